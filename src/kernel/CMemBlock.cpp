@@ -1,0 +1,3 @@
+#include "CMemBlock.h"
+
+CMemBlock::~CMemBlock() = default;

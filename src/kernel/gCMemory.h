@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+
+// The one table of heap procedures behind every container, string, memory
+// block and framework object. A replacement set must keep the defaults'
+// contract: reallocate with a null block allocates, allocate and reallocate
+// return null on failure and leave the old block untouched, free accepts null,
+// and all four may be called from several threads at once. The table is
+// changed only while no other thread runs, and a block must be freed by the
+// set that allocated it.
+class gCMemory
+{
+public:
+    using AllocProcType = void* (*)(unsigned long size);
+    using FreeProcType = void (*)(void* block);
+    using ReallocProcType = void* (*)(void* block, unsigned long size);
+    using FreeSpaceProcType = int64_t (*)();
+
+    static void* MallocProc(unsigned long size);
+    static void FreeProc(void* block);
+    static void* ReallocProc(void* block, unsigned long size);
+    static int64_t FreeSpaceProc();
+
+    // Constant-initialised, so they are valid before any static constructor.
+    static inline constinit AllocProcType m_pAllocProc = &MallocProc;
+    static inline constinit FreeProcType m_pFreeProc = &FreeProc;
+    static inline constinit ReallocProcType m_pReallocProc = &ReallocProc;
+    static inline constinit FreeSpaceProcType m_pFreeSpaceProc = &FreeSpaceProc;
+
+    static void ResetProcs();
+
+    // Kept for callers that report allocations; it shows nothing.
+    static void DisplayAllocationInfo(void* block, const char* source, long number);
+};

@@ -1,0 +1,30 @@
+#include "CQtStartup.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <clocale>
+#include <cstdlib>
+
+bool CQtStartup::IsHeadless()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (!x || !*x) && (!wayland || !*wayland);
+}
+
+int CQtStartup::Run(int argc, char** argv)
+{
+    if (IsHeadless() && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QApplication application(argc, argv);
+    // Numbers in files and prompts are written the same in every locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Pigmora"));
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Pigmora"));
+    window.resize(1024, 768);
+    window.show();
+    return application.exec();
+}

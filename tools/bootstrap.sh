@@ -1,0 +1,29 @@
+# Shared by ./run and ./test: installs what a fresh Debian 12 machine lacks,
+# then configures and builds. Sourced with the repository root as the
+# working folder; BUILD_DIR may name another build folder.
+
+PACKAGES=(g++ cmake ninja-build ccache pkg-config
+          libgtest-dev libgmock-dev libbenchmark-dev
+          libicu-dev zlib1g-dev
+          qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins
+          fonts-dejavu-core)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -q
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+BUILD_DIR=${BUILD_DIR:-build}
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja ${CMAKE_ARGS:-}
+fi
+cmake --build "$BUILD_DIR"
