@@ -26,20 +26,21 @@ long UnitCount(const char16_t* text)
     return n;
 }
 
-bool InSet(char16_t unit, const gCString& set)
+bool InUnits(char16_t unit, const char16_t* set, long n)
 {
-    const char16_t* p = set.GetBuffer();
-    for (long k = 0, n = set.GetLength(); k < n; ++k)
-        if (p[k] == unit)
+    for (long k = 0; k < n; ++k)
+        if (set[k] == unit)
             return true;
     return false;
 }
 
-const gCString& WhiteSet()
+bool InSet(char16_t unit, const gCString& set)
 {
-    static const gCString set(u"\t \n\r");
-    return set;
+    return InUnits(unit, set.GetBuffer(), set.GetLength());
 }
+
+// Tab, space, line feed and carriage return: what trims and word breaks drop.
+constexpr char16_t kWhite[] = u"\t \n\r";
 
 bool IsDigit(char16_t u)
 {
@@ -70,7 +71,8 @@ char16_t AsciiUpper(char16_t u)
 // first unit that does not fit; the sum wraps in 64 bits.
 uint64_t ParseInteger(const gCString& string)
 {
-    gCString text = string.GetTrim(WhiteSet());
+    gCString text(string);
+    text.TrimUnits(kWhite, 4, true, true);
     const long n = text.GetLength();
     long k = 0;
     bool negative = false;
@@ -106,7 +108,7 @@ bool Pieces(const gCString& text, long need, gCArray<gCString>& pieces)
     if (pieces.GetSize() < need)
         return false;
     for (long k = 0; k < need; ++k)
-        pieces[k].Trim(WhiteSet());
+        pieces[k].TrimUnits(kWhite, 4, true, true);
     return true;
 }
 } // namespace
@@ -461,17 +463,23 @@ void gCString::SubString(long first, long last)
     Assign(m_pBuffer + first, last - first + 1);
 }
 
+long gCString::FirstBreak() const
+{
+    for (long k = 0; k < m_nLength; ++k)
+        if (InUnits(m_pBuffer[k], kWhite, 4))
+            return k;
+    return -1;
+}
+
 gCString gCString::GetFirstWord() const
 {
-    static const gCString breaks(u"\t \n\r");
-    const long k = FindOneOf(breaks);
+    const long k = FirstBreak();
     return k < 0 ? *this : GetLeft(k);
 }
 
 void gCString::FirstWord()
 {
-    static const gCString breaks(u"\t \n\r");
-    const long k = FindOneOf(breaks);
+    const long k = FirstBreak();
     if (k >= 0)
         SetLength(k);
 }
@@ -481,8 +489,13 @@ void gCString::FirstWord()
 
 long gCString::Insert(char16_t unit, long index)
 {
-    const char16_t text[2] = {unit, 0};
-    return Insert(gCString(text), index);
+    if (unit == 0)
+        return 0;
+    if (index < 0)
+        index = 0;
+    if (index > m_nLength)
+        index = m_nLength;
+    return ReplaceUnits(index, 0, &unit, 1);
 }
 
 long gCString::Insert(const gCString& text, long index)
@@ -530,6 +543,11 @@ long gCString::Replace(char16_t from, char16_t to)
 
 long gCString::Replace(long index, long n, const gCString& text)
 {
+    return ReplaceUnits(index, n, text.m_pBuffer, text.m_nLength);
+}
+
+long gCString::ReplaceUnits(long index, long n, const char16_t* text, long add)
+{
     if (index < 0)
         index = 0;
     if (index > m_nLength)
@@ -538,16 +556,17 @@ long gCString::Replace(long index, long n, const gCString& text)
         n = 0;
     if (n > m_nLength - index)
         n = m_nLength - index;
-    const long add = text.m_nLength;
+    if (!text || add < 0)
+        add = 0;
     const long length = m_nLength - n + add;
     if (length > 0x7FFFFFEE)
         return 5;
-    if (&text == this)
+    if (add && m_pBuffer && text >= m_pBuffer && text < m_pBuffer + m_nCapacity)
     {
-        gCString copy(text);
-        if (copy.m_nLength != add)
+        gCString copy;
+        if (!copy.Assign(text, add))
             return 5;
-        return Replace(index, n, copy);
+        return ReplaceUnits(index, n, copy.m_pBuffer, add);
     }
     if (length == 0)
     {
@@ -559,7 +578,7 @@ long gCString::Replace(long index, long n, const gCString& text)
     std::memmove(m_pBuffer + index + add, m_pBuffer + index + n,
                  sizeof(char16_t) * size_t(m_nLength - index - n));
     if (add)
-        std::memcpy(m_pBuffer + index, text.m_pBuffer, sizeof(char16_t) * size_t(add));
+        std::memcpy(m_pBuffer + index, text, sizeof(char16_t) * size_t(add));
     SetLength(length);
     return 0;
 }
@@ -610,51 +629,51 @@ void gCString::Strip(const gCString& set)
         SetLength(kept);
 }
 
+void gCString::TrimUnits(const char16_t* set, long n, bool left, bool right)
+{
+    if (n <= 0 || m_nLength == 0)
+        return;
+    long end = m_nLength;
+    if (right)
+        while (end > 0 && InUnits(m_pBuffer[end - 1], set, n))
+            --end;
+    long start = 0;
+    if (left)
+        while (start < end && InUnits(m_pBuffer[start], set, n))
+            ++start;
+    if (start)
+        std::memmove(m_pBuffer, m_pBuffer + start, sizeof(char16_t) * size_t(end - start));
+    SetLength(end - start);
+}
+
 void gCString::Trim(char16_t unit)
 {
-    const char16_t text[2] = {unit, 0};
-    Trim(gCString(text));
+    TrimUnits(&unit, 1, true, true);
 }
 
 void gCString::TrimLeft(char16_t unit)
 {
-    const char16_t text[2] = {unit, 0};
-    TrimLeft(gCString(text));
+    TrimUnits(&unit, 1, true, false);
 }
 
 void gCString::TrimRight(char16_t unit)
 {
-    const char16_t text[2] = {unit, 0};
-    TrimRight(gCString(text));
+    TrimUnits(&unit, 1, false, true);
 }
 
 void gCString::Trim(const gCString& set)
 {
-    TrimRight(set);
-    TrimLeft(set);
+    TrimUnits(set.m_pBuffer, set.m_nLength, true, true);
 }
 
 void gCString::TrimLeft(const gCString& set)
 {
-    if (set.IsEmpty() || m_nLength == 0)
-        return;
-    long k = 0;
-    while (k < m_nLength && InSet(m_pBuffer[k], set))
-        ++k;
-    if (k == 0)
-        return;
-    std::memmove(m_pBuffer, m_pBuffer + k, sizeof(char16_t) * size_t(m_nLength - k));
-    SetLength(m_nLength - k);
+    TrimUnits(set.m_pBuffer, set.m_nLength, true, false);
 }
 
 void gCString::TrimRight(const gCString& set)
 {
-    if (set.IsEmpty() || m_nLength == 0)
-        return;
-    long n = m_nLength;
-    while (n > 0 && InSet(m_pBuffer[n - 1], set))
-        --n;
-    SetLength(n);
+    TrimUnits(set.m_pBuffer, set.m_nLength, false, true);
 }
 
 gCString gCString::GetTrim(char16_t unit) const
@@ -882,18 +901,22 @@ long gCString::SplitString(gCString& left, gCString& right, const gCString& sepa
 
 long gCString::SplitString(gCArray<gCString>& pieces, char16_t separator) const
 {
-    const char16_t text[2] = {separator, 0};
-    return SplitString(pieces, gCString(text));
+    return SplitUnits(pieces, &separator, 1);
 }
 
 long gCString::SplitString(gCArray<gCString>& pieces, const gCString& separators) const
+{
+    return SplitUnits(pieces, separators.m_pBuffer, separators.m_nLength);
+}
+
+long gCString::SplitUnits(gCArray<gCString>& pieces, const char16_t* set, long n) const
 {
     if (IsEmpty())
         return pieces.GetSize();
     long start = 0;
     for (long k = 0; k <= m_nLength; ++k)
     {
-        if (k == m_nLength || InSet(m_pBuffer[k], separators))
+        if (k == m_nLength || InUnits(m_pBuffer[k], set, n))
         {
             if (pieces.Add(GetMid(start, k - start)) != 0)
                 break;
@@ -1311,8 +1334,8 @@ gCPoint gCString::Point() const
     gCString first, second;
     if (SplitString(first, second, gCString(u","), 0) == 1)
         return gCPoint();
-    first.Trim(WhiteSet());
-    second.TrimLeft(WhiteSet());
+    first.TrimUnits(kWhite, 4, true, true);
+    second.TrimUnits(kWhite, 4, true, false);
     return gCPoint(first.Int32(), second.Int32());
 }
 
@@ -1321,8 +1344,8 @@ gCRPoint gCString::RPoint() const
     gCString first, second;
     if (SplitString(first, second, gCString(u","), 0) == 1)
         return gCRPoint();
-    first.Trim(WhiteSet());
-    second.TrimLeft(WhiteSet());
+    first.TrimUnits(kWhite, 4, true, true);
+    second.TrimUnits(kWhite, 4, true, false);
     return gCRPoint(ParseReal(first), ParseReal(second));
 }
 

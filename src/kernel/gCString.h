@@ -148,6 +148,8 @@ public:
     void Trim(const gCString& set);
     void TrimLeft(const gCString& set);
     void TrimRight(const gCString& set);
+    // Drops units of a set of n units from the chosen ends.
+    void TrimUnits(const char16_t* set, long n, bool left, bool right);
     gCString GetTrim(char16_t unit) const;
     gCString GetTrimLeft(char16_t unit) const;
     gCString GetTrimRight(char16_t unit) const;
@@ -211,6 +213,9 @@ public:
 
 private:
     bool Reserve(long n);
+    long ReplaceUnits(long index, long n, const char16_t* text, long count);
+    long SplitUnits(gCArray<gCString>& pieces, const char16_t* set, long n) const;
+    long FirstBreak() const;
     bool Assign(const char16_t* text, long n);
     bool AppendUnits(const char16_t* text, long n);
     void Clear();

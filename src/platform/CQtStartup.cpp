@@ -4,12 +4,22 @@
 #include <QWidget>
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 
 bool CQtStartup::IsHeadless()
 {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (!x || !*x) && (!wayland || !*wayland);
+}
+
+QWidget* CQtStartup::MakeMainWindow()
+{
+    auto* window = new QWidget;
+    window->setWindowTitle(QStringLiteral("Pigmora"));
+    window->resize(1024, 768);
+    window->show();
+    return window;
 }
 
 int CQtStartup::Run(int argc, char** argv)
@@ -22,9 +32,6 @@ int CQtStartup::Run(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Pigmora"));
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Pigmora"));
-    window.resize(1024, 768);
-    window.show();
+    std::unique_ptr<QWidget> window(MakeMainWindow());
     return application.exec();
 }
