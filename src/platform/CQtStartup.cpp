@@ -1,5 +1,10 @@
 #include "CQtStartup.h"
 
+#include "CAlertService.h"
+#include "CClockService.h"
+#include "CQtAlertService.h"
+#include "CQtClockService.h"
+
 #include <QApplication>
 #include <QWidget>
 #include <clocale>
@@ -24,6 +29,8 @@ QWidget* CQtStartup::MakeMainWindow()
 
 int CQtStartup::Run(int argc, char** argv)
 {
+    static CQtClockService clock;
+    CClockService::Install(&clock);
     if (IsHeadless() && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
@@ -32,6 +39,11 @@ int CQtStartup::Run(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Pigmora"));
 
+    CQtAlertService alerts;
+    CAlertService::Install(&alerts);
+
     std::unique_ptr<QWidget> window(MakeMainWindow());
-    return application.exec();
+    const int result = application.exec();
+    CAlertService::Install(nullptr); // the alert service dies with the application
+    return result;
 }

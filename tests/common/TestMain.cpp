@@ -14,6 +14,7 @@ int main(int argc, char** argv)
     {
         std::error_code error;
         std::filesystem::create_directories(home + f, error);
+        std::filesystem::permissions(home + f, std::filesystem::perms::owner_all, error);
     }
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);

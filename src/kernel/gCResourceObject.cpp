@@ -1,0 +1,3 @@
+#include "gCResourceObject.h"
+
+gCResourceObject::~gCResourceObject() = default;

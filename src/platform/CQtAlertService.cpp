@@ -1,0 +1,59 @@
+#include "CQtAlertService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <cstdio>
+
+#include "gCString.h"
+
+namespace
+{
+QString ToQString(const gCString& text)
+{
+    return QString::fromUtf16(text.c_str(), text.GetLength());
+}
+
+bool HaveApplication(const gCString& message, const gCString& title)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return true;
+    const QByteArray line = (ToQString(title) + QStringLiteral(": ") + ToQString(message)).toUtf8();
+    std::fprintf(stderr, "%s\n", line.constData());
+    return false;
+}
+
+void Prepare(QMessageBox& box, const gCString& message, const gCString& title)
+{
+    box.setWindowTitle(ToQString(title));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(ToQString(message));
+    box.setIcon(QMessageBox::NoIcon);
+}
+} // namespace
+
+long CQtAlertService::MessageBox(const gCString& message, const gCString& title)
+{
+    if (!HaveApplication(message, title))
+        return 0;
+    QMessageBox box;
+    Prepare(box, message, title);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return 1;
+}
+
+long CQtAlertService::YesNoBox(const gCString& message, const gCString& title)
+{
+    if (!HaveApplication(message, title))
+        return 0;
+    QMessageBox box;
+    Prepare(box, message, title);
+    QPushButton* yes = box.addButton(QStringLiteral("Yes"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes ? 1 : 0;
+}
