@@ -1,0 +1,191 @@
+#pragma once
+#include <pthread.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "CCondition.h"
+#include "CMutex.h"
+#include "gCArray.h"
+#include "gCBaseObject.h"
+
+class CThreadGroup;
+
+// The pool of worker threads that runs the heavy pixel work. Threads are made
+// when a job finds none idle, up to the pool's limit, and live until the pool
+// is destroyed. A job is handed to one particular idle thread; there is no
+// shared queue, so a caller waits only when every thread is busy.
+//
+// The pool never lets a caller wait for ever: when no thread is idle and none
+// can be made (a limit of 0, no memory, the system refuses a thread) or the
+// caller is itself a worker, the job runs at once on the caller's thread.
+class CThreadPool : public gCBaseObject
+{
+public:
+    class CPoolThr;
+
+    // Enough for the deep call chains of 64-bit code, small enough that a
+    // pool at its hard limit stays within a sensible address space.
+    static constexpr std::size_t kStackSize = 1024 * 1024;
+    static constexpr uint32_t kHardLimit = 10000;
+
+    // A framework thread: Start runs Run() on a new system thread.
+    class CThread : public gCBaseObject
+    {
+    public:
+        CThread() = default;
+        CThread(const CThread&) = delete;
+        CThread& operator=(const CThread&) = delete;
+        // The owner ends and joins the thread first; a thread that was never
+        // joined is detached so that its resources go back to the system.
+        virtual ~CThread();
+
+        virtual void Run() = 0;
+        // 0 once the thread runs (a running thread is left as it is), 24 when
+        // the system refuses the thread.
+        virtual long Start(long detached, long systemScope);
+        virtual void Stop() { Cancel(); }
+        virtual void Cancel() {}
+
+        // Waits until Run() has returned; nothing for a detached thread, one
+        // never started or one joined already.
+        void Join();
+        bool IsRunning() const { return m_fRunning != 0; }
+
+        static void* RunThread(void* thread);
+
+    protected:
+        long m_fRunning = 0;
+        bool m_fJoinable = false;
+        pthread_t m_Thread{};
+    };
+
+    // A unit of work. GetThread() is the pool thread running it, null when
+    // it is not running on one.
+    class CJob : public gCBaseObject
+    {
+    public:
+        CJob() = default;
+        CJob(const CJob&) = delete;
+        CJob& operator=(const CJob&) = delete;
+        virtual ~CJob() = default;
+        virtual void Run(void* data) = 0;
+
+        CPoolThr* GetThread() const { return m_pThread.load(std::memory_order_acquire); }
+
+    private:
+        friend class CThreadPool;
+        std::atomic<CPoolThr*> m_pThread{nullptr};
+    };
+
+    // Calls procedure(data), then lowers the group's count when there is one.
+    class CSimpleJob : public CJob
+    {
+    public:
+        using ProcType = void (*)(void*);
+        CSimpleJob(ProcType procedure, CThreadGroup* group) : m_pProc(procedure), m_pGroup(group) {}
+        void Run(void* data) override;
+
+    private:
+        ProcType m_pProc;
+        CThreadGroup* m_pGroup;
+    };
+
+    // Calls procedure(user, data), then lowers the group's count when there
+    // is one.
+    class CHandlerJob : public CJob
+    {
+    public:
+        using ProcType = void (*)(void*, void*);
+        CHandlerJob(ProcType procedure, void* user, CThreadGroup* group)
+            : m_pProc(procedure), m_pUser(user), m_pGroup(group)
+        {
+        }
+        void Run(void* data) override;
+
+    private:
+        ProcType m_pProc;
+        void* m_pUser;
+        CThreadGroup* m_pGroup;
+    };
+
+    // A worker of the pool: waits for a job, runs it, offers itself as idle.
+    class CPoolThr : public CThread
+    {
+    public:
+        CPoolThr(long number, CThreadPool* pool) : m_nNumber(number), m_pPool(pool) {}
+        void Run() override;
+
+        long GetNumber() const { return m_nNumber; }
+        CThreadPool* GetPool() const { return m_pPool; }
+
+    private:
+        friend class CThreadPool;
+
+        const long m_nNumber;
+        CThreadPool* const m_pPool;
+        // Guarded by m_JobMutex. Busy runs from the hand-over until the job
+        // has finished, so it is set on one thread and cleared on another.
+        CJob* m_pJob = nullptr;
+        void* m_pJobData = nullptr;
+        long m_fDeleteJob = 0;
+        long m_fBusy = 0;
+        long m_fStop = 0;
+        CMutex m_JobMutex;
+        CCondition m_JobCondition;  // a job was handed over, or stop
+        CCondition m_BusyCondition; // the job has finished
+    };
+
+    explicit CThreadPool(unsigned long limit);
+    CThreadPool(const CThreadPool&) = delete;
+    CThreadPool& operator=(const CThreadPool&) = delete;
+    // Waits for the running jobs, then ends and joins every worker.
+    virtual ~CThreadPool();
+
+    // Hands the job to a thread and returns once it is handed over (or, when
+    // no thread can be had, once it has run here). With deleteAfter the job
+    // object is deleted after running. 6 for a null job, otherwise 0.
+    long Run(CJob* job, void* data, long deleteAfter);
+
+    // The thread for the next job, taken off the idle list or newly made;
+    // waits while the pool is at its limit and every thread is busy. Null
+    // when the caller should run the job itself (see the class comment).
+    CPoolThr* GetIdle();
+    void AppendIdle(CPoolThr* thread);
+
+    // Waits until a job handed over without deleteAfter has finished.
+    void Sync(CJob* job);
+    // Waits until no thread of the pool is busy.
+    void SyncAll();
+
+    uint32_t GetLimit() const { return m_nLimit; }
+    long GetThreadCount();
+    long GetIdleCount();
+
+    // With multithreading off, thread groups over this pool run their jobs
+    // at once on the caller's thread.
+    void SetMultiThreadEnabled(long enabled) { m_fMultiThreadEnabled.store(enabled, std::memory_order_relaxed); }
+    long IsMultiThreadEnabled() const { return m_fMultiThreadEnabled.load(std::memory_order_relaxed); }
+
+    // How many parts callers split a batch into: the system's count of
+    // processors unless set; never below 1.
+    void SetProcessorCount(long count) { m_nProcessorCount.store(count < 1 ? 1 : count, std::memory_order_relaxed); }
+    long GetProcessorCount() const { return m_nProcessorCount.load(std::memory_order_relaxed); }
+    static long CalculateProcessorCount();
+
+    // The pool thread the caller runs on, null on any other thread.
+    static CPoolThr* CurrentThread();
+
+private:
+    CPoolThr* MakeThread();
+
+    const uint32_t m_nLimit;
+    gCArray<CPoolThr*> m_aAllThreads;  // every thread made, in order; owned
+    gCArray<CPoolThr*> m_aIdleThreads; // waiting for a job, oldest first
+    CMutex m_WaitMutex;                // with the idle condition
+    CMutex m_ListMutex;                // the two arrays and making threads
+    CCondition m_IdleCondition;        // a thread became idle
+    std::atomic<long> m_fMultiThreadEnabled{1};
+    std::atomic<long> m_nProcessorCount;
+};

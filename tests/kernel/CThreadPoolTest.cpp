@@ -1,0 +1,751 @@
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
+#include "gCMemory.h"
+
+namespace
+{
+// Every wait of these tests is bounded: a pool that loses a job fails the
+// test instead of hanging it.
+constexpr auto kPatience = std::chrono::seconds(20);
+
+// Runs a batch that a faulty pool could leave waiting for ever on a thread of
+// its own, and ends the run with a clear message instead of hanging it.
+void WithinPatience(const char* what, const std::function<void()>& batch)
+{
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::thread runner([&] {
+        batch();
+        finished.set_value();
+    });
+    if (done.wait_for(kPatience) != std::future_status::ready)
+    {
+        std::fprintf(stderr, "%s never finished: the pool waits for itself\n", what);
+        std::abort();
+    }
+    runner.join();
+}
+
+// A latch the test opens once it has seen what it wants to see.
+class Gate
+{
+public:
+    void Open()
+    {
+        std::lock_guard lock(m_Mutex);
+        m_fOpen = true;
+        m_Changed.notify_all();
+    }
+    bool IsOpen()
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_fOpen;
+    }
+    void Pass()
+    {
+        std::unique_lock lock(m_Mutex);
+        m_Changed.wait(lock, [&] { return m_fOpen; });
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_fOpen = false;
+};
+
+// A counter the test can wait on.
+class Counter
+{
+public:
+    void Add()
+    {
+        std::lock_guard lock(m_Mutex);
+        ++m_nValue;
+        m_Changed.notify_all();
+    }
+    bool WaitFor(int value)
+    {
+        std::unique_lock lock(m_Mutex);
+        return m_Changed.wait_for(lock, kPatience, [&] { return m_nValue >= value; });
+    }
+    int Get()
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_nValue;
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_nValue = 0;
+};
+
+// The system removes an ended thread shortly after it has been joined.
+bool SystemThreadEnds(pid_t thread)
+{
+    const std::filesystem::path entry = "/proc/self/task/" + std::to_string(thread);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::filesystem::exists(entry) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return !std::filesystem::exists(entry);
+}
+
+// Memory procedures that refuse exactly the allocation of a pool thread.
+static_assert(sizeof(CThreadPool::CPoolThr) != sizeof(CThreadPool::CSimpleJob));
+class NoThreadObjects
+{
+public:
+    NoThreadObjects()
+    {
+        gCMemory::m_pAllocProc = [](unsigned long size) -> void* {
+            return size == sizeof(CThreadPool::CPoolThr) ? nullptr : gCMemory::MallocProc(size);
+        };
+    }
+    ~NoThreadObjects() { gCMemory::ResetProcs(); }
+};
+
+// Memory procedures that refuse every allocation.
+class NoMemory
+{
+public:
+    NoMemory()
+    {
+        gCMemory::m_pAllocProc = [](unsigned long) -> void* { return nullptr; };
+        gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
+    }
+    ~NoMemory() { gCMemory::ResetProcs(); }
+};
+
+// Memory procedures that count what is made and freed.
+std::atomic<long> gAllocated{0};
+std::atomic<long> gFreed{0};
+class CountedMemory
+{
+public:
+    CountedMemory()
+    {
+        gAllocated = 0;
+        gFreed = 0;
+        gCMemory::m_pAllocProc = [](unsigned long size) -> void* {
+            ++gAllocated;
+            return gCMemory::MallocProc(size);
+        };
+        gCMemory::m_pReallocProc = [](void* block, unsigned long size) -> void* {
+            if (!block)
+                ++gAllocated;
+            return gCMemory::ReallocProc(block, size);
+        };
+        gCMemory::m_pFreeProc = [](void* block) {
+            if (block)
+                ++gFreed;
+            gCMemory::FreeProc(block);
+        };
+    }
+    ~CountedMemory() { gCMemory::ResetProcs(); }
+};
+
+// Where and when a procedure ran.
+struct RunRecord
+{
+    std::atomic<int> runs{0};
+    std::thread::id thread;
+    CThreadPool::CPoolThr* worker = nullptr;
+    void* user = nullptr;
+};
+
+void Record(void* data)
+{
+    auto* record = static_cast<RunRecord*>(data);
+    record->thread = std::this_thread::get_id();
+    record->worker = CThreadPool::CurrentThread();
+    ++record->runs;
+}
+
+void RecordWithUser(void* user, void* data)
+{
+    static_cast<RunRecord*>(data)->user = user;
+    Record(data);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Thread groups that run their jobs on the caller's thread
+
+struct InlineCase
+{
+    const char* name;
+    bool withPool;
+    long multiThreadEnabled;
+};
+
+TEST(CThreadGroupTest, RunsJobsAtOnceOnTheCallerWithoutPoolOrWithMultithreadingOff)
+{
+    const InlineCase cases[] = {
+        {"no pool", false, 1},
+        {"multithreading off", true, 0},
+    };
+    for (const InlineCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CThreadPool pool(20);
+        pool.SetMultiThreadEnabled(c.multiThreadEnabled);
+        CThreadGroup group(c.withPool ? &pool : nullptr);
+        RunRecord simple, handler;
+        int user = 0;
+
+        EXPECT_EQ(group.RunThread(&Record, &simple), 0);
+        EXPECT_EQ(simple.runs, 1) << "ran before RunThread returned";
+        EXPECT_EQ(simple.thread, std::this_thread::get_id());
+
+        EXPECT_EQ(group.RunThread(&RecordWithUser, &user, &handler), 0);
+        EXPECT_EQ(handler.runs, 1);
+        EXPECT_EQ(handler.user, &user);
+        EXPECT_EQ(handler.thread, std::this_thread::get_id());
+
+        group.WaitForThreads();
+        EXPECT_EQ(pool.GetThreadCount(), 0);
+    }
+}
+
+// Without a thread the pool could not make, the batch would wait for ever.
+TEST(CThreadGroupTest, RunsJobsOnTheCallerWhenNoThreadCanBeMade)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned long limit;
+        bool refuseThreadObjects;
+    };
+    const Case cases[] = {
+        {"limit 0", 0, false},
+        {"thread object cannot be allocated", 20, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CThreadPool pool(c.limit);
+        RunRecord records[3];
+        std::thread::id caller;
+        {
+            std::unique_ptr<NoThreadObjects> refuse;
+            if (c.refuseThreadObjects)
+                refuse = std::make_unique<NoThreadObjects>();
+            WithinPatience(c.name, [&] {
+                caller = std::this_thread::get_id();
+                CThreadGroup group(&pool);
+                for (RunRecord& record : records)
+                    EXPECT_EQ(group.RunThread(&Record, &record), 0);
+                group.WaitForThreads();
+            });
+        }
+        for (RunRecord& record : records)
+        {
+            EXPECT_EQ(record.runs, 1);
+            EXPECT_EQ(record.thread, caller);
+        }
+        EXPECT_EQ(pool.GetThreadCount(), 0);
+    }
+}
+
+TEST(CThreadGroupTest, JobThatCannotBeMadeAnswers5AndRunsNothing)
+{
+    CThreadPool pool(4);
+    CThreadGroup group(&pool);
+    RunRecord record;
+    int user = 0;
+    {
+        NoMemory noMemory;
+        EXPECT_EQ(group.RunThread(&Record, &record), 5);
+        EXPECT_EQ(group.RunThread(&RecordWithUser, &user, &record), 5);
+    }
+    group.WaitForThreads(); // the count was left alone, so this returns
+    EXPECT_EQ(record.runs, 0);
+    EXPECT_EQ(pool.GetThreadCount(), 0);
+}
+
+// A worker that waited for a nested batch could wait for itself (a pool of
+// one thread) or take threads that other waiting workers need.
+TEST(CThreadGroupTest, GroupStartedFromAWorkerRunsItsJobsOnThatWorker)
+{
+    struct Outer
+    {
+        CThreadPool* pool;
+        RunRecord nested[5];
+        int ranBeforeReturn = 0;
+        CThreadPool::CPoolThr* worker = nullptr;
+    };
+    for (unsigned long limit : {1UL, 4UL})
+    {
+        SCOPED_TRACE(limit);
+        CThreadPool pool(limit);
+        Outer outer;
+        outer.pool = &pool;
+        WithinPatience("a nested batch", [&] {
+            CThreadGroup group(&pool);
+            EXPECT_EQ(group.RunThread(
+                          [](void* data) {
+                              auto* o = static_cast<Outer*>(data);
+                              o->worker = CThreadPool::CurrentThread();
+                              CThreadGroup nested(o->pool);
+                              for (RunRecord& record : o->nested)
+                              {
+                                  nested.RunThread(&Record, &record);
+                                  o->ranBeforeReturn += record.runs;
+                              }
+                              nested.WaitForThreads();
+                          },
+                          &outer),
+                      0);
+            group.WaitForThreads();
+        });
+
+        ASSERT_NE(outer.worker, nullptr);
+        EXPECT_EQ(outer.ranBeforeReturn, 5);
+        for (RunRecord& record : outer.nested)
+        {
+            EXPECT_EQ(record.runs, 1);
+            EXPECT_EQ(record.worker, outer.worker);
+        }
+        EXPECT_EQ(pool.GetThreadCount(), 1);
+    }
+}
+
+TEST(CThreadGroupTest, ThirtyJobsOnTwentyThreadsAllRunOnWorkers)
+{
+    struct Job
+    {
+        Gate* gate;
+        Counter* started;
+        bool blocks;
+        bool gateOpenAtStart = false;
+        RunRecord record;
+    };
+    CThreadPool pool(20);
+    Gate gate;
+    Counter started, handed;
+    std::vector<Job> jobs(30);
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        jobs[i].gate = &gate;
+        jobs[i].started = &started;
+        jobs[i].blocks = i < 20;
+    }
+
+    // The batch runs on its own thread: its 21st hand-over must wait.
+    std::thread caller([&] {
+        CThreadGroup group(&pool);
+        for (Job& job : jobs)
+        {
+            group.RunThread(
+                [](void* data) {
+                    auto* j = static_cast<Job*>(data);
+                    j->gateOpenAtStart = j->gate->IsOpen();
+                    j->started->Add();
+                    if (j->blocks)
+                        j->gate->Pass();
+                    Record(&j->record);
+                },
+                &job);
+            handed.Add();
+        }
+        group.WaitForThreads();
+    });
+
+    const bool twentyRunning = started.WaitFor(20) && handed.WaitFor(20);
+    EXPECT_TRUE(twentyRunning);
+    EXPECT_EQ(pool.GetThreadCount(), 20);
+    gate.Open();
+    caller.join();
+
+    std::set<CThreadPool::CPoolThr*> workers;
+    for (size_t i = 0; i < jobs.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(jobs[i].record.runs, 1);
+        EXPECT_NE(jobs[i].record.worker, nullptr);
+        workers.insert(jobs[i].record.worker);
+        if (i >= 20)
+        {
+            EXPECT_TRUE(jobs[i].gateOpenAtStart) << "started before a thread was free";
+        }
+    }
+    EXPECT_EQ(workers.size(), 20u);
+    EXPECT_EQ(pool.GetThreadCount(), 20);
+    EXPECT_EQ(handed.Get(), 30);
+}
+
+TEST(CThreadGroupTest, JobsFinishedBeforeTheWaitAndHandlerJobsGetBothPointers)
+{
+    struct Slot
+    {
+        Counter* done;
+        RunRecord record;
+    };
+    CThreadPool pool(4);
+    Counter done;
+    Slot slots[4];
+    int user = 0;
+    CThreadGroup group(&pool);
+    for (Slot& slot : slots)
+    {
+        slot.done = &done;
+        EXPECT_EQ(group.RunThread(
+                      [](void* u, void* data) {
+                          auto* slot = static_cast<Slot*>(data);
+                          RecordWithUser(u, &slot->record);
+                          slot->done->Add();
+                      },
+                      &user, &slot),
+                  0);
+    }
+    ASSERT_TRUE(done.WaitFor(4));
+    group.WaitForThreads();
+    for (Slot& slot : slots)
+    {
+        EXPECT_EQ(slot.record.runs, 1);
+        EXPECT_EQ(slot.record.user, &user);
+        EXPECT_NE(slot.record.worker, nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The same batch on 1, 2 and 8 processors: the process is confined to that
+// many processors (as far as the machine has them) and the pool is told the
+// count, which decides how the work is split.
+
+namespace
+{
+struct Part
+{
+    const uint32_t* in;
+    uint32_t* out;
+    long begin;
+    long end;
+    uint64_t sum;
+    CThreadPool* pool;
+};
+
+uint32_t Mix(uint32_t v)
+{
+    v ^= v >> 16;
+    v *= 0x7feb352dU;
+    v ^= v >> 15;
+    v *= 0x846ca68bU;
+    return v ^ (v >> 16);
+}
+
+void RunPart(void* data)
+{
+    auto* part = static_cast<Part*>(data);
+    // Half of each part as a nested batch, as jobs that split their own work do.
+    const long middle = part->begin + (part->end - part->begin) / 2;
+    Part halves[2] = {{part->in, part->out, part->begin, middle, 0, part->pool},
+                      {part->in, part->out, middle, part->end, 0, part->pool}};
+    CThreadGroup nested(part->pool);
+    for (Part& half : halves)
+        nested.RunThread(
+            [](void* d) {
+                auto* h = static_cast<Part*>(d);
+                for (long i = h->begin; i < h->end; ++i)
+                {
+                    h->out[i] = Mix(h->in[i]);
+                    h->sum += h->out[i];
+                }
+            },
+            &half);
+    nested.WaitForThreads();
+    part->sum = halves[0].sum + halves[1].sum;
+}
+
+class ConfineToProcessors
+{
+public:
+    explicit ConfineToProcessors(int count)
+    {
+        pthread_getaffinity_np(pthread_self(), sizeof(m_Saved), &m_Saved);
+        cpu_set_t confined;
+        CPU_ZERO(&confined);
+        int taken = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &m_Saved))
+            {
+                CPU_SET(cpu, &confined);
+                ++taken;
+            }
+        // Threads made from here on inherit the confinement.
+        pthread_setaffinity_np(pthread_self(), sizeof(confined), &confined);
+    }
+    ~ConfineToProcessors() { pthread_setaffinity_np(pthread_self(), sizeof(m_Saved), &m_Saved); }
+
+private:
+    cpu_set_t m_Saved;
+};
+} // namespace
+
+class CThreadGroupProcessorTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(CThreadGroupProcessorTest, SameResultsWhateverTheProcessorCount)
+{
+    const long n = 100003;
+    std::vector<uint32_t> in(n), expected(n), out(n, 0);
+    uint64_t expectedSum = 0;
+    for (long i = 0; i < n; ++i)
+    {
+        in[i] = uint32_t(i) * 2654435761U;
+        expected[i] = Mix(in[i]);
+        expectedSum += expected[i];
+    }
+
+    ConfineToProcessors confine(GetParam());
+    CThreadPool pool(20);
+    pool.SetProcessorCount(GetParam());
+    ASSERT_EQ(pool.GetProcessorCount(), GetParam());
+
+    const long parts = pool.GetProcessorCount() * 3;
+    std::vector<Part> records(parts);
+    CThreadGroup group(&pool);
+    for (long p = 0; p < parts; ++p)
+    {
+        records[p] = {in.data(), out.data(), n * p / parts, n * (p + 1) / parts, 0, &pool};
+        ASSERT_EQ(group.RunThread(&RunPart, &records[p]), 0);
+    }
+    group.WaitForThreads();
+
+    uint64_t sum = 0;
+    for (const Part& part : records)
+        sum += part.sum;
+    EXPECT_EQ(sum, expectedSum);
+    EXPECT_EQ(out, expected);
+    EXPECT_LE(pool.GetThreadCount(), parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, CThreadGroupProcessorTest, ::testing::Values(1, 2, 8));
+
+// ---------------------------------------------------------------------------
+// The pool itself
+
+TEST(CThreadPoolTest, LimitIsCappedAt10000)
+{
+    const struct
+    {
+        unsigned long requested;
+        uint32_t limit;
+    } cases[] = {{0, 0}, {20, 20}, {10000, 10000}, {10001, 10000}, {50000, 10000}, {~0UL, 10000}};
+    for (const auto& c : cases)
+    {
+        CThreadPool pool(c.requested);
+        EXPECT_EQ(pool.GetLimit(), c.limit) << c.requested;
+    }
+}
+
+TEST(CThreadPoolTest, DestroyingAnIdlePoolEndsEveryWorkerAndFreesEverything)
+{
+    struct Job
+    {
+        Gate* gate;
+        Counter* started;
+        pid_t worker = 0;
+    };
+    Job jobs[8];
+    CountedMemory counted;
+    {
+        auto* pool = new CThreadPool(8);
+        ASSERT_NE(pool, nullptr);
+        Gate gate;
+        Counter started;
+        CThreadGroup group(pool);
+        // All eight at once, so that eight threads are made.
+        for (Job& job : jobs)
+        {
+            job.gate = &gate;
+            job.started = &started;
+            group.RunThread(
+                [](void* data) {
+                    auto* j = static_cast<Job*>(data);
+                    j->worker = gettid();
+                    j->started->Add();
+                    j->gate->Pass();
+                },
+                &job);
+        }
+        EXPECT_TRUE(started.WaitFor(8));
+        gate.Open();
+        group.WaitForThreads();
+        EXPECT_EQ(pool->GetThreadCount(), 8);
+
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (pool->GetIdleCount() < 8 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        EXPECT_EQ(pool->GetIdleCount(), 8);
+
+        WithinPatience("destroying the pool", [&] { delete pool; });
+    }
+    EXPECT_EQ(gAllocated.load(), gFreed.load());
+    std::set<pid_t> workers;
+    for (const Job& job : jobs)
+        workers.insert(job.worker);
+    EXPECT_EQ(workers.size(), 8u);
+    for (pid_t worker : workers)
+        EXPECT_TRUE(SystemThreadEnds(worker)) << worker;
+}
+
+namespace
+{
+class CountingJob : public CThreadPool::CJob
+{
+public:
+    explicit CountingJob(std::atomic<int>* destroyed = nullptr) : m_pDestroyed(destroyed) {}
+    ~CountingJob() override
+    {
+        if (m_pDestroyed)
+            ++*m_pDestroyed;
+    }
+    void Run(void* data) override
+    {
+        if (m_pGate)
+            m_pGate->Pass();
+        m_pThreadSeen = GetThread();
+        ++*static_cast<std::atomic<int>*>(data);
+    }
+
+    Gate* m_pGate = nullptr;
+    CThreadPool::CPoolThr* m_pThreadSeen = nullptr;
+
+private:
+    std::atomic<int>* m_pDestroyed;
+};
+} // namespace
+
+TEST(CThreadPoolTest, SyncWaitsForAKeptJobAndDetachesIt)
+{
+    CThreadPool pool(2);
+    EXPECT_EQ(pool.Run(nullptr, nullptr, 0), 6);
+    pool.Sync(nullptr);
+
+    CountingJob job;
+    Gate gate;
+    job.m_pGate = &gate;
+    std::atomic<int> runs{0};
+    ASSERT_EQ(pool.Run(&job, &runs, 0), 0);
+    gate.Open();
+    pool.Sync(&job);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(job.m_pThreadSeen, nullptr);
+    EXPECT_EQ(job.GetThread(), nullptr);
+
+    // Detached, the same job object can be handed out again.
+    ASSERT_EQ(pool.Run(&job, &runs, 0), 0);
+    pool.Sync(&job);
+    EXPECT_EQ(runs, 2);
+    pool.Sync(&job); // a job without a thread: nothing to wait for
+}
+
+TEST(CThreadPoolTest, SyncAllWaitsForJobsDeletedAfterRunning)
+{
+    auto pool = std::make_unique<CThreadPool>(3);
+    std::atomic<int> runs{0}, destroyed{0};
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* job = new CountingJob(&destroyed);
+        ASSERT_NE(job, nullptr);
+        ASSERT_EQ(pool->Run(job, &runs, 1), 0);
+    }
+    pool->SyncAll();
+    EXPECT_EQ(runs, 10);
+    EXPECT_EQ(destroyed, 10);
+    EXPECT_LE(pool->GetThreadCount(), 3);
+}
+
+// A job handing out a job of its own, with every thread of the pool taken:
+// waiting for an idle thread would wait for itself.
+TEST(CThreadPoolTest, JobHandedOutByTheOnlyBusyWorkerRunsOnThatWorker)
+{
+    struct Outer : CThreadPool::CJob
+    {
+        void Run(void* data) override
+        {
+            auto* pool = static_cast<CThreadPool*>(data);
+            m_pWorker = CThreadPool::CurrentThread();
+            m_nResult = pool->Run(&m_Inner, &m_nInnerRuns, 0);
+        }
+        CountingJob m_Inner;
+        std::atomic<int> m_nInnerRuns{0};
+        CThreadPool::CPoolThr* m_pWorker = nullptr;
+        long m_nResult = -1;
+    } outer;
+    CThreadPool pool(1);
+    WithinPatience("a job handed out from a worker", [&] {
+        ASSERT_EQ(pool.Run(&outer, &pool, 0), 0);
+        pool.SyncAll();
+    });
+    EXPECT_EQ(outer.m_nResult, 0);
+    EXPECT_EQ(outer.m_nInnerRuns, 1);
+    ASSERT_NE(outer.m_pWorker, nullptr);
+    EXPECT_EQ(outer.m_Inner.m_pThreadSeen, nullptr) << "ran in place, not handed to a thread";
+    EXPECT_EQ(pool.GetThreadCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The framework thread
+
+namespace
+{
+class GatedThread : public CThreadPool::CThread
+{
+public:
+    void Run() override
+    {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0)
+        {
+            pthread_attr_getstacksize(&attributes, &m_nStackSize);
+            pthread_attr_destroy(&attributes);
+        }
+        ++m_nRuns;
+        m_Gate.Pass();
+    }
+
+    Gate m_Gate;
+    std::atomic<int> m_nRuns{0};
+    size_t m_nStackSize = 0;
+};
+} // namespace
+
+TEST(CThreadTest, StartingARunningThreadChangesNothing)
+{
+    GatedThread thread;
+    EXPECT_FALSE(thread.IsRunning());
+    ASSERT_EQ(thread.Start(0, 0), 0);
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_EQ(thread.Start(0, 0), 0);
+    thread.m_Gate.Open();
+    thread.Join();
+    thread.Join(); // once joined, nothing more to wait for
+    EXPECT_EQ(thread.m_nRuns, 1);
+    // Room for the deep frames of 64-bit code.
+    EXPECT_GE(thread.m_nStackSize, 256u * 1024u);
+}
