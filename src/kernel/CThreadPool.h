@@ -177,6 +177,12 @@ public:
     // The pool thread the caller runs on, null on any other thread.
     static CPoolThr* CurrentThread();
 
+    // The application's pool, which the application object makes and
+    // registers here; null before then (and in tests that set none), when
+    // work over it runs on the caller's thread.
+    static CThreadPool* GetApplicationPool() { return m_pApplicationPool; }
+    static void SetApplicationPool(CThreadPool* pool) { m_pApplicationPool = pool; }
+
 private:
     CPoolThr* MakeThread();
 
@@ -188,4 +194,5 @@ private:
     CCondition m_IdleCondition;        // a thread became idle
     std::atomic<long> m_fMultiThreadEnabled{1};
     std::atomic<long> m_nProcessorCount;
+    static inline constinit CThreadPool* m_pApplicationPool = nullptr;
 };
