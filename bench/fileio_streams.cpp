@@ -1,0 +1,157 @@
+// The typed read and write path and the line readers of both streams over a
+// few megabytes. Files go to a private folder under $TMPDIR.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCMemFile.h"
+
+namespace
+{
+constexpr int32_t kValues = 1 << 20; // 4 MB of int32 values
+constexpr int kLines = 100000;       // about 5 MB of UTF-16 text
+
+std::string Folder()
+{
+    static std::string folder = []
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fileio-bench-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        return std::string(made ? made : "/tmp");
+    }();
+    return folder;
+}
+
+gCFRef Ref(const char* name)
+{
+    gCString path;
+    path.Format(u"%s/%s", Folder().c_str(), name);
+    return gCFRef(path);
+}
+
+// Lines of 10 to 40 characters ending in CR LF.
+void WriteLines(gCStream& stream)
+{
+    for (int k = 0; k < kLines; ++k)
+    {
+        gCString line;
+        line.RepeatChar(char16_t(u'a' + k % 26), 10 + k % 31);
+        stream.WriteString(line, 1);
+    }
+}
+
+void DiskWriteInt32(benchmark::State& state)
+{
+    gCFRef ref = Ref("values.bin");
+    for (auto _ : state)
+    {
+        gCFile file;
+        file.Open(&ref, 2);
+        for (int32_t k = 0; k < kValues; ++k)
+            file.WriteInt32(k);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kValues) * 4);
+}
+BENCHMARK(DiskWriteInt32)->Unit(benchmark::kMillisecond);
+
+void DiskReadInt32(benchmark::State& state)
+{
+    gCFRef ref = Ref("values.bin");
+    {
+        gCMemFile values;
+        for (int32_t k = 0; k < kValues; ++k)
+            values.WriteInt32(k);
+        gCFile file;
+        file.Open(&ref, 2);
+        file.WriteStream(&values, 0, values.GetSize());
+    }
+    for (auto _ : state)
+    {
+        gCFile file;
+        file.Open(&ref, 1);
+        int32_t value = 0;
+        int64_t sum = 0;
+        while (file.ReadInt32(value) == 0)
+            sum += value;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kValues) * 4);
+}
+BENCHMARK(DiskReadInt32)->Unit(benchmark::kMillisecond);
+
+void MemoryWriteReadInt32(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        gCMemFile file;
+        for (int32_t k = 0; k < kValues; ++k)
+            file.WriteInt32(k);
+        file.Rewind();
+        int32_t value = 0;
+        int64_t sum = 0;
+        while (file.ReadInt32(value) == 0)
+            sum += value;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kValues) * 8);
+}
+BENCHMARK(MemoryWriteReadInt32)->Unit(benchmark::kMillisecond);
+
+// 0: the disk file's paired reader; 1: its NUL-or-line-end reader; 2: the
+// memory file's paired reader.
+void ReadLines(benchmark::State& state)
+{
+    gCFRef ref = Ref("lines.txt");
+    {
+        gCFile file;
+        file.Open(&ref, 2);
+        gCMemFile text;
+        WriteLines(text);
+        // The memory file's strings end in NULs; write the disk copy plainly.
+        WriteLines(file);
+    }
+    gCMemFile memory;
+    {
+        gCFile file;
+        file.Open(&ref, 1);
+        const int64_t length = file.GetFileLength();
+        memory.GrowBy(length);
+        file.ReadBlock(memory.GetBlock()->m_pData, length);
+    }
+    int64_t bytes = 0;
+    for (auto _ : state)
+    {
+        gCString line;
+        int lines = 0;
+        if (state.range(0) == 2)
+        {
+            memory.Rewind();
+            while (memory.ReadString2(line) == 0)
+                ++lines;
+            bytes += memory.Length();
+        }
+        else
+        {
+            gCFile file;
+            file.Open(&ref, 1);
+            if (state.range(0) == 0)
+                while (file.ReadString(line) == 0)
+                    ++lines;
+            else
+                while (file.ReadString2(line) == 0)
+                    ++lines;
+            bytes += file.GetFileLength();
+        }
+        if (lines != kLines)
+            state.SkipWithError("wrong line count");
+    }
+    state.SetBytesProcessed(bytes);
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(ReadLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+} // namespace

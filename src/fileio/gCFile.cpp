@@ -1,0 +1,667 @@
+#include "gCFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CNativePath.h"
+#include "gCFRef.h"
+#include "gCFRelative.h"
+#include "gCMemFile.h"
+#include "gCMemory.h"
+
+namespace
+{
+constexpr char16_t kCR = 13;
+constexpr char16_t kLF = 10;
+constexpr size_t kMaxLine = 0x3FFFFFF0;
+// One request to the operating system moves at most this much.
+constexpr int64_t kMaxRequest = int64_t(1) << 30;
+} // namespace
+
+gCFile::gCFile(long word) : m_nWord(word)
+{
+    m_nStreamKind = 1;
+}
+
+gCFile::~gCFile()
+{
+    Close();
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+long gCFile::Open(gCFRef* ref, long mode)
+{
+    if (!ref || !ref->IsValid())
+        return 6;
+    Close();
+    return OpenPath(ref->FileReference(), mode);
+}
+
+long gCFile::Open(gCFRelative* ref, long mode)
+{
+    if (!ref || !ref->IsValid())
+        return 6;
+    Close();
+    const gCFRef full(ref->FileReference());
+    return OpenPath(full.FileReference(), mode);
+}
+
+long gCFile::OpenPath(const gCString& path, long mode)
+{
+    int flags;
+    switch (mode)
+    {
+    case 0:
+        flags = O_RDWR | O_CREAT;
+        break;
+    case 1:
+        flags = O_RDONLY;
+        break;
+    case 2:
+    case 3:
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    default:
+        return 6;
+    }
+    const std::string native = CNativePath::FromString(path);
+    if (native.empty())
+        return 14;
+    int handle;
+    do
+        handle = open(native.c_str(), flags | O_CLOEXEC, 0666);
+    while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        return 14;
+    struct stat info;
+    if (fstat(handle, &info) != 0 || S_ISDIR(info.st_mode))
+    {
+        close(handle);
+        return 14;
+    }
+    m_nHandle = handle;
+    m_nPosition = 0;
+    m_nLengthSeen = int64_t(info.st_size);
+    m_nBufferStart = 0;
+    m_nBufferCount = 0;
+    // Without a buffer every read goes to the file: slower, same results.
+    m_pBuffer = static_cast<unsigned char*>(gCMemory::m_pAllocProc(kBufferSize));
+    m_csFileName = path;
+    return 0;
+}
+
+long gCFile::Close()
+{
+    if (m_nHandle >= 0)
+    {
+        close(m_nHandle);
+        m_nHandle = -1;
+    }
+    if (m_pBuffer)
+    {
+        gCMemory::m_pFreeProc(m_pBuffer);
+        m_pBuffer = nullptr;
+    }
+    m_nBufferCount = 0;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The two roads to the file
+
+int64_t gCFile::Read(void* buffer, int64_t n)
+{
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    int64_t got = 0;
+    while (got < n)
+    {
+        if (m_nBufferCount > 0 && m_nPosition >= m_nBufferStart &&
+            m_nPosition < m_nBufferStart + m_nBufferCount)
+        {
+            const int64_t held = m_nBufferStart + m_nBufferCount - m_nPosition;
+            const int64_t k = n - got < held ? n - got : held;
+            std::memcpy(out + got, m_pBuffer + (m_nPosition - m_nBufferStart), size_t(k));
+            m_nPosition += k;
+            got += k;
+            continue;
+        }
+        const int64_t wanted = n - got;
+        const bool direct = !m_pBuffer || wanted >= kBufferSize;
+        void* into = direct ? static_cast<void*>(out + got) : static_cast<void*>(m_pBuffer);
+        const int64_t ask = direct ? (wanted < kMaxRequest ? wanted : kMaxRequest) : kBufferSize;
+        ssize_t r;
+        do
+            r = pread(m_nHandle, into, size_t(ask), off_t(m_nPosition));
+        while (r < 0 && errno == EINTR);
+        if (r < 0)
+            return -1;
+        if (r == 0)
+        {
+            // The file ends here: it was cut short since it was last seen.
+            if (m_nPosition < m_nLengthSeen)
+                m_nLengthSeen = m_nPosition;
+            break;
+        }
+        if (direct)
+        {
+            m_nPosition += r;
+            got += r;
+        }
+        else
+        {
+            m_nBufferStart = m_nPosition;
+            m_nBufferCount = r;
+        }
+    }
+    return got;
+}
+
+long gCFile::Write(const void* bytes, int64_t n)
+{
+    const unsigned char* in = static_cast<const unsigned char*>(bytes);
+    int64_t written = 0;
+    while (written < n)
+    {
+        const int64_t left = n - written;
+        ssize_t r;
+        do
+            r = pwrite(m_nHandle, in + written, size_t(left < kMaxRequest ? left : kMaxRequest),
+                       off_t(m_nPosition));
+        while (r < 0 && errno == EINTR);
+        if (r <= 0)
+            return 16;
+        // What the buffer holds of the written range follows the file.
+        const int64_t from = m_nPosition > m_nBufferStart ? m_nPosition : m_nBufferStart;
+        const int64_t to = m_nPosition + r < m_nBufferStart + m_nBufferCount
+                               ? m_nPosition + r
+                               : m_nBufferStart + m_nBufferCount;
+        if (m_nBufferCount > 0 && from < to)
+            std::memcpy(m_pBuffer + (from - m_nBufferStart), in + written + (from - m_nPosition),
+                        size_t(to - from));
+        m_nPosition += r;
+        written += r;
+        if (m_nPosition > m_nLengthSeen)
+            m_nLengthSeen = m_nPosition;
+    }
+    return 0;
+}
+
+long gCFile::ReadBuffer(void* buffer, int64_t n)
+{
+    if (!IsOpen())
+        return 6;
+    if (n <= 0)
+        return 0;
+    if (!buffer)
+        return 6;
+    return Read(buffer, n) < 0 ? 16 : 0;
+}
+
+long gCFile::ReadBufferLen(void* buffer, int64_t n, int64_t& got)
+{
+    got = 0;
+    const int64_t before = m_nPosition;
+    const long result = ReadBuffer(buffer, n);
+    if (IsOpen())
+        got = m_nPosition - before;
+    return result;
+}
+
+long gCFile::ReadChunk(void* buffer, int64_t n, int64_t& got)
+{
+    return ReadBufferLen(buffer, n, got);
+}
+
+long gCFile::WriteBuffer(const void* bytes, int64_t n)
+{
+    if (!IsOpen())
+        return 6;
+    if (n <= 0)
+        return 0;
+    if (!bytes)
+        return 6;
+    return Write(bytes, n);
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+long gCFile::ReadFixed(void* value, int64_t n)
+{
+    if (!IsOpen())
+        return 17;
+    if (FileEnd())
+        return 16;
+    unsigned char bytes[8];
+    const int64_t got = Read(bytes, n);
+    // A value cut short by the end is no value: nothing of it is kept.
+    if (got < n)
+        return 16;
+    std::memcpy(value, bytes, size_t(n));
+    return 0;
+}
+
+long gCFile::WriteFixed(const void* value, int64_t n)
+{
+    if (!IsOpen())
+        return 17;
+    return Write(value, n);
+}
+
+long gCFile::ReadInt32(int32_t& value)
+{
+    return ReadFixed(&value, 4);
+}
+
+long gCFile::ReadInt8(char& value)
+{
+    return ReadFixed(&value, 1);
+}
+
+long gCFile::ReadInt16(int16_t& value)
+{
+    return ReadFixed(&value, 2);
+}
+
+long gCFile::ReadInt64(int64_t& value)
+{
+    return ReadFixed(&value, 8);
+}
+
+long gCFile::ReadUint8(uint8_t& value)
+{
+    return ReadFixed(&value, 1);
+}
+
+long gCFile::ReadUint16(uint16_t& value)
+{
+    return ReadFixed(&value, 2);
+}
+
+long gCFile::ReadUint32(uint32_t& value)
+{
+    return ReadFixed(&value, 4);
+}
+
+long gCFile::ReadUint64(uint64_t& value)
+{
+    return ReadFixed(&value, 8);
+}
+
+long gCFile::ReadReal(float& value)
+{
+    return ReadFixed(&value, 4);
+}
+
+long gCFile::ReadReal64(double& value)
+{
+    return ReadFixed(&value, 8);
+}
+
+long gCFile::ReadFlag(int32_t& value)
+{
+    return ReadFixed(&value, 4);
+}
+
+long gCFile::ReadBlock(void* buffer, int64_t n)
+{
+    if (!IsOpen())
+        return 17;
+    if (n == 0)
+        return 0;
+    if (n < 0 || !buffer)
+        return 6;
+    if (FileEnd())
+        return 16;
+    const int64_t got = Read(buffer, n);
+    return got < n ? 16 : 0;
+}
+
+long gCFile::WriteInt32(int32_t value)
+{
+    return WriteFixed(&value, 4);
+}
+
+long gCFile::WriteInt8(char value)
+{
+    return WriteFixed(&value, 1);
+}
+
+long gCFile::WriteInt16(int16_t value)
+{
+    return WriteFixed(&value, 2);
+}
+
+long gCFile::WriteInt64(int64_t value)
+{
+    return WriteFixed(&value, 8);
+}
+
+long gCFile::WriteUint8(uint8_t value)
+{
+    return WriteFixed(&value, 1);
+}
+
+long gCFile::WriteUint16(uint16_t value)
+{
+    return WriteFixed(&value, 2);
+}
+
+long gCFile::WriteUint32(uint32_t value)
+{
+    return WriteFixed(&value, 4);
+}
+
+long gCFile::WriteUint64(uint64_t value)
+{
+    return WriteFixed(&value, 8);
+}
+
+long gCFile::WriteReal(float value)
+{
+    return WriteFixed(&value, 4);
+}
+
+long gCFile::WriteReal64(double value)
+{
+    return WriteFixed(&value, 8);
+}
+
+long gCFile::WriteFlag(int32_t value)
+{
+    return WriteFixed(&value, 4);
+}
+
+long gCFile::WriteBlock(const void* bytes, int64_t n)
+{
+    if (!IsOpen())
+        return 17;
+    if (n <= 0)
+        return 0;
+    if (!bytes)
+        return 6;
+    return Write(bytes, n);
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+long gCFile::WriteString(const gCString& text, long addLineEnd)
+{
+    if (m_fTextAsAscii)
+        return WriteAsciiString(text, addLineEnd);
+    if (!IsOpen())
+        return 17;
+    std::vector<char16_t> units(text.c_str(), text.c_str() + text.GetLength());
+    if (addLineEnd)
+    {
+        units.push_back(kCR);
+        units.push_back(kLF);
+    }
+    return units.empty() ? 0 : Write(units.data(), int64_t(units.size() * 2));
+}
+
+long gCFile::WriteAsciiString(const gCString& text, long addLineEnd)
+{
+    if (!IsOpen())
+        return 17;
+    std::vector<char> bytes;
+    if (!text.IsEmpty())
+    {
+        const gCString::CAscii ascii = text.Ascii();
+        bytes.assign(ascii.c_str(), ascii.c_str() + ascii.GetLength());
+    }
+    if (addLineEnd)
+    {
+        bytes.push_back(13);
+        bytes.push_back(10);
+    }
+    return bytes.empty() ? 0 : Write(bytes.data(), int64_t(bytes.size()));
+}
+
+long gCFile::ReadString(gCString& text)
+{
+    if (m_fTextAsAscii)
+        return ReadAsciiString(text);
+    if (!IsOpen())
+        return 17;
+    if (FileEnd())
+        return 16;
+    return ReadPairedLine(text);
+}
+
+long gCFile::ReadString2(gCString& text)
+{
+    if (m_fTextAsAscii)
+        return ReadAsciiString(text);
+    if (!IsOpen())
+        return 17;
+    if (FileEnd())
+        return 16;
+    const int64_t start = m_nPosition;
+    std::u16string line;
+    unsigned char chunk[4096];
+    int64_t offset = 0;
+    bool first = true;
+    bool anything = false;
+    for (;;)
+    {
+        const int64_t got = Read(chunk, int64_t(sizeof(chunk)));
+        if (got < 0)
+            return 16;
+        const int64_t units = got / 2;
+        for (int64_t i = 0; i < units; ++i)
+        {
+            char16_t unit = char16_t(chunk[2 * i] | chunk[2 * i + 1] << 8);
+            // Every unit is swapped in swapped text (see ReadPairedLine).
+            if (m_fFlipUnicode)
+                unit = char16_t(unit << 8 | unit >> 8);
+            // The LF of a CR LF pair whose CR ended the previous line.
+            if (first)
+            {
+                first = false;
+                if (unit == kLF)
+                    continue;
+            }
+            // Byte-order marks switch the order and are dropped, as the
+            // paired reader does.
+            if (unit == 0xFEFF)
+                continue;
+            if (unit == 0xFFFE)
+            {
+                m_fFlipUnicode = m_fFlipUnicode ? 0 : 1;
+                continue;
+            }
+            if (unit == 0 || unit == kCR || unit == kLF)
+            {
+                text = line.c_str();
+                return SetFilePos(start + offset + 2 * (i + 1));
+            }
+            line += unit;
+            anything = true;
+        }
+        if (line.size() > kMaxLine)
+            return 5;
+        offset += got;
+        if (got < int64_t(sizeof(chunk)))
+            break;
+    }
+    if (!anything)
+        return 16;
+    text = line.c_str();
+    return 0;
+}
+
+long gCFile::ReadAsciiString(gCString& text)
+{
+    if (!IsOpen())
+        return 17;
+    if (FileEnd())
+        return 16;
+    const int64_t start = m_nPosition;
+    std::string bytes;
+    unsigned char chunk[1024];
+    int64_t offset = 0;
+    unsigned char previous = 0;
+    int64_t end = -1;
+    for (;;)
+    {
+        const int64_t got = Read(chunk, int64_t(sizeof(chunk)));
+        if (got < 0)
+            return 16;
+        for (int64_t i = 0; i < got && end < 0; ++i)
+        {
+            const unsigned char byte = chunk[i];
+            if (previous == 13)
+                end = byte == 10 ? i + 1 : i;
+            else if (previous == 10)
+                end = byte == 13 ? i + 1 : i;
+            else if (byte == 0)
+                end = i + 1;
+            else
+                bytes += char(byte);
+            previous = byte;
+        }
+        if (end >= 0)
+        {
+            end += offset;
+            break;
+        }
+        if (bytes.size() > kMaxLine)
+            return 5;
+        offset += got;
+        if (got < int64_t(sizeof(chunk)))
+            break;
+    }
+    gCString line;
+    line.CopyStringFromBuffer(bytes.data(), long(bytes.size()));
+    text = line;
+    return end >= 0 ? SetFilePos(start + end) : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Copying
+
+long gCFile::WriteStream(gCStream* source, uint64_t start, uint64_t count)
+{
+    if (!source)
+        return 6;
+    if (!IsOpen())
+        return 17;
+    const int64_t length = source->Length();
+    const uint64_t size = length > 0 ? uint64_t(length) : 0;
+    if (start > size)
+        start = size;
+    if (count > size - start)
+        count = size - start;
+    if (count == 0)
+        return 0;
+    gCMemFile* memory = dynamic_cast<gCMemFile*>(source);
+    if (source->m_nStreamKind == 2 && memory && memory->GetBlock() && memory->GetBlock()->m_pData)
+        return WriteBlock(memory->GetBlock()->m_pData + start, int64_t(count));
+
+    const uint64_t bufferSize = count < 16384 ? count : 16384;
+    unsigned char* buffer =
+        static_cast<unsigned char*>(gCMemory::m_pAllocProc(static_cast<unsigned long>(bufferSize)));
+    if (!buffer)
+        return 5;
+    std::memset(buffer, 0, size_t(bufferSize));
+    long result = source->SetFilePos(int64_t(start));
+    while (result == 0 && count > 0)
+    {
+        const int64_t chunk = int64_t(count < bufferSize ? count : bufferSize);
+        result = source->ReadBlock(buffer, chunk);
+        if (result == 0)
+            result = WriteBuffer(buffer, chunk);
+        count -= uint64_t(chunk);
+    }
+    gCMemory::m_pFreeProc(buffer);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Positions
+
+int64_t gCFile::GetFileLength()
+{
+    if (!IsOpen())
+        return 1;
+    struct stat info;
+    if (fstat(m_nHandle, &info) == 0)
+        m_nLengthSeen = int64_t(info.st_size);
+    return m_nLengthSeen;
+}
+
+long gCFile::GetFilePos(int64_t& position)
+{
+    if (!IsOpen())
+        return 17;
+    position = m_nPosition;
+    return 0;
+}
+
+int64_t gCFile::GetFilePos()
+{
+    return IsOpen() ? m_nPosition : 17;
+}
+
+long gCFile::SetFilePos(int64_t position)
+{
+    if (!IsOpen())
+        return 17;
+    if (position < 0)
+        return 16;
+    m_nPosition = position;
+    return 0;
+}
+
+long gCFile::SetLength(uint64_t length)
+{
+    if (!IsOpen())
+        return 6;
+    if (length > uint64_t(INT64_MAX))
+        return 16;
+    if (ftruncate(m_nHandle, off_t(length)) != 0)
+        return 16;
+    m_nLengthSeen = int64_t(length);
+    if (m_nBufferStart + m_nBufferCount > int64_t(length))
+        m_nBufferCount = m_nBufferStart < int64_t(length) ? int64_t(length) - m_nBufferStart : 0;
+    m_nPosition = int64_t(length);
+    return fsync(m_nHandle) == 0 ? 0 : 16;
+}
+
+long gCFile::FileEnd()
+{
+    if (!IsOpen())
+        return 1;
+    if (m_nPosition < m_nLengthSeen)
+        return 0;
+    return m_nPosition >= GetFileLength() ? 1 : 0;
+}
+
+long gCFile::Rewind()
+{
+    if (!IsOpen())
+        return 17;
+    return SetFilePos(0);
+}
+
+long gCFile::FastForward()
+{
+    if (!IsOpen())
+        return 17;
+    m_nPosition = GetFileLength();
+    return 0;
+}
+
+int64_t gCFile::Length()
+{
+    return GetFileLength();
+}

@@ -1,0 +1,121 @@
+#pragma once
+#include "gCStream.h"
+
+class gCFRef;
+class gCFRelative;
+
+// The stream over a file on disk. Reads go through a buffer of the stream's
+// own, so reading value by value or line by line costs few requests to the
+// operating system; writes go straight to the file, so that a write the
+// operating system refuses is reported at once (16). Positions and lengths
+// are 64-bit.
+class gCFile : public gCStream
+{
+public:
+    static constexpr int64_t kBufferSize = 65536;
+
+    // The word is kept for the caller and not consulted.
+    explicit gCFile(long word = 0);
+    ~gCFile() override;
+
+    // Modes: 0 read and write (a missing file is created), 1 read only (a
+    // missing file gives 14), 2 and 3 write only, the file created or
+    // emptied. The position starts at 0. 6 for a null or invalid reference
+    // (an open file then stays open) or another mode; 14 when the file
+    // cannot be created or opened (a folder cannot be opened).
+    long Open(gCFRef* ref, long mode);
+    long Open(gCFRelative* ref, long mode);
+    // Always 0; the name is kept.
+    long Close();
+    bool IsOpen() const { return m_nHandle >= 0; }
+    const gCString& GetFileName() const { return m_csFileName; }
+
+    // The file's length; 1 when no file is open.
+    int64_t GetFileLength();
+    // Up to n bytes at the position: 0 (also when fewer came), 6 when no file
+    // is open, 16 when the operating system fails the read.
+    long ReadBuffer(void* buffer, int64_t n);
+    long ReadBufferLen(void* buffer, int64_t n, int64_t& got);
+    // n bytes at the position: 0, 6 when no file is open, 16 when the
+    // operating system refuses them.
+    long WriteBuffer(const void* bytes, int64_t n);
+
+    long ReadInt32(int32_t& value) override;
+    long ReadInt8(char& value) override;
+    long ReadInt16(int16_t& value) override;
+    long ReadInt64(int64_t& value) override;
+    long ReadUint8(uint8_t& value) override;
+    long ReadUint16(uint16_t& value) override;
+    long ReadUint32(uint32_t& value) override;
+    long ReadUint64(uint64_t& value) override;
+    long ReadReal(float& value) override;
+    long ReadReal64(double& value) override;
+    long ReadFlag(int32_t& value) override;
+    // One line of 8-bit text up to a NUL, or through a CR LF or LF CR pair
+    // (or a lone CR or LF), whose first byte stays at the end of the line:
+    // "ab" CR LF reads as "ab" CR.
+    long ReadAsciiString(gCString& text) override;
+    // One line, as `gCStream::ReadPairedLine` reads it.
+    long ReadString(gCString& text) override;
+    // One line of UTF-16 text up to a NUL, CR or LF, which is not handed back;
+    // an LF that begins the read is skipped, so CR LF lines read as one line
+    // each. Byte-order marks are dropped and set or clear swapped reading.
+    long ReadString2(gCString& text) override;
+    // Fewer bytes left than asked: those are copied, the position goes to
+    // the end, and the result is 16.
+    long ReadBlock(void* buffer, int64_t n) override;
+
+    long WriteInt32(int32_t value) override;
+    long WriteInt8(char value) override;
+    long WriteInt16(int16_t value) override;
+    long WriteInt64(int64_t value) override;
+    long WriteUint8(uint8_t value) override;
+    long WriteUint16(uint16_t value) override;
+    long WriteUint32(uint32_t value) override;
+    long WriteUint64(uint64_t value) override;
+    long WriteReal(float value) override;
+    long WriteReal64(double value) override;
+    long WriteFlag(int32_t value) override;
+    // The bytes, then 0D 0A when asked; never a NUL.
+    long WriteAsciiString(const gCString& text, long addLineEnd) override;
+    // The units, then CR LF when asked; never a NUL.
+    long WriteString(const gCString& text, long addLineEnd) override;
+    long WriteBlock(const void* bytes, int64_t n) override;
+    long WriteStream(gCStream* source, uint64_t start, uint64_t count) override;
+
+    long Rewind() override;
+    long FastForward() override;
+    long GetFilePos(int64_t& position) override;
+    // The position; 17 when no file is open.
+    int64_t GetFilePos() override;
+    // 16 for a negative position; a position past the end is allowed (a
+    // write there extends the file).
+    long SetFilePos(int64_t position) override;
+    // Truncates or extends the file, moves the position there and flushes the
+    // file to disk; 6 when no file is open, 16 on failure.
+    long SetLength(uint64_t length) override;
+    long FileEnd() override;
+    int64_t Length() override;
+
+protected:
+    long ReadChunk(void* buffer, int64_t n, int64_t& got) override;
+
+private:
+    long OpenPath(const gCString& path, long mode);
+    // Bytes from the position through the buffer; how many came, or -1 when
+    // the operating system failed the read.
+    int64_t Read(void* buffer, int64_t n);
+    long Write(const void* bytes, int64_t n);
+    long ReadFixed(void* value, int64_t n);
+    long WriteFixed(const void* value, int64_t n);
+
+    long m_nWord;
+    gCString m_csFileName;
+    int m_nHandle = -1;
+    int64_t m_nPosition = 0;
+    // The length as last seen; refreshed from the file at the end.
+    int64_t m_nLengthSeen = 0;
+    unsigned char* m_pBuffer = nullptr;
+    int64_t m_nBufferStart = 0;
+    int64_t m_nBufferCount = 0;
+};

@@ -1,0 +1,115 @@
+#pragma once
+#include "CMemBlock.h"
+#include "gCStream.h"
+
+// The stream over a block of memory: a growable buffer to write into before
+// the bytes are stored or handed on, and a fast reader over data already in
+// memory. It either owns its block or works over a block of the caller's,
+// which it may grow but never frees.
+//
+// The block's element count is the capacity; the data are its first
+// `GetSize()` bytes. Growth happens only when a write or a position reaches
+// the capacity, and then to the new end plus 2048 bytes. Strings are written
+// followed by a NUL (16-bit for UTF-16, one byte for 8-bit text).
+class gCMemFile : public gCStream
+{
+public:
+    static constexpr int64_t kGrowMargin = 2048;
+
+    // An owning memory file with 2048 bytes of capacity and no data.
+    gCMemFile();
+    // Over the caller's block, which must outlive the memory file; the data
+    // are the whole block.
+    explicit gCMemFile(CMemBlock* block);
+    ~gCMemFile() override;
+
+    long ReadInt32(int32_t& value) override;
+    long ReadInt8(char& value) override;
+    long ReadInt16(int16_t& value) override;
+    long ReadInt64(int64_t& value) override;
+    long ReadUint8(uint8_t& value) override;
+    long ReadUint16(uint16_t& value) override;
+    long ReadUint32(uint32_t& value) override;
+    long ReadUint64(uint64_t& value) override;
+    long ReadReal(float& value) override;
+    long ReadReal64(double& value) override;
+    long ReadFlag(int32_t& value) override;
+    // Mac OS Roman bytes up to the next NUL byte (or the end); a CR LF or LF
+    // CR at the end of the text becomes one LF.
+    long ReadAsciiString(gCString& text) override;
+    // UTF-16 units up to the next 16-bit NUL; without one, the units up to
+    // the end and 16.
+    long ReadString(gCString& text) override;
+    // One line, as `gCStream::ReadPairedLine` reads it.
+    long ReadString2(gCString& text) override;
+    // Fewer bytes left than asked: those are copied, the position goes to
+    // the end, and the result is 16.
+    long ReadBlock(void* buffer, int64_t n) override;
+
+    long WriteInt32(int32_t value) override;
+    long WriteInt8(char value) override;
+    long WriteInt16(int16_t value) override;
+    long WriteInt64(int64_t value) override;
+    long WriteUint8(uint8_t value) override;
+    long WriteUint16(uint16_t value) override;
+    long WriteUint32(uint32_t value) override;
+    long WriteUint64(uint64_t value) override;
+    long WriteReal(float value) override;
+    long WriteReal64(double value) override;
+    long WriteFlag(int32_t value) override;
+    // The bytes, then 0D 0A when asked, then a NUL byte; nothing at all for
+    // an empty string without line end.
+    long WriteAsciiString(const gCString& text, long addLineEnd) override;
+    // The units, then CR LF when asked, then a 16-bit NUL; nothing at all
+    // for an empty string without line end.
+    long WriteString(const gCString& text, long addLineEnd) override;
+    long WriteBlock(const void* bytes, int64_t n) override;
+    long WriteStream(gCStream* source, uint64_t start, uint64_t count) override;
+
+    long Rewind() override;
+    long FastForward() override;
+    long GetFilePos(int64_t& position) override;
+    int64_t GetFilePos() override;
+    // Past the end the data grow (the new bytes are not cleared).
+    long SetFilePos(int64_t position) override;
+    // Zeroes what lies beyond the old end and moves the position to the new
+    // end; the block keeps one spare byte, or 2048 when it had to grow.
+    long SetLength(uint64_t length) override;
+    long FileEnd() override;
+    int64_t Length() override;
+
+    virtual uint64_t GetSize() const;
+    // Moves the end of the data on by n bytes; 0, 5 when the block cannot
+    // grow (nothing changes then), 6 for a negative n.
+    virtual long GrowBy(int64_t n);
+    // Replaces the destination's data with `count` bytes (-1: all there are)
+    // from the start (from-position 0) or from this file's position; the
+    // destination's position mirrors this one's for a whole copy and is 0
+    // otherwise.
+    virtual long CopyTo(gCMemFile& destination, int64_t fromPosition, int64_t count);
+    // Up to n bytes and how many came; always 0.
+    virtual long ReadBufferLen(void* buffer, int64_t n, int64_t& got);
+
+    // Becomes an owning copy of the other memory file's data, positioned at
+    // the start; 0, or 24 when no block can be had.
+    long Copy(const gCMemFile& source);
+
+    // The bytes the block holds, data and spare room.
+    uint64_t GetCapacity() const { return m_pBlock ? uint64_t(m_pBlock->m_nCount) : 0; }
+    CMemBlock* GetBlock() const { return m_pBlock; }
+
+protected:
+    long ReadChunk(void* buffer, int64_t n, int64_t& got) override;
+
+private:
+    bool HasData() const { return m_pBlock && m_pBlock->m_nCount > 0 && m_pBlock->m_pData; }
+    // A block of the caller's may have shrunk under us.
+    void ClampLength();
+    long ReadFixed(void* value, int64_t n);
+    long WriteTextBytes(const void* bytes, int64_t n);
+
+    uint64_t m_nLength = 0;
+    int64_t m_nPosition = 0;
+    int32_t m_fOwnsBlock = 0;
+    CMemBlock* m_pBlock = nullptr;
+};

@@ -1,0 +1,271 @@
+#include "gCStream.h"
+
+#include <bit>
+#include <cstring>
+#include <string>
+
+static_assert(std::endian::native == std::endian::little,
+              "streams copy values as they lie in memory, which must be little-endian");
+
+namespace
+{
+constexpr char16_t kCR = 13;
+constexpr char16_t kLF = 10;
+// A line longer than a string can hold is refused rather than cut.
+constexpr size_t kMaxLineUnits = 0x3FFFFFF0;
+
+template <class T> T Reversed(T value)
+{
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (size_t k = 0; k < sizeof(T) / 2; ++k)
+    {
+        const unsigned char b = bytes[k];
+        bytes[k] = bytes[sizeof(T) - 1 - k];
+        bytes[sizeof(T) - 1 - k] = b;
+    }
+    std::memcpy(&value, bytes, sizeof(T));
+    return value;
+}
+
+template <class T, class Read> long ReadFlipped(T& value, Read read)
+{
+    T raw = value;
+    const long result = read(raw);
+    if (result == 0)
+        value = Reversed(raw);
+    return result;
+}
+} // namespace
+
+gCStream::~gCStream() = default;
+
+long gCStream::ReadInt16Flip(int16_t& value)
+{
+    return ReadFlipped(value, [this](int16_t& v) { return ReadInt16(v); });
+}
+
+long gCStream::ReadInt32Flip(int32_t& value)
+{
+    return ReadFlipped(value, [this](int32_t& v) { return ReadInt32(v); });
+}
+
+long gCStream::ReadInt64Flip(int64_t& value)
+{
+    return ReadFlipped(value, [this](int64_t& v) { return ReadInt64(v); });
+}
+
+long gCStream::ReadUint16Flip(uint16_t& value)
+{
+    return ReadFlipped(value, [this](uint16_t& v) { return ReadUint16(v); });
+}
+
+long gCStream::ReadUint32Flip(uint32_t& value)
+{
+    return ReadFlipped(value, [this](uint32_t& v) { return ReadUint32(v); });
+}
+
+long gCStream::ReadUint64Flip(uint64_t& value)
+{
+    return ReadFlipped(value, [this](uint64_t& v) { return ReadUint64(v); });
+}
+
+long gCStream::ReadRealFlip(float& value)
+{
+    return ReadFlipped(value, [this](float& v) { return ReadReal(v); });
+}
+
+long gCStream::ReadReal64Flip(double& value)
+{
+    return ReadFlipped(value, [this](double& v) { return ReadReal64(v); });
+}
+
+long gCStream::WriteUnicodeEndianID()
+{
+    return WriteUint16(0xFEFF);
+}
+
+long gCStream::ReadPoint(gCPoint& point)
+{
+    if (long r = ReadInt32(point.x))
+        return r;
+    return ReadInt32(point.y);
+}
+
+long gCStream::ReadRPoint(gCRPoint& point)
+{
+    if (long r = ReadReal(point.x))
+        return r;
+    return ReadReal(point.y);
+}
+
+long gCStream::Read3Point(C3Point& point)
+{
+    if (long r = ReadInt32(point.x))
+        return r;
+    if (long r = ReadInt32(point.y))
+        return r;
+    return ReadInt32(point.z);
+}
+
+long gCStream::Read3RPoint(C3RPoint& point)
+{
+    if (long r = ReadReal(point.x))
+        return r;
+    if (long r = ReadReal(point.y))
+        return r;
+    return ReadReal(point.z);
+}
+
+long gCStream::ReadRect(gCRect& rect)
+{
+    if (long r = ReadInt32(rect.top))
+        return r;
+    if (long r = ReadInt32(rect.left))
+        return r;
+    if (long r = ReadInt32(rect.bottom))
+        return r;
+    return ReadInt32(rect.right);
+}
+
+long gCStream::ReadRRect(gCRRect& rect)
+{
+    if (long r = ReadReal(rect.top))
+        return r;
+    if (long r = ReadReal(rect.left))
+        return r;
+    if (long r = ReadReal(rect.bottom))
+        return r;
+    return ReadReal(rect.right);
+}
+
+long gCStream::WritePoint(const gCPoint& point)
+{
+    if (long r = WriteInt32(point.x))
+        return r;
+    return WriteInt32(point.y);
+}
+
+long gCStream::WriteRPoint(const gCRPoint& point)
+{
+    if (long r = WriteReal(point.x))
+        return r;
+    return WriteReal(point.y);
+}
+
+long gCStream::Write3Point(const C3Point& point)
+{
+    if (long r = WriteInt32(point.x))
+        return r;
+    if (long r = WriteInt32(point.y))
+        return r;
+    return WriteInt32(point.z);
+}
+
+long gCStream::Write3RPoint(const C3RPoint& point)
+{
+    if (long r = WriteReal(point.x))
+        return r;
+    if (long r = WriteReal(point.y))
+        return r;
+    return WriteReal(point.z);
+}
+
+long gCStream::WriteRect(const gCRect& rect)
+{
+    if (long r = WriteInt32(rect.top))
+        return r;
+    if (long r = WriteInt32(rect.left))
+        return r;
+    if (long r = WriteInt32(rect.bottom))
+        return r;
+    return WriteInt32(rect.right);
+}
+
+long gCStream::WriteRRect(const gCRRect& rect)
+{
+    if (long r = WriteReal(rect.top))
+        return r;
+    if (long r = WriteReal(rect.left))
+        return r;
+    if (long r = WriteReal(rect.bottom))
+        return r;
+    return WriteReal(rect.right);
+}
+
+long gCStream::SetReadWriteTextAsAscii(long asAscii)
+{
+    m_fTextAsAscii = asAscii ? 1 : 0;
+    return 0;
+}
+
+long gCStream::ReadPairedLine(gCString& line)
+{
+    const int64_t start = GetFilePos();
+    std::u16string text;
+    unsigned char chunk[2048];
+    int64_t offset = 0;
+    char16_t previous = 0;
+    // Whether the line has anything but byte-order marks: data that holds
+    // nothing else has ended.
+    bool anything = false;
+    for (;;)
+    {
+        int64_t got = 0;
+        const long result = ReadChunk(chunk, int64_t(sizeof(chunk)), got);
+        if (result != 0 && result != 2)
+            return result;
+        const int64_t units = got / 2;
+        for (int64_t i = 0; i < units; ++i)
+        {
+            char16_t unit = char16_t(chunk[2 * i] | chunk[2 * i + 1] << 8);
+            // Swapping every unit (marks included) keeps characters such as
+            // U+00FF intact in swapped text; a mark then reads as 0xFEFF in
+            // the order being read and as 0xFFFE in the other.
+            if (m_fFlipUnicode)
+                unit = char16_t(unit << 8 | unit >> 8);
+            int64_t end = -1;
+            if (previous == kCR)
+            {
+                text.back() = kLF;
+                end = unit == kLF ? i + 1 : i;
+            }
+            else if (previous == kLF)
+                end = unit == kCR ? i + 1 : i;
+            else if (unit == 0xFEFF)
+                continue;
+            else if (unit == 0)
+            {
+                end = i + 1;
+                anything = true;
+            }
+            else if (unit == 0xFFFE)
+            {
+                m_fFlipUnicode = m_fFlipUnicode ? 0 : 1;
+                continue;
+            }
+            else
+            {
+                text += unit;
+                anything = true;
+            }
+            if (end >= 0)
+            {
+                line = text.c_str();
+                return SetFilePos(start + offset + 2 * end);
+            }
+            previous = unit;
+        }
+        if (text.size() > kMaxLineUnits)
+            return 5;
+        offset += got;
+        if (got < int64_t(sizeof(chunk)))
+            break;
+    }
+    if (!anything)
+        return 16;
+    if (previous == kCR)
+        text.back() = kLF;
+    line = text.c_str();
+    return 0;
+}

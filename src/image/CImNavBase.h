@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+
+#include "gCBaseObject.h"
+#include "gCRect.h"
+
+class CImageBase;
+
+// A locked view of a rectangle of an image: the one way pixel loops reach an
+// image's memory. The constructor clips the rectangle (moved by the image's
+// origin) to the image and locks it; the destructor unlocks. The navigator
+// owns nothing: the image must outlive it and must not be re-created,
+// resized, compressed or decompressed while it is open.
+//
+// An image without pixels, or whose pixels are only in run-length form, gives
+// an unlocked navigator of size 0; a rectangle wholly outside the image gives
+// a locked one of size 0. Pixel (x, y) of the rectangle lies at
+// m_pPixels + y × m_nRowBytes + x × m_nBytesPerPixel.
+class CImNavBase : public gCBaseObject
+{
+public:
+    // A null rectangle means the whole image.
+    CImNavBase(CImageBase* image, const gCRect* rect);
+    virtual ~CImNavBase();
+    CImNavBase(const CImNavBase&) = delete;
+    CImNavBase& operator=(const CImNavBase&) = delete;
+
+    // Unlocks the image; the navigator is then unlocked and empty of pixels.
+    long Unlock();
+
+    bool IsLocked() const { return m_fLocked != 0; }
+
+    CImageBase* m_pImage = nullptr;
+    long m_fLocked = 0;
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    // In the image's pixel coordinates.
+    gCRect m_rcRect;
+    // What Lock and Unlock were given: m_rcRect, or null for the whole image.
+    gCRect* m_pLockRect = nullptr;
+    void* m_pPixels = nullptr;
+    // Row length in pixels and in bytes.
+    int32_t m_nStride = 0;
+    int32_t m_nRowBytes = 0;
+    int32_t m_nBytesPerPixel = 0;
+
+protected:
+    // The first byte of row y of the rectangle.
+    unsigned char* RowBytesAt(int32_t y) const
+    {
+        return static_cast<unsigned char*>(m_pPixels) + ptrdiff_t(y) * m_nRowBytes;
+    }
+};

@@ -1,0 +1,40 @@
+#pragma once
+#include "CImageBase.h"
+#include "CPixel.h"
+
+class CRLE;
+
+// An image of 32-bit CPixel colours. It can trade its pixels for a
+// run-length form (Compress) when that saves at least a fifth, and get them
+// back (Decompress); while compressed it has pixels but no pixel buffer.
+class CImage : public CImageBase
+{
+public:
+    explicit CImage(long flag = 0);
+    // Creates the pixels; Create clears the platform mark, so the flag has
+    // no lasting effect.
+    CImage(int32_t width, int32_t height, long flag = 0);
+    ~CImage() override;
+
+    void DestroySurface() override;
+    // INCOMPLETE: loading from the resource file comes with the resource
+    // file's block search and the application's pools; until then these
+    // answer 10 ("The function has not been written yet.").
+    long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
+    long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
+
+    // Nothing (0) for a platform image, an image already compressed, one
+    // under 9 pixels on a side or one whose run-length form would not be
+    // below 80 % of its pixels; 5 when memory runs out (the pixels stay).
+    long Compress() override;
+    long IsCompressed() const override;
+    // Back to plain pixels; 5 when memory runs out (the run-length form
+    // stays).
+    long Decompress() override;
+
+    // The run-length form; null while there is none.
+    CRLE* GetRLE() const { return m_pRLE; }
+
+protected:
+    CRLE* m_pRLE = nullptr;
+};

@@ -1,0 +1,260 @@
+#include "CPixel.h"
+
+#include <cmath>
+
+#include "CColourSpace.h"
+
+namespace
+{
+// Half away from zero, then toward zero.
+long RoundHalfAway(double v)
+{
+    return long(v > 0 ? v + 0.5 : v - 0.5);
+}
+
+// The 16-bit form of Step: a toward b by a 16-bit opacity (1 to 65536 scale).
+constexpr uint32_t Step16(uint32_t a, uint32_t b, uint32_t t)
+{
+    return a > b ? a - (((a - b) * t + 32767) >> 16) : a + (((b - a) * t + 32767) >> 16);
+}
+
+uint32_t Channel(uint32_t value, int shift)
+{
+    return (value >> shift) & 0xFF;
+}
+} // namespace
+
+void CPixel::CGammaTable::SetGamma(double gamma)
+{
+    for (int i = 0; i < 256; ++i)
+        m_aToLinear[i] = uint16_t(RoundHalfAway(4095.0 * std::pow(i / 255.0, gamma)));
+    for (int i = 0; i < 4096; ++i)
+        m_aFromLinear[i] = uint8_t(RoundHalfAway(255.0 * std::pow(i / 4095.0, 1.0 / gamma)));
+}
+
+void CPixel::Blend255(uint32_t opacity, CPixel src)
+{
+    if (opacity == 0)
+        return;
+    if (opacity == 255)
+    {
+        m_nValue = src.m_nValue;
+        return;
+    }
+    if (((m_nValue ^ src.m_nValue) & 0x00FFFFFF) == 0)
+        return;
+    const uint32_t w = Weight(opacity);
+    m_nValue = (m_nValue & 0xFF000000) | Step(R(), src.R(), w) << 16 | Step(G(), src.G(), w) << 8 |
+               Step(B(), src.B(), w);
+}
+
+void CPixel::AlphaBlend255(uint32_t opacity, CPixel src)
+{
+    const uint32_t t = opacity * 257;
+    if (t == 0)
+        return;
+    if (t == 65535)
+    {
+        m_nValue = src.m_nValue;
+        return;
+    }
+    const uint32_t d = A() * 257;
+    if (d == 65535)
+    {
+        Blend255(opacity, src);
+        return;
+    }
+    if (d == 0)
+    {
+        m_nValue = src.Colour() | (opacity & 0xFF) << 24;
+        return;
+    }
+    const uint32_t ao = 65535 - (((65535 - d) * (65535 - t)) >> 16);
+    if (((m_nValue ^ src.m_nValue) & 0x00FFFFFF) == 0)
+    {
+        m_nValue = Colour() | (ao >> 8) << 24;
+        return;
+    }
+    const uint32_t dw = (d * (65535 - t)) >> 16;
+    const uint32_t k = 16843009u / ao;
+    uint32_t result = (ao >> 8) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        uint32_t c = (k * (Channel(m_nValue, shift) * dw + Channel(src.m_nValue, shift) * t)) >> 24;
+        result |= (c > 255 ? 255 : c) << shift;
+    }
+    m_nValue = result;
+}
+
+void CPixel::AlphaMasked(uint32_t t, CPixel src)
+{
+    if (t == 0)
+        return;
+    if (t == 255)
+    {
+        m_nValue = src.m_nValue;
+        return;
+    }
+    const uint32_t big = t * 257 + 1;
+    const uint32_t da = A(), sa = src.A();
+    if (da == 0)
+    {
+        m_nValue = src.Colour() | ((sa * big) >> 16) << 24;
+        return;
+    }
+    if (sa == 0)
+    {
+        m_nValue = Colour() | (((65535 - t * 257) * da) >> 16) << 24;
+        return;
+    }
+    const uint32_t h = Step16(da, sa, big);
+    const uint32_t back = 16777216u / (h + 1);
+    uint32_t result = h << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const uint32_t dc = (Channel(m_nValue, shift) * (da + 1)) >> 8;
+        const uint32_t sc = (Channel(src.m_nValue, shift) * (sa + 1)) >> 8;
+        const uint32_t c = (Step16(dc, sc, big) * back) >> 16;
+        result |= (c > 255 ? 255 : c) << shift;
+    }
+    m_nValue = result;
+}
+
+CPixel CPixel::LerpPixel256(CPixel a, CPixel b, uint32_t t)
+{
+    if (((a.m_nValue ^ b.m_nValue) & 0x00FFFFFF) == 0)
+        return CPixel(a.Colour() | Step(a.A(), b.A(), t) << 24);
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= StepTrunc(Channel(a.m_nValue, shift), Channel(b.m_nValue, shift), t) << shift;
+    return CPixel(result);
+}
+
+namespace
+{
+// The colour of dst moved toward src in linear light by src's alpha; opaque.
+uint32_t GammaMix(uint32_t dst, uint32_t src, uint32_t s, const CPixel::CGammaTable& table)
+{
+    uint32_t result = 0xFF000000;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const uint32_t ld = table.m_aToLinear[Channel(dst, shift)];
+        const uint32_t ls = table.m_aToLinear[Channel(src, shift)];
+        result |= uint32_t(table.m_aFromLinear[Step16(ld, ls, s)]) << shift;
+    }
+    return result;
+}
+
+// Over-composite in linear light of src (16-bit alpha s) onto dst (16-bit
+// alpha d, neither 0 nor opaque).
+uint32_t GammaOver(uint32_t dst, uint32_t src, uint32_t d, uint32_t s, bool keepEqualColour,
+                   const CPixel::CGammaTable& table)
+{
+    const uint32_t ao = 65535 - (((65535 - d) * (65535 - s)) >> 16);
+    if (keepEqualColour && ((dst ^ src) & 0x00FFFFFF) == 0)
+        return (dst & 0x00FFFFFF) | (ao >> 8) << 24;
+    const uint32_t dw = (d * (65536 - s)) >> 16;
+    uint32_t result = (ao >> 8) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const uint32_t ld = table.m_aToLinear[Channel(dst, shift)];
+        const uint32_t ls = table.m_aToLinear[Channel(src, shift)];
+        uint32_t index = (ld * dw + ls * s) / ao;
+        if (index > 4095)
+            index = 4095;
+        result |= uint32_t(table.m_aFromLinear[index]) << shift;
+    }
+    return result;
+}
+} // namespace
+
+void CPixel::GammaBlend(CPixel src, const CGammaTable& table)
+{
+    const uint32_t s = src.A() * 257;
+    if (s == 0)
+        return;
+    if (s == 65535)
+    {
+        m_nValue = src.m_nValue;
+        return;
+    }
+    if (((m_nValue ^ src.m_nValue) & 0x00FFFFFF) == 0)
+        return;
+    m_nValue = GammaMix(m_nValue, src.m_nValue, s, table);
+}
+
+CPixel CPixel::GammaBlend(CPixel dst, CPixel src, const CGammaTable& table)
+{
+    const uint32_t s = src.A() * 257;
+    if (s == 0)
+        return dst;
+    if (s == 65535)
+        return src;
+    return CPixel(GammaMix(dst.m_nValue, src.m_nValue, s, table));
+}
+
+void CPixel::GammaAlphaBlend(CPixel src, const CGammaTable& table)
+{
+    const uint32_t s = src.A() * 257;
+    if (s == 0)
+        return;
+    if (s == 65535 || A() == 0)
+    {
+        m_nValue = src.m_nValue;
+        return;
+    }
+    if (A() == 255)
+    {
+        GammaBlend(src, table);
+        return;
+    }
+    m_nValue = GammaOver(m_nValue, src.m_nValue, A() * 257, s, true, table);
+}
+
+CPixel CPixel::GammaAlphaBlend(CPixel dst, CPixel src, const CGammaTable& table)
+{
+    const uint32_t s = src.A() * 257;
+    if (s == 0)
+        return dst;
+    if (s == 65535 || dst.A() == 0)
+        return src;
+    if (dst.A() == 255)
+        return GammaBlend(dst, src, table);
+    return CPixel(GammaOver(dst.m_nValue, src.m_nValue, dst.A() * 257, s, false, table));
+}
+
+CPixel::CTmpBlendAlpha::CTmpBlendAlpha()
+    : m_fActive(1), m_pSavedBlendProc(m_pBlendProc), m_pSavedBlend255Proc(m_pBlend255Proc)
+{
+    m_pBlendProc = &AlphaBlendProc;
+    m_pBlend255Proc = &AlphaBlend255Proc;
+}
+
+CPixel::CTmpBlendAlpha::~CTmpBlendAlpha()
+{
+    if (m_fActive)
+    {
+        m_pBlendProc = m_pSavedBlendProc;
+        m_pBlend255Proc = m_pSavedBlend255Proc;
+        m_fActive = 0;
+    }
+}
+
+void CPixel::SetHLS(float hue, float lightness, float saturation)
+{
+    const auto byte = [](float v) { return uint32_t(long(v > 0.0f ? v + 0.5f : v - 0.5f)) & 0xFF; };
+    uint32_t r, g, b;
+    if (saturation == 0.0f)
+    {
+        r = g = b = byte(lightness * 255.0f);
+    }
+    else
+    {
+        float red, green, blue;
+        CColourSpace::HLStoRGB(hue, lightness, saturation, red, green, blue);
+        r = byte(red * 255.0f);
+        g = byte(green * 255.0f);
+        b = byte(blue * 255.0f);
+    }
+    m_nValue = (m_nValue & 0xFF000000) | r << 16 | g << 8 | b;
+}

@@ -1,0 +1,127 @@
+#pragma once
+#include <cstdint>
+
+#include "gCBaseObject.h"
+#include "gCMaths.h"
+
+// One 32-bit colour: alpha in bits 24-31, then red, green and blue. Colours are
+// straight (not multiplied by alpha). As a little-endian word its bytes lie in
+// memory as blue, green, red, alpha. A word up to 0x00FFFFFF is fully
+// transparent, one from 0xFF000000 up fully opaque.
+//
+// Every blend here is integer arithmetic whose rounding is part of its result:
+// images blended on one machine must match those blended on another to the
+// bit. Nothing allocates and nothing fails.
+class CPixel
+{
+public:
+    constexpr CPixel() = default;
+    constexpr CPixel(uint32_t value) : m_nValue(value) {}
+    constexpr CPixel(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+        : m_nValue((a & 0xFF) << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF))
+    {
+    }
+    constexpr operator uint32_t() const { return m_nValue; }
+
+    constexpr uint32_t Value() const { return m_nValue; }
+    constexpr uint32_t A() const { return m_nValue >> 24; }
+    constexpr uint32_t R() const { return (m_nValue >> 16) & 0xFF; }
+    constexpr uint32_t G() const { return (m_nValue >> 8) & 0xFF; }
+    constexpr uint32_t B() const { return m_nValue & 0xFF; }
+    constexpr uint32_t Colour() const { return m_nValue & 0x00FFFFFF; }
+    constexpr void SetAlpha(uint32_t a) { m_nValue = (m_nValue & 0x00FFFFFF) | (a & 0xFF) << 24; }
+    // Red, green and blue from hue, lightness and saturation (each 0 to 1);
+    // alpha stays.
+    void SetHLS(float hue, float lightness, float saturation);
+
+    // --- The shared integer steps ---
+    // The 0-to-256 weight of an 8-bit opacity: o + (o >> 7).
+    static constexpr uint32_t Weight(uint32_t opacity) { return (opacity * 4227199u) >> 22; }
+    // One channel from a toward b by a weight of 0 to 256, rounded.
+    static constexpr uint32_t Step(uint32_t a, uint32_t b, uint32_t w)
+    {
+        return a > b ? a - (((a - b) * w + 127) >> 8) : a + (((b - a) * w + 127) >> 8);
+    }
+    // The same, truncated.
+    static constexpr uint32_t StepTrunc(uint32_t a, uint32_t b, uint32_t t)
+    {
+        return a > b ? a - (((a - b) * t) >> 8) : a + (((b - a) * t) >> 8);
+    }
+
+    // Two tables for blending in linear light: to-linear maps a channel to 12
+    // bits, from-linear maps 12 bits back.
+    struct CGammaTable
+    {
+        uint16_t m_aToLinear[256];
+        uint8_t m_aFromLinear[4096];
+        void SetGamma(double gamma);
+    };
+
+    // --- Blends; `this` is the destination ---
+    // src over this by src's alpha; this keeps its alpha unless src is opaque.
+    void Blend(CPixel src) { Blend255(src.A(), src); }
+    static CPixel Blend(CPixel dst, CPixel src)
+    {
+        dst.Blend(src);
+        return dst;
+    }
+    // Toward src by an opacity 0..255; 255 copies src whole, alpha included,
+    // below that the alpha of this never changes.
+    void Blend255(uint32_t opacity, CPixel src);
+    // src's colour composited over this with coverage `opacity`, honouring
+    // this pixel's alpha. src's own alpha is not read.
+    void AlphaBlend255(uint32_t opacity, CPixel src);
+    // From this to src by t (0..255), interpolating colours weighted by alpha.
+    void AlphaMasked(uint32_t t, CPixel src);
+    // Per channel from a (t = 0) to b (t = 256).
+    static CPixel LerpPixel256(CPixel a, CPixel b, uint32_t t);
+
+    // In linear light; the result is opaque.
+    void GammaBlend(CPixel src, const CGammaTable& table);
+    static CPixel GammaBlend(CPixel dst, CPixel src, const CGammaTable& table);
+    // Over-composite in linear light.
+    void GammaAlphaBlend(CPixel src, const CGammaTable& table);
+    static CPixel GammaAlphaBlend(CPixel dst, CPixel src, const CGammaTable& table);
+
+    // --- The procedures drawing code blends through ---
+    using BlendProcType = void (*)(CPixel* p, CPixel src);
+    using Blend255ProcType = void (*)(CPixel* p, long opacity, CPixel src);
+
+    static void BlendProc(CPixel* p, CPixel src) { p->Blend(src); }
+    static void Blend255Proc(CPixel* p, long opacity, CPixel src)
+    {
+        p->Blend255(uint32_t(opacity), src);
+    }
+    static void AlphaBlendProc(CPixel* p, CPixel src) { p->AlphaBlend255(src.A(), src); }
+    static void AlphaBlend255Proc(CPixel* p, long opacity, CPixel src)
+    {
+        p->AlphaBlend255(uint32_t(opacity), src);
+    }
+
+    // Process-wide and unguarded: switched only on the main thread while a
+    // window redraws (CTmpBlendAlpha); a worker that blends through them sees
+    // whichever pair is installed.
+    static inline constinit BlendProcType m_pBlendProc = &BlendProc;
+    static inline constinit Blend255ProcType m_pBlend255Proc = &Blend255Proc;
+
+    // While it lives, the two procedures keep the target's alpha
+    // (AlphaBlendProc, AlphaBlend255Proc); the pair in place before comes back
+    // when it is destroyed. Made on the heap by the backdrop's redraw and
+    // released through CDeleter.
+    class CTmpBlendAlpha : public gCBaseObject
+    {
+    public:
+        CTmpBlendAlpha();
+        ~CTmpBlendAlpha();
+        CTmpBlendAlpha(const CTmpBlendAlpha&) = delete;
+        CTmpBlendAlpha& operator=(const CTmpBlendAlpha&) = delete;
+
+        int32_t m_fActive = 0;
+        BlendProcType m_pSavedBlendProc = nullptr;
+        Blend255ProcType m_pSavedBlend255Proc = nullptr;
+    };
+
+    uint32_t m_nValue = 0;
+};
+
+static_assert(sizeof(CPixel) == 4, "a pixel is one 32-bit word");

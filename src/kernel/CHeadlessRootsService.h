@@ -1,0 +1,25 @@
+#pragma once
+#include "CRootsService.h"
+#include "gCString.h"
+
+// The roots without an application object: the application root is the
+// executable's folder (or, for an installed copy whose resources are not
+// beside it, ../share/pigmora/), the support root the folder above the
+// executable's folder. Tests set either root as they need.
+class CHeadlessRootsService : public CRootsService
+{
+public:
+    CHeadlessRootsService();
+    ~CHeadlessRootsService() override;
+
+    long GetApplicationRoot(gCString& path) override;
+    long GetSupportRoot(gCString& path) override;
+
+    // Stored as given.
+    void SetApplicationRoot(const gCString& path) { m_csApplicationRoot = path; }
+    void SetSupportRoot(const gCString& path) { m_csSupportRoot = path; }
+
+private:
+    gCString m_csApplicationRoot;
+    gCString m_csSupportRoot;
+};

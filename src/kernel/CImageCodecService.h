@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+
+// The platform's image services: decoding and encoding image files, and
+// drawing a block of pixels into a window's drawing context. Current() never
+// answers null: until a platform service is installed it is a built-in
+// headless one (CHeadlessImageCodecService) that decodes nothing, records what
+// it is asked to encode and draw, and encodes nothing. The installed service
+// must outlive its use; Install(nullptr) goes back to the built-in one.
+// Decoding and encoding may run on any thread; drawing on the main thread.
+class CImageCodecService
+{
+public:
+    // Pixels in memory, rows top down, each nRowBytes long. 32 bits: words
+    // with alpha in the top byte, then red, green, blue, colours straight (not
+    // multiplied by alpha). 8 bits: grey without alpha. 16 bits: grey in
+    // native 16-bit words.
+    struct SPixels
+    {
+        void* pPixels = nullptr;
+        int32_t nWidth = 0;
+        int32_t nHeight = 0;
+        int32_t nRowBytes = 0;
+        int32_t nBitsPerPixel = 0;
+    };
+
+    // Where a decoded picture goes: asked once, with the picture's size, for
+    // the memory to fill and its depth. Answering false ends the decoding.
+    class CDecodeTarget
+    {
+    public:
+        virtual ~CDecodeTarget();
+        virtual bool Prepare(int32_t width, int32_t height, SPixels& pixels) = 0;
+    };
+
+    // Where encoded bytes go, in order. Answering false ends the encoding.
+    class CByteSink
+    {
+    public:
+        virtual ~CByteSink();
+        virtual bool Put(const void* bytes, uint64_t count) = 0;
+    };
+
+    // Dots per inch.
+    struct SResolution
+    {
+        double rHorizontal = 0;
+        double rVertical = 0;
+    };
+
+    virtual ~CImageCodecService();
+
+    // Decodes the first picture of an image file held in memory into the
+    // target. With a resolution record, fills it and sets *hasResolution to 1
+    // when the picture carries both resolutions, else sets it to 0. Answers
+    // 0, or 16 when the bytes are no picture the platform reads, the picture
+    // is empty or the target refuses it.
+    virtual long Decode(const void* data, uint64_t size, CDecodeTarget& target,
+                        SResolution* resolution, int32_t* hasResolution) = 0;
+
+    // Encodes the pixels (32 or 8 bits) as a file of the format with the
+    // given MIME type ("image/png"). quality is 0 to 100 for the lossy
+    // formats, negative for the format's default. Answers 0, or 16 when the
+    // format is not written by the platform or encoding fails.
+    virtual long Encode(const SPixels& pixels, const char* mimeType, int32_t quality,
+                        const SResolution& resolution, CByteSink& sink) = 0;
+
+    // Draws the pixels unscaled with their top-left corner at (x, y) into a
+    // drawing context of the platform (the window's painter). 32-bit pixels
+    // are taken as colours already weighted by alpha, 8-bit ones as grey;
+    // other depths draw nothing. Answers 0, or 6 for no context or a depth it
+    // cannot draw.
+    virtual long DrawImage(void* context, const SPixels& pixels, int32_t x, int32_t y) = 0;
+
+    static CImageCodecService* Current();
+    // Answers the service that was installed before.
+    static CImageCodecService* Install(CImageCodecService* service);
+};

@@ -1,0 +1,142 @@
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "CHeadlessRootsService.h"
+#include "gCImageIO.h"
+#include "gCMemFile.h"
+#include "gCString.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh folder under the test's TMPDIR for each test, removed afterwards.
+class CTempFolder
+{
+public:
+    CTempFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fileio-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        const char* made = mkdtemp(buffer.data());
+        m_sPath = made ? made : "";
+    }
+    ~CTempFolder()
+    {
+        if (!m_sPath.empty())
+            std::system(("rm -rf '" + m_sPath + "'").c_str());
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    // A path inside the folder, as 8-bit text and as a path text.
+    std::string Native(const std::string& name) const { return m_sPath + "/" + name; }
+    gCString Path(const std::string& name) const { return Text(Native(name)); }
+    const std::string& Root() const { return m_sPath; }
+
+    static gCString Text(const std::string& utf8)
+    {
+        gCString text;
+        text.Format(u"%s", utf8.c_str());
+        return text;
+    }
+
+private:
+    std::string m_sPath;
+};
+
+inline Bytes ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFileBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline bool FileExists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// The data of a memory file, whatever its position.
+inline Bytes MemBytes(gCMemFile& file)
+{
+    const uint8_t* data = file.GetBlock() ? file.GetBlock()->m_pData : nullptr;
+    return data ? Bytes(data, data + file.GetSize()) : Bytes();
+}
+
+// UTF-16 text as little-endian bytes.
+inline Bytes Utf16Bytes(std::u16string_view units)
+{
+    Bytes out;
+    for (char16_t u : units)
+    {
+        out.push_back(uint8_t(u & 0xFF));
+        out.push_back(uint8_t(u >> 8));
+    }
+    return out;
+}
+
+inline std::u16string Units(const gCString& text)
+{
+    return std::u16string(text.c_str(), size_t(text.GetLength()));
+}
+
+// Installs roots for the test's life and puts the previous service back.
+class CRootsGuard
+{
+public:
+    CRootsGuard(const gCString& applicationRoot, const gCString& supportRoot)
+    {
+        m_Roots.SetApplicationRoot(applicationRoot);
+        m_Roots.SetSupportRoot(supportRoot);
+        m_pPrevious = CRootsService::Install(&m_Roots);
+    }
+    ~CRootsGuard() { CRootsService::Install(m_pPrevious); }
+    CRootsGuard(const CRootsGuard&) = delete;
+    CRootsGuard& operator=(const CRootsGuard&) = delete;
+
+private:
+    CHeadlessRootsService m_Roots;
+    CRootsService* m_pPrevious;
+};
+
+// An encoder that writes given bytes and answers a given result; what it was
+// asked is kept for the test to look at.
+class CRecordingImageEncoder : public gCImageIO::CEncoder
+{
+public:
+    CRecordingImageEncoder() { gCImageIO::InstallEncoder(this); }
+    ~CRecordingImageEncoder() override { gCImageIO::InstallEncoder(nullptr); }
+
+    long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
+                    const gCImageIO::CParamsForWriteImage& params) override
+    {
+        ++m_nCalls;
+        m_pImage = image;
+        m_csFormat = format;
+        m_pParams = &params;
+        if (!m_aOutput.empty())
+            stream.WriteBlock(m_aOutput.data(), int64_t(m_aOutput.size()));
+        return m_nResult;
+    }
+
+    Bytes m_aOutput;
+    long m_nResult = 0;
+    int m_nCalls = 0;
+    CImageBase* m_pImage = nullptr;
+    gCString m_csFormat;
+    const gCImageIO::CParamsForWriteImage* m_pParams = nullptr;
+};
