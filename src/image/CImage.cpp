@@ -2,6 +2,7 @@
 
 #include "CImNav.h"
 #include "CRLE.h"
+#include "CStretcher.h"
 #include "gCMemory.h"
 
 CImage::CImage(long flag) : CImageBase(flag)
@@ -13,6 +14,25 @@ CImage::CImage(int32_t width, int32_t height, long flag) : CImageBase(flag)
 {
     SetDepth(32);
     Create(width, height);
+}
+
+CImage::CImage(CImageBase* source) : CImageBase(0)
+{
+    SetDepth(32);
+    if (source && source->HasPixels() && Create(source->GetWidth(), source->GetHeight()) == 0)
+        CStretcher::Blit(this, source);
+}
+
+long CImage::Copy(CImageBase* source)
+{
+    if (source == this)
+        return 0;
+    DestroySurface();
+    if (!source || !source->HasPixels())
+        return 0;
+    if (const long result = Create(source->GetWidth(), source->GetHeight()))
+        return result;
+    return CStretcher::Blit(this, source);
 }
 
 CImage::~CImage()

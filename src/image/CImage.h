@@ -14,7 +14,16 @@ public:
     // Creates the pixels; Create clears the platform mark, so the flag has
     // no lasting effect.
     CImage(int32_t width, int32_t height, long flag = 0);
+    // A 32-bit copy of another image of depth 8, 16 or 32 (converted to
+    // pixels); stays empty when the source is null or has no pixels.
+    explicit CImage(CImageBase* source);
     ~CImage() override;
+
+    // Replaces the pixels with a 32-bit copy of the source's; a null source
+    // or one without pixels leaves this image empty with 0. Copying an image
+    // onto itself changes nothing. Otherwise the result of Create or of the
+    // copy (6 for a depth that has no conversion to pixels).
+    long Copy(CImageBase* source);
 
     void DestroySurface() override;
     // INCOMPLETE: loading from the resource file comes with the resource

@@ -1,5 +1,8 @@
 #include "CAppBase.h"
 
+#include "CTCPAppSocket.h"
+#include "CPasteboard.h"
+
 CAppBase::CAppBase()
 {
     m_pApp = this;
@@ -7,6 +10,11 @@ CAppBase::CAppBase()
 
 CAppBase::~CAppBase()
 {
+    // Resources: shared objects go before anything they might still use.
+    for (long k = 0; k < kResourcePoolCount; ++k)
+        m_aPools[k].Empty();
+    if (m_fNetworkingActive)
+        ShutDownNetworking();
     if (m_pApp == this)
         m_pApp = nullptr;
 }
@@ -17,7 +25,316 @@ void CAppBase::HideCursor()
     HideFenwixCursor();
 }
 
+void CAppBase::DoSystemCursorTemp()
+{
+    if (m_fSystemCursorTemp)
+        return;
+    m_fSavedSystemCursorVisible = IsSystemCursorVisible();
+    m_fSavedFenwixCursorVisible = IsFenwixCursorVisible();
+    m_fSystemCursorTemp = 1;
+    if (!m_fSavedSystemCursorVisible)
+        ShowSystemCursor();
+}
+
+void CAppBase::EndSystemCursorTemp()
+{
+    if (!m_fSystemCursorTemp)
+        return;
+    m_fSystemCursorTemp = 0;
+    if (m_fSavedSystemCursorVisible)
+        ShowSystemCursor();
+    else if (m_fSavedFenwixCursorVisible)
+        ShowFenwixCursor();
+    else
+        HideSystemCursor();
+}
+
 long CAppBase::ShowErrorMessage(long, gCString)
 {
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Resources
+
+CResourcePool* CAppBase::GetPool(EResourcePoolType type)
+{
+    return type >= 0 && type < kResourcePoolCount ? &m_aPools[type] : nullptr;
+}
+
+gCResourceObject* CAppBase::FindResourceByName(EResourcePoolType type, const gCString& name)
+{
+    if (type != eResourcePoolAll)
+    {
+        CResourcePool* pool = GetPool(type);
+        return pool ? pool->FindByName(name) : nullptr;
+    }
+    for (long k = eResourcePoolLists; k < eResourcePoolFonts; ++k)
+        if (gCResourceObject* found = m_aPools[k].FindByName(name))
+            return found;
+    return nullptr;
+}
+
+gCResourceObject* CAppBase::FindResourceByID(EResourcePoolType type, uint32_t id)
+{
+    if (type != eResourcePoolAll)
+    {
+        CResourcePool* pool = GetPool(type);
+        return pool ? pool->FindByID(id) : nullptr;
+    }
+    for (long k = eResourcePoolLists; k < eResourcePoolFonts; ++k)
+        if (gCResourceObject* found = m_aPools[k].FindByID(id))
+            return found;
+    return nullptr;
+}
+// --- end of resources
+
+long CAppBase::PassMessage(uint32_t id, void* data, uint64_t value)
+{
+    if (long r = Message(id, data, value))
+        return r;
+    return HubMessage(id, data, value);
+}
+
+long CAppBase::OSCopy(const gCString& text)
+{
+    return CPasteboard::CopyText(text);
+}
+
+long CAppBase::OSPaste(gCString& text)
+{
+    return CPasteboard::PasteText(text);
+}
+
+// ---------------------------------------------------------------------------
+// Networking registry
+
+namespace
+{
+CNetInfo InfoOf(const CTCPAppSocket* socket)
+{
+    CNetInfo info;
+    info.m_nID = socket->m_nUniqueID;
+    info.m_nAddress = socket->m_nAddress;
+    return info;
+}
+
+CTCPAppSocket* FindConnection(const gCArray<CTCPAppSocket*>& sockets, int32_t id)
+{
+    for (long k = 0; k < sockets.GetSize(); ++k)
+        if (uint32_t(sockets[k]->m_nUniqueID) == uint32_t(id))
+            return sockets[k];
+    return nullptr;
+}
+
+// Deletes the sockets marked for closing, keeping the order of the others.
+void DeleteClosed(gCArray<CTCPAppSocket*>& sockets)
+{
+    for (long k = 0; k < sockets.GetSize();)
+    {
+        if (sockets[k]->m_fClose)
+        {
+            CTCPAppSocket* socket = sockets[k];
+            sockets.RemoveAt(k, 1);
+            delete socket;
+        }
+        else
+            ++k;
+    }
+}
+
+void DeleteAll(gCArray<CTCPAppSocket*>& sockets)
+{
+    for (long k = 0; k < sockets.GetSize(); ++k)
+        delete sockets[k];
+    sockets.RemoveAll();
+}
+} // namespace
+
+void CAppBase::CheckAppNetworkingStarted()
+{
+    m_fNetworkingActive = 1;
+    if (!m_fNetworkingInitialised)
+    {
+        CTCPSocket::InitialiseNetworking();
+        m_fNetworkingInitialised = 1;
+    }
+}
+
+CTCPAppSocket* CAppBase::NewSocket()
+{
+    CTCPAppSocket* socket = CTCPAppSocket::New();
+    if (!socket)
+        return nullptr;
+    if (GiveSocketUniqueID(socket))
+    {
+        delete socket;
+        return nullptr;
+    }
+    return socket;
+}
+
+long CAppBase::NetConnect(int32_t& id, const gCString& address)
+{
+    CheckAppNetworkingStarted();
+    CTCPAppSocket* socket = NewSocket();
+    if (!socket)
+        return 24;
+    if (long r = socket->InitialiseNewSession(address))
+    {
+        // A socket that never connected is no connection: it goes at the
+        // next heartbeat instead of staying listed for the rest of the run.
+        socket->m_fClose = 1;
+        return r;
+    }
+    id = socket->m_nUniqueID;
+    return 0;
+}
+
+long CAppBase::NetConnect(int32_t& id, uint32_t address, uint16_t port)
+{
+    CheckAppNetworkingStarted();
+    CTCPAppSocket* socket = NewSocket();
+    if (!socket)
+        return 24;
+    if (long r = socket->InitialiseNewSession(address, port))
+    {
+        socket->m_fClose = 1;
+        return r;
+    }
+    id = socket->m_nUniqueID;
+    return 0;
+}
+
+long CAppBase::NetDisconnect(int32_t id)
+{
+    CheckAppNetworkingStarted();
+    CTCPAppSocket* socket = FindConnection(m_aConnections, id);
+    if (!socket)
+        return 1;
+    socket->m_fClose = 1;
+    return 0;
+}
+
+long CAppBase::NetListen(uint16_t port)
+{
+    CheckAppNetworkingStarted();
+    NetListenStop(port);
+    CTCPAppSocket* socket = CTCPAppSocket::New();
+    if (!socket)
+        return 24;
+    long r = socket->Initialise(port);
+    if (!r)
+        r = socket->BindSocket(port, 0);
+    if (!r)
+        r = socket->ListenToSocket();
+    if (!r)
+        r = m_aListeners.Add(socket);
+    if (r)
+        delete socket;
+    return r;
+}
+
+long CAppBase::NetListenStop(uint16_t port)
+{
+    CheckAppNetworkingStarted();
+    for (long k = 0; k < m_aListeners.GetSize(); ++k)
+    {
+        CTCPAppSocket* socket = m_aListeners[k];
+        // A listener already stopped keeps no port until it is deleted.
+        if (socket->m_nPort == port && !socket->m_fClose)
+        {
+            socket->CloseSocket();
+            socket->m_nPort = 0;
+            socket->m_fClose = 1;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+long CAppBase::NetMessageSend(int32_t id, uint32_t message, gCMemFile* data)
+{
+    CheckAppNetworkingStarted();
+    CTCPAppSocket* socket = FindConnection(m_aConnections, id);
+    if (!socket)
+        return 6;
+    return socket->SendMessage(message, data);
+}
+
+long CAppBase::NetGetConns(gCArray<CNetInfo>& conns)
+{
+    for (long k = 0; k < m_aConnections.GetSize(); ++k)
+        if (long r = conns.Add(InfoOf(m_aConnections[k])))
+            return r;
+    return 0;
+}
+
+long CAppBase::NetGetInwardConns(gCArray<CNetInfo>& conns)
+{
+    for (long k = 0; k < m_aConnections.GetSize(); ++k)
+        if (m_aConnections[k]->m_fAccepted)
+            if (long r = conns.Add(InfoOf(m_aConnections[k])))
+                return r;
+    return 0;
+}
+
+long CAppBase::NetGetOutwardConns(gCArray<CNetInfo>& conns)
+{
+    for (long k = 0; k < m_aConnections.GetSize(); ++k)
+        if (!m_aConnections[k]->m_fAccepted)
+            if (long r = conns.Add(InfoOf(m_aConnections[k])))
+                return r;
+    return 0;
+}
+
+long CAppBase::GiveSocketUniqueID(CTCPAppSocket* socket)
+{
+    CheckAppNetworkingStarted();
+    if (long r = m_aConnections.Add(socket))
+        return r;
+    socket->m_nUniqueID = ++CTCPAppSocket::m_snGenUniqueID;
+    return 0;
+}
+
+long CAppBase::AddIncomingConnSocket(CTCPAppSocket* socket)
+{
+    if (!socket)
+        return 6;
+    if (long r = GiveSocketUniqueID(socket))
+    {
+        delete socket;
+        return r;
+    }
+    CNetInfo info = InfoOf(socket);
+    const long r = IncomingConnection(&info);
+    if (r == 1)
+        socket->m_fClose = 1;
+    return r;
+}
+
+long CAppBase::IncomingConnection(CNetInfo*)
+{
+    return 0;
+}
+
+long CAppBase::NetMessageReceived(CNetInfo*, uint32_t, gCMemFile*)
+{
+    return 0;
+}
+
+void CAppBase::ShutDownNetworking()
+{
+    DeleteAll(m_aListeners);
+    DeleteAll(m_aConnections);
+}
+
+void CAppBase::AppNetworkingHeartbeat()
+{
+    for (long k = 0; k < m_aListeners.GetSize(); ++k)
+        m_aListeners[k]->Process();
+    for (long k = 0; k < m_aConnections.GetSize(); ++k)
+        m_aConnections[k]->Process();
+    DeleteClosed(m_aListeners);
+    DeleteClosed(m_aConnections);
 }

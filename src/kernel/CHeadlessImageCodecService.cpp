@@ -77,6 +77,26 @@ long CHeadlessImageCodecService::DrawImage(void* context, const SPixels& pixels,
     return 0;
 }
 
+std::vector<CImageCodecService::SImageType> CHeadlessImageCodecService::ReadableTypes()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_aReadable;
+}
+
+std::vector<CImageCodecService::SImageType> CHeadlessImageCodecService::WritableTypes()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_aWritable;
+}
+
+void CHeadlessImageCodecService::SetImageTypes(std::vector<SImageType> readable,
+                                               std::vector<SImageType> writable)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_aReadable = std::move(readable);
+    m_aWritable = std::move(writable);
+}
+
 void CHeadlessImageCodecService::SetPicture(int32_t width, int32_t height,
                                             std::vector<uint32_t> pixels)
 {

@@ -10,6 +10,8 @@
 // can inspect it. Decoding answers one scripted picture, for any bytes, or 16
 // while none is set; encoding records the request and writes the scripted
 // bytes (16 while none are set); drawing records what would have been drawn.
+// The lists of readable and writable formats are whatever was set (none at
+// first).
 class CHeadlessImageCodecService : public CImageCodecService
 {
 public:
@@ -33,6 +35,8 @@ public:
     long Encode(const SPixels& pixels, const char* mimeType, int32_t quality,
                 const SResolution& resolution, CByteSink& sink) override;
     long DrawImage(void* context, const SPixels& pixels, int32_t x, int32_t y) override;
+    std::vector<SImageType> ReadableTypes() override;
+    std::vector<SImageType> WritableTypes() override;
 
     // The picture every decoding gives: 32-bit straight colours, row by row.
     // 8-bit targets get the grey (blue + green + red) / 3, 16-bit ones that
@@ -40,6 +44,7 @@ public:
     void SetPicture(int32_t width, int32_t height, std::vector<uint32_t> pixels);
     void ClearPicture();
     void SetEncodedBytes(std::vector<uint8_t> bytes);
+    void SetImageTypes(std::vector<SImageType> readable, std::vector<SImageType> writable);
 
     std::vector<SDraw> Draws() const;
     std::vector<SEncode> Encodes() const;
@@ -55,4 +60,6 @@ private:
     std::vector<uint8_t> m_aBytes;
     std::vector<SDraw> m_aDraws;
     std::vector<SEncode> m_aEncodes;
+    std::vector<SImageType> m_aReadable;
+    std::vector<SImageType> m_aWritable;
 };

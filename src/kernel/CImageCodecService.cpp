@@ -19,6 +19,16 @@ CImageCodecService::CDecodeTarget::~CDecodeTarget() = default;
 CImageCodecService::CByteSink::~CByteSink() = default;
 CImageCodecService::~CImageCodecService() = default;
 
+std::vector<CImageCodecService::SImageType> CImageCodecService::ReadableTypes()
+{
+    return {};
+}
+
+std::vector<CImageCodecService::SImageType> CImageCodecService::WritableTypes()
+{
+    return {};
+}
+
 CImageCodecService* CImageCodecService::Current()
 {
     CImageCodecService* service = g_pInstalledCodecs.load(std::memory_order_acquire);

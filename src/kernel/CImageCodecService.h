@@ -1,8 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "gCString.h"
 
 // The platform's image services: decoding and encoding image files, and
-// drawing a block of pixels into a window's drawing context. Current() never
+// drawing a block of pixels into a window's drawing context, and the lists of
+// image formats the platform reads and writes. Current() never
 // answers null: until a platform service is installed it is a built-in
 // headless one (CHeadlessImageCodecService) that decodes nothing, records what
 // it is asked to encode and draw, and encodes nothing. The installed service
@@ -48,6 +52,21 @@ public:
         double rVertical = 0;
     };
 
+    // One image format as the platform describes it. Any text may be empty
+    // when the platform does not know it.
+    struct SImageType
+    {
+        // In the user's language ("PNG image").
+        gCString csDescription;
+        gCString csMime;
+        // The preferred file name extension, without a dot ("jpg").
+        gCString csExtension;
+        // Its other extensions, without dots ("jpeg", "jpe").
+        std::vector<gCString> aOtherExtensions;
+        // The Mac file type code; 0 when the format has none.
+        uint32_t nMacType = 0;
+    };
+
     virtual ~CImageCodecService();
 
     // Decodes the first picture of an image file held in memory into the
@@ -71,6 +90,11 @@ public:
     // other depths draw nothing. Answers 0, or 6 for no context or a depth it
     // cannot draw.
     virtual long DrawImage(void* context, const SPixels& pixels, int32_t x, int32_t y) = 0;
+
+    // The formats Decode reads and Encode writes, in the platform's order.
+    // A service that does not list its formats offers none.
+    virtual std::vector<SImageType> ReadableTypes();
+    virtual std::vector<SImageType> WritableTypes();
 
     static CImageCodecService* Current();
     // Answers the service that was installed before.

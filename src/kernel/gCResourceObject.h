@@ -4,11 +4,19 @@
 #include "gCCmdTarget.h"
 #include "gCString.h"
 
+class CResourcePool;
+class gCFile;
+class gCResourceIndex;
+
 // Base of every object that can be loaded from the resource file and shared
-// through the application's resource pools. INCOMPLETE: only the object's
-// identity is here so far; finding and loading its chunk, and the pools, come
-// with the resource file. Objects that are never loaded (timers, ramps) keep
-// the identity empty.
+// through the application's resource pools. Objects that are never loaded
+// (timers, ramps) keep the identity empty.
+//
+// The resource file is a run of chunks {int32 tag, int32 size, payload}; a
+// resource's payload starts with its int32 id and its UTF-16 name ended by
+// CR LF, followed by the class's own data. The operations that read the file
+// (FindBlock, LocateFromRes) live with the file streams in the fileio
+// library: a resource class that loads itself links it.
 class gCResourceObject : public gCCmdTarget
 {
 public:
@@ -21,8 +29,32 @@ public:
     int32_t GetResourceID() const { return m_nResourceID; }
     uint32_t GetType() const { return m_nType; }
     const gCString& GetName() const { return m_csName; }
+    // 1 while a pool owns the object: a holder then leaves deleting it to the
+    // pool.
+    long IsPoolOwned() const { return m_fPoolOwned; }
+
+    // Positions the file just after the name of the chunk with tag `type`
+    // and resource id `id` (or name `name`), takes that chunk's id and name
+    // (by name: the chunk's id and the name asked for) and answers 0. The
+    // scan starts at the file's position and wraps to the start once. A null
+    // file means the application's resource file. 17 when the file is not
+    // open; 22 after a whole pass without the chunk; 23 for a chunk whose
+    // size is negative or runs past the end of the file; read and seek
+    // errors as they come.
+    long FindBlock(uint32_t type, int32_t id, gCFile* file);
+    long FindBlock(uint32_t type, const gCString& name, gCFile* file);
 
 protected:
+    // The common start of every class's GetFromRes: picks the file (the
+    // application's resource file, with its index while that holds entries,
+    // when `file` is null or is that file; else the file and index given),
+    // moves to the offset the index gives for the key, and finds the chunk
+    // with FindBlock. On 0 `file` is the file used, positioned at the
+    // class's own data. 1 without an application object; else FindBlock's
+    // result or a seek error.
+    long LocateFromRes(uint32_t type, int32_t id, gCFile*& file, gCResourceIndex* index);
+    long LocateFromRes(uint32_t type, const gCString& name, gCFile*& file, gCResourceIndex* index);
+
     // 0 until loaded.
     int32_t m_nResourceID = 0;
     // The four-character code of the resource's class.
@@ -31,4 +63,7 @@ protected:
     long m_fPoolOwned = 0;
     // Empty until loaded.
     gCString m_csName;
+
+private:
+    friend class CResourcePool;
 };

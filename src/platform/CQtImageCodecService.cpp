@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QPainter>
 
 namespace
@@ -34,6 +36,34 @@ QImage Wrap(const CImageCodecService::SPixels& pixels, QImage::Format format)
 {
     return QImage(static_cast<const uchar*>(pixels.pPixels), pixels.nWidth, pixels.nHeight,
                   pixels.nRowBytes, format);
+}
+gCString ToString(const QString& text)
+{
+    gCString string;
+    string.CopySystemString(reinterpret_cast<const char16_t*>(text.utf16()), long(text.size()));
+    return string;
+}
+
+std::vector<CImageCodecService::SImageType> Describe(const QList<QByteArray>& mimeTypes)
+{
+    const QMimeDatabase database;
+    std::vector<CImageCodecService::SImageType> types;
+    for (const QByteArray& name : mimeTypes)
+    {
+        CImageCodecService::SImageType type;
+        type.csMime = ToString(QString::fromLatin1(name));
+        const QMimeType mime = database.mimeTypeForName(QString::fromLatin1(name));
+        if (mime.isValid())
+        {
+            type.csDescription = ToString(mime.comment());
+            type.csExtension = ToString(mime.preferredSuffix());
+            for (const QString& suffix : mime.suffixes())
+                if (suffix != mime.preferredSuffix())
+                    type.aOtherExtensions.push_back(ToString(suffix));
+        }
+        types.push_back(std::move(type));
+    }
+    return types;
 }
 } // namespace
 
@@ -143,4 +173,14 @@ long CQtImageCodecService::DrawImage(void* context, const SPixels& pixels, int32
         return 6;
     painter->drawImage(QPoint(x, y), Wrap(pixels, format));
     return 0;
+}
+
+std::vector<CImageCodecService::SImageType> CQtImageCodecService::ReadableTypes()
+{
+    return Describe(QImageReader::supportedMimeTypes());
+}
+
+std::vector<CImageCodecService::SImageType> CQtImageCodecService::WritableTypes()
+{
+    return Describe(QImageWriter::supportedMimeTypes());
 }

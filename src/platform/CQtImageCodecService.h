@@ -20,4 +20,11 @@ public:
                 const SResolution& resolution, CByteSink& sink) override;
     // The context is a QPainter*.
     long DrawImage(void* context, const SPixels& pixels, int32_t x, int32_t y) override;
+
+    // One entry per MIME type that Qt's readers (writers) support, in Qt's
+    // order; description and extensions come from the MIME database (empty
+    // for a type it does not know). The platform has no Mac
+    // file type codes: 0 throughout.
+    std::vector<SImageType> ReadableTypes() override;
+    std::vector<SImageType> WritableTypes() override;
 };

@@ -1,0 +1,148 @@
+// The mix modes over whole areas: every layer mix mode at 8 and 16 bits per
+// channel and in mono, and the pixel mixes. The "per_px" counter is the time
+// per pixel.
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
+
+#include "CImNav.h"
+#include "CImNav64.h"
+#include "CImage.h"
+#include "CImage64.h"
+#include "CLayerMix.h"
+#include "CPixelMix.h"
+
+namespace
+{
+// Varied pixels with every kind of alpha, so that each branch is taken.
+void Fill(CImage& image, uint32_t seed)
+{
+    CImNav nav(&image);
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            nav.Row(y)[x] = CPixel(seed);
+        }
+}
+
+void Fill(CImage64& image, uint64_t seed)
+{
+    CImNav64 nav(&image);
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+        {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            nav.Row(y)[x] = CPixel64(seed);
+        }
+}
+
+void Report(benchmark::State& state, int32_t side)
+{
+    const double pixels = double(side) * side;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels));
+    state.counters["per_px"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Arguments: mode, side.
+void BM_Mix(benchmark::State& state)
+{
+    const auto mode = CLayerMix::EMixMode(state.range(0));
+    const int32_t side = int32_t(state.range(1));
+    CImage top(side, side), bottom(side, side), dst(side, side);
+    Fill(top, 1);
+    Fill(bottom, 2);
+    for (auto _ : state)
+    {
+        CLayerMix::Mix(&dst, &top, &bottom, mode);
+        benchmark::ClobberMemory();
+    }
+    Report(state, side);
+}
+
+void BM_Mix64(benchmark::State& state)
+{
+    const auto mode = CLayerMix::EMixMode(state.range(0));
+    const int32_t side = int32_t(state.range(1));
+    CImage64 top(side, side), bottom(side, side), dst(side, side);
+    Fill(top, 1);
+    Fill(bottom, 2);
+    for (auto _ : state)
+    {
+        CLayerMix::Mix64(&dst, &top, &bottom, mode);
+        benchmark::ClobberMemory();
+    }
+    Report(state, side);
+}
+
+void BM_MixMono(benchmark::State& state)
+{
+    const auto mode = CLayerMix::EMixMode(state.range(0));
+    const int32_t side = int32_t(state.range(1));
+    CImage top(side, side), bottom(side, side), dst(side, side);
+    Fill(top, 1);
+    Fill(bottom, 2);
+    for (auto _ : state)
+    {
+        CLayerMix::MixMono(&dst, &top, &bottom, mode);
+        benchmark::ClobberMemory();
+    }
+    Report(state, side);
+}
+
+// The same through the procedure table, one call per pixel, as the widget
+// toolkit uses it.
+void BM_MixFunctionPerPixel(benchmark::State& state)
+{
+    const auto mode = CLayerMix::EMixMode(state.range(0));
+    const int32_t side = int32_t(state.range(1));
+    CImage top(side, side), bottom(side, side);
+    Fill(top, 1);
+    Fill(bottom, 2);
+    const CLayerMix::MixFunction f = CLayerMix::GetMixFunction(mode);
+    CImNav t(&top), b(&bottom);
+    for (auto _ : state)
+    {
+        for (int32_t y = 0; y < side; ++y)
+        {
+            const CPixel* tr = t.Row(y);
+            CPixel* br = b.Row(y);
+            for (int32_t x = 0; x < side; ++x)
+                br[x] = f(tr[x], br[x]);
+        }
+        benchmark::ClobberMemory();
+    }
+    Report(state, side);
+}
+
+void BM_PixelMix(benchmark::State& state)
+{
+    const auto mode = CPixelMix::EMixMode(state.range(0));
+    const int32_t side = int32_t(state.range(1));
+    CImage top(side, side), bottom(side, side), dst(side, side);
+    Fill(top, 1);
+    Fill(bottom, 2);
+    for (auto _ : state)
+    {
+        CPixelMix::Mix(&dst, &top, &bottom, mode);
+        benchmark::ClobberMemory();
+    }
+    Report(state, side);
+}
+
+void AllModes(benchmark::internal::Benchmark* b, int modes, std::initializer_list<int64_t> sides)
+{
+    b->ArgNames({"mode", "side"});
+    for (int64_t side : sides)
+        for (int m = 0; m < modes; ++m)
+            b->Args({m, side});
+    b->Unit(benchmark::kMillisecond);
+}
+} // namespace
+
+BENCHMARK(BM_Mix)->Apply([](auto* b) { AllModes(b, 28, {1024, 2048}); });
+BENCHMARK(BM_Mix64)->Apply([](auto* b) { AllModes(b, 28, {1024, 2048}); });
+BENCHMARK(BM_MixMono)->Apply([](auto* b) { AllModes(b, 28, {1024}); });
+BENCHMARK(BM_MixFunctionPerPixel)->Apply([](auto* b) { AllModes(b, 28, {1024}); });
+BENCHMARK(BM_PixelMix)->Apply([](auto* b) { AllModes(b, 7, {1024}); });

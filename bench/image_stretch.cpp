@@ -1,0 +1,93 @@
+#include <cstdint>
+
+#include <benchmark/benchmark.h>
+
+#include "CImNav.h"
+#include "CImNav8.h"
+#include "CImage.h"
+#include "CImage8.h"
+#include "CStretcher.h"
+
+namespace
+{
+void Noise(CImage& image)
+{
+    CImNav nav(&image);
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            nav.Row(y)[x] = CPixel(seed);
+        }
+}
+
+// Arguments: source side, destination side. Items are destination pixels.
+template <class Op> void Run(benchmark::State& state, Op op)
+{
+    const int32_t from = int32_t(state.range(0)), to = int32_t(state.range(1));
+    CImage src(from, from), dst(to, to);
+    Noise(src);
+    Noise(dst);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(op(&dst, &src));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
+}
+
+void BM_StretchBlit(benchmark::State& state)
+{
+    Run(state, [](CImage* d, CImage* s) { return CStretcher::StretchBlit(d, s, 0); });
+}
+void BM_StretchBlitSuperSample(benchmark::State& state)
+{
+    Run(state, [](CImage* d, CImage* s) { return CStretcher::StretchBlit(d, s, 1); });
+}
+void BM_StretchHiQ(benchmark::State& state)
+{
+    Run(state, [](CImage* d, CImage* s) { return CStretcher::StretchHiQ(d, s); });
+}
+void BM_StretchHiQBlend(benchmark::State& state)
+{
+    Run(state, [](CImage* d, CImage* s) { return CStretcher::StretchHiQBlend(d, s); });
+}
+void BM_StretchPointSample(benchmark::State& state)
+{
+    Run(state, [](CImage* d, CImage* s) { return CStretcher::StretchPointSample(d, s); });
+}
+void BM_Blit(benchmark::State& state)
+{
+    Run(state, [](CImage* d, CImage* s) { return CStretcher::Blit(d, s); });
+}
+void BM_Tile(benchmark::State& state)
+{
+    Run(state,
+        [](CImage* d, CImage* s) { return CStretcher::Tile(d, s, CStretcher::eTileTopLeft); });
+}
+void BM_StretchBlitGrey(benchmark::State& state)
+{
+    const int32_t from = int32_t(state.range(0)), to = int32_t(state.range(1));
+    CImage8 src(from, from), dst(to, to);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(CStretcher::StretchBlit(&dst, &src, 0));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
+}
+} // namespace
+
+// Down by 3, up by 2.
+BENCHMARK(BM_StretchBlit)->Args({4096, 1365})->Args({1024, 2048})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBlitSuperSample)->Args({4096, 1365})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchHiQ)->Args({4096, 1365})->Args({1024, 2048})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchHiQBlend)
+    ->Args({4096, 1365})
+    ->Args({1024, 2048})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchPointSample)->Args({4096, 1365})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBlitGrey)->Args({4096, 1365})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blit)->Args({2048, 2048})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tile)->Args({100, 2048})->Unit(benchmark::kMillisecond);

@@ -1,0 +1,22 @@
+#!/usr/bin/env python3
+"""Remakes the sounds of the resource file with Python's wave module."""
+import math
+import os
+import struct
+import wave
+
+os.chdir(os.path.dirname(os.path.abspath(__file__)))
+
+# A short click: 40 ms of a 1200 Hz tone that dies away, 16-bit mono at
+# 22050 frames per second.
+RATE = 22050
+frames = bytearray()
+for n in range(RATE * 40 // 1000):
+    t = n / RATE
+    sample = 0.5 * math.exp(-t * 120.0) * math.sin(2 * math.pi * 1200.0 * t)
+    frames += struct.pack('<h', int(round(sample * 32767)))
+with wave.open('click.wav', 'wb') as out:
+    out.setnchannels(1)
+    out.setsampwidth(2)
+    out.setframerate(RATE)
+    out.writeframes(bytes(frames))

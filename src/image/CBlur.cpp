@@ -1,0 +1,915 @@
+#include "CBlur.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+
+#include "CImNav.h"
+#include "CImNav16.h"
+#include "CImage.h"
+#include "CImage16.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
+
+namespace
+{
+// Down the columns, both halves of 32-bit pixels are filtered on a 16-bit
+// view of the pixels: the two halves of a pixel are two independent elements
+// side by side (the low half first, in little-endian memory), and a group of
+// G pixels is a group of 2G elements. The view may alias the pixels' type.
+static_assert(std::endian::native == std::endian::little, "halves are addressed by offset");
+typedef uint16_t __attribute__((__may_alias__)) Half;
+
+// --- What a kernel filters of an element ---
+// One half of a 32-bit pixel, read and written through the whole word: the
+// column groups then stay contiguous.
+struct SLow16
+{
+    using Word = uint32_t;
+    using V = uint32_t;
+    static constexpr bool kFloat = false;
+    static constexpr V kOnes = 1;
+    static V Lanes(V v) { return v; }
+    static V Get(Word w) { return w & 0xFFFF; }
+    static Word Put(Word w, V v) { return (w & 0xFFFF0000u) | v; }
+};
+struct SHigh16
+{
+    using Word = uint32_t;
+    using V = uint32_t;
+    static constexpr bool kFloat = false;
+    static constexpr V kOnes = 1;
+    static V Lanes(V v) { return v; }
+    static V Get(Word w) { return w >> 16; }
+    static Word Put(Word w, V v) { return (w & 0xFFFFu) | v << 16; }
+};
+// Both halves of a 32-bit pixel as two 32-bit lanes of one 64-bit value; the
+// fixed-point sums never carry from one lane into the other, and the shifts
+// are cut back to each lane's 16 bits.
+struct SBoth16
+{
+    using Word = uint32_t;
+    using V = uint64_t;
+    static constexpr bool kFloat = false;
+    static constexpr V kOnes = 0x0000000100000001ull;
+    static V Lanes(V v) { return v & 0x0000FFFF0000FFFFull; }
+    static V Get(Word w) { return V(w & 0xFFFF) | V(w >> 16) << 32; }
+    static Word Put(Word, V v) { return Word(v) | Word(v >> 32) << 16; }
+};
+struct SWord16
+{
+    using Word = Half;
+    using V = uint32_t;
+    static constexpr bool kFloat = false;
+    static constexpr V kOnes = 1;
+    static V Lanes(V v) { return v; }
+    static V Get(Word w) { return w; }
+    static Word Put(Word, V v) { return Word(v); }
+};
+// The low 24 bits as one number; the top byte is kept. Values are exact in
+// single precision below 2^24.
+struct SValue24
+{
+    using Word = uint32_t;
+    using V = uint32_t;
+    static constexpr bool kFloat = true;
+    static constexpr V kOnes = 1;
+    static V Lanes(V v) { return v; }
+    static V Get(Word w) { return w & 0xFFFFFF; }
+    static Word Put(Word w, V v) { return (w & 0xFF000000u) | v; }
+};
+
+// The first pass of the 24-bit kernels, in single precision, rounded half
+// away from zero and kept within 24 bits.
+inline uint32_t FirstPass24(float c, float w, uint32_t cur, uint32_t sum)
+{
+    float v = c * float(double(cur)) + w * float(double(sum));
+    v = v > 0.0f ? v + 0.5f : v - 0.5f;
+    if (!(v > 0.0f))
+        return 0;
+    return v >= 16777215.0f ? 0xFFFFFFu : uint32_t(v);
+}
+
+// One side of `length` elements in G adjacent columns at a time (G = 1 for
+// a row): element i of column g at p[i × stride + g × K]. Each pass walks the
+// side in interleaved chains, carrying the values the elements had before
+// the pass, so the passes work in place. Later passes add R before the shift.
+// The fixed-point sums stay below 2^32 (widest: 65535 × 65536).
+template <class P, int G, int K, uint32_t R>
+void Side(typename P::Word* p, uint32_t step, uint32_t fraction, float realFraction,
+          uint32_t length, size_t stride)
+{
+    using V = typename P::V;
+    using Word = typename P::Word;
+    if (length == 0)
+        return;
+    uint64_t n = step;
+    if (n > length)
+    {
+        fraction = 65536;
+        realFraction = 1.0f;
+        while (n > length)
+            n >>= 1;
+    }
+    V e0[G], e1[G];
+    for (int g = 0; g < G; ++g)
+    {
+        e0[g] = P::Get(p[g * K]);
+        e1[g] = P::Get(p[size_t(length - 1) * stride + g * K]);
+    }
+
+    // A pass at spacing d with the mix f(before, this, after). Three rows of
+    // G values turn round: the one before, this one and the one after.
+    auto pass = [&](uint64_t d, auto mix)
+    {
+        for (uint64_t c = 0; c < d && c < length; ++c)
+        {
+            if constexpr (G == 1)
+            {
+                V prev = e0[0], cur = P::Get(p[size_t(c) * stride]);
+                for (uint64_t i = c; i < length; i += d)
+                {
+                    Word* at = p + size_t(i) * stride;
+                    const V next = i + d < length ? P::Get(at[size_t(d) * stride]) : e1[0];
+                    *at = P::Put(*at, mix(prev, cur, next));
+                    prev = cur;
+                    cur = next;
+                }
+                continue;
+            }
+            V rows[3][G];
+            V* prev = rows[0];
+            V* cur = rows[1];
+            V* next = rows[2];
+            for (int g = 0; g < G; ++g)
+            {
+                prev[g] = e0[g];
+                cur[g] = P::Get(p[size_t(c) * stride + g * K]);
+            }
+            for (uint64_t i = c; i < length; i += d)
+            {
+                Word* at = p + size_t(i) * stride;
+                if (i + d < length)
+                {
+                    const Word* ahead = at + size_t(d) * stride;
+                    // Columns jump a row stride or more per step: ask for
+                    // the rows a few steps ahead early.
+                    if (i + 4 * d < length)
+                        for (size_t b = 0; b < G * K * sizeof(Word); b += 64)
+                            __builtin_prefetch(
+                                reinterpret_cast<const char*>(at + 4 * d * stride) + b, 1);
+                    for (int g = 0; g < G; ++g)
+                        next[g] = P::Get(ahead[g * K]);
+                }
+                else
+                    for (int g = 0; g < G; ++g)
+                        next[g] = e1[g];
+                for (int g = 0; g < G; ++g)
+                    at[g * K] = P::Put(at[g * K], mix(prev[g], cur[g], next[g]));
+                V* const spare = prev;
+                prev = cur;
+                cur = next;
+                next = spare;
+            }
+        }
+    };
+
+    if constexpr (P::kFloat)
+    {
+        const float w = 0.25f * realFraction;
+        const float c = -2.0f * w + 1.0f;
+        pass(n, [c, w](V before, V self, V after)
+             { return V(FirstPass24(c, w, self, uint32_t(before + after))); });
+    }
+    else
+    {
+        const V w = V(fraction >> 2);
+        const V c = V(65536 - 2 * (fraction >> 2));
+        if (w != 0)
+            pass(n, [c, w](V before, V self, V after)
+                 { return P::Lanes((c * self + w * (before + after)) >> 16); });
+    }
+    for (uint64_t d = n >> 1; d >= 1; d >>= 1)
+        pass(d, [](V before, V self, V after)
+             { return P::Lanes((before + 2 * self + after + R * P::kOnes) >> 2); });
+}
+
+// What the kernels filter of each pixel.
+enum EReading
+{
+    eLow16,
+    eHigh16,
+    eBoth16,
+    eWord16,
+    eValue24
+};
+
+Half* Halves(void* p)
+{
+    return static_cast<Half*>(p);
+}
+
+// One row of `length` pixels (or 16-bit values); rows round their later
+// passes to nearest.
+template <EReading Rd>
+void RowKernel(void* row, uint32_t step, uint32_t fraction, float real, uint32_t length)
+{
+    if constexpr (Rd == eLow16)
+        Side<SLow16, 1, 1, 2>(static_cast<uint32_t*>(row), step, fraction, real, length, 1);
+    else if constexpr (Rd == eHigh16)
+        Side<SHigh16, 1, 1, 2>(static_cast<uint32_t*>(row), step, fraction, real, length, 1);
+    else if constexpr (Rd == eBoth16)
+        Side<SBoth16, 1, 1, 2>(static_cast<uint32_t*>(row), step, fraction, real, length, 1);
+    else if constexpr (Rd == eWord16)
+        Side<SWord16, 1, 1, 2>(Halves(row), step, fraction, real, length, 1);
+    else
+        Side<SValue24, 1, 1, 2>(static_cast<uint32_t*>(row), step, fraction, real, length, 1);
+}
+
+// G adjacent columns of `length` pixels, the stride in pixels; columns
+// truncate.
+template <EReading Rd, int G>
+void ColumnKernel(void* top, uint32_t step, uint32_t fraction, float real, uint32_t length,
+                  size_t stride)
+{
+    if constexpr (Rd == eLow16)
+        Side<SLow16, G, 1, 0>(static_cast<uint32_t*>(top), step, fraction, real, length, stride);
+    else if constexpr (Rd == eHigh16)
+        Side<SHigh16, G, 1, 0>(static_cast<uint32_t*>(top), step, fraction, real, length, stride);
+    else if constexpr (Rd == eBoth16)
+        Side<SWord16, 2 * G, 1, 0>(Halves(top), step, fraction, real, length, 2 * stride);
+    else if constexpr (Rd == eWord16)
+        Side<SWord16, G, 1, 0>(Halves(top), step, fraction, real, length, stride);
+    else
+        Side<SValue24, G, 1, 0>(static_cast<uint32_t*>(top), step, fraction, real, length, stride);
+}
+
+bool HasPixels(const CImNavBase& nav)
+{
+    return nav.m_fLocked && nav.m_pPixels && nav.m_nWidth > 0 && nav.m_nHeight > 0;
+}
+bool SmallRadius(float radius)
+{
+    return !(radius >= 0.000001f);
+}
+
+// The rows [first, end) or the columns [first, end) of a navigator. Columns
+// go down the image in groups as wide as a few cache lines, then in fours,
+// then singly; every column's result is the same whatever its group.
+template <EReading Rd>
+void RunBand(const CImNavBase& nav, float level, int32_t first, int32_t end, bool rows)
+{
+    uint32_t step, fraction;
+    float real;
+    CBlur::LevelSteps(level, step, real, fraction);
+    const int32_t bpp = nav.m_nBytesPerPixel;
+    auto* base = static_cast<unsigned char*>(nav.m_pPixels);
+    const size_t rowBytes = size_t(nav.m_nRowBytes);
+    if (first < 0)
+        first = 0;
+    if (rows)
+    {
+        if (end > nav.m_nHeight)
+            end = nav.m_nHeight;
+        for (int32_t y = first; y < end; ++y)
+            RowKernel<Rd>(base + size_t(y) * rowBytes, step, fraction, real,
+                          uint32_t(nav.m_nWidth));
+        return;
+    }
+    if (end > nav.m_nWidth)
+        end = nav.m_nWidth;
+    const size_t stride = rowBytes / size_t(bpp);
+    const uint32_t h = uint32_t(nav.m_nHeight);
+    int32_t x = first;
+    constexpr int kWide = Rd == eWord16 ? 64 : 32;
+    for (; x + kWide <= end; x += kWide)
+        ColumnKernel<Rd, kWide>(base + size_t(x) * size_t(bpp), step, fraction, real, h, stride);
+    for (; x + 4 <= end; x += 4)
+        ColumnKernel<Rd, 4>(base + size_t(x) * size_t(bpp), step, fraction, real, h, stride);
+    for (; x < end; ++x)
+        ColumnKernel<Rd, 1>(base + size_t(x) * size_t(bpp), step, fraction, real, h, stride);
+}
+
+// The processors the application's pool offers for splitting work, 1 when
+// work runs on the caller's thread.
+long Processors(CThreadPool*& pool)
+{
+    pool = CThreadPool::GetApplicationPool();
+    return pool && pool->IsMultiThreadEnabled() ? pool->GetProcessorCount() : 1;
+}
+
+template <EReading Rd> void Worker(void* data)
+{
+    const auto* job = static_cast<const CBlur::SThreadData*>(data);
+    RunBand<Rd>(*job->pNav, job->rLevel, job->nFirst, job->nFirst + job->nCount, job->fRows != 0);
+}
+
+// Rows, then columns, unsplit; passes chosen by rows and columns.
+template <EReading Rd> void Unsplit(const CImNavBase& nav, float radius, bool rows, bool columns)
+{
+    const float level = CBlur::Level(radius);
+    if (rows)
+        RunBand<Rd>(nav, level, 0, nav.m_nHeight, true);
+    if (columns)
+        RunBand<Rd>(nav, level, 0, nav.m_nWidth, false);
+}
+
+// Rows then columns, split over the application's pool when it has two or
+// more processors and the navigator is large enough; otherwise unsplit. Each
+// pass ends when all its jobs have; every row and column is filtered by one
+// job, so the result equals the unsplit one.
+template <EReading Rd> void Split(CImNavBase& nav, float radius, void (*worker)(void*))
+{
+    CThreadPool* pool;
+    const long p = Processors(pool);
+    const int32_t w = nav.m_nWidth, h = nav.m_nHeight;
+    if (p < 2 || w < 8 || h < 8 || w < 2 * p || h < 2 * p)
+    {
+        Unsplit<Rd>(nav, radius, true, true);
+        return;
+    }
+    const float level = CBlur::Level(radius);
+    for (int32_t rows = 1; rows >= 0; --rows)
+    {
+        CBlur::SThreadData jobs[CBlur::kMaxJobs];
+        const long count = CBlur::SplitBands(rows ? h : w, p, jobs);
+        CThreadGroup group(pool);
+        for (long j = 0; j < count; ++j)
+        {
+            jobs[j].pNav = &nav;
+            jobs[j].rLevel = level;
+            jobs[j].fRows = rows;
+            // A job the pool could not take runs here.
+            if (group.RunThread(worker, &jobs[j]) != 0)
+                worker(&jobs[j]);
+        }
+        group.WaitForThreads();
+    }
+}
+
+// --- The colour forms ---
+enum EPasses
+{
+    eBoth,
+    eRowsOnly,
+    eColumnsOnly
+};
+
+long Both16(CImNav& nav, float radius, EPasses passes)
+{
+    switch (passes)
+    {
+    case eRowsOnly:
+        return CBlur::GaussianBlur16x2H(nav, radius);
+    case eColumnsOnly:
+        return CBlur::GaussianBlur16x2V(nav, radius);
+    default:
+        return CBlur::GaussianBlur16x2(nav, radius);
+    }
+}
+
+long Low16(CImNav& nav, float radius, EPasses passes)
+{
+    switch (passes)
+    {
+    case eRowsOnly:
+        return CBlur::GaussianBlurH(nav, radius, 0);
+    case eColumnsOnly:
+        return CBlur::GaussianBlurV(nav, radius, 0);
+    default:
+        return CBlur::GaussianBlur(nav, radius, 0);
+    }
+}
+
+// Calls rows(first, end) over bands of rows on the pool, or once over all
+// rows when splitting would not pay.
+template <class F> void EachBand(int32_t width, int32_t height, F& rows)
+{
+    CThreadPool* pool;
+    const long p = Processors(pool);
+    if (p < 2 || height < 2 * p || int64_t(width) * height < 65536)
+    {
+        rows(0, height);
+        return;
+    }
+    CBlur::SThreadData jobs[CBlur::kMaxJobs];
+    const long count = CBlur::SplitBands(height, p, jobs);
+    auto run = [](void* user, void* data)
+    {
+        const auto* job = static_cast<const CBlur::SThreadData*>(data);
+        (*static_cast<F*>(user))(job->nFirst, job->nFirst + job->nCount);
+    };
+    CThreadGroup group(pool);
+    for (long j = 0; j < count; ++j)
+        if (group.RunThread(run, &rows, &jobs[j]) != 0)
+            run(&rows, &jobs[j]);
+    group.WaitForThreads();
+}
+
+// Red and blue go through a working image as 16-bit halves (v × 257, so a
+// channel the blur leaves alone comes back as it was), then alpha and green,
+// or green alone.
+long Colour(CImNav& nav, float radius, EPasses passes, bool alpha)
+{
+    if (!HasPixels(nav))
+        return 0;
+    const int32_t w = nav.m_nWidth, h = nav.m_nHeight;
+    CImage work;
+    if (work.Create(w, h) != 0)
+        return 0;
+    CImNav wn(&work);
+    if (!HasPixels(wn))
+        return 0;
+    auto redBlueIn = [&](int32_t first, int32_t end)
+    {
+        for (int32_t y = first; y < end; ++y)
+        {
+            const CPixel* s = nav.Row(y);
+            CPixel* t = wn.Row(y);
+            for (int32_t x = 0; x < w; ++x)
+                t[x] = CPixel((s[x].R() * 257) << 16 | s[x].B() * 257);
+        }
+    };
+    EachBand(w, h, redBlueIn);
+    if (!Both16(wn, radius, passes))
+        return 0;
+    auto redBlueOut = [&](int32_t first, int32_t end)
+    {
+        for (int32_t y = first; y < end; ++y)
+        {
+            CPixel* s = nav.Row(y);
+            CPixel* t = wn.Row(y);
+            for (int32_t x = 0; x < w; ++x)
+            {
+                const uint32_t v = t[x].Value();
+                const uint32_t p = s[x].Value();
+                s[x] = CPixel((p & 0xFF00FF00u) | (v >> 24) << 16 | ((v >> 8) & 0xFF));
+                t[x] = CPixel((s[x].A() * 257) << 16 | s[x].G() * 257);
+            }
+        }
+    };
+    EachBand(w, h, redBlueOut);
+    if (!(alpha ? Both16(wn, radius, passes) : Low16(wn, radius, passes)))
+        return 0;
+    auto greenAlphaOut = [&](int32_t first, int32_t end)
+    {
+        for (int32_t y = first; y < end; ++y)
+        {
+            CPixel* s = nav.Row(y);
+            const CPixel* t = wn.Row(y);
+            for (int32_t x = 0; x < w; ++x)
+            {
+                const uint32_t v = t[x].Value();
+                uint32_t p = (s[x].Value() & ~0x0000FF00u) | ((v >> 8) & 0xFF) << 8;
+                if (alpha)
+                    p = (p & 0x00FFFFFFu) | (v >> 24) << 24;
+                s[x] = CPixel(p);
+            }
+        }
+    };
+    EachBand(w, h, greenAlphaOut);
+    return 1;
+}
+
+long ColourImage(CImage* image, float radius, const gCRect* rect, EPasses passes, bool alpha)
+{
+    CImNav nav(image, rect);
+    return Colour(nav, radius, passes, alpha);
+}
+
+// 1 with the 24-bit passes done, radius first, then the navigator.
+long Blur24(CImage* image, float radius, bool rows, bool columns)
+{
+    if (SmallRadius(radius))
+        return 1;
+    CImNav nav(image);
+    if (!HasPixels(nav))
+        return 0;
+    Unsplit<eValue24>(nav, radius, rows, columns);
+    return 1;
+}
+
+long CopyHalves(CImage* image, bool hiToLow)
+{
+    if (!image || image->IsCompressed())
+        return 5;
+    void* pixels = nullptr;
+    if (image->Lock(pixels) != 0 || !pixels)
+    {
+        image->Unlock();
+        return 5;
+    }
+    auto* p = static_cast<uint32_t*>(pixels);
+    const size_t count = size_t(image->GetWidth()) * size_t(image->GetHeight());
+    for (size_t i = 0; i < count; ++i)
+        p[i] = hiToLow ? (p[i] & 0xFFFF0000u) | p[i] >> 16 : (p[i] & 0xFFFFu) | p[i] << 16;
+    image->Unlock();
+    return 0;
+}
+
+long CopyHalves(CImNav& nav, bool hiToLow)
+{
+    if (!HasPixels(nav))
+        return 0;
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+    {
+        uint32_t* p = reinterpret_cast<uint32_t*>(nav.Row(y));
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+            p[x] = hiToLow ? (p[x] & 0xFFFF0000u) | p[x] >> 16 : (p[x] & 0xFFFFu) | p[x] << 16;
+    }
+    return 0;
+}
+} // namespace
+
+// --- Level ---
+
+float CBlur::Level(float radius)
+{
+    const float r = radius < 1.0f ? 0.5f * radius + 0.5f : radius;
+    const float ln = float(std::log(double(r)));
+    return ln / 0.6931472f + 1.0f;
+}
+
+void CBlur::LevelSteps(float level, uint32_t& step, float& fraction, uint32_t& fixedFraction)
+{
+    // A level of 31 or more starts wider than any side, where the fraction is
+    // taken as full anyway.
+    if (!(level < 31.0f))
+    {
+        step = 1u << 31;
+        fraction = 0.0f;
+        fixedFraction = 0;
+        return;
+    }
+    if (level < 0.0f)
+        level = 0.0f;
+    const int k = int(level);
+    step = 1u << k;
+    fraction = level - float(k);
+    fixedFraction = uint32_t(double(fraction) * 65536.0);
+}
+
+long CBlur::SplitBands(int32_t side, long processors, SThreadData* jobs)
+{
+    const long slots = 2 * processors + 1 < kMaxJobs ? 2 * processors + 1 : kMaxJobs;
+    if (slots < 2 || side <= 0)
+        return 0;
+    int32_t band = int32_t(side / (slots - 1) + 1);
+    if (band < 4)
+        band = 4;
+    long count = 0;
+    int32_t first = 0;
+    while (count < slots)
+    {
+        const int32_t n = band < side - first ? band : side - first;
+        if (n < 1)
+            break;
+        jobs[count] = SThreadData{nullptr, first, n, 0.0f, 0};
+        first += n;
+        ++count;
+    }
+    return count;
+}
+
+// --- Kernels ---
+
+void CBlur::Blur24H(uint32_t* row, uint32_t step, float fraction, uint32_t length)
+{
+    RowKernel<eValue24>(row, step, 0, fraction, length);
+}
+void CBlur::Blur24V4(uint32_t* top, uint32_t step, float fraction, uint32_t length, uint32_t stride)
+{
+    ColumnKernel<eValue24, 4>(top, step, 0, fraction, length, stride);
+}
+void CBlur::Blur24V1(uint32_t* top, uint32_t step, float fraction, uint32_t length, uint32_t stride)
+{
+    ColumnKernel<eValue24, 1>(top, step, 0, fraction, length, stride);
+}
+void CBlur::BlurHi16H(uint32_t* row, uint32_t step, uint32_t fraction, uint32_t length)
+{
+    RowKernel<eHigh16>(row, step, fraction, 0.0f, length);
+}
+void CBlur::BlurHi16V4(uint32_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                       uint32_t stride)
+{
+    ColumnKernel<eHigh16, 4>(top, step, fraction, 0.0f, length, stride);
+}
+void CBlur::BlurHi16V1(uint32_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                       uint32_t stride)
+{
+    ColumnKernel<eHigh16, 1>(top, step, fraction, 0.0f, length, stride);
+}
+void CBlur::BlurH(uint32_t* row, uint32_t step, uint32_t fraction, uint32_t length)
+{
+    RowKernel<eLow16>(row, step, fraction, 0.0f, length);
+}
+void CBlur::BlurV4(uint32_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                   uint32_t stride)
+{
+    ColumnKernel<eLow16, 4>(top, step, fraction, 0.0f, length, stride);
+}
+void CBlur::BlurV1(uint32_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                   uint32_t stride)
+{
+    ColumnKernel<eLow16, 1>(top, step, fraction, 0.0f, length, stride);
+}
+void CBlur::BlurH_16x2(uint32_t* row, uint32_t step, uint32_t fraction, uint32_t length)
+{
+    RowKernel<eBoth16>(row, step, fraction, 0.0f, length);
+}
+void CBlur::BlurV4_16x2(uint32_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                        uint32_t stride)
+{
+    ColumnKernel<eBoth16, 4>(top, step, fraction, 0.0f, length, stride);
+}
+void CBlur::BlurV1_16x2(uint32_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                        uint32_t stride)
+{
+    ColumnKernel<eBoth16, 1>(top, step, fraction, 0.0f, length, stride);
+}
+void CBlur::BlurH(uint16_t* row, uint32_t step, uint32_t fraction, uint32_t length)
+{
+    RowKernel<eWord16>(row, step, fraction, 0.0f, length);
+}
+void CBlur::BlurV4(uint16_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                   uint32_t stride)
+{
+    ColumnKernel<eWord16, 4>(top, step, fraction, 0.0f, length, stride);
+}
+void CBlur::BlurV1(uint16_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                   uint32_t stride)
+{
+    ColumnKernel<eWord16, 1>(top, step, fraction, 0.0f, length, stride);
+}
+
+// --- Workers ---
+
+void CBlur::ThreadBlur16Lo(void* data)
+{
+    Worker<eLow16>(data);
+}
+void CBlur::ThreadBlur16Hi(void* data)
+{
+    Worker<eHigh16>(data);
+}
+void CBlur::ThreadBlur16x2(void* data)
+{
+    Worker<eBoth16>(data);
+}
+void CBlur::ThreadBlur16(void* data)
+{
+    Worker<eWord16>(data);
+}
+
+// --- 24-bit value ---
+
+long CBlur::GaussianBlur24(CImage* image, float radius)
+{
+    return Blur24(image, radius, true, true);
+}
+long CBlur::GaussianBlur24H(CImage* image, float radius)
+{
+    return Blur24(image, radius, true, false);
+}
+long CBlur::GaussianBlur24V(CImage* image, float radius)
+{
+    return Blur24(image, radius, false, true);
+}
+
+// --- One 16-bit half ---
+
+long CBlur::GaussianBlur(CImNav& nav, float radius, long high)
+{
+    if (SmallRadius(radius))
+        return 1;
+    if (!HasPixels(nav))
+        return 0;
+    if (high)
+        Split<eHigh16>(nav, radius, ThreadBlur16Hi);
+    else
+        Split<eLow16>(nav, radius, ThreadBlur16Lo);
+    return 1;
+}
+long CBlur::GaussianBlur(CImage* image, float radius, long high)
+{
+    CImNav nav(image);
+    if (!HasPixels(nav))
+        return 0;
+    return GaussianBlur(nav, radius, high);
+}
+
+long CBlur::GaussianBlurH(CImNav& nav, float radius, long high)
+{
+    if (SmallRadius(radius))
+        return 1;
+    if (!HasPixels(nav))
+        return 0;
+    if (high)
+        Unsplit<eHigh16>(nav, radius, true, false);
+    else
+        Unsplit<eLow16>(nav, radius, true, false);
+    return 1;
+}
+long CBlur::GaussianBlurH(CImage* image, float radius, long high)
+{
+    CImNav nav(image);
+    if (!HasPixels(nav))
+        return 0;
+    return GaussianBlurH(nav, radius, high);
+}
+
+long CBlur::GaussianBlurV(CImNav& nav, float radius, long high)
+{
+    if (!HasPixels(nav))
+        return 0;
+    if (SmallRadius(radius))
+        return 1;
+    if (high)
+        Unsplit<eHigh16>(nav, radius, false, true);
+    else
+        Unsplit<eLow16>(nav, radius, false, true);
+    return 1;
+}
+long CBlur::GaussianBlurV(CImage* image, float radius, long high)
+{
+    CImNav nav(image);
+    return GaussianBlurV(nav, radius, high);
+}
+
+// --- Both halves ---
+
+long CBlur::GaussianBlur16x2(CImNav& nav, float radius)
+{
+    if (SmallRadius(radius))
+        return 1;
+    if (!HasPixels(nav))
+        return 0;
+    Split<eBoth16>(nav, radius, ThreadBlur16x2);
+    return 1;
+}
+long CBlur::GaussianBlur16x2(CImage* image, float radius)
+{
+    CImNav nav(image);
+    if (!HasPixels(nav))
+        return 0;
+    return GaussianBlur16x2(nav, radius);
+}
+
+long CBlur::GaussianBlur16x2H(CImNav& nav, float radius)
+{
+    if (SmallRadius(radius))
+        return 1;
+    if (!HasPixels(nav))
+        return 0;
+    Unsplit<eBoth16>(nav, radius, true, false);
+    return 1;
+}
+long CBlur::GaussianBlur16x2H(CImage* image, float radius)
+{
+    CImNav nav(image);
+    if (!HasPixels(nav))
+        return 0;
+    GaussianBlur16x2H(nav, radius);
+    return 1;
+}
+
+long CBlur::GaussianBlur16x2V(CImNav& nav, float radius)
+{
+    if (SmallRadius(radius))
+        return 1;
+    if (!HasPixels(nav))
+        return 0;
+    Unsplit<eBoth16>(nav, radius, false, true);
+    return 1;
+}
+long CBlur::GaussianBlur16x2V(CImage* image, float radius)
+{
+    CImNav nav(image);
+    if (!HasPixels(nav))
+        return 0;
+    GaussianBlur16x2V(nav, radius);
+    return 1;
+}
+
+// --- 16-bit images ---
+
+long CBlur::GaussianBlur(CImNav16& nav, float radius)
+{
+    if (!HasPixels(nav))
+        return 0;
+    if (SmallRadius(radius))
+        return 1;
+    Split<eWord16>(nav, radius, ThreadBlur16);
+    return 1;
+}
+long CBlur::GaussianBlur(CImage16* image, float radius)
+{
+    if (!image || !image->HasPixels())
+        return 0;
+    CImNav16 nav(image);
+    return GaussianBlur(nav, radius);
+}
+
+long CBlur::GaussianBlurH(CImNav16& nav, float radius)
+{
+    if (!HasPixels(nav))
+        return 0;
+    if (SmallRadius(radius))
+        return 1;
+    Unsplit<eWord16>(nav, radius, true, false);
+    return 1;
+}
+long CBlur::GaussianBlurH(CImage16* image, float radius)
+{
+    if (!image || !image->HasPixels())
+        return 0;
+    CImNav16 nav(image);
+    return GaussianBlurH(nav, radius);
+}
+
+long CBlur::GaussianBlurV(CImNav16& nav, float radius)
+{
+    if (!HasPixels(nav))
+        return 0;
+    if (SmallRadius(radius))
+        return 1;
+    Unsplit<eWord16>(nav, radius, false, true);
+    return 1;
+}
+long CBlur::GaussianBlurV(CImage16* image, float radius)
+{
+    if (!image || !image->HasPixels())
+        return 0;
+    CImNav16 nav(image);
+    return GaussianBlurV(nav, radius);
+}
+
+// --- Colour ---
+
+long CBlur::GaussianBlurRGB(CImage* image, float radius, const gCRect* rect)
+{
+    return ColourImage(image, radius, rect, eBoth, false);
+}
+long CBlur::GaussianBlurRGB(CImNav& nav, float radius)
+{
+    return Colour(nav, radius, eBoth, false);
+}
+long CBlur::GaussianBlurRGBH(CImage* image, float radius, const gCRect* rect)
+{
+    return ColourImage(image, radius, rect, eRowsOnly, false);
+}
+long CBlur::GaussianBlurRGBH(CImNav& nav, float radius)
+{
+    return Colour(nav, radius, eRowsOnly, false);
+}
+long CBlur::GaussianBlurRGBV(CImage* image, float radius, const gCRect* rect)
+{
+    return ColourImage(image, radius, rect, eColumnsOnly, false);
+}
+long CBlur::GaussianBlurRGBV(CImNav& nav, float radius)
+{
+    return Colour(nav, radius, eColumnsOnly, false);
+}
+long CBlur::GaussianBlurRGBA(CImage* image, float radius, const gCRect* rect)
+{
+    return ColourImage(image, radius, rect, eBoth, true);
+}
+long CBlur::GaussianBlurRGBA(CImNav& nav, float radius)
+{
+    return Colour(nav, radius, eBoth, true);
+}
+long CBlur::GaussianBlurRGBAH(CImage* image, float radius, const gCRect* rect)
+{
+    return ColourImage(image, radius, rect, eRowsOnly, true);
+}
+long CBlur::GaussianBlurRGBAH(CImNav& nav, float radius)
+{
+    return Colour(nav, radius, eRowsOnly, true);
+}
+long CBlur::GaussianBlurRGBAV(CImage* image, float radius, const gCRect* rect)
+{
+    return ColourImage(image, radius, rect, eColumnsOnly, true);
+}
+long CBlur::GaussianBlurRGBAV(CImNav& nav, float radius)
+{
+    return Colour(nav, radius, eColumnsOnly, true);
+}
+
+// --- Copies between the halves ---
+
+long CBlur::CopyFromHiToLow16(CImage* image)
+{
+    return CopyHalves(image, true);
+}
+long CBlur::CopyFromHiToLow16(CImNav& nav)
+{
+    return CopyHalves(nav, true);
+}
+long CBlur::CopyFromLowToHi16(CImage* image)
+{
+    return CopyHalves(image, false);
+}
+long CBlur::CopyFromLowToHi16(CImNav& nav)
+{
+    return CopyHalves(nav, false);
+}

@@ -1,0 +1,190 @@
+#include "CQtDialogService.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
+#include <QStringList>
+
+namespace
+{
+QString ToQString(const gCString& text)
+{
+    return QString::fromUtf16(text.c_str(), text.GetLength());
+}
+
+gCString ToString(const QString& text)
+{
+    gCString string;
+    string.CopySystemString(reinterpret_cast<const char16_t*>(text.utf16()), long(text.size()));
+    return string;
+}
+
+QString PatternText(const CDialogService::SFileType& type)
+{
+    QStringList patterns;
+    for (const gCString& pattern : CQtDialogService::Patterns(type))
+        patterns << ToQString(pattern);
+    return patterns.join(QLatin1Char(' '));
+}
+
+// The dialog, which gives a typed name its type's extension before the base
+// class looks at it (and asks about replacing a file of that name).
+class CFileDialog : public QFileDialog
+{
+public:
+    CFileDialog(QWidget* parent, const CDialogService::SFileRequest& request)
+        : QFileDialog(parent), m_Request(request)
+    {
+        const bool saving = request.eKind == CDialogService::kSaveFile;
+        const long count = long(request.aTypes.size());
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setOption(QFileDialog::HideNameFilterDetails, true);
+        setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        setFileMode(saving                         ? QFileDialog::AnyFile
+                    : request.fMultipleSelection ? QFileDialog::ExistingFiles
+                                                 : QFileDialog::ExistingFile);
+        if (!request.csFolder.IsEmpty())
+            setDirectory(ToQString(request.csFolder));
+        if (saving)
+            selectFile(ToQString(request.csName));
+        if (count == 0)
+            return;
+
+        if (!saving)
+        {
+            QStringList all;
+            for (const CDialogService::SFileType& type : request.aTypes)
+                for (const gCString& pattern : CQtDialogService::Patterns(type))
+                    if (!all.contains(ToQString(pattern)))
+                        all << ToQString(pattern);
+            AddFilter(QStringLiteral("All Supported Files"), all.join(QLatin1Char(' ')));
+            m_nFirstType = 1;
+        }
+        for (const CDialogService::SFileType& type : request.aTypes)
+            AddFilter(ToQString(type.csTitle), PatternText(type));
+        if (request.fAllowOtherTypes)
+            AddFilter(QStringLiteral("All Files"), QStringLiteral("*"));
+        setNameFilters(m_aFilters);
+
+        if (saving)
+        {
+            const long start = CDialogService::SaveStartType(request);
+            if (start >= 0 && start < count)
+                selectNameFilter(m_aFilters[int(m_nFirstType + start)]);
+            else if (start == count)
+                selectNameFilter(m_aFilters.last());
+        }
+        else
+            selectNameFilter(m_aFilters.first());
+    }
+
+    // The popup item in effect, counted as the request counts them.
+    long SelectedType() const
+    {
+        const long count = long(m_Request.aTypes.size());
+        // Qt answers the filter as given or as shown, without its patterns.
+        const QString selected = selectedNameFilter();
+        long filter = long(m_aFilters.indexOf(selected));
+        if (filter < 0)
+            filter = long(m_aTitles.indexOf(selected));
+        if (filter < 0 || filter < m_nFirstType)
+            return m_Request.nSelectedType;
+        return filter - m_nFirstType < count ? filter - m_nFirstType : count;
+    }
+
+    void accept() override
+    {
+        const long type = SelectedType();
+        if (acceptMode() == QFileDialog::AcceptSave && type >= 0 &&
+            type < long(m_Request.aTypes.size()))
+        {
+            const QStringList files = selectedFiles();
+            if (!files.isEmpty() && !QFileInfo(files.first()).isDir())
+            {
+                const gCString typed = ToString(files.first());
+                const gCString named = CDialogService::WithTypeExtension(
+                    typed, CQtDialogService::Extensions(m_Request.aTypes[size_t(type)]),
+                    m_Request.fAllowOtherTypes);
+                if (!(named == typed))
+                    selectFile(ToQString(named));
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    void AddFilter(const QString& title, const QString& patterns)
+    {
+        m_aFilters << QStringLiteral("%1 (%2)").arg(title, patterns);
+        m_aTitles << title.trimmed();
+    }
+
+    const CDialogService::SFileRequest& m_Request;
+    QStringList m_aFilters;
+    QStringList m_aTitles;
+    long m_nFirstType = 0;
+};
+} // namespace
+
+std::vector<gCString> CQtDialogService::Patterns(const SFileType& type)
+{
+    std::vector<gCString> patterns;
+    if (type.fMime)
+    {
+        const QMimeType mime = QMimeDatabase().mimeTypeForName(ToQString(type.csType));
+        if (mime.isValid())
+            for (const QString& glob : mime.globPatterns())
+                patterns.push_back(ToString(glob));
+    }
+    if (patterns.empty())
+        for (const gCString& extension : TypeExtensions(type))
+        {
+            if (extension == u"*")
+                return {gCString(u"*")};
+            patterns.push_back(gCString(u"*.") + extension);
+        }
+    if (patterns.empty())
+        patterns.push_back(gCString(u"*"));
+    return patterns;
+}
+
+std::vector<gCString> CQtDialogService::Extensions(const SFileType& type)
+{
+    if (type.fMime)
+    {
+        const QMimeType mime = QMimeDatabase().mimeTypeForName(ToQString(type.csType));
+        if (mime.isValid() && !mime.suffixes().isEmpty())
+        {
+            QStringList suffixes = mime.suffixes();
+            suffixes.removeAll(mime.preferredSuffix());
+            suffixes.prepend(mime.preferredSuffix());
+            std::vector<gCString> extensions;
+            for (const QString& suffix : suffixes)
+                extensions.push_back(ToString(suffix.toLower()));
+            return extensions;
+        }
+    }
+    return TypeExtensions(type);
+}
+
+long CQtDialogService::RunFileDialog(const SFileRequest& request, SFileAnswer& answer)
+{
+    answer = SFileAnswer();
+    answer.nSelectedType = request.nSelectedType;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return answer.nResult = 2;
+    CFileDialog dialog(QApplication::activeWindow(), request);
+    if (m_WhileOpen)
+        m_WhileOpen(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return answer.nResult = 2;
+    answer.nSelectedType = dialog.SelectedType();
+    for (const QString& file : dialog.selectedFiles())
+        answer.aPaths.push_back(ToString(file));
+    if (answer.aPaths.empty())
+        return answer.nResult = 2;
+    answer.nResult = 0;
+    return 0;
+}

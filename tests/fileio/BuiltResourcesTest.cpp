@@ -1,0 +1,77 @@
+// The resources the build puts beside the executable, opened the way the
+// application opens them: the string tables under the application root and
+// the resource file through its index.
+#include "ResourceTestSupport.h"
+#include "SystemStrings.h"
+#include "gCErrors.h"
+#include "gCFRelative.h"
+#include "gCFileIO.h"
+
+namespace
+{
+const std::string kResources = PIGMORA_BUILT_RESOURCES;
+const std::string kSources = PIGMORA_RESOURCE_SOURCES;
+
+class BuiltResourcesTest : public ::testing::Test
+{
+protected:
+    // The application root is the folder that holds Resources/.
+    BuiltResourcesTest() : m_Roots(CTempFolder::Text(kResources + "/../"), gCString()) {}
+
+    // A resource chunk's own data: the length of a file and its bytes.
+    static Bytes ReadPayload(gCFile& file)
+    {
+        int32_t length = -1;
+        EXPECT_EQ(file.ReadInt32(length), 0);
+        Bytes bytes(size_t(length > 0 ? length : 0));
+        EXPECT_EQ(file.ReadBlock(bytes.data(), int64_t(bytes.size())), 0);
+        return bytes;
+    }
+
+    CRootsGuard m_Roots;
+};
+
+TEST_F(BuiltResourcesTest, TheSystemTableHoldsTheErrorTextsUnderTheirCodes)
+{
+    gCStringTable table;
+    ASSERT_EQ(table.AppendFromRes(gCString(u"Resources:Languages:ImmutableStrings.gsf"), 0), 0);
+    ASSERT_EQ(table.AppendFromRes(gCString(u"Resources:system.gsf"), 1), 0);
+    for (long code = 1; code <= 31; ++code)
+    {
+        SCOPED_TRACE(code);
+        gCString expected;
+        GetErrorString(code, &expected);
+        // A text is one line: the report's two-line text is joined by a blank.
+        expected.Replace(u'\n', u' ');
+        EXPECT_EQ(Units(table.GetString(uint32_t(1010000 + code), 0)), Units(expected));
+    }
+    EXPECT_EQ(Units(table.GetString(1010000u, 0)), u"%%String Table Error");
+    EXPECT_EQ(Units(table.GetString(1010032u, 0)), u"%%String Table Error");
+
+    // The generated header names the same ids.
+    EXPECT_EQ(esErrorText1, 1010001UL);
+    EXPECT_EQ(esErrorText31, 1010031UL);
+}
+
+TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
+{
+    CResourceTestApp app;
+    ASSERT_EQ(gCFileIO::InitLoadFile(app.m_File, gCString(u"Resources:system.grf"), 1, 0), 0);
+    ASSERT_EQ(app.m_Index.SetupIndex(&app.m_File), 0);
+    EXPECT_EQ(app.m_Index.GetVersion(), 1);
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 2);
+    EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Pigmora Icon");
+
+    CTestResource image(kTagImag);
+    // No file: the application's resource file.
+    ASSERT_EQ(image.FindBlock(kTagImag, 1000, nullptr), 0);
+    EXPECT_EQ(Units(image.GetName()), u"Pigmora Icon");
+    EXPECT_EQ(ReadPayload(app.m_File), ReadFileBytes(kSources + "/images/pigmora-icon.png"));
+
+    CTestResource sound(kTagAudi);
+    ASSERT_EQ(app.m_File.SetFilePos(app.m_Index.GetLocation(gCString(u"Click"))), 0);
+    ASSERT_EQ(sound.FindBlock(kTagAudi, gCString(u"Click"), nullptr), 0);
+    EXPECT_EQ(sound.GetResourceID(), 2000);
+    EXPECT_EQ(ReadPayload(app.m_File), ReadFileBytes(kSources + "/sounds/click.wav"));
+}
+} // namespace

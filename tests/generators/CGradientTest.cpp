@@ -1,0 +1,602 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "CAlertService.h"
+#include "CGradient.h"
+#include "CHeadlessAlertService.h"
+#include "CImNav.h"
+#include "CImage.h"
+#include "gCErrors.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCMemFile.h"
+#include "gCMemory.h"
+
+namespace
+{
+constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+
+uint32_t Linear(uint32_t from, uint32_t to, long k, long n)
+{
+    const uint32_t a = uint32_t((k * 256) / n) & 255;
+    return CPixel::LerpPixel256(from, to, (a * 0x810101u) >> 23).Value();
+}
+
+TEST(CGradient, NewBlackToWhite)
+{
+    CGradient g(kBlack, kWhite);
+    EXPECT_EQ(g.GetType(), 0x67726164u);
+    EXPECT_EQ(g.m_fDirty, 1);
+    EXPECT_EQ(g.GetLastIndex(), 1);
+    for (long k = 0; k <= 4096; ++k)
+        ASSERT_EQ(g.m_anLut[k], 0u);
+    g.Rebuild();
+    EXPECT_EQ(g.m_fDirty, 0);
+    EXPECT_EQ(g.m_anLut[0], kBlack);
+    EXPECT_EQ(g.m_anLut[4095], kWhite);
+    EXPECT_EQ(g.m_anLut[4096], 0u);
+    for (long k = 1; k < 4095; ++k)
+        ASSERT_EQ(g.m_anLut[k], Linear(kBlack, kWhite, k, 4095)) << k;
+}
+
+TEST(CGradient, SpansStartFromBlackAndEndTowardWhite)
+{
+    CGradient g(kBlack, kWhite);
+    g.RemovePoint(0);
+    ASSERT_EQ(g.AddPoint(CPixel(0xFFFF0000), 0.5f), 0);
+    g.Rebuild();
+    // rnd(0.5 × 4095) = 2048.
+    for (long k = 0; k < 2048; ++k)
+        ASSERT_EQ(g.m_anLut[k], Linear(kBlack, 0xFFFF0000, k, 2048)) << k;
+    EXPECT_EQ(g.m_anLut[2048], 0xFFFF0000u);
+    EXPECT_EQ(g.m_anLut[4095], kWhite);
+
+    // The last point before the end: a ramp toward white, whose end is
+    // written too, whatever an earlier table left there.
+    CGradient h(kBlack, 0xFF0000FF);
+    h.Rebuild();
+    EXPECT_EQ(h.m_anLut[4095], 0xFF0000FFu);
+    h.m_aPoints[1].m_rPosition = 0.5f;
+    h.m_fDirty = 1;
+    h.Rebuild();
+    EXPECT_EQ(h.m_anLut[2048], 0xFF0000FFu);
+    EXPECT_EQ(h.m_anLut[3000], Linear(0xFF0000FF, kWhite, 3000 - 2048, 4095 - 2048));
+    EXPECT_EQ(h.m_anLut[4095], kWhite);
+}
+
+TEST(CGradient, PointsOnOneEntryOrOutOfOrder)
+{
+    CGradient g(kBlack, kWhite);
+    // Both at entry 2048: the span between them writes nothing.
+    ASSERT_EQ(g.AddPoint(CPixel(0xFFFF0000), 0.5f), 1);
+    ASSERT_EQ(g.AddPoint(CPixel(0xFF00FF00), 0.50001f), 2);
+    g.Rebuild();
+    EXPECT_EQ(g.m_anLut[2047], Linear(kBlack, 0xFFFF0000, 2047, 2048));
+    EXPECT_EQ(g.m_anLut[2048], 0xFF00FF00u);
+    EXPECT_EQ(g.m_anLut[2049], Linear(0xFF00FF00, kWhite, 1, 4095 - 2048));
+
+    // Out of order after a read: the later point's entry starts the next span.
+    gCMemFile stream;
+    stream.WriteUint32(CGradient::kResourceType);
+    stream.WriteUint32(1);
+    stream.WriteFlag(0);
+    stream.WriteInt32(0);
+    stream.WriteInt32(2);
+    stream.WriteReal(0.8f);
+    stream.WriteUint32(0xFFFF0000);
+    stream.WriteReal(0.2f);
+    stream.WriteUint32(0xFF0000FF);
+    stream.Rewind();
+    CGradient h(kBlack, kWhite);
+    ASSERT_EQ(h.Read(&stream), 0);
+    h.Rebuild();
+    const long e1 = 3276, e2 = 819;
+    EXPECT_EQ(h.m_anLut[100], Linear(kBlack, 0xFFFF0000, 100, e1));
+    EXPECT_EQ(h.m_anLut[e2], 0xFF0000FFu);
+    EXPECT_EQ(h.m_anLut[4000], Linear(0xFF0000FF, kWhite, 4000 - e2, 4095 - e2));
+}
+
+TEST(CGradient, SmoothAndCubicFillings)
+{
+    CGradient g(kBlack, kWhite);
+    g.m_nInterpolation = -1;
+    g.Rebuild();
+    for (long k : {0L, 1L, 1000L, 2047L, 3000L, 4094L})
+    {
+        const uint32_t v = (uint32_t((k * 256) / 4095) & 255) * 257;
+        const uint32_t a = (((v * v) >> 16) * (0x30000 - 2 * v)) >> 24;
+        EXPECT_EQ(g.m_anLut[k], CPixel::LerpPixel256(kBlack, kWhite, (a * 0x810101u) >> 23).Value())
+            << k;
+    }
+    EXPECT_EQ(g.m_anLut[4095], kWhite);
+
+    // The Catmull-Rom segment from black to white with both outer points
+    // doubled: 0.5 × (255t + 765t² − 510t³), symmetric about the middle.
+    g.m_nInterpolation = 1;
+    g.m_fDirty = 1;
+    g.Rebuild();
+    EXPECT_EQ(g.m_anLut[0], kBlack);
+    EXPECT_EQ(g.m_anLut[1024], 0xFF343434u);
+    EXPECT_EQ(g.m_anLut[4095 - 1024], 0xFFCBCBCBu);
+    EXPECT_EQ(g.m_anLut[4095], kWhite);
+
+    // An unknown filling writes nothing between the points.
+    CGradient u(kBlack, kWhite);
+    u.m_nInterpolation = 7;
+    u.Rebuild();
+    EXPECT_EQ(u.m_anLut[1000], 0u);
+    EXPECT_EQ(u.m_anLut[4095], kWhite);
+}
+
+TEST(CGradient, GreyForm)
+{
+    CGradient g(kBlack, kWhite);
+    g.m_fGrey16 = 1;
+    g.Rebuild();
+    EXPECT_EQ(g.m_anLut[0], 0xFF000000u);
+    EXPECT_EQ(g.m_anLut[4095], 0xFF00FFFFu);
+    for (long k : {1L, 2048L, 4094L})
+    {
+        const int64_t u = ((k * 65536) / 4095) & 0xFFFF;
+        EXPECT_EQ(g.m_anLut[k], 0xFF000000u | uint32_t((u * 65535) >> 16)) << k;
+    }
+    // A colour enters as ((r + g + b) / 3) × 257 with its alpha.
+    CGradient c(0x80102030, 0x40FF0000);
+    c.m_fGrey16 = 1;
+    c.Rebuild();
+    EXPECT_EQ(c.m_anLut[0], 0x80000000u | (0x60 / 3) * 257);
+    EXPECT_EQ(c.m_anLut[4095], 0x40000000u | (255 / 3) * 257);
+    // Alpha and grey are interpolated apart between entries.
+    const CPixel mid = c.GetInterpColour(100 * 256 + 128);
+    const uint32_t lo = c.m_anLut[100], hi = c.m_anLut[101];
+    EXPECT_EQ(mid.Value() >> 24, (lo >> 24) + ((128 * (int64_t(hi >> 24) - (lo >> 24))) >> 8));
+    EXPECT_EQ(mid.Value() & 0xFFFF, (lo & 0xFFFF) + ((128 * (int64_t(hi & 0xFFFF) - (lo & 0xFFFF))) >> 8));
+
+    // Drawn as opaque greys of the grey word's high byte.
+    CImage image(4, 1);
+    ASSERT_EQ(c.FillGradientImage(&image, 0, 0), 0);
+    CImNav nav(&image);
+    const uint32_t g0 = (c.GetColourAtPoint(0L, 4L).Value() >> 8) & 0xFF;
+    EXPECT_EQ(nav.Row(0)[0].Value(), 0xFF000000u | g0 * 0x010101u);
+}
+
+TEST(CGradient, Lookups)
+{
+    CGradient g(kBlack, kWhite);
+    // One entry per step under 2048; at the range itself the zero entry.
+    EXPECT_EQ(g.GetColourAtPoint(1L, 16L).Value(), g.m_anLut[256]);
+    EXPECT_EQ(g.GetColourAtPoint(16L, 16L).Value(), 0u);
+    // Interpolated from 2048 on, reaching entry 4095 at the range.
+    EXPECT_EQ(g.GetColourAtPoint(3000L, 3000L).Value(), kWhite);
+    EXPECT_EQ(g.GetColourAtPoint(1500L, 3000L).Value(), g.GetInterpColour(0xFFF00 / 2).Value());
+    EXPECT_EQ(g.GetColourAtPoint(1.0f).Value(), kWhite);
+    EXPECT_EQ(g.GetColourAtPoint(0.0f).Value(), kBlack);
+    // Between two entries by a weight of 0..256.
+    const CPixel half = g.GetInterpColour(10 * 256 + 128);
+    EXPECT_EQ(half.Value(), CPixel::LerpPixel256(g.m_anLut[10], g.m_anLut[11], 129).Value());
+    // Outside the range nothing is read beyond the table.
+    EXPECT_EQ(g.GetColourAtPoint(-5L, 16L).Value(), kBlack);
+    EXPECT_EQ(g.GetColourAtPoint(99L, 16L).Value(), 0u);
+    EXPECT_EQ(g.GetColourAtPoint(5L, 0L).Value(), kBlack);
+    EXPECT_EQ(g.GetColourAtPoint(5L, -3L).Value(), kBlack);
+    EXPECT_EQ(g.GetColourAtPoint(1e9f).Value(), kWhite);
+    EXPECT_EQ(g.GetColourAtPoint(std::numeric_limits<float>::quiet_NaN()).Value(), kBlack);
+    EXPECT_EQ(g.GetInterpColour(0xFFFFFFFFu).Value(), kWhite);
+}
+
+TEST(CGradient, AddPoints)
+{
+    CGradient g(kBlack, kWhite);
+    EXPECT_EQ(g.AddPoint(CPixel(0xFF112233), 0.25f), 1);
+    EXPECT_EQ(g.AddPoint(CPixel(0xFF445566), 0.75f), 2);
+    // At an existing position the point is replaced.
+    EXPECT_EQ(g.AddPoint(CPixel(0xFF778899), 0.25f), 1);
+    EXPECT_EQ(g.GetLastIndex(), 3);
+    EXPECT_EQ(g.m_aPoints[1].m_pxColour.Value(), 0xFF778899u);
+    // The ends.
+    EXPECT_EQ(g.AddPoint(CPixel(0xFF0000FF), 0.0f), 0);
+    EXPECT_EQ(g.AddPoint(CPixel(0xFFFF0000), 1.0f), 3);
+    EXPECT_EQ(g.m_aPoints[3].m_pxColour.Value(), 0xFFFF0000u);
+    EXPECT_EQ(g.AddPoint(CPixel(0xFF000001), 1L, 2L), 2);
+    EXPECT_EQ(g.GetLastIndex(), 4);
+    // Positions outside the gradient place nothing.
+    for (float bad : {-0.1f, 1.5f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(g.AddPoint(CPixel(0xFF000000), bad), -1);
+    EXPECT_EQ(g.AddPoint(CPixel(0xFF000000), 5L, 0L), -1);
+    EXPECT_EQ(g.GetLastIndex(), 4);
+
+    EXPECT_EQ(g.IsPointAtPos(0.25f), 1);
+    EXPECT_EQ(g.IsPointAtPos(0.2500001f), -1);
+    EXPECT_EQ(g.IsPointAtPos(1L, 2L), 2);
+    EXPECT_EQ(g.IsPointAtPos(0.3f), -1);
+}
+
+TEST(CGradient, AddAlphaColourAndNullPoints)
+{
+    CGradient g(kBlack, kWhite);
+    const CPixel mid = g.GetColourAtPoint(0.5f);
+    EXPECT_EQ(g.AddAlphaPoint(128, 0.5f), 1);
+    EXPECT_EQ(g.GetLastIndex(), 2);
+    EXPECT_EQ(g.m_aPoints[1].m_pxColour.Value(), 0x80000000u | mid.Colour());
+    EXPECT_EQ(g.m_aPoints[0].m_pxColour.Value(), kBlack);
+    EXPECT_EQ(g.m_aPoints[2].m_pxColour.Value(), kWhite);
+    EXPECT_EQ(g.m_fDirty, 1);
+
+    CGradient c(0x40000000, 0x40FFFFFF);
+    EXPECT_EQ(c.AddColourPoint(CPixel(0xFFFF0000), 0.5f), 1);
+    EXPECT_EQ(c.m_aPoints[1].m_pxColour.Value(), 0x40FF0000u);
+    EXPECT_EQ(c.AddColourPoint(1L, 4L, CPixel(0xFF00FF00)), 1);
+    EXPECT_EQ(c.m_aPoints[1].m_pxColour.Value() & 0xFFFFFF, 0x00FF00u);
+
+    CGradient n(kBlack, kWhite);
+    const CPixel shown = n.GetColourAtPoint(0.375f);
+    EXPECT_EQ(n.AddNullPoint(3L, 8L), 1);
+    EXPECT_EQ(n.m_aPoints[1].m_pxColour.Value(), shown.Value());
+    EXPECT_EQ(n.m_aPoints[1].m_rPosition, 0.375f);
+    // The table shows it at its own entry, rnd(0.375 × 4095) = 1536.
+    n.Rebuild();
+    EXPECT_EQ(n.m_anLut[1536], shown.Value());
+    EXPECT_EQ(n.AddAlphaPoint(1L, 4L, 0x20L), 1);
+    EXPECT_EQ(n.m_aPoints[1].m_pxColour.A(), 0x20u);
+}
+
+TEST(CGradient, EditingPoints)
+{
+    CGradient g(kBlack, kWhite);
+    for (float p : {0.2f, 0.4f, 0.6f})
+        g.AddPoint(CPixel(0xFF808080), p);
+    ASSERT_EQ(g.GetLastIndex(), 4);
+    // Strictly between 0 and 5, the count.
+    EXPECT_EQ(g.ClearPointsBetweenIndices(0, 5), 0);
+    EXPECT_EQ(g.GetLastIndex(), 0);
+
+    CGradient h(kBlack, kWhite);
+    for (float p : {0.2f, 0.4f, 0.6f})
+        h.AddPoint(CPixel(0xFF808080), p);
+    EXPECT_EQ(h.ClearPointsBetweenIndices(1, 3), 0);
+    EXPECT_EQ(h.GetLastIndex(), 3);
+    EXPECT_EQ(h.m_aPoints[2].m_rPosition, 0.6f);
+    EXPECT_EQ(h.ClearPointsBetweenIndices(3, 4), 6);
+    EXPECT_EQ(h.ClearPointsBetweenIndices(1, 9), 6);
+    EXPECT_EQ(h.ClearPointsBetweenIndices(-3, 1), 6);
+    EXPECT_EQ(h.GetLastIndex(), 3);
+
+    h.SetColourAtIndex(99, CPixel(0xFF123456));
+    EXPECT_EQ(h.m_aPoints[3].m_pxColour.Value(), 0xFF123456u);
+    h.SetColourAtIndex(-4, CPixel(0xFF654321));
+    EXPECT_EQ(h.m_aPoints[0].m_pxColour.Value(), 0xFF654321u);
+    h.RemovePoint(7);
+    h.RemovePoint(-1);
+    EXPECT_EQ(h.GetLastIndex(), 3);
+    h.RemovePoint(1);
+    EXPECT_EQ(h.GetLastIndex(), 2);
+
+    CGradient copy(kWhite, kBlack);
+    copy.Rebuild();
+    h.m_fGrey16 = 1;
+    h.m_nInterpolation = -1;
+    copy = h;
+    EXPECT_EQ(copy.GetLastIndex(), 2);
+    EXPECT_EQ(copy.m_fGrey16, 1);
+    EXPECT_EQ(copy.m_nInterpolation, -1);
+    EXPECT_EQ(copy.m_fDirty, 1);
+    EXPECT_EQ(copy.m_aPoints[2].m_pxColour.Value(), 0xFF123456u);
+}
+
+TEST(CGradient, AdjustHoldsChannelsInRange)
+{
+    CGradientPoint p;
+    p.SetPoint(CPixel(0x80808080), 0.5f);
+    p.AdjustR(300);
+    p.AdjustG(-300);
+    p.AdjustB(10);
+    p.AdjustA(-0x81);
+    EXPECT_EQ(p.m_pxColour.Value(), 0x00FF008Au);
+    p.AdjustA(255);
+    p.AdjustR(-255);
+    EXPECT_EQ(p.m_pxColour.Value(), 0xFF00008Au);
+    EXPECT_EQ(p.m_rPosition, 0.5f);
+}
+
+TEST(CGradient, AddPointOnAnEmptyListAppends)
+{
+    gCMemFile stream;
+    stream.WriteUint32(CGradient::kResourceType);
+    stream.WriteUint32(1);
+    stream.WriteFlag(0);
+    stream.WriteInt32(0);
+    stream.WriteInt32(0);
+    stream.Rewind();
+    CGradient g(kBlack, kWhite);
+    ASSERT_EQ(g.Read(&stream), 0);
+    EXPECT_EQ(g.GetLastIndex(), -1);
+    g.Rebuild();
+    // Without points: black to white over entries 0 to 4094.
+    EXPECT_EQ(g.m_anLut[0], kBlack);
+    EXPECT_EQ(g.m_anLut[4095], kWhite);
+    EXPECT_EQ(g.AddPoint(CPixel(0xFF00FF00), 1.0f), 0);
+    EXPECT_EQ(g.AddPoint(CPixel(0xFF0000FF), 0.0f), 0);
+    EXPECT_EQ(g.GetLastIndex(), 0);
+    EXPECT_EQ(g.m_aPoints[0].m_pxColour.Value(), 0xFF0000FFu);
+}
+
+TEST(CGradient, AddPointThatFailsAnswersMinusOne)
+{
+    CGradient g(kBlack, kWhite);
+    // Fill the list's room, so that the next insertion must grow it.
+    for (float p = 0.1f; g.m_aPoints.GetSize() < g.m_aPoints.GetCapacity(); p += 0.01f)
+        ASSERT_GE(g.AddPoint(CPixel(0xFF808080), p), 0);
+    const long last = g.GetLastIndex();
+    gCMemory::m_pAllocProc = [](unsigned long) -> void* { return nullptr; };
+    gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
+    const long r = g.AddPoint(CPixel(0xFF808080), 0.05f);
+    gCMemory::ResetProcs();
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(g.GetLastIndex(), last);
+}
+
+void WriteRecord(gCStream& s, uint32_t tag, uint32_t version, int32_t grey, int32_t mode,
+                 int32_t count, const std::vector<std::pair<float, uint32_t>>& points)
+{
+    s.WriteUint32(tag);
+    s.WriteUint32(version);
+    s.WriteFlag(grey);
+    s.WriteInt32(mode);
+    s.WriteInt32(count);
+    for (const auto& [pos, colour] : points)
+    {
+        s.WriteReal(pos);
+        s.WriteUint32(colour);
+    }
+}
+
+TEST(CGradient, StreamRoundTrip)
+{
+    CGradient g(0x80112233, 0xFF445566);
+    g.AddPoint(CPixel(0x12345678), 0.3f);
+    g.m_fGrey16 = 1;
+    g.m_nInterpolation = 1;
+    gCMemFile stream;
+    ASSERT_EQ(g.Write(&stream), 0);
+    EXPECT_EQ(stream.Length(), 20 + 8 * 3);
+    stream.Rewind();
+    uint32_t tag = 0, version = 0;
+    stream.ReadUint32(tag);
+    stream.ReadUint32(version);
+    EXPECT_EQ(tag, 0x67726164u);
+    EXPECT_EQ(version, 1u);
+    stream.Rewind();
+
+    CGradient h(kBlack, kWhite);
+    h.Rebuild();
+    ASSERT_EQ(h.Read(&stream), 0);
+    EXPECT_EQ(h.m_fDirty, 1);
+    EXPECT_EQ(h.m_fGrey16, 1);
+    EXPECT_EQ(h.m_nInterpolation, 1);
+    ASSERT_EQ(h.GetLastIndex(), 2);
+    for (long i = 0; i <= 2; ++i)
+    {
+        EXPECT_EQ(h.m_aPoints[i].m_pxColour.Value(), g.m_aPoints[i].m_pxColour.Value());
+        EXPECT_EQ(h.m_aPoints[i].m_rPosition, g.m_aPoints[i].m_rPosition);
+    }
+    g.Rebuild();
+    h.Rebuild();
+    EXPECT_EQ(std::vector<uint32_t>(g.m_anLut, g.m_anLut + 4097),
+              std::vector<uint32_t>(h.m_anLut, h.m_anLut + 4097));
+    EXPECT_EQ(g.Write(nullptr), 6);
+    EXPECT_EQ(g.Read(nullptr), 6);
+}
+
+TEST(CGradient, StreamRecordsRefused)
+{
+    struct
+    {
+        uint32_t tag, version;
+        int32_t count;
+        size_t pointsStored;
+        long result;
+    } cases[] = {
+        {CGradient::kResourceType, 2, 1, 1, 6},
+        {0x67726165, 1, 1, 1, 6},
+        {CGradient::kResourceType, 1, -1, 0, 6},
+        // More points claimed than the record holds.
+        {CGradient::kResourceType, 1, 1000000, 2, 16},
+        {CGradient::kResourceType, 1, 0x7FFFFFFF, 0, 16},
+    };
+    for (const auto& c : cases)
+    {
+        gCMemFile stream;
+        WriteRecord(stream, c.tag, c.version, 1, -1, c.count,
+                    std::vector<std::pair<float, uint32_t>>(c.pointsStored, {0.5f, 0xFF808080}));
+        stream.Rewind();
+        CGradient g(kBlack, kWhite);
+        EXPECT_EQ(g.Read(&stream), c.result) << c.tag << " " << c.version << " " << c.count;
+        EXPECT_EQ(g.GetLastIndex(), 1);
+        if (c.result == 6 && c.count >= 0)
+        {
+            EXPECT_EQ(g.m_fGrey16, 0) << "nothing changes before the tag and version match";
+        }
+    }
+    // A record cut inside a point: the read's failure.
+    gCMemFile cut;
+    WriteRecord(cut, CGradient::kResourceType, 1, 0, 0, 2, {{0.1f, 0xFF000000}});
+    cut.WriteReal(0.9f);
+    cut.Rewind();
+    CGradient g(kBlack, kWhite);
+    EXPECT_EQ(g.Read(&cut), 16);
+}
+
+TEST(CGradient, StoredPositionsAreHeldToTheRange)
+{
+    gCMemFile stream;
+    WriteRecord(stream, CGradient::kResourceType, 1, 0, 0, 4,
+                {{-0.5f, 0xFF0000FF},
+                 {std::numeric_limits<float>::quiet_NaN(), 0xFF00FF00},
+                 {0.5f, 0xFF808080},
+                 {7.0f, 0xFFFF0000}});
+    stream.Rewind();
+    CGradient g(kBlack, kWhite);
+    ASSERT_EQ(g.Read(&stream), 0);
+    EXPECT_EQ(g.m_aPoints[0].m_rPosition, 0.0f);
+    EXPECT_EQ(g.m_aPoints[1].m_rPosition, 0.0f);
+    EXPECT_EQ(g.m_aPoints[2].m_rPosition, 0.5f);
+    EXPECT_EQ(g.m_aPoints[3].m_rPosition, 1.0f);
+    g.Rebuild();
+    EXPECT_EQ(g.m_anLut[4095], 0xFFFF0000u);
+    EXPECT_EQ(g.m_anLut[4096], 0u);
+}
+
+TEST(CGradient, FillGradientImage)
+{
+    CGradient g(kBlack, kWhite);
+    CImage image(4, 8);
+    ASSERT_EQ(g.FillGradientImage(&image, 1, 0), 0);
+    {
+        CImNav nav(&image);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_EQ(nav.Row(y)[x].Value(), g.m_anLut[y * 512]) << x << "," << y;
+    }
+    ASSERT_EQ(g.FillGradientImage(&image, 0, 0), 0);
+    {
+        CImNav nav(&image);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                EXPECT_EQ(nav.Row(y)[x].Value(), g.m_anLut[x * 1024]);
+    }
+    // Half transparent over squares of 4 pixels: light grey where
+    // (x ^ y) & 4, white elsewhere.
+    CGradient clear(0x80000000, 0x80000000);
+    CImage checked(8, 8);
+    ASSERT_EQ(clear.FillGradientImage(&checked, 0, 1), 0);
+    CImNav nav(&checked);
+    const uint32_t onWhite = CPixel::Blend(0xFFFFFFFF, 0x80000000).Value();
+    const uint32_t onGrey = CPixel::Blend(0xFFCCCCCC, 0x80000000).Value();
+    EXPECT_NE(onWhite, onGrey);
+    EXPECT_EQ(nav.Row(0)[0].Value(), onWhite);
+    EXPECT_EQ(nav.Row(0)[4].Value(), onGrey);
+    EXPECT_EQ(nav.Row(4)[0].Value(), onGrey);
+    EXPECT_EQ(nav.Row(7)[7].Value(), onWhite);
+    EXPECT_EQ(nav.Row(3)[5].Value(), onGrey);
+
+    CImage empty;
+    EXPECT_EQ(g.FillGradientImage(&empty, 0, 0), 5);
+    EXPECT_EQ(g.FillGradientImage(nullptr, 0, 0), 6);
+}
+
+// A resource block's data in a file of the test's temporary folder.
+class CGradientResourceData : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_sPath = std::string(std::getenv("TMPDIR")) + "/gradient-" + std::to_string(getpid()) + ".dat";
+        m_Previous = CAlertService::Install(&m_Alerts);
+    }
+    void TearDown() override
+    {
+        CAlertService::Install(m_Previous);
+        std::remove(m_sPath.c_str());
+    }
+    // Writes the bytes and opens the file for reading.
+    void Open(gCFile& file, const std::vector<uint32_t>& words)
+    {
+        FILE* f = std::fopen(m_sPath.c_str(), "wb");
+        ASSERT_TRUE(f);
+        if (!words.empty())
+            std::fwrite(words.data(), 4, words.size(), f);
+        std::fclose(f);
+        gCFRef ref{gCString(m_sPath.c_str())};
+        ASSERT_EQ(file.Open(&ref, 1), 0);
+    }
+    gCString Report(const char16_t* message)
+    {
+        gCString text;
+        GetErrorString(23, &text);
+        text += u'\n';
+        text += message;
+        return text;
+    }
+    static uint32_t Bits(float f)
+    {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    }
+
+    std::string m_sPath;
+    CHeadlessAlertService m_Alerts;
+    CAlertService* m_Previous = nullptr;
+};
+
+TEST_F(CGradientResourceData, PointsMergeIntoTheGradient)
+{
+    gCFile file;
+    Open(file, {3, 0xFF0000FF, Bits(0.0f), 0xFF00FF00, Bits(0.5f), 0xFFFF0000, Bits(2.0f)});
+    CGradient g(kBlack, kWhite);
+    ASSERT_EQ(g.SetFromResData(&file), 0);
+    ASSERT_EQ(g.GetLastIndex(), 2);
+    EXPECT_EQ(g.m_aPoints[0].m_pxColour.Value(), 0xFF0000FFu);
+    EXPECT_EQ(g.m_aPoints[1].m_pxColour.Value(), 0xFF00FF00u);
+    EXPECT_EQ(g.m_aPoints[1].m_rPosition, 0.5f);
+    // Beyond the end: held to 1, so it replaces the white end.
+    EXPECT_EQ(g.m_aPoints[2].m_pxColour.Value(), 0xFFFF0000u);
+    EXPECT_EQ(g.m_aPoints[2].m_rPosition, 1.0f);
+    EXPECT_TRUE(m_Alerts.Shown().empty());
+}
+
+TEST_F(CGradientResourceData, FailuresAreReported)
+{
+    struct
+    {
+        std::vector<uint32_t> words;
+        long result;
+        const char16_t* message;
+        long pointsAfter;
+    } cases[] = {
+        {{}, 16, u"Error reading number of gradient items.", 1},
+        {{uint32_t(-2)}, 23, u"Error reading number of gradient items.", 1},
+        {{2, 0xFF00FF00, Bits(0.5f), 0xFF}, 16, u"Error reading gradient point colour.", 2},
+        {{2, 0xFF00FF00, Bits(0.5f), 0xFF123456}, 16, u"Error reading gradient position.", 2},
+    };
+    for (const auto& c : cases)
+    {
+        m_Alerts.Clear();
+        gCFile file;
+        Open(file, c.words);
+        if (c.words.size() == 4 && c.words[3] == 0xFF)
+        {
+            // Cut the colour of the second point to two bytes.
+            file.Close();
+            ASSERT_EQ(truncate(m_sPath.c_str(), 14), 0);
+            gCFRef ref{gCString(m_sPath.c_str())};
+            ASSERT_EQ(file.Open(&ref, 1), 0);
+        }
+        CGradient g(kBlack, kWhite);
+        EXPECT_EQ(g.SetFromResData(&file), c.result);
+        ASSERT_EQ(m_Alerts.Shown().size(), 1u);
+        EXPECT_TRUE(m_Alerts.Shown()[0].message == Report(c.message));
+        // What was placed before the failure stays.
+        EXPECT_EQ(g.GetLastIndex(), c.pointsAfter);
+    }
+
+    // A point with nowhere to go.
+    m_Alerts.Clear();
+    gCFile file;
+    Open(file, {1, 0xFF00FF00, Bits(0.5f)});
+    CGradient g(kBlack, kWhite);
+    g.RemovePoint(1);
+    g.m_aPoints[0].m_rPosition = 0.25f;
+    EXPECT_EQ(g.SetFromResData(&file), 23);
+    ASSERT_EQ(m_Alerts.Shown().size(), 1u);
+    EXPECT_TRUE(m_Alerts.Shown()[0].message == Report(u"Error adding gradient point."));
+}
+} // namespace

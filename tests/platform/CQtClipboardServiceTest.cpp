@@ -1,0 +1,328 @@
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CClipboardService.h"
+#include "CFontService.h"
+#include "CFontServices.h"
+#include "CImageCodecService.h"
+#include "CPasteboard.h"
+#include "CQtClipboardService.h"
+#include "CQtFontService.h"
+#include "CQtImageCodecService.h"
+#include "gCString.h"
+
+namespace
+{
+std::u16string Text(const gCString& s)
+{
+    return std::u16string(s.c_str(), size_t(s.GetLength()));
+}
+
+class CVectorTarget : public CImageCodecService::CDecodeTarget
+{
+public:
+    bool Prepare(int32_t width, int32_t height, CImageCodecService::SPixels& pixels) override
+    {
+        m_nWidth = width;
+        m_nHeight = height;
+        m_aPixels.assign(size_t(width) * size_t(height), 0);
+        pixels = {m_aPixels.data(), width, height, width * 4, 32};
+        return true;
+    }
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    std::vector<uint32_t> m_aPixels;
+};
+
+// Installs the Qt clipboard and codecs for the time of a test.
+class CQtServices
+{
+public:
+    CQtServices()
+    {
+        m_pClipboard = CClipboardService::Install(&m_Clipboard);
+        m_pCodecs = CImageCodecService::Install(&m_Codecs);
+    }
+    ~CQtServices()
+    {
+        CClipboardService::Install(m_pClipboard);
+        CImageCodecService::Install(m_pCodecs);
+    }
+
+private:
+    CQtClipboardService m_Clipboard;
+    CQtImageCodecService m_Codecs;
+    CClipboardService* m_pClipboard;
+    CImageCodecService* m_pCodecs;
+};
+
+int g_argc = 1;
+char g_name[] = "test";
+char* g_argv[] = {g_name, nullptr};
+
+TEST(CQtClipboardService, WithoutAGuiApplicationThereIsNoClipboard)
+{
+    CQtServices services;
+    gCString text(u"kept");
+    EXPECT_EQ(CPasteboard::CopyText(text), 2);
+    EXPECT_EQ(CPasteboard::PasteText(text), 2);
+    EXPECT_EQ(Text(text), u"kept");
+    CVectorTarget target;
+    EXPECT_EQ(CPasteboard::PasteImage(target), 2);
+}
+
+TEST(CQtClipboardService, TextAndImagesGoThroughQtsClipboard)
+{
+    QApplication application(g_argc, g_argv);
+    CQtServices services;
+    ASSERT_EQ(CPasteboard::CopyText(gCString(u"Gr\u00fc\u00dfe \U0001F58C")), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Grüße 🖌"));
+    gCString pasted;
+    EXPECT_EQ(CPasteboard::PasteText(pasted), 0);
+    EXPECT_EQ(Text(pasted), u"Gr\u00fc\u00dfe \U0001F58C");
+
+    // Text another program put there.
+    QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+    EXPECT_EQ(CPasteboard::PasteText(pasted), 0);
+    EXPECT_EQ(Text(pasted), u"from elsewhere");
+
+    // An image goes out as PNG and comes back with the same straight pixels.
+    std::vector<uint32_t> pixels = {0xFF102030, 0x80FF0000, 0x00000000, 0xFFFFFFFF};
+    ASSERT_EQ(CPasteboard::CopyImage({pixels.data(), 2, 2, 8, 32}), 0);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("image/png")));
+    EXPECT_TRUE(data->data(QStringLiteral("image/png")).startsWith("\x89PNG"));
+    CVectorTarget target;
+    EXPECT_EQ(CPasteboard::PasteImage(target), 0);
+    EXPECT_EQ(target.m_nWidth, 2);
+    EXPECT_EQ(target.m_aPixels, pixels);
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST(CQtFontService, ListsTheInstalledFontsOnlyWithAGuiApplication)
+{
+    CQtFontService fonts;
+    CFontService* previous = CFontService::Install(&fonts);
+    gCArray<gCString> names;
+    EXPECT_EQ(CFontServices::EnumFonts(names), 24);
+    {
+        QApplication application(g_argc, g_argv);
+        EXPECT_EQ(CFontServices::EnumFonts(names), 0);
+        bool dejaVu = false, dejaVuBold = false;
+        for (long k = 0; k < names.GetSize(); ++k)
+        {
+            dejaVu |= names[k] == u"DejaVu Sans";
+            dejaVuBold |= names[k] == u"DejaVu Sans Bold";
+            if (k > 0)
+            {
+                EXPECT_GT(CFontServices::CompareStrings(names[k - 1], names[k], nullptr), 0);
+            }
+        }
+        EXPECT_TRUE(dejaVu);
+        EXPECT_TRUE(dejaVuBold);
+    }
+    CFontService::Install(previous);
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard against other programs, on a private X server.
+
+bool OnPath(const char* program)
+{
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// An X server of its own: Xvfb picks a free display number and tells it.
+class CXvfb
+{
+public:
+    CXvfb()
+    {
+        int fds[2];
+        if (pipe(fds))
+            return;
+        m_nPid = fork();
+        if (m_nPid == 0)
+        {
+            close(fds[0]);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (m_nPid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            m_sDisplay = ":" + number;
+    }
+    ~CXvfb()
+    {
+        if (m_nPid > 0)
+        {
+            kill(m_nPid, SIGTERM);
+            waitpid(m_nPid, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return m_sDisplay; }
+
+private:
+    pid_t m_nPid = -1;
+    std::string m_sDisplay;
+};
+
+// Sets an environment variable for the time of a scope.
+class CEnv
+{
+public:
+    CEnv(const char* name, const std::string& value) : m_sName(name)
+    {
+        const char* old = std::getenv(name);
+        if (old)
+        {
+            m_fHad = true;
+            m_sOld = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~CEnv()
+    {
+        if (m_fHad)
+            setenv(m_sName.c_str(), m_sOld.c_str(), 1);
+        else
+            unsetenv(m_sName.c_str());
+    }
+
+private:
+    std::string m_sName, m_sOld;
+    bool m_fHad = false;
+};
+
+// Runs a program to its end while this process keeps serving the display,
+// so it can ask us for the clipboard. Answers its output.
+QByteArray RunProgram(const QString& program, const QStringList& arguments,
+                      const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    QElapsedTimer timer;
+    timer.start();
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+    {
+        QCoreApplication::processEvents();
+        process.waitForFinished(5);
+    }
+    return process.readAllStandardOutput();
+}
+
+// Polls until the check passes, serving the display meanwhile.
+bool Eventually(const std::function<bool()>& check, int milliSeconds = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliSeconds)
+    {
+        if (check())
+            return true;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
+{
+    if (!OnPath("Xvfb") || !OnPath("xclip"))
+        GTEST_SKIP() << "Xvfb and xclip are needed";
+    CXvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    CEnv display("DISPLAY", server.Display());
+    CEnv platform("QT_QPA_PLATFORM", "xcb");
+    // Nothing of the user's desktop session either: Qt's X11 side would look
+    // for its message bus.
+    CEnv bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    QApplication application(g_argc, g_argv);
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CQtServices services;
+    const QStringList clipboard = {QStringLiteral("-selection"), QStringLiteral("clipboard")};
+
+    // Text another program put on the clipboard (as UTF-8).
+    RunProgram(QStringLiteral("xclip"), clipboard, QByteArray("Grüße aus xclip"));
+    gCString text;
+    EXPECT_TRUE(Eventually([&] { return CPasteboard::PasteText(text) == 0 && !text.IsEmpty(); }));
+    EXPECT_EQ(Text(text), u"Gr\u00fc\u00dfe aus xclip");
+
+    // A PNG another program put there, with a half-transparent pixel.
+    QImage picture(2, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, 0x80FF0000);
+    picture.setPixel(1, 0, 0xFF00FF00);
+    const QString file = QString::fromUtf8(std::getenv("TMPDIR")) + QStringLiteral("/clip.png");
+    ASSERT_TRUE(picture.save(file, "PNG"));
+    RunProgram(QStringLiteral("xclip"),
+               clipboard + QStringList{QStringLiteral("-t"), QStringLiteral("image/png"),
+                                       QStringLiteral("-i"), file});
+    CVectorTarget target;
+    EXPECT_TRUE(Eventually([&] { return CPasteboard::PasteImage(target) == 0; }));
+    EXPECT_EQ(target.m_aPixels, (std::vector<uint32_t>{0x80FF0000, 0xFF00FF00}));
+
+    // What we copy, other programs read. Taking the clipboard from another
+    // program needs a server time later than its own, which a program learns
+    // from its window's events (as from the key press asking for the copy).
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Pigmora"));
+    window.show();
+    EXPECT_TRUE(
+        Eventually([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    ASSERT_EQ(CPasteboard::CopyText(gCString(u"Pigmora \u2713 text")), 0);
+    EXPECT_EQ(RunProgram(QStringLiteral("xclip"), clipboard + QStringList{QStringLiteral("-o")}),
+              QByteArray("Pigmora ✓ text"));
+
+    std::vector<uint32_t> pixels = {0xFF336699, 0x40FFFFFF};
+    ASSERT_EQ(CPasteboard::CopyImage({pixels.data(), 1, 2, 4, 32}), 0);
+    const QByteArray png =
+        RunProgram(QStringLiteral("xclip"),
+                   clipboard + QStringList{QStringLiteral("-t"), QStringLiteral("image/png"),
+                                           QStringLiteral("-o")});
+    ASSERT_TRUE(png.startsWith("\x89PNG"));
+    const QImage back = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(back.size(), QSize(1, 2));
+    EXPECT_EQ(back.pixel(0, 0), 0xFF336699u);
+    EXPECT_EQ(back.pixel(0, 1), 0x40FFFFFFu);
+}
+} // namespace

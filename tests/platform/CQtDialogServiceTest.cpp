@@ -1,0 +1,217 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CQtDialogService.h"
+#include "gCString.h"
+
+// Qt's file dialog, run for real on the offscreen platform and answered by a
+// queued call from inside its modal loop; a dialog left open is closed after
+// five seconds and fails the test instead of blocking it.
+namespace
+{
+std::u16string U(const gCString& text)
+{
+    return std::u16string(text.c_str(), size_t(text.GetLength()));
+}
+
+gCString G(const QString& text)
+{
+    gCString string;
+    string.CopySystemString(reinterpret_cast<const char16_t*>(text.utf16()), long(text.size()));
+    return string;
+}
+
+CDialogService::SFileType Type(const char16_t* title, const char16_t* type, long mime = 0,
+                               const char16_t* extensions = u"")
+{
+    CDialogService::SFileType fileType;
+    fileType.csTitle = title;
+    fileType.csType = type;
+    fileType.fMime = mime;
+    fileType.csExtensions = extensions;
+    return fileType;
+}
+
+std::vector<std::u16string> Us(const std::vector<gCString>& texts)
+{
+    std::vector<std::u16string> out;
+    for (const gCString& t : texts)
+        out.push_back(U(t));
+    return out;
+}
+
+struct SSeen
+{
+    QStringList filters;
+    // The popup item shown at the start.
+    QString startFilter;
+    QStringList popupItems;
+    bool native = true;
+};
+
+// Runs the dialog with a Qt application; `answer` acts on the open dialog.
+long RunAnswered(const CDialogService::SFileRequest& request, CDialogService::SFileAnswer& result,
+                 SSeen& seen, const std::function<void(QFileDialog&)>& answer)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    CQtDialogService dialogs;
+    dialogs.SetWhileOpen(
+        [&](QFileDialog& dialog)
+        {
+            seen.filters = dialog.nameFilters();
+            seen.native = !dialog.testOption(QFileDialog::DontUseNativeDialog);
+            if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            {
+                for (int k = 0; k < combo->count(); ++k)
+                    seen.popupItems << combo->itemText(k);
+                seen.startFilter = combo->currentText();
+            }
+            QTimer::singleShot(0, &dialog, [&] { answer(dialog); });
+            QTimer::singleShot(5000, &dialog,
+                               [&]
+                               {
+                                   ADD_FAILURE() << "the dialog was not answered";
+                                   dialog.reject();
+                               });
+        });
+    return dialogs.RunFileDialog(request, result);
+}
+
+CDialogService::SFileRequest PsdAndPainting(CDialogService::EFileDialog kind, const QString& folder)
+{
+    CDialogService::SFileRequest request;
+    request.eKind = kind;
+    request.csFolder = G(folder);
+    request.csName = u"untitled";
+    request.aTypes = {Type(u"Photoshop PSD (*.psd)", u"psd", 0, u".psd"),
+                      Type(u"Pigmora Painting (*.ptg)", u"ptg", 0, u".ptg")};
+    request.nSelectedType = 1;
+    return request;
+}
+
+TEST(CQtDialogService, SaveOffersOneFilterPerTypeAndNamesTheFileByTheChosenOne)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const CDialogService::SFileRequest request =
+        PsdAndPainting(CDialogService::kSaveFile, folder.path());
+    CDialogService::SFileAnswer answer;
+    SSeen seen;
+    const long result = RunAnswered(request, answer, seen,
+                                    [&](QFileDialog& dialog)
+                                    {
+                                        dialog.selectNameFilter(seen.filters.first());
+                                        dialog.selectFile(folder.filePath(QStringLiteral("cat")));
+                                        static_cast<QDialog&>(dialog).accept();
+                                    });
+    EXPECT_FALSE(seen.native);
+    EXPECT_EQ(seen.filters, (QStringList{QStringLiteral("Photoshop PSD (*.psd) (*.psd)"),
+                                         QStringLiteral("Pigmora Painting (*.ptg) (*.ptg)"),
+                                         QStringLiteral("All Files (*)")}));
+    EXPECT_EQ(seen.popupItems, (QStringList{QStringLiteral("Photoshop PSD (*.psd)"),
+                                            QStringLiteral("Pigmora Painting (*.ptg)"),
+                                            QStringLiteral("All Files")}));
+    EXPECT_EQ(seen.startFilter, QStringLiteral("Pigmora Painting (*.ptg)"));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(answer.aPaths.size(), 1u);
+    EXPECT_EQ(U(answer.aPaths[0]), U(G(folder.filePath(QStringLiteral("cat.psd")))));
+    EXPECT_EQ(answer.nSelectedType, 0);
+}
+
+TEST(CQtDialogService, SaveRefusingOtherTypesAddsTheTypesExtension)
+{
+    QTemporaryDir folder;
+    CDialogService::SFileRequest request = PsdAndPainting(CDialogService::kSaveFile, folder.path());
+    request.fAllowOtherTypes = 0;
+    CDialogService::SFileAnswer answer;
+    SSeen seen;
+    RunAnswered(request, answer, seen,
+                [&](QFileDialog& dialog)
+                {
+                    dialog.selectFile(folder.filePath(QStringLiteral("notes.txt")));
+                    static_cast<QDialog&>(dialog).accept();
+                });
+    EXPECT_EQ(seen.filters.size(), 2);
+    ASSERT_EQ(answer.aPaths.size(), 1u);
+    EXPECT_EQ(U(answer.aPaths[0]), U(G(folder.filePath(QStringLiteral("notes.txt.ptg")))));
+    EXPECT_EQ(answer.nSelectedType, 1);
+}
+
+TEST(CQtDialogService, OpenStartsOnAllTheTypesAndKeepsTheSelectedItem)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("a.ptg")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const CDialogService::SFileRequest request =
+        PsdAndPainting(CDialogService::kOpenFile, folder.path());
+    CDialogService::SFileAnswer answer;
+    SSeen seen;
+    const long result = RunAnswered(request, answer, seen,
+                                    [&](QFileDialog& dialog)
+                                    {
+                                        dialog.selectFile(file.fileName());
+                                        static_cast<QDialog&>(dialog).accept();
+                                    });
+    ASSERT_EQ(seen.filters.size(), 4);
+    EXPECT_EQ(seen.filters[0], QStringLiteral("All Supported Files (*.psd *.ptg)"));
+    EXPECT_EQ(seen.startFilter, QStringLiteral("All Supported Files"));
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(answer.aPaths.size(), 1u);
+    EXPECT_EQ(U(answer.aPaths[0]), U(G(file.fileName())));
+    EXPECT_EQ(answer.nSelectedType, 1);
+}
+
+TEST(CQtDialogService, CancellingAnswersTwo)
+{
+    QTemporaryDir folder;
+    const CDialogService::SFileRequest request =
+        PsdAndPainting(CDialogService::kSaveFile, folder.path());
+    CDialogService::SFileAnswer answer;
+    SSeen seen;
+    EXPECT_EQ(RunAnswered(request, answer, seen, [](QFileDialog& dialog) { dialog.reject(); }), 2);
+    EXPECT_EQ(answer.nResult, 2);
+    EXPECT_TRUE(answer.aPaths.empty());
+}
+
+TEST(CQtDialogService, WithoutAnApplicationEveryDialogIsCancelled)
+{
+    CQtDialogService dialogs;
+    CDialogService::SFileRequest request;
+    CDialogService::SFileAnswer answer;
+    EXPECT_EQ(dialogs.RunFileDialog(request, answer), 2);
+}
+
+TEST(CQtDialogService, PatternsAndExtensionsOfTypes)
+{
+    EXPECT_EQ(Us(CQtDialogService::Patterns(Type(u"", u"psd"))), (std::vector<std::u16string>{u"*.psd"}));
+    EXPECT_EQ(Us(CQtDialogService::Patterns(Type(u"", u"*"))), (std::vector<std::u16string>{u"*"}));
+    EXPECT_EQ(Us(CQtDialogService::Patterns(Type(u"", u""))), (std::vector<std::u16string>{u"*"}));
+    EXPECT_EQ(Us(CQtDialogService::Patterns(Type(u"", u"jpg;.jpeg"))),
+              (std::vector<std::u16string>{u"*.jpg", u"*.jpeg"}));
+    // A MIME type allows what the MIME database gives it; one it does not
+    // know falls back to the type's own extensions.
+    const auto jpeg = Us(CQtDialogService::Patterns(Type(u"", u"image/jpeg", 1, u".jpg")));
+    EXPECT_NE(std::find(jpeg.begin(), jpeg.end(), u"*.jpeg"), jpeg.end());
+    EXPECT_NE(std::find(jpeg.begin(), jpeg.end(), u"*.jpg"), jpeg.end());
+    EXPECT_EQ(Us(CQtDialogService::Patterns(Type(u"", u"image/x-not-known", 1, u".nkn"))),
+              (std::vector<std::u16string>{u"*.nkn"}));
+    const auto extensions = Us(CQtDialogService::Extensions(Type(u"", u"image/jpeg", 1, u".jpg")));
+    ASSERT_FALSE(extensions.empty());
+    EXPECT_EQ(extensions.front(), u"jpg");
+    EXPECT_NE(std::find(extensions.begin(), extensions.end(), u"jpeg"), extensions.end());
+}
+} // namespace

@@ -1,0 +1,259 @@
+// pigmora-rescomp: writes the application's resource file from a text
+// description.
+//
+//   pigmora-rescomp <description> <output.grf> <depfile>
+//
+// The resource file is a run of chunks {int32 tag, int32 size, payload}, all
+// little-endian, tags the integers of their four-character codes. The
+// description names one chunk a line, written in that order; '#' starts a
+// comment, blanks separate the fields and a name with blanks is quoted:
+//
+//   vers <version>              the file's version (payload: one int32)
+//   imag <id> <name> <file>     an encoded image, as the image loaders read it
+//   audi <id> <name> <file>     a RIFF WAVE sound
+//
+// A resource chunk's payload is its int32 id, its name in UTF-16LE ended by
+// CR LF, the int32 length of the file and the file's bytes. Files are named
+// relative to the description's folder. The output is written to a
+// temporary file beside it and renamed when complete; the depfile lists the
+// description and every file read, so the build remakes the resource file
+// when any of them changes.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CNativePath.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCString.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr uint32_t Code(const char* c)
+{
+    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 |
+           uint32_t(uint8_t(c[2])) << 8 | uint32_t(uint8_t(c[3]));
+}
+
+struct SChunk
+{
+    uint32_t tag = 0;
+    int32_t id = 0;
+    gCString name;
+    std::vector<char> data;
+};
+
+class CDescription
+{
+public:
+    explicit CDescription(const std::string& path) : m_sPath(path) {}
+
+    bool Read(std::vector<SChunk>& chunks, std::vector<std::string>& inputs)
+    {
+        std::ifstream in(m_sPath);
+        if (!in)
+            return Fail(0, "cannot be read");
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+        {
+            std::vector<std::string> fields;
+            if (!Split(line, fields))
+                return Fail(number, "has an unclosed quote");
+            if (fields.empty())
+                continue;
+            SChunk chunk;
+            if (fields[0] == "vers" && fields.size() == 2)
+            {
+                int32_t version = 0;
+                if (!Number(fields[1], version))
+                    return Fail(number, "has no version number");
+                chunk.tag = Code("vers");
+                chunk.data.resize(4);
+                for (int k = 0; k < 4; ++k)
+                    chunk.data[k] = char(uint32_t(version) >> (8 * k));
+            }
+            else if ((fields[0] == "imag" || fields[0] == "audi") && fields.size() == 4)
+            {
+                chunk.tag = Code(fields[0].c_str());
+                if (!Number(fields[1], chunk.id))
+                    return Fail(number, "has no resource id");
+                if (!CNativePath::ToString(fields[2].data(), fields[2].size(), chunk.name))
+                    return Fail(number, "has a name that is not UTF-8");
+                const std::string file = (fs::path(m_sPath).parent_path() / fields[3]).string();
+                std::ifstream data(file, std::ios::binary);
+                if (!data)
+                    return Fail(number, ("cannot read " + file).c_str());
+                chunk.data.assign(std::istreambuf_iterator<char>(data),
+                                  std::istreambuf_iterator<char>());
+                if (chunk.data.empty())
+                    return Fail(number, ("has an empty file " + file).c_str());
+                // The sound loader reads RIFF WAVE data only.
+                if (chunk.tag == Code("audi") &&
+                    (chunk.data.size() < 12 || std::string(chunk.data.data(), 4) != "RIFF" ||
+                     std::string(chunk.data.data() + 8, 4) != "WAVE"))
+                    return Fail(number, ("is not a RIFF WAVE sound: " + file).c_str());
+                inputs.push_back(fs::absolute(file).lexically_normal().string());
+            }
+            else
+                return Fail(number, "is not a chunk this compiler writes");
+            chunks.push_back(std::move(chunk));
+        }
+        return true;
+    }
+
+private:
+    bool Fail(int line, const char* what) const
+    {
+        if (line)
+            std::fprintf(stderr, "%s:%d: the line %s\n", m_sPath.c_str(), line, what);
+        else
+            std::fprintf(stderr, "%s %s\n", m_sPath.c_str(), what);
+        return false;
+    }
+
+    // Fields separated by blanks, "..." grouping; a '#' outside quotes ends
+    // the line.
+    static bool Split(const std::string& line, std::vector<std::string>& fields)
+    {
+        size_t k = 0;
+        while (k < line.size())
+        {
+            if (line[k] == ' ' || line[k] == '\t' || line[k] == '\r')
+            {
+                ++k;
+                continue;
+            }
+            if (line[k] == '#')
+                break;
+            std::string field;
+            if (line[k] == '"')
+            {
+                const size_t end = line.find('"', k + 1);
+                if (end == std::string::npos)
+                    return false;
+                field = line.substr(k + 1, end - k - 1);
+                k = end + 1;
+            }
+            else
+            {
+                while (k < line.size() && line[k] != ' ' && line[k] != '\t' && line[k] != '\r')
+                    field += line[k++];
+            }
+            fields.push_back(field);
+        }
+        return true;
+    }
+
+    static bool Number(const std::string& text, int32_t& value)
+    {
+        const char* end = text.data() + text.size();
+        const auto [rest, error] = std::from_chars(text.data(), end, value);
+        return error == std::errc() && rest == end;
+    }
+
+    std::string m_sPath;
+};
+
+long WriteChunks(gCFile& file, const std::vector<SChunk>& chunks)
+{
+    for (const SChunk& chunk : chunks)
+    {
+        long r = file.WriteUint32(chunk.tag);
+        if (chunk.tag == Code("vers"))
+        {
+            if (r == 0)
+                r = file.WriteInt32(int32_t(chunk.data.size()));
+            if (r == 0)
+                r = file.WriteBlock(chunk.data.data(), int64_t(chunk.data.size()));
+        }
+        else
+        {
+            const int64_t size =
+                4 + 2 * (int64_t(chunk.name.GetLength()) + 2) + 4 + int64_t(chunk.data.size());
+            if (size > INT32_MAX)
+                return 12;
+            if (r == 0)
+                r = file.WriteInt32(int32_t(size));
+            if (r == 0)
+                r = file.WriteInt32(chunk.id);
+            if (r == 0)
+                r = file.WriteString(chunk.name, 1);
+            if (r == 0)
+                r = file.WriteInt32(int32_t(chunk.data.size()));
+            if (r == 0)
+                r = file.WriteBlock(chunk.data.data(), int64_t(chunk.data.size()));
+        }
+        if (r)
+            return r;
+    }
+    return 0;
+}
+
+// Make's form of a path in a depfile.
+std::string Escaped(const std::string& path)
+{
+    std::string out;
+    for (char c : path)
+    {
+        if (c == ' ' || c == '#' || c == '\\')
+            out += '\\';
+        if (c == '$')
+            out += '$';
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+    {
+        std::fprintf(stderr, "usage: pigmora-rescomp <description> <output.grf> <depfile>\n");
+        return 2;
+    }
+    const std::string description = fs::absolute(argv[1]).lexically_normal().string();
+    const std::string output = fs::absolute(argv[2]).lexically_normal().string();
+    std::vector<SChunk> chunks;
+    std::vector<std::string> inputs{description};
+    if (!CDescription(description).Read(chunks, inputs))
+        return 1;
+
+    const std::string temporary = output + ".part";
+    gCString temporaryText;
+    CNativePath::ToString(temporary.data(), temporary.size(), temporaryText);
+    gCFRef ref(temporaryText);
+    gCFile file;
+    long r = file.Open(&ref, 2);
+    if (r == 0)
+        r = WriteChunks(file, chunks);
+    file.Close();
+    std::error_code error;
+    if (r == 0)
+        fs::rename(temporary, output, error);
+    if (r || error)
+    {
+        fs::remove(temporary, error);
+        std::fprintf(stderr, "pigmora-rescomp: cannot write %s (%ld)\n", output.c_str(), r);
+        return 1;
+    }
+
+    std::ofstream depfile(argv[3], std::ios::trunc);
+    depfile << Escaped(output) << ":";
+    for (const std::string& input : inputs)
+        depfile << " \\\n  " << Escaped(input);
+    depfile << "\n";
+    if (!depfile)
+    {
+        std::fprintf(stderr, "pigmora-rescomp: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
+}
