@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "CAppBase.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "gCErrors.h"
 #include "gCFile.h"
+#include "gCResourceIndex.h"
 #include "gCStream.h"
 
 namespace
@@ -142,14 +144,39 @@ CGradient* CGradient::CreateFromRes(const gCString& name, gCFile* file, gCResour
     return Create(name, file, index);
 }
 
-long CGradient::GetFromRes(long, gCFile*, gCResourceIndex*)
+template <class Key> long CGradient::Load(const Key& key, gCFile* file, gCResourceIndex* index)
 {
-    return 10;
+    CAppBase* app = CAppBase::m_pApp;
+    if (!file || (app && file == app->GetResourceFile()))
+    {
+        if (!app)
+            return 6;
+        // The application's file with its own index.
+        const long r = LocateFromRes(kResourceType, key, file, nullptr);
+        if (r)
+            return r == 1 ? 6 : r;
+        return SetFromResData(file);
+    }
+    if (index && file->IsOpen())
+    {
+        const int64_t at = index->GetLocation(key);
+        if (at != -1 && at != file->GetFilePos())
+            if (long r = file->SetFilePos(at))
+                return r;
+    }
+    if (long r = FindBlock(kResourceType, key, file))
+        return r;
+    return SetFromResData(file);
 }
 
-long CGradient::GetFromRes(const gCString&, gCFile*, gCResourceIndex*)
+long CGradient::GetFromRes(long id, gCFile* file, gCResourceIndex* index)
 {
-    return 10;
+    return Load(int32_t(id), file, index);
+}
+
+long CGradient::GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return Load(name, file, index);
 }
 
 // -------------------------------------------------------------- table --

@@ -59,13 +59,17 @@ public:
     // next used.
     CGradient& operator=(const CGradient& other);
 
-    // INCOMPLETE: loading from the resource file needs the resource file's
-    // block search and index, which are not built yet: the two GetFromRes
-    // answer 10 ("The function has not been written yet.") and CreateFromRes
-    // therefore null. SetFromResData, the reader of a found block, is
-    // complete.
+    // A new black-to-white gradient loaded from a 'grad' resource; null when
+    // it cannot be made or loaded.
     static CGradient* CreateFromRes(long id, gCFile* file, gCResourceIndex* index);
     static CGradient* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    // Loads the 'grad' resource of that id or name, its points merging into
+    // those the gradient has. A null file, or the application's resource
+    // file, means the application's file with its own index (6 without an
+    // application); another file is searched from its position, after a
+    // move to the location the given index (if any) holds. 0, the block
+    // search's failure (22 when there is no such resource, 17 for a file
+    // that is not open) or SetFromResData's.
     virtual long GetFromRes(long id, gCFile* file, gCResourceIndex* index);
     virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     // The stream record 'grad', version 1: 0 or the stream's failure; 6 for a
@@ -134,6 +138,7 @@ public:
     int32_t m_nInterpolation = 0;
 
 private:
+    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
     void Ramp(uint32_t from, uint32_t to, uint32_t next, long start, long n);
     uint32_t ToForm(CPixel colour) const;
 };

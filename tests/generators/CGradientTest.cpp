@@ -19,6 +19,7 @@
 #include "gCFile.h"
 #include "gCMemFile.h"
 #include "gCMemory.h"
+#include "gCResourceIndex.h"
 
 namespace
 {
@@ -506,16 +507,46 @@ protected:
         CAlertService::Install(m_Previous);
         std::remove(m_sPath.c_str());
     }
-    // Writes the bytes and opens the file for reading.
+    // Writes the words and opens the file for reading.
     void Open(gCFile& file, const std::vector<uint32_t>& words)
+    {
+        std::vector<uint8_t> bytes;
+        for (uint32_t w : words)
+            Put(bytes, w);
+        OpenBytes(file, bytes);
+    }
+    void OpenBytes(gCFile& file, const std::vector<uint8_t>& bytes)
     {
         FILE* f = std::fopen(m_sPath.c_str(), "wb");
         ASSERT_TRUE(f);
-        if (!words.empty())
-            std::fwrite(words.data(), 4, words.size(), f);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         gCFRef ref{gCString(m_sPath.c_str())};
         ASSERT_EQ(file.Open(&ref, 1), 0);
+    }
+    static void Put(std::vector<uint8_t>& out, uint32_t w)
+    {
+        for (int k = 0; k < 4; ++k)
+            out.push_back(uint8_t(w >> (8 * k)));
+    }
+    // A chunk of the resource file: tag, size, then the id, the UTF-16 name
+    // with CR LF and the data.
+    static void Chunk(std::vector<uint8_t>& out, uint32_t tag, int32_t id, const std::u16string& name,
+                      const std::vector<uint32_t>& data)
+    {
+        std::vector<uint8_t> payload;
+        Put(payload, uint32_t(id));
+        for (char16_t c : name + u"\r\n")
+        {
+            payload.push_back(uint8_t(c));
+            payload.push_back(uint8_t(c >> 8));
+        }
+        for (uint32_t w : data)
+            Put(payload, w);
+        Put(out, tag);
+        Put(out, uint32_t(payload.size()));
+        out.insert(out.end(), payload.begin(), payload.end());
     }
     gCString Report(const char16_t* message)
     {
@@ -598,5 +629,50 @@ TEST_F(CGradientResourceData, FailuresAreReported)
     EXPECT_EQ(g.SetFromResData(&file), 23);
     ASSERT_EQ(m_Alerts.Shown().size(), 1u);
     EXPECT_TRUE(m_Alerts.Shown()[0].message == Report(u"Error adding gradient point."));
+}
+
+TEST_F(CGradientResourceData, LoadsByIdAndByName)
+{
+    std::vector<uint8_t> bytes;
+    Chunk(bytes, 0x696D6167, 7, u"Sky", {1, 2, 3});
+    Chunk(bytes, CGradient::kResourceType, 5, u"Dusk", {1, 0xFF112233, Bits(0.5f)});
+    Chunk(bytes, CGradient::kResourceType, 7, u"Sky",
+          {2, 0xFF0000FF, Bits(0.0f), 0xFF00FF00, Bits(0.25f)});
+    gCFile file;
+    OpenBytes(file, bytes);
+
+    CGradient* sky = CGradient::CreateFromRes(7L, &file, nullptr);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetResourceID(), 7);
+    EXPECT_TRUE(sky->GetName() == u"Sky");
+    ASSERT_EQ(sky->GetLastIndex(), 2);
+    EXPECT_EQ(sky->m_aPoints[0].m_pxColour.Value(), 0xFF0000FFu);
+    EXPECT_EQ(sky->m_aPoints[1].m_rPosition, 0.25f);
+    EXPECT_EQ(sky->m_aPoints[2].m_pxColour.Value(), kWhite);
+    delete sky;
+
+    // By name, the search wrapping round from where the last load ended.
+    CGradient* dusk = CGradient::CreateFromRes(gCString(u"Dusk"), &file, nullptr);
+    ASSERT_NE(dusk, nullptr);
+    EXPECT_EQ(dusk->GetResourceID(), 5);
+    EXPECT_EQ(dusk->m_aPoints[1].m_pxColour.Value(), 0xFF112233u);
+    delete dusk;
+
+    // Through an index, from a file left at its end.
+    gCResourceIndex index;
+    file.Rewind();
+    ASSERT_EQ(index.SetupIndex(&file), 0);
+    file.FastForward();
+    CGradient g(kBlack, kWhite);
+    EXPECT_EQ(g.GetFromRes(gCString(u"Sky"), &file, &index), 0);
+    EXPECT_EQ(g.GetLastIndex(), 2);
+
+    EXPECT_EQ(g.GetFromRes(99L, &file, nullptr), 22);
+    EXPECT_EQ(CGradient::CreateFromRes(gCString(u"Dawn"), &file, nullptr), nullptr);
+    // The application's file, without an application.
+    EXPECT_EQ(g.GetFromRes(7L, nullptr, nullptr), 6);
+    gCFile closed;
+    EXPECT_EQ(g.GetFromRes(7L, &closed, nullptr), 17);
+    EXPECT_TRUE(m_Alerts.Shown().empty());
 }
 } // namespace
