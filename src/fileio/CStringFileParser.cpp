@@ -124,10 +124,11 @@ long CStringFileParser::ParseFile(gCFile* script, gCFile* resourceList)
     {
         if (long r = FinishHeader())
             return r;
-        m_pHeader->Close();
+        // A write that waited in the file's buffer fails here at the latest.
+        if (long r = m_pHeader->Close())
+            return r;
     }
-    m_pOutput->Close();
-    return 0;
+    return m_pOutput->Close();
 }
 
 long CStringFileParser::ParseResFile(gCFile* resourceList)
@@ -245,8 +246,8 @@ long CStringFileParser::ParseFile(gCStringTable* table, gCFile* output)
         // entry of a repeated name the id of the first.
         result = WriteRecord(output, table->GetIDByIndex(k), table->GetStringNameByIndex(k), text);
     }
-    output->Close();
-    return result;
+    const long closed = output->Close();
+    return result ? result : closed;
 }
 
 long CStringFileParser::WriteRecord(gCFile* output, uint32_t id, const gCString& name,

@@ -7,6 +7,7 @@
 
 #include "CFileURL.h"
 #include "CNativePath.h"
+#include "gCFTypeList.h"
 #include "gCFileIO.h"
 #include "gCPathStrings.h"
 
@@ -227,6 +228,32 @@ gCString gCFPath::TypeString() const
     return Suffix();
 }
 
+int32_t gCFPath::FenwixType(bool write) const
+{
+    if (!IsValid())
+        return 0;
+    const gCString extension = ExtensionFromString(Reference());
+    if (!extension.IsEmpty())
+        return write ? gCFTypeList::GetImageWriteTypeIDByExtension(extension)
+                     : gCFTypeList::GetImageReadTypeIDByExtension(extension);
+    if (m_nMacType == kMacTypeUnknown)
+        return 0;
+    for (int32_t row = 0; row <= kFileTypeUnknown; ++row)
+        if (eMacFileType[row] == m_nMacType)
+            return row;
+    return 0;
+}
+
+int32_t gCFPath::FenwixReadType() const
+{
+    return FenwixType(false);
+}
+
+int32_t gCFPath::FenwixWriteType() const
+{
+    return FenwixType(true);
+}
+
 FSRef* gCFPath::FileSpecReference()
 {
     if (GetFSRefFromPath(Reference(), &m_FSRef) == 1)
@@ -238,11 +265,13 @@ int64_t gCFPath::GetSize()
 {
     if (!IsValid())
         return -1;
-    const FSRef* ref = FileSpecReference();
-    if (ref->m_csPath.IsEmpty())
+    // Only the item itself: a missing file has no size, whatever its folder's.
+    FSRef found;
+    if (GetFSRefFromPath(Reference(), &found) != 0)
         return -1;
+    m_FSRef = found;
     struct stat info;
-    if (stat(CNativePath::FromString(ref->m_csPath).c_str(), &info) != 0)
+    if (stat(CNativePath::FromString(found.m_csPath).c_str(), &info) != 0)
         return -1;
     return int64_t(info.st_size);
 }

@@ -72,12 +72,20 @@ public:
 
     // The same as `Suffix`.
     gCString TypeString() const;
+    // The framework's file type (an `eFileType` or an operating-system image
+    // type number) for reading or writing the file: by its extension when it
+    // has one, else the first type row (0 to 25) whose Mac type code is the
+    // reference's. 0 when there is none, or for an invalid reference or the
+    // Mac type "????".
+    int32_t FenwixReadType() const;
+    int32_t FenwixWriteType() const;
 
     // Looks the reference up (or, when nothing is there, its folder) and
     // answers the cached reference, which keeps its old value when neither
     // exists.
     FSRef* FileSpecReference();
-    // The byte size of what `FileSpecReference` finds; -1 when nothing.
+    // The byte size of the referenced item; -1 when nothing is there (the
+    // folder that would hold it is not measured in its place).
     int64_t GetSize();
 
     // 0 and the reference filled when something exists at the path (':' and
@@ -97,4 +105,7 @@ public:
 protected:
     gCFPath(const gCFPath&) = default;
     gCFPath& operator=(const gCFPath&) = default;
+
+private:
+    int32_t FenwixType(bool write) const;
 };

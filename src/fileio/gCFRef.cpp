@@ -6,6 +6,7 @@
 #include "CNativePath.h"
 #include "CRootsService.h"
 #include "gCFRelative.h"
+#include "gCFolderRef.h"
 
 gCFRef::gCFRef() : gCFPath(gCString(), kFPathFileRef, kMacTypeUnknown, kMacTypeUnknown) {}
 
@@ -78,6 +79,13 @@ long gCFRef::SetReferenceFromURL(const gCString& url)
         return result;
     m_csPath = path;
     return 0;
+}
+
+long gCFRef::GetParentDirectory(gCFolderRef& folder)
+{
+    if (!IsValid())
+        return 8;
+    return folder.SetFolderReference(Path());
 }
 
 long gCFRef::SetRelativeRef(gCFRelative& target, long supportRoot)

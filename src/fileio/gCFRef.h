@@ -2,6 +2,7 @@
 #include "gCFPath.h"
 
 class gCFRelative;
+class gCFolderRef;
 
 // A file named by its full path: what dialogs fill in, streams open and
 // documents are saved to.
@@ -32,6 +33,10 @@ public:
     // The URL's path, fully decoded (a folder's final '/' kept); 6 for a URL
     // that names no local file, leaving the reference as it was.
     long SetReferenceFromURL(const gCString& url) override;
+
+    // Sets the folder to this file's folder part; 0, or 8 (the folder left
+    // as it was) for an invalid reference.
+    long GetParentDirectory(gCFolderRef& folder);
 
     // Makes the target name this file relative to the application root (flag
     // 0) or the support root; 1 when the file's folder does not lie under

@@ -1,8 +1,13 @@
 #include "gCFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +58,23 @@ long gCFile::Open(gCFRelative* ref, long mode)
     return OpenPath(full.FileReference(), mode);
 }
 
+long gCFile::OpenToReplace(gCFRef* ref, long mode)
+{
+    if (!ref || !ref->IsValid())
+        return 6;
+    Close();
+    return OpenReplacing(ref->FileReference(), mode);
+}
+
+long gCFile::OpenToReplace(gCFRelative* ref, long mode)
+{
+    if (!ref || !ref->IsValid())
+        return 6;
+    Close();
+    const gCFRef full(ref->FileReference());
+    return OpenReplacing(full.FileReference(), mode);
+}
+
 long gCFile::OpenPath(const gCString& path, long mode)
 {
     int flags;
@@ -86,31 +108,168 @@ long gCFile::OpenPath(const gCString& path, long mode)
         close(handle);
         return 14;
     }
-    m_nHandle = handle;
-    m_nPosition = 0;
-    m_nLengthSeen = int64_t(info.st_size);
-    m_nBufferStart = 0;
-    m_nBufferCount = 0;
-    // Without a buffer every read goes to the file: slower, same results.
-    m_pBuffer = static_cast<unsigned char*>(gCMemory::m_pAllocProc(kBufferSize));
-    m_csFileName = path;
+    Adopt(handle, int64_t(info.st_size), path, mode);
     return 0;
 }
 
-long gCFile::Close()
+long gCFile::OpenReplacing(const gCString& path, long mode)
 {
-    if (m_nHandle >= 0)
+    if (mode != 2 && mode != 3)
+        return 6;
+    std::string target = CNativePath::FromString(path);
+    if (target.empty() || target.back() == '/')
+        return 14;
+    // A link stays a link: what it points to is replaced.
+    struct stat info;
+    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
     {
-        close(m_nHandle);
-        m_nHandle = -1;
+        char resolved[PATH_MAX];
+        if (realpath(target.c_str(), resolved))
+            target = resolved;
     }
+    bool existed = false;
+    if (stat(target.c_str(), &info) == 0)
+    {
+        if (S_ISDIR(info.st_mode))
+            return 14;
+        // A device or a pipe cannot be replaced; it is written as it is.
+        if (!S_ISREG(info.st_mode))
+            return OpenPath(path, mode);
+        existed = true;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.size() > 200)
+        name.resize(200);
+
+    // A hidden name beside the file that nothing else has.
+    static std::atomic<uint64_t> counter{0};
+    thread_local std::mt19937_64 random(std::random_device{}() ^ uint64_t(getpid()));
+    int handle = -1;
+    std::string temporary;
+    for (int attempt = 0; attempt < 100 && handle < 0; ++attempt)
+    {
+        char suffix[40];
+        std::snprintf(suffix, sizeof(suffix), ".%016llx.tmp",
+                      static_cast<unsigned long long>(random() ^ counter++));
+        temporary = folder + "." + name + suffix;
+        do
+            handle = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        while (handle < 0 && errno == EINTR);
+        if (handle < 0 && errno != EEXIST)
+            return 14;
+    }
+    if (handle < 0)
+        return 14;
+    if (existed)
+    {
+        // The new file keeps the old one's permissions and, where allowed,
+        // its owner; where not, the defaults stand.
+        if (fchmod(handle, info.st_mode & 07777) != 0 ||
+            fchown(handle, info.st_uid, info.st_gid) != 0)
+            errno = 0;
+    }
+    Adopt(handle, 0, path, mode);
+    m_sTemporary = temporary;
+    m_sReplaced = target;
+    return 0;
+}
+
+void gCFile::Adopt(int handle, int64_t length, const gCString& name, long mode)
+{
+    m_nHandle = handle;
+    m_nOpenMode = mode;
+    m_nPosition = 0;
+    m_nLengthSeen = length;
+    m_nBufferStart = 0;
+    m_nBufferCount = 0;
+    m_nPendingStart = 0;
+    m_nPendingCount = 0;
+    m_nUnansweredFailure = 0;
+    m_fWriteFailed = false;
+    // Without buffers every request goes to the file: slower, same results.
+    m_pBuffer = static_cast<unsigned char*>(gCMemory::m_pAllocProc(kBufferSize));
+    if (mode != 1)
+        m_pPending = static_cast<unsigned char*>(gCMemory::m_pAllocProc(kBufferSize));
+    m_csFileName = name;
+}
+
+void gCFile::Release()
+{
     if (m_pBuffer)
     {
         gCMemory::m_pFreeProc(m_pBuffer);
         m_pBuffer = nullptr;
     }
+    if (m_pPending)
+    {
+        gCMemory::m_pFreeProc(m_pPending);
+        m_pPending = nullptr;
+    }
     m_nBufferCount = 0;
+    m_nPendingCount = 0;
+    m_sTemporary.clear();
+    m_sReplaced.clear();
+}
+
+long gCFile::Close()
+{
+    if (m_nHandle < 0)
+    {
+        Release();
+        return 0;
+    }
+    long result = Flush();
+    if (!m_sTemporary.empty())
+    {
+        // The old file is replaced only by a complete new one that is on the
+        // disk: after a crash either the old or the new one is there.
+        bool complete = result == 0 && !m_fWriteFailed;
+        if (complete && fsync(m_nHandle) != 0)
+            complete = false;
+        if (close(m_nHandle) != 0)
+            complete = false;
+        m_nHandle = -1;
+        if (complete && rename(m_sTemporary.c_str(), m_sReplaced.c_str()) != 0)
+            complete = false;
+        if (!complete)
+            unlink(m_sTemporary.c_str());
+        result = complete ? 0 : 16;
+    }
+    else
+    {
+        if (close(m_nHandle) != 0 && result == 0)
+            result = 16;
+        m_nHandle = -1;
+    }
+    Release();
+    return result;
+}
+
+long gCFile::Discard()
+{
+    if (m_nHandle < 0 || m_sTemporary.empty())
+    {
+        Close();
+        return 0;
+    }
+    m_nPendingCount = 0;
+    close(m_nHandle);
+    m_nHandle = -1;
+    unlink(m_sTemporary.c_str());
+    Release();
     return 0;
+}
+
+long gCFile::Flush()
+{
+    if (!IsOpen())
+        return 17;
+    const long result = WriteOut();
+    const long earlier = TakeFailure();
+    return result ? result : earlier;
 }
 
 // ---------------------------------------------------------------------------
@@ -132,6 +291,8 @@ int64_t gCFile::Read(void* buffer, int64_t n)
             got += k;
             continue;
         }
+        // The file must hold what was written before it is read.
+        WriteOutLater();
         const int64_t wanted = n - got;
         const bool direct = !m_pBuffer || wanted >= kBufferSize;
         void* into = direct ? static_cast<void*>(out + got) : static_cast<void*>(m_pBuffer);
@@ -163,33 +324,89 @@ int64_t gCFile::Read(void* buffer, int64_t n)
     return got;
 }
 
-long gCFile::Write(const void* bytes, int64_t n)
+void gCFile::Mirror(int64_t at, const unsigned char* bytes, int64_t n)
 {
-    const unsigned char* in = static_cast<const unsigned char*>(bytes);
+    // What the read buffer holds of the written range follows the file.
+    const int64_t from = at > m_nBufferStart ? at : m_nBufferStart;
+    const int64_t to =
+        at + n < m_nBufferStart + m_nBufferCount ? at + n : m_nBufferStart + m_nBufferCount;
+    if (m_nBufferCount > 0 && from < to)
+        std::memcpy(m_pBuffer + (from - m_nBufferStart), bytes + (from - at), size_t(to - from));
+}
+
+long gCFile::WriteAt(int64_t at, const unsigned char* bytes, int64_t n)
+{
     int64_t written = 0;
     while (written < n)
     {
         const int64_t left = n - written;
         ssize_t r;
         do
-            r = pwrite(m_nHandle, in + written, size_t(left < kMaxRequest ? left : kMaxRequest),
-                       off_t(m_nPosition));
+            r = pwrite(m_nHandle, bytes + written, size_t(left < kMaxRequest ? left : kMaxRequest),
+                       off_t(at + written));
         while (r < 0 && errno == EINTR);
         if (r <= 0)
+        {
+            m_fWriteFailed = true;
             return 16;
-        // What the buffer holds of the written range follows the file.
-        const int64_t from = m_nPosition > m_nBufferStart ? m_nPosition : m_nBufferStart;
-        const int64_t to = m_nPosition + r < m_nBufferStart + m_nBufferCount
-                               ? m_nPosition + r
-                               : m_nBufferStart + m_nBufferCount;
-        if (m_nBufferCount > 0 && from < to)
-            std::memcpy(m_pBuffer + (from - m_nBufferStart), in + written + (from - m_nPosition),
-                        size_t(to - from));
-        m_nPosition += r;
+        }
         written += r;
-        if (m_nPosition > m_nLengthSeen)
-            m_nLengthSeen = m_nPosition;
     }
+    return 0;
+}
+
+long gCFile::WriteOut()
+{
+    if (m_nPendingCount == 0)
+        return 0;
+    const int64_t count = m_nPendingCount;
+    m_nPendingCount = 0;
+    return WriteAt(m_nPendingStart, m_pPending, count);
+}
+
+void gCFile::WriteOutLater()
+{
+    if (WriteOut() != 0)
+        m_nUnansweredFailure = 16;
+}
+
+long gCFile::TakeFailure()
+{
+    const long failure = m_nUnansweredFailure;
+    m_nUnansweredFailure = 0;
+    return failure;
+}
+
+long gCFile::Write(const void* bytes, int64_t n)
+{
+    const unsigned char* in = static_cast<const unsigned char*>(bytes);
+    // A read-only handle refuses every write.
+    if (m_nOpenMode == 1)
+        return 16;
+    if (long failure = TakeFailure())
+        return failure;
+    if (!m_pPending || n >= kBufferSize)
+    {
+        if (long r = WriteOut())
+            return r;
+        if (long r = WriteAt(m_nPosition, in, n))
+            return r;
+    }
+    else
+    {
+        if (m_nPendingCount > 0 &&
+            (m_nPosition != m_nPendingStart + m_nPendingCount || m_nPendingCount + n > kBufferSize))
+            if (long r = WriteOut())
+                return r;
+        if (m_nPendingCount == 0)
+            m_nPendingStart = m_nPosition;
+        std::memcpy(m_pPending + m_nPendingCount, in, size_t(n));
+        m_nPendingCount += n;
+    }
+    Mirror(m_nPosition, in, n);
+    m_nPosition += n;
+    if (m_nPosition > m_nLengthSeen)
+        m_nLengthSeen = m_nPosition;
     return 0;
 }
 
@@ -596,6 +813,9 @@ int64_t gCFile::GetFileLength()
     struct stat info;
     if (fstat(m_nHandle, &info) == 0)
         m_nLengthSeen = int64_t(info.st_size);
+    // Bytes still buffered count as written.
+    if (m_nPendingCount > 0 && m_nPendingStart + m_nPendingCount > m_nLengthSeen)
+        m_nLengthSeen = m_nPendingStart + m_nPendingCount;
     return m_nLengthSeen;
 }
 
@@ -628,6 +848,8 @@ long gCFile::SetLength(uint64_t length)
         return 6;
     if (length > uint64_t(INT64_MAX))
         return 16;
+    if (long r = WriteOut())
+        return r;
     if (ftruncate(m_nHandle, off_t(length)) != 0)
         return 16;
     m_nLengthSeen = int64_t(length);

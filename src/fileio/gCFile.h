@@ -1,14 +1,24 @@
 #pragma once
+#include <string>
+
 #include "gCStream.h"
 
 class gCFRef;
 class gCFRelative;
 
-// The stream over a file on disk. Reads go through a buffer of the stream's
-// own, so reading value by value or line by line costs few requests to the
-// operating system; writes go straight to the file, so that a write the
-// operating system refuses is reported at once (16). Positions and lengths
-// are 64-bit.
+// The stream over a file on disk. Reads and writes go through buffers of the
+// stream's own, so reading or writing value by value or line by line costs
+// few requests to the operating system. A write the operating system refuses
+// is never lost silently: a write handed over at once (a read-only stream, a
+// block of kBufferSize bytes or more) answers 16 itself; a buffered one that
+// fails when the buffer goes to the file is answered 16 by the next write,
+// `Flush` or `Close`, whichever comes first. Positions and lengths are
+// 64-bit.
+//
+// A file opened to replace another (`OpenToReplace`, what saving uses) is
+// written to a temporary file in the same folder, and `Close` puts it in the
+// other's place only when every write succeeded; until then, and whenever
+// anything failed, the old file stays as it was.
 class gCFile : public gCStream
 {
 public:
@@ -16,17 +26,41 @@ public:
 
     // The word is kept for the caller and not consulted.
     explicit gCFile(long word = 0);
+    // Closes the file as `Close` does.
     ~gCFile() override;
 
     // Modes: 0 read and write (a missing file is created), 1 read only (a
     // missing file gives 14), 2 and 3 write only, the file created or
     // emptied. The position starts at 0. 6 for a null or invalid reference
     // (an open file then stays open) or another mode; 14 when the file
-    // cannot be created or opened (a folder cannot be opened).
+    // cannot be created or opened (a folder cannot be opened). A file that
+    // is open is closed first as `Close` closes it; a caller that must know
+    // how that went calls `Close` itself.
     long Open(gCFRef* ref, long mode);
     long Open(gCFRelative* ref, long mode);
-    // Always 0; the name is kept.
+    // Modes 2 and 3 (6 for any other, and for a null or invalid reference):
+    // a new empty temporary file in the folder of the referenced file (of
+    // what a link there points to), which takes the referenced file's
+    // permissions when there is one; the referenced file is not touched.
+    // A path that names a device or another special file is opened in place
+    // as `Open` does. 14 when the folder is missing or cannot be written, or
+    // a folder stands at the path.
+    long OpenToReplace(gCFRef* ref, long mode);
+    long OpenToReplace(gCFRelative* ref, long mode);
+    // Writes the buffered bytes out and closes the file; the name is kept. A
+    // file opened to replace another is forced to disk and renamed over it.
+    // 0; 16 when a write failed that was not yet answered, or (replacing)
+    // when any write failed or the file could not be put in place: the
+    // temporary file is then removed and the old file stays as it was. 0 when
+    // no file is open.
     long Close();
+    // Closes without completing a replacement: the temporary file is removed
+    // and the old file stays. Any other file is closed as `Close` closes it.
+    // Always 0.
+    long Discard();
+    // Hands the buffered bytes to the operating system: 0, 16 when that or
+    // an earlier buffered write failed, 17 when no file is open.
+    long Flush();
     bool IsOpen() const { return m_nHandle >= 0; }
     const gCString& GetFileName() const { return m_csFileName; }
 
@@ -37,7 +71,7 @@ public:
     long ReadBuffer(void* buffer, int64_t n);
     long ReadBufferLen(void* buffer, int64_t n, int64_t& got);
     // n bytes at the position: 0, 6 when no file is open, 16 when the
-    // operating system refuses them.
+    // operating system refuses them (see above for when that is answered).
     long WriteBuffer(const void* bytes, int64_t n);
 
     long ReadInt32(int32_t& value) override;
@@ -102,10 +136,23 @@ protected:
 
 private:
     long OpenPath(const gCString& path, long mode);
+    long OpenReplacing(const gCString& path, long mode);
+    void Adopt(int handle, int64_t length, const gCString& name, long mode);
+    void Release();
+    // Writes the buffered bytes; 16 on failure (the bytes are dropped, the
+    // failure remembered for a replacement).
+    long WriteOut();
+    // Where the failure cannot be answered, it is kept for the next write,
+    // Flush or Close.
+    void WriteOutLater();
+    // 16 once for a remembered failure.
+    long TakeFailure();
     // Bytes from the position through the buffer; how many came, or -1 when
     // the operating system failed the read.
     int64_t Read(void* buffer, int64_t n);
     long Write(const void* bytes, int64_t n);
+    long WriteAt(int64_t at, const unsigned char* bytes, int64_t n);
+    void Mirror(int64_t at, const unsigned char* bytes, int64_t n);
     long ReadFixed(void* value, int64_t n);
     long WriteFixed(const void* value, int64_t n);
 
@@ -118,4 +165,17 @@ private:
     unsigned char* m_pBuffer = nullptr;
     int64_t m_nBufferStart = 0;
     int64_t m_nBufferCount = 0;
+    // Bytes written but not yet handed to the file: the range from
+    // m_nPendingStart, m_nPendingCount long.
+    unsigned char* m_pPending = nullptr;
+    int64_t m_nPendingStart = 0;
+    int64_t m_nPendingCount = 0;
+    long m_nOpenMode = 0;
+    // A buffered write failed and nobody has been told yet.
+    long m_nUnansweredFailure = 0;
+    // Some write failed since the file was opened.
+    bool m_fWriteFailed = false;
+    // Replacing: the temporary file and the file it will replace.
+    std::string m_sTemporary;
+    std::string m_sReplaced;
 };

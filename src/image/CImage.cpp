@@ -1,6 +1,7 @@
 #include "CImage.h"
 
 #include "CImNav.h"
+#include "CImageResource.h"
 #include "CRLE.h"
 #include "CStretcher.h"
 #include "gCMemory.h"
@@ -48,14 +49,44 @@ void CImage::DestroySurface()
     CImageBase::DestroySurface();
 }
 
-long CImage::GetFromRes(int32_t, gCFile*, gCResourceIndex*)
+template <class Key> long CImage::Load(const Key& key, gCFile* file, gCResourceIndex* index)
 {
-    return 10;
+    if (long r = CImageResource::CheckFile(file))
+        return r;
+    if (long r = LocateFromRes(kResourceType, key, file, index))
+        return r;
+    return CImageResource::ReadPayload(*file, *this, gCString(u"Image load size failed."),
+                                       gCString(u"Image failed to load from resources."));
 }
 
-long CImage::GetFromRes(const gCString&, gCFile*, gCResourceIndex*)
+long CImage::GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
 {
-    return 10;
+    return Load(id, file, index);
+}
+
+long CImage::GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return Load(name, file, index);
+}
+
+CImage* CImage::CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
+{
+    return CImageResource::Create<CImage>(id, file, index);
+}
+
+CImage* CImage::CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return CImageResource::Create<CImage>(name, file, index);
+}
+
+CImage* CImage::CreateSharedFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
+{
+    return CImageResource::CreateShared<CImage>(id, file, index);
+}
+
+CImage* CImage::CreateSharedFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return CImageResource::CreateShared<CImage>(name, file, index);
 }
 
 long CImage::IsCompressed() const

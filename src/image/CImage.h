@@ -26,11 +26,23 @@ public:
     long Copy(CImageBase* source);
 
     void DestroySurface() override;
-    // INCOMPLETE: loading from the resource file comes with the resource
-    // file's block search and the application's pools; until then these
-    // answer 10 ("The function has not been written yet.").
+    // Loads the image from the 'imag' block of that id (or name): a null
+    // file, or the application's resource file, means that file with its
+    // index while the index holds entries. 0; 6 when the application's file
+    // is asked for and missing; the block search's code (22 when there is no
+    // such block) without a word; failures to read or decode the image are
+    // reported under code 23 ("Image load size failed.", "Image failed to
+    // load from resources.") and their code answered.
     long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
     long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
+    // A new image loaded by GetFromRes; null when it cannot be loaded.
+    static CImage* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    static CImage* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    // The 32-bit image of that id (or name) in the application's image pool,
+    // else a new one loaded and added to it (pool-owned: holders do not
+    // delete it); null when it cannot be loaded or pooled.
+    static CImage* CreateSharedFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    static CImage* CreateSharedFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
 
     // Nothing (0) for a platform image, an image already compressed, one
     // under 9 pixels on a side or one whose run-length form would not be
@@ -46,4 +58,7 @@ public:
 
 protected:
     CRLE* m_pRLE = nullptr;
+
+private:
+    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
 };

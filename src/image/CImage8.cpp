@@ -1,6 +1,7 @@
 #include "CImage8.h"
 
 #include "CImNav8.h"
+#include "CImageResource.h"
 #include "CRLE.h"
 #include "CRLE8.h"
 #include "gCMemory.h"
@@ -29,14 +30,44 @@ void CImage8::DestroySurface()
     CImageBase::DestroySurface();
 }
 
-long CImage8::GetFromRes(int32_t, gCFile*, gCResourceIndex*)
+template <class Key> long CImage8::Load(const Key& key, gCFile* file, gCResourceIndex* index)
 {
-    return 10;
+    if (long r = CImageResource::CheckFile(file))
+        return r;
+    if (long r = LocateFromRes(kResourceType, key, file, index))
+        return r;
+    return CImageResource::ReadPayload(*file, *this, gCString(u"Image8 load size failed."),
+                                       gCString(u"Image8 failed to load from resources."));
 }
 
-long CImage8::GetFromRes(const gCString&, gCFile*, gCResourceIndex*)
+long CImage8::GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
 {
-    return 10;
+    return Load(id, file, index);
+}
+
+long CImage8::GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return Load(name, file, index);
+}
+
+CImage8* CImage8::CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
+{
+    return CImageResource::Create<CImage8>(id, file, index);
+}
+
+CImage8* CImage8::CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return CImageResource::Create<CImage8>(name, file, index);
+}
+
+CImage8* CImage8::CreateSharedFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
+{
+    return CImageResource::CreateShared<CImage8>(id, file, index);
+}
+
+CImage8* CImage8::CreateSharedFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return CImageResource::CreateShared<CImage8>(name, file, index);
 }
 
 long CImage8::IsCompressed() const

@@ -13,10 +13,17 @@ public:
     ~CImage8() override;
 
     void DestroySurface() override;
-    // INCOMPLETE: as CImage::GetFromRes, answers 10 until the resource file's
-    // block search exists.
+    // As CImage's, decoding to grey, with the texts "Image8 load size
+    // failed." and "Image8 failed to load from resources.".
     long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
     long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
+    static CImage8* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    static CImage8* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    // The 8-bit image of that id (or name) in the application's image pool
+    // (never a 32-bit image pooled under the same key), else a new one loaded
+    // and pooled; null when it cannot be loaded or pooled.
+    static CImage8* CreateSharedFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    static CImage8* CreateSharedFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
 
     long Compress() override;
     long IsCompressed() const override;
@@ -26,4 +33,7 @@ public:
 
 protected:
     CRLE8* m_pRLE = nullptr;
+
+private:
+    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
 };

@@ -1,22 +1,130 @@
 #include "CAppBase.h"
 
-#include "CTCPAppSocket.h"
+#include <cstdio>
+#include <mutex>
+
+#include "CBackdrop.h"
 #include "CPasteboard.h"
+#include "CRootsService.h"
+#include "CTCPAppSocket.h"
+#include "CTabletServices.h"
+#include "CThreadPool.h"
+#include "CWindowBase.h"
+#include "gCMaths.h"
+
+char g_GlobalErrorBuf[300];
+
+namespace
+{
+// The worker pool of the application: the pixel work of the program splits
+// into at most this many threads.
+constexpr unsigned long kThreadPoolLimit = 20;
+} // namespace
 
 CAppBase::CAppBase()
 {
     m_pApp = this;
+    CPlatformAudioManager::SetAppManager(&m_AudioManager);
+    // The table is read from worker threads: fill it once, not under them.
+    static std::once_flag sinCosFilled;
+    std::call_once(sinCosFilled, InitSinCosLut);
+    // The font manager and the text gamma table (gamma 1.3) belong to the
+    // rich-text library, which builds on this one; the platform's
+    // application class starts them once that library exists.
+
+    // Where the installation lies, as the platform finds it from the running
+    // executable; without it there are no resources to name and no pool.
+    gCString root;
+    CRootsService::Current()->GetApplicationRoot(root);
+    if (root.IsEmpty())
+        return;
+    m_csApplicationRoot = root;
+    if (m_csApplicationRoot[m_csApplicationRoot.GetLength() - 1] != u'/')
+        m_csApplicationRoot += u"/";
+    CRootsService::Current()->GetSupportRoot(m_csSupportRoot);
+
+    m_pThreadPool = new CThreadPool(kThreadPoolLimit);
+    if (m_pThreadPool)
+        CThreadPool::SetApplicationPool(m_pThreadPool);
+
+    m_csResourceFolder = u"Resources";
+    m_csResourceFileName = u"system.grf";
+    m_csStringFileName = u"system.gsf";
+    m_fNetworkingInitialised = 0;
+    m_fNetworkingActive = 0;
 }
 
 CAppBase::~CAppBase()
 {
+    m_AudioManager.AbortAll();
     // Resources: shared objects go before anything they might still use.
     for (long k = 0; k < kResourcePoolCount; ++k)
         m_aPools[k].Empty();
+    // (The font manager stops here once the rich-text library exists.)
+    if (m_pThreadPool)
+    {
+        if (CThreadPool::GetApplicationPool() == m_pThreadPool)
+            CThreadPool::SetApplicationPool(nullptr);
+        delete m_pThreadPool;
+        m_pThreadPool = nullptr;
+    }
+    // The string table and the indexes are the platform side's: it clears
+    // them in its own destructor, which has run by now.
+    delete m_pTabletServices;
+    m_pTabletServices = nullptr;
     if (m_fNetworkingActive)
         ShutDownNetworking();
+    m_aObjectFactoryList.RemoveAll();
+    if (CPlatformAudioManager::AppManager() == &m_AudioManager)
+        CPlatformAudioManager::SetAppManager(nullptr);
     if (m_pApp == this)
         m_pApp = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Windows and factories
+
+long CAppBase::WndChangeState(CWindowBase* window, long add)
+{
+    if (add)
+        return m_awndWindows.Add(window);
+    for (long k = m_awndWindows.GetSize() - 1; k >= 0; --k)
+        if (m_awndWindows[k] == window)
+            m_awndWindows.RemoveAt(k, 1);
+    return 0;
+}
+
+long CAppBase::HidePalettes(long hide)
+{
+    for (long k = 0; k < m_awndWindows.GetSize(); ++k)
+        if (CWindowBase* window = m_awndWindows[k]; window && window != m_pMainWnd)
+            window->ShowWindow(!hide);
+    return 0;
+}
+
+long CAppBase::RegisterFactory(const char* name, gCResourceObject* (*factory)())
+{
+    SFactoryEntry entry;
+    entry.csName = gCString(name ? name : "");
+    entry.pfnFactory = factory;
+    return m_aObjectFactoryList.Add(entry);
+}
+
+long CAppBase::CalculateProcessorCount()
+{
+    return CThreadPool::CalculateProcessorCount();
+}
+
+long CAppBase::Initialize(gCString)
+{
+    return 0;
+}
+
+char* DoAssert(const char* path, unsigned long line)
+{
+    std::snprintf(g_GlobalErrorBuf, sizeof g_GlobalErrorBuf, "Debug Assert: File:  %s   Line: %lu\n",
+                  path ? path : "", line);
+    return gC2PStr(g_GlobalErrorBuf);
 }
 
 void CAppBase::HideCursor()
@@ -93,7 +201,11 @@ long CAppBase::PassMessage(uint32_t id, void* data, uint64_t value)
 {
     if (long r = Message(id, data, value))
         return r;
-    return HubMessage(id, data, value);
+    if (long r = HubMessage(id, data, value))
+        return r;
+    if (m_pMainWnd && m_pMainWnd->GetBackdrop())
+        return m_pMainWnd->GetBackdrop()->PassMessage(id, data, value);
+    return 0;
 }
 
 long CAppBase::OSCopy(const gCString& text)
@@ -104,6 +216,21 @@ long CAppBase::OSCopy(const gCString& text)
 long CAppBase::OSPaste(gCString& text)
 {
     return CPasteboard::PasteText(text);
+}
+
+long CAppBase::OSCopy(CImage*)
+{
+    return 2;
+}
+
+long CAppBase::OSPaste(CImage*)
+{
+    return 2;
+}
+
+long CAppBase::OSFilesDropped(const gCArray<gCString>&)
+{
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,38 +3,89 @@
 
 #include "CMessageHub.h"
 #include "CNetInfo.h"
+#include "CPlatformAudioManager.h"
 #include "CResourcePool.h"
 #include "gCArray.h"
 #include "gCCmdTarget.h"
+#include "gCRelocatable.h"
 #include "gCString.h"
 
+class CBackdrop;
+class CImage;
+class CShortcutManagerBase;
+class CTabletServices;
 class CTCPAppSocket;
+class CThreadPool;
+class CWindowBase;
 class gCFile;
 class gCResourceIndex;
 class gCResourceObject;
 class gCStringTable;
 class gCMemFile;
 
-// The one application object: INCOMPLETE. So far it holds what the kernel's
-// error report, progress indicators, clipboard text and networking registry
-// need of it: the registration in m_pApp, the heartbeat switch, the cursor
-// operations behind the cursor guards and the temporary system cursor, the
-// localisable error message hook, the message chain with its hub, the text
-// clipboard, the socket registry, and the resource pools with the pointers
-// to the resource file, its index and the string table. Windows, opening
-// the resources at start-up, the idle step (which runs
-// AppNetworkingHeartbeat), the image clipboard and the platform side join it
-// with the full application class.
+// A class name and the procedure that makes one of its objects.
+struct SAppFactoryEntry
+{
+    gCString csName;
+    gCResourceObject* (*pfnFactory)() = nullptr;
+};
+template <> struct gCRelocatable<SAppFactoryEntry> : std::true_type
+{
+};
+
+// The one application object. Every part of the program reaches it through
+// m_pApp and its virtual operations; the platform's application class
+// (CAppQt) supplies those that need the window system, and the program's
+// own class derives from that.
+//
+// It owns the six resource pools, the message hub, the audio manager, the
+// tablet services, the worker-thread pool, the socket registry and the window
+// list; the platform side owns the
+// resource file, its index and the string table (objects of the streams
+// library, which the kernel does not link) and sets the pointers to them.
+//
+// INCOMPLETE: the start-up sequence (opening the resources, the service step
+// that makes the tablet services, making the main window), the idle step and
+// heartbeat, the input state and the thread jobs of the idle step join with
+// the start-up work.
+//
+// Main thread only.
 class CAppBase : public gCCmdTarget
 {
 public:
-    // Registers the object in m_pApp.
+    using SFactoryEntry = SAppFactoryEntry;
+
+    // Registers the object in m_pApp, fills the sine table, takes the roots
+    // of the installation from the roots service and, when they are known,
+    // makes the worker pool (20 threads at most) and registers it as the
+    // application's pool and names the resource files. Its audio manager is
+    // the application's (CPlatformAudioManager::AppManager). Without roots the
+    // names stay empty and there is no pool.
     CAppBase();
-    // Shuts the registry's sockets down when networking was used, then
-    // clears m_pApp when it is this object.
+    // Aborts every sound, empties the pools (0 to 5), deletes the thread
+    // pool and the tablet services, shuts the socket registry down when
+    // networking was used, empties the factory list and clears m_pApp when
+    // it is this object.
     ~CAppBase() override;
     CAppBase(const CAppBase&) = delete;
     CAppBase& operator=(const CAppBase&) = delete;
+
+    // --- Closing and the operating system's requests ---
+    virtual void AppClosing() {}
+    virtual long IsAppClosing() const { return m_fClosing; }
+    virtual void SetExclusive(gCString) {}
+    // Marks the application closing; the platform closes its windows.
+    virtual void DoSystemQuit() { m_fClosing = 1; }
+    virtual long ExitApp() { return 2; }
+    // 4 asks the platform to cancel a termination.
+    virtual long DoOSShutDown() { return 0; }
+    virtual long AppWindowWillHide() { return 0; }
+    // Miniaturises and restores the main window; nothing without a platform.
+    virtual long Hide() { return 0; }
+    virtual long Show() { return 0; }
+    // The application's four-character type code, '????' at first.
+    virtual long MacType() { return m_nMacType; }
+    virtual long SetMacType(long type) { return m_nMacType = type; }
 
     // The heartbeat: while it is stopped the idle step gives no heartbeats.
     virtual long IsBeating() const { return m_fBeating; }
@@ -62,16 +113,16 @@ public:
     // The platform has no cursor types: 0, and setting one does nothing.
     virtual uint32_t GetSystemCursorType() { return 0; }
     virtual void SetSystemCursorType(uint32_t) {}
+    // A hook for the application's own cursor.
+    virtual void DoCustomCursor() {}
+    // A hook called while long work keeps the interface waiting.
+    virtual void KeepAlive() {}
 
-    // An error shown under a title looked up by its code; the application
-    // overrides it. The framework's own does nothing and answers 0.
-    virtual long ShowErrorMessage(long code, gCString message);
 
     // --- Message chain ---
     // Offers a message to this object's Message, then to the hub's targets
-    // in the order they were added; the first non-zero answer ends the chain
-    // and is returned. (The main window's root widget joins the chain as its
-    // last member with the windows.)
+    // in the order they were added, then to the main window's root widget;
+    // the first non-zero answer ends the chain and is returned.
     virtual long PassMessage(uint32_t id, void* data, uint64_t value);
     // Appends a target to the hub (no duplicate check): 0, or 5 when the
     // list cannot grow.
@@ -88,6 +139,22 @@ public:
     // 0; 2 when the clipboard holds no text or cannot be reached, the string
     // then unchanged.
     virtual long OSPaste(gCString& text);
+    // A single image, through the platform (which can read images): here 2,
+    // nothing exchanged.
+    virtual long OSCopy(CImage* image);
+    virtual long OSPaste(CImage* image);
+
+    // Files dropped on the window or opened by the system; the application
+    // takes them. 0.
+    virtual long OSFilesDropped(const gCArray<gCString>& paths);
+
+    // The application's sound playback and recording.
+    virtual CPlatformAudioManager* PlatformAudioManager() { return &m_AudioManager; }
+    // The tablet services, owned; made by the start-up's service step, null
+    // until then.
+    virtual CTabletServices* TabletServices() { return m_pTabletServices; }
+    // Drops the queued key events; the platform does it.
+    virtual void FlushKeyboard() {}
 
     // --- Networking registry ---
     // Connections (opened here or accepted) and listening sockets, owned.
@@ -137,12 +204,52 @@ public:
     long GetConnectionCount() const { return m_aConnections.GetSize(); }
     long GetListenerCount() const { return m_aListeners.GetSize(); }
 
-    // --- Resources: the resource file, its index, the string table and the
-    // six pools (INCOMPLETE: opening the files and loading the tables at
-    // start-up come with the full application object). The files, indexes
-    // and table are objects of the streams library, which the kernel does
-    // not link: the application's platform side owns them and sets these
-    // pointers; null until then. ---
+    virtual void PopupMenuClosed() {}
+    // An error shown under a title looked up by its code; the application
+    // overrides it. The framework's own does nothing and answers 0.
+    virtual long ShowErrorMessage(long code, gCString message);
+    // The user's language as the platform names it; -1 here.
+    virtual long GetOSLanguageID() const { return -1; }
+    // The stylus in use, and its finger wheel, changed.
+    virtual void StylusIDChanged(uint64_t) {}
+    virtual void StylusFingerWheelChanged(float) {}
+    // The operating system's count of processors.
+    virtual long CalculateProcessorCount();
+    // The application's own start-up with the paths of the documents to
+    // open joined by '%': 0 on success.
+    virtual long Initialize(gCString paths);
+    // Runs after a failed Initialize: 0, nothing more to report.
+    virtual long ExitInstance() { return 0; }
+    virtual long Heartbeat() { return 0; }
+    // A new window of the application's main window class; null without a
+    // platform or when memory runs out.
+    virtual CWindowBase* NewWindow() { return nullptr; }
+    virtual long PaintMessageQueued() { return 0; }
+    // A forced shut-down and the next start after it.
+    virtual long ForceShutdown(long) { return 0; }
+    virtual long RecoverFromShutdown(long) { return 0; }
+
+    // The tablet's real-time stylus service has no counterpart on this
+    // platform: there is nothing to flush.
+    void FlushRTS() {}
+
+    // --- The window list ---
+    // With add non-zero appends the window (0, or 5 when the list cannot
+    // grow); with 0 removes every entry of it, last to first, and answers 0.
+    static long WndChangeState(CWindowBase* window, long add);
+    // Shows (hide 0) or hides every window but the main window, in list
+    // order: the palettes follow the main window into and out of the dock.
+    // 0.
+    static long HidePalettes(long hide);
+    // Appends {name read as 8-bit text, factory}: 0, or 5.
+    static long RegisterFactory(const char* name, gCResourceObject* (*factory)());
+
+    // --- Resources: the resource file, its index, the font resource file,
+    // its index, the string table and the six pools (INCOMPLETE: opening the
+    // files and loading the tables come with the start-up sequence). The
+    // files, indexes and table are objects of the streams library, which the
+    // kernel does not link: the platform's application class owns them and
+    // sets these pointers; null until then. ---
     gCFile* GetResourceFile() const { return m_pfileResource; }
     gCResourceIndex* GetResourceIndex() const { return m_pResourceIndex; }
     gCFile* GetFontFile() const { return m_pfileFont; }
@@ -157,18 +264,65 @@ public:
     gCResourceObject* FindResourceByID(EResourcePoolType type, uint32_t id);
     // --- end of resources ---
 
+    CThreadPool* GetThreadPool() const { return m_pThreadPool; }
+    const gCString& GetApplicationRoot() const { return m_csApplicationRoot; }
+    const gCString& GetSupportRoot() const { return m_csSupportRoot; }
+
     static inline constinit CAppBase* m_pApp = nullptr;
+    // The main window; null until one is made.
+    static inline constinit CWindowBase* m_pMainWnd = nullptr;
+    // Every live window, in the order they were made.
+    static inline gCArray<CWindowBase*> m_awndWindows;
+    // Filled by RegisterFactory, emptied by the destructor.
+    static inline gCArray<SFactoryEntry> m_aObjectFactoryList;
+    static inline constinit long m_nProcessorCount = 1;
+    // When 0 the application's thread jobs run on the caller's thread.
+    static inline constinit long m_fMultiThreadEnabled = 1;
+
+    // The last push-button click, stamped by the buttons: calendar seconds,
+    // the low 32 bits of the millisecond clock and the microsecond clock
+    // (CTimer). Presses on guarded widgets shortly after it are dropped.
+    int64_t m_nButtonClickSeconds = 0;
+    uint32_t m_nButtonClickMilliSeconds = 0;
+    uint64_t m_nButtonClickMicroSeconds = 0;
+
+    // The key being handled came from the numeric keypad.
+    long m_fNumericKeypad = 0;
+    // The current shortcut manager; its setup sets it, its destructor
+    // clears it.
+    CShortcutManagerBase* m_pShortcutManager = nullptr;
 
 protected:
+    long m_nMacType = 0x3F3F3F3F;
     long m_fBeating = 0;
+    long m_fClosing = 0;
+    // 0 not started, 1 initialising, 2 running.
+    long m_nStartupState = 0;
     long m_fSavedSystemCursorVisible = 1;
     long m_fSavedFenwixCursorVisible = 0;
+    // Hides of the system cursor not yet undone.
+    long m_nSystemCursorHideCount = 0;
     long m_fSystemCursorTemp = 0;
+    long m_fCursorHeart = 1;
+    // The folder that holds the resource folder, and the folder that holds
+    // the installation; both end in '/', or are empty when not known.
+    gCString m_csApplicationRoot;
+    gCString m_csSupportRoot;
+    gCString m_csResourceFolder;
+    gCString m_csResourceFileName;
+    gCString m_csStringFileName;
+    // The font resource file's name in the resource folder; empty until the
+    // start-up names it.
+    gCString m_csFontFileName;
     CMessageHub m_Hub;
+    CPlatformAudioManager m_AudioManager;
+    long m_nIdleTicks = 0;
+    CTabletServices* m_pTabletServices = nullptr;
     long m_fNetworkingInitialised = 0;
     long m_fNetworkingActive = 0;
     gCArray<CTCPAppSocket*> m_aConnections;
     gCArray<CTCPAppSocket*> m_aListeners;
+    CThreadPool* m_pThreadPool = nullptr;
 
     // --- Resources (see above); the pools are emptied, 0 to 5, first thing
     // in the destructor, deleting every shared resource. ---
@@ -180,3 +334,9 @@ protected:
     CResourcePool m_aPools[kResourcePoolCount];
     // --- end of resources ---
 };
+
+// The text of a failed assertion, "Debug Assert: File:  <path>   Line: <n>"
+// and a line feed, in g_GlobalErrorBuf as a length-prefixed string (at most
+// 255 characters); answers the buffer. Main thread only.
+char* DoAssert(const char* path, unsigned long line);
+extern char g_GlobalErrorBuf[300];

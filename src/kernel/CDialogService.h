@@ -3,7 +3,7 @@
 
 #include "gCString.h"
 
-// The platform's open and save dialogs. Current() never answers null: until a
+// The platform's open, save and choose-folder dialogs. Current() never answers null: until a
 // platform service is installed it is a built-in headless one
 // (CHeadlessDialogService) that shows nothing and answers every dialog as
 // cancelled. The installed service must outlive its use; Install(nullptr) goes
@@ -21,7 +21,11 @@ public:
     enum EFileDialog
     {
         kOpenFile,
-        kSaveFile
+        kSaveFile,
+        // Lets the user choose one existing folder; the request's types,
+        // name and selection are not used. The answer's one path is the
+        // folder's.
+        kChooseFolder
     };
 
     // One type of the popup.

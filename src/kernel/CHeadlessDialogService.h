@@ -9,9 +9,9 @@
 // script of answers, in order; with the script empty a dialog is cancelled.
 // A hook may run while a dialog is "open", after it has been recorded.
 //
-// A scripted answer stands for what the user did: the files picked or the
-// name typed, and the popup item chosen (kKeepType: the one the dialog
-// started on). A save dialog then treats the typed name as the platform's
+// A scripted answer stands for what the user did: the files picked, the
+// name typed or the folder chosen, and the popup item chosen (kKeepType: the
+// one the dialog started on). A save dialog then treats the typed name as the platform's
 // does (CDialogService::WithTypeExtension with the chosen item's extensions).
 class CHeadlessDialogService : public CDialogService
 {

@@ -41,6 +41,15 @@ public:
         const long count = long(request.aTypes.size());
         setOption(QFileDialog::DontUseNativeDialog, true);
         setOption(QFileDialog::HideNameFilterDetails, true);
+        if (request.eKind == CDialogService::kChooseFolder)
+        {
+            setAcceptMode(QFileDialog::AcceptOpen);
+            setFileMode(QFileDialog::Directory);
+            setOption(QFileDialog::ShowDirsOnly, true);
+            if (!request.csFolder.IsEmpty())
+                setDirectory(ToQString(request.csFolder));
+            return;
+        }
         setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         setFileMode(saving                         ? QFileDialog::AnyFile
                     : request.fMultipleSelection ? QFileDialog::ExistingFiles

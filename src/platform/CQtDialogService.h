@@ -13,8 +13,9 @@ class QFileDialog;
 // database gives it. The open dialog starts on all the types together
 // ("All Supported Files"), and "All Files" follows the types when other types
 // are acceptable. A save dialog gives a typed name the chosen type's
-// extension before it asks about replacing an existing file. Without a Qt
-// application every dialog is cancelled.
+// extension before it asks about replacing an existing file. The
+// choose-folder dialog shows folders only and answers the chosen one. Without
+// a Qt application every dialog is cancelled.
 class CQtDialogService : public CDialogService
 {
 public:

@@ -387,6 +387,47 @@ TEST(FRelativeTest, ExistsLooksAtTheResolvedPath)
     EXPECT_EQ(gCFRelative(gCString(u"gone.txt"), 1).Exists(), 0);
 }
 
+TEST(FPathTest, FileTypesForReadingAndWriting)
+{
+    const struct
+    {
+        std::u16string text;
+        uint32_t macType;
+        int32_t type;
+    } cases[] = {
+        {u"/a/cat.psd", kMacTypeUnknown, kFileTypePSD},
+        {u"/a/cat.PTG", kMacTypeUnknown, kFileTypePainting},
+        {u"/a/notes.txt", 0, kFileTypeText},
+        // Without an extension the Mac type decides: the first row of its code.
+        {u"/a/cat", 0, 2},
+        {u"/a/cat", MakeMacType("8BPS"), kFileTypePSD},
+        {u"/a/cat", kMacTypeUnknown, 0},
+        {u"/a/cat", MakeMacType("zzzz"), 0},
+        {u"", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        gCFRef ref{gCString(c.text.c_str())};
+        ref.m_nMacType = c.macType;
+        EXPECT_EQ(ref.FenwixReadType(), c.type);
+        EXPECT_EQ(ref.FenwixWriteType(), c.type);
+    }
+}
+
+TEST(FPathTest, AMissingFileHasNoSizeWhateverItsFolderHolds)
+{
+    CTempFolder folder;
+    WriteFileBytes(folder.Native("ten"), Bytes(10, 1));
+    EXPECT_EQ(gCFRef(folder.Path("ten")).GetSize(), 10);
+    EXPECT_EQ(gCFRef(folder.Path("missing")).GetSize(), -1);
+    // Sizes past 2 GiB (a sparse file takes no room).
+    const std::string big = folder.Native("big");
+    WriteFileBytes(big, {});
+    ASSERT_EQ(truncate(big.c_str(), (int64_t(5) << 30) + 7), 0);
+    EXPECT_EQ(gCFRef(folder.Path("big")).GetSize(), (int64_t(5) << 30) + 7);
+}
+
 TEST(RootsServiceTest, TheBuiltInRootsLieAroundTheExecutable)
 {
     char exe[PATH_MAX] = {};

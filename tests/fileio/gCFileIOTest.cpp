@@ -129,7 +129,7 @@ TEST_F(FileIOTest, LoadMemFileReadsTheWholeFileAfterTheMemoryFilesData)
     EXPECT_EQ(partial.GetSize(), 10u);
 
     gCMemFile nothing;
-    EXPECT_EQ(gCFileIO::LoadMemFile(nothing, nullptr), 6);
+    EXPECT_EQ(gCFileIO::LoadMemFile(nothing, static_cast<gCFile*>(nullptr)), 6);
     gCFile closed;
     EXPECT_EQ(gCFileIO::LoadMemFile(nothing, &closed), 6);
     EXPECT_EQ(nothing.GetSize(), 0u);

@@ -134,17 +134,31 @@ TEST_F(FileTest, WritesTheOperatingSystemRefusesAreReported)
     EXPECT_EQ(readOnly.SetLength(1), 16);
     EXPECT_EQ(ReadFileBytes(m_Folder.Native("ro")), (Bytes{1, 2, 3, 4}));
 
-    // A device that is always full.
+    // A device that is always full. Small writes wait in the buffer, so
+    // their failure is answered by the next write, Flush or Close; a block
+    // of a buffer's size or more is handed over, and answered, at once.
     if (!FileExists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     gCFile full;
     gCFRef device(gCString(u"/dev/full"));
     ASSERT_EQ(full.Open(&device, 0), 0);
-    EXPECT_EQ(full.WriteInt8('x'), 16);
-    EXPECT_EQ(full.WriteReal64(1.0), 16);
+    EXPECT_EQ(full.WriteInt8('x'), 0);
+    EXPECT_EQ(full.Flush(), 16);
+    EXPECT_EQ(full.Flush(), 0) << "a failure is answered once";
+
+    EXPECT_EQ(full.WriteReal64(1.0), 0);
+    ASSERT_EQ(full.SetFilePos(100), 0);
+    EXPECT_EQ(full.WriteInt32(1), 16) << "the next write answers the earlier failure";
+
     gCMemFile source;
     ASSERT_EQ(source.WriteBlock("abc", 3), 0);
-    EXPECT_EQ(full.WriteStream(&source, 0, 3), 16);
+    EXPECT_EQ(full.WriteStream(&source, 0, 3), 0);
+    EXPECT_EQ(full.Close(), 16);
+
+    ASSERT_EQ(full.Open(&device, 0), 0);
+    const Bytes block(size_t(gCFile::kBufferSize), 1);
+    EXPECT_EQ(full.WriteBlock(block.data(), int64_t(block.size())), 16);
+    EXPECT_EQ(full.Close(), 0);
 }
 
 TEST_F(FileTest, PositionsAreSixtyFourBit)
@@ -190,6 +204,7 @@ TEST_F(FileTest, StringsAreWrittenWithoutANul)
     EXPECT_EQ(file.WriteAsciiString(gCString(u"ab"), 1), 0);
     EXPECT_EQ(file.WriteString(gCString(), 0), 0);
     EXPECT_EQ(file.WriteString(gCString(), 1), 0);
+    ASSERT_EQ(file.Flush(), 0);
     EXPECT_EQ(ReadFileBytes(m_Folder.Native("s")), (Bytes{0x61, 0, 0x62, 0, 0x0D, 0, 0x0A, 0, 0x61,
                                                           0x62, 0x0D, 0x0A, 0x0D, 0, 0x0A, 0}));
 }

@@ -34,7 +34,12 @@ protected:
         gCFRef ref(m_Folder.Path("records"));
         ASSERT_EQ(m_File.Open(&ref, 0), 0);
     }
-    Bytes Written() { return ReadFileBytes(m_Folder.Native("records")); }
+    // What the file holds once its buffered bytes have been handed over.
+    Bytes Written()
+    {
+        EXPECT_EQ(m_File.Flush(), 0);
+        return ReadFileBytes(m_Folder.Native("records"));
+    }
 
     CTempFolder m_Folder;
     gCFile m_File;

@@ -38,11 +38,15 @@ protected:
 
     gCStream& S() { return *m_pStream; }
 
-    // Everything the stream holds, from its start.
+    // Everything the stream holds, from its start. The disk file's buffered
+    // bytes reach the file when it is flushed.
     Bytes Written()
     {
         if (GetParam() == Kind::Disk)
+        {
+            EXPECT_EQ(static_cast<gCFile&>(*m_pStream).Flush(), 0);
             return ReadFileBytes(m_Folder.Native("stream.bin"));
+        }
         return MemBytes(static_cast<gCMemFile&>(*m_pStream));
     }
 

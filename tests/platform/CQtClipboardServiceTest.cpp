@@ -31,6 +31,7 @@
 #include "CQtClipboardService.h"
 #include "CQtFontService.h"
 #include "CQtImageCodecService.h"
+#include "QtTestSupport.h"
 #include "gCString.h"
 
 namespace
@@ -78,9 +79,6 @@ private:
     CImageCodecService* m_pCodecs;
 };
 
-int g_argc = 1;
-char g_name[] = "test";
-char* g_argv[] = {g_name, nullptr};
 
 TEST(CQtClipboardService, WithoutAGuiApplicationThereIsNoClipboard)
 {
@@ -150,86 +148,6 @@ TEST(CQtFontService, ListsTheInstalledFontsOnlyWithAGuiApplication)
 // ---------------------------------------------------------------------------
 // The clipboard against other programs, on a private X server.
 
-bool OnPath(const char* program)
-{
-    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// An X server of its own: Xvfb picks a free display number and tells it.
-class CXvfb
-{
-public:
-    CXvfb()
-    {
-        int fds[2];
-        if (pipe(fds))
-            return;
-        m_nPid = fork();
-        if (m_nPid == 0)
-        {
-            close(fds[0]);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (m_nPid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            m_sDisplay = ":" + number;
-    }
-    ~CXvfb()
-    {
-        if (m_nPid > 0)
-        {
-            kill(m_nPid, SIGTERM);
-            waitpid(m_nPid, nullptr, 0);
-        }
-    }
-    const std::string& Display() const { return m_sDisplay; }
-
-private:
-    pid_t m_nPid = -1;
-    std::string m_sDisplay;
-};
-
-// Sets an environment variable for the time of a scope.
-class CEnv
-{
-public:
-    CEnv(const char* name, const std::string& value) : m_sName(name)
-    {
-        const char* old = std::getenv(name);
-        if (old)
-        {
-            m_fHad = true;
-            m_sOld = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~CEnv()
-    {
-        if (m_fHad)
-            setenv(m_sName.c_str(), m_sOld.c_str(), 1);
-        else
-            unsetenv(m_sName.c_str());
-    }
-
-private:
-    std::string m_sName, m_sOld;
-    bool m_fHad = false;
-};
-
 // Runs a program to its end while this process keeps serving the display,
 // so it can ask us for the clipboard. Answers its output.
 QByteArray RunProgram(const QString& program, const QStringList& arguments,
@@ -251,26 +169,11 @@ QByteArray RunProgram(const QString& program, const QStringList& arguments,
     return process.readAllStandardOutput();
 }
 
-// Polls until the check passes, serving the display meanwhile.
-bool Eventually(const std::function<bool()>& check, int milliSeconds = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliSeconds)
-    {
-        if (check())
-            return true;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-    return false;
-}
-
 TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
 {
     if (!OnPath("Xvfb") || !OnPath("xclip"))
         GTEST_SKIP() << "Xvfb and xclip are needed";
-    CXvfb server;
+    CXvfb server("320x240x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
     CEnv display("DISPLAY", server.Display());
     CEnv platform("QT_QPA_PLATFORM", "xcb");

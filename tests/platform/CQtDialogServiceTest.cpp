@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -185,6 +186,41 @@ TEST(CQtDialogService, CancellingAnswersTwo)
     EXPECT_EQ(RunAnswered(request, answer, seen, [](QFileDialog& dialog) { dialog.reject(); }), 2);
     EXPECT_EQ(answer.nResult, 2);
     EXPECT_TRUE(answer.aPaths.empty());
+}
+
+TEST(CQtDialogService, ChoosingAFolderShowsFoldersOnlyAndAnswersTheFolder)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Brushes")));
+    CDialogService::SFileRequest request;
+    request.eKind = CDialogService::kChooseFolder;
+    request.csFolder = G(folder.path());
+    CDialogService::SFileAnswer answer;
+    SSeen seen;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool dirsOnly = false;
+    QString startedIn;
+    const long result = RunAnswered(request, answer, seen,
+                                    [&](QFileDialog& dialog)
+                                    {
+                                        mode = dialog.fileMode();
+                                        dirsOnly = dialog.testOption(QFileDialog::ShowDirsOnly);
+                                        startedIn = dialog.directory().absolutePath();
+                                        dialog.selectFile(folder.filePath(QStringLiteral("Brushes")));
+                                        static_cast<QDialog&>(dialog).accept();
+                                    });
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    EXPECT_TRUE(dirsOnly);
+    EXPECT_FALSE(seen.native);
+    EXPECT_EQ(startedIn, QDir(folder.path()).absolutePath());
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(answer.aPaths.size(), 1u);
+    EXPECT_EQ(U(answer.aPaths[0]), U(G(folder.filePath(QStringLiteral("Brushes")))));
+
+    CDialogService::SFileAnswer cancelled;
+    EXPECT_EQ(RunAnswered(request, cancelled, seen, [](QFileDialog& dialog) { dialog.reject(); }),
+              2);
+    EXPECT_TRUE(cancelled.aPaths.empty());
 }
 
 TEST(CQtDialogService, WithoutAnApplicationEveryDialogIsCancelled)

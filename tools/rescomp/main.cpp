@@ -11,9 +11,19 @@
 //   vers <version>              the file's version (payload: one int32)
 //   imag <id> <name> <file>     an encoded image, as the image loaders read it
 //   audi <id> <name> <file>     a RIFF WAVE sound
+//   imlt <id> <name> <exclusive> <image name>...
+//                               a list of 32-bit images, named by their
+//                               'imag' chunks in the same file; exclusive 1
+//                               gives the list private copies, 0 shares them
+//                               through the application's image pool
+//   iml8 <id> <name> <exclusive> <image name>...
+//                               the same for a list of 8-bit images
 //
 // A resource chunk's payload is its int32 id, its name in UTF-16LE ended by
-// CR LF, the int32 length of the file and the file's bytes. Files are named
+// CR LF and the class's own data: for an image or a sound the int32 length of
+// the file and the file's bytes; for an image list the int32 exclusivity, the
+// int32 count of names and each name as UTF-16LE ended by CR LF. Files are
+// named
 // relative to the description's folder. The output is written to a
 // temporary file beside it and renamed when complete; the depfile lists the
 // description and every file read, so the build remakes the resource file
@@ -47,8 +57,32 @@ struct SChunk
     uint32_t tag = 0;
     int32_t id = 0;
     gCString name;
+    // The class's own data; an image or a sound has it written after its
+    // int32 length.
     std::vector<char> data;
+    bool lengthPrefixed = false;
+    // The images an image list names, checked once every chunk is known.
+    std::vector<gCString> images;
+    int line = 0;
 };
+
+void AppendInt32(std::vector<char>& data, int32_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        data.push_back(char(uint32_t(value) >> (8 * k)));
+}
+
+// UTF-16LE units, then CR LF: the stream's string form.
+void AppendLine(std::vector<char>& data, const gCString& text)
+{
+    for (long k = 0; k < text.GetLength(); ++k)
+    {
+        data.push_back(char(text[k] & 0xFF));
+        data.push_back(char(text[k] >> 8));
+    }
+    const char end[] = {'\r', 0, '\n', 0};
+    data.insert(data.end(), end, end + 4);
+}
 
 class CDescription
 {
@@ -99,12 +133,48 @@ public:
                     (chunk.data.size() < 12 || std::string(chunk.data.data(), 4) != "RIFF" ||
                      std::string(chunk.data.data() + 8, 4) != "WAVE"))
                     return Fail(number, ("is not a RIFF WAVE sound: " + file).c_str());
+                chunk.lengthPrefixed = true;
                 inputs.push_back(fs::absolute(file).lexically_normal().string());
+            }
+            else if ((fields[0] == "imlt" || fields[0] == "iml8") && fields.size() >= 4)
+            {
+                chunk.tag = Code(fields[0].c_str());
+                if (!Number(fields[1], chunk.id))
+                    return Fail(number, "has no resource id");
+                if (!CNativePath::ToString(fields[2].data(), fields[2].size(), chunk.name))
+                    return Fail(number, "has a name that is not UTF-8");
+                int32_t exclusive = 0;
+                if (!Number(fields[3], exclusive) || (exclusive != 0 && exclusive != 1))
+                    return Fail(number, "has no exclusivity (0 or 1)");
+                AppendInt32(chunk.data, exclusive);
+                AppendInt32(chunk.data, int32_t(fields.size() - 4));
+                for (size_t k = 4; k < fields.size(); ++k)
+                {
+                    gCString image;
+                    if (!CNativePath::ToString(fields[k].data(), fields[k].size(), image))
+                        return Fail(number, "has an image name that is not UTF-8");
+                    AppendLine(chunk.data, image);
+                    chunk.images.push_back(image);
+                }
             }
             else
                 return Fail(number, "is not a chunk this compiler writes");
+            chunk.line = number;
             chunks.push_back(std::move(chunk));
         }
+        // A list loads its images by name from the same file: a name without
+        // its image would fail only when the application runs.
+        for (const SChunk& list : chunks)
+            for (const gCString& image : list.images)
+            {
+                bool found = false;
+                for (const SChunk& other : chunks)
+                    found = found || (other.tag == Code("imag") && other.name == image);
+                if (!found)
+                    return Fail(list.line, ("names an image that is not in the file: " +
+                                            std::string(image.Ascii().c_str()))
+                                               .c_str());
+            }
         return true;
     }
 
@@ -175,8 +245,8 @@ long WriteChunks(gCFile& file, const std::vector<SChunk>& chunks)
         }
         else
         {
-            const int64_t size =
-                4 + 2 * (int64_t(chunk.name.GetLength()) + 2) + 4 + int64_t(chunk.data.size());
+            const int64_t size = 4 + 2 * (int64_t(chunk.name.GetLength()) + 2) +
+                                 (chunk.lengthPrefixed ? 4 : 0) + int64_t(chunk.data.size());
             if (size > INT32_MAX)
                 return 12;
             if (r == 0)
@@ -185,7 +255,7 @@ long WriteChunks(gCFile& file, const std::vector<SChunk>& chunks)
                 r = file.WriteInt32(chunk.id);
             if (r == 0)
                 r = file.WriteString(chunk.name, 1);
-            if (r == 0)
+            if (r == 0 && chunk.lengthPrefixed)
                 r = file.WriteInt32(int32_t(chunk.data.size()));
             if (r == 0)
                 r = file.WriteBlock(chunk.data.data(), int64_t(chunk.data.size()));

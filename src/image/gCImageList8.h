@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+
+#include "CImage8.h"
+#include "gCArray.h"
+#include "gCResourceObject.h"
+
+template <class TList, class TImage> class CImageListReader;
+
+// An ordered list of 8-bit images (CImage8) loaded by name from the resource file
+// ('iml8' blocks). The list either owns private copies of its images or
+// shares them through the application's image pool, as its resource says;
+// whole lists are shared through the application's list pool.
+class gCImageList8 : public gCResourceObject
+{
+public:
+    // 'iml8'.
+    static constexpr uint32_t kResourceType = 0x696D6C38;
+
+    explicit gCImageList8(long ownsImages = 1);
+    // RemoveImages.
+    ~gCImageList8() override;
+    gCImageList8(const gCImageList8&) = delete;
+    gCImageList8& operator=(const gCImageList8&) = delete;
+
+    // Loads the list from its block: a null file, or the application's
+    // resource file, means that file with its index while the index holds
+    // entries. 0; 6 when the application's file is asked for and missing;
+    // the block search's code (22 when there is no such block); the read's
+    // code when the exclusivity or the count cannot be read (reported under
+    // 23), or a name; 23 for an image that cannot be loaded (reported under
+    // 22 with its name), the images before it staying in the list; an
+    // image's or a pool's failure code.
+    virtual long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    // A new owning list loaded by GetFromRes; null on any failure.
+    static gCImageList8* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    static gCImageList8* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    // The list of that id (or name) in the application's list pool, else a
+    // new one loaded and added to it; null when it cannot be loaded or
+    // pooled.
+    static gCImageList8* CreateSharedFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    static gCImageList8* CreateSharedFromRes(const gCString& name, gCFile* file,
+                                             gCResourceIndex* index);
+
+    // Appends the image. A list that shares its images first puts one that no
+    // pool owns yet into the application's image pool (6 without an
+    // application, or the pool's code). 0, or the list's code (5) with the
+    // image not appended.
+    long Add(CImage8* image);
+    // Empties the list; an owning list deletes its images, except any that a
+    // pool owns. 0.
+    long RemoveImages();
+    // The first index whose image has that resource id; -1 when none.
+    long IndexFromImageID(int32_t id) const;
+    // Remembers the index as the current one (unclamped) and answers the
+    // image at it, clamped to the list; null for an empty list.
+    CImage8* Image(long index);
+
+    long GetCount() const { return m_aImages.GetSize(); }
+    long GetCurrentIndex() const { return m_nCurrentIndex; }
+    long OwnsImages() const { return m_fOwnsImages; }
+
+protected:
+    gCArray<CImage8*> m_aImages;
+    long m_nCurrentIndex = 0;
+    long m_fOwnsImages = 1;
+
+private:
+    friend class CImageListReader<gCImageList8, CImage8>;
+    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
+};

@@ -1,0 +1,3 @@
+#include "CAudioRecordSink.h"
+
+CAudioRecordSink::~CAudioRecordSink() = default;

@@ -1,0 +1,3 @@
+#include "CSoundSource.h"
+
+CSoundSource::~CSoundSource() = default;

@@ -1,0 +1,5 @@
+#include "CApp.h"
+
+CApp::CApp() = default;
+
+CApp::~CApp() = default;

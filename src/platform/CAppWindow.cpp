@@ -1,0 +1,5 @@
+#include "CAppWindow.h"
+
+CAppWindow::CAppWindow() = default;
+
+CAppWindow::~CAppWindow() = default;

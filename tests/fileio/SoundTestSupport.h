@@ -1,0 +1,104 @@
+#pragma once
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CAlertService.h"
+#include "CAudioService.h"
+#include "CHeadlessAlertService.h"
+#include "CHeadlessAudioService.h"
+#include "CPlatformAudioManager.h"
+#include "ResourceTestSupport.h"
+
+// The application object with its audio manager, reached by sounds the way
+// the application's is.
+class CSoundTestApp : public CResourceTestApp
+{
+public:
+    CSoundTestApp() { CPlatformAudioManager::SetAppManager(&m_Audio); }
+    ~CSoundTestApp() override
+    {
+        m_Audio.AbortAll();
+        CPlatformAudioManager::SetAppManager(nullptr);
+    }
+
+    CPlatformAudioManager& Audio() { return m_Audio; }
+
+private:
+    CPlatformAudioManager m_Audio;
+};
+
+// Headless sound and alerts for the test's life.
+class CAudioGuard
+{
+public:
+    CAudioGuard()
+    {
+        m_pPreviousAudio = CAudioService::Install(&m_Audio);
+        m_pPreviousAlerts = CAlertService::Install(&m_Alerts);
+    }
+    ~CAudioGuard()
+    {
+        CAudioService::Install(m_pPreviousAudio);
+        CAlertService::Install(m_pPreviousAlerts);
+    }
+    CAudioGuard(const CAudioGuard&) = delete;
+    CAudioGuard& operator=(const CAudioGuard&) = delete;
+
+    CHeadlessAudioService m_Audio;
+    CHeadlessAlertService m_Alerts;
+
+private:
+    CAudioService* m_pPreviousAudio;
+    CAlertService* m_pPreviousAlerts;
+};
+
+// WAV data field by field, little-endian.
+class CWavWriter
+{
+public:
+    CWavWriter& Tag(const char* tag)
+    {
+        for (int k = 0; k < 4; ++k)
+            m_aBytes.push_back(uint8_t(tag[k]));
+        return *this;
+    }
+    CWavWriter& U32(uint32_t v)
+    {
+        for (int k = 0; k < 4; ++k)
+            m_aBytes.push_back(uint8_t(v >> (8 * k)));
+        return *this;
+    }
+    CWavWriter& U16(uint32_t v)
+    {
+        m_aBytes.push_back(uint8_t(v));
+        m_aBytes.push_back(uint8_t(v >> 8));
+        return *this;
+    }
+    CWavWriter& Raw(const Bytes& bytes)
+    {
+        for (uint8_t b : bytes)
+            m_aBytes.push_back(b);
+        return *this;
+    }
+    // A format chunk of `size` bytes (16 or more; the rest zero).
+    CWavWriter& Format(uint32_t tag, uint32_t channels, uint32_t rate, uint32_t align, uint32_t bits,
+                       uint32_t size = 16)
+    {
+        Tag("fmt ").U32(size).U16(tag).U16(channels).U32(rate).U32(rate * align).U16(align).U16(bits);
+        for (uint32_t k = 16; k < size; ++k)
+            m_aBytes.push_back(0);
+        return *this;
+    }
+    // Puts "RIFF", the size of what follows and "WAVE" before the body.
+    Bytes File() const
+    {
+        CWavWriter head;
+        head.Tag("RIFF").U32(uint32_t(m_aBytes.size() + 4)).Tag("WAVE");
+        Bytes all = head.m_aBytes;
+        all.insert(all.end(), m_aBytes.begin(), m_aBytes.end());
+        return all;
+    }
+
+    Bytes m_aBytes;
+};

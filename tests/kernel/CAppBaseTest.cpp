@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppDouble.h"
+#include "CHeadlessRootsService.h"
+#include "CPlatformAudioManager.h"
+#include "CTabletServices.h"
+#include "CThreadPool.h"
+#include "WindowDouble.h"
+#include "gCResourceObject.h"
+
+namespace
+{
+using Log = std::vector<std::string>;
+
+std::u16string Text(const gCString& s)
+{
+    return std::u16string(s.c_str(), size_t(s.GetLength()));
+}
+
+// The application object with its names in view.
+class CNamesApp : public CAppDouble
+{
+public:
+    const gCString& ResourceFolder() const { return m_csResourceFolder; }
+    const gCString& ResourceFileName() const { return m_csResourceFileName; }
+    const gCString& StringFileName() const { return m_csStringFileName; }
+    const gCString& FontFileName() const { return m_csFontFileName; }
+};
+
+// Installs roots for the time of a test.
+class CRoots
+{
+public:
+    CRoots(const char16_t* application, const char16_t* support)
+    {
+        m_Roots.SetApplicationRoot(gCString(application));
+        m_Roots.SetSupportRoot(gCString(support));
+        m_pOld = CRootsService::Install(&m_Roots);
+    }
+    ~CRoots() { CRootsService::Install(m_pOld); }
+
+private:
+    CHeadlessRootsService m_Roots;
+    CRootsService* m_pOld;
+};
+
+TEST(CAppBase, TakesItsRootsNamesItsResourcesAndMakesItsPoolOfTwentyThreads)
+{
+    struct
+    {
+        const char16_t* root;
+        const char16_t* expected;
+    } cases[] = {
+        {u"/opt/pigmora/bin/", u"/opt/pigmora/bin/"},
+        {u"/opt/pigmora/bin", u"/opt/pigmora/bin/"},
+    };
+    for (const auto& c : cases)
+    {
+        CRoots roots(c.root, u"/opt/pigmora/");
+        CNamesApp app;
+        EXPECT_EQ(CAppBase::m_pApp, &app);
+        EXPECT_EQ(Text(app.GetApplicationRoot()), c.expected);
+        EXPECT_EQ(Text(app.GetSupportRoot()), u"/opt/pigmora/");
+        EXPECT_EQ(Text(app.ResourceFolder()), u"Resources");
+        EXPECT_EQ(Text(app.ResourceFileName()), u"system.grf");
+        EXPECT_EQ(Text(app.StringFileName()), u"system.gsf");
+        EXPECT_TRUE(app.FontFileName().IsEmpty());
+        EXPECT_EQ(app.MacType(), 0x3F3F3F3F);
+        ASSERT_NE(app.GetThreadPool(), nullptr);
+        EXPECT_EQ(app.GetThreadPool()->GetLimit(), 20u);
+        EXPECT_EQ(CThreadPool::GetApplicationPool(), app.GetThreadPool());
+    }
+    EXPECT_EQ(CThreadPool::GetApplicationPool(), nullptr);
+    EXPECT_EQ(CAppBase::m_pApp, nullptr);
+}
+
+TEST(CAppBase, WithoutRootsThereAreNoResourceNamesAndNoPool)
+{
+    CRoots roots(u"", u"");
+    CNamesApp app;
+    EXPECT_EQ(CAppBase::m_pApp, &app);
+    EXPECT_TRUE(app.GetApplicationRoot().IsEmpty());
+    EXPECT_TRUE(app.ResourceFileName().IsEmpty());
+    EXPECT_EQ(app.GetThreadPool(), nullptr);
+    EXPECT_EQ(CThreadPool::GetApplicationPool(), nullptr);
+}
+
+class CSleepJob : public CThreadPool::CJob
+{
+public:
+    explicit CSleepJob(std::atomic<int>* done) : m_pDone(done) {}
+    void Run(void*) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ++*m_pDone;
+    }
+
+private:
+    std::atomic<int>* m_pDone;
+};
+
+TEST(CAppBase, ItsPoolFinishesTheRunningJobsBeforeTheApplicationIsGone)
+{
+    std::atomic<int> done{0};
+    {
+        CAppDouble app;
+        CThreadPool* pool = app.GetThreadPool();
+        ASSERT_NE(pool, nullptr);
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(pool->Run(new CSleepJob(&done), nullptr, 1), 0);
+    }
+    EXPECT_EQ(done.load(), 3);
+}
+
+// Gives itself tablet services as the start-up's service step does.
+class CTabletApp : public CAppDouble
+{
+public:
+    CTabletApp() { m_pTabletServices = new CTabletServices; }
+};
+
+TEST(CAppBase, TheAudioManagerIsTheApplicationsAndTheTabletServicesGoWithIt)
+{
+    {
+        CTabletApp app;
+        EXPECT_EQ(CPlatformAudioManager::AppManager(), app.PlatformAudioManager());
+        ASSERT_NE(app.TabletServices(), nullptr);
+        EXPECT_EQ(app.TabletServices()->SetupServices(), 0);
+    }
+    // (The sanitizer build sees the tablet services deleted.)
+    EXPECT_EQ(CPlatformAudioManager::AppManager(), nullptr);
+}
+
+class CAnswering : public gCCmdTarget
+{
+public:
+    CAnswering(Log* log, const char* name, long answer) : m_pLog(log), m_sName(name), m_nAnswer(answer) {}
+    long Message(uint32_t, void*, uint64_t) override
+    {
+        m_pLog->push_back(m_sName);
+        return m_nAnswer;
+    }
+
+private:
+    Log* m_pLog;
+    std::string m_sName;
+    long m_nAnswer;
+};
+
+TEST(CAppBase, AMessageGoesToTheHubThenToTheMainWindowsRootWidget)
+{
+    Log log;
+    CAppDouble app;
+    CAnswering first(&log, "first", 0), second(&log, "second", 0);
+    app.AddMessageTarget(&first);
+    app.AddMessageTarget(&second);
+    auto* window = new CWindowDouble;
+    auto* backdrop = new CBackdropDouble(&log);
+    backdrop->m_nMessageAnswer = 7;
+    window->AttachBackdrop(backdrop, 0);
+    CAppBase::m_pMainWnd = window;
+    EXPECT_EQ(app.PassMessage(42, nullptr, 0), 7);
+    EXPECT_EQ(log, (Log{"first", "second", "message 42"}));
+
+    // The first answer ends the chain.
+    log.clear();
+    CAnswering third(&log, "third", 3);
+    app.RemoveMessageTarget(&second);
+    app.AddMessageTarget(&third);
+    EXPECT_EQ(app.PassMessage(42, nullptr, 0), 3);
+    EXPECT_EQ(log, (Log{"first", "third"}));
+    window->DestroyWindow();
+}
+
+TEST(CAppBase, WndChangeStateRemovesEveryEntryOfAWindow)
+{
+    CAppDouble app;
+    auto* a = new CWindowDouble;
+    auto* b = new CWindowDouble;
+    ASSERT_EQ(CAppBase::WndChangeState(a, 1), 0);
+    ASSERT_EQ(CAppBase::m_awndWindows.GetSize(), 3);
+    EXPECT_EQ(CAppBase::WndChangeState(a, 0), 0);
+    ASSERT_EQ(CAppBase::m_awndWindows.GetSize(), 1);
+    EXPECT_EQ(CAppBase::m_awndWindows[0], b);
+    CAppBase::WndChangeState(a, 1); // the window leaves the list itself when it goes
+    a->DestroyWindow();
+    b->DestroyWindow();
+    EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
+}
+
+TEST(CAppBase, HidePalettesHidesAndShowsEveryWindowButTheMainWindow)
+{
+    CAppDouble app;
+    auto* palette = new CWindowDouble;
+    auto* main = new CWindowDouble;
+    auto* other = new CWindowDouble;
+    CAppBase::m_pMainWnd = main;
+    EXPECT_EQ(CAppBase::HidePalettes(1), 0);
+    CAppBase::HidePalettes(0);
+    EXPECT_EQ(palette->m_aShown, (std::vector<long>{0, 1}));
+    EXPECT_EQ(other->m_aShown, (std::vector<long>{0, 1}));
+    EXPECT_TRUE(main->m_aShown.empty());
+    other->DestroyWindow();
+    main->DestroyWindow();
+    palette->DestroyWindow();
+    EXPECT_EQ(CAppBase::m_pMainWnd, nullptr);
+}
+
+gCResourceObject* MakeResource()
+{
+    return new gCResourceObject;
+}
+
+TEST(CAppBase, FactoriesAreListedUntilTheApplicationGoes)
+{
+    {
+        CAppDouble app;
+        EXPECT_EQ(CAppBase::RegisterFactory("CImage\x8A", MakeResource), 0);
+        ASSERT_EQ(CAppBase::m_aObjectFactoryList.GetSize(), 1);
+        EXPECT_EQ(Text(CAppBase::m_aObjectFactoryList[0].csName), u"CImage\u00E4") << "8-bit text";
+        EXPECT_EQ(CAppBase::m_aObjectFactoryList[0].pfnFactory, &MakeResource);
+    }
+    EXPECT_EQ(CAppBase::m_aObjectFactoryList.GetSize(), 0);
+}
+
+TEST(CAppBase, TheBaseOperationsAnswerWhatNothingOfThePlatformGives)
+{
+    CAppDouble app;
+    EXPECT_EQ(app.ExitApp(), 2);
+    EXPECT_EQ(app.DoOSShutDown(), 0);
+    EXPECT_EQ(app.AppWindowWillHide(), 0);
+    EXPECT_EQ(app.OSCopy(static_cast<CImage*>(nullptr)), 2);
+    EXPECT_EQ(app.OSPaste(static_cast<CImage*>(nullptr)), 2);
+    EXPECT_EQ(app.GetOSLanguageID(), -1);
+    EXPECT_EQ(app.NewWindow(), nullptr);
+    EXPECT_EQ(app.Initialize(gCString()), 0);
+    EXPECT_EQ(app.SetMacType(0x50494746), 0x50494746);
+    EXPECT_EQ(app.MacType(), 0x50494746);
+    EXPECT_GE(app.CalculateProcessorCount(), 1);
+    EXPECT_EQ(app.IsAppClosing(), 0);
+    app.DoSystemQuit();
+    EXPECT_EQ(app.IsAppClosing(), 1);
+}
+
+TEST(DoAssert, GivesALengthPrefixedTextOfTheFileAndLine)
+{
+    const char* text = DoAssert("src/kernel/CAppBase.cpp", 42);
+    EXPECT_EQ(text, g_GlobalErrorBuf);
+    const std::string expected = "Debug Assert: File:  src/kernel/CAppBase.cpp   Line: 42\n";
+    ASSERT_EQ(static_cast<unsigned char>(text[0]), expected.size());
+    EXPECT_EQ(std::string(text + 1, expected.size()), expected);
+
+    // A long path is cut to what the length byte can hold.
+    const std::string path(400, 'p');
+    text = DoAssert(path.c_str(), 7);
+    EXPECT_EQ(static_cast<unsigned char>(text[0]), 255);
+    EXPECT_EQ(std::string(text + 1, 21), "Debug Assert: File:  ");
+}
+} // namespace

@@ -1,0 +1,123 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "CBackdrop.h"
+#include "CWindowBase.h"
+
+// A root widget that records what reaches it and answers as told.
+class CBackdropDouble : public CBackdrop
+{
+public:
+    explicit CBackdropDouble(std::vector<std::string>* log = nullptr, int* deletions = nullptr)
+        : m_pLog(log), m_pDeletions(deletions)
+    {
+    }
+    ~CBackdropDouble() override
+    {
+        if (m_pDeletions)
+            ++*m_pDeletions;
+    }
+
+    long PassKeyDown(CWidget*&, uint32_t key) override { return Note("key down " + std::to_string(key)); }
+    long PassButtonDownL(CWidget*&, gCPoint& p) override { return Note("L down " + Where(p)); }
+    long PassButtonUpL(CWidget*&, gCPoint& p) override { return Note("L up " + Where(p)); }
+    long PassButtonDownR(CWidget*&, gCPoint& p) override { return Note("R down " + Where(p)); }
+    long PassMouseWheel(CWidget*& widget, gCPoint delta, gCPoint&) override
+    {
+        widget = m_pWheelTaker;
+        return Note("wheel " + std::to_string(delta.y));
+    }
+    long PassMessage(uint32_t id, void*, uint64_t) override
+    {
+        Note("message " + std::to_string(id));
+        return m_nMessageAnswer;
+    }
+    long PassRolloverTest() override
+    {
+        m_pRollover = m_pUnderPointer;
+        return 0;
+    }
+    void BackdropClosing() override { Note("closing"); }
+    long SetSize(long width, long height, long flag) override
+    {
+        Note("size " + std::to_string(width) + "x" + std::to_string(height));
+        if (m_nSizeFailure)
+            return m_nSizeFailure;
+        return CBackdrop::SetSize(width, height, flag);
+    }
+
+    long Note(const std::string& what)
+    {
+        if (m_pLog)
+            m_pLog->push_back(what);
+        return m_nAnswer;
+    }
+    static std::string Where(const gCPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+    std::vector<std::string>* m_pLog;
+    int* m_pDeletions;
+    long m_nAnswer = 0;
+    long m_nMessageAnswer = 0;
+    long m_nSizeFailure = 0;
+    CWidget* m_pUnderPointer = nullptr;
+    CWidget* m_pWheelTaker = nullptr;
+};
+
+// A window without a window system: visible, under the pointer, and
+// recording the calls the framework makes of the platform.
+class CWindowDouble : public CWindowBase
+{
+public:
+    long MakeWindow(long, long, gCString, long) override { return 1; }
+    long SetDisplayMode(long, long, long) override { return 0; }
+    long SetDisplayModeR(float, float, long) override { return 0; }
+    long ShowWindow(long show) override
+    {
+        m_aShown.push_back(show);
+        return 0;
+    }
+    long SetWindowIcon(uint32_t) override { return 0; }
+    long IsWindowVisible() override { return m_fVisible; }
+    long DestroyWindow() override
+    {
+        delete this;
+        return 0;
+    }
+    long SetPosition(long, long, long) override { return 0; }
+    long SetPosition(float, float, long) override { return 0; }
+    using CWindowBase::SetPosition;
+    gCPoint Position() override { return {}; }
+    gCRect ClientArea() override { return gCRect(100, 50, 740, 530); }
+    long CentreWindow(long) override { return 0; }
+    long SetSizeAndPosition(long, long, long, long, long) override { return 0; }
+    long SetWindowSizeAndPosition(long flags, gCRPoint size, gCRPoint* position, long) override
+    {
+        m_aFitted.push_back({flags, size, position});
+        return 0;
+    }
+    gCRRect GetWindowTargetSizeAndPosition(long, gCRPoint, gCRPoint*, long&) override { return {}; }
+    long PlatformSetOSMenuHidden(long hidden, long) override
+    {
+        m_aMenuHidden.push_back(hidden);
+        return 0;
+    }
+    long BringToFront() override { return 0; }
+    long SetOpacity(float) override { return 0; }
+    float Opacity() override { return 1.0f; }
+    long FlashWindow() override { return 0; }
+    long OnPaint() override { return 0; }
+    long IsMouseInWindow() override { return m_fMouseIn; }
+
+    struct SFit
+    {
+        long flags;
+        gCRPoint size;
+        gCRPoint* position;
+    };
+    long m_fVisible = 1;
+    long m_fMouseIn = 1;
+    std::vector<long> m_aShown;
+    std::vector<long> m_aMenuHidden;
+    std::vector<SFit> m_aFitted;
+};

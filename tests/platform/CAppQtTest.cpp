@@ -1,0 +1,214 @@
+#include <QApplication>
+#include <QCursor>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CAppQt.h"
+#include "CAppWindow.h"
+#include "CClipboardService.h"
+#include "CImNav.h"
+#include "CImageCodecService.h"
+#include "CQtClipboardService.h"
+#include "CQtImageCodecService.h"
+#include "CQtWindowController.h"
+#include "ImageBackdrop.h"
+#include "QtTestSupport.h"
+#include "gCFTypeList.h"
+
+namespace
+{
+// Installs the Qt clipboard and codecs for the time of a test.
+class CQtServices
+{
+public:
+    CQtServices()
+    {
+        m_pClipboard = CClipboardService::Install(&m_Clipboard);
+        m_pCodecs = CImageCodecService::Install(&m_Codecs);
+    }
+    ~CQtServices()
+    {
+        CClipboardService::Install(m_pClipboard);
+        CImageCodecService::Install(m_pCodecs);
+    }
+
+private:
+    CQtClipboardService m_Clipboard;
+    CQtImageCodecService m_Codecs;
+    CClipboardService* m_pClipboard;
+    CImageCodecService* m_pCodecs;
+};
+
+std::vector<uint32_t> PixelsOf(CImage& image)
+{
+    std::vector<uint32_t> pixels;
+    CImNav nav(&image);
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+            pixels.push_back(nav.Row(y)[x]);
+    return pixels;
+}
+
+TEST(CAppQt, AnImageGoesToTheClipboardAndComesBackAsItWas)
+{
+    QApplication application(g_argc, g_argv);
+    CQtServices services;
+    CAppQt app;
+    const std::vector<uint32_t> pixels = {0xFF102030, 0x80FF0000, 0x00000000, 0xFFFFFFFF,
+                                          0x40336699, 0xFF000000};
+    CImage image(3, 2);
+    {
+        CImNav nav(&image);
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < 3; ++x)
+                nav.Row(y)[x] = CPixel(pixels[size_t(y * 3 + x)]);
+    }
+    ASSERT_EQ(app.OSCopy(&image), 0);
+    CImage pasted;
+    ASSERT_EQ(app.OSPaste(&pasted), 0);
+    EXPECT_EQ(pasted.GetWidth(), 3);
+    EXPECT_EQ(pasted.GetHeight(), 2);
+    EXPECT_EQ(PixelsOf(pasted), pixels);
+
+    // What cannot go: nothing, an empty image, a run-length image.
+    CImage empty;
+    EXPECT_EQ(app.OSCopy(static_cast<CImage*>(nullptr)), 2);
+    EXPECT_EQ(app.OSCopy(&empty), 2);
+    CImage flat(64, 64);
+    {
+        CImNav nav(&flat);
+        nav.Fill(CPixel(0xFF00FF00));
+    }
+    ASSERT_EQ(flat.Compress(), 0);
+    ASSERT_TRUE(flat.IsCompressed());
+    EXPECT_EQ(app.OSCopy(&flat), 2);
+
+    // A clipboard without an image.
+    EXPECT_EQ(app.OSCopy(gCString(u"text only")), 0);
+    EXPECT_EQ(app.OSPaste(&pasted), 2);
+    EXPECT_EQ(app.OSPaste(static_cast<CImage*>(nullptr)), 2);
+}
+
+// Counts the calls the windows make of the application.
+class CCountingApp : public CAppQt
+{
+public:
+    long AppWindowWillHide() override
+    {
+        ++m_nWillHide;
+        return 0;
+    }
+    void AppClosing() override { ++m_nClosing; }
+    int m_nWillHide = 0;
+    int m_nClosing = 0;
+};
+
+CAppWindow* MakeShownWindow(CAppBase& app, gCRPoint size, gCRPoint position)
+{
+    auto* window = static_cast<CAppWindow*>(app.NewWindow());
+    EXPECT_NE(window, nullptr);
+    EXPECT_EQ(window->MakeWindow(0, size, position, gCString(), 0), 1);
+    window->ShowWindow(1);
+    return window;
+}
+
+TEST(CAppQt, ThePalettesFollowTheMainWindowIntoTheDockAndBack)
+{
+    QApplication application(g_argc, g_argv);
+    CCountingApp app;
+    CAppWindow* main = MakeShownWindow(app, gCRPoint(400, 300), gCRPoint(0, 0));
+    CAppWindow* palette = MakeShownWindow(app, gCRPoint(100, 100), gCRPoint(500, 0));
+    CAppBase::m_pMainWnd = main;
+    EXPECT_EQ(app.Hide(), 0);
+    EXPECT_TRUE(main->m_pController->isMinimized());
+    EXPECT_EQ(palette->IsWindowVisible(), 0);
+    EXPECT_EQ(app.m_nWillHide, 1);
+    EXPECT_EQ(app.Show(), 0);
+    EXPECT_FALSE(main->m_pController->isMinimized());
+    EXPECT_EQ(palette->IsWindowVisible(), 1);
+    app.DoSystemQuit();
+}
+
+TEST(CAppQt, QuittingEndsEveryWindowAndTheEventLoop)
+{
+    QApplication application(g_argc, g_argv);
+    CCountingApp app;
+    CAppWindow* main = MakeShownWindow(app, gCRPoint(400, 300), gCRPoint(0, 0));
+    MakeShownWindow(app, gCRPoint(100, 100), gCRPoint(500, 0));
+    MakeShownWindow(app, gCRPoint(100, 100), gCRPoint(600, 0));
+    CAppBase::m_pMainWnd = main;
+    ASSERT_EQ(CAppBase::m_awndWindows.GetSize(), 3);
+    // The user closes the main window.
+    QTimer::singleShot(0, main->m_pController, [main] { main->m_pController->close(); });
+    QTimer::singleShot(5000, &application, [] { QApplication::exit(99); }); // a hang fails
+    EXPECT_EQ(application.exec(), 0);
+    EXPECT_EQ(app.m_nClosing, 1);
+    EXPECT_EQ(app.IsAppClosing(), 1);
+    EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
+    EXPECT_EQ(CAppBase::m_pMainWnd, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST(CAppQt, TheSystemCursorIsShownAgainByOneShowHoweverOftenItWasHidden)
+{
+    QApplication application(g_argc, g_argv);
+    CAppQt app;
+    CAppBase::m_pMainWnd = MakeShownWindow(app, gCRPoint(200, 200), gCRPoint(0, 0));
+    for (int k = 0; k < 3; ++k)
+        app.HideSystemCursor();
+    EXPECT_EQ(app.IsSystemCursorVisible(), 0);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    app.ShowSystemCursor();
+    EXPECT_EQ(app.IsSystemCursorVisible(), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The default backdrop has no cursor widget to show.
+    app.ShowFenwixCursor();
+    EXPECT_EQ(app.IsFenwixCursorVisible(), 0);
+    app.DoSystemQuit();
+}
+
+TEST(CAppQt, HidingTheMenuBarFitsAFullScreenMainWindowThatAllowsItToItsScreen)
+{
+    QApplication application(g_argc, g_argv);
+    CAppQt app;
+    CAppWindow* main = MakeShownWindow(app, gCRPoint(300, 200), gCRPoint(10, 10));
+    CAppBase::m_pMainWnd = main;
+    main->m_fFullScreen = 1;
+    app.HideMBar();
+    EXPECT_EQ(main->m_fOSMenuHidden, 0) << "not allowed";
+    main->m_fMenuBarHideAllowed = 1;
+    EXPECT_EQ(app.ToggleMBar(), 1);
+    EXPECT_EQ(main->m_fOSMenuHidden, 1);
+    EXPECT_EQ(main->ClientArea(), gCRect(0, 0, 800, 800));
+    EXPECT_EQ(main->m_pController->Style(), 0);
+    EXPECT_EQ(app.ToggleMBar(), 0);
+    EXPECT_EQ(app.MBarWasHidden(), 0);
+    app.DoSystemQuit();
+}
+
+TEST(CAppQt, OwnsTheResourceFilesAndReleasesTheImageTypesWhenItGoes)
+{
+    QApplication application(g_argc, g_argv);
+    CQtServices services;
+    {
+        CAppQt app;
+        EXPECT_NE(app.GetResourceFile(), nullptr);
+        EXPECT_NE(app.GetResourceIndex(), nullptr);
+        EXPECT_NE(app.GetFontFile(), nullptr);
+        EXPECT_NE(app.GetFontIndex(), nullptr);
+        EXPECT_NE(app.GetStringTable(), nullptr);
+        ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+        EXPECT_GT(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
+        auto* window = app.NewWindow();
+        ASSERT_NE(dynamic_cast<CAppWindow*>(window), nullptr);
+        window->DestroyWindow();
+    }
+    EXPECT_EQ(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
+    EXPECT_EQ(gCFTypeList::m_aOSImageWriteList.GetSize(), 0);
+}
+} // namespace

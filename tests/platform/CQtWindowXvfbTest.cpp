@@ -1,0 +1,179 @@
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CAppQt.h"
+#include "CAppWindow.h"
+#include "CQtWindowController.h"
+#include "ImageBackdrop.h"
+#include "QtTestSupport.h"
+
+// Windows on a real X server of their own with one screen of 1440 × 900.
+namespace
+{
+class CXvfbDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(OnPath("Xvfb")) << "Xvfb is part of the machine's packages";
+        m_pServer = std::make_unique<CXvfb>("1440x900x24");
+        ASSERT_FALSE(m_pServer->Display().empty()) << "Xvfb did not start";
+        m_pDisplay = std::make_unique<CEnv>("DISPLAY", m_pServer->Display());
+        m_pPlatform = std::make_unique<CEnv>("QT_QPA_PLATFORM", "xcb");
+        // Nothing of the user's desktop session: Qt's X11 side would look
+        // for its message bus.
+        m_pBus = std::make_unique<CEnv>("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        m_pApplication = std::make_unique<QApplication>(g_argc, g_argv);
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        m_pApp = std::make_unique<CAppQt>();
+    }
+    void TearDown() override
+    {
+        if (m_pApp)
+            m_pApp->DoSystemQuit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_pApp.reset();
+        m_pApplication.reset();
+        m_pBus.reset();
+        m_pPlatform.reset();
+        m_pDisplay.reset();
+        m_pServer.reset();
+    }
+
+    CAppWindow* NewWindow()
+    {
+        auto* window = static_cast<CAppWindow*>(m_pApp->NewWindow());
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+
+    std::unique_ptr<CXvfb> m_pServer;
+    std::unique_ptr<CEnv> m_pDisplay, m_pPlatform, m_pBus;
+    std::unique_ptr<QApplication> m_pApplication;
+    std::unique_ptr<CAppQt> m_pApp;
+};
+
+TEST_F(CXvfbDesktop, FrameworkAndScreenCoordinatesAreTheSameAndRectanglesStayOrdered)
+{
+    EXPECT_EQ(CQtWindow::TotalDesktopArea(), gCRRect(0, 0, 1440, 900));
+    EXPECT_EQ(CQtWindow::DesktopRect(nullptr), gCRect(0, 0, 1440, 900));
+    gCRPoint point(10, 20);
+    EXPECT_EQ(CQtWindow::FenwixToQt(point), gCRPoint(10, 20));
+    EXPECT_EQ(CQtWindow::QtToFenwix(point), gCRPoint(10, 20));
+    struct
+    {
+        gCRRect rect;
+        gCRRect ordered;
+    } cases[] = {
+        {gCRRect(10, 20, 110, 220), gCRRect(10, 20, 110, 220)},
+        {gCRRect(10, 220, 110, 20), gCRRect(10, 20, 110, 220)},
+        {gCRRect(110, 20, 10, 220), gCRRect(10, 20, 110, 220)},
+    };
+    for (const auto& c : cases)
+    {
+        gCRRect there = c.rect;
+        EXPECT_EQ(CQtWindow::FenwixToQt(there), c.ordered);
+        EXPECT_LE(there.top, there.bottom);
+        gCRRect back = c.rect;
+        EXPECT_EQ(CQtWindow::QtToFenwix(back), c.ordered);
+    }
+}
+
+TEST_F(CXvfbDesktop, ASizeAsLargeAsTheDesktopMakesTheWindowFullScreen)
+{
+    CAppWindow* window = NewWindow();
+    window->m_nWidth = 640;
+    window->m_nHeight = 480;
+    window->m_fOSMenuHidden = 1;
+    struct
+    {
+        gCRPoint size;
+        gCRRect target;
+        long fullScreen;
+        long menuHidden;
+    } cases[] = {
+        {gCRPoint(1440, 900), gCRRect(0, 0, 1440, 900), 1, 1},
+        {gCRPoint(2000, 1000), gCRRect(0, 0, 1440, 900), 1, 1},
+        {gCRPoint(1440, 899), gCRRect(0, 0, 1440, 899), 0, 0},
+        {gCRPoint(800, 600), gCRRect(0, 0, 800, 600), 0, 0},
+        // (-1, -1) keeps the current size.
+        {gCRPoint(-1, -1), gCRRect(0, 0, 640, 480), 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        long menuHidden = -7;
+        EXPECT_EQ(window->GetWindowTargetSizeAndPosition(0, c.size, nullptr, menuHidden), c.target)
+            << c.size.x << "x" << c.size.y;
+        EXPECT_EQ(window->m_fFullScreen, c.fullScreen);
+        EXPECT_EQ(menuHidden, c.menuHidden);
+    }
+
+    // Made that large, the window covers the screen.
+    ASSERT_EQ(window->MakeWindow(0, gCRPoint(1600, 1000), gCRPoint(0, 0), gCString(), 0), 1);
+    EXPECT_EQ(window->m_fFullScreen, 1);
+    EXPECT_EQ(window->ClientArea(), gCRect(0, 0, 1440, 900));
+    window->DestroyWindow();
+}
+
+TEST_F(CXvfbDesktop, SizesAreCheckedClampedAndCentred)
+{
+    CAppWindow* window = NewWindow();
+    ASSERT_EQ(window->MakeWindow(CWindowBase::kResizable, gCRPoint(300, 200), gCRPoint(40, 30), gCString(), 0), 1);
+    EXPECT_EQ(window->SetSize(-5L, 10L, 0L), 6);
+    EXPECT_EQ(window->SetDisplayMode(0, 600, 0), 6);
+    EXPECT_EQ(window->ClientArea(), gCRect(40, 30, 340, 230));
+
+    EXPECT_EQ(window->SetSize(2000L, 500L, 0L), 0);
+    EXPECT_EQ(window->ClientArea(), gCRect(40, 30, 40 + 1440, 530)) << "no wider than the desktop";
+
+    EXPECT_EQ(window->SetDisplayMode(640, 480, 0), 0);
+    EXPECT_EQ(window->ClientArea(), gCRect(400, 210, 1040, 690));
+    EXPECT_EQ(window->m_nWidth, 640);
+    EXPECT_EQ(window->GetBackdrop()->Width(), 640);
+
+    EXPECT_EQ(window->SetSizeAndPosition(5, 6, 70, 80, 0), 0);
+    EXPECT_EQ(window->ClientArea(), gCRect(5, 6, 75, 86));
+    window->DestroyWindow();
+}
+
+TEST_F(CXvfbDesktop, AWindowWhoseImageIsRedShowsRedOnTheScreen)
+{
+    CAppWindow* window = NewWindow();
+    auto* backdrop = new CImageBackdrop(0xFFFF0000);
+    window->AttachBackdrop(backdrop, 1);
+    ASSERT_EQ(window->MakeWindow(CWindowBase::kCentreH | CWindowBase::kCentreV, gCRPoint(300, 200),
+                                 gCRPoint(0, 0), gCString(u"Red"), 0),
+              1);
+    ASSERT_EQ(backdrop->m_Image.GetWidth(), 300);
+    window->ShowWindow(1);
+    QWindow* handle = window->m_pController->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(Eventually([&] { return handle->isExposed(); }));
+
+    // What the X server shows at the middle of the window.
+    const gCRect client = window->ClientArea();
+    const int x = (client.left + client.right) / 2;
+    const int y = (client.top + client.bottom) / 2;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QImage shot;
+    EXPECT_TRUE(Eventually(
+        [&]
+        {
+            shot = screen->grabWindow(0, x - 5, y - 5, 10, 10).toImage();
+            return !shot.isNull() && shot.pixel(5, 5) == 0xFFFF0000u;
+        }))
+        << std::hex << (shot.isNull() ? 0u : shot.pixel(5, 5));
+    // and beside it, the bare screen.
+    const QImage beside = screen->grabWindow(0, client.left - 10, y, 5, 5).toImage();
+    ASSERT_FALSE(beside.isNull());
+    EXPECT_NE(beside.pixel(2, 2), 0xFFFF0000u);
+    window->DestroyWindow();
+}
+} // namespace

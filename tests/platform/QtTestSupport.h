@@ -1,0 +1,121 @@
+#pragma once
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+// What the platform tests share: a command line for the Qt application, an
+// X server of their own, environment variables for a scope and polling.
+
+inline int g_argc = 1;
+inline char g_name[] = "test";
+inline char* g_argv[] = {g_name, nullptr};
+
+inline bool OnPath(const char* program)
+{
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// An X server of its own: Xvfb picks a free display number and tells it.
+// The screen is given as Xvfb takes it ("1440x900x24").
+class CXvfb
+{
+public:
+    explicit CXvfb(const char* screen = "320x240x24")
+    {
+        int fds[2];
+        if (pipe(fds))
+            return;
+        m_nPid = fork();
+        if (m_nPid == 0)
+        {
+            close(fds[0]);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (m_nPid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            m_sDisplay = ":" + number;
+    }
+    ~CXvfb()
+    {
+        if (m_nPid > 0)
+        {
+            kill(m_nPid, SIGTERM);
+            waitpid(m_nPid, nullptr, 0);
+        }
+    }
+    CXvfb(const CXvfb&) = delete;
+    CXvfb& operator=(const CXvfb&) = delete;
+    const std::string& Display() const { return m_sDisplay; }
+
+private:
+    pid_t m_nPid = -1;
+    std::string m_sDisplay;
+};
+
+// Sets an environment variable for the time of a scope.
+class CEnv
+{
+public:
+    CEnv(const char* name, const std::string& value) : m_sName(name)
+    {
+        const char* old = std::getenv(name);
+        if (old)
+        {
+            m_fHad = true;
+            m_sOld = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~CEnv()
+    {
+        if (m_fHad)
+            setenv(m_sName.c_str(), m_sOld.c_str(), 1);
+        else
+            unsetenv(m_sName.c_str());
+    }
+    CEnv(const CEnv&) = delete;
+    CEnv& operator=(const CEnv&) = delete;
+
+private:
+    std::string m_sName, m_sOld;
+    bool m_fHad = false;
+};
+
+// Polls until the check passes, serving the Qt application meanwhile.
+inline bool Eventually(const std::function<bool()>& check, int milliSeconds = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliSeconds)
+    {
+        if (check())
+            return true;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return false;
+}
