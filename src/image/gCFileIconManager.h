@@ -10,12 +10,7 @@ class gCImageList;
 // Where the file layer keeps icons for files: two image lists, made on first
 // use and shared through the application's resource pool of file icons (pool
 // type 2). The platform gives no file icons: asking for one always answers
-// null, no icon.
-//
-// INCOMPLETE: the image lists (gCImageList, image core) and the application's
-// resource pools come later; until then Initialise cannot make a list and
-// answers 24, leaving both missing. GetIcon, GetMacIcon and the destructor
-// are complete.
+// null, no icon. It lives with the image lists it makes.
 class gCFileIconManager : public gCCmdTarget
 {
 public:
