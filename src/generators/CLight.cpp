@@ -5,6 +5,7 @@
 #include "CImNav.h"
 #include "CImage.h"
 #include "CLine.h"
+#include "CWidgetEffectGlow.h"
 #include "gCPersistencyUtils.h"
 #include "gCStream.h"
 
@@ -33,42 +34,6 @@ int32_t Dot(const C3Point& a, const C3Point& b)
 {
     const int64_t sum = int64_t(a.x) * b.x + int64_t(a.y) * b.y + int64_t(a.z) * b.z;
     return int32_t(uint32_t(uint64_t(sum)));
-}
-
-// The widget effects' glow: the colour added onto the pixel by strength ×
-// its alpha, a channel's excess over 255 spilled half into each of the
-// other two; the pixel becomes opaque.
-void GlowAdd(CPixel& pixel, CPixel colour, int32_t strength)
-{
-    if (strength == 0 || colour.A() == 0 || pixel.Colour() == 0x00FFFFFF)
-        return;
-    const int64_t k = int64_t(strength) * colour.A();
-    int64_t r = pixel.R() + k * colour.R() / 65536;
-    int64_t g = pixel.G() + k * colour.G() / 65536;
-    int64_t b = pixel.B() + k * colour.B() / 65536;
-    if (r > 255)
-    {
-        const int64_t e = (r - 255) / 2;
-        g += e;
-        b += e;
-        r = 255;
-    }
-    if (g > 255)
-    {
-        const int64_t e = (g - 255) / 2;
-        r += e;
-        b += e;
-        g = 255;
-    }
-    if (b > 255)
-    {
-        const int64_t e = (b - 255) / 2;
-        r += e;
-        g += e;
-        b = 255;
-    }
-    pixel = CPixel(255, uint32_t(r > 255 ? 255 : r), uint32_t(g > 255 ? 255 : g),
-                   uint32_t(b > 255 ? 255 : b));
 }
 
 // The preview's measures for a picture of a width and a height.
@@ -520,7 +485,7 @@ void CLight::DrawGlobes(CImNav& nav, gCArray<CLight>& lights, long selected, lon
                     const uint32_t weight =
                         uint32_t(Clamp255(Nearest(255.0f * std::exp(-0.5f * z * z))));
                     CPixel lit = pixel;
-                    GlowAdd(lit, base, 512);
+                    CWidgetEffectGlow::Add(&lit, base, 512);
                     const uint32_t alpha = ((weight + 1) * (base.Value() >> 8)) >> 24;
                     lit.Blend(CPixel(base.Colour() | alpha << 24));
                     pixel.Blend255(weight, lit);

@@ -1,12 +1,12 @@
 #include "CQtAudioService.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QAudioSource>
+#include <QtMultimedia/QAudioDevice>
+#include <QtMultimedia/QAudioFormat>
+#include <QtMultimedia/QAudioSink>
+#include <QtMultimedia/QAudioSource>
 #include <QElapsedTimer>
 #include <QIODevice>
-#include <QMediaDevices>
+#include <QtMultimedia/QMediaDevices>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
