@@ -149,7 +149,10 @@ public:
     long Render(CImNav16* nav, float zoom, float fullWidth, float fullHeight, float left, float top,
                 long plain);
     // The same as a seamless tile: the picture's left edge continues its
-    // right edge and its top edge its bottom edge.
+    // right edge and its top edge its bottom edge. A free rotation becomes
+    // whole quarter turns plus a shear that repeats across the picture. 0; 5
+    // when the slope warp meets a navigator of width 0 or gets no row buffer;
+    // 6 for a null navigator or a type (or second type) above 37.
     long RenderTiled(CImNav16* nav, float zoom, float fullWidth, float fullHeight, float left,
                      float top, long plain);
     // Fits scale and pan to a seamless rendering of the picture; the
@@ -158,7 +161,9 @@ public:
 
     // The 'nois' block. Read: 6 for another tag, 16 for a block or record
     // size that is negative or runs past its end, or the stream's failure;
-    // records read before a failure stay. Unknown records are skipped.
+    // records read before a failure stay. Unknown records, and known ones too
+    // short for their payload, are skipped; settings without a record keep
+    // their values; the amount is held to 0..1.
     virtual long Read(gCStream* stream);
     virtual long Write(gCStream* stream);
 

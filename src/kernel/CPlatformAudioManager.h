@@ -70,11 +70,9 @@ public:
     CPlaybackInstance* GetInstance(long index) { return m_aPlaying[index]; }
     CRecordInstance* GetRecording() const { return m_pRecord; }
 
-    // The application object's manager, or null without an application
-    // object.
-    // INCOMPLETE: until the application object owns its manager and gives it
-    // out through PlatformAudioManager(), the manager made for it registers
-    // itself here with SetAppManager.
+    // The application object's manager, through which sounds play, or null
+    // without an application object. The application object registers its
+    // own when it is made and clears it when it goes.
     static CPlatformAudioManager* AppManager();
     static void SetAppManager(CPlatformAudioManager* manager);
 

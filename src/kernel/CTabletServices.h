@@ -2,13 +2,14 @@
 #include <cstdint>
 
 #include "CTabletPoint.h"
+#include "gCBaseObject.h"
 
 // The most recent stylus or mouse sample. There is no queue: the content
 // view overwrites the one stored sample at every mouse-down, mouse-move and
 // tablet event, and a reader takes whatever is stored when it asks, with the
 // pressure shaped by the two weights of the pressure curve. The application
 // object owns the one instance. Interface thread only; no lock.
-class CTabletServices
+class CTabletServices : public gCBaseObject
 {
 public:
     // The stored pressure before the first sample and after FlushQueue.

@@ -1,12 +1,12 @@
 #include "CQtAudioService.h"
 
-#include <QtMultimedia/QAudioDevice>
-#include <QtMultimedia/QAudioFormat>
-#include <QtMultimedia/QAudioSink>
-#include <QtMultimedia/QAudioSource>
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QAudioSource>
 #include <QElapsedTimer>
 #include <QIODevice>
-#include <QtMultimedia/QMediaDevices>
+#include <QMediaDevices>
 #include <QObject>
 #include <QThread>
 #include <QTimer>

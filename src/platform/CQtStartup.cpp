@@ -6,11 +6,13 @@
 #include "CClockService.h"
 #include "CDialogService.h"
 #include "CImageCodecService.h"
+#include "CLauncherService.h"
 #include "CQtAlertService.h"
 #include "CQtClipboardService.h"
 #include "CQtClockService.h"
 #include "CQtDialogService.h"
 #include "CQtImageCodecService.h"
+#include "CQtLauncherService.h"
 #include "CQtWindow.h"
 #include "CWindowBase.h"
 #include "gCFTypeList.h"
@@ -53,6 +55,8 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
     CImageCodecService::Install(&codecs);
     static CQtDialogService dialogs;
     CDialogService::Install(&dialogs);
+    static CQtLauncherService launcher;
+    CLauncherService::Install(&launcher);
     gCFTypeList::InitOSImageTypeList();
 }
 
@@ -62,6 +66,7 @@ CQtStartup::~CQtStartup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     gCFTypeList::ClearOSImageTypeList();
     CDialogService::Install(nullptr);
+    CLauncherService::Install(nullptr);
     // These two die with the application.
     CClipboardService::Install(nullptr);
     CAlertService::Install(nullptr);

@@ -10,22 +10,12 @@
 #include "CPlatformAudioManager.h"
 #include "ResourceTestSupport.h"
 
-// The application object with its audio manager, reached by sounds the way
-// the application's is.
+// The application object as far as sounds go: its audio manager is the one
+// sounds play through.
 class CSoundTestApp : public CResourceTestApp
 {
 public:
-    CSoundTestApp() { CPlatformAudioManager::SetAppManager(&m_Audio); }
-    ~CSoundTestApp() override
-    {
-        m_Audio.AbortAll();
-        CPlatformAudioManager::SetAppManager(nullptr);
-    }
-
-    CPlatformAudioManager& Audio() { return m_Audio; }
-
-private:
-    CPlatformAudioManager m_Audio;
+    CPlatformAudioManager& Audio() { return *PlatformAudioManager(); }
 };
 
 // Headless sound and alerts for the test's life.

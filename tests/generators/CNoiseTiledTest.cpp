@@ -51,12 +51,12 @@ struct SSeamReport
 // Lays the tile beside itself and compares that with the pattern's own
 // continuation past the picture's edges, and the steps across the edges with
 // the steps between the tile's own neighbouring columns and rows.
-SSeamReport Seams(CNoise& noise, int32_t w, int32_t h, float zoom)
+SSeamReport Seams(CNoise& noise, int32_t w, int32_t h, float zoom, long plain = 1)
 {
     const float fw = float(w), fh = float(h);
-    const SPicture tile = RenderTiled(noise, w, h, zoom, fw, fh);
+    const SPicture tile = RenderTiled(noise, w, h, zoom, fw, fh, 0.0f, 0.0f, plain);
     // The picture and what lies right of and below it.
-    const SPicture wide = RenderTiled(noise, 2 * w, 2 * h, zoom, fw, fh);
+    const SPicture wide = RenderTiled(noise, 2 * w, 2 * h, zoom, fw, fh, 0.0f, 0.0f, plain);
     SSeamReport r;
     int64_t mismatches = 0, count = 0;
     for (int32_t y = 0; y < 2 * h; ++y)
@@ -184,6 +184,37 @@ TEST(CNoiseTiled, SeamShiftsTheRowsBeyondTheSeam)
         EXPECT_EQ(CNoise::SNoiseTiled(c.ratio, c.quadrant, 0, c.column, c.row, 10, x, y, px, py, shift),
                   expected(c.jL, c.jR))
             << c.quadrant << " " << c.column << " " << c.row;
+}
+
+// The second type of the masking blend is fitted to the picture as the
+// pattern is, so that the masked tile repeats too.
+TEST(CNoiseTiled, MaskedTilesAreSeamless)
+{
+    struct
+    {
+        CNoise::ENoiseType pattern, mask;
+        float angle;
+    } const pairs[] = {
+        {CNoise::NoisePerlin, CNoise::NoiseVoronoi, 0.0f},
+        {CNoise::NoiseBubbles, CNoise::NoiseCloud, 0.3f},
+        {CNoise::NoiseWeave, CNoise::NoiseCheckers, 0.0f},
+        {CNoise::NoiseCircles, CNoise::NoiseSpirals, 0.6f},
+    };
+    for (const auto& p : pairs)
+    {
+        CNoise noise;
+        noise.SetNoiseType(p.pattern);
+        noise.SetBlendType(CNoise::BlendTypeMask);
+        noise.m_eMaskType = p.mask;
+        noise.m_rScaleH = 0.08f;
+        noise.m_rScaleV = 0.11f;
+        noise.m_rAngle = p.angle;
+        noise.m_rPanH = 13.37f;
+        noise.m_rPanV = -7.71f;
+        const SSeamReport r = Seams(noise, 150, 110, 1.0f, 0);
+        EXPECT_LT(r.repeatMismatch, 0.002) << p.pattern << " " << p.mask;
+        EXPECT_LE(r.seamStep, r.worstStep * 1.25 + 256.0) << p.pattern << " " << p.mask;
+    }
 }
 
 // The crack types lay their dendrites on every other cell of a checkerboard,

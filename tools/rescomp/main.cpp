@@ -304,7 +304,10 @@ int main(int argc, char** argv)
     long r = file.Open(&ref, 2);
     if (r == 0)
         r = WriteChunks(file, chunks);
-    file.Close();
+    // A buffered write the system refuses is answered by Close.
+    const long closed = file.Close();
+    if (r == 0)
+        r = closed;
     std::error_code error;
     if (r == 0)
         fs::rename(temporary, output, error);

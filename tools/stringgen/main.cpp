@@ -58,7 +58,10 @@ bool ConvertToUtf16(const char* source, const char* target)
         r = file.WriteUnicodeEndianID();
     if (r == 0)
         r = file.WriteString(text, 0);
-    file.Close();
+    // A buffered write the system refuses is answered by Close.
+    const long closed = file.Close();
+    if (r == 0)
+        r = closed;
     if (r)
     {
         std::fprintf(stderr, "pigmora-stringgen: cannot write %s (%ld)\n", target, r);
