@@ -70,6 +70,16 @@ void BM_StretchBlitGrey(benchmark::State& state)
 {
     const int32_t from = int32_t(state.range(0)), to = int32_t(state.range(1));
     CImage8 src(from, from), dst(to, to);
+    {
+        CImNav8 nav(&src);
+        uint32_t seed = 99;
+        for (int32_t y = 0; y < from; ++y)
+            for (int32_t x = 0; x < from; ++x)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                nav.Row(y)[x] = (unsigned char)(seed >> 24);
+            }
+    }
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(CStretcher::StretchBlit(&dst, &src, 0));
