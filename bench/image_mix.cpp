@@ -45,50 +45,36 @@ void Report(benchmark::State& state, int32_t side)
         pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Arguments: mode, side.
-void BM_Mix(benchmark::State& state)
+// Arguments: mode, side. Mixes two filled images of that side into a third.
+template <class TImage, class TMode>
+void MixArea(benchmark::State& state, long (*mix)(TImage*, TImage*, TImage*, TMode))
 {
-    const auto mode = CLayerMix::EMixMode(state.range(0));
+    const auto mode = TMode(state.range(0));
     const int32_t side = int32_t(state.range(1));
-    CImage top(side, side), bottom(side, side), dst(side, side);
+    TImage top(side, side), bottom(side, side), dst(side, side);
     Fill(top, 1);
     Fill(bottom, 2);
     for (auto _ : state)
     {
-        CLayerMix::Mix(&dst, &top, &bottom, mode);
+        mix(&dst, &top, &bottom, mode);
         benchmark::ClobberMemory();
     }
     Report(state, side);
+}
+
+void BM_Mix(benchmark::State& state)
+{
+    MixArea<CImage, CLayerMix::EMixMode>(state, CLayerMix::Mix);
 }
 
 void BM_Mix64(benchmark::State& state)
 {
-    const auto mode = CLayerMix::EMixMode(state.range(0));
-    const int32_t side = int32_t(state.range(1));
-    CImage64 top(side, side), bottom(side, side), dst(side, side);
-    Fill(top, 1);
-    Fill(bottom, 2);
-    for (auto _ : state)
-    {
-        CLayerMix::Mix64(&dst, &top, &bottom, mode);
-        benchmark::ClobberMemory();
-    }
-    Report(state, side);
+    MixArea<CImage64, CLayerMix::EMixMode>(state, CLayerMix::Mix64);
 }
 
 void BM_MixMono(benchmark::State& state)
 {
-    const auto mode = CLayerMix::EMixMode(state.range(0));
-    const int32_t side = int32_t(state.range(1));
-    CImage top(side, side), bottom(side, side), dst(side, side);
-    Fill(top, 1);
-    Fill(bottom, 2);
-    for (auto _ : state)
-    {
-        CLayerMix::MixMono(&dst, &top, &bottom, mode);
-        benchmark::ClobberMemory();
-    }
-    Report(state, side);
+    MixArea<CImage, CLayerMix::EMixMode>(state, CLayerMix::MixMono);
 }
 
 // The same through the procedure table, one call per pixel, as the widget
@@ -118,17 +104,7 @@ void BM_MixFunctionPerPixel(benchmark::State& state)
 
 void BM_PixelMix(benchmark::State& state)
 {
-    const auto mode = CPixelMix::EMixMode(state.range(0));
-    const int32_t side = int32_t(state.range(1));
-    CImage top(side, side), bottom(side, side), dst(side, side);
-    Fill(top, 1);
-    Fill(bottom, 2);
-    for (auto _ : state)
-    {
-        CPixelMix::Mix(&dst, &top, &bottom, mode);
-        benchmark::ClobberMemory();
-    }
-    Report(state, side);
+    MixArea<CImage, CPixelMix::EMixMode>(state, CPixelMix::Mix);
 }
 
 void AllModes(benchmark::internal::Benchmark* b, int modes, std::initializer_list<int64_t> sides)

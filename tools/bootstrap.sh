@@ -6,7 +6,8 @@ PACKAGES=(g++ cmake ninja-build ccache pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
           libicu-dev zlib1g-dev
           qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins qt6-qpa-plugins
-          fonts-dejavu-core locales xvfb xclip qhull-bin pngcheck)
+          fonts-dejavu-core locales xvfb xclip qhull-bin pngcheck
+          libxcb1-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

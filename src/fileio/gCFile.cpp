@@ -28,6 +28,9 @@ constexpr size_t kMaxLine = 0x3FFFFFF0;
 constexpr int64_t kMaxRequest = int64_t(1) << 30;
 } // namespace
 
+// The typed reads and writes, here where ReadFixed and WriteFixed are seen.
+template class gCValueStream<gCFile>;
+
 gCFile::gCFile(long word) : m_nWord(word)
 {
     m_nStreamKind = 1;
@@ -472,61 +475,6 @@ long gCFile::WriteFixed(const void* value, int64_t n)
     return Write(value, n);
 }
 
-long gCFile::ReadInt32(int32_t& value)
-{
-    return ReadFixed(&value, 4);
-}
-
-long gCFile::ReadInt8(char& value)
-{
-    return ReadFixed(&value, 1);
-}
-
-long gCFile::ReadInt16(int16_t& value)
-{
-    return ReadFixed(&value, 2);
-}
-
-long gCFile::ReadInt64(int64_t& value)
-{
-    return ReadFixed(&value, 8);
-}
-
-long gCFile::ReadUint8(uint8_t& value)
-{
-    return ReadFixed(&value, 1);
-}
-
-long gCFile::ReadUint16(uint16_t& value)
-{
-    return ReadFixed(&value, 2);
-}
-
-long gCFile::ReadUint32(uint32_t& value)
-{
-    return ReadFixed(&value, 4);
-}
-
-long gCFile::ReadUint64(uint64_t& value)
-{
-    return ReadFixed(&value, 8);
-}
-
-long gCFile::ReadReal(float& value)
-{
-    return ReadFixed(&value, 4);
-}
-
-long gCFile::ReadReal64(double& value)
-{
-    return ReadFixed(&value, 8);
-}
-
-long gCFile::ReadFlag(int32_t& value)
-{
-    return ReadFixed(&value, 4);
-}
-
 long gCFile::ReadBlock(void* buffer, int64_t n)
 {
     if (!IsOpen())
@@ -539,61 +487,6 @@ long gCFile::ReadBlock(void* buffer, int64_t n)
         return 16;
     const int64_t got = Read(buffer, n);
     return got < n ? 16 : 0;
-}
-
-long gCFile::WriteInt32(int32_t value)
-{
-    return WriteFixed(&value, 4);
-}
-
-long gCFile::WriteInt8(char value)
-{
-    return WriteFixed(&value, 1);
-}
-
-long gCFile::WriteInt16(int16_t value)
-{
-    return WriteFixed(&value, 2);
-}
-
-long gCFile::WriteInt64(int64_t value)
-{
-    return WriteFixed(&value, 8);
-}
-
-long gCFile::WriteUint8(uint8_t value)
-{
-    return WriteFixed(&value, 1);
-}
-
-long gCFile::WriteUint16(uint16_t value)
-{
-    return WriteFixed(&value, 2);
-}
-
-long gCFile::WriteUint32(uint32_t value)
-{
-    return WriteFixed(&value, 4);
-}
-
-long gCFile::WriteUint64(uint64_t value)
-{
-    return WriteFixed(&value, 8);
-}
-
-long gCFile::WriteReal(float value)
-{
-    return WriteFixed(&value, 4);
-}
-
-long gCFile::WriteReal64(double value)
-{
-    return WriteFixed(&value, 8);
-}
-
-long gCFile::WriteFlag(int32_t value)
-{
-    return WriteFixed(&value, 4);
 }
 
 long gCFile::WriteBlock(const void* bytes, int64_t n)
@@ -772,12 +665,7 @@ long gCFile::WriteStream(gCStream* source, uint64_t start, uint64_t count)
         return 6;
     if (!IsOpen())
         return 17;
-    const int64_t length = source->Length();
-    const uint64_t size = length > 0 ? uint64_t(length) : 0;
-    if (start > size)
-        start = size;
-    if (count > size - start)
-        count = size - start;
+    ClampToLength(*source, start, count);
     if (count == 0)
         return 0;
     gCMemFile* memory = dynamic_cast<gCMemFile*>(source);

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "gCStream.h"
+#include "gCValueStream.h"
 
 class gCFRef;
 class gCFRelative;
@@ -19,7 +19,7 @@ class gCFRelative;
 // written to a temporary file in the same folder, and `Close` puts it in the
 // other's place only when every write succeeded; until then, and whenever
 // anything failed, the old file stays as it was.
-class gCFile : public gCStream
+class gCFile : public gCValueStream<gCFile>
 {
 public:
     static constexpr int64_t kBufferSize = 65536;
@@ -74,17 +74,6 @@ public:
     // operating system refuses them (see above for when that is answered).
     long WriteBuffer(const void* bytes, int64_t n);
 
-    long ReadInt32(int32_t& value) override;
-    long ReadInt8(char& value) override;
-    long ReadInt16(int16_t& value) override;
-    long ReadInt64(int64_t& value) override;
-    long ReadUint8(uint8_t& value) override;
-    long ReadUint16(uint16_t& value) override;
-    long ReadUint32(uint32_t& value) override;
-    long ReadUint64(uint64_t& value) override;
-    long ReadReal(float& value) override;
-    long ReadReal64(double& value) override;
-    long ReadFlag(int32_t& value) override;
     // One line of 8-bit text up to a NUL, or through a CR LF or LF CR pair
     // (or a lone CR or LF), whose first byte stays at the end of the line:
     // "ab" CR LF reads as "ab" CR.
@@ -99,17 +88,6 @@ public:
     // the end, and the result is 16.
     long ReadBlock(void* buffer, int64_t n) override;
 
-    long WriteInt32(int32_t value) override;
-    long WriteInt8(char value) override;
-    long WriteInt16(int16_t value) override;
-    long WriteInt64(int64_t value) override;
-    long WriteUint8(uint8_t value) override;
-    long WriteUint16(uint16_t value) override;
-    long WriteUint32(uint32_t value) override;
-    long WriteUint64(uint64_t value) override;
-    long WriteReal(float value) override;
-    long WriteReal64(double value) override;
-    long WriteFlag(int32_t value) override;
     // The bytes, then 0D 0A when asked; never a NUL.
     long WriteAsciiString(const gCString& text, long addLineEnd) override;
     // The units, then CR LF when asked; never a NUL.
@@ -135,6 +113,8 @@ protected:
     long ReadChunk(void* buffer, int64_t n, int64_t& got) override;
 
 private:
+    friend class gCValueStream<gCFile>;
+
     long OpenPath(const gCString& path, long mode);
     long OpenReplacing(const gCString& path, long mode);
     void Adopt(int handle, int64_t length, const gCString& name, long mode);
@@ -179,3 +159,5 @@ private:
     std::string m_sTemporary;
     std::string m_sReplaced;
 };
+
+extern template class gCValueStream<gCFile>;

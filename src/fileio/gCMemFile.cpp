@@ -7,12 +7,10 @@
 namespace
 {
 constexpr int64_t kMaxLength = INT64_MAX - 2 * gCMemFile::kGrowMargin;
-
-template <class T> long WriteValue(gCMemFile& file, T value)
-{
-    return file.WriteBlock(&value, int64_t(sizeof(T)));
-}
 } // namespace
+
+// The typed reads and writes, here where ReadFixed and WriteFixed are seen.
+template class gCValueStream<gCMemFile>;
 
 gCMemFile::gCMemFile()
 {
@@ -201,61 +199,6 @@ long gCMemFile::ReadChunk(void* buffer, int64_t n, int64_t& got)
     return ReadBufferLen(buffer, n, got);
 }
 
-long gCMemFile::ReadInt32(int32_t& value)
-{
-    return ReadFixed(&value, 4);
-}
-
-long gCMemFile::ReadInt8(char& value)
-{
-    return ReadFixed(&value, 1);
-}
-
-long gCMemFile::ReadInt16(int16_t& value)
-{
-    return ReadFixed(&value, 2);
-}
-
-long gCMemFile::ReadInt64(int64_t& value)
-{
-    return ReadFixed(&value, 8);
-}
-
-long gCMemFile::ReadUint8(uint8_t& value)
-{
-    return ReadFixed(&value, 1);
-}
-
-long gCMemFile::ReadUint16(uint16_t& value)
-{
-    return ReadFixed(&value, 2);
-}
-
-long gCMemFile::ReadUint32(uint32_t& value)
-{
-    return ReadFixed(&value, 4);
-}
-
-long gCMemFile::ReadUint64(uint64_t& value)
-{
-    return ReadFixed(&value, 8);
-}
-
-long gCMemFile::ReadReal(float& value)
-{
-    return ReadFixed(&value, 4);
-}
-
-long gCMemFile::ReadReal64(double& value)
-{
-    return ReadFixed(&value, 8);
-}
-
-long gCMemFile::ReadFlag(int32_t& value)
-{
-    return ReadFixed(&value, 4);
-}
-
 long gCMemFile::ReadAsciiString(gCString& text)
 {
     if (!HasData())
@@ -339,61 +282,6 @@ long gCMemFile::WriteBlock(const void* bytes, int64_t n)
     return 0;
 }
 
-long gCMemFile::WriteInt32(int32_t value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteInt8(char value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteInt16(int16_t value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteInt64(int64_t value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteUint8(uint8_t value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteUint16(uint16_t value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteUint32(uint32_t value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteUint64(uint64_t value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteReal(float value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteReal64(double value)
-{
-    return WriteValue(*this, value);
-}
-
-long gCMemFile::WriteFlag(int32_t value)
-{
-    return WriteValue(*this, value);
-}
-
 long gCMemFile::WriteAsciiString(const gCString& text, long addLineEnd)
 {
     if (text.IsEmpty() && !addLineEnd)
@@ -429,12 +317,7 @@ long gCMemFile::WriteStream(gCStream* source, uint64_t start, uint64_t count)
 {
     if (!source)
         return 6;
-    const int64_t length = source->Length();
-    const uint64_t size = length > 0 ? uint64_t(length) : 0;
-    if (start > size)
-        start = size;
-    if (count > size - start)
-        count = size - start;
+    ClampToLength(*source, start, count);
     if (count == 0)
         return 0;
     gCMemFile* memory = dynamic_cast<gCMemFile*>(source);

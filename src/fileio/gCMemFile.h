@@ -1,6 +1,6 @@
 #pragma once
 #include "CMemBlock.h"
-#include "gCStream.h"
+#include "gCValueStream.h"
 
 // The stream over a block of memory: a growable buffer to write into before
 // the bytes are stored or handed on, and a fast reader over data already in
@@ -11,7 +11,7 @@
 // `GetSize()` bytes. Growth happens only when a write or a position reaches
 // the capacity, and then to the new end plus 2048 bytes. Strings are written
 // followed by a NUL (16-bit for UTF-16, one byte for 8-bit text).
-class gCMemFile : public gCStream
+class gCMemFile : public gCValueStream<gCMemFile>
 {
 public:
     static constexpr int64_t kGrowMargin = 2048;
@@ -23,17 +23,6 @@ public:
     explicit gCMemFile(CMemBlock* block);
     ~gCMemFile() override;
 
-    long ReadInt32(int32_t& value) override;
-    long ReadInt8(char& value) override;
-    long ReadInt16(int16_t& value) override;
-    long ReadInt64(int64_t& value) override;
-    long ReadUint8(uint8_t& value) override;
-    long ReadUint16(uint16_t& value) override;
-    long ReadUint32(uint32_t& value) override;
-    long ReadUint64(uint64_t& value) override;
-    long ReadReal(float& value) override;
-    long ReadReal64(double& value) override;
-    long ReadFlag(int32_t& value) override;
     // Mac OS Roman bytes up to the next NUL byte (or the end); a CR LF or LF
     // CR at the end of the text becomes one LF.
     long ReadAsciiString(gCString& text) override;
@@ -46,17 +35,6 @@ public:
     // the end, and the result is 16.
     long ReadBlock(void* buffer, int64_t n) override;
 
-    long WriteInt32(int32_t value) override;
-    long WriteInt8(char value) override;
-    long WriteInt16(int16_t value) override;
-    long WriteInt64(int64_t value) override;
-    long WriteUint8(uint8_t value) override;
-    long WriteUint16(uint16_t value) override;
-    long WriteUint32(uint32_t value) override;
-    long WriteUint64(uint64_t value) override;
-    long WriteReal(float value) override;
-    long WriteReal64(double value) override;
-    long WriteFlag(int32_t value) override;
     // The bytes, then 0D 0A when asked, then a NUL byte; nothing at all for
     // an empty string without line end.
     long WriteAsciiString(const gCString& text, long addLineEnd) override;
@@ -102,10 +80,14 @@ protected:
     long ReadChunk(void* buffer, int64_t n, int64_t& got) override;
 
 private:
+    friend class gCValueStream<gCMemFile>;
+
     bool HasData() const { return m_pBlock && m_pBlock->m_nCount > 0 && m_pBlock->m_pData; }
     // A block of the caller's may have shrunk under us.
     void ClampLength();
     long ReadFixed(void* value, int64_t n);
+    // Through WriteBlock, which a derived stream may take over.
+    long WriteFixed(const void* value, int64_t n) { return WriteBlock(value, n); }
     long WriteTextBytes(const void* bytes, int64_t n);
 
     uint64_t m_nLength = 0;
@@ -113,3 +95,5 @@ private:
     int32_t m_fOwnsBlock = 0;
     CMemBlock* m_pBlock = nullptr;
 };
+
+extern template class gCValueStream<gCMemFile>;

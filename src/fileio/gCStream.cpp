@@ -28,6 +28,15 @@ template <class T> T Reversed(T value)
     return value;
 }
 
+// Hands each field to `step` in order, stopping at the first failure, whose
+// code it answers.
+template <class Step, class... Fields> long InOrder(Step step, Fields&... fields)
+{
+    long result = 0;
+    (((result = step(fields)) == 0) && ...);
+    return result;
+}
+
 template <class T, class Read> long ReadFlipped(T& value, Read read)
 {
     T raw = value;
@@ -87,116 +96,82 @@ long gCStream::WriteUnicodeEndianID()
 
 long gCStream::ReadPoint(gCPoint& point)
 {
-    if (long r = ReadInt32(point.x))
-        return r;
-    return ReadInt32(point.y);
+    return InOrder([this](int32_t& v) { return ReadInt32(v); }, point.x, point.y);
 }
 
 long gCStream::ReadRPoint(gCRPoint& point)
 {
-    if (long r = ReadReal(point.x))
-        return r;
-    return ReadReal(point.y);
+    return InOrder([this](float& v) { return ReadReal(v); }, point.x, point.y);
 }
 
 long gCStream::Read3Point(C3Point& point)
 {
-    if (long r = ReadInt32(point.x))
-        return r;
-    if (long r = ReadInt32(point.y))
-        return r;
-    return ReadInt32(point.z);
+    return InOrder([this](int32_t& v) { return ReadInt32(v); }, point.x, point.y, point.z);
 }
 
 long gCStream::Read3RPoint(C3RPoint& point)
 {
-    if (long r = ReadReal(point.x))
-        return r;
-    if (long r = ReadReal(point.y))
-        return r;
-    return ReadReal(point.z);
+    return InOrder([this](float& v) { return ReadReal(v); }, point.x, point.y, point.z);
 }
 
 long gCStream::ReadRect(gCRect& rect)
 {
-    if (long r = ReadInt32(rect.top))
-        return r;
-    if (long r = ReadInt32(rect.left))
-        return r;
-    if (long r = ReadInt32(rect.bottom))
-        return r;
-    return ReadInt32(rect.right);
+    return InOrder([this](int32_t& v) { return ReadInt32(v); }, rect.top, rect.left, rect.bottom,
+                   rect.right);
 }
 
 long gCStream::ReadRRect(gCRRect& rect)
 {
-    if (long r = ReadReal(rect.top))
-        return r;
-    if (long r = ReadReal(rect.left))
-        return r;
-    if (long r = ReadReal(rect.bottom))
-        return r;
-    return ReadReal(rect.right);
+    return InOrder([this](float& v) { return ReadReal(v); }, rect.top, rect.left, rect.bottom,
+                   rect.right);
 }
 
 long gCStream::WritePoint(const gCPoint& point)
 {
-    if (long r = WriteInt32(point.x))
-        return r;
-    return WriteInt32(point.y);
+    return InOrder([this](int32_t v) { return WriteInt32(v); }, point.x, point.y);
 }
 
 long gCStream::WriteRPoint(const gCRPoint& point)
 {
-    if (long r = WriteReal(point.x))
-        return r;
-    return WriteReal(point.y);
+    return InOrder([this](float v) { return WriteReal(v); }, point.x, point.y);
 }
 
 long gCStream::Write3Point(const C3Point& point)
 {
-    if (long r = WriteInt32(point.x))
-        return r;
-    if (long r = WriteInt32(point.y))
-        return r;
-    return WriteInt32(point.z);
+    return InOrder([this](int32_t v) { return WriteInt32(v); }, point.x, point.y, point.z);
 }
 
 long gCStream::Write3RPoint(const C3RPoint& point)
 {
-    if (long r = WriteReal(point.x))
-        return r;
-    if (long r = WriteReal(point.y))
-        return r;
-    return WriteReal(point.z);
+    return InOrder([this](float v) { return WriteReal(v); }, point.x, point.y, point.z);
 }
 
 long gCStream::WriteRect(const gCRect& rect)
 {
-    if (long r = WriteInt32(rect.top))
-        return r;
-    if (long r = WriteInt32(rect.left))
-        return r;
-    if (long r = WriteInt32(rect.bottom))
-        return r;
-    return WriteInt32(rect.right);
+    return InOrder([this](int32_t v) { return WriteInt32(v); }, rect.top, rect.left, rect.bottom,
+                   rect.right);
 }
 
 long gCStream::WriteRRect(const gCRRect& rect)
 {
-    if (long r = WriteReal(rect.top))
-        return r;
-    if (long r = WriteReal(rect.left))
-        return r;
-    if (long r = WriteReal(rect.bottom))
-        return r;
-    return WriteReal(rect.right);
+    return InOrder([this](float v) { return WriteReal(v); }, rect.top, rect.left, rect.bottom,
+                   rect.right);
 }
 
 long gCStream::SetReadWriteTextAsAscii(long asAscii)
 {
     m_fTextAsAscii = asAscii ? 1 : 0;
     return 0;
+}
+
+void gCStream::ClampToLength(gCStream& source, uint64_t& start, uint64_t& count)
+{
+    const int64_t length = source.Length();
+    const uint64_t size = length > 0 ? uint64_t(length) : 0;
+    if (start > size)
+        start = size;
+    if (count > size - start)
+        count = size - start;
 }
 
 long gCStream::ReadPairedLine(gCString& line)

@@ -126,4 +126,8 @@ protected:
     // the swapped reading and are dropped. The position is left after the
     // line end. The caller has checked that there is data.
     long ReadPairedLine(gCString& line);
+
+    // The part of the source that WriteStream copies: `start` and `count`
+    // clamped to the source's length.
+    static void ClampToLength(gCStream& source, uint64_t& start, uint64_t& count);
 };

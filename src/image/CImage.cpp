@@ -3,8 +3,8 @@
 #include "CImNav.h"
 #include "CImageResource.h"
 #include "CRLE.h"
+#include "CRLEImage.h"
 #include "CStretcher.h"
-#include "gCMemory.h"
 
 CImage::CImage(long flag) : CImageBase(flag)
 {
@@ -38,14 +38,12 @@ long CImage::Copy(CImageBase* source)
 
 CImage::~CImage()
 {
-    delete m_pRLE;
-    m_pRLE = nullptr;
+    CRLEImage<CImage, CRLE>::Forget(*this);
 }
 
 void CImage::DestroySurface()
 {
-    delete m_pRLE;
-    m_pRLE = nullptr;
+    CRLEImage<CImage, CRLE>::Forget(*this);
     CImageBase::DestroySurface();
 }
 
@@ -91,53 +89,15 @@ CImage* CImage::CreateSharedFromRes(const gCString& name, gCFile* file, gCResour
 
 long CImage::IsCompressed() const
 {
-    return m_pRLE && m_pRLE->m_fCompressed ? 1 : 0;
+    return CRLEImage<CImage, CRLE>::IsCompressed(*this);
 }
 
 long CImage::Compress()
 {
-    if (m_fPlatformImage || IsCompressed())
-        return 0;
-    delete m_pRLE;
-    m_pRLE = new CRLE;
-    if (!m_pRLE)
-        return 5;
-    long result = 0;
-    if (m_pRLE->TestCompression(this) < CRLE::Threshold(m_nWidth, m_nHeight))
-    {
-        result = m_pRLE->CreateFromImage(this);
-        if (result == 0 && m_pRLE->m_fCompressed)
-        {
-            CImageBase::DestroySurface();
-            m_fHasPixels = 1;
-            return 0;
-        }
-    }
-    delete m_pRLE;
-    m_pRLE = nullptr;
-    return result;
+    return CRLEImage<CImage, CRLE>::Compress(*this);
 }
 
 long CImage::Decompress()
 {
-    if (m_fPlatformImage || !IsCompressed())
-        return 0;
-    const size_t bytes = size_t(m_nHeight) * size_t(m_nWidth) * 4;
-    auto* pixels = static_cast<CPixel*>(gCMemory::m_pAllocProc(bytes));
-    if (!pixels)
-        return 5;
-    if (m_pPixels)
-        gCMemory::m_pFreeProc(m_pPixels);
-    m_pPixels = reinterpret_cast<unsigned char*>(pixels);
-    for (int32_t y = 0; y < m_nHeight; ++y)
-    {
-        CPixel* row = pixels + size_t(y) * size_t(m_nWidth);
-        m_pRLE->StartRLE(0, y);
-        for (int32_t x = 0; x < m_nWidth; ++x)
-            row[x] = m_pRLE->ReadPixel();
-    }
-    delete m_pRLE;
-    m_pRLE = nullptr;
-    m_fHasPixels = 1;
-    return 0;
+    return CRLEImage<CImage, CRLE>::Decompress(*this);
 }

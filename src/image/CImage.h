@@ -3,6 +3,7 @@
 #include "CPixel.h"
 
 class CRLE;
+template <class TImage, class TRLE> class CRLEImage;
 
 // An image of 32-bit CPixel colours. It can trade its pixels for a
 // run-length form (Compress) when that saves at least a fifth, and get them
@@ -60,5 +61,6 @@ protected:
     CRLE* m_pRLE = nullptr;
 
 private:
+    friend class CRLEImage<CImage, CRLE>;
     template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
 };

@@ -2,9 +2,8 @@
 
 #include "CImNav8.h"
 #include "CImageResource.h"
-#include "CRLE.h"
 #include "CRLE8.h"
-#include "gCMemory.h"
+#include "CRLEImage.h"
 
 CImage8::CImage8()
 {
@@ -19,14 +18,12 @@ CImage8::CImage8(int32_t width, int32_t height)
 
 CImage8::~CImage8()
 {
-    delete m_pRLE;
-    m_pRLE = nullptr;
+    CRLEImage<CImage8, CRLE8>::Forget(*this);
 }
 
 void CImage8::DestroySurface()
 {
-    delete m_pRLE;
-    m_pRLE = nullptr;
+    CRLEImage<CImage8, CRLE8>::Forget(*this);
     CImageBase::DestroySurface();
 }
 
@@ -72,53 +69,15 @@ CImage8* CImage8::CreateSharedFromRes(const gCString& name, gCFile* file, gCReso
 
 long CImage8::IsCompressed() const
 {
-    return m_pRLE && m_pRLE->m_fCompressed ? 1 : 0;
+    return CRLEImage<CImage8, CRLE8>::IsCompressed(*this);
 }
 
 long CImage8::Compress()
 {
-    if (m_fPlatformImage || IsCompressed())
-        return 0;
-    delete m_pRLE;
-    m_pRLE = new CRLE8;
-    if (!m_pRLE)
-        return 5;
-    long result = 0;
-    if (m_pRLE->TestCompression(this) < CRLE::Threshold(m_nWidth, m_nHeight))
-    {
-        result = m_pRLE->CreateFromImage(this);
-        if (result == 0 && m_pRLE->m_fCompressed)
-        {
-            CImageBase::DestroySurface();
-            m_fHasPixels = 1;
-            return 0;
-        }
-    }
-    delete m_pRLE;
-    m_pRLE = nullptr;
-    return result;
+    return CRLEImage<CImage8, CRLE8>::Compress(*this);
 }
 
 long CImage8::Decompress()
 {
-    if (m_fPlatformImage || !IsCompressed())
-        return 0;
-    const size_t bytes = size_t(m_nHeight) * size_t(m_nWidth);
-    auto* pixels = static_cast<unsigned char*>(gCMemory::m_pAllocProc(bytes));
-    if (!pixels)
-        return 5;
-    if (m_pPixels)
-        gCMemory::m_pFreeProc(m_pPixels);
-    m_pPixels = pixels;
-    for (int32_t y = 0; y < m_nHeight; ++y)
-    {
-        unsigned char* row = pixels + size_t(y) * size_t(m_nWidth);
-        m_pRLE->StartRLE(0, y);
-        for (int32_t x = 0; x < m_nWidth; ++x)
-            row[x] = m_pRLE->ReadPixel();
-    }
-    delete m_pRLE;
-    m_pRLE = nullptr;
-    m_fHasPixels = 1;
-    return 0;
+    return CRLEImage<CImage8, CRLE8>::Decompress(*this);
 }

@@ -2,6 +2,7 @@
 #include "CImageBase.h"
 
 class CRLE8;
+template <class TImage, class TRLE> class CRLEImage;
 
 // An image of 8-bit values (masks, alpha maps, grey). Like CImage it can
 // trade its pixels for a run-length form.
@@ -35,5 +36,6 @@ protected:
     CRLE8* m_pRLE = nullptr;
 
 private:
+    friend class CRLEImage<CImage8, CRLE8>;
     template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
 };

@@ -62,12 +62,18 @@ bool SameSize(const CImNav& a, const CImNav& b)
     return a.m_pPixels && b.m_pPixels && a.m_nWidth == b.m_nWidth && a.m_nHeight == b.m_nHeight;
 }
 
-long CheckImages(CImage* dst, CImage* src)
+// What the image forms share: 6 for null, equal or pixel-less images or
+// images of different sizes, 5 when either does not lock, else what `op`
+// answers for navigators over the whole images.
+template <class Op> long OnImages(CImage* dst, CImage* src, Op op)
 {
     if (!dst || !src || dst == src || !dst->HasPixels() || !src->HasPixels() ||
         dst->GetWidth() != src->GetWidth() || dst->GetHeight() != src->GetHeight())
         return 6;
-    return 0;
+    CImNav d(dst), s(src);
+    if (!d.m_pPixels || !s.m_pPixels)
+        return 5;
+    return op(d, s);
 }
 
 // The destination's pixels as one run of width × height values, which the
@@ -96,6 +102,32 @@ public:
 private:
     CMemBlockT<uint32_t> m_Copy;
 };
+
+// A median cut of the copy in d to at most `colours` colours; `pixels` are
+// d's pixels as one run of `count` values, which it may reorder.
+using MedianCutter = long (*)(CImNav& d, CImNav& s, uint32_t* pixels, long count, long colours,
+                              long dither);
+
+// What both median cuts do first: the destination becomes a copy of the
+// source; a colour count out of range leaves it so.
+long MedianCutImages(CImage* dst, CImage* src, long colours, long dither, MedianCutter cut)
+{
+    return OnImages(dst, src,
+                    [&](CImNav& d, CImNav& s)
+                    {
+                        if (long r = CStretcher::Blit(&d, &s))
+                            return r;
+                        if (colours < 1 || colours > CImageColourReduction::kMaxColours)
+                            return 0L;
+                        const long count = long(d.m_nWidth) * long(d.m_nHeight);
+                        if (count == 0)
+                            return 0L;
+                        CWorkPixels work(d);
+                        if (!work.m_pPixels)
+                            return 5L;
+                        return cut(d, s, work.m_pPixels, count, colours, dither);
+                    });
+}
 
 // --- The queue of blocks, longest extent first ---
 template <class B> struct CBlockQueue
@@ -468,27 +500,13 @@ long CImageColourReduction::CoordinatePointComparatorLABB(const void* a, const v
 
 // --- Median cut in RGB ---
 
-long CImageColourReduction::Quantize(CImage* dst, CImage* src, long colours, long dither)
+namespace
 {
-    if (long r = CheckImages(dst, src))
-        return r;
-    CImNav d(dst), s(src);
-    if (!d.m_pPixels || !s.m_pPixels)
-        return 5;
-    if (long r = CStretcher::Blit(&d, &s))
-        return r;
-    if (colours < 1 || colours > kMaxColours)
-        return 0;
-
+long CutRGB(CImNav& d, CImNav& s, uint32_t* pixels, long count, long colours, long dither)
+{
     const int32_t width = d.m_nWidth, height = d.m_nHeight;
-    const long count = long(width) * long(height);
-    if (count == 0)
-        return 0;
-    CWorkPixels work(d);
-    if (!work.m_pPixels)
-        return 5;
     CBlockQueue<Block> queue;
-    if (long r = MedianCut<Block, ChannelRGB>(queue, work.m_pPixels, count, colours))
+    if (long r = MedianCut<Block, ChannelRGB>(queue, pixels, count, colours))
         return r;
     const bool single = queue.m_nSize == 1;
 
@@ -585,37 +603,29 @@ long CImageColourReduction::Quantize(CImage* dst, CImage* src, long colours, lon
     }
     return 0;
 }
+} // namespace
+
+long CImageColourReduction::Quantize(CImage* dst, CImage* src, long colours, long dither)
+{
+    return MedianCutImages(dst, src, colours, dither, CutRGB);
+}
 
 // --- Median cut in L*a*b* ---
 
-long CImageColourReduction::QuantizeViaLAB(CImage* dst, CImage* src, long colours, long dither)
+namespace
 {
-    if (long r = CheckImages(dst, src))
-        return r;
-    CImNav d(dst), s(src);
-    if (!d.m_pPixels || !s.m_pPixels)
-        return 5;
-    if (long r = CStretcher::Blit(&d, &s))
-        return r;
-    if (colours < 1 || colours > kMaxColours)
-        return 0;
-
+long CutLAB(CImNav& d, CImNav& s, uint32_t* pixels, long count, long colours, long dither)
+{
     const int32_t width = d.m_nWidth, height = d.m_nHeight;
-    const long count = long(width) * long(height);
-    if (count == 0)
-        return 0;
-    CWorkPixels work(d);
-    if (!work.m_pPixels)
-        return 5;
     {
         uint32_t lastIn = 0, lastOut = 0;
         bool haveLast = false;
         for (long i = 0; i < count; ++i)
         {
-            const uint32_t p = work.m_pPixels[i];
+            const uint32_t p = pixels[i];
             if (p < 0x01000000u)
             {
-                work.m_pPixels[i] = 0;
+                pixels[i] = 0;
                 continue;
             }
             if (!haveLast || (p & 0x00FFFFFF) != (lastIn & 0x00FFFFFF))
@@ -624,11 +634,11 @@ long CImageColourReduction::QuantizeViaLAB(CImage* dst, CImage* src, long colour
                 lastOut = PackLAB(p);
                 haveLast = true;
             }
-            work.m_pPixels[i] = lastOut;
+            pixels[i] = lastOut;
         }
     }
     CBlockQueue<BlockLAB> queue;
-    if (long r = MedianCut<BlockLAB, ChannelLAB>(queue, work.m_pPixels, count, colours))
+    if (long r = MedianCut<BlockLAB, ChannelLAB>(queue, pixels, count, colours))
         return r;
     const bool single = queue.m_nSize == 1;
 
@@ -736,18 +746,20 @@ long CImageColourReduction::QuantizeViaLAB(CImage* dst, CImage* src, long colour
     }
     return 0;
 }
+} // namespace
+
+long CImageColourReduction::QuantizeViaLAB(CImage* dst, CImage* src, long colours, long dither)
+{
+    return MedianCutImages(dst, src, colours, dither, CutLAB);
+}
 
 // --- Channel reduction ---
 
 long CImageColourReduction::QuantizeChannels(CImage* dst, CImage* src, uint8_t red, uint8_t green,
                                              uint8_t blue)
 {
-    if (long r = CheckImages(dst, src))
-        return r;
-    CImNav d(dst), s(src);
-    if (!d.m_pPixels || !s.m_pPixels)
-        return 5;
-    return QuantizeChannels(d, s, red, green, blue);
+    return OnImages(dst, src,
+                    [&](CImNav& d, CImNav& s) { return QuantizeChannels(d, s, red, green, blue); });
 }
 
 long CImageColourReduction::QuantizeChannels(CImNav& dst, CImNav& src, uint8_t red, uint8_t green,
@@ -829,12 +841,9 @@ long CImageColourReduction::QuantizeChannels(CImNav& dst, CImNav& src, uint8_t r
 long CImageColourReduction::ReduceHLS(CImage* dst, CImage* src, uint8_t hue, uint8_t lightness,
                                       uint8_t saturation)
 {
-    if (long r = CheckImages(dst, src))
-        return r;
-    CImNav d(dst), s(src);
-    if (!d.m_pPixels || !s.m_pPixels)
-        return 5;
-    return ReduceHLS(d, s, hue, lightness, saturation);
+    return OnImages(dst, src,
+                    [&](CImNav& d, CImNav& s)
+                    { return ReduceHLS(d, s, hue, lightness, saturation); });
 }
 
 long CImageColourReduction::ReduceHLS(CImNav& dst, CImNav& src, uint8_t hue, uint8_t lightness,
@@ -889,12 +898,7 @@ long CImageColourReduction::ReduceHLS(CImNav& dst, CImNav& src, uint8_t hue, uin
 
 long CImageColourReduction::Island(CImage* dst, CImage* src, long size)
 {
-    if (long r = CheckImages(dst, src))
-        return r;
-    CImNav d(dst), s(src);
-    if (!d.m_pPixels || !s.m_pPixels)
-        return 5;
-    return Island(d, s, size);
+    return OnImages(dst, src, [&](CImNav& d, CImNav& s) { return Island(d, s, size); });
 }
 
 long CImageColourReduction::Island(CImNav& dst, CImNav& src, long size)

@@ -1,31 +1,24 @@
 #pragma once
 #include <cstdint>
 
-#include "CMemBlockT.h"
 #include "CPixel.h"
+#include "CRLECore.h"
 
 class CImage;
 class CImNav;
 
-// The run-length form of a 32-bit image in memory, for mostly flat pictures.
-// Compressed, the block holds 32-bit words: a row table (entry y is the index
-// of row y's first run), then the runs of each row, then one spare 0 word.
-// A run starts with a header word, bit 31 set for a literal run and the pixel
-// count in bits 0 to 30; a repeat run (count ≥ 2) is followed by one pixel
-// word, a literal run by its pixels. Runs never cross rows. Uncompressed, the
-// block holds the raw rows.
-//
-// The object holds one sequential reader (StartRLE, ReadPixel); two threads
-// must not read one object at a time.
-class CRLE : public CMemBlockT<CPixel>
+// The run-length form of a 32-bit image in memory, for mostly flat pictures,
+// in the layout of CRLECore over 32-bit words: a row table of word indexes,
+// then the runs of each row, then one spare 0 word. A run's header word has
+// bit 31 set for a literal run and the pixel count in bits 0 to 30; runs are
+// not limited in length, and fully transparent pixels share a repeat run
+// whatever their colour bits (they read back with the colour bits of the
+// run's first pixel).
+class CRLE : public CRLECore<CRLE, CPixel>
 {
 public:
     CRLE() = default;
     ~CRLE() override;
-
-    // The size under which a run-length form is kept: 80 % of the pixels,
-    // rounded.
-    static int64_t Threshold(int32_t width, int32_t height);
 
     // 5 when the image does not lock (no pixels, or only a run-length form).
     long CreateFromImage(CImage* image);
@@ -43,70 +36,13 @@ public:
     // would not fit.
     long DoCompress(CImNav& nav);
 
-    // Positions the reader on pixel x of row y. Outside the image the reader
-    // is left unpositioned and reads 0.
-    void StartRLE(int32_t x, int32_t y);
-    // The pixel under the reader; the reader moves one pixel on, from the end
-    // of a row into the next. Past the last pixel it reads 0.
-    CPixel ReadPixel()
-    {
-        if (!m_pRead)
-            return CPixel(0);
-        const CPixel v = *m_pRead;
-        if (!m_fCompressed)
-        {
-            if (--m_nRemaining == 0)
-                m_pRead = nullptr;
-            else
-                ++m_pRead;
-        }
-        else if (m_fLiteral)
-        {
-            ++m_pRead;
-            if (--m_nRemaining == 0)
-                NextRun(m_pRead);
-        }
-        else if (--m_nRemaining == 0)
-            NextRun(m_pRead + 1);
-        return v;
-    }
-
-    // The reader's state, saved and restored by the interpolating reader.
-    struct SReader
-    {
-        CPixel* pRead;
-        long fLiteral;
-        int64_t nRemaining;
-    };
-    SReader SaveReader() const { return {m_pRead, m_fLiteral, m_nRemaining}; }
-    void RestoreReader(const SReader& reader)
-    {
-        m_pRead = reader.pRead;
-        m_fLiteral = reader.fLiteral;
-        m_nRemaining = reader.nRemaining;
-    }
-
-    int32_t m_nWidth = 0;
-    int32_t m_nHeight = 0;
-    long m_fCompressed = 0;
-    CPixel* m_pRead = nullptr;
-    long m_fLiteral = 0;
-    // Pixels left in the current run (raw form: in the block), the current
-    // one included.
-    int64_t m_nRemaining = 0;
-
 private:
-    // Takes the run whose header is at `header`; the spare word ends reading.
-    void NextRun(CPixel* header)
+    friend class CRLECore<CRLE, CPixel>;
+    static constexpr int32_t kMaxRun = 0x7FFFFFFF;
+    // Pixels that may share a repeat run: equal words, or both fully
+    // transparent.
+    static bool Same(CPixel a, CPixel b)
     {
-        const uint32_t h = header->Value();
-        if ((h & 0x7FFFFFFF) == 0)
-        {
-            m_pRead = nullptr;
-            return;
-        }
-        m_fLiteral = long(h >> 31);
-        m_nRemaining = h & 0x7FFFFFFF;
-        m_pRead = header + 1;
+        return a.Value() == b.Value() || (a.Value() < 0x01000000 && b.Value() < 0x01000000);
     }
 };

@@ -1,19 +1,18 @@
 #pragma once
 #include <cstdint>
 
-#include "CMemBlockT.h"
+#include "CRLECore.h"
 
 class CImage;
 class CImage8;
 class CImNav;
 class CImNav8;
 
-// The run-length form of an 8-bit image in memory, as CRLE for bytes: a row
-// table of 32-bit byte offsets (native words), the runs, one spare 0 byte.
-// A run's header byte has bit 7 set for a literal run and the count, 1 to
-// 126, in bits 0 to 6; a repeat run (count ≥ 2) is followed by one value
-// byte, a literal run by its bytes. One sequential reader per object.
-class CRLE8 : public CMemBlockT<unsigned char>
+// The run-length form of an 8-bit image in memory, in the layout of CRLECore
+// over bytes: a row table of 32-bit byte offsets (native words), the runs,
+// one spare 0 byte. A run's header byte has bit 7 set for a literal run and
+// the count, 1 to 126, in bits 0 to 6.
+class CRLE8 : public CRLECore<CRLE8, unsigned char>
 {
 public:
     CRLE8() = default;
@@ -37,67 +36,8 @@ public:
     // Raw, zero-filled bytes of that size; 5 without memory.
     long CreateUncompressedBlank(int32_t width, int32_t height);
 
-    void StartRLE(int32_t x, int32_t y);
-    unsigned char ReadPixel()
-    {
-        if (!m_pRead)
-            return 0;
-        const unsigned char v = *m_pRead;
-        if (!m_fCompressed)
-        {
-            if (--m_nRemaining == 0)
-                m_pRead = nullptr;
-            else
-                ++m_pRead;
-        }
-        else if (m_fLiteral)
-        {
-            ++m_pRead;
-            if (--m_nRemaining == 0)
-                NextRun(m_pRead);
-        }
-        else if (--m_nRemaining == 0)
-            NextRun(m_pRead + 1);
-        return v;
-    }
-
-    struct SReader
-    {
-        unsigned char* pRead;
-        long fLiteral;
-        int64_t nRemaining;
-    };
-    SReader SaveReader() const { return {m_pRead, m_fLiteral, m_nRemaining}; }
-    void RestoreReader(const SReader& reader)
-    {
-        m_pRead = reader.pRead;
-        m_fLiteral = reader.fLiteral;
-        m_nRemaining = reader.nRemaining;
-    }
-
-    int32_t m_nWidth = 0;
-    int32_t m_nHeight = 0;
-    long m_fCompressed = 0;
-    unsigned char* m_pRead = nullptr;
-    long m_fLiteral = 0;
-    int64_t m_nRemaining = 0;
-
 private:
-    void NextRun(unsigned char* header)
-    {
-        const unsigned char h = *header;
-        if ((h & 0x7F) == 0)
-        {
-            m_pRead = nullptr;
-            return;
-        }
-        m_fLiteral = (h & 0x80) ? 1 : 0;
-        m_nRemaining = h & 0x7F;
-        m_pRead = header + 1;
-    }
-
-    // The shared encoder over rows of bytes given by a row accessor.
-    template <class Rows> long Estimate(int32_t width, int32_t height, Rows rows) const;
-    template <class Rows> long Encode(int32_t width, int32_t height, Rows rows);
-    template <class Rows> long Create(int32_t width, int32_t height, Rows rows);
+    friend class CRLECore<CRLE8, unsigned char>;
+    static constexpr int32_t kMaxRun = 126;
+    static bool Same(unsigned char a, unsigned char b) { return a == b; }
 };

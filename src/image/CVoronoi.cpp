@@ -146,6 +146,27 @@ void EuclideanRows(CImNav& dst, CEnvelope& envelope)
     }
 }
 
+// The level's crossings between each pixel and the one below it, into the
+// low halves.
+void CrossDown(CImNav& dst, CImNav& src, uint32_t level)
+{
+    const int32_t w = dst.m_nWidth, h = dst.m_nHeight;
+    for (int32_t y = 0; y + 1 < h; ++y)
+    {
+        uint32_t* out0 = Row(dst, y);
+        uint32_t* out1 = Row(dst, y + 1);
+        const uint32_t* in0 = reinterpret_cast<const uint32_t*>(src.Row(y));
+        const uint32_t* in1 = reinterpret_cast<const uint32_t*>(src.Row(y + 1));
+        for (int32_t x = 0; x < w; ++x)
+        {
+            uint32_t a = Low(out0[x]), b = Low(out1[x]);
+            Cross(Low(in0[x]), Low(in1[x]), level, a, b);
+            SetLow(out0[x], a);
+            SetLow(out1[x], b);
+        }
+    }
+}
+
 // Columns are taken a band at a time, so that the image is read and written
 // row by row rather than a pixel per row.
 constexpr int32_t kBand = 16;
@@ -209,20 +230,7 @@ void CVoronoi::TraceContour_(CImNav& dst, CImNav& src, uint32_t level)
             }
         }
     }
-    for (int32_t y = 0; y + 1 < h; ++y)
-    {
-        uint32_t* out0 = Row(dst, y);
-        uint32_t* out1 = Row(dst, y + 1);
-        const uint32_t* in0 = reinterpret_cast<const uint32_t*>(src.Row(y));
-        const uint32_t* in1 = reinterpret_cast<const uint32_t*>(src.Row(y + 1));
-        for (int32_t x = 0; x < w; ++x)
-        {
-            uint32_t a = Low(out0[x]), b = Low(out1[x]);
-            Cross(Low(in0[x]), Low(in1[x]), level, a, b);
-            SetLow(out0[x], a);
-            SetLow(out1[x], b);
-        }
-    }
+    CrossDown(dst, src, level);
 }
 
 void CVoronoi::ExtrudeContourV_(CImNav& dst, CImNav& src, uint32_t level)
@@ -236,20 +244,7 @@ void CVoronoi::ExtrudeContourV_(CImNav& dst, CImNav& src, uint32_t level)
             if (Low(in[x]) == level)
                 SetLow(out[x], kContour);
     }
-    for (int32_t y = 0; y + 1 < h; ++y)
-    {
-        uint32_t* out0 = Row(dst, y);
-        uint32_t* out1 = Row(dst, y + 1);
-        const uint32_t* in0 = reinterpret_cast<const uint32_t*>(src.Row(y));
-        const uint32_t* in1 = reinterpret_cast<const uint32_t*>(src.Row(y + 1));
-        for (int32_t x = 0; x < w; ++x)
-        {
-            uint32_t a = Low(out0[x]), b = Low(out1[x]);
-            Cross(Low(in0[x]), Low(in1[x]), level, a, b);
-            SetLow(out0[x], a);
-            SetLow(out1[x], b);
-        }
-    }
+    CrossDown(dst, src, level);
     ExtrudeV_(dst);
 }
 

@@ -6,6 +6,7 @@
 #include "gCResourceObject.h"
 
 template <class TList, class TImage> class CImageListReader;
+template <class TList, class TImage> class CImageListCore;
 
 // An ordered list of 32-bit images (CImage) loaded by name from the resource file
 // ('imlt' blocks). The list either owns private copies of its images or
@@ -71,5 +72,5 @@ protected:
 
 private:
     friend class CImageListReader<gCImageList, CImage>;
-    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
+    friend class CImageListCore<gCImageList, CImage>;
 };

@@ -6,6 +6,7 @@
 #include "gCResourceObject.h"
 
 template <class TList, class TImage> class CImageListReader;
+template <class TList, class TImage> class CImageListCore;
 
 // An ordered list of 8-bit images (CImage8) loaded by name from the resource file
 // ('iml8' blocks). The list either owns private copies of its images or
@@ -68,5 +69,5 @@ protected:
 
 private:
     friend class CImageListReader<gCImageList8, CImage8>;
-    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
+    friend class CImageListCore<gCImageList8, CImage8>;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 #include "CBackdrop.h"
 #include "CPasteboard.h"
@@ -24,7 +25,6 @@ constexpr unsigned long kThreadPoolLimit = 20;
 CAppBase::CAppBase()
 {
     m_pApp = this;
-    CPlatformAudioManager::SetAppManager(&m_AudioManager);
     // The table is read from worker threads: fill it once, not under them.
     static std::once_flag sinCosFilled;
     std::call_once(sinCosFilled, InitSinCosLut);
@@ -75,8 +75,6 @@ CAppBase::~CAppBase()
     if (m_fNetworkingActive)
         ShutDownNetworking();
     m_aObjectFactoryList.RemoveAll();
-    if (CPlatformAudioManager::AppManager() == &m_AudioManager)
-        CPlatformAudioManager::SetAppManager(nullptr);
     if (m_pApp == this)
         m_pApp = nullptr;
 }
@@ -118,6 +116,162 @@ long CAppBase::CalculateProcessorCount()
 long CAppBase::Initialize(gCString)
 {
     return 0;
+}
+
+long CAppBase::InitServices()
+{
+    const long processors = CalculateProcessorCount();
+    m_nProcessorCount = processors > 0 ? processors : 1;
+    if (m_pTabletServices)
+        return 0;
+    m_pTabletServices = new CTabletServices;
+    if (!m_pTabletServices)
+        return 5;
+    return m_pTabletServices->SetupServices();
+}
+
+// ---------------------------------------------------------------------------
+// The main window
+
+long CAppBase::MakeWindow(CBackdrop* backdrop, long extra, long width, long height, const char* title,
+                          long showMenuBar)
+{
+    CWindowBase* window = NewWindow();
+    if (!window)
+        return 5;
+    m_pMainWnd = window;
+    // (A size of 0 x 0 would come from the backdrop's positioner, which the
+    // widget toolkit brings; this form makes no window here anyway.)
+    if (!showMenuBar)
+        window->m_fOSMenuHidden = 1;
+    window->AttachBackdrop(backdrop, 1);
+    if (!window->MakeWindow(width, height, gCString(title ? title : ""), extra))
+    {
+        window->AttachBackdrop(nullptr, 0);
+        return 1;
+    }
+    return CompleteWindow(window);
+}
+
+long CAppBase::MakeWindow(CBackdrop* backdrop, long extra, long flags, gCRPoint size, gCRPoint position,
+                          const char* title, long showMenuBar)
+{
+    CWindowBase* window = NewWindow();
+    if (!window)
+        return 5;
+    m_pMainWnd = window;
+    if (!showMenuBar)
+        window->m_fOSMenuHidden = 1;
+    window->AttachBackdrop(backdrop, 1);
+    if (!window->MakeWindow(flags, size, position, gCString(title ? title : ""), extra))
+    {
+        window->AttachBackdrop(nullptr, 0);
+        return 1;
+    }
+    return CompleteWindow(window);
+}
+
+long CAppBase::CompleteWindow(CWindowBase* window)
+{
+    // The window's own default backdrop when none was given.
+    CBackdrop* backdrop = window->GetBackdrop();
+    if (!backdrop)
+        return window->ShowWindow(1);
+    if (long r = backdrop->SetupInterface())
+    {
+        window->AttachBackdrop(nullptr, 0);
+        return r;
+    }
+    backdrop->CreationComplete();
+    if (long r = window->ShowWindow(1))
+    {
+        window->AttachBackdrop(nullptr, 0);
+        return r;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The idle step
+
+long CAppBase::CursorHeartbeat()
+{
+    if (!m_pMainWnd || !m_fCursorHeart)
+        return 0;
+    CBackdrop* backdrop = m_pMainWnd->GetBackdrop();
+    return backdrop ? backdrop->UpdateCursorPos() : 0;
+}
+
+long CAppBase::OnIdle(uint32_t)
+{
+    CursorHeartbeat();
+    // About every 2.5 s.
+    if ((++m_nIdleTicks & 0xFF) == 0)
+        if (CPlatformAudioManager* audio = PlatformAudioManager())
+            audio->GarbageCollection();
+    if (m_fClosing)
+        return 0;
+    if (m_fNetworkingActive)
+        AppNetworkingHeartbeat();
+    if (!m_fBeating)
+        return 2;
+    long r = Heartbeat();
+    if (r || !m_pMainWnd)
+        return r;
+    // A window may come or go during a step: the count is read each time.
+    for (long k = 0; k < m_awndWindows.GetSize(); ++k)
+        if (CWindowBase* window = m_awndWindows[k])
+            if ((r = window->OnRolloverTest()) != 0)
+                return r;
+    for (long k = 0; k < m_awndWindows.GetSize(); ++k)
+        if (CWindowBase* window = m_awndWindows[k])
+            if ((r = window->Heartbeat()) != 0)
+                return r;
+    return 0;
+}
+
+long CAppBase::AppHeartbeat()
+{
+    const long r = OnIdle(0);
+    return r == 2 ? 0 : r;
+}
+
+long CAppBase::RunThread(void (*procedure)(void*), void* argument)
+{
+    if (!m_fMultiThreadEnabled)
+    {
+        procedure(argument);
+        return 0;
+    }
+    if (!m_pThreadPool)
+        return 22;
+    auto* job = new CThreadPool::CSimpleJob(procedure, nullptr);
+    if (!job)
+        return 5;
+    m_pThreadPool->Run(job, argument, 1);
+    return 0;
+}
+
+long CAppBase::RunThread(void (*procedure)(void*, void*), void* first, void* argument)
+{
+    if (!m_fMultiThreadEnabled)
+    {
+        procedure(first, argument);
+        return 0;
+    }
+    if (!m_pThreadPool)
+        return 22;
+    auto* job = new CThreadPool::CHandlerJob(procedure, first, nullptr);
+    if (!job)
+        return 5;
+    m_pThreadPool->Run(job, argument, 1);
+    return 0;
+}
+
+uint32_t CAppBase::GetScreenPixelAtMouse()
+{
+    const gCPoint where = CursorLoc();
+    return GetScreenPixelAtPoint(where.x, where.y);
 }
 
 char* DoAssert(const char* path, unsigned long line)

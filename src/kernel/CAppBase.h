@@ -8,6 +8,8 @@
 #include "gCArray.h"
 #include "gCCmdTarget.h"
 #include "gCRelocatable.h"
+#include "gCPoint.h"
+#include "gCRPoint.h"
 #include "gCString.h"
 
 class CBackdrop;
@@ -44,10 +46,11 @@ template <> struct gCRelocatable<SAppFactoryEntry> : std::true_type
 // resource file, its index and the string table (objects of the streams
 // library, which the kernel does not link) and sets the pointers to them.
 //
-// INCOMPLETE: the start-up sequence (opening the resources, the service step
-// that makes the tablet services, making the main window), the idle step and
-// heartbeat, the input state and the thread jobs of the idle step join with
-// the start-up work.
+// The idle step (OnIdle) runs 100 times a second from the platform's timer;
+// while the heartbeat runs it gives the application and every window their
+// heartbeat. The input state, the cursors and the start-up sequence that
+// needs the window system come from the platform's class; the operations
+// here answer what holds without one (no button or key down, no pixel).
 //
 // Main thread only.
 class CAppBase : public gCCmdTarget
@@ -58,8 +61,7 @@ public:
     // Registers the object in m_pApp, fills the sine table, takes the roots
     // of the installation from the roots service and, when they are known,
     // makes the worker pool (20 threads at most) and registers it as the
-    // application's pool and names the resource files. Its audio manager is
-    // the application's (CPlatformAudioManager::AppManager). Without roots the
+    // application's pool and names the resource files. Without roots the
     // names stay empty and there is no pool.
     CAppBase();
     // Aborts every sound, empties the pools (0 to 5), deletes the thread
@@ -91,6 +93,85 @@ public:
     virtual long IsBeating() const { return m_fBeating; }
     virtual void StartHeartbeat() { m_fBeating = 1; }
     virtual void StopHeartbeat() { m_fBeating = 0; }
+    // The framework cursor follows the mouse at every idle step while the
+    // cursor heartbeat runs: the main window's backdrop moves it (its answer
+    // is given back; 0 without a main window or backdrop).
+    virtual long CursorHeartbeat();
+    virtual void StartCursorHeart() { m_fCursorHeart = 1; }
+    virtual void StopCursorHeart() { m_fCursorHeart = 0; }
+
+    // One idle step; the argument means nothing. First the cursor heartbeat
+    // and, every 256th step, the collection of finished sounds; while
+    // closing nothing more (0). Then the sockets' step when networking is
+    // on. With the heartbeat stopped the answer is 2. Otherwise the
+    // application's Heartbeat, then every window's rollover test, then every
+    // window's Heartbeat, in list order: the first non-zero answer ends the
+    // step and is given back; without a main window no window is visited.
+    virtual long OnIdle(uint32_t);
+    // The step of a nested loop that waits for the mouse: OnIdle, with its 2
+    // (heartbeat stopped) made 0. The platform first dispatches one pending
+    // mouse-up or drag event.
+    virtual long AppHeartbeat();
+    // Dispatches at most one pending mouse-up or drag event and leaves every
+    // other event queued: the platform does it; 0.
+    virtual long PumpMessage() { return 0; }
+    // Runs the procedure on a pool thread and returns at once; the caller is
+    // not told when it ends (a thread group waits). With multithreading off
+    // it runs before this returns. 0; 22 without a pool; 5 when the job
+    // cannot be made (the procedure has then not run).
+    virtual long RunThread(void (*procedure)(void*), void* argument);
+    virtual long RunThread(void (*procedure)(void*, void*), void* first, void* argument);
+    // The platform's own event loop; without one there is nothing to run.
+    virtual long Run() { return 0; }
+
+    // --- Input state. The platform keeps the state of the buttons and keys
+    // as its events arrive; without one nothing is down. ---
+    // The primary button; the secondary button, or the primary button with
+    // the Control key (a Control-click is a right click); the middle button.
+    virtual long LButtonDown() const { return LButtonStillDown(); }
+    virtual long RButtonDown() const { return RButtonStillDown(); }
+    virtual long MButtonDown() const { return MButtonStillDown(); }
+    virtual long LButtonStillDown() const { return 0; }
+    virtual long RButtonStillDown() const { return 0; }
+    virtual long MButtonStillDown() const { return 0; }
+    // Any button at all.
+    virtual long AnyButtonDown() const { return 0; }
+    virtual long AnyButtonStillDown() const { return AnyButtonDown(); }
+    virtual long ButtonDownsInQueue() const { return 0; }
+    // The key-state codes: 9 Tab, 13 keypad Enter, 27 Escape, '0' to '9',
+    // the letters (either case), 129 Shift, 130 Control, 131 and 132
+    // Option, 133 Command (also while m_fCommandKeyOverride is set), 134 Caps
+    // Lock, 136 and 137 Return, 140 Clear, 141 forward delete, 142 delete,
+    // 143 Space, 144 to 147 right, left, up and down, 148 Home, 149 End, 150
+    // Page Up, 151 Page Down, 152 to 163 F1 to F12, 164 Help (Insert).
+    // Non-zero while the key is down; any other code answers 0.
+    virtual long IsKeyDown(uint32_t) const { return 0; }
+    // Shift, Option and Command; the Command key plays the part of a
+    // control key for the shortcuts, and IsMenuKeyDown is the Control key.
+    virtual long IsShiftKeyDown() const { return IsKeyDown(kKeyShift); }
+    virtual long IsCtrlKeyDown() const { return IsKeyDown(kKeyCommand); }
+    virtual long IsAltKeyDown() const { return IsKeyDown(kKeyOption); }
+    virtual long IsMenuKeyDown() const { return IsKeyDown(kKeyControl); }
+    // The mouse in desktop coordinates, and moving it there (0).
+    virtual gCPoint CursorLoc() const { return gCPoint(); }
+    virtual long SetCursorLoc(gCPoint) { return 0; }
+    // The colour an own window shows at a desktop point, 0xFF000000 | red <<
+    // 16 | green << 8 | blue; 0 over no window of the application or for a
+    // pixel with alpha 0.
+    virtual uint32_t GetScreenPixelAtPoint(long, long) { return 0; }
+    uint32_t GetScreenPixelAtMouse();
+    // The tablet's real-time stylus service has no counterpart on this
+    // platform: there is nothing to flush and its button is never down.
+    void FlushRTS() {}
+    long IsRTSButtonDown() const { return 0; }
+
+    enum
+    {
+        kKeyShift = 129,
+        kKeyControl = 130,
+        kKeyOption = 131,
+        kKeyCommand = 133,
+    };
 
     // The two cursors: the operating system's and the framework's own, which
     // the main window draws. Supplied by the platform side.
@@ -155,6 +236,9 @@ public:
     virtual CTabletServices* TabletServices() { return m_pTabletServices; }
     // Drops the queued key events; the platform does it.
     virtual void FlushKeyboard() {}
+    // Drops the queued mouse-down, mouse-up, move and drag events (for the
+    // tablet services' flush); the platform does it.
+    virtual void FlushMouseEvents() {}
 
     // --- Networking registry ---
     // Connections (opened here or accepted) and listening sockets, owned.
@@ -210,6 +294,16 @@ public:
     virtual long ShowErrorMessage(long code, gCString message);
     // The user's language as the platform names it; -1 here.
     virtual long GetOSLanguageID() const { return -1; }
+    // Settings of the machine and of the user: they persist through the
+    // settings store instead, so each answers 10 and touches nothing.
+    virtual long LocalMachineString(const gCString&, const gCString&, gCString&) { return 10; }
+    virtual long LocalMachineUint32(const gCString&, const gCString&, uint32_t&) { return 10; }
+    virtual long SetLocalMachineString(const gCString&, const gCString&, const gCString&) { return 10; }
+    virtual long SetLocalMachineUint32(const gCString&, const gCString&, uint32_t) { return 10; }
+    virtual long CurrentUserString(const gCString&, const gCString&, gCString&) { return 10; }
+    virtual long CurrentUserUint32(const gCString&, const gCString&, uint32_t&) { return 10; }
+    virtual long SetCurrentUserString(const gCString&, const gCString&, const gCString&) { return 10; }
+    virtual long SetCurrentUserUint32(const gCString&, const gCString&, uint32_t) { return 10; }
     // The stylus in use, and its finger wheel, changed.
     virtual void StylusIDChanged(uint64_t) {}
     virtual void StylusFingerWheelChanged(float) {}
@@ -221,17 +315,37 @@ public:
     // Runs after a failed Initialize: 0, nothing more to report.
     virtual long ExitInstance() { return 0; }
     virtual long Heartbeat() { return 0; }
+    // Makes the main window for the root widget, which the window owns from
+    // then on: a new window (5 when none can be made) becomes m_pMainWnd,
+    // keeps the system's menu bar hidden when showMenuBar is 0, takes the
+    // backdrop and is made by the window system (1 when it is not: the
+    // backdrop is then detached and stays the caller's). Then the backdrop
+    // builds its interface (its failure detaches it and is answered), is
+    // told that its window exists, and the window is shown. `extra` is
+    // handed to the window, which ignores it, and so is the title: the
+    // caller titles the window. The size form makes nothing on this
+    // platform; the position form takes the flags, size and position of
+    // CWindowBase::MakeWindow.
+    virtual long MakeWindow(CBackdrop* backdrop, long extra, long width, long height, const char* title,
+                            long showMenuBar);
+    virtual long MakeWindow(CBackdrop* backdrop, long extra, long flags, gCRPoint size, gCRPoint position,
+                            const char* title, long showMenuBar);
     // A new window of the application's main window class; null without a
     // platform or when memory runs out.
     virtual CWindowBase* NewWindow() { return nullptr; }
     virtual long PaintMessageQueued() { return 0; }
+    // Opens the resource files and loads the string tables; the platform,
+    // which owns them, does it. 0.
+    virtual long InitResFile() { return 0; }
+    // Counts the processors and makes the tablet services (once): 0, 5 when
+    // they cannot be made, else their setup's answer.
+    virtual long InitServices();
     // A forced shut-down and the next start after it.
     virtual long ForceShutdown(long) { return 0; }
     virtual long RecoverFromShutdown(long) { return 0; }
 
-    // The tablet's real-time stylus service has no counterpart on this
-    // platform: there is nothing to flush.
-    void FlushRTS() {}
+    // 0 not started, 1 initialising (and after a failed start), 2 running.
+    long GetStartupState() const { return m_nStartupState; }
 
     // --- The window list ---
     // With add non-zero appends the window (0, or 5 when the list cannot
@@ -245,11 +359,10 @@ public:
     static long RegisterFactory(const char* name, gCResourceObject* (*factory)());
 
     // --- Resources: the resource file, its index, the font resource file,
-    // its index, the string table and the six pools (INCOMPLETE: opening the
-    // files and loading the tables come with the start-up sequence). The
-    // files, indexes and table are objects of the streams library, which the
-    // kernel does not link: the platform's application class owns them and
-    // sets these pointers; null until then. ---
+    // its index, the string table and the six pools. The files, indexes and
+    // table are objects of the streams library, which the kernel does not
+    // link: the platform's application class owns them, opens and loads them
+    // in InitResFile and sets these pointers; null until then. ---
     gCFile* GetResourceFile() const { return m_pfileResource; }
     gCResourceIndex* GetResourceIndex() const { return m_pResourceIndex; }
     gCFile* GetFontFile() const { return m_pfileFont; }
@@ -293,6 +406,9 @@ public:
     CShortcutManagerBase* m_pShortcutManager = nullptr;
 
 protected:
+    // The end of MakeWindow once the window system made the window.
+    long CompleteWindow(CWindowBase* window);
+
     long m_nMacType = 0x3F3F3F3F;
     long m_fBeating = 0;
     long m_fClosing = 0;
@@ -316,7 +432,8 @@ protected:
     gCString m_csFontFileName;
     CMessageHub m_Hub;
     CPlatformAudioManager m_AudioManager;
-    long m_nIdleTicks = 0;
+    // Idle steps so far; wraps.
+    uint32_t m_nIdleTicks = 0;
     CTabletServices* m_pTabletServices = nullptr;
     long m_fNetworkingInitialised = 0;
     long m_fNetworkingActive = 0;

@@ -24,8 +24,6 @@ private:
     CMutex& m_Mutex;
 };
 
-CPlatformAudioManager* g_pAppManager = nullptr;
-
 void PutUint32(char* p, uint32_t value)
 {
     for (int k = 0; k < 4; ++k)
@@ -115,12 +113,7 @@ CPlatformAudioManager::~CPlatformAudioManager()
 
 CPlatformAudioManager* CPlatformAudioManager::AppManager()
 {
-    return CAppBase::m_pApp ? g_pAppManager : nullptr;
-}
-
-void CPlatformAudioManager::SetAppManager(CPlatformAudioManager* manager)
-{
-    g_pAppManager = manager;
+    return CAppBase::m_pApp ? CAppBase::m_pApp->PlatformAudioManager() : nullptr;
 }
 
 long CPlatformAudioManager::Start(CSoundSource* sound, long passes, CMusic::ENote note)

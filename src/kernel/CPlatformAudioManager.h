@@ -71,10 +71,8 @@ public:
     CRecordInstance* GetRecording() const { return m_pRecord; }
 
     // The application object's manager, through which sounds play, or null
-    // without an application object. The application object registers its
-    // own when it is made and clears it when it goes.
+    // without an application object.
     static CPlatformAudioManager* AppManager();
-    static void SetAppManager(CPlatformAudioManager* manager);
 
 private:
     long Start(CSoundSource* sound, long passes, CMusic::ENote note);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "CAppBase.h"
+
 CTabletServices::CTabletServices()
 {
     m_tpLast.m_rPressure = kNoSample;
@@ -61,11 +63,13 @@ long CTabletServices::GetPoint(CTabletPoint& point)
 void CTabletServices::FlushQueue()
 {
     m_tpLast.m_rPressure = kFlushed;
+    if (CAppBase* app = CAppBase::m_pApp)
+        app->FlushMouseEvents();
 }
 
 long CTabletServices::ButtonDown()
 {
-    return 0;
+    return CAppBase::m_pApp ? CAppBase::m_pApp->LButtonDown() : 0;
 }
 
 long CTabletServices::IsWacomTablet()

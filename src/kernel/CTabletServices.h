@@ -33,13 +33,11 @@ public:
     // and the eraser flag is cleared. Otherwise 0, with the reserved word 0;
     // after FlushQueue the pressure reads 0 until the next sample.
     long GetPoint(CTabletPoint& point);
-    // Marks the stored sample as flushed.
-    // INCOMPLETE: dropping the pending mouse events from the framework's
-    // event queue joins this when the content view brings that queue.
+    // Marks the stored sample as flushed and drops the pending mouse-down,
+    // mouse-up, move and drag events of the application's event queue.
     void FlushQueue();
-    // Whether the left button is down now.
-    // INCOMPLETE: answers 0 until the application object offers the input
-    // state (LButtonDown).
+    // Whether the left button is down now (the application's LButtonDown);
+    // 0 without an application object.
     long ButtonDown();
     void SetNumericInput(long numeric) { m_fNumericInput = numeric; }
     // No tablet vendor's driver is asked on this platform: always 0.

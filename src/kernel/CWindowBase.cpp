@@ -66,6 +66,11 @@ intptr_t CWindowBase::AttachBackdrop(CBackdrop* backdrop, long keepSize)
     return reinterpret_cast<intptr_t>(old);
 }
 
+long CWindowBase::MakeWindow(long, gCRPoint, gCRPoint, gCString, long)
+{
+    return 0;
+}
+
 gCString CWindowBase::WindowTitle()
 {
     return gCString();

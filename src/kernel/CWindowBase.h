@@ -44,6 +44,10 @@ public:
     CWindowBase& operator=(const CWindowBase&) = delete;
 
     virtual long MakeWindow(long width, long height, gCString title, long extra) = 0;
+    // Makes the window system's window for the flags, size and position (see
+    // GetWindowTargetSizeAndPosition): 1 when it was made, 0 when not. The
+    // platform's window makes it; here none is made.
+    virtual long MakeWindow(long flags, gCRPoint size, gCRPoint position, gCString title, long extra);
     // The client size; 6 when either side is not positive.
     virtual long SetDisplayMode(long width, long height, long flag) = 0;
     // The client size in fractions of the desktop.

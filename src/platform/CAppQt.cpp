@@ -1,14 +1,27 @@
 #include "CAppQt.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLocale>
+#include <QPixmap>
+#include <QTimer>
+
+#include <string>
+#include <vector>
 
 #include "CBackdrop.h"
 #include "CAppWindow.h"
 #include "CImage.h"
 #include "CPasteboard.h"
+#include "CQtApplicationGlue.h"
+#include "CQtEventQueue.h"
+#include "CQtWindowController.h"
+#include "gCErrors.h"
 #include "gCFTypeList.h"
+#include "gCFileIO.h"
 
 namespace
 {
@@ -84,21 +97,384 @@ CAppQt::~CAppQt()
     gCFTypeList::ClearOSImageTypeList();
 }
 
+namespace
+{
+// Ends every window, the last made first; a window may end others as it
+// goes, so the list is looked at afresh each time.
+void DestroyAllWindows()
+{
+    for (long k = CAppBase::m_awndWindows.GetSize() - 1; k >= 0; --k)
+    {
+        if (k >= CAppBase::m_awndWindows.GetSize())
+            continue;
+        if (CWindowBase* window = CAppBase::m_awndWindows[k])
+            window->DestroyWindow();
+    }
+}
+} // namespace
+
 void CAppQt::DoSystemQuit()
 {
     const long wasClosing = m_fClosing;
     m_fClosing = 1;
-    // A window may end others as it goes: look at the list afresh each time.
-    for (long k = m_awndWindows.GetSize() - 1; k >= 0; --k)
-    {
-        if (k >= m_awndWindows.GetSize())
-            continue;
-        if (CWindowBase* window = m_awndWindows[k])
-            window->DestroyWindow();
-    }
+    DestroyAllWindows();
     m_fEventTimerInstalled = 0;
-    if (!wasClosing && QCoreApplication::instance())
+    if (wasClosing || !QCoreApplication::instance())
+        return;
+    if (CQtApplicationGlue* glue = CQtApplicationGlue::Current())
+        glue->Terminate(0);
+    else
         QCoreApplication::quit();
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+gCString CAppQt::JoinPaths(const gCArray<gCString>& paths)
+{
+    gCString joined;
+    for (long k = 0; k < paths.GetSize(); ++k)
+    {
+        if (k > 0)
+            joined += u'%';
+        joined += paths[k];
+    }
+    return joined;
+}
+
+long CAppQt::InitResFile()
+{
+    // Loaded once per run.
+    gCFTypeList::ClearOSImageTypeList();
+    gCFTypeList::InitOSImageTypeList();
+    gCString name = m_csResourceFolder;
+    name += u":";
+    name += m_csResourceFileName;
+    gCFileIO::InitLoadFile(m_fileResource, name, 1, 0);
+    if (!m_fileResource.IsOpen())
+    {
+        // Without its resources the program has no texts, images or
+        // interface to show: it does not start.
+        m_csStartFailure = m_csApplicationRoot;
+        m_csStartFailure += m_csResourceFolder;
+        m_csStartFailure += u"/";
+        m_csStartFailure += m_csResourceFileName;
+        return 9;
+    }
+    if (long r = m_ResourceIndex.SetupIndex(&m_fileResource))
+        return r;
+
+    name = m_csResourceFolder;
+    name += u":";
+    name += m_csStringFileName;
+    if (gCFileIO::VerifyRelativeName(name, 0))
+        if (long r = m_StringTable.AppendFromRes(name, 1))
+            return r;
+
+    if (m_csFontFileName.IsEmpty())
+        m_csFontFileName = m_csResourceFileName;
+    name = m_csResourceFolder;
+    name += u":";
+    name += m_csFontFileName;
+    gCFileIO::InitLoadFile(m_fileFont, name, 1, 0);
+    return m_fileFont.IsOpen() ? m_FontIndex.SetupIndex(&m_fileFont) : 0;
+}
+
+long CAppQt::MacMain(const gCArray<gCString>& paths)
+{
+    m_aLaunchPaths = paths;
+    m_csStartFailure = gCString();
+    long r = InitResFile();
+    if (!r)
+        r = InitServices();
+    if (r)
+    {
+        ReportError(r, m_csStartFailure);
+        m_fEventTimerInstalled = 0;
+        EndFailedStart();
+        return r;
+    }
+
+    m_nStartupState = 1;
+    const long failure = Initialize(JoinPaths(paths));
+    if (!failure)
+    {
+        m_nStartupState = 2;
+        return 0;
+    }
+    ReportError(failure);
+    m_fEventTimerInstalled = 0;
+    if (m_pMainWnd)
+    {
+        m_pMainWnd->DestroyWindow();
+        m_pMainWnd = nullptr;
+    }
+    if (long exit = ExitInstance())
+        ReportError(exit);
+    // A half-built application is no use to anyone: it ends.
+    EndFailedStart();
+    return failure;
+}
+
+void CAppQt::EndFailedStart()
+{
+    m_fClosing = 1;
+    DestroyAllWindows();
+    m_fEventTimerInstalled = 0;
+    if (CQtApplicationGlue* glue = CQtApplicationGlue::Current())
+        glue->WillTerminate();
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(1);
+}
+
+long CAppQt::Message(uint32_t id, void* data, uint64_t value)
+{
+    if (id == kMsgOpenFiles && data == this && value)
+    {
+        OSFilesDropped(*reinterpret_cast<const gCArray<gCString>*>(uintptr_t(value)));
+        return 1;
+    }
+    return CAppBase::Message(id, data, value);
+}
+
+// ---------------------------------------------------------------------------
+// The idle timer and the event queue
+
+void CAppQt::IdleTick()
+{
+    CQtEventQueue& queue = CQtEventQueue::Instance();
+    if (!m_fEventTimerInstalled || m_fInIdle || queue.IsPumping())
+        return;
+    m_fInIdle = 1;
+    OnIdle(0);
+    m_fInIdle = 0;
+    queue.Drain();
+}
+
+long CAppQt::PumpMessage()
+{
+    if (QCoreApplication::instance())
+    {
+        CQtEventQueue::CPumping pumping;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    m_fLastPumpDispatched = CQtEventQueue::Instance().DispatchMouseUpOrDrag() ? 1 : 0;
+    return 0;
+}
+
+namespace
+{
+// Serves Qt until an event arrives or 10 ms have passed; no input is
+// dispatched meanwhile.
+void WaitForEvents()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    CQtEventQueue::CPumping pumping;
+    QTimer::singleShot(10, Qt::PreciseTimer, application, [] {});
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+} // namespace
+
+long CAppQt::AppHeartbeat()
+{
+    if (long r = PumpMessage())
+        return r;
+    if (!m_fLastPumpDispatched)
+        WaitForEvents();
+    return CAppBase::AppHeartbeat();
+}
+
+long CAppQt::Run()
+{
+    while (!m_fClosing)
+    {
+        if (long r = PumpMessage())
+        {
+            m_fEventTimerInstalled = 0;
+            return r;
+        }
+        if (!m_fLastPumpDispatched)
+            WaitForEvents();
+    }
+    AppClosing();
+    m_fEventTimerInstalled = 0;
+    return 0;
+}
+
+namespace
+{
+// Lets Qt deliver what is pending into the framework's queue.
+void TakePendingEvents()
+{
+    if (!QCoreApplication::instance())
+        return;
+    CQtEventQueue::CPumping pumping;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+} // namespace
+
+void CAppQt::FlushKeyboard()
+{
+    TakePendingEvents();
+    CQtEventQueue::Instance().DropKeys(200);
+}
+
+void CAppQt::FlushMouseEvents()
+{
+    TakePendingEvents();
+    CQtEventQueue::Instance().DropMouse();
+}
+
+// ---------------------------------------------------------------------------
+// Input state
+
+void CAppQt::SetKeyState(uint32_t code, long down)
+{
+    if (code >= 'a' && code <= 'z')
+        code -= 'a' - 'A';
+    if (code == 137)
+        code = 136;
+    if (code < sizeof m_aKeysDown)
+        m_aKeysDown[code] = down ? 1 : 0;
+}
+
+void CAppQt::ReleaseAllKeys()
+{
+    for (uint8_t& key : m_aKeysDown)
+        key = 0;
+}
+
+long CAppQt::LButtonStillDown() const
+{
+    return (m_nButtonState & kButtonPrimary) && !IsMenuKeyDown() ? 1 : 0;
+}
+
+long CAppQt::RButtonStillDown() const
+{
+    return (m_nButtonState & kButtonSecondary) || ((m_nButtonState & kButtonPrimary) && IsMenuKeyDown()) ? 1 : 0;
+}
+
+long CAppQt::MButtonStillDown() const
+{
+    return (m_nButtonState & kButtonMiddle) ? 1 : 0;
+}
+
+long CAppQt::IsKeyDown(uint32_t code) const
+{
+    switch (code)
+    {
+    case 129:
+        return (m_nModifierState & kModShift) ? 1 : 0;
+    case 130:
+        return (m_nModifierState & kModControl) ? 1 : 0;
+    case 131:
+    case 132:
+        return (m_nModifierState & kModOption) ? 1 : 0;
+    case 133:
+        return (m_nModifierState & kModCommand) || m_fCommandKeyOverride ? 1 : 0;
+    case 134:
+        return (m_nModifierState & kModCapsLock) ? 1 : 0;
+    default:
+        break;
+    }
+    if (code >= 'a' && code <= 'z')
+        code -= 'a' - 'A';
+    if (code == 137)
+        code = 136;
+    const bool known = code == 9 || code == 13 || code == 27 || (code >= '0' && code <= '9') ||
+                       (code >= 'A' && code <= 'Z') || code == 136 || (code >= 140 && code <= 164);
+    return known && m_aKeysDown[code] ? 1 : 0;
+}
+
+gCPoint CAppQt::CursorLoc() const
+{
+    const QPoint where = QCursor::pos();
+    return gCPoint(where.x(), where.y());
+}
+
+long CAppQt::SetCursorLoc(gCPoint point)
+{
+    QCursor::setPos(point.x, point.y);
+    return 0;
+}
+
+uint32_t CAppQt::GetScreenPixelAtPoint(long x, long y)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return 0;
+    const QPoint where{int(x), int(y)};
+    auto* controller = dynamic_cast<CQtWindowController*>(QApplication::topLevelAt(where));
+    if (!controller || !controller->Window())
+        return 0;
+    const QPoint local = controller->mapFromGlobal(where);
+    const QImage shown = controller->grab(QRect(local, QSize(1, 1))).toImage();
+    if (shown.isNull())
+        return 0;
+    const QColor colour = shown.pixelColor(0, 0);
+    if (colour.alpha() == 0)
+        return 0;
+    return 0xFF000000u | uint32_t(colour.red()) << 16 | uint32_t(colour.green()) << 8 | uint32_t(colour.blue());
+}
+
+long CAppQt::IsFrontProcess()
+{
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return gui && QGuiApplication::applicationState() == Qt::ApplicationActive ? 1 : 0;
+}
+
+long CAppQt::GetOSLanguageID() const
+{
+    if (!QCoreApplication::instance())
+        return -1;
+    const QStringList languages = QLocale::system().uiLanguages();
+    if (languages.isEmpty())
+        return -1;
+    const QString first = languages.first();
+    gCString identifier;
+    identifier.CopySystemString(reinterpret_cast<const char16_t*>(first.utf16()), long(first.size()));
+    return LanguageIDOf(identifier);
+}
+
+long CAppQt::LanguageIDOf(const gCString& identifier)
+{
+    // The language, and its script when one is named ("zh-Hant"); a region
+    // ("de_AT", "pt-BR", "zh-Hant-TW"), an encoding or a variant is not part
+    // of it.
+    std::u16string text(identifier.c_str(), size_t(identifier.GetLength()));
+    text = text.substr(0, text.find_first_of(u".@"));
+    std::vector<std::u16string> parts;
+    for (size_t start = 0;;)
+    {
+        const size_t end = text.find_first_of(u"-_", start);
+        parts.push_back(text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start));
+        if (end == std::u16string::npos)
+            break;
+        start = end + 1;
+    }
+    std::u16string language = parts[0];
+    if (parts.size() > 1 && parts[1].size() == 4)
+        language += u"-" + parts[1];
+    for (char16_t& c : language)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    static const struct
+    {
+        const char16_t* name;
+        long id;
+    } table[] = {
+        {u"en", 0},  {u"eng", 0},     {u"fr", 1},      {u"fre", 1}, {u"fra", 1}, {u"de", 2},  {u"ger", 2},
+        {u"deu", 2}, {u"it", 3},      {u"ita", 3},     {u"es", 4},  {u"spa", 4}, {u"nl", 5},  {u"dut", 5},
+        {u"nld", 5}, {u"ru", 6},      {u"rus", 6},     {u"zh", 7},  {u"zho", 7}, {u"chi", 7}, {u"zh-hans", 7},
+        {u"zh-hant", 8}, {u"ja", 9},  {u"jpn", 9},     {u"ko", 15},
+    };
+    if (language.empty())
+        return -1;
+    for (const auto& entry : table)
+        if (language == entry.name)
+            return entry.id;
+    return -1;
 }
 
 long CAppQt::Hide()

@@ -4,16 +4,18 @@
 #include "gCResourceIndex.h"
 #include "gCStringTable.h"
 
-// The application object's Qt side: the windows, the cursors, the image
-// clipboard and the system's menu-bar state, over the Qt application that
-// main makes before it. It owns the resource file with its index, the font
+class CQK3UIManager;
+
+// The application object's Qt side: the start-up sequence (MacMain), the
+// idle step the application glue's timer drives (IdleTick), the input state
+// the content views keep up to date, the framework's event queue of the
+// nested loops (PumpMessage), the windows, the cursors, the image clipboard,
+// screen pixels and the user's language, over the Qt application that main
+// makes before it. It owns the resource file with its index, the font
 // resource file with its index and the string table, and hands them to the
 // framework (CAppBase's resource pointers).
 //
-// INCOMPLETE: the start-up sequence (opening those files, the services, the
-// main window through the application's MakeWindow), the idle timer, the
-// input state, the screen pixels and the user's language come with the
-// start-up work; the font manager and the text gamma table are started here
+// INCOMPLETE: the font manager and the text gamma table are started here
 // once the rich-text library exists.
 //
 // This header names no Qt type, so that the program's application class
@@ -26,9 +28,115 @@ public:
     // releases the operating system's image type lists.
     ~CAppQt() override;
 
+    // Documents opened while the application runs: data is the application
+    // object and the value the address of a gCArray<gCString> of their
+    // paths, valid for the time of the call. The application object answers
+    // it by handing the paths to OSFilesDropped.
+    static constexpr uint32_t kMsgOpenFiles = 0xF1000304;
+    // Bits of ModifierState: the keys as the framework names them. Command
+    // is Qt's Ctrl, Option is Alt and Control is Meta.
+    enum
+    {
+        kModCommand = 0x100,
+        kModShift = 0x200,
+        kModCapsLock = 0x400,
+        kModOption = 0x800,
+        kModControl = 0x1000,
+    };
+    // Bits of ButtonState.
+    enum
+    {
+        kButtonPrimary = 1,
+        kButtonSecondary = 2,
+        kButtonMiddle = 4,
+    };
+
+    // --- Start-up ---
+    // The whole start after launching, with the documents to open: the
+    // resources (InitResFile), the services (InitServices), then the
+    // application's Initialize with the paths joined by '%' (the list itself
+    // stays in LaunchPaths, so that a name holding '%' is not split). 0 once
+    // the application runs. A failure is reported and ends the application
+    // (the Qt event loop returns 1): after a failed Initialize the main
+    // window is destroyed and ExitInstance runs (its own failure reported
+    // too); the start-up state stays 1. Answers the failure.
+    long MacMain(const gCArray<gCString>& paths);
+    const gCArray<gCString>& LaunchPaths() const { return m_aLaunchPaths; }
+    static gCString JoinPaths(const gCArray<gCString>& paths);
+    // Loads the operating system's image types, opens Resources/system.grf
+    // under the application root and indexes it, appends Resources/system.gsf
+    // to the string table with replacement when it exists, and indexes the
+    // font resource file (system.grf unless named otherwise). A missing
+    // system.grf answers 9; the other codes are those of the index and the
+    // table.
+    long InitResFile() override;
+    // The message of the last start-up failure, for the report.
+    const gCString& StartFailureDetail() const { return m_csStartFailure; }
+    // Takes the paths of kMsgOpenFiles.
+    long Message(uint32_t id, void* data, uint64_t value) override;
+
+    // --- The idle timer and the event queue ---
+    // One tick of the 0.01 s timer: the idle step, unless the timer is not
+    // installed, a tick is still running or a nested loop is pumping; such
+    // a tick is lost, not queued. Then the input events queued meanwhile are
+    // dispatched.
+    void IdleTick();
+    long IsEventTimerInstalled() const { return m_fEventTimerInstalled; }
+    void SetEventTimerInstalled(long installed) { m_fEventTimerInstalled = installed; }
+    long IsInIdle() const { return m_fInIdle; }
+    // Lets Qt deliver what is pending (into the framework's queue, nothing
+    // dispatched), then dispatches the first queued mouse-up or drag event,
+    // if any; keys and every other event stay queued. 0.
+    long PumpMessage() override;
+    // PumpMessage; when nothing was dispatched, waits for an event or 10 ms;
+    // then the idle step (its 2 made 0).
+    long AppHeartbeat() override;
+    // Pumps and waits until the application closes; then AppClosing. 0.
+    long Run() override;
+    // Drops up to 200 queued key events.
+    void FlushKeyboard() override;
+    void FlushMouseEvents() override;
+
+    // --- Input state, kept by the content views as Qt delivers events ---
+    void SetButtonState(uint32_t buttons) { m_nButtonState = buttons; }
+    void SetModifierState(uint32_t modifiers) { m_nModifierState = modifiers; }
+    uint32_t ButtonState() const { return m_nButtonState; }
+    uint32_t ModifierState() const { return m_nModifierState; }
+    // A key of the key-state codes (see IsKeyDown) went down or up.
+    void SetKeyState(uint32_t code, long down);
+    // Every key up (the keyboard went to another application).
+    void ReleaseAllKeys();
+    void SetCommandKeyOverride(long set) { m_fCommandKeyOverride = set; }
+
+    // The primary button without the Control key; the secondary button, or
+    // the primary with the Control key; the middle button.
+    long LButtonStillDown() const override;
+    long RButtonStillDown() const override;
+    long MButtonStillDown() const override;
+    long AnyButtonDown() const override { return m_nButtonState != 0; }
+    long IsKeyDown(uint32_t code) const override;
+    // The pointer in desktop coordinates, and warping it.
+    gCPoint CursorLoc() const override;
+    long SetCursorLoc(gCPoint point) override;
+    // What a window of this application shows at the desktop point.
+    uint32_t GetScreenPixelAtPoint(long x, long y) override;
+    // 1 while this application is the active one.
+    virtual long IsFrontProcess();
+    // The language the user prefers, as LanguageIDOf names it.
+    long GetOSLanguageID() const override;
+    // The id of a language identifier ("de_AT", "zh-Hant", "pt-BR"): its
+    // language (and script) before any region, lower-cased, looked up in
+    // the framework's table: 0 English, 1 French, 2 German, 3 Italian, 4
+    // Spanish, 5 Dutch, 6 Russian, 7 Chinese (Simplified), 8 Chinese
+    // (Traditional), 9 Japanese, 15 Korean; anything else -1.
+    static long LanguageIDOf(const gCString& identifier);
+    // The system's raw events: none reach the application on this platform.
+    virtual long PlatformMessage(void*, void*, void*) { return 0; }
+
     void AppClosing() override {}
     // Marks the application closing, ends every window (the last made
-    // first) and, the first time, asks the Qt application to quit.
+    // first) and, the first time, asks for the application's termination
+    // (through the application glue, which asks DoOSShutDown).
     void DoSystemQuit() override;
     // The main window goes to the dock and comes back. 0.
     long Hide() override;
@@ -76,12 +184,29 @@ public:
     // shut-down.
     static void CrashHandler();
 
+    // The application's UI manager, which the glue asks to end tooltips, and
+    // the count of menus being tracked; the application class keeps them.
+    CQK3UIManager* m_pUIManager = nullptr;
+    long m_nMenuTrackingCount = 0;
+
 protected:
+    // Ends the application after a failed start: closing, every window
+    // destroyed, no more idle steps, and the Qt event loop asked to return 1.
+    void EndFailedStart();
+
     long m_fCommandKeyOverride = 0;
     long m_fMBarHidden = 0;
     long m_fMBarWasHidden = 0;
     long m_fEventTimerInstalled = 0;
     long m_fInIdle = 0;
+
+    uint32_t m_nButtonState = 0;
+    uint32_t m_nModifierState = 0;
+    // Indexed by the key-state codes; letters under their capitals.
+    uint8_t m_aKeysDown[256] = {};
+    long m_fLastPumpDispatched = 0;
+    gCArray<gCString> m_aLaunchPaths;
+    gCString m_csStartFailure;
 
     gCFile m_fileResource;
     gCStringTable m_StringTable;

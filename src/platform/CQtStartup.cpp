@@ -1,23 +1,26 @@
 #include "CQtStartup.h"
 
 #include "CAlertService.h"
-#include "CApp.h"
+#include "CAppBase.h"
+#include "CAudioService.h"
 #include "CClipboardService.h"
 #include "CClockService.h"
 #include "CDialogService.h"
 #include "CImageCodecService.h"
 #include "CLauncherService.h"
 #include "CQtAlertService.h"
+#include "CQtApplicationGlue.h"
+#include "CQtAudioService.h"
 #include "CQtClipboardService.h"
 #include "CQtClockService.h"
 #include "CQtDialogService.h"
 #include "CQtImageCodecService.h"
 #include "CQtLauncherService.h"
-#include "CQtWindow.h"
-#include "CWindowBase.h"
-#include "gCFTypeList.h"
+#include "CQtScreenService.h"
+#include "CScreenService.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <clocale>
 #include <cstdlib>
 
@@ -26,6 +29,10 @@ struct CQtStartup::SImpl
     std::unique_ptr<QApplication> pApplication;
     CQtAlertService alerts;
     CQtClipboardService clipboard;
+    CQtScreenService screens;
+    std::unique_ptr<CQtAudioService> pAudio;
+    std::unique_ptr<CQtApplicationGlue> pGlue;
+    gCArray<gCString> aFiles;
 };
 
 bool CQtStartup::IsHeadless()
@@ -43,71 +50,66 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // One pixel of the framework's images is one pixel of the screen.
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+    // Strokes need every sample the pointer gives.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
 
     m_pImpl->pApplication = std::make_unique<QApplication>(argc, argv);
     // Numbers in files and prompts are written the same in every locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Pigmora"));
+    // The application ends when it says so, not when its last window goes.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     CAlertService::Install(&m_pImpl->alerts);
     CClipboardService::Install(&m_pImpl->clipboard);
+    CScreenService::Install(&m_pImpl->screens);
     static CQtImageCodecService codecs;
     CImageCodecService::Install(&codecs);
     static CQtDialogService dialogs;
     CDialogService::Install(&dialogs);
     static CQtLauncherService launcher;
     CLauncherService::Install(&launcher);
-    gCFTypeList::InitOSImageTypeList();
+    m_pImpl->pAudio = std::make_unique<CQtAudioService>();
+    CAudioService::Install(m_pImpl->pAudio.get());
+    m_pImpl->pGlue = std::make_unique<CQtApplicationGlue>();
+    // The documents named on the command line, as the system names files to
+    // open at launch.
+    m_pImpl->aFiles = CQtApplicationGlue::FilesOf(QCoreApplication::arguments());
 }
 
 CQtStartup::~CQtStartup()
 {
     // Disposed windows that waited for the event loop go now.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    gCFTypeList::ClearOSImageTypeList();
+    m_pImpl->pGlue.reset();
+    // Every sound queue went with the application object.
+    CAudioService::Install(nullptr);
+    m_pImpl->pAudio.reset();
     CDialogService::Install(nullptr);
     CLauncherService::Install(nullptr);
-    // These two die with the application.
+    // These die with the application.
+    CScreenService::Install(nullptr);
     CClipboardService::Install(nullptr);
     CAlertService::Install(nullptr);
     m_pImpl->pApplication.reset();
 }
 
-CWindowBase* CQtStartup::MakeMainWindow()
+CQtApplicationGlue* CQtStartup::Glue() const
 {
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return nullptr;
-    CWindowBase* window = app->NewWindow();
-    if (!window)
-        return nullptr;
-    CAppBase::m_pMainWnd = window;
-    auto* qtWindow = dynamic_cast<CQtWindow*>(window);
-    if (!qtWindow || !qtWindow->MakeWindow(CWindowBase::kCentreH | CWindowBase::kCentreV | CWindowBase::kResizable,
-                                           gCRPoint(1024, 768), gCRPoint(0, 0), gCString(u"Pigmora"), 0))
-    {
-        window->DestroyWindow();
-        CAppBase::m_pMainWnd = nullptr;
-        return nullptr;
-    }
-    window->SetWindowTitle(gCString(u"Pigmora"));
-    window->ShowWindow(1);
-    return window;
+    return m_pImpl->pGlue.get();
 }
 
 int CQtStartup::Exec()
 {
-    MakeMainWindow();
+    CQtApplicationGlue* glue = m_pImpl->pGlue.get();
+    // The launch runs inside the event loop, so that a failed start can end
+    // it.
+    QTimer::singleShot(0, glue, [this, glue] { glue->Launch(m_pImpl->aFiles); });
     const int result = QApplication::exec();
+    glue->WillTerminate();
     if (CAppBase* app = CAppBase::m_pApp)
         app->DoSystemQuit();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
-}
-
-int CQtStartup::Run(int argc, char** argv)
-{
-    CQtStartup startup(argc, argv);
-    CApp app;
-    return startup.Exec();
 }

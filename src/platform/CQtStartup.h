@@ -1,40 +1,36 @@
 #pragma once
 #include <memory>
 
-class CWindowBase;
+class CQtApplicationGlue;
 
 // The program's start on Qt. main makes one of these first, which makes the
-// Qt application (on the offscreen platform when there is no display) and
-// installs the platform's services; then main makes the application object;
-// Exec opens the main window and runs until the application quits.
-//
-// INCOMPLETE: the application's start-up sequence (resources, services, its
-// own Initialize and idle timer) takes the place of the plain main window
-// made here once it exists.
+// Qt application (on the offscreen platform when there is no display), with
+// every input event delivered as it comes (no merging of moves or tablet
+// samples), and installs the platform's services and the application glue;
+// then main makes the application object; Exec runs the event loop, whose
+// first turn launches the application (CQtApplicationGlue::Launch with the
+// documents of the command line).
 class CQtStartup
 {
 public:
     // The caller's argc must outlive the object.
     CQtStartup(int& argc, char** argv);
     // Ends what Exec left and uninstalls the services the Qt application
-    // served.
+    // served, after the application object has gone.
     ~CQtStartup();
     CQtStartup(const CQtStartup&) = delete;
     CQtStartup& operator=(const CQtStartup&) = delete;
 
-    // Opens the main window (MakeMainWindow) and runs the event loop; once
-    // it ends the application object is asked to quit once more, which ends
-    // every window left. Answers the event loop's result.
+    // Runs the event loop from the launch until the application ends; then
+    // the application object is asked to quit once more, which ends every
+    // window left. Answers the event loop's result: 0, or 1 after a failed
+    // start.
     int Exec();
 
-    // The whole program: a startup, the application object and Exec.
-    static int Run(int argc, char** argv);
+    CQtApplicationGlue* Glue() const;
+
     // True when neither an X nor a Wayland display is reachable.
     static bool IsHeadless();
-    // The application object's main window, titled "Pigmora", centred on
-    // the screen and shown; closing it ends the application. Null without
-    // an application object or when the window cannot be made.
-    static CWindowBase* MakeMainWindow();
 
 private:
     struct SImpl;

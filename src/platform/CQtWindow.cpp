@@ -10,6 +10,7 @@
 
 #include "CBackdrop.h"
 #include "CAppQt.h"
+#include "CQtContentView.h"
 #include "CQtWindowController.h"
 #include "gCErrors.h"
 
@@ -531,4 +532,10 @@ long CQtWindow::SetMinimised(long minimised)
     else
         m_pController->showNormal();
     return 0;
+}
+
+void CQtWindow::AcceptFileDrops(long accept)
+{
+    if (m_pController && m_pController->View())
+        m_pController->View()->setAcceptDrops(accept != 0);
 }

@@ -32,7 +32,7 @@ public:
     // Makes the Qt window for the flags, size and position (see
     // GetWindowTargetSizeAndPosition), hidden; attaches a default backdrop
     // when none is attached. 1 when made, 0 when not (reported).
-    virtual long MakeWindow(long flags, gCRPoint size, gCRPoint position, gCString title, long extra);
+    long MakeWindow(long flags, gCRPoint size, gCRPoint position, gCString title, long extra) override;
     // Sizes the client area to at most the desktop, centred on it while it
     // is smaller; records the size and resizes the backdrop (OnSize). 6 for
     // a side that is not positive.
@@ -82,6 +82,9 @@ public:
     void SetViewBackbufferSize(long width, long height);
     // Miniaturises (1) or restores (0) the Qt window. 0.
     long SetMinimised(long minimised);
+    // Lets files be dropped on the client area (they go to the application's
+    // OSFilesDropped); the application asks for it for its main window.
+    void AcceptFileDrops(long accept);
 
     // Between framework and Qt screen coordinates: the same points, so a
     // point is unchanged and a rectangle is put in order (left ≤ right,

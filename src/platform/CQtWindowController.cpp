@@ -1,17 +1,11 @@
 #include "CQtWindowController.h"
 
 #include <QCloseEvent>
-#include <QImage>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
-#include <algorithm>
 
-#include "CBackdrop.h"
 #include "CAppBase.h"
-#include "CImNavBase.h"
-#include "CImage.h"
+#include "CQtContentView.h"
 #include "CQtWindow.h"
 
 namespace
@@ -33,7 +27,7 @@ Qt::WindowFlags FlagsOf(int style)
 } // namespace
 
 CQtWindowController::CQtWindowController(CQtWindow* window, int style)
-    : QWidget(nullptr, FlagsOf(style)), m_pWindow(window), m_nStyle(style)
+    : QWidget(nullptr, FlagsOf(style)), m_pWindow(window), m_pView(nullptr), m_nStyle(style)
 {
     // What shows where the backdrop has drawn nothing yet.
     QPalette palette = this->palette();
@@ -41,6 +35,9 @@ CQtWindowController::CQtWindowController(CQtWindow* window, int style)
     setPalette(palette);
     setAutoFillBackground(true);
     setMouseTracking(true);
+    m_pView = new CQtContentView(this);
+    m_pView->setGeometry(rect());
+    setFocusProxy(m_pView);
 }
 
 CQtWindowController::~CQtWindowController() = default;
@@ -111,38 +108,11 @@ bool CQtWindowController::event(QEvent* event)
     return handled;
 }
 
-void CQtWindowController::paintEvent(QPaintEvent* event)
-{
-    if (!m_pWindow)
-        return;
-    if (CAppBase* app = CAppBase::m_pApp; app && app->IsAppClosing())
-        return;
-    CBackdrop* backdrop = m_pWindow->GetBackdrop();
-    if (!backdrop || !backdrop->m_pImage)
-        return;
-    // The image's own rows, read in place for the time of the drawing.
-    CImNavBase nav(backdrop->m_pImage, nullptr);
-    if (!nav.m_pPixels || (nav.m_nBytesPerPixel != 4 && nav.m_nBytesPerPixel != 1))
-        return;
-    const QImage image(static_cast<const uchar*>(nav.m_pPixels), nav.m_nWidth, nav.m_nHeight,
-                       nav.m_nRowBytes,
-                       nav.m_nBytesPerPixel == 4 ? QImage::Format_ARGB32_Premultiplied
-                                                 : QImage::Format_Grayscale8);
-    QPainter painter(this);
-    for (const QRect& r : event->region())
-    {
-        const int x0 = std::max(0, r.x());
-        const int y0 = std::max(0, r.y());
-        const int x1 = std::min(image.width(), r.x() + r.width());
-        const int y1 = std::min(image.height(), r.y() + r.height());
-        if (x0 < x1 && y0 < y1)
-            painter.drawImage(QPoint(x0, y0), image, QRect(x0, y0, x1 - x0, y1 - y0));
-    }
-}
-
 void CQtWindowController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    m_pView->setGeometry(rect());
+    m_pView->ClearPresses();
     if (m_pWindow)
         m_pWindow->SetViewBackbufferSize(event->size().width(), event->size().height());
 }

@@ -3,12 +3,14 @@
 #include <QRect>
 #include <QWidget>
 
+class CQtContentView;
 class CQtWindow;
 
-// The Qt top-level widget of a CQtWindow: the system's window, the
-// controller that hears its closing and miniaturising, and the content view
-// that draws the backdrop's off-screen image. Its client area is the
-// framework window's client area.
+// The Qt top-level widget of a CQtWindow: the system's window and the
+// controller that hears its closing and miniaturising. Its one child, the
+// content view, covers the client area, draws the backdrop's off-screen
+// image and takes the input; the client area is the framework window's
+// client area.
 //
 // The widget may outlive its framework window for the rest of an event it is
 // handling (a window closed from its own close button): the window detaches
@@ -31,6 +33,29 @@ public:
     ~CQtWindowController() override;
 
     CQtWindow* Window() const { return m_pWindow; }
+    CQtContentView* View() const { return m_pView; }
+
+    // Holds the widget for the time of an event the framework handles: a
+    // Dispose meanwhile deletes it only once the event loop is back.
+    class CEventScope
+    {
+    public:
+        explicit CEventScope(CQtWindowController* controller) : m_pController(controller)
+        {
+            if (m_pController)
+                ++m_pController->m_nEventDepth;
+        }
+        ~CEventScope()
+        {
+            if (m_pController)
+                --m_pController->m_nEventDepth;
+        }
+        CEventScope(const CEventScope&) = delete;
+        CEventScope& operator=(const CEventScope&) = delete;
+
+    private:
+        CQtWindowController* m_pController;
+    };
     // Hides the widget and lets it go; the controller must not be used
     // afterwards.
     void Dispose();
@@ -50,7 +75,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -59,6 +83,7 @@ private:
     bool IsMainWindow() const;
 
     CQtWindow* m_pWindow;
+    CQtContentView* m_pView;
     int m_nStyle = 0;
     int m_nEventDepth = 0;
 };

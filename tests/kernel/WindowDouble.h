@@ -70,6 +70,12 @@ class CWindowDouble : public CWindowBase
 {
 public:
     long MakeWindow(long, long, gCString, long) override { return 1; }
+    long MakeWindow(long flags, gCRPoint size, gCRPoint position, gCString, long) override
+    {
+        m_aMade.push_back({flags, size, nullptr});
+        m_aMadePositions.push_back(position);
+        return m_nMakeAnswer;
+    }
     long SetDisplayMode(long, long, long) override { return 0; }
     long SetDisplayModeR(float, float, long) override { return 0; }
     long ShowWindow(long show) override
@@ -117,6 +123,10 @@ public:
     };
     long m_fVisible = 1;
     long m_fMouseIn = 1;
+    // What the position form of MakeWindow answers: 1 made, 0 not.
+    long m_nMakeAnswer = 1;
+    std::vector<SFit> m_aMade;
+    std::vector<gCRPoint> m_aMadePositions;
     std::vector<long> m_aShown;
     std::vector<long> m_aMenuHidden;
     std::vector<SFit> m_aFitted;

@@ -1,53 +1,458 @@
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CAlertService.h"
 #include "CApp.h"
-#include "CClipboardService.h"
-#include "CDialogService.h"
-#include "CImageCodecService.h"
-#include "CQtClipboardService.h"
-#include "CQtDialogService.h"
+#include "CAppWindow.h"
+#include "CHeadlessAlertService.h"
+#include "CHeadlessRootsService.h"
+#include "CQK3MenuManager.h"
+#include "CQK3UIManager.h"
+#include "CQtApplicationGlue.h"
 #include "CQtImageCodecService.h"
+#include "CQtMenu.h"
 #include "CQtStartup.h"
 #include "CQtWindow.h"
 #include "CQtWindowController.h"
+#include "CScreenService.h"
+#include "CTabletServices.h"
+#include "QtTestSupport.h"
 #include "gCFTypeList.h"
+#include "gCResourceIndex.h"
+#include "gCStringTable.h"
 
+// The start-up sequence, the idle timer, termination and the menus, on Qt's
+// offscreen platform.
 namespace
 {
-TEST(CQtStartup, TheMainWindowIsTitledAndClosingItEndsTheApplication)
+namespace fs = std::filesystem;
+using Paths = std::vector<std::u16string>;
+
+std::u16string Text(const gCString& s)
+{
+    return std::u16string(s.c_str(), size_t(s.GetLength()));
+}
+
+gCArray<gCString> List(std::initializer_list<const char16_t*> paths)
+{
+    gCArray<gCString> list;
+    for (const char16_t* p : paths)
+        list.Add(gCString(p));
+    return list;
+}
+
+Paths Texts(const gCArray<gCString>& list)
+{
+    Paths texts;
+    for (long k = 0; k < list.GetSize(); ++k)
+        texts.push_back(Text(list[k]));
+    return texts;
+}
+
+// An installation in the test's home: the built resources, or none.
+class CInstallation
+{
+public:
+    explicit CInstallation(bool withResources)
+    {
+        // One per test: the tests run side by side.
+        m_Root = fs::path(PIGMORA_TEST_HOME) / "installations" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(m_Root);
+        fs::create_directories(m_Root);
+        if (withResources)
+            fs::copy(fs::path(PIGMORA_BUILT_RESOURCES), m_Root / "Resources", fs::copy_options::recursive);
+        gCString root;
+        root.Format(u"%s/", m_Root.string().c_str());
+        m_Roots.SetApplicationRoot(root);
+        m_Roots.SetSupportRoot(root);
+        m_pOld = CRootsService::Install(&m_Roots);
+        m_pOldAlerts = CAlertService::Install(&alerts);
+    }
+    ~CInstallation()
+    {
+        CRootsService::Install(m_pOld);
+        CAlertService::Install(m_pOldAlerts);
+        fs::remove_all(m_Root);
+    }
+    CHeadlessAlertService alerts;
+
+private:
+    fs::path m_Root;
+    CHeadlessRootsService m_Roots;
+    CRootsService* m_pOld = nullptr;
+    CAlertService* m_pOldAlerts = nullptr;
+};
+
+// The program's application class as the start-up sees it.
+class CStartApp : public CApp
+{
+public:
+    long Initialize(gCString paths) override
+    {
+        m_aInitialized.push_back(Text(paths));
+        if (m_fMakeWindow)
+        {
+            if (long r = MakeWindow(nullptr, 0, CWindowBase::kCentreH | CWindowBase::kCentreV, gCRPoint(320, 200),
+                                    gCRPoint(0, 0), "Pigmora", 1))
+                return r;
+            m_pMainWnd->SetWindowTitle(gCString(u"Pigmora"));
+            StartHeartbeat();
+        }
+        return m_nInitializeAnswer;
+    }
+    long ExitInstance() override
+    {
+        ++m_nExits;
+        return 0;
+    }
+    long OSFilesDropped(const gCArray<gCString>& paths) override
+    {
+        m_aDropped.push_back(Texts(paths));
+        return 0;
+    }
+    long DoOSShutDown() override
+    {
+        ++m_nShutDownQuestions;
+        return m_nShutDownAnswer;
+    }
+    long Heartbeat() override
+    {
+        ++m_nHeartbeats;
+        if (m_fTickAgain)
+        {
+            // A tick while this one runs (an alert's loop would give one).
+            IdleTick();
+        }
+        return 0;
+    }
+
+    std::vector<std::u16string> m_aInitialized;
+    std::vector<Paths> m_aDropped;
+    long m_nInitializeAnswer = 0;
+    bool m_fMakeWindow = true;
+    int m_nExits = 0;
+    int m_nShutDownQuestions = 0;
+    long m_nShutDownAnswer = 0;
+    int m_nHeartbeats = 0;
+    bool m_fTickAgain = false;
+};
+
+// Runs the event loop with the application's launch as its first turn; a
+// hang fails.
+int Launch(CQtApplicationGlue& glue, const gCArray<gCString>& files, const std::function<void()>& then = {})
+{
+    QTimer::singleShot(0, &glue,
+                       [&]
+                       {
+                           glue.Launch(files);
+                           if (then)
+                               then();
+                       });
+    QTimer::singleShot(5000, &glue, [] { QApplication::exit(99); });
+    return QApplication::exec();
+}
+
+TEST(CQtStartup, TheApplicationIsMadeWithoutCompressionAndWithItsServices)
 {
     int argc = 1;
     char name[] = "test";
     char* argv[] = {name, nullptr};
+    CQtStartup startup(argc, argv);
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_CompressHighFrequencyEvents));
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_CompressTabletEvents));
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    EXPECT_EQ(CQtApplicationGlue::Current(), startup.Glue());
+    EXPECT_FALSE(CScreenService::Current()->Screens().empty());
+}
+
+TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
+{
+    CInstallation installation(true);
+    QApplication application(g_argc, g_argv);
+    CQtImageCodecService codecs;
+    CImageCodecService* oldCodecs = CImageCodecService::Install(&codecs);
+    CQtApplicationGlue glue;
+    CStartApp app;
+    bool checked = false;
+    const int result = Launch(glue, List({u"/w/one.ptg", u"/w/100%.png"}),
+                              [&]
+                              {
+                                  checked = true;
+                                  EXPECT_EQ(app.GetStartupState(), 2);
+                                  EXPECT_GT(app.GetResourceIndex()->GetEntryCount(), 0);
+                                  EXPECT_GT(app.GetStringTable()->GetCount(), 0);
+                                  EXPECT_GT(app.GetFontIndex()->GetEntryCount(), 0)
+                                      << "the fonts come from the resource file itself";
+                                  EXPECT_GT(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
+                                  EXPECT_NE(app.TabletServices(), nullptr);
+                                  // The paths joined for Initialize, and kept whole.
+                                  EXPECT_EQ(app.m_aInitialized, std::vector<std::u16string>({u"/w/one.ptg%/w/100%.png"}));
+                                  EXPECT_EQ(Texts(app.LaunchPaths()), Paths({u"/w/one.ptg", u"/w/100%.png"}));
+                                  auto* window = dynamic_cast<CQtWindow*>(CAppBase::m_pMainWnd);
+                                  ASSERT_NE(window, nullptr);
+                                  EXPECT_EQ(window->IsWindowVisible(), 1);
+                                  EXPECT_EQ(Text(window->WindowTitle()), u"Pigmora");
+                                  EXPECT_TRUE(glue.IsTimerActive());
+                                  // The user closes the window once the timer has ticked.
+                                  QTimer::singleShot(100, window->m_pController,
+                                                     [window] { window->m_pController->close(); });
+                              });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(checked);
+    EXPECT_GT(app.m_nHeartbeats, 0) << "the idle timer ticked";
+    EXPECT_EQ(app.m_aInitialized.size(), 1u) << "finishing the launch does not start it again";
+    EXPECT_EQ(app.IsAppClosing(), 1);
+    EXPECT_EQ(app.m_nShutDownQuestions, 1);
+    EXPECT_FALSE(glue.IsTimerActive());
+    EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
+    EXPECT_TRUE(installation.alerts.Shown().empty());
+    CImageCodecService::Install(oldCodecs);
+}
+
+TEST(CQtStartup, WithoutItsResourceFileTheProgramSaysSoAndEnds)
+{
+    CInstallation installation(false);
+    QApplication application(g_argc, g_argv);
+    CQtApplicationGlue glue;
+    CStartApp app;
+    EXPECT_EQ(Launch(glue, gCArray<gCString>()), 1);
+    ASSERT_EQ(installation.alerts.Shown().size(), 1u);
+    const std::u16string message = Text(installation.alerts.Shown()[0].message);
+    EXPECT_NE(message.find(u"A file could not be located."), std::u16string::npos) << std::string(message.begin(), message.end());
+    EXPECT_NE(message.find(u"Resources/system.grf"), std::u16string::npos);
+    EXPECT_EQ(app.GetResourceIndex()->GetEntryCount(), 0);
+    EXPECT_TRUE(app.m_aInitialized.empty());
+    EXPECT_EQ(app.IsAppClosing(), 1);
+    EXPECT_EQ(app.IsEventTimerInstalled(), 0);
+    EXPECT_FALSE(glue.IsTimerActive());
+}
+
+TEST(CQtStartup, AFailedInitializeIsReportedTheWindowGoesAndTheProgramEnds)
+{
+    CInstallation installation(true);
+    QApplication application(g_argc, g_argv);
+    CQtApplicationGlue glue;
+    CStartApp app;
+    app.m_nInitializeAnswer = 24;
+    EXPECT_EQ(Launch(glue, gCArray<gCString>()), 1);
+    ASSERT_EQ(installation.alerts.Shown().size(), 1u);
+    EXPECT_EQ(Text(installation.alerts.Shown()[0].message), u"An error occurred on attempting to create an object.");
+    EXPECT_EQ(app.m_nExits, 1);
+    EXPECT_EQ(app.GetStartupState(), 1);
+    EXPECT_EQ(CAppBase::m_pMainWnd, nullptr);
+    EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
+    EXPECT_EQ(app.m_aInitialized.size(), 1u) << "not tried again";
+    EXPECT_EQ(app.IsAppClosing(), 1);
+}
+
+TEST(CQtStartup, DocumentsOpenedLaterGoToTheApplicationWhole)
+{
+    CInstallation installation(true);
+    QApplication application(g_argc, g_argv);
+    CQtApplicationGlue glue;
+    CStartApp app;
+    app.m_fMakeWindow = false;
+    Launch(glue, gCArray<gCString>(),
+           [&]
+           {
+               glue.OpenFiles(List({u"/w/50% grey.ptg", u"/w/b.png"}));
+               QApplication::exit(0);
+           });
+    EXPECT_EQ(app.m_aInitialized, std::vector<std::u16string>({u""}));
+    ASSERT_EQ(app.m_aDropped.size(), 1u);
+    EXPECT_EQ(app.m_aDropped[0], Paths({u"/w/50% grey.ptg", u"/w/b.png"}));
+    // The message itself carries the list to the application.
+    gCArray<gCString> paths = List({u"/x.ptg"});
+    EXPECT_NE(app.PassMessage(CAppQt::kMsgOpenFiles, &app, uint64_t(reinterpret_cast<uintptr_t>(&paths))), 0);
+    EXPECT_EQ(app.m_aDropped.back(), Paths({u"/x.ptg"}));
+}
+
+TEST(CQtStartup, QuittingTwiceEndsOnceAndACancelledTerminationKeepsTheLoop)
+{
+    QApplication application(g_argc, g_argv);
+    CQtApplicationGlue glue;
+    CStartApp app;
+    app.m_nShutDownAnswer = 4;
+    bool stillRunning = false;
+    QTimer::singleShot(0, &glue,
+                       [&]
+                       {
+                           EXPECT_FALSE(glue.Terminate(0));
+                           QTimer::singleShot(20, &glue,
+                                              [&]
+                                              {
+                                                  stillRunning = true;
+                                                  app.m_nShutDownAnswer = 0;
+                                                  app.DoSystemQuit();
+                                                  app.DoSystemQuit();
+                                              });
+                       });
+    QTimer::singleShot(5000, &glue, [] { QApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(stillRunning);
+    // Asked for the cancelled termination and for the first quit only: the
+    // second quit did not terminate again.
+    EXPECT_EQ(app.m_nShutDownQuestions, 2);
+}
+
+TEST(CQtStartup, ATickWhileATickRunsIsLostAndATickWaitsForTheTimer)
+{
+    QApplication application(g_argc, g_argv);
+    CQtApplicationGlue glue;
+    CStartApp app;
+    app.StartHeartbeat();
+    app.IdleTick();
+    EXPECT_EQ(app.m_nHeartbeats, 0) << "no timer installed";
+    app.SetEventTimerInstalled(1);
+    app.m_fTickAgain = true;
+    app.IdleTick();
+    EXPECT_EQ(app.m_nHeartbeats, 1) << "the tick inside did nothing";
+    app.m_fTickAgain = false;
+    app.IdleTick();
+    EXPECT_EQ(app.m_nHeartbeats, 2) << "the next one runs";
+
+    // The timer ticks on its own, about every 10 ms.
+    glue.InstallEventTimer();
+    EXPECT_TRUE(Eventually([&] { return app.m_nHeartbeats >= 6; }, 2000));
+    app.DoSystemQuit();
+}
+
+// The command system's menu manager and UI manager, recording.
+class CRecordingMenus : public CQK3MenuManager
+{
+public:
+    void ClearCustomData() override { m_aLog.push_back("clear"); }
+    long IsItemTicked(long menu, uint32_t tag) override
     {
-        CQtStartup startup(argc, argv);
-        EXPECT_NE(dynamic_cast<CQtImageCodecService*>(CImageCodecService::Current()), nullptr);
-        EXPECT_NE(dynamic_cast<CQtDialogService*>(CDialogService::Current()), nullptr);
-        EXPECT_NE(dynamic_cast<CQtClipboardService*>(CClipboardService::Current()), nullptr);
-        EXPECT_GT(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
-        CApp app;
-        bool seen = false;
-        QTimer::singleShot(0, QCoreApplication::instance(),
-                           [&]
-                           {
-                               auto* window = dynamic_cast<CQtWindow*>(CAppBase::m_pMainWnd);
-                               ASSERT_NE(window, nullptr);
-                               seen = true;
-                               EXPECT_EQ(window->WindowTitle(), gCString(u"Pigmora"));
-                               EXPECT_EQ(window->IsWindowVisible(), 1);
-                               window->m_pController->close();
-                           });
-        QTimer::singleShot(5000, QCoreApplication::instance(), [] { QApplication::exit(99); }); // a hang fails
-        EXPECT_EQ(startup.Exec(), 0);
-        EXPECT_TRUE(seen);
-        EXPECT_EQ(app.IsAppClosing(), 1);
-        EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
+        m_aLog.push_back("ticked? " + std::to_string(menu) + " " + std::to_string(tag));
+        return tag == 2;
     }
-    EXPECT_EQ(dynamic_cast<CQtDialogService*>(CDialogService::Current()), nullptr);
-    EXPECT_EQ(dynamic_cast<CQtClipboardService*>(CClipboardService::Current()), nullptr);
-    EXPECT_EQ(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
+    long IsItemDisabled(long, uint32_t tag) override { return tag == 3; }
+    long HandleMenuMessage(uint32_t menu, long tag, gCCmdTarget* handler) override
+    {
+        m_aLog.push_back("run " + std::to_string(menu) + " " + std::to_string(tag) + (handler ? " handled" : ""));
+        return 0;
+    }
+    long UpdateMenuBeforeDisplay(long menu, void*) override
+    {
+        m_aLog.push_back("update " + std::to_string(menu));
+        return 0;
+    }
+    std::vector<std::string> m_aLog;
+};
+
+class CRecordingUI : public CQK3UIManager
+{
+public:
+    long EndToolTip(long a, long b) override
+    {
+        m_aEnded.push_back({a, b});
+        return 0;
+    }
+    std::vector<std::pair<long, long>> m_aEnded;
+};
+
+TEST(CQtApplicationGlue, MenusAreValidatedOncePerPassAndRunThroughTheMenuManager)
+{
+    QApplication application(g_argc, g_argv);
+    CQtApplicationGlue glue;
+    CStartApp app;
+    CRecordingMenus menus;
+    CRecordingUI ui;
+    ui.m_pMenuManager = &menus;
+
+    // Before the command system is up every item may be chosen.
+    CQtMenu early(QStringLiteral("File"), nullptr, 7);
+    QAction* lone = early.addAction(QStringLiteral("Open"));
+    lone->setEnabled(false);
+    glue.MenuWillShow(&early);
+    EXPECT_TRUE(lone->isEnabled());
+    glue.MenuDidHide(&early);
+
+    gCCmdTarget::SetUIModule(&ui);
+    gCCmdTarget handler;
+    CQtMenu menu(QStringLiteral("Edit"), &handler, 12);
+    QAction* items[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        items[k] = menu.addAction(QString::number(k + 1));
+        CQtMenu::SetTag(items[k], uint32_t(k + 1));
+    }
+    // The cursor is the main window's to show.
+    ASSERT_EQ(app.Initialize(gCString()), 0);
+    app.HideSystemCursor();
+    glue.MenuWillShow(&menu);
+    EXPECT_EQ(app.IsSystemCursorVisible(), 1) << "the cursor shows while a menu is open";
+    EXPECT_EQ(app.m_nMenuTrackingCount, 1);
+    EXPECT_EQ(menus.m_aLog, std::vector<std::string>({"update 12", "clear", "ticked? 12 1", "ticked? 12 2", "ticked? 12 3"}));
+    EXPECT_FALSE(items[0]->isChecked());
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_TRUE(items[1]->isEnabled());
+    EXPECT_FALSE(items[2]->isEnabled());
+    EXPECT_EQ(menus.m_fValidationPass, 1);
+    items[0]->trigger();
+    EXPECT_EQ(menus.m_aLog.back(), "run 12 1 handled");
+    glue.MenuDidHide(&menu);
+    EXPECT_EQ(app.IsSystemCursorVisible(), 0) << "hidden again";
+    EXPECT_EQ(app.m_nMenuTrackingCount, 0);
+    EXPECT_EQ(menus.m_fValidationPass, 0);
+
+    // A plain menu: id -1, and its items run nothing.
+    QMenu plain;
+    QAction* item = plain.addAction(QStringLiteral("x"));
+    CQtMenu::SetTag(item, 5);
+    glue.AttachMenu(&plain);
+    menus.m_aLog.clear();
+    glue.MenuWillShow(&plain);
+    EXPECT_EQ(menus.m_aLog, std::vector<std::string>({"clear", "ticked? -1 5"}));
+    item->trigger();
+    EXPECT_EQ(menus.m_aLog.back(), "ticked? -1 5");
+    glue.MenuDidHide(&plain);
+
+    // The application hidden or inactive: the tooltip goes.
+    app.m_pUIManager = &ui;
+    glue.ApplicationDeactivated();
+    EXPECT_EQ(ui.m_aEnded, (std::vector<std::pair<long, long>>{{1, 0}}));
+    gCCmdTarget::SetUIModule(nullptr);
+    app.DoSystemQuit();
+}
+
+TEST(CAppQt, TheLanguageIsTheFirstPreferredOnesLanguageAndScript)
+{
+    struct
+    {
+        const char16_t* preferred;
+        long id;
+    } cases[] = {
+        {u"en", 0},       {u"en_GB", 0}, {u"en-US", 0},      {u"fr_FR.UTF-8", 1}, {u"de_AT", 2},   {u"deu", 2},
+        {u"it", 3},       {u"es-419", 4}, {u"nl_BE", 5},     {u"ru", 6},          {u"zh", 7},      {u"zh-Hans", 7},
+        {u"zh-Hant", 8},  {u"zh-Hant-TW", 8}, {u"ja_JP", 9}, {u"ko", 15},         {u"pt", -1},     {u"pt-BR", -1},
+        {u"", -1},        {u"C", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAppQt::LanguageIDOf(gCString(c.preferred)), c.id)
+            << std::string(c.preferred, c.preferred + std::char_traits<char16_t>::length(c.preferred));
+}
+
+TEST(CAppQt, TheScreenPixelIsWhatTheApplicationsWindowShows)
+{
+    QApplication application(g_argc, g_argv);
+    CStartApp app;
+    auto* window = static_cast<CAppWindow*>(app.NewWindow());
+    ASSERT_EQ(window->MakeWindow(0, gCRPoint(100, 80), gCRPoint(200, 150), gCString(), 0), 1);
+    window->ShowWindow(1);
+    const gCRect client = window->ClientArea();
+    EXPECT_EQ(app.GetScreenPixelAtPoint(client.left + 10, client.top + 10), 0xFFFFFFFFu) << "its background";
+    EXPECT_EQ(app.GetScreenPixelAtPoint(5, 5), 0u) << "over no window of ours";
+    app.DoSystemQuit();
 }
 } // namespace

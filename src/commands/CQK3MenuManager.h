@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+#include "gCBaseObject.h"
+
+class gCCmdTarget;
+
+// The command system's menu manager as the platform's menus call it.
+// INCOMPLETE: only the interface the menu bridge needs; the command system
+// brings the manager itself, and tests use a recording double.
+class CQK3MenuManager : public gCBaseObject
+{
+public:
+    virtual ~CQK3MenuManager() = default;
+
+    // Forgets what the menus showed last time; once per validation pass.
+    virtual void ClearCustomData() = 0;
+    // Non-zero when the item of the menu is to be shown ticked, or disabled.
+    // The menu id is -1 for a menu that is not one of the framework's.
+    virtual long IsItemTicked(long menuID, uint32_t tag) = 0;
+    virtual long IsItemDisabled(long menuID, uint32_t tag) = 0;
+    // Runs the command of the chosen item.
+    virtual long HandleMenuMessage(uint32_t menuID, long tag, gCCmdTarget* handler) = 0;
+    // Rebuilds the items of the platform's menu (a CQtMenu) before it shows.
+    virtual long UpdateMenuBeforeDisplay(long menuID, void* menu) = 0;
+
+    // Set by the first validation of a pass (after ClearCustomData), cleared
+    // when menu tracking ends.
+    long m_fValidationPass = 0;
+};

@@ -1,0 +1,284 @@
+#include "CQtApplicationGlue.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPointingDevice>
+#include <QSessionManager>
+#include <QTabletEvent>
+
+#include "CAppQt.h"
+#include "CQK3MenuManager.h"
+#include "CQK3UIManager.h"
+#include "CQtMenu.h"
+#include "CTabletPoint.h"
+
+namespace
+{
+CQtApplicationGlue* g_pGlue = nullptr;
+
+// The registered UI module's menu manager, or null.
+CQK3MenuManager* MenuManager()
+{
+    auto* ui = dynamic_cast<CQK3UIManager*>(gCCmdTarget::m_pUIModule);
+    return ui ? ui->m_pMenuManager : nullptr;
+}
+} // namespace
+
+CQtApplicationGlue::CQtApplicationGlue()
+{
+    g_pGlue = this;
+    m_Timer.setTimerType(Qt::PreciseTimer);
+    m_Timer.setInterval(10);
+    connect(&m_Timer, &QTimer::timeout, this,
+            []
+            {
+                if (CAppQt* app = App())
+                    app->IdleTick();
+            });
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    {
+        connect(gui, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state)
+                {
+                    if (state != Qt::ApplicationActive)
+                        ApplicationDeactivated();
+                });
+        // The session asks before it ends the application.
+        connect(gui, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager& manager)
+                {
+                    if (!ShouldTerminate())
+                        manager.cancel();
+                });
+    }
+}
+
+CQtApplicationGlue::~CQtApplicationGlue()
+{
+    m_Timer.stop();
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+    if (g_pGlue == this)
+        g_pGlue = nullptr;
+}
+
+CQtApplicationGlue* CQtApplicationGlue::Current()
+{
+    return g_pGlue;
+}
+
+CAppQt* CQtApplicationGlue::App()
+{
+    return dynamic_cast<CAppQt*>(CAppBase::m_pApp);
+}
+
+gCArray<gCString> CQtApplicationGlue::FilesOf(const QStringList& arguments)
+{
+    gCArray<gCString> files;
+    for (qsizetype k = 1; k < arguments.size(); ++k)
+    {
+        if (arguments[k].isEmpty())
+            continue;
+        const QString path = QFileInfo(arguments[k]).absoluteFilePath();
+        gCString file;
+        file.CopySystemString(reinterpret_cast<const char16_t*>(path.utf16()), long(path.size()));
+        if (files.Add(file))
+            break;
+    }
+    return files;
+}
+
+// ---------------------------------------------------------------------------
+// Launching
+
+void CQtApplicationGlue::Launch(const gCArray<gCString>& files)
+{
+    if (files.GetSize() > 0)
+        OpenFiles(files);
+    DidFinishLaunching();
+}
+
+void CQtApplicationGlue::DidFinishLaunching()
+{
+    CAppQt* app = App();
+    if (!app)
+        return;
+    if (!app->IsEventTimerInstalled())
+        InstallEventTimer();
+    // A start that failed has ended the application: it is not tried again.
+    if (app->GetStartupState() < 2 && !app->IsAppClosing())
+        app->MacMain(gCArray<gCString>());
+}
+
+void CQtApplicationGlue::OpenFiles(const gCArray<gCString>& files)
+{
+    CAppQt* app = App();
+    if (!app)
+        return;
+    if (!app->IsEventTimerInstalled())
+        InstallEventTimer();
+    if (app->GetStartupState() == 0)
+        app->MacMain(files);
+    else
+    {
+        gCArray<gCString> paths = files;
+        app->PassMessage(CAppQt::kMsgOpenFiles, app, uint64_t(reinterpret_cast<uintptr_t>(&paths)));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The idle timer and termination
+
+void CQtApplicationGlue::InstallEventTimer()
+{
+    if (CAppQt* app = App())
+        app->SetEventTimerInstalled(1);
+    m_Timer.start();
+}
+
+bool CQtApplicationGlue::ShouldTerminate()
+{
+    CAppQt* app = App();
+    return !(app && app->DoOSShutDown() == 4);
+}
+
+bool CQtApplicationGlue::Terminate(int code)
+{
+    if (!ShouldTerminate())
+        return false;
+    WillTerminate();
+    QCoreApplication::exit(code);
+    return true;
+}
+
+void CQtApplicationGlue::WillTerminate()
+{
+    m_Timer.stop();
+}
+
+void CQtApplicationGlue::ApplicationDeactivated()
+{
+    if (CAppQt* app = App(); app && app->m_pUIManager)
+        app->m_pUIManager->EndToolTip(1, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+void CQtApplicationGlue::AttachMenu(QMenu* menu)
+{
+    if (!menu)
+        return;
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { MenuWillShow(menu); });
+    connect(menu, &QMenu::aboutToHide, this, [this, menu] { MenuDidHide(menu); });
+    connect(menu, &QMenu::triggered, this, [this, menu](QAction* action) { MenuAction(menu, action); });
+}
+
+void CQtApplicationGlue::MenuWillShow(QMenu* menu)
+{
+    if (m_nOpenMenus++ == 0)
+        MenuStartTracking();
+    auto* ours = dynamic_cast<CQtMenu*>(menu);
+    if (CQK3MenuManager* manager = MenuManager(); manager && ours)
+        manager->UpdateMenuBeforeDisplay(long(ours->MenuID()), ours);
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && !action->menu())
+            ValidateMenuItem(menu, action);
+}
+
+void CQtApplicationGlue::MenuDidHide(QMenu*)
+{
+    if (m_nOpenMenus > 0 && --m_nOpenMenus == 0)
+        MenuEndTracking();
+}
+
+void CQtApplicationGlue::MenuStartTracking()
+{
+    CAppQt* app = App();
+    if (!app)
+        return;
+    m_fCursorWasVisible = app->IsSystemCursorVisible();
+    if (!m_fCursorWasVisible)
+        app->ShowSystemCursor();
+    ++app->m_nMenuTrackingCount;
+}
+
+void CQtApplicationGlue::MenuEndTracking()
+{
+    CAppQt* app = App();
+    if (!app)
+        return;
+    if (!m_fCursorWasVisible)
+        app->HideSystemCursor();
+    if (app->m_nMenuTrackingCount > 0)
+        --app->m_nMenuTrackingCount;
+    if (CQK3MenuManager* manager = MenuManager())
+        manager->m_fValidationPass = 0;
+}
+
+bool CQtApplicationGlue::ValidateMenuItem(QMenu* menu, QAction* action)
+{
+    CQK3MenuManager* manager = MenuManager();
+    if (!manager || !action)
+    {
+        // Before the command system is up every item may be chosen.
+        if (action)
+            action->setEnabled(true);
+        return true;
+    }
+    if (!manager->m_fValidationPass)
+    {
+        manager->ClearCustomData();
+        manager->m_fValidationPass = 1;
+    }
+    auto* ours = dynamic_cast<CQtMenu*>(menu);
+    const long menuID = ours ? long(ours->MenuID()) : -1;
+    const uint32_t tag = CQtMenu::TagOf(action);
+    const bool ticked = manager->IsItemTicked(menuID, tag) != 0;
+    const bool enabled = manager->IsItemDisabled(menuID, tag) == 0;
+    action->setCheckable(ticked || action->isChecked());
+    action->setChecked(ticked);
+    action->setEnabled(enabled);
+    return enabled;
+}
+
+void CQtApplicationGlue::MenuAction(QMenu* menu, QAction* action)
+{
+    // Qt tells a parent menu of its submenus' choices too.
+    if (!menu || !action || !menu->actions().contains(action))
+        return;
+    auto* ours = dynamic_cast<CQtMenu*>(menu);
+    if (!ours)
+        return;
+    if (CQK3MenuManager* manager = MenuManager())
+        manager->HandleMenuMessage(ours->MenuID(), long(CQtMenu::TagOf(action)), ours->Handler());
+}
+
+// ---------------------------------------------------------------------------
+// The stylus
+
+void CQtApplicationGlue::TabletProximity(const QTabletEvent& event)
+{
+    CTabletPoint::m_fInverted = event.pointerType() == QPointingDevice::PointerType::Eraser ? 1 : 0;
+    const QPointingDevice* device = event.pointingDevice();
+    const uint64_t id = device ? uint64_t(device->uniqueId().numericId()) : 0;
+    if (id == 0 || id == m_nStylusID)
+        return;
+    m_nStylusID = id;
+    if (CAppBase* app = CAppBase::m_pApp)
+        app->StylusIDChanged(id);
+}
+
+bool CQtApplicationGlue::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() &&
+        (event->type() == QEvent::TabletEnterProximity || event->type() == QEvent::TabletLeaveProximity))
+        TabletProximity(*static_cast<QTabletEvent*>(event));
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,715 @@
+#include "CQtContentView.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "CAppQt.h"
+#include "CBackdrop.h"
+#include "CImNavBase.h"
+#include "CImage.h"
+#include "CQtEventQueue.h"
+#include "CQtWindow.h"
+#include "CQtWindowController.h"
+#include "CShortcutManagerBase.h"
+#include "CTabletServices.h"
+
+namespace
+{
+// The last finger-wheel value told to the application.
+float g_rLastWheel = -1.0f;
+
+CAppQt* App()
+{
+    return dynamic_cast<CAppQt*>(CAppBase::m_pApp);
+}
+
+CShortcutManagerBase* ShortcutManager()
+{
+    CAppBase* app = CAppBase::m_pApp;
+    return app ? app->m_pShortcutManager : nullptr;
+}
+
+// Client pixels, truncated.
+gCPoint PointOf(const QPointF& where)
+{
+    return gCPoint(int32_t(std::trunc(where.x())), int32_t(std::trunc(where.y())));
+}
+
+uint32_t ButtonsOf(Qt::MouseButtons buttons)
+{
+    uint32_t state = 0;
+    if (buttons & Qt::LeftButton)
+        state |= CAppQt::kButtonPrimary;
+    if (buttons & Qt::RightButton)
+        state |= CAppQt::kButtonSecondary;
+    if (buttons & Qt::MiddleButton)
+        state |= CAppQt::kButtonMiddle;
+    return state;
+}
+
+bool IsAirbrush(const QPointingDevice* device)
+{
+    return device && device->type() == QInputDevice::DeviceType::Airbrush;
+}
+
+uint32_t ModifierKeyBit(int key)
+{
+    switch (key)
+    {
+    case Qt::Key_Shift:
+        return CAppQt::kModShift;
+    case Qt::Key_Control:
+        return CAppQt::kModCommand;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+        return CAppQt::kModOption;
+    case Qt::Key_Meta:
+        return CAppQt::kModControl;
+    default:
+        return 0;
+    }
+}
+
+std::u16string Units(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+// A round to the nearest whole number, halves away from zero.
+long RoundAway(float value)
+{
+    return long(value > 0 ? value + 0.5f : value - 0.5f);
+}
+} // namespace
+
+CQtContentView::CQtContentView(CQtWindowController* controller) : QWidget(controller), m_pController(controller)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TabletTracking, true);
+    // The image covers the view; what it leaves shows the window's white.
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+CQtContentView::~CQtContentView()
+{
+    CQtEventQueue::Instance().Forget(this);
+}
+
+CQtWindow* CQtContentView::Window() const
+{
+    return m_pController ? m_pController->Window() : nullptr;
+}
+
+void CQtContentView::ClearPresses()
+{
+    m_fControlWasDown = false;
+    m_fRightMouseIsDown = false;
+    m_fMouseIsDown = false;
+}
+
+// ---------------------------------------------------------------------------
+// Key tables
+
+uint32_t CQtContentView::ModifiersOf(Qt::KeyboardModifiers modifiers)
+{
+    uint32_t bits = 0;
+    if (modifiers & Qt::ShiftModifier)
+        bits |= CAppQt::kModShift;
+    if (modifiers & Qt::ControlModifier)
+        bits |= CAppQt::kModCommand;
+    if (modifiers & Qt::AltModifier)
+        bits |= CAppQt::kModOption;
+    if (modifiers & Qt::MetaModifier)
+        bits |= CAppQt::kModControl;
+    return bits;
+}
+
+uint32_t CQtContentView::SystemKeyOf(int key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F20)
+        return 0xF704 + uint32_t(key - Qt::Key_F1);
+    switch (key)
+    {
+    case Qt::Key_Up:
+        return 0xF700;
+    case Qt::Key_Down:
+        return 0xF701;
+    case Qt::Key_Left:
+        return 0xF702;
+    case Qt::Key_Right:
+        return 0xF703;
+    case Qt::Key_Home:
+        return 0xF729;
+    case Qt::Key_End:
+        return 0xF72B;
+    case Qt::Key_PageUp:
+        return 0xF72C;
+    case Qt::Key_PageDown:
+        return 0xF72D;
+    case Qt::Key_Help:
+    case Qt::Key_Insert:
+        return 0xF746;
+    // Both deletes are the character 127.
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return 0x7F;
+    default:
+        return 0;
+    }
+}
+
+uint32_t CQtContentView::KeyStateCodeOf(int key, bool keypad)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return uint32_t(key);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return keypad ? 0 : uint32_t(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return 152 + uint32_t(key - Qt::Key_F1);
+    switch (key)
+    {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Return:
+        return 136;
+    case Qt::Key_Clear:
+        return 140;
+    case Qt::Key_Delete:
+        return 141;
+    case Qt::Key_Backspace:
+        return 142;
+    case Qt::Key_Space:
+        return 143;
+    case Qt::Key_Right:
+        return 144;
+    case Qt::Key_Left:
+        return 145;
+    case Qt::Key_Up:
+        return 146;
+    case Qt::Key_Down:
+        return 147;
+    case Qt::Key_Home:
+        return 148;
+    case Qt::Key_End:
+        return 149;
+    case Qt::Key_PageUp:
+        return 150;
+    case Qt::Key_PageDown:
+        return 151;
+    case Qt::Key_Help:
+    case Qt::Key_Insert:
+        return 164;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Qt's events in
+
+bool CQtContentView::event(QEvent* event)
+{
+    switch (event->type())
+    {
+    // Every key is the framework's: its shortcuts are its own.
+    case QEvent::ShortcutOverride:
+        event->accept();
+        return true;
+    // Before Qt's focus chain can take Tab.
+    case QEvent::KeyPress:
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void CQtContentView::TakeModifiers(Qt::KeyboardModifiers modifiers)
+{
+    if (CAppQt* app = App())
+        app->SetModifierState(ModifiersOf(modifiers) | (app->ModifierState() & CAppQt::kModCapsLock));
+}
+
+void CQtContentView::PostMouse(QMouseEvent* qtEvent, int kind)
+{
+    if (CAppQt* app = App())
+        app->SetButtonState(ButtonsOf(qtEvent->buttons()));
+    TakeModifiers(qtEvent->modifiers());
+    SQtInputEvent event;
+    event.kind = SQtInputEvent::EKind(kind);
+    event.view = this;
+    event.point = PointOf(qtEvent->position());
+    event.sample = m_Adapter.MousePoint(*qtEvent);
+    event.airbrush = IsAirbrush(qtEvent->pointingDevice());
+    event.modifiers = ModifiersOf(qtEvent->modifiers());
+    qtEvent->accept();
+    CQtEventQueue::Instance().Post(std::move(event));
+}
+
+void CQtContentView::mousePressEvent(QMouseEvent* event)
+{
+    switch (event->button())
+    {
+    case Qt::LeftButton:
+        PostMouse(event, SQtInputEvent::kLeftDown);
+        break;
+    case Qt::RightButton:
+        PostMouse(event, SQtInputEvent::kRightDown);
+        break;
+    case Qt::MiddleButton:
+        PostMouse(event, SQtInputEvent::kOtherDown);
+        break;
+    default:
+        QWidget::mousePressEvent(event);
+        break;
+    }
+}
+
+void CQtContentView::mouseReleaseEvent(QMouseEvent* event)
+{
+    switch (event->button())
+    {
+    case Qt::LeftButton:
+        PostMouse(event, SQtInputEvent::kLeftUp);
+        break;
+    case Qt::RightButton:
+        PostMouse(event, SQtInputEvent::kRightUp);
+        break;
+    case Qt::MiddleButton:
+        PostMouse(event, SQtInputEvent::kOtherUp);
+        break;
+    default:
+        QWidget::mouseReleaseEvent(event);
+        break;
+    }
+}
+
+void CQtContentView::mouseMoveEvent(QMouseEvent* event)
+{
+    const Qt::MouseButtons buttons = event->buttons();
+    if (buttons & Qt::LeftButton)
+        PostMouse(event, SQtInputEvent::kLeftDragged);
+    else if (buttons & Qt::RightButton)
+        PostMouse(event, SQtInputEvent::kRightDragged);
+    else if (buttons & Qt::MiddleButton)
+        PostMouse(event, SQtInputEvent::kOtherDragged);
+    else
+        PostMouse(event, SQtInputEvent::kMoved);
+}
+
+void CQtContentView::wheelEvent(QWheelEvent* qtEvent)
+{
+    TakeModifiers(qtEvent->modifiers());
+    SQtInputEvent event;
+    event.kind = SQtInputEvent::kWheel;
+    event.view = this;
+    event.point = PointOf(qtEvent->position());
+    // One notch is 120 eighths of a degree.
+    event.wheelX = float(qtEvent->angleDelta().x()) / 120.0f;
+    event.wheelY = float(qtEvent->angleDelta().y()) / 120.0f;
+    event.modifiers = ModifiersOf(qtEvent->modifiers());
+    qtEvent->accept();
+    CQtEventQueue::Instance().Post(std::move(event));
+}
+
+void CQtContentView::keyPressEvent(QKeyEvent* qtEvent)
+{
+    qtEvent->accept();
+    const int key = qtEvent->key();
+    const bool keypad = qtEvent->modifiers() & Qt::KeypadModifier;
+    CAppQt* app = App();
+    if (app)
+    {
+        uint32_t modifiers = ModifiersOf(qtEvent->modifiers()) | (app->ModifierState() & CAppQt::kModCapsLock);
+        if (key == Qt::Key_CapsLock && !qtEvent->isAutoRepeat())
+            modifiers ^= CAppQt::kModCapsLock;
+        modifiers |= ModifierKeyBit(key);
+        app->SetModifierState(modifiers);
+        if (const uint32_t code = KeyStateCodeOf(key, keypad))
+            app->SetKeyState(code, 1);
+    }
+    if (ModifierKeyBit(key) || key == Qt::Key_CapsLock)
+        return;
+
+    SQtInputEvent event;
+    event.view = this;
+    event.modifiers = ModifiersOf(qtEvent->modifiers());
+    event.keypad = keypad;
+    const bool plain = !(qtEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (key == Qt::Key_Escape || (plain && (key == Qt::Key_Tab || key == Qt::Key_Backtab)))
+    {
+        event.kind = SQtInputEvent::kKeyOperation;
+        event.key = key == Qt::Key_Escape ? 27 : 9;
+        CQtEventQueue::Instance().Post(std::move(event));
+        return;
+    }
+
+    event.kind = SQtInputEvent::kKeyDown;
+    if (const uint32_t special = SystemKeyOf(key))
+    {
+        event.characters = std::u16string(1, char16_t(special));
+        event.keys = event.characters;
+    }
+    else
+    {
+        const QString text = qtEvent->text();
+        // The key's own character, Shift applied, in capitals.
+        QString keys;
+        if (key > 0 && key < 0x110000)
+        {
+            const char32_t unit = char32_t(key);
+            keys = QString::fromUcs4(&unit, 1).toUpper();
+        }
+        else
+            keys = text.toUpper();
+        QString typed = text;
+        if (typed.isEmpty())
+            typed = (qtEvent->modifiers() & Qt::ShiftModifier) ? keys : keys.toLower();
+        event.characters = Units(typed);
+        event.keys = Units(keys);
+    }
+    if (event.characters.empty() && event.keys.empty())
+        return;
+    CQtEventQueue::Instance().Post(std::move(event));
+}
+
+void CQtContentView::keyReleaseEvent(QKeyEvent* qtEvent)
+{
+    qtEvent->accept();
+    // A held key repeats as releases and presses; it is still down.
+    if (qtEvent->isAutoRepeat())
+        return;
+    const int key = qtEvent->key();
+    if (CAppQt* app = App())
+    {
+        uint32_t modifiers = ModifiersOf(qtEvent->modifiers()) | (app->ModifierState() & CAppQt::kModCapsLock);
+        modifiers &= ~ModifierKeyBit(key);
+        app->SetModifierState(modifiers);
+        if (const uint32_t code = KeyStateCodeOf(key, qtEvent->modifiers() & Qt::KeypadModifier))
+            app->SetKeyState(code, 0);
+    }
+    if (ModifierKeyBit(key) || key == Qt::Key_CapsLock)
+        return;
+    SQtInputEvent event;
+    event.kind = SQtInputEvent::kKeyUp;
+    event.view = this;
+    event.modifiers = ModifiersOf(qtEvent->modifiers());
+    CQtEventQueue::Instance().Post(std::move(event));
+}
+
+void CQtContentView::tabletEvent(QTabletEvent* event)
+{
+    const CTabletPoint sample = m_Adapter.TabletPoint(*event);
+    if (CAppBase* app = CAppBase::m_pApp)
+        if (CTabletServices* tablet = app->TabletServices())
+            tablet->SetMacData(sample);
+    // Qt makes the mouse events of the stylus from it.
+    event->ignore();
+}
+
+void CQtContentView::focusOutEvent(QFocusEvent* event)
+{
+    // Releases that happen elsewhere never come here.
+    if (CAppQt* app = App())
+        app->ReleaseAllKeys();
+    QWidget::focusOutEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Files dropped
+
+void CQtContentView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData() || !event->mimeData()->hasUrls())
+    {
+        event->ignore();
+        return;
+    }
+    const Qt::DropActions allowed = event->possibleActions();
+    if (allowed & Qt::LinkAction)
+        event->setDropAction(Qt::LinkAction);
+    else if (allowed & Qt::CopyAction)
+        event->setDropAction(Qt::CopyAction);
+    else if (allowed & Qt::MoveAction)
+        event->setDropAction(Qt::MoveAction);
+    else
+    {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void CQtContentView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData() && event->mimeData()->hasUrls())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CQtContentView::dropEvent(QDropEvent* event)
+{
+    event->accept();
+    if (!event->mimeData() || !event->mimeData()->hasUrls())
+        return;
+    gCArray<gCString> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+    {
+        if (!url.isLocalFile())
+            continue;
+        const QString file = url.toLocalFile();
+        gCString path;
+        path.CopySystemString(reinterpret_cast<const char16_t*>(file.utf16()), long(file.size()));
+        if (paths.Add(path))
+            break;
+    }
+    if (CWindowBase* main = CWindowBase::AppWindow())
+        main->BringToFront();
+    if (CAppBase* app = CAppBase::m_pApp)
+        app->OSFilesDropped(paths);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CQtContentView::paintEvent(QPaintEvent* event)
+{
+    CQtWindow* window = Window();
+    if (!window)
+        return;
+    if (CAppBase* app = CAppBase::m_pApp; app && app->IsAppClosing())
+        return;
+    CBackdrop* backdrop = window->GetBackdrop();
+    if (!backdrop || !backdrop->m_pImage)
+        return;
+    // The image's own rows, read in place for the time of the drawing.
+    CImNavBase nav(backdrop->m_pImage, nullptr);
+    if (!nav.m_pPixels || (nav.m_nBytesPerPixel != 4 && nav.m_nBytesPerPixel != 1))
+        return;
+    const QImage image(static_cast<const uchar*>(nav.m_pPixels), nav.m_nWidth, nav.m_nHeight, nav.m_nRowBytes,
+                       nav.m_nBytesPerPixel == 4 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_Grayscale8);
+    QPainter painter(this);
+    for (const QRect& r : event->region())
+    {
+        const int x0 = std::max(0, r.x());
+        const int y0 = std::max(0, r.y());
+        const int x1 = std::min(image.width(), r.x() + r.width());
+        const int y1 = std::min(image.height(), r.y() + r.height());
+        if (x0 < x1 && y0 < y1)
+            painter.drawImage(QPoint(x0, y0), image, QRect(x0, y0, x1 - x0, y1 - y0));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The framework's handlers
+
+void CQtContentView::Dispatch(const SQtInputEvent& event)
+{
+    // A handler may end the window: the Qt side goes only after this event.
+    CQtWindowController::CEventScope scope(m_pController);
+    switch (event.kind)
+    {
+    case SQtInputEvent::kLeftDown:
+        MouseDown(event);
+        break;
+    case SQtInputEvent::kLeftUp:
+        MouseUp(event);
+        break;
+    case SQtInputEvent::kLeftDragged:
+        MouseDragged(event);
+        break;
+    case SQtInputEvent::kRightDown:
+        RightMouseDown(event);
+        break;
+    case SQtInputEvent::kRightUp:
+        RightMouseUp(event);
+        break;
+    case SQtInputEvent::kRightDragged:
+        RightMouseDragged(event);
+        break;
+    case SQtInputEvent::kOtherDown:
+        if (CQtWindow* window = Window())
+            window->OnMButtonDown(event.point);
+        break;
+    case SQtInputEvent::kOtherUp:
+        if (CQtWindow* window = Window())
+            window->OnMButtonUp(event.point);
+        break;
+    case SQtInputEvent::kOtherDragged:
+    case SQtInputEvent::kMoved:
+        MouseMoved(event);
+        break;
+    case SQtInputEvent::kWheel:
+        ScrollWheel(event);
+        break;
+    case SQtInputEvent::kKeyDown:
+        KeyDown(event);
+        break;
+    case SQtInputEvent::kKeyUp:
+        KeyUp();
+        break;
+    case SQtInputEvent::kKeyOperation:
+        KeyOperation(event.key);
+        break;
+    }
+}
+
+void CQtContentView::StoreSample(const SQtInputEvent& event)
+{
+    if (CAppBase* app = CAppBase::m_pApp)
+        if (CTabletServices* tablet = app->TabletServices())
+            tablet->SetMacData(event.sample);
+}
+
+void CQtContentView::MouseDown(const SQtInputEvent& event)
+{
+    m_fControlWasDown = (event.modifiers & CAppQt::kModControl) != 0;
+    if (m_fControlWasDown)
+    {
+        RightMouseDown(event);
+        return;
+    }
+    m_fMouseIsDown = true;
+    StoreSample(event);
+    if (CQtWindow* window = Window())
+        window->OnLButtonDown(event.point);
+}
+
+void CQtContentView::MouseDragged(const SQtInputEvent& event)
+{
+    if (m_fControlWasDown)
+    {
+        RightMouseDragged(event);
+        return;
+    }
+    if (!m_fMouseIsDown)
+        MouseDown(event);
+    MouseMoved(event);
+}
+
+void CQtContentView::MouseMoved(const SQtInputEvent& event)
+{
+    StoreSample(event);
+    CQtWindow* window = Window();
+    // The airbrush's finger wheel, while the stylus is tilted over the main
+    // window.
+    if (window && static_cast<CWindowBase*>(window) == CAppBase::m_pMainWnd && event.airbrush &&
+        event.sample.m_rTiltAltitude != 1.0f && event.sample.m_rWheel != g_rLastWheel)
+    {
+        g_rLastWheel = event.sample.m_rWheel;
+        if (CAppBase* app = CAppBase::m_pApp)
+            app->StylusFingerWheelChanged(g_rLastWheel);
+    }
+    if ((window = Window()))
+        window->OnMouseMove(event.point);
+}
+
+void CQtContentView::MouseUp(const SQtInputEvent& event)
+{
+    if (m_fControlWasDown)
+    {
+        RightMouseUp(event);
+        return;
+    }
+    if (CQtWindow* window = Window())
+        window->OnLButtonUp(event.point);
+    m_fControlWasDown = false;
+    m_fMouseIsDown = false;
+}
+
+void CQtContentView::RightMouseDown(const SQtInputEvent& event)
+{
+    m_fRightMouseIsDown = true;
+    if (CQtWindow* window = Window())
+        window->OnRButtonDown(event.point);
+}
+
+void CQtContentView::RightMouseDragged(const SQtInputEvent& event)
+{
+    if (!m_fRightMouseIsDown)
+        RightMouseDown(event);
+    MouseMoved(event);
+}
+
+void CQtContentView::RightMouseUp(const SQtInputEvent& event)
+{
+    if (CQtWindow* window = Window())
+        window->OnRButtonUp(event.point);
+    m_fControlWasDown = false;
+    m_fRightMouseIsDown = false;
+}
+
+void CQtContentView::ScrollWheel(const SQtInputEvent& event)
+{
+    const gCPoint delta(int32_t(RoundAway(event.wheelX) * -5), int32_t(RoundAway(event.wheelY) * -5));
+    long handled = 0;
+    if (CQtWindow* window = Window())
+        window->OnMouseWheel(delta, event.point, handled);
+}
+
+void CQtContentView::KeyDown(const SQtInputEvent& event)
+{
+    CAppQt* app = App();
+    if (app)
+    {
+        app->SetCommandKeyOverride((event.modifiers & CAppQt::kModCommand) ? 1 : 0);
+        app->m_fNumericKeypad = event.keypad ? 1 : 0;
+    }
+    const std::u16string& typed = event.characters;
+    const std::u16string& keys = event.keys;
+    CShortcutManagerBase* shortcuts = ShortcutManager();
+    if (!keys.empty() && shortcuts && shortcuts->OSEntry(keys[0]) == 2)
+        shortcuts->m_fShortcutConsumed = 0;
+    else
+        for (size_t k = 0; k < typed.size() && k < keys.size(); ++k)
+        {
+            const uint32_t mapped = CShortcutManagerBase::OSKeyToFenwixKey(keys[k]);
+            CQtWindow* window = Window();
+            if (!window)
+                break;
+            window->OnKeyDown(mapped == keys[k] ? uint32_t(typed[k]) : mapped);
+        }
+    if ((app = App()))
+        app->SetCommandKeyOverride(0);
+}
+
+void CQtContentView::KeyUp()
+{
+    if (CShortcutManagerBase* shortcuts = ShortcutManager(); shortcuts && shortcuts->m_fShortcutConsumed)
+        shortcuts->m_fShortcutConsumed = 0;
+}
+
+void CQtContentView::KeyOperation(uint32_t key)
+{
+    if (CAppBase* app = CAppBase::m_pApp)
+        app->m_fNumericKeypad = 0;
+    CShortcutManagerBase* shortcuts = ShortcutManager();
+    if (shortcuts && shortcuts->OSEntry(key) == 2)
+    {
+        shortcuts->m_fShortcutConsumed = 0;
+        return;
+    }
+    if (CQtWindow* window = Window())
+        window->OnKeyDown(key);
+}

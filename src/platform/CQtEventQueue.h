@@ -1,0 +1,113 @@
+#pragma once
+#include <QPointer>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "CTabletPoint.h"
+#include "gCPoint.h"
+
+class CQtContentView;
+
+// One input event as a content view took it from Qt, in the framework's
+// terms: what the view dispatches later to its window's handlers.
+struct SQtInputEvent
+{
+    enum EKind
+    {
+        kLeftDown,
+        kLeftUp,
+        kLeftDragged,
+        kRightDown,
+        kRightUp,
+        kRightDragged,
+        kOtherDown,
+        kOtherUp,
+        kOtherDragged,
+        kMoved,
+        kWheel,
+        kKeyDown,
+        kKeyUp,
+        // Tab and Escape, which reach the window as bare key codes.
+        kKeyOperation,
+    };
+
+    EKind kind = kMoved;
+    QPointer<CQtContentView> view;
+    // Client pixels, truncated.
+    gCPoint point;
+    // The stylus or mouse sample of a press or move.
+    CTabletPoint sample;
+    // The sample came from an airbrush stylus.
+    bool airbrush = false;
+    // CAppQt::kMod... bits at the event.
+    uint32_t modifiers = 0;
+    // Wheel steps (one notch is 1).
+    float wheelX = 0.0f;
+    float wheelY = 0.0f;
+    // A key: the characters as typed, and the characters the key gives with
+    // no modifier but Shift, in capitals; special keys as the system's key
+    // characters (CShortcutManagerBase::m_nKeyMap).
+    std::u16string characters;
+    std::u16string keys;
+    // The key of a key operation.
+    uint32_t key = 0;
+    // The key came from the numeric keypad.
+    bool keypad = false;
+
+    bool IsKey() const { return kind == kKeyDown || kind == kKeyUp || kind == kKeyOperation; }
+    bool IsMouse() const { return !IsKey() && kind != kWheel; }
+};
+
+// The framework's own queue of input events. The content views post every
+// mouse, wheel and key event here as Qt delivers it; while nothing runs the
+// event is dispatched at once. While an event is being dispatched, a nested
+// loop is pumping or an idle step runs, events stay queued: a nested loop
+// takes only mouse-ups and drags (DispatchMouseUpOrDrag) and everything else
+// is dispatched in order once the running work returns. Main thread only.
+class CQtEventQueue
+{
+public:
+    static CQtEventQueue& Instance();
+
+    // Appends the event; dispatches the queue when nothing runs, else asks
+    // for a later dispatch.
+    void Post(SQtInputEvent event);
+    // Dispatches the queued events in order while nothing runs.
+    void Drain();
+    // Dispatches the first queued left or right mouse-up or drag: true when
+    // there was one.
+    bool DispatchMouseUpOrDrag();
+    // Drop queued events: up to `limit` key events, or every mouse event
+    // (presses, releases, moves and drags). Answer how many went.
+    long DropKeys(long limit);
+    long DropMouse();
+    // Drops every event of the view (it is going).
+    void Forget(const CQtContentView* view);
+    long Count() const { return long(m_aEvents.size()); }
+    const std::deque<SQtInputEvent>& Events() const { return m_aEvents; }
+    // An event is being dispatched, a nested loop pumps or an idle step
+    // runs.
+    bool IsBusy() const;
+
+    // Holds the queue while Qt delivers events for a nested loop.
+    class CPumping
+    {
+    public:
+        CPumping() { ++Instance().m_nPumping; }
+        ~CPumping() { --Instance().m_nPumping; }
+        CPumping(const CPumping&) = delete;
+        CPumping& operator=(const CPumping&) = delete;
+    };
+    long IsPumping() const { return m_nPumping > 0; }
+
+private:
+    void Dispatch(SQtInputEvent& event);
+    void RequestDrain();
+
+    std::deque<SQtInputEvent> m_aEvents;
+    long m_nDispatching = 0;
+    long m_nPumping = 0;
+    bool m_fDrainRequested = false;
+};

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppDouble.h"
+#include "CAudioService.h"
+#include "CHeadlessAudioService.h"
+#include "CPlatformAudioManager.h"
+#include "CSoundSource.h"
+#include "CTabletServices.h"
+#include "CThreadPool.h"
+#include "WindowDouble.h"
+
+// The idle step, the thread jobs, the service step and the making of the
+// main window.
+namespace
+{
+using Log = std::vector<std::string>;
+
+// An application whose heartbeat, cursor heartbeat and windows are logged.
+class CIdleApp : public CAppDouble
+{
+public:
+    explicit CIdleApp(Log* log) : m_pLog(log) {}
+    long Heartbeat() override
+    {
+        m_pLog->push_back("app heartbeat");
+        return m_nHeartbeatAnswer;
+    }
+    CWindowBase* NewWindow() override { return m_pNextWindow; }
+    void SetClosing() { m_fClosing = 1; }
+    uint32_t IdleTicks() const { return m_nIdleTicks; }
+
+    Log* m_pLog;
+    long m_nHeartbeatAnswer = 0;
+    CWindowBase* m_pNextWindow = nullptr;
+};
+
+// A backdrop whose cursor heartbeat is logged.
+class CCursorBackdrop : public CBackdropDouble
+{
+public:
+    using CBackdropDouble::CBackdropDouble;
+    long UpdateCursorPos() override { return Note("cursor"); }
+    long SetupInterface() override
+    {
+        Note("setup interface");
+        return m_nSetupAnswer;
+    }
+    void CreationComplete() override { Note("creation complete"); }
+    long m_nSetupAnswer = 0;
+};
+
+// A window whose rollover test and heartbeat are logged and answer as told.
+class CIdleWindow : public CWindowDouble
+{
+public:
+    CIdleWindow(Log* log, const char* name) : m_pLog(log), m_sName(name) {}
+    long OnRolloverTest() override
+    {
+        m_pLog->push_back(m_sName + " rollover");
+        return m_nRolloverAnswer;
+    }
+    long Heartbeat() override
+    {
+        m_pLog->push_back(m_sName + " heartbeat");
+        return m_nHeartbeatAnswer;
+    }
+    long ShowWindow(long show) override
+    {
+        m_pLog->push_back(m_sName + " shown");
+        return CWindowDouble::ShowWindow(show);
+    }
+
+    Log* m_pLog;
+    std::string m_sName;
+    long m_nRolloverAnswer = 0;
+    long m_nHeartbeatAnswer = 0;
+};
+
+class CAppBaseIdle : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (long k = CAppBase::m_awndWindows.GetSize() - 1; k >= 0; --k)
+            delete CAppBase::m_awndWindows[k];
+    }
+    Log log;
+    CIdleApp app{&log};
+};
+
+TEST_F(CAppBaseIdle, TheStepRunsTheHeartbeatsOnlyWhileTheHeartbeatRunsAndNotWhileClosing)
+{
+    auto* main = new CIdleWindow(&log, "main");
+    main->AttachBackdrop(new CCursorBackdrop(&log), 0);
+    auto* palette = new CIdleWindow(&log, "palette");
+    CAppBase::m_pMainWnd = main;
+
+    // Before the heartbeat starts: the cursor only, and 2 (0 for a nested
+    // loop).
+    EXPECT_EQ(app.OnIdle(0), 2);
+    EXPECT_EQ(log, Log({"cursor"}));
+    log.clear();
+    EXPECT_EQ(app.AppHeartbeat(), 0);
+    log.clear();
+
+    app.StartHeartbeat();
+    EXPECT_EQ(app.OnIdle(0), 0);
+    EXPECT_EQ(log, Log({"cursor", "app heartbeat", "main rollover", "palette rollover", "main heartbeat",
+                        "palette heartbeat"}));
+
+    // A failing rollover test stops the step before any window heartbeat.
+    log.clear();
+    main->m_nRolloverAnswer = 7;
+    EXPECT_EQ(app.OnIdle(0), 7);
+    EXPECT_EQ(log, Log({"cursor", "app heartbeat", "main rollover"}));
+    main->m_nRolloverAnswer = 0;
+
+    // A failing window heartbeat is answered, also to a nested loop.
+    log.clear();
+    palette->m_nHeartbeatAnswer = 9;
+    EXPECT_EQ(app.AppHeartbeat(), 9);
+    palette->m_nHeartbeatAnswer = 0;
+
+    // Without the cursor heartbeat the framework cursor stays.
+    log.clear();
+    app.StopCursorHeart();
+    app.OnIdle(0);
+    EXPECT_EQ(log.front(), "app heartbeat");
+    app.StartCursorHeart();
+
+    // While closing: the cursor heartbeat and nothing else.
+    log.clear();
+    app.SetClosing();
+    EXPECT_EQ(app.OnIdle(0), 0);
+    EXPECT_EQ(log, Log({"cursor"}));
+}
+
+TEST_F(CAppBaseIdle, WithoutAMainWindowTheApplicationBeatsAndNoWindowIsVisited)
+{
+    new CIdleWindow(&log, "palette");
+    app.StartHeartbeat();
+    EXPECT_EQ(app.OnIdle(0), 0);
+    EXPECT_EQ(log, Log({"app heartbeat"}));
+    app.m_nHeartbeatAnswer = 4;
+    EXPECT_EQ(app.OnIdle(0), 4);
+}
+
+// A sound with nothing to play finishes as soon as it starts.
+class CSilence : public CSoundSource
+{
+public:
+    long Is16Bit() const override { return 1; }
+    long IsStereo() const override { return 0; }
+    long GetRate() const override { return 22050; }
+    long GetBytesPerFrame() const override { return 2; }
+    int64_t GetPlayFrames() override { return 0; }
+    long ReadFrames(int64_t, long, char*, long& got) override
+    {
+        got = 0;
+        return 0;
+    }
+};
+
+TEST_F(CAppBaseIdle, FinishedSoundsAreCollectedEvery256thStepAlsoWhileClosing)
+{
+    CHeadlessAudioService audio;
+    CAudioService* previous = CAudioService::Install(&audio);
+    app.SetClosing();
+    CSilence silence;
+    app.PlatformAudioManager()->Play(&silence, CMusic::ENote(0));
+    ASSERT_EQ(app.PlatformAudioManager()->GetInstanceCount(), 1);
+    for (int k = 0; k < 255; ++k)
+        app.OnIdle(0);
+    EXPECT_EQ(app.PlatformAudioManager()->GetInstanceCount(), 1);
+    app.OnIdle(0);
+    EXPECT_EQ(app.IdleTicks(), 256u);
+    EXPECT_EQ(app.PlatformAudioManager()->GetInstanceCount(), 0);
+    CAudioService::Install(previous);
+}
+
+TEST_F(CAppBaseIdle, ThreadJobsRunOnThePoolOrInlineWhenMultithreadingIsOff)
+{
+    static std::atomic<int> runs{0};
+    static std::atomic<void*> seen{nullptr};
+    runs = 0;
+    int argument = 0;
+    auto one = [](void* a)
+    {
+        seen = a;
+        ++runs;
+    };
+    auto two = [](void* first, void* a)
+    {
+        seen = first == a ? a : nullptr;
+        ++runs;
+    };
+
+    CAppBase::m_fMultiThreadEnabled = 0;
+    EXPECT_EQ(app.RunThread(one, &argument), 0);
+    EXPECT_EQ(runs, 1) << "ran before RunThread returned";
+    EXPECT_EQ(app.RunThread(two, &argument, &argument), 0);
+    EXPECT_EQ(runs, 2);
+    CAppBase::m_fMultiThreadEnabled = 1;
+
+    if (app.GetThreadPool())
+    {
+        EXPECT_EQ(app.RunThread(one, &argument), 0);
+        EXPECT_EQ(app.RunThread(two, &argument, &argument), 0);
+        for (int k = 0; k < 500 && runs < 4; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(runs, 4);
+        EXPECT_EQ(seen, &argument);
+    }
+}
+
+TEST(CAppBaseThreads, WithoutAPoolAJobIsRefused)
+{
+    // An application that found no installation has no pool.
+    class CNoPoolApp : public CAppDouble
+    {
+    public:
+        void DropPool()
+        {
+            CThreadPool::SetApplicationPool(nullptr);
+            delete m_pThreadPool;
+            m_pThreadPool = nullptr;
+        }
+    } app;
+    app.DropPool();
+    static int runs = 0;
+    EXPECT_EQ(app.RunThread([](void*) { ++runs; }, nullptr), 22);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(CAppBaseIdle, TheServiceStepCountsProcessorsAndMakesTheTabletServicesOnce)
+{
+    EXPECT_EQ(app.TabletServices(), nullptr);
+    EXPECT_EQ(app.InitServices(), 0);
+    CTabletServices* tablet = app.TabletServices();
+    ASSERT_NE(tablet, nullptr);
+    EXPECT_GE(CAppBase::m_nProcessorCount, 1);
+    EXPECT_EQ(app.InitServices(), 0);
+    EXPECT_EQ(app.TabletServices(), tablet);
+}
+
+// The input state the tablet services and the shortcuts read.
+class CInputApp : public CAppDouble
+{
+public:
+    long LButtonStillDown() const override { return m_fLeft; }
+    long IsKeyDown(uint32_t code) const override { return code == m_nKey; }
+    void FlushMouseEvents() override { ++m_nMouseFlushes; }
+    long m_fLeft = 0;
+    uint32_t m_nKey = 0;
+    int m_nMouseFlushes = 0;
+};
+
+TEST(CAppBaseInput, TheModifierQuestionsAskForTheirKeysAndTheTabletFollowsTheButton)
+{
+    CInputApp app;
+    struct
+    {
+        uint32_t key;
+        long shift, ctrl, alt, menu;
+    } cases[] = {
+        {129, 1, 0, 0, 0},
+        {133, 0, 1, 0, 0},
+        {131, 0, 0, 1, 0},
+        {130, 0, 0, 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        app.m_nKey = c.key;
+        EXPECT_EQ(app.IsShiftKeyDown(), c.shift) << c.key;
+        EXPECT_EQ(app.IsCtrlKeyDown(), c.ctrl) << c.key;
+        EXPECT_EQ(app.IsAltKeyDown(), c.alt) << c.key;
+        EXPECT_EQ(app.IsMenuKeyDown(), c.menu) << c.key;
+    }
+
+    CTabletServices tablet;
+    EXPECT_EQ(tablet.ButtonDown(), 0);
+    app.m_fLeft = 1;
+    EXPECT_EQ(tablet.ButtonDown(), 1);
+    EXPECT_EQ(app.LButtonDown(), 1);
+    tablet.FlushQueue();
+    EXPECT_EQ(app.m_nMouseFlushes, 1) << "the queued mouse events go with the sample";
+    // Nothing of the platform: nothing down, no pixel, no settings.
+    CAppDouble bare;
+    EXPECT_EQ(bare.RButtonDown() + bare.MButtonDown() + bare.AnyButtonDown() + bare.IsKeyDown('A'), 0);
+    EXPECT_EQ(bare.GetScreenPixelAtMouse(), 0u);
+    uint32_t value = 0;
+    EXPECT_EQ(bare.LocalMachineUint32(gCString(u"s"), gCString(u"k"), value), 10);
+}
+
+TEST_F(CAppBaseIdle, MakingTheMainWindowBuildsTheInterfaceThenShowsTheWindow)
+{
+    auto* window = new CIdleWindow(&log, "main");
+    app.m_pNextWindow = window;
+    auto* backdrop = new CCursorBackdrop(&log);
+    EXPECT_EQ(app.MakeWindow(backdrop, 0, CWindowBase::kCentreH, gCRPoint(800, 600), gCRPoint(5, 6), "Pigmora", 0),
+              0);
+    EXPECT_EQ(CAppBase::m_pMainWnd, window);
+    EXPECT_EQ(window->GetBackdrop(), backdrop);
+    ASSERT_EQ(window->m_aMade.size(), 1u);
+    EXPECT_EQ(window->m_aMade[0].flags, CWindowBase::kCentreH);
+    EXPECT_EQ(window->m_aMade[0].size, gCRPoint(800, 600));
+    EXPECT_EQ(window->m_fOSMenuHidden, 1) << "made without the menu bar";
+    EXPECT_EQ(log, Log({"setup interface", "creation complete", "main shown"}));
+}
+
+TEST_F(CAppBaseIdle, AWindowThatCannotBeMadeOrSetUpHandsTheBackdropBack)
+{
+    // No window at all.
+    auto* backdrop = new CCursorBackdrop(&log);
+    EXPECT_EQ(app.MakeWindow(backdrop, 0, 0, gCRPoint(10, 10), gCRPoint(), nullptr, 1), 5);
+
+    // The window system made none.
+    auto* window = new CIdleWindow(&log, "main");
+    window->m_nMakeAnswer = 0;
+    app.m_pNextWindow = window;
+    EXPECT_EQ(app.MakeWindow(backdrop, 0, 0, gCRPoint(10, 10), gCRPoint(), nullptr, 1), 1);
+    EXPECT_EQ(window->GetBackdrop(), nullptr);
+    EXPECT_EQ(window->m_fOSMenuHidden, 0);
+
+    // The interface failed.
+    auto* second = new CIdleWindow(&log, "second");
+    app.m_pNextWindow = second;
+    backdrop->m_nSetupAnswer = 24;
+    log.clear();
+    EXPECT_EQ(app.MakeWindow(backdrop, 0, 0, gCRPoint(10, 10), gCRPoint(), nullptr, 1), 24);
+    EXPECT_EQ(second->GetBackdrop(), nullptr);
+    EXPECT_EQ(log, Log({"setup interface"})) << "not shown";
+    delete backdrop;
+}
+} // namespace

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "AppDouble.h"
+#include "CAlertService.h"
+#include "CHeadlessAlertService.h"
+#include "CHeadlessRootsService.h"
+#include "CHeadlessScreenService.h"
+#include "CHideCursor.h"
+#include "CHideSystemCursor.h"
+#include "CScreenService.h"
+#include "WindowDouble.h"
+#include "gCAppUtils.h"
+
+namespace
+{
+std::u16string Text(const gCString& s)
+{
+    return std::u16string(s.c_str(), size_t(s.GetLength()));
+}
+
+// Two screens side by side, the main one first, and recorded alerts.
+class CAppUtilsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        screens.m_aScreens = {gCRect(0, 0, 1440, 900), gCRect(1440, -200, 2720, 824)};
+        m_pOldScreens = CScreenService::Install(&screens);
+        m_pOldAlerts = CAlertService::Install(&alerts);
+    }
+    void TearDown() override
+    {
+        CScreenService::Install(m_pOldScreens);
+        CAlertService::Install(m_pOldAlerts);
+    }
+    CHeadlessScreenService screens;
+    CHeadlessAlertService alerts;
+
+private:
+    CScreenService* m_pOldScreens = nullptr;
+    CAlertService* m_pOldAlerts = nullptr;
+};
+
+TEST_F(CAppUtilsTest, TheDesktopIsTheScreenOfTheWindowOrOfThePoint)
+{
+    gCRect rect;
+    // No main window: the main screen.
+    gDesktopRect(rect, nullptr);
+    EXPECT_EQ(rect, gCRect(0, 0, 1440, 900));
+    CAppDouble app;
+    auto* window = new CWindowDouble;
+    screens.m_WindowScreens[window] = gCRect(1440, -200, 2720, 824);
+    CAppBase::m_pMainWnd = window;
+    gDesktopRect(rect, nullptr);
+    EXPECT_EQ(rect, gCRect(1440, -200, 2720, 824)) << "the main window's screen";
+    gFullScreenRect(rect, window);
+    EXPECT_EQ(rect, gCRect(1440, -200, 2720, 824));
+    delete window;
+
+    struct
+    {
+        gCPoint point;
+        gCRect expected;
+    } cases[] = {
+        {gCPoint(10, 10), gCRect(0, 0, 1440, 900)},
+        {gCPoint(1440, 900), gCRect(0, 0, 1440, 900)}, // edges count, the first screen wins
+        {gCPoint(2000, -100), gCRect(1440, -200, 2720, 824)},
+        {gCPoint(5000, 5000), gCRect()},               // on no screen: left as it was, cleared
+    };
+    for (const auto& c : cases)
+    {
+        gCRect found;
+        gDesktopRectForPoint(found, c.point, 0);
+        EXPECT_EQ(found, c.expected) << c.point.x << "," << c.point.y;
+    }
+    gVirtualDesktopRect(rect);
+    EXPECT_EQ(rect, gCRect(0, -200, 2720, 900));
+    screens.m_aScreens.resize(1);
+    gVirtualDesktopRect(rect);
+    gCRect single;
+    gDesktopRect(single, nullptr);
+    EXPECT_EQ(rect, single) << "one screen is the whole desktop";
+}
+
+TEST_F(CAppUtilsTest, AlertsShowTheirTextAsItStandsAndTheYesNoBoxGivesTheCursorBack)
+{
+    gMessageBox(gCString(u"100% done"), gCString(u"Title"));
+    ASSERT_EQ(alerts.Shown().size(), 1u);
+    EXPECT_EQ(Text(alerts.Shown()[0].message), u"100% done");
+    EXPECT_EQ(Text(alerts.Shown()[0].title), u"Title");
+
+    CAppDouble app;
+    app.HideSystemCursor();
+    long visibleDuring = -1;
+    alerts.SetWhileOpen([&](const CHeadlessAlertService::SAlert&) { visibleDuring = app.IsSystemCursorVisible(); });
+    alerts.QueueAnswer(1);
+    EXPECT_EQ(GetYesNoBox(gCString(u"Go?"), gCString(u"Q")), 1);
+    EXPECT_EQ(visibleDuring, 1);
+    EXPECT_EQ(app.IsSystemCursorVisible(), 0) << "hidden again";
+    alerts.QueueAnswer(0);
+    EXPECT_EQ(GetYesNoBox(gCString(u"Go?"), gCString(u"Q")), 0);
+
+    SystemBeep();
+    EXPECT_EQ(screens.m_nBeeps, 1);
+}
+
+TEST(gCAppUtils, TheRootsAreTheApplicationsAndEmptyWithoutOne)
+{
+    gCString path(u"left alone");
+    EXPECT_EQ(gGetApplicationRoot(path), 0);
+    EXPECT_TRUE(path.IsEmpty());
+    CHeadlessRootsService roots;
+    roots.SetApplicationRoot(gCString(u"/opt/pigmora/bin/"));
+    roots.SetSupportRoot(gCString(u"/opt/pigmora/"));
+    CRootsService* old = CRootsService::Install(&roots);
+    {
+        CAppDouble app;
+        EXPECT_EQ(gGetApplicationRoot(path), 0);
+        EXPECT_EQ(Text(path), u"/opt/pigmora/bin/");
+        EXPECT_EQ(gGetSupportRoot(path), 0);
+        EXPECT_EQ(Text(path), u"/opt/pigmora/");
+        EXPECT_EQ(gGetCurrentDirectory(path), 0);
+        EXPECT_EQ(Text(path), u"/opt/pigmora/");
+    }
+    CRootsService::Install(old);
+}
+
+TEST(CursorGuards, NestedGuardsRestoreOnlyWhatTheyFound)
+{
+    CAppDouble app;
+    {
+        CHideSystemCursor outer;
+        {
+            CHideSystemCursor middle;
+            {
+                CHideSystemCursor inner;
+                EXPECT_EQ(app.IsSystemCursorVisible(), 0);
+            }
+            EXPECT_EQ(app.IsSystemCursorVisible(), 0) << "three hides and one end: still hidden";
+        }
+        EXPECT_EQ(app.IsSystemCursorVisible(), 0);
+    }
+    EXPECT_EQ(app.IsSystemCursorVisible(), 1);
+
+    // The framework cursor comes back after a hide of both when it was the
+    // one showing.
+    app.ShowFenwixCursor();
+    {
+        CHideCursor hide;
+        EXPECT_EQ(app.IsFenwixCursorVisible(), 0);
+    }
+    EXPECT_EQ(app.IsFenwixCursorVisible(), 1);
+}
+} // namespace

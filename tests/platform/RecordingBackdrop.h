@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "CBackdrop.h"
+
+// A root widget that writes down every event that reaches it.
+class CRecordingBackdrop : public CBackdrop
+{
+public:
+    long PassKeyDown(CWidget*&, uint32_t key) override { return Note("key " + std::to_string(key)); }
+    long PassMouseMove(CWidget*&, gCPoint& p) override { return Note("move " + Where(p)); }
+    long PassButtonDownL(CWidget*&, gCPoint& p) override { return Note("L down " + Where(p)); }
+    long PassButtonUpL(CWidget*&, gCPoint& p) override { return Note("L up " + Where(p)); }
+    long PassButtonDownR(CWidget*&, gCPoint& p) override { return Note("R down " + Where(p)); }
+    long PassButtonUpR(CWidget*&, gCPoint& p) override { return Note("R up " + Where(p)); }
+    long PassButtonDownM(CWidget*&, gCPoint& p) override { return Note("M down " + Where(p)); }
+    long PassButtonUpM(CWidget*&, gCPoint& p) override { return Note("M up " + Where(p)); }
+    long PassMouseWheel(CWidget*&, gCPoint delta, gCPoint& p) override
+    {
+        return Note("wheel " + Where(delta) + " at " + Where(p));
+    }
+
+    long Note(const std::string& what)
+    {
+        m_aLog.push_back(what);
+        return 0;
+    }
+    static std::string Where(const gCPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+    std::vector<std::string> m_aLog;
+};
