@@ -29,6 +29,10 @@ public:
     CBackdrop(const CBackdrop&) = delete;
     CBackdrop& operator=(const CBackdrop&) = delete;
 
+    // The modal widgets, innermost last: while one is open, shortcuts and
+    // input outside it are held back.
+    static inline gCArray<CWidget*> m_aModality;
+
     // Builds the window's interface once the window is made: 0 or a code.
     virtual long SetupInterface() { return 0; }
     // Its window exists; told before the window is shown.
