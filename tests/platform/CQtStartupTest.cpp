@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CAlertService.h"
@@ -63,9 +64,10 @@ class CInstallation
 public:
     explicit CInstallation(bool withResources)
     {
-        // One per test: the tests run side by side.
+        // One per test process: tests (and whole test runs) go side by side.
         m_Root = fs::path(PIGMORA_TEST_HOME) / "installations" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                 (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "-" + std::to_string(getpid()));
         fs::remove_all(m_Root);
         fs::create_directories(m_Root);
         if (withResources)
@@ -81,7 +83,8 @@ public:
     {
         CRootsService::Install(m_pOld);
         CAlertService::Install(m_pOldAlerts);
-        fs::remove_all(m_Root);
+        std::error_code error;
+        fs::remove_all(m_Root, error);
     }
     CHeadlessAlertService alerts;
 
