@@ -88,7 +88,6 @@ private:
     long ReadFixed(void* value, int64_t n);
     // Through WriteBlock, which a derived stream may take over.
     long WriteFixed(const void* value, int64_t n) { return WriteBlock(value, n); }
-    long WriteTextBytes(const void* bytes, int64_t n);
 
     uint64_t m_nLength = 0;
     int64_t m_nPosition = 0;
