@@ -1,24 +1,13 @@
 // The memory stream: its growth rule, positions past the end, lengths, its
 // strings with their NULs, borrowed blocks and copies.
-#include "gCMemFile.h"
+#include "FailingMemory.h"
 #include "FileioTestSupport.h"
+#include "gCMemFile.h"
 
 using namespace std::literals;
 
 namespace
 {
-// Refuses every allocation while it lives.
-class CFailingMemory
-{
-public:
-    CFailingMemory()
-    {
-        gCMemory::m_pAllocProc = [](unsigned long) -> void* { return nullptr; };
-        gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
-    }
-    ~CFailingMemory() { gCMemory::ResetProcs(); }
-};
-
 TEST(MemFileTest, GrowsOnlyWhenTheCapacityIsReachedAndThenByTheMargin)
 {
     gCMemFile file;

@@ -14,6 +14,7 @@
 #include "CHeadlessAlertService.h"
 #include "CImNav.h"
 #include "CImage.h"
+#include "FailingMemory.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -336,10 +337,11 @@ TEST(CGradient, AddPointThatFailsAnswersMinusOne)
     for (float p = 0.1f; g.m_aPoints.GetSize() < g.m_aPoints.GetCapacity(); p += 0.01f)
         ASSERT_GE(g.AddPoint(CPixel(0xFF808080), p), 0);
     const long last = g.GetLastIndex();
-    gCMemory::m_pAllocProc = [](unsigned long) -> void* { return nullptr; };
-    gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
-    const long r = g.AddPoint(CPixel(0xFF808080), 0.05f);
-    gCMemory::ResetProcs();
+    long r;
+    {
+        CFailingMemory failing;
+        r = g.AddPoint(CPixel(0xFF808080), 0.05f);
+    }
     EXPECT_EQ(r, -1);
     EXPECT_EQ(g.GetLastIndex(), last);
 }

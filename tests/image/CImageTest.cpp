@@ -12,23 +12,12 @@
 #include "CImage8.h"
 #include "CImageCMYK.h"
 #include "CImageCMYK80.h"
+#include "FailingMemory.h"
 #include "gCMemory.h"
 #include "gCString.h"
 
 namespace
 {
-// Refuses every allocation while it lives.
-class CNoMemory
-{
-public:
-    CNoMemory()
-    {
-        gCMemory::m_pAllocProc = [](unsigned long) -> void* { return nullptr; };
-        gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
-    }
-    ~CNoMemory() { gCMemory::ResetProcs(); }
-};
-
 unsigned char* Buffer(CImageBase& image)
 {
     void* p = nullptr;
@@ -150,7 +139,7 @@ TEST(CImage, CreateOutOfMemoryLeavesImageEmpty)
     CImage image(4, 4);
     long result;
     {
-        CNoMemory noMemory;
+        CFailingMemory noMemory;
         result = image.Create(8, 8);
     }
     EXPECT_EQ(result, 5);

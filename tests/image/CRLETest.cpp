@@ -10,21 +10,11 @@
 #include "CRLE8.h"
 #include "CRLEInterp.h"
 #include "CRLEInterp8.h"
+#include "FailingMemory.h"
 #include "gCMemory.h"
 
 namespace
 {
-class CNoMemory
-{
-public:
-    CNoMemory()
-    {
-        gCMemory::m_pAllocProc = [](unsigned long) -> void* { return nullptr; };
-        gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
-    }
-    ~CNoMemory() { gCMemory::ResetProcs(); }
-};
-
 std::vector<uint32_t> Pixels(CImage& image)
 {
     std::vector<uint32_t> out;
@@ -273,7 +263,7 @@ TEST(CRLE, OutOfMemory)
     }
     long result;
     {
-        CNoMemory noMemory;
+        CFailingMemory noMemory;
         result = image.Compress();
     }
     EXPECT_EQ(result, 5);
@@ -284,7 +274,7 @@ TEST(CRLE, OutOfMemory)
     ASSERT_EQ(image.Compress(), 0);
     ASSERT_TRUE(image.IsCompressed());
     {
-        CNoMemory noMemory;
+        CFailingMemory noMemory;
         result = image.Decompress();
     }
     EXPECT_EQ(result, 5);

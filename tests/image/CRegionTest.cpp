@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CRegion.h"
+#include "FailingMemory.h"
 #include "gCMemory.h"
 
 namespace
@@ -319,11 +320,12 @@ TEST(CRegion, AddRegionInOrder)
 TEST(CRegion, OutOfMemoryIsReported)
 {
     CRegion region = Make({{0, 0, 10, 10}});
-    gCMemory::m_pAllocProc = [](unsigned long) -> void* { return nullptr; };
-    gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
-    const long add = region.AddRect(gCRect(5, 5, 20, 20));
-    const long remove = region.RemoveRect(gCRect(2, 2, 4, 4));
-    gCMemory::ResetProcs();
+    long add, remove;
+    {
+        CFailingMemory failing;
+        add = region.AddRect(gCRect(5, 5, 20, 20));
+        remove = region.RemoveRect(gCRect(2, 2, 4, 4));
+    }
     EXPECT_EQ(add, 5);
     EXPECT_EQ(remove, 5);
 }

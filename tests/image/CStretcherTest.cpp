@@ -12,6 +12,7 @@
 #include "CImage24.h"
 #include "CImage8.h"
 #include "CStretcher.h"
+#include "FailingMemory.h"
 #include "gCMemory.h"
 
 namespace
@@ -91,17 +92,6 @@ void Blocks(CImage8& image)
         for (int32_t x = 0; x < nav.m_nWidth; ++x)
             nav.Row(y)[x] = (unsigned char)((x / 8) * 50 + (y / 8) * 20 + 3);
 }
-
-class CNoMemory
-{
-public:
-    CNoMemory()
-    {
-        gCMemory::m_pAllocProc = [](unsigned long) -> void* { return nullptr; };
-        gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
-    }
-    ~CNoMemory() { gCMemory::ResetProcs(); }
-};
 
 // --- Depth conversions ---
 
@@ -291,7 +281,7 @@ TEST(CStretcher, ImageCopies)
     EXPECT_EQ(Pixels(fromFlat), expected);
 
     {
-        CNoMemory noMemory;
+        CFailingMemory noMemory;
         EXPECT_EQ(other.Copy(&src), 5);
     }
     EXPECT_FALSE(other.HasPixels());
@@ -800,7 +790,7 @@ TEST(CStretcher, PanWithoutMemoryChangesNothing)
     const std::vector<uint32_t> before = Pixels(image);
     {
         CImNav n(&image);
-        CNoMemory noMemory;
+        CFailingMemory noMemory;
         gCPoint across(2, 0), down(1, 1);
         EXPECT_EQ(CStretcher::Pan(n, across), 5);
         EXPECT_EQ(CStretcher::Pan(n, down), 5);

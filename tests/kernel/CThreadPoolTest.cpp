@@ -21,6 +21,7 @@
 
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "FailingMemory.h"
 #include "gCMemory.h"
 
 namespace
@@ -123,18 +124,6 @@ public:
         };
     }
     ~NoThreadObjects() { gCMemory::ResetProcs(); }
-};
-
-// Memory procedures that refuse every allocation.
-class NoMemory
-{
-public:
-    NoMemory()
-    {
-        gCMemory::m_pAllocProc = [](unsigned long) -> void* { return nullptr; };
-        gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
-    }
-    ~NoMemory() { gCMemory::ResetProcs(); }
 };
 
 // Memory procedures that count what is made and freed.
@@ -276,7 +265,7 @@ TEST(CThreadGroupTest, JobThatCannotBeMadeAnswers5AndRunsNothing)
     RunRecord record;
     int user = 0;
     {
-        NoMemory noMemory;
+        CFailingMemory noMemory;
         EXPECT_EQ(group.RunThread(&Record, &record), 5);
         EXPECT_EQ(group.RunThread(&RecordWithUser, &user, &record), 5);
     }
