@@ -55,6 +55,7 @@ int main(int argc, char** argv)
 {
     // The Qt application comes first: nothing touches Qt before it exists.
     CQtStartup startup(argc, argv);
+    // Windows made without a root of their own get a blank one.
     CBackdropFace::m_pDefaultMaker = &CBlankBackdrop::New;
     int result = 0;
     {
