@@ -19,7 +19,9 @@ function(pigmora_tests name)
   set(target test_${name})
   add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/common/TestMain.cpp)
   target_link_libraries(${target} PRIVATE ${name} ${ARG_LIBS} GTest::gmock GTest::gtest)
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/common)
+  # Test doubles of faces that several test programs share.
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/common
+    ${CMAKE_CURRENT_SOURCE_DIR}/support)
   target_compile_definitions(${target} PRIVATE
     PIGMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     PIGMORA_TEST_HOME="${CMAKE_BINARY_DIR}/test-home/${name}")

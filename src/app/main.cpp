@@ -1,6 +1,6 @@
 #include "CApp.h"
 #include "CAppWindow.h"
-#include "CBackdrop.h"
+#include "CBlankBackdrop.h"
 #include "CQtWindow.h"
 #include "CQtStartup.h"
 #include "gCErrors.h"
@@ -31,7 +31,7 @@ public:
     {
         // The window's own interface is the widget toolkit's; until then the
         // backdrop is empty and the window shows its background.
-        auto* backdrop = new CBackdrop;
+        auto* backdrop = new CBlankBackdrop;
         if (long r = MakeWindow(backdrop, 0, CWindowBase::kCentreH | CWindowBase::kCentreV | CWindowBase::kResizable,
                                 gCRPoint(1024, 768), gCRPoint(0, 0), "Pigmora", 1))
         {
@@ -55,6 +55,8 @@ int main(int argc, char** argv)
 {
     // The Qt application comes first: nothing touches Qt before it exists.
     CQtStartup startup(argc, argv);
+    // Windows made without a root of their own get a blank one.
+    CBackdropFace::m_pDefaultMaker = &CBlankBackdrop::New;
     int result = 0;
     {
         CPigmoraApp app;

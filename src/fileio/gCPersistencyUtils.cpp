@@ -1,6 +1,6 @@
 #include "gCPersistencyUtils.h"
 
-#include "gCImageIO.h"
+#include "CImageEncoderFace.h"
 #include "gCMemFile.h"
 #include "gCStream.h"
 
@@ -126,7 +126,7 @@ long gCPersistencyUtils::WritePersistencyData(gCStream* stream, int32_t tag, CIm
     // its output behind the record.
     gCMemFile encoded;
     const long encodeResult =
-        gCImageIO::WriteImage(encoded, image, format, gCImageIO::m_sDefaultSaveParams);
+        CImageEncoderFace::Write(encoded, image, format, CImageEncoderFace::m_sDefaultParams);
     const int64_t size = encodeResult == 0 ? encoded.Length() : 0;
     if (long r = WriteHeader(stream, tag, size))
         return r;

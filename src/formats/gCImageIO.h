@@ -1,5 +1,5 @@
 #pragma once
-#include <atomic>
+#include "CImageEncoderFace.h"
 
 class gCStream;
 class gCString;
@@ -28,45 +28,27 @@ public:
     };
 
     // Quality in percent (JPEG only) and resolutions in dots per inch.
-    struct CParamsForWriteImage
-    {
-        long m_nQuality = 85;
-        long m_nHorizontalResolution = 72;
-        long m_nVerticalResolution = 72;
-    };
+    using CParamsForWriteImage = CImageEncoderFace::CParamsForWriteImage;
 
-    // Writing by format name goes through an installed encoder, so that the
-    // streams' record writers reach it without depending on the formats
-    // library. InstallEncoders() installs the formats library's own; tests of
-    // the record writers install a recording one.
-    class CEncoder
-    {
-    public:
-        virtual ~CEncoder() = default;
-        // Writes the image encoded in the named format ("PNG") at the
-        // stream's position and leaves the position after it; 0, 6 for an
-        // image held run-length compressed, or the encoder's error.
-        virtual long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
-                                const CParamsForWriteImage& params) = 0;
-    };
+    // Writing by format name goes through the encoder installed in the
+    // streams' library (CImageEncoderFace), so that the record writers reach
+    // it without depending on this library. InstallEncoders() installs this
+    // library's own; tests of the record writers install a recording one.
+    using CEncoder = CImageEncoderFace;
 
     // Until an encoder is installed every request answers 10 (the function
     // has not been written yet).
     static long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
                            const CParamsForWriteImage& params)
     {
-        CEncoder* encoder = m_pEncoder.load(std::memory_order_acquire);
-        return encoder ? encoder->WriteImage(stream, image, format, params) : 10;
+        return CImageEncoderFace::Write(stream, image, format, params);
     }
 
     // The encoder stays the caller's; null removes it.
-    static void InstallEncoder(CEncoder* encoder)
-    {
-        m_pEncoder.store(encoder, std::memory_order_release);
-    }
+    static void InstallEncoder(CEncoder* encoder) { CImageEncoderFace::Install(encoder); }
 
-    // {85, 72, 72}.
-    static inline const CParamsForWriteImage m_sDefaultSaveParams{85, 72, 72};
+    // {85, 72, 72}, the record writers' own.
+    static inline const CParamsForWriteImage& m_sDefaultSaveParams = CImageEncoderFace::m_sDefaultParams;
 
     // --- Defined by the formats library ---
 
@@ -101,7 +83,4 @@ public:
     // without regard to case.
     static long WriteImageByName(gCStream& stream, CImageBase* image, const gCString& format,
                                  const CParamsForWriteImage& params);
-
-private:
-    static inline std::atomic<CEncoder*> m_pEncoder{nullptr};
 };

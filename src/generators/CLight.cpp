@@ -5,7 +5,7 @@
 #include "CImNav.h"
 #include "CImage.h"
 #include "CLine.h"
-#include "CWidgetEffectGlow.h"
+#include "PixelGlow.h"
 #include "gCPersistencyUtils.h"
 #include "gCStream.h"
 
@@ -485,7 +485,7 @@ void CLight::DrawGlobes(CImNav& nav, gCArray<CLight>& lights, long selected, lon
                     const uint32_t weight =
                         uint32_t(Clamp255(Nearest(255.0f * std::exp(-0.5f * z * z))));
                     CPixel lit = pixel;
-                    CWidgetEffectGlow::Add(&lit, base, 512);
+                    AddGlow(&lit, base, 512);
                     const uint32_t alpha = ((weight + 1) * (base.Value() >> 8)) >> 24;
                     lit.Blend(CPixel(base.Colour() | alpha << 24));
                     pixel.Blend255(weight, lit);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <utility>
 
-#include "CWidget.h"
 #include "CImNav.h"
 #include "CImage.h"
+#include "CWidgetFace.h"
 
 namespace
 {
@@ -227,7 +227,7 @@ void CLine::AlphaLineRaw(float x0, float y0, float x1, float y1, CPixel colour, 
     WuLine(x0, y0, x1, y1, colour, nav, SAlphaWeights{colour.A()});
 }
 
-void CLine::InvalidateLine(gCRPoint p0, gCRPoint p1, float thickness, CWidget* widget, long redraw)
+void CLine::InvalidateLine(gCRPoint p0, gCRPoint p1, float thickness, CWidgetFace* widget, long redraw)
 {
     if (!widget)
         return;

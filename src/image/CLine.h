@@ -7,7 +7,7 @@
 
 class CImNav;
 class CImage;
-class CWidget;
+class CWidgetFace;
 
 // Straight lines between two points of reals, in the pixel units of the
 // target (pixel column c spans c to c + 1): clipping to a rectangle,
@@ -40,7 +40,7 @@ public:
     // Invalidates on the widget the area of a line of that thickness, in
     // pieces along its longer axis that span at most about 20 pixels across
     // it; then, when asked, has the widget redraw.
-    static void InvalidateLine(gCRPoint p0, gCRPoint p1, float thickness, CWidget* widget,
+    static void InvalidateLine(gCRPoint p0, gCRPoint p1, float thickness, CWidgetFace* widget,
                                long redraw);
     // A one-pixel anti-aliased line into the area of the image, dashed in
     // runs of eight pixels of colour2 and colour1 from p0 on.

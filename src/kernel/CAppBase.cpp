@@ -4,10 +4,10 @@
 #include <mutex>
 #include <new>
 
-#include "CBackdrop.h"
+#include "CBackdropFace.h"
 #include "CPasteboard.h"
 #include "CRootsService.h"
-#include "CTCPAppSocket.h"
+#include "CTCPAppSocketFace.h"
 #include "CTabletServices.h"
 #include "CThreadPool.h"
 #include "CWindowBase.h"
@@ -133,7 +133,7 @@ long CAppBase::InitServices()
 // ---------------------------------------------------------------------------
 // The main window
 
-long CAppBase::MakeWindow(CBackdrop* backdrop, long extra, long width, long height, const char* title,
+long CAppBase::MakeWindow(CBackdropFace* backdrop, long extra, long width, long height, const char* title,
                           long showMenuBar)
 {
     CWindowBase* window = NewWindow();
@@ -153,7 +153,7 @@ long CAppBase::MakeWindow(CBackdrop* backdrop, long extra, long width, long heig
     return CompleteWindow(window);
 }
 
-long CAppBase::MakeWindow(CBackdrop* backdrop, long extra, long flags, gCRPoint size, gCRPoint position,
+long CAppBase::MakeWindow(CBackdropFace* backdrop, long extra, long flags, gCRPoint size, gCRPoint position,
                           const char* title, long showMenuBar)
 {
     CWindowBase* window = NewWindow();
@@ -174,7 +174,7 @@ long CAppBase::MakeWindow(CBackdrop* backdrop, long extra, long flags, gCRPoint 
 long CAppBase::CompleteWindow(CWindowBase* window)
 {
     // The window's own default backdrop when none was given.
-    CBackdrop* backdrop = window->GetBackdrop();
+    CBackdropFace* backdrop = window->GetBackdrop();
     if (!backdrop)
         return window->ShowWindow(1);
     if (long r = backdrop->SetupInterface())
@@ -198,7 +198,7 @@ long CAppBase::CursorHeartbeat()
 {
     if (!m_pMainWnd || !m_fCursorHeart)
         return 0;
-    CBackdrop* backdrop = m_pMainWnd->GetBackdrop();
+    CBackdropFace* backdrop = m_pMainWnd->GetBackdrop();
     return backdrop ? backdrop->UpdateCursorPos() : 0;
 }
 
@@ -392,7 +392,7 @@ long CAppBase::OSFilesDropped(const gCArray<gCString>&)
 
 namespace
 {
-CNetInfo InfoOf(const CTCPAppSocket* socket)
+CNetInfo InfoOf(const CTCPAppSocketFace* socket)
 {
     CNetInfo info;
     info.m_nID = socket->m_nUniqueID;
@@ -400,7 +400,7 @@ CNetInfo InfoOf(const CTCPAppSocket* socket)
     return info;
 }
 
-CTCPAppSocket* FindConnection(const gCArray<CTCPAppSocket*>& sockets, int32_t id)
+CTCPAppSocketFace* FindConnection(const gCArray<CTCPAppSocketFace*>& sockets, int32_t id)
 {
     for (long k = 0; k < sockets.GetSize(); ++k)
         if (uint32_t(sockets[k]->m_nUniqueID) == uint32_t(id))
@@ -409,13 +409,13 @@ CTCPAppSocket* FindConnection(const gCArray<CTCPAppSocket*>& sockets, int32_t id
 }
 
 // Deletes the sockets marked for closing, keeping the order of the others.
-void DeleteClosed(gCArray<CTCPAppSocket*>& sockets)
+void DeleteClosed(gCArray<CTCPAppSocketFace*>& sockets)
 {
     for (long k = 0; k < sockets.GetSize();)
     {
         if (sockets[k]->m_fClose)
         {
-            CTCPAppSocket* socket = sockets[k];
+            CTCPAppSocketFace* socket = sockets[k];
             sockets.RemoveAt(k, 1);
             delete socket;
         }
@@ -424,7 +424,7 @@ void DeleteClosed(gCArray<CTCPAppSocket*>& sockets)
     }
 }
 
-void DeleteAll(gCArray<CTCPAppSocket*>& sockets)
+void DeleteAll(gCArray<CTCPAppSocketFace*>& sockets)
 {
     for (long k = 0; k < sockets.GetSize(); ++k)
         delete sockets[k];
@@ -437,14 +437,14 @@ void CAppBase::CheckAppNetworkingStarted()
     m_fNetworkingActive = 1;
     if (!m_fNetworkingInitialised)
     {
-        CTCPSocket::InitialiseNetworking();
+        CTCPAppSocketFace::InitialiseNetworking();
         m_fNetworkingInitialised = 1;
     }
 }
 
-CTCPAppSocket* CAppBase::NewSocket()
+CTCPAppSocketFace* CAppBase::NewSocket()
 {
-    CTCPAppSocket* socket = CTCPAppSocket::New();
+    CTCPAppSocketFace* socket = CTCPAppSocketFace::New();
     if (!socket)
         return nullptr;
     if (GiveSocketUniqueID(socket))
@@ -458,7 +458,7 @@ CTCPAppSocket* CAppBase::NewSocket()
 long CAppBase::NetConnect(int32_t& id, const gCString& address)
 {
     CheckAppNetworkingStarted();
-    CTCPAppSocket* socket = NewSocket();
+    CTCPAppSocketFace* socket = NewSocket();
     if (!socket)
         return 24;
     if (long r = socket->InitialiseNewSession(address))
@@ -475,7 +475,7 @@ long CAppBase::NetConnect(int32_t& id, const gCString& address)
 long CAppBase::NetConnect(int32_t& id, uint32_t address, uint16_t port)
 {
     CheckAppNetworkingStarted();
-    CTCPAppSocket* socket = NewSocket();
+    CTCPAppSocketFace* socket = NewSocket();
     if (!socket)
         return 24;
     if (long r = socket->InitialiseNewSession(address, port))
@@ -490,7 +490,7 @@ long CAppBase::NetConnect(int32_t& id, uint32_t address, uint16_t port)
 long CAppBase::NetDisconnect(int32_t id)
 {
     CheckAppNetworkingStarted();
-    CTCPAppSocket* socket = FindConnection(m_aConnections, id);
+    CTCPAppSocketFace* socket = FindConnection(m_aConnections, id);
     if (!socket)
         return 1;
     socket->m_fClose = 1;
@@ -501,7 +501,7 @@ long CAppBase::NetListen(uint16_t port)
 {
     CheckAppNetworkingStarted();
     NetListenStop(port);
-    CTCPAppSocket* socket = CTCPAppSocket::New();
+    CTCPAppSocketFace* socket = CTCPAppSocketFace::New();
     if (!socket)
         return 24;
     long r = socket->Initialise(port);
@@ -521,7 +521,7 @@ long CAppBase::NetListenStop(uint16_t port)
     CheckAppNetworkingStarted();
     for (long k = 0; k < m_aListeners.GetSize(); ++k)
     {
-        CTCPAppSocket* socket = m_aListeners[k];
+        CTCPAppSocketFace* socket = m_aListeners[k];
         // A listener already stopped keeps no port until it is deleted.
         if (socket->m_nPort == port && !socket->m_fClose)
         {
@@ -537,7 +537,7 @@ long CAppBase::NetListenStop(uint16_t port)
 long CAppBase::NetMessageSend(int32_t id, uint32_t message, gCMemFile* data)
 {
     CheckAppNetworkingStarted();
-    CTCPAppSocket* socket = FindConnection(m_aConnections, id);
+    CTCPAppSocketFace* socket = FindConnection(m_aConnections, id);
     if (!socket)
         return 6;
     return socket->SendMessage(message, data);
@@ -569,16 +569,16 @@ long CAppBase::NetGetOutwardConns(gCArray<CNetInfo>& conns)
     return 0;
 }
 
-long CAppBase::GiveSocketUniqueID(CTCPAppSocket* socket)
+long CAppBase::GiveSocketUniqueID(CTCPAppSocketFace* socket)
 {
     CheckAppNetworkingStarted();
     if (long r = m_aConnections.Add(socket))
         return r;
-    socket->m_nUniqueID = ++CTCPAppSocket::m_snGenUniqueID;
+    socket->m_nUniqueID = ++CTCPAppSocketFace::m_snGenUniqueID;
     return 0;
 }
 
-long CAppBase::AddIncomingConnSocket(CTCPAppSocket* socket)
+long CAppBase::AddIncomingConnSocket(CTCPAppSocketFace* socket)
 {
     if (!socket)
         return 6;

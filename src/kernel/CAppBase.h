@@ -12,11 +12,11 @@
 #include "gCRPoint.h"
 #include "gCString.h"
 
-class CBackdrop;
+class CBackdropFace;
 class CImage;
 class CShortcutManagerBase;
 class CTabletServices;
-class CTCPAppSocket;
+class CTCPAppSocketFace;
 class CThreadPool;
 class CWindowBase;
 class gCFile;
@@ -251,7 +251,7 @@ public:
     long NetConnect(int32_t& id, uint32_t address, uint16_t port);
     // A socket with the next id, appended to the connections; null when
     // none can be made or listed.
-    CTCPAppSocket* NewSocket();
+    CTCPAppSocketFace* NewSocket();
     // Marks the connection for closing: 0, or 1 when there is none.
     long NetDisconnect(int32_t id);
     // Listens on the port, replacing a listener already there (which goes
@@ -268,13 +268,13 @@ public:
     long NetGetInwardConns(gCArray<CNetInfo>& conns);
     long NetGetOutwardConns(gCArray<CNetInfo>& conns);
     // Gives the socket the next id and lists it: 0, or 5 (not listed).
-    long GiveSocketUniqueID(CTCPAppSocket* socket);
+    long GiveSocketUniqueID(CTCPAppSocketFace* socket);
     // Called by a listening socket for every connection it accepts; the
     // registry owns the socket from then on. Asks IncomingConnection: 0 keeps
     // it; 1 refuses it (it goes at the next heartbeat) and is returned; any
     // other answer is returned as it is. 5 when it cannot be listed (it is
     // then deleted).
-    long AddIncomingConnSocket(CTCPAppSocket* socket);
+    long AddIncomingConnSocket(CTCPAppSocketFace* socket);
     virtual long IncomingConnection(CNetInfo* info);
     virtual long NetMessageReceived(CNetInfo* info, uint32_t message, gCMemFile* data);
     // Deletes every listener, then every connection.
@@ -326,9 +326,9 @@ public:
     // caller titles the window. The size form makes nothing on this
     // platform; the position form takes the flags, size and position of
     // CWindowBase::MakeWindow.
-    virtual long MakeWindow(CBackdrop* backdrop, long extra, long width, long height, const char* title,
+    virtual long MakeWindow(CBackdropFace* backdrop, long extra, long width, long height, const char* title,
                             long showMenuBar);
-    virtual long MakeWindow(CBackdrop* backdrop, long extra, long flags, gCRPoint size, gCRPoint position,
+    virtual long MakeWindow(CBackdropFace* backdrop, long extra, long flags, gCRPoint size, gCRPoint position,
                             const char* title, long showMenuBar);
     // A new window of the application's main window class; null without a
     // platform or when memory runs out.
@@ -437,8 +437,8 @@ protected:
     CTabletServices* m_pTabletServices = nullptr;
     long m_fNetworkingInitialised = 0;
     long m_fNetworkingActive = 0;
-    gCArray<CTCPAppSocket*> m_aConnections;
-    gCArray<CTCPAppSocket*> m_aListeners;
+    gCArray<CTCPAppSocketFace*> m_aConnections;
+    gCArray<CTCPAppSocketFace*> m_aListeners;
     CThreadPool* m_pThreadPool = nullptr;
 
     // --- Resources (see above); the pools are emptied, 0 to 5, first thing

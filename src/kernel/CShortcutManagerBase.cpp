@@ -1,23 +1,7 @@
 #include "CShortcutManagerBase.h"
 
 #include "CAppBase.h"
-#include "CBackdrop.h"
-
-namespace
-{
-// The widget toolkit keeps its modality stack on the backdrop class; the
-// stand-in root widget has none yet, and then no modal widget can be up.
-template <class TBackdrop> long TopOfModalityStackSet()
-{
-    if constexpr (requires { TBackdrop::m_aModality; })
-    {
-        const auto& stack = TBackdrop::m_aModality;
-        return stack.GetSize() > 0 && stack[stack.GetSize() - 1] != nullptr ? 1 : 0;
-    }
-    else
-        return 0;
-}
-} // namespace
+#include "CBackdropFace.h"
 
 CShortcutManagerBase::~CShortcutManagerBase()
 {
@@ -41,15 +25,10 @@ uint32_t CShortcutManagerBase::FenwixKeyToOSKey(uint32_t key)
     return key;
 }
 
-long CShortcutManagerBase::ModalWidgetUp()
-{
-    return TopOfModalityStackSet<CBackdrop>();
-}
-
-long CShortcutManagerBase::OSEntry(uint32_t key)
+long CShortcutManagerBase::OSEntry(uint32_t key, const CBackdropFace* backdrop)
 {
     const uint32_t mapped = OSKeyToFenwixKey(key);
-    if (!m_fActiveInModal && ModalWidgetUp())
+    if (!m_fActiveInModal && backdrop && backdrop->ModalWidgetUp())
         return 0;
     long shift = 0, control = 0, alt = 0;
     if (CAppBase* app = CAppBase::m_pApp)

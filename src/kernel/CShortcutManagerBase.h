@@ -3,6 +3,8 @@
 
 #include "gCCmdTarget.h"
 
+class CBackdropFace;
+
 // Keys reach the framework as 32-bit codes: a printable key is its
 // character, both delete keys are 8, the arrows, Home, End, Page Up and Page
 // Down are 0xFFFFFF00 to 0xFFFFFF07 and F1 to F20 are 0xFFFFFF08 to
@@ -33,13 +35,14 @@ public:
     // 0xFFFFFF08 gives Help (0xF746), not F1.
     static uint32_t FenwixKeyToOSKey(uint32_t key);
 
-    // Offers a system key character: its framework code (or the character
-    // itself when it has none) goes to ProcessShortcut with the application's
-    // Shift, Command (as control) and Option state, each 0 or 1. While a
-    // modal widget is up nothing is offered (0) unless m_fActiveInModal is
-    // set. Answers ProcessShortcut's result and sets m_fShortcutConsumed
-    // when it is 2.
-    long OSEntry(uint32_t key);
+    // Offers a system key character typed into the window of the backdrop
+    // (which may be null): its framework code (or the character itself when
+    // it has none) goes to ProcessShortcut with the application's Shift,
+    // Command (as control) and Option state, each 0 or 1. While a modal
+    // widget is up in that window nothing is offered (0) unless
+    // m_fActiveInModal is set. Answers ProcessShortcut's result and sets
+    // m_fShortcutConsumed when it is 2.
+    long OSEntry(uint32_t key, const CBackdropFace* backdrop);
     // Runs the command bound to the key: 2 when the key was taken, else 0.
     // The base takes nothing.
     virtual long ProcessShortcut(uint32_t key, long shift, long control, long alt);
@@ -71,8 +74,4 @@ public:
         {0xF715, 0xFFFFFF19}, {0xF716, 0xFFFFFF1A},
         {0xF717, 0xFFFFFF1B}, // ... F20
     };
-
-    // Whether a modal widget of the widget toolkit is up (the top entry of
-    // its modality stack is set).
-    static long ModalWidgetUp();
 };

@@ -1,6 +1,6 @@
 #include "CWindowBase.h"
 
-#include "CBackdrop.h"
+#include "CBackdropFace.h"
 #include "CAppBase.h"
 #include "CTimer.h"
 #include "gCErrors.h"
@@ -31,7 +31,7 @@ CWindowBase::~CWindowBase()
 void CWindowBase::ReleaseSystem()
 {
     m_fCreated = 0;
-    if (CBackdrop* backdrop = m_pBackdrop)
+    if (CBackdropFace* backdrop = m_pBackdrop)
     {
         backdrop->BackdropClosing();
         if (gCCmdTarget::m_pUIModule == backdrop)
@@ -48,9 +48,9 @@ CWindowBase* CWindowBase::AppWindow()
     return CAppBase::m_pApp ? CAppBase::m_pMainWnd : nullptr;
 }
 
-intptr_t CWindowBase::AttachBackdrop(CBackdrop* backdrop, long keepSize)
+intptr_t CWindowBase::AttachBackdrop(CBackdropFace* backdrop, long keepSize)
 {
-    CBackdrop* old = m_pBackdrop;
+    CBackdropFace* old = m_pBackdrop;
     if (old && keepSize && backdrop)
     {
         const long width = old->Width();
@@ -176,7 +176,7 @@ long CWindowBase::OnLButtonDown(gCPoint point)
     if (!m_pBackdrop)
         return 0;
     OnRolloverTest();
-    CBackdrop* backdrop = m_pBackdrop;
+    CBackdropFace* backdrop = m_pBackdrop;
     CAppBase* app = CAppBase::m_pApp;
     if (backdrop && app && backdrop->m_pRollover && backdrop->m_aClickGuard.GetSize() > 0)
     {

@@ -8,7 +8,7 @@
 #include "gCRect.h"
 #include "gCString.h"
 
-class CBackdrop;
+class CBackdropFace;
 class CGestureData;
 
 // A window of the framework, apart from the window system. It owns one root
@@ -57,7 +57,7 @@ public:
     // the new one's SetSize result. Otherwise the new one is stored and the
     // old one, neither deleted nor resized, is answered: it is the caller's
     // then. A new backdrop is told its window either way.
-    virtual intptr_t AttachBackdrop(CBackdrop* backdrop, long keepSize);
+    virtual intptr_t AttachBackdrop(CBackdropFace* backdrop, long keepSize);
     virtual long ShowWindow(long show) = 0;
     virtual long SetWindowIcon(uint32_t id) = 0;
     virtual long IsWindowVisible() = 0;
@@ -131,14 +131,14 @@ public:
     // The application's main window; null without an application object.
     static CWindowBase* AppWindow();
 
-    CBackdrop* GetBackdrop() const { return m_pBackdrop; }
+    CBackdropFace* GetBackdrop() const { return m_pBackdrop; }
 
     // 1 while the window system's window exists.
     int32_t m_fCreated = 0;
     // The client area and the backdrop's image.
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
-    CBackdrop* m_pBackdrop = nullptr;
+    CBackdropFace* m_pBackdrop = nullptr;
     // The application hides the system's menu bar only for a window that
     // allows it.
     int32_t m_fMenuBarHideAllowed = 0;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CBackdrop.h"
+#include "CBackdropFace.h"
 #include "CAppWindow.h"
 #include "CImage.h"
 #include "CPasteboard.h"
@@ -25,7 +25,7 @@
 
 namespace
 {
-CBackdrop* MainBackdrop()
+CBackdropFace* MainBackdrop()
 {
     CWindowBase* window = CWindowBase::AppWindow();
     return window ? window->GetBackdrop() : nullptr;
@@ -512,7 +512,7 @@ void CAppQt::LowLevelCursorVisible(long show)
 
 void CAppQt::ShowSystemCursor()
 {
-    CBackdrop* backdrop = MainBackdrop();
+    CBackdropFace* backdrop = MainBackdrop();
     if (!backdrop)
         return;
     if (backdrop->CurrentCursor() && backdrop->IsCursorVisible())
@@ -522,19 +522,19 @@ void CAppQt::ShowSystemCursor()
 
 long CAppQt::IsFenwixCursorVisible() const
 {
-    CBackdrop* backdrop = MainBackdrop();
+    CBackdropFace* backdrop = MainBackdrop();
     return backdrop && backdrop->IsCursorVisible() && !IsSystemCursorVisible() ? 1 : 0;
 }
 
 void CAppQt::HideFenwixCursor()
 {
-    if (CBackdrop* backdrop = MainBackdrop())
+    if (CBackdropFace* backdrop = MainBackdrop())
         backdrop->HideCursor();
 }
 
 void CAppQt::ShowFenwixCursor()
 {
-    CBackdrop* backdrop = MainBackdrop();
+    CBackdropFace* backdrop = MainBackdrop();
     if (!backdrop)
         return;
     if (IsSystemCursorVisible())

@@ -4,7 +4,7 @@
 #include "gCResourceIndex.h"
 #include "gCStringTable.h"
 
-class CQK3UIManager;
+class CQK3UIManagerFace;
 
 // The application object's Qt side: the start-up sequence (MacMain), the
 // idle step the application glue's timer drives (IdleTick), the input state
@@ -186,7 +186,7 @@ public:
 
     // The application's UI manager, which the glue asks to end tooltips, and
     // the count of menus being tracked; the application class keeps them.
-    CQK3UIManager* m_pUIManager = nullptr;
+    CQK3UIManagerFace* m_pUIManager = nullptr;
     long m_nMenuTrackingCount = 0;
 
 protected:

@@ -11,8 +11,8 @@
 #include <QTabletEvent>
 
 #include "CAppQt.h"
-#include "CQK3MenuManager.h"
-#include "CQK3UIManager.h"
+#include "CQK3MenuManagerFace.h"
+#include "CQK3UIManagerFace.h"
 #include "CQtMenu.h"
 #include "CTabletPoint.h"
 
@@ -21,9 +21,9 @@ namespace
 CQtApplicationGlue* g_pGlue = nullptr;
 
 // The registered UI module's menu manager, or null.
-CQK3MenuManager* MenuManager()
+CQK3MenuManagerFace* MenuManager()
 {
-    auto* ui = dynamic_cast<CQK3UIManager*>(gCCmdTarget::m_pUIModule);
+    auto* ui = dynamic_cast<CQK3UIManagerFace*>(gCCmdTarget::m_pUIModule);
     return ui ? ui->m_pMenuManager : nullptr;
 }
 } // namespace
@@ -185,7 +185,7 @@ void CQtApplicationGlue::MenuWillShow(QMenu* menu)
     if (m_nOpenMenus++ == 0)
         MenuStartTracking();
     auto* ours = dynamic_cast<CQtMenu*>(menu);
-    if (CQK3MenuManager* manager = MenuManager(); manager && ours)
+    if (CQK3MenuManagerFace* manager = MenuManager(); manager && ours)
         manager->UpdateMenuBeforeDisplay(long(ours->MenuID()), ours);
     for (QAction* action : menu->actions())
         if (!action->isSeparator() && !action->menu())
@@ -218,13 +218,13 @@ void CQtApplicationGlue::MenuEndTracking()
         app->HideSystemCursor();
     if (app->m_nMenuTrackingCount > 0)
         --app->m_nMenuTrackingCount;
-    if (CQK3MenuManager* manager = MenuManager())
+    if (CQK3MenuManagerFace* manager = MenuManager())
         manager->m_fValidationPass = 0;
 }
 
 bool CQtApplicationGlue::ValidateMenuItem(QMenu* menu, QAction* action)
 {
-    CQK3MenuManager* manager = MenuManager();
+    CQK3MenuManagerFace* manager = MenuManager();
     if (!manager || !action)
     {
         // Before the command system is up every item may be chosen.
@@ -256,7 +256,7 @@ void CQtApplicationGlue::MenuAction(QMenu* menu, QAction* action)
     auto* ours = dynamic_cast<CQtMenu*>(menu);
     if (!ours)
         return;
-    if (CQK3MenuManager* manager = MenuManager())
+    if (CQK3MenuManagerFace* manager = MenuManager())
         manager->HandleMenuMessage(ours->MenuID(), long(CQtMenu::TagOf(action)), ours->Handler());
 }
 

@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "CAppQt.h"
-#include "CBackdrop.h"
+#include "CBackdropFace.h"
 #include "CImNavBase.h"
 #include "CImage.h"
 #include "CQtEventQueue.h"
@@ -41,6 +41,12 @@ CShortcutManagerBase* ShortcutManager()
 {
     CAppBase* app = CAppBase::m_pApp;
     return app ? app->m_pShortcutManager : nullptr;
+}
+
+// Whose modal widgets hold the shortcuts of the window back.
+const CBackdropFace* BackdropOf(const CQtWindow* window)
+{
+    return window ? window->GetBackdrop() : nullptr;
 }
 
 // Client pixels, truncated.
@@ -500,7 +506,7 @@ void CQtContentView::paintEvent(QPaintEvent* event)
         return;
     if (CAppBase* app = CAppBase::m_pApp; app && app->IsAppClosing())
         return;
-    CBackdrop* backdrop = window->GetBackdrop();
+    CBackdropFace* backdrop = window->GetBackdrop();
     if (!backdrop || !backdrop->m_pImage)
         return;
     // The image's own rows, read in place for the time of the drawing.
@@ -679,7 +685,7 @@ void CQtContentView::KeyDown(const SQtInputEvent& event)
     const std::u16string& typed = event.characters;
     const std::u16string& keys = event.keys;
     CShortcutManagerBase* shortcuts = ShortcutManager();
-    if (!keys.empty() && shortcuts && shortcuts->OSEntry(keys[0]) == 2)
+    if (!keys.empty() && shortcuts && shortcuts->OSEntry(keys[0], BackdropOf(Window())) == 2)
         shortcuts->m_fShortcutConsumed = 0;
     else
         for (size_t k = 0; k < typed.size() && k < keys.size(); ++k)
@@ -705,7 +711,7 @@ void CQtContentView::KeyOperation(uint32_t key)
     if (CAppBase* app = CAppBase::m_pApp)
         app->m_fNumericKeypad = 0;
     CShortcutManagerBase* shortcuts = ShortcutManager();
-    if (shortcuts && shortcuts->OSEntry(key) == 2)
+    if (shortcuts && shortcuts->OSEntry(key, BackdropOf(Window())) == 2)
     {
         shortcuts->m_fShortcutConsumed = 0;
         return;

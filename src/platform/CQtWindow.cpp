@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <new>
 
-#include "CBackdrop.h"
+#include "CBackdropFace.h"
 #include "CAppQt.h"
 #include "CQtContentView.h"
 #include "CQtWindowController.h"
@@ -176,17 +176,14 @@ long CQtWindow::MakeWindow(long flags, gCRPoint size, gCRPoint position, gCStrin
     m_pController->SetContentRect(QRectOf(Round(target.left), Round(target.top), width, height));
     SetViewBackbufferSize(width, height);
 
+    // Without a default root installed the window stays without one and
+    // shows its background.
     if (!m_pBackdrop)
-    {
-        auto* backdrop = new CBackdrop;
-        if (!backdrop)
+        if (CBackdropFace* backdrop = CBackdropFace::NewDefault())
         {
-            DestroyWindow();
-            return 0;
+            AttachBackdrop(backdrop, 0);
+            OnSize(m_nWidth, m_nHeight);
         }
-        AttachBackdrop(backdrop, 0);
-        OnSize(m_nWidth, m_nHeight);
-    }
     m_fCreated = 1;
     return 1;
 }

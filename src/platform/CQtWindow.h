@@ -30,8 +30,9 @@ public:
     // This size form makes nothing: 1.
     long MakeWindow(long width, long height, gCString title, long extra) override;
     // Makes the Qt window for the flags, size and position (see
-    // GetWindowTargetSizeAndPosition), hidden; attaches a default backdrop
-    // when none is attached. 1 when made, 0 when not (reported).
+    // GetWindowTargetSizeAndPosition), hidden; attaches the default backdrop
+    // (CBackdropFace::NewDefault) when none is attached. 1 when made, 0 when
+    // not (reported).
     long MakeWindow(long flags, gCRPoint size, gCRPoint position, gCString title, long extra) override;
     // Sizes the client area to at most the desktop, centred on it while it
     // is smaller; records the size and resizes the backdrop (OnSize). 6 for

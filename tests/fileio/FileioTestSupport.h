@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "CHeadlessRootsService.h"
-#include "gCImageIO.h"
+#include "CImageEncoderFace.h"
 #include "gCMemFile.h"
 #include "gCString.h"
 
@@ -115,14 +115,14 @@ private:
 
 // An encoder that writes given bytes and answers a given result; what it was
 // asked is kept for the test to look at.
-class CRecordingImageEncoder : public gCImageIO::CEncoder
+class CRecordingImageEncoder : public CImageEncoderFace
 {
 public:
-    CRecordingImageEncoder() { gCImageIO::InstallEncoder(this); }
-    ~CRecordingImageEncoder() override { gCImageIO::InstallEncoder(nullptr); }
+    CRecordingImageEncoder() { CImageEncoderFace::Install(this); }
+    ~CRecordingImageEncoder() override { CImageEncoderFace::Install(nullptr); }
 
     long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
-                    const gCImageIO::CParamsForWriteImage& params) override
+                    const CImageEncoderFace::CParamsForWriteImage& params) override
     {
         ++m_nCalls;
         m_pImage = image;
@@ -138,5 +138,5 @@ public:
     int m_nCalls = 0;
     CImageBase* m_pImage = nullptr;
     gCString m_csFormat;
-    const gCImageIO::CParamsForWriteImage* m_pParams = nullptr;
+    const CImageEncoderFace::CParamsForWriteImage* m_pParams = nullptr;
 };

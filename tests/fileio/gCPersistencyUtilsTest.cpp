@@ -156,7 +156,7 @@ TEST(PersistencyTest, AnImageRecordHoldsWhatTheEncoderWrote)
     EXPECT_EQ(encoder.m_nCalls, 1);
     EXPECT_EQ(encoder.m_pImage, image);
     EXPECT_TRUE(encoder.m_csFormat == u"PNG");
-    EXPECT_EQ(encoder.m_pParams, &gCImageIO::m_sDefaultSaveParams);
+    EXPECT_EQ(encoder.m_pParams, &CImageEncoderFace::m_sDefaultParams);
 }
 
 TEST_F(DiskRecords, AFailedImageEncodeLeavesAnEmptyRecordAndNothingBehindIt)

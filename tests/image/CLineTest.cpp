@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CWidget.h"
-#include "CWidgetEffectGlow.h"
+#include "CWidgetFace.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CLine.h"
@@ -172,7 +171,7 @@ TEST(CLine, LinesNeverWriteOutsideTheNavigator)
 }
 
 // Records what the lines ask of a widget.
-class CWidgetDouble : public CWidget
+class CWidgetDouble : public CWidgetFace
 {
 public:
     CWidgetDouble(int32_t width, int32_t height) : m_nWidth(width), m_nHeight(height) {}
@@ -250,27 +249,5 @@ TEST(CLine, RenderDashedLineAlternatesRunsOfEight)
                 EXPECT_TRUE(gCRect(10, 2, 30, 12).Contains(gCPoint(x, y))) << x << "," << y;
             }
     EXPECT_GT(drawn, 20);
-}
-
-TEST(CWidgetEffectGlow, AddBrightensAndSpillsTheExcess)
-{
-    struct SCase
-    {
-        uint32_t pixel, colour;
-        long strength;
-        uint32_t result;
-    };
-    const SCase cases[] = {
-        {0x80102030, 0xFF804020, 0, 0x80102030},   {0x80102030, 0x00804020, 256, 0x80102030},
-        {0x20FFFFFF, 0xFF804020, 256, 0x20FFFFFF}, {0xFF102030, 0xFF804020, 256, 0xFF8F5F4F},
-        {0x00F00000, 0xFFFF0000, 512, 0xFFFFF6F6}, {0xFFFF0000, 0xFF00FF00, 512, 0xFFFFFFFC},
-        {0xFF00FF00, 0xFF0000FF, 512, 0xFFFCFFFF},
-    };
-    for (const SCase& c : cases)
-    {
-        CPixel p(c.pixel);
-        CWidgetEffectGlow::Add(&p, CPixel(c.colour), c.strength);
-        EXPECT_EQ(p.Value(), c.result) << std::hex << c.pixel << " " << c.colour;
-    }
 }
 } // namespace

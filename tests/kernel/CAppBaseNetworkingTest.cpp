@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "CTCPAppSocket.h"
+#include "CTCPAppSocketFace.h"
 #include "AppDouble.h"
 
 namespace
@@ -14,7 +14,7 @@ namespace
 // listener's next Process, and messages reach the peer's application at the
 // peer's next Process. Port 1 cannot be bound (27), a host name "refused"
 // or a port nobody listens on refuses the connection (28).
-class CLoopbackSocket : public CTCPAppSocket
+class CLoopbackSocket : public CTCPAppSocketFace
 {
 public:
     ~CLoopbackSocket() override
@@ -87,7 +87,7 @@ public:
         return 0;
     }
 
-    static CTCPAppSocket* Make() { return new CLoopbackSocket; }
+    static CTCPAppSocketFace* Make() { return new CLoopbackSocket; }
 
     CLoopbackSocket* m_pPeer = nullptr;
     std::vector<CLoopbackSocket*> m_aPending;
@@ -130,15 +130,15 @@ class NetworkingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CTCPAppSocket::m_pMaker = &CLoopbackSocket::Make;
-        CTCPSocket::m_pInitialiseProc = [] { ++CLoopbackSocket::s_nInitialised; };
+        CTCPAppSocketFace::m_pMaker = &CLoopbackSocket::Make;
+        CTCPAppSocketFace::m_pInitialiseProc = [] { ++CLoopbackSocket::s_nInitialised; };
         CLoopbackSocket::s_nDeleted = 0;
         CLoopbackSocket::s_nInitialised = 0;
     }
     void TearDown() override
     {
-        CTCPAppSocket::m_pMaker = nullptr;
-        CTCPSocket::m_pInitialiseProc = nullptr;
+        CTCPAppSocketFace::m_pMaker = nullptr;
+        CTCPAppSocketFace::m_pInitialiseProc = nullptr;
     }
 
     static std::vector<int32_t> Ids(long (CAppBase::*list)(gCArray<CNetInfo>&), CAppBase& app)
@@ -194,7 +194,7 @@ TEST_F(NetworkingTest, AFailingListenStepGivesItsCodeAndKeepsNoSocket)
     EXPECT_EQ(app.NetListen(1), 27);
     EXPECT_EQ(app.GetListenerCount(), 0);
     EXPECT_EQ(CLoopbackSocket::s_nDeleted, 1);
-    CTCPAppSocket::m_pMaker = nullptr;
+    CTCPAppSocketFace::m_pMaker = nullptr;
     EXPECT_EQ(app.NetListen(9000), 24);
     int32_t id = -1;
     EXPECT_EQ(app.NetConnect(id, gCString(u"localhost")), 24);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "AppDouble.h"
-#include "CBackdrop.h"
+#include "CBackdropStub.h"
 #include "CShortcutManagerBase.h"
 
 namespace
@@ -92,9 +92,9 @@ TEST(CShortcutManagerBase, AKeyIsOfferedAsItsFrameworkCodeWithTheModifiersAndATa
     app.m_pShortcutManager = &shortcuts;
     shortcuts.m_nTaken = 0xFFFFFF00;
 
-    EXPECT_EQ(shortcuts.OSEntry(0xF702), 2);
+    EXPECT_EQ(shortcuts.OSEntry(0xF702, nullptr), 2);
     EXPECT_EQ(shortcuts.m_fShortcutConsumed, 1);
-    EXPECT_EQ(shortcuts.OSEntry(u'S'), 0);
+    EXPECT_EQ(shortcuts.OSEntry(u'S', nullptr), 0);
     EXPECT_EQ(shortcuts.m_fShortcutConsumed, 0);
     ASSERT_EQ(shortcuts.m_aOffers.size(), 2u);
     EXPECT_EQ(shortcuts.m_aOffers[0].key, 0xFFFFFF00u);
@@ -106,7 +106,7 @@ TEST(CShortcutManagerBase, AKeyIsOfferedAsItsFrameworkCodeWithTheModifiersAndATa
 
     // The base takes nothing.
     CShortcutManagerBase base;
-    EXPECT_EQ(base.OSEntry(u'A'), 0);
+    EXPECT_EQ(base.OSEntry(u'A', nullptr), 0);
 }
 
 TEST(CShortcutManagerBase, TheManagerStopsBeingTheApplicationsWhenItGoes)
@@ -127,34 +127,34 @@ TEST(CShortcutManagerBase, TheManagerStopsBeingTheApplicationsWhenItGoes)
     app.m_pShortcutManager = nullptr;
 }
 
-// The widget toolkit's modality stack, once the root widget has one.
-template <class TBackdrop> bool PushModal(CWidget* widget)
-{
-    if constexpr (requires { TBackdrop::m_aModality; })
-    {
-        TBackdrop::m_aModality.Add(widget);
-        return true;
-    }
-    else
-        return false;
-}
-template <class TBackdrop> void PopModal()
-{
-    if constexpr (requires { TBackdrop::m_aModality; })
-        TBackdrop::m_aModality.RemoveAt(TBackdrop::m_aModality.GetSize() - 1, 1);
-}
-
-TEST(CShortcutManagerBase, WhileAModalWidgetIsUpNoKeyIsOfferedUnlessTheManagerIsActiveInModals)
+TEST(CShortcutManagerBase, WhileAModalWidgetIsUpInTheWindowNoKeyIsOfferedUnlessTheManagerIsActiveInModals)
 {
     CAppDouble app;
     CRecordingShortcuts shortcuts;
-    if (!PushModal<CBackdrop>(reinterpret_cast<CWidget*>(0x10)))
-        GTEST_SKIP() << "the root widget has no modality stack yet";
-    EXPECT_EQ(shortcuts.OSEntry(u'A'), 0);
+    CBackdropStub window, other;
+    window.m_aModality.Add(reinterpret_cast<CWidget*>(0x10));
+    EXPECT_EQ(window.ModalWidgetUp(), 1);
+    EXPECT_EQ(shortcuts.OSEntry(u'A', &window), 0);
     EXPECT_TRUE(shortcuts.m_aOffers.empty());
+    // Another window's dialog does not hold this window's keys back.
+    EXPECT_EQ(other.ModalWidgetUp(), 0);
+    shortcuts.OSEntry(u'B', &other);
+    ASSERT_EQ(shortcuts.m_aOffers.size(), 1u);
+    EXPECT_EQ(shortcuts.m_aOffers[0].key, uint32_t(u'B'));
     shortcuts.m_fActiveInModal = 1;
-    shortcuts.OSEntry(u'A');
+    shortcuts.OSEntry(u'A', &window);
+    EXPECT_EQ(shortcuts.m_aOffers.size(), 2u);
+}
+
+TEST(CShortcutManagerBase, AStackWhoseTopIsNullHoldsNothingBack)
+{
+    CAppDouble app;
+    CRecordingShortcuts shortcuts;
+    CBackdropStub window;
+    window.m_aModality.Add(reinterpret_cast<CWidget*>(0x10));
+    window.m_aModality.Add(nullptr);
+    EXPECT_EQ(window.ModalWidgetUp(), 0);
+    shortcuts.OSEntry(u'A', &window);
     EXPECT_EQ(shortcuts.m_aOffers.size(), 1u);
-    PopModal<CBackdrop>();
 }
 } // namespace

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "CBackdrop.h"
+#include "CBackdropStub.h"
 #include "CWindowBase.h"
 
 // A root widget that records what reaches it and answers as told.
-class CBackdropDouble : public CBackdrop
+class CBackdropDouble : public CBackdropStub
 {
 public:
     explicit CBackdropDouble(std::vector<std::string>* log = nullptr, int* deletions = nullptr)
@@ -44,7 +44,7 @@ public:
         Note("size " + std::to_string(width) + "x" + std::to_string(height));
         if (m_nSizeFailure)
             return m_nSizeFailure;
-        return CBackdrop::SetSize(width, height, flag);
+        return CBackdropStub::SetSize(width, height, flag);
     }
 
     long Note(const std::string& what)

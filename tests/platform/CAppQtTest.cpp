@@ -157,6 +157,7 @@ TEST(CAppQt, TheSystemCursorIsShownAgainByOneShowHoweverOftenItWasHidden)
 {
     QApplication application(g_argc, g_argv);
     CAppQt app;
+    CDefaultBackdropStub defaultBackdrop;
     CAppBase::m_pMainWnd = MakeShownWindow(app, gCRPoint(200, 200), gCRPoint(0, 0));
     for (int k = 0; k < 3; ++k)
         app.HideSystemCursor();

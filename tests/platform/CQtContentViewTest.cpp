@@ -16,13 +16,13 @@
 
 #include "CAppQt.h"
 #include "CAppWindow.h"
-#include "CQK3ShortcutHandler.h"
 #include "CQtApplicationGlue.h"
 #include "CQtContentView.h"
 #include "CQtEventQueue.h"
 #include "CQtWindowController.h"
 #include "CTabletServices.h"
 #include "QtTestSupport.h"
+#include "CShortcutManagerBase.h"
 #include "RecordingBackdrop.h"
 
 // Qt's input events given to a window's content view, as the window system
@@ -218,7 +218,7 @@ TEST_F(CQtContentViewTest, AWheelNotchIsFiveUnitsAgainstItsDirection)
 }
 
 // Takes the keys it is told to.
-class CTakingShortcuts : public CQK3ShortcutHandler
+class CTakingShortcuts : public CShortcutManagerBase
 {
 public:
     long ProcessShortcut(uint32_t key, long, long control, long) override
@@ -247,6 +247,21 @@ TEST_F(CQtContentViewTest, TheShortcutManagerSeesEveryKeyFirst)
     EXPECT_EQ(app.IsKeyDown(133), 0) << "and let go after it";
     EXPECT_EQ(shortcuts.m_fShortcutConsumed, 0);
     EXPECT_EQ(Events(), Log({"key 100", "key 4294967041"}));
+    app.m_pShortcutManager = nullptr;
+}
+
+TEST_F(CQtContentViewTest, AModalWidgetInTheWindowKeepsItsKeysFromTheShortcuts)
+{
+    CTakingShortcuts shortcuts;
+    app.m_pShortcutManager = &shortcuts;
+    shortcuts.m_nTaken = 'S';
+    backdrop->m_aModality.Add(reinterpret_cast<CWidget*>(0x10));
+    Press(Qt::Key_S, Qt::NoModifier, "s");
+    EXPECT_TRUE(shortcuts.m_aOffered.empty());
+    EXPECT_EQ(Events(), Log({"key 115"})) << "the key goes to the window's widgets instead";
+    backdrop->m_aModality.RemoveAll();
+    Press(Qt::Key_S, Qt::NoModifier, "s");
+    EXPECT_EQ(shortcuts.m_aOffered, std::vector<uint32_t>({'S'}));
     app.m_pShortcutManager = nullptr;
 }
 

@@ -13,10 +13,11 @@
 #include "CAlertService.h"
 #include "CApp.h"
 #include "CAppWindow.h"
+#include "CBackdropStub.h"
 #include "CHeadlessAlertService.h"
 #include "CHeadlessRootsService.h"
-#include "CQK3MenuManager.h"
-#include "CQK3UIManager.h"
+#include "CQK3MenuManagerFace.h"
+#include "CQK3UIManagerFace.h"
 #include "CQtApplicationGlue.h"
 #include "CQtImageCodecService.h"
 #include "CQtMenu.h"
@@ -330,7 +331,7 @@ TEST(CQtStartup, ATickWhileATickRunsIsLostAndATickWaitsForTheTimer)
 }
 
 // The command system's menu manager and UI manager, recording.
-class CRecordingMenus : public CQK3MenuManager
+class CRecordingMenus : public CQK3MenuManagerFace
 {
 public:
     void ClearCustomData() override { m_aLog.push_back("clear"); }
@@ -353,7 +354,7 @@ public:
     std::vector<std::string> m_aLog;
 };
 
-class CRecordingUI : public CQK3UIManager
+class CRecordingUI : public CQK3UIManagerFace
 {
 public:
     long EndToolTip(long a, long b) override
@@ -369,6 +370,7 @@ TEST(CQtApplicationGlue, MenusAreValidatedOncePerPassAndRunThroughTheMenuManager
     QApplication application(g_argc, g_argv);
     CQtApplicationGlue glue;
     CStartApp app;
+    CDefaultBackdropStub defaultBackdrop;
     CRecordingMenus menus;
     CRecordingUI ui;
     ui.m_pMenuManager = &menus;

@@ -24,7 +24,7 @@ std::u16string Text(const gCString& s)
 }
 
 // A window as the application makes one: backdrop first, then the window.
-CAppWindow* MakeWindow(CBackdrop* backdrop, long flags, gCRPoint size, gCRPoint position)
+CAppWindow* MakeWindow(CBackdropFace* backdrop, long flags, gCRPoint size, gCRPoint position)
 {
     auto* window = new CAppWindow;
     if (backdrop)
@@ -68,6 +68,14 @@ TEST(CQtWindow, AWindowWithoutABackdropGetsADefaultOne)
 {
     QApplication application(g_argc, g_argv);
     CAppQt app;
+    {
+        // With no default root installed the window is made without one.
+        CAppWindow* bare = MakeWindow(nullptr, CWindowBase::kResizable, gCRPoint(200, 100), gCRPoint(0, 0));
+        EXPECT_EQ(bare->GetBackdrop(), nullptr);
+        EXPECT_EQ(bare->OnSize(150, 90), 0);
+        bare->DestroyWindow();
+    }
+    CDefaultBackdropStub defaultBackdrop;
     CAppWindow* window = MakeWindow(nullptr, CWindowBase::kResizable, gCRPoint(320, 240), gCRPoint(0, 0));
     ASSERT_NE(window->GetBackdrop(), nullptr);
     EXPECT_EQ(window->GetBackdrop()->m_pWindow, window);

@@ -34,6 +34,8 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         m_pApp = std::make_unique<CAppQt>();
     }
+    // Windows made without a root get one, as the program's do.
+    CDefaultBackdropStub m_DefaultBackdrop;
     void TearDown() override
     {
         if (m_pApp)

@@ -1,11 +1,11 @@
 #pragma once
-#include "CBackdrop.h"
+#include "CBackdropStub.h"
 #include "CImNav.h"
 #include "CImage.h"
 
 // A root widget that owns its off-screen image and fills it with one colour
 // whenever it is resized.
-class CImageBackdrop : public CBackdrop
+class CImageBackdrop : public CBackdropStub
 {
 public:
     explicit CImageBackdrop(uint32_t colour = 0xFFFF0000) : m_nColour(colour) {}
@@ -17,7 +17,7 @@ public:
         m_pImage = &m_Image;
         Fill(m_nColour);
         ++m_nResizes;
-        return CBackdrop::SetSize(width, height, flag);
+        return CBackdropStub::SetSize(width, height, flag);
     }
     void Fill(uint32_t colour)
     {

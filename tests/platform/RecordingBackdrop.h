@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "CBackdrop.h"
+#include "CBackdropStub.h"
 
 // A root widget that writes down every event that reaches it.
-class CRecordingBackdrop : public CBackdrop
+class CRecordingBackdrop : public CBackdropStub
 {
 public:
     long PassKeyDown(CWidget*&, uint32_t key) override { return Note("key " + std::to_string(key)); }

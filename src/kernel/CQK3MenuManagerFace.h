@@ -5,13 +5,12 @@
 
 class gCCmdTarget;
 
-// The command system's menu manager as the platform's menus call it.
-// INCOMPLETE: only the interface the menu bridge needs; the command system
-// brings the manager itself, and tests use a recording double.
-class CQK3MenuManager : public gCBaseObject
+// The command system's menu manager as the platform's menus call it. The
+// command system's manager derives from it; tests use a recording double.
+class CQK3MenuManagerFace : public gCBaseObject
 {
 public:
-    virtual ~CQK3MenuManager() = default;
+    virtual ~CQK3MenuManagerFace() = default;
 
     // Forgets what the menus showed last time; once per validation pass.
     virtual void ClearCustomData() = 0;

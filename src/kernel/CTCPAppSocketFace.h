@@ -1,23 +1,23 @@
 #pragma once
 #include <cstdint>
 
-#include "CTCPSocket.h"
+#include "gCBaseObject.h"
 
 class gCMemFile;
 class gCString;
 
-// INCOMPLETE: the framed TCP socket that the application's networking
-// registry owns, declared with just what the registry needs. A framed
-// connection sends and receives whole numbered messages; a listening socket
-// hands every connection it accepts to CAppBase::AddIncomingConnSocket (with
-// m_fAccepted set), and a connection hands every whole message it receives
-// to the application's NetMessageReceived. The networking library supplies
-// the real socket and installs its maker in m_pMaker; until then no socket
-// can be made, and tests install a loopback double.
-class CTCPAppSocket : public CTCPSocket
+// The framed TCP socket as the application's connection registry calls it.
+// A framed connection sends and receives whole numbered messages; a
+// listening socket hands every connection it accepts to
+// CAppBase::AddIncomingConnSocket (with m_fAccepted set), and a connection
+// hands every whole message it receives to the application's
+// NetMessageReceived. The networking library derives its socket from this
+// and installs its maker in m_pMaker; until then no socket can be made, and
+// tests install a loopback double.
+class CTCPAppSocketFace : public gCBaseObject
 {
 public:
-    ~CTCPAppSocket() override = default;
+    virtual ~CTCPAppSocketFace() = default;
 
     // Start an outgoing connection to a host name, or to a numeric address
     // and port: 0 or an error code.
@@ -25,6 +25,10 @@ public:
     virtual long InitialiseNewSession(uint32_t address, uint16_t port) = 0;
     // Prepares a socket that is to listen on the port: 0 or an error code.
     virtual long Initialise(uint16_t port) = 0;
+    // Each answers 0 or an error code.
+    virtual long BindSocket(uint16_t port, uint32_t address) = 0;
+    virtual long ListenToSocket() = 0;
+    virtual void CloseSocket() = 0;
     // The socket's own step, run by the registry at every idle step.
     virtual long Process() = 0;
     // Queues one framed message; the data may be null. 0, or 24 when memory
@@ -33,8 +37,18 @@ public:
 
     // A new socket on the heap (through the memory hooks), or null when
     // memory runs out or no maker is installed.
-    static CTCPAppSocket* New() { return m_pMaker ? m_pMaker() : nullptr; }
-    static inline CTCPAppSocket* (*m_pMaker)() = nullptr;
+    static CTCPAppSocketFace* New() { return m_pMaker ? m_pMaker() : nullptr; }
+    static inline CTCPAppSocketFace* (*m_pMaker)() = nullptr;
+
+    // Prepares the socket layer; the registry calls it once per run. Until
+    // the networking library installs its own preparation there is nothing
+    // to prepare.
+    static void InitialiseNetworking()
+    {
+        if (m_pInitialiseProc)
+            m_pInitialiseProc();
+    }
+    static inline void (*m_pInitialiseProc)() = nullptr;
 
     // The last id given to a registered socket. Ids only ever increase, so a
     // deleted connection's id is never given again within a run.

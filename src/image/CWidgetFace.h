@@ -2,20 +2,14 @@
 #include <cstdint>
 
 #include "gCRect.h"
-#include "gCResourceObject.h"
 
-// The base of everything drawn inside a window. INCOMPLETE: the widget
-// toolkit is not built yet; what stands here is only what the image core
-// calls of a widget (its size, and invalidating and redrawing areas), so that
-// lines can be invalidated on one. The widget toolkit replaces it with the
-// widget class itself; tests derive from it to record the calls.
-class CWidget : public gCResourceObject
+// A widget as the image code calls it: its size, and invalidating and
+// redrawing areas, so that lines can be invalidated on one. The widget
+// toolkit's widget derives from it; tests use a recording double.
+class CWidgetFace
 {
 public:
-    CWidget() : gCResourceObject(0x77646774) {}
-    ~CWidget() override = default;
-    CWidget(const CWidget&) = delete;
-    CWidget& operator=(const CWidget&) = delete;
+    virtual ~CWidgetFace() = default;
 
     // The right minus the left, the bottom minus the top of the widget's
     // rectangle in its parent.

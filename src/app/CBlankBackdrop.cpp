@@ -1,0 +1,25 @@
+#include "CBlankBackdrop.h"
+
+#include "CWindowBase.h"
+#include "gCRect.h"
+
+long CBlankBackdrop::SetSize(long width, long height, long)
+{
+    m_nWidth = width;
+    m_nHeight = height;
+    return 0;
+}
+
+void CBlankBackdrop::LocalToDesktop(gCPoint& point) const
+{
+    if (!m_pWindow)
+        return;
+    const gCRect client = m_pWindow->ClientArea();
+    point.x += client.left;
+    point.y += client.top;
+}
+
+CBackdropFace* CBlankBackdrop::New()
+{
+    return new CBlankBackdrop;
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+
+#include "gCArray.h"
+#include "gCCmdTarget.h"
+#include "gCPoint.h"
+
+class CGestureData;
+class CImage;
+class CWidget;
+class CWindowBase;
+
+// The root widget of a window, as the window, its content view and the
+// application object call it. The widget toolkit's backdrop derives from it;
+// widgets are opaque here (CWidget* is only carried, never followed). Its
+// local point (0, 0) is the top left of its window's client area.
+class CBackdropFace : public gCCmdTarget
+{
+public:
+    CBackdropFace() = default;
+    ~CBackdropFace() override = default;
+    CBackdropFace(const CBackdropFace&) = delete;
+    CBackdropFace& operator=(const CBackdropFace&) = delete;
+
+    // Builds the window's interface once the window is made: 0 or a code.
+    virtual long SetupInterface() = 0;
+    // Its window exists; told before the window is shown.
+    virtual void CreationComplete() = 0;
+
+    // One event each, to the widget tree (the top modal widget first). The
+    // widget reference receives the widget that took the event. 0 or a
+    // failure code.
+    virtual long PassKeyDown(CWidget*& widget, uint32_t key) = 0;
+    virtual long PassKeyUp(CWidget*& widget, uint32_t key) = 0;
+    virtual long PassTimer(CWidget*& widget, uint32_t id) = 0;
+    virtual long PassMouseMove(CWidget*& widget, gCPoint& point) = 0;
+    virtual long PassButtonDownL(CWidget*& widget, gCPoint& point) = 0;
+    virtual long PassButtonUpL(CWidget*& widget, gCPoint& point) = 0;
+    virtual long PassButtonDownM(CWidget*& widget, gCPoint& point) = 0;
+    virtual long PassButtonUpM(CWidget*& widget, gCPoint& point) = 0;
+    virtual long PassButtonDownR(CWidget*& widget, gCPoint& point) = 0;
+    virtual long PassButtonUpR(CWidget*& widget, gCPoint& point) = 0;
+    virtual long PassMouseWheel(CWidget*& widget, gCPoint delta, gCPoint& point) = 0;
+    virtual long PassGesture(CWidget*& widget, const gCPoint& point, const CGestureData& data,
+                             uint32_t kind) = 0;
+    // The first non-zero answer of the widget tree.
+    virtual long PassMessage(uint32_t id, void* data, uint64_t value) = 0;
+    // The heartbeat of the top modal subtree: 0 or a failure code.
+    virtual long PassHeartbeat() = 0;
+    // Finds the widget under the pointer and keeps it in m_pRollover.
+    virtual long PassRolloverTest() = 0;
+    // Told once, before the window deletes its backdrop.
+    virtual void BackdropClosing() = 0;
+
+    // Resizes the root widget and its off-screen image, recording the new
+    // size in m_nWidth and m_nHeight: 0 or a failure code.
+    virtual long SetSize(long width, long height, long flag) = 0;
+    long Width() const { return m_nWidth; }
+    long Height() const { return m_nHeight; }
+    // A point of the backdrop into desktop coordinates (origin top left), in
+    // place.
+    virtual void LocalToDesktop(gCPoint& point) const = 0;
+    // Marks the whole widget for redrawing.
+    virtual void InvalidateClient(long flag) = 0;
+
+    // The framework cursor widget.
+    virtual long UpdateCursorPos() = 0;
+    virtual void HideCursor() = 0;
+    virtual void ShowCursor() = 0;
+    virtual long IsCursorVisible() const = 0;
+    virtual CWidget* CurrentCursor() const = 0;
+
+    // Whether a modal widget holds this window's input: the top of the
+    // modality stack is set.
+    long ModalWidgetUp() const
+    {
+        const long n = m_aModality.GetSize();
+        return n > 0 && m_aModality[n - 1] != nullptr ? 1 : 0;
+    }
+
+    // The default root a window makes for itself when it is made without
+    // one: null when no maker is installed (the window then has none). The
+    // program installs its maker once at start.
+    static CBackdropFace* NewDefault() { return m_pDefaultMaker ? m_pDefaultMaker() : nullptr; }
+    static inline CBackdropFace* (*m_pDefaultMaker)() = nullptr;
+
+    // The window the backdrop belongs to, set by AttachBackdrop.
+    CWindowBase* m_pWindow = nullptr;
+    // What the content view draws: 32-bit pixels with colours weighted by
+    // alpha, or 8-bit grey. Null while there is none.
+    CImage* m_pImage = nullptr;
+    // The widget under the pointer, and its rollover state.
+    CWidget* m_pRollover = nullptr;
+    long m_nRolloverState = 0;
+    // Widgets whose presses do not count shortly after a push-button click;
+    // the application fills it.
+    gCArray<CWidget*> m_aClickGuard;
+    // The modal widgets of this window, innermost last: while one is open,
+    // shortcuts and input outside it are held back. Each window keeps its
+    // own, so a dialog in one window does not take another window's input.
+    gCArray<CWidget*> m_aModality;
+
+protected:
+    long m_nWidth = 0;
+    long m_nHeight = 0;
+};
