@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CHeadlessImageCodecService.h"
+#include "CScopedService.h"
 #include "gCFTypeList.h"
 #include "gCString.h"
 
@@ -83,18 +84,13 @@ protected:
                 Format(u"Camera raw image", u"image/x-raw", u"raw"),
                 Format(u"GIF", u"image/gif", u"gif"),
             });
-        m_pPrevious = CImageCodecService::Install(&m_Codecs);
         gCFTypeList::ClearOSImageTypeList();
         ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
     }
-    void TearDown() override
-    {
-        gCFTypeList::ClearOSImageTypeList();
-        CImageCodecService::Install(m_pPrevious);
-    }
+    void TearDown() override { gCFTypeList::ClearOSImageTypeList(); }
 
     CHeadlessImageCodecService m_Codecs;
-    CImageCodecService* m_pPrevious = nullptr;
+    CScopedService<CImageCodecService> m_Install{&m_Codecs};
 };
 
 TEST_F(OSImageTypes, TheReadListSkipsIncompleteFormatsAndThePsd)
@@ -300,7 +296,7 @@ TEST_F(OSImageTypes, ExcludingAWriteTypeKeepsNumbersAndPositionsInStep)
 TEST(OSImageTypesNone, WithNoFormatsTheListsStayEmptyAndTheTableStillAnswers)
 {
     CHeadlessImageCodecService codecs;
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     gCFTypeList::ClearOSImageTypeList();
     EXPECT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
     EXPECT_EQ(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
@@ -318,6 +314,5 @@ TEST(OSImageTypesNone, WithNoFormatsTheListsStayEmptyAndTheTableStillAnswers)
     gCFTypeList list;
     EXPECT_EQ(list.AddStandardImageWriteType(gCString(u"psd")), 0);
     EXPECT_EQ(list.GetTypeCount(), 0);
-    CImageCodecService::Install(previous);
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "CImage8.h"
 #include "CMemBlock.h"
 #include "CQtImageCodecService.h"
+#include "CScopedService.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCImageIO.h"
@@ -58,16 +59,8 @@ std::vector<unsigned char> Bytes(CImage8& image)
 class ImageIO : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_pPrevious = CImageCodecService::Install(&m_Codecs);
-        gCImageIO::InstallEncoders();
-    }
-    void TearDown() override
-    {
-        gCImageIO::InstallEncoder(nullptr);
-        CImageCodecService::Install(m_pPrevious);
-    }
+    void SetUp() override { gCImageIO::InstallEncoders(); }
+    void TearDown() override { gCImageIO::InstallEncoder(nullptr); }
 
     long Decode(const char* fixture, CImageBase* image,
                 gCImageIO::CParamsForReadImage* params = nullptr)
@@ -78,7 +71,7 @@ protected:
     }
 
     CQtImageCodecService m_Codecs;
-    CImageCodecService* m_pPrevious = nullptr;
+    CScopedService<CImageCodecService> m_Install{&m_Codecs};
 };
 
 // The pictures of other makers: the straight colours that were stored.
@@ -355,7 +348,7 @@ TEST_F(ImageIO, PersistenceRecordsCarryAPng)
 TEST(ImageIOHeadless, DecodesTheScriptedPicture)
 {
     CHeadlessImageCodecService codecs;
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     gCMemFile file;
     ASSERT_EQ(file.WriteBlock("x", 1), 0);
     ASSERT_EQ(file.SetFilePos(0), 0);
@@ -367,7 +360,6 @@ TEST(ImageIOHeadless, DecodesTheScriptedPicture)
     CImage8 grey;
     ASSERT_EQ(gCImageIO::ReadImage(file, grey), 0);
     EXPECT_EQ(Bytes(grey), (std::vector<unsigned char>{32, 255, 96}));
-    CImageCodecService::Install(previous);
 }
 
 TEST(ImageIOParams, DefaultsAndTheQualityOnlyJpegGets)
@@ -378,7 +370,7 @@ TEST(ImageIOParams, DefaultsAndTheQualityOnlyJpegGets)
 
     CHeadlessImageCodecService codecs;
     codecs.SetEncodedBytes({1, 2, 3});
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     CImage image(2, 2);
     gCMemFile file;
     EXPECT_EQ(gCImageIO::WriteImageByName(file, &image, gCString(u"JPEG"),
@@ -395,7 +387,6 @@ TEST(ImageIOParams, DefaultsAndTheQualityOnlyJpegGets)
     EXPECT_EQ(encodes[1].sMimeType, "image/png");
     EXPECT_EQ(encodes[1].nQuality, -1);
     EXPECT_EQ(file.Length(), 6);
-    CImageCodecService::Install(previous);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "CApp.h"
 #include "CAppWindow.h"
 #include "CHeadlessAlertService.h"
-#include "CHeadlessRootsService.h"
+#include "CExecutableRootsService.h"
 #include "CQK3MenuManager.h"
 #include "CQK3UIManager.h"
 #include "CQtApplicationGlue.h"
@@ -23,6 +23,7 @@
 #include "CQtStartup.h"
 #include "CQtWindow.h"
 #include "CQtWindowController.h"
+#include "CScopedService.h"
 #include "CScreenService.h"
 #include "CTabletServices.h"
 #include "QtTestSupport.h"
@@ -76,13 +77,9 @@ public:
         root.Format(u"%s/", m_Root.string().c_str());
         m_Roots.SetApplicationRoot(root);
         m_Roots.SetSupportRoot(root);
-        m_pOld = CRootsService::Install(&m_Roots);
-        m_pOldAlerts = CAlertService::Install(&alerts);
     }
     ~CInstallation()
     {
-        CRootsService::Install(m_pOld);
-        CAlertService::Install(m_pOldAlerts);
         std::error_code error;
         fs::remove_all(m_Root, error);
     }
@@ -90,9 +87,9 @@ public:
 
 private:
     fs::path m_Root;
-    CHeadlessRootsService m_Roots;
-    CRootsService* m_pOld = nullptr;
-    CAlertService* m_pOldAlerts = nullptr;
+    CExecutableRootsService m_Roots;
+    CScopedService<CRootsService> m_InstallRoots{&m_Roots};
+    CScopedService<CAlertService> m_InstallAlerts{&alerts};
 };
 
 // The program's application class as the start-up sees it.
@@ -182,7 +179,7 @@ TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
     CInstallation installation(true);
     QApplication application(g_argc, g_argv);
     CQtImageCodecService codecs;
-    CImageCodecService* oldCodecs = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> installCodecs(&codecs);
     CQtApplicationGlue glue;
     CStartApp app;
     bool checked = false;
@@ -218,7 +215,6 @@ TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
     EXPECT_FALSE(glue.IsTimerActive());
     EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
     EXPECT_TRUE(installation.alerts.Shown().empty());
-    CImageCodecService::Install(oldCodecs);
 }
 
 TEST(CQtStartup, WithoutItsResourceFileTheProgramSaysSoAndEnds)
