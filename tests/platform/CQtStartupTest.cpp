@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,16 +15,32 @@
 #include "CAlertService.h"
 #include "CApp.h"
 #include "CAppWindow.h"
-#include "CHeadlessAlertService.h"
+#include "CAudioService.h"
+#include "CClipboardService.h"
+#include "CClockService.h"
+#include "CDialogService.h"
 #include "CExecutableRootsService.h"
+#include "CFontService.h"
+#include "CHeadlessAlertService.h"
+#include "CImageCodecService.h"
+#include "CLauncherService.h"
 #include "CQK3MenuManager.h"
 #include "CQK3UIManager.h"
+#include "CQtAlertService.h"
 #include "CQtApplicationGlue.h"
+#include "CQtAudioService.h"
+#include "CQtClipboardService.h"
+#include "CQtClockService.h"
+#include "CQtDialogService.h"
+#include "CQtFontService.h"
 #include "CQtImageCodecService.h"
+#include "CQtLauncherService.h"
 #include "CQtMenu.h"
+#include "CQtScreenService.h"
 #include "CQtStartup.h"
 #include "CQtWindow.h"
 #include "CQtWindowController.h"
+#include "CRootsService.h"
 #include "CScopedService.h"
 #include "CScreenService.h"
 #include "CTabletServices.h"
@@ -172,6 +190,63 @@ TEST(CQtStartup, TheApplicationIsMadeWithoutCompressionAndWithItsServices)
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     EXPECT_EQ(CQtApplicationGlue::Current(), startup.Glue());
     EXPECT_FALSE(CScreenService::Current()->Screens().empty());
+}
+
+TEST(CQtStartup, EveryServiceIsQtsNumbersAreWrittenTheCWayAndWithoutADisplayItRunsOffscreen)
+{
+    // A user whose locale is not "C", and no display of any kind.
+    CEnv locale("LC_ALL", "C.UTF-8");
+    CEnv x("DISPLAY"), wayland("WAYLAND_DISPLAY"), platform("QT_QPA_PLATFORM");
+    const std::string processLocale = std::setlocale(LC_ALL, nullptr);
+    // What the test had installed comes back when the start-up goes.
+    CHeadlessAlertService alerts;
+    CScopedService<CAlertService> installAlerts(&alerts);
+    struct SService
+    {
+        const char* name;
+        std::function<void*()> current;
+        std::function<bool()> isQts;
+    };
+    const SService services[] = {
+        {"alerts", [] { return CAlertService::Current(); },
+         [] { return dynamic_cast<CQtAlertService*>(CAlertService::Current()) != nullptr; }},
+        {"audio", [] { return CAudioService::Current(); },
+         [] { return dynamic_cast<CQtAudioService*>(CAudioService::Current()) != nullptr; }},
+        {"clipboard", [] { return CClipboardService::Current(); },
+         [] { return dynamic_cast<CQtClipboardService*>(CClipboardService::Current()) != nullptr; }},
+        {"clock", [] { return CClockService::Current(); },
+         [] { return dynamic_cast<CQtClockService*>(CClockService::Current()) != nullptr; }},
+        {"dialogs", [] { return CDialogService::Current(); },
+         [] { return dynamic_cast<CQtDialogService*>(CDialogService::Current()) != nullptr; }},
+        {"fonts", [] { return CFontService::Current(); },
+         [] { return dynamic_cast<CQtFontService*>(CFontService::Current()) != nullptr; }},
+        {"image codecs", [] { return CImageCodecService::Current(); },
+         [] { return dynamic_cast<CQtImageCodecService*>(CImageCodecService::Current()) != nullptr; }},
+        {"launcher", [] { return CLauncherService::Current(); },
+         [] { return dynamic_cast<CQtLauncherService*>(CLauncherService::Current()) != nullptr; }},
+        {"screens", [] { return CScreenService::Current(); },
+         [] { return dynamic_cast<CQtScreenService*>(CScreenService::Current()) != nullptr; }},
+        // There is no Qt roots service: the roots are the executable's.
+        {"roots", [] { return CRootsService::Current(); },
+         [] { return dynamic_cast<CExecutableRootsService*>(CRootsService::Current()) != nullptr; }},
+    };
+    std::vector<void*> before;
+    for (const SService& service : services)
+        before.push_back(service.current());
+    {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        CQtStartup startup(argc, argv);
+        for (const SService& service : services)
+            EXPECT_TRUE(service.isQts()) << service.name;
+        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+        EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    }
+    for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_EQ(services[k].current(), before[k]) << services[k].name << " is put back";
+    EXPECT_EQ(CAlertService::Current(), &alerts);
+    std::setlocale(LC_ALL, processLocale.c_str());
 }
 
 TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
