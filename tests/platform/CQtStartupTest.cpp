@@ -267,7 +267,11 @@ TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
                                   EXPECT_GT(app.GetStringTable()->GetCount(), 0);
                                   EXPECT_GT(app.GetFontIndex()->GetEntryCount(), 0)
                                       << "the fonts come from the resource file itself";
-                                  EXPECT_GT(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
+                                  // The image formats are not asked for at launch,
+                                  // but are there when first wanted.
+                                  EXPECT_EQ(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
+                                  EXPECT_GT(gCFTypeList::OSImageReadList().GetSize(), 0);
+                                  EXPECT_NE(gCFTypeList::GetImageWriteTypeIDByExtension(gCString(u"png")), 0);
                                   EXPECT_NE(app.TabletServices(), nullptr);
                                   // The paths joined for Initialize, and kept whole.
                                   EXPECT_EQ(app.m_aInitialized, std::vector<std::u16string>({u"/w/one.ptg%/w/100%.png"}));
