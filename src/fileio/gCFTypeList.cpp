@@ -8,6 +8,7 @@
 gCArray<sCustomFileType> gCFTypeList::m_aOSImageReadList;
 gCArray<sCustomFileType> gCFTypeList::m_aOSImageWriteList;
 gCArray<sCustomFileType> gCFTypeList::m_aOSImageReadAndWriteList;
+bool gCFTypeList::s_fOSImageTypesBuilt = false;
 
 namespace
 {
@@ -55,17 +56,17 @@ const gCArray<sCustomFileType>* OSList(int32_t type, int32_t& base)
     if (type >= gCFTypeList::kOSImageReadAndWrite)
     {
         base = gCFTypeList::kOSImageReadAndWrite;
-        return &gCFTypeList::m_aOSImageReadAndWriteList;
+        return &gCFTypeList::OSImageReadAndWriteList();
     }
     if (type >= gCFTypeList::kOSImageWrite)
     {
         base = gCFTypeList::kOSImageWrite;
-        return &gCFTypeList::m_aOSImageWriteList;
+        return &gCFTypeList::OSImageWriteList();
     }
     if (type >= gCFTypeList::kOSImageRead)
     {
         base = gCFTypeList::kOSImageRead;
-        return &gCFTypeList::m_aOSImageReadList;
+        return &gCFTypeList::OSImageReadList();
     }
     return nullptr;
 }
@@ -254,16 +255,16 @@ long gCFTypeList::AddGroup(int32_t type, long position)
         put(kFileTypeWAV);
         return 0;
     case kOSImageRead:
-        putList(m_aOSImageReadList);
+        putList(OSImageReadList());
         put(kFileTypePSD);
         put(kFileTypePainting);
         return 0;
     case kOSImageWrite:
-        putList(m_aOSImageWriteList);
+        putList(OSImageWriteList());
         put(kFileTypePSD);
         return 0;
     case kOSImageReadAndWrite:
-        putList(m_aOSImageReadAndWriteList);
+        putList(OSImageReadAndWriteList());
         put(kFileTypePSD);
         return 0;
     default:
@@ -811,6 +812,8 @@ long gCFTypeList::FindRefPos(gCFRef* ref) const
 
 long gCFTypeList::InitOSImageTypeList()
 {
+    ClearOSImageTypeList();
+    s_fOSImageTypesBuilt = true;
     CImageCodecService* codecs = CImageCodecService::Current();
     for (const CImageCodecService::SImageType& type : codecs->ReadableTypes())
     {
@@ -865,13 +868,40 @@ void gCFTypeList::ClearOSImageTypeList()
     m_aOSImageReadList.RemoveAll();
     m_aOSImageWriteList.RemoveAll();
     m_aOSImageReadAndWriteList.RemoveAll();
+    s_fOSImageTypesBuilt = false;
+}
+
+// Asking the platform for its formats loads every image plugin it has, which
+// the launch need not wait for: the lists are made when first asked for.
+void gCFTypeList::EnsureOSImageTypeList()
+{
+    if (!s_fOSImageTypesBuilt)
+        InitOSImageTypeList();
+}
+
+gCArray<sCustomFileType>& gCFTypeList::OSImageReadList()
+{
+    EnsureOSImageTypeList();
+    return m_aOSImageReadList;
+}
+
+gCArray<sCustomFileType>& gCFTypeList::OSImageWriteList()
+{
+    EnsureOSImageTypeList();
+    return m_aOSImageWriteList;
+}
+
+gCArray<sCustomFileType>& gCFTypeList::OSImageReadAndWriteList()
+{
+    EnsureOSImageTypeList();
+    return m_aOSImageReadAndWriteList;
 }
 
 void gCFTypeList::ExcludeOSWriteType(const gCString& name)
 {
     const gCString cleaned = Cleaned(name);
-    RemoveFirstByName(m_aOSImageWriteList, kOSImageWrite, cleaned);
-    RemoveFirstByName(m_aOSImageReadAndWriteList, kOSImageReadAndWrite, cleaned);
+    RemoveFirstByName(OSImageWriteList(), kOSImageWrite, cleaned);
+    RemoveFirstByName(OSImageReadAndWriteList(), kOSImageReadAndWrite, cleaned);
 }
 
 namespace
@@ -885,25 +915,25 @@ void CopyItem(const gCArray<sCustomFileType>& list, long position, sCustomFileTy
 
 void gCFTypeList::GetImageReadListItem(long position, sCustomFileType& record)
 {
-    CopyItem(m_aOSImageReadList, position, record);
+    CopyItem(OSImageReadList(), position, record);
 }
 
 void gCFTypeList::GetImageWriteListItem(long position, sCustomFileType& record)
 {
-    CopyItem(m_aOSImageWriteList, position, record);
+    CopyItem(OSImageWriteList(), position, record);
 }
 
 void gCFTypeList::GetImageReadAndWriteListItem(long position, sCustomFileType& record)
 {
-    CopyItem(m_aOSImageReadAndWriteList, position, record);
+    CopyItem(OSImageReadAndWriteList(), position, record);
 }
 
 long gCFTypeList::GetImageReadListByMimeType(const gCString& mime, sCustomFileType& record)
 {
-    for (long k = 0; k < m_aOSImageReadList.GetSize(); ++k)
-        if (gCString::CompareStringsNoCase(m_aOSImageReadList[k].m_csMime, mime) == 0)
+    for (long k = 0; k < OSImageReadList().GetSize(); ++k)
+        if (gCString::CompareStringsNoCase(OSImageReadList()[k].m_csMime, mime) == 0)
         {
-            record = m_aOSImageReadList[k];
+            record = OSImageReadList()[k];
             return 0;
         }
     return 6;
@@ -916,17 +946,17 @@ long gCFTypeList::GetImageReadListByName(const gCString& name, sCustomFileType& 
     const gCString word(u"image");
     if (Lower(name).Find(word) >= 0)
     {
-        for (long k = 0; k < m_aOSImageReadList.GetSize(); ++k)
-            if (gCString::CompareStringsNoCase(m_aOSImageReadList[k].m_csName, name) == 0)
+        for (long k = 0; k < OSImageReadList().GetSize(); ++k)
+            if (gCString::CompareStringsNoCase(OSImageReadList()[k].m_csName, name) == 0)
             {
-                record = m_aOSImageReadList[k];
+                record = OSImageReadList()[k];
                 return 0;
             }
         return 6;
     }
-    for (long k = 0; k < m_aOSImageReadList.GetSize(); ++k)
+    for (long k = 0; k < OSImageReadList().GetSize(); ++k)
     {
-        gCString shortened = m_aOSImageReadList[k].m_csName;
+        gCString shortened = OSImageReadList()[k].m_csName;
         const long at = Lower(shortened).Find(word);
         if (at >= 0)
         {
@@ -935,7 +965,7 @@ long gCFTypeList::GetImageReadListByName(const gCString& name, sCustomFileType& 
         }
         if (gCString::CompareStringsNoCase(shortened, name) == 0)
         {
-            record = m_aOSImageReadList[k];
+            record = OSImageReadList()[k];
             return 0;
         }
     }
@@ -945,10 +975,10 @@ long gCFTypeList::GetImageReadListByName(const gCString& name, sCustomFileType& 
 long gCFTypeList::GetImageWriteListByName(const gCString& name, sCustomFileType& record)
 {
     const gCString cleaned = Cleaned(name);
-    for (long k = 0; k < m_aOSImageWriteList.GetSize(); ++k)
-        if (Cleaned(m_aOSImageWriteList[k].m_csName) == cleaned)
+    for (long k = 0; k < OSImageWriteList().GetSize(); ++k)
+        if (Cleaned(OSImageWriteList()[k].m_csName) == cleaned)
         {
-            record = m_aOSImageWriteList[k];
+            record = OSImageWriteList()[k];
             return 0;
         }
     for (int32_t row : {int32_t(kFileTypeImageGroup), int32_t(kFileTypePSD)})
@@ -969,7 +999,7 @@ int32_t gCFTypeList::GetImageWriteTypeIDByName(const gCString& name)
 int32_t gCFTypeList::GetImageReadTypeIDByExtension(const gCString& extension)
 {
     const gCString wanted = LookupExtension(extension);
-    if (const int32_t type = FindByExtension(m_aOSImageReadList, wanted))
+    if (const int32_t type = FindByExtension(OSImageReadList(), wanted))
         return type;
     return FindRowByExtension(wanted);
 }
@@ -977,14 +1007,14 @@ int32_t gCFTypeList::GetImageReadTypeIDByExtension(const gCString& extension)
 int32_t gCFTypeList::GetImageWriteTypeIDByExtension(const gCString& extension)
 {
     const gCString wanted = LookupExtension(extension);
-    if (const int32_t type = FindByExtension(m_aOSImageWriteList, wanted))
+    if (const int32_t type = FindByExtension(OSImageWriteList(), wanted))
         return type;
     return FindRowByExtension(wanted);
 }
 
 long gCFTypeList::AddStandardImageReadType(const gCString& extension)
 {
-    if (const int32_t type = FindByExtension(m_aOSImageReadList, LookupExtension(extension)))
+    if (const int32_t type = FindByExtension(OSImageReadList(), LookupExtension(extension)))
         return m_aFileTypes.Add(type);
     if (gCString::CompareStringsNoCase(extension, gCString(sPCFileType[kFileTypePSD])) == 0)
         m_aFileTypes.Add(kFileTypePSD);
@@ -995,7 +1025,7 @@ long gCFTypeList::AddStandardImageReadType(const gCString& extension)
 
 long gCFTypeList::AddStandardImageWriteType(const gCString& extension)
 {
-    if (const int32_t type = FindByExtension(m_aOSImageWriteList, LookupExtension(extension)))
+    if (const int32_t type = FindByExtension(OSImageWriteList(), LookupExtension(extension)))
         return m_aFileTypes.Add(type);
     if (gCString::CompareStringsNoCase(extension, gCString(sPCFileType[kFileTypePSD])) == 0)
         m_aFileTypes.Add(kFileTypePSD);
@@ -1005,7 +1035,7 @@ long gCFTypeList::AddStandardImageWriteType(const gCString& extension)
 long gCFTypeList::AddStandardImageReadAndWriteType(const gCString& extension)
 {
     if (const int32_t type =
-            FindByExtension(m_aOSImageReadAndWriteList, LookupExtension(extension)))
+            FindByExtension(OSImageReadAndWriteList(), LookupExtension(extension)))
         return m_aFileTypes.Add(type);
     if (gCString::CompareStringsNoCase(extension, gCString(sPCFileType[kFileTypePSD])) == 0)
         m_aFileTypes.Add(kFileTypePSD);

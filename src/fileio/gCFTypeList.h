@@ -42,9 +42,9 @@ template <> struct gCRelocatable<sCustomFileType> : std::true_type
 // A list holds type entries (type numbers) and custom entries (full
 // descriptions). A list index counts the n type entries first, then the
 // custom ones; so does a dialog position, where the position after the last
-// entry stands for all files. The operating system's lists are filled once at
-// start-up (InitOSImageTypeList) and read-only afterwards. Interface thread
-// only.
+// entry stands for all files. The operating system's lists are built from
+// the image codec service when first asked for (or by InitOSImageTypeList)
+// and read-only afterwards. Interface thread only.
 class gCFTypeList : public gCBaseObject
 {
 public:
@@ -163,9 +163,14 @@ public:
     long FindRefPos(gCFRef* ref) const;
 
     // --- The operating system's image formats ---
-    // Appends the formats of the image codec service to the three lists; 0.
+    // Builds the three lists afresh from the current image codec service; 0.
     static long InitOSImageTypeList();
+    // Empties the lists; the next use builds them again.
     static void ClearOSImageTypeList();
+    // The lists, built first if they are not yet.
+    static gCArray<sCustomFileType>& OSImageReadList();
+    static gCArray<sCustomFileType>& OSImageWriteList();
+    static gCArray<sCustomFileType>& OSImageReadAndWriteList();
     // Removes the first write and the first read-and-write entry with the
     // cleaned name; the later entries are renumbered.
     static void ExcludeOSWriteType(const gCString& name);
@@ -197,6 +202,8 @@ public:
     int32_t m_fAllowOtherTypes = 1;
 
 private:
+    static bool s_fOSImageTypesBuilt;
+    static void EnsureOSImageTypeList();
     long AddGroupOrType(int32_t type, long position);
     long AddGroup(int32_t type, long position);
     long FindCustom(int32_t id) const;

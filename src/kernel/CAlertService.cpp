@@ -1,28 +1,21 @@
 #include "CAlertService.h"
 
 #include "CHeadlessAlertService.h"
+#include "CServiceSlot.h"
 
 namespace
 {
-CAlertService* g_pInstalledAlerts = nullptr;
-
-CAlertService* BuiltInAlerts()
-{
-    static CHeadlessAlertService alerts;
-    return &alerts;
-}
+constinit CServiceSlot<CAlertService, CHeadlessAlertService> g_Slot;
 } // namespace
 
 CAlertService::~CAlertService() = default;
 
 CAlertService* CAlertService::Current()
 {
-    return g_pInstalledAlerts ? g_pInstalledAlerts : BuiltInAlerts();
+    return g_Slot.Current();
 }
 
 CAlertService* CAlertService::Install(CAlertService* service)
 {
-    CAlertService* previous = g_pInstalledAlerts;
-    g_pInstalledAlerts = service;
-    return previous ? previous : BuiltInAlerts();
+    return g_Slot.Install(service);
 }

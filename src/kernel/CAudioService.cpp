@@ -1,18 +1,11 @@
 #include "CAudioService.h"
 
-#include <atomic>
-
 #include "CNullAudioService.h"
+#include "CServiceSlot.h"
 
 namespace
 {
-std::atomic<CAudioService*> g_pInstalledAudio{nullptr};
-
-CAudioService* BuiltInAudio()
-{
-    static CNullAudioService audio;
-    return &audio;
-}
+constinit CServiceSlot<CAudioService, CNullAudioService> g_Slot;
 } // namespace
 
 CAudioQueueClient::~CAudioQueueClient() = default;
@@ -23,12 +16,10 @@ CAudioService::~CAudioService() = default;
 
 CAudioService* CAudioService::Current()
 {
-    CAudioService* service = g_pInstalledAudio.load(std::memory_order_acquire);
-    return service ? service : BuiltInAudio();
+    return g_Slot.Current();
 }
 
 CAudioService* CAudioService::Install(CAudioService* service)
 {
-    CAudioService* previous = g_pInstalledAudio.exchange(service, std::memory_order_acq_rel);
-    return previous ? previous : BuiltInAudio();
+    return g_Slot.Install(service);
 }

@@ -1,28 +1,21 @@
 #include "CClipboardService.h"
 
 #include "CHeadlessClipboardService.h"
+#include "CServiceSlot.h"
 
 namespace
 {
-CClipboardService* g_pInstalledClipboard = nullptr;
-
-CClipboardService* BuiltInClipboard()
-{
-    static CHeadlessClipboardService clipboard;
-    return &clipboard;
-}
+constinit CServiceSlot<CClipboardService, CHeadlessClipboardService> g_Slot;
 } // namespace
 
 CClipboardService::~CClipboardService() = default;
 
 CClipboardService* CClipboardService::Current()
 {
-    return g_pInstalledClipboard ? g_pInstalledClipboard : BuiltInClipboard();
+    return g_Slot.Current();
 }
 
 CClipboardService* CClipboardService::Install(CClipboardService* service)
 {
-    CClipboardService* previous = g_pInstalledClipboard;
-    g_pInstalledClipboard = service;
-    return previous ? previous : BuiltInClipboard();
+    return g_Slot.Install(service);
 }

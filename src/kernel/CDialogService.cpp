@@ -1,16 +1,11 @@
 #include "CDialogService.h"
 
 #include "CHeadlessDialogService.h"
+#include "CServiceSlot.h"
 
 namespace
 {
-CDialogService* g_pInstalledDialogs = nullptr;
-
-CDialogService* BuiltInDialogs()
-{
-    static CHeadlessDialogService dialogs;
-    return &dialogs;
-}
+constinit CServiceSlot<CDialogService, CHeadlessDialogService> g_Slot;
 
 bool IsPathSeparator(char16_t unit)
 {
@@ -80,12 +75,10 @@ gCString CDialogService::WithTypeExtension(const gCString& path,
 
 CDialogService* CDialogService::Current()
 {
-    return g_pInstalledDialogs ? g_pInstalledDialogs : BuiltInDialogs();
+    return g_Slot.Current();
 }
 
 CDialogService* CDialogService::Install(CDialogService* service)
 {
-    CDialogService* previous = g_pInstalledDialogs;
-    g_pInstalledDialogs = service;
-    return previous ? previous : BuiltInDialogs();
+    return g_Slot.Install(service);
 }

@@ -1,28 +1,21 @@
 #include "CFontService.h"
 
 #include "CHeadlessFontService.h"
+#include "CServiceSlot.h"
 
 namespace
 {
-CFontService* g_pInstalledFonts = nullptr;
-
-CFontService* BuiltInFonts()
-{
-    static CHeadlessFontService fonts;
-    return &fonts;
-}
+constinit CServiceSlot<CFontService, CHeadlessFontService> g_Slot;
 } // namespace
 
 CFontService::~CFontService() = default;
 
 CFontService* CFontService::Current()
 {
-    return g_pInstalledFonts ? g_pInstalledFonts : BuiltInFonts();
+    return g_Slot.Current();
 }
 
 CFontService* CFontService::Install(CFontService* service)
 {
-    CFontService* previous = g_pInstalledFonts;
-    g_pInstalledFonts = service;
-    return previous ? previous : BuiltInFonts();
+    return g_Slot.Install(service);
 }

@@ -1,18 +1,11 @@
 #include "CImageCodecService.h"
 
-#include <atomic>
-
 #include "CHeadlessImageCodecService.h"
+#include "CServiceSlot.h"
 
 namespace
 {
-std::atomic<CImageCodecService*> g_pInstalledCodecs{nullptr};
-
-CImageCodecService* BuiltInCodecs()
-{
-    static CHeadlessImageCodecService codecs;
-    return &codecs;
-}
+constinit CServiceSlot<CImageCodecService, CHeadlessImageCodecService> g_Slot;
 } // namespace
 
 CImageCodecService::CDecodeTarget::~CDecodeTarget() = default;
@@ -31,12 +24,10 @@ std::vector<CImageCodecService::SImageType> CImageCodecService::WritableTypes()
 
 CImageCodecService* CImageCodecService::Current()
 {
-    CImageCodecService* service = g_pInstalledCodecs.load(std::memory_order_acquire);
-    return service ? service : BuiltInCodecs();
+    return g_Slot.Current();
 }
 
 CImageCodecService* CImageCodecService::Install(CImageCodecService* service)
 {
-    CImageCodecService* previous = g_pInstalledCodecs.exchange(service, std::memory_order_acq_rel);
-    return previous ? previous : BuiltInCodecs();
+    return g_Slot.Install(service);
 }

@@ -1,30 +1,21 @@
 #include "CLauncherService.h"
 
-#include <atomic>
-
 #include "CHeadlessLauncherService.h"
+#include "CServiceSlot.h"
 
 namespace
 {
-std::atomic<CLauncherService*> g_pInstalledLauncher{nullptr};
-
-CLauncherService* BuiltInLauncher()
-{
-    static CHeadlessLauncherService launcher;
-    return &launcher;
-}
+constinit CServiceSlot<CLauncherService, CHeadlessLauncherService> g_Slot;
 } // namespace
 
 CLauncherService::~CLauncherService() = default;
 
 CLauncherService* CLauncherService::Current()
 {
-    CLauncherService* service = g_pInstalledLauncher.load(std::memory_order_acquire);
-    return service ? service : BuiltInLauncher();
+    return g_Slot.Current();
 }
 
 CLauncherService* CLauncherService::Install(CLauncherService* service)
 {
-    CLauncherService* previous = g_pInstalledLauncher.exchange(service, std::memory_order_acq_rel);
-    return previous ? previous : BuiltInLauncher();
+    return g_Slot.Install(service);
 }

@@ -1,30 +1,21 @@
 #include "CRootsService.h"
 
-#include <atomic>
-
-#include "CHeadlessRootsService.h"
+#include "CExecutableRootsService.h"
+#include "CServiceSlot.h"
 
 namespace
 {
-std::atomic<CRootsService*> g_pInstalledRoots{nullptr};
-
-CRootsService* BuiltInRoots()
-{
-    static CHeadlessRootsService roots;
-    return &roots;
-}
+constinit CServiceSlot<CRootsService, CExecutableRootsService> g_Slot;
 } // namespace
 
 CRootsService::~CRootsService() = default;
 
 CRootsService* CRootsService::Current()
 {
-    CRootsService* service = g_pInstalledRoots.load(std::memory_order_acquire);
-    return service ? service : BuiltInRoots();
+    return g_Slot.Current();
 }
 
 CRootsService* CRootsService::Install(CRootsService* service)
 {
-    CRootsService* previous = g_pInstalledRoots.exchange(service, std::memory_order_acq_rel);
-    return previous ? previous : BuiltInRoots();
+    return g_Slot.Install(service);
 }

@@ -1,30 +1,21 @@
 #include "CScreenService.h"
 
-#include <atomic>
-
 #include "CHeadlessScreenService.h"
+#include "CServiceSlot.h"
 
 namespace
 {
-std::atomic<CScreenService*> g_pInstalledScreens{nullptr};
-
-CScreenService* BuiltInScreens()
-{
-    static CHeadlessScreenService screens;
-    return &screens;
-}
+constinit CServiceSlot<CScreenService, CHeadlessScreenService> g_Slot;
 } // namespace
 
 CScreenService::~CScreenService() = default;
 
 CScreenService* CScreenService::Current()
 {
-    CScreenService* service = g_pInstalledScreens.load(std::memory_order_acquire);
-    return service ? service : BuiltInScreens();
+    return g_Slot.Current();
 }
 
 CScreenService* CScreenService::Install(CScreenService* service)
 {
-    CScreenService* previous = g_pInstalledScreens.exchange(service, std::memory_order_acq_rel);
-    return previous ? previous : BuiltInScreens();
+    return g_Slot.Install(service);
 }

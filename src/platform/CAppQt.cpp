@@ -144,9 +144,8 @@ gCString CAppQt::JoinPaths(const gCArray<gCString>& paths)
 
 long CAppQt::InitResFile()
 {
-    // Loaded once per run.
+    // Made afresh for this application when first asked for, not at launch.
     gCFTypeList::ClearOSImageTypeList();
-    gCFTypeList::InitOSImageTypeList();
     gCString name = m_csResourceFolder;
     name += u":";
     name += m_csResourceFileName;

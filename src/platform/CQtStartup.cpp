@@ -6,6 +6,7 @@
 #include "CClipboardService.h"
 #include "CClockService.h"
 #include "CDialogService.h"
+#include "CFontService.h"
 #include "CImageCodecService.h"
 #include "CLauncherService.h"
 #include "CQtAlertService.h"
@@ -14,9 +15,11 @@
 #include "CQtClipboardService.h"
 #include "CQtClockService.h"
 #include "CQtDialogService.h"
+#include "CQtFontService.h"
 #include "CQtImageCodecService.h"
 #include "CQtLauncherService.h"
 #include "CQtScreenService.h"
+#include "CScopedService.h"
 #include "CScreenService.h"
 
 #include <QApplication>
@@ -24,13 +27,40 @@
 #include <clocale>
 #include <cstdlib>
 
-struct CQtStartup::SImpl
+namespace
 {
-    std::unique_ptr<QApplication> pApplication;
+// The services that need the Qt application, installed while it lives; the
+// ones installed before come back when this goes.
+struct SQtServices
+{
     CQtAlertService alerts;
     CQtClipboardService clipboard;
     CQtScreenService screens;
-    std::unique_ptr<CQtAudioService> pAudio;
+    CQtImageCodecService codecs;
+    CQtDialogService dialogs;
+    CQtLauncherService launcher;
+    CQtFontService fonts;
+    CQtAudioService audio;
+
+    CScopedService<CAlertService> installAlerts{&alerts};
+    CScopedService<CClipboardService> installClipboard{&clipboard};
+    CScopedService<CScreenService> installScreens{&screens};
+    CScopedService<CImageCodecService> installCodecs{&codecs};
+    CScopedService<CDialogService> installDialogs{&dialogs};
+    CScopedService<CLauncherService> installLauncher{&launcher};
+    CScopedService<CFontService> installFonts{&fonts};
+    CScopedService<CAudioService> installAudio{&audio};
+};
+} // namespace
+
+struct CQtStartup::SImpl
+{
+    // Members go in reverse order: the glue first, then the services (each
+    // uninstalled before it goes), the Qt application last.
+    CQtClockService clock;
+    CScopedService<CClockService> installClock{&clock};
+    std::unique_ptr<QApplication> pApplication;
+    std::unique_ptr<SQtServices> pServices;
     std::unique_ptr<CQtApplicationGlue> pGlue;
     gCArray<gCString> aFiles;
 };
@@ -44,8 +74,6 @@ bool CQtStartup::IsHeadless()
 
 CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>())
 {
-    static CQtClockService clock;
-    CClockService::Install(&clock);
     if (IsHeadless() && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // One pixel of the framework's images is one pixel of the screen.
@@ -61,17 +89,7 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
     // The application ends when it says so, not when its last window goes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    CAlertService::Install(&m_pImpl->alerts);
-    CClipboardService::Install(&m_pImpl->clipboard);
-    CScreenService::Install(&m_pImpl->screens);
-    static CQtImageCodecService codecs;
-    CImageCodecService::Install(&codecs);
-    static CQtDialogService dialogs;
-    CDialogService::Install(&dialogs);
-    static CQtLauncherService launcher;
-    CLauncherService::Install(&launcher);
-    m_pImpl->pAudio = std::make_unique<CQtAudioService>();
-    CAudioService::Install(m_pImpl->pAudio.get());
+    m_pImpl->pServices = std::make_unique<SQtServices>();
     m_pImpl->pGlue = std::make_unique<CQtApplicationGlue>();
     // The documents named on the command line, as the system names files to
     // open at launch.
@@ -80,19 +98,9 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
 
 CQtStartup::~CQtStartup()
 {
-    // Disposed windows that waited for the event loop go now.
+    // Disposed windows that waited for the event loop go now; every sound
+    // queue went with the application object.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_pImpl->pGlue.reset();
-    // Every sound queue went with the application object.
-    CAudioService::Install(nullptr);
-    m_pImpl->pAudio.reset();
-    CDialogService::Install(nullptr);
-    CLauncherService::Install(nullptr);
-    // These die with the application.
-    CScreenService::Install(nullptr);
-    CClipboardService::Install(nullptr);
-    CAlertService::Install(nullptr);
-    m_pImpl->pApplication.reset();
 }
 
 CQtApplicationGlue* CQtStartup::Glue() const

@@ -6,7 +6,9 @@ class CQtApplicationGlue;
 // The program's start on Qt. main makes one of these first, which makes the
 // Qt application (on the offscreen platform when there is no display), with
 // every input event delivered as it comes (no merging of moves or tablet
-// samples), and installs the platform's services and the application glue;
+// samples), and installs every Qt service (clock, alerts, clipboard, screens,
+// image codecs, dialogs, launcher, fonts, audio; the roots stay the built-in
+// ones, from the executable's folder) and the application glue;
 // then main makes the application object; Exec runs the event loop, whose
 // first turn launches the application (CQtApplicationGlue::Launch with the
 // documents of the command line).
@@ -15,8 +17,8 @@ class CQtStartup
 public:
     // The caller's argc must outlive the object.
     CQtStartup(int& argc, char** argv);
-    // Ends what Exec left and uninstalls the services the Qt application
-    // served, after the application object has gone.
+    // Ends what Exec left and puts back the services installed before, after
+    // the application object has gone.
     ~CQtStartup();
     CQtStartup(const CQtStartup&) = delete;
     CQtStartup& operator=(const CQtStartup&) = delete;

@@ -8,22 +8,19 @@
 #include "CHeadlessAlertService.h"
 #include "CHeadlessDialogService.h"
 #include "CHeadlessLauncherService.h"
+#include "CScopedService.h"
 
 // Installs a headless service of the given kind for the test's life and puts
 // the previous one back.
 template <class TService, class THeadless> class CServiceGuard
 {
 public:
-    CServiceGuard() : m_pPrevious(TService::Install(&m_Service)) {}
-    ~CServiceGuard() { TService::Install(m_pPrevious); }
-    CServiceGuard(const CServiceGuard&) = delete;
-    CServiceGuard& operator=(const CServiceGuard&) = delete;
     THeadless* operator->() { return &m_Service; }
     THeadless& operator*() { return m_Service; }
 
 private:
     THeadless m_Service;
-    TService* m_pPrevious;
+    CScopedService<TService> m_Install{&m_Service};
 };
 
 using CLauncherGuard = CServiceGuard<CLauncherService, CHeadlessLauncherService>;

@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CHeadlessRootsService.h"
+#include "CExecutableRootsService.h"
 #include "CImageEncoderFace.h"
+#include "CScopedService.h"
 #include "gCMemFile.h"
 #include "gCString.h"
 
@@ -102,15 +103,11 @@ public:
     {
         m_Roots.SetApplicationRoot(applicationRoot);
         m_Roots.SetSupportRoot(supportRoot);
-        m_pPrevious = CRootsService::Install(&m_Roots);
     }
-    ~CRootsGuard() { CRootsService::Install(m_pPrevious); }
-    CRootsGuard(const CRootsGuard&) = delete;
-    CRootsGuard& operator=(const CRootsGuard&) = delete;
 
 private:
-    CHeadlessRootsService m_Roots;
-    CRootsService* m_pPrevious;
+    CExecutableRootsService m_Roots;
+    CScopedService<CRootsService> m_Install{&m_Roots};
 };
 
 // An encoder that writes given bytes and answers a given result; what it was

@@ -8,6 +8,7 @@
 #include "CHeadlessAlertService.h"
 #include "CHeadlessAudioService.h"
 #include "CPlatformAudioManager.h"
+#include "CScopedService.h"
 #include "ResourceTestSupport.h"
 
 // The application object as far as sounds go: its audio manager is the one
@@ -22,25 +23,12 @@ public:
 class CAudioGuard
 {
 public:
-    CAudioGuard()
-    {
-        m_pPreviousAudio = CAudioService::Install(&m_Audio);
-        m_pPreviousAlerts = CAlertService::Install(&m_Alerts);
-    }
-    ~CAudioGuard()
-    {
-        CAudioService::Install(m_pPreviousAudio);
-        CAlertService::Install(m_pPreviousAlerts);
-    }
-    CAudioGuard(const CAudioGuard&) = delete;
-    CAudioGuard& operator=(const CAudioGuard&) = delete;
-
     CHeadlessAudioService m_Audio;
     CHeadlessAlertService m_Alerts;
 
 private:
-    CAudioService* m_pPreviousAudio;
-    CAlertService* m_pPreviousAlerts;
+    CScopedService<CAudioService> m_InstallAudio{&m_Audio};
+    CScopedService<CAlertService> m_InstallAlerts{&m_Alerts};
 };
 
 // WAV data field by field, little-endian.

@@ -444,7 +444,7 @@ TEST(RootsServiceTest, TheBuiltInRootsLieAroundTheExecutable)
     EXPECT_TRUE(application == CTempFolder::Text(folder + "/"));
     EXPECT_TRUE(support == CTempFolder::Text(parent + "/"));
 
-    CHeadlessRootsService other;
+    CExecutableRootsService other;
     CRootsService* previous = CRootsService::Install(&other);
     EXPECT_EQ(previous, current);
     EXPECT_EQ(CRootsService::Current(), &other);

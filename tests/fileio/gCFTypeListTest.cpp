@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CHeadlessImageCodecService.h"
+#include "CScopedService.h"
 #include "gCFRef.h"
 #include "gCFTypeList.h"
 #include "gCString.h"
@@ -45,19 +46,14 @@ public:
         m_Codecs.SetImageTypes(
             {Format(u"PNG image", u"image/png", u"png"), Format(u"TIFF image", u"image/tiff", u"tiff")},
             {Format(u"PNG image", u"image/png", u"png"), Format(u"TIFF image", u"image/tiff", u"tiff")});
-        m_pPrevious = CImageCodecService::Install(&m_Codecs);
         gCFTypeList::ClearOSImageTypeList();
         gCFTypeList::InitOSImageTypeList();
     }
-    ~COSFormats()
-    {
-        gCFTypeList::ClearOSImageTypeList();
-        CImageCodecService::Install(m_pPrevious);
-    }
+    ~COSFormats() { gCFTypeList::ClearOSImageTypeList(); }
 
 private:
     CHeadlessImageCodecService m_Codecs;
-    CImageCodecService* m_pPrevious;
+    CScopedService<CImageCodecService> m_Install{&m_Codecs};
 };
 
 TEST(gCFTypeList, StartsEmptyAllowingOtherTypes)
@@ -391,7 +387,7 @@ TEST(gCFTypeList, WriteAlphaByExtension)
     codecs.SetImageTypes({}, {Format(u"PNG image", u"image/png", u"png"),
                               Format(u"TIFF image", u"image/tiff", u"tiff"),
                               Format(u"TIFF image", u"image/tiff", u"tif")});
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     gCFTypeList::InitOSImageTypeList();
     gCFTypeList list;
     // 0x20000 alone would be the whole write group.
@@ -406,7 +402,6 @@ TEST(gCFTypeList, WriteAlphaByExtension)
     EXPECT_EQ(list.SupportsWriteAlphaFromIndex(2), 1);
     EXPECT_EQ(list.SupportsWriteAlphaFromIndex(3), 0);
     gCFTypeList::ClearOSImageTypeList();
-    CImageCodecService::Install(previous);
 }
 
 TEST(gCFTypeList, AssignmentCopiesAndClearAllKeepsTheDefault)
@@ -506,7 +501,7 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     CImageCodecService::SImageType jpeg = Format(u"JPEG image", u"image/jpeg", u"jpg");
     jpeg.aOtherExtensions = {gCString(u"jpeg")};
     codecs.SetImageTypes({}, {Format(u"PNG image", u"image/png", u"png"), jpeg});
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     gCFTypeList::ClearOSImageTypeList();
     gCFTypeList::InitOSImageTypeList();
     gCFTypeList list;
@@ -519,6 +514,5 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     // Every file's Mac type is "????" here; that must not make it a PNG.
     EXPECT_EQ(list.FindRefPos(&text), -1);
     gCFTypeList::ClearOSImageTypeList();
-    CImageCodecService::Install(previous);
 }
 } // namespace

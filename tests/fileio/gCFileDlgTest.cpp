@@ -6,6 +6,7 @@
 #include "CAppBase.h"
 #include "CHeadlessDialogService.h"
 #include "CHeadlessImageCodecService.h"
+#include "CScopedService.h"
 #include "gCFRef.h"
 #include "gCFTypeList.h"
 #include "gCFileDlg.h"
@@ -24,14 +25,12 @@ std::u16string U(const gCString& text)
 class CDialogs
 {
 public:
-    CDialogs() { m_pPrevious = CDialogService::Install(&m_Service); }
-    ~CDialogs() { CDialogService::Install(m_pPrevious); }
     CHeadlessDialogService* operator->() { return &m_Service; }
     const CDialogService::SFileRequest& Last() { return m_Service.Shown().back(); }
 
 private:
     CHeadlessDialogService m_Service;
-    CDialogService* m_pPrevious;
+    CScopedService<CDialogService> m_Install{&m_Service};
 };
 
 gCFTypeList PsdAndPainting(int32_t defaultEntry)
@@ -225,7 +224,7 @@ TEST(gCFileDlg, AnOperatingSystemTypeIsAllowedByItsMimeType)
     png.csMime = u"image/png";
     png.csExtension = u"png";
     codecs.SetImageTypes({png}, {png});
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     gCFTypeList::ClearOSImageTypeList();
     gCFTypeList::InitOSImageTypeList();
 
@@ -255,7 +254,6 @@ TEST(gCFileDlg, AnOperatingSystemTypeIsAllowedByItsMimeType)
     EXPECT_EQ(list.m_nDefaultEntry, 1000);
 
     gCFTypeList::ClearOSImageTypeList();
-    CImageCodecService::Install(previous);
 }
 
 TEST(CDialogService, TypeExtensions)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CHeadlessImageCodecService.h"
+#include "CScopedService.h"
 #include "gCFTypeList.h"
 #include "gCString.h"
 
@@ -83,18 +84,13 @@ protected:
                 Format(u"Camera raw image", u"image/x-raw", u"raw"),
                 Format(u"GIF", u"image/gif", u"gif"),
             });
-        m_pPrevious = CImageCodecService::Install(&m_Codecs);
         gCFTypeList::ClearOSImageTypeList();
         ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
     }
-    void TearDown() override
-    {
-        gCFTypeList::ClearOSImageTypeList();
-        CImageCodecService::Install(m_pPrevious);
-    }
+    void TearDown() override { gCFTypeList::ClearOSImageTypeList(); }
 
     CHeadlessImageCodecService m_Codecs;
-    CImageCodecService* m_pPrevious = nullptr;
+    CScopedService<CImageCodecService> m_Install{&m_Codecs};
 };
 
 TEST_F(OSImageTypes, TheReadListSkipsIncompleteFormatsAndThePsd)
@@ -300,7 +296,7 @@ TEST_F(OSImageTypes, ExcludingAWriteTypeKeepsNumbersAndPositionsInStep)
 TEST(OSImageTypesNone, WithNoFormatsTheListsStayEmptyAndTheTableStillAnswers)
 {
     CHeadlessImageCodecService codecs;
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     gCFTypeList::ClearOSImageTypeList();
     EXPECT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
     EXPECT_EQ(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
@@ -318,6 +314,54 @@ TEST(OSImageTypesNone, WithNoFormatsTheListsStayEmptyAndTheTableStillAnswers)
     gCFTypeList list;
     EXPECT_EQ(list.AddStandardImageWriteType(gCString(u"psd")), 0);
     EXPECT_EQ(list.GetTypeCount(), 0);
-    CImageCodecService::Install(previous);
+}
+TEST(OSImageTypesOnFirstUse, TheListsAreBuiltWhenFirstWantedOnceAndAfreshAfterAClear)
+{
+    // Asks the platform how often it is asked.
+    class CCountingCodecs : public CHeadlessImageCodecService
+    {
+    public:
+        std::vector<SImageType> ReadableTypes() override
+        {
+            ++m_nAsked;
+            return CHeadlessImageCodecService::ReadableTypes();
+        }
+        int m_nAsked = 0;
+    };
+    CCountingCodecs codecs;
+    const auto png = Format(u"PNG image", u"image/png", u"png");
+    const auto gif = Format(u"GIF", u"image/gif", u"gif");
+    codecs.SetImageTypes({png}, {png, gif});
+    CScopedService<CImageCodecService> install(&codecs);
+    gCFTypeList::ClearOSImageTypeList();
+    EXPECT_EQ(codecs.m_nAsked, 0);
+    EXPECT_EQ(gCFTypeList::m_aOSImageWriteList.GetSize(), 0) << "nothing was asked for yet";
+
+    EXPECT_EQ(gCFTypeList::GetImageWriteTypeIDByExtension(gCString(u"gif")), 0x20001);
+    sCustomFileType record;
+    EXPECT_EQ(gCFTypeList::GetImageReadListByMimeType(gCString(u"image/png"), record), 0);
+    EXPECT_EQ(record.m_nID, 0x10000);
+    EXPECT_EQ(codecs.m_nAsked, 1) << "built once for every later question";
+
+    // Cleared, the lists follow the platform's formats as they are now.
+    codecs.SetImageTypes({png}, {png});
+    gCFTypeList::ClearOSImageTypeList();
+    EXPECT_EQ(gCFTypeList::GetImageWriteTypeIDByExtension(gCString(u"gif")), 0);
+    EXPECT_EQ(codecs.m_nAsked, 2);
+
+    // An exclusion before any use is not undone by the building.
+    codecs.SetImageTypes({png}, {png, gif});
+    gCFTypeList::ClearOSImageTypeList();
+    gCFTypeList::ExcludeOSWriteType(gCString(u"PNG image"));
+    EXPECT_EQ(gCFTypeList::GetImageWriteTypeIDByExtension(gCString(u"png")), 0);
+    EXPECT_EQ(gCFTypeList::GetImageWriteTypeIDByExtension(gCString(u"gif")), 0x20000);
+
+    // Building again replaces the lists rather than adding to them.
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    EXPECT_EQ(gCFTypeList::m_aOSImageReadList.GetSize(), 1);
+    EXPECT_EQ(gCFTypeList::m_aOSImageWriteList.GetSize(), 2);
+    EXPECT_EQ(gCFTypeList::m_aOSImageReadAndWriteList.GetSize(), 1);
+    gCFTypeList::ClearOSImageTypeList();
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "CImNav8.h"
 #include "CImage.h"
 #include "CImage8.h"
+#include "CScopedService.h"
 #include "gCImageIO.h"
 #include "gCMemFile.h"
 #include "gCString.h"
@@ -35,7 +36,7 @@ std::vector<unsigned char> Bytes(CImage8& image)
 TEST(ImageIOHeadless, DecodesTheScriptedPicture)
 {
     CHeadlessImageCodecService codecs;
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     gCMemFile file;
     ASSERT_EQ(file.WriteBlock("x", 1), 0);
     ASSERT_EQ(file.SetFilePos(0), 0);
@@ -47,7 +48,6 @@ TEST(ImageIOHeadless, DecodesTheScriptedPicture)
     CImage8 grey;
     ASSERT_EQ(gCImageIO::ReadImage(file, grey), 0);
     EXPECT_EQ(Bytes(grey), (std::vector<unsigned char>{32, 255, 96}));
-    CImageCodecService::Install(previous);
 }
 
 TEST(ImageIOParams, DefaultsAndTheQualityOnlyJpegGets)
@@ -58,7 +58,7 @@ TEST(ImageIOParams, DefaultsAndTheQualityOnlyJpegGets)
 
     CHeadlessImageCodecService codecs;
     codecs.SetEncodedBytes({1, 2, 3});
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     CImage image(2, 2);
     gCMemFile file;
     EXPECT_EQ(gCImageIO::WriteImageByName(file, &image, gCString(u"JPEG"),
@@ -75,6 +75,5 @@ TEST(ImageIOParams, DefaultsAndTheQualityOnlyJpegGets)
     EXPECT_EQ(encodes[1].sMimeType, "image/png");
     EXPECT_EQ(encodes[1].nQuality, -1);
     EXPECT_EQ(file.Length(), 6);
-    CImageCodecService::Install(previous);
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "CHeadlessAlertService.h"
 #include "CImNav.h"
 #include "CImage.h"
+#include "CScopedService.h"
 #include "FailingMemory.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
@@ -502,13 +503,8 @@ protected:
     void SetUp() override
     {
         m_sPath = std::string(std::getenv("TMPDIR")) + "/gradient-" + std::to_string(getpid()) + ".dat";
-        m_Previous = CAlertService::Install(&m_Alerts);
     }
-    void TearDown() override
-    {
-        CAlertService::Install(m_Previous);
-        std::remove(m_sPath.c_str());
-    }
+    void TearDown() override { std::remove(m_sPath.c_str()); }
     // Writes the words and opens the file for reading.
     void Open(gCFile& file, const std::vector<uint32_t>& words)
     {
@@ -567,7 +563,7 @@ protected:
 
     std::string m_sPath;
     CHeadlessAlertService m_Alerts;
-    CAlertService* m_Previous = nullptr;
+    CScopedService<CAlertService> m_Install{&m_Alerts};
 };
 
 TEST_F(CGradientResourceData, PointsMergeIntoTheGradient)

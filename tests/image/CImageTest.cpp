@@ -12,6 +12,7 @@
 #include "CImage8.h"
 #include "CImageCMYK.h"
 #include "CImageCMYK80.h"
+#include "CScopedService.h"
 #include "FailingMemory.h"
 #include "gCMemory.h"
 #include "gCString.h"
@@ -193,7 +194,7 @@ TEST(CImage, SetSizeOfCompressedImageGivesPlainZeroPixels)
 TEST(CImage, BlitToWindowClipsAndDrawsThroughThePlatform)
 {
     CHeadlessImageCodecService codecs;
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     int context = 0;
 
     CImage image(10, 8);
@@ -226,14 +227,12 @@ TEST(CImage, BlitToWindowClipsAndDrawsThroughThePlatform)
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[1].nBitsPerPixel, 8);
     EXPECT_EQ(draws[1].nRowBytes, 5);
-
-    CImageCodecService::Install(previous);
 }
 
 TEST(CImage, DepthsThatAreNotLoadedFromResources)
 {
     CHeadlessAlertService alerts;
-    CAlertService* previous = CAlertService::Install(&alerts);
+    CScopedService<CAlertService> install(&alerts);
 
     CImage16 i16;
     CImage24 i24;
@@ -260,7 +259,5 @@ TEST(CImage, DepthsThatAreNotLoadedFromResources)
     EXPECT_EQ(cmyk.GetFromRes(1, nullptr, nullptr), 10);
     EXPECT_EQ(cmyk80.GetFromRes(gCString(u"a"), nullptr, nullptr), 10);
     EXPECT_EQ(alerts.Shown().size(), 4u);
-
-    CAlertService::Install(previous);
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "CLattice.h"
 #include "CRandom.h"
 #include "CRandomPlace.h"
+#include "CScopedService.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ TEST(CRandom, WordsCanBeWrittenAndRead)
 TEST(CRandom, RandomizeSeedsFromTheCalendarSeconds)
 {
     CHeadlessClockService clock;
-    CClockService* previous = CClockService::Install(&clock);
+    CScopedService<CClockService> install(&clock);
     const uint32_t times[] = {uint32_t(CClockService::kReferenceDate), 1700000000u, 2000000123u};
     for (uint32_t t : times)
     {
@@ -56,7 +57,6 @@ TEST(CRandom, RandomizeSeedsFromTheCalendarSeconds)
         EXPECT_EQ(r.GetSecond(), (a & 0xFFFF) ^ 0x79B9u) << t;
         EXPECT_EQ(r.GetFirst(), (b & 0xFFFF) ^ 0xB7C0u) << t;
     }
-    CClockService::Install(previous);
 }
 
 TEST(CLattice, SmoothStepAndInterpolation)

@@ -20,6 +20,7 @@
 #include "CHeadlessAlertService.h"
 #include "CImageCodecService.h"
 #include "CNativePath.h"
+#include "CScopedService.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCResourceIndex.h"
@@ -238,13 +239,9 @@ protected:
         m_Codec.Know(Red(), 2, 2, std::vector<uint32_t>(4, 0xFFFF0000));
         m_Codec.Know(Blue(), 3, 1, {0xFF0000FF, 0x800000FF, 0xFF0000FF});
         m_Codec.Know(Grey(), 2, 1, {0xFF808080, 0xFF808080});
-        m_pPreviousCodec = CImageCodecService::Install(&m_Codec);
-        m_pPreviousAlerts = CAlertService::Install(&m_Alerts);
     }
     ~CResourceTest() override
     {
-        CImageCodecService::Install(m_pPreviousCodec);
-        CAlertService::Install(m_pPreviousAlerts);
         // The files this process made.
         const std::filesystem::path folder = std::filesystem::path(TempPath("")).parent_path();
         const std::string prefix = std::to_string(getpid()) + "-";
@@ -269,7 +266,7 @@ protected:
 
     CKnownFilesCodec m_Codec;
     CHeadlessAlertService m_Alerts;
-    CImageCodecService* m_pPreviousCodec = nullptr;
-    CAlertService* m_pPreviousAlerts = nullptr;
+    CScopedService<CImageCodecService> m_InstallCodec{&m_Codec};
+    CScopedService<CAlertService> m_InstallAlerts{&m_Alerts};
 };
 } // namespace imagetest

@@ -10,6 +10,7 @@
 #include "CAudioService.h"
 #include "CHeadlessAudioService.h"
 #include "CPlatformAudioManager.h"
+#include "CScopedService.h"
 #include "CSoundSource.h"
 #include "CTabletServices.h"
 #include "CThreadPool.h"
@@ -170,7 +171,7 @@ public:
 TEST_F(CAppBaseIdle, FinishedSoundsAreCollectedEvery256thStepAlsoWhileClosing)
 {
     CHeadlessAudioService audio;
-    CAudioService* previous = CAudioService::Install(&audio);
+    CScopedService<CAudioService> install(&audio);
     app.SetClosing();
     CSilence silence;
     app.PlatformAudioManager()->Play(&silence, CMusic::ENote(0));
@@ -181,7 +182,6 @@ TEST_F(CAppBaseIdle, FinishedSoundsAreCollectedEvery256thStepAlsoWhileClosing)
     app.OnIdle(0);
     EXPECT_EQ(app.IdleTicks(), 256u);
     EXPECT_EQ(app.PlatformAudioManager()->GetInstanceCount(), 0);
-    CAudioService::Install(previous);
 }
 
 TEST_F(CAppBaseIdle, ThreadJobsRunOnThePoolOrInlineWhenMultithreadingIsOff)

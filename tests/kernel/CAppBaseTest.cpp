@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "AppDouble.h"
-#include "CHeadlessRootsService.h"
+#include "CExecutableRootsService.h"
 #include "CPlatformAudioManager.h"
+#include "CScopedService.h"
 #include "CTabletServices.h"
 #include "CThreadPool.h"
 #include "WindowDouble.h"
@@ -42,13 +43,11 @@ public:
     {
         m_Roots.SetApplicationRoot(gCString(application));
         m_Roots.SetSupportRoot(gCString(support));
-        m_pOld = CRootsService::Install(&m_Roots);
     }
-    ~CRoots() { CRootsService::Install(m_pOld); }
 
 private:
-    CHeadlessRootsService m_Roots;
-    CRootsService* m_pOld;
+    CExecutableRootsService m_Roots;
+    CScopedService<CRootsService> m_Install{&m_Roots};
 };
 
 TEST(CAppBase, TakesItsRootsNamesItsResourcesAndMakesItsPoolOfTwentyThreads)

@@ -6,6 +6,7 @@
 #include "CFontService.h"
 #include "CFontServices.h"
 #include "CHeadlessFontService.h"
+#include "CScopedService.h"
 #include "gCMemory.h"
 
 namespace
@@ -116,14 +117,9 @@ public:
 class FontTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_pPrevious = CFontService::Install(&m_Fonts); }
-    void TearDown() override
-    {
-        CFontService::Install(m_pPrevious);
-        CTxWidgetDouble::s_csRefused = gCString();
-    }
+    void TearDown() override { CTxWidgetDouble::s_csRefused = gCString(); }
     CHeadlessFontService m_Fonts;
-    CFontService* m_pPrevious = nullptr;
+    CScopedService<CFontService> m_Install{&m_Fonts};
 };
 
 TEST(CFontServices, CompareStringsOrdersByCodeUnitsTakenAsSigned)

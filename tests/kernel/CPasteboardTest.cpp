@@ -8,6 +8,7 @@
 #include "CHeadlessClipboardService.h"
 #include "CHeadlessImageCodecService.h"
 #include "CPasteboard.h"
+#include "CScopedService.h"
 #include "gCString.h"
 
 namespace
@@ -49,21 +50,10 @@ public:
 class PasteboardTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_pPreviousClipboard = CClipboardService::Install(&m_Clipboard);
-        m_pPreviousCodecs = CImageCodecService::Install(&m_Codecs);
-    }
-    void TearDown() override
-    {
-        CClipboardService::Install(m_pPreviousClipboard);
-        CImageCodecService::Install(m_pPreviousCodecs);
-    }
-
     CHeadlessClipboardService m_Clipboard;
     CHeadlessImageCodecService m_Codecs;
-    CClipboardService* m_pPreviousClipboard = nullptr;
-    CImageCodecService* m_pPreviousCodecs = nullptr;
+    CScopedService<CClipboardService> m_InstallClipboard{&m_Clipboard};
+    CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
 };
 
 TEST(CPasteboard, TheTextEncodingOfAFlavourFollowsItsNameAndCharset)
@@ -213,7 +203,7 @@ TEST_F(PasteboardTest, APDFPageIsPreferredAndComesInStraight)
 
     // Without a PDF reader the bitmap is read.
     CHeadlessClipboardService noPDF;
-    CClipboardService::Install(&noPDF);
+    CScopedService<CClipboardService> installNoPDF(&noPDF);
     noPDF.Offer("application/pdf", std::string("%PDF-1.4"));
     noPDF.Offer("image/png", std::string("\x89PNG"));
     CVectorTarget second;

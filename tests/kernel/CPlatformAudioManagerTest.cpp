@@ -13,6 +13,7 @@
 #include "CHeadlessAudioService.h"
 #include "CMusic.h"
 #include "CPlatformAudioManager.h"
+#include "CScopedService.h"
 #include "CSoundSource.h"
 #include "FailingMemory.h"
 
@@ -122,24 +123,14 @@ uint32_t Uint32At(const Samples& bytes, size_t at)
 class CPlatformAudioManagerTest : public ::testing::Test
 {
 protected:
-    CPlatformAudioManagerTest()
-    {
-        m_pPreviousAudio = CAudioService::Install(&m_Audio);
-        m_pPreviousAlerts = CAlertService::Install(&m_Alerts);
-    }
-    ~CPlatformAudioManagerTest() override
-    {
-        m_Manager.AbortAll();
-        CAudioService::Install(m_pPreviousAudio);
-        CAlertService::Install(m_pPreviousAlerts);
-    }
+    ~CPlatformAudioManagerTest() override { m_Manager.AbortAll(); }
 
     CHeadlessAudioService::SQueueRecord Last() const { return m_Audio.GetRecord(m_Audio.GetQueueCount() - 1); }
 
     CHeadlessAudioService m_Audio;
     CHeadlessAlertService m_Alerts;
-    CAudioService* m_pPreviousAudio;
-    CAlertService* m_pPreviousAlerts;
+    CScopedService<CAudioService> m_InstallAudio{&m_Audio};
+    CScopedService<CAlertService> m_InstallAlerts{&m_Alerts};
     CPlatformAudioManager m_Manager;
 };
 
@@ -289,7 +280,7 @@ TEST_F(CPlatformAudioManagerTest, AFailedQueueGivesMinusOneAndGoesAtTheNextColle
 
 TEST_F(CPlatformAudioManagerTest, WithoutADeviceEverySoundEndsAtOnce)
 {
-    CAudioService::Install(nullptr);
+    CScopedService<CAudioService> noDevice(nullptr);
     CMemorySound sound(100, false, false);
     EXPECT_EQ(m_Manager.Play(&sound, 0), -1);
     EXPECT_EQ(m_Manager.Busy(&sound), 0);

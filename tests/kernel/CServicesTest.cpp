@@ -4,6 +4,7 @@
 #include "CClockService.h"
 #include "CHeadlessAlertService.h"
 #include "CHeadlessClockService.h"
+#include "CScopedService.h"
 #include "gCString.h"
 
 namespace
@@ -37,7 +38,8 @@ TEST(CHeadlessClockService, CalendarSecondsMoveWithTheMicrosecondClock)
 TEST(CHeadlessAlertService, RecordsAlertsAndAnswersFromItsScript)
 {
     CHeadlessAlertService alerts;
-    CAlertService* previous = CAlertService::Install(&alerts);
+    {
+    CScopedService<CAlertService> install(&alerts);
     EXPECT_EQ(CAlertService::Current(), &alerts);
 
     alerts.QueueAnswer(0);
@@ -53,8 +55,7 @@ TEST(CHeadlessAlertService, RecordsAlertsAndAnswersFromItsScript)
     EXPECT_TRUE(alerts.Shown()[0].title == u"Save");
     EXPECT_EQ(alerts.Shown()[3].kind, CHeadlessAlertService::kMessageBox);
     EXPECT_TRUE(alerts.Shown()[3].title == u"Message");
-
-    CAlertService::Install(previous);
+    }
     EXPECT_NE(CAlertService::Current(), &alerts);
 }
 } // namespace

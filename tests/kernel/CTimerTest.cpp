@@ -5,6 +5,7 @@
 
 #include "CComplexTimeStep.h"
 #include "CHeadlessClockService.h"
+#include "CScopedService.h"
 #include "CTimeStep.h"
 #include "CTimeTrack.h"
 #include "CTimer.h"
@@ -16,8 +17,6 @@ namespace
 class TimerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_pPrevious = CClockService::Install(&clock); }
-    void TearDown() override { CClockService::Install(m_pPrevious); }
     // Sets the clock to a number of milliseconds after the test's origin.
     void At(uint64_t ms) { clock.SetMicroSeconds(kOrigin + ms * 1000); }
 
@@ -26,7 +25,7 @@ protected:
     CHeadlessClockService clock{kOrigin};
 
 private:
-    CClockService* m_pPrevious = nullptr;
+    CScopedService<CClockService> m_Install{&clock};
 };
 
 TEST_F(TimerTest, ReadsTheInstalledClock)

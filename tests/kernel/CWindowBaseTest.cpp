@@ -8,6 +8,7 @@
 #include "CClockService.h"
 #include "CHeadlessAlertService.h"
 #include "CHeadlessClockService.h"
+#include "CScopedService.h"
 #include "CTimer.h"
 #include "WindowDouble.h"
 #include "gCCmdTarget.h"
@@ -27,8 +28,6 @@ class CWindowBaseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pOldClock = CClockService::Install(&clock);
-        m_pOldAlerts = CAlertService::Install(&alerts);
         window = new CWindowDouble;
         backdrop = new CBackdropDouble(&log);
         window->AttachBackdrop(backdrop, 0);
@@ -36,20 +35,16 @@ protected:
     void TearDown() override
     {
         delete window;
-        CClockService::Install(m_pOldClock);
-        CAlertService::Install(m_pOldAlerts);
     }
 
     CAppDouble app;
     CHeadlessClockService clock;
     CHeadlessAlertService alerts;
+    CScopedService<CClockService> m_InstallClock{&clock};
+    CScopedService<CAlertService> m_InstallAlerts{&alerts};
     Log log;
     CWindowDouble* window = nullptr;
     CBackdropDouble* backdrop = nullptr;
-
-private:
-    CClockService* m_pOldClock = nullptr;
-    CAlertService* m_pOldAlerts = nullptr;
 };
 
 CWidget* Widget(uintptr_t n)

@@ -3,10 +3,11 @@
 #include "AppDouble.h"
 #include "CAlertService.h"
 #include "CHeadlessAlertService.h"
-#include "CHeadlessRootsService.h"
+#include "CExecutableRootsService.h"
 #include "CHeadlessScreenService.h"
 #include "CHideCursor.h"
 #include "CHideSystemCursor.h"
+#include "CScopedService.h"
 #include "CScreenService.h"
 #include "WindowDouble.h"
 #include "gCAppUtils.h"
@@ -25,20 +26,13 @@ protected:
     void SetUp() override
     {
         screens.m_aScreens = {gCRect(0, 0, 1440, 900), gCRect(1440, -200, 2720, 824)};
-        m_pOldScreens = CScreenService::Install(&screens);
-        m_pOldAlerts = CAlertService::Install(&alerts);
-    }
-    void TearDown() override
-    {
-        CScreenService::Install(m_pOldScreens);
-        CAlertService::Install(m_pOldAlerts);
     }
     CHeadlessScreenService screens;
     CHeadlessAlertService alerts;
 
 private:
-    CScreenService* m_pOldScreens = nullptr;
-    CAlertService* m_pOldAlerts = nullptr;
+    CScopedService<CScreenService> m_InstallScreens{&screens};
+    CScopedService<CAlertService> m_InstallAlerts{&alerts};
 };
 
 TEST_F(CAppUtilsTest, TheDesktopIsTheScreenOfTheWindowOrOfThePoint)
@@ -109,10 +103,10 @@ TEST(gCAppUtils, TheRootsAreTheApplicationsAndEmptyWithoutOne)
     gCString path(u"left alone");
     EXPECT_EQ(gGetApplicationRoot(path), 0);
     EXPECT_TRUE(path.IsEmpty());
-    CHeadlessRootsService roots;
+    CExecutableRootsService roots;
     roots.SetApplicationRoot(gCString(u"/opt/pigmora/bin/"));
     roots.SetSupportRoot(gCString(u"/opt/pigmora/"));
-    CRootsService* old = CRootsService::Install(&roots);
+    CScopedService<CRootsService> install(&roots);
     {
         CAppDouble app;
         EXPECT_EQ(gGetApplicationRoot(path), 0);
@@ -122,7 +116,6 @@ TEST(gCAppUtils, TheRootsAreTheApplicationsAndEmptyWithoutOne)
         EXPECT_EQ(gGetCurrentDirectory(path), 0);
         EXPECT_EQ(Text(path), u"/opt/pigmora/");
     }
-    CRootsService::Install(old);
 }
 
 TEST(CursorGuards, NestedGuardsRestoreOnlyWhatTheyFound)

@@ -4,6 +4,7 @@
 
 #include "CAppBase.h"
 #include "CHeadlessAlertService.h"
+#include "CScopedService.h"
 #include "gCErrors.h"
 #include "gCString.h"
 
@@ -42,13 +43,10 @@ public:
 class ReportErrorTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_pPrevious = CAlertService::Install(&alerts); }
-    void TearDown() override { CAlertService::Install(m_pPrevious); }
-
     CHeadlessAlertService alerts;
 
 private:
-    CAlertService* m_pPrevious = nullptr;
+    CScopedService<CAlertService> m_Install{&alerts};
 };
 
 TEST(GetErrorString, GivesTheTextOfACodeAndGenericFailureOutsideTheTable)

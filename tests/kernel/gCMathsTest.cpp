@@ -13,6 +13,7 @@
 #include "CHeadlessClockService.h"
 #include "CMatrix2x2.h"
 #include "CMatrix3x3.h"
+#include "CScopedService.h"
 #include "gCMaths.h"
 #include "gCString.h"
 
@@ -327,8 +328,6 @@ TEST(GenerateUUID, GivesFreshVersionFourIds)
 class DaysSinceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { m_pPrevious = CClockService::Install(&clock); }
-    void TearDown() override { CClockService::Install(m_pPrevious); }
     static int64_t LocalNoon(int year, int month, int day)
     {
         std::tm t{};
@@ -342,7 +341,7 @@ protected:
     CHeadlessClockService clock;
 
 private:
-    CClockService* m_pPrevious = nullptr;
+    CScopedService<CClockService> m_Install{&clock};
 };
 
 TEST_F(DaysSinceTest, CountsWholeDaysFromNoonOfABuildDate)

@@ -6,6 +6,7 @@
 
 #include "AppDouble.h"
 #include "CHeadlessClockService.h"
+#include "CScopedService.h"
 #include "gCProgress.h"
 
 namespace
@@ -59,14 +60,12 @@ class ProgressTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pPrevious = CClockService::Install(&m_Clock);
         m_Clock.SetMilliSeconds(1000000);
         ASSERT_EQ(m_App.AddMessageTarget(&m_Recorder), 0);
     }
-    void TearDown() override { CClockService::Install(m_pPrevious); }
 
     CCountingClock m_Clock;
-    CClockService* m_pPrevious = nullptr;
+    CScopedService<CClockService> m_Install{&m_Clock};
     CAppDouble m_App;
     CRecorder m_Recorder{m_Clock};
 };

@@ -14,6 +14,7 @@
 #include "CQtClipboardService.h"
 #include "CQtImageCodecService.h"
 #include "CQtWindowController.h"
+#include "CScopedService.h"
 #include "ImageBackdrop.h"
 #include "QtTestSupport.h"
 #include "gCFTypeList.h"
@@ -23,23 +24,10 @@ namespace
 // Installs the Qt clipboard and codecs for the time of a test.
 class CQtServices
 {
-public:
-    CQtServices()
-    {
-        m_pClipboard = CClipboardService::Install(&m_Clipboard);
-        m_pCodecs = CImageCodecService::Install(&m_Codecs);
-    }
-    ~CQtServices()
-    {
-        CClipboardService::Install(m_pClipboard);
-        CImageCodecService::Install(m_pCodecs);
-    }
-
-private:
     CQtClipboardService m_Clipboard;
     CQtImageCodecService m_Codecs;
-    CClipboardService* m_pClipboard;
-    CImageCodecService* m_pCodecs;
+    CScopedService<CClipboardService> m_InstallClipboard{&m_Clipboard};
+    CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
 };
 
 std::vector<uint32_t> PixelsOf(CImage& image)

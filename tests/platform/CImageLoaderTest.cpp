@@ -7,11 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "CHeadlessRootsService.h"
+#include "CExecutableRootsService.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CImageLoader.h"
 #include "CQtImageCodecService.h"
+#include "CScopedService.h"
 #include "eFileType.h"
 #include "gCFRef.h"
 #include "gCFTypeList.h"
@@ -88,7 +89,6 @@ class ImageLoader : public testing::Test
 protected:
     void SetUp() override
     {
-        m_pPreviousCodecs = CImageCodecService::Install(&m_Codecs);
         ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
         m_nPng = gCFTypeList::GetImageWriteTypeIDByExtension(gCString(u"png"));
         ASSERT_NE(m_nPng, 0);
@@ -96,13 +96,10 @@ protected:
         fs::remove_all(m_Folder);
         fs::create_directories(m_Folder);
         m_Roots.SetApplicationRoot(Text(std::string(PIGMORA_TEST_DATA) + "/"));
-        m_pPreviousRoots = CRootsService::Install(&m_Roots);
     }
     void TearDown() override
     {
-        CRootsService::Install(m_pPreviousRoots);
         gCFTypeList::ClearOSImageTypeList();
-        CImageCodecService::Install(m_pPreviousCodecs);
         fs::remove_all(m_Folder);
     }
 
@@ -120,9 +117,9 @@ protected:
     gCString Path(const char* name) const { return Text((m_Folder / name).string()); }
 
     CQtImageCodecService m_Codecs;
-    CImageCodecService* m_pPreviousCodecs = nullptr;
-    CHeadlessRootsService m_Roots;
-    CRootsService* m_pPreviousRoots = nullptr;
+    CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
+    CExecutableRootsService m_Roots;
+    CScopedService<CRootsService> m_InstallRoots{&m_Roots};
     int32_t m_nPng = 0;
     fs::path m_Folder;
 };

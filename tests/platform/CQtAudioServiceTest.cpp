@@ -11,6 +11,7 @@
 #include "CAudioRecordSink.h"
 #include "CPlatformAudioManager.h"
 #include "CQtAudioService.h"
+#include "CScopedService.h"
 #include "CSoundSource.h"
 
 namespace
@@ -67,19 +68,15 @@ public:
 class CQtAudioServiceTest : public ::testing::Test
 {
 protected:
-    CQtAudioServiceTest() : m_Application(m_nArgc, m_aArgv) { m_pPrevious = CAudioService::Install(&m_Service); }
-    ~CQtAudioServiceTest() override
-    {
-        m_Manager.AbortAll();
-        CAudioService::Install(m_pPrevious);
-    }
+    CQtAudioServiceTest() : m_Application(m_nArgc, m_aArgv) {}
+    ~CQtAudioServiceTest() override { m_Manager.AbortAll(); }
 
     int m_nArgc = 1;
     char m_aName[5] = "test";
     char* m_aArgv[2] = {m_aName, nullptr};
     QCoreApplication m_Application;
     CQtAudioService m_Service;
-    CAudioService* m_pPrevious;
+    CScopedService<CAudioService> m_Install{&m_Service};
     CPlatformAudioManager m_Manager;
 };
 

@@ -31,6 +31,7 @@
 #include "CQtClipboardService.h"
 #include "CQtFontService.h"
 #include "CQtImageCodecService.h"
+#include "CScopedService.h"
 #include "QtTestSupport.h"
 #include "gCString.h"
 
@@ -60,23 +61,10 @@ public:
 // Installs the Qt clipboard and codecs for the time of a test.
 class CQtServices
 {
-public:
-    CQtServices()
-    {
-        m_pClipboard = CClipboardService::Install(&m_Clipboard);
-        m_pCodecs = CImageCodecService::Install(&m_Codecs);
-    }
-    ~CQtServices()
-    {
-        CClipboardService::Install(m_pClipboard);
-        CImageCodecService::Install(m_pCodecs);
-    }
-
-private:
     CQtClipboardService m_Clipboard;
     CQtImageCodecService m_Codecs;
-    CClipboardService* m_pClipboard;
-    CImageCodecService* m_pCodecs;
+    CScopedService<CClipboardService> m_InstallClipboard{&m_Clipboard};
+    CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
 };
 
 
@@ -123,7 +111,7 @@ TEST(CQtClipboardService, TextAndImagesGoThroughQtsClipboard)
 TEST(CQtFontService, ListsTheInstalledFontsOnlyWithAGuiApplication)
 {
     CQtFontService fonts;
-    CFontService* previous = CFontService::Install(&fonts);
+    CScopedService<CFontService> install(&fonts);
     gCArray<gCString> names;
     EXPECT_EQ(CFontServices::EnumFonts(names), 24);
     {
@@ -142,7 +130,6 @@ TEST(CQtFontService, ListsTheInstalledFontsOnlyWithAGuiApplication)
         EXPECT_TRUE(dejaVu);
         EXPECT_TRUE(dejaVuBold);
     }
-    CFontService::Install(previous);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CQtImageCodecService.h"
+#include "CScopedService.h"
 
 // The drawing side of the platform's image service: the one test here that
 // needs a painter of Qt's own.
@@ -15,7 +16,7 @@ namespace
 TEST(CQtImageCodecService, BlitToWindowDrawsIntoAPainter)
 {
     CQtImageCodecService codecs;
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     CImage image(4, 3);
     {
         CImNav nav(&image);
@@ -35,13 +36,12 @@ TEST(CQtImageCodecService, BlitToWindowDrawsIntoAPainter)
     EXPECT_EQ(page.pixel(4, 6), 0xFF000000u);
     EXPECT_EQ(page.pixel(5, 8), 0xFF000000u);
     EXPECT_EQ(page.pixel(8, 6), 0xFF000000u);
-    CImageCodecService::Install(previous);
 }
 
 TEST(CQtImageCodecService, GreyAndUndrawableDepths)
 {
     CQtImageCodecService codecs;
-    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> install(&codecs);
     CImage8 grey(2, 2);
     {
         CImNav8 nav(&grey);
@@ -65,6 +65,5 @@ TEST(CQtImageCodecService, GreyAndUndrawableDepths)
     QPainter painter(&page);
     EXPECT_EQ(codecs.DrawImage(&painter, deep, 0, 0), 6);
     EXPECT_EQ(codecs.DrawImage(nullptr, deep, 0, 0), 6);
-    CImageCodecService::Install(previous);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include "CAppBase.h"
 #include "CQtAlertService.h"
 #include "CQtClockService.h"
+#include "CScopedService.h"
 #include "gCErrors.h"
 #include "gCString.h"
 
@@ -119,9 +120,10 @@ TEST(CQtAlertService, ReportErrorReachesTheScreenThroughTheInstalledService)
 {
     SSeen seen;
     CQtAlertService alerts;
-    CAlertService* previous = CAlertService::Install(&alerts);
-    WithAnsweredBox({}, seen, [&] { ReportError(23, gCString(u"system.grf")); });
-    CAlertService::Install(previous);
+    {
+        CScopedService<CAlertService> install(&alerts);
+        WithAnsweredBox({}, seen, [&] { ReportError(23, gCString(u"system.grf")); });
+    }
     EXPECT_EQ(seen.title, QStringLiteral("Error."));
     EXPECT_EQ(
         seen.text,

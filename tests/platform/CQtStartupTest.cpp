@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,17 +15,34 @@
 #include "CAlertService.h"
 #include "CApp.h"
 #include "CAppWindow.h"
+#include "CAudioService.h"
 #include "CBackdropStub.h"
+#include "CClipboardService.h"
+#include "CClockService.h"
+#include "CDialogService.h"
+#include "CExecutableRootsService.h"
+#include "CFontService.h"
 #include "CHeadlessAlertService.h"
-#include "CHeadlessRootsService.h"
+#include "CImageCodecService.h"
+#include "CLauncherService.h"
 #include "CQK3MenuManagerFace.h"
 #include "CQK3UIManagerFace.h"
+#include "CQtAlertService.h"
 #include "CQtApplicationGlue.h"
+#include "CQtAudioService.h"
+#include "CQtClipboardService.h"
+#include "CQtClockService.h"
+#include "CQtDialogService.h"
+#include "CQtFontService.h"
 #include "CQtImageCodecService.h"
+#include "CQtLauncherService.h"
 #include "CQtMenu.h"
+#include "CQtScreenService.h"
 #include "CQtStartup.h"
 #include "CQtWindow.h"
 #include "CQtWindowController.h"
+#include "CRootsService.h"
+#include "CScopedService.h"
 #include "CScreenService.h"
 #include "CTabletServices.h"
 #include "QtTestSupport.h"
@@ -77,13 +96,9 @@ public:
         root.Format(u"%s/", m_Root.string().c_str());
         m_Roots.SetApplicationRoot(root);
         m_Roots.SetSupportRoot(root);
-        m_pOld = CRootsService::Install(&m_Roots);
-        m_pOldAlerts = CAlertService::Install(&alerts);
     }
     ~CInstallation()
     {
-        CRootsService::Install(m_pOld);
-        CAlertService::Install(m_pOldAlerts);
         std::error_code error;
         fs::remove_all(m_Root, error);
     }
@@ -91,9 +106,9 @@ public:
 
 private:
     fs::path m_Root;
-    CHeadlessRootsService m_Roots;
-    CRootsService* m_pOld = nullptr;
-    CAlertService* m_pOldAlerts = nullptr;
+    CExecutableRootsService m_Roots;
+    CScopedService<CRootsService> m_InstallRoots{&m_Roots};
+    CScopedService<CAlertService> m_InstallAlerts{&alerts};
 };
 
 // The program's application class as the start-up sees it.
@@ -178,12 +193,69 @@ TEST(CQtStartup, TheApplicationIsMadeWithoutCompressionAndWithItsServices)
     EXPECT_FALSE(CScreenService::Current()->Screens().empty());
 }
 
+TEST(CQtStartup, EveryServiceIsQtsNumbersAreWrittenTheCWayAndWithoutADisplayItRunsOffscreen)
+{
+    // A user whose locale is not "C", and no display of any kind.
+    CEnv locale("LC_ALL", "C.UTF-8");
+    CEnv x("DISPLAY"), wayland("WAYLAND_DISPLAY"), platform("QT_QPA_PLATFORM");
+    const std::string processLocale = std::setlocale(LC_ALL, nullptr);
+    // What the test had installed comes back when the start-up goes.
+    CHeadlessAlertService alerts;
+    CScopedService<CAlertService> installAlerts(&alerts);
+    struct SService
+    {
+        const char* name;
+        std::function<void*()> current;
+        std::function<bool()> isQts;
+    };
+    const SService services[] = {
+        {"alerts", [] { return CAlertService::Current(); },
+         [] { return dynamic_cast<CQtAlertService*>(CAlertService::Current()) != nullptr; }},
+        {"audio", [] { return CAudioService::Current(); },
+         [] { return dynamic_cast<CQtAudioService*>(CAudioService::Current()) != nullptr; }},
+        {"clipboard", [] { return CClipboardService::Current(); },
+         [] { return dynamic_cast<CQtClipboardService*>(CClipboardService::Current()) != nullptr; }},
+        {"clock", [] { return CClockService::Current(); },
+         [] { return dynamic_cast<CQtClockService*>(CClockService::Current()) != nullptr; }},
+        {"dialogs", [] { return CDialogService::Current(); },
+         [] { return dynamic_cast<CQtDialogService*>(CDialogService::Current()) != nullptr; }},
+        {"fonts", [] { return CFontService::Current(); },
+         [] { return dynamic_cast<CQtFontService*>(CFontService::Current()) != nullptr; }},
+        {"image codecs", [] { return CImageCodecService::Current(); },
+         [] { return dynamic_cast<CQtImageCodecService*>(CImageCodecService::Current()) != nullptr; }},
+        {"launcher", [] { return CLauncherService::Current(); },
+         [] { return dynamic_cast<CQtLauncherService*>(CLauncherService::Current()) != nullptr; }},
+        {"screens", [] { return CScreenService::Current(); },
+         [] { return dynamic_cast<CQtScreenService*>(CScreenService::Current()) != nullptr; }},
+        // There is no Qt roots service: the roots are the executable's.
+        {"roots", [] { return CRootsService::Current(); },
+         [] { return dynamic_cast<CExecutableRootsService*>(CRootsService::Current()) != nullptr; }},
+    };
+    std::vector<void*> before;
+    for (const SService& service : services)
+        before.push_back(service.current());
+    {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        CQtStartup startup(argc, argv);
+        for (const SService& service : services)
+            EXPECT_TRUE(service.isQts()) << service.name;
+        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+        EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    }
+    for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_EQ(services[k].current(), before[k]) << services[k].name << " is put back";
+    EXPECT_EQ(CAlertService::Current(), &alerts);
+    std::setlocale(LC_ALL, processLocale.c_str());
+}
+
 TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
 {
     CInstallation installation(true);
     QApplication application(g_argc, g_argv);
     CQtImageCodecService codecs;
-    CImageCodecService* oldCodecs = CImageCodecService::Install(&codecs);
+    CScopedService<CImageCodecService> installCodecs(&codecs);
     CQtApplicationGlue glue;
     CStartApp app;
     bool checked = false;
@@ -196,7 +268,11 @@ TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
                                   EXPECT_GT(app.GetStringTable()->GetCount(), 0);
                                   EXPECT_GT(app.GetFontIndex()->GetEntryCount(), 0)
                                       << "the fonts come from the resource file itself";
-                                  EXPECT_GT(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
+                                  // The image formats are not asked for at launch,
+                                  // but are there when first wanted.
+                                  EXPECT_EQ(gCFTypeList::m_aOSImageReadList.GetSize(), 0);
+                                  EXPECT_GT(gCFTypeList::OSImageReadList().GetSize(), 0);
+                                  EXPECT_NE(gCFTypeList::GetImageWriteTypeIDByExtension(gCString(u"png")), 0);
                                   EXPECT_NE(app.TabletServices(), nullptr);
                                   // The paths joined for Initialize, and kept whole.
                                   EXPECT_EQ(app.m_aInitialized, std::vector<std::u16string>({u"/w/one.ptg%/w/100%.png"}));
@@ -219,7 +295,6 @@ TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
     EXPECT_FALSE(glue.IsTimerActive());
     EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
     EXPECT_TRUE(installation.alerts.Shown().empty());
-    CImageCodecService::Install(oldCodecs);
 }
 
 TEST(CQtStartup, WithoutItsResourceFileTheProgramSaysSoAndEnds)

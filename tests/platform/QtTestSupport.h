@@ -76,11 +76,13 @@ private:
     std::string m_sDisplay;
 };
 
-// Sets an environment variable for the time of a scope.
+// Sets an environment variable, or with no value removes it, for the time of
+// a scope.
 class CEnv
 {
 public:
-    CEnv(const char* name, const std::string& value) : m_sName(name)
+    CEnv(const char* name, const std::string& value) : CEnv(name) { setenv(name, value.c_str(), 1); }
+    explicit CEnv(const char* name) : m_sName(name)
     {
         const char* old = std::getenv(name);
         if (old)
@@ -88,7 +90,7 @@ public:
             m_fHad = true;
             m_sOld = old;
         }
-        setenv(name, value.c_str(), 1);
+        unsetenv(name);
     }
     ~CEnv()
     {

@@ -13,6 +13,7 @@
 #include "CImage8.h"
 #include "CMemBlock.h"
 #include "CQtImageCodecService.h"
+#include "CScopedService.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCImageIO.h"
@@ -57,16 +58,8 @@ std::vector<unsigned char> Bytes(CImage8& image)
 class ImageIO : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_pPrevious = CImageCodecService::Install(&m_Codecs);
-        gCImageIO::InstallEncoders();
-    }
-    void TearDown() override
-    {
-        gCImageIO::InstallEncoder(nullptr);
-        CImageCodecService::Install(m_pPrevious);
-    }
+    void SetUp() override { gCImageIO::InstallEncoders(); }
+    void TearDown() override { gCImageIO::InstallEncoder(nullptr); }
 
     long Decode(const char* fixture, CImageBase* image,
                 gCImageIO::CParamsForReadImage* params = nullptr)
@@ -77,7 +70,7 @@ protected:
     }
 
     CQtImageCodecService m_Codecs;
-    CImageCodecService* m_pPrevious = nullptr;
+    CScopedService<CImageCodecService> m_Install{&m_Codecs};
 };
 
 // The pictures of other makers: the straight colours that were stored.

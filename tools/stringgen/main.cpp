@@ -13,8 +13,9 @@
 #include <iterator>
 #include <string>
 
-#include "CHeadlessRootsService.h"
+#include "CExecutableRootsService.h"
 #include "CNativePath.h"
+#include "CScopedService.h"
 #include "CStringFileParser.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
@@ -88,24 +89,25 @@ int main(int argc, char** argv)
     if (!ConvertToUtf16(argv[2], argv[3]) || (argc == 6 && !ConvertToUtf16(argv[4], argv[5])))
         return 1;
 
-    CHeadlessRootsService roots;
+    CExecutableRootsService roots;
     gCString root = PathText(argv[1]);
     if (root.IsEmpty() || root[root.GetLength() - 1] != u'/')
         root += u'/';
     roots.SetApplicationRoot(root);
-    CRootsService::Install(&roots);
-
-    gCFile script;
-    gCFile listing;
-    long r = OpenForReading(script, argv[3]);
-    if (r == 0 && argc == 6)
-        r = OpenForReading(listing, argv[5]);
-    if (r == 0)
+    long r = 0;
     {
-        CStringFileParser parser;
-        r = parser.ParseFile(&script, argc == 6 ? &listing : nullptr);
+        CScopedService<CRootsService> install(&roots);
+        gCFile script;
+        gCFile listing;
+        r = OpenForReading(script, argv[3]);
+        if (r == 0 && argc == 6)
+            r = OpenForReading(listing, argv[5]);
+        if (r == 0)
+        {
+            CStringFileParser parser;
+            r = parser.ParseFile(&script, argc == 6 ? &listing : nullptr);
+        }
     }
-    CRootsService::Install(nullptr);
     if (r)
     {
         gCString text;

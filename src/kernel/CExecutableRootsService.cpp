@@ -1,4 +1,4 @@
-#include "CHeadlessRootsService.h"
+#include "CExecutableRootsService.h"
 
 #include <filesystem>
 #include <string>
@@ -19,7 +19,7 @@ gCString FromNative(std::string path)
 }
 } // namespace
 
-CHeadlessRootsService::CHeadlessRootsService()
+CExecutableRootsService::CExecutableRootsService()
 {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
@@ -38,15 +38,15 @@ CHeadlessRootsService::CHeadlessRootsService()
     m_csSupportRoot = FromNative(folder.parent_path().string());
 }
 
-CHeadlessRootsService::~CHeadlessRootsService() = default;
+CExecutableRootsService::~CExecutableRootsService() = default;
 
-long CHeadlessRootsService::GetApplicationRoot(gCString& path)
+long CExecutableRootsService::GetApplicationRoot(gCString& path)
 {
     path = m_csApplicationRoot;
     return 0;
 }
 
-long CHeadlessRootsService::GetSupportRoot(gCString& path)
+long CExecutableRootsService::GetSupportRoot(gCString& path)
 {
     path = m_csSupportRoot;
     return 0;
