@@ -19,8 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "CAppBase.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "CThreadSettings.h"
 #include "FailingMemory.h"
 #include "gCMemory.h"
 
@@ -198,8 +200,8 @@ TEST(CThreadGroupTest, RunsJobsAtOnceOnTheCallerWithoutPoolOrWithMultithreadingO
     for (const InlineCase& c : cases)
     {
         SCOPED_TRACE(c.name);
+        CThreadSettings settings(c.multiThreadEnabled);
         CThreadPool pool(20);
-        pool.SetMultiThreadEnabled(c.multiThreadEnabled);
         CThreadGroup group(c.withPool ? &pool : nullptr);
         RunRecord simple, handler;
         int user = 0;
@@ -510,11 +512,10 @@ TEST_P(CThreadGroupProcessorTest, SameResultsWhateverTheProcessorCount)
     }
 
     ConfineToProcessors confine(GetParam());
+    CThreadSettings settings(1, GetParam());
     CThreadPool pool(20);
-    pool.SetProcessorCount(GetParam());
-    ASSERT_EQ(pool.GetProcessorCount(), GetParam());
 
-    const long parts = pool.GetProcessorCount() * 3;
+    const long parts = CAppBase::m_nProcessorCount * 3;
     std::vector<Part> records(parts);
     CThreadGroup group(&pool);
     for (long p = 0; p < parts; ++p)
