@@ -62,19 +62,22 @@ void* CThreadPool::CThread::RunThread(void* thread)
 
 void CThreadPool::CSimpleJob::Run(void* data)
 {
+    // The group owns the job object and may free it, and itself, as soon as
+    // the count is lowered: nothing of the job is read after that.
+    CThreadGroup* group = m_pGroup;
     if (m_pProc)
         m_pProc(data);
-    // The group may be gone as soon as its count is lowered.
-    if (m_pGroup)
-        m_pGroup->RemoveCount();
+    if (group)
+        group->RemoveCount();
 }
 
 void CThreadPool::CHandlerJob::Run(void* data)
 {
+    CThreadGroup* group = m_pGroup;
     if (m_pProc)
         m_pProc(m_pUser, data);
-    if (m_pGroup)
-        m_pGroup->RemoveCount();
+    if (group)
+        group->RemoveCount();
 }
 
 // ---------------------------------------------------------------------------
