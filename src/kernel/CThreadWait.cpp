@@ -11,10 +11,11 @@ static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<u
 
 namespace
 {
-// Rounds of busy spinning, then rounds that yield, then sleep: about a few
-// microseconds of each on current processors.
-constexpr int kBusyRounds = 128;
-constexpr int kYieldRounds = 16;
+// Rounds of busy spinning, then rounds that yield, then sleep. Kept short:
+// on a busy machine the pool's spinning threads would otherwise keep the
+// ones that have work off the processors (measured with the group bench).
+constexpr int kBusyRounds = 32;
+constexpr int kYieldRounds = 4;
 
 inline void Relax()
 {
