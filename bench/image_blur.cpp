@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CAppBase.h"
 #include "CBlur.h"
 #include "CImNav.h"
 #include "CImNav16.h"
@@ -28,16 +29,20 @@ void Noise(CImage& image)
 class CPool
 {
 public:
-    explicit CPool(long processors) : m_Pool(64)
+    explicit CPool(long processors) : m_nSavedProcessors(CAppBase::m_nProcessorCount), m_Pool(64)
     {
-        if (processors > 0)
-            m_Pool.SetProcessorCount(processors);
+        CAppBase::m_nProcessorCount = processors > 0 ? processors : CThreadPool::CalculateProcessorCount();
         CThreadPool::SetApplicationPool(&m_Pool);
     }
-    ~CPool() { CThreadPool::SetApplicationPool(nullptr); }
-    long Processors() const { return m_Pool.GetProcessorCount(); }
+    ~CPool()
+    {
+        CThreadPool::SetApplicationPool(nullptr);
+        CAppBase::m_nProcessorCount = m_nSavedProcessors;
+    }
+    long Processors() const { return CAppBase::m_nProcessorCount; }
 
 private:
+    long m_nSavedProcessors;
     CThreadPool m_Pool;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "CAppBase.h"
 #include "CImNav.h"
 #include "CImNav16.h"
 #include "CImage.h"
@@ -290,12 +291,12 @@ void RunBand(const CImNavBase& nav, float level, int32_t first, int32_t end, boo
         ColumnKernel<Rd, 1>(base + size_t(x) * size_t(bpp), step, fraction, real, h, stride);
 }
 
-// The processors the application's pool offers for splitting work, 1 when
-// work runs on the caller's thread.
+// The processors the application offers for splitting work over its pool,
+// 1 when work runs on the caller's thread.
 long Processors(CThreadPool*& pool)
 {
     pool = CThreadPool::GetApplicationPool();
-    return pool && pool->IsMultiThreadEnabled() ? pool->GetProcessorCount() : 1;
+    return pool && CAppBase::m_fMultiThreadEnabled ? CAppBase::m_nProcessorCount.load() : 1;
 }
 
 template <EReading Rd> void Worker(void* data)

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "CMessageHub.h"
@@ -388,9 +389,12 @@ public:
     static inline gCArray<CWindowBase*> m_awndWindows;
     // Filled by RegisterFactory, emptied by the destructor.
     static inline gCArray<SFactoryEntry> m_aObjectFactoryList;
-    static inline constinit long m_nProcessorCount = 1;
-    // When 0 the application's thread jobs run on the caller's thread.
-    static inline constinit long m_fMultiThreadEnabled = 1;
+    // How many parts work is split into for the pool; InitServices counts
+    // the processors. When the switch is 0, RunThread and thread groups run
+    // their jobs at once on the caller's thread. Both are read by workers
+    // too, hence atomic.
+    static inline constinit std::atomic<long> m_nProcessorCount{1};
+    static inline constinit std::atomic<long> m_fMultiThreadEnabled{1};
 
     // The last push-button click, stamped by the buttons: calendar seconds,
     // the low 32 bits of the millisecond clock and the microsecond clock

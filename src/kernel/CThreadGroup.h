@@ -1,6 +1,6 @@
 #pragma once
-#include "CCondition.h"
-#include "CMutex.h"
+#include <atomic>
+#include <cstdint>
 
 class CThreadPool;
 
@@ -10,15 +10,18 @@ class CThreadPool;
 // serves one batch and is a local object of the function running the batch.
 //
 // The jobs run at once on the caller's thread, and RunThread returns after
-// the procedure, when there is no pool, when the pool's multithreading is
-// off, and when the caller is itself a pool worker (waiting for the pool from
-// inside it could take every thread and never end).
+// the procedure, when there is no pool, when the application's multithreading
+// switch is off, and when the caller is itself a pool worker (waiting for the
+// pool from inside it could take every thread and never end).
 class CThreadGroup
 {
 public:
     explicit CThreadGroup(CThreadPool* pool) : m_pPool(pool) {}
     CThreadGroup(const CThreadGroup&) = delete;
     CThreadGroup& operator=(const CThreadGroup&) = delete;
+    // Waits for jobs still running (an owner that left early must not leave
+    // them a group that is gone), then frees the job objects.
+    ~CThreadGroup();
 
     // 0, or 5 when the job cannot be made (the procedure has then not run).
     long RunThread(void (*procedure)(void*), void* data);
@@ -31,8 +34,18 @@ public:
     CThreadPool* GetPool() const { return m_pPool; }
 
 private:
+    struct SJobBlock;
+
+    bool RunsInline() const;
+    // Room for one job object, from the group's blocks; null without memory.
+    void* TakeJobRoom();
+
     CThreadPool* m_pPool;
-    long m_nCount = 1; // jobs not yet finished, plus one for the caller
-    CMutex m_CountMutex;
-    CCondition m_DoneCondition;
+    // The count of jobs not yet finished, plus one for the caller, in the low
+    // bits; the top bit is set while the caller sleeps in WaitForThreads, so
+    // that only the job that ends the batch makes the system call to wake it.
+    std::atomic<uint32_t> m_nCount{1};
+    // The batch's job objects, made through the memory procedures a block at
+    // a time and freed with the group: the group outlives its jobs.
+    SJobBlock* m_pBlocks = nullptr;
 };

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <sched.h>
+
 #include "CThreadGroup.h"
+#include "CThreadWait.h"
 
 namespace
 {
@@ -59,83 +62,148 @@ void* CThreadPool::CThread::RunThread(void* thread)
 
 void CThreadPool::CSimpleJob::Run(void* data)
 {
+    // The group owns the job object and may free it, and itself, as soon as
+    // the count is lowered: nothing of the job is read after that.
+    CThreadGroup* group = m_pGroup;
     if (m_pProc)
         m_pProc(data);
-    // The group may be gone as soon as its count is lowered.
-    if (m_pGroup)
-        m_pGroup->RemoveCount();
+    if (group)
+        group->RemoveCount();
 }
 
 void CThreadPool::CHandlerJob::Run(void* data)
 {
+    CThreadGroup* group = m_pGroup;
     if (m_pProc)
         m_pProc(m_pUser, data);
-    if (m_pGroup)
-        m_pGroup->RemoveCount();
+    if (group)
+        group->RemoveCount();
 }
 
 // ---------------------------------------------------------------------------
 // CPoolThr
 
+namespace
+{
+// A worker's state word. The handing-out thread swaps in eJob and wakes the
+// worker only when it found it asleep.
+enum : uint32_t
+{
+    eIdle,
+    eSleeping,
+    eJob,
+    eStop,
+};
+
+// Locks the pool's idle list for a few instructions. After a short spin it
+// yields: the holder may have been taken off its processor.
+class CIdleListLock
+{
+public:
+    explicit CIdleListLock(std::atomic<bool>& locked) : m_fLocked(locked)
+    {
+        int spins = 0;
+        while (m_fLocked.exchange(true, std::memory_order_acquire))
+            while (m_fLocked.load(std::memory_order_relaxed))
+                if (++spins < 64)
+                    CThreadWait::Spin(0);
+                else
+                    sched_yield();
+    }
+    ~CIdleListLock() { m_fLocked.store(false, std::memory_order_release); }
+    CIdleListLock(const CIdleListLock&) = delete;
+    CIdleListLock& operator=(const CIdleListLock&) = delete;
+
+private:
+    std::atomic<bool>& m_fLocked;
+};
+
+class CListLock
+{
+public:
+    explicit CListLock(CMutex& mutex) : m_Mutex(mutex) { m_Mutex.Lock(); }
+    ~CListLock() { m_Mutex.Unlock(); }
+    CListLock(const CListLock&) = delete;
+    CListLock& operator=(const CListLock&) = delete;
+
+private:
+    CMutex& m_Mutex;
+};
+} // namespace
+
+bool CThreadPool::CPoolThr::WaitForJob()
+{
+    for (int round = 0;; ++round)
+    {
+        uint32_t state = m_nState.load(std::memory_order_acquire);
+        if (state == eJob)
+            return true;
+        if (state == eStop)
+            return false;
+        if (CThreadWait::Spin(round))
+            continue;
+        // Announce the sleep, so that the next hand-over wakes us.
+        if (state == eIdle && !m_nState.compare_exchange_strong(state, eSleeping, std::memory_order_acq_rel))
+            continue;
+        CThreadWait::Sleep(m_nState, eSleeping);
+    }
+}
+
+void CThreadPool::CPoolThr::WaitUntilFree(const CJob* job)
+{
+    uint32_t busy = m_nBusy.load(std::memory_order_acquire);
+    while (busy != 0 && (!job || m_pJob.load(std::memory_order_acquire) == job))
+    {
+        if (busy == 1 && !m_nBusy.compare_exchange_weak(busy, 2, std::memory_order_acq_rel))
+            continue;
+        CThreadWait::Sleep(m_nBusy, 2);
+        busy = m_nBusy.load(std::memory_order_acquire);
+    }
+}
+
 void CThreadPool::CPoolThr::Run()
 {
     tCurrentThread = this;
-    m_JobMutex.Lock();
-    for (;;)
+    while (WaitForJob())
     {
-        while (!m_pJob && !m_fStop)
-            m_JobCondition.Wait(m_JobMutex);
-        if (m_fStop)
-            break;
-        CJob* job = m_pJob;
+        CJob* job = m_pJob.load(std::memory_order_relaxed);
         void* data = m_pJobData;
-        const long deleteJob = m_fDeleteJob;
+        const long mode = m_nJobMode;
         // No lock is held while the job runs: it may hand out jobs itself.
-        m_JobMutex.Unlock();
         job->Run(data);
-        job->m_pThread.store(nullptr, std::memory_order_release);
-        if (deleteJob)
+        if (mode != eGroupJob)
+            job->m_pThread.store(nullptr, std::memory_order_release);
+        if (mode == eDeleteJob)
             delete job;
-        m_JobMutex.Lock();
-        m_pJob = nullptr;
+        m_pJob.store(nullptr, std::memory_order_release);
         m_pJobData = nullptr;
-        m_fDeleteJob = 0;
-        m_fBusy = 0;
-        m_BusyCondition.Broadcast();
-        m_JobMutex.Unlock();
+        m_nJobMode = eKeepJob;
+        // Idle before it is listed, so that the next hand-over finds it so.
+        m_nState.store(eIdle, std::memory_order_release);
+        if (m_nBusy.exchange(0, std::memory_order_acq_rel) == 2)
+            CThreadWait::Wake(m_nBusy, 1 << 30);
         m_pPool->AppendIdle(this);
-        m_JobMutex.Lock();
     }
-    m_JobMutex.Unlock();
     tCurrentThread = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // CThreadPool
 
-CThreadPool::CThreadPool(unsigned long limit)
-    : m_nLimit(limit < kHardLimit ? uint32_t(limit) : kHardLimit),
-      m_nProcessorCount(CalculateProcessorCount())
-{
-}
+CThreadPool::CThreadPool(unsigned long limit) : m_nLimit(limit < kHardLimit ? uint32_t(limit) : kHardLimit) {}
 
 CThreadPool::~CThreadPool()
 {
     SyncAll();
     // Nobody else uses the pool now, and only GetIdle changes the array of
-    // all threads, so it is read without the list mutex (which the workers
-    // need on their way out).
+    // all threads, so it is read without the list mutex. A worker may list
+    // itself as idle once more on its way out; the list is discarded.
     const long count = m_aAllThreads.GetSize();
     for (long i = 0; i < count; ++i)
     {
         CPoolThr* thread = m_aAllThreads[i];
-        thread->m_JobMutex.Lock();
-        thread->m_fStop = 1;
-        thread->m_pJob = nullptr;
-        thread->m_pJobData = nullptr;
-        thread->m_fDeleteJob = 0;
-        thread->m_JobCondition.Signal();
-        thread->m_JobMutex.Unlock();
+        if (thread->m_nState.exchange(eStop, std::memory_order_acq_rel) == eSleeping)
+            CThreadWait::Wake(thread->m_nState, 1);
     }
     for (long i = 0; i < count; ++i)
     {
@@ -162,30 +230,34 @@ long CThreadPool::Run(CJob* job, void* data, long deleteAfter)
 {
     if (!job)
         return 6;
+    Hand(job, data, deleteAfter ? eDeleteJob : eKeepJob);
+    return 0;
+}
+
+void CThreadPool::Hand(CJob* job, void* data, EJobMode mode)
+{
     CPoolThr* thread = GetIdle();
     if (!thread)
     {
         job->Run(data);
-        if (deleteAfter)
+        if (mode == eDeleteJob)
             delete job;
-        return 0;
+        return;
     }
-    thread->m_JobMutex.Lock();
-    thread->m_fBusy = 1;
-    thread->m_pJob = job;
+    thread->m_nBusy.store(1, std::memory_order_relaxed);
+    thread->m_pJob.store(job, std::memory_order_relaxed);
     thread->m_pJobData = data;
-    thread->m_fDeleteJob = deleteAfter;
+    thread->m_nJobMode = mode;
     // Set before the worker can see the job, so that its clearing comes last.
-    job->m_pThread.store(thread, std::memory_order_release);
-    thread->m_JobMutex.Unlock();
-    // Signalled after the unlock, so that the woken worker does not at once
-    // block on the mutex we still hold. Threads live as long as the pool.
-    thread->m_JobCondition.Signal();
-    return 0;
+    if (mode != eGroupJob)
+        job->m_pThread.store(thread, std::memory_order_release);
+    // Threads live as long as the pool, so the thread is still there to wake.
+    if (thread->m_nState.exchange(eJob, std::memory_order_acq_rel) == eSleeping)
+        CThreadWait::Wake(thread->m_nState, 1);
 }
 
-// Called with the wait and list mutexes held. A new thread is not put on the
-// idle list: its first job follows at once.
+// Called with the list mutex held. A new thread is not put on the idle list:
+// its first job follows at once.
 CThreadPool::CPoolThr* CThreadPool::MakeThread()
 {
     const long count = m_aAllThreads.GetSize();
@@ -199,120 +271,133 @@ CThreadPool::CPoolThr* CThreadPool::MakeThread()
     }
     // Room on the idle list for every thread, made now, so that a worker
     // going idle never needs memory and can never be lost from the list.
-    const long idle = m_aIdleThreads.GetSize();
-    if (m_aIdleThreads.SetSize(count + 1, -1) != 0 || thread->Start(0, 0) != 0)
+    bool room;
     {
+        CIdleListLock lock(m_fIdleLocked);
+        const long idle = m_aIdleThreads.GetSize();
+        room = m_aIdleThreads.SetSize(count + 1, -1) == 0;
         m_aIdleThreads.RemoveAt(idle, m_aIdleThreads.GetSize() - idle);
+    }
+    // The worker's first hand-over may come before it has started to wait.
+    if (!room || thread->Start(0, 0) != 0)
+    {
         m_aAllThreads.RemoveAt(count, 1);
         delete thread;
         return nullptr;
     }
-    m_aIdleThreads.RemoveAt(idle, m_aIdleThreads.GetSize() - idle);
     return thread;
+}
+
+CThreadPool::CPoolThr* CThreadPool::PopIdle()
+{
+    CIdleListLock lock(m_fIdleLocked);
+    while (!m_aIdleThreads.IsEmpty())
+    {
+        const long last = m_aIdleThreads.GetSize() - 1;
+        CPoolThr* thread = m_aIdleThreads[last];
+        m_aIdleThreads.RemoveAt(last, 1);
+        if (thread)
+            return thread;
+    }
+    return nullptr;
 }
 
 CThreadPool::CPoolThr* CThreadPool::GetIdle()
 {
     const bool fromWorker = CurrentThread() != nullptr;
-    m_WaitMutex.Lock();
     for (;;)
     {
-        m_ListMutex.Lock();
-        while (!m_aIdleThreads.IsEmpty())
+        if (CPoolThr* thread = PopIdle())
+            return thread;
+        long count;
         {
-            CPoolThr* thread = m_aIdleThreads[0];
-            m_aIdleThreads.RemoveAt(0, 1);
-            if (thread)
-            {
-                m_ListMutex.Unlock();
-                m_WaitMutex.Unlock();
-                return thread;
-            }
-        }
-        const long count = m_aAllThreads.GetSize();
-        if (count < long(m_nLimit))
-        {
+            CListLock lock(m_ListMutex);
+            count = m_aAllThreads.GetSize();
             // When this fails the caller runs the job itself rather than
             // wait for a thread that may never come.
-            CPoolThr* thread = MakeThread();
-            m_ListMutex.Unlock();
-            m_WaitMutex.Unlock();
-            return thread;
+            if (count < long(m_nLimit))
+                return MakeThread();
         }
-        m_ListMutex.Unlock();
         // Waiting is safe only for a caller that is not a worker, and only
         // while there are threads that will become idle.
         if (count == 0 || fromWorker)
-        {
-            m_WaitMutex.Unlock();
             return nullptr;
-        }
-        // AppendIdle broadcasts under the wait mutex, which we hold from the
-        // test above until the wait begins: no wakeup is lost.
-        m_IdleCondition.Wait(m_WaitMutex);
+        WaitForIdle();
     }
+}
+
+// Returns once a thread may have become idle. The waiter counts itself before
+// it looks at the list, and AppendIdle lists before it looks at the count, so
+// either the waiter sees the thread or AppendIdle sees the waiter; and a wake
+// that comes before the sleep finds the epoch changed.
+void CThreadPool::WaitForIdle()
+{
+    m_nIdleWaiters.fetch_add(1, std::memory_order_seq_cst);
+    const uint32_t epoch = m_nIdleEpoch.load(std::memory_order_seq_cst);
+    bool empty;
+    {
+        CIdleListLock lock(m_fIdleLocked);
+        empty = m_aIdleThreads.IsEmpty();
+    }
+    for (int round = 0; empty && m_nIdleEpoch.load(std::memory_order_seq_cst) == epoch; ++round)
+        if (!CThreadWait::Spin(round))
+        {
+            CThreadWait::Sleep(m_nIdleEpoch, epoch);
+            break;
+        }
+    m_nIdleWaiters.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 void CThreadPool::AppendIdle(CPoolThr* thread)
 {
     if (!thread)
         return;
-    m_ListMutex.Lock();
-    bool listed = false;
-    for (long i = 0; i < m_aIdleThreads.GetSize() && !listed; ++i)
-        listed = m_aIdleThreads[i] == thread;
-    if (!listed)
-        m_aIdleThreads.Add(thread);
-    m_ListMutex.Unlock();
-    m_WaitMutex.Lock();
-    m_IdleCondition.Broadcast();
-    m_WaitMutex.Unlock();
+    {
+        CIdleListLock lock(m_fIdleLocked);
+        bool listed = false;
+        for (long i = m_aIdleThreads.GetSize() - 1; i >= 0 && !listed; --i)
+            listed = m_aIdleThreads[i] == thread;
+        if (!listed)
+            m_aIdleThreads.Add(thread);
+    }
+    m_nIdleEpoch.fetch_add(1, std::memory_order_seq_cst);
+    if (m_nIdleWaiters.load(std::memory_order_seq_cst) != 0)
+        CThreadWait::Wake(m_nIdleEpoch, 1);
 }
 
 void CThreadPool::Sync(CJob* job)
 {
     if (!job)
         return;
-    CPoolThr* thread = job->GetThread();
-    if (!thread)
-        return;
     // Threads live as long as the pool, so the pointer stays valid even if
     // the job has finished meanwhile.
-    thread->m_JobMutex.Lock();
-    while (thread->m_fBusy && thread->m_pJob == job)
-        thread->m_BusyCondition.Wait(thread->m_JobMutex);
-    thread->m_JobMutex.Unlock();
+    if (CPoolThr* thread = job->GetThread())
+        thread->WaitUntilFree(job);
 }
 
 void CThreadPool::SyncAll()
 {
-    m_ListMutex.Lock();
-    const long count = m_aAllThreads.GetSize();
-    m_ListMutex.Unlock();
-    for (long i = 0; i < count; ++i)
+    for (long i = 0;; ++i)
     {
-        m_ListMutex.Lock();
-        CPoolThr* thread = m_aAllThreads[i];
-        m_ListMutex.Unlock();
-        thread->m_JobMutex.Lock();
-        while (thread->m_fBusy)
-            thread->m_BusyCondition.Wait(thread->m_JobMutex);
-        thread->m_JobMutex.Unlock();
+        CPoolThr* thread;
+        {
+            CListLock lock(m_ListMutex);
+            thread = i < m_aAllThreads.GetSize() ? m_aAllThreads[i] : nullptr;
+        }
+        if (!thread)
+            return;
+        thread->WaitUntilFree(nullptr);
     }
 }
 
 long CThreadPool::GetThreadCount()
 {
-    m_ListMutex.Lock();
-    const long count = m_aAllThreads.GetSize();
-    m_ListMutex.Unlock();
-    return count;
+    CListLock lock(m_ListMutex);
+    return m_aAllThreads.GetSize();
 }
 
 long CThreadPool::GetIdleCount()
 {
-    m_ListMutex.Lock();
-    const long count = m_aIdleThreads.GetSize();
-    m_ListMutex.Unlock();
-    return count;
+    CIdleListLock lock(m_fIdleLocked);
+    return m_aIdleThreads.GetSize();
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CCondition.h"
 #include "CMutex.h"
 #include "gCArray.h"
 #include "gCBaseObject.h"
@@ -123,18 +122,25 @@ public:
     private:
         friend class CThreadPool;
 
+        // Spins a little, then sleeps, until a job is handed over (true) or
+        // the thread is told to stop (false).
+        bool WaitForJob();
+        // Waits until the thread has finished its job, or has moved on from
+        // the given one (any job when null).
+        void WaitUntilFree(const CJob* job);
+
         const long m_nNumber;
         CThreadPool* const m_pPool;
-        // Guarded by m_JobMutex. Busy runs from the hand-over until the job
-        // has finished, so it is set on one thread and cleared on another.
-        CJob* m_pJob = nullptr;
+        // The hand-over: job, data and mode are written by the handing-out
+        // thread before it publishes the job through m_nState, and read by
+        // the worker after it has seen it there.
+        std::atomic<CJob*> m_pJob{nullptr};
         void* m_pJobData = nullptr;
-        long m_fDeleteJob = 0;
-        long m_fBusy = 0;
-        long m_fStop = 0;
-        CMutex m_JobMutex;
-        CCondition m_JobCondition;  // a job was handed over, or stop
-        CCondition m_BusyCondition; // the job has finished
+        long m_nJobMode = 0;
+        std::atomic<uint32_t> m_nState{0}; // idle, sleeping, job or stop
+        // From the hand-over until the job has finished, so it is set on one
+        // thread and cleared on another; 2 while somebody waits for it.
+        std::atomic<uint32_t> m_nBusy{0};
     };
 
     explicit CThreadPool(unsigned long limit);
@@ -148,7 +154,8 @@ public:
     // object is deleted after running. 6 for a null job, otherwise 0.
     long Run(CJob* job, void* data, long deleteAfter);
 
-    // The thread for the next job, taken off the idle list or newly made;
+    // The thread for the next job: the one that went idle last (it is the
+    // likeliest to be awake still), or a new one while under the limit;
     // waits while the pool is at its limit and every thread is busy. Null
     // when the caller should run the job itself (see the class comment).
     CPoolThr* GetIdle();
@@ -163,15 +170,7 @@ public:
     long GetThreadCount();
     long GetIdleCount();
 
-    // With multithreading off, thread groups over this pool run their jobs
-    // at once on the caller's thread.
-    void SetMultiThreadEnabled(long enabled) { m_fMultiThreadEnabled.store(enabled, std::memory_order_relaxed); }
-    long IsMultiThreadEnabled() const { return m_fMultiThreadEnabled.load(std::memory_order_relaxed); }
-
-    // How many parts callers split a batch into: the system's count of
-    // processors unless set; never below 1.
-    void SetProcessorCount(long count) { m_nProcessorCount.store(count < 1 ? 1 : count, std::memory_order_relaxed); }
-    long GetProcessorCount() const { return m_nProcessorCount.load(std::memory_order_relaxed); }
+    // The system's count of processors, never below 1.
     static long CalculateProcessorCount();
 
     // The pool thread the caller runs on, null on any other thread.
@@ -184,15 +183,33 @@ public:
     static void SetApplicationPool(CThreadPool* pool) { m_pApplicationPool = pool; }
 
 private:
+    friend class CThreadGroup;
+
+    // What the worker does with a job object once it has run it.
+    enum EJobMode : long
+    {
+        eKeepJob,    // the owner syncs and reuses it
+        eDeleteJob,  // deleted by the worker
+        eGroupJob,   // owned by a thread group, which may be gone once the
+                     // job has lowered its count: never touched after Run
+    };
+
+    void Hand(CJob* job, void* data, EJobMode mode);
     CPoolThr* MakeThread();
+    CPoolThr* PopIdle();
+    void WaitForIdle();
 
     const uint32_t m_nLimit;
     gCArray<CPoolThr*> m_aAllThreads;  // every thread made, in order; owned
-    gCArray<CPoolThr*> m_aIdleThreads; // waiting for a job, oldest first
-    CMutex m_WaitMutex;                // with the idle condition
-    CMutex m_ListMutex;                // the two arrays and making threads
-    CCondition m_IdleCondition;        // a thread became idle
-    std::atomic<long> m_fMultiThreadEnabled{1};
-    std::atomic<long> m_nProcessorCount;
+    gCArray<CPoolThr*> m_aIdleThreads; // waiting for a job, latest last
+    CMutex m_ListMutex;                // all threads and making threads
+    // Guards the idle list. Held for a few instructions at a time by every
+    // hand-over and every finished job, so a spin lock: a sleeping mutex
+    // would cost a system call whenever two of them meet.
+    std::atomic<bool> m_fIdleLocked{false};
+    // Counts threads going idle, so that a caller waiting for one (the pool
+    // at its limit) can sleep on it; woken only when somebody waits.
+    std::atomic<uint32_t> m_nIdleEpoch{0};
+    std::atomic<uint32_t> m_nIdleWaiters{0};
     static inline constinit CThreadPool* m_pApplicationPool = nullptr;
 };

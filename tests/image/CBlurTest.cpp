@@ -10,6 +10,7 @@
 #include "CImNav16.h"
 #include "CImage.h"
 #include "CImage16.h"
+#include "CThreadSettings.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
 
@@ -17,20 +18,21 @@ namespace
 {
 using Values = std::vector<uint32_t>;
 
-// The application's pool for one test, with a chosen processor count; none
-// again afterwards.
+// The application's pool for one test, with a chosen processor count and
+// multithreading switch; none again afterwards.
 class CPoolForTest
 {
 public:
-    explicit CPoolForTest(long processors) : m_Pool(20)
+    explicit CPoolForTest(long processors, long multiThreadEnabled = 1)
+        : m_Settings(multiThreadEnabled, processors), m_Pool(20)
     {
-        m_Pool.SetProcessorCount(processors);
         CThreadPool::SetApplicationPool(&m_Pool);
     }
     ~CPoolForTest() { CThreadPool::SetApplicationPool(nullptr); }
     CThreadPool& Pool() { return m_Pool; }
 
 private:
+    CThreadSettings m_Settings;
     CThreadPool m_Pool;
 };
 
@@ -527,15 +529,26 @@ TEST(CBlur, ThreadedEqualsUnthreaded)
             };
             Values expected, expected16;
             run(expected, expected16);
-            for (long processors : {1L, 2L, 4L, 8L})
+            const struct
             {
-                CPoolForTest pool(processors);
+                long processors;
+                long multiThreadEnabled;
+            } settings[] = {{1, 1}, {2, 1}, {4, 1}, {8, 1}, {4, 0}};
+            for (const auto& setting : settings)
+            {
+                SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h << " r " << radius << " p "
+                                                  << setting.processors << " switch "
+                                                  << setting.multiThreadEnabled);
+                CPoolForTest pool(setting.processors, setting.multiThreadEnabled);
                 Values got, got16;
                 run(got, got16);
-                EXPECT_EQ(got, expected)
-                    << s.w << "x" << s.h << " r " << radius << " p " << processors;
-                EXPECT_EQ(got16, expected16) << s.w << "x" << s.h << " p " << processors;
-                if (processors > 1 && s.w >= 16 && s.h >= 16)
+                EXPECT_EQ(got, expected);
+                EXPECT_EQ(got16, expected16);
+                if (!setting.multiThreadEnabled)
+                {
+                    EXPECT_EQ(pool.Pool().GetThreadCount(), 0) << "switched off, yet split";
+                }
+                else if (setting.processors > 1 && s.w >= 16 && s.h >= 16)
                 {
                     EXPECT_GT(pool.Pool().GetThreadCount(), 0);
                 }

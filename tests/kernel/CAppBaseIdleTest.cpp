@@ -14,6 +14,7 @@
 #include "CSoundSource.h"
 #include "CTabletServices.h"
 #include "CThreadPool.h"
+#include "CThreadSettings.h"
 #include "WindowDouble.h"
 
 // The idle step, the thread jobs, the service step and the making of the
@@ -201,12 +202,13 @@ TEST_F(CAppBaseIdle, ThreadJobsRunOnThePoolOrInlineWhenMultithreadingIsOff)
         ++runs;
     };
 
-    CAppBase::m_fMultiThreadEnabled = 0;
-    EXPECT_EQ(app.RunThread(one, &argument), 0);
-    EXPECT_EQ(runs, 1) << "ran before RunThread returned";
-    EXPECT_EQ(app.RunThread(two, &argument, &argument), 0);
-    EXPECT_EQ(runs, 2);
-    CAppBase::m_fMultiThreadEnabled = 1;
+    {
+        CThreadSettings off(0);
+        EXPECT_EQ(app.RunThread(one, &argument), 0);
+        EXPECT_EQ(runs, 1) << "ran before RunThread returned";
+        EXPECT_EQ(app.RunThread(two, &argument, &argument), 0);
+        EXPECT_EQ(runs, 2);
+    }
 
     if (app.GetThreadPool())
     {

@@ -19,8 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "CAppBase.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "CThreadSettings.h"
 #include "FailingMemory.h"
 #include "gCMemory.h"
 
@@ -198,8 +200,8 @@ TEST(CThreadGroupTest, RunsJobsAtOnceOnTheCallerWithoutPoolOrWithMultithreadingO
     for (const InlineCase& c : cases)
     {
         SCOPED_TRACE(c.name);
+        CThreadSettings settings(c.multiThreadEnabled);
         CThreadPool pool(20);
-        pool.SetMultiThreadEnabled(c.multiThreadEnabled);
         CThreadGroup group(c.withPool ? &pool : nullptr);
         RunRecord simple, handler;
         int user = 0;
@@ -419,6 +421,88 @@ TEST(CThreadGroupTest, JobsFinishedBeforeTheWaitAndHandlerJobsGetBothPointers)
     }
 }
 
+// An owner that leaves without waiting (an early return mid-batch) must not
+// leave its running jobs a group that is gone.
+TEST(CThreadGroupTest, GroupLeftWithoutWaitingWaitsForItsJobsWhenDestroyed)
+{
+    struct Job
+    {
+        Gate* gate;
+        Counter* started;
+        std::atomic<bool>* destroyed;
+        bool destroyedBeforeEnd = true;
+        RunRecord record;
+    };
+    CThreadPool pool(4);
+    Gate gate;
+    Counter started;
+    std::atomic<bool> destroyed{false};
+    Job jobs[3];
+    std::thread owner([&] {
+        {
+            CThreadGroup group(&pool);
+            for (Job& job : jobs)
+            {
+                job.gate = &gate;
+                job.started = &started;
+                job.destroyed = &destroyed;
+                group.RunThread(
+                    [](void* data) {
+                        auto* j = static_cast<Job*>(data);
+                        j->started->Add();
+                        j->gate->Pass();
+                        Record(&j->record);
+                        j->destroyedBeforeEnd = j->destroyed->load();
+                    },
+                    &job);
+            }
+        }
+        destroyed = true;
+    });
+    ASSERT_TRUE(started.WaitFor(3));
+    // Time for the owner to reach the end of the group's life.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.Open();
+    owner.join();
+    for (const Job& job : jobs)
+    {
+        EXPECT_EQ(job.record.runs, 1);
+        EXPECT_FALSE(job.destroyedBeforeEnd) << "the group was gone before its job ended";
+    }
+}
+
+// Workers that have gone to sleep between batches wake for the next one; the
+// caller that waits for them sleeps too and is woken by the last job.
+TEST(CThreadGroupTest, SleepingWorkersAndCallerWakeForTheNextBatch)
+{
+    CThreadPool pool(4);
+    for (int batch = 0; batch < 3; ++batch)
+    {
+        SCOPED_TRACE(batch);
+        RunRecord records[4];
+        WithinPatience("a batch after a pause", [&] {
+            CThreadGroup group(&pool);
+            for (RunRecord& record : records)
+                group.RunThread(
+                    [](void* data) {
+                        // Long enough that the caller gives up spinning.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        Record(data);
+                    },
+                    &record);
+            group.WaitForThreads();
+        });
+        for (RunRecord& record : records)
+        {
+            EXPECT_EQ(record.runs, 1);
+            EXPECT_NE(record.worker, nullptr);
+        }
+        EXPECT_LE(pool.GetThreadCount(), 4) << "threads reused, not made anew";
+        // Long enough that every worker gives up spinning and sleeps.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The same batch on 1, 2 and 8 processors: the process is confined to that
 // many processors (as far as the machine has them) and the pool is told the
@@ -510,11 +594,10 @@ TEST_P(CThreadGroupProcessorTest, SameResultsWhateverTheProcessorCount)
     }
 
     ConfineToProcessors confine(GetParam());
+    CThreadSettings settings(1, GetParam());
     CThreadPool pool(20);
-    pool.SetProcessorCount(GetParam());
-    ASSERT_EQ(pool.GetProcessorCount(), GetParam());
 
-    const long parts = pool.GetProcessorCount() * 3;
+    const long parts = CAppBase::m_nProcessorCount * 3;
     std::vector<Part> records(parts);
     CThreadGroup group(&pool);
     for (long p = 0; p < parts; ++p)
