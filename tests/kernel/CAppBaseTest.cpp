@@ -263,4 +263,25 @@ TEST(DoAssert, GivesALengthPrefixedTextOfTheFileAndLine)
     EXPECT_EQ(static_cast<unsigned char>(text[0]), 255);
     EXPECT_EQ(std::string(text + 1, 21), "Debug Assert: File:  ");
 }
+
+TEST(DoAssert, EachThreadWritesItsOwnBuffer)
+{
+    const char* mine = DoAssert("main.cpp", 1);
+    const std::string expected = "Debug Assert: File:  main.cpp   Line: 1\n";
+    std::string workerText;
+    const char* workerBuffer = nullptr;
+    std::thread worker(
+        [&]
+        {
+            const char* text = DoAssert("worker.cpp", 22);
+            workerBuffer = text;
+            workerText.assign(text + 1, static_cast<unsigned char>(text[0]));
+        });
+    worker.join();
+    EXPECT_NE(workerBuffer, mine);
+    EXPECT_EQ(workerText, "Debug Assert: File:  worker.cpp   Line: 22\n");
+    // The worker's assertion left this thread's text as it was.
+    ASSERT_EQ(static_cast<unsigned char>(mine[0]), expected.size());
+    EXPECT_EQ(std::string(mine + 1, expected.size()), expected);
+}
 } // namespace
