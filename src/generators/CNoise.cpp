@@ -9,6 +9,7 @@
 #include "CNoiseMaths.h"
 #include "gCMemory.h"
 #include "gCPersistencyUtils.h"
+#include "gCRecordReader.h"
 #include "gCStream.h"
 
 CRandom CNoise::m_rndRand;
@@ -848,36 +849,21 @@ long CNoise::Write(gCStream* stream)
 
 long CNoise::Read(gCStream* stream)
 {
-    if (!stream)
-        return 6;
-    int32_t tag = 0;
-    int64_t size = 0;
-    if (long r = stream->ReadInt32(tag))
+    gCRecordReader reader(stream);
+    if (long r = reader.OpenBlock(uint32_t(kTagNoise)))
         return r;
-    if (tag != kTagNoise)
-        return 6;
-    if (long r = stream->ReadInt64(size))
-        return r;
-    if (stream->FileEnd())
-        return 0;
-    int64_t position = 0;
-    if (long r = stream->GetFilePos(position))
-        return r;
-    // The block must lie within the stream, and each record within the block.
-    if (size < 0 || size > stream->Length() - position)
-        return 16;
-    const int64_t end = position + size;
-    while (position < end && !stream->FileEnd())
+    for (;;)
     {
-        int32_t recordTag = 0;
-        int64_t recordSize = 0;
-        if (long r = gCPersistencyUtils::ReadPersistencyHeader(stream, recordTag, recordSize, end))
+        bool more = false;
+        if (long r = reader.Next(more))
             return r;
+        if (!more)
+            return 0;
         // A known record too short for its payload is skipped, not read into
         // its neighbour.
-        auto fits = [&](int64_t payload) { return recordSize >= payload; };
+        auto fits = [&](int64_t payload) { return reader.Fits(payload); };
         long r = 0;
-        switch (recordTag)
+        switch (reader.Tag())
         {
         case kTagScale:
             if (fits(8))
@@ -949,12 +935,7 @@ long CNoise::Read(gCStream* stream)
         }
         if (r)
             return r;
-        // A record is always left at its end, whatever its reader consumed.
-        position += 12 + recordSize;
-        if (long s = stream->SetFilePos(position))
-            return s;
     }
-    return 0;
 }
 
 // The pattern procedures, plain and seamless. Each is a pure function of its
