@@ -377,7 +377,9 @@ long CNoise::Render(CImNav16* nav, float zoom, float fullWidth, float fullHeight
     if (!nav)
         return 6;
     m_fChanged = 0;
-    m_rndRand.SetWords(uint32_t(m_nSeed), uint32_t(m_nSeed >> 32));
+    // The seed goes to the procedures in a generator of this render's own,
+    // so renders of noises with different seeds may run at the same time.
+    const CRandom rnd(uint32_t(m_nSeed), uint32_t(m_nSeed >> 32));
     const TPatternProc proc = m_pNoiseProc;
     if (!proc)
         return 6;
@@ -405,9 +407,9 @@ long CNoise::Render(CImNav16* nav, float zoom, float fullWidth, float fullHeight
             return 6;
         const uint32_t amount = Amount();
         Walk(nav, tracks, [&](uint16_t& pixel, int32_t, int32_t, float x, float y) {
-            const uint32_t w = MaskWeight(uint32_t(mask(x, y)) & 0xFFFF, amount);
+            const uint32_t w = MaskWeight(uint32_t(mask(x, y, rnd)) & 0xFFFF, amount);
             if (w != 0)
-                BlendReplace(pixel, ToneMap(uint32_t(proc(x, y))), w);
+                BlendReplace(pixel, ToneMap(uint32_t(proc(x, y, rnd))), w);
         });
         return 0;
     }
@@ -420,7 +422,7 @@ long CNoise::Render(CImNav16* nav, float zoom, float fullWidth, float fullHeight
         // Each pixel's own old value displaces its sample diagonally.
         Walk(nav, tracks, [&](uint16_t& pixel, int32_t, int32_t, float x, float y) {
             const float d = float(pixel) * f;
-            BlendReplace(pixel, ToneMap(uint32_t(proc(x + d, y + d))), amount);
+            BlendReplace(pixel, ToneMap(uint32_t(proc(x + d, y + d, rnd))), amount);
         });
         return 0;
     }
@@ -428,14 +430,14 @@ long CNoise::Render(CImNav16* nav, float zoom, float fullWidth, float fullHeight
     {
         const float f = m_rBlendAmount * 0.005f;
         return SlopeWarp(nav, tracks, f, f, Amount(), [&](int32_t, int32_t, float x, float y) {
-            return ToneMap(uint32_t(proc(x, y)));
+            return ToneMap(uint32_t(proc(x, y, rnd)));
         });
     }
 
     const TBlendProc blend = plain || !m_pBlendProc ? &BlendNone : m_pBlendProc;
     const uint32_t amount = plain ? 65536 : Amount();
     Walk(nav, tracks, [&](uint16_t& pixel, int32_t, int32_t, float x, float y) {
-        blend(pixel, ToneMap(uint32_t(proc(x, y))), amount);
+        blend(pixel, ToneMap(uint32_t(proc(x, y, rnd))), amount);
     });
     return 0;
 }
@@ -446,7 +448,9 @@ long CNoise::RenderTiled(CImNav16* nav, float zoom, float fullWidth, float fullH
     if (!nav)
         return 6;
     m_fChanged = 0;
-    m_rndRand.SetWords(uint32_t(m_nSeed), uint32_t(m_nSeed >> 32));
+    // The seed goes to the procedures in a generator of this render's own,
+    // so renders of noises with different seeds may run at the same time.
+    const CRandom rnd(uint32_t(m_nSeed), uint32_t(m_nSeed >> 32));
     const int32_t nW = M::Round(fullWidth / zoom), nH = M::Round(fullHeight / zoom);
 
     // A free rotation becomes whole quarter turns plus a shear whose slope
@@ -521,7 +525,7 @@ long CNoise::RenderTiled(CImNav16* nav, float zoom, float fullWidth, float fullH
     const int32_t shift = (Q & 1) == 0 ? mO : mN;
     auto sample = [&](int32_t i, int32_t j, float u, float v) {
         return proc(ratio, Q, cross, M::Round(float(j) + left), M::Round(float(i) + top), limit, u,
-                    v, Px, Py, shift);
+                    v, Px, Py, shift, rnd);
     };
 
     if (!plain && m_eBlendType == BlendTypeSlopeWarp)
@@ -577,7 +581,8 @@ long CNoise::RenderTiled(CImNav16* nav, float zoom, float fullWidth, float fullH
         Walk(nav, tracks, [&](uint16_t& pixel, int32_t i, int32_t j, float u, float v) {
             const int32_t column = M::Round(float(j) + left), row = M::Round(float(i) + top);
             const uint32_t m = uint32_t(mask(ratio2, Q, cross2, column, row, limit, u * toMaskH,
-                                             v * toMaskV, Px2, Py2, shift2)) & 0xFFFF;
+                                             v * toMaskV, Px2, Py2, shift2, rnd)) &
+                                   0xFFFF;
             const uint32_t w = MaskWeight(m, amount);
             if (w != 0)
                 BlendReplace(pixel, ToneMap(uint32_t(sample(i, j, u, v))), w);
@@ -939,8 +944,8 @@ long CNoise::Read(gCStream* stream)
 }
 
 // The pattern procedures, plain and seamless. Each is a pure function of its
-// arguments, of the seed word (the first word of CNoise::m_rndRand) and of
-// the Perlin vector table. The seamless forms repeat the plain computation
+// arguments, of the seed word (the first word of the generator passed in) and
+// of the Perlin vector table. The seamless forms repeat the plain computation
 // with their lattice indices wrapped at the periods, so that the two agree
 // wherever no index wraps.
 
@@ -948,11 +953,6 @@ namespace
 {
 using M = CNoiseMaths;
 using Lat = CLattice;
-
-uint32_t Seed()
-{
-    return CNoise::m_rndRand.m_nFirst;
-}
 
 // An index wrapped into a period (0: not wrapped).
 uint32_t Wrap(int32_t index, int32_t period)
@@ -968,10 +968,10 @@ constexpr int32_t kNoWrap = INT32_MIN;
 // Gradient noise over cells of 32768 units at the fixed-point position; a
 // neighbour index equal to wrapI (wrapJ) becomes 0. Every lattice point gives
 // exactly 32767.
-uint32_t PerlinAt(int32_t X, int32_t Y, int32_t wrapI, int32_t wrapJ)
+uint32_t PerlinAt(int32_t X, int32_t Y, int32_t wrapI, int32_t wrapJ, const CRandom& rnd)
 {
     CNoise::FillPerlinVectors();
-    const uint32_t s = Seed();
+    const uint32_t s = rnd.GetFirst();
     const int32_t i = X >> 15, j = Y >> 15;
     const int32_t fx = X & 0x7FFF, fy = Y & 0x7FFF;
     int32_t i1 = i + 1, j1 = j + 1;
@@ -999,18 +999,18 @@ uint32_t PerlinAt(int32_t X, int32_t Y, int32_t wrapI, int32_t wrapJ)
     return Lat::L(a, b, uint32_t(wy));
 }
 
-long Perlin(float x, float y)
+long Perlin(float x, float y, const CRandom& rnd)
 {
-    return PerlinAt(M::Round(204.0f * x), M::Round(204.0f * y), kNoWrap, kNoWrap);
+    return PerlinAt(M::Round(204.0f * x), M::Round(204.0f * y), kNoWrap, kNoWrap, rnd);
 }
 
 // The seamless form: scale 208, positions wrapped at the periods.
-long PerlinTiled(float x, float y, float px, float py)
+long PerlinTiled(float x, float y, float px, float py, const CRandom& rnd)
 {
     const int32_t qx = M::AtLeastOne(M::Round(208.0f * px));
     const int32_t qy = M::AtLeastOne(M::Round(208.0f * py));
     const int32_t X = M::Mod(M::Round(208.0f * x), qx), Y = M::Mod(M::Round(208.0f * y), qy);
-    return PerlinAt(X, Y, qx >> 15, qy >> 15);
+    return PerlinAt(X, Y, qx >> 15, qy >> 15, rnd);
 }
 
 // Five octaves, the coarsest weighing most: 31 parts.
@@ -1019,14 +1019,14 @@ template <class P> int32_t Octaves(P p)
     return int32_t(16 * p(1.0f) + 8 * p(2.0f) + 4 * p(4.0f) + 2 * p(8.0f) + p(16.0f));
 }
 
-long CloudsPlain(float x, float y)
+long CloudsPlain(float x, float y, const CRandom& rnd)
 {
-    return Octaves([&](float f) { return Perlin(f * x, f * y); }) >> 5;
+    return Octaves([&](float f) { return Perlin(f * x, f * y, rnd); }) >> 5;
 }
 
-long CloudsTiled(float x, float y, float px, float py)
+long CloudsTiled(float x, float y, float px, float py, const CRandom& rnd)
 {
-    return Octaves([&](float f) { return PerlinTiled(f * x, f * y, f * px, f * py); }) >> 5;
+    return Octaves([&](float f) { return PerlinTiled(f * x, f * y, f * px, f * py, rnd); }) >> 5;
 }
 
 long Turbulent(int32_t sum)
@@ -1045,9 +1045,9 @@ struct SNine
     uint64_t d[3][3];
     uint32_t ci[3], cj[3];
 
-    SNine(float x, float y, float scale, int32_t cx, int32_t cy)
+    SNine(float x, float y, float scale, int32_t cx, int32_t cy, const CRandom& rnd)
     {
-        const uint32_t s = Seed();
+        const uint32_t s = rnd.GetFirst();
         const M::SCells cells(x, y, scale);
         for (int k = -1; k <= 1; ++k)
             ci[k + 1] = Wrap(M::Add(cells.i, k + 33), cx);
@@ -1084,29 +1084,29 @@ struct SNine
     }
 };
 
-long BubblesAt(float x, float y, uint32_t shift, int32_t cx, int32_t cy)
+long BubblesAt(float x, float y, uint32_t shift, int32_t cx, int32_t cy, const CRandom& rnd)
 {
-    const uint64_t v = SNine(x, y, 0.01f, cx, cy).Nearest() >> (shift & 31);
+    const uint64_t v = SNine(x, y, 0.01f, cx, cy, rnd).Nearest() >> (shift & 31);
     return v > 65535 ? 0 : long(65535 - v);
 }
 
-long DimplesAt(float x, float y, int32_t cx, int32_t cy)
+long DimplesAt(float x, float y, int32_t cx, int32_t cy, const CRandom& rnd)
 {
-    const uint64_t f1 = SNine(x, y, 0.01f, cx, cy).Nearest();
+    const uint64_t f1 = SNine(x, y, 0.01f, cx, cy, rnd).Nearest();
     const int32_t d = M::RoundD(7.0 * std::sqrt(double(float(f1))));
     return d > 65535 ? 65535 : long(Lat::S(uint32_t(d)));
 }
 
-long VoronoiAt(float x, float y, int32_t cx, int32_t cy)
+long VoronoiAt(float x, float y, int32_t cx, int32_t cy, const CRandom& rnd)
 {
-    return long(Lat::S(uint32_t(SNine(x, y, 0.005f, cx, cy).Nearest() >> 11)));
+    return long(Lat::S(uint32_t(SNine(x, y, 0.005f, cx, cy, rnd).Nearest() >> 11)));
 }
 
 // The level of the plate whose point is nearest; on equal distances the first
 // neighbour in the given order wins.
-long PlatesAt(float x, float y, int32_t cx, int32_t cy, const int (*order)[2])
+long PlatesAt(float x, float y, int32_t cx, int32_t cy, const int (*order)[2], const CRandom& rnd)
 {
-    const SNine nine(x, y, 0.005f, cx, cy);
+    const SNine nine(x, y, 0.005f, cx, cy, rnd);
     int bk = order[0][0], bl = order[0][1];
     for (int n = 1; n < 9; ++n)
     {
@@ -1114,7 +1114,7 @@ long PlatesAt(float x, float y, int32_t cx, int32_t cy, const int (*order)[2])
         if (nine.d[l + 1][k + 1] < nine.d[bl + 1][bk + 1])
             bk = k, bl = l;
     }
-    return long(Lat::V(nine.ci[bk + 1], nine.cj[bl + 1], Seed()));
+    return long(Lat::V(nine.ci[bk + 1], nine.cj[bl + 1], rnd.GetFirst()));
 }
 
 constexpr int kPlateOrder[9][2] = {{0, 0}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1},
@@ -1122,9 +1122,9 @@ constexpr int kPlateOrder[9][2] = {{0, 0}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1},
 constexpr int kRowOrder[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0},
                                  {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
 
-long FacetedAt(float x, float y, int32_t cx, int32_t cy)
+long FacetedAt(float x, float y, int32_t cx, int32_t cy, const CRandom& rnd)
 {
-    return long(SNine(x, y, 0.005f, cx, cy).Gap());
+    return long(SNine(x, y, 0.005f, cx, cy, rnd).Gap());
 }
 
 long FacetsFrom(long f)
@@ -1143,21 +1143,21 @@ long SmoothFacetsFrom(long f)
 
 // One flat disc (or a shaded ball) per cell of 65536 units; row is the
 // cell's row index.
-long Disc(int32_t X, int32_t Y, uint32_t row, bool shaded)
+long Disc(int32_t X, int32_t Y, uint32_t row, bool shaded, const CRandom& rnd)
 {
     const int64_t dx = int64_t(X & 0xFFFF) - 0x7FFF, dy = int64_t(Y & 0xFFFF) - 0x7FFF;
     // Both at 0x8000 make 2^31, outside every disc.
     const int64_t d2 = dx * dx + dy * dy;
     if (d2 > (shaded ? 0x3FFFFFFF : 0x3FFFFFFE))
         return 0;
-    const uint32_t level = Lat::V(uint32_t(X) >> 16, row, Seed());
+    const uint32_t level = Lat::V(uint32_t(X) >> 16, row, rnd.GetFirst());
     if (!shaded)
         return long(level);
     return long(((65536 - (uint32_t(d2) >> 14)) * level) >> 16);
 }
 
 long DiscTiled(float ratio, int32_t quadrant, float cross, int32_t column, int32_t row,
-               int32_t limit, float x, float y, float px, float py, int32_t shift, bool shaded)
+               int32_t limit, float x, float y, float px, float py, int32_t shift, bool shaded, const CRandom& rnd)
 {
     const int32_t qx = M::AtLeastOne(M::Round(480.0f * px));
     const int32_t qy = M::AtLeastOne(M::Round(480.0f * py));
@@ -1171,17 +1171,17 @@ long DiscTiled(float ratio, int32_t quadrant, float cross, int32_t column, int32
         if (k >= limit)
             rowIndex = M::Mod(M::Sub(rowIndex, shift), qy >> 16);
     }
-    return Disc(X, Y, uint32_t(rowIndex), shaded);
+    return Disc(X, Y, uint32_t(rowIndex), shaded, rnd);
 }
 
 // ------------------------------------------------------------ spirals --
 
-long SpiralAt(float x, float y, int32_t nx, int32_t ny, bool logarithmic)
+long SpiralAt(float x, float y, int32_t nx, int32_t ny, bool logarithmic, const CRandom& rnd)
 {
     const float u = x / 230.5f, w = y / 230.5f;
     const int32_t i = M::FloorIndex(u), j = M::FloorIndex(w);
     const float fx = u - float(i) - 0.5f, fy = w - float(j) - 0.5f;
-    const uint32_t e = Lat::V(Wrap(i, nx), Wrap(j, ny), Seed());
+    const uint32_t e = Lat::V(Wrap(i, nx), Wrap(j, ny), rnd.GetFirst());
     float f = float(std::atan2(double(fy), double(fx)) + M::kPi) * 0.15915494f;
     if ((e & 3) == 3)
         f = 1.0f - f;
@@ -1202,9 +1202,9 @@ long SpiralAt(float x, float y, int32_t nx, int32_t ny, bool logarithmic)
 
 // The stripes of Zebresque at (X, Y) over the level n. indexPeriod wraps the
 // stripe hashes (0: the plain lattice values).
-long Zebra(int32_t X, int32_t Y, uint32_t n, int32_t indexPeriod)
+long Zebra(int32_t X, int32_t Y, uint32_t n, int32_t indexPeriod, const CRandom& rnd)
 {
-    const uint32_t s = Seed();
+    const uint32_t s = rnd.GetFirst();
     const uint32_t C = (n + 8u * uint32_t(Y)) & 0xFFFFF;
     const uint32_t D = C >> 17;
     const uint32_t column = (uint32_t(X) >> 14) & 63;
@@ -1233,11 +1233,11 @@ long Zebra(int32_t X, int32_t Y, uint32_t n, int32_t indexPeriod)
 // The largest dendrite seen from (u, v) in cells of the checkerboard whose
 // odd cells hold one dendrite each; indices wrap at nx, ny cells when these
 // are not 0. scaled gives every dendrite a random stretch of 4 to 8.
-long Cracks(float u, float v, int32_t nx, int32_t ny, bool scaled)
+long Cracks(float u, float v, int32_t nx, int32_t ny, bool scaled, const CRandom& rnd)
 {
     static constexpr int kOdd[5][2] = {{0, 0}, {1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     static constexpr int kEven[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    const uint32_t s = Seed();
+    const uint32_t s = rnd.GetFirst();
     const int32_t i = M::ToInt32(u), j = M::ToInt32(v);
     const float a = u - float(i) - 0.5f, b = v - float(j) - 0.5f;
     const bool odd = (M::Add(i, j) & 1) != 0;
@@ -1259,7 +1259,7 @@ long Cracks(float u, float v, int32_t nx, int32_t ny, bool scaled)
 }
 
 // The cells of the plain cracks (1000 units), wrapped at the periods.
-long CracksTiled(float x, float y, float px, float py, bool scaled)
+long CracksTiled(float x, float y, float px, float py, bool scaled, const CRandom& rnd)
 {
     const float periodX = 0.001f * px, periodY = 0.001f * py;
     float u = std::fmod(0.001f * x + 0.5f, periodX);
@@ -1269,7 +1269,7 @@ long CracksTiled(float x, float y, float px, float py, bool scaled)
     if (v < 0.0f)
         v += periodY;
     return Cracks(u, v, M::AtLeastOne(M::Round(0.001f * px)), M::AtLeastOne(M::Round(0.001f * py)),
-                  scaled);
+                  scaled, rnd);
 }
 
 // ------------------------------------------------------------- bombs --
@@ -1286,9 +1286,9 @@ enum class EBomb
 // Objects scattered over cells of 200 units (Tendril: 1000/3 high), their
 // number per cell ruled by a density field, visited over the nine cells row
 // by row. nx, ny wrap the offset indices when not 0 (the seamless forms).
-template <EBomb kind> long Bomb(float x, float y, int32_t nx, int32_t ny)
+template <EBomb kind> long Bomb(float x, float y, int32_t nx, int32_t ny, const CRandom& rnd)
 {
-    const uint32_t s = Seed();
+    const uint32_t s = rnd.GetFirst();
     const float u = 0.005f * x, v = (kind == EBomb::Tendril ? 0.003f : 0.005f) * y;
     const int32_t i = M::FloorIndex(u), j = M::FloorIndex(v);
     const int64_t fx = M::Round((u - float(i) - 1.0f) * 8192.0f);
@@ -1369,8 +1369,8 @@ template <EBomb kind> long Bomb(float x, float y, int32_t nx, int32_t ny)
                         const int32_t cy = M::Add(int32_t(dy), cloudY);
                         const uint32_t c =
                             nx ? uint32_t(CNoise::SCloud16Tiled(0.0f, 4, 0, 0, 0, 0, cx & 0x3FFF,
-                                                                cy & 0x3FFF, 0x4000, 0x4000, 0))
-                               : uint32_t(CNoise::m_rndRand.SCloud16(cx, cy));
+                                                                cy & 0x3FFF, 0x4000, 0x4000, 0, rnd))
+                               : uint32_t(rnd.SCloud16(cx, cy));
                         const uint32_t t =
                             ((c >> (1 + (k & 1))) * (0xFFFF - uint32_t(d2 >> 10))) >> 16;
                         value = value > t ? value - t : t - value;
@@ -1410,18 +1410,18 @@ template <EBomb kind> long Bomb(float x, float y, int32_t nx, int32_t ny)
         return long(value);
 }
 
-template <EBomb kind> long BombTiled(float x, float y, float px, float py)
+template <EBomb kind> long BombTiled(float x, float y, float px, float py, const CRandom& rnd)
 {
     const float rows = kind == EBomb::Tendril ? 0.003f : 0.005f;
     return Bomb<kind>(x, y, M::AtLeastOne(M::Round(0.005f * px)),
-                      M::AtLeastOne(M::Round(rows * py)));
+                      M::AtLeastOne(M::Round(rows * py)), rnd);
 }
 
 // The remap of a seamless level: a one-dimensional noise between two levels
 // of the lattice's first row, as W does on the plain lattice.
-uint32_t TiledRemap(uint32_t e)
+uint32_t TiledRemap(uint32_t e, const CRandom& rnd)
 {
-    const uint32_t s = Seed();
+    const uint32_t s = rnd.GetFirst();
     const uint32_t k = e >> 16;
     return Lat::L(Lat::Fold(Lat::G(k, s)), Lat::Fold(Lat::G(k + 1, s)), Lat::S(e & 0xFFFF));
 }
@@ -1429,7 +1429,7 @@ uint32_t TiledRemap(uint32_t e)
 
 // ===================================================== first group ==
 
-long CNoise::Checkers(float x, float y)
+long CNoise::Checkers(float x, float y, const CRandom&)
 {
     int32_t cx = M::ToInt32(x / 200.0f), cy = M::ToInt32(y / 200.0f);
     // The cell just below 0 counts as odd.
@@ -1440,22 +1440,22 @@ long CNoise::Checkers(float x, float y)
     return ((cx ^ cy) & 1) ? 65535 : 0;
 }
 
-long CNoise::Pyramids(float x, float y)
+long CNoise::Pyramids(float x, float y, const CRandom&)
 {
     const float sx = float(std::sin(double(0.02f * x)));
     const float cy = float(std::cos(double(0.02f * y)));
     return M::Round((sx * cy + 1.0f) * 32767.0f) & 0xFFFF;
 }
 
-long CNoise::SimpleNoise(float x, float y)
+long CNoise::SimpleNoise(float x, float y, const CRandom& rnd)
 {
-    return long(M::Level(M::Round(1024.0f * x), M::Round(1024.0f * y), Seed()));
+    return long(M::Level(M::Round(1024.0f * x), M::Round(1024.0f * y), rnd.GetFirst()));
 }
 
-long CNoise::CloudNoise(float x, float y)
+long CNoise::CloudNoise(float x, float y, const CRandom& rnd)
 {
     // Values above 65535 wrap to small ones.
-    return m_rndRand.SCloud16(M::Round(5024.0f * x), M::Round(5024.0f * y)) & 0xFFFF;
+    return rnd.SCloud16(M::Round(5024.0f * x), M::Round(5024.0f * y)) & 0xFFFF;
 }
 
 namespace
@@ -1469,147 +1469,147 @@ long FoldTurbulence(long c)
 }
 } // namespace
 
-long CNoise::TurbulenceNoise(float x, float y)
+long CNoise::TurbulenceNoise(float x, float y, const CRandom& rnd)
 {
-    return FoldTurbulence(m_rndRand.SCloud16(M::Round(5024.0f * x), M::Round(5024.0f * y)));
+    return FoldTurbulence(rnd.SCloud16(M::Round(5024.0f * x), M::Round(5024.0f * y)));
 }
 
-long CNoise::MarbleNoise(float x, float y)
+long CNoise::MarbleNoise(float x, float y, const CRandom& rnd)
 {
-    return m_rndRand.SSMarble(M::Round(5024.0f * x), M::Round(5024.0f * y));
+    return rnd.SSMarble(M::Round(5024.0f * x), M::Round(5024.0f * y));
 }
 
 namespace
 {
 // The two noises along the diagonals that warp Swirls and Bunched.
-void Diagonals(float x, float y, float k, uint32_t& e1, uint32_t& e2)
+void Diagonals(float x, float y, float k, uint32_t& e1, uint32_t& e2, const CRandom& rnd)
 {
-    const uint32_t s = Seed();
+    const uint32_t s = rnd.GetFirst();
     e1 = M::Level(M::Round(k * (30000.0f + (x + y))), M::Round(k * ((30000.0f + y) - x)), s);
     e2 = M::Level(M::Round(k * ((30000.5f + y) - x)), M::Round(k * ((x + y) + 30000.5f)), s);
 }
 } // namespace
 
-long CNoise::Swirls(float x, float y)
+long CNoise::Swirls(float x, float y, const CRandom& rnd)
 {
-    const uint32_t s = Seed();
+    const uint32_t s = rnd.GetFirst();
     uint32_t e1, e2;
-    Diagonals(x, y, 502.0f, e1, e2);
+    Diagonals(x, y, 502.0f, e1, e2, rnd);
     const int32_t X = M::Add(M::Round(524.0f * x), int32_t(3 * M::Remap(e1, s)));
     const int32_t Y = M::Add(M::Round(524.0f * y), int32_t(3 * M::Remap(e2, s)));
     return long(M::Level(X, Y, s));
 }
 
-long CNoise::Bunched(float x, float y)
+long CNoise::Bunched(float x, float y, const CRandom& rnd)
 {
-    const uint32_t s = Seed();
+    const uint32_t s = rnd.GetFirst();
     uint32_t e1, e2;
-    Diagonals(x, y, 102.0f, e1, e2);
+    Diagonals(x, y, 102.0f, e1, e2, rnd);
     return long(M::Level(int32_t(30 * M::Remap(e1, s)), int32_t(30 * M::Remap(e2, s)), s));
 }
 
-long CNoise::BubblesHelper(float x, float y, uint32_t shift)
+long CNoise::BubblesHelper(float x, float y, uint32_t shift, const CRandom& rnd)
 {
-    return BubblesAt(x, y, shift, 0, 0);
+    return BubblesAt(x, y, shift, 0, 0, rnd);
 }
 
-long CNoise::Bubbles(float x, float y)
+long CNoise::Bubbles(float x, float y, const CRandom& rnd)
 {
-    return BubblesAt(x, y, 10, 0, 0);
+    return BubblesAt(x, y, 10, 0, 0, rnd);
 }
 
-long CNoise::SparseBubbles(float x, float y)
+long CNoise::SparseBubbles(float x, float y, const CRandom& rnd)
 {
-    return BubblesAt(x, y, 9, 0, 0);
+    return BubblesAt(x, y, 9, 0, 0, rnd);
 }
 
-long CNoise::Dimples(float x, float y)
+long CNoise::Dimples(float x, float y, const CRandom& rnd)
 {
-    return DimplesAt(x, y, 0, 0);
+    return DimplesAt(x, y, 0, 0, rnd);
 }
 
-long CNoise::Circles(float x, float y)
+long CNoise::Circles(float x, float y, const CRandom& rnd)
 {
     const int32_t X = M::Round(480.0f * x), Y = M::Round(480.0f * y);
-    return Disc(X, Y, uint32_t(Y) >> 16, false);
+    return Disc(X, Y, uint32_t(Y) >> 16, false, rnd);
 }
 
-long CNoise::Balls(float x, float y)
+long CNoise::Balls(float x, float y, const CRandom& rnd)
 {
     const int32_t X = M::Round(480.0f * x), Y = M::Round(480.0f * y);
-    return Disc(X, Y, uint32_t(Y) >> 16, true);
+    return Disc(X, Y, uint32_t(Y) >> 16, true, rnd);
 }
 
-long CNoise::PerlinNoise(float x, float y)
+long CNoise::PerlinNoise(float x, float y, const CRandom& rnd)
 {
-    return Perlin(x, y);
+    return Perlin(x, y, rnd);
 }
 
-long CNoise::PerlinClouds(float x, float y)
+long CNoise::PerlinClouds(float x, float y, const CRandom& rnd)
 {
-    return CloudsPlain(x, y);
+    return CloudsPlain(x, y, rnd);
 }
 
-long CNoise::PerlinTurbulence(float x, float y)
+long CNoise::PerlinTurbulence(float x, float y, const CRandom& rnd)
 {
-    return Turbulent(Octaves([&](float f) { return Perlin(f * x, f * y); }));
+    return Turbulent(Octaves([&](float f) { return Perlin(f * x, f * y, rnd); }));
 }
 
-long CNoise::PerlinMarbleStripe(float x, float y)
+long CNoise::PerlinMarbleStripe(float x, float y, const CRandom& rnd)
 {
-    const float arg = float(CloudsPlain(x, y)) / 2550.0f + x / 20.0f;
+    const float arg = float(CloudsPlain(x, y, rnd)) / 2550.0f + x / 20.0f;
     return M::RoundD(std::cos(double(arg)) * 32767.0 + 32767.0) & 0xFFFF;
 }
 
-long CNoise::PerlinPerlin(float x, float y)
+long CNoise::PerlinPerlin(float x, float y, const CRandom& rnd)
 {
-    return Perlin(float(Perlin(x, y)) / 50.0f, float(Perlin(2.0f * y, 2.0f * x)) / 57.0f);
+    return Perlin(float(Perlin(x, y, rnd)) / 50.0f, float(Perlin(2.0f * y, 2.0f * x, rnd)) / 57.0f, rnd);
 }
 
-long CNoise::Spirals(float x, float y)
+long CNoise::Spirals(float x, float y, const CRandom& rnd)
 {
-    return SpiralAt(x, y, 0, 0, false);
+    return SpiralAt(x, y, 0, 0, false, rnd);
 }
 
-long CNoise::LogSpirals(float x, float y)
+long CNoise::LogSpirals(float x, float y, const CRandom& rnd)
 {
-    return SpiralAt(x, y, 0, 0, true);
+    return SpiralAt(x, y, 0, 0, true, rnd);
 }
 
-long CNoise::Caustics(float x, float y)
+long CNoise::Caustics(float x, float y, const CRandom& rnd)
 {
     const float z = 100000.0f + y;
-    const int32_t d = int32_t(Perlin(x, z)), e = int32_t(Perlin(x + y, z - x));
-    const int32_t h = int32_t(Perlin(2.0f * z, 2.0f * x));
+    const int32_t d = int32_t(Perlin(x, z, rnd)), e = int32_t(Perlin(x + y, z - x, rnd));
+    const int32_t h = int32_t(Perlin(2.0f * z, 2.0f * x, rnd));
     const int32_t g3 = 3 * M::Gap(d, e, h);
     return g3 > 65535 ? 0 : 65535 - g3;
 }
 
-long CNoise::SineCaustics(float x, float y)
+long CNoise::SineCaustics(float x, float y, const CRandom& rnd)
 {
     const int32_t A =
-        int32_t(Pyramids(float(Perlin(x, y)) / 50.0f, float(Perlin(y, x)) / 57.0f));
+        int32_t(Pyramids(float(Perlin(x, y, rnd)) / 50.0f, float(Perlin(y, x, rnd)) / 57.0f, rnd));
     const float z = 100000.0f + y;
-    const int32_t B = int32_t(Pyramids(float(Perlin(x + y, z - x)) / 50.0f,
-                                       float(Perlin(z - x, x + y)) / 57.0f));
-    const int32_t h = int32_t(Perlin(2.0f * z, 2.0f * x));
+    const int32_t B = int32_t(Pyramids(float(Perlin(x + y, z - x, rnd)) / 50.0f,
+                                       float(Perlin(z - x, x + y, rnd)) / 57.0f, rnd));
+    const int32_t h = int32_t(Perlin(2.0f * z, 2.0f * x, rnd));
     return 65535 - M::Gap(A, B, h);
 }
 
-long CNoise::Zebresque(float x, float y)
+long CNoise::Zebresque(float x, float y, const CRandom& rnd)
 {
     const int32_t X = M::Round(104.0f * x), Y = M::Round(104.0f * y);
-    return Zebra(X, Y, M::Level(X, Y, Seed()), 0);
+    return Zebra(X, Y, M::Level(X, Y, rnd.GetFirst()), 0, rnd);
 }
 
-long CNoise::Voronoi(float x, float y)
+long CNoise::Voronoi(float x, float y, const CRandom& rnd)
 {
-    return VoronoiAt(x, y, 0, 0);
+    return VoronoiAt(x, y, 0, 0, rnd);
 }
 
-long CNoise::VoronoiPlates(float x, float y)
+long CNoise::VoronoiPlates(float x, float y, const CRandom& rnd)
 {
-    return PlatesAt(x, y, 0, 0, kPlateOrder);
+    return PlatesAt(x, y, 0, 0, kPlateOrder, rnd);
 }
 
 float CNoise::Dendrite(float x, float y, float turn, float stretch)
@@ -1647,55 +1647,55 @@ float CNoise::DendriteTiled(float x, float y, float turn, float stretch)
     return Dendrite(x, y, turn, stretch);
 }
 
-long CNoise::FacetedHelper(float x, float y)
+long CNoise::FacetedHelper(float x, float y, const CRandom& rnd)
 {
-    return FacetedAt(x, y, 0, 0);
+    return FacetedAt(x, y, 0, 0, rnd);
 }
 
-long CNoise::BubblesHelperTiled(float x, float y, uint32_t shift, float px, float py)
+long CNoise::BubblesHelperTiled(float x, float y, uint32_t shift, float px, float py, const CRandom& rnd)
 {
     return BubblesAt(x, y, shift, M::AtLeastOne(M::Round(0.01f * px)),
-                     M::AtLeastOne(M::Round(0.01f * py)));
+                     M::AtLeastOne(M::Round(0.01f * py)), rnd);
 }
 
-long CNoise::FacetedHelperTiled(float x, float y, float px, float py)
+long CNoise::FacetedHelperTiled(float x, float y, float px, float py, const CRandom& rnd)
 {
     return FacetedAt(x, y, M::AtLeastOne(M::Round(0.005f * px)),
-                     M::AtLeastOne(M::Round(0.005f * py)));
+                     M::AtLeastOne(M::Round(0.005f * py)), rnd);
 }
 
 // ==================================================== second group ==
 
-long CNoise::Fissures(float x, float y)
+long CNoise::Fissures(float x, float y, const CRandom& rnd)
 {
-    return Cracks(0.001f * x + 0.5f, 0.001f * y + 0.5f, 0, 0, true);
+    return Cracks(0.001f * x + 0.5f, 0.001f * y + 0.5f, 0, 0, true, rnd);
 }
 
-long CNoise::Crackles(float x, float y)
+long CNoise::Crackles(float x, float y, const CRandom& rnd)
 {
-    return Cracks(0.001f * x + 0.5f, 0.001f * y + 0.5f, 0, 0, false);
+    return Cracks(0.001f * x + 0.5f, 0.001f * y + 0.5f, 0, 0, false, rnd);
 }
 
-long CNoise::Weave(float x, float y)
+long CNoise::Weave(float x, float y, const CRandom& rnd)
 {
-    const uint32_t s = Seed();
+    const uint32_t s = rnd.GetFirst();
     const uint32_t a = M::Level(M::Round(4096.0f * x), M::Round(205.0f * y), s);
     const uint32_t b = M::Level(M::Round(4096.0f * y), M::Round(205.0f * x), s);
     return long((a * b) >> 16);
 }
 
-long CNoise::CircularWave(float x, float y)
+long CNoise::CircularWave(float x, float y, const CRandom&)
 {
     const float q = (x * x + y * y) / 2000.0f;
     return M::RoundD(std::cos(std::sqrt(double(q))) * 32767.0 + 32767.0) & 0xFFFF;
 }
 
-long CNoise::SineWave(float x, float)
+long CNoise::SineWave(float x, float, const CRandom&)
 {
     return M::RoundD(std::sin(double(x / 50.0f)) * 32767.0 + 32767.0) & 0xFFFF;
 }
 
-long CNoise::Bricks(float x, float y)
+long CNoise::Bricks(float x, float y, const CRandom&)
 {
     int32_t X = M::ToInt32(256.0f * x);
     const int32_t Y = M::ToInt32(512.0f * y);
@@ -1707,94 +1707,94 @@ long CNoise::Bricks(float x, float y)
     return long(Lat::S(std::max(e, c)) ^ 0xFFFF);
 }
 
-long CNoise::Facets(float x, float y)
+long CNoise::Facets(float x, float y, const CRandom& rnd)
 {
-    return FacetsFrom(FacetedHelper(x, y));
+    return FacetsFrom(FacetedHelper(x, y, rnd));
 }
 
-long CNoise::SmoothFacets(float x, float y)
+long CNoise::SmoothFacets(float x, float y, const CRandom& rnd)
 {
-    return SmoothFacetsFrom(FacetedHelper(x, y));
+    return SmoothFacetsFrom(FacetedHelper(x, y, rnd));
 }
 
-long CNoise::SoftObject(float x, float y)
+long CNoise::SoftObject(float x, float y, const CRandom& rnd)
 {
-    return Bomb<EBomb::Soft>(x, y, 0, 0);
+    return Bomb<EBomb::Soft>(x, y, 0, 0, rnd);
 }
 
-long CNoise::CaramelBomb(float x, float y)
+long CNoise::CaramelBomb(float x, float y, const CRandom& rnd)
 {
-    return Bomb<EBomb::Caramel>(x, y, 0, 0);
+    return Bomb<EBomb::Caramel>(x, y, 0, 0, rnd);
 }
 
-long CNoise::TendrilBomb(float x, float y)
+long CNoise::TendrilBomb(float x, float y, const CRandom& rnd)
 {
-    return Bomb<EBomb::Tendril>(x, y, 0, 0);
+    return Bomb<EBomb::Tendril>(x, y, 0, 0, rnd);
 }
 
-long CNoise::Corpuscles(float x, float y)
+long CNoise::Corpuscles(float x, float y, const CRandom& rnd)
 {
-    return Bomb<EBomb::Corpuscles>(x, y, 0, 0);
+    return Bomb<EBomb::Corpuscles>(x, y, 0, 0, rnd);
 }
 
-long CNoise::RainBomb(float x, float y)
+long CNoise::RainBomb(float x, float y, const CRandom& rnd)
 {
-    return Bomb<EBomb::Rain>(x, y, 0, 0);
+    return Bomb<EBomb::Rain>(x, y, 0, 0, rnd);
 }
 
 // ===================================================== seamless forms ==
 
 #define PIGMORA_TILED_ARGS                                                                         \
     float ratio, int32_t quadrant, float cross, int32_t column, int32_t row, int32_t limit,       \
-        float x, float y, float px, float py, int32_t shift
+        float x, float y, float px, float py, int32_t shift, const CRandom& rnd
 #define PIGMORA_UNUSED_SEAM                                                                        \
     (void)ratio, (void)quadrant, (void)cross, (void)column, (void)row, (void)limit, (void)shift
 
 long CNoise::CheckersTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM, (void)px, (void)py;
-    return Checkers(x, y);
+    return Checkers(x, y, rnd);
 }
 
 long CNoise::PyramidsTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM, (void)px, (void)py;
-    return Pyramids(x, y);
+    return Pyramids(x, y, rnd);
 }
 
 long CNoise::SimpleNoiseTiled(PIGMORA_TILED_ARGS)
 {
     return SNoiseTiled(ratio, quadrant, M::Round(1024.0f * cross), column, row, limit,
                        M::Round(1024.0f * x), M::Round(1024.0f * y), M::Round(1024.0f * px),
-                       M::Round(1024.0f * py), shift);
+                       M::Round(1024.0f * py), shift, rnd);
 }
 
 namespace
 {
-long CloudTiledAt(float x, float y, float px, float py)
+long CloudTiledAt(float x, float y, float px, float py, const CRandom& rnd)
 {
     return CNoise::SCloud16Tiled(0.0f, 4, 0, 0, 0, 0, M::Round(5024.0f * x), M::Round(5024.0f * y),
-                                 M::Round(5024.0f * px), M::Round(5024.0f * py), 0);
+                                 M::Round(5024.0f * px), M::Round(5024.0f * py), 0, rnd);
 }
 } // namespace
 
 long CNoise::CloudNoiseTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return CloudTiledAt(x, y, px, py) & 0xFFFF;
+    return CloudTiledAt(x, y, px, py, rnd) & 0xFFFF;
 }
 
 long CNoise::TurbulenceNoiseTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return FoldTurbulence(CloudTiledAt(x, y, px, py));
+    return FoldTurbulence(CloudTiledAt(x, y, px, py, rnd));
 }
 
 long CNoise::MarbleNoiseTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
     return SSMarbleTiled(0.0f, 4, 0, 0, 0, 0, M::Round(5024.0f * x), M::Round(5024.0f * y),
-                         M::Round(5024.0f * px), M::Round(5024.0f * py), 0);
+                         M::Round(5024.0f * px), M::Round(5024.0f * py), 0, rnd);
 }
 
 long CNoise::SwirlsTiled(PIGMORA_TILED_ARGS)
@@ -1803,11 +1803,11 @@ long CNoise::SwirlsTiled(PIGMORA_TILED_ARGS)
     const int32_t c = M::Round(502.0f * cross);
     const uint32_t e1 = uint32_t(SNoiseTiled(ratio, quadrant, c, column, row, limit,
                                              M::Round(502.0f * x), M::Round(502.0f * y), p1, p2,
-                                             shift));
+                                             shift, rnd));
     const uint32_t e2 = uint32_t(SNoiseTiled(ratio, quadrant, c, column, row, limit,
                                              M::Round(502.0f * (177.017f + y)),
-                                             M::Round(502.0f * (223.8f + x)), p2, p1, shift));
-    return long(M::Level(int32_t(30 * TiledRemap(e1)), int32_t(30 * TiledRemap(e2)), Seed()));
+                                             M::Round(502.0f * (223.8f + x)), p2, p1, shift, rnd));
+    return long(M::Level(int32_t(30 * TiledRemap(e1, rnd)), int32_t(30 * TiledRemap(e2, rnd)), rnd.GetFirst()));
 }
 
 long CNoise::BunchedTiled(PIGMORA_TILED_ARGS)
@@ -1817,58 +1817,58 @@ long CNoise::BunchedTiled(PIGMORA_TILED_ARGS)
     const uint32_t e1 = uint32_t(SNoiseTiled(ratio, quadrant, c, column, row, limit,
                                              M::Round(501.0f * (300.5f + x)),
                                              M::Round(float(p2) / 3.7f + 501.0f * (300.0f + y)),
-                                             p1, p2, shift));
+                                             p1, p2, shift, rnd));
     // Twice the rows' scale, so that the level repeats with the tile.
     const uint32_t e2 = uint32_t(SNoiseTiled(ratio, quadrant, c, column, row, limit,
                                              M::Round(float(p1) / 5.5f + 501.0f * x),
-                                             M::Round(1002.0f * y), p1, p2, shift));
-    return long(M::Level(int32_t(30 * TiledRemap(e1)), int32_t(30 * TiledRemap(e2)), Seed()));
+                                             M::Round(1002.0f * y), p1, p2, shift, rnd));
+    return long(M::Level(int32_t(30 * TiledRemap(e1, rnd)), int32_t(30 * TiledRemap(e2, rnd)), rnd.GetFirst()));
 }
 
 long CNoise::BubblesTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return BubblesHelperTiled(x, y, 10, px, py);
+    return BubblesHelperTiled(x, y, 10, px, py, rnd);
 }
 
 long CNoise::SparseBubblesTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return BubblesHelperTiled(x, y, 9, px, py);
+    return BubblesHelperTiled(x, y, 9, px, py, rnd);
 }
 
 long CNoise::DimplesTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return DimplesAt(x, y, M::AtLeastOne(M::Round(0.01f * px)), M::AtLeastOne(M::Round(0.01f * py)));
+    return DimplesAt(x, y, M::AtLeastOne(M::Round(0.01f * px)), M::AtLeastOne(M::Round(0.01f * py)), rnd);
 }
 
 long CNoise::CirclesTiled(PIGMORA_TILED_ARGS)
 {
-    return DiscTiled(ratio, quadrant, cross, column, row, limit, x, y, px, py, shift, false);
+    return DiscTiled(ratio, quadrant, cross, column, row, limit, x, y, px, py, shift, false, rnd);
 }
 
 long CNoise::BallsTiled(PIGMORA_TILED_ARGS)
 {
-    return DiscTiled(ratio, quadrant, cross, column, row, limit, x, y, px, py, shift, true);
+    return DiscTiled(ratio, quadrant, cross, column, row, limit, x, y, px, py, shift, true, rnd);
 }
 
 long CNoise::PerlinNoiseTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return PerlinTiled(x, y, px, py);
+    return PerlinTiled(x, y, px, py, rnd);
 }
 
 long CNoise::PerlinCloudsTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return CloudsTiled(x, y, px, py);
+    return CloudsTiled(x, y, px, py, rnd);
 }
 
 long CNoise::PerlinTurbulenceTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return Turbulent(Octaves([&](float f) { return PerlinTiled(f * x, f * y, f * px, f * py); }));
+    return Turbulent(Octaves([&](float f) { return PerlinTiled(f * x, f * y, f * px, f * py, rnd); }));
 }
 
 long CNoise::PerlinMarbleStripeTiled(PIGMORA_TILED_ARGS)
@@ -1876,41 +1876,41 @@ long CNoise::PerlinMarbleStripeTiled(PIGMORA_TILED_ARGS)
     PIGMORA_UNUSED_SEAM;
     const float k = 1.002921f;
     // The stripes run with y.
-    const float arg = float(CloudsTiled(k * x, k * y, k * px, k * py)) / 2550.0f + y / 25.0f;
+    const float arg = float(CloudsTiled(k * x, k * y, k * px, k * py, rnd)) / 2550.0f + y / 25.0f;
     return M::RoundD(std::cos(double(arg)) * 32767.0 + 32767.0) & 0xFFFF;
 }
 
 long CNoise::PerlinPerlinTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    const float a = float(PerlinTiled(x, y, px, py)) / 50.0f;
+    const float a = float(PerlinTiled(x, y, px, py, rnd)) / 50.0f;
     const float b =
-        float(PerlinTiled(2.0f * (x + 10000.0f), 2.0f * (y + 10000.0f), 2.0f * px, 2.0f * py)) /
+        float(PerlinTiled(2.0f * (x + 10000.0f), 2.0f * (y + 10000.0f), 2.0f * px, 2.0f * py, rnd)) /
         57.0f;
-    return Perlin(a, b);
+    return Perlin(a, b, rnd);
 }
 
 long CNoise::SpiralsTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
     return SpiralAt(x, y, M::AtLeastOne(M::Round(px / 230.5f)), M::AtLeastOne(M::Round(py / 230.5f)),
-                    false);
+                    false, rnd);
 }
 
 long CNoise::LogSpiralsTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
     return SpiralAt(x, y, M::AtLeastOne(M::Round(px / 230.5f)), M::AtLeastOne(M::Round(py / 230.5f)),
-                    true);
+                    true, rnd);
 }
 
 long CNoise::CausticsTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
     const float z = y + 100000.0f;
-    const int32_t d = int32_t(PerlinTiled(x, z, px, py));
-    const int32_t e = int32_t(PerlinTiled(x + px / 20.0f, z - py / 20.0f, px, py));
-    const int32_t h = int32_t(PerlinTiled(x + py / 3.0f, z + px / 3.0f, px, py));
+    const int32_t d = int32_t(PerlinTiled(x, z, px, py, rnd));
+    const int32_t e = int32_t(PerlinTiled(x + px / 20.0f, z - py / 20.0f, px, py, rnd));
+    const int32_t h = int32_t(PerlinTiled(x + py / 3.0f, z + px / 3.0f, px, py, rnd));
     const int32_t g3 = 3 * M::Gap(d, e, h);
     return g3 > 65535 ? 0 : 65535 - g3;
 }
@@ -1920,9 +1920,9 @@ long CNoise::SineCausticsTiled(PIGMORA_TILED_ARGS)
     PIGMORA_UNUSED_SEAM;
     const float z = y + 100000.0f;
     const double factor = std::sin(double(x / 157.53847f) * M::kPi) * 0.5 + 0.5;
-    const int32_t d = M::ToInt32(double(PerlinTiled(x, z, px, py)) * factor);
-    const int32_t e = int32_t(PerlinTiled(x + px / 20.0f, z - py / 20.0f, px, py));
-    const int32_t h = int32_t(PerlinTiled(x + py / 3.0f, z + px / 3.0f, px, py));
+    const int32_t d = M::ToInt32(double(PerlinTiled(x, z, px, py, rnd)) * factor);
+    const int32_t e = int32_t(PerlinTiled(x + px / 20.0f, z - py / 20.0f, px, py, rnd));
+    const int32_t h = int32_t(PerlinTiled(x + py / 3.0f, z + px / 3.0f, px, py, rnd));
     return 65535 - M::Gap(d, e, h);
 }
 
@@ -1932,48 +1932,48 @@ long CNoise::ZebresqueTiled(PIGMORA_TILED_ARGS)
     const int32_t qy = M::AtLeastOne(M::Round(104.0f * py));
     const int32_t X = M::Mod(M::Round(104.0f * x), qx), Y = M::Mod(M::Round(104.0f * y), qy);
     const uint32_t n = uint32_t(SNoiseTiled(ratio, quadrant, M::Round(104.0f * cross), column, row,
-                                            limit, X, Y, qx, qy, shift));
-    return Zebra(X, Y, n, qy < 2048 ? 1 : qy >> 11);
+                                            limit, X, Y, qx, qy, shift, rnd));
+    return Zebra(X, Y, n, qy < 2048 ? 1 : qy >> 11, rnd);
 }
 
 long CNoise::VoronoiTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return VoronoiAt(x, y, M::AtLeastOne(M::Round(0.005f * px)), M::AtLeastOne(M::Round(0.005f * py)));
+    return VoronoiAt(x, y, M::AtLeastOne(M::Round(0.005f * px)), M::AtLeastOne(M::Round(0.005f * py)), rnd);
 }
 
 long CNoise::VoronoiPlatesTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
     return PlatesAt(x, y, M::AtLeastOne(M::Round(0.005f * px)), M::AtLeastOne(M::Round(0.005f * py)),
-                    kRowOrder);
+                    kRowOrder, rnd);
 }
 
 long CNoise::FissuresTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return CracksTiled(x, y, px, py, true);
+    return CracksTiled(x, y, px, py, true, rnd);
 }
 
 long CNoise::CracklesTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return CracksTiled(x, y, px, py, false);
+    return CracksTiled(x, y, px, py, false, rnd);
 }
 
 long CNoise::WeaveTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
     const uint32_t a = uint32_t(SNoiseTiled(M::Round(4096.0f * x), M::Round(256.0f * y),
-                                            M::Round(4096.0f * px), M::Round(256.0f * py)));
+                                            M::Round(4096.0f * px), M::Round(256.0f * py), rnd));
     const uint32_t b = uint32_t(SNoiseTiled(M::Round(4096.0f * y), M::Round(256.0f * x),
-                                            M::Round(4096.0f * py), M::Round(256.0f * px)));
+                                            M::Round(4096.0f * py), M::Round(256.0f * px), rnd));
     return long((a * b) >> 16);
 }
 
 long CNoise::CircularWaveTiled(PIGMORA_TILED_ARGS)
 {
-    PIGMORA_UNUSED_SEAM;
+    PIGMORA_UNUSED_SEAM, (void)rnd;
     const float cx = px / 32.0f, cy = py / 32.0f;
     // Into [-period / 2, period / 2).
     auto centre = [](float v, float period) {
@@ -2000,56 +2000,56 @@ long CNoise::CircularWaveTiled(PIGMORA_TILED_ARGS)
 
 long CNoise::SineWaveTiled(PIGMORA_TILED_ARGS)
 {
-    PIGMORA_UNUSED_SEAM, (void)x, (void)px, (void)py;
+    PIGMORA_UNUSED_SEAM, (void)x, (void)px, (void)py, (void)rnd;
     return M::RoundD(std::sin(double(y / 50.0f)) * 32767.0 + 32767.0) & 0xFFFF;
 }
 
 long CNoise::BricksTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM, (void)px, (void)py;
-    return Bricks(x, y);
+    return Bricks(x, y, rnd);
 }
 
 long CNoise::FacetsTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return FacetsFrom(FacetedHelperTiled(x, y, px, py));
+    return FacetsFrom(FacetedHelperTiled(x, y, px, py, rnd));
 }
 
 long CNoise::SmoothFacetsTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return SmoothFacetsFrom(FacetedHelperTiled(x, y, px, py));
+    return SmoothFacetsFrom(FacetedHelperTiled(x, y, px, py, rnd));
 }
 
 long CNoise::SoftObjectTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return BombTiled<EBomb::Soft>(x, y, px, py);
+    return BombTiled<EBomb::Soft>(x, y, px, py, rnd);
 }
 
 long CNoise::CaramelBombTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return BombTiled<EBomb::Caramel>(x, y, px, py);
+    return BombTiled<EBomb::Caramel>(x, y, px, py, rnd);
 }
 
 long CNoise::TendrilBombTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return BombTiled<EBomb::Tendril>(x, y, px, py);
+    return BombTiled<EBomb::Tendril>(x, y, px, py, rnd);
 }
 
 long CNoise::CorpusclesTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return BombTiled<EBomb::Corpuscles>(x, y, px, py);
+    return BombTiled<EBomb::Corpuscles>(x, y, px, py, rnd);
 }
 
 long CNoise::RainBombTiled(PIGMORA_TILED_ARGS)
 {
     PIGMORA_UNUSED_SEAM;
-    return BombTiled<EBomb::Rain>(x, y, px, py);
+    return BombTiled<EBomb::Rain>(x, y, px, py, rnd);
 }
 
 #undef PIGMORA_UNUSED_SEAM
@@ -2185,31 +2185,31 @@ uint32_t Bilinear(int32_t i, int32_t i1, int32_t jL, int32_t jR, int32_t rows, i
 }
 
 // The five-level sum of the seamless level over shifted positions and periods.
-int32_t FiveLevels(int32_t x, int32_t y, int32_t px, int32_t py)
+int32_t FiveLevels(int32_t x, int32_t y, int32_t px, int32_t py, const CRandom& rnd)
 {
     int32_t sum = 0;
     for (int e = 4; e >= 0; --e)
-        sum += int32_t(CNoise::SNoiseTiled(x >> e, y >> e, px >> e, py >> e)) << e;
+        sum += int32_t(CNoise::SNoiseTiled(x >> e, y >> e, px >> e, py >> e, rnd)) << e;
     return sum;
 }
 } // namespace
 
-long CNoise::SNoiseTiled(int32_t x, int32_t period)
+long CNoise::SNoiseTiled(int32_t x, int32_t period, const CRandom& rnd)
 {
-    const uint32_t s = m_rndRand.m_nFirst;
+    const uint32_t s = rnd.GetFirst();
     const SWrapped c(x, period);
     return long(Lat::L(Lat::Fold(Lat::G(uint32_t(c.index), s)), Lat::Fold(Lat::G(uint32_t(c.next), s)),
                        Lat::S(uint32_t(x) & 0xFFFF)));
 }
 
-long CNoise::SNoiseTiled(int32_t x, int32_t y, int32_t px, int32_t py)
+long CNoise::SNoiseTiled(int32_t x, int32_t y, int32_t px, int32_t py, const CRandom& rnd)
 {
     const SWrapped cx(x, px), cy(y, py);
-    return long(Bilinear(cx.index, cx.next, cy.index, cy.index, cy.cells, x, y, m_rndRand.m_nFirst));
+    return long(Bilinear(cx.index, cx.next, cy.index, cy.index, cy.cells, x, y, rnd.GetFirst()));
 }
 
 long CNoise::SNoiseTiled(float ratio, int32_t quadrant, int32_t cross, int32_t column, int32_t row,
-                         int32_t limit, int32_t x, int32_t y, int32_t px, int32_t py, int32_t shift)
+                         int32_t limit, int32_t x, int32_t y, int32_t px, int32_t py, int32_t shift, const CRandom& rnd)
 {
     const SWrapped cx(x, px), cy(y, py);
     int32_t jL = cy.index, jR = cy.index;
@@ -2236,19 +2236,19 @@ long CNoise::SNoiseTiled(float ratio, int32_t quadrant, int32_t cross, int32_t c
                 jR = on;
         }
     }
-    return long(Bilinear(cx.index, cx.next, jL, jR, cy.cells, x, y, m_rndRand.m_nFirst));
+    return long(Bilinear(cx.index, cx.next, jL, jR, cy.cells, x, y, rnd.GetFirst()));
 }
 
 long CNoise::SCloud16Tiled(float, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t x, int32_t y,
-                           int32_t px, int32_t py, int32_t)
+                           int32_t px, int32_t py, int32_t, const CRandom& rnd)
 {
-    return long((FiveLevels(x, y, px, py) * 17) >> 9);
+    return long((FiveLevels(x, y, px, py, rnd) * 17) >> 9);
 }
 
 long CNoise::SSMarbleTiled(float, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t x, int32_t y,
-                           int32_t px, int32_t py, int32_t)
+                           int32_t px, int32_t py, int32_t, const CRandom& rnd)
 {
-    const int32_t sum = FiveLevels(x, y, px, py);
+    const int32_t sum = FiveLevels(x, y, px, py, rnd);
     const int32_t w = int32_t(Lat::S(uint32_t(sum >> 1) & 0xFFFF));
     const int32_t n = sum >> 17;
     return long((w * CRandom::MarbleLayer[n + 1] + (65536 - w) * CRandom::MarbleLayer[n]) >> 8);

@@ -13,6 +13,8 @@
 #include "CImage16.h"
 #include "CLattice.h"
 #include "CNoise.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
 #include "gCMemFile.h"
 #include "gCRect.h"
 
@@ -75,14 +77,14 @@ std::vector<uint32_t> Samples(CNoise& noise, CNoise::TPatternProc proc)
     const float kH_ = 1.0f / (2.0f * noise.m_rScaleH + 0.0001f);
     const float pH = noise.m_rPanH - (float(kW) * 0.5f), pV = noise.m_rPanV - (float(kH) * 0.5f);
     float rowY = kV * s * pH + kV * c * pV + 200.0f, rowX = kH_ * c * pH - kH_ * s * pV + 200.0f;
-    CNoise::m_rndRand.SetWords(uint32_t(noise.m_nSeed), uint32_t(noise.m_nSeed >> 32));
+    const CRandom rnd(uint32_t(noise.m_nSeed), uint32_t(noise.m_nSeed >> 32));
     std::vector<uint32_t> out;
     for (int32_t i = 0; i < kH; ++i)
     {
         float x = rowX, y = rowY;
         for (int32_t j = 0; j < kW; ++j)
         {
-            out.push_back(uint32_t(proc(x, y)));
+            out.push_back(uint32_t(proc(x, y, rnd)));
             x += kH_ * c;
             y += kV * s;
         }
@@ -149,10 +151,12 @@ TEST(CNoise, EveryTypeRendersThroughItsProcedure)
         noise.m_rScaleH = 0.07f;
         noise.m_rScaleV = 0.12f;
         SCanvas canvas;
+        // The seed reaches the procedures in the render's own generator;
+        // the shared one is left alone.
         CNoise::m_rndRand.SetWords(0, 0);
         ASSERT_EQ(canvas.Render(noise, 1), 0);
-        EXPECT_EQ(CNoise::m_rndRand.m_nFirst, 0x42u);
-        EXPECT_EQ(CNoise::m_rndRand.m_nSecond, 0x1234u);
+        EXPECT_EQ(CNoise::m_rndRand.m_nFirst, 0u);
+        EXPECT_EQ(CNoise::m_rndRand.m_nSecond, 0u);
         const std::vector<uint32_t> v = Samples(noise, noise.m_pNoiseProc);
         const std::vector<uint16_t> got = canvas.Values();
         for (size_t k = 0; k < got.size(); ++k)
@@ -251,11 +255,11 @@ TEST(CNoise, BlendProcedures)
 
 // Patterns of a fixed value, for the masking blend.
 uint32_t g_nMaskValue = 0;
-long MaskOf(float, float)
+long MaskOf(float, float, const CRandom&)
 {
     return long(g_nMaskValue);
 }
-long Constant40000(float, float)
+long Constant40000(float, float, const CRandom&)
 {
     return 40000;
 }
@@ -287,6 +291,65 @@ TEST(CNoise, MaskThresholds)
         for (size_t k = 0; k < after.size(); ++k)
             ASSERT_EQ(after[k], (before[k] * (65536 - c.weight) + mapped * c.weight) >> 16)
                 << std::hex << c.mask;
+    }
+}
+
+// Noises of different seeds rendered at the same time on the pool give what
+// each gives alone, bit for bit: the seed is the render's own.
+TEST(CNoise, NoisesOfDifferentSeedsRenderAtOnceAsTheyDoAlone)
+{
+    struct SJob
+    {
+        SJob(const char* n, CNoise::ENoiseType t, uint64_t s, bool tl)
+            : name(n), type(t), seed(s), tiled(tl)
+        {
+        }
+
+        const char* name;
+        CNoise::ENoiseType type;
+        uint64_t seed;
+        bool tiled;
+        CNoise noise;
+        CImage16 image{96, 64};
+        std::vector<uint16_t> alone;
+
+        void Render()
+        {
+            CImNav16 nav(&image);
+            nav.Fill(0);
+            const long r = tiled ? noise.RenderTiled(&nav, 1.0f, 96.0f, 64.0f, 0.0f, 0.0f, 1)
+                                 : noise.Render(&nav, 1.0f, 96.0f, 64.0f, 0.0f, 0.0f, 1);
+            EXPECT_EQ(r, 0) << name;
+        }
+    };
+    SJob jobs[] = {
+        {"turbulence, seed 1", CNoise::NoiseTurbulence, 1, false},
+        {"turbulence, seed 2", CNoise::NoiseTurbulence, 0x0000000200000009ull, false},
+        {"voronoi, seed 3", CNoise::NoiseVoronoi, 3, false},
+        {"voronoi tiled, seed 4", CNoise::NoiseVoronoi, 4, true},
+        {"Perlin clouds tiled, seed 5", CNoise::NoisePerlinClouds, 5, true},
+        {"Perlin clouds, seed 6", CNoise::NoisePerlinClouds, 6, false},
+    };
+    for (SJob& job : jobs)
+    {
+        job.noise.SetNoiseType(job.type);
+        job.noise.m_nSeed = job.seed;
+        job.Render();
+        job.alone = Pixels(job.image);
+    }
+    CThreadPool pool(8);
+    for (int round = 0; round < 4; ++round)
+    {
+        CThreadGroup group(&pool);
+        for (SJob& job : jobs)
+            ASSERT_EQ(group.RunThread([](void* data) { static_cast<SJob*>(data)->Render(); }, &job),
+                      0);
+        group.WaitForThreads();
+        for (SJob& job : jobs)
+        {
+            SCOPED_TRACE(job.name);
+            EXPECT_EQ(Pixels(job.image), job.alone) << "round " << round;
+        }
     }
 }
 
@@ -844,7 +907,12 @@ void SampleFromManyThreads()
     std::vector<std::thread> threads;
     std::vector<long> values(8);
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&values, t] { values[t] = CNoise::PerlinClouds(12.3f, 45.6f); });
+        threads.emplace_back(
+            [&values, t]
+            {
+                const CRandom rnd(0, 0);
+                values[t] = CNoise::PerlinClouds(12.3f, 45.6f, rnd);
+            });
     for (auto& t : threads)
         t.join();
     CRandom r(10000, 0);
