@@ -131,9 +131,15 @@ TEST(CNoise, NewNoiseRendersToneMappedTurbulence)
     const std::vector<uint16_t> got = canvas.Values();
     for (size_t k = 0; k < got.size(); ++k)
         ASSERT_EQ(got[k], Tone(noise, v[k])) << k;
-    // The default curve is close to the identity.
-    for (uint32_t x : {0u, 1000u, 32768u, 65535u})
-        EXPECT_NEAR(double(Tone(noise, x)), double(x), 20.0);
+    // The default curve is close to the identity. Values worked out apart
+    // from the code, by a short script from the grey ramp and the tone map as
+    // the text gives them.
+    const struct
+    {
+        uint32_t v, mapped;
+    } tones[] = {{0, 0}, {1000, 998}, {32768, 32766}, {40000, 39998}, {65535, 65533}};
+    for (const auto& t : tones)
+        EXPECT_EQ(Tone(noise, t.v), t.mapped) << "value " << t.v;
 }
 
 TEST(CNoise, EveryTypeRendersThroughItsProcedure)
@@ -267,14 +273,17 @@ long Constant40000(float, float, const CRandom&)
 TEST(CNoise, MaskThresholds)
 {
     CNoise probe;
-    const uint32_t mapped = Tone(probe, 40000);
+    ASSERT_EQ(Tone(probe, 40000), 39998u);
+    const uint32_t mapped = 39998;
     const uint32_t A = 49152; // amount 0.75
     struct
     {
         uint32_t mask, weight;
     } const cases[] = {
-        {0x0000, 0},      {0x7000, 0},    {0x7001, (1 * A) >> 13}, {0x7800, (0x800 * A) >> 13},
-        {0x8FFF, (0x1FFF * A) >> 13},      {0x9000, A},             {0xFFFF, A},
+        // 0x7800 applies a quarter of the amount; (1 × A) >> 13 = 6 and
+        // (0x1FFF × A) >> 13 = 49146.
+        {0x0000, 0}, {0x7000, 0}, {0x7001, 6},      {0x7800, 12288},
+        {0x8FFF, 49146},          {0x9000, A},      {0xFFFF, A},
     };
     for (const auto& c : cases)
     {
@@ -358,14 +367,17 @@ TEST(CNoise, ChoosingTheMaskingBlendDrawsTheSecondType)
     CNoise noise;
     noise.SetNoiseType(CNoise::NoiseBricks);
     CNoise::m_rndRand.SetWords(0x1234, 0x5678);
-    CRandom copy(0x1234, 0x5678);
-    const uint32_t r = copy.Next();
     noise.SetBlendType(CNoise::BlendTypeMask);
-    EXPECT_EQ(noise.m_eMaskType, CNoise::ENoiseType(((r & 0xFFFF) * 38) >> 16));
+    // Worked out by hand from the generator's recurrence: the words step to
+    // 0x0A47FB51 and 0xB5F74F39, the draw is their XOR 0xBFB0B468, and
+    // (0xB468 × 38) >> 16 = 26, the weave.
+    EXPECT_EQ(noise.m_eMaskType, CNoise::NoiseWeave);
+    EXPECT_EQ(noise.m_pMaskProc, &CNoise::Weave);
     EXPECT_EQ(noise.m_eNoiseType, CNoise::NoiseBricks);
     EXPECT_EQ(noise.m_pNoiseProc, &CNoise::Bricks);
     EXPECT_EQ(noise.m_pBlendProc, nullptr);
-    EXPECT_EQ(CNoise::m_rndRand.m_nFirst, copy.m_nFirst);
+    EXPECT_EQ(CNoise::m_rndRand.m_nFirst, 0x0A47FB51u);
+    EXPECT_EQ(CNoise::m_rndRand.m_nSecond, 0xB5F74F39u);
 }
 
 TEST(CNoise, SlopeWarpOnAFlatImageSamplesAsReplace)
