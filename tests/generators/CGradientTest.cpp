@@ -433,6 +433,8 @@ TEST(CGradient, StreamRecordsRefused)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << std::hex << "tag " << c.tag << std::dec << " version "
+                                          << c.version << " count " << c.count);
         gCMemFile stream;
         WriteRecord(stream, c.tag, c.version, 1, -1, c.count,
                     std::vector<std::pair<float, uint32_t>>(c.pointsStored, {0.5f, 0xFF808080}));
@@ -619,6 +621,7 @@ TEST_F(CGradientResourceData, FailuresAreReported)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.message)));
         m_Alerts.Clear();
         gCFile file;
         Open(file, c.words);

@@ -189,6 +189,7 @@ TEST(CNoise, AmountIsHeldToZeroToOne)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "amount " << c.amount);
         CNoise noise;
         noise.m_rBlendAmount = c.amount;
         SCanvas canvas;
@@ -209,6 +210,7 @@ TEST(CNoise, PlainAndNoBlendWriteTheMappedValue)
     } const cases[] = {{-1, 0}, {13, 0}, {200, 0}, {12, 1}, {10, 1}, {11, 1}, {3, 1}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "blend " << c.blend << " plain " << c.plain);
         CNoise noise;
         noise.SetBlendType(CNoise::EBlendType(c.blend));
         noise.m_rBlendAmount = 0.25f;

@@ -181,9 +181,13 @@ TEST(CNoiseTiled, SeamShiftsTheRowsBeyondTheSeam)
         {4, 11, 11, 1.0f, 3, 3}, // no seam at all
     };
     for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "quadrant " << c.quadrant << " column " << c.column
+                                          << " row " << c.row << " ratio " << c.ratio);
         EXPECT_EQ(CNoise::SNoiseTiled(c.ratio, c.quadrant, 0, c.column, c.row, 10, x, y, px, py, shift, rnd),
                   expected(c.jL, c.jR))
             << c.quadrant << " " << c.column << " " << c.row;
+    }
 }
 
 // The second type of the masking blend is fitted to the picture as the

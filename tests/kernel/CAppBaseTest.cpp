@@ -63,6 +63,7 @@ TEST(CAppBase, TakesItsRootsNamesItsResourcesAndMakesItsPoolOfTwentyThreads)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.root)));
         CRoots roots(c.root, u"/opt/pigmora/");
         CNamesApp app;
         EXPECT_EQ(CAppBase::m_pApp, &app);

@@ -75,6 +75,7 @@ TEST(GetErrorString, GivesTheTextOfACodeAndGenericFailureOutsideTheTable)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code);
         gCString text(u"old contents");
         GetErrorString(c.code, &text);
         EXPECT_EQ(Text(text), c.text) << "code " << c.code;
@@ -101,6 +102,7 @@ TEST_F(ReportErrorTest, ShowsTheCodesTextAndTheMessageOnASecondLine)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code);
         alerts.Clear();
         ReportError(c.code, gCString(c.message));
         ASSERT_EQ(alerts.Shown().size(), 1u) << "code " << c.code;
