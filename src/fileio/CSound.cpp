@@ -169,8 +169,6 @@ long CSound::ReadResourceData(gCFile* file)
 
 long CSound::GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
 {
-    if (!CAppBase::m_pApp)
-        return 1;
     if (long r = LocateFromRes(kResourceType, id, file, index))
         return r;
     return ReadResourceData(file);
@@ -178,8 +176,6 @@ long CSound::GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
 
 long CSound::GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
 {
-    if (!CAppBase::m_pApp)
-        return 1;
     if (long r = LocateFromRes(kResourceType, name, file, index))
         return r;
     return ReadResourceData(file);

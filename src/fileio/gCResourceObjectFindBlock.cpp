@@ -120,14 +120,16 @@ gCFile* ApplicationResourceFile()
     return CAppBase::m_pApp ? CAppBase::m_pApp->GetResourceFile() : nullptr;
 }
 
+// A file given by the caller is read with the caller's index whether or not
+// there is an application; only "the application's file" needs one.
 template <class Key>
 long Locate(gCResourceObject& object, uint32_t type, const Key& key, gCFile*& file,
-            gCResourceIndex* index)
+            gCResourceIndex* index, long withoutApp)
 {
     CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return 1;
-    if (!file || file == app->GetResourceFile())
+    if (!file && !app)
+        return withoutApp;
+    if (!file || (app && file == app->GetResourceFile()))
     {
         file = app->GetResourceFile();
         gCResourceIndex* own = app->GetResourceIndex();
@@ -171,13 +173,13 @@ long gCResourceObject::FindBlock(uint32_t type, const gCString& name, gCFile* fi
 }
 
 long gCResourceObject::LocateFromRes(uint32_t type, int32_t id, gCFile*& file,
-                                     gCResourceIndex* index)
+                                     gCResourceIndex* index, long withoutApp)
 {
-    return Locate(*this, type, id, file, index);
+    return Locate(*this, type, id, file, index, withoutApp);
 }
 
 long gCResourceObject::LocateFromRes(uint32_t type, const gCString& name, gCFile*& file,
-                                     gCResourceIndex* index)
+                                     gCResourceIndex* index, long withoutApp)
 {
-    return Locate(*this, type, name, file, index);
+    return Locate(*this, type, name, file, index, withoutApp);
 }

@@ -146,25 +146,9 @@ CGradient* CGradient::CreateFromRes(const gCString& name, gCFile* file, gCResour
 
 template <class Key> long CGradient::Load(const Key& key, gCFile* file, gCResourceIndex* index)
 {
-    CAppBase* app = CAppBase::m_pApp;
-    if (!file || (app && file == app->GetResourceFile()))
-    {
-        if (!app)
-            return 6;
-        // The application's file with its own index.
-        const long r = LocateFromRes(kResourceType, key, file, nullptr);
-        if (r)
-            return r == 1 ? 6 : r;
-        return SetFromResData(file);
-    }
-    if (index && file->IsOpen())
-    {
-        const int64_t at = index->GetLocation(key);
-        if (at != -1 && at != file->GetFilePos())
-            if (long r = file->SetFilePos(at))
-                return r;
-    }
-    if (long r = FindBlock(kResourceType, key, file))
+    // Callers of the gradient have always been told 6 when there is neither
+    // a file nor an application to take one from.
+    if (long r = LocateFromRes(kResourceType, key, file, index, 6))
         return r;
     return SetFromResData(file);
 }

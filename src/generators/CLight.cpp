@@ -7,6 +7,7 @@
 #include "CLine.h"
 #include "PixelGlow.h"
 #include "gCPersistencyUtils.h"
+#include "gCRecordReader.h"
 #include "gCStream.h"
 
 namespace
@@ -645,35 +646,22 @@ long CLight::Write(gCStream* stream)
 
 long CLight::Read(gCStream* stream)
 {
-    if (!stream)
-        return 6;
-    uint32_t tag = 0;
-    if (long r = stream->ReadUint32(tag))
+    gCRecordReader reader(stream);
+    if (long r = reader.OpenBlock(kTagLight))
         return r;
-    if (tag != kTagLight)
-        return 6;
-    int64_t size = 0;
-    if (long r = stream->ReadInt64(size))
-        return r;
-    if (stream->FileEnd())
-        return 0;
-    const int64_t start = stream->GetFilePos();
-    if (size < 0 || size > stream->Length() - start)
-        return 16;
-    const int64_t end = start + size;
-    int64_t at = start;
-    while (end - at > 0 && !stream->FileEnd())
+    for (;;)
     {
-        int32_t recordTag = 0;
-        int64_t recordSize = 0;
-        if (long r = gCPersistencyUtils::ReadPersistencyHeader(stream, recordTag, recordSize, end))
+        bool more = false;
+        if (long r = reader.Next(more))
             return r;
-        const int64_t payload = stream->GetFilePos();
+        if (!more)
+            return 0;
+        const uint32_t recordTag = uint32_t(reader.Tag());
         // A record too short for its value is stepped over like an unknown
         // one.
-        const auto fits = [recordSize](int64_t n) { return recordSize >= n; };
+        const auto fits = [&reader](int64_t n) { return reader.Fits(n); };
         long r = 0;
-        switch (uint32_t(recordTag))
+        switch (recordTag)
         {
         case kTagDirection:
             if (fits(12))
@@ -690,7 +678,7 @@ long CLight::Read(gCStream* stream)
                 uint32_t v = 0;
                 if (!(r = stream->ReadUint32(v)))
                 {
-                    if (uint32_t(recordTag) == kTagColour)
+                    if (recordTag == kTagColour)
                         SetColour(CPixel(v));
                     else
                         SetAmbientColour(CPixel(v));
@@ -707,7 +695,7 @@ long CLight::Read(gCStream* stream)
                 float v = 0.0f;
                 if (!(r = stream->ReadReal(v)))
                 {
-                    switch (uint32_t(recordTag))
+                    switch (recordTag)
                     {
                     case kTagDiffuse:
                         SetDiffuseStrength(v);
@@ -734,7 +722,7 @@ long CLight::Read(gCStream* stream)
             {
                 int32_t v = 0;
                 if (!(r = stream->ReadInt32(v)))
-                    (uint32_t(recordTag) == kTagMetal ? m_fMetal : m_fActive) = v;
+                    (recordTag == kTagMetal ? m_fMetal : m_fActive) = v;
             }
             break;
         default:
@@ -742,9 +730,5 @@ long CLight::Read(gCStream* stream)
         }
         if (r)
             return r;
-        at = payload + recordSize;
-        if (long e = stream->SetFilePos(at))
-            return e;
     }
-    return 0;
 }

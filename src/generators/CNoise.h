@@ -15,12 +15,11 @@ class gCStream;
 // the image already holds. Each type is also rendered as a seamless tile.
 //
 // The pattern procedures are static, pure functions of a position and of the
-// seed word (the first word of m_rndRand), which Render and RenderTiled load
-// from the noise's seed before the first sample. Two renders with different
-// seeds must therefore not overlap; a procedure called directly samples with
-// whatever seed m_rndRand holds. The Perlin vector table is filled once,
-// before the first Perlin sample or the first construction, whichever comes
-// first, from any thread.
+// seed word, the first word of the generator passed to them. Render and
+// RenderTiled make that generator from the noise's seed for each call and
+// share nothing else, so any number of noises may render at once on worker
+// threads. The Perlin vector table is filled once, before the first Perlin
+// sample or the first construction, whichever comes first, from any thread.
 class CNoise : public gCBaseObject
 {
 public:
@@ -87,8 +86,9 @@ public:
         BlendTypeValueWarp      // samples displaced by the old pixel value
     };
 
-    // A pattern: (x, y) in pattern units to a value 0..65535.
-    using TPatternProc = long (*)(float x, float y);
+    // A pattern: (x, y) in pattern units to a value 0..65535. The first word
+    // of rnd is the seed; a procedure never draws from it.
+    using TPatternProc = long (*)(float x, float y, const CRandom& rnd);
     // A blend: rewrites the pixel from the mapped value and the amount.
     using TBlendProc = void (*)(uint16_t& pixel, uint32_t value, uint32_t amount);
     // A seamless pattern. ratio: picture pixels per base period; quadrant:
@@ -99,7 +99,7 @@ public:
     // lattice rows by which rows beyond the seam are offset.
     using TTiledProc = long (*)(float ratio, int32_t quadrant, float cross, int32_t column,
                                 int32_t row, int32_t limit, float x, float y, float px, float py,
-                                int32_t shift);
+                                int32_t shift, const CRandom& rnd);
 
     // Stream tags.
     static constexpr int32_t kTagNoise = 0x6E6F6973;  // 'nois'
@@ -168,79 +168,81 @@ public:
     virtual long Write(gCStream* stream);
 
     // --- Pattern procedures (values 0..65535) ---
-    static long Checkers(float x, float y);
-    static long Pyramids(float x, float y);
-    static long SimpleNoise(float x, float y);
-    static long CloudNoise(float x, float y);
-    static long TurbulenceNoise(float x, float y);
-    static long MarbleNoise(float x, float y);
-    static long Swirls(float x, float y);
-    static long Bunched(float x, float y);
-    static long Bubbles(float x, float y);
-    static long SparseBubbles(float x, float y);
-    static long Dimples(float x, float y);
-    static long Circles(float x, float y);
-    static long PerlinNoise(float x, float y);
-    static long PerlinClouds(float x, float y);
-    static long PerlinTurbulence(float x, float y);
-    static long PerlinMarbleStripe(float x, float y);
-    static long PerlinPerlin(float x, float y);
-    static long Spirals(float x, float y);
-    static long LogSpirals(float x, float y);
-    static long Caustics(float x, float y);
-    static long SineCaustics(float x, float y);
-    static long Zebresque(float x, float y);
-    static long Voronoi(float x, float y);
-    static long VoronoiPlates(float x, float y);
-    static long Fissures(float x, float y);
-    static long Crackles(float x, float y);
-    static long Weave(float x, float y);
-    static long CircularWave(float x, float y);
-    static long SineWave(float x, float y);
-    static long Bricks(float x, float y);
-    static long Facets(float x, float y);
-    static long SmoothFacets(float x, float y);
-    static long SoftObject(float x, float y);
-    static long CaramelBomb(float x, float y);
-    static long TendrilBomb(float x, float y);
-    static long Corpuscles(float x, float y);
-    static long RainBomb(float x, float y);
-    static long Balls(float x, float y);
+    static long Checkers(float x, float y, const CRandom& rnd);
+    static long Pyramids(float x, float y, const CRandom& rnd);
+    static long SimpleNoise(float x, float y, const CRandom& rnd);
+    static long CloudNoise(float x, float y, const CRandom& rnd);
+    static long TurbulenceNoise(float x, float y, const CRandom& rnd);
+    static long MarbleNoise(float x, float y, const CRandom& rnd);
+    static long Swirls(float x, float y, const CRandom& rnd);
+    static long Bunched(float x, float y, const CRandom& rnd);
+    static long Bubbles(float x, float y, const CRandom& rnd);
+    static long SparseBubbles(float x, float y, const CRandom& rnd);
+    static long Dimples(float x, float y, const CRandom& rnd);
+    static long Circles(float x, float y, const CRandom& rnd);
+    static long PerlinNoise(float x, float y, const CRandom& rnd);
+    static long PerlinClouds(float x, float y, const CRandom& rnd);
+    static long PerlinTurbulence(float x, float y, const CRandom& rnd);
+    static long PerlinMarbleStripe(float x, float y, const CRandom& rnd);
+    static long PerlinPerlin(float x, float y, const CRandom& rnd);
+    static long Spirals(float x, float y, const CRandom& rnd);
+    static long LogSpirals(float x, float y, const CRandom& rnd);
+    static long Caustics(float x, float y, const CRandom& rnd);
+    static long SineCaustics(float x, float y, const CRandom& rnd);
+    static long Zebresque(float x, float y, const CRandom& rnd);
+    static long Voronoi(float x, float y, const CRandom& rnd);
+    static long VoronoiPlates(float x, float y, const CRandom& rnd);
+    static long Fissures(float x, float y, const CRandom& rnd);
+    static long Crackles(float x, float y, const CRandom& rnd);
+    static long Weave(float x, float y, const CRandom& rnd);
+    static long CircularWave(float x, float y, const CRandom& rnd);
+    static long SineWave(float x, float y, const CRandom& rnd);
+    static long Bricks(float x, float y, const CRandom& rnd);
+    static long Facets(float x, float y, const CRandom& rnd);
+    static long SmoothFacets(float x, float y, const CRandom& rnd);
+    static long SoftObject(float x, float y, const CRandom& rnd);
+    static long CaramelBomb(float x, float y, const CRandom& rnd);
+    static long TendrilBomb(float x, float y, const CRandom& rnd);
+    static long Corpuscles(float x, float y, const CRandom& rnd);
+    static long RainBomb(float x, float y, const CRandom& rnd);
+    static long Balls(float x, float y, const CRandom& rnd);
 
     // Shared procedures. BubblesHelper: bright at each cell point, falling
     // off with the squared distance shifted right by shift. Dendrite: the
     // escape-time shade (0..1) of the Julia set of z² + i, turned by turn and
     // stretched by stretch. FacetedHelper: the gap between the nearest and the
     // second nearest squared distance to the cell points.
-    static long BubblesHelper(float x, float y, uint32_t shift);
+    static long BubblesHelper(float x, float y, uint32_t shift, const CRandom& rnd);
     static float Dendrite(float x, float y, float turn, float stretch);
-    static long FacetedHelper(float x, float y);
-    static long BubblesHelperTiled(float x, float y, uint32_t shift, float px, float py);
+    static long FacetedHelper(float x, float y, const CRandom& rnd);
+    static long BubblesHelperTiled(float x, float y, uint32_t shift, float px, float py,
+                                   const CRandom& rnd);
     static float DendriteTiled(float x, float y, float turn, float stretch);
-    static long FacetedHelperTiled(float x, float y, float px, float py);
+    static long FacetedHelperTiled(float x, float y, float px, float py, const CRandom& rnd);
 
     // --- Seamless lattice primitives (16.16 positions and periods) ---
     // One-dimensional smooth noise over a period.
-    static long SNoiseTiled(int32_t x, int32_t period);
+    static long SNoiseTiled(int32_t x, int32_t period, const CRandom& rnd);
     // Value noise wrapping its lattice at the periods.
-    static long SNoiseTiled(int32_t x, int32_t y, int32_t px, int32_t py);
+    static long SNoiseTiled(int32_t x, int32_t y, int32_t px, int32_t py, const CRandom& rnd);
     // The same with the rows beyond the seam shifted; cross already scaled.
     static long SNoiseTiled(float ratio, int32_t quadrant, int32_t cross, int32_t column,
                             int32_t row, int32_t limit, int32_t x, int32_t y, int32_t px,
-                            int32_t py, int32_t shift);
+                            int32_t py, int32_t shift, const CRandom& rnd);
     // Five-level cloud and marble over wrapped lattices; the seam arguments
     // are ignored.
     static long SCloud16Tiled(float ratio, int32_t quadrant, int32_t cross, int32_t column,
                               int32_t row, int32_t limit, int32_t x, int32_t y, int32_t px,
-                              int32_t py, int32_t shift);
+                              int32_t py, int32_t shift, const CRandom& rnd);
     static long SSMarbleTiled(float ratio, int32_t quadrant, int32_t cross, int32_t column,
                               int32_t row, int32_t limit, int32_t x, int32_t y, int32_t px,
-                              int32_t py, int32_t shift);
+                              int32_t py, int32_t shift, const CRandom& rnd);
 
     // --- Seamless pattern procedures ---
 #define PIGMORA_NOISE_TILED(name)                                                                  \
     static long name(float ratio, int32_t quadrant, float cross, int32_t column, int32_t row,      \
-                     int32_t limit, float x, float y, float px, float py, int32_t shift);
+                     int32_t limit, float x, float y, float px, float py, int32_t shift,           \
+                     const CRandom& rnd);
     PIGMORA_NOISE_TILED(CheckersTiled)
     PIGMORA_NOISE_TILED(PyramidsTiled)
     PIGMORA_NOISE_TILED(SimpleNoiseTiled)
@@ -306,8 +308,8 @@ public:
     float m_rScaleH = 0.1f;
     // In turns.
     float m_rAngle = 0.0f;
-    // Low word: the first word of m_rndRand when rendering; high word: the
-    // second.
+    // Low word: the first word of the generator the renders pass to the
+    // procedures; high word: the second.
     uint64_t m_nSeed = 0;
     int32_t m_fActive = 1;
     float m_rPanH = 0.0f;
@@ -326,8 +328,8 @@ public:
     TBlendProc m_pBlendProc = &BlendReplace;
     TPatternProc m_pMaskProc = &TurbulenceNoise;
 
-    // The seed of every pattern (its first word) and the generator of
-    // SetBlendType's second type.
+    // The generator of SetBlendType's second type. Main thread only; the
+    // renders never touch it.
     static CRandom m_rndRand;
     // The generator of Mutate.
     static CRandom m_rndMutate;

@@ -13,7 +13,7 @@
 #include "CWindowBase.h"
 #include "gCMaths.h"
 
-char g_GlobalErrorBuf[300];
+thread_local char g_GlobalErrorBuf[300];
 
 namespace
 {

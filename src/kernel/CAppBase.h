@@ -458,6 +458,8 @@ protected:
 
 // The text of a failed assertion, "Debug Assert: File:  <path>   Line: <n>"
 // and a line feed, in g_GlobalErrorBuf as a length-prefixed string (at most
-// 255 characters); answers the buffer. Main thread only.
+// 255 characters); answers the buffer. Each thread has a buffer of its own,
+// so an assertion on a worker never overwrites the text another thread is
+// reading; the answer stays valid until this thread's next DoAssert.
 char* DoAssert(const char* path, unsigned long line);
-extern char g_GlobalErrorBuf[300];
+extern thread_local char g_GlobalErrorBuf[300];

@@ -43,7 +43,7 @@ const char* const ErrorStrings[kErrorStringCount] = {
     "present in the dictionary.",
 };
 
-long g_fReportingError = 0;
+std::atomic<long> g_fReportingError{0};
 
 void GetErrorString(long code, gCString* text)
 {
@@ -56,20 +56,32 @@ void GetErrorString(long code, gCString* text)
 
 namespace
 {
-// Holds the re-entry flag for the life of one report, whichever way it ends.
+// Takes the re-entry flag for the life of one report, whichever way it ends.
+// Testing and setting are one step, so of two reports that start together
+// exactly one is shown; only the report that took the flag gives it back.
 class CReporting
 {
 public:
-    CReporting() { g_fReportingError = 1; }
-    ~CReporting() { g_fReportingError = 0; }
+    CReporting() : m_fTaken(g_fReportingError.exchange(1) == 0) {}
+    ~CReporting()
+    {
+        if (m_fTaken)
+            g_fReportingError.store(0);
+    }
+    CReporting(const CReporting&) = delete;
+    CReporting& operator=(const CReporting&) = delete;
+    bool Taken() const { return m_fTaken; }
+
+private:
+    const bool m_fTaken;
 };
 } // namespace
 
 void ReportError(long code, const gCString& message)
 {
-    if (g_fReportingError)
-        return;
     CReporting reporting;
+    if (!reporting.Taken())
+        return;
 
     gCString text;
     GetErrorString(code, &text);

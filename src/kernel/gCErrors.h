@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 
 class gCString;
 
@@ -10,8 +11,10 @@ enum
 };
 extern const char* const ErrorStrings[kErrorStringCount];
 
-// 1 while an alert of ReportError is open; a report made then is dropped.
-extern long g_fReportingError;
+// 1 while an alert of ReportError is open; a report made then, from this or
+// any other thread, is dropped. Atomic so that two threads reporting at once
+// cannot both take it.
+extern std::atomic<long> g_fReportingError;
 
 // Replaces the text with the code's text; a null text is left alone.
 void GetErrorString(long code, gCString* text);

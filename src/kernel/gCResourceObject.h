@@ -50,10 +50,14 @@ protected:
     // when `file` is null or is that file; else the file and index given),
     // moves to the offset the index gives for the key, and finds the chunk
     // with FindBlock. On 0 `file` is the file used, positioned at the
-    // class's own data. 1 without an application object; else FindBlock's
-    // result or a seek error.
-    long LocateFromRes(uint32_t type, int32_t id, gCFile*& file, gCResourceIndex* index);
-    long LocateFromRes(uint32_t type, const gCString& name, gCFile*& file, gCResourceIndex* index);
+    // class's own data. A file given explicitly needs no application
+    // object; with no file and no application object the answer is
+    // `withoutApp` (1 for most classes; a class whose callers expect
+    // another code passes it). Else FindBlock's result or a seek error.
+    long LocateFromRes(uint32_t type, int32_t id, gCFile*& file, gCResourceIndex* index,
+                       long withoutApp = 1);
+    long LocateFromRes(uint32_t type, const gCString& name, gCFile*& file,
+                       gCResourceIndex* index, long withoutApp = 1);
 
     // 0 until loaded.
     int32_t m_nResourceID = 0;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,27 @@ TEST_F(CSoundTest, ANewSoundIsEmptyAndItsLengthIsInMilliseconds)
     ASSERT_EQ(sound.Create(16, 1, 22000, 22000), 0);
     EXPECT_EQ(sound.GetDataSize(), 88000);
     EXPECT_EQ(sound.SampleTime(), 1000u);
-    // Long enough to overflow 32-bit arithmetic: 30 minutes at 44100.
-    ASSERT_EQ(sound.Create(16, 1, 44100, 44100 * 1800), 0);
-    EXPECT_EQ(sound.SampleTime(), 1800000u);
+    // Long enough to overflow 32-bit arithmetic: 30 minutes at 44100, 16-bit
+    // stereo, 317 520 000 bytes. The samples stream from a sparse file whose
+    // header claims them, so no memory or disk holds them.
+    {
+        const uint32_t bytes = 44100u * 1800u * 4u;
+        CTempFolder folder;
+        CWavWriter wav;
+        wav.Format(1, 2, 44100, 4, 16).Tag("data").U32(bytes);
+        const Bytes header = wav.File();
+        WriteFileBytes(folder.Native("long.wav"), header);
+        std::filesystem::resize_file(folder.Native("long.wav"), header.size() + bytes);
+        gCFile file;
+        gCFRef ref(folder.Path("long.wav"));
+        ASSERT_EQ(file.Open(&ref, 1), 0);
+        CSound streamed;
+        ASSERT_EQ(streamed.SetSoundFile(&file), 0);
+        EXPECT_EQ(streamed.GetDataSize(), int64_t(bytes));
+        EXPECT_EQ(streamed.SampleTime(), 1800000u);
+        // Back to samples in memory before the file goes.
+        ASSERT_EQ(streamed.Create(8, 0, 22000, 0), 0);
+    }
     sound.SetRate(0);
     EXPECT_EQ(sound.SampleTime(), 0u);
 }
@@ -467,6 +486,30 @@ TEST_F(CSoundTest, TheClickOfTheResourceFileLoadsByIdAndByName)
     EXPECT_EQ(byName.GetResourceID(), 2000);
     EXPECT_EQ(byName.GetDataSize(), int64_t(wav.size() - 44));
     EXPECT_EQ(CSound::CreateFromRes(2001), nullptr);
+}
+
+TEST(CSoundWithoutApp, AGivenResourceFileIsSearchedWithoutTheApplication)
+{
+    ASSERT_EQ(CAppBase::m_pApp, nullptr);
+    CWavWriter wav;
+    wav.Format(1, 1, 8000, 1, 8).Tag("data").U32(4).Raw(Bytes(4, 1));
+    CBytesWriter data;
+    data.Int32(int32_t(wav.File().size()));
+    data.Raw(wav.File());
+    CBytesWriter grf;
+    grf.Version(1);
+    grf.Chunk(kTagAudi, 7, u"Beep", data.m_aBytes);
+    CTempFolder folder;
+    WriteFileBytes(folder.Native("beep.grf"), grf.m_aBytes);
+    gCFile file;
+    gCFRef ref(folder.Path("beep.grf"));
+    ASSERT_EQ(file.Open(&ref, 1), 0);
+
+    CSound sound;
+    EXPECT_EQ(sound.GetFromRes(8, &file, nullptr), 22);
+    // The block is found; sizing its samples is what needs the application.
+    EXPECT_EQ(sound.GetFromRes(gCString(u"Beep"), &file, nullptr), 1);
+    EXPECT_EQ(sound.GetResourceID(), 7);
 }
 
 TEST_F(CSoundTest, AResourceWhoseLengthIsWrongIsReported)

@@ -30,6 +30,7 @@ TEST(FPathTest, PartsOfAReference)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.text)));
         const gCFRef ref{gCString(c.text)};
         EXPECT_EQ(U(ref.Path()), c.path);
         EXPECT_EQ(U(ref.Volume()), c.volume);
@@ -60,6 +61,7 @@ TEST(FPathTest, SettersReplaceOnePartOfTheReference)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.argument)));
         gCFRef ref{gCString(u"/Users/me/cat.tiff")};
         EXPECT_EQ(c.set(ref, c.argument), 0);
         EXPECT_EQ(U(ref.FileReference()), c.expected);
@@ -127,6 +129,8 @@ TEST(FPathTest, TypeFromAFileType)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(std::u16string(c.text))
+                                          << " type " << c.type << " add " << c.addWhenNone);
         gCFRef ref{gCString(c.text)};
         EXPECT_EQ(ref.SetType(eFileType(c.type), c.addWhenNone, gCString(c.extension), c.macType),
                   0);

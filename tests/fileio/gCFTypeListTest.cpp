@@ -108,6 +108,7 @@ TEST(gCFTypeList, SetDefaultListAppendsTheGroupsMembers)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "group " << c.group);
         gCFTypeList list;
         EXPECT_EQ(list.SetDefaultList(c.group), 0) << c.group;
         EXPECT_EQ(Entries(list), c.members) << c.group;
@@ -155,6 +156,7 @@ TEST(gCFTypeList, TableRowsDescribeTheFrameworksTypes)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "row " << c.row);
         sCustomFileType record;
         record.m_csMime = u"kept";
         ASSERT_EQ(gCFTypeList::GetFileInfoByFenwixOrOSType(c.row, record), 0) << c.row;
@@ -236,6 +238,7 @@ TEST(gCFTypeList, CleanFormatName)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.name)));
         gCString name(c.name);
         gCFTypeList::CleanFormatName(name);
         EXPECT_EQ(U(name), c.cleaned) << std::string(gCString(c.name).Ascii());

@@ -127,6 +127,8 @@ TEST(gCFileDlg, TheSavedNameGetsTheChosenTypesExtension)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << ::testing::PrintToString(std::u16string(c.typed))
+                                          << " allow " << c.allowOtherTypes);
         CDialogs dialogs;
         gCFTypeList list = PsdAndPainting(12);
         list.m_fAllowOtherTypes = c.allowOtherTypes;
@@ -208,6 +210,8 @@ TEST(gCFileDlg, DefaultsOutsideTheListStartOnAllFilesOrTheFirstType)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << "default " << c.defaultEntry << " allow " << c.allowOtherTypes);
         gCFTypeList list = PsdAndPainting(c.defaultEntry);
         list.m_fAllowOtherTypes = c.allowOtherTypes;
         dialog.ShowSaveFile(&ref, &list);
@@ -273,6 +277,8 @@ TEST(CDialogService, TypeExtensions)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << ::testing::PrintToString(std::u16string(c.type)) << " mime " << c.mime);
         CDialogService::SFileType type;
         type.csType = c.type;
         type.fMime = c.mime;

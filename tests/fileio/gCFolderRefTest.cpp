@@ -31,6 +31,7 @@ TEST(FolderRef, SettingMakesOneCanonicalFolderText)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(c.given));
         gCFolderRef folder;
         EXPECT_EQ(folder.SetReference(gCString(c.given.c_str())), 0);
         EXPECT_EQ(U(folder.Reference()), c.stored);
@@ -67,6 +68,8 @@ TEST(FolderRef, RelativeFoldersLieUnderTheirRoot)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << ::testing::PrintToString(c.name) << " support " << c.support);
         gCFolderRef folder;
         EXPECT_EQ(folder.SetRelativeReference(gCString(c.name.c_str()), c.support), 0);
         EXPECT_EQ(U(folder.Reference()), c.stored);

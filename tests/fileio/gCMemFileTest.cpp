@@ -91,6 +91,8 @@ TEST(MemFileTest, StringsEndInANul)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << ::testing::PrintToString(c.text) << " line end " << c.lineEnd);
         gCMemFile file;
         EXPECT_EQ(file.WriteString(gCString(c.text.c_str()), c.lineEnd), 0);
         EXPECT_EQ(MemBytes(file), c.bytes);

@@ -147,6 +147,7 @@ TEST_F(OSImageTypes, LookupsByExtensionFallBackToTheTable)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.extension)));
         EXPECT_EQ(gCFTypeList::GetImageReadTypeIDByExtension(gCString(c.extension)), c.read)
             << std::string(gCString(c.extension).Ascii());
         EXPECT_EQ(gCFTypeList::GetImageWriteTypeIDByExtension(gCString(c.extension)), c.write)

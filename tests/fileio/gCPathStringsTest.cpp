@@ -132,9 +132,16 @@ TEST(PathStringsTest, JoiningVolumeFolderNameAndExtension)
         {u"", u"//a", u"/b", u"", u"//a/b"},
     };
     for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << ::testing::PrintToString(std::u16string(c.volume)) << " "
+                     << ::testing::PrintToString(std::u16string(c.folder)) << " "
+                     << ::testing::PrintToString(std::u16string(c.name)) << " "
+                     << ::testing::PrintToString(std::u16string(c.extension)));
         EXPECT_EQ(Units(MakeMacPathFromComponents(gCString(c.volume), gCString(c.folder),
                                                   gCString(c.name), gCString(c.extension))),
                   std::u16string(c.expected));
+    }
 }
 
 TEST(PathStringsTest, AddingAndRemovingComponents)

@@ -237,6 +237,7 @@ TEST(PersistencyTest, AHeaderWhoseSizeCannotBeTrueStopsTheReader)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << c.bytes.size() << " bytes, end " << c.end);
         gCMemFile file;
         ASSERT_EQ(file.WriteBlock(c.bytes.data(), int64_t(c.bytes.size())), 0);
         ASSERT_EQ(file.Rewind(), 0);

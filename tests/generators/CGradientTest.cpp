@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -27,10 +28,30 @@ namespace
 {
 constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
 
-uint32_t Linear(uint32_t from, uint32_t to, long k, long n)
+// The expected tables below were computed by a short Python script written
+// from the gradient's and the pixel's rules as the text states them (the ramp
+// steps, the truncating and rounded channel steps, the grey form), not from
+// this code: entries as literals and, for whole tables, the FNV-1a hash of
+// the 4097 entries as little-endian bytes.
+uint32_t TableHash(const CGradient& g)
 {
-    const uint32_t a = uint32_t((k * 256) / n) & 255;
-    return CPixel::LerpPixel256(from, to, (a * 0x810101u) >> 23).Value();
+    uint32_t h = 0x811C9DC5u;
+    for (uint32_t v : g.m_anLut)
+        for (int k = 0; k < 4; ++k)
+            h = (h ^ ((v >> (8 * k)) & 0xFF)) * 0x01000193u;
+    return h;
+}
+
+struct SEntry
+{
+    long index;
+    uint32_t value;
+};
+
+void ExpectEntries(const CGradient& g, std::initializer_list<SEntry> entries)
+{
+    for (const SEntry& e : entries)
+        EXPECT_EQ(g.m_anLut[e.index], e.value) << "entry " << e.index;
 }
 
 TEST(CGradient, NewBlackToWhite)
@@ -46,8 +67,9 @@ TEST(CGradient, NewBlackToWhite)
     EXPECT_EQ(g.m_anLut[0], kBlack);
     EXPECT_EQ(g.m_anLut[4095], kWhite);
     EXPECT_EQ(g.m_anLut[4096], 0u);
-    for (long k = 1; k < 4095; ++k)
-        ASSERT_EQ(g.m_anLut[k], Linear(kBlack, kWhite, k, 4095)) << k;
+    ExpectEntries(g, {{1, 0xFF000000}, {256, 0xFF0F0F0F}, {1000, 0xFF3D3D3D}, {2047, 0xFF7E7E7E},
+                      {2048, 0xFF808080}, {4094, 0xFFFFFFFF}});
+    EXPECT_EQ(TableHash(g), 0x745A79D5u);
 }
 
 TEST(CGradient, SpansStartFromBlackAndEndTowardWhite)
@@ -57,8 +79,9 @@ TEST(CGradient, SpansStartFromBlackAndEndTowardWhite)
     ASSERT_EQ(g.AddPoint(CPixel(0xFFFF0000), 0.5f), 0);
     g.Rebuild();
     // rnd(0.5 × 4095) = 2048.
-    for (long k = 0; k < 2048; ++k)
-        ASSERT_EQ(g.m_anLut[k], Linear(kBlack, 0xFFFF0000, k, 2048)) << k;
+    ExpectEntries(g, {{0, 0xFF000000}, {1, 0xFF000000}, {1024, 0xFF800000}, {2047, 0xFFFF0000},
+                      {3000, 0xFFFF7676}, {4094, 0xFFFFFFFF}});
+    EXPECT_EQ(TableHash(g), 0x846769F5u);
     EXPECT_EQ(g.m_anLut[2048], 0xFFFF0000u);
     EXPECT_EQ(g.m_anLut[4095], kWhite);
 
@@ -71,7 +94,7 @@ TEST(CGradient, SpansStartFromBlackAndEndTowardWhite)
     h.m_fDirty = 1;
     h.Rebuild();
     EXPECT_EQ(h.m_anLut[2048], 0xFF0000FFu);
-    EXPECT_EQ(h.m_anLut[3000], Linear(0xFF0000FF, kWhite, 3000 - 2048, 4095 - 2048));
+    EXPECT_EQ(h.m_anLut[3000], 0xFF7676FFu);
     EXPECT_EQ(h.m_anLut[4095], kWhite);
 }
 
@@ -82,9 +105,9 @@ TEST(CGradient, PointsOnOneEntryOrOutOfOrder)
     ASSERT_EQ(g.AddPoint(CPixel(0xFFFF0000), 0.5f), 1);
     ASSERT_EQ(g.AddPoint(CPixel(0xFF00FF00), 0.50001f), 2);
     g.Rebuild();
-    EXPECT_EQ(g.m_anLut[2047], Linear(kBlack, 0xFFFF0000, 2047, 2048));
+    EXPECT_EQ(g.m_anLut[2047], 0xFFFF0000u);
     EXPECT_EQ(g.m_anLut[2048], 0xFF00FF00u);
-    EXPECT_EQ(g.m_anLut[2049], Linear(0xFF00FF00, kWhite, 1, 4095 - 2048));
+    EXPECT_EQ(g.m_anLut[2049], 0xFF00FF00u);
 
     // Out of order after a read: the later point's entry starts the next span.
     gCMemFile stream;
@@ -101,10 +124,10 @@ TEST(CGradient, PointsOnOneEntryOrOutOfOrder)
     CGradient h(kBlack, kWhite);
     ASSERT_EQ(h.Read(&stream), 0);
     h.Rebuild();
-    const long e1 = 3276, e2 = 819;
-    EXPECT_EQ(h.m_anLut[100], Linear(kBlack, 0xFFFF0000, 100, e1));
-    EXPECT_EQ(h.m_anLut[e2], 0xFF0000FFu);
-    EXPECT_EQ(h.m_anLut[4000], Linear(0xFF0000FF, kWhite, 4000 - e2, 4095 - e2));
+    // rnd(0.8 × 4095) = 3276, rnd(0.2 × 4095) = 819.
+    EXPECT_EQ(h.m_anLut[100], 0xFF060000u);
+    EXPECT_EQ(h.m_anLut[819], 0xFF0000FFu);
+    EXPECT_EQ(h.m_anLut[4000], 0xFFF8F8FFu);
 }
 
 TEST(CGradient, SmoothAndCubicFillings)
@@ -112,13 +135,8 @@ TEST(CGradient, SmoothAndCubicFillings)
     CGradient g(kBlack, kWhite);
     g.m_nInterpolation = -1;
     g.Rebuild();
-    for (long k : {0L, 1L, 1000L, 2047L, 3000L, 4094L})
-    {
-        const uint32_t v = (uint32_t((k * 256) / 4095) & 255) * 257;
-        const uint32_t a = (((v * v) >> 16) * (0x30000 - 2 * v)) >> 24;
-        EXPECT_EQ(g.m_anLut[k], CPixel::LerpPixel256(kBlack, kWhite, (a * 0x810101u) >> 23).Value())
-            << k;
-    }
+    ExpectEntries(g, {{0, 0xFF000000}, {1, 0xFF000000}, {1000, 0xFF252525}, {2047, 0xFF7E7E7E},
+                      {3000, 0xFFD3D3D3}, {4094, 0xFFFFFFFF}});
     EXPECT_EQ(g.m_anLut[4095], kWhite);
 
     // The Catmull-Rom segment from black to white with both outer points
@@ -146,45 +164,44 @@ TEST(CGradient, GreyForm)
     g.Rebuild();
     EXPECT_EQ(g.m_anLut[0], 0xFF000000u);
     EXPECT_EQ(g.m_anLut[4095], 0xFF00FFFFu);
-    for (long k : {1L, 2048L, 4094L})
-    {
-        const int64_t u = ((k * 65536) / 4095) & 0xFFFF;
-        EXPECT_EQ(g.m_anLut[k], 0xFF000000u | uint32_t((u * 65535) >> 16)) << k;
-    }
+    ExpectEntries(g, {{1, 0xFF00000F}, {2048, 0xFF008007}, {4094, 0xFF00FFEE}});
     // A colour enters as ((r + g + b) / 3) × 257 with its alpha.
     CGradient c(0x80102030, 0x40FF0000);
     c.m_fGrey16 = 1;
     c.Rebuild();
-    EXPECT_EQ(c.m_anLut[0], 0x80000000u | (0x60 / 3) * 257);
-    EXPECT_EQ(c.m_anLut[4095], 0x40000000u | (255 / 3) * 257);
+    // 0x10 + 0x20 + 0x30 = 0x60, / 3 = 0x20, × 257 = 0x2020; 0xFF / 3 = 0x55.
+    EXPECT_EQ(c.m_anLut[0], 0x80002020u);
+    EXPECT_EQ(c.m_anLut[4095], 0x40005555u);
     // Alpha and grey are interpolated apart between entries.
-    const CPixel mid = c.GetInterpColour(100 * 256 + 128);
-    const uint32_t lo = c.m_anLut[100], hi = c.m_anLut[101];
-    EXPECT_EQ(mid.Value() >> 24, (lo >> 24) + ((128 * (int64_t(hi >> 24) - (lo >> 24))) >> 8));
-    EXPECT_EQ(mid.Value() & 0xFFFF, (lo & 0xFFFF) + ((128 * (int64_t(hi & 0xFFFF) - (lo & 0xFFFF))) >> 8));
+    // Entries 100 and 101 are 0x7E00216C and 0x7E00216F: half way, the grey
+    // gains floor(128 × 3 / 256) = 1 and the alpha stays.
+    ExpectEntries(c, {{100, 0x7E00216C}, {101, 0x7E00216F}});
+    EXPECT_EQ(c.GetInterpColour(100 * 256 + 128).Value(), 0x7E00216Du);
 
     // Drawn as opaque greys of the grey word's high byte.
     CImage image(4, 1);
     ASSERT_EQ(c.FillGradientImage(&image, 0, 0), 0);
     CImNav nav(&image);
-    const uint32_t g0 = (c.GetColourAtPoint(0L, 4L).Value() >> 8) & 0xFF;
-    EXPECT_EQ(nav.Row(0)[0].Value(), 0xFF000000u | g0 * 0x010101u);
+    // Entry 0's grey word 0x2020 has the high byte 0x20.
+    EXPECT_EQ(nav.Row(0)[0].Value(), 0xFF202020u);
 }
 
 TEST(CGradient, Lookups)
 {
     CGradient g(kBlack, kWhite);
     // One entry per step under 2048; at the range itself the zero entry.
-    EXPECT_EQ(g.GetColourAtPoint(1L, 16L).Value(), g.m_anLut[256]);
+    EXPECT_EQ(g.GetColourAtPoint(1L, 16L).Value(), 0xFF0F0F0Fu);
     EXPECT_EQ(g.GetColourAtPoint(16L, 16L).Value(), 0u);
     // Interpolated from 2048 on, reaching entry 4095 at the range.
     EXPECT_EQ(g.GetColourAtPoint(3000L, 3000L).Value(), kWhite);
-    EXPECT_EQ(g.GetColourAtPoint(1500L, 3000L).Value(), g.GetInterpColour(0xFFF00 / 2).Value());
+    // Position 0x7FF80: half way from entry 2047 (0x7E greys) to 2048 (0x80),
+    // the weight 128 widened to 129.
+    EXPECT_EQ(g.GetColourAtPoint(1500L, 3000L).Value(), 0xFF7F7F7Fu);
     EXPECT_EQ(g.GetColourAtPoint(1.0f).Value(), kWhite);
     EXPECT_EQ(g.GetColourAtPoint(0.0f).Value(), kBlack);
     // Between two entries by a weight of 0..256.
-    const CPixel half = g.GetInterpColour(10 * 256 + 128);
-    EXPECT_EQ(half.Value(), CPixel::LerpPixel256(g.m_anLut[10], g.m_anLut[11], 129).Value());
+    const CPixel half = g.GetInterpColour(2047 * 256 + 255);
+    EXPECT_EQ(half.Value(), 0xFF808080u);
     // Outside the range nothing is read beyond the table.
     EXPECT_EQ(g.GetColourAtPoint(-5L, 16L).Value(), kBlack);
     EXPECT_EQ(g.GetColourAtPoint(99L, 16L).Value(), 0u);
@@ -417,6 +434,8 @@ TEST(CGradient, StreamRecordsRefused)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << std::hex << "tag " << c.tag << std::dec << " version "
+                                          << c.version << " count " << c.count);
         gCMemFile stream;
         WriteRecord(stream, c.tag, c.version, 1, -1, c.count,
                     std::vector<std::pair<float, uint32_t>>(c.pointsStored, {0.5f, 0xFF808080}));
@@ -598,6 +617,7 @@ TEST_F(CGradientResourceData, FailuresAreReported)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.message)));
         m_Alerts.Clear();
         gCFile file;
         Open(file, c.words);

@@ -132,6 +132,8 @@ TEST_F(Light, LightPixel)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << std::hex << "surface " << c.surface << std::dec << ", "
+                                          << c.lights << " lights");
         gCArray<CLight> lights = Lights(c.lights);
         EXPECT_EQ(CLight::LightPixel(lights, up, CPixel(c.surface)).Value(), c.expected)
             << std::hex << c.surface << " under " << c.lights;

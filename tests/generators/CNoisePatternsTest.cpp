@@ -13,20 +13,11 @@
 
 namespace
 {
-// Sets the seed word the procedures read, and restores the old words.
-class SeedScope
+// The generator whose first word the procedures take as their seed.
+CRandom Seeded(uint32_t first, uint32_t second = 0)
 {
-public:
-    explicit SeedScope(uint32_t first, uint32_t second = 0)
-        : m_nFirst(CNoise::m_rndRand.m_nFirst), m_nSecond(CNoise::m_rndRand.m_nSecond)
-    {
-        CNoise::m_rndRand.SetWords(first, second);
-    }
-    ~SeedScope() { CNoise::m_rndRand.SetWords(m_nFirst, m_nSecond); }
-
-private:
-    uint32_t m_nFirst, m_nSecond;
-};
+    return CRandom(first, second);
+}
 
 CNoise::TPatternProc Proc(int type)
 {
@@ -37,11 +28,11 @@ CNoise::TPatternProc Proc(int type)
 
 TEST(CNoisePatterns, SpotValues)
 {
-    SeedScope seed(0);
+    const CRandom rnd = Seeded(0);
     CNoise::FillPerlinVectors();
     struct
     {
-        long (*proc)(float, float);
+        long (*proc)(float, float, const CRandom&);
         float x, y;
         long expected;
     } const cases[] = {
@@ -62,7 +53,7 @@ TEST(CNoisePatterns, SpotValues)
         {&CNoise::SineWave, float(25.0 * 3.14159265358979323846), -40.0f, 65534},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.proc(c.x, c.y), c.expected) << c.x << ", " << c.y;
+        EXPECT_EQ(c.proc(c.x, c.y, rnd), c.expected) << c.x << ", " << c.y;
 }
 
 TEST(CNoisePatterns, RealsBecomeIntegersAsThe32BitConversionDoes)
@@ -93,7 +84,7 @@ TEST(CNoisePatterns, EveryProcedureIsDefinedAnywhere)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const float odd[] = {nan, inf, -inf, 3e38f, -3e38f, 1e9f, -1e9f, 0.0f, -0.0f};
-    SeedScope seed(0xFFFFFFFFu, 0xFFFFFFFFu);
+    const CRandom rnd = Seeded(0xFFFFFFFFu, 0xFFFFFFFFu);
     CNoise::FillPerlinVectors();
     for (int type = 0; type < CNoise::NoiseCount; ++type)
     {
@@ -102,13 +93,13 @@ TEST(CNoisePatterns, EveryProcedureIsDefinedAnywhere)
         for (float x : odd)
             for (float y : odd)
             {
-                const long p = plain(x, y);
+                const long p = plain(x, y, rnd);
                 ASSERT_TRUE(p >= 0 && p <= 65535) << type << " " << x << " " << y;
                 for (float period : {0.0f, nan, 1e-3f, 3e38f, -500.0f})
                     for (int32_t quadrant : {0, 3})
                     {
                         const long t = tiled(x, quadrant, y, INT32_MAX, INT32_MIN, 0, x, y, period,
-                                             period, INT32_MIN);
+                                             period, INT32_MIN, rnd);
                         ASSERT_TRUE(t >= 0 && t <= 65535)
                             << type << " " << x << " " << y << " " << period;
                     }
@@ -141,10 +132,10 @@ TEST(CNoisePatterns, PerlinLatticePointsAreMidGreyWhateverTheSeed)
     const float step = 32768.0f / 204.0f;
     for (uint32_t s : {0u, 1u, 0xDEADBEEFu})
     {
-        SeedScope seed(s);
+        const CRandom rnd = Seeded(s);
         for (int i = -3; i <= 3; ++i)
             for (int j = -3; j <= 3; ++j)
-                ASSERT_EQ(CNoise::PerlinNoise(float(i) * step, float(j) * step), 32767)
+                ASSERT_EQ(CNoise::PerlinNoise(float(i) * step, float(j) * step, rnd), 32767)
                     << s << " " << i << " " << j;
     }
 }
@@ -182,12 +173,12 @@ TEST(CNoisePatterns, EveryTypeStaysIn16BitsAndSeedFreeTypesIgnoreTheSeed)
                 const float y = float(j - 20) * 41.7f;
                 long a, b;
                 {
-                    SeedScope seed(17, 5);
-                    a = proc(x, y);
+                    const CRandom rnd = Seeded(17, 5);
+                    a = proc(x, y, rnd);
                 }
                 {
-                    SeedScope seed(4242, 5);
-                    b = proc(x, y);
+                    const CRandom rnd = Seeded(4242, 5);
+                    b = proc(x, y, rnd);
                 }
                 ASSERT_GE(a, 0) << type;
                 ASSERT_LE(a, 65535) << type;
@@ -206,36 +197,36 @@ TEST(CNoisePatterns, TurbulenceFoldsTheCloudAboutMidGrey)
     EXPECT_EQ(fold(32768), 0);
     EXPECT_EQ(fold(32767), 1);
     EXPECT_EQ(fold(65536), 0);
-    SeedScope seed(99);
+    const CRandom rnd = Seeded(99);
     bool wrapped = false;
     for (int i = 0; i < 400; ++i)
     {
         const float x = float(i) * 3.1f, y = float(i % 37) * 7.7f;
         const int32_t X = int32_t(5024.0f * x + 0.5f), Y = int32_t(5024.0f * y + 0.5f);
-        const long c = CNoise::m_rndRand.SCloud16(X, Y);
+        const long c = rnd.SCloud16(X, Y);
         wrapped = wrapped || c > 65535;
-        ASSERT_EQ(CNoise::TurbulenceNoise(x, y), fold(c)) << x << ", " << y;
-        ASSERT_EQ(CNoise::CloudNoise(x, y), c & 0xFFFF);
+        ASSERT_EQ(CNoise::TurbulenceNoise(x, y, rnd), fold(c)) << x << ", " << y;
+        ASSERT_EQ(CNoise::CloudNoise(x, y, rnd), c & 0xFFFF);
     }
 }
 
 TEST(CNoisePatterns, CirclesAndBallsAtCentresAndCorners)
 {
-    SeedScope seed(7);
+    const CRandom rnd = Seeded(7);
     // 480 x = 0x17FFF: the centre of cell 1 (fraction 0x7FFF).
     const float centre = float(0x17FFF) / 480.0f;
     const long level = long(CLattice::V(1, 1, 7));
-    EXPECT_EQ(CNoise::Circles(centre, centre), level);
-    EXPECT_EQ(CNoise::Balls(centre, centre), level);
+    EXPECT_EQ(CNoise::Circles(centre, centre, rnd), level);
+    EXPECT_EQ(CNoise::Balls(centre, centre, rnd), level);
     // 480 x = 0x20000: a corner.
     const float corner = float(0x20000) / 480.0f;
-    EXPECT_EQ(CNoise::Circles(corner, corner), 0);
-    EXPECT_EQ(CNoise::Balls(corner, corner), 0);
+    EXPECT_EQ(CNoise::Circles(corner, corner, rnd), 0);
+    EXPECT_EQ(CNoise::Balls(corner, corner, rnd), 0);
     // Fraction 0xFFFF on both axes: dx = dy = 0x8000 and dx² + dy² is 2^31,
     // outside the disc (not a 32-bit sum that wrapped negative).
     const float edge = float(0x1FFFF) / 480.0f;
-    EXPECT_EQ(CNoise::Circles(edge, edge), 0);
-    EXPECT_EQ(CNoise::Balls(edge, edge), 0);
+    EXPECT_EQ(CNoise::Circles(edge, edge, rnd), 0);
+    EXPECT_EQ(CNoise::Balls(edge, edge, rnd), 0);
 }
 
 TEST(CNoisePatterns, LogSpiralsAtACellCentre)
@@ -244,42 +235,42 @@ TEST(CNoisePatterns, LogSpiralsAtACellCentre)
     // infinite.
     for (uint32_t s = 0; s < 8; ++s)
     {
-        SeedScope seed(s);
+        const CRandom rnd = Seeded(s);
         const uint32_t e = CLattice::V(0, 0, s);
-        EXPECT_EQ(CNoise::LogSpirals(115.25f, 115.25f), (e & 1) ? 0 : 65535) << s;
+        EXPECT_EQ(CNoise::LogSpirals(115.25f, 115.25f, rnd), (e & 1) ? 0 : 65535) << s;
     }
 }
 
 TEST(CNoisePatterns, ZebresqueStaysBelowHalf)
 {
-    SeedScope seed(3);
+    const CRandom rnd = Seeded(3);
     long top = 0;
     for (int i = 0; i < 300; ++i)
         for (int j = 0; j < 30; ++j)
-            top = std::max(top, CNoise::Zebresque(float(i) * 1.37f, float(j) * 13.1f));
+            top = std::max(top, CNoise::Zebresque(float(i) * 1.37f, float(j) * 13.1f, rnd));
     EXPECT_LE(top, 32764);
     EXPECT_GT(top, 20000);
 }
 
 TEST(CNoisePatterns, FacetsFollowTheirHelper)
 {
-    SeedScope seed(11);
+    const CRandom rnd = Seeded(11);
     int saturated = 0;
     for (int i = 0; i < 100; ++i)
         for (int j = 0; j < 100; ++j)
         {
             const float x = float(i) * 9.1f, y = float(j) * 8.3f;
-            const long f = CNoise::FacetedHelper(x, y);
+            const long f = CNoise::FacetedHelper(x, y, rnd);
             ASSERT_GE(f, 0);
-            const long facets = CNoise::Facets(x, y);
+            const long facets = CNoise::Facets(x, y, rnd);
             ASSERT_EQ(facets, std::min<long>(long(std::sqrt(double(float(f))) * 6.0), 65535));
             if (f >= 0x4000000)
             {
                 ++saturated;
-                ASSERT_EQ(CNoise::SmoothFacets(x, y), 65535);
+                ASSERT_EQ(CNoise::SmoothFacets(x, y, rnd), 65535);
             }
             else
-                ASSERT_EQ(CNoise::SmoothFacets(x, y), long(CLattice::S(uint32_t(f >> 10))));
+                ASSERT_EQ(CNoise::SmoothFacets(x, y, rnd), long(CLattice::S(uint32_t(f >> 10))));
         }
     EXPECT_GT(saturated, 0);
 }
@@ -305,16 +296,16 @@ TEST(CNoisePatterns, DendriteInsideAndOutside)
 
 TEST(CNoisePatterns, BombLimits)
 {
-    SeedScope seed(21);
+    const CRandom rnd = Seeded(21);
     long tendril = 0;
     int rainMid = 0, caramelZero = 0;
     for (int i = 0; i < 120; ++i)
         for (int j = 0; j < 120; ++j)
         {
             const float x = float(i) * 11.3f, y = float(j) * 12.9f;
-            tendril = std::max(tendril, CNoise::TendrilBomb(x, y));
-            rainMid += CNoise::RainBomb(x, y) == 0x7FFF;
-            caramelZero += CNoise::CaramelBomb(x, y) == 0;
+            tendril = std::max(tendril, CNoise::TendrilBomb(x, y, rnd));
+            rainMid += CNoise::RainBomb(x, y, rnd) == 0x7FFF;
+            caramelZero += CNoise::CaramelBomb(x, y, rnd) == 0;
         }
     EXPECT_LE(tendril, 33726);
     EXPECT_GT(tendril, 0);
@@ -351,15 +342,15 @@ TEST(CNoisePatterns, SeamlessFormsAgreeWithPlainFormsAwayFromTheWrap)
         {&CNoise::Corpuscles, &CNoise::CorpusclesTiled},
         {&CNoise::RainBomb, &CNoise::RainBombTiled},
     };
-    SeedScope seed(31);
+    const CRandom rnd = Seeded(31);
     const float period = 200000.0f;
     for (const auto& p : pairs)
         for (int i = 1; i < 60; ++i)
             for (int j = 1; j < 60; ++j)
             {
                 const float x = float(i) * 23.7f, y = float(j) * 19.1f;
-                ASSERT_EQ(p.tiled(1.0f, 0, 0.0f, 0, 0, 1000000, x, y, period, period, 0),
-                          p.plain(x, y))
+                ASSERT_EQ(p.tiled(1.0f, 0, 0.0f, 0, 0, 1000000, x, y, period, period, 0, rnd),
+                          p.plain(x, y, rnd))
                     << x << ", " << y;
             }
 }

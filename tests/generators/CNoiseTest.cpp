@@ -13,6 +13,8 @@
 #include "CImage16.h"
 #include "CLattice.h"
 #include "CNoise.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
 #include "gCMemFile.h"
 #include "gCRect.h"
 
@@ -75,14 +77,14 @@ std::vector<uint32_t> Samples(CNoise& noise, CNoise::TPatternProc proc)
     const float kH_ = 1.0f / (2.0f * noise.m_rScaleH + 0.0001f);
     const float pH = noise.m_rPanH - (float(kW) * 0.5f), pV = noise.m_rPanV - (float(kH) * 0.5f);
     float rowY = kV * s * pH + kV * c * pV + 200.0f, rowX = kH_ * c * pH - kH_ * s * pV + 200.0f;
-    CNoise::m_rndRand.SetWords(uint32_t(noise.m_nSeed), uint32_t(noise.m_nSeed >> 32));
+    const CRandom rnd(uint32_t(noise.m_nSeed), uint32_t(noise.m_nSeed >> 32));
     std::vector<uint32_t> out;
     for (int32_t i = 0; i < kH; ++i)
     {
         float x = rowX, y = rowY;
         for (int32_t j = 0; j < kW; ++j)
         {
-            out.push_back(uint32_t(proc(x, y)));
+            out.push_back(uint32_t(proc(x, y, rnd)));
             x += kH_ * c;
             y += kV * s;
         }
@@ -129,9 +131,15 @@ TEST(CNoise, NewNoiseRendersToneMappedTurbulence)
     const std::vector<uint16_t> got = canvas.Values();
     for (size_t k = 0; k < got.size(); ++k)
         ASSERT_EQ(got[k], Tone(noise, v[k])) << k;
-    // The default curve is close to the identity.
-    for (uint32_t x : {0u, 1000u, 32768u, 65535u})
-        EXPECT_NEAR(double(Tone(noise, x)), double(x), 20.0);
+    // The default curve is close to the identity. Values worked out apart
+    // from the code, by a short script from the grey ramp and the tone map as
+    // the text gives them.
+    const struct
+    {
+        uint32_t v, mapped;
+    } tones[] = {{0, 0}, {1000, 998}, {32768, 32766}, {40000, 39998}, {65535, 65533}};
+    for (const auto& t : tones)
+        EXPECT_EQ(Tone(noise, t.v), t.mapped) << "value " << t.v;
 }
 
 TEST(CNoise, EveryTypeRendersThroughItsProcedure)
@@ -149,10 +157,12 @@ TEST(CNoise, EveryTypeRendersThroughItsProcedure)
         noise.m_rScaleH = 0.07f;
         noise.m_rScaleV = 0.12f;
         SCanvas canvas;
+        // The seed reaches the procedures in the render's own generator;
+        // the shared one is left alone.
         CNoise::m_rndRand.SetWords(0, 0);
         ASSERT_EQ(canvas.Render(noise, 1), 0);
-        EXPECT_EQ(CNoise::m_rndRand.m_nFirst, 0x42u);
-        EXPECT_EQ(CNoise::m_rndRand.m_nSecond, 0x1234u);
+        EXPECT_EQ(CNoise::m_rndRand.m_nFirst, 0u);
+        EXPECT_EQ(CNoise::m_rndRand.m_nSecond, 0u);
         const std::vector<uint32_t> v = Samples(noise, noise.m_pNoiseProc);
         const std::vector<uint16_t> got = canvas.Values();
         for (size_t k = 0; k < got.size(); ++k)
@@ -179,6 +189,7 @@ TEST(CNoise, AmountIsHeldToZeroToOne)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "amount " << c.amount);
         CNoise noise;
         noise.m_rBlendAmount = c.amount;
         SCanvas canvas;
@@ -199,6 +210,7 @@ TEST(CNoise, PlainAndNoBlendWriteTheMappedValue)
     } const cases[] = {{-1, 0}, {13, 0}, {200, 0}, {12, 1}, {10, 1}, {11, 1}, {3, 1}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "blend " << c.blend << " plain " << c.plain);
         CNoise noise;
         noise.SetBlendType(CNoise::EBlendType(c.blend));
         noise.m_rBlendAmount = 0.25f;
@@ -251,11 +263,11 @@ TEST(CNoise, BlendProcedures)
 
 // Patterns of a fixed value, for the masking blend.
 uint32_t g_nMaskValue = 0;
-long MaskOf(float, float)
+long MaskOf(float, float, const CRandom&)
 {
     return long(g_nMaskValue);
 }
-long Constant40000(float, float)
+long Constant40000(float, float, const CRandom&)
 {
     return 40000;
 }
@@ -263,14 +275,17 @@ long Constant40000(float, float)
 TEST(CNoise, MaskThresholds)
 {
     CNoise probe;
-    const uint32_t mapped = Tone(probe, 40000);
+    ASSERT_EQ(Tone(probe, 40000), 39998u);
+    const uint32_t mapped = 39998;
     const uint32_t A = 49152; // amount 0.75
     struct
     {
         uint32_t mask, weight;
     } const cases[] = {
-        {0x0000, 0},      {0x7000, 0},    {0x7001, (1 * A) >> 13}, {0x7800, (0x800 * A) >> 13},
-        {0x8FFF, (0x1FFF * A) >> 13},      {0x9000, A},             {0xFFFF, A},
+        // 0x7800 applies a quarter of the amount; (1 × A) >> 13 = 6 and
+        // (0x1FFF × A) >> 13 = 49146.
+        {0x0000, 0}, {0x7000, 0}, {0x7001, 6},      {0x7800, 12288},
+        {0x8FFF, 49146},          {0x9000, A},      {0xFFFF, A},
     };
     for (const auto& c : cases)
     {
@@ -290,19 +305,81 @@ TEST(CNoise, MaskThresholds)
     }
 }
 
+// Noises of different seeds rendered at the same time on the pool give what
+// each gives alone, bit for bit: the seed is the render's own.
+TEST(CNoise, NoisesOfDifferentSeedsRenderAtOnceAsTheyDoAlone)
+{
+    struct SJob
+    {
+        SJob(const char* n, CNoise::ENoiseType t, uint64_t s, bool tl)
+            : name(n), type(t), seed(s), tiled(tl)
+        {
+        }
+
+        const char* name;
+        CNoise::ENoiseType type;
+        uint64_t seed;
+        bool tiled;
+        CNoise noise;
+        CImage16 image{96, 64};
+        std::vector<uint16_t> alone;
+
+        void Render()
+        {
+            CImNav16 nav(&image);
+            nav.Fill(0);
+            const long r = tiled ? noise.RenderTiled(&nav, 1.0f, 96.0f, 64.0f, 0.0f, 0.0f, 1)
+                                 : noise.Render(&nav, 1.0f, 96.0f, 64.0f, 0.0f, 0.0f, 1);
+            EXPECT_EQ(r, 0) << name;
+        }
+    };
+    SJob jobs[] = {
+        {"turbulence, seed 1", CNoise::NoiseTurbulence, 1, false},
+        {"turbulence, seed 2", CNoise::NoiseTurbulence, 0x0000000200000009ull, false},
+        {"voronoi, seed 3", CNoise::NoiseVoronoi, 3, false},
+        {"voronoi tiled, seed 4", CNoise::NoiseVoronoi, 4, true},
+        {"Perlin clouds tiled, seed 5", CNoise::NoisePerlinClouds, 5, true},
+        {"Perlin clouds, seed 6", CNoise::NoisePerlinClouds, 6, false},
+    };
+    for (SJob& job : jobs)
+    {
+        job.noise.SetNoiseType(job.type);
+        job.noise.m_nSeed = job.seed;
+        job.Render();
+        job.alone = Pixels(job.image);
+    }
+    CThreadPool pool(8);
+    for (int round = 0; round < 4; ++round)
+    {
+        CThreadGroup group(&pool);
+        for (SJob& job : jobs)
+            ASSERT_EQ(group.RunThread([](void* data) { static_cast<SJob*>(data)->Render(); }, &job),
+                      0);
+        group.WaitForThreads();
+        for (SJob& job : jobs)
+        {
+            SCOPED_TRACE(job.name);
+            EXPECT_EQ(Pixels(job.image), job.alone) << "round " << round;
+        }
+    }
+}
+
 TEST(CNoise, ChoosingTheMaskingBlendDrawsTheSecondType)
 {
     CNoise noise;
     noise.SetNoiseType(CNoise::NoiseBricks);
     CNoise::m_rndRand.SetWords(0x1234, 0x5678);
-    CRandom copy(0x1234, 0x5678);
-    const uint32_t r = copy.Next();
     noise.SetBlendType(CNoise::BlendTypeMask);
-    EXPECT_EQ(noise.m_eMaskType, CNoise::ENoiseType(((r & 0xFFFF) * 38) >> 16));
+    // Worked out by hand from the generator's recurrence: the words step to
+    // 0x0A47FB51 and 0xB5F74F39, the draw is their XOR 0xBFB0B468, and
+    // (0xB468 × 38) >> 16 = 26, the weave.
+    EXPECT_EQ(noise.m_eMaskType, CNoise::NoiseWeave);
+    EXPECT_EQ(noise.m_pMaskProc, &CNoise::Weave);
     EXPECT_EQ(noise.m_eNoiseType, CNoise::NoiseBricks);
     EXPECT_EQ(noise.m_pNoiseProc, &CNoise::Bricks);
     EXPECT_EQ(noise.m_pBlendProc, nullptr);
-    EXPECT_EQ(CNoise::m_rndRand.m_nFirst, copy.m_nFirst);
+    EXPECT_EQ(CNoise::m_rndRand.m_nFirst, 0x0A47FB51u);
+    EXPECT_EQ(CNoise::m_rndRand.m_nSecond, 0xB5F74F39u);
 }
 
 TEST(CNoise, SlopeWarpOnAFlatImageSamplesAsReplace)
@@ -844,7 +921,12 @@ void SampleFromManyThreads()
     std::vector<std::thread> threads;
     std::vector<long> values(8);
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&values, t] { values[t] = CNoise::PerlinClouds(12.3f, 45.6f); });
+        threads.emplace_back(
+            [&values, t]
+            {
+                const CRandom rnd(0, 0);
+                values[t] = CNoise::PerlinClouds(12.3f, 45.6f, rnd);
+            });
     for (auto& t : threads)
         t.join();
     CRandom r(10000, 0);

@@ -122,33 +122,33 @@ TEST(CNoiseTiled, EveryTypeTilesSeamlessly)
 }
 TEST(CNoiseTiled, SeamlessLatticeWrapsAtItsPeriods)
 {
-    CNoise::m_rndRand.SetWords(0xABCD, 0);
+    const CRandom rnd(0xABCD, 0);
     const int32_t big = 0x40000000;
     for (int32_t x = 0x1234; x < 0x900000; x += 0x3F0F1)
         for (int32_t y = 0x777; y < 0x900000; y += 0x51235)
         {
             // Away from the wrap: the plain lattice.
-            ASSERT_EQ(CNoise::SNoiseTiled(x, y, big, big),
-                      long(CNoise::m_rndRand.SmoothLevel(x, y, 16)));
-            ASSERT_EQ(CNoise::SCloud16Tiled(1.0f, 4, 0, 0, 0, 0, x, y, big, big, 0),
-                      CNoise::m_rndRand.SCloud16(x, y));
-            ASSERT_EQ(CNoise::SSMarbleTiled(1.0f, 4, 0, 0, 0, 0, x, y, big, big, 0),
-                      CNoise::m_rndRand.SSMarble(x, y));
+            ASSERT_EQ(CNoise::SNoiseTiled(x, y, big, big, rnd),
+                      long(rnd.SmoothLevel(x, y, 16)));
+            ASSERT_EQ(CNoise::SCloud16Tiled(1.0f, 4, 0, 0, 0, 0, x, y, big, big, 0, rnd),
+                      rnd.SCloud16(x, y));
+            ASSERT_EQ(CNoise::SSMarbleTiled(1.0f, 4, 0, 0, 0, 0, x, y, big, big, 0, rnd),
+                      rnd.SSMarble(x, y));
             // Whole cells of period: one period on is the same place.
             const int32_t px = 0x50000, py = 0x30000;
-            ASSERT_EQ(CNoise::SNoiseTiled(x + px, y - 2 * py, px, py),
-                      CNoise::SNoiseTiled(x, y, px, py));
-            ASSERT_EQ(CNoise::SNoiseTiled(x - 3 * px, 0, px, 1), CNoise::SNoiseTiled(x, 0, px, 1));
-            ASSERT_EQ(CNoise::SNoiseTiled(x + px, px), CNoise::SNoiseTiled(x, px));
+            ASSERT_EQ(CNoise::SNoiseTiled(x + px, y - 2 * py, px, py, rnd),
+                      CNoise::SNoiseTiled(x, y, px, py, rnd));
+            ASSERT_EQ(CNoise::SNoiseTiled(x - 3 * px, 0, px, 1, rnd), CNoise::SNoiseTiled(x, 0, px, 1, rnd));
+            ASSERT_EQ(CNoise::SNoiseTiled(x + px, px, rnd), CNoise::SNoiseTiled(x, px, rnd));
         }
     // Periods of 0 (or below) are taken as the smallest; nothing divides by 0.
     for (int32_t period : {0, -1, -0x10000, INT32_MIN})
     {
-        const long one = CNoise::SNoiseTiled(0x12345, period);
-        const long two = CNoise::SNoiseTiled(0x12345, 0x6789, period, period);
+        const long one = CNoise::SNoiseTiled(0x12345, period, rnd);
+        const long two = CNoise::SNoiseTiled(0x12345, 0x6789, period, period, rnd);
         const long seam =
-            CNoise::SNoiseTiled(3.0f, 0, 0x10000, 50, 0, 10, 0x12345, 0x6789, period, period, 3);
-        const long lowest = CNoise::SNoiseTiled(INT32_MIN, INT32_MIN, period, period);
+            CNoise::SNoiseTiled(3.0f, 0, 0x10000, 50, 0, 10, 0x12345, 0x6789, period, period, 3, rnd);
+        const long lowest = CNoise::SNoiseTiled(INT32_MIN, INT32_MIN, period, period, rnd);
         for (long v : {one, two, seam, lowest})
             EXPECT_TRUE(v >= 0 && v <= 65535) << period;
     }
@@ -157,7 +157,7 @@ TEST(CNoiseTiled, SeamlessLatticeWrapsAtItsPeriods)
 TEST(CNoiseTiled, SeamShiftsTheRowsBeyondTheSeam)
 {
     const uint32_t seed = 0x5151;
-    CNoise::m_rndRand.SetWords(seed, 0);
+    const CRandom rnd(seed, 0);
     // Column 2 at half its width, row 3 exactly, over 8 × 5 cells; rows beyond
     // the seam are shifted by 4 (mod 5).
     const int32_t x = 0x28000, y = 0x30000, px = 0x80000, py = 0x50000, shift = 4;
@@ -181,9 +181,13 @@ TEST(CNoiseTiled, SeamShiftsTheRowsBeyondTheSeam)
         {4, 11, 11, 1.0f, 3, 3}, // no seam at all
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CNoise::SNoiseTiled(c.ratio, c.quadrant, 0, c.column, c.row, 10, x, y, px, py, shift),
+    {
+        SCOPED_TRACE(::testing::Message() << "quadrant " << c.quadrant << " column " << c.column
+                                          << " row " << c.row << " ratio " << c.ratio);
+        EXPECT_EQ(CNoise::SNoiseTiled(c.ratio, c.quadrant, 0, c.column, c.row, 10, x, y, px, py, shift, rnd),
                   expected(c.jL, c.jR))
             << c.quadrant << " " << c.column << " " << c.row;
+    }
 }
 
 // The second type of the masking blend is fitted to the picture as the
@@ -231,14 +235,14 @@ TEST(CNoiseTiled, CracksContinueAcrossTheWrapOfTheirCells)
             const float period = base * float(periods);
             const int cells = int(period / 1000.0f);
             // Breaks of the pattern across the cell border at 0.001 x + 0.5 = u.
-            auto breaks = [&](float u) {
+            auto breaks = [&](float u, const CRandom& rnd) {
                 const float x = (u - 0.5f) * 1000.0f, d = 0.01f;
                 int n = 0;
                 for (int k = 0; k < 2000; ++k)
                 {
                     const float y = float(k) * period / 2000.0f;
-                    n += std::abs(proc(1.0f, 0, 0.0f, 0, 0, 1000, x - d, y, period, period, 0) -
-                                  proc(1.0f, 0, 0.0f, 0, 0, 1000, x + d, y, period, period, 0)) >
+                    n += std::abs(proc(1.0f, 0, 0.0f, 0, 0, 1000, x - d, y, period, period, 0, rnd) -
+                                  proc(1.0f, 0, 0.0f, 0, 0, 1000, x + d, y, period, period, 0, rnd)) >
                          8192;
                 }
                 return n;
@@ -246,10 +250,10 @@ TEST(CNoiseTiled, CracksContinueAcrossTheWrapOfTheirCells)
             int atWrap = 0, inside = 0;
             for (uint32_t seed = 0; seed < 8; ++seed)
             {
-                CNoise::m_rndRand.SetWords(seed * 7919u, 0);
-                atWrap += breaks(float(cells));
+                const CRandom rnd(seed * 7919u, 0);
+                atWrap += breaks(float(cells), rnd);
                 for (int u = 1; u < cells; ++u)
-                    inside += breaks(float(u));
+                    inside += breaks(float(u), rnd);
             }
             const int perBorder = cells > 1 ? inside / (cells - 1) : 0;
             EXPECT_LE(atWrap, 2 * perBorder + 20) << cells << " cells";
@@ -259,15 +263,16 @@ TEST(CNoiseTiled, CracksContinueAcrossTheWrapOfTheirCells)
 // The seamless cracks are the plain ones wherever no cell index wraps.
 TEST(CNoiseTiled, CracksMatchThePlainFormsInsideTheTile)
 {
+    const CRandom rnd(0x2545, 0);
     const float period = 40000.0f;
     for (int i = 0; i < 60; ++i)
         for (int j = 0; j < 60; ++j)
         {
             const float x = 1600.0f + float(i) * 61.3f, y = 1550.0f + float(j) * 63.9f;
-            ASSERT_EQ(CNoise::FissuresTiled(1.0f, 0, 0.0f, 0, 0, 1000, x, y, period, period, 0),
-                      CNoise::Fissures(x, y));
-            ASSERT_EQ(CNoise::CracklesTiled(1.0f, 0, 0.0f, 0, 0, 1000, x, y, period, period, 0),
-                      CNoise::Crackles(x, y));
+            ASSERT_EQ(CNoise::FissuresTiled(1.0f, 0, 0.0f, 0, 0, 1000, x, y, period, period, 0, rnd),
+                      CNoise::Fissures(x, y, rnd));
+            ASSERT_EQ(CNoise::CracklesTiled(1.0f, 0, 0.0f, 0, 0, 1000, x, y, period, period, 0, rnd),
+                      CNoise::Crackles(x, y, rnd));
         }
 }
 } // namespace

@@ -139,6 +139,7 @@ TEST(CBlur, LevelOfARadius)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "radius " << c.radius);
         uint32_t step = 0, fixed = 0;
         float fraction = 0;
         CBlur::LevelSteps(CBlur::Level(c.radius), step, fraction, fixed);
@@ -172,6 +173,7 @@ TEST(CBlur, KnownRowsAndColumns)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "radius " << c.radius);
         // The low half, with a high half that must stay.
         auto low = Line(c.in, false, 0xABCD0000u);
         EXPECT_EQ(CBlur::GaussianBlurH(low.get(), c.radius, 0), 1);
@@ -464,6 +466,8 @@ TEST(CBlur, SplitBands)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << "side " << c.side << ", " << c.processors << " processors");
         CBlur::SThreadData jobs[CBlur::kMaxJobs];
         const long n = CBlur::SplitBands(c.side, c.processors, jobs);
         std::vector<int32_t> counts;

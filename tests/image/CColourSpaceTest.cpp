@@ -112,6 +112,7 @@ TEST(CColourSpace, HuesOfPrimaries)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "rgb " << c.r << "," << c.g << "," << c.b);
         float h, l, s, v;
         CColourSpace::RGBtoHLS(c.r, c.g, c.b, h, l, s);
         EXPECT_NEAR(h, c.hlsHue, 1e-6);

@@ -63,6 +63,7 @@ TEST(CImageColourReduction, OrdersByOneChannel)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "comparator " << (&c - cases));
         EXPECT_EQ(c.compare(&a, &b, 0), c.expected);
         EXPECT_EQ(c.compare(&b, &a, 0), -c.expected);
         EXPECT_EQ(c.compare(&a, &a, 0), 0);
@@ -97,6 +98,7 @@ TEST(CImageColourReduction, BadArguments)
     } cases[] = {{&a, &b}, {&a, &a}, {&a, nullptr}, {nullptr, &a}, {&empty, &a}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "pair " << (&c - cases));
         EXPECT_EQ(CR::Quantize(c.dst, c.src, 4, 0), 6);
         EXPECT_EQ(CR::QuantizeViaLAB(c.dst, c.src, 4, 1), 6);
         EXPECT_EQ(CR::QuantizeChannels(c.dst, c.src, 2, 2, 2), 6);

@@ -58,6 +58,8 @@ TEST(CLine, ClipCutsTheLineToThePixelsOfTheRectangle)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << c.in[0] << "," << c.in[1] << " to " << c.in[2] << "," << c.in[3]);
         float x0 = c.in[0], y0 = c.in[1], x1 = c.in[2], y1 = c.in[3];
         EXPECT_EQ(CLine::Clip(x0, y0, x1, y1, gCRect(0, 0, 8, 8)), c.result);
         if (c.result == 0)

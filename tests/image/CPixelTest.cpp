@@ -27,6 +27,7 @@ TEST(CPixel, BlendBySourceAlpha)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.src << " over " << c.dst);
         CPixel p(c.dst);
         p.Blend(CPixel(c.src));
         EXPECT_EQ(p.Value(), c.expected) << std::hex << c.dst << " " << c.src;

@@ -225,6 +225,7 @@ TEST(CRegion, Table)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(c.name);
         CRegion region = Make(c.start);
         long result = -1;
         switch (c.op)

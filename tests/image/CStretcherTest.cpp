@@ -111,6 +111,7 @@ TEST(CStretcher, ConvertsBetweenDepths)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << std::hex << "pixel " << c.pixel);
         CImage src(1, 1);
         CImNav(&src).Fill(CPixel(c.pixel));
         CImage8 d8(1, 1);
@@ -214,6 +215,10 @@ TEST(CStretcher, OverlappingBlitEqualsCopyThroughTemporary)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << "from " << c.from.left << "," << c.from.top << "," << c.from.right << ","
+                     << c.from.bottom << " to " << c.to.left << "," << c.to.top << "," << c.to.right
+                     << "," << c.to.bottom);
         CImage image(10, 10), reference(10, 10), temp(c.from.Width(), c.from.Height());
         Number(image);
         Number(reference);
@@ -735,6 +740,7 @@ TEST(CStretcher, PanMovesPixelsWithWrapAround)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " by " << c.dx << "," << c.dy);
         CImage image(c.w, c.h), before(c.w, c.h);
         Number(image);
         Number(before);
@@ -818,6 +824,8 @@ TEST(CStretcher, TileStartPositions)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh
+                                          << " start " << int(c.start));
         CImage src(c.sw, c.sh), dst(c.dw, c.dh);
         Number(src);
         ASSERT_EQ(CStretcher::Tile(&dst, &src, c.start), 0);

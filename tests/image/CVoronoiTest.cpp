@@ -151,6 +151,7 @@ TEST(CVoronoi, FullAndFastAgreeOnACircle)
     } cases[] = {{&fast, 16}, {&full, 4}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "tolerance " << c.tolerance);
         EXPECT_GE(Row(*c.image, 20)[20], 0x8000u);
         EXPECT_NEAR(distance(Row(*c.image, 20)[20]), 160, c.tolerance);
         EXPECT_LT(Row(*c.image, 0)[0], 0x8000u);

@@ -20,6 +20,8 @@ TEST(PixelGlow, AddGlowBrightensAndSpillsTheExcess)
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.pixel << " with " << c.colour << std::dec
+                                          << " strength " << c.strength);
         CPixel p(c.pixel);
         AddGlow(&p, CPixel(c.colour), c.strength);
         EXPECT_EQ(p.Value(), c.result) << std::hex << c.pixel << " " << c.colour;

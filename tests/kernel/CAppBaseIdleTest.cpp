@@ -278,6 +278,8 @@ TEST(CAppBaseInput, TheModifierQuestionsAskForTheirKeysAndTheTabletFollowsTheBut
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "key " << c.key << " shift " << c.shift << " ctrl "
+                                          << c.ctrl << " alt " << c.alt);
         app.m_nKey = c.key;
         EXPECT_EQ(app.IsShiftKeyDown(), c.shift) << c.key;
         EXPECT_EQ(app.IsCtrlKeyDown(), c.ctrl) << c.key;

@@ -62,6 +62,7 @@ TEST(CAppBase, TakesItsRootsNamesItsResourcesAndMakesItsPoolOfTwentyThreads)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.root)));
         CRoots roots(c.root, u"/opt/pigmora/");
         CNamesApp app;
         EXPECT_EQ(CAppBase::m_pApp, &app);
@@ -261,5 +262,26 @@ TEST(DoAssert, GivesALengthPrefixedTextOfTheFileAndLine)
     text = DoAssert(path.c_str(), 7);
     EXPECT_EQ(static_cast<unsigned char>(text[0]), 255);
     EXPECT_EQ(std::string(text + 1, 21), "Debug Assert: File:  ");
+}
+
+TEST(DoAssert, EachThreadWritesItsOwnBuffer)
+{
+    const char* mine = DoAssert("main.cpp", 1);
+    const std::string expected = "Debug Assert: File:  main.cpp   Line: 1\n";
+    std::string workerText;
+    const char* workerBuffer = nullptr;
+    std::thread worker(
+        [&]
+        {
+            const char* text = DoAssert("worker.cpp", 22);
+            workerBuffer = text;
+            workerText.assign(text + 1, static_cast<unsigned char>(text[0]));
+        });
+    worker.join();
+    EXPECT_NE(workerBuffer, mine);
+    EXPECT_EQ(workerText, "Debug Assert: File:  worker.cpp   Line: 22\n");
+    // The worker's assertion left this thread's text as it was.
+    ASSERT_EQ(static_cast<unsigned char>(mine[0]), expected.size());
+    EXPECT_EQ(std::string(mine + 1, expected.size()), expected);
 }
 } // namespace

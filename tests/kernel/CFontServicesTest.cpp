@@ -143,6 +143,9 @@ TEST(CFontServices, CompareStringsOrdersByCodeUnitsTakenAsSigned)
     };
     for (const auto& row : table)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << ::testing::PrintToString(std::u16string(row.a)) << " against "
+                     << ::testing::PrintToString(std::u16string(row.b)));
         const long r = CFontServices::CompareStrings(gCString(row.a), gCString(row.b), nullptr);
         EXPECT_EQ((r > 0) - (r < 0), row.sign);
     }

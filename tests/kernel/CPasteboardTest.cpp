@@ -132,6 +132,7 @@ TEST_F(PasteboardTest, PastedTextIsReadInItsFlavoursEncoding)
     };
     for (const auto& row : table)
     {
+        SCOPED_TRACE(row.type);
         m_Clipboard.Clear();
         m_Clipboard.Offer(row.type, row.bytes);
         gCString text(u"old");

@@ -629,6 +629,7 @@ TEST(CThreadPoolTest, LimitIsCappedAt10000)
     } cases[] = {{0, 0}, {20, 20}, {10000, 10000}, {10001, 10000}, {50000, 10000}, {~0UL, 10000}};
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "requested " << c.requested);
         CThreadPool pool(c.requested);
         EXPECT_EQ(pool.GetLimit(), c.limit) << c.requested;
     }

@@ -75,6 +75,7 @@ TEST_F(TimerTest, ATimeStepArrivesInWholeStepsAndStopsOnItsEndValue)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "at " << c.ms << " ms");
         At(c.ms);
         const float v = step.CalcVal();
         if (c.value >= 0)
@@ -191,6 +192,7 @@ TEST_F(TimerTest, APingPongTrackGoesUpThenDownOnItsSteps)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "at " << c.ms << " ms");
         At(c.ms);
         EXPECT_NEAR(track.CalcVal(), c.value, 1e-4) << c.ms << " ms";
     }

@@ -76,6 +76,9 @@ TEST_F(CWindowBaseTest, APressOnAGuardedWidgetRightAfterAPushButtonClickIsDroppe
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << "click at " << c.clickMs << " ms, press at " << c.pressMs
+                     << (c.under ? " on a widget" : " on nothing"));
         log.clear();
         clock.SetMilliSeconds(c.clickMs);
         app.m_nButtonClickMilliSeconds = uint32_t(CTimer::MilliSeconds());

@@ -63,6 +63,7 @@ TEST_F(CAppUtilsTest, TheDesktopIsTheScreenOfTheWindowOrOfThePoint)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "point " << c.point.x << "," << c.point.y);
         gCRect found;
         gDesktopRectForPoint(found, c.point, 0);
         EXPECT_EQ(found, c.expected) << c.point.x << "," << c.point.y;

@@ -39,6 +39,7 @@ TEST(gCArray, GrowthFollowsTheStepRule)
     } cases[] = {{100, 125}, {10000, 12048}, {31, 39}, {32, 40}, {8195, 10243}, {8196, 10244}};
     for (auto c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "count " << c.count);
         gCArray<int> b;
         b.SetSize(c.count, -1);
         ASSERT_EQ(b.GetCapacity(), c.count);
@@ -90,6 +91,7 @@ TEST(gCArray, RemoveAtClampsAndIgnores)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "index " << c.index << " count " << c.count);
         gCArray<int> a = Numbers({0, 1, 2, 3, 4});
         a.RemoveAt(c.index, c.count);
         EXPECT_EQ(Items(a), c.expected) << c.index << "," << c.count;
@@ -272,6 +274,7 @@ TEST(gCDictionary, Lookups)
                  {20, 1, 1},  {30, 2, 2},  {15, -1, 0}};
     for (auto c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "key " << c.key);
         EXPECT_EQ(d.GetIndexOfElement(c.key), c.exact) << c.key;
         EXPECT_EQ(d.GetIndexOfElementLeq(c.key), c.leq) << c.key;
     }

@@ -80,6 +80,7 @@ TEST_F(gCCmdTargetModules, SetAndGetForwardWithFlagsOneAndZero)
     };
     for (auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "flag " << c.flag);
         ui.calls.clear();
         backbone.calls.clear();
         EXPECT_EQ(c.call(), c.module->answer);

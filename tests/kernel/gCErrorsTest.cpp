@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "CAppBase.h"
 #include "CHeadlessAlertService.h"
@@ -72,6 +73,7 @@ TEST(GetErrorString, GivesTheTextOfACodeAndGenericFailureOutsideTheTable)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code);
         gCString text(u"old contents");
         GetErrorString(c.code, &text);
         EXPECT_EQ(Text(text), c.text) << "code " << c.code;
@@ -98,6 +100,7 @@ TEST_F(ReportErrorTest, ShowsTheCodesTextAndTheMessageOnASecondLine)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code);
         alerts.Clear();
         ReportError(c.code, gCString(c.message));
         ASSERT_EQ(alerts.Shown().size(), 1u) << "code " << c.code;
@@ -117,12 +120,12 @@ TEST_F(ReportErrorTest, AReportMadeWhileAnotherIsOpenIsDropped)
     alerts.SetWhileOpen(
         [&](const CHeadlessAlertService::SAlert&)
         {
-            flagWhileOpen = g_fReportingError;
+            flagWhileOpen = g_fReportingError.load();
             ReportError(5, gCString(u"nested"));
         });
     ReportError(22);
     EXPECT_EQ(flagWhileOpen, 1);
-    EXPECT_EQ(g_fReportingError, 0);
+    EXPECT_EQ(g_fReportingError.load(), 0);
     ASSERT_EQ(alerts.Shown().size(), 1u);
     EXPECT_EQ(Text(alerts.Shown()[0].message), u"A requested resource was not found.");
 
@@ -130,6 +133,24 @@ TEST_F(ReportErrorTest, AReportMadeWhileAnotherIsOpenIsDropped)
     alerts.SetWhileOpen(nullptr);
     ReportError(5);
     EXPECT_EQ(alerts.Shown().size(), 2u);
+}
+
+TEST_F(ReportErrorTest, AReportFromAnotherThreadWhileOneIsOpenIsDroppedAndLeavesTheFlagAlone)
+{
+    long flagAfterOther = -1;
+    alerts.SetWhileOpen(
+        [&](const CHeadlessAlertService::SAlert&)
+        {
+            std::thread other([] { ReportError(5, gCString(u"from a worker")); });
+            other.join();
+            // The refused report must not give back a flag it never took.
+            flagAfterOther = g_fReportingError.load();
+        });
+    ReportError(22);
+    EXPECT_EQ(flagAfterOther, 1);
+    EXPECT_EQ(g_fReportingError.load(), 0);
+    ASSERT_EQ(alerts.Shown().size(), 1u);
+    EXPECT_EQ(Text(alerts.Shown()[0].message), u"A requested resource was not found.");
 }
 
 TEST_F(ReportErrorTest, StopsTheHeartbeatWhileOpenAndRestoresItAfterwards)
@@ -189,7 +210,7 @@ TEST_F(ReportErrorTest, WithoutAnApplicationObjectTheAlertIsStillShown)
     ASSERT_EQ(alerts.Shown().size(), 1u);
     EXPECT_EQ(Text(alerts.Shown()[0].message),
               u"An error occurred on attempting to create an object.\nearly");
-    EXPECT_EQ(g_fReportingError, 0);
+    EXPECT_EQ(g_fReportingError.load(), 0);
 }
 
 TEST(CAppBase, RegistersItselfWhileItLivesAndOffersNoLocalisedMessage)

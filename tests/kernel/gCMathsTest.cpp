@@ -48,6 +48,7 @@ TEST_F(LutSinCosTest, KnownAnglesAndAnyAngleWithinTheTablesPrecision)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "angle " << c.angle);
         float s = 9, co = 9;
         LutSinCos(float(c.angle), s, co);
         EXPECT_NEAR(s, c.sine, 1e-4) << c.angle;
@@ -91,6 +92,7 @@ TEST_F(LutSinCosTest, FollowsTheTableLookupBitForBit)
         cases.push_back(angles(random));
     for (float a : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "angle " << a);
         float s, c, rs, rc;
         LutSinCos(a, s, c);
         reference(a, rs, rc);
@@ -360,6 +362,7 @@ TEST_F(DaysSinceTest, CountsWholeDaysFromNoonOfABuildDate)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "now " << c.now);
         clock.SetCalendarSeconds(c.now);
         EXPECT_EQ(DaysSince(gCString(u"Jan  5 2024")), c.days) << c.now - noon;
     }

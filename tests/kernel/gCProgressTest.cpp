@@ -130,6 +130,7 @@ TEST_F(ProgressTest, PositionsAreScaledTo24BitsAndRoundedHalfAwayFromZero)
     } table[] = {{0.5f, 8388608}, {0.0f, 0}, {0.25f, 4194304}, {-0.5f, 0}, {0.9999999f, 16777213}};
     for (const auto& row : table)
     {
+        SCOPED_TRACE(::testing::Message() << "fraction " << row.fraction);
         m_Recorder.m_aSeen.clear();
         EXPECT_EQ(progress.SetPos(row.fraction), 0);
         ASSERT_FALSE(m_Recorder.m_aSeen.empty()) << row.fraction;

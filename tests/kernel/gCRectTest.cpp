@@ -43,6 +43,8 @@ TEST_F(gCRectTest, DifferenceGivesTheUncoveredStripsInOrder)
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "b " << c.b.left << "," << c.b.top << "," << c.b.right
+                                          << "," << c.b.bottom);
         const std::vector<gCRect> got = Difference(a, c.b);
         ASSERT_EQ(got.size(), c.parts.size()) << c.b.left << "," << c.b.top;
         for (size_t k = 0; k < got.size(); ++k)

@@ -202,7 +202,10 @@ TEST(gCStringConversion, NumbersIntoText)
         {gCString(gCRRect(0.5f, 1, 2, 3)), u"0.5, 1, 2, 3"},
     };
     for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.expected)));
         EXPECT_EQ(U(c.got), c.expected);
+    }
 
     gCString s(u"x");
     s += -3;
@@ -269,6 +272,7 @@ TEST(gCStringConversion, TextIntoIntegers)
     };
     for (auto c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.text)));
         EXPECT_EQ(gCString(c.text).Int32(), int32_t(c.value)) << std::string(c.text, c.text + 0);
         EXPECT_EQ(gCString(c.text).Int64(), c.value);
     }
@@ -292,6 +296,7 @@ TEST(gCStringConversion, IntegerAndRealShapes)
     };
     for (auto c : cases)
     {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.text)));
         EXPECT_EQ(gCString(c.text).IsInteger(), c.integer) << std::string(c.text, c.text + 0);
         EXPECT_EQ(gCString(c.text).IsReal(), c.real);
     }

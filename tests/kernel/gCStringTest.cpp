@@ -35,6 +35,7 @@ TEST(gCString, CapacityGrowsInSteps)
     } cases[] = {{1, 16}, {14, 16}, {15, 32}, {30, 32}, {31, 48}, {46, 48}, {47, 64}};
     for (auto c : cases)
     {
+        SCOPED_TRACE(::testing::Message() << "length " << c.length);
         gCString t(std::u16string(size_t(c.length), u'x').c_str());
         EXPECT_EQ(t.GetCapacity(), c.capacity) << c.length;
     }
@@ -74,6 +75,9 @@ TEST(gCString, CompareStringsNoCase)
                  {u"abc", u"ab", 1},      {u"ÄPFEL", u"äpfel", 0}};
     for (auto c : cases)
     {
+        SCOPED_TRACE(::testing::Message()
+                     << ::testing::PrintToString(std::u16string(c.a)) << " against "
+                     << ::testing::PrintToString(std::u16string(c.b)));
         long r = gCString::CompareStringsNoCase(gCString(c.a), gCString(c.b));
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << std::string(c.a, c.a + 0);
     }
@@ -100,7 +104,10 @@ TEST(gCString, Cutting)
         {gCString(u"tab\tx").GetFirstWord(), u"tab"}, {gCString(u"single").GetFirstWord(), u"single"},
     };
     for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::u16string(c.expected)));
         EXPECT_EQ(U(c.got), c.expected);
+    }
 
     gCString s(u"abcdef");
     s.SubString(-1, 2);
