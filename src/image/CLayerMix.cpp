@@ -659,7 +659,9 @@ template <auto Proc> struct SCallMono
 
 template <class Pixel> using LoopProc = void (*)(const CMixArea<Pixel>&);
 
-template <class Pixel, EMixForm Form, class Call> void Loop(const CMixArea<Pixel>& area)
+// Flattened: a mode's formula and the blends it calls are compiled into the
+// loop itself, rather than left as a call per pixel.
+template <class Pixel, EMixForm Form, class Call> [[gnu::flatten]] void Loop(const CMixArea<Pixel>& area)
 {
     MixLoop::Run<Pixel, Form>(area, Call());
 }

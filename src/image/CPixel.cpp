@@ -24,6 +24,15 @@ uint32_t Channel(uint32_t value, int shift)
 }
 } // namespace
 
+// Filled when the program is built, so that no thread ever races to fill it.
+alignas(64) constinit const std::array<uint16_t, 65536> CPixel::kOverReciprocal = []
+{
+    std::array<uint16_t, 65536> table{};
+    for (uint32_t ao = 257; ao < 65536; ++ao)
+        table[ao] = uint16_t(16843009u / ao - 257);
+    return table;
+}();
+
 void CPixel::CGammaTable::SetGamma(double gamma)
 {
     for (int i = 0; i < 256; ++i)
@@ -48,7 +57,7 @@ void CPixel::Blend255(uint32_t opacity, CPixel src)
                Step(B(), src.B(), w);
 }
 
-void CPixel::AlphaBlend255(uint32_t opacity, CPixel src)
+void CPixel::AlphaBlendWide(uint32_t opacity, CPixel src)
 {
     const uint32_t t = opacity * 257;
     if (t == 0)
