@@ -317,15 +317,35 @@ CPixel CLayerMix::Brightness(CPixel top, CPixel bottom)
                   uint32_t(S8::Clamp(b[2] + d)));
 }
 
+namespace
+{
+// Linear light of each 8-bit channel as the Colour mode reads it (v ×
+// 0.003921569): the same floats the power would give, without the power.
+const std::array<float, 256>& ColourLinear()
+{
+    static const std::array<float, 256> table = []
+    {
+        std::array<float, 256> t{};
+        for (uint32_t v = 0; v < 256; ++v)
+            t[v] = CColourSpace::Linearise(float(v) * 0.003921569f);
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
 CPixel CLayerMix::Colour(CPixel top, CPixel bottom)
 {
     if (top.A() == 0)
         return bottom;
-    const float k = 0.003921569f;
-    float lt, at, bt, lb, ab, bb, r, g, b;
-    CColourSpace::RGBtoLAB(float(top.R()) * k, float(top.G()) * k, float(top.B()) * k, lt, at, bt);
-    CColourSpace::RGBtoLAB(float(bottom.R()) * k, float(bottom.G()) * k, float(bottom.B()) * k, lb,
-                           ab, bb);
+    // Only the top's a* and b* and the bottom's L* are kept, so the bottom's
+    // a* and b* (two of its three powers) are never computed.
+    const std::array<float, 256>& linear = ColourLinear();
+    float lt, at, bt, r, g, b;
+    CColourSpace::XYZtoLAB(
+        CColourSpace::LinearRGBtoXYZ(linear[top.R()], linear[top.G()], linear[top.B()]), lt, at, bt);
+    const float lb = CColourSpace::LinearRGBtoL(linear[bottom.R()], linear[bottom.G()],
+                                                linear[bottom.B()]);
     CColourSpace::LABtoRGB(lb, at, bt, r, g, b);
     const auto byte = [](float v) {
         v *= 255.0f;
