@@ -1,6 +1,7 @@
 #include "CLayerMix.h"
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 #include "CColourSpace.h"
@@ -683,7 +684,18 @@ template <class Pixel> using LoopProc = void (*)(const CMixArea<Pixel>&);
 // loop itself, rather than left as a call per pixel.
 template <class Pixel, EMixForm Form, class Call> [[gnu::flatten]] void Loop(const CMixArea<Pixel>& area)
 {
-    MixLoop::Run<Pixel, Form>(area, Call());
+    // Over between two areas, the commonest mix, has a row loop of its own
+    // that takes several pixels at once where the processor can.
+    if constexpr (std::is_same_v<Pixel, CPixel> && Form == EMixForm::kAreas &&
+                  std::is_same_v<Call, SCall<&CLayerMix::Over>>)
+    {
+        for (int32_t y = 0; y < area.m_nHeight; ++y)
+            CPixel::OverRow(MixLoop::RowAt(area.m_pDst, area.m_nDstRowBytes, y),
+                            MixLoop::RowAt(area.m_pTop, area.m_nTopRowBytes, y),
+                            MixLoop::RowAt(area.m_pBottom, area.m_nBottomRowBytes, y), area.m_nWidth);
+    }
+    else
+        MixLoop::Run<Pixel, Form>(area, Call());
 }
 
 template <EMixForm Form, size_t... I> constexpr auto Loops8(std::index_sequence<I...>)

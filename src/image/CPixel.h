@@ -72,6 +72,11 @@ public:
     // src's colour composited over this with coverage `opacity`, honouring
     // this pixel's alpha. src's own alpha is not read.
     [[gnu::always_inline]] inline void AlphaBlend255(uint32_t opacity, CPixel src);
+    // dst[i] becomes bottom[i] with top[i] composited over it at top[i]'s
+    // alpha (AlphaBlend255), for count pixels. dst may be top or bottom
+    // itself; a row overlapping either at another place is done one pixel
+    // at a time, in order.
+    static void OverRow(CPixel* dst, const CPixel* top, const CPixel* bottom, int32_t count);
     // From this to src by t (0..255), interpolating colours weighted by alpha.
     void AlphaMasked(uint32_t t, CPixel src);
     // Per channel from a (t = 0) to b (t = 256).
@@ -128,7 +133,9 @@ public:
     // partial blend over a partial destination can reach (257 and up): the
     // division AlphaBlend255 would otherwise make per pixel. The quotient
     // lies in 257..65537, so the offset form fits 16 bits.
-    static const std::array<uint16_t, 65536> kOverReciprocal;
+    // One entry more than the alphas, so that a four-byte gather of the last
+    // stays inside.
+    static const std::array<uint16_t, 65537> kOverReciprocal;
 
 private:
     // The blend for an opacity above 255, which the table does not cover;

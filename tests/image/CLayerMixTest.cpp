@@ -238,6 +238,57 @@ TEST(CLayerMix, ColourGivesThePlainConversionsBytes)
         }
 }
 
+TEST(CLayerMix, OverAreasGiveTheBytesOfAlphaBlend255)
+{
+    // Every top alpha (row) against every bottom alpha (column), random
+    // colours with every seventh pair equal, on a width that leaves a few
+    // pixels beyond whole groups of eight; into a third image and in place.
+    const int32_t width = 261, height = 256;
+    CImage top(width, height), bottom(width, height);
+    std::vector<uint32_t> want;
+    {
+        CImNav t(&top), b(&bottom);
+        uint32_t seed = 9;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const uint32_t bc = (seed = seed * 1664525u + 1013904223u) & 0x00FFFFFF;
+                const uint32_t tc = x % 7 ? (seed = seed * 1664525u + 1013904223u) & 0x00FFFFFF : bc;
+                t.Row(y)[x] = CPixel(uint32_t(y) << 24 | tc);
+                b.Row(y)[x] = CPixel(uint32_t(x & 255) << 24 | bc);
+                CPixel p = b.Row(y)[x];
+                p.AlphaBlend255(uint32_t(y), t.Row(y)[x]);
+                want.push_back(p.Value());
+            }
+    }
+    enum EInto
+    {
+        kThird,
+        kBottom,
+        kTop
+    };
+    const struct
+    {
+        const char* name;
+        EInto into;
+    } cases[] = {{"into a third image", kThird}, {"into the bottom", kBottom}, {"into the top", kTop}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CImage t(&top), b(&bottom), third(width, height);
+        CImage* dst = c.into == kThird ? &third : c.into == kBottom ? &b : &t;
+        ASSERT_EQ(M::Mix(dst, &t, &b, M::kMixOver), 0);
+        CImNav d(dst);
+        long mismatches = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (d.Row(y)[x].Value() != want[size_t(y * width + x)] && ++mismatches <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << std::hex << ": 0x"
+                                  << d.Row(y)[x].Value() << ", want 0x" << want[size_t(y * width + x)];
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
 TEST(CLayerMix, SixtyFourBitCases)
 {
     struct
