@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
+
+#include <immintrin.h>
 
 #include "CImNav.h"
 #include "CImNav8.h"
@@ -211,8 +215,205 @@ inline uint32_t Sample8(const unsigned char* a, const unsigned char* b, int64_t 
     return L8(a[col], b[col], fy);
 }
 
+// --- The bilinear stretch of 32-bit pixels by rows ---
+// Bilerp8 takes the step across a row first, then the step between rows. So
+// each source row is stepped across once into a row of the destination's
+// width, and each destination row is the step between two such rows; a row
+// serves every destination row that samples it. The columns' places and
+// weights are found once per stretch, and only the columns that clamp to an
+// edge are told apart, outside the loops.
+const bool kHaveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The columns of one stretch: for each destination column the source column
+// (its left one when interpolated) and the weight; interpolated columns are
+// [first, end), the others take their clamped column whole.
+struct SColumns
+{
+    std::vector<int32_t> column;
+    std::vector<uint32_t> weight;
+    int32_t first = 0, end = 0;
+};
+
+// The rows kept for one stretch; per thread, so that stretches on several
+// threads never share them and a thread's next stretch reuses them.
+struct SRowScratch
+{
+    SColumns columns;
+    std::vector<uint32_t> rows[2];
+};
+
+inline uint32_t L8Pixel(uint32_t a, uint32_t b, uint32_t w)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= L8((a >> shift) & 0xFF, (b >> shift) & 0xFF, w) << shift;
+    return result;
+}
+
+// L8 on every channel of eight pixels; each weight is given in all four
+// bytes of its pixel's word. The channels go through 16-bit lanes: |b − a| ×
+// w + 127 stays below 65536.
+[[gnu::target("avx2")]] inline __m256i L8Sixteen(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i d = _mm256_sub_epi16(b, a);
+    const __m256i t = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_abs_epi16(d), w), _mm256_set1_epi16(127)), 8);
+    return _mm256_add_epi16(a, _mm256_sign_epi16(t, d));
+}
+
+[[gnu::target("avx2")]] inline __m256i L8Eight(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = L8Sixteen(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                 _mm256_unpacklo_epi8(w, zero));
+    const __m256i hi = L8Sixteen(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                 _mm256_unpackhi_epi8(w, zero));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+[[gnu::target("avx2")]] int32_t AcrossAvx2(uint32_t* out, const uint32_t* row, const SColumns& c)
+{
+    const auto* base = reinterpret_cast<const int*>(row);
+    const __m256i spread = _mm256_set1_epi32(0x01010101);
+    int32_t x = c.first;
+    for (; x + 8 <= c.end; x += 8)
+    {
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.column.data() + x));
+        const __m256i w = _mm256_mullo_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.weight.data() + x)), spread);
+        const __m256i left = _mm256_i32gather_epi32(base, k, 4);
+        const __m256i right = _mm256_i32gather_epi32(base + 1, k, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), L8Eight(left, right, w));
+    }
+    return x;
+}
+
+[[gnu::target("avx2")]] int32_t BetweenAvx2(uint32_t* out, const uint32_t* a, const uint32_t* b,
+                                            int32_t first, int32_t end, uint32_t fy)
+{
+    const __m256i w = _mm256_set1_epi8(char(fy));
+    int32_t x = first;
+    for (; x + 8 <= end; x += 8)
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + x),
+            L8Eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x)), w));
+    return x;
+}
+
+// Source row `row` stepped across into out (the destination's width).
+void Across(uint32_t* out, const uint32_t* row, const SColumns& c, int32_t width)
+{
+    for (int32_t x = 0; x < c.first; ++x)
+        out[x] = row[c.column[size_t(x)]];
+    int32_t x = kHaveAvx2 ? AcrossAvx2(out, row, c) : c.first;
+    for (; x < c.end; ++x)
+    {
+        const int32_t k = c.column[size_t(x)];
+        out[x] = L8Pixel(row[k], row[k + 1], c.weight[size_t(x)]);
+    }
+    for (x = c.end; x < width; ++x)
+        out[x] = row[c.column[size_t(x)]];
+}
+
+// One destination row between two stepped rows; clamped columns step
+// between their rows as LerpPixel256 does.
+void Between(uint32_t* out, const uint32_t* a, const uint32_t* b, const SColumns& c, int32_t width,
+             uint32_t fy)
+{
+    const uint32_t edge = fy + (fy >> 7);
+    for (int32_t x = 0; x < c.first; ++x)
+        out[x] = CPixel::LerpPixel256(CPixel(a[x]), CPixel(b[x]), edge).Value();
+    int32_t x = kHaveAvx2 ? BetweenAvx2(out, a, b, c.first, c.end, fy) : c.first;
+    for (; x < c.end; ++x)
+        out[x] = L8Pixel(a[x], b[x], fy);
+    for (x = c.end; x < width; ++x)
+        out[x] = CPixel::LerpPixel256(CPixel(a[x]), CPixel(b[x]), edge).Value();
+}
+
+// The columns of a stretch of a source `sw` wide onto `dw`; false when the
+// memory for them cannot be had.
+bool PlaceColumns(SColumns& c, const SAxis& ax, int32_t sw, int32_t dw)
+{
+    try
+    {
+        c.column.resize(size_t(dw));
+        c.weight.resize(size_t(dw));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    c.first = dw;
+    c.end = dw;
+    int64_t px = ax.start;
+    for (int32_t x = 0; x < dw; ++x, px += ax.step)
+    {
+        const int64_t k = px >> 16;
+        const bool inside = px >= 0 && k < int64_t(sw) - 1;
+        if (inside && c.first == dw)
+            c.first = x;
+        if (!inside && c.first != dw && c.end == dw)
+            c.end = x;
+        c.column[size_t(x)] = px < 0 ? 0 : k < sw ? int32_t(k) : sw - 1;
+        c.weight[size_t(x)] = uint32_t(px >> 8) & 255;
+    }
+    return true;
+}
+
+// False, with nothing written, when the rows cannot be had; the caller then
+// samples pixel by pixel.
+bool RowStretch(CImNavBase* dst, CImNavBase* src)
+{
+    thread_local SRowScratch scratch;
+    const int32_t sw = src->m_nWidth, sh = src->m_nHeight;
+    const int32_t dw = dst->m_nWidth, dh = dst->m_nHeight;
+    const SAxis ax = Grid(sw, dw), ay = Grid(sh, dh);
+    SColumns& c = scratch.columns;
+    if (!PlaceColumns(c, ax, sw, dw))
+        return false;
+    try
+    {
+        scratch.rows[0].resize(size_t(dw));
+        scratch.rows[1].resize(size_t(dw));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    int32_t held[2] = {-1, -1};
+    const auto take = [&](int32_t row, int32_t other) {
+        if (held[0] == row)
+            return 0;
+        if (held[1] == row)
+            return 1;
+        const int slot = other == 0 ? 1 : 0;
+        Across(scratch.rows[slot].data(), PixelRow(src, row), c, dw);
+        held[slot] = row;
+        return slot;
+    };
+    int64_t py = ay.start;
+    for (int32_t y = 0; y < dh; ++y, py += ay.step)
+    {
+        int32_t ra, rb;
+        uint32_t fy;
+        RowPair(py, sh, ra, rb, fy);
+        const int ia = take(ra, -1);
+        const int ib = take(rb, ia);
+        Between(PixelRow(dst, y), scratch.rows[ia].data(), scratch.rows[ib].data(), c, dw, fy);
+    }
+    return true;
+}
+
 void GridStretch(CImNavBase* dst, CImNavBase* src)
 {
+    if (dst->m_nBytesPerPixel == 4 && src->m_nBytesPerPixel == 4 && dst->m_pPixels != src->m_pPixels &&
+        RowStretch(dst, src))
+        return;
     const int32_t sw = src->m_nWidth, sh = src->m_nHeight;
     const int32_t db = dst->m_nBytesPerPixel, sb = src->m_nBytesPerPixel;
     const SAxis ax = Grid(sw, dst->m_nWidth), ay = Grid(sh, dst->m_nHeight);
