@@ -2,6 +2,7 @@
 // channel and in mono, and the pixel mixes. The "per_px" counter is the time
 // per pixel.
 #include <cstdint>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include "CImage64.h"
 #include "CLayerMix.h"
 #include "CPixelMix.h"
+#include "PixmanAnchor.h"
 
 namespace
 {
@@ -107,6 +109,41 @@ void BM_PixelMix(benchmark::State& state)
     MixArea<CImage, CPixelMix::EMixMode>(state, CPixelMix::Mix);
 }
 
+#ifdef PIGMORA_HAVE_PIXMAN
+// The anchor for the Colour mode: pixman's HSL colour on the same random
+// pixels as BM_Mix, refreshed outside the timing since pixman works in place.
+// Argument: side.
+void BM_PixmanHslColour(benchmark::State& state)
+{
+    const int32_t side = int32_t(state.range(0));
+    CImage topImage(side, side), bottomImage(side, side);
+    Fill(topImage, 1);
+    Fill(bottomImage, 2);
+    const auto words = [side](CImage& image) {
+        std::vector<uint32_t> out;
+        out.reserve(size_t(side) * size_t(side));
+        CImNav nav(&image);
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+                out.push_back(PixmanAnchor::Premultiply(nav.Row(y)[x].Value()));
+        return out;
+    };
+    std::vector<uint32_t> top = words(topImage), bottom = words(bottomImage), dst = bottom;
+    PixmanAnchor::Image src = PixmanAnchor::Wrap(top, side, side);
+    PixmanAnchor::Image out = PixmanAnchor::Wrap(dst, side, side);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        dst = bottom;
+        state.ResumeTiming();
+        pixman_image_composite32(PIXMAN_OP_HSL_COLOR, src.get(), nullptr, out.get(), 0, 0, 0, 0, 0,
+                                 0, side, side);
+        benchmark::ClobberMemory();
+    }
+    Report(state, side);
+}
+#endif
+
 void AllModes(benchmark::internal::Benchmark* b, int modes, std::initializer_list<int64_t> sides)
 {
     b->ArgNames({"mode", "side"});
@@ -121,4 +158,7 @@ BENCHMARK(BM_Mix)->Apply([](auto* b) { AllModes(b, 28, {1024, 2048}); });
 BENCHMARK(BM_Mix64)->Apply([](auto* b) { AllModes(b, 28, {1024, 2048}); });
 BENCHMARK(BM_MixMono)->Apply([](auto* b) { AllModes(b, 28, {1024}); });
 BENCHMARK(BM_MixFunctionPerPixel)->Apply([](auto* b) { AllModes(b, 28, {1024}); });
+#ifdef PIGMORA_HAVE_PIXMAN
+BENCHMARK(BM_PixmanHslColour)->ArgName("side")->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_PixelMix)->Apply([](auto* b) { AllModes(b, 7, {1024}); });

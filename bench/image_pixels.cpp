@@ -5,8 +5,10 @@
 
 #include "CImNav.h"
 #include "CImage.h"
+#include "CLayerMix.h"
 #include "CPixel.h"
 #include "CRLE.h"
+#include "PixmanAnchor.h"
 
 namespace
 {
@@ -74,6 +76,81 @@ void BM_Blerp(benchmark::State& state)
     BlendLoop(state,
               [](CPixel& d, CPixel s, uint32_t o) { d = CPixel(Blerp(d, s, s, d, o, 255 - o)); });
 }
+
+// Over across whole areas, the top's alpha as coverage, on random images with
+// every kind of alpha; beside it pixman's over on the same pixels. "per_px"
+// is the time per pixel.
+constexpr int32_t kOverSide = 1024;
+
+std::vector<uint32_t> RandomWords(size_t n, uint32_t seed)
+{
+    std::vector<uint32_t> out(n);
+    for (auto& w : out)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        w = seed;
+    }
+    return out;
+}
+
+void CopyInto(CImage& image, const std::vector<uint32_t>& words)
+{
+    CImNav nav(&image);
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+            nav.Row(y)[x] = CPixel(words[size_t(y) * size_t(nav.m_nWidth) + size_t(x)]);
+}
+
+void PerPixel(benchmark::State& state, int32_t side)
+{
+    const double pixels = double(side) * side;
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels));
+    state.counters["per_px"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_OverArea(benchmark::State& state)
+{
+    const int32_t side = kOverSide;
+    const size_t n = size_t(side) * size_t(side);
+    CImage top(side, side), bottom(side, side), dst(side, side);
+    CopyInto(top, RandomWords(n, 1));
+    CopyInto(bottom, RandomWords(n, 2));
+    for (auto _ : state)
+    {
+        CLayerMix::Mix(&dst, &top, &bottom, CLayerMix::kMixOver);
+        benchmark::ClobberMemory();
+    }
+    PerPixel(state, side);
+}
+
+#ifdef PIGMORA_HAVE_PIXMAN
+// pixman composites in place; the destination is refreshed from the bottom
+// outside the timing so that every round sees the same alphas.
+void BM_PixmanOver(benchmark::State& state)
+{
+    const int32_t side = kOverSide;
+    const size_t n = size_t(side) * size_t(side);
+    std::vector<uint32_t> top = RandomWords(n, 1), bottom = RandomWords(n, 2);
+    for (auto& w : top)
+        w = PixmanAnchor::Premultiply(w);
+    for (auto& w : bottom)
+        w = PixmanAnchor::Premultiply(w);
+    std::vector<uint32_t> dst = bottom;
+    PixmanAnchor::Image src = PixmanAnchor::Wrap(top, side, side);
+    PixmanAnchor::Image out = PixmanAnchor::Wrap(dst, side, side);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        dst = bottom;
+        state.ResumeTiming();
+        pixman_image_composite32(PIXMAN_OP_OVER, src.get(), nullptr, out.get(), 0, 0, 0, 0, 0, 0,
+                                 side, side);
+        benchmark::ClobberMemory();
+    }
+    PerPixel(state, side);
+}
+#endif
 
 // A 4096 × 4096 picture of the kind kept run-length: flat panels, a soft
 // gradient band and scattered detail.
@@ -152,6 +229,10 @@ BENCHMARK(BM_AlphaMasked);
 BENCHMARK(BM_LerpPixel256);
 BENCHMARK(BM_GammaAlphaBlend);
 BENCHMARK(BM_BlendProcPointer);
+BENCHMARK(BM_OverArea)->Unit(benchmark::kMillisecond);
+#ifdef PIGMORA_HAVE_PIXMAN
+BENCHMARK(BM_PixmanOver)->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_Blerp);
 BENCHMARK(BM_RLETestCompression)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RLECompress)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,7 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CStretcher.h"
+#include "PixmanAnchor.h"
 
 namespace
 {
@@ -87,12 +89,57 @@ void BM_StretchBlitGrey(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
 }
+
+#ifdef PIGMORA_HAVE_PIXMAN
+// The anchor for the bilinear stretches: pixman's bilinear scaled copy of the
+// same random source into a destination of the given side.
+void BM_PixmanBilinear(benchmark::State& state)
+{
+    const int32_t from = int32_t(state.range(0)), to = int32_t(state.range(1));
+    CImage image(from, from);
+    Noise(image);
+    std::vector<uint32_t> src, dst(size_t(to) * size_t(to));
+    src.reserve(size_t(from) * size_t(from));
+    {
+        CImNav nav(&image);
+        for (int32_t y = 0; y < from; ++y)
+            for (int32_t x = 0; x < from; ++x)
+                src.push_back(PixmanAnchor::Premultiply(nav.Row(y)[x].Value()));
+    }
+    PixmanAnchor::Image in = PixmanAnchor::Wrap(src, from, from);
+    PixmanAnchor::Image out = PixmanAnchor::Wrap(dst, to, to);
+    pixman_transform_t scale;
+    const pixman_fixed_t ratio = pixman_double_to_fixed(double(from) / double(to));
+    pixman_transform_init_scale(&scale, ratio, ratio);
+    pixman_image_set_transform(in.get(), &scale);
+    pixman_image_set_filter(in.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    for (auto _ : state)
+    {
+        pixman_image_composite32(PIXMAN_OP_SRC, in.get(), nullptr, out.get(), 0, 0, 0, 0, 0, 0, to,
+                                 to);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
+}
+#endif
 } // namespace
 
 // Down by 3, up by 2.
-BENCHMARK(BM_StretchBlit)->Args({4096, 1365})->Args({1024, 2048})->Unit(benchmark::kMillisecond);
+// Down by 2 and up by 2 are the ratios measured beside pixman.
+BENCHMARK(BM_StretchBlit)
+    ->Args({4096, 1365})
+    ->Args({2048, 1024})
+    ->Args({1024, 2048})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StretchBlitSuperSample)->Args({4096, 1365})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StretchHiQ)->Args({4096, 1365})->Args({1024, 2048})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchHiQ)
+    ->Args({4096, 1365})
+    ->Args({2048, 1024})
+    ->Args({1024, 2048})
+    ->Unit(benchmark::kMillisecond);
+#ifdef PIGMORA_HAVE_PIXMAN
+BENCHMARK(BM_PixmanBilinear)->Args({2048, 1024})->Args({1024, 2048})->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_StretchHiQBlend)
     ->Args({4096, 1365})
     ->Args({1024, 2048})

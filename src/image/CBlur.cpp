@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 
 #include "CAppBase.h"
 #include "CImNav.h"
@@ -407,6 +408,24 @@ template <class F> void EachBand(int32_t width, int32_t height, F& rows)
     group.WaitForThreads();
 }
 
+// The calling thread's working image, kept from one call to the next: a
+// fresh one the size of a large picture costs more in page faults than the
+// blur. Made anew when the size changes; null when it cannot be made. Each
+// thread has its own, so blurs on several threads never share one.
+CImage* WorkImage(int32_t w, int32_t h)
+{
+    thread_local std::unique_ptr<CImage> work;
+    if (!work || work->GetWidth() != w || work->GetHeight() != h || !work->HasPixels())
+    {
+        work.reset();
+        auto fresh = std::make_unique<CImage>();
+        if (fresh->Create(w, h) != 0)
+            return nullptr;
+        work = std::move(fresh);
+    }
+    return work.get();
+}
+
 // Red and blue go through a working image as 16-bit halves (v × 257, so a
 // channel the blur leaves alone comes back as it was), then alpha and green,
 // or green alone.
@@ -415,10 +434,10 @@ long Colour(CImNav& nav, float radius, EPasses passes, bool alpha)
     if (!HasPixels(nav))
         return 0;
     const int32_t w = nav.m_nWidth, h = nav.m_nHeight;
-    CImage work;
-    if (work.Create(w, h) != 0)
+    CImage* work = WorkImage(w, h);
+    if (!work)
         return 0;
-    CImNav wn(&work);
+    CImNav wn(work);
     if (!HasPixels(wn))
         return 0;
     auto redBlueIn = [&](int32_t first, int32_t end)

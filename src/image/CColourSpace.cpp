@@ -1,5 +1,6 @@
 #include "CColourSpace.h"
 
+#include <bit>
 #include <cmath>
 
 #include "CPixel.h"
@@ -24,19 +25,90 @@ float Min3(float a, float b, float c)
     return m < c ? m : c;
 }
 
-// sRGB-encoded channel to linear light. The power is taken in double
-// precision from the single-precision base and exponent.
-float Linearise(float c)
+// The powers below are rounded to float from a double estimate good to about
+// 1e-13. Only when that estimate lies within about 1e-11 of a midpoint
+// between two floats could it round the other way from std::pow (itself
+// within an ulp of the truth); there std::pow decides. So the floats are
+// always the ones std::pow gives, about one time in two thousand through it.
+
+// x^(−1/3) for a positive, finite and normal x: Newton's iteration from a
+// guess within 4 %, four times, leaves a few ulps. No division, so that the
+// many roots a pixel needs do not queue on the divider.
+double InverseCubeRoot(double x)
 {
-    if (c > 0.04045f)
-        return float(std::pow(double((c + 0.055f) / 1.055f), double(2.4f)));
-    return c / 12.92f;
+    double r = std::bit_cast<double>(0x553EF0FF289DD796ull - std::bit_cast<uint64_t>(x) / 3);
+    for (int i = 0; i < 4; ++i)
+        r = r * (4.0 - x * (r * r * r)) * (1.0 / 3.0);
+    return r;
 }
 
+double CubeRoot(double x)
+{
+    const double r = InverseCubeRoot(x);
+    return x * r * r;
+}
+
+// ln x to about 2e-5: enough for the tiny exponent it is multiplied by. The
+// mantissa is brought within [0.7, 1.42) and ln(1 + s) summed to s^9.
+double RoughLog(double x)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    int exponent = int((bits >> 52) & 0x7FF) - 1023;
+    double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    const bool high = m > 1.4142135623730951;
+    m = high ? m * 0.5 : m;
+    exponent += high ? 1 : 0;
+    const double s = m - 1.0;
+    const double p =
+        1.0 + s * (-1.0 / 2 + s * (1.0 / 3 + s * (-1.0 / 4 + s * (1.0 / 5 + s * (-1.0 / 6 + s * (1.0 / 7 + s * (-1.0 / 8 + s * (1.0 / 9))))))));
+    return double(exponent) * 0.6931471805599453 + s * p;
+}
+
+// True when y may lie too close to a midpoint between floats to round by.
+bool NearFloatMidpoint(double y)
+{
+    const int64_t below = int64_t(std::bit_cast<uint64_t>(y) & 0x1FFFFFFF) - 0x10000000;
+    return below > -(1 << 17) && below < (1 << 17);
+}
+
+// Within these bounds the estimates hold; outside, std::pow.
+bool FastPowDomain(float x)
+{
+    return x > 1e-30f && x < 1e30f;
+}
+} // namespace
+
+float CColourSpace::PowThird(float x)
+{
+    const double e = double(1.0f / 3.0f);
+    if (!FastPowDomain(x))
+        return float(std::pow(double(x), e));
+    // e is 1/3 plus about 1e-8; x^(e − 1/3) is 1 + (e − 1/3) ln x to 1e-15.
+    const double y = CubeRoot(double(x)) * (1.0 + (e - 1.0 / 3.0) * RoughLog(double(x)));
+    if (NearFloatMidpoint(y))
+        return float(std::pow(double(x), e));
+    return float(y);
+}
+
+float CColourSpace::PowGamma(float x)
+{
+    const double e = double(1.0f / 2.4f);
+    if (!FastPowDomain(x))
+        return float(std::pow(double(x), e));
+    // x^(5/12) is c^(5/4) for the cube root c; e is 5/12 less about 1e-8.
+    const double c = CubeRoot(double(x));
+    const double y = c * std::sqrt(std::sqrt(c)) * (1.0 + (e - 5.0 / 12.0) * RoughLog(double(x)));
+    if (NearFloatMidpoint(y))
+        return float(std::pow(double(x), e));
+    return float(y);
+}
+
+namespace
+{
 float Encode(float c)
 {
     if (c > 0.0031308f)
-        c = 1.055f * float(std::pow(double(c), double(1.0f / 2.4f))) - 0.055f;
+        c = 1.055f * CColourSpace::PowGamma(c) - 0.055f;
     else
         c = 12.92f * c;
     if (c > 1.0f)
@@ -49,7 +121,7 @@ float Encode(float c)
 float LabF(float t)
 {
     if (t > 0.008856f)
-        return float(std::pow(double(t), double(1.0f / 3.0f)));
+        return CColourSpace::PowThird(t);
     return 7.787f * t + 0.13793103f;
 }
 
@@ -193,11 +265,29 @@ void CColourSpace::HSVtoRGB(float hue, float saturation, float value, float& red
     }
 }
 
-C3RPoint CColourSpace::RGBtoXYZ(float red, float green, float blue)
+// The power is taken in double precision from the single-precision base and
+// exponent.
+float CColourSpace::Linearise(float c)
 {
-    const float r = Linearise(red), g = Linearise(green), b = Linearise(blue);
+    if (c > 0.04045f)
+        return float(std::pow(double((c + 0.055f) / 1.055f), double(2.4f)));
+    return c / 12.92f;
+}
+
+C3RPoint CColourSpace::LinearRGBtoXYZ(float r, float g, float b)
+{
     return C3RPoint(0.4124f * r + 0.3576f * g + 0.1805f * b, 0.2126f * r + 0.7152f * g + 0.0722f * b,
                     0.0193f * r + 0.1192f * g + 0.9505f * b);
+}
+
+float CColourSpace::LinearRGBtoL(float r, float g, float b)
+{
+    return 1.16f * LabF(0.2126f * r + 0.7152f * g + 0.0722f * b) - 0.16f;
+}
+
+C3RPoint CColourSpace::RGBtoXYZ(float red, float green, float blue)
+{
+    return LinearRGBtoXYZ(Linearise(red), Linearise(green), Linearise(blue));
 }
 
 void CColourSpace::XYZtoRGB(const C3RPoint& xyz, float& red, float& green, float& blue)

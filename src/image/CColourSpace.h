@@ -39,6 +39,18 @@ public:
     static void XYZtoLAB(const C3RPoint& xyz, float& l, float& a, float& b);
     static C3RPoint LABtoXYZ(float l, float a, float b);
     static void RGBtoLAB(float red, float green, float blue, float& l, float& a, float& b);
+    // The pieces of RGBtoXYZ and RGBtoLAB, for callers that keep a table of
+    // linear values or need only the lightness: an sRGB-encoded channel to
+    // linear light, linear channels to XYZ, and linear channels to the L*
+    // (as L*/100) that RGBtoLAB gives.
+    static float Linearise(float c);
+    static C3RPoint LinearRGBtoXYZ(float red, float green, float blue);
+    static float LinearRGBtoL(float red, float green, float blue);
+    // For a positive x, the float that float(std::pow(double(x), double(e)))
+    // gives for e = 1.0f / 3.0f (PowThird) and e = 1.0f / 2.4f (PowGamma),
+    // the powers of the L*a*b* and sRGB conversions, found faster.
+    static float PowThird(float x);
+    static float PowGamma(float x);
     static void LABtoRGB(float l, float a, float b, float& red, float& green, float& blue);
 
     // Under-colour removal without rescaling: black is the least of the

@@ -1,6 +1,7 @@
 #include "CLayerMix.h"
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 #include "CColourSpace.h"
@@ -317,15 +318,35 @@ CPixel CLayerMix::Brightness(CPixel top, CPixel bottom)
                   uint32_t(S8::Clamp(b[2] + d)));
 }
 
+namespace
+{
+// Linear light of each 8-bit channel as the Colour mode reads it (v ×
+// 0.003921569): the same floats the power would give, without the power.
+const std::array<float, 256>& ColourLinear()
+{
+    static const std::array<float, 256> table = []
+    {
+        std::array<float, 256> t{};
+        for (uint32_t v = 0; v < 256; ++v)
+            t[v] = CColourSpace::Linearise(float(v) * 0.003921569f);
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
 CPixel CLayerMix::Colour(CPixel top, CPixel bottom)
 {
     if (top.A() == 0)
         return bottom;
-    const float k = 0.003921569f;
-    float lt, at, bt, lb, ab, bb, r, g, b;
-    CColourSpace::RGBtoLAB(float(top.R()) * k, float(top.G()) * k, float(top.B()) * k, lt, at, bt);
-    CColourSpace::RGBtoLAB(float(bottom.R()) * k, float(bottom.G()) * k, float(bottom.B()) * k, lb,
-                           ab, bb);
+    // Only the top's a* and b* and the bottom's L* are kept, so the bottom's
+    // a* and b* (two of its three powers) are never computed.
+    const std::array<float, 256>& linear = ColourLinear();
+    float lt, at, bt, r, g, b;
+    CColourSpace::XYZtoLAB(
+        CColourSpace::LinearRGBtoXYZ(linear[top.R()], linear[top.G()], linear[top.B()]), lt, at, bt);
+    const float lb = CColourSpace::LinearRGBtoL(linear[bottom.R()], linear[bottom.G()],
+                                                linear[bottom.B()]);
     CColourSpace::LABtoRGB(lb, at, bt, r, g, b);
     const auto byte = [](float v) {
         v *= 255.0f;
@@ -659,9 +680,22 @@ template <auto Proc> struct SCallMono
 
 template <class Pixel> using LoopProc = void (*)(const CMixArea<Pixel>&);
 
-template <class Pixel, EMixForm Form, class Call> void Loop(const CMixArea<Pixel>& area)
+// Flattened: a mode's formula and the blends it calls are compiled into the
+// loop itself, rather than left as a call per pixel.
+template <class Pixel, EMixForm Form, class Call> [[gnu::flatten]] void Loop(const CMixArea<Pixel>& area)
 {
-    MixLoop::Run<Pixel, Form>(area, Call());
+    // Over between two areas, the commonest mix, has a row loop of its own
+    // that takes several pixels at once where the processor can.
+    if constexpr (std::is_same_v<Pixel, CPixel> && Form == EMixForm::kAreas &&
+                  std::is_same_v<Call, SCall<&CLayerMix::Over>>)
+    {
+        for (int32_t y = 0; y < area.m_nHeight; ++y)
+            CPixel::OverRow(MixLoop::RowAt(area.m_pDst, area.m_nDstRowBytes, y),
+                            MixLoop::RowAt(area.m_pTop, area.m_nTopRowBytes, y),
+                            MixLoop::RowAt(area.m_pBottom, area.m_nBottomRowBytes, y), area.m_nWidth);
+    }
+    else
+        MixLoop::Run<Pixel, Form>(area, Call());
 }
 
 template <EMixForm Form, size_t... I> constexpr auto Loops8(std::index_sequence<I...>)

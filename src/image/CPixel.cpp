@@ -1,6 +1,9 @@
 #include "CPixel.h"
 
 #include <cmath>
+#include <cstdint>
+
+#include <immintrin.h>
 
 #include "CColourSpace.h"
 
@@ -23,6 +26,15 @@ uint32_t Channel(uint32_t value, int shift)
     return (value >> shift) & 0xFF;
 }
 } // namespace
+
+// Filled when the program is built, so that no thread ever races to fill it.
+alignas(64) constinit const std::array<uint16_t, 65537> CPixel::kOverReciprocal = []
+{
+    std::array<uint16_t, 65537> table{};
+    for (uint32_t ao = 257; ao < 65536; ++ao)
+        table[ao] = uint16_t(16843009u / ao - 257);
+    return table;
+}();
 
 void CPixel::CGammaTable::SetGamma(double gamma)
 {
@@ -48,7 +60,7 @@ void CPixel::Blend255(uint32_t opacity, CPixel src)
                Step(B(), src.B(), w);
 }
 
-void CPixel::AlphaBlend255(uint32_t opacity, CPixel src)
+void CPixel::AlphaBlendWide(uint32_t opacity, CPixel src)
 {
     const uint32_t t = opacity * 257;
     if (t == 0)
@@ -84,6 +96,98 @@ void CPixel::AlphaBlend255(uint32_t opacity, CPixel src)
         result |= (c > 255 ? 255 : c) << shift;
     }
     m_nValue = result;
+}
+
+namespace
+{
+// Eight pixels of OverRow at once, each lane the same integer steps as
+// AlphaBlend255 (the special alphas chosen by mask rather than by branch).
+[[gnu::target("avx2")]] void OverRowAvx2(CPixel* dst, const CPixel* top, const CPixel* bottom,
+                                         int32_t count)
+{
+    const __m256i ff = _mm256_set1_epi32(0xFF), ffff = _mm256_set1_epi32(0xFFFF),
+                  rgb = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+    const auto* table = reinterpret_cast<const int*>(CPixel::kOverReciprocal.data());
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        const __m256i o = _mm256_srli_epi32(t, 24), a = _mm256_srli_epi32(b, 24);
+        const __m256i ts = _mm256_or_si256(o, _mm256_slli_epi32(o, 8));
+        const __m256i ds = _mm256_or_si256(a, _mm256_slli_epi32(a, 8));
+        const __m256i nt = _mm256_sub_epi32(ffff, ts);
+        const __m256i ao =
+            _mm256_sub_epi32(ffff, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(ffff, ds), nt), 16));
+        const __m256i dw = _mm256_srli_epi32(_mm256_mullo_epi32(ds, nt), 16);
+        // Two bytes at 2 × ao; the upper half belongs to the next entry.
+        const __m256i k = _mm256_add_epi32(
+            _mm256_and_si256(_mm256_i32gather_epi32(table, ao, 2), ffff), _mm256_set1_epi32(257));
+        const __m256i aoAlpha = _mm256_slli_epi32(_mm256_srli_epi32(ao, 8), 24);
+        // The general blend, channel by channel.
+        __m256i general = aoAlpha;
+        // Blend255 by the 0-to-256 weight of o, for an opaque bottom.
+        const __m256i w = _mm256_add_epi32(o, _mm256_srli_epi32(o, 7));
+        __m256i opaque = _mm256_and_si256(b, _mm256_set1_epi32(int(0xFF000000u)));
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            const __m256i dc = _mm256_and_si256(_mm256_srli_epi32(b, shift), ff);
+            const __m256i sc = _mm256_and_si256(_mm256_srli_epi32(t, shift), ff);
+            const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(dc, dw), _mm256_mullo_epi32(sc, ts));
+            general = _mm256_or_si256(
+                general, _mm256_slli_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(k, sum), 24), shift));
+            const __m256i diff = _mm256_sub_epi32(sc, dc);
+            const __m256i step = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(diff), w), _mm256_set1_epi32(127)), 8);
+            const __m256i down = _mm256_cmpgt_epi32(zero, diff);
+            const __m256i c = _mm256_blendv_epi8(_mm256_add_epi32(dc, step), _mm256_sub_epi32(dc, step), down);
+            opaque = _mm256_or_si256(opaque, _mm256_slli_epi32(c, shift));
+        }
+        const __m256i sameColour = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_xor_si256(t, b), rgb), zero);
+        __m256i r = _mm256_blendv_epi8(general, _mm256_or_si256(_mm256_and_si256(b, rgb), aoAlpha),
+                                       sameColour);
+        r = _mm256_blendv_epi8(r, _mm256_or_si256(_mm256_and_si256(t, rgb), _mm256_slli_epi32(o, 24)),
+                               _mm256_cmpeq_epi32(a, zero));
+        r = _mm256_blendv_epi8(r, opaque, _mm256_cmpeq_epi32(a, ff));
+        r = _mm256_blendv_epi8(r, t, _mm256_cmpeq_epi32(o, ff));
+        r = _mm256_blendv_epi8(r, b, _mm256_cmpeq_epi32(o, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+    }
+    for (; i < count; ++i)
+    {
+        CPixel p = bottom[i];
+        p.AlphaBlend255(top[i].A(), top[i]);
+        dst[i] = p;
+    }
+}
+
+bool Overlaps(const CPixel* a, const CPixel* b, int32_t count)
+{
+    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    const uintptr_t bytes = uintptr_t(count) * sizeof(CPixel);
+    return x != y && x < y + bytes && y < x + bytes;
+}
+
+const bool kHaveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+} // namespace
+
+void CPixel::OverRow(CPixel* dst, const CPixel* top, const CPixel* bottom, int32_t count)
+{
+    if (kHaveAvx2 && !Overlaps(dst, top, count) && !Overlaps(dst, bottom, count))
+    {
+        OverRowAvx2(dst, top, bottom, count);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CPixel p = bottom[i];
+        p.AlphaBlend255(top[i].A(), top[i]);
+        dst[i] = p;
+    }
 }
 
 void CPixel::AlphaMasked(uint32_t t, CPixel src)

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "gCBaseObject.h"
@@ -70,7 +71,12 @@ public:
     void Blend255(uint32_t opacity, CPixel src);
     // src's colour composited over this with coverage `opacity`, honouring
     // this pixel's alpha. src's own alpha is not read.
-    void AlphaBlend255(uint32_t opacity, CPixel src);
+    [[gnu::always_inline]] inline void AlphaBlend255(uint32_t opacity, CPixel src);
+    // dst[i] becomes bottom[i] with top[i] composited over it at top[i]'s
+    // alpha (AlphaBlend255), for count pixels. dst may be top or bottom
+    // itself; a row overlapping either at another place is done one pixel
+    // at a time, in order.
+    static void OverRow(CPixel* dst, const CPixel* top, const CPixel* bottom, int32_t count);
     // From this to src by t (0..255), interpolating colours weighted by alpha.
     void AlphaMasked(uint32_t t, CPixel src);
     // Per channel from a (t = 0) to b (t = 256).
@@ -122,6 +128,61 @@ public:
     };
 
     uint32_t m_nValue = 0;
+
+    // 0x01010101 / ao − 257 for every combined 16-bit alpha ao that a
+    // partial blend over a partial destination can reach (257 and up): the
+    // division AlphaBlend255 would otherwise make per pixel. The quotient
+    // lies in 257..65537, so the offset form fits 16 bits.
+    // One entry more than the alphas, so that a four-byte gather of the last
+    // stays inside.
+    static const std::array<uint16_t, 65537> kOverReciprocal;
+
+private:
+    // The blend for an opacity above 255, which the table does not cover;
+    // kept as it always was for callers handing in a wider long.
+    void AlphaBlendWide(uint32_t opacity, CPixel src);
 };
 
 static_assert(sizeof(CPixel) == 4, "a pixel is one 32-bit word");
+
+// Always inline, so that area loops compile it into their body (left to
+// itself the compiler keeps it a call, which costs more than the blend). The two channels
+// red and blue share one 64-bit multiply: each lane's product stays below
+// 2^32 (ao is never less than dw + t), so neither carries into the other.
+inline void CPixel::AlphaBlend255(uint32_t opacity, CPixel src)
+{
+    if (opacity - 1 >= 254)
+    {
+        if (opacity == 0)
+            return;
+        if (opacity == 255)
+        {
+            m_nValue = src.m_nValue;
+            return;
+        }
+        AlphaBlendWide(opacity, src);
+        return;
+    }
+    const uint32_t a = A();
+    if (a - 1 >= 254)
+    {
+        if (a == 255)
+            Blend255(opacity, src);
+        else
+            m_nValue = src.Colour() | opacity << 24;
+        return;
+    }
+    const uint32_t t = opacity * 257, d = a * 257;
+    const uint32_t ao = 65535 - (((65535 - d) * (65535 - t)) >> 16);
+    if (((m_nValue ^ src.m_nValue) & 0x00FFFFFF) == 0)
+    {
+        m_nValue = Colour() | (ao >> 8) << 24;
+        return;
+    }
+    const uint32_t dw = (d * (65535 - t)) >> 16;
+    const uint32_t k = uint32_t(kOverReciprocal[ao]) + 257;
+    const auto redBlue = [](uint32_t p) { return uint64_t(p & 0xFF) | uint64_t(p & 0xFF0000) << 16; };
+    const uint64_t rb = (redBlue(m_nValue) * dw + redBlue(src.m_nValue) * t) * k;
+    const uint32_t g = (k * (((m_nValue >> 8) & 0xFF) * dw + ((src.m_nValue >> 8) & 0xFF) * t)) >> 24;
+    m_nValue = (ao >> 8) << 24 | uint32_t(rb >> 56) << 16 | g << 8 | (uint32_t(rb >> 24) & 0xFF);
+}

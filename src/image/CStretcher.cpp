@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
+
+#include <immintrin.h>
 
 #include "CImNav.h"
 #include "CImNav8.h"
@@ -211,8 +215,408 @@ inline uint32_t Sample8(const unsigned char* a, const unsigned char* b, int64_t 
     return L8(a[col], b[col], fy);
 }
 
+// --- The bilinear stretch of 32-bit pixels by rows ---
+// Bilerp8 takes the step across a row first, then the step between rows. So
+// each source row is stepped across once into a row of the destination's
+// width, and each destination row is the step between two such rows; a row
+// serves every destination row that samples it. The columns' places and
+// weights are found once per stretch, and only the columns that clamp to an
+// edge are told apart, outside the loops.
+const bool kHaveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The columns of one stretch: for each destination column the source column
+// (its left one when interpolated) and the weight; interpolated columns are
+// [first, end), the others take their clamped column whole.
+struct SColumns
+{
+    std::vector<int32_t> column;
+    std::vector<uint32_t> weight;
+    int32_t first = 0, end = 0;
+};
+
+// The rows kept for one stretch; per thread, so that stretches on several
+// threads never share them and a thread's next stretch reuses them.
+struct SRowScratch
+{
+    SColumns columns;
+    std::vector<uint32_t> rows[2];
+};
+
+inline uint32_t L8Pixel(uint32_t a, uint32_t b, uint32_t w)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= L8((a >> shift) & 0xFF, (b >> shift) & 0xFF, w) << shift;
+    return result;
+}
+
+// L8 on every channel of eight pixels; each weight is given in all four
+// bytes of its pixel's word. The channels go through 16-bit lanes: |b − a| ×
+// w + 127 stays below 65536.
+[[gnu::target("avx2")]] inline __m256i L8Sixteen(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i d = _mm256_sub_epi16(b, a);
+    const __m256i t = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_abs_epi16(d), w), _mm256_set1_epi16(127)), 8);
+    return _mm256_add_epi16(a, _mm256_sign_epi16(t, d));
+}
+
+[[gnu::target("avx2")]] inline __m256i L8Eight(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lo = L8Sixteen(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                 _mm256_unpacklo_epi8(w, zero));
+    const __m256i hi = L8Sixteen(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                 _mm256_unpackhi_epi8(w, zero));
+    return _mm256_packus_epi16(lo, hi);
+}
+
+[[gnu::target("avx2")]] int32_t AcrossAvx2(uint32_t* out, const uint32_t* row, const SColumns& c)
+{
+    const auto* base = reinterpret_cast<const int*>(row);
+    const __m256i spread = _mm256_set1_epi32(0x01010101);
+    int32_t x = c.first;
+    for (; x + 8 <= c.end; x += 8)
+    {
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.column.data() + x));
+        const __m256i w = _mm256_mullo_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.weight.data() + x)), spread);
+        const __m256i left = _mm256_i32gather_epi32(base, k, 4);
+        const __m256i right = _mm256_i32gather_epi32(base + 1, k, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), L8Eight(left, right, w));
+    }
+    return x;
+}
+
+[[gnu::target("avx2")]] int32_t BetweenAvx2(uint32_t* out, const uint32_t* a, const uint32_t* b,
+                                            int32_t first, int32_t end, uint32_t fy)
+{
+    const __m256i w = _mm256_set1_epi8(char(fy));
+    int32_t x = first;
+    for (; x + 8 <= end; x += 8)
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + x),
+            L8Eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x)), w));
+    return x;
+}
+
+// Source row `row` stepped across into out (the destination's width).
+void Across(uint32_t* out, const uint32_t* row, const SColumns& c, int32_t width)
+{
+    for (int32_t x = 0; x < c.first; ++x)
+        out[x] = row[c.column[size_t(x)]];
+    int32_t x = kHaveAvx2 ? AcrossAvx2(out, row, c) : c.first;
+    for (; x < c.end; ++x)
+    {
+        const int32_t k = c.column[size_t(x)];
+        out[x] = L8Pixel(row[k], row[k + 1], c.weight[size_t(x)]);
+    }
+    for (x = c.end; x < width; ++x)
+        out[x] = row[c.column[size_t(x)]];
+}
+
+// One destination row between two stepped rows; clamped columns step
+// between their rows as LerpPixel256 does.
+void Between(uint32_t* out, const uint32_t* a, const uint32_t* b, const SColumns& c, int32_t width,
+             uint32_t fy)
+{
+    const uint32_t edge = fy + (fy >> 7);
+    for (int32_t x = 0; x < c.first; ++x)
+        out[x] = CPixel::LerpPixel256(CPixel(a[x]), CPixel(b[x]), edge).Value();
+    int32_t x = kHaveAvx2 ? BetweenAvx2(out, a, b, c.first, c.end, fy) : c.first;
+    for (; x < c.end; ++x)
+        out[x] = L8Pixel(a[x], b[x], fy);
+    for (x = c.end; x < width; ++x)
+        out[x] = CPixel::LerpPixel256(CPixel(a[x]), CPixel(b[x]), edge).Value();
+}
+
+// True when the two navigators' pixels may lie in the same memory: the
+// pixel-by-pixel loops then keep the order of reads and writes they always
+// had.
+bool SharePixels(const CImNavBase* dst, const CImNavBase* src)
+{
+    const auto span = [](const CImNavBase* n, uintptr_t& lo, uintptr_t& hi) {
+        const auto first = reinterpret_cast<uintptr_t>(RowOf(n, 0));
+        const auto last = reinterpret_cast<uintptr_t>(RowOf(n, n->m_nHeight - 1));
+        lo = first < last ? first : last;
+        hi = (first < last ? last : first) + uintptr_t(n->m_nWidth) * uintptr_t(n->m_nBytesPerPixel);
+    };
+    uintptr_t dl, dh, sl, sh;
+    span(dst, dl, dh);
+    span(src, sl, sh);
+    return dl < sh && sl < dh;
+}
+
+// The columns of a stretch of a source `sw` wide onto `dw`; false when the
+// memory for them cannot be had.
+bool PlaceColumns(SColumns& c, const SAxis& ax, int32_t sw, int32_t dw)
+{
+    try
+    {
+        c.column.resize(size_t(dw));
+        c.weight.resize(size_t(dw));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    c.first = dw;
+    c.end = dw;
+    int64_t px = ax.start;
+    for (int32_t x = 0; x < dw; ++x, px += ax.step)
+    {
+        const int64_t k = px >> 16;
+        const bool inside = px >= 0 && k < int64_t(sw) - 1;
+        if (inside && c.first == dw)
+            c.first = x;
+        if (!inside && c.first != dw && c.end == dw)
+            c.end = x;
+        c.column[size_t(x)] = px < 0 ? 0 : k < sw ? int32_t(k) : sw - 1;
+        c.weight[size_t(x)] = uint32_t(px >> 8) & 255;
+    }
+    return true;
+}
+
+// False, with nothing written, when the rows cannot be had; the caller then
+// samples pixel by pixel.
+bool RowStretch(CImNavBase* dst, CImNavBase* src)
+{
+    thread_local SRowScratch scratch;
+    const int32_t sw = src->m_nWidth, sh = src->m_nHeight;
+    const int32_t dw = dst->m_nWidth, dh = dst->m_nHeight;
+    const SAxis ax = Grid(sw, dw), ay = Grid(sh, dh);
+    SColumns& c = scratch.columns;
+    if (!PlaceColumns(c, ax, sw, dw))
+        return false;
+    try
+    {
+        scratch.rows[0].resize(size_t(dw));
+        scratch.rows[1].resize(size_t(dw));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    int32_t held[2] = {-1, -1};
+    const auto take = [&](int32_t row, int32_t other) {
+        if (held[0] == row)
+            return 0;
+        if (held[1] == row)
+            return 1;
+        const int slot = other == 0 ? 1 : 0;
+        Across(scratch.rows[slot].data(), PixelRow(src, row), c, dw);
+        held[slot] = row;
+        return slot;
+    };
+    int64_t py = ay.start;
+    for (int32_t y = 0; y < dh; ++y, py += ay.step)
+    {
+        int32_t ra, rb;
+        uint32_t fy;
+        RowPair(py, sh, ra, rb, fy);
+        const int ia = take(ra, -1);
+        const int ib = take(rb, ia);
+        Between(PixelRow(dst, y), scratch.rows[ia].data(), scratch.rows[ib].data(), c, dw, fy);
+    }
+    return true;
+}
+
+// --- The high-quality bilinear sample by rows ---
+// SafeBlerp also steps across a row first, in floats for colours weighted by
+// alpha and in integers where all four alphas agree. A source row stepped
+// across keeps both forms, so each destination pixel only steps between
+// two rows, with the same float operations in the same order.
+struct SHiQRow
+{
+    std::vector<uint32_t> blerp;   // the integer step across
+    std::vector<int32_t> alphaOf;  // the alpha both pixels share, or −1
+    std::vector<float> alpha;      // the float step across of alpha
+    std::vector<float> colour[3];  // of blue, green, red, each times alpha
+    void Resize(size_t n)
+    {
+        blerp.resize(n);
+        alphaOf.resize(n);
+        alpha.resize(n);
+        for (auto& c : colour)
+            c.resize(n);
+    }
+};
+
+struct SHiQScratch
+{
+    SColumns columns;
+    SHiQRow rows[2];
+    std::vector<uint32_t> samples;
+};
+
+// As SafeBlerp rounds: half away from zero (every value is 0 or more), at
+// most 255.
+inline uint32_t RoundChannel(float v)
+{
+    const float r = v + 0.5f;
+    return r >= 255.0f ? 255u : r > 0.0f ? uint32_t(r) : 0u;
+}
+
+void HiQAcross(SHiQRow& out, const uint32_t* row, const SColumns& c)
+{
+    for (int32_t x = c.first; x < c.end; ++x)
+    {
+        const int32_t k = c.column[size_t(x)];
+        const uint32_t p0 = row[k], p1 = row[k + 1], fx = c.weight[size_t(x)];
+        const uint32_t a0 = p0 >> 24, a1 = p1 >> 24;
+        const float u = float(fx) / 255.0f;
+        out.blerp[size_t(x)] = L8Pixel(p0, p1, fx);
+        out.alphaOf[size_t(x)] = a0 == a1 ? int32_t(a0) : -1;
+        out.alpha[size_t(x)] = float(a0) * (1.0f - u) + float(a1) * u;
+        for (int ch = 0; ch < 3; ++ch)
+        {
+            const float c0 = float((p0 >> (8 * ch)) & 0xFF) * float(a0);
+            const float c1 = float((p1 >> (8 * ch)) & 0xFF) * float(a1);
+            out.colour[ch][size_t(x)] = c0 * (1.0f - u) + c1 * u;
+        }
+    }
+}
+
+// The weighted blend of eight pixels at once: the same single-precision
+// operations lane by lane, RoundChannel as a clamp and a truncation. Pixels
+// whose alphas all agree are left for the integer blend after. Returns the
+// first column not done.
+[[gnu::target("avx2")]] inline __m256 BlendEight(const float* pa, const float* pb, __m256 keep,
+                                                  __m256 take)
+{
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(pa), keep), _mm256_mul_ps(_mm256_loadu_ps(pb), take));
+}
+
+[[gnu::target("avx2")]] inline __m256i RoundEight(__m256 value)
+{
+    return _mm256_cvttps_epi32(_mm256_min_ps(
+        _mm256_max_ps(_mm256_add_ps(value, _mm256_set1_ps(0.5f)), _mm256_setzero_ps()),
+        _mm256_set1_ps(255.0f)));
+}
+
+[[gnu::target("avx2")]] int32_t HiQBetweenAvx2(uint32_t* out, const SHiQRow& a, const SHiQRow& b,
+                                               int32_t first, int32_t end, uint32_t fy, float v)
+{
+    const __m256i none = _mm256_set1_epi32(-1);
+    const __m256 keep = _mm256_set1_ps(1.0f - v), take = _mm256_set1_ps(v);
+    int32_t x = first;
+    for (; x + 8 <= end; x += 8)
+    {
+        const __m256 alpha = BlendEight(a.alpha.data() + x, b.alpha.data() + x, keep, take);
+        __m256i result = _mm256_slli_epi32(RoundEight(alpha), 24);
+        for (int ch = 0; ch < 3; ++ch)
+        {
+            const __m256 sum = BlendEight(a.colour[ch].data() + x, b.colour[ch].data() + x, keep, take);
+            result = _mm256_or_si256(result,
+                                     _mm256_slli_epi32(RoundEight(_mm256_div_ps(sum, alpha)), 8 * ch));
+        }
+        const __m256i clear =
+            _mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_set1_ps(0.5f), _CMP_LT_OQ));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_andnot_si256(clear, result));
+        const __m256i sa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.alphaOf.data() + x));
+        const __m256i sb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.alphaOf.data() + x));
+        const int shared = _mm256_movemask_ps(_mm256_castsi256_ps(
+            _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, none), _mm256_cmpeq_epi32(sa, sb))));
+        for (int lane = 0; lane < 8; ++lane)
+            if (shared & (1 << lane))
+            {
+                const size_t i = size_t(x + lane);
+                out[i] = a.alphaOf[i] == 0 ? 0 : L8Pixel(a.blerp[i], b.blerp[i], fy);
+            }
+    }
+    return x;
+}
+
+void HiQBetween(uint32_t* out, const SHiQRow& a, const SHiQRow& b, const SColumns& c, uint32_t fy)
+{
+    const float v = float(fy) / 255.0f;
+    const int32_t start = kHaveAvx2 ? HiQBetweenAvx2(out, a, b, c.first, c.end, fy, v) : c.first;
+    for (int32_t x = start; x < c.end; ++x)
+    {
+        const size_t i = size_t(x);
+        const int32_t shared = a.alphaOf[i];
+        if (shared >= 0 && shared == b.alphaOf[i])
+        {
+            out[x] = shared == 0 ? 0 : L8Pixel(a.blerp[i], b.blerp[i], fy);
+            continue;
+        }
+        const float alpha = a.alpha[i] * (1.0f - v) + b.alpha[i] * v;
+        if (alpha < 0.5f)
+        {
+            out[x] = 0;
+            continue;
+        }
+        uint32_t result = RoundChannel(alpha) << 24;
+        for (int ch = 0; ch < 3; ++ch)
+            result |= RoundChannel((a.colour[ch][i] * (1.0f - v) + b.colour[ch][i] * v) / alpha)
+                      << (8 * ch);
+        out[x] = result;
+    }
+}
+
+// Each destination row's samples, handed to put(row, samples); false, with
+// nothing written, when the rows cannot be had.
+template <class Put> bool HiQRows(CImNav* dst, CImNav* src, const SAxis& ax, const SAxis& ay, Put put)
+{
+    thread_local SHiQScratch scratch;
+    const int32_t sw = src->m_nWidth, sh = src->m_nHeight;
+    const int32_t dw = dst->m_nWidth, dh = dst->m_nHeight;
+    SColumns& c = scratch.columns;
+    if (!PlaceColumns(c, ax, sw, dw))
+        return false;
+    try
+    {
+        scratch.rows[0].Resize(size_t(dw));
+        scratch.rows[1].Resize(size_t(dw));
+        scratch.samples.resize(size_t(dw));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    int32_t held[2] = {-1, -1};
+    const auto take = [&](int32_t row, int other) {
+        if (held[0] == row)
+            return 0;
+        if (held[1] == row)
+            return 1;
+        const int slot = other == 0 ? 1 : 0;
+        HiQAcross(scratch.rows[slot], PixelRow(src, row), c);
+        held[slot] = row;
+        return slot;
+    };
+    uint32_t* samples = scratch.samples.data();
+    int64_t py = ay.start;
+    for (int32_t y = 0; y < dh; ++y, py += ay.step)
+    {
+        int32_t ra, rb;
+        uint32_t fy;
+        RowPair(py, sh, ra, rb, fy);
+        const int ia = take(ra, -1);
+        const int ib = take(rb, ia);
+        const uint32_t* a = PixelRow(src, ra);
+        const uint32_t* b = PixelRow(src, rb);
+        const uint32_t edge = fy + (fy >> 7);
+        for (int32_t x = 0; x < c.first; ++x)
+            samples[x] = CPixel::LerpPixel256(CPixel(a[c.column[size_t(x)]]), CPixel(b[c.column[size_t(x)]]), edge).Value();
+        HiQBetween(samples, scratch.rows[ia], scratch.rows[ib], c, fy);
+        for (int32_t x = c.end; x < dw; ++x)
+            samples[x] = CPixel::LerpPixel256(CPixel(a[c.column[size_t(x)]]), CPixel(b[c.column[size_t(x)]]), edge).Value();
+        put(PixelRow(dst, y), samples);
+    }
+    return true;
+}
+
 void GridStretch(CImNavBase* dst, CImNavBase* src)
 {
+    if (dst->m_nBytesPerPixel == 4 && src->m_nBytesPerPixel == 4 && !SharePixels(dst, src) &&
+        RowStretch(dst, src))
+        return;
     const int32_t sw = src->m_nWidth, sh = src->m_nHeight;
     const int32_t db = dst->m_nBytesPerPixel, sb = src->m_nBytesPerPixel;
     const SAxis ax = Grid(sw, dst->m_nWidth), ay = Grid(sh, dst->m_nHeight);
@@ -424,6 +828,12 @@ template <EHiQ Mode> long HiQ(CImNav* dst, CImNav* src)
         }
         return 0;
     }
+    if (!SharePixels(dst, src) &&
+        HiQRows(dst, src, ax, ay, [dw](uint32_t* o, const uint32_t* samples) {
+            for (int32_t x = 0; x < dw; ++x)
+                Put<Mode>(o[x], samples[x]);
+        }))
+        return 0;
     int64_t py = ay.start;
     for (int32_t y = 0; y < dh; ++y, py += ay.step)
     {

@@ -1,6 +1,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -587,6 +588,43 @@ TEST(CBlur, BlursFromSeveralThreadsAtOnce)
         EXPECT_EQ(Pixels(*image), expected);
         delete image;
     }
+}
+
+TEST(CBlur, WorkingImageKeptBetweenCallsChangesNoResult)
+{
+    // Each colour blur's result from a thread of its own, whose working
+    // image is new; then the same blurs one after another on this thread,
+    // sizes and contents alternating, and all at once on several threads.
+    struct SCase
+    {
+        const char* name;
+        int32_t width, height;
+        uint32_t seed;
+    };
+    const SCase cases[] = {{"wide", 80, 30, 11},
+                           {"same size, other pixels", 80, 30, 12},
+                           {"tall", 20, 90, 13},
+                           {"wide again", 80, 30, 14}};
+    const auto blur = [](const SCase& c) {
+        CImage image(c.width, c.height);
+        Noise(image, c.seed);
+        CBlur::GaussianBlurRGBA(&image, 3.0f);
+        return Pixels(image);
+    };
+    std::vector<Values> expected;
+    for (const SCase& c : cases)
+        std::thread([&] { expected.push_back(blur(c)); }).join();
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(blur(cases[i]), expected[i]) << cases[i].name << ", round " << round;
+    std::vector<Values> together(std::size(cases));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        threads.emplace_back([&, i] { together[i] = blur(cases[i]); });
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(together[i], expected[i]) << cases[i].name << ", on threads at once";
 }
 
 // --- Rectangles and colour ---

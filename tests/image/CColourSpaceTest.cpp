@@ -1,3 +1,4 @@
+#include <bit>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -244,3 +245,34 @@ TEST(CPixel, SetHLS)
             }
 }
 } // namespace
+
+TEST(CColourSpace, FastPowersGiveStdPowsFloats)
+{
+    // Every 13th float from 0.001 to 16 (all the conversions reach, and
+    // beyond), plus the bounds where the estimate hands over to std::pow.
+    struct SPower
+    {
+        const char* name;
+        float (*fast)(float);
+        double exponent;
+    };
+    const SPower powers[] = {{"PowThird", &CColourSpace::PowThird, double(1.0f / 3.0f)},
+                             {"PowGamma", &CColourSpace::PowGamma, double(1.0f / 2.4f)}};
+    for (const SPower& p : powers)
+    {
+        SCOPED_TRACE(p.name);
+        long mismatches = 0;
+        const auto check = [&](float x) {
+            const float want = float(std::pow(double(x), p.exponent));
+            const float got = p.fast(x);
+            if (std::bit_cast<uint32_t>(got) != std::bit_cast<uint32_t>(want) && ++mismatches <= 5)
+                ADD_FAILURE() << std::hexfloat << "x " << x << ": " << got << ", want " << want;
+        };
+        for (uint32_t bits = std::bit_cast<uint32_t>(0.001f); bits <= std::bit_cast<uint32_t>(16.0f);
+             bits += 13)
+            check(std::bit_cast<float>(bits));
+        for (float x : {1e-30f, 1.0001e-30f, 1e30f, 3e38f, 1.0f, 0.125f, 8.0f})
+            check(x);
+        EXPECT_EQ(mismatches, 0);
+    }
+}

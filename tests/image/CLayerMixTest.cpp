@@ -1,3 +1,4 @@
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,70 @@
 namespace
 {
 using M = CLayerMix;
+
+// The 8-bit Colour mode as first written: both pixels through the whole
+// L*a*b* conversion, every power taken by std::pow. The mode must keep
+// giving these bytes however it is computed.
+namespace PlainColour
+{
+float Linearise(float c)
+{
+    if (c > 0.04045f)
+        return float(std::pow(double((c + 0.055f) / 1.055f), double(2.4f)));
+    return c / 12.92f;
+}
+float Encode(float c)
+{
+    if (c > 0.0031308f)
+        c = 1.055f * float(std::pow(double(c), double(1.0f / 2.4f))) - 0.055f;
+    else
+        c = 12.92f * c;
+    return c > 1.0f ? 1.0f : c <= 0.0f ? 0.0f : c;
+}
+float LabF(float t)
+{
+    if (t > 0.008856f)
+        return float(std::pow(double(t), double(1.0f / 3.0f)));
+    return 7.787f * t + 0.13793103f;
+}
+float LabG(float t)
+{
+    if (t > 0.20689304f)
+        return t * t * t;
+    return (t - 0.13793103f) / 7.787f;
+}
+void ToLab(CPixel p, float& l, float& a, float& b)
+{
+    const float k = 0.003921569f;
+    const float r = Linearise(float(p.R()) * k), g = Linearise(float(p.G()) * k),
+                bl = Linearise(float(p.B()) * k);
+    const float x = 0.4124f * r + 0.3576f * g + 0.1805f * bl;
+    const float y = 0.2126f * r + 0.7152f * g + 0.0722f * bl;
+    const float z = 0.0193f * r + 0.1192f * g + 0.9505f * bl;
+    const float fx = LabF(x / 0.95047f), fy = LabF(y), fz = LabF(z / 1.08883f);
+    l = 1.16f * fy - 0.16f;
+    a = fx - fy;
+    b = fy - fz;
+}
+CPixel Mix(CPixel top, CPixel bottom)
+{
+    if (top.A() == 0)
+        return bottom;
+    float lt, at, bt, lb, ab, bb;
+    ToLab(top, lt, at, bt);
+    ToLab(bottom, lb, ab, bb);
+    const float fy = (lb + 0.16f) / 1.16f, fx = at + fy, fz = fy - bt;
+    const float x = 0.95047f * LabG(fx), y = LabG(fy), z = 1.08883f * LabG(fz);
+    const float r = Encode(3.2406f * x - 1.5372f * y - 0.4986f * z);
+    const float g = Encode(-0.9689f * x + 1.8758f * y + 0.0415f * z);
+    const float b = Encode(0.0557f * x - 0.204f * y + 1.057f * z);
+    const auto byte = [](float v) {
+        v *= 255.0f;
+        return uint32_t(long(v > 0.0f ? v + 0.5f : v - 0.5f));
+    };
+    return CPixel::Blend(bottom, CPixel(top.A(), byte(r), byte(g), byte(b)));
+}
+} // namespace PlainColour
 
 uint32_t Mono(uint32_t alpha, uint32_t grey)
 {
@@ -123,6 +188,105 @@ TEST(CLayerMix, Colour)
     EXPECT_NEAR(double(grey.G()), double(grey.B()), 1);
     // Below full alpha the bottom's alpha stays.
     EXPECT_EQ(M::Colour(0x80FF0000, 0x400000FF).A(), 0x40u);
+}
+
+TEST(CLayerMix, ColourGivesThePlainConversionsBytes)
+{
+    // Random pixels through the procedure and through an area, plus the
+    // corners of the cube and greys, where the powers meet their linear
+    // pieces.
+    std::vector<uint32_t> tops, bottoms;
+    uint32_t seed = 3;
+    for (int i = 0; i < 200000; ++i)
+    {
+        tops.push_back(seed = seed * 1664525u + 1013904223u);
+        bottoms.push_back(seed = seed * 1664525u + 1013904223u);
+    }
+    for (uint32_t v = 0; v < 256; ++v)
+    {
+        tops.push_back(0xFF000000u | v * 0x010101u);
+        bottoms.push_back(0xFF000000u | (255 - v) << 16 | v);
+        tops.push_back(0xFF000000u | v << 8);
+        bottoms.push_back(0xFF000000u | v * 0x010101u);
+    }
+    for (size_t i = 0; i < tops.size(); ++i)
+    {
+        const CPixel want = PlainColour::Mix(tops[i], bottoms[i]);
+        const CPixel got = M::Colour(tops[i], bottoms[i]);
+        ASSERT_EQ(got.Value(), want.Value())
+            << std::hex << "top 0x" << tops[i] << " bottom 0x" << bottoms[i];
+    }
+    const int32_t side = 256;
+    CImage top(side, side), bottom(side, side), dst(side, side);
+    {
+        CImNav t(&top), b(&bottom);
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x)
+            {
+                t.Row(y)[x] = CPixel(tops[size_t(y * side + x)]);
+                b.Row(y)[x] = CPixel(bottoms[size_t(y * side + x)]);
+            }
+    }
+    ASSERT_EQ(M::Mix(&dst, &top, &bottom, M::kMixColour), 0);
+    CImNav d(&dst);
+    for (int32_t y = 0; y < side; ++y)
+        for (int32_t x = 0; x < side; ++x)
+        {
+            const size_t i = size_t(y * side + x);
+            ASSERT_EQ(d.Row(y)[x].Value(), PlainColour::Mix(tops[i], bottoms[i]).Value())
+                << "area pixel " << x << "," << y;
+        }
+}
+
+TEST(CLayerMix, OverAreasGiveTheBytesOfAlphaBlend255)
+{
+    // Every top alpha (row) against every bottom alpha (column), random
+    // colours with every seventh pair equal, on a width that leaves a few
+    // pixels beyond whole groups of eight; into a third image and in place.
+    const int32_t width = 261, height = 256;
+    CImage top(width, height), bottom(width, height);
+    std::vector<uint32_t> want;
+    {
+        CImNav t(&top), b(&bottom);
+        uint32_t seed = 9;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const uint32_t bc = (seed = seed * 1664525u + 1013904223u) & 0x00FFFFFF;
+                const uint32_t tc = x % 7 ? (seed = seed * 1664525u + 1013904223u) & 0x00FFFFFF : bc;
+                t.Row(y)[x] = CPixel(uint32_t(y) << 24 | tc);
+                b.Row(y)[x] = CPixel(uint32_t(x & 255) << 24 | bc);
+                CPixel p = b.Row(y)[x];
+                p.AlphaBlend255(uint32_t(y), t.Row(y)[x]);
+                want.push_back(p.Value());
+            }
+    }
+    enum EInto
+    {
+        kThird,
+        kBottom,
+        kTop
+    };
+    const struct
+    {
+        const char* name;
+        EInto into;
+    } cases[] = {{"into a third image", kThird}, {"into the bottom", kBottom}, {"into the top", kTop}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CImage t(&top), b(&bottom), third(width, height);
+        CImage* dst = c.into == kThird ? &third : c.into == kBottom ? &b : &t;
+        ASSERT_EQ(M::Mix(dst, &t, &b, M::kMixOver), 0);
+        CImNav d(dst);
+        long mismatches = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (d.Row(y)[x].Value() != want[size_t(y * width + x)] && ++mismatches <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << std::hex << ": 0x"
+                                  << d.Row(y)[x].Value() << ", want 0x" << want[size_t(y * width + x)];
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST(CLayerMix, SixtyFourBitCases)

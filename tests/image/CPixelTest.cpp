@@ -13,6 +13,38 @@ struct SBlendCase
     uint32_t dst, src, expected;
 };
 
+// AlphaBlend255 as first written: one division per pixel, one channel at a
+// time. The table-driven blend must give the same bytes.
+uint32_t DividingAlphaBlend255(uint32_t dst, uint32_t opacity, uint32_t src)
+{
+    const uint32_t t = opacity * 257;
+    if (t == 0)
+        return dst;
+    if (t == 65535)
+        return src;
+    const uint32_t d = (dst >> 24) * 257;
+    if (d == 65535)
+    {
+        CPixel p(dst);
+        p.Blend255(opacity, CPixel(src));
+        return p.Value();
+    }
+    if (d == 0)
+        return (src & 0x00FFFFFF) | (opacity & 0xFF) << 24;
+    const uint32_t ao = 65535 - (((65535 - d) * (65535 - t)) >> 16);
+    if (((dst ^ src) & 0x00FFFFFF) == 0)
+        return (dst & 0x00FFFFFF) | (ao >> 8) << 24;
+    const uint32_t dw = (d * (65535 - t)) >> 16;
+    const uint32_t k = 16843009u / ao;
+    uint32_t result = (ao >> 8) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        uint32_t c = (k * (((dst >> shift) & 0xFF) * dw + ((src >> shift) & 0xFF) * t)) >> 24;
+        result |= (c > 255 ? 255 : c) << shift;
+    }
+    return result;
+}
+
 TEST(CPixel, BlendBySourceAlpha)
 {
     // Alpha 0 leaves the pixel, 255 copies the source whole, 128 moves each
@@ -94,6 +126,36 @@ TEST(CPixel, AlphaBlend255)
     EXPECT_EQ(f.Value(), 0x80FF0000u);
     f.AlphaBlend255(255, CPixel(0x11223344));
     EXPECT_EQ(f.Value(), 0x11223344u);
+}
+
+TEST(CPixel, AlphaBlend255GivesTheDividingBytesForEveryAlphaPair)
+{
+    // Every destination alpha against every opacity, each with extreme,
+    // equal and random colours; a few opacities above 255 as well, which
+    // callers passing a long may hand in.
+    uint32_t seed = 7;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    long mismatches = 0;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t o = 0; o < 256 + 4; ++o)
+        {
+            const uint32_t opacity = o < 256 ? o : 256 + (o - 256) * 300;
+            const uint32_t colours[][2] = {{0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000},
+                                           {0x336699, 0x336699}, {next(), next()},
+                                           {next(), next()},     {next(), next()}};
+            for (const auto& c : colours)
+            {
+                const uint32_t dst = a << 24 | (c[0] & 0x00FFFFFF);
+                const uint32_t src = (next() & 0xFF000000) | (c[1] & 0x00FFFFFF);
+                CPixel p(dst);
+                p.AlphaBlend255(opacity, CPixel(src));
+                const uint32_t want = DividingAlphaBlend255(dst, opacity, src);
+                if (p.Value() != want && ++mismatches <= 5)
+                    ADD_FAILURE() << std::hex << "dst 0x" << dst << " opacity 0x" << opacity
+                                  << " src 0x" << src << ": 0x" << p.Value() << ", want 0x" << want;
+            }
+        }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(CPixel, AlphaMasked)

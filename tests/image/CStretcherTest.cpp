@@ -417,6 +417,162 @@ TEST(CStretcher, StretchBlitInterpolatesBetweenPixels)
     }
 }
 
+namespace
+{
+// The bilinear stretch of 32-bit pixels as first written: every destination
+// pixel placed on the 16.16 grid and sampled on its own, edges tested at
+// each one. The stretch must keep giving these bytes.
+std::vector<uint32_t> PlainStretch(CImage& source, int32_t dw, int32_t dh)
+{
+    CImNav nav(&source);
+    const int32_t sw = nav.m_nWidth, sh = nav.m_nHeight;
+    const auto grid = [](int32_t from, int32_t to, int64_t& step) {
+        step = (int64_t(from) << 16) / to;
+        return step - 0x10000 > -0x8000 ? step - 0x10000 : -0x8000;
+    };
+    const auto clampTo = [](int64_t pos, int32_t side) -> int32_t {
+        if (pos < 0)
+            return 0;
+        const int64_t k = pos >> 16;
+        return int32_t(k < side ? k : side - 1);
+    };
+    int64_t sx, sy;
+    const int64_t x0 = grid(sw, dw, sx);
+    int64_t py = grid(sh, dh, sy);
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < dh; ++y, py += sy)
+    {
+        const uint32_t fy = uint32_t(py >> 8) & 255;
+        const int32_t ra = clampTo(py, sh);
+        const int32_t rb = py >= 0 && (py >> 16) < int64_t(sh) - 1 ? ra + 1 : ra;
+        const CPixel* a = nav.Row(ra);
+        const CPixel* b = nav.Row(rb);
+        int64_t px = x0;
+        for (int32_t x = 0; x < dw; ++x, px += sx)
+        {
+            const int64_t k = px >> 16;
+            if (px >= 0 && k < int64_t(sw) - 1)
+                out.push_back(Blerp(a[k], a[k + 1], b[k], b[k + 1], uint32_t(px >> 8) & 255, fy));
+            else
+            {
+                const int32_t col = clampTo(px, sw);
+                out.push_back(CPixel::LerpPixel256(a[col], b[col], fy + (fy >> 7)).Value());
+            }
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(CStretcher, StretchBlitGivesThePlainGridsBytes)
+{
+    // Shrinks and enlargements by whole and broken ratios, single rows and
+    // columns, and widths that leave pixels beyond whole groups of eight.
+    struct SCase
+    {
+        int32_t sw, sh, dw, dh;
+    };
+    const SCase cases[] = {{64, 64, 32, 32},  {32, 32, 64, 64},   {33, 17, 100, 37}, {100, 37, 33, 17},
+                           {1, 1, 9, 4},      {1, 7, 19, 3},      {7, 1, 3, 19},     {2, 2, 3, 3},
+                           {5, 9, 200, 11},   {300, 20, 13, 40},  {48, 48, 47, 49},  {3, 200, 77, 2}};
+    uint32_t seed = 21;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+        CImage src(c.sw, c.sh), dst(c.dw, c.dh);
+        Noise(src, seed++, 0);
+        ASSERT_EQ(CStretcher::StretchBlit(&dst, &src, 0), 0);
+        EXPECT_EQ(Pixels(dst), PlainStretch(src, c.dw, c.dh));
+    }
+}
+
+namespace
+{
+// The high-quality bilinear sample as first written, pixel by pixel:
+// SafeBlerp inside, the clamped column stepped between its rows at the
+// edges.
+std::vector<uint32_t> PlainHiQSamples(CImage& source, int32_t dw, int32_t dh)
+{
+    CImNav nav(&source);
+    const int32_t sw = nav.m_nWidth, sh = nav.m_nHeight;
+    const int64_t sx = (int64_t(sw) << 16) / dw, sy = (int64_t(sh) << 16) / dh;
+    const auto start = [](int64_t step) { return step - 0x10000 > -0x8000 ? step - 0x10000 : -0x8000; };
+    const auto clampTo = [](int64_t pos, int32_t side) -> int32_t {
+        if (pos < 0)
+            return 0;
+        const int64_t k = pos >> 16;
+        return int32_t(k < side ? k : side - 1);
+    };
+    std::vector<uint32_t> out;
+    int64_t py = start(sy);
+    for (int32_t y = 0; y < dh; ++y, py += sy)
+    {
+        const uint32_t fy = uint32_t(py >> 8) & 255;
+        const int32_t ra = clampTo(py, sh);
+        const int32_t rb = py >= 0 && (py >> 16) < int64_t(sh) - 1 ? ra + 1 : ra;
+        const CPixel* a = nav.Row(ra);
+        const CPixel* b = nav.Row(rb);
+        int64_t px = start(sx);
+        for (int32_t x = 0; x < dw; ++x, px += sx)
+        {
+            const int64_t k = px >> 16;
+            if (px >= 0 && k < int64_t(sw) - 1)
+                out.push_back(SafeBlerp(a[k], a[k + 1], b[k], b[k + 1], uint32_t(px >> 8) & 255, fy));
+            else
+            {
+                const int32_t col = clampTo(px, sw);
+                out.push_back(CPixel::LerpPixel256(a[col], b[col], fy + (fy >> 7)).Value());
+            }
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST(CStretcher, HiQBilinearGivesThePlainSamplesBytes)
+{
+    // Ratios under a shrink of two (the bilinear sampler), on pixels whose
+    // alphas are partly equal in blocks (the integer blend), partly 0 and
+    // partly random (the weighted blend); replacing and compositing.
+    struct SCase
+    {
+        int32_t sw, sh, dw, dh;
+    };
+    const SCase cases[] = {{32, 32, 64, 64}, {33, 17, 100, 37}, {64, 48, 45, 40},
+                           {1, 5, 9, 12},    {9, 1, 20, 3},     {40, 40, 41, 79}};
+    uint32_t seed = 77;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+        CImage src(c.sw, c.sh), under(c.dw, c.dh);
+        Noise(under, seed++, 0);
+        {
+            CImNav n(&src);
+            for (int32_t y = 0; y < c.sh; ++y)
+                for (int32_t x = 0; x < c.sw; ++x)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    const uint32_t block = uint32_t(x / 4 + y / 3) % 4;
+                    const uint32_t alpha = block == 0 ? 255 : block == 1 ? 0 : block == 2 ? 128 : seed >> 24;
+                    n.Row(y)[x] = CPixel(alpha << 24 | (seed & 0x00FFFFFF));
+                }
+        }
+        const std::vector<uint32_t> samples = PlainHiQSamples(src, c.dw, c.dh);
+        CImage replaced(c.dw, c.dh), blended(&under);
+        ASSERT_EQ(CStretcher::StretchHiQ(&replaced, &src), 0);
+        EXPECT_EQ(Pixels(replaced), samples);
+        ASSERT_EQ(CStretcher::StretchHiQBlend(&blended, &src), 0);
+        std::vector<uint32_t> want = Pixels(under);
+        for (size_t i = 0; i < want.size(); ++i)
+        {
+            CPixel p(want[i]);
+            p.AlphaBlend255(samples[i] >> 24, CPixel(samples[i]));
+            want[i] = p.Value();
+        }
+        EXPECT_EQ(Pixels(blended), want);
+    }
+}
+
 TEST(CStretcher, EqualSizesCopy)
 {
     CImage src(9, 7);
