@@ -261,8 +261,9 @@ void CThreadPool::AppendIdle(CPoolThr* thread)
     bool listed = false;
     for (long i = 0; i < m_aIdleThreads.GetSize() && !listed; ++i)
         listed = m_aIdleThreads[i] == thread;
+    // Room for every thread was made when it was created, so this never fails.
     if (!listed)
-        m_aIdleThreads.Add(thread);
+        (void)m_aIdleThreads.Add(thread);
     m_ListMutex.Unlock();
     m_WaitMutex.Lock();
     m_IdleCondition.Broadcast();

@@ -47,7 +47,7 @@ public:
             {Format(u"PNG image", u"image/png", u"png"), Format(u"TIFF image", u"image/tiff", u"tiff")});
         m_pPrevious = CImageCodecService::Install(&m_Codecs);
         gCFTypeList::ClearOSImageTypeList();
-        gCFTypeList::InitOSImageTypeList();
+        EXPECT_EQ(0, gCFTypeList::InitOSImageTypeList());
     }
     ~COSFormats()
     {
@@ -131,11 +131,11 @@ TEST(gCFTypeList, AddListTypeAtInsertsAGroupInOrder)
 {
     gCFTypeList list;
     list.AddListType(9, 12);
-    list.AddListTypeAt(kFileTypeTextGroup, 1);
+    ASSERT_EQ(0, list.AddListTypeAt(kFileTypeTextGroup, 1));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9, 15, 16, 12}));
-    list.AddListTypeAt(23, 99);
+    ASSERT_EQ(0, list.AddListTypeAt(23, 99));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9, 15, 16, 12, 23}));
-    list.AddListTypeAt(19, -3);
+    ASSERT_EQ(0, list.AddListTypeAt(19, -3));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{19, 9, 15, 16, 12, 23}));
 }
 
@@ -188,7 +188,7 @@ TEST(gCFTypeList, TheUnknownTypeHasANameAndMacTypeButNoDescription)
 TEST(gCFTypeList, CustomTypesAnswerByID)
 {
     gCFTypeList list;
-    list.AddCustomType(300, gCString(u"Brush Set Image"), gCString(u".brs;.brx"), MakeMacType("BRSH"));
+    ASSERT_EQ(0, list.AddCustomType(300, gCString(u"Brush Set Image"), gCString(u".brs;.brx"), MakeMacType("BRSH")));
     EXPECT_EQ(list.GetMacTypeFromFenwixType(300), MakeMacType("BRSH"));
     EXPECT_EQ(U(list.GetPCTypeFromFenwixType(300)), u".brs;.brx");
     EXPECT_EQ(list.GetMacTypeFromFenwixType(301), 0u);
@@ -252,12 +252,12 @@ TEST(gCFTypeList, DefaultEntryByName)
     {
         gCFTypeList list;
         list.AddListType(12, 9);
-        list.SetDefaultEntry(gCString(name));
+        ASSERT_EQ(0, list.SetDefaultEntry(gCString(name)));
         EXPECT_EQ(list.m_nDefaultEntry, 9) << std::string(gCString(name).Ascii());
     }
     gCFTypeList list;
     list.AddListType(9);
-    list.SetDefaultEntry(12);
+    ASSERT_EQ(0, list.SetDefaultEntry(12));
     EXPECT_EQ(list.SetDefaultEntry(gCString(u"Nothing like it")), 0);
     EXPECT_EQ(list.m_nDefaultEntry, 12);
 
@@ -265,13 +265,13 @@ TEST(gCFTypeList, DefaultEntryByName)
     COSFormats formats;
     gCFTypeList images;
     images.AddListType(0x10000, 0x20000);
-    images.SetDefaultEntry(gCString(u"PNG"));
+    ASSERT_EQ(0, images.SetDefaultEntry(gCString(u"PNG")));
     EXPECT_EQ(images.m_nDefaultEntry, 0x20000);
 
     gCFTypeList custom;
     custom.AddListType(9);
-    custom.AddCustomType(400, gCString(u"Brush Set"), gCString(u".brs"), 0);
-    custom.SetDefaultEntry(gCString(u"brush set"));
+    ASSERT_EQ(0, custom.AddCustomType(400, gCString(u"Brush Set"), gCString(u".brs"), 0));
+    ASSERT_EQ(0, custom.SetDefaultEntry(gCString(u"brush set")));
     EXPECT_EQ(custom.m_nDefaultEntry, 400);
 }
 
@@ -300,7 +300,7 @@ TEST(gCFTypeList, LookupsByListIndexFallBackToTheLastTypeEntry)
     // A number without a description: the table gives nothing either.
     gCFTypeList odd;
     odd.AddListType(9);
-    odd.m_aFileTypes.Add(26);
+    ASSERT_EQ(0, odd.m_aFileTypes.Add(26));
     EXPECT_EQ(odd.GetImageFileDataFromListIndex(0, record), 0);
     EXPECT_EQ(odd.GetImageFileDataFromListIndex(1, record), 2);
     EXPECT_EQ(U(odd.GetNameFromIndex(1)), u"");
@@ -310,7 +310,7 @@ TEST(gCFTypeList, CustomEntriesFollowTheTypeEntries)
 {
     gCFTypeList list;
     list.AddListType(9);
-    list.AddCustomType(500, gCString(u"Brushes"), gCString(u".brs"), MakeMacType("BRSH"));
+    ASSERT_EQ(0, list.AddCustomType(500, gCString(u"Brushes"), gCString(u".brs"), MakeMacType("BRSH")));
     sCustomFileType record;
     ASSERT_EQ(list.GetImageFileDataFromListIndex(1, record), 0);
     EXPECT_EQ(record.m_nID, 500);
@@ -346,8 +346,8 @@ TEST(gCFTypeList, ExtensionFromIndex)
     COSFormats formats;
     gCFTypeList list;
     list.AddListType(9, 0x20001, 0x20009, 1);
-    list.AddCustomType(600, gCString(u"Photo"), gCString(u".JPG;.jpeg"), 0);
-    list.AddCustomType(601, gCString(u"Photo"), gCString(u".jpg,.jpeg"), 0);
+    ASSERT_EQ(0, list.AddCustomType(600, gCString(u"Photo"), gCString(u".JPG;.jpeg"), 0));
+    ASSERT_EQ(0, list.AddCustomType(601, gCString(u"Photo"), gCString(u".jpg,.jpeg"), 0));
     EXPECT_EQ(U(list.GetExtensionFromIndex(0, 0)), u".psd");
     EXPECT_EQ(U(list.GetExtensionFromIndex(0, 1)), u"psd");
     EXPECT_EQ(U(list.GetExtensionFromIndex(1, 1)), u"tiff");
@@ -380,7 +380,7 @@ TEST(gCFTypeList, ExtensionMatching)
             << c.type << " " << std::string(gCString(c.extension).Ascii());
     EXPECT_EQ(list.MatchesPCTypeFromIndex(1, gCString(u".tiff")), 1);
     gCFTypeList custom;
-    custom.AddCustomType(700, gCString(u"Photo"), gCString(u".jpg;.JPEG"), 0);
+    ASSERT_EQ(0, custom.AddCustomType(700, gCString(u"Photo"), gCString(u".jpg;.JPEG"), 0));
     EXPECT_EQ(custom.MatchesPCTypeFromIndex(0, gCString(u"jpeg")), 1);
 }
 
@@ -392,7 +392,7 @@ TEST(gCFTypeList, WriteAlphaByExtension)
                               Format(u"TIFF image", u"image/tiff", u"tiff"),
                               Format(u"TIFF image", u"image/tiff", u"tif")});
     CImageCodecService* previous = CImageCodecService::Install(&codecs);
-    gCFTypeList::InitOSImageTypeList();
+    ASSERT_EQ(0, gCFTypeList::InitOSImageTypeList());
     gCFTypeList list;
     // 0x20000 alone would be the whole write group.
     list.AddListType(12, 0x20001, 0x20002);
@@ -409,21 +409,21 @@ TEST(gCFTypeList, WriteAlphaByExtension)
     CImageCodecService::Install(previous);
 }
 
-TEST(gCFTypeList, AssignmentCopiesAndClearAllKeepsTheDefault)
+TEST(gCFTypeList, CopyCopiesAndClearAllKeepsTheDefault)
 {
     gCFTypeList list;
     list.AddListType(9, 12);
-    list.AddCustomType(800, gCString(u"Brushes"), gCString(u".brs"), 0);
-    list.SetDefaultEntry(12);
+    ASSERT_EQ(0, list.AddCustomType(800, gCString(u"Brushes"), gCString(u".brs"), 0));
+    ASSERT_EQ(0, list.SetDefaultEntry(12));
     list.m_fAllowOtherTypes = 0;
     gCFTypeList copy;
     copy.AddListType(23);
-    copy = list;
+    ASSERT_EQ(0, copy.Copy(list));
     EXPECT_EQ(Entries(copy), (std::vector<int32_t>{9, 12}));
     EXPECT_EQ(copy.GetCustomIDFromIndex(0), 800);
     EXPECT_EQ(copy.m_nDefaultEntry, 12);
     EXPECT_EQ(copy.m_fAllowOtherTypes, 0);
-    copy = copy;
+    EXPECT_EQ(0, copy.Copy(copy));
     EXPECT_EQ(copy.GetTypeCount(), 2);
     copy.ClearAll();
     EXPECT_EQ(copy.GetTypeCount(), 0);
@@ -449,11 +449,11 @@ TEST(gCFTypeList, ReferenceFiltersKeepWhatTheListAccepts)
     gCFRef* psd = Ref(u"/p/a.PSD");
     gCFRef* ptg = Ref(u"/p/b.ptg");
     gCFRef* byMacType = Ref(u"/p/c.bin", MakeMacType("8BPS"));
-    in.Add(Ref(u"/p/d.txt"));
-    in.Add(psd);
-    in.Add(Ref(u"/p/noextension"));
-    in.Add(ptg);
-    in.Add(byMacType);
+    ASSERT_EQ(0, in.Add(Ref(u"/p/d.txt")));
+    ASSERT_EQ(0, in.Add(psd));
+    ASSERT_EQ(0, in.Add(Ref(u"/p/noextension")));
+    ASSERT_EQ(0, in.Add(ptg));
+    ASSERT_EQ(0, in.Add(byMacType));
     // The rejected ones are deleted (the sanitizer build sees a leak or a
     // double delete).
     EXPECT_EQ(list.CheckRefs(in, out, 1), 0);
@@ -488,7 +488,7 @@ TEST(gCFTypeList, ReferenceFiltersReadEveryExtensionOfACustomType)
 {
     gCFTypeList list;
     list.AddListType(9);
-    list.AddCustomType(900, gCString(u"Photo"), gCString(u".jpg; .jpeg"), MakeMacType("JPEG"));
+    ASSERT_EQ(0, list.AddCustomType(900, gCString(u"Photo"), gCString(u".jpg; .jpeg"), MakeMacType("JPEG")));
     gCFRef upper(gCString(u"/p/x.JPEG"));
     gCFRef lower(gCString(u"/p/x.jpg"));
     gCFRef other(gCString(u"/p/x.png"));
@@ -496,7 +496,7 @@ TEST(gCFTypeList, ReferenceFiltersReadEveryExtensionOfACustomType)
     EXPECT_EQ(list.FindRefPos(&lower), 1);
     EXPECT_EQ(list.FindRefPos(&other), -1);
     long accepted = 0;
-    list.CheckRef(&upper, accepted);
+    ASSERT_EQ(0, list.CheckRef(&upper, accepted));
     EXPECT_EQ(accepted, 1);
 }
 
@@ -508,7 +508,7 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     codecs.SetImageTypes({}, {Format(u"PNG image", u"image/png", u"png"), jpeg});
     CImageCodecService* previous = CImageCodecService::Install(&codecs);
     gCFTypeList::ClearOSImageTypeList();
-    gCFTypeList::InitOSImageTypeList();
+    ASSERT_EQ(0, gCFTypeList::InitOSImageTypeList());
     gCFTypeList list;
     list.AddListType(0x20000, 0x20001);
     gCFRef png(gCString(u"/p/x.png"));

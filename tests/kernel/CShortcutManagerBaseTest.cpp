@@ -132,7 +132,7 @@ template <class TBackdrop> bool PushModal(CWidget* widget)
 {
     if constexpr (requires { TBackdrop::m_aModality; })
     {
-        TBackdrop::m_aModality.Add(widget);
+        EXPECT_EQ(0, TBackdrop::m_aModality.Add(widget));
         return true;
     }
     else
