@@ -210,7 +210,8 @@ long gCMemFile::ReadAsciiString(gCString& text)
     const void* nul = std::memchr(from, 0, available);
     const size_t n = nul ? size_t(static_cast<const unsigned char*>(nul) - from) : available;
     gCString read;
-    read.CopyStringFromBuffer(reinterpret_cast<const char*>(from), long(n));
+    if (long r = read.CopyStringFromBuffer(reinterpret_cast<const char*>(from), long(n)))
+        return r;
     m_nPosition = nul ? m_nPosition + int64_t(n) + 1 : int64_t(m_nLength);
     const long length = read.GetLength();
     if (length >= 2 && ((read[length - 2] == 13 && read[length - 1] == 10) ||
