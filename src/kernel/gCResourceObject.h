@@ -41,8 +41,8 @@ public:
     // open; 22 after a whole pass without the chunk; 23 for a chunk whose
     // size is negative or runs past the end of the file; read and seek
     // errors as they come.
-    long FindBlock(uint32_t type, int32_t id, gCFile* file);
-    long FindBlock(uint32_t type, const gCString& name, gCFile* file);
+    [[nodiscard]] long FindBlock(uint32_t type, int32_t id, gCFile* file);
+    [[nodiscard]] long FindBlock(uint32_t type, const gCString& name, gCFile* file);
 
 protected:
     // The common start of every class's GetFromRes: picks the file (the
@@ -52,8 +52,8 @@ protected:
     // with FindBlock. On 0 `file` is the file used, positioned at the
     // class's own data. 1 without an application object; else FindBlock's
     // result or a seek error.
-    long LocateFromRes(uint32_t type, int32_t id, gCFile*& file, gCResourceIndex* index);
-    long LocateFromRes(uint32_t type, const gCString& name, gCFile*& file, gCResourceIndex* index);
+    [[nodiscard]] long LocateFromRes(uint32_t type, int32_t id, gCFile*& file, gCResourceIndex* index);
+    [[nodiscard]] long LocateFromRes(uint32_t type, const gCString& name, gCFile*& file, gCResourceIndex* index);
 
     // 0 until loaded.
     int32_t m_nResourceID = 0;
