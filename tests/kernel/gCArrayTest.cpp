@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "CTempVar.h"
 #include "FailingMemory.h"
 #include "gCArray.h"
@@ -201,6 +203,77 @@ TEST(gCArray, FailingAllocationLeavesTheArrayAndAnswers5)
     EXPECT_EQ(a.GetSize(), 1);
     EXPECT_EQ(a.GetData(), data);
     EXPECT_TRUE(a[0] == u"one");
+}
+
+// Copying can fail, so it is never implicit: only Copy() copies, and it says so.
+static_assert(!std::is_copy_constructible_v<gCArray<int>>);
+static_assert(!std::is_copy_assignable_v<gCArray<int>>);
+static_assert(std::is_nothrow_move_constructible_v<gCArray<int>>);
+static_assert(std::is_nothrow_move_assignable_v<gCArray<int>>);
+
+TEST(gCArray, CopyThatCannotAllocateAnswers5AndKeepsTheTarget)
+{
+    const gCArray<int> source = Numbers({1, 2, 3});
+    gCArray<int> target = Numbers({7});
+    {
+        CFailingMemory failing;
+        EXPECT_EQ(target.Copy(source), 5);
+    }
+    EXPECT_EQ(Items(target), (std::vector<int>{7}));
+    ASSERT_EQ(target.Copy(source), 0);
+    EXPECT_EQ(Items(target), Items(source));
+}
+
+TEST(gCArray, MovingHandsOverTheElements)
+{
+    gCArray<int> a = Numbers({1, 2, 3});
+    const int* data = a.GetData();
+    gCArray<int> b(static_cast<gCArray<int>&&>(a));
+    EXPECT_EQ(b.GetData(), data);
+    EXPECT_EQ(Items(b), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(a.GetSize(), 0);
+    EXPECT_EQ(a.GetData(), nullptr);
+
+    gCArray<int> c = Numbers({9, 9});
+    c = static_cast<gCArray<int>&&>(b);
+    EXPECT_EQ(c.GetData(), data);
+    EXPECT_EQ(Items(c), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(b.GetSize(), 0);
+    ASSERT_EQ(0, b.Add(4)); // a moved-from array is empty and usable
+    EXPECT_EQ(Items(b), (std::vector<int>{4}));
+}
+
+TEST(gCArray, SetAtWritesOnlyAnElementThatExists)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> start;
+        long index;
+        long result;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"first", {1, 2, 3}, 0, 0, {5, 2, 3}},
+        {"last", {1, 2, 3}, 2, 0, {1, 2, 5}},
+        {"before the first", {1, 2, 3}, -1, 6, {1, 2, 3}},
+        {"at the end", {1, 2, 3}, 3, 6, {1, 2, 3}},
+        {"far beyond", {1, 2, 3}, 1000, 6, {1, 2, 3}},
+        {"empty array", {}, 0, 6, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gCArray<int> a;
+        for (int v : c.start)
+            ASSERT_EQ(0, a.Add(v));
+        EXPECT_EQ(a.SetAt(c.index, 5), c.result);
+        EXPECT_EQ(Items(a), c.expected);
+    }
+    // A refused write leaves nothing behind for a later read either.
+    gCArray<int> empty;
+    EXPECT_EQ(empty.SetAt(0, 5), 6);
+    EXPECT_EQ(empty[0], 0);
 }
 
 long Ascending(const int& a, const int& b, void*)
