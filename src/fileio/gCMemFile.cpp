@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "gCTrySizing.h"
+
 namespace
 {
 constexpr int64_t kMaxLength = INT64_MAX - 2 * gCMemFile::kGrowMargin;
@@ -328,7 +330,9 @@ long gCMemFile::WriteStream(gCStream* source, uint64_t start, uint64_t count)
         if (memory != this)
             return WriteBlock(from, int64_t(count));
         // Growing this block would move the bytes being copied.
-        std::vector<unsigned char> copy(from, from + count);
+        std::vector<unsigned char> copy;
+        if (long r = gCTrySizing([&] { copy.assign(from, from + count); }))
+            return r;
         return WriteBlock(copy.data(), int64_t(count));
     }
     if (long r = source->SetFilePos(int64_t(start)))
