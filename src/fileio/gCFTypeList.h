@@ -76,8 +76,9 @@ public:
     // list); 0, or 6 with nothing appended for a number that is no group.
     [[nodiscard]] long SetDefaultList(int32_t type);
     // Each number a group or, when it is none, itself; a 26 ends the list
-    // early (it is never appended). Always 0: failed appends are ignored.
-    template <class... Types> long AddListType(Types... types)
+    // early (it is never appended). 0, or 5 when the list cannot grow (the
+    // numbers before it appended).
+    template <class... Types> [[nodiscard]] long AddListType(Types... types)
     {
         static_assert(((std::is_integral_v<Types> || std::is_enum_v<Types>) && ...),
                       "file types are numbers");

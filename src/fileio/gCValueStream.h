@@ -38,11 +38,11 @@ public:
     [[nodiscard]] long WriteFlag(int32_t value) override;
 
 private:
-    template <class T> long Read(T& value)
+    template <class T> [[nodiscard]] long Read(T& value)
     {
         return static_cast<TStream*>(this)->ReadFixed(&value, int64_t(sizeof(T)));
     }
-    template <class T> long Write(T value)
+    template <class T> [[nodiscard]] long Write(T value)
     {
         return static_cast<TStream*>(this)->WriteFixed(&value, int64_t(sizeof(T)));
     }

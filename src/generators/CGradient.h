@@ -138,7 +138,7 @@ public:
     int32_t m_nInterpolation = 0;
 
 private:
-    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
+    template <class Key> [[nodiscard]] long Load(const Key& key, gCFile* file, gCResourceIndex* index);
     void Ramp(uint32_t from, uint32_t to, uint32_t next, long start, long n);
     uint32_t ToForm(CPixel colour) const;
 };

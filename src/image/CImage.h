@@ -62,5 +62,5 @@ protected:
 
 private:
     friend class CRLEImage<CImage, CRLE>;
-    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
+    template <class Key> [[nodiscard]] long Load(const Key& key, gCFile* file, gCResourceIndex* index);
 };

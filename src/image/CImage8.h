@@ -37,5 +37,5 @@ protected:
 
 private:
     friend class CRLEImage<CImage8, CRLE8>;
-    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
+    template <class Key> [[nodiscard]] long Load(const Key& key, gCFile* file, gCResourceIndex* index);
 };

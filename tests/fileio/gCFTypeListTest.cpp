@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CHeadlessImageCodecService.h"
+#include "FailingMemory.h"
 #include "gCFRef.h"
 #include "gCFTypeList.h"
 #include "gCString.h"
@@ -73,15 +74,15 @@ TEST(gCFTypeList, AddListTypeExpandsGroupsAndStopsAtTheTerminator)
 {
     COSFormats formats;
     gCFTypeList list;
-    list.AddListType(0x20000, 22, 1, 26);
+    ASSERT_EQ(0, list.AddListType(0x20000, 22, 1, 26));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{0x20000, 0x20001, 9, 23, 1}));
 
     gCFTypeList plain;
-    plain.AddListType(kFileTypeTextGroup, 9, 26, 12);
+    ASSERT_EQ(0, plain.AddListType(kFileTypeTextGroup, 9, 26, 12));
     EXPECT_EQ(Entries(plain), (std::vector<int32_t>{15, 16, 9}));
     // Without a terminator every number given is taken, and no more.
     gCFTypeList unended;
-    unended.AddListType(12L, kFileTypeAudioGroup);
+    ASSERT_EQ(0, unended.AddListType(12L, kFileTypeAudioGroup));
     EXPECT_EQ(Entries(unended), (std::vector<int32_t>{12, 23}));
 }
 
@@ -89,7 +90,7 @@ TEST(gCFTypeList, WithoutOperatingSystemFormatsTheWriteGroupIsThePsdAlone)
 {
     gCFTypeList::ClearOSImageTypeList();
     gCFTypeList list;
-    list.AddListType(0x20000, 22, 1, 26);
+    ASSERT_EQ(0, list.AddListType(0x20000, 22, 1, 26));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9, 23, 1}));
 }
 
@@ -123,14 +124,14 @@ TEST(gCFTypeList, SetDefaultListAppendsTheGroupsMembers)
         EXPECT_EQ(list.GetTypeCount(), 0) << notAGroup;
     }
     gCFTypeList list;
-    list.AddListType(9);
+    ASSERT_EQ(0, list.AddListType(9));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9}));
 }
 
 TEST(gCFTypeList, AddListTypeAtInsertsAGroupInOrder)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
+    ASSERT_EQ(0, list.AddListType(9, 12));
     ASSERT_EQ(0, list.AddListTypeAt(kFileTypeTextGroup, 1));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9, 15, 16, 12}));
     ASSERT_EQ(0, list.AddListTypeAt(23, 99));
@@ -251,12 +252,12 @@ TEST(gCFTypeList, DefaultEntryByName)
     for (const char16_t* name : {u"Photoshop PSD (*.psd)", u"PSD", u"photoshop document"})
     {
         gCFTypeList list;
-        list.AddListType(12, 9);
+        ASSERT_EQ(0, list.AddListType(12, 9));
         ASSERT_EQ(0, list.SetDefaultEntry(gCString(name)));
         EXPECT_EQ(list.m_nDefaultEntry, 9) << std::string(gCString(name).Ascii());
     }
     gCFTypeList list;
-    list.AddListType(9);
+    ASSERT_EQ(0, list.AddListType(9));
     ASSERT_EQ(0, list.SetDefaultEntry(12));
     EXPECT_EQ(list.SetDefaultEntry(gCString(u"Nothing like it")), 0);
     EXPECT_EQ(list.m_nDefaultEntry, 12);
@@ -264,12 +265,12 @@ TEST(gCFTypeList, DefaultEntryByName)
     // A format the system only reads is passed over for the one it writes.
     COSFormats formats;
     gCFTypeList images;
-    images.AddListType(0x10000, 0x20000);
+    ASSERT_EQ(0, images.AddListType(0x10000, 0x20000));
     ASSERT_EQ(0, images.SetDefaultEntry(gCString(u"PNG")));
     EXPECT_EQ(images.m_nDefaultEntry, 0x20000);
 
     gCFTypeList custom;
-    custom.AddListType(9);
+    ASSERT_EQ(0, custom.AddListType(9));
     ASSERT_EQ(0, custom.AddCustomType(400, gCString(u"Brush Set"), gCString(u".brs"), 0));
     ASSERT_EQ(0, custom.SetDefaultEntry(gCString(u"brush set")));
     EXPECT_EQ(custom.m_nDefaultEntry, 400);
@@ -278,7 +279,7 @@ TEST(gCFTypeList, DefaultEntryByName)
 TEST(gCFTypeList, LookupsByListIndexFallBackToTheLastTypeEntry)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
+    ASSERT_EQ(0, list.AddListType(9, 12));
     EXPECT_EQ(U(list.GetNameFromIndex(0)), u"Photoshop PSD (*.psd)");
     EXPECT_EQ(U(list.GetNameFromIndex(-4)), u"Photoshop PSD (*.psd)");
     EXPECT_EQ(U(list.GetNameFromIndex(2)), u"Pigmora Painting (*.ptg)");
@@ -299,7 +300,7 @@ TEST(gCFTypeList, LookupsByListIndexFallBackToTheLastTypeEntry)
 
     // A number without a description: the table gives nothing either.
     gCFTypeList odd;
-    odd.AddListType(9);
+    ASSERT_EQ(0, odd.AddListType(9));
     ASSERT_EQ(0, odd.m_aFileTypes.Add(26));
     EXPECT_EQ(odd.GetImageFileDataFromListIndex(0, record), 0);
     EXPECT_EQ(odd.GetImageFileDataFromListIndex(1, record), 2);
@@ -309,7 +310,7 @@ TEST(gCFTypeList, LookupsByListIndexFallBackToTheLastTypeEntry)
 TEST(gCFTypeList, CustomEntriesFollowTheTypeEntries)
 {
     gCFTypeList list;
-    list.AddListType(9);
+    ASSERT_EQ(0, list.AddListType(9));
     ASSERT_EQ(0, list.AddCustomType(500, gCString(u"Brushes"), gCString(u".brs"), MakeMacType("BRSH")));
     sCustomFileType record;
     ASSERT_EQ(list.GetImageFileDataFromListIndex(1, record), 0);
@@ -326,7 +327,7 @@ TEST(gCFTypeList, CustomEntriesFollowTheTypeEntries)
 TEST(gCFTypeList, DialogPositions)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
+    ASSERT_EQ(0, list.AddListType(9, 12));
     EXPECT_EQ(list.GetEntryFromIndex(0), 9);
     EXPECT_EQ(list.GetEntryFromIndex(1), 12);
     EXPECT_EQ(list.GetEntryFromIndex(2), 1);
@@ -337,7 +338,7 @@ TEST(gCFTypeList, DialogPositions)
     EXPECT_EQ(list.GetIndexFromEntry(1), 2);
     EXPECT_EQ(list.GetIndexFromEntry(12), 1);
     EXPECT_EQ(list.GetIndexFromEntry(23), -1);
-    list.AddListType(1);
+    ASSERT_EQ(0, list.AddListType(1));
     EXPECT_EQ(list.GetIndexFromEntry(1), 2);
 }
 
@@ -345,7 +346,7 @@ TEST(gCFTypeList, ExtensionFromIndex)
 {
     COSFormats formats;
     gCFTypeList list;
-    list.AddListType(9, 0x20001, 0x20009, 1);
+    ASSERT_EQ(0, list.AddListType(9, 0x20001, 0x20009, 1));
     ASSERT_EQ(0, list.AddCustomType(600, gCString(u"Photo"), gCString(u".JPG;.jpeg"), 0));
     ASSERT_EQ(0, list.AddCustomType(601, gCString(u"Photo"), gCString(u".jpg,.jpeg"), 0));
     EXPECT_EQ(U(list.GetExtensionFromIndex(0, 0)), u".psd");
@@ -365,7 +366,7 @@ TEST(gCFTypeList, ExtensionMatching)
 {
     COSFormats formats;
     gCFTypeList list;
-    list.AddListType(9, 0x20001);
+    ASSERT_EQ(0, list.AddListType(9, 0x20001));
     struct
     {
         int32_t type;
@@ -395,7 +396,7 @@ TEST(gCFTypeList, WriteAlphaByExtension)
     ASSERT_EQ(0, gCFTypeList::InitOSImageTypeList());
     gCFTypeList list;
     // 0x20000 alone would be the whole write group.
-    list.AddListType(12, 0x20001, 0x20002);
+    ASSERT_EQ(0, list.AddListType(12, 0x20001, 0x20002));
     EXPECT_EQ(list.SupportsWriteAlphaFromFenwixType(9), 1);
     EXPECT_EQ(list.SupportsWriteAlphaFromFenwixType(12), 0);
     EXPECT_EQ(list.SupportsWriteAlphaFromFenwixType(0x20000), 1);
@@ -412,12 +413,12 @@ TEST(gCFTypeList, WriteAlphaByExtension)
 TEST(gCFTypeList, CopyCopiesAndClearAllKeepsTheDefault)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
+    ASSERT_EQ(0, list.AddListType(9, 12));
     ASSERT_EQ(0, list.AddCustomType(800, gCString(u"Brushes"), gCString(u".brs"), 0));
     ASSERT_EQ(0, list.SetDefaultEntry(12));
     list.m_fAllowOtherTypes = 0;
     gCFTypeList copy;
-    copy.AddListType(23);
+    ASSERT_EQ(0, copy.AddListType(23));
     ASSERT_EQ(0, copy.Copy(list));
     EXPECT_EQ(Entries(copy), (std::vector<int32_t>{9, 12}));
     EXPECT_EQ(copy.GetCustomIDFromIndex(0), 800);
@@ -444,7 +445,7 @@ gCFRef* Ref(const char16_t* path, uint32_t macType = kMacTypeUnknown)
 TEST(gCFTypeList, ReferenceFiltersKeepWhatTheListAccepts)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
+    ASSERT_EQ(0, list.AddListType(9, 12));
     gCArray<gCFRef*> in, out;
     gCFRef* psd = Ref(u"/p/a.PSD");
     gCFRef* ptg = Ref(u"/p/b.ptg");
@@ -487,7 +488,7 @@ TEST(gCFTypeList, ReferenceFiltersKeepWhatTheListAccepts)
 TEST(gCFTypeList, ReferenceFiltersReadEveryExtensionOfACustomType)
 {
     gCFTypeList list;
-    list.AddListType(9);
+    ASSERT_EQ(0, list.AddListType(9));
     ASSERT_EQ(0, list.AddCustomType(900, gCString(u"Photo"), gCString(u".jpg; .jpeg"), MakeMacType("JPEG")));
     gCFRef upper(gCString(u"/p/x.JPEG"));
     gCFRef lower(gCString(u"/p/x.jpg"));
@@ -510,7 +511,7 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     gCFTypeList::ClearOSImageTypeList();
     ASSERT_EQ(0, gCFTypeList::InitOSImageTypeList());
     gCFTypeList list;
-    list.AddListType(0x20000, 0x20001);
+    ASSERT_EQ(0, list.AddListType(0x20000, 0x20001));
     gCFRef png(gCString(u"/p/x.png"));
     gCFRef jpegNamed(gCString(u"/p/x.JPEG"));
     gCFRef text(gCString(u"/p/x.txt"));
@@ -522,3 +523,21 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     CImageCodecService::Install(previous);
 }
 } // namespace
+
+TEST(gCFTypeList, AppendsAndCopiesThatCannotGrowTheListAnswer5)
+{
+    gCFTypeList list;
+    ASSERT_EQ(0, list.AddListType(9)); // the first entry fills the list exactly
+    gCFTypeList source;
+    ASSERT_EQ(0, source.AddListType(9, 12));
+    gCFTypeList copy;
+    {
+        CFailingMemory failing;
+        EXPECT_EQ(list.AddListType(kFileTypeTextGroup), 5);
+        EXPECT_EQ(list.AddListType(12, 23), 5);
+        EXPECT_EQ(list.AddListTypeAt(23, 0), 5);
+        EXPECT_EQ(copy.Copy(source), 5);
+    }
+    EXPECT_EQ(Entries(list), (std::vector<int32_t>{9}));
+    EXPECT_EQ(copy.GetTypeCount(), 0);
+}

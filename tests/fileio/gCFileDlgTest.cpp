@@ -37,7 +37,7 @@ private:
 gCFTypeList PsdAndPainting(int32_t defaultEntry)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
+    EXPECT_EQ(0, list.AddListType(9, 12));
     EXPECT_EQ(0, list.SetDefaultEntry(defaultEntry));
     return list;
 }
