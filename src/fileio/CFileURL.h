@@ -12,5 +12,5 @@ public:
     // The decoded path of a file: URL (with an empty or "localhost" host).
     // 6, leaving the path as it was, for any other URL, a malformed escape,
     // an escaped NUL or bytes that are not UTF-8.
-    static long ToPath(const gCString& url, gCString& path);
+    [[nodiscard]] static long ToPath(const gCString& url, gCString& path);
 };

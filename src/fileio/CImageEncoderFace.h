@@ -24,12 +24,12 @@ public:
     // Writes the image encoded in the named format ("PNG") at the stream's
     // position and leaves the position after it; 0, 6 for an image held
     // run-length compressed, or the encoder's error.
-    virtual long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
+    [[nodiscard]] virtual long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
                             const CParamsForWriteImage& params) = 0;
 
     // Through the installed encoder. Until one is installed every request
     // answers 10 (the function has not been written yet).
-    static long Write(gCStream& stream, CImageBase* image, const gCString& format,
+    [[nodiscard]] static long Write(gCStream& stream, CImageBase* image, const gCString& format,
                       const CParamsForWriteImage& params)
     {
         CImageEncoderFace* encoder = m_pEncoder.load(std::memory_order_acquire);

@@ -29,7 +29,7 @@ public:
 
     // The format (16-bit when `bits` is 16), and a cleared block of
     // `frames` frames. 0, or 5 when the block cannot be had.
-    long Create(long bits, long stereo, long rate, long frames);
+    [[nodiscard]] long Create(long bits, long stereo, long rate, long frames);
     // A new sample depth keeping the frame count; the samples are cleared.
     // 0, or 5 when the block cannot be resized.
     long SetBitDepth(long bits);
@@ -62,19 +62,19 @@ public:
 
     // A WAV file from the file's position into memory. 1 without an
     // application object; else as CSoundIO::ReadSound.
-    long ReadSound(gCFile* file);
+    [[nodiscard]] long ReadSound(gCFile* file);
     // Reads the WAV header at the file's position and streams the samples
     // from the file (not owned) while the sound plays. 1 without an
     // application object; else as CSoundIO::SetSoundFile.
-    long SetSoundFile(gCFile* file);
+    [[nodiscard]] long SetSoundFile(gCFile* file);
 
     // Loads the 'audi' resource of that id or name (see
     // gCResourceObject::LocateFromRes for the file and index used): 1
     // without an application object; FindBlock's error; 23, reported, when
     // the resource's length cannot be read or is not there; else the
     // reader's result.
-    long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
-    long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     // A new sound loaded from the resource, or null when it cannot be
     // loaded (always without an application object).
     static CSound* CreateFromRes(int32_t id, gCFile* file = nullptr, gCResourceIndex* index = nullptr);
@@ -86,7 +86,7 @@ public:
     long GetRate() const override { return m_nRate; }
     long GetBytesPerFrame() const override { return m_nBytesPerFrame; }
     int64_t GetPlayFrames() override;
-    long ReadFrames(int64_t first, long count, char* buffer, long& got) override;
+    [[nodiscard]] long ReadFrames(int64_t first, long count, char* buffer, long& got) override;
 
     // Bytes of sample data; for a streamed sound, those in the stream.
     int64_t GetDataSize() const { return m_nDataSize; }
@@ -105,8 +105,8 @@ private:
     friend class CSoundLock;
 
     // Sizes the block to the data size, cleared: 0 or 5.
-    long ResizeData();
-    long ReadResourceData(gCFile* file);
+    [[nodiscard]] long ResizeData();
+    [[nodiscard]] long ReadResourceData(gCFile* file);
 
     // The samples as they lie in WAV data.
     CMemBlockT<char> m_aData;

@@ -250,7 +250,8 @@ long CSoundIO::SetSoundFilePCM(gCStream& stream, CSound& sound, long bits16, lon
 {
     sound.Abort();
     sound.m_pSoundFile = nullptr;
-    sound.Create(bits16 ? 16 : 8, stereo, rate, 0);
+    if (long r = sound.Create(bits16 ? 16 : 8, stereo, rate, 0))
+        return r;
     sound.m_pSoundFile = &stream;
     sound.m_nDataStart = stream.GetFilePos();
     sound.m_nDataSize = 0;

@@ -21,26 +21,26 @@ class CSoundIO
 public:
     // WAV data from the stream's position into memory: 17 when fewer than 20
     // bytes remain; 10 when they do not begin with "RIFF".
-    static long ReadSound(gCStream* stream, CSound& sound);
-    static long ReadSound(CMemBlock& block, CSound& sound);
+    [[nodiscard]] static long ReadSound(gCStream* stream, CSound& sound);
+    [[nodiscard]] static long ReadSound(CMemBlock& block, CSound& sound);
     // WAV data into memory: the header, then the samples.
-    static long ReadWAV(gCStream* stream, CSound& sound);
+    [[nodiscard]] static long ReadWAV(gCStream* stream, CSound& sound);
     // Reads and checks the header, sets the sound's format and leaves the
     // stream at the first sample; the data's byte count in `dataSize`.
-    static long ReadWAVHeader(gCStream* stream, CSound& sound, uint32_t& dataSize);
-    static long ReadWAVHeader(CMemBlock& block, CSound& sound, uint32_t& dataSize);
+    [[nodiscard]] static long ReadWAVHeader(gCStream* stream, CSound& sound, uint32_t& dataSize);
+    [[nodiscard]] static long ReadWAVHeader(CMemBlock& block, CSound& sound, uint32_t& dataSize);
     // Raw samples of the format into memory: their whole frames.
-    static long ReadPCM(CMemBlockT<char>& block, long bits, long stereo, long rate, CSound& sound);
-    static long ReadSoundPCM(CMemBlockT<char>& block, long bits, long stereo, long rate, CSound& sound);
+    [[nodiscard]] static long ReadPCM(CMemBlockT<char>& block, long bits, long stereo, long rate, CSound& sound);
+    [[nodiscard]] static long ReadSoundPCM(CMemBlockT<char>& block, long bits, long stereo, long rate, CSound& sound);
     // The sound as WAV data at the stream's position: the first failing
     // write's code.
-    static long WriteWAV(gCStream* stream, CSound& sound);
+    [[nodiscard]] static long WriteWAV(gCStream* stream, CSound& sound);
     // The same, whatever the kind asked for.
-    static long WriteSound(gCStream* stream, CSound& sound, long kind);
+    [[nodiscard]] static long WriteSound(gCStream* stream, CSound& sound, long kind);
     // Reads the header at the stream's position and streams the samples from
     // the stream (not owned) while the sound plays.
-    static long SetSoundFile(gCStream* stream, CSound& sound);
+    [[nodiscard]] static long SetSoundFile(gCStream* stream, CSound& sound);
     // Streams raw samples of the format from the stream's position until it
     // ends. 0.
-    static long SetSoundFilePCM(gCStream& stream, CSound& sound, long bits16, long stereo, long rate);
+    [[nodiscard]] static long SetSoundFilePCM(gCStream& stream, CSound& sound, long bits16, long stereo, long rate);
 };

@@ -12,9 +12,9 @@ public:
     explicit CStreamRecordSink(gCStream* stream) : m_pStream(stream) {}
     ~CStreamRecordSink() override;
 
-    long WriteBlock(const void* bytes, int64_t n) override;
-    long GetFilePos(int64_t& position) override;
-    long SetFilePos(int64_t position) override;
+    [[nodiscard]] long WriteBlock(const void* bytes, int64_t n) override;
+    [[nodiscard]] long GetFilePos(int64_t& position) override;
+    [[nodiscard]] long SetFilePos(int64_t position) override;
 
 private:
     gCStream* m_pStream;

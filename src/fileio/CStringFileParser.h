@@ -40,24 +40,24 @@ public:
     // read or write error (a script that ends before "+strings" gives the
     // read error of its end, and no record is written). After an error the
     // files stay open until the parser goes.
-    long ParseFile(gCFile* script, gCFile* resourceList);
+    [[nodiscard]] long ParseFile(gCFile* script, gCFile* resourceList);
     // Reads the listing from its position, which is restored afterwards. A
     // null or closed file is no error. 0, or the first read error.
-    long ParseResFile(gCFile* resourceList);
+    [[nodiscard]] long ParseResFile(gCFile* resourceList);
     // Creates the string-table file, replacing one made before: 24 when it
     // cannot be made or is not open, or the open's error.
-    long ParseOutput(const gCString& path);
+    [[nodiscard]] long ParseOutput(const gCString& path);
     // Creates the header, forgets the enumeration lines collected so far and
     // writes the header's opening; 24 when it cannot be made.
-    long ParseHeader(const gCString& relativePath);
+    [[nodiscard]] long ParseHeader(const gCString& relativePath);
     // Writes one string to the output (and remembers its header line): 0,
     // also for a string with an empty text, which is skipped; 24 without an
     // output file; else a write error.
-    long ParseEntry(const gCString& name, const gCString& text);
+    [[nodiscard]] long ParseEntry(const gCString& name, const gCString& text);
     // Writes every entry of the table, each under its own id, to the open
     // output file and closes it; the file stays the caller's. Empty texts
     // are skipped. 6 for a null table or file; else 0 or the first error.
-    long ParseFile(gCStringTable* table, gCFile* output);
+    [[nodiscard]] long ParseFile(gCStringTable* table, gCFile* output);
 
     // The id the next string without a fixed id takes.
     uint32_t GetNextID() const { return m_nNextID; }
@@ -65,8 +65,8 @@ public:
 private:
     static constexpr uint32_t kFirstID = 3000000000u;
 
-    long WriteRecord(gCFile* output, uint32_t id, const gCString& name, const gCString& text);
-    long FinishHeader();
+    [[nodiscard]] long WriteRecord(gCFile* output, uint32_t id, const gCString& name, const gCString& text);
+    [[nodiscard]] long FinishHeader();
 
     gCFile* m_pScript = nullptr;
     gCFile* m_pOutput = nullptr;

@@ -30,9 +30,9 @@ public:
     // 0 here; the references that name something on disk answer for it.
     virtual long Exists();
     // 10 here (not offered); folders create themselves.
-    virtual long Create();
+    [[nodiscard]] virtual long Create();
     // Stores the text as given; 0.
-    virtual long SetReference(gCString text);
+    [[nodiscard]] virtual long SetReference(gCString text);
     // The resolved reference: here the stored text.
     virtual gCString Reference() const;
 

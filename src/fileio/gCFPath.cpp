@@ -256,8 +256,9 @@ int32_t gCFPath::FenwixWriteType() const
 
 FSRef* gCFPath::FileSpecReference()
 {
+    // When the folder is missing too, the cached reference keeps its value.
     if (GetFSRefFromPath(Reference(), &m_FSRef) == 1)
-        GetFSRefFromPath(Path(), &m_FSRef);
+        (void)GetFSRefFromPath(Path(), &m_FSRef);
     return &m_FSRef;
 }
 
@@ -281,8 +282,8 @@ long gCFPath::GetFSRefFromPath(const gCString& path, FSRef* ref)
     if (!ref)
         return 1;
     gCString posix(path);
-    if (posix[0] != u'/')
-        posix.Insert(u'/', 0);
+    if (posix[0] != u'/' && posix.Insert(u'/', 0))
+        return 5;
     posix.Replace(u':', u'/');
     posix.Replace(u'\\', u'/');
     // The lookup goes through the path's URL, as the platform's would.

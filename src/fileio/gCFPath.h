@@ -27,8 +27,8 @@ public:
 
     using gCBasePath::SetReference;
     // Both store the text as given; 0.
-    virtual long SetFileReference(gCString text);
-    virtual long SetReferenceReference(gCString text);
+    [[nodiscard]] virtual long SetFileReference(gCString text);
+    [[nodiscard]] virtual long SetReferenceReference(gCString text);
 
     // The setters take the resolved reference apart, replace one part and
     // store the joined text with `SetFileReference`. 8 on an invalid
@@ -36,23 +36,23 @@ public:
     // nothing changes then.
     // The new name comes without extension: the old extension stays. A name
     // holding '/' or NUL, or "." or "..", would leave the folder: 6.
-    virtual long SetName(gCString name);
-    virtual long SetPath(gCString folder);
-    virtual long SetVolume(gCString volume);
+    [[nodiscard]] virtual long SetName(gCString name);
+    [[nodiscard]] virtual long SetPath(gCString folder);
+    [[nodiscard]] virtual long SetVolume(gCString volume);
     // A new extension; with addWhenNone 0 a name without extension stays
     // without one. A Mac type of "????" takes the type of the extension.
-    virtual long SetType(gCString extension, long addWhenNone, uint32_t macType);
+    [[nodiscard]] virtual long SetType(gCString extension, long addWhenNone, uint32_t macType);
     // The extension of a file type (or the given one when not empty); an
     // extension equal to it but for case stays as it is. A Mac type of 0
     // takes the file type's own. Types outside 0 to 25 count as 0.
-    virtual long SetType(eFileType type, long addWhenNone, gCString extension, uint32_t macType);
+    [[nodiscard]] virtual long SetType(eFileType type, long addWhenNone, gCString extension, uint32_t macType);
 
     // Each calls the object's own `SetReference` with the same argument.
-    virtual long SetFileReference(const FSRef& ref);
-    virtual long SetFileReferenceFromURL(const gCString& url);
+    [[nodiscard]] virtual long SetFileReference(const FSRef& ref);
+    [[nodiscard]] virtual long SetFileReferenceFromURL(const gCString& url);
     // 10 here: only file references take these.
-    virtual long SetReference(const FSRef& ref);
-    virtual long SetReferenceFromURL(const gCString& url);
+    [[nodiscard]] virtual long SetReference(const FSRef& ref);
+    [[nodiscard]] virtual long SetReferenceFromURL(const gCString& url);
 
     // The parts of the resolved reference, '/'-separated; empty for an invalid
     // reference. A reference ending in '/' is a folder: `Path` is then the
@@ -90,12 +90,12 @@ public:
 
     // 0 and the reference filled when something exists at the path (':' and
     // '\' read as '/', a leading '/' supplied); 1 otherwise.
-    static long GetFSRefFromPath(const gCString& path, FSRef* ref);
+    [[nodiscard]] static long GetFSRefFromPath(const gCString& path, FSRef* ref);
     // The colon form of a reference: volume "Users:" and folder "me:Pictures:"
     // with the name "cat.tiff" for /Users/me/Pictures/cat.tiff; the root of a
     // mounted volume gives the volume's name and ':' with an empty folder and
     // name. 6, with empty volume and folder, when nothing exists there.
-    static long GetPathFromFSRef(const FSRef& ref, gCString& volume, gCString& folder,
+    [[nodiscard]] static long GetPathFromFSRef(const FSRef& ref, gCString& volume, gCString& folder,
                                  gCString& name);
 
     uint32_t m_nMacType;

@@ -26,20 +26,20 @@ public:
 
     using gCFPath::SetFileReference;
     using gCFPath::SetReference;
-    long SetReference(gCString text) override;
-    long SetFileReference(gCString text) override;
+    [[nodiscard]] long SetReference(gCString text) override;
+    [[nodiscard]] long SetFileReference(gCString text) override;
     // The path of the referenced item, with a final '/' for a folder.
-    long SetReference(const FSRef& ref) override;
+    [[nodiscard]] long SetReference(const FSRef& ref) override;
     // The URL's path, fully decoded (a folder's final '/' kept); 6 for a URL
     // that names no local file, leaving the reference as it was.
-    long SetReferenceFromURL(const gCString& url) override;
+    [[nodiscard]] long SetReferenceFromURL(const gCString& url) override;
 
     // Sets the folder to this file's folder part; 0, or 8 (the folder left
     // as it was) for an invalid reference.
-    long GetParentDirectory(gCFolderRef& folder);
+    [[nodiscard]] long GetParentDirectory(gCFolderRef& folder);
 
     // Makes the target name this file relative to the application root (flag
     // 0) or the support root; 1 when the file's folder does not lie under
     // that root (the target stays as it was), else the target's result.
-    long SetRelativeRef(gCFRelative& target, long supportRoot);
+    [[nodiscard]] long SetRelativeRef(gCFRelative& target, long supportRoot);
 };

@@ -14,7 +14,8 @@ gCFRelative::gCFRelative(gCString name, long supportRoot)
     : gCFPath(gCString(), kFPathRelative, kMacTypeUnknown, kMacTypeUnknown),
       m_fSupportRoot(supportRoot ? 1 : 0)
 {
-    gCFRelative::SetReference(name);
+    // Taking a relative name never fails.
+    (void)gCFRelative::SetReference(name);
 }
 
 gCFRelative::gCFRelative(const gCFRelative& other) : gCFRelative()

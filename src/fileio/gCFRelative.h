@@ -21,7 +21,7 @@ public:
     // Non-zero when a file or folder exists at the resolved reference.
     long Exists() override;
     using gCFPath::SetReference;
-    long SetReference(gCString name) override;
+    [[nodiscard]] long SetReference(gCString name) override;
     // The root followed by the name; empty for an empty name.
     gCString Reference() const override;
 

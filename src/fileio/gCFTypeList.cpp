@@ -179,7 +179,7 @@ gCString OSTypeExtensions(const gCString& preferred, const std::vector<gCString>
 void Renumber(gCArray<sCustomFileType>& list, int32_t base, long from)
 {
     for (long k = from; k < list.GetSize(); ++k)
-        list[k].m_nID = base + int32_t(k);
+        list.GetData()[k].m_nID = base + int32_t(k);
 }
 
 void RemoveFirstByName(gCArray<sCustomFileType>& list, int32_t base, const gCString& cleaned)
@@ -201,16 +201,19 @@ gCFTypeList::gCFTypeList() = default;
 
 gCFTypeList::~gCFTypeList() = default;
 
-gCFTypeList& gCFTypeList::operator=(const gCFTypeList& other)
+long gCFTypeList::Copy(const gCFTypeList& other)
 {
     if (this == &other)
-        return *this;
+        return 0;
     ClearAll();
-    m_aFileTypes.Copy(other.m_aFileTypes);
-    m_aCustomTypes.Copy(other.m_aCustomTypes);
+    if (m_aFileTypes.Copy(other.m_aFileTypes) || m_aCustomTypes.Copy(other.m_aCustomTypes))
+    {
+        ClearAll();
+        return 5;
+    }
     m_nDefaultEntry = other.m_nDefaultEntry;
     m_fAllowOtherTypes = other.m_fAllowOtherTypes;
-    return *this;
+    return 0;
 }
 
 void gCFTypeList::ClearAll()
@@ -224,11 +227,15 @@ void gCFTypeList::ClearAll()
 
 long gCFTypeList::AddGroup(int32_t type, long position)
 {
-    // Entries go in one after another from the position, or at the end.
+    // Entries go in one after another from the position, or at the end; the
+    // first failure is kept and answered.
+    long result = 0;
     auto put = [&](int32_t value) {
+        if (result)
+            return;
         if (position < 0 || position >= m_aFileTypes.GetSize())
-            m_aFileTypes.Add(value);
-        else if (m_aFileTypes.InsertAt(position, value) == 0)
+            result = m_aFileTypes.Add(value);
+        else if ((result = m_aFileTypes.InsertAt(position, value)) == 0)
             ++position;
     };
     auto putList = [&](const gCArray<sCustomFileType>& list) {
@@ -239,34 +246,34 @@ long gCFTypeList::AddGroup(int32_t type, long position)
     {
     case kFileTypeImageGroup:
         put(kFileTypePSD);
-        return 0;
+        return result;
     case kFileTypeReadOnlyImageGroup:
         put(kFileTypePainting);
-        return 0;
+        return result;
     case kFileTypeTextGroup:
         put(kFileTypeText);
         put(kFileTypeHeader);
-        return 0;
+        return result;
     case kFileTypeFrameworkGroup:
         put(kFileTypeResourceFile);
         put(kFileTypeResourceScript);
-        return 0;
+        return result;
     case kFileTypeAudioGroup:
         put(kFileTypeWAV);
-        return 0;
+        return result;
     case kOSImageRead:
         putList(OSImageReadList());
         put(kFileTypePSD);
         put(kFileTypePainting);
-        return 0;
+        return result;
     case kOSImageWrite:
         putList(OSImageWriteList());
         put(kFileTypePSD);
-        return 0;
+        return result;
     case kOSImageReadAndWrite:
         putList(OSImageReadAndWriteList());
         put(kFileTypePSD);
-        return 0;
+        return result;
     default:
         return 6;
     }
@@ -279,13 +286,12 @@ long gCFTypeList::SetDefaultList(int32_t type)
 
 long gCFTypeList::AddGroupOrType(int32_t type, long position)
 {
-    if (AddGroup(type, position) != 6)
-        return 0;
+    const long group = AddGroup(type, position);
+    if (group != 6)
+        return group;
     if (position < 0 || position >= m_aFileTypes.GetSize())
-        m_aFileTypes.Add(type);
-    else
-        m_aFileTypes.InsertAt(position, type);
-    return 0;
+        return m_aFileTypes.Add(type);
+    return m_aFileTypes.InsertAt(position, type);
 }
 
 long gCFTypeList::AddListTypes(const int32_t* types, long count)
@@ -294,7 +300,8 @@ long gCFTypeList::AddListTypes(const int32_t* types, long count)
     {
         if (types[k] == kFileTypeLastTypeIndex)
             break;
-        AddGroupOrType(types[k], -1);
+        if (long r = AddGroupOrType(types[k], -1))
+            return r;
     }
     return 0;
 }
@@ -829,7 +836,8 @@ long gCFTypeList::InitOSImageTypeList()
         entry.m_csMime = type.csMime;
         entry.m_nMacType = type.nMacType ? type.nMacType : kMacTypeUnknown;
         entry.m_fWritable = 0;
-        m_aOSImageReadList.Add(entry);
+        if (long r = m_aOSImageReadList.Add(entry))
+            return r;
     }
     // The platform gives no Mac type codes, so a writable format is not
     // required to have one (it would leave nothing writable).
@@ -848,8 +856,8 @@ long gCFTypeList::InitOSImageTypeList()
         entry.m_csMime = type.csMime;
         entry.m_nMacType = type.nMacType ? type.nMacType : kMacTypeUnknown;
         entry.m_fWritable = 1;
-        if (m_aOSImageWriteList.Add(entry))
-            continue;
+        if (long r = m_aOSImageWriteList.Add(entry))
+            return r;
         for (long k = 0; k < m_aOSImageReadList.GetSize(); ++k)
         {
             const sCustomFileType& read = m_aOSImageReadList[k];
@@ -857,7 +865,8 @@ long gCFTypeList::InitOSImageTypeList()
                 continue;
             sCustomFileType both = read.m_nMacType == entry.m_nMacType ? entry : read;
             both.m_nID = kOSImageReadAndWrite + int32_t(m_aOSImageReadAndWriteList.GetSize());
-            m_aOSImageReadAndWriteList.Add(both);
+            if (long r = m_aOSImageReadAndWriteList.Add(both))
+                return r;
         }
     }
     return 0;
@@ -875,8 +884,12 @@ void gCFTypeList::ClearOSImageTypeList()
 // the launch need not wait for: the lists are made when first asked for.
 void gCFTypeList::EnsureOSImageTypeList()
 {
-    if (!s_fOSImageTypesBuilt)
-        InitOSImageTypeList();
+    if (s_fOSImageTypesBuilt)
+        return;
+    // Lists cut short by a lack of memory are not kept: the next use tries
+    // again instead of offering part of the formats for good.
+    if (InitOSImageTypeList() != 0)
+        ClearOSImageTypeList();
 }
 
 gCArray<sCustomFileType>& gCFTypeList::OSImageReadList()
@@ -1017,9 +1030,9 @@ long gCFTypeList::AddStandardImageReadType(const gCString& extension)
     if (const int32_t type = FindByExtension(OSImageReadList(), LookupExtension(extension)))
         return m_aFileTypes.Add(type);
     if (gCString::CompareStringsNoCase(extension, gCString(sPCFileType[kFileTypePSD])) == 0)
-        m_aFileTypes.Add(kFileTypePSD);
-    else if (gCString::CompareStringsNoCase(extension, gCString(sPCFileType[kFileTypePainting])) == 0)
-        m_aFileTypes.Add(kFileTypePainting);
+        return m_aFileTypes.Add(kFileTypePSD);
+    if (gCString::CompareStringsNoCase(extension, gCString(sPCFileType[kFileTypePainting])) == 0)
+        return m_aFileTypes.Add(kFileTypePainting);
     return 0;
 }
 
@@ -1028,7 +1041,7 @@ long gCFTypeList::AddStandardImageWriteType(const gCString& extension)
     if (const int32_t type = FindByExtension(OSImageWriteList(), LookupExtension(extension)))
         return m_aFileTypes.Add(type);
     if (gCString::CompareStringsNoCase(extension, gCString(sPCFileType[kFileTypePSD])) == 0)
-        m_aFileTypes.Add(kFileTypePSD);
+        return m_aFileTypes.Add(kFileTypePSD);
     return 0;
 }
 
@@ -1038,6 +1051,6 @@ long gCFTypeList::AddStandardImageReadAndWriteType(const gCString& extension)
             FindByExtension(OSImageReadAndWriteList(), LookupExtension(extension)))
         return m_aFileTypes.Add(type);
     if (gCString::CompareStringsNoCase(extension, gCString(sPCFileType[kFileTypePSD])) == 0)
-        m_aFileTypes.Add(kFileTypePSD);
+        return m_aFileTypes.Add(kFileTypePSD);
     return 0;
 }

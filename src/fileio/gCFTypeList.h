@@ -59,8 +59,13 @@ public:
 
     gCFTypeList();
     virtual ~gCFTypeList();
-    gCFTypeList(const gCFTypeList& other) = default;
-    gCFTypeList& operator=(const gCFTypeList& other);
+    gCFTypeList(const gCFTypeList&) = delete;
+    gCFTypeList& operator=(const gCFTypeList&) = delete;
+    gCFTypeList(gCFTypeList&&) = default;
+    gCFTypeList& operator=(gCFTypeList&&) = default;
+
+    // 0, or 5 out of memory with this list emptied of entries.
+    [[nodiscard]] long Copy(const gCFTypeList& other);
 
     // Empties both kinds of entry; the default entry and the flag stay.
     void ClearAll();
@@ -69,36 +74,37 @@ public:
     // Appends the members of a group (8, 11, 14, 18, 22, or one of the three
     // operating-system bases: its whole list, then 9, and 12 after the read
     // list); 0, or 6 with nothing appended for a number that is no group.
-    long SetDefaultList(int32_t type);
+    [[nodiscard]] long SetDefaultList(int32_t type);
     // Each number a group or, when it is none, itself; a 26 ends the list
-    // early (it is never appended). Always 0: failed appends are ignored.
-    template <class... Types> long AddListType(Types... types)
+    // early (it is never appended). 0, or 5 when the list cannot grow (the
+    // numbers before it appended).
+    template <class... Types> [[nodiscard]] long AddListType(Types... types)
     {
         static_assert(((std::is_integral_v<Types> || std::is_enum_v<Types>) && ...),
                       "file types are numbers");
         const int32_t list[] = {int32_t(types)..., kFileTypeLastTypeIndex};
         return AddListTypes(list, long(sizeof...(Types)));
     }
-    long AddListTypes(const int32_t* types, long count);
+    [[nodiscard]] long AddListTypes(const int32_t* types, long count);
     // The same for one number, inserted before the type entry at the
     // position (a position at or past the end appends; a negative one counts
     // as 0).
-    long AddListTypeAt(int32_t type, long position);
+    [[nodiscard]] long AddListTypeAt(int32_t type, long position);
     // 0, or 5 when the list cannot grow.
-    long AddCustomType(int32_t id, const gCString& name, const gCString& extensions,
+    [[nodiscard]] long AddCustomType(int32_t id, const gCString& name, const gCString& extensions,
                        uint32_t macType);
     // A type number or custom ID, 0 for none; 0.
-    long SetDefaultEntry(int32_t entry);
+    [[nodiscard]] long SetDefaultEntry(int32_t entry);
     // The first writable type entry (then custom entry) whose cleaned name
     // equals the cleaned name; unchanged when none does. 0.
-    long SetDefaultEntry(const gCString& name);
+    [[nodiscard]] long SetDefaultEntry(const gCString& name);
 
     long GetTypeCount() const { return m_aFileTypes.GetSize(); }
     long GetCustomCount() const { return m_aCustomTypes.GetSize(); }
 
     // --- Lookups by list index (a negative index reads the first entry) ---
     // 0 with the record filled, or 2 with it untouched.
-    long GetImageFileDataFromListIndex(long index, sCustomFileType& record) const;
+    [[nodiscard]] long GetImageFileDataFromListIndex(long index, sCustomFileType& record) const;
     // What the entry's description gives; without one, the table row of the
     // type entry at the index (of the last one past the type entries).
     gCString GetNameFromIndex(long index) const;
@@ -117,9 +123,9 @@ public:
     // --- Lookups by type number ---
     // Table rows 1 to 24 and operating-system types: 0 and the record
     // filled; 6 otherwise.
-    static long GetFileInfoByFenwixOrOSType(int32_t type, sCustomFileType& record);
+    [[nodiscard]] static long GetFileInfoByFenwixOrOSType(int32_t type, sCustomFileType& record);
     // The same; 0, or 2.
-    long GetImageFileDataFromFenwixType(int32_t type, sCustomFileType& record) const;
+    [[nodiscard]] long GetImageFileDataFromFenwixType(int32_t type, sCustomFileType& record) const;
     // Without a description: a custom entry's value for numbers outside 1 to
     // 25, the table's for 25.
     uint32_t GetMacTypeFromFenwixType(int32_t type) const;
@@ -156,15 +162,15 @@ public:
     // Appends to `out` the references of `in` the list accepts; with
     // `deleteRejected` non-zero deletes the others. 0, or the code of the
     // first failed append (work stops there).
-    long CheckRefs(gCArray<gCFRef*>& in, gCArray<gCFRef*>& out, long deleteRejected) const;
+    [[nodiscard]] long CheckRefs(gCArray<gCFRef*>& in, gCArray<gCFRef*>& out, long deleteRejected) const;
     // accepted becomes 1 or 0; 0, or 5.
-    long CheckRef(gCFRef* ref, long& accepted) const;
+    [[nodiscard]] long CheckRef(gCFRef* ref, long& accepted) const;
     // The list index of the first entry accepting the reference; -1.
     long FindRefPos(gCFRef* ref) const;
 
     // --- The operating system's image formats ---
     // Builds the three lists afresh from the current image codec service; 0.
-    static long InitOSImageTypeList();
+    [[nodiscard]] static long InitOSImageTypeList();
     // Empties the lists; the next use builds them again.
     static void ClearOSImageTypeList();
     // The lists, built first if they are not yet.
@@ -179,18 +185,18 @@ public:
     static void GetImageWriteListItem(long position, sCustomFileType& record);
     static void GetImageReadAndWriteListItem(long position, sCustomFileType& record);
     // 0 and the record filled, or 6.
-    static long GetImageReadListByMimeType(const gCString& mime, sCustomFileType& record);
-    static long GetImageReadListByName(const gCString& name, sCustomFileType& record);
-    static long GetImageWriteListByName(const gCString& name, sCustomFileType& record);
+    [[nodiscard]] static long GetImageReadListByMimeType(const gCString& mime, sCustomFileType& record);
+    [[nodiscard]] static long GetImageReadListByName(const gCString& name, sCustomFileType& record);
+    [[nodiscard]] static long GetImageWriteListByName(const gCString& name, sCustomFileType& record);
     // 0 when nothing matches.
     static int32_t GetImageWriteTypeIDByName(const gCString& name);
     static int32_t GetImageReadTypeIDByExtension(const gCString& extension);
     static int32_t GetImageWriteTypeIDByExtension(const gCString& extension);
     // Appends the first read (write, read-and-write) type with the extension,
     // else 9 for ".psd" (and 12 for ".ptg" when reading); 0, or 5.
-    long AddStandardImageReadType(const gCString& extension);
-    long AddStandardImageWriteType(const gCString& extension);
-    long AddStandardImageReadAndWriteType(const gCString& extension);
+    [[nodiscard]] long AddStandardImageReadType(const gCString& extension);
+    [[nodiscard]] long AddStandardImageWriteType(const gCString& extension);
+    [[nodiscard]] long AddStandardImageReadAndWriteType(const gCString& extension);
 
     static gCArray<sCustomFileType> m_aOSImageReadList;
     static gCArray<sCustomFileType> m_aOSImageWriteList;
@@ -204,7 +210,7 @@ public:
 private:
     static bool s_fOSImageTypesBuilt;
     static void EnsureOSImageTypeList();
-    long AddGroupOrType(int32_t type, long position);
-    long AddGroup(int32_t type, long position);
+    [[nodiscard]] long AddGroupOrType(int32_t type, long position);
+    [[nodiscard]] long AddGroup(int32_t type, long position);
     long FindCustom(int32_t id) const;
 };

@@ -38,7 +38,8 @@ gCFile::gCFile(long word) : m_nWord(word)
 
 gCFile::~gCFile()
 {
-    Close();
+    // A destructor cannot report: callers that must know call Close first.
+    (void)Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -48,7 +49,8 @@ long gCFile::Open(gCFRef* ref, long mode)
 {
     if (!ref || !ref->IsValid())
         return 6;
-    Close();
+    // How the previous file closed is for callers that call Close themselves.
+    (void)Close();
     return OpenPath(ref->FileReference(), mode);
 }
 
@@ -56,7 +58,8 @@ long gCFile::Open(gCFRelative* ref, long mode)
 {
     if (!ref || !ref->IsValid())
         return 6;
-    Close();
+    // How the previous file closed is for callers that call Close themselves.
+    (void)Close();
     const gCFRef full(ref->FileReference());
     return OpenPath(full.FileReference(), mode);
 }
@@ -65,7 +68,8 @@ long gCFile::OpenToReplace(gCFRef* ref, long mode)
 {
     if (!ref || !ref->IsValid())
         return 6;
-    Close();
+    // How the previous file closed is for callers that call Close themselves.
+    (void)Close();
     return OpenReplacing(ref->FileReference(), mode);
 }
 
@@ -73,7 +77,8 @@ long gCFile::OpenToReplace(gCFRelative* ref, long mode)
 {
     if (!ref || !ref->IsValid())
         return 6;
-    Close();
+    // How the previous file closed is for callers that call Close themselves.
+    (void)Close();
     const gCFRef full(ref->FileReference());
     return OpenReplacing(full.FileReference(), mode);
 }
@@ -254,10 +259,7 @@ long gCFile::Close()
 long gCFile::Discard()
 {
     if (m_nHandle < 0 || m_sTemporary.empty())
-    {
-        Close();
-        return 0;
-    }
+        return Close();
     m_nPendingCount = 0;
     close(m_nHandle);
     m_nHandle = -1;
@@ -651,7 +653,8 @@ long gCFile::ReadAsciiString(gCString& text)
             break;
     }
     gCString line;
-    line.CopyStringFromBuffer(bytes.data(), long(bytes.size()));
+    if (long r = line.CopyStringFromBuffer(bytes.data(), long(bytes.size())))
+        return r;
     text = line;
     return end >= 0 ? SetFilePos(start + end) : 0;
 }

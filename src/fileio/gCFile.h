@@ -36,8 +36,8 @@ public:
     // cannot be created or opened (a folder cannot be opened). A file that
     // is open is closed first as `Close` closes it; a caller that must know
     // how that went calls `Close` itself.
-    long Open(gCFRef* ref, long mode);
-    long Open(gCFRelative* ref, long mode);
+    [[nodiscard]] long Open(gCFRef* ref, long mode);
+    [[nodiscard]] long Open(gCFRelative* ref, long mode);
     // Modes 2 and 3 (6 for any other, and for a null or invalid reference):
     // a new empty temporary file in the folder of the referenced file (of
     // what a link there points to), which takes the referenced file's
@@ -45,22 +45,22 @@ public:
     // A path that names a device or another special file is opened in place
     // as `Open` does. 14 when the folder is missing or cannot be written, or
     // a folder stands at the path.
-    long OpenToReplace(gCFRef* ref, long mode);
-    long OpenToReplace(gCFRelative* ref, long mode);
+    [[nodiscard]] long OpenToReplace(gCFRef* ref, long mode);
+    [[nodiscard]] long OpenToReplace(gCFRelative* ref, long mode);
     // Writes the buffered bytes out and closes the file; the name is kept. A
     // file opened to replace another is forced to disk and renamed over it.
     // 0; 16 when a write failed that was not yet answered, or (replacing)
     // when any write failed or the file could not be put in place: the
     // temporary file is then removed and the old file stays as it was. 0 when
     // no file is open.
-    long Close();
+    [[nodiscard]] long Close();
     // Closes without completing a replacement: the temporary file is removed
     // and the old file stays. Any other file is closed as `Close` closes it.
     // Always 0.
-    long Discard();
+    [[nodiscard]] long Discard();
     // Hands the buffered bytes to the operating system: 0, 16 when that or
     // an earlier buffered write failed, 17 when no file is open.
-    long Flush();
+    [[nodiscard]] long Flush();
     bool IsOpen() const { return m_nHandle >= 0; }
     const gCString& GetFileName() const { return m_csFileName; }
 
@@ -68,73 +68,73 @@ public:
     int64_t GetFileLength();
     // Up to n bytes at the position: 0 (also when fewer came), 6 when no file
     // is open, 16 when the operating system fails the read.
-    long ReadBuffer(void* buffer, int64_t n);
-    long ReadBufferLen(void* buffer, int64_t n, int64_t& got);
+    [[nodiscard]] long ReadBuffer(void* buffer, int64_t n);
+    [[nodiscard]] long ReadBufferLen(void* buffer, int64_t n, int64_t& got);
     // n bytes at the position: 0, 6 when no file is open, 16 when the
     // operating system refuses them (see above for when that is answered).
-    long WriteBuffer(const void* bytes, int64_t n);
+    [[nodiscard]] long WriteBuffer(const void* bytes, int64_t n);
 
     // One line of 8-bit text up to a NUL, or through a CR LF or LF CR pair
     // (or a lone CR or LF), whose first byte stays at the end of the line:
     // "ab" CR LF reads as "ab" CR.
-    long ReadAsciiString(gCString& text) override;
+    [[nodiscard]] long ReadAsciiString(gCString& text) override;
     // One line, as `gCStream::ReadPairedLine` reads it.
-    long ReadString(gCString& text) override;
+    [[nodiscard]] long ReadString(gCString& text) override;
     // One line of UTF-16 text up to a NUL, CR or LF, which is not handed back;
     // an LF that begins the read is skipped, so CR LF lines read as one line
     // each. Byte-order marks are dropped and set or clear swapped reading.
-    long ReadString2(gCString& text) override;
+    [[nodiscard]] long ReadString2(gCString& text) override;
     // Fewer bytes left than asked: those are copied, the position goes to
     // the end, and the result is 16.
-    long ReadBlock(void* buffer, int64_t n) override;
+    [[nodiscard]] long ReadBlock(void* buffer, int64_t n) override;
 
     // The bytes, then 0D 0A when asked; never a NUL.
-    long WriteAsciiString(const gCString& text, long addLineEnd) override;
+    [[nodiscard]] long WriteAsciiString(const gCString& text, long addLineEnd) override;
     // The units, then CR LF when asked; never a NUL.
-    long WriteString(const gCString& text, long addLineEnd) override;
-    long WriteBlock(const void* bytes, int64_t n) override;
-    long WriteStream(gCStream* source, uint64_t start, uint64_t count) override;
+    [[nodiscard]] long WriteString(const gCString& text, long addLineEnd) override;
+    [[nodiscard]] long WriteBlock(const void* bytes, int64_t n) override;
+    [[nodiscard]] long WriteStream(gCStream* source, uint64_t start, uint64_t count) override;
 
-    long Rewind() override;
-    long FastForward() override;
-    long GetFilePos(int64_t& position) override;
+    [[nodiscard]] long Rewind() override;
+    [[nodiscard]] long FastForward() override;
+    [[nodiscard]] long GetFilePos(int64_t& position) override;
     // The position; 17 when no file is open.
     int64_t GetFilePos() override;
     // 16 for a negative position; a position past the end is allowed (a
     // write there extends the file).
-    long SetFilePos(int64_t position) override;
+    [[nodiscard]] long SetFilePos(int64_t position) override;
     // Truncates or extends the file, moves the position there and flushes the
     // file to disk; 6 when no file is open, 16 on failure.
-    long SetLength(uint64_t length) override;
+    [[nodiscard]] long SetLength(uint64_t length) override;
     long FileEnd() override;
     int64_t Length() override;
 
 protected:
-    long ReadChunk(void* buffer, int64_t n, int64_t& got) override;
+    [[nodiscard]] long ReadChunk(void* buffer, int64_t n, int64_t& got) override;
 
 private:
     friend class gCValueStream<gCFile>;
 
-    long OpenPath(const gCString& path, long mode);
-    long OpenReplacing(const gCString& path, long mode);
+    [[nodiscard]] long OpenPath(const gCString& path, long mode);
+    [[nodiscard]] long OpenReplacing(const gCString& path, long mode);
     void Adopt(int handle, int64_t length, const gCString& name, long mode);
     void Release();
     // Writes the buffered bytes; 16 on failure (the bytes are dropped, the
     // failure remembered for a replacement).
-    long WriteOut();
+    [[nodiscard]] long WriteOut();
     // Where the failure cannot be answered, it is kept for the next write,
     // Flush or Close.
     void WriteOutLater();
     // 16 once for a remembered failure.
-    long TakeFailure();
+    [[nodiscard]] long TakeFailure();
     // Bytes from the position through the buffer; how many came, or -1 when
     // the operating system failed the read.
     int64_t Read(void* buffer, int64_t n);
-    long Write(const void* bytes, int64_t n);
-    long WriteAt(int64_t at, const unsigned char* bytes, int64_t n);
+    [[nodiscard]] long Write(const void* bytes, int64_t n);
+    [[nodiscard]] long WriteAt(int64_t at, const unsigned char* bytes, int64_t n);
     void Mirror(int64_t at, const unsigned char* bytes, int64_t n);
-    long ReadFixed(void* value, int64_t n);
-    long WriteFixed(const void* value, int64_t n);
+    [[nodiscard]] long ReadFixed(void* value, int64_t n);
+    [[nodiscard]] long WriteFixed(const void* value, int64_t n);
 
     long m_nWord;
     gCString m_csFileName;

@@ -76,10 +76,12 @@ long gCFileDlg::ShowLoadFile(gCString& path, gCFTypeList* list)
     if (Run(request, answer) != 0 || answer.nResult != 0 || answer.aPaths.empty())
         return 2;
     gCFRef chosen;
-    chosen.SetReference(answer.aPaths.front());
+    if (long r = chosen.SetReference(answer.aPaths.front()))
+        return r;
     path = chosen.Reference();
+    // Setting a default entry by number never fails.
     if (list)
-        list->SetDefaultEntry(list->GetEntryFromIndex(answer.nSelectedType));
+        (void)list->SetDefaultEntry(list->GetEntryFromIndex(answer.nSelectedType));
     return 0;
 }
 
@@ -103,8 +105,10 @@ long gCFileDlg::ShowSaveFile(gCFRef* ref, gCFTypeList* list)
     CDialogService::SFileAnswer answer;
     if (Run(request, answer) != 0 || answer.nResult != 0 || answer.aPaths.empty())
         return 2;
-    ref->SetReference(answer.aPaths.front());
+    if (long r = ref->SetReference(answer.aPaths.front()))
+        return r;
+    // Setting a default entry by number never fails.
     if (list)
-        list->SetDefaultEntry(list->GetEntryFromIndex(answer.nSelectedType));
+        (void)list->SetDefaultEntry(list->GetEntryFromIndex(answer.nSelectedType));
     return 0;
 }

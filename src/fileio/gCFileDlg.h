@@ -24,12 +24,12 @@ public:
     // Starts in the folder `path` names when it is not empty; on success the
     // path becomes the chosen file's (the first, with multiple selection on)
     // and the result is 0; 2 when cancelled or nothing was chosen.
-    long ShowLoadFile(gCString& path, gCFTypeList* list);
+    [[nodiscard]] long ShowLoadFile(gCString& path, gCFTypeList* list);
     // Proposes the reference's name and folder when it is valid, "untitled"
     // otherwise; on success the reference names the chosen file (the dialog
     // gives a name typed without the chosen type's extension that extension)
     // and the result is 0; 2 when cancelled, 6 without a reference.
-    long ShowSaveFile(gCFRef* ref, gCFTypeList* list);
+    [[nodiscard]] long ShowSaveFile(gCFRef* ref, gCFTypeList* list);
 
     // The popup item of a list entry (list index): its display name and what
     // it allows, its MIME type when it has one, else its extension text
@@ -40,6 +40,6 @@ public:
 
 private:
     static void AddTypes(const gCFTypeList& list, CDialogService::SFileRequest& request);
-    static long Run(const CDialogService::SFileRequest& request,
+    [[nodiscard]] static long Run(const CDialogService::SFileRequest& request,
                     CDialogService::SFileAnswer& answer);
 };

@@ -234,8 +234,7 @@ long SetFound(gCFolderRef* folder, const std::string& native, bool mustExist)
         return 24;
     if (mustExist && !IsFolderPath(path))
         return 24;
-    folder->SetFolderReference(path);
-    return 0;
+    return folder->SetFolderReference(path);
 }
 
 // The user's own folder, no one else's way in.
@@ -412,7 +411,8 @@ template <class TRef> long SaveMemoryAs(gCMemFile* memory, TRef* ref)
         result = file.WriteBlock(memory->GetBlock()->m_pData, length);
     if (result != 0)
     {
-        file.Discard();
+        // The write's failure is the one to report; the old file stays.
+        (void)file.Discard();
         return result;
     }
     return file.Close();
@@ -503,8 +503,9 @@ long gCFileIO::IsLegalPath(gCString name)
 
 uint32_t gCFileIO::GetMacTypeFromExtension(gCString extension)
 {
-    if (extension[0] != u'.')
-        extension.Insert(u'.', 0);
+    // Without memory for the dot no extension can match.
+    if (extension[0] != u'.' && extension.Insert(u'.', 0))
+        return kMacTypeUnknown;
     extension.ToUpper();
     for (int32_t row = 0; row < kFileTypeUnknown; ++row)
     {
@@ -667,11 +668,12 @@ long CopyFiles(gCArray<gCFRef*>& files, gCFolderRef& target)
         if (r != 0)
             return r;
         r = gCFileIO::ByteCopy(in, out);
-        in.Close();
+        // The source was only read: closing it cannot lose data.
+        (void)in.Close();
         if (r != 0)
         {
             // A file copied in part does not replace the one that was there.
-            out.Discard();
+            (void)out.Discard();
             return r;
         }
         if (long closed = out.Close())
@@ -851,18 +853,30 @@ long gCFileIO::GetDirectoryContents(gCFolderRef& folder, gCArray<gCFRef*>* files
             gCFolderRef* sub = new gCFolderRef;
             if (!sub)
                 continue;
-            sub->SetFolderReference(entry);
-            if (folders->Add(sub) != 0)
+            long r = sub->SetFolderReference(entry);
+            if (r == 0)
+                r = folders->Add(sub);
+            if (r != 0)
+            {
                 delete sub;
+                if (result == 0)
+                    result = r;
+            }
         }
         else if (files)
         {
             gCFRef* file = new gCFRef;
             if (!file)
                 continue;
-            file->SetFileReference(entry);
-            if (files->Add(file) != 0)
+            long r = file->SetFileReference(entry);
+            if (r == 0)
+                r = files->Add(file);
+            if (r != 0)
+            {
                 delete file;
+                if (result == 0)
+                    result = r;
+            }
         }
     }
     for (int k = 0; k < count; ++k)
@@ -891,7 +905,8 @@ long gCFileIO::MakeFolder(gCFolderRef& folder)
 long gCFileIO::MakeRelativeFolder(gCString name, long supportRoot)
 {
     gCFolderRef folder;
-    folder.SetRelativeReference(name, supportRoot);
+    if (long r = folder.SetRelativeReference(name, supportRoot))
+        return r;
     return MakeFolder(folder);
 }
 
@@ -908,8 +923,7 @@ long gCFileIO::InitFolderRef(gCFolderRef& folder)
     const gCString chosen = answer.aPaths.front();
     if (!IsFolderPath(chosen))
         return 24;
-    folder.SetFolderReference(chosen);
-    return 0;
+    return folder.SetFolderReference(chosen);
 }
 
 // ---------------------------------------------------------------------------

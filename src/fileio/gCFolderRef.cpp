@@ -256,8 +256,9 @@ gCString gCFolderRef::GetPathFromFSRef(const FSRef& ref)
 
 FSRef* gCFolderRef::FRef()
 {
+    // A path not found keeps the cached reference, which is what is answered.
     if (IsValid())
-        gCFPath::GetFSRefFromPath(m_csPath, &m_FSRef);
+        (void)gCFPath::GetFSRefFromPath(m_csPath, &m_FSRef);
     return &m_FSRef;
 }
 
@@ -281,7 +282,8 @@ long gCFolderRef::Create()
     const gCString folder = WithoutFinalSlash(m_csPath);
     if (!CocoaCreateFolder(folder.c_str(), folder.GetLength()))
         return 24;
-    gCFPath::GetFSRefFromPath(folder, &m_FSRef);
+    // The folder is made; its cached reference only saves a later look-up.
+    (void)gCFPath::GetFSRefFromPath(folder, &m_FSRef);
     return 0;
 }
 
@@ -345,8 +347,7 @@ long gCFolderRef::GetParentDirectory(gCFolderRef& parent)
     const gCString candidate = RemoveLastComponentFromPath(m_csPath);
     if (candidate.IsEmpty() || candidate == WithoutFinalSlash(m_csPath))
         return 2;
-    parent.SetFolderReference(candidate);
-    return 0;
+    return parent.SetFolderReference(candidate);
 }
 
 gCFolderRef* gCFolderRef::GetParentFolder()

@@ -30,28 +30,28 @@ public:
     // folder is there afterwards (also when it was before); 8 for an invalid
     // reference; 2 when the path has no parent; 24 when a file stands where
     // the folder (or one above it) should be, or creation fails.
-    long Create() override;
+    [[nodiscard]] long Create() override;
     // ':' and '\' become '/', and a final '/' is added; an empty text leaves
     // the reference invalid. Always 0.
-    long SetReference(gCString text) override;
+    [[nodiscard]] long SetReference(gCString text) override;
 
-    long SetFolderReference(const gCString& text);
+    [[nodiscard]] long SetFolderReference(const gCString& text);
     // The path of the item the file-system reference names.
-    long SetFolderReference(const FSRef& ref);
+    [[nodiscard]] long SetFolderReference(const FSRef& ref);
     // A name under the application root (flag 0) or the support root, joined
     // with one '/' between them. An unknown (empty) root leaves the reference
     // invalid; an empty name names the root itself.
-    long SetRelativeReference(gCString name, long supportRoot);
+    [[nodiscard]] long SetRelativeReference(gCString name, long supportRoot);
     // Appends one or more folder names (':' separating them, leading and
     // trailing ones ignored); 0 for an empty argument, with nothing changed.
-    long AddFolderToPath(gCString names);
+    [[nodiscard]] long AddFolderToPath(gCString names);
     // Replace the last component (whole, extension included), the folder
     // part or the volume. 8 on an invalid reference, 6 for an empty
     // argument; nothing changes then. The last component is kept whole by
     // `SetPath` and `SetVolume` ("Set.old" stays "Set.old").
-    long SetName(const gCString& name);
-    long SetVolume(const gCString& volume);
-    long SetPath(const gCString& path);
+    [[nodiscard]] long SetName(const gCString& name);
+    [[nodiscard]] long SetVolume(const gCString& volume);
+    [[nodiscard]] long SetPath(const gCString& path);
 
     // The last component without its extension, the folder part and the
     // volume; empty for an invalid reference.
@@ -74,12 +74,12 @@ public:
     long IsWritable();
     // Asks the operating system to show the folder in its file browser
     // (the launcher service); 0, or 9 when it cannot.
-    long Browse();
+    [[nodiscard]] long Browse();
 
     // The parent folder: 0, or 2 when there is none (the root, a single
     // relative component, an invalid reference); the argument is then left
     // alone.
-    long GetParentDirectory(gCFolderRef& parent);
+    [[nodiscard]] long GetParentDirectory(gCFolderRef& parent);
     // A new reference to the parent, or null when there is none.
     gCFolderRef* GetParentFolder();
     // As above into the argument, which is invalidated when there is none.
@@ -90,14 +90,14 @@ public:
     gCFolderRef* GetChildFolder(const gCString& name);
     // As above into the argument, which is invalidated on failure; the
     // validity of this reference is not tested.
-    long GetChildFolder(const gCString& name, gCFolderRef& child);
+    [[nodiscard]] long GetChildFolder(const gCString& name, gCFolderRef& child);
     // A new reference to a file in the folder: the path, one '/', and the
     // name with ':' and '\' read as '/'. Null for a name that would leave the
     // folder (a ".." component or a NUL).
     gCFRef* GetFileRef(gCString name);
     // As above into the argument; 0, or 6 (the argument invalidated) for a
     // name that would leave the folder.
-    long GetFileRef(const gCString& name, gCFRef& file);
+    [[nodiscard]] long GetFileRef(const gCString& name, gCFRef& file);
     // True when this folder is the other one or lies inside it. Paths are
     // compared exactly, as the file system tells letter cases apart, after
     // links and "." and ".." are resolved. An invalid reference neither
@@ -109,5 +109,5 @@ public:
 private:
     // The path without its final '/', taken apart as the path helpers read
     // it, with one component replaced.
-    long ReplaceComponent(const gCString& value, int which);
+    [[nodiscard]] long ReplaceComponent(const gCString& value, int which);
 };

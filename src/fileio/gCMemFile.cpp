@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "gCTrySizing.h"
+
 namespace
 {
 constexpr int64_t kMaxLength = INT64_MAX - 2 * gCMemFile::kGrowMargin;
@@ -210,7 +212,8 @@ long gCMemFile::ReadAsciiString(gCString& text)
     const void* nul = std::memchr(from, 0, available);
     const size_t n = nul ? size_t(static_cast<const unsigned char*>(nul) - from) : available;
     gCString read;
-    read.CopyStringFromBuffer(reinterpret_cast<const char*>(from), long(n));
+    if (long r = read.CopyStringFromBuffer(reinterpret_cast<const char*>(from), long(n)))
+        return r;
     m_nPosition = nul ? m_nPosition + int64_t(n) + 1 : int64_t(m_nLength);
     const long length = read.GetLength();
     if (length >= 2 && ((read[length - 2] == 13 && read[length - 1] == 10) ||
@@ -327,7 +330,9 @@ long gCMemFile::WriteStream(gCStream* source, uint64_t start, uint64_t count)
         if (memory != this)
             return WriteBlock(from, int64_t(count));
         // Growing this block would move the bytes being copied.
-        std::vector<unsigned char> copy(from, from + count);
+        std::vector<unsigned char> copy;
+        if (long r = gCTrySizing([&] { copy.assign(from, from + count); }))
+            return r;
         return WriteBlock(copy.data(), int64_t(count));
     }
     if (long r = source->SetFilePos(int64_t(start)))

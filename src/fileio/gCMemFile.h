@@ -25,59 +25,59 @@ public:
 
     // Mac OS Roman bytes up to the next NUL byte (or the end); a CR LF or LF
     // CR at the end of the text becomes one LF.
-    long ReadAsciiString(gCString& text) override;
+    [[nodiscard]] long ReadAsciiString(gCString& text) override;
     // UTF-16 units up to the next 16-bit NUL; without one, the units up to
     // the end and 16.
-    long ReadString(gCString& text) override;
+    [[nodiscard]] long ReadString(gCString& text) override;
     // One line, as `gCStream::ReadPairedLine` reads it.
-    long ReadString2(gCString& text) override;
+    [[nodiscard]] long ReadString2(gCString& text) override;
     // Fewer bytes left than asked: those are copied, the position goes to
     // the end, and the result is 16.
-    long ReadBlock(void* buffer, int64_t n) override;
+    [[nodiscard]] long ReadBlock(void* buffer, int64_t n) override;
 
     // The bytes, then 0D 0A when asked, then a NUL byte; nothing at all for
     // an empty string without line end.
-    long WriteAsciiString(const gCString& text, long addLineEnd) override;
+    [[nodiscard]] long WriteAsciiString(const gCString& text, long addLineEnd) override;
     // The units, then CR LF when asked, then a 16-bit NUL; nothing at all
     // for an empty string without line end.
-    long WriteString(const gCString& text, long addLineEnd) override;
-    long WriteBlock(const void* bytes, int64_t n) override;
-    long WriteStream(gCStream* source, uint64_t start, uint64_t count) override;
+    [[nodiscard]] long WriteString(const gCString& text, long addLineEnd) override;
+    [[nodiscard]] long WriteBlock(const void* bytes, int64_t n) override;
+    [[nodiscard]] long WriteStream(gCStream* source, uint64_t start, uint64_t count) override;
 
-    long Rewind() override;
-    long FastForward() override;
-    long GetFilePos(int64_t& position) override;
+    [[nodiscard]] long Rewind() override;
+    [[nodiscard]] long FastForward() override;
+    [[nodiscard]] long GetFilePos(int64_t& position) override;
     int64_t GetFilePos() override;
     // Past the end the data grow (the new bytes are not cleared).
-    long SetFilePos(int64_t position) override;
+    [[nodiscard]] long SetFilePos(int64_t position) override;
     // Zeroes what lies beyond the old end and moves the position to the new
     // end; the block keeps one spare byte, or 2048 when it had to grow.
-    long SetLength(uint64_t length) override;
+    [[nodiscard]] long SetLength(uint64_t length) override;
     long FileEnd() override;
     int64_t Length() override;
 
     virtual uint64_t GetSize() const;
     // Moves the end of the data on by n bytes; 0, 5 when the block cannot
     // grow (nothing changes then), 6 for a negative n.
-    virtual long GrowBy(int64_t n);
+    [[nodiscard]] virtual long GrowBy(int64_t n);
     // Replaces the destination's data with `count` bytes (-1: all there are)
     // from the start (from-position 0) or from this file's position; the
     // destination's position mirrors this one's for a whole copy and is 0
     // otherwise.
-    virtual long CopyTo(gCMemFile& destination, int64_t fromPosition, int64_t count);
+    [[nodiscard]] virtual long CopyTo(gCMemFile& destination, int64_t fromPosition, int64_t count);
     // Up to n bytes and how many came; always 0.
-    virtual long ReadBufferLen(void* buffer, int64_t n, int64_t& got);
+    [[nodiscard]] virtual long ReadBufferLen(void* buffer, int64_t n, int64_t& got);
 
     // Becomes an owning copy of the other memory file's data, positioned at
     // the start; 0, or 24 when no block can be had.
-    long Copy(const gCMemFile& source);
+    [[nodiscard]] long Copy(const gCMemFile& source);
 
     // The bytes the block holds, data and spare room.
     uint64_t GetCapacity() const { return m_pBlock ? uint64_t(m_pBlock->m_nCount) : 0; }
     CMemBlock* GetBlock() const { return m_pBlock; }
 
 protected:
-    long ReadChunk(void* buffer, int64_t n, int64_t& got) override;
+    [[nodiscard]] long ReadChunk(void* buffer, int64_t n, int64_t& got) override;
 
 private:
     friend class gCValueStream<gCMemFile>;
@@ -85,9 +85,9 @@ private:
     bool HasData() const { return m_pBlock && m_pBlock->m_nCount > 0 && m_pBlock->m_pData; }
     // A block of the caller's may have shrunk under us.
     void ClampLength();
-    long ReadFixed(void* value, int64_t n);
+    [[nodiscard]] long ReadFixed(void* value, int64_t n);
     // Through WriteBlock, which a derived stream may take over.
-    long WriteFixed(const void* value, int64_t n) { return WriteBlock(value, n); }
+    [[nodiscard]] long WriteFixed(const void* value, int64_t n) { return WriteBlock(value, n); }
 
     uint64_t m_nLength = 0;
     int64_t m_nPosition = 0;

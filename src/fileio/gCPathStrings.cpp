@@ -61,23 +61,27 @@ Text Extension(const Text& t)
     return last.substr(dot + 1);
 }
 
-void Components(const Text& t, gCArray<gCString>& out)
+// 0, or 5 out of memory with the components before it appended.
+long Components(const Text& t, gCArray<gCString>& out)
 {
     if (t.empty())
-        return;
+        return 0;
     if (t[0] == u'/')
-        out.Add(gCString(u"/"));
+        if (long r = out.Add(gCString(u"/")))
+            return r;
     size_t k = 0;
     while (k < t.size())
     {
         const size_t slash = t.find(u'/', k);
         const size_t end = slash == Text::npos ? t.size() : slash;
         if (end > k)
-            out.Add(ToString(t.substr(k, end - k)));
+            if (long r = out.Add(ToString(t.substr(k, end - k))))
+                return r;
         k = end + 1;
     }
     if (t.size() > 1 && t.back() == u'/' && !AllSlashes(t))
-        out.Add(gCString(u"/"));
+        return out.Add(gCString(u"/"));
+    return 0;
 }
 
 Text DropFromEnd(const Text& t, size_t n)
@@ -163,8 +167,7 @@ long PathComponentsFromString(gCString text, gCArray<gCString>* components)
 {
     if (!components)
         return 6;
-    Components(Separators(text), *components);
-    return 0;
+    return Components(Separators(text), *components);
 }
 
 gCString VolumeFromString(gCString text)
@@ -173,7 +176,8 @@ gCString VolumeFromString(gCString text)
     if (t.empty())
         return gCString();
     gCArray<gCString> parts;
-    Components(t, parts);
+    if (Components(t, parts))
+        return gCString();
     return parts.IsEmpty() ? gCString() : parts[0];
 }
 
@@ -183,7 +187,8 @@ gCString PathFromStringNoVolume(gCString text)
     if (t.empty())
         return gCString();
     gCArray<gCString> parts;
-    Components(t, parts);
+    if (Components(t, parts))
+        return gCString();
     const size_t volume = parts.IsEmpty() ? 0 : size_t(parts[0].GetLength());
     Text rest = DropFromStart(t, volume);
     if (!AllSlashes(t))

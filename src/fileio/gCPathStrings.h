@@ -20,8 +20,9 @@ gCString NameFromString(gCString text);
 // /a/b/ both give /a/.
 gCString PathFromString(gCString text);
 // Appends the components to the array (it is not emptied first); 6 when the
-// array is null, otherwise 0.
-long PathComponentsFromString(gCString text, gCArray<gCString>* components);
+// array is null, 5 out of memory (the components before it appended),
+// otherwise 0.
+[[nodiscard]] long PathComponentsFromString(gCString text, gCArray<gCString>* components);
 // The first component: "/" for a text that begins with '/', the volume name
 // for Disk:Folder:file.
 gCString VolumeFromString(gCString text);

@@ -21,30 +21,30 @@ class CImageBase;
 class gCPersistencyUtils
 {
 public:
-    static long WritePersistencyData(gCStream* stream, int32_t tag, char value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, unsigned char value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, int32_t value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, uint32_t value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, float value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, int64_t value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, uint64_t value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, double value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, const gCPoint& value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, const gCRPoint& value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, const C3RPoint& value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, char value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, unsigned char value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, int32_t value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, uint32_t value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, float value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, int64_t value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, uint64_t value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, double value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, const gCPoint& value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, const gCRPoint& value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, const C3RPoint& value);
     // Top, left, bottom, right: the streams' rectangle order.
-    static long WritePersistencyData(gCStream* stream, int32_t tag, const gCRect& value);
-    static long WritePersistencyData(gCStream* stream, int32_t tag, const gCRRect& value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, const gCRect& value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, const gCRRect& value);
     // The stream's string with a line end (on a memory file also its NUL);
     // the size is that of the bytes actually written, 8-bit text included.
-    static long WritePersistencyData(gCStream* stream, int32_t tag, gCString value);
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, gCString value);
     // The image encoded in the named format by the image output service. An
     // image that cannot be encoded leaves a record of size 0 and nothing
     // after it, and the encoder's error is answered.
-    static long WritePersistencyData(gCStream* stream, int32_t tag, CImageBase* image,
+    [[nodiscard]] static long WritePersistencyData(gCStream* stream, int32_t tag, CImageBase* image,
                                      const gCString& format);
     // Raw bytes; 6 and nothing written for null bytes or a negative count.
-    static long WritePersistencyBlock(gCStream* stream, int32_t tag, const void* bytes,
+    [[nodiscard]] static long WritePersistencyBlock(gCStream* stream, int32_t tag, const void* bytes,
                                       int64_t count);
 
     // The reading side's first step: the next record's tag and size, leaving
@@ -53,6 +53,6 @@ public:
     // for the header or the size is negative or runs past the end; 6 for a
     // null stream. After its payload the reader goes on at the payload's
     // position plus the size, whatever it read of it.
-    static long ReadPersistencyHeader(gCStream* stream, int32_t& tag, int64_t& size,
+    [[nodiscard]] static long ReadPersistencyHeader(gCStream* stream, int32_t& tag, int64_t& size,
                                       int64_t end = -1);
 };

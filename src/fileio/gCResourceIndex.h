@@ -36,7 +36,7 @@ public:
     // negative or runs past the end of the file; read errors as they come (a
     // file shorter than one chunk header fails with the memory file's read
     // error). Entries appended before a failure stay.
-    long SetupIndex(gCFile* file);
+    [[nodiscard]] long SetupIndex(gCFile* file);
 
     // The offset of the first entry with that id, or with exactly that name
     // (an empty name matches an empty name); -1 when none.

@@ -29,78 +29,78 @@ public:
     gCStream& operator=(const gCStream&) = delete;
     virtual ~gCStream();
 
-    virtual long ReadInt32(int32_t& value) = 0;
-    virtual long ReadInt8(char& value) = 0;
-    virtual long ReadInt16(int16_t& value) = 0;
-    virtual long ReadInt64(int64_t& value) = 0;
-    virtual long ReadUint8(uint8_t& value) = 0;
-    virtual long ReadUint16(uint16_t& value) = 0;
-    virtual long ReadUint32(uint32_t& value) = 0;
-    virtual long ReadUint64(uint64_t& value) = 0;
-    virtual long ReadReal(float& value) = 0;
-    virtual long ReadReal64(double& value) = 0;
+    [[nodiscard]] virtual long ReadInt32(int32_t& value) = 0;
+    [[nodiscard]] virtual long ReadInt8(char& value) = 0;
+    [[nodiscard]] virtual long ReadInt16(int16_t& value) = 0;
+    [[nodiscard]] virtual long ReadInt64(int64_t& value) = 0;
+    [[nodiscard]] virtual long ReadUint8(uint8_t& value) = 0;
+    [[nodiscard]] virtual long ReadUint16(uint16_t& value) = 0;
+    [[nodiscard]] virtual long ReadUint32(uint32_t& value) = 0;
+    [[nodiscard]] virtual long ReadUint64(uint64_t& value) = 0;
+    [[nodiscard]] virtual long ReadReal(float& value) = 0;
+    [[nodiscard]] virtual long ReadReal64(double& value) = 0;
     // A flag is stored as a whole 32-bit value.
-    virtual long ReadFlag(int32_t& value) = 0;
+    [[nodiscard]] virtual long ReadFlag(int32_t& value) = 0;
     // 8-bit text, whatever the text mode.
-    virtual long ReadAsciiString(gCString& text) = 0;
+    [[nodiscard]] virtual long ReadAsciiString(gCString& text) = 0;
     // UTF-16 text (8-bit while the stream reads text as ASCII); where it ends
     // depends on the stream.
-    virtual long ReadString(gCString& text) = 0;
-    virtual long ReadString2(gCString& text) = 0;
-    virtual long ReadBlock(void* buffer, int64_t n) = 0;
+    [[nodiscard]] virtual long ReadString(gCString& text) = 0;
+    [[nodiscard]] virtual long ReadString2(gCString& text) = 0;
+    [[nodiscard]] virtual long ReadBlock(void* buffer, int64_t n) = 0;
 
     // The plain read of the same width with the bytes reversed, for data
     // stored big-endian. A failed read leaves the value as it was.
-    virtual long ReadInt16Flip(int16_t& value);
-    virtual long ReadInt32Flip(int32_t& value);
-    virtual long ReadInt64Flip(int64_t& value);
-    virtual long ReadUint16Flip(uint16_t& value);
-    virtual long ReadUint32Flip(uint32_t& value);
-    virtual long ReadUint64Flip(uint64_t& value);
-    virtual long ReadRealFlip(float& value);
-    virtual long ReadReal64Flip(double& value);
+    [[nodiscard]] virtual long ReadInt16Flip(int16_t& value);
+    [[nodiscard]] virtual long ReadInt32Flip(int32_t& value);
+    [[nodiscard]] virtual long ReadInt64Flip(int64_t& value);
+    [[nodiscard]] virtual long ReadUint16Flip(uint16_t& value);
+    [[nodiscard]] virtual long ReadUint32Flip(uint32_t& value);
+    [[nodiscard]] virtual long ReadUint64Flip(uint64_t& value);
+    [[nodiscard]] virtual long ReadRealFlip(float& value);
+    [[nodiscard]] virtual long ReadReal64Flip(double& value);
 
-    virtual long WriteInt32(int32_t value) = 0;
-    virtual long WriteInt8(char value) = 0;
-    virtual long WriteInt16(int16_t value) = 0;
-    virtual long WriteInt64(int64_t value) = 0;
-    virtual long WriteUint8(uint8_t value) = 0;
-    virtual long WriteUint16(uint16_t value) = 0;
-    virtual long WriteUint32(uint32_t value) = 0;
-    virtual long WriteUint64(uint64_t value) = 0;
-    virtual long WriteReal(float value) = 0;
-    virtual long WriteReal64(double value) = 0;
-    virtual long WriteFlag(int32_t value) = 0;
-    virtual long WriteAsciiString(const gCString& text, long addLineEnd) = 0;
-    virtual long WriteString(const gCString& text, long addLineEnd) = 0;
-    virtual long WriteBlock(const void* bytes, int64_t n) = 0;
+    [[nodiscard]] virtual long WriteInt32(int32_t value) = 0;
+    [[nodiscard]] virtual long WriteInt8(char value) = 0;
+    [[nodiscard]] virtual long WriteInt16(int16_t value) = 0;
+    [[nodiscard]] virtual long WriteInt64(int64_t value) = 0;
+    [[nodiscard]] virtual long WriteUint8(uint8_t value) = 0;
+    [[nodiscard]] virtual long WriteUint16(uint16_t value) = 0;
+    [[nodiscard]] virtual long WriteUint32(uint32_t value) = 0;
+    [[nodiscard]] virtual long WriteUint64(uint64_t value) = 0;
+    [[nodiscard]] virtual long WriteReal(float value) = 0;
+    [[nodiscard]] virtual long WriteReal64(double value) = 0;
+    [[nodiscard]] virtual long WriteFlag(int32_t value) = 0;
+    [[nodiscard]] virtual long WriteAsciiString(const gCString& text, long addLineEnd) = 0;
+    [[nodiscard]] virtual long WriteString(const gCString& text, long addLineEnd) = 0;
+    [[nodiscard]] virtual long WriteBlock(const void* bytes, int64_t n) = 0;
     // The byte-order mark 0xFEFF (bytes FF FE).
-    virtual long WriteUnicodeEndianID();
+    [[nodiscard]] virtual long WriteUnicodeEndianID();
     // Copies up to `count` bytes of another stream from `start` (both
     // clamped to the source's length) to this stream's position.
-    virtual long WriteStream(gCStream* source, uint64_t start, uint64_t count) = 0;
+    [[nodiscard]] virtual long WriteStream(gCStream* source, uint64_t start, uint64_t count) = 0;
 
     // Element by element through the 32-bit reads and writes, stopping at the
     // first failure.
-    virtual long ReadPoint(gCPoint& point);
-    virtual long ReadRPoint(gCRPoint& point);
-    virtual long Read3Point(C3Point& point);
-    virtual long Read3RPoint(C3RPoint& point);
-    virtual long ReadRect(gCRect& rect);
-    virtual long ReadRRect(gCRRect& rect);
-    virtual long WritePoint(const gCPoint& point);
-    virtual long WriteRPoint(const gCRPoint& point);
-    virtual long Write3Point(const C3Point& point);
-    virtual long Write3RPoint(const C3RPoint& point);
-    virtual long WriteRect(const gCRect& rect);
-    virtual long WriteRRect(const gCRRect& rect);
+    [[nodiscard]] virtual long ReadPoint(gCPoint& point);
+    [[nodiscard]] virtual long ReadRPoint(gCRPoint& point);
+    [[nodiscard]] virtual long Read3Point(C3Point& point);
+    [[nodiscard]] virtual long Read3RPoint(C3RPoint& point);
+    [[nodiscard]] virtual long ReadRect(gCRect& rect);
+    [[nodiscard]] virtual long ReadRRect(gCRRect& rect);
+    [[nodiscard]] virtual long WritePoint(const gCPoint& point);
+    [[nodiscard]] virtual long WriteRPoint(const gCRPoint& point);
+    [[nodiscard]] virtual long Write3Point(const C3Point& point);
+    [[nodiscard]] virtual long Write3RPoint(const C3RPoint& point);
+    [[nodiscard]] virtual long WriteRect(const gCRect& rect);
+    [[nodiscard]] virtual long WriteRRect(const gCRRect& rect);
 
-    virtual long Rewind() = 0;
-    virtual long FastForward() = 0;
-    virtual long GetFilePos(int64_t& position) = 0;
+    [[nodiscard]] virtual long Rewind() = 0;
+    [[nodiscard]] virtual long FastForward() = 0;
+    [[nodiscard]] virtual long GetFilePos(int64_t& position) = 0;
     virtual int64_t GetFilePos() = 0;
-    virtual long SetFilePos(int64_t position) = 0;
-    virtual long SetLength(uint64_t length) = 0;
+    [[nodiscard]] virtual long SetFilePos(int64_t position) = 0;
+    [[nodiscard]] virtual long SetLength(uint64_t length) = 0;
     // Non-zero at or after the end, and when there is nothing to read.
     virtual long FileEnd() = 0;
     virtual int64_t Length() = 0;
@@ -118,14 +118,14 @@ public:
 protected:
     // Up to n bytes from the position, with how many came; a short count
     // means the data ended.
-    virtual long ReadChunk(void* buffer, int64_t n, int64_t& got) = 0;
+    [[nodiscard]] virtual long ReadChunk(void* buffer, int64_t n, int64_t& got) = 0;
 
     // One line of UTF-16 text: the units up to a line end (CR LF, LF CR, a
     // lone CR or a lone LF, each handed back as one LF) or a NUL (handed back
     // as nothing), or to the end of the data. Byte-order marks set and clear
     // the swapped reading and are dropped. The position is left after the
     // line end. The caller has checked that there is data.
-    long ReadPairedLine(gCString& line);
+    [[nodiscard]] long ReadPairedLine(gCString& line);
 
     // The part of the source that WriteStream copies: `start` and `count`
     // clamped to the source's length.

@@ -80,7 +80,8 @@ gCStringTable* gCStringTable::CreateFromRes(gCFile* file, long keepNames)
     gCStringTable* table = new gCStringTable;
     if (!table)
         return nullptr;
-    table->SetKeepNames(keepNames);
+    // A new table holds no entries yet, so this cannot be refused.
+    (void)table->SetKeepNames(keepNames);
     if (table->AppendFromRes(file, 1))
     {
         delete table;
@@ -91,7 +92,8 @@ gCStringTable* gCStringTable::CreateFromRes(gCFile* file, long keepNames)
 
 long gCStringTable::GetFromRes(gCFile* file)
 {
-    ClearContents();
+    // Emptying the table never fails.
+    (void)ClearContents();
     return AppendFromRes(file, 1);
 }
 
@@ -102,9 +104,10 @@ long gCStringTable::GetFromRes(const gCString& relativeName)
         return r;
     if (!file.IsOpen())
         return 0;
-    ClearContents();
+    (void)ClearContents();
     const long r = AppendFromRes(&file, 1);
-    file.Close();
+    // The file was only read: closing it cannot lose data.
+    (void)file.Close();
     return r;
 }
 
@@ -150,7 +153,8 @@ long gCStringTable::AppendFromRes(const gCString& relativeName, long replace)
     if (!file.IsOpen())
         return 0;
     const long r = AppendFromRes(&file, replace);
-    file.Close();
+    // The file was only read: closing it cannot lose data.
+    (void)file.Close();
     return r;
 }
 
@@ -177,8 +181,7 @@ long gCStringTable::ChangeEntry(uint32_t id, const gCString& text)
     const long k = FindID(id);
     if (k < 0)
         return 6;
-    m_aTexts[k] = text;
-    return 0;
+    return m_aTexts.SetAt(k, text);
 }
 
 long gCStringTable::ChangeEntry(const gCString& name, gCString text)
@@ -186,8 +189,7 @@ long gCStringTable::ChangeEntry(const gCString& name, gCString text)
     const long k = FindName(name);
     if (k < 0)
         return 6;
-    m_aTexts[k] = text;
-    return 0;
+    return m_aTexts.SetAt(k, text);
 }
 
 long gCStringTable::RemoveEntry(uint32_t id)

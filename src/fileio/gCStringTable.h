@@ -35,7 +35,7 @@ public:
     // Whether names are kept: set before the table is filled (6, nothing
     // changed, once it holds entries). 0 after construction; a table without
     // names is looked up by id only.
-    long SetKeepNames(long keepNames);
+    [[nodiscard]] long SetKeepNames(long keepNames);
     long KeepsNames() const { return m_fKeepNames; }
 
     // --- Loading ---
@@ -43,34 +43,34 @@ public:
     // replacement; null when reading failed or no table could be made.
     static gCStringTable* CreateFromRes(gCFile* file, long keepNames);
     // Empties the table, then appends the file with replacement.
-    long GetFromRes(gCFile* file);
+    [[nodiscard]] long GetFromRes(gCFile* file);
     // The same with a file named relative to the application root (for
     // instance "Resources:Languages:ImmutableStrings.gsf"), closed again
     // afterwards. The first non-zero code; the table is left as it was when
     // the file does not open.
-    long GetFromRes(const gCString& relativeName);
+    [[nodiscard]] long GetFromRes(const gCString& relativeName);
     // Reads the whole open file and appends its records in order. A record
     // whose id the table already holds replaces that entry, which moves to
     // the end (replace non-zero), or is dropped (replace 0). Records with
     // different ids stay apart whatever their names. 0; 6 without an open
     // file; read and array errors as they come, the records appended before
     // them staying. A file of 8 bytes or fewer adds nothing.
-    long AppendFromRes(gCFile* file, long replace);
+    [[nodiscard]] long AppendFromRes(gCFile* file, long replace);
     // The same with a file named relative to the application root; the
     // code of the open when it fails.
-    long AppendFromRes(const gCString& relativeName, long replace);
+    [[nodiscard]] long AppendFromRes(const gCString& relativeName, long replace);
     // Removes every entry; 0.
-    long ClearContents();
+    [[nodiscard]] long ClearContents();
 
     // --- Editing ---
     // 2 when the id is present; else appends (the name only when names are
     // kept) and gives 0 or the array's code.
-    long AddEntry(uint32_t id, const gCString& text, const gCString& name);
+    [[nodiscard]] long AddEntry(uint32_t id, const gCString& text, const gCString& name);
     // 6 when there is no such entry (by name also when no names are kept).
-    long ChangeEntry(uint32_t id, const gCString& text);
-    long ChangeEntry(const gCString& name, gCString text);
-    long RemoveEntry(uint32_t id);
-    long RemoveEntry(const gCString& name);
+    [[nodiscard]] long ChangeEntry(uint32_t id, const gCString& text);
+    [[nodiscard]] long ChangeEntry(const gCString& name, gCString text);
+    [[nodiscard]] long RemoveEntry(uint32_t id);
+    [[nodiscard]] long RemoveEntry(const gCString& name);
 
     // --- Lookup ---
     // The field of the first matching entry's text; the error text when
@@ -91,7 +91,7 @@ public:
     uint32_t GetIDByIndex(long index) const;
     // 0 and the id of the first entry with that name; 2 when none or no
     // names are kept.
-    long GetIDByName(const gCString& name, uint32_t& id) const;
+    [[nodiscard]] long GetIDByName(const gCString& name, uint32_t& id) const;
     long GetCount() const { return m_aIDs.GetSize(); }
 
     // --- One entry straight from a file ---
@@ -110,7 +110,7 @@ private:
     long FindID(uint32_t id) const;
     long FindName(const gCString& name) const;
     void RemoveEntryAt(long index);
-    long AppendEntry(uint32_t id, const gCString& text, const gCString& name);
+    [[nodiscard]] long AppendEntry(uint32_t id, const gCString& text, const gCString& name);
 
     gCArray<uint32_t> m_aIDs;
     gCArray<gCString> m_aTexts;

@@ -13,36 +13,36 @@
 template <class TStream> class gCValueStream : public gCStream
 {
 public:
-    long ReadInt32(int32_t& value) override;
-    long ReadInt8(char& value) override;
-    long ReadInt16(int16_t& value) override;
-    long ReadInt64(int64_t& value) override;
-    long ReadUint8(uint8_t& value) override;
-    long ReadUint16(uint16_t& value) override;
-    long ReadUint32(uint32_t& value) override;
-    long ReadUint64(uint64_t& value) override;
-    long ReadReal(float& value) override;
-    long ReadReal64(double& value) override;
-    long ReadFlag(int32_t& value) override;
+    [[nodiscard]] long ReadInt32(int32_t& value) override;
+    [[nodiscard]] long ReadInt8(char& value) override;
+    [[nodiscard]] long ReadInt16(int16_t& value) override;
+    [[nodiscard]] long ReadInt64(int64_t& value) override;
+    [[nodiscard]] long ReadUint8(uint8_t& value) override;
+    [[nodiscard]] long ReadUint16(uint16_t& value) override;
+    [[nodiscard]] long ReadUint32(uint32_t& value) override;
+    [[nodiscard]] long ReadUint64(uint64_t& value) override;
+    [[nodiscard]] long ReadReal(float& value) override;
+    [[nodiscard]] long ReadReal64(double& value) override;
+    [[nodiscard]] long ReadFlag(int32_t& value) override;
 
-    long WriteInt32(int32_t value) override;
-    long WriteInt8(char value) override;
-    long WriteInt16(int16_t value) override;
-    long WriteInt64(int64_t value) override;
-    long WriteUint8(uint8_t value) override;
-    long WriteUint16(uint16_t value) override;
-    long WriteUint32(uint32_t value) override;
-    long WriteUint64(uint64_t value) override;
-    long WriteReal(float value) override;
-    long WriteReal64(double value) override;
-    long WriteFlag(int32_t value) override;
+    [[nodiscard]] long WriteInt32(int32_t value) override;
+    [[nodiscard]] long WriteInt8(char value) override;
+    [[nodiscard]] long WriteInt16(int16_t value) override;
+    [[nodiscard]] long WriteInt64(int64_t value) override;
+    [[nodiscard]] long WriteUint8(uint8_t value) override;
+    [[nodiscard]] long WriteUint16(uint16_t value) override;
+    [[nodiscard]] long WriteUint32(uint32_t value) override;
+    [[nodiscard]] long WriteUint64(uint64_t value) override;
+    [[nodiscard]] long WriteReal(float value) override;
+    [[nodiscard]] long WriteReal64(double value) override;
+    [[nodiscard]] long WriteFlag(int32_t value) override;
 
 private:
-    template <class T> long Read(T& value)
+    template <class T> [[nodiscard]] long Read(T& value)
     {
         return static_cast<TStream*>(this)->ReadFixed(&value, int64_t(sizeof(T)));
     }
-    template <class T> long Write(T value)
+    template <class T> [[nodiscard]] long Write(T value)
     {
         return static_cast<TStream*>(this)->WriteFixed(&value, int64_t(sizeof(T)));
     }

@@ -37,7 +37,7 @@ public:
     // Non-zero when the volume of that number (as the volume list numbers
     // them) is mounted and can be written, so that files can be copied onto
     // it; 0 for a number that names no volume.
-    static long VolSupportsCopy(long volumeRefNum);
+    [[nodiscard]] static long VolSupportsCopy(long volumeRefNum);
 
     gCString m_csVolume;
     int16_t m_nVolumeRefNum;

@@ -68,4 +68,4 @@ bool CocoaIsFolderEmpty(const char16_t* path, long length);
 // like). A negative count counts them: the count is set and answered. A
 // count of 0 or more fills up to that many entries in mount order and
 // answers how many it filled.
-long CocoaGetVolumeList(gCocoaFileIOVolumeList* list);
+[[nodiscard]] long CocoaGetVolumeList(gCocoaFileIOVolumeList* list);

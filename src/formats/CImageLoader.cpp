@@ -35,7 +35,8 @@ template <class Ref> long SaveReplacing(Ref& ref, CImage* image, uint32_t type)
         return r;
     if (long r = CImageLoader::SaveImage(&file, image, type))
     {
-        file.Discard();
+        // The write's failure is the one to report; the old file stays.
+        (void)file.Discard();
         return r;
     }
     return file.Close();
@@ -56,8 +57,9 @@ long CImageLoader::LoadImage(gCFRef* ref, CImage* image)
     if (!ref || !image)
         return 6;
     gCFile file(0);
-    // Whatever kept the file from opening, the answer is that it did not.
-    file.Open(ref, 1);
+    // Whatever kept the file from opening, the answer is that it did not
+    // (14, from the load of a file that is not open).
+    (void)file.Open(ref, 1);
     return LoadImage(&file, image);
 }
 
@@ -74,7 +76,8 @@ long CImageLoader::LoadImage(const gCString& name, CImage* image, long relative)
     else
     {
         gCFRef ref;
-        ref.SetFileReference(name);
+        if (long r = ref.SetFileReference(name))
+            return r;
         // A name that leads nowhere is the caller's to handle: a library
         // call does not ask the user for another file.
         if (!ref.Exists())

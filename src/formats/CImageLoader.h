@@ -22,24 +22,24 @@ class CImageLoader
 public:
     CImageLoader() = delete;
 
-    static long LoadImage(const gCString& name, CImage* image, long relative);
-    static long LoadImage(gCFRef* file, CImage* image);
+    [[nodiscard]] static long LoadImage(const gCString& name, CImage* image, long relative);
+    [[nodiscard]] static long LoadImage(gCFRef* file, CImage* image);
     // From the file's position; 14 without touching the image when the file
     // is not open.
-    static long LoadImage(gCFile* file, CImage* image);
+    [[nodiscard]] static long LoadImage(gCFile* file, CImage* image);
 
     // Each pixel's alpha becomes the mean of red, green and blue of the
     // named image's pixel at the same place, over the area the two images
     // share; colours stay. A failed load leaves the image as it was.
-    static long SetAlphaFromFile(const gCString& name, CImage* image, long relative);
+    [[nodiscard]] static long SetAlphaFromFile(const gCString& name, CImage* image, long relative);
 
     // Writes the image in the format of a file-type number: a row of the
     // file-type table or an entry of the operating system's image lists.
     // By name only relative names are offered (a full path answers 14); the
     // named or referenced file is replaced only once the image is written
     // whole, so a failed save leaves any earlier file as it was.
-    static long SaveImage(const gCString& name, CImage* image, uint32_t type, long relative);
-    static long SaveImage(gCFRef* file, CImage* image, uint32_t type);
+    [[nodiscard]] static long SaveImage(const gCString& name, CImage* image, uint32_t type, long relative);
+    [[nodiscard]] static long SaveImage(gCFRef* file, CImage* image, uint32_t type);
     // At the file's position; 14 when the file is not open.
-    static long SaveImage(gCFile* file, CImage* image, uint32_t type);
+    [[nodiscard]] static long SaveImage(gCFile* file, CImage* image, uint32_t type);
 };

@@ -38,7 +38,7 @@ public:
 
     // Until an encoder is installed every request answers 10 (the function
     // has not been written yet).
-    static long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
+    [[nodiscard]] static long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
                            const CParamsForWriteImage& params)
     {
         return CImageEncoderFace::Write(stream, image, format, params);
@@ -64,23 +64,23 @@ public:
     // bytes cannot be held in memory; 16 when the stream cannot be read or
     // decoded, or the image has another depth. A disk file is read to its
     // end; a memory file is decoded in place and keeps its position.
-    static long ReadImage(gCStream& stream, CImageBase* image,
+    [[nodiscard]] static long ReadImage(gCStream& stream, CImageBase* image,
                           CParamsForReadImage* params = nullptr);
-    static long ReadImage(gCStream& stream, CImage& image, CParamsForReadImage* params = nullptr);
-    static long ReadImage(gCStream& stream, CImage8& image, CParamsForReadImage* params = nullptr);
+    [[nodiscard]] static long ReadImage(gCStream& stream, CImage& image, CParamsForReadImage* params = nullptr);
+    [[nodiscard]] static long ReadImage(gCStream& stream, CImage8& image, CParamsForReadImage* params = nullptr);
 
     // Encodes a 32-bit or 8-bit image in the format with that MIME type
     // ("image/png") and writes it at the stream's position. The JPEG quality
     // is used for "image/jpeg" alone. 0; 6 for a null image; 5 when the
     // pixels cannot be locked; 16 when the platform does not write the
     // format or encoding or writing fails.
-    static long WriteImageAsMimeType(gCStream& stream, CImageBase* image, const gCString& mimeType,
+    [[nodiscard]] static long WriteImageAsMimeType(gCStream& stream, CImageBase* image, const gCString& mimeType,
                                      const CParamsForWriteImage& params);
     // By a format's name: 6 for an image held only in run-length form or a
     // name that names no format written. INCOMPLETE: until the platform's
     // write-type list exists, a name is a format's short name ("PNG",
     // "JPEG", "TIFF", "BMP", "GIF", "WebP"), with or without " Image" and
     // without regard to case.
-    static long WriteImageByName(gCStream& stream, CImageBase* image, const gCString& format,
+    [[nodiscard]] static long WriteImageByName(gCStream& stream, CImageBase* image, const gCString& format,
                                  const CParamsForWriteImage& params);
 };

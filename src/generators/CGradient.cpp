@@ -1,5 +1,6 @@
 #include "CGradient.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CAppBase.h"
@@ -99,9 +100,11 @@ CGradient::CGradient(CPixel start, CPixel end) : gCResourceObject(kResourceType)
     std::memset(m_anLut, 0, sizeof(m_anLut));
     CGradientPoint p;
     p.SetPoint(start, 0.0f);
-    m_aPoints.Add(p);
+    // A constructor cannot report: without memory the gradient holds fewer
+    // points, which every reader of the points already copes with.
+    (void)m_aPoints.Add(p);
     p.SetPoint(end, 1.0f);
-    m_aPoints.Add(p);
+    (void)m_aPoints.Add(p);
 }
 
 CGradient::~CGradient() = default;
@@ -110,7 +113,9 @@ CGradient& CGradient::operator=(const CGradient& other)
 {
     if (this != &other)
     {
-        m_aPoints.Copy(other.m_aPoints);
+        // Assignment cannot report: without memory the points stay as they
+        // were (the copy changes nothing then) and only the form is taken.
+        (void)m_aPoints.Copy(other.m_aPoints);
         m_fGrey16 = other.m_fGrey16;
         m_nInterpolation = other.m_nInterpolation;
     }
@@ -310,12 +315,12 @@ long CGradient::AddPoint(CPixel colour, float pos)
         return m_aPoints.Add(point) == 0 ? 0 : -1;
     if (pos == 0.0f)
     {
-        m_aPoints[0] = point;
+        m_aPoints.GetData()[0] = point;
         return 0;
     }
     if (pos == 1.0f)
     {
-        m_aPoints[count - 1] = point;
+        m_aPoints.GetData()[count - 1] = point;
         return count - 1;
     }
     for (long i = 0; i < count; ++i)
@@ -323,7 +328,7 @@ long CGradient::AddPoint(CPixel colour, float pos)
         const float at = m_aPoints[i].m_rPosition;
         if (pos == at)
         {
-            m_aPoints[i] = point;
+            m_aPoints.GetData()[i] = point;
             return i;
         }
         if (pos < at)
@@ -372,8 +377,9 @@ long CGradient::AddNullPoint(long pos, long range)
 void CGradient::SetColourAtIndex(long index, CPixel colour)
 {
     m_fDirty = 1;
-    if (m_aPoints.GetSize() > 0)
-        m_aPoints[index].m_pxColour = colour;
+    const long last = m_aPoints.GetSize() - 1;
+    if (last >= 0)
+        m_aPoints.GetData()[std::clamp(index, 0L, last)].m_pxColour = colour;
 }
 
 void CGradient::RemovePoint(long index)
@@ -505,7 +511,7 @@ long CGradient::Read(gCStream* stream)
             return r;
         if (long r = stream->ReadUint32(colour))
             return r;
-        m_aPoints[i].SetPoint(CPixel(colour), ClampPosition(pos));
+        m_aPoints.GetData()[i].SetPoint(CPixel(colour), ClampPosition(pos));
     }
     m_fDirty = 1;
     return 0;

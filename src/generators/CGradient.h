@@ -61,8 +61,8 @@ public:
 
     // A new black-to-white gradient loaded from a 'grad' resource; null when
     // it cannot be made or loaded.
-    static CGradient* CreateFromRes(long id, gCFile* file, gCResourceIndex* index);
-    static CGradient* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] static CGradient* CreateFromRes(long id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] static CGradient* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     // Loads the 'grad' resource of that id or name, its points merging into
     // those the gradient has. A null file, or the application's resource
     // file, means the application's file with its own index (6 without an
@@ -70,18 +70,18 @@ public:
     // move to the location the given index (if any) holds. 0, the block
     // search's failure (22 when there is no such resource, 17 for a file
     // that is not open) or SetFromResData's.
-    virtual long GetFromRes(long id, gCFile* file, gCResourceIndex* index);
-    virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] virtual long GetFromRes(long id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     // The stream record 'grad', version 1: 0 or the stream's failure; 6 for a
     // null stream, another tag or version, or a negative point count; 16 when
     // the record claims more points than the stream holds; 5 when memory
     // runs out. Positions are held to 0..1.
-    virtual long Read(gCStream* stream);
-    virtual long Write(gCStream* stream);
+    [[nodiscard]] virtual long Read(gCStream* stream);
+    [[nodiscard]] virtual long Write(gCStream* stream);
     // Reads a resource block's data from the file's position: a count, then
     // per point its colour and position, each placed with AddPoint.
     // Failures are reported to the user with code 23 and returned.
-    virtual long SetFromResData(gCFile* file);
+    [[nodiscard]] virtual long SetFromResData(gCFile* file);
 
     // --- Lookups; each rebuilds the table first when it is out of date ---
     // pos of range (0 ≤ pos ≤ range): one table entry for a range under
@@ -138,7 +138,7 @@ public:
     int32_t m_nInterpolation = 0;
 
 private:
-    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
+    template <class Key> [[nodiscard]] long Load(const Key& key, gCFile* file, gCResourceIndex* index);
     void Ramp(uint32_t from, uint32_t to, uint32_t next, long start, long n);
     uint32_t ToForm(CPixel colour) const;
 };

@@ -113,8 +113,8 @@ public:
     // tag, 16 for a size that runs past the data, else the first read
     // error; records it does not know are stepped over. Reading sets the
     // class-wide ambient values too.
-    virtual long Read(gCStream* stream);
-    virtual long Write(gCStream* stream);
+    [[nodiscard]] virtual long Read(gCStream* stream);
+    [[nodiscard]] virtual long Write(gCStream* stream);
 
     C3RPoint m_ptDirection;
     CPixel m_pxColour;

@@ -319,7 +319,7 @@ long CNoise::MutateGradient(float a)
         const CPixel target = MutationColour();
         CPixel colour = points[k].m_pxColour;
         colour.Blend255(uint32_t(opacity), target);
-        points[k].m_pxColour = colour;
+        points.GetData()[k].m_pxColour = colour;
     }
     const uint32_t e = m_rndMutate.Next() & 0xF;
     if (uint32_t(count) < e)
@@ -347,7 +347,7 @@ long CNoise::MutateGradient(float a)
             {
                 const uint32_t level = points[k].m_pxColour.Value() & 0xFF;
                 const uint32_t g = (level - lowest) * 255 / (highest - lowest);
-                points[k].m_pxColour = CPixel(g * 0x010101u + 0xFF000000u);
+                points.GetData()[k].m_pxColour = CPixel(g * 0x010101u + 0xFF000000u);
             }
     }
     m_grad.m_fDirty = 1;

@@ -164,8 +164,8 @@ public:
     // records read before a failure stay. Unknown records, and known ones too
     // short for their payload, are skipped; settings without a record keep
     // their values; the amount is held to 0..1.
-    virtual long Read(gCStream* stream);
-    virtual long Write(gCStream* stream);
+    [[nodiscard]] virtual long Read(gCStream* stream);
+    [[nodiscard]] virtual long Write(gCStream* stream);
 
     // --- Pattern procedures (values 0..65535) ---
     static long Checkers(float x, float y, const CRandom& rnd);

@@ -34,11 +34,11 @@ public:
     // such block) without a word; failures to read or decode the image are
     // reported under code 23 ("Image load size failed.", "Image failed to
     // load from resources.") and their code answered.
-    long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
-    long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
+    [[nodiscard]] long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
+    [[nodiscard]] long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
     // A new image loaded by GetFromRes; null when it cannot be loaded.
-    static CImage* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
-    static CImage* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] static CImage* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] static CImage* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     // The 32-bit image of that id (or name) in the application's image pool,
     // else a new one loaded and added to it (pool-owned: holders do not
     // delete it); null when it cannot be loaded or pooled.
@@ -62,5 +62,5 @@ protected:
 
 private:
     friend class CRLEImage<CImage, CRLE>;
-    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
+    template <class Key> [[nodiscard]] long Load(const Key& key, gCFile* file, gCResourceIndex* index);
 };

@@ -15,9 +15,9 @@ public:
 
     // Images of this depth are not loaded from the resource file: these
     // report and answer 10 ("The function has not been written yet.").
-    long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
-    long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
+    [[nodiscard]] long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
+    [[nodiscard]] long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
     // Report 10 and answer null.
-    static CImage24* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
-    static CImage24* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] static CImage24* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] static CImage24* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
 };

@@ -16,8 +16,8 @@ public:
     void DestroySurface() override;
     // As CImage's, decoding to grey, with the texts "Image8 load size
     // failed." and "Image8 failed to load from resources.".
-    long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
-    long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
+    [[nodiscard]] long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
+    [[nodiscard]] long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
     static CImage8* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
     static CImage8* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     // The 8-bit image of that id (or name) in the application's image pool
@@ -37,5 +37,5 @@ protected:
 
 private:
     friend class CRLEImage<CImage8, CRLE8>;
-    template <class Key> long Load(const Key& key, gCFile* file, gCResourceIndex* index);
+    template <class Key> [[nodiscard]] long Load(const Key& key, gCFile* file, gCResourceIndex* index);
 };

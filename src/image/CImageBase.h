@@ -40,8 +40,8 @@ public:
     // for platform images.
     virtual int32_t SW() const;
     // Loads the image from an 'imag' block of the resource file.
-    virtual long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) = 0;
-    virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) = 0;
+    [[nodiscard]] virtual long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) = 0;
+    [[nodiscard]] virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) = 0;
     virtual long Lock(void*& pixels) { return Lock(pixels, nullptr); }
     virtual long Unlock() { return Unlock(nullptr); }
     // Clears every pixel byte.

@@ -10,6 +10,6 @@ public:
     ~CImageCMYK80() override;
 
     // Images of this depth are not loaded from the resource file: 10.
-    long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
-    long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
+    [[nodiscard]] long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
+    [[nodiscard]] long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
 };

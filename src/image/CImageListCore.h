@@ -15,7 +15,7 @@ template <class TList, class TImage> class CImageListCore
 {
 public:
     template <class Key>
-    static long Load(TList& list, const Key& key, gCFile* file, gCResourceIndex* index)
+    [[nodiscard]] static long Load(TList& list, const Key& key, gCFile* file, gCResourceIndex* index)
     {
         if (long r = CImageResource::CheckFile(file))
             return r;
@@ -69,7 +69,7 @@ public:
         return list;
     }
 
-    static long Add(TList& list, TImage* image)
+    [[nodiscard]] static long Add(TList& list, TImage* image)
     {
         // Only the pool marks an image as its own: a private image stays
         // unmarked, so that the owning list deletes it when it lets it go.
@@ -79,7 +79,7 @@ public:
         return list.m_aImages.Add(image);
     }
 
-    static long RemoveImages(TList& list)
+    [[nodiscard]] static long RemoveImages(TList& list)
     {
         if (list.m_fOwnsImages)
             for (long k = 0; k < list.m_aImages.GetSize(); ++k)

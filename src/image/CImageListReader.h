@@ -16,7 +16,7 @@
 template <class TList, class TImage> class CImageListReader
 {
 public:
-    static long Read(TList& list, gCFile& file)
+    [[nodiscard]] static long Read(TList& list, gCFile& file)
     {
         int32_t exclusive = 0;
         if (long r = file.ReadInt32(exclusive))
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    static long AddNamed(TList& list, const gCString& name, gCFile& file)
+    [[nodiscard]] static long AddNamed(TList& list, const gCString& name, gCFile& file)
     {
         TImage* image = list.m_fOwnsImages ? nullptr : CImageResource::FindShared<TImage>(name);
         const bool found = image != nullptr;

@@ -16,7 +16,7 @@ class CImageResource
 public:
     // 0 when a load may go on; 6 when it asks for the application's resource
     // file (a null file) and there is no application or no such file.
-    static long CheckFile(const gCFile* file);
+    [[nodiscard]] static long CheckFile(const gCFile* file);
 
     // Reads the class's own data of an 'imag' block at the file's position:
     // the int32 length of an encoded image file and its bytes, decoded
@@ -27,7 +27,7 @@ public:
     // or one longer than the rest of the file reports `loadText` under 23 and
     // answers 23; so do a failed read (its code), memory running out (5)
     // and bytes that decode to no picture (16).
-    static long ReadPayload(gCFile& file, CImageBase& image, const gCString& sizeText,
+    [[nodiscard]] static long ReadPayload(gCFile& file, CImageBase& image, const gCString& sizeText,
                             const gCString& loadText);
 
     // The shared image of that id (or name) and class in the application's
@@ -83,7 +83,7 @@ public:
 
     // Adds the object to the application's image pool: 0, 6 without an
     // application, or the pool's code.
-    static long AddToPool(gCResourceObject* object);
+    [[nodiscard]] static long AddToPool(gCResourceObject* object);
 
 private:
     static bool Matches(const gCResourceObject& object, int32_t id)

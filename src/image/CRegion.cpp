@@ -99,7 +99,7 @@ long CRegion::AddRect(const gCRect& given)
             }
             gCRect parts[4];
             const long k = gCRect::Difference(pieces[u], held, parts);
-            pieces[u] = parts[0];
+            pieces.GetData()[u] = parts[0];
             for (long p = 1; p < k; ++p)
                 if (const long result = pieces.Add(parts[p]))
                     return result;
@@ -146,7 +146,7 @@ long CRegion::SplitAround(const gCRect& r)
         const long k = gCRect::Difference(m_aRects[i], r, parts);
         if (k == 0)
             continue;
-        m_aRects[i] = parts[0];
+        m_aRects.GetData()[i] = parts[0];
         for (long p = 1; p < k; ++p)
             if (const long result = m_aRects.Add(parts[p]))
                 return result;
@@ -238,7 +238,7 @@ long CRegion::IntersectRect(const gCRect& given)
         return 0;
     for (long i = 0; i < m_aRects.GetSize();)
     {
-        gCRect& held = m_aRects[i];
+        gCRect& held = m_aRects.GetData()[i];
         if (!Inside(held, r))
         {
             held = held.Intersection(r);
@@ -260,7 +260,7 @@ void CRegion::Offset(const gCPoint& by)
         return;
     m_rcBounds.Offset(by.x, by.y);
     for (long i = 0; i < m_aRects.GetSize(); ++i)
-        m_aRects[i].Offset(by.x, by.y);
+        m_aRects.GetData()[i].Offset(by.x, by.y);
 }
 
 long CRegion::GetRects(gCArray<gCRect>& out) const

@@ -14,7 +14,8 @@ gCImageList::gCImageList(long ownsImages)
 
 gCImageList::~gCImageList()
 {
-    RemoveImages();
+    // Removing images never fails.
+    (void)RemoveImages();
 }
 
 long gCImageList::GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index)

@@ -32,8 +32,8 @@ public:
     // 23), or a name; 23 for an image that cannot be loaded (reported under
     // 22 with its name), the images before it staying in the list; an
     // image's or a pool's failure code.
-    virtual long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
-    virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] virtual long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     // A new owning list loaded by GetFromRes; null on any failure.
     static gCImageList* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
     static gCImageList* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
@@ -48,13 +48,13 @@ public:
     // pool owns yet into the application's image pool (6 without an
     // application, or the pool's code). 0, or the list's code (5) with the
     // image not appended.
-    long Add(CImage* image);
+    [[nodiscard]] long Add(CImage* image);
     // Takes the image at the index out of the list; an owning list deletes
     // it unless a pool owns it. 6 for an index outside the list.
-    long RemoveImage(long index);
+    [[nodiscard]] long RemoveImage(long index);
     // Empties the list; an owning list deletes its images, except any that a
     // pool owns. 0.
-    long RemoveImages();
+    [[nodiscard]] long RemoveImages();
     // The first index whose image has that resource id; -1 when none.
     long IndexFromImageID(int32_t id) const;
     // Remembers the index as the current one (unclamped) and answers the

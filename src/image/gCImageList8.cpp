@@ -14,7 +14,8 @@ gCImageList8::gCImageList8(long ownsImages)
 
 gCImageList8::~gCImageList8()
 {
-    RemoveImages();
+    // Removing images never fails.
+    (void)RemoveImages();
 }
 
 long gCImageList8::GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index)

@@ -32,11 +32,11 @@ public:
     // 23), or a name; 23 for an image that cannot be loaded (reported under
     // 22 with its name), the images before it staying in the list; an
     // image's or a pool's failure code.
-    virtual long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
-    virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] virtual long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     // A new owning list loaded by GetFromRes; null on any failure.
-    static gCImageList8* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
-    static gCImageList8* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] static gCImageList8* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] static gCImageList8* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     // The list of that id (or name) in the application's list pool, else a
     // new one loaded and added to it; null when it cannot be loaded or
     // pooled.
@@ -48,10 +48,10 @@ public:
     // pool owns yet into the application's image pool (6 without an
     // application, or the pool's code). 0, or the list's code (5) with the
     // image not appended.
-    long Add(CImage8* image);
+    [[nodiscard]] long Add(CImage8* image);
     // Empties the list; an owning list deletes its images, except any that a
     // pool owns. 0.
-    long RemoveImages();
+    [[nodiscard]] long RemoveImages();
     // The first index whose image has that resource id; -1 when none.
     long IndexFromImageID(int32_t id) const;
     // Remembers the index as the current one (unclamped) and answers the

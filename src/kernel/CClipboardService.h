@@ -28,8 +28,9 @@ public:
     // Replaces `types` with the flavours the clipboard offers, in its order
     // (none when it is empty). 0, or 2 when it cannot be reached.
     virtual long Types(std::vector<std::string>& types) = 0;
-    // Replaces `bytes` with one flavour's data. 0, or 2 when the clipboard
-    // cannot be reached or the data cannot be had.
+    // Replaces `bytes` with one flavour's data. 0; 2 when the clipboard
+    // cannot be reached or the data cannot be had; 5 when there is no memory
+    // for the data.
     virtual long Data(const std::string& type, std::vector<uint8_t>& bytes) = 0;
     // Draws the first page of a PDF document at the size of its media box,
     // one pixel a point, each side rounded half away from zero, into the

@@ -51,7 +51,8 @@ template <class T> long Reserve(gCArray<T>& list, long extra)
     const long n = list.GetSize();
     if (list.SetSize(n + extra, -1))
         return 5;
-    list.SetSize(n, -1);
+    // Shrinking a list that keeps elements never allocates, so cannot fail.
+    (void)list.SetSize(n, -1);
     return 0;
 }
 } // namespace
@@ -81,10 +82,10 @@ public:
             m_aEdges.SetSize(edges, -1) || m_aTris.SetSize(tris, -1))
             return 5;
         for (long k = 0; k < edges; ++k)
-            if (!(m_aEdges[k] = new CEdge))
+            if (!(m_aEdges.GetData()[k] = new CEdge))
                 return 5;
         for (long k = 0; k < tris; ++k)
-            if (!(m_aTris[k] = new CTri))
+            if (!(m_aTris.GetData()[k] = new CTri))
                 return 5;
         return 0;
     }
@@ -173,7 +174,7 @@ void CDelaunayT::SetupTri(CTri* tri, CEdge* e1, CEdge* e2, CEdge* e3)
 void CDelaunayT::AddEdge(CEdge* edge)
 {
     edge->m_nIndex = m_aEdges.GetSize();
-    m_aEdges.Add(edge);
+    (void)m_aEdges.Add(edge);
 }
 
 void CDelaunayT::RemoveEdge(CEdge* edge)
@@ -182,7 +183,7 @@ void CDelaunayT::RemoveEdge(CEdge* edge)
     if (index < 0)
         return;
     const long last = m_aEdges.GetSize() - 1;
-    m_aEdges[index] = m_aEdges[last];
+    m_aEdges.GetData()[index] = m_aEdges[last];
     m_aEdges[index]->m_nIndex = index;
     m_aEdges.RemoveAt(last, 1);
     edge->m_nIndex = -1;
@@ -191,7 +192,7 @@ void CDelaunayT::RemoveEdge(CEdge* edge)
 void CDelaunayT::AddTri(CTri* tri)
 {
     tri->m_nIndex = m_aTris.GetSize();
-    m_aTris.Add(tri);
+    (void)m_aTris.Add(tri);
 }
 
 void CDelaunayT::RemoveTriangle(CTri* tri)
@@ -200,7 +201,7 @@ void CDelaunayT::RemoveTriangle(CTri* tri)
     if (index < 0)
         return;
     const long last = m_aTris.GetSize() - 1;
-    m_aTris[index] = m_aTris[last];
+    m_aTris.GetData()[index] = m_aTris[last];
     m_aTris[index]->m_nIndex = index;
     m_aTris.RemoveAt(last, 1);
     tri->m_nIndex = -1;
@@ -371,10 +372,10 @@ long CDelaunayT::BuildFirstTriangle(CNode* p0, CNode* p1, CNode* p2)
     CEdge* first[3] = {e1, e2, e3};
     for (long k = 0; k < 3; ++k)
     {
-        m_aEdges[k] = first[k];
+        m_aEdges.GetData()[k] = first[k];
         first[k]->m_nIndex = k;
     }
-    m_aTris[0] = tri;
+    m_aTris.GetData()[0] = tri;
     tri->m_nIndex = 0;
     SetupTri(tri, e1, e2, e3);
     e1->m_pNextHull = e2;
@@ -902,12 +903,12 @@ long CDelaunayT::Delete(long index)
             SetupTri(stock.Tri(), u, v, w);
             if (i + 1 < size)
             {
-                outer[i] = border;
+                outer.GetData()[i] = border;
                 outer.RemoveAt(i + 1, 1);
             }
             else
             {
-                outer[0] = border;
+                outer.GetData()[0] = border;
                 outer.RemoveAt(i, 1);
             }
             SwapTest(u);

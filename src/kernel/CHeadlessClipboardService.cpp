@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "gCTrySizing.h"
+
 long CHeadlessClipboardService::Put(const std::vector<SFlavour>& flavours)
 {
     if (!m_fReachable)
@@ -28,10 +30,7 @@ long CHeadlessClipboardService::Data(const std::string& type, std::vector<uint8_
         return 2;
     for (const SFlavour& f : m_aFlavours)
         if (f.sType == type)
-        {
-            bytes = f.aBytes;
-            return 0;
-        }
+            return gCTrySizing([&] { bytes = f.aBytes; });
     return 2;
 }
 

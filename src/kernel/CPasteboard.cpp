@@ -7,6 +7,7 @@
 
 #include "CClipboardService.h"
 #include "gCString.h"
+#include "gCTrySizing.h"
 
 namespace
 {
@@ -119,33 +120,40 @@ std::u16string FromUTF8(const uint8_t* p, size_t n)
     return out;
 }
 
-// Sets the text from one flavour's bytes (at least one).
-void ReadText(CPasteboard::ETextEncoding encoding, const std::vector<uint8_t>& bytes,
+// Sets the text from one flavour's bytes (at least one): 0, or 5 when there
+// is no memory for the text (the string then unchanged).
+long ReadText(CPasteboard::ETextEncoding encoding, const std::vector<uint8_t>& bytes,
               gCString& text)
 {
+    std::u16string units;
     if (encoding == CPasteboard::kUTF16)
     {
         // Up to the last whole unit and the first 0 unit.
-        std::u16string units;
-        for (size_t k = 0; k + 1 < bytes.size(); k += 2)
-        {
-            const char16_t unit = char16_t(bytes[k] | (bytes[k + 1] << 8));
-            if (!unit)
-                break;
-            units += unit;
-        }
+        if (long r = gCTrySizing([&] {
+                for (size_t k = 0; k + 1 < bytes.size(); k += 2)
+                {
+                    const char16_t unit = char16_t(bytes[k] | (bytes[k + 1] << 8));
+                    if (!unit)
+                        break;
+                    units += unit;
+                }
+            }))
+            return r;
         text = units.c_str();
-        return;
+        return 0;
     }
     // 8-bit text ends at its first 0 byte and is set as the system's text
     // is, in composed normal form.
     const size_t n = size_t(std::find(bytes.begin(), bytes.end(), uint8_t(0)) - bytes.begin());
-    std::u16string units;
-    if (encoding == CPasteboard::kUTF8)
-        units = FromUTF8(bytes.data(), n);
-    else
-        units.assign(bytes.begin(), bytes.begin() + long(n));
+    if (long r = gCTrySizing([&] {
+            if (encoding == CPasteboard::kUTF8)
+                units = FromUTF8(bytes.data(), n);
+            else
+                units.assign(bytes.begin(), bytes.begin() + long(n));
+        }))
+        return r;
     text.CopySystemString(units.data(), long(units.size()));
+    return 0;
 }
 
 class CByteVectorSink : public CImageCodecService::CByteSink
@@ -250,10 +258,14 @@ long CPasteboard::PasteText(gCString& text)
     for (const std::string& type : types)
     {
         const ETextEncoding encoding = TextEncodingOf(type);
-        if (encoding == kNotText || clipboard->Data(type, bytes) || bytes.empty())
+        if (encoding == kNotText)
             continue;
-        ReadText(encoding, bytes, text);
-        return 0;
+        const long got = clipboard->Data(type, bytes);
+        if (got == 5)
+            return got;
+        if (got || bytes.empty())
+            continue;
+        return ReadText(encoding, bytes, text);
     }
     // Nothing exchanged: the caller must not take its string for pasted text.
     return 2;

@@ -47,8 +47,8 @@ public:
     // Replaces the text with the clipboard's first text: UTF-16 up to its
     // first 0 unit and its last whole unit (one byte alone gives an empty
     // text); 8-bit text up to its first 0 byte, in composed normal form. 0;
-    // 2 when the clipboard cannot be reached or holds no text with bytes, the
-    // string then unchanged.
+    // 2 when the clipboard cannot be reached or holds no text with bytes, 5
+    // when there is no memory for the text; the string then unchanged.
     static long PasteText(gCString& text);
 
     // 0; 2 when the pixels are not 32-bit pixels of a non-empty image, or

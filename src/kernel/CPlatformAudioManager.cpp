@@ -9,6 +9,7 @@
 #include "CSoundSource.h"
 #include "gCErrors.h"
 #include "gCString.h"
+#include "gCTrySizing.h"
 
 namespace
 {
@@ -334,7 +335,8 @@ long CPlatformAudioManager::CPlaybackInstance::ReadResampled(double start, long 
     int64_t end = int64_t(start + double(count - 1) * step) + 2;
     end = std::min(end, frames);
     const long wanted = long(std::max<int64_t>(end - first, 1));
-    m_aScratch.resize(size_t(wanted) * size_t(bytesPerFrame));
+    if (long r = gCTrySizing([&] { m_aScratch.resize(size_t(wanted) * size_t(bytesPerFrame)); }))
+        return r;
     long got = 0;
     if (long r = m_pSound->ReadFrames(first, wanted, m_aScratch.data(), got))
         return r;
@@ -368,7 +370,10 @@ long CPlatformAudioManager::CPlaybackInstance::LoadBuffer(char* data)
             char* target = data + written;
             if (step != 1.0)
             {
-                m_aScratch.resize(size_t(wanted) * size_t(bytesPerFrame));
+                // Without room to resample into nothing is loaded, as when
+                // the read fails.
+                if (gCTrySizing([&] { m_aScratch.resize(size_t(wanted) * size_t(bytesPerFrame)); }))
+                    return 0;
                 target = m_aScratch.data();
             }
             long got = 0;

@@ -357,8 +357,9 @@ void CThreadPool::AppendIdle(CPoolThr* thread)
         bool listed = false;
         for (long i = m_aIdleThreads.GetSize() - 1; i >= 0 && !listed; --i)
             listed = m_aIdleThreads[i] == thread;
+        // Room for every thread was made when it was created, so this never fails.
         if (!listed)
-            m_aIdleThreads.Add(thread);
+            (void)m_aIdleThreads.Add(thread);
     }
     m_nIdleEpoch.fetch_add(1, std::memory_order_seq_cst);
     if (m_nIdleWaiters.load(std::memory_order_seq_cst) != 0)

@@ -10,18 +10,37 @@
 // A growable array of values. Failures are result codes: 0 success, 5 out of
 // memory with the array left exactly as it was. Elements are relocated as raw
 // bytes, so only relocatable types may be held. An array of pointers never
-// deletes what they point to.
+// deletes what they point to. Copying can run out of memory, so it is the
+// explicit Copy(), never a constructor that would hand back an empty array.
 template <class T> class gCArray : public gCBaseObject
 {
     static_assert(gCRelocatable_v<T>, "gCArray moves its elements as raw bytes");
 
 public:
     gCArray() = default;
-    gCArray(const gCArray& other) { Copy(other); }
-    gCArray& operator=(const gCArray& other)
+    gCArray(const gCArray&) = delete;
+    gCArray& operator=(const gCArray&) = delete;
+    gCArray(gCArray&& other) noexcept
+        : m_pData(other.m_pData), m_nCount(other.m_nCount), m_nCapacity(other.m_nCapacity),
+          m_nGrowBy(other.m_nGrowBy)
+    {
+        other.m_pData = nullptr;
+        other.m_nCount = 0;
+        other.m_nCapacity = 0;
+    }
+    gCArray& operator=(gCArray&& other) noexcept
     {
         if (this != &other)
-            Copy(other);
+        {
+            RemoveAll();
+            m_pData = other.m_pData;
+            m_nCount = other.m_nCount;
+            m_nCapacity = other.m_nCapacity;
+            m_nGrowBy = other.m_nGrowBy;
+            other.m_pData = nullptr;
+            other.m_nCount = 0;
+            other.m_nCapacity = 0;
+        }
         return *this;
     }
     ~gCArray() { RemoveAll(); }
@@ -34,17 +53,25 @@ public:
     const T* GetData() const { return m_pData; }
 
     // Indexes below 0 read the first element and beyond the end the last.
-    // An empty array has no element to give: the access lands on a scratch
-    // value of this thread, reset to a default value each time.
-    T& operator[](long index) { return m_nCount ? m_pData[Clamp(index)] : Scratch(); }
+    // An empty array has no element to give: the read answers a default
+    // value (a scratch value of this thread, reset each time).
     const T& operator[](long index) const
     {
         return m_nCount ? m_pData[Clamp(index)] : Scratch();
     }
-    T& GetAt(long index) { return (*this)[index]; }
     const T& GetAt(long index) const { return (*this)[index]; }
 
-    long Add(const T& value)
+    // Writes go only to an element that exists: 6, and nothing written, for
+    // an index outside the array.
+    [[nodiscard]] long SetAt(long index, const T& value)
+    {
+        if (index < 0 || index >= m_nCount)
+            return 6;
+        m_pData[index] = value;
+        return 0;
+    }
+
+    [[nodiscard]] long Add(const T& value)
     {
         if (IsInside(&value))
         {
@@ -57,7 +84,7 @@ public:
         return 0;
     }
 
-    long InsertAt(long index, const T& value)
+    [[nodiscard]] long InsertAt(long index, const T& value)
     {
         if (IsInside(&value))
         {
@@ -80,7 +107,7 @@ public:
         return 0;
     }
 
-    long InsertAt(long index, const gCArray& other)
+    [[nodiscard]] long InsertAt(long index, const gCArray& other)
     {
         if (&other == this)
         {
@@ -136,7 +163,7 @@ public:
     }
 
     // A grow step of 0 or more replaces the array's own; a negative one keeps it.
-    long SetSize(long size, long growBy)
+    [[nodiscard]] long SetSize(long size, long growBy)
     {
         if (growBy >= 0)
             m_nGrowBy = int32_t(growBy < INT32_MAX ? growBy : INT32_MAX);
@@ -165,7 +192,7 @@ public:
         return 0;
     }
 
-    long Copy(const gCArray& other)
+    [[nodiscard]] long Copy(const gCArray& other)
     {
         if (&other == this)
             return 0;
@@ -176,7 +203,7 @@ public:
         return 0;
     }
 
-    long Append(const gCArray& other)
+    [[nodiscard]] long Append(const gCArray& other)
     {
         const long m = other.m_nCount;
         if (m == 0)

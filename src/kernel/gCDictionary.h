@@ -11,8 +11,8 @@ public:
     using CompareProc = long (*)(const T& a, const T& b, void* userData);
 
     gCDictionary() = default;
-    gCDictionary(const gCDictionary&) = default;
-    gCDictionary& operator=(const gCDictionary&) = default;
+    gCDictionary(gCDictionary&&) = default;
+    gCDictionary& operator=(gCDictionary&&) = default;
     virtual ~gCDictionary() { this->RemoveAll(); }
 
     virtual void SetCompareCallback(CompareProc compare, void* userData)
@@ -23,7 +23,7 @@ public:
 
     // 0, 5 out of memory, 29 for a duplicate that is not allowed, 6 when no
     // comparison procedure was set (nothing is added then).
-    long AddKey(const T& key)
+    [[nodiscard]] long AddKey(const T& key)
     {
         if (!m_pCompare)
             return 6;
@@ -73,7 +73,7 @@ public:
     long GetIndexOfElementLeq(const T& key) const { return Search(key, true); }
 
     // 0, or 31 when no element equals the key.
-    virtual long RemoveElement(const T& key)
+    [[nodiscard]] virtual long RemoveElement(const T& key)
     {
         const long index = GetIndexOfElement(key);
         if (index < 0)

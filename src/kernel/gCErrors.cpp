@@ -51,7 +51,8 @@ void GetErrorString(long code, gCString* text)
         return;
     if (code < 0 || code >= kErrorStringCount)
         code = 1;
-    text->CopyString(ErrorStrings[code]);
+    // Out of memory leaves the text as it was; there is no result to give.
+    (void)text->CopyString(ErrorStrings[code]);
 }
 
 namespace

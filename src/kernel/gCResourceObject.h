@@ -41,8 +41,8 @@ public:
     // open; 22 after a whole pass without the chunk; 23 for a chunk whose
     // size is negative or runs past the end of the file; read and seek
     // errors as they come.
-    long FindBlock(uint32_t type, int32_t id, gCFile* file);
-    long FindBlock(uint32_t type, const gCString& name, gCFile* file);
+    [[nodiscard]] long FindBlock(uint32_t type, int32_t id, gCFile* file);
+    [[nodiscard]] long FindBlock(uint32_t type, const gCString& name, gCFile* file);
 
 protected:
     // The common start of every class's GetFromRes: picks the file (the
@@ -54,9 +54,9 @@ protected:
     // object; with no file and no application object the answer is
     // `withoutApp` (1 for most classes; a class whose callers expect
     // another code passes it). Else FindBlock's result or a seek error.
-    long LocateFromRes(uint32_t type, int32_t id, gCFile*& file, gCResourceIndex* index,
+    [[nodiscard]] long LocateFromRes(uint32_t type, int32_t id, gCFile*& file, gCResourceIndex* index,
                        long withoutApp = 1);
-    long LocateFromRes(uint32_t type, const gCString& name, gCFile*& file,
+    [[nodiscard]] long LocateFromRes(uint32_t type, const gCString& name, gCFile*& file,
                        gCResourceIndex* index, long withoutApp = 1);
 
     // 0 until loaded.

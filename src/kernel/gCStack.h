@@ -5,7 +5,7 @@
 template <class T> class gCStack
 {
 public:
-    long Push(const T& value) { return m_aItems.Add(value); }
+    [[nodiscard]] long Push(const T& value) { return m_aItems.Add(value); }
 
     // The top element, removed; a default value when the stack is empty.
     T Pop()
@@ -18,7 +18,8 @@ public:
         return top;
     }
 
-    T& Top() { return m_aItems[m_aItems.GetSize() - 1]; }
+    // A default value when the stack is empty.
+    const T& Top() const { return m_aItems[m_aItems.GetSize() - 1]; }
     long GetSize() const { return m_aItems.GetSize(); }
     bool IsEmpty() const { return m_aItems.IsEmpty(); }
     void RemoveAll() { m_aItems.RemoveAll(); }

@@ -108,7 +108,7 @@ bool Pieces(const gCString& text, long need, gCArray<gCString>& pieces)
     if (pieces.GetSize() < need)
         return false;
     for (long k = 0; k < need; ++k)
-        pieces[k].TrimUnits(kWhite, 4, true, true);
+        pieces.GetData()[k].TrimUnits(kWhite, 4, true, true);
     return true;
 }
 } // namespace
@@ -219,7 +219,9 @@ gCString::gCString(const char16_t* text)
 
 gCString::gCString(const char* text)
 {
-    CopyString(text);
+    // A constructor has no result to give: out of memory leaves the string
+    // empty, as with every other constructor.
+    (void)CopyString(text);
 }
 
 gCString& gCString::operator=(const gCString& other)

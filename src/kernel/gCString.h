@@ -82,7 +82,7 @@ public:
     char16_t GetAt(long index) const { return (*this)[index]; }
 
     // --- Appending ---
-    long AppendString(const char16_t* text);
+    [[nodiscard]] long AppendString(const char16_t* text);
     gCString& operator+=(const gCString& other);
     gCString& operator+=(const char16_t* text);
     gCString& operator+=(char16_t unit);
@@ -133,12 +133,12 @@ public:
     void FirstWord();
 
     // --- Editing ---
-    long Insert(char16_t unit, long index);
-    long Insert(const gCString& text, long index);
+    [[nodiscard]] long Insert(char16_t unit, long index);
+    [[nodiscard]] long Insert(const gCString& text, long index);
     void RemoveChar(long index, long n);
     gCString GetRemoveChar(long index, long n) const;
     long Replace(char16_t from, char16_t to);
-    long Replace(long index, long n, const gCString& text);
+    [[nodiscard]] long Replace(long index, long n, const gCString& text);
     long Replace(const gCString& find, const gCString& with);
     void Strip(char16_t unit);
     void Strip(const gCString& set);
@@ -158,7 +158,7 @@ public:
     gCString GetTrimRight(const gCString& set) const;
     void RepeatChar(char16_t unit, long n);
     static gCString GetRepeatChar(char16_t unit, long n);
-    long PadString(long width, char16_t unit, long atEnd);
+    [[nodiscard]] long PadString(long width, char16_t unit, long atEnd);
     void Reverse();
     gCString GetReverse() const;
     void ToUpper();
@@ -171,7 +171,7 @@ public:
 
     // --- Splitting ---
     // 1 when this string is empty, 2 when the separator is absent, 0 split.
-    long SplitString(gCString& left, gCString& right, const gCString& separator,
+    [[nodiscard]] long SplitString(gCString& left, gCString& right, const gCString& separator,
                      long dropLast) const;
     // Appends the pieces; answers the array's new count.
     long SplitString(gCArray<gCString>& pieces, char16_t separator) const;
@@ -182,9 +182,9 @@ public:
     // ending at the first zero unit.
     void CopySystemString(const char16_t* units, long count);
     // 8-bit text in Mac OS Roman.
-    long CopyString(const char* text);
-    long CopyStringFromBuffer(const char* bytes, long n);
-    long CopyStringFromBuffer(const char* text);
+    [[nodiscard]] long CopyString(const char* text);
+    [[nodiscard]] long CopyStringFromBuffer(const char* bytes, long n);
+    [[nodiscard]] long CopyStringFromBuffer(const char* text);
     CAscii Ascii() const;
 
     void SetReal(float value, long decimals);

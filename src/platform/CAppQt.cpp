@@ -84,11 +84,12 @@ CAppQt::CAppQt()
 
 CAppQt::~CAppQt()
 {
-    m_StringTable.ClearContents();
+    // Emptying never fails, and the resource files were only read.
+    (void)m_StringTable.ClearContents();
     m_ResourceIndex.ClearContents();
     m_FontIndex.ClearContents();
-    m_fileResource.Close();
-    m_fileFont.Close();
+    (void)m_fileResource.Close();
+    (void)m_fileFont.Close();
     m_pfileResource = nullptr;
     m_pResourceIndex = nullptr;
     m_pfileFont = nullptr;
@@ -149,8 +150,7 @@ long CAppQt::InitResFile()
     gCString name = m_csResourceFolder;
     name += u":";
     name += m_csResourceFileName;
-    gCFileIO::InitLoadFile(m_fileResource, name, 1, 0);
-    if (!m_fileResource.IsOpen())
+    if (gCFileIO::InitLoadFile(m_fileResource, name, 1, 0) != 0 || !m_fileResource.IsOpen())
     {
         // Without its resources the program has no texts, images or
         // interface to show: it does not start.
@@ -175,15 +175,17 @@ long CAppQt::InitResFile()
     name = m_csResourceFolder;
     name += u":";
     name += m_csFontFileName;
-    gCFileIO::InitLoadFile(m_fileFont, name, 1, 0);
+    // The font file may be missing: its index then stays empty.
+    (void)gCFileIO::InitLoadFile(m_fileFont, name, 1, 0);
     return m_fileFont.IsOpen() ? m_FontIndex.SetupIndex(&m_fileFont) : 0;
 }
 
 long CAppQt::MacMain(const gCArray<gCString>& paths)
 {
-    m_aLaunchPaths = paths;
     m_csStartFailure = gCString();
-    long r = InitResFile();
+    long r = m_aLaunchPaths.Copy(paths);
+    if (!r)
+        r = InitResFile();
     if (!r)
         r = InitServices();
     if (r)

@@ -127,8 +127,9 @@ void CQtApplicationGlue::OpenFiles(const gCArray<gCString>& files)
         app->MacMain(files);
     else
     {
-        gCArray<gCString> paths = files;
-        app->PassMessage(CAppQt::kMsgOpenFiles, app, uint64_t(reinterpret_cast<uintptr_t>(&paths)));
+        // The message is handled before PassMessage returns and only reads
+        // the list, so the caller's list is passed as it is.
+        app->PassMessage(CAppQt::kMsgOpenFiles, app, uint64_t(reinterpret_cast<uintptr_t>(&files)));
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "gCTrySizing.h"
+
 namespace
 {
 QClipboard* Clipboard()
@@ -55,9 +57,10 @@ long CQtClipboardService::Data(const std::string& type, std::vector<uint8_t>& by
     if (!data || !data->hasFormat(format))
         return 2;
     const QByteArray content = data->data(format);
-    bytes.assign(reinterpret_cast<const uint8_t*>(content.constData()),
-                 reinterpret_cast<const uint8_t*>(content.constData()) + content.size());
-    return 0;
+    return gCTrySizing([&] {
+        bytes.assign(reinterpret_cast<const uint8_t*>(content.constData()),
+                     reinterpret_cast<const uint8_t*>(content.constData()) + content.size());
+    });
 }
 
 long CQtClipboardService::RenderPDFPage(const void*, uint64_t, CImageCodecService::CDecodeTarget&)

@@ -48,7 +48,7 @@ protected:
         gCFRef ref(m_Folder.Path(name));
         EXPECT_EQ(file.Open(&ref, 1), 0);
         gCStringTable table;
-        table.SetKeepNames(1);
+        EXPECT_EQ(0, table.SetKeepNames(1));
         EXPECT_EQ(table.AppendFromRes(&file, 0), 0);
         std::vector<std::pair<uint32_t, std::u16string>> records;
         for (long k = 0; k < table.GetCount(); ++k)

@@ -5,6 +5,7 @@
 
 #include "CHeadlessImageCodecService.h"
 #include "CScopedService.h"
+#include "FailingMemory.h"
 #include "gCFRef.h"
 #include "gCFTypeList.h"
 #include "gCString.h"
@@ -47,7 +48,7 @@ public:
             {Format(u"PNG image", u"image/png", u"png"), Format(u"TIFF image", u"image/tiff", u"tiff")},
             {Format(u"PNG image", u"image/png", u"png"), Format(u"TIFF image", u"image/tiff", u"tiff")});
         gCFTypeList::ClearOSImageTypeList();
-        gCFTypeList::InitOSImageTypeList();
+        EXPECT_EQ(0, gCFTypeList::InitOSImageTypeList());
     }
     ~COSFormats() { gCFTypeList::ClearOSImageTypeList(); }
 
@@ -69,15 +70,15 @@ TEST(gCFTypeList, AddListTypeExpandsGroupsAndStopsAtTheTerminator)
 {
     COSFormats formats;
     gCFTypeList list;
-    list.AddListType(0x20000, 22, 1, 26);
+    ASSERT_EQ(0, list.AddListType(0x20000, 22, 1, 26));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{0x20000, 0x20001, 9, 23, 1}));
 
     gCFTypeList plain;
-    plain.AddListType(kFileTypeTextGroup, 9, 26, 12);
+    ASSERT_EQ(0, plain.AddListType(kFileTypeTextGroup, 9, 26, 12));
     EXPECT_EQ(Entries(plain), (std::vector<int32_t>{15, 16, 9}));
     // Without a terminator every number given is taken, and no more.
     gCFTypeList unended;
-    unended.AddListType(12L, kFileTypeAudioGroup);
+    ASSERT_EQ(0, unended.AddListType(12L, kFileTypeAudioGroup));
     EXPECT_EQ(Entries(unended), (std::vector<int32_t>{12, 23}));
 }
 
@@ -85,7 +86,7 @@ TEST(gCFTypeList, WithoutOperatingSystemFormatsTheWriteGroupIsThePsdAlone)
 {
     gCFTypeList::ClearOSImageTypeList();
     gCFTypeList list;
-    list.AddListType(0x20000, 22, 1, 26);
+    ASSERT_EQ(0, list.AddListType(0x20000, 22, 1, 26));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9, 23, 1}));
 }
 
@@ -120,19 +121,19 @@ TEST(gCFTypeList, SetDefaultListAppendsTheGroupsMembers)
         EXPECT_EQ(list.GetTypeCount(), 0) << notAGroup;
     }
     gCFTypeList list;
-    list.AddListType(9);
+    ASSERT_EQ(0, list.AddListType(9));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9}));
 }
 
 TEST(gCFTypeList, AddListTypeAtInsertsAGroupInOrder)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
-    list.AddListTypeAt(kFileTypeTextGroup, 1);
+    ASSERT_EQ(0, list.AddListType(9, 12));
+    ASSERT_EQ(0, list.AddListTypeAt(kFileTypeTextGroup, 1));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9, 15, 16, 12}));
-    list.AddListTypeAt(23, 99);
+    ASSERT_EQ(0, list.AddListTypeAt(23, 99));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{9, 15, 16, 12, 23}));
-    list.AddListTypeAt(19, -3);
+    ASSERT_EQ(0, list.AddListTypeAt(19, -3));
     EXPECT_EQ(Entries(list), (std::vector<int32_t>{19, 9, 15, 16, 12, 23}));
 }
 
@@ -186,7 +187,7 @@ TEST(gCFTypeList, TheUnknownTypeHasANameAndMacTypeButNoDescription)
 TEST(gCFTypeList, CustomTypesAnswerByID)
 {
     gCFTypeList list;
-    list.AddCustomType(300, gCString(u"Brush Set Image"), gCString(u".brs;.brx"), MakeMacType("BRSH"));
+    ASSERT_EQ(0, list.AddCustomType(300, gCString(u"Brush Set Image"), gCString(u".brs;.brx"), MakeMacType("BRSH")));
     EXPECT_EQ(list.GetMacTypeFromFenwixType(300), MakeMacType("BRSH"));
     EXPECT_EQ(U(list.GetPCTypeFromFenwixType(300)), u".brs;.brx");
     EXPECT_EQ(list.GetMacTypeFromFenwixType(301), 0u);
@@ -250,34 +251,34 @@ TEST(gCFTypeList, DefaultEntryByName)
     for (const char16_t* name : {u"Photoshop PSD (*.psd)", u"PSD", u"photoshop document"})
     {
         gCFTypeList list;
-        list.AddListType(12, 9);
-        list.SetDefaultEntry(gCString(name));
+        ASSERT_EQ(0, list.AddListType(12, 9));
+        ASSERT_EQ(0, list.SetDefaultEntry(gCString(name)));
         EXPECT_EQ(list.m_nDefaultEntry, 9) << std::string(gCString(name).Ascii());
     }
     gCFTypeList list;
-    list.AddListType(9);
-    list.SetDefaultEntry(12);
+    ASSERT_EQ(0, list.AddListType(9));
+    ASSERT_EQ(0, list.SetDefaultEntry(12));
     EXPECT_EQ(list.SetDefaultEntry(gCString(u"Nothing like it")), 0);
     EXPECT_EQ(list.m_nDefaultEntry, 12);
 
     // A format the system only reads is passed over for the one it writes.
     COSFormats formats;
     gCFTypeList images;
-    images.AddListType(0x10000, 0x20000);
-    images.SetDefaultEntry(gCString(u"PNG"));
+    ASSERT_EQ(0, images.AddListType(0x10000, 0x20000));
+    ASSERT_EQ(0, images.SetDefaultEntry(gCString(u"PNG")));
     EXPECT_EQ(images.m_nDefaultEntry, 0x20000);
 
     gCFTypeList custom;
-    custom.AddListType(9);
-    custom.AddCustomType(400, gCString(u"Brush Set"), gCString(u".brs"), 0);
-    custom.SetDefaultEntry(gCString(u"brush set"));
+    ASSERT_EQ(0, custom.AddListType(9));
+    ASSERT_EQ(0, custom.AddCustomType(400, gCString(u"Brush Set"), gCString(u".brs"), 0));
+    ASSERT_EQ(0, custom.SetDefaultEntry(gCString(u"brush set")));
     EXPECT_EQ(custom.m_nDefaultEntry, 400);
 }
 
 TEST(gCFTypeList, LookupsByListIndexFallBackToTheLastTypeEntry)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
+    ASSERT_EQ(0, list.AddListType(9, 12));
     EXPECT_EQ(U(list.GetNameFromIndex(0)), u"Photoshop PSD (*.psd)");
     EXPECT_EQ(U(list.GetNameFromIndex(-4)), u"Photoshop PSD (*.psd)");
     EXPECT_EQ(U(list.GetNameFromIndex(2)), u"Pigmora Painting (*.ptg)");
@@ -298,8 +299,8 @@ TEST(gCFTypeList, LookupsByListIndexFallBackToTheLastTypeEntry)
 
     // A number without a description: the table gives nothing either.
     gCFTypeList odd;
-    odd.AddListType(9);
-    odd.m_aFileTypes.Add(26);
+    ASSERT_EQ(0, odd.AddListType(9));
+    ASSERT_EQ(0, odd.m_aFileTypes.Add(26));
     EXPECT_EQ(odd.GetImageFileDataFromListIndex(0, record), 0);
     EXPECT_EQ(odd.GetImageFileDataFromListIndex(1, record), 2);
     EXPECT_EQ(U(odd.GetNameFromIndex(1)), u"");
@@ -308,8 +309,8 @@ TEST(gCFTypeList, LookupsByListIndexFallBackToTheLastTypeEntry)
 TEST(gCFTypeList, CustomEntriesFollowTheTypeEntries)
 {
     gCFTypeList list;
-    list.AddListType(9);
-    list.AddCustomType(500, gCString(u"Brushes"), gCString(u".brs"), MakeMacType("BRSH"));
+    ASSERT_EQ(0, list.AddListType(9));
+    ASSERT_EQ(0, list.AddCustomType(500, gCString(u"Brushes"), gCString(u".brs"), MakeMacType("BRSH")));
     sCustomFileType record;
     ASSERT_EQ(list.GetImageFileDataFromListIndex(1, record), 0);
     EXPECT_EQ(record.m_nID, 500);
@@ -325,7 +326,7 @@ TEST(gCFTypeList, CustomEntriesFollowTheTypeEntries)
 TEST(gCFTypeList, DialogPositions)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
+    ASSERT_EQ(0, list.AddListType(9, 12));
     EXPECT_EQ(list.GetEntryFromIndex(0), 9);
     EXPECT_EQ(list.GetEntryFromIndex(1), 12);
     EXPECT_EQ(list.GetEntryFromIndex(2), 1);
@@ -336,7 +337,7 @@ TEST(gCFTypeList, DialogPositions)
     EXPECT_EQ(list.GetIndexFromEntry(1), 2);
     EXPECT_EQ(list.GetIndexFromEntry(12), 1);
     EXPECT_EQ(list.GetIndexFromEntry(23), -1);
-    list.AddListType(1);
+    ASSERT_EQ(0, list.AddListType(1));
     EXPECT_EQ(list.GetIndexFromEntry(1), 2);
 }
 
@@ -344,9 +345,9 @@ TEST(gCFTypeList, ExtensionFromIndex)
 {
     COSFormats formats;
     gCFTypeList list;
-    list.AddListType(9, 0x20001, 0x20009, 1);
-    list.AddCustomType(600, gCString(u"Photo"), gCString(u".JPG;.jpeg"), 0);
-    list.AddCustomType(601, gCString(u"Photo"), gCString(u".jpg,.jpeg"), 0);
+    ASSERT_EQ(0, list.AddListType(9, 0x20001, 0x20009, 1));
+    ASSERT_EQ(0, list.AddCustomType(600, gCString(u"Photo"), gCString(u".JPG;.jpeg"), 0));
+    ASSERT_EQ(0, list.AddCustomType(601, gCString(u"Photo"), gCString(u".jpg,.jpeg"), 0));
     EXPECT_EQ(U(list.GetExtensionFromIndex(0, 0)), u".psd");
     EXPECT_EQ(U(list.GetExtensionFromIndex(0, 1)), u"psd");
     EXPECT_EQ(U(list.GetExtensionFromIndex(1, 1)), u"tiff");
@@ -364,7 +365,7 @@ TEST(gCFTypeList, ExtensionMatching)
 {
     COSFormats formats;
     gCFTypeList list;
-    list.AddListType(9, 0x20001);
+    ASSERT_EQ(0, list.AddListType(9, 0x20001));
     struct
     {
         int32_t type;
@@ -379,7 +380,7 @@ TEST(gCFTypeList, ExtensionMatching)
             << c.type << " " << std::string(gCString(c.extension).Ascii());
     EXPECT_EQ(list.MatchesPCTypeFromIndex(1, gCString(u".tiff")), 1);
     gCFTypeList custom;
-    custom.AddCustomType(700, gCString(u"Photo"), gCString(u".jpg;.JPEG"), 0);
+    ASSERT_EQ(0, custom.AddCustomType(700, gCString(u"Photo"), gCString(u".jpg;.JPEG"), 0));
     EXPECT_EQ(custom.MatchesPCTypeFromIndex(0, gCString(u"jpeg")), 1);
 }
 
@@ -391,10 +392,10 @@ TEST(gCFTypeList, WriteAlphaByExtension)
                               Format(u"TIFF image", u"image/tiff", u"tiff"),
                               Format(u"TIFF image", u"image/tiff", u"tif")});
     CScopedService<CImageCodecService> install(&codecs);
-    gCFTypeList::InitOSImageTypeList();
+    ASSERT_EQ(0, gCFTypeList::InitOSImageTypeList());
     gCFTypeList list;
     // 0x20000 alone would be the whole write group.
-    list.AddListType(12, 0x20001, 0x20002);
+    ASSERT_EQ(0, list.AddListType(12, 0x20001, 0x20002));
     EXPECT_EQ(list.SupportsWriteAlphaFromFenwixType(9), 1);
     EXPECT_EQ(list.SupportsWriteAlphaFromFenwixType(12), 0);
     EXPECT_EQ(list.SupportsWriteAlphaFromFenwixType(0x20000), 1);
@@ -407,21 +408,21 @@ TEST(gCFTypeList, WriteAlphaByExtension)
     gCFTypeList::ClearOSImageTypeList();
 }
 
-TEST(gCFTypeList, AssignmentCopiesAndClearAllKeepsTheDefault)
+TEST(gCFTypeList, CopyCopiesAndClearAllKeepsTheDefault)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
-    list.AddCustomType(800, gCString(u"Brushes"), gCString(u".brs"), 0);
-    list.SetDefaultEntry(12);
+    ASSERT_EQ(0, list.AddListType(9, 12));
+    ASSERT_EQ(0, list.AddCustomType(800, gCString(u"Brushes"), gCString(u".brs"), 0));
+    ASSERT_EQ(0, list.SetDefaultEntry(12));
     list.m_fAllowOtherTypes = 0;
     gCFTypeList copy;
-    copy.AddListType(23);
-    copy = list;
+    ASSERT_EQ(0, copy.AddListType(23));
+    ASSERT_EQ(0, copy.Copy(list));
     EXPECT_EQ(Entries(copy), (std::vector<int32_t>{9, 12}));
     EXPECT_EQ(copy.GetCustomIDFromIndex(0), 800);
     EXPECT_EQ(copy.m_nDefaultEntry, 12);
     EXPECT_EQ(copy.m_fAllowOtherTypes, 0);
-    copy = copy;
+    EXPECT_EQ(0, copy.Copy(copy));
     EXPECT_EQ(copy.GetTypeCount(), 2);
     copy.ClearAll();
     EXPECT_EQ(copy.GetTypeCount(), 0);
@@ -442,16 +443,16 @@ gCFRef* Ref(const char16_t* path, uint32_t macType = kMacTypeUnknown)
 TEST(gCFTypeList, ReferenceFiltersKeepWhatTheListAccepts)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
+    ASSERT_EQ(0, list.AddListType(9, 12));
     gCArray<gCFRef*> in, out;
     gCFRef* psd = Ref(u"/p/a.PSD");
     gCFRef* ptg = Ref(u"/p/b.ptg");
     gCFRef* byMacType = Ref(u"/p/c.bin", MakeMacType("8BPS"));
-    in.Add(Ref(u"/p/d.txt"));
-    in.Add(psd);
-    in.Add(Ref(u"/p/noextension"));
-    in.Add(ptg);
-    in.Add(byMacType);
+    ASSERT_EQ(0, in.Add(Ref(u"/p/d.txt")));
+    ASSERT_EQ(0, in.Add(psd));
+    ASSERT_EQ(0, in.Add(Ref(u"/p/noextension")));
+    ASSERT_EQ(0, in.Add(ptg));
+    ASSERT_EQ(0, in.Add(byMacType));
     // The rejected ones are deleted (the sanitizer build sees a leak or a
     // double delete).
     EXPECT_EQ(list.CheckRefs(in, out, 1), 0);
@@ -485,8 +486,8 @@ TEST(gCFTypeList, ReferenceFiltersKeepWhatTheListAccepts)
 TEST(gCFTypeList, ReferenceFiltersReadEveryExtensionOfACustomType)
 {
     gCFTypeList list;
-    list.AddListType(9);
-    list.AddCustomType(900, gCString(u"Photo"), gCString(u".jpg; .jpeg"), MakeMacType("JPEG"));
+    ASSERT_EQ(0, list.AddListType(9));
+    ASSERT_EQ(0, list.AddCustomType(900, gCString(u"Photo"), gCString(u".jpg; .jpeg"), MakeMacType("JPEG")));
     gCFRef upper(gCString(u"/p/x.JPEG"));
     gCFRef lower(gCString(u"/p/x.jpg"));
     gCFRef other(gCString(u"/p/x.png"));
@@ -494,7 +495,7 @@ TEST(gCFTypeList, ReferenceFiltersReadEveryExtensionOfACustomType)
     EXPECT_EQ(list.FindRefPos(&lower), 1);
     EXPECT_EQ(list.FindRefPos(&other), -1);
     long accepted = 0;
-    list.CheckRef(&upper, accepted);
+    ASSERT_EQ(0, list.CheckRef(&upper, accepted));
     EXPECT_EQ(accepted, 1);
 }
 
@@ -506,9 +507,9 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     codecs.SetImageTypes({}, {Format(u"PNG image", u"image/png", u"png"), jpeg});
     CScopedService<CImageCodecService> install(&codecs);
     gCFTypeList::ClearOSImageTypeList();
-    gCFTypeList::InitOSImageTypeList();
+    ASSERT_EQ(0, gCFTypeList::InitOSImageTypeList());
     gCFTypeList list;
-    list.AddListType(0x20000, 0x20001);
+    ASSERT_EQ(0, list.AddListType(0x20000, 0x20001));
     gCFRef png(gCString(u"/p/x.png"));
     gCFRef jpegNamed(gCString(u"/p/x.JPEG"));
     gCFRef text(gCString(u"/p/x.txt"));
@@ -519,3 +520,21 @@ TEST(gCFTypeList, AnOperatingSystemFormatWithoutMacTypeAcceptsByItsExtensionsOnl
     gCFTypeList::ClearOSImageTypeList();
 }
 } // namespace
+
+TEST(gCFTypeList, AppendsAndCopiesThatCannotGrowTheListAnswer5)
+{
+    gCFTypeList list;
+    ASSERT_EQ(0, list.AddListType(9)); // the first entry fills the list exactly
+    gCFTypeList source;
+    ASSERT_EQ(0, source.AddListType(9, 12));
+    gCFTypeList copy;
+    {
+        CFailingMemory failing;
+        EXPECT_EQ(list.AddListType(kFileTypeTextGroup), 5);
+        EXPECT_EQ(list.AddListType(12, 23), 5);
+        EXPECT_EQ(list.AddListTypeAt(23, 0), 5);
+        EXPECT_EQ(copy.Copy(source), 5);
+    }
+    EXPECT_EQ(Entries(list), (std::vector<int32_t>{9}));
+    EXPECT_EQ(copy.GetTypeCount(), 0);
+}

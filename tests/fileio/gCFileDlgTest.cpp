@@ -36,8 +36,8 @@ private:
 gCFTypeList PsdAndPainting(int32_t defaultEntry)
 {
     gCFTypeList list;
-    list.AddListType(9, 12);
-    list.SetDefaultEntry(defaultEntry);
+    EXPECT_EQ(0, list.AddListType(9, 12));
+    EXPECT_EQ(0, list.SetDefaultEntry(defaultEntry));
     return list;
 }
 
@@ -190,7 +190,7 @@ TEST(gCFileDlg, OpenStartsInTheFolderAndTakesTheFirstFile)
     EXPECT_EQ(dialog.ShowLoadFile(path, &list), 0);
     EXPECT_EQ(list.m_nDefaultEntry, 1);
     dialogs->QueueCancel();
-    dialog.ShowLoadFile(path, &list);
+    EXPECT_EQ(2, dialog.ShowLoadFile(path, &list)); // cancelled
     EXPECT_EQ(dialogs.Last().nSelectedType, 2);
 }
 
@@ -214,7 +214,7 @@ TEST(gCFileDlg, DefaultsOutsideTheListStartOnAllFilesOrTheFirstType)
                      << "default " << c.defaultEntry << " allow " << c.allowOtherTypes);
         gCFTypeList list = PsdAndPainting(c.defaultEntry);
         list.m_fAllowOtherTypes = c.allowOtherTypes;
-        dialog.ShowSaveFile(&ref, &list);
+        EXPECT_EQ(2, dialog.ShowSaveFile(&ref, &list)) << c.defaultEntry; // nothing chosen
         EXPECT_EQ(dialogs.Last().nSelectedType, c.selected) << c.defaultEntry;
         EXPECT_EQ(CDialogService::SaveStartType(dialogs.Last()), c.start) << c.defaultEntry;
     }
@@ -230,13 +230,13 @@ TEST(gCFileDlg, AnOperatingSystemTypeIsAllowedByItsMimeType)
     codecs.SetImageTypes({png}, {png});
     CScopedService<CImageCodecService> install(&codecs);
     gCFTypeList::ClearOSImageTypeList();
-    gCFTypeList::InitOSImageTypeList();
+    ASSERT_EQ(0, gCFTypeList::InitOSImageTypeList());
 
     CDialogs dialogs;
     gCFTypeList list;
-    list.SetDefaultList(0x20000);
-    list.AddCustomType(1000, gCString(u"Brushes"), gCString(u". brs;.brx"), 0);
-    list.SetDefaultEntry(0x20000);
+    ASSERT_EQ(0, list.SetDefaultList(0x20000));
+    ASSERT_EQ(0, list.AddCustomType(1000, gCString(u"Brushes"), gCString(u". brs;.brx"), 0));
+    ASSERT_EQ(0, list.SetDefaultEntry(0x20000));
     dialogs->QueueFiles({gCString(u"/w/shot")});
     gCFRef ref;
     gCFileDlg dialog;
@@ -325,7 +325,7 @@ TEST(gCFileDlg, TheSystemCursorReplacesTheFrameworksWhileADialogIsUp)
         });
     gCString path;
     gCFileDlg dialog;
-    dialog.ShowLoadFile(path, nullptr);
+    EXPECT_EQ(2, dialog.ShowLoadFile(path, nullptr)); // nothing chosen
     EXPECT_EQ(fenwixDuring, 0);
     EXPECT_EQ(systemDuring, 1);
     EXPECT_EQ(app.m_fFenwix, 1);
@@ -334,7 +334,7 @@ TEST(gCFileDlg, TheSystemCursorReplacesTheFrameworksWhileADialogIsUp)
     // A hidden framework cursor stays hidden.
     app.m_fFenwix = 0;
     gCFRef ref;
-    dialog.ShowSaveFile(&ref, nullptr);
+    EXPECT_EQ(2, dialog.ShowSaveFile(&ref, nullptr)); // nothing chosen
     EXPECT_EQ(app.m_fFenwix, 0);
     EXPECT_EQ(app.m_fSystem, 0);
 }

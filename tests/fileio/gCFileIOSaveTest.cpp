@@ -340,7 +340,7 @@ TEST_F(FileIOSaveTest, VerifyFindsFilesAndFolders)
     EXPECT_TRUE(gCFileIO::Verify(relative));
     EXPECT_FALSE(gCFileIO::Verify(noName));
     gCFolderRef folderRef, emptyFolder;
-    folderRef.SetReference(m_Folder.Path("Sub"));
+    ASSERT_EQ(0, folderRef.SetReference(m_Folder.Path("Sub")));
     EXPECT_TRUE(gCFileIO::Verify(folderRef));
     EXPECT_FALSE(gCFileIO::Verify(emptyFolder));
 

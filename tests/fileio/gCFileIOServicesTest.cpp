@@ -38,7 +38,7 @@ std::string Canonical(const std::string& path)
 gCFolderRef Folder(const gCString& path)
 {
     gCFolderRef folder;
-    folder.SetReference(path);
+    EXPECT_EQ(0, folder.SetReference(path));
     return folder;
 }
 
@@ -161,7 +161,7 @@ TEST_F(FileServicesTest, FolderDeleteNeverTouchesTheRootTheHomeOrAnEmptyPath)
     // A folder made relative to an unknown root is no folder at all.
     CRootsGuard none((gCString()), gCString());
     gCFolderRef unrooted;
-    unrooted.SetRelativeReference(gCString(), 0);
+    ASSERT_EQ(0, unrooted.SetRelativeReference(gCString(), 0));
     EXPECT_EQ(gCFileIO::FolderDelete(unrooted), 8);
     EXPECT_EQ(gCFileIO::RemoveRelativeFolder(gCString(u"x")), 10);
 }

@@ -84,7 +84,7 @@ TEST(FolderRef, RelativeFoldersLieUnderTheirRoot)
 TEST(FolderRef, ComponentsAndTheirReplacementKeepTheWholeLastComponent)
 {
     gCFolderRef folder;
-    folder.SetReference(gCString(u"/x/Brushes.old/"));
+    ASSERT_EQ(0, folder.SetReference(gCString(u"/x/Brushes.old/")));
     EXPECT_EQ(U(folder.Name()), u"Brushes");
     EXPECT_EQ(U(folder.FullName()), u"Brushes.old");
     EXPECT_EQ(U(folder.Path()), u"/x/");
@@ -99,7 +99,7 @@ TEST(FolderRef, ComponentsAndTheirReplacementKeepTheWholeLastComponent)
     EXPECT_EQ(renamed.SetName(gCString(u"Set.new")), 0);
     EXPECT_EQ(U(renamed.Reference()), u"/x/Set.new/");
     gCFolderRef onVolume;
-    onVolume.SetReference(gCString(u"/Disk/x/Set.old/"));
+    ASSERT_EQ(0, onVolume.SetReference(gCString(u"/Disk/x/Set.old/")));
     // The volume of a path that begins with '/' is "/".
     EXPECT_EQ(onVolume.SetVolume(gCString(u"Backup")), 0);
     EXPECT_EQ(U(onVolume.Reference()), u"Backup/Disk/x/Set.old/");
@@ -118,10 +118,10 @@ TEST(FolderRef, ComponentsAndTheirReplacementKeepTheWholeLastComponent)
     EXPECT_EQ(U(folder.Reference()), u"/x/Brushes.old/");
 
     gCFolderRef added;
-    added.SetReference(gCString(u"/a/"));
+    ASSERT_EQ(0, added.SetReference(gCString(u"/a/")));
     EXPECT_EQ(added.AddFolderToPath(gCString(u":New:")), 0);
     EXPECT_EQ(U(added.Reference()), u"/a/New/");
-    added.SetReference(gCString(u"/a/"));
+    ASSERT_EQ(0, added.SetReference(gCString(u"/a/")));
     EXPECT_EQ(added.AddFolderToPath(gCString(u"a:b")), 0);
     EXPECT_EQ(U(added.Reference()), u"/a/a/b/");
     EXPECT_EQ(added.AddFolderToPath(gCString()), 0);
@@ -203,7 +203,7 @@ TEST(FolderRef, CreateMakesTheChainAndRefusesAFileInTheWay)
 {
     CTempFolder tmp;
     gCFolderRef deep;
-    deep.SetReference(tmp.Path("a/b/c"));
+    ASSERT_EQ(0, deep.SetReference(tmp.Path("a/b/c")));
     EXPECT_FALSE(deep.Exists());
     EXPECT_EQ(deep.Create(), 0);
     EXPECT_TRUE(deep.Exists());
@@ -215,9 +215,9 @@ TEST(FolderRef, CreateMakesTheChainAndRefusesAFileInTheWay)
 
     WriteFileBytes(tmp.Native("file"), {1});
     gCFolderRef blocked;
-    blocked.SetReference(tmp.Path("file"));
+    ASSERT_EQ(0, blocked.SetReference(tmp.Path("file")));
     EXPECT_EQ(blocked.Create(), 24);
-    blocked.SetReference(tmp.Path("file/below"));
+    ASSERT_EQ(0, blocked.SetReference(tmp.Path("file/below")));
     EXPECT_EQ(blocked.Create(), 24);
     EXPECT_EQ(ReadFileBytes(tmp.Native("file")), (Bytes{1}));
 
@@ -230,7 +230,7 @@ TEST(FolderRef, FileSystemReferencesGoBothWays)
     CTempFolder tmp;
     ASSERT_EQ(mkdir(tmp.Native("my folder").c_str(), 0700), 0);
     gCFolderRef folder;
-    folder.SetReference(tmp.Path("my folder"));
+    ASSERT_EQ(0, folder.SetReference(tmp.Path("my folder")));
     FSRef* ref = folder.FRef();
     ASSERT_FALSE(ref->m_csPath.IsEmpty());
     gCFolderRef back;
@@ -238,7 +238,7 @@ TEST(FolderRef, FileSystemReferencesGoBothWays)
     EXPECT_EQ(U(back.Reference()), U(ref->m_csPath) + u"/");
     // A path with nothing there keeps the old reference.
     const FSRef before = *ref;
-    folder.SetReference(tmp.Path("gone"));
+    ASSERT_EQ(0, folder.SetReference(tmp.Path("gone")));
     EXPECT_TRUE(folder.FRef()->m_csPath == before.m_csPath);
     EXPECT_TRUE(gCFolderRef::GetPathFromFSRef(FSRef()).IsEmpty());
 }
@@ -247,7 +247,7 @@ TEST(FolderRef, WritabilityLeavesTheUsersFilesAlone)
 {
     CTempFolder tmp;
     gCFolderRef folder;
-    folder.SetReference(tmp.Path(""));
+    ASSERT_EQ(0, folder.SetReference(tmp.Path("")));
     WriteFileBytes(tmp.Native("test.tst"), {1, 2, 3});
     EXPECT_TRUE(folder.IsWritable());
     EXPECT_EQ(ReadFileBytes(tmp.Native("test.tst")), (Bytes{1, 2, 3}));
@@ -255,14 +255,14 @@ TEST(FolderRef, WritabilityLeavesTheUsersFilesAlone)
     EXPECT_EQ(FolderNames(tmp.Root()), std::vector<std::string>{"test.tst"});
 
     gCFolderRef missing;
-    missing.SetReference(tmp.Path("missing"));
+    ASSERT_EQ(0, missing.SetReference(tmp.Path("missing")));
     EXPECT_FALSE(missing.IsWritable());
     EXPECT_FALSE(gCFolderRef().IsWritable());
     ASSERT_EQ(mkdir(tmp.Native("locked").c_str(), 0500), 0);
     if (access(tmp.Native("locked").c_str(), W_OK) != 0)
     {
         gCFolderRef locked;
-        locked.SetReference(tmp.Path("locked"));
+        ASSERT_EQ(0, locked.SetReference(tmp.Path("locked")));
         EXPECT_FALSE(locked.IsWritable());
     }
 }
@@ -287,12 +287,12 @@ TEST(FolderRef, ContainmentComparesCanonicalPathsExactly)
     {
         SCOPED_TRACE(c.inner + " in " + c.outer);
         gCFolderRef inner, outer;
-        inner.SetReference(tmp.Path(c.inner));
-        outer.SetReference(tmp.Path(c.outer));
+        ASSERT_EQ(0, inner.SetReference(tmp.Path(c.inner)));
+        ASSERT_EQ(0, outer.SetReference(tmp.Path(c.outer)));
         EXPECT_EQ(inner.IsInside(&outer) != 0, c.inside);
     }
     gCFolderRef some, none;
-    some.SetReference(tmp.Path("a"));
+    ASSERT_EQ(0, some.SetReference(tmp.Path("a")));
     EXPECT_FALSE(some.IsInside(&none));
     EXPECT_FALSE(none.IsInside(&some));
     EXPECT_FALSE(some.IsInside(nullptr));
@@ -303,7 +303,7 @@ TEST(FolderRef, BrowseHandsTheFolderToTheLauncher)
     CLauncherGuard launcher;
     CTempFolder tmp;
     gCFolderRef folder;
-    folder.SetReference(tmp.Path(""));
+    ASSERT_EQ(0, folder.SetReference(tmp.Path("")));
     EXPECT_EQ(folder.Browse(), 0);
     ASSERT_EQ(launcher->Opened().size(), 1u);
     EXPECT_EQ(launcher->Opened()[0].eKind, CHeadlessLauncherService::kPath);
@@ -312,7 +312,7 @@ TEST(FolderRef, BrowseHandsTheFolderToTheLauncher)
     EXPECT_EQ(U(launcher->Opened()[0].csTarget), U(CTempFolder::Text(resolved)));
 
     gCFolderRef missing;
-    missing.SetReference(tmp.Path("missing"));
+    ASSERT_EQ(0, missing.SetReference(tmp.Path("missing")));
     EXPECT_EQ(missing.Browse(), 9);
     EXPECT_EQ(gCFolderRef().Browse(), 9);
     launcher->SetAnswer(9);

@@ -90,7 +90,7 @@ TEST(CGradient, SpansStartFromBlackAndEndTowardWhite)
     CGradient h(kBlack, 0xFF0000FF);
     h.Rebuild();
     EXPECT_EQ(h.m_anLut[4095], 0xFF0000FFu);
-    h.m_aPoints[1].m_rPosition = 0.5f;
+    h.m_aPoints.GetData()[1].m_rPosition = 0.5f;
     h.m_fDirty = 1;
     h.Rebuild();
     EXPECT_EQ(h.m_anLut[2048], 0xFF0000FFu);
@@ -111,16 +111,16 @@ TEST(CGradient, PointsOnOneEntryOrOutOfOrder)
 
     // Out of order after a read: the later point's entry starts the next span.
     gCMemFile stream;
-    stream.WriteUint32(CGradient::kResourceType);
-    stream.WriteUint32(1);
-    stream.WriteFlag(0);
-    stream.WriteInt32(0);
-    stream.WriteInt32(2);
-    stream.WriteReal(0.8f);
-    stream.WriteUint32(0xFFFF0000);
-    stream.WriteReal(0.2f);
-    stream.WriteUint32(0xFF0000FF);
-    stream.Rewind();
+    ASSERT_EQ(0, stream.WriteUint32(CGradient::kResourceType));
+    ASSERT_EQ(0, stream.WriteUint32(1));
+    ASSERT_EQ(0, stream.WriteFlag(0));
+    ASSERT_EQ(0, stream.WriteInt32(0));
+    ASSERT_EQ(0, stream.WriteInt32(2));
+    ASSERT_EQ(0, stream.WriteReal(0.8f));
+    ASSERT_EQ(0, stream.WriteUint32(0xFFFF0000));
+    ASSERT_EQ(0, stream.WriteReal(0.2f));
+    ASSERT_EQ(0, stream.WriteUint32(0xFF0000FF));
+    ASSERT_EQ(0, stream.Rewind());
     CGradient h(kBlack, kWhite);
     ASSERT_EQ(h.Read(&stream), 0);
     h.Rebuild();
@@ -329,12 +329,12 @@ TEST(CGradient, AdjustHoldsChannelsInRange)
 TEST(CGradient, AddPointOnAnEmptyListAppends)
 {
     gCMemFile stream;
-    stream.WriteUint32(CGradient::kResourceType);
-    stream.WriteUint32(1);
-    stream.WriteFlag(0);
-    stream.WriteInt32(0);
-    stream.WriteInt32(0);
-    stream.Rewind();
+    ASSERT_EQ(0, stream.WriteUint32(CGradient::kResourceType));
+    ASSERT_EQ(0, stream.WriteUint32(1));
+    ASSERT_EQ(0, stream.WriteFlag(0));
+    ASSERT_EQ(0, stream.WriteInt32(0));
+    ASSERT_EQ(0, stream.WriteInt32(0));
+    ASSERT_EQ(0, stream.Rewind());
     CGradient g(kBlack, kWhite);
     ASSERT_EQ(g.Read(&stream), 0);
     EXPECT_EQ(g.GetLastIndex(), -1);
@@ -388,13 +388,13 @@ TEST(CGradient, StreamRoundTrip)
     gCMemFile stream;
     ASSERT_EQ(g.Write(&stream), 0);
     EXPECT_EQ(stream.Length(), 20 + 8 * 3);
-    stream.Rewind();
+    ASSERT_EQ(0, stream.Rewind());
     uint32_t tag = 0, version = 0;
-    stream.ReadUint32(tag);
-    stream.ReadUint32(version);
+    ASSERT_EQ(0, stream.ReadUint32(tag));
+    ASSERT_EQ(0, stream.ReadUint32(version));
     EXPECT_EQ(tag, 0x67726164u);
     EXPECT_EQ(version, 1u);
-    stream.Rewind();
+    ASSERT_EQ(0, stream.Rewind());
 
     CGradient h(kBlack, kWhite);
     h.Rebuild();
@@ -439,7 +439,7 @@ TEST(CGradient, StreamRecordsRefused)
         gCMemFile stream;
         WriteRecord(stream, c.tag, c.version, 1, -1, c.count,
                     std::vector<std::pair<float, uint32_t>>(c.pointsStored, {0.5f, 0xFF808080}));
-        stream.Rewind();
+        ASSERT_EQ(0, stream.Rewind());
         CGradient g(kBlack, kWhite);
         EXPECT_EQ(g.Read(&stream), c.result) << c.tag << " " << c.version << " " << c.count;
         EXPECT_EQ(g.GetLastIndex(), 1);
@@ -451,8 +451,8 @@ TEST(CGradient, StreamRecordsRefused)
     // A record cut inside a point: the read's failure.
     gCMemFile cut;
     WriteRecord(cut, CGradient::kResourceType, 1, 0, 0, 2, {{0.1f, 0xFF000000}});
-    cut.WriteReal(0.9f);
-    cut.Rewind();
+    ASSERT_EQ(0, cut.WriteReal(0.9f));
+    ASSERT_EQ(0, cut.Rewind());
     CGradient g(kBlack, kWhite);
     EXPECT_EQ(g.Read(&cut), 16);
 }
@@ -465,7 +465,7 @@ TEST(CGradient, StoredPositionsAreHeldToTheRange)
                  {std::numeric_limits<float>::quiet_NaN(), 0xFF00FF00},
                  {0.5f, 0xFF808080},
                  {7.0f, 0xFFFF0000}});
-    stream.Rewind();
+    ASSERT_EQ(0, stream.Rewind());
     CGradient g(kBlack, kWhite);
     ASSERT_EQ(g.Read(&stream), 0);
     EXPECT_EQ(g.m_aPoints[0].m_rPosition, 0.0f);
@@ -624,7 +624,7 @@ TEST_F(CGradientResourceData, FailuresAreReported)
         if (c.words.size() == 4 && c.words[3] == 0xFF)
         {
             // Cut the colour of the second point to two bytes.
-            file.Close();
+            ASSERT_EQ(0, file.Close());
             ASSERT_EQ(truncate(m_sPath.c_str(), 14), 0);
             gCFRef ref{gCString(m_sPath.c_str())};
             ASSERT_EQ(file.Open(&ref, 1), 0);
@@ -643,7 +643,7 @@ TEST_F(CGradientResourceData, FailuresAreReported)
     Open(file, {1, 0xFF00FF00, Bits(0.5f)});
     CGradient g(kBlack, kWhite);
     g.RemovePoint(1);
-    g.m_aPoints[0].m_rPosition = 0.25f;
+    g.m_aPoints.GetData()[0].m_rPosition = 0.25f;
     EXPECT_EQ(g.SetFromResData(&file), 23);
     ASSERT_EQ(m_Alerts.Shown().size(), 1u);
     EXPECT_TRUE(m_Alerts.Shown()[0].message == Report(u"Error adding gradient point."));
@@ -678,9 +678,9 @@ TEST_F(CGradientResourceData, LoadsByIdAndByName)
 
     // Through an index, from a file left at its end.
     gCResourceIndex index;
-    file.Rewind();
+    ASSERT_EQ(0, file.Rewind());
     ASSERT_EQ(index.SetupIndex(&file), 0);
-    file.FastForward();
+    ASSERT_EQ(0, file.FastForward());
     CGradient g(kBlack, kWhite);
     EXPECT_EQ(g.GetFromRes(gCString(u"Sky"), &file, &index), 0);
     EXPECT_EQ(g.GetLastIndex(), 2);

@@ -31,7 +31,7 @@ gCArray<CLight> Lights(long count)
 {
     gCArray<CLight> lights;
     for (long i = 0; i < count; ++i)
-        lights.Add(CLight());
+        EXPECT_EQ(0, lights.Add(CLight()));
     return lights;
 }
 
@@ -114,7 +114,7 @@ TEST_F(Light, LightPixel)
     gCArray<CLight> one = Lights(1);
     EXPECT_EQ(CLight::LightPixel(one, up, CPixel(0xFFB0B0B0)).Value(), 0xFF8C8C8Cu);
     EXPECT_EQ(CLight::LightPixel(one, up, CPixel(0x00B0B0B0)).Value(), 0x00B0B0B0u);
-    one[0].m_fActive = 0;
+    one.GetData()[0].m_fActive = 0;
     EXPECT_EQ(CLight::LightPixel(one, up, CPixel(0xFFB0B0B0)).Value(), 0xFF232323u);
 
     // Brighter sums spill each channel's excess into the other two: red,
@@ -142,10 +142,10 @@ TEST_F(Light, LightPixel)
     // A light that is not metal adds its own colour to the highlight; a
     // coloured light at half alpha shades by its scaled channels.
     gCArray<CLight> plain = Lights(1);
-    plain[0].m_fMetal = 0;
+    plain.GetData()[0].m_fMetal = 0;
     EXPECT_EQ(CLight::LightPixel(plain, up, CPixel(0xFF204080)).Value(), 0xFF314773u);
     gCArray<CLight> coloured = Lights(1);
-    coloured[0].SetColour(CPixel(0x80FF8000));
+    coloured.GetData()[0].SetColour(CPixel(0x80FF8000));
     EXPECT_EQ(CLight::LightPixel(coloured, up, CPixel(0xFFB0B0B0)).Value(), 0xFF422D23u);
 }
 
@@ -271,7 +271,7 @@ TEST_F(Light, HitTestAndMoving)
     // The default light sits at (50 - 0.615 × 45, 50 - 0.615 × 45) = (22.3, 22.3).
     gCArray<CLight> lights = Lights(2);
     EXPECT_EQ(CLight::GetHitObject(gCPoint(10 + 22, 20 + 22), lights, rect), 1);
-    lights[1].SetDirection(C3RPoint(0, 0, -1));
+    lights.GetData()[1].SetDirection(C3RPoint(0, 0, -1));
     // Behind the sphere's centre: the sphere comes first.
     EXPECT_EQ(CLight::GetHitObject(gCPoint(60, 70), lights, rect), CLight::kHitSphere);
     EXPECT_EQ(CLight::GetHitObject(gCPoint(10 + 22, 20 + 22), lights, rect), 0);
@@ -299,7 +299,7 @@ TEST_F(Light, HitTestAndMoving)
 TEST_F(Light, RotateLights)
 {
     gCArray<CLight> lights = Lights(1);
-    lights[0].SetDirection(C3RPoint(0, 0, 1));
+    lights.GetData()[0].SetDirection(C3RPoint(0, 0, 1));
     CLight::RotateLights(gCPoint(0, 0), lights);
     EXPECT_EQ(lights[0].m_ptDirection, C3RPoint(0, 0, 1));
     // 30 pixels down turn one radian about the x axis.
@@ -307,7 +307,7 @@ TEST_F(Light, RotateLights)
     EXPECT_NEAR(lights[0].m_ptDirection.y, -std::sin(1.0f), 1e-6f);
     EXPECT_NEAR(lights[0].m_ptDirection.z, std::cos(1.0f), 1e-6f);
     // Then sideways about the y axis.
-    lights[0].SetDirection(C3RPoint(0, 0, 1));
+    lights.GetData()[0].SetDirection(C3RPoint(0, 0, 1));
     CLight::RotateLights(gCPoint(15, 0), lights);
     EXPECT_NEAR(lights[0].m_ptDirection.x, std::sin(0.5f), 1e-6f);
     EXPECT_NEAR(lights[0].m_ptDirection.z, std::cos(0.5f), 1e-6f);

@@ -540,8 +540,8 @@ TEST(CNoise, MutationByNothing)
     CNoise noise;
     noise.m_grad.AddPoint(CPixel(0xFF404040u), 0.3f);
     noise.m_grad.AddPoint(CPixel(0xFF808080u), 0.6f);
-    noise.m_grad.m_aPoints[0].m_pxColour = CPixel(0xFF202020u);
-    noise.m_grad.m_aPoints[3].m_pxColour = CPixel(0xFFA0A0A0u);
+    noise.m_grad.m_aPoints.GetData()[0].m_pxColour = CPixel(0xFF202020u);
+    noise.m_grad.m_aPoints.GetData()[3].m_pxColour = CPixel(0xFFA0A0A0u);
     noise.m_rPanH = 5.0f;
     noise.m_rAngle = 0.3f;
     const CRandom before = CNoise::m_rndMutate;
@@ -699,8 +699,8 @@ TEST(CNoise, StreamRoundTrip)
 TEST(CNoise, StreamSkipsUnknownRecordsAndKeepsMissingOnes)
 {
     gCMemFile file;
-    file.WriteInt32(CNoise::kTagNoise);
-    file.WriteInt64(0);
+    ASSERT_EQ(0, file.WriteInt32(CNoise::kTagNoise));
+    ASSERT_EQ(0, file.WriteInt64(0));
     const float scale[2] = {1.0f, 0.01f};
     WriteRecord(file, CNoise::kTagScale, scale, 8);
     const char junk[5] = {1, 2, 3, 4, 5};
@@ -711,10 +711,10 @@ TEST(CNoise, StreamSkipsUnknownRecordsAndKeepsMissingOnes)
     const uint16_t half = 7;
     WriteRecord(file, CNoise::kTagType, &half, 2);
     const int64_t end = file.GetFilePos();
-    file.SetFilePos(4);
-    file.WriteInt64(end - 12);
-    file.SetFilePos(end);
-    file.WriteInt32(0x7A7A7A7A); // what follows the block is not read
+    ASSERT_EQ(0, file.SetFilePos(4));
+    ASSERT_EQ(0, file.WriteInt64(end - 12));
+    ASSERT_EQ(0, file.SetFilePos(end));
+    ASSERT_EQ(0, file.WriteInt32(0x7A7A7A7A)); // what follows the block is not read
 
     ASSERT_EQ(file.SetFilePos(0), 0);
     CNoise noise;
@@ -733,7 +733,7 @@ TEST(CNoise, StreamRefusesBadBlocks)
     auto read = [](auto build) {
         gCMemFile file;
         build(file);
-        file.SetFilePos(0);
+        EXPECT_EQ(0, file.SetFilePos(0));
         CNoise noise;
         return noise.Read(&file);
     };

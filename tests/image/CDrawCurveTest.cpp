@@ -20,7 +20,7 @@ struct CTestCurve : CDrawCurve
     explicit CTestCurve(std::vector<float> values) : CDrawCurve(uint32_t(values.size()))
     {
         for (size_t i = 0; i < values.size(); ++i)
-            m_aValues[long(i)] = values[i];
+            EXPECT_EQ(0, m_aValues.SetAt(long(i), values[i]));
     }
 };
 

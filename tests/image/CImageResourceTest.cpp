@@ -41,7 +41,7 @@ TEST_F(CImageResourceTest, ACompiledFileLoadsByIdAndByName)
     for (bool indexed : {true, false})
     {
         SCOPED_TRACE(indexed);
-        app.m_File.Close();
+        ASSERT_EQ(0, app.m_File.Close());
         app.m_Index.ClearContents();
         ASSERT_EQ(app.Open(grf, indexed), 0);
 

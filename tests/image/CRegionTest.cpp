@@ -270,7 +270,7 @@ TEST(CRegion, ConstructionCopyResetAndOffset)
     EXPECT_EQ(copy.GetBounds(), gCRect());
 
     gCArray<gCRect> out;
-    out.Add(gCRect(9, 9, 9, 9));
+    ASSERT_EQ(0, out.Add(gCRect(9, 9, 9, 9)));
     EXPECT_EQ(assigned.GetRects(out), 0);
     ASSERT_EQ(out.GetSize(), 2);
     EXPECT_EQ(out[1], gCRect(5, 0, 6, 1));

@@ -82,7 +82,7 @@ TEST_F(gCImageListTest, SharedListsShareTheirImagesThroughThePool)
     EXPECT_EQ(app.GetPool(eResourcePoolImages)->GetSize(), 2);
     EXPECT_EQ(app.GetPool(eResourcePoolLists)->GetSize(), 2);
     // A list already pooled is handed out without reading the file.
-    app.m_File.Close();
+    ASSERT_EQ(0, app.m_File.Close());
     EXPECT_EQ(gCImageList::CreateSharedFromRes(21, nullptr, nullptr), shared);
     EXPECT_EQ(gCImageList::CreateSharedFromRes(gCString(u"Shared Too"), nullptr, nullptr), too);
     // Taking a pooled image out of a list leaves it to the pool.

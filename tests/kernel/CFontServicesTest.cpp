@@ -158,7 +158,7 @@ TEST_F(FontTest, TheInstalledFontsAreListedSortedAndEachOnce)
     m_Fonts.SetNames({gCString(u"Zapf"), gCString(u"arial"), gCString(u"Arial"),
                       gCString(u"DejaVu Sans"), gCString(u"Arial"), gCString(u"\u9ED1\u4F53")});
     gCArray<gCString> names;
-    names.Add(gCString(u"already there"));
+    ASSERT_EQ(0, names.Add(gCString(u"already there")));
     EXPECT_EQ(CFontServices::EnumFonts(names), 0);
     EXPECT_EQ(Texts(names),
               (std::vector<std::u16string>{u"already there", u"\u9ED1\u4F53", u"Arial",

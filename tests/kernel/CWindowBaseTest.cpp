@@ -56,8 +56,8 @@ TEST_F(CWindowBaseTest, APressOnAGuardedWidgetRightAfterAPushButtonClickIsDroppe
 {
     CWidget* guarded = Widget(0x1000);
     CWidget* other = Widget(0x2000);
-    backdrop->m_aClickGuard.Add(Widget(0x3000));
-    backdrop->m_aClickGuard.Add(guarded);
+    ASSERT_EQ(0, backdrop->m_aClickGuard.Add(Widget(0x3000)));
+    ASSERT_EQ(0, backdrop->m_aClickGuard.Add(guarded));
     struct
     {
         uint64_t clickMs;  // the millisecond clock at the click

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "CTempVar.h"
 #include "FailingMemory.h"
 #include "gCArray.h"
@@ -13,7 +15,7 @@ gCArray<int> Numbers(std::initializer_list<int> values)
 {
     gCArray<int> a;
     for (int v : values)
-        a.Add(v);
+        EXPECT_EQ(0, a.Add(v));
     return a;
 }
 
@@ -25,12 +27,12 @@ std::vector<int> Items(const gCArray<int>& a)
 TEST(gCArray, GrowthFollowsTheStepRule)
 {
     gCArray<int> a;
-    a.Add(1);
+    ASSERT_EQ(0, a.Add(1));
     EXPECT_EQ(a.GetCapacity(), 1); // the first allocation is exact
-    a.Add(2);
+    ASSERT_EQ(0, a.Add(2));
     EXPECT_EQ(a.GetCapacity(), 9);
     for (int i = 2; i < 10; ++i)
-        a.Add(i);
+        ASSERT_EQ(0, a.Add(i));
     EXPECT_EQ(a.GetCapacity(), 17); // the tenth Add (count 9) grows by 8
 
     struct
@@ -41,9 +43,9 @@ TEST(gCArray, GrowthFollowsTheStepRule)
     {
         SCOPED_TRACE(::testing::Message() << "count " << c.count);
         gCArray<int> b;
-        b.SetSize(c.count, -1);
+        ASSERT_EQ(0, b.SetSize(c.count, -1));
         ASSERT_EQ(b.GetCapacity(), c.count);
-        b.Add(0);
+        ASSERT_EQ(0, b.Add(0));
         EXPECT_EQ(b.GetCapacity(), c.capacity) << c.count;
     }
 }
@@ -51,12 +53,12 @@ TEST(gCArray, GrowthFollowsTheStepRule)
 TEST(gCArray, ExplicitGrowStep)
 {
     gCArray<int> a;
-    a.SetSize(5, 0);
-    a.Add(1);
+    ASSERT_EQ(0, a.SetSize(5, 0));
+    ASSERT_EQ(0, a.Add(1));
     EXPECT_EQ(a.GetCapacity(), 6);
-    a.SetSize(6, -1); // a negative step keeps the present one
+    ASSERT_EQ(0, a.SetSize(6, -1)); // a negative step keeps the present one
     EXPECT_EQ(a.GetGrowStep(), 0);
-    a.SetSize(7, 100);
+    ASSERT_EQ(0, a.SetSize(7, 100));
     EXPECT_EQ(a.GetCapacity(), 106);
 }
 
@@ -64,7 +66,7 @@ TEST(gCArray, ShrinkingDestroysElementsAndKeepsCapacity)
 {
     gCArray<gCString> a;
     for (int i = 0; i < 10; ++i)
-        a.Add(gCString(u"text number ") + i);
+        ASSERT_EQ(0, a.Add(gCString(u"text number ") + i));
     const long capacity = a.GetCapacity();
     ASSERT_EQ(a.SetSize(3, -1), 0);
     EXPECT_EQ(a.GetSize(), 3);
@@ -101,9 +103,9 @@ TEST(gCArray, RemoveAtClampsAndIgnores)
 TEST(gCArray, InsertAtBeyondTheEndFillsWithDefaults)
 {
     gCArray<gCString> a;
-    a.Add(gCString(u"a"));
-    a.Add(gCString(u"b"));
-    a.Add(gCString(u"c"));
+    ASSERT_EQ(0, a.Add(gCString(u"a")));
+    ASSERT_EQ(0, a.Add(gCString(u"b")));
+    ASSERT_EQ(0, a.Add(gCString(u"c")));
     ASSERT_EQ(a.InsertAt(7, gCString(u"x")), 0);
     ASSERT_EQ(a.GetSize(), 8);
     EXPECT_TRUE(a[7] == u"x");
@@ -135,7 +137,7 @@ TEST(gCArray, InsertArray)
 TEST(gCArray, AddOfAnOwnElementSurvivesGrowth)
 {
     gCArray<gCString> a;
-    a.Add(gCString(u"first"));
+    ASSERT_EQ(0, a.Add(gCString(u"first")));
     for (int i = 0; i < 40; ++i)
         ASSERT_EQ(a.Add(a[0]), 0);
     EXPECT_TRUE(a[40] == u"first");
@@ -149,7 +151,7 @@ TEST(gCArray, AccessClampsAndAnEmptyArrayIsSafe)
 
     gCArray<int> empty;
     EXPECT_EQ(empty[0], 0);
-    empty[3] = 42; // lands nowhere that matters
+    EXPECT_EQ(empty.SetAt(3, 42), 6); // refused: there is no element to write
     EXPECT_EQ(empty[0], 0);
     EXPECT_EQ(empty.GetSize(), 0);
 
@@ -186,8 +188,8 @@ TEST(gCArray, MoveAndAppendAndCopy)
 TEST(gCArray, FailingAllocationLeavesTheArrayAndAnswers5)
 {
     gCArray<gCString> a;
-    a.Add(gCString(u"one"));
-    a.SetSize(1, 0); // no spare room, so every growth must allocate
+    ASSERT_EQ(0, a.Add(gCString(u"one")));
+    ASSERT_EQ(0, a.SetSize(1, 0)); // no spare room, so every growth must allocate
     const gCString* data = a.GetData();
     {
         CFailingMemory failing;
@@ -196,13 +198,84 @@ TEST(gCArray, FailingAllocationLeavesTheArrayAndAnswers5)
         EXPECT_EQ(a.InsertAt(9, gCString()), 5);
         EXPECT_EQ(a.SetSize(50, -1), 5);
         gCArray<gCString> other;
-        other.SetSize(3, -1); // no allocation is possible: stays empty
+        EXPECT_EQ(5, other.SetSize(3, -1)); // no allocation is possible: stays empty
         EXPECT_EQ(other.GetSize(), 0);
         EXPECT_EQ(a.Append(a), 5);
     }
     EXPECT_EQ(a.GetSize(), 1);
     EXPECT_EQ(a.GetData(), data);
     EXPECT_TRUE(a[0] == u"one");
+}
+
+// Copying can fail, so it is never implicit: only Copy() copies, and it says so.
+static_assert(!std::is_copy_constructible_v<gCArray<int>>);
+static_assert(!std::is_copy_assignable_v<gCArray<int>>);
+static_assert(std::is_nothrow_move_constructible_v<gCArray<int>>);
+static_assert(std::is_nothrow_move_assignable_v<gCArray<int>>);
+
+TEST(gCArray, CopyThatCannotAllocateAnswers5AndKeepsTheTarget)
+{
+    const gCArray<int> source = Numbers({1, 2, 3});
+    gCArray<int> target = Numbers({7});
+    {
+        CFailingMemory failing;
+        EXPECT_EQ(target.Copy(source), 5);
+    }
+    EXPECT_EQ(Items(target), (std::vector<int>{7}));
+    ASSERT_EQ(target.Copy(source), 0);
+    EXPECT_EQ(Items(target), Items(source));
+}
+
+TEST(gCArray, MovingHandsOverTheElements)
+{
+    gCArray<int> a = Numbers({1, 2, 3});
+    const int* data = a.GetData();
+    gCArray<int> b(static_cast<gCArray<int>&&>(a));
+    EXPECT_EQ(b.GetData(), data);
+    EXPECT_EQ(Items(b), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(a.GetSize(), 0);
+    EXPECT_EQ(a.GetData(), nullptr);
+
+    gCArray<int> c = Numbers({9, 9});
+    c = static_cast<gCArray<int>&&>(b);
+    EXPECT_EQ(c.GetData(), data);
+    EXPECT_EQ(Items(c), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(b.GetSize(), 0);
+    ASSERT_EQ(0, b.Add(4)); // a moved-from array is empty and usable
+    EXPECT_EQ(Items(b), (std::vector<int>{4}));
+}
+
+TEST(gCArray, SetAtWritesOnlyAnElementThatExists)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> start;
+        long index;
+        long result;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"first", {1, 2, 3}, 0, 0, {5, 2, 3}},
+        {"last", {1, 2, 3}, 2, 0, {1, 2, 5}},
+        {"before the first", {1, 2, 3}, -1, 6, {1, 2, 3}},
+        {"at the end", {1, 2, 3}, 3, 6, {1, 2, 3}},
+        {"far beyond", {1, 2, 3}, 1000, 6, {1, 2, 3}},
+        {"empty array", {}, 0, 6, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gCArray<int> a;
+        for (int v : c.start)
+            ASSERT_EQ(0, a.Add(v));
+        EXPECT_EQ(a.SetAt(c.index, 5), c.result);
+        EXPECT_EQ(Items(a), c.expected);
+    }
+    // A refused write leaves nothing behind for a later read either.
+    gCArray<int> empty;
+    EXPECT_EQ(empty.SetAt(0, 5), 6);
+    EXPECT_EQ(empty[0], 0);
 }
 
 long Ascending(const int& a, const int& b, void*)
@@ -216,7 +289,7 @@ gCDictionary<int> Keys(std::initializer_list<int> keys, long duplicates = 0)
     d.SetCompareCallback(&Ascending, nullptr);
     d.m_fAllowDuplicates = duplicates;
     for (int k : keys)
-        d.AddKey(k);
+        EXPECT_EQ(0, d.AddKey(k));
     return d;
 }
 
@@ -251,9 +324,9 @@ TEST(gCDictionary, DuplicatesGoBeforeOrAfterTheirTwin)
         },
         nullptr);
     d.m_fAllowDuplicates = 1;
-    d.AddKey({10, 0});
-    d.AddKey({20, 0});
-    d.AddKey({30, 0});
+    ASSERT_EQ(0, d.AddKey({10, 0}));
+    ASSERT_EQ(0, d.AddKey({20, 0}));
+    ASSERT_EQ(0, d.AddKey({30, 0}));
     ASSERT_EQ(d.AddKey({20, 1}), 0);
     EXPECT_EQ(d[1].tag, 1); // inserted before the existing 20
     EXPECT_EQ(d[2].tag, 0);
@@ -320,10 +393,10 @@ TEST(gCDictionary, AddKeyWithoutComparisonIsRefused)
 TEST(gCDictionary, FailingAllocationAnswers5)
 {
     gCDictionary<int> d = Keys({});
-    d.SetSize(3, 0); // exactly full: every insertion must allocate
-    d[0] = 10;
-    d[1] = 20;
-    d[2] = 30;
+    ASSERT_EQ(0, d.SetSize(3, 0)); // exactly full: every insertion must allocate
+    ASSERT_EQ(0, d.SetAt(0, 10));
+    ASSERT_EQ(0, d.SetAt(1, 20));
+    ASSERT_EQ(0, d.SetAt(2, 30));
     {
         CFailingMemory failing;
         EXPECT_EQ(d.AddKey(15), 5);
@@ -338,8 +411,8 @@ TEST(gCStack, PushPop)
     gCStack<gCString> s;
     EXPECT_TRUE(s.Pop().IsEmpty());
     EXPECT_EQ(s.GetSize(), 0);
-    s.Push(gCString(u"a"));
-    s.Push(gCString(u"b"));
+    ASSERT_EQ(0, s.Push(gCString(u"a")));
+    ASSERT_EQ(0, s.Push(gCString(u"b")));
     EXPECT_TRUE(s.Pop() == u"b");
     EXPECT_TRUE(s.Pop() == u"a");
     EXPECT_TRUE(s.IsEmpty());

@@ -50,11 +50,11 @@ TEST(gCStringConversion, EightBitText)
     EXPECT_EQ(s.CopyStringFromBuffer("abc", 2), 0);
     EXPECT_EQ(U(s), u"ab");
     const char zeroInside[] = {'a', 0, 'b'};
-    s.CopyStringFromBuffer(zeroInside, 3);
+    ASSERT_EQ(0, s.CopyStringFromBuffer(zeroInside, 3));
     EXPECT_EQ(U(s), u"a");
-    s.CopyString("\x8E");
+    ASSERT_EQ(0, s.CopyString("\x8E"));
     EXPECT_EQ(U(s), u"\u00E9");
-    s.CopyString("");
+    ASSERT_EQ(0, s.CopyString(""));
     EXPECT_TRUE(s.IsEmpty());
     EXPECT_EQ(U(gCString("plain")), u"plain");
 
@@ -143,7 +143,7 @@ TEST(gCStringConversion, MacRomanMatchesIconv)
 
         // And through the string class.
         gCString s;
-        s.CopyStringFromBuffer(in, 1);
+        ASSERT_EQ(0, s.CopyStringFromBuffer(in, 1));
         EXPECT_EQ(static_cast<unsigned char>(s.Ascii().c_str()[0]), byte) << byte;
     }
     iconv_close(toUnicode);

@@ -163,8 +163,8 @@ TEST(gCString, SplitInTwo)
 TEST(gCString, SplitIntoPieces)
 {
     gCArray<gCString> pieces;
-    pieces.Add(gCString(u"x"));
-    pieces.Add(gCString(u"y"));
+    ASSERT_EQ(0, pieces.Add(gCString(u"x")));
+    ASSERT_EQ(0, pieces.Add(gCString(u"y")));
     EXPECT_EQ(gCString(u"a b").SplitString(pieces, u' '), 4);
     EXPECT_EQ(U(pieces[2]), u"a");
     EXPECT_EQ(U(pieces[3]), u"b");
@@ -249,8 +249,8 @@ TEST(gCString, InsertRemoveStripTrim)
         {u" \tab\t ", [](gCString& x) { x.Trim(gCString(u" \t")); }, u"ab"},
         {u"..a..", [](gCString& x) { x.TrimRight(u'.'); }, u"..a"},
         {u"..a..", [](gCString& x) { x.Trim(gCString()); }, u"..a.."},
-        {u"42", [](gCString& x) { x.PadString(5, u'0', 0); }, u"00042"},
-        {u"42", [](gCString& x) { x.PadString(5, u'.', 1); }, u"42..."},
+        {u"42", [](gCString& x) { EXPECT_EQ(0, x.PadString(5, u'0', 0)); }, u"00042"},
+        {u"42", [](gCString& x) { EXPECT_EQ(0, x.PadString(5, u'.', 1)); }, u"42..."},
         {u"abc", [](gCString& x) { x.Reverse(); }, u"cba"},
         {u"hELLO wORLD", [](gCString& x) { x.WordToUpper(); }, u"Hello World"},
         {u"a-1 b_2", [](gCString& x) { x.PureAlphaNumeric(); }, u"A1B2"},

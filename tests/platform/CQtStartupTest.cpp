@@ -66,7 +66,7 @@ gCArray<gCString> List(std::initializer_list<const char16_t*> paths)
 {
     gCArray<gCString> list;
     for (const char16_t* p : paths)
-        list.Add(gCString(p));
+        EXPECT_EQ(0, list.Add(gCString(p)));
     return list;
 }
 
