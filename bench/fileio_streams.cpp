@@ -27,6 +27,15 @@ std::string Folder()
     return folder;
 }
 
+// A bench whose set-up or step fails measures nothing: it stops with the code.
+bool Failed(benchmark::State& state, long result)
+{
+    if (result == 0)
+        return false;
+    state.SkipWithError(("failed with result " + std::to_string(result)).c_str());
+    return true;
+}
+
 gCFRef Ref(const char* name)
 {
     gCString path;
@@ -51,9 +60,11 @@ void DiskWriteInt32(benchmark::State& state)
     for (auto _ : state)
     {
         gCFile file;
-        file.Open(&ref, 2);
+        if (Failed(state, file.Open(&ref, 2)))
+            return;
         for (int32_t k = 0; k < kValues; ++k)
-            file.WriteInt32(k);
+            if (Failed(state, file.WriteInt32(k)))
+                return;
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kValues) * 4);
 }
@@ -65,15 +76,19 @@ void DiskReadInt32(benchmark::State& state)
     {
         gCMemFile values;
         for (int32_t k = 0; k < kValues; ++k)
-            values.WriteInt32(k);
+            if (Failed(state, values.WriteInt32(k)))
+                return;
         gCFile file;
-        file.Open(&ref, 2);
-        file.WriteStream(&values, 0, values.GetSize());
+        if (Failed(state, file.Open(&ref, 2)))
+            return;
+        if (Failed(state, file.WriteStream(&values, 0, values.GetSize())))
+            return;
     }
     for (auto _ : state)
     {
         gCFile file;
-        file.Open(&ref, 1);
+        if (Failed(state, file.Open(&ref, 1)))
+            return;
         int32_t value = 0;
         int64_t sum = 0;
         while (file.ReadInt32(value) == 0)
@@ -90,8 +105,10 @@ void MemoryWriteReadInt32(benchmark::State& state)
     {
         gCMemFile file;
         for (int32_t k = 0; k < kValues; ++k)
-            file.WriteInt32(k);
-        file.Rewind();
+            if (Failed(state, file.WriteInt32(k)))
+                return;
+        if (Failed(state, file.Rewind()))
+            return;
         int32_t value = 0;
         int64_t sum = 0;
         while (file.ReadInt32(value) == 0)
@@ -109,7 +126,8 @@ void ReadLines(benchmark::State& state)
     gCFRef ref = Ref("lines.txt");
     {
         gCFile file;
-        file.Open(&ref, 2);
+        if (Failed(state, file.Open(&ref, 2)))
+            return;
         gCMemFile text;
         WriteLines(text);
         // The memory file's strings end in NULs; write the disk copy plainly.
@@ -118,10 +136,13 @@ void ReadLines(benchmark::State& state)
     gCMemFile memory;
     {
         gCFile file;
-        file.Open(&ref, 1);
+        if (Failed(state, file.Open(&ref, 1)))
+            return;
         const int64_t length = file.GetFileLength();
-        memory.GrowBy(length);
-        file.ReadBlock(memory.GetBlock()->m_pData, length);
+        if (Failed(state, memory.GrowBy(length)))
+            return;
+        if (Failed(state, file.ReadBlock(memory.GetBlock()->m_pData, length)))
+            return;
     }
     int64_t bytes = 0;
     for (auto _ : state)
@@ -130,7 +151,8 @@ void ReadLines(benchmark::State& state)
         int lines = 0;
         if (state.range(0) == 2)
         {
-            memory.Rewind();
+            if (Failed(state, memory.Rewind()))
+                return;
             while (memory.ReadString2(line) == 0)
                 ++lines;
             bytes += memory.Length();
@@ -138,7 +160,8 @@ void ReadLines(benchmark::State& state)
         else
         {
             gCFile file;
-            file.Open(&ref, 1);
+            if (Failed(state, file.Open(&ref, 1)))
+                return;
             if (state.range(0) == 0)
                 while (file.ReadString(line) == 0)
                     ++lines;

@@ -12,7 +12,11 @@ void ArrayAdd(benchmark::State& state)
     {
         gCArray<int> a;
         for (int i = 0; i < state.range(0); ++i)
-            a.Add(i);
+            if (a.Add(i))
+            {
+                state.SkipWithError("out of memory");
+                return;
+            }
         benchmark::DoNotOptimize(a.GetData());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -34,7 +38,11 @@ void DictionaryAddKey(benchmark::State& state)
         for (int i = 0; i < state.range(0); ++i)
         {
             x = x * 1103515245u + 12345u;
-            d.AddKey(int(x >> 8));
+            if (long r = d.AddKey(int(x >> 8)); r != 0 && r != 29)
+            {
+                state.SkipWithError("out of memory");
+                return;
+            }
         }
         benchmark::DoNotOptimize(d.GetData());
     }

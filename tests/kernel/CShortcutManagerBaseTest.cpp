@@ -132,7 +132,7 @@ TEST(CShortcutManagerBase, WhileAModalWidgetIsUpInTheWindowNoKeyIsOfferedUnlessT
     CAppDouble app;
     CRecordingShortcuts shortcuts;
     CBackdropStub window, other;
-    window.m_aModality.Add(reinterpret_cast<CWidget*>(0x10));
+    ASSERT_EQ(0, window.m_aModality.Add(reinterpret_cast<CWidget*>(0x10)));
     EXPECT_EQ(window.ModalWidgetUp(), 1);
     EXPECT_EQ(shortcuts.OSEntry(u'A', &window), 0);
     EXPECT_TRUE(shortcuts.m_aOffers.empty());
@@ -151,8 +151,8 @@ TEST(CShortcutManagerBase, AStackWhoseTopIsNullHoldsNothingBack)
     CAppDouble app;
     CRecordingShortcuts shortcuts;
     CBackdropStub window;
-    window.m_aModality.Add(reinterpret_cast<CWidget*>(0x10));
-    window.m_aModality.Add(nullptr);
+    ASSERT_EQ(0, window.m_aModality.Add(reinterpret_cast<CWidget*>(0x10)));
+    ASSERT_EQ(0, window.m_aModality.Add(nullptr));
     EXPECT_EQ(window.ModalWidgetUp(), 0);
     shortcuts.OSEntry(u'A', &window);
     EXPECT_EQ(shortcuts.m_aOffers.size(), 1u);

@@ -255,7 +255,7 @@ TEST_F(CQtContentViewTest, AModalWidgetInTheWindowKeepsItsKeysFromTheShortcuts)
     CTakingShortcuts shortcuts;
     app.m_pShortcutManager = &shortcuts;
     shortcuts.m_nTaken = 'S';
-    backdrop->m_aModality.Add(reinterpret_cast<CWidget*>(0x10));
+    ASSERT_EQ(0, backdrop->m_aModality.Add(reinterpret_cast<CWidget*>(0x10)));
     Press(Qt::Key_S, Qt::NoModifier, "s");
     EXPECT_TRUE(shortcuts.m_aOffered.empty());
     EXPECT_EQ(Events(), Log({"key 115"})) << "the key goes to the window's widgets instead";

@@ -305,7 +305,7 @@ TEST_F(ImageIO, ReadsFromThePositionOfAFileOrMemoryStream)
         out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
     gCFRef ref;
-    ref.SetFileReference(gCString(path.c_str()));
+    ASSERT_EQ(0, ref.SetFileReference(gCString(path.c_str())));
     gCFile file;
     ASSERT_EQ(file.Open(&ref, 1), 0);
     ASSERT_EQ(file.SetFilePos(8), 0);
