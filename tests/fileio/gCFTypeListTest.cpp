@@ -423,7 +423,9 @@ TEST(gCFTypeList, AssignmentCopiesAndClearAllKeepsTheDefault)
     EXPECT_EQ(copy.GetCustomIDFromIndex(0), 800);
     EXPECT_EQ(copy.m_nDefaultEntry, 12);
     EXPECT_EQ(copy.m_fAllowOtherTypes, 0);
-    copy = copy;
+    // Through a reference, as self-assignment happens in practice.
+    const gCFTypeList& same = copy;
+    copy = same;
     EXPECT_EQ(copy.GetTypeCount(), 2);
     copy.ClearAll();
     EXPECT_EQ(copy.GetTypeCount(), 0);
