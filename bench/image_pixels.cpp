@@ -220,6 +220,19 @@ void BM_RLEDecompress(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 4096 * 4096);
 }
+
+// The walk over a whole block that a block from elsewhere takes before it
+// is read.
+void BM_RLECheckBlock(benchmark::State& state)
+{
+    CRLE rle;
+    if (rle.CreateFromImage(Picture()) != 0 || !rle.m_fCompressed)
+        state.SkipWithError("not compressed");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rle.CheckBlock());
+    state.SetItemsProcessed(int64_t(state.iterations()) * 4096 * 4096);
+    state.counters["words"] = double(rle.m_nCount);
+}
 } // namespace
 
 BENCHMARK(BM_Blend);
@@ -237,3 +250,4 @@ BENCHMARK(BM_Blerp);
 BENCHMARK(BM_RLETestCompression)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RLECompress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RLEDecompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RLECheckBlock)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 # Shared by ./run and ./test: installs what a fresh Debian 12 machine lacks,
-# then configures and builds. Sourced with the repository root as the
+# then configures and builds. clang and its runtime libraries (fuzzer,
+# sanitizers: libclang-rt-14-dev) serve the fuzz and sanitizer build of
+# ./test. Sourced with the repository root as the
 # working folder; BUILD_DIR may name another build folder.
 
 PACKAGES=(g++ cmake ninja-build ccache pkg-config
@@ -7,7 +9,8 @@ PACKAGES=(g++ cmake ninja-build ccache pkg-config
           libicu-dev zlib1g-dev
           qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins qt6-qpa-plugins
           fonts-dejavu-core locales xvfb xclip qhull-bin pngcheck
-          libxcb1-dev)
+          libxcb1-dev
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -116,11 +116,12 @@ long CSoundIO::ReadWAVHeader(gCStream* stream, CSound& sound, uint32_t& dataSize
         bits = 8;
     else if (blockAlign == 0)
         return 17;
-    if (blockAlign != bits * channels / 8)
-        return 17;
     // Only what the sound can hold and play: PCM of 8 or 16 bits, one or
-    // two channels.
+    // two channels. The fields are the file's, so their ranges are checked
+    // before anything is computed from them.
     if (formatTag != 1 || (bits != 8 && bits != 16) || channels < 1 || channels > 2)
+        return 17;
+    if (int64_t(blockAlign) != int64_t(bits) * int64_t(channels) / 8)
         return 17;
 
     // Any chunk between the format and the data (a list of texts, a fact

@@ -33,7 +33,7 @@ template <class T> T Reversed(T value)
 template <class Step, class... Fields> long InOrder(Step step, Fields&... fields)
 {
     long result = 0;
-    (((result = step(fields)) == 0) && ...);
+    (void)(((result = step(fields)) == 0) && ...);
     return result;
 }
 

@@ -112,5 +112,6 @@ long CRLE8::CreateUncompressedBlank(int32_t width, int32_t height)
         return 5;
     m_nWidth = width;
     m_nHeight = height;
+    MarkSound();
     return 0;
 }

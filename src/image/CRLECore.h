@@ -21,6 +21,12 @@
 // TForm (the form itself) gives kMaxRun and Same(a, b), whether two values
 // may share a repeat run. The object holds one sequential reader (StartRLE,
 // ReadPixel); two threads must not read one object at a time.
+//
+// The reader trusts the layout and is not bounds-checked per pixel, so it
+// reads only a block known to be sound: one the encoder wrote, or one that
+// passed CheckBlock after it was filled or attached by other means. Any
+// other block (the encoder failed, the block or size changed behind the
+// object's back, CheckBlock refused it) reads as nothing.
 template <class TForm, class TValue> class CRLECore : public CMemBlockT<TValue>
 {
 public:
@@ -42,7 +48,7 @@ public:
         m_fLiteral = 0;
         m_nRemaining = 0;
         TValue* const data = this->m_pData;
-        if (!data || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
+        if (!data || x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight || !IsSound())
             return;
         if (!m_fCompressed)
         {
@@ -100,6 +106,42 @@ public:
         return v;
     }
 
+    // Checks the block against the size and flag before anything reads it:
+    // raw, at least width × height elements; run-length, the row table
+    // inside the block, each row's runs right after the previous row's,
+    // inside the block and covering exactly the width, then the spare 0
+    // element. 0 when sound; 16 when damaged, and the object then reads
+    // nothing until it is filled again.
+    long CheckBlock()
+    {
+        m_Sound.fSound = false;
+        m_pRead = nullptr;
+        m_nRemaining = 0;
+        if (!Walk())
+            return 16;
+        MarkSound();
+        return 0;
+    }
+
+    // A block resized by hand holds nothing the reader may trust until it is
+    // encoded or checked.
+    long Resize(unsigned long count, long clear) override
+    {
+        m_Sound.fSound = false;
+        m_pRead = nullptr;
+        m_nRemaining = 0;
+        return CMemBlockT<TValue>::Resize(count, clear);
+    }
+
+    // Whether the block, size and flag are the ones last found sound.
+    bool IsSound() const
+    {
+        return m_Sound.fSound && m_Sound.pData == this->m_pData &&
+               m_Sound.nCount == this->m_nCount &&
+               m_Sound.nWidth == m_nWidth && m_Sound.nHeight == m_nHeight &&
+               m_Sound.fCompressed == m_fCompressed;
+    }
+
     // The reader's state, saved and restored by the interpolating readers.
     struct SReader
     {
@@ -125,6 +167,12 @@ public:
     int64_t m_nRemaining = 0;
 
 protected:
+    // Records the current block, size and flag as sound.
+    void MarkSound()
+    {
+        m_Sound = {true, this->m_pData, this->m_nCount, m_nWidth, m_nHeight, m_fCompressed};
+    }
+
     // The encoder over rows given by `rows(y)`: a pointer to the row's values,
     // or a function of x giving each value.
 
@@ -175,6 +223,9 @@ protected:
         const uint64_t table = uint64_t(height) * kTableEntry;
         const uint64_t size = this->m_nCount;
         TValue* const out = this->m_pData;
+        // Until the last run is written the block is neither the old form nor
+        // the new one.
+        m_Sound.fSound = false;
         if (!out || size < table + 1)
             return 6;
         uint64_t pos = table;
@@ -208,6 +259,7 @@ protected:
         }
         out[pos] = TValue(0);
         m_fCompressed = 1;
+        MarkSound();
         return 0;
     }
 
@@ -233,10 +285,63 @@ protected:
             Copy(this->m_pData + size_t(y) * size_t(width), rows(y), 0, width);
         m_nWidth = width;
         m_nHeight = height;
+        MarkSound();
         return 0;
     }
 
 private:
+    // The block, size and flag last found sound; an empty object is sound.
+    struct SSnapshot
+    {
+        bool fSound = true;
+        const TValue* pData = nullptr;
+        unsigned long nCount = 0;
+        int32_t nWidth = 0;
+        int32_t nHeight = 0;
+        long fCompressed = 0;
+    };
+    SSnapshot m_Sound;
+
+    // CheckBlock's walk: true when the reader can never leave the block.
+    bool Walk() const
+    {
+        const TValue* const data = this->m_pData;
+        const uint64_t n = this->m_nCount;
+        if (m_nWidth < 0 || m_nHeight < 0 || (n != 0) != (data != nullptr))
+            return false;
+        if (!m_fCompressed)
+            return uint64_t(m_nWidth) * uint64_t(m_nHeight) <= n;
+        const uint64_t table = uint64_t(m_nHeight) * kTableEntry;
+        if (m_nWidth == 0 || m_nHeight == 0 || n < table + 1)
+            return false;
+        uint64_t pos = table;
+        for (int32_t y = 0; y < m_nHeight; ++y)
+        {
+            uint32_t entry;
+            std::memcpy(&entry, reinterpret_cast<const unsigned char*>(data) + size_t(y) * 4, 4);
+            // Reading on from the end of a row enters the next row's first
+            // run, so rows must follow one another.
+            if (entry != pos)
+                return false;
+            int64_t c = 0;
+            while (c < m_nWidth)
+            {
+                if (pos >= n)
+                    return false;
+                const uint32_t header = uint32_t(data[pos]);
+                const int64_t count = header & kCountMask;
+                if (count == 0 || c + count > m_nWidth)
+                    return false;
+                const uint64_t values = (header & kLiteral) ? uint64_t(count) : 1;
+                if (values > n - pos - 1)
+                    return false;
+                pos += 1 + values;
+                c += count;
+            }
+        }
+        return pos < n && uint32_t(data[pos]) == 0;
+    }
+
     static constexpr uint32_t kLiteral = uint32_t(1) << (8 * sizeof(TValue) - 1);
     static constexpr uint32_t kCountMask = kLiteral - 1;
     // Elements of one row table entry.

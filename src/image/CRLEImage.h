@@ -43,12 +43,14 @@ public:
         return result;
     }
 
-    // Back to plain pixels; 5 when memory runs out (the run-length form
-    // stays).
+    // Back to plain pixels; 5 when memory runs out, 16 when the run-length
+    // form is damaged (the run-length form stays).
     static long Decompress(TImage& image)
     {
         if (image.m_fPlatformImage || !IsCompressed(image))
             return 0;
+        if (!image.m_pRLE->IsSound())
+            return 16;
         using Value = typename TRLE::Value;
         const int32_t width = image.m_nWidth, height = image.m_nHeight;
         const size_t bytes = size_t(height) * size_t(width) * sizeof(Value);

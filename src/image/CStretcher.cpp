@@ -871,8 +871,8 @@ struct SRLESource
     int32_t height = 0;
 };
 
-// The run-length form of a compressed 32- or 8-bit image; 6 for anything
-// else.
+// The run-length form of a compressed 32- or 8-bit image; 16 when it is
+// damaged, 6 for anything else.
 long GetRLESource(CImageBase* image, SRLESource& out)
 {
     if (!image || !image->IsCompressed())
@@ -889,6 +889,9 @@ long GetRLESource(CImageBase* image, SRLESource& out)
     }
     else
         return 6;
+    // A damaged form reads as nothing; the caller hears so.
+    if (out.p32 ? !out.p32->IsSound() : !out.p8->IsSound())
+        return 16;
     out.width = image->GetWidth();
     out.height = image->GetHeight();
     return kProceed;

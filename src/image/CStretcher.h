@@ -22,7 +22,8 @@ class CImNav8;
 // navigator made here that cannot lock; 6 a null or unlocked argument,
 // unequal sizes where a copy needs equal ones, a compressed image where none
 // is allowed, an empty source to be stretched or tiled, a source side over
-// 32766 pixels, or a depth the operation does not handle; any other value is
+// 32766 pixels, or a depth the operation does not handle; 16 a compressed
+// source whose run-length form is damaged; any other value is
 // passed on from the destination's Decompress or Compress. A destination of
 // width or height 0 gives 0 and nothing is written.
 //

@@ -16,6 +16,88 @@ namespace
 {
 constexpr double kInchesPerMetre = 39.37007874015748;
 
+// The largest painting the program makes: sides below 32768, so that a side
+// shifted into 16.16 fixed point still fits 32 bits.
+constexpr int64_t kMaxSide = 32767;
+// What one layer of 32-bit pixels may take: 2^28 pixels, 1 GB.
+constexpr int64_t kMaxPixels = int64_t(1) << 28;
+// A picture's pixels may cost this much whatever the file's size; beyond it
+// the file must hold at least one byte per kBytesPerFileByte bytes of
+// pixels. Real pictures stay far below that ratio (a deflate stream cannot
+// pass about 1:1032 per channel byte), while a header a few bytes long that
+// declares a huge picture is refused before anything is allocated: a file
+// under 64 KB never costs more than 256 MB.
+constexpr int64_t kFreePixelBytes = int64_t(256) << 20;
+constexpr int64_t kBytesPerFileByte = 4096;
+// Qt's own limit for what a decoder allocates, in MB, for formats whose
+// size is known only once decoding starts: one layer at 8 bytes a pixel (a
+// 16-bit picture decodes into 64-bit pixels).
+constexpr int kAllocationLimitMB = int((kMaxPixels * 8) >> 20);
+// No text, colour profile or private chunk of a real PNG comes near this.
+constexpr uint32_t kMaxAncillaryChunk = uint32_t(16) << 20;
+
+// Whether a picture of that declared size may be decoded from a file of
+// that many bytes.
+bool Affordable(const QSize& size, uint64_t fileBytes)
+{
+    if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxSide ||
+        size.height() > kMaxSide)
+        return false;
+    const int64_t pixels = int64_t(size.width()) * int64_t(size.height());
+    if (pixels > kMaxPixels)
+        return false;
+    const int64_t bytes = pixels * 4;
+    return bytes <= kFreePixelBytes || uint64_t(bytes) / uint64_t(kBytesPerFileByte) <= fileBytes;
+}
+
+uint32_t BigEndian32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The frame size an MNG file's header declares, which Qt's reader does not
+// tell before decoding; invalid when the data is not MNG, empty when its
+// header is missing or declares none.
+QSize MngFrameSize(const unsigned char* data, uint64_t size)
+{
+    static const unsigned char kSignature[8] = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+        return QSize();
+    if (size < 24 || std::memcmp(data + 12, "MHDR", 4) != 0)
+        return QSize(0, 0);
+    const uint32_t width = BigEndian32(data + 16), height = BigEndian32(data + 20);
+    if (width > uint32_t(kMaxSide) || height > uint32_t(kMaxSide))
+        return QSize(0, 0);
+    return QSize(int(width), int(height));
+}
+
+// PNG data only: false when an ancillary chunk (lower-case first letter:
+// texts, profiles, private data) claims more bytes than the file holds or
+// than any real picture needs, which the decoder would otherwise allocate
+// before finding the data missing. Critical chunks are the decoder's to
+// judge.
+bool AncillaryChunksFit(const unsigned char* data, uint64_t size)
+{
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+        return true;
+    uint64_t at = 8;
+    while (size - at >= 8)
+    {
+        const uint32_t length = BigEndian32(data + at);
+        const unsigned char* type = data + at + 4;
+        // Length, type, data and check value.
+        const uint64_t whole = 12 + uint64_t(length);
+        const bool ancillary = (type[0] & 0x20) != 0;
+        if (ancillary && (length > kMaxAncillaryChunk || whole > size - at))
+            return false;
+        if (std::memcmp(type, "IEND", 4) == 0 || whole > size - at)
+            break;
+        at += whole;
+    }
+    return true;
+}
+
 QImage::Format FormatOf(int32_t bitsPerPixel, bool forDrawing)
 {
     switch (bitsPerPixel)
@@ -69,7 +151,7 @@ std::vector<CImageCodecService::SImageType> Describe(const QList<QByteArray>& mi
 
 CQtImageCodecService::CQtImageCodecService()
 {
-    QImageReader::setAllocationLimit(4096);
+    QImageReader::setAllocationLimit(kAllocationLimitMB);
 }
 
 long CQtImageCodecService::Decode(const void* data, uint64_t size, CDecodeTarget& target,
@@ -79,14 +161,24 @@ long CQtImageCodecService::Decode(const void* data, uint64_t size, CDecodeTarget
         *hasResolution = 0;
     if (!data || size == 0 || size > uint64_t(INT32_MAX))
         return 16;
+    if (!AncillaryChunksFit(static_cast<const unsigned char*>(data), size))
+        return 16;
     QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return 16;
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
+    // The size the header declares, before anything is allocated for it.
+    // Any other format that cannot tell it ahead is held by Qt's allocation
+    // limit.
+    QSize declared = MngFrameSize(static_cast<const unsigned char*>(data), size);
+    if (!declared.isValid())
+        declared = reader.size();
+    if (declared.isValid() && !Affordable(declared, size))
+        return 16;
     QImage picture = reader.read();
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+    if (picture.isNull() || !Affordable(picture.size(), size))
         return 16;
 
     SPixels pixels;

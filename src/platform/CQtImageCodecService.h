@@ -8,12 +8,17 @@
 class CQtImageCodecService : public CImageCodecService
 {
 public:
-    // Lets Qt decode pictures of up to 4 GB of pixels (its own limit is
-    // 256 MB, less than one large painting layer). Process-wide.
+    // Lets Qt's decoders allocate up to one layer of the largest painting
+    // (2^28 pixels at up to 8 bytes; Qt's own limit, 256 MB, is less than a
+    // large layer). Process-wide.
     CQtImageCodecService();
 
     // The resolution of a picture counts as carried when it differs from
-    // what Qt gives a picture without one (96 dots per inch).
+    // what Qt gives a picture without one (96 dots per inch). 16, before
+    // decoding, for a picture whose declared size is over 32767 pixels on a
+    // side or 2^28 pixels, or would cost more than 256 MB and 4096 bytes of
+    // pixels per byte of the file, and for PNG data with a text, profile or
+    // other ancillary chunk longer than the data or than 16 MB.
     long Decode(const void* data, uint64_t size, CDecodeTarget& target, SResolution* resolution,
                 int32_t* hasResolution) override;
     long Encode(const SPixels& pixels, const char* mimeType, int32_t quality,

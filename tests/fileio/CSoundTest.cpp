@@ -302,6 +302,7 @@ TEST_F(CSoundTest, DamagedOrUnsupportedHeadersAreRefused)
         {"no channels", body(1, 0, 0, 16)},
         {"block align 4 for 16-bit mono", body(1, 1, 4, 16)},
         {"block align 0", body(1, 1, 0, 8)},
+        {"channels times bits past 32 bits", body(1, 0xFFFF, 0xFFFF, 0xEFCA)},
     };
     {
         CWavWriter w;

@@ -1,3 +1,5 @@
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "CRLE8.h"
 #include "CRLEInterp.h"
 #include "CRLEInterp8.h"
+#include "CStretcher.h"
 #include "FailingMemory.h"
 #include "gCMemory.h"
 
@@ -249,6 +252,10 @@ TEST(CRLE, BlockTooSmall)
     rle.m_nHeight = 20;
     EXPECT_EQ(rle.DoCompress(nav), 6);
     EXPECT_EQ(rle.m_fCompressed, 0);
+    // Neither raw rows nor runs: the block, smaller than the image, reads
+    // nothing.
+    rle.StartRLE(19, 19);
+    EXPECT_EQ(rle.m_pRead, nullptr);
     ASSERT_TRUE(rle.Resize(size, 1));
     EXPECT_EQ(rle.DoCompress(nav), 0);
     EXPECT_EQ(rle.m_fCompressed, 1);
@@ -470,3 +477,172 @@ TEST(CRLE8, OneByteOfThirtyTwoBitPixels)
     EXPECT_EQ(rle.m_pRead, nullptr);
 }
 } // namespace
+
+namespace
+{
+// What every reader of a refused block gets: nothing, from any start.
+template <class TRLE> void ExpectReadsNothing(TRLE& rle, int32_t width, int32_t height)
+{
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x : {0, width / 2, width - 1})
+        {
+            rle.StartRLE(x, y);
+            ASSERT_EQ(rle.m_pRead, nullptr) << x << "," << y;
+            EXPECT_EQ(uint32_t(rle.ReadPixel()), 0u) << x << "," << y;
+        }
+}
+
+// Row y's table entry.
+template <class TRLE> uint32_t Entry(const TRLE& rle, int32_t y)
+{
+    uint32_t entry;
+    std::memcpy(&entry, reinterpret_cast<const unsigned char*>(rle.m_pData) + size_t(y) * 4, 4);
+    return entry;
+}
+template <class TRLE> void SetEntry(TRLE& rle, int32_t y, uint32_t entry)
+{
+    std::memcpy(reinterpret_cast<unsigned char*>(rle.m_pData) + size_t(y) * 4, &entry, 4);
+}
+} // namespace
+
+TEST(CRLE, EncodedBlocksPassTheCheck)
+{
+    CImage image(20, 20), narrow(8, 4);
+    Paint(image);
+    CImage8 grey(33, 20);
+    CRLE rle, raw;
+    CRLE8 rle8;
+    ASSERT_EQ(rle.CreateFromImage(&image), 0);
+    ASSERT_EQ(raw.CreateFromImage(&narrow), 0);
+    ASSERT_EQ(rle8.CreateFromImage(&grey), 0);
+    ASSERT_EQ(rle.m_fCompressed, 1);
+    ASSERT_EQ(raw.m_fCompressed, 0);
+    ASSERT_EQ(rle8.m_fCompressed, 1);
+    EXPECT_EQ(rle.CheckBlock(), 0);
+    EXPECT_EQ(raw.CheckBlock(), 0);
+    EXPECT_EQ(rle8.CheckBlock(), 0);
+    CRLE empty;
+    EXPECT_EQ(empty.CheckBlock(), 0);
+    const std::vector<uint32_t> expected = Expected(image);
+    for (int32_t y = 0; y < 20; ++y)
+    {
+        rle.StartRLE(0, y);
+        for (int32_t x = 0; x < 20; ++x)
+            ASSERT_EQ(rle.ReadPixel().Value(), expected[size_t(y) * 20 + x]) << x << "," << y;
+    }
+}
+
+TEST(CRLE, DamagedBlocksAreRefusedAndReadNothing)
+{
+    CImage image(20, 20), narrow(8, 4);
+    Paint(image);
+    struct SCase
+    {
+        const char* what;
+        bool raw;
+        void (*damage)(CRLE&);
+    };
+    const SCase cases[] = {
+        {"row offset past the block", false,
+         [](CRLE& r) { SetEntry(r, 7, uint32_t(r.m_nCount + 1000)); }},
+        {"row offset into the table", false, [](CRLE& r) { SetEntry(r, 7, 2); }},
+        {"run count past the row", false,
+         [](CRLE& r) { r.m_pData[Entry(r, 3)] = CPixel(0x7FFFFFF0); }},
+        {"literal count past the row", false,
+         [](CRLE& r) { r.m_pData[Entry(r, 19)] = CPixel(0xFFFFFFF0); }},
+        {"a run of no pixels", false, [](CRLE& r) { r.m_pData[Entry(r, 3)] = CPixel(0); }},
+        {"a run one pixel short", false,
+         [](CRLE& r) { r.m_pData[Entry(r, 1)] = CPixel(r.m_pData[Entry(r, 1)].Value() - 1); }},
+        {"block cut short", false, [](CRLE& r) { r.m_nCount -= 2; }},
+        {"no spare element", false,
+         [](CRLE& r) { r.m_pData[r.m_nCount - 1] = CPixel(2); }},
+        {"table longer than the block", false, [](CRLE& r) { r.m_nHeight = int32_t(r.m_nCount); }},
+        {"raw block smaller than the image", true, [](CRLE& r) { r.m_nCount -= 1; }},
+        {"raw rows called run-length", true, [](CRLE& r) { r.m_fCompressed = 1; }},
+        {"negative width", true, [](CRLE& r) { r.m_nWidth = -8; }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CRLE rle;
+        ASSERT_EQ(rle.CreateFromImage(c.raw ? &narrow : &image), 0);
+        ASSERT_EQ(rle.m_fCompressed, c.raw ? 0 : 1);
+        const int32_t w = rle.m_nWidth, h = rle.m_nHeight;
+        const unsigned long count = rle.m_nCount;
+        c.damage(rle);
+        EXPECT_EQ(rle.CheckBlock(), 16);
+        ExpectReadsNothing(rle, w, h);
+        rle.m_nCount = count;
+    }
+}
+
+TEST(CRLE8, DamagedBlocksAreRefusedAndReadNothing)
+{
+    CImage8 image(33, 20);
+    {
+        CImNav8 nav(&image);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 33; ++x)
+                nav.Row(y)[x] = (unsigned char)(x < 20 ? 50 : (x * 13 + y * 7));
+    }
+    struct SCase
+    {
+        const char* what;
+        void (*damage)(CRLE8&);
+    };
+    const SCase cases[] = {
+        {"row offset past the block", [](CRLE8& r) { SetEntry(r, 19, uint32_t(r.m_nCount)); }},
+        {"run count past the row", [](CRLE8& r) { r.m_pData[Entry(r, 4)] = 0x7F; }},
+        {"literal count past the row", [](CRLE8& r) { r.m_pData[Entry(r, 19) + 2] = 0xFF; }},
+        {"block cut short", [](CRLE8& r) { r.m_nCount -= 3; }},
+        {"table longer than the block", [](CRLE8& r) { r.m_nHeight = int32_t(r.m_nCount / 4); }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CRLE8 rle;
+        ASSERT_EQ(rle.CreateFromImage(&image), 0);
+        ASSERT_EQ(rle.m_fCompressed, 1);
+        const unsigned long count = rle.m_nCount;
+        c.damage(rle);
+        EXPECT_EQ(rle.CheckBlock(), 16);
+        ExpectReadsNothing(rle, 33, 20);
+        rle.m_nCount = count;
+    }
+}
+
+TEST(CRLE, ImagesWithADamagedFormAnswer16FromEveryReader)
+{
+    CImage image(40, 30);
+    Paint(image);
+    ASSERT_EQ(image.Compress(), 0);
+    CRLE& rle = *image.GetRLE();
+    SetEntry(rle, 29, uint32_t(rle.m_nCount + 5000));
+    ASSERT_EQ(rle.CheckBlock(), 16);
+
+    CImage dst(40, 30);
+    CImNav nav(&dst);
+    nav.Fill(CPixel(0xFF123456));
+    const std::vector<uint32_t> before = Pixels(dst);
+    EXPECT_EQ(CStretcher::BlitCompressed(&nav, &image), 16);
+    EXPECT_EQ(CStretcher::StretchBlitCompressed(&nav, &image, 0), 16);
+    EXPECT_EQ(CStretcher::SuperSampleCompressed(&nav, &image), 16);
+    EXPECT_EQ(CStretcher::StretchPointSampleCompressed(&nav, &image), 16);
+    EXPECT_EQ(Pixels(dst), before);
+    CRLEInterp interp(&rle);
+    interp.StartInterp(-1, 28, 29);
+    EXPECT_EQ(interp.Interp(3, 100, 100).Value(), 0u);
+    EXPECT_EQ(image.Decompress(), 16);
+    EXPECT_TRUE(image.IsCompressed());
+
+    CImage8 grey(40, 30);
+    ASSERT_EQ(grey.Compress(), 0);
+    CRLE8& rle8 = *grey.GetRLE();
+    rle8.m_pData[Entry(rle8, 0)] = 0x80 | 100;
+    ASSERT_EQ(rle8.CheckBlock(), 16);
+    CRLEInterp8 interp8(&rle8);
+    interp8.StartInterp(-1, 0, 1);
+    EXPECT_EQ(interp8.Interp(3, 100, 100), 0);
+    EXPECT_EQ(grey.Decompress(), 16);
+    EXPECT_TRUE(grey.IsCompressed());
+}

@@ -1,4 +1,9 @@
+#include <chrono>
+#include <vector>
+
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -65,5 +70,150 @@ TEST(CQtImageCodecService, GreyAndUndrawableDepths)
     QPainter painter(&page);
     EXPECT_EQ(codecs.DrawImage(&painter, deep, 0, 0), 6);
     EXPECT_EQ(codecs.DrawImage(nullptr, deep, 0, 0), 6);
+}
+
+// PNG and MNG data chunk by chunk: big-endian lengths and check values.
+class CChunkWriter
+{
+public:
+    explicit CChunkWriter(const char* signature) : m_aBytes(signature, signature + 8) {}
+
+    CChunkWriter& Chunk(const char* type, const std::vector<unsigned char>& data)
+    {
+        U32(uint32_t(data.size()));
+        const size_t start = m_aBytes.size();
+        m_aBytes.insert(m_aBytes.end(), type, type + 4);
+        m_aBytes.insert(m_aBytes.end(), data.begin(), data.end());
+        U32(Crc(m_aBytes.data() + start, m_aBytes.size() - start));
+        return *this;
+    }
+    // Only a chunk's length and type, as a file cut short after them.
+    CChunkWriter& Header(const char* type, uint32_t length)
+    {
+        U32(length);
+        m_aBytes.insert(m_aBytes.end(), type, type + 4);
+        return *this;
+    }
+    static std::vector<unsigned char> Be(std::initializer_list<uint32_t> words)
+    {
+        std::vector<unsigned char> out;
+        for (uint32_t w : words)
+            for (int k = 3; k >= 0; --k)
+                out.push_back((unsigned char)(w >> (8 * k)));
+        return out;
+    }
+    // A PNG header: 8-bit colour with alpha.
+    static std::vector<unsigned char> Ihdr(uint32_t width, uint32_t height)
+    {
+        std::vector<unsigned char> out = Be({width, height});
+        out.insert(out.end(), {8, 6, 0, 0, 0});
+        return out;
+    }
+
+    std::vector<unsigned char> m_aBytes;
+
+private:
+    void U32(uint32_t v)
+    {
+        for (int k = 3; k >= 0; --k)
+            m_aBytes.push_back((unsigned char)(v >> (8 * k)));
+    }
+    static uint32_t Crc(const unsigned char* p, size_t n)
+    {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i)
+        {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        }
+        return ~c;
+    }
+};
+
+const char kPng[] = "\x89PNG\r\n\x1a\n";
+const char kMng[] = "\x8aMNG\r\n\x1a\n";
+
+// Counts what the decoder asks for; hands out a buffer only when asked to.
+class CCountingTarget : public CImageCodecService::CDecodeTarget
+{
+public:
+    bool Prepare(int32_t width, int32_t height, CImageCodecService::SPixels& pixels) override
+    {
+        ++m_nPrepared;
+        m_aPixels.assign(size_t(width) * size_t(height), 0);
+        pixels.pPixels = m_aPixels.data();
+        pixels.nWidth = width;
+        pixels.nHeight = height;
+        pixels.nRowBytes = width * 4;
+        pixels.nBitsPerPixel = 32;
+        return true;
+    }
+    int m_nPrepared = 0;
+    std::vector<uint32_t> m_aPixels;
+};
+
+TEST(CQtImageCodecService, HostileHeadersAreRefusedBeforeDecoding)
+{
+    CQtImageCodecService codecs;
+    struct SCase
+    {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    const std::vector<SCase> cases = {
+        // Decoded as it was, the frame's 1 GB was allocated before the
+        // missing data was noticed.
+        {"MNG header declaring 16000 x 16000",
+         CChunkWriter(kMng).Chunk("MHDR", CChunkWriter::Be({16000, 16000, 1, 0, 0, 0, 1})).m_aBytes},
+        {"MNG without its header", CChunkWriter(kMng).Chunk("TERM", {0}).m_aBytes},
+        // libpng allocated the 1.7 GB the text chunk claims.
+        {"PNG text chunk claiming 1.7 GB",
+         CChunkWriter(kPng).Chunk("IHDR", CChunkWriter::Ihdr(1, 1)).Header("tEXt", 0x65555555).m_aBytes},
+        {"PNG profile longer than the file",
+         CChunkWriter(kPng).Chunk("IHDR", CChunkWriter::Ihdr(1, 1)).Header("iCCP", 5000).m_aBytes},
+        {"PNG private chunk over 16 MB",
+         CChunkWriter(kPng).Chunk("IHDR", CChunkWriter::Ihdr(1, 1)).Header("prVt", 17u << 20).m_aBytes},
+        {"PNG header declaring 20000 x 20000",
+         CChunkWriter(kPng).Chunk("IHDR", CChunkWriter::Ihdr(20000, 20000)).m_aBytes},
+        {"PNG side over 32767",
+         CChunkWriter(kPng).Chunk("IHDR", CChunkWriter::Ihdr(32768, 1)).m_aBytes},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CCountingTarget target;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(codecs.Decode(c.bytes.data(), c.bytes.size(), target, nullptr, nullptr), 16);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_EQ(target.m_nPrepared, 0);
+    }
+}
+
+TEST(CQtImageCodecService, PicturesWithTextAndPrivateChunksStillDecode)
+{
+    CQtImageCodecService codecs;
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(0xFF204060);
+    picture.setText("Comment", QString(2000, QChar('x')));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(QImageWriter(&buffer, "png").write(picture));
+    }
+    // A private chunk of 1 KB before the end.
+    std::vector<unsigned char> png(bytes.begin(), bytes.end() - 12);
+    CChunkWriter tail(kPng);
+    tail.Chunk("prVt", std::vector<unsigned char>(1024, 7)).Chunk("IEND", {});
+    png.insert(png.end(), tail.m_aBytes.begin() + 8, tail.m_aBytes.end());
+
+    CCountingTarget target;
+    ASSERT_EQ(codecs.Decode(png.data(), png.size(), target, nullptr, nullptr), 0);
+    EXPECT_EQ(target.m_nPrepared, 1);
+    ASSERT_EQ(target.m_aPixels.size(), 6u);
+    EXPECT_EQ(target.m_aPixels[5], 0xFF204060u);
 }
 } // namespace

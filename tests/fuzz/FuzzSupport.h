@@ -1,0 +1,99 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "CAlertService.h"
+#include "CAppBase.h"
+#include "CAudioService.h"
+#include "CHeadlessAlertService.h"
+#include "CHeadlessAudioService.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCResourceIndex.h"
+#include "gCString.h"
+#include "gCStringTable.h"
+
+// What the fuzz targets share: an application object that owns a resource
+// file, its index and a string table (the readers that size blocks or look
+// resources up need one), headless sound and alerts, and a file of the
+// process's own to hand bytes to readers that take an open file.
+class CFuzzApp : public CAppBase
+{
+public:
+    CFuzzApp()
+    {
+        m_pfileResource = &m_File;
+        m_pResourceIndex = &m_Index;
+        m_pStringTable = &m_Table;
+        CAudioService::Install(&m_Audio);
+        CAlertService::Install(&m_Alerts);
+    }
+    ~CFuzzApp() override
+    {
+        CAudioService::Install(nullptr);
+        CAlertService::Install(nullptr);
+    }
+
+    long IsSystemCursorVisible() const override { return 1; }
+    void HideSystemCursor() override {}
+    void ShowSystemCursor() override {}
+    long IsFenwixCursorVisible() const override { return 0; }
+    void HideFenwixCursor() override {}
+    void ShowFenwixCursor() override {}
+
+    gCFile m_File;
+    gCResourceIndex m_Index;
+    gCStringTable m_Table;
+    CHeadlessAudioService m_Audio;
+    CHeadlessAlertService m_Alerts;
+};
+
+// A temporary file that holds one input at a time, removed at exit.
+class CFuzzFile
+{
+public:
+    CFuzzFile()
+    {
+        const char* folder = std::getenv("TMPDIR");
+        m_sPath = std::string(folder && *folder ? folder : "/tmp") + "/pigmora-fuzz-XXXXXX";
+        const int fd = mkstemp(m_sPath.data());
+        if (fd < 0)
+            std::abort();
+        close(fd);
+    }
+    ~CFuzzFile() { std::remove(m_sPath.c_str()); }
+    CFuzzFile(const CFuzzFile&) = delete;
+    CFuzzFile& operator=(const CFuzzFile&) = delete;
+
+    // Writes the bytes and opens the file read-only; 0 or the open's code.
+    long Open(gCFile& file, const uint8_t* data, size_t size)
+    {
+        file.Close();
+        FILE* out = std::fopen(m_sPath.c_str(), "wb");
+        if (!out || (size && std::fwrite(data, 1, size, out) != size))
+            std::abort();
+        std::fclose(out);
+        gCFRef ref{gCString(m_sPath.c_str())};
+        return file.Open(&ref, 1);
+    }
+
+private:
+    std::string m_sPath;
+};
+
+// The bytes as UTF-16 units, little-endian pairs; an odd last byte is
+// dropped.
+inline gCString TextOf(const uint8_t* data, size_t size)
+{
+    std::u16string units;
+    for (size_t k = 0; k + 1 < size; k += 2)
+        units.push_back(char16_t(data[k] | (data[k + 1] << 8)));
+    gCString text;
+    text.CopySystemString(units.data(), long(units.size()));
+    return text;
+}
