@@ -43,15 +43,17 @@ gCFRef Ref(const char* name)
     return gCFRef(path);
 }
 
-// Lines of 10 to 40 characters ending in CR LF.
-void WriteLines(gCStream& stream)
+// Lines of 10 to 40 characters ending in CR LF: 0 or the first failure.
+long WriteLines(gCStream& stream)
 {
     for (int k = 0; k < kLines; ++k)
     {
         gCString line;
         line.RepeatChar(char16_t(u'a' + k % 26), 10 + k % 31);
-        stream.WriteString(line, 1);
+        if (long r = stream.WriteString(line, 1))
+            return r;
     }
+    return 0;
 }
 
 void DiskWriteInt32(benchmark::State& state)
@@ -129,9 +131,11 @@ void ReadLines(benchmark::State& state)
         if (Failed(state, file.Open(&ref, 2)))
             return;
         gCMemFile text;
-        WriteLines(text);
+        if (Failed(state, WriteLines(text)))
+            return;
         // The memory file's strings end in NULs; write the disk copy plainly.
-        WriteLines(file);
+        if (Failed(state, WriteLines(file)))
+            return;
     }
     gCMemFile memory;
     {

@@ -267,7 +267,8 @@ long gCFileIO::InitLoadFRef(gCFRef& ref, gCFTypeList* types)
         return r;
     if (path.IsEmpty())
         return 6;
-    ref.SetFileReference(path);
+    if (long r = ref.SetFileReference(path))
+        return r;
     return ref.IsValid() ? 0 : 6;
 }
 
@@ -610,7 +611,8 @@ long gCFileIO::FileCopy(gCFRelative& source, gCFolderRef& folder, long refuseExi
 long gCFileIO::ByteCopy(gCStream& source, gCStream& target)
 {
     const int64_t length = source.Length();
-    source.Rewind();
+    if (long r = source.Rewind())
+        return r;
     CMemBlockT<char> buffer;
     int64_t left = length > 0 ? length : 0;
     const int64_t blockSize = left < kByteCopyBlock ? left : kByteCopyBlock;

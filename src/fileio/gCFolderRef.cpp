@@ -414,7 +414,12 @@ gCFRef* gCFolderRef::GetFileRef(gCString name)
     gCFRef* file = new gCFRef;
     if (!file)
         return nullptr;
-    file->SetFileReference(Joinable(m_csPath) + name);
+    // A reference that cannot hold its path is no reference: none is given.
+    if (file->SetFileReference(Joinable(m_csPath) + name))
+    {
+        delete file;
+        return nullptr;
+    }
     return file;
 }
 

@@ -42,8 +42,12 @@ gCVolumeRef& gCVolumeRef::operator=(const gCVolumeRef& other)
 gCFRef* gCVolumeRef::GetFileRef(const gCString& text)
 {
     gCFRef* file = new gCFRef;
-    if (file)
-        file->SetFileReference(m_csVolume + text);
+    // A reference that cannot hold its path is no reference: none is given.
+    if (file && file->SetFileReference(m_csVolume + text))
+    {
+        delete file;
+        return nullptr;
+    }
     return file;
 }
 

@@ -126,7 +126,8 @@ public:
         m_csFormat = format;
         m_pParams = &params;
         if (!m_aOutput.empty())
-            stream.WriteBlock(m_aOutput.data(), int64_t(m_aOutput.size()));
+            if (long r = stream.WriteBlock(m_aOutput.data(), int64_t(m_aOutput.size())))
+                return r;
         return m_nResult;
     }
 

@@ -367,15 +367,15 @@ TEST(CGradient, AddPointThatFailsAnswersMinusOne)
 void WriteRecord(gCStream& s, uint32_t tag, uint32_t version, int32_t grey, int32_t mode,
                  int32_t count, const std::vector<std::pair<float, uint32_t>>& points)
 {
-    s.WriteUint32(tag);
-    s.WriteUint32(version);
-    s.WriteFlag(grey);
-    s.WriteInt32(mode);
-    s.WriteInt32(count);
+    EXPECT_EQ(0, s.WriteUint32(tag));
+    EXPECT_EQ(0, s.WriteUint32(version));
+    EXPECT_EQ(0, s.WriteFlag(grey));
+    EXPECT_EQ(0, s.WriteInt32(mode));
+    EXPECT_EQ(0, s.WriteInt32(count));
     for (const auto& [pos, colour] : points)
     {
-        s.WriteReal(pos);
-        s.WriteUint32(colour);
+        EXPECT_EQ(0, s.WriteReal(pos));
+        EXPECT_EQ(0, s.WriteUint32(colour));
     }
 }
 

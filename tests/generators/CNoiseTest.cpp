@@ -645,9 +645,9 @@ TEST(CNoise, AssignmentCopiesTheSettings)
 
 void WriteRecord(gCStream& s, int32_t tag, const void* payload, int64_t size)
 {
-    s.WriteInt32(tag);
-    s.WriteInt64(size);
-    s.WriteBlock(payload, size);
+    EXPECT_EQ(0, s.WriteInt32(tag));
+    EXPECT_EQ(0, s.WriteInt64(size));
+    EXPECT_EQ(0, s.WriteBlock(payload, size));
 }
 
 TEST(CNoise, StreamRoundTrip)
@@ -739,47 +739,47 @@ TEST(CNoise, StreamRefusesBadBlocks)
     };
     // An empty block reads as success and changes nothing.
     EXPECT_EQ(read([](gCStream& f) {
-                  f.WriteInt32(CNoise::kTagNoise);
-                  f.WriteInt64(0);
+                  EXPECT_EQ(0, f.WriteInt32(CNoise::kTagNoise));
+                  EXPECT_EQ(0, f.WriteInt64(0));
               }),
               0);
     EXPECT_EQ(read([](gCStream& f) {
-                  f.WriteInt32(CNoise::kTagGradient);
-                  f.WriteInt64(0);
-                  f.WriteInt32(0);
+                  EXPECT_EQ(0, f.WriteInt32(CNoise::kTagGradient));
+                  EXPECT_EQ(0, f.WriteInt64(0));
+                  EXPECT_EQ(0, f.WriteInt32(0));
               }),
               6);
     // Block sizes that are negative or run past the data.
     EXPECT_EQ(read([](gCStream& f) {
-                  f.WriteInt32(CNoise::kTagNoise);
-                  f.WriteInt64(-5);
-                  f.WriteInt32(0);
+                  EXPECT_EQ(0, f.WriteInt32(CNoise::kTagNoise));
+                  EXPECT_EQ(0, f.WriteInt64(-5));
+                  EXPECT_EQ(0, f.WriteInt32(0));
               }),
               16);
     EXPECT_EQ(read([](gCStream& f) {
-                  f.WriteInt32(CNoise::kTagNoise);
-                  f.WriteInt64(1000);
-                  f.WriteInt32(0);
+                  EXPECT_EQ(0, f.WriteInt32(CNoise::kTagNoise));
+                  EXPECT_EQ(0, f.WriteInt64(1000));
+                  EXPECT_EQ(0, f.WriteInt32(0));
               }),
               16);
     // Record sizes that are negative or run past the block.
     for (int64_t size : {int64_t(-1), int64_t(-12), int64_t(9), int64_t(1) << 40})
         EXPECT_EQ(read([size](gCStream& f) {
-                      f.WriteInt32(CNoise::kTagNoise);
-                      f.WriteInt64(20);
-                      f.WriteInt32(CNoise::kTagAngle);
-                      f.WriteInt64(size);
-                      f.WriteReal(0.5f);
-                      f.WriteInt32(0);
+                      EXPECT_EQ(0, f.WriteInt32(CNoise::kTagNoise));
+                      EXPECT_EQ(0, f.WriteInt64(20));
+                      EXPECT_EQ(0, f.WriteInt32(CNoise::kTagAngle));
+                      EXPECT_EQ(0, f.WriteInt64(size));
+                      EXPECT_EQ(0, f.WriteReal(0.5f));
+                      EXPECT_EQ(0, f.WriteInt32(0));
                   }),
                   16)
             << size;
     // A record cut short by the end of the data.
     EXPECT_EQ(read([](gCStream& f) {
-                  f.WriteInt32(CNoise::kTagNoise);
-                  f.WriteInt64(6);
-                  f.WriteInt32(CNoise::kTagAngle);
-                  f.WriteInt16(0);
+                  EXPECT_EQ(0, f.WriteInt32(CNoise::kTagNoise));
+                  EXPECT_EQ(0, f.WriteInt64(6));
+                  EXPECT_EQ(0, f.WriteInt32(CNoise::kTagAngle));
+                  EXPECT_EQ(0, f.WriteInt16(0));
               }),
               16);
     CNoise noise;
