@@ -11,28 +11,10 @@
 #include "gCImageIO.h"
 #include "gCMemFile.h"
 #include "gCString.h"
+#include "ImagePixels.h"
 
 namespace
 {
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
-}
-
-std::vector<unsigned char> Bytes(CImage8& image)
-{
-    std::vector<unsigned char> out;
-    CImNav8 nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        out.insert(out.end(), nav.Row(y), nav.Row(y) + nav.m_nWidth);
-    return out;
-}
-
 TEST(ImageIOHeadless, DecodesTheScriptedPicture)
 {
     CHeadlessImageCodecService codecs;
@@ -47,7 +29,7 @@ TEST(ImageIOHeadless, DecodesTheScriptedPicture)
     EXPECT_EQ(Pixels(image), (std::vector<uint32_t>{0xFF102030, 0, 0x80306090}));
     CImage8 grey;
     ASSERT_EQ(gCImageIO::ReadImage(file, grey), 0);
-    EXPECT_EQ(Bytes(grey), (std::vector<unsigned char>{32, 255, 96}));
+    EXPECT_EQ(GreyLevels(grey), (std::vector<unsigned char>{32, 255, 96}));
 }
 
 TEST(ImageIOParams, DefaultsAndTheQualityOnlyJpegGets)

@@ -7,20 +7,11 @@
 #include "CImNav.h"
 #include "CImage.h"
 #include "CImageColourReduction.h"
+#include "ImagePixels.h"
 
 namespace
 {
 using CR = CImageColourReduction;
-
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
-}
 
 uint32_t At(CImage& image, int32_t x, int32_t y)
 {

@@ -9,6 +9,7 @@
 #include "CRLE.h"
 #include "CRLEInterp.h"
 #include "CRLERef.h"
+#include "ImagePixels.h"
 
 namespace
 {
@@ -20,16 +21,6 @@ void Paint(CImage& image)
         for (int32_t x = 0; x < nav.m_nWidth; ++x)
             nav.Row(y)[x] =
                 CPixel(x >= 12 && x < 17 ? 0xFF000000u | uint32_t(x * 31 + y) : 0xFF8040C0u + y);
-}
-
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
 }
 
 // Every pixel of the form, row by row from one start.

@@ -15,19 +15,10 @@
 #include "CStretcher.h"
 #include "FailingMemory.h"
 #include "gCMemory.h"
+#include "ImagePixels.h"
 
 namespace
 {
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
-}
-
 // A picture with flat areas, a gradient strip, single odd pixels and a
 // transparent band whose colour bits vary, which always starts a new run.
 void Paint(CImage& image)
@@ -348,15 +339,6 @@ TEST(CRLEInterp, WalksTwoRowsWithTheEdgeRepeated)
               Blerp(at(12, 5), at(13, 5), at(12, 6), at(13, 6), 0, 255));
 }
 
-std::vector<unsigned char> Bytes(CImage8& image)
-{
-    std::vector<unsigned char> out;
-    CImNav8 nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        out.insert(out.end(), nav.Row(y), nav.Row(y) + nav.m_nWidth);
-    return out;
-}
-
 TEST(CRLE8, RunsStopAt126)
 {
     // 300 equal bytes: repeats of 126, 126 and 48.
@@ -407,7 +389,7 @@ TEST(CRLE8, ImageRoundTripAndInterpolation)
             for (int32_t x = 0; x < 33; ++x)
                 nav.Row(y)[x] = (unsigned char)(x < 20 ? 50 : (x * 13 + y * 7));
     }
-    const std::vector<unsigned char> before = Bytes(image);
+    const std::vector<unsigned char> before = GreyLevels(image);
     CImage8 narrow(8, 8);
     EXPECT_EQ(narrow.Compress(), 0);
     EXPECT_FALSE(narrow.IsCompressed());
@@ -434,7 +416,7 @@ TEST(CRLE8, ImageRoundTripAndInterpolation)
     image.GetRLE()->StartRLE(33, 0);
     EXPECT_EQ(image.GetRLE()->ReadPixel(), 0);
     ASSERT_EQ(image.Decompress(), 0);
-    EXPECT_EQ(Bytes(image), before);
+    EXPECT_EQ(GreyLevels(image), before);
 }
 
 TEST(CRLE8, OneByteOfThirtyTwoBitPixels)

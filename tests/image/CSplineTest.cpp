@@ -5,6 +5,7 @@
 #include "CImNav.h"
 #include "CImage.h"
 #include "CSpline.h"
+#include "ImagePixels.h"
 
 namespace
 {
@@ -17,16 +18,6 @@ TEST(CSpline, HermiteCurveEndsAndMiddle)
     const gCRPoint mid = CSpline::HermiteCurve(p0, p1, t0, t1, 0.5f);
     EXPECT_FLOAT_EQ(mid.x, 5.5f);
     EXPECT_FLOAT_EQ(mid.y, -1.0f + 1.0f + 1.0f);
-}
-
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
 }
 
 TEST(CSpline, DrawSplinePlotsInImageCoordinates)

@@ -14,19 +14,10 @@
 #include "CStretcher.h"
 #include "FailingMemory.h"
 #include "gCMemory.h"
+#include "ImagePixels.h"
 
 namespace
 {
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
-}
-
 std::vector<uint32_t> Bytes(CImage8& image)
 {
     std::vector<uint32_t> out;

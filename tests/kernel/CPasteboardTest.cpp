@@ -10,6 +10,7 @@
 #include "CPasteboard.h"
 #include "CScopedService.h"
 #include "gCString.h"
+#include "CVectorDecodeTarget.h"
 
 namespace
 {
@@ -25,27 +26,6 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> bytes)
         out.push_back(uint8_t(b));
     return out;
 }
-
-// Pixels in a plain vector, sized as the decoder asks.
-class CVectorTarget : public CImageCodecService::CDecodeTarget
-{
-public:
-    bool Prepare(int32_t width, int32_t height, CImageCodecService::SPixels& pixels) override
-    {
-        m_nWidth = width;
-        m_nHeight = height;
-        m_aPixels.assign(size_t(width) * size_t(height), 0);
-        pixels.pPixels = m_aPixels.data();
-        pixels.nWidth = width;
-        pixels.nHeight = height;
-        pixels.nRowBytes = width * 4;
-        pixels.nBitsPerPixel = 32;
-        return true;
-    }
-    int32_t m_nWidth = 0;
-    int32_t m_nHeight = 0;
-    std::vector<uint32_t> m_aPixels;
-};
 
 class PasteboardTest : public ::testing::Test
 {
@@ -198,7 +178,7 @@ TEST_F(PasteboardTest, APDFPageIsPreferredAndComesInStraight)
     m_Clipboard.Offer("application/pdf", std::string("%PDF-1.4"));
     m_Clipboard.SetPage(2, 1, {0x80400000, 0xFF0000FF});
     m_Codecs.SetPicture(1, 1, {0xFF00FF00});
-    CVectorTarget target;
+    CVectorDecodeTarget target;
     EXPECT_EQ(CPasteboard::PasteImage(target), 0);
     EXPECT_EQ(target.m_aPixels, (std::vector<uint32_t>{0x807F0000, 0xFF0000FF}));
 
@@ -207,14 +187,14 @@ TEST_F(PasteboardTest, APDFPageIsPreferredAndComesInStraight)
     CScopedService<CClipboardService> installNoPDF(&noPDF);
     noPDF.Offer("application/pdf", std::string("%PDF-1.4"));
     noPDF.Offer("image/png", std::string("\x89PNG"));
-    CVectorTarget second;
+    CVectorDecodeTarget second;
     EXPECT_EQ(CPasteboard::PasteImage(second), 0);
     EXPECT_EQ(second.m_aPixels, (std::vector<uint32_t>{0xFF00FF00}));
 }
 
 TEST_F(PasteboardTest, OnlyTheFirstBitmapWhoseDataCanBeHadIsRead)
 {
-    CVectorTarget target;
+    CVectorDecodeTarget target;
     EXPECT_EQ(CPasteboard::PasteImage(target), 2); // nothing there
     m_Clipboard.Offer("text/plain", std::string("words"));
     EXPECT_EQ(CPasteboard::PasteImage(target), 2);

@@ -18,6 +18,7 @@
 #include "gCFTypeList.h"
 #include "gCFile.h"
 #include "gCString.h"
+#include "ImagePixels.h"
 
 namespace
 {
@@ -72,16 +73,6 @@ std::vector<std::string> PngChunks(const std::vector<unsigned char>& bytes)
         at += 12 + length;
     }
     return at == bytes.size() ? names : std::vector<std::string>{};
-}
-
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
 }
 
 class ImageLoader : public testing::Test

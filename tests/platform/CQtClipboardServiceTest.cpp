@@ -34,6 +34,7 @@
 #include "CScopedService.h"
 #include "QtTestSupport.h"
 #include "gCString.h"
+#include "CVectorDecodeTarget.h"
 
 namespace
 {
@@ -41,22 +42,6 @@ std::u16string Text(const gCString& s)
 {
     return std::u16string(s.c_str(), size_t(s.GetLength()));
 }
-
-class CVectorTarget : public CImageCodecService::CDecodeTarget
-{
-public:
-    bool Prepare(int32_t width, int32_t height, CImageCodecService::SPixels& pixels) override
-    {
-        m_nWidth = width;
-        m_nHeight = height;
-        m_aPixels.assign(size_t(width) * size_t(height), 0);
-        pixels = {m_aPixels.data(), width, height, width * 4, 32};
-        return true;
-    }
-    int32_t m_nWidth = 0;
-    int32_t m_nHeight = 0;
-    std::vector<uint32_t> m_aPixels;
-};
 
 // Installs the Qt clipboard and codecs for the time of a test.
 class CQtServices
@@ -75,7 +60,7 @@ TEST(CQtClipboardService, WithoutAGuiApplicationThereIsNoClipboard)
     EXPECT_EQ(CPasteboard::CopyText(text), 2);
     EXPECT_EQ(CPasteboard::PasteText(text), 2);
     EXPECT_EQ(Text(text), u"kept");
-    CVectorTarget target;
+    CVectorDecodeTarget target;
     EXPECT_EQ(CPasteboard::PasteImage(target), 2);
 }
 
@@ -101,7 +86,7 @@ TEST(CQtClipboardService, TextAndImagesGoThroughQtsClipboard)
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->hasFormat(QStringLiteral("image/png")));
     EXPECT_TRUE(data->data(QStringLiteral("image/png")).startsWith("\x89PNG"));
-    CVectorTarget target;
+    CVectorDecodeTarget target;
     EXPECT_EQ(CPasteboard::PasteImage(target), 0);
     EXPECT_EQ(target.m_nWidth, 2);
     EXPECT_EQ(target.m_aPixels, pixels);
@@ -187,7 +172,7 @@ TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
     RunProgram(QStringLiteral("xclip"),
                clipboard + QStringList{QStringLiteral("-t"), QStringLiteral("image/png"),
                                        QStringLiteral("-i"), file});
-    CVectorTarget target;
+    CVectorDecodeTarget target;
     EXPECT_TRUE(Eventually([&] { return CPasteboard::PasteImage(target) == 0; }));
     EXPECT_EQ(target.m_aPixels, (std::vector<uint32_t>{0x80FF0000, 0xFF00FF00}));
 

@@ -13,6 +13,7 @@
 #include "CImage8.h"
 #include "CQtImageCodecService.h"
 #include "CScopedService.h"
+#include "CVectorDecodeTarget.h"
 
 // The drawing side of the platform's image service: the one test here that
 // needs a painter of Qt's own.
@@ -134,25 +135,6 @@ private:
 const char kPng[] = "\x89PNG\r\n\x1a\n";
 const char kMng[] = "\x8aMNG\r\n\x1a\n";
 
-// Counts what the decoder asks for; hands out a buffer only when asked to.
-class CCountingTarget : public CImageCodecService::CDecodeTarget
-{
-public:
-    bool Prepare(int32_t width, int32_t height, CImageCodecService::SPixels& pixels) override
-    {
-        ++m_nPrepared;
-        m_aPixels.assign(size_t(width) * size_t(height), 0);
-        pixels.pPixels = m_aPixels.data();
-        pixels.nWidth = width;
-        pixels.nHeight = height;
-        pixels.nRowBytes = width * 4;
-        pixels.nBitsPerPixel = 32;
-        return true;
-    }
-    int m_nPrepared = 0;
-    std::vector<uint32_t> m_aPixels;
-};
-
 TEST(CQtImageCodecService, HostileHeadersAreRefusedBeforeDecoding)
 {
     CQtImageCodecService codecs;
@@ -182,7 +164,7 @@ TEST(CQtImageCodecService, HostileHeadersAreRefusedBeforeDecoding)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CCountingTarget target;
+        CVectorDecodeTarget target;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(codecs.Decode(c.bytes.data(), c.bytes.size(), target, nullptr, nullptr), 16);
         const double seconds =
@@ -210,7 +192,7 @@ TEST(CQtImageCodecService, PicturesWithTextAndPrivateChunksStillDecode)
     tail.Chunk("prVt", std::vector<unsigned char>(1024, 7)).Chunk("IEND", {});
     png.insert(png.end(), tail.m_aBytes.begin() + 8, tail.m_aBytes.end());
 
-    CCountingTarget target;
+    CVectorDecodeTarget target;
     ASSERT_EQ(codecs.Decode(png.data(), png.size(), target, nullptr, nullptr), 0);
     EXPECT_EQ(target.m_nPrepared, 1);
     ASSERT_EQ(target.m_aPixels.size(), 6u);

@@ -20,6 +20,7 @@
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
 #include "gCString.h"
+#include "ImagePixels.h"
 
 namespace
 {
@@ -34,25 +35,6 @@ void Fill(gCMemFile& file, const std::vector<unsigned char>& bytes)
 {
     ASSERT_EQ(file.WriteBlock(bytes.data(), int64_t(bytes.size())), 0);
     ASSERT_EQ(file.SetFilePos(0), 0);
-}
-
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
-}
-
-std::vector<unsigned char> Bytes(CImage8& image)
-{
-    std::vector<unsigned char> out;
-    CImNav8 nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        out.insert(out.end(), nav.Row(y), nav.Row(y) + nav.m_nWidth);
-    return out;
 }
 
 class ImageIO : public testing::Test
@@ -140,7 +122,7 @@ TEST_F(ImageIO, GreyImagesTakeThePictureOverBlack)
     EXPECT_EQ(grey.GetWidth(), 4);
     // Grey × alpha: 51 × 128 / 255 ≈ 26, 200 × 64 / 255 ≈ 50, 77 × 200 / 255 ≈ 60.
     const std::vector<unsigned char> expected = {0, 26, 0, 255, 50, 100, 60, 0};
-    const std::vector<unsigned char> got = Bytes(grey);
+    const std::vector<unsigned char> got = GreyLevels(grey);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i)
         EXPECT_NEAR(got[i], expected[i], 1) << i;
@@ -195,7 +177,7 @@ TEST_F(ImageIO, RoundTripsThroughPng)
     ASSERT_EQ(file.SetFilePos(0), 0);
     CImage8 back;
     ASSERT_EQ(gCImageIO::ReadImage(file, back), 0);
-    EXPECT_EQ(Bytes(back), Bytes(mask));
+    EXPECT_EQ(GreyLevels(back), GreyLevels(mask));
 }
 
 TEST_F(ImageIO, OtherFormatsQtOffers)
