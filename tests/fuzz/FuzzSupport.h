@@ -12,12 +12,17 @@
 #include "CAudioService.h"
 #include "CHeadlessAlertService.h"
 #include "CHeadlessAudioService.h"
+#include "CScopedService.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCResourceIndex.h"
 #include "gCString.h"
 #include "gCStringTable.h"
 
+// A target looks for crashes, reads outside a buffer and unbounded work, not
+// for answers: the readers' result codes are discarded with (void) on
+// purpose, and a refusal is as good an outcome as a success.
+//
 // What the fuzz targets share: an application object that owns a resource
 // file, its index and a string table (the readers that size blocks or look
 // resources up need one), headless sound and alerts, and a file of the
@@ -30,13 +35,6 @@ public:
         m_pfileResource = &m_File;
         m_pResourceIndex = &m_Index;
         m_pStringTable = &m_Table;
-        CAudioService::Install(&m_Audio);
-        CAlertService::Install(&m_Alerts);
-    }
-    ~CFuzzApp() override
-    {
-        CAudioService::Install(nullptr);
-        CAlertService::Install(nullptr);
     }
 
     long IsSystemCursorVisible() const override { return 1; }
@@ -51,6 +49,8 @@ public:
     gCStringTable m_Table;
     CHeadlessAudioService m_Audio;
     CHeadlessAlertService m_Alerts;
+    CScopedService<CAudioService> m_InstallAudio{&m_Audio};
+    CScopedService<CAlertService> m_InstallAlerts{&m_Alerts};
 };
 
 // A temporary file that holds one input at a time, removed at exit.
@@ -73,7 +73,8 @@ public:
     // Writes the bytes and opens the file read-only; 0 or the open's code.
     long Open(gCFile& file, const uint8_t* data, size_t size)
     {
-        file.Close();
+        // Closing the previous input's file: a read-only file has nothing to lose.
+        (void)file.Close();
         FILE* out = std::fopen(m_sPath.c_str(), "wb");
         if (!out || (size && std::fwrite(data, 1, size, out) != size))
             std::abort();

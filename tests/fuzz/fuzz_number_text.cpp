@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     text.Rect();
     text.RRect();
     gCString eight;
-    eight.CopyStringFromBuffer(reinterpret_cast<const char*>(data), long(size));
+    (void)eight.CopyStringFromBuffer(reinterpret_cast<const char*>(data), long(size));
     eight.Int64();
     eight.RRect();
     return 0;

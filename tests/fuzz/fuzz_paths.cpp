@@ -16,18 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NameFromString(text);
     PathFromString(text);
     gCArray<gCString> components;
-    PathComponentsFromString(text, &components);
+    (void)PathComponentsFromString(text, &components);
     VolumeFromString(text);
     PathFromStringNoVolume(text);
     AddComponentToPath(text, text);
     RemoveLastComponentFromPath(text);
     CNativePath::FromString(text);
     gCString path;
-    CFileURL::ToPath(text, path);
+    (void)CFileURL::ToPath(text, path);
     CFileURL::FromPath(text);
     gCFPath fpath(gCString(), gCBasePath::kFPathFile, 0, 0);
-    fpath.SetFileReference(text);
-    fpath.SetFileReferenceFromURL(text);
-    fpath.SetPath(text);
+    (void)fpath.SetFileReference(text);
+    (void)fpath.SetFileReferenceFromURL(text);
+    (void)fpath.SetPath(text);
     return 0;
 }

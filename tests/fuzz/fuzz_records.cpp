@@ -22,7 +22,7 @@ void ReadRecords(gCMemFile& file, int64_t end, int depth)
         else
         {
             int32_t value = 0;
-            file.ReadInt32(value);
+            (void)file.ReadInt32(value);
         }
         if (file.SetFilePos(payload + size))
             return;

@@ -11,20 +11,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (file.Open(app.m_File, data, size))
         return 0;
     app.m_Index.ClearContents();
-    app.m_Index.SetupIndex(&app.m_File);
+    (void)app.m_Index.SetupIndex(&app.m_File);
     for (long k = 0; k < app.m_Index.GetEntryCount() && k < 8; ++k)
     {
         const gCResourceIndex::SResEntry* entry = app.m_Index.GetEntry(k);
         CSound sound;
-        sound.GetFromRes(entry->m_nID, &app.m_File, &app.m_Index);
-        sound.GetFromRes(entry->m_csName, &app.m_File, &app.m_Index);
+        (void)sound.GetFromRes(entry->m_nID, &app.m_File, &app.m_Index);
+        (void)sound.GetFromRes(entry->m_csName, &app.m_File, &app.m_Index);
         CImage image;
-        image.GetFromRes(entry->m_nID, &app.m_File, &app.m_Index);
+        (void)image.GetFromRes(entry->m_nID, &app.m_File, &app.m_Index);
     }
     // Without the index, the loaders scan the file from where it stands.
     CSound sound;
-    sound.GetFromRes(2000, &app.m_File, nullptr);
+    (void)sound.GetFromRes(2000, &app.m_File, nullptr);
     CImage image;
-    image.GetFromRes(gCString(u"Brush"), &app.m_File, nullptr);
+    (void)image.GetFromRes(gCString(u"Brush"), &app.m_File, nullptr);
     return 0;
 }

@@ -22,16 +22,16 @@ void ReadAll(gCStream& stream, const uint8_t* data, size_t size)
         std::vector<char> buffer(data[k] * 16u);
         switch (data[k] % 10)
         {
-        case 0: stream.ReadAsciiString(text); break;
-        case 1: stream.ReadString(text); break;
-        case 2: stream.ReadString2(text); break;
-        case 3: stream.ReadBlock(buffer.data(), int64_t(buffer.size())); break;
-        case 4: stream.ReadUint64(u64); break;
-        case 5: stream.ReadReal64Flip(real); break;
-        case 6: stream.ReadRect(rect); break;
-        case 7: stream.Read3RPoint(point); break;
-        case 8: stream.ReadFlag(flag); break;
-        default: stream.SetFilePos(int64_t(data[k]) - 8); break;
+        case 0: (void)stream.ReadAsciiString(text); break;
+        case 1: (void)stream.ReadString(text); break;
+        case 2: (void)stream.ReadString2(text); break;
+        case 3: (void)stream.ReadBlock(buffer.data(), int64_t(buffer.size())); break;
+        case 4: (void)stream.ReadUint64(u64); break;
+        case 5: (void)stream.ReadReal64Flip(real); break;
+        case 6: (void)stream.ReadRect(rect); break;
+        case 7: (void)stream.Read3RPoint(point); break;
+        case 8: (void)stream.ReadFlag(flag); break;
+        default: (void)stream.SetFilePos(int64_t(data[k]) - 8); break;
         }
     }
 }

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (file.Open(input, data, size))
         return 0;
     gCStringTable table;
-    table.SetKeepNames(1);
-    table.AppendFromRes(&input, size & 1);
+    (void)table.SetKeepNames(1);
+    (void)table.AppendFromRes(&input, size & 1);
     for (long k = 0; k < table.GetCount() && k < 64; ++k)
     {
         const uint32_t id = table.GetIDByIndex(k);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             table.GetString(id, field);
         table.GetString(table.GetStringNameByIndex(k), 1);
     }
-    input.Rewind();
+    (void)input.Rewind();
     gCStringTable::FindFromFile(&input, 2, 1);
     return 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size)
         std::memcpy(block.m_pData, data, size);
     CSound sound;
-    CSoundIO::ReadSound(block, sound);
+    (void)CSoundIO::ReadSound(block, sound);
     gCMemFile file(&block);
     CSound streamed;
     if (CSoundIO::SetSoundFile(&file, streamed) == 0)
