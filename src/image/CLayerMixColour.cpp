@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "CColourSpace.h"
 
@@ -61,83 +62,61 @@ const bool kHaveAvx2 = []
 }();
 
 // ------------------------------------------------------------------ AVX2 --
-// The powers of CColourSpace::PowThird and PowGamma, four doubles a time:
-// the same seed, Newton steps, logarithm and constants, so every estimate
-// is the scalar one to the bit and lanes near a float midpoint (or outside
-// the estimate's bounds) go to the scalar power, as it would itself.
+// The powers of CColourSpace::PowThird and PowGamma, eight at a time, on the
+// same reasoning with a cheaper estimate: the inverse cube root to float
+// precision in floats, then one Newton step in double, which squares its
+// error to about 2e-13; and the logarithm the exponent's excess over 1/3 or
+// 5/12 (about 1e-8) multiplies, in floats. So close an estimate rounds to
+// the float std::pow gives everywhere except near a midpoint between
+// floats; there, and outside the bounds the estimate was checked over
+// (every float from 2^-10 to 2^5), the scalar power decides. Each lane is
+// thus the float the scalar power gives.
 
-#define PIGMORA_AVX2 [[gnu::target("avx2")]] inline
+#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
 
-constexpr uint64_t kMagic52 = 0x4330000000000000ull; // 2^52 as a double
-constexpr double kTwo52 = 4503599627370496.0;
+PIGMORA_AVX2 __m256 Ps(float v)
+{
+    return _mm256_set1_ps(v);
+}
 
 PIGMORA_AVX2 __m256d Pd(double v)
 {
     return _mm256_set1_pd(v);
 }
 
-PIGMORA_AVX2 __m256i Epi64(uint64_t v)
+// x^(−1/3) to float precision: a seed within 3.5 % from the bits (a third
+// of them, found in floats, is far closer than the seed needs), then three
+// Newton steps.
+PIGMORA_AVX2 __m256 InverseCubeRoot8(__m256 x)
 {
-    return _mm256_set1_epi64x(int64_t(v));
-}
-
-// x^(−1/3) for a positive normal x that is a float widened. Its low 29 bits
-// are 0, so bits = u·2^29 with u below 2^35, and bits / 3 (the scalar seed's
-// 64-bit division, which the vector unit lacks) is (u / 3)·2^29 plus
-// ⌊(u mod 3)·2^29 / 3⌋. u / 3 is found in double: (u + 1/2) / 3 lies at
-// least 1/6 from an integer, far beyond the product's rounding.
-PIGMORA_AVX2 __m256d InverseCubeRoot4(__m256d x)
-{
-    const __m256i u = _mm256_srli_epi64(_mm256_castpd_si256(x), 29);
-    const __m256d du = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(u, Epi64(kMagic52))), Pd(kTwo52));
-    const __m256d qd = _mm256_floor_pd(_mm256_mul_pd(_mm256_add_pd(du, Pd(0.5)), Pd(1.0 / 3.0)));
-    const __m256i q = _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(qd, Pd(kTwo52))), Epi64(kMagic52));
-    const __m256i rem = _mm256_sub_epi64(u, _mm256_add_epi64(q, _mm256_add_epi64(q, q)));
-    // ⌊2^29 / 3⌋ = 178956970 and ⌊2^30 / 3⌋ = 357913941 = 2 × 178956970 + 1.
-    const __m256i low = _mm256_add_epi64(_mm256_mul_epu32(rem, Epi64(178956970)), _mm256_srli_epi64(rem, 1));
-    const __m256i third = _mm256_add_epi64(_mm256_slli_epi64(q, 29), low);
-    __m256d r = _mm256_castsi256_pd(_mm256_sub_epi64(Epi64(0x553EF0FF289DD796ull), third));
-    for (int i = 0; i < 4; ++i)
-        r = _mm256_mul_pd(
-            _mm256_mul_pd(r, _mm256_sub_pd(Pd(4.0), _mm256_mul_pd(x, _mm256_mul_pd(_mm256_mul_pd(r, r), r)))),
-            Pd(1.0 / 3.0));
+    const __m256i third =
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(x)), Ps(1.0f / 3.0f)));
+    __m256 r = _mm256_castsi256_ps(_mm256_sub_epi32(_mm256_set1_epi32(0x54A232A4), third));
+    for (int i = 0; i < 3; ++i)
+        r = _mm256_mul_ps(
+            _mm256_mul_ps(r, _mm256_sub_ps(Ps(4.0f), _mm256_mul_ps(x, _mm256_mul_ps(_mm256_mul_ps(r, r), r)))),
+            Ps(1.0f / 3.0f));
     return r;
 }
 
-PIGMORA_AVX2 __m256d CubeRoot4(__m256d x)
+// ln x to about 1e-7: the exponent, and the mantissa brought within
+// [0.7, 1.42) by 2 atanh(s / (2 + s)) for s = m − 1, summed to the 7th power.
+PIGMORA_AVX2 __m256 Log8(__m256 x)
 {
-    const __m256d r = InverseCubeRoot4(x);
-    return _mm256_mul_pd(_mm256_mul_pd(x, r), r);
-}
-
-PIGMORA_AVX2 __m256d RoughLog4(__m256d x)
-{
-    const __m256i bits = _mm256_castpd_si256(x);
-    const __m256i field = _mm256_and_si256(_mm256_srli_epi64(bits, 52), Epi64(0x7FF));
-    // The exponent field less 1023, exactly, through 2^52's mantissa.
-    __m256d exponent =
-        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(field, Epi64(kMagic52))), Pd(kTwo52 + 1023.0));
-    __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, Epi64(0x000FFFFFFFFFFFFFull)),
-                                                    Epi64(0x3FF0000000000000ull)));
-    const __m256d high = _mm256_cmp_pd(m, Pd(1.4142135623730951), _CMP_GT_OQ);
-    m = _mm256_blendv_pd(m, _mm256_mul_pd(m, Pd(0.5)), high);
-    exponent = _mm256_add_pd(exponent, _mm256_and_pd(high, Pd(1.0)));
-    const __m256d s = _mm256_sub_pd(m, Pd(1.0));
-    const double c[] = {1.0,      -1.0 / 2, 1.0 / 3,  -1.0 / 4, 1.0 / 5,
-                        -1.0 / 6, 1.0 / 7,  -1.0 / 8, 1.0 / 9};
-    __m256d p = Pd(c[8]);
-    for (int k = 7; k >= 0; --k)
-        p = _mm256_add_pd(Pd(c[k]), _mm256_mul_pd(s, p));
-    return _mm256_add_pd(_mm256_mul_pd(exponent, Pd(0.6931471805599453)), _mm256_mul_pd(s, p));
-}
-
-// As a lane mask, whether y may lie too close to a float midpoint to round.
-PIGMORA_AVX2 int NearFloatMidpoint4(__m256d y)
-{
-    const __m256i low = _mm256_and_si256(_mm256_castpd_si256(y), Epi64(0x1FFFFFFF));
-    const __m256i near = _mm256_and_si256(_mm256_cmpgt_epi64(low, Epi64(0x10000000 - 0x20000)),
-                                          _mm256_cmpgt_epi64(Epi64(0x10000000 + 0x20000), low));
-    return _mm256_movemask_pd(_mm256_castsi256_pd(near));
+    const __m256i bits = _mm256_castps_si256(x);
+    const __m256i e = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127));
+    __m256 m = _mm256_castsi256_ps(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007FFFFF)),
+                                                   _mm256_set1_epi32(0x3F800000)));
+    const __m256 high = _mm256_cmp_ps(m, Ps(1.41421356f), _CMP_GT_OQ);
+    m = _mm256_blendv_ps(m, _mm256_mul_ps(m, Ps(0.5f)), high);
+    const __m256 exponent = _mm256_add_ps(_mm256_cvtepi32_ps(e), _mm256_and_ps(high, Ps(1.0f)));
+    const __m256 s = _mm256_sub_ps(m, Ps(1.0f));
+    const __m256 u = _mm256_div_ps(s, _mm256_add_ps(Ps(2.0f), s));
+    const __m256 u2 = _mm256_mul_ps(u, u);
+    __m256 p = _mm256_add_ps(Ps(2.0f / 5.0f), _mm256_mul_ps(u2, Ps(2.0f / 7.0f)));
+    p = _mm256_add_ps(Ps(2.0f / 3.0f), _mm256_mul_ps(u2, p));
+    p = _mm256_add_ps(Ps(2.0f), _mm256_mul_ps(u2, p));
+    return _mm256_add_ps(_mm256_mul_ps(exponent, Ps(0.693147181f)), _mm256_mul_ps(u, p));
 }
 
 enum class EPower
@@ -146,60 +125,114 @@ enum class EPower
     kGamma
 };
 
-template <EPower P> PIGMORA_AVX2 __m256d Estimate4(__m256d x)
+// The power in double from the float root r and logarithm of x.
+template <EPower P> PIGMORA_AVX2 __m256d Finish4(__m256d x, __m256d r, __m256d log)
 {
-    const __m256d log = RoughLog4(x);
+    r = _mm256_mul_pd(_mm256_mul_pd(r, _mm256_sub_pd(Pd(4.0), _mm256_mul_pd(x, _mm256_mul_pd(_mm256_mul_pd(r, r), r)))),
+                      Pd(1.0 / 3.0));
+    const __m256d c = _mm256_mul_pd(_mm256_mul_pd(x, r), r);
     if constexpr (P == EPower::kThird)
     {
         const double e = double(1.0f / 3.0f);
-        return _mm256_mul_pd(CubeRoot4(x), _mm256_add_pd(Pd(1.0), _mm256_mul_pd(Pd(e - 1.0 / 3.0), log)));
+        return _mm256_mul_pd(c, _mm256_add_pd(Pd(1.0), _mm256_mul_pd(Pd(e - 1.0 / 3.0), log)));
     }
     else
     {
+        // x^(5/12) is c^(5/4).
         const double e = double(1.0f / 2.4f);
-        const __m256d c = CubeRoot4(x);
         return _mm256_mul_pd(_mm256_mul_pd(c, _mm256_sqrt_pd(_mm256_sqrt_pd(c))),
                              _mm256_add_pd(Pd(1.0), _mm256_mul_pd(Pd(e - 5.0 / 12.0), log)));
     }
 }
 
-// The power of each lane of x that `used` marks; the other lanes are
-// whatever the estimate makes of them.
-template <EPower P> PIGMORA_AVX2 __m256 Power8(__m256 x, __m256 used)
+// As a lane mask, whether y may lie too close to a float midpoint to round
+// by: the same window as the scalar powers use.
+PIGMORA_AVX2 int NearFloatMidpoint4(__m256d y)
 {
-    const __m256d yLow = Estimate4<P>(_mm256_cvtps_pd(_mm256_castps256_ps128(x)));
-    const __m256d yHigh = Estimate4<P>(_mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)));
-    __m256 y = _mm256_set_m128(_mm256_cvtpd_ps(yHigh), _mm256_cvtpd_ps(yLow));
-    const __m256 domain = _mm256_and_ps(_mm256_cmp_ps(x, _mm256_set1_ps(1e-30f), _CMP_GT_OQ),
-                                        _mm256_cmp_ps(x, _mm256_set1_ps(1e30f), _CMP_LT_OQ));
-    const int near = NearFloatMidpoint4(yLow) | NearFloatMidpoint4(yHigh) << 4;
-    unsigned redo = unsigned(_mm256_movemask_ps(used) & (near | ~_mm256_movemask_ps(domain)));
-    if (redo != 0) [[unlikely]]
+    const __m256i low = _mm256_and_si256(_mm256_castpd_si256(y), _mm256_set1_epi64x(0x1FFFFFFF));
+    const __m256i near = _mm256_and_si256(_mm256_cmpgt_epi64(low, _mm256_set1_epi64x(0x10000000 - 0x20000)),
+                                          _mm256_cmpgt_epi64(_mm256_set1_epi64x(0x10000000 + 0x20000), low));
+    return _mm256_movemask_pd(_mm256_castsi256_pd(near));
+}
+
+// The low and the high four lanes of a float vector, widened.
+PIGMORA_AVX2 __m256d Low4(__m256 v)
+{
+    return _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+}
+
+PIGMORA_AVX2 __m256d High4(__m256 v)
+{
+    return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+}
+
+template <EPower P> [[gnu::target("avx2"), gnu::noinline]] __m256 RedoLanes(__m256 x, __m256 y, unsigned lanes)
+{
+    alignas(32) float xs[8], ys[8];
+    std::memcpy(xs, &x, sizeof xs);
+    std::memcpy(ys, &y, sizeof ys);
+    for (; lanes != 0; lanes &= lanes - 1)
     {
-        alignas(32) float xs[8], ys[8];
-        _mm256_store_ps(xs, x);
-        _mm256_store_ps(ys, y);
-        for (; redo != 0; redo &= redo - 1)
-        {
-            const int i = std::countr_zero(redo);
-            ys[i] = P == EPower::kThird ? CColourSpace::PowThird(xs[i]) : CColourSpace::PowGamma(xs[i]);
-        }
-        y = _mm256_load_ps(ys);
+        const int i = std::countr_zero(lanes);
+        ys[i] = P == EPower::kThird ? CColourSpace::PowThird(xs[i]) : CColourSpace::PowGamma(xs[i]);
     }
+    std::memcpy(&y, ys, sizeof ys);
     return y;
 }
 
-PIGMORA_AVX2 __m256 Ps(float v)
+// The power of each lane of N vectors that `used` marks (the other lanes
+// are whatever the estimate makes of them), the N taken side by side so
+// that their chains of steps overlap.
+template <EPower P, int N>
+PIGMORA_AVX2 void Power8(const __m256 (&x)[N], const __m256 (&used)[N], __m256 (&y)[N])
 {
-    return _mm256_set1_ps(v);
+    __m256 root[N], log[N];
+    for (int j = 0; j < N; ++j)
+        root[j] = InverseCubeRoot8(x[j]);
+    for (int j = 0; j < N; ++j)
+        log[j] = Log8(x[j]);
+    unsigned redo[N];
+    for (int j = 0; j < N; ++j)
+    {
+        const __m256d low = Finish4<P>(Low4(x[j]), Low4(root[j]), Low4(log[j]));
+        const __m256d high = Finish4<P>(High4(x[j]), High4(root[j]), High4(log[j]));
+        y[j] = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+        const __m256 domain = _mm256_and_ps(_mm256_cmp_ps(x[j], Ps(0x1p-10f), _CMP_GE_OQ),
+                                            _mm256_cmp_ps(x[j], Ps(0x1p5f), _CMP_LT_OQ));
+        const int near = NearFloatMidpoint4(low) | NearFloatMidpoint4(high) << 4;
+        redo[j] = unsigned(_mm256_movemask_ps(used[j]) & (near | ~_mm256_movemask_ps(domain)));
+    }
+    for (int j = 0; j < N; ++j)
+        if (redo[j] != 0) [[unlikely]]
+            y[j] = RedoLanes<P>(x[j], y[j], redo[j]);
 }
 
-// The curves of the L*a*b* and sRGB conversions, as CColourSpace has them.
-PIGMORA_AVX2 __m256 LabF8(__m256 t)
+// The curves of the L*a*b* and sRGB conversions, as CColourSpace has them,
+// over N vectors in place.
+template <int N> PIGMORA_AVX2 void LabF8(__m256 (&t)[N])
 {
-    const __m256 used = _mm256_cmp_ps(t, Ps(0.008856f), _CMP_GT_OQ);
-    const __m256 line = _mm256_add_ps(_mm256_mul_ps(Ps(7.787f), t), Ps(0.13793103f));
-    return _mm256_blendv_ps(line, Power8<EPower::kThird>(t, used), used);
+    __m256 used[N], power[N];
+    for (int j = 0; j < N; ++j)
+        used[j] = _mm256_cmp_ps(t[j], Ps(0.008856f), _CMP_GT_OQ);
+    Power8<EPower::kThird, N>(t, used, power);
+    for (int j = 0; j < N; ++j)
+        t[j] = _mm256_blendv_ps(_mm256_add_ps(_mm256_mul_ps(Ps(7.787f), t[j]), Ps(0.13793103f)), power[j],
+                                used[j]);
+}
+
+template <int N> PIGMORA_AVX2 void Encode8(__m256 (&c)[N])
+{
+    __m256 used[N], power[N];
+    for (int j = 0; j < N; ++j)
+        used[j] = _mm256_cmp_ps(c[j], Ps(0.0031308f), _CMP_GT_OQ);
+    Power8<EPower::kGamma, N>(c, used, power);
+    for (int j = 0; j < N; ++j)
+    {
+        const __m256 curve = _mm256_sub_ps(_mm256_mul_ps(Ps(1.055f), power[j]), Ps(0.055f));
+        __m256 v = _mm256_blendv_ps(_mm256_mul_ps(Ps(12.92f), c[j]), curve, used[j]);
+        v = _mm256_blendv_ps(v, Ps(1.0f), _mm256_cmp_ps(v, Ps(1.0f), _CMP_GT_OQ));
+        c[j] = _mm256_blendv_ps(v, _mm256_setzero_ps(), _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_LE_OQ));
+    }
 }
 
 PIGMORA_AVX2 __m256 LabG8(__m256 t)
@@ -207,15 +240,6 @@ PIGMORA_AVX2 __m256 LabG8(__m256 t)
     const __m256 used = _mm256_cmp_ps(t, Ps(0.20689304f), _CMP_GT_OQ);
     const __m256 line = _mm256_div_ps(_mm256_sub_ps(t, Ps(0.13793103f)), Ps(7.787f));
     return _mm256_blendv_ps(line, _mm256_mul_ps(_mm256_mul_ps(t, t), t), used);
-}
-
-PIGMORA_AVX2 __m256 Encode8(__m256 c)
-{
-    const __m256 used = _mm256_cmp_ps(c, Ps(0.0031308f), _CMP_GT_OQ);
-    const __m256 power = _mm256_sub_ps(_mm256_mul_ps(Ps(1.055f), Power8<EPower::kGamma>(c, used)), Ps(0.055f));
-    __m256 v = _mm256_blendv_ps(_mm256_mul_ps(Ps(12.92f), c), power, used);
-    v = _mm256_blendv_ps(v, Ps(1.0f), _mm256_cmp_ps(v, Ps(1.0f), _CMP_GT_OQ));
-    return _mm256_blendv_ps(v, _mm256_setzero_ps(), _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_LE_OQ));
 }
 
 // A channel of 0..1 as Byte rounds it: every value here is 0 or above.
@@ -245,24 +269,27 @@ PIGMORA_AVX2 __m256i Colour8(const float* linear, __m256i top, __m256i bottom)
     const __m256 br = _mm256_i32gather_ps(linear, Channel8(bottom, 16), 4);
     const __m256 bg = _mm256_i32gather_ps(linear, Channel8(bottom, 8), 4);
     const __m256 bb = _mm256_i32gather_ps(linear, Channel8(bottom, 0), 4);
-    // The top to a* and b*.
-    const __m256 fx = LabF8(_mm256_div_ps(Sum3(0.4124f, tr, 0.3576f, tg, 0.1805f, tb), Ps(0.95047f)));
-    const __m256 fy = LabF8(Sum3(0.2126f, tr, 0.7152f, tg, 0.0722f, tb));
-    const __m256 fz = LabF8(_mm256_div_ps(Sum3(0.0193f, tr, 0.1192f, tg, 0.9505f, tb), Ps(1.08883f)));
-    const __m256 a = _mm256_sub_ps(fx, fy), b = _mm256_sub_ps(fy, fz);
-    // The bottom to L*.
-    const __m256 l =
-        _mm256_sub_ps(_mm256_mul_ps(Ps(1.16f), LabF8(Sum3(0.2126f, br, 0.7152f, bg, 0.0722f, bb))), Ps(0.16f));
+    // The top to a* and b*, the bottom to L*.
+    __m256 f[4] = {_mm256_div_ps(Sum3(0.4124f, tr, 0.3576f, tg, 0.1805f, tb), Ps(0.95047f)),
+                   Sum3(0.2126f, tr, 0.7152f, tg, 0.0722f, tb),
+                   _mm256_div_ps(Sum3(0.0193f, tr, 0.1192f, tg, 0.9505f, tb), Ps(1.08883f)),
+                   Sum3(0.2126f, br, 0.7152f, bg, 0.0722f, bb)};
+    LabF8(f);
+    const __m256 a = _mm256_sub_ps(f[0], f[1]), b = _mm256_sub_ps(f[1], f[2]);
+    const __m256 l = _mm256_sub_ps(_mm256_mul_ps(Ps(1.16f), f[3]), Ps(0.16f));
     // Back to XYZ and sRGB.
     const __m256 gy = _mm256_div_ps(_mm256_add_ps(l, Ps(0.16f)), Ps(1.16f));
     const __m256 x = _mm256_mul_ps(Ps(0.95047f), LabG8(_mm256_add_ps(a, gy)));
     const __m256 y = LabG8(gy);
     const __m256 z = _mm256_mul_ps(Ps(1.08883f), LabG8(_mm256_sub_ps(gy, b)));
-    const __m256 red = Encode8(_mm256_sub_ps(
-        _mm256_sub_ps(_mm256_mul_ps(Ps(3.2406f), x), _mm256_mul_ps(Ps(1.5372f), y)), _mm256_mul_ps(Ps(0.4986f), z)));
-    const __m256 green = Encode8(Sum3(-0.9689f, x, 1.8758f, y, 0.0415f, z));
-    const __m256 blue = Encode8(_mm256_add_ps(
-        _mm256_sub_ps(_mm256_mul_ps(Ps(0.0557f), x), _mm256_mul_ps(Ps(0.204f), y)), _mm256_mul_ps(Ps(1.057f), z)));
+    __m256 rgb[3] = {
+        _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(Ps(3.2406f), x), _mm256_mul_ps(Ps(1.5372f), y)),
+                      _mm256_mul_ps(Ps(0.4986f), z)),
+        Sum3(-0.9689f, x, 1.8758f, y, 0.0415f, z),
+        _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(Ps(0.0557f), x), _mm256_mul_ps(Ps(0.204f), y)),
+                      _mm256_mul_ps(Ps(1.057f), z))};
+    Encode8(rgb);
+    const __m256 red = rgb[0], green = rgb[1], blue = rgb[2];
     return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(Byte8(red), 16), _mm256_slli_epi32(Byte8(green), 8)),
                            Byte8(blue));
 }
