@@ -4,11 +4,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "CColourSpace.h"
 #include "CImNav.h"
 #include "CImNav64.h"
 #include "CImage.h"
 #include "CImage64.h"
+#include "CLayerMixColour.h"
 #include "CMixLoop.h"
 
 namespace
@@ -318,41 +318,9 @@ CPixel CLayerMix::Brightness(CPixel top, CPixel bottom)
                   uint32_t(S8::Clamp(b[2] + d)));
 }
 
-namespace
-{
-// Linear light of each 8-bit channel as the Colour mode reads it (v ×
-// 0.003921569): the same floats the power would give, without the power.
-const std::array<float, 256>& ColourLinear()
-{
-    static const std::array<float, 256> table = []
-    {
-        std::array<float, 256> t{};
-        for (uint32_t v = 0; v < 256; ++v)
-            t[v] = CColourSpace::Linearise(float(v) * 0.003921569f);
-        return t;
-    }();
-    return table;
-}
-} // namespace
-
 CPixel CLayerMix::Colour(CPixel top, CPixel bottom)
 {
-    if (top.A() == 0)
-        return bottom;
-    // Only the top's a* and b* and the bottom's L* are kept, so the bottom's
-    // a* and b* (two of its three powers) are never computed.
-    const std::array<float, 256>& linear = ColourLinear();
-    float lt, at, bt, r, g, b;
-    CColourSpace::XYZtoLAB(
-        CColourSpace::LinearRGBtoXYZ(linear[top.R()], linear[top.G()], linear[top.B()]), lt, at, bt);
-    const float lb = CColourSpace::LinearRGBtoL(linear[bottom.R()], linear[bottom.G()],
-                                                linear[bottom.B()]);
-    CColourSpace::LABtoRGB(lb, at, bt, r, g, b);
-    const auto byte = [](float v) {
-        v *= 255.0f;
-        return uint32_t(long(v > 0.0f ? v + 0.5f : v - 0.5f));
-    };
-    return CPixel::Blend(bottom, CPixel(top.A(), byte(r), byte(g), byte(b)));
+    return CLayerMixColour::Pixel(top, bottom);
 }
 
 // --------------------------------------------------------------- 64-bit --
@@ -693,6 +661,19 @@ template <class Pixel, EMixForm Form, class Call> [[gnu::flatten]] void Loop(con
             CPixel::OverRow(MixLoop::RowAt(area.m_pDst, area.m_nDstRowBytes, y),
                             MixLoop::RowAt(area.m_pTop, area.m_nTopRowBytes, y),
                             MixLoop::RowAt(area.m_pBottom, area.m_nBottomRowBytes, y), area.m_nWidth);
+    }
+    // Colour takes a row at a time, eight pixels at once where the
+    // processor can.
+    else if constexpr (std::is_same_v<Pixel, CPixel> && std::is_same_v<Call, SCall<&CLayerMix::Colour>>)
+    {
+        const int32_t topStep = Form == EMixForm::kConstTop ? 0 : 1;
+        const int32_t bottomStep = Form == EMixForm::kConstBottom ? 0 : 1;
+        for (int32_t y = 0; y < area.m_nHeight; ++y)
+            CLayerMixColour::Row(
+                MixLoop::RowAt(area.m_pDst, area.m_nDstRowBytes, y),
+                topStep ? MixLoop::RowAt(area.m_pTop, area.m_nTopRowBytes, y) : area.m_pTop, topStep,
+                bottomStep ? MixLoop::RowAt(area.m_pBottom, area.m_nBottomRowBytes, y) : area.m_pBottom,
+                bottomStep, area.m_nWidth);
     }
     else
         MixLoop::Run<Pixel, Form>(area, Call());

@@ -238,6 +238,105 @@ TEST(CLayerMix, ColourGivesThePlainConversionsBytes)
         }
 }
 
+// Pixels for the Colour areas: the corners of the cube, greys and primaries
+// at alphas 0, 1, 128, 254 and 255, a run of eight clear tops (which the
+// rows skip whole), then random ones.
+std::vector<uint32_t> ColourPixels(size_t count, uint32_t seed, bool top)
+{
+    std::vector<uint32_t> out;
+    const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x808080, 0x010101, 0xFEFEFE, 0xFF0000,
+                                0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0x0B0B0B};
+    const uint32_t alphas[] = {0, 1, 128, 254, 255};
+    for (uint32_t c : colours)
+        for (uint32_t a : alphas)
+            out.push_back(a << 24 | c);
+    for (int i = 0; i < 8; ++i)
+        out.push_back(top ? 0x00FF8040u : 0xFF000000u | uint32_t(i) * 0x1F2F3Fu);
+    while (out.size() < count)
+        out.push_back(seed = seed * 1664525u + 1013904223u);
+    out.resize(count);
+    return out;
+}
+
+void Paint(CImage& image, const std::vector<uint32_t>& pixels)
+{
+    CImNav nav(&image);
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+            nav.Row(y)[x] = CPixel(pixels[size_t(y) * size_t(nav.m_nWidth) + size_t(x)]);
+}
+
+TEST(CLayerMix, ColourAreasOfEveryRowLengthGiveThePlainBytes)
+{
+    // Rows taken eight pixels at a time leave tails of every length; each
+    // form of the area, and a destination that is the top or the bottom,
+    // must give the plain conversion's bytes pixel by pixel.
+    enum EForm
+    {
+        kSeparate,
+        kIntoBottom,
+        kIntoTop,
+        kConstantTop,
+        kConstantBottom
+    };
+    const char* const names[] = {"separate", "into bottom", "into top", "constant top",
+                                 "constant bottom"};
+    const CPixel constant(0xC0E04020);
+    for (int32_t width : {1, 7, 8, 9, 15, 16, 17, 23, 61, 67})
+        for (EForm form : {kSeparate, kIntoBottom, kIntoTop, kConstantTop, kConstantBottom})
+        {
+            SCOPED_TRACE(::testing::Message() << "width " << width << ", " << names[form]);
+            const int32_t height = 3;
+            const size_t n = size_t(width) * height;
+            const std::vector<uint32_t> tops = ColourPixels(n, uint32_t(width), true);
+            const std::vector<uint32_t> bottoms = ColourPixels(n, uint32_t(width) + 99, false);
+            CImage top(width, height), bottom(width, height), dst(width, height);
+            Paint(top, tops);
+            Paint(bottom, bottoms);
+            CImNav t(&top), b(&bottom), d(&dst);
+            CImNav* out = form == kIntoBottom ? &b : form == kIntoTop ? &t : &d;
+            long result = 0;
+            if (form == kConstantTop)
+                result = M::Mix(out, constant, &b, M::kMixColour);
+            else if (form == kConstantBottom)
+                result = M::Mix(out, &t, constant, M::kMixColour);
+            else
+                result = M::Mix(out, &t, &b, M::kMixColour);
+            ASSERT_EQ(result, 0);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                {
+                    const size_t i = size_t(y) * size_t(width) + size_t(x);
+                    const CPixel tp = form == kConstantTop ? constant : CPixel(tops[i]);
+                    const CPixel bp = form == kConstantBottom ? constant : CPixel(bottoms[i]);
+                    ASSERT_EQ(out->Row(y)[x].Value(), PlainColour::Mix(tp, bp).Value())
+                        << std::hex << "pixel " << std::dec << x << "," << y << std::hex
+                        << " top 0x" << tp.Value() << " bottom 0x" << bp.Value();
+                }
+        }
+}
+
+TEST(CLayerMix, ColourAreaOfManyRandomPixelsGivesThePlainBytes)
+{
+    // Enough pixels that the powers' rare lanes near a float midpoint, which
+    // are taken one by one, turn up many times; a width with a tail.
+    const int32_t width = 1021, height = 600;
+    const size_t n = size_t(width) * height;
+    const std::vector<uint32_t> tops = ColourPixels(n, 7, true), bottoms = ColourPixels(n, 8, false);
+    CImage top(width, height), bottom(width, height), dst(width, height);
+    Paint(top, tops);
+    Paint(bottom, bottoms);
+    ASSERT_EQ(M::Mix(&dst, &top, &bottom, M::kMixColour), 0);
+    CImNav d(&dst);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const size_t i = size_t(y) * size_t(width) + size_t(x);
+            ASSERT_EQ(d.Row(y)[x].Value(), PlainColour::Mix(tops[i], bottoms[i]).Value())
+                << std::hex << "top 0x" << tops[i] << " bottom 0x" << bottoms[i];
+        }
+}
+
 TEST(CLayerMix, OverAreasGiveTheBytesOfAlphaBlend255)
 {
     // Every top alpha (row) against every bottom alpha (column), random
