@@ -1,0 +1,338 @@
+#include "CStretcher.h"
+
+#include <cmath>
+
+#include "CImNav.h"
+#include "CImage.h"
+#include "CStretcherInternal.h"
+#include "gCMaths.h"
+
+using namespace StretchParts;
+
+namespace
+{
+// The alpha-weighted box over source rows [y0, y1) and columns [x0, x1):
+// colours averaged by alpha, alpha by the area. `empty` when no alpha.
+inline uint32_t AlphaBox(const CImNavBase* src, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                         bool& empty)
+{
+    uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+    for (int32_t r = y0; r < y1; ++r)
+    {
+        const uint32_t* p = PixelRow(src, r);
+        for (int32_t c = x0; c < x1; ++c)
+        {
+            const uint32_t v = p[c];
+            const uint32_t a = v >> 24;
+            sa += a;
+            sr += ((v >> 16) & 0xFF) * a;
+            sg += ((v >> 8) & 0xFF) * a;
+            sb += (v & 0xFF) * a;
+        }
+    }
+    empty = sa == 0;
+    if (empty)
+        return 0;
+    const uint64_t area = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+    return uint32_t(sa / area) << 24 | uint32_t(sr / sa) << 16 | uint32_t(sg / sa) << 8 |
+           uint32_t(sb / sa);
+}
+
+// How the high-quality stretches write a sample.
+enum EHiQ
+{
+    eHiQReplace,
+    eHiQBlend,
+    eHiQKeepAlpha
+};
+template <EHiQ Mode> inline void Put(uint32_t& d, uint32_t sample)
+{
+    if constexpr (Mode == eHiQReplace)
+        d = sample;
+    else if constexpr (Mode == eHiQBlend)
+    {
+        CPixel p(d);
+        p.AlphaBlend255(sample >> 24, CPixel(sample));
+        d = p.Value();
+    }
+    else
+    {
+        const uint32_t alpha = d & 0xFF000000u;
+        if (alpha == 0)
+            return;
+        CPixel p(d);
+        p.AlphaBlend255(sample >> 24, CPixel(sample));
+        d = (p.Value() & 0x00FFFFFFu) | alpha;
+    }
+}
+
+template <EHiQ Mode> long HiQ(CImNav* dst, CImNav* src)
+{
+    const long check = CheckStretch(dst, src);
+    if (check != kProceed)
+        return check;
+    if (dst->m_nBytesPerPixel != 4 || src->m_nBytesPerPixel != 4)
+        return 6;
+    const int32_t dw = dst->m_nWidth, dh = dst->m_nHeight;
+    const int32_t sw = src->m_nWidth, sh = src->m_nHeight;
+    if (dw == sw && dh == sh)
+    {
+        if constexpr (Mode == eHiQReplace)
+            return CStretcher::Blit(dst, src);
+        for (int32_t y = 0; y < dh; ++y)
+        {
+            uint32_t* o = PixelRow(dst, y);
+            const uint32_t* s = PixelRow(src, y);
+            for (int32_t x = 0; x < dw; ++x)
+                Put<Mode>(o[x], s[x]);
+        }
+        return 0;
+    }
+    const SAxis ax = Grid(sw, dw), ay = Grid(sh, dh);
+    const bool box = Mode == eHiQReplace ? (ax.step >= 0x20000 || ay.step >= 0x20000)
+                                         : (ax.step >= 0x20000 && ay.step >= 0x20000);
+    if (box)
+    {
+        for (int32_t y = 0; y < dh; ++y)
+        {
+            int32_t y0, y1;
+            Box(ay.step, y, y0, y1);
+            if (Mode == eHiQReplace && y1 < y0 + 1)
+                y1 = y0 + 1;
+            uint32_t* o = PixelRow(dst, y);
+            for (int32_t x = 0; x < dw; ++x)
+            {
+                int32_t x0, x1;
+                Box(ax.step, x, x0, x1);
+                if (Mode == eHiQReplace && x1 < x0 + 1)
+                    x1 = x0 + 1;
+                bool empty;
+                const uint32_t sample = AlphaBox(src, x0, x1, y0, y1, empty);
+                if (!empty || Mode == eHiQReplace)
+                    Put<Mode>(o[x], sample);
+            }
+        }
+        return 0;
+    }
+    if (!SharePixels(dst, src) &&
+        HiQRows(dst, src, ax, ay, [](uint32_t* o, const uint32_t* samples, int32_t width) {
+            for (int32_t x = 0; x < width; ++x)
+                Put<Mode>(o[x], samples[x]);
+        }))
+        return 0;
+    int64_t py = ay.start;
+    for (int32_t y = 0; y < dh; ++y, py += ay.step)
+    {
+        int32_t ra, rb;
+        uint32_t fy;
+        RowPair(py, sh, ra, rb, fy);
+        const uint32_t* a = PixelRow(src, ra);
+        const uint32_t* b = PixelRow(src, rb);
+        uint32_t* o = PixelRow(dst, y);
+        int64_t px = ax.start;
+        for (int32_t x = 0; x < dw; ++x, px += ax.step)
+            Put<Mode>(o[x], Sample32(a, b, px, sw, fy, SafeBlerp));
+    }
+    return 0;
+}
+
+// Reals become integers by rounding half away from zero; bounded first, so
+// that no value is out of range of the integer.
+int64_t Round(double v)
+{
+    if (!(v > -1e15))
+        v = -1e15;
+    else if (v > 1e15)
+        v = 1e15;
+    return int64_t(v > 0 ? v + 0.5 : v - 0.5);
+}
+
+template <EHiQ Mode> long HiQImages(CImage* dst, CImage* src)
+{
+    if (!dst || !src || src->IsCompressed())
+        return 6;
+    long decompressed = 0;
+    if (dst->IsCompressed())
+    {
+        if (const long r = dst->Decompress())
+            return r;
+        decompressed = 1;
+    }
+    long result;
+    {
+        CImNav dn(dst), sn(src);
+        result = dn.IsLocked() && sn.IsLocked() ? HiQ<Mode>(&dn, &sn) : 5;
+    }
+    if (result == 0 && decompressed)
+        result = dst->Compress();
+    return result;
+}
+} // namespace
+
+long CStretcher::StretchHiQ(CImNav* dst, CImNav* src)
+{
+    return HiQ<eHiQReplace>(dst, src);
+}
+
+long CStretcher::StretchHiQ(CImage* dst, CImage* src)
+{
+    return HiQImages<eHiQReplace>(dst, src);
+}
+
+long CStretcher::StretchHiQBlend(CImNav* dst, CImNav* src)
+{
+    return HiQ<eHiQBlend>(dst, src);
+}
+
+long CStretcher::StretchHiQBlend(CImage* dst, CImage* src)
+{
+    return HiQImages<eHiQBlend>(dst, src);
+}
+
+long CStretcher::StretchHiQPreserveDestAlpha(CImNav* dst, CImNav* src)
+{
+    return HiQ<eHiQKeepAlpha>(dst, src);
+}
+
+long CStretcher::StretchHiQPreserveDestAlpha(CImage* dst, CImage* src)
+{
+    return HiQImages<eHiQKeepAlpha>(dst, src);
+}
+
+long CStretcher::StretchR(CImNav* dst, CImage* src)
+{
+    if (!dst || !dst->m_fLocked)
+        return 6;
+    if (dst->m_nWidth <= 0 || dst->m_nHeight <= 0)
+        return 0;
+    if (!src)
+        return 6;
+    const CImageBase* whole = dst->m_pImage;
+    if (whole->GetWidth() <= 0 || whole->GetHeight() <= 0)
+        return 6;
+    const double sx = double(src->GetWidth()) / double(whole->GetWidth());
+    const double sy = double(src->GetHeight()) / double(whole->GetHeight());
+    if (sx == 1.0 && sy == 1.0)
+    {
+        CImNav part(src, &dst->m_rcRect);
+        return Blit(dst, &part);
+    }
+    CImNav sn(src);
+    if (!sn.IsLocked())
+        return 5;
+    const int32_t sw = sn.m_nWidth, sh = sn.m_nHeight;
+    if (sw <= 0 || sh <= 0 || sw > kMaxStretchSide || sh > kMaxStretchSide)
+        return 6;
+    const int64_t stepX = Round(sx * 65536.0), stepY = Round(sy * 65536.0);
+    const int64_t left = dst->m_rcRect.left, top = dst->m_rcRect.top;
+    if (stepX > 0x1FFFF || stepY > 0x1FFFF)
+    {
+        // Boxes in the whole image's coordinates, kept within the source.
+        auto box = [](int64_t i, int64_t step, int32_t side, int32_t& lo, int32_t& hi)
+        {
+            int64_t a = (i * step) >> 16, b = ((i + 1) * step) >> 16;
+            if (b < a + 1)
+                b = a + 1;
+            lo = int32_t(a < side ? a : side);
+            hi = int32_t(b < side ? b : side);
+        };
+        for (int32_t y = 0; y < dst->m_nHeight; ++y)
+        {
+            int32_t y0, y1;
+            box(top + y, stepY, sh, y0, y1);
+            uint32_t* o = PixelRow(dst, y);
+            for (int32_t x = 0; x < dst->m_nWidth; ++x)
+            {
+                int32_t x0, x1;
+                box(left + x, stepX, sw, x0, x1);
+                bool empty = true;
+                o[x] = x0 < x1 && y0 < y1 ? AlphaBox(&sn, x0, x1, y0, y1, empty) : 0;
+            }
+        }
+        return 0;
+    }
+    const int64_t startX = stepX - 0x10000 > -0x8000 ? stepX - 0x10000 : -0x8000;
+    const int64_t startY = stepY - 0x10000 > -0x8000 ? stepY - 0x10000 : -0x8000;
+    for (int32_t y = 0; y < dst->m_nHeight; ++y)
+    {
+        int32_t ra, rb;
+        uint32_t fy;
+        RowPair(startY + (top + y) * stepY, sh, ra, rb, fy);
+        const uint32_t* a = PixelRow(&sn, ra);
+        const uint32_t* b = PixelRow(&sn, rb);
+        uint32_t* o = PixelRow(dst, y);
+        for (int32_t x = 0; x < dst->m_nWidth; ++x)
+            o[x] = Sample32(a, b, startX + (left + x) * stepX, sw, fy, SafeBlerp);
+    }
+    return 0;
+}
+
+long CStretcher::StretchR(CImNav* dst, CImage* src, const gCRRect& rect)
+{
+    if (!dst || !dst->m_fLocked)
+        return 6;
+    if (dst->m_nWidth <= 0 || dst->m_nHeight <= 0)
+        return 0;
+    if (!src || !std::isfinite(rect.left) || !std::isfinite(rect.top) ||
+        !std::isfinite(rect.right) || !std::isfinite(rect.bottom))
+        return 6;
+    CImNav sn(src);
+    if (!sn.IsLocked())
+        return 5;
+    const int32_t sw = sn.m_nWidth, sh = sn.m_nHeight;
+    if (sw <= 0 || sh <= 0)
+        return 6;
+    const double sx = (double(rect.right) - double(rect.left)) / double(dst->m_nWidth);
+    const double sy = (double(rect.bottom) - double(rect.top)) / double(dst->m_nHeight);
+    if (sx >= 2.0 || sy >= 2.0)
+    {
+        auto box = [](double v, double scale, int32_t side, int32_t& lo, int32_t& hi)
+        {
+            int64_t a = Round(v);
+            if (a < 0)
+                a = 0;
+            int64_t b = Round(v + scale);
+            if (b < a + 1)
+                b = a + 1;
+            if (b > side)
+                b = side;
+            lo = int32_t(a < side ? a : side);
+            hi = int32_t(b);
+        };
+        for (int32_t y = 0; y < dst->m_nHeight; ++y)
+        {
+            int32_t y0, y1;
+            box(double(y) * sy + double(rect.top), sy, sh, y0, y1);
+            uint32_t* o = PixelRow(dst, y);
+            for (int32_t x = 0; x < dst->m_nWidth; ++x)
+            {
+                int32_t x0, x1;
+                box(double(x) * sx + double(rect.left), sx, sw, x0, x1);
+                bool empty = true;
+                o[x] = y0 < y1 && x0 < x1 ? AlphaBox(&sn, x0, x1, y0, y1, empty) : 0;
+            }
+        }
+        return 0;
+    }
+    // Bilinear in 256ths of a pixel, with the grid's start rule.
+    const double ox = 0.5 - (sx - 0.5 > 0.0 ? sx - 0.5 : 0.0);
+    const double oy = 0.5 - (sy - 0.5 > 0.0 ? sy - 0.5 : 0.0);
+    for (int32_t y = 0; y < dst->m_nHeight; ++y)
+    {
+        // Positions in 256ths become the grid's 16.16 form.
+        const int64_t py = Round((double(y) * sy + double(rect.top) - oy) * 256.0);
+        int32_t ra, rb;
+        uint32_t fy;
+        RowPair(py * 256, sh, ra, rb, fy);
+        const uint32_t* a = PixelRow(&sn, ra);
+        const uint32_t* b = PixelRow(&sn, rb);
+        uint32_t* o = PixelRow(dst, y);
+        for (int32_t x = 0; x < dst->m_nWidth; ++x)
+        {
+            const int64_t px = Round((double(x) * sx + double(rect.left) - ox) * 256.0);
+            o[x] = Sample32(a, b, px * 256, sw, fy, SafeBlerp);
+        }
+    }
+    return 0;
+}
+
