@@ -287,6 +287,7 @@ struct SColumns
     std::vector<int32_t> column;
     std::vector<uint32_t> weight;
     int32_t first = 0, end = 0;
+    int32_t sourceWidth = 0;
 };
 
 inline uint32_t L8Pixel(uint32_t a, uint32_t b, uint32_t w)
@@ -316,6 +317,34 @@ inline uint32_t L8Pixel(uint32_t a, uint32_t b, uint32_t w)
     const __m256i hi = L8Sixteen(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
                                  _mm256_unpackhi_epi8(w, zero));
     return _mm256_packus_epi16(lo, hi);
+}
+
+// The left and right source pixels of the eight interpolated columns from x.
+// Where they lie within 16 pixels that can be read whole, two loads and
+// lane permutes fetch them; gathers, which cost several times as much, only
+// serve steps wider than two pixels.
+[[gnu::target("avx2")]] inline void PairEight(const uint32_t* row, const SColumns& c, int32_t x,
+                                              __m256i& left, __m256i& right)
+{
+    const int32_t* k = c.column.data() + x;
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k));
+    const int32_t base = k[0];
+    if (k[7] - base < 15 && base + 16 <= c.sourceWidth)
+    {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8));
+        const __m256i seven = _mm256_set1_epi32(7);
+        const __m256i i = _mm256_sub_epi32(at, _mm256_set1_epi32(base));
+        const __m256i j = _mm256_add_epi32(i, _mm256_set1_epi32(1));
+        left = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, i),
+                                  _mm256_permutevar8x32_epi32(hi, i), _mm256_cmpgt_epi32(i, seven));
+        right = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, j),
+                                   _mm256_permutevar8x32_epi32(hi, j), _mm256_cmpgt_epi32(j, seven));
+        return;
+    }
+    const auto* p = reinterpret_cast<const int*>(row);
+    left = _mm256_i32gather_epi32(p, at, 4);
+    right = _mm256_i32gather_epi32(p + 1, at, 4);
 }
 
 // The columns of a stretch of a source `sw` wide onto `dw`; false when the

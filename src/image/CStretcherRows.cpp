@@ -1,5 +1,6 @@
 #include "CStretcherInternal.h"
 
+#include <cstring>
 #include <new>
 
 #include "CImNav.h"
@@ -18,16 +19,14 @@ struct SRowScratch
 
 [[gnu::target("avx2")]] int32_t AcrossAvx2(uint32_t* out, const uint32_t* row, const SColumns& c)
 {
-    const auto* base = reinterpret_cast<const int*>(row);
     const __m256i spread = _mm256_set1_epi32(0x01010101);
     int32_t x = c.first;
     for (; x + 8 <= c.end; x += 8)
     {
-        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.column.data() + x));
         const __m256i w = _mm256_mullo_epi32(
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.weight.data() + x)), spread);
-        const __m256i left = _mm256_i32gather_epi32(base, k, 4);
-        const __m256i right = _mm256_i32gather_epi32(base + 1, k, 4);
+        __m256i left, right;
+        PairEight(row, c, x, left, right);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), L8Eight(left, right, w));
     }
     return x;
@@ -92,6 +91,7 @@ bool PlaceColumns(SColumns& c, const SAxis& ax, int32_t sw, int32_t dw)
     }
     c.first = dw;
     c.end = dw;
+    c.sourceWidth = sw;
     int64_t px = ax.start;
     for (int32_t x = 0; x < dw; ++x, px += ax.step)
     {
@@ -145,6 +145,13 @@ bool RowStretch(CImNavBase* dst, CImNavBase* src)
         uint32_t fy;
         RowPair(py, sh, ra, rb, fy);
         const int ia = take(ra, -1);
+        if (fy == 0)
+        {
+            // A weight of 0 leaves the upper row as it is, at the edges too:
+            // the lower row is not needed, which halves a shrink by two.
+            std::memcpy(PixelRow(dst, y), scratch.rows[ia].data(), size_t(dw) * sizeof(uint32_t));
+            continue;
+        }
         const int ib = take(rb, ia);
         Between(PixelRow(dst, y), scratch.rows[ia].data(), scratch.rows[ib].data(), c, dw, fy);
     }

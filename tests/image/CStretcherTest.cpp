@@ -474,7 +474,12 @@ TEST(CStretcher, StretchBlitGivesThePlainGridsBytes)
     };
     const SCase cases[] = {{64, 64, 32, 32},  {32, 32, 64, 64},   {33, 17, 100, 37}, {100, 37, 33, 17},
                            {1, 1, 9, 4},      {1, 7, 19, 3},      {7, 1, 3, 19},     {2, 2, 3, 3},
-                           {5, 9, 200, 11},   {300, 20, 13, 40},  {48, 48, 47, 49},  {3, 200, 77, 2}};
+                           {5, 9, 200, 11},   {300, 20, 13, 40},  {48, 48, 47, 49},  {3, 200, 77, 2},
+                           // Exact halves (rows of weight 0), shrinks just under two (columns
+                           // fetched in sixteen-pixel windows that end at the row's last pixel),
+                           // shrinks over two and enlargements over many groups of eight.
+                           {200, 50, 100, 25}, {61, 40, 33, 21},   {47, 47, 24, 24},  {88, 30, 40, 13},
+                           {17, 9, 130, 70},   {255, 3, 128, 2}};
     uint32_t seed = 21;
     for (const SCase& c : cases)
     {
