@@ -115,10 +115,12 @@ template <EHiQ Mode> long HiQ(CImNav* dst, CImNav* src)
         return 0;
     }
     if (!SharePixels(dst, src) &&
-        HiQRows(dst, src, ax, ay, [](uint32_t* o, const uint32_t* samples, int32_t width) {
-            for (int32_t x = 0; x < width; ++x)
-                Put<Mode>(o[x], samples[x]);
-        }))
+        HiQRows(dst, src, ax, ay,
+                Mode == eHiQReplace ? PutRow(nullptr)
+                                    : [](uint32_t* o, const uint32_t* samples, int32_t width) {
+                                          for (int32_t x = 0; x < width; ++x)
+                                              Put<Mode>(o[x], samples[x]);
+                                      }))
         return 0;
     int64_t py = ay.start;
     for (int32_t y = 0; y < dh; ++y, py += ay.step)

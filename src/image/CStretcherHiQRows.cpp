@@ -32,6 +32,9 @@ struct SHiQRow
 struct SHiQScratch
 {
     SColumns columns;
+    // Per interpolated column the weights 1 − u and u, u = weight / 255: the
+    // same floats SafeBlerp finds at each pixel, found once per column.
+    std::vector<float> keep, take;
     SHiQRow rows[2];
     std::vector<uint32_t> samples;
 };
@@ -44,22 +47,55 @@ inline uint32_t RoundChannel(float v)
     return r >= 255.0f ? 255u : r > 0.0f ? uint32_t(r) : 0u;
 }
 
-void HiQAcross(SHiQRow& out, const uint32_t* row, const SColumns& c)
+[[gnu::target("avx2")]] int32_t HiQAcrossAvx2(SHiQRow& out, const uint32_t* row, const SColumns& c,
+                                              const float* keep, const float* take)
 {
-    for (int32_t x = c.first; x < c.end; ++x)
+    const __m256i spread = _mm256_set1_epi32(0x01010101), mask = _mm256_set1_epi32(0xFF);
+    int32_t x = c.first;
+    for (; x + 8 <= c.end; x += 8)
     {
-        const int32_t k = c.column[size_t(x)];
-        const uint32_t p0 = row[k], p1 = row[k + 1], fx = c.weight[size_t(x)];
+        __m256i p0, p1;
+        PairEight(row, c, x, p0, p1);
+        const __m256i w = _mm256_mullo_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.weight.data() + x)), spread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.blerp.data() + x), L8Eight(p0, p1, w));
+        const __m256i a0 = _mm256_srli_epi32(p0, 24), a1 = _mm256_srli_epi32(p1, 24);
+        const __m256i same = _mm256_cmpeq_epi32(a0, a1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.alphaOf.data() + x),
+                            _mm256_or_si256(_mm256_and_si256(same, a0), _mm256_andnot_si256(same, _mm256_set1_epi32(-1))));
+        const __m256 k = _mm256_loadu_ps(keep + x), t = _mm256_loadu_ps(take + x);
+        const __m256 f0 = _mm256_cvtepi32_ps(a0), f1 = _mm256_cvtepi32_ps(a1);
+        _mm256_storeu_ps(out.alpha.data() + x, _mm256_add_ps(_mm256_mul_ps(f0, k), _mm256_mul_ps(f1, t)));
+        for (int ch = 0; ch < 3; ++ch)
+        {
+            const __m256 c0 = _mm256_mul_ps(
+                _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p0, 8 * ch), mask)), f0);
+            const __m256 c1 = _mm256_mul_ps(
+                _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p1, 8 * ch), mask)), f1);
+            _mm256_storeu_ps(out.colour[ch].data() + x, _mm256_add_ps(_mm256_mul_ps(c0, k), _mm256_mul_ps(c1, t)));
+        }
+    }
+    return x;
+}
+
+void HiQAcross(SHiQRow& out, const uint32_t* row, const SColumns& c, const float* keep,
+               const float* take)
+{
+    const int32_t start = kHaveAvx2 ? HiQAcrossAvx2(out, row, c, keep, take) : c.first;
+    for (int32_t x = start; x < c.end; ++x)
+    {
+        const size_t i = size_t(x);
+        const int32_t k = c.column[i];
+        const uint32_t p0 = row[k], p1 = row[k + 1];
         const uint32_t a0 = p0 >> 24, a1 = p1 >> 24;
-        const float u = float(fx) / 255.0f;
-        out.blerp[size_t(x)] = L8Pixel(p0, p1, fx);
-        out.alphaOf[size_t(x)] = a0 == a1 ? int32_t(a0) : -1;
-        out.alpha[size_t(x)] = float(a0) * (1.0f - u) + float(a1) * u;
+        out.blerp[i] = L8Pixel(p0, p1, c.weight[i]);
+        out.alphaOf[i] = a0 == a1 ? int32_t(a0) : -1;
+        out.alpha[i] = float(a0) * keep[i] + float(a1) * take[i];
         for (int ch = 0; ch < 3; ++ch)
         {
             const float c0 = float((p0 >> (8 * ch)) & 0xFF) * float(a0);
             const float c1 = float((p1 >> (8 * ch)) & 0xFF) * float(a1);
-            out.colour[ch][size_t(x)] = c0 * (1.0f - u) + c1 * u;
+            out.colour[ch][i] = c0 * keep[i] + c1 * take[i];
         }
     }
 }
@@ -155,10 +191,18 @@ bool HiQRows(CImNav* dst, CImNav* src, const SAxis& ax, const SAxis& ay, PutRow 
         scratch.rows[0].Resize(size_t(dw));
         scratch.rows[1].Resize(size_t(dw));
         scratch.samples.resize(size_t(dw));
+        scratch.keep.resize(size_t(dw));
+        scratch.take.resize(size_t(dw));
     }
     catch (const std::bad_alloc&)
     {
         return false;
+    }
+    for (int32_t x = c.first; x < c.end; ++x)
+    {
+        const float u = float(c.weight[size_t(x)]) / 255.0f;
+        scratch.keep[size_t(x)] = 1.0f - u;
+        scratch.take[size_t(x)] = u;
     }
     int32_t held[2] = {-1, -1};
     const auto take = [&](int32_t row, int other) {
@@ -167,11 +211,10 @@ bool HiQRows(CImNav* dst, CImNav* src, const SAxis& ax, const SAxis& ay, PutRow 
         if (held[1] == row)
             return 1;
         const int slot = other == 0 ? 1 : 0;
-        HiQAcross(scratch.rows[slot], PixelRow(src, row), c);
+        HiQAcross(scratch.rows[slot], PixelRow(src, row), c, scratch.keep.data(), scratch.take.data());
         held[slot] = row;
         return slot;
     };
-    uint32_t* samples = scratch.samples.data();
     int64_t py = ay.start;
     for (int32_t y = 0; y < dh; ++y, py += ay.step)
     {
@@ -180,6 +223,8 @@ bool HiQRows(CImNav* dst, CImNav* src, const SAxis& ax, const SAxis& ay, PutRow 
         RowPair(py, sh, ra, rb, fy);
         const int ia = take(ra, -1);
         const int ib = take(rb, ia);
+        // Without a put, the samples are the destination's pixels.
+        uint32_t* samples = put ? scratch.samples.data() : PixelRow(dst, y);
         const uint32_t* a = PixelRow(src, ra);
         const uint32_t* b = PixelRow(src, rb);
         const uint32_t edge = fy + (fy >> 7);
@@ -188,7 +233,8 @@ bool HiQRows(CImNav* dst, CImNav* src, const SAxis& ax, const SAxis& ay, PutRow 
         HiQBetween(samples, scratch.rows[ia], scratch.rows[ib], c, fy);
         for (int32_t x = c.end; x < dw; ++x)
             samples[x] = CPixel::LerpPixel256(CPixel(a[c.column[size_t(x)]]), CPixel(b[c.column[size_t(x)]]), edge).Value();
-        put(PixelRow(dst, y), samples, dw);
+        if (put)
+            put(PixelRow(dst, y), samples, dw);
     }
     return true;
 }

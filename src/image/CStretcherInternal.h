@@ -355,7 +355,8 @@ bool PlaceColumns(SColumns& c, const SAxis& ax, int32_t sw, int32_t dw);
 // samples pixel by pixel.
 bool RowStretch(CImNavBase* dst, CImNavBase* src);
 // Each destination row of the high-quality bilinear sample, handed to
-// put(row, samples, width); false, with nothing written, when the rows cannot
+// put(row, samples, width), or written straight into the destination
+// without a put; false, with nothing written, when the rows cannot
 // be had.
 using PutRow = void (*)(uint32_t* row, const uint32_t* samples, int32_t width);
 bool HiQRows(CImNav* dst, CImNav* src, const SAxis& ax, const SAxis& ay, PutRow put);

@@ -544,7 +544,8 @@ TEST(CStretcher, HiQBilinearGivesThePlainSamplesBytes)
         int32_t sw, sh, dw, dh;
     };
     const SCase cases[] = {{32, 32, 64, 64}, {33, 17, 100, 37}, {64, 48, 45, 40},
-                           {1, 5, 9, 12},    {9, 1, 20, 3},     {40, 40, 41, 79}};
+                           {1, 5, 9, 12},    {9, 1, 20, 3},     {40, 40, 41, 79},
+                           {17, 9, 130, 70}, {61, 40, 33, 21},  {47, 30, 24, 16}};
     uint32_t seed = 77;
     for (const SCase& c : cases)
     {
