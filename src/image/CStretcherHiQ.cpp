@@ -1,6 +1,8 @@
 #include "CStretcher.h"
 
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "CImNav.h"
 #include "CImage.h"
@@ -66,6 +68,184 @@ template <EHiQ Mode> inline void Put(uint32_t& d, uint32_t sample)
     }
 }
 
+// --- The alpha-weighted box by rows ---
+// Each destination row sums its source rows down every column once; each
+// pixel then adds its columns' sums. The sums are AlphaBox's, only added in
+// another order, and so are the quotients: below 2^24 a single-precision
+// quotient of two integers truncates to the integer quotient (n / d is at
+// least 1 / d from the next integer, more than the rounding can move it when
+// n + d < 2^24), and with boxes of at most 256 pixels every sum stays below
+// 65280 × 256 < 2^24.
+constexpr int64_t kFloatBoxArea = 256;
+
+struct SBoxScratch
+{
+    std::vector<int32_t> lo, hi;       // each destination column's [lo, hi)
+    std::vector<uint32_t> column[4];   // per source column: alpha, blue, green, red × alpha
+    std::vector<uint32_t> sum[5];      // per destination pixel: the same, and the area
+    std::vector<uint32_t> samples;
+};
+
+// Source rows [y0, y1) summed into the column sums over [c0, c1).
+[[gnu::target("avx2")]] int32_t SumDownAvx2(SBoxScratch& s, const uint32_t* p, int32_t c0,
+                                            int32_t c1, bool first)
+{
+    const __m256i mask = _mm256_set1_epi32(0xFF);
+    int32_t c = c0;
+    for (; c + 8 <= c1; c += 8)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + c));
+        const __m256i a = _mm256_srli_epi32(v, 24);
+        // Channels and alpha are below 256: their product fits the low 16 bits.
+        const __m256i add[4] = {a, _mm256_mullo_epi16(_mm256_and_si256(v, mask), a),
+                                _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(v, 8), mask), a),
+                                _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(v, 16), mask), a)};
+        for (int k = 0; k < 4; ++k)
+        {
+            auto* at = reinterpret_cast<__m256i*>(s.column[k].data() + c);
+            _mm256_storeu_si256(at, first ? add[k] : _mm256_add_epi32(_mm256_loadu_si256(at), add[k]));
+        }
+    }
+    return c;
+}
+
+void SumDown(SBoxScratch& s, const CImNavBase* src, int32_t y0, int32_t y1, int32_t c0, int32_t c1)
+{
+    for (int32_t r = y0; r < y1; ++r)
+    {
+        const uint32_t* p = PixelRow(src, r);
+        const bool first = r == y0;
+        for (int32_t c = kHaveAvx2 ? SumDownAvx2(s, p, c0, c1, first) : c0; c < c1; ++c)
+        {
+            const uint32_t v = p[c], a = v >> 24;
+            const uint32_t add[4] = {a, (v & 0xFF) * a, ((v >> 8) & 0xFF) * a, ((v >> 16) & 0xFF) * a};
+            for (int k = 0; k < 4; ++k)
+                s.column[k][size_t(c)] = first ? add[k] : s.column[k][size_t(c)] + add[k];
+        }
+    }
+}
+
+// Each destination pixel's sums from its columns' sums.
+void SumAcross(SBoxScratch& s, int32_t width, uint32_t height)
+{
+    const uint32_t *ca = s.column[0].data(), *cb = s.column[1].data(), *cg = s.column[2].data(),
+                   *cr = s.column[3].data();
+    uint32_t *sa = s.sum[0].data(), *sb = s.sum[1].data(), *sg = s.sum[2].data(),
+             *sr = s.sum[3].data(), *area = s.sum[4].data();
+    const int32_t *lo = s.lo.data(), *hi = s.hi.data();
+    for (int32_t x = 0; x < width; ++x)
+    {
+        uint32_t ta = 0, tb = 0, tg = 0, tr = 0;
+        for (int32_t c = lo[x]; c < hi[x]; ++c)
+        {
+            ta += ca[c];
+            tb += cb[c];
+            tg += cg[c];
+            tr += cr[c];
+        }
+        sa[x] = ta;
+        sb[x] = tb;
+        sg[x] = tg;
+        sr[x] = tr;
+        area[x] = uint32_t(hi[x] - lo[x]) * height;
+    }
+}
+
+// The samples of one row from its sums; x from which the caller goes on.
+[[gnu::target("avx2")]] inline __m256 SumEight(const SBoxScratch& s, int k, int32_t x)
+{
+    return _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.sum[k].data() + x)));
+}
+
+[[gnu::target("avx2")]] int32_t QuotientsAvx2(const SBoxScratch& s, uint32_t* out, int32_t width)
+{
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        const __m256 alpha = SumEight(s, 0, x);
+        __m256i result = _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(alpha, SumEight(s, 4, x))), 24);
+        for (int k = 1; k < 4; ++k)
+            result = _mm256_or_si256(
+                result, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(SumEight(s, k, x), alpha)), 8 * (k - 1)));
+        // No alpha at all gives 0, where the quotients are not numbers.
+        const __m256i none = _mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_setzero_ps(), _CMP_EQ_OQ));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_andnot_si256(none, result));
+    }
+    return x;
+}
+
+void Quotients(const SBoxScratch& s, uint32_t* out, int32_t width)
+{
+    for (int32_t x = kHaveAvx2 ? QuotientsAvx2(s, out, width) : 0; x < width; ++x)
+    {
+        const size_t i = size_t(x);
+        const uint32_t sa = s.sum[0][i];
+        out[x] = sa == 0 ? 0
+                         : (sa / s.sum[4][i]) << 24 | (s.sum[3][i] / sa) << 16 |
+                               (s.sum[2][i] / sa) << 8 | s.sum[1][i] / sa;
+    }
+}
+
+// False, with nothing written, when a box is too large for the quotients in
+// floats or the memory cannot be had; the caller then sums box by box.
+template <EHiQ Mode> bool BoxRows(CImNav* dst, CImNav* src, const SAxis& ax, const SAxis& ay)
+{
+    thread_local SBoxScratch s;
+    const int32_t dw = dst->m_nWidth, dh = dst->m_nHeight;
+    const auto span = [](int32_t step, int32_t i, int32_t& lo, int32_t& hi)
+    {
+        Box(step, i, lo, hi);
+        if (Mode == eHiQReplace && hi < lo + 1)
+            hi = lo + 1;
+    };
+    int32_t lo, hi, tallest = 0, widest = 0;
+    for (int32_t y = 0; y < dh; ++y)
+    {
+        span(ay.step, y, lo, hi);
+        tallest = hi - lo > tallest ? hi - lo : tallest;
+    }
+    try
+    {
+        s.lo.resize(size_t(dw));
+        s.hi.resize(size_t(dw));
+        for (int32_t x = 0; x < dw; ++x)
+        {
+            span(ax.step, x, s.lo[size_t(x)], s.hi[size_t(x)]);
+            widest = s.hi[size_t(x)] - s.lo[size_t(x)] > widest ? s.hi[size_t(x)] - s.lo[size_t(x)] : widest;
+        }
+        if (int64_t(tallest) * widest > kFloatBoxArea)
+            return false;
+        for (auto& v : s.column)
+            v.resize(size_t(src->m_nWidth));
+        for (auto& v : s.sum)
+            v.resize(size_t(dw));
+        s.samples.resize(size_t(dw));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    const int32_t c0 = s.lo[0], c1 = s.hi[size_t(dw) - 1];
+    for (int32_t y = 0; y < dh; ++y)
+    {
+        int32_t y0, y1;
+        span(ay.step, y, y0, y1);
+        SumDown(s, src, y0, y1, c0, c1);
+        SumAcross(s, dw, uint32_t(y1 - y0));
+        uint32_t* o = PixelRow(dst, y);
+        if constexpr (Mode == eHiQReplace)
+            Quotients(s, o, dw);
+        else
+        {
+            Quotients(s, s.samples.data(), dw);
+            for (int32_t x = 0; x < dw; ++x)
+                if (s.sum[0][size_t(x)] != 0)
+                    Put<Mode>(o[x], s.samples[size_t(x)]);
+        }
+    }
+    return true;
+}
+
 template <EHiQ Mode> long HiQ(CImNav* dst, CImNav* src)
 {
     const long check = CheckStretch(dst, src);
@@ -93,6 +273,8 @@ template <EHiQ Mode> long HiQ(CImNav* dst, CImNav* src)
                                          : (ax.step >= 0x20000 && ay.step >= 0x20000);
     if (box)
     {
+        if (!SharePixels(dst, src) && BoxRows<Mode>(dst, src, ax, ay))
+            return 0;
         for (int32_t y = 0; y < dh; ++y)
         {
             int32_t y0, y1;
