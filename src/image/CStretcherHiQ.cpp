@@ -80,109 +80,108 @@ constexpr int64_t kFloatBoxArea = 256;
 
 struct SBoxScratch
 {
-    std::vector<int32_t> lo, hi;       // each destination column's [lo, hi)
-    std::vector<uint32_t> column[4];   // per source column: alpha, blue, green, red × alpha
-    std::vector<uint32_t> sum[5];      // per destination pixel: the same, and the area
+    std::vector<int32_t> lo, hi; // each destination column's [lo, hi)
+    // Per source column four sums side by side: blue, green and red each
+    // times alpha, and alpha; pixels' channels sit in the same order.
+    std::vector<uint32_t> column;
+    std::vector<uint32_t> alpha; // each destination pixel's alpha sum
     std::vector<uint32_t> samples;
 };
 
-// Source rows [y0, y1) summed into the column sums over [c0, c1).
-[[gnu::target("avx2")]] int32_t SumDownAvx2(SBoxScratch& s, const uint32_t* p, int32_t c0,
+// Source row p added into the column sums over [c0, c1), or set when first.
+[[gnu::target("avx2")]] int32_t SumDownAvx2(uint32_t* sums, const uint32_t* p, int32_t c0,
                                             int32_t c1, bool first)
 {
-    const __m256i mask = _mm256_set1_epi32(0xFF);
+    // Alpha's own lane is multiplied by 1; channels and alpha are below 256,
+    // so their product fits the low 16 bits of its lane.
+    const __m256i one = _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 0, 1);
     int32_t c = c0;
-    for (; c + 8 <= c1; c += 8)
+    for (; c + 2 <= c1; c += 2)
     {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + c));
-        const __m256i a = _mm256_srli_epi32(v, 24);
-        // Channels and alpha are below 256: their product fits the low 16 bits.
-        const __m256i add[4] = {a, _mm256_mullo_epi16(_mm256_and_si256(v, mask), a),
-                                _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(v, 8), mask), a),
-                                _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(v, 16), mask), a)};
-        for (int k = 0; k < 4; ++k)
-        {
-            auto* at = reinterpret_cast<__m256i*>(s.column[k].data() + c);
-            _mm256_storeu_si256(at, first ? add[k] : _mm256_add_epi32(_mm256_loadu_si256(at), add[k]));
-        }
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + c)));
+        const __m256i a = _mm256_max_epi32(_mm256_shuffle_epi32(v, 0xFF), one);
+        const __m256i add = _mm256_mullo_epi16(v, _mm256_blend_epi32(a, one, 0x88));
+        auto* at = reinterpret_cast<__m256i*>(sums + 4 * c);
+        _mm256_storeu_si256(at, first ? add : _mm256_add_epi32(_mm256_loadu_si256(at), add));
     }
     return c;
 }
 
 void SumDown(SBoxScratch& s, const CImNavBase* src, int32_t y0, int32_t y1, int32_t c0, int32_t c1)
 {
+    uint32_t* sums = s.column.data();
     for (int32_t r = y0; r < y1; ++r)
     {
         const uint32_t* p = PixelRow(src, r);
         const bool first = r == y0;
-        for (int32_t c = kHaveAvx2 ? SumDownAvx2(s, p, c0, c1, first) : c0; c < c1; ++c)
+        for (int32_t c = kHaveAvx2 ? SumDownAvx2(sums, p, c0, c1, first) : c0; c < c1; ++c)
         {
             const uint32_t v = p[c], a = v >> 24;
-            const uint32_t add[4] = {a, (v & 0xFF) * a, ((v >> 8) & 0xFF) * a, ((v >> 16) & 0xFF) * a};
+            const uint32_t add[4] = {(v & 0xFF) * a, ((v >> 8) & 0xFF) * a, ((v >> 16) & 0xFF) * a, a};
             for (int k = 0; k < 4; ++k)
-                s.column[k][size_t(c)] = first ? add[k] : s.column[k][size_t(c)] + add[k];
+                sums[4 * c + k] = first ? add[k] : sums[4 * c + k] + add[k];
         }
     }
 }
 
-// Each destination pixel's sums from its columns' sums.
-void SumAcross(SBoxScratch& s, int32_t width, uint32_t height)
+// Two pixels' sums, [blue, green, red, alpha] each, to their samples.
+[[gnu::target("avx2")]] inline __m128i QuotientTwo(__m128i first, __m128i second, uint32_t area0,
+                                                    uint32_t area1)
 {
-    const uint32_t *ca = s.column[0].data(), *cb = s.column[1].data(), *cg = s.column[2].data(),
-                   *cr = s.column[3].data();
-    uint32_t *sa = s.sum[0].data(), *sb = s.sum[1].data(), *sg = s.sum[2].data(),
-             *sr = s.sum[3].data(), *area = s.sum[4].data();
+    const __m256 sums = _mm256_cvtepi32_ps(_mm256_setr_m128i(first, second));
+    const __m256 areas = _mm256_cvtepi32_ps(
+        _mm256_setr_m128i(_mm_set1_epi32(int(area0)), _mm_set1_epi32(int(area1))));
+    // Colours divided by the alpha sum, alpha by the area. With no alpha the
+    // quotients are not numbers, which convert to the lowest integer and
+    // saturate to 0 below, as the pixel must be.
+    const __m256 by = _mm256_blend_ps(_mm256_shuffle_ps(sums, sums, 0xFF), areas, 0x88);
+    const __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(sums, by));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(q, q), _mm256_setzero_si256());
+    return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+}
+
+[[gnu::target("avx2")]] inline __m128i SumColumns(const uint32_t* sums, int32_t lo, int32_t hi)
+{
+    __m128i t = _mm_setzero_si128();
+    for (int32_t c = lo; c < hi; ++c)
+        t = _mm_add_epi32(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * c)));
+    return t;
+}
+
+// Each destination pixel's sample from its columns' sums, with its alpha
+// sum; x from which the caller goes on.
+[[gnu::target("avx2")]] int32_t SumAcrossAvx2(SBoxScratch& s, uint32_t* out, int32_t width,
+                                              uint32_t height)
+{
+    const uint32_t* sums = s.column.data();
     const int32_t *lo = s.lo.data(), *hi = s.hi.data();
-    for (int32_t x = 0; x < width; ++x)
-    {
-        uint32_t ta = 0, tb = 0, tg = 0, tr = 0;
-        for (int32_t c = lo[x]; c < hi[x]; ++c)
-        {
-            ta += ca[c];
-            tb += cb[c];
-            tg += cg[c];
-            tr += cr[c];
-        }
-        sa[x] = ta;
-        sb[x] = tb;
-        sg[x] = tg;
-        sr[x] = tr;
-        area[x] = uint32_t(hi[x] - lo[x]) * height;
-    }
-}
-
-// The samples of one row from its sums; x from which the caller goes on.
-[[gnu::target("avx2")]] inline __m256 SumEight(const SBoxScratch& s, int k, int32_t x)
-{
-    return _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.sum[k].data() + x)));
-}
-
-[[gnu::target("avx2")]] int32_t QuotientsAvx2(const SBoxScratch& s, uint32_t* out, int32_t width)
-{
     int32_t x = 0;
-    for (; x + 8 <= width; x += 8)
+    for (; x + 2 <= width; x += 2)
     {
-        const __m256 alpha = SumEight(s, 0, x);
-        __m256i result = _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(alpha, SumEight(s, 4, x))), 24);
-        for (int k = 1; k < 4; ++k)
-            result = _mm256_or_si256(
-                result, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_div_ps(SumEight(s, k, x), alpha)), 8 * (k - 1)));
-        // No alpha at all gives 0, where the quotients are not numbers.
-        const __m256i none = _mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_setzero_ps(), _CMP_EQ_OQ));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_andnot_si256(none, result));
+        const __m128i t0 = SumColumns(sums, lo[x], hi[x]);
+        const __m128i t1 = SumColumns(sums, lo[x + 1], hi[x + 1]);
+        s.alpha[size_t(x)] = uint32_t(_mm_extract_epi32(t0, 3));
+        s.alpha[size_t(x) + 1] = uint32_t(_mm_extract_epi32(t1, 3));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x),
+                         QuotientTwo(t0, t1, uint32_t(hi[x] - lo[x]) * height,
+                                     uint32_t(hi[x + 1] - lo[x + 1]) * height));
     }
     return x;
 }
 
-void Quotients(const SBoxScratch& s, uint32_t* out, int32_t width)
+void SumAcross(SBoxScratch& s, uint32_t* out, int32_t width, uint32_t height)
 {
-    for (int32_t x = kHaveAvx2 ? QuotientsAvx2(s, out, width) : 0; x < width; ++x)
+    const uint32_t* sums = s.column.data();
+    for (int32_t x = kHaveAvx2 ? SumAcrossAvx2(s, out, width, height) : 0; x < width; ++x)
     {
         const size_t i = size_t(x);
-        const uint32_t sa = s.sum[0][i];
-        out[x] = sa == 0 ? 0
-                         : (sa / s.sum[4][i]) << 24 | (s.sum[3][i] / sa) << 16 |
-                               (s.sum[2][i] / sa) << 8 | s.sum[1][i] / sa;
+        uint32_t t[4] = {0, 0, 0, 0};
+        for (int32_t c = s.lo[i]; c < s.hi[i]; ++c)
+            for (int k = 0; k < 4; ++k)
+                t[k] += sums[4 * c + k];
+        s.alpha[i] = t[3];
+        const uint32_t area = uint32_t(s.hi[i] - s.lo[i]) * height;
+        out[x] = t[3] == 0 ? 0 : (t[3] / area) << 24 | (t[2] / t[3]) << 16 | (t[1] / t[3]) << 8 | t[0] / t[3];
     }
 }
 
@@ -215,10 +214,8 @@ template <EHiQ Mode> bool BoxRows(CImNav* dst, CImNav* src, const SAxis& ax, con
         }
         if (int64_t(tallest) * widest > kFloatBoxArea)
             return false;
-        for (auto& v : s.column)
-            v.resize(size_t(src->m_nWidth));
-        for (auto& v : s.sum)
-            v.resize(size_t(dw));
+        s.column.resize(4 * size_t(src->m_nWidth));
+        s.alpha.resize(size_t(dw));
         s.samples.resize(size_t(dw));
     }
     catch (const std::bad_alloc&)
@@ -231,15 +228,14 @@ template <EHiQ Mode> bool BoxRows(CImNav* dst, CImNav* src, const SAxis& ax, con
         int32_t y0, y1;
         span(ay.step, y, y0, y1);
         SumDown(s, src, y0, y1, c0, c1);
-        SumAcross(s, dw, uint32_t(y1 - y0));
         uint32_t* o = PixelRow(dst, y);
         if constexpr (Mode == eHiQReplace)
-            Quotients(s, o, dw);
+            SumAcross(s, o, dw, uint32_t(y1 - y0));
         else
         {
-            Quotients(s, s.samples.data(), dw);
+            SumAcross(s, s.samples.data(), dw, uint32_t(y1 - y0));
             for (int32_t x = 0; x < dw; ++x)
-                if (s.sum[0][size_t(x)] != 0)
+                if (s.alpha[size_t(x)] != 0)
                     Put<Mode>(o[x], s.samples[size_t(x)]);
         }
     }
