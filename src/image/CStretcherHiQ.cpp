@@ -88,21 +88,40 @@ struct SBoxScratch
     std::vector<uint32_t> samples;
 };
 
-// Source row p added into the column sums over [c0, c1), or set when first.
-[[gnu::target("avx2")]] int32_t SumDownAvx2(uint32_t* sums, const uint32_t* p, int32_t c0,
-                                            int32_t c1, bool first)
+// Two pixels from p as [blue, green, red, alpha] sums: the channels times
+// alpha, alpha's own lane times 1. Channels and alpha are below 256, so each
+// product fits the low 16 bits of its lane.
+[[gnu::target("avx2")]] inline __m256i WeighTwo(__m128i twoPixels)
 {
-    // Alpha's own lane is multiplied by 1; channels and alpha are below 256,
-    // so their product fits the low 16 bits of its lane.
     const __m256i one = _mm256_setr_epi32(0, 0, 0, 1, 0, 0, 0, 1);
+    const __m256i v = _mm256_cvtepu8_epi32(twoPixels);
+    return _mm256_mullo_epi16(v, _mm256_blend_epi32(_mm256_shuffle_epi32(v, 0xFF), one, 0x88));
+}
+
+// Rows p and q (q may be null) added into the column sums over [c0, c1), or
+// set when first; x from which the caller goes on.
+[[gnu::target("avx2")]] int32_t SumDownAvx2(uint32_t* sums, const uint32_t* p, const uint32_t* q,
+                                            int32_t c0, int32_t c1, bool first)
+{
     int32_t c = c0;
-    for (; c + 2 <= c1; c += 2)
+    for (; c + 4 <= c1; c += 4)
     {
-        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + c)));
-        const __m256i a = _mm256_max_epi32(_mm256_shuffle_epi32(v, 0xFF), one);
-        const __m256i add = _mm256_mullo_epi16(v, _mm256_blend_epi32(a, one, 0x88));
+        const __m128i vp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + c));
+        __m256i lo = WeighTwo(vp), hi = WeighTwo(_mm_unpackhi_epi64(vp, vp));
+        if (q)
+        {
+            const __m128i vq = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + c));
+            lo = _mm256_add_epi32(lo, WeighTwo(vq));
+            hi = _mm256_add_epi32(hi, WeighTwo(_mm_unpackhi_epi64(vq, vq)));
+        }
         auto* at = reinterpret_cast<__m256i*>(sums + 4 * c);
-        _mm256_storeu_si256(at, first ? add : _mm256_add_epi32(_mm256_loadu_si256(at), add));
+        if (!first)
+        {
+            lo = _mm256_add_epi32(lo, _mm256_loadu_si256(at));
+            hi = _mm256_add_epi32(hi, _mm256_loadu_si256(at + 1));
+        }
+        _mm256_storeu_si256(at, lo);
+        _mm256_storeu_si256(at + 1, hi);
     }
     return c;
 }
@@ -110,17 +129,23 @@ struct SBoxScratch
 void SumDown(SBoxScratch& s, const CImNavBase* src, int32_t y0, int32_t y1, int32_t c0, int32_t c1)
 {
     uint32_t* sums = s.column.data();
-    for (int32_t r = y0; r < y1; ++r)
+    // Rows two at a time, so that the sums are read and written once per pair.
+    for (int32_t r = y0; r < y1; r += 2)
     {
         const uint32_t* p = PixelRow(src, r);
+        const uint32_t* q = r + 1 < y1 ? PixelRow(src, r + 1) : nullptr;
         const bool first = r == y0;
-        for (int32_t c = kHaveAvx2 ? SumDownAvx2(sums, p, c0, c1, first) : c0; c < c1; ++c)
-        {
-            const uint32_t v = p[c], a = v >> 24;
-            const uint32_t add[4] = {(v & 0xFF) * a, ((v >> 8) & 0xFF) * a, ((v >> 16) & 0xFF) * a, a};
-            for (int k = 0; k < 4; ++k)
-                sums[4 * c + k] = first ? add[k] : sums[4 * c + k] + add[k];
-        }
+        for (int32_t c = kHaveAvx2 ? SumDownAvx2(sums, p, q, c0, c1, first) : c0; c < c1; ++c)
+            for (const uint32_t* row : {p, q})
+            {
+                if (!row)
+                    continue;
+                const uint32_t v = row[c], a = v >> 24;
+                const uint32_t add[4] = {(v & 0xFF) * a, ((v >> 8) & 0xFF) * a, ((v >> 16) & 0xFF) * a, a};
+                const bool set = first && row == p;
+                for (int k = 0; k < 4; ++k)
+                    sums[4 * c + k] = set ? add[k] : sums[4 * c + k] + add[k];
+            }
     }
 }
 
