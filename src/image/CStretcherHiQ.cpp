@@ -81,6 +81,7 @@ constexpr int64_t kFloatBoxArea = 256;
 struct SBoxScratch
 {
     std::vector<int32_t> lo, hi; // each destination column's [lo, hi)
+    std::vector<float> width;    // and hi − lo
     // Per source column four sums side by side: blue, green and red each
     // times alpha, and alpha; pixels' channels sit in the same order.
     std::vector<uint32_t> column;
@@ -106,6 +107,12 @@ struct SBoxScratch
     int32_t c = c0;
     for (; c + 4 <= c1; c += 4)
     {
+        // Two rows at once defeat the hardware's own look-ahead; half a
+        // kilobyte ahead keeps the loads from waiting on memory. A hint past
+        // the row's end is harmless.
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p + c) + 512), _MM_HINT_T0);
+        if (q)
+            _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(q + c) + 512), _MM_HINT_T0);
         const __m128i vp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + c));
         __m256i lo = WeighTwo(vp), hi = WeighTwo(_mm_unpackhi_epi64(vp, vp));
         if (q)
@@ -149,13 +156,11 @@ void SumDown(SBoxScratch& s, const CImNavBase* src, int32_t y0, int32_t y1, int3
     }
 }
 
-// Two pixels' sums, [blue, green, red, alpha] each, to their samples.
-[[gnu::target("avx2")]] inline __m128i QuotientTwo(__m128i first, __m128i second, uint32_t area0,
-                                                    uint32_t area1)
+// Two pixels' sums, [blue, green, red, alpha] each, to their samples, with
+// areas [a0 × 4, a1 × 4].
+[[gnu::target("avx2")]] inline __m128i QuotientTwo(__m256i twoSums, __m256 areas)
 {
-    const __m256 sums = _mm256_cvtepi32_ps(_mm256_setr_m128i(first, second));
-    const __m256 areas = _mm256_cvtepi32_ps(
-        _mm256_setr_m128i(_mm_set1_epi32(int(area0)), _mm_set1_epi32(int(area1))));
+    const __m256 sums = _mm256_cvtepi32_ps(twoSums);
     // Colours divided by the alpha sum, alpha by the area. With no alpha the
     // quotients are not numbers, which convert to the lowest integer and
     // saturate to 0 below, as the pixel must be.
@@ -165,39 +170,59 @@ void SumDown(SBoxScratch& s, const CImNavBase* src, int32_t y0, int32_t y1, int3
     return _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
 }
 
-[[gnu::target("avx2")]] inline __m128i SumColumns(const uint32_t* sums, int32_t lo, int32_t hi)
+// The sums of two boxes of columns side by side; equal widths, the usual
+// case, add both boxes at once.
+[[gnu::target("avx2")]] inline __m256i SumColumnsTwo(const uint32_t* sums, int32_t lo0, int32_t hi0,
+                                                     int32_t lo1, int32_t hi1)
 {
-    __m128i t = _mm_setzero_si128();
-    for (int32_t c = lo; c < hi; ++c)
-        t = _mm_add_epi32(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * c)));
-    return t;
+    const auto at = [sums](int32_t c) { return reinterpret_cast<const __m128i*>(sums + 4 * c); };
+    if (hi0 - lo0 == hi1 - lo1)
+    {
+        __m256i t = _mm256_setzero_si256();
+        for (int32_t j = 0; j < hi0 - lo0; ++j)
+            t = _mm256_add_epi32(t, _mm256_loadu2_m128i(at(lo1 + j), at(lo0 + j)));
+        return t;
+    }
+    __m128i t0 = _mm_setzero_si128(), t1 = _mm_setzero_si128();
+    for (int32_t c = lo0; c < hi0; ++c)
+        t0 = _mm_add_epi32(t0, _mm_loadu_si128(at(c)));
+    for (int32_t c = lo1; c < hi1; ++c)
+        t1 = _mm_add_epi32(t1, _mm_loadu_si128(at(c)));
+    return _mm256_setr_m128i(t0, t1);
 }
 
 // Each destination pixel's sample from its columns' sums, with its alpha
-// sum; x from which the caller goes on.
+// sum when `alpha`; x from which the caller goes on.
 [[gnu::target("avx2")]] int32_t SumAcrossAvx2(SBoxScratch& s, uint32_t* out, int32_t width,
-                                              uint32_t height)
+                                              uint32_t height, bool alpha)
 {
     const uint32_t* sums = s.column.data();
     const int32_t *lo = s.lo.data(), *hi = s.hi.data();
+    const __m256 tall = _mm256_set1_ps(float(height));
+    const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
     int32_t x = 0;
     for (; x + 2 <= width; x += 2)
     {
-        const __m128i t0 = SumColumns(sums, lo[x], hi[x]);
-        const __m128i t1 = SumColumns(sums, lo[x + 1], hi[x + 1]);
-        s.alpha[size_t(x)] = uint32_t(_mm_extract_epi32(t0, 3));
-        s.alpha[size_t(x) + 1] = uint32_t(_mm_extract_epi32(t1, 3));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x),
-                         QuotientTwo(t0, t1, uint32_t(hi[x] - lo[x]) * height,
-                                     uint32_t(hi[x + 1] - lo[x + 1]) * height));
+        const __m256i t = SumColumnsTwo(sums, lo[x], hi[x], lo[x + 1], hi[x + 1]);
+        if (alpha)
+        {
+            s.alpha[size_t(x)] = uint32_t(_mm256_extract_epi32(t, 3));
+            s.alpha[size_t(x) + 1] = uint32_t(_mm256_extract_epi32(t, 7));
+        }
+        // Widths times the height: products below 2^24, exact in floats.
+        const __m256 wide = _mm256_permutevar8x32_ps(
+            _mm256_castps128_ps256(_mm_castsi128_ps(_mm_loadl_epi64(
+                reinterpret_cast<const __m128i*>(s.width.data() + x)))),
+            pair);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), QuotientTwo(t, _mm256_mul_ps(wide, tall)));
     }
     return x;
 }
 
-void SumAcross(SBoxScratch& s, uint32_t* out, int32_t width, uint32_t height)
+void SumAcross(SBoxScratch& s, uint32_t* out, int32_t width, uint32_t height, bool alpha)
 {
     const uint32_t* sums = s.column.data();
-    for (int32_t x = kHaveAvx2 ? SumAcrossAvx2(s, out, width, height) : 0; x < width; ++x)
+    for (int32_t x = kHaveAvx2 ? SumAcrossAvx2(s, out, width, height, alpha) : 0; x < width; ++x)
     {
         const size_t i = size_t(x);
         uint32_t t[4] = {0, 0, 0, 0};
@@ -239,6 +264,9 @@ template <EHiQ Mode> bool BoxRows(CImNav* dst, CImNav* src, const SAxis& ax, con
         }
         if (int64_t(tallest) * widest > kFloatBoxArea)
             return false;
+        s.width.resize(size_t(dw));
+        for (size_t i = 0; i < size_t(dw); ++i)
+            s.width[i] = float(s.hi[i] - s.lo[i]);
         s.column.resize(4 * size_t(src->m_nWidth));
         s.alpha.resize(size_t(dw));
         s.samples.resize(size_t(dw));
@@ -255,10 +283,10 @@ template <EHiQ Mode> bool BoxRows(CImNav* dst, CImNav* src, const SAxis& ax, con
         SumDown(s, src, y0, y1, c0, c1);
         uint32_t* o = PixelRow(dst, y);
         if constexpr (Mode == eHiQReplace)
-            SumAcross(s, o, dw, uint32_t(y1 - y0));
+            SumAcross(s, o, dw, uint32_t(y1 - y0), false);
         else
         {
-            SumAcross(s, s.samples.data(), dw, uint32_t(y1 - y0));
+            SumAcross(s, s.samples.data(), dw, uint32_t(y1 - y0), true);
             for (int32_t x = 0; x < dw; ++x)
                 if (s.alpha[size_t(x)] != 0)
                     Put<Mode>(o[x], s.samples[size_t(x)]);
