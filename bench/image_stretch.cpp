@@ -125,20 +125,26 @@ void BM_PixmanBilinear(benchmark::State& state)
 } // namespace
 
 // Down by 3, up by 2.
-// Down by 2 and up by 2 are the ratios measured beside pixman.
+// Down by 2 and up by 2 are the ratios measured beside pixman; 2047 to 1024
+// is a shrink by just under two, where no row has a weight of 0.
 BENCHMARK(BM_StretchBlit)
     ->Args({4096, 1365})
     ->Args({2048, 1024})
+    ->Args({2047, 1024})
     ->Args({1024, 2048})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StretchBlitSuperSample)->Args({4096, 1365})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StretchHiQ)
     ->Args({4096, 1365})
     ->Args({2048, 1024})
+    ->Args({2047, 1024})
     ->Args({1024, 2048})
     ->Unit(benchmark::kMillisecond);
 #ifdef PIGMORA_HAVE_PIXMAN
-BENCHMARK(BM_PixmanBilinear)->Args({2048, 1024})->Args({1024, 2048})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanBilinear)
+    ->Args({2048, 1024})
+    ->Args({2047, 1024})
+    ->Args({1024, 2048})->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_StretchHiQBlend)
     ->Args({4096, 1365})

@@ -465,7 +465,12 @@ TEST(CStretcher, StretchBlitGivesThePlainGridsBytes)
     };
     const SCase cases[] = {{64, 64, 32, 32},  {32, 32, 64, 64},   {33, 17, 100, 37}, {100, 37, 33, 17},
                            {1, 1, 9, 4},      {1, 7, 19, 3},      {7, 1, 3, 19},     {2, 2, 3, 3},
-                           {5, 9, 200, 11},   {300, 20, 13, 40},  {48, 48, 47, 49},  {3, 200, 77, 2}};
+                           {5, 9, 200, 11},   {300, 20, 13, 40},  {48, 48, 47, 49},  {3, 200, 77, 2},
+                           // Exact halves (rows of weight 0), shrinks just under two (columns
+                           // fetched in sixteen-pixel windows that end at the row's last pixel),
+                           // shrinks over two and enlargements over many groups of eight.
+                           {200, 50, 100, 25}, {61, 40, 33, 21},   {47, 47, 24, 24},  {88, 30, 40, 13},
+                           {17, 9, 130, 70},   {255, 3, 128, 2}};
     uint32_t seed = 21;
     for (const SCase& c : cases)
     {
@@ -530,7 +535,8 @@ TEST(CStretcher, HiQBilinearGivesThePlainSamplesBytes)
         int32_t sw, sh, dw, dh;
     };
     const SCase cases[] = {{32, 32, 64, 64}, {33, 17, 100, 37}, {64, 48, 45, 40},
-                           {1, 5, 9, 12},    {9, 1, 20, 3},     {40, 40, 41, 79}};
+                           {1, 5, 9, 12},    {9, 1, 20, 3},     {40, 40, 41, 79},
+                           {17, 9, 130, 70}, {61, 40, 33, 21},  {47, 30, 24, 16}};
     uint32_t seed = 77;
     for (const SCase& c : cases)
     {
@@ -769,6 +775,117 @@ TEST(CStretcher, HiQChoosesItsSamplerByTheShrink)
     EXPECT_EQ(At(plain, 1, 0), 0xFF009600u);
     EXPECT_EQ(At(blend, 0, 0), 0xFF0000C8u);
     EXPECT_EQ(At(blend, 1, 0), 0xFF00C800u);
+}
+
+namespace
+{
+// The high-quality box filter as first written, box by box: colours averaged
+// by alpha, alpha by the area; `empty` marks boxes without alpha, whose
+// sample is 0. Replacing stretches widen empty spans to one pixel.
+struct SBoxSample
+{
+    uint32_t sample;
+    bool empty;
+};
+std::vector<SBoxSample> PlainHiQBoxes(CImage& source, int32_t dw, int32_t dh, bool atLeastOne)
+{
+    CImNav nav(&source);
+    const int64_t sx = (int64_t(nav.m_nWidth) << 16) / dw, sy = (int64_t(nav.m_nHeight) << 16) / dh;
+    const auto span = [atLeastOne](int64_t step, int32_t i, int32_t& lo, int32_t& hi) {
+        lo = int32_t((step * i) >> 16);
+        hi = int32_t((step * (i + 1)) >> 16);
+        if (atLeastOne && hi < lo + 1)
+            hi = lo + 1;
+    };
+    std::vector<SBoxSample> out;
+    for (int32_t y = 0; y < dh; ++y)
+        for (int32_t x = 0; x < dw; ++x)
+        {
+            int32_t x0, x1, y0, y1;
+            span(sx, x, x0, x1);
+            span(sy, y, y0, y1);
+            uint64_t sa = 0, sc[3] = {0, 0, 0};
+            for (int32_t r = y0; r < y1; ++r)
+                for (int32_t c = x0; c < x1; ++c)
+                {
+                    const uint32_t v = nav.Row(r)[c].Value(), a = v >> 24;
+                    sa += a;
+                    for (int ch = 0; ch < 3; ++ch)
+                        sc[ch] += ((v >> (8 * ch)) & 0xFF) * a;
+                }
+            if (sa == 0)
+            {
+                out.push_back({0, true});
+                continue;
+            }
+            const uint64_t area = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+            out.push_back({uint32_t(sa / area) << 24 | uint32_t(sc[2] / sa) << 16 |
+                               uint32_t(sc[1] / sa) << 8 | uint32_t(sc[0] / sa),
+                           false});
+        }
+    return out;
+}
+} // namespace
+
+TEST(CStretcher, HiQBoxGivesThePlainBoxesBytes)
+{
+    // Exact and broken shrinks, a shrink in one axis only (the replacing
+    // stretch boxes it, widening empty spans), boxes over 256 pixels, single
+    // rows and columns, odd widths; alphas in blocks of 0, 255, 128 and
+    // random, so that some boxes are empty. Replacing, compositing, and
+    // compositing that keeps the destination's alpha.
+    struct SCase
+    {
+        int32_t sw, sh, dw, dh;
+    };
+    const SCase cases[] = {{64, 64, 32, 32}, {200, 50, 100, 25}, {101, 37, 50, 12}, {99, 9, 7, 3},
+                           {300, 40, 17, 2}, {40, 3, 10, 7},     {9, 100, 2, 3},    {3, 90, 1, 40},
+                           {57, 57, 19, 28}};
+    uint32_t seed = 501;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+        CImage src(c.sw, c.sh), under(c.dw, c.dh);
+        Noise(under, seed++, 0);
+        {
+            CImNav n(&src);
+            for (int32_t y = 0; y < c.sh; ++y)
+                for (int32_t x = 0; x < c.sw; ++x)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    const uint32_t block = uint32_t(x / 5 + y / 4) % 4;
+                    const uint32_t alpha = block == 0 ? 255 : block == 1 ? 0 : block == 2 ? 128 : seed >> 24;
+                    n.Row(y)[x] = CPixel(alpha << 24 | (seed & 0x00FFFFFF));
+                }
+        }
+        const std::vector<SBoxSample> boxes = PlainHiQBoxes(src, c.dw, c.dh, true);
+        CImage replaced(c.dw, c.dh);
+        ASSERT_EQ(CStretcher::StretchHiQ(&replaced, &src), 0);
+        std::vector<uint32_t> want;
+        for (const SBoxSample& b : boxes)
+            want.push_back(b.sample);
+        EXPECT_EQ(Pixels(replaced), want);
+        // The compositing stretches box only when both axes shrink by two.
+        if (c.sw < 2 * c.dw || c.sh < 2 * c.dh)
+            continue;
+        const std::vector<SBoxSample> spans = PlainHiQBoxes(src, c.dw, c.dh, false);
+        CImage blended(&under), kept(&under);
+        ASSERT_EQ(CStretcher::StretchHiQBlend(&blended, &src), 0);
+        ASSERT_EQ(CStretcher::StretchHiQPreserveDestAlpha(&kept, &src), 0);
+        std::vector<uint32_t> wantBlend = Pixels(under), wantKept = Pixels(under);
+        for (size_t i = 0; i < spans.size(); ++i)
+        {
+            if (spans[i].empty)
+                continue;
+            CPixel p(wantBlend[i]);
+            p.AlphaBlend255(spans[i].sample >> 24, CPixel(spans[i].sample));
+            wantBlend[i] = p.Value();
+            if (wantKept[i] >> 24)
+                wantKept[i] = (p.Value() & 0x00FFFFFFu) | (wantKept[i] & 0xFF000000u);
+        }
+        EXPECT_EQ(Pixels(blended), wantBlend);
+        EXPECT_EQ(Pixels(kept), wantKept);
+    }
 }
 
 TEST(CStretcher, HiQPreserveDestAlphaKeepsTheDestinationsAlpha)
