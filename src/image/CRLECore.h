@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -79,6 +80,45 @@ public:
             c += count;
             p += 1 + (literal ? count : 1);
         }
+    }
+
+    // Writes row y whole into `out` (width values) run by run: a repeat is
+    // one fill and a literal one copy, where the pixel reader pays a branch
+    // and a count per pixel. Leaves the sequential reader alone. False, with
+    // nothing written, outside the image or for a block not known to be
+    // sound; a sound row covers exactly the width, so the walk never leaves
+    // its runs.
+    bool ReadRow(int32_t y, TValue* out) const
+    {
+        const TValue* const data = this->m_pData;
+        if (!data || !out || y < 0 || y >= m_nHeight || !IsSound())
+            return false;
+        const size_t width = size_t(m_nWidth);
+        if (!m_fCompressed)
+        {
+            std::memcpy(static_cast<void*>(out), data + size_t(y) * width, width * sizeof(TValue));
+            return true;
+        }
+        uint32_t first;
+        std::memcpy(&first, reinterpret_cast<const unsigned char*>(data) + size_t(y) * 4, 4);
+        const TValue* p = data + first;
+        for (size_t x = 0; x < width;)
+        {
+            const uint32_t header = uint32_t(*p);
+            const size_t count = header & kCountMask;
+            if (header & kLiteral)
+            {
+                std::memcpy(static_cast<void*>(out + x), p + 1, count * sizeof(TValue));
+                p += 1 + count;
+            }
+            else
+            {
+                std::fill_n(out + x, count, p[1]);
+                p += 2;
+            }
+            x += count;
+        }
+        return true;
     }
 
     // The pixel under the reader; the reader moves one pixel on, from the end

@@ -62,12 +62,7 @@ public:
         image.m_pPixels = reinterpret_cast<unsigned char*>(pixels);
         TRLE& rle = *image.m_pRLE;
         for (int32_t y = 0; y < height; ++y)
-        {
-            Value* row = pixels + size_t(y) * size_t(width);
-            rle.StartRLE(0, y);
-            for (int32_t x = 0; x < width; ++x)
-                row[x] = rle.ReadPixel();
-        }
+            rle.ReadRow(y, pixels + size_t(y) * size_t(width));
         Forget(image);
         image.m_fHasPixels = 1;
         return 0;

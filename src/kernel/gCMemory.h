@@ -16,6 +16,10 @@ public:
     using ReallocProcType = void* (*)(void* block, unsigned long size);
     using FreeSpaceProcType = int64_t (*)();
 
+    // Blocks of at least kHugeBlock bytes are aligned to kHugePage and asked
+    // to be backed by huge pages.
+    static constexpr unsigned long kHugePage = 2ul << 20;
+    static constexpr unsigned long kHugeBlock = 8ul << 20;
     static void* MallocProc(unsigned long size);
     static void FreeProc(void* block);
     static void* ReallocProc(void* block, unsigned long size);

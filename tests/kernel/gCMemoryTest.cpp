@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -47,6 +48,31 @@ struct CCounted : gCBaseObject
     ~CCounted() { ++destroyed; }
     int payload[4] = {};
 };
+
+// Layer-sized blocks start on a huge-page boundary (so the system can back
+// them with huge pages) and behave as any block: writable to the end,
+// carried over by a reallocation, freed by the default free.
+TEST(gCMemory, LargeBlocksStartOnAHugePageBoundaryAndStayOrdinaryBlocks)
+{
+    for (unsigned long size : {gCMemory::kHugeBlock, gCMemory::kHugeBlock + 12345, 64ul << 20})
+    {
+        SCOPED_TRACE(size);
+        auto* block = static_cast<unsigned char*>(gCMemory::m_pAllocProc(size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % gCMemory::kHugePage, 0u);
+        block[0] = 0x5A;
+        block[size - 1] = 0xA5;
+        auto* grown = static_cast<unsigned char*>(gCMemory::m_pReallocProc(block, size * 2));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(grown[0], 0x5A);
+        EXPECT_EQ(grown[size - 1], 0xA5);
+        gCMemory::m_pFreeProc(grown);
+    }
+    // Below the threshold the C library's own alignment is enough.
+    void* small = gCMemory::m_pAllocProc(gCMemory::kHugeBlock - 1);
+    ASSERT_NE(small, nullptr);
+    gCMemory::m_pFreeProc(small);
+}
 
 TEST(gCBaseObject, FailingHookYieldsNullWithoutConstructing)
 {
