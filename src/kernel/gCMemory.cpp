@@ -17,9 +17,11 @@ void* gCMemory::MallocProc(unsigned long size)
 {
     if (size >= kHugeBlock)
     {
-        void* block = std::aligned_alloc(kHugePage, size);
-        if (block)
-            (void)madvise(block, size, MADV_HUGEPAGE);
+        // posix_memalign, unlike aligned_alloc, takes any size.
+        void* block = nullptr;
+        if (posix_memalign(&block, kHugePage, size) != 0)
+            return nullptr;
+        (void)madvise(block, size, MADV_HUGEPAGE);
         return block;
     }
     return std::malloc(size < 1 ? 1 : size);
