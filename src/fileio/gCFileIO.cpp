@@ -32,19 +32,29 @@
 
 namespace
 {
+// A new empty file with those permissions (less the umask), made
+// exclusively: 0, 18 when something stands there, 16 otherwise.
+long CreateExclusive(const gCString& path, mode_t permissions)
+{
+    const std::string native = CNativePath::FromString(path);
+    if (native.empty())
+        return 16;
+    int handle;
+    do
+        handle = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+    while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        return errno == EEXIST ? 18 : 16;
+    close(handle);
+    return 0;
+}
+
 // Creates an empty file where none is. An existing file, whatever kept it
 // from opening, is left exactly as it is.
 void CreateMissingFile(const gCString& path)
 {
-    const std::string native = CNativePath::FromString(path);
-    if (native.empty())
-        return;
-    int handle;
-    do
-        handle = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    while (handle < 0 && errno == EINTR);
-    if (handle >= 0)
-        close(handle);
+    // Already there or not makeable: the open that follows reports it.
+    (void)CreateExclusive(path, 0666);
 }
 
 bool EndsWith(const gCString& text, char16_t unit)
@@ -1003,6 +1013,11 @@ long gCFileIO::GetOSUserApplicationSupportFolder(gCFolderRef* folder)
     if (base.empty())
         return 24;
     return SetFound(folder, base + "/Pigmora", false);
+}
+
+long gCFileIO::FileCreateNew(const gCString& path)
+{
+    return CreateExclusive(path, 0600);
 }
 
 long gCFileIO::GetOSTemporaryFolder(gCFolderRef* folder)

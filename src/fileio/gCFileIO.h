@@ -107,6 +107,13 @@ public:
     // leading '.' is supplied. "????" when none matches.
     static uint32_t GetMacTypeFromExtension(gCString extension);
 
+    // --- Creating ---
+    // A new empty file at the full path, only the user's (mode 0600), made
+    // exclusively: 0 when this call made it; 18 when anything already stands
+    // there (nothing is touched); 16 when it cannot be made (a missing or
+    // unwritable folder, an empty path).
+    [[nodiscard]] static long FileCreateNew(const gCString& path);
+
     // --- Deleting ---
     // Files only (a link is removed, not what it points to): 0 when nothing
     // is there or it was removed; 16 when it could not be removed or a folder

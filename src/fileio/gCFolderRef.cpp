@@ -301,20 +301,15 @@ long gCFolderRef::IsWritable()
         gCFRef* candidate = GetFileRef(name);
         if (!candidate)
             return 0;
-        const std::string native = CNativePath::FromString(candidate->FileReference());
-        int handle;
-        do
-            handle = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        while (handle < 0 && errno == EINTR);
-        if (handle >= 0)
+        const long made = gCFileIO::FileCreateNew(candidate->FileReference());
+        if (made == 0)
         {
-            close(handle);
             test = candidate;
         }
         else
         {
             delete candidate;
-            if (errno != EEXIST)
+            if (made != 18)
                 return 0;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 #include <pthread.h>
 
-// The framework's mutex: normal, not recursive.
+// The framework's mutex: normal, not recursive. It is also a standard
+// Lockable, so std::lock_guard and std::unique_lock hold it for a scope.
 class CMutex
 {
 public:
@@ -13,6 +14,10 @@ public:
     void Lock() { pthread_mutex_lock(&m_Mutex); }
     void Unlock() { pthread_mutex_unlock(&m_Mutex); }
     bool TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }
+
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
+    bool try_lock() { return TryLock(); }
 
 private:
     pthread_mutex_t m_Mutex;

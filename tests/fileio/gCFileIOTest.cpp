@@ -135,3 +135,29 @@ TEST_F(FileIOTest, LoadMemFileReadsTheWholeFileAfterTheMemoryFilesData)
     EXPECT_EQ(nothing.GetSize(), 0u);
 }
 } // namespace
+
+// Scratch files are taken by creating them exclusively: a name that is
+// already taken (a file, a folder, a link to elsewhere) is never touched.
+TEST(FileCreateNewTest, MakesAPrivateEmptyFileOnlyWhereNothingStands)
+{
+    CTempFolder folder;
+    struct stat info{};
+    ASSERT_EQ(gCFileIO::FileCreateNew(folder.Path("new.tmp")), 0);
+    ASSERT_EQ(stat(folder.Native("new.tmp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    WriteFileBytes(folder.Native("taken.tmp"), {1, 2, 3});
+    ASSERT_EQ(mkdir(folder.Native("dir").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(folder.Native("elsewhere").c_str(), folder.Native("link").c_str()), 0);
+    struct Case
+    {
+        const char* m_pName;
+        long m_nExpected;
+    };
+    for (const Case& c : {Case{"taken.tmp", 18}, Case{"dir", 18}, Case{"link", 18}, Case{"missing/x.tmp", 16}})
+        EXPECT_EQ(gCFileIO::FileCreateNew(folder.Path(c.m_pName)), c.m_nExpected) << c.m_pName;
+    EXPECT_EQ(ReadFileBytes(folder.Native("taken.tmp")), (Bytes{1, 2, 3}));
+    EXPECT_FALSE(FileExists(folder.Native("elsewhere")));
+    EXPECT_EQ(gCFileIO::FileCreateNew(gCString()), 16);
+}

@@ -1,0 +1,127 @@
+#pragma once
+#include <cstdint>
+
+#include "CImageBase.h"
+#include "CLayerBlend.h"
+#include "CMemBlockT.h"
+#include "CMutex.h"
+#include "gCBaseObject.h"
+#include "gCRect.h"
+
+class CTransitTile;
+class gCFRef;
+
+// The paint cells of one paint layer, one per canvas pixel, in square tiles of
+// 128 × 128 cells made only when paint that is not empty first lands in them,
+// so an empty or sparse layer costs almost nothing. Beside them lies a
+// parallel array of transit tiles holding the stroke in progress.
+//
+// Geometry: (W >> 7) + 1 tiles per row and (H >> 7) + 1 rows of tiles, one
+// tile more than needed when a side is a multiple of 128; every index in the
+// program follows this rule, and tiles past the edge simply stay absent.
+//
+// Threads: slots are read without a lock; a slot changes from null to a tile
+// once, by one pointer store under the map's mutex (double-checked creation),
+// so a reader sees null or a finished tile. The mutex is taken only to create
+// tiles, around the spill file, and while copying into a spilled map. Inside
+// it the only other lock ever taken is the undo manager's naming lock (the
+// spill file's name), never the other way round. Resizing, copying, emptying,
+// moving and spilling run on the interface thread while no stroke or render
+// job runs.
+//
+// A whole map can be spilled to a scratch file and read back: while spilled
+// every slot holds the byte offset of its tile's cells in that file (0 for no
+// tile) instead of a pointer.
+class CPaintCellMap : public gCBaseObject
+{
+public:
+    static constexpr int32_t kTileSize = 128;
+    static constexpr int32_t kTileShift = 7;
+    static constexpr int64_t kTileBytes = int64_t(kTileSize) * kTileSize * 8;
+
+    // 64 bits per pixel, each pixel a CPaintCell; always 128 × 128, made zero.
+    class CPaintCellTile : public CImageBase
+    {
+    public:
+        CPaintCellTile();
+        ~CPaintCellTile() override;
+        // Tiles are never made from the resource file: 10.
+        [[nodiscard]] long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
+        [[nodiscard]] long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
+    };
+
+    CPaintCellMap();
+    // As the default, then SetSize; a failure leaves the map unsized.
+    CPaintCellMap(int32_t width, int32_t height);
+    virtual ~CPaintCellMap();
+    CPaintCellMap(const CPaintCellMap&) = delete;
+    CPaintCellMap& operator=(const CPaintCellMap&) = delete;
+
+    // Same size as now (and sized): 0, nothing changes. Otherwise every tile,
+    // transit tile and the spill file go and the slot arrays are made anew,
+    // all empty; 5 when they cannot be (the map is then unsized).
+    [[nodiscard]] long SetSize(int32_t width, int32_t height);
+
+    int32_t Width() const { return m_rcMap.right; }
+    int32_t Height() const { return m_rcMap.bottom; }
+    int32_t TilesPerRow() const { return (m_rcMap.right >> kTileShift) + 1; }
+    int32_t TileRows() const { return (m_rcMap.bottom >> kTileShift) + 1; }
+    long SlotCount() const { return long(m_aTiles.m_nCount); }
+    long IsSized() const { return m_fSized; }
+    long IsSpilled() const { return m_pSpillFile != nullptr; }
+
+    // --- Tiles by slot index (the callers keep it in range) ---
+    // The tile when present or when noCreate is set (null: none). Otherwise
+    // one is made under the mutex; null only when memory ran out.
+    CPaintCellTile* GetTile(long index, long noCreate);
+    // The same without the mutex, for callers holding a lock of their own.
+    CPaintCellTile* GetTileUnsafe(long index, long noCreate);
+    // The same over the transit tiles; a tile handed out on the mutex path
+    // sets m_fTransitUsed.
+    CTransitTile* GetTransitTile(long index, long noCreate);
+
+    // --- Copying and moving ---
+    // The source tile's cells into this map's tile at the index: 6 for an
+    // index outside the slots; 0 (nothing done) for a null or pixel-less
+    // source. Into a spilled map the cells go to the spill file.
+    [[nodiscard]] long CopyTile(long index, CPaintCellTile* source);
+    // The same without the mutex.
+    [[nodiscard]] long CopyTileUnsafe(long index, CPaintCellTile* source);
+    // This map becomes a copy of the source's paint at its size; tiles holding
+    // only empty cells are left out.
+    [[nodiscard]] long Copy(CPaintCellMap& source);
+    // Drops all paint (the spill file too); size and transit tiles stay.
+    void Zero();
+    // Hands every tile (or the spill file) to the destination, which takes
+    // this map's size: 6 for a null or unsized destination.
+    [[nodiscard]] long MoveContentsToDest(CPaintCellMap* destination);
+
+    // --- Disk spill ---
+    // Writes every tile to a new scratch file and frees them; 0 when already
+    // spilled. A failure leaves the map in memory, unchanged.
+    [[nodiscard]] long Unload();
+    // Reads every tile back and deletes the file; 0 when not spilled. A
+    // failure leaves the map spilled and whole.
+    [[nodiscard]] long Load();
+
+    // --- State ---
+    CMemBlockT<CPaintCellTile*> m_aTiles;
+    CMemBlockT<CTransitTile*> m_aTransitTiles;
+    // Set when a transit tile was handed out under the mutex; cleared when
+    // the transit tiles are emptied.
+    int32_t m_fTransitUsed = 0;
+    // The transit merge's blend, strength and coverage curve, set by the
+    // painting tool at the start of each stroke.
+    CLayerBlend m_Blend;
+    float m_rTransitOpacity = 1.0f;
+    int32_t m_fTransitCurve = 0;
+    float m_rCurveStart = 0.0f;
+    float m_rCurveRise = 0.0f;
+    float m_rCurveHold = 0.0f;
+    float m_rCurveFall = 0.0f;
+    float m_rCurveFloor = 0.0f;
+    int32_t m_fSized = 0;
+    gCRect m_rcMap;
+    CMutex m_Mutex;
+    gCFRef* m_pSpillFile = nullptr;
+};

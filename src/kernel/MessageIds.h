@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+
+// The ids of the messages and data requests that pass between modules
+// (gCCmdTarget::ProcessData and the SetUIData/SetBackboneData family). One
+// list for the whole program, so that an id has one name wherever it is sent
+// or handled; each takes the name its handler knows it by.
+
+// --- Backbone: the document and its history ---
+// Undo one step (DoUndoRedo with 1); ignored while the canvas is busy.
+inline constexpr uint32_t msgUndo = 0xFF000007;
+// Redo one step (DoUndoRedo with 0); ignored while the canvas is busy.
+inline constexpr uint32_t msgRedo = 0xFF000008;
+// Set: the document has changed since it was saved.
+inline constexpr uint32_t msgDocumentModified = 0xFF00000D;
+// Get: whether an undo step is possible (1) or not (0).
+inline constexpr uint32_t msgCanUndo = 0xFF00107E;
+// Get: whether a redo step is possible.
+inline constexpr uint32_t msgCanRedo = 0xFF00107F;
+// Set and get: the folder for scratch files (a gCFolderRef); an empty
+// reference means "none chosen", and the system's temporary folder serves.
+inline constexpr uint32_t msgScratchFolder = 0xFF001189;
+
+// --- Interface ---
+// An undo record was written, replayed or dropped; the data is the undo
+// manager. The interface refreshes its undo and redo controls.
+inline constexpr uint32_t msgUndoStateChanged = 0xFF001080;

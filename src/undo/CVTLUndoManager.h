@@ -1,0 +1,123 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "CMemBlock.h"
+#include "CMutex.h"
+#include "CUndoRecorder.h"
+#include "gCArray.h"
+#include "gCCmdTarget.h"
+#include "gCFile.h"
+#include "gCMemFile.h"
+#include "gCString.h"
+
+class CCanvasFace;
+class CImage8;
+class gCStream;
+
+// The undo and redo history of one canvas. Before anything in the document
+// changes, the code changing it asks the manager to record what will be lost;
+// each record goes at once to a log of scratch files on disk, and undo and
+// redo walk that log backwards and forwards, so a history is as long as the
+// disk allows and no record stays in memory once written.
+//
+// Every record has one frame: a header, its payload, and the same header
+// again, so the log can be walked backwards from any record boundary. A file
+// holds records from position 0 without gaps up to its end; a new file is
+// begun once the current one has passed 20 MiB. Positions, file ends and the
+// header's count are 64-bit: a flatten or resize record of a large document
+// passes 2 GiB.
+//
+// Every scratch file (undo files, the stroke file, side files, the paint-cell
+// maps' spill files) is created exclusively under a fresh name, so a name in a
+// shared folder can never lead to somebody else's file; all of them go when a
+// new document starts or the manager is destroyed.
+//
+// Interface thread, except the naming and the block protection of strokes,
+// which worker threads enter under m_Mutex.
+class CVTLUndoManager : public gCCmdTarget, public CUndoRecorder
+{
+public:
+    // The frame's header, written field by field in the machine's order (the
+    // files never outlive the run): type, value, extra, count.
+    struct CUndoBlockHeader
+    {
+        int32_t m_nType = 0;
+        // Most often a layer index.
+        int32_t m_nValue = 0;
+        // Most often a layer type.
+        int32_t m_nExtra = 0;
+        // Types 0 and 25 to 30: the number of fixed-size items of the
+        // payload; every other type: its length in bytes.
+        int64_t m_nCount = 0;
+    };
+    static constexpr int64_t kHeaderBytes = 4 + 4 + 4 + 8;
+    // A new file is begun when the position has reached this.
+    static constexpr int64_t kFileLimit = 20971521;
+    // Bytes of one saved 16 × 16 block of cells in the stroke file.
+    static constexpr int64_t kBlockItemBytes = 2056;
+
+    CVTLUndoManager();
+    ~CVTLUndoManager() override;
+    CVTLUndoManager(const CVTLUndoManager&) = delete;
+    CVTLUndoManager& operator=(const CVTLUndoManager&) = delete;
+
+    // A new document of that size on the canvas: the history is dropped and
+    // the buffers are made for the size.
+    [[nodiscard]] long Initialise(int32_t width, int32_t height, CCanvasFace* canvas);
+    // Drops the history and deletes every scratch file.
+    void ResetManager();
+    // The block map and the stroke scratch file for a document size.
+    [[nodiscard]] long ResizeBuffers(int32_t width, int32_t height);
+    gCString CreateUniqueUndoFileName() override;
+    // Makes the undo file of that index current (a new one past the end).
+    [[nodiscard]] long SetFile(long index);
+    // Prepares the log for a new record: drops the redo branch, and begins a
+    // new file when needed.
+    void EnsureSafeUndoFile();
+
+    // Opens a record whose payload the caller writes into the stream handed
+    // back; null when no undo file could be had (the record is skipped).
+    gCStream* StartCustomBlockProtect(long type, long value, long extra);
+    [[nodiscard]] long EndCustomBlockProtect();
+    // The record the next undo (direction non-zero) or redo (0) replays: its
+    // header into m_Header and the undo file positioned at its payload. 0
+    // when there is one, 2 when there is nothing to undo or redo.
+    [[nodiscard]] long GetBuffer(gCStream*& stream, long undo);
+    long CanUndo() const;
+    long CanRedo() const;
+    // Forgets the most recent record, for an operation that recorded itself
+    // and was then cancelled.
+    void RollBackUndo();
+
+    // The unit of a record type's count: the payload is count × unit bytes.
+    static int64_t CountUnit(int32_t type);
+
+    // --- State ---
+    CImage8* m_imBlockMap = nullptr;
+    CUndoBlockHeader m_Header;
+    gCFile* m_pStrokeFile = nullptr;
+    int64_t m_nStrokeBytes = 0;
+    long m_nFileIndex = -1;
+    int64_t m_nFilePos = 0;
+    // Behind unique names; the millisecond clock × 50 at construction, one
+    // step per naming attempt, wrapping around.
+    uint32_t m_nNameCounter = 0;
+    int32_t m_fRecordOpen = 0;
+    CMemBlock m_aTouchedTiles;
+    gCFile m_UndoFile;
+    gCArray<gCString> m_aUndoFileNames;
+    gCArray<int64_t> m_aFileEnds;
+    CCanvasFace* m_pCanvas = nullptr;
+    gCMemFile m_PendingHideData;
+    // The layer of a buffered visibility change, -1 all layers, -2 none.
+    int32_t m_nPendingHideLayer = -2;
+    int32_t m_nLastRecordType = -1;
+    int32_t m_fLayerAddSkipped = 0;
+    CMutex m_Mutex;
+    gCArray<gCString> m_aSideFileNames;
+
+    // Set for the rest of the run once the chosen scratch folder proved
+    // unusable: names are then made in the system's temporary folder.
+    static inline std::atomic<bool> m_fUseTemp{false};
+};

@@ -1,0 +1,41 @@
+#pragma once
+#include "CFakeCanvas.h"
+#include "CFakeRenderer.h"
+#include "CRecordingModule.h"
+#include "CVTLBackboneFace.h"
+#include "MessageIds.h"
+
+class CUndoRecorder;
+
+// The backbone module as tests set it up: it records every request, answers
+// from the test's table, forwards the rest to m_pForward (usually a canvas),
+// and hands out the canvas, renderer and undo manager the test gives it. It
+// keeps the scratch folder as the real backbone does: a set of
+// msgScratchFolder with a reference whose path is longer than one character
+// stores it, anything else stores an empty reference.
+class CFakeBackbone : public CRecordingModuleT<CVTLBackboneFace>
+{
+public:
+    CCanvasFace* CurrentCanvas() override { return m_pCanvas; }
+    CQK3RendererFace* CurrentRenderer() override { return m_pRenderer; }
+    CUndoRecorder* UndoManager() override { return m_pUndo; }
+
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id == msgScratchFolder && flag == 1 && !m_aAnswers.count(id))
+        {
+            m_aRequests.push_back({id, data, value, flag});
+            const auto* folder = static_cast<const gCFolderRef*>(data);
+            if (folder && folder->Reference().GetLength() > 1)
+                m_ScratchDirectory = *folder;
+            else
+                m_ScratchDirectory = gCFolderRef();
+            return 0;
+        }
+        return CRecordingModuleT<CVTLBackboneFace>::ProcessData(id, data, value, flag);
+    }
+
+    CCanvasFace* m_pCanvas = nullptr;
+    CQK3RendererFace* m_pRenderer = nullptr;
+    CUndoRecorder* m_pUndo = nullptr;
+};

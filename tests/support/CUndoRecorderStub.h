@@ -1,0 +1,44 @@
+#pragma once
+#include <atomic>
+#include <string>
+
+#include "CUndoRecorder.h"
+#include "gCFileIO.h"
+#include "gCFolderRef.h"
+
+// Names scratch files as the undo manager does, simply: a new empty file
+// made exclusively in the private temporary folder. Counts how often it was
+// asked; with m_fFail set it answers an empty name.
+class CUndoRecorderStub : public CUndoRecorder
+{
+public:
+    gCString CreateUniqueUndoFileName() override
+    {
+        ++m_nCalls;
+        if (m_fFail)
+            return gCString();
+        gCFolderRef folder;
+        if (gCFileIO::GetOSTemporaryFolder(&folder) != 0)
+            return gCString();
+        gCString base = folder.Reference();
+        if (base.IsEmpty() || base[base.GetLength() - 1] != u'/')
+            base += u'/';
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            gCString path = base;
+            path += gCString(("stub-" + std::to_string(m_nCounter++) + ".tmp").c_str());
+            const long made = gCFileIO::FileCreateNew(path);
+            if (made == 0)
+                return path;
+            if (made != 18)
+                break;
+        }
+        return gCString();
+    }
+
+    std::atomic<long> m_nCalls{0};
+    std::atomic<bool> m_fFail{false};
+
+private:
+    static inline std::atomic<unsigned> m_nCounter{0};
+};
