@@ -52,9 +52,16 @@ public:
 
     // --- The procedures; each mode's is bound to one final composite ---
     static CPixel FinalCompositeNone(CPixel base, CPixel top, const CPixel::CGammaTable& gamma);
-    static long BumpBlendMax(long below, long layer, long weight);
-    static long BumpBlendAdd(long below, long layer, long weight);
-    static long BumpBlendReplace(long below, long layer, long weight);
+    static long BumpBlendMax(long below, long layer, long /*weight*/) { return layer > below ? layer : below; }
+    static long BumpBlendAdd(long below, long layer, long /*weight*/) { return below + layer; }
+    // Toward the layer by the weight turned into 256ths; the contribution
+    // reaches 65535 × 255, so the product needs 64 bits.
+    static long BumpBlendReplace(long below, long layer, long weight)
+    {
+        const int64_t w = (int64_t(weight) * 0x40807F) >> 22;
+        return below > layer ? long(below - ((int64_t(below - layer) * w + 127) >> 8))
+                             : long(below + ((int64_t(layer - below) * w + 127) >> 8));
+    }
     // The procedure of a mode (1 to 25, 27) ending with a final kind (0 to
     // 2); null for any other pair.
     static PixelBlendProc ModeProc(long mode, long finalKind);
