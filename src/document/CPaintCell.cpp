@@ -1,9 +1,28 @@
 #include "CPaintCell.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
 #include "gCMaths.h"
+
+static_assert(offsetof(CPaintCell, m_nHeight) == 4 && offsetof(CPaintCell, m_nShine) == 6 &&
+                  offsetof(CPaintCell, m_nMetal) == 7,
+              "the second word is height, shine, metal");
+static_assert(std::endian::native == std::endian::little, "cells are written as one little-endian word");
 
 namespace
 {
+// Writes the whole cell in one 8-byte store. Callers copy cells as words
+// right after mixing them; four narrow stores there cannot be forwarded to
+// that wide load, and the stall costs more than the mix itself.
+inline void Put(CPaintCell& cell, CPixel colour, uint32_t height, uint32_t shine, uint32_t metal)
+{
+    const uint64_t bytes = uint64_t(colour.Value()) | uint64_t(height & 0xFFFF) << 32 |
+                           uint64_t(shine & 0xFF) << 48 | uint64_t(metal & 0xFF) << 56;
+    std::memcpy(static_cast<void*>(&cell), &bytes, sizeof bytes);
+}
+
 // p toward q by s / 65536, floored toward minus infinity so that a falling
 // value lands on the same side of the exact mix as a rising one, and the
 // result always lies between p and q. p and q are bytes, so the product
@@ -24,23 +43,24 @@ inline int32_t FloorStep256(int32_t p, int32_t q, int32_t w)
 // stays.
 void LerpBy(CPaintCell& cell, const CPaintCell& target, uint32_t d)
 {
-    const uint32_t ownAlpha = cell.m_pxColour.A(), targetAlpha = target.m_pxColour.A();
+    CPixel colour = cell.m_pxColour;
+    const uint32_t ownAlpha = colour.A(), targetAlpha = target.m_pxColour.A();
     if (ownAlpha == 0)
     {
         // A transparent cell's colour bits mean nothing: take the target's
         // colour rather than fading toward it from black.
         if (targetAlpha != 0)
-            cell.m_pxColour = CPixel(target.m_pxColour.Colour() | ((targetAlpha * d) >> 8) << 24);
+            colour = CPixel(target.m_pxColour.Colour() | ((targetAlpha * d) >> 8) << 24);
     }
     else if (targetAlpha == 0)
-        cell.m_pxColour.SetAlpha((ownAlpha * (256 - d)) >> 8);
+        colour.SetAlpha((ownAlpha * (256 - d)) >> 8);
     else
-        cell.m_pxColour = CPixel::LerpPixel256(cell.m_pxColour, target.m_pxColour, d);
+        colour = CPixel::LerpPixel256(colour, target.m_pxColour, d);
 
     const uint32_t wet = cell.m_nShine & 1u;
-    cell.m_nHeight = uint16_t(CPixel::Step(cell.m_nHeight, target.m_nHeight, d));
-    cell.m_nShine = uint8_t((CPixel::Step(cell.m_nShine & 0xFEu, target.m_nShine & 0xFEu, d) & 0xFEu) | wet);
-    cell.m_nMetal = uint8_t(CPixel::Step(cell.m_nMetal, target.m_nMetal, d));
+    Put(cell, colour, CPixel::Step(cell.m_nHeight, target.m_nHeight, d),
+        (CPixel::Step(cell.m_nShine & 0xFEu, target.m_nShine & 0xFEu, d) & 0xFEu) | wet,
+        CPixel::Step(cell.m_nMetal, target.m_nMetal, d));
 }
 } // namespace
 
@@ -59,19 +79,20 @@ void CPaintCell::Blend(const CPaintCell& source)
     const CPixel sourceColour = source.m_pxColour;
     const uint32_t sourceShine = source.m_nShine & 0xFEu, sourceMetal = source.m_nMetal;
     const uint32_t wet = m_nShine & 1u, ownShine = m_nShine & 0xFEu;
+    CPixel colour = m_pxColour;
     if (da == 65535)
     {
-        m_pxColour.Blend(sourceColour);
-        m_nShine = uint8_t((FloorStep(ownShine, sourceShine, sa) & 0xFEu) | wet);
-        m_nMetal = uint8_t(FloorStep(m_nMetal, sourceMetal, sa));
+        colour.Blend(sourceColour);
+        Put(*this, colour, m_nHeight, (FloorStep(ownShine, sourceShine, sa) & 0xFEu) | wet,
+            FloorStep(m_nMetal, sourceMetal, sa));
         return;
     }
     // hd + sa never exceeds out, so neither quotient leaves its byte.
     const uint32_t hd = (da * (65535 - sa)) >> 16;
     const uint32_t out = 65535 - (((65535 - sa) * (65535 - da)) >> 16);
-    m_pxColour.AlphaBlend255(sourceColour.A(), sourceColour);
-    m_nShine = uint8_t((((ownShine * hd + sourceShine * sa) / out) & 0xFEu) | wet);
-    m_nMetal = uint8_t((sourceMetal * sa + m_nMetal * hd) / out);
+    colour.AlphaBlend255(sourceColour.A(), sourceColour);
+    Put(*this, colour, m_nHeight, (((ownShine * hd + sourceShine * sa) / out) & 0xFEu) | wet,
+        (sourceMetal * sa + m_nMetal * hd) / out);
 }
 
 void CPaintCell::Lerp255(const CPaintCell& target, uint32_t weight)
@@ -125,10 +146,7 @@ void CPaintCell::Blerp(const CPaintCell& c00, const CPaintCell& c10, const CPain
     const int32_t vote = (255 - fy) * ((c00.IsWet() ? 255 - fx : 0) + (c10.IsWet() ? fx : 0)) +
                          fy * ((c01.IsWet() ? 255 - fx : 0) + (c11.IsWet() ? fx : 0));
 
-    m_pxColour = colour;
-    m_nHeight = uint16_t(height);
-    m_nShine = uint8_t(shine | (vote > 32768 ? 1u : 0u));
-    m_nMetal = uint8_t(metal);
+    Put(*this, colour, uint32_t(height), shine | (vote > 32768 ? 1u : 0u), metal);
 }
 
 void CPaintCell::GammaAlphaBlend(CPixel source, int32_t shine, int32_t metal, const CPixel::CGammaTable& gamma)
@@ -143,16 +161,14 @@ void CPaintCell::GammaAlphaBlend(CPixel source, int32_t shine, int32_t metal, co
     const uint32_t v = uint32_t(shine) & 0xFEu, m = uint32_t(metal) & 0xFFu;
     if (sa == 65535 || da == 0)
     {
-        m_pxColour = source;
-        m_nShine = uint8_t(v | wet);
-        m_nMetal = uint8_t(m);
+        Put(*this, source, m_nHeight, v | wet, m);
         return;
     }
     if (da == 65535)
     {
-        m_pxColour.GammaBlend(source, gamma);
-        m_nShine = uint8_t((FloorStep(ownShine, v, sa) & 0xFEu) | wet);
-        m_nMetal = uint8_t(FloorStep(m_nMetal, m, sa));
+        CPixel colour = m_pxColour;
+        colour.GammaBlend(source, gamma);
+        Put(*this, colour, m_nHeight, (FloorStep(ownShine, v, sa) & 0xFEu) | wet, FloorStep(m_nMetal, m, sa));
         return;
     }
     // The destination's weight takes 65535 − sa, not 65536 − sa, so that
@@ -168,7 +184,6 @@ void CPaintCell::GammaAlphaBlend(CPixel source, int32_t shine, int32_t metal, co
                                 gamma.m_aToLinear[(laid >> shift) & 0xFF] * sa;
         colour |= uint32_t(gamma.m_aFromLinear[linear / out]) << shift;
     }
-    m_pxColour = CPixel(colour);
-    m_nShine = uint8_t((((ownShine * hd + v * sa) / out) & 0xFEu) | wet);
-    m_nMetal = uint8_t((m * sa + m_nMetal * hd) / out);
+    Put(*this, CPixel(colour), m_nHeight, (((ownShine * hd + v * sa) / out) & 0xFEu) | wet,
+        (m * sa + m_nMetal * hd) / out);
 }
