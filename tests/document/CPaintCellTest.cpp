@@ -247,6 +247,12 @@ TEST(CPaintCell, EdgeCases)
          [](CPaintCell& c) { c.Lerp255(Cell(0xFFFF0000, 1000, 0x81, 200), 128); }, Cell(0x80FF0000, 504, 64, 101)},
         {"Lerp255 by 255 copies the target exactly", Cell(0x80102030, 1000, 0x41, 50),
          [](CPaintCell& c) { c.Lerp255(Cell(0x00ABCDEF, 65535, 0xFF, 255), 255); }, Cell(0x00ABCDEF, 65535, 0xFF, 255)},
+        // A weight past the top would step beyond the target and wrap
+        // bytes (300 is 302 in 256ths): it lands on the target instead.
+        {"Lerp255 by more than 255 copies the target", Cell(0xFF000000, 0, 0x00, 0),
+         [](CPaintCell& c) { c.Lerp255(Cell(0xFFFFFFFF, 65535, 0xFE, 255), 300); }, Cell(0xFFFFFFFF, 65535, 0xFE, 255)},
+        {"Lerp256 by more than 256 copies the target", Cell(0xFF000000, 0, 0x00, 0),
+         [](CPaintCell& c) { c.Lerp256(Cell(0xFFFFFFFF, 65535, 0xFE, 255), 257); }, Cell(0xFFFFFFFF, 65535, 0xFE, 255)},
         {"Lerp256 by 255 toward a dry cell stays wet", Cell(0xFF000000, 0, 0x01, 0),
          [](CPaintCell& c) { c.Lerp256(Cell(0xFF000000, 0, 0x00, 0), 255); }, Cell(0xFF000000, 0, 0x01, 0)},
         // Shine bits (254 × 255 + 127) >> 8 = 253, evened to 252.
