@@ -208,6 +208,22 @@ struct BlendSaturation : SColourMode
         return true;
     }
 };
+// The linear light of each 8-bit channel: the conversion to L*a*b* would
+// otherwise take six powers per pixel. The same floats as the conversion
+// from RGB gives, looked up.
+const std::array<float, 256> kLinear = [] {
+    std::array<float, 256> table{};
+    for (uint32_t c = 0; c < 256; ++c)
+        table[c] = CColourSpace::Linearise(Unit(c));
+    return table;
+}();
+
+inline void PixelToLAB(CPixel p, float& l, float& a, float& b)
+{
+    CColourSpace::XYZtoLAB(CColourSpace::LinearRGBtoXYZ(kLinear[p.R()], kLinear[p.G()], kLinear[p.B()]), l, a,
+                           b);
+}
+
 // Colour keeps the base's lightness under the top's chroma, luminosity the
 // other way round.
 template <bool kLightnessFromTop> struct SLabMode : SColourMode
@@ -215,8 +231,8 @@ template <bool kLightnessFromTop> struct SLabMode : SColourMode
     static bool Colour(CPixel base, CPixel top, uint32_t& rgb)
     {
         float lt, at, bt, lb, ab, bb, red, green, blue;
-        CColourSpace::RGBtoLAB(Unit(top.R()), Unit(top.G()), Unit(top.B()), lt, at, bt);
-        CColourSpace::RGBtoLAB(Unit(base.R()), Unit(base.G()), Unit(base.B()), lb, ab, bb);
+        PixelToLAB(top, lt, at, bt);
+        PixelToLAB(base, lb, ab, bb);
         if (kLightnessFromTop)
             CColourSpace::LABtoRGB(lt, ab, bb, red, green, blue);
         else
