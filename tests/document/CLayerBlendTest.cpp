@@ -5,7 +5,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -608,10 +607,15 @@ TEST(CLayerBlend, TranslationTablesNameTheirModes)
     std::map<uint32_t, std::string> names;
     std::ifstream ids(PIGMORA_TEST_DATA "/../../resources/strings/system-ids.txt");
     ASSERT_TRUE(ids.good());
-    const std::regex line(R"(^(\d+)-(\w+)\s*$)");
+    // Lines "<decimal id>-<name>"; the others are comments and markers.
     for (std::string text; std::getline(ids, text);)
-        if (std::smatch m; std::regex_match(text, m, line))
-            names[uint32_t(std::stoul(m[1]))] = m[2];
+    {
+        const size_t dash = text.find('-');
+        if (dash == 0 || dash == std::string::npos ||
+            text.find_first_not_of("0123456789") != dash)
+            continue;
+        names[uint32_t(std::stoul(text.substr(0, dash)))] = text.substr(dash + 1);
+    }
 
     const char* const blendNames[28] = {
         "Normal",      "Darken",      "Lighten",      "Hue",         "Saturation",     "Colour",
