@@ -1,0 +1,451 @@
+#include "CLayerBlend.h"
+
+#include <array>
+
+#include "CColourSpace.h"
+
+namespace
+{
+using Proc = CLayerBlend::PixelBlendProc;
+
+// --- Channel formulas: b the base's channel, t the top's, both 0..255 ---
+// Each policy states one mode's channel result; the frame below applies it
+// to red, green and blue. Signed arithmetic throughout: right shifts of a
+// negative value round toward minus infinity, which soft light relies on.
+struct SChannelMode
+{
+    static constexpr bool kColour = false;
+    static constexpr bool kWash = false;
+};
+
+inline int32_t Clamp(int32_t v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+struct BlendDarken : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t) { return b < t ? b : t; }
+};
+struct BlendLighten : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t) { return b > t ? b : t; }
+};
+// 0x10202 / 2^24 is 1/255 close enough that 255 × 255 stays 255.
+struct BlendMultiply : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t)
+    {
+        return int32_t((uint32_t(b * t) * 0x10202u) >> 24);
+    }
+};
+struct BlendScreen : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t)
+    {
+        return 255 - int32_t((uint32_t((255 - b) * (255 - t)) * 0x10202u) >> 24);
+    }
+};
+// Overlay and hard light share the arithmetic; one asks the base which half
+// it lies in, the other the top.
+inline int32_t HardLightOf(int32_t b, int32_t t, bool low)
+{
+    return low ? (b * (t + 1)) >> 7 : 255 - (((255 - b) * (256 - t)) >> 7);
+}
+struct BlendOverlay : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t) { return HardLightOf(b, t, b <= 127); }
+};
+struct BlendHardLight : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t) { return HardLightOf(b, t, t <= 127); }
+};
+struct BlendSoftLight : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t)
+    {
+        const int32_t q = (b * (b + 1)) >> 8;
+        return b - (((b - q) * (128 - t)) >> 7);
+    }
+};
+struct BlendDifference : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t) { return t > b ? t - b : b - t; }
+};
+struct BlendExclusion : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t) { return b + t - ((b * t) >> 7); }
+};
+struct BlendDodge : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t)
+    {
+        if (t == 255)
+            return 255;
+        const int32_t v = (b * 256) / (255 - t);
+        return v > 255 ? 255 : v;
+    }
+};
+struct BlendBurn : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t)
+    {
+        if (t == 0)
+            return 0;
+        const int32_t v = 255 - ((255 - b) * 256) / t;
+        return v < 0 ? 0 : v;
+    }
+};
+struct BlendLinearBurn : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t)
+    {
+        const int32_t v = b + t - 255;
+        return v < 0 ? 0 : v;
+    }
+};
+struct BlendLinearDodge : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t)
+    {
+        const int32_t v = b + t;
+        return v > 255 ? 255 : v;
+    }
+};
+struct BlendVividLight : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t)
+    {
+        if (t <= 127)
+            return t == 0 ? 0 : Clamp(255 - ((255 - b) * 128) / t);
+        return t == 255 ? 255 : Clamp((b * 128) / (255 - t));
+    }
+};
+struct BlendLinearLight : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t) { return Clamp(b + 2 * t - 255); }
+};
+struct BlendPinLight : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t)
+    {
+        if (t <= 127)
+            return b < 2 * t ? b : 2 * t;
+        return b > 2 * t - 255 ? b : 2 * t - 255;
+    }
+};
+struct BlendHardMix : SChannelMode
+{
+    static int32_t Channel(int32_t b, int32_t t, int32_t) { return t < 255 - b ? 0 : 255; }
+};
+// A thin wash darkens like a linear burn, a little more the more opaque it
+// is; the frame then pulls it toward the wash's own colour by its alpha.
+struct BlendWaterColour : SChannelMode
+{
+    static constexpr bool kWash = true;
+    static int32_t Channel(int32_t b, int32_t t, int32_t at)
+    {
+        const int32_t v = b + t - 255 - (at >> 2);
+        return v < 0 ? 0 : v;
+    }
+};
+
+// --- Colour modes: the three channels together, in single precision ---
+struct SColourMode
+{
+    static constexpr bool kColour = true;
+    static constexpr bool kWash = false;
+};
+
+inline float Unit(uint32_t channel)
+{
+    return float(channel) / 255.0f;
+}
+
+// Nearest, halves away from zero; a result a rounding step outside 0..1
+// must not wrap into the neighbouring byte.
+inline uint32_t Byte(float unit)
+{
+    const float v = unit * 255.0f;
+    if (v <= 0.0f)
+        return 0;
+    const auto n = uint32_t(v + 0.5f);
+    return n > 255 ? 255 : n;
+}
+
+inline uint32_t Rgb(float red, float green, float blue)
+{
+    return Byte(red) << 16 | Byte(green) << 8 | Byte(blue);
+}
+
+// Each returns false when the result is the base itself, with no correction
+// and no final composite.
+struct BlendHue : SColourMode
+{
+    static bool Colour(CPixel base, CPixel top, uint32_t& rgb)
+    {
+        float ht, lt, st, hb, lb, sb;
+        CColourSpace::RGBtoHLS(Unit(top.R()), Unit(top.G()), Unit(top.B()), ht, lt, st);
+        // A grey has no hue to give.
+        if (st == 0.0f)
+            return false;
+        CColourSpace::RGBtoHLS(Unit(base.R()), Unit(base.G()), Unit(base.B()), hb, lb, sb);
+        CPixel x = top;
+        x.SetHLS(ht, lb, sb);
+        rgb = x.Colour();
+        return true;
+    }
+};
+struct BlendSaturation : SColourMode
+{
+    static bool Colour(CPixel base, CPixel top, uint32_t& rgb)
+    {
+        float ht, st, vt, hb, sb, vb, red, green, blue;
+        CColourSpace::RGBtoHSV(Unit(top.R()), Unit(top.G()), Unit(top.B()), ht, st, vt);
+        CColourSpace::RGBtoHSV(Unit(base.R()), Unit(base.G()), Unit(base.B()), hb, sb, vb);
+        CColourSpace::HSVtoRGB(hb, st, vb, red, green, blue);
+        rgb = Rgb(red, green, blue);
+        return true;
+    }
+};
+// The linear light of each 8-bit channel: the conversion to L*a*b* would
+// otherwise take six powers per pixel. The same floats as the conversion
+// from RGB gives, looked up.
+const std::array<float, 256> kLinear = [] {
+    std::array<float, 256> table{};
+    for (uint32_t c = 0; c < 256; ++c)
+        table[c] = CColourSpace::Linearise(Unit(c));
+    return table;
+}();
+
+inline void PixelToLAB(CPixel p, float& l, float& a, float& b)
+{
+    CColourSpace::XYZtoLAB(CColourSpace::LinearRGBtoXYZ(kLinear[p.R()], kLinear[p.G()], kLinear[p.B()]), l, a,
+                           b);
+}
+
+// Colour keeps the base's lightness under the top's chroma, luminosity the
+// other way round.
+template <bool kLightnessFromTop> struct SLabMode : SColourMode
+{
+    static bool Colour(CPixel base, CPixel top, uint32_t& rgb)
+    {
+        float lt, at, bt, lb, ab, bb, red, green, blue;
+        PixelToLAB(top, lt, at, bt);
+        PixelToLAB(base, lb, ab, bb);
+        if (kLightnessFromTop)
+            CColourSpace::LABtoRGB(lt, ab, bb, red, green, blue);
+        else
+            CColourSpace::LABtoRGB(lb, at, bt, red, green, blue);
+        rgb = Rgb(red, green, blue);
+        return true;
+    }
+};
+struct BlendColour : SLabMode<false>
+{
+};
+struct BlendLuminosity : SLabMode<true>
+{
+};
+
+// --- The frame every mode but dissolve runs in ---
+
+// Each channel of rgb toward top's by w/256, the step truncated toward zero.
+inline uint32_t TowardTop(uint32_t rgb, uint32_t top, int32_t w)
+{
+    if (((rgb ^ top) & 0x00FFFFFF) == 0)
+        return rgb;
+    uint32_t result = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const auto x = int32_t((rgb >> shift) & 0xFF), t = int32_t((top >> shift) & 0xFF);
+        result |= uint32_t(x + (t - x) * w / 256) << shift;
+    }
+    return result;
+}
+
+// 2 for an alpha of 254 up to 256 for an alpha of 1: where the base is
+// nearly transparent the layer shows nearly its own colour.
+inline int32_t UncoveredWeight(uint32_t baseAlpha)
+{
+    return int32_t(((256 - baseAlpha) * 0x810101u) >> 23);
+}
+
+// The wash's own alpha eased into a weight of 0..256 (256 at full alpha).
+inline int32_t WashWeight(uint32_t topAlpha)
+{
+    const float eased = float(topAlpha) / (1.0f + float(255 - topAlpha) * 0.004040404f);
+    return int32_t((uint32_t(eased + 0.5f) * 0x810101u) >> 23);
+}
+
+template <long kKind> inline CPixel Final(CPixel base, CPixel x, const CPixel::CGammaTable& gamma)
+{
+    if constexpr (kKind == CLayerBlend::kFinalNone)
+        return x;
+    else if constexpr (kKind == CLayerBlend::kFinalGammaBlend)
+        return CPixel::GammaBlend(base, x, gamma);
+    else
+        return CPixel::GammaAlphaBlend(base, x, gamma);
+}
+
+template <class Mode, long kKind> CPixel Frame(CPixel base, CPixel top, const CPixel::CGammaTable& gamma)
+{
+    const uint32_t at = top.A();
+    if (at == 0)
+        return base;
+    const uint32_t ab = base.A();
+    if (ab == 0)
+        return top;
+    uint32_t rgb;
+    if constexpr (Mode::kColour)
+    {
+        if (!Mode::Colour(base, top, rgb))
+            return base;
+    }
+    else
+    {
+        const uint32_t b = base.Value(), t = top.Value();
+        const auto channel = [&](int shift) {
+            return uint32_t(Mode::Channel(int32_t((b >> shift) & 0xFF), int32_t((t >> shift) & 0xFF),
+                                          int32_t(at)))
+                   << shift;
+        };
+        rgb = channel(16) | channel(8) | channel(0);
+    }
+    if (ab != 255)
+        rgb = TowardTop(rgb, top.Value(), UncoveredWeight(ab));
+    if constexpr (Mode::kWash)
+        rgb = TowardTop(rgb, top.Value(), WashWeight(at));
+    return Final<kKind>(base, CPixel(at << 24 | rgb), gamma);
+}
+
+// --- Dissolve: all of the top or none of it, by the seed ---
+template <long kKind> CPixel BlendDissolve(CPixel base, CPixel top, const CPixel::CGammaTable&)
+{
+    const uint32_t at = top.A();
+    if (at == 255)
+        return top;
+    const uint32_t s = CLayerBlend::m_nRndSeed;
+    const uint32_t h = (s * 0x28908BD5u + 0x41C618B1u) * (s + 0x9E3779B9u);
+    const uint32_t r = ((h >> 16) ^ h) & 0xFF;
+    // Without a final composite the result is the layer's own contribution,
+    // composited by the caller later: nothing where the top does not show.
+    const CPixel none = kKind == CLayerBlend::kFinalNone ? CPixel(0) : base;
+    if (at == 0)
+        return none;
+    return r + at >= 256 ? CPixel(top.Value() | 0xFF000000u) : none;
+}
+
+// --- The procedure tables, one row per final kind ---
+template <long kKind> constexpr std::array<Proc, 28> ModeRow()
+{
+    return {
+        nullptr,                                // 0 normal: the final composite itself
+        &Frame<BlendDarken, kKind>,             // 1
+        &Frame<BlendLighten, kKind>,            // 2
+        &Frame<BlendHue, kKind>,                // 3
+        &Frame<BlendSaturation, kKind>,         // 4
+        &Frame<BlendColour, kKind>,             // 5
+        &Frame<BlendLuminosity, kKind>,         // 6
+        &Frame<BlendMultiply, kKind>,           // 7
+        &Frame<BlendScreen, kKind>,             // 8
+        &BlendDissolve<kKind>,                  // 9
+        &Frame<BlendOverlay, kKind>,            // 10
+        &Frame<BlendHardLight, kKind>,          // 11
+        &Frame<BlendSoftLight, kKind>,          // 12
+        &Frame<BlendDifference, kKind>,         // 13
+        &Frame<BlendExclusion, kKind>,          // 14
+        &Frame<BlendDodge, kKind>,              // 15
+        &Frame<BlendBurn, kKind>,               // 16
+        &Frame<BlendLinearBurn, kKind>,         // 17
+        &Frame<BlendLinearDodge, kKind>,        // 18
+        &Frame<BlendVividLight, kKind>,         // 19
+        &Frame<BlendLinearLight, kKind>,        // 20
+        &Frame<BlendPinLight, kKind>,           // 21
+        &Frame<BlendHardMix, kKind>,            // 22
+        &Frame<BlendScreen, kKind>,             // 23 imported screen
+        &Frame<BlendLinearBurn, kKind>,         // 24 imported linear burn
+        &Frame<BlendMultiply, kKind>,           // 25 imported multiply
+        nullptr,                                // 26 pass-through: handled before any blend
+        &Frame<BlendWaterColour, kKind>,        // 27
+    };
+}
+
+constexpr std::array<std::array<Proc, 28>, 3> kModeProcs = {
+    ModeRow<CLayerBlend::kFinalNone>(),
+    ModeRow<CLayerBlend::kFinalGammaBlend>(),
+    ModeRow<CLayerBlend::kFinalGammaAlphaBlend>(),
+};
+
+constexpr std::array<Proc, 3> kFinalProcs = {
+    &CLayerBlend::FinalCompositeNone,
+    static_cast<Proc>(&CPixel::GammaBlend),
+    static_cast<Proc>(&CPixel::GammaAlphaBlend),
+};
+
+constexpr bool IsFinalKind(long kind)
+{
+    return kind >= CLayerBlend::kFinalNone && kind <= CLayerBlend::kFinalGammaAlphaBlend;
+}
+} // namespace
+
+// The string ids of 26 and 27 do not follow the order of the modes; the
+// interface sets a layer's mode by these values, so they stay as they are.
+const CLayerBlend::CTranslation CLayerBlend::m_anBlendModeTranslationTable[28] = {
+    {0, 0xB2D05EA9},  {1, 0xB2D05EAA},  {2, 0xB2D05EAB},  {3, 0xB2D05EAC},  {4, 0xB2D05EAD},
+    {5, 0xB2D05EAE},  {6, 0xB2D05EAF},  {7, 0xB2D05EB0},  {8, 0xB2D05EB1},  {9, 0xB2D05EB2},
+    {10, 0xB2D05EB3}, {11, 0xB2D05EB4}, {12, 0xB2D05EB5}, {13, 0xB2D05EB6}, {14, 0xB2D05EB7},
+    {15, 0xB2D05EB8}, {16, 0xB2D05EB9}, {17, 0xB2D05EBA}, {18, 0xB2D05EBB}, {19, 0xB2D05EBC},
+    {20, 0xB2D05EBD}, {21, 0xB2D05EBE}, {22, 0xB2D05EBF}, {23, 0xB2D05EC0}, {24, 0xB2D05EC1},
+    {25, 0xB2D05EC2}, {26, 0xB2D05EC4}, {27, 0xB2D05EC3},
+};
+
+const CLayerBlend::CTranslation CLayerBlend::m_anBumpBlendModeTranslationTable[3] = {
+    {0, 0xB2D05EC5},
+    {1, 0xB2D05EC6},
+    {2, 0xB2D05EC7},
+};
+
+CPixel CLayerBlend::FinalCompositeNone(CPixel /*base*/, CPixel top, const CPixel::CGammaTable& /*gamma*/)
+{
+    return top;
+}
+
+CLayerBlend::PixelBlendProc CLayerBlend::ModeProc(long mode, long finalKind)
+{
+    if (!IsFinalKind(finalKind) || mode < 0 || mode > 27)
+        return nullptr;
+    return kModeProcs[size_t(finalKind)][size_t(mode)];
+}
+
+CLayerBlend::PixelBlendProc CLayerBlend::FinalProc(long finalKind)
+{
+    return IsFinalKind(finalKind) ? kFinalProcs[size_t(finalKind)] : nullptr;
+}
+
+CLayerBlend& CLayerBlend::SetBlendProc(long mode, long finalKind)
+{
+    if (IsFinalKind(finalKind))
+        m_nFinalKind = finalKind;
+    if (const PixelBlendProc proc = ModeProc(mode, m_nFinalKind))
+        m_pBlendProc = proc;
+    else if (IsFinalKind(finalKind))
+        m_pBlendProc = FinalProc(finalKind);
+    return *this;
+}
+
+void CLayerBlend::SetBumpBlendProc(long mode)
+{
+    switch (mode)
+    {
+    case 1:
+        m_pBumpBlendProc = &BumpBlendReplace;
+        break;
+    case 2:
+        m_pBumpBlendProc = &BumpBlendAdd;
+        break;
+    default:
+        m_pBumpBlendProc = &BumpBlendMax;
+        break;
+    }
+}
