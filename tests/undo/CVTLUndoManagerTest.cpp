@@ -18,6 +18,7 @@
 
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
+#include "CHeadlessClockService.h"
 #include "CImage8.h"
 #include "CNativePath.h"
 #include "CRecordingModule.h"
@@ -620,6 +621,25 @@ TEST_F(UndoLogTest, NamesComeFromTheCounter)
         EXPECT_EQ(info.st_size, 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         fs::remove(path);
+    }
+}
+
+TEST(UndoLog, CounterStartsFromTheClockTimesFifty)
+{
+    const struct
+    {
+        uint64_t milliSeconds;
+        uint32_t counter;
+    } cases[] = {{0, 0}, {1000, 50000}, {0x40000000, 0x80000000u}, {85899346, 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("clock at " + std::to_string(c.milliSeconds) + " ms");
+        CHeadlessClockService clock;
+        clock.SetMilliSeconds(c.milliSeconds);
+        CClockService* previous = CClockService::Install(&clock);
+        auto undo = std::make_unique<CVTLUndoManager>();
+        CClockService::Install(previous);
+        EXPECT_EQ(undo->m_nNameCounter, c.counter);
     }
 }
 
