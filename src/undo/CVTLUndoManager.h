@@ -120,4 +120,19 @@ public:
     // Set for the rest of the run once the chosen scratch folder proved
     // unusable: names are then made in the system's temporary folder.
     static inline std::atomic<bool> m_fUseTemp{false};
+
+private:
+    // The stroke file under a fresh name, in the temporary folder when the
+    // chosen one gives a name but no file; 0 also when no name could be had
+    // (the file then stays closed).
+    [[nodiscard]] long OpenStrokeFile();
+    // Written records reach the file before any of them is read back.
+    void FlushFiles();
+    // Walks back over files without a whole record before the boundary;
+    // false when the log's start is reached.
+    bool StepBackToRecord();
+    // The current file's records cannot be trusted: none are read again.
+    void MarkDamaged();
+    [[nodiscard]] long ReadUndoRecord(gCStream*& stream);
+    [[nodiscard]] long ReadRedoRecord(gCStream*& stream);
 };
