@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "CImageBase.h"
 #include "CLayerBlend.h"
@@ -124,4 +125,16 @@ public:
     gCRect m_rcMap;
     CMutex m_Mutex;
     gCFRef* m_pSpillFile = nullptr;
+
+private:
+    // While spilled a slot holds a 64-bit file offset in the pointer's place.
+    static int64_t SlotOffset(CPaintCellTile* const& slot);
+    static void SetSlotOffset(CPaintCellTile*& slot, int64_t offset);
+    // Every tile, or the spill file and its offsets, goes; the slots stay.
+    void DropPaint();
+    [[nodiscard]] long CopyTileInto(long index, CPaintCellTile* source, bool locking);
+    [[nodiscard]] long CopyTileToSpill(long index, CPaintCellTile& source);
+    [[nodiscard]] long NewSpillFile(std::unique_ptr<gCFRef>& ref);
+    [[nodiscard]] long WriteSpillFile(gCFRef& ref);
+    [[nodiscard]] long ReadSpillFile(CMemBlockT<CPaintCellTile*>& loaded);
 };
