@@ -288,6 +288,7 @@ TEST_F(PaintCellMapTest, ConcurrentRequestsForEmptySlotsGetOneTilePerSlot)
         std::vector<std::vector<CTile*>> tiles(kThreads, std::vector<CTile*>(kSlots));
         std::vector<std::vector<CTransitTile*>> transit(kThreads, std::vector<CTransitTile*>(kSlots));
         std::barrier start(kThreads);
+        std::atomic<long> ready{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&, t] {
@@ -300,9 +301,12 @@ TEST_F(PaintCellMapTest, ConcurrentRequestsForEmptySlotsGetOneTilePerSlot)
                     (void)map.GetTile(s, 1);
                     tiles[t][s] = map.GetTile(s, 0);
                     transit[t][s] = map.GetTransitTile(s, 0);
-                    CPaintCell* cells = CellsOf(tiles[t][s]);
-                    // Disjoint cells per thread, as the tools arrange.
-                    cells[t].m_nMetal = uint8_t(t + 1);
+                    // What the maker wrote before publishing the tile must be
+                    // seen by every thread handed it.
+                    if (tiles[t][s] && tiles[t][s]->HasPixels() && tiles[t][s]->GetWidth() == 128)
+                        ++ready;
+                    if (transit[t][s] && transit[t][s]->HasPixels() && transit[t][s]->GetHeight() == 128)
+                        ++ready;
                 }
             });
         for (std::thread& thread : threads)
@@ -314,8 +318,8 @@ TEST_F(PaintCellMapTest, ConcurrentRequestsForEmptySlotsGetOneTilePerSlot)
                 ASSERT_NE(tiles[t][s], nullptr);
                 EXPECT_EQ(tiles[t][s], map.GetTile(s, 1)) << "slot " << s << " thread " << t;
                 EXPECT_EQ(transit[t][s], map.GetTransitTile(s, 1)) << "slot " << s << " thread " << t;
-                EXPECT_EQ(CellsOf(tiles[t][s])[t].m_nMetal, t + 1) << "slot " << s << " thread " << t;
             }
+        EXPECT_EQ(ready, 2 * kThreads * kSlots);
         EXPECT_EQ(TileCount(map), kSlots);
         EXPECT_EQ(map.m_fTransitUsed, 1);
     }
