@@ -84,7 +84,8 @@ public:
     // --- Copying and moving ---
     // The source tile's cells into this map's tile at the index: 6 for an
     // index outside the slots; 0 (nothing done) for a null or pixel-less
-    // source. Into a spilled map the cells go to the spill file.
+    // source; 5 when this map's tile cannot be made. Into a spilled map the
+    // cells go to the spill file.
     [[nodiscard]] long CopyTile(long index, CPaintCellTile* source);
     // The same without the mutex.
     [[nodiscard]] long CopyTileUnsafe(long index, CPaintCellTile* source);
