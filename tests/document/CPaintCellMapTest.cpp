@@ -391,6 +391,19 @@ TEST_F(PaintCellMapTest, CopyTileRefusesBadSlotsAndIgnoresMissingSources)
         EXPECT_NE(map.GetTile(8, 1), painted);
         EXPECT_EQ(TileCount(map), 1);
     }
+
+    // A tile that cannot be made is a failure, not a copy done.
+    for (bool safe : {true, false})
+    {
+        SCOPED_TRACE(safe ? "out of memory" : "out of memory (unsafe)");
+        CPaintCellMap map(256, 256);
+        CFailingMemory failing;
+        EXPECT_EQ(safe ? map.CopyTile(8, painted) : map.CopyTileUnsafe(8, painted), 5);
+        EXPECT_EQ(map.GetTile(8, 0), nullptr);
+        EXPECT_EQ(map.GetTransitTile(8, 0), nullptr);
+        EXPECT_EQ(map.m_fTransitUsed, 0);
+        EXPECT_EQ(TileCount(map), 0);
+    }
 }
 
 TEST_F(PaintCellMapTest, CopyLeavesOutTilesOfEmptyCellsAndTakesTheSourceSize)
