@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "CImageBase.h"
 #include "CLayerBlend.h"
@@ -83,7 +84,8 @@ public:
     // --- Copying and moving ---
     // The source tile's cells into this map's tile at the index: 6 for an
     // index outside the slots; 0 (nothing done) for a null or pixel-less
-    // source. Into a spilled map the cells go to the spill file.
+    // source; 5 when this map's tile cannot be made. Into a spilled map the
+    // cells go to the spill file.
     [[nodiscard]] long CopyTile(long index, CPaintCellTile* source);
     // The same without the mutex.
     [[nodiscard]] long CopyTileUnsafe(long index, CPaintCellTile* source);
@@ -124,4 +126,16 @@ public:
     gCRect m_rcMap;
     CMutex m_Mutex;
     gCFRef* m_pSpillFile = nullptr;
+
+private:
+    // While spilled a slot holds a 64-bit file offset in the pointer's place.
+    static int64_t SlotOffset(CPaintCellTile* const& slot);
+    static void SetSlotOffset(CPaintCellTile*& slot, int64_t offset);
+    // Every tile, or the spill file and its offsets, goes; the slots stay.
+    void DropPaint();
+    [[nodiscard]] long CopyTileInto(long index, CPaintCellTile* source, bool locking);
+    [[nodiscard]] long CopyTileToSpill(long index, CPaintCellTile& source);
+    [[nodiscard]] long NewSpillFile(std::unique_ptr<gCFRef>& ref);
+    [[nodiscard]] long WriteSpillFile(gCFRef& ref);
+    [[nodiscard]] long ReadSpillFile(CMemBlockT<CPaintCellTile*>& loaded);
 };
