@@ -97,13 +97,14 @@ long CImageBase::Lock(void*& pixels, gCRect* rect)
     pixels = nullptr;
     if (!m_fHasPixels)
         return 1;
-    m_nLockedRowBytes = SW();
-    m_nLockedStride = m_nBytesPerPixel ? m_nLockedRowBytes / m_nBytesPerPixel : 0;
+    const int32_t rowBytes = SW();
+    m_nLockedRowBytes.store(rowBytes, std::memory_order_relaxed);
+    m_nLockedStride.store(m_nBytesPerPixel ? rowBytes / m_nBytesPerPixel : 0, std::memory_order_relaxed);
     if (!m_pPixels)
         return 0;
     unsigned char* p = m_pPixels;
     if (rect)
-        p += ptrdiff_t(rect->top) * m_nLockedRowBytes + ptrdiff_t(rect->left) * m_nBytesPerPixel;
+        p += ptrdiff_t(rect->top) * rowBytes + ptrdiff_t(rect->left) * m_nBytesPerPixel;
     pixels = p;
     return 0;
 }
@@ -125,7 +126,7 @@ long CImageBase::BlitToWindow(void* context, const gCRect& area, gCPoint at)
     block.pPixels = pixels;
     block.nWidth = clip.Width();
     block.nHeight = clip.Height();
-    block.nRowBytes = m_nLockedRowBytes;
+    block.nRowBytes = GetLockedRowBytes();
     block.nBitsPerPixel = m_nBitsPerPixel;
     CImageCodecService::Current()->DrawImage(context, block, at.x, at.y);
     Unlock(&clip);

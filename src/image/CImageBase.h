@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -81,8 +82,8 @@ public:
         m_nOriginY = y;
     }
     // The row layout recorded by the last Lock.
-    int32_t GetLockedRowBytes() const { return m_nLockedRowBytes; }
-    int32_t GetLockedStride() const { return m_nLockedStride; }
+    int32_t GetLockedRowBytes() const { return m_nLockedRowBytes.load(std::memory_order_relaxed); }
+    int32_t GetLockedStride() const { return m_nLockedStride.load(std::memory_order_relaxed); }
     // Bytes of the pixel buffer: SW() × height.
     size_t SurfaceBytes() const { return size_t(SW()) * size_t(m_nHeight < 0 ? 0 : m_nHeight); }
 
@@ -108,7 +109,10 @@ protected:
     int32_t m_nOriginX = 0;
     int32_t m_nOriginY = 0;
     unsigned char* m_pPixels = nullptr;
-    int32_t m_nLockedRowBytes = 0;
-    int32_t m_nLockedStride = 0;
+    // Threads may lock one image at once to write disjoint rows; each
+    // records the same layout, so relaxed atomics are all that keeps the
+    // stores from being a race.
+    std::atomic<int32_t> m_nLockedRowBytes{0};
+    std::atomic<int32_t> m_nLockedStride{0};
     int32_t m_nBytesPerPixel = 4;
 };

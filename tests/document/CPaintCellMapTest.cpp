@@ -117,7 +117,7 @@ std::set<std::string> StubFiles()
         return names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(std::string(folder.Reference().Ascii().c_str()), error))
-        if (entry.path().filename().string().rfind("stub-", 0) == 0)
+        if (entry.path().filename().string().rfind(CUndoRecorderStub::Prefix(), 0) == 0)
             names.insert(entry.path().string());
     return names;
 }

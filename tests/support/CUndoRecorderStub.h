@@ -2,13 +2,17 @@
 #include <atomic>
 #include <string>
 
+#include <unistd.h>
+
 #include "CUndoRecorder.h"
 #include "gCFileIO.h"
 #include "gCFolderRef.h"
 
 // Names scratch files as the undo manager does, simply: a new empty file
-// made exclusively in the private temporary folder. Counts how often it was
-// asked; with m_fFail set it answers an empty name.
+// made exclusively in the private temporary folder, named from Prefix() (the
+// process id in it, as tests of one program run as parallel processes
+// sharing that folder). Counts how often it was asked; with m_fFail set it
+// answers an empty name.
 class CUndoRecorderStub : public CUndoRecorder
 {
 public:
@@ -26,7 +30,7 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt)
         {
             gCString path = base;
-            path += gCString(("stub-" + std::to_string(m_nCounter++) + ".tmp").c_str());
+            path += gCString((Prefix() + std::to_string(m_nCounter++) + ".tmp").c_str());
             const long made = gCFileIO::FileCreateNew(path);
             if (made == 0)
                 return path;
@@ -35,6 +39,8 @@ public:
         }
         return gCString();
     }
+
+    static std::string Prefix() { return "stub-" + std::to_string(getpid()) + "-"; }
 
     std::atomic<long> m_nCalls{0};
     std::atomic<bool> m_fFail{false};
