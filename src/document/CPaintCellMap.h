@@ -9,8 +9,13 @@
 #include "gCBaseObject.h"
 #include "gCRect.h"
 
+class CDynamicTransformInfo;
+class CImNav16;
+class CImage16;
+class CRegion;
 class CTransitTile;
 class gCFRef;
+struct SDocResize;
 
 // The paint cells of one paint layer, one per canvas pixel, in square tiles of
 // 128 × 128 cells made only when paint that is not empty first lands in them,
@@ -49,7 +54,14 @@ public:
         // Tiles are never made from the resource file: 10.
         [[nodiscard]] long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index) override;
         [[nodiscard]] long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index) override;
+        // This tile's cells toward the other tile's by a 16-bit mask (the
+        // union of its two bytes as the weight), over the mask's size up to
+        // the tile's; 0 with nothing done for a null mask or tile, 5 when a
+        // tile has no pixels.
+        [[nodiscard]] long MaskMergeTile(CPaintCellTile* other, CImNav16* mask);
     };
+    // A navigator over a tile, or any image of cells (CPaintCellTileNav.h).
+    class CPaintCellTileNav;
 
     CPaintCellMap();
     // As the default, then SetSize; a failure leaves the map unsized.
@@ -105,6 +117,33 @@ public:
     // Reads every tile back and deletes the file; 0 when not spilled. A
     // failure leaves the map spilled and whole.
     [[nodiscard]] long Load();
+
+    // --- Queries and culling; on a spilled map they read its file through
+    // one scratch tile and never reload it ---
+    // Each present tile's square (not clipped to the map) added to the region.
+    void GetActiveBlocks(CRegion& region) const;
+    // The smallest rectangle of every non-empty cell that the mask selects
+    // (a mask of another size is ignored); (-1, -1, -1, -1) for none.
+    gCRect GetLayerActiveArea(CImage16* mask) const;
+    // 1 when no present tile holds a non-empty cell.
+    long IsBlank() const;
+    // 1 when no cell of a present tile has height, shine, wet flag or metal.
+    long TestForFlatness() const;
+    // Drops every tile whose cells are all empty: 1 when none is left.
+    long CullEmptyBlocks();
+    // The same for one slot: 1 when the slot is empty afterwards (also for
+    // an index past the slots).
+    long CullEmptyBlock(uint32_t index);
+
+    // --- Geometry (interface thread, no stroke or render running) ---
+    // The record's size, the cells stretched to it or placed at its offset;
+    // 6 for a negative side. A spilled map is spilled again afterwards.
+    [[nodiscard]] long Resize(const SDocResize* resize);
+    // A quarter turn, clockwise for a non-zero direction; the sides swap.
+    [[nodiscard]] long RotateDocument90(int32_t clockwise);
+    // The new size with the cells transformed by the record, moving only
+    // what the mask selects when one is given.
+    [[nodiscard]] long Transform(const CDynamicTransformInfo& info, const gCPoint& size, CImage16* mask);
 
     // --- State ---
     CMemBlockT<CPaintCellTile*> m_aTiles;

@@ -17,6 +17,9 @@ inline constexpr uint32_t msgDocumentModified = 0xFF00000D;
 inline constexpr uint32_t msgCanUndo = 0xFF00107E;
 // Get: whether a redo step is possible.
 inline constexpr uint32_t msgCanRedo = 0xFF00107F;
+// Get: whether moves by whole cells are on (1) or off (0); the value
+// argument is the address of a 32-bit value that receives the answer.
+inline constexpr uint32_t msgXFormWholePixelMoves = 0xFF00113D;
 // Set and get: the folder for scratch files (a gCFolderRef); an empty
 // reference means "none chosen", and the system's temporary folder serves.
 inline constexpr uint32_t msgScratchFolder = 0xFF001189;

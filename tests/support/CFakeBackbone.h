@@ -12,7 +12,8 @@ class CUndoRecorder;
 // and hands out the canvas, renderer and undo manager the test gives it. It
 // keeps the scratch folder as the real backbone does: a set of
 // msgScratchFolder with a reference whose path is longer than one character
-// stores it, anything else stores an empty reference.
+// stores it, anything else stores an empty reference. It answers the
+// whole-cell moves setting from m_fWholePixelMoves.
 class CFakeBackbone : public CRecordingModuleT<CVTLBackboneFace>
 {
 public:
@@ -32,10 +33,20 @@ public:
                 m_ScratchDirectory = gCFolderRef();
             return 0;
         }
+        if (id == msgXFormWholePixelMoves && flag == 0 && !m_aAnswers.count(id))
+        {
+            m_aRequests.push_back({id, data, value, flag});
+            if (auto* answer = reinterpret_cast<int32_t*>(value))
+                *answer = m_fWholePixelMoves;
+            return 0;
+        }
         return CRecordingModuleT<CVTLBackboneFace>::ProcessData(id, data, value, flag);
     }
 
     CCanvasFace* m_pCanvas = nullptr;
     CQK3RendererFace* m_pRenderer = nullptr;
     CUndoRecorder* m_pUndo = nullptr;
+    // The answer to msgXFormWholePixelMoves (whose value is the address of
+    // a 32-bit value): on unless the test turns it off.
+    int32_t m_fWholePixelMoves = 1;
 };
