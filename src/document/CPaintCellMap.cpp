@@ -55,6 +55,33 @@ template <class T> T* NewTile()
     return tile.release();
 }
 
+// The tile of a slot, made once when it is missing and creation is asked
+// for: read without a lock, then (with a mutex) read again under it before
+// making one, so two threads never make the same tile. `slowPath` tells
+// whether the answer came from the second look (found or made there).
+template <class T> T* FetchSlot(CMemBlockT<T*>& slots, long index, long noCreate, CMutex* mutex, bool& slowPath)
+{
+    slowPath = false;
+    if (index < 0 || static_cast<unsigned long>(index) >= slots.m_nCount)
+        return nullptr;
+    T*& slot = slots.m_pData[index];
+    T* tile = ReadSlot(slot);
+    if (tile || noCreate)
+        return tile;
+    std::unique_lock<CMutex> lock;
+    if (mutex)
+        lock = std::unique_lock<CMutex>(*mutex);
+    tile = ReadSlot(slot);
+    if (!tile)
+    {
+        tile = NewTile<T>();
+        if (tile)
+            PublishSlot(slot, tile);
+    }
+    slowPath = tile != nullptr;
+    return tile;
+}
+
 template <class T> void DeleteAll(CMemBlockT<T*>& slots)
 {
     for (unsigned long i = 0; i < slots.m_nCount; ++i)
@@ -232,58 +259,25 @@ long CPaintCellMap::SetSize(int32_t width, int32_t height)
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(long index, long noCreate)
 {
-    if (index < 0 || static_cast<unsigned long>(index) >= m_aTiles.m_nCount)
-        return nullptr;
-    CPaintCellTile*& slot = m_aTiles.m_pData[index];
-    CPaintCellTile* tile = ReadSlot(slot);
-    if (tile || noCreate)
-        return tile;
-    std::lock_guard<CMutex> lock(m_Mutex);
-    tile = ReadSlot(slot);
-    if (!tile)
-    {
-        tile = NewTile<CPaintCellTile>();
-        if (tile)
-            PublishSlot(slot, tile);
-    }
-    return tile;
+    bool made = false;
+    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, &m_Mutex, made);
 }
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTileUnsafe(long index, long noCreate)
 {
-    if (index < 0 || static_cast<unsigned long>(index) >= m_aTiles.m_nCount)
-        return nullptr;
     // The caller's own lock serialises creation; readers elsewhere still go
     // through the fast path without one, so the store is a publication too.
-    CPaintCellTile*& slot = m_aTiles.m_pData[index];
-    CPaintCellTile* tile = ReadSlot(slot);
-    if (tile || noCreate)
-        return tile;
-    tile = NewTile<CPaintCellTile>();
-    if (tile)
-        PublishSlot(slot, tile);
-    return tile;
+    bool made = false;
+    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, nullptr, made);
 }
 
 CTransitTile* CPaintCellMap::GetTransitTile(long index, long noCreate)
 {
-    if (index < 0 || static_cast<unsigned long>(index) >= m_aTransitTiles.m_nCount)
-        return nullptr;
-    CTransitTile*& slot = m_aTransitTiles.m_pData[index];
-    CTransitTile* tile = ReadSlot(slot);
-    if (tile || noCreate)
-        return tile;
-    std::lock_guard<CMutex> lock(m_Mutex);
-    tile = ReadSlot(slot);
-    if (!tile)
-    {
-        tile = NewTile<CTransitTile>();
-        if (tile)
-            PublishSlot(slot, tile);
-    }
+    bool handedOut = false;
+    CTransitTile* tile = FetchSlot(m_aTransitTiles, index, noCreate, &m_Mutex, handedOut);
     // The stroke merge walks the transit tiles only when one was handed out
-    // here; the fast path returns tiles this path has already counted.
-    if (tile)
+    // on the mutex path; the fast path returns tiles that path has counted.
+    if (handedOut)
         m_fTransitUsed = 1;
     return tile;
 }

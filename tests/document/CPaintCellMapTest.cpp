@@ -277,6 +277,25 @@ TEST_F(PaintCellMapTest, SlotsOutsideTheMapGiveNoTile)
     EXPECT_EQ(map.m_fTransitUsed, 0);
 }
 
+// While spilled the slots hold file offsets: asking for a tile must never
+// hand one out as a pointer, nor make a tile in its place.
+TEST_F(PaintCellMapTest, ASpilledMapHandsOutNoTile)
+{
+    CPaintCellMap map(256, 256);
+    Fill(map, {0, 4});
+    ASSERT_EQ(map.Unload(), 0);
+    const std::vector<unsigned char> before = FileBytes(SpillPath(map));
+    for (long index : {0L, 1L, 4L})
+    {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(map.GetTile(index, 0), nullptr);
+        EXPECT_EQ(map.GetTileUnsafe(index, 0), nullptr);
+    }
+    EXPECT_EQ(FileBytes(SpillPath(map)), before);
+    ASSERT_EQ(map.Load(), 0);
+    ExpectCells(map, {0, 4});
+}
+
 TEST_F(PaintCellMapTest, ConcurrentRequestsForEmptySlotsGetOneTilePerSlot)
 {
     constexpr int kThreads = 12;
