@@ -33,19 +33,6 @@ namespace
 // The spill file begins with the slot count; tiles follow it.
 constexpr int64_t kHeaderBytes = 4;
 
-// Slots are read by any thread without the lock while one thread may publish
-// a new tile into them; the release store pairs with the acquire load, so a
-// reader that sees the pointer sees the tile's cleared pixels too.
-template <class T> T* ReadSlot(T*& slot)
-{
-    return std::atomic_ref<T*>(slot).load(std::memory_order_acquire);
-}
-
-template <class T> void PublishSlot(T*& slot, T* tile)
-{
-    std::atomic_ref<T*>(slot).store(tile, std::memory_order_release);
-}
-
 // A 128 × 128 tile with its pixels; null when either could not be had.
 template <class T> T* NewTile()
 {
@@ -65,18 +52,18 @@ template <class T> T* FetchSlot(CMemBlockT<T*>& slots, long index, long noCreate
     if (index < 0 || static_cast<unsigned long>(index) >= slots.m_nCount)
         return nullptr;
     T*& slot = slots.m_pData[index];
-    T* tile = ReadSlot(slot);
+    T* tile = CPaintCellMap::ReadSlot(slot);
     if (tile || noCreate)
         return tile;
     std::unique_lock<CMutex> lock;
     if (mutex)
         lock = std::unique_lock<CMutex>(*mutex);
-    tile = ReadSlot(slot);
+    tile = CPaintCellMap::ReadSlot(slot);
     if (!tile)
     {
         tile = NewTile<T>();
         if (tile)
-            PublishSlot(slot, tile);
+            CPaintCellMap::PublishSlot(slot, tile);
     }
     slowPath = tile != nullptr;
     return tile;

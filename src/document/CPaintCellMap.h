@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -144,6 +145,18 @@ public:
     // The new size with the cells transformed by the record, moving only
     // what the mask selects when one is given.
     [[nodiscard]] long Transform(const CDynamicTransformInfo& info, const gCPoint& size, CImage16* mask);
+
+    // Slots are read by any thread without the lock while one thread may
+    // publish a new tile into them; the release store pairs with the acquire
+    // load, so a reader that sees the pointer sees the tile's cleared pixels.
+    template <class T> static T* ReadSlot(T*& slot)
+    {
+        return std::atomic_ref<T*>(slot).load(std::memory_order_acquire);
+    }
+    template <class T> static void PublishSlot(T*& slot, T* tile)
+    {
+        std::atomic_ref<T*>(slot).store(tile, std::memory_order_release);
+    }
 
     // --- State ---
     CMemBlockT<CPaintCellTile*> m_aTiles;

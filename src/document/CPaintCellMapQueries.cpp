@@ -29,13 +29,6 @@ constexpr int64_t kHeaderBytes = 4;
 constexpr uint64_t kNotEmptyBits = 0xFFFFFFFFFF000000ull;
 constexpr uint64_t kNotFlatBits = 0xFFFFFFFF00000000ull;
 
-// Another thread may publish a tile into an empty slot while a query reads
-// it; the acquire pairs with the publishing store.
-CTile* ReadSlot(CTile*& slot)
-{
-    return std::atomic_ref<CTile*>(slot).load(std::memory_order_acquire);
-}
-
 uint64_t CellBits(const unsigned char* cell)
 {
     uint64_t bits;
@@ -278,16 +271,18 @@ gCRect CPaintCellMap::GetLayerActiveArea(CImage16* mask) const
 
 long CPaintCellMap::IsBlank() const
 {
+    // Paint that cannot be read is not known to be absent: a caller that
+    // drops blank layers must keep this one.
     CCellSource source(m_pSpillFile);
     if (!source.Ready())
-        return 1;
+        return 0;
     for (unsigned long i = 0; i < m_aTiles.m_nCount; ++i)
     {
         CTile* slot = ReadSlot(m_aTiles.m_pData[i]);
         if (!slot)
             continue;
         const unsigned char* cells = source.Bring(slot, SlotOffset(slot));
-        if (cells && AnyCellHas(cells, kNotEmptyBits))
+        if (!cells || AnyCellHas(cells, kNotEmptyBits))
             return 0;
     }
     return 1;

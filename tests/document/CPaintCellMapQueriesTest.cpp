@@ -474,7 +474,8 @@ TEST_F(PaintCellMapQueriesTest, ASpilledMapThatCannotBeReadDropsNothing)
             culledOne = map.CullEmptyBlock(0);
         }
         EXPECT_EQ(Describe(area), Describe(gCRect(0, 0, 0, 0)));
-        EXPECT_EQ(blank, 1);
+        // Unreadable paint is never reported blank.
+        EXPECT_EQ(blank, 0);
         EXPECT_EQ(flat, 0);
         EXPECT_EQ(culled, 0);
         // The slot still holds its tile, so it is not empty.
