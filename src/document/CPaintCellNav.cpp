@@ -254,7 +254,8 @@ CPixel CPaintCellNav::SubSamplePixel(int32_t x, int32_t y)
     if (!Neighbours(*this, x, y, n))
         return CPixel(0);
     const uint32_t fx = uint32_t(x >> 8) & 0xFF, fy = uint32_t(y >> 8) & 0xFF;
-    return CPixel(SafeBlerp(n.c[0].m_pxColour, n.c[1].m_pxColour, n.c[2].m_pxColour, n.c[3].m_pxColour, fx, fy));
+    return CPixel(SafeBlerp(n.c[0].m_pxColour, n.c[1].m_pxColour, n.c[2].m_pxColour,
+                            n.c[3].m_pxColour, fx, fy));
 }
 
 CPaintCell CPaintCellNav::SubSample(int32_t x, int32_t y)
@@ -274,11 +275,28 @@ CPaintCell CPaintCellNav::SubSample(int32_t x, int32_t y)
 
 void CPaintCellNav::Fill(const CPaintCell& cell)
 {
+    // The write step, taken a tile's run of cells at a time: where a tile is
+    // held the run is stored at once, where none is and the cell is empty
+    // the run is only counted off (as SetNext would), and the step itself
+    // handles every crossing into the next tile.
+    const bool empty = cell.IsEmpty();
     for (int32_t y = 0; y < m_nAreaHeight; ++y)
     {
         StartAt(0, y);
-        for (int32_t x = 0; x < m_nAreaWidth; ++x)
-            SetNext(&cell);
+        for (int32_t x = 0; x < m_nAreaWidth;)
+        {
+            if (m_nCellsLeft < 0 || (!m_pCell && !empty))
+            {
+                SetNext(&cell);
+                ++x;
+                continue;
+            }
+            const int32_t run = std::min(m_nCellsLeft + 1, m_nAreaWidth - x);
+            if (m_pCell)
+                m_pCell = std::fill_n(m_pCell, run, cell);
+            m_nCellsLeft -= run;
+            x += run;
+        }
     }
 }
 

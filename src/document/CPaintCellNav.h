@@ -170,7 +170,8 @@ protected:
     void Position(int32_t x, int32_t y)
     {
         const int32_t mx = x + m_rcArea.left, my = y + m_rcArea.top;
-        m_nTileIndex = m_pMap->TilesPerRow() * (my >> CPaintCellMap::kTileShift) + (mx >> CPaintCellMap::kTileShift);
+        m_nTileIndex = m_pMap->TilesPerRow() * (my >> CPaintCellMap::kTileShift) +
+                       (mx >> CPaintCellMap::kTileShift);
         m_nCellsLeft = 127 - (mx & 127);
         m_nRowOffset = (my & 127) * 128;
     }

@@ -56,8 +56,8 @@ bool Same(const CPaintCell& a, const CPaintCell& b)
 std::string Describe(const CPaintCell& c)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "{%08X h%u s%u m%u}", unsigned(c.m_pxColour.Value()), unsigned(c.m_nHeight),
-                  unsigned(c.m_nShine), unsigned(c.m_nMetal));
+    std::snprintf(text, sizeof text, "{%08X h%u s%u m%u}", unsigned(c.m_pxColour.Value()),
+                  unsigned(c.m_nHeight), unsigned(c.m_nShine), unsigned(c.m_nMetal));
     return text;
 }
 
@@ -119,13 +119,15 @@ std::set<long> SlotsOfRect(const CPaintCellMap& map, const gCRect& r)
 
 std::string SpillPath(const CPaintCellMap& map)
 {
-    return map.m_pSpillFile ? std::string(map.m_pSpillFile->Reference().Ascii().c_str()) : std::string();
+    return map.m_pSpillFile ? std::string(map.m_pSpillFile->Reference().Ascii().c_str())
+                            : std::string();
 }
 
 std::vector<unsigned char> FileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>());
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
@@ -199,11 +201,11 @@ TEST_F(PaintCellNavTest, TheRectangleIsClippedToTheMapAndPositionsAreRelativeToI
 TEST_F(PaintCellNavTest, ARectangleMissingTheMapWalksNothing)
 {
     const gCRect rects[] = {
-        gCRect(300, 0, 400, 100),  // right of the map
-        gCRect(0, 200, 100, 300),  // below it
-        gCRect(-50, -50, 0, 10),   // left of it
-        gCRect(40, 40, 40, 90),    // no width
-        gCRect(60, 60, 20, 20),    // turned inside out
+        gCRect(300, 0, 400, 100), // right of the map
+        gCRect(0, 200, 100, 300), // below it
+        gCRect(-50, -50, 0, 10),  // left of it
+        gCRect(40, 40, 40, 90),   // no width
+        gCRect(60, 60, 20, 20),   // turned inside out
     };
     CImage image(8, 8);
     {
@@ -212,7 +214,8 @@ TEST_F(PaintCellNavTest, ARectangleMissingTheMapWalksNothing)
     }
     for (const gCRect& r : rects)
     {
-        SCOPED_TRACE(testing::Message() << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")");
+        SCOPED_TRACE(testing::Message() << "(" << r.left << ", " << r.top << ", " << r.right << ", "
+                                        << r.bottom << ")");
         CPaintCellMap map(300, 200);
         CPaintCellMap other(300, 200);
         SetMapCell(other, 0, 0, Cell(0xFF0000FF));
@@ -266,9 +269,11 @@ TEST_F(PaintCellNavTest, FillMakesExactlyTheTilesItTouches)
         for (int32_t y = std::max(0, c.rect.top - 2); y < std::min(300, c.rect.bottom + 2); ++y)
             for (int32_t x = std::max(0, c.rect.left - 2); x < std::min(500, c.rect.right + 2); ++x)
             {
-                const bool inside = x >= c.rect.left && x < c.rect.right && y >= c.rect.top && y < c.rect.bottom;
-                const CPaintCell want = inside ? c.cell : c.painted && x < 128 && y < 128 ? PatternCell(x, y)
-                                                                                         : CPaintCell();
+                const bool inside =
+                    x >= c.rect.left && x < c.rect.right && y >= c.rect.top && y < c.rect.bottom;
+                const CPaintCell want = inside                            ? c.cell
+                                        : c.painted && x < 128 && y < 128 ? PatternCell(x, y)
+                                                                          : CPaintCell();
                 const CPaintCell got = MapCell(map, x, y);
                 ASSERT_TRUE(Same(got, want)) << "at " << x << ", " << y << ": " << Describe(got);
             }
@@ -283,10 +288,8 @@ TEST_F(PaintCellNavTest, SetAlphaChangesOnlyTheAlphaAndMakesTilesOnlyForAlpha)
         uint32_t alpha;
         bool painted;
     } const cases[] = {
-        {"0 over nothing", 0, false},
-        {"0x100 (low byte 0) over nothing", 0x100, false},
-        {"128 over nothing", 128, false},
-        {"128 over paint", 128, true},
+        {"0 over nothing", 0, false},     {"0x100 (low byte 0) over nothing", 0x100, false},
+        {"128 over nothing", 128, false}, {"128 over paint", 128, true},
         {"0 over paint", 0, true},
     };
     const gCRect rect(100, 0, 200, 10);
@@ -414,12 +417,14 @@ TEST_F(PaintCellNavTest, SetNextComponentWritesOneComponentAndMakesTilesOnlyForP
         {"height 1 over nothing", 1, 1, false, {}, true, Cell(0, 1)},
         {"height takes the low 16 bits", 1, 0x12345, false, {}, true, Cell(0, 0x2345)},
         {"wet flag 0 over nothing", 2, 0, false, {}, false, {}},
-        {"wet flag over paint", 2, 3, true, Cell(0x80FFFFFF, 9, 0xAA, 4), true, Cell(0x80FFFFFF, 9, 0xAB, 4)},
+        {"wet flag over paint", 2, 3, true, Cell(0x80FFFFFF, 9, 0xAA, 4), true,
+         Cell(0x80FFFFFF, 9, 0xAB, 4)},
         {"wet flag off keeps the shine", 2, 0xFE, true, Cell(0x80FFFFFF, 9, 0xAB, 4), true,
          Cell(0x80FFFFFF, 9, 0xAA, 4)},
         {"shine bits keep the wet flag", 3, 0x1FF, true, Cell(0x80FFFFFF, 9, 0x01, 4), true,
          Cell(0x80FFFFFF, 9, 0xFF, 4)},
-        {"shine 0 keeps the wet flag", 3, 0, true, Cell(0x80FFFFFF, 9, 0x55, 4), true, Cell(0x80FFFFFF, 9, 0x01, 4)},
+        {"shine 0 keeps the wet flag", 3, 0, true, Cell(0x80FFFFFF, 9, 0x55, 4), true,
+         Cell(0x80FFFFFF, 9, 0x01, 4)},
         {"metal takes the low byte", 4, 0x1FE, true, Cell(0x80FFFFFF, 9, 0x55, 4), true,
          Cell(0x80FFFFFF, 9, 0x55, 0xFE)},
         {"metal over nothing", 4, 7, false, {}, true, Cell(0, 0, 0, 7)},
@@ -466,7 +471,8 @@ TEST_F(PaintCellNavTest, TransitStepsMakeTransitTilesOnlyForCoverage)
     EXPECT_EQ(TransitSlots(map), (std::set<long>{1}));
     EXPECT_TRUE(Slots(map).empty()) << "transit steps make no paint tiles";
     for (int i = 0; i < 60; ++i)
-        EXPECT_EQ(nav.GetRandomTransitValue(100 + i, 10), i < 40 ? 0 : 1000 + i) << "column " << 100 + i;
+        EXPECT_EQ(nav.GetRandomTransitValue(100 + i, 10), i < 40 ? 0 : 1000 + i)
+            << "column " << 100 + i;
 
     // Reading back through the step from the row start sees the same values.
     nav.StartTransitAt(100, 10);
@@ -763,7 +769,8 @@ TEST_F(PaintCellNavTest, BlitsBetweenCellsAndImagesOverTheOverlap)
         CImNav pixels(&image);
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 140; ++x)
-                pixels.Row(y)[x] = CPixel(x < 130 ? 0x00FFFFFFu : 0xFF000000u | uint32_t(x * 1000 + y));
+                pixels.Row(y)[x] =
+                    CPixel(x < 130 ? 0x00FFFFFFu : 0xFF000000u | uint32_t(x * 1000 + y));
     }
     CPaintCellMap map(300, 300);
     SetMapCell(map, 5, 1, PatternCell(5, 1)); // cleared by a transparent pixel
@@ -782,7 +789,7 @@ TEST_F(PaintCellNavTest, BlitsBetweenCellsAndImagesOverTheOverlap)
             // 0's first opaque pixel makes their tile.
             CPaintCell want;
             if (x < 135 && y < 2)
-                want = x >= 130                ? Cell(0xFF000000u | uint32_t(x * 1000 + y))
+                want = x >= 130           ? Cell(0xFF000000u | uint32_t(x * 1000 + y))
                        : x < 128 || y > 0 ? Cell(0x00FFFFFF)
                                           : CPaintCell();
             ASSERT_TRUE(Same(MapCell(map, x, y), want)) << x << ", " << y;
@@ -799,7 +806,8 @@ TEST_F(PaintCellNavTest, BlitsBetweenCellsAndImagesOverTheOverlap)
         for (int32_t y = 0; y < 4; ++y)
             for (int32_t x = 0; x < 200; ++x)
             {
-                const CPixel want = y >= 2 || x >= 175 ? CPixel(0x12345678) : MapCell(map, x + 125, y).m_pxColour;
+                const CPixel want =
+                    y >= 2 || x >= 175 ? CPixel(0x12345678) : MapCell(map, x + 125, y).m_pxColour;
                 ASSERT_EQ(pixels.Row(y)[x], want) << x << ", " << y;
             }
     }
@@ -882,7 +890,8 @@ TEST_F(PaintCellNavTest, TileRepeatsTheImageFromEachStartPosition)
         for (int32_t y = 0; y < c.H; ++y)
             for (int32_t x = 0; x < c.W; ++x)
             {
-                const uint32_t want = 0xFF000000u | uint32_t((c.sy + y) % c.h) << 8 | uint32_t((c.sx + x) % c.w);
+                const uint32_t want =
+                    0xFF000000u | uint32_t((c.sy + y) % c.h) << 8 | uint32_t((c.sx + x) % c.w);
                 ASSERT_TRUE(Same(MapCell(map, 125 + x, 3 + y), Cell(want))) << x << ", " << y;
             }
         EXPECT_TRUE(MapCell(map, 125 + c.W, 3).IsEmpty());
@@ -958,7 +967,8 @@ TEST_F(PaintCellNavTest, ACursorOnASpilledMapThatCannotBeReloadedSeesNoTilesAndW
     EXPECT_TRUE(map.IsSpilled());
     EXPECT_EQ(SpillPath(map), path);
     for (unsigned long i = 0; i < map.m_aTiles.m_nCount; ++i)
-        EXPECT_EQ(uint64_t(reinterpret_cast<uintptr_t>(map.m_aTiles.m_pData[i])), slots[i]) << "slot " << i;
+        EXPECT_EQ(uint64_t(reinterpret_cast<uintptr_t>(map.m_aTiles.m_pData[i])), slots[i])
+            << "slot " << i;
     EXPECT_EQ(fs::file_size(path), good.size() - 1000) << "nothing written to the file";
 
     // With its file whole again the map comes back as it was.
@@ -986,38 +996,40 @@ TEST_F(PaintCellNavTest, ConcurrentCursorsWriteTheirOwnRowsOfSharedTiles)
         std::atomic<long> wrong{0};
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                CPaintCellNav nav(&map, nullptr);
-                start.arrive_and_wait();
-                for (int32_t y = t; y < kHeight; y += kThreads)
+            threads.emplace_back(
+                [&, t]
                 {
-                    nav.StartAt(0, y);
-                    for (int32_t x = 0; x < kWidth; ++x)
-                    {
-                        const CPaintCell cell = PatternCell(x, y, uint32_t(round));
-                        nav.SetNext(&cell);
-                    }
-                    nav.StartTransitAt(0, y);
-                    for (int32_t x = 0; x < kWidth; ++x)
-                        nav.SetNextTransit(uint16_t(x + y));
-                }
-                for (int32_t y = t; y < kHeight; y += kThreads)
-                {
-                    nav.StartAt(0, y);
-                    for (int32_t x = 0; x < kWidth; ++x)
-                    {
-                        const CPaintCell* cell = nav.GetNext(1);
-                        if (!cell || !Same(*cell, PatternCell(x, y, uint32_t(round))))
-                            ++wrong;
-                    }
-                    if ((y / kThreads) % 2)
+                    CPaintCellNav nav(&map, nullptr);
+                    start.arrive_and_wait();
+                    for (int32_t y = t; y < kHeight; y += kThreads)
                     {
                         nav.StartAt(0, y);
                         for (int32_t x = 0; x < kWidth; ++x)
-                            nav.SetNext(nullptr);
+                        {
+                            const CPaintCell cell = PatternCell(x, y, uint32_t(round));
+                            nav.SetNext(&cell);
+                        }
+                        nav.StartTransitAt(0, y);
+                        for (int32_t x = 0; x < kWidth; ++x)
+                            nav.SetNextTransit(uint16_t(x + y));
                     }
-                }
-            });
+                    for (int32_t y = t; y < kHeight; y += kThreads)
+                    {
+                        nav.StartAt(0, y);
+                        for (int32_t x = 0; x < kWidth; ++x)
+                        {
+                            const CPaintCell* cell = nav.GetNext(1);
+                            if (!cell || !Same(*cell, PatternCell(x, y, uint32_t(round))))
+                                ++wrong;
+                        }
+                        if ((y / kThreads) % 2)
+                        {
+                            nav.StartAt(0, y);
+                            for (int32_t x = 0; x < kWidth; ++x)
+                                nav.SetNext(nullptr);
+                        }
+                    }
+                });
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_EQ(wrong.load(), 0);
