@@ -45,10 +45,12 @@ public:
     virtual void Unlock();
 
     // --- Paint steps ---
-    // Positions at (x, y) and holds that tile when the map has it.
+    // Positions at (x, y) and holds that tile when the map has it. A transit
+    // tile still held belongs to the old position and is let go too.
     void StartAt(int32_t x, int32_t y)
     {
         ReleaseTile();
+        ReleaseTransit();
         Position(x, y);
         HoldTile(PeekTile(m_nTileIndex));
     }
@@ -60,7 +62,7 @@ public:
     {
         if (m_nCellsLeft < 0)
         {
-            ReleaseTile();
+            ReleaseTiles();
             ++m_nTileIndex;
             m_nCellsLeft = 127;
             HoldTile(FetchTile(noCreate));
@@ -90,7 +92,7 @@ public:
     {
         if (m_nCellsLeft < 0)
         {
-            ReleaseTransit();
+            ReleaseTiles();
             ++m_nTileIndex;
             m_nCellsLeft = 127;
             HoldTransit(FetchTransit(noCreate));
@@ -168,14 +170,16 @@ protected:
     void Position(int32_t x, int32_t y)
     {
         const int32_t mx = x + m_rcArea.left, my = y + m_rcArea.top;
-        m_nTileIndex = m_pMap->TilesPerRow() * (my >> CPaintCellMap::kTileShift) + (mx >> CPaintCellMap::kTileShift);
+        m_nTileIndex = m_pMap->TilesPerRow() * (my >> CPaintCellMap::kTileShift) +
+                       (mx >> CPaintCellMap::kTileShift);
         m_nCellsLeft = 127 - (mx & 127);
         m_nRowOffset = (my & 127) * 128;
     }
-    // The slot's tile without creating one; no lock.
+    // The slot's tile without creating one; no lock. An index outside the
+    // slots (a position off the map) has none.
     CPaintCellMap::CPaintCellTile* PeekTile(int32_t index) const
     {
-        if (m_fNoTiles)
+        if (m_fNoTiles || static_cast<uint32_t>(index) >= m_pMap->m_aTiles.m_nCount)
             return nullptr;
         return std::atomic_ref<CPaintCellMap::CPaintCellTile*>(m_pMap->m_aTiles.m_pData[index])
             .load(std::memory_order_acquire);
@@ -186,7 +190,7 @@ protected:
     }
     CTransitTile* PeekTransit(int32_t index) const
     {
-        if (m_fNoTiles)
+        if (m_fNoTiles || static_cast<uint32_t>(index) >= m_pMap->m_aTransitTiles.m_nCount)
             return nullptr;
         return std::atomic_ref<CTransitTile*>(m_pMap->m_aTransitTiles.m_pData[index])
             .load(std::memory_order_acquire);
@@ -195,41 +199,66 @@ protected:
     {
         return m_fNoTiles ? nullptr : m_pMap->GetTransitTile(m_nTileIndex, noCreate);
     }
+    // Cells from the held tile's first cell to the current position.
+    int32_t CellOffset() const { return m_nRowOffset + (127 - m_nCellsLeft); }
     // Holds the tile with the cell pointer at the current position.
     void HoldTile(CPaintCellMap::CPaintCellTile* tile)
     {
         void* pixels = nullptr;
-        if (tile && tile->Lock(pixels) == 0 && pixels)
+        if (!tile || tile->Lock(pixels) != 0)
+            return;
+        if (!pixels)
         {
-            m_pTile = tile;
-            m_pCell = static_cast<CPaintCell*>(pixels) + m_nRowOffset + (127 - m_nCellsLeft);
+            (void)tile->Unlock(); // a plain image's hold has nothing to report
+            return;
         }
+        m_pTile = tile;
+        m_pTileCells = static_cast<CPaintCell*>(pixels);
+        m_pCell = m_pTileCells + CellOffset();
     }
     void ReleaseTile()
     {
         if (m_pCell)
         {
-            m_pTile->Unlock();
+            (void)m_pTile->Unlock(); // a plain image's hold has nothing to report
             m_pCell = nullptr;
+            m_pTileCells = nullptr;
         }
         m_pTile = nullptr;
     }
     void HoldTransit(CTransitTile* tile)
     {
         void* pixels = nullptr;
-        if (tile && tile->Lock(pixels) == 0 && pixels)
+        if (!tile || tile->Lock(pixels) != 0)
+            return;
+        if (!pixels)
         {
-            m_pTransitTile = tile;
-            m_pTransit = static_cast<uint16_t*>(pixels) + m_nRowOffset + (127 - m_nCellsLeft);
+            (void)tile->Unlock(); // a plain image's hold has nothing to report
+            return;
         }
+        m_pTransitTile = tile;
+        m_pTransitValues = static_cast<uint16_t*>(pixels);
+        m_pTransit = m_pTransitValues + CellOffset();
     }
     void ReleaseTransit()
     {
         if (m_pTransit)
         {
-            m_pTransitTile->Unlock();
+            (void)m_pTransitTile->Unlock(); // a plain image's hold has nothing to report
             m_pTransit = nullptr;
+            m_pTransitValues = nullptr;
         }
         m_pTransitTile = nullptr;
     }
+    // Both held tiles belong to m_nTileIndex: whenever it moves, both go.
+    void ReleaseTiles()
+    {
+        ReleaseTile();
+        ReleaseTransit();
+    }
+
+    // The first cell (value) of the held tile (transit tile), so that random
+    // access inside it needs no new Lock whatever steps moved the pointer.
+    CPaintCell* m_pTileCells = nullptr;
+    uint16_t* m_pTransitValues = nullptr;
 };
