@@ -1,5 +1,4 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
 
 #include "CPaintCell.h"
@@ -181,8 +180,7 @@ protected:
     {
         if (m_fNoTiles || static_cast<uint32_t>(index) >= m_pMap->m_aTiles.m_nCount)
             return nullptr;
-        return std::atomic_ref<CPaintCellMap::CPaintCellTile*>(m_pMap->m_aTiles.m_pData[index])
-            .load(std::memory_order_acquire);
+        return CPaintCellMap::ReadSlot(m_pMap->m_aTiles.m_pData[index]);
     }
     CPaintCellMap::CPaintCellTile* FetchTile(long noCreate)
     {
@@ -192,8 +190,7 @@ protected:
     {
         if (m_fNoTiles || static_cast<uint32_t>(index) >= m_pMap->m_aTransitTiles.m_nCount)
             return nullptr;
-        return std::atomic_ref<CTransitTile*>(m_pMap->m_aTransitTiles.m_pData[index])
-            .load(std::memory_order_acquire);
+        return CPaintCellMap::ReadSlot(m_pMap->m_aTransitTiles.m_pData[index]);
     }
     CTransitTile* FetchTransit(long noCreate)
     {
