@@ -708,10 +708,12 @@ public:
     {
         const int32_t x = m_nColumn++;
         const gCRPoint corners[4] = {m_pUpper[x], m_pUpper[x + 1], m_pLower[x], m_pLower[x + 1]};
+        // Cut off without a soft edge. The far edges themselves belong to
+        // the source: a cell whose corner lands on them lies wholly on it.
         for (const gCRPoint& p : corners)
-            if (!(p.x >= 0.0f && p.x < float(m_Sides.m_nSourceWidth) && p.y >= 0.0f &&
-                  p.y < float(m_Sides.m_nSourceHeight)))
-                return kZeroCell; // cut off without a soft edge
+            if (!(p.x >= 0.0f && p.x <= float(m_Sides.m_nSourceWidth) && p.y >= 0.0f &&
+                  p.y <= float(m_Sides.m_nSourceHeight)))
+                return kZeroCell;
         return FourCornerSample(m_Source, m_pMask, corners);
     }
 
