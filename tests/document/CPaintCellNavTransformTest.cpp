@@ -673,6 +673,52 @@ TEST_F(PaintCellTransform, InvalidInputIsRefusedWithTheDestinationUntouched)
     }
 }
 
+TEST_F(PaintCellTransform, AbsurdFiniteRecordsRunWithoutOverflow)
+{
+    // Values no user reaches but a damaged script may hold: positions and
+    // footprints far past any map must neither wrap nor stop the walk.
+    struct Case
+    {
+        const char* m_pName;
+        std::function<void(CDynamicTransformInfo&)> m_Change;
+        // Everything lands off the map.
+        bool m_fEmpty;
+    };
+    const Case cases[] = {
+        {"move by 3e38 cells", [](CDynamicTransformInfo& i) { i.m_rOffsetX = 3e38f; }, true},
+        {"move by -2e9 cells, setting off", [](CDynamicTransformInfo& i) { i.m_rOffsetY = -2e9f; }, true},
+        {"turned and moved by 1e30 cells",
+         [](CDynamicTransformInfo& i)
+         {
+             i.m_rRotation = 0.1f;
+             i.m_rOffsetX = 1e30f;
+         },
+         true},
+        {"scale 1e-30", [](CDynamicTransformInfo& i) { i.m_rScaleX = i.m_rScaleY = 1e-30f; }, false},
+        {"scale 1e-30 across only", [](CDynamicTransformInfo& i) { i.m_rScaleX = 1e-30f; }, false},
+        {"scale 1e30", [](CDynamicTransformInfo& i) { i.m_rScaleX = i.m_rScaleY = 1e30f; }, false},
+        {"rotation 1e38 turns", [](CDynamicTransformInfo& i) { i.m_rRotation = 1e38f; }, false},
+    };
+    CPaintCellMap source(16, 16);
+    Paint(source, [](int32_t x, int32_t y) { return PatternCell(17, x, y); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        m_Backbone.m_fWholePixelMoves = 0;
+        CDynamicTransformInfo info;
+        c.m_Change(info);
+        CPaintCellMap destination(16, 16);
+        {
+            CPaintCellNav to(&destination, nullptr), from(&source, nullptr);
+            EXPECT_EQ(to.Transform(from, info, nullptr), 0);
+        }
+        if (c.m_fEmpty)
+        {
+            EXPECT_EQ(TileCount(destination), 0);
+        }
+    }
+}
+
 TEST_F(PaintCellTransform, FourCornerModesIgnoreTheScales)
 {
     // The scales belong to the scale-and-rotate mode; a distortion record
