@@ -26,7 +26,8 @@ namespace
 // Sample positions are signed 16.16: a side of 32768 cells would no longer
 // fit them.
 constexpr int32_t kMaxSide = 32768;
-// 2π as the float that stored scripts and undo records were replayed with.
+// 2π rounded to a float: turns become radians exactly as the transform
+// record has always been read, so replayed transforms land on the same cells.
 constexpr float kTwoPi = 6.2831855f;
 // A footprint of two source cells or more is averaged rather than sampled.
 constexpr int64_t kAverageFootprint = 0x20000;
@@ -83,12 +84,12 @@ struct CSides
 // positive, or when a side is too long for 16.16 positions.
 long CheckRecord(const CDynamicTransformInfo& info, bool fourCorner, const CSides& sides)
 {
-    const float values[] = {info.m_rRotation,       info.m_rScaleX,        info.m_rScaleY,
-                            info.m_rOffsetX,        info.m_rOffsetY,       info.m_aCorners[0].x,
-                            info.m_aCorners[0].y,   info.m_aCorners[1].x,  info.m_aCorners[1].y,
-                            info.m_aCorners[2].x,   info.m_aCorners[2].y,  info.m_aCorners[3].x,
-                            info.m_aCorners[3].y,   info.m_rcSource.left,  info.m_rcSource.top,
-                            info.m_rcSource.right,  info.m_rcSource.bottom};
+    const float values[] = {info.m_rRotation,      info.m_rScaleX,        info.m_rScaleY,
+                            info.m_rOffsetX,       info.m_rOffsetY,       info.m_aCorners[0].x,
+                            info.m_aCorners[0].y,  info.m_aCorners[1].x,  info.m_aCorners[1].y,
+                            info.m_aCorners[2].x,  info.m_aCorners[2].y,  info.m_aCorners[3].x,
+                            info.m_aCorners[3].y,  info.m_rcSource.left,  info.m_rcSource.top,
+                            info.m_rcSource.right, info.m_rcSource.bottom};
     for (float v : values)
         if (!std::isfinite(v))
             return 6;
@@ -208,8 +209,10 @@ public:
         : m_Top(top), m_Bottom(bottom), m_pMask(mask)
     {
         // 24.8 fixed point; the centres of maps of different sizes coincide.
-        int64_t dx = 128 * int64_t(sides.m_nSourceWidth - sides.m_nDestWidth) - R(256.0f * info.m_rOffsetX);
-        int64_t dy = 128 * int64_t(sides.m_nSourceHeight - sides.m_nDestHeight) - R(256.0f * info.m_rOffsetY);
+        int64_t dx =
+            128 * int64_t(sides.m_nSourceWidth - sides.m_nDestWidth) - R(256.0f * info.m_rOffsetX);
+        int64_t dy = 128 * int64_t(sides.m_nSourceHeight - sides.m_nDestHeight) -
+                     R(256.0f * info.m_rOffsetY);
         if (wholeCells)
         {
             dx = (dx + 128) & ~int64_t(0xFF);
@@ -250,7 +253,8 @@ public:
             moved.Blerp(m_Left[0], right[0], m_Left[1], right[1], m_nFx, m_nFy);
         }
         if (m_pMask)
-            Fade(moved, Unselected(m_pMask, m_nColumn * 65536 + m_nFx * 256, m_nRow * 65536 + m_nFy * 256));
+            Fade(moved, Unselected(m_pMask, m_nColumn * 65536 + m_nFx * 256,
+                                   m_nRow * 65536 + m_nFy * 256));
 
         m_Left[0] = right[0];
         m_Left[1] = right[1];
@@ -319,7 +323,8 @@ struct CAffineFrame
     int64_t m_nFootX = 0, m_nFootY = 0;
 };
 
-CAffineFrame MakeAffineFrame(const CDynamicTransformInfo& info, const CSides& sides, int32_t wholeCells)
+CAffineFrame MakeAffineFrame(const CDynamicTransformInfo& info, const CSides& sides,
+                             int32_t wholeCells)
 {
     const float theta = kTwoPi * info.m_rRotation;
     const float c = float(std::cos(double(theta))), s = float(std::sin(double(theta)));
@@ -364,7 +369,9 @@ CAffineFrame MakeAffineFrame(const CDynamicTransformInfo& info, const CSides& si
 template <class TSampler> class CAffinePath
 {
 public:
-    CAffinePath(const CAffineFrame& frame, TSampler& sampler) : m_Frame(frame), m_Sampler(sampler) {}
+    CAffinePath(const CAffineFrame& frame, TSampler& sampler) : m_Frame(frame), m_Sampler(sampler)
+    {
+    }
 
     void StartRow(int32_t y)
     {
@@ -403,7 +410,8 @@ public:
         const int64_t ya = y >> 16, yb = (y + m_nFootY) >> 16;
         const int64_t area = (xb - xa) * (yb - ya);
         const int64_t c0 = Clamp(xa, m_Source.m_nAreaWidth), c1 = Clamp(xb, m_Source.m_nAreaWidth);
-        const int64_t r0 = Clamp(ya, m_Source.m_nAreaHeight), r1 = Clamp(yb, m_Source.m_nAreaHeight);
+        const int64_t r0 = Clamp(ya, m_Source.m_nAreaHeight),
+                      r1 = Clamp(yb, m_Source.m_nAreaHeight);
         if (c1 <= 0 || r1 <= 0 || area <= 0)
             return kZeroCell;
 
@@ -502,8 +510,8 @@ private:
 };
 
 template <class TSampler>
-void RunAffine(CCellWriter& writer, const CSides& sides, const CAffineFrame& frame, CPaintCellNav& source,
-               const CImNav16* mask)
+void RunAffine(CCellWriter& writer, const CSides& sides, const CAffineFrame& frame,
+               CPaintCellNav& source, const CImNav16* mask)
 {
     TSampler sampler(source, mask, frame);
     CAffinePath<TSampler> path(frame, sampler);
@@ -511,11 +519,12 @@ void RunAffine(CCellWriter& writer, const CSides& sides, const CAffineFrame& fra
 }
 
 // Scale, rotation and mirroring.
-void AffinePath(CCellWriter& writer, const CSides& sides, const CDynamicTransformInfo& info, int32_t wholeCells,
-                CPaintCellNav& source, const CImNav16* mask)
+void AffinePath(CCellWriter& writer, const CSides& sides, const CDynamicTransformInfo& info,
+                int32_t wholeCells, CPaintCellNav& source, const CImNav16* mask)
 {
     const CAffineFrame frame = MakeAffineFrame(info, sides, wholeCells);
-    const bool shrinkX = frame.m_nFootX >= kAverageFootprint, shrinkY = frame.m_nFootY >= kAverageFootprint;
+    const bool shrinkX = frame.m_nFootX >= kAverageFootprint,
+               shrinkY = frame.m_nFootY >= kAverageFootprint;
     if (shrinkX && shrinkY)
         RunAffine<CBoxSampler>(writer, sides, frame, source, mask);
     else if (shrinkX)
@@ -556,9 +565,10 @@ struct CWeightedSums
             return cell;
         if (m_rAlpha > 0)
         {
-            auto channel = [this](double sum) { return uint32_t(std::min<int64_t>(R(sum / m_rAlpha), 255)); };
-            cell.m_pxColour = CPixel(uint32_t(std::min<int64_t>(R(m_rAlpha / m_rWeight), 255)), channel(m_rRed),
-                                     channel(m_rGreen), channel(m_rBlue));
+            auto channel = [this](double sum)
+            { return uint32_t(std::min<int64_t>(R(sum / m_rAlpha), 255)); };
+            cell.m_pxColour = CPixel(uint32_t(std::min<int64_t>(R(m_rAlpha / m_rWeight), 255)),
+                                     channel(m_rRed), channel(m_rGreen), channel(m_rBlue));
         }
         cell.m_nHeight = uint16_t(std::min<int64_t>(R(m_rHeight / m_rWeight), 65535));
         const uint32_t shine = uint32_t(m_rShine / m_rWeight) & 0xFEu;
@@ -751,8 +761,8 @@ long FourCornerPath(CCellWriter& writer, const CSides& sides, const CDynamicTran
     return 0;
 }
 
-void ShiftPath(CCellWriter& writer, const CSides& sides, const CDynamicTransformInfo& info, int32_t wholeCells,
-               CPaintCellNav& source, const CImNav16* mask)
+void ShiftPath(CCellWriter& writer, const CSides& sides, const CDynamicTransformInfo& info,
+               int32_t wholeCells, CPaintCellNav& source, const CImNav16* mask)
 {
     CPaintCellNav lower(source.m_pMap, &source.m_rcArea);
     CShiftPath path(source, lower, mask, sides, info, wholeCells);
@@ -760,7 +770,8 @@ void ShiftPath(CCellWriter& writer, const CSides& sides, const CDynamicTransform
 }
 } // namespace
 
-long CPaintCellNav::Transform(CPaintCellNav& source, const CDynamicTransformInfo& info, CImage16* mask)
+long CPaintCellNav::Transform(CPaintCellNav& source, const CDynamicTransformInfo& info,
+                              CImage16* mask)
 {
     const CSides sides{source.m_nAreaWidth, source.m_nAreaHeight, m_nAreaWidth, m_nAreaHeight};
     const bool fourCorner = info.m_nMode == 1 || info.m_nMode == 2;
@@ -778,14 +789,16 @@ long CPaintCellNav::Transform(CPaintCellNav& source, const CDynamicTransformInfo
             return 5;
         // The mask is read at source and destination positions alike.
         if (!maskNav->GetPixels() || maskNav->m_nWidth != sides.m_nSourceWidth ||
-            maskNav->m_nHeight != sides.m_nSourceHeight || sides.m_nSourceWidth != sides.m_nDestWidth ||
+            maskNav->m_nHeight != sides.m_nSourceHeight ||
+            sides.m_nSourceWidth != sides.m_nDestWidth ||
             sides.m_nSourceHeight != sides.m_nDestHeight)
             return 6;
     }
     if (sides.m_nDestWidth <= 0 || sides.m_nDestHeight <= 0)
         return 0;
 
-    const bool unturned = info.m_rRotation == 0.0f && info.m_rScaleX == 1.0f && info.m_rScaleY == 1.0f;
+    const bool unturned =
+        info.m_rRotation == 0.0f && info.m_rScaleX == 1.0f && info.m_rScaleY == 1.0f;
     int32_t wholeCells = 0;
     if (unturned)
     {

@@ -45,8 +45,9 @@ bool Same(const CPaintCell& a, const CPaintCell& b)
 std::string Describe(const CPaintCell& c)
 {
     char text[80];
-    std::snprintf(text, sizeof text, "colour %08X height %u shine %u metal %u", unsigned(c.m_pxColour.Value()),
-                  unsigned(c.m_nHeight), unsigned(c.m_nShine), unsigned(c.m_nMetal));
+    std::snprintf(text, sizeof text, "colour %08X height %u shine %u metal %u",
+                  unsigned(c.m_pxColour.Value()), unsigned(c.m_nHeight), unsigned(c.m_nShine),
+                  unsigned(c.m_nMetal));
     return text;
 }
 
@@ -118,16 +119,16 @@ void ExpectCells(const CCells& result, const std::function<CPaintCell(int32_t, i
             if (!Same(want, got))
             {
                 ++failures;
-                ADD_FAILURE() << "cell (" << x << ", " << y << "): expected " << Describe(want) << ", got "
-                              << Describe(got);
+                ADD_FAILURE() << "cell (" << x << ", " << y << "): expected " << Describe(want)
+                              << ", got " << Describe(got);
             }
         }
 }
 
 // The bilinear mix of four cells as the transform's samplers take it: the
 // zero cell when all four are empty.
-CPaintCell Mix(const CPaintCell& tl, const CPaintCell& tr, const CPaintCell& bl, const CPaintCell& br, int32_t fx,
-               int32_t fy)
+CPaintCell Mix(const CPaintCell& tl, const CPaintCell& tr, const CPaintCell& bl,
+               const CPaintCell& br, int32_t fx, int32_t fy)
 {
     CPaintCell out;
     if (tl.IsEmpty() && tr.IsEmpty() && bl.IsEmpty() && br.IsEmpty())
@@ -154,7 +155,8 @@ CPaintCell Average(const std::vector<CPaintCell>& cells, uint64_t count)
     }
     CPaintCell out;
     if (a)
-        out.m_pxColour = CPixel(uint32_t(a / count), uint32_t(r / a), uint32_t(g / a), uint32_t(b / a));
+        out.m_pxColour =
+            CPixel(uint32_t(a / count), uint32_t(r / a), uint32_t(g / a), uint32_t(b / a));
     out.m_nHeight = uint16_t(height / count);
     out.m_nShine = uint8_t(((shine / count) & 0xFE) | (wet > count / 2 ? 1 : 0));
     out.m_nMetal = uint8_t(metal / count);
@@ -275,8 +277,8 @@ TEST_F(PaintCellTransform, ShiftReadsMissingTilesAsAbsentAndMakesNoTileForThem)
                 [&before](int32_t x, int32_t y)
                 {
                     CPaintCell out;
-                    out.Blerp(before.At(x - 1, y - 1), before.At(x, y - 1), before.At(x - 1, y), before.At(x, y),
-                              128, 128);
+                    out.Blerp(before.At(x - 1, y - 1), before.At(x, y - 1), before.At(x - 1, y),
+                              before.At(x, y), 128, 128);
                     return x < 128 || y < 128 ? CPaintCell() : out;
                 });
 }
@@ -329,7 +331,10 @@ TEST_F(PaintCellTransform, FullyPaintedMapShrinksToFullyPaintedBlocks)
 {
     // An opaque layer stays opaque up to its last column and row.
     CPaintCellMap source(64, 64);
-    Paint(source, [](int32_t x, int32_t y) { return CPaintCell{CPixel(0xFF000000u | uint32_t(x * 4 + y)), 7, 0, 0}; });
+    Paint(source,
+          [](int32_t x, int32_t y) {
+              return CPaintCell{CPixel(0xFF000000u | uint32_t(x * 4 + y)), 7, 0, 0};
+          });
     CDynamicTransformInfo info;
     info.m_rScaleX = info.m_rScaleY = 0.25f;
     const CCells result = Run(source, info);
@@ -359,8 +364,8 @@ TEST_F(PaintCellTransform, ShrinkingOneAxisAveragesBilinearSamplesAlongIt)
                     std::vector<CPaintCell> samples;
                     for (int32_t i = 4 * (x - 24); i < 4 * (x - 24) + 4; ++i)
                     {
-                        const CPaintCell s = Mix(before.At(i, y - 1), before.At(i + 1, y - 1), before.At(i, y),
-                                                 before.At(i + 1, y), 0, 128);
+                        const CPaintCell s = Mix(before.At(i, y - 1), before.At(i + 1, y - 1),
+                                                 before.At(i, y), before.At(i + 1, y), 0, 128);
                         if (!s.IsEmpty())
                             samples.push_back(s);
                     }
@@ -413,7 +418,8 @@ TEST_F(PaintCellTransform, MirrorWithoutTurnTakesTheAffinePath)
         ExpectCells(result,
                     [&](int32_t x, int32_t y)
                     {
-                        const int32_t sx = c.m_fMirrorH ? 39 - x : x, sy = c.m_fMirrorV ? 23 - y : y;
+                        const int32_t sx = c.m_fMirrorH ? 39 - x : x,
+                                      sy = c.m_fMirrorV ? 23 - y : y;
                         // A bilinear sample at a whole cell.
                         return Mix(before.At(sx, sy), before.At(sx + 1, sy), before.At(sx, sy + 1),
                                    before.At(sx + 1, sy + 1), 0, 0);
@@ -435,13 +441,17 @@ TEST_F(PaintCellTransform, MirroredWholeCellMoveRoundsTheStart)
     m_Backbone.m_fWholePixelMoves = 1;
     ExpectCells(Run(source, info),
                 [&before](int32_t x, int32_t y)
-                { return Mix(before.At(64 - x, y), before.At(65 - x, y), before.At(64 - x, y + 1),
-                             before.At(65 - x, y + 1), 0, 0); });
+                {
+                    return Mix(before.At(64 - x, y), before.At(65 - x, y), before.At(64 - x, y + 1),
+                               before.At(65 - x, y + 1), 0, 0);
+                });
     m_Backbone.m_fWholePixelMoves = 0;
     ExpectCells(Run(source, info),
                 [&before](int32_t x, int32_t y)
-                { return Mix(before.At(63 - x, y), before.At(64 - x, y), before.At(63 - x, y + 1),
-                             before.At(64 - x, y + 1), 128, 0); });
+                {
+                    return Mix(before.At(63 - x, y), before.At(64 - x, y), before.At(63 - x, y + 1),
+                               before.At(64 - x, y + 1), 128, 0);
+                });
 }
 
 TEST_F(PaintCellTransform, FourCornerCellsWithACornerOffTheSourceGetNothing)
@@ -467,7 +477,8 @@ TEST_F(PaintCellTransform, FourCornerCellsWithACornerOffTheSourceGetNothing)
                                     channel(a.m_pxColour.B(), b.m_pxColour.B()));
         }
         out.m_nHeight = uint16_t(round(0.5 * a.m_nHeight + 0.5 * b.m_nHeight));
-        const uint32_t shine = uint32_t(0.5 * (a.m_nShine & 0xFE) + 0.5 * (b.m_nShine & 0xFE)) & 0xFE;
+        const uint32_t shine =
+            uint32_t(0.5 * (a.m_nShine & 0xFE) + 0.5 * (b.m_nShine & 0xFE)) & 0xFE;
         out.m_nShine = uint8_t(shine | (a.IsWet() && b.IsWet() ? 1 : 0));
         out.m_nMetal = uint8_t(uint32_t(0.5 * a.m_nMetal + 0.5 * b.m_nMetal));
         return out;
@@ -483,9 +494,9 @@ TEST_F(PaintCellTransform, FourCornerCellsWithACornerOffTheSourceGetNothing)
         info.m_aCorners[1] = gCRPoint(34.5f, 0);
         info.m_aCorners[2] = gCRPoint(34.5f, 16);
         info.m_aCorners[3] = gCRPoint(2.5f, 16);
-        ExpectCells(Run(source, info),
-                    [&](int32_t x, int32_t y)
-                    { return x < 3 ? CPaintCell() : halves(before.At(x - 3, y), before.At(x - 2, y)); });
+        ExpectCells(
+            Run(source, info), [&](int32_t x, int32_t y)
+            { return x < 3 ? CPaintCell() : halves(before.At(x - 3, y), before.At(x - 2, y)); });
     }
 }
 
@@ -571,7 +582,8 @@ TEST_F(PaintCellTransform, MaskMovesSelectedPaintOverPaintThatStays)
     const Case cases[] = {
         {"whole-cell move four right", Move(4.0f, 0.0f),
          [](int32_t x, int32_t y) { return std::pair<int64_t, int64_t>(x - 4, y); }},
-        {"mirror", mirror, [](int32_t x, int32_t y) { return std::pair<int64_t, int64_t>(31 - x, y); }},
+        {"mirror", mirror,
+         [](int32_t x, int32_t y) { return std::pair<int64_t, int64_t>(31 - x, y); }},
     };
     m_Backbone.m_fWholePixelMoves = 1;
     for (const Case& c : cases)
@@ -582,7 +594,8 @@ TEST_F(PaintCellTransform, MaskMovesSelectedPaintOverPaintThatStays)
                     [&](int32_t x, int32_t y)
                     {
                         const auto [sx, sy] = c.m_From(x, y);
-                        const CPaintCell moved = selected(sx, sy) ? before.At(sx, sy) : CPaintCell();
+                        const CPaintCell moved =
+                            selected(sx, sy) ? before.At(sx, sy) : CPaintCell();
                         if (selected(x, y))
                             return moved;
                         CPaintCell staying = before.At(x, y);
@@ -634,7 +647,8 @@ TEST_F(PaintCellTransform, InvalidInputIsRefusedWithTheDestinationUntouched)
         {"rotation not a number", [nan](CDynamicTransformInfo& i) { i.m_rRotation = nan; }},
         {"offset infinite", [inf](CDynamicTransformInfo& i) { i.m_rOffsetY = -inf; }},
         {"scale infinite", [inf](CDynamicTransformInfo& i) { i.m_rScaleX = inf; }},
-        {"corner not a number in a move", [nan](CDynamicTransformInfo& i) { i.m_aCorners[2].y = nan; }},
+        {"corner not a number in a move",
+         [nan](CDynamicTransformInfo& i) { i.m_aCorners[2].y = nan; }},
         {"corner infinite in a distortion",
          [inf](CDynamicTransformInfo& i)
          {
@@ -657,14 +671,16 @@ TEST_F(PaintCellTransform, InvalidInputIsRefusedWithTheDestinationUntouched)
         SCOPED_TRACE(c.m_pName);
         CPaintCellMap source(c.m_nSourceWidth, 16), destination(c.m_nDestWidth, 16);
         Paint(source, [](int32_t x, int32_t y) { return PatternCell(13, x, y); });
-        Paint(destination, [](int32_t x, int32_t y) { return x < 3 ? PatternCell(14, x, y) : CPaintCell(); });
+        Paint(destination,
+              [](int32_t x, int32_t y) { return x < 3 ? PatternCell(14, x, y) : CPaintCell(); });
         const CCells before = Read(c.m_fSameMap ? source : destination);
         const long tiles = TileCount(c.m_fSameMap ? source : destination);
         CDynamicTransformInfo info = Move(1.0f, 0.0f);
         c.m_Change(info);
         CImage16 mask(8, 8);
         {
-            CPaintCellNav to(c.m_fSameMap ? &source : &destination, nullptr), from(&source, nullptr);
+            CPaintCellNav to(c.m_fSameMap ? &source : &destination, nullptr),
+                from(&source, nullptr);
             EXPECT_EQ(to.Transform(from, info, c.m_fOddMask ? &mask : nullptr), 6);
         }
         CPaintCellMap& written = c.m_fSameMap ? source : destination;
@@ -686,7 +702,8 @@ TEST_F(PaintCellTransform, AbsurdFiniteRecordsRunWithoutOverflow)
     };
     const Case cases[] = {
         {"move by 3e38 cells", [](CDynamicTransformInfo& i) { i.m_rOffsetX = 3e38f; }, true},
-        {"move by -2e9 cells, setting off", [](CDynamicTransformInfo& i) { i.m_rOffsetY = -2e9f; }, true},
+        {"move by -2e9 cells, setting off", [](CDynamicTransformInfo& i) { i.m_rOffsetY = -2e9f; },
+         true},
         {"turned and moved by 1e30 cells",
          [](CDynamicTransformInfo& i)
          {
@@ -694,7 +711,8 @@ TEST_F(PaintCellTransform, AbsurdFiniteRecordsRunWithoutOverflow)
              i.m_rOffsetX = 1e30f;
          },
          true},
-        {"scale 1e-30", [](CDynamicTransformInfo& i) { i.m_rScaleX = i.m_rScaleY = 1e-30f; }, false},
+        {"scale 1e-30", [](CDynamicTransformInfo& i) { i.m_rScaleX = i.m_rScaleY = 1e-30f; },
+         false},
         {"scale 1e-30 across only", [](CDynamicTransformInfo& i) { i.m_rScaleX = 1e-30f; }, false},
         {"scale 1e30", [](CDynamicTransformInfo& i) { i.m_rScaleX = i.m_rScaleY = 1e30f; }, false},
         {"rotation 1e38 turns", [](CDynamicTransformInfo& i) { i.m_rRotation = 1e38f; }, false},
