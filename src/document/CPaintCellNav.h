@@ -145,7 +145,7 @@ public:
 
     // The whole source map repainted into this cursor's map through a live
     // transform, moving only selected paint when a mask is given.
-    long Transform(CPaintCellNav& source, const CDynamicTransformInfo& info, CImage16* mask);
+    [[nodiscard]] long Transform(CPaintCellNav& source, const CDynamicTransformInfo& info, CImage16* mask);
 
     // --- State ---
     gCRect m_rcArea;
