@@ -141,8 +141,9 @@ uint32_t SmoothWeight(int32_t p)
 
 void MakeTaps(STap* taps, int32_t count, int32_t sourceSide, int32_t step, bool smooth)
 {
-    // Centres line up when enlarging; when shrinking the first sample sits a
-    // step minus one cell in, so that the last lands on the last cell.
+    // Beyond doubling the first sample sits half a cell before the first
+    // cell; otherwise one step less one cell from it, which puts the last
+    // sample on the last cell.
     const int32_t offset = step <= 0x7FFF ? -0x8000 : step - 0x10000;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -182,9 +183,9 @@ uint32_t EdgeSample(uint32_t top, uint32_t bottom, uint32_t fy)
 class CCellRows
 {
 public:
-    CCellRows(CPaintCellNav& nav) : m_Nav(nav), m_nWidth(nav.m_nAreaWidth) {}
+    explicit CCellRows(CPaintCellNav& nav) : m_Nav(nav), m_nWidth(nav.m_nAreaWidth) {}
 
-    bool Allocate() { return m_Buffer.Resize(2 * (unsigned long)m_nWidth, 0) != 0; }
+    bool Allocate() { return m_Buffer.Resize(2 * static_cast<unsigned long>(m_nWidth), 0) != 0; }
 
     const CPaintCell* Row(int32_t y)
     {
@@ -232,8 +233,9 @@ struct SScratch
 
     bool MakeBox(int32_t dw, int32_t dh, int32_t stepX, int32_t stepY)
     {
-        if (!spansX.Resize((unsigned long)dw, 0) || !spansY.Resize((unsigned long)dh, 0) ||
-            !sums.Resize((unsigned long)dw, 0))
+        if (!spansX.Resize(static_cast<unsigned long>(dw), 0) ||
+            !spansY.Resize(static_cast<unsigned long>(dh), 0) ||
+            !sums.Resize(static_cast<unsigned long>(dw), 0))
             return false;
         MakeSpans(spansX.m_pData, dw, stepX);
         MakeSpans(spansY.m_pData, dh, stepY);
@@ -242,7 +244,8 @@ struct SScratch
     bool MakeTaps(int32_t sw, int32_t sh, int32_t dw, int32_t dh, int32_t stepX, int32_t stepY,
                   bool smooth)
     {
-        if (!tapsX.Resize((unsigned long)dw, 0) || !tapsY.Resize((unsigned long)dh, 0))
+        if (!tapsX.Resize(static_cast<unsigned long>(dw), 0) ||
+            !tapsY.Resize(static_cast<unsigned long>(dh), 0))
             return false;
         ::MakeTaps(tapsX.m_pData, dw, sw, stepX, smooth);
         ::MakeTaps(tapsY.m_pData, dh, sh, stepY, smooth);
