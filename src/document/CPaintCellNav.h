@@ -135,13 +135,16 @@ public:
     long Tile(CImNav& source, uint32_t startPosition);
 
     // --- Resampling ---
+    // 0, also when either side is empty (nothing is written); 6 with nothing
+    // written for a side of 32768 or more; 5 when the row scratch cannot be
+    // made.
     // An image stretched into this cursor's cells.
-    long StretchHiQ(CImNav& source);
+    [[nodiscard]] long StretchHiQ(CImNav& source);
     // Another cursor's cells stretched into this cursor's cells; linear
     // weights when `linear` is set, smoothstep otherwise.
-    long StretchHiQ(CPaintCellNav& source, int32_t linear);
+    [[nodiscard]] long StretchHiQ(CPaintCellNav& source, int32_t linear);
     // This cursor's colours stretched into the image.
-    long StretchHiQToDest(CImNav& destination);
+    [[nodiscard]] long StretchHiQToDest(CImNav& destination);
 
     // The whole source map repainted into this cursor's map through a live
     // transform, moving only selected paint when a mask is given.
