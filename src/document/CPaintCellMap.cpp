@@ -44,11 +44,11 @@ template <class T> T* NewTile()
 
 // The tile of a slot, made once when it is missing and creation is asked
 // for: read without a lock, then (with a mutex) read again under it before
-// making one, so two threads never make the same tile. `slowPath` tells
-// whether the answer came from the second look (found or made there).
-template <class T> T* FetchSlot(CMemBlockT<T*>& slots, long index, long noCreate, CMutex* mutex, bool& slowPath)
+// making one, so two threads never make the same tile. A tile handed out by
+// the second look (found or made there) sets *handedOut, under the mutex.
+template <class T>
+T* FetchSlot(CMemBlockT<T*>& slots, long index, long noCreate, CMutex* mutex, int32_t* handedOut)
 {
-    slowPath = false;
     if (index < 0 || static_cast<unsigned long>(index) >= slots.m_nCount)
         return nullptr;
     T*& slot = slots.m_pData[index];
@@ -65,7 +65,8 @@ template <class T> T* FetchSlot(CMemBlockT<T*>& slots, long index, long noCreate
         if (tile)
             CPaintCellMap::PublishSlot(slot, tile);
     }
-    slowPath = tile != nullptr;
+    if (tile && handedOut)
+        *handedOut = 1;
     return tile;
 }
 
@@ -246,27 +247,21 @@ long CPaintCellMap::SetSize(int32_t width, int32_t height)
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(long index, long noCreate)
 {
-    bool made = false;
-    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, &m_Mutex, made);
+    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, &m_Mutex, nullptr);
 }
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTileUnsafe(long index, long noCreate)
 {
     // The caller's own lock serialises creation; readers elsewhere still go
     // through the fast path without one, so the store is a publication too.
-    bool made = false;
-    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, nullptr, made);
+    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, nullptr, nullptr);
 }
 
 CTransitTile* CPaintCellMap::GetTransitTile(long index, long noCreate)
 {
-    bool handedOut = false;
-    CTransitTile* tile = FetchSlot(m_aTransitTiles, index, noCreate, &m_Mutex, handedOut);
     // The stroke merge walks the transit tiles only when one was handed out
     // on the mutex path; the fast path returns tiles that path has counted.
-    if (handedOut)
-        m_fTransitUsed = 1;
-    return tile;
+    return FetchSlot(m_aTransitTiles, index, noCreate, &m_Mutex, &m_fTransitUsed);
 }
 
 // --- Copying and moving ---
