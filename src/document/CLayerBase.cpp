@@ -46,35 +46,45 @@ CLayerBase::CRenderLayerInfo* CLayerBase::CRenderLayerInfoArray::At(long n) cons
     return m_apSegments[k].load(std::memory_order_relaxed) + offset;
 }
 
-long CLayerBase::CRenderLayerInfoArray::Grow(long count)
+long CLayerBase::CRenderLayerInfoArray::Grow(long count, unsigned long rowWidth)
 {
     const long current = m_nCount.load(std::memory_order_relaxed);
     if (count <= current)
         return 0;
     if (count > (1L << kSegments) - 1)
         return 5;
-    long offset = 0;
-    const int first = Segment(current, offset);
-    const int last = Segment(count - 1, offset);
-    for (int k = first; k <= last; ++k)
+    long made = current;
+    long result = 0;
+    while (made < count)
     {
-        if (m_apSegments[k].load(std::memory_order_relaxed))
-            continue;
-        const long entries = 1L << k;
-        void* block = gCMemory::m_pAllocProc(static_cast<unsigned long>(entries) * sizeof(CRenderLayerInfo));
-        if (!block)
+        long offset = 0;
+        const int k = Segment(made, offset);
+        CRenderLayerInfo* segment = m_apSegments[k].load(std::memory_order_relaxed);
+        if (!segment)
         {
-            // Whatever whole segments exist stay usable.
-            m_nCount.store((1L << k) - 1, std::memory_order_release);
-            return 5;
+            const long entries = 1L << k;
+            void* block =
+                gCMemory::m_pAllocProc(static_cast<unsigned long>(entries) * sizeof(CRenderLayerInfo));
+            if (!block)
+            {
+                result = 5;
+                break;
+            }
+            segment = static_cast<CRenderLayerInfo*>(block);
+            for (long i = 0; i < entries; ++i)
+                ::new (static_cast<void*>(segment + i)) CRenderLayerInfo();
+            m_apSegments[k].store(segment, std::memory_order_relaxed);
         }
-        auto* segment = static_cast<CRenderLayerInfo*>(block);
-        for (long i = 0; i < entries; ++i)
-            ::new (static_cast<void*>(segment + i)) CRenderLayerInfo();
-        m_apSegments[k].store(segment, std::memory_order_relaxed);
+        if (rowWidth > 0 && !segment[offset].m_LocalDest.Resize(rowWidth, 1))
+        {
+            result = 5;
+            break;
+        }
+        ++made;
     }
-    m_nCount.store(count, std::memory_order_release);
-    return 0;
+    // Only whole entries, rows included, become visible to other threads.
+    m_nCount.store(made, std::memory_order_release);
+    return result;
 }
 
 // --- Construction ---
@@ -241,21 +251,18 @@ long CLayerBase::EnsureRenderDestSize(long n)
 
     std::lock_guard<CMutex> lock(m_mtxRenderDest);
     const long before = m_aRenderLayerInfo.GetSize();
-    long result = m_aRenderLayerInfo.Grow(n + 1);
-    // New entries get their rows before any thread can ask for them; of the
-    // older ones only thread n's own is grown, because every other entry may
-    // be in use by its thread right now, outside the lock.
-    const long made = m_aRenderLayerInfo.GetSize();
-    for (long i = before; i < made; ++i)
-        if (!m_aRenderLayerInfo.At(i)->m_LocalDest.Resize(width, 1))
-            result = 5;
-    if (n < made && n < before)
+    // New entries get their rows before any thread can see them; of the older
+    // ones only thread n's own is grown, because every other entry may be in
+    // use by its thread right now, outside the lock.
+    if (long r = m_aRenderLayerInfo.Grow(n + 1, width))
+        return r;
+    if (n < before)
     {
         CMemBlockT<CPixel>& row = m_aRenderLayerInfo.At(n)->m_LocalDest;
         if (row.m_nCount < width && !row.Resize(width, 1))
-            result = 5;
+            return 5;
     }
-    return result;
+    return 0;
 }
 
 CLayerBase::CRenderLayerInfo* CLayerBase::RenderEntry(long n)

@@ -79,10 +79,11 @@ public:
         long GetSize() const { return m_nCount.load(std::memory_order_acquire); }
         // Entry n once it has been made; null otherwise.
         CRenderLayerInfo* At(long n) const;
-        // Makes entries up to a count of `count` (new ones with an empty row
-        // and no parent): 0, or 5 when memory ran out (the entries made so
-        // far stay).
-        [[nodiscard]] long Grow(long count);
+        // Makes entries up to a count of `count`, each new one with a
+        // cleared row of rowWidth pixels and no parent, and only then shows
+        // them: 0, or 5 when memory ran out (the whole entries made so far
+        // stay).
+        [[nodiscard]] long Grow(long count, unsigned long rowWidth);
 
     private:
         static constexpr int kSegments = 31;

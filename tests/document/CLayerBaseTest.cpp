@@ -597,7 +597,7 @@ TEST_F(LayerBaseTest, ConcurrentWalksKeepTheirOwnFactorsAndRows)
 
     CStack stack;
     NestedGroups(stack);
-    constexpr int kRounds = 3000;
+    constexpr int kRounds = 20000;
     std::atomic<long> faults{0};
     std::barrier start(2);
     auto walker = [&](int k) {
