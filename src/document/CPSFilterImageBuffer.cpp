@@ -74,10 +74,30 @@ int32_t CPSFilterImageBuffer::Sample(int32_t column, int32_t row) const
 
 namespace
 {
-// From p towards q by f / 256, rounded as the plug-ins' own mixing does.
+// From p towards q by f / 256, the step rounded on its magnitude, so that
+// the mix is symmetric whichever way it runs. Without a branch: on varied
+// samples the direction is a coin toss the processor cannot predict.
 inline int32_t Interpolate(int32_t p, int32_t q, int32_t f)
 {
-    return q >= p ? p + ((q - p) * f + 127) / 256 : p - ((p - q) * f + 127) / 256;
+    const int32_t d = q - p;
+    const int32_t sign = d >> 31; // 0 or −1
+    const int32_t step = (((d ^ sign) - sign) * f + 127) >> 8;
+    return p + ((step ^ sign) - sign);
+}
+
+template <class TSample> inline int32_t At(const unsigned char* p)
+{
+    TSample v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class TSample>
+inline int32_t Mix4(const unsigned char* p, size_t across, size_t down, int32_t fx, int32_t fy)
+{
+    const int32_t top = Interpolate(At<TSample>(p), At<TSample>(p + across), fx);
+    const int32_t bottom = Interpolate(At<TSample>(p + down), At<TSample>(p + down + across), fx);
+    return Interpolate(top, bottom, fy);
 }
 } // namespace
 
@@ -89,10 +109,21 @@ int32_t CPSFilterImageBuffer::SubSample(int32_t x, int32_t y) const
     // as 0 and is mixed in by the fraction.
     const int32_t xi = x >> 16;
     const int32_t yi = y >> 16;
-    if (xi >= m_ActiveArea.Width() || yi >= m_ActiveArea.Height())
+    const int32_t width = m_ActiveArea.Width();
+    const int32_t height = m_ActiveArea.Height();
+    if (xi >= width || yi >= height)
         return 0;
     const int32_t fx = (x & 0xFFFF) >> 8;
     const int32_t fy = (y & 0xFFFF) >> 8;
+    if (xi >= 0 && yi >= 0 && xi + 1 < width && yi + 1 < height)
+    {
+        // All four inside: the common case of a resampling pass.
+        const size_t across = size_t(m_nPlanes) * size_t(m_nBytesPerSample);
+        const unsigned char* p = m_pData + size_t(yi + m_ActiveArea.top) * size_t(m_nRowBytes) +
+                                 size_t(m_ActiveArea.left + xi) * across;
+        return m_nBytesPerSample == 1 ? Mix4<uint8_t>(p, across, size_t(m_nRowBytes), fx, fy)
+                                      : Mix4<uint16_t>(p, across, size_t(m_nRowBytes), fx, fy);
+    }
     const int32_t top = Interpolate(Sample(xi, yi), Sample(xi + 1, yi), fx);
     const int32_t bottom = Interpolate(Sample(xi, yi + 1), Sample(xi + 1, yi + 1), fx);
     return Interpolate(top, bottom, fy);

@@ -201,3 +201,52 @@ TEST(CPluginFilterRecords, PointersAndLayerIndicesAreCarriedWhole)
     EXPECT_EQ(info.m_pOutputImage, nullptr);
     EXPECT_TRUE(info.m_Bounds.IsEmpty());
 }
+
+namespace
+{
+// The sample as the rule gives it, one step at a time, for comparison.
+int32_t ReferenceSubSample(const CPSFilterImageBuffer& b, int32_t x, int32_t y)
+{
+    const int32_t w = b.m_ActiveArea.Width(), h = b.m_ActiveArea.Height();
+    if (x < -65536 || y < -65536 || (x >> 16) >= w || (y >> 16) >= h)
+        return 0;
+    auto sample = [&](int32_t c, int32_t r) -> int32_t
+    {
+        if (c < 0 || r < 0 || c >= w || r >= h)
+            return 0;
+        const size_t at = size_t(r + b.m_ActiveArea.top) * size_t(b.m_nRowBytes) +
+                          size_t((b.m_ActiveArea.left + c) * b.m_nPlanes) * size_t(b.m_nBytesPerSample);
+        if (b.m_nBytesPerSample == 1)
+            return b.m_pData[at];
+        uint16_t v;
+        std::memcpy(&v, b.m_pData + at, 2);
+        return v;
+    };
+    auto lerp = [](int32_t p, int32_t q, int32_t f)
+    { return q >= p ? p + ((q - p) * f + 127) / 256 : p - ((p - q) * f + 127) / 256; };
+    const int32_t xi = x >> 16, yi = y >> 16, fx = (x & 0xFFFF) >> 8, fy = (y & 0xFFFF) >> 8;
+    return lerp(lerp(sample(xi, yi), sample(xi + 1, yi), fx), lerp(sample(xi, yi + 1), sample(xi + 1, yi + 1), fx), fy);
+}
+} // namespace
+
+TEST(CPSFilterImageBuffer, SubSampleAgreesWithTheRuleEverywhere)
+{
+    uint32_t seed = 99;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int32_t bytes : {1, 2})
+        for (int32_t planes : {1, 3})
+        {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes, " + std::to_string(planes) + " planes");
+            CPSFilterImageBuffer b;
+            ASSERT_EQ(b.SetSize(9, 7, planes, bytes, 0), 0);
+            for (unsigned long k = 0; k < b.m_nCount; ++k)
+                b.m_pData[k] = uint8_t(next() >> 24);
+            if (bytes == 2) // keep 16-bit samples in their 0 .. 32768 range
+                for (unsigned long k = 1; k < b.m_nCount; k += 2)
+                    b.m_pData[k] &= 0x7F;
+            b.SetActiveArea(gCRect(2, 1, 8, 7));
+            for (int32_t y = -0x14000; y < 0x70000; y += 0x1F00)
+                for (int32_t x = -0x14000; x < 0x70000; x += 0x2300)
+                    ASSERT_EQ(b.SubSample(x, y), ReferenceSubSample(b, x, y)) << "at " << x << ", " << y;
+        }
+}
