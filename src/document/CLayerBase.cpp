@@ -7,6 +7,7 @@
 
 #include "CLayerBlend.h"
 #include "CLayerGroupProperties.h"
+#include "PaintGamma.h"
 #include "SDocResize.h"
 #include "gCMemory.h"
 
@@ -98,15 +99,6 @@ long CLayerBase::ProcessData(uint32_t, const void*, int64_t, long)
     return 0;
 }
 
-const CPixel::CGammaTable& CLayerBase::CompositeGammaTable()
-{
-    static const CPixel::CGammaTable table = [] {
-        CPixel::CGammaTable t{};
-        t.SetGamma(1.7);
-        return t;
-    }();
-    return table;
-}
 
 // --- Properties ---
 
@@ -417,7 +409,7 @@ long CLayerBase::LeaveGroup(long n, long b, long x0, long x1, long y, CPixel*& d
     CLayerBlend blend;
     blend.SetBlendProc(m_nBlendMode, CLayerBlend::kFinalGammaAlphaBlend);
     const uint32_t seedBase = uint32_t(Width()) * uint32_t(y) + uint32_t(b) * 0x9E3779B9u;
-    const CPixel::CGammaTable& gamma = CompositeGammaTable();
+    const CPixel::CGammaTable& gamma = PaintGammaTable();
     if (m_nBlendMode == kBlendDissolve)
         BlendRow<true>(dest, local, span, uint32_t(a), seedBase, blend, gamma);
     else

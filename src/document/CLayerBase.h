@@ -219,10 +219,6 @@ public:
     // entry n there and long enough, takes no lock.
     [[nodiscard]] long EnsureRenderDestSize(long n);
 
-    // The gamma table that every compositing step passes to the blend
-    // procedures (gamma 1.7), made once.
-    static const CPixel::CGammaTable& CompositeGammaTable();
-
     // --- Fields, in their stored order ---
     float m_rOpacity = 1.0f;
     int32_t m_fVisible = 1;

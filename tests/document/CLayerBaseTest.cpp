@@ -10,6 +10,7 @@
 
 #include "CFakeBackbone.h"
 #include "CLayerBase.h"
+#include "PaintGamma.h"
 #include "CLayerBlend.h"
 #include "CLayerGroupProperties.h"
 #include "CPaintCell.h"
@@ -108,7 +109,7 @@ std::vector<CWalkStep> Walk(CStack& stack, long n, long x0, long x1, long y, CPi
             const uint32_t alpha = uint32_t(solid->m_pxColour.A() * a + 0.5f);
             const CPixel top((alpha << 24) | (solid->m_pxColour.Value() & 0xFFFFFF));
             for (long k = 0; k < x1 - x0; ++k)
-                dest[k] = CPixel::GammaAlphaBlend(dest[k], top, CLayerBase::CompositeGammaTable());
+                dest[k] = CPixel::GammaAlphaBlend(dest[k], top, PaintGammaTable());
         }
         else
         {
@@ -532,7 +533,7 @@ TEST_F(LayerBaseTest, AGroupRowGoesOntoTheRowBelowByItsOpacityAndMode)
             {
                 CLayerBlend::m_nRndSeed = uint32_t(kWidth * y) + 4u * 0x9E3779B9u + uint32_t(i);
                 want = blend.Blend(want, CPixel((t & 0xFF000000u) | (local[i].Value() & 0xFFFFFF)),
-                                   CLayerBase::CompositeGammaTable());
+                                   PaintGammaTable());
             }
             EXPECT_EQ(below[i].Value(), want.Value()) << "pixel " << i;
             changed |= below[i].Value() != grey[i].Value();
