@@ -5,7 +5,7 @@
 
 #include "CCanvasInfo.h"
 #include "CImage.h"
-#include "CImageCodecService.h"
+#include "CImageDecoder.h"
 #include "CMemBlock.h"
 #include "CQK3ProjectIOFace.h"
 #include "gCPersistencyUtils.h"
@@ -20,58 +20,6 @@ namespace
 constexpr int64_t kHeaderBytes = 12;
 // The least a block can hold and still be one.
 constexpr int64_t kMinBlockBytes = 20;
-
-// Sizes the image to the decoded picture and hands the decoder the image's
-// own pixels, so the picture lands straight in them.
-class CImageTarget : public CImageCodecService::CDecodeTarget
-{
-public:
-    explicit CImageTarget(CImage& image) : m_Image(image) {}
-    ~CImageTarget() override
-    {
-        if (m_fLocked)
-            (void)m_Image.Unlock(); // nothing to report from an unlock
-    }
-
-    bool Prepare(int32_t width, int32_t height, CImageCodecService::SPixels& pixels) override
-    {
-        if (m_Image.SetSize(width, height) != 0)
-            return false;
-        void* p = nullptr;
-        if (m_Image.Lock(p) != 0 || !p)
-            return false;
-        m_fLocked = true;
-        pixels.pPixels = p;
-        pixels.nWidth = width;
-        pixels.nHeight = height;
-        pixels.nRowBytes = m_Image.GetLockedRowBytes();
-        pixels.nBitsPerPixel = 32;
-        return true;
-    }
-
-private:
-    CImage& m_Image;
-    bool m_fLocked = false;
-};
-
-// Fully transparent pixels read as 0 whatever colour the file kept for
-// them, as every decoded image of the system does.
-void ClearTransparentColour(CImage& image)
-{
-    void* p = nullptr;
-    if (image.Lock(p) == 0 && p)
-    {
-        const int32_t stride = image.GetLockedStride();
-        for (int32_t y = 0; y < image.GetHeight(); ++y)
-        {
-            uint32_t* row = static_cast<uint32_t*>(p) + size_t(y) * size_t(stride);
-            for (int32_t x = 0; x < image.GetWidth(); ++x)
-                if (row[x] < 0x01000000u)
-                    row[x] = 0;
-        }
-    }
-    (void)image.Unlock(); // nothing to report from an unlock
-}
 
 // The encoded image of `size` bytes at the stream's position, decoded by
 // the platform. Null with 0 when the bytes are no picture; null with the
@@ -89,15 +37,8 @@ long ReadImage(gCStream& stream, int64_t size, std::unique_ptr<CImage>& out)
     std::unique_ptr<CImage> image(new CImage());
     if (!image)
         return 5;
-    long decoded;
-    {
-        CImageTarget target(*image);
-        decoded = CImageCodecService::Current()->Decode(bytes.m_pData, uint64_t(size), target,
-                                                        nullptr, nullptr);
-    }
-    if (decoded != 0 || !image->HasPixels())
+    if (CImageDecoder::Decode(bytes.m_pData, uint64_t(size), *image) != 0 || !image->HasPixels())
         return 0;
-    ClearTransparentColour(*image);
     out = std::move(image);
     return 0;
 }

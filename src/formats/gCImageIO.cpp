@@ -5,6 +5,7 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CImageCodecService.h"
+#include "CImageDecoder.h"
 #include "CMemBlock.h"
 #include "gCMemFile.h"
 #include "gCStream.h"
@@ -16,42 +17,6 @@ long RoundHalfAway(double v)
 {
     return long(v > 0 ? v + 0.5 : v - 0.5);
 }
-
-// Sizes the image to the decoded picture and hands its own pixel memory to
-// the decoder, so the picture is drawn straight into the image.
-class CImageTarget : public CImageCodecService::CDecodeTarget
-{
-public:
-    explicit CImageTarget(CImageBase* image) : m_pImage(image) {}
-    ~CImageTarget() override
-    {
-        if (m_fLocked)
-            m_pImage->Unlock();
-    }
-
-    bool Prepare(int32_t width, int32_t height, CImageCodecService::SPixels& pixels) override
-    {
-        const int32_t bits = m_pImage->GetBitsPerPixel();
-        if (bits != 32 && bits != 16 && bits != 8)
-            return false;
-        if (m_pImage->SetSize(width, height) != 0)
-            return false;
-        void* p = nullptr;
-        if (m_pImage->Lock(p) != 0 || !p)
-            return false;
-        m_fLocked = true;
-        pixels.pPixels = p;
-        pixels.nWidth = width;
-        pixels.nHeight = height;
-        pixels.nRowBytes = m_pImage->GetLockedRowBytes();
-        pixels.nBitsPerPixel = bits;
-        return true;
-    }
-
-private:
-    CImageBase* m_pImage;
-    bool m_fLocked = false;
-};
 
 // Encoded bytes go straight to the stream.
 class CStreamSink : public CImageCodecService::CByteSink
@@ -66,25 +31,6 @@ public:
 private:
     gCStream& m_Stream;
 };
-
-// Fully transparent pixels read as 0, whatever colour the file kept for
-// them, as the rest of the system expects of a decoded image.
-void ClearTransparentColour(CImageBase* image)
-{
-    void* p = nullptr;
-    if (image->Lock(p) == 0 && p)
-    {
-        const int32_t stride = image->GetLockedStride();
-        for (int32_t y = 0; y < image->GetHeight(); ++y)
-        {
-            uint32_t* row = static_cast<uint32_t*>(p) + size_t(y) * size_t(stride);
-            for (int32_t x = 0; x < image->GetWidth(); ++x)
-                if (row[x] < 0x01000000)
-                    row[x] = 0;
-        }
-    }
-    image->Unlock();
-}
 
 class CFormatsEncoder : public gCImageIO::CEncoder
 {
@@ -167,16 +113,8 @@ long gCImageIO::ReadImage(gCStream& stream, CImageBase* image, CParamsForReadIma
 
     CImageCodecService::SResolution resolution;
     int32_t hasResolution = 0;
-    long result;
-    {
-        CImageTarget target(image);
-        result =
-            CImageCodecService::Current()->Decode(data, size, target, &resolution, &hasResolution);
-    }
-    if (result != 0)
+    if (CImageDecoder::Decode(data, size, *image, &resolution, &hasResolution) != 0)
         return 16;
-    if (image->GetBitsPerPixel() == 32)
-        ClearTransparentColour(image);
     if (params && hasResolution)
     {
         params->m_nHorizontalResolution = RoundHalfAway(resolution.rHorizontal);

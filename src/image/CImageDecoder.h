@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+#include "CImageCodecService.h"
+
+class CImageBase;
+
+// Encoded image bytes (a PNG, a JPEG, …) decoded by the platform's codec
+// service straight into an image of 8, 16 or 32 bits, which takes the
+// picture's size. Fully transparent 32-bit pixels come out as 0, whatever
+// colour the file kept for them, as every decoded image of the system does.
+class CImageDecoder
+{
+public:
+    // 0; 16 when the bytes are no picture the service can read or the image
+    // cannot take it (another depth, no memory). The resolution is filled
+    // when both pointers are given and the picture has one.
+    [[nodiscard]] static long Decode(const void* bytes, uint64_t size, CImageBase& image,
+                                     CImageCodecService::SResolution* resolution = nullptr,
+                                     int32_t* hasResolution = nullptr);
+};
