@@ -230,6 +230,13 @@ uint32_t GetValue(const unsigned char* p, int width)
     return value;
 }
 
+template <int C> uint32_t GetValue(const unsigned char* p)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, p, Channel<C>::kWidth);
+    return value;
+}
+
 // Runs `body` with the map in memory; a map that was spilled is spilled
 // again afterwards. The body's error comes before the re-spill's.
 template <class F> long WithMapLoaded(CPaintCellMap& map, F&& body)
@@ -421,12 +428,15 @@ long CPaintCellMap::LoadUncompressedRow(gCStream& stream, gCMemFile& buffer, CPa
     unsigned char* bytes = buffer.GetBlock()->m_pData;
     if (long r = stream.ReadBlock(bytes, need))
         return r;
-    for (int32_t y = firstRow; y < firstRow + rows; ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < width; ++x, bytes += w)
-            nav.SetNextComponent(GetValue(bytes, w), channel);
-    }
+    ForChannel(channel, [&](auto c) {
+        constexpr int C = c.value;
+        for (int32_t y = firstRow; y < firstRow + rows; ++y)
+        {
+            nav.StartAt(0, y);
+            for (int32_t x = 0; x < width; ++x, bytes += Channel<C>::kWidth)
+                nav.SetNextComponent(GetValue<C>(bytes), C);
+        }
+    });
     return 0;
 }
 
@@ -464,9 +474,9 @@ ERow ScanRow(const unsigned char* p, const unsigned char* end, int32_t width, in
 }
 
 // Writes the runs of a row that ScanRow found whole.
-void DecodeRow(const unsigned char* p, const unsigned char* rowEnd, CPaintCellNav& nav, int32_t y, int32_t channel,
-               int w)
+template <int C> void DecodeRow(const unsigned char* p, const unsigned char* rowEnd, CPaintCellNav& nav, int32_t y)
 {
+    constexpr int w = Channel<C>::kWidth;
     nav.StartAt(0, y);
     while (p < rowEnd)
     {
@@ -476,13 +486,13 @@ void DecodeRow(const unsigned char* p, const unsigned char* rowEnd, CPaintCellNa
         if (word & kLiteral)
         {
             for (uint32_t k = 0; k < n; ++k, p += w)
-                nav.SetNextComponent(GetValue(p, w), channel);
+                nav.SetNextComponent(GetValue<C>(p), C);
             continue;
         }
-        const uint32_t value = GetValue(p, w);
+        const uint32_t value = GetValue<C>(p);
         p += w;
         for (uint32_t k = 0; k < n; ++k)
-            nav.SetNextComponent(value, channel);
+            nav.SetNextComponent(value, C);
     }
 }
 } // namespace
@@ -512,7 +522,7 @@ long CPaintCellMap::LoadCompressedRow(gCMemFile& buffer, CPaintCellNav& nav, int
             return 16;
         if (row == ERow::CutOff)
             break;
-        DecodeRow(p, rowEnd, nav, nextRow, channel, w);
+        ForChannel(channel, [&](auto c) { DecodeRow<c.value>(p, rowEnd, nav, nextRow); });
         ++nextRow;
         p = rowEnd;
         consumed = p - first;
