@@ -25,7 +25,6 @@ namespace
 using Bytes = std::vector<unsigned char>;
 
 constexpr int32_t kColour = 0, kHeight = 1, kWet = 2, kShine = 3, kMetal = 4;
-constexpr int kWidths[5] = {4, 2, 2, 1, 1};
 
 CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
 {
