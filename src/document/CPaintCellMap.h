@@ -13,9 +13,12 @@
 class CDynamicTransformInfo;
 class CImNav16;
 class CImage16;
+class CPaintCellNav;
 class CRegion;
 class CTransitTile;
 class gCFRef;
+class gCMemFile;
+class gCStream;
 struct SDocResize;
 
 // The paint cells of one paint layer, one per canvas pixel, in square tiles of
@@ -68,6 +71,21 @@ public:
     // As the default, then SetSize; a failure leaves the map unsized.
     CPaintCellMap(int32_t width, int32_t height);
     virtual ~CPaintCellMap();
+
+    // --- Stored rows (one channel of a rectangle) ---
+    // Rows `firstRow` .. + `rows` of the cursor's rectangle, `width` cells
+    // each, raw when `raw` is set, else as runs; one stream write per row.
+    [[nodiscard]] virtual long StoreRow(gCStream& stream, CPaintCellNav& nav, CImNav16* mask, int32_t channel,
+                                        int32_t width, int32_t firstRow, int32_t rows, int32_t raw);
+    // Raw rows `firstRow` .. + `rows` read into the cells through `buffer`.
+    [[nodiscard]] virtual long LoadUncompressedRow(gCStream& stream, gCMemFile& buffer, CPaintCellNav& nav,
+                                                   int32_t channel, int32_t width, int32_t firstRow, int32_t rows);
+    // The complete run-length rows the buffer holds from its position,
+    // decoded from `nextRow` on; `nextRow` and `consumed` (bytes of complete
+    // rows) move on. A row cut off by the buffer's end is left for the next
+    // round; runs that are malformed or overrun their row give 16.
+    [[nodiscard]] virtual long LoadCompressedRow(gCMemFile& buffer, CPaintCellNav& nav, int32_t channel,
+                                                 int32_t& nextRow, int64_t& consumed);
     CPaintCellMap(const CPaintCellMap&) = delete;
     CPaintCellMap& operator=(const CPaintCellMap&) = delete;
 
@@ -118,6 +136,27 @@ public:
     // Reads every tile back and deletes the file; 0 when not spilled. A
     // failure leaves the map spilled and whole.
     [[nodiscard]] long Load();
+
+    // --- Row blocks of the painting file: channel 0 colour, 1 height,
+    // 2 wet flag, 3 shine, 4 metal; the mask's rectangle (clipped to the
+    // map) or the whole map ---
+    // The block's size with its 16-byte header, and whether run-length rows
+    // (useRle 1) beat raw ones.
+    [[nodiscard]] uint64_t CalcRLESize(CImNav16* mask, int32_t channel, int32_t& useRle);
+    // Writes the block: raw when `decided` and `raw` are set, run-length when
+    // `decided` is set alone, as CalcRLESize chooses otherwise. 6 for an
+    // unknown channel or a rectangle that no block can hold.
+    [[nodiscard]] long RLECompress(gCStream& stream, CImNav16* mask, int32_t channel, int32_t decided, int32_t raw);
+    // Reads a block of the expected channel into the map, sized to it first
+    // when `resize` is set, else only into a map of the block's size. A
+    // malformed block gives 16 before the map is touched as far as its
+    // header shows; rows read before a later fault stay.
+    [[nodiscard]] long RLEExpand(gCStream& stream, int32_t channel, int32_t resize);
+    // Over a row of stored values: the cells from `start` equal to cell
+    // `start`, and the length of the literal run from `start` (it ends with
+    // the first cell equal to its right neighbour, or at the row's end).
+    static int32_t CountDuplicatePoints(const uint32_t* values, int32_t start, int32_t width, int32_t channel);
+    static int32_t CountUniquePoints(const uint32_t* values, int32_t start, int32_t width, int32_t channel);
 
     // --- Queries and culling; on a spilled map they read its file through
     // one scratch tile and never reload it ---
