@@ -247,7 +247,10 @@ long CPaintCellMap::SetSize(int32_t width, int32_t height)
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(long index, long noCreate)
 {
     bool made = false;
-    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, &m_Mutex, made);
+    CPaintCellTile* tile = m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, &m_Mutex, made);
+    if (!tile && !noCreate && !m_pSpillFile && index >= 0 && static_cast<unsigned long>(index) < m_aTiles.m_nCount)
+        NoteTileRefused();
+    return tile;
 }
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTileUnsafe(long index, long noCreate)
@@ -255,7 +258,10 @@ CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTileUnsafe(long index, long noC
     // The caller's own lock serialises creation; readers elsewhere still go
     // through the fast path without one, so the store is a publication too.
     bool made = false;
-    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, nullptr, made);
+    CPaintCellTile* tile = m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, nullptr, made);
+    if (!tile && !noCreate && !m_pSpillFile && index >= 0 && static_cast<unsigned long>(index) < m_aTiles.m_nCount)
+        NoteTileRefused();
+    return tile;
 }
 
 CTransitTile* CPaintCellMap::GetTransitTile(long index, long noCreate)
