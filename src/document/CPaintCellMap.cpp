@@ -247,14 +247,27 @@ long CPaintCellMap::SetSize(int32_t width, int32_t height)
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTile(long index, long noCreate)
 {
-    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, &m_Mutex, nullptr);
+    if (m_pSpillFile)
+        return nullptr;
+    return NoteIfRefused(FetchSlot(m_aTiles, index, noCreate, &m_Mutex, nullptr), index, noCreate);
 }
 
 CPaintCellMap::CPaintCellTile* CPaintCellMap::GetTileUnsafe(long index, long noCreate)
 {
     // The caller's own lock serialises creation; readers elsewhere still go
     // through the fast path without one, so the store is a publication too.
-    return m_pSpillFile ? nullptr : FetchSlot(m_aTiles, index, noCreate, nullptr, nullptr);
+    if (m_pSpillFile)
+        return nullptr;
+    return NoteIfRefused(FetchSlot(m_aTiles, index, noCreate, nullptr, nullptr), index, noCreate);
+}
+
+// A tile asked to be made that could not be: the cursors drop such writes
+// without a word, so the operations that must not lose paint ask afterwards.
+CPaintCellMap::CPaintCellTile* CPaintCellMap::NoteIfRefused(CPaintCellTile* tile, long index, long noCreate)
+{
+    if (!tile && !noCreate && index >= 0 && static_cast<unsigned long>(index) < m_aTiles.m_nCount)
+        NoteTileRefused();
+    return tile;
 }
 
 CTransitTile* CPaintCellMap::GetTransitTile(long index, long noCreate)

@@ -229,4 +229,26 @@ private:
     [[nodiscard]] long NewSpillFile(std::unique_ptr<gCFRef>& ref);
     [[nodiscard]] long WriteSpillFile(gCFRef& ref);
     [[nodiscard]] long ReadSpillFile(CMemBlockT<CPaintCellTile*>& loaded);
+
+    // A tile that was asked for with creation and could not be made leaves
+    // its write undone; the cursors carry on regardless, so an operation that
+    // rebuilds the map clears this first and checks it afterwards.
+    void ClearTileRefused() { std::atomic_ref<int32_t>(m_fTileRefused).store(0, std::memory_order_relaxed); }
+    bool TileRefused() { return std::atomic_ref<int32_t>(m_fTileRefused).load(std::memory_order_relaxed) != 0; }
+    CPaintCellTile* NoteIfRefused(CPaintCellTile* tile, long index, long noCreate);
+    void NoteTileRefused() { std::atomic_ref<int32_t>(m_fTileRefused).store(1, std::memory_order_relaxed); }
+    int32_t m_fTileRefused = 0;
+
+    // --- Geometry (CPaintCellMapGeometry.cpp) ---
+    // Loads a spilled map, fills a new map of the given size through `fill`,
+    // takes its tiles over and spills again: the map is changed whole or
+    // not at all.
+    template <class Fill> [[nodiscard]] long Rebuild(int32_t width, int32_t height, Fill&& fill);
+    // This map's slots, size and transit tiles traded for the other's, which
+    // leaves with the old tiles; nothing is allocated or copied.
+    void TakeSlotsOf(CPaintCellMap& other);
+    // The quarter turn into the new map, band by band; a refused tile turns
+    // the finished bands back and answers 5.
+    [[nodiscard]] long TurnInto(CPaintCellMap& turned, int32_t clockwise);
+    void TurnBack(CPaintCellMap& turned, int32_t clockwise, int32_t bands);
 };

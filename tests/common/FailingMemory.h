@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+
 #include "gCMemory.h"
 
 // Installs memory procedures that refuse every allocation and reallocation
@@ -13,4 +15,42 @@ public:
         gCMemory::m_pReallocProc = [](void*, unsigned long) -> void* { return nullptr; };
     }
     ~CFailingMemory() { gCMemory::ResetProcs(); }
+};
+
+// Lets the first `budget` allocations and reallocations through and refuses
+// the next one; with `once` set only that one, otherwise every later one too.
+// Refused() tells whether the refusal came: a run that never reached it made
+// every allocation it wanted, so a loop over growing budgets ends there.
+class CFailingMemoryAfter
+{
+public:
+    CFailingMemoryAfter(long budget, bool once)
+    {
+        s_nLeft = budget;
+        s_fOnce = once;
+        s_fRefused = false;
+        gCMemory::m_pAllocProc = [](unsigned long size) -> void*
+        { return Pass() ? gCMemory::MallocProc(size) : nullptr; };
+        gCMemory::m_pReallocProc = [](void* block, unsigned long size) -> void*
+        { return Pass() ? gCMemory::ReallocProc(block, size) : nullptr; };
+    }
+    ~CFailingMemoryAfter() { gCMemory::ResetProcs(); }
+    CFailingMemoryAfter(const CFailingMemoryAfter&) = delete;
+    CFailingMemoryAfter& operator=(const CFailingMemoryAfter&) = delete;
+
+    static bool Refused() { return s_fRefused; }
+
+private:
+    static bool Pass()
+    {
+        if (s_nLeft-- > 0)
+            return true;
+        if (s_fOnce && s_fRefused)
+            return true;
+        s_fRefused = true;
+        return false;
+    }
+    static inline std::atomic<long> s_nLeft{0};
+    static inline std::atomic<bool> s_fOnce{false};
+    static inline std::atomic<bool> s_fRefused{false};
 };
