@@ -149,7 +149,9 @@ template <bool Wide> struct SGreyWriter
     }
 };
 
-template <bool Wide> struct SColourWriter
+// `All`: the four channels in order, the common request, with the channel
+// loop unrolled by the compiler.
+template <bool Wide, bool All = false> struct SColourWriter
 {
     static constexpr bool kWide = Wide;
     int32_t first;
@@ -157,17 +159,16 @@ template <bool Wide> struct SColourWriter
 
     void operator()(unsigned char* out, const SColour& colour) const
     {
-        if (colour.c[3] == 0)
-        {
-            std::memset(out, 0, size_t(count) * (Wide ? 2 : 1));
-            return;
-        }
-        for (int32_t i = 0; i < count; ++i)
+        const int32_t from = All ? 0 : first;
+        const int32_t n = All ? 4 : count;
+        // Without alpha every channel reads as 0.
+        const uint32_t keep = colour.c[3] ? ~0u : 0u;
+        for (int32_t i = 0; i < n; ++i)
         {
             if constexpr (Wide)
-                Store16(out + 2 * i, FromWide(colour.c[first + i]));
+                Store16(out + 2 * i, FromWide(colour.c[from + i]) & keep);
             else
-                out[i] = uint8_t(colour.c[first + i]);
+                out[i] = uint8_t(colour.c[from + i] & keep);
         }
     }
 };
@@ -187,8 +188,12 @@ template <class Walk> long WithWriter(const CPluginFilterTargetImageData& data, 
     case CPSFilterImageBuffer::kTypeGray16:
         return walk(grey16);
     case CPSFilterImageBuffer::kTypeRGB8:
+        if (count == 4)
+            return walk(SColourWriter<false, true>{0, 4});
         return walk(SColourWriter<false>{data.m_nLoPlane, count});
     default:
+        if (count == 4)
+            return walk(SColourWriter<true, true>{0, 4});
         return walk(SColourWriter<true>{data.m_nLoPlane, count});
     }
 }
