@@ -14,6 +14,7 @@ class CDynamicTransformInfo;
 class CImNav16;
 class CImage16;
 class CPaintCellNav;
+struct CPluginFilterTargetImageData;
 class CRegion;
 class CTransitTile;
 class gCFRef;
@@ -184,6 +185,14 @@ public:
     // The new size with the cells transformed by the record, moving only
     // what the mask selects when one is given.
     [[nodiscard]] long Transform(const CDynamicTransformInfo& info, const gCPoint& size, CImage16* mask);
+
+    // --- Filter plug-ins ---
+    // Fills the exchange's buffer from the record's rectangle (set 0), or
+    // writes the buffer into it (set non-zero; one to one only, 6 at another
+    // scale). 6 with nothing touched for a layout the buffer cannot hold or
+    // an inverted rectangle; 5 when a tile could not be made (those pixels
+    // stay unwritten).
+    [[nodiscard]] long GetSetPluginChannelData(CPluginFilterTargetImageData* data, int32_t set);
 
     // Slots are read by any thread without the lock while one thread may
     // publish a new tile into them; the release store pairs with the acquire

@@ -10,6 +10,7 @@
 class CDynamicTransformInfo;
 class CImNav;
 class CImage16;
+struct CPluginFilterTargetImageData;
 
 // The one way code reads and writes a map's cells: a cursor over a rectangle
 // of the map (clipped to it), walked row by row across the tiles. It holds at
@@ -145,6 +146,10 @@ public:
     [[nodiscard]] long StretchHiQ(CPaintCellNav& source, int32_t linear);
     // This cursor's colours stretched into the image.
     [[nodiscard]] long StretchHiQToDest(CImNav& destination);
+    // This cursor's colours resampled into the plug-in buffer's active area
+    // in its layout; 6 with nothing written for a layout the buffer cannot
+    // hold or an active area outside it.
+    [[nodiscard]] long CopyLocalToPluginChannelData(CPluginFilterTargetImageData* data);
 
     // The whole source map repainted into this cursor's map through a live
     // transform, moving only selected paint when a mask is given.
