@@ -225,6 +225,10 @@ long CLayer::Copy(const CLayerBase* source)
         return 6;
     if (PaintLocked())
         return RefuseLocked();
+    // A layer is its own copy already; going on would free the grain it
+    // copies from.
+    if (layer == this)
+        return 0;
     if (long r = CLayerBase::Copy(source))
         return r;
     m_rPaperTextureDepth = layer->m_rPaperTextureDepth;

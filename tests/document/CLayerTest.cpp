@@ -479,6 +479,14 @@ TEST_F(LayerTest, CopyTakesCellsPropertiesAndGrainButNotTheName)
     EXPECT_EQ(got, expected);
     EXPECT_EQ(m_UI.CountOf(msgLayerLocked), 0);
 
+    // A layer copied onto itself stays as it was, grain included.
+    const CLayerState self = CLayerState::Of(*source);
+    source->SetLayerLockAll(0);
+    ASSERT_EQ(source->Copy(source.get()), 0);
+    CLayerState selfAfter = CLayerState::Of(*source);
+    selfAfter.m_nLocks |= 1 << 3;
+    EXPECT_EQ(selfAfter, self);
+
     // A source without grain leaves the copy without one.
     CLayer plain;
     ASSERT_EQ(plain.SetSize(4, 4), 0);
