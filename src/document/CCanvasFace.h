@@ -1,5 +1,6 @@
 #pragma once
 #include "gCCmdTarget.h"
+#include "gCPoint.h"
 
 // A canvas as the document and its history call it. The canvas library's
 // CCanvas derives from it.
@@ -11,4 +12,6 @@ public:
     // 0 for the document's canvas; other canvases (scratch, preview) answer
     // their own kinds.
     virtual long Type() const = 0;
+    // The document's width and height in cells.
+    virtual gCPoint DocumentSize() const = 0;
 };

@@ -5,11 +5,13 @@
 class CCanvasFace;
 class CQK3RendererFace;
 class CUndoRecorder;
+class CXFormOverlayManagerFace;
 
 // The backbone module as the document and its history call it: the current
-// canvas and renderer, the document's undo manager, and the scratch folder
-// chosen in the preferences. The application core's CVTLBackbone derives
-// from it and is registered as gCCmdTarget's backbone module.
+// canvas and renderer, the document's undo manager, the transform overlay,
+// and the scratch folder chosen in the preferences. The application core's
+// CVTLBackbone derives from it and is registered as gCCmdTarget's backbone
+// module.
 class CVTLBackboneFace : public gCCmdTarget
 {
 public:
@@ -20,6 +22,8 @@ public:
     virtual CQK3RendererFace* CurrentRenderer() = 0;
     // Null when the backbone has none.
     virtual CUndoRecorder* UndoManager() = 0;
+    // The transform overlay; null when the backbone has none.
+    virtual CXFormOverlayManagerFace* XFormOverlayManager() = 0;
 
     // The registered backbone module when it is one; null otherwise.
     static CVTLBackboneFace* Current();

@@ -13,6 +13,13 @@ inline constexpr uint32_t msgUndo = 0xFF000007;
 inline constexpr uint32_t msgRedo = 0xFF000008;
 // Set: the document has changed since it was saved.
 inline constexpr uint32_t msgDocumentModified = 0xFF00000D;
+// Set, with the layer (or the layer manager) as data: the layers changed and
+// the canvas re-renders its whole composite image. To the interface with
+// value 1: the layer list changed and the layer pane rebuilds its entries.
+inline constexpr uint32_t msgRedraw = 0xFF001001;
+// Set and get: the canvas info (a CCanvasInfo) of the document or of one
+// layer; set applies the record, get fills it.
+inline constexpr uint32_t msgCanvasInfo = 0xFF001006;
 // Get: whether an undo step is possible (1) or not (0).
 inline constexpr uint32_t msgCanUndo = 0xFF00107E;
 // Get: whether a redo step is possible.
@@ -28,3 +35,6 @@ inline constexpr uint32_t msgScratchFolder = 0xFF001189;
 // An undo record was written, replayed or dropped; the data is the undo
 // manager. The interface refreshes its undo and redo controls.
 inline constexpr uint32_t msgUndoStateChanged = 0xFF001080;
+// A change of a layer was refused by one of its locks; no data. The main
+// window shows its no-paint icon.
+inline constexpr uint32_t msgLayerLocked = 0xFF0010CD;

@@ -1,6 +1,7 @@
 #pragma once
 #include "CFakeCanvas.h"
 #include "CFakeRenderer.h"
+#include "CFakeXFormOverlayManager.h"
 #include "CRecordingModule.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
@@ -9,17 +10,19 @@ class CUndoRecorder;
 
 // The backbone module as tests set it up: it records every request, answers
 // from the test's table, forwards the rest to m_pForward (usually a canvas),
-// and hands out the canvas, renderer and undo manager the test gives it. It
-// keeps the scratch folder as the real backbone does: a set of
-// msgScratchFolder with a reference whose path is longer than one character
-// stores it, anything else stores an empty reference. It answers the
-// whole-cell moves setting from m_fWholePixelMoves.
+// and hands out the canvas, renderer and undo manager the test gives it and
+// a recording transform overlay of its own. It keeps the scratch folder as
+// the real backbone does: a set of msgScratchFolder with a reference whose
+// path is longer than one character stores it, anything else stores an
+// empty reference. It answers the whole-cell moves setting from
+// m_fWholePixelMoves.
 class CFakeBackbone : public CRecordingModuleT<CVTLBackboneFace>
 {
 public:
     CCanvasFace* CurrentCanvas() override { return m_pCanvas; }
     CQK3RendererFace* CurrentRenderer() override { return m_pRenderer; }
     CUndoRecorder* UndoManager() override { return m_pUndo; }
+    CXFormOverlayManagerFace* XFormOverlayManager() override { return m_pXFormOverlay; }
 
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
@@ -46,6 +49,10 @@ public:
     CCanvasFace* m_pCanvas = nullptr;
     CQK3RendererFace* m_pRenderer = nullptr;
     CUndoRecorder* m_pUndo = nullptr;
+    // The backbone's own overlay, as the real one always has one; a test
+    // may point this elsewhere (or at null).
+    CFakeXFormOverlayManager m_XFormOverlay;
+    CXFormOverlayManagerFace* m_pXFormOverlay = &m_XFormOverlay;
     // The answer to msgXFormWholePixelMoves (whose value is the address of
     // a 32-bit value): on unless the test turns it off.
     int32_t m_fWholePixelMoves = 1;

@@ -1,0 +1,160 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "CImage.h"
+#include "CLayerBase.h"
+#include "CPaintCellMap.h"
+#include "gCPoint.h"
+#include "gCRPoint.h"
+#include "gCRect.h"
+
+class CCanvasInfo;
+class CImage16;
+class CImage8;
+class CRegion;
+
+// The paint layer: a layer whose content is a paint-cell map of the document
+// size, with an optional paper grain of its own (an 8-bit height image with a
+// depth, a scale slider value and an offset) and a thumbnail. Text and
+// sticker layers derive from it and keep their rendered content in the map.
+//
+// Changes of paint are refused under lock all or preserve pixels, a change
+// of the paper grain only under lock all; a refusal tells the interface
+// (msgLayerLocked), changes nothing and answers what the interface answered.
+//
+// Threads: everything here runs on the interface thread while no stroke or
+// render job runs; strokes reach the cells only through cursors on the map.
+class CLayer : public CLayerBase
+{
+public:
+    // The block id of a paint layer's data in a painting file.
+    static constexpr uint32_t kFileBlockHeaderID = 0xFF003086;
+
+    CLayer();
+    // Lets go of the transform overlay first when it is attached to this
+    // layer, so that no callback of the overlay reaches a layer half gone.
+    ~CLayer() override;
+
+    // msgCanvasInfo: HandleLayerInfoRequest with the data as the record and
+    // the flag as the apply flag. Everything else goes to the base.
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+
+    // --- The base's operations ---
+    // The map's resize (6 for a missing record, the map's refusals and
+    // errors passed on with the layer unchanged), then the base's size.
+    [[nodiscard]] long Resize(const SDocResize* resize) override;
+    // A quarter turn of the map (clockwise for a non-zero direction); the
+    // map's error is passed on with the layer unchanged.
+    [[nodiscard]] long RotateDocument90(long direction) override;
+    long IsEmptyLayer() const override;
+    long Width() const override { return m_mapPaintCells.Width(); }
+    long Height() const override { return m_mapPaintCells.Height(); }
+    gCPoint Size() const override { return gCPoint(m_mapPaintCells.Width(), m_mapPaintCells.Height()); }
+    // Sizes the map (6 for a side outside 0 .. INT32_MAX), then gives the
+    // thumbnail the default size when there is one.
+    [[nodiscard]] long SetSize(long width, long height) override;
+    // Thumbnails are not drawn yet: what a layer without thumbnail does (0).
+    [[nodiscard]] long SetThumbnailSize(long width, long height) override;
+    // 6 unless both layers are paint layers; refused under lock all or
+    // preserve pixels. The source's size, properties, locks, paper depth,
+    // scale and grain and its cells; the name stays.
+    [[nodiscard]] long Copy(const CLayerBase* source) override;
+    // Keeps the paper grain in place through a document resize from
+    // previousSize.
+    void UpdatePaperOffset(const SDocResize* resize, const gCPoint& previousSize) override;
+    [[nodiscard]] long Unload() override { return m_mapPaintCells.Unload(); }
+    [[nodiscard]] long Load() override { return m_mapPaintCells.Load(); }
+    long IsLoaded() const override { return m_mapPaintCells.IsSpilled() ? 0 : 1; }
+
+    // --- The paint layer's own operations, in the order derived layers
+    // continue ---
+    virtual uint32_t FileBlockHeaderID() const { return kFileBlockHeaderID; }
+    virtual void SetPaperTextureDepth(float depth) { m_rPaperTextureDepth = depth; }
+    virtual float PaperTextureDepth() const { return m_rPaperTextureDepth; }
+    virtual void SetPaperTextureScale(float scale) { m_rPaperTextureScale = scale; }
+    virtual float PaperTextureScale() const { return m_rPaperTextureScale; }
+    // Keeps a copy of the image (none for null). Nothing when the image is
+    // the layer's own copy; refused under lock all; 5 when the copy cannot
+    // be made (the layer then keeps none).
+    [[nodiscard]] virtual long SetPaperTexture(CImage8* image);
+    virtual CImage8* PaperTexture() const { return m_pimPaperTexture.get(); }
+    virtual void SetPaperTextureOffset(const gCRPoint& offset) { m_ptPaperTextureOffset = offset; }
+    virtual gCRPoint PaperTextureOffset() const { return m_ptPaperTextureOffset; }
+    virtual CPaintCellMap& PaintCellMap() { return m_mapPaintCells; }
+    virtual const CPaintCellMap& PaintCellMap() const { return m_mapPaintCells; }
+    virtual CImage& Thumbnail() { return m_imThumbnail; }
+    virtual void GetLayerActiveBlocks(CRegion& region) const { m_mapPaintCells.GetActiveBlocks(region); }
+    virtual gCRect GetLayerActiveArea(CImage16* mask) const { return m_mapPaintCells.GetLayerActiveArea(mask); }
+    // Empties the map.
+    [[nodiscard]] virtual long Clear();
+    // Clears the wet flag of every cell there is; makes no tile.
+    [[nodiscard]] virtual long Dry();
+    // Sets the wet flag of every cell that holds paint; empty cells stay
+    // empty.
+    [[nodiscard]] virtual long ReWet();
+    // Turns a flat picture into wet paint with relief of height h (in cell
+    // height units): the paper grain's relief when every cell is opaque and
+    // the layer has a grain, otherwise an even relief.
+    [[nodiscard]] virtual long AddBumpToFlatPaint(long height);
+    // The layer's alpha cropped to its paint with a border of that many
+    // pixels on every side; origin receives the image's top-left corner in
+    // the layer. Null when nothing is painted, for a negative border, or
+    // when the image cannot be made.
+    virtual std::unique_ptr<CImage8> CreateAlphaMapFromLayer(long border, gCPoint& origin);
+    // Hands this layer's cells, properties and grain over to another paint
+    // layer; this layer is left empty and without a grain.
+    [[nodiscard]] virtual long MoveToPaintLayer(CLayer* destination);
+    // Widens the area changed since the thumbnail was drawn.
+    virtual void AccrueThumbnailChange(const gCRect& change);
+    // Thumbnails are not drawn yet: 0.
+    [[nodiscard]] virtual long RebuildThumbnail(const gCRPoint& layerSize);
+    // The canvas info's paper scale, depth and grain.
+    [[nodiscard]] virtual long SetFromCanvasInfo(const CCanvasInfo& info);
+    // Thumbnails are not drawn yet: 0.
+    [[nodiscard]] virtual long UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize, CImage16* mask,
+                                                    CLayer* maskLayer);
+    // The canvas-info exchange: applies the record (refused under lock all
+    // or preserve pixels; then msgRedraw to the backbone, whose result is
+    // the result) or fills it with the layer's paper. 0 for a missing
+    // record.
+    [[nodiscard]] virtual long HandleLayerInfoRequest(CCanvasInfo* info, long apply);
+
+    // Centres the grain on the document: the offset is the half difference
+    // of the grain's and the canvas's sizes, wrapped into the grain. Nothing
+    // without grain or canvas.
+    void SetQK3PaperTextureOffset();
+
+    // --- Fields ---
+    CPaintCellMap m_mapPaintCells;
+    // Negative inverts the grain.
+    float m_rPaperTextureDepth = 0.5f;
+    // A slider value of the paper scale curve.
+    float m_rPaperTextureScale = 0.5f;
+    std::unique_ptr<CImage8> m_pimPaperTexture;
+    gCRPoint m_ptPaperTextureOffset;
+    CImage m_imThumbnail;
+    gCRect m_rcThumbnailChange;
+    // The canvas settings a stored layer carried, kept as read.
+    float m_rSavedPaperOpacity = 0.0f;
+    float m_rSavedPaperShine = 0.0f;
+    float m_rSavedPaperReflect = 0.0f;
+    float m_rSavedPaperDepth = 0.0f;
+    float m_rSavedPaperScale = 0.0f;
+    CPixel m_pxSavedPaperColour{0u};
+
+private:
+    // The notice of a refusal; its answer is the refusal's result.
+    long RefuseLocked();
+    long PaintLocked() const { return LayerLockAll() || PreservePixels(); }
+    // A copy of the image (none for null) replaces the layer's grain,
+    // whatever the locks: 0, or 5 with no grain kept.
+    [[nodiscard]] long TakePaperTexture(CImage8* image);
+    // The two reliefs of AddBumpToFlatPaint.
+    void AddTexturedBump(long height, const uint8_t* texels, int32_t rowBytes);
+    void AddFlatBump(long height);
+    // Every cell of the map's bounds exists and is opaque.
+    bool IsFullyOpaque();
+    // The thumbnail change is the whole map and the thumbnail is redrawn.
+    [[nodiscard]] long RebuildWholeThumbnail();
+};

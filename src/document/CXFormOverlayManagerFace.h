@@ -1,0 +1,20 @@
+#pragma once
+
+// The transform overlay manager as the document calls it: a layer about to go
+// hides the overlay and lets go of it when the overlay is attached to that
+// layer, so that no callback reaches a destroyed object. The canvas guides'
+// CXFormOverlayManager derives from it and is reached through the backbone.
+class CXFormOverlayManagerFace
+{
+public:
+    virtual ~CXFormOverlayManagerFace() = default;
+
+    // The object the overlay is attached to; null when it is attached to
+    // none.
+    virtual const void* AttachedObject() const = 0;
+    // Detaches when the overlay is attached to that object (its callback is
+    // told with code 1); nothing otherwise.
+    virtual void DetachFrom(const void* object, long flag) = 0;
+    // (0, 1) hides the overlay.
+    virtual void SetVisibility(long visible, long redraw) = 0;
+};
