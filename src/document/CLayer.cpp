@@ -501,7 +501,7 @@ long CLayer::HandleLayerInfoRequest(CCanvasInfo* info, long apply)
             return r;
         if (long r = RebuildWholeThumbnail())
             return r;
-        return SetBackboneData(msgRedraw, this, 0);
+        return SetBackboneData(msgCanvasRefresh, this, 0);
     }
     info->m_rPaperTextureScale = m_rPaperTextureScale;
     info->m_rPaperTextureDepth = m_rPaperTextureDepth;

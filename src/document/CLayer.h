@@ -115,7 +115,7 @@ public:
     [[nodiscard]] virtual long UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize, CImage16* mask,
                                                     CLayer* maskLayer);
     // The canvas-info exchange: applies the record (refused under lock all
-    // or preserve pixels; then msgRedraw to the backbone, whose result is
+    // or preserve pixels; then msgCanvasRefresh to the backbone, whose result is
     // the result) or fills it with the layer's paper. 0 for a missing
     // record.
     [[nodiscard]] virtual long HandleLayerInfoRequest(CCanvasInfo* info, long apply);

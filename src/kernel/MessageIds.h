@@ -16,7 +16,7 @@ inline constexpr uint32_t msgDocumentModified = 0xFF00000D;
 // Set, with the layer (or the layer manager) as data: the layers changed and
 // the canvas re-renders its whole composite image. To the interface with
 // value 1: the layer list changed and the layer pane rebuilds its entries.
-inline constexpr uint32_t msgRedraw = 0xFF001001;
+inline constexpr uint32_t msgCanvasRefresh = 0xFF001001;
 // Set and get: the canvas info (a CCanvasInfo) of the document or of one
 // layer; set applies the record, get fills it.
 inline constexpr uint32_t msgCanvasInfo = 0xFF001006;

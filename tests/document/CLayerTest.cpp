@@ -563,11 +563,11 @@ TEST_F(LayerTest, EveryLockRefusalTellsTheInterfaceAndChangesNothing)
             layer->SetPreservePixels(1);
         const CLayerState before = CLayerState::Of(*layer);
         const long notices = m_UI.CountOf(msgLayerLocked);
-        const long redraws = m_Backbone.CountOf(msgRedraw);
+        const long redraws = m_Backbone.CountOf(msgCanvasRefresh);
 
         EXPECT_EQ(c.operation(*layer, other, info), 77) << "the notice's answer is the result";
         EXPECT_EQ(m_UI.CountOf(msgLayerLocked), notices + 1);
-        EXPECT_EQ(m_Backbone.CountOf(msgRedraw), redraws);
+        EXPECT_EQ(m_Backbone.CountOf(msgCanvasRefresh), redraws);
         EXPECT_EQ(CLayerState::Of(*layer), before);
     }
 }
@@ -616,10 +616,10 @@ TEST_F(LayerTest, TheCanvasInfoIsReadFromAndAppliedToTheLayersPaper)
     info.m_imPaperTexture = grain.get();
     info.m_rPaperTextureDepth = 0.2f;
     info.m_rPaperTextureScale = 0.4f;
-    m_Backbone.m_aAnswers[msgRedraw] = 31;
+    m_Backbone.m_aAnswers[msgCanvasRefresh] = 31;
     EXPECT_EQ(layer.ProcessData(msgCanvasInfo, &info, 0, 1), 31) << "the redraw's answer is the result";
-    ASSERT_EQ(m_Backbone.CountOf(msgRedraw), 1);
-    EXPECT_EQ(m_Backbone.RequestsOf(msgRedraw)[0].m_pData, &layer);
+    ASSERT_EQ(m_Backbone.CountOf(msgCanvasRefresh), 1);
+    EXPECT_EQ(m_Backbone.RequestsOf(msgCanvasRefresh)[0].m_pData, &layer);
     EXPECT_FLOAT_EQ(layer.PaperTextureDepth(), 0.2f);
     EXPECT_FLOAT_EQ(layer.PaperTextureScale(), 0.4f);
     ASSERT_NE(layer.PaperTexture(), nullptr);
