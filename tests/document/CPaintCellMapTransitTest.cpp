@@ -506,7 +506,10 @@ TEST_F(PaintCellMapTransitTest, ColourMergeMatchesItsRulesOnRandomStrokes)
                     before[k] = RandomCell(rng);
                     SetCell(map, x, y, before[k]);
                 }
-                if (x >= 60 && x < 220)
+                // A stroke within one tile in some rounds, over four in the
+                // others.
+                const bool small = round % 3 == 0;
+                if (x >= 60 && x < (small ? 100 : 220) && y < (small ? 100 : 140))
                 {
                     coverage[k] = RandomCoverage(rng);
                     SetTransit(map, x, y, coverage[k]);
