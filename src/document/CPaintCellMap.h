@@ -148,15 +148,17 @@ public:
     // Lays the stroke in progress into the cells in one colour, each cell
     // weighted by its coverage through m_rTransitOpacity and the curve, and
     // composited with m_Blend; keepAlpha keeps every cell's alpha. Then the
-    // transit is cleared: 0. A failed reload of a spilled map is returned
-    // with the transit kept.
+    // transit is cleared: 0, or 5 when some paint found no tile to land in
+    // (the rest is laid). A failed reload of a spilled map is returned with
+    // the transit kept.
     [[nodiscard]] long MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, int32_t keepAlpha);
     // The clone brush's merge: each covered cell takes the cell the tool
     // samples at its offset from the source (a canvas's composite or active
     // layer, or a reference panel's image). Any other tool only clears the
     // transit. 5 when the row buffers cannot be made, 24 without a renderer
     // to composite the source, and any failure of a reload or of the row
-    // composite, each with the transit kept; otherwise 0.
+    // composite, each with the transit kept; otherwise the transit is
+    // cleared: 0, or 5 when some paint found no tile to land in.
     [[nodiscard]] long MergeTransit(CToolBaseFace* tool, int32_t keepAlpha);
 
     // --- Geometry (interface thread, no stroke or render running) ---

@@ -314,6 +314,10 @@ gCRect CPaintCellMap::GetLayerActiveTransitArea()
 
 long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, int32_t keepAlpha)
 {
+    // Paint that finds no tile to land in is lost; the rest of the stroke is
+    // still laid and the transit still cleared (merging it again with the
+    // next stroke would lay the rest twice), but the loss is reported.
+    bool lost = false;
     if (m_rTransitOpacity > 0.0f)
     {
         if (m_pSpillFile)
@@ -333,6 +337,8 @@ long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, 
             CTile* tile = GetTile(long(i), 0);
             CHeldPixels<uint16_t> values(transit);
             CHeldPixels<CPaintCell> cells(tile);
+            if (!cells.Get())
+                lost = true;
             if (!values.Get() || !cells.Get())
                 continue;
             for (long k = 0; k < kCellsPerTile; ++k)
@@ -346,7 +352,7 @@ long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, 
         }
     }
     ZeroTransit();
-    return 0;
+    return lost ? 5 : 0;
 }
 
 // --- The clone merge ---
@@ -535,6 +541,9 @@ long CPaintCellMap::MergeTransit(CToolBaseFace* tool, int32_t keepAlpha)
     const int64_t dy = int64_t(tool->m_ptSource.y) - tool->m_ptDestination.y;
     const bool upwards = -dy >= 1;
     const CCloneLayer lay{m_Blend, PaintGammaTable(), keepAlpha != 0};
+    // As in the colour merge, a cell whose tile could not be made is
+    // reported once the rest is laid.
+    bool lost = false;
     CPaintCellNav nav(this, nullptr);
     for (int32_t n = 0; n < area.Height(); ++n)
     {
@@ -550,11 +559,14 @@ long CPaintCellMap::MergeTransit(CToolBaseFace* tool, int32_t keepAlpha)
             const uint16_t* value = nav.GetNextTransitAndCellForMerge(cell, sample.m_pxColour.A() == 0 ? 1 : 0);
             const uint32_t t = value ? *value : 0;
             const uint32_t w = RoundedWeight(float(sample.m_pxColour.A()) * (opacity * float(t)) / 65535.8984375f, 255);
+            // The step makes a tile wherever a weight can arise.
             if (w && cell)
                 lay(*cell, sample, w);
+            else if (w)
+                lost = true;
         }
     }
     nav.Unlock();
     ZeroTransit();
-    return 0;
+    return lost ? 5 : 0;
 }

@@ -25,6 +25,7 @@
 #include "CTransitTile.h"
 #include "CUndoRecorderStub.h"
 #include "PaintGamma.h"
+#include "gCMemory.h"
 #include "gCFRef.h"
 
 namespace
@@ -556,6 +557,49 @@ TEST_F(PaintCellMapTransitTest, ColourMergeReloadsASpilledMapOrReportsWhyNot)
     EXPECT_FALSE(m_Map.IsSpilled());
     EXPECT_EQ(uint32_t(CellAt(m_Map, 0, 0)->m_pxColour), 0xFFFFFFFFu);
     EXPECT_EQ(TransitTileCount(m_Map), 0);
+}
+
+// While it lives no block of a tile's size can be had; smaller ones can, so
+// the merges' row buffers and tile objects are made but no tile's cells.
+class CNoTileMemory
+{
+public:
+    CNoTileMemory()
+    {
+        gCMemory::m_pAllocProc = [](unsigned long size) -> void* {
+            return size >= CPaintCellMap::kTileBytes ? nullptr : gCMemory::MallocProc(size);
+        };
+        gCMemory::m_pReallocProc = [](void* block, unsigned long size) -> void* {
+            return size >= CPaintCellMap::kTileBytes ? nullptr : gCMemory::ReallocProc(block, size);
+        };
+    }
+    ~CNoTileMemory() { gCMemory::ResetProcs(); }
+    CNoTileMemory(const CNoTileMemory&) = delete;
+    CNoTileMemory& operator=(const CNoTileMemory&) = delete;
+};
+
+TEST_F(PaintCellMapTransitTest, MergesLayWhatTheyCanAndReportPaintThatFoundNoTile)
+{
+    m_Renderer.m_Source = [](int32_t, int32_t) { return Cell(0xFFFFFFFF); };
+    for (const bool clone : {false, true})
+    {
+        SCOPED_TRACE(clone ? "clone merge" : "colour merge");
+        CPaintCellMap map(300, 300);
+        map.m_Blend.SetBlendProc(0, CLayerBlend::kFinalGammaAlphaBlend);
+        SetCell(map, 1, 1, Cell(0xFF000000));
+        SetTransit(map, 1, 1, 65535);
+        SetTransit(map, 200, 200, 65535); // a slot without a paint tile
+        long result;
+        {
+            CNoTileMemory noTiles;
+            result = clone ? map.MergeTransit(&m_Tool, 0) : map.MergeTransit(CPixel(0xFFFFFFFF), 0, 0, 0);
+        }
+        EXPECT_EQ(result, 5);
+        EXPECT_EQ(uint32_t(CellAt(map, 1, 1)->m_pxColour), 0xFFFFFFFFu) << "the cell with a tile is merged";
+        EXPECT_EQ(CellAt(map, 200, 200), nullptr);
+        EXPECT_EQ(TransitTileCount(map), 0) << "the merged part must not be merged again";
+        EXPECT_EQ(map.m_fTransitUsed, 0);
+    }
 }
 
 // --- The cursor step of the clone merge ---
