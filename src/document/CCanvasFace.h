@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
+
 #include "gCCmdTarget.h"
-#include "gCPoint.h"
+
+class CPaintCellMap;
 
 // A canvas as the document and its history call it. The canvas library's
 // CCanvas derives from it.
@@ -12,6 +15,16 @@ public:
     // 0 for the document's canvas; other canvases (scratch, preview) answer
     // their own kinds.
     virtual long Type() const = 0;
-    // The document's width and height in cells.
-    virtual gCPoint DocumentSize() const = 0;
+
+    // The document's size in cells.
+    virtual int32_t DocumentWidth() const = 0;
+    virtual int32_t DocumentHeight() const = 0;
+
+    // The layers of its layer manager and which of them is active.
+    virtual long LayerCount() const = 0;
+    virtual long ActiveLayerIndex() const = 0;
+    virtual void SetActiveLayerIndex(long index) = 0;
+    // The paint cells of the active layer; null when that layer holds none
+    // (a group or a text layer).
+    virtual CPaintCellMap* ActiveLayerCells() = 0;
 };

@@ -184,7 +184,7 @@ void CLayer::SetQK3PaperTextureOffset()
     const CImage8* texture = m_pimPaperTexture.get();
     if (!canvas || !texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0)
         return;
-    const gCPoint document = canvas->DocumentSize();
+    const gCPoint document(canvas->DocumentWidth(), canvas->DocumentHeight());
     const int64_t tw = texture->GetWidth(), th = texture->GetHeight();
     const int64_t x = RoundHalfAway(double(tw - document.x) * 0.5);
     const int64_t y = RoundHalfAway(double(th - document.y) * 0.5);

@@ -16,6 +16,7 @@ class CImage16;
 class CPaintCellNav;
 struct CPluginFilterTargetImageData;
 class CRegion;
+class CToolBaseFace;
 class CTransitTile;
 class gCFRef;
 class gCMemFile;
@@ -175,6 +176,30 @@ public:
     // The same for one slot: 1 when the slot is empty afterwards (also for
     // an index past the slots).
     long CullEmptyBlock(uint32_t index);
+
+    // --- Transit merge (interface thread, after the stroke's workers have
+    // been joined) ---
+    // Every transit tile goes and m_fTransitUsed is cleared.
+    void ZeroTransit();
+    // The smallest rectangle holding every non-zero transit value, right and
+    // bottom exclusive; (-1, -1, -1, -1) when there is none. A spilled map is
+    // loaded first and stays loaded.
+    gCRect GetLayerActiveTransitArea();
+    // Lays the stroke in progress into the cells in one colour, each cell
+    // weighted by its coverage through m_rTransitOpacity and the curve, and
+    // composited with m_Blend; keepAlpha keeps every cell's alpha. Then the
+    // transit is cleared: 0, or 5 when some paint found no tile to land in
+    // (the rest is laid). A failed reload of a spilled map is returned with
+    // the transit kept.
+    [[nodiscard]] long MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, int32_t keepAlpha);
+    // The clone brush's merge: each covered cell takes the cell the tool
+    // samples at its offset from the source (a canvas's composite or active
+    // layer, or a reference panel's image). Any other tool only clears the
+    // transit. 5 when the row buffers cannot be made, 24 without a renderer
+    // to composite the source, and any failure of a reload or of the row
+    // composite, each with the transit kept; otherwise the transit is
+    // cleared: 0, or 5 when some paint found no tile to land in.
+    [[nodiscard]] long MergeTransit(CToolBaseFace* tool, int32_t keepAlpha);
 
     // --- Geometry (interface thread, no stroke or render running) ---
     // The record's size, the cells stretched to it or placed at its offset;

@@ -111,6 +111,11 @@ public:
     // Both at once: the cell through the reference, the transit value as the
     // result.
     uint16_t* GetNextTransitAndCell(CPaintCell*& cell, long noCreate);
+    // The step of the clone merge: the transit value as the result and the
+    // cell through the reference, where a paint tile is made only for a
+    // non-zero transit value and with noCreate clear (a source cell that is
+    // not transparent). Null where there is no value (no cell).
+    uint16_t* GetNextTransitAndCellForMerge(CPaintCell*& cell, long noCreate);
 
     // --- Random access; (x, y) must lie inside the rectangle ---
     CPaintCell* GetRandomCell(int32_t x, int32_t y);

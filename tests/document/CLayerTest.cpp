@@ -415,7 +415,8 @@ TEST_F(LayerTest, TheGrainIsCentredOnTheCanvasAndWrappedIntoItself)
     EXPECT_EQ(layer.PaperTextureOffset(), gCRPoint(3.0f, 4.0f)) << "no canvas: nothing";
 
     CFakeCanvas canvas;
-    canvas.m_szDocument = gCPoint(101, 20);
+    canvas.m_nWidth = 101;
+    canvas.m_nHeight = 20;
     m_Backbone.m_pCanvas = &canvas;
     layer.SetQK3PaperTextureOffset();
     // (64 - 101) / 2 = -18.5 rounds away to -19, wrapped to 45; (32 - 20) / 2 = 6.

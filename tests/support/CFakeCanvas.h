@@ -1,15 +1,30 @@
 #pragma once
+#include <cstdint>
+
 #include "CCanvasFace.h"
 #include "CRecordingModule.h"
 
-// A canvas that records the requests it is sent and reports the kind and
-// document size the test gives it (0, the document's canvas, by default).
+class CPaintCellMap;
+
+// A canvas that records the requests it is sent and reports the kind the
+// test gives it (0, the document's canvas, by default), the document size,
+// the layer count, the active layer (set through SetActiveLayerIndex too) and
+// the cells that layer holds.
 class CFakeCanvas : public CRecordingModuleT<CCanvasFace>
 {
 public:
     long Type() const override { return m_nType; }
-    gCPoint DocumentSize() const override { return m_szDocument; }
+    int32_t DocumentWidth() const override { return m_nWidth; }
+    int32_t DocumentHeight() const override { return m_nHeight; }
+    long LayerCount() const override { return m_nLayerCount; }
+    long ActiveLayerIndex() const override { return m_nActiveLayer; }
+    void SetActiveLayerIndex(long index) override { m_nActiveLayer = index; }
+    CPaintCellMap* ActiveLayerCells() override { return m_pActiveCells; }
 
     long m_nType = 0;
-    gCPoint m_szDocument;
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    long m_nLayerCount = 1;
+    long m_nActiveLayer = 0;
+    CPaintCellMap* m_pActiveCells = nullptr;
 };

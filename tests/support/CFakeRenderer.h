@@ -1,7 +1,43 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "CPaintCell.h"
 #include "CQK3RendererFace.h"
 
-// A renderer that does nothing; later doubles record what they are asked.
+// A renderer that records every row composite it is asked for and fills the
+// cells from the test's m_Source (the zero cell without one), answering
+// m_nCompositeResult (and filling nothing when that is not 0).
 class CFakeRenderer : public CQK3RendererFace
 {
+public:
+    struct CRowCall
+    {
+        CCanvasFace* m_pCanvas;
+        int32_t m_nRow;
+        int32_t m_nFirst;
+        int32_t m_nLast;
+        int32_t m_nOption;
+        int32_t m_nLayer;
+        bool m_fScratch;
+    };
+
+    long CompositeRow(CCanvasFace* canvas, int32_t row, CPaintCell* cells, int32_t firstColumn, int32_t lastColumn,
+                      int32_t option, int32_t layerIndex, uint32_t* scratch0, uint32_t* scratch1,
+                      uint32_t* scratch2) override
+    {
+        m_aRowCalls.push_back({canvas, row, firstColumn, lastColumn, option, layerIndex,
+                               scratch0 && scratch1 && scratch2});
+        if (m_nCompositeResult)
+            return m_nCompositeResult;
+        for (int32_t x = firstColumn; x <= lastColumn; ++x)
+            cells[x - firstColumn] = m_Source ? m_Source(x, row) : CPaintCell();
+        return 0;
+    }
+
+    // The cell composited at (column, row).
+    std::function<CPaintCell(int32_t, int32_t)> m_Source;
+    long m_nCompositeResult = 0;
+    std::vector<CRowCall> m_aRowCalls;
 };

@@ -1,0 +1,572 @@
+// The stroke in progress and its merge into the paint. The airbrush family,
+// the pens and the pencil record each cell's largest coverage in the transit
+// tiles while the stroke is drawn; when it is complete the merge lays the
+// paint once per cell, weighted by that coverage, so going over a cell twice
+// within one stroke never builds up paint.
+//
+// All of this runs on the interface thread after the stroke's workers have
+// been joined: nothing here locks except tile creation inside GetTile.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include "CCanvasFace.h"
+#include "CImNav.h"
+#include "CImage.h"
+#include "CPaintCell.h"
+#include "CPaintCellMap.h"
+#include "CPaintCellNav.h"
+#include "CQK3ReferencePanelFace.h"
+#include "CQK3RendererFace.h"
+#include "CToolBaseFace.h"
+#include "CTransitTile.h"
+#include "CVTLBackboneFace.h"
+#include "PaintGamma.h"
+
+using CTile = CPaintCellMap::CPaintCellTile;
+
+namespace
+{
+constexpr int32_t kSide = CPaintCellMap::kTileSize;
+constexpr long kCellsPerTile = long(kSide) * kSide;
+
+// p moved toward q by w / 256, rounded; the cell operations step the same way.
+inline uint32_t RoundedStep(uint32_t p, uint32_t q, uint32_t w)
+{
+    return p > q ? p - (((p - q) * w + 127) >> 8) : p + (((q - p) * w + 127) >> 8);
+}
+
+// A positive real rounded half away from zero and capped; nothing (0) for a
+// value that is not above 0, NaN included. The cap keeps weights within what
+// the 8-bit alpha and the 256ths of the steps can carry when an opacity above
+// 1 reaches the merge.
+inline uint32_t RoundedWeight(float l, uint32_t cap)
+{
+    if (!(l > 0.0f))
+        return 0;
+    if (l >= float(cap))
+        return cap;
+    return uint32_t(l + 0.5f);
+}
+
+// The pixels of an image held for a scope; null when it has none.
+template <class T> class CHeldPixels
+{
+public:
+    explicit CHeldPixels(CImageBase* image) : m_pImage(image)
+    {
+        void* pixels = nullptr;
+        if (!image || image->Lock(pixels) != 0)
+            return;
+        if (pixels)
+            m_pPixels = static_cast<T*>(pixels);
+        else
+            (void)image->Unlock(); // a hold without pixels is dropped at once
+    }
+    ~CHeldPixels()
+    {
+        if (m_pPixels)
+            (void)m_pImage->Unlock(); // a plain image's hold has nothing to report
+    }
+    CHeldPixels(const CHeldPixels&) = delete;
+    CHeldPixels& operator=(const CHeldPixels&) = delete;
+    T* Get() const { return m_pPixels; }
+
+private:
+    CImageBase* m_pImage;
+    T* m_pPixels = nullptr;
+};
+
+// The colour merge's weight of a coverage value, 0 to 256 in 256ths (0 skips
+// the cell). A full-coverage stroke hands the same value to every cell, so
+// the last answer is kept; a stroke over at least as many cells as there are
+// coverage values gets a table of every weight instead.
+class CCoverageWeight
+{
+public:
+    // Weighing every value once costs what weighing one tile in four does.
+    static constexpr unsigned long kTableTiles = 4;
+
+    explicit CCoverageWeight(const CPaintCellMap& map)
+        : m_rOpacity(map.m_rTransitOpacity), m_fCurve(map.m_fTransitCurve != 0), m_rStart(map.m_rCurveStart),
+          m_rRise(map.m_rCurveRise), m_rHold(map.m_rCurveHold), m_rFall(map.m_rCurveFall),
+          m_rFloor(map.m_rCurveFloor)
+    {
+    }
+
+    // Fills the table; without the memory for it every cell is weighed on
+    // its own, to the same result.
+    void MakeTable()
+    {
+        if (!m_aTable.Resize(65536, 0))
+            return;
+        m_aTable.m_pData[0] = 0;
+        for (uint32_t t = 1; t < 65536; ++t)
+            m_aTable.m_pData[t] = uint16_t(Weigh(uint16_t(t)));
+    }
+
+    uint32_t operator()(uint16_t t)
+    {
+        if (m_aTable.m_pData)
+            return m_aTable.m_pData[t];
+        if (t != m_nLastValue)
+        {
+            m_nLastValue = t;
+            m_nLastWeight = Weigh(t);
+        }
+        return m_nLastWeight;
+    }
+
+private:
+    uint32_t Weigh(uint16_t t) const
+    {
+        return RoundedWeight(m_fCurve ? Curve(t) : float(t) * m_rOpacity / 255.99609375f, 256);
+    }
+
+    // Coverage through the curve: nothing up to its start, a rise to full
+    // strength, a hold, then a fall to the floor.
+    float Curve(uint16_t t) const
+    {
+        const float c = float(t) / 65535.0f;
+        if (c <= m_rStart)
+            return 0.0f;
+        float u;
+        const float rise = (1.0f - m_rStart) * m_rRise;
+        if (c < m_rStart + rise)
+            u = (c - m_rStart) / rise;
+        else
+        {
+            const float held = (m_rStart + rise) + (1.0f - (m_rStart + rise)) * m_rHold;
+            const float fall = (1.0f - held) * m_rFall;
+            if (c < held)
+                u = 1.0f;
+            else if (c < held + fall)
+                u = 1.0f - (c - held) / fall * (1.0f - m_rFloor);
+            else
+                u = m_rFloor;
+        }
+        return u * 256.0f * m_rOpacity;
+    }
+
+    float m_rOpacity;
+    bool m_fCurve;
+    float m_rStart, m_rRise, m_rHold, m_rFall, m_rFloor;
+    // No coverage is 0, and 0 is never weighed: it starts the memo empty.
+    uint16_t m_nLastValue = 0;
+    uint32_t m_nLastWeight = 0;
+    CMemBlockT<uint16_t> m_aTable;
+};
+
+unsigned long TransitTileCount(const CPaintCellMap& map)
+{
+    unsigned long n = 0;
+    for (unsigned long i = 0; i < map.m_aTransitTiles.m_nCount; ++i)
+        n += map.m_aTransitTiles.m_pData[i] != nullptr;
+    return n;
+}
+
+// Lays one colour into a cell by weight w (1 to 256).
+struct CColourLayer
+{
+    const CLayerBlend& blend;
+    const CPixel::CGammaTable& gamma;
+    CPixel colour;
+    uint32_t shine;
+    uint32_t metal;
+    bool keepAlpha;
+
+    void operator()(CPaintCell& cell, uint32_t w) const
+    {
+        const uint32_t alpha = cell.m_pxColour.A();
+        // Relief under a strong merge sinks where the paint is less opaque
+        // than the merge is strong.
+        const uint32_t sunk = (uint32_t(cell.m_nHeight) * alpha) / w;
+        if (sunk < cell.m_nHeight)
+            cell.m_nHeight = uint16_t(sunk);
+        const CPixel source = (uint32_t(colour) & 0xFFFFFFu) | ((w * colour.A()) >> 8) << 24;
+        CPixel out = blend.Blend(cell.m_pxColour, source, gamma);
+        if (keepAlpha)
+            out = (uint32_t(out) & 0xFFFFFFu) | alpha << 24;
+        cell.m_pxColour = out;
+        cell.m_nMetal = uint8_t(RoundedStep(cell.m_nMetal, metal, w));
+        const uint32_t bits = RoundedStep(cell.m_nShine & 0xFEu, shine & 0xFEu, w) & 0xFEu;
+        // Paint merged at more than half strength is dry.
+        cell.m_nShine = uint8_t(w >= 129 ? bits : bits | (cell.m_nShine & 1u));
+    }
+};
+
+// Lays a sampled cell into a cell by weight w (1 to 255).
+struct CCloneLayer
+{
+    const CLayerBlend& blend;
+    const CPixel::CGammaTable& gamma;
+    bool keepAlpha;
+
+    void operator()(CPaintCell& cell, const CPaintCell& sample, uint32_t w) const
+    {
+        cell.m_nHeight = uint16_t(RoundedStep(cell.m_nHeight, sample.m_nHeight, w));
+        const uint32_t alpha = cell.m_pxColour.A();
+        CPixel out = blend.Blend(cell.m_pxColour, w << 24 | (uint32_t(sample.m_pxColour) & 0xFFFFFFu), gamma);
+        if (keepAlpha)
+            out = (uint32_t(out) & 0xFFFFFFu) | alpha << 24;
+        cell.m_pxColour = out;
+        cell.m_nMetal = uint8_t(RoundedStep(cell.m_nMetal, sample.m_nMetal, w));
+        const uint32_t bits = RoundedStep(cell.m_nShine & 0xFEu, sample.m_nShine & 0xFEu, w) & 0xFEu;
+        const uint32_t wet = w >= 129 ? sample.m_nShine & 1u : cell.m_nShine & 1u;
+        cell.m_nShine = uint8_t(bits | wet);
+    }
+};
+
+// The square of a slot, clipped to the map.
+gCRect SlotSquare(const CPaintCellMap& map, long index)
+{
+    const long perRow = map.TilesPerRow();
+    const int32_t left = int32_t(index % perRow) * kSide;
+    const int32_t top = int32_t(index / perRow) * kSide;
+    return gCRect(left, top, left + kSide, top + kSide).Intersection(map.m_rcMap);
+}
+
+// The bounds found so far, inclusive.
+struct SBounds
+{
+    int32_t left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    bool HasRow(int32_t y) const { return y >= top && y <= bottom; }
+};
+
+// Widens the bounds by one row of values over map columns [from, to); the
+// row's values begin at map column `origin`. A row the bounds already span
+// only matters outside their columns, so only the two ends are searched
+// there.
+void WidenByRow(SBounds& b, const uint16_t* row, int32_t origin, int32_t from, int32_t to, int32_t y)
+{
+    const auto values = [row, origin](int32_t x) { return row[x - origin]; };
+    const bool spanned = b.HasRow(y);
+    const int32_t leftEnd = spanned ? std::min(to, b.left) : to;
+    int32_t first = -1;
+    for (int32_t x = from; x < leftEnd; ++x)
+        if (values(x))
+        {
+            first = x;
+            break;
+        }
+    if (!spanned && first < 0)
+        return;
+    const int32_t rightEnd = std::max(first >= 0 ? first : from, spanned ? b.right + 1 : from);
+    int32_t last = -1;
+    for (int32_t x = to - 1; x >= rightEnd; --x)
+        if (values(x))
+        {
+            last = x;
+            break;
+        }
+    if (first >= 0)
+        b.left = std::min(b.left, first);
+    if (last >= 0)
+        b.right = std::max(b.right, last);
+    b.top = std::min(b.top, y);
+    b.bottom = std::max(b.bottom, y);
+}
+} // namespace
+
+// --- Clearing and the area ---
+
+void CPaintCellMap::ZeroTransit()
+{
+    for (unsigned long i = 0; i < m_aTransitTiles.m_nCount; ++i)
+    {
+        delete m_aTransitTiles.m_pData[i];
+        m_aTransitTiles.m_pData[i] = nullptr;
+    }
+    m_fTransitUsed = 0;
+}
+
+gCRect CPaintCellMap::GetLayerActiveTransitArea()
+{
+    // The merge that usually follows needs the cells in memory; transit tiles
+    // never spill, so a reload that fails does not change the answer.
+    if (m_pSpillFile)
+        (void)Load();
+    SBounds bounds;
+    for (unsigned long i = 0; i < m_aTransitTiles.m_nCount; ++i)
+    {
+        CTransitTile* tile = m_aTransitTiles.m_pData[i];
+        if (!tile)
+            continue;
+        const gCRect square = SlotSquare(*this, long(i));
+        if (square.IsEmpty())
+            continue;
+        CHeldPixels<uint16_t> values(tile);
+        if (!values.Get())
+            continue;
+        for (int32_t y = square.top; y < square.bottom; ++y)
+        {
+            const uint16_t* row = values.Get() + (y & (kSide - 1)) * kSide;
+            WidenByRow(bounds, row, square.left & ~(kSide - 1), square.left, square.right, y);
+        }
+    }
+    if (bounds.left == INT_MAX)
+        return gCRect(-1, -1, -1, -1);
+    return gCRect(bounds.left, bounds.top, bounds.right + 1, bounds.bottom + 1);
+}
+
+// --- The colour merge ---
+
+long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, int32_t keepAlpha)
+{
+    // Paint that finds no tile to land in is lost; the rest of the stroke is
+    // still laid and the transit still cleared (merging it again with the
+    // next stroke would lay the rest twice), but the loss is reported.
+    bool lost = false;
+    if (m_rTransitOpacity > 0.0f)
+    {
+        if (m_pSpillFile)
+            if (const long result = Load())
+                return result;
+        CCoverageWeight weight(*this);
+        if (TransitTileCount(*this) >= CCoverageWeight::kTableTiles)
+            weight.MakeTable();
+        const CColourLayer lay{m_Blend, PaintGammaTable(), colour, shine, metal, keepAlpha != 0};
+        for (unsigned long i = 0; i < m_aTransitTiles.m_nCount; ++i)
+        {
+            CTransitTile* transit = m_aTransitTiles.m_pData[i];
+            if (!transit)
+                continue;
+            // A slot the stroke reached gets its tile even where every value
+            // stayed 0; the cells themselves are touched only where covered.
+            CTile* tile = GetTile(long(i), 0);
+            CHeldPixels<uint16_t> values(transit);
+            CHeldPixels<CPaintCell> cells(tile);
+            if (!cells.Get())
+                lost = true;
+            if (!values.Get() || !cells.Get())
+                continue;
+            for (long k = 0; k < kCellsPerTile; ++k)
+            {
+                const uint16_t t = values.Get()[k];
+                if (!t)
+                    continue;
+                if (const uint32_t w = weight(t))
+                    lay(cells.Get()[k], w);
+            }
+        }
+    }
+    ZeroTransit();
+    return lost ? 5 : 0;
+}
+
+// --- The clone merge ---
+
+namespace
+{
+// What the clone brush samples and how one row of it is read.
+class CCloneSource
+{
+public:
+    // Resolves the tool's source; Exists() is false when it names none.
+    explicit CCloneSource(const CToolBaseFace& tool)
+    {
+        if (tool.m_fSourceIsReference)
+        {
+            if (CQK3ReferencePanelFace* panel = tool.m_pSourceReference)
+            {
+                const long kind = panel->Kind();
+                if (kind == 0)
+                    m_pImage = panel->Image();
+                else if (kind == 1 || kind == 2)
+                    m_pCanvas = panel->Canvas(kind - 1);
+            }
+        }
+        else
+            m_pCanvas = tool.m_pSourceCanvas;
+        if (m_pImage)
+        {
+            m_Image.emplace(m_pImage, nullptr);
+            m_nWidth = m_Image->GetPixels() ? m_Image->m_nWidth : 0;
+            m_nHeight = m_Image->GetPixels() ? m_Image->m_nHeight : 0;
+        }
+        else if (m_pCanvas)
+        {
+            m_nWidth = m_pCanvas->DocumentWidth();
+            m_nHeight = m_pCanvas->DocumentHeight();
+        }
+    }
+
+    bool Exists() const { return m_pImage || m_pCanvas; }
+    CCanvasFace* Canvas() const { return m_pCanvas; }
+
+    // The layer the row composite shows (-1 all): the source's active layer
+    // when it is the canvas being painted, clamped into the stack and made
+    // active.
+    void ChooseLayer(const CToolBaseFace& tool)
+    {
+        m_nLayer = -1;
+        if (!m_pCanvas || tool.m_fSampleAllLayers || m_pCanvas != tool.m_pCanvas)
+            return;
+        const long count = m_pCanvas->LayerCount();
+        const long index = std::max(0L, std::min(m_pCanvas->ActiveLayerIndex(), count - 1));
+        m_pCanvas->SetActiveLayerIndex(index);
+        m_nLayer = int32_t(index);
+    }
+
+    // Reading the active layer's cells, or asking the renderer to composite.
+    // 24 when a composite is needed and there is no renderer.
+    [[nodiscard]] long Prepare(const CToolBaseFace& tool)
+    {
+        if (!m_pCanvas)
+            return 0;
+        if (tool.m_fSampleActiveLayerOnly)
+        {
+            if (CPaintCellMap* cells = m_pCanvas->ActiveLayerCells())
+            {
+                m_Cells.emplace(cells, nullptr);
+                // A layer smaller than the document has no cells past its
+                // edge.
+                m_nWidth = std::min<int64_t>(m_nWidth, m_Cells->m_nAreaWidth);
+                m_nHeight = std::min<int64_t>(m_nHeight, m_Cells->m_nAreaHeight);
+            }
+            else
+                m_nWidth = m_nHeight = 0;
+            return 0;
+        }
+        CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+        m_pRenderer = backbone ? backbone->CurrentRenderer() : nullptr;
+        return m_pRenderer ? 0 : 24;
+    }
+
+    // Source row y over `width` columns from column x into the cells, zero
+    // where the source has none; any failure of the row composite.
+    [[nodiscard]] long ReadRow(int64_t x, int64_t y, int32_t width, CPaintCell* cells, uint32_t* const scratch[3],
+                               int32_t option)
+    {
+        const int64_t first = std::max<int64_t>(x, 0);
+        const int64_t last = std::min<int64_t>(x + width, m_nWidth) - 1;
+        if (y < 0 || y >= m_nHeight || last < first)
+        {
+            std::memset(static_cast<void*>(cells), 0, size_t(width) * sizeof(CPaintCell));
+            return 0;
+        }
+        const int32_t lead = int32_t(first - x);
+        const int32_t count = int32_t(last - first + 1);
+        std::memset(static_cast<void*>(cells), 0, size_t(lead) * sizeof(CPaintCell));
+        std::memset(static_cast<void*>(cells + lead + count), 0, size_t(width - lead - count) * sizeof(CPaintCell));
+        CPaintCell* into = cells + lead;
+        if (m_Image)
+        {
+            const CPixel* pixels = m_Image->Row(int32_t(y)) + first;
+            for (int32_t k = 0; k < count; ++k)
+                into[k] = CPaintCell{pixels[k]};
+            return 0;
+        }
+        if (m_Cells)
+        {
+            m_Cells->StartAt(int32_t(first), int32_t(y));
+            for (int32_t k = 0; k < count; ++k)
+            {
+                const CPaintCell* cell = m_Cells->GetNext(1);
+                into[k] = cell ? *cell : CPaintCell();
+            }
+            return 0;
+        }
+        return m_pRenderer->CompositeRow(m_pCanvas, int32_t(y), into, int32_t(first), int32_t(last), option, m_nLayer,
+                                         scratch[0], scratch[1], scratch[2]);
+    }
+
+private:
+    CImage* m_pImage = nullptr;
+    CCanvasFace* m_pCanvas = nullptr;
+    CQK3RendererFace* m_pRenderer = nullptr;
+    std::optional<CImNav> m_Image;
+    std::optional<CPaintCellNav> m_Cells;
+    int64_t m_nWidth = 0;
+    int64_t m_nHeight = 0;
+    int32_t m_nLayer = -1;
+};
+
+// The union of the squares of every slot holding a transit tile, clipped to
+// the map.
+gCRect TransitSquares(const CPaintCellMap& map)
+{
+    gCRect area;
+    for (unsigned long i = 0; i < map.m_aTransitTiles.m_nCount; ++i)
+        if (map.m_aTransitTiles.m_pData[i])
+            area = area.Union(SlotSquare(map, long(i)));
+    return area;
+}
+} // namespace
+
+long CPaintCellMap::MergeTransit(CToolBaseFace* tool, int32_t keepAlpha)
+{
+    const float opacity = m_rTransitOpacity;
+    if (!(opacity > 0.0f) || !tool || tool->Type() != CToolBaseFace::kCloneBrushType)
+    {
+        ZeroTransit();
+        return 0;
+    }
+    if (m_pSpillFile)
+        if (const long result = Load())
+            return result;
+    CCloneSource source(*tool);
+    if (!source.Exists())
+    {
+        ZeroTransit();
+        return 0;
+    }
+    source.ChooseLayer(*tool);
+    const gCRect area = TransitSquares(*this);
+    if (area.IsEmpty())
+    {
+        // No transit lies on the map: the stroke is merged, as far as it
+        // ever will be.
+        ZeroTransit();
+        return 0;
+    }
+
+    const int32_t width = area.Width();
+    CMemBlockT<CPaintCell> row;
+    CMemBlockT<uint32_t> scratch;
+    if (!row.Resize(static_cast<unsigned long>(width), 1))
+        return 5;
+    if (!tool->m_fSampleActiveLayerOnly && !scratch.Resize(3 * static_cast<unsigned long>(width), 1))
+        return 5;
+    uint32_t* const scratchRows[3] = {scratch.m_pData, scratch.m_pData ? scratch.m_pData + width : nullptr,
+                                      scratch.m_pData ? scratch.m_pData + 2 * width : nullptr};
+    if (const long result = source.Prepare(*tool))
+        return result;
+
+    // When the source lies above the destination the rows are merged from
+    // the bottom up (and from the top down when it lies below), so that a
+    // layer cloning from itself reads rows the merge has not yet changed.
+    const int64_t dx = int64_t(tool->m_ptSource.x) - tool->m_ptDestination.x;
+    const int64_t dy = int64_t(tool->m_ptSource.y) - tool->m_ptDestination.y;
+    const bool upwards = -dy >= 1;
+    const CCloneLayer lay{m_Blend, PaintGammaTable(), keepAlpha != 0};
+    // As in the colour merge, a cell whose tile could not be made is
+    // reported once the rest is laid.
+    bool lost = false;
+    CPaintCellNav nav(this, nullptr);
+    for (int32_t n = 0; n < area.Height(); ++n)
+    {
+        const int32_t y = upwards ? area.bottom - 1 - n : area.top + n;
+        if (const long result =
+                source.ReadRow(area.left + dx, y + dy, width, row.m_pData, scratchRows, tool->m_nCompositeOption))
+            return result;
+        nav.StartTransitAt(area.left, y);
+        for (int32_t k = 0; k < width; ++k)
+        {
+            const CPaintCell& sample = row.m_pData[k];
+            CPaintCell* cell = nullptr;
+            const uint16_t* value = nav.GetNextTransitAndCellForMerge(cell, sample.m_pxColour.A() == 0 ? 1 : 0);
+            const uint32_t t = value ? *value : 0;
+            const uint32_t w = RoundedWeight(float(sample.m_pxColour.A()) * (opacity * float(t)) / 65535.8984375f, 255);
+            // The step makes a tile wherever a weight can arise.
+            if (w && cell)
+                lay(*cell, sample, w);
+            else if (w)
+                lost = true;
+        }
+    }
+    nav.Unlock();
+    ZeroTransit();
+    return lost ? 5 : 0;
+}
