@@ -10,6 +10,7 @@
 #include "CPaintCellNav.h"
 #include "SDocResize.h"
 #include "gCMemory.h"
+#include "DocumentBenchSupport.h"
 
 // Whole-map geometry of a painted layer: a quarter turn of 4096 × 3000 and
 // resizes of 2048² to 4096², stretched (linear) and placed unscaled in the
@@ -18,11 +19,7 @@
 // through the memory hooks so that the timed runs carry no bookkeeping.
 namespace
 {
-uint32_t Next(uint32_t& seed)
-{
-    seed = seed * 1664525u + 1013904223u;
-    return seed;
-}
+using DocumentBench::Next;
 
 void PaintAll(CPaintCellMap& map)
 {

@@ -6,6 +6,7 @@
 #include "CPaintCellMap.h"
 #include "CPaintCellNav.h"
 #include "CPluginFilterTargetImageData.h"
+#include "DocumentBenchSupport.h"
 
 // A filter plug-in's read and write of a whole painted 4096² layer, one to
 // one, in 8-bit and 16-bit colour with four planes: the map's cells through
@@ -15,32 +16,9 @@
 // pass leaves the same paint.
 namespace
 {
+using namespace DocumentBench;
+
 constexpr int32_t kSide = 4096;
-
-uint32_t Next(uint32_t& seed)
-{
-    seed = seed * 1664525u + 1013904223u;
-    return seed;
-}
-
-void PaintAll(CPaintCellMap& map)
-{
-    CPaintCellNav nav(&map, nullptr);
-    uint32_t seed = 777;
-    for (int32_t y = 0; y < nav.m_nAreaHeight; ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < nav.m_nAreaWidth; ++x)
-        {
-            CPaintCell cell;
-            cell.m_pxColour = CPixel(Next(seed));
-            cell.m_nHeight = uint16_t(Next(seed) >> 16);
-            cell.m_nShine = uint8_t(seed >> 8);
-            cell.m_nMetal = uint8_t(seed);
-            nav.SetNext(&cell);
-        }
-    }
-}
 
 // Arguments: buffer type (2 colour 8-bit, 3 colour 16-bit), set flag.
 void BM_Exchange(benchmark::State& state)

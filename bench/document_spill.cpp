@@ -42,17 +42,27 @@ bool PaintAll(CPaintCellMap& map, long& tiles)
     return true;
 }
 
+// A painted map whose spill files the backbone's undo stand-in names.
+struct SSpillSetup
+{
+    SSpillSetup() { backbone.m_pUndo = &undo; }
+
+    CUndoRecorderStub undo;
+    CFakeBackbone backbone;
+    CScopedBackboneModule scope{&backbone};
+    CPaintCellMap map{kSide, kSide};
+    long tiles = 0;
+    bool painted = PaintAll(map, tiles);
+};
+
 // Unload then Load of the whole map: every tile written to the spill file and
 // read back. Bytes count both directions.
 void SpillRoundTrip(benchmark::State& state)
 {
-    CUndoRecorderStub undo;
-    CFakeBackbone backbone;
-    backbone.m_pUndo = &undo;
-    CScopedBackboneModule scope(&backbone);
-    CPaintCellMap map(kSide, kSide);
-    long tiles = 0;
-    if (!PaintAll(map, tiles))
+    SSpillSetup setup;
+    CPaintCellMap& map = setup.map;
+    const long tiles = setup.tiles;
+    if (!setup.painted)
     {
         state.SkipWithError("no memory for the map");
         return;
@@ -74,13 +84,10 @@ BENCHMARK(SpillRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 void SpillOneWay(benchmark::State& state)
 {
     const bool timeLoad = state.range(0) != 0;
-    CUndoRecorderStub undo;
-    CFakeBackbone backbone;
-    backbone.m_pUndo = &undo;
-    CScopedBackboneModule scope(&backbone);
-    CPaintCellMap map(kSide, kSide);
-    long tiles = 0;
-    if (!PaintAll(map, tiles))
+    SSpillSetup setup;
+    CPaintCellMap& map = setup.map;
+    const long tiles = setup.tiles;
+    if (!setup.painted)
     {
         state.SkipWithError("no memory for the map");
         return;

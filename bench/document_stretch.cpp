@@ -8,6 +8,7 @@
 #include "CPaintCellMap.h"
 #include "CPaintCellNav.h"
 #include "CStretcher.h"
+#include "DocumentBenchSupport.h"
 
 // Resampling of a painted layer: the box path (4096² to 1365², three cells
 // and a bit per destination cell each way) and the bilinear path (1365² to
@@ -19,34 +20,9 @@
 // those of the stretch and not of zeroing fresh memory.
 namespace
 {
+using namespace DocumentBench;
+
 constexpr int32_t kLarge = 4096, kSmall = 1365;
-
-uint32_t Next(uint32_t& seed)
-{
-    seed = seed * 1664525u + 1013904223u;
-    return seed;
-}
-
-// Paint over every cell, alpha of all kinds, so that every tile exists and
-// every branch of the mixing is taken.
-void PaintAll(CPaintCellMap& map)
-{
-    CPaintCellNav nav(&map, nullptr);
-    uint32_t seed = 777;
-    for (int32_t y = 0; y < nav.m_nAreaHeight; ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < nav.m_nAreaWidth; ++x)
-        {
-            CPaintCell cell;
-            cell.m_pxColour = CPixel(Next(seed));
-            cell.m_nHeight = uint16_t(Next(seed) >> 16);
-            cell.m_nShine = uint8_t(seed >> 8);
-            cell.m_nMetal = uint8_t(seed);
-            nav.SetNext(&cell);
-        }
-    }
-}
 
 void Noise(CImage& image)
 {

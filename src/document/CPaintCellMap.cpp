@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "CPaintCell.h"
+#include "CPaintCellTileHold.h"
 #include "CTransitTile.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
@@ -27,12 +28,10 @@ static_assert(sizeof(CPaintCellMap::CPaintCellTile*) >= sizeof(int64_t));
 static_assert(sizeof(uintptr_t) >= sizeof(int64_t));
 
 using CTile = CPaintCellMap::CPaintCellTile;
+using namespace PaintCellTiles;
 
 namespace
 {
-// The spill file begins with the slot count; tiles follow it.
-constexpr int64_t kHeaderBytes = 4;
-
 // A 128 × 128 tile with its pixels; null when either could not be had.
 template <class T> T* NewTile()
 {
@@ -79,64 +78,9 @@ template <class T> void DeleteAll(CMemBlockT<T*>& slots)
     }
 }
 
-// A tile's cells, held for a scope. Only a plain 128 × 128 tile counts: a
-// compressed one, one without pixels or one of another size is not lockable,
-// so every copy and every spill moves exactly one tile's bytes.
-class CTileCells
-{
-public:
-    explicit CTileCells(CImageBase* tile)
-    {
-        if (!tile || tile->IsCompressed() || tile->SurfaceBytes() != size_t(CPaintCellMap::kTileBytes))
-            return;
-        void* pixels = nullptr;
-        if (tile->Lock(pixels) != 0 || !pixels)
-            return;
-        m_pTile = tile;
-        m_pCells = static_cast<unsigned char*>(pixels);
-    }
-    ~CTileCells()
-    {
-        // Unlocking a plain image only ends the hold; it has nothing to report.
-        if (m_pTile)
-            (void)m_pTile->Unlock();
-    }
-    CTileCells(const CTileCells&) = delete;
-    CTileCells& operator=(const CTileCells&) = delete;
-
-    unsigned char* Cells() const { return m_pCells; }
-
-private:
-    CImageBase* m_pTile = nullptr;
-    unsigned char* m_pCells = nullptr;
-};
-
-// True when no cell has alpha or a second word: the top five bytes of each
-// little-endian 8-byte cell are zero.
-bool AllCellsEmpty(const unsigned char* cells)
-{
-    constexpr uint64_t kNotEmpty = 0xFFFFFFFFFF000000ull;
-    for (int64_t at = 0; at < CPaintCellMap::kTileBytes; at += 8)
-    {
-        uint64_t cell;
-        std::memcpy(&cell, cells + at, 8);
-        if (cell & kNotEmpty)
-            return false;
-    }
-    return true;
-}
-
-// 16 unless a whole tile lies at the offset, past the count word.
-long CheckTileOffset(int64_t offset, int64_t fileLength)
-{
-    if (offset < kHeaderBytes || offset > fileLength - CPaintCellMap::kTileBytes)
-        return 16;
-    return 0;
-}
-
 long ReadTileAt(gCFile& file, int64_t offset, int64_t fileLength, unsigned char* cells)
 {
-    long result = CheckTileOffset(offset, fileLength);
+    long result = CheckSpillOffset(offset, fileLength);
     if (!result)
         result = file.SetFilePos(offset);
     if (!result)
@@ -306,8 +250,8 @@ long CPaintCellMap::CopyTileInto(long index, CPaintCellTile* source, bool lockin
     CPaintCellTile* tile = locking ? GetTile(index, 0) : GetTileUnsafe(index, 0);
     if (!tile)
         return 5;
-    const CTileCells from(source);
-    const CTileCells to(tile);
+    const CPaintCellTileHold from(source);
+    const CPaintCellTileHold to(tile);
     if (from.Cells() && to.Cells())
         std::memcpy(to.Cells(), from.Cells(), size_t(kTileBytes));
     return 0;
@@ -318,7 +262,7 @@ long CPaintCellMap::CopyTileToSpill(long index, CPaintCellTile& source)
     // A source that cannot be read writes nothing and, above all, gives the
     // slot no offset: an offset at the end of the file with no tile behind
     // it would make the next Load fail.
-    const CTileCells from(&source);
+    const CPaintCellTileHold from(&source);
     if (!from.Cells())
         return 0;
     gCFile file;
@@ -331,7 +275,7 @@ long CPaintCellMap::CopyTileToSpill(long index, CPaintCellTile& source)
     if (append)
     {
         offset = file.GetFileLength();
-        if (offset < kHeaderBytes)
+        if (offset < kSpillHeaderBytes)
             result = 16;
     }
     if (!result)
@@ -372,12 +316,12 @@ long CPaintCellMap::Copy(CPaintCellMap& source)
             return opened;
         sourceLength = sourceFile.GetFileLength();
     }
-    const CTileCells scratchCells(scratch.get());
+    const CPaintCellTileHold scratchCells(scratch.get());
 
     // A map that was spilled stays spilled: its copy goes straight into a new
     // spill file behind the count word.
     gCFile spill;
-    int64_t running = kHeaderBytes;
+    int64_t running = kSpillHeaderBytes;
     if (wasSpilled)
     {
         if (const long unloaded = Unload())
@@ -395,7 +339,7 @@ long CPaintCellMap::Copy(CPaintCellMap& source)
         CPaintCellTile* const slot = source.m_aTiles.m_pData[i];
         if (!slot)
             continue;
-        std::optional<CTileCells> held;
+        std::optional<CPaintCellTileHold> held;
         const unsigned char* cells = nullptr;
         if (scratch)
         {
@@ -404,7 +348,7 @@ long CPaintCellMap::Copy(CPaintCellMap& source)
         }
         else
             cells = held.emplace(slot).Cells();
-        if (result || !cells || AllCellsEmpty(cells))
+        if (result || !cells || !AnyCellHas(cells, kNotEmptyBits))
             continue;
         if (wasSpilled)
         {
@@ -423,7 +367,7 @@ long CPaintCellMap::Copy(CPaintCellMap& source)
             continue;
         }
         m_aTiles.m_pData[i] = tile;
-        const CTileCells to(tile);
+        const CPaintCellTileHold to(tile);
         if (to.Cells())
             std::memcpy(to.Cells(), cells, size_t(kTileBytes));
     }
@@ -500,7 +444,7 @@ long CPaintCellMap::WriteSpillFile(gCFRef& ref)
         CPaintCellTile* tile = m_aTiles.m_pData[i];
         if (!tile)
             continue;
-        const CTileCells cells(tile);
+        const CPaintCellTileHold cells(tile);
         result = cells.Cells() ? file.WriteBlock(cells.Cells(), kTileBytes) : 16;
     }
     const long closed = file.Close();
@@ -523,7 +467,7 @@ long CPaintCellMap::Unload()
         return written;
     }
     // Only a complete file turns tiles into offsets, in slot order as written.
-    int64_t offset = kHeaderBytes;
+    int64_t offset = kSpillHeaderBytes;
     for (unsigned long i = 0; i < m_aTiles.m_nCount; ++i)
     {
         CPaintCellTile*& slot = m_aTiles.m_pData[i];
@@ -557,13 +501,13 @@ long CPaintCellMap::ReadSpillFile(CMemBlockT<CPaintCellTile*>& loaded)
         const int64_t offset = SlotOffset(m_aTiles.m_pData[i]);
         if (!offset)
             continue;
-        if (CheckTileOffset(offset, length))
+        if (CheckSpillOffset(offset, length))
             return 16;
         CPaintCellTile* tile = NewTile<CPaintCellTile>();
         if (!tile)
             return 24;
         loaded.m_pData[i] = tile;
-        const CTileCells cells(tile);
+        const CPaintCellTileHold cells(tile);
         if (!cells.Cells())
             continue;
         if ((result = ReadTileAt(file, offset, length, cells.Cells())))

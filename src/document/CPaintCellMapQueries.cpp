@@ -12,78 +12,17 @@
 #include "CImage16.h"
 #include "CPaintCell.h"
 #include "CPaintCellMap.h"
+#include "CPaintCellTileHold.h"
 #include "CRegion.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 
 using CTile = CPaintCellMap::CPaintCellTile;
+using namespace PaintCellTiles;
 
 namespace
 {
 constexpr int32_t kSide = CPaintCellMap::kTileSize;
-// Tiles in a spill file lie behind its count word.
-constexpr int64_t kHeaderBytes = 4;
-
-// A cell read as one little-endian word: the colour in the low half (alpha
-// in its top byte), the second word in the high half.
-constexpr uint64_t kNotEmptyBits = 0xFFFFFFFFFF000000ull;
-constexpr uint64_t kNotFlatBits = 0xFFFFFFFF00000000ull;
-
-uint64_t CellBits(const unsigned char* cell)
-{
-    uint64_t bits;
-    std::memcpy(&bits, cell, sizeof bits);
-    return bits;
-}
-
-// True when some cell of the tile has one of the bits. Whole rows are
-// folded together before they are tested, so the loop stays branch-free
-// inside a row and still stops at the first row that decides.
-bool AnyCellHas(const unsigned char* cells, uint64_t bits)
-{
-    constexpr int64_t kRowBytes = int64_t(kSide) * 8;
-    for (int64_t row = 0; row < CPaintCellMap::kTileBytes; row += kRowBytes)
-    {
-        uint64_t seen = 0;
-        for (int64_t at = row; at < row + kRowBytes; at += 8)
-            seen |= CellBits(cells + at);
-        if (seen & bits)
-            return true;
-    }
-    return false;
-}
-
-// The cells of a tile in memory, held for a scope. Only a plain 128 × 128
-// tile counts: a compressed one, or one of another size, is not readable
-// here, so no scan ever runs past a tile's pixels.
-class CHeldTile
-{
-public:
-    explicit CHeldTile(CTile* tile)
-    {
-        if (!tile || tile->IsCompressed() || tile->SurfaceBytes() != size_t(CPaintCellMap::kTileBytes))
-            return;
-        void* pixels = nullptr;
-        if (tile->Lock(pixels) != 0 || !pixels)
-            return;
-        m_pTile = tile;
-        m_pCells = static_cast<unsigned char*>(pixels);
-    }
-    ~CHeldTile()
-    {
-        // The hold on a plain image only ends; there is nothing to report.
-        if (m_pTile)
-            (void)m_pTile->Unlock();
-    }
-    CHeldTile(const CHeldTile&) = delete;
-    CHeldTile& operator=(const CHeldTile&) = delete;
-
-    unsigned char* Cells() const { return m_pCells; }
-
-private:
-    CTile* m_pTile = nullptr;
-    unsigned char* m_pCells = nullptr;
-};
 
 // Brings in the cells of one present slot after another: a tile in memory is
 // held in place, a tile of a spilled map is read from the spill file into one
@@ -131,7 +70,7 @@ public:
             return nullptr;
         if (!m_fSpilled)
             return m_Held.emplace(tile).Cells();
-        if (offset < kHeaderBytes || offset > m_nLength - CPaintCellMap::kTileBytes)
+        if (CheckSpillOffset(offset, m_nLength) != 0)
             return nullptr;
         if (m_File.SetFilePos(offset) != 0 ||
             m_File.ReadBlock(m_ScratchCells->Cells(), CPaintCellMap::kTileBytes) != 0)
@@ -145,8 +84,8 @@ private:
     bool m_fReady = false;
     bool m_fSpilled = false;
     std::unique_ptr<CTile> m_pScratch;
-    std::optional<CHeldTile> m_ScratchCells;
-    std::optional<CHeldTile> m_Held;
+    std::optional<CPaintCellTileHold> m_ScratchCells;
+    std::optional<CPaintCellTileHold> m_Held;
     gCFile m_File;
     int64_t m_nLength = 0;
 };

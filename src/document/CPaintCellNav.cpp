@@ -150,10 +150,7 @@ uint16_t* CPaintCellNav::GetNextTransitAndCell(CPaintCell*& cell, long noCreate)
 
 CPaintCell* CPaintCellNav::GetRandomCell(int32_t x, int32_t y)
 {
-    const int32_t held = m_nTileIndex;
-    Position(x, y);
-    if (m_nTileIndex != held)
-        ReleaseTiles();
+    MoveTo(x, y);
     if (m_pCell)
         m_pCell = m_pTileCells + CellOffset();
     else
@@ -163,10 +160,7 @@ CPaintCell* CPaintCellNav::GetRandomCell(int32_t x, int32_t y)
 
 uint16_t CPaintCellNav::GetRandomTransitValue(int32_t x, int32_t y)
 {
-    const int32_t held = m_nTileIndex;
-    Position(x, y);
-    if (m_nTileIndex != held)
-        ReleaseTiles();
+    MoveTo(x, y);
     if (m_pTransit)
         m_pTransit = m_pTransitValues + CellOffset();
     else
@@ -178,10 +172,7 @@ void CPaintCellNav::SetRandomCell(int32_t x, int32_t y, const CPaintCell* cell)
 {
     static constexpr CPaintCell kZero{};
     const CPaintCell& value = cell ? *cell : kZero;
-    const int32_t held = m_nTileIndex;
-    Position(x, y);
-    if (m_nTileIndex != held)
-        ReleaseTiles();
+    MoveTo(x, y);
     if (m_pCell)
         m_pCell = m_pTileCells + CellOffset();
     else

@@ -187,6 +187,15 @@ protected:
         m_nCellsLeft = 127 - (mx & 127);
         m_nRowOffset = (my & 127) * 128;
     }
+    // Positions at (x, y); the held tiles stay held while it lies in their
+    // tile, and are let go when it does not.
+    void MoveTo(int32_t x, int32_t y)
+    {
+        const int32_t held = m_nTileIndex;
+        Position(x, y);
+        if (m_nTileIndex != held)
+            ReleaseTiles();
+    }
     // The slot's tile without creating one; no lock. An index outside the
     // slots (a position off the map) has none.
     CPaintCellMap::CPaintCellTile* PeekTile(int32_t index) const
@@ -211,8 +220,10 @@ protected:
     }
     // Cells from the held tile's first cell to the current position.
     int32_t CellOffset() const { return m_nRowOffset + (127 - m_nCellsLeft); }
-    // Holds the tile with the cell pointer at the current position.
-    void HoldTile(CPaintCellMap::CPaintCellTile* tile)
+    // Holds a tile (cells or transit values) with `first` at its first value
+    // and `at` at the current position; a tile that cannot be locked is not
+    // held.
+    template <class Tile, class Value> void Hold(Tile* tile, Tile*& held, Value*& first, Value*& at)
     {
         void* pixels = nullptr;
         if (!tile || tile->Lock(pixels) != 0)
@@ -222,44 +233,24 @@ protected:
             (void)tile->Unlock(); // a plain image's hold has nothing to report
             return;
         }
-        m_pTile = tile;
-        m_pTileCells = static_cast<CPaintCell*>(pixels);
-        m_pCell = m_pTileCells + CellOffset();
+        held = tile;
+        first = static_cast<Value*>(pixels);
+        at = first + CellOffset();
     }
-    void ReleaseTile()
+    template <class Tile, class Value> static void Release(Tile*& held, Value*& first, Value*& at)
     {
-        if (m_pCell)
+        if (at)
         {
-            (void)m_pTile->Unlock(); // a plain image's hold has nothing to report
-            m_pCell = nullptr;
-            m_pTileCells = nullptr;
+            (void)held->Unlock(); // a plain image's hold has nothing to report
+            at = nullptr;
+            first = nullptr;
         }
-        m_pTile = nullptr;
+        held = nullptr;
     }
-    void HoldTransit(CTransitTile* tile)
-    {
-        void* pixels = nullptr;
-        if (!tile || tile->Lock(pixels) != 0)
-            return;
-        if (!pixels)
-        {
-            (void)tile->Unlock(); // a plain image's hold has nothing to report
-            return;
-        }
-        m_pTransitTile = tile;
-        m_pTransitValues = static_cast<uint16_t*>(pixels);
-        m_pTransit = m_pTransitValues + CellOffset();
-    }
-    void ReleaseTransit()
-    {
-        if (m_pTransit)
-        {
-            (void)m_pTransitTile->Unlock(); // a plain image's hold has nothing to report
-            m_pTransit = nullptr;
-            m_pTransitValues = nullptr;
-        }
-        m_pTransitTile = nullptr;
-    }
+    void HoldTile(CPaintCellMap::CPaintCellTile* tile) { Hold(tile, m_pTile, m_pTileCells, m_pCell); }
+    void ReleaseTile() { Release(m_pTile, m_pTileCells, m_pCell); }
+    void HoldTransit(CTransitTile* tile) { Hold(tile, m_pTransitTile, m_pTransitValues, m_pTransit); }
+    void ReleaseTransit() { Release(m_pTransitTile, m_pTransitValues, m_pTransit); }
     // Both held tiles belong to m_nTileIndex: whenever it moves, both go.
     void ReleaseTiles()
     {

@@ -5,6 +5,7 @@
 #include "CImNav.h"
 #include "CMemBlockT.h"
 #include "CPaintCellNav.h"
+#include "CPaintCellResample.h"
 #include "gCMaths.h"
 
 // Resampling between a cursor's cells and another cursor's cells or a 32-bit
@@ -13,76 +14,22 @@
 // alpha-weighted box average of the source cells it covers, otherwise a
 // bilinear sample with the edges clamped.
 //
-// Positions are 16.16 in signed 32 bits, so a side shifted left by 16 must
-// fit: sides of 32768 or more are refused before anything is written (with
-// them the steps would wrap and the walk would read and write outside both
-// rectangles). Within that limit every position stays below 2^31: the last
-// position of an axis is at most its step times the destination side, which
-// is at most the source side shifted by 16.
-//
 // Source cells are read a whole row at a time through one StartAt and one
 // read step per column, into a row buffer; a destination row is written only
 // after every source row it needs has been read, so reads and writes never
 // interleave within a row. Box sums are 64-bit: a large shrink sums more
 // cells than channel × alpha sums of 32 bits can hold.
 
+using namespace PaintCellResample;
+
 namespace
 {
-constexpr int32_t kMaxSide = 32767;
-
-// Whether both sides of both rectangles fit in 16.16 positions.
-bool SidesFit(int32_t sw, int32_t sh, int32_t dw, int32_t dh)
+// Sums over one destination cell's block: the colour's and the rest of the
+// cell's.
+struct SBoxSum : SColourSum
 {
-    return sw <= kMaxSide && sh <= kMaxSide && dw <= kMaxSide && dh <= kMaxSide;
-}
-
-// Source units per destination unit, 16.16; sides are 1 .. 32767.
-int32_t StepOf(int32_t source, int32_t destination)
-{
-    return int32_t((uint32_t(source) << 16) / uint32_t(destination));
-}
-
-// At two source cells per destination cell or more, sampling would skip
-// paint: average instead.
-bool UsesBox(int32_t stepX, int32_t stepY)
-{
-    return stepX > 0x1FFFF || stepY > 0x1FFFF;
-}
-
-// --- Box average ---
-
-// The source cells [first, end) that one destination cell covers on one axis.
-struct SSpan
-{
-    int32_t first;
-    int32_t end;
-};
-
-void MakeSpans(SSpan* spans, int32_t count, int32_t step)
-{
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const int32_t first = int32_t((int64_t(i) * step) >> 16);
-        const int32_t next = int32_t((int64_t(i + 1) * step) >> 16);
-        spans[i] = {first, std::max(first + 1, next)};
-    }
-}
-
-// Sums over one destination cell's block. Absent cells add nothing but count
-// in the area.
-struct SBoxSum
-{
-    uint64_t alpha, red, green, blue;
     uint64_t height, shine, metal, wet;
 
-    void AddColour(uint32_t colour)
-    {
-        const uint32_t a = colour >> 24;
-        alpha += a;
-        red += ((colour >> 16) & 0xFF) * a;
-        green += ((colour >> 8) & 0xFF) * a;
-        blue += (colour & 0xFF) * a;
-    }
     void AddCell(const CPaintCell& cell)
     {
         AddColour(cell.m_pxColour.Value());
@@ -115,55 +62,6 @@ struct SBoxSum
 
 // --- Bilinear sample ---
 
-// One destination column's or row's two source neighbours and weight.
-struct STap
-{
-    int32_t a;
-    int32_t b;
-    uint32_t weight;
-    // The position lies at or past the first source cell and before the last.
-    bool interior;
-};
-
-// Bits 8-15 of the position, or the smooth curve 3f² - 2f³ of its fraction
-// in 256ths.
-uint32_t LinearWeight(int32_t p)
-{
-    return uint32_t(p >> 8) & 0xFF;
-}
-uint32_t SmoothWeight(int32_t p)
-{
-    const uint32_t f = uint32_t(p) & 0xFFFF;
-    // Below 2^32 for every f: the product grows with f and is 0xFFFFFFFC at
-    // 0xFFFF.
-    return (((f * f) >> 16) * (0x30000u - 2 * f)) >> 24;
-}
-
-void MakeTaps(STap* taps, int32_t count, int32_t sourceSide, int32_t step, bool smooth)
-{
-    // Beyond doubling the first sample sits half a cell before the first
-    // cell; otherwise one step less one cell from it, which puts the last
-    // sample on the last cell.
-    const int32_t offset = step <= 0x7FFF ? -0x8000 : step - 0x10000;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const int32_t p = offset + i * step;
-        STap& tap = taps[i];
-        if (p < 0)
-        {
-            tap.a = tap.b = 0;
-            tap.interior = false;
-        }
-        else
-        {
-            tap.a = std::min(p >> 16, sourceSide - 1);
-            tap.b = tap.a >= sourceSide - 1 ? tap.a : tap.a + 1;
-            tap.interior = tap.a < sourceSide - 1;
-        }
-        tap.weight = smooth ? SmoothWeight(p) : LinearWeight(p);
-    }
-}
-
 // An image pixel at the first or last column: only the vertical neighbours
 // mix, and a transparent one takes its partner's colour so that the edge
 // fades without darkening.
@@ -177,52 +75,15 @@ uint32_t EdgeSample(uint32_t top, uint32_t bottom, uint32_t fy)
 
 // --- Sources and destinations ---
 
-// Rows of a cursor's cells, read through its steps. The last two rows stay,
-// so that neighbouring destination rows that share a source row read it
-// once.
-class CCellRows
+// An absent cell reads as the zero cell.
+void TakeCell(CPaintCell* out, const CPaintCell* cell)
 {
-public:
-    explicit CCellRows(CPaintCellNav& nav) : m_Nav(nav), m_nWidth(nav.m_nAreaWidth) {}
-
-    bool Allocate() { return m_Buffer.Resize(2 * static_cast<unsigned long>(m_nWidth), 0) != 0; }
-
-    const CPaintCell* Row(int32_t y)
-    {
-        for (int slot = 0; slot < 2; ++slot)
-            if (m_aRow[slot] == y)
-            {
-                m_nRecent = slot;
-                return Slot(slot);
-            }
-        const int slot = 1 - m_nRecent;
-        Read(y, Slot(slot));
-        m_aRow[slot] = y;
-        m_nRecent = slot;
-        return Slot(slot);
-    }
-
-private:
-    CPaintCell* Slot(int slot) { return m_Buffer.m_pData + ptrdiff_t(slot) * m_nWidth; }
-    void Read(int32_t y, CPaintCell* out)
-    {
-        m_Nav.StartAt(0, y);
-        for (int32_t x = 0; x < m_nWidth; ++x)
-        {
-            const CPaintCell* cell = m_Nav.GetNext(1);
-            if (cell)
-                out[x] = *cell;
-            else
-                std::memset(static_cast<void*>(out + x), 0, sizeof(CPaintCell));
-        }
-    }
-
-    CPaintCellNav& m_Nav;
-    int32_t m_nWidth;
-    CMemBlockT<CPaintCell> m_Buffer;
-    int32_t m_aRow[2] = {-1, -1};
-    int m_nRecent = 0;
-};
+    if (cell)
+        *out = *cell;
+    else
+        std::memset(static_cast<void*>(out), 0, sizeof(CPaintCell));
+}
+using CCellRows = CNavRows<CPaintCell, TakeCell>;
 
 // The scratch of one call: per-axis spans or taps and the per-column sums.
 struct SScratch
@@ -247,8 +108,8 @@ struct SScratch
         if (!tapsX.Resize(static_cast<unsigned long>(dw), 0) ||
             !tapsY.Resize(static_cast<unsigned long>(dh), 0))
             return false;
-        ::MakeTaps(tapsX.m_pData, dw, sw, stepX, smooth);
-        ::MakeTaps(tapsY.m_pData, dh, sh, stepY, smooth);
+        PaintCellResample::MakeTaps(tapsX.m_pData, dw, sw, stepX, smooth);
+        PaintCellResample::MakeTaps(tapsY.m_pData, dh, sh, stepY, smooth);
         return true;
     }
 };

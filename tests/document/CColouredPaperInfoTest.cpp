@@ -12,6 +12,7 @@
 #include "CQK3ProjectIOFace.h"
 #include "CRawImageCodec.h"
 #include "CResourcePool.h"
+#include "ImagePixels.h"
 #include "gCMemFile.h"
 
 namespace
@@ -97,18 +98,6 @@ CImage* MakeImage(int32_t w, int32_t h, uint32_t seed)
                 0xFF000000u | (seed * 2654435761u + uint32_t(y * w + x) * 40503u) >> 8;
     (void)image->Unlock();
     return image;
-}
-
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    void* p = nullptr;
-    EXPECT_EQ(image.Lock(p), 0);
-    for (int32_t y = 0; y < image.GetHeight(); ++y)
-        for (int32_t x = 0; x < image.GetWidth(); ++x)
-            out.push_back(static_cast<uint32_t*>(p)[size_t(y) * size_t(image.GetLockedStride()) + size_t(x)]);
-    (void)image.Unlock();
-    return out;
 }
 
 int64_t ReadSizeAt(gCMemFile& file, int64_t at)

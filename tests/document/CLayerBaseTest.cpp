@@ -17,6 +17,7 @@
 #include "CPaintCellMap.h"
 #include "CRecordingModule.h"
 #include "CUndoRecorderStub.h"
+#include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 #include "SDocResize.h"
 
@@ -58,14 +59,8 @@ std::unique_ptr<CLayerBase> Group(long type, long width, long mode = 0, float op
     return layer;
 }
 
-class LayerBaseTest : public ::testing::Test
+class LayerBaseTest : public DocumentTest::CSpillingBackboneTest
 {
-protected:
-    LayerBaseTest() { m_Backbone.m_pUndo = &m_Undo; }
-
-    CUndoRecorderStub m_Undo;
-    CFakeBackbone m_Backbone;
-    CScopedBackboneModule m_Scope{&m_Backbone};
 };
 
 // A stack of layers owned by the test, in the form the walk takes.

@@ -7,15 +7,12 @@
 #include "CPSFilterImageBuffer.h"
 #include "CPluginFilterTargetImageData.h"
 #include "CPluginFilterTargetInfo.h"
+#include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 
 namespace
 {
-std::string Str(const gCRect& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
-           ", " + std::to_string(r.bottom) + ")";
-}
+using DocumentTest::Describe;
 
 // An 8-bit, one-plane buffer whose sample (x, y) is given.
 void Set8(CPSFilterImageBuffer& b, int32_t x, int32_t y, uint8_t v)
@@ -123,11 +120,11 @@ TEST(CPSFilterImageBuffer, ActiveAreaIsClippedToTheBuffer)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE("asked " + Str(c.asked));
+        SCOPED_TRACE("asked " + Describe(c.asked));
         CPSFilterImageBuffer b;
         ASSERT_EQ(b.SetSize(10, 8, 1, 1, 0), 0);
         b.SetActiveArea(c.asked);
-        EXPECT_EQ(b.m_ActiveArea, c.want) << Str(b.m_ActiveArea);
+        EXPECT_EQ(b.m_ActiveArea, c.want) << Describe(b.m_ActiveArea);
         EXPECT_GE(b.m_ActiveArea.Width(), 0);
         EXPECT_GE(b.m_ActiveArea.Height(), 0);
     }

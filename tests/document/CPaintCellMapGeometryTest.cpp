@@ -16,13 +16,14 @@
 #include "CRecordingModule.h"
 #include "CTransitTile.h"
 #include "CUndoRecorderStub.h"
+#include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 #include "SDocResize.h"
 #include "gCFRef.h"
 
 namespace
 {
-using CTile = CPaintCellMap::CPaintCellTile;
+using namespace DocumentTest;
 
 // Never empty, different in every byte from its neighbours.
 CPaintCell PatternCell(uint32_t seed, int32_t x, int32_t y)
@@ -34,57 +35,6 @@ CPaintCell PatternCell(uint32_t seed, int32_t x, int32_t y)
     cell.m_nShine = uint8_t(h >> 3);
     cell.m_nMetal = uint8_t(seed * 31 + x + y);
     return cell;
-}
-
-bool Same(const CPaintCell& a, const CPaintCell& b)
-{
-    return std::memcmp(&a, &b, sizeof(CPaintCell)) == 0;
-}
-
-// A map's size and every cell (absent cells as the zero cell).
-struct SCells
-{
-    int32_t w = 0, h = 0;
-    std::vector<CPaintCell> cells;
-
-    CPaintCell At(int32_t x, int32_t y) const
-    {
-        if (x < 0 || y < 0 || x >= w || y >= h)
-            return CPaintCell();
-        return cells[size_t(y) * size_t(w) + size_t(x)];
-    }
-};
-
-SCells Read(CPaintCellMap& map)
-{
-    SCells out;
-    out.w = map.Width();
-    out.h = map.Height();
-    out.cells.resize(size_t(out.w) * size_t(out.h));
-    CPaintCellNav nav(&map, nullptr);
-    for (int32_t y = 0; y < out.h; ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < out.w; ++x)
-            if (const CPaintCell* cell = nav.GetNext(1))
-                out.cells[size_t(y) * size_t(out.w) + size_t(x)] = *cell;
-    }
-    return out;
-}
-
-// Writes fn(x, y) into every cell of the map (empty results make no tile).
-void Paint(CPaintCellMap& map, const std::function<CPaintCell(int32_t, int32_t)>& fn)
-{
-    CPaintCellNav nav(&map, nullptr);
-    for (int32_t y = 0; y < map.Height(); ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < map.Width(); ++x)
-        {
-            const CPaintCell cell = fn(x, y);
-            nav.SetNext(&cell);
-        }
-    }
 }
 
 void PaintPattern(CPaintCellMap& map, uint32_t seed)
@@ -111,14 +61,6 @@ std::string Difference(const SCells& got, const SCells& want)
     return Difference(got, want.w, want.h, [&want](int32_t x, int32_t y) { return want.At(x, y); });
 }
 
-long TileCount(const CPaintCellMap& map)
-{
-    long n = 0;
-    for (unsigned long i = 0; i < map.m_aTiles.m_nCount; ++i)
-        n += map.m_aTiles.m_pData[i] != nullptr;
-    return n;
-}
-
 long TransitCount(const CPaintCellMap& map)
 {
     long n = 0;
@@ -130,11 +72,6 @@ long TransitCount(const CPaintCellMap& map)
 std::vector<CTile*> Slots(const CPaintCellMap& map)
 {
     return std::vector<CTile*>(map.m_aTiles.m_pData, map.m_aTiles.m_pData + map.m_aTiles.m_nCount);
-}
-
-std::string SpillPath(const CPaintCellMap& map)
-{
-    return map.m_pSpillFile ? std::string(map.m_pSpillFile->Reference().Ascii().c_str()) : std::string();
 }
 
 SDocResize Placed(int32_t w, int32_t h, int32_t ox, int32_t oy)
@@ -215,23 +152,9 @@ private:
     static inline std::function<void(void*)> s_OnFree;
 };
 
-void* CellsOf(CTile* tile)
-{
-    void* pixels = nullptr;
-    EXPECT_EQ(tile->Lock(pixels), 0);
-    (void)tile->Unlock(); // a plain image's hold ends at once
-    return pixels;
-}
-
 // Spill files are named by the backbone's undo manager.
-class PaintCellMapGeometry : public ::testing::Test
+class PaintCellMapGeometry : public CSpillingBackboneTest
 {
-protected:
-    PaintCellMapGeometry() { m_Backbone.m_pUndo = &m_Undo; }
-
-    CUndoRecorderStub m_Undo;
-    CFakeBackbone m_Backbone;
-    CScopedBackboneModule m_Scope{&m_Backbone};
 };
 
 TEST_F(PaintCellMapGeometry, ResizeToTheCurrentSizeChangesNothing)

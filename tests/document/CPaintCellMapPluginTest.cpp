@@ -14,10 +14,13 @@
 #include "CPaintCellMap.h"
 #include "CPaintCellNav.h"
 #include "CPluginFilterTargetImageData.h"
+#include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 
 namespace
 {
+using namespace DocumentTest;
+
 enum
 {
     kGrey8 = CPSFilterImageBuffer::kTypeGray8,
@@ -27,75 +30,6 @@ enum
 };
 
 // --- Cells and maps ---
-
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
-{
-    CPaintCell c;
-    c.m_pxColour = CPixel(colour);
-    c.m_nHeight = height;
-    c.m_nShine = shine;
-    c.m_nMetal = metal;
-    return c;
-}
-
-bool Same(const CPaintCell& a, const CPaintCell& b)
-{
-    return a.m_pxColour.Value() == b.m_pxColour.Value() && a.SecondWord() == b.SecondWord();
-}
-
-std::string Describe(const CPaintCell& c)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "colour %08X height %u shine %u metal %u", unsigned(c.m_pxColour.Value()),
-                  unsigned(c.m_nHeight), unsigned(c.m_nShine), unsigned(c.m_nMetal));
-    return text;
-}
-
-std::string Str(const gCRect& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
-}
-
-// The cell at map position (x, y); the zero cell where there is no tile.
-CPaintCell At(CPaintCellMap& map, int32_t x, int32_t y)
-{
-    const gCRect r(x, y, x + 1, y + 1);
-    CPaintCellNav nav(&map, &r);
-    nav.StartAt(0, 0);
-    const CPaintCell* c = nav.GetNext(1);
-    return c ? *c : CPaintCell{};
-}
-
-void Put(CPaintCellMap& map, int32_t x, int32_t y, const CPaintCell& cell)
-{
-    const gCRect r(x, y, x + 1, y + 1);
-    CPaintCellNav nav(&map, &r);
-    nav.StartAt(0, 0);
-    nav.SetNext(&cell);
-}
-
-std::vector<CPaintCell> AllCells(CPaintCellMap& map)
-{
-    std::vector<CPaintCell> cells(size_t(map.Width()) * size_t(map.Height()));
-    CPaintCellNav nav(&map, nullptr);
-    for (int32_t y = 0; y < map.Height(); ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < map.Width(); ++x)
-            if (const CPaintCell* c = nav.GetNext(1))
-                cells[size_t(y) * map.Width() + x] = *c;
-    }
-    return cells;
-}
-
-long TileCount(const CPaintCellMap& map)
-{
-    long count = 0;
-    for (unsigned long i = 0; i < map.m_aTiles.m_nCount; ++i)
-        count += map.m_aTiles.m_pData[i] != nullptr;
-    return count;
-}
 
 // Cells of every kind: absent, transparent with colour bits and relief,
 // faint, half and opaque paint, wet or dry.
@@ -109,15 +43,8 @@ void PaintRandom(CPaintCellMap& map, uint32_t seed, bool opaqueOnly = false)
         for (int32_t x = 0; x < map.Width(); ++x)
         {
             const uint32_t kind = opaqueOnly ? 3 : random() % 6;
-            if (kind == 0)
-            {
-                nav.SetNext(nullptr);
-                continue;
-            }
-            const uint32_t alpha = kind == 1 ? 0 : kind == 2 ? 1 + random() % 8 : kind == 3 ? 255 : random() % 256;
-            const CPaintCell c =
-                Cell(alpha << 24 | (random() & 0xFFFFFF), uint16_t(random()), uint8_t(random()), uint8_t(random()));
-            nav.SetNext(&c);
+            const CPaintCell c = RandomCell(random, kind);
+            nav.SetNext(kind == 0 ? nullptr : &c);
         }
     }
 }
@@ -328,7 +255,7 @@ TEST(CPaintCellMapPlugin, RectangleIsClippedToTheMapOnBothSides)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(Str(c.rect));
+        SCOPED_TRACE(Describe(c.rect));
         CPaintCellMap source(200, 200);
         PaintRandom(source, 11);
         const int32_t bw = c.rect.Width(), bh = c.rect.Height();
@@ -337,7 +264,7 @@ TEST(CPaintCellMapPlugin, RectangleIsClippedToTheMapOnBothSides)
         MakeBuffer(buffer, bw, bh, 4, kRGB8, 0xEE);
         CPluginFilterTargetImageData d = Exchange(buffer, c.rect, 0, 3);
         ASSERT_EQ(source.GetSetPluginChannelData(&d, 0), 0);
-        EXPECT_EQ(Str(buffer.m_ActiveArea), Str(c.bufferPart));
+        EXPECT_EQ(Describe(buffer.m_ActiveArea), Describe(c.bufferPart));
         for (int32_t y = 0; y < bh; ++y)
             for (int32_t x = 0; x < bw; ++x)
             {
@@ -380,17 +307,17 @@ TEST(CPaintCellMapPlugin, RectangleOffTheMapExchangesNothing)
     for (const gCRect& rect : rects)
         for (int32_t set = 0; set < 2; ++set)
         {
-            SCOPED_TRACE(Str(rect) + (set ? " set" : " get"));
+            SCOPED_TRACE(Describe(rect) + (set ? " set" : " get"));
             CPaintCellMap map(200, 200);
             PaintRandom(map, 3);
-            const std::vector<CPaintCell> before = AllCells(map);
+            const std::vector<CPaintCell> before = Read(map).cells;
             CPSFilterImageBuffer buffer;
             MakeBuffer(buffer, rect.Width(), rect.Height(), 4, kRGB8, 0x77);
             CPluginFilterTargetImageData d = Exchange(buffer, rect, 0, 3);
             EXPECT_EQ(map.GetSetPluginChannelData(&d, set), 0);
             for (unsigned long k = 0; k < buffer.m_nCount; ++k)
                 ASSERT_EQ(buffer.m_pData[k], 0x77) << "byte " << k;
-            const std::vector<CPaintCell> after = AllCells(map);
+            const std::vector<CPaintCell> after = Read(map).cells;
             for (size_t k = 0; k < after.size(); ++k)
                 ASSERT_TRUE(Same(after[k], before[k])) << "cell " << k;
         }
@@ -449,14 +376,14 @@ TEST(CPaintCellMapPlugin, GetThenSetGivesTheCellsBackWhereTheLayoutCarriesThem)
         SCOPED_TRACE(Layout(c.type, c.planes, c.lo, c.hi));
         CPaintCellMap map(300, 140);
         PaintRandom(map, 1234 + uint32_t(c.type * 16 + c.planes * 4 + c.lo));
-        const std::vector<CPaintCell> before = AllCells(map);
+        const std::vector<CPaintCell> before = Read(map).cells;
         const gCRect rect(-3, -2, 297, 140); // clipped on the left and the top
         CPSFilterImageBuffer buffer;
         MakeBuffer(buffer, rect.Width(), rect.Height(), c.planes, c.type);
         CPluginFilterTargetImageData d = Exchange(buffer, rect, c.lo, c.hi);
         ASSERT_EQ(map.GetSetPluginChannelData(&d, 0), 0);
         ASSERT_EQ(map.GetSetPluginChannelData(&d, 1), 0);
-        const std::vector<CPaintCell> after = AllCells(map);
+        const std::vector<CPaintCell> after = Read(map).cells;
         int failures = 0;
         for (int32_t y = 0; y < map.Height() && failures < 5; ++y)
             for (int32_t x = 0; x < map.Width() && failures < 5; ++x)
@@ -491,17 +418,17 @@ TEST(CPaintCellMapPlugin, SetAtAnotherScaleIsRefusedAndChangesNothing)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " for " + Str(c.rect));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " for " + Describe(c.rect));
         CPaintCellMap map(200, 200);
         PaintRandom(map, 8);
-        const std::vector<CPaintCell> before = AllCells(map);
+        const std::vector<CPaintCell> before = Read(map).cells;
         const long tiles = TileCount(map);
         CPSFilterImageBuffer buffer;
         MakeBuffer(buffer, c.width, c.height, 4, kRGB8, 0xFF);
         CPluginFilterTargetImageData d = Exchange(buffer, c.rect, 0, 3);
         EXPECT_EQ(map.GetSetPluginChannelData(&d, 1), 6);
         EXPECT_EQ(TileCount(map), tiles);
-        const std::vector<CPaintCell> after = AllCells(map);
+        const std::vector<CPaintCell> after = Read(map).cells;
         for (size_t k = 0; k < after.size(); ++k)
             ASSERT_TRUE(Same(after[k], before[k])) << "cell " << k;
     }
@@ -596,14 +523,14 @@ TEST(CPaintCellMapPlugin, ScaledGetClipsTheAreaByTheScale)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(Str(c.rect));
+        SCOPED_TRACE(Describe(c.rect));
         CPaintCellMap map(200, 200);
         PaintRandom(map, 5);
         CPSFilterImageBuffer buffer;
         MakeBuffer(buffer, c.width, c.height, 4, kRGB8, 0xEE);
         CPluginFilterTargetImageData d = Exchange(buffer, c.rect, 0, 3);
         ASSERT_EQ(map.GetSetPluginChannelData(&d, 0), 0);
-        EXPECT_EQ(Str(buffer.m_ActiveArea), Str(c.area));
+        EXPECT_EQ(Describe(buffer.m_ActiveArea), Describe(c.area));
         // Outside the area nothing is written.
         for (int32_t y = 0; y < c.height; ++y)
             for (int32_t x = 0; x < c.width; ++x)
@@ -696,7 +623,7 @@ TEST(CPaintCellMapPlugin, BuffersThatWouldBeReachedOutsideAreRefusedWithNothingT
                 SCOPED_TRACE(std::string(c.name) + (set ? ", set" : ", get") + (scaled ? ", scaled" : ""));
                 CPaintCellMap map(64, 64);
                 PaintRandom(map, 21);
-                const std::vector<CPaintCell> before = AllCells(map);
+                const std::vector<CPaintCell> before = Read(map).cells;
                 const long tiles = TileCount(map);
                 CPSFilterImageBuffer buffer;
                 MakeBuffer(buffer, 20, 20, 4, kRGB8, 0x5A);
@@ -708,9 +635,9 @@ TEST(CPaintCellMapPlugin, BuffersThatWouldBeReachedOutsideAreRefusedWithNothingT
                 EXPECT_EQ(map.GetSetPluginChannelData(&d, set), 6);
                 for (unsigned long k = 0; k < count; ++k)
                     ASSERT_EQ(samples[k], 0x5A) << "byte " << k;
-                EXPECT_EQ(Str(buffer.m_ActiveArea), Str(gCRect(1, 2, 3, 4)));
+                EXPECT_EQ(Describe(buffer.m_ActiveArea), Describe(gCRect(1, 2, 3, 4)));
                 EXPECT_EQ(TileCount(map), tiles);
-                const std::vector<CPaintCell> after = AllCells(map);
+                const std::vector<CPaintCell> after = Read(map).cells;
                 for (size_t k = 0; k < after.size(); ++k)
                     ASSERT_TRUE(Same(after[k], before[k])) << "cell " << k;
                 buffer.m_pData = samples; // the block frees what it made
@@ -732,7 +659,7 @@ TEST(CPaintCellMapPlugin, ResampledCopyRefusesAnActiveAreaOutsideTheBuffer)
                             gCRect(3, 0, 2, 4), gCRect(0, 3, 4, 2)};
     for (const gCRect& area : areas)
     {
-        SCOPED_TRACE(Str(area));
+        SCOPED_TRACE(Describe(area));
         CPaintCellMap map(40, 40);
         PaintRandom(map, 2);
         CPSFilterImageBuffer buffer;

@@ -20,47 +20,18 @@
 #include "CRecordingModule.h"
 #include "CRegion.h"
 #include "CUndoRecorderStub.h"
+#include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 #include "gCFRef.h"
 
 namespace
 {
-using CTile = CPaintCellMap::CPaintCellTile;
+using namespace DocumentTest;
 namespace fs = std::filesystem;
 
 const gCRect kNone(-1, -1, -1, -1);
 
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
-{
-    CPaintCell cell;
-    cell.m_pxColour = CPixel(colour);
-    cell.m_nHeight = height;
-    cell.m_nShine = shine;
-    cell.m_nMetal = metal;
-    return cell;
-}
-
 const CPaintCell kOpaque = Cell(0xFF336699);
-
-CPaintCell* CellsOf(CTile* tile)
-{
-    void* pixels = nullptr;
-    EXPECT_EQ(tile->Lock(pixels), 0);
-    (void)tile->Unlock(); // a plain image's hold ends at once
-    return static_cast<CPaintCell*>(pixels);
-}
-
-long SlotOf(const CPaintCellMap& map, int32_t x, int32_t y)
-{
-    return map.TilesPerRow() * (y >> 7) + (x >> 7);
-}
-
-void Put(CPaintCellMap& map, int32_t x, int32_t y, const CPaintCell& cell)
-{
-    CTile* tile = map.GetTile(SlotOf(map, x, y), 0);
-    ASSERT_NE(tile, nullptr);
-    CellsOf(tile)[(y & 127) * 128 + (x & 127)] = cell;
-}
 
 // Every cell of the slot's tile given the value (the tile made when missing).
 void FillSlot(CPaintCellMap& map, long slot, const CPaintCell& cell)
@@ -89,32 +60,9 @@ std::vector<uintptr_t> RawSlots(const CPaintCellMap& map)
     return slots;
 }
 
-std::string SpillPath(const CPaintCellMap& map)
-{
-    return map.m_pSpillFile ? std::string(map.m_pSpillFile->Reference().Ascii().c_str()) : std::string();
-}
-
-std::vector<unsigned char> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Describe(const gCRect& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
-}
-
 // Every test runs with a backbone whose undo manager names spill files.
-class PaintCellMapQueriesTest : public ::testing::Test
+class PaintCellMapQueriesTest : public CSpillingBackboneTest
 {
-protected:
-    PaintCellMapQueriesTest() { m_Backbone.m_pUndo = &m_Undo; }
-
-    CUndoRecorderStub m_Undo;
-    CFakeBackbone m_Backbone;
-    CScopedBackboneModule m_Scope{&m_Backbone};
 };
 
 const char* Where(bool spilled)
@@ -168,7 +116,7 @@ void Build(CPaintCellMap& map, const SScene& scene)
     for (long slot : scene.emptyTiles)
         ASSERT_NE(map.GetTile(slot, 0), nullptr);
     for (const SPlaced& p : scene.cells)
-        Put(map, p.x, p.y, p.cell);
+        SetMapCell(map, p.x, p.y, p.cell);
 }
 
 TEST_F(PaintCellMapQueriesTest, QueriesAnswerAlikeInMemoryAndSpilled)
@@ -287,8 +235,8 @@ TEST_F(PaintCellMapQueriesTest, ActiveAreaHonoursAMaskOfTheMapsSizeOnly)
         {
             SCOPED_TRACE(testing::Message() << c.name << ", " << Where(spilled));
             CPaintCellMap map(300, 200);
-            Put(map, 130, 5, kOpaque);
-            Put(map, 20, 150, Cell(0x00000000, 1));
+            SetMapCell(map, 130, 5, kOpaque);
+            SetMapCell(map, 20, 150, Cell(0x00000000, 1));
             if (spilled)
             {
                 ASSERT_EQ(map.Unload(), 0);
@@ -341,7 +289,7 @@ TEST_F(PaintCellMapQueriesTest, ActiveAreaMatchesTheBoundsOfEveryPaintedSelected
             const int32_t x = int32_t(random() % uint32_t(width)), y = int32_t(random() % uint32_t(height));
             // A third of the cells are empty though their colour bits are not.
             const CPaintCell cell = random() % 3 ? Cell(uint32_t(random()) | 0x01000000) : Cell(0x00ABCDEF);
-            Put(map, x, y, cell);
+            SetMapCell(map, x, y, cell);
             placed[{x, y}] = cell;
             if (masked && random() % 2)
                 selection[int64_t(y) * width + x] = uint16_t(0xFF00 + random() % 256);
@@ -373,7 +321,7 @@ TEST_F(PaintCellMapQueriesTest, CullingASpilledMapClearsSlotsAndLeavesTheFile)
     FillSlot(map, 1, Cell(0x00FF00FF)); // colour bits, no paint
     FillSlot(map, 4, Cell(0x80112233, 9));
     ASSERT_NE(map.GetTile(6, 0), nullptr); // zero cells
-    Put(map, 256, 0, Cell(0)); // slot 2: a tile of zero cells as well
+    SetMapCell(map, 256, 0, Cell(0)); // slot 2: a tile of zero cells as well
     ASSERT_EQ(map.Unload(), 0);
     const std::string path = SpillPath(map);
     const std::vector<unsigned char> before = FileBytes(path);
@@ -414,7 +362,7 @@ TEST_F(PaintCellMapQueriesTest, CullEmptyBlockAnswersForOneSlot)
         {
             SCOPED_TRACE(testing::Message() << c.name << ", " << Where(spilled));
             CPaintCellMap map(256, 256);
-            Put(map, 256, 127, Cell(0xFF000000));
+            SetMapCell(map, 256, 127, Cell(0xFF000000));
             FillSlot(map, 5, Cell(0x00FFFFFF));
             if (spilled)
             {
@@ -490,7 +438,7 @@ TEST_F(PaintCellMapQueriesTest, ASpilledMapThatCannotBeReadDropsNothing)
 TEST_F(PaintCellMapQueriesTest, ATileCutOffTheSpillFileStaysAndTakesNoPart)
 {
     CPaintCellMap map(256, 256);
-    Put(map, 3, 4, Cell(0xFF000000)); // slot 0, at offset 4
+    SetMapCell(map, 3, 4, Cell(0xFF000000)); // slot 0, at offset 4
     FillSlot(map, 4, Cell(0x00FFFFFF, 0, 1)); // slot 4: transparent but wet, so not empty
     FillSlot(map, 8, Cell(0x00FFFFFF)); // slot 8: empty cells, at the end
     ASSERT_EQ(map.Unload(), 0);

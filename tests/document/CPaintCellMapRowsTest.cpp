@@ -15,6 +15,7 @@
 #include "CRecordingModule.h"
 #include "CTempFolder.h"
 #include "CUndoRecorderStub.h"
+#include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -22,40 +23,10 @@
 
 namespace
 {
+using namespace DocumentTest;
 using Bytes = std::vector<unsigned char>;
 
 constexpr int32_t kColour = 0, kHeight = 1, kWet = 2, kShine = 3, kMetal = 4;
-
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
-{
-    CPaintCell cell;
-    cell.m_pxColour = CPixel(colour);
-    cell.m_nHeight = height;
-    cell.m_nShine = shine;
-    cell.m_nMetal = metal;
-    return cell;
-}
-
-std::string Describe(const CPaintCell& c)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "{%08X h%u s%u m%u}", unsigned(c.m_pxColour.Value()), unsigned(c.m_nHeight),
-                  unsigned(c.m_nShine), unsigned(c.m_nMetal));
-    return text;
-}
-
-void Put(CPaintCellMap& map, int32_t x, int32_t y, const CPaintCell& cell)
-{
-    CPaintCellNav nav(&map, nullptr);
-    nav.SetRandomCell(x, y, &cell);
-}
-
-CPaintCell At(CPaintCellMap& map, int32_t x, int32_t y)
-{
-    CPaintCellNav nav(&map, nullptr);
-    const CPaintCell* cell = nav.GetRandomCell(x, y);
-    return cell ? *cell : CPaintCell{};
-}
 
 // A map of one row holding these cells.
 void PaintRow(CPaintCellMap& map, const std::vector<CPaintCell>& cells)
@@ -63,14 +34,6 @@ void PaintRow(CPaintCellMap& map, const std::vector<CPaintCell>& cells)
     ASSERT_EQ(map.SetSize(int32_t(cells.size()), 1), 0);
     for (size_t x = 0; x < cells.size(); ++x)
         Put(map, int32_t(x), 0, cells[x]);
-}
-
-long TileCount(const CPaintCellMap& map)
-{
-    long n = 0;
-    for (unsigned long i = 0; i < map.m_aTiles.m_nCount; ++i)
-        n += map.m_aTiles.m_pData[i] != nullptr;
-    return n;
 }
 
 Bytes Contents(gCMemFile& file)
@@ -222,14 +185,8 @@ void PaintRandom(CPaintCellMap& map, uint32_t seed, const std::vector<gCRect>& h
 }
 
 // Every test has a backbone whose undo manager names spill files.
-class PaintCellMapRowsTest : public ::testing::Test
+class PaintCellMapRowsTest : public CSpillingBackboneTest
 {
-protected:
-    PaintCellMapRowsTest() { m_Backbone.m_pUndo = &m_Undo; }
-
-    CUndoRecorderStub m_Undo;
-    CFakeBackbone m_Backbone;
-    CScopedBackboneModule m_Scope{&m_Backbone};
 };
 
 const uint32_t A = 0xFF112233, B = 0x80445566, C = 0x01778899, D = 0xC0ABCDEF;

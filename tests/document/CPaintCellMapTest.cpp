@@ -18,13 +18,14 @@
 #include "CRecordingModule.h"
 #include "CTransitTile.h"
 #include "CUndoRecorderStub.h"
+#include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 #include "gCFRef.h"
 #include "gCFileIO.h"
 
 namespace
 {
-using CTile = CPaintCellMap::CPaintCellTile;
+using namespace DocumentTest;
 namespace fs = std::filesystem;
 
 constexpr long kCellsPerTile = CPaintCellMap::kTileSize * CPaintCellMap::kTileSize;
@@ -40,14 +41,6 @@ CPaintCell PatternCell(uint32_t seed, long k)
     cell.m_nShine = uint8_t(h >> 3);
     cell.m_nMetal = uint8_t(seed * 31 + k);
     return cell;
-}
-
-CPaintCell* CellsOf(CTile* tile)
-{
-    void* pixels = nullptr;
-    EXPECT_EQ(tile->Lock(pixels), 0);
-    (void)tile->Unlock(); // a plain image's hold ends at once
-    return static_cast<CPaintCell*>(pixels);
 }
 
 void Paint(CTile* tile, uint32_t seed)
@@ -83,31 +76,6 @@ uint64_t RawSlot(const CPaintCellMap& map, long slot)
     return uint64_t(reinterpret_cast<uintptr_t>(map.m_aTiles.m_pData[slot]));
 }
 
-std::string SpillPath(const CPaintCellMap& map)
-{
-    return map.m_pSpillFile ? std::string(map.m_pSpillFile->Reference().Ascii().c_str()) : std::string();
-}
-
-std::vector<unsigned char> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-long TileCount(const CPaintCellMap& map)
-{
-    long n = 0;
-    for (unsigned long i = 0; i < map.m_aTiles.m_nCount; ++i)
-        n += map.m_aTiles.m_pData[i] != nullptr;
-    return n;
-}
-
 // The scratch files the recorder stub has made and nobody has removed.
 std::set<std::string> StubFiles()
 {
@@ -123,11 +91,9 @@ std::set<std::string> StubFiles()
 }
 
 // Every test runs with a backbone whose undo manager names spill files.
-class PaintCellMapTest : public ::testing::Test
+class PaintCellMapTest : public CSpillingBackboneTest
 {
 protected:
-    PaintCellMapTest() { m_Backbone.m_pUndo = &m_Undo; }
-
     // A 256 × 256 map (nine slots) painted in the given slots, the slot
     // number as the pattern's seed.
     static void Fill(CPaintCellMap& map, std::initializer_list<long> slots)
@@ -141,10 +107,6 @@ protected:
             EXPECT_EQ(FirstWrongCell(map.GetTile(s, 1), uint32_t(s)), -1) << "slot " << s;
         EXPECT_EQ(TileCount(map), long(slots.size()));
     }
-
-    CUndoRecorderStub m_Undo;
-    CFakeBackbone m_Backbone;
-    CScopedBackboneModule m_Scope{&m_Backbone};
 };
 
 TEST_F(PaintCellMapTest, SlotGeometryAddsATileEvenOnMultiplesOf128)

@@ -12,100 +12,26 @@
 #include "CPaintCell.h"
 #include "CPaintCellMap.h"
 #include "CPaintCellNav.h"
+#include "DocumentTestSupport.h"
 #include "FailingMemory.h"
+#include "ImagePixels.h"
 #include "gCMaths.h"
 
 namespace
 {
+using namespace DocumentTest;
+
 // --- Cells and grids ---
-
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
-{
-    CPaintCell c;
-    c.m_pxColour = CPixel(colour);
-    c.m_nHeight = height;
-    c.m_nShine = shine;
-    c.m_nMetal = metal;
-    return c;
-}
-
-bool Same(const CPaintCell& a, const CPaintCell& b)
-{
-    return a.m_pxColour.Value() == b.m_pxColour.Value() && a.SecondWord() == b.SecondWord();
-}
-
-std::string Describe(const CPaintCell& c)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "colour %08X height %u shine %u metal %u",
-                  unsigned(c.m_pxColour.Value()), unsigned(c.m_nHeight), unsigned(c.m_nShine),
-                  unsigned(c.m_nMetal));
-    return text;
-}
-
-// A rectangle of cells, row by row; an absent cell is the zero cell.
-struct SGrid
-{
-    int32_t w = 0, h = 0;
-    std::vector<CPaintCell> cells;
-
-    SGrid(int32_t width, int32_t height) : w(width), h(height), cells(size_t(width) * height) {}
-    CPaintCell& At(int32_t x, int32_t y) { return cells[size_t(y) * w + x]; }
-    const CPaintCell& At(int32_t x, int32_t y) const { return cells[size_t(y) * w + x]; }
-};
 
 // Cells of every kind: absent, transparent with relief, faint, half and
 // opaque paint, wet or dry, so that every branch of the mixing is taken.
-SGrid RandomGrid(int32_t w, int32_t h, uint32_t seed)
+SCells RandomGrid(int32_t w, int32_t h, uint32_t seed)
 {
     std::mt19937 random(seed);
-    SGrid grid(w, h);
+    SCells grid(w, h);
     for (CPaintCell& c : grid.cells)
-    {
-        const uint32_t kind = random() % 6;
-        if (kind == 0)
-            continue;
-        const uint32_t alpha = kind == 1   ? 0
-                               : kind == 2 ? 1 + random() % 8
-                               : kind == 3 ? 255
-                                           : random() % 256;
-        c = Cell(alpha << 24 | (random() & 0xFFFFFF), uint16_t(random()), uint8_t(random()),
-                 uint8_t(random()));
-    }
+        c = RandomCell(random, random() % 6);
     return grid;
-}
-
-// Writes the grid through a cursor's write steps (empty cells make no tile).
-void Paint(CPaintCellNav& nav, const SGrid& grid)
-{
-    for (int32_t y = 0; y < grid.h; ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < grid.w; ++x)
-            nav.SetNext(&grid.At(x, y));
-    }
-}
-
-// Reads a cursor's rectangle back through its read steps.
-SGrid Read(CPaintCellNav& nav)
-{
-    SGrid grid(nav.m_nAreaWidth, nav.m_nAreaHeight);
-    for (int32_t y = 0; y < grid.h; ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < grid.w; ++x)
-            if (const CPaintCell* c = nav.GetNext(1))
-                grid.At(x, y) = *c;
-    }
-    return grid;
-}
-
-long TileCount(const CPaintCellMap& map)
-{
-    long count = 0;
-    for (unsigned long i = 0; i < map.m_aTiles.m_nCount; ++i)
-        count += map.m_aTiles.m_pData[i] != nullptr;
-    return count;
 }
 
 void FillImage(CImage& image, const std::vector<uint32_t>& pixels)
@@ -116,40 +42,21 @@ void FillImage(CImage& image, const std::vector<uint32_t>& pixels)
             nav.Row(y)[x] = CPixel(pixels[size_t(y) * nav.m_nWidth + x]);
 }
 
-std::vector<uint32_t> ImagePixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
-}
-
 // Colour-only grid of an image's pixels.
-SGrid GridOfPixels(int32_t w, int32_t h, const std::vector<uint32_t>& pixels)
+SCells GridOfPixels(int32_t w, int32_t h, const std::vector<uint32_t>& pixels)
 {
-    SGrid grid(w, h);
+    SCells grid(w, h);
     for (size_t k = 0; k < pixels.size(); ++k)
         grid.cells[k] = Cell(pixels[k]);
     return grid;
 }
 
 // Compares two grids, naming the first few cells that differ.
-void ExpectSameGrid(const SGrid& expected, const SGrid& actual)
+void ExpectSameGrid(const SCells& expected, const SCells& actual)
 {
     ASSERT_EQ(expected.w, actual.w);
     ASSERT_EQ(expected.h, actual.h);
-    int reported = 0;
-    for (int32_t y = 0; y < expected.h && reported < 5; ++y)
-        for (int32_t x = 0; x < expected.w && reported < 5; ++x)
-            if (!Same(expected.At(x, y), actual.At(x, y)))
-            {
-                ADD_FAILURE() << "cell (" << x << ", " << y << "): expected "
-                              << Describe(expected.At(x, y)) << ", got "
-                              << Describe(actual.At(x, y));
-                ++reported;
-            }
+    ExpectCells(actual, [&expected](int32_t x, int32_t y) { return expected.At(x, y); });
 }
 
 // --- The resampling restated, one destination cell at a time ---
@@ -178,7 +85,7 @@ std::pair<int64_t, int64_t> Block(int64_t i, int64_t step)
     return {first, std::max(first + 1, ((i + 1) * step) >> 16)};
 }
 
-CPaintCell BoxCell(const SGrid& s, int32_t i, int32_t j, int32_t dw, int32_t dh, EKind kind)
+CPaintCell BoxCell(const SCells& s, int32_t i, int32_t j, int32_t dw, int32_t dh, EKind kind)
 {
     const auto [x0, x1] = Block(i, Step(s.w, dw));
     const auto [y0, y1] = Block(j, Step(s.h, dh));
@@ -241,7 +148,7 @@ uint32_t EdgeColour(uint32_t top, uint32_t bottom, uint32_t fy)
     return CPixel::LerpPixel256(CPixel(t), CPixel(b), fy >= 128 ? fy + 1 : fy).Value();
 }
 
-CPaintCell BilinearCell(const SGrid& s, int32_t i, int32_t j, int32_t dw, int32_t dh, EKind kind,
+CPaintCell BilinearCell(const SCells& s, int32_t i, int32_t j, int32_t dw, int32_t dh, EKind kind,
                         bool smooth)
 {
     const SSample sx = Sample(i, s.w, dw, smooth), sy = Sample(j, s.h, dh, smooth);
@@ -269,17 +176,17 @@ CPaintCell BilinearCell(const SGrid& s, int32_t i, int32_t j, int32_t dw, int32_
     return out;
 }
 
-SGrid Expected(const SGrid& source, int32_t dw, int32_t dh, EKind kind, bool smooth, bool box)
+SCells Expected(const SCells& source, int32_t dw, int32_t dh, EKind kind, bool smooth, bool box)
 {
-    SGrid out(dw, dh);
+    SCells out(dw, dh);
     for (int32_t j = 0; j < dh; ++j)
         for (int32_t i = 0; i < dw; ++i)
-            out.At(i, j) = box ? BoxCell(source, i, j, dw, dh, kind)
+            out.Ref(i, j) = box ? BoxCell(source, i, j, dw, dh, kind)
                                : BilinearCell(source, i, j, dw, dh, kind, smooth);
     return out;
 }
 
-SGrid Expected(const SGrid& source, int32_t dw, int32_t dh, EKind kind, bool smooth = false)
+SCells Expected(const SCells& source, int32_t dw, int32_t dh, EKind kind, bool smooth = false)
 {
     return Expected(source, dw, dh, kind, smooth, BoxPath(source.w, source.h, dw, dh));
 }
@@ -316,11 +223,11 @@ void Underpaint(CPaintCellNav& nav)
 // The grid (colours only where an image takes it) stretched to dw × dh by
 // the member of that kind; cell rectangles sit inside larger maps, off their
 // origin and across tile borders. Cell destinations are underpainted.
-SGrid Stretch(const SGrid& source, int32_t dw, int32_t dh, EKind kind, int32_t linear = 1)
+SCells Stretch(const SCells& source, int32_t dw, int32_t dh, EKind kind, int32_t linear = 1)
 {
     const gCRect sourceRect{125, 3, 125 + source.w, 3 + source.h};
     const gCRect destinationRect{126, 2, 126 + dw, 2 + dh};
-    SGrid out(dw, dh);
+    SCells out(dw, dh);
     long result = -1;
     if (kind == EKind::ImageToCells)
     {
@@ -340,7 +247,7 @@ SGrid Stretch(const SGrid& source, int32_t dw, int32_t dh, EKind kind, int32_t l
     {
         CPaintCellMap sourceMap(sourceRect.right + 3, sourceRect.bottom + 3);
         CPaintCellNav sourceNav(&sourceMap, &sourceRect);
-        Paint(sourceNav, source);
+        Paint(sourceNav, [&source](int32_t x, int32_t y) { return source.At(x, y); });
         if (kind == EKind::CellsToCells)
         {
             CPaintCellMap map(destinationRect.right + 5, destinationRect.bottom + 5);
@@ -357,7 +264,7 @@ SGrid Stretch(const SGrid& source, int32_t dw, int32_t dh, EKind kind, int32_t l
                 CImNav to(&image);
                 result = sourceNav.StretchHiQToDest(to);
             }
-            out = GridOfPixels(dw, dh, ImagePixels(image));
+            out = GridOfPixels(dw, dh, Pixels(image));
         }
     }
     EXPECT_EQ(result, 0);
@@ -387,9 +294,9 @@ TEST(CPaintCellNavStretch, PathFollowsTheLargerStepOfTheTwoAxes)
         for (EKind kind : {EKind::ImageToCells, EKind::CellsToCells, EKind::CellsToImage})
         {
             SCOPED_TRACE(std::string(c.name) + ", " + KindName(kind));
-            const SGrid source = RandomGrid(c.sw, c.sh, uint32_t(c.sw * 131 + c.dh));
-            const SGrid box = Expected(source, c.dw, c.dh, kind, false, true);
-            const SGrid bilinear = Expected(source, c.dw, c.dh, kind, false, false);
+            const SCells source = RandomGrid(c.sw, c.sh, uint32_t(c.sw * 131 + c.dh));
+            const SCells box = Expected(source, c.dw, c.dh, kind, false, true);
+            const SCells bilinear = Expected(source, c.dw, c.dh, kind, false, false);
             ExpectSameGrid(c.box ? box : bilinear, Stretch(source, c.dw, c.dh, kind));
         }
 }
@@ -405,22 +312,22 @@ TEST(CPaintCellNavStretch, LargestStepBelowTwoStillSamples)
     CPaintCellNav source(&sourceMap, nullptr);
     // Paint only near the end, where the sample and box positions differ.
     const int32_t first = sw - 40;
-    const SGrid paint = RandomGrid(40, 1, 7);
+    const SCells paint = RandomGrid(40, 1, 7);
     source.StartAt(first, 0);
     for (int32_t x = 0; x < 40; ++x)
         source.SetNext(&paint.At(x, 0));
-    SGrid whole(sw, 1);
+    SCells whole(sw, 1);
     for (int32_t x = 0; x < 40; ++x)
-        whole.At(first + x, 0) = paint.At(x, 0);
+        whole.Ref(first + x, 0) = paint.At(x, 0);
 
     CImage image(dw, 1);
     {
         CImNav to(&image);
         ASSERT_EQ(source.StretchHiQToDest(to), 0);
     }
-    const SGrid expected = Expected(whole, dw, 1, EKind::CellsToImage, false, false);
-    const SGrid got = GridOfPixels(dw, 1, ImagePixels(image));
-    const SGrid boxed = Expected(whole, dw, 1, EKind::CellsToImage, false, true);
+    const SCells expected = Expected(whole, dw, 1, EKind::CellsToImage, false, false);
+    const SCells got = GridOfPixels(dw, 1, Pixels(image));
+    const SCells boxed = Expected(whole, dw, 1, EKind::CellsToImage, false, true);
     int differsFromBox = 0;
     for (int32_t i = dw - 25; i < dw; ++i)
     {
@@ -436,14 +343,14 @@ TEST(CPaintCellNavStretch, LargestStepBelowTwoStillSamples)
 
 TEST(CPaintCellNavStretch, ExactHalvingAveragesTwoByTwoBlocks)
 {
-    SGrid source(4, 2);
+    SCells source(4, 2);
     // Block 0: all fields differ; block 1: half transparent paint.
-    source.At(0, 0) = Cell(0xFF102030, 100, 0x11, 10);
-    source.At(1, 0) = Cell(0x80FF0000, 300, 0x40, 20);
-    source.At(0, 1) = Cell(0x00FFFFFF, 500, 0x20, 30);
-    source.At(1, 1) = Cell(0x40000000, 1, 0x81, 41);
-    source.At(2, 0) = Cell(0x80204060);
-    SGrid got = Stretch(source, 2, 1, EKind::CellsToCells);
+    source.Ref(0, 0) = Cell(0xFF102030, 100, 0x11, 10);
+    source.Ref(1, 0) = Cell(0x80FF0000, 300, 0x40, 20);
+    source.Ref(0, 1) = Cell(0x00FFFFFF, 500, 0x20, 30);
+    source.Ref(1, 1) = Cell(0x40000000, 1, 0x81, 41);
+    source.Ref(2, 0) = Cell(0x80204060);
+    SCells got = Stretch(source, 2, 1, EKind::CellsToCells);
     // Alpha (255 + 128 + 0 + 64) / 4; red (16 × 255 + 255 × 128) / 447 and
     // so on; height 901 / 4; shine (16 + 64 + 32 + 128) / 4 & 0xFE, dry with
     // two wet cells of four; metal 101 / 4. The second block's one cell
@@ -457,10 +364,10 @@ TEST(CPaintCellNavStretch, BlockIsWetWhenMoreThanHalfItsCellsAre)
     for (int wetCells = 0; wetCells <= 4; ++wetCells)
     {
         SCOPED_TRACE(std::to_string(wetCells) + " wet cells of 4");
-        SGrid source(2, 2);
+        SCells source(2, 2);
         for (int k = 0; k < 4; ++k)
             source.cells[size_t(k)] = Cell(0xFF808080, 0, uint8_t(0x40 | (k < wetCells ? 1 : 0)));
-        const SGrid got = Stretch(source, 1, 1, EKind::CellsToCells);
+        const SCells got = Stretch(source, 1, 1, EKind::CellsToCells);
         EXPECT_EQ(got.At(0, 0).IsWet(), wetCells >= 3);
         EXPECT_EQ(got.At(0, 0).m_nShine & 0xFE, 0x40);
     }
@@ -472,9 +379,9 @@ TEST(CPaintCellNavStretch, LoneOpaqueCellAmongAbsentOnesKeepsItsColourAtAThirdAl
         for (EKind kind : {EKind::ImageToCells, EKind::CellsToCells, EKind::CellsToImage})
         {
             SCOPED_TRACE(std::string(KindName(kind)) + ", red at " + std::to_string(at));
-            SGrid source(3, 1);
-            source.At(at, 0) = Cell(0xFFFF0000);
-            const SGrid got = Stretch(source, 1, 1, kind);
+            SCells source(3, 1);
+            source.Ref(at, 0) = Cell(0xFFFF0000);
+            const SCells got = Stretch(source, 1, 1, kind);
             EXPECT_TRUE(Same(got.At(0, 0), Cell(0x55FF0000))) << Describe(got.At(0, 0));
         }
 }
@@ -483,13 +390,13 @@ TEST(CPaintCellNavStretch, LoneOpaqueCellAmongAbsentOnesKeepsItsColourAtAThirdAl
 // at full height sum 90000 × 255 × 255 in each channel.
 TEST(CPaintCellNavStretch, LargeBlockSumsDoNotWrap)
 {
-    SGrid source(300, 300);
+    SCells source(300, 300);
     for (CPaintCell& c : source.cells)
         c = Cell(0xFFFFFFFF, 65535, 0xFF, 255);
     for (EKind kind : {EKind::ImageToCells, EKind::CellsToCells, EKind::CellsToImage})
     {
         SCOPED_TRACE(KindName(kind));
-        const SGrid got = Stretch(source, 1, 1, kind);
+        const SCells got = Stretch(source, 1, 1, kind);
         const CPaintCell expected =
             kind == EKind::CellsToCells ? Cell(0xFFFFFFFF, 65535, 0xFF, 255) : Cell(0xFFFFFFFF);
         EXPECT_TRUE(Same(got.At(0, 0), expected)) << Describe(got.At(0, 0));
@@ -502,16 +409,16 @@ TEST(CPaintCellNavStretch, EqualSizeCopiesCellForCellAndMakesNoTileForEmptyCells
 {
     // Paint in the first tile column only; the second stays empty.
     constexpr int32_t w = 200, h = 6;
-    SGrid source(w, h);
+    SCells source(w, h);
     std::mt19937 random(3);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < 100; ++x)
             if (random() % 3 != 0)
-                source.At(x, y) = Cell(uint32_t(1 + random() % 255) << 24 | (random() & 0xFFFFFF),
+                source.Ref(x, y) = Cell(uint32_t(1 + random() % 255) << 24 | (random() & 0xFFFFFF),
                                        uint16_t(random()), uint8_t(random()), uint8_t(random()));
     CPaintCellMap sourceMap(w, h), map(w, h);
     CPaintCellNav from(&sourceMap, nullptr), nav(&map, nullptr);
-    Paint(from, source);
+    Paint(from, [&source](int32_t x, int32_t y) { return source.At(x, y); });
     // Paint already under the empty source cells is cleared, not kept.
     const CPaintCell old = Cell(0xFF00FF00, 9, 9, 9);
     for (int32_t y = 0; y < h; ++y)
@@ -537,11 +444,11 @@ TEST(CPaintCellNavStretch, EqualSizeCopiesCellForCellAndMakesNoTileForEmptyCells
 // index, so a destination height is 256 × (left column) + fraction.
 TEST(CPaintCellNavStretch, DoublingClampsAtBothEnds)
 {
-    SGrid source(4, 1);
+    SCells source(4, 1);
     for (int32_t x = 0; x < 4; ++x)
-        source.At(x, 0) =
+        source.Ref(x, 0) =
             Cell(0xFF000000 | uint32_t(x * 60), uint16_t(256 * x), uint8_t(x == 0), 0);
-    const SGrid got = Stretch(source, 8, 1, EKind::CellsToCells);
+    const SCells got = Stretch(source, 8, 1, EKind::CellsToCells);
     const uint16_t heights[8] = {0, 0, 128, 256, 384, 512, 640, 768};
     for (int32_t i = 0; i < 8; ++i)
     {
@@ -576,10 +483,10 @@ TEST(CPaintCellNavStretch, WeightsAtChosenFractions)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SGrid source(c.sw, 1);
+        SCells source(c.sw, 1);
         for (int32_t x = 0; x < c.sw; ++x)
-            source.At(x, 0) = Cell(0xFF000000, uint16_t(256 * x));
-        const SGrid got = Stretch(source, c.dw, 1, EKind::CellsToCells, c.linear);
+            source.Ref(x, 0) = Cell(0xFF000000, uint16_t(256 * x));
+        const SCells got = Stretch(source, c.dw, 1, EKind::CellsToCells, c.linear);
         EXPECT_EQ(got.At(c.column, 0).m_nHeight, c.height);
     }
 }
@@ -614,7 +521,7 @@ TEST(CPaintCellNavStretch, ImageEdgeColumnsMixVerticallyOnly)
         Underpaint(nav);
         CImNav from(&image);
         ASSERT_EQ(nav.StretchHiQ(from), 0);
-        const SGrid got = Read(nav);
+        const SCells got = Read(nav);
         for (int32_t column : {0, 3})
         {
             SCOPED_TRACE("column " + std::to_string(column));
@@ -642,15 +549,15 @@ TEST(CPaintCellNavStretch, ImageEdgeColumnsMixVerticallyOnly)
 TEST(CPaintCellNavStretch, CellsIntoImageTreatAbsentCellsAsTransparent)
 {
     // Paint in the middle rows of one tile only; the rest has no tile.
-    SGrid source(300, 20);
-    const SGrid paint = RandomGrid(60, 8, 11);
+    SCells source(300, 20);
+    const SCells paint = RandomGrid(60, 8, 11);
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 60; ++x)
-            source.At(40 + x, 6 + y) = paint.At(x, y);
+            source.Ref(40 + x, 6 + y) = paint.At(x, y);
     for (const auto& [dw, dh] : {std::pair{150, 10}, std::pair{400, 33}, std::pair{200, 15}})
     {
         SCOPED_TRACE(std::to_string(dw) + " x " + std::to_string(dh));
-        const SGrid got = Stretch(source, dw, dh, EKind::CellsToImage);
+        const SCells got = Stretch(source, dw, dh, EKind::CellsToImage);
         ExpectSameGrid(Expected(source, dw, dh, EKind::CellsToImage), got);
         EXPECT_EQ(got.At(dw - 1, dh - 1).m_pxColour.Value(), 0u) << "absent cells give 0";
     }
@@ -678,7 +585,7 @@ TEST(CPaintCellNavStretch, EveryMemberMatchesItsFormulasOnRandomCells)
     };
     for (const SCase& c : cases)
     {
-        const SGrid source = RandomGrid(c.sw, c.sh, uint32_t(c.sw * 7 + c.dh));
+        const SCells source = RandomGrid(c.sw, c.sh, uint32_t(c.sw * 7 + c.dh));
         for (EKind kind : {EKind::ImageToCells, EKind::CellsToCells, EKind::CellsToImage})
             for (int32_t linear : {1, 0})
             {
@@ -686,7 +593,7 @@ TEST(CPaintCellNavStretch, EveryMemberMatchesItsFormulasOnRandomCells)
                     continue;
                 SCOPED_TRACE(std::string(c.name) + ", " + KindName(kind) +
                              (linear ? "" : ", smoothstep"));
-                SGrid expected = Expected(source, c.dw, c.dh, kind, linear == 0);
+                SCells expected = Expected(source, c.dw, c.dh, kind, linear == 0);
                 ExpectSameGrid(expected, Stretch(source, c.dw, c.dh, kind, linear));
             }
     }
@@ -753,9 +660,9 @@ TEST(CPaintCellNavStretch, SidesBeyond16Dot16AreRefusedWithNothingWritten)
                     result = source.StretchHiQToDest(to);
                 }
                 if (c.result != 0)
-                    EXPECT_EQ(ImagePixels(image), before);
+                    EXPECT_EQ(Pixels(image), before);
                 else
-                    EXPECT_NE(ImagePixels(image), before);
+                    EXPECT_NE(Pixels(image), before);
             }
         }
         EXPECT_EQ(result, c.result);
@@ -811,7 +718,7 @@ TEST(CPaintCellNavStretch, EmptySourceOrDestinationWritesNothing)
         CImNav to(&target, &inside);
         EXPECT_EQ(emptySource.StretchHiQToDest(to), 0);
     }
-    EXPECT_EQ(ImagePixels(target), before);
+    EXPECT_EQ(Pixels(target), before);
 }
 
 TEST(CPaintCellNavStretch, NoScratchMemoryRefusesWithNothingWritten)
@@ -836,7 +743,7 @@ TEST(CPaintCellNavStretch, NoScratchMemoryRefusesWithNothingWritten)
             EXPECT_EQ(source.StretchHiQToDest(to), 5);
         }
         EXPECT_EQ(TileCount(map), 0);
-        EXPECT_EQ(ImagePixels(target), before);
+        EXPECT_EQ(Pixels(target), before);
     }
 }
 } // namespace

@@ -21,23 +21,14 @@
 #include "CRecordingModule.h"
 #include "CTransitTile.h"
 #include "CUndoRecorderStub.h"
+#include "DocumentTestSupport.h"
 #include "gCFRef.h"
 #include "gCMaths.h"
 
 namespace
 {
-using CTile = CPaintCellMap::CPaintCellTile;
+using namespace DocumentTest;
 namespace fs = std::filesystem;
-
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
-{
-    CPaintCell cell;
-    cell.m_pxColour = CPixel(colour);
-    cell.m_nHeight = height;
-    cell.m_nShine = shine;
-    cell.m_nMetal = metal;
-    return cell;
-}
 
 // A cell for map position (x, y) that differs from its neighbours in every
 // field and is never empty.
@@ -46,47 +37,6 @@ CPaintCell PatternCell(int32_t x, int32_t y, uint32_t seed = 0)
     const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u) ^ (seed * 83492791u);
     return Cell(((1 + h % 255) << 24) | ((h >> 3) & 0xFFFFFF), uint16_t(h >> 11), uint8_t(h >> 5),
                 uint8_t(x + 3 * y));
-}
-
-bool Same(const CPaintCell& a, const CPaintCell& b)
-{
-    return std::memcmp(&a, &b, sizeof(CPaintCell)) == 0;
-}
-
-std::string Describe(const CPaintCell& c)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "{%08X h%u s%u m%u}", unsigned(c.m_pxColour.Value()),
-                  unsigned(c.m_nHeight), unsigned(c.m_nShine), unsigned(c.m_nMetal));
-    return text;
-}
-
-CPaintCell* CellsOf(CTile* tile)
-{
-    void* pixels = nullptr;
-    EXPECT_EQ(tile->Lock(pixels), 0);
-    (void)tile->Unlock(); // a plain image's hold ends at once
-    return static_cast<CPaintCell*>(pixels);
-}
-
-long SlotOf(const CPaintCellMap& map, int32_t x, int32_t y)
-{
-    return long(map.TilesPerRow()) * (y >> 7) + (x >> 7);
-}
-
-// The cell at map position (x, y) read straight from the tile; the zero
-// cell where there is none.
-CPaintCell MapCell(CPaintCellMap& map, int32_t x, int32_t y)
-{
-    CTile* tile = map.GetTile(SlotOf(map, x, y), 1);
-    return tile ? CellsOf(tile)[(y & 127) * 128 + (x & 127)] : CPaintCell();
-}
-
-void SetMapCell(CPaintCellMap& map, int32_t x, int32_t y, const CPaintCell& cell)
-{
-    CTile* tile = map.GetTile(SlotOf(map, x, y), 0);
-    ASSERT_NE(tile, nullptr);
-    CellsOf(tile)[(y & 127) * 128 + (x & 127)] = cell;
 }
 
 std::set<long> Slots(const CPaintCellMap& map)
@@ -117,25 +67,6 @@ std::set<long> SlotsOfRect(const CPaintCellMap& map, const gCRect& r)
     return slots;
 }
 
-std::string SpillPath(const CPaintCellMap& map)
-{
-    return map.m_pSpillFile ? std::string(map.m_pSpillFile->Reference().Ascii().c_str())
-                            : std::string();
-}
-
-std::vector<unsigned char> FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // A tile that counts how often it is locked.
 class CCountingTile : public CTile
 {
@@ -150,14 +81,8 @@ public:
 };
 
 // Every test runs with a backbone whose undo manager names spill files.
-class PaintCellNavTest : public ::testing::Test
+class PaintCellNavTest : public CSpillingBackboneTest
 {
-protected:
-    PaintCellNavTest() { m_Backbone.m_pUndo = &m_Undo; }
-
-    CUndoRecorderStub m_Undo;
-    CFakeBackbone m_Backbone;
-    CScopedBackboneModule m_Scope{&m_Backbone};
 };
 
 TEST_F(PaintCellNavTest, TheRectangleIsClippedToTheMapAndPositionsAreRelativeToIt)

@@ -17,39 +17,13 @@
 #include "CPaintCellMap.h"
 #include "CPaintCellNav.h"
 #include "CRecordingModule.h"
+#include "DocumentTestSupport.h"
 #include "FailingMemory.h"
 #include "MessageIds.h"
 
 namespace
 {
-// All cells of a map, row by row, the zero cell where there is no tile.
-struct CCells
-{
-    int32_t m_nWidth = 0, m_nHeight = 0;
-    std::vector<CPaintCell> m_aCells;
-
-    // The zero cell off the map, as the transform reads it.
-    CPaintCell At(int64_t x, int64_t y) const
-    {
-        if (x < 0 || y < 0 || x >= m_nWidth || y >= m_nHeight)
-            return CPaintCell();
-        return m_aCells[size_t(y) * size_t(m_nWidth) + size_t(x)];
-    }
-};
-
-bool Same(const CPaintCell& a, const CPaintCell& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-std::string Describe(const CPaintCell& c)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "colour %08X height %u shine %u metal %u",
-                  unsigned(c.m_pxColour.Value()), unsigned(c.m_nHeight), unsigned(c.m_nShine),
-                  unsigned(c.m_nMetal));
-    return text;
-}
+using namespace DocumentTest;
 
 // A cell that differs from its neighbours in every field. About one in
 // eight is transparent with height and colour bits left (paint that an
@@ -66,63 +40,6 @@ CPaintCell PatternCell(uint32_t seed, int32_t x, int32_t y)
     cell.m_nShine = uint8_t(h2 >> 3);
     cell.m_nMetal = uint8_t(h2 >> 17);
     return cell;
-}
-
-void Paint(CPaintCellMap& map, const std::function<CPaintCell(int32_t, int32_t)>& cellAt)
-{
-    CPaintCellNav nav(&map, nullptr);
-    for (int32_t y = 0; y < nav.m_nAreaHeight; ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < nav.m_nAreaWidth; ++x)
-        {
-            const CPaintCell cell = cellAt(x, y);
-            nav.SetNext(&cell);
-        }
-    }
-}
-
-CCells Read(CPaintCellMap& map)
-{
-    CCells cells;
-    CPaintCellNav nav(&map, nullptr);
-    cells.m_nWidth = nav.m_nAreaWidth;
-    cells.m_nHeight = nav.m_nAreaHeight;
-    cells.m_aCells.resize(size_t(cells.m_nWidth) * size_t(cells.m_nHeight));
-    for (int32_t y = 0; y < cells.m_nHeight; ++y)
-    {
-        nav.StartAt(0, y);
-        for (int32_t x = 0; x < cells.m_nWidth; ++x)
-            if (const CPaintCell* cell = nav.GetNext(1))
-                cells.m_aCells[size_t(y) * size_t(cells.m_nWidth) + size_t(x)] = *cell;
-    }
-    return cells;
-}
-
-long TileCount(CPaintCellMap& map)
-{
-    long count = 0;
-    for (long i = 0; i < map.SlotCount(); ++i)
-        count += map.GetTile(i, 1) != nullptr;
-    return count;
-}
-
-// Every cell of the result against the expectation, stopping at the first
-// few differences.
-void ExpectCells(const CCells& result, const std::function<CPaintCell(int32_t, int32_t)>& expected)
-{
-    int failures = 0;
-    for (int32_t y = 0; y < result.m_nHeight && failures < 5; ++y)
-        for (int32_t x = 0; x < result.m_nWidth && failures < 5; ++x)
-        {
-            const CPaintCell want = expected(x, y), got = result.At(x, y);
-            if (!Same(want, got))
-            {
-                ++failures;
-                ADD_FAILURE() << "cell (" << x << ", " << y << "): expected " << Describe(want)
-                              << ", got " << Describe(got);
-            }
-        }
 }
 
 // The bilinear mix of four cells as the transform's samplers take it: the
@@ -178,7 +95,7 @@ protected:
     CScopedBackboneModule m_Scope{&m_Backbone};
 
     // The source map transformed into a new map of the same size.
-    CCells Run(CPaintCellMap& source, const CDynamicTransformInfo& info, CImage16* mask = nullptr,
+    SCells Run(CPaintCellMap& source, const CDynamicTransformInfo& info, CImage16* mask = nullptr,
                long expected = 0)
     {
         CPaintCellMap destination(source.Width(), source.Height());
@@ -195,10 +112,10 @@ TEST_F(PaintCellTransform, WholeCellMoveCopiesEveryCellExactly)
     // Across tile borders both ways, paint up to every edge.
     CPaintCellMap source(300, 200);
     Paint(source, [](int32_t x, int32_t y) { return PatternCell(1, x, y); });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     m_Backbone.m_fWholePixelMoves = 1;
 
-    const CCells result = Run(source, Move(3.0f, -2.0f));
+    const SCells result = Run(source, Move(3.0f, -2.0f));
 
     // Three right and two up: what left the map is gone, what it uncovered
     // (the first three columns and the last two rows) is empty.
@@ -227,13 +144,13 @@ TEST_F(PaintCellTransform, ShiftBlendsNeighboursByTheFraction)
     };
     CPaintCellMap source(140, 40);
     Paint(source, [](int32_t x, int32_t y) { return PatternCell(2, x, y); });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
 
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.m_pName);
         m_Backbone.m_fWholePixelMoves = c.m_fWhole;
-        const CCells result = Run(source, Move(c.m_rDx, c.m_rDy));
+        const SCells result = Run(source, Move(c.m_rDx, c.m_rDy));
         ExpectCells(result,
                     [&](int32_t x, int32_t y)
                     {
@@ -255,7 +172,7 @@ TEST_F(PaintCellTransform, ShiftReadsMissingTilesAsAbsentAndMakesNoTileForThem)
     Paint(source, [](int32_t x, int32_t y)
           { return x >= 128 && y >= 128 ? PatternCell(3, x, y) : CPaintCell(); });
     ASSERT_EQ(TileCount(source), 1);
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     m_Backbone.m_fWholePixelMoves = 0;
 
     CPaintCellMap destination(256, 256);
@@ -267,7 +184,7 @@ TEST_F(PaintCellTransform, ShiftReadsMissingTilesAsAbsentAndMakesNoTileForThem)
     // Every cell whose four sources lie in missing tiles stays without one.
     EXPECT_EQ(TileCount(destination), 1);
     EXPECT_NE(destination.GetTile(4, 1), nullptr);
-    const CCells result = Read(destination);
+    const SCells result = Read(destination);
     // Its lower-right source alone present: three zero cells and that one.
     CPaintCell corner;
     corner.Blerp(CPaintCell(), CPaintCell(), CPaintCell(), before.At(128, 128), 128, 128);
@@ -301,11 +218,11 @@ TEST_F(PaintCellTransform, QuarterScaleAveragesBlocksOfFourByFour)
               }
               return cell;
           });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     CDynamicTransformInfo info;
     info.m_rScaleX = info.m_rScaleY = 0.25f;
 
-    const CCells result = Run(source, info);
+    const SCells result = Run(source, info);
 
     auto block = [&before](int32_t bx, int32_t by)
     {
@@ -337,7 +254,7 @@ TEST_F(PaintCellTransform, FullyPaintedMapShrinksToFullyPaintedBlocks)
           });
     CDynamicTransformInfo info;
     info.m_rScaleX = info.m_rScaleY = 0.25f;
-    const CCells result = Run(source, info);
+    const SCells result = Run(source, info);
     for (int32_t y = 24; y < 40; ++y)
         for (int32_t x = 24; x < 40; ++x)
             EXPECT_EQ(result.At(x, y).m_pxColour.A(), 255u) << "cell (" << x << ", " << y << ")";
@@ -349,12 +266,12 @@ TEST_F(PaintCellTransform, ShrinkingOneAxisAveragesBilinearSamplesAlongIt)
     // cell along the row, each between source rows y - 1 and y.
     CPaintCellMap source(64, 16);
     Paint(source, [](int32_t x, int32_t y) { return PatternCell(5, x, y); });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     CDynamicTransformInfo info;
     info.m_rScaleX = 0.25f;
     info.m_rOffsetY = 0.5f;
 
-    const CCells result = Run(source, info);
+    const SCells result = Run(source, info);
 
     ExpectCells(result,
                 [&before](int32_t x, int32_t y)
@@ -379,12 +296,12 @@ TEST_F(PaintCellTransform, QuarterTurnSamplesBilinearly)
     // destination cell (x, y) samples the source at (64 - y, x - 0.5).
     CPaintCellMap source(64, 64);
     Paint(source, [](int32_t x, int32_t y) { return PatternCell(6, x, y); });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     CDynamicTransformInfo info;
     info.m_rRotation = 0.25f;
     info.m_rOffsetX = 0.5f;
 
-    const CCells result = Run(source, info);
+    const SCells result = Run(source, info);
 
     ExpectCells(result,
                 [&before](int32_t x, int32_t y)
@@ -406,7 +323,7 @@ TEST_F(PaintCellTransform, MirrorWithoutTurnTakesTheAffinePath)
     const Case cases[] = {{"horizontal", 1, 0}, {"vertical", 0, 1}, {"both", 1, 1}};
     CPaintCellMap source(40, 24);
     Paint(source, [](int32_t x, int32_t y) { return PatternCell(7, x, y); });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
 
     for (const Case& c : cases)
     {
@@ -414,7 +331,7 @@ TEST_F(PaintCellTransform, MirrorWithoutTurnTakesTheAffinePath)
         CDynamicTransformInfo info;
         info.m_fMirrorH = c.m_fMirrorH;
         info.m_fMirrorV = c.m_fMirrorV;
-        const CCells result = Run(source, info);
+        const SCells result = Run(source, info);
         ExpectCells(result,
                     [&](int32_t x, int32_t y)
                     {
@@ -433,7 +350,7 @@ TEST_F(PaintCellTransform, MirroredWholeCellMoveRoundsTheStart)
     // to a whole cell, with it off the cells blend halfway.
     CPaintCellMap source(64, 8);
     Paint(source, [](int32_t x, int32_t y) { return PatternCell(8, x, y); });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     CDynamicTransformInfo info;
     info.m_fMirrorH = 1;
     info.m_rOffsetX = 0.5f;
@@ -462,7 +379,7 @@ TEST_F(PaintCellTransform, FourCornerCellsWithACornerOffTheSourceGetNothing)
     // column x - 2, so it is their even coverage-weighted average.
     CPaintCellMap source(32, 16);
     Paint(source, [](int32_t x, int32_t y) { return PatternCell(9, x, y); });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     auto halves = [](const CPaintCell& a, const CPaintCell& b)
     {
         auto round = [](double v) { return uint32_t(v + 0.5); };
@@ -506,7 +423,7 @@ TEST_F(PaintCellTransform, UnmovedFourCornerQuadCopiesEveryCell)
     // column and row too.
     CPaintCellMap source(48, 20);
     Paint(source, [](int32_t x, int32_t y) { return PatternCell(10, x, y); });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     for (int32_t mode : {1, 2})
     {
         SCOPED_TRACE(mode == 1 ? "bilinear" : "perspective");
@@ -561,7 +478,7 @@ TEST_F(PaintCellTransform, MaskMovesSelectedPaintOverPaintThatStays)
               cell.m_pxColour.SetAlpha(selected(x, y) ? 128 : 255);
               return cell;
           });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     CImage16 mask(32, 32);
     {
         CImNav16 nav(&mask);
@@ -589,7 +506,7 @@ TEST_F(PaintCellTransform, MaskMovesSelectedPaintOverPaintThatStays)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.m_pName);
-        const CCells result = Run(source, c.m_Info, &mask);
+        const SCells result = Run(source, c.m_Info, &mask);
         ExpectCells(result,
                     [&](int32_t x, int32_t y)
                     {
@@ -611,7 +528,7 @@ TEST_F(PaintCellTransform, HalfSelectedPaintPartlyMovesAndPartlyStays)
     // paint in place and 128/255 of its left neighbour lands over it.
     CPaintCellMap source(20, 6);
     Paint(source, [](int32_t x, int32_t y) { return PatternCell(16, x, y); });
-    const CCells before = Read(source);
+    const SCells before = Read(source);
     CImage16 mask(20, 6);
     {
         CImNav16 nav(&mask);
@@ -673,7 +590,7 @@ TEST_F(PaintCellTransform, InvalidInputIsRefusedWithTheDestinationUntouched)
         Paint(source, [](int32_t x, int32_t y) { return PatternCell(13, x, y); });
         Paint(destination,
               [](int32_t x, int32_t y) { return x < 3 ? PatternCell(14, x, y) : CPaintCell(); });
-        const CCells before = Read(c.m_fSameMap ? source : destination);
+        const SCells before = Read(c.m_fSameMap ? source : destination);
         const long tiles = TileCount(c.m_fSameMap ? source : destination);
         CDynamicTransformInfo info = Move(1.0f, 0.0f);
         c.m_Change(info);
@@ -750,7 +667,7 @@ TEST_F(PaintCellTransform, FourCornerModesIgnoreTheScales)
     info.m_aCorners[1] = gCRPoint(16, 0);
     info.m_aCorners[2] = gCRPoint(16, 16);
     info.m_aCorners[3] = gCRPoint(0, 16);
-    const CCells result = Run(source, info);
+    const SCells result = Run(source, info);
     EXPECT_FALSE(result.At(8, 8).IsEmpty());
 }
 } // namespace

@@ -7,28 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "CPaintCell.h"
+#include "DocumentTestSupport.h"
 #include "gCMaths.h"
 
 namespace
 {
-CPaintCell Cell(uint32_t colour, uint16_t height, uint8_t shine, uint8_t metal)
-{
-    CPaintCell c;
-    c.m_pxColour = CPixel(colour);
-    c.m_nHeight = height;
-    c.m_nShine = shine;
-    c.m_nMetal = metal;
-    return c;
-}
-
-// All eight bytes, readable in a failure message.
-std::string Describe(const CPaintCell& c)
-{
-    char text[80];
-    std::snprintf(text, sizeof text, "colour %08X height %u shine %u metal %u", unsigned(c.m_pxColour.Value()),
-                  unsigned(c.m_nHeight), unsigned(c.m_nShine), unsigned(c.m_nMetal));
-    return text;
-}
+using namespace DocumentTest;
 
 const CPixel::CGammaTable& Gamma()
 {

@@ -11,43 +11,13 @@
 #include "CPaintCell.h"
 #include "CPaintCellMap.h"
 #include "CPaintCellTileNav.h"
+#include "DocumentTestSupport.h"
 #include "gCMaths.h"
 
 namespace
 {
-using CTile = CPaintCellMap::CPaintCellTile;
+using namespace DocumentTest;
 using CTileNav = CPaintCellMap::CPaintCellTileNav;
-
-CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
-{
-    CPaintCell cell;
-    cell.m_pxColour = CPixel(colour);
-    cell.m_nHeight = height;
-    cell.m_nShine = shine;
-    cell.m_nMetal = metal;
-    return cell;
-}
-
-bool Same(const CPaintCell& a, const CPaintCell& b)
-{
-    return std::memcmp(&a, &b, sizeof(CPaintCell)) == 0;
-}
-
-std::string Show(const CPaintCell& c)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%08X/%04X/%02X/%02X", c.m_pxColour.Value(), c.m_nHeight, c.m_nShine,
-                  c.m_nMetal);
-    return text;
-}
-
-CPaintCell* CellsOf(CTile& tile)
-{
-    void* pixels = nullptr;
-    EXPECT_EQ(tile.Lock(pixels), 0);
-    (void)tile.Unlock(); // a plain image's hold ends at once
-    return static_cast<CPaintCell*>(pixels);
-}
 
 // A cell telling where it lies: opaque, red the column, green the row, and a
 // second word of its own.
@@ -227,10 +197,10 @@ TEST_F(PaintCellTileNavSampling, SubSampleBlendsCellsWithZeroCellsAround)
         SCOPED_TRACE(c.name);
         CPaintCell want;
         want.Blerp(c.c00, c.c10, c.c01, c.c11, c.fx, c.fy);
-        EXPECT_EQ(Show(nav.SubSample(c.x, c.y)), Show(want));
+        EXPECT_EQ(Describe(nav.SubSample(c.x, c.y)), Describe(want));
     }
-    EXPECT_EQ(Show(nav.SubSample(Fixed(-1.5), 0)), Show(zero));
-    EXPECT_EQ(Show(nav.SubSample(0, Fixed(4.0))), Show(zero));
+    EXPECT_EQ(Describe(nav.SubSample(Fixed(-1.5), 0)), Describe(zero));
+    EXPECT_EQ(Describe(nav.SubSample(0, Fixed(4.0))), Describe(zero));
 }
 
 TEST(PaintCellTileNavTest, SubSampleOfFourEmptyCellsIsTheZeroCell)
@@ -248,7 +218,7 @@ TEST(PaintCellTileNavTest, SubSampleOfFourEmptyCellsIsTheZeroCell)
     {
         SCOPED_TRACE(fraction);
         const CPaintCell got = nav.SubSample(Fixed(20) + fraction, Fixed(30) + fraction);
-        EXPECT_TRUE(Same(got, CPaintCell())) << Show(got);
+        EXPECT_TRUE(Same(got, CPaintCell())) << Describe(got);
     }
 }
 
@@ -325,7 +295,7 @@ TEST(MaskMergeTileTest, TheWeightIsTheUnionOfTheMasksTwoBytes)
         ASSERT_EQ(tiles.own.MaskMergeTile(&tiles.other, mask.nav.get()), 0);
         CPaintCell want = kOwn;
         want.Lerp255(kOther, c.weight);
-        EXPECT_EQ(WrongCells(tiles.own, 128, 128, want), 0) << Show(CellsOf(tiles.own)[0]) << " want " << Show(want);
+        EXPECT_EQ(WrongCells(tiles.own, 128, 128, want), 0) << Describe(CellsOf(tiles.own)[0]) << " want " << Describe(want);
         if (c.weight == 255)
         {
             EXPECT_TRUE(Same(want, kOther));
