@@ -56,7 +56,8 @@ public:
     CChecker(int32_t width, int32_t height)
         // A square size below 1, which only a damaged setting can give, would
         // divide by zero.
-        : m_nSquare(std::max<int64_t>(1, CLayerBase::m_nCheckerSize)), m_nHalfW(width / 2), m_nHalfH(height / 2)
+        : m_nSquare(std::max<int64_t>(1, CLayerBase::m_nCheckerSize)), m_nHalfW(width / 2),
+          m_nHalfH(height / 2)
     {
     }
     CPixel At(int32_t x, int32_t y) const
@@ -123,7 +124,8 @@ SSpan SpanOf(int64_t pixel, int32_t origin, int32_t step, int32_t side)
 {
     const int64_t first = origin + ((pixel * step) >> 16);
     const int64_t end = origin + (((pixel + 1) * step) >> 16);
-    return {int32_t(std::clamp<int64_t>(first, 0, side)), int32_t(std::clamp<int64_t>(end, 0, side))};
+    return {int32_t(std::clamp<int64_t>(first, 0, side)),
+            int32_t(std::clamp<int64_t>(end, 0, side))};
 }
 
 // Alpha and alpha-weighted channels of one pixel's cells. 64 bits: a pixel of
@@ -149,8 +151,8 @@ struct SBoxSum
 // from the first column's first cell. With the selection every cell is first
 // mixed with the temporary layer's cell by its own mask pixel.
 template <bool kSelection>
-void AddRow(CPaintCellNav& cells, const SSelection& selection, int32_t y, const SSpan* spans, int32_t columns,
-            SBoxSum* sums)
+void AddRow(CPaintCellNav& cells, const SSelection& selection, int32_t y, const SSpan* spans,
+            int32_t columns, SBoxSum* sums)
 {
     int32_t x = spans[0].first;
     cells.StartAt(x, y);
@@ -192,22 +194,23 @@ struct SThumbnailGeometry
 };
 
 // Draws the pixels of `out` (a rectangle of the thumbnail) as box averages.
-long DrawBoxes(CImNav& out, CPaintCellMap& map, const SSelection& selection, const SThumbnailGeometry& g,
-               const CChecker& checker)
+long DrawBoxes(CImNav& out, CPaintCellMap& map, const SSelection& selection,
+               const SThumbnailGeometry& g, const CChecker& checker)
 {
     const gCRect& area = out.m_rcRect;
     const int32_t columns = out.m_nWidth, rows = out.m_nHeight;
     const int32_t mapWidth = map.Width(), mapHeight = map.Height();
     // The layer's box centred on the map's: the map's centre in integer
     // halves, as the map's own geometry places it.
-    const int32_t originX = RoundHalfAway(double(g.layerWidth) * 0.5 -
-                                          double((int64_t(map.m_rcMap.left) + map.m_rcMap.right) / 2));
-    const int32_t originY = RoundHalfAway(double(g.layerHeight) * 0.5 -
-                                          double((int64_t(map.m_rcMap.top) + map.m_rcMap.bottom) / 2));
+    const int32_t originX = RoundHalfAway(
+        double(g.layerWidth) * 0.5 - double((int64_t(map.m_rcMap.left) + map.m_rcMap.right) / 2));
+    const int32_t originY = RoundHalfAway(
+        double(g.layerHeight) * 0.5 - double((int64_t(map.m_rcMap.top) + map.m_rcMap.bottom) / 2));
 
     CMemBlockT<SSpan> spans;
     CMemBlockT<SBoxSum> sums;
-    if (!spans.Resize(static_cast<unsigned long>(columns), 0) || !sums.Resize(static_cast<unsigned long>(columns), 0))
+    if (!spans.Resize(static_cast<unsigned long>(columns), 0) ||
+        !sums.Resize(static_cast<unsigned long>(columns), 0))
         return 5;
     for (int32_t c = 0; c < columns; ++c)
         spans.m_pData[c] = SpanOf(int64_t(area.left) + c, originX, g.stepX, mapWidth);
@@ -235,10 +238,11 @@ long DrawBoxes(CImNav& out, CPaintCellMap& map, const SSelection& selection, con
             {
                 // Cells outside the map do not count: a box at the layer's
                 // edge is not thinned out by what lies beyond it.
-                const uint64_t cellCount =
-                    uint64_t(spans.m_pData[c].end - spans.m_pData[c].first) * uint64_t(span.end - span.first);
+                const uint64_t cellCount = uint64_t(spans.m_pData[c].end - spans.m_pData[c].first) *
+                                           uint64_t(span.end - span.first);
                 pixel.Blend(CPixel(uint32_t(sum.alpha / cellCount), uint32_t(sum.red / sum.alpha),
-                                   uint32_t(sum.green / sum.alpha), uint32_t(sum.blue / sum.alpha)));
+                                   uint32_t(sum.green / sum.alpha),
+                                   uint32_t(sum.blue / sum.alpha)));
             }
             row[c] = pixel;
         }
@@ -268,13 +272,14 @@ uint32_t CoverageAt(const CImNav16& mask, int32_t xi, int32_t yi, uint32_t fx, u
         return Coverage(mask.Row(int32_t(y))[x]);
     };
     const uint32_t top = CPixel::Step(at(xi, yi), at(int64_t(xi) + 1, yi), fx);
-    const uint32_t bottom = CPixel::Step(at(xi, int64_t(yi) + 1), at(int64_t(xi) + 1, int64_t(yi) + 1), fx);
+    const uint32_t bottom =
+        CPixel::Step(at(xi, int64_t(yi) + 1), at(int64_t(xi) + 1, int64_t(yi) + 1), fx);
     return CPixel::Step(top, bottom, fy);
 }
 
 // Draws the pixels of `out` as bilinear samples of the cells.
-void DrawSamples(CImNav& out, CPaintCellMap& map, const SSelection& selection, const SThumbnailGeometry& g,
-                 const CChecker& checker)
+void DrawSamples(CImNav& out, CPaintCellMap& map, const SSelection& selection,
+                 const SThumbnailGeometry& g, const CChecker& checker)
 {
     const gCRect& area = out.m_rcRect;
     CPaintCellNav cells(&map, nullptr);
@@ -293,7 +298,8 @@ void DrawSamples(CImNav& out, CPaintCellMap& map, const SSelection& selection, c
                 const uint32_t fx = uint32_t(x >> 8) & 0xFFu, fy = uint32_t(y >> 8) & 0xFFu;
                 if (const uint32_t coverage =
                         CoverageAt(*selection.mask, int32_t(x >> 16), int32_t(y >> 16), fx, fy))
-                    colour = MixTemporary(colour, SampleAt(*selection.cells, x, y), CoverageWeight(coverage));
+                    colour = MixTemporary(colour, SampleAt(*selection.cells, x, y),
+                                          CoverageWeight(coverage));
             }
             CPixel pixel = checker.At(pixelX, pixelY);
             pixel.Blend(CPixel(colour));
@@ -305,14 +311,17 @@ void DrawSamples(CImNav& out, CPaintCellMap& map, const SSelection& selection, c
 // A change rectangle in layer cells mapped into an image of width × height,
 // widened by a pixel on every side for the sampling's reach and clipped to
 // the image.
-gCRect MapChange(const gCRect& change, int32_t mapWidth, int32_t mapHeight, int32_t width, int32_t height)
+gCRect MapChange(const gCRect& change, int32_t mapWidth, int32_t mapHeight, int32_t width,
+                 int32_t height)
 {
     const int64_t left = int64_t(width) * change.left / mapWidth - 1;
     const int64_t top = int64_t(height) * change.top / mapHeight - 1;
     const int64_t right = int64_t(change.right) * width / mapWidth + 1;
     const int64_t bottom = int64_t(change.bottom) * height / mapHeight + 1;
-    return gCRect(int32_t(std::clamp<int64_t>(left, 0, width)), int32_t(std::clamp<int64_t>(top, 0, height)),
-                  int32_t(std::clamp<int64_t>(right, 0, width)), int32_t(std::clamp<int64_t>(bottom, 0, height)));
+    return gCRect(int32_t(std::clamp<int64_t>(left, 0, width)),
+                  int32_t(std::clamp<int64_t>(top, 0, height)),
+                  int32_t(std::clamp<int64_t>(right, 0, width)),
+                  int32_t(std::clamp<int64_t>(bottom, 0, height)));
 }
 } // namespace
 
@@ -333,23 +342,26 @@ long CLayer::SetThumbnailSize(long width, long height)
 
 void CLayer::AccrueThumbnailChange(const gCRect& change)
 {
-    m_rcThumbnailChange = m_rcThumbnailChange.IsEmpty() ? change : m_rcThumbnailChange.Union(change);
+    m_rcThumbnailChange =
+        m_rcThumbnailChange.IsEmpty() ? change : m_rcThumbnailChange.Union(change);
 }
 
 long CLayer::RebuildThumbnail(const gCRPoint& layerSize)
 {
-    return UpdateThumbnailImage(gCRect(0, 0, m_imThumbnail.GetWidth(), m_imThumbnail.GetHeight()), layerSize,
-                                nullptr, nullptr);
+    return UpdateThumbnailImage(gCRect(0, 0, m_imThumbnail.GetWidth(), m_imThumbnail.GetHeight()),
+                                layerSize, nullptr, nullptr);
 }
 
-long CLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize, CImage16* mask, CLayer* maskLayer)
+long CLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize, CImage16* mask,
+                                  CLayer* maskLayer)
 {
     const int32_t tw = m_imThumbnail.GetWidth(), th = m_imThumbnail.GetHeight();
     if (!m_imThumbnail.HasPixels() || tw <= 0 || th <= 0 || !m_mapPaintCells.IsSized() ||
         m_mapPaintCells.m_rcMap.IsEmpty())
         return 0;
     // Written so that a size that is not a number draws nothing.
-    if (!(layerSize.x >= 2.0f && layerSize.y >= 2.0f) || !std::isfinite(layerSize.x) || !std::isfinite(layerSize.y))
+    if (!(layerSize.x >= 2.0f && layerSize.y >= 2.0f) || !std::isfinite(layerSize.x) ||
+        !std::isfinite(layerSize.y))
         return 0;
     m_fLayerTypeUnfixed = 0;
 
@@ -359,9 +371,9 @@ long CLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize,
     if (out.m_nWidth <= 0 || out.m_nHeight <= 0)
         return 0;
 
-    const bool useSelection = mask && mask->HasPixels() && maskLayer && mask->GetWidth() == Width() &&
-                              mask->GetHeight() == Height() && maskLayer->Width() == Width() &&
-                              maskLayer->Height() == Height();
+    const bool useSelection = mask && mask->HasPixels() && maskLayer &&
+                              mask->GetWidth() == Width() && mask->GetHeight() == Height() &&
+                              maskLayer->Width() == Width() && maskLayer->Height() == Height();
     std::optional<CImNav16> maskNav;
     std::optional<CPaintCellNav> temporaryCells;
     SSelection selection;
@@ -404,14 +416,16 @@ long CLayer::UpdateThumbnailImWidget(const CPreviewUpdate& update, const gCRPoin
     }
 
     CImage* image = update.m_pImWidget ? update.m_pImWidget->Image() : nullptr;
-    const int32_t mapWidth = m_mapPaintCells.m_rcMap.Width(), mapHeight = m_mapPaintCells.m_rcMap.Height();
+    const int32_t mapWidth = m_mapPaintCells.m_rcMap.Width(),
+                  mapHeight = m_mapPaintCells.m_rcMap.Height();
     if (!image || !image->HasPixels() || mapWidth < 2 || mapHeight < 2)
         return 0;
 
     const gCRect change = m_rcThumbnailChange;
     const gCRect thumbnailArea =
         MapChange(change, mapWidth, mapHeight, m_imThumbnail.GetWidth(), m_imThumbnail.GetHeight());
-    const gCRect imageArea = MapChange(change, mapWidth, mapHeight, image->GetWidth(), image->GetHeight());
+    const gCRect imageArea =
+        MapChange(change, mapWidth, mapHeight, image->GetWidth(), image->GetHeight());
     m_rcThumbnailChange = gCRect();
     if (thumbnailArea.IsEmpty() || imageArea.IsEmpty())
         return 0;
@@ -424,12 +438,14 @@ long CLayer::UpdateThumbnailImWidget(const CPreviewUpdate& update, const gCRPoin
         return result;
     };
     if (redraw)
-        if (long r = UpdateThumbnailImage(thumbnailArea, layerSize, update.m_pSelectionMask, update.m_pTempMaskLayer))
+        if (long r = UpdateThumbnailImage(thumbnailArea, layerSize, update.m_pSelectionMask,
+                                          update.m_pTempMaskLayer))
             return fail(r);
     {
         CImNav source(&m_imThumbnail, &thumbnailArea);
         CImNav destination(image, &imageArea);
-        if (!source.IsLocked() || !source.GetPixels() || !destination.IsLocked() || !destination.GetPixels())
+        if (!source.IsLocked() || !source.GetPixels() || !destination.IsLocked() ||
+            !destination.GetPixels())
             return fail(5);
         if (long r = CStretcher::StretchBlit(&destination, &source, 0))
             return fail(r);

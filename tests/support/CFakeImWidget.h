@@ -18,10 +18,16 @@ public:
     };
 
     CFakeImWidget() = default;
-    CFakeImWidget(int32_t width, int32_t height) { (void)m_Image.Create(width, height); } // tests check the size
+    CFakeImWidget(int32_t width, int32_t height)
+    {
+        (void)m_Image.Create(width, height);
+    } // tests check the size
 
     CImage* Image() override { return m_fNoImage ? nullptr : &m_Image; }
-    void InvalidateArea(const gCRect& area, long redraw) override { m_aInvalidated.push_back({area, redraw}); }
+    void InvalidateArea(const gCRect& area, long redraw) override
+    {
+        m_aInvalidated.push_back({area, redraw});
+    }
 
     CImage m_Image;
     bool m_fNoImage = false;
