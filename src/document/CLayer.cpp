@@ -121,11 +121,6 @@ long CLayer::SetSize(long width, long height)
     return 0;
 }
 
-long CLayer::SetThumbnailSize(long, long)
-{
-    return 0;
-}
-
 long CLayer::Resize(const SDocResize* resize)
 {
     if (!resize)
@@ -460,24 +455,6 @@ long CLayer::MoveToPaintLayer(CLayer* destination)
     destination->m_fVisible = m_fVisible;
     m_fBackChanged = 0;
     return rebuilt;
-}
-
-// --- Thumbnail (not drawn yet) ---
-
-void CLayer::AccrueThumbnailChange(const gCRect& change)
-{
-    m_rcThumbnailChange = m_rcThumbnailChange.IsEmpty() ? change : m_rcThumbnailChange.Union(change);
-}
-
-long CLayer::RebuildThumbnail(const gCRPoint& layerSize)
-{
-    return UpdateThumbnailImage(gCRect(0, 0, m_imThumbnail.GetWidth(), m_imThumbnail.GetHeight()), layerSize,
-                                nullptr, nullptr);
-}
-
-long CLayer::UpdateThumbnailImage(const gCRect&, const gCRPoint&, CImage16*, CLayer*)
-{
-    return 0;
 }
 
 // --- Canvas info ---

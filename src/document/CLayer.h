@@ -12,6 +12,7 @@
 class CCanvasInfo;
 class CImage16;
 class CImage8;
+struct CPreviewUpdate;
 class CRegion;
 
 // The paint layer: a layer whose content is a paint-cell map of the document
@@ -54,8 +55,6 @@ public:
     // Sizes the map (6 for a side outside 0 .. INT32_MAX), then gives the
     // thumbnail the default size when there is one.
     [[nodiscard]] long SetSize(long width, long height) override;
-    // Thumbnails are not drawn yet: what a layer without thumbnail does (0).
-    [[nodiscard]] long SetThumbnailSize(long width, long height) override;
     // 6 unless both layers are paint layers; refused under lock all or
     // preserve pixels. The source's size, properties, locks, paper depth,
     // scale and grain and its cells; the name stays.
@@ -105,15 +104,8 @@ public:
     // Hands this layer's cells, properties and grain over to another paint
     // layer; this layer is left empty and without a grain.
     [[nodiscard]] virtual long MoveToPaintLayer(CLayer* destination);
-    // Widens the area changed since the thumbnail was drawn.
-    virtual void AccrueThumbnailChange(const gCRect& change);
-    // Thumbnails are not drawn yet: 0.
-    [[nodiscard]] virtual long RebuildThumbnail(const gCRPoint& layerSize);
     // The canvas info's paper scale, depth and grain.
     [[nodiscard]] virtual long SetFromCanvasInfo(const CCanvasInfo& info);
-    // Thumbnails are not drawn yet: 0.
-    [[nodiscard]] virtual long UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize, CImage16* mask,
-                                                    CLayer* maskLayer);
     // The canvas-info exchange: applies the record (refused under lock all
     // or preserve pixels; then msgCanvasRefresh to the backbone, whose result is
     // the result) or fills it with the layer's paper. 0 for a missing
@@ -124,6 +116,38 @@ public:
     // of the grain's and the canvas's sizes, wrapped into the grain. Nothing
     // without grain or canvas.
     void SetQK3PaperTextureOffset();
+
+    // --- Thumbnail ---
+    // The layer's paint over a checkerboard, drawn from the cells into
+    // m_imThumbnail only where m_rcThumbnailChange says the layer changed,
+    // and copied from there into the layer list's image widget on request.
+    //
+    // Same size as now: 0, nothing. Otherwise the thumbnail is made anew at
+    // that size, cleared (its error returned: 6 for a negative side, 5 when
+    // memory runs out), and the whole layer counts as changed.
+    [[nodiscard]] long SetThumbnailSize(long width, long height) override;
+    // Widens the area changed since the thumbnail was drawn.
+    virtual void AccrueThumbnailChange(const gCRect& change);
+    // Draws the whole thumbnail, without a selection.
+    [[nodiscard]] virtual long RebuildThumbnail(const gCRPoint& layerSize);
+    // Draws the thumbnail pixels of `area` (thumbnail coordinates) for a
+    // layer of layerSize cells. When the selection mask has pixels and it
+    // and maskLayer both have the layer's size, maskLayer's paint shows
+    // through the mask as it would once merged. 0 without drawing when there
+    // is no thumbnail, no map or a side below 2; 5 when the thumbnail cannot
+    // be walked.
+    [[nodiscard]] virtual long UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize, CImage16* mask,
+                                                    CLayer* maskLayer);
+    // Brings the part of the widget's image that shows changed paint up to
+    // date: redraws it (unless only a copy was asked for) and copies it into
+    // the widget, which is told to repaint it. The change is forgotten once
+    // copied; when the drawing or the copy fails (5 for an image that cannot
+    // be walked, or the step's error) it is kept for the next request.
+    [[nodiscard]] virtual long UpdateThumbnailImWidget(const CPreviewUpdate& update, const gCRPoint& layerSize);
+    // Draws the whole thumbnail after a picture was pasted or imported: the
+    // layer fitted into the thumbnail with its proportions kept, over the
+    // checkerboard. 0, 5, or the stretch's error (what was drawn stays).
+    [[nodiscard]] long BuildThumbnailForPaste();
 
     // --- Fields ---
     CPaintCellMap m_mapPaintCells;
