@@ -13,6 +13,8 @@ inline constexpr uint32_t msgUndo = 0xFF000007;
 inline constexpr uint32_t msgRedo = 0xFF000008;
 // Set: the document has changed since it was saved.
 inline constexpr uint32_t msgDocumentModified = 0xFF00000D;
+// Set, value: a tool type. That tool becomes the current tool.
+inline constexpr uint32_t msgSelectTool = 0xFF000034;
 // Set, with the layer (or the layer manager) as data: the layers changed and
 // the canvas re-renders its whole composite image. To the interface with
 // value 1: the layer list changed and the layer pane rebuilds its entries.
@@ -32,6 +34,17 @@ inline constexpr uint32_t msgXFormWholePixelMoves = 0xFF00113D;
 inline constexpr uint32_t msgScratchFolder = 0xFF001189;
 
 // --- Interface ---
+// The active layer changed; the value is its index. The layer pane moves its
+// selection there.
+inline constexpr uint32_t msgActiveLayerChanged = 0xFF001005;
+// No data. Something is about to change the layers, the selection or the
+// stencils: the stencil manager makes pending masked paint final through the
+// current mask first.
+inline constexpr uint32_t msgEndPendingEdits = 0xFF0010AB;
+// A change was refused because the layer, or its group, is hidden; no data.
+inline constexpr uint32_t msgLayerHidden = 0xFF0010C6;
+// A change was refused because the selection selects nothing; no data.
+inline constexpr uint32_t msgNothingSelected = 0xFF0010C7;
 // An undo record was written, replayed or dropped; the data is the undo
 // manager. The interface refreshes its undo and redo controls.
 inline constexpr uint32_t msgUndoStateChanged = 0xFF001080;
