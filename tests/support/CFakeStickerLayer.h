@@ -4,6 +4,7 @@
 #include "CLayerFactory.h"
 #include "CStickerLayerFace.h"
 #include "gCRect.h"
+#include "gCStream.h"
 
 // A sticker layer as tests need one: its instances in a plain list, every
 // operation recorded by count, nothing rendered. Stored blocks carry one
