@@ -613,7 +613,8 @@ TEST_F(LayerBlocksTest, SmallSelectionIsWidenedToWhatTheReaderTakes)
         (void)mask.Unlock();
     }
     const Bytes saved = Save(*layer, 0, &mask);
-    const CRec* pass = Find(BlockRecords(saved, 0), kPass);
+    const auto recs = BlockRecords(saved, 0);
+    const CRec* pass = Find(recs, kPass);
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ(At<int32_t>(saved, pass->payload), 8);
     EXPECT_EQ(At<int32_t>(saved, pass->payload + 4), 8);
