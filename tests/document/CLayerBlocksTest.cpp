@@ -530,6 +530,7 @@ TEST_F(LayerBlocksTest, GrainHandleIsTakenOnlyWhenTheDocumentVouchesForIt)
     ASSERT_EQ(source.SetPaperTexture(pooled.get()), 0);
     const Bytes undo = SaveUndo(source);
     // The handle names the source's own copy.
+    EXPECT_EQ(At<uint32_t>(undo, 12 + 56), kPaperHandle);
     const auto handle = At<uint64_t>(undo, 12 + 56 + 12);
     EXPECT_EQ(handle, uint64_t(reinterpret_cast<uintptr_t>(source.PaperTexture())));
     for (bool vouched : {false, true})
