@@ -12,8 +12,11 @@
 class CCanvasInfo;
 class CImage16;
 class CImage8;
+class CImNav16;
 struct CPreviewUpdate;
 class CRegion;
+class gCProgress;
+class gCStream;
 
 // The paint layer: a layer whose content is a paint-cell map of the document
 // size, with an optional paper grain of its own (an 8-bit height image with a
@@ -149,6 +152,43 @@ public:
     // checkerboard. 0, 5, or the stretch's error (what was drawn stays).
     [[nodiscard]] long BuildThumbnailForPaste();
 
+    // --- Layer blocks of a stored layer (CLayerBlocks.cpp) ---
+    // The data block, then the base block. b = 1 adds the canvas settings
+    // and the canvas paper (the bottom layer of a whole painting); a mask
+    // with selected pixels limits the cells to the box of its selection.
+    // The cells are loaded for the while and unloaded again when they were.
+    [[nodiscard]] long SaveLayerData(gCStream* stream, long a, long b, CImage16* mask, gCProgress* progress) override;
+    // The parameter record with the depth's sign, the grain's handle and
+    // the base block's undo form: one length for every paint layer.
+    [[nodiscard]] long PersistLayerPropertyUndoData(gCStream* stream) override;
+    // For text and sticker layers a plain paint-layer copy after a marker,
+    // for readers that know paint layers alone; nothing for a paint layer.
+    [[nodiscard]] long SaveRedundantLayerDataForQK2(gCStream* stream, long a, long b, gCProgress* progress) override;
+    // The data block's records; the base block's go to the base.
+    [[nodiscard]] long ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length,
+                                               gCProgress* progress) override;
+    // The 56-byte parameter record: the depth written as its size when
+    // absoluteDepth is set (its sign then travels in a record of its own),
+    // the document's canvas settings when canvasSettings is set.
+    [[nodiscard]] virtual long SaveLayerParams(gCStream* stream, long absoluteDepth, long canvasSettings);
+    // Records of a subclass at the end of the data block; nothing here.
+    [[nodiscard]] virtual long SaveExtraLayerData(gCStream* stream, CImNav16* mask);
+
+protected:
+    // The data block: the given id, canvas paper when b = 1, the grain, the
+    // cells when `cells` is set (limited by the mask cursor, the origin of
+    // `saved` after them), the depth's sign and, unless `plain`, the
+    // subclass's records.
+    [[nodiscard]] long WriteDataBlock(gCStream& stream, uint32_t id, long b, bool cells, bool plain,
+                                      CImNav16* mask, const gCRect& saved, gCProgress* progress);
+    // The five cell passes under record 0xFF003089.
+    [[nodiscard]] long WriteCellPasses(gCStream& stream, CImNav16* mask, gCProgress* progress);
+    // The readers of the parameter record, a stored grain and the passes.
+    [[nodiscard]] long ReadLayerParams(gCStream& stream, int64_t length);
+    [[nodiscard]] long ReadPaperTexture(gCStream& stream, int64_t length);
+    [[nodiscard]] long ReadCellPasses(gCStream& stream, int64_t& length, gCProgress* progress);
+
+public:
     // --- Fields ---
     CPaintCellMap m_mapPaintCells;
     // Negative inverts the grain.

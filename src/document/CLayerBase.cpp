@@ -191,21 +191,6 @@ long CLayerBase::HitTransformObject(const gCRPoint&)
 
 void CLayerBase::UpdatePaperOffset(const SDocResize*, const gCPoint&) {}
 
-long CLayerBase::SaveLayerData(gCStream*, long, long, CImage16*, gCProgress*)
-{
-    return 10;
-}
-
-long CLayerBase::LoadLayerData(gCStream*, int64_t, gCProgress*)
-{
-    return 10;
-}
-
-long CLayerBase::PersistLayerPropertyUndoData(gCStream*)
-{
-    return 10;
-}
-
 long CLayerBase::SaveRedundantLayerDataForQK2(gCStream*, long, long, gCProgress*)
 {
     return 0;
@@ -224,11 +209,6 @@ long CLayerBase::Unload()
 long CLayerBase::Load()
 {
     return 0;
-}
-
-long CLayerBase::ParseLoadLayerDataBlock(gCStream*, uint32_t, int64_t&, gCProgress*)
-{
-    return 10;
 }
 
 // --- Render pipe ---

@@ -168,11 +168,14 @@ public:
     // Keeps a paper grain in place through a document resize; the base has
     // none.
     virtual void UpdatePaperOffset(const SDocResize* resize, const gCPoint& previousSize);
-    // The layer's blocks in a stream, read back with LoadLayerData; the
-    // stored form belongs to the layer block code, which the base does not
-    // carry yet: 10.
+    // The layer's blocks in a stream, read back with LoadLayerData. The base
+    // writes its base block (a, b, mask and progress are its subclasses').
     [[nodiscard]] virtual long SaveLayerData(gCStream* stream, long a, long b, CImage16* mask, gCProgress* progress);
+    // Reads records and descends into blocks until `length` bytes are
+    // consumed: 0, 16 for a block or header that runs past the bytes left,
+    // 17 for a record whose length does, or the error of a record's reader.
     [[nodiscard]] virtual long LoadLayerData(gCStream* stream, int64_t length, gCProgress* progress);
+    // The base block in its fixed-size form, which the undo log keeps.
     [[nodiscard]] virtual long PersistLayerPropertyUndoData(gCStream* stream);
     // A plain paint-layer copy for older readers: nothing for the base (0).
     [[nodiscard]] virtual long SaveRedundantLayerDataForQK2(gCStream* stream, long a, long b, gCProgress* progress);
@@ -208,8 +211,10 @@ public:
     [[nodiscard]] virtual long Unload();
     [[nodiscard]] virtual long Load();
     virtual long IsLoaded() const { return 1; }
-    // One record of a layer's blocks; the base ignores every tag it does not
-    // know (the stored form is not carried yet: 10).
+    // One record of a layer's blocks, its payload of `length` bytes at the
+    // stream's position; a reader that consumes more (cell passes) adds what
+    // it took. The base reads the base block's records with their ranges
+    // enforced and ignores every tag it does not know.
     [[nodiscard]] virtual long ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length,
                                                        gCProgress* progress);
 
@@ -218,6 +223,29 @@ public:
     // ran out (what was made stays), 6 for a negative n. The common case,
     // entry n there and long enough, takes no lock.
     [[nodiscard]] long EnsureRenderDestSize(long n);
+
+    // --- Layer blocks of a stored layer ---
+    static constexpr uint32_t kTextDataBlockID = 0xFF003380;
+    static constexpr uint32_t kStickerDataBlockID = 0xFF003C80;
+    static constexpr uint32_t kPaintBaseBlockID = 0xFF003302;
+    static constexpr uint32_t kGroupBaseBlockID = 0xFF003301;
+    static constexpr uint32_t kOtherBaseBlockID = 0xFF003481;
+    // Names are stored with at most this many units.
+    static constexpr long kMaxStoredName = 250;
+    // The base block id for the layer's type: groups, text and sticker
+    // layers, and paint layers (also any unknown type).
+    uint32_t BaseBlockID() const;
+    // Writes the base block; the undo form pads the name to one size, so
+    // that every property record of the undo log has one length. Cuts the
+    // name to kMaxStoredName units first. 0, a stream error, or 16 when the
+    // bytes written differ from the length computed ahead (a stream in 8-bit
+    // text mode).
+    [[nodiscard]] long PrivateSaveLayerData(gCStream* stream, long undoForm);
+    // The 24 bytes of class-wide thumbnail settings (checker colours and
+    // size, background choice, default thumbnail size); not part of a
+    // painting. Loading all six marks every thumbnail for a whole redraw.
+    [[nodiscard]] static long SaveLayerGlobalData(gCStream* stream);
+    [[nodiscard]] static long LoadLayerGlobalData(gCStream* stream);
 
     // --- Fields, in their stored order ---
     float m_rOpacity = 1.0f;
@@ -255,6 +283,12 @@ public:
     static inline int32_t m_eRenderThumbnailAgainst = 2;
     static inline gCPoint m_szDefaultThumbnailSize{0, 0};
     static inline int32_t m_fBackChanged = 0;
+
+protected:
+    // While LoadLayerData runs: the stream position where the bytes that
+    // the current record may take end (its block's end, or the load's).
+    // Readers that consume past their stated payload stay before it.
+    int64_t m_nLoadLimit = -1;
 
 private:
     // Thread n's entry with a row of at least Width() pixels; null when it

@@ -29,6 +29,10 @@ inline constexpr uint32_t msgCanRedo = 0xFF00107F;
 // Get: whether moves by whole cells are on (1) or off (0); the value
 // argument is the address of a 32-bit value that receives the answer.
 inline constexpr uint32_t msgXFormWholePixelMoves = 0xFF00113D;
+// Set and get: whether the resource object given as data is one the
+// document's resource pool holds or one of the application's shared
+// resources; the value is the address of an int64_t that receives 1 or 0.
+inline constexpr uint32_t msgResourceHeld = 0xFF001027;
 // Set and get: the folder for scratch files (a gCFolderRef); an empty
 // reference means "none chosen", and the system's temporary folder serves.
 inline constexpr uint32_t msgScratchFolder = 0xFF001189;

@@ -14,7 +14,8 @@
 // codec service reads back, so that a record holding an image can be
 // written and read in one test without the platform's codecs:
 //   "RAWI", int32 width, height, bits per pixel, then the rows unpadded.
-// Decoding anything else fails as an undecodable file does (16), as does
+// 32-bit pictures decode into 32-bit images, 8-bit ones (paper grains)
+// into 8-bit images. Decoding anything else fails as an undecodable file does (16), as does
 // a file cut short. While it lives it is the installed encoder and codec
 // service; what was installed before comes back when it goes.
 class CRawImageCodec : public CImageEncoderFace, public CHeadlessImageCodecService
@@ -63,13 +64,13 @@ public:
             return 16;
         std::memcpy(header, bytes, sizeof header);
         const int32_t width = header[1], height = header[2], bits = header[3];
-        if (uint32_t(header[0]) != kMagic || width <= 0 || height <= 0 || bits != 32)
+        if (uint32_t(header[0]) != kMagic || width <= 0 || height <= 0 || (bits != 32 && bits != 8))
             return 16;
-        const uint64_t bytesPerRow = uint64_t(width) * 4;
+        const uint64_t bytesPerRow = uint64_t(width) * uint64_t(bits / 8);
         if ((size - sizeof header) / bytesPerRow < uint64_t(height))
             return 16;
         SPixels pixels;
-        if (!target.Prepare(width, height, pixels) || pixels.nBitsPerPixel != 32)
+        if (!target.Prepare(width, height, pixels) || pixels.nBitsPerPixel != bits)
             return 16;
         for (int32_t y = 0; y < height; ++y)
             std::memcpy(static_cast<uint8_t*>(pixels.pPixels) + size_t(y) * size_t(pixels.nRowBytes),

@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+
+#include "CLayer.h"
+#include "CStickerInstance.h"
+
+class CRegion;
+class gCProgress;
+struct gCRect;
+
+// The sticker layer as the document calls it: a paint layer (type 5) whose
+// cells hold its rendered stickers. The sticker code derives its layer from
+// this and registers a maker for type 5 with the layer factory.
+//
+// The stored form: a sticker data block (the paint layer's records and the
+// sticker code's own, from SaveExtraLayerData) and the base block of text
+// and sticker layers.
+class CStickerLayerFace : public CLayer
+{
+public:
+    CStickerLayerFace() { m_nLayerType = kLayerSticker; }
+    ~CStickerLayerFace() override = default;
+
+    uint32_t FileBlockHeaderID() const override { return kStickerDataBlockID; }
+
+    // Answers the commands the layer manager forwards to sticker layers.
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override = 0;
+    // Attaches the transform overlay to the instance of that index.
+    [[nodiscard]] long SetXFormOverlay(long index) override = 0;
+
+    virtual long StickerInstanceCount() const = 0;
+    // Null for a negative index or one not below the count.
+    virtual CStickerInstance* StickerInstance(long index) = 0;
+    // Places a new instance at the index; `bounds` receives its rectangle.
+    [[nodiscard]] virtual long InsertStickerInstance(const CStickerInstance::CStickerInstanceVariationParam& param,
+                                                     long index, gCRect& bounds, long flag) = 0;
+    // Removes the instance, recording undo when asked; refused with the
+    // locked-layer notice on a locked layer. `bounds` receives its
+    // rectangle.
+    [[nodiscard]] virtual long DeleteStickerInstance(long index, gCRect& bounds, long recordUndo) = 0;
+    // Gives the instance new parameters; `region` receives what changed.
+    [[nodiscard]] virtual long UpdateStickerInstance(const CStickerInstance::CStickerInstanceVariationParam& param,
+                                                     long index, CRegion& region, long flag) = 0;
+    // Renders the stickers touching the region into the layer's cells again.
+    [[nodiscard]] virtual long RenderChangedStickerRegion(const CRegion& region, gCProgress* progress) = 0;
+    // Renders every sticker into the layer's cells again.
+    [[nodiscard]] virtual long RebuildLayer(gCProgress* progress) = 0;
+};

@@ -1,0 +1,107 @@
+#pragma once
+#include <vector>
+
+#include "CLayerFactory.h"
+#include "CStickerLayerFace.h"
+#include "gCRect.h"
+#include "gCStream.h"
+
+// A sticker layer as tests need one: its instances in a plain list, every
+// operation recorded by count, nothing rendered. Stored blocks carry one
+// record of its own (the instance count) so that the data block of a
+// sticker layer has a subclass's record in it; reading it back takes the
+// count into m_nLoadedCount.
+class CFakeStickerLayer : public CStickerLayerFace
+{
+public:
+    static constexpr uint32_t kCountTag = 0xFF003C81;
+
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        ++m_nProcessed;
+        return CLayer::ProcessData(id, data, value, flag);
+    }
+    long SetXFormOverlay(long index) override
+    {
+        m_nOverlayIndex = index;
+        return 0;
+    }
+    long StickerInstanceCount() const override { return long(m_aInstances.size()); }
+    CStickerInstance* StickerInstance(long index) override
+    {
+        return index < 0 || index >= StickerInstanceCount() ? nullptr : &m_aInstances[size_t(index)];
+    }
+    long InsertStickerInstance(const CStickerInstance::CStickerInstanceVariationParam& param, long index,
+                               gCRect& bounds, long) override
+    {
+        if (index < 0 || index > StickerInstanceCount())
+            return 6;
+        CStickerInstance instance;
+        instance.m_Variation = param;
+        m_aInstances.insert(m_aInstances.begin() + index, instance);
+        bounds = gCRect(0, 0, 1, 1);
+        return 0;
+    }
+    long DeleteStickerInstance(long index, gCRect& bounds, long) override
+    {
+        if (LayerLockAny())
+            return SetUIData(0xFF0010CD, nullptr, 0);
+        if (!StickerInstance(index))
+            return 6;
+        m_aInstances.erase(m_aInstances.begin() + index);
+        bounds = gCRect(0, 0, 1, 1);
+        return 0;
+    }
+    long UpdateStickerInstance(const CStickerInstance::CStickerInstanceVariationParam& param, long index,
+                               CRegion&, long) override
+    {
+        CStickerInstance* instance = StickerInstance(index);
+        if (!instance)
+            return 6;
+        instance->m_Variation = param;
+        return 0;
+    }
+    long RenderChangedStickerRegion(const CRegion&, gCProgress*) override
+    {
+        ++m_nRendered;
+        return 0;
+    }
+    long RebuildLayer(gCProgress*) override
+    {
+        ++m_nRebuilt;
+        return 0;
+    }
+
+    long SaveExtraLayerData(gCStream* stream, CImNav16*) override
+    {
+        if (!stream)
+            return 6;
+        if (long r = stream->WriteUint32(kCountTag))
+            return r;
+        if (long r = stream->WriteInt64(4))
+            return r;
+        return stream->WriteInt32(int32_t(m_aInstances.size()));
+    }
+    long ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length, gCProgress* progress) override
+    {
+        if (tag == kCountTag && length >= 4)
+            return stream->ReadInt32(m_nLoadedCount);
+        return CLayer::ParseLoadLayerDataBlock(stream, tag, length, progress);
+    }
+
+    static CLayerBase* Make() { return new CFakeStickerLayer(); }
+
+    std::vector<CStickerInstance> m_aInstances;
+    int32_t m_nLoadedCount = -1;
+    long m_nOverlayIndex = -1;
+    int m_nProcessed = 0;
+    int m_nRendered = 0;
+    int m_nRebuilt = 0;
+};
+
+// The double registered as the factory's sticker layer for a scope.
+class CScopedFakeStickerMaker : public CScopedLayerMaker
+{
+public:
+    CScopedFakeStickerMaker() : CScopedLayerMaker(CLayerBase::kLayerSticker, &CFakeStickerLayer::Make) {}
+};
