@@ -32,6 +32,9 @@ inline constexpr uint32_t msgXFormWholePixelMoves = 0xFF00113D;
 inline constexpr uint32_t msgScratchFolder = 0xFF001189;
 
 // --- Interface ---
+// The layers are about to change; no data. The stencil manager merges the
+// paint waiting on its temporary stencil layer into its layer first.
+inline constexpr uint32_t msgCommitStencilEdit = 0xFF0010AB;
 // An undo record was written, replayed or dropped; the data is the undo
 // manager. The interface refreshes its undo and redo controls.
 inline constexpr uint32_t msgUndoStateChanged = 0xFF001080;
