@@ -129,9 +129,11 @@ public:
     [[nodiscard]] long Prepare()
     {
         const unsigned long width = static_cast<unsigned long>(m_nWidth);
-        if (!m_Backdrop.Resize(width, 1) || !m_Merged.Resize(width, 1) || !m_Channels.Resize(width, 1))
+        if (!m_Backdrop.Resize(width, 1) || !m_Merged.Resize(width, 1) || !m_Channels.Resize(width, 1) ||
+            !m_Nothing.Resize(width, 1))
             return 5;
         m_aNavs.resize(static_cast<size_t>(m_nHi - m_nStart + 1));
+        m_aIsolated.reserve(static_cast<size_t>(m_nHi - m_nLo + 1));
         for (long i = m_nStart; i <= m_nHi; ++i)
         {
             CLayerBase* layer = m_Layers[i];
@@ -190,18 +192,22 @@ public:
         std::memset(static_cast<void*>(m_Backdrop.m_pData), 0, width * sizeof(CPixel));
         std::memset(static_cast<void*>(m_Merged.m_pData), 0, width * sizeof(CPixel));
         std::memset(static_cast<void*>(m_Channels.m_pData), 0, width * sizeof(CPaintCell));
-        CPixel* d = m_Backdrop.m_pData;
-        CPixel* e = m_Merged.m_pData;
+        CPixel* backdrop = m_Backdrop.m_pData;
         float f = 1.0f;
-        for (long i = m_nStart; i <= m_nHi; ++i)
+        for (long i = m_nStart; i < m_nLo; ++i)
+            if (CLayerBase* layer = m_Layers[i])
+                Backdrop(i, layer, y, backdrop, f);
+        // From here on the backdrop is only read.
+        const CPixel* d = backdrop;
+        CPixel* e = m_Merged.m_pData;
+        m_aIsolated.clear();
+        for (long i = m_nLo; i <= m_nHi; ++i)
         {
             CLayerBase* layer = m_Layers[i];
             if (!layer)
                 continue;
-            if (i < m_nLo)
-                Backdrop(i, layer, y, d, f);
-            else if (layer->LayerType() == CLayerBase::kLayerGroupEnd)
-                EnterGroup(layer, e, f);
+            if (layer->LayerType() == CLayerBase::kLayerGroupEnd)
+                EnterGroup(layer, d, e, f);
             else if (IsGroupHeader(layer))
                 LeaveGroup(i, layer, y, d, e, f);
             else if (CPaintCellNav* nav = m_aNavs[static_cast<size_t>(i - m_nStart)].get())
@@ -234,7 +240,7 @@ private:
     // members land on the row below it, as the backdrop's walk does.
     bool HoldsRow(const CLayerBase* header) const { return header->Width() >= m_nWidth; }
 
-    void EnterGroup(CLayerBase* marker, CPixel*& e, float& f)
+    void EnterGroup(CLayerBase* marker, const CPixel*& d, CPixel*& e, float& f)
     {
         CLayerBase* header = HeaderOf(m_Layers, marker);
         if (!header)
@@ -254,10 +260,15 @@ private:
         {
             e = local;
             std::memset(static_cast<void*>(e), 0, static_cast<size_t>(m_nWidth) * sizeof(CPixel));
+            // A group with a mode of its own composites its members over
+            // nothing, as the renderer does; the backdrop comes back when
+            // the group's row goes onto the row below it.
+            m_aIsolated.push_back({header, d});
+            d = m_Nothing.m_pData;
         }
     }
 
-    void LeaveGroup(long i, CLayerBase* header, long y, const CPixel* d, CPixel*& e, float& f)
+    void LeaveGroup(long i, CLayerBase* header, long y, const CPixel*& d, CPixel*& e, float& f)
     {
         if (header->LayerBlendMode() == CLayerBase::kBlendPassThrough)
         {
@@ -269,6 +280,11 @@ private:
         if (!parent)
             return;
         (void)header->SetRenderPipeParentDest(nullptr, 0); // the entry was made in Prepare
+        if (!m_aIsolated.empty() && m_aIsolated.back().m_pHeader == header)
+        {
+            d = m_aIsolated.back().m_pBackdrop;
+            m_aIsolated.pop_back();
+        }
         const CPixel* local = header->GetRenderPipeLocalDest(0);
         const bool ownRow = HoldsRow(header) && local && local != parent;
         e = parent;
@@ -352,6 +368,16 @@ private:
     CMemBlockT<CPixel> m_Backdrop;
     CMemBlockT<CPixel> m_Merged;
     CMemBlockT<CPaintCell> m_Channels;
+    // A row that stays transparent: the backdrop of a group's members.
+    CMemBlockT<CPixel> m_Nothing;
+    // The groups entered in the range, innermost last, with the backdrop
+    // they hide from their members.
+    struct SIsolated
+    {
+        const CLayerBase* m_pHeader;
+        const CPixel* m_pBackdrop;
+    };
+    std::vector<SIsolated> m_aIsolated;
     // By index from the walk's start; a cursor for each shown paint layer of
     // the range.
     std::vector<std::unique_ptr<CPaintCellNav>> m_aNavs;
