@@ -115,6 +115,29 @@ public:
     // record.
     [[nodiscard]] virtual long HandleLayerInfoRequest(CCanvasInfo* info, long apply);
 
+    // --- Merge and row compositing ---
+    // Blends this layer's cells x0 .. x1 - 1 of row y onto dest (index 0 at
+    // column x0) with the layer's mode and opacity times the pass-through
+    // factor f; i is the layer's stack index, which seeds dissolve as the
+    // renderer does. Nothing for a hidden layer (itself or by its group), a
+    // weight of 0, or a row or columns outside the map. Any thread, each
+    // with its own row.
+    virtual void CompositeColourPaintLayer(long i, long x0, long x1, long y, CPixel* dest, float f);
+    // Composites the stack range between indices a and b (either order)
+    // into this layer's cells: colours by each layer's mode and opacity,
+    // height by its bump mode, shine with the wet flag and metal by its
+    // weight; groups through the render pipe with thread index 0. The
+    // layers below the range are the backdrop the range blends against,
+    // unless the result keeps the one mode of the range (two paint layers
+    // of one mode, or a whole group). This layer may lie in the range.
+    // Layers of another size than this one add only where they overlap it.
+    // 0 (also for a range of one layer); 1 for a range whose top lies in a
+    // group structure that is not valid; 5 when memory runs out before
+    // anything changed, or when some merged paint found no tile to land in
+    // (the rest is laid); the notice's answer under lock all or preserve
+    // pixels.
+    [[nodiscard]] long Merge(const gCArray<CLayerBase*>& layers, long a, long b, gCProgress* progress);
+
     // Centres the grain on the document: the offset is the half difference
     // of the grain's and the canvas's sizes, wrapped into the grain. Nothing
     // without grain or canvas.
