@@ -1,4 +1,6 @@
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <QBuffer>
@@ -11,6 +13,7 @@
 #include "CImNav8.h"
 #include "CImage.h"
 #include "CImage8.h"
+#include "CImageDecoder.h"
 #include "CQtImageCodecService.h"
 #include "CScopedService.h"
 #include "CVectorDecodeTarget.h"
@@ -197,5 +200,29 @@ TEST(CQtImageCodecService, PicturesWithTextAndPrivateChunksStillDecode)
     EXPECT_EQ(target.m_nPrepared, 1);
     ASSERT_EQ(target.m_aPixels.size(), 6u);
     EXPECT_EQ(target.m_aPixels[5], 0xFF204060u);
+}
+
+// The paper grain the program ships (resource 80) is an 8-bit grey PNG: it
+// must land in an 8-bit image grey for grey, full size, through the one
+// decoder every reader uses.
+TEST(CQtImageCodecService, TheShippedPaperGrainDecodesAsAGreyImage)
+{
+    CQtImageCodecService codecs;
+    CScopedService<CImageCodecService> install(&codecs);
+    std::ifstream in(std::string(PIGMORA_TEST_DATA) + "/../../resources/images/paper-grain.png", std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty());
+    CImage8 grain;
+    ASSERT_EQ(CImageDecoder::Decode(png.data(), png.size(), grain), 0);
+    EXPECT_EQ(grain.GetWidth(), 256);
+    EXPECT_EQ(grain.GetHeight(), 256);
+    const QImage reference = QImage::fromData(png.data(), int(png.size()), "PNG");
+    ASSERT_EQ(reference.format(), QImage::Format_Grayscale8);
+    CImNav8 nav(&grain, nullptr);
+    long differing = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            differing += nav.Row(y)[x] != reference.constScanLine(y)[x];
+    EXPECT_EQ(differing, 0);
 }
 } // namespace
