@@ -59,14 +59,25 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(gCFileIO::InitLoadFile(app.m_File, gCString(u"Resources:system.grf"), 1, 0), 0);
     ASSERT_EQ(app.m_Index.SetupIndex(&app.m_File), 0);
     EXPECT_EQ(app.m_Index.GetVersion(), 1);
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 3);
-    EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Pigmora Icon");
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 4);
+    EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Paper Grain");
 
-    CTestResource image(kTagImag);
-    // No file: the application's resource file.
-    ASSERT_EQ(image.FindBlock(kTagImag, 1000, nullptr), 0);
-    EXPECT_EQ(Units(image.GetName()), u"Pigmora Icon");
-    EXPECT_EQ(ReadPayload(app.m_File), ReadFileBytes(kSources + "/images/pigmora-icon.png"));
+    struct Image
+    {
+        int32_t m_nId;
+        const char16_t* m_pName;
+        const char* m_pFile;
+    };
+    for (const Image& i : {Image{80, u"Paper Grain", "/images/paper-grain.png"},
+                           Image{1000, u"Pigmora Icon", "/images/pigmora-icon.png"}})
+    {
+        SCOPED_TRACE(i.m_pFile);
+        CTestResource image(kTagImag);
+        // No file: the application's resource file.
+        ASSERT_EQ(image.FindBlock(kTagImag, i.m_nId, nullptr), 0);
+        EXPECT_EQ(Units(image.GetName()), i.m_pName);
+        EXPECT_EQ(ReadPayload(app.m_File), ReadFileBytes(kSources + i.m_pFile));
+    }
 
     CTestResource sound(kTagAudi);
     ASSERT_EQ(app.m_File.SetFilePos(app.m_Index.GetLocation(gCString(u"Click"))), 0);
