@@ -18,7 +18,8 @@
 // protection at all, so the difference is what saving the blocks costs. The
 // protected stroke is closed into the log each time (one record of 65536
 // blocks) and then taken back, so the log stays one record long. Without a
-// backbone the files go to the temporary folder.
+// backbone the files go to the temporary folder. Undo and redo of such a
+// stroke are measured here once the stroke replay exists.
 
 namespace
 {
