@@ -3,6 +3,7 @@
 
 #include "gCCmdTarget.h"
 
+class CImage16;
 class CPaintCellMap;
 
 // A canvas as the document and its history call it. The canvas library's
@@ -27,4 +28,11 @@ public:
     // The paint cells of the active layer; null when that layer holds none
     // (a group or a text layer).
     virtual CPaintCellMap* ActiveLayerCells() = 0;
+
+    // --- Selection mask, as the undo of selection changes reads it ---
+    // The mask of the document's size (a value of 0xFF00 or more is
+    // unselected); null before the canvas has a document.
+    virtual CImage16* SelectionMask() = 0;
+    // Whether a selection mask is active (the flag SetHasSelectionMask sets).
+    virtual long HasSelectionMask() const = 0;
 };

@@ -1,6 +1,9 @@
 #pragma once
 #include "gCString.h"
 
+class CLayerNavs;
+struct gCRect;
+
 // The undo manager as the document calls it. The undo library's manager
 // derives from it; the document reaches the one of the current document
 // through the backbone (CVTLBackboneFace::UndoManager).
@@ -14,4 +17,20 @@ public:
     // other process or file can be behind the name; empty when no name could
     // be had. The caller owns the file and deletes it. Safe from any thread.
     virtual gCString CreateUniqueUndoFileName() = 0;
+
+    // --- Stroke-area protection ---
+    // Opens a record of the blocks a stroke is about to change; value is
+    // most often the layer index, extra 0.
+    virtual void StartProtect(long type, long value, long extra) = 0;
+    // Saves every 16 × 16 block of the rectangle (document cells, right and
+    // bottom exclusive) not saved yet in the open record, before the stroke
+    // writes there: 0, or the first write error (a block that could not be
+    // saved is tried again by the next call that covers it). The Safe
+    // variant is for the stroke's worker threads.
+    [[nodiscard]] virtual long ProtectArea(const gCRect& rect, CLayerNavs* navs) = 0;
+    [[nodiscard]] virtual long ProtectAreaSafe(const gCRect& rect, CLayerNavs* navs) = 0;
+    // Closes the record and appends it to the history: 0, or the write
+    // error, in which case nothing was recorded and undo of the stroke is
+    // lost.
+    [[nodiscard]] virtual long EndProtect() = 0;
 };

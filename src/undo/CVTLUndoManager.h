@@ -93,6 +93,50 @@ public:
     // The unit of a record type's count: the payload is count × unit bytes.
     static int64_t CountUnit(int32_t type);
 
+    // --- Stroke-area protection (CVTLUndoManagerProtect.cpp) ---
+    // Before a stroke changes cells (type 0) or the selection mask (25, 26)
+    // the blocks it will cover are saved, each 16 × 16 block once per
+    // record, into the stroke file; closing the record appends them to the
+    // log as one record. Types 25 and 26 carry the canvas's has-selection
+    // flag before the change as value and after it as extra.
+    static constexpr int64_t kMaskItemBytes = 4 + 4 + 16 * 16;
+    static constexpr int64_t kCopyBufferBytes = 16384;
+    // A record still holding items from a start that was never closed is
+    // closed whole first (dropped when that fails). Nothing happens without
+    // a stroke file.
+    void StartProtect(long type, long value, long extra) override;
+    [[nodiscard]] long ProtectArea(const gCRect& rect, CLayerNavs* navs) override;
+    // The same from worker threads: each block is checked, copied and marked
+    // under m_Mutex. A spilled map is read as it lies (no tiles), never
+    // reloaded under the lock.
+    [[nodiscard]] long ProtectAreaSafe(const gCRect& rect, CLayerNavs* navs) override;
+    // Saves block (column, row): 0 also when there was nothing to save (no
+    // cursors for a paint block); a write error leaves the counts as they
+    // were.
+    [[nodiscard]] long ProtectStrokeBlock(int32_t column, int32_t row, CLayerNavs* navs);
+    // A paint record that saved nothing is dropped without a notice; any
+    // other record is written, even empty. On a write error the record is
+    // dropped, the error returned and nothing announced.
+    [[nodiscard]] long EndProtect() override;
+    // The buffered items into the stream; the first read or write error.
+    [[nodiscard]] long AppendStrokeBufferBlock(gCStream& stream);
+    // One item is assembled here, and the stroke file's bytes pass through
+    // the copy buffer into the log (one thread at a time: the item under
+    // m_Mutex, the copy on the interface thread).
+    uint8_t m_aBlockItem[kBlockItemBytes] = {};
+    uint8_t m_aCopyBuffer[kCopyBufferBytes] = {};
+
+private:
+    bool StrokeFileOpen() const { return m_pStrokeFile && m_pStrokeFile->IsOpen(); }
+    template <bool Locked> [[nodiscard]] long ProtectBlocks(const gCRect& rect, CLayerNavs* navs);
+    // The open record's items, counts and block marks are forgotten.
+    void DropStrokeRecord();
+    // The item of a block in m_aBlockItem: its bytes, 0 when there is
+    // nothing to save.
+    int64_t AssemblePaintBlock(int32_t column, int32_t row, CLayerNavs* navs);
+    int64_t AssembleMaskBlock(int32_t column, int32_t row);
+
+public:
     // --- State ---
     CImage8* m_imBlockMap = nullptr;
     CUndoBlockHeader m_Header;

@@ -4,6 +4,7 @@
 #include "CCanvasFace.h"
 #include "CRecordingModule.h"
 
+class CImage16;
 class CPaintCellMap;
 
 // A canvas that records the requests it is sent and reports the kind the
@@ -21,10 +22,16 @@ public:
     void SetActiveLayerIndex(long index) override { m_nActiveLayer = index; }
     CPaintCellMap* ActiveLayerCells() override { return m_pActiveCells; }
 
+    // --- Selection mask: the image and flag the test gives ---
+    CImage16* SelectionMask() override { return m_pSelectionMask; }
+    long HasSelectionMask() const override { return m_fHasSelectionMask; }
+
     long m_nType = 0;
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     long m_nLayerCount = 1;
     long m_nActiveLayer = 0;
     CPaintCellMap* m_pActiveCells = nullptr;
+    CImage16* m_pSelectionMask = nullptr;
+    long m_fHasSelectionMask = 0;
 };

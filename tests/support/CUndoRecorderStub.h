@@ -12,7 +12,7 @@
 // made exclusively in the private temporary folder, named from Prefix() (the
 // process id in it, as tests of one program run as parallel processes
 // sharing that folder). Counts how often it was asked; with m_fFail set it
-// answers an empty name.
+// answers an empty name. Stroke protection calls are only counted.
 class CUndoRecorderStub : public CUndoRecorder
 {
 public:
@@ -40,10 +40,17 @@ public:
         return gCString();
     }
 
+    // --- Stroke-area protection: counted, nothing saved ---
+    void StartProtect(long, long, long) override { ++m_nProtectCalls; }
+    long ProtectArea(const gCRect&, CLayerNavs*) override { return ++m_nProtectCalls, 0; }
+    long ProtectAreaSafe(const gCRect&, CLayerNavs*) override { return ++m_nProtectCalls, 0; }
+    long EndProtect() override { return ++m_nProtectCalls, 0; }
+
     static std::string Prefix() { return "stub-" + std::to_string(getpid()) + "-"; }
 
     std::atomic<long> m_nCalls{0};
     std::atomic<bool> m_fFail{false};
+    std::atomic<long> m_nProtectCalls{0};
 
 private:
     static inline std::atomic<unsigned> m_nCounter{0};
