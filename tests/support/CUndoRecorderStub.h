@@ -12,7 +12,8 @@
 // made exclusively in the private temporary folder, named from Prefix() (the
 // process id in it, as tests of one program run as parallel processes
 // sharing that folder). Counts how often it was asked; with m_fFail set it
-// answers an empty name.
+// answers an empty name. The records it is asked for are counted, not
+// written.
 class CUndoRecorderStub : public CUndoRecorder
 {
 public:
@@ -39,6 +40,20 @@ public:
         }
         return gCString();
     }
+
+    // --- Sticker and coloured-paper records: counted, nothing written ---
+    long ProtectStickerDeleted(long, long, const CStickerInstance*) override
+    {
+        ++m_nStickerDeleted;
+        return 0;
+    }
+    long ProtectColouredPaperChange(const CColouredPaperInfo*, long) override
+    {
+        ++m_nColouredPaperChanges;
+        return 0;
+    }
+    std::atomic<long> m_nStickerDeleted{0};
+    std::atomic<long> m_nColouredPaperChanges{0};
 
     static std::string Prefix() { return "stub-" + std::to_string(getpid()) + "-"; }
 
