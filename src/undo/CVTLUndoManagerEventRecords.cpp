@@ -58,9 +58,8 @@ std::vector<CFrisketWidgetFace*> AllFriskets()
     return friskets;
 }
 
-// A stencil saves itself into memory first and is copied from there: its
-// block length is filled in by seeking back, which the memory file makes
-// cheap.
+// A stencil saves itself into memory first and goes into the record only
+// whole: one that fails part way leaves none of its bytes behind.
 [[nodiscard]] long WriteFrisketState(gCStream& stream, CFrisketWidgetFace& widget, long withImage)
 {
     gCMemFile state;
@@ -192,7 +191,9 @@ long CVTLUndoManager::ProtectStickerEvent(long type, long layer, long index, con
             return 6;
         return AddStickerItem(index, *instance, nullptr);
     }
-    StartProtect(type, layer, 0);
+    // Whether a record opened is read from m_fRecordOpen: without a stroke
+    // file none does, and the event goes unrecorded as a stroke would.
+    (void)StartProtect(type, layer, 0);
     if (!m_fRecordOpen)
         return 0;
     const long added = AddStickerItem(index, *instance, nullptr);
@@ -222,7 +223,7 @@ long CVTLUndoManager::ProtectStickerZOrderChanged(long layer, long oldIndex, lon
         return 0;
     if (!instance)
         return 6;
-    StartProtect(kTypeStickerZOrder, layer, 0);
+    (void)StartProtect(kTypeStickerZOrder, layer, 0); // as above
     if (!m_fRecordOpen)
         return 0;
     const long added = AddStickerItem(oldIndex, *instance, &newIndex);

@@ -316,7 +316,7 @@ TEST_F(EventRecordsTest, CallsThatHaveNothingToRecordWriteNothing)
         // the stroke protected nothing, so it leaves no record either.
         {"sticker item while a stroke record is open",
          [&] {
-             m_pUndo->StartProtect(0, 1, 0);
+             (void)m_pUndo->StartProtect(0, 1, 0); // m_fRecordOpen tells
              const long r = m_pUndo->ProtectStickerChanged(1, 0, &sticker);
              EXPECT_EQ(m_pUndo->m_nStrokeBytes, 0);
              EXPECT_EQ(m_pUndo->m_Header.m_nCount, 0);
@@ -343,7 +343,8 @@ TEST_F(EventRecordsTest, CallsThatHaveNothingToRecordWriteNothing)
 TEST_F(EventRecordsTest, StickerItemsJoinTheOpenStickerRecord)
 {
     const CStickerInstance instances[] = {MakeInstance(1), MakeInstance(2), MakeInstance(3)};
-    m_pUndo->StartProtect(28, 2, 0);
+    (void)m_pUndo->StartProtect(28, 2, 0); // m_fRecordOpen tells
+    ASSERT_EQ(m_pUndo->m_fRecordOpen, 1);
     for (const CStickerInstance& each : instances)
         ASSERT_EQ(m_pUndo->ProtectStickerDeleted(2, 0, &each), 0);
     // Nothing closed a record of its own meanwhile.
