@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "CMemBlock.h"
 #include "CMutex.h"
@@ -172,6 +173,13 @@ private:
     [[nodiscard]] long ReadRedoRecord(gCStream*& stream);
 
     // --- Stencil, sticker, symmetry and coloured-paper records ---
+    // The stencils the interface holds, in its order, leaving out any index
+    // it names no stencil for.
+    static std::vector<CFrisketWidgetFace*> Friskets();
+    // One stencil's state into a record: whole, or nothing of it.
+    [[nodiscard]] static long WriteFrisketState(gCStream& stream, CFrisketWidgetFace& widget, long withImage);
+    // The stencil payload: the count, the id (-1 for all), then the states.
+    [[nodiscard]] static long WriteFrisketStates(gCStream& stream, CFrisketWidgetFace* widget, long withImage);
     [[nodiscard]] long AddStickerItem(long index, const CStickerInstance& instance, const long* newIndex);
     [[nodiscard]] long ProtectStickerEvent(long type, long layer, long index, const CStickerInstance* instance);
 };

@@ -36,64 +36,6 @@ constexpr int32_t kTypeSymmetry = 32;
 constexpr int32_t kTypeColouredPaper = 34;
 constexpr uint32_t kAllFriskets = 0xFFFFFFFFu;
 
-// The stencils as the interface holds them, in its order; the ones it names
-// no widget for are left out, so a record never announces a stencil it does
-// not hold.
-std::vector<CFrisketWidgetFace*> AllFriskets()
-{
-    std::vector<CFrisketWidgetFace*> friskets;
-    int32_t count = 0;
-    // Without a stencil manager the count stays 0: there are no stencils.
-    (void)gCCmdTarget::GetUIDataStatic(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&count)));
-    for (int32_t k = 0; k < count; ++k)
-    {
-        SFrisketAtIndex request;
-        request.m_nIndex = k;
-        // An index the manager does not answer leaves the widget null.
-        (void)gCCmdTarget::GetUIDataStatic(msgFrisketAtIndex, nullptr,
-                                           int64_t(reinterpret_cast<intptr_t>(&request)));
-        if (request.m_pWidget)
-            friskets.push_back(request.m_pWidget);
-    }
-    return friskets;
-}
-
-// A stencil saves itself into memory first and goes into the record only
-// whole: one that fails part way leaves none of its bytes behind.
-[[nodiscard]] long WriteFrisketState(gCStream& stream, CFrisketWidgetFace& widget, long withImage)
-{
-    gCMemFile state;
-    if (long r = widget.SaveData(state, withImage))
-        return r;
-    const int64_t bytes = state.Length();
-    return bytes > 0 ? stream.WriteStream(&state, 0, uint64_t(bytes)) : 0;
-}
-
-[[nodiscard]] long WriteFrisketStates(gCStream& stream, CFrisketWidgetFace* widget, long withImage)
-{
-    if (widget)
-    {
-        if (long r = stream.WriteInt32(1))
-            return r;
-        if (long r = stream.WriteUint32(widget->UniqueID()))
-            return r;
-        return WriteFrisketState(stream, *widget, withImage);
-    }
-    const std::vector<CFrisketWidgetFace*> friskets = AllFriskets();
-    if (long r = stream.WriteInt32(int32_t(friskets.size())))
-        return r;
-    if (long r = stream.WriteUint32(kAllFriskets))
-        return r;
-    for (CFrisketWidgetFace* each : friskets)
-    {
-        if (long r = stream.WriteUint32(each->UniqueID()))
-            return r;
-        if (long r = WriteFrisketState(stream, *each, withImage))
-            return r;
-    }
-    return 0;
-}
-
 [[nodiscard]] long WriteStickerItem(gCStream& stream, long index, const CStickerInstance& instance,
                                     const long* newIndex)
 {
@@ -128,6 +70,63 @@ bool IsStickerItemType(int32_t type)
     return saved ? saved : closed;
 }
 } // namespace
+
+// The ones the interface names no widget for are left out, so a record never
+// announces a stencil it does not hold.
+std::vector<CFrisketWidgetFace*> CVTLUndoManager::Friskets()
+{
+    std::vector<CFrisketWidgetFace*> friskets;
+    int32_t count = 0;
+    // Without a stencil manager the count stays 0: there are no stencils.
+    (void)gCCmdTarget::GetUIDataStatic(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&count)));
+    for (int32_t k = 0; k < count; ++k)
+    {
+        SFrisketAtIndex request;
+        request.m_nIndex = k;
+        // An index the manager does not answer leaves the widget null.
+        (void)gCCmdTarget::GetUIDataStatic(msgFrisketAtIndex, nullptr,
+                                           int64_t(reinterpret_cast<intptr_t>(&request)));
+        if (request.m_pWidget)
+            friskets.push_back(request.m_pWidget);
+    }
+    return friskets;
+}
+
+// A stencil saves itself into memory first and goes into the record only
+// whole: one that fails part way leaves none of its bytes behind.
+long CVTLUndoManager::WriteFrisketState(gCStream& stream, CFrisketWidgetFace& widget, long withImage)
+{
+    gCMemFile state;
+    if (long r = widget.SaveData(state, withImage))
+        return r;
+    const int64_t bytes = state.Length();
+    return bytes > 0 ? stream.WriteStream(&state, 0, uint64_t(bytes)) : 0;
+}
+
+long CVTLUndoManager::WriteFrisketStates(gCStream& stream, CFrisketWidgetFace* widget, long withImage)
+{
+    if (widget)
+    {
+        if (long r = stream.WriteInt32(1))
+            return r;
+        if (long r = stream.WriteUint32(widget->UniqueID()))
+            return r;
+        return WriteFrisketState(stream, *widget, withImage);
+    }
+    const std::vector<CFrisketWidgetFace*> friskets = Friskets();
+    if (long r = stream.WriteInt32(int32_t(friskets.size())))
+        return r;
+    if (long r = stream.WriteUint32(kAllFriskets))
+        return r;
+    for (CFrisketWidgetFace* each : friskets)
+    {
+        if (long r = stream.WriteUint32(each->UniqueID()))
+            return r;
+        if (long r = WriteFrisketState(stream, *each, withImage))
+            return r;
+    }
+    return 0;
+}
 
 long CVTLUndoManager::ProtectFrisketTransform(CFrisketWidgetFace* widget, long flag)
 {
