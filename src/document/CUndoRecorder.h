@@ -1,7 +1,9 @@
 #pragma once
 #include "gCString.h"
 
+class CColouredPaperInfo;
 class CLayerNavs;
+class CStickerInstance;
 struct gCRect;
 
 // The undo manager as the document calls it. The undo library's manager
@@ -33,4 +35,14 @@ public:
     // error, in which case nothing was recorded and undo of the stroke is
     // lost.
     [[nodiscard]] virtual long EndProtect() = 0;
+
+    // --- Sticker and coloured-paper records ---
+    // Records an instance of the sticker layer at `layer` about to be
+    // deleted (its index and variation): into the sticker record that is
+    // open, or into a record of its own. 0 also when there is no undo.
+    [[nodiscard]] virtual long ProtectStickerDeleted(long layer, long index, const CStickerInstance* instance) = 0;
+    // Records the coloured paper about to be replaced, with the value the
+    // change is made with (given back to the paper when the record is
+    // replayed).
+    [[nodiscard]] virtual long ProtectColouredPaperChange(const CColouredPaperInfo* paper, long value) = 0;
 };

@@ -55,3 +55,11 @@ inline constexpr uint32_t msgUndoStateChanged = 0xFF001080;
 // A change of a layer was refused by one of its locks; no data. The main
 // window shows its no-paint icon.
 inline constexpr uint32_t msgLayerLocked = 0xFF0010CD;
+
+// --- Interface: the stencils, which the stencil manager holds ---
+// Get: the number of stencils; the value is the address of an int32_t that
+// receives it.
+inline constexpr uint32_t msgFrisketCount = 0xFF0010A5;
+// Get: the stencil at an index; the value is the address of an
+// SFrisketAtIndex, whose widget receives the stencil (null out of range).
+inline constexpr uint32_t msgFrisketAtIndex = 0xFF0010A6;

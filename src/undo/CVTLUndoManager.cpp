@@ -113,9 +113,9 @@ int64_t CVTLUndoManager::CountUnit(int32_t type)
     case 27:
     case 28:
     case 29:
-        return 72;
+        return kStickerItemBytes;
     case 30:
-        return 76;
+        return kStickerZOrderItemBytes;
     default:
         return 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "CMemBlock.h"
 #include "CMutex.h"
@@ -12,7 +13,10 @@
 #include "gCString.h"
 
 class CCanvasFace;
+class CColouredPaperInfo;
+class CFrisketWidgetFace;
 class CImage8;
+class CStickerInstance;
 class gCStream;
 
 // The undo and redo history of one canvas. Before anything in the document
@@ -137,6 +141,39 @@ private:
     int64_t AssembleMaskBlock(int32_t column, int32_t row);
 
 public:
+
+    // --- Stencil, sticker, symmetry and coloured-paper records ---
+    // A sticker item as it is buffered, field by field: the instance index,
+    // the sheet reference at full width, the variation bytes. A stacking
+    // item adds the instance's new index.
+    static constexpr int64_t kStickerItemBytes = 4 + 8 + 64;
+    static constexpr int64_t kStickerZOrderItemBytes = kStickerItemBytes + 4;
+
+    // Stencils about to be transformed (flag 0, their states without image)
+    // or deleted (flag 1, their complete blocks); null for all stencils.
+    [[nodiscard]] long ProtectFrisketTransform(CFrisketWidgetFace* widget, long flag);
+    // A stencil just loaded, kept whole for redo; nothing for null.
+    [[nodiscard]] long ProtectFrisketLoaded(CFrisketWidgetFace* widget);
+    // A stencil just made from the layer at that index; nothing for null.
+    [[nodiscard]] long ProtectFrisketCreatedFromLayer(CFrisketWidgetFace* widget, long layer);
+    // Sticker instances added, deleted or changed: each call adds one item
+    // to the sticker record that is open, or writes a record of its own.
+    // 6 for a null instance or while a record of another kind is open.
+    [[nodiscard]] long ProtectStickerAdded(long layer, long index, const CStickerInstance* instance);
+    [[nodiscard]] long ProtectStickerDeleted(long layer, long index, const CStickerInstance* instance) override;
+    [[nodiscard]] long ProtectStickerChanged(long layer, long index, const CStickerInstance* instance);
+    // An instance moving from oldIndex to newIndex in the stacking order:
+    // always a record of its own.
+    [[nodiscard]] long ProtectStickerZOrderChanged(long layer, long oldIndex, long newIndex,
+                                                   const CStickerInstance* instance);
+    // The backbone's symmetry settings before a change; nothing without a
+    // symmetry manager.
+    [[nodiscard]] long ProtectSymmetryChange();
+    // The paper goes whole into a side file of its own, listed for
+    // ResetManager; the record holds the value and the side file's path,
+    // or the value alone when the side file could not be written.
+    [[nodiscard]] long ProtectColouredPaperChange(const CColouredPaperInfo* paper, long value) override;
+
     // --- State ---
     CImage8* m_imBlockMap = nullptr;
     CUndoBlockHeader m_Header;
@@ -179,4 +216,15 @@ private:
     void MarkDamaged();
     [[nodiscard]] long ReadUndoRecord(gCStream*& stream);
     [[nodiscard]] long ReadRedoRecord(gCStream*& stream);
+
+    // --- Stencil, sticker, symmetry and coloured-paper records ---
+    // The stencils the interface holds, in its order, leaving out any index
+    // it names no stencil for.
+    static std::vector<CFrisketWidgetFace*> Friskets();
+    // One stencil's state into a record: whole, or nothing of it.
+    [[nodiscard]] static long WriteFrisketState(gCStream& stream, CFrisketWidgetFace& widget, long withImage);
+    // The stencil payload: the count, the id (-1 for all), then the states.
+    [[nodiscard]] static long WriteFrisketStates(gCStream& stream, CFrisketWidgetFace* widget, long withImage);
+    [[nodiscard]] long AddStickerItem(long index, const CStickerInstance& instance, const long* newIndex);
+    [[nodiscard]] long ProtectStickerEvent(long type, long layer, long index, const CStickerInstance* instance);
 };

@@ -6,15 +6,16 @@
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 
+class CPaintSymmetryManagerFace;
 class CUndoRecorder;
 
 // The backbone module as tests set it up: it records every request, answers
 // from the test's table, forwards the rest to m_pForward (usually a canvas),
-// and hands out the canvas, renderer and undo manager the test gives it and
-// a recording transform overlay of its own. It keeps the scratch folder as
-// the real backbone does: a set of msgScratchFolder with a reference whose
-// path is longer than one character stores it, anything else stores an
-// empty reference. It answers the whole-cell moves setting from
+// and hands out the canvas, renderer, undo manager and symmetry manager the
+// test gives it and a recording transform overlay of its own. It keeps the
+// scratch folder as the real backbone does: a set of msgScratchFolder with a
+// reference whose path is longer than one character stores it, anything else
+// stores an empty reference. It answers the whole-cell moves setting from
 // m_fWholePixelMoves.
 class CFakeBackbone : public CRecordingModuleT<CVTLBackboneFace>
 {
@@ -23,6 +24,7 @@ public:
     CQK3RendererFace* CurrentRenderer() override { return m_pRenderer; }
     CUndoRecorder* UndoManager() override { return m_pUndo; }
     CXFormOverlayManagerFace* XFormOverlayManager() override { return m_pXFormOverlay; }
+    CPaintSymmetryManagerFace* SymmetryManager() override { return m_pSymmetry; }
 
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
@@ -53,6 +55,8 @@ public:
     // may point this elsewhere (or at null).
     CFakeXFormOverlayManager m_XFormOverlay;
     CXFormOverlayManagerFace* m_pXFormOverlay = &m_XFormOverlay;
+    // None unless the test gives one.
+    CPaintSymmetryManagerFace* m_pSymmetry = nullptr;
     // The answer to msgXFormWholePixelMoves (whose value is the address of
     // a 32-bit value): on unless the test turns it off.
     int32_t m_fWholePixelMoves = 1;

@@ -12,7 +12,8 @@
 // made exclusively in the private temporary folder, named from Prefix() (the
 // process id in it, as tests of one program run as parallel processes
 // sharing that folder). Counts how often it was asked; with m_fFail set it
-// answers an empty name. Stroke protection calls are only counted.
+// answers an empty name. Stroke protection calls and the records it is
+// asked for are counted, not written.
 class CUndoRecorderStub : public CUndoRecorder
 {
 public:
@@ -45,6 +46,20 @@ public:
     long ProtectArea(const gCRect&, CLayerNavs*) override { return ++m_nProtectCalls, 0; }
     long ProtectAreaSafe(const gCRect&, CLayerNavs*) override { return ++m_nProtectCalls, 0; }
     long EndProtect() override { return ++m_nProtectCalls, 0; }
+
+    // --- Sticker and coloured-paper records: counted, nothing written ---
+    long ProtectStickerDeleted(long, long, const CStickerInstance*) override
+    {
+        ++m_nStickerDeleted;
+        return 0;
+    }
+    long ProtectColouredPaperChange(const CColouredPaperInfo*, long) override
+    {
+        ++m_nColouredPaperChanges;
+        return 0;
+    }
+    std::atomic<long> m_nStickerDeleted{0};
+    std::atomic<long> m_nColouredPaperChanges{0};
 
     static std::string Prefix() { return "stub-" + std::to_string(getpid()) + "-"; }
 

@@ -238,8 +238,8 @@ TEST(UndoLog, CountUnitsPerRecordType)
     {
         int32_t type;
         int64_t unit;
-    } cases[] = {{0, 2056}, {25, 264}, {26, 264}, {27, 72}, {28, 72}, {29, 72},
-                 {30, 76},  {1, 1},    {24, 1},   {31, 1},  {34, 1},  {-1, 1}};
+    } cases[] = {{0, 2056}, {25, 264}, {26, 264}, {27, 76}, {28, 76}, {29, 76},
+                 {30, 80},  {1, 1},    {24, 1},   {31, 1},  {34, 1},  {-1, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(CVTLUndoManager::CountUnit(c.type), c.unit) << "type " << c.type;
 }

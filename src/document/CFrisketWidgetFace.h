@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+class gCStream;
+
+// A stencil as the document's history calls it. The canvas guides'
+// CFrisketWidget derives from it; the history finds the stencils through the
+// interface (msgFrisketCount, msgFrisketAtIndex), which holds them.
+class CFrisketWidgetFace
+{
+public:
+    // The stencil block's tag; it is followed by the 64-bit length of its
+    // items.
+    static constexpr uint32_t kBlockTag = 0xFF003800u;
+
+    virtual ~CFrisketWidgetFace() = default;
+
+    // Writes the stencil block at the stream's position: tag, length, then
+    // its items, the source image among them only when withImage is non-zero
+    // (a transform needs the placement alone). 0 or the first write error.
+    [[nodiscard]] virtual long SaveData(gCStream& stream, long withImage) = 0;
+    // Reads a block SaveData wrote, `length` bytes from the stream's
+    // position.
+    [[nodiscard]] virtual long LoadData(gCStream& stream, int64_t length) = 0;
+    // Names the stencil in scripts, undo records and the toolbox; unique for
+    // the document.
+    virtual uint32_t UniqueID() const = 0;
+};
+
+// The request of msgFrisketAtIndex: the index in, the stencil out (null when
+// the index is out of range).
+struct SFrisketAtIndex
+{
+    int32_t m_nIndex = 0;
+    CFrisketWidgetFace* m_pWidget = nullptr;
+};

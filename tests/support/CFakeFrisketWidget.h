@@ -1,0 +1,149 @@
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "CFrisketWidgetFace.h"
+#include "CRecordingModule.h"
+#include "MessageIds.h"
+#include "gCStream.h"
+
+// A stencil as tests need one: its id, one placement value and the bytes of
+// its source image. Its block is the real one's frame (tag, 64-bit length,
+// tagged items) with two items: the placement, and the image only when asked
+// for. Block() gives the bytes SaveData writes, so a test can compare a
+// record against them; m_nSaveError makes SaveData fail after the block's
+// header.
+class CFakeFrisketWidget : public CFrisketWidgetFace
+{
+public:
+    static constexpr uint32_t kPlacementTag = 0xFF003801u;
+    static constexpr uint32_t kImageTag = 0xFF00380Du;
+
+    explicit CFakeFrisketWidget(uint32_t id, float placement = 1.0f, std::vector<uint8_t> image = {})
+        : m_nID(id), m_rPlacement(placement), m_aImage(std::move(image))
+    {
+    }
+
+    long SaveData(gCStream& stream, long withImage) override
+    {
+        ++m_nSaved;
+        m_nLastWithImage = withImage;
+        const std::vector<uint8_t> block = Block(withImage);
+        if (m_nSaveError)
+        {
+            if (long r = stream.WriteBlock(block.data(), 12))
+                return r;
+            return m_nSaveError;
+        }
+        return stream.WriteBlock(block.data(), int64_t(block.size()));
+    }
+
+    long LoadData(gCStream& stream, int64_t length) override
+    {
+        ++m_nLoaded;
+        const int64_t end = stream.GetFilePos() + length;
+        uint32_t tag = 0;
+        int64_t size = 0;
+        if (long r = stream.ReadUint32(tag))
+            return r;
+        if (long r = stream.ReadInt64(size))
+            return r;
+        if (tag != kBlockTag)
+            return 16;
+        while (stream.GetFilePos() + 12 <= end)
+        {
+            if (long r = stream.ReadUint32(tag))
+                return r;
+            if (long r = stream.ReadInt64(size))
+                return r;
+            if (size < 0 || size > end - stream.GetFilePos())
+                return 16;
+            if (tag == kPlacementTag && size == 4)
+            {
+                if (long r = stream.ReadReal(m_rPlacement))
+                    return r;
+            }
+            else if (tag == kImageTag)
+            {
+                m_aImage.assign(size_t(size), 0);
+                if (size > 0)
+                {
+                    if (long r = stream.ReadBlock(m_aImage.data(), size))
+                        return r;
+                }
+            }
+            else if (long r = stream.SetFilePos(stream.GetFilePos() + size))
+                return r;
+        }
+        return stream.SetFilePos(end);
+    }
+
+    uint32_t UniqueID() const override { return m_nID; }
+
+    // The block as SaveData writes it, all little-endian.
+    std::vector<uint8_t> Block(long withImage) const
+    {
+        std::vector<uint8_t> items;
+        Put(items, kPlacementTag, 4);
+        Put(items, int64_t(4), 8);
+        Put(items, std::bit_cast<uint32_t>(m_rPlacement), 4);
+        if (withImage && !m_aImage.empty())
+        {
+            Put(items, kImageTag, 4);
+            Put(items, int64_t(m_aImage.size()), 8);
+            items.insert(items.end(), m_aImage.begin(), m_aImage.end());
+        }
+        std::vector<uint8_t> block;
+        Put(block, kBlockTag, 4);
+        Put(block, int64_t(items.size()), 8);
+        block.insert(block.end(), items.begin(), items.end());
+        return block;
+    }
+
+    uint32_t m_nID;
+    float m_rPlacement;
+    std::vector<uint8_t> m_aImage;
+    long m_nSaveError = 0;
+    int m_nSaved = 0;
+    int m_nLoaded = 0;
+    long m_nLastWithImage = -1;
+
+private:
+    template <class T> static void Put(std::vector<uint8_t>& out, T value, int bytes)
+    {
+        for (int k = 0; k < bytes; ++k)
+            out.push_back(uint8_t(uint64_t(value) >> (8 * k)));
+    }
+};
+
+// The stencil manager as the interface answers for it: the number of
+// stencils (msgFrisketCount) and the stencil at an index (msgFrisketAtIndex)
+// from m_aFriskets, where a null entry is an index it names no stencil for.
+// Every other request is recorded and answered as the recording module
+// does, so it serves as the whole UI module of a test.
+class CFakeFrisketManager : public CRecordingModule
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (flag == 0 && id == msgFrisketCount && value)
+        {
+            m_aRequests.push_back({id, data, value, flag});
+            *reinterpret_cast<int32_t*>(value) = int32_t(m_aFriskets.size());
+            return 0;
+        }
+        if (flag == 0 && id == msgFrisketAtIndex && value)
+        {
+            m_aRequests.push_back({id, data, value, flag});
+            auto* request = reinterpret_cast<SFrisketAtIndex*>(value);
+            const bool inside = request->m_nIndex >= 0 && size_t(request->m_nIndex) < m_aFriskets.size();
+            request->m_pWidget = inside ? m_aFriskets[size_t(request->m_nIndex)] : nullptr;
+            return 0;
+        }
+        return CRecordingModule::ProcessData(id, data, value, flag);
+    }
+
+    std::vector<CFrisketWidgetFace*> m_aFriskets;
+};

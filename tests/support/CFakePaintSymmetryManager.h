@@ -1,0 +1,75 @@
+#pragma once
+#include <cstdint>
+
+#include "CPaintSymmetryManagerFace.h"
+#include "gCStream.h"
+
+// The symmetry manager as tests need one: two of the real settings (active,
+// segment count) as tagged items, alone or inside the block as asked;
+// m_nSaveError makes SaveData fail after its first item.
+class CFakePaintSymmetryManager : public CPaintSymmetryManagerFace
+{
+public:
+    static constexpr uint32_t kActiveTag = 0xFF004301u;
+    static constexpr uint32_t kSegmentsTag = 0xFF004303u;
+    // The bytes of the two items.
+    static constexpr int64_t kItemBytes = 2 * (4 + 8 + 4);
+
+    long SaveData(gCStream& stream, long itemsOnly) override
+    {
+        ++m_nSaved;
+        m_nLastItemsOnly = itemsOnly;
+        if (!itemsOnly)
+        {
+            if (long r = stream.WriteUint32(kBlockTag))
+                return r;
+            if (long r = stream.WriteInt64(kItemBytes))
+                return r;
+        }
+        if (long r = WriteItem(stream, kActiveTag, m_fActive))
+            return r;
+        if (m_nSaveError)
+            return m_nSaveError;
+        return WriteItem(stream, kSegmentsTag, m_nSegments);
+    }
+
+    long LoadData(gCStream& stream, int64_t length) override
+    {
+        const int64_t end = stream.GetFilePos() + length;
+        while (stream.GetFilePos() + 12 <= end)
+        {
+            uint32_t tag = 0;
+            int64_t size = 0;
+            if (long r = stream.ReadUint32(tag))
+                return r;
+            if (long r = stream.ReadInt64(size))
+                return r;
+            if (size != 4 || size > end - stream.GetFilePos())
+                return 16;
+            int32_t value = 0;
+            if (long r = stream.ReadInt32(value))
+                return r;
+            if (tag == kActiveTag)
+                m_fActive = value ? 1 : 0;
+            else if (tag == kSegmentsTag)
+                m_nSegments = value;
+        }
+        return stream.SetFilePos(end);
+    }
+
+    int32_t m_fActive = 0;
+    int32_t m_nSegments = 6;
+    long m_nSaveError = 0;
+    int m_nSaved = 0;
+    long m_nLastItemsOnly = -1;
+
+private:
+    [[nodiscard]] static long WriteItem(gCStream& stream, uint32_t tag, int32_t value)
+    {
+        if (long r = stream.WriteUint32(tag))
+            return r;
+        if (long r = stream.WriteInt64(4))
+            return r;
+        return stream.WriteInt32(value);
+    }
+};
