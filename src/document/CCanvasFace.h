@@ -3,6 +3,7 @@
 
 #include "gCCmdTarget.h"
 
+class CLayerManager;
 class CPaintCellMap;
 
 // A canvas as the document and its history call it. The canvas library's
@@ -27,4 +28,8 @@ public:
     // The paint cells of the active layer; null when that layer holds none
     // (a group or a text layer).
     virtual CPaintCellMap* ActiveLayerCells() = 0;
+
+    // --- Layer and document event records ---
+    // The document's layer manager; null for a canvas without one.
+    virtual CLayerManager* LayerManager() = 0;
 };

@@ -4,6 +4,7 @@
 #include "CCanvasFace.h"
 #include "CRecordingModule.h"
 
+class CLayerManager;
 class CPaintCellMap;
 
 // A canvas that records the requests it is sent and reports the kind the
@@ -20,6 +21,8 @@ public:
     long ActiveLayerIndex() const override { return m_nActiveLayer; }
     void SetActiveLayerIndex(long index) override { m_nActiveLayer = index; }
     CPaintCellMap* ActiveLayerCells() override { return m_pActiveCells; }
+    // The layer manager the test gives it.
+    CLayerManager* LayerManager() override { return m_pLayerManager; }
 
     long m_nType = 0;
     int32_t m_nWidth = 0;
@@ -27,4 +30,5 @@ public:
     long m_nLayerCount = 1;
     long m_nActiveLayer = 0;
     CPaintCellMap* m_pActiveCells = nullptr;
+    CLayerManager* m_pLayerManager = nullptr;
 };
