@@ -99,8 +99,8 @@ public:
     // Custom records whose payload is written as the change's description:
     // layer blocks (marker 31, a 64-bit length, the layer's own block),
     // layer prop records, transforms and resize records field by field.
-    // A payload the stream refused part-way is closed at the length written,
-    // so the log stays walkable, and the refusal is answered.
+    // A payload the stream refused part-way is not closed: the log ends
+    // where it ended before, and the refusal is answered.
     static constexpr uint32_t kLayerBlockMarker = 31;
     static constexpr int64_t kLayerPropBytes = 4 + 4 + 8;
     static constexpr int64_t kTransformBytes = 84;

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
+#include <memory>
 
 #include "CCanvasFace.h"
 #include "CColouredPaperInfo.h"
@@ -64,20 +64,23 @@ long Clamp(long index, long count)
     return std::clamp(index, 0L, count - 1);
 }
 
-// The caller's progress, or one of our own while layers are saved.
+// The caller's progress, or one of our own while layers are saved (none
+// when that cannot be made: the layers save without one).
 class CRecordProgress
 {
 public:
-    explicit CRecordProgress(gCProgress* given)
+    explicit CRecordProgress(gCProgress* given) : m_pProgress(given)
     {
         if (!given)
-            m_Own.emplace(100, gCString(), 0);
-        m_pProgress = given ? given : &*m_Own;
+        {
+            m_pOwn.reset(new gCProgress(100, gCString(), 0));
+            m_pProgress = m_pOwn.get();
+        }
     }
     gCProgress* Get() const { return m_pProgress; }
 
 private:
-    std::optional<gCProgress> m_Own;
+    std::unique_ptr<gCProgress> m_pOwn;
     gCProgress* m_pProgress = nullptr;
 };
 
@@ -247,9 +250,18 @@ long CVTLUndoManager::WriteEventRecord(long type, long value, long extra, F&& pa
         // complete a frame whose header is not there.
         return m_UndoFile.IsOpen() ? 16 : 0;
     }
-    const long written = payload(*stream);
-    const long closed = EndCustomBlockProtect();
-    return written ? written : closed;
+    if (long r = payload(*stream))
+    {
+        // A record cut short would take back part of a change (a flatten
+        // whose layers are missing would lose them all on undo): it is left
+        // unclosed, so the log ends where it ended before, and the change
+        // goes ahead without undo while the caller hears why.
+        m_fRecordOpen = 0;
+        m_nStrokeBytes = 0;
+        m_nLastRecordType = -1;
+        return r;
+    }
+    return EndCustomBlockProtect();
 }
 
 void CVTLUndoManager::DropPendingHide()

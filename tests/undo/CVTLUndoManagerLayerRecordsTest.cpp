@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "CDynamicTransformInfo.h"
@@ -688,6 +692,33 @@ TEST_F(LayerRecordsTest, LayerBlockLengthCoversWhatTheLayerWrote)
     EXPECT_EQ(after, 0x1234);
     EXPECT_EQ(CVTLUndoManager::BlockProtectLayer(&memory, nullptr, nullptr), 6);
     EXPECT_EQ(CVTLUndoManager::BlockProtectLayer(nullptr, Layer(kInside), nullptr), 6);
+}
+
+TEST_F(LayerRecordsTest, APayloadTheDiskRefusesIsAnsweredAndNotCounted)
+{
+    ASSERT_EQ(m_Undo.ProtectRotatedDocument(0), 0);
+    const int64_t boundary = m_Undo.m_nFilePos;
+    // Room for the headers but not for the layers: the write fails, and
+    // the signal that would end the process is ignored meanwhile.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = rlim_t(boundary + 200);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const long r = m_Undo.ProtectMergedDocument(Layers(), nullptr);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_NE(r, 0);
+    EXPECT_EQ(m_Undo.m_nFilePos, boundary);
+    EXPECT_EQ(m_Undo.m_aFileEnds[m_Undo.m_nFileIndex], boundary);
+    EXPECT_EQ(m_Undo.m_nLastRecordType, -1);
+    // The log goes on from where it stood.
+    ASSERT_EQ(m_Undo.ProtectLayerNextOpIndeterminate(2, 0), 0);
+    const std::vector<CRecord> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].m_Header.m_nType, 33);
+    EXPECT_EQ(records[1].m_Header.m_nType, 10);
 }
 
 TEST_F(LayerRecordsTest, RecordersRefuseWhatTheyCannotDescribe)
