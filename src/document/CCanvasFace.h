@@ -4,6 +4,7 @@
 #include "gCCmdTarget.h"
 
 class CImage16;
+class CLayerManager;
 class CPaintCellMap;
 
 // A canvas as the document and its history call it. The canvas library's
@@ -35,4 +36,8 @@ public:
     virtual CImage16* SelectionMask() = 0;
     // Whether a selection mask is active (the flag SetHasSelectionMask sets).
     virtual long HasSelectionMask() const = 0;
+
+    // --- Layer and document event records ---
+    // The document's layer manager; null for a canvas without one.
+    virtual CLayerManager* LayerManager() = 0;
 };

@@ -329,6 +329,10 @@ gCStream* CVTLUndoManager::StartCustomBlockProtect(long type, long value, long e
     // when that fails its bytes are overwritten by this one.
     if (m_fRecordOpen)
         (void)EndCustomBlockProtect();
+    // A visibility change still buffered happened before this change, so its
+    // record goes first; one that cannot be written is lost to the history
+    // alone, and this record still goes ahead.
+    (void)CommitHideOperation();
     EnsureSafeUndoFile();
     if (!m_UndoFile.IsOpen())
         return nullptr;

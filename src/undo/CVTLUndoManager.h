@@ -16,8 +16,10 @@ class CCanvasFace;
 class CColouredPaperInfo;
 class CFrisketWidgetFace;
 class CImage8;
+class CLayerManager;
 class CStickerInstance;
 class gCStream;
+struct SDocResize;
 
 // The undo and redo history of one canvas. Before anything in the document
 // changes, the code changing it asks the manager to record what will be lost;
@@ -174,6 +176,71 @@ public:
     // or the value alone when the side file could not be written.
     [[nodiscard]] long ProtectColouredPaperChange(const CColouredPaperInfo* paper, long value) override;
 
+    // --- Layer and document event records ---
+    // Custom records whose payload is written as the change's description:
+    // layer blocks (marker 31, a 64-bit length, the layer's own block),
+    // layer prop records, transforms and resize records field by field.
+    // A payload the stream refused part-way is not closed: the log ends
+    // where it ended before, and the refusal is answered.
+    static constexpr uint32_t kLayerBlockMarker = 31;
+    static constexpr int64_t kLayerPropBytes = 4 + 4 + 8;
+    static constexpr int64_t kTransformBytes = 84;
+    static constexpr int64_t kDocResizeBytes = 32;
+    // Type 17 and the head of type 18: index, 0, group type.
+    static constexpr int64_t kGroupRecordBytes = 12;
+
+    [[nodiscard]] long LayerAdded(long index, long type) override;
+    [[nodiscard]] long LayerAutoAdded(long index, long type) override;
+    [[nodiscard]] long LayerAddedComplex(CLayerBase* layer, long index) override;
+    [[nodiscard]] long ProtectLayer(long index, CLayerBase* layer, gCProgress* progress) override;
+    [[nodiscard]] long ProtectDeletedGroup(long first, long second,
+                                           const gCArray<CLayerBase*>& layers,
+                                           gCProgress* progress) override;
+    [[nodiscard]] long ProtectMovedLayer(const SLayerProp& prop, CLayerBase* layer,
+                                         gCProgress* progress) override;
+    [[nodiscard]] long ProtectMergedLayer(const SLayerProp& prop, CLayerBase* lower,
+                                          CLayerBase* upper, gCProgress* progress) override;
+    [[nodiscard]] long ProtectCopiedLayer(const SLayerProp& prop, CLayerBase* layer,
+                                          gCProgress* progress) override;
+    [[nodiscard]] long ProtectMergedDocument(const gCArray<CLayerBase*>& layers,
+                                             gCProgress* progress) override;
+    [[nodiscard]] long ProtectMergedGroup(const SLayerProp& prop,
+                                          const gCArray<CLayerBase*>& layers,
+                                          gCProgress* progress) override;
+    [[nodiscard]] long ProtectTransformedLayer(long index, const CDynamicTransformInfo& transform,
+                                               gCProgress* progress) override;
+    [[nodiscard]] long ProtectTransformedGroup(const gCArray<CLayerBase*>& layers, long index,
+                                               const CDynamicTransformInfo& transform,
+                                               gCProgress* progress) override;
+    [[nodiscard]] long ProtectTransformedDocument(const gCArray<CLayerBase*>& layers,
+                                                  const CDynamicTransformInfo& transform,
+                                                  gCProgress* progress) override;
+    [[nodiscard]] long ProtectLayerExUndefined(long index, long type) override;
+    [[nodiscard]] long ProtectLayerNextOpIndeterminate(long index, long type) override;
+    [[nodiscard]] long ProtectLayerData(long index, const gCArray<CLayerBase*>& layers) override;
+    [[nodiscard]] long ProtectHideLayer(long index, const gCArray<CLayerBase*>& layers) override;
+    [[nodiscard]] long ProtectConvertLayerToPaint(long index) override;
+    // Before a resize of the document: its old size, the resize, every
+    // layer, the paper and coloured-paper placement, the stencils and the
+    // selection mask.
+    [[nodiscard]] long ProtectResizedDocument(const gCArray<CLayerBase*>& layers,
+                                              const SDocResize& resize, gCProgress* progress);
+    [[nodiscard]] long ProtectRotatedDocument(long direction);
+    // Before an adjustment of the layer: the message and data that apply it
+    // again, then the layer as it was.
+    [[nodiscard]] long ProtectAdjustedLayer(long index, CLayerBase* layer, uint32_t messageId,
+                                            const void* data, int32_t length);
+    // Writes the buffered visibility change as a record of its own; nothing
+    // when none is pending.
+    [[nodiscard]] long CommitHideOperation();
+    // One layer block into the stream; the stream's or the layer's error.
+    [[nodiscard]] static long BlockProtectLayer(gCStream* stream, CLayerBase* layer,
+                                                gCProgress* progress);
+    [[nodiscard]] static long WriteLayerProp(gCStream& stream, const SLayerProp& prop);
+    [[nodiscard]] static long WriteTransformInfo(gCStream& stream,
+                                                 const CDynamicTransformInfo& transform);
+    [[nodiscard]] static long WriteDocResize(gCStream& stream, const SDocResize& resize);
+
     // --- State ---
     CImage8* m_imBlockMap = nullptr;
     CUndoBlockHeader m_Header;
@@ -227,4 +294,15 @@ private:
     [[nodiscard]] static long WriteFrisketStates(gCStream& stream, CFrisketWidgetFace* widget, long withImage);
     [[nodiscard]] long AddStickerItem(long index, const CStickerInstance& instance, const long* newIndex);
     [[nodiscard]] long ProtectStickerEvent(long type, long layer, long index, const CStickerInstance* instance);
+
+    // --- Layer and document event records ---
+    // The document's layer manager through the canvas; null without one.
+    CLayerManager* LayerManager() const;
+    // Opens a custom record, lets `payload` write into it, and closes it.
+    template <class F>
+    [[nodiscard]] long WriteEventRecord(long type, long value, long extra, F&& payload);
+    // Empties the visibility buffer and forgets its layer.
+    void DropPendingHide();
+    // A pending visibility change for `index` or above moves up by `step`.
+    void ShiftPendingHide(long index, long step);
 };

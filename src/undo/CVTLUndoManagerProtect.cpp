@@ -97,6 +97,10 @@ void CVTLUndoManager::StartProtect(long type, long value, long extra)
         (void)EndProtect();
     else if (m_fRecordOpen)
         DropStrokeRecord();
+    // A visibility change still buffered happened before this stroke, so its
+    // record goes first; one that cannot be written is lost to the history
+    // alone.
+    (void)CommitHideOperation();
     if (IsSelectionRecord(int32_t(type)))
         value = m_pCanvas ? m_pCanvas->HasSelectionMask() : 0;
     m_Header = CUndoBlockHeader{int32_t(type), int32_t(value), int32_t(extra), 0};

@@ -5,6 +5,7 @@
 #include "CRecordingModule.h"
 
 class CImage16;
+class CLayerManager;
 class CPaintCellMap;
 
 // A canvas that records the requests it is sent and reports the kind the
@@ -21,6 +22,8 @@ public:
     long ActiveLayerIndex() const override { return m_nActiveLayer; }
     void SetActiveLayerIndex(long index) override { m_nActiveLayer = index; }
     CPaintCellMap* ActiveLayerCells() override { return m_pActiveCells; }
+    // The layer manager the test gives it.
+    CLayerManager* LayerManager() override { return m_pLayerManager; }
 
     // --- Selection mask: the image and flag the test gives ---
     CImage16* SelectionMask() override { return m_pSelectionMask; }
@@ -34,4 +37,6 @@ public:
     CPaintCellMap* m_pActiveCells = nullptr;
     CImage16* m_pSelectionMask = nullptr;
     long m_fHasSelectionMask = 0;
+
+    CLayerManager* m_pLayerManager = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -12,8 +13,9 @@
 // made exclusively in the private temporary folder, named from Prefix() (the
 // process id in it, as tests of one program run as parallel processes
 // sharing that folder). Counts how often it was asked; with m_fFail set it
-// answers an empty name. Stroke protection calls and the records it is
-// asked for are counted, not written.
+// answers an empty name. Stroke protection calls and the sticker and
+// coloured-paper records are counted; the event recorders list the calls
+// made (name and index) in m_aEvents. Nothing is written; all answer 0.
 class CUndoRecorderStub : public CUndoRecorder
 {
 public:
@@ -61,6 +63,83 @@ public:
     std::atomic<long> m_nStickerDeleted{0};
     std::atomic<long> m_nColouredPaperChanges{0};
 
+    // --- Layer and document events ---
+    struct CEvent
+    {
+        std::string m_sName;
+        long m_nIndex = 0;
+    };
+    long LayerAdded(long index, long) override { return Log("LayerAdded", index); }
+    long LayerAutoAdded(long index, long) override { return Log("LayerAutoAdded", index); }
+    long LayerAddedComplex(CLayerBase*, long index) override
+    {
+        return Log("LayerAddedComplex", index);
+    }
+    long ProtectLayer(long index, CLayerBase*, gCProgress*) override
+    {
+        return Log("ProtectLayer", index);
+    }
+    long ProtectDeletedGroup(long first, long, const gCArray<CLayerBase*>&, gCProgress*) override
+    {
+        return Log("ProtectDeletedGroup", first);
+    }
+    long ProtectMovedLayer(const SLayerProp&, CLayerBase*, gCProgress*) override
+    {
+        return Log("ProtectMovedLayer", 0);
+    }
+    long ProtectMergedLayer(const SLayerProp&, CLayerBase*, CLayerBase*, gCProgress*) override
+    {
+        return Log("ProtectMergedLayer", 0);
+    }
+    long ProtectCopiedLayer(const SLayerProp&, CLayerBase*, gCProgress*) override
+    {
+        return Log("ProtectCopiedLayer", 0);
+    }
+    long ProtectMergedDocument(const gCArray<CLayerBase*>&, gCProgress*) override
+    {
+        return Log("ProtectMergedDocument", 0);
+    }
+    long ProtectMergedGroup(const SLayerProp&, const gCArray<CLayerBase*>&, gCProgress*) override
+    {
+        return Log("ProtectMergedGroup", 0);
+    }
+    long ProtectTransformedLayer(long index, const CDynamicTransformInfo&, gCProgress*) override
+    {
+        return Log("ProtectTransformedLayer", index);
+    }
+    long ProtectTransformedGroup(const gCArray<CLayerBase*>&, long index,
+                                 const CDynamicTransformInfo&, gCProgress*) override
+    {
+        return Log("ProtectTransformedGroup", index);
+    }
+    long ProtectTransformedDocument(const gCArray<CLayerBase*>&, const CDynamicTransformInfo&,
+                                    gCProgress*) override
+    {
+        return Log("ProtectTransformedDocument", -1);
+    }
+    long ProtectLayerExUndefined(long index, long) override
+    {
+        return Log("ProtectLayerExUndefined", index);
+    }
+    long ProtectLayerNextOpIndeterminate(long index, long) override
+    {
+        return Log("ProtectLayerNextOpIndeterminate", index);
+    }
+    long ProtectLayerData(long index, const gCArray<CLayerBase*>&) override
+    {
+        return Log("ProtectLayerData", index);
+    }
+    long ProtectHideLayer(long index, const gCArray<CLayerBase*>&) override
+    {
+        return Log("ProtectHideLayer", index);
+    }
+    long ProtectConvertLayerToPaint(long index) override
+    {
+        return Log("ProtectConvertLayerToPaint", index);
+    }
+
+    std::vector<CEvent> m_aEvents;
+
     static std::string Prefix() { return "stub-" + std::to_string(getpid()) + "-"; }
 
     std::atomic<long> m_nCalls{0};
@@ -68,5 +147,11 @@ public:
     std::atomic<long> m_nProtectCalls{0};
 
 private:
+    long Log(const char* name, long index)
+    {
+        m_aEvents.push_back({name, index});
+        return 0;
+    }
+
     static inline std::atomic<unsigned> m_nCounter{0};
 };
