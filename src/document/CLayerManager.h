@@ -92,8 +92,9 @@ public:
     // renderer's relief switch when there is a renderer. Get: the record is
     // filled, its texture pointer sharing the manager's own. Either way a
     // coloured paper the record points to goes through
-    // ColourPaperBitmapInfo with its image. 0; 5 when the texture or the
-    // coloured paper's image could not be copied (the paper then has none).
+    // ColourPaperBitmapInfo with its image. 0; 6 for a null record; 5 when
+    // the texture or the coloured paper's image could not be copied (the
+    // paper then has none).
     [[nodiscard]] long HandleCanvasInfoRequest(CCanvasInfo* info, long set);
     // Exchanges the coloured paper. Get (set 0): the record's five fields
     // become the manager's, the image pointer shared, not copied: it stays
