@@ -26,8 +26,10 @@ CLayerManager::~CLayerManager()
     // The pool, then the preset name, go with the members.
 }
 
-long CLayerManager::ProcessData(uint32_t, const void*, int64_t, long)
+long CLayerManager::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
 {
+    if (IsPaperCommand(id))
+        return ProcessPaperCommand(id, data, value, flag);
     return 0;
 }
 

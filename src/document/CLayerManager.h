@@ -17,6 +17,7 @@ class CImage8;
 class CLayer;
 class CLayerBase;
 class CMemBlock;
+class gCStream;
 
 // The document: the stack of layers with the active one, the paper under
 // them, the scratch of a filter run, a temporary mask layer used with the
@@ -46,7 +47,8 @@ public:
     CLayerManager(const CLayerManager&) = delete;
     CLayerManager& operator=(const CLayerManager&) = delete;
 
-    // The layer commands. None is handled yet: 0.
+    // The layer commands. Only the paper's are handled yet (see the paper
+    // block below); every other id answers 0.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
 
     // The active layer; null for an empty stack, which leaves the active
@@ -64,6 +66,70 @@ public:
     // refused (msgLayerLocked); 5 when the paint layer cannot be made; the
     // hand-over's error with the old layer kept, its paint given back.
     [[nodiscard]] long ConvertOtherToPaintLayer(long index);
+
+    // --- The paper ---
+    // The stored form of the paper is the base paper block of the painting
+    // file: int32 kBasePaperBlockTag, int64 size of what follows, then
+    // tagged records {int32 tag, int64 size, payload}, the coloured-paper
+    // block among them as one record.
+    static constexpr uint32_t kBasePaperBlockTag = 0xFF003E00u;
+    // The grain encoded as PNG; only when there is one and it is asked for.
+    static constexpr uint32_t kPaperTextureTag = 0xFF003E01u;
+    static constexpr uint32_t kPaperColourTag = 0xFF003E02u;
+    static constexpr uint32_t kPaperShineTag = 0xFF003E03u;
+    static constexpr uint32_t kPaperReflectTag = 0xFF003E04u;
+    static constexpr uint32_t kPaperOpacityTag = 0xFF003E05u;
+    static constexpr uint32_t kPaperDepthTag = 0xFF003E06u;
+    static constexpr uint32_t kPaperScaleTag = 0xFF003E07u;
+    static constexpr uint32_t kPaperFlagTag = 0xFF003E08u;
+    // Reserved; readers step over it.
+    static constexpr uint32_t kPaperReservedTag = 0xFF003E09u;
+    static constexpr uint32_t kPaperOffsetTag = 0xFF003E0Au;
+    static constexpr uint32_t kCanvasPresetNameTag = 0xFF003E0Bu;
+
+    // Exchanges the paper with canvas settings. Set (non-zero): the paper
+    // takes the record's values, its texture when it has one and the
+    // renderer's relief switch when there is a renderer. Get: the record is
+    // filled, its texture pointer sharing the manager's own. Either way a
+    // coloured paper the record points to goes through
+    // ColourPaperBitmapInfo with its image. 0; 6 for a null record; 5 when
+    // the texture or the coloured paper's image could not be copied (the
+    // paper then has none).
+    [[nodiscard]] long HandleCanvasInfoRequest(CCanvasInfo* info, long set);
+    // Exchanges the coloured paper. Get (set 0): the record's five fields
+    // become the manager's, the image pointer shared, not copied: it stays
+    // the manager's to delete. Set: the scale, offset and opacity (held to
+    // 0 .. 1) are taken; with replaceImage the image becomes a private copy
+    // of the record's (none when it has no pixels) and the reduced copy is
+    // rebuilt. The record may share the manager's image: the copy is made
+    // before the old image goes. Nothing for a null record. 0; 5 when a copy
+    // could not be made.
+    [[nodiscard]] long ColourPaperBitmapInfo(CColouredPaperInfo* info, long set, long replaceImage);
+    // The grain becomes a private copy of the texture, or none for null.
+    // The manager's own texture changes nothing. 0; 5, or the copy's error,
+    // when the copy could not be made (the manager then has no texture).
+    [[nodiscard]] long SetPaperTexture(CImage8* texture);
+    // Centres the grain on the document: the offset is half the difference
+    // of the texture's and the document's sides, rounded halves away from
+    // zero and wrapped into the texture. Nothing without a canvas or a
+    // texture.
+    void SetQK3PaperTextureOffset();
+    // Writes the base paper block at the stream's position; the grain only
+    // with withTexture. 0, 6 for a null stream, or the first write error.
+    [[nodiscard]] long SaveBasePaperInfo(gCStream* stream, long withTexture);
+    // Reads the base paper block, the stream at its tag. Only what the block
+    // holds changes (an absent grain keeps the manager's); without a stored
+    // offset the grain is centred. 0 with the stream at the block's end; 16
+    // for a block shorter than 20 bytes or running past the stream's end,
+    // and for a record whose size is negative or runs past the block's end
+    // (the stream then stands at the block's end); 6 for a null stream; or a
+    // stream error. A record that cannot be read loses that record only.
+    [[nodiscard]] long LoadBasePaperInfo(gCStream* stream);
+    // Reads one record of the block, the stream at its payload of `size`
+    // bytes. Unknown tags and records too short for their value are left
+    // alone; a grain that does not decode leaves none. 0, 5 when memory runs
+    // out, the coloured-paper block's error, or a stream error.
+    [[nodiscard]] long ParseLoadBlock(gCStream* stream, int32_t tag, int64_t size);
 
     // --- The notices of the layer commands ---
     // To the backbone: the document changed.
@@ -128,6 +194,19 @@ public:
     static inline CCanvasInfo& m_ciDefaultCanvasInfo = CCanvasInfo::m_ciDefaultCanvasInfo;
 
 private:
+    // The paper commands (msgCanvasInfo, msgDefaultPaperColour,
+    // msgCanvasPresetChanged, msgColouredPaper .. msgApplyColouredPaper).
+    static bool IsPaperCommand(uint32_t id);
+    [[nodiscard]] long ProcessPaperCommand(uint32_t id, const void* data, int64_t value, long flag);
+    [[nodiscard]] long ProcessCanvasInfoCommand(const void* data, int64_t value, long flag);
+    [[nodiscard]] long ProcessColouredPaperCommand(uint32_t id, const void* data, int64_t value, long flag);
+    // The undo record of the coloured paper before a command changes it,
+    // with its image when withImage is 1.
+    void ProtectColouredPaper(long withImage);
+    // Drops the reduced copy of the coloured paper and, when the paper has
+    // an image drawn at half size or less, makes it again. 0 or 5.
+    [[nodiscard]] long RebuildColouredPaperScaled();
+
     // Gives back to `from` whatever a failed hand-over already moved into
     // `to`, so that a failure never loses paint.
     static void UndoFailedMove(CLayer& from, CLayer& to);

@@ -20,4 +20,10 @@ public:
     [[nodiscard]] virtual long CompositeRow(CCanvasFace* canvas, int32_t row, CPaintCell* cells, int32_t firstColumn,
                                             int32_t lastColumn, int32_t option, int32_t layerIndex, uint32_t* scratch0,
                                             uint32_t* scratch1, uint32_t* scratch2) = 0;
+
+    // --- The document's paper ---
+    // The relief switch: while 1 the renderer composes and lights the paint
+    // relief. The canvas settings carry it (CCanvasInfo::m_fRenderRelief);
+    // read and set directly, on the interface thread, between renders.
+    int32_t m_fRenderRelief = 1;
 };

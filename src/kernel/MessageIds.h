@@ -37,6 +37,33 @@ inline constexpr uint32_t msgResourceHeld = 0xFF001027;
 // reference means "none chosen", and the system's temporary folder serves.
 inline constexpr uint32_t msgScratchFolder = 0xFF001189;
 
+// --- Backbone: the document's paper ---
+// Set: the value is the address of a CPixel; it becomes the colour the
+// canvas panes offer for resetting the paper colour, made opaque. Get: the
+// colour is written there.
+inline constexpr uint32_t msgDefaultPaperColour = 0xFF001145;
+// Set and get alike, no data: the paper no longer matches a named canvas
+// preset, so the preset name is cleared.
+inline constexpr uint32_t msgCanvasPresetChanged = 0xFF001146;
+// The value is the address of a CColouredPaperInfo. Set: the document's
+// coloured paper becomes a copy of it, image included. Get: it is filled
+// from the document's, the image pointer shared.
+inline constexpr uint32_t msgColouredPaper = 0xFF001181;
+// The value is the address of a CImage pointer. Set: the document takes a
+// copy of that image as its coloured paper (none for null). Get: the pointer
+// is written there.
+inline constexpr uint32_t msgColouredPaperImage = 0xFF001182;
+// The value is the address of a float: the coloured paper's scale slider.
+inline constexpr uint32_t msgColouredPaperScale = 0xFF001183;
+// The value is the address of two floats: the coloured paper's offset.
+inline constexpr uint32_t msgColouredPaperOffset = 0xFF001184;
+// The value is the address of a float: the coloured paper's opacity, 0 .. 1.
+inline constexpr uint32_t msgColouredPaperOpacity = 0xFF001185;
+// Set, with a CColouredPaperInfo as data: the document's coloured paper
+// becomes it, its image replaced when the value is non-zero; no undo is
+// recorded (the undo replay sends it). Get: nothing.
+inline constexpr uint32_t msgApplyColouredPaper = 0xFF001186;
+
 // --- Interface ---
 // The active layer changed; the value is its index. The layer pane moves its
 // selection there.
