@@ -20,6 +20,7 @@
 #include "CQK3ProjectIOFace.h"
 #include "CQK3RendererFace.h"
 #include "CStretcher.h"
+#include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "gCPersistencyUtils.h"
@@ -615,7 +616,10 @@ long CLayerManager::ProcessColouredPaperCommand(uint32_t id, const void* data, i
 
 void CLayerManager::ProtectColouredPaper(long withImage)
 {
-    // The coloured-paper record joins the undo manager's face with the
-    // other event records; until it does the paper changes unrecorded.
-    (void)withImage;
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CUndoRecorder* undo = backbone ? backbone->UndoManager() : nullptr;
+    // Like every event record: when it cannot be written the change still
+    // goes ahead, only without undo.
+    if (undo)
+        (void)undo->ProtectColouredPaperChange(&m_cpColouredPaper, withImage);
 }

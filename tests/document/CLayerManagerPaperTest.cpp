@@ -11,6 +11,7 @@
 #include "CCanvasInfo.h"
 #include "CColouredPaperInfo.h"
 #include "CFakeBackbone.h"
+#include "CUndoRecorderStub.h"
 #include "CFakeCanvas.h"
 #include "CFakeRenderer.h"
 #include "CImage.h"
@@ -656,6 +657,22 @@ TEST_F(PaperTest, PaperCommandsSetGetAndReRender)
     CImage* none = nullptr;
     ASSERT_EQ(Command(msgColouredPaperImage, &none, 1), 0);
     EXPECT_EQ(m_Manager.m_cpColouredPaper.m_imImage, nullptr);
+}
+
+// Each command that changes the coloured paper asks the undo manager to
+// record the paper before it changes; a get records nothing.
+TEST_F(PaperTest, ColouredPaperChangesAreRecordedForUndo)
+{
+    CUndoRecorderStub undo;
+    m_Backbone.m_pUndo = &undo;
+    float value = 0.5f;
+    ASSERT_EQ(Command(msgColouredPaperOpacity, &value, 0), 0);
+    EXPECT_EQ(undo.m_nColouredPaperChanges, 0);
+    ASSERT_EQ(Command(msgColouredPaperOpacity, &value, 1), 0);
+    EXPECT_EQ(undo.m_nColouredPaperChanges, 1);
+    ASSERT_EQ(Command(msgColouredPaperScale, &value, 1), 0);
+    EXPECT_EQ(undo.m_nColouredPaperChanges, 2);
+    m_Backbone.m_pUndo = nullptr;
 }
 
 TEST_F(PaperTest, CommandsWithoutTheirRecordDoNothing)
