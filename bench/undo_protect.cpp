@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CCanvasFace.h"
+#include "CLayer.h"
+#include "CLayerManager.h"
 #include "CLayerNavs.h"
 #include "CPaintCell.h"
 #include "CPaintCellMap.h"
@@ -18,8 +21,8 @@
 // protection at all, so the difference is what saving the blocks costs. The
 // protected stroke is closed into the log each time (one record of 65536
 // blocks) and then taken back, so the log stays one record long. Without a
-// backbone the files go to the temporary folder. Undo and redo of such a
-// stroke are measured here once the stroke replay exists.
+// backbone the files go to the temporary folder. Then undo and redo of such
+// a stroke: each swaps the record's 65536 blocks with the layer's cells.
 
 namespace
 {
@@ -103,4 +106,75 @@ void BM_PaintBandsUnprotected(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide * int64_t(sizeof(CPaintCell)));
 }
 BENCHMARK(BM_PaintBandsUnprotected)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The canvas of one paint layer, rendering nothing, so the replay's own
+// work is what is measured.
+class CBenchCanvas : public CCanvasFace
+{
+public:
+    long Type() const override { return 0; }
+    int32_t DocumentWidth() const override { return kSide; }
+    int32_t DocumentHeight() const override { return kSide; }
+    long LayerCount() const override { return m_Manager.m_aLayers.GetSize(); }
+    long ActiveLayerIndex() const override { return m_nActive; }
+    void SetActiveLayerIndex(long index) override { m_nActive = index; }
+    CPaintCellMap* ActiveLayerCells() override { return nullptr; }
+    CImage16* SelectionMask() override { return nullptr; }
+    long HasSelectionMask() const override { return 0; }
+    CLayerManager* LayerManager() override { return &m_Manager; }
+    void ResetInvLut() override {}
+    void AddRowExtent(int32_t, int32_t, int32_t) override {}
+    void AddMinMaxY(int32_t, int32_t) override {}
+    void AddMinMaxX(int32_t, int32_t) override {}
+    long Render(const gCRect&, long) override { return 0; }
+    void SetHasSelectionMask(long) override {}
+    CVTLBackdropFace* Backdrop() override { return nullptr; }
+    void PassRedraw() override {}
+    void InvalidateClient(long) override {}
+
+    CLayerManager m_Manager;
+    long m_nActive = 0;
+};
+
+void BM_UndoRedoBandsStroke(benchmark::State& state)
+{
+    CBenchCanvas canvas;
+    auto* layer = new CLayer;
+    if (layer->SetSize(kSide, kSide) != 0 || canvas.m_Manager.m_aLayers.Add(layer) != 0)
+    {
+        delete layer;
+        return state.SkipWithError("no layer");
+    }
+    CPaintCellMap& map = layer->PaintCellMap();
+    auto undo = std::make_unique<CVTLUndoManager>();
+    if (undo->Initialise(kSide, kSide, &canvas) != 0)
+        return state.SkipWithError("no undo buffers");
+    CPaintCellNav layerCells(&map, nullptr);
+    CLayerNavs navs;
+    navs.m_pLayerCells = &layerCells;
+    long failure = 0;
+    PaintBands(map, 1, [](const gCRect&) { return 0L; }, failure);
+    undo->StartProtect(0, 0, 0);
+    PaintBands(
+        map, 2, [&](const gCRect& rect) { return undo->ProtectAreaSafe(rect, &navs); }, failure);
+    if (failure || undo->EndProtect() != 0)
+        return state.SkipWithError("stroke not recorded");
+    double undoMs = 0, redoMs = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        if (undo->DoUndoRedo(1) != 0)
+            return state.SkipWithError("undo failed");
+        auto middle = std::chrono::steady_clock::now();
+        if (undo->DoUndoRedo(0) != 0)
+            return state.SkipWithError("redo failed");
+        auto end = std::chrono::steady_clock::now();
+        undoMs += std::chrono::duration<double, std::milli>(middle - start).count();
+        redoMs += std::chrono::duration<double, std::milli>(end - middle).count();
+    }
+    state.counters["undo_ms"] = benchmark::Counter(undoMs, benchmark::Counter::kAvgIterations);
+    state.counters["redo_ms"] = benchmark::Counter(redoMs, benchmark::Counter::kAvgIterations);
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * kSide * kSide * int64_t(sizeof(CPaintCell)));
+}
+BENCHMARK(BM_UndoRedoBandsStroke)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -6,6 +6,8 @@
 class CImage16;
 class CLayerManager;
 class CPaintCellMap;
+class CVTLBackdropFace;
+struct gCRect;
 
 // A canvas as the document and its history call it. The canvas library's
 // CCanvas derives from it.
@@ -40,4 +42,23 @@ public:
     // --- Layer and document event records ---
     // The document's layer manager; null for a canvas without one.
     virtual CLayerManager* LayerManager() = 0;
+
+    // --- Undo and redo replay ---
+    // The change accumulator: ResetInvLut forgets every changed row and
+    // column; the others widen one row's extent, the changed rows and the
+    // changed columns (each clamped to the document).
+    virtual void ResetInvLut() = 0;
+    virtual void AddRowExtent(int32_t row, int32_t left, int32_t right) = 0;
+    virtual void AddMinMaxY(int32_t top, int32_t bottom) = 0;
+    virtual void AddMinMaxX(int32_t left, int32_t right) = 0;
+    // Re-renders the composite over the rectangle; the renderer's error.
+    [[nodiscard]] virtual long Render(const gCRect& rect, long flag) = 0;
+    virtual void SetHasSelectionMask(long flag) = 0;
+    // The backdrop of the canvas widget's window; null before the view is
+    // set up.
+    virtual CVTLBackdropFace* Backdrop() = 0;
+    // The canvas widget redraws at once; nothing before the view is set up.
+    virtual void PassRedraw() = 0;
+    // The canvas widget's client area is invalidated.
+    virtual void InvalidateClient(long flag) = 0;
 };

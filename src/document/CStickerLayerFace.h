@@ -41,6 +41,9 @@ public:
     // Gives the instance new parameters; `region` receives what changed.
     [[nodiscard]] virtual long UpdateStickerInstance(const CStickerInstance::CStickerInstanceVariationParam& param,
                                                      long index, CRegion& region, long flag) = 0;
+    // Moves the instance at `from` to `to` in the stacking order, both
+    // clamped to the instances; nothing without instances.
+    virtual void MoveStickerInstance(long from, long to) = 0;
     // Renders the stickers touching the region into the layer's cells again.
     [[nodiscard]] virtual long RenderChangedStickerRegion(const CRegion& region, gCProgress* progress) = 0;
     // Renders every sticker into the layer's cells again.

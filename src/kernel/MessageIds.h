@@ -11,6 +11,12 @@
 inline constexpr uint32_t msgUndo = 0xFF000007;
 // Redo one step (DoUndoRedo with 0); ignored while the canvas is busy.
 inline constexpr uint32_t msgRedo = 0xFF000008;
+// Set, no data: an undo or redo step begins; the stencil manager merges its
+// temporary stencil layer first.
+inline constexpr uint32_t msgUndoReplayBegins = 0xFF001082;
+// Set, the canvas as data, value a layer index: an undo or redo step has put
+// an area of that layer back and rendered it (its thumbnail is redrawn).
+inline constexpr uint32_t msgUndoAreaRestored = 0xFF001081;
 // Set: the document has changed since it was saved.
 inline constexpr uint32_t msgDocumentModified = 0xFF00000D;
 // Set, value: a tool type. That tool becomes the current tool.

@@ -17,6 +17,8 @@ class CColouredPaperInfo;
 class CFrisketWidgetFace;
 class CImage8;
 class CLayerManager;
+class CPaintCellNav;
+class CRegion;
 class CStickerInstance;
 class gCStream;
 struct SDocResize;
@@ -241,6 +243,56 @@ public:
                                                  const CDynamicTransformInfo& transform);
     [[nodiscard]] static long WriteDocResize(gCStream& stream, const SDocResize& resize);
 
+
+    // --- Undo and redo replay (CVTLUndoManagerReplay.cpp) ---
+    // Cell, mask and sticker records swap: the replay puts the stored state
+    // into the document and writes the state it replaced back into the
+    // record, so one record serves undo and redo in turn.
+    // A stroke replay whose changed area covers more cells than this shows
+    // progress.
+    static constexpr int64_t kReplayProgressArea = 600 * 600;
+    // One step back (undo non-zero) or forward (0). 0 when no step was
+    // possible, 2 when no record could be read, else the replay's result.
+    [[nodiscard]] long DoUndoRedo(long undo);
+    // After an undo: a marker record (an automatic layer, a layer type fixed
+    // for a tool, the mark before a clear) is undone with the step it
+    // belongs to.
+    void CheckForAutoUndoEvents();
+    // Replays a stroke record over the cursor's map; `region` receives the
+    // squares that changed. 5 when the tile marks cannot be had, a file
+    // error, or 0.
+    [[nodiscard]] long ProcessStrokeUndoBuffer(CRegion& region, CPaintCellNav& nav, long undo);
+    // Swaps one paint block item with the map's cells; `square` receives
+    // the part of the map it covered (empty off the map). 5 when a tile for
+    // stored paint cannot be made.
+    [[nodiscard]] long DoUndoRedo(uint8_t* item, gCRect& square, CPaintCellNav& nav);
+    // Replays a selection record; 5 when the mask has no pixels, a file
+    // error, or 0.
+    [[nodiscard]] long ProcessSelectionUndoBuffer(long undo);
+    // Replays a sticker record; 6 for another type or a layer that is not a
+    // sticker layer, a file error, or the first refused operation.
+    [[nodiscard]] long ProcessStickerInstanceBuffer(long undo);
+    // Replays a coloured-paper record, the same in both directions.
+    [[nodiscard]] long ProcessColouredBitmapPaperChange(gCStream& stream, long undo);
+
+private:
+    // The replay of a stroke record: its layer must still be a paint layer
+    // of the canvas's size, else `passOver` is set and nothing changes.
+    [[nodiscard]] long ReplayStroke(long undo, bool& passOver);
+    // The layer and document events (types 1 to 24, 32, 33), with the redo
+    // chain of the marker records: not replayed yet, the step only moves
+    // past them.
+    [[nodiscard]] long ReplayLayerEvent(gCStream& stream, long undo, bool& endStep);
+    // The active text layer being edited takes the step itself; true when
+    // it did. No text layer edits yet.
+    bool ReplayEditedTextLayer(long undo);
+    // The type of the record the next undo would take; 0 when its header
+    // cannot be read.
+    int32_t PeekUndoRecordType();
+    uint8_t m_aReplayBlock[kBlockItemBytes] = {};
+    uint8_t m_aReplayMask[kMaskItemBytes] = {};
+
+public:
     // --- State ---
     CImage8* m_imBlockMap = nullptr;
     CUndoBlockHeader m_Header;

@@ -1,8 +1,13 @@
 #pragma once
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "CCanvasFace.h"
 #include "CRecordingModule.h"
+#include "CVTLBackdropFace.h"
+#include "gCRect.h"
 
 class CImage16;
 class CLayerManager;
@@ -39,4 +44,55 @@ public:
     long m_fHasSelectionMask = 0;
 
     CLayerManager* m_pLayerManager = nullptr;
+
+    // --- Undo and redo replay: the change accumulator kept as plain
+    // tables, renders, selection flag and widget calls counted ---
+    void ResetInvLut() override
+    {
+        ++m_nInvLutResets;
+        m_aRowLeft.assign(size_t(m_nHeight > 0 ? m_nHeight : 0), INT32_MAX);
+        m_aRowRight.assign(size_t(m_nHeight > 0 ? m_nHeight : 0), -1);
+        m_nMinY = INT32_MAX;
+        m_nMaxY = -1;
+        m_nMinX = INT32_MAX;
+        m_nMaxX = -1;
+    }
+    void AddRowExtent(int32_t row, int32_t left, int32_t right) override
+    {
+        if (row < 0 || size_t(row) >= m_aRowLeft.size())
+            return;
+        m_aRowLeft[size_t(row)] = std::min(m_aRowLeft[size_t(row)], left);
+        m_aRowRight[size_t(row)] = std::max(m_aRowRight[size_t(row)], right);
+    }
+    void AddMinMaxY(int32_t top, int32_t bottom) override
+    {
+        m_nMinY = std::min(m_nMinY, top);
+        m_nMaxY = std::max(m_nMaxY, bottom);
+    }
+    void AddMinMaxX(int32_t left, int32_t right) override
+    {
+        m_nMinX = std::min(m_nMinX, left);
+        m_nMaxX = std::max(m_nMaxX, right);
+    }
+    long Render(const gCRect& rect, long) override
+    {
+        m_aRendered.push_back(rect);
+        m_aRenderedActive.push_back(m_nActiveLayer);
+        return 0;
+    }
+    void SetHasSelectionMask(long flag) override { m_fHasSelectionMask = flag; }
+    CVTLBackdropFace* Backdrop() override { return m_pBackdrop; }
+    void PassRedraw() override { ++m_nRedraws; }
+    void InvalidateClient(long) override { ++m_nInvalidations; }
+
+    long m_nInvLutResets = 0;
+    std::vector<int32_t> m_aRowLeft;
+    std::vector<int32_t> m_aRowRight;
+    int32_t m_nMinY = INT32_MAX, m_nMaxY = -1, m_nMinX = INT32_MAX, m_nMaxX = -1;
+    std::vector<gCRect> m_aRendered;
+    // The active layer while each render ran.
+    std::vector<long> m_aRenderedActive;
+    CVTLBackdropFace* m_pBackdrop = nullptr;
+    long m_nRedraws = 0;
+    long m_nInvalidations = 0;
 };

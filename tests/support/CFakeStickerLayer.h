@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <vector>
 
 #include "CLayerFactory.h"
@@ -60,6 +61,17 @@ public:
             return 6;
         instance->m_Variation = param;
         return 0;
+    }
+    void MoveStickerInstance(long from, long to) override
+    {
+        if (m_aInstances.empty())
+            return;
+        const long last = StickerInstanceCount() - 1;
+        from = std::clamp(from, 0L, last);
+        to = std::clamp(to, 0L, last);
+        const CStickerInstance moved = m_aInstances[size_t(from)];
+        m_aInstances.erase(m_aInstances.begin() + from);
+        m_aInstances.insert(m_aInstances.begin() + to, moved);
     }
     long RenderChangedStickerRegion(const CRegion&, gCProgress*) override
     {

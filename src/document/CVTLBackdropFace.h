@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+
+#include "gCRect.h"
+
+// The selection fields of the document window's backdrop, as the undo of a
+// selection change sets them. The application core's backdrop derives from
+// this; it draws the selection's outline from them.
+class CVTLBackdropFace
+{
+public:
+    virtual ~CVTLBackdropFace() = default;
+
+    // The bounding box of the selection outline; empty when nothing is
+    // selected.
+    gCRect m_rcSelection;
+    // Set when the outline no longer matches the selection mask; the
+    // backdrop rebuilds it before drawing.
+    int32_t m_fSelectionEdgeMapChanged = 0;
+};
