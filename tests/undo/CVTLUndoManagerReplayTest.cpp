@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../kernel/AppDouble.h"
+#include "AppDouble.h"
 #include "CColouredPaperInfo.h"
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
