@@ -11,15 +11,16 @@
 #include "gCRPoint.h"
 #include "gCString.h"
 
+struct CProjectInfo;
+struct SDocResize;
+struct gCPoint;
+
 class CCanvasFace;
 class CImage;
 class CImage8;
 class CLayer;
 class CLayerBase;
 class CMemBlock;
-struct CProjectInfo;
-struct SDocResize;
-struct gCPoint;
 
 // The document: the stack of layers with the active one, the paper under
 // them, the scratch of a filter run, a temporary mask layer used with the
