@@ -11,6 +11,10 @@
 #include "gCRPoint.h"
 #include "gCString.h"
 
+struct CProjectInfo;
+struct SDocResize;
+struct gCPoint;
+
 class CCanvasFace;
 class CImage;
 class CImage8;
@@ -148,6 +152,40 @@ public:
     [[nodiscard]] long RefuseLocked();
     [[nodiscard]] long RefuseHidden();
     [[nodiscard]] long RefuseNothingSelected();
+
+    // --- Project creation, document resize and quarter turns ---
+    // Empties the stack and builds a new document of the project's size from
+    // its canvas info (the default canvas info when it has none; a canvas
+    // info without coloured paper is pointed at the default one): the paper
+    // settings, the coloured paper and the grain (the canvas info's, else
+    // image resource 80, else the grain kept), one active paint layer of
+    // that size whose type is not fixed yet, and a temporary mask layer of
+    // the same size. 6, and nothing changed, for a missing project or a
+    // negative side; 5 when memory runs out; a layer's SetSize error.
+    [[nodiscard]] long CreateProject(CProjectInfo* project);
+    // Every layer takes the resize, bottom up, and keeps its grain in place
+    // through it; then the document's paper and coloured paper: moved by
+    // half the change of size (plus the offset when not stretching) and,
+    // when stretching, scaled by the mean ratio of the sides (not below the
+    // factor 0.5). 6, and nothing changed, for a missing record or a
+    // negative side. A layer's error is returned at once: the layers below
+    // it stay resized, it and those above it and the paper stay as they
+    // were. Otherwise ResizeTempMaskLayer's result.
+    [[nodiscard]] long ResizeDocument(const SDocResize* resize, const gCPoint& oldSize);
+    // Turns every layer a quarter turn (clockwise for a non-zero direction),
+    // bottom up; then ResizeTempMaskLayer with the canvas's size, which the
+    // canvas has swapped already (without a canvas the size the layers now
+    // have). A layer that fails turns the layers below it back, so that the
+    // document is never left half turned, and its error is returned.
+    [[nodiscard]] long RotateDocument90(long direction);
+    // The temporary mask layer at that size and empty: emptied when it has
+    // that size already, otherwise made anew. 0; 5 when it cannot be made
+    // (there is then none); SetSize's error.
+    [[nodiscard]] long ResizeTempMaskLayer(long width, long height);
+    // Records the parameters of the layer at the index for undo (the top
+    // layer for an index above it). 0 and nothing for an empty stack or
+    // when there is no undo manager; otherwise the recorder's result.
+    [[nodiscard]] long ProtectLayerParamData(long index);
 
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.
