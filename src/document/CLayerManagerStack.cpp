@@ -268,12 +268,11 @@ void CLayerManager::RebuildLayerGroupInfo()
 
         if (marker && paired[size_t(i)] && !saved.empty())
         {
+            // The marker keeps everything of the level it closes, its shown
+            // flag too: the marker of a closed group is hidden with the
+            // members, not listed as a stray entry below the closed header.
             running = saved.back();
             saved.pop_back();
-            CLayerGroupProperties back;
-            layer->GetLayerGroupProperties(back);
-            back.m_fGroupShown = running.m_fGroupShown;
-            (void)layer->SetLayerGroupProperties(back); // a marker has no cells
         }
         else if (IsHeader(layer) && paired[size_t(i)])
         {
