@@ -6,8 +6,10 @@
 #include "CColouredPaperInfo.h"
 #include "CPixel.h"
 #include "CResourcePool.h"
+#include "CLayerGroupCountInfo.h"
 #include "gCArray.h"
 #include "gCCmdTarget.h"
+#include "gCPoint.h"
 #include "gCRPoint.h"
 #include "gCString.h"
 
@@ -187,6 +189,80 @@ public:
     // when there is no undo manager; otherwise the recorder's result.
     [[nodiscard]] long ProtectLayerParamData(long index);
 
+    // --- The stack and its groups; layer names and lookup ---
+    // A group is a run of the stack: its header (open or closed) on top, its
+    // end marker at the bottom, its members between them. The group fields of
+    // every layer are recomputed by RebuildLayerGroupInfo after each change.
+    // A stack read from damaged data may hold headers and markers that do
+    // not pair; such an entry opens or closes nothing, and a header without
+    // its marker is a group of the header alone.
+
+    // The first layer from the bottom with that identity; null (or -1) when
+    // none.
+    CLayerBase* LayerByUID(uint32_t id) const;
+    long LayerIndexByUID(uint32_t id) const;
+    // Makes a layer of the type and inserts it at the index (0 .. count), with
+    // the document's size and no undo, name or paper. 5 for a type outside
+    // 0 .. 5 or without a maker, or no memory; the error of sizing or
+    // inserting; the stack then unchanged.
+    [[nodiscard]] long AddLayerNoUndo(long index, long type);
+    // The full addition: the index is brought into 0 .. count; type -1 makes
+    // a paint layer that a tool may still retype. A layer with cells takes
+    // the paper of the nearest layer with cells below that has a grain, else
+    // the document's; a group takes a unique group name. Records undo when
+    // asked and the stack holds two layers or more (automatic: a layer the
+    // program adds by itself); a failed record takes the layer out again and
+    // is returned.
+    [[nodiscard]] long AddNewLayer(long activate, long recordUndo, long type, long index, long automatic);
+    // The group walk: drops empty entries (announcing each), recomputes
+    // depth, parent, opacity, shown and visible of every layer, then moves
+    // the active layer onto the nearest layer with cells when it is not one.
+    void RebuildLayerGroupInfo();
+    // Switches the active layer without notifying anybody; the index is
+    // brought into the stack (-1 for an empty one).
+    void SetActiveLayer(long index);
+    // 1 when the layer may go: unlocked, and some other layer with cells
+    // remains (for a group: some paint layer outside it). 0 otherwise.
+    long LayerCanBeDeleted(long index) const;
+    // With undo: 6 when the layer may not go (nothing recorded); the error of
+    // the record, with nothing deleted; else 0.
+    [[nodiscard]] long DeleteLayer(long index);
+    // Without undo. A group header takes its group with it. Deleting the
+    // active layer activates the one below it.
+    void DeleteLayerNoUndo(long index);
+    // The header and its whole extent down to its own end marker (the header
+    // alone when it has none); the nearest layer with cells below becomes
+    // active.
+    void DeleteGroupNoUndo(long index);
+    // With undo: empties a paint layer, replaces a text or sticker layer by an
+    // empty paint layer in its place; the result may be retyped by a tool. 0
+    // for an empty paint layer (nothing recorded); 6 for a group; a locked
+    // layer is refused (msgLayerLocked); the error of a record, with the
+    // layer kept as it was.
+    [[nodiscard]] long ClearLayer(long index);
+    // Fills info->m_nCount.
+    void GetLayerCountInGroup(CLayerGroupCountInfo* info) const;
+    // The base, trimmed, or that base numbered (or, for a copy, with the copy
+    // word and numbered) so that no layer bears it yet, compared without case
+    // and surrounding white space. An empty base stays empty.
+    gCString CreateUniqueLayerName(const gCString& base, long copy) const;
+    // The layer at the index (brought into the stack) when it is a paint
+    // layer (or, with withOthers set, a text or sticker layer); otherwise the
+    // nearest such layer below, then above, which is made active through the
+    // backbone (msgSetActiveLayer). Null when there is none.
+    CLayerBase* FindClosestPaintLayer(long index, long withOthers);
+    // The same for layers of exactly that type.
+    CLayerBase* FindClosestLayerOfType(long index, long type);
+    // A fresh layer of the type in place of the layer at the index, without
+    // undo. 0 also when the layer has the type already or is a group entry;
+    // 2 for an empty stack or slot; 6 outside the stack; the error of making
+    // the new layer, the old one kept.
+    [[nodiscard]] long ReplaceLayerWithType(long index, long type);
+    // The coverage of the layer's paint as an 8-bit image with a border of
+    // `border` pixels; origin receives its place in the layer. Null outside
+    // the stack, for an empty slot or a layer without cells.
+    std::unique_ptr<CImage8> CreateAlphaMapFromLayer(long index, long border, gCPoint& origin) const;
+
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.
     gCArray<CLayerBase*> m_aLayers;
@@ -245,6 +321,13 @@ private:
     // an image drawn at half size or less, makes it again. 0 or 5.
     [[nodiscard]] long RebuildColouredPaperScaled();
 
+    // --- The stack and its groups ---
+    // The index of the end marker that closes the group of the header at the
+    // index; -1 when the entry is no header or its marker is missing.
+    long GroupEndIndex(long header) const;
+    // The text of a system string: the application's table, or the text the
+    // resources ship with when there is no table or it lacks the id.
+    static gCString SystemText(uint32_t id);
     // Gives back to `from` whatever a failed hand-over already moved into
     // `to`, so that a failure never loses paint.
     static void UndoFailedMove(CLayer& from, CLayer& to);

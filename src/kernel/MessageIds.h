@@ -70,6 +70,10 @@ inline constexpr uint32_t msgColouredPaperOpacity = 0xFF001185;
 // recorded (the undo replay sends it). Get: nothing.
 inline constexpr uint32_t msgApplyColouredPaper = 0xFF001186;
 
+// Set, value: the address of a long holding a layer index. That layer
+// becomes the active layer of the current document.
+inline constexpr uint32_t msgSetActiveLayer = 0xFF001004;
+
 // --- Interface ---
 // The active layer changed; the value is its index. The layer pane moves its
 // selection there.
@@ -88,6 +92,10 @@ inline constexpr uint32_t msgUndoStateChanged = 0xFF001080;
 // A change of a layer was refused by one of its locks; no data. The main
 // window shows its no-paint icon.
 inline constexpr uint32_t msgLayerLocked = 0xFF0010CD;
+
+// The layer at the index (the value) is gone from the stack; the data is the
+// layer manager. To the layer manager as a command: delete that layer.
+inline constexpr uint32_t msgDeleteLayer = 0xFF001011;
 
 // --- Interface: the stencils, which the stencil manager holds ---
 // Get: the number of stencils; the value is the address of an int32_t that

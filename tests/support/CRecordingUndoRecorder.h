@@ -1,0 +1,72 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "CLayerBase.h"
+#include "CUndoRecorderStub.h"
+
+// The undo manager as tests of the layer code need it: every record the
+// document asks for, in order, with the numbers that make the record (for a
+// stroke record its type and value; for an event its index and layer type;
+// for a sticker item its layer and instance index). One call, named in
+// m_sFailOn, answers m_nFailCode instead of 0 and records nothing. Scratch
+// file names come from the stub.
+class CRecordingUndoRecorder : public CUndoRecorderStub
+{
+public:
+    struct CRecord
+    {
+        std::string m_sName;
+        long m_nFirst = 0;
+        long m_nSecond = 0;
+        bool operator==(const CRecord&) const = default;
+    };
+
+    void StartProtect(long type, long value, long) override { (void)Note("StartProtect", type, value); }
+    long ProtectArea(const gCRect&, CLayerNavs*) override { return Note("ProtectArea", 0, 0); }
+    long EndProtect() override { return Note("EndProtect", 0, 0); }
+    long ProtectStickerDeleted(long layer, long index, const CStickerInstance*) override
+    {
+        return Note("ProtectStickerDeleted", layer, index);
+    }
+    long LayerAdded(long index, long type) override { return Note("LayerAdded", index, type); }
+    long LayerAutoAdded(long index, long type) override { return Note("LayerAutoAdded", index, type); }
+    long ProtectLayer(long index, CLayerBase* layer, gCProgress*) override
+    {
+        return Note("ProtectLayer", index, layer ? layer->LayerType() : -2);
+    }
+    long ProtectDeletedGroup(long first, long second, const gCArray<CLayerBase*>&, gCProgress*) override
+    {
+        return Note("ProtectDeletedGroup", first, second);
+    }
+    long ProtectLayerNextOpIndeterminate(long index, long type) override
+    {
+        return Note("ProtectLayerNextOpIndeterminate", index, type);
+    }
+    long ProtectLayerData(long index, const gCArray<CLayerBase*>&) override
+    {
+        return Note("ProtectLayerData", index, 0);
+    }
+
+    // The records as one line each, for failure messages.
+    std::string Describe() const
+    {
+        std::string text;
+        for (const CRecord& r : m_aRecords)
+            text += r.m_sName + "(" + std::to_string(r.m_nFirst) + ", " + std::to_string(r.m_nSecond) + ") ";
+        return text;
+    }
+
+    std::vector<CRecord> m_aRecords;
+    std::string m_sFailOn;
+    long m_nFailCode = 16;
+
+private:
+    long Note(const char* name, long first, long second)
+    {
+        if (m_sFailOn == name)
+            return m_nFailCode;
+        m_aRecords.push_back({name, first, second});
+        return 0;
+    }
+};
