@@ -415,10 +415,13 @@ long CLayerManager::MergeGroup(long header, long recordUndo)
     else if (lowestCells >= 0)
     {
         const CLayerBase* member = m_aLayers[lowestCells];
+        // Text and sticker layers keep what they show in their own kind;
+        // the group becomes a plain paint layer of the member's size.
         std::unique_ptr<CLayer> layer(new CLayer());
+        if (layer)
+            layer->SetLayerType(CLayerBase::kLayerPaint);
         if (layer && layer->SetSize(member->Width(), member->Height()) == 0 &&
-            (layer->SetLayerType(CLayerBase::kLayerPaint),
-             layer->Merge(m_aLayers, j, n, &progress) == 0))
+            layer->Merge(m_aLayers, j, n, &progress) == 0)
         {
             for (long i = n; i >= j; --i)
             {

@@ -7,6 +7,7 @@
 
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
+#include "CFakeStickerLayer.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerFactory.h"
@@ -123,7 +124,8 @@ protected:
     }
 
     // Builds the stack bottom first from one letter per entry: P a paint
-    // layer, H an open group header, C a closed one, M an end marker. Every
+    // layer, S a sticker layer, H an open group header, C a closed one, M an
+    // end marker. Every
     // entry is named by its letter and index ("P0", "M1", …).
     void Build(const std::string& kinds)
     {
@@ -140,6 +142,9 @@ protected:
                 break;
             case 'M':
                 type = CLayerBase::kLayerGroupEnd;
+                break;
+            case 'S':
+                type = CLayerBase::kLayerSticker;
                 break;
             default:
                 break;
@@ -172,6 +177,7 @@ protected:
     CRecordingModule m_UI;
     CScopedBackboneModule m_BackboneScope{&m_Backbone};
     CScopedUIModule m_UIScope{&m_UI};
+    CScopedFakeStickerMaker m_StickerMaker;
     CPropRecorder m_Undo;
     CLayerManager m_Manager;
 };
@@ -204,6 +210,37 @@ TEST_F(LayerManagerMergeTest, MergeClampsAndOrdersTheIndicesAndRecordsWhatItDoes
     EXPECT_EQ(call.m_Prop.m_nValue, 2);
     EXPECT_EQ(call.m_nLayersThen, 4) << "recorded before the stack changed";
     EXPECT_EQ(Refreshes(), 1);
+}
+
+TEST_F(LayerManagerMergeTest, AStickerLayerMergesAsThePaintItShows)
+{
+    struct Case
+    {
+        const char* stack;
+    };
+    const Case cases[] = {{"PS"}, {"SP"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stack);
+        for (long i = 0; i < m_Manager.m_aLayers.GetSize(); ++i)
+            delete m_Manager.m_aLayers[i];
+        m_Manager.m_aLayers.RemoveAll();
+        Build(c.stack);
+        PaintCell(m_Manager.m_aLayers[0], 0, 0, Opaque(0xFFFF0000u));
+        PaintCell(m_Manager.m_aLayers[1], 1, 0, Opaque(0xFF0000FFu));
+        SLayerProp prop;
+        prop.m_nLayer = 1;
+        prop.m_nValue = 0;
+
+        ASSERT_EQ(m_Manager.MergeLayer(&prop, 1), 0);
+
+        ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+        CLayerBase* merged = m_Manager.m_aLayers[0];
+        EXPECT_EQ(merged->LayerType(), CLayerBase::kLayerPaint);
+        EXPECT_EQ(dynamic_cast<CFakeStickerLayer*>(merged), nullptr);
+        EXPECT_EQ(CellOf(merged, 0, 0).m_pxColour.Value(), 0xFFFF0000u);
+        EXPECT_EQ(CellOf(merged, 1, 0).m_pxColour.Value(), 0xFF0000FFu);
+    }
 }
 
 TEST_F(LayerManagerMergeTest, MergeLayerRefusalsChangeNothingAndRecordNothing)
@@ -480,6 +517,29 @@ TEST_F(LayerManagerMergeTest, AHiddenHalfOpaqueGroupMergesInFullAndKeepsItsLook)
     ASSERT_EQ(target->Load(), 0);
     EXPECT_EQ(CellOf(target, 0, 0).m_pxColour.Value(), 0xFFFF0000u);
     EXPECT_EQ(CellOf(target, 1, 0).m_pxColour.Value(), 0xFF0000FFu);
+}
+
+TEST_F(LayerManagerMergeTest, AGroupWithoutPaintLayersBecomesANewPaintLayerInPlaceOfItsLowestLayer)
+{
+    Build("PMSSHP");
+    CLayerBase* header = m_Manager.m_aLayers[4];
+    header->SetLayerOpacity(0.5f);
+    PaintCell(m_Manager.m_aLayers[2], 0, 0, Opaque(0xFFFF0000u));
+    PaintCell(m_Manager.m_aLayers[3], 1, 0, Opaque(0xFF0000FFu));
+
+    ASSERT_EQ(m_Manager.MergeGroup(4, 1), 0);
+
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 3);
+    EXPECT_EQ(Name(m_Manager.m_aLayers[0]), "P0");
+    EXPECT_EQ(Name(m_Manager.m_aLayers[2]), "P5");
+    CLayerBase* merged = m_Manager.m_aLayers[1];
+    EXPECT_EQ(merged->LayerType(), CLayerBase::kLayerPaint);
+    EXPECT_EQ(dynamic_cast<CFakeStickerLayer*>(merged), nullptr);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 1);
+    EXPECT_FLOAT_EQ(merged->LayerOpacity(), 0.5f);
+    EXPECT_EQ(merged->LayerVisible(), 1);
+    EXPECT_EQ(CellOf(merged, 0, 0).m_pxColour.Value(), 0xFFFF0000u);
+    EXPECT_EQ(CellOf(merged, 1, 0).m_pxColour.Value(), 0xFF0000FFu);
 }
 
 TEST_F(LayerManagerMergeTest, AFailedGroupMergeGivesTheHeaderItsOwnLookBack)
