@@ -24,6 +24,7 @@ class CLayer;
 class CLayerBase;
 class CMemBlock;
 class gCStream;
+struct SLayerProp;
 
 // The document: the stack of layers with the active one, the paper under
 // them, the scratch of a filter run, a temporary mask layer used with the
@@ -262,6 +263,43 @@ public:
     // `border` pixels; origin receives its place in the layer. Null outside
     // the stack, for an empty slot or a layer without cells.
     std::unique_ptr<CImage8> CreateAlphaMapFromLayer(long index, long border, gCPoint& origin) const;
+
+    // --- Merge, move, copy and flatten ---
+    // Each asks the undo manager to record the stack before it changes
+    // anything (when recordUndo is set), tells the interface first
+    // (msgEndPendingEdits) and leaves the group fields current. The record
+    // names the layer acted on (m_nLayer) and the other index (m_nValue);
+    // the indices actually used are written back into it before the undo
+    // record is made, so that the record holds what was done.
+    //
+    // Merges the upper of the two layers into the lower one; a text or
+    // sticker layer among them becomes a paint layer first. 0 when done or
+    // when nothing is to be done (equal indices, a lower entry that holds no
+    // cells, an upper one without cells); the locked-layer notice's answer
+    // when the lower layer refuses paint; the merge's error with both layers
+    // kept.
+    [[nodiscard]] long MergeLayer(SLayerProp* prop, long recordUndo);
+    // Moves a layer, or a group header with its whole run, so that it (the
+    // header) ends at m_nValue; beyond either end means the end. The active
+    // index stays as it is and no lock is checked; the re-render is the
+    // caller's to ask for.
+    void MoveLayer(SLayerProp* prop, long recordUndo);
+    // Copies a layer to m_nValue and makes the copy active, or a group
+    // header with its whole run so that the copied header ends at m_nValue
+    // (the active index then stays). Copies are named after their source;
+    // the copy of the layer or header acted on takes the copy word.
+    void CopyLayer(SLayerProp* prop, long recordUndo);
+    // Composites the whole stack into one unnamed paint layer of the
+    // document's size, which becomes the only and active layer. Nothing for
+    // fewer than two layers; the stack stays when the merge fails.
+    void FlattenDocument(long recordUndo);
+    // Composites the group headed at the index into one paint layer that
+    // takes the header's visibility, opacity and bump blending (the members
+    // are composited as if the header were visible and opaque); an empty
+    // group becomes an empty paint layer. Nothing for fewer than two layers,
+    // an entry that is no group header or a group without its end marker.
+    // A failed merge leaves the stack and the header as they were. 0.
+    [[nodiscard]] long MergeGroup(long header, long recordUndo);
 
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.
