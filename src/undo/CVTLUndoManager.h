@@ -258,10 +258,11 @@ public:
     // for a tool, the mark before a clear) is undone with the step it
     // belongs to.
     void CheckForAutoUndoEvents();
-    // Replays a stroke record over the cursor's map; `region` receives the
-    // squares that changed. 5 when the tile marks cannot be had, a file
-    // error, or 0.
-    [[nodiscard]] long ProcessStrokeUndoBuffer(CRegion& region, CPaintCellNav& nav, long undo);
+    // Replays a stroke record over the cursor's map; `squares` receives the
+    // squares that changed and `bounds` their bounding box. 5 when the tile
+    // marks or the list cannot be had, a file error, or 0.
+    [[nodiscard]] long ProcessStrokeUndoBuffer(gCArray<gCRect>& squares, gCRect& bounds, CPaintCellNav& nav,
+                                              long undo);
     // Swaps one paint block item with the map's cells; `square` receives
     // the part of the map it covered (empty off the map). 5 when a tile for
     // stored paint cannot be made.

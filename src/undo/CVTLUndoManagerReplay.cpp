@@ -258,25 +258,27 @@ long CVTLUndoManager::ReplayStroke(long undo, bool& passOver)
         return 0;
     passOver = false;
 
-    CRegion region;
+    // The blocks of a record are disjoint squares: a plain list, not a
+    // region, which would compare every square with every other one.
+    gCArray<gCRect> squares;
+    gCRect bounds;
     long result = 0;
     {
         CPaintCellNav nav(&map, nullptr);
-        result = ProcessStrokeUndoBuffer(region, nav, undo);
+        result = ProcessStrokeUndoBuffer(squares, bounds, nav, undo);
     }
     if (result != 0)
         return result;
 
-    const gCRect bounds = region.GetBounds();
     const int64_t area = int64_t(bounds.right - bounds.left) * (bounds.bottom - bounds.top);
     std::optional<gCProgress> progress;
     if (area > kReplayProgressArea)
-        progress.emplace(region.GetCount() + 1, gCString(), 0);
+        progress.emplace(squares.GetSize() + 1, gCString(), 0);
     const gCRect mapRect(0, 0, width, height);
     m_pCanvas->ResetInvLut();
-    for (long k = 0; k < region.GetCount(); ++k)
+    for (long k = 0; k < squares.GetSize(); ++k)
     {
-        const gCRect clipped = region.Rects()[k].Intersection(mapRect);
+        const gCRect clipped = squares[k].Intersection(mapRect);
         const int32_t left = std::clamp(clipped.left, 0, width - 1);
         const int32_t right = std::clamp(clipped.right, 0, width - 1);
         const int32_t top = std::clamp(clipped.top, 0, height - 1);
@@ -290,7 +292,7 @@ long CVTLUndoManager::ReplayStroke(long undo, bool& passOver)
     }
 
     gCRect grown(bounds.left - 1, bounds.top - 1, bounds.right + 1, bounds.bottom + 1);
-    grown = region.IsEmpty() ? gCRect() : grown.Intersection(mapRect);
+    grown = squares.GetSize() == 0 ? gCRect() : grown.Intersection(mapRect);
     if (grown.IsEmpty())
         return 0;
     const long previous = m_pCanvas->ActiveLayerIndex();
@@ -304,9 +306,11 @@ long CVTLUndoManager::ReplayStroke(long undo, bool& passOver)
     return result;
 }
 
-long CVTLUndoManager::ProcessStrokeUndoBuffer(CRegion& region, CPaintCellNav& nav, long undo)
+long CVTLUndoManager::ProcessStrokeUndoBuffer(gCArray<gCRect>& squares, gCRect& bounds, CPaintCellNav& nav,
+                                              long undo)
 {
-    region.Reset();
+    squares.RemoveAll();
+    bounds = gCRect();
     CPaintCellMap* map = nav.m_pMap;
     if (!map || !m_aTouchedTiles.Resize(static_cast<unsigned long>(std::max(1L, map->SlotCount())), 1))
         return 5;
@@ -328,7 +332,10 @@ long CVTLUndoManager::ProcessStrokeUndoBuffer(CRegion& region, CPaintCellNav& na
         if (result == 0)
             result = written;
         if (result == 0 && !square.IsEmpty())
-            result = region.AddRect(square);
+        {
+            bounds = bounds.IsEmpty() ? square : bounds.Union(square);
+            result = squares.Add(square);
+        }
     }
     if (result == 0)
     {
