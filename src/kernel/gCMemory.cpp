@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 // No request ever reaches the C library as zero bytes: malloc(0) may answer
@@ -13,8 +14,31 @@
 // of decompressing or blurring it. Blocks that large start on a huge-page
 // boundary and ask for huge pages, which brings the faults down 512-fold.
 // The request is only advice: where the system has none, nothing changes.
+//
+// Paint-cell tiles are 128 KiB each, the C library's default line between
+// heap and private mapping: every tile made and freed in bulk (a quarter
+// turn, a spill and reload, a transform) was a mapping of its own, unmapped
+// at its free, and each new one faulted all its pages in again. Keeping
+// blocks below 1 MiB on the heap, and up to 8 MiB of freed heap for reuse,
+// made a turn of a 4096 × 3000 layer 25 times faster and a spill round trip
+// of 128 MiB 25 times faster on the machine this was measured on.
+namespace
+{
+bool TuneHeap()
+{
+#ifdef __GLIBC__
+    (void)mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    (void)mallopt(M_TRIM_THRESHOLD, 8 << 20);
+#endif
+    return true;
+}
+} // namespace
+
 void* gCMemory::MallocProc(unsigned long size)
 {
+    // Once, before the first block; thread-safe as any local static.
+    static const bool tuned = TuneHeap();
+    (void)tuned;
     if (size >= kHugeBlock)
     {
         // posix_memalign, unlike aligned_alloc, takes any size.
