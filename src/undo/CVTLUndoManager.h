@@ -270,8 +270,9 @@ public:
     // Replays a selection record; 5 when the mask has no pixels, a file
     // error, or 0.
     [[nodiscard]] long ProcessSelectionUndoBuffer(long undo);
-    // Replays a sticker record; 6 for another type or a layer that is not a
-    // sticker layer, a file error, or the first refused operation.
+    // Replays a sticker record; a layer that is no longer a sticker layer is
+    // first replaced by an empty one. 6 for another type or a layer that
+    // cannot be replaced, a file error, or the first refused operation.
     [[nodiscard]] long ProcessStickerInstanceBuffer(long undo);
     // Replays a coloured-paper record, the same in both directions.
     [[nodiscard]] long ProcessColouredBitmapPaperChange(gCStream& stream, long undo);

@@ -116,6 +116,34 @@ struct SStickerItem
 }
 static_assert(kStickerParamBytes + 4 == CVTLUndoManager::kStickerItemBytes, "an item is its index and parameters");
 
+// A new, empty sticker layer in place of `old`, at its index, the active
+// index kept; null when none can be made, the stack then unchanged.
+CStickerLayerFace* ReplaceByStickerLayer(CLayerManager& layers, CLayerBase* old)
+{
+    // A group entry stands for its whole group: taking it out would take the
+    // members' paint with it or leave the group without its end.
+    const long type = old->LayerType();
+    if (type == CLayerBase::kLayerGroupOpen || type == CLayerBase::kLayerGroupClosed ||
+        type == CLayerBase::kLayerGroupEnd)
+        return nullptr;
+    const long index = layers.LayerIndex(old);
+    if (index < 0)
+        return nullptr;
+    const int32_t active = layers.m_nActiveLayer;
+    // The new layer goes in below the old one before the old one goes, so a
+    // layer that cannot be made leaves the stack as it was. Nothing is
+    // recorded: the replay is not a change the user made.
+    if (layers.AddNewLayer(0, 0, CLayerBase::kLayerSticker, index, 0) != 0)
+        return nullptr;
+    CLayerBase* added = layers.Layer(index);
+    if (const long at = layers.LayerIndex(old); at >= 0)
+        layers.DeleteLayerNoUndo(at);
+    layers.SetActiveLayer(active);
+    if (!added || added->LayerType() != CLayerBase::kLayerSticker)
+        return nullptr;
+    return dynamic_cast<CStickerLayerFace*>(added);
+}
+
 gCString TrimmedPath(const gCString& text)
 {
     std::u16string path(text.c_str());
@@ -456,12 +484,14 @@ long CVTLUndoManager::ProcessStickerInstanceBuffer(long undo)
     CLayerBase* base = layers ? layers->Layer(m_Header.m_nValue) : nullptr;
     if (!base)
         return 6;
-    // A layer that is no longer a sticker layer would be replaced by an
-    // empty one at the same index; that needs the stack's operations, so
-    // until then the record is left as it is.
     CStickerLayerFace* stickers = base->IsLayerTypeUnfixed() ? nullptr : dynamic_cast<CStickerLayerFace*>(base);
-    if (!stickers || base->LayerType() != CLayerBase::kLayerSticker)
-        return 6;
+    const bool replaced = !stickers || base->LayerType() != CLayerBase::kLayerSticker;
+    if (replaced)
+    {
+        stickers = ReplaceByStickerLayer(*layers, base);
+        if (!stickers)
+            return 6;
+    }
 
     m_pCanvas->ResetInvLut();
     const gCString title = StringOf(esProgressRestoringStickers);
@@ -524,6 +554,8 @@ long CVTLUndoManager::ProcessStickerInstanceBuffer(long undo)
     gCProgress redraw(2 * steps, title, 0);
     (void)redraw.Advance(steps); // shows how far the whole replay has come
     const long rendered = stickers->RenderChangedStickerRegion(region, &redraw);
+    if (replaced)
+        (void)SetUIData(msgCanvasRefresh, this, 1); // a notice: the layer list shows the new layer
     return refused ? refused : rendered;
 }
 

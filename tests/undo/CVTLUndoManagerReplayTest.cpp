@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -349,6 +350,137 @@ TEST_F(ReplayTest, StackingRecordMovesTheInstanceBackAndForthWithItsParameters)
     EXPECT_EQ(m_pUndo->DoUndoRedo(1), 0);
     EXPECT_EQ(order(), (std::vector<int>{10, 11, 12}));
     EXPECT_EQ(stickers->m_nRendered, 3);
+}
+
+// A stack of those types, bottom first, at 32 × 32, and a record of the
+// instances marked 10, 11, 12 deleted from the layer at `index`, each as
+// the bottom one in turn.
+std::vector<CLayerBase*> StickerRecordOnStack(CLayerManager& manager, CFakeCanvas& canvas, CVTLUndoManager& undo,
+                                              const std::vector<long>& types, long index)
+{
+    canvas.m_nWidth = canvas.m_nHeight = 32;
+    manager.m_pCanvas = &canvas;
+    std::vector<CLayerBase*> stack;
+    for (long type : types)
+    {
+        EXPECT_EQ(manager.AddLayerNoUndo(manager.m_aLayers.GetSize(), type), 0) << "type " << type;
+        stack.push_back(manager.m_aLayers[manager.m_aLayers.GetSize() - 1]);
+    }
+    EXPECT_EQ(undo.Initialise(32, 32, &canvas), 0);
+    undo.StartProtect(28, index, 0);
+    for (uint8_t k = 0; k < 3; ++k)
+    {
+        CStickerInstance instance;
+        instance.m_Variation.m_aVariation[0] = uint8_t(10 + k);
+        EXPECT_EQ(undo.ProtectStickerDeleted(index, 0, &instance), 0);
+    }
+    EXPECT_EQ(undo.EndProtect(), 0);
+    return stack;
+}
+
+std::vector<CLayerBase*> StackOf(const CLayerManager& manager)
+{
+    std::vector<CLayerBase*> stack;
+    for (long k = 0; k < manager.m_aLayers.GetSize(); ++k)
+        stack.push_back(manager.m_aLayers[k]);
+    return stack;
+}
+
+TEST_F(ReplayTest, AStickerRecordWhoseLayerChangedReplaysIntoANewStickerLayerInItsPlace)
+{
+    CScopedFakeStickerMaker stickerMaker;
+    const struct
+    {
+        const char* name;
+        long type;       // what the record's layer became
+        bool unfixed;    // its type still open to a tool
+        long active;
+    } cases[] = {
+        {"a paint layer, another layer active", CLayerBase::kLayerPaint, false, 2},
+        {"a sticker layer whose type is not fixed, itself active", CLayerBase::kLayerSticker, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (long k = 0; k < m_Manager.m_aLayers.GetSize(); ++k)
+            delete m_Manager.m_aLayers[k];
+        m_Manager.m_aLayers.RemoveAll();
+        m_pUndo = std::make_unique<CVTLUndoManager>();
+        m_Backbone.m_pUndo = m_pUndo.get();
+        const std::vector<CLayerBase*> before =
+            StickerRecordOnStack(m_Manager, m_Canvas, *m_pUndo, {CLayerBase::kLayerPaint, c.type,
+                                                                 CLayerBase::kLayerPaint}, 1);
+        CLayerBase* old = before[1];
+        old->SetLayerTypeUnfixed(c.unfixed ? 1 : 0);
+        if (auto* stale = dynamic_cast<CFakeStickerLayer*>(old))
+            stale->m_aInstances.resize(1); // the new layer must not take these over
+        m_Manager.SetActiveLayer(c.active);
+        const long refreshes = m_UI.CountOf(msgCanvasRefresh);
+
+        ASSERT_EQ(m_pUndo->DoUndoRedo(1), 0);
+        ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 3);
+        EXPECT_EQ(m_Manager.m_aLayers[0], before[0]);
+        EXPECT_EQ(m_Manager.m_aLayers[2], before[2]);
+        auto* stickers = dynamic_cast<CFakeStickerLayer*>(m_Manager.m_aLayers[1]);
+        ASSERT_NE(stickers, nullptr);
+        EXPECT_EQ(stickers->LayerType(), CLayerBase::kLayerSticker);
+        EXPECT_EQ(stickers->Width(), 32);
+        std::vector<int> marks;
+        for (const CStickerInstance& i : stickers->m_aInstances)
+            marks.push_back(i.m_Variation.m_aVariation[0]);
+        EXPECT_EQ(marks, (std::vector<int>{10, 11, 12}));
+        EXPECT_EQ(m_Manager.m_nActiveLayer, c.active);
+        // The replacement is part of the replay, not a step of its own.
+        EXPECT_EQ(m_pUndo->CanUndo(), 0);
+        EXPECT_EQ(m_pUndo->CanRedo(), 1);
+        const auto refreshed = m_UI.RequestsOf(msgCanvasRefresh);
+        ASSERT_EQ(long(refreshed.size()), refreshes + 1);
+        EXPECT_EQ(refreshed.back().m_nValue, 1);
+
+        // Redo meets a sticker layer now and deletes the instances from it.
+        ASSERT_EQ(m_pUndo->DoUndoRedo(0), 0);
+        EXPECT_EQ(m_Manager.m_aLayers[1], stickers);
+        EXPECT_TRUE(stickers->m_aInstances.empty());
+        EXPECT_EQ(m_UI.CountOf(msgCanvasRefresh), refreshes + 1);
+    }
+}
+
+TEST_F(ReplayTest, AStickerLayerThatCannotTakeTheLayersPlaceLeavesTheStackAsItWas)
+{
+    constexpr long P = CLayerBase::kLayerPaint, M = CLayerBase::kLayerGroupEnd, G = CLayerBase::kLayerGroupOpen;
+    const struct
+    {
+        const char* name;
+        bool maker;
+        long index; // the record's layer in the stack P, M, P, G
+    } cases[] = {
+        {"no sticker layer can be made", false, 2},
+        {"a group header", true, 3},
+        {"a group end marker", true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::optional<CScopedFakeStickerMaker> stickerMaker;
+        if (c.maker)
+            stickerMaker.emplace();
+        for (long k = 0; k < m_Manager.m_aLayers.GetSize(); ++k)
+            delete m_Manager.m_aLayers[k];
+        m_Manager.m_aLayers.RemoveAll();
+        m_pUndo = std::make_unique<CVTLUndoManager>();
+        m_Backbone.m_pUndo = m_pUndo.get();
+        const std::vector<CLayerBase*> before = StickerRecordOnStack(m_Manager, m_Canvas, *m_pUndo, {P, M, P, G},
+                                                                     c.index);
+        m_Manager.SetActiveLayer(2);
+        const long refreshes = m_UI.CountOf(msgCanvasRefresh);
+
+        EXPECT_EQ(m_pUndo->DoUndoRedo(1), 6);
+        EXPECT_EQ(StackOf(m_Manager), before);
+        EXPECT_EQ(m_Manager.m_aLayers[c.index]->LayerType(), (std::vector<long>{P, M, P, G})[size_t(c.index)]);
+        EXPECT_EQ(m_Manager.m_nActiveLayer, 2);
+        EXPECT_EQ(m_UI.CountOf(msgCanvasRefresh), refreshes);
+        EXPECT_EQ(m_pUndo->CanUndo(), 0);
+    }
 }
 
 TEST_F(ReplayTest, ColouredPaperComesBackFromItsSideFileUnlessItIsGone)
