@@ -158,13 +158,15 @@ long CRichText::ApplyAlignmentParagraphProperty(EAlignment alignment, long first
     long start = first;
     while (start > 0 && m_csText[start] != u'\n')
         --start;
+    // The end stops before the line feed that starts the next paragraph. The
+    // line feed at the start is this paragraph's own: stopping on it would
+    // align that one character and split the paragraph behind it.
     long end = first > last ? first : last;
     while (end < length - 1)
     {
-        if (m_csText[end] == u'\n')
+        if (m_csText[end] == u'\n' && end > start)
         {
-            if (end > start)
-                --end;
+            --end;
             break;
         }
         ++end;
