@@ -79,10 +79,14 @@ long CRichText::InsertCharacter(char16_t character, long position)
     position = position < 0 ? 0 : position > length ? length : position;
     if (long r = m_csText.Insert(character, position))
         return r;
-    for (long k = 1; k < m_aCharProps.GetSize(); ++k)
+    // The first run stays where it starts at the position, so that a
+    // character typed at the very start takes its style. A first run that
+    // starts after the position moves like the others: held still, it would
+    // shift its style onto the characters before it.
+    for (long k = 0; k < m_aCharProps.GetSize(); ++k)
     {
         CCharProp& run = m_aCharProps.GetData()[k];
-        if (run.m_nFirstChar >= position)
+        if (run.m_nFirstChar > position || (k > 0 && run.m_nFirstChar == position))
             ++run.m_nFirstChar;
     }
     return 0;
