@@ -160,16 +160,23 @@ long CRichText::ApplyAlignmentParagraphProperty(EAlignment alignment, long first
         --start;
     // The end stops before the line feed that starts the next paragraph. The
     // line feed at the start is this paragraph's own: stopping on it would
-    // align that one character and split the paragraph behind it.
+    // align that one character and split the paragraph behind it. A line
+    // feed that ends the text starts a paragraph of its own as well, which a
+    // range ending before it leaves alone.
     long end = first > last ? first : last;
-    while (end < length - 1)
+    if (end < length - 1)
     {
-        if (m_csText[end] == u'\n' && end > start)
+        for (;;)
         {
-            --end;
-            break;
+            if (m_csText[end] == u'\n' && end > start)
+            {
+                --end;
+                break;
+            }
+            if (end >= length - 1)
+                break;
+            ++end;
         }
-        ++end;
     }
     const long r = ApplyOverRange(
         m_aParagraphProps, CParagraphProp(), start, end, length,

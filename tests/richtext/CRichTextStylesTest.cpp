@@ -224,6 +224,8 @@ TEST(CRichTextStyles, AlignmentCoversTheParagraphsTheRangeTouches)
         {"the line feed alone", u"ab\ncd", 2, 2, {2, 5}, {C, L}},
         {"a leading line feed alone", u"\nab\ncd", 0, 0, {0, 3}, {C, L}},
         {"across a paragraph break", u"ab\ncd\nef", 1, 3, {0, 5}, {C, L}},
+        {"a line feed that ends the text is a paragraph of its own", u"ab\ncd\n", 3, 3, {2, 5}, {C, L}},
+        {"a range ending on that line feed takes it in", u"ab\ncd\n", 3, 5, {2, 6}, {C, L}},
         // Brought to 0 and the length, so the record after starts one past.
         {"ends brought into the text", u"ab\ncd", -4, 40, {0, 6}, {C, L}},
     };
