@@ -263,21 +263,25 @@ void CRichText::OptimizeFontTable()
 
 namespace
 {
+// One pass that compacts in place: removing records one at a time would move
+// the tail for each, and a change over a long text can merge thousands.
 template <class T> void CullTable(gCArray<T>& table)
 {
-    long j = 0;
-    while (j < table.GetSize() - 1)
+    const long count = table.GetSize();
+    if (count < 2)
+        return;
+    T* records = table.GetData();
+    long kept = 0; // records[0..kept) are final; records[kept] is the one in hand
+    for (long k = 1; k < count; ++k)
     {
-        while (j + 1 < table.GetSize() && table.GetData()[j + 1] == table.GetData()[j])
-            table.RemoveAt(j + 1, 1);
+        if (records[k] == records[kept])
+            continue; // the record in hand covers this one too
         // A record that starts where the next one starts covers nothing.
-        if (j + 1 < table.GetSize() && table.GetData()[j + 1].m_nFirstChar == table.GetData()[j].m_nFirstChar)
-        {
-            table.RemoveAt(j, 1);
-            continue;
-        }
-        ++j;
+        if (records[k].m_nFirstChar != records[kept].m_nFirstChar)
+            ++kept;
+        records[kept] = records[k];
     }
+    table.RemoveAt(kept + 1, count - kept - 1);
 }
 } // namespace
 
