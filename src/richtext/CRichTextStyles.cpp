@@ -14,7 +14,7 @@ long ClampEnd(long value)
 
 // Makes a change to every record of the range first..last, splitting the
 // records at its edges so that the characters outside keep what they had.
-// `working` starts as the table's default record; the table-specific steps
+// `working` starts as the table's default record; the steps that differ
 // come in as callables: the record for a character (-1 before the first),
 // the checked insertion and the look-up of a record by index.
 template <class T, class IndexFor, class InsertAt, class Fetch, class Change>
