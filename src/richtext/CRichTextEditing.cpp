@@ -1,0 +1,206 @@
+#include <cstdint>
+#include <string>
+
+#include "CRichText.h"
+
+long CRichText::DeleteRange(long a, long b)
+{
+    const long length = m_csText.GetLength();
+    if (length == 0)
+        return 0;
+    long end = a > b ? a : b;
+    long start = a > b ? b : a;
+    end = end < 0 ? 0 : end > length - 1 ? length - 1 : end;
+    start = start < 0 ? 0 : start > end ? end : start;
+    const long count = end - start + 1;
+    if (start == 0 && end == length - 1)
+    {
+        Reset();
+        return 0;
+    }
+    // Backwards, so that removing a run does not move the ones still to come;
+    // each run's covered end is taken from its successor as it was before.
+    long nextFirst = length; // one past the covered end of the run in hand
+    bool metInside = false;
+    for (long k = m_aCharProps.GetSize() - 1; k >= 0; --k)
+    {
+        CCharProp& run = m_aCharProps.GetData()[k];
+        const long runFirst = run.m_nFirstChar;
+        const long coveredEnd = nextFirst - 1;
+        nextFirst = runFirst;
+        if (runFirst > end)
+            run.m_nFirstChar = int32_t(runFirst - count);
+        else if (runFirst < start)
+            break;
+        else if (!metInside && coveredEnd > end)
+        {
+            // The last run begun inside the range still styles what follows it.
+            metInside = true;
+            run.m_nFirstChar = int32_t(start);
+        }
+        else
+        {
+            metInside = true;
+            m_aCharProps.RemoveAt(k, 1);
+        }
+    }
+    m_csText.RemoveChar(start, count);
+    return OptimizeStyleTables();
+}
+
+long CRichText::Insert(const char16_t* text, long position)
+{
+    if (!text || !*text)
+        return 0;
+    const long add = long(std::char_traits<char16_t>::length(text));
+    gCString inserted(text);
+    if (inserted.GetLength() != add)
+        return 5;
+    const long length = m_csText.GetLength();
+    position = position < 0 ? 0 : position > length ? length : position;
+    if (long r = m_csText.Insert(inserted, position))
+        return r;
+    for (long k = 0; k < m_aCharProps.GetSize(); ++k)
+    {
+        CCharProp& run = m_aCharProps.GetData()[k];
+        if (run.m_nFirstChar >= position)
+            run.m_nFirstChar = int32_t(run.m_nFirstChar + add);
+    }
+    return 0;
+}
+
+long CRichText::InsertCharacter(char16_t character, long position)
+{
+    // The string takes no zero unit; moving the runs for it would misplace
+    // every style after the position.
+    if (character == 0)
+        return 0;
+    const long length = m_csText.GetLength();
+    position = position < 0 ? 0 : position > length ? length : position;
+    if (long r = m_csText.Insert(character, position))
+        return r;
+    // The first run stays where it starts at the position, so that a
+    // character typed at the very start takes its style. A first run that
+    // starts after the position moves like the others: held still, it would
+    // shift its style onto the characters before it.
+    for (long k = 0; k < m_aCharProps.GetSize(); ++k)
+    {
+        CCharProp& run = m_aCharProps.GetData()[k];
+        if (run.m_nFirstChar > position || (k > 0 && run.m_nFirstChar == position))
+            ++run.m_nFirstChar;
+    }
+    return 0;
+}
+
+long CRichText::Merge(const CRichText& other, long position)
+{
+    if (&other == this)
+    {
+        // Merging a text into itself reads what it is changing: work from a
+        // copy.
+        CRichText copy;
+        if (long r = copy.Copy(other))
+            return r;
+        return Merge(copy, position);
+    }
+    const long length = m_csText.GetLength();
+    const long p = position < 0 ? 0 : position > length ? length : position;
+    const long inserted = other.m_csText.GetLength();
+
+    // Each of the other text's fonts as a position here: an equal entry among
+    // those this text had before, or a copy appended.
+    const long fonts = other.m_aFontTable.GetSize();
+    gCArray<int32_t> oldNumbers;
+    gCArray<int32_t> newPositions;
+    if (oldNumbers.SetSize(fonts, -1) || newPositions.SetSize(fonts, -1))
+        return 5;
+    const long ownFonts = m_aFontTable.GetSize();
+    for (long n = 0; n < fonts; ++n)
+    {
+        const CFontTableItem& entry = other.m_aFontTable.GetData()[n];
+        oldNumbers.GetData()[n] = entry.m_nNumber;
+        long found = -1;
+        for (long k = 0; k < ownFonts && found < 0; ++k)
+        {
+            if (m_aFontTable.GetData()[k] == entry)
+                found = k;
+        }
+        if (found < 0)
+        {
+            found = m_aFontTable.GetSize();
+            if (long r = AddFontTableEntry(entry))
+                return r;
+            m_aFontTable.GetData()[found].m_nNumber = int32_t(found);
+        }
+        newPositions.GetData()[n] = int32_t(found);
+    }
+
+    long e = m_aCharProps.GetSize();
+    for (long k = m_aCharProps.GetSize() - 1; k >= 0; --k)
+    {
+        CCharProp& run = m_aCharProps.GetData()[k];
+        if (run.m_nFirstChar < p)
+            break;
+        run.m_nFirstChar = int32_t(run.m_nFirstChar + inserted);
+        e = k;
+    }
+    long q = m_aParagraphProps.GetSize();
+    for (long k = m_aParagraphProps.GetSize() - 1; k >= 0; --k)
+    {
+        CParagraphProp& prop = m_aParagraphProps.GetData()[k];
+        if (prop.m_nFirstChar < p)
+            break;
+        prop.m_nFirstChar = int32_t(prop.m_nFirstChar + inserted);
+        q = k;
+    }
+
+    // The characters after the inserted text keep the style of the run that
+    // covered the position.
+    const long runs = m_aCharProps.GetSize();
+    if (e > 0 && ((e < runs && m_aCharProps.GetData()[e].m_nFirstChar != p + inserted) || (e == runs && p < length)))
+    {
+        CCharProp tail = m_aCharProps.GetData()[e - 1];
+        tail.m_nFirstChar = int32_t(p + inserted);
+        if (long r = m_aCharProps.InsertAt(e, tail))
+            return r;
+    }
+
+    if (long r = m_aCharProps.InsertAt(e, other.m_aCharProps))
+        return r;
+    for (long k = 0; k < other.m_aCharProps.GetSize(); ++k)
+    {
+        CCharProp& run = m_aCharProps.GetData()[e + k];
+        run.m_nFirstChar = int32_t(run.m_nFirstChar + p);
+        for (long n = 0; n < fonts; ++n)
+        {
+            if (oldNumbers.GetData()[n] == run.m_nFont)
+            {
+                run.m_nFont = newPositions.GetData()[n];
+                break;
+            }
+        }
+    }
+    if (long r = m_aParagraphProps.InsertAt(q, other.m_aParagraphProps))
+        return r;
+    for (long k = 0; k < other.m_aParagraphProps.GetSize(); ++k)
+    {
+        CParagraphProp& prop = m_aParagraphProps.GetData()[q + k];
+        prop.m_nFirstChar = int32_t(prop.m_nFirstChar + p);
+    }
+
+    if (long r = m_csText.Insert(other.m_csText, p))
+        return r;
+    return OptimizeStyleTables();
+}
+
+long CRichText::RescaleText(float factor)
+{
+    for (long k = 0; k < m_aCharProps.GetSize(); ++k)
+    {
+        float& size = m_aCharProps.GetData()[k].m_rSize;
+        const float scaled = size * factor;
+        // Written so that a size that is not a number ends at the small end.
+        size = scaled >= 2000.0f ? 2000.0f : scaled >= 0.01f ? scaled : 0.01f;
+    }
+    return 0;
+}

@@ -1,0 +1,246 @@
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CRichText.h"
+#include "FailingMemory.h"
+#include "RichTextFixtures.h"
+
+using namespace richtext_test;
+
+TEST(CRichTextEditing, DeleteRangeMovesAndDropsRuns)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<CRichText::CCharProp> runs; // over "0123456789"
+        long a;
+        long b;
+        std::u16string left;
+        std::vector<int32_t> starts;
+        std::vector<std::string> flags;
+    };
+    const Case cases[] = {
+        {"a run starting inside survives", {StyleRun(0), StyleRun(5, 1)}, 3, 6, u"012789", {0, 3}, {"-", "B"}},
+        {"the last run begun inside wins", {StyleRun(0), StyleRun(4, 1), StyleRun(6, 0, 1)}, 3, 7, u"01289",
+         {0, 3}, {"-", "I"}},
+        {"ends swapped", {StyleRun(0), StyleRun(4, 1), StyleRun(6, 0, 1)}, 7, 3, u"01289", {0, 3}, {"-", "I"}},
+        {"a run ending inside is dropped", {StyleRun(0), StyleRun(4, 1), StyleRun(6, 0, 1)}, 4, 5, u"01236789",
+         {0, 4}, {"-", "I"}},
+        {"runs after move back", {StyleRun(0), StyleRun(2, 1), StyleRun(8, 0, 1)}, 4, 5, u"01236789",
+         {0, 2, 6}, {"-", "B", "I"}},
+        {"the end beyond the text", {StyleRun(0), StyleRun(6, 1)}, 5, 100, u"01234", {0}, {"-"}},
+        {"a negative start", {StyleRun(0, 1), StyleRun(3)}, -5, 1, u"23456789", {0, 1}, {"B", "-"}},
+        {"one character", {StyleRun(0), StyleRun(5, 1)}, 5, 5, u"012346789", {0, 5}, {"-", "B"}},
+        {"a run at the start moved onto the one before merges", {StyleRun(0), StyleRun(3, 1), StyleRun(6)}, 3, 5,
+         u"0126789", {0}, {"-"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRichText text;
+        ASSERT_EQ(text.Insert(u"0123456789", 0), 0);
+        for (const CRichText::CCharProp& run : c.runs)
+            ASSERT_EQ(text.AddCharacterProperty(run, 0), 0);
+        EXPECT_EQ(text.DeleteRange(c.a, c.b), 0);
+        EXPECT_EQ(Chars(text), c.left);
+        EXPECT_EQ(RunStarts(text), c.starts);
+        EXPECT_EQ(RunFlags(text), c.flags);
+    }
+}
+
+TEST(CRichTextEditing, DeletingEverythingResetsTheText)
+{
+    CRichText text;
+    Fill(text, u"ab\ncd", {StyleRun(0, 1)});
+    ASSERT_EQ(text.AddParagraphProperty(Para(2, CRichText::eAlignRight), 0), 0);
+    ASSERT_EQ(text.ApplyFontProperty(gCString(u"Courier"), 0, 4), 0);
+    EXPECT_EQ(text.DeleteRange(9, -9), 0);
+    EXPECT_EQ(Chars(text), u"");
+    EXPECT_EQ(text.m_aCharProps.GetSize(), 0);
+    EXPECT_EQ(text.m_aParagraphProps.GetSize(), 0);
+    EXPECT_EQ(text.m_aFontTable.GetSize(), 0);
+    // Nothing is left to delete.
+    EXPECT_EQ(text.DeleteRange(0, 0), 0);
+
+    ASSERT_EQ(text.InsertCharacter(u'x', 0), 0);
+    ASSERT_NE(text.GetCharacterProperty(0), nullptr);
+    EXPECT_TRUE(*text.GetCharacterProperty(0) == CRichText::CCharProp());
+    ASSERT_NE(text.GetFont(0), nullptr);
+    EXPECT_EQ(FontName(text, 0), u"Helvetica");
+}
+
+TEST(CRichTextEditing, InsertionMovesRunsButNotParagraphs)
+{
+    struct Case
+    {
+        const char* name;
+        bool single; // InsertCharacter of 'x' rather than Insert of "xy"
+        std::vector<CRichText::CCharProp> runs; // over "0123456789"
+        long position;
+        std::u16string result;
+        std::vector<int32_t> starts;
+    };
+    const Case cases[] = {
+        {"string at the start moves the first run", false, {StyleRun(0, 1)}, 0, u"xy0123456789", {2}},
+        {"character at the start keeps the first run", true, {StyleRun(0, 1)}, 0, u"x0123456789", {0}},
+        {"string at a run start takes the style before", false, {StyleRun(0), StyleRun(5, 1)}, 5,
+         u"01234xy56789", {0, 7}},
+        {"character at a run start", true, {StyleRun(0), StyleRun(5, 1)}, 5, u"01234x56789", {0, 6}},
+        {"string inside a run", false, {StyleRun(0), StyleRun(5, 1)}, 7, u"0123456xy789", {0, 5}},
+        {"string past the end appends", false, {StyleRun(0), StyleRun(5, 1)}, 40, u"0123456789xy", {0, 5}},
+        // Held still, a first run after the position would take in the
+        // character before it.
+        {"character before a late first run", true, {StyleRun(3, 1)}, 1, u"0x123456789", {4}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRichText text;
+        ASSERT_EQ(text.Insert(u"0123456789", 0), 0);
+        for (const CRichText::CCharProp& run : c.runs)
+            ASSERT_EQ(text.AddCharacterProperty(run, 0), 0);
+        ASSERT_EQ(text.AddParagraphProperty(Para(5), 0), 0);
+        EXPECT_EQ(c.single ? text.InsertCharacter(u'x', c.position) : text.Insert(u"xy", c.position), 0);
+        EXPECT_EQ(Chars(text), c.result);
+        EXPECT_EQ(RunStarts(text), c.starts);
+        EXPECT_EQ(ParaStarts(text), std::vector<int32_t>{5});
+    }
+}
+
+TEST(CRichTextEditing, InsertingNothingChangesNothing)
+{
+    CRichText text;
+    Fill(text, u"abc", {StyleRun(0), StyleRun(1, 1)});
+    EXPECT_EQ(text.Insert(nullptr, 0), 0);
+    EXPECT_EQ(text.Insert(u"", 1), 0);
+    // The string takes no zero unit, so the runs must not move either.
+    EXPECT_EQ(text.InsertCharacter(u'\0', 1), 0);
+    EXPECT_EQ(Chars(text), u"abc");
+    EXPECT_EQ(RunStarts(text), (std::vector<int32_t>{0, 1}));
+    {
+        CFailingMemory failing;
+        EXPECT_EQ(text.Insert(u"a much longer string than the buffer holds", 1), 5);
+    }
+    EXPECT_EQ(Chars(text), u"abc");
+    EXPECT_EQ(RunStarts(text), (std::vector<int32_t>{0, 1}));
+}
+
+TEST(CRichTextEditing, MergeInsertsRunsParagraphsAndCharacters)
+{
+    struct Case
+    {
+        const char* name;
+        long position;
+        std::u16string result;
+        std::vector<int32_t> starts;
+        std::vector<std::string> flags;
+        std::vector<int32_t> paragraphs;
+    };
+    // A bold two-character text with a paragraph property at 1 goes into a
+    // plain six-character one with a paragraph property at 4.
+    const Case cases[] = {
+        {"in the middle", 3, u"abcXYdef", {0, 3, 5}, {"-", "B", "-"}, {1 + 3, 4 + 2}},
+        {"at the end: no copy after", 6, u"abcdefXY", {0, 6}, {"-", "B"}, {4, 1 + 6}},
+        {"position past the end", 60, u"abcdefXY", {0, 6}, {"-", "B"}, {4, 1 + 6}},
+        {"at the start", -2, u"XYabcdef", {0, 2}, {"B", "-"}, {1, 4 + 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRichText target;
+        Fill(target, u"abcdef", {StyleRun(0)});
+        ASSERT_EQ(target.AddParagraphProperty(Para(4, CRichText::eAlignRight), 0), 0);
+        CRichText inserted;
+        Fill(inserted, u"XY", {StyleRun(0, 1)});
+        ASSERT_EQ(inserted.AddParagraphProperty(Para(1, CRichText::eAlignCentre), 0), 0);
+
+        EXPECT_EQ(target.Merge(inserted, c.position), 0);
+        EXPECT_EQ(Chars(target), c.result);
+        EXPECT_EQ(RunStarts(target), c.starts);
+        EXPECT_EQ(RunFlags(target), c.flags);
+        EXPECT_EQ(ParaStarts(target), c.paragraphs);
+        // The inserted text is left as it was.
+        EXPECT_EQ(Chars(inserted), u"XY");
+        EXPECT_EQ(RunStarts(inserted), std::vector<int32_t>{0});
+    }
+}
+
+TEST(CRichTextEditing, MergeMapsFontsByFamilyCharacterSetAndName)
+{
+    auto entry = [](int32_t number, const char16_t* name, int32_t family) {
+        CRichText::CFontTableItem item;
+        item.m_nNumber = number;
+        item.m_nFamily = family;
+        item.m_csName = name;
+        return item;
+    };
+    CRichText target;
+    Fill(target, u"abcdef", {StyleRun(0), StyleRun(3)});
+    target.m_aCharProps.GetData()[1].m_nFont = 1;
+    ASSERT_EQ(target.AddFontTableEntry(entry(0, u"Arial", 1)), 0);
+    ASSERT_EQ(target.AddFontTableEntry(entry(1, u"Times", 2)), 0);
+
+    // Times matches whatever its number; Times of another family does not.
+    CRichText inserted;
+    Fill(inserted, u"XYZ", {StyleRun(0, 1), StyleRun(1, 0, 1), StyleRun(2, 0, 0, 1)});
+    inserted.m_aCharProps.GetData()[1].m_nFont = 1;
+    inserted.m_aCharProps.GetData()[2].m_nFont = 2;
+    ASSERT_EQ(inserted.AddFontTableEntry(entry(0, u"Times", 2)), 0);
+    ASSERT_EQ(inserted.AddFontTableEntry(entry(1, u"Times", 3)), 0);
+    ASSERT_EQ(inserted.AddFontTableEntry(entry(2, u"Arial", 1)), 0);
+
+    ASSERT_EQ(target.Merge(inserted, 6), 0);
+    ASSERT_EQ(RunStarts(target), (std::vector<int32_t>{0, 3, 6, 7, 8}));
+    std::vector<std::u16string> names;
+    for (long k = 0; k < target.m_aCharProps.GetSize(); ++k)
+        names.push_back(FontName(target, target.m_aCharProps.GetData()[k].m_nFont));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Arial", u"Times", u"Times", u"Times", u"Arial"}));
+    ASSERT_EQ(target.m_aFontTable.GetSize(), 3);
+    EXPECT_EQ(target.m_aFontTable.GetData()[2].m_nFamily, 3);
+    EXPECT_EQ(target.m_aCharProps.GetData()[3].m_nFont, 2);
+    for (long k = 0; k < 3; ++k)
+        EXPECT_EQ(target.m_aFontTable.GetData()[k].m_nNumber, k);
+}
+
+TEST(CRichTextEditing, MergingATextIntoItselfDoublesIt)
+{
+    CRichText text;
+    Fill(text, u"abcd", {StyleRun(0), StyleRun(2, 1)});
+    ASSERT_EQ(text.Merge(text, 2), 0);
+    EXPECT_EQ(Chars(text), u"ababcdcd");
+    // ab (plain) ab (plain) cd (bold) cd (bold).
+    EXPECT_EQ(RunStarts(text), (std::vector<int32_t>{0, 4}));
+    EXPECT_EQ(RunFlags(text), (std::vector<std::string>{"-", "B"}));
+}
+
+TEST(CRichTextEditing, RescaleKeepsSizesWithinBounds)
+{
+    struct Case
+    {
+        const char* name;
+        float size;
+        float factor;
+        float expected;
+    };
+    const Case cases[] = {
+        {"factor 0", 12.0f, 0.0f, 0.01f},
+        {"beyond the top", 300.0f, 10.0f, 2000.0f},
+        {"in between", 12.0f, 1.5f, 18.0f},
+        {"negative", 12.0f, -1.0f, 0.01f},
+        {"not a number", 12.0f, std::nanf(""), 0.01f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRichText text;
+        CRichText::CCharProp run = StyleRun(0);
+        run.m_rSize = c.size;
+        Fill(text, u"ab", {run, StyleRun(1)});
+        EXPECT_EQ(text.RescaleText(c.factor), 0);
+        EXPECT_EQ(text.m_aCharProps.GetData()[0].m_rSize, c.expected);
+    }
+}
