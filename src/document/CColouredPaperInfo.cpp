@@ -5,9 +5,8 @@
 
 #include "CCanvasInfo.h"
 #include "CImage.h"
-#include "CImageDecoder.h"
-#include "CMemBlock.h"
 #include "CQK3ProjectIOFace.h"
+#include "DocumentRecordSupport.h"
 #include "gCPersistencyUtils.h"
 #include "gCStream.h"
 #include "gCString.h"
@@ -16,46 +15,12 @@ constinit CColouredPaperInfo CColouredPaperInfo::m_cpDefaultColouredPaper{};
 
 namespace
 {
-// A tag and a size: what every record and block starts with.
-constexpr int64_t kHeaderBytes = 12;
-// The least a block can hold and still be one.
-constexpr int64_t kMinBlockBytes = 20;
+using DocRecords::kHeaderBytes;
+using DocRecords::kMinBlockBytes;
 
-// The encoded image of `size` bytes at the stream's position, decoded by
-// the platform. Null with 0 when the bytes are no picture; null with the
-// code when they cannot be read or memory runs out.
-long ReadImage(gCStream& stream, int64_t size, std::unique_ptr<CImage>& out)
-{
-    out.reset();
-    if (size <= 0)
-        return 0;
-    CMemBlock bytes;
-    if (!bytes.Resize((unsigned long)size, 0))
-        return 5;
-    if (long r = stream.ReadBlock(bytes.m_pData, size))
-        return r;
-    std::unique_ptr<CImage> image(new CImage());
-    if (!image)
-        return 5;
-    if (CImageDecoder::Decode(bytes.m_pData, uint64_t(size), *image) != 0 || !image->HasPixels())
-        return 0;
-    out = std::move(image);
-    return 0;
-}
 
-// Within lo .. hi; a value that is not a number goes to lo, so nothing
-// downstream ever sizes an image from one.
-float Limit(float v, float lo, float hi)
-{
-    if (!(v >= lo))
-        return lo;
-    return v > hi ? hi : v;
-}
-
-float Finite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
+using DocRecords::Finite;
+using DocRecords::Limit;
 } // namespace
 
 void CColouredPaperInfo::ReleaseImage()
@@ -69,14 +34,9 @@ long CColouredPaperInfo::SaveData(gCStream* stream, long withImage) const
 {
     if (!stream)
         return 6;
-    if (long r = stream->WriteInt32(int32_t(kBlockTag)))
-        return r;
     int64_t sizeAt = 0;
-    if (long r = stream->GetFilePos(sizeAt))
+    if (long r = DocRecords::BeginBlock(*stream, kBlockTag, sizeAt))
         return r;
-    if (long r = stream->WriteInt64(0))
-        return r;
-    const int64_t payloadAt = sizeAt + 8;
 
     // The image goes as its encoded bytes, never as the pointer that holds
     // it: the block is the same on every machine.
@@ -91,14 +51,7 @@ long CColouredPaperInfo::SaveData(gCStream* stream, long withImage) const
     if (long r = gCPersistencyUtils::WritePersistencyData(stream, int32_t(kOpacityTag), m_rOpacity))
         return r;
 
-    int64_t end = 0;
-    if (long r = stream->GetFilePos(end))
-        return r;
-    if (long r = stream->SetFilePos(sizeAt))
-        return r;
-    if (long r = stream->WriteInt64(end - payloadAt))
-        return r;
-    return stream->SetFilePos(end);
+    return DocRecords::EndBlock(*stream, sizeAt);
 }
 
 long CColouredPaperInfo::LoadData(gCStream* stream, int64_t size)
@@ -153,7 +106,7 @@ long CColouredPaperInfo::ParseLoadBlock(gCStream* stream, int32_t tag, int64_t s
     {
         ReleaseImage();
         std::unique_ptr<CImage> image;
-        const long r = ReadImage(*stream, size, image);
+        const long r = DocRecords::ReadEncodedImage(*stream, size, image);
         m_imImage = image.release();
         return r;
     }

@@ -11,32 +11,14 @@
 #include "CStretcher.h"
 #include "CVTLBackboneFace.h"
 #include "CXFormOverlayManagerFace.h"
+#include "DocumentRecordSupport.h"
 #include "MessageIds.h"
 #include "SDocResize.h"
 
 namespace
 {
-// Reals become integers by rounding halves away from zero. Values beyond the
-// 32-bit range (absurd offsets or depths) are held at its ends and NaN is 0,
-// so that no conversion is undefined.
-int32_t RoundHalfAway(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = value > 0.0 ? value + 0.5 : value - 0.5;
-    if (rounded >= double(INT32_MAX))
-        return INT32_MAX;
-    if (rounded <= double(INT32_MIN))
-        return INT32_MIN;
-    return int32_t(rounded);
-}
-
-// a modulo m in 0 .. m - 1 (m > 0).
-int64_t Wrap(int64_t a, int64_t m)
-{
-    const int64_t r = a % m;
-    return r < 0 ? r + m : r;
-}
+using DocRecords::RoundHalfAway;
+using DocRecords::Wrap;
 
 // The rounding step of the grain's bilinear sample.
 int32_t LerpTexel(int32_t p, int32_t q, int32_t w)

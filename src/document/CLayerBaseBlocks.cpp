@@ -7,6 +7,7 @@
 
 #include "CLayer.h"
 #include "CLayerBase.h"
+#include "DocumentRecordSupport.h"
 #include "gCPersistencyUtils.h"
 #include "gCProgress.h"
 #include "gCStream.h"
@@ -27,8 +28,7 @@ constexpr uint32_t kPreservePixelsTag = 0xFF00330E;
 constexpr uint32_t kPreservePositionTag = 0xFF00330F;
 constexpr uint32_t kLockAllTag = 0xFF003310;
 
-// A tag and a 64-bit length: what every record and block starts with.
-constexpr int64_t kHeaderBytes = 12;
+using DocRecords::kHeaderBytes;
 // The ten records of 4-byte values that follow the name.
 constexpr int64_t kValueRecordBytes = 10 * (kHeaderBytes + 4);
 // Name and padding of the undo form: the same for every name.

@@ -9,10 +9,9 @@
 #include "CImNav16.h"
 #include "CImage16.h"
 #include "CImage8.h"
-#include "CImageDecoder.h"
 #include "CLayer.h"
-#include "CMemBlock.h"
 #include "CQK3ProjectIOFace.h"
+#include "DocumentRecordSupport.h"
 #include "MessageIds.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
@@ -35,7 +34,7 @@ constexpr uint32_t kRedundantCopyTag = 0xFF003480;
 constexpr int32_t kPassCount = 5;
 // Progress units of passes 0 to 4: the colour pass is the largest.
 constexpr long kPassProgress[kPassCount] = {4, 2, 2, 1, 1};
-constexpr int64_t kHeaderBytes = 12;
+using DocRecords::kHeaderBytes;
 // Items 1 to 10 of the parameter record: what every stored layer has.
 constexpr int64_t kOldParamsBytes = 40;
 // The bottom layer of a painting from this version on carries the canvas
@@ -44,10 +43,7 @@ constexpr int32_t kCanvasPaperVersion = 0x2FFFF;
 // The row reader takes no side below this; a smaller box is widened.
 constexpr int32_t kMinStoredSide = 8;
 
-float Finite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
+using DocRecords::Finite;
 
 // The canvas settings of the document; the defaults when nobody answers.
 CCanvasInfo DocumentCanvasInfo(CLayer& layer)
@@ -168,12 +164,8 @@ long CLayer::WriteDataBlock(gCStream& stream, uint32_t id, long b, bool cells, b
     gCMemFile params;
     if (long r = SaveLayerParams(&params, 1, b))
         return r;
-    if (long r = stream.WriteUint32(id))
-        return r;
     int64_t start = 0;
-    if (long r = stream.GetFilePos(start))
-        return r;
-    if (long r = stream.WriteInt64(0))
+    if (long r = DocRecords::BeginBlock(stream, id, start))
         return r;
     if (long r = gCPersistencyUtils::WritePersistencyBlock(&stream, int32_t(kParamsTag),
                                                            params.GetBlock()->m_pData, params.Length()))
@@ -218,14 +210,7 @@ long CLayer::WriteDataBlock(gCStream& stream, uint32_t id, long b, bool cells, b
         if (long r = SaveExtraLayerData(&stream, mask))
             return r;
 
-    int64_t end = 0;
-    if (long r = stream.GetFilePos(end))
-        return r;
-    if (long r = stream.SetFilePos(start))
-        return r;
-    if (long r = stream.WriteInt64(end - start - 8))
-        return r;
-    return stream.SetFilePos(end);
+    return DocRecords::EndBlock(stream, start);
 }
 
 long CLayer::SaveLayerData(gCStream* stream, long a, long b, CImage16* mask, gCProgress* progress)
@@ -362,16 +347,11 @@ long CLayer::ReadPaperTexture(gCStream& stream, int64_t length)
 {
     if (length <= 0)
         return 0;
-    CMemBlock bytes;
-    if (!bytes.Resize(static_cast<unsigned long>(length), 0))
-        return 5;
-    if (long r = stream.ReadBlock(bytes.m_pData, length))
+    std::unique_ptr<CImage8> image;
+    if (long r = DocRecords::ReadEncodedImage(stream, length, image))
         return r;
-    std::unique_ptr<CImage8> image(new CImage8());
-    if (!image)
-        return 5;
     // Bytes that are no picture leave the grain as it was.
-    if (CImageDecoder::Decode(bytes.m_pData, uint64_t(length), *image) != 0 || !image->HasPixels())
+    if (!image)
         return 0;
     // Loading restores a stored state: the locks, which arrive with the
     // base block, do not refuse it.

@@ -13,15 +13,14 @@
 #include "CColouredPaperInfo.h"
 #include "CImage.h"
 #include "CImage8.h"
-#include "CImageDecoder.h"
 #include "CLayerBase.h"
 #include "CLayerManager.h"
-#include "CMemBlock.h"
 #include "CQK3ProjectIOFace.h"
 #include "CQK3RendererFace.h"
 #include "CStretcher.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
+#include "DocumentRecordSupport.h"
 #include "MessageIds.h"
 #include "gCPersistencyUtils.h"
 #include "gCStream.h"
@@ -29,74 +28,19 @@
 
 namespace
 {
-// A tag and a size: what every record and block starts with.
-constexpr int64_t kHeaderBytes = 12;
-// The least a block can hold and still be one.
-constexpr int64_t kMinBlockBytes = 20;
+using DocRecords::Finite;
+using DocRecords::kHeaderBytes;
+using DocRecords::kMinBlockBytes;
+using DocRecords::RoundHalfAway;
+using DocRecords::Wrap;
+
 // The reduced copy of the coloured paper is never narrower than this.
 constexpr int32_t kMinScaledSide = 5;
-
-// Reals become integers by rounding halves away from zero. Values beyond the
-// 32-bit range are held at its ends and NaN is 0, so that no conversion is
-// undefined whatever a file put into a field.
-int32_t RoundHalfAway(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = value > 0.0 ? value + 0.5 : value - 0.5;
-    if (rounded >= double(INT32_MAX))
-        return INT32_MAX;
-    if (rounded <= double(INT32_MIN))
-        return INT32_MIN;
-    return int32_t(rounded);
-}
-
-// a modulo m in 0 .. m - 1 (m > 0).
-int64_t Wrap(int64_t a, int64_t m)
-{
-    const int64_t r = a % m;
-    return r < 0 ? r + m : r;
-}
-
-// Within 0 .. 1; NaN goes to 0, as the coloured-paper block reader does it.
-float LimitOpacity(float v)
-{
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
-
-float Finite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
 
 // The command's data record: its 64-bit value carries the address.
 template <class T> T* At(int64_t value)
 {
     return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
-
-// The grain encoded in `size` bytes at the stream's position, decoded into
-// an 8-bit image. Null with 0 when the bytes are no grain; null with the
-// code when they cannot be read or memory runs out.
-long ReadGrain(gCStream& stream, int64_t size, std::unique_ptr<CImage8>& out)
-{
-    out.reset();
-    if (size <= 0)
-        return 0;
-    CMemBlock bytes;
-    if (!bytes.Resize((unsigned long)size, 0))
-        return 5;
-    if (long r = stream.ReadBlock(bytes.m_pData, size))
-        return r;
-    std::unique_ptr<CImage8> image(new CImage8());
-    if (!image)
-        return 5;
-    if (CImageDecoder::Decode(bytes.m_pData, uint64_t(size), *image) != 0 || !image->HasPixels())
-        return 0;
-    out = std::move(image);
-    return 0;
 }
 
 // The stored preset name: UTF-16 units up to a NUL, bounded by the record's
@@ -205,7 +149,7 @@ long CLayerManager::ColourPaperBitmapInfo(CColouredPaperInfo* info, long set, lo
     const float opacity = info->m_rOpacity;
     m_cpColouredPaper.m_rScale = scale;
     m_cpColouredPaper.m_ptOffset = offset;
-    m_cpColouredPaper.m_rOpacity = LimitOpacity(opacity);
+    m_cpColouredPaper.m_rOpacity = DocRecords::Limit(opacity, 0.0f, 1.0f);
     if (replaceImage)
         m_cpColouredPaper.m_imImage = copy.release();
 
@@ -274,14 +218,9 @@ long CLayerManager::SaveBasePaperInfo(gCStream* stream, long withTexture)
 {
     if (!stream)
         return 6;
-    if (long r = stream->WriteInt32(int32_t(kBasePaperBlockTag)))
-        return r;
     int64_t sizeAt = 0;
-    if (long r = stream->GetFilePos(sizeAt))
+    if (long r = DocRecords::BeginBlock(*stream, kBasePaperBlockTag, sizeAt))
         return r;
-    if (long r = stream->WriteInt64(0))
-        return r;
-    const int64_t payloadAt = sizeAt + 8;
 
     using Utils = gCPersistencyUtils;
     if (withTexture && m_imPaperTexture && m_imPaperTexture->HasPixels())
@@ -310,14 +249,7 @@ long CLayerManager::SaveBasePaperInfo(gCStream* stream, long withTexture)
     if (long r = Utils::WritePersistencyData(stream, int32_t(kCanvasPresetNameTag), m_csCanvasPresetName))
         return r;
 
-    int64_t end = 0;
-    if (long r = stream->GetFilePos(end))
-        return r;
-    if (long r = stream->SetFilePos(sizeAt))
-        return r;
-    if (long r = stream->WriteInt64(end - payloadAt))
-        return r;
-    return stream->SetFilePos(end);
+    return DocRecords::EndBlock(*stream, sizeAt);
 }
 
 long CLayerManager::LoadBasePaperInfo(gCStream* stream)
@@ -389,7 +321,7 @@ long CLayerManager::ParseLoadBlock(gCStream* stream, int32_t tag, int64_t size)
     case kPaperTextureTag:
     {
         std::unique_ptr<CImage8> grain;
-        const long r = ReadGrain(*stream, size, grain);
+        const long r = DocRecords::ReadEncodedImage(*stream, size, grain);
         m_imPaperTexture = std::move(grain);
         return r;
     }
@@ -605,7 +537,7 @@ long CLayerManager::ProcessColouredPaperCommand(uint32_t id, const void* data, i
         ProtectColouredPaper(kWithoutImage);
         // Held to 0 .. 1 as a stored paper is: the renderer mixes with it
         // unchecked.
-        m_cpColouredPaper.m_rOpacity = LimitOpacity(*opacity);
+        m_cpColouredPaper.m_rOpacity = DocRecords::Limit(*opacity, 0.0f, 1.0f);
         NotifyRerender();
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "CPaintCellNav.h"
 #include "CPreviewUpdate.h"
 #include "CStretcher.h"
+#include "DocumentRecordSupport.h"
 #include "gCMaths.h"
 
 // The thumbnail of a paint layer: its cells reduced to a small picture over a
@@ -34,19 +35,7 @@ namespace
 // and the thumbnail is sampled rather than averaged.
 constexpr int32_t kMaxSampleStep = 0x14000;
 
-// Reals become integers by rounding halves away from zero; values beyond the
-// 32-bit range are held at its ends and NaN is 0.
-int32_t RoundHalfAway(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = value > 0.0 ? value + 0.5 : value - 0.5;
-    if (rounded >= double(INT32_MAX))
-        return INT32_MAX;
-    if (rounded <= double(INT32_MIN))
-        return INT32_MIN;
-    return int32_t(rounded);
-}
+using DocRecords::RoundHalfAway;
 
 // The checkerboard behind the paint, anchored at the thumbnail's centre so
 // that it sits symmetrically whatever the thumbnail's size.

@@ -131,14 +131,7 @@ uint16_t* CPaintCellNav::GetNextTransitAndCell(CPaintCell*& cell, long noCreate)
         if (!m_pTransit)
             HoldTransit(FetchTransit(0));
     }
-    --m_nCellsLeft;
-    cell = m_pCell;
-    if (m_pCell)
-        ++m_pCell;
-    uint16_t* value = m_pTransit;
-    if (value)
-        ++m_pTransit;
-    return value;
+    return TakeTransitAndCell(cell);
 }
 
 // --- Random access ---

@@ -177,6 +177,19 @@ public:
     int32_t m_fNoTiles = 0;
 
 protected:
+    // Past the held cell and transit value, handing both out: where every
+    // combined step ends once its tiles are held.
+    uint16_t* TakeTransitAndCell(CPaintCell*& cell)
+    {
+        --m_nCellsLeft;
+        cell = m_pCell;
+        if (m_pCell)
+            ++m_pCell;
+        uint16_t* value = m_pTransit;
+        if (value)
+            ++m_pTransit;
+        return value;
+    }
     // Tile index, cells left and row offset for map position (left + x,
     // top + y).
     void Position(int32_t x, int32_t y)

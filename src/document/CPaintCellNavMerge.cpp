@@ -20,12 +20,5 @@ uint16_t* CPaintCellNav::GetNextTransitAndCellForMerge(CPaintCell*& cell, long n
     {
         HoldTile(FetchTile(0));
     }
-    --m_nCellsLeft;
-    cell = m_pCell;
-    if (m_pCell)
-        ++m_pCell;
-    uint16_t* value = m_pTransit;
-    if (value)
-        ++m_pTransit;
-    return value;
+    return TakeTransitAndCell(cell);
 }

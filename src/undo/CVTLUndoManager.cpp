@@ -8,12 +8,16 @@
 #include "CTimer.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
+#include "UndoFileSupport.h"
 #include "gCFRef.h"
 #include "gCFileIO.h"
 #include "gCFolderRef.h"
 
 namespace
 {
+using UndoFile::ReadHeader;
+using UndoFile::WriteHeader;
+
 // A record is at least its two headers; a position closer than one header
 // to the file's start has no record before it.
 constexpr int64_t kFrameBytes = 2 * CVTLUndoManager::kHeaderBytes;
@@ -34,28 +38,6 @@ gCString NameFromCounter(uint32_t counter)
     name[13] = u'p';
     name[14] = 0;
     return gCString(name);
-}
-
-[[nodiscard]] long WriteHeader(gCStream& stream, const CVTLUndoManager::CUndoBlockHeader& header)
-{
-    if (long r = stream.WriteInt32(header.m_nType))
-        return r;
-    if (long r = stream.WriteInt32(header.m_nValue))
-        return r;
-    if (long r = stream.WriteInt32(header.m_nExtra))
-        return r;
-    return stream.WriteInt64(header.m_nCount);
-}
-
-[[nodiscard]] long ReadHeader(gCStream& stream, CVTLUndoManager::CUndoBlockHeader& header)
-{
-    if (long r = stream.ReadInt32(header.m_nType))
-        return r;
-    if (long r = stream.ReadInt32(header.m_nValue))
-        return r;
-    if (long r = stream.ReadInt32(header.m_nExtra))
-        return r;
-    return stream.ReadInt64(header.m_nCount);
 }
 
 // The payload's bytes; false for a count that no record written here can

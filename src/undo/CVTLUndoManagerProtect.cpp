@@ -15,6 +15,7 @@
 #include "CPaintCellNav.h"
 #include "CVTLUndoManager.h"
 #include "MessageIds.h"
+#include "UndoFileSupport.h"
 #include "gCRect.h"
 
 // A saved block is a 16 × 16 square of the document: its column and row,
@@ -24,8 +25,9 @@
 namespace
 {
 constexpr int32_t kBlockShift = 4;
-constexpr int32_t kBlockSide = 16;
-constexpr int64_t kItemHeadBytes = 8;
+using UndoFile::kBlockSide;
+using UndoFile::kItemHeadBytes;
+using UndoFile::WriteHeader;
 
 static_assert(CVTLUndoManager::kBlockItemBytes == kItemHeadBytes + kBlockSide * kBlockSide * sizeof(CPaintCell),
               "a paint block item is its column, its row and 256 cells");
@@ -35,17 +37,6 @@ static_assert(CVTLUndoManager::kMaskItemBytes == kItemHeadBytes + kBlockSide * k
 bool IsSelectionRecord(int32_t type)
 {
     return type == 25 || type == 26;
-}
-
-[[nodiscard]] long WriteHeader(gCStream& stream, const CVTLUndoManager::CUndoBlockHeader& header)
-{
-    if (long r = stream.WriteInt32(header.m_nType))
-        return r;
-    if (long r = stream.WriteInt32(header.m_nValue))
-        return r;
-    if (long r = stream.WriteInt32(header.m_nExtra))
-        return r;
-    return stream.WriteInt64(header.m_nCount);
 }
 
 gCRect BlockSquare(int32_t column, int32_t row)

@@ -20,6 +20,7 @@
 #include "CVTLBackdropFace.h"
 #include "CVTLUndoManager.h"
 #include "MessageIds.h"
+#include "UndoFileSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCMemFile.h"
@@ -33,8 +34,9 @@
 
 namespace
 {
-constexpr int32_t kBlockSide = 16;
-constexpr int64_t kItemHeadBytes = 8;
+using UndoFile::kBlockSide;
+using UndoFile::kItemHeadBytes;
+using UndoFile::ReadHeader;
 constexpr int64_t kPaintCellBytes = CVTLUndoManager::kBlockItemBytes - kItemHeadBytes;
 constexpr int64_t kMaskBytes = CVTLUndoManager::kMaskItemBytes - kItemHeadBytes;
 constexpr int64_t kStickerParamBytes = 8 + 64;
@@ -52,17 +54,6 @@ constexpr int32_t kTypeStickerDeleted = 28;
 constexpr int32_t kTypeStickerChanged = 29;
 constexpr int32_t kTypeStickerZOrder = 30;
 constexpr int32_t kTypeColouredPaper = 34;
-
-[[nodiscard]] long ReadHeader(gCStream& stream, CVTLUndoManager::CUndoBlockHeader& header)
-{
-    if (long r = stream.ReadInt32(header.m_nType))
-        return r;
-    if (long r = stream.ReadInt32(header.m_nValue))
-        return r;
-    if (long r = stream.ReadInt32(header.m_nExtra))
-        return r;
-    return stream.ReadInt64(header.m_nCount);
-}
 
 // The square of block (column, row) inside a `width` × `height` area; empty
 // for a block outside it, whatever the item's numbers (a damaged item must

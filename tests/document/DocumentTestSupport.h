@@ -242,4 +242,34 @@ protected:
     CFakeBackbone m_Backbone;
     CScopedBackboneModule m_Scope{&m_Backbone};
 };
+// --- Stored bytes ---
+
+// Stored bytes built by hand, as a damaged or foreign file would hold them.
+class CBytes
+{
+public:
+    CBytes& I32(int32_t v) { return Put(&v, 4); }
+    CBytes& I64(int64_t v) { return Put(&v, 8); }
+    CBytes& Real(float v) { return Put(&v, 4); }
+    CBytes& Raw(const std::vector<uint8_t>& b) { return Put(b.data(), b.size()); }
+    // A record {tag, size, payload} with its true size.
+    CBytes& Record(uint32_t tag, const CBytes& payload)
+    {
+        return I32(int32_t(tag)).I64(int64_t(payload.Size())).Raw(payload.m_a);
+    }
+    CBytes& RealRecord(uint32_t tag, float v) { return Record(tag, CBytes().Real(v)); }
+    CBytes& PointRecord(uint32_t tag, float x, float y) { return Record(tag, CBytes().Real(x).Real(y)); }
+    size_t Size() const { return m_a.size(); }
+    const std::vector<uint8_t>& Data() const { return m_a; }
+
+private:
+    CBytes& Put(const void* p, size_t n)
+    {
+        const auto* b = static_cast<const uint8_t*>(p);
+        m_a.insert(m_a.end(), b, b + n);
+        return *this;
+    }
+    std::vector<uint8_t> m_a;
+};
+
 } // namespace DocumentTest

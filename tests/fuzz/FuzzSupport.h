@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "CAudioService.h"
 #include "CHeadlessAlertService.h"
 #include "CHeadlessAudioService.h"
+#include "CHeadlessImageCodecService.h"
 #include "CScopedService.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -97,4 +99,19 @@ inline gCString TextOf(const uint8_t* data, size_t size)
     gCString text;
     text.CopySystemString(units.data(), long(units.size()));
     return text;
+}
+
+// Any bytes of an image record decode to a small picture, so that the
+// readers' image paths run to the end (a grain's only when the service hands
+// out 8-bit pictures, a 32-bit image's otherwise).
+inline void InstallSmallPictureCodec()
+{
+    static CHeadlessImageCodecService* codec = []
+    {
+        auto* c = new CHeadlessImageCodecService();
+        c->SetPicture(2, 2, std::vector<uint32_t>{0xFF102030u, 0, 0x80FFFFFFu, 0xFF000000u});
+        CImageCodecService::Install(c);
+        return c;
+    }();
+    (void)codec;
 }

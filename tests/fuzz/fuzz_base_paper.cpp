@@ -5,27 +5,13 @@
 #include <vector>
 
 #include "CCanvasFace.h"
-#include "CHeadlessImageCodecService.h"
 #include "CLayerManager.h"
 #include "CMemBlock.h"
+#include "FuzzSupport.h"
 #include "gCMemFile.h"
 
 namespace
 {
-// Any bytes of an image record decode to a small picture, so that the grain
-// and the coloured paper's image paths run to the end (the grain's only when
-// the service hands out 8-bit pictures, the coloured paper's with 32-bit).
-void InstallCodec()
-{
-    static CHeadlessImageCodecService* codec = []
-    {
-        auto* c = new CHeadlessImageCodecService();
-        c->SetPicture(2, 2, std::vector<uint32_t>{0xFF102030u, 0, 0x80FFFFFFu, 0xFF000000u});
-        CImageCodecService::Install(c);
-        return c;
-    }();
-    (void)codec;
-}
 
 // A document of an odd size, so that centring the grain takes the rounding
 // and wrapping paths.
@@ -44,7 +30,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InstallCodec();
+    InstallSmallPictureCodec();
     CMemBlock block;
     if (size && !block.Resize(size, 0))
         return 0;

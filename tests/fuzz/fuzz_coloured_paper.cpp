@@ -4,31 +4,14 @@
 #include <vector>
 
 #include "CColouredPaperInfo.h"
-#include "CHeadlessImageCodecService.h"
 #include "CImage.h"
 #include "CMemBlock.h"
+#include "FuzzSupport.h"
 #include "gCMemFile.h"
-
-namespace
-{
-// Any bytes of an image record decode to a small picture, so that the image
-// path runs to the end.
-void InstallCodec()
-{
-    static CHeadlessImageCodecService* codec = []
-    {
-        auto* c = new CHeadlessImageCodecService();
-        c->SetPicture(2, 2, std::vector<uint32_t>{0xFF102030u, 0, 0x80FFFFFFu, 0xFF000000u});
-        CImageCodecService::Install(c);
-        return c;
-    }();
-    (void)codec;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    InstallCodec();
+    InstallSmallPictureCodec();
     CMemBlock block;
     if (size && !block.Resize(size, 0))
         return 0;

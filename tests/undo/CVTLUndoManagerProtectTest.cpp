@@ -23,46 +23,21 @@
 #include "CTempFolder.h"
 #include "CVTLUndoManager.h"
 #include "MessageIds.h"
+#include "UndoTestSupport.h"
 #include "gCFolderRef.h"
 #include "gCMemFile.h"
 #include "gCStream.h"
 
 namespace
 {
+using UndoTest::Paint;
+using UndoTest::Pattern;
+using UndoTest::Show;
 using Header = CVTLUndoManager::CUndoBlockHeader;
 using Block = std::pair<int32_t, int32_t>; // column, row
 constexpr int64_t kFrame = 2 * CVTLUndoManager::kHeaderBytes;
 constexpr int64_t kPaintItem = 2056;
 constexpr int64_t kMaskItem = 264;
-
-CPaintCell Pattern(int32_t x, int32_t y, int32_t seed = 0)
-{
-    CPaintCell cell;
-    cell.m_pxColour = CPixel(255, uint32_t(x + seed) & 255, uint32_t(y * 3 + seed) & 255, uint32_t(x * y) & 255);
-    cell.m_nHeight = uint16_t(x * 7 + y * 131 + seed);
-    cell.m_nShine = uint8_t(((x + y + seed) & 0x7F) << 1 | (x & 1));
-    cell.m_nMetal = uint8_t(x ^ y ^ seed);
-    return cell;
-}
-
-std::string Show(const CPaintCell& cell)
-{
-    std::ostringstream out;
-    out << std::hex << cell.m_pxColour.Value() << "/" << cell.m_nHeight << "/" << int(cell.m_nShine) << "/"
-        << int(cell.m_nMetal);
-    return out.str();
-}
-
-void Paint(CPaintCellMap& map, const gCRect& area, int32_t seed)
-{
-    CPaintCellNav nav(&map, nullptr);
-    for (int32_t y = area.top; y < area.bottom; ++y)
-        for (int32_t x = area.left; x < area.right; ++x)
-        {
-            const CPaintCell cell = Pattern(x, y, seed);
-            nav.SetRandomCell(x, y, &cell);
-        }
-}
 
 // One saved block as the record holds it: column, row, then the rest.
 struct CItem

@@ -27,40 +27,16 @@
 #include "CVTLBackdropFace.h"
 #include "CVTLUndoManager.h"
 #include "MessageIds.h"
+#include "UndoTestSupport.h"
 #include "gCFileIO.h"
 #include "gCFolderRef.h"
 #include "gCProgress.h"
 
 namespace
 {
-CPaintCell Pattern(int32_t x, int32_t y, int32_t seed)
-{
-    CPaintCell cell;
-    cell.m_pxColour = CPixel(255, uint32_t(x + seed) & 255, uint32_t(y * 3 + seed) & 255, uint32_t(x * y) & 255);
-    cell.m_nHeight = uint16_t(x * 7 + y * 131 + seed);
-    cell.m_nShine = uint8_t(((x + y + seed) & 0x7F) << 1 | (x & 1));
-    cell.m_nMetal = uint8_t(x ^ y ^ seed);
-    return cell;
-}
-
-std::string Show(const CPaintCell& cell)
-{
-    std::ostringstream out;
-    out << std::hex << cell.m_pxColour.Value() << "/" << cell.m_nHeight << "/" << int(cell.m_nShine) << "/"
-        << int(cell.m_nMetal);
-    return out.str();
-}
-
-void Paint(CPaintCellMap& map, const gCRect& area, int32_t seed)
-{
-    CPaintCellNav nav(&map, nullptr);
-    for (int32_t y = area.top; y < area.bottom; ++y)
-        for (int32_t x = area.left; x < area.right; ++x)
-        {
-            const CPaintCell cell = Pattern(x, y, seed);
-            nav.SetRandomCell(x, y, &cell);
-        }
-}
+using UndoTest::Paint;
+using UndoTest::Pattern;
+using UndoTest::Show;
 
 // Every cell of the area shows the seed's pattern (-1: empty cells).
 void ExpectCells(CPaintCellMap& map, const gCRect& area, int32_t seed)
