@@ -4,29 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "CCanvasFace.h"
+#include "CFakeCanvas.h"
 #include "CLayerManager.h"
 #include "CMemBlock.h"
 #include "FuzzSupport.h"
 #include "gCMemFile.h"
-
-namespace
-{
-
-// A document of an odd size, so that centring the grain takes the rounding
-// and wrapping paths.
-class CDocumentCanvas : public CCanvasFace
-{
-public:
-    long Type() const override { return 0; }
-    int32_t DocumentWidth() const override { return 77; }
-    int32_t DocumentHeight() const override { return 3; }
-    long LayerCount() const override { return 0; }
-    long ActiveLayerIndex() const override { return 0; }
-    void SetActiveLayerIndex(long) override {}
-    CPaintCellMap* ActiveLayerCells() override { return nullptr; }
-};
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size)
         std::memcpy(block.m_pData, data, size);
     gCMemFile file(&block);
-    CDocumentCanvas canvas;
+    // A document of an odd size, so that centring the grain takes the
+    // rounding and wrapping paths.
+    CFakeCanvas canvas;
+    canvas.m_nWidth = 77;
+    canvas.m_nHeight = 3;
     CLayerManager manager;
     manager.m_pCanvas = &canvas;
     (void)manager.LoadBasePaperInfo(&file);
