@@ -284,14 +284,14 @@ TEST(CRTFParserWrite, RandomTextsRoundTrip)
 }
 
 // What we write, another RTF reader turns into the same plain text. The
-// pandoc of Debian 12 drops a space that directly follows a "\uN?" character
-// and does not join surrogate pairs, so the texts avoid both.
+// pandoc of Debian 12 drops the character after a "\uN?" unless it is
+// another escape, and does not join surrogate pairs; the texts avoid both.
 TEST(CRTFParserWrite, PandocReadsTheSamePlainText)
 {
     if (std::system("pandoc --version > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "pandoc is not installed";
     const std::u16string cases[] = {u"Plain text", u"Caf\u00E9 cr\u00E8me \u4E2D\u6587",
-                                    u"a{b}c\\d\nsecond line", u"\u0080\u00FC\u00FF\u00E9 end"};
+                                    u"a{b}c\\d\nsecond line", u"end \u00E9 \u0080\u00FC\u00FF"};
     CTempFolder folder;
     for (const std::u16string& chars : cases)
     {
