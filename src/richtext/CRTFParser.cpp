@@ -366,6 +366,11 @@ long CRTFParser::ReadRTF(gCStream& stream, CRichText& text, long byteCount)
         if (long r = text.InsertParagraphProperty(prop, 0))
             return r;
     }
+    // The document's closing brace restored the state from before it, which
+    // no character follows: a run for it would start at the very end and
+    // give the next typed character that state instead of the last run's.
+    if (text.m_csText.GetLength() > 0)
+        m_fCharPropChanged = 0;
     if (long r = OutputChar(0))
         return r;
     text.OptimizeFontTable();

@@ -41,6 +41,8 @@ TEST(CRTFParserRead, Cases)
              EXPECT_EQ(t.m_aCharProps.GetData()[1].m_fBold, 1);
              EXPECT_EQ(t.m_aCharProps.GetData()[2].m_fBold, 0);
          }},
+        {"no run after the last character", "{\\rtf1\\b A}", 0, u"A",
+         [](CRichText& t) { EXPECT_EQ(RunStarts(t), (std::vector<int32_t>{0})); }},
         {"ul0 sets underline, ulnone clears it", "{\\rtf1\\ul0 A\\ulnone B\\b0 C}", 0, u"ABC",
          [](CRichText& t) {
              EXPECT_EQ(RunAt(t, 0).m_fUnderline, 1);
