@@ -4,7 +4,7 @@
 # ./test. Sourced with the repository root as the
 # working folder; BUILD_DIR may name another build folder.
 
-PACKAGES=(g++ cmake ninja-build ccache pkg-config
+PACKAGES=(g++ cmake ninja-build ccache pkg-config pandoc
           libgtest-dev libgmock-dev libbenchmark-dev
           libicu-dev zlib1g-dev
           qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins qt6-qpa-plugins
