@@ -42,7 +42,7 @@ bool PaintAll(CPaintCellMap& map, long& tiles)
     return true;
 }
 
-// A painted map whose spill files the backbone's undo stand-in names.
+// A painted map whose spill files the backbone's undo double names.
 struct SSpillSetup
 {
     SSpillSetup() { backbone.m_pUndo = &undo; }
