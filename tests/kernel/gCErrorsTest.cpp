@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "AppDouble.h"
 #include "CAppBase.h"
 #include "CHeadlessAlertService.h"
 #include "CScopedService.h"
@@ -18,28 +19,7 @@ std::u16string Text(const gCString& s)
 
 // The application object as far as the error report sees it: a heartbeat
 // switch and two cursors that behave like the platform's.
-class CTestApp : public CAppBase
-{
-public:
-    long IsSystemCursorVisible() const override { return m_nSystemHides == 0; }
-    void HideSystemCursor() override { ++m_nSystemHides; }
-    void ShowSystemCursor() override
-    {
-        m_fFenwixShown = 0;
-        m_nSystemHides = 0;
-    }
-    long IsFenwixCursorVisible() const override { return m_fFenwixShown && m_nSystemHides; }
-    void HideFenwixCursor() override { m_fFenwixShown = 0; }
-    void ShowFenwixCursor() override
-    {
-        if (IsSystemCursorVisible())
-            HideSystemCursor();
-        m_fFenwixShown = 1;
-    }
-
-    long m_nSystemHides = 0;
-    long m_fFenwixShown = 0;
-};
+using CTestApp = CAppDouble;
 
 class ReportErrorTest : public ::testing::Test
 {
