@@ -12,9 +12,9 @@ long CBlankBackdrop::SetSize(long width, long height, long)
 
 void CBlankBackdrop::LocalToDesktop(gCPoint& point) const
 {
-    if (!m_pWindow)
+    if (!m_pwndWindow)
         return;
-    const gCRect client = m_pWindow->ClientArea();
+    const gCRect client = m_pwndWindow->ClientArea();
     point.x += client.left;
     point.y += client.top;
 }

@@ -35,6 +35,7 @@ public:
     void ShowCursor() override {}
     long IsCursorVisible() const override { return 0; }
     CWidget* CurrentCursor() const override { return nullptr; }
+    long ModalWidgetUp() const override { return 0; }
 
     // A new one on the heap: the maker of the windows' default root.
     static CBackdropFace* New();

@@ -48,7 +48,7 @@ public:
             return r;
         if (long r = m_Image.SetSize(int32_t(width), int32_t(height)))
             return r;
-        m_pImage = &m_Image;
+        m_imBackdrop = &m_Image;
         return CompositeArea(gCRect(0, 0, int32_t(width), int32_t(height)), this, &m_Image);
     }
     CImage m_Image;

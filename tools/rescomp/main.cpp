@@ -18,6 +18,10 @@
 //                               through the application's image pool
 //   iml8 <id> <name> <exclusive> <image name>...
 //                               the same for a list of 8-bit images
+//   widget <type> <id> <name>   a widget resource of the kind whose tag is
+//                               <type> ('bkdp', 'wdgt', ...); the chunk lines
+//                               that follow (int, real, colour, string,
+//                               hier: see WidgetResources.h) are its chunks
 //
 // A resource chunk's payload is its int32 id, its name in UTF-16LE ended by
 // CR LF and the class's own data: for an image or a sound the int32 length of
@@ -38,6 +42,7 @@
 #include <vector>
 
 #include "CNativePath.h"
+#include "WidgetResources.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCString.h"
@@ -64,6 +69,8 @@ struct SChunk
     // The images an image list names, checked once every chunk is known.
     std::vector<gCString> images;
     int line = 0;
+    // A widget resource, to which chunk lines are added.
+    bool widget = false;
 };
 
 void AppendInt32(std::vector<char>& data, int32_t value)
@@ -156,6 +163,27 @@ public:
                     AppendLine(chunk.data, image);
                     chunk.images.push_back(image);
                 }
+            }
+            else if (fields[0] == "widget" && fields.size() == 4)
+            {
+                chunk.tag = rescomp::Tag(fields[1]);
+                if (fields[1].size() != 4)
+                    return Fail(number, "has a type that is not four letters");
+                if (!Number(fields[2], chunk.id))
+                    return Fail(number, "has no resource id");
+                if (!CNativePath::ToString(fields[3].data(), fields[3].size(), chunk.name))
+                    return Fail(number, "has a name that is not UTF-8");
+                chunk.data = rescomp::NewPayload();
+                chunk.widget = true;
+            }
+            else if (rescomp::IsChunkKind(fields[0]))
+            {
+                std::string error;
+                if (chunks.empty() || !chunks.back().widget)
+                    return Fail(number, "is a chunk of no widget");
+                if (!rescomp::AppendChunkLine(fields, chunks.back().data, error))
+                    return Fail(number, error.c_str());
+                continue;
             }
             else
                 return Fail(number, "is not a chunk this compiler writes");
