@@ -190,6 +190,10 @@ public:
             chunk.line = number;
             chunks.push_back(std::move(chunk));
         }
+        // A widget's chunk stream may not be empty: its loader refuses one.
+        for (const SChunk& chunk : chunks)
+            if (chunk.widget && chunk.data.size() <= 4)
+                return Fail(chunk.line, "is a widget without chunks");
         // A list loads its images by name from the same file: a name without
         // its image would fail only when the application runs.
         for (const SChunk& list : chunks)
