@@ -16,28 +16,7 @@
 
 namespace
 {
-// A 'grad' resource block: its points' colours and positions.
-Bytes GradientBlock(int32_t id, const std::u16string& name, const std::vector<std::pair<uint32_t, float>>& points)
-{
-    Bytes rest;
-    rescomp::AppendInt32(rest, id);
-    for (char16_t unit : name + u"\r\n")
-    {
-        rest.push_back(char(unit & 0xFF));
-        rest.push_back(char(unit >> 8));
-    }
-    rescomp::AppendInt32(rest, int32_t(points.size()));
-    for (const auto& [colour, position] : points)
-    {
-        rescomp::AppendInt32(rest, int32_t(colour));
-        rescomp::AppendInt32(rest, std::bit_cast<int32_t>(position));
-    }
-    Bytes block;
-    rescomp::AppendInt32(block, int32_t(CGradient::kResourceType));
-    rescomp::AppendInt32(block, int32_t(rest.size()));
-    block.insert(block.end(), rest.begin(), rest.end());
-    return block;
-}
+using rescomp::GradientBlock;
 
 class CBackdropResources : public CWidgetResFixture
 {

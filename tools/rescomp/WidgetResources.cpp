@@ -26,6 +26,21 @@ void AppendUnits(Bytes& bytes, std::u16string_view text)
     }
 }
 
+// The block form: type, length, id, name and CR LF, then the class's data.
+Bytes ResourceBlock(uint32_t type, int32_t id, std::u16string_view name, const Bytes& data)
+{
+    Bytes rest;
+    AppendInt32(rest, id);
+    AppendUnits(rest, name);
+    AppendUnits(rest, u"\r\n");
+    rest.insert(rest.end(), data.begin(), data.end());
+    Bytes block;
+    AppendInt32(block, int32_t(type));
+    AppendInt32(block, int32_t(rest.size()));
+    block.insert(block.end(), rest.begin(), rest.end());
+    return block;
+}
+
 // The chunk stream's size sits in the payload's first four bytes.
 void PatchSize(Bytes& payload)
 {
@@ -137,17 +152,19 @@ Bytes CWidgetResWriter::Payload() const
 
 Bytes CWidgetResWriter::Block() const
 {
-    Bytes rest;
-    AppendInt32(rest, m_nID);
-    AppendUnits(rest, m_sName);
-    AppendUnits(rest, u"\r\n");
-    const Bytes payload = Payload();
-    rest.insert(rest.end(), payload.begin(), payload.end());
-    Bytes block;
-    AppendInt32(block, int32_t(m_nType));
-    AppendInt32(block, int32_t(rest.size()));
-    block.insert(block.end(), rest.begin(), rest.end());
-    return block;
+    return ResourceBlock(m_nType, m_nID, m_sName, Payload());
+}
+
+Bytes GradientBlock(int32_t id, std::u16string_view name, const std::vector<std::pair<uint32_t, float>>& points)
+{
+    Bytes data;
+    AppendInt32(data, int32_t(points.size()));
+    for (const auto& [colour, position] : points)
+    {
+        AppendInt32(data, int32_t(colour));
+        AppendInt32(data, std::bit_cast<int32_t>(position));
+    }
+    return ResourceBlock(Tag("grad"), id, name, data);
 }
 
 bool IsChunkKind(const std::string& keyword)

@@ -65,6 +65,11 @@ private:
     Bytes m_aChunks;
 };
 
+// A gradient resource ('grad'), which a backdrop names for its background:
+// the block form with an int32 count and, per point, its colour (alpha in
+// the top byte) and its 32-bit real position 0 to 1.
+Bytes GradientBlock(int32_t id, std::u16string_view name, const std::vector<std::pair<uint32_t, float>>& points);
+
 // The chunk kinds of a resource description, after a "widget" line:
 //   int <tag> <value>      value decimal or 0x hexadecimal
 //   real <tag> <value>     a decimal number, whatever the locale
