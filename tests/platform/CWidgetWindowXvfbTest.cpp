@@ -4,7 +4,6 @@
 #include <QRegion>
 #include <QScreen>
 #include <QThread>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -86,17 +85,10 @@ TEST_F(CXvfbDesktop, AWindowShowsOverlappingWidgetsEachAtItsPlace)
     ASSERT_EQ(backdrop->AddChild(new CColourFill(0xFFFF0000, {20, 20, 120, 120}), 0), 0);
     ASSERT_EQ(backdrop->AddChild(new CColourFill(0xFF00FF00, {80, 60, 180, 160}), 0), 0);
     ASSERT_EQ(backdrop->AddChild(new CColourFill(0xFF0000FF, {200, 30, 280, 90}), 0), 0);
-    window->AttachBackdrop(backdrop, 1);
-    ASSERT_EQ(window->MakeWindow(CWindowBase::kCentreH | CWindowBase::kCentreV, gCRPoint(300, 200), gCRPoint(0, 0),
-                                 gCString(u"Widgets"), 0),
-              1);
+    ASSERT_TRUE(ShowCentred(window, backdrop, u"Widgets"));
     ASSERT_EQ(backdrop->m_imBackdrop->GetWidth(), 300);
     backdrop->CreationComplete();
     ASSERT_EQ(backdrop->PassRedraw(), 0);
-    window->ShowWindow(1);
-    QWindow* handle = window->m_pController->windowHandle();
-    ASSERT_NE(handle, nullptr);
-    ASSERT_TRUE(Eventually([&] { return handle->isExposed(); }));
 
     struct
     {
@@ -170,13 +162,9 @@ TEST_F(CXvfbDesktop, AWindowBuiltFromItsResourceShowsItAndRepaintsOnlyWhatChange
     CBackdrop* backdrop = CBackdrop::CreateFromRes(gCString(u"Window"), &file, nullptr);
     ASSERT_NE(backdrop, nullptr);
     CAppWindow* window = NewWindow();
-    window->AttachBackdrop(backdrop, 1);
-    ASSERT_EQ(window->MakeWindow(CWindowBase::kCentreH | CWindowBase::kCentreV, gCRPoint(256, 200), gCRPoint(0, 0),
-                                 gCString(u"Resource"), 0),
-              1);
+    ASSERT_TRUE(ShowCentred(window, backdrop, u"Resource"));
     backdrop->CreationComplete();
     ASSERT_EQ(backdrop->PassRedraw(), 0);
-    window->ShowWindow(1);
     const QImage shot = Shot(window, 50, 50, 0xFF00FF00);
     // Row y shows table entry y × 4096 / 200 of the black-to-blue ramp.
     for (int y : {0, 20, 100, 199})
