@@ -110,7 +110,7 @@ public:
     virtual long OnKeyDown(uint32_t key);
     virtual long OnKeyUp(uint32_t key);
     virtual long OnTimer(uint32_t id);
-    // A press on a widget of the backdrop's click guard list within 99 ms of
+    // A press on a widget of the backdrop's press filter within 99 ms of
     // the application's last push-button click is dropped.
     virtual long OnLButtonDown(gCPoint point);
     virtual long OnLButtonUp(gCPoint point);

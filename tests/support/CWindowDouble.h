@@ -37,7 +37,11 @@ public:
     gCPoint Position() override { return {}; }
     gCRect ClientArea() override { return m_rcClientArea; }
     long CentreWindow(long) override { return 0; }
-    long SetSizeAndPosition(long, long, long, long, long) override { return 0; }
+    long SetSizeAndPosition(long x, long y, long width, long height, long) override
+    {
+        m_aPlaced.push_back(gCRect(int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)));
+        return 0;
+    }
     long SetWindowSizeAndPosition(long flags, gCRPoint size, gCRPoint* position, long) override
     {
         m_aFitted.push_back({flags, size, position});
@@ -81,6 +85,8 @@ public:
     std::vector<long> m_aShown;
     std::vector<long> m_aMenuHidden;
     std::vector<SFit> m_aFitted;
+    // The frames SetSizeAndPosition was given, as rectangles.
+    std::vector<gCRect> m_aPlaced;
     // The rectangles of each ShowBackdropRects, in order.
     std::vector<std::vector<gCRect>> m_aShownRects;
 };

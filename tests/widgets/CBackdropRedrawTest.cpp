@@ -184,4 +184,33 @@ TEST_F(CBackdropRedraw, AnImageThatCannotBeHadAnswers5AndLeavesTheBackdropHidden
     ASSERT_EQ(fresh.SetSize(40, 10, 0), 0);
     EXPECT_EQ(fresh.m_imBackdrop->GetHeight(), 10);
 }
+
+TEST_F(CBackdropRedraw, TheWindowFollowsTheBackdropsVisibilityAndBorder)
+{
+    window->m_aShown.clear();
+    ASSERT_EQ(backdrop->SetVisibility(0, 0), 0);
+    ASSERT_EQ(backdrop->SetVisibility(0, 0), 0);
+    ASSERT_EQ(backdrop->SetVisibility(1, 0), 0);
+    EXPECT_EQ(window->m_aShown, (std::vector<long>{0, 1})) << "only changes reach the window";
+    EXPECT_EQ(backdrop->SetWindowHasBorder(1, 1), 0);
+    EXPECT_TRUE(window->m_aPlaced.empty()) << "no change, no new frame";
+    EXPECT_EQ(backdrop->SetWindowHasBorder(0, 1), 0);
+    EXPECT_EQ(backdrop->WindowHasBorder(), 0);
+    EXPECT_EQ(window->m_aPlaced, std::vector<gCRect>{gCRect(100, 50, 300, 150)})
+        << "the frame again at the backdrop's corner on the desktop";
+}
+
+TEST_F(CBackdropRedraw, AModalWidgetHoldsBackTheShortcutsOfItsOwnWindowOnly)
+{
+    CBackdrop other;
+    ASSERT_EQ(other.SetSize(10, 10, 0), 0);
+    auto* field = new CPaintWidget(0xFF000000, {0, 0, 5, 5});
+    ASSERT_EQ(backdrop->AddChild(field, 0), 0);
+    EXPECT_EQ(backdrop->ModalWidgetUp(), 0);
+    ASSERT_EQ(backdrop->DoSoftModal(field), 0);
+    EXPECT_EQ(backdrop->ModalWidgetUp(), 1);
+    EXPECT_EQ(other.ModalWidgetUp(), 0);
+    (void)backdrop->EndModal();
+    EXPECT_EQ(backdrop->ModalWidgetUp(), 0);
+}
 } // namespace

@@ -257,4 +257,29 @@ TEST_F(CWidgetResources, ResourcesThatListThemselvesStopAtTheNestingLimit)
     Compiled("widget wdgt 3 \"Plain\"\nint vsbl 1\n");
     EXPECT_NE(Load(u"Plain"), nullptr);
 }
+
+TEST(WidgetResourceCompiler, RefusesWidgetLinesItCannotWrite)
+{
+    const std::string grf = TempPath("refused-widgets.grf");
+    struct
+    {
+        const char* description;
+        bool compiles;
+    } cases[] = {
+        {"widget bkdp 1 \"Main\"\nint opac 1\ncolour colr 0xFF303050\nreal gran -0.5\nstring imag \"\"\n"
+         "hier wdgt \"A\" bkdp \"B\"\n",
+         true},
+        {"int opac 1\n", false},                          // a chunk of no widget
+        {"widget bkdp 1 \"Main\"\n", false},              // a widget without chunks
+        {"widget bkd 1 \"Main\"\nint opac 1\n", false},   // a type of three letters
+        {"widget bkdp x \"Main\"\nint opac 1\n", false},  // no id
+        {"widget wdgt 1 \"W\"\nint opacity 1\n", false},  // a tag of seven letters
+        {"widget wdgt 1 \"W\"\nint opac 1.5\n", false},   // no whole number
+        {"widget wdgt 1 \"W\"\nreal xpos 1,5\n", false},  // no number
+        {"widget wdgt 1 \"W\"\nhier wdgt\n", false},      // a type without a name
+        {"widget wdgt 1 \"W\"\nstring usrd\n", false},    // no text
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Compile(c.description, grf), c.compiles) << c.description;
+}
 } // namespace
