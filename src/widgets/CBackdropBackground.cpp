@@ -50,12 +50,45 @@ struct SGradient
         const uint32_t alpha = ((opacity + 1) * (colour >> 8)) & 0xFF000000u;
         return CPixel(alpha | (colour & 0x00FFFFFFu));
     }
-    CPixel AtIndex(int64_t index) const { return Scaled(table[TableIndex(index)]); }
-    CPixel Radial(int32_t x, int32_t y) const
+    // Over a large area the 4096 colours are made once: scaled, and over a
+    // plain base already laid over it, so that a pixel is one lookup.
+    const uint32_t* ready = nullptr;
+    bool readyOverBase = false;
+    void Prepare(uint32_t* scratch, const CPixel* base)
+    {
+        for (long i = 0; i < CGradient::kTableSize; ++i)
+        {
+            CPixel c = Scaled(table[i]);
+            if (base)
+            {
+                CPixel over = *base;
+                over.Blend(c);
+                c = over;
+            }
+            scratch[i] = c.m_nValue;
+        }
+        ready = scratch;
+        readyOverBase = base != nullptr;
+    }
+    CPixel AtIndex(int64_t index) const
+    {
+        const int32_t i = TableIndex(index);
+        return ready ? CPixel(ready[i]) : Scaled(table[i]);
+    }
+    int64_t RadialIndex(int32_t x, int32_t y) const
     {
         const int64_t ddx = int64_t(x) - cx, ddy = int64_t(y) - cy;
         const float d = std::sqrt(float(ddx * ddx + ddy * ddy));
-        return AtIndex(CWidget::R(d * k));
+        return CWidget::R(d * k);
+    }
+    // The pixel: the colour itself when it is ready over the base, else
+    // laid over what the base put there.
+    void Put(CPixel& pixel, int64_t index) const
+    {
+        if (readyOverBase)
+            pixel = CPixel(ready[TableIndex(index)]);
+        else
+            pixel.Blend(AtIndex(index));
     }
     // Along a row the sum grows by dx from pixel to pixel.
     int64_t LinearSum(int32_t x, int32_t y) const { return int64_t(x) * dx + int64_t(y) * dy + offset; }
@@ -190,13 +223,19 @@ long CBackdrop::RenderArea(const gCRect& rect, CImage* image, uint32_t)
     const CPixel colour = m_fTransparentWindow ? m_pxBackground : CPixel(m_pxBackground.m_nValue | 0xFF000000u);
     if (m_pGradient && m_pGradient->m_fDirty)
         m_pGradient->Rebuild();
-    const SGradient g = ChooseGradient(m_pGradient, m_nGradientOpacity, m_fRadialGradient, m_rGradientAngle,
-                                       m_rGradientCentreX, m_rGradientCentreY, W, H);
+    SGradient g = ChooseGradient(m_pGradient, m_nGradientOpacity, m_fRadialGradient, m_rGradientAngle,
+                                 m_rGradientCentreX, m_rGradientCentreY, W, H);
     const CBase base(colour, m_imBackground, m_fStretchBackground, image->GetWidth(), image->GetHeight());
     if (!base.Locked())
         return 5;
     if (base.Empty())
         return 0;
+    // Worth it only where the area holds several times as many pixels as
+    // the table has entries; either way every pixel gets the same colour.
+    thread_local uint32_t scratch[CGradient::kTableSize];
+    if ((g.kind == SGradient::kRadial || g.kind == SGradient::kLinear) &&
+        int64_t(nav.m_nWidth) * nav.m_nHeight >= 4 * CGradient::kTableSize)
+        g.Prepare(scratch, base.HasPicture() ? nullptr : &colour);
     for (int32_t j = 0; j < nav.m_nHeight; ++j)
     {
         const int32_t y = top + j;
@@ -209,7 +248,8 @@ long CBackdrop::RenderArea(const gCRect& rect, CImage* image, uint32_t)
             std::fill(row, row + nav.m_nWidth, c);
             continue;
         }
-        base.Row(row, left, y, nav.m_nWidth);
+        if (!g.readyOverBase)
+            base.Row(row, left, y, nav.m_nWidth);
         switch (g.kind)
         {
         case SGradient::kNone:
@@ -223,13 +263,13 @@ long CBackdrop::RenderArea(const gCRect& rect, CImage* image, uint32_t)
         }
         case SGradient::kRadial:
             for (int32_t i = 0; i < nav.m_nWidth; ++i)
-                row[i].Blend(g.Radial(left + i, y));
+                g.Put(row[i], g.RadialIndex(left + i, y));
             break;
         case SGradient::kLinear:
         {
             int64_t sum = g.LinearSum(left, y);
             for (int32_t i = 0; i < nav.m_nWidth; ++i, sum += g.dx)
-                row[i].Blend(g.AtIndex(sum >> 16));
+                g.Put(row[i], sum >> 16);
             break;
         }
         }

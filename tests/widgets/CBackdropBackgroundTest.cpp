@@ -262,4 +262,41 @@ TEST(CBackdropBackground, AStretchedPictureIsSampledBilinearly)
     ASSERT_EQ(bg.PaintAll(), 0);
     EXPECT_EQ(bg.At(5, 3), 0xFF123456u);
 }
+
+TEST(CBackdropBackground, ALargeAreaPaintsTheSameAsTheSameAreaPaintedInSmallPieces)
+{
+    // Over a large area the gradient's colours are prepared once; small
+    // areas compute each pixel's. Both must agree bit for bit.
+    struct
+    {
+        int32_t radial;
+        float angle;
+        bool picture;
+        int32_t transparent;
+    } cases[] = {{1, 0.0f, false, 0}, {0, 0.3f, false, 0}, {0, 0.7f, false, 1}, {1, 0.0f, true, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "radial " << c.radial << " angle " << c.angle << " picture "
+                                          << c.picture);
+        SBackground whole(200, 100), pieces(200, 100);
+        for (SBackground* bg : {&whole, &pieces})
+        {
+            bg->backdrop.m_pGradient = new CGradient(CPixel(0x20000040u), CPixel(0xC0FFE0A0u));
+            (void)bg->backdrop.m_pGradient->AddPoint(CPixel(0x80FF0000u), 0.4f);
+            bg->backdrop.m_fRadialGradient = c.radial;
+            bg->backdrop.m_rGradientAngle = c.angle;
+            bg->backdrop.m_fTransparentWindow = c.transparent;
+            bg->backdrop.m_pxBackground = CPixel(0x80405060u);
+            if (c.picture)
+                bg->backdrop.m_imBackground = Picture();
+        }
+        ASSERT_EQ(whole.PaintAll(), 0);
+        for (int32_t y = 0; y < 100; y += 25)
+            for (int32_t x = 0; x < 200; x += 40)
+                ASSERT_EQ(pieces.Paint(gCRect(x, y, x + 40, y + 25)), 0);
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                ASSERT_EQ(whole.At(x, y), pieces.At(x, y)) << x << "," << y;
+    }
+}
 } // namespace
