@@ -47,6 +47,14 @@ gCPoint ToModal(const CBackdrop* backdrop, const CWidget* modal, gCPoint point)
     return point;
 }
 
+// A pointer event for the modal widget, in its parent's coordinates.
+long PointToModal(const CBackdrop* backdrop, CWidget* modal, CWidget*& handled, const gCPoint& point,
+                  long (CWidget::*pass)(CWidget*&, gCPoint&))
+{
+    gCPoint there = ToModal(backdrop, modal, point);
+    return (modal->*pass)(handled, there);
+}
+
 // The capture widget's mouse-gesture procedure, when it has one.
 CWidget::MouseGestureProcType CaptureProc(CWidget* capture)
 {
@@ -109,10 +117,7 @@ long CBackdrop::PassMouseMove(CWidget*& handled, gCPoint& point)
         return proc(capture->EventContext(kMouseGesture), capture, handled, local, eGestureChange);
     }
     if (CWidget* modal = TopModal())
-    {
-        gCPoint there = ToModal(this, modal, point);
-        return modal->PassMouseMove(handled, there);
-    }
+        return PointToModal(this, modal, handled, point, &CWidget::PassMouseMove);
     return CWidget::PassMouseMove(handled, point);
 }
 
@@ -127,10 +132,7 @@ long CBackdrop::PassButtonUpL(CWidget*& handled, gCPoint& point)
         return proc(capture->EventContext(kMouseGesture), capture, handled, local, eGestureEnd);
     }
     if (CWidget* modal = TopModal())
-    {
-        gCPoint there = ToModal(this, modal, point);
-        return modal->PassButtonUpL(handled, there);
-    }
+        return PointToModal(this, modal, handled, point, &CWidget::PassButtonUpL);
     return CWidget::PassButtonUpL(handled, point);
 }
 
@@ -180,20 +182,14 @@ long CBackdrop::PassButtonDownR(CWidget*& handled, gCPoint& point)
 long CBackdrop::PassButtonUpM(CWidget*& handled, gCPoint& point)
 {
     if (CWidget* modal = TopModal())
-    {
-        gCPoint there = ToModal(this, modal, point);
-        return modal->PassButtonUpM(handled, there);
-    }
+        return PointToModal(this, modal, handled, point, &CWidget::PassButtonUpM);
     return CWidget::PassButtonUpM(handled, point);
 }
 
 long CBackdrop::PassButtonUpR(CWidget*& handled, gCPoint& point)
 {
     if (CWidget* modal = TopModal())
-    {
-        gCPoint there = ToModal(this, modal, point);
-        return modal->PassButtonUpR(handled, there);
-    }
+        return PointToModal(this, modal, handled, point, &CWidget::PassButtonUpR);
     return CWidget::PassButtonUpR(handled, point);
 }
 

@@ -1,8 +1,6 @@
 // The backdrop's resource: its own chunks (background, border, full screen,
 // cursors) on top of every widget's.
 #include <algorithm>
-#include <memory>
-#include <new>
 
 #include "CBackdrop.h"
 #include "CCLocale.h"
@@ -14,12 +12,19 @@
 
 namespace
 {
-template <class Key> CBackdrop* Create(const Key& key, gCFile* file, gCResourceIndex* index)
+// A picture or gradient the backdrop now owns in place of the one it had
+// (kept when shared); 23 after the message when none was loaded.
+template <class T> long Adopt(T*& slot, T* loaded, const char16_t* failure)
 {
-    std::unique_ptr<CBackdrop> backdrop(new CBackdrop);
-    if (!backdrop || backdrop->GetFromRes(key, file, index))
-        return nullptr;
-    return backdrop.release();
+    if (!loaded)
+    {
+        ReportError(24, gCString(failure));
+        return 23;
+    }
+    if (slot && !slot->IsPoolOwned())
+        delete slot;
+    slot = loaded;
+    return 0;
 }
 
 constexpr uint32_t Tag(const char (&c)[5])
@@ -38,12 +43,12 @@ int32_t Coordinate(const gCString& text)
 
 CBackdrop* CBackdrop::CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
 {
-    return Create(id, file, index);
+    return widgetres::NewFromRes<CBackdrop>(id, file, index);
 }
 
 CBackdrop* CBackdrop::CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
 {
-    return Create(name, file, index);
+    return widgetres::NewFromRes<CBackdrop>(name, file, index);
 }
 
 long CBackdrop::ParseResData(uint32_t tag, gCMemFile* stream, CBWidgetDataHolder* holder)
@@ -130,29 +135,14 @@ long CBackdrop::SetFromResData(gCFile* file)
         return r;
     }
     if (!holder.m_csBackgroundImage.IsEmpty())
-    {
-        CImage* picture = CImage::CreateFromRes(holder.m_csBackgroundImage, file, nullptr);
-        if (!picture)
-        {
-            ReportError(24, gCString(u"Backdrop image load failed!"));
-            return 23;
-        }
-        if (m_imBackground && !m_imBackground->IsPoolOwned())
-            delete m_imBackground;
-        m_imBackground = picture;
-    }
+        if (long r = Adopt(m_imBackground, CImage::CreateFromRes(holder.m_csBackgroundImage, file, nullptr),
+                           u"Backdrop image load failed!"))
+            return r;
+    // The gradient comes from the application's resource file.
     if (!holder.m_csGradient.IsEmpty())
-    {
-        CGradient* gradient = CGradient::CreateFromRes(holder.m_csGradient, nullptr, nullptr);
-        if (!gradient)
-        {
-            ReportError(24, gCString(u"Backdrop gradient load failed!"));
-            return 23;
-        }
-        if (m_pGradient && !m_pGradient->IsPoolOwned())
-            delete m_pGradient;
-        m_pGradient = gradient;
-    }
+        if (long r = Adopt(m_pGradient, CGradient::CreateFromRes(holder.m_csGradient, nullptr, nullptr),
+                           u"Backdrop gradient load failed!"))
+            return r;
     const long cursors = std::min(holder.m_acsCursorNames.GetSize(), holder.m_aptCursorHotSpots.GetSize());
     for (long k = 0; k < cursors; ++k)
     {

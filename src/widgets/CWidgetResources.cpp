@@ -2,7 +2,6 @@
 // widget understands and the children a block lists.
 #include <algorithm>
 #include <bit>
-#include <memory>
 
 #include "CCLocale.h"
 #include "CNoiseMaths.h"
@@ -27,25 +26,14 @@ long CWidget::GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* in
     return SetFromResData(file);
 }
 
-namespace
-{
-template <class Key> CWidget* Create(const Key& key, gCFile* file, gCResourceIndex* index)
-{
-    std::unique_ptr<CWidget> widget(new CWidget);
-    if (!widget || widget->GetFromRes(key, file, index))
-        return nullptr;
-    return widget.release();
-}
-} // namespace
-
 CWidget* CWidget::CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
 {
-    return Create(id, file, index);
+    return widgetres::NewFromRes<CWidget>(id, file, index);
 }
 
 CWidget* CWidget::CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
 {
-    return Create(name, file, index);
+    return widgetres::NewFromRes<CWidget>(name, file, index);
 }
 
 long CWidget::SetFromResData(gCFile* file)

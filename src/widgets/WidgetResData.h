@@ -3,10 +3,12 @@
 // resource block: the loop over the chunk stream and the readers of a
 // chunk's payload. Internal to the widget library.
 #include <cstdint>
+#include <memory>
 
 #include "gCErrors.h"
 #include "gCFile.h"
 #include "gCMemFile.h"
+#include "gCResourceIndex.h"
 #include "gCString.h"
 
 namespace widgetres
@@ -66,6 +68,16 @@ template <class TParse> long ReadChunkStream(gCFile* file, const char16_t* word,
             return Failed(r, typeMessage);
     }
     return 0;
+}
+
+// A new widget of the class loaded from its resource by id or name; null,
+// and nothing left behind, when it cannot be made or loaded.
+template <class TWidget, class Key> TWidget* NewFromRes(const Key& key, gCFile* file, gCResourceIndex* index)
+{
+    std::unique_ptr<TWidget> widget(new TWidget);
+    if (!widget || widget->GetFromRes(key, file, index))
+        return nullptr;
+    return widget.release();
 }
 
 // The payload readers: the value, or the read's code after the message.

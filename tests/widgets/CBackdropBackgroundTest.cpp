@@ -52,6 +52,14 @@ int32_t Entry(uint32_t pixel)
     return int32_t(pixel & 0xFFF);
 }
 
+// A colour laid over a base as the background lays its gradient.
+uint32_t Over(uint32_t base, uint32_t colour)
+{
+    CPixel p(base);
+    p.Blend(CPixel(colour));
+    return p.m_nValue;
+}
+
 int64_t Round(float v)
 {
     return int64_t(v > 0.0f ? v + 0.5f : v - 0.5f);
@@ -120,15 +128,11 @@ TEST(CBackdropBackground, AGradientAtOpacityZeroIsNotDrawnAndAt255KeepsItsOwnAlp
     // base, which stays opaque.
     bg.backdrop.m_nGradientOpacity = 255;
     ASSERT_EQ(bg.PaintAll(), 0);
-    CPixel expected(0xFF303050u);
-    expected.Blend(CPixel(0x80FF0000u));
-    EXPECT_EQ(bg.At(2, 2), expected.m_nValue);
+    EXPECT_EQ(bg.At(2, 2), Over(0xFF303050u, 0x80FF0000u));
     // At 200: the top byte of 201 × 0x80FF00.
     bg.backdrop.m_nGradientOpacity = 200;
     ASSERT_EQ(bg.PaintAll(), 0);
-    expected = CPixel(0xFF303050u);
-    expected.Blend(CPixel(((201u * 0x80FF00u) & 0xFF000000u) | 0xFF0000u));
-    EXPECT_EQ(bg.At(2, 2), expected.m_nValue);
+    EXPECT_EQ(bg.At(2, 2), Over(0xFF303050u, ((201u * 0x80FF00u) & 0xFF000000u) | 0xFF0000u));
 }
 
 TEST(CBackdropBackground, TheVerticalGradientGivesOneColourPerRowAQuarterTurnOnePerColumn)
@@ -228,9 +232,7 @@ TEST(CBackdropBackground, ATiledPictureContinuesAcrossSeparatelyPaintedRectangle
     // A gradient lies over the picture pixel by pixel.
     bg.backdrop.m_pGradient = new CGradient(CPixel(0x40FFFFFFu), CPixel(0x40FFFFFFu));
     ASSERT_EQ(bg.PaintAll(), 0);
-    CPixel expected(0xFF000000u | 0x11u);
-    expected.Blend(CPixel(((201u * 0x40FFFFu) & 0xFF000000u) | 0xFFFFFFu));
-    EXPECT_EQ(bg.At(4, 1), expected.m_nValue);
+    EXPECT_EQ(bg.At(4, 1), Over(0xFF000000u | 0x11u, ((201u * 0x40FFFFu) & 0xFF000000u) | 0xFFFFFFu));
 }
 
 TEST(CBackdropBackground, AStretchedPictureIsSampledBilinearly)

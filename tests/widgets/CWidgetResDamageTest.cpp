@@ -32,6 +32,16 @@ size_t StringBytes(std::u16string_view text)
     return 2 * (text.size() + 2);
 }
 
+// A hierarchy chunk of one entry named "Aa".
+SChunkShape HierarchyShape()
+{
+    return {Tag("hier"),
+            {{4, u"Widget hierarchy entries."},
+             {StringBytes(u"Aa"), u"Widget hierarchy names."},
+             {4, u"Widget hierarchy type."}},
+            true};
+}
+
 // The alerts and result of loading the first `cut` bytes of the chunks, as
 // the loader's steps say they are: a cut in a tag fails its read, a cut
 // right after one leaves it unparsed, a cut in a payload fails that
@@ -118,11 +128,7 @@ TEST_F(CWidgetResDamage, AWidgetBlockCutAtEveryByteFailsWithItsOwnReport)
         {Tag("opac"), {{4, u"Widget opac."}}},
         {Tag("xpos"), {{4, u"Widget xpsp."}}},
         {Tag("usrd"), {{StringBytes(usrd), u"Widget usrd."}}},
-        {Tag("hier"),
-         {{4, u"Widget hierarchy entries."},
-          {StringBytes(u"Aa"), u"Widget hierarchy names."},
-          {4, u"Widget hierarchy type."}},
-         true},
+        HierarchyShape(),
     };
     EveryCut<CWidget>(full, shape, u"widget");
 }
@@ -141,11 +147,7 @@ TEST_F(CWidgetResDamage, ABackdropBlockCutAtEveryByteFailsWithItsOwnReport)
         {Tag("gran"), {{4, u"Backdrop gran."}}},
         {Tag("curs"), {{StringBytes(curs), u"Backdrop curs."}}},
         {Tag("opac"), {{4, u"Widget opac."}}},
-        {Tag("hier"),
-         {{4, u"Widget hierarchy entries."},
-          {StringBytes(u"Aa"), u"Widget hierarchy names."},
-          {4, u"Widget hierarchy type."}},
-         true},
+        HierarchyShape(),
     };
     EveryCut<CBackdrop>(full, shape, u"backdrop");
 }
