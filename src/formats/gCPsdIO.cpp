@@ -284,7 +284,7 @@ long gCPsdIO::ReadFlatImage(gCStream& stream, CImageBase* image, uint16_t colour
     return 0;
 }
 
-long gCPsdIO::DeRLE(gCStream& stream, CMemBlock& row, int32_t bytesPerSample, uint32_t packedCount)
+long gCPsdIO::DeRLE(gCStream& stream, CMemBlock& row, int32_t, uint32_t packedCount)
 {
     if (packedCount == 0)
         return 5;
@@ -296,13 +296,15 @@ long gCPsdIO::DeRLE(gCStream& stream, CMemBlock& row, int32_t bytesPerSample, ui
         return 16;
     if (long r = stream.ReadBlock(packed, int64_t(packedCount)))
         return r;
-    const uint32_t sample = bytesPerSample == 1 ? 1u : 2u;
     const uint64_t capacity = row.m_nCount;
     unsigned char* out = row.m_pData;
     uint64_t written = 0;
     uint32_t at = 0;
-    // Every read stays inside the packed bytes and every write inside the
-    // row: a run that the data cut short or that passes the row is damage.
+    // Runs and literals count bytes at every depth: the high and low bytes
+    // of 16-bit samples are packed as they lie, as every writer of the
+    // format packs them. Every read stays inside the packed bytes and every
+    // write inside the row: a run that the data cut short or that passes the
+    // row is damage.
     while (at < packedCount)
     {
         const int8_t header = int8_t(packed[at++]);
@@ -310,7 +312,7 @@ long gCPsdIO::DeRLE(gCStream& stream, CMemBlock& row, int32_t bytesPerSample, ui
             continue;
         if (header >= 0)
         {
-            const uint32_t bytes = (uint32_t(header) + 1) * sample;
+            const uint32_t bytes = uint32_t(header) + 1;
             if (bytes > packedCount - at || bytes > capacity - written)
                 return 16;
             std::memcpy(out + written, packed + at, bytes);
@@ -319,11 +321,10 @@ long gCPsdIO::DeRLE(gCStream& stream, CMemBlock& row, int32_t bytesPerSample, ui
             continue;
         }
         const uint32_t repeat = uint32_t(1 - header);
-        if (sample > packedCount - at || uint64_t(repeat) * sample > capacity - written)
+        if (at >= packedCount || repeat > capacity - written)
             return 16;
-        for (uint32_t k = 0; k < repeat; ++k, written += sample)
-            std::memcpy(out + written, packed + at, sample);
-        at += sample;
+        std::memset(out + written, packed[at++], repeat);
+        written += repeat;
     }
     if (written < capacity)
         std::memset(out + written, 0, size_t(capacity - written));

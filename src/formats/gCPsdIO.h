@@ -159,8 +159,10 @@ public:
                                             int32_t mergedAlpha);
     // One packed row (PackBits) of `packedCount` bytes into the row, whose
     // count is its capacity in bytes; the bytes the packed data do not
-    // reach are cleared. 5 for a count of 0; 16 for data that would unpack
-    // past the row or whose run is cut short.
+    // reach are cleared. Runs count bytes whatever the bytes a sample (the
+    // row of a 16-bit document is packed as its bytes lie). 5 for a count
+    // of 0; 16 for data that would unpack past the row or whose run is cut
+    // short.
     [[nodiscard]] static long DeRLE(gCStream& stream, CMemBlock& row, int32_t bytesPerSample,
                                     uint32_t packedCount);
     // A count (uint32) and that many UTF-16 characters, taken up to the

@@ -434,10 +434,11 @@ TEST(PsdReader, UnpackingStaysInsideItsBytes)
         {"literal and run", {2, 1, 2, 3, 0xFE, 9}, 1, 0, {1, 2, 3, 9, 9, 9}},
         {"-128 is skipped", {0x80, 0xFB, 7}, 1, 0, {7, 7, 7, 7, 7, 7}},
         {"short row: the rest cleared", {0, 5}, 1, 0, {5, 0, 0, 0, 0, 0}},
-        {"two-byte samples", {0, 0xAB, 0xCD, 0xFF, 1, 2}, 2, 0, {0xAB, 0xCD, 1, 2, 1, 2}},
+        // 16-bit rows are packed byte by byte, as other writers pack them.
+        {"two-byte samples", {1, 0xAB, 0xCD, 0xFD, 1}, 2, 0, {0xAB, 0xCD, 1, 1, 1, 1}},
         {"literal cut short", {5, 1, 2}, 1, 16, {}},
         {"run without its byte", {1, 4, 4, 0xFE}, 1, 16, {}},
-        {"two-byte run cut short", {0xFE, 1}, 2, 16, {}},
+        {"run cut short", {0, 3, 0xFE}, 2, 16, {}},
         {"literal past the row", {6, 1, 2, 3, 4, 5, 6, 7}, 1, 16, {}},
         {"run past the row", {0xF9, 1}, 1, 16, {}},
     };
