@@ -94,6 +94,18 @@ PlaneProc ProcFor(int32_t bytesPerPixel, uint16_t colourMode, int32_t plane)
     return plane < 3 ? kGrey[plane] : Ignore;
 }
 
+// Whether a document of that size may be read from that many bytes. Up to
+// 256 MB of pixels whatever the file; beyond, the file must hold a byte for
+// every 4096 bytes of pixels, as the platform's decoders ask, so that a
+// header a few bytes long cannot make gigabytes be allocated and filled.
+bool Affordable(const gCPsdIO::SHeader& header, int32_t bytesPerPixel, int64_t fileBytes)
+{
+    constexpr uint64_t kFreePixelBytes = uint64_t(256) << 20;
+    constexpr uint64_t kBytesPerFileByte = 4096;
+    const uint64_t bytes = uint64_t(header.nWidth) * uint64_t(header.nHeight) * uint64_t(bytesPerPixel);
+    return bytes <= kFreePixelBytes || bytes / kBytesPerFileByte <= uint64_t(fileBytes);
+}
+
 // Skips a section whose 32-bit length comes first; 17 when it passes the end.
 long SkipSection(gCStream& stream)
 {
@@ -167,6 +179,8 @@ long gCPsdIO::ReadImage(gCStream& stream, CImageBase* image)
     SHeader header;
     if (long r = ReadHeader(stream, header))
         return r;
+    if (!Affordable(header, image->GetBytesPerPixel(), Remaining(stream)))
+        return 17;
     if (long r = image->SetSize(header.nWidth, header.nHeight))
         return r;
     // Colour mode data and image resources.

@@ -142,7 +142,9 @@ public:
     [[nodiscard]] static long ReadHeader(gCStream& stream, SHeader& header);
     // The merged image, into a 32-bit image (straight colour, alpha from the
     // document's transparency plane, else opaque) or an 8-bit one (grey),
-    // resized to the document. 6 for no image or one of another depth.
+    // resized to the document. 6 for no image or one of another depth; 17,
+    // before anything is allocated, for a document of more than 256 MB of
+    // pixels whose file holds less than a byte for each 4096 of them.
     [[nodiscard]] virtual long ReadImage(gCStream& stream, CImageBase* image);
     // The records of a layer info section, the stream standing after its
     // length; the stream is left after the last record. `mergedAlpha`

@@ -206,6 +206,8 @@ TEST(PsdReader, HeaderLimits)
         {"30000 wide", 30000, 1, 3, 8, 3, 0},
         {"30001 wide", 30001, 1, 3, 8, 3, 17},
         {"30001 high", 1, 30001, 3, 8, 3, 17},
+        // 900 MB of pixels from a few bytes: refused before any is made.
+        {"30000 square in a few bytes", 30000, 30000, 3, 8, 3, 17},
         {"24 channels", 1, 1, 24, 8, 3, 0},
         {"25 channels", 1, 1, 25, 8, 3, 17},
         {"no width", 0, 1, 3, 8, 3, 10},
