@@ -82,6 +82,28 @@ long WritePackedRows(gCStream& stream, const Plane& plane, const uint16_t* lengt
     return 0;
 }
 
+// Every row's packed length into `lengths`; answers their sum plus 2 ×
+// rows (the packed channel's size), or 0 for no rows or no memory.
+template <class Plane> uint64_t RowLengths(const Plane& plane, CMemBlockT<uint16_t>& lengths)
+{
+    if (plane.Height() < 1 || !lengths.Resize((unsigned long)plane.Height(), 0))
+        return 0;
+    uint64_t total = 0;
+    for (int32_t y = 0; y < plane.Height(); ++y)
+        total += lengths.m_pData[y] = plane.Length(y);
+    return total + 2 * uint64_t(plane.Height());
+}
+
+// A packed channel: its row lengths, then its rows.
+template <class Plane> long WritePackedChannel(gCStream& stream, const Plane& plane, const uint16_t* lengths)
+{
+    for (int32_t y = 0; y < plane.Height(); ++y)
+        if (long r = Write16(stream, lengths[y]))
+            return r;
+    CMemBlock buffer;
+    return WritePackedRows(stream, plane, lengths, buffer);
+}
+
 template <class Plane> long WriteRawRows(gCStream& stream, const Plane& plane)
 {
     CMemBlock row;
@@ -430,16 +452,22 @@ long gCPsdIO::WriteLayerPixelData(gCStream& stream, CImageBase* image, CLayerRec
     if (!nav.m_pPixels)
         return 5;
     const uint64_t raw = uint64_t(nav.m_nWidth) * uint64_t(nav.m_nHeight);
+    CMemBlockT<uint16_t> lengths;
     for (int32_t c = 0; c < 4; ++c)
     {
-        const uint64_t packed = CalcCompressedSize(nav, c);
+        // The rows' packed lengths, counted once: their sum decides whether
+        // the channel is packed, and they make its row table.
+        const SPixelPlane plane{nav, kLayerShift[c]};
+        const uint64_t packed = RowLengths(plane, lengths);
+        if (packed == 0)
+            return 5;
         const bool pack = packed < raw;
         if (long r = PsdBytes::Patch32(stream, record.m_aChannels[c].m_nLengthPos,
                                        uint32_t((pack ? packed : raw) + 2)))
             return r;
         if (long r = Write16(stream, pack ? 1 : 0))
             return r;
-        if (long r = WriteChannel(stream, nav, c, pack ? 1 : 0))
+        if (long r = pack ? WritePackedChannel(stream, plane, lengths.m_pData) : WriteRawRows(stream, plane))
             return r;
     }
     return 0;
@@ -450,19 +478,10 @@ long gCPsdIO::WriteChannel(gCStream& stream, CImNav& nav, int32_t channel, long 
     const SPixelPlane plane{nav, kLayerShift[channel & 3]};
     if (!packed)
         return WriteRawRows(stream, plane);
-    if (plane.Height() < 1)
-        return 5;
     CMemBlockT<uint16_t> lengths;
-    if (!lengths.Resize((unsigned long)plane.Height(), 0))
+    if (RowLengths(plane, lengths) == 0)
         return 5;
-    for (int32_t y = 0; y < plane.Height(); ++y)
-    {
-        lengths.m_pData[y] = plane.Length(y);
-        if (long r = Write16(stream, lengths.m_pData[y]))
-            return r;
-    }
-    CMemBlock buffer;
-    return WritePackedRows(stream, plane, lengths.m_pData, buffer);
+    return WritePackedChannel(stream, plane, lengths.m_pData);
 }
 
 long gCPsdIO::WriteUniString(gCStream& stream, const gCString& text)

@@ -242,6 +242,11 @@ TEST_F(PsdWriter, UniformImagesPackAndNoiseStaysRaw)
     EXPECT_EQ(packed.nCompression, 1);
     // Per row a table entry of 2 bytes and a row of 2: one run of 64.
     EXPECT_EQ(packed.imageData.size(), size_t(3 * 16 * 2 + 3 * 16 * 2));
+    {
+        CImNav nav(&uniform);
+        for (int32_t channel = 0; channel < 4; ++channel)
+            EXPECT_EQ(gCPsdIO::CalcCompressedSize(nav, channel), 16u * 2 + 16u * 2);
+    }
     EXPECT_EQ(packed.imageData[0], 0);
     EXPECT_EQ(packed.imageData[1], 2);
 
