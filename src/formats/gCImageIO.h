@@ -59,10 +59,11 @@ public:
     // --- Reading ---
 
     // Decodes the picture at the stream's position into the image, which
-    // takes its size. A memory stream keeps its position; a file is read
-    // to its end. 0; 6 for no image; 16 when the picture cannot be decoded
-    // (also for a depth that cannot take it); the PSD and painting-file
-    // readers' own codes for their formats.
+    // takes its size. A picture the platform decodes leaves a memory stream
+    // where it stood and a file at its end; a PSD or painting file leaves
+    // the stream where its reader stopped. 0; 6 for no image; 16 when the
+    // picture cannot be decoded (also for a depth that cannot take it); the
+    // PSD and painting-file readers' own codes for their formats.
     [[nodiscard]] static long ReadImage(gCStream& stream, CImageBase* image,
                                         CParamsForReadImage* params = nullptr);
 
