@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "gCStream.h"
 
@@ -25,6 +26,39 @@ constexpr uint32_t Swap32(uint32_t v)
 [[nodiscard]] inline long Write32(gCStream& stream, uint32_t value)
 {
     return stream.WriteUint32(Swap32(value));
+}
+
+// One big-endian field of 1, 2 or 4 bytes.
+struct SField
+{
+    int nBytes;
+    uint32_t nValue;
+};
+constexpr SField U8(uint32_t v)
+{
+    return {1, v};
+}
+constexpr SField U16(uint32_t v)
+{
+    return {2, v};
+}
+constexpr SField U32(uint32_t v)
+{
+    return {4, v};
+}
+
+// The fields in order; the first failing write's code.
+[[nodiscard]] inline long WriteFields(gCStream& stream, std::initializer_list<SField> fields)
+{
+    for (const SField& f : fields)
+    {
+        const long r = f.nBytes == 1   ? stream.WriteUint8(uint8_t(f.nValue))
+                       : f.nBytes == 2 ? Write16(stream, uint16_t(f.nValue))
+                                       : Write32(stream, f.nValue);
+        if (r)
+            return r;
+    }
+    return 0;
 }
 
 // The bytes from the position to the end; 0 when the position is past it.

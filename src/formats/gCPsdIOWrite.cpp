@@ -15,8 +15,12 @@
 #include "gCPsdIO.h"
 #include "gCStream.h"
 
+using PsdBytes::U16;
+using PsdBytes::U32;
+using PsdBytes::U8;
 using PsdBytes::Write16;
 using PsdBytes::Write32;
+using PsdBytes::WriteFields;
 
 namespace
 {
@@ -156,6 +160,13 @@ template <class Plane> long WriteImageData(gCStream& stream, const Plane* planes
     return 0;
 }
 
+// A memory stream's bytes written out whole.
+long WriteMemory(gCStream& stream, gCMemFile& memory)
+{
+    const uint64_t size = memory.GetSize();
+    return size ? stream.WriteBlock(memory.GetBlock()->m_pData, int64_t(size)) : 0;
+}
+
 long RoundHalfAway(float v)
 {
     return long(v < 0 ? v - 0.5f : v + 0.5f);
@@ -187,17 +198,12 @@ long WriteThumbnail(gCStream& data, CImageBase* image)
         return r2;
     const uint32_t rowBytes = (uint32_t(width) * 24 + 31) / 32 * 4;
     const uint32_t size = uint32_t(jpeg.GetSize());
-    r = Write32(data, 1);
-    for (uint32_t v : {uint32_t(width), uint32_t(height), rowBytes, rowBytes * uint32_t(height), size})
-        if (!r)
-            r = Write32(data, v);
-    if (!r)
-        r = Write16(data, 24);
-    if (!r)
-        r = Write16(data, 1);
-    if (!r && size)
-        r = data.WriteBlock(jpeg.GetBlock()->m_pData, size);
-    return r;
+    // Format 1 (JPEG), the size, the row bytes and total of its 24-bit
+    // rows, the JPEG's size, 24 bits, 1 plane.
+    if (long r2 = WriteFields(data, {U32(1), U32(uint32_t(width)), U32(uint32_t(height)), U32(rowBytes),
+                                     U32(rowBytes * uint32_t(height)), U32(size), U16(24), U16(1)}))
+        return r2;
+    return WriteMemory(data, jpeg);
 }
 
 long WriteResourceData(gCStream& data, uint16_t id, CImageBase* image,
@@ -206,20 +212,9 @@ long WriteResourceData(gCStream& data, uint16_t id, CImageBase* image,
     switch (id)
     {
     case 1005:
-    {
-        long r = Write32(data, resolution.m_nHRes);
-        if (!r)
-            r = Write16(data, resolution.m_nHResUnit);
-        if (!r)
-            r = Write16(data, resolution.m_nWidthUnit);
-        if (!r)
-            r = Write32(data, resolution.m_nVRes);
-        if (!r)
-            r = Write16(data, resolution.m_nVResUnit);
-        if (!r)
-            r = Write16(data, resolution.m_nHeightUnit);
-        return r;
-    }
+        return WriteFields(data, {U32(resolution.m_nHRes), U16(resolution.m_nHResUnit),
+                                  U16(resolution.m_nWidthUnit), U32(resolution.m_nVRes),
+                                  U16(resolution.m_nVResUnit), U16(resolution.m_nHeightUnit)});
     case 1011:
     {
         const uint8_t zeros[8] = {};
@@ -236,53 +231,20 @@ long WriteResourceData(gCStream& data, uint16_t id, CImageBase* image,
     case 1044:
         return Write32(data, 0);
     case 10000:
-    {
-        long r = Write16(data, 1);
-        if (!r)
-            r = data.WriteUint8(0);
-        if (!r)
-            r = data.WriteUint8(0);
-        if (!r)
-            r = Write32(data, 0);
-        if (!r)
-            r = Write16(data, 2);
-        return r;
-    }
+        return WriteFields(data, {U16(1), U8(0), U8(0), U32(0), U16(2)});
     default:
         return 0;
     }
 }
 
-// A memory stream's bytes written out whole.
-long WriteMemory(gCStream& stream, gCMemFile& memory)
-{
-    const uint64_t size = memory.GetSize();
-    return size ? stream.WriteBlock(memory.GetBlock()->m_pData, int64_t(size)) : 0;
-}
-
 long WriteHeader(gCStream& stream, CImageBase* image, uint16_t channels)
 {
-    const uint8_t reserved[6] = {};
     const bool colour = image->GetBytesPerPixel() == 4;
-    long r = Write32(stream, gCPsdIO::FourCC("8BPS"));
-    if (!r)
-        r = Write16(stream, 1);
-    if (!r)
-        r = stream.WriteBlock(reserved, sizeof reserved);
-    if (!r)
-        r = Write16(stream, channels);
-    if (!r)
-        r = Write32(stream, uint32_t(image->GetHeight()));
-    if (!r)
-        r = Write32(stream, uint32_t(image->GetWidth()));
-    if (!r)
-        r = Write16(stream, 8);
-    if (!r)
-        r = Write16(stream, colour ? 3 : 1);
-    // Colour mode data: none.
-    if (!r)
-        r = Write32(stream, 0);
-    return r;
+    // Signature, version 1, 6 reserved bytes, channels, sides, 8 bits a
+    // sample, RGB or greyscale; then no colour mode data.
+    return WriteFields(stream, {U32(gCPsdIO::FourCC("8BPS")), U16(1), U32(0), U16(0), U16(channels),
+                                U32(uint32_t(image->GetHeight())), U32(uint32_t(image->GetWidth())), U16(8),
+                                U16(colour ? 3 : 1), U32(0)});
 }
 
 long WriteResources(gCStream& stream, CImageBase* image, const gCPsdIO::CPSDResolutionInfo& resolution)
@@ -377,33 +339,19 @@ long gCPsdIO::WriteImageResource(gCStream& stream, uint16_t id, CImageBase* imag
     if (data.GetSize() % 2)
         if (long r = data.WriteUint8(0))
             return r;
-    long r = Write32(stream, k8BIM);
-    if (!r)
-        r = Write16(stream, id);
-    // An empty name: its length byte and one pad byte.
-    if (!r)
-        r = Write16(stream, 0);
-    if (!r)
-        r = Write32(stream, uint32_t(data.GetSize()));
-    if (!r)
-        r = WriteMemory(stream, data);
-    return r;
+    // An empty name is its length byte and one pad byte.
+    if (long r = WriteFields(stream, {U32(k8BIM), U16(id), U16(0), U32(uint32_t(data.GetSize()))}))
+        return r;
+    return WriteMemory(stream, data);
 }
 
 long gCPsdIO::WriteLayerInfo(gCStream& stream, CImageBase* image, CLayerRecord& record)
 {
     if (!image)
         return 6;
-    long r = Write32(stream, 0);
-    if (!r)
-        r = Write32(stream, 0);
-    if (!r)
-        r = Write32(stream, uint32_t(image->GetHeight()));
-    if (!r)
-        r = Write32(stream, uint32_t(image->GetWidth()));
-    if (!r)
-        r = Write16(stream, 4);
-    if (r)
+    // Top, left, bottom, right; four channels.
+    if (long r = WriteFields(stream, {U32(0), U32(0), U32(uint32_t(image->GetHeight())),
+                                      U32(uint32_t(image->GetWidth())), U16(4)}))
         return r;
     if (record.m_aChannels.SetSize(4, -1) != 0)
         return 5;
@@ -417,23 +365,14 @@ long gCPsdIO::WriteLayerInfo(gCStream& stream, CImageBase* image, CLayerRecord& 
         if (long r2 = Write32(stream, 0))
             return r2;
     }
-    r = Write32(stream, k8BIM);
-    if (!r)
-        r = Write32(stream, FourCC("norm"));
-    const uint8_t opacityClippingFlagsFiller[4] = {255, 0, 8, 0};
-    if (!r)
-        r = stream.WriteBlock(opacityClippingFlagsFiller, 4);
-    if (r)
+    // Opacity, clipping, flags and filler.
+    if (long r = WriteFields(stream, {U32(k8BIM), U32(FourCC("norm")), U8(255), U8(0), U8(8), U8(0)}))
         return r;
     // Extra data: no mask, no blending ranges, the name as a Pascal string
     // of 12 bytes.
     static const char kName[] = "Background ";
     gCMemFile extra;
-    r = Write32(extra, 0);
-    if (!r)
-        r = Write32(extra, 0);
-    if (!r)
-        r = extra.WriteUint8(uint8_t(sizeof kName - 1));
+    long r = WriteFields(extra, {U32(0), U32(0), U8(sizeof kName - 1)});
     if (!r)
         r = extra.WriteBlock(kName, sizeof kName - 1);
     if (!r)

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CScopedService.h"
+#include "ImageMagick.h"
 #include "gCFTypeList.h"
 #include "gCMemFile.h"
 #include "gCString.h"
@@ -101,28 +101,6 @@ inline void Paint(CImage8& image, uint8_t (*grey)(int32_t x, int32_t y))
     for (int32_t y = 0; y < nav.m_nHeight; ++y)
         for (int32_t x = 0; x < nav.m_nWidth; ++x)
             nav.Row(y)[x] = grey(x, y);
-}
-
-// ImageMagick, the independent reader and writer of PSD the tests compare
-// with; tests skip when it is missing.
-inline bool HaveImageMagick()
-{
-    return std::system("identify -version 2>/dev/null | grep -q ImageMagick") == 0;
-}
-
-// What a command writes to its standard output.
-inline std::vector<uint8_t> RunCapture(const std::string& command)
-{
-    std::vector<uint8_t> out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.insert(out.end(), buffer, buffer + n);
-        pclose(pipe);
-    }
-    return out;
 }
 
 inline std::string TestFolder()

@@ -107,11 +107,11 @@ TEST_F(PsdImageMagick, DocumentsWeWriteDecodeToOurPixels)
         CImage image(c.nWidth, c.nHeight);
         Paint(image, c.colour);
         Save("ours.psd", Write(image));
-        EXPECT_EQ(RunCapture(kMerged + Path("ours.psd") + "[0]' -depth 8 rgba:-"), Rgba(image));
+        EXPECT_EQ(CommandOutput(kMerged + Path("ours.psd") + "[0]' -depth 8 rgba:-"), Rgba(image));
         // The layer of a transparent document holds the same pixels.
         if (CImNav(&image).HasTransparency())
         {
-            EXPECT_EQ(RunCapture("convert '" + Path("ours.psd") + "[1]' -depth 8 rgba:-"), Rgba(image));
+            EXPECT_EQ(CommandOutput("convert '" + Path("ours.psd") + "[1]' -depth 8 rgba:-"), Rgba(image));
         }
     }
     for (int32_t width : {1, 13, 300})
@@ -120,7 +120,7 @@ TEST_F(PsdImageMagick, DocumentsWeWriteDecodeToOurPixels)
         CImage8 grey(width, 3);
         Paint(grey, [](int32_t x, int32_t y) { return uint8_t(x < 100 ? x * 3 + y : 77); });
         Save("grey.psd", Write(grey));
-        EXPECT_EQ(RunCapture("convert '" + Path("grey.psd") + "[0]' -depth 8 gray:-"), GreyLevels(grey));
+        EXPECT_EQ(CommandOutput("convert '" + Path("grey.psd") + "[0]' -depth 8 gray:-"), GreyLevels(grey));
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(PsdImageMagick, DocumentsItWritesReadToThePixelsItReports)
         ASSERT_EQ(std::system((make + c.options + " '" + Path("theirs.psd") + "'").c_str()), 0);
         // What it reports, at 16 bits: we take the high byte of each sample.
         const std::vector<uint8_t> reported =
-            RunCapture(kMerged + Path("theirs.psd") + c.reported + "' -depth 16 -endian MSB rgba:-");
+            CommandOutput(kMerged + Path("theirs.psd") + c.reported + "' -depth 16 -endian MSB rgba:-");
         ASSERT_EQ(reported.size(), size_t(width * height * 8));
         std::vector<uint8_t> expected;
         for (size_t k = 0; k < reported.size(); k += 2)

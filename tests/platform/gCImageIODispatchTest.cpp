@@ -1,6 +1,5 @@
 // The image dispatcher over Qt's codecs: recognising formats, reading what
 // other programs wrote, and what ImageMagick finds in what we write.
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "gCImageIO.h"
 #include "gCMemFile.h"
 #include "gCString.h"
+#include "ImageMagick.h"
 #include "ImagePixels.h"
 
 namespace
@@ -35,21 +35,8 @@ std::string Temp(const std::string& name)
 
 std::string Output(const std::string& command)
 {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-bool HaveImageMagick()
-{
-    return std::system("identify -version 2>/dev/null | grep -q ImageMagick") == 0;
+    const std::vector<uint8_t> out = CommandOutput(command);
+    return std::string(out.begin(), out.end());
 }
 
 class ImageDispatch : public testing::Test
