@@ -321,6 +321,33 @@ TEST_F(PsdWriter, RefusalsWriteNothing)
     EXPECT_EQ(psd.WriteImage(file, &image, m_Resolution), 16);
 }
 
+TEST(PsdWriterResources, EachIdWritesItsData)
+{
+    const gCPsdIO::CPSDResolutionInfo resolution{0x00480000, 1, 5, 0x00600000, 2, 3};
+    const struct
+    {
+        uint16_t nId;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {1005, CBytes().Be32(0x00480000).Be16(1).Be16(5).Be32(0x00600000).Be16(2).Be16(3).Get()},
+        {1011, std::vector<uint8_t>(8, 0)},
+        {1034, {0, 0}},
+        {1036, {}}, // no image, no thumbnail
+        {1037, CBytes().Be32(30).Get()},
+        {1044, CBytes().Be32(0).Get()},
+        {10000, CBytes().Be16(1).U8(0).U8(0).Be32(0).Be16(2).Get()},
+        {1234, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nId);
+        gCMemFile file;
+        ASSERT_EQ(gCPsdIO::WriteImageResource(file, c.nId, nullptr, resolution), 0);
+        EXPECT_EQ(Contents(file),
+                  CBytes().Text("8BIM").Be16(c.nId).Be16(0).Be32(uint32_t(c.data.size())).Append(c.data).Get());
+    }
+}
+
 TEST(PsdWriterStrings, UnicodeStringsAndDescriptorKeys)
 {
     gCMemFile file;
