@@ -14,6 +14,7 @@
 #include "CHeadlessFontService.h"
 #include "CImNav.h"
 #include "CImage.h"
+#include "CImNav8.h"
 #include "CImage8.h"
 #include "CScopedService.h"
 #include "gCFRef.h"
