@@ -186,8 +186,10 @@ long CTextRenderer::DrawInto(const gCString& text, CImageBase& image, SArea area
         font->DrawFrame(text.c_str(), text.GetLength(), TargetOf(nav), m_ptOrigin.x, m_ptOrigin.y,
                         m_fWordWrap ? double(image.GetWidth()) : CTextFont::kUnlimited,
                         double(image.GetHeight()), 0xFFFFFFFFu);
-    if (bytes == 4 && cleared)
-        Colour(nav, area.nLeft, area.nTop, area.nRight, area.nBottom, m_pxColour);
+    // Colours whatever the text may have covered: from the origin to the
+    // image's end, which after fitting lies beyond the area cleared.
+    if (bytes == 4 && area.nLeft < nav.m_nWidth && area.nTop < nav.m_nHeight)
+        Colour(nav, area.nLeft, area.nTop, nav.m_nWidth, nav.m_nHeight, m_pxColour);
     return 0;
 }
 

@@ -37,9 +37,9 @@ public:
     // Draws the string white on the cleared area of the image (from the
     // origin, rounded, to the image's size further on) and colours it: an
     // 8-bit image keeps the coverage (0 none, 255 full); in a 32-bit image
-    // each pixel of that area takes the colour's red, green and blue and
-    // the coverage times the colour's alpha as its alpha. Pixels above and
-    // left of the origin keep their values. With `fit` the image is first
+    // each pixel from the origin on takes the colour's red, green and blue
+    // and the coverage times the colour's alpha as its alpha. Pixels above
+    // and left of the origin keep their values. With `fit` the image is first
     // sized to the text. An empty string zeroes the whole image. 0 (also
     // without an image); the face's code; the resize's code; 5 when the
     // image has no pixels.

@@ -120,27 +120,6 @@ TEST(CQtFontService, ListsTheInstalledFontsOnlyWithAGuiApplication)
 // ---------------------------------------------------------------------------
 // The clipboard against other programs, on a private X server.
 
-// Runs a program to its end while this process keeps serving the display,
-// so it can ask us for the clipboard. Answers its output.
-QByteArray RunProgram(const QString& program, const QStringList& arguments,
-                      const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000))
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    QElapsedTimer timer;
-    timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 10000)
-    {
-        QCoreApplication::processEvents();
-        process.waitForFinished(5);
-    }
-    return process.readAllStandardOutput();
-}
-
 TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
 {
     if (!OnPath("Xvfb") || !OnPath("xclip"))

@@ -1,6 +1,9 @@
 #pragma once
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
 #include <QThread>
 
 #include <fcntl.h>
@@ -120,4 +123,25 @@ inline bool Eventually(const std::function<bool()>& check, int milliSeconds = 10
         QThread::msleep(10);
     }
     return false;
+}
+
+// Runs a program to its end while this process keeps serving the display,
+// so it can ask us for the clipboard. Answers its output.
+inline QByteArray RunProgram(const QString& program, const QStringList& arguments,
+                             const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    QElapsedTimer timer;
+    timer.start();
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+    {
+        QCoreApplication::processEvents();
+        process.waitForFinished(5);
+    }
+    return process.readAllStandardOutput();
 }
