@@ -10,29 +10,13 @@
 #include <QStringList>
 
 #include "CQtTextFont.h"
+#include "CQtTextSupport.h"
 
 namespace
 {
-bool IsRegularStyle(const QString& style)
-{
-    static const char* const kRegular[] = {"Regular", "Normal", "Book", "Roman"};
-    for (const char* name : kRegular)
-        if (style.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return style.isEmpty();
-}
-
-gCString ToString(const QString& text)
-{
-    gCString result;
-    result.CopySystemString(reinterpret_cast<const char16_t*>(text.utf16()), long(text.size()));
-    return result;
-}
-
-QString ToQString(const gCString& text)
-{
-    return QString(reinterpret_cast<const QChar*>(text.c_str()), qsizetype(text.GetLength()));
-}
+using QtText::IsRegularStyle;
+using QtText::ToQString;
+using QtText::ToString;
 
 bool HaveGuiApplication()
 {

@@ -24,15 +24,6 @@ double UsableSize(double size)
     return size > 16384 ? 16384 : size;
 }
 
-bool IsRegularStyle(const QString& style)
-{
-    static const char* const kRegular[] = {"Regular", "Normal", "Book", "Roman"};
-    for (const char* name : kRegular)
-        if (style.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return style.isEmpty();
-}
-
 // The characters of a frame: every line end (CR LF as one) a line
 // separator, and none at the very end, which would add an empty line.
 QString FrameText(const char16_t* text, long count)
@@ -100,11 +91,9 @@ gCString CQtTextFont::FullName() const
 {
     const QRawFont raw = QRawFont::fromFont(*m_pFont);
     QString name = raw.isValid() ? raw.familyName() : m_pFont->family();
-    if (raw.isValid() && !IsRegularStyle(raw.styleName()))
+    if (raw.isValid() && !QtText::IsRegularStyle(raw.styleName()))
         name += u' ' + raw.styleName();
-    gCString result;
-    result.CopySystemString(reinterpret_cast<const char16_t*>(name.utf16()), long(name.size()));
-    return result;
+    return QtText::ToString(name);
 }
 
 double CQtTextFont::Ascent() const

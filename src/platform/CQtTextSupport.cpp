@@ -33,3 +33,19 @@ QImage QtText::Over(const CTextFont::STarget& target)
     image.setDotsPerMeterY(kDotsPerMetre);
     return image;
 }
+
+gCString QtText::ToString(const QString& text)
+{
+    gCString result;
+    result.CopySystemString(reinterpret_cast<const char16_t*>(text.utf16()), long(text.size()));
+    return result;
+}
+
+bool QtText::IsRegularStyle(const QString& style)
+{
+    static const char* const kRegular[] = {"Regular", "Normal", "Book", "Roman"};
+    for (const char* name : kRegular)
+        if (style.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return style.isEmpty();
+}

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "CTextFont.h"
+#include "gCString.h"
 
 // What the Qt text classes share: the 72 dpi device that makes one point one
 // pixel, and painters over the caller's pixels.
@@ -22,6 +23,17 @@ inline QString ToQString(const char16_t* text, long count)
 {
     return count > 0 ? QString(reinterpret_cast<const QChar*>(text), qsizetype(count)) : QString();
 }
+
+// Text from Qt, in composed form as all text from the system.
+gCString ToString(const QString& text);
+inline QString ToQString(const gCString& text)
+{
+    return ToQString(text.c_str(), text.GetLength());
+}
+
+// The style names of a family's plain face: "Regular", "Normal", "Book",
+// "Roman" (any case) or none.
+bool IsRegularStyle(const QString& style);
 
 // Qt's fixed-point layout overflows far below the largest real.
 inline double ClampWidth(double width)

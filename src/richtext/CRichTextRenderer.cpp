@@ -6,16 +6,12 @@
 
 #include "CFontService.h"
 #include "CTextLine.h"
-#include "TextRounding.h"
+#include "TextLayoutSupport.h"
 
 namespace
 {
 const CRichText::CCharProp kDefaultRun{};
 
-bool IsLineEnd(char16_t c)
-{
-    return c == u'\r' || c == u'\n';
-}
 
 // Where lines may wrap: control characters and the space, and punctuation;
 // never letters or digits.
@@ -89,7 +85,7 @@ long CRichTextRenderer::GetNextStyleRun(CRichText& text, long first, long last,
     const char16_t* characters = text.m_csText.c_str();
     const long length = text.m_csText.GetLength();
     for (long k = first; k <= limit && k < length; ++k)
-        if (IsLineEnd(characters[k]))
+        if (IsCROrLF(characters[k]))
             return k;
     return limit;
 }
@@ -109,7 +105,7 @@ CRichTextRenderer::SSize CRichTextRenderer::MeasureSingleRunExt(const CTextFont*
     const double height = line->Ascent() + line->Descent();
     const double start = line->Offset(0);
     const double full = line->Offset(count) - start;
-    if (IsLineEnd(characters[0]))
+    if (IsCROrLF(characters[0]))
     {
         lineEnded = 1;
         breakPosition = first;
@@ -145,7 +141,7 @@ CRichTextRenderer::SSize CRichTextRenderer::MeasureSingleRunExt(const CTextFont*
         }
         lineEnded = 1;
     }
-    else if (IsLineEnd(characters[count - 1]))
+    else if (IsCROrLF(characters[count - 1]))
     {
         lineEnded = 1;
         breakPosition = first + count - 1;
@@ -202,7 +198,7 @@ void CRichTextRenderer::CalcTextArea(CRichText& text, double wrapWidth, long& wi
     if (length <= 0)
         return;
     const long textLast = length - 1;
-    bool trailingBreak = IsLineEnd(text.m_csText[textLast]);
+    bool trailingBreak = IsCROrLF(text.m_csText[textLast]);
     CParagraphProp* paragraph = text.GetParagraphProperty(0);
     CCharProp* run = text.GetCharacterProperty(0);
     long paragraphIndex = 0;

@@ -8,7 +8,7 @@
 #include "CPixel.h"
 #include "CRichTextRenderer.h"
 #include "CTextLine.h"
-#include "TextRounding.h"
+#include "TextLayoutSupport.h"
 
 namespace
 {
@@ -16,21 +16,7 @@ namespace
 // made: no line of any screen needs one.
 constexpr long kLargestSegmentSide = 65535;
 
-bool IsLineEnd(char16_t c)
-{
-    return c == u'\r' || c == u'\n';
-}
 
-CTextFont::STarget TargetOf(const CImNav& nav)
-{
-    CTextFont::STarget target;
-    target.pPixels = nav.m_pPixels;
-    target.nWidth = nav.m_nWidth;
-    target.nHeight = nav.m_nHeight;
-    target.nRowBytes = nav.m_nRowBytes;
-    target.nBitsPerPixel = 32;
-    return target;
-}
 
 uint32_t& PixelAt(const CImNav& nav, long x, long y)
 {
@@ -184,7 +170,7 @@ long CRichTextRenderer::RenderText(CRichText& text, CImNav& target, CImNav* mask
     for (long index = 0; index <= last;)
     {
         const char16_t c = characters[index];
-        if (lineDue || IsLineEnd(c))
+        if (lineDue || IsCROrLF(c))
         {
             lineLast = last;
             const SLineMeasure m =
@@ -198,7 +184,7 @@ long CRichTextRenderer::RenderText(CRichText& text, CImNav& target, CImNav* mask
             // A break found on an earlier line says nothing about this one.
             breakPosition = -1;
         }
-        if (IsLineEnd(c))
+        if (IsCROrLF(c))
         {
             // A line of its own, drawn empty. The same line end again makes
             // another; the other one after it is its pair.
@@ -208,7 +194,7 @@ long CRichTextRenderer::RenderText(CRichText& text, CImNav& target, CImNav* mask
                 index = stepTo(next);
                 continue;
             }
-            index = stepTo(next <= last && IsLineEnd(characters[next]) ? stepTo(next) + 1 : next);
+            index = stepTo(next <= last && IsCROrLF(characters[next]) ? stepTo(next) + 1 : next);
             lineDue = true;
             continue;
         }

@@ -10,7 +10,7 @@
 #include "CImNavBase.h"
 #include "CImageBase.h"
 #include "CTextLine.h"
-#include "TextRounding.h"
+#include "TextLayoutSupport.h"
 #include "gCFont.h"
 
 namespace
@@ -33,16 +33,6 @@ bool IsLetter(char16_t c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
-CTextFont::STarget TargetOf(const CImNavBase& nav)
-{
-    CTextFont::STarget target;
-    target.pPixels = nav.m_pPixels;
-    target.nWidth = nav.m_nWidth;
-    target.nHeight = nav.m_nHeight;
-    target.nRowBytes = nav.m_nRowBytes;
-    target.nBitsPerPixel = nav.m_nBytesPerPixel * 8;
-    return target;
-}
 
 // The text was drawn white over transparent black, so each pixel's
 // brightness is its coverage: it becomes the colour with that much of the

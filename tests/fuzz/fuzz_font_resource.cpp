@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFuzzApp app;
     static CFuzzFile file;
-    static CHeadlessFontService fonts;
-    static CScopedService<CFontService> install{&fonts};
-    if (file.Open(app.m_File, data, size))
+    // A service of each input's own: it keeps the families it was asked
+    // for.
+    CHeadlessFontService fonts;
+    CScopedService<CFontService> install{&fonts};
+    if (!OpenResources(app, file, data, size))
         return 0;
-    app.m_Index.ClearContents();
-    (void)app.m_Index.SetupIndex(&app.m_File);
     for (long k = 0; k < app.m_Index.GetEntryCount() && k < 8; ++k)
     {
         const gCResourceIndex::SResEntry* entry = app.m_Index.GetEntry(k);

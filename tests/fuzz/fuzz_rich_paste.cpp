@@ -20,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CHeadlessClipboardService clipboard;
     static CScopedService<CClipboardService> installClipboard{&clipboard};
-    static CHeadlessFontService fonts;
-    static CScopedService<CFontService> installFonts{&fonts};
+    // A service of each input's own: it keeps the families it was asked
+    // for.
+    CHeadlessFontService fonts;
+    CScopedService<CFontService> installFonts{&fonts};
     static const char* const kTypes[] = {"text/rtf", "application/rtf", "text/richtext",
                                          "text/plain;charset=utf-16", "text/plain"};
     if (size < 1)

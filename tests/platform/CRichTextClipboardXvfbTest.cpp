@@ -24,11 +24,8 @@ TEST(CRichTextClipboard, ExchangesRTFWithOtherProgramsOnX11)
 {
     if (!OnPath("Xvfb") || !OnPath("xclip"))
         GTEST_SKIP() << "Xvfb and xclip are needed";
-    CXvfb server("320x240x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    CEnv display("DISPLAY", server.Display());
-    CEnv platform("QT_QPA_PLATFORM", "xcb");
-    CEnv bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    CPrivateX11 x11;
+    ASSERT_TRUE(x11.Started()) << "Xvfb did not start";
     QApplication application(g_argc, g_argv);
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     CQtClipboardService clipboard;
