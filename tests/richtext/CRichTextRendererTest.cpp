@@ -290,4 +290,17 @@ TEST_F(CRichTextRendererTest, FamiliesFallBackToPlainNamesThenHelveticaThenNothi
     EXPECT_EQ(glyphs.m_pData[0], u'a');
     EXPECT_EQ(glyphs.m_pData[1], u'b');
 }
+
+TEST_F(CRichTextRendererTest, SegmentImagesBeyondAnyScreenAreRefused)
+{
+    // The line end's run makes the line 1e9 pixels high: its segment images
+    // would be too, so the drawing stops with 5 instead of sizing one.
+    CRichText text;
+    Fill(text, u"a\n", {SizedRun(0, 16), SizedRun(1, 1.0e9f)});
+    CImage image(16, 16);
+    CImNav nav(&image);
+    nav.Fill(CPixel(kWhite));
+    EXPECT_EQ(CRichTextRenderer().RenderText(text, nav, nullptr), 5);
+    EXPECT_EQ(Row(image, 2, kWhite), "................");
+}
 } // namespace
