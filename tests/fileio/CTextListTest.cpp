@@ -199,6 +199,26 @@ TEST_F(CTextResourceTest, UnreadableHeadersAreReportedAndEntriesReadBeforeAFault
     }
 }
 
+TEST(CTextResourceCompiler, RefusesWhatNoReaderWouldTake)
+{
+    const std::string notAFont = restest::TempPath("not-a-font.ttf");
+    std::ofstream(notAFont) << "plain text, no font at all";
+    const std::string cases[] = {
+        "vers 4\ntxlt 500 Colours 0 Red\n",       // no layout for version 4
+        "vers 2\ntxlt 500 Colours 0 Red 7 Blue\n", // Blue without its id
+        "vers 3\ntxlt 500 Colours 0 100 x\n",     // a field that is no number
+        "txlt 500 Colours 2 Red\n",                // exclusivity 0 or 1
+        "text 10 Greeting\n",                      // no text
+        "font 1 Base " + notAFont + "\n",
+    };
+    for (const std::string& description : cases)
+    {
+        SCOPED_TRACE(description);
+        EXPECT_FALSE(restest::Compile(description, restest::TempPath("refused.grf")));
+    }
+    EXPECT_TRUE(restest::Compile("text 10 Greeting \"\"\n", restest::TempPath("empty.grf")));
+}
+
 TEST(CTextWithoutApp, TheApplicationsFileNeedsTheApplication)
 {
     ASSERT_EQ(CAppBase::m_pApp, nullptr);
