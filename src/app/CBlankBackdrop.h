@@ -29,7 +29,7 @@ public:
     void BackdropClosing() override {}
     long SetSize(long width, long height, long flag) override;
     void LocalToDesktop(gCPoint& point) const override;
-    void InvalidateClient(long) override {}
+    long InvalidateClient(long) override { return 0; }
     long UpdateCursorPos() override { return 0; }
     void HideCursor() override {}
     void ShowCursor() override {}

@@ -14,7 +14,7 @@ class CWindowBase;
 // application object call it. The widget toolkit's backdrop derives from it;
 // widgets are opaque here (CWidget* is only carried, never followed). Its
 // local point (0, 0) is the top left of its window's client area.
-class CBackdropFace : public gCCmdTarget
+class CBackdropFace : public virtual gCCmdTarget
 {
 public:
     CBackdropFace() = default;
@@ -60,8 +60,8 @@ public:
     // A point of the backdrop into desktop coordinates (origin top left), in
     // place.
     virtual void LocalToDesktop(gCPoint& point) const = 0;
-    // Marks the whole widget for redrawing.
-    virtual void InvalidateClient(long flag) = 0;
+    // Marks the whole widget for redrawing: 0 or a failure code.
+    virtual long InvalidateClient(long flag) = 0;
 
     // The framework cursor widget.
     virtual long UpdateCursorPos() = 0;

@@ -104,3 +104,52 @@ inline constexpr uint32_t msgFrisketCount = 0xFF0010A5;
 // Get: the stencil at an index; the value is the address of an
 // SFrisketAtIndex, whose widget receives the stencil (null out of range).
 inline constexpr uint32_t msgFrisketAtIndex = 0xFF0010A6;
+
+// --- The application object ---
+// A progress indicator opens, shows, moves and closes (gCProgress); a
+// non-zero answer to opening or showing cancels it.
+inline constexpr uint32_t msgProgressOpen = 0xF1000300;
+inline constexpr uint32_t msgProgressShow = 0xF1000301;
+inline constexpr uint32_t msgProgressPosition = 0xF1000302;
+inline constexpr uint32_t msgProgressClose = 0xF1000303;
+// Files to open after start-up; the value is the address of the list of
+// their paths.
+inline constexpr uint32_t msgOpenFiles = 0xF1000304;
+
+// --- The widget toolkit ---
+// A widget gained or lost the keyboard focus; the widget as data. Sent by
+// the window's root widget through the application object.
+inline constexpr uint32_t msgFocusGained = 0xF0000000;
+inline constexpr uint32_t msgFocusLost = 0xF0000001;
+// Return or Escape in a text editor; the editor as data.
+inline constexpr uint32_t msgEditorReturn = 0xF0000003;
+inline constexpr uint32_t msgEditorEscape = 0xF0000004;
+// A left, middle or right press that no widget of the open modal subtree
+// claimed; to the top modal widget.
+inline constexpr uint32_t msgUnclaimedButtonDownL = 0xF0000005;
+inline constexpr uint32_t msgUnclaimedButtonDownM = 0xF0000006;
+inline constexpr uint32_t msgUnclaimedButtonDownR = 0xF0000007;
+// Cut, copy and paste, to text editors.
+inline constexpr uint32_t msgEditCut = 0xF000000A;
+inline constexpr uint32_t msgEditCopy = 0xF000000B;
+inline constexpr uint32_t msgEditPaste = 0xF000000C;
+// A transform widget's scale or rotation is about to change; a non-zero
+// answer refuses.
+inline constexpr uint32_t msgTransformScaleChanging = 0xF0000200;
+inline constexpr uint32_t msgTransformRotationChanging = 0xF0000201;
+// A palette window moved, its drag begins, its drag ended.
+inline constexpr uint32_t msgPaletteMoved = 0xF0000280;
+inline constexpr uint32_t msgPaletteDragBegins = 0xF0000281;
+inline constexpr uint32_t msgPaletteDragEnded = 0xF0000282;
+// To a table's (or rich-text editor's) command target: rows or row heights
+// changed, columns or size changed, it scrolled.
+inline constexpr uint32_t msgTableRowsChanged = 0xF0100001;
+inline constexpr uint32_t msgTableColumnsChanged = 0xF0100002;
+inline constexpr uint32_t msgTableScrolled = 0xF0100003;
+// To a table's command target: the selection changed, a cell is about to be
+// clicked, a cell was clicked.
+inline constexpr uint32_t msgTableSelectionChanged = 0xF0100005;
+inline constexpr uint32_t msgTableCellClicking = 0xF0100006;
+inline constexpr uint32_t msgTableCellClicked = 0xF0100007;
+// The global light list changed.
+inline constexpr uint32_t msgLightsChanged = 0xF1000100;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "CTimer.h"
+#include "MessageIds.h"
 #include "gCBaseObject.h"
 #include "gCString.h"
 
@@ -26,10 +27,10 @@ class gCProgress : public gCBaseObject
 public:
     enum : uint32_t
     {
-        kOpen = 0xF1000300,
-        kShow = 0xF1000301,
-        kPosition = 0xF1000302,
-        kClose = 0xF1000303
+        kOpen = msgProgressOpen,
+        kShow = msgProgressShow,
+        kPosition = msgProgressPosition,
+        kClose = msgProgressClose
     };
     enum
     {

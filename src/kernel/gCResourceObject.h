@@ -17,7 +17,10 @@ class gCResourceIndex;
 // CR LF, followed by the class's own data. The operations that read the file
 // (FindBlock, LocateFromRes) live with the file streams in the fileio
 // library: a resource class that loads itself links it.
-class gCResourceObject : public gCCmdTarget
+// The command target is a virtual base: a window's root widget is both a
+// resource object and the window's backdrop face, and stays one command
+// target.
+class gCResourceObject : public virtual gCCmdTarget
 {
 public:
     gCResourceObject() = default;

@@ -1,5 +1,6 @@
 #pragma once
 #include "CAppBase.h"
+#include "MessageIds.h"
 #include "gCFile.h"
 #include "gCResourceIndex.h"
 #include "gCStringTable.h"
@@ -31,7 +32,7 @@ public:
     // object and the value the address of a gCArray<gCString> of their
     // paths, valid for the time of the call. The application object answers
     // it by handing the paths to OSFilesDropped.
-    static constexpr uint32_t kMsgOpenFiles = 0xF1000304;
+    static constexpr uint32_t kMsgOpenFiles = msgOpenFiles;
     // Bits of ModifierState: the keys as the framework names them. Command
     // is Qt's Ctrl, Option is Alt and Control is Meta.
     enum

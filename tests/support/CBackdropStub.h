@@ -42,7 +42,7 @@ public:
         point.x += client.left;
         point.y += client.top;
     }
-    void InvalidateClient(long) override {}
+    long InvalidateClient(long) override { return 0; }
     long UpdateCursorPos() override { return 0; }
     void HideCursor() override {}
     void ShowCursor() override {}

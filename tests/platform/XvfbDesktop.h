@@ -1,0 +1,64 @@
+#pragma once
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "CAppQt.h"
+#include "CAppWindow.h"
+#include "CBackdropStub.h"
+#include "CQtWindowController.h"
+#include "QtTestSupport.h"
+
+// Windows on a real X server of their own with one screen of 1440 × 900.
+class CXvfbDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(OnPath("Xvfb")) << "Xvfb is part of the machine's packages";
+        m_pX11 = std::make_unique<CPrivateX11>("1440x900x24");
+        ASSERT_TRUE(m_pX11->Started()) << "Xvfb did not start";
+        m_pApplication = std::make_unique<QApplication>(g_argc, g_argv);
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        m_pApp = std::make_unique<CAppQt>();
+    }
+    // Windows made without a root get one, as the program's do.
+    CDefaultBackdropStub m_DefaultBackdrop;
+    void TearDown() override
+    {
+        if (m_pApp)
+            m_pApp->DoSystemQuit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_pApp.reset();
+        m_pApplication.reset();
+        m_pX11.reset();
+    }
+
+    CAppWindow* NewWindow()
+    {
+        auto* window = static_cast<CAppWindow*>(m_pApp->NewWindow());
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+
+    // Gives the window its root, makes it 300 × 200 in the middle of the
+    // screen and shows it: true once the X server has it on screen.
+    static bool ShowCentred(CAppWindow* window, CBackdropFace* backdrop, const char16_t* title)
+    {
+        window->AttachBackdrop(backdrop, 1);
+        if (window->MakeWindow(CWindowBase::kCentreH | CWindowBase::kCentreV, gCRPoint(300, 200), gCRPoint(0, 0),
+                               gCString(title), 0) != 1)
+            return false;
+        window->ShowWindow(1);
+        QWindow* handle = window->m_pController->windowHandle();
+        return handle && Eventually([&] { return handle->isExposed(); });
+    }
+
+    std::unique_ptr<CPrivateX11> m_pX11;
+    std::unique_ptr<QApplication> m_pApplication;
+    std::unique_ptr<CAppQt> m_pApp;
+};

@@ -1,0 +1,73 @@
+#pragma once
+#include <vector>
+
+#include "CWindowBase.h"
+#include "gCRect.h"
+
+// A window without a window system: visible, under the pointer, and
+// recording the calls the framework makes of the platform.
+class CWindowDouble : public CWindowBase
+{
+public:
+    long MakeWindow(long, long, gCString, long) override { return 1; }
+    long MakeWindow(long flags, gCRPoint size, gCRPoint position, gCString, long) override
+    {
+        m_aMade.push_back({flags, size, nullptr});
+        m_aMadePositions.push_back(position);
+        return m_nMakeAnswer;
+    }
+    long SetDisplayMode(long, long, long) override { return 0; }
+    long SetDisplayModeR(float, float, long) override { return 0; }
+    long ShowWindow(long show) override
+    {
+        m_aShown.push_back(show);
+        return 0;
+    }
+    long SetWindowIcon(uint32_t) override { return 0; }
+    long IsWindowVisible() override { return m_fVisible; }
+    long DestroyWindow() override
+    {
+        delete this;
+        return 0;
+    }
+    long SetPosition(long, long, long) override { return 0; }
+    long SetPosition(float, float, long) override { return 0; }
+    using CWindowBase::SetPosition;
+    gCPoint Position() override { return {}; }
+    gCRect ClientArea() override { return gCRect(100, 50, 740, 530); }
+    long CentreWindow(long) override { return 0; }
+    long SetSizeAndPosition(long, long, long, long, long) override { return 0; }
+    long SetWindowSizeAndPosition(long flags, gCRPoint size, gCRPoint* position, long) override
+    {
+        m_aFitted.push_back({flags, size, position});
+        return 0;
+    }
+    gCRRect GetWindowTargetSizeAndPosition(long, gCRPoint, gCRPoint*, long&) override { return {}; }
+    long PlatformSetOSMenuHidden(long hidden, long) override
+    {
+        m_aMenuHidden.push_back(hidden);
+        return 0;
+    }
+    long BringToFront() override { return 0; }
+    long SetOpacity(float) override { return 0; }
+    float Opacity() override { return 1.0f; }
+    long FlashWindow() override { return 0; }
+    long OnPaint() override { return 0; }
+    long IsMouseInWindow() override { return m_fMouseIn; }
+
+    struct SFit
+    {
+        long flags;
+        gCRPoint size;
+        gCRPoint* position;
+    };
+    long m_fVisible = 1;
+    long m_fMouseIn = 1;
+    // What the position form of MakeWindow answers: 1 made, 0 not.
+    long m_nMakeAnswer = 1;
+    std::vector<SFit> m_aMade;
+    std::vector<gCRPoint> m_aMadePositions;
+    std::vector<long> m_aShown;
+    std::vector<long> m_aMenuHidden;
+    std::vector<SFit> m_aFitted;
+};
