@@ -1,6 +1,6 @@
 #pragma once
-// Resource files for tests: names in the temporary folder that are this
-// process's own, and the project's resource compiler run on a description.
+// Resource files written by the project's resource compiler, for the tests
+// of the classes that load resources.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+namespace restest
+{
 // A file name in the temporary folder that is this process's own: tests
 // run in parallel processes sharing the folder.
 inline std::string TempPath(const std::string& name)
@@ -33,3 +35,4 @@ inline bool Compile(const std::string& description, const std::string& grf)
                                 "' '" + grf + ".d' 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
+} // namespace restest

@@ -33,6 +33,7 @@ namespace
 {
 using imagetest::CGrfWriter;
 using imagetest::CImageTestApp;
+using imagetest::TempPath;
 
 // An 8-bit picture whose every pixel differs from its neighbours.
 std::unique_ptr<CImage8> Grain(int32_t width, int32_t height, uint8_t seed)

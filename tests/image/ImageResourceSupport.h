@@ -21,11 +21,11 @@
 #include "CImageCodecService.h"
 #include "CNativePath.h"
 #include "CScopedService.h"
-#include "ResourceCompiler.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCResourceIndex.h"
 #include "gCString.h"
+#include "ResourceCompiler.h"
 
 namespace imagetest
 {
@@ -53,6 +53,10 @@ inline gCString Text(const std::string& utf8)
     CNativePath::ToString(utf8.data(), utf8.size(), text);
     return text;
 }
+
+using restest::BuildFolder;
+using restest::Compile;
+using restest::TempPath;
 
 // Resource chunks byte by byte, little-endian.
 class CGrfWriter

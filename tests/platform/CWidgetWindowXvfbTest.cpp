@@ -129,8 +129,8 @@ TEST_F(CXvfbDesktop, AWindowBuiltFromItsResourceShowsItAndRepaintsOnlyWhatChange
               0);
     // The window's root: a vertical gradient from black to blue over the
     // whole height, at full opacity; a green square at (40, 40).
-    const std::string grf = TempPath("window.grf");
-    ASSERT_TRUE(Compile("widget bkdp 1 \"Window\"\n"
+    const std::string grf = restest::TempPath("window.grf");
+    ASSERT_TRUE(restest::Compile("widget bkdp 1 \"Window\"\n"
                         "string grad \"Night\"\n"
                         "int grop 255\n"
                         "hier tstc \"Square\"\n"

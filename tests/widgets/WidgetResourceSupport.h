@@ -23,6 +23,8 @@
 #include "gCFile.h"
 #include "gCResourceIndex.h"
 
+using restest::Compile;
+using restest::TempPath;
 using rescomp::Bytes;
 using rescomp::CWidgetResWriter;
 using rescomp::Tag;
