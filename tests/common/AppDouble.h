@@ -1,8 +1,14 @@
 #pragma once
-#include "CAppBase.h"
+#include <string>
+#include <utility>
+#include <vector>
 
-// The application object as the kernel's tests need it: two cursors that
-// behave like the platform's, and nothing else of the platform.
+#include "CAppBase.h"
+#include "gCString.h"
+
+// The application object as tests need it: two cursors that behave like the
+// platform's, the errors it was asked to show (code and title) recorded, and
+// nothing else of the platform.
 class CAppDouble : public CAppBase
 {
 public:
@@ -22,6 +28,13 @@ public:
         m_fFenwixShown = 1;
     }
 
+    long ShowErrorMessage(long code, gCString message) override
+    {
+        m_aErrors.push_back({code, std::string(message.Ascii())});
+        return 0;
+    }
+
     long m_nSystemHides = 0;
     long m_fFenwixShown = 0;
+    std::vector<std::pair<long, std::string>> m_aErrors;
 };
