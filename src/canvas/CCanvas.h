@@ -176,8 +176,10 @@ public:
     void UnTranslate(gCRPoint& point) const;
     void Translate(CTabletPoint& point) const;
     void UnTranslate(CTabletPoint& point) const;
-    // A scale that is not a positive, finite number is refused with 6 and
-    // the view stays as it was; so is a rotation that is not finite.
+    // A scale that is not a positive, finite number (or would make the view
+    // larger than any screen could need) is refused with 6 and the view
+    // stays as it was; so is a rotation that is not finite.
+    bool ScaleAcceptable(float scale) const;
     [[nodiscard]] long SetScale(float scale, long redraw);
     [[nodiscard]] long SetRotation(float turns, long redraw);
     // Keeps the turned painting reaching at least the middle of the window.

@@ -84,14 +84,19 @@ void CCanvas::UnTranslate(CTabletPoint& point) const
 // ---------------------------------------------------------------------------
 // Scale and rotation
 
+bool CCanvas::ScaleAcceptable(float scale) const
+{
+    return std::isfinite(scale) && scale > 0.0f &&
+           CWidget::R(float(m_nWidth) * scale) <= CanvasSupport::kMaxViewSide &&
+           CWidget::R(float(m_nHeight) * scale) <= CanvasSupport::kMaxViewSide;
+}
+
 long CCanvas::SetScale(float scale, long redraw)
 {
-    if (!std::isfinite(scale) || !(scale > 0.0f))
+    if (!ScaleAcceptable(scale))
         return 6;
     const int32_t width = CWidget::R(float(m_nWidth) * scale);
     const int32_t height = CWidget::R(float(m_nHeight) * scale);
-    if (width > CanvasSupport::kMaxViewSide || height > CanvasSupport::kMaxViewSide)
-        return 6;
     m_rScale = scale;
     if (m_pCanvasWidget)
     {

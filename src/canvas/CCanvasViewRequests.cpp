@@ -29,7 +29,7 @@ long CCanvas::HandleViewRequest(uint32_t id, int64_t value, long flag, bool&)
             return 0;
         }
         // Refused before anything is invalidated: the view stays as it was.
-        if (!std::isfinite(*v) || (scale && !(*v > 0.0f)))
+        if (scale ? !ScaleAcceptable(*v) : !std::isfinite(*v))
             return 6;
         InvalidateVCanvasTotal(0);
         InvalidateOverlayPosition();

@@ -15,10 +15,10 @@ namespace CanvasSupport
 constexpr float kTurn = 6.2831855f;
 
 // The largest side a scaled view may have, and the farthest its corner may
-// be placed: far beyond any screen, and small enough that the view's edges
-// and their sums stay within 32 bits.
-constexpr int32_t kMaxViewSide = 1 << 28;
-constexpr int64_t kMaxViewCorner = int64_t(1) << 29;
+// be placed: far beyond any screen, and small enough that every edge of the
+// view, turned or not, is a whole number a float holds exactly.
+constexpr int32_t kMaxViewSide = 1 << 22;
+constexpr int64_t kMaxViewCorner = int64_t(1) << 22;
 
 // The view moved so that its top-left corner is (x, y), its size kept; the
 // corner is held within kMaxViewCorner.
