@@ -14,6 +14,7 @@
 #include "CProjectInfo.h"
 #include "CRecordingModule.h"
 #include "CRecordingUndoRecorder.h"
+#include "CVTLBackdropFace.h"
 #include "CWidget.h"
 #include "CWindowDouble.h"
 #include "MessageIds.h"
@@ -39,6 +40,12 @@ public:
         (void)SetSize(rect.Width(), rect.Height(), 0);
     }
     uint32_t TypeID() const override { return 0x636E7673; } // 'cnvs'
+};
+
+// The main window's root widget, with the selection outline's record the
+// canvas keeps up to date.
+class CDocumentBackdrop : public CBackdrop, public CVTLBackdropFace
+{
 };
 
 // A value carrying the address of a payload, as requests carry it.
@@ -75,7 +82,7 @@ protected:
     CCanvasAreaWidget* Window(const gCRect& area = gCRect(0, 0, 640, 480))
     {
         m_pWindow = new CWindowDouble;
-        m_pBackdrop = new CBackdrop;
+        m_pBackdrop = new CDocumentBackdrop;
         m_pWindow->AttachBackdrop(m_pBackdrop, 0);
         EXPECT_EQ(m_pWindow->OnSize(640, 480), 0);
         CAppBase::m_pMainWnd = m_pWindow;
@@ -121,7 +128,7 @@ protected:
     CRecordingUndoRecorder undo;
     CCanvas canvas;
     CWindowDouble* m_pWindow = nullptr;
-    CBackdrop* m_pBackdrop = nullptr;
+    CDocumentBackdrop* m_pBackdrop = nullptr;
     CCanvasAreaWidget* m_pArea = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "MessageIds.h"
 
 class CPaintSymmetryManagerFace;
+struct CProjectInfo;
 class CScriptManagerFace;
 class CToolBaseFace;
 class CUndoRecorder;
@@ -21,7 +22,8 @@ class CWidget;
 // scratch folder as the real backbone does: a set of msgScratchFolder with a
 // reference whose path is longer than one character stores it, anything else
 // stores an empty reference. It answers the whole-cell moves setting from
-// m_fWholePixelMoves.
+// m_fWholePixelMoves, and the project info from m_pProjectInfo when the test
+// gives one.
 class CFakeBackbone : public CRecordingModuleT<CVTLBackboneFace>
 {
 public:
@@ -48,6 +50,13 @@ public:
                 m_ScratchDirectory = *folder;
             else
                 m_ScratchDirectory = gCFolderRef();
+            return 0;
+        }
+        if (id == msgGetProjectInfo && flag == 0 && m_pProjectInfo && !m_aAnswers.count(id))
+        {
+            m_aRequests.push_back({id, data, value, flag});
+            if (auto* answer = reinterpret_cast<CProjectInfo**>(value))
+                *answer = m_pProjectInfo;
             return 0;
         }
         if (id == msgXFormWholePixelMoves && flag == 0 && !m_aAnswers.count(id))
@@ -77,4 +86,6 @@ public:
     // The answer to msgXFormWholePixelMoves (whose value is the address of
     // a 32-bit value): on unless the test turns it off.
     int32_t m_fWholePixelMoves = 1;
+    // The answer to msgGetProjectInfo; none unless the test gives one.
+    CProjectInfo* m_pProjectInfo = nullptr;
 };
