@@ -167,7 +167,9 @@ TEST_F(CCanvasTest, AProjectRequestSetsTheWidgetUpAndRendersThePainting)
     for (size_t renders : {1u, 2u})
     {
         if (renders == 2)
+        {
             ASSERT_EQ(canvas.ProcessData(msgCreateProject, nullptr, Addr(&project), 1), 0);
+        }
         ASSERT_EQ(renderer.m_aRenderCalls.size(), renders);
         const auto& call = renderer.m_aRenderCalls.back();
         EXPECT_EQ(call.m_pImage, canvas.m_pComposite.get());

@@ -100,9 +100,13 @@ protected:
     {
         CProjectInfo project(width, height, nullptr);
         if (m_pArea)
+        {
             ASSERT_EQ(canvas.ProcessData(msgCreateProject, nullptr, Addr(&project), 1), 0);
+        }
         else
+        {
             ASSERT_EQ(canvas.CreateProject(&project), 0);
+        }
         backbone.m_aRequests.clear();
         renderer.m_aRenderCalls.clear();
         if (m_pBackdrop)
