@@ -102,6 +102,10 @@ long CCanvas::HandleRequest(uint32_t id, const void* data, int64_t value, long f
                 *v = m_fMouseWheelZoomWithControlKey;
         }
         return 0;
+    // INCOMPLETE: msgBackdropColour (the colour around the painting) waits
+    // for the root widget's background colour; msgPressAtStylus,
+    // msgSampleColour, msgExportLayerImage, msgExportChannels and
+    // msgImportImage come with the canvas's input and document operations.
     default:
         break;
     }

@@ -134,6 +134,45 @@ inline constexpr uint32_t msgFitView = 0xFF00106E;
 inline constexpr uint32_t msgGetToolStore = 0xFF00106F;
 // Set, value the address of an SDocResize: the document is resized.
 inline constexpr uint32_t msgResizeDocument = 0xFF00107B;
+// Get, value the address of a float: the current tool's size.
+inline constexpr uint32_t msgToolSize = 0xFF000025;
+// Value the address of an SLayerExport: a layer lit into the record's image,
+// or the layers' channels.
+inline constexpr uint32_t msgExportLayerImage = 0xFF001018;
+inline constexpr uint32_t msgExportChannels = 0xFF001019;
+// Value the address of a CImage: the image becomes a new layer.
+inline constexpr uint32_t msgImportImage = 0xFF00101A;
+// Value a layer type (0 paint, 4 text, 5 sticker): a new layer of that type
+// is added above the active one and becomes active.
+inline constexpr uint32_t msgAddLayerOfType = 0xFF001034;
+// No data: the current tool's settings changed.
+inline constexpr uint32_t msgToolSettingsChanged = 0xFF001055;
+// Value the address of a record {setting id, value, value}: the current
+// tool's setting takes the value.
+inline constexpr uint32_t msgToolProperty = 0xFF001071;
+// Value the address of a float 0 .. 1: the current metallicity.
+inline constexpr uint32_t msgSetCurrentMetallicity = 0xFF001079;
+// Value the address of a CPixel to fill, data the address of a document
+// gCPoint: the colour the canvas shows there.
+inline constexpr uint32_t msgSampleColour = 0xFF00107A;
+// To the interface, value the SDocResize: the document was resized.
+inline constexpr uint32_t msgDocumentResized = 0xFF00109F;
+// A change was refused because the tool cannot work on the kind of layer;
+// no data.
+inline constexpr uint32_t msgToolNotForLayer = 0xFF0010CB;
+// Value the address of a CStickerInstanceProp: a right click on a sticker.
+inline constexpr uint32_t msgStickerRightClick = 0xFF0010F4;
+// Value the address of a CPixel: the colour around the painting (the main
+// window's root widget's background).
+inline constexpr uint32_t msgBackdropColour = 0xFF001123;
+// Get, value the address of a colour: the current colour.
+inline constexpr uint32_t msgCurrentColour = 0xFF001170;
+// Value the address of three floats red, green, blue, 0 .. 1: the current
+// colour.
+inline constexpr uint32_t msgSetCurrentColour = 0xFF001171;
+// To the interface, value 1 anticlockwise, 0 clockwise: the document was
+// turned by a quarter.
+inline constexpr uint32_t msgDocumentTurned = 0xFF001180;
 // Value 0 before and 1 after a change of the view: stencils and the
 // selection outline hide meanwhile.
 inline constexpr uint32_t msgViewChange = 0xFF001099;

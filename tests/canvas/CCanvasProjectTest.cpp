@@ -87,6 +87,12 @@ TEST_F(CCanvasTest, ImagesThatCannotBeMadeLeaveNoneBehind)
     EXPECT_FALSE(canvas.m_pSelectionMask);
     EXPECT_FALSE(canvas.m_pSparkleSource);
     EXPECT_FALSE(canvas.m_pSparkleImage);
+    // A project the layer manager refuses leaves no images of the old size
+    // beside the new one, which a render of the new size would overrun.
+    Project(40, 30);
+    CProjectInfo refused(-4, 10, nullptr);
+    EXPECT_EQ(canvas.CreateProject(&refused), 6);
+    EXPECT_FALSE(canvas.m_pComposite);
 }
 
 // --- The tracing image ---
