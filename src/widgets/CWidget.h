@@ -357,7 +357,8 @@ public:
 
     // --- Effects, four slots each under, between and over the content ---
     // The effect becomes this widget's; an effect already in the slot is
-    // deleted. 6 for an index outside 0 to 3 or a null effect.
+    // deleted. 6 for an index outside 0 to 3 or a null effect, which then
+    // stays the caller's.
     virtual long AddEffectU(CWidgetEffectBase* effect, long index, long redraw);
     virtual long AddEffectB(CWidgetEffectBase* effect, long index, long redraw);
     virtual long AddEffectO(CWidgetEffectBase* effect, long index, long redraw);
@@ -520,8 +521,16 @@ private:
     long ResizeFromPositioner(long redraw);
     long ApplyPlacement(const gCRect& placed, long redraw);
     long OpaqueRegionPass(const gCRect& local, CImage* image, uint32_t opacity);
-    long PassPointEvent(long slot, uint32_t bit, CWidget*& handled, gCPoint& point,
-                        long (CWidget::*pass)(CWidget*&, gCPoint&), long (CWidget::*own)(CWidget*&, gCPoint&));
+    // The back-to-front walk of drawing, or with prepare of the
+    // notification before it.
+    long PassBackToFront(const gCRect& rect, CImage* image, uint32_t opacity, bool prepare);
+    // The common route of pointer events: the bit, the inside test (unless
+    // anywhere), the children topmost first, the hit test, then own.
+    template <class TChild, class TOwn>
+    long PassPointEvent(uint32_t bit, bool anywhere, CWidget*& handled, const gCPoint& point, TChild child,
+                        TOwn own);
+    long PassPointHandler(long slot, uint32_t bit, CWidget*& handled, gCPoint& point,
+                          long (CWidget::*pass)(CWidget*&, gCPoint&), long (CWidget::*own)(CWidget*&, gCPoint&));
     long PassKey(long slot, CWidget*& handled, uint32_t key, long (CWidget::*pass)(CWidget*&, uint32_t),
                  long (CWidget::*own)(CWidget*&, uint32_t));
 

@@ -277,122 +277,116 @@ long CWidget::PassHeartbeat()
     return Heartbeat();
 }
 
-long CWidget::PassPointEvent(long slot, uint32_t bit, CWidget*& handled, gCPoint& point,
-                             long (CWidget::*pass)(CWidget*&, gCPoint&), long (CWidget::*own)(CWidget*&, gCPoint&))
+template <class TChild, class TOwn>
+long CWidget::PassPointEvent(uint32_t bit, bool anywhere, CWidget*& handled, const gCPoint& point, TChild child,
+                             TOwn own)
 {
     if (!m_fVisible || !m_fActive || !(m_nEventsHandled & bit))
         return 0;
-    const bool modal = (slot == kMouseMove || slot == kButtonUpL) && IsTopModal(this);
-    if (!modal && !m_rcClient.Contains(point))
+    if (!anywhere && !m_rcClient.Contains(point))
         return 0;
     gCPoint local = point;
     ParentToLocal(local);
+    // Topmost first; a failure or a claim ends the offer.
     for (long k = 0; k < m_aChildren.GetSize(); ++k)
     {
         gCPoint there = local;
-        if (long r = (m_aChildren[k]->*pass)(handled, there))
+        if (long r = child(m_aChildren[k], there))
             return r;
         if (handled)
             return 0;
     }
     gCPoint probe = local;
-    if (!modal && !OpaquePixel(probe))
+    if (!anywhere && !OpaquePixel(probe))
         return 0;
-    if (auto proc = Proc<PointProcType>(slot))
-        return proc(m_aHandler[slot].m_pContext, this, handled, local);
-    return (this->*own)(handled, local);
+    return own(local);
+}
+
+long CWidget::PassPointHandler(long slot, uint32_t bit, CWidget*& handled, gCPoint& point,
+                               long (CWidget::*pass)(CWidget*&, gCPoint&), long (CWidget::*own)(CWidget*&, gCPoint&))
+{
+    const bool anywhere = (slot == kMouseMove || slot == kButtonUpL) && IsTopModal(this);
+    return PassPointEvent(
+        bit, anywhere, handled, point, [&](CWidget* c, gCPoint& there) { return (c->*pass)(handled, there); },
+        [&](gCPoint& local)
+        {
+            if (auto proc = Proc<PointProcType>(slot))
+                return proc(m_aHandler[slot].m_pContext, this, handled, local);
+            return (this->*own)(handled, local);
+        });
 }
 
 long CWidget::PassMouseMove(CWidget*& handled, gCPoint& point)
 {
-    return PassPointEvent(kMouseMove, kEventMouseMove, handled, point, &CWidget::PassMouseMove, &CWidget::MouseMove);
+    return PassPointHandler(kMouseMove, kEventMouseMove, handled, point, &CWidget::PassMouseMove, &CWidget::MouseMove);
 }
 
 long CWidget::PassButtonUpL(CWidget*& handled, gCPoint& point)
 {
-    return PassPointEvent(kButtonUpL, kEventButtonL, handled, point, &CWidget::PassButtonUpL, &CWidget::ButtonUpL);
+    return PassPointHandler(kButtonUpL, kEventButtonL, handled, point, &CWidget::PassButtonUpL, &CWidget::ButtonUpL);
 }
 
 long CWidget::PassButtonDownM(CWidget*& handled, gCPoint& point)
 {
-    return PassPointEvent(kButtonDownM, kEventButtonM, handled, point, &CWidget::PassButtonDownM,
-                          &CWidget::ButtonDownM);
+    return PassPointHandler(kButtonDownM, kEventButtonM, handled, point, &CWidget::PassButtonDownM,
+                            &CWidget::ButtonDownM);
 }
 
 long CWidget::PassButtonUpM(CWidget*& handled, gCPoint& point)
 {
-    return PassPointEvent(kButtonUpM, kEventButtonM, handled, point, &CWidget::PassButtonUpM, &CWidget::ButtonUpM);
+    return PassPointHandler(kButtonUpM, kEventButtonM, handled, point, &CWidget::PassButtonUpM, &CWidget::ButtonUpM);
 }
 
 long CWidget::PassButtonDownR(CWidget*& handled, gCPoint& point)
 {
-    return PassPointEvent(kButtonDownR, kEventButtonR, handled, point, &CWidget::PassButtonDownR,
-                          &CWidget::ButtonDownR);
+    return PassPointHandler(kButtonDownR, kEventButtonR, handled, point, &CWidget::PassButtonDownR,
+                            &CWidget::ButtonDownR);
 }
 
 long CWidget::PassButtonUpR(CWidget*& handled, gCPoint& point)
 {
-    return PassPointEvent(kButtonUpR, kEventButtonR, handled, point, &CWidget::PassButtonUpR, &CWidget::ButtonUpR);
+    return PassPointHandler(kButtonUpR, kEventButtonR, handled, point, &CWidget::PassButtonUpR, &CWidget::ButtonUpR);
 }
 
 long CWidget::PassButtonDownL(CWidget*& handled, gCPoint& point)
 {
-    if (!m_fVisible || !m_fActive || !(m_nEventsHandled & kEventButtonL) || !m_rcClient.Contains(point))
-        return 0;
-    gCPoint local = point;
-    ParentToLocal(local);
-    for (long k = 0; k < m_aChildren.GetSize(); ++k)
+    auto child = [&](CWidget* c, gCPoint& there) { return c->PassButtonDownL(handled, there); };
+    auto own = [&](gCPoint& local) -> long
     {
-        gCPoint there = local;
-        if (long r = m_aChildren[k]->PassButtonDownL(handled, there))
+        const bool tookFocus = m_fCanGetFocus != 0;
+        if (tookFocus)
+            (void)SetFocus(1);
+        long r;
+        if (auto gesture = Proc<MouseGestureProcType>(kMouseGesture))
+        {
+            m_wgMouseGestureCaptureWidget = this;
+            r = gesture(m_aHandler[kMouseGesture].m_pContext, this, handled, local, eGestureBegin);
+        }
+        else if (auto proc = Proc<PointProcType>(kButtonDownL))
+            r = proc(m_aHandler[kButtonDownL].m_pContext, this, handled, local);
+        else
+            r = ButtonDownL(handled, local);
+        if (r)
             return r;
-        if (handled)
-            return 0;
-    }
-    gCPoint probe = local;
-    if (!OpaquePixel(probe))
+        // A focusable widget takes the click even when no handler claimed it.
+        if (tookFocus && !handled)
+            handled = this;
         return 0;
-    const bool tookFocus = m_fCanGetFocus != 0;
-    if (tookFocus)
-        (void)SetFocus(1);
-    long r;
-    if (auto gesture = Proc<MouseGestureProcType>(kMouseGesture))
-    {
-        m_wgMouseGestureCaptureWidget = this;
-        r = gesture(m_aHandler[kMouseGesture].m_pContext, this, handled, local, eGestureBegin);
-    }
-    else if (auto proc = Proc<PointProcType>(kButtonDownL))
-        r = proc(m_aHandler[kButtonDownL].m_pContext, this, handled, local);
-    else
-        r = ButtonDownL(handled, local);
-    if (r)
-        return r;
-    // A focusable widget takes the click even when no handler claimed it.
-    if (tookFocus && !handled)
-        handled = this;
-    return 0;
+    };
+    return PassPointEvent(kEventButtonL, false, handled, point, child, own);
 }
 
 long CWidget::PassMouseWheel(CWidget*& handled, gCPoint delta, gCPoint& point)
 {
-    if (!m_fVisible || !m_fActive || !(m_nEventsHandled & kEventMouseWheel) || !m_rcClient.Contains(point))
-        return 0;
-    gCPoint local = point;
-    ParentToLocal(local);
-    for (long k = 0; k < m_aChildren.GetSize(); ++k)
-    {
-        gCPoint there = local;
-        if (long r = m_aChildren[k]->PassMouseWheel(handled, delta, there))
-            return r;
-        if (handled)
-            return 0;
-    }
-    gCPoint probe = local;
-    if (!OpaquePixel(probe))
-        return 0;
-    if (auto proc = Proc<WheelProcType>(kMouseWheel))
-        return proc(m_aHandler[kMouseWheel].m_pContext, this, handled, local, delta);
-    return MouseWheel(handled, delta, local);
+    return PassPointEvent(
+        kEventMouseWheel, false, handled, point,
+        [&](CWidget* c, gCPoint& there) { return c->PassMouseWheel(handled, delta, there); },
+        [&](gCPoint& local)
+        {
+            if (auto proc = Proc<WheelProcType>(kMouseWheel))
+                return proc(m_aHandler[kMouseWheel].m_pContext, this, handled, local, delta);
+            return MouseWheel(handled, delta, local);
+        });
 }
 
 long CWidget::PassRolloverTest(CWidget*& handled, gCPoint& point)

@@ -125,7 +125,7 @@ long CWidget::RenderEffectsO(const gCRect& rect, CImage* image, uint32_t opacity
 // ---------------------------------------------------------------------------
 // The passes. rect arrives in this widget's parent coordinates.
 
-long CWidget::PassPreRenderNotification(const gCRect& rect, CImage* image, uint32_t opacity)
+long CWidget::PassBackToFront(const gCRect& rect, CImage* image, uint32_t opacity, bool prepare)
 {
     if (!image)
         return 6;
@@ -137,47 +137,37 @@ long CWidget::PassPreRenderNotification(const gCRect& rect, CImage* image, uint3
     const gCRect local = Moved(area, -m_rcClient.left, -m_rcClient.top);
     COriginShift shift(image, m_rcClient);
     const uint32_t t = Combine(opacity, m_nOpacity);
-    if (long r = NotifyPreRenderEffects(m_apEffectU, local, image, t))
-        return r;
-    const gCRect clientPart = Moved(rect.Intersection(m_rcClient), -m_rcClient.left, -m_rcClient.top);
-    if (!clientPart.IsEmpty())
-        if (long r = PreRenderNotification(clientPart, image, t))
-            return r;
-    if (long r = NotifyPreRenderEffects(m_apEffectB, local, image, t))
-        return r;
-    if (!clientPart.IsEmpty())
-        for (long k = m_aChildren.GetSize() - 1; k >= 0; --k)
-            if (long r = m_aChildren[k]->PassPreRenderNotification(clientPart, image, m_fPropagateOpacity ? t : 255))
-                return r;
-    return NotifyPreRenderEffects(m_apEffectO, local, image, t);
-}
-
-long CWidget::PassRenderAreaTransparent(const gCRect& rect, CImage* image, uint32_t opacity)
-{
-    if (!image)
-        return 6;
-    if (!m_fVisible)
-        return 0;
-    const gCRect area = rect.Intersection(m_rcTotal);
-    if (area.IsEmpty())
-        return 0;
-    const gCRect local = Moved(area, -m_rcClient.left, -m_rcClient.top);
-    COriginShift shift(image, m_rcClient);
-    const uint32_t t = Combine(opacity, m_nOpacity);
-    if (long r = RenderEffectsU(local, image, t))
+    auto effects = [&](CWidgetEffectBase* const* slots, long (CWidget::*draw)(const gCRect&, CImage*, uint32_t))
+    { return prepare ? NotifyPreRenderEffects(slots, local, image, t) : (this->*draw)(local, image, t); };
+    if (long r = effects(m_apEffectU, &CWidget::RenderEffectsU))
         return r;
     // Children are cut off at this widget's own rectangle.
     const gCRect clientPart = Moved(rect.Intersection(m_rcClient), -m_rcClient.left, -m_rcClient.top);
     if (!clientPart.IsEmpty())
-        if (long r = DoRenderArea(clientPart, image, t))
+        if (long r = prepare ? PreRenderNotification(clientPart, image, t) : DoRenderArea(clientPart, image, t))
             return r;
-    if (long r = RenderEffectsB(local, image, t))
+    if (long r = effects(m_apEffectB, &CWidget::RenderEffectsB))
         return r;
     if (!clientPart.IsEmpty())
         for (long k = m_aChildren.GetSize() - 1; k >= 0; --k)
-            if (long r = m_aChildren[k]->PassRenderAreaTransparent(clientPart, image, m_fPropagateOpacity ? t : 255))
+        {
+            CWidget* child = m_aChildren[k];
+            const uint32_t a = m_fPropagateOpacity ? t : 255;
+            if (long r = prepare ? child->PassPreRenderNotification(clientPart, image, a)
+                                 : child->PassRenderAreaTransparent(clientPart, image, a))
                 return r;
-    return RenderEffectsO(local, image, t);
+        }
+    return effects(m_apEffectO, &CWidget::RenderEffectsO);
+}
+
+long CWidget::PassPreRenderNotification(const gCRect& rect, CImage* image, uint32_t opacity)
+{
+    return PassBackToFront(rect, image, opacity, true);
+}
+
+long CWidget::PassRenderAreaTransparent(const gCRect& rect, CImage* image, uint32_t opacity)
+{
+    return PassBackToFront(rect, image, opacity, false);
 }
 
 long CWidget::CompositeUp(const gCRect& rect, CImage* image, uint32_t opacity, long fromIndex)

@@ -2,14 +2,12 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "CAppWindow.h"
-#include "CQtWindowController.h"
 #include "ImageBackdrop.h"
 #include "QtTestSupport.h"
 #include "XvfbDesktop.h"
@@ -103,15 +101,8 @@ TEST_F(CXvfbDesktop, AWindowWhoseImageIsRedShowsRedOnTheScreen)
 {
     CAppWindow* window = NewWindow();
     auto* backdrop = new CImageBackdrop(0xFFFF0000);
-    window->AttachBackdrop(backdrop, 1);
-    ASSERT_EQ(window->MakeWindow(CWindowBase::kCentreH | CWindowBase::kCentreV, gCRPoint(300, 200),
-                                 gCRPoint(0, 0), gCString(u"Red"), 0),
-              1);
+    ASSERT_TRUE(ShowCentred(window, backdrop, u"Red"));
     ASSERT_EQ(backdrop->m_Image.GetWidth(), 300);
-    window->ShowWindow(1);
-    QWindow* handle = window->m_pController->windowHandle();
-    ASSERT_NE(handle, nullptr);
-    ASSERT_TRUE(Eventually([&] { return handle->isExposed(); }));
 
     // What the X server shows at the middle of the window.
     const gCRect client = window->ClientArea();

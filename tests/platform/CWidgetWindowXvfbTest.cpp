@@ -1,7 +1,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,6 @@
 #include "CBackdrop.h"
 #include "CImNav.h"
 #include "CImage.h"
-#include "CQtWindowController.h"
 #include "QtTestSupport.h"
 #include "XvfbDesktop.h"
 
@@ -66,15 +64,8 @@ TEST_F(CXvfbDesktop, AWindowShowsOverlappingWidgetsEachAtItsPlace)
     ASSERT_EQ(backdrop->AddChild(new CColourFill(0xFFFF0000, {20, 20, 120, 120}), 0), 0);
     ASSERT_EQ(backdrop->AddChild(new CColourFill(0xFF00FF00, {80, 60, 180, 160}), 0), 0);
     ASSERT_EQ(backdrop->AddChild(new CColourFill(0xFF0000FF, {200, 30, 280, 90}), 0), 0);
-    window->AttachBackdrop(backdrop, 1);
-    ASSERT_EQ(window->MakeWindow(CWindowBase::kCentreH | CWindowBase::kCentreV, gCRPoint(300, 200), gCRPoint(0, 0),
-                                 gCString(u"Widgets"), 0),
-              1);
+    ASSERT_TRUE(ShowCentred(window, backdrop, u"Widgets"));
     ASSERT_EQ(backdrop->m_Image.GetWidth(), 300);
-    window->ShowWindow(1);
-    QWindow* handle = window->m_pController->windowHandle();
-    ASSERT_NE(handle, nullptr);
-    ASSERT_TRUE(Eventually([&] { return handle->isExposed(); }));
 
     const gCRect client = window->ClientArea();
     QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "CAppQt.h"
 #include "CAppWindow.h"
 #include "CBackdropStub.h"
+#include "CQtWindowController.h"
 #include "QtTestSupport.h"
 
 // Windows on a real X server of their own with one screen of 1440 × 900.
@@ -49,6 +51,19 @@ protected:
         auto* window = static_cast<CAppWindow*>(m_pApp->NewWindow());
         EXPECT_NE(window, nullptr);
         return window;
+    }
+
+    // Gives the window its root, makes it 300 × 200 in the middle of the
+    // screen and shows it: true once the X server has it on screen.
+    static bool ShowCentred(CAppWindow* window, CBackdropFace* backdrop, const char16_t* title)
+    {
+        window->AttachBackdrop(backdrop, 1);
+        if (window->MakeWindow(CWindowBase::kCentreH | CWindowBase::kCentreV, gCRPoint(300, 200), gCRPoint(0, 0),
+                               gCString(title), 0) != 1)
+            return false;
+        window->ShowWindow(1);
+        QWindow* handle = window->m_pController->windowHandle();
+        return handle && Eventually([&] { return handle->isExposed(); });
     }
 
     std::unique_ptr<CXvfb> m_pServer;

@@ -181,7 +181,10 @@ TEST(CWidgetRender, AnEffectInAnOccupiedSlotDeletesTheOldOne)
     EXPECT_FALSE(secondGone);
     EXPECT_EQ(widget.EffectUnder(0), second);
     EXPECT_EQ(widget.TotalRect(), gCRect(8, 8, 32, 32));
-    EXPECT_EQ(widget.AddEffectO(new CTestEffect, 4, 0), 6);
+    // A refused effect stays the caller's.
+    CTestEffect refused;
+    EXPECT_EQ(widget.AddEffectO(&refused, 4, 0), 6);
+    EXPECT_EQ(refused.Widget(), nullptr);
     EXPECT_EQ(widget.EffectOver(4), nullptr);
     auto* over = new CTestEffect(kBlue, 0);
     over->m_nType = 0x676C6678; // 'glfx'
