@@ -14,16 +14,17 @@
 namespace
 {
 // The dispatcher writes by format; a file-type number names one through the
-// type lists. The painting file and PSD have no writer yet (10).
+// type lists. A row that is no image format, or a format the platform only
+// reads, is refused here (6); the dispatcher refuses the painting file.
 long WriteByType(gCStream& stream, CImage* image, uint32_t type)
 {
     sCustomFileType record;
     if (gCFTypeList::GetFileInfoByFenwixOrOSType(int32_t(type), record) != 0)
         return 6;
-    if (record.m_csMime.IsEmpty() || !record.m_fWritable)
-        return type == uint32_t(kFileTypePSD) || type == uint32_t(kFileTypePainting) ? 10 : 6;
-    return gCImageIO::WriteImageAsMimeType(stream, image, record.m_csMime,
-                                           gCImageIO::m_sDefaultSaveParams);
+    const bool own = type == uint32_t(kFileTypePSD) || type == uint32_t(kFileTypePainting);
+    if (!own && (record.m_csMime.IsEmpty() || !record.m_fWritable))
+        return 6;
+    return gCImageIO::WriteImage(stream, image, record, gCImageIO::m_sDefaultSaveParams);
 }
 
 // The file is written beside the one it replaces and takes its place only

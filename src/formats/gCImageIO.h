@@ -1,26 +1,30 @@
 #pragma once
+#include <cstdint>
+
+#include "CImageCodecService.h"
 #include "CImageEncoderFace.h"
+#include "gCFTypeList.h"
 
 class gCStream;
 class gCString;
+class gCFRef;
+class gCFRelative;
 class CImageBase;
-class CImage;
-class CImage8;
+class CMemBlock;
 
-// The one place where a stream of bytes becomes a raster image and back.
-// Images are decoded and encoded through the platform's image codec service
-// (CImageCodecService); 32-bit images hold straight colour (not multiplied by
-// alpha), 8-bit images grey without alpha.
-//
-// INCOMPLETE: the painting-file and PSD branches, recognising a stream's
-// image type, writing by file-type number and the convenience members over
-// memory blocks and file references come with the file-type lists and the
-// format readers.
+// The one place where a stream of bytes becomes a raster image and back,
+// whatever the format: painting files (type 12) go to the painting-file
+// preview reader, PSD documents (type 9) to the PSD reader and writer, and
+// every other format to the platform's image codec service. 32-bit images
+// hold straight colour (not multiplied by alpha), 8-bit images grey without
+// alpha. 16-bit images travel as grey: what is written is each value's high
+// byte, and a grey read from PSD or a painting fills both bytes. A picture
+// starts at the stream's position, never at its start. No state.
 class gCImageIO
 {
 public:
-    // On return, the image's resolution in dots per inch (rounded) when it
-    // carries both; otherwise left as it was.
+    // On return, the image's resolution in dots per inch (rounded half away
+    // from zero) when it carries both; otherwise left as it was.
     struct CParamsForReadImage
     {
         long m_nHorizontalResolution = 72;
@@ -30,57 +34,98 @@ public:
     // Quality in percent (JPEG only) and resolutions in dots per inch.
     using CParamsForWriteImage = CImageEncoderFace::CParamsForWriteImage;
 
-    // Writing by format name goes through the encoder installed in the
-    // streams' library (CImageEncoderFace), so that the record writers reach
-    // it without depending on this library. InstallEncoders() installs this
-    // library's own; tests of the record writers install a recording one.
+    // The record writers of the streams' library write images through the
+    // encoder installed there (CImageEncoderFace), so that they reach this
+    // library without depending on it. InstallEncoders() installs this
+    // library's own (writing by format name); tests of the record writers
+    // install a recording one.
     using CEncoder = CImageEncoderFace;
-
-    // Until an encoder is installed every request answers 10 (the function
-    // has not been written yet).
-    [[nodiscard]] static long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
-                           const CParamsForWriteImage& params)
-    {
-        return CImageEncoderFace::Write(stream, image, format, params);
-    }
-
     // The encoder stays the caller's; null removes it.
     static void InstallEncoder(CEncoder* encoder) { CImageEncoderFace::Install(encoder); }
-
-    // {85, 72, 72}, the record writers' own.
-    static inline const CParamsForWriteImage& m_sDefaultSaveParams = CImageEncoderFace::m_sDefaultParams;
-
-    // --- Defined by the formats library ---
-
-    // Installs the formats library's encoder (by-name writing through
-    // WriteImageByName). Called once at start-up.
+    // Called once at start-up.
     static void InstallEncoders();
 
-    // Decodes the image stored in the stream from its position into the
-    // image, first sized to the picture with SetSize: 32-bit images receive
-    // straight colour (fully transparent pixels as 0), 8-bit and 16-bit
-    // images grey, a picture with alpha laid over black. A null
-    // parameter block takes nothing back. 0; 6 for a null image; 5 when the
-    // bytes cannot be held in memory; 16 when the stream cannot be read or
-    // decoded, or the image has another depth. A disk file is read to its
-    // end; a memory file is decoded in place and keeps its position.
-    [[nodiscard]] static long ReadImage(gCStream& stream, CImageBase* image,
-                          CParamsForReadImage* params = nullptr);
-    [[nodiscard]] static long ReadImage(gCStream& stream, CImage& image, CParamsForReadImage* params = nullptr);
-    [[nodiscard]] static long ReadImage(gCStream& stream, CImage8& image, CParamsForReadImage* params = nullptr);
+    // {85, 72, 72}.
+    static inline const CParamsForWriteImage& m_sDefaultSaveParams = CImageEncoderFace::m_sDefaultParams;
 
-    // Encodes a 32-bit or 8-bit image in the format with that MIME type
-    // ("image/png") and writes it at the stream's position. The JPEG quality
-    // is used for "image/jpeg" alone. 0; 6 for a null image; 5 when the
-    // pixels cannot be locked; 16 when the platform does not write the
-    // format or encoding or writing fails.
-    [[nodiscard]] static long WriteImageAsMimeType(gCStream& stream, CImageBase* image, const gCString& mimeType,
-                                     const CParamsForWriteImage& params);
-    // By a format's name: 6 for an image held only in run-length form or a
-    // name that names no format written. INCOMPLETE: until the platform's
-    // write-type list exists, a name is a format's short name ("PNG",
-    // "JPEG", "TIFF", "BMP", "GIF", "WebP"), with or without " Image" and
-    // without regard to case.
-    [[nodiscard]] static long WriteImageByName(gCStream& stream, CImageBase* image, const gCString& format,
-                                 const CParamsForWriteImage& params);
+    // --- Recognising ---
+
+    // 9 for a PSD, 12 for a painting file, else the type number of the
+    // platform's readable format the bytes are in; 0 when none. The
+    // position stays.
+    static int32_t GetImageType(gCStream& stream);
+    static bool IsImage(gCStream& stream) { return GetImageType(stream) != 0; }
+
+    // --- Reading ---
+
+    // Decodes the picture at the stream's position into the image, which
+    // takes its size. A picture the platform decodes leaves a memory stream
+    // where it stood and a file at its end; a PSD or painting file leaves
+    // the stream where its reader stopped. 0; 6 for no image; 16 when the
+    // picture cannot be decoded (also for a depth that cannot take it); the
+    // PSD and painting-file readers' own codes for their formats.
+    [[nodiscard]] static long ReadImage(gCStream& stream, CImageBase* image,
+                                        CParamsForReadImage* params = nullptr);
+
+    // --- Writing ---
+
+    // In the format the record describes. 0; 6 for no image and for the
+    // painting file; 5 when the pixels cannot be locked; 16 when the
+    // platform does not write the format or encoding fails; the PSD
+    // writer's code for PSD, which is written with the resolutions as its
+    // 16.16 resolution record.
+    [[nodiscard]] static long WriteImage(gCStream& stream, CImageBase* image, const sCustomFileType& type,
+                                         const CParamsForWriteImage& params);
+    // Pixels already in the platform's layout (32-bit straight colour or
+    // 8-bit grey), encoded through the codec service in the format of the
+    // record's MIME type, the quality for JPEG alone. 0, or 16.
+    [[nodiscard]] static long WriteImage(gCStream& stream, const CImageCodecService::SPixels& pixels,
+                                         const sCustomFileType& type, const CParamsForWriteImage& params);
+    // By a format's display name as the platform's write list gives it
+    // ("PNG image"; "PNG", "JPG" and "Photoshop PSD" name theirs too), or
+    // by type number. 6 for an image held only in run-length form, before
+    // anything is written, and for a name or number that names no format.
+    [[nodiscard]] static long WriteImage(gCStream& stream, CImageBase* image, const gCString& format,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(gCStream& stream, CImageBase* image, long type,
+                                         const CParamsForWriteImage& params);
+
+    // --- The same for every source ---
+    // A memory block is read in place; written, it receives the encoded
+    // bytes alone, and only once they are complete. A file reference that
+    // is not valid answers 6 before anything is opened; a file is read
+    // from its start, and written beside the file it replaces, which it
+    // replaces only once complete. A name is read relative to the
+    // application folder and written as a full path.
+
+    [[nodiscard]] static long ReadImage(gCStream& stream, CImageBase& image,
+                                        CParamsForReadImage* params = nullptr);
+    [[nodiscard]] static long ReadImage(CMemBlock& block, CImageBase& image,
+                                        CParamsForReadImage* params = nullptr);
+    [[nodiscard]] static long ReadImage(gCFRef& file, CImageBase& image, CParamsForReadImage* params = nullptr);
+    [[nodiscard]] static long ReadImage(gCFRelative& file, CImageBase& image,
+                                        CParamsForReadImage* params = nullptr);
+    [[nodiscard]] static long ReadImage(const gCString& relativeName, CImageBase& image,
+                                        CParamsForReadImage* params = nullptr);
+
+    [[nodiscard]] static long WriteImage(gCStream& stream, CImageBase& image, const gCString& format,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(gCStream& stream, CImageBase& image, long type,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(CMemBlock& block, CImageBase& image, const gCString& format,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(CMemBlock& block, CImageBase& image, long type,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(gCFRef& file, CImageBase& image, const gCString& format,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(gCFRef& file, CImageBase& image, long type,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(gCFRelative& file, CImageBase& image, const gCString& format,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(gCFRelative& file, CImageBase& image, long type,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(const gCString& fullPath, CImageBase& image, const gCString& format,
+                                         const CParamsForWriteImage& params);
+    [[nodiscard]] static long WriteImage(const gCString& fullPath, CImageBase& image, long type,
+                                         const CParamsForWriteImage& params);
 };

@@ -89,6 +89,18 @@ std::vector<CImageCodecService::SImageType> CHeadlessImageCodecService::Writable
     return m_aWritable;
 }
 
+gCString CHeadlessImageCodecService::MimeTypeOf(const void* data, uint64_t size)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return data && size ? m_csRecognised : gCString();
+}
+
+void CHeadlessImageCodecService::SetRecognisedMimeType(const gCString& mime)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_csRecognised = mime;
+}
+
 void CHeadlessImageCodecService::SetImageTypes(std::vector<SImageType> readable,
                                                std::vector<SImageType> writable)
 {

@@ -11,7 +11,7 @@
 // while none is set; encoding records the request and writes the scripted
 // bytes (16 while none are set); drawing records what would have been drawn.
 // The lists of readable and writable formats are whatever was set (none at
-// first).
+// first), and so is the format any bytes are recognised as (none at first).
 class CHeadlessImageCodecService : public CImageCodecService
 {
 public:
@@ -37,6 +37,7 @@ public:
     long DrawImage(void* context, const SPixels& pixels, int32_t x, int32_t y) override;
     std::vector<SImageType> ReadableTypes() override;
     std::vector<SImageType> WritableTypes() override;
+    gCString MimeTypeOf(const void* data, uint64_t size) override;
 
     // The picture every decoding gives: 32-bit straight colours, row by row.
     // 8-bit targets get the grey (blue + green + red) / 3, 16-bit ones that
@@ -45,6 +46,9 @@ public:
     void ClearPicture();
     void SetEncodedBytes(std::vector<uint8_t> bytes);
     void SetImageTypes(std::vector<SImageType> readable, std::vector<SImageType> writable);
+    // What MimeTypeOf answers for any bytes but none; empty: nothing is
+    // recognised.
+    void SetRecognisedMimeType(const gCString& mime);
 
     std::vector<SDraw> Draws() const;
     std::vector<SEncode> Encodes() const;
@@ -62,4 +66,5 @@ private:
     std::vector<SEncode> m_aEncodes;
     std::vector<SImageType> m_aReadable;
     std::vector<SImageType> m_aWritable;
+    gCString m_csRecognised;
 };

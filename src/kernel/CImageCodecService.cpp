@@ -22,6 +22,11 @@ std::vector<CImageCodecService::SImageType> CImageCodecService::WritableTypes()
     return {};
 }
 
+gCString CImageCodecService::MimeTypeOf(const void*, uint64_t)
+{
+    return gCString();
+}
+
 CImageCodecService* CImageCodecService::Current()
 {
     return g_Slot.Current();

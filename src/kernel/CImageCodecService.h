@@ -96,6 +96,12 @@ public:
     virtual std::vector<SImageType> ReadableTypes();
     virtual std::vector<SImageType> WritableTypes();
 
+    // The MIME type, as ReadableTypes names it, of the image format whose
+    // signature the bytes begin with; empty when they begin no format Decode
+    // reads. The bytes may be only the start of a file. A service that does
+    // not recognise formats recognises none.
+    virtual gCString MimeTypeOf(const void* data, uint64_t size);
+
     static CImageCodecService* Current();
     // Answers the service that was installed before.
     static CImageCodecService* Install(CImageCodecService* service);

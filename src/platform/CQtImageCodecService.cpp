@@ -98,6 +98,28 @@ bool AncillaryChunksFit(const unsigned char* data, uint64_t size)
     return true;
 }
 
+// Colours weighted by alpha back to straight ones, truncating: c × 255 / a
+// for alpha 1 to 254. Stored pictures were always read this way, so a
+// picture read again gives the colours it gave before.
+void Unpremultiply(QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+    {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const uint32_t p = row[x], a = p >> 24;
+            if (a == 0 || a == 255)
+                continue;
+            const uint32_t r = ((p >> 16) & 0xFF) * 255 / a, g = ((p >> 8) & 0xFF) * 255 / a,
+                           b = (p & 0xFF) * 255 / a;
+            row[x] = a << 24 | (r > 255 ? 255 : r) << 16 | (g > 255 ? 255 : g) << 8 |
+                     (b > 255 ? 255 : b);
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_ARGB32);
+}
+
 QImage::Format FormatOf(int32_t bitsPerPixel, bool forDrawing)
 {
     switch (bitsPerPixel)
@@ -188,11 +210,20 @@ long CQtImageCodecService::Decode(const void* data, uint64_t size, CDecodeTarget
     if (format == QImage::Format_Invalid || pixels.nWidth != picture.width() ||
         pixels.nHeight != picture.height())
         return 16;
-    // 32 bits: straight colour (a premultiplied picture is divided back by
-    // Qt). Grey has no alpha: a picture with alpha is laid over black first,
-    // as drawing it into a grey page would.
+    // 32 bits: straight colour; a picture stored weighted by alpha is
+    // divided back as the dispatcher always has (see Unpremultiply). Grey has
+    // no alpha: a picture with alpha is laid over black first, as drawing it
+    // into a grey page would.
     QImage converted;
-    if (format != QImage::Format_ARGB32 && picture.hasAlphaChannel())
+    const bool premultiplied =
+        picture.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
+    if (format == QImage::Format_ARGB32 && premultiplied)
+    {
+        converted = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!converted.isNull())
+            Unpremultiply(converted);
+    }
+    else if (format != QImage::Format_ARGB32 && picture.hasAlphaChannel())
     {
         QImage page(picture.size(), format == QImage::Format_Grayscale16 ? QImage::Format_RGBX64
                                                                          : QImage::Format_RGB32);
@@ -275,4 +306,23 @@ std::vector<CImageCodecService::SImageType> CQtImageCodecService::ReadableTypes(
 std::vector<CImageCodecService::SImageType> CQtImageCodecService::WritableTypes()
 {
     return Describe(QImageWriter::supportedMimeTypes());
+}
+
+gCString CQtImageCodecService::MimeTypeOf(const void* data, uint64_t size)
+{
+    if (!data || size == 0 || size > uint64_t(INT32_MAX))
+        return gCString();
+    QByteArray bytes = QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return gCString();
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format.isEmpty())
+        return gCString();
+    // The first MIME type whose reader is that format, so the answer is a
+    // type ReadableTypes lists.
+    for (const QByteArray& mime : QImageReader::supportedMimeTypes())
+        if (QImageReader::imageFormatsForMimeType(mime).contains(format))
+            return ToString(QString::fromLatin1(mime));
+    return gCString();
 }

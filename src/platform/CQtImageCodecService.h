@@ -13,12 +13,14 @@ public:
     // large layer). Process-wide.
     CQtImageCodecService();
 
-    // The resolution of a picture counts as carried when it differs from
-    // what Qt gives a picture without one (96 dots per inch). 16, before
-    // decoding, for a picture whose declared size is over 32767 pixels on a
-    // side or 2^28 pixels, or would cost more than 256 MB and 4096 bytes of
-    // pixels per byte of the file, and for PNG data with a text, profile or
-    // other ancillary chunk longer than the data or than 16 MB.
+    // A picture stored with colours weighted by alpha is divided back
+    // truncating, c × 255 / a. The resolution of a picture counts as
+    // carried when it differs from what Qt gives a picture without one (96
+    // dots per inch). 16, before decoding, for a picture whose declared
+    // size is over 32767 pixels on a side or 2^28 pixels, or would cost more
+    // than 256 MB and 4096 bytes of pixels per byte of the file, and for PNG
+    // data with a text, profile or other ancillary chunk longer than the
+    // data or than 16 MB.
     long Decode(const void* data, uint64_t size, CDecodeTarget& target, SResolution* resolution,
                 int32_t* hasResolution) override;
     long Encode(const SPixels& pixels, const char* mimeType, int32_t quality,
@@ -32,4 +34,6 @@ public:
     // file type codes: 0 throughout.
     std::vector<SImageType> ReadableTypes() override;
     std::vector<SImageType> WritableTypes() override;
+    // The format Qt's readers detect from the bytes' signature.
+    gCString MimeTypeOf(const void* data, uint64_t size) override;
 };

@@ -213,9 +213,9 @@ TEST_F(ImageLoader, FailedSavesKeepThePreviousFile)
     CImage image(4, 4);
     Paint(image);
     gCFRef ref(Path("keep.png"));
-    // The painting file has no writer yet; a table row that is no image is
-    // refused; neither touches the file.
-    EXPECT_EQ(CImageLoader::SaveImage(&ref, &image, uint32_t(kFileTypePainting)), 10);
+    // A painting file is not written as a picture; a table row that is no
+    // image is refused; neither touches the file.
+    EXPECT_EQ(CImageLoader::SaveImage(&ref, &image, uint32_t(kFileTypePainting)), 6);
     EXPECT_EQ(CImageLoader::SaveImage(&ref, &image, uint32_t(kFileTypeText)), 6);
     CImage empty;
     EXPECT_NE(CImageLoader::SaveImage(&ref, &empty, uint32_t(m_nPng)), 0);

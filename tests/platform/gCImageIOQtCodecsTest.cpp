@@ -188,7 +188,8 @@ TEST_F(ImageIO, OtherFormatsQtOffers)
         nav.Fill(CPixel(0xFF2060A0));
     }
     // TIFF keeps its colours weighted by alpha: exact only when opaque.
-    for (const char* name : {"JPEG", "BMP", "WebP", "TIFF"})
+    // By the display names of the platform's write list, or their short forms.
+    for (const char* name : {"JPEG", "Windows BMP image", "WebP", "TIFF"})
     {
         SCOPED_TRACE(name);
         gCMemFile file;
@@ -205,10 +206,11 @@ TEST_F(ImageIO, OtherFormatsQtOffers)
         EXPECT_NEAR(int(p.G()), 0x60, 3);
         EXPECT_NEAR(int(p.B()), 0xA0, 3);
     }
-    // GIF is read but not written by the platform.
+    // GIF is read but not written by the platform: no write format has
+    // that name.
     gCMemFile file;
     EXPECT_EQ(
-        gCImageIO::WriteImage(file, &image, gCString(u"GIF"), gCImageIO::m_sDefaultSaveParams), 16);
+        gCImageIO::WriteImage(file, &image, gCString(u"GIF"), gCImageIO::m_sDefaultSaveParams), 6);
 }
 
 TEST_F(ImageIO, ResolutionTravelsWithThePicture)
@@ -245,17 +247,12 @@ TEST_F(ImageIO, Refusals)
         gCImageIO::WriteImage(file, &image, gCString(u"PICT"), gCImageIO::m_sDefaultSaveParams), 6);
     EXPECT_EQ(
         gCImageIO::WriteImage(file, nullptr, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams), 6);
-    EXPECT_EQ(gCImageIO::WriteImageAsMimeType(file, nullptr, gCString(u"image/png"),
-                                              gCImageIO::m_sDefaultSaveParams),
-              6);
     CImage empty;
-    EXPECT_EQ(gCImageIO::WriteImageAsMimeType(file, &empty, gCString(u"image/png"),
-                                              gCImageIO::m_sDefaultSaveParams),
-              5);
+    EXPECT_EQ(
+        gCImageIO::WriteImage(file, &empty, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams), 5);
     CImage24 deep(4, 4);
-    EXPECT_EQ(gCImageIO::WriteImageAsMimeType(file, &deep, gCString(u"image/png"),
-                                              gCImageIO::m_sDefaultSaveParams),
-              16);
+    EXPECT_EQ(
+        gCImageIO::WriteImage(file, &deep, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams), 16);
     EXPECT_EQ(file.Length(), 0);
 
     // Reading: no image, no bytes, bytes that are no picture, a depth that
