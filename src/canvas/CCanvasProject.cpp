@@ -42,21 +42,17 @@ void SwapBlocks(CMemBlockT<int32_t>& a, CMemBlockT<int32_t>& b)
 long CCanvas::MakeImages(int32_t width, int32_t height, SImages& images)
 {
     // A side of 0 makes an image without pixels, which counts as one that
-    // could not be made.
-    images.m_pComposite.reset(new CImage(width, height));
-    if (!images.m_pComposite || !images.m_pComposite->HasPixels())
-        return 24;
-    images.m_pSelectionMask.reset(new CImage16(width, height));
-    if (!images.m_pSelectionMask || !images.m_pSelectionMask->HasPixels())
-        return 24;
+    // could not be made; nothing more is tried after the first failure.
+    const auto made = [](const auto& image) { return image && image->HasPixels(); };
     const int32_t halfWidth = width / 2 + 2, halfHeight = height / 2 + 2;
-    images.m_pSparkleSource.reset(new CImage(halfWidth, halfHeight));
-    if (!images.m_pSparkleSource || !images.m_pSparkleSource->HasPixels())
-        return 24;
-    images.m_pSparkleImage.reset(new CImage(halfWidth, halfHeight));
-    if (!images.m_pSparkleImage || !images.m_pSparkleImage->HasPixels())
-        return 24;
-    return 0;
+    images.m_pComposite.reset(new CImage(width, height));
+    if (made(images.m_pComposite))
+        images.m_pSelectionMask.reset(new CImage16(width, height));
+    if (made(images.m_pSelectionMask))
+        images.m_pSparkleSource.reset(new CImage(halfWidth, halfHeight));
+    if (made(images.m_pSparkleSource))
+        images.m_pSparkleImage.reset(new CImage(halfWidth, halfHeight));
+    return made(images.m_pSparkleImage) ? 0 : 24;
 }
 
 void CCanvas::AdoptImages(SImages& images)

@@ -43,6 +43,19 @@ CSelectionUtilsFace* SelectionUtils()
 {
     return CSelectionUtilsFace::m_pInstalled;
 }
+
+// A setting read or written through the address a request's value carries:
+// set (flag 1) stores it, get (flag 0) writes it there.
+template <class T, class F> void Exchange(int64_t value, long flag, F& setting)
+{
+    if (auto* v = reinterpret_cast<T*>(value))
+    {
+        if (flag)
+            setting = *v;
+        else
+            *v = setting;
+    }
+}
 } // namespace
 
 long CCanvas::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
@@ -94,13 +107,7 @@ long CCanvas::HandleRequest(uint32_t id, const void* data, int64_t value, long f
         done = value != 1;
         return 0;
     case msgWheelZoomNeedsControl:
-        if (auto* v = reinterpret_cast<long*>(value))
-        {
-            if (flag)
-                m_fMouseWheelZoomWithControlKey = *v;
-            else
-                *v = m_fMouseWheelZoomWithControlKey;
-        }
+        Exchange<long>(value, flag, m_fMouseWheelZoomWithControlKey);
         return 0;
     // INCOMPLETE: msgBackdropColour (the colour around the painting) waits
     // for the root widget's background colour; msgPressAtStylus,
@@ -196,23 +203,13 @@ long CCanvas::HandleSelectionRequest(uint32_t id, int64_t value, long flag, bool
         if (CLayer* layer = ActivePaintLayer(); layer && utils)
             return utils->CopyAlphaToSelection(this, layer);
         return 0;
+    // INCOMPLETE: a new tint or strength redraws the canvas while the
+    // selection brush is the tool; that comes with the tools.
     case msgSelectionOverlayColour:
-        if (auto* v = reinterpret_cast<CPixel*>(value))
-        {
-            if (flag)
-                CSelectionUtilsFace::m_pxOverlayColour = *v;
-            else
-                *v = CSelectionUtilsFace::m_pxOverlayColour;
-        }
+        Exchange<CPixel>(value, flag, CSelectionUtilsFace::m_pxOverlayColour);
         return 0;
     case msgSelectionOverlayOpacity:
-        if (auto* v = reinterpret_cast<float*>(value))
-        {
-            if (flag)
-                CSelectionUtilsFace::m_rOverlayOpacity = *v;
-            else
-                *v = CSelectionUtilsFace::m_rOverlayOpacity;
-        }
+        Exchange<float>(value, flag, CSelectionUtilsFace::m_rOverlayOpacity);
         return 0;
     case msgCropToSelection:
         return CropToSelectionRequest(done);

@@ -9,14 +9,7 @@ namespace
 class CCanvasInvalidateTest : public CCanvasTest
 {
 protected:
-    // A painting 200 × 100 at (100, 50) in the window, unscaled.
-    void SetUp() override
-    {
-        Window();
-        Project(200, 100);
-        PlaceView(100, 50);
-        m_pBackdrop->ResetInvalidationRegion();
-    }
+    void SetUp() override { PaintingInWindow(); }
 
     // Where a view point lands once the view is turned about its centre.
     gCRPoint Turned(float x, float y) const

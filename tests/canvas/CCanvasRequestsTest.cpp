@@ -14,13 +14,7 @@ namespace
 class CCanvasRequestsTest : public CCanvasTest
 {
 protected:
-    void SetUp() override
-    {
-        Window();
-        Project(200, 100);
-        PlaceView(100, 50);
-        m_pBackdrop->ResetInvalidationRegion();
-    }
+    void SetUp() override { PaintingInWindow(); }
 
     long Set(uint32_t id, const void* value, const void* data = nullptr)
     {

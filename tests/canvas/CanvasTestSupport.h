@@ -113,6 +113,16 @@ protected:
             m_pBackdrop->ResetInvalidationRegion();
     }
 
+    // The window with a painting 200 × 100 at (100, 50), unscaled, and
+    // nothing invalidated yet.
+    void PaintingInWindow()
+    {
+        Window();
+        Project(200, 100);
+        PlaceView(100, 50);
+        m_pBackdrop->ResetInvalidationRegion();
+    }
+
     // Sets the view rectangle directly: corner and the scaled document size.
     void PlaceView(int32_t left, int32_t top)
     {
