@@ -61,18 +61,20 @@ long ScanChunks(gCFile* file, uint32_t type, int32_t id, const gCString* name, i
                 return r;
             continue;
         }
-        int32_t tag = 0;
-        if (long r = file->ReadInt32(tag))
-            return r;
-        if (file->FileEnd())
+        if (length - position < 8)
         {
-            // A stray tag at the very end of the file is no chunk.
+            // Too few bytes for a chunk's tag and size: a stray tag at the
+            // very end of the file, or the tail of a chunk a walk that
+            // started inside one has reached. No chunk either way.
             if (wrapped)
                 return 22;
             if (long r = wrap())
                 return r;
             continue;
         }
+        int32_t tag = 0;
+        if (long r = file->ReadInt32(tag))
+            return r;
         int32_t size = 0;
         if (long r = file->ReadInt32(size))
             return r;

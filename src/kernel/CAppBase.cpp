@@ -29,8 +29,8 @@ CAppBase::CAppBase()
     static std::once_flag sinCosFilled;
     std::call_once(sinCosFilled, InitSinCosLut);
     // The font manager and the text gamma table (gamma 1.3) belong to the
-    // rich-text library, which builds on this one; the platform's
-    // application class starts them once that library exists.
+    // rich-text library, which builds on this one: the platform's
+    // application class (CAppQt) starts them.
 
     // Where the installation lies, as the platform finds it from the running
     // executable; without it there are no resources to name and no pool.
@@ -60,7 +60,7 @@ CAppBase::~CAppBase()
     // Resources: shared objects go before anything they might still use.
     for (long k = 0; k < kResourcePoolCount; ++k)
         m_aPools[k].Empty();
-    // (The font manager stops here once the rich-text library exists.)
+    // (CAppQt's destructor has stopped the font manager by now.)
     if (m_pThreadPool)
     {
         if (CThreadPool::GetApplicationPool() == m_pThreadPool)

@@ -77,6 +77,15 @@ public:
     // Runs the dialog; the answer's result is also returned.
     virtual long RunFileDialog(const SFileRequest& request, SFileAnswer& answer) = 0;
 
+    // The system's font panel, modeless: it stays open beside the
+    // application until hidden. Showing and hiding answer 0, or 24 when the
+    // platform cannot do it; showing a visible panel or hiding a hidden one
+    // changes nothing.
+    virtual long ShowFontPanel() = 0;
+    virtual long HideFontPanel() = 0;
+    // 1 while the panel is visible, else 0.
+    virtual long IsFontPanelVisible() = 0;
+
     // The item a save dialog starts on: the selected type; "All Files" when
     // that is selected and offered; otherwise the first type (-1 when there
     // is none).

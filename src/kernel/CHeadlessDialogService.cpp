@@ -47,3 +47,21 @@ void CHeadlessDialogService::QueueCancel()
     answer.nSelectedType = kKeepType;
     m_aScript.push_back(std::move(answer));
 }
+
+long CHeadlessDialogService::ShowFontPanel()
+{
+    if (m_fFontPanelFails)
+        return 24;
+    ++m_nFontPanelShows;
+    m_fFontPanelVisible = 1;
+    return 0;
+}
+
+long CHeadlessDialogService::HideFontPanel()
+{
+    if (m_fFontPanelFails)
+        return 24;
+    ++m_nFontPanelHides;
+    m_fFontPanelVisible = 0;
+    return 0;
+}

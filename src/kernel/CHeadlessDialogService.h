@@ -22,6 +22,14 @@ public:
     };
 
     long RunFileDialog(const SFileRequest& request, SFileAnswer& answer) override;
+    // The font panel is a flag; showing and hiding are counted, and fail
+    // with 24 while a test says so.
+    long ShowFontPanel() override;
+    long HideFontPanel() override;
+    long IsFontPanelVisible() override { return m_fFontPanelVisible; }
+    long FontPanelShows() const { return m_nFontPanelShows; }
+    long FontPanelHides() const { return m_nFontPanelHides; }
+    void SetFontPanelFails(bool fails) { m_fFontPanelFails = fails; }
 
     const std::vector<SFileRequest>& Shown() const { return m_aShown; }
     void Clear() { m_aShown.clear(); }
@@ -35,4 +43,8 @@ private:
     std::vector<SFileRequest> m_aShown;
     std::deque<SFileAnswer> m_aScript;
     std::function<void(const SFileRequest&)> m_WhileOpen;
+    long m_fFontPanelVisible = 0;
+    long m_nFontPanelShows = 0;
+    long m_nFontPanelHides = 0;
+    bool m_fFontPanelFails = false;
 };

@@ -1,11 +1,63 @@
 #include "CHeadlessFontService.h"
 
-long CHeadlessFontService::FontNames(gCArray<gCString>& names)
+#include <algorithm>
+
+#include "CSyntheticTextFont.h"
+
+namespace
 {
-    if (m_fUnreadable)
-        return 24;
-    for (const gCString& name : m_aNames)
-        if (long r = names.Add(name))
+long AppendAll(const std::vector<gCString>& from, gCArray<gCString>& to)
+{
+    for (const gCString& name : from)
+        if (long r = to.Add(name))
             return r;
     return 0;
+}
+} // namespace
+
+long CHeadlessFontService::FontNames(gCArray<gCString>& names)
+{
+    return m_fUnreadable ? 24 : AppendAll(m_aNames, names);
+}
+
+long CHeadlessFontService::FamilyNames(gCArray<gCString>& names)
+{
+    return m_fUnreadable ? 24 : AppendAll(m_aFamilies, names);
+}
+
+bool CHeadlessFontService::Serves(const gCString& family) const
+{
+    if (m_fNoFonts)
+        return false;
+    return !m_fListedOnly ||
+           std::find(m_aFamilies.begin(), m_aFamilies.end(), family) != m_aFamilies.end();
+}
+
+std::unique_ptr<CTextFont> CHeadlessFontService::MakeFont(const gCString& family, long bold,
+                                                          long italic, double size)
+{
+    m_aRequests.push_back(family);
+    if (!Serves(family))
+        return nullptr;
+    gCString name = family;
+    if (bold)
+        name += u" Bold";
+    if (italic)
+        name += u" Italic";
+    ++m_nMade;
+    return std::unique_ptr<CTextFont>(new CSyntheticTextFont(name, bold, size));
+}
+
+std::unique_ptr<CTextFont> CHeadlessFontService::MakeFontFromData(const uint8_t* data, uint64_t count,
+                                                                  double size)
+{
+    if (m_fNoFonts || !data || count == 0)
+        return nullptr;
+    ++m_nMade;
+    return std::unique_ptr<CTextFont>(new CSyntheticTextFont(gCString(u"Synthetic"), 0, size));
+}
+
+std::unique_ptr<CTextFont> CHeadlessFontService::MakeSystemFont(const gCString& name, double size)
+{
+    return MakeFont(name, 0, 0, size);
 }

@@ -120,10 +120,9 @@ std::u16string FromUTF8(const uint8_t* p, size_t n)
     return out;
 }
 
-// Sets the text from one flavour's bytes (at least one): 0, or 5 when there
-// is no memory for the text (the string then unchanged).
-long ReadText(CPasteboard::ETextEncoding encoding, const std::vector<uint8_t>& bytes,
-              gCString& text)
+} // namespace
+
+long CPasteboard::DecodeText(ETextEncoding encoding, const std::vector<uint8_t>& bytes, gCString& text)
 {
     std::u16string units;
     if (encoding == CPasteboard::kUTF16)
@@ -156,6 +155,8 @@ long ReadText(CPasteboard::ETextEncoding encoding, const std::vector<uint8_t>& b
     return 0;
 }
 
+namespace
+{
 class CByteVectorSink : public CImageCodecService::CByteSink
 {
 public:
@@ -233,6 +234,11 @@ CPasteboard::ETextEncoding CPasteboard::TextEncodingOf(const std::string& type)
 
 long CPasteboard::CopyText(const gCString& text)
 {
+    return CClipboardService::Current()->Put(TextFlavours(text)) ? 2 : 0;
+}
+
+std::vector<CClipboardService::SFlavour> CPasteboard::TextFlavours(const gCString& text)
+{
     const char16_t* units = text.c_str();
     const long n = text.GetLength();
     std::vector<CClipboardService::SFlavour> flavours(2);
@@ -245,7 +251,7 @@ long CPasteboard::CopyText(const gCString& text)
     }
     flavours[1].sType = kUTF8Type;
     flavours[1].aBytes = ToUTF8(units, n);
-    return CClipboardService::Current()->Put(flavours) ? 2 : 0;
+    return flavours;
 }
 
 long CPasteboard::PasteText(gCString& text)
@@ -265,7 +271,7 @@ long CPasteboard::PasteText(gCString& text)
             return got;
         if (got || bytes.empty())
             continue;
-        return ReadText(encoding, bytes, text);
+        return DecodeText(encoding, bytes, text);
     }
     // Nothing exchanged: the caller must not take its string for pasted text.
     return 2;

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "CClipboardService.h"
 #include "CImageCodecService.h"
 
 class gCString;
@@ -44,6 +46,14 @@ public:
     // 0, or 2 when nothing was exchanged. An empty string is copied as empty
     // flavours.
     static long CopyText(const gCString& text);
+    // The flavours CopyText puts: UTF-16 units, then UTF-8.
+    static std::vector<CClipboardService::SFlavour> TextFlavours(const gCString& text);
+    // Sets the text from one flavour's bytes in their encoding: UTF-16 up to
+    // the first 0 unit and the last whole unit, 8-bit text up to the first
+    // 0 byte in composed normal form. 0, or 5 when there is no memory for
+    // the text (the string then unchanged).
+    [[nodiscard]] static long DecodeText(ETextEncoding encoding, const std::vector<uint8_t>& bytes,
+                                         gCString& text);
     // Replaces the text with the clipboard's first text: UTF-16 up to its
     // first 0 unit and its last whole unit (one byte alone gives an empty
     // text); 8-bit text up to its first 0 byte, in composed normal form. 0;

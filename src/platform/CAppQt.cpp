@@ -19,9 +19,11 @@
 #include "CQtApplicationGlue.h"
 #include "CQtEventQueue.h"
 #include "CQtWindowController.h"
+#include "CTextRenderer.h"
 #include "gCErrors.h"
 #include "gCFTypeList.h"
 #include "gCFileIO.h"
+#include "gCFont.h"
 
 namespace
 {
@@ -80,10 +82,15 @@ CAppQt::CAppQt()
     m_pfileFont = &m_fileFont;
     m_pFontIndex = &m_FontIndex;
     m_pStringTable = &m_StringTable;
+    // The font manager and the text gamma tables serve every renderer made
+    // from here on.
+    (void)gCFont::InitializeManager(); // always 0
+    CTextRenderer::BuildGammaLUT(1.3f);
 }
 
 CAppQt::~CAppQt()
 {
+    gCFont::ShutDownManager();
     // Emptying never fails, and the resource files were only read.
     (void)m_StringTable.ClearContents();
     m_ResourceIndex.ClearContents();

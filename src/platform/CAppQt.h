@@ -14,10 +14,9 @@ class CQK3UIManagerFace;
 // screen pixels and the user's language, over the Qt application that main
 // makes before it. It owns the resource file with its index, the font
 // resource file with its index and the string table, and hands them to the
-// framework (CAppBase's resource pointers).
-//
-// INCOMPLETE: the font manager and the text gamma table are started here
-// once the rich-text library exists.
+// framework (CAppBase's resource pointers). It starts the font manager and
+// builds the text gamma tables (gamma 1.3) when it is made, and stops the
+// font manager when it goes.
 //
 // This header names no Qt type, so that the program's application class
 // derives from it without Qt. Main thread only.

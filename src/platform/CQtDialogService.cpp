@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QStringList>
@@ -196,4 +197,34 @@ long CQtDialogService::RunFileDialog(const SFileRequest& request, SFileAnswer& a
         return answer.nResult = 2;
     answer.nResult = 0;
     return 0;
+}
+
+CQtDialogService::CQtDialogService() = default;
+
+CQtDialogService::~CQtDialogService() = default;
+
+long CQtDialogService::ShowFontPanel()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return 24;
+    if (!m_pFontPanel)
+    {
+        m_pFontPanel = std::make_unique<QFontDialog>();
+        m_pFontPanel->setModal(false);
+        m_pFontPanel->setOption(QFontDialog::NoButtons);
+    }
+    m_pFontPanel->show();
+    return 0;
+}
+
+long CQtDialogService::HideFontPanel()
+{
+    if (m_pFontPanel)
+        m_pFontPanel->hide();
+    return 0;
+}
+
+long CQtDialogService::IsFontPanelVisible()
+{
+    return m_pFontPanel && m_pFontPanel->isVisible() ? 1 : 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "CDialogService.h"
 
 class QFileDialog;
+class QFontDialog;
 
 // The open and save dialogs of the running program: Qt's own file dialog
 // (not the desktop's, so that it behaves the same everywhere), modal on the
@@ -16,10 +18,22 @@ class QFileDialog;
 // extension before it asks about replacing an existing file. The
 // choose-folder dialog shows folders only and answers the chosen one. Without
 // a Qt application every dialog is cancelled.
+//
+// The font panel is a modeless QFontDialog, made when first shown and kept
+// for the service's life; without a Qt widget application it cannot be
+// shown (24).
 class CQtDialogService : public CDialogService
 {
 public:
+    CQtDialogService();
+    ~CQtDialogService() override;
+
     long RunFileDialog(const SFileRequest& request, SFileAnswer& answer) override;
+    long ShowFontPanel() override;
+    long HideFontPanel() override;
+    long IsFontPanelVisible() override;
+    // The panel once made; null before.
+    QFontDialog* FontPanel() const { return m_pFontPanel.get(); }
 
     // The file name patterns of a type ("*.png"); "*" for a type that allows
     // every file or names none.
@@ -35,4 +49,5 @@ public:
 
 private:
     std::function<void(QFileDialog&)> m_WhileOpen;
+    std::unique_ptr<QFontDialog> m_pFontPanel;
 };

@@ -2,14 +2,23 @@
 
 #include "CFontService.h"
 
-// The installed fonts as Qt's font database (fontconfig) lists them: for
-// every family that is not private to the system, one name per style, the
-// family's name alone for its regular style ("Regular", "Normal", "Book",
-// "Roman") and the family followed by the style's name for the others
-// ("DejaVu Sans Bold"). Needs a Qt GUI application: without one the list
-// cannot be read.
+// The installed fonts as Qt's font database (fontconfig) lists them, and
+// fonts of Qt's text engine (CQtTextFont). The list has, for every family
+// that is not private to the system, one name per style, the family's name
+// alone for its regular style ("Regular", "Normal", "Book", "Roman") and the
+// family followed by the style's name for the others ("DejaVu Sans Bold").
+// A family that is not installed ("Helvetica") is served by fontconfig's
+// substitute. Font-file bytes join the application's fonts once per
+// distinct content. Needs a Qt GUI application: without one the list cannot
+// be read and no font can be made.
 class CQtFontService : public CFontService
 {
 public:
     long FontNames(gCArray<gCString>& names) override;
+    long FamilyNames(gCArray<gCString>& names) override;
+    std::unique_ptr<CTextFont> MakeFont(const gCString& family, long bold, long italic,
+                                        double size) override;
+    std::unique_ptr<CTextFont> MakeFontFromData(const uint8_t* data, uint64_t count,
+                                                double size) override;
+    std::unique_ptr<CTextFont> MakeSystemFont(const gCString& name, double size) override;
 };

@@ -6,6 +6,8 @@
 #include "gCBaseObject.h"
 #include "gCString.h"
 
+class CRichTextFontList;
+
 // One font-table entry of a rich text, reached as CRichText::CFontTableItem.
 // It is declared before the text because it holds a string: the arrays may
 // only hold it once it is marked relocatable, and a nested class cannot be
@@ -226,6 +228,32 @@ public:
     [[nodiscard]] long Merge(const CRichText& other, long position);
     // Sizes stay within 0.01 to 2000.
     [[nodiscard]] long RescaleText(float factor);
+
+    // --- The clipboard: one item of RTF ("text/rtf") and plain text ---
+    // Copies the characters first to last (inclusive; last brought into the
+    // text, first into 0 to last) as RTF and as plain text (UTF-16 units and
+    // UTF-8). 0 (also for an empty text, which copies nothing); the RTF
+    // writer's code, the clipboard left alone; 2 when the clipboard refuses
+    // the item.
+    [[nodiscard]] long DoCopy(long first, long last);
+    // Inserts the clipboard's text at the position, from the first of its
+    // flavours offered: RTF ("text/rtf", "application/rtf",
+    // "text/richtext") merged with its styles, else plain text (UTF-16
+    // "text/plain;charset=utf-16", else UTF-8 "text/plain") with every line
+    // end (CR LF, LF CR, CR) made LF and tabs, spaces and line ends trimmed
+    // from both ends. 0; 2 when nothing could be inserted (no usable
+    // flavour, or the clipboard out of reach); else the reader's or the
+    // insertion's code.
+    [[nodiscard]] long DoPaste(long position);
+    // 1 when one of those flavours is offered with data, else 0.
+    long CanPaste();
+
+    // --- Fonts ---
+    // Renames every font-table entry to the installed family it means
+    // (CRichTextFontList::MatchFont), or to the default font when none;
+    // style words in a matched name make the entry's runs bold or italic
+    // (never plain). Nothing without a list, fonts or runs.
+    void MatchFonts(CRichTextFontList* list);
 
     gCArray<CCharProp> m_aCharProps;
     gCArray<CParagraphProp> m_aParagraphProps;

@@ -208,6 +208,19 @@ TEST_F(ResourceFileTest, FindBlockWrapsOnceAndGivesUpAfterOneFullPass)
     // Started at the end, the scan begins at the start.
     ASSERT_EQ(file.SetFilePos(length), 0);
     ASSERT_EQ(object.FindBlock(kTagText, 3, &file), 0);
+
+    // Started inside the last chunk, too near the end for a chunk header
+    // (where a loader that read part of a chunk leaves the file), the scan
+    // goes on from the start.
+    for (int64_t start : {length - 7, length - 3, length - 1})
+    {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(file.SetFilePos(start), 0);
+        CTestResource found;
+        EXPECT_EQ(found.FindBlock(kTagText, 2, &file), 0);
+        ASSERT_EQ(file.SetFilePos(start), 0);
+        EXPECT_EQ(found.FindBlock(kTagText, 4, &file), 22);
+    }
 }
 
 TEST_F(ResourceFileTest, FindBlockIgnoresAStrayTagAtTheEnd)

@@ -89,6 +89,18 @@ private:
     std::string m_sPath;
 };
 
+// Writes the input into the file, opens it as the application's resource
+// file and indexes it anew (a damaged file indexes what it can); false when
+// it cannot be opened.
+inline bool OpenResources(CFuzzApp& app, CFuzzFile& file, const uint8_t* data, size_t size)
+{
+    if (file.Open(app.m_File, data, size))
+        return false;
+    app.m_Index.ClearContents();
+    (void)app.m_Index.SetupIndex(&app.m_File);
+    return true;
+}
+
 // The bytes as UTF-16 units, little-endian pairs; an odd last byte is
 // dropped.
 inline gCString TextOf(const uint8_t* data, size_t size)

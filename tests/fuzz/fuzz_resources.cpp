@@ -8,10 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFuzzApp app;
     static CFuzzFile file;
-    if (file.Open(app.m_File, data, size))
+    if (!OpenResources(app, file, data, size))
         return 0;
-    app.m_Index.ClearContents();
-    (void)app.m_Index.SetupIndex(&app.m_File);
     for (long k = 0; k < app.m_Index.GetEntryCount() && k < 8; ++k)
     {
         const gCResourceIndex::SResEntry* entry = app.m_Index.GetEntry(k);

@@ -120,38 +120,12 @@ TEST(CQtFontService, ListsTheInstalledFontsOnlyWithAGuiApplication)
 // ---------------------------------------------------------------------------
 // The clipboard against other programs, on a private X server.
 
-// Runs a program to its end while this process keeps serving the display,
-// so it can ask us for the clipboard. Answers its output.
-QByteArray RunProgram(const QString& program, const QStringList& arguments,
-                      const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000))
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    QElapsedTimer timer;
-    timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 10000)
-    {
-        QCoreApplication::processEvents();
-        process.waitForFinished(5);
-    }
-    return process.readAllStandardOutput();
-}
-
 TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
 {
     if (!OnPath("Xvfb") || !OnPath("xclip"))
         GTEST_SKIP() << "Xvfb and xclip are needed";
-    CXvfb server("320x240x24");
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    CEnv display("DISPLAY", server.Display());
-    CEnv platform("QT_QPA_PLATFORM", "xcb");
-    // Nothing of the user's desktop session either: Qt's X11 side would look
-    // for its message bus.
-    CEnv bus("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    CPrivateX11 x11;
+    ASSERT_TRUE(x11.Started()) << "Xvfb did not start";
     QApplication application(g_argc, g_argv);
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     CQtServices services;

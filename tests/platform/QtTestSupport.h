@@ -1,6 +1,9 @@
 #pragma once
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
 #include <QThread>
 
 #include <fcntl.h>
@@ -107,6 +110,27 @@ private:
     bool m_fHad = false;
 };
 
+// A private X server for the time of a scope, and the environment that
+// makes a Qt application made afterwards use it: the xcb platform, and
+// nothing of the user's desktop session (Qt's X11 side would look for its
+// message bus).
+class CPrivateX11
+{
+public:
+    explicit CPrivateX11(const char* screen = "320x240x24")
+        : m_Server(screen), m_Display("DISPLAY", m_Server.Display()), m_Platform("QT_QPA_PLATFORM", "xcb"),
+          m_Bus("DBUS_SESSION_BUS_ADDRESS", "disabled:")
+    {
+    }
+    bool Started() const { return !m_Server.Display().empty(); }
+
+private:
+    CXvfb m_Server;
+    CEnv m_Display;
+    CEnv m_Platform;
+    CEnv m_Bus;
+};
+
 // Polls until the check passes, serving the Qt application meanwhile.
 inline bool Eventually(const std::function<bool()>& check, int milliSeconds = 10000)
 {
@@ -120,4 +144,25 @@ inline bool Eventually(const std::function<bool()>& check, int milliSeconds = 10
         QThread::msleep(10);
     }
     return false;
+}
+
+// Runs a program to its end while this process keeps serving the display,
+// so it can ask us for the clipboard. Answers its output.
+inline QByteArray RunProgram(const QString& program, const QStringList& arguments,
+                             const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    QElapsedTimer timer;
+    timer.start();
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+    {
+        QCoreApplication::processEvents();
+        process.waitForFinished(5);
+    }
+    return process.readAllStandardOutput();
 }

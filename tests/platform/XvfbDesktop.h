@@ -20,13 +20,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(OnPath("Xvfb")) << "Xvfb is part of the machine's packages";
-        m_pServer = std::make_unique<CXvfb>("1440x900x24");
-        ASSERT_FALSE(m_pServer->Display().empty()) << "Xvfb did not start";
-        m_pDisplay = std::make_unique<CEnv>("DISPLAY", m_pServer->Display());
-        m_pPlatform = std::make_unique<CEnv>("QT_QPA_PLATFORM", "xcb");
-        // Nothing of the user's desktop session: Qt's X11 side would look
-        // for its message bus.
-        m_pBus = std::make_unique<CEnv>("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        m_pX11 = std::make_unique<CPrivateX11>("1440x900x24");
+        ASSERT_TRUE(m_pX11->Started()) << "Xvfb did not start";
         m_pApplication = std::make_unique<QApplication>(g_argc, g_argv);
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         m_pApp = std::make_unique<CAppQt>();
@@ -40,10 +35,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_pApp.reset();
         m_pApplication.reset();
-        m_pBus.reset();
-        m_pPlatform.reset();
-        m_pDisplay.reset();
-        m_pServer.reset();
+        m_pX11.reset();
     }
 
     CAppWindow* NewWindow()
@@ -66,8 +58,7 @@ protected:
         return handle && Eventually([&] { return handle->isExposed(); });
     }
 
-    std::unique_ptr<CXvfb> m_pServer;
-    std::unique_ptr<CEnv> m_pDisplay, m_pPlatform, m_pBus;
+    std::unique_ptr<CPrivateX11> m_pX11;
     std::unique_ptr<QApplication> m_pApplication;
     std::unique_ptr<CAppQt> m_pApp;
 };

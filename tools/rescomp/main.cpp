@@ -18,13 +18,25 @@
 //                               through the application's image pool
 //   iml8 <id> <name> <exclusive> <image name>...
 //                               the same for a list of 8-bit images
+//   font <id> <name> <file>     a font file (TrueType or OpenType)
+//   text <id> <name> <text>     one line of text
+//   txlt <id> <name> <exclusive> <entry>...
+//                               a list of texts, its entries laid out by the
+//                               file's version (the last vers line before
+//                               it, 1 when there is none): version 1 one
+//                               field a text; version 2 a text and its id;
+//                               version 3 a string id and a field number
 //
 // A resource chunk's payload is its int32 id, its name in UTF-16LE ended by
-// CR LF and the class's own data: for an image or a sound the int32 length of
-// the file and the file's bytes; for an image list the int32 exclusivity, the
-// int32 count of names and each name as UTF-16LE ended by CR LF. Files are
-// named
-// relative to the description's folder. The output is written to a
+// CR LF and the class's own data: for an image, a sound or a font the int32
+// length of the file and the file's bytes; for an image list the int32
+// exclusivity, the int32 count of names and each name as UTF-16LE ended by
+// CR LF; for a text the UTF-16LE text ended by a 0 unit; for a text list the
+// int32 exclusivity, the int32 count of entries and each entry: versions 1
+// and 2 the text as UTF-16LE ended by CR LF (the reader drops the line end),
+// version 2 followed by the int32 id; version 3 the int32 string id and the
+// int32 field. Files are named relative to the description's folder (or
+// absolutely). The output is written to a
 // temporary file beside it and renamed when complete; the depfile lists the
 // description and every file read, so the build remakes the resource file
 // when any of them changes.
@@ -72,14 +84,22 @@ void AppendInt32(std::vector<char>& data, int32_t value)
         data.push_back(char(uint32_t(value) >> (8 * k)));
 }
 
+void AppendInt16(std::vector<char>& data, uint16_t value)
+{
+    data.push_back(char(value & 0xFF));
+    data.push_back(char(value >> 8));
+}
+
+void AppendUnits(std::vector<char>& data, const gCString& text)
+{
+    for (long k = 0; k < text.GetLength(); ++k)
+        AppendInt16(data, text[k]);
+}
+
 // UTF-16LE units, then CR LF: the stream's string form.
 void AppendLine(std::vector<char>& data, const gCString& text)
 {
-    for (long k = 0; k < text.GetLength(); ++k)
-    {
-        data.push_back(char(text[k] & 0xFF));
-        data.push_back(char(text[k] >> 8));
-    }
+    AppendUnits(data, text);
     const char end[] = {'\r', 0, '\n', 0};
     data.insert(data.end(), end, end + 4);
 }
@@ -108,12 +128,14 @@ public:
                 int32_t version = 0;
                 if (!Number(fields[1], version))
                     return Fail(number, "has no version number");
+                m_nVersion = version;
                 chunk.tag = Code("vers");
                 chunk.data.resize(4);
                 for (int k = 0; k < 4; ++k)
                     chunk.data[k] = char(uint32_t(version) >> (8 * k));
             }
-            else if ((fields[0] == "imag" || fields[0] == "audi") && fields.size() == 4)
+            else if ((fields[0] == "imag" || fields[0] == "audi" || fields[0] == "font") &&
+                     fields.size() == 4)
             {
                 chunk.tag = Code(fields[0].c_str());
                 if (!Number(fields[1], chunk.id))
@@ -133,6 +155,8 @@ public:
                     (chunk.data.size() < 12 || std::string(chunk.data.data(), 4) != "RIFF" ||
                      std::string(chunk.data.data() + 8, 4) != "WAVE"))
                     return Fail(number, ("is not a RIFF WAVE sound: " + file).c_str());
+                if (chunk.tag == Code("font") && !IsFontFile(chunk.data))
+                    return Fail(number, ("is not a TrueType or OpenType font: " + file).c_str());
                 chunk.lengthPrefixed = true;
                 inputs.push_back(fs::absolute(file).lexically_normal().string());
             }
@@ -157,6 +181,29 @@ public:
                     chunk.images.push_back(image);
                 }
             }
+            else if (fields[0] == "text" && fields.size() == 4)
+            {
+                chunk.tag = Code("text");
+                if (!Identity(fields, chunk))
+                    return Fail(number, "has no resource id, or a name that is not UTF-8");
+                gCString text;
+                if (!CNativePath::ToString(fields[3].data(), fields[3].size(), text))
+                    return Fail(number, "has a text that is not UTF-8");
+                // The reader's string ends at a line end or a 0 unit.
+                for (long k = 0; k < text.GetLength(); ++k)
+                    if (text[k] == u'\r' || text[k] == u'\n' || text[k] == 0)
+                        return Fail(number, "has a text of more than one line");
+                AppendUnits(chunk.data, text);
+                AppendInt16(chunk.data, 0);
+            }
+            else if (fields[0] == "txlt" && fields.size() >= 4)
+            {
+                chunk.tag = Code("txlt");
+                if (!Identity(fields, chunk))
+                    return Fail(number, "has no resource id, or a name that is not UTF-8");
+                if (const char* fault = TextList(fields, chunk.data))
+                    return Fail(number, fault);
+            }
             else
                 return Fail(number, "is not a chunk this compiler writes");
             chunk.line = number;
@@ -179,6 +226,64 @@ public:
     }
 
 private:
+    static bool Identity(const std::vector<std::string>& fields, SChunk& chunk)
+    {
+        return Number(fields[1], chunk.id) &&
+               CNativePath::ToString(fields[2].data(), fields[2].size(), chunk.name);
+    }
+
+    // The exclusivity, the count and the entries of a text list in the
+    // layout of the current version; the fault when the fields do not fit
+    // it.
+    const char* TextList(const std::vector<std::string>& fields, std::vector<char>& data) const
+    {
+        int32_t exclusive = 0;
+        if (!Number(fields[3], exclusive) || (exclusive != 0 && exclusive != 1))
+            return "has no exclusivity (0 or 1)";
+        if (m_nVersion < 1 || m_nVersion > 3)
+            return "is a text list in a file whose version has no layout for one";
+        const size_t width = m_nVersion == 1 ? 1 : 2;
+        const size_t values = fields.size() - 4;
+        if (values % width)
+            return "has an entry without its second value";
+        AppendInt32(data, exclusive);
+        AppendInt32(data, int32_t(values / width));
+        for (size_t k = 4; k < fields.size(); k += width)
+        {
+            if (m_nVersion == 3)
+            {
+                int32_t id = 0, field = 0;
+                if (!Number(fields[k], id) || !Number(fields[k + 1], field))
+                    return "has a string id or field that is no number";
+                AppendInt32(data, id);
+                AppendInt32(data, field);
+                continue;
+            }
+            gCString text;
+            if (!CNativePath::ToString(fields[k].data(), fields[k].size(), text))
+                return "has a text that is not UTF-8";
+            AppendLine(data, text);
+            if (m_nVersion == 2)
+            {
+                int32_t id = 0;
+                if (!Number(fields[k + 1], id))
+                    return "has an id that is no number";
+                AppendInt32(data, id);
+            }
+        }
+        return nullptr;
+    }
+
+    // The tags a font file starts with: TrueType (1.0 or 'true'), OpenType
+    // with outlines ('OTTO') or a collection ('ttcf').
+    static bool IsFontFile(const std::vector<char>& data)
+    {
+        if (data.size() < 12)
+            return false;
+        const std::string tag(data.data(), 4);
+        return tag == std::string("\0\1\0\0", 4) || tag == "true" || tag == "OTTO" || tag == "ttcf";
+    }
+
     bool Fail(int line, const char* what) const
     {
         if (line)
@@ -229,6 +334,7 @@ private:
     }
 
     std::string m_sPath;
+    int32_t m_nVersion = 1;
 };
 
 long WriteChunks(gCFile& file, const std::vector<SChunk>& chunks)

@@ -1,0 +1,3 @@
+#include "CTextFont.h"
+
+CTextFont::~CTextFont() = default;

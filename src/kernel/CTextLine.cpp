@@ -1,0 +1,3 @@
+#include "CTextLine.h"
+
+CTextLine::~CTextLine() = default;

@@ -1,0 +1,270 @@
+#include "gCFont.h"
+
+#include <new>
+
+#include "CAppBase.h"
+#include "CFontService.h"
+#include "gCErrors.h"
+#include "gCFile.h"
+
+namespace
+{
+// The platform font is kept this much larger than the size asked for.
+constexpr double kRefScale = 1.2;
+
+CResourcePool* FontPool()
+{
+    return CAppBase::m_pApp ? CAppBase::m_pApp->GetPool(eResourcePoolFonts) : nullptr;
+}
+
+gCFont* Pooled(const gCString& name)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    return app ? dynamic_cast<gCFont*>(app->FindResourceByName(eResourcePoolFonts, name)) : nullptr;
+}
+
+} // namespace
+
+gCFont::CKerning::~CKerning() = default;
+
+gCFont::gCFont() : gCResourceObject(kResourceType)
+{
+    m_aKerning.SetCompareCallback(&CompareKerning, this);
+}
+
+gCFont::~gCFont()
+{
+    ResetFontData();
+}
+
+// The system's "Arial" in place of a face that no resource has, pooled
+// under the face's name.
+long gCFont::PoolSubstitute(gCFont*& font, const gCString& face)
+{
+    std::unique_ptr<gCFont> substitute(new gCFont);
+    if (!substitute)
+        return 5;
+    const gCString arial(u"Arial");
+    substitute->m_csFullName = arial;
+    substitute->m_pFontRef = CFontService::Current()->MakeSystemFont(arial, CFontService::kDefaultSize);
+    if (!substitute->m_pFontRef)
+        return 24;
+    substitute->m_csName = face;
+    if (FontPool()->Add(substitute.get()) != 0)
+        return 24;
+    font = substitute.release();
+    return 0;
+}
+
+long gCFont::UseFont(gCFont*& font, const gCString& face)
+{
+    if (!FontPool())
+        return 6;
+    gCFont* found = Pooled(face);
+    if (!found && LoadFromRes(face, nullptr, nullptr) == 0)
+    {
+        found = Pooled(face);
+        if (!found)
+            return 24;
+    }
+    if (!found)
+    {
+        font = nullptr;
+        return PoolSubstitute(font, face);
+    }
+    found->MakePlatformFont();
+    font = found;
+    return 0;
+}
+
+void gCFont::MakePlatformFont()
+{
+    // Made once: the bytes never change while the font is pooled.
+    if (m_pFontRef || !m_FontData.m_pData)
+        return;
+    m_pFontRef = CFontService::Current()->MakeFontFromData(m_FontData.m_pData, m_FontData.m_nCount,
+                                                           CFontService::kDefaultSize);
+    if (m_pFontRef)
+        m_csFullName = m_pFontRef->FullName();
+}
+
+template <class Key> long gCFont::Load(const Key& key, gCFile* file, gCResourceIndex* index)
+{
+    CResourcePool* pool = FontPool();
+    if (!pool)
+        return 6;
+    std::unique_ptr<gCFont> font(new gCFont);
+    if (!font)
+        return 5;
+    if (long r = font->GetFromRes(key, file, index))
+        return r;
+    if (long r = pool->Add(font.get()))
+        return r;
+    (void)font.release(); // the pool owns it now
+    return 0;
+}
+
+long gCFont::LoadFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return Load(name, file, index);
+}
+
+long gCFont::LoadFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
+{
+    return Load(id, file, index);
+}
+
+template <class Key> long gCFont::Read(const Key& key, gCFile* file, gCResourceIndex* index)
+{
+    ResetFontData();
+    if (long r = LocateFromRes(kResourceType, key, file, index, 6))
+        return r;
+    int32_t count = 0;
+    if (long r = file->ReadInt32(count))
+    {
+        ReportError(23, gCString(u"Font load size failed."));
+        return r;
+    }
+    // The count is checked against what the file holds before anything is
+    // allocated for it.
+    if (count < 0 || count > file->Length() - file->GetFilePos())
+    {
+        ReportError(23, gCString(u"Font load size failed."));
+        return 23;
+    }
+    if (!m_FontData.Resize(static_cast<unsigned long>(count), 0))
+    {
+        ReportError(5, gCString(u"Not enough memory to load font"));
+        return 5;
+    }
+    if (count > 0)
+        if (long r = file->ReadBlock(m_FontData.m_pData, count))
+        {
+            (void)m_FontData.Resize(0, 0);
+            ReportError(23, gCString(u"Font failed to load from resources."));
+            return r;
+        }
+    return 0;
+}
+
+long gCFont::GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
+{
+    return Read(id, file, index);
+}
+
+long gCFont::GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return Read(name, file, index);
+}
+
+long gCFont::Resize(double height)
+{
+    if (!m_pFontRef)
+        return 24;
+    std::unique_ptr<CTextFont> resized = m_pFontRef->Copy(kRefScale * height);
+    if (!resized)
+        return 24;
+    m_pFontRef = std::move(resized);
+    CalcFontLineHeight();
+    return 0;
+}
+
+long gCFont::SetFontPointHeight(double points, double aspect)
+{
+    if (points == m_rPointHeight && aspect == m_rAspect)
+    {
+        m_nPixelHeight = -1;
+        return 0;
+    }
+    if (long r = Resize(points))
+        return r;
+    m_rPointHeight = points;
+    m_rAspect = aspect;
+    m_nPixelHeight = -1;
+    return 0;
+}
+
+long gCFont::SetFontPixelHeight(long pixels, double aspect)
+{
+    if (pixels == m_nPixelHeight && aspect == m_rAspect)
+    {
+        m_rPointHeight = -1.0;
+        return 0;
+    }
+    if (long r = Resize(double(pixels)))
+        return r;
+    m_nPixelHeight = pixels;
+    m_rAspect = aspect;
+    m_rPointHeight = -1.0;
+    return 0;
+}
+
+void gCFont::CalcFontLineHeight()
+{
+    m_rLineHeight = m_pFontRef ? m_pFontRef->Ascent() + m_pFontRef->Descent() + m_pFontRef->Leading() : 0;
+}
+
+const CTextFont* gCFont::DrawingFont()
+{
+    if (!m_pFontRef)
+        return nullptr;
+    const double size = m_nPixelHeight != -1 ? double(m_nPixelHeight) : m_rPointHeight;
+    if (!m_pDrawingFont || m_pDrawingFont->Size() != size)
+        m_pDrawingFont = m_pFontRef->Copy(size);
+    return m_pDrawingFont.get();
+}
+
+void gCFont::ResetFontData()
+{
+    m_pDrawingFont.reset();
+    m_pFontRef.reset();
+    (void)m_FontData.Resize(0, 0); // freeing always succeeds
+    m_nPixelHeight = -1;
+    m_rPointHeight = -1.0;
+    m_rAspect = 1.0;
+    for (long k = 0; k < m_aKerning.GetSize(); ++k)
+        delete m_aKerning[k];
+    m_aKerning.RemoveAll();
+}
+
+long gCFont::CompareKerning(CKerning* const& a, CKerning* const& b, void*)
+{
+    if (a->m_nFirst != b->m_nFirst)
+        return a->m_nFirst < b->m_nFirst ? 1 : -1;
+    if (a->m_nSecond != b->m_nSecond)
+        return a->m_nSecond < b->m_nSecond ? 1 : -1;
+    return 0;
+}
+
+void gCFont::SetKerning(long first, long second, long value)
+{
+    CKerning key;
+    key.m_nFirst = int32_t(first);
+    key.m_nSecond = int32_t(second);
+    CKerning* probe = &key;
+    const long at = m_aKerning.GetIndexOfElement(probe);
+    if (at >= 0)
+    {
+        m_aKerning[at]->m_nValue = int32_t(value);
+        return;
+    }
+    CKerning* pair = new (std::nothrow) CKerning(key);
+    if (!pair)
+        return;
+    pair->m_nValue = int32_t(value);
+    if (m_aKerning.AddKey(pair) != 0)
+        delete pair;
+}
+
+long gCFont::GetCustomKerning(long first, long second, long& value) const
+{
+    CKerning key;
+    key.m_nFirst = int32_t(first);
+    key.m_nSecond = int32_t(second);
+    CKerning* probe = &key;
+    const long at = m_aKerning.GetIndexOfElement(probe);
+    if (at < 0)
+        return 1;
+    value = long((int64_t(m_aKerning[at]->m_nValue) + 32) & ~int64_t(63));
+    return 0;
+}
