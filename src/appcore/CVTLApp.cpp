@@ -1,0 +1,286 @@
+#include "CVTLApp.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "CBackdrop.h"
+#include "CHideCursor.h"
+#include "CNativePath.h"
+#include "CQtWindow.h"
+#include "CShowSystemCursor.h"
+#include "CStartupBackbone.h"
+#include "CStartupUIManager.h"
+#include "CStopHeartbeat.h"
+#include "CWidgetConstructor.h"
+#include "gCAppUtils.h"
+#include "gCErrors.h"
+#include "gCFRef.h"
+#include "gCFont.h"
+#include "gCStringTable.h"
+
+namespace
+{
+bool IsMissing(const gCString& text)
+{
+    return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%';
+}
+} // namespace
+
+CVTLApp::CVTLApp()
+{
+    (void)SetMacType(long('Q') << 24 | long('K') << 16 | long('A') << 8 | long('P'));
+    m_csResourceFolder = gCString(u"Resources");
+}
+
+CVTLApp::~CVTLApp()
+{
+    delete m_pUIManager;
+    m_pUIManager = nullptr;
+    if (gCCmdTarget::m_pUIModule)
+        gCCmdTarget::SetUIModule(nullptr);
+    if (m_pBackbone && gCCmdTarget::m_pBackboneModule == m_pBackbone)
+        gCCmdTarget::SetBackboneModule(nullptr);
+    delete m_pBackbone;
+    m_pBackbone = nullptr;
+    // A backdrop no window took is still ours.
+    if (m_pBackdrop && (!m_pMainWnd || m_pMainWnd->GetBackdrop() != m_pBackdrop))
+        delete m_pBackdrop;
+    m_pBackdrop = nullptr;
+    if (!m_frTempFolder.Reference().IsEmpty())
+    {
+        std::error_code error;
+        std::filesystem::remove_all(CNativePath::FromString(m_frTempFolder.Reference()), error);
+    }
+}
+
+CStartupUIManager* CVTLApp::UIManager() const
+{
+    return static_cast<CStartupUIManager*>(m_pUIManager);
+}
+
+gCString CVTLApp::AppString(uint32_t id) const
+{
+    return m_StringTable.GetString(id, 0);
+}
+
+long CVTLApp::InitResFile()
+{
+    if (m_StringTable.AppendFromRes(gCString(u"Resources:Languages:ImmutableStrings.gsf"), 0))
+    {
+        ReportError(16, gCString(u"Pigmora failed to load in the ImmutableStrings resource file, you may need to "
+                                 u"reinstall the application."));
+        return 24;
+    }
+    if (long r = CApp::InitResFile())
+        return r;
+    // A missing base font is no error: the labels fall back on the system's.
+    const gCString name = AppString(202);
+    if (name.IsEmpty() || IsMissing(name))
+        return 0;
+    gCFRef ref;
+    gCFolderRef folder;
+    if (folder.SetRelativeReference(gCString(u"Resources"), 0) || folder.GetFileRef(name, ref) || !ref.Exists())
+        return 0;
+    if (long r = m_fileBaseFont.Open(&ref, 1))
+        return r;
+    if (long r = m_BaseFontIndex.SetupIndex(&m_fileBaseFont))
+        return r;
+    return gCFont::LoadFromRes(gCString(u"QK3_BaseFont"), &m_fileBaseFont, &m_BaseFontIndex);
+}
+
+long CVTLApp::MakeTempFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/Pigmora-XXXXXX";
+    // mkdtemp makes the folder the user's alone (0700) under a name nobody
+    // can guess or take first.
+    if (!mkdtemp(pattern.data()))
+        return 16;
+    gCString path;
+    if (!CNativePath::ToString(pattern.data(), pattern.size(), path) || m_frTempFolder.SetReference(path))
+    {
+        std::error_code error;
+        std::filesystem::remove(pattern, error);
+        return 16;
+    }
+    return m_frTempFolder.Exists() ? 0 : 16;
+}
+
+CStartupUIManager* CVTLApp::NewUIManager()
+{
+    return new CStartupUIManager;
+}
+
+CBackdrop* CVTLApp::NewBackdrop()
+{
+    return new CBackdrop;
+}
+
+CStartupBackbone* CVTLApp::NewBackbone()
+{
+    return new CStartupBackbone;
+}
+
+long CVTLApp::UnwindStart(long code)
+{
+    if (m_pBackbone)
+    {
+        if (gCCmdTarget::m_pBackboneModule == m_pBackbone)
+            gCCmdTarget::SetBackboneModule(nullptr);
+        delete m_pBackbone;
+        m_pBackbone = nullptr;
+    }
+    if (m_pBackdrop && (!m_pMainWnd || m_pMainWnd->GetBackdrop() != m_pBackdrop))
+        delete m_pBackdrop;
+    m_pBackdrop = nullptr;
+    if (m_pUIManager)
+    {
+        if (gCCmdTarget::m_pUIModule == m_pUIManager)
+            gCCmdTarget::SetUIModule(nullptr);
+        delete m_pUIManager;
+        m_pUIManager = nullptr;
+    }
+    return code;
+}
+
+long CVTLApp::Initialize(gCString paths)
+{
+    if (m_frTempFolder.Reference().IsEmpty() || !m_frTempFolder.Exists())
+    {
+        m_frTempFolder = gCFolderRef();
+        if (long r = MakeTempFolder())
+            return r;
+    }
+    (void)DoSplash();
+    if (long r = CWidgetConstructor::RegisterWidgetKinds())
+        return r;
+    CStartupUIManager* ui = NewUIManager();
+    if (!ui)
+        return 24;
+    m_pUIManager = ui;
+    m_pBackdrop = NewBackdrop();
+    if (!m_pBackdrop)
+    {
+        (void)ShowErrorMessage(24, gCString(u"Error creating the Backdrop."));
+        return UnwindStart(24);
+    }
+    if (long e = m_pBackdrop->GetFromRes(gCString(u"Pigmora"), GetResourceFile(), GetResourceIndex()))
+    {
+        (void)ShowErrorMessage(e, gCString(u"Error getting Pigmora Backdrop from resources."));
+        return UnwindStart(e);
+    }
+    m_pBackbone = NewBackbone();
+    if (!m_pBackbone)
+        return UnwindStart(24);
+    gCCmdTarget::SetBackboneModule(m_pBackbone);
+    gCCmdTarget::SetUIModule(ui);
+    ui->SetBackdrop(m_pBackdrop);
+    (void)m_pBackbone->InitBackbone();
+    if (ui->Setup())
+        return UnwindStart(24);
+    if (long c = CreateAppWindow(m_pBackdrop))
+        return UnwindStart(c);
+    if (ui->DoBuildTypeSetup() || ui->DoPostConstructionSetup())
+        return UnwindStart(24);
+    (void)EndSplash();
+    StartHeartbeat();
+    (void)HandlePostLaunchEvents();
+    if (!paths.IsEmpty())
+    {
+        // The framework's own list keeps a name holding '%' whole.
+        const bool launched = LaunchPaths().GetSize() > 0 && JoinPaths(LaunchPaths()) == paths;
+        if (launched)
+            (void)ui->HandleDropFiles(LaunchPaths());
+        else if (const gCArray<gCString> files = SplitLaunchPaths(paths); files.GetSize() > 0)
+            (void)ui->HandleDropFiles(files);
+    }
+    (void)m_pBackdrop->InvalidateClient(1);
+    if (CWindowBase* window = CWindowBase::AppWindow())
+        (void)window->BringToFront();
+    return 0;
+}
+
+long CVTLApp::CreateAppWindow(CBackdrop* backdrop)
+{
+    const gCRPoint size = UIManager() ? UIManager()->WindowSize() : gCRPoint(1024, 768);
+    if (long r = MakeWindow(backdrop, 0, CWindowBase::kCentreH | CWindowBase::kCentreV | CWindowBase::kResizable,
+                            size, gCRPoint(0, 0), "Pigmora", 1))
+        return r;
+    gCString title = AppString(200);
+    if (IsMissing(title))
+        title = gCString(u"Pigmora");
+    (void)m_pMainWnd->SetWindowTitle(title);
+    // What was invalidated while the window was made is drawn now.
+    (void)backdrop->PassRedraw();
+    if (auto* window = dynamic_cast<CQtWindow*>(m_pMainWnd))
+        window->AcceptFileDrops(1);
+    return 0;
+}
+
+long CVTLApp::HandlePostLaunchEvents()
+{
+    // Without a settings store the defaults stay.
+    if (!UIManager() || !UIManager()->HasSettingsStore())
+        return 0;
+    return 0;
+}
+
+gCArray<gCString> CVTLApp::SplitLaunchPaths(const gCString& paths)
+{
+    gCArray<gCString> pieces, files;
+    if (paths.IsEmpty())
+        return files;
+    (void)paths.SplitString(pieces, u'%');
+    for (long k = 0; k < pieces.GetSize(); ++k)
+    {
+        gCString piece = pieces[k];
+        piece.Trim(gCString(u"\t \n\r"));
+        if (!piece.IsEmpty())
+            (void)files.Add(piece);
+    }
+    return files;
+}
+
+long CVTLApp::ShowErrorMessage(long code, gCString message)
+{
+    const gCString title = AppString(uint32_t(1010000 + code));
+    if (IsMissing(title))
+        return 0;
+    CHideCursor hide;
+    CShowSystemCursor show;
+    CStopHeartbeat stop;
+    (void)gMessageBox(message, title);
+    return 0;
+}
+
+long CVTLApp::Heartbeat()
+{
+    return m_pBackbone ? m_pBackbone->Heartbeat() : 0;
+}
+
+void CVTLApp::KeepAlive()
+{
+    if (m_pBackbone)
+        m_pBackbone->StylusFingerWheelChanged(m_pBackbone->LastFingerWheel());
+}
+
+void CVTLApp::StylusIDChanged(uint64_t id)
+{
+    if (m_pBackbone)
+        m_pBackbone->StylusIDChanged(&id);
+}
+
+void CVTLApp::StylusFingerWheelChanged(float wheel)
+{
+    if (m_pBackbone)
+        m_pBackbone->StylusFingerWheelChanged(wheel);
+}
+
+long CVTLApp::OSFilesDropped(const gCArray<gCString>& paths)
+{
+    if (UIManager())
+        (void)UIManager()->HandleDropFiles(paths);
+    return 0;
+}

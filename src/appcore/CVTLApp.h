@@ -1,0 +1,137 @@
+#pragma once
+#include <cstdint>
+
+#include "CApp.h"
+#include "gCArray.h"
+#include "gCFile.h"
+#include "gCFolderRef.h"
+#include "gCResourceIndex.h"
+#include "gCString.h"
+
+class CBackdrop;
+class CStartupBackbone;
+class CStartupUIManager;
+class gCFRef;
+
+// The application object: it loads the application's strings and base
+// font, makes the UI manager, the main window's backdrop and the backbone in
+// that order, opens the main window, opens the documents of the launch, and
+// afterwards passes the heartbeat, the stylus and dropped files on to the
+// backbone and the interface. It turns result codes into error messages for
+// the whole program, and keeps a private temporary folder for the run and
+// the numbered files of saved interface state.
+//
+// main makes the one object after the Qt application; the framework's
+// start-up (MacMain) runs InitResFile, InitServices and Initialize.
+// Main thread only.
+class CVTLApp : public CApp
+{
+public:
+    // The type code "QKAP" and the resource folder "Resources".
+    CVTLApp();
+    // The UI manager, its registration, the backbone, then the temporary
+    // folder with everything in it.
+    ~CVTLApp() override;
+
+    // --- Start-up ---
+    // The immutable strings (their absence is reported with 16 and answers
+    // 24), the framework's resources, then the base font named by string
+    // 202 when its file is there.
+    long InitResFile() override;
+    // The temporary folder, the UI manager, the backdrop from the "Pigmora"
+    // widget resource, the backbone, the window, the launch's documents.
+    // A failing step unwinds what was made and answers its code.
+    long Initialize(gCString paths) override;
+    // The splash: nothing is shown yet. 0.
+    // INCOMPLETE: the splash window with its status texts comes with the
+    // main window's interface.
+    virtual long DoSplash() { return 0; }
+    virtual long SetSplashString(long) { return 0; }
+    virtual long EndSplash() { return 0; }
+    // Opens the main window over the backdrop, titled by string 200, and
+    // lets it take dropped files.
+    // INCOMPLETE: the remembered size and position come with the main
+    // window's interface.
+    virtual long CreateAppWindow(CBackdrop* backdrop);
+    // Reads the settings of the launch when there is a settings store. 0.
+    long HandlePostLaunchEvents();
+    // The launch's documents from the joined text: split at every '%',
+    // trimmed of tabs, blanks, line feeds and returns, empty ones dropped.
+    static gCArray<gCString> SplitLaunchPaths(const gCString& paths);
+
+    // --- Messages ---
+    // The text under the title of string 1010000 + code, in a modal alert
+    // with the system cursor and the heartbeat stopped; nothing when that
+    // string is missing. 0.
+    long ShowErrorMessage(long code, gCString message) override;
+
+    // --- Forwarding; nothing without a backbone ---
+    long Heartbeat() override;
+    void KeepAlive() override;
+    void StylusIDChanged(uint64_t id) override;
+    void StylusFingerWheelChanged(float wheel) override;
+    // To the UI manager's drop handling. 0.
+    long OSFilesDropped(const gCArray<gCString>& paths) override;
+
+    // --- Saved interface state (numbers 0 to 99; others are clamped) ---
+    // The result of the UI manager's writing.
+    long SaveState(long number);
+    // The UI manager's reading, then the remembered tool is selected again
+    // and the tool displays refreshed; the first failure is answered.
+    long RestoreState(long number);
+    // Non-zero when the state file is there; 0 for a number outside 0..99.
+    long HasSavedState(long number);
+    // Deletes the state file, or every one for a negative number.
+    void WipeState(long number);
+    // "Pigmora", the number in three digits, the suffix of string 206.
+    gCString StateFileName(long number) const;
+
+    // --- Temporary files ---
+    // Reserves a new file base + "_" + six letters + ".tmp" in the temporary
+    // folder by creating it, empty: 0; 18 after 100 names that were taken;
+    // 8 without a temporary folder; 14 when the file cannot be made.
+    long CreateTempFileRef(gCFRef& ref, const gCString& base);
+    // Deletes the file when it lies in the temporary folder.
+    void DeleteTempFileReference(gCFRef& ref);
+    // The six letters of a seed.
+    static gCString TempNameLetters(uint32_t seed);
+
+    CStartupUIManager* UIManager() const;
+    CStartupBackbone* Backbone() const { return m_pBackbone; }
+    const gCFolderRef& TempFolder() const { return m_frTempFolder; }
+
+    gCString m_csLanguageCode;
+    // Set by the backdrop once its interface is set up.
+    long m_fInterfaceReady = 0;
+    // Open menus, alerts and dialogs of the operating system.
+    long m_nSystemModalDepth = 0;
+    // The quality of exports to compressing formats, 0 to 1.
+    float m_rExportQuality = 0.85f;
+
+protected:
+    // The three objects of the running system; null when none can be made.
+    virtual CStartupUIManager* NewUIManager();
+    virtual CBackdrop* NewBackdrop();
+    virtual CStartupBackbone* NewBackbone();
+    // Deletes what Initialize made, the last made first, each once: the
+    // backbone, the backdrop unless the main window holds it, the UI
+    // manager; their registrations go with them. Answers the code.
+    long UnwindStart(long code);
+    // Makes the private folder of the run under $TMPDIR: 0, or 16.
+    long MakeTempFolder();
+    // The application's string of the id.
+    gCString AppString(uint32_t id) const;
+
+    CStartupBackbone* m_pBackbone = nullptr;
+    // The backdrop until the main window takes it.
+    CBackdrop* m_pBackdrop = nullptr;
+    gCFolderRef m_frTempFolder;
+    gCFile m_fileBaseFont;
+    gCResourceIndex m_BaseFontIndex;
+
+private:
+    // The state files' folder: 0, or non-zero when it is not there.
+    long StateFolder(gCFolderRef& folder);
+    static inline uint32_t m_nFilePrefixSeed = 0;
+    static inline bool m_fSeeded = false;
+};
