@@ -45,8 +45,7 @@ CVTLApp::~CVTLApp()
     delete m_pBackbone;
     m_pBackbone = nullptr;
     // A backdrop no window took is still ours.
-    if (m_pBackdrop && (!m_pMainWnd || m_pMainWnd->GetBackdrop() != m_pBackdrop))
-        delete m_pBackdrop;
+    delete m_pBackdrop;
     m_pBackdrop = nullptr;
     if (!m_frTempFolder.Reference().IsEmpty())
     {
@@ -182,6 +181,9 @@ long CVTLApp::Initialize(gCString paths)
         return UnwindStart(24);
     if (long c = CreateAppWindow(m_pBackdrop))
         return UnwindStart(c);
+    // The window owns the backdrop from now on.
+    CBackdrop* backdrop = m_pBackdrop;
+    m_pBackdrop = nullptr;
     if (ui->DoBuildTypeSetup() || ui->DoPostConstructionSetup())
         return UnwindStart(24);
     (void)EndSplash();
@@ -196,7 +198,7 @@ long CVTLApp::Initialize(gCString paths)
         else if (const gCArray<gCString> files = SplitLaunchPaths(paths); files.GetSize() > 0)
             (void)ui->HandleDropFiles(files);
     }
-    (void)m_pBackdrop->InvalidateClient(1);
+    (void)backdrop->InvalidateClient(1);
     if (CWindowBase* window = CWindowBase::AppWindow())
         (void)window->BringToFront();
     return 0;

@@ -119,6 +119,13 @@ protected:
     long UnwindStart(long code);
     // Makes the private folder of the run under $TMPDIR: 0, or 16.
     long MakeTempFolder();
+    // Where the temporary names go on from; the first request seeds it
+    // from the clock otherwise.
+    static void SetTempNameSeed(uint32_t seed)
+    {
+        m_nFilePrefixSeed = seed;
+        m_fSeeded = true;
+    }
     // The application's string of the id.
     gCString AppString(uint32_t id) const;
 

@@ -1,0 +1,501 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "CAlertService.h"
+#include "CBackdrop.h"
+#include "CExecutableRootsService.h"
+#include "CHeadlessAlertService.h"
+#include "CNativePath.h"
+#include "CQK3FileLocationManager.h"
+#include "CQtStartup.h"
+#include "CRootsService.h"
+#include "CScopedService.h"
+#include "CStartupBackbone.h"
+#include "CStartupUIManager.h"
+#include "CVTLApp.h"
+#include "CWindowBase.h"
+#include "MessageIds.h"
+#include "ResourceCompiler.h"
+#include "gCFRef.h"
+#include "gCFolderRef.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+int g_argc = 1;
+char g_name[] = "test_appcore";
+char* g_argv[] = {g_name, nullptr};
+
+std::vector<std::string> g_log;
+int g_liveUI = 0, g_liveBackdrops = 0, g_liveBackbones = 0;
+
+std::string Utf8(const gCString& text)
+{
+    return CNativePath::FromString(text);
+}
+
+gCString Text(const std::string& utf8)
+{
+    gCString text;
+    EXPECT_TRUE(CNativePath::ToString(utf8.data(), utf8.size(), text));
+    return text;
+}
+
+std::vector<std::string> Texts(const gCArray<gCString>& list)
+{
+    std::vector<std::string> texts;
+    for (long k = 0; k < list.GetSize(); ++k)
+        texts.push_back(Utf8(list[k]));
+    return texts;
+}
+
+class CRecordingUI : public CStartupUIManager
+{
+public:
+    CRecordingUI() { ++g_liveUI; }
+    ~CRecordingUI() override
+    {
+        --g_liveUI;
+        g_log.push_back("~ui");
+    }
+    long Setup() override { return Step("Setup", m_nSetup); }
+    long DoBuildTypeSetup() override { return Step("BuildType", m_nBuildType); }
+    long DoPostConstructionSetup() override { return Step("PostConstruction", 0); }
+    long HandleDropFiles(const gCArray<gCString>& paths) override
+    {
+        m_aDropped.push_back(Texts(paths));
+        return 0;
+    }
+    long WritePersistency(gCFRef& file, long withPrefs) override
+    {
+        m_aWritten.push_back(Utf8(file.Reference()));
+        EXPECT_EQ(withPrefs, 0);
+        return CStartupUIManager::WritePersistency(file, withPrefs);
+    }
+    int64_t CurrentToolType() override { return 0x7001; }
+
+    long m_nSetup = 0, m_nBuildType = 0;
+    std::vector<std::vector<std::string>> m_aDropped;
+    std::vector<std::string> m_aWritten;
+
+private:
+    static long Step(const char* name, long answer)
+    {
+        g_log.push_back(name);
+        return answer;
+    }
+};
+
+class CCountedBackdrop : public CBackdrop
+{
+public:
+    CCountedBackdrop() { ++g_liveBackdrops; }
+    ~CCountedBackdrop() override { --g_liveBackdrops; }
+};
+
+class CRecordingBackbone : public CStartupBackbone
+{
+public:
+    CRecordingBackbone() { ++g_liveBackbones; }
+    ~CRecordingBackbone() override
+    {
+        --g_liveBackbones;
+        g_log.push_back("~backbone");
+    }
+    long InitBackbone() override
+    {
+        g_log.push_back("InitBackbone");
+        return 7; // ignored
+    }
+    long Heartbeat() override { return ++m_nHeartbeats, 0; }
+    void StylusIDChanged(const uint64_t* id) override { m_aStyluses.push_back(*id); }
+    long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
+    {
+        m_aRequests.push_back({id, value, flag});
+        return 0;
+    }
+    struct SRequest
+    {
+        uint32_t id;
+        int64_t value;
+        long flag;
+        bool operator==(const SRequest&) const = default;
+    };
+    std::vector<SRequest> m_aRequests;
+    std::vector<uint64_t> m_aStyluses;
+    int m_nHeartbeats = 0;
+};
+
+// The application with recording parts; a step can be made to fail.
+class CTestApp : public CVTLApp
+{
+public:
+    using CVTLApp::SetTempNameSeed;
+    ~CTestApp() override
+    {
+        // As the framework does when the run ends: the window goes first.
+        if (m_pMainWnd)
+        {
+            (void)m_pMainWnd->DestroyWindow();
+            m_pMainWnd = nullptr;
+        }
+    }
+    long DoSplash() override { return g_log.push_back("DoSplash"), 0; }
+    long EndSplash() override { return g_log.push_back("EndSplash"), 0; }
+    long CreateAppWindow(CBackdrop* backdrop) override
+    {
+        g_log.push_back("CreateAppWindow");
+        return m_nWindowAnswer ? m_nWindowAnswer : CVTLApp::CreateAppWindow(backdrop);
+    }
+    CRecordingUI* UI() const { return static_cast<CRecordingUI*>(UIManager()); }
+    CRecordingBackbone* Spine() const { return static_cast<CRecordingBackbone*>(Backbone()); }
+
+    bool m_fNoUI = false, m_fNoBackdrop = false, m_fNoBackbone = false;
+    long m_nSetup = 0, m_nBuildType = 0, m_nWindowAnswer = 0;
+
+protected:
+    CStartupUIManager* NewUIManager() override
+    {
+        g_log.push_back("ui");
+        if (m_fNoUI)
+            return nullptr;
+        auto* ui = new CRecordingUI;
+        ui->m_nSetup = m_nSetup;
+        ui->m_nBuildType = m_nBuildType;
+        return ui;
+    }
+    CBackdrop* NewBackdrop() override
+    {
+        g_log.push_back("backdrop");
+        return m_fNoBackdrop ? nullptr : new CCountedBackdrop;
+    }
+    CStartupBackbone* NewBackbone() override
+    {
+        g_log.push_back("backbone");
+        return m_fNoBackbone ? nullptr : new CRecordingBackbone;
+    }
+};
+
+// The Qt start with a copy of the built resources as the installation, and
+// alerts recorded.
+class CVTLAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        g_liveUI = g_liveBackdrops = g_liveBackbones = 0;
+        m_Root = fs::path(PIGMORA_TEST_HOME) / "installations" /
+                 (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                  std::to_string(getpid()));
+        fs::remove_all(m_Root);
+        fs::create_directories(m_Root);
+        fs::copy(fs::path(PIGMORA_BUILT_RESOURCES), m_Root / "Resources", fs::copy_options::recursive);
+        const gCString root = Text(m_Root.string() + "/");
+        m_Roots.SetApplicationRoot(root);
+        m_Roots.SetSupportRoot(root);
+        std::error_code error;
+        gCFolderRef prefs;
+        ASSERT_EQ(CQK3FileLocationManager::GetPigmoraPrefsFolder(prefs), 0);
+        fs::remove_all(Utf8(prefs.Reference()), error);
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(m_Root, error);
+    }
+    gCArray<gCString> List(std::initializer_list<const char16_t*> paths)
+    {
+        gCArray<gCString> list;
+        for (const char16_t* p : paths)
+            EXPECT_EQ(list.Add(gCString(p)), 0);
+        return list;
+    }
+    // A started application, or a failed test.
+    void Start(CTestApp& app)
+    {
+        ASSERT_EQ(app.MacMain(List({})), 0);
+        g_log.clear();
+    }
+
+    fs::path m_Root;
+    CQtStartup m_Startup{g_argc, g_argv};
+    CExecutableRootsService m_Roots;
+    CScopedService<CRootsService> m_InstallRoots{&m_Roots};
+    CHeadlessAlertService m_Alerts;
+    CScopedService<CAlertService> m_InstallAlerts{&m_Alerts};
+};
+
+TEST_F(CVTLAppTest, StartUpMakesItsPartsInOrderOpensTheWindowAndEndsInOrder)
+{
+    std::string tempFolder;
+    {
+        CTestApp app;
+        EXPECT_EQ(app.MacType(), long('Q') << 24 | long('K') << 16 | long('A') << 8 | long('P'));
+        ASSERT_EQ(app.MacMain(List({u"/w/one.ptg", u"/w/100%.png"})), 0);
+        EXPECT_EQ(g_log, std::vector<std::string>({"DoSplash", "ui", "backdrop", "backbone", "InitBackbone", "Setup",
+                                                   "CreateAppWindow", "BuildType", "PostConstruction",
+                                                   "EndSplash"}));
+        // The launch list is handed on whole: the '%' of a name stays.
+        EXPECT_EQ(app.UI()->m_aDropped, std::vector<std::vector<std::string>>({{"/w/one.ptg", "/w/100%.png"}}));
+        EXPECT_EQ(gCCmdTarget::m_pUIModule, app.UIManager());
+        EXPECT_EQ(gCCmdTarget::m_pBackboneModule, app.Backbone());
+        ASSERT_NE(CAppBase::m_pMainWnd, nullptr);
+        EXPECT_EQ(Utf8(CAppBase::m_pMainWnd->WindowTitle()), "Pigmora");
+        EXPECT_EQ(CAppBase::m_pMainWnd->GetBackdrop(), app.UIManager()->Backdrop());
+        EXPECT_EQ(app.IsBeating(), 1);
+        EXPECT_TRUE(m_Alerts.Shown().empty());
+
+        // The run's own temporary folder: private, under $TMPDIR.
+        tempFolder = Utf8(app.TempFolder().Reference());
+        struct stat info{};
+        ASSERT_EQ(::stat(tempFolder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(tempFolder.rfind(std::string(std::getenv("TMPDIR")) + "/Pigmora-", 0), 0u) << tempFolder;
+
+        // Heartbeat and stylus go to the backbone.
+        EXPECT_EQ(app.Heartbeat(), 0);
+        app.StylusIDChanged(0x1234567890ull);
+        app.StylusFingerWheelChanged(0.5f);
+        app.KeepAlive();
+        EXPECT_EQ(app.Spine()->m_nHeartbeats, 1);
+        EXPECT_EQ(app.Spine()->m_aStyluses, std::vector<uint64_t>({0x1234567890ull}));
+        EXPECT_EQ(app.Spine()->LastFingerWheel(), 0.5f);
+        g_log.clear();
+    }
+    EXPECT_EQ(g_log, std::vector<std::string>({"~ui", "~backbone"}));
+    EXPECT_EQ(gCCmdTarget::m_pUIModule, nullptr);
+    EXPECT_EQ(gCCmdTarget::m_pBackboneModule, nullptr);
+    EXPECT_FALSE(fs::exists(tempFolder)) << "the temporary folder goes with the application";
+    EXPECT_EQ(g_liveUI + g_liveBackdrops + g_liveBackbones, 0);
+}
+
+TEST_F(CVTLAppTest, EveryFailingStepIsReportedAndLeavesNothingMade)
+{
+    struct SCase
+    {
+        const char* name;
+        std::function<void(CTestApp&, const fs::path&)> arrange;
+        long result;
+        // The alerts' texts: the message of the first one, and how many.
+        const char* firstMessage;
+        size_t alerts;
+        const char* lastMade;
+    };
+    const SCase cases[] = {
+        {"no immutable strings",
+         [](CTestApp&, const fs::path& root) { fs::remove(root / "Resources/Languages/ImmutableStrings.gsf"); }, 24,
+         "Pigmora failed to load in the ImmutableStrings resource file, you may need to reinstall the application.",
+         2, nullptr},
+        {"no UI manager", [](CTestApp& app, const fs::path&) { app.m_fNoUI = true; }, 24, nullptr, 1, "ui"},
+        {"no backdrop", [](CTestApp& app, const fs::path&) { app.m_fNoBackdrop = true; }, 24,
+         "Error creating the Backdrop.", 2, "backdrop"},
+        {"no backdrop resource",
+         [](CTestApp&, const fs::path& root)
+         { ASSERT_TRUE(restest::Compile("vers 1\n", (root / "Resources/system.grf").string())); },
+         -1, "Error getting Pigmora Backdrop from resources.", 2, "backdrop"},
+        {"no backbone", [](CTestApp& app, const fs::path&) { app.m_fNoBackbone = true; }, 24, nullptr, 1,
+         "backbone"},
+        {"setup fails", [](CTestApp& app, const fs::path&) { app.m_nSetup = 3; }, 24, nullptr, 1, "Setup"},
+        {"window cancelled", [](CTestApp& app, const fs::path&) { app.m_nWindowAnswer = 4; }, 4, nullptr, 1,
+         "CreateAppWindow"},
+        {"build setup fails", [](CTestApp& app, const fs::path&) { app.m_nBuildType = 2; }, 24, nullptr, 1,
+         "BuildType"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_Root / "Resources");
+        fs::copy(fs::path(PIGMORA_BUILT_RESOURCES), m_Root / "Resources", fs::copy_options::recursive);
+        m_Alerts.Clear();
+        g_log.clear();
+        {
+            CTestApp app;
+            c.arrange(app, m_Root);
+            const long result = app.MacMain(List({u"/w/one.ptg"}));
+            if (c.result >= 0)
+            {
+                EXPECT_EQ(result, c.result);
+            }
+            else
+            {
+                EXPECT_NE(result, 0);
+            }
+            ASSERT_EQ(m_Alerts.Shown().size(), c.alerts);
+            if (c.firstMessage)
+            {
+                EXPECT_NE(Utf8(m_Alerts.Shown().front().message).find(c.firstMessage), std::string::npos)
+                    << Utf8(m_Alerts.Shown().front().message);
+            }
+            if (c.result < 0)
+            {
+                // Shown under the title of its own code, which the start-up answers.
+                gCString title;
+                title = app.GetStringTable()->GetString(uint32_t(1010000 + result), 0);
+                EXPECT_EQ(Utf8(m_Alerts.Shown().front().title), Utf8(title));
+            }
+            if (c.lastMade)
+            {
+                ASSERT_FALSE(g_log.empty());
+                EXPECT_NE(std::find(g_log.begin(), g_log.end(), c.lastMade), g_log.end());
+            }
+            EXPECT_EQ(app.UIManager(), nullptr);
+            EXPECT_EQ(app.Backbone(), nullptr);
+            EXPECT_EQ(gCCmdTarget::m_pUIModule, nullptr);
+            EXPECT_EQ(gCCmdTarget::m_pBackboneModule, nullptr);
+            EXPECT_EQ(CAppBase::m_pMainWnd, nullptr);
+            EXPECT_EQ(app.UI(), nullptr);
+        }
+        EXPECT_EQ(g_liveUI, 0);
+        EXPECT_EQ(g_liveBackdrops, 0) << "each backdrop deleted once";
+        EXPECT_EQ(g_liveBackbones, 0);
+    }
+}
+
+TEST_F(CVTLAppTest, AnErrorIsShownUnderItsCodesTitleUnlessThatTextIsMissing)
+{
+    CTestApp app;
+    ASSERT_EQ(app.InitResFile(), 0);
+    EXPECT_EQ(app.ShowErrorMessage(4, gCString(u"Stopped.")), 0);
+    ASSERT_EQ(m_Alerts.Shown().size(), 1u);
+    EXPECT_EQ(Utf8(m_Alerts.Shown()[0].title), "User has cancelled operation.");
+    EXPECT_EQ(Utf8(m_Alerts.Shown()[0].message), "Stopped.");
+    EXPECT_EQ(app.IsBeating(), 0) << "the heartbeat runs again only if it ran";
+    EXPECT_EQ(app.ShowErrorMessage(987654, gCString(u"Nobody reads this.")), 0);
+    EXPECT_EQ(m_Alerts.Shown().size(), 1u);
+}
+
+TEST_F(CVTLAppTest, AJoinedTextIsSplitAtEveryPercentAndTrimmed)
+{
+    const struct
+    {
+        const char16_t* text;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {u"p1%  p2 %%", {"p1", "p2"}},
+        {u"", {}},
+        {u"\t/a b\r\n%%%/c%", {"/a b", "/c"}},
+        {u" % \t", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Texts(CVTLApp::SplitLaunchPaths(gCString(c.text))), c.paths);
+
+    // A text that is not the launch list's is split; an empty one sends nothing.
+    CTestApp app;
+    ASSERT_EQ(app.InitResFile(), 0);
+    ASSERT_EQ(app.Initialize(gCString(u"p1%  p2 %%")), 0);
+    EXPECT_EQ(app.UI()->m_aDropped, std::vector<std::vector<std::string>>({{"p1", "p2"}}));
+    app.UI()->m_aDropped.clear();
+    EXPECT_EQ(app.OSFilesDropped(List({u"/x%y.ptg"})), 0);
+    EXPECT_EQ(app.UI()->m_aDropped, std::vector<std::vector<std::string>>({{"/x%y.ptg"}}));
+}
+
+TEST_F(CVTLAppTest, EmptyLaunchTextSendsNothing)
+{
+    CTestApp app;
+    ASSERT_EQ(app.InitResFile(), 0);
+    ASSERT_EQ(app.Initialize(gCString()), 0);
+    EXPECT_TRUE(app.UI()->m_aDropped.empty());
+}
+
+TEST_F(CVTLAppTest, StateNumbersAreClampedAndEveryFileLiesInThePreferencesFolder)
+{
+    CTestApp app;
+    Start(app);
+    EXPECT_EQ(Utf8(app.StateFileName(7)), "Pigmora007.state");
+    const std::pair<long, long> same[] = {{-5, 0}, {250, 99}};
+    for (const auto& [a, b] : same)
+    {
+        app.UI()->m_aWritten.clear();
+        ASSERT_EQ(app.SaveState(a), 0);
+        ASSERT_EQ(app.SaveState(b), 0);
+        ASSERT_EQ(app.UI()->m_aWritten.size(), 2u);
+        EXPECT_EQ(app.UI()->m_aWritten[0], app.UI()->m_aWritten[1]);
+        EXPECT_TRUE(fs::exists(app.UI()->m_aWritten[0]));
+    }
+    gCFolderRef prefs;
+    ASSERT_EQ(CQK3FileLocationManager::GetPigmoraPrefsFolder(prefs), 0);
+    EXPECT_EQ(fs::path(app.UI()->m_aWritten[0]).parent_path(), fs::path(Utf8(prefs.Reference())).parent_path());
+
+    EXPECT_EQ(app.HasSavedState(-1), 0);
+    EXPECT_EQ(app.HasSavedState(0), 1);
+    EXPECT_EQ(app.HasSavedState(99), 1);
+    EXPECT_EQ(app.HasSavedState(100), 0);
+    EXPECT_EQ(app.HasSavedState(3), 0);
+    ASSERT_EQ(app.SaveState(3), 0);
+    EXPECT_EQ(app.HasSavedState(3), 1);
+    app.WipeState(3);
+    EXPECT_EQ(app.HasSavedState(3), 0);
+    EXPECT_EQ(app.HasSavedState(0), 1);
+    app.WipeState(-1);
+    EXPECT_EQ(app.HasSavedState(0) + app.HasSavedState(99), 0);
+}
+
+TEST_F(CVTLAppTest, RestoringSelectsTheRememberedToolOrAnswersTheReadError)
+{
+    CTestApp app;
+    Start(app);
+    EXPECT_EQ(app.RestoreState(42), 9) << "never saved";
+    EXPECT_TRUE(app.Spine()->m_aRequests.empty());
+    ASSERT_EQ(app.SaveState(42), 0);
+    ASSERT_EQ(app.RestoreState(42), 0);
+    using R = CRecordingBackbone::SRequest;
+    EXPECT_EQ(app.Spine()->m_aRequests, std::vector<R>({{msgSelectTool, 0x7001, 1}, {msgToolSettingsChanged, 0, 1}}));
+}
+
+TEST_F(CVTLAppTest, TemporaryNamesAreReservedDifferAndClashesEndWithAFailure)
+{
+    EXPECT_EQ(Utf8(CVTLApp::TempNameLetters(0)), "AAAAAA");
+    EXPECT_EQ(Utf8(CVTLApp::TempNameLetters(31)), "9AAAAA");
+    EXPECT_EQ(Utf8(CVTLApp::TempNameLetters(32 | 7u << 25)), "ABAAAH");
+
+    CTestApp app;
+    gCFRef before;
+    EXPECT_EQ(app.CreateTempFileRef(before, gCString(u"QKRec")), 8) << "no temporary folder before the start";
+    Start(app);
+    gCFRef first, second;
+    ASSERT_EQ(app.CreateTempFileRef(first, gCString(u"QKRec")), 0);
+    ASSERT_EQ(app.CreateTempFileRef(second, gCString(u"QKRec")), 0);
+    const std::regex pattern("QKRec_[A-HJ-NP-Z2-9]{6}\\.tmp");
+    for (const gCFRef* ref : {&first, &second})
+    {
+        const fs::path path(Utf8(ref->Reference()));
+        EXPECT_TRUE(std::regex_match(path.filename().string(), pattern)) << path;
+        EXPECT_TRUE(fs::exists(path)) << "the name is reserved";
+        EXPECT_EQ(path.parent_path().string() + "/", Utf8(app.TempFolder().Reference()));
+    }
+    EXPECT_NE(Utf8(first.Reference()), Utf8(second.Reference()));
+
+    app.DeleteTempFileReference(first);
+    EXPECT_FALSE(fs::exists(Utf8(first.Reference())));
+    app.DeleteTempFileReference(first); // already gone: nothing happens
+    // A file outside the temporary folder is not the application's to delete.
+    const fs::path outside = m_Root / "keep.tmp";
+    std::ofstream(outside) << "x";
+    gCFRef outsideRef(Text(outside.string()));
+    app.DeleteTempFileReference(outsideRef);
+    EXPECT_TRUE(fs::exists(outside));
+
+    // A hundred names taken in a row: a failure, not a name in use.
+    const uint32_t seed = 5000;
+    for (uint32_t k = 0; k < 100; ++k)
+        std::ofstream(Utf8(app.TempFolder().Reference()) + "QKRec_" + Utf8(CVTLApp::TempNameLetters(seed + k)) +
+                      ".tmp");
+    CTestApp::SetTempNameSeed(seed);
+    gCFRef clash;
+    EXPECT_EQ(app.CreateTempFileRef(clash, gCString(u"QKRec")), 18);
+    ASSERT_EQ(app.CreateTempFileRef(clash, gCString(u"QKRec")), 0);
+    EXPECT_EQ(fs::path(Utf8(clash.Reference())).filename().string(),
+              "QKRec_" + Utf8(CVTLApp::TempNameLetters(seed + 100)) + ".tmp");
+}
+} // namespace
