@@ -74,6 +74,13 @@ long CVTLApp::InitResFile()
     }
     if (long r = CApp::InitResFile())
         return r;
+    if (long r = LoadBaseFont())
+        return r;
+    return SetupOEMRequirements();
+}
+
+long CVTLApp::LoadBaseFont()
+{
     // A missing base font is no error: the labels fall back on the system's.
     const gCString name = AppString(202);
     if (name.IsEmpty() || IsMissing(name))

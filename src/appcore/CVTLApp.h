@@ -59,6 +59,23 @@ public:
     // trimmed of tabs, blanks, line feeds and returns, empty ones dropped.
     static gCArray<gCString> SplitLaunchPaths(const gCString& paths);
 
+    // --- Languages and the provider's links ---
+    // "Resources:Languages", made when missing: 0; 6 for null; 24 when it
+    // cannot be made.
+    long GetPigmoraLanguageResourceFolder(gCFolderRef* folder);
+    // The selected language's folder: 0 when it exists, 24 when not; 6 for
+    // null or no language code (the reference untouched).
+    long GetCurrentPigmoraLanguageFolder(gCFolderRef* folder);
+    // Puts the provider's web link, support site and update page of
+    // "provider.gsf" (the language folder's, else the language root's) in
+    // place of the application's. A text that is not an http: or https:
+    // address leaves its entry as loaded. 0.
+    long SetupOEMRequirements();
+    // The whole entry (empty subset) or every occurrence of the subset in
+    // it becomes the replacement; nothing when the entry or the
+    // replacement is missing. 0.
+    long ReplaceStringSubset(long id, const gCString& subset, const gCString& replacement);
+
     // --- Messages ---
     // The text under the title of string 1010000 + code, in a modal alert
     // with the system cursor and the heartbeat stopped; nothing when that
@@ -117,6 +134,9 @@ protected:
     // backbone, the backdrop unless the main window holds it, the UI
     // manager; their registrations go with them. Answers the code.
     long UnwindStart(long code);
+    // The base font of the file string 202 names, when the file is there:
+    // 0, or the code of the opening or the loading.
+    long LoadBaseFont();
     // Makes the private folder of the run under $TMPDIR: 0, or 16.
     long MakeTempFolder();
     // Where the temporary names go on from; the first request seeds it

@@ -499,3 +499,100 @@ TEST_F(CVTLAppTest, TemporaryNamesAreReservedDifferAndClashesEndWithAFailure)
               "QKRec_" + Utf8(CVTLApp::TempNameLetters(seed + 100)) + ".tmp");
 }
 } // namespace
+
+namespace
+{
+// A string file of named records, as the string-file generator writes one.
+void WriteStringFile(const fs::path& path, const std::vector<std::pair<std::u16string, std::u16string>>& records)
+{
+    std::string bytes;
+    auto put32 = [&](uint32_t v)
+    {
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(char(v >> (8 * k)));
+    };
+    auto line = [&](const std::u16string& text)
+    {
+        for (char16_t u : text + u"\r\n")
+        {
+            bytes.push_back(char(u & 0xFF));
+            bytes.push_back(char(u >> 8));
+        }
+    };
+    uint32_t id = 1;
+    for (const auto& [name, text] : records)
+    {
+        put32(id++);
+        put32(uint32_t(2 * (name.size() + text.size()) + 8));
+        line(name);
+        line(text);
+    }
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Entry(CVTLApp& app, uint32_t id)
+{
+    return Utf8(app.GetStringTable()->GetEntry(id));
+}
+
+constexpr uint32_t kWebLink = 0xB2D05E03, kSupport = 0xB2D05E04, kDownload = 0xB2D05E0A;
+
+TEST_F(CVTLAppTest, TheProvidersWebAddressesReplaceTheLinksAndNothingElseDoes)
+{
+    const fs::path languages = m_Root / "Resources/Languages";
+    const std::string shipped[] = {"https://pigmora.example/", "https://pigmora.example/support/",
+                                   "https://pigmora.example/download/"};
+    {
+        SCOPED_TRACE("no provider file");
+        CTestApp app;
+        ASSERT_EQ(app.InitResFile(), 0);
+        EXPECT_EQ(Entry(app, kWebLink), shipped[0]);
+        EXPECT_EQ(Entry(app, kSupport), shipped[1]);
+        EXPECT_EQ(Entry(app, kDownload), shipped[2]);
+    }
+    {
+        SCOPED_TRACE("only the web link, in the root; other schemes are refused");
+        WriteStringFile(languages / "provider.gsf", {{u"OEM_WebLink", u"HTTPS://seller.example/"},
+                                                     {u"OEM_GeneralSupportSite", u"file:///etc/passwd"},
+                                                     {u"QK3_DownloadUpdate", u"/usr/bin/xterm"}});
+        CTestApp app;
+        ASSERT_EQ(app.InitResFile(), 0);
+        EXPECT_EQ(Entry(app, kWebLink), "HTTPS://seller.example/");
+        EXPECT_EQ(Entry(app, kSupport), shipped[1]);
+        EXPECT_EQ(Entry(app, kDownload), shipped[2]);
+    }
+    {
+        SCOPED_TRACE("the language folder's file wins, the root's is not read");
+        WriteStringFile(languages / "EN/provider.gsf", {{u"QK3_DownloadUpdate", u"http://local.example/get"}});
+        CTestApp app;
+        app.m_csLanguageCode = gCString(u"EN");
+        ASSERT_EQ(app.InitResFile(), 0);
+        EXPECT_EQ(Entry(app, kWebLink), shipped[0]);
+        EXPECT_EQ(Entry(app, kDownload), "http://local.example/get");
+    }
+    {
+        SCOPED_TRACE("an entry the table lacks stays absent");
+        CTestApp app;
+        ASSERT_EQ(app.InitResFile(), 0);
+        ASSERT_EQ(app.GetStringTable()->RemoveEntry(kWebLink), 0);
+        const long count = app.GetStringTable()->GetCount();
+        EXPECT_EQ(app.SetupOEMRequirements(), 0);
+        EXPECT_EQ(app.GetStringTable()->GetCount(), count);
+        EXPECT_EQ(Entry(app, kWebLink).rfind("%%", 0), 0u);
+    }
+}
+
+TEST_F(CVTLAppTest, ASubsetIsReplacedWhereverItStands)
+{
+    CTestApp app;
+    ASSERT_EQ(app.InitResFile(), 0);
+    ASSERT_EQ(app.GetStringTable()->AddEntry(77, gCString(u"a-x-b-x-c"), gCString()), 0);
+    EXPECT_EQ(app.ReplaceStringSubset(77, gCString(u"x"), gCString(u"yy")), 0);
+    EXPECT_EQ(Entry(app, 77), "a-yy-b-yy-c");
+    EXPECT_EQ(app.ReplaceStringSubset(77, gCString(u"a"), gCString(u"%%none")), 0);
+    EXPECT_EQ(Entry(app, 77), "a-yy-b-yy-c") << "a missing replacement changes nothing";
+    EXPECT_EQ(app.ReplaceStringSubset(78, gCString(), gCString(u"new")), 0);
+    EXPECT_EQ(Entry(app, 78).rfind("%%", 0), 0u);
+}
+} // namespace
