@@ -204,13 +204,13 @@ protected:
         const gCString root = Text(m_Root.string() + "/");
         m_Roots.SetApplicationRoot(root);
         m_Roots.SetSupportRoot(root);
-        std::error_code error;
-        gCFolderRef prefs;
-        ASSERT_EQ(CQK3FileLocationManager::GetPigmoraPrefsFolder(prefs), 0);
-        fs::remove_all(Utf8(prefs.Reference()), error);
+        // Tests run side by side: each has preferences of its own.
+        m_csConfigBefore = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("XDG_CONFIG_HOME", (m_Root / "config").c_str(), 1);
     }
     void TearDown() override
     {
+        setenv("XDG_CONFIG_HOME", m_csConfigBefore.c_str(), 1);
         std::error_code error;
         fs::remove_all(m_Root, error);
     }
@@ -229,6 +229,7 @@ protected:
     }
 
     fs::path m_Root;
+    std::string m_csConfigBefore;
     CQtStartup m_Startup{g_argc, g_argv};
     CExecutableRootsService m_Roots;
     CScopedService<CRootsService> m_InstallRoots{&m_Roots};

@@ -59,7 +59,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(gCFileIO::InitLoadFile(app.m_File, gCString(u"Resources:system.grf"), 1, 0), 0);
     ASSERT_EQ(app.m_Index.SetupIndex(&app.m_File), 0);
     EXPECT_EQ(app.m_Index.GetVersion(), 1);
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 4);
+    // The image, icon list and sound below, and the main window's backdrop.
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 5);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Paper Grain");
 
     struct Image
