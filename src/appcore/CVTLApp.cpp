@@ -36,9 +36,10 @@ CVTLApp::CVTLApp()
 
 CVTLApp::~CVTLApp()
 {
+    const bool registered = m_pUIManager && gCCmdTarget::m_pUIModule == m_pUIManager;
     delete m_pUIManager;
     m_pUIManager = nullptr;
-    if (gCCmdTarget::m_pUIModule)
+    if (registered)
         gCCmdTarget::SetUIModule(nullptr);
     if (m_pBackbone && gCCmdTarget::m_pBackboneModule == m_pBackbone)
         gCCmdTarget::SetBackboneModule(nullptr);
