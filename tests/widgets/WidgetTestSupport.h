@@ -136,6 +136,12 @@ public:
         m_rcArea = gCRect(-m_nMargin, -m_nMargin, client.Width() + m_nMargin, client.Height() + m_nMargin);
         return m_nChangeResult;
     }
+    // From the owner's picture: records it, then as from the rectangle.
+    long WidgetChanged(CImage* image) override
+    {
+        m_aImages.push_back(image);
+        return WidgetChanged();
+    }
     long EffectParentMoved(CWidget* widget, gCRect& rect) override
     {
         m_aMoves.push_back({widget, rect});
@@ -158,6 +164,7 @@ public:
     std::vector<gCRect> m_aPrepared;
     std::vector<uint32_t> m_aOpacities;
     std::vector<SMove> m_aMoves;
+    std::vector<CImage*> m_aImages;
 };
 
 // The rectangles of a region, in order.
