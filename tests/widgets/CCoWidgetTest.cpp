@@ -11,6 +11,7 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CLayerMix.h"
+#include "ImagePixels.h"
 #include "WidgetTestSupport.h"
 
 namespace
@@ -22,17 +23,6 @@ template <class T> T* Placed(T* widget, const gCRect& rect)
     (void)widget->SetPosition(rect.left, rect.top, 0);
     (void)widget->SetSize(rect.Width(), rect.Height(), 0);
     return widget;
-}
-
-// Every pixel of an image, row by row.
-std::vector<uint32_t> Pixels(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
 }
 
 // An image of random pixels, alpha included.
