@@ -137,6 +137,12 @@ TEST(CImWidget, AFrameOfTheListIsNeverTheWidgetsToDeleteAndSurvivesANewList)
     EXPECT_EQ(At(*list->Image(1), 0, 0), 0xFF445566u);
     // Giving the same list again keeps it; a new one replaces it, and the
     // frame shown, which the old list took with it, is kept as a copy.
+    // A new size does not touch the frame either: the widget draws into a
+    // picture of its own.
+    (void)widget->SetSize(6, 6, 0);
+    EXPECT_EQ(list->Image(0)->GetWidth(), 4);
+    EXPECT_EQ(At(*list->Image(0), 3, 3), 0xFF112233u);
+    ASSERT_EQ(widget->SetImage(0L, 0, 0), 0);
     ASSERT_EQ(widget->SetImageList(list), 0);
     ASSERT_EQ(widget->SetImageList(Frames({0xFF000000})), 0);
     ASSERT_NE(widget->Image(), nullptr);
