@@ -111,8 +111,7 @@ public:
         if (!m_pRLE)
             return m_Nav->Row(y);
         m_pRLE->StartRLE(m_rcArea.left, m_rcArea.top + y);
-        for (Value& v : m_aRow)
-            v = m_pRLE->ReadPixel();
+        m_pRLE->ReadPixels(m_aRow.data(), int64_t(m_aRow.size()));
         return m_aRow.data();
     }
 
