@@ -4,9 +4,17 @@
 #include <cmath>
 
 #include "CColouredPaperInfo.h"
+#include "gCFRef.h"
 
 // Constant-initialised, so that no other file's start-up can see it unmade.
 constinit CCanvasInfo CCanvasInfo::m_ciDefaultCanvasInfo{&CColouredPaperInfo::m_cpDefaultColouredPaper};
+
+gCString CCanvasInfo::PresetName() const
+{
+    if (m_csPresetName.IsEmpty())
+        return gCString();
+    return gCFRef(m_csPresetName).FileName();
+}
 
 float CCanvasInfo::ScaleFactor(float slider)
 {

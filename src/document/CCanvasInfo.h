@@ -17,7 +17,9 @@ public:
     constexpr CCanvasInfo() = default;
     constexpr explicit CCanvasInfo(CColouredPaperInfo* colouredPaper) : m_pColouredPaper(colouredPaper) {}
 
-    const gCString& PresetName() const { return m_csPresetName; }
+    // The name of the canvas preset the settings came from: the file name of
+    // m_csPresetName without its folder; empty for none.
+    gCString PresetName() const;
 
     // The paper scale curve. A scale is kept as a slider value s in 0 .. 1
     // and used as the size factor F(s): 2s² + 0.5 below 0.5, 4(s² − 0.25) + 1
@@ -44,6 +46,8 @@ public:
     // The renderer's relief switch: while 1 it composes and lights the
     // paint relief.
     int32_t m_fRenderRelief = 1;
+    // The path of the canvas preset file the settings came from; empty when
+    // they match none.
     gCString m_csPresetName;
     // Not owned.
     CImage8* m_imPaperTexture = nullptr;

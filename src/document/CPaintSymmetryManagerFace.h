@@ -3,9 +3,10 @@
 
 class gCStream;
 
-// The symmetry manager as the document's history calls it: its settings are
-// kept before a change and given back on undo. The painting aids'
-// CPaintSymmetryManager derives from it and is reached through the backbone.
+// The symmetry manager as the document's history and the canvas call it: its
+// settings are kept before a change and given back on undo, and its guide
+// follows the view. The painting aids' CPaintSymmetryManager derives from it
+// and is reached through the backbone.
 class CPaintSymmetryManagerFace
 {
 public:
@@ -20,4 +21,12 @@ public:
     [[nodiscard]] virtual long SaveData(gCStream& stream, long itemsOnly) = 0;
     // Reads the items of `length` bytes from the stream's position.
     [[nodiscard]] virtual long LoadData(gCStream& stream, int64_t length) = 0;
+
+    // Non-zero while symmetry is on.
+    virtual long UseSymmetry() const = 0;
+    // The guide (the centre's puck): whether it shows, showing or hiding it,
+    // and invalidating its area.
+    virtual long Visible() const = 0;
+    virtual void SetVisibility(long visible, long redraw) = 0;
+    virtual void InvalidateArea() = 0;
 };

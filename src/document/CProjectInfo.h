@@ -1,16 +1,33 @@
 #pragma once
 #include <cstdint>
 
+#include "gCString.h"
+
 class CCanvasInfo;
 
-// The description of a painting as the document reads it: the document's
-// size in cells and its canvas settings. The application panes own the rest
-// of the description; creation and the resize replay read and update these
-// three fields only.
+// The description of a painting as the document and the canvas read it: the
+// document's size in cells, the tracing image's path, the resolution and unit
+// the size was chosen in, and its canvas settings. The application panes own
+// the rest of the description; creation and the resize replay read and
+// update these fields only.
 struct CProjectInfo
 {
+    CProjectInfo() = default;
+    CProjectInfo(int32_t width, int32_t height, CCanvasInfo* canvasInfo)
+        : m_nWidth(width), m_nHeight(height), m_pCanvasInfo(canvasInfo)
+    {
+    }
+
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
     // Null for none; not owned.
     CCanvasInfo* m_pCanvasInfo = nullptr;
+    // The full path of the tracing image; empty for none. The canvas empties
+    // it when the file is there but cannot be read.
+    gCString m_csTracingPath;
+    // Dots per inch; 72 for a new painting.
+    float m_rDPI = 72.0f;
+    // The unit the size is shown in: 0 pixels, 1 inches, 2 millimetres,
+    // 3 centimetres.
+    int32_t m_nUnits = 0;
 };

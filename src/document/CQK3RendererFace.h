@@ -2,14 +2,25 @@
 #include <cstdint>
 
 class CCanvasFace;
+class CImage;
 class CPaintCell;
 
-// The renderer as the document calls it. The canvas library's CQK3Renderer
-// derives from it.
+// The renderer as the document and the canvas call it. The canvas library's
+// CQK3Renderer derives from it.
 class CQK3RendererFace
 {
 public:
     virtual ~CQK3RendererFace() = default;
+
+    // Lights and composites the canvas's document into the image (of the
+    // document's size): every row with `whole`, else only the canvas's dirty
+    // rows and columns. opaquePaper draws the paper at full opacity; the
+    // selector picks the layers (-1 all over the paper with a checkerboard
+    // under transparency, -2 all without it, n >= 0 one layer, or layers 0 to
+    // n with `through`); `sample`, when given, receives the first rendered
+    // cell of each row while lighting is off. 0, or the first failure.
+    [[nodiscard]] virtual long Render(CImage* image, CCanvasFace* canvas, long whole, long opaquePaper,
+                                      long selector, CPaintCell* sample, long through) = 0;
 
     // Composites the canvas's layers at one document row into cells: cells[0]
     // takes column firstColumn, on to lastColumn (inclusive). Each cell gets

@@ -11,9 +11,9 @@ class gCProgress;
 struct SLayerProp;
 struct gCRect;
 
-// The undo manager as the document calls it. The undo library's manager
-// derives from it; the document reaches the one of the current document
-// through the backbone (CVTLBackboneFace::UndoManager).
+// The undo manager as the document and the canvas call it. The undo
+// library's manager derives from it; the document reaches the one of the
+// current document through the backbone (CVTLBackboneFace::UndoManager).
 class CUndoRecorder
 {
 public:
@@ -46,6 +46,13 @@ public:
     // deleted (its index and variation): into the sticker record that is
     // open, or into a record of its own. 0 also when there is no undo.
     [[nodiscard]] virtual long ProtectStickerDeleted(long layer, long index, const CStickerInstance* instance) = 0;
+    // The same for an instance just added, or about to change; and for an
+    // instance moving from oldIndex to newIndex in the stacking order, in a
+    // record of its own.
+    [[nodiscard]] virtual long ProtectStickerAdded(long layer, long index, const CStickerInstance* instance) = 0;
+    [[nodiscard]] virtual long ProtectStickerChanged(long layer, long index, const CStickerInstance* instance) = 0;
+    [[nodiscard]] virtual long ProtectStickerZOrderChanged(long layer, long oldIndex, long newIndex,
+                                                           const CStickerInstance* instance) = 0;
     // Records the coloured paper about to be replaced, with the value the
     // change is made with (given back to the paper when the record is
     // replayed).

@@ -1,18 +1,22 @@
 #pragma once
+#include "CPixel.h"
 #include "gCCmdTarget.h"
 #include "gCFolderRef.h"
 
 class CCanvasFace;
 class CPaintSymmetryManagerFace;
 class CQK3RendererFace;
+class CScriptManagerFace;
+class CToolBaseFace;
 class CUndoRecorder;
+class CWidget;
 class CXFormOverlayManagerFace;
 
-// The backbone module as the document and its history call it: the current
-// canvas and renderer, the document's undo manager, the transform overlay,
-// the symmetry manager and the scratch folder chosen in the preferences. The application core's
-// CVTLBackbone derives from it and is registered as gCCmdTarget's backbone
-// module.
+// The backbone module as the document, its history and the canvas call it:
+// the current canvas and renderer, the document's undo manager, the managers
+// it owns, the current tool and colour, and the scratch folder chosen in the
+// preferences. The application core's CVTLBackbone derives from it and is
+// registered as gCCmdTarget's backbone module.
 class CVTLBackboneFace : public gCCmdTarget
 {
 public:
@@ -27,6 +31,20 @@ public:
     virtual CXFormOverlayManagerFace* XFormOverlayManager() = 0;
     // The symmetry manager; null when the backbone has none.
     virtual CPaintSymmetryManagerFace* SymmetryManager() = 0;
+    // The script manager; null when the backbone has none.
+    virtual CScriptManagerFace* ScriptManager() = 0;
+    // The tool the user paints with; null before one is chosen.
+    virtual CToolBaseFace* CurrentTool() = 0;
+    // A widget the backbone keeps over the canvas widget; null when it keeps
+    // none. The canvas hides it while it scrolls the view by copying pixels.
+    virtual CWidget* CanvasOverlayWidget() = 0;
+
+    // The colour and metallicity (0 .. 1) the tools paint with. Previews set
+    // them for a stroke of their own and put them back afterwards.
+    virtual CPixel CurrentColour() = 0;
+    virtual void SetCurrentColour(CPixel colour) = 0;
+    virtual float CurrentMetallicity() = 0;
+    virtual void SetCurrentMetallicity(float metallicity) = 0;
 
     // The registered backbone module when it is one; null otherwise.
     static CVTLBackboneFace* Current();

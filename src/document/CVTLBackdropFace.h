@@ -4,8 +4,8 @@
 #include "gCRect.h"
 
 // The selection fields of the document window's backdrop, as the undo of a
-// selection change sets them. The application core's backdrop derives from
-// this; it draws the selection's outline from them.
+// selection change and the canvas set them. The application core's backdrop
+// derives from this; it draws the selection's outline from them.
 class CVTLBackdropFace
 {
 public:
@@ -17,4 +17,7 @@ public:
     // Set when the outline no longer matches the selection mask; the
     // backdrop rebuilds it before drawing.
     int32_t m_fSelectionEdgeMapChanged = 0;
+    // While 0 the outline is not shown: the canvas clears it while its view
+    // changes and sets it again afterwards when a selection is active.
+    int32_t m_fSelectionShown = 1;
 };

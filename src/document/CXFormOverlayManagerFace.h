@@ -1,8 +1,9 @@
 #pragma once
 
-// The transform overlay manager as the document calls it: a layer about to go
-// hides the overlay and lets go of it when the overlay is attached to that
-// layer, so that no callback reaches a destroyed object. The canvas guides'
+// The transform overlay manager as the document and the canvas call it: a
+// layer about to go hides the overlay and lets go of it when the overlay is
+// attached to that layer, so that no callback reaches a destroyed object; the
+// canvas has it redrawn where the view moves it. The canvas guides'
 // CXFormOverlayManager derives from it and is reached through the backbone.
 class CXFormOverlayManagerFace
 {
@@ -17,4 +18,9 @@ public:
     virtual void DetachFrom(const void* object, long flag) = 0;
     // (0, 1) hides the overlay.
     virtual void SetVisibility(long visible, long redraw) = 0;
+    // Non-zero while the overlay shows.
+    virtual long Visible() const = 0;
+    // Invalidates the overlay where it shows now, so that it is drawn again
+    // at the place the changed view gives it.
+    virtual void InvalidateCurrentOverlayPosition(long redraw) = 0;
 };

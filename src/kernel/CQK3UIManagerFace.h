@@ -2,18 +2,29 @@
 #include "gCCmdTarget.h"
 
 class CQK3MenuManagerFace;
+class CQK3ReferenceManagerFace;
+class CWidget;
 
-// The command system's UI manager as the framework calls it: the registered
-// UI module of the command targets, holding the menu manager. The command
+// The command system's UI manager as the framework and the canvas call it:
+// the registered UI module of the command targets, holding the menu manager,
+// the interface's root widget and the reference panels' manager. The command
 // system's manager derives from it; tests use a recording double.
 class CQK3UIManagerFace : public gCCmdTarget
 {
 public:
     ~CQK3UIManagerFace() override = default;
 
+    // The registered UI module when it is one; null otherwise.
+    static CQK3UIManagerFace* Current() { return dynamic_cast<CQK3UIManagerFace*>(m_pUIModule); }
+
     // Ends the tooltip that is showing; the glue calls it with (1, 0) when
     // the application is hidden or loses the focus.
     virtual long EndToolTip(long, long) = 0;
+    // The root of the interface's widgets, in which the canvas finds its
+    // widget (id 5); null before the interface is built.
+    virtual CWidget* ControlRoot() = 0;
+    // The manager of the reference panels; null when the interface has none.
+    virtual CQK3ReferenceManagerFace* ReferenceManager() = 0;
 
     // Null until the command system has made it.
     CQK3MenuManagerFace* m_pMenuManager = nullptr;

@@ -74,6 +74,138 @@ inline constexpr uint32_t msgApplyColouredPaper = 0xFF001186;
 // becomes the active layer of the current document.
 inline constexpr uint32_t msgSetActiveLayer = 0xFF001004;
 
+// --- The canvas: requests it answers (through the backbone, which hands
+// them on to it) and notices it sends ---
+// Set, value the address of a CProjectInfo: a new, opened or imported
+// painting; the canvas makes its project from it.
+inline constexpr uint32_t msgCreateProject = 0xFF000002;
+// Get, value the address of a CProjectInfo pointer: the open painting's
+// description, null when there is none.
+inline constexpr uint32_t msgGetProjectInfo = 0xFF000005;
+// To the interface, value the address of a CTabletPoint: a stroke sample.
+inline constexpr uint32_t msgStrokePoint = 0xFF00000F;
+// To the interface: a stroke is about to start; a non-zero answer cancels it.
+inline constexpr uint32_t msgStrokeStarting = 0xFF000010;
+// Value a layer index: that layer changed (its thumbnail is redrawn and the
+// painting is marked as changed). The canvas sends the index of a layer it
+// rendered for msgRenderArea, and -1 when a stroke has ended; only -1 means
+// a stroke ended.
+inline constexpr uint32_t msgLayerChanged = 0xFF000011;
+// A press at the stylus's current place, as if the canvas widget had been
+// pressed there.
+inline constexpr uint32_t msgPressAtStylus = 0xFF000017;
+// One zoom step out or in.
+inline constexpr uint32_t msgZoomOut = 0xFF000021;
+inline constexpr uint32_t msgZoomIn = 0xFF000022;
+// Set, value the open stream (a gCFile) holding a tracing image: the tracing
+// manager reads it.
+inline constexpr uint32_t msgLoadTracingImage = 0xFF000027;
+// Value 0 off, 1 on, 2 toggle: the tracing image's visibility.
+inline constexpr uint32_t msgTracingVisibility = 0xFF000029;
+// The tracing image is removed.
+inline constexpr uint32_t msgClearTracingImage = 0xFF00002C;
+// The canvas forgets its current tool.
+inline constexpr uint32_t msgForgetTool = 0xFF000035;
+// Value the address of a gCRect of document pixels, data a layer or null:
+// the canvas renders that area, and tells the layer's change.
+inline constexpr uint32_t msgRenderArea = 0xFF00100C;
+// Value the address of a CImage: the composite image is scaled into it.
+inline constexpr uint32_t msgStretchComposite = 0xFF001054;
+// The value is the address of a float. Set: the view scale (screen pixels
+// per document pixel) or the view rotation (turns) becomes it. Get: it
+// receives the scale or rotation.
+inline constexpr uint32_t msgSetViewScale = 0xFF001066;
+inline constexpr uint32_t msgSetViewRotation = 0xFF001067;
+// Set, value the address of a gCPoint: the view scrolls by it, copying what
+// the window shows.
+inline constexpr uint32_t msgDirectBlitView = 0xFF001068;
+// The value is the address of a gCRPoint, converted in place: window to
+// document, or document to the canvas widget's coordinates.
+inline constexpr uint32_t msgTranslatePoint = 0xFF001069;
+inline constexpr uint32_t msgUnTranslatePoint = 0xFF00106A;
+// The value is the address of a long: set or get the view's mirror flags.
+inline constexpr uint32_t msgFlipHorizontal = 0xFF00106B;
+inline constexpr uint32_t msgFlipVertical = 0xFF00106C;
+// The view turns by half a turn.
+inline constexpr uint32_t msgTurnViewHalf = 0xFF00106D;
+// The view is fitted to the window, unturned and unmirrored.
+inline constexpr uint32_t msgFitView = 0xFF00106E;
+// Get, value the address of the tool store pointer: the store of all tools.
+inline constexpr uint32_t msgGetToolStore = 0xFF00106F;
+// Set, value the address of an SDocResize: the document is resized.
+inline constexpr uint32_t msgResizeDocument = 0xFF00107B;
+// Get, value the address of a float: the current tool's size.
+inline constexpr uint32_t msgToolSize = 0xFF000025;
+// Value the address of an SLayerExport: a layer lit into the record's image,
+// or the layers' channels.
+inline constexpr uint32_t msgExportLayerImage = 0xFF001018;
+inline constexpr uint32_t msgExportChannels = 0xFF001019;
+// Value the address of a CImage: the image becomes a new layer.
+inline constexpr uint32_t msgImportImage = 0xFF00101A;
+// Value a layer type (0 paint, 4 text, 5 sticker): a new layer of that type
+// is added above the active one and becomes active.
+inline constexpr uint32_t msgAddLayerOfType = 0xFF001034;
+// No data: the current tool's settings changed.
+inline constexpr uint32_t msgToolSettingsChanged = 0xFF001055;
+// Value the address of a record {setting id, value, value}: the current
+// tool's setting takes the value.
+inline constexpr uint32_t msgToolProperty = 0xFF001071;
+// Value the address of a float 0 .. 1: the current metallicity.
+inline constexpr uint32_t msgSetCurrentMetallicity = 0xFF001079;
+// Value the address of a CPixel to fill, data the address of a document
+// gCPoint: the colour the canvas shows there.
+inline constexpr uint32_t msgSampleColour = 0xFF00107A;
+// To the interface, value the SDocResize: the document was resized.
+inline constexpr uint32_t msgDocumentResized = 0xFF00109F;
+// A change was refused because the tool cannot work on the kind of layer;
+// no data.
+inline constexpr uint32_t msgToolNotForLayer = 0xFF0010CB;
+// Value the address of a CStickerInstanceProp: a right click on a sticker.
+inline constexpr uint32_t msgStickerRightClick = 0xFF0010F4;
+// Value the address of a CPixel: the colour around the painting (the main
+// window's root widget's background).
+inline constexpr uint32_t msgBackdropColour = 0xFF001123;
+// Get, value the address of a colour: the current colour.
+inline constexpr uint32_t msgCurrentColour = 0xFF001170;
+// Value the address of three floats red, green, blue, 0 .. 1: the current
+// colour.
+inline constexpr uint32_t msgSetCurrentColour = 0xFF001171;
+// To the interface, value 1 anticlockwise, 0 clockwise: the document was
+// turned by a quarter.
+inline constexpr uint32_t msgDocumentTurned = 0xFF001180;
+// Value 0 before and 1 after a change of the view: stencils and the
+// selection outline hide meanwhile.
+inline constexpr uint32_t msgViewChange = 0xFF001099;
+// The selection commands of the canvas: select all, deselect all, invert,
+// the active layer's alpha as the selection.
+inline constexpr uint32_t msgSelectAll = 0xFF001115;
+inline constexpr uint32_t msgDeselectAll = 0xFF001116;
+inline constexpr uint32_t msgInvertSelection = 0xFF001117;
+inline constexpr uint32_t msgAlphaToSelection = 0xFF001118;
+// The value is the address of a CPixel or a float: the tint and the
+// strength of the selection overlay.
+inline constexpr uint32_t msgSelectionOverlayColour = 0xFF001119;
+inline constexpr uint32_t msgSelectionOverlayOpacity = 0xFF00111A;
+// The painting is cropped to the selection's extents.
+inline constexpr uint32_t msgCropToSelection = 0xFF00111B;
+// Get, value the address of a long: whether a selection is active.
+inline constexpr uint32_t msgHasSelection = 0xFF00111C;
+// Value the new flag: a selection became active or inactive.
+inline constexpr uint32_t msgSelectionMaskChanged = 0xFF00111D;
+// No data: the view is about to change (scale, rotation, origin, mirroring,
+// project).
+inline constexpr uint32_t msgViewAboutToChange = 0xFF00111E;
+// Get, value the address of a canvas pointer: the document's canvas.
+inline constexpr uint32_t msgGetCanvas = 0xFF001133;
+// Value the number 1: the hover handling runs again at the pointer's place.
+inline constexpr uint32_t msgRefreshHover = 0xFF00113F;
+// The value is the address of a long: whether the mouse wheel zooms only
+// with Control held.
+inline constexpr uint32_t msgWheelZoomNeedsControl = 0xFF001156;
+// The value is the address of a gCPoint. Set: the view's top-left corner
+// moves there and the view is kept reachable. Get: it receives the corner.
+inline constexpr uint32_t msgSetViewOrigin = 0xFF003023;
+
 // --- Interface ---
 // The active layer changed; the value is its index. The layer pane moves its
 // selection there.

@@ -163,13 +163,13 @@ public:
     // Sticker instances added, deleted or changed: each call adds one item
     // to the sticker record that is open, or writes a record of its own.
     // 6 for a null instance or while a record of another kind is open.
-    [[nodiscard]] long ProtectStickerAdded(long layer, long index, const CStickerInstance* instance);
+    [[nodiscard]] long ProtectStickerAdded(long layer, long index, const CStickerInstance* instance) override;
     [[nodiscard]] long ProtectStickerDeleted(long layer, long index, const CStickerInstance* instance) override;
-    [[nodiscard]] long ProtectStickerChanged(long layer, long index, const CStickerInstance* instance);
+    [[nodiscard]] long ProtectStickerChanged(long layer, long index, const CStickerInstance* instance) override;
     // An instance moving from oldIndex to newIndex in the stacking order:
     // always a record of its own.
     [[nodiscard]] long ProtectStickerZOrderChanged(long layer, long oldIndex, long newIndex,
-                                                   const CStickerInstance* instance);
+                                                   const CStickerInstance* instance) override;
     // The backbone's symmetry settings before a change; nothing without a
     // symmetry manager.
     [[nodiscard]] long ProtectSymmetryChange();

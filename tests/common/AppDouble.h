@@ -1,15 +1,19 @@
 #pragma once
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CAppBase.h"
+#include "gCString.h"
 
 class gCFile;
 class gCResourceIndex;
 
-// The application object as the kernel's tests need it: two cursors that
-// behave like the platform's, and nothing else of the platform. A test may
-// script the pointer's position, the buttons and the held keys, and hand it
-// a resource file and index.
+// The application object as tests need it: two cursors that behave like the
+// platform's, the errors it was asked to show (code and title) recorded, and
+// nothing else of the platform. A test may script the pointer's position,
+// the buttons and the held keys, and hand it a resource file and index.
 class CAppDouble : public CAppBase
 {
 public:
@@ -29,6 +33,12 @@ public:
         m_fFenwixShown = 1;
     }
 
+    long ShowErrorMessage(long code, gCString message) override
+    {
+        m_aErrors.push_back({code, std::string(message.Ascii())});
+        return 0;
+    }
+
     gCPoint CursorLoc() const override { return m_ptCursor; }
     long LButtonStillDown() const override { return m_fLButtonDown; }
     long AnyButtonDown() const override { return m_fLButtonDown; }
@@ -43,6 +53,7 @@ public:
 
     long m_nSystemHides = 0;
     long m_fFenwixShown = 0;
+    std::vector<std::pair<long, std::string>> m_aErrors;
     // The pointer in desktop coordinates, the left button, the held keys
     // (key-state codes: 129 Shift, 133 Command, ...).
     gCPoint m_ptCursor;

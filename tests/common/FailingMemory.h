@@ -54,3 +54,24 @@ private:
     static inline std::atomic<bool> s_fOnce{false};
     static inline std::atomic<bool> s_fRefused{false};
 };
+
+// Refuses every allocation and reallocation of more than `limit` bytes while
+// the guard lives, so that one large block fails while small ones are made.
+class CFailingMemoryAbove
+{
+public:
+    explicit CFailingMemoryAbove(unsigned long limit)
+    {
+        s_nLimit = limit;
+        gCMemory::m_pAllocProc = [](unsigned long size) -> void*
+        { return size > s_nLimit ? nullptr : gCMemory::MallocProc(size); };
+        gCMemory::m_pReallocProc = [](void* block, unsigned long size) -> void*
+        { return size > s_nLimit ? nullptr : gCMemory::ReallocProc(block, size); };
+    }
+    ~CFailingMemoryAbove() { gCMemory::ResetProcs(); }
+    CFailingMemoryAbove(const CFailingMemoryAbove&) = delete;
+    CFailingMemoryAbove& operator=(const CFailingMemoryAbove&) = delete;
+
+private:
+    static inline std::atomic<unsigned long> s_nLimit{0};
+};

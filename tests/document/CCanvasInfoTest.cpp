@@ -71,6 +71,26 @@ TEST(CCanvasInfo, AssignmentCopiesEveryFieldAndItsOwnName)
     }
 }
 
+TEST(CCanvasInfo, ThePresetNameIsTheFileNameOfThePresetPath)
+{
+    const struct
+    {
+        const char16_t* path;
+        const char16_t* name;
+    } cases[] = {
+        {u"", u""},
+        {u"/home/user/.local/share/Pigmora/Canvas Presets/Rough Watercolour.cnv", u"Rough Watercolour"},
+        {u"Presets/Smooth Paper", u"Smooth Paper"},
+        {u"Cold Press", u"Cold Press"},
+    };
+    for (const auto& c : cases)
+    {
+        CCanvasInfo info;
+        info.m_csPresetName = c.path;
+        EXPECT_EQ(std::u16string(info.PresetName().c_str()), c.name);
+    }
+}
+
 TEST(CCanvasInfo, ScaleCurvePinnedPoints)
 {
     const struct

@@ -21,12 +21,12 @@
 #include "CClockService.h"
 #include "CDialogService.h"
 #include "CExecutableRootsService.h"
+#include "CFakeUIManager.h"
 #include "CFontService.h"
 #include "CHeadlessAlertService.h"
 #include "CImageCodecService.h"
 #include "CLauncherService.h"
 #include "CQK3MenuManagerFace.h"
-#include "CQK3UIManagerFace.h"
 #include "CQtAlertService.h"
 #include "CQtApplicationGlue.h"
 #include "CQtAudioService.h"
@@ -429,17 +429,6 @@ public:
     std::vector<std::string> m_aLog;
 };
 
-class CRecordingUI : public CQK3UIManagerFace
-{
-public:
-    long EndToolTip(long a, long b) override
-    {
-        m_aEnded.push_back({a, b});
-        return 0;
-    }
-    std::vector<std::pair<long, long>> m_aEnded;
-};
-
 TEST(CQtApplicationGlue, MenusAreValidatedOncePerPassAndRunThroughTheMenuManager)
 {
     QApplication application(g_argc, g_argv);
@@ -447,7 +436,7 @@ TEST(CQtApplicationGlue, MenusAreValidatedOncePerPassAndRunThroughTheMenuManager
     CStartApp app;
     CDefaultBackdropStub defaultBackdrop;
     CRecordingMenus menus;
-    CRecordingUI ui;
+    CFakeUIManager ui;
     ui.m_pMenuManager = &menus;
 
     // Before the command system is up every item may be chosen.

@@ -7,16 +7,23 @@
 #include "MessageIds.h"
 
 class CPaintSymmetryManagerFace;
+struct CProjectInfo;
+class CScriptManagerFace;
+class CToolBaseFace;
 class CUndoRecorder;
+class CWidget;
 
 // The backbone module as tests set it up: it records every request, answers
 // from the test's table, forwards the rest to m_pForward (usually a canvas),
-// and hands out the canvas, renderer, undo manager and symmetry manager the
-// test gives it and a recording transform overlay of its own. It keeps the
+// and hands out the canvas, renderer, undo manager, symmetry and script
+// managers, current tool and canvas overlay widget the test gives it and a
+// recording transform overlay of its own. It keeps the current colour and
+// metallicity it is given. It keeps the
 // scratch folder as the real backbone does: a set of msgScratchFolder with a
 // reference whose path is longer than one character stores it, anything else
 // stores an empty reference. It answers the whole-cell moves setting from
-// m_fWholePixelMoves.
+// m_fWholePixelMoves, and the project info from m_pProjectInfo when the test
+// gives one.
 class CFakeBackbone : public CRecordingModuleT<CVTLBackboneFace>
 {
 public:
@@ -25,6 +32,13 @@ public:
     CUndoRecorder* UndoManager() override { return m_pUndo; }
     CXFormOverlayManagerFace* XFormOverlayManager() override { return m_pXFormOverlay; }
     CPaintSymmetryManagerFace* SymmetryManager() override { return m_pSymmetry; }
+    CScriptManagerFace* ScriptManager() override { return m_pScript; }
+    CToolBaseFace* CurrentTool() override { return m_pTool; }
+    CWidget* CanvasOverlayWidget() override { return m_pOverlayWidget; }
+    CPixel CurrentColour() override { return m_pxColour; }
+    void SetCurrentColour(CPixel colour) override { m_pxColour = colour; }
+    float CurrentMetallicity() override { return m_rMetallicity; }
+    void SetCurrentMetallicity(float metallicity) override { m_rMetallicity = metallicity; }
 
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
@@ -36,6 +50,13 @@ public:
                 m_ScratchDirectory = *folder;
             else
                 m_ScratchDirectory = gCFolderRef();
+            return 0;
+        }
+        if (id == msgGetProjectInfo && flag == 0 && m_pProjectInfo && !m_aAnswers.count(id))
+        {
+            m_aRequests.push_back({id, data, value, flag});
+            if (auto* answer = reinterpret_cast<CProjectInfo**>(value))
+                *answer = m_pProjectInfo;
             return 0;
         }
         if (id == msgXFormWholePixelMoves && flag == 0 && !m_aAnswers.count(id))
@@ -57,7 +78,14 @@ public:
     CXFormOverlayManagerFace* m_pXFormOverlay = &m_XFormOverlay;
     // None unless the test gives one.
     CPaintSymmetryManagerFace* m_pSymmetry = nullptr;
+    CScriptManagerFace* m_pScript = nullptr;
+    CToolBaseFace* m_pTool = nullptr;
+    CWidget* m_pOverlayWidget = nullptr;
+    CPixel m_pxColour{0xFF000000u};
+    float m_rMetallicity = 0.0f;
     // The answer to msgXFormWholePixelMoves (whose value is the address of
     // a 32-bit value): on unless the test turns it off.
     int32_t m_fWholePixelMoves = 1;
+    // The answer to msgGetProjectInfo; none unless the test gives one.
+    CProjectInfo* m_pProjectInfo = nullptr;
 };

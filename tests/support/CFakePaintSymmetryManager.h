@@ -6,7 +6,8 @@
 
 // The symmetry manager as tests need one: two of the real settings (active,
 // segment count) as tagged items, alone or inside the block as asked;
-// m_nSaveError makes SaveData fail after its first item.
+// m_nSaveError makes SaveData fail after its first item. Its guide keeps the
+// visibility it is given and counts the invalidations of its area.
 class CFakePaintSymmetryManager : public CPaintSymmetryManagerFace
 {
 public:
@@ -57,8 +58,20 @@ public:
         return stream.SetFilePos(end);
     }
 
+    long UseSymmetry() const override { return m_fActive; }
+    long Visible() const override { return m_fVisible; }
+    void SetVisibility(long visible, long) override
+    {
+        m_fVisible = visible;
+        ++m_nVisibilityChanges;
+    }
+    void InvalidateArea() override { ++m_nInvalidations; }
+
     int32_t m_fActive = 0;
     int32_t m_nSegments = 6;
+    long m_fVisible = 0;
+    int m_nVisibilityChanges = 0;
+    int m_nInvalidations = 0;
     long m_nSaveError = 0;
     int m_nSaved = 0;
     long m_nLastItemsOnly = -1;

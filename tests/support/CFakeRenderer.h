@@ -8,10 +8,29 @@
 
 // A renderer that records every row composite it is asked for and fills the
 // cells from the test's m_Source (the zero cell without one), answering
-// m_nCompositeResult (and filling nothing when that is not 0).
+// m_nCompositeResult (and filling nothing when that is not 0). Renders are
+// recorded with what they were asked for; they draw nothing and answer
+// m_nRenderResult.
 class CFakeRenderer : public CQK3RendererFace
 {
 public:
+    struct CRenderCall
+    {
+        CImage* m_pImage;
+        CCanvasFace* m_pCanvas;
+        long m_nWhole;
+        long m_nOpaquePaper;
+        long m_nSelector;
+        long m_nThrough;
+    };
+
+    long Render(CImage* image, CCanvasFace* canvas, long whole, long opaquePaper, long selector, CPaintCell*,
+                long through) override
+    {
+        m_aRenderCalls.push_back({image, canvas, whole, opaquePaper, selector, through});
+        return m_nRenderResult;
+    }
+
     struct CRowCall
     {
         CCanvasFace* m_pCanvas;
@@ -40,4 +59,6 @@ public:
     std::function<CPaintCell(int32_t, int32_t)> m_Source;
     long m_nCompositeResult = 0;
     std::vector<CRowCall> m_aRowCalls;
+    long m_nRenderResult = 0;
+    std::vector<CRenderCall> m_aRenderCalls;
 };

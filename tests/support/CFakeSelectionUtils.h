@@ -1,13 +1,17 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "CSelectionUtilsFace.h"
 
 class CCanvasFace;
+class CLayerBase;
 class CVTLBackdropFace;
 
-// Selection utilities that record each outline rebuild; installed for its
-// lifetime, the ones installed before come back afterwards.
+// Selection utilities that record each outline rebuild and the name of each
+// selection command, answering m_nResult, and measure the selection as
+// m_rcExtents; installed for its lifetime, the ones installed before come
+// back afterwards.
 class CFakeSelectionUtils : public CSelectionUtilsFace
 {
 public:
@@ -21,6 +25,25 @@ public:
         m_aCalls.push_back({canvas, backdrop});
     }
 
+    long SelectAll(CCanvasFace*, CLayerBase* layer) override { return Note("SelectAll", layer); }
+    long DeselectAll(CCanvasFace*) override { return Note("DeselectAll", nullptr); }
+    long InvertSelection(CCanvasFace*) override { return Note("InvertSelection", nullptr); }
+    long CopyAlphaToSelection(CCanvasFace*, CLayerBase* layer) override
+    {
+        return Note("CopyAlphaToSelection", layer);
+    }
+    gCRect SelectionExtents(CCanvasFace*) override
+    {
+        m_aCommands.push_back("SelectionExtents");
+        return m_rcExtents;
+    }
+
+    std::vector<std::string> m_aCommands;
+    // The layer of the last command that takes one.
+    CLayerBase* m_pLayer = nullptr;
+    long m_nResult = 0;
+    gCRect m_rcExtents;
+
     struct CCall
     {
         CCanvasFace* m_pCanvas;
@@ -29,5 +52,13 @@ public:
     std::vector<CCall> m_aCalls;
 
 private:
+    long Note(const char* name, CLayerBase* layer)
+    {
+        m_aCommands.push_back(name);
+        if (layer)
+            m_pLayer = layer;
+        return m_nResult;
+    }
+
     CSelectionUtilsFace* m_pPrevious;
 };

@@ -30,6 +30,18 @@ public:
         m_aCalls.push_back({"SetVisibility", nullptr, visible, redraw});
         m_fVisible = visible;
     }
+    long Visible() const override { return m_fVisible; }
+    void InvalidateCurrentOverlayPosition(long redraw) override
+    {
+        m_aCalls.push_back({"InvalidateCurrentOverlayPosition", nullptr, redraw, 0});
+    }
+    long CountOf(const std::string& name) const
+    {
+        long n = 0;
+        for (const CCall& call : m_aCalls)
+            n += call.m_sName == name;
+        return n;
+    }
 
     const void* m_pAttached = nullptr;
     long m_fVisible = 1;

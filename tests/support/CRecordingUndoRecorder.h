@@ -5,10 +5,11 @@
 #include "CLayerBase.h"
 #include "CUndoRecorderStub.h"
 
-// The undo manager as tests of the layer code need it: every record the
-// document asks for, in order, with the numbers that make the record (for a
+// The undo manager as tests of the layer code and the canvas need it: every
+// record asked for, in order, with the numbers that make the record (for a
 // stroke record its type and value; for an event its index and layer type;
-// for a sticker item its layer and instance index). One call, named in
+// for a sticker item its layer and instance index, its new index for a
+// change of stacking order). One call, named in
 // m_sFailOn, answers m_nFailCode instead of 0 and records nothing. Scratch
 // file names come from the stub.
 class CRecordingUndoRecorder : public CUndoRecorderStub
@@ -29,6 +30,19 @@ public:
     {
         return Note("ProtectStickerDeleted", layer, index);
     }
+    long ProtectStickerAdded(long layer, long index, const CStickerInstance*) override
+    {
+        return Note("ProtectStickerAdded", layer, index);
+    }
+    long ProtectStickerChanged(long layer, long index, const CStickerInstance*) override
+    {
+        return Note("ProtectStickerChanged", layer, index);
+    }
+    long ProtectStickerZOrderChanged(long layer, long, long newIndex, const CStickerInstance*) override
+    {
+        return Note("ProtectStickerZOrderChanged", layer, newIndex);
+    }
+    long ProtectAreaSafe(const gCRect&, CLayerNavs*) override { return Note("ProtectAreaSafe", 0, 0); }
     long LayerAdded(long index, long type) override { return Note("LayerAdded", index, type); }
     long LayerAutoAdded(long index, long type) override { return Note("LayerAutoAdded", index, type); }
     long ProtectLayer(long index, CLayerBase* layer, gCProgress*) override

@@ -13,9 +13,10 @@
 // made exclusively in the private temporary folder, named from Prefix() (the
 // process id in it, as tests of one program run as parallel processes
 // sharing that folder). Counts how often it was asked; with m_fFail set it
-// answers an empty name. Stroke protection calls and the sticker and
-// coloured-paper records are counted; the event recorders list the calls
-// made (name and index) in m_aEvents. Nothing is written; all answer 0.
+// answers an empty name. Stroke protection calls, deleted stickers and
+// coloured-paper records are counted, the other sticker records ignored; the
+// event recorders list the calls made (name and index) in m_aEvents. Nothing
+// is written; all answer 0.
 class CUndoRecorderStub : public CUndoRecorder
 {
 public:
@@ -55,6 +56,9 @@ public:
         ++m_nStickerDeleted;
         return 0;
     }
+    long ProtectStickerAdded(long, long, const CStickerInstance*) override { return 0; }
+    long ProtectStickerChanged(long, long, const CStickerInstance*) override { return 0; }
+    long ProtectStickerZOrderChanged(long, long, long, const CStickerInstance*) override { return 0; }
     long ProtectColouredPaperChange(const CColouredPaperInfo*, long) override
     {
         ++m_nColouredPaperChanges;

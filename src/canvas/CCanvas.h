@@ -1,0 +1,367 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "CCanvasFace.h"
+#include "CImage8.h"
+#include "CLayerManager.h"
+#include "CMemBlockT.h"
+#include "CPixel.h"
+#include "CTracingManager.h"
+#include "gCArray.h"
+#include "gCPoint.h"
+#include "gCRPoint.h"
+#include "gCRect.h"
+
+class CBackdrop;
+class CCanvasInfo;
+class CImage;
+class CImage16;
+class CLayer;
+class CLayerBase;
+class CLayerNavs;
+class CQK3RendererFace;
+class CRegion;
+class CStickerInstance;
+class CTabletPoint;
+class CToolBaseFace;
+class CUndoRecorder;
+class CVTLBackboneFace;
+class CWidget;
+class gCFile;
+struct CProjectInfo;
+struct SLayerExport;
+
+// The document's canvas: everything needed to show a painting and to paint
+// on it. It embeds the layer manager (and through it every layer) and the
+// tracing image, owns the composite image the renderer lights the painting
+// into, the 16-bit selection mask and the two half-size images of the
+// renderer's sparkle pass, keeps the dirty area that the next render covers
+// and the view transform between the document and the widget that shows it.
+// It answers requests by message id (ProcessData) and forwards undo
+// protection to the backbone's undo manager. The backbone owns it; the
+// preview and scrap canvases derive from it and replace some of its virtual
+// operations.
+//
+// Coordinates: document coordinates are pixels of the painting, y down; view
+// coordinates are the canvas widget's own; window coordinates are those of
+// the window's root widget. The unturned, scaled document lies at m_rcView in
+// view coordinates and is shown turned by m_rRotation turns about its centre.
+//
+// Threads: the interface thread. Render workers and the tools' stroke
+// workers read the fields while a render or a stroke segment runs, and widen
+// the dirty area under the tool mutex.
+class CCanvas : public CCanvasFace
+{
+public:
+    // One band of threaded screen drawing: the image it draws into and the
+    // rectangle of it.
+    struct SRenderProcThreadData
+    {
+        CImage* m_pTarget = nullptr;
+        gCRect m_rcArea;
+    };
+
+    // Held by whatever changes the view step by step (a rotation control,
+    // for example): while any is alive the backbone's canvas counts as
+    // dragging its view (m_fViewDragging), so that a large view turns about
+    // the window's centre.
+    class CCanvasDragging
+    {
+    public:
+        CCanvasDragging();
+        ~CCanvasDragging();
+        CCanvasDragging(const CCanvasDragging&) = delete;
+        CCanvasDragging& operator=(const CCanvasDragging&) = delete;
+
+        // Set back to 0 whenever a canvas widget is set up.
+        static inline long m_nRefCount = 0;
+    };
+
+    // Canvas kinds.
+    enum : long
+    {
+        kDocumentCanvas = 0,
+        kPreviewCanvas = 1,
+        kScrapCanvas = 3,
+    };
+
+    // The canvas area widget of the main window.
+    static constexpr uint32_t kCanvasWidgetID = 5;
+    // The title of the error shown when a project cannot be made.
+    static constexpr uint32_t kCreateProjectErrorTitleID = 3000000247u;
+
+    CCanvas();
+    ~CCanvas() override;
+    CCanvas(const CCanvas&) = delete;
+    CCanvas& operator=(const CCanvas&) = delete;
+
+    // --- Virtual operations, in the order the derived canvases know them ---
+    // The request table (CCanvasRequests.cpp): after its own handling every
+    // request goes on to the tracing manager and then the layer manager,
+    // whose answer is the result.
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // Gives the layer and tracing managers this canvas and the flat paper
+    // its 4 × 4 size: 0, or 5.
+    [[nodiscard]] virtual long Initialise();
+    virtual void SetEraserPointer(CToolBaseFace* tool) { m_pEraserTool = tool; }
+    // Takes the widget that shows the painting: the given one, or the
+    // interface's widget 5; 6 when there is none. A canvas that has its
+    // widget fits the view into it instead.
+    [[nodiscard]] virtual long SetupCanvasWidget(CWidget* widget);
+    // Relights the dirty area into the composite image and invalidates the
+    // rectangle (document pixels) on screen, after growing it by one to the
+    // right and the bottom: 0 or the renderer's failure.
+    [[nodiscard]] virtual long Render(gCRect& rect, long flag);
+    // INCOMPLETE: the document operations that light one layer, export a
+    // layer or the composite, and render a layer's painted blocks are still
+    // to come; until then each answers 10 and does nothing.
+    [[nodiscard]] virtual long PrelightLayer(long selector, long fullOpacityPaper, long option);
+    [[nodiscard]] virtual long ExportLayer(SLayerExport* layerExport, gCRect area);
+    [[nodiscard]] virtual long CompositeForExport(gCFile& file, long fileType);
+    [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer);
+    // INCOMPLETE: the layer manager has no live transforms yet; answers 10.
+    [[nodiscard]] virtual long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer);
+    [[nodiscard]] virtual long HandleCanvasInfoRequest(CCanvasInfo* info, long set);
+    // Undo forwarding (CCanvasUndo.cpp). ProtectAreaSafe is the form for the
+    // stroke's worker threads.
+    [[nodiscard]] virtual long ProtectArea(CLayerNavs* navs, const gCRect& rect);
+    [[nodiscard]] virtual long ProtectAreaSafe(CLayerNavs* navs, const gCRect& rect);
+    virtual void StartProtect(long type);
+    [[nodiscard]] virtual long EndProtect();
+    [[nodiscard]] virtual long ProtectLayerParamData(long index);
+    [[nodiscard]] virtual long ProtectStickerAdded(CLayerBase* layer, long index, CStickerInstance* instance);
+    [[nodiscard]] virtual long ProtectStickerDeleted(CLayerBase* layer, long index, CStickerInstance* instance);
+    [[nodiscard]] virtual long ProtectStickerChanged(CLayerBase* layer, long index, CStickerInstance* instance);
+    [[nodiscard]] virtual long ProtectStickerZOrderChanged(CLayerBase* layer, long oldIndex, long newIndex,
+                                                           CStickerInstance* instance);
+    long Type() const override { return m_nType; }
+    virtual void SetType(long type) { m_nType = type; }
+    // A new or opened painting (CCanvasProject.cpp).
+    [[nodiscard]] virtual long CreateProject(CProjectInfo* project);
+
+    // --- What the document and its history call (CCanvasFace) ---
+    int32_t DocumentWidth() const override { return m_nWidth; }
+    int32_t DocumentHeight() const override { return m_nHeight; }
+    long LayerCount() const override { return m_LayerManager.m_aLayers.GetSize(); }
+    long ActiveLayerIndex() const override { return m_LayerManager.m_nActiveLayer; }
+    void SetActiveLayerIndex(long index) override { m_LayerManager.SetActiveLayer(index); }
+    CPaintCellMap* ActiveLayerCells() override;
+    CImage16* SelectionMask() override { return m_pSelectionMask.get(); }
+    long HasSelectionMask() const override { return m_fHasSelectionMask; }
+    CLayerManager* LayerManager() override { return &m_LayerManager; }
+    [[nodiscard]] long Render(const gCRect& rect, long flag) override;
+    // Stores the flag; a change is announced with msgSelectionMaskChanged.
+    void SetHasSelectionMask(long flag) override;
+    CVTLBackdropFace* Backdrop() override;
+    void PassRedraw() override;
+    void InvalidateClient(long flag) override;
+
+    // --- The dirty area ---
+    // Empties it, touching only the rows it held.
+    void ResetInvLut() override;
+    // Widen one row's extent, the dirty rows and the dirty columns; each is
+    // held to the document.
+    void AddRowExtent(int32_t row, int32_t left, int32_t right) override;
+    void AddMinMaxY(int32_t top, int32_t bottom) override;
+    void AddMinMaxX(int32_t left, int32_t right) override;
+    // Makes the rectangle (document pixels, right and bottom exclusive) the
+    // dirty area on top of what it holds.
+    void AddDirtyRect(const gCRect& rect);
+
+    // --- The view transform (CCanvasView.cpp) ---
+    // Window to document, and document to view coordinates, in place; a
+    // sample's other members are untouched.
+    void Translate(gCRPoint& point) const;
+    void UnTranslate(gCRPoint& point) const;
+    void Translate(CTabletPoint& point) const;
+    void UnTranslate(CTabletPoint& point) const;
+    // A scale that is not a positive, finite number (or would make the view
+    // larger than any screen could need) is refused with 6 and the view
+    // stays as it was; so is a rotation that is not finite.
+    bool ScaleAcceptable(float scale) const;
+    [[nodiscard]] long SetScale(float scale, long redraw);
+    [[nodiscard]] long SetRotation(float turns, long redraw);
+    // Keeps the turned painting reaching at least the middle of the window.
+    void ConstrainCanvasToBackdrop(long redraw);
+    // Moves the view's top-left corner, its size kept, unconstrained.
+    void SetVirtualCanvasPos(long x, long y, long redraw);
+    // One zoom step in (non-zero) or out, through the backbone: 0 or the
+    // scale request's failure.
+    [[nodiscard]] long DoZoom(long in);
+    void InvalidateXFormOverlay(long redraw);
+    void InvalidateVCanvasClient(long redraw);
+    // A recorded view, as script playback applies it.
+    [[nodiscard]] long ScriptProcessXForm(float scale, float turns, const gCRPoint& position);
+    // Fits the document into the canvas widget, unturned and unmirrored.
+    [[nodiscard]] long FitView();
+
+    // --- Screen invalidation (CCanvasInvalidate.cpp) ---
+    // A rectangle in view pixels relative to the painting's corner, before
+    // mirroring and turning.
+    void InvalidateVCanvasArea(const gCRect& rect, long redraw);
+    // Invalidates a rectangle of the widget (its pixels) turned with the
+    // view, in ten slices when the view is turned: 0 or the region's failure.
+    [[nodiscard]] long SliceInvalidationArea(const gCRect& rect, long redraw);
+    // The region receives the rectangle turned with the view, cut into ten
+    // horizontal slices; with the corner flag each slice takes in the
+    // corners that lie in it. 0 or the region's failure.
+    [[nodiscard]] long GetSlices(const gCRect& rect, CRegion& region, long withCorners) const;
+    // The whole painting with its shadow.
+    void InvalidateVCanvasTotal(long redraw);
+    // Scrolls the view so that the painting's corner lies at the point
+    // (widget pixels), copying what the window shows: 0 or a failure.
+    [[nodiscard]] long DirectBlitCanvasTo(const gCPoint& corner);
+
+    // --- The document's images (CCanvasProject.cpp) ---
+    // New images and row tables for a document of that size; the scale is
+    // kept, the rotation goes back to 0. 6 when neither side is positive;
+    // 24 or 5 when an image or a table cannot be had, with the canvas as it
+    // was.
+    [[nodiscard]] long ResizeBase(long width, long height);
+
+    // --- Class-wide ---
+    // The backbone's renderer; null without one.
+    static CQK3RendererFace* CurrentRenderer();
+    // Units: 0 pixels, 1 inches, 2 millimetres, 3 centimetres; resolution in
+    // pixels per inch. Any other unit gives 0.
+    static long GetPixelsFromOtherUnit(float value, float resolution, long unit);
+    static float GetUnitValueFromPixels(long pixels, float resolution, long unit);
+
+    // --- Fields ---
+    long m_nType = kDocumentCanvas;
+    // Not owned.
+    CWidget* m_pCanvasWidget = nullptr;
+    // Not owned: the backbone's current tool, the tool for the stylus's
+    // eraser end.
+    CToolBaseFace* m_pCurrentTool = nullptr;
+    CToolBaseFace* m_pEraserTool = nullptr;
+    // The pressure of the last stroke sample.
+    float m_rLastPressure = 0.75f;
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    // Screen pixels per document pixel.
+    float m_rScale = 1.0f;
+    // Turns, always in [0, 1).
+    float m_rRotation = 0.0f;
+    // m_nWidth × m_nHeight; the renderer fills it.
+    std::unique_ptr<CImage> m_pComposite;
+    // (m_nWidth / 2 + 2) × (m_nHeight / 2 + 2): the source and result of
+    // the renderer's sparkle pass.
+    std::unique_ptr<CImage> m_pSparkleSource;
+    std::unique_ptr<CImage> m_pSparkleImage;
+    // One value per document pixel; 0xFF00 or more is unselected. The
+    // stencils write their coverage into the low byte.
+    std::unique_ptr<CImage16> m_pSelectionMask;
+    // The layer and tool of a stroke run by events; not owned.
+    CLayerBase* m_pStrokeLayer = nullptr;
+    CToolBaseFace* m_pStrokeTool = nullptr;
+    int32_t m_fInStroke = 0;
+    // Per document row, the smallest and largest dirty column; 0x7FFFFFFF
+    // and -1 when the row is clean.
+    CMemBlockT<int32_t> m_aRowMinX;
+    CMemBlockT<int32_t> m_aRowMaxX;
+    int32_t m_nDirtyTop = kEmptyMin;
+    int32_t m_nDirtyBottom = kEmptyMax;
+    int32_t m_nDirtyLeft = kEmptyMin;
+    int32_t m_nDirtyRight = kEmptyMax;
+    // 0 while a left press is handled, so that a right press waits.
+    int32_t m_fAcceptRightButton = 1;
+    gCRect m_rcView;
+    // The painting and its shadow as last invalidated whole.
+    gCRect m_rcLastTotal;
+    int32_t m_fViewDragging = 0;
+    int32_t m_fFlipHorizontal = 0;
+    int32_t m_fFlipVertical = 0;
+    // The painting's drop shadow: its colour (the alpha is its strength),
+    // blur size and offset, the falloff per column and per row of the
+    // shadow rectangle (0 .. 65536 and 0 .. strength × 257), whether the
+    // falloff must be made again, and the rectangle it covers.
+    CPixel m_pxShadowColour{0x60000000u};
+    float m_rShadowSize = 4.0f;
+    gCPoint m_ptShadowOffset{2, 2};
+    CMemBlockT<uint32_t> m_aShadowX;
+    CMemBlockT<uint32_t> m_aShadowY;
+    int32_t m_fShadowDirty = 1;
+    gCRect m_rcShadow;
+    // The grain of paper that has none of its own; 4 × 4 after Initialise.
+    CImage8 m_imFlatPaper;
+    // Written by the stencil manager.
+    int32_t m_fStencilMask = 0;
+    int32_t m_fHasSelectionMask = 0;
+    int32_t m_fStencilGuides = 0;
+    // Written by the selection utilities: the mask leaves nothing selected.
+    int32_t m_fNothingSelected = 0;
+    CLayerManager m_LayerManager;
+    CTracingManager m_TracingManager;
+    gCArray<SRenderProcThreadData> m_aRenderBands;
+
+    // Whether the mouse wheel zooms only with Control held.
+    static inline long m_fMouseWheelZoomWithControlKey = 1;
+
+    static constexpr int32_t kEmptyMin = 0x7FFFFFFF;
+    static constexpr int32_t kEmptyMax = -1;
+
+private:
+    // The request table's rows; `done` set means the result is the row's
+    // own and the request goes no further.
+    long HandleRequest(uint32_t id, const void* data, int64_t value, long flag, bool& done);
+    long HandleViewRequest(uint32_t id, int64_t value, long flag, bool& done);
+    long HandleSelectionRequest(uint32_t id, int64_t value, long flag, bool& done);
+    long CreateProjectRequest(int64_t value, bool& done);
+    long RenderAreaRequest(const void* layer, int64_t value);
+    long CanvasRefreshRequest();
+    long CropToSelectionRequest(bool& done);
+    long ViewChangeRequest(int64_t value);
+    long SetViewOriginRequest(const gCPoint& origin);
+    long TurnViewHalfRequest();
+
+    // The four images of a document, made together.
+    struct SImages
+    {
+        std::unique_ptr<CImage> m_pComposite;
+        std::unique_ptr<CImage16> m_pSelectionMask;
+        std::unique_ptr<CImage> m_pSparkleSource;
+        std::unique_ptr<CImage> m_pSparkleImage;
+    };
+
+    // The steps of CreateProject, ResizeBase and SetupCanvasWidget.
+    void ResetViewForProject(const CProjectInfo& project);
+    // 0, or 24 when an image or its pixels cannot be had.
+    [[nodiscard]] static long MakeImages(int32_t width, int32_t height, SImages& images);
+    void AdoptImages(SImages& images);
+    void DropImages();
+    [[nodiscard]] long SettleTracingImage(CProjectInfo& project);
+    [[nodiscard]] long FitViewToWidget();
+    void ClearSelectionMaskFlag();
+    // The whole composite image lit again; 0 without a composite image or a
+    // renderer.
+    [[nodiscard]] long RenderWhole();
+
+    // The shadow's rectangle for the view as it stands, and the falloff
+    // tables made again when they must be.
+    gCRect ShadowRect() const;
+    void RebuildShadowProfiles();
+    // The bounds of the painting and its shadow.
+    gCRect TotalRect() const;
+    void InvalidateOverlayPosition();
+    void RebuildSelectionOutline();
+
+    // Neighbours, each null when missing.
+    static CVTLBackboneFace* Backbone();
+    static CUndoRecorder* UndoManager();
+    // The root widget of the application window, and of the canvas widget.
+    static CBackdrop* AppBackdrop();
+    CBackdrop* WidgetBackdrop() const;
+    // Redraws the window's root widget now, when the flag is set.
+    void RedrawRoot(long redraw) const;
+    // The window area's centre, relative to its own top-left corner, of the
+    // canvas widget's root widget; (0, 0) without one.
+    gCPoint WindowCentre() const;
+    // The active layer when it holds paint cells.
+    CLayer* ActivePaintLayer();
+    // Fills empty tables for a height, every row clean; false without
+    // memory. Adopting them empties the dirty area.
+    static bool MakeRowTables(int32_t height, CMemBlockT<int32_t>& minX, CMemBlockT<int32_t>& maxX);
+    void AdoptRowTables(CMemBlockT<int32_t>& minX, CMemBlockT<int32_t>& maxX);
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+class CCanvas;
+struct gCRect;
+
+// The manager of the reference panels as the canvas calls it: the panels
+// that show part of a canvas follow what it renders. The canvas guides'
+// CQK3ReferenceManager derives from it; the interface hands it out
+// (CQK3UIManagerFace::ReferenceManager).
+class CQK3ReferenceManagerFace
+{
+public:
+    virtual ~CQK3ReferenceManagerFace() = default;
+
+    // The canvas rendered the rectangle (document pixels); the flag is the
+    // render's redraw-now flag.
+    virtual void UpdateSubCanvasReferences(CCanvas* canvas, const gCRect& rect, long redraw) = 0;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+// The script manager as the canvas calls it: its state, and the recording of
+// a view change. The script recorder's CScriptManager derives from it and is
+// reached through the backbone (CVTLBackboneFace::ScriptManager).
+class CScriptManagerFace
+{
+public:
+    // The states the canvas tells apart.
+    enum : long
+    {
+        kIdle = 0,
+        kRecording = 1,
+        kPlaying = 3,
+        kWaitingForClick = 7,
+        kWaitingForSample = 8,
+    };
+
+    virtual ~CScriptManagerFace() = default;
+
+    virtual long State() const = 0;
+    // Records the view's scale, rotation and position into the script being
+    // recorded: 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptCanvasXForm() = 0;
+};
