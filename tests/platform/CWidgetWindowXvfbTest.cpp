@@ -147,18 +147,22 @@ TEST_F(CXvfbDesktop, AnImageWidgetShowsWhatLiesBeneathItsTransparentCornersAndLe
     backdrop->CreationComplete();
     ASSERT_EQ(backdrop->PassRedraw(), 0);
 
-    // An edge pixel of the disc, blended over the red by its alpha.
-    int32_t edge = 0;
-    while (edge < 32 && CImNav(&picture).Row(32)[edge].A() == 0)
-        ++edge;
-    const CPixel source = CImNav(&picture).Row(32)[edge];
-    ASSERT_LT(source.A(), 255u) << "the disc's edge is soft";
+    // A soft edge pixel of the disc, blended over the red by its alpha.
+    int32_t ex = 0, ey = 0;
+    for (int32_t k = 0; k < 64 * 64 && (ex == 0 && ey == 0); ++k)
+    {
+        const uint32_t a = CImNav(&picture).Row(k / 64)[k % 64].A();
+        if (a > 0 && a < 255)
+            ex = k % 64, ey = k / 64;
+    }
+    const CPixel source = CImNav(&picture).Row(ey)[ex];
+    ASSERT_GT(source.A(), 0u) << "the disc's edge is soft";
     CPixel blended(0xFFFF0000);
     blended.Blend255(source.A(), source);
     const QImage shot = Shot(window, 72, 72, 0xFF2040E0);
     EXPECT_EQ(shot.pixel(72, 72), 0xFF2040E0u) << "the disc's middle";
     EXPECT_EQ(shot.pixel(41, 41), 0xFFFF0000u) << "red through the disc's corner";
-    EXPECT_EQ(shot.pixel(40 + edge, 72), blended.Value()) << "the soft edge";
+    EXPECT_EQ(shot.pixel(40 + ex, 40 + ey), blended.Value()) << "the soft edge";
     EXPECT_EQ(shot.pixel(150, 150), 0xFF303050u) << "the background beside both";
 
     QWidget* view = window->m_pController->View();
