@@ -28,24 +28,24 @@ long CFrameWidget::SetAutoClearOnSize(long flag)
     return 0;
 }
 
-long CFrameWidget::AddRect(const gCRect& rect, long redraw)
+long CFrameWidget::MoveRect(CRegion& from, CRegion& to, const gCRect& rect, long redraw)
 {
-    if (long r = m_crClient.RemoveRect(rect))
+    if (long r = from.RemoveRect(rect))
         return r;
-    if (long r = m_crFrame.AddRect(rect))
+    if (long r = to.AddRect(rect))
         return r;
     (void)InvalidateArea(rect, redraw); // the regions hold the change whatever the repaint finds
     return 0;
 }
 
+long CFrameWidget::AddRect(const gCRect& rect, long redraw)
+{
+    return MoveRect(m_crClient, m_crFrame, rect, redraw);
+}
+
 long CFrameWidget::RemoveRect(const gCRect& rect, long redraw)
 {
-    if (long r = m_crFrame.RemoveRect(rect))
-        return r;
-    if (long r = m_crClient.AddRect(rect))
-        return r;
-    (void)InvalidateArea(rect, redraw);
-    return 0;
+    return MoveRect(m_crFrame, m_crClient, rect, redraw);
 }
 
 long CFrameWidget::WholeClient()

@@ -55,6 +55,9 @@ protected:
 private:
     // The region's rectangles met by rect, each painted in the colour.
     static long PaintRegion(const CRegion& region, const gCRect& rect, CImage* image, CPixel colour);
+    // The rectangle taken out of one region and put into the other, then
+    // invalidated.
+    long MoveRect(CRegion& from, CRegion& to, const gCRect& rect, long redraw);
     // m_crClient as the whole local rectangle.
     long WholeClient();
 };

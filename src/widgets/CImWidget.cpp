@@ -48,9 +48,7 @@ CImWidget* CImWidget::CreateFromRes(const gCString& name, gCFile* file, gCResour
 
 long CImWidget::ResizeAroundImage(long redraw)
 {
-    if (!m_imImage)
-        return 0;
-    return CWidget::SetSize(m_imImage->GetWidth(), m_imImage->GetHeight(), redraw);
+    return Picture().ResizeAround(*this, redraw);
 }
 
 long CImWidget::SetImage(CImage* image, long resize, long redraw)
@@ -110,10 +108,7 @@ long CImWidget::SetStretchImageOnSet(long flag)
 
 long CImWidget::AlphaChanged(long redraw)
 {
-    if (long r = UpdateAllEffects())
-        return r;
-    (void)InvalidateTotal(redraw); // the effects follow the picture whatever the repaint finds
-    return 0;
+    return CWidgetPicture<CImage, gCImageList>::AlphaFollows(*this, redraw);
 }
 
 long CImWidget::SetSize(long width, long height, long redraw)

@@ -86,37 +86,21 @@ long CImWidget::OpaquePixelArea(gCPoint& point)
 
 long CImWidget::GetAlpha(CImage8* alpha)
 {
-    if (!alpha || !alpha->HasPixels() || alpha->IsCompressed())
-        return 0;
-    // Drawn opaquely, the widget covers its whole area as a colour widget
-    // does.
-    if (OpaqueBlit())
-        return CCoWidget::GetAlpha(alpha);
-    bool done = false;
-    const long r = Picture().CopyCoverage(alpha, done);
-    return done ? r : CCoWidget::GetAlpha(alpha);
+    return Picture().Alpha(*this, alpha);
 }
 
 long CImWidget::EffectChanged(CWidgetEffectBase* effect, long redraw)
 {
     if (!effect)
         return 0;
-    (void)InvalidateTotal(0);
-    if (m_imImage)
-    {
-        // An effect reads pixels: a compressed picture is lent to it as a
-        // plain copy.
-        std::unique_ptr<CImage> copy;
-        if (m_imImage->IsCompressed())
-        {
-            copy.reset(CWidgetPicture<CImage, gCImageList>::PlainCopy(m_imImage));
-            if (!copy)
-                return 5;
-        }
-        if (long r = effect->WidgetChanged(copy ? copy.get() : m_imImage))
-            return r;
-    }
-    (void)RebuildTotalAreaRect();
-    (void)InvalidateTotal(redraw);
-    return 0;
+    // An effect reads pixels: a compressed picture is lent to it as a plain
+    // copy.
+    return Picture().EffectFollows(*this, effect, redraw,
+                                   [](CImage* picture, std::unique_ptr<CImage>& copy) -> CImage*
+                                   {
+                                       if (!picture->IsCompressed())
+                                           return picture;
+                                       copy.reset(CWidgetPicture<CImage, gCImageList>::PlainCopy(picture));
+                                       return copy.get();
+                                   });
 }

@@ -53,9 +53,7 @@ CMaskWidget* CMaskWidget::CreateFromRes(const gCString& name, gCFile* file, gCRe
 
 long CMaskWidget::ResizeAroundImage(long redraw)
 {
-    if (!m_imMask)
-        return 0;
-    return CWidget::SetSize(m_imMask->GetWidth(), m_imMask->GetHeight(), redraw);
+    return Picture().ResizeAround(*this, redraw);
 }
 
 long CMaskWidget::SetImage(CImage8* mask, long resize, long redraw)
@@ -117,10 +115,7 @@ long CMaskWidget::Compressed() const
 
 long CMaskWidget::AlphaChanged(long redraw)
 {
-    if (long r = UpdateAllEffects())
-        return r;
-    (void)InvalidateTotal(redraw);
-    return 0;
+    return CWidgetPicture<CImage8, gCImageList8>::AlphaFollows(*this, redraw);
 }
 
 long CMaskWidget::SizeChanged()
@@ -200,30 +195,25 @@ long CMaskWidget::OpaquePixel(gCPoint& point)
 
 long CMaskWidget::GetAlpha(CImage8* alpha)
 {
-    if (!alpha || !alpha->HasPixels() || alpha->IsCompressed())
-        return 0;
-    if (OpaqueBlit())
-        return CCoWidget::GetAlpha(alpha);
-    bool done = false;
-    const long r = Picture().CopyCoverage(alpha, done);
-    return done ? r : CCoWidget::GetAlpha(alpha);
+    return Picture().Alpha(*this, alpha);
 }
 
 long CMaskWidget::EffectChanged(CWidgetEffectBase* effect, long redraw)
 {
-    (void)InvalidateTotal(0);
-    if (effect && m_imMask)
-    {
-        const gCRect bounds = CPictureRows<CImage8>::Bounds(m_imMask);
-        std::unique_ptr<CImage> shaped(new CImage(bounds.Width(), bounds.Height()));
-        CPictureRows<CImage8> rows(m_imMask, bounds);
-        if (!shaped || !shaped->HasPixels() || !rows.IsOpen())
-            return 5;
+    // Effects see an image of the colour shaped by the mask.
+    const uint32_t rgb = m_pxClientColour.Colour();
+    return Picture().EffectFollows(
+        *this, effect, redraw,
+        [rgb](CImage8* mask, std::unique_ptr<CImage>& shaped) -> CImage*
         {
+            const gCRect bounds = CPictureRows<CImage8>::Bounds(mask);
+            shaped.reset(new CImage(bounds.Width(), bounds.Height()));
+            CPictureRows<CImage8> rows(mask, bounds);
+            if (!shaped || !shaped->HasPixels() || !rows.IsOpen())
+                return nullptr;
             CImNav out(shaped.get());
             if (!out.IsLocked())
-                return 5;
-            const uint32_t rgb = m_pxClientColour.Colour();
+                return nullptr;
             for (int32_t y = 0; y < rows.Area().Height(); ++y)
             {
                 const unsigned char* m = rows.Row(y);
@@ -231,13 +221,8 @@ long CMaskWidget::EffectChanged(CWidgetEffectBase* effect, long redraw)
                 for (int32_t x = 0; x < rows.Area().Width(); ++x)
                     o[x] = CPixel(uint32_t(m[x]) << 24 | rgb);
             }
-        }
-        if (long r = effect->WidgetChanged(shaped.get()))
-            return r;
-    }
-    (void)RebuildTotalAreaRect();
-    (void)InvalidateTotal(redraw);
-    return 0;
+            return shaped.get();
+        });
 }
 
 long CMaskWidget::SetFromResData(gCFile* file)

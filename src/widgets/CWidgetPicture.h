@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "CCoWidget.h"
 #include "CPictureRows.h"
 #include "CStretcher.h"
 #include "CWidget.h"
+#include "CWidgetEffectBase.h"
 
 template <class TImage, class TList> class CWidgetPicture
 {
@@ -183,6 +185,61 @@ public:
             m_fOwned = 1;
         }
         return widget.MakeContents();
+    }
+
+    // ResizeAroundImage: the widget takes the picture's size (the base
+    // widget's SetSize); 0 without a picture.
+    template <class TWidget> long ResizeAround(TWidget& widget, long redraw)
+    {
+        if (!m_pImage)
+            return 0;
+        return widget.CWidget::SetSize(m_pImage->GetWidth(), m_pImage->GetHeight(), redraw);
+    }
+
+    // GetAlpha: the picture's coverage over its overlap with the 8-bit
+    // image; the colour widget's answer for an opaque blit and where there
+    // is no picture to copy.
+    template <class TWidget> long Alpha(TWidget& widget, CImage8* alpha) const
+    {
+        if (!alpha || !alpha->HasPixels() || alpha->IsCompressed())
+            return 0;
+        if (widget.OpaqueBlit())
+            return widget.CCoWidget::GetAlpha(alpha);
+        bool done = false;
+        const long r = CopyCoverage(alpha, done);
+        return done ? r : widget.CCoWidget::GetAlpha(alpha);
+    }
+
+    // EffectChanged: the old area repainted, the effect recomputed from the
+    // picture as `lend` (picture) hands it over (null: the picture cannot be
+    // lent, 5), the total area rebuilt and repainted. Without a picture or
+    // an effect nothing is recomputed.
+    template <class TWidget, class TLend>
+    long EffectFollows(TWidget& widget, CWidgetEffectBase* effect, long redraw, TLend&& lend)
+    {
+        (void)widget.InvalidateTotal(0); // the old area; the effect changes whatever it finds
+        if (effect && m_pImage)
+        {
+            std::unique_ptr<CImage> owned;
+            CImage* lent = lend(m_pImage, owned);
+            if (!lent)
+                return 5;
+            if (long r = effect->WidgetChanged(lent))
+                return r;
+        }
+        (void)widget.RebuildTotalAreaRect();
+        (void)widget.InvalidateTotal(redraw);
+        return 0;
+    }
+
+    // AlphaChanged: the effects follow the picture, and the widget is
+    // repainted.
+    static long AlphaFollows(CWidget& widget, long redraw)
+    {
+        if (long r = widget.UpdateAllEffects())
+            return r;
+        (void)widget.InvalidateTotal(redraw);
+        return 0;
     }
 
     long Compress() { return m_pImage && !m_pImage->IsCompressed() ? m_pImage->Compress() : 0; }
