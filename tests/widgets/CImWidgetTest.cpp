@@ -88,6 +88,7 @@ TEST(CImWidget, TheGestureTestHitsPointsEnclosedByOpaquePixelsOnly)
         {"disc.pam", {32, 32}, 1, 1, "inside the disc"},
         {"half.pam", {5, 32}, 0, 0, "opaque pixels only to the right"},
         {"half.pam", {50, 32}, 1, 1, "on the band"},
+        {"half.pam", {-2000000000, 32}, 0, 0, "far outside: nothing to search"},
     };
     for (const auto& c : cases)
     {
