@@ -15,6 +15,6 @@ public:
     // The picture the widget shows; null while it has none.
     virtual CImage* Image() = 0;
     // Marks a rectangle of the image (widget coordinates) for repainting,
-    // at once when redraw is set.
-    virtual void InvalidateArea(const gCRect& area, long redraw) = 0;
+    // at once when redraw is set: 0, or the redraw's failure.
+    virtual long InvalidateArea(const gCRect& area, long redraw) = 0;
 };

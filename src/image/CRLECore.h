@@ -146,6 +146,33 @@ public:
         return v;
     }
 
+    // The next n values into out, as n calls of ReadPixel would give them
+    // (0 past the last pixel), a run at a time: a repeat is one fill and a
+    // literal one copy.
+    void ReadPixels(TValue* out, int64_t n)
+    {
+        while (n > 0 && m_pRead)
+        {
+            const int64_t take = n < m_nRemaining ? n : m_nRemaining;
+            const bool copy = !m_fCompressed || m_fLiteral;
+            if (copy)
+                std::memcpy(static_cast<void*>(out), m_pRead, size_t(take) * sizeof(TValue));
+            else
+                std::fill_n(out, take, *m_pRead);
+            out += take;
+            n -= take;
+            m_nRemaining -= take;
+            if (m_nRemaining > 0)
+                m_pRead += copy ? take : 0;
+            else if (!m_fCompressed)
+                m_pRead = nullptr;
+            else
+                NextRun(copy ? m_pRead + take : m_pRead + 1);
+        }
+        if (n > 0)
+            std::fill_n(out, n, TValue(0));
+    }
+
     // Checks the block against the size and flag before anything reads it:
     // raw, at least width × height elements; run-length, the row table
     // inside the block, each row's runs right after the previous row's,

@@ -61,6 +61,14 @@ public:
     // image at it, clamped to the list; null for an empty list.
     CImage* Image(long index);
 
+    // Whether the image is one of the list's; the current index stays.
+    bool Contains(const CImage* image) const
+    {
+        for (long k = 0; k < m_aImages.GetSize(); ++k)
+            if (m_aImages[k] == image)
+                return true;
+        return false;
+    }
     long GetCount() const { return m_aImages.GetSize(); }
     long GetCurrentIndex() const { return m_nCurrentIndex; }
     long OwnsImages() const { return m_fOwnsImages; }

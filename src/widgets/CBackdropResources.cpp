@@ -27,11 +27,7 @@ template <class T> long Adopt(T*& slot, T* loaded, const char16_t* failure)
     return 0;
 }
 
-constexpr uint32_t Tag(const char (&c)[5])
-{
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
-           uint32_t(uint8_t(c[3]));
-}
+using widgetres::Tag;
 
 // A decimal number of a cursor's hot spot, read as C's atof reads it and
 // truncated towards zero.

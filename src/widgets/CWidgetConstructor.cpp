@@ -2,6 +2,10 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CCoWidget.h"
+#include "CFrameWidget.h"
+#include "CImWidget.h"
+#include "CMaskWidget.h"
 #include "CWidget.h"
 #include "gCErrors.h"
 #include "gCFile.h"
@@ -22,21 +26,35 @@ void CWidgetConstructor::Unregister(uint32_t type)
             m_aKinds.RemoveAt(k, 1);
 }
 
+namespace
+{
+// The kind's CreateFromRes pair as the table's procedures.
+template <class TWidget> CWidget* ByName(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return TWidget::CreateFromRes(name, file, index);
+}
+template <class TWidget> CWidget* ByID(int32_t id, gCFile* file, gCResourceIndex* index)
+{
+    return TWidget::CreateFromRes(id, file, index);
+}
+} // namespace
+
 long CWidgetConstructor::RegisterWidgetKinds()
 {
-    if (long r = Register(
-            CBackdrop::kTypeID,
-            [](const gCString& name, gCFile* file, gCResourceIndex* index) -> CWidget*
-            { return CBackdrop::CreateFromRes(name, file, index); },
-            [](int32_t id, gCFile* file, gCResourceIndex* index) -> CWidget*
-            { return CBackdrop::CreateFromRes(id, file, index); },
-            u"Widget Constructor backdrop create failed."))
-        return r;
-    return Register(
-        CWidget::kTypeID,
-        [](const gCString& name, gCFile* file, gCResourceIndex* index) { return CWidget::CreateFromRes(name, file, index); },
-        [](int32_t id, gCFile* file, gCResourceIndex* index) { return CWidget::CreateFromRes(id, file, index); },
-        u"Widget Constructor widget create failed.");
+    const SKind kinds[] = {
+        {CBackdrop::kTypeID, &ByName<CBackdrop>, &ByID<CBackdrop>, u"Widget Constructor backdrop create failed."},
+        {CWidget::kTypeID, &ByName<CWidget>, &ByID<CWidget>, u"Widget Constructor widget create failed."},
+        {CCoWidget::kTypeID, &ByName<CCoWidget>, &ByID<CCoWidget>, u"Widget Constructor cowidget create failed."},
+        {CFrameWidget::kTypeID, &ByName<CFrameWidget>, &ByID<CFrameWidget>,
+         u"Widget Constructor framewidget create failed."},
+        {CImWidget::kTypeID, &ByName<CImWidget>, &ByID<CImWidget>, u"Widget Constructor imwidget create failed."},
+        {CMaskWidget::kTypeID, &ByName<CMaskWidget>, &ByID<CMaskWidget>,
+         u"Widget Constructor maskwidget create failed."},
+    };
+    for (const SKind& kind : kinds)
+        if (long r = Register(kind.m_nType, kind.m_pByName, kind.m_pByID, kind.m_pFailure))
+            return r;
+    return 0;
 }
 
 const CWidgetConstructor::SKind* CWidgetConstructor::Find(uint32_t type)

@@ -29,7 +29,9 @@ public:
     [[nodiscard]] static long Register(uint32_t type, ByNameProc byName, ByIDProc byID, const char16_t* failure);
     // Forgets a type (tests).
     static void Unregister(uint32_t type);
-    // The kinds of this library: 'bkdp' (CBackdrop) and 'wdgt' (CWidget).
+    // The kinds of this library: 'bkdp' (CBackdrop), 'wdgt' (CWidget),
+    // 'cowg' (CCoWidget), 'fmwg' (CFrameWidget), 'imwg' (CImWidget) and
+    // 'mkwg' (CMaskWidget).
     [[nodiscard]] static long RegisterWidgetKinds();
 
     // A new widget of the type loaded from the named resource (null file:

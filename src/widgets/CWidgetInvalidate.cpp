@@ -272,8 +272,10 @@ long CWidget::DestroyEffectIn(CWidgetEffectBase** slots, long index)
 {
     if (index < 0 || index > 3)
         return 6;
-    delete slots[index];
+    // Out of the slot first: nothing may find it there while it goes.
+    CWidgetEffectBase* effect = slots[index];
     slots[index] = nullptr;
+    delete effect;
     return 0;
 }
 

@@ -39,24 +39,13 @@ CWidget* CWidget::CreateFromRes(const gCString& name, gCFile* file, gCResourceIn
 long CWidget::SetFromResData(gCFile* file)
 {
     CWidgetDataHolder holder;
-    if (long r = widgetres::ReadChunkStream(file, u"widget", [&](uint32_t tag, gCMemFile* stream)
-                                            { return ParseResData(tag, stream, &holder); }))
-        return r;
-    if (long r = ConstructHierarchy(&holder, file))
-    {
-        ReportError(24, gCString(u"Error constructing widget hierarchy."));
-        return r;
-    }
-    return 0;
+    return widgetres::ReadWidgetBlock(*this, file, holder, [&](uint32_t tag, gCMemFile* stream)
+                                      { return ParseResData(tag, stream, &holder); });
 }
 
 namespace
 {
-constexpr uint32_t Tag(const char (&c)[5])
-{
-    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
-           uint32_t(uint8_t(c[3]));
-}
+using widgetres::Tag;
 
 // The smallest hierarchy entry: an empty name's zero unit and the type.
 constexpr int64_t kSmallestEntry = 2 + 4;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "CWidget.h"
 #include "gCErrors.h"
 #include "gCFile.h"
 #include "gCMemFile.h"
@@ -13,6 +14,14 @@
 
 namespace widgetres
 {
+// The integer of a four-letter tag, its first letter the most significant
+// byte.
+constexpr uint32_t Tag(const char (&c)[5])
+{
+    return uint32_t(uint8_t(c[0])) << 24 | uint32_t(uint8_t(c[1])) << 16 | uint32_t(uint8_t(c[2])) << 8 |
+           uint32_t(uint8_t(c[3]));
+}
+
 // A read failure is reported as damage of the resource file; the read's
 // own code is answered.
 inline long Failed(long code, const gCString& message)
@@ -66,6 +75,22 @@ template <class TParse> long ReadChunkStream(gCFile* file, const char16_t* word,
             break;
         if (long r = stream.ReadInt32(tag))
             return Failed(r, typeMessage);
+    }
+    return 0;
+}
+
+// The block of a widget class: its chunk stream, each chunk handed to
+// `parse` (tag, stream), then the children the holder lists. 0, or the first
+// failure, reported where it happens.
+template <class TParse>
+long ReadWidgetBlock(CWidget& widget, gCFile* file, CWidget::CWidgetDataHolder& holder, TParse&& parse)
+{
+    if (long r = ReadChunkStream(file, u"widget", parse))
+        return r;
+    if (long r = widget.ConstructHierarchy(&holder, file))
+    {
+        ReportError(24, gCString(u"Error constructing widget hierarchy."));
+        return r;
     }
     return 0;
 }

@@ -1,10 +1,20 @@
 // Widget resources: the input read as a resource file whose blocks the
 // widget loaders and the widget constructor look up by id and by name, and
-// read as the chunk stream of one backdrop block, so that every chunk
-// parser sees the bytes directly.
+// read as the chunk stream of one block of each kind with chunks of its own
+// (backdrop, colour, frame, image, mask), so that every chunk parser sees
+// the bytes directly. Effect chunks reach the effect constructor, with the
+// tests' payload kind standing for every effect tag; what loads is drawn,
+// hit-tested and asked for its alpha.
 #include <vector>
 
 #include "CBackdrop.h"
+#include "CCoWidget.h"
+#include "CFrameWidget.h"
+#include "CImWidget.h"
+#include "CImage.h"
+#include "CImage8.h"
+#include "CMaskWidget.h"
+#include "CPayloadEffect.h"
 #include "CWidgetConstructor.h"
 #include "FuzzSupport.h"
 
@@ -21,7 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFuzzApp app;
     static CFuzzFile file;
-    static const long registered = CWidgetConstructor::RegisterWidgetKinds();
+    static const long registered = []
+    {
+        long r = CWidgetConstructor::RegisterWidgetKinds();
+        for (uint32_t tag : {0x62726465u, 0x63746F74u, 0x676C6F77u, 0x67726466u, 0x73686164u})
+            r |= CPayloadEffect::Register(tag); // 'brde', 'ctot', 'glow', 'grdf', 'shad'
+        return r;
+    }();
     (void)registered; // a table that cannot grow only makes every build fail
     InstallSmallPictureCodec();
     app.m_Alerts.Clear();
@@ -43,25 +59,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delete CBackdrop::CreateFromRes(1, nullptr, nullptr);
     delete CWidget::CreateFromRes(gCString(u"Child"), nullptr, nullptr);
 
-    // As the chunks of a backdrop named "Fuzz", with the input's own blocks
-    // after it for the children and cursors it names.
-    std::vector<uint8_t> block;
-    const char16_t name[] = u"Fuzz\r\n";
-    Little(block, CBackdrop::kTypeID);
-    Little(block, uint32_t(4 + 12 + 4 + size));
-    Little(block, 1);
-    for (char16_t unit : name)
-        if (unit)
+    // As the chunks of a block named "Fuzz" of each kind, with the input's
+    // own blocks after it for the children, pictures and cursors it names.
+    for (uint32_t type : {CBackdrop::kTypeID, CCoWidget::kTypeID, CFrameWidget::kTypeID, CImWidget::kTypeID,
+                          CMaskWidget::kTypeID})
+    {
+        std::vector<uint8_t> block;
+        const char16_t name[] = u"Fuzz\r\n";
+        Little(block, type);
+        Little(block, uint32_t(4 + 12 + 4 + size));
+        Little(block, 1);
+        for (char16_t unit : name)
+            if (unit)
+            {
+                block.push_back(uint8_t(unit));
+                block.push_back(uint8_t(unit >> 8));
+            }
+        Little(block, uint32_t(size));
+        block.insert(block.end(), data, data + size);
+        block.insert(block.end(), data, data + size);
+        if (file.Open(app.m_File, block.data(), block.size()))
+            return 0;
+        CWidget* widget = CWidgetConstructor::Construct(gCString(u"Fuzz"), type, nullptr, nullptr);
+        if (widget && type != CBackdrop::kTypeID)
         {
-            block.push_back(uint8_t(unit));
-            block.push_back(uint8_t(unit >> 8));
+            CImage target(24, 24);
+            CImage8 alpha(24, 24);
+            (void)widget->SetOpaqueThreshold(1);
+            (void)widget->RenderArea(gCRect(-3, -3, 30, 30), &target, 200);
+            (void)widget->GetAlpha(&alpha);
+            gCPoint inside(1, 1);
+            (void)widget->OpaquePixelArea(inside);
         }
-    Little(block, uint32_t(size));
-    block.insert(block.end(), data, data + size);
-    block.insert(block.end(), data, data + size);
-    if (file.Open(app.m_File, block.data(), block.size()))
-        return 0;
-    delete CBackdrop::CreateFromRes(gCString(u"Fuzz"), nullptr, nullptr);
+        delete widget;
+    }
     app.m_Alerts.Clear();
     return 0;
 }

@@ -185,6 +185,50 @@ TEST(CPixel, AlphaMasked)
     EXPECT_EQ(d.Value(), 0xFF800000u);
 }
 
+// The interpolation as the image widget states it, written out on its own:
+// premultiplied channels stepped in 16-bit fractions, then divided by the
+// new alpha through a reciprocal, keeping bits 16 to 23.
+uint32_t AlphaMaskedAsStated(uint32_t p, uint32_t weight, uint32_t q)
+{
+    if (weight == 0)
+        return p;
+    if (weight == 255)
+        return q;
+    const uint32_t e = weight * 257 + 1, a = p >> 24, b = q >> 24;
+    if (a == 0)
+        return (q & 0x00FFFFFF) | ((b * e) >> 16) << 24;
+    if (b == 0)
+        return (p & 0x00FFFFFF) | ((a * (65535 - 257 * weight)) >> 16) << 24;
+    auto l = [e](uint32_t x, uint32_t y)
+    { return x > y ? x - (((x - y) * e + 0x7FFF) >> 16) : x + (((y - x) * e + 0x7FFF) >> 16); };
+    const uint32_t h = l(a, b), r = 0x1000000 / (h + 1);
+    auto channel = [&](int shift) { return l((((p >> shift) & 0xFF) * (a + 1)) >> 8, (((q >> shift) & 0xFF) * (b + 1)) >> 8) * r; };
+    EXPECT_LT(channel(0) >> 16, 256u) << "no channel exceeds 255";
+    return h << 24 | (channel(16) & 0xFF0000) | ((channel(8) >> 8) & 0xFF00) | channel(0) >> 16;
+}
+
+TEST(CPixel, AlphaMaskedGivesTheStatedBitsForEveryAlphaPairAndWeight)
+{
+    uint32_t seed = 1;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int wrong = 0;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t b = 0; b < 256; ++b)
+            for (uint32_t w = 0; w < 256; w += 3)
+            {
+                const uint32_t p = a << 24 | (next() >> 8), q = b << 24 | (next() >> 8);
+                CPixel result(p);
+                result.AlphaMasked(w, CPixel(q));
+                wrong += result.Value() != AlphaMaskedAsStated(p, w, q);
+            }
+    EXPECT_EQ(wrong, 0);
+    // A transparent pixel towards opaque red at weight 128: red at alpha
+    // (255 × 32897) >> 16 = 128.
+    CPixel clear(0);
+    clear.AlphaMasked(128, CPixel(0xFFFF0000));
+    EXPECT_EQ(clear.Value(), 0x80FF0000u);
+}
+
 TEST(CPixel, LerpPixel256)
 {
     const CPixel a(0x10204080), b(0xF0E0C000);

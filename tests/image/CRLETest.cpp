@@ -199,6 +199,58 @@ TEST(CRLE, RoundTripOfAMixedImage)
     EXPECT_EQ(Pixels(image), expected);
 }
 
+TEST(CRLE, ReadingPiecesGivesWhatReadingPixelByPixelGives)
+{
+    CImage image(40, 30);
+    Paint(image);
+    CImage8 grey(40, 30);
+    {
+        CImNav from(&image);
+        CImNav8 to(&grey);
+        for (int32_t y = 0; y < 30; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                to.Row(y)[x] = x >= 10 && x < 14 ? uint8_t(x * 7 + y) : uint8_t(from.Row(y)[x].A());
+    }
+    CImage narrow(8, 4);
+    Paint(narrow);
+    CRLE packed, raw;
+    CRLE8 packed8;
+    ASSERT_EQ(packed.CreateFromImage(&image), 0);
+    ASSERT_EQ(raw.CreateFromImage(&narrow), 0);
+    ASSERT_EQ(packed8.CreateFromImage(&grey), 0);
+    ASSERT_TRUE(packed.m_fCompressed && packed8.m_fCompressed && !raw.m_fCompressed);
+    // From every start, pieces of every length up to past the last pixel,
+    // one after another, against the pixel reader on a twin.
+    auto check = [](auto& form, auto& twin)
+    {
+        using Value = decltype(form.ReadPixel());
+        int wrong = 0;
+        for (int32_t y = 0; y < form.m_nHeight; ++y)
+            for (int32_t x = 0; x < form.m_nWidth; x += 3)
+                for (int64_t piece : {1, 2, 5, 13, 41})
+                {
+                    form.StartRLE(x, y);
+                    twin.StartRLE(x, y);
+                    for (int64_t read = 0; read < int64_t(form.m_nWidth) * form.m_nHeight + 3; read += piece)
+                    {
+                        std::vector<Value> got(size_t(piece), Value(7));
+                        form.ReadPixels(got.data(), piece);
+                        for (const Value& v : got)
+                            wrong += v != twin.ReadPixel();
+                    }
+                }
+        return wrong;
+    };
+    CRLE packedTwin, rawTwin;
+    CRLE8 packed8Twin;
+    ASSERT_EQ(packedTwin.CreateFromImage(&image), 0);
+    ASSERT_EQ(rawTwin.CreateFromImage(&narrow), 0);
+    ASSERT_EQ(packed8Twin.CreateFromImage(&grey), 0);
+    EXPECT_EQ(check(packed, packedTwin), 0);
+    EXPECT_EQ(check(raw, rawTwin), 0);
+    EXPECT_EQ(check(packed8, packed8Twin), 0);
+}
+
 TEST(CRLE, ReaderStartedOutsideItsRowReadsNothing)
 {
     CImage image(20, 20);

@@ -1,5 +1,6 @@
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QScreen>
@@ -12,6 +13,8 @@
 
 #include "CAppWindow.h"
 #include "CBackdrop.h"
+#include "CCoWidget.h"
+#include "CImWidget.h"
 #include "CGradient.h"
 #include "CImNav.h"
 #include "CImage.h"
@@ -19,6 +22,7 @@
 #include "CQtContentView.h"
 #include "CQtWindowController.h"
 #include "CWidgetConstructor.h"
+#include "PamPicture.h"
 #include "QtTestSupport.h"
 #include "ResourceCompiler.h"
 #include "WidgetResources.h"
@@ -104,6 +108,81 @@ TEST_F(CXvfbDesktop, AWindowShowsOverlappingWidgetsEachAtItsPlace)
     const QImage shot = Shot(window, 240, 60, 0xFF0000FF);
     for (const auto& c : cases)
         EXPECT_EQ(shot.pixel(c.x, c.y), c.colour) << c.what << std::hex << " " << shot.pixel(c.x, c.y);
+    window->DestroyWindow();
+}
+
+// Counts the left presses a widget takes.
+long TakePress(void* context, CWidget* widget, CWidget*& handled, gCPoint&)
+{
+    ++*static_cast<int*>(context);
+    handled = widget;
+    return 0;
+}
+
+TEST_F(CXvfbDesktop, AnImageWidgetShowsWhatLiesBeneathItsTransparentCornersAndLetsPressesThrough)
+{
+    CAppWindow* window = NewWindow();
+    auto* backdrop = new CBackdrop;
+    auto* colour = new CCoWidget;
+    (void)colour->SetClientColour(CPixel(0xFFFF0000), 0);
+    (void)colour->SetVisibility(1, 0);
+    (void)colour->SetPosition(20, 20, 0);
+    (void)colour->SetSize(100, 100, 0);
+    // The disc above it, 64 × 64 at (40, 40), hit where its alpha reaches 128.
+    CImage* disc = new CImage;
+    ASSERT_TRUE(LoadPam(WidgetDataPath("disc.pam"), *disc));
+    CImage picture;
+    ASSERT_TRUE(LoadPam(WidgetDataPath("disc.pam"), picture));
+    auto* image = new CImWidget;
+    (void)image->SetVisibility(1, 0);
+    ASSERT_EQ(image->SetImage(disc, 1, 0), 0);
+    (void)image->SetPosition(40, 40, 0);
+    (void)image->SetOpaqueThreshold(128);
+    ASSERT_EQ(backdrop->AddChild(colour, 0), 0);
+    ASSERT_EQ(backdrop->AddChild(image, 0), 0);
+    int colourPresses = 0, imagePresses = 0;
+    ASSERT_EQ(colour->SetButtonDownL(&TakePress, &colourPresses), 0);
+    ASSERT_EQ(image->SetButtonDownL(&TakePress, &imagePresses), 0);
+    ASSERT_TRUE(ShowCentred(window, backdrop, u"Picture"));
+    backdrop->CreationComplete();
+    ASSERT_EQ(backdrop->PassRedraw(), 0);
+
+    // A soft edge pixel of the disc, blended over the red by its alpha.
+    int32_t ex = 0, ey = 0;
+    for (int32_t k = 0; k < 64 * 64 && (ex == 0 && ey == 0); ++k)
+    {
+        const uint32_t a = CImNav(&picture).Row(k / 64)[k % 64].A();
+        if (a > 0 && a < 255)
+            ex = k % 64, ey = k / 64;
+    }
+    const CPixel source = CImNav(&picture).Row(ey)[ex];
+    ASSERT_GT(source.A(), 0u) << "the disc's edge is soft";
+    CPixel blended(0xFFFF0000);
+    blended.Blend255(source.A(), source);
+    const QImage shot = Shot(window, 72, 72, 0xFF2040E0);
+    EXPECT_EQ(shot.pixel(72, 72), 0xFF2040E0u) << "the disc's middle";
+    EXPECT_EQ(shot.pixel(41, 41), 0xFFFF0000u) << "red through the disc's corner";
+    EXPECT_EQ(shot.pixel(40 + ex, 40 + ey), blended.Value()) << "the soft edge";
+    EXPECT_EQ(shot.pixel(150, 150), 0xFF303050u) << "the background beside both";
+
+    QWidget* view = window->m_pController->View();
+    auto press = [&](int x, int y)
+    {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        {
+            const QPointF at(x, y);
+            QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &event);
+        }
+    };
+    press(42, 42);
+    EXPECT_EQ(colourPresses, 1) << "a transparent corner lets the press through";
+    EXPECT_EQ(imagePresses, 0);
+    QThread::msleep(150); // beyond the filter of presses that follow too closely
+    press(72, 72);
+    EXPECT_EQ(imagePresses, 1);
+    EXPECT_EQ(colourPresses, 1);
     window->DestroyWindow();
 }
 

@@ -24,9 +24,10 @@ public:
     } // tests check the size
 
     CImage* Image() override { return m_fNoImage ? nullptr : &m_Image; }
-    void InvalidateArea(const gCRect& area, long redraw) override
+    long InvalidateArea(const gCRect& area, long redraw) override
     {
         m_aInvalidated.push_back({area, redraw});
+        return 0;
     }
 
     CImage m_Image;

@@ -205,8 +205,8 @@ TEST_F(CWidgetResources, TheConstructorBuildsByNameIdOrNameAloneAndReportsWhatIt
 
     EXPECT_EQ(CWidgetConstructor::Construct(gCString(), CWidget::kTypeID, nullptr, nullptr), nullptr);
     EXPECT_EQ(CWidgetConstructor::ConstructFromName(gCString(), nullptr), nullptr);
-    EXPECT_EQ(CWidgetConstructor::Construct(gCString(u"Seven"), Tag("cowg"), nullptr, nullptr), nullptr)
-        << "a kind no library has registered yet";
+    EXPECT_EQ(CWidgetConstructor::Construct(gCString(u"Seven"), Tag("sywg"), nullptr, nullptr), nullptr)
+        << "a kind that no resource may name";
     EXPECT_EQ(Alerts(), (std::vector<std::u16string>{Report(6, u"No res name in widget constructor."),
                                                      Report(6, u"No res name in widget constructor."),
                                                      Report(24, u"Unrecognised type in widget constructor.")}));

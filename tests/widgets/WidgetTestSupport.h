@@ -136,6 +136,12 @@ public:
         m_rcArea = gCRect(-m_nMargin, -m_nMargin, client.Width() + m_nMargin, client.Height() + m_nMargin);
         return m_nChangeResult;
     }
+    // From the owner's picture: records it, then as from the rectangle.
+    long WidgetChanged(CImage* image) override
+    {
+        m_aImages.push_back(image);
+        return WidgetChanged();
+    }
     long EffectParentMoved(CWidget* widget, gCRect& rect) override
     {
         m_aMoves.push_back({widget, rect});
@@ -158,6 +164,40 @@ public:
     std::vector<gCRect> m_aPrepared;
     std::vector<uint32_t> m_aOpacities;
     std::vector<SMove> m_aMoves;
+    std::vector<CImage*> m_aImages;
+};
+
+// A visible root that records every rectangle passed up into it (its own
+// local coordinates) and counts the redraws asked of it, directly or with a
+// rectangle.
+class CRecordingParent : public CWidget
+{
+public:
+    explicit CRecordingParent(const gCRect& rect = gCRect(0, 0, 100, 100))
+    {
+        (void)SetVisibility(1, 0);
+        (void)SetPosition(rect.left, rect.top, 0);
+        (void)SetSize(rect.Width(), rect.Height(), 0);
+    }
+    uint32_t TypeID() const override { return 0x74737472; } // 'tstr'
+    long PassInvalidatedAreaToParent(const gCRect& rect, long redraw) override
+    {
+        m_aInvalidated.push_back(rect);
+        m_nRedraws += redraw ? 1 : 0;
+        return 0;
+    }
+    long PassRedraw() override
+    {
+        ++m_nRedraws;
+        return 0;
+    }
+    void Forget()
+    {
+        m_aInvalidated.clear();
+        m_nRedraws = 0;
+    }
+    std::vector<gCRect> m_aInvalidated;
+    int m_nRedraws = 0;
 };
 
 // The rectangles of a region, in order.
