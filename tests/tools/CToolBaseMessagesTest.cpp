@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include "AppDouble.h"
+#include "CTempFolder.h"
 #include "CToolProperty.h"
 #include "MessageIds.h"
 #include "ToolsTestSupport.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCStringTable.h"
 
 namespace
 {
@@ -229,6 +234,37 @@ TEST_F(CToolTest, TheInputsAreNamedFromTheStringTable)
                  {-3, "Pressure"}, {9, "Tilt"}};
     for (const auto& c : cases)
         EXPECT_EQ(std::string(tool.InputEffectName(c.input).Ascii()), c.label) << c.input;
+}
+
+// The application with the string table the program ships.
+class CShippedTextsApp : public CAppDouble
+{
+public:
+    CShippedTextsApp()
+    {
+        gCFRef ref(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.gsf"));
+        gCFile file;
+        m_nLoaded = file.Open(&ref, 1);
+        if (m_nLoaded == 0)
+            m_nLoaded = m_Table.AppendFromRes(&file, 1);
+        m_pStringTable = &m_Table;
+    }
+    ~CShippedTextsApp() override { m_pStringTable = nullptr; }
+
+    gCStringTable m_Table;
+    long m_nLoaded = 0;
+};
+
+TEST_F(CToolTest, TheShippedStringTableLabelsTheInputs)
+{
+    CShippedTextsApp app;
+    ASSERT_EQ(app.m_nLoaded, 0);
+    const char* const labels[] = {"Pressure", "Finger Wheel", "Barrel Rotation", "Tilt"};
+    for (long input = 0; input < CToolBase::kInputTypeCount; ++input)
+    {
+        EXPECT_EQ(std::string(app.m_Table.GetString(CToolBase::kInputLabelIDs[input], 0).Ascii()), labels[input]);
+        EXPECT_EQ(std::string(tool.InputEffectName(input).Ascii()), labels[input]);
+    }
 }
 
 TEST_F(CToolTest, TheInputRuleScalesOrShiftsASetting)
