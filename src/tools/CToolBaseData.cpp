@@ -20,9 +20,6 @@
 
 namespace
 {
-// The bytes of the base fields this version writes.
-constexpr int32_t kBaseLength = 24;
-
 // A length written first as 0 and filled in by seeking back once the bytes
 // it counts are written; the stream is left at their end.
 class CLengthSlot
