@@ -47,7 +47,7 @@ public:
     virtual long PassMessage(uint32_t id, void* data, uint64_t value) = 0;
     // The heartbeat of the top modal subtree: 0 or a failure code.
     virtual long PassHeartbeat() = 0;
-    // Finds the widget under the pointer and keeps it in m_pRollover.
+    // Finds the widget under the pointer and keeps it in m_wgRollover.
     virtual long PassRolloverTest() = 0;
     // Told once, before the window deletes its backdrop.
     virtual void BackdropClosing() = 0;
@@ -70,13 +70,10 @@ public:
     virtual long IsCursorVisible() const = 0;
     virtual CWidget* CurrentCursor() const = 0;
 
-    // Whether a modal widget holds this window's input: the top of the
-    // modality stack is set.
-    long ModalWidgetUp() const
-    {
-        const long n = m_aModality.GetSize();
-        return n > 0 && m_aModality[n - 1] != nullptr ? 1 : 0;
-    }
+    // Whether a modal widget of this window holds its input: the top of the
+    // application's modal stack lies in this backdrop's tree. Another
+    // window's modal widget does not hold this window's shortcuts back.
+    virtual long ModalWidgetUp() const = 0;
 
     // The default root a window makes for itself when it is made without
     // one: null when no maker is installed (the window then has none). The
@@ -85,20 +82,18 @@ public:
     static inline CBackdropFace* (*m_pDefaultMaker)() = nullptr;
 
     // The window the backdrop belongs to, set by AttachBackdrop.
-    CWindowBase* m_pWindow = nullptr;
+    CWindowBase* m_pwndWindow = nullptr;
     // What the content view draws: 32-bit pixels with colours weighted by
     // alpha, or 8-bit grey. Null while there is none.
-    CImage* m_pImage = nullptr;
-    // The widget under the pointer, and its rollover state.
-    CWidget* m_pRollover = nullptr;
-    long m_nRolloverState = 0;
+    CImage* m_imBackdrop = nullptr;
+    // The widget of this window under the pointer.
+    CWidget* m_wgRollover = nullptr;
+    // On the main window's backdrop: the widget under the pointer in another
+    // window (a floating palette).
+    CWidget* m_wgPaletteRollover = nullptr;
     // Widgets whose presses do not count shortly after a push-button click;
     // the application fills it.
-    gCArray<CWidget*> m_aClickGuard;
-    // The modal widgets of this window, innermost last: while one is open,
-    // shortcuts and input outside it are held back. Each window keeps its
-    // own, so a dialog in one window does not take another window's input.
-    gCArray<CWidget*> m_aModality;
+    gCArray<CWidget*> m_awgNoRepeatPress;
 
 protected:
     long m_nWidth = 0;

@@ -57,16 +57,21 @@ intptr_t CWindowBase::AttachBackdrop(CBackdropFace* backdrop, long keepSize)
         const long height = old->Height();
         delete old;
         m_pBackdrop = backdrop;
-        backdrop->m_pWindow = this;
+        backdrop->m_pwndWindow = this;
         return backdrop->SetSize(width, height, 1);
     }
     m_pBackdrop = backdrop;
     if (backdrop)
-        backdrop->m_pWindow = this;
+        backdrop->m_pwndWindow = this;
     return reinterpret_cast<intptr_t>(old);
 }
 
 long CWindowBase::MakeWindow(long, gCRPoint, gCRPoint, gCString, long)
+{
+    return 0;
+}
+
+long CWindowBase::ShowBackdropRects(const gCArray<gCRect>&)
 {
     return 0;
 }
@@ -128,12 +133,13 @@ long CWindowBase::OnRolloverTest()
 {
     if (!m_pBackdrop)
         return 0;
-    if (IsWindowVisible() && IsMouseInWindow())
+    const long visible = IsWindowVisible();
+    if (visible && (m_fActive || IsMouseInWindow()))
         m_pBackdrop->PassRolloverTest();
     else
     {
-        m_pBackdrop->m_pRollover = nullptr;
-        m_pBackdrop->m_nRolloverState = 0;
+        m_pBackdrop->m_wgRollover = nullptr;
+        m_pBackdrop->m_wgPaletteRollover = nullptr;
     }
     return 0;
 }
@@ -178,13 +184,13 @@ long CWindowBase::OnLButtonDown(gCPoint point)
     OnRolloverTest();
     CBackdropFace* backdrop = m_pBackdrop;
     CAppBase* app = CAppBase::m_pApp;
-    if (backdrop && app && backdrop->m_pRollover && backdrop->m_aClickGuard.GetSize() > 0)
+    if (backdrop && app && backdrop->m_wgRollover && backdrop->m_awgNoRepeatPress.GetSize() > 0)
     {
         // Unsigned 32-bit distance: right across a wrap of the clock.
         const uint32_t since = uint32_t(CTimer::MilliSeconds()) - app->m_nButtonClickMilliSeconds;
         if (since <= kClickGuardMilliSeconds)
-            for (long k = backdrop->m_aClickGuard.GetSize() - 1; k >= 0; --k)
-                if (backdrop->m_aClickGuard[k] == backdrop->m_pRollover)
+            for (long k = backdrop->m_awgNoRepeatPress.GetSize() - 1; k >= 0; --k)
+                if (backdrop->m_awgNoRepeatPress[k] == backdrop->m_wgRollover)
                     return 0;
     }
     if (!m_pBackdrop)

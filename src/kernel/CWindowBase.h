@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "gCArray.h"
 #include "gCBaseObject.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
@@ -96,14 +97,20 @@ public:
     virtual long FlashWindow() = 0;
     // The backdrop's heartbeat: its failure code, else 0.
     virtual long Heartbeat();
-    // Lets the backdrop find the widget under the pointer while the pointer
-    // is over the visible window; otherwise forgets the rollover widget.
+    // Lets the backdrop find the widget under the pointer while the window
+    // is visible and either the application is active or the pointer is over
+    // the window; otherwise the backdrop forgets both of its rollover
+    // widgets.
     virtual long OnRolloverTest();
+    // The backdrop has drawn these rectangles of its image anew (client
+    // coordinates): the window shows them when it next draws. Nothing here;
+    // 0.
+    virtual long ShowBackdropRects(const gCArray<gCRect>& rects);
 
     virtual long OnKeyDown(uint32_t key);
     virtual long OnKeyUp(uint32_t key);
     virtual long OnTimer(uint32_t id);
-    // A press on a widget of the backdrop's click guard list within 99 ms of
+    // A press on a widget of the backdrop's press filter within 99 ms of
     // the application's last push-button click is dropped.
     virtual long OnLButtonDown(gCPoint point);
     virtual long OnLButtonUp(gCPoint point);
@@ -130,6 +137,8 @@ public:
 
     // The application's main window; null without an application object.
     static CWindowBase* AppWindow();
+    // Set while the application is the active one; the platform keeps it.
+    static inline int32_t m_fActive = 0;
 
     CBackdropFace* GetBackdrop() const { return m_pBackdrop; }
 

@@ -520,10 +520,10 @@ void CAppQt::LowLevelCursorVisible(long show)
 
 void CAppQt::ShowSystemCursor()
 {
+    // Without a main window there is no software cursor to hide first, but
+    // the system's cursor still comes back.
     CBackdropFace* backdrop = MainBackdrop();
-    if (!backdrop)
-        return;
-    if (backdrop->CurrentCursor() && backdrop->IsCursorVisible())
+    if (backdrop && backdrop->CurrentCursor() && backdrop->IsCursorVisible())
         backdrop->HideCursor();
     LowLevelCursorVisible(1);
 }

@@ -15,6 +15,7 @@
 #include "CQK3UIManagerFace.h"
 #include "CQtMenu.h"
 #include "CTabletPoint.h"
+#include "CWindowBase.h"
 
 namespace
 {
@@ -46,6 +47,7 @@ CQtApplicationGlue::CQtApplicationGlue()
         connect(gui, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState state)
                 {
+                    CWindowBase::m_fActive = state == Qt::ApplicationActive ? 1 : 0;
                     if (state != Qt::ApplicationActive)
                         ApplicationDeactivated();
                 });

@@ -507,15 +507,20 @@ void CQtContentView::paintEvent(QPaintEvent* event)
     if (CAppBase* app = CAppBase::m_pApp; app && app->IsAppClosing())
         return;
     CBackdropFace* backdrop = window->GetBackdrop();
-    if (!backdrop || !backdrop->m_pImage)
+    if (!backdrop || !backdrop->m_imBackdrop)
         return;
     // The image's own rows, read in place for the time of the drawing.
-    CImNavBase nav(backdrop->m_pImage, nullptr);
+    CImNavBase nav(backdrop->m_imBackdrop, nullptr);
     if (!nav.m_pPixels || (nav.m_nBytesPerPixel != 4 && nav.m_nBytesPerPixel != 1))
         return;
     const QImage image(static_cast<const uchar*>(nav.m_pPixels), nav.m_nWidth, nav.m_nHeight, nav.m_nRowBytes,
                        nav.m_nBytesPerPixel == 4 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_Grayscale8);
     QPainter painter(this);
+    // A window other than the main one may let the desktop show through:
+    // each rectangle is cleared and then drawn, not laid over what it
+    // showed before.
+    if (static_cast<CWindowBase*>(window) != CAppBase::m_pMainWnd)
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : event->region())
     {
         const int x0 = std::max(0, r.x());

@@ -520,6 +520,21 @@ long CQtWindow::IsMouseInWindow()
     return under && under->window() == m_pController ? 1 : 0;
 }
 
+long CQtWindow::ShowBackdropRects(const gCArray<gCRect>& rects)
+{
+    CQtContentView* view = m_pController ? m_pController->View() : nullptr;
+    if (!view)
+        return 0;
+    // Client coordinates are the view's own: no flip.
+    for (long k = 0; k < rects.GetSize(); ++k)
+    {
+        const gCRect& r = rects[k];
+        if (r.right > r.left && r.bottom > r.top)
+            view->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
+    return 0;
+}
+
 long CQtWindow::SetMinimised(long minimised)
 {
     if (!m_pController)

@@ -73,6 +73,9 @@ public:
     long FlashWindow() override { return 0; }
     long OnPaint() override { return 0; }
     long IsMouseInWindow() override;
+    // The content view draws the rectangles again from the backdrop's
+    // image. 0.
+    long ShowBackdropRects(const gCArray<gCRect>& rects) override;
     virtual long SendToBack();
     // Deletes the window object.
     virtual void PostNcDestroy();

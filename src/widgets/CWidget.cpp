@@ -31,10 +31,8 @@ CWidget::~CWidget()
         m_wgMouseGestureCaptureWidget = nullptr;
     if (m_wgGestureTarget == this)
         m_wgGestureTarget = nullptr;
-    if (CWindowBase* window = CWindowBase::AppWindow())
-        if (auto* backdrop = dynamic_cast<CBackdrop*>(window->GetBackdrop()))
-            if (backdrop->FocusWidget() == this)
-                backdrop->ForgetFocus();
+    // No backdrop, window or modal stack keeps pointing at it.
+    CBackdrop::ForgetWidget(this);
     gCRect client = m_rcClient;
     EffectParentMoved(this, client);
     // Deleted while still a child: out of the list, so the parent never

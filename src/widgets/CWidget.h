@@ -14,6 +14,9 @@ class CGestureData;
 class CImage;
 class CImage8;
 class CWidgetEffectBase;
+class gCFile;
+class gCMemFile;
+class gCResourceIndex;
 
 // The base of everything drawn inside a window. Widgets form a tree: each has
 // at most one parent and an ordered list of children, index 0 topmost (input
@@ -454,6 +457,44 @@ public:
     static inline CWidget* m_wgMouseGestureCaptureWidget = nullptr;
     // The widget that took the current touch gesture at its first phase.
     static CWidget* GestureTarget() { return m_wgGestureTarget; }
+    // --- Resources (CWidgetResources.cpp) ---
+    // What a loader collects while it reads a chunk stream, to act on once
+    // the whole stream is read: the children to build, each a resource name
+    // and a type tag. Classes with more to collect derive their own.
+    class CWidgetDataHolder : public gCBaseObject
+    {
+    public:
+        gCArray<uint32_t> m_aTypes;
+        gCArray<gCString> m_aNames;
+    };
+    // Loads this widget from its resource block, of type TypeID(), by id or
+    // name. A null file, or the application's resource file, is read with
+    // the application's index while it has entries (6 without an
+    // application object); another file is searched from where it stands,
+    // after a move to the location the given index knows. 22 when there is
+    // no such block; else SetFromResData's answer. What was read before a
+    // failure stays in the widget.
+    [[nodiscard]] virtual long GetFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] virtual long GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    // A new widget loaded from its resource, in no tree; null on failure.
+    [[nodiscard]] static CWidget* CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    [[nodiscard]] static CWidget* CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
+    // Reads the block's chunk stream from the file's position, applies every
+    // chunk and builds the children it lists. Each failure is reported where
+    // it happens and answered.
+    [[nodiscard]] virtual long SetFromResData(gCFile* file);
+    // One chunk whose tag has been read, the stream at its payload. A class
+    // with chunks of its own handles those and hands every other tag to its
+    // base class's parser; this one answers 6 for a tag nobody knows.
+    [[nodiscard]] long ParseResData(uint32_t tag, gCMemFile* stream, CWidgetDataHolder* holder);
+    // Builds the children the holder lists, in order, each from its own
+    // resource; the last one listed ends up topmost. 23 when one cannot be
+    // built (its name is reported); those after it are not built.
+    [[nodiscard]] virtual long ConstructHierarchy(CWidgetDataHolder* holder, gCFile* file);
+    // Shared widgets (the cursors a backdrop keeps) are never deleted by
+    // whoever happens to hold them last.
+    void SetShared(long shared) { m_fPoolOwned = shared ? 1 : 0; }
+
     // Forgets both (tests start from a clean state).
     static void ResetGestureState()
     {
@@ -533,6 +574,9 @@ private:
                           long (CWidget::*pass)(CWidget*&, gCPoint&), long (CWidget::*own)(CWidget*&, gCPoint&));
     long PassKey(long slot, CWidget*& handled, uint32_t key, long (CWidget::*pass)(CWidget*&, uint32_t),
                  long (CWidget::*own)(CWidget*&, uint32_t));
+    // The chunks of ParseResData that are not one plain int32 or real.
+    long ParseOwnResData(uint32_t tag, gCMemFile* stream, CWidgetDataHolder* holder);
+    long ParseHierarchy(gCMemFile* stream, CWidgetDataHolder* holder);
 
     static inline CWidget* m_wgGestureTarget = nullptr;
     // Set while the widget stands in its parent's list, so that deleting it
@@ -540,5 +584,7 @@ private:
     int32_t m_fListed = 0;
 
     friend class CWidgetEffectBase;
+    // The backdrop marks the widgets it opens modally.
+    friend class CBackdrop;
 };
 static_assert(sizeof(CWidget::CPositioner) == 64, "sixteen 32-bit words");

@@ -198,15 +198,11 @@ CWidget* CWidget::WidgetAtPoint(gCPoint& point)
 
 namespace
 {
-// Is the widget the topmost modal widget of its window? Moves and the left
-// release reach it wherever the pointer is.
+// Is the widget the top of the application's modal stack? Moves and the
+// left release reach it wherever the pointer is.
 bool IsTopModal(CWidget* widget)
 {
-    CBackdrop* backdrop = widget->Backdrop();
-    if (!backdrop)
-        return false;
-    const long n = backdrop->m_aModality.GetSize();
-    return n > 0 && backdrop->m_aModality[n - 1] == widget;
+    return widget == CBackdrop::TopModal();
 }
 } // namespace
 

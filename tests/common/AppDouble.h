@@ -1,4 +1,5 @@
 #pragma once
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,9 +7,13 @@
 #include "CAppBase.h"
 #include "gCString.h"
 
+class gCFile;
+class gCResourceIndex;
+
 // The application object as tests need it: two cursors that behave like the
 // platform's, the errors it was asked to show (code and title) recorded, and
-// nothing else of the platform.
+// nothing else of the platform. A test may script the pointer's position,
+// the buttons and the held keys, and hand it a resource file and index.
 class CAppDouble : public CAppBase
 {
 public:
@@ -34,7 +39,24 @@ public:
         return 0;
     }
 
+    gCPoint CursorLoc() const override { return m_ptCursor; }
+    long LButtonStillDown() const override { return m_fLButtonDown; }
+    long AnyButtonDown() const override { return m_fLButtonDown; }
+    long IsKeyDown(uint32_t key) const override { return m_aKeysDown.count(key) ? 1 : 0; }
+
+    // The application's resource file and its index (either may be null).
+    void SetResources(gCFile* file, gCResourceIndex* index)
+    {
+        m_pfileResource = file;
+        m_pResourceIndex = index;
+    }
+
     long m_nSystemHides = 0;
     long m_fFenwixShown = 0;
     std::vector<std::pair<long, std::string>> m_aErrors;
+    // The pointer in desktop coordinates, the left button, the held keys
+    // (key-state codes: 129 Shift, 133 Command, ...).
+    gCPoint m_ptCursor;
+    long m_fLButtonDown = 0;
+    std::set<uint32_t> m_aKeysDown;
 };

@@ -132,29 +132,15 @@ TEST(CShortcutManagerBase, WhileAModalWidgetIsUpInTheWindowNoKeyIsOfferedUnlessT
     CAppDouble app;
     CRecordingShortcuts shortcuts;
     CBackdropStub window, other;
-    ASSERT_EQ(0, window.m_aModality.Add(reinterpret_cast<CWidget*>(0x10)));
-    EXPECT_EQ(window.ModalWidgetUp(), 1);
+    window.m_fModalUp = 1;
     EXPECT_EQ(shortcuts.OSEntry(u'A', &window), 0);
     EXPECT_TRUE(shortcuts.m_aOffers.empty());
     // Another window's dialog does not hold this window's keys back.
-    EXPECT_EQ(other.ModalWidgetUp(), 0);
     shortcuts.OSEntry(u'B', &other);
     ASSERT_EQ(shortcuts.m_aOffers.size(), 1u);
     EXPECT_EQ(shortcuts.m_aOffers[0].key, uint32_t(u'B'));
     shortcuts.m_fActiveInModal = 1;
     shortcuts.OSEntry(u'A', &window);
     EXPECT_EQ(shortcuts.m_aOffers.size(), 2u);
-}
-
-TEST(CShortcutManagerBase, AStackWhoseTopIsNullHoldsNothingBack)
-{
-    CAppDouble app;
-    CRecordingShortcuts shortcuts;
-    CBackdropStub window;
-    ASSERT_EQ(0, window.m_aModality.Add(reinterpret_cast<CWidget*>(0x10)));
-    ASSERT_EQ(0, window.m_aModality.Add(nullptr));
-    EXPECT_EQ(window.ModalWidgetUp(), 0);
-    shortcuts.OSEntry(u'A', &window);
-    EXPECT_EQ(shortcuts.m_aOffers.size(), 1u);
 }
 } // namespace

@@ -56,8 +56,8 @@ TEST_F(CWindowBaseTest, APressOnAGuardedWidgetRightAfterAPushButtonClickIsDroppe
 {
     CWidget* guarded = Widget(0x1000);
     CWidget* other = Widget(0x2000);
-    ASSERT_EQ(0, backdrop->m_aClickGuard.Add(Widget(0x3000)));
-    ASSERT_EQ(0, backdrop->m_aClickGuard.Add(guarded));
+    ASSERT_EQ(0, backdrop->m_awgNoRepeatPress.Add(Widget(0x3000)));
+    ASSERT_EQ(0, backdrop->m_awgNoRepeatPress.Add(guarded));
     struct
     {
         uint64_t clickMs;  // the millisecond clock at the click
@@ -85,7 +85,7 @@ TEST_F(CWindowBaseTest, APressOnAGuardedWidgetRightAfterAPushButtonClickIsDroppe
         clock.SetMilliSeconds(c.pressMs);
         backdrop->m_pUnderPointer = c.under;
         window->OnLButtonDown(gCPoint(3, 4));
-        EXPECT_EQ(backdrop->m_pRollover, c.under) << "the rollover test runs first";
+        EXPECT_EQ(backdrop->m_wgRollover, c.under) << "the rollover test runs first";
         EXPECT_EQ(log, c.passes ? Log{"L down 3,4"} : Log{}) << c.clickMs << " " << c.pressMs;
     }
 }
@@ -99,16 +99,32 @@ TEST_F(CWindowBaseTest, WithoutAGuardListEveryPressPasses)
     EXPECT_EQ(log, Log{"L down 1,1"});
 }
 
-TEST_F(CWindowBaseTest, ARolloverTestOfAHiddenWindowForgetsTheRolloverWidget)
+TEST_F(CWindowBaseTest, TheRolloverTestRunsForAVisibleWindowOfTheActiveApplicationOrUnderThePointer)
 {
-    backdrop->m_pUnderPointer = Widget(0x1000);
-    window->OnRolloverTest();
-    EXPECT_EQ(backdrop->m_pRollover, Widget(0x1000));
-    backdrop->m_nRolloverState = 3;
-    window->m_fMouseIn = 0;
-    window->OnRolloverTest();
-    EXPECT_EQ(backdrop->m_pRollover, nullptr);
-    EXPECT_EQ(backdrop->m_nRolloverState, 0);
+    struct
+    {
+        long visible, active, mouseIn;
+        bool runs;
+    } cases[] = {
+        {1, 1, 1, true}, {1, 1, 0, true}, {1, 0, 1, true},
+        {1, 0, 0, false}, {0, 1, 1, false}, {0, 0, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "visible " << c.visible << ", active " << c.active << ", mouse in "
+                                          << c.mouseIn);
+        window->m_fVisible = c.visible;
+        window->m_fMouseIn = c.mouseIn;
+        CWindowBase::m_fActive = int32_t(c.active);
+        backdrop->m_pUnderPointer = Widget(0x1000);
+        backdrop->m_wgRollover = Widget(0x2000);
+        backdrop->m_wgPaletteRollover = Widget(0x3000);
+        window->OnRolloverTest();
+        EXPECT_EQ(backdrop->m_wgRollover, c.runs ? Widget(0x1000) : nullptr);
+        EXPECT_EQ(backdrop->m_wgPaletteRollover, c.runs ? Widget(0x3000) : nullptr)
+            << "a window that is not tested forgets both rollover widgets";
+    }
+    CWindowBase::m_fActive = 0;
 }
 
 TEST_F(CWindowBaseTest, OnSizeResizesTheBackdropOnlyForARealChange)
@@ -173,7 +189,7 @@ TEST_F(CWindowBaseTest, AttachingKeepsOrHandsBackTheOldBackdrop)
     // Without keeping the size the old one is the caller's.
     auto* second = new CBackdropDouble(&log, &deletions);
     EXPECT_EQ(window->AttachBackdrop(second, 0), reinterpret_cast<intptr_t>(backdrop));
-    EXPECT_EQ(second->m_pWindow, window);
+    EXPECT_EQ(second->m_pwndWindow, window);
     EXPECT_EQ(window->GetBackdrop(), second);
     second->SetSize(320, 200, 1);
     log.clear();
@@ -183,7 +199,7 @@ TEST_F(CWindowBaseTest, AttachingKeepsOrHandsBackTheOldBackdrop)
     EXPECT_EQ(window->AttachBackdrop(third, 1), 5);
     EXPECT_EQ(deletions, 1);
     EXPECT_EQ(window->GetBackdrop(), third);
-    EXPECT_EQ(third->m_pWindow, window);
+    EXPECT_EQ(third->m_pwndWindow, window);
     EXPECT_EQ(log, Log{"size 320x200"});
     delete backdrop; // the one handed back
 }

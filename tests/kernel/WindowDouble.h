@@ -36,7 +36,7 @@ public:
     }
     long PassRolloverTest() override
     {
-        m_pRollover = m_pUnderPointer;
+        m_wgRollover = m_pUnderPointer;
         return 0;
     }
     void BackdropClosing() override { Note("closing"); }

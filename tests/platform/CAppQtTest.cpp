@@ -146,6 +146,11 @@ TEST(CAppQt, TheSystemCursorIsShownAgainByOneShowHoweverOftenItWasHidden)
     QApplication application(g_argc, g_argv);
     CAppQt app;
     CDefaultBackdropStub defaultBackdrop;
+    // Before there is a main window too.
+    app.HideSystemCursor();
+    app.ShowSystemCursor();
+    EXPECT_EQ(app.IsSystemCursorVisible(), 1);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     CAppBase::m_pMainWnd = MakeShownWindow(app, gCRPoint(200, 200), gCRPoint(0, 0));
     for (int k = 0; k < 3; ++k)
         app.HideSystemCursor();

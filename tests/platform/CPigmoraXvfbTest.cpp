@@ -123,9 +123,11 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
     EXPECT_EQ(height, 768);
     EXPECT_EQ(x, (1440 - 1024) / 2) << "centred";
 
-    // The screen shows the window's own pixels: its empty backdrop leaves the
-    // window's white all over, where the bare screen is a pattern.
-    auto allWhite = [&]
+    // The screen shows the window's own pixels: its backdrop, with no widget
+    // yet, paints the default background all over, where the bare screen is
+    // a pattern.
+    constexpr uint32_t kBackground = 0x303050;
+    auto allBackground = [&]
     {
         xcb_get_image_reply_t* image = xcb_get_image_reply(
             c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, int16_t(x), int16_t(y), uint16_t(width),
@@ -134,22 +136,23 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
         if (!image)
             return false;
         const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-        bool white = xcb_get_image_data_length(image) >= width * height * 4;
-        for (int py = 0; white && py < height; py += 37)
-            for (int px = 0; white && px < width; px += 41)
-                white = (pixels[py * width + px] & 0xFFFFFF) == 0xFFFFFF;
+        bool all = xcb_get_image_data_length(image) >= width * height * 4;
+        for (int py = 0; all && py < height; py += 37)
+            for (int px = 0; all && px < width; px += 41)
+                all = (pixels[py * width + px] & 0xFFFFFF) == kBackground;
         free(image);
-        return white;
+        return all;
     };
-    EXPECT_TRUE(WaitFor(allWhite, 10000)) << "the screenshot does not show the window";
+    EXPECT_TRUE(WaitFor(allBackground, 10000)) << "the screenshot does not show the window";
     xcb_get_image_reply_t* corner = xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, 8, 8, ~0u), nullptr);
     ASSERT_NE(corner, nullptr);
-    bool cornerWhite = true;
+    bool cornerBackground = true;
     for (int k = 0; k < 64; ++k)
-        cornerWhite = cornerWhite && (reinterpret_cast<const uint32_t*>(xcb_get_image_data(corner))[k] & 0xFFFFFF) == 0xFFFFFF;
+        cornerBackground = cornerBackground &&
+                           (reinterpret_cast<const uint32_t*>(xcb_get_image_data(corner))[k] & 0xFFFFFF) == kBackground;
     free(corner);
-    EXPECT_FALSE(cornerWhite) << "beside the window the screen is not white";
+    EXPECT_FALSE(cornerBackground) << "beside the window the screen shows something else";
 
     // The close request a window manager sends for the close button.
     xcb_client_message_event_t close{};

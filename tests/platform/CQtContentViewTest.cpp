@@ -255,11 +255,11 @@ TEST_F(CQtContentViewTest, AModalWidgetInTheWindowKeepsItsKeysFromTheShortcuts)
     CTakingShortcuts shortcuts;
     app.m_pShortcutManager = &shortcuts;
     shortcuts.m_nTaken = 'S';
-    ASSERT_EQ(0, backdrop->m_aModality.Add(reinterpret_cast<CWidget*>(0x10)));
+    backdrop->m_fModalUp = 1;
     Press(Qt::Key_S, Qt::NoModifier, "s");
     EXPECT_TRUE(shortcuts.m_aOffered.empty());
     EXPECT_EQ(Events(), Log({"key 115"})) << "the key goes to the window's widgets instead";
-    backdrop->m_aModality.RemoveAll();
+    backdrop->m_fModalUp = 0;
     Press(Qt::Key_S, Qt::NoModifier, "s");
     EXPECT_EQ(shortcuts.m_aOffered, std::vector<uint32_t>({'S'}));
     app.m_pShortcutManager = nullptr;

@@ -78,7 +78,7 @@ TEST(CQtWindow, AWindowWithoutABackdropGetsADefaultOne)
     CDefaultBackdropStub defaultBackdrop;
     CAppWindow* window = MakeWindow(nullptr, CWindowBase::kResizable, gCRPoint(320, 240), gCRPoint(0, 0));
     ASSERT_NE(window->GetBackdrop(), nullptr);
-    EXPECT_EQ(window->GetBackdrop()->m_pWindow, window);
+    EXPECT_EQ(window->GetBackdrop()->m_pwndWindow, window);
     EXPECT_EQ(window->GetBackdrop()->Width(), 320);
     ASSERT_EQ(window->SetWindowTitle(gCString(u"Gr\u00fc\u00dfe")), 0);
     EXPECT_EQ(Text(window->WindowTitle()), u"Gr\u00fc\u00dfe");

@@ -14,7 +14,7 @@ public:
     {
         if (long r = m_Image.SetSize(int32_t(width), int32_t(height)))
             return r;
-        m_pImage = &m_Image;
+        m_imBackdrop = &m_Image;
         Fill(m_nColour);
         ++m_nResizes;
         return CBackdropStub::SetSize(width, height, flag);

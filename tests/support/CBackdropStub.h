@@ -4,7 +4,8 @@
 #include "gCRect.h"
 
 // A root widget with no widgets: it takes no event (every pass answers 0 and
-// names no widget), draws nothing and has no cursor; it keeps its size, and
+// names no widget), draws nothing, has no cursor and no modal widget unless
+// told; it keeps its size, and
 // its points are its window's client points. Doubles derive from it and
 // override what they record.
 class CBackdropStub : public CBackdropFace
@@ -36,9 +37,9 @@ public:
     }
     void LocalToDesktop(gCPoint& point) const override
     {
-        if (!m_pWindow)
+        if (!m_pwndWindow)
             return;
-        const gCRect client = m_pWindow->ClientArea();
+        const gCRect client = m_pwndWindow->ClientArea();
         point.x += client.left;
         point.y += client.top;
     }
@@ -48,6 +49,10 @@ public:
     void ShowCursor() override {}
     long IsCursorVisible() const override { return 0; }
     CWidget* CurrentCursor() const override { return nullptr; }
+    long ModalWidgetUp() const override { return m_fModalUp; }
+
+    // What ModalWidgetUp answers.
+    long m_fModalUp = 0;
 };
 
 // Windows made without a root get a CBackdropStub while this lives; the

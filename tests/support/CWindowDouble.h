@@ -5,7 +5,8 @@
 #include "gCRect.h"
 
 // A window without a window system: visible, under the pointer, and
-// recording the calls the framework makes of the platform.
+// recording the calls the framework makes of the platform, among them the
+// rectangles its backdrop has drawn anew.
 class CWindowDouble : public CWindowBase
 {
 public:
@@ -34,9 +35,13 @@ public:
     long SetPosition(float, float, long) override { return 0; }
     using CWindowBase::SetPosition;
     gCPoint Position() override { return {}; }
-    gCRect ClientArea() override { return gCRect(100, 50, 740, 530); }
+    gCRect ClientArea() override { return m_rcClientArea; }
     long CentreWindow(long) override { return 0; }
-    long SetSizeAndPosition(long, long, long, long, long) override { return 0; }
+    long SetSizeAndPosition(long x, long y, long width, long height, long) override
+    {
+        m_aPlaced.push_back(gCRect(int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)));
+        return 0;
+    }
     long SetWindowSizeAndPosition(long flags, gCRPoint size, gCRPoint* position, long) override
     {
         m_aFitted.push_back({flags, size, position});
@@ -54,6 +59,14 @@ public:
     long FlashWindow() override { return 0; }
     long OnPaint() override { return 0; }
     long IsMouseInWindow() override { return m_fMouseIn; }
+    long ShowBackdropRects(const gCArray<gCRect>& rects) override
+    {
+        std::vector<gCRect> shown;
+        for (long k = 0; k < rects.GetSize(); ++k)
+            shown.push_back(rects[k]);
+        m_aShownRects.push_back(shown);
+        return 0;
+    }
 
     struct SFit
     {
@@ -61,6 +74,8 @@ public:
         gCRPoint size;
         gCRPoint* position;
     };
+    // Where the client area lies on the desktop.
+    gCRect m_rcClientArea = gCRect(100, 50, 740, 530);
     long m_fVisible = 1;
     long m_fMouseIn = 1;
     // What the position form of MakeWindow answers: 1 made, 0 not.
@@ -70,4 +85,8 @@ public:
     std::vector<long> m_aShown;
     std::vector<long> m_aMenuHidden;
     std::vector<SFit> m_aFitted;
+    // The frames SetSizeAndPosition was given, as rectangles.
+    std::vector<gCRect> m_aPlaced;
+    // The rectangles of each ShowBackdropRects, in order.
+    std::vector<std::vector<gCRect>> m_aShownRects;
 };

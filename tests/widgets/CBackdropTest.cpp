@@ -72,7 +72,7 @@ TEST(CBackdrop, AWindowReachesItThroughItsFaceAsOneCommandTarget)
     auto* window = new CWindowDouble;
     auto* backdrop = new CBackdrop;
     window->AttachBackdrop(backdrop, 0);
-    EXPECT_EQ(backdrop->m_pWindow, window);
+    EXPECT_EQ(backdrop->m_pwndWindow, window);
     ASSERT_EQ(window->OnSize(300, 200), 0);
     EXPECT_EQ(backdrop->ClientRect(), gCRect(0, 0, 300, 200));
     // Its points are the window's client points: the double's client area

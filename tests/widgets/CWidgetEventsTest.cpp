@@ -406,9 +406,10 @@ TEST_F(CWidgetEvents, TheTopModalWidgetGetsMovesAndTheReleaseWhereverThePointerI
     ASSERT_EQ(slider->SetButtonUpL(&OnPoint, Handler("up")), 0);
     window->OnMouseMove(gCPoint(100, 100));
     EXPECT_EQ(log, Log{});
-    ASSERT_EQ(backdrop->m_aModality.Add(slider), 0);
+    ASSERT_EQ(backdrop->DoModal(slider), 0);
     window->OnMouseMove(gCPoint(100, 100));
     window->OnLButtonUp(gCPoint(0, 0));
+    EXPECT_EQ(backdrop->EndModal(), 0);
     EXPECT_EQ(log, (Log{"move point 90,90", "up point -10,-10"}));
 }
 

@@ -26,6 +26,10 @@
 //                               it, 1 when there is none): version 1 one
 //                               field a text; version 2 a text and its id;
 //                               version 3 a string id and a field number
+//   widget <type> <id> <name>   a widget resource of the kind whose tag is
+//                               <type> ('bkdp', 'wdgt', ...); the chunk lines
+//                               that follow (int, real, colour, string,
+//                               hier: see WidgetResources.h) are its chunks
 //
 // A resource chunk's payload is its int32 id, its name in UTF-16LE ended by
 // CR LF and the class's own data: for an image, a sound or a font the int32
@@ -50,6 +54,7 @@
 #include <vector>
 
 #include "CNativePath.h"
+#include "WidgetResources.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCString.h"
@@ -76,6 +81,8 @@ struct SChunk
     // The images an image list names, checked once every chunk is known.
     std::vector<gCString> images;
     int line = 0;
+    // A widget resource, to which chunk lines are added.
+    bool widget = false;
 };
 
 void AppendInt32(std::vector<char>& data, int32_t value)
@@ -204,11 +211,36 @@ public:
                 if (const char* fault = TextList(fields, chunk.data))
                     return Fail(number, fault);
             }
+            else if (fields[0] == "widget" && fields.size() == 4)
+            {
+                chunk.tag = rescomp::Tag(fields[1]);
+                if (fields[1].size() != 4)
+                    return Fail(number, "has a type that is not four letters");
+                if (!Number(fields[2], chunk.id))
+                    return Fail(number, "has no resource id");
+                if (!CNativePath::ToString(fields[3].data(), fields[3].size(), chunk.name))
+                    return Fail(number, "has a name that is not UTF-8");
+                chunk.data = rescomp::NewPayload();
+                chunk.widget = true;
+            }
+            else if (rescomp::IsChunkKind(fields[0]))
+            {
+                std::string error;
+                if (chunks.empty() || !chunks.back().widget)
+                    return Fail(number, "is a chunk of no widget");
+                if (!rescomp::AppendChunkLine(fields, chunks.back().data, error))
+                    return Fail(number, error.c_str());
+                continue;
+            }
             else
                 return Fail(number, "is not a chunk this compiler writes");
             chunk.line = number;
             chunks.push_back(std::move(chunk));
         }
+        // A widget's chunk stream may not be empty: its loader refuses one.
+        for (const SChunk& chunk : chunks)
+            if (chunk.widget && chunk.data.size() <= 4)
+                return Fail(chunk.line, "is a widget without chunks");
         // A list loads its images by name from the same file: a name without
         // its image would fail only when the application runs.
         for (const SChunk& list : chunks)

@@ -1,0 +1,159 @@
+// The backdrop's software cursor, its table of cursors, and the rollover
+// test that finds the widget under the mouse.
+#include "CAppBase.h"
+#include "CBackdrop.h"
+#include "CWindowBase.h"
+
+long CBackdrop::AddCursorToArray(CWidget* widget, const gCPoint& hotSpot)
+{
+    if (!widget)
+        return 6;
+    // Switching cursors never deletes a stored one.
+    widget->SetShared(1);
+    return m_aCursors.Add(StructCursorInfo{widget, hotSpot});
+}
+
+long CBackdrop::SetCursor(CWidget* widget, const gCPoint& hotSpot)
+{
+    if (CWidget* old = m_wgCursor)
+    {
+        // A stored cursor is always visible when it is chosen next.
+        if (old->Visible())
+            (void)old->InvalidateTotal(0);
+        else
+            (void)old->SetVisibility(1, 0);
+        m_wgCursor = nullptr;
+        if (!old->IsPoolOwned())
+            delete old;
+    }
+    CAppBase* app = CAppBase::m_pApp;
+    if (!widget)
+    {
+        if (app)
+            app->ShowSystemCursor();
+        return 0;
+    }
+    if (app)
+        app->HideSystemCursor();
+    m_wgCursor = widget;
+    // Its parent without being its child: only the redraw pass draws it,
+    // last, over everything else.
+    (void)widget->SetParent(this);
+    m_ptCursorHotSpot = hotSpot;
+    (void)widget->InvalidateTotal(0);
+    return UpdateCursorPos();
+}
+
+long CBackdrop::SetCursor(long index)
+{
+    if (index < 0 || index >= CursorCount())
+        return 6;
+    const StructCursorInfo info = m_aCursors[index];
+    (void)SetCursor(info.m_wgWidget, info.m_ptHotSpot);
+    return 0;
+}
+
+long CBackdrop::SetCursor(uint32_t id)
+{
+    for (long k = 0; k < m_aCursors.GetSize(); ++k)
+        if (uint32_t(m_aCursors[k].m_wgWidget->GetResourceID()) == id)
+            return SetCursor(k);
+    return 6;
+}
+
+long CBackdrop::SetCursor(const gCString& name)
+{
+    for (long k = 0; k < m_aCursors.GetSize(); ++k)
+        if (m_aCursors[k].m_wgWidget->GetName() == name)
+            return SetCursor(k);
+    return 6;
+}
+
+long CBackdrop::UpdateCursorPos()
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!m_pwndWindow || !m_wgCursor || !app)
+        return 0;
+    gCPoint at = app->CursorLoc();
+    DesktopToLocal(at);
+    at.x -= m_ptCursorHotSpot.x;
+    at.y -= m_ptCursorHotSpot.y;
+    return m_wgCursor->SetPosition(at, 1);
+}
+
+void CBackdrop::HideCursor()
+{
+    if (m_wgCursor)
+        (void)m_wgCursor->SetVisibility(0, 1);
+    else if (CAppBase* app = CAppBase::m_pApp)
+        app->HideSystemCursor();
+}
+
+void CBackdrop::ShowCursor()
+{
+    if (m_wgCursor)
+        (void)m_wgCursor->SetVisibility(1, 1);
+    else if (CAppBase* app = CAppBase::m_pApp)
+        app->ShowSystemCursor();
+}
+
+long CBackdrop::IsCursorVisible() const
+{
+    if (m_wgCursor)
+        return m_wgCursor->Visible();
+    CAppBase* app = CAppBase::m_pApp;
+    return app ? app->IsSystemCursorVisible() : 0;
+}
+
+CWidget* CBackdrop::StoredCursorWidget(long index) const
+{
+    return index >= 0 && index < CursorCount() ? m_aCursors[index].m_wgWidget : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Rollover
+
+long CBackdrop::SetWidgetRolloverEnabled(long enabled)
+{
+    m_fWidgetRolloverEnabled = int32_t(enabled);
+    m_wgRollover = nullptr;
+    m_wgPaletteRollover = nullptr;
+    return 0;
+}
+
+CWidget* CBackdrop::WidgetRolloverIfActive() const
+{
+    return CWindowBase::AppWindow() && CWindowBase::m_fActive ? m_wgRollover : nullptr;
+}
+
+CWidget* CBackdrop::PaletteWidgetRolloverIfActive() const
+{
+    return CWindowBase::AppWindow() && CWindowBase::m_fActive ? m_wgPaletteRollover : nullptr;
+}
+
+long CBackdrop::PassRolloverTest()
+{
+    if (!m_fWidgetRolloverEnabled)
+        return 0;
+    m_wgRollover = nullptr;
+    m_wgPaletteRollover = nullptr;
+    CAppBase* app = CAppBase::m_pApp;
+    gCPoint at = app ? app->CursorLoc() : gCPoint();
+    DesktopToLocal(at);
+    CWidget* found = nullptr;
+    if (CWidget* modal = TopModal())
+    {
+        if (CWidget* parent = modal->Parent())
+            parent->BackdropToLocal(at);
+        (void)modal->PassRolloverTest(found, at);
+    }
+    else
+        (void)CWidget::PassRolloverTest(found, at);
+    m_wgRollover = found;
+    // The main window knows what lies under the mouse in a palette.
+    if (found)
+        if (CWindowBase* main = CWindowBase::AppWindow())
+            if (auto* backdrop = dynamic_cast<CBackdrop*>(main->GetBackdrop()); backdrop && backdrop != this)
+                backdrop->m_wgPaletteRollover = found;
+    return 0;
+}
