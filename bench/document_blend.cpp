@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "CLayerBlend.h"
 #include "PixmanAnchor.h"
 
@@ -15,28 +16,9 @@ namespace
 {
 constexpr int32_t kSide = 2048;
 
-// Varied pixels in which a fifth of the alphas are 0 or 255, as over painted
-// layers, so that every early exit and the full path are all taken.
 std::vector<uint32_t> Pixels(uint32_t seed)
 {
-    std::vector<uint32_t> out(size_t(kSide) * kSide);
-    for (auto& p : out)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed;
-        switch ((seed >> 8) % 10)
-        {
-        case 0:
-            p |= 0xFF000000;
-            break;
-        case 1:
-            p &= 0x00FFFFFF;
-            break;
-        default:
-            break;
-        }
-    }
-    return out;
+    return BenchSupport::VariedPixels(seed, size_t(kSide) * kSide);
 }
 
 const std::vector<uint32_t>& Base()
@@ -63,10 +45,7 @@ const CPixel::CGammaTable& Gamma()
 
 void Report(benchmark::State& state)
 {
-    const double pixels = double(kSide) * kSide;
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels));
-    state.counters["per_px"] = benchmark::Counter(
-        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportPerPixel(state, double(kSide) * kSide);
 }
 
 // Argument: the blend mode. Dissolve's caller stores the pixel's seed

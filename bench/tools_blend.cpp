@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "CBlendingProfile.h"
 #include "CPaintCell.h"
 #include "PixmanAnchor.h"
@@ -16,28 +17,9 @@ namespace
 {
 constexpr int32_t kSide = 1024;
 
-// Varied pixels in which a fifth of the alphas are 0 or 255, as paint on a
-// layer, so that every early exit and the full paths are all taken.
 std::vector<uint32_t> Pixels(uint32_t seed)
 {
-    std::vector<uint32_t> out(size_t(kSide) * kSide);
-    for (auto& p : out)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed;
-        switch ((seed >> 8) % 10)
-        {
-        case 0:
-            p |= 0xFF000000;
-            break;
-        case 1:
-            p &= 0x00FFFFFF;
-            break;
-        default:
-            break;
-        }
-    }
-    return out;
+    return BenchSupport::VariedPixels(seed, size_t(kSide) * kSide);
 }
 
 const std::vector<uint32_t>& Under()
@@ -80,10 +62,7 @@ CBlendingProfile Profile(const benchmark::State& state)
 
 void Report(benchmark::State& state)
 {
-    const double pixels = double(kSide) * kSide;
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels));
-    state.counters["per_px"] = benchmark::Counter(
-        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportPerPixel(state, double(kSide) * kSide);
 }
 
 void BM_BlendPixels(benchmark::State& state)

@@ -157,6 +157,15 @@ inline SLean Lean(float hue, int sector)
     return {n, std::fabs(x - float(sector))};
 }
 
+// A lerp of a cell at its ends: nothing moves at 0, and at 1 the cell
+// becomes the other whole, wet flag included. True when that settled it.
+inline bool AtEnd(CPaintCell& cell, const CPaintCell& other, float t)
+{
+    if (t == 1.0f)
+        cell = other;
+    return t == 0.0f || t == 1.0f;
+}
+
 // Height (16 bits), gloss (kept even) and metallicity moved toward the other
 // cell's by a rounded step of weight 0..256; the wet flag stays.
 inline void LerpBody(CPaintCell& cell, const CPaintCell& other, uint32_t weight)
@@ -382,13 +391,8 @@ void CBlendingProfile::Blend(CPaintCell& cell, CPixel p, long gloss, long metall
 
 void CBlendingProfile::LerpAB(CPaintCell& cell, const CPaintCell& other, float t) const
 {
-    if (t == 0.0f)
+    if (AtEnd(cell, other, t))
         return;
-    if (t == 1.0f)
-    {
-        cell = other;
-        return;
-    }
     const CPixel c = cell.m_pxColour, o = other.m_pxColour;
     const uint32_t ac = c.A(), ao = o.A();
     if (ac == 0)
@@ -414,13 +418,8 @@ void CBlendingProfile::LerpAB(CPaintCell& cell, const CPaintCell& other, float t
 
 void CBlendingProfile::PaintLerpAB(CPaintCell& cell, const CPaintCell& other, float t) const
 {
-    if (t == 0.0f)
+    if (AtEnd(cell, other, t))
         return;
-    if (t == 1.0f)
-    {
-        cell = other;
-        return;
-    }
     const uint32_t h = cell.m_nHeight, ho = other.m_nHeight;
     LerpBody(cell, other, uint32_t(Nint(256.0f * t)));
     // Height 32 is the border between thin and thick paint, and counts as
