@@ -17,20 +17,15 @@ namespace
 {
 constexpr int32_t kSide = 1024;
 
-std::vector<uint32_t> Pixels(uint32_t seed)
-{
-    return BenchSupport::VariedPixels(seed, size_t(kSide) * kSide);
-}
-
 const std::vector<uint32_t>& Under()
 {
-    static const std::vector<uint32_t> pixels = Pixels(1);
+    static const std::vector<uint32_t> pixels = BenchSupport::VariedPixels(1, size_t(kSide) * kSide);
     return pixels;
 }
 
 const std::vector<uint32_t>& Over()
 {
-    static const std::vector<uint32_t> pixels = Pixels(2);
+    static const std::vector<uint32_t> pixels = BenchSupport::VariedPixels(2, size_t(kSide) * kSide);
     return pixels;
 }
 
