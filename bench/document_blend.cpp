@@ -76,29 +76,10 @@ void BM_LayerBlend(benchmark::State& state)
 }
 
 #ifdef PIGMORA_HAVE_PIXMAN
-// Argument: the pixman operator. The same pixels, premultiplied as pixman
-// wants them, refreshed outside the timing since pixman works in place.
+// Argument: the pixman operator, on the same pixels.
 void BM_PixmanAnchor(benchmark::State& state)
 {
-    const auto op = pixman_op_t(state.range(0));
-    std::vector<uint32_t> top, below;
-    top.reserve(Top().size());
-    below.reserve(Base().size());
-    for (uint32_t p : Top())
-        top.push_back(PixmanAnchor::Premultiply(p));
-    for (uint32_t p : Base())
-        below.push_back(PixmanAnchor::Premultiply(p));
-    std::vector<uint32_t> dst = below;
-    PixmanAnchor::Image src = PixmanAnchor::Wrap(top, kSide, kSide);
-    PixmanAnchor::Image out = PixmanAnchor::Wrap(dst, kSide, kSide);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        dst = below;
-        state.ResumeTiming();
-        pixman_image_composite32(op, src.get(), nullptr, out.get(), 0, 0, 0, 0, 0, 0, kSide, kSide);
-        benchmark::ClobberMemory();
-    }
+    PixmanAnchor::TimeComposite(state, pixman_op_t(state.range(0)), Top(), Base(), kSide);
     Report(state);
 }
 #endif

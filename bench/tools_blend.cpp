@@ -116,26 +116,10 @@ void BM_LerpCells(benchmark::State& state)
 }
 
 #ifdef PIGMORA_HAVE_PIXMAN
-// pixman's over of the same pixels, premultiplied as pixman wants them,
-// refreshed outside the timing since pixman works in place.
+// pixman's over of the same pixels.
 void BM_PixmanOver(benchmark::State& state)
 {
-    std::vector<uint32_t> top, below;
-    for (uint32_t p : Over())
-        top.push_back(PixmanAnchor::Premultiply(p));
-    for (uint32_t p : Under())
-        below.push_back(PixmanAnchor::Premultiply(p));
-    std::vector<uint32_t> dst = below;
-    PixmanAnchor::Image src = PixmanAnchor::Wrap(top, kSide, kSide);
-    PixmanAnchor::Image out = PixmanAnchor::Wrap(dst, kSide, kSide);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        dst = below;
-        state.ResumeTiming();
-        pixman_image_composite32(PIXMAN_OP_OVER, src.get(), nullptr, out.get(), 0, 0, 0, 0, 0, 0, kSide, kSide);
-        benchmark::ClobberMemory();
-    }
+    PixmanAnchor::TimeComposite(state, PIXMAN_OP_OVER, Over(), Under(), kSide);
     Report(state);
 }
 #endif
