@@ -52,10 +52,7 @@ inline CPixel LerpRGB(CPixel v, CPixel w, int32_t weight)
                   CPixel::StepTrunc(v.B(), w.B(), k));
 }
 
-struct SHLS
-{
-    float h, l, s;
-};
+using SHLS = CBlendingProfile::SHLS;
 
 inline SHLS HLS(float r, float g, float b)
 {
@@ -213,82 +210,89 @@ CPixel CBlendingProfile::Blend(CPixel a, CPixel b) const
 // Pigment-like mixing of two partly covering colours of different RGB.
 CPixel CBlendingProfile::RealBlend(CPixel a, CPixel b) const
 {
-    const uint32_t aa = a.A(), ab = b.A();
-    const SHLS ca = HLS(a), cb = HLS(b);
+    SRealMix m;
+    m.a = a;
+    m.b = b;
+    m.ca = HLS(a);
+    m.cb = HLS(b);
     // Greys, black and white have no hue to mix by.
-    if (ca.s == 0.0f || cb.s == 0.0f || ca.l == 0.0f || ca.l == 1.0f || cb.l == 0.0f || cb.l == 1.0f)
+    if (m.ca.s == 0.0f || m.cb.s == 0.0f || m.ca.l == 0.0f || m.ca.l == 1.0f || m.cb.l == 0.0f || m.cb.l == 1.0f)
     {
-        a.AlphaBlend255(ab, b);
+        a.AlphaBlend255(b.A(), b);
         return a;
     }
-    const uint32_t a16a = aa * 257, a16b = ab * 257;
-    const uint32_t ao16 = 65535 - (((65535 - a16a) * (65535 - a16b)) >> 16);
-    const uint32_t alpha = ao16 >> 8;
-    // The share of a.
-    const float k = 1.0f - float(a16b) / float(ao16);
-    const float cha = Chroma(ca), chb = Chroma(cb);
-    const float cm = chb + k * (cha - chb);
-    const float lm = cb.l + k * (ca.l - cb.l);
-    const float sm = cb.s + k * (ca.s - cb.s);
-    const int sa = Sector(ca.h), sb = Sector(cb.h);
+    const uint32_t a16b = b.A() * 257;
+    const uint32_t ao16 = 65535 - (((65535 - a.A() * 257) * (65535 - a16b)) >> 16);
+    m.alpha = ao16 >> 8;
+    m.k = 1.0f - float(a16b) / float(ao16);
+    const float cha = Chroma(m.ca), chb = Chroma(m.cb);
+    m.cm = chb + m.k * (cha - chb);
+    m.lm = m.cb.l + m.k * (m.ca.l - m.cb.l);
+    m.sm = m.cb.s + m.k * (m.ca.s - m.cb.s);
+    m.sa = Sector(m.ca.h);
+    m.sb = Sector(m.cb.h);
+    return Neighbours(m.sa, m.sb) ? MixCloseHues(m) : MixDistantHues(m);
+}
 
-    if (Neighbours(sa, sb))
+// Close hues mix along the circle; the pure hues laid over each other say
+// how much brightness the mix loses.
+CPixel CBlendingProfile::MixCloseHues(const SRealMix& m) const
+{
+    CPixel pure = FromHLS(m.a.A(), m.ca.h, 0.5f, 1.0f);
+    pure.AlphaBlend255(m.b.A(), FromHLS(m.b.A(), m.cb.h, 0.5f, 1.0f));
+    const SHLS mixed = HLS(pure);
+    const float l = mixed.l < 0.5f ? 2.0f * m.lm * mixed.l : m.lm;
+    float ha = m.ca.h, hb = m.cb.h;
+    bool raised = false;
+    if (hb > ha && hb - ha > 0.5f)
     {
-        // Close hues mix along the circle; the pure hues laid over each
-        // other say how much brightness the mix loses.
-        CPixel pure = FromHLS(aa, ca.h, 0.5f, 1.0f);
-        pure.AlphaBlend255(ab, FromHLS(ab, cb.h, 0.5f, 1.0f));
-        const SHLS mixed = HLS(pure);
-        const float l = mixed.l < 0.5f ? 2.0f * lm * mixed.l : lm;
-        float ha = ca.h, hb = cb.h;
-        bool raised = false;
-        if (hb > ha && hb - ha > 0.5f)
-        {
-            ha += 1.0f;
-            raised = true;
-        }
-        else if (ha > hb && ha - hb > 0.5f)
-        {
-            hb += 1.0f;
-            raised = true;
-        }
-        float h = hb + k * (ha - hb);
-        if (raised && h >= 1.0f)
-            h -= 1.0f;
-        const float s = std::min(1.0f, cm * mixed.s / (1.0f - 2.0f * std::fabs(0.5f - l)));
-        return FromHLS(alpha, h, l, s);
+        ha += 1.0f;
+        raised = true;
     }
+    else if (ha > hb && ha - hb > 0.5f)
+    {
+        hb += 1.0f;
+        raised = true;
+    }
+    float h = hb + m.k * (ha - hb);
+    if (raised && h >= 1.0f)
+        h -= 1.0f;
+    const float s = std::min(1.0f, m.cm * mixed.s / (1.0f - 2.0f * std::fabs(0.5f - l)));
+    return FromHLS(m.alpha, h, l, s);
+}
 
-    // Distant hues take their mix from the table: the mix of the two
-    // sectors, moved toward the mix of the sectors each hue leans to by
-    // how far the hues lie from their sectors' centres.
-    const float* m1 = m_aSectorLUT[sb].m_aEntries[Mod6(sa - sb) - 2];
-    const SLean na = Lean(ca.h, sa), nb = Lean(cb.h, sb);
+// Distant hues take their mix from the table: the mix of the two sectors,
+// moved toward the mix of the sectors each hue leans to by how far the hues
+// lie from their sectors' centres. The result runs from b (k = 0) through
+// that mix (k = 0.5) to a (k = 1).
+CPixel CBlendingProfile::MixDistantHues(const SRealMix& m) const
+{
+    const float* m1 = m_aSectorLUT[m.sb].m_aEntries[Mod6(m.sa - m.sb) - 2];
+    const SLean na = Lean(m.ca.h, m.sa), nb = Lean(m.cb.h, m.sb);
     const float* m2 = Neighbours(na.m_nNeighbour, nb.m_nNeighbour)
                           ? m_aSectorLUT[na.m_nNeighbour].m_aEntries[3]
                           : m_aSectorLUT[nb.m_nNeighbour].m_aEntries[Mod6(na.m_nNeighbour - nb.m_nNeighbour) - 2];
-    const float t = nb.m_rDistance + k * (na.m_rDistance - nb.m_rDistance);
-    const SHLS m = HLS(m1[0] + t * (m2[0] - m1[0]), m1[1] + t * (m2[1] - m1[1]), m1[2] + t * (m2[2] - m1[2]));
-    const float lt = lm < 0.5f ? 2.0f * m.l * lm : m.l + 2.0f * m.l * (lm - 0.5f);
+    const float t = nb.m_rDistance + m.k * (na.m_rDistance - nb.m_rDistance);
+    const SHLS table = HLS(m1[0] + t * (m2[0] - m1[0]), m1[1] + t * (m2[1] - m1[1]), m1[2] + t * (m2[2] - m1[2]));
+    const float lt = m.lm < 0.5f ? 2.0f * table.l * m.lm : table.l + 2.0f * table.l * (m.lm - 0.5f);
     // A bright table colour can push the lightness past white; kept within
     // it, or the bytes of the colour would wrap.
-    const float l = std::clamp(lm + cm * (lt - lm), 0.0f, 1.0f);
-    const CPixel p = FromHLS(255, m.h, l, sm * m.s);
+    const float l = std::clamp(m.lm + m.cm * (lt - m.lm), 0.0f, 1.0f);
+    const CPixel p = FromHLS(255, table.h, l, m.sm * table.s);
 
-    // From b (k = 0) through the table mix (k = 0.5) to a (k = 1).
     CPixel q;
     float lq;
-    if (k <= 0.5f)
+    if (m.k <= 0.5f)
     {
-        q = SameRGB(b, p) ? b : LerpRGB(b, p, Nint(512.0f * k));
-        lq = cb.l + 2.0f * k * (l - cb.l);
+        q = SameRGB(m.b, p) ? m.b : LerpRGB(m.b, p, Nint(512.0f * m.k));
+        lq = m.cb.l + 2.0f * m.k * (l - m.cb.l);
     }
     else
     {
-        q = SameRGB(p, a) ? p : LerpRGB(p, a, Nint(512.0f * (k - 0.5f)));
-        lq = l + (2.0f * k - 1.0f) * (ca.l - l);
+        q = SameRGB(p, m.a) ? p : LerpRGB(p, m.a, Nint(512.0f * (m.k - 0.5f)));
+        lq = l + (2.0f * m.k - 1.0f) * (m.ca.l - l);
     }
-    q.SetAlpha(alpha);
+    q.SetAlpha(m.alpha);
     const uint32_t hi = std::max({q.R(), q.G(), q.B()}), lo = std::min({q.R(), q.G(), q.B()});
     if (float(hi + lo) / 512.0f > lq)
     {

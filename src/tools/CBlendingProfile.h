@@ -90,8 +90,28 @@ public:
     // 0 off, anything else on.
     int32_t m_fRealBlending = 0;
 
+    // A colour in hue, lightness and saturation, each 0..1.
+    struct SHLS
+    {
+        float h = 0.0f, l = 0.0f, s = 0.0f;
+    };
+
 private:
+    // What the two cases of real blending share: the colours, their HLS,
+    // the resulting alpha, a's share k of the mix, the mixed chroma,
+    // lightness and saturation, and the hue sectors.
+    struct SRealMix
+    {
+        CPixel a, b;
+        SHLS ca, cb;
+        uint32_t alpha = 0;
+        float k = 0.0f, cm = 0.0f, lm = 0.0f, sm = 0.0f;
+        int sa = 0, sb = 0;
+    };
+
     CPixel RealBlend(CPixel a, CPixel b) const;
+    CPixel MixCloseHues(const SRealMix& m) const;
+    CPixel MixDistantHues(const SRealMix& m) const;
 };
 
 static_assert(sizeof(CBlendingProfile::CBlendingProfileTable) == 36,
