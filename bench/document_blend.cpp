@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
 #include "CLayerBlend.h"
 #include "PixmanAnchor.h"
 
@@ -15,28 +16,9 @@ namespace
 {
 constexpr int32_t kSide = 2048;
 
-// Varied pixels in which a fifth of the alphas are 0 or 255, as over painted
-// layers, so that every early exit and the full path are all taken.
 std::vector<uint32_t> Pixels(uint32_t seed)
 {
-    std::vector<uint32_t> out(size_t(kSide) * kSide);
-    for (auto& p : out)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        p = seed;
-        switch ((seed >> 8) % 10)
-        {
-        case 0:
-            p |= 0xFF000000;
-            break;
-        case 1:
-            p &= 0x00FFFFFF;
-            break;
-        default:
-            break;
-        }
-    }
-    return out;
+    return BenchSupport::VariedPixels(seed, size_t(kSide) * kSide);
 }
 
 const std::vector<uint32_t>& Base()
@@ -63,10 +45,7 @@ const CPixel::CGammaTable& Gamma()
 
 void Report(benchmark::State& state)
 {
-    const double pixels = double(kSide) * kSide;
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(pixels));
-    state.counters["per_px"] = benchmark::Counter(
-        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    BenchSupport::ReportPerPixel(state, double(kSide) * kSide);
 }
 
 // Argument: the blend mode. Dissolve's caller stores the pixel's seed
@@ -97,29 +76,10 @@ void BM_LayerBlend(benchmark::State& state)
 }
 
 #ifdef PIGMORA_HAVE_PIXMAN
-// Argument: the pixman operator. The same pixels, premultiplied as pixman
-// wants them, refreshed outside the timing since pixman works in place.
+// Argument: the pixman operator, on the same pixels.
 void BM_PixmanAnchor(benchmark::State& state)
 {
-    const auto op = pixman_op_t(state.range(0));
-    std::vector<uint32_t> top, below;
-    top.reserve(Top().size());
-    below.reserve(Base().size());
-    for (uint32_t p : Top())
-        top.push_back(PixmanAnchor::Premultiply(p));
-    for (uint32_t p : Base())
-        below.push_back(PixmanAnchor::Premultiply(p));
-    std::vector<uint32_t> dst = below;
-    PixmanAnchor::Image src = PixmanAnchor::Wrap(top, kSide, kSide);
-    PixmanAnchor::Image out = PixmanAnchor::Wrap(dst, kSide, kSide);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        dst = below;
-        state.ResumeTiming();
-        pixman_image_composite32(op, src.get(), nullptr, out.get(), 0, 0, 0, 0, 0, 0, kSide, kSide);
-        benchmark::ClobberMemory();
-    }
+    PixmanAnchor::TimeComposite(state, pixman_op_t(state.range(0)), Top(), Base(), kSide);
     Report(state);
 }
 #endif

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 
-// The script manager as the canvas calls it: its state, and the recording of
-// a view change. The script recorder's CScriptManager derives from it and is
-// reached through the backbone (CVTLBackboneFace::ScriptManager).
+// The script manager as the canvas and the tools call it: its state, and the
+// recording of a view change and of a changed stylus input effect. The
+// script recorder's CScriptManager derives from it and is reached through the
+// backbone (CVTLBackboneFace::ScriptManager).
 class CScriptManagerFace
 {
 public:
@@ -22,4 +24,9 @@ public:
     // Records the view's scale, rotation and position into the script being
     // recorded: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasXForm() = 0;
+    // Records that an input (0 pressure, 1 wheel, 2 rotation, 3 tilt) of
+    // the tool of that type now drives the setting by the amount: 0 or the
+    // write's failure.
+    [[nodiscard]] virtual long ScriptToolSettingEffect(long inputType, long toolType, uint32_t settingID,
+                                                       float amount) = 0;
 };

@@ -3,10 +3,11 @@
 
 class gCStream;
 
-// The symmetry manager as the document's history and the canvas call it: its
-// settings are kept before a change and given back on undo, and its guide
-// follows the view. The painting aids' CPaintSymmetryManager derives from it
-// and is reached through the backbone.
+// The symmetry manager as the document's history, the canvas and the tools
+// call it: its settings are kept before a change and given back on undo, its
+// guide follows the view, and a tool copy asks whether it is mirrored. The
+// painting aids' CPaintSymmetryManager derives from it and is reached
+// through the backbone.
 class CPaintSymmetryManagerFace
 {
 public:
@@ -24,6 +25,10 @@ public:
 
     // Non-zero while symmetry is on.
     virtual long UseSymmetry() const = 0;
+    // The kind of symmetry: kRotational turns each copy, every other kind
+    // mirrors the copies with an odd copy index.
+    static constexpr long kRotational = 3;
+    virtual long Kind() const = 0;
     // The guide (the centre's puck): whether it shows, showing or hiding it,
     // and invalidating its area.
     virtual long Visible() const = 0;

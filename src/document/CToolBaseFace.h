@@ -1,19 +1,34 @@
 #pragma once
 #include <cstdint>
 
+#include "CTimer.h"
 #include "gCPoint.h"
 
 class CCanvasFace;
 class CQK3ReferencePanelFace;
 
-// A painting tool as the document's stroke merge reads it. The tools'
-// library's CToolBase derives from it and keeps these fields as its own; only
-// the clone brush gives the source fields a meaning.
+// A painting tool as the document's stroke merge and the canvas read it. The
+// tools' library's CToolBase derives from it and keeps these fields as its
+// own; only the clone brush gives the source fields a meaning. The class-wide
+// tables and the preview watchdog live here, so that the canvas reads them
+// without linking the tools.
 class CToolBaseFace
 {
 public:
     // The type id of the clone brush.
     static constexpr long kCloneBrushType = 4923;
+    // Entries of the Gaussian falloff table.
+    static constexpr int32_t kGaussLutSize = 10000;
+
+    // The request of msgGetTool: the type wanted, a second word handed on
+    // to the backbone's lookup (0), and the tool found, null when there is
+    // none. The tool is a whole pointer.
+    struct SToolRequest
+    {
+        int32_t m_nType = 0;
+        int32_t m_nCreate = 0;
+        CToolBaseFace* m_pTool = nullptr;
+    };
 
     virtual ~CToolBaseFace() = default;
 
@@ -36,6 +51,20 @@ public:
     int32_t m_fSampleAllLayers = 0;
     // Handed on to the renderer's row composite as its option flag.
     int32_t m_nCompositeOption = 0;
-    // The canvas the tool paints on.
+    // The canvas of the stroke call in progress.
     CCanvasFace* m_pCanvas = nullptr;
+
+    // Gaussian falloff by squared distance: entry i is the falloff at
+    // x = 0.035·√i, from 1 at entry 0 to almost 0 at the last. Zero until
+    // CToolBase::CreateGaussLut fills it, which the backbone does once
+    // before anything paints; read by the tools' workers and the highlight
+    // overlay.
+    static inline float m_rGaussLut[kGaussLutSize] = {};
+
+    // Set by the preview canvas while it runs a brush preview: the stroke
+    // engine then also gives up once m_timWatchdog, restarted by the
+    // preview, passes a second, so that a slow tool cannot hold the
+    // interface. Interface thread only.
+    static inline int32_t m_fUseWatchdog = 0;
+    static inline CTimer m_timWatchdog;
 };

@@ -134,7 +134,9 @@ inline constexpr uint32_t msgFitView = 0xFF00106E;
 inline constexpr uint32_t msgGetToolStore = 0xFF00106F;
 // Set, value the address of an SDocResize: the document is resized.
 inline constexpr uint32_t msgResizeDocument = 0xFF00107B;
-// Get, value the address of a float: the current tool's size.
+// The value is the address of a float. To a tool: set, the tool's size
+// takes it; get, it receives the size. To the backbone, get: the current
+// tool's size.
 inline constexpr uint32_t msgToolSize = 0xFF000025;
 // Value the address of an SLayerExport: a layer lit into the record's image,
 // or the layers' channels.
@@ -147,8 +149,11 @@ inline constexpr uint32_t msgImportImage = 0xFF00101A;
 inline constexpr uint32_t msgAddLayerOfType = 0xFF001034;
 // No data: the current tool's settings changed.
 inline constexpr uint32_t msgToolSettingsChanged = 0xFF001055;
-// Value the address of a record {setting id, value, value}: the current
-// tool's setting takes the value.
+// Value the address of a record {uint32 setting id, float value} (a sender's
+// further words are not read). Set: the setting takes the value, and the
+// interface hears of the change unless it is the size; get: the value
+// receives the setting. Sent to the backbone with the tool as data, it
+// reaches the current tool and its symmetry copies.
 inline constexpr uint32_t msgToolProperty = 0xFF001071;
 // Value the address of a float 0 .. 1: the current metallicity.
 inline constexpr uint32_t msgSetCurrentMetallicity = 0xFF001079;
@@ -205,6 +210,47 @@ inline constexpr uint32_t msgWheelZoomNeedsControl = 0xFF001156;
 // The value is the address of a gCPoint. Set: the view's top-left corner
 // moves there and the view is kept reachable. Get: it receives the corner.
 inline constexpr uint32_t msgSetViewOrigin = 0xFF003023;
+
+// --- The tools: what every tool answers in its ProcessData ---
+// Value the address of a gCArray<CToolProperty*>: the tool appends its
+// settings; the caller owns and deletes them.
+inline constexpr uint32_t msgToolPropertyList = 0xFF001070;
+// As msgToolProperty, without telling the interface.
+inline constexpr uint32_t msgToolPropertyQuiet = 0xFF001072;
+// The tool's weight, blend mode, merge parameters and input effects go back
+// to their defaults.
+inline constexpr uint32_t msgResetTool = 0xFF001073;
+// The colour the tool paints with changed (the value a CPixel, not read):
+// the head is emptied at the next stroke.
+inline constexpr uint32_t msgToolColourChanged = 0xFF000013;
+// The backbone's colour state changed; to a tool, as msgToolColourChanged.
+inline constexpr uint32_t msgColourChanged = 0xFF00116E;
+// Value the address of a float: it receives the head's width in document
+// pixels at size 0, and at size 1.
+inline constexpr uint32_t msgToolSizeLowLimit = 0xFF000015;
+inline constexpr uint32_t msgToolSizeHighLimit = 0xFF000016;
+// Value the address of a CBlendingProfile::CBlendingProfileTable. Set: the
+// tools' colour-mixing profile takes the nine colours; get: they are copied
+// out.
+inline constexpr uint32_t msgBlendProfileTable = 0xFF001131;
+// Value the address of an int32_t: set, the real-blending switch of the
+// tools' colour-mixing profile takes it; get, it receives the switch.
+inline constexpr uint32_t msgRealBlending = 0xFF001132;
+// Value the address of a record {int32 tool type, int32 input type, uint32
+// setting id, float amount}, answered only by a tool of that type. Set: the
+// input effect on that setting takes the amount; get: the amount receives
+// the effect, -2 when the input does not drive the setting.
+inline constexpr uint32_t msgToolInputEffect = 0xFF00118A;
+// Get, value the address of a CToolBaseFace::SToolRequest: the backbone's
+// tool of the requested type.
+inline constexpr uint32_t msgGetTool = 0xFF001103;
+
+// --- The tools: what a tool sends ---
+// To the interface, no data: a setting of the tool was changed.
+inline constexpr uint32_t msgToolSettingsModified = 0xFF001110;
+// To the interface, the tool as data and the address of an int32_t flag as
+// value: the tool's auto-clean state.
+inline constexpr uint32_t msgAutoCleanState = 0xFF000012;
 
 // --- Interface ---
 // The active layer changed; the value is its index. The layer pane moves its

@@ -5,9 +5,10 @@
 #include "gCStream.h"
 
 // The symmetry manager as tests need one: two of the real settings (active,
-// segment count) as tagged items, alone or inside the block as asked;
-// m_nSaveError makes SaveData fail after its first item. Its guide keeps the
-// visibility it is given and counts the invalidations of its area.
+// segment count) as tagged items, alone or inside the block as asked, and
+// the kind the test gives; m_nSaveError makes SaveData fail after its first
+// item. Its guide keeps the visibility it is given and counts the
+// invalidations of its area.
 class CFakePaintSymmetryManager : public CPaintSymmetryManagerFace
 {
 public:
@@ -59,6 +60,7 @@ public:
     }
 
     long UseSymmetry() const override { return m_fActive; }
+    long Kind() const override { return m_nKind; }
     long Visible() const override { return m_fVisible; }
     void SetVisibility(long visible, long) override
     {
@@ -69,6 +71,8 @@ public:
 
     int32_t m_fActive = 0;
     int32_t m_nSegments = 6;
+    // A mirroring kind unless the test turns it.
+    long m_nKind = 0;
     long m_fVisible = 0;
     int m_nVisibilityChanges = 0;
     int m_nInvalidations = 0;

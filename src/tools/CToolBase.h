@@ -1,0 +1,436 @@
+#pragma once
+#include <cstdint>
+
+#include "CBlendingProfile.h"
+#include "CMutex.h"
+#include "CPixel.h"
+#include "CRandom.h"
+#include "CTabletPoint.h"
+#include "CTimer.h"
+#include "CToolBaseFace.h"
+#include "PaintGamma.h"
+#include "gCArray.h"
+#include "gCCmdTarget.h"
+#include "gCRPoint.h"
+#include "gCRect.h"
+#include "gCString.h"
+
+class CCanvas;
+class CLayerNavs;
+class CPaintCell;
+class CToolProperty;
+class gCStream;
+
+// The engine every painting tool derives from. The canvas hands it a stroke's
+// stylus samples (through the symmetry manager, which also feeds the copies
+// of the tool); the engine smooths them into stroke points, cuts the stroke
+// into segments and writes each into the layer's paint cells on worker
+// threads through the tool's head. It keeps the settings all tools share,
+// the stylus inputs that drive settings (input effects), and the tool data
+// block in which the backbone stores, the symmetry manager copies and
+// scripts carry a tool's settings. A derived tool supplies its medium: its
+// size limits and spacing, how it fills its head, and PutToSurface, which
+// writes one paint cell.
+//
+// The document and the canvas know a tool only as CToolBaseFace: its type,
+// the clone-source fields and the class-wide tables (the Gaussian table and
+// the preview watchdog), which live there.
+//
+// Threads: everything runs on the interface thread except the segment jobs,
+// which run on workers while the interface thread waits; they share state
+// only under m_mutex. The class-wide members are written only on the
+// interface thread.
+class CToolBase : public gCCmdTarget, public CToolBaseFace
+{
+public:
+    // --- Type ids ---
+    enum : long
+    {
+        kOilBrush = 4900,
+        kPencil = 4901,
+        kCrayon = 4902,
+        // Never made by the factory.
+        kChalk = 4903,
+        kFeltPen = 4904,
+        kPaletteKnife = 4905,
+        kEraser = 4906,
+        // What the smudge engine is before the palette knife replaces it;
+        // never made by the factory.
+        kSmudge = 4907,
+        kPaintTube = 4908,
+        kColourSampler = 4909,
+        kMoveTool = 4910,
+        kRotateTool = 4911,
+        kZoomTool = 4912,
+        kGlitterTube = 4913,
+        kAirbrush = 4914,
+        kPaintRoller = 4915,
+        kWatercolour = 4916,
+        kInkPen = 4917,
+        kGloopPen = 4918,
+        kTextTool = 4919,
+        kStickerSpray = 4920,
+        kFillTool = 4921,
+        kSelectionTool = 4922,
+        kCloneBrush = kCloneBrushType,
+    };
+
+    // --- Setting ids the base maps to its own members ---
+    static constexpr uint32_t kSettingWeight = 3000000052u;
+    static constexpr uint32_t kSettingAutoClean = 3000000063u;
+    static constexpr uint32_t kSettingBlendMode = 3000000071u;
+    static constexpr uint32_t kSettingToolAngle = 3000000073u;
+    static constexpr uint32_t kSettingSize = 3000000100u;
+    static constexpr uint32_t kSettingBlendStrength = 3000000101u;
+    // The setting id 3000000074, which also arrives as a message: a quiet
+    // set of a setting, as msgToolPropertyQuiet.
+    static constexpr uint32_t kQuietPropertyMessage = 3000000074u;
+
+    // The tag in front of the input effects of a tool data block.
+    static constexpr uint32_t tagToolInputEffects = 0xFF004500u;
+
+    // The stylus inputs that can drive settings.
+    enum EInputType : int32_t
+    {
+        kInputPressure = 0,
+        kInputWheel = 1,
+        kInputRotation = 2,
+        kInputTilt = 3,
+    };
+    static constexpr int32_t kInputTypeCount = 4;
+    // The labels of the four inputs in the string table.
+    static constexpr uint32_t kInputLabelIDs[kInputTypeCount] = {3000000162u, 3000000744u, 3000000743u,
+                                                                   3000000057u};
+    // What InputEffect answers for a setting the input does not drive.
+    static constexpr float kNoEffect = -2.0f;
+
+    // The cells of a head across its width.
+    static constexpr int32_t kHeadCells = 120;
+    // The points the smoothing keeps at most.
+    static constexpr int32_t kMaxBufferedPoints = 40;
+
+    // --- Records ---
+    // A stroke point: a stylus sample and the break flag, set where the
+    // stroke turns by more than a right angle (that segment becomes a
+    // corner). The default is the upright, full-pressure sample at (0, 0).
+    struct CStrokePoint : CTabletPoint
+    {
+        constexpr CStrokePoint() { m_rPressure = 1.0f; }
+        constexpr explicit CStrokePoint(const CTabletPoint& sample) : CTabletPoint(sample) {}
+        int32_t m_fBreak = 0;
+    };
+
+    // One cell of the paint on the head.
+    struct CHeadCell
+    {
+        CPixel m_pxColour;
+        // Low 16 bits the paint's height, high 16 bits the tool's own
+        // quantity (the load of the oil brush and the knife).
+        uint32_t m_nHeightLoad = 0;
+        // 0..255, as the paint cell's gloss byte.
+        int32_t m_nGloss = 0;
+        int32_t m_nMetallicity = 0;
+    };
+
+    // One end of a segment: the stroke point, the head's line through it
+    // (the two edge points half the tool's pixel size either side), the
+    // direction of travel and across it, the head's paint from the left edge
+    // point (0) to the right (119), and the lowest and highest paper grain
+    // under the head (-1 when not computed).
+    struct CSegInterp
+    {
+        CStrokePoint m_Point;
+        gCRPoint m_ptLeft;
+        gCRPoint m_ptRight;
+        gCRPoint m_ptTangent;
+        gCRPoint m_ptNormal;
+        CHeadCell m_aHead[kHeadCells];
+        int32_t m_nPaperMin = 0;
+        int32_t m_nPaperMax = 0;
+    };
+
+    // A setting a stylus input drives, and by how much (-1 to 1).
+    struct CStylusInputEffect
+    {
+        uint32_t m_nSettingID = 0;
+        float m_rAmount = 0.0f;
+    };
+
+    // The job of one worker for the paper extents under a segment.
+    struct SPaperExtentsThreadData
+    {
+        CToolBase* m_pTool = nullptr;
+        CLayerNavs* m_pNavs = nullptr;
+        gCRect m_rcArea;
+        float m_rHeadSize = 0.0f;
+        int32_t m_nFirstRowOffset = 0;
+        int32_t m_nRowCount = 0;
+        int32_t m_fShift = 0;
+    };
+
+    // The job of one worker for the traversal of a segment's rows.
+    struct SRenderSegThreadData
+    {
+        CToolBase* m_pTool = nullptr;
+        CLayerNavs* m_pNavs = nullptr;
+        uint32_t m_nMode = 0;
+        gCRPoint m_ptCrossing;
+        int32_t m_nFirstRow = 0;
+        int32_t m_nEndRow = 0;
+    };
+
+    // What msgToolProperty and its quiet forms carry.
+    struct SPropertyValue
+    {
+        uint32_t m_nSettingID = 0;
+        float m_rValue = 0.0f;
+    };
+
+    // What msgToolInputEffect carries.
+    struct SInputEffectRecord
+    {
+        int32_t m_nToolType = 0;
+        int32_t m_nInputType = 0;
+        uint32_t m_nSettingID = 0;
+        float m_rAmount = 0.0f;
+    };
+
+    // The backbone's store of all its tools, one per type. It does not own
+    // them: the backbone deletes its tools.
+    class CToolStore : public gCArray<CToolBase*>
+    {
+    public:
+        // The first tool of the type; null when there is none.
+        CToolBase* FindByType(long type) const;
+    };
+
+    CToolBase();
+    ~CToolBase() override;
+    CToolBase(const CToolBase&) = delete;
+    CToolBase& operator=(const CToolBase&) = delete;
+
+    // --- Virtual operations, in the order the tools know them ---
+    // The messages every tool answers (CToolBaseMessages.cpp); every other
+    // id, and the messages that do not answer at once, go on to
+    // ProcessLocalData, whose result is the result.
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // Weight, blend mode and merge parameters back to their defaults, and the
+    // default input effects.
+    virtual void ResetTool();
+    virtual void ResetStrokeCount() { m_nStrokeNum = 0; }
+    // Once, by the factory, after construction.
+    virtual void InitializeTool();
+    // The head is emptied at the next stroke and the tool recomputes what
+    // depends on its settings.
+    virtual void SetupTool();
+    [[nodiscard]] virtual long ToolUnselected() { return 0; }
+    // The tool fills its four input-effect lists with its defaults.
+    virtual void SetupInputEffects() {}
+    // Before every segment of a stroke: the tool applies the input effects
+    // to its per-segment values.
+    virtual void CalcInputEffectsBeforeStrokeSegment() {}
+    // The tool angle as the head uses it: mirrored for a mirror-image copy.
+    virtual float CalcLockedRotation();
+    long Type() const override { return m_nType; }
+    // Clamped to 0.01 .. 10 (a NaN takes the lower limit), then SetupTool.
+    virtual void SetToolSize(float size);
+    virtual float ToolSize() { return m_rSize; }
+    // The head's width in document pixels at a sample.
+    virtual float ToolPixelSize(const CTabletPoint& point);
+    // Every cell of the live head takes the current colour, height 5.
+    virtual void LoadToolHead();
+    virtual float ToolWeight() const { return m_rWeight; }
+    virtual void SetToolWeight(float weight) { m_rWeight = weight; }
+    virtual long AutoCleanable() const { return 0; }
+    virtual long AutoClean() const { return m_fAutoClean; }
+    virtual void SetAutoClean(long autoClean);
+    virtual float SingleDabAspect() const { return 1.0f; }
+    // 1 when the tool's setting list offers the id.
+    virtual long HasToolProp(uint32_t settingID);
+    virtual long CanCreatePresets() { return m_fCanCreatePresets; }
+    virtual void SetStrokeNum(long count) { m_nStrokeNum = int32_t(count); }
+    virtual long StrokeNum() { return m_nStrokeNum; }
+    virtual long StrokeSegmentIndex() const { return m_nSegmentIndex; }
+    virtual long Reversed() { return m_fReversed; }
+    virtual void SetReversed(long reversed) { m_fReversed = int32_t(reversed); }
+    // The tool's own messages.
+    virtual long ProcessLocalData(uint32_t id, const void* data, int64_t value, long flag);
+    // The tool data block (CToolBaseData.cpp).
+    [[nodiscard]] virtual long SaveToolData(gCStream& stream);
+    [[nodiscard]] virtual long SaveLocalToolData(gCStream& stream);
+    [[nodiscard]] virtual long LoadToolData(gCStream& stream, long loadSize);
+    [[nodiscard]] virtual long LoadLocalToolData(gCStream& stream, long length);
+    [[nodiscard]] virtual long ProcessScriptStrokeSegment(long kind, const CSegInterp& start, const CSegInterp& end);
+    [[nodiscard]] virtual long ToolMoveScripted(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point, long live);
+    virtual float CursorSize(const CTabletPoint& point) { return ToolPixelSize(point); }
+    // Radians the brush cursor is turned by.
+    virtual float CursorRotation(const CTabletPoint& point);
+    virtual float CursorTilt(const CTabletPoint& point) { return point.m_rTiltAltitude; }
+    [[nodiscard]] virtual long Heartbeat() { return 0; }
+    // --- What every tool supplies ---
+    virtual void SetupDerivedTool() = 0;
+    // The head's width in document pixels at size 0, and at size 1.
+    virtual float SizeLowLimit() = 0;
+    virtual float SizeHighLimit() = 0;
+    // The spacing of stroke points for a head width.
+    virtual float ToolAdvance(float pixelSize) = 0;
+    // ---
+    virtual long ContinuousFlow() const { return 0; }
+    virtual long ContinuousFlowRegulation() const { return 0; }
+    virtual float ExceptionSegmentAspect() const { return 1.0f; }
+    virtual float EndSegmentAspect() const { return 1.0f; }
+    virtual float StartSegmentAspect() const { return 1.0f; }
+    virtual float SingleDabSize(const CTabletPoint& point) { return ToolPixelSize(point); }
+    // Radians a single dab is turned by: along the stroke for an upright
+    // stylus, else by the tilt.
+    virtual float SingleDabRotation(const CTabletPoint& point);
+    // The backbone's current colour and metallicity (0 .. 1); opaque black
+    // and 0 without a backbone.
+    virtual CPixel CurrentColour();
+    virtual float CurrentMetallicity();
+    virtual long NeedsMixFromSurface() const { return 0; }
+    virtual void MixFromSurface(CLayerNavs* navs);
+    virtual void MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index);
+    [[nodiscard]] virtual long StrokeStart(CLayerNavs* navs, gCRect& area);
+    [[nodiscard]] virtual long StrokeMain(CLayerNavs* navs, gCRect& area);
+    [[nodiscard]] virtual long StrokeEnd(CLayerNavs* navs, gCRect& area);
+    // Writes the head's paint into one cell.
+    [[nodiscard]] virtual long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
+                                            uint32_t coverage) = 0;
+    // Widens the stroke canvas's dirty area by a rectangle whose right and
+    // bottom are inclusive, held to the canvas. Takes no lock of its own.
+    virtual void SetCanvasInvalidationArea(gCRect& area);
+    virtual void RebuildToolHead() {}
+    virtual void PrepareToolHead(CLayerNavs* navs);
+    virtual void BlurToolHead();
+    virtual void GetToolHeadCell(CPaintCell& out, float& amount, float along, float across, float width);
+    virtual void GetToolHeadCell(float& first, float& second, float across, float width);
+    virtual float GetToolHeadArrayVal(const float* values, float across, float width);
+    [[nodiscard]] virtual long RenderSegment(CLayerNavs* navs, gCRect& area);
+    [[nodiscard]] virtual long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing);
+    [[nodiscard]] virtual long GenSmoothPoint(CCanvas* canvas);
+    virtual float DirectionSmoothing() { return 3.0f; }
+    // The tool's settings, appended as new objects the caller deletes.
+    [[nodiscard]] virtual long GetPropertyList(gCArray<CToolProperty*>* list);
+    [[nodiscard]] virtual long SetToolProperty(uint32_t settingID, float value);
+    virtual float GetToolProperty(uint32_t settingID);
+    [[nodiscard]] virtual long ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
+    [[nodiscard]] virtual long ToolMove(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point, long live);
+    [[nodiscard]] virtual long ToolUp(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
+    [[nodiscard]] virtual long ToolUpCompleteStroke(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
+    [[nodiscard]] virtual long ToolUpStrokeCompleted(CCanvas* canvas, CLayerNavs* navs);
+    [[nodiscard]] virtual long MouseMove(CCanvas* canvas, CTabletPoint& point);
+    [[nodiscard]] virtual long AutoPainterToolMove(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
+    [[nodiscard]] virtual long AutoPainterToolUp(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
+    virtual void SetSmoothNoiseX(uint32_t position) { m_nSmoothNoiseX = position; }
+    virtual uint32_t SmoothNoiseX() { return m_nSmoothNoiseX; }
+
+    // --- Stylus input effects (CToolBaseMessages.cpp) ---
+    // The list of the input becomes a copy of the effects: 0, 5 without
+    // memory (the list as it was), 6 for an input type out of range.
+    [[nodiscard]] long SetSettingAffectedByInput(long inputType, const CStylusInputEffect* effects, uint32_t count);
+    // Changes the amount of an effect the list has; a setting not in the
+    // list, or an input out of range, changes nothing. The primary tool
+    // records the change while a script is recorded: 0 or the recorder's
+    // failure.
+    [[nodiscard]] long SetInputEffect(long inputType, uint32_t settingID, float amount);
+    // The amount, kNoEffect when the input does not drive the setting.
+    float InputEffect(long inputType, uint32_t settingID) const;
+    // The input's label; types below 0 name the pressure, above 3 the tilt.
+    gCString InputEffectName(long inputType) const;
+    // Applies the finger wheel (its value) to the settings it drives.
+    void StylusFingerWheelChanged(float wheel);
+    // The input-effect rule: a setting value driven by an input of value q
+    // (0 to 1) by the amount: v·e·q for e > 0, v + v·e·q otherwise; without
+    // an effect (kNoEffect) v itself.
+    static float ApplyInputEffect(float value, float amount, float input);
+
+    // --- Class-wide ---
+    // Fills the Gaussian falloff table; the backbone calls it once.
+    static void CreateGaussLut();
+
+    // The canvas of the stroke in progress as the canvas it is; null when
+    // there is none or it is a canvas of another kind.
+    CCanvas* StrokeCanvas() const;
+
+    // --- Members, in the order the tools rely on ---
+    int32_t m_nType = 0;
+    // 0.01 .. 10.
+    float m_rSize = 0.5f;
+    // The head's cells are taken in reverse order; toggled at every corner.
+    int32_t m_fReversed = 0;
+    // 0 .. 1; the canvas hands it to the tablet as the pressure weight.
+    float m_rWeight = 0.5f;
+    int32_t m_fAutoClean = 1;
+    // The head keeps the tool angle instead of turning with the stroke.
+    int32_t m_fUseToolAngle = 0;
+    // Turns, 0 .. 1.
+    float m_rToolAngle = 0.0f;
+    // Per head position: the deposit profile, and the tool's own value.
+    float m_aHeadPairs[kHeadCells][2] = {};
+    int32_t m_nBlendMode = 0;
+    // Copied into the layer's cell map at the press: blend strength,
+    // profile switch, threshold, rise, rim, fall, body.
+    float m_arMergeParams[7] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t m_nSegmentIndex = 0;
+    int32_t m_nStrokeNum = 0;
+    int32_t m_fHoverStarted = 0;
+    // The head is emptied at the next press.
+    int32_t m_fNeedsSetup = 0;
+    float m_rMaxPressure = 0.0f;
+    int32_t m_fPathRecursion = 0;
+    // (m_pCanvas, the canvas of the stroke call in progress, is the face's.)
+    int32_t m_fNoTabletPolling = 0;
+    int32_t m_fInToolCall = 0;
+    // The finger wheel changed a setting during the stroke.
+    int32_t m_fSettingsChanged = 0;
+    CSegInterp m_segStart;
+    CSegInterp m_segEnd;
+    CStrokePoint m_ptLast;
+    CStrokePoint m_ptPrev;
+    int32_t m_nMoveCount = 0;
+    float m_rSplinePos = 0.0f;
+    float m_rStepCarry = 0.0f;
+    float m_rStrokeLength = 0.0f;
+    CTimer m_timLastPoint;
+    CTimer m_timLastEmit;
+    int32_t m_nSegmentKind = 0;
+    gCArray<CStrokePoint> m_aPointBuffer;
+    CStrokePoint m_aWindow[3];
+    CRandom m_Random;
+    uint32_t m_nSmoothNoiseX = 0;
+    float m_rStepDistance = 0.0f;
+    gCRPoint m_ptLastDrawn;
+    gCRPoint m_ptDrawn;
+    int32_t m_fCanCreatePresets = 1;
+    CMutex m_mutex;
+    gCArray<SPaperExtentsThreadData> m_aPaperExtentsThreadData;
+    gCArray<SRenderSegThreadData> m_aRenderSegThreadData;
+    // 0 for the primary tool, k for the k-th symmetry copy.
+    int32_t m_nCopyIndex = 0;
+    gCArray<CStylusInputEffect> m_aInputEffects[kInputTypeCount];
+
+    // --- Shared by all tools ---
+    // Gamma 1.7, handed to the colour blend procedures; the document's.
+    static inline const CPixel::CGammaTable& m_gtGammaTable = PaintGammaTable();
+    static inline CBlendingProfile m_BlendProfile;
+    // The tool copies painting a stroke: 1 without symmetry.
+    static inline int32_t m_nMultiToolCount = 1;
+    // Which copy may give the next standing point of a continuous-flow tool.
+    static inline int32_t m_nMultiToolDabSeqIndex = 0;
+
+protected:
+    // The tool is the primary one, or the only one painting: it tells the
+    // interface and the backbone what changed.
+    bool SpeaksForCopies() const { return m_nMultiToolCount < 2 || m_nCopyIndex == 0; }
+
+private:
+    // The message table's rows that need the record the value carries.
+    long ProcessPropertyMessage(uint32_t id, int64_t value, long flag, bool& done);
+    long ProcessInputEffectMessage(int64_t value, long flag);
+    // The steps of LoadToolData.
+    [[nodiscard]] long LoadBaseFields(gCStream& stream, long loadSize, bool& sizeSet);
+    [[nodiscard]] long LoadLocalBlock(gCStream& stream);
+    [[nodiscard]] long LoadInputEffects(gCStream& stream);
+    [[nodiscard]] long SaveInputEffects(gCStream& stream);
+};

@@ -1,0 +1,3 @@
+#include "CToolProperty.h"
+
+CToolProperty::~CToolProperty() = default;

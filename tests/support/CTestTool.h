@@ -1,0 +1,149 @@
+#pragma once
+#include <cstdint>
+
+#include "CToolBase.h"
+#include "CToolProperty.h"
+#include "gCStream.h"
+
+// A painting tool as the tools' tests need one: the type the test gives it,
+// a head 2 to 6 pixels wide, a local block of two values (softness, a real,
+// and a style number) of which an older, shorter block may carry only the
+// first, its own settings list, and default input effects: the pressure
+// drives the size and the softness, the finger wheel the softness. It counts
+// how often it sets itself up and keeps the width it set itself up for.
+// It paints nothing.
+class CTestTool : public CToolBase
+{
+public:
+    static constexpr uint32_t kSettingSoftness = 3000000055u;
+    static constexpr uint32_t kSettingStyle = 3000000072u;
+    static constexpr float kLowLimit = 2.0f;
+    static constexpr float kHighLimit = 6.0f;
+    // The default effects.
+    static constexpr CStylusInputEffect kPressureEffects[2] = {{kSettingSize, 1.0f}, {kSettingSoftness, -0.5f}};
+    static constexpr CStylusInputEffect kWheelEffects[1] = {{kSettingSoftness, 0.5f}};
+
+    explicit CTestTool(long type = kPencil) { m_nType = int32_t(type); }
+
+    void SetupDerivedTool() override
+    {
+        ++m_nSetups;
+        m_rSetupWidth = ToolPixelSize(CStrokePoint());
+    }
+    float SizeLowLimit() override { return kLowLimit; }
+    float SizeHighLimit() override { return kHighLimit; }
+    float ToolAdvance(float pixelSize) override { return pixelSize * 0.25f; }
+    long PutToSurface(CPaintCell&, long, const gCRPoint&, float, uint32_t) override { return 0; }
+    long AutoCleanable() const override { return 1; }
+
+    void SetupInputEffects() override
+    {
+        ++m_nEffectSetups;
+        (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 2); // fixed, small lists
+        (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 1);
+        (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
+        (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
+    }
+
+    long GetPropertyList(gCArray<CToolProperty*>* list) override
+    {
+        if (m_nListError)
+            return m_nListError;
+        const CToolProperty made[] = {{kSettingSize, CToolProperty::kSize},
+                                      {kSettingWeight, CToolProperty::kSliderAlt},
+                                      {kSettingSoftness, CToolProperty::kSliderAlt},
+                                      {kSettingAutoClean, CToolProperty::kToggle}};
+        for (const CToolProperty& property : made)
+        {
+            auto* copy = new CToolProperty(property.m_nSettingID, property.m_nKind);
+            if (!copy)
+                return 5;
+            if (long r = list->Add(copy))
+            {
+                delete copy;
+                return r;
+            }
+        }
+        return 0;
+    }
+
+    long SetToolProperty(uint32_t id, float value) override
+    {
+        ++m_nPropertySets;
+        switch (id)
+        {
+        case kSettingSize:
+            SetToolSize(value);
+            break;
+        case kSettingWeight:
+            SetToolWeight(value);
+            break;
+        case kSettingSoftness:
+            m_rSoftness = value;
+            break;
+        case kSettingAutoClean:
+            SetAutoClean(value != 0.0f);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    }
+
+    float GetToolProperty(uint32_t id) override
+    {
+        switch (id)
+        {
+        case kSettingSize:
+            return ToolSize();
+        case kSettingWeight:
+            return ToolWeight();
+        case kSettingSoftness:
+            return m_rSoftness;
+        case kSettingAutoClean:
+            return float(AutoClean());
+        default:
+            return 0.0f;
+        }
+    }
+
+    long SaveLocalToolData(gCStream& stream) override
+    {
+        if (long r = stream.WriteReal(m_rSoftness))
+            return r;
+        return stream.WriteInt32(m_nStyle);
+    }
+
+    // Each value only while the block still holds it.
+    long LoadLocalToolData(gCStream& stream, long length) override
+    {
+        const int64_t end = stream.GetFilePos() + length;
+        if (stream.GetFilePos() + 4 <= end)
+            if (long r = stream.ReadReal(m_rSoftness))
+                return r;
+        if (stream.GetFilePos() + 4 <= end)
+            if (long r = stream.ReadInt32(m_nStyle))
+                return r;
+        return m_nLocalError;
+    }
+
+    long ProcessLocalData(uint32_t id, const void*, int64_t, long) override
+    {
+        ++m_nLocalMessages;
+        m_nLastLocalId = id;
+        return m_nLocalAnswer;
+    }
+
+    float m_rSoftness = 0.25f;
+    int32_t m_nStyle = 1;
+    int m_nSetups = 0;
+    int m_nEffectSetups = 0;
+    int m_nPropertySets = 0;
+    float m_rSetupWidth = 0.0f;
+    int m_nLocalMessages = 0;
+    uint32_t m_nLastLocalId = 0;
+    // What the test makes the tool answer.
+    long m_nLocalAnswer = 0;
+    long m_nLocalError = 0;
+    long m_nListError = 0;
+};
