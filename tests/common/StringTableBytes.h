@@ -42,8 +42,15 @@ public:
     std::vector<uint8_t> m_aBytes;
 };
 
-// A string file of named records, numbered from 1 in order, with the folders
-// above it made.
+// The records as a file, with the folders above it made.
+inline void WriteStringTableBytes(const std::filesystem::path& path, const CStringTableBytes& table)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(table.m_aBytes.data()), std::streamsize(table.m_aBytes.size()));
+}
+
+// A string file of named records, numbered from 1 in order.
 inline void WriteStringTable(const std::filesystem::path& path,
                              const std::vector<std::pair<std::u16string, std::u16string>>& records)
 {
@@ -51,7 +58,5 @@ inline void WriteStringTable(const std::filesystem::path& path,
     uint32_t id = 1;
     for (const auto& [name, text] : records)
         table.Record(id++, name, text);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(table.m_aBytes.data()), std::streamsize(table.m_aBytes.size()));
+    WriteStringTableBytes(path, table);
 }
