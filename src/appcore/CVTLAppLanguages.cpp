@@ -65,6 +65,26 @@ long MatchFolder(const gCArray<gCFolderRef*>& folders, const gCString& code)
     return similar;
 }
 
+// The folder of the code a start falls back on: "EN" when there is one, else
+// the first folder, whose name upper-cased becomes the code. -1 when there is
+// no folder.
+long DefaultLanguageFolder(const gCArray<gCFolderRef*>& folders, gCString& code)
+{
+    if (const long english = MatchFolder(folders, gCString(u"EN")); english >= 0)
+    {
+        code = gCString(u"EN");
+        return english;
+    }
+    for (long k = 0; k < folders.GetSize(); ++k)
+        if (folders[k])
+        {
+            code = folders[k]->FullName();
+            code.ToUpper();
+            return k;
+        }
+    return -1;
+}
+
 // A key's text read straight from the folder's string file, without loading
 // the file; nothing when the file is not there or does not open.
 std::optional<gCString> LanguageKey(gCFolderRef& folder, const gCString& fileName, const char16_t* key)
@@ -188,22 +208,8 @@ long CVTLApp::SetupLanguageCode()
         candidate = gCString(u"EN");
 
     long chosen = MatchFolder(m_aLanguageFolders, candidate);
-    if (chosen < 0)
-    {
-        chosen = MatchFolder(m_aLanguageFolders, gCString(u"EN"));
-        if (chosen >= 0)
-            candidate = gCString(u"EN");
-        else
-        {
-            chosen = 0;
-            while (chosen < m_aLanguageFolders.GetSize() && !m_aLanguageFolders[chosen])
-                ++chosen;
-            if (chosen == m_aLanguageFolders.GetSize())
-                return 0;
-            candidate = m_aLanguageFolders[chosen]->FullName();
-            candidate.ToUpper();
-        }
-    }
+    if (chosen < 0 && (chosen = DefaultLanguageFolder(m_aLanguageFolders, candidate)) < 0)
+        return 0;
     m_csLanguageCode = candidate;
 
     // The folder's own name, which may differ in case from the code; a folder
@@ -254,7 +260,8 @@ long CVTLApp::GetFormattedLanguageList(CTextList* list)
 
 long CVTLApp::SetSelectedLanguage(long index)
 {
-    if (index == kAutoDetectLanguage)
+    // Menu item ids travel as 32-bit values and may arrive sign-extended.
+    if (uint32_t(index) == uint32_t(kAutoDetectLanguage))
         return ApplyLanguageChoice(gCString(kAutoDetectCode), nullptr);
     if (index < 0 || index >= m_aLanguageFolders.GetSize() || !m_aLanguageFolders[index])
         return kLanguageNotInstalled;
