@@ -16,7 +16,7 @@ long CStartupUIManager::HandleDropFiles(const gCArray<gCString>&)
     return 0;
 }
 
-gCString CStartupUIManager::GetCommandName(uint32_t)
+gCString CStartupUIManager::GetLocalisedStringForCommandID(long)
 {
     return gCString();
 }

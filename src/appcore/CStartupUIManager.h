@@ -35,8 +35,9 @@ public:
     // Dropped or launched files: there is nothing yet that opens them, so
     // they are ignored (0).
     virtual long HandleDropFiles(const gCArray<gCString>& paths);
-    // The name of a command id; empty while there are no commands.
-    virtual gCString GetCommandName(uint32_t id);
+    // The localised name of a command id; empty while there are no
+    // commands.
+    virtual gCString GetLocalisedStringForCommandID(long id);
     // The interface state into a state file (withPrefs 0 leaves out what
     // only the preferences hold) and back from one named in the preferences
     // folder. The state written is an empty record list; reading answers 9

@@ -20,14 +20,6 @@
 #include "gCFont.h"
 #include "gCStringTable.h"
 
-namespace
-{
-bool IsMissing(const gCString& text)
-{
-    return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%';
-}
-} // namespace
-
 CVTLApp::CVTLApp()
 {
     (void)SetMacType(long('Q') << 24 | long('K') << 16 | long('A') << 8 | long('P'));
@@ -48,6 +40,7 @@ CVTLApp::~CVTLApp()
     // A backdrop no window took is still ours.
     delete m_pBackdrop;
     m_pBackdrop = nullptr;
+    DeleteLanguageFolders();
     if (!m_frTempFolder.Reference().IsEmpty())
     {
         std::error_code error;
@@ -73,6 +66,8 @@ long CVTLApp::InitResFile()
                                  u"reinstall the application."));
         return 24;
     }
+    if (SetupLanguageCode())
+        return 24;
     if (long r = CApp::InitResFile())
         return r;
     if (long r = LoadBaseFont())
@@ -84,11 +79,13 @@ long CVTLApp::LoadBaseFont()
 {
     // A missing base font is no error: the labels fall back on the system's.
     const gCString name = AppString(202);
-    if (name.IsEmpty() || IsMissing(name))
+    if (name.IsEmpty() || IsMissingText(name))
         return 0;
     gCFRef ref;
     gCFolderRef folder;
-    if (folder.SetRelativeReference(gCString(u"Resources"), 0) || folder.GetFileRef(name, ref) || !ref.Exists())
+    const bool inLanguage = !GetCurrentPigmoraLanguageFolder(&folder) && !folder.GetFileRef(name, ref) && ref.Exists();
+    if (!inLanguage &&
+        (folder.SetRelativeReference(gCString(u"Resources"), 0) || folder.GetFileRef(name, ref) || !ref.Exists()))
         return 0;
     if (long r = m_fileBaseFont.Open(&ref, 1))
         return r;
@@ -219,7 +216,7 @@ long CVTLApp::CreateAppWindow(CBackdrop* backdrop)
                             size, gCRPoint(0, 0), "Pigmora", 1))
         return r;
     gCString title = AppString(200);
-    if (IsMissing(title))
+    if (IsMissingText(title))
         title = gCString(u"Pigmora");
     (void)m_pMainWnd->SetWindowTitle(title);
     // What was invalidated while the window was made is drawn now.
@@ -256,7 +253,7 @@ gCArray<gCString> CVTLApp::SplitLaunchPaths(const gCString& paths)
 long CVTLApp::ShowErrorMessage(long code, gCString message)
 {
     const gCString title = AppString(uint32_t(1010000 + code));
-    if (IsMissing(title))
+    if (IsMissingText(title))
         return 0;
     CHideCursor hide;
     CShowSystemCursor show;

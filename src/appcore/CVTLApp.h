@@ -11,6 +11,7 @@
 class CBackdrop;
 class CStartupBackbone;
 class CStartupUIManager;
+class CTextList;
 class gCFRef;
 
 // The application object: it loads the application's strings and base
@@ -29,14 +30,15 @@ class CVTLApp : public CApp
 public:
     // The type code "QKAP" and the resource folder "Resources".
     CVTLApp();
-    // The UI manager, its registration, the backbone, then the temporary
-    // folder with everything in it.
+    // The UI manager, its registration, the backbone, the language folders,
+    // then the temporary folder with everything in it.
     ~CVTLApp() override;
 
     // --- Start-up ---
     // The immutable strings (their absence is reported with 16 and answers
-    // 24), the framework's resources, then the base font named by string
-    // 202 when its file is there.
+    // 24), the language (its failure answers 24), the framework's resources
+    // with the language's string file, then the base font named by string
+    // 202 when its file is there, the language folder's first.
     long InitResFile() override;
     // The temporary folder, the UI manager, the backdrop from the "Pigmora"
     // widget resource, the backbone, the window, the launch's documents.
@@ -59,13 +61,45 @@ public:
     // trimmed of tabs, blanks, line feeds and returns, empty ones dropped.
     static gCArray<gCString> SplitLaunchPaths(const gCString& paths);
 
-    // --- Languages and the provider's links ---
+    // --- Interface languages ---
+    // The language-menu index that stands for the system's language.
+    static constexpr long kAutoDetectLanguage = 0xB2D05F0B;
+    // Lists the language folders and chooses the language: the preference
+    // file's code, else the system's, else "EN", else the first folder; a
+    // code no folder has gives "EN" or the first folder's name in upper
+    // case. The main string file becomes that folder's string file (string
+    // 203) when it is there. 6 without string 203; a root that cannot be
+    // made or listed is reported and answered; no folder at all is reported
+    // with 24 and answers 0, the defaults staying.
+    [[nodiscard]] long SetupLanguageCode();
     // "Resources:Languages", made when missing: 0; 6 for null; 24 when it
     // cannot be made.
     long GetPigmoraLanguageResourceFolder(gCFolderRef* folder);
     // The selected language's folder: 0 when it exists, 24 when not; 6 for
-    // null or no language code (the reference untouched).
+    // null or no language code (the reference untouched). Codes name their
+    // folders without regard to case.
     long GetCurrentPigmoraLanguageFolder(gCFolderRef* folder);
+    // The language menu: the automatic choice (when the UI manager names
+    // that command), a separator, then each language's own name with its
+    // folder's position as id; folders whose string file lacks the name are
+    // left out. 0; 6 for null or without string 203.
+    [[nodiscard]] long GetFormattedLanguageList(CTextList* list);
+    // Chooses the language of the folder at the index, or the system's for
+    // kAutoDetectLanguage, writes the preference and shows the restart
+    // notice. 0; 0xB2D05ED1 (nothing changed) for an index without a
+    // folder; 0xB2D05ED2 when the preference cannot be written.
+    [[nodiscard]] long SetSelectedLanguage(long index);
+    // The same by code ("??": the system's); the code is kept as given.
+    [[nodiscard]] long SetSelectedLanguage(gCString code);
+    // Replaces the preference file (string 201 in the application-data
+    // folder) with the language code: 0 or 16.
+    [[nodiscard]] long UpdateLanguagePreferenceFile();
+    // The folder code of an id of GetOSLanguageID; empty outside 0..15.
+    static gCString LanguageCodeOfOSID(long id);
+    // The language folders found at the start, in listing order.
+    const gCArray<gCFolderRef*>& LanguageFolders() const { return m_aLanguageFolders; }
+
+    // --- The provider's links ---
     // Puts the provider's web link, support site and update page of
     // "provider.gsf" (the language folder's, else the language root's) in
     // place of the application's. A text that is not an http: or https:
@@ -148,6 +182,11 @@ protected:
     }
     // The application's string of the id.
     gCString AppString(uint32_t id) const;
+    // A text that begins with "%%" stands for one that is missing.
+    static bool IsMissingText(const gCString& text)
+    {
+        return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%';
+    }
 
     CStartupBackbone* m_pBackbone = nullptr;
     // The backdrop until the main window takes it.
@@ -159,6 +198,18 @@ protected:
 private:
     // The state files' folder: 0, or non-zero when it is not there.
     long StateFolder(gCFolderRef& folder);
+    // The language root's sub-folder that the code names, compared without
+    // regard to case: 0, or 24 when there is none.
+    long FindLanguageFolder(const gCString& code, gCFolderRef& folder);
+    // The code of the preference file; empty when there is none to read.
+    gCString ReadLanguagePreference();
+    // Keeps the chosen code, writes the preference and shows the notice of
+    // the folder's string file (the automatic choice's without a folder).
+    long ApplyLanguageChoice(const gCString& code, gCFolderRef* folder);
+    void DeleteLanguageFolders();
+
+    // Owned.
+    gCArray<gCFolderRef*> m_aLanguageFolders;
     static inline uint32_t m_nFilePrefixSeed = 0;
     static inline bool m_fSeeded = false;
 };

@@ -29,7 +29,7 @@ gCString CVTLApp::StateFileName(long number) const
     gCString name;
     name.Format(u"Pigmora%03ld", ClampState(number));
     const gCString suffix = AppString(206);
-    if (!(suffix.GetLength() >= 2 && suffix[0] == u'%' && suffix[1] == u'%'))
+    if (!IsMissingText(suffix))
         name += suffix;
     return name;
 }

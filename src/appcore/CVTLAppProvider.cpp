@@ -6,11 +6,6 @@
 
 namespace
 {
-bool IsMissingText(const gCString& text)
-{
-    return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%';
-}
-
 // The provider's texts are opened as links: only a web address may take an
 // entry's place, never a file, a program or another scheme.
 bool IsWebAddress(const gCString& text)
@@ -26,28 +21,6 @@ bool IsWebAddress(const gCString& text)
     return false;
 }
 } // namespace
-
-long CVTLApp::GetPigmoraLanguageResourceFolder(gCFolderRef* folder)
-{
-    if (!folder)
-        return 6;
-    if (folder->SetRelativeReference(gCString(u"Resources:Languages"), 0) || folder->Reference().IsEmpty())
-        return 24;
-    if (!folder->Exists() && folder->Create())
-        return 24;
-    return 0;
-}
-
-long CVTLApp::GetCurrentPigmoraLanguageFolder(gCFolderRef* folder)
-{
-    if (!folder || m_csLanguageCode.IsEmpty())
-        return 6;
-    gCString name(u"Resources:Languages:");
-    name += m_csLanguageCode;
-    if (folder->SetRelativeReference(name, 0) || folder->Reference().IsEmpty())
-        return 24;
-    return folder->Exists() ? 0 : 24;
-}
 
 long CVTLApp::SetupOEMRequirements()
 {

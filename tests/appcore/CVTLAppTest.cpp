@@ -1,7 +1,7 @@
+// The application object: start-up and its failures, error messages, the
+// launch's documents, saved interface state, temporary files and the
+// provider's links.
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,233 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "CAlertService.h"
-#include "CBackdrop.h"
-#include "CExecutableRootsService.h"
-#include "CHeadlessAlertService.h"
-#include "CNativePath.h"
-#include "CQK3FileLocationManager.h"
-#include "CQtStartup.h"
-#include "CRootsService.h"
-#include "CScopedService.h"
-#include "CStartupBackbone.h"
-#include "CStartupUIManager.h"
-#include "CVTLApp.h"
-#include "CWindowBase.h"
-#include "MessageIds.h"
-#include "ResourceCompiler.h"
-#include "gCFRef.h"
-#include "gCFolderRef.h"
+#include "CVTLAppTestSupport.h"
+#include "StringTableBytes.h"
 
 namespace fs = std::filesystem;
+using namespace appcoretest;
 
 namespace
 {
-int g_argc = 1;
-char g_name[] = "test_appcore";
-char* g_argv[] = {g_name, nullptr};
-
-std::vector<std::string> g_log;
-int g_liveUI = 0, g_liveBackdrops = 0, g_liveBackbones = 0;
-
-std::string Utf8(const gCString& text)
-{
-    return CNativePath::FromString(text);
-}
-
-gCString Text(const std::string& utf8)
-{
-    gCString text;
-    EXPECT_TRUE(CNativePath::ToString(utf8.data(), utf8.size(), text));
-    return text;
-}
-
-std::vector<std::string> Texts(const gCArray<gCString>& list)
-{
-    std::vector<std::string> texts;
-    for (long k = 0; k < list.GetSize(); ++k)
-        texts.push_back(Utf8(list[k]));
-    return texts;
-}
-
-class CRecordingUI : public CStartupUIManager
-{
-public:
-    CRecordingUI() { ++g_liveUI; }
-    ~CRecordingUI() override
-    {
-        --g_liveUI;
-        g_log.push_back("~ui");
-    }
-    long Setup() override { return Step("Setup", m_nSetup); }
-    long DoBuildTypeSetup() override { return Step("BuildType", m_nBuildType); }
-    long DoPostConstructionSetup() override { return Step("PostConstruction", 0); }
-    long HandleDropFiles(const gCArray<gCString>& paths) override
-    {
-        m_aDropped.push_back(Texts(paths));
-        return 0;
-    }
-    long WritePersistency(gCFRef& file, long withPrefs) override
-    {
-        m_aWritten.push_back(Utf8(file.Reference()));
-        EXPECT_EQ(withPrefs, 0);
-        return CStartupUIManager::WritePersistency(file, withPrefs);
-    }
-    int64_t CurrentToolType() override { return 0x7001; }
-
-    long m_nSetup = 0, m_nBuildType = 0;
-    std::vector<std::vector<std::string>> m_aDropped;
-    std::vector<std::string> m_aWritten;
-
-private:
-    static long Step(const char* name, long answer)
-    {
-        g_log.push_back(name);
-        return answer;
-    }
-};
-
-class CCountedBackdrop : public CBackdrop
-{
-public:
-    CCountedBackdrop() { ++g_liveBackdrops; }
-    ~CCountedBackdrop() override { --g_liveBackdrops; }
-};
-
-class CRecordingBackbone : public CStartupBackbone
-{
-public:
-    CRecordingBackbone() { ++g_liveBackbones; }
-    ~CRecordingBackbone() override
-    {
-        --g_liveBackbones;
-        g_log.push_back("~backbone");
-    }
-    long InitBackbone() override
-    {
-        g_log.push_back("InitBackbone");
-        return 7; // ignored
-    }
-    long Heartbeat() override { return ++m_nHeartbeats, 0; }
-    void StylusIDChanged(const uint64_t* id) override { m_aStyluses.push_back(*id); }
-    long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
-    {
-        m_aRequests.push_back({id, value, flag});
-        return 0;
-    }
-    struct SRequest
-    {
-        uint32_t id;
-        int64_t value;
-        long flag;
-        bool operator==(const SRequest&) const = default;
-    };
-    std::vector<SRequest> m_aRequests;
-    std::vector<uint64_t> m_aStyluses;
-    int m_nHeartbeats = 0;
-};
-
-// The application with recording parts; a step can be made to fail.
-class CTestApp : public CVTLApp
-{
-public:
-    using CVTLApp::SetTempNameSeed;
-    ~CTestApp() override
-    {
-        // As the framework does when the run ends: the window goes first.
-        if (m_pMainWnd)
-        {
-            (void)m_pMainWnd->DestroyWindow();
-            m_pMainWnd = nullptr;
-        }
-    }
-    long DoSplash() override { return g_log.push_back("DoSplash"), 0; }
-    long EndSplash() override { return g_log.push_back("EndSplash"), 0; }
-    long CreateAppWindow(CBackdrop* backdrop) override
-    {
-        g_log.push_back("CreateAppWindow");
-        return m_nWindowAnswer ? m_nWindowAnswer : CVTLApp::CreateAppWindow(backdrop);
-    }
-    CRecordingUI* UI() const { return static_cast<CRecordingUI*>(UIManager()); }
-    CRecordingBackbone* Spine() const { return static_cast<CRecordingBackbone*>(Backbone()); }
-
-    bool m_fNoUI = false, m_fNoBackdrop = false, m_fNoBackbone = false;
-    long m_nSetup = 0, m_nBuildType = 0, m_nWindowAnswer = 0;
-
-protected:
-    CStartupUIManager* NewUIManager() override
-    {
-        g_log.push_back("ui");
-        if (m_fNoUI)
-            return nullptr;
-        auto* ui = new CRecordingUI;
-        ui->m_nSetup = m_nSetup;
-        ui->m_nBuildType = m_nBuildType;
-        return ui;
-    }
-    CBackdrop* NewBackdrop() override
-    {
-        g_log.push_back("backdrop");
-        return m_fNoBackdrop ? nullptr : new CCountedBackdrop;
-    }
-    CStartupBackbone* NewBackbone() override
-    {
-        g_log.push_back("backbone");
-        return m_fNoBackbone ? nullptr : new CRecordingBackbone;
-    }
-};
-
-// The Qt start with a copy of the built resources as the installation, and
-// alerts recorded.
-class CVTLAppTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        g_log.clear();
-        g_liveUI = g_liveBackdrops = g_liveBackbones = 0;
-        m_Root = fs::path(PIGMORA_TEST_HOME) / "installations" /
-                 (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                  std::to_string(getpid()));
-        fs::remove_all(m_Root);
-        fs::create_directories(m_Root);
-        fs::copy(fs::path(PIGMORA_BUILT_RESOURCES), m_Root / "Resources", fs::copy_options::recursive);
-        const gCString root = Text(m_Root.string() + "/");
-        m_Roots.SetApplicationRoot(root);
-        m_Roots.SetSupportRoot(root);
-        // Tests run side by side: each has preferences of its own.
-        m_csConfigBefore = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-        setenv("XDG_CONFIG_HOME", (m_Root / "config").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        setenv("XDG_CONFIG_HOME", m_csConfigBefore.c_str(), 1);
-        std::error_code error;
-        fs::remove_all(m_Root, error);
-    }
-    gCArray<gCString> List(std::initializer_list<const char16_t*> paths)
-    {
-        gCArray<gCString> list;
-        for (const char16_t* p : paths)
-            EXPECT_EQ(list.Add(gCString(p)), 0);
-        return list;
-    }
-    // A started application, or a failed test.
-    void Start(CTestApp& app)
-    {
-        ASSERT_EQ(app.MacMain(List({})), 0);
-        g_log.clear();
-    }
-
-    fs::path m_Root;
-    std::string m_csConfigBefore;
-    CQtStartup m_Startup{g_argc, g_argv};
-    CExecutableRootsService m_Roots;
-    CScopedService<CRootsService> m_InstallRoots{&m_Roots};
-    CHeadlessAlertService m_Alerts;
-    CScopedService<CAlertService> m_InstallAlerts{&m_Alerts};
-};
-
 TEST_F(CVTLAppTest, StartUpMakesItsPartsInOrderOpensTheWindowAndEndsInOrder)
 {
     std::string tempFolder;
@@ -503,35 +284,6 @@ TEST_F(CVTLAppTest, TemporaryNamesAreReservedDifferAndClashesEndWithAFailure)
 
 namespace
 {
-// A string file of named records, as the string-file generator writes one.
-void WriteStringFile(const fs::path& path, const std::vector<std::pair<std::u16string, std::u16string>>& records)
-{
-    std::string bytes;
-    auto put32 = [&](uint32_t v)
-    {
-        for (int k = 0; k < 4; ++k)
-            bytes.push_back(char(v >> (8 * k)));
-    };
-    auto line = [&](const std::u16string& text)
-    {
-        for (char16_t u : text + u"\r\n")
-        {
-            bytes.push_back(char(u & 0xFF));
-            bytes.push_back(char(u >> 8));
-        }
-    };
-    uint32_t id = 1;
-    for (const auto& [name, text] : records)
-    {
-        put32(id++);
-        put32(uint32_t(2 * (name.size() + text.size()) + 8));
-        line(name);
-        line(text);
-    }
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string Entry(CVTLApp& app, uint32_t id)
 {
     return Utf8(app.GetStringTable()->GetEntry(id));
@@ -554,7 +306,7 @@ TEST_F(CVTLAppTest, TheProvidersWebAddressesReplaceTheLinksAndNothingElseDoes)
     }
     {
         SCOPED_TRACE("only the web link, in the root; other schemes are refused");
-        WriteStringFile(languages / "provider.gsf", {{u"OEM_WebLink", u"HTTPS://seller.example/"},
+        WriteStringTable(languages / "provider.gsf", {{u"OEM_WebLink", u"HTTPS://seller.example/"},
                                                      {u"OEM_GeneralSupportSite", u"file:///etc/passwd"},
                                                      {u"QK3_DownloadUpdate", u"/usr/bin/xterm"}});
         CTestApp app;
@@ -565,9 +317,8 @@ TEST_F(CVTLAppTest, TheProvidersWebAddressesReplaceTheLinksAndNothingElseDoes)
     }
     {
         SCOPED_TRACE("the language folder's file wins, the root's is not read");
-        WriteStringFile(languages / "EN/provider.gsf", {{u"QK3_DownloadUpdate", u"http://local.example/get"}});
+        WriteStringTable(languages / "EN/provider.gsf", {{u"QK3_DownloadUpdate", u"http://local.example/get"}});
         CTestApp app;
-        app.m_csLanguageCode = gCString(u"EN");
         ASSERT_EQ(app.InitResFile(), 0);
         EXPECT_EQ(Entry(app, kWebLink), shipped[0]);
         EXPECT_EQ(Entry(app, kDownload), "http://local.example/get");

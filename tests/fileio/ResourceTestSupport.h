@@ -4,6 +4,7 @@
 
 #include "CAppBase.h"
 #include "FileioTestSupport.h"
+#include "StringTableBytes.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCResourceIndex.h"
@@ -16,23 +17,9 @@ constexpr uint32_t kTagAudi = 0x61756469;
 constexpr uint32_t kTagText = 0x74657874;
 
 // Bytes of resource files and string-table files, as little-endian values.
-class CBytesWriter
+class CBytesWriter : public CStringTableBytes
 {
 public:
-    void Int32(int32_t value)
-    {
-        for (int k = 0; k < 4; ++k)
-            m_aBytes.push_back(uint8_t(uint32_t(value) >> (8 * k)));
-    }
-    void Uint32(uint32_t value) { Int32(int32_t(value)); }
-    // UTF-16LE units, then CR LF.
-    void Line(std::u16string_view text)
-    {
-        const Bytes units = Utf16Bytes(text);
-        m_aBytes.insert(m_aBytes.end(), units.begin(), units.end());
-        const Bytes end = Utf16Bytes(u"\r\n");
-        m_aBytes.insert(m_aBytes.end(), end.begin(), end.end());
-    }
     void Raw(const Bytes& bytes) { m_aBytes.insert(m_aBytes.end(), bytes.begin(), bytes.end()); }
 
     // A version chunk.
@@ -54,16 +41,6 @@ public:
         Raw(data);
         return offset;
     }
-    // A string-table record.
-    void Record(uint32_t id, std::u16string_view name, std::u16string_view text)
-    {
-        Uint32(id);
-        Int32(int32_t(2 * (name.size() + text.size()) + 8));
-        Line(name);
-        Line(text);
-    }
-
-    Bytes m_aBytes;
 };
 
 inline Bytes Int32Bytes(int32_t value)
