@@ -24,7 +24,7 @@ long CWidgetEffectGlow::RenderEffect(const gCRect& rect, CImage* image, uint32_t
     const uint32_t strength = 2 * (opacity + 1);
     // Knocked out, a glow stays off its owner whatever the owner's shape.
     gCRect pieces[4];
-    const long n = Pieces(rect.Intersection(OffsetArea()), m_fKnockout && m_pWidget, pieces);
+    const long n = Pieces(rect.Intersection(m_rcArea), m_fKnockout && m_pWidget, pieces);
     for (long k = 0; k < n; ++k)
     {
         if (pieces[k].IsEmpty())

@@ -34,15 +34,6 @@ gCRect CWidgetEffectShadow::OwnerRect() const
     return gCRect(0, 0, m_pWidget->Width(), m_pWidget->Height());
 }
 
-gCRect CWidgetEffectShadow::OffsetArea() const
-{
-    const gCRect owner = OwnerRect();
-    const int32_t g = Margin();
-    gCRect area(-g, -g, owner.right + g, owner.bottom + g);
-    area.Offset(m_ptOffset.x, m_ptOffset.y);
-    return area;
-}
-
 void CWidgetEffectShadow::PlaceArea()
 {
     m_rcArea.Offset(m_ptOffset.x, m_ptOffset.y);

@@ -91,8 +91,6 @@ public:
 protected:
     // The owner's local rectangle (0, 0, w, h).
     gCRect OwnerRect() const;
-    // The area before the clip: (−g, −g, w + g, h + g) moved by the offset.
-    gCRect OffsetArea() const;
     // The rectangles to draw of rect: rect minus the owner's rectangle when
     // knocked out (cut is set), else rect. The count.
     long Pieces(const gCRect& rect, bool cut, gCRect* out) const;

@@ -72,8 +72,8 @@ long CWidgetEffectShadow::DoShadowRender(const gCRect& rect, CImage* image, uint
 {
     if (!image || !image->HasPixels())
         return 5;
-    // The tables and the mask cover the moved area and nothing beyond it.
-    gCRect clipped = rect.Intersection(OffsetArea());
+    // The tables and the mask cover the area and nothing beyond it.
+    gCRect clipped = rect.Intersection(m_rcArea);
     if (matte)
     {
         const int32_t ox = -matte->GetOriginX(), oy = -matte->GetOriginY();
