@@ -6,6 +6,8 @@
 
 #include "BackdropTestSupport.h"
 #include "CImWidget.h"
+#include "CImNav8.h"
+#include "CMatteLayerShadow.h"
 #include "CWidgetEffectGlow.h"
 #include "CWidgetEffectLayerShadow.h"
 #include "CWidgetEffectShadow.h"
@@ -233,15 +235,45 @@ protected:
         owner = new COwnerWidget(20, 20);
         ASSERT_EQ(owner->SetPosition(10, 10, 0), 0);
         ASSERT_EQ(container->AddChild(owner, 0), 0);
-        ASSERT_EQ(container->AddEffectB(new CWidgetEffectLayerShadow, 0, 0), 0);
+        ASSERT_EQ(container->AddEffectB(layer, 0, 0), 0);
         shadow = new CWidgetEffectShadow;
         ASSERT_EQ(owner->AddEffectU(shadow, 0, 0), 0);
         ASSERT_EQ(shadow->AddDestContainerID(77, 0), 0);
     }
     COwnerWidget* container = nullptr;
     COwnerWidget* owner = nullptr;
+    CMatteLayerShadow* layer = new CMatteLayerShadow;
     CWidgetEffectShadow* shadow = nullptr;
 };
+
+TEST_F(CShadowContainers, InItsCycleTheShadowFallsOnlyOnTheContainersMatte)
+{
+    // The matte covers the container's columns 0 to 29; the owner sits at
+    // (10, 10), so its local column 20 is the container's 30.
+    auto matte = std::make_unique<CImage8>(100, 80);
+    {
+        CImNav8 nav(matte.get());
+        for (int32_t y = 0; y < 80; ++y)
+            for (int32_t x = 0; x < 30; ++x)
+                nav.Row(y)[x] = 255;
+    }
+    layer->SetMatte(std::move(matte));
+    shadow->SetInDestHierarchyPendingCycle(uint32_t(backdrop->RenderCycle()));
+    CEffectCanvas canvas(20, 20, 30);
+    ASSERT_EQ(shadow->RenderEffect(shadow->Area(), canvas.Image(), 255), 0);
+    EXPECT_EQ(canvas.At(20, 12), 0xFFFFFFFFu) << "off the matte";
+    EXPECT_EQ(layer->ContainerAlpha()->GetOriginX(), 0) << "the matte's origin is restored";
+    // On the full matte, as the shadow draws itself (to within the rounding
+    // of the matte's weight).
+    ASSERT_EQ(shadow->RemoveDestContainerID(77, 0), 0);
+    CEffectCanvas alone(20, 20, 30);
+    ASSERT_EQ(shadow->RenderEffect(shadow->Area(), alone.Image(), 255), 0);
+    for (int32_t x : {-5, 12, 19})
+    {
+        EXPECT_NE(canvas.At(x, 12), 0xFFFFFFFFu) << x;
+        EXPECT_NEAR(double(canvas.At(x, 12) & 0xFF), double(alone.At(x, 12) & 0xFF), 1.0) << x;
+    }
+}
 
 TEST_F(CShadowContainers, AStalePendingCycleDrawsNothing)
 {
