@@ -14,10 +14,10 @@
 namespace effectdraw
 {
 // A radius as the geometry uses it. A radius that is not a number or is
-// negative draws hard-edged; one beyond a few thousand pixels would make
-// margins and work images that no memory holds (and overflow the margin's
-// integer), so it stops there.
-constexpr float kMaxRadius = 2000.0f;
+// negative draws hard-edged; a larger one than an interface shadow ever
+// uses would make work images of the margin squared (and can overflow the
+// margin's integer), so it stops there.
+constexpr float kMaxRadius = 256.0f;
 inline float UsableRadius(float radius)
 {
     if (!(radius > 0.0f))

@@ -138,6 +138,11 @@ TEST(CWidgetEffectTexture, WithoutTextureMode5MultipliesByTheColourAtTheOpacity)
     const CPixel tint((((255u * 129u) >> 8) << 24) | 0x00FFFF00u);
     EXPECT_EQ(canvas.At(3, 3), CLayerMix::GetMixFunction(CLayerMix::EMixMode(5))(tint, CPixel(0xFF8040C0u)).Value());
     EXPECT_EQ(canvas.At(3, 3) & 0xFFu, 0x60u) << "blue × 0 at about half strength";
+    // A mode with no mix procedure is drawn as Over.
+    ASSERT_EQ(texture->SetBlendMode(28, 0), 0);
+    CEffectCanvas over(8, 8, 0, 0xFF8040C0u);
+    ASSERT_EQ(texture->RenderEffect(gCRect(0, 0, 8, 8), over.Image(), 128), 0);
+    EXPECT_EQ(over.At(3, 3), CLayerMix::Over(tint, CPixel(0xFF8040C0u)).Value());
 }
 
 TEST(CWidgetEffectTexture, TilesFromTheOwnersCentre)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "BackdropTestSupport.h"
@@ -306,4 +307,24 @@ TEST_F(CShadowContainers, ALayerShadowHearsOfMovesOnlyWhileItDrawsTheShadow)
     ASSERT_EQ(shadow->EffectParentMoved(owner, moved), 0);
     // The owner's rectangle in the container's coordinates, grown by g.
     EXPECT_EQ(ls->ChangedRegion().GetBounds(), gCRect(10 - 15, 10 - 15, 30 + 15, 30 + 15));
+}
+
+TEST(CWidgetEffectShadow, RadiiBeyondUseStopAtTheirLimits)
+{
+    // A radius from a damaged resource: not a number or negative draws
+    // hard-edged; a huge one stops at 256 (margin 563) instead of asking
+    // for work images no memory holds.
+    const struct
+    {
+        float radius;
+        int32_t margin;
+    } cases[] = {{std::nanf(""), 0}, {-3.0f, 0}, {1e30f, 563}, {std::numeric_limits<float>::infinity(), 563}};
+    for (const auto& c : cases)
+    {
+        CShadowed s(10, 10);
+        ASSERT_EQ(s.shadow->SetRadius(c.radius, 0), 0);
+        EXPECT_EQ(s.shadow->Margin(), c.margin) << c.radius;
+        EXPECT_EQ(s.shadow->Area(), gCRect(-c.margin + 8, -c.margin + 8, 10 + c.margin + 8, 10 + c.margin + 8));
+        EXPECT_EQ(s.shadow->LUTX().m_nCount, static_cast<unsigned long>(10 + 2 * c.margin));
+    }
 }
