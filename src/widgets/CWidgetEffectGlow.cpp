@@ -37,18 +37,18 @@ long CWidgetEffectGlow::RenderEffect(const gCRect& rect, CImage* image, uint32_t
 
 long CWidgetEffectGlow::GlowFromMask(const gCRect& rect, CImage* image, uint32_t strength)
 {
-    effectdraw::STarget target(image, rect);
-    if (!target.nav.IsLocked())
+    const effectdraw::SWeightedTarget t(image, rect, nullptr);
+    if (!t.open)
         return 5;
-    const gCRect& area = target.area;
-    const int32_t w = area.Width(), h = area.Height();
+    const gCRect& area = t.area;
+    const int32_t w = t.w, h = t.h;
     const int32_t g = Margin();
     std::vector<unsigned char> row(size_t(w > 0 ? w : 0));
     for (int32_t y = 0; y < h; ++y)
     {
         m_pMask->StartRLE(area.left + g - m_ptOffset.x, area.top + y + g - m_ptOffset.y);
         m_pMask->ReadPixels(row.data(), w);
-        CPixel* d = target.nav.Row(y);
+        CPixel* d = t.Row(y);
         for (int32_t x = 0; x < w; ++x)
             Add(&d[x], m_pxColour, long((row[size_t(x)] * strength) >> 8));
     }
@@ -57,11 +57,11 @@ long CWidgetEffectGlow::GlowFromMask(const gCRect& rect, CImage* image, uint32_t
 
 long CWidgetEffectGlow::GlowFromTables(const gCRect& rect, CImage* image, uint32_t strength)
 {
-    effectdraw::STarget target(image, rect);
-    if (!target.nav.IsLocked())
+    const effectdraw::SWeightedTarget t(image, rect, nullptr);
+    if (!t.open)
         return 5;
-    const gCRect& area = target.area;
-    const int32_t w = area.Width(), h = area.Height();
+    const gCRect& area = t.area;
+    const int32_t w = t.w, h = t.h;
     const int32_t g = Margin();
     const int32_t cx = area.left + g - m_ptOffset.x, cy = area.top + g - m_ptOffset.y;
     if (w <= 0 || h <= 0 || cx < 0 || cy < 0 || uint64_t(cx) + uint64_t(w) > m_aLUTX.m_nCount ||
@@ -69,7 +69,7 @@ long CWidgetEffectGlow::GlowFromTables(const gCRect& rect, CImage* image, uint32
         return 0;
     for (int32_t y = 0; y < h; ++y)
     {
-        CPixel* d = target.nav.Row(y);
+        CPixel* d = t.Row(y);
         const float ly = m_aLUTY.m_pData[cy + y] * float(strength);
         for (int32_t x = 0; x < w; ++x)
             Add(&d[x], m_pxColour, effectdraw::RoundUp(m_aLUTX.m_pData[cx + x] * ly));

@@ -93,16 +93,13 @@ long CWidgetEffectShadow::DoShadowRender(const gCRect& rect, CImage* image, uint
 
 long CWidgetEffectShadow::DrawFromMask(const gCRect& rect, CImage* image, uint32_t op, CImage8* matte)
 {
-    effectdraw::STarget target(image, rect);
-    if (!target.nav.IsLocked())
+    const effectdraw::SWeightedTarget t(image, rect, matte);
+    if (!t.open)
         return 5;
-    const gCRect& area = target.area;
-    const int32_t w = area.Width(), h = area.Height();
+    const gCRect& area = t.area;
+    const int32_t w = t.w, h = t.h;
     if (w <= 0 || h <= 0)
         return 0;
-    CImNav8 weights(matte, &area);
-    if (matte && !weights.IsLocked())
-        return 5;
     const int32_t g = Margin();
     const CPixel colour = m_pxColour;
     std::vector<unsigned char>& row = RowScratch(w);
@@ -114,8 +111,8 @@ long CWidgetEffectShadow::DrawFromMask(const gCRect& rect, CImage* image, uint32
             {
                 m_pMask->StartRLE(area.left + g - m_ptOffset.x, area.top + y + g - m_ptOffset.y);
                 m_pMask->ReadPixels(row.data(), w);
-                CPixel* d = target.nav.Row(y);
-                const unsigned char* mv = matte ? weights.Row(y) : nullptr;
+                CPixel* d = t.Row(y);
+                const unsigned char* mv = matte ? t.weights.Row(y) : nullptr;
                 for (int32_t x = 0; x < w; ++x)
                 {
                     const uint32_t t = row[size_t(x)];
@@ -130,16 +127,13 @@ long CWidgetEffectShadow::DrawFromMask(const gCRect& rect, CImage* image, uint32
 
 long CWidgetEffectShadow::DrawFromTables(const gCRect& rect, CImage* image, uint32_t op, CImage8* matte)
 {
-    effectdraw::STarget target(image, rect);
-    if (!target.nav.IsLocked())
+    const effectdraw::SWeightedTarget t(image, rect, matte);
+    if (!t.open)
         return 5;
-    const gCRect& area = target.area;
-    const int32_t w = area.Width(), h = area.Height();
+    const gCRect& area = t.area;
+    const int32_t w = t.w, h = t.h;
     if (w <= 0 || h <= 0)
         return 0;
-    CImNav8 weights(matte, &area);
-    if (matte && !weights.IsLocked())
-        return 5;
     const int32_t g = Margin();
     const int32_t cx = area.left + g - m_ptOffset.x, cy = area.top + g - m_ptOffset.y;
     // A table shorter than the area (no owner yet) draws nothing.
@@ -155,10 +149,10 @@ long CWidgetEffectShadow::DrawFromTables(const gCRect& rect, CImage* image, uint
             using TOver = decltype(policy);
             for (int32_t y = 0; y < h; ++y)
             {
-                CPixel* d = target.nav.Row(y);
+                CPixel* d = t.Row(y);
                 if (matte)
                 {
-                    const unsigned char* mv = weights.Row(y);
+                    const unsigned char* mv = t.weights.Row(y);
                     const float ly = lyTable[y] * float(op) / 255.0f;
                     for (int32_t x = 0; x < w; ++x)
                     {

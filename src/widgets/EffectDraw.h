@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "CImNav8.h"
+#include "CImage8.h"
 #include "CLayerMix.h"
 #include "CPixel.h"
 #include "PictureDraw.h"
@@ -115,4 +117,23 @@ inline CPixel AtOpacity(CPixel colour, uint32_t opacity)
 }
 
 using picturedraw::STarget;
+
+// The pixels of a rectangle to draw and, when a matte weights them, the
+// matte's values under the same pixels (its origin places it in local
+// coordinates). `open` is false when either cannot be opened; `area` is the
+// rectangle clipped to the image, w × h.
+struct SWeightedTarget
+{
+    SWeightedTarget(CImage* image, const gCRect& rect, CImage8* matte)
+        : target(image, rect), weights(matte, &target.area), area(target.area), w(area.Width()), h(area.Height()),
+          open(target.nav.IsLocked() && (!matte || weights.IsLocked()))
+    {
+    }
+    CPixel* Row(int32_t y) const { return target.nav.Row(y); }
+    STarget target;
+    CImNav8 weights;
+    const gCRect& area;
+    const int32_t w, h;
+    const bool open;
+};
 } // namespace effectdraw
