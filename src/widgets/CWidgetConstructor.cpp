@@ -6,7 +6,10 @@
 #include "CFrameWidget.h"
 #include "CImWidget.h"
 #include "CMaskWidget.h"
+#include "CRoRectWidget.h"
+#include "CShadWidget.h"
 #include "CWidget.h"
+#include "CWidgetEffectConstructor.h"
 #include "gCErrors.h"
 #include "gCFile.h"
 
@@ -50,11 +53,16 @@ long CWidgetConstructor::RegisterWidgetKinds()
         {CImWidget::kTypeID, &ByName<CImWidget>, &ByID<CImWidget>, u"Widget Constructor imwidget create failed."},
         {CMaskWidget::kTypeID, &ByName<CMaskWidget>, &ByID<CMaskWidget>,
          u"Widget Constructor maskwidget create failed."},
+        {CRoRectWidget::kTypeID, &ByName<CRoRectWidget>, &ByID<CRoRectWidget>,
+         u"Widget Constructor rorectwidget create failed."},
+        {CShadWidget::kTypeID, &ByName<CShadWidget>, &ByID<CShadWidget>,
+         u"Widget Constructor shadwidget create failed."},
     };
     for (const SKind& kind : kinds)
         if (long r = Register(kind.m_nType, kind.m_pByName, kind.m_pByID, kind.m_pFailure))
             return r;
-    return 0;
+    // The effects that widget resources carry come with the widgets.
+    return CWidgetEffectConstructor::RegisterEffectKinds();
 }
 
 const CWidgetConstructor::SKind* CWidgetConstructor::Find(uint32_t type)

@@ -30,8 +30,9 @@ public:
     // Forgets a type (tests).
     static void Unregister(uint32_t type);
     // The kinds of this library: 'bkdp' (CBackdrop), 'wdgt' (CWidget),
-    // 'cowg' (CCoWidget), 'fmwg' (CFrameWidget), 'imwg' (CImWidget) and
-    // 'mkwg' (CMaskWidget).
+    // 'cowg' (CCoWidget), 'fmwg' (CFrameWidget), 'imwg' (CImWidget),
+    // 'mkwg' (CMaskWidget), 'rrwg' (CRoRectWidget) and 'shwg' (CShadWidget),
+    // and with them the effect kinds of the effect constructor.
     [[nodiscard]] static long RegisterWidgetKinds();
 
     // A new widget of the type loaded from the named resource (null file:

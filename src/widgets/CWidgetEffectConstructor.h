@@ -43,6 +43,11 @@ public:
     [[nodiscard]] static long Register(uint32_t tag, MakeProc make, ReadProc read, const char16_t* failure);
     // Forgets a tag (tests).
     static void Unregister(uint32_t tag);
+    // The kinds of this library: 'brde' (CWidgetEffectBorder), 'ctot'
+    // (CWidgetEffectCutout), 'shad' (CWidgetEffectShadow), 'glow'
+    // (CWidgetEffectGlow), 'grdf' (CWidgetEffectGradient) and 'txtr'
+    // (CWidgetEffectTexture, no payload: under the widget at slot 0).
+    [[nodiscard]] static long RegisterEffectKinds();
 
     // The effect of the tag, read from the stream (positioned just after the
     // tag; null: the kind's defaults, slot 0 under the widget) and added to

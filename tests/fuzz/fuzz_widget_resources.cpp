@@ -1,10 +1,10 @@
 // Widget resources: the input read as a resource file whose blocks the
 // widget loaders and the widget constructor look up by id and by name, and
 // read as the chunk stream of one block of each kind with chunks of its own
-// (backdrop, colour, frame, image, mask), so that every chunk parser sees
-// the bytes directly. Effect chunks reach the effect constructor, with the
-// tests' payload kind standing for every effect tag; what loads is drawn,
-// hit-tested and asked for its alpha.
+// (backdrop, colour, frame, image, mask, rounded rectangle, shadow), so that
+// every chunk parser sees the bytes directly. Effect chunks reach the
+// effect constructor and its payload readers; what loads is drawn with its
+// effects, hit-tested and asked for its alpha.
 #include <vector>
 
 #include "CBackdrop.h"
@@ -14,7 +14,8 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CMaskWidget.h"
-#include "CPayloadEffect.h"
+#include "CRoRectWidget.h"
+#include "CShadWidget.h"
 #include "CWidgetConstructor.h"
 #include "FuzzSupport.h"
 
@@ -31,13 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFuzzApp app;
     static CFuzzFile file;
-    static const long registered = []
-    {
-        long r = CWidgetConstructor::RegisterWidgetKinds();
-        for (uint32_t tag : {0x62726465u, 0x63746F74u, 0x676C6F77u, 0x67726466u, 0x73686164u})
-            r |= CPayloadEffect::Register(tag); // 'brde', 'ctot', 'glow', 'grdf', 'shad'
-        return r;
-    }();
+    static const long registered = CWidgetConstructor::RegisterWidgetKinds();
     (void)registered; // a table that cannot grow only makes every build fail
     InstallSmallPictureCodec();
     app.m_Alerts.Clear();
@@ -62,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // As the chunks of a block named "Fuzz" of each kind, with the input's
     // own blocks after it for the children, pictures and cursors it names.
     for (uint32_t type : {CBackdrop::kTypeID, CCoWidget::kTypeID, CFrameWidget::kTypeID, CImWidget::kTypeID,
-                          CMaskWidget::kTypeID})
+                          CMaskWidget::kTypeID, CRoRectWidget::kTypeID, CShadWidget::kTypeID})
     {
         std::vector<uint8_t> block;
         const char16_t name[] = u"Fuzz\r\n";
@@ -86,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CImage target(24, 24);
             CImage8 alpha(24, 24);
             (void)widget->SetOpaqueThreshold(1);
+            (void)widget->RenderEffectsU(gCRect(-3, -3, 30, 30), &target, 200);
             (void)widget->RenderArea(gCRect(-3, -3, 30, 30), &target, 200);
+            (void)widget->RenderEffectsB(gCRect(-3, -3, 30, 30), &target, 200);
+            (void)widget->RenderEffectsO(gCRect(-3, -3, 30, 30), &target, 200);
             (void)widget->GetAlpha(&alpha);
             gCPoint inside(1, 1);
             (void)widget->OpaquePixelArea(inside);

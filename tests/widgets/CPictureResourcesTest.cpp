@@ -254,6 +254,7 @@ TEST_F(CPictureResources, EffectChunksGoToTheEffectConstructor)
     EXPECT_EQ(effect->Opacity(), 100);
     EXPECT_EQ(lit->OpaqueThreshold(), 3u) << "the chunks after it are read";
     CWidgetEffectConstructor::Unregister(Tag("shad"));
+    CWidgetEffectConstructor::Unregister(Tag("glow"));
     EXPECT_EQ(Load<CCoWidget>(u"Glowing"), nullptr);
     EXPECT_EQ(Alerts(), (std::vector<std::u16string>{Report(24, u"Unrecognised type in widget constructor."),
                                                      Report(24, u"Widget glow effect failed."),

@@ -278,6 +278,11 @@ TEST(WidgetResourceCompiler, RefusesWidgetLinesItCannotWrite)
         {"widget wdgt 1 \"W\"\nreal xpos 1,5\n", false},  // no number
         {"widget wdgt 1 \"W\"\nhier wdgt\n", false},      // a type without a name
         {"widget wdgt 1 \"W\"\nstring usrd\n", false},    // no text
+        {"widget cowg 1 \"W\"\nvalues shad 0 0xFF000000 7.0 8 -8 200 0 0\nvalues txtr\n", true},
+        {"widget cowg 1 \"W\"\nvalues\n", false},              // no tag
+        {"widget cowg 1 \"W\"\nvalues sha 0\n", false},        // a tag of three letters
+        {"widget cowg 1 \"W\"\nvalues shad 0 seven\n", false}, // no number
+        {"widget cowg 1 \"W\"\nvalues shad 0 7,0\n", false},   // no number either
     };
     for (const auto& c : cases)
         EXPECT_EQ(Compile(c.description, grf), c.compiles) << c.description;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CNativePath.h"
+#include "ValuesChunkLine.h"
 #include "gCString.h"
 
 namespace rescomp
@@ -169,7 +170,8 @@ Bytes GradientBlock(int32_t id, std::u16string_view name, const std::vector<std:
 
 bool IsChunkKind(const std::string& keyword)
 {
-    return keyword == "int" || keyword == "real" || keyword == "colour" || keyword == "string" || keyword == "hier";
+    return keyword == "int" || keyword == "real" || keyword == "colour" || keyword == "string" || keyword == "hier" ||
+           keyword == "values";
 }
 
 Bytes NewPayload()
@@ -183,6 +185,8 @@ bool AppendChunkLine(const std::vector<std::string>& fields, Bytes& payload, std
     uint32_t tag = 0;
     if (payload.size() < 4)
         payload = NewPayload();
+    if (kind == "values")
+        return AppendValuesLine(fields, payload, error);
     if (kind == "hier")
     {
         if (fields.size() < 3 || fields.size() % 2 != 1)

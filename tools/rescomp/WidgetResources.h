@@ -76,6 +76,8 @@ Bytes GradientBlock(int32_t id, std::u16string_view name, const std::vector<std:
 //   colour <tag> <value>   0xAARRGGBB or decimal
 //   string <tag> <text>    UTF-8 text (quoted when it holds blanks)
 //   hier <type> <name> [<type> <name> ...]
+//   values <tag> [<value> ...]   several int32 and real fields in one chunk
+//                               (ValuesChunkLine.h)
 bool IsChunkKind(const std::string& keyword);
 // Appends the chunk a description line names to a payload (the int32 size,
 // then chunks, as NewPayload starts it), keeping its size right. False with

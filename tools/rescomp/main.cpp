@@ -29,7 +29,8 @@
 //   widget <type> <id> <name>   a widget resource of the kind whose tag is
 //                               <type> ('bkdp', 'wdgt', ...); the chunk lines
 //                               that follow (int, real, colour, string,
-//                               hier: see WidgetResources.h) are its chunks
+//                               hier, values: see WidgetResources.h) are its
+//                               chunks
 //
 // A resource chunk's payload is its int32 id, its name in UTF-16LE ended by
 // CR LF and the class's own data: for an image, a sound or a font the int32

@@ -1,0 +1,267 @@
+// The drop shadow's settings and geometry: its area, the fall-off tables of
+// a rectangular owner, the blurred mask of a shaped one, the owner's
+// coverage kept for layer shadows, and the destination containers.
+// Drawing is in CWidgetEffectShadowRender.cpp.
+#include "CWidgetEffectShadow.h"
+
+#include <algorithm>
+
+#include "CBlur.h"
+#include "CImNav.h"
+#include "CImNav8.h"
+#include "CImage.h"
+#include "CImage8.h"
+#include "CWidget.h"
+#include "CWidgetEffectLayerShadow.h"
+#include "EffectDraw.h"
+
+CWidgetEffectShadow::CWidgetEffectShadow()
+{
+    m_nOpacity = 200;
+}
+
+CWidgetEffectShadow::~CWidgetEffectShadow() = default;
+
+int32_t CWidgetEffectShadow::Margin() const
+{
+    return effectdraw::Margin(m_rRadius);
+}
+
+gCRect CWidgetEffectShadow::OwnerRect() const
+{
+    if (!m_pWidget)
+        return gCRect();
+    return gCRect(0, 0, m_pWidget->Width(), m_pWidget->Height());
+}
+
+void CWidgetEffectShadow::PlaceArea()
+{
+    m_rcArea.Offset(m_ptOffset.x, m_ptOffset.y);
+    if (m_fClipToWidget)
+        m_rcArea = m_rcArea.Intersection(OwnerRect());
+}
+
+long CWidgetEffectShadow::Pieces(const gCRect& rect, bool cut, gCRect* out) const
+{
+    if (!cut)
+    {
+        out[0] = rect;
+        return 1;
+    }
+    return gCRect::Difference(rect, OwnerRect(), out);
+}
+
+uint32_t CWidgetEffectShadow::DestContainerID(long index) const
+{
+    const long n = m_aDestContainerIDs.GetSize();
+    if (n == 0)
+        return 0;
+    return m_aDestContainerIDs[std::clamp<long>(index, 0, n - 1)];
+}
+
+long CWidgetEffectShadow::AddDestContainerID(uint32_t id, long redraw)
+{
+    if (long r = m_aDestContainerIDs.Add(id))
+        return r;
+    return m_pWidget ? m_pWidget->InvalidateTotal(redraw) : 0;
+}
+
+long CWidgetEffectShadow::RemoveDestContainerID(uint32_t id, long redraw)
+{
+    for (long k = m_aDestContainerIDs.GetSize() - 1; k >= 0; --k)
+        if (m_aDestContainerIDs[k] == id)
+            m_aDestContainerIDs.RemoveAt(k, 1);
+    return m_pWidget ? m_pWidget->InvalidateTotal(redraw) : 0;
+}
+
+long CWidgetEffectShadow::ShadowOffset(const gCPoint& offset, long redraw)
+{
+    m_ptOffset = offset;
+    return m_pWidget ? m_pWidget->EffectChanged(this, redraw) : 0;
+}
+
+long CWidgetEffectShadow::SetColour(CPixel colour, long redraw)
+{
+    m_pxColour = CPixel((m_pxColour.Value() & 0xFF000000u) | colour.Colour());
+    return m_pWidget ? m_pWidget->InvalidateTotal(redraw) : 0;
+}
+
+long CWidgetEffectShadow::SetRadius(float radius, long redraw)
+{
+    m_rRadius = radius;
+    return m_pWidget ? m_pWidget->EffectChanged(this, redraw) : 0;
+}
+
+long CWidgetEffectShadow::SetClipToWidget(long flag, long redraw)
+{
+    m_fClipToWidget = flag ? 1 : 0;
+    return m_pWidget ? m_pWidget->EffectChanged(this, redraw) : 0;
+}
+
+long CWidgetEffectShadow::SetKnockout(long flag, long redraw)
+{
+    m_fKnockout = flag ? 1 : 0;
+    return m_pWidget ? m_pWidget->EffectChanged(this, redraw) : 0;
+}
+
+long CWidgetEffectShadow::RebuildLUT(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (!m_aLUTX.Resize(static_cast<unsigned long>(width), 1) || !m_aLUTY.Resize(static_cast<unsigned long>(height), 1))
+        return 5;
+    effectdraw::FillFalloff(m_aLUTX.m_pData, width, m_rRadius, true, true);
+    effectdraw::FillFalloff(m_aLUTY.m_pData, height, m_rRadius, true, true);
+    return 0;
+}
+
+CRLE8* CWidgetEffectShadow::ParentAlpha()
+{
+    if (!m_pParentAlpha && m_pWidget && (m_fInLayerShadow || DestContainerCount() > 0))
+    {
+        CImage8 coverage(m_pWidget->Width(), m_pWidget->Height());
+        if (coverage.HasPixels() && m_pWidget->GetAlpha(&coverage) == 0)
+        {
+            auto made = std::make_unique<CRLE8>();
+            if (made->CreateFromImage(&coverage) == 0)
+                m_pParentAlpha = std::move(made);
+        }
+    }
+    return m_pParentAlpha.get();
+}
+
+template <class TFill> long CWidgetEffectShadow::KeepParentAlpha(TFill&& fill)
+{
+    if (!m_fInLayerShadow && DestContainerCount() == 0)
+    {
+        m_pParentAlpha.reset();
+        return 0;
+    }
+    auto made = std::make_unique<CRLE8>();
+    if (!made)
+        return 5;
+    if (long r = fill(*made))
+        return r;
+    m_pParentAlpha = std::move(made);
+    gCRect moved = m_pWidget->ClientRect();
+    return EffectParentMoved(m_pWidget, moved);
+}
+
+long CWidgetEffectShadow::WidgetChanged()
+{
+    if (!m_pWidget)
+        return 0;
+    const int32_t w = m_pWidget->Width(), h = m_pWidget->Height();
+    if (w <= 0 || h <= 0)
+        return 0;
+    const int32_t g = Margin();
+    m_rcArea = gCRect(-g, -g, w + g, h + g);
+    const long kept = KeepParentAlpha(
+        [&](CRLE8& alpha) -> long
+        {
+            CImage8 opaque(w, h);
+            CImNav8 nav(&opaque);
+            if (!nav.IsLocked())
+                return 5;
+            nav.Fill(255);
+            nav.Unlock();
+            return alpha.CreateFromImage(&opaque) ? 5 : 0;
+        });
+    if (kept)
+        return kept;
+    m_pMask.reset();
+    if (long r = RebuildLUT(w + 2 * g, h + 2 * g))
+        return r;
+    PlaceArea();
+    return 0;
+}
+
+long CWidgetEffectShadow::WidgetChanged(CImage* image)
+{
+    if (!image || !image->HasPixels() || image->IsCompressed() || !m_pWidget || m_pWidget->OpaqueBlit())
+        return WidgetChanged();
+    const int32_t w = m_pWidget->Width(), h = m_pWidget->Height();
+    if (w <= 0 || h <= 0)
+        return 0;
+    const int32_t g = Margin();
+    m_rcArea = gCRect(-g, -g, w + g, h + g);
+    CImage work(w + 2 * g, h + 2 * g);
+    if (!work.HasPixels())
+        return 5;
+    // The owner's pixels that exist: its picture may be smaller than it.
+    const gCRect owned(0, 0, std::min(w, image->GetWidth()), std::min(h, image->GetHeight()));
+    const gCRect inner(g, g, g + w, g + h);
+    {
+        CImNav from(image, &owned);
+        CImNav to(&work, &inner);
+        if (!from.IsLocked() || !to.IsLocked())
+            return 5;
+        for (int32_t y = 0; y < from.m_nHeight; ++y)
+            for (int32_t x = 0; x < from.m_nWidth; ++x)
+                to.Row(y)[x] = CPixel(from.Row(y)[x].A() * 257u);
+    }
+    const long kept = KeepParentAlpha(
+        [&](CRLE8& alpha) -> long
+        {
+            CImNav nav(&work, &inner);
+            return nav.IsLocked() && alpha.CreateFromImage16(nav, 0) == 0 ? 0 : 5;
+        });
+    if (kept)
+        return kept;
+    if (!CBlur::GaussianBlur(&work, effectdraw::UsableRadius(m_rRadius), 0))
+        return 5;
+    if (m_fKnockout)
+    {
+        // Where the owner, moved back by the offset, covers the shadow, it
+        // takes the shadow away by its coverage.
+        gCRect under(g - m_ptOffset.x, g - m_ptOffset.y, w + g - m_ptOffset.x, h + g - m_ptOffset.y);
+        under = under.Intersection(gCRect(0, 0, work.GetWidth(), work.GetHeight()));
+        CImNav nav(&work, &under);
+        CImNav from(image, &owned);
+        if (!nav.IsLocked() || !from.IsLocked())
+            return 5;
+        for (int32_t y = 0; y < nav.m_nHeight; ++y)
+        {
+            const int32_t oy = under.top + y - (g - m_ptOffset.y);
+            for (int32_t x = 0; x < nav.m_nWidth; ++x)
+            {
+                const int32_t ox = under.left + x - (g - m_ptOffset.x);
+                if (ox >= from.m_nWidth || oy >= from.m_nHeight)
+                    continue;
+                CPixel& p = nav.Row(y)[x];
+                const uint32_t value = p.Value() & 0xFFFFu;
+                const uint32_t a = from.Row(oy)[ox].A();
+                p = CPixel((p.Value() & 0xFFFF0000u) | (((256u - a) * value) >> 8));
+            }
+        }
+    }
+    auto mask = std::make_unique<CRLE8>();
+    if (!mask || mask->CreateFromImage16(&work, 0))
+        return 5;
+    m_pMask = std::move(mask);
+    PlaceArea();
+    return 0;
+}
+
+long CWidgetEffectShadow::EffectParentMoved(CWidget* widget, gCRect& rect)
+{
+    if (CWidgetEffectLayerShadow::m_nRefCount <= 0 || !m_pWidget || widget != m_pWidget || !m_fInLayerShadow)
+        return 0;
+    auto* ls = static_cast<CWidgetEffectLayerShadow*>(
+        m_pWidget->FindFirstParentEffect(CWidgetEffectLayerShadow::kTypeID));
+    while (ls && ls->Widget())
+    {
+        CWidget* holder = ls->Widget();
+        gCRect r = rect;
+        m_pWidget->ParentToLocal(r);
+        m_pWidget->LocalToBackdrop(r);
+        holder->BackdropToLocal(r);
+        if (long failed = ls->AddChangeRect(r))
+            return failed;
+        if (!holder->Parent())
+            break;
+        ls = static_cast<CWidgetEffectLayerShadow*>(
+            holder->Parent()->FindFirstParentEffect(CWidgetEffectLayerShadow::kTypeID));
+    }
+    return 0;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// What the render effects share: the margin and fall-off of a blur radius,
+// the pixels of a drawing rectangle, and the drawing loop over the
+// process-wide blend procedure that lays a colour over by its own alpha
+// (CPixel::m_pBlendProc). Internal to the widget library.
+#include <cmath>
+#include <cstdint>
+
+#include "CImNav8.h"
+#include "CImage8.h"
+#include "CLayerMix.h"
+#include "CPixel.h"
+#include "PictureDraw.h"
+#include "gCRect.h"
+
+namespace effectdraw
+{
+// A radius as the geometry uses it. A radius that is not a number or is
+// negative draws hard-edged; a larger one than an interface shadow ever
+// uses would make work images of the margin squared (and can overflow the
+// margin's integer), so it stops there.
+constexpr float kMaxRadius = 256.0f;
+inline float UsableRadius(float radius)
+{
+    if (!(radius > 0.0f))
+        return 0.0f;
+    return radius < kMaxRadius ? radius : kMaxRadius;
+}
+
+// How far a blurred shape reaches beyond its owner on each side: the
+// radius × 2.2, truncated.
+inline int32_t Margin(float radius)
+{
+    return int32_t(UsableRadius(radius) * 2.2f);
+}
+
+// Rounds a non-negative real half up, as every weight here is rounded.
+inline int32_t RoundUp(float v)
+{
+    return int32_t(v + 0.5f);
+}
+
+// A Gaussian fall-off over the ends of a table of `length` values: 1.0 in
+// the middle, e^(−½(i·k)²) at i steps in from the inner end of each fading
+// end, k = 3.5 / max(0.5, 3.5 r), over n = 3.5 r (rounded) values, so the
+// radius is the standard deviation and the fall-off is cut after 3.5 of
+// them. With both ends fading they share the table when it is shorter than
+// 2n; with one end fading, it may take the whole table.
+inline void FillFalloff(float* table, int32_t length, float radius, bool fadeLow, bool fadeHigh)
+{
+    for (int32_t i = 0; i < length; ++i)
+        table[i] = 1.0f;
+    if (length <= 0 || (!fadeLow && !fadeHigh))
+        return;
+    const float r = UsableRadius(radius);
+    const float s = r * 3.5f;
+    const float k = 3.5f / (s > 0.5f ? s : 0.5f);
+    const int32_t n = RoundUp(s);
+    const int32_t room = fadeLow && fadeHigh ? length / 2 + length % 2 : length;
+    const int32_t m = n < room ? n : room;
+    for (int32_t i = 0; i < m; ++i)
+    {
+        const float t = float(i) * k;
+        const float value = std::exp(-0.5f * t * t);
+        if (fadeLow)
+            table[m - 1 - i] = value;
+        if (fadeHigh)
+            table[length - m + i] = value;
+    }
+}
+
+// The mix procedure of a layer mix mode; a mode outside 0 to 27 has none,
+// and is drawn as 0 (Over) rather than called through a null procedure.
+inline CLayerMix::MixFunction MixOf(long mode)
+{
+    if (mode < 0 || mode > 27)
+        mode = 0;
+    return CLayerMix::GetMixFunction(CLayerMix::EMixMode(mode));
+}
+
+// The policies of CPixel::m_pBlendProc: the two procedures installed by
+// default and for transparent windows compiled into the loop, any other
+// called as it is.
+struct SOverDefault
+{
+    static void Blend(CPixel* p, CPixel src) { p->Blend(src); }
+};
+struct SOverAlpha
+{
+    static void Blend(CPixel* p, CPixel src) { p->AlphaBlend255(src.A(), src); }
+};
+struct SOverInstalled
+{
+    static void Blend(CPixel* p, CPixel src) { CPixel::m_pBlendProc(p, src); }
+};
+
+template <class TDraw> void WithOver(TDraw&& draw)
+{
+    if (CPixel::m_pBlendProc == &CPixel::BlendProc)
+        draw(SOverDefault());
+    else if (CPixel::m_pBlendProc == &CPixel::AlphaBlendProc)
+        draw(SOverAlpha());
+    else
+        draw(SOverInstalled());
+}
+
+// The colour's red, green and blue with an alpha of 0 to 255.
+inline CPixel WithAlpha(CPixel colour, uint32_t alpha)
+{
+    return CPixel((alpha << 24) | colour.Colour());
+}
+
+// A colour whose alpha is scaled by an effect opacity: (a × (o + 1)) >> 8.
+inline CPixel AtOpacity(CPixel colour, uint32_t opacity)
+{
+    return WithAlpha(colour, (colour.A() * (opacity + 1)) >> 8);
+}
+
+using picturedraw::STarget;
+
+// The pixels of a rectangle to draw and, when a matte weights them, the
+// matte's values under the same pixels (its origin places it in local
+// coordinates). `open` is false when either cannot be opened; `area` is the
+// rectangle clipped to the image, w × h.
+struct SWeightedTarget
+{
+    SWeightedTarget(CImage* image, const gCRect& rect, CImage8* matte)
+        : target(image, rect), weights(matte, &target.area), area(target.area), w(area.Width()), h(area.Height()),
+          open(target.nav.IsLocked() && (!matte || weights.IsLocked()))
+    {
+    }
+    CPixel* Row(int32_t y) const { return target.nav.Row(y); }
+    STarget target;
+    CImNav8 weights;
+    const gCRect& area;
+    const int32_t w, h;
+    const bool open;
+};
+} // namespace effectdraw
