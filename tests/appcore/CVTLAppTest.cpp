@@ -19,9 +19,9 @@
 #include "CQtStartup.h"
 #include "CRootsService.h"
 #include "CScopedService.h"
-#include "CStartupBackbone.h"
 #include "CStartupUIManager.h"
 #include "CVTLApp.h"
+#include "CVTLBackbone.h"
 #include "CWindowBase.h"
 #include "MessageIds.h"
 #include "ResourceCompiler.h"
@@ -103,7 +103,7 @@ public:
     ~CCountedBackdrop() override { --g_liveBackdrops; }
 };
 
-class CRecordingBackbone : public CStartupBackbone
+class CRecordingBackbone : public CVTLBackbone
 {
 public:
     CRecordingBackbone() { ++g_liveBackbones; }
@@ -118,7 +118,11 @@ public:
         return 7; // ignored
     }
     long Heartbeat() override { return ++m_nHeartbeats, 0; }
-    void StylusIDChanged(const uint64_t* id) override { m_aStyluses.push_back(*id); }
+    long StylusIDChanged(const void* id) override
+    {
+        m_aStyluses.push_back(*static_cast<const uint64_t*>(id));
+        return 0;
+    }
     long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
     {
         m_aRequests.push_back({id, value, flag});
@@ -179,7 +183,7 @@ protected:
         g_log.push_back("backdrop");
         return m_fNoBackdrop ? nullptr : new CCountedBackdrop;
     }
-    CStartupBackbone* NewBackbone() override
+    CVTLBackbone* NewBackbone() override
     {
         g_log.push_back("backbone");
         return m_fNoBackbone ? nullptr : new CRecordingBackbone;
@@ -271,7 +275,7 @@ TEST_F(CVTLAppTest, StartUpMakesItsPartsInOrderOpensTheWindowAndEndsInOrder)
         app.KeepAlive();
         EXPECT_EQ(app.Spine()->m_nHeartbeats, 1);
         EXPECT_EQ(app.Spine()->m_aStyluses, std::vector<uint64_t>({0x1234567890ull}));
-        EXPECT_EQ(app.Spine()->LastFingerWheel(), 0.5f);
+        EXPECT_EQ(app.Spine()->m_rLastFingerWheel, 0.5f);
         g_log.clear();
     }
     EXPECT_EQ(g_log, std::vector<std::string>({"~ui", "~backbone"}));
