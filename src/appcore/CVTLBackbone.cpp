@@ -195,7 +195,8 @@ void CVTLBackbone::ClearToolRegistrations()
 
 CToolBase* CVTLBackbone::NewTool(long type)
 {
-    if (type < kFirstToolType || type > kLastToolType)
+    // 4903 was the old crayon and 4907 never was a tool.
+    if (type < kFirstToolType || type > kLastToolType || type == 4903 || type == 4907)
         return nullptr;
     CToolBase* tool = Make(g_apfnToolMakers[type - kFirstToolType]);
     if (!tool)

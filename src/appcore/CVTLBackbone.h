@@ -299,6 +299,8 @@ protected:
     long Own(uint32_t id, int64_t value, long flag = 1, const void* data = nullptr);
     // A notice to the interface, from the backbone (or with no data).
     long Notify(uint32_t id, int64_t value, bool withData = true);
+    // One step of the undo log: back (undo non-zero) or forward.
+    virtual long StepHistory(long undo) { return m_mgrUndo.DoUndoRedo(undo); }
     // Shows an error through the application object.
     static void ShowError(long code, const gCString& text);
 

@@ -260,7 +260,7 @@ long CVTLBackbone::UndoRedo(uint32_t id, const void* data, int64_t value, long f
 {
     if (m_pCanvas && (m_pCanvas->m_fInStroke || m_pCanvas->m_fViewDragging))
         return 0;
-    (void)m_mgrUndo.DoUndoRedo(id == msgUndo ? 1 : 0); // nothing to undo is no error
+    (void)StepHistory(id == msgUndo ? 1 : 0); // nothing to undo is no error
     (void)Own(msgDocumentModified, 0);
     return Relay(id, data, value, flag);
 }
@@ -365,7 +365,7 @@ void CVTLBackbone::BackOutChange(long code, long fileIndex, int64_t filePos)
     ShowError(code, AppString(kGeometryErrorID));
     gCProgress progress(100, gCString(), 0);
     if (m_mgrUndo.m_nFileIndex != fileIndex || m_mgrUndo.m_nFilePos != filePos)
-        (void)m_mgrUndo.DoUndoRedo(1); // what cannot be undone stays as the failure left it
+        (void)StepHistory(1); // what cannot be undone stays as the failure left it
     (void)Notify(msgCreateProject, AsValue(&m_piProject));
     (void)Notify(msgViewChange, 1);
 }
