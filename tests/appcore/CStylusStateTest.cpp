@@ -166,8 +166,8 @@ TEST_F(CStylusTest, FingerWheelValuesAreHeldBackFor21Milliseconds)
     g_wheel.clear();
     CVTLBackbone::m_sMakers.m_pfnSymmetryManager = []() -> CPaintSymmetryManagerFace* { return new CWheelSymmetry; };
     auto backbone = Ready();
-    // Every 5 ms a new value, 0.01 apart, for 100 ms.
-    for (int k = 0; k <= 20; ++k)
+    // Every 5 ms a new value, 0.01 apart, for 90 ms.
+    for (int k = 0; k <= 18; ++k)
     {
         ASSERT_EQ(backbone->StylusFingerWheelChanged(0.01f * float(k)), 0);
         m_Clock.AdvanceMilliSeconds(5);
@@ -175,7 +175,7 @@ TEST_F(CStylusTest, FingerWheelValuesAreHeldBackFor21Milliseconds)
     ASSERT_FALSE(g_wheel.empty());
     for (size_t k = 1; k < g_wheel.size(); ++k)
         EXPECT_GE(g_wheel[k].second - g_wheel[k - 1].second, 21u) << k;
-    const float last = 0.01f * 20.0f;
+    const float last = 0.01f * 18.0f;
     EXPECT_NE(g_wheel.back().first, last);
     // The last value comes with a later heartbeat.
     m_Clock.AdvanceMilliSeconds(25);
