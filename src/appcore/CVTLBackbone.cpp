@@ -57,9 +57,12 @@ CVTLBackbone::SMakers CVTLBackbone::DefaultMakers()
 }
 
 CVTLBackbone::CVTLBackbone()
-    : m_mgrPrint(Make(m_sMakers.m_pfnPrintManager)), m_mgrTransfer(Make(m_sMakers.m_pfnTransferManager)),
-      m_mgrXForm(Make(m_sMakers.m_pfnXFormOverlayManager)), m_mgrSymmetry(Make(m_sMakers.m_pfnSymmetryManager)),
-      m_mgrScript(Make(m_sMakers.m_pfnScriptManager)), m_mgrGradient(Make(m_sMakers.m_pfnGradientManager)),
+    : m_mgrPrint(Make(m_sMakers.m_pfnPrintManager)),
+      m_mgrTransfer(Make(m_sMakers.m_pfnTransferManager)),
+      m_mgrXForm(Make(m_sMakers.m_pfnXFormOverlayManager)),
+      m_mgrSymmetry(Make(m_sMakers.m_pfnSymmetryManager)),
+      m_mgrScript(Make(m_sMakers.m_pfnScriptManager)),
+      m_mgrGradient(Make(m_sMakers.m_pfnGradientManager)),
       m_mgrTextureFill(Make(m_sMakers.m_pfnTextureFillManager))
 {
     m_piProject.m_nWidth = 800;
@@ -117,7 +120,8 @@ long CVTLBackbone::InitBackbone()
         ShowError(r, u"Failed to initialise the canvas object.");
         return r;
     }
-    (void)Own(msgCanvasChanged, int64_t(reinterpret_cast<intptr_t>(m_pCanvas.get()))); // an announcement
+    (void)Own(msgCanvasChanged,
+              int64_t(reinterpret_cast<intptr_t>(m_pCanvas.get()))); // an announcement
 
     if (long r = CreateRenderer())
     {

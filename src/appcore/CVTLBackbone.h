@@ -11,10 +11,10 @@
 #include "CProjectInfo.h"
 #include "CQK3RendererFace.h"
 #include "CQKUTransferManagerFace.h"
+#include "CRichTextFontList.h"
 #include "CScriptManagerFace.h"
 #include "CStickerManagerFace.h"
 #include "CTextureFillManagerFace.h"
-#include "CRichTextFontList.h"
 #include "CTimer.h"
 #include "CToolBase.h"
 #include "CVTLBackboneFace.h"
@@ -167,8 +167,9 @@ public:
     static void ClearToolRegistrations();
 
     // The tools InitBackbone makes, in order.
-    static constexpr long kInitialTools[22] = {4900, 4901, 4902, 4904, 4905, 4906, 4913, 4908, 4910, 4911, 4912,
-                                               4909, 4914, 4915, 4916, 4917, 4918, 4919, 4920, 4921, 4922, 4923};
+    static constexpr long kInitialTools[22] = {4900, 4901, 4902, 4904, 4905, 4906, 4913, 4908,
+                                               4910, 4911, 4912, 4909, 4914, 4915, 4916, 4917,
+                                               4918, 4919, 4920, 4921, 4922, 4923};
     // The main colour at start.
     static constexpr uint32_t kStartColour = 0xFFC6FF00u;
 
@@ -244,7 +245,10 @@ public:
     CPixel CurrentColour() override { return m_sColourState.m_colMain.Pixel(); }
     void SetCurrentColour(CPixel colour) override { m_sColourState.m_colMain.SetPixel(colour); }
     float CurrentMetallicity() override { return m_sColourState.m_rMetallic; }
-    void SetCurrentMetallicity(float metallicity) override { m_sColourState.m_rMetallic = metallicity; }
+    void SetCurrentMetallicity(float metallicity) override
+    {
+        m_sColourState.m_rMetallic = metallicity;
+    }
 
     // --- Members, in their order ---
     SColourState m_sColourState;
@@ -274,7 +278,8 @@ public:
     std::unique_ptr<CTextureFillManagerFace> m_mgrTextureFill;
     // (The scratch folder is the face's m_ScratchDirectory.)
     CStylusStates m_aStylusStates;
-    float m_rLastFingerWheel = -1000.0f;
+    // kNoFingerWheel until the wheel first moves.
+    float m_rLastFingerWheel = kNoFingerWheel;
     // 0: no stylus in use.
     uint64_t m_nCurrentStylusID = 0;
     int32_t m_fPerStylusSettings = 1;
@@ -286,6 +291,7 @@ public:
     bool m_fWheelTimerStarted = false;
     float m_rPreviousWheel = -1.0f;
 
+    static constexpr float kNoFingerWheel = -1000.0f;
     // The wheel values closer together than this are held back.
     static constexpr uint32_t kWheelDelayMs = 21;
 
@@ -306,7 +312,8 @@ protected:
 
 private:
     // The request groups (each in its own file).
-    bool HandleDocumentRequest(uint32_t id, const void* data, int64_t value, long flag, long& result);
+    bool HandleDocumentRequest(uint32_t id, const void* data, int64_t value, long flag,
+                               long& result);
     bool HandleToolRequest(uint32_t id, const void* data, int64_t value, long flag, long& result);
     bool HandleColourRequest(uint32_t id, const void* data, int64_t value, long flag, long& result);
     bool HandleListRequest(uint32_t id, const void* data, int64_t value, long flag, long& result);
@@ -319,8 +326,8 @@ private:
     long UndoRedo(uint32_t id, const void* data, int64_t value, long flag);
     long PrintRequest(const void* data, int64_t value, long flag);
     // A resize (record) or a quarter turn (no record, the direction).
-    long ChangeGeometry(uint32_t id, SDocResize* record, long clockwise, const void* data, int64_t value,
-                        long flag);
+    long ChangeGeometry(uint32_t id, SDocResize* record, long clockwise, const void* data,
+                        int64_t value, long flag);
     // Undoes the step a failed change of the painting recorded, if any.
     void BackOutChange(long code, long fileIndex, int64_t filePos);
     long SelectTool(long type, const void* data, long flag);

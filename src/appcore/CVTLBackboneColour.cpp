@@ -55,7 +55,8 @@ void Exchange(CColourHi::CColourPoint& colour, EColourForm form, int64_t value, 
         break;
     }
     case kAlpha:
-        flag ? void(colour.m_rAlpha = Unit(*Payload<float>(value))) : void(*Payload<float>(value) = colour.m_rAlpha);
+        flag ? void(colour.m_rAlpha = Unit(*Payload<float>(value)))
+             : void(*Payload<float>(value) = colour.m_rAlpha);
         break;
     case kPixel:
     {
@@ -69,12 +70,14 @@ void Exchange(CColourHi::CColourPoint& colour, EColourForm form, int64_t value, 
 }
 } // namespace
 
-bool CVTLBackbone::HandleColourRequest(uint32_t id, const void* data, int64_t value, long flag, long& result)
+bool CVTLBackbone::HandleColourRequest(uint32_t id, const void* data, int64_t value, long flag,
+                                       long& result)
 {
     if (id == msgSetCurrentMetallicity)
     {
         if (auto* p = Payload<float>(value))
-            flag ? void(m_sColourState.m_rMetallic = Unit(*p)) : void(*p = m_sColourState.m_rMetallic);
+            flag ? void(m_sColourState.m_rMetallic = Unit(*p))
+                 : void(*p = m_sColourState.m_rMetallic);
         result = Relay(id, data, value, flag);
         return true;
     }
@@ -102,7 +105,8 @@ bool CVTLBackbone::HandleColourRequest(uint32_t id, const void* data, int64_t va
     }
     const bool secondary = id >= msgSecondaryColour;
     const auto form = EColourForm(id - (secondary ? msgSecondaryColour : msgCurrentColour));
-    CColourHi::CColourPoint& colour = secondary ? m_sColourState.m_colSecondary : m_sColourState.m_colMain;
+    CColourHi::CColourPoint& colour =
+        secondary ? m_sColourState.m_colSecondary : m_sColourState.m_colMain;
     if (form == kPixel && flag)
     {
         result = Relay(id, data, value, flag);

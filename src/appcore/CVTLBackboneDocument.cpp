@@ -9,8 +9,8 @@
 #include "CVTLApp.h"
 #include "CVTLBackbone.h"
 #include "CVTLPrintManagerFace.h"
-#include "MessageIds.h"
 #include "CWindowBase.h"
+#include "MessageIds.h"
 #include "SDocResize.h"
 #include "gCProgress.h"
 #include "gCStringTable.h"
@@ -54,7 +54,8 @@ public:
     {
         if (CAppBase::m_pApp)
             CAppBase::m_pApp->EndSystemCursorTemp();
-        if (CVTLApp* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp); app && app->m_nSystemModalDepth > 0)
+        if (CVTLApp* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
+            app && app->m_nSystemModalDepth > 0)
             --app->m_nSystemModalDepth;
     }
     CSystemDialog(const CSystemDialog&) = delete;
@@ -67,7 +68,8 @@ long Missing()
 }
 } // namespace
 
-bool CVTLBackbone::HandleDocumentRequest(uint32_t id, const void* data, int64_t value, long flag, long& result)
+bool CVTLBackbone::HandleDocumentRequest(uint32_t id, const void* data, int64_t value, long flag,
+                                         long& result)
 {
     switch (id)
     {
@@ -82,8 +84,9 @@ bool CVTLBackbone::HandleDocumentRequest(uint32_t id, const void* data, int64_t 
         return true;
     case msgExportImage:
         if (auto* file = Payload<gCFRef>(value))
-            if (long r = m_sProjectFiles.m_pfnExportImage ? m_sProjectFiles.m_pfnExportImage(m_pCanvas.get(), file)
-                                                          : Missing())
+            if (long r = m_sProjectFiles.m_pfnExportImage
+                             ? m_sProjectFiles.m_pfnExportImage(m_pCanvas.get(), file)
+                             : Missing())
                 return result = r, true;
         break;
     case msgUndo:
@@ -103,15 +106,18 @@ bool CVTLBackbone::HandleDocumentRequest(uint32_t id, const void* data, int64_t 
         break;
     case msgProtectStencilTransform0:
     case msgProtectStencilTransform1:
-        (void)m_mgrUndo.ProtectFrisketTransform(Payload<CFrisketWidgetFace>(value),
-                                                id == msgProtectStencilTransform1); // the change goes on
+        (void)m_mgrUndo.ProtectFrisketTransform(
+            Payload<CFrisketWidgetFace>(value),
+            id == msgProtectStencilTransform1); // the change goes on
         break;
     case msgProtectStencilLoaded:
-        (void)m_mgrUndo.ProtectFrisketLoaded(Payload<CFrisketWidgetFace>(value)); // the load goes on
+        (void)m_mgrUndo.ProtectFrisketLoaded(
+            Payload<CFrisketWidgetFace>(value)); // the load goes on
         break;
     case msgProtectStencilFromLayer:
         (void)m_mgrUndo.ProtectFrisketCreatedFromLayer(
-            static_cast<CFrisketWidgetFace*>(const_cast<void*>(data)), long(value)); // the stencil is made
+            static_cast<CFrisketWidgetFace*>(const_cast<void*>(data)),
+            long(value)); // the stencil is made
         break;
     case msgResizeDocument:
         if (auto* record = Payload<SDocResize>(value))
@@ -157,13 +163,15 @@ bool CVTLBackbone::HandleDocumentRequest(uint32_t id, const void* data, int64_t 
         return true;
     case msgAdvanceGeneration:
         result = m_sProjectFiles.m_pfnGenerationalAdvance
-                     ? m_sProjectFiles.m_pfnGenerationalAdvance(Payload<CProjectInfo>(value), m_nGenerationLimit)
+                     ? m_sProjectFiles.m_pfnGenerationalAdvance(Payload<CProjectInfo>(value),
+                                                                m_nGenerationLimit)
                      : Missing();
         return true;
     case msgGenerationCount:
-        result = m_sProjectFiles.m_pfnGenerationalGetAvailableCount
-                     ? m_sProjectFiles.m_pfnGenerationalGetAvailableCount(Payload<CProjectInfo>(value))
-                     : Missing();
+        result =
+            m_sProjectFiles.m_pfnGenerationalGetAvailableCount
+                ? m_sProjectFiles.m_pfnGenerationalGetAvailableCount(Payload<CProjectInfo>(value))
+                : Missing();
         return true;
     case msgLoadGeneration:
         result = m_sProjectFiles.m_pfnGenerationalLoadGeneration
@@ -221,7 +229,8 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
 
 long CVTLBackbone::SaveProject(CProjectInfo* record, const void* data, int64_t value, long flag)
 {
-    long r = m_sProjectFiles.m_pfnSaveProject ? m_sProjectFiles.m_pfnSaveProject(record) : Missing();
+    long r =
+        m_sProjectFiles.m_pfnSaveProject ? m_sProjectFiles.m_pfnSaveProject(record) : Missing();
     // 2: saved as a PSD document, which does not hold the painting whole,
     // so the painting keeps its modified flag.
     if (r == 2)
@@ -242,8 +251,9 @@ long CVTLBackbone::OpenProject(CProjectInfo* record, const void* data, int64_t v
         m_pCanvas->InvalidateClient(1);
     if (backdrop)
         backdrop->SetRedrawPrevented(1);
-    const long r =
-        m_sProjectFiles.m_pfnImportV1Project ? m_sProjectFiles.m_pfnImportV1Project(record) : Missing();
+    const long r = m_sProjectFiles.m_pfnImportV1Project
+                       ? m_sProjectFiles.m_pfnImportV1Project(record)
+                       : Missing();
     // A painting that did not open leaves the one on the canvas as it was.
     if (r == 0)
     {
@@ -330,7 +340,8 @@ long CVTLBackbone::ChangeGeometry(uint32_t id, SDocResize* record, long clockwis
     // recorded itself, never the user's last step.
     const long fileIndex = m_mgrUndo.m_nFileIndex;
     const int64_t filePos = m_mgrUndo.m_nFilePos;
-    long r = record ? m_pCanvas->ResizeDocument(record, 1) : m_pCanvas->RotateDocument90(clockwise, 1);
+    long r =
+        record ? m_pCanvas->ResizeDocument(record, 1) : m_pCanvas->RotateDocument90(clockwise, 1);
     if (r != 0)
     {
         BackOutChange(r, fileIndex, filePos);

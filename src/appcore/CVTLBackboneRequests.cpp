@@ -8,7 +8,6 @@
 #include "CQKUTransferManagerFace.h"
 #include "CStickerManagerFace.h"
 #include "CTabletServices.h"
-#include "CTextList.h"
 #include "CTextureFillManagerFace.h"
 #include "CVTLBackbone.h"
 #include "CVTLPrintManagerFace.h"
@@ -26,13 +25,6 @@ constexpr long kCrayon = 4902;
 constexpr long kOldCrayon = 4903;
 constexpr int32_t kRecentFileMaximum = 100;
 constexpr uint32_t kGenerationMaximum = 26;
-// The plug-in menu's list.
-constexpr uint32_t kPluginListID = 100012;
-
-gCCmdTarget* Stage(void* face)
-{
-    return static_cast<gCCmdTarget*>(face);
-}
 
 template <class T> gCCmdTarget* CrossStage(T* face)
 {
@@ -50,9 +42,12 @@ const gCString& Blanks()
 long CVTLBackbone::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
 {
     long result = 0;
-    if (HandleDocumentRequest(id, data, value, flag, result) || HandleToolRequest(id, data, value, flag, result) ||
-        HandleColourRequest(id, data, value, flag, result) || HandleListRequest(id, data, value, flag, result) ||
-        HandleStylusRequest(id, data, value, flag, result) || HandleUpdateRequest(id, data, value, flag, result))
+    if (HandleDocumentRequest(id, data, value, flag, result) ||
+        HandleToolRequest(id, data, value, flag, result) ||
+        HandleColourRequest(id, data, value, flag, result) ||
+        HandleListRequest(id, data, value, flag, result) ||
+        HandleStylusRequest(id, data, value, flag, result) ||
+        HandleUpdateRequest(id, data, value, flag, result))
         return result;
     return Relay(id, data, value, flag);
 }
@@ -62,9 +57,15 @@ long CVTLBackbone::Relay(uint32_t id, const void* data, int64_t value, long flag
     if (CAppBase::m_pApp && CAppBase::m_pApp->IsAppClosing())
         return own;
     gCCmdTarget* const stages[] = {
-        CrossStage(m_mgrXForm.get()),      CrossStage(m_mgrSymmetry.get()),     m_pCanvas.get(),
-        CrossStage(m_pRenderer.get()),     Stage(m_pStickerManager.get()),      m_pCurrentTool,
-        m_pFilterPluginManager.get(),      Stage(m_mgrGradient.get()),          Stage(m_mgrTextureFill.get()),
+        CrossStage(m_mgrXForm.get()),
+        CrossStage(m_mgrSymmetry.get()),
+        m_pCanvas.get(),
+        CrossStage(m_pRenderer.get()),
+        m_pStickerManager.get(),
+        m_pCurrentTool,
+        m_pFilterPluginManager.get(),
+        m_mgrGradient.get(),
+        m_mgrTextureFill.get(),
     };
     for (gCCmdTarget* stage : stages)
         if (stage)
@@ -91,7 +92,8 @@ long CVTLBackbone::Notify(uint32_t id, int64_t value, bool withData)
     return SetUIData(id, withData ? this : nullptr, value);
 }
 
-bool CVTLBackbone::HandleToolRequest(uint32_t id, const void* data, int64_t value, long flag, long& result)
+bool CVTLBackbone::HandleToolRequest(uint32_t id, const void* data, int64_t value, long flag,
+                                     long& result)
 {
     CToolBase* tool = m_pCurrentTool;
     const CPixel colour = m_sColourState.m_colMain.Pixel();
@@ -99,7 +101,8 @@ bool CVTLBackbone::HandleToolRequest(uint32_t id, const void* data, int64_t valu
     {
     case msgLayerChanged: // a stroke ended
         if (tool && tool->AutoClean())
-            (void)tool->ProcessData(msgToolColourChanged, this, int64_t(colour.Value()), 1); // the tool's business
+            (void)tool->ProcessData(msgToolColourChanged, this, int64_t(colour.Value()),
+                                    1); // the tool's business
         (void)Own(msgDocumentModified, 0);
         break;
     case msgAutoCleanState:
@@ -108,7 +111,8 @@ bool CVTLBackbone::HandleToolRequest(uint32_t id, const void* data, int64_t valu
         break;
     case msgToolColourChanged:
         if (tool)
-            (void)tool->ProcessData(msgToolColourChanged, this, int64_t(colour.Value()), 1); // marks only
+            (void)tool->ProcessData(msgToolColourChanged, this, int64_t(colour.Value()),
+                                    1); // marks only
         break;
     case msgPressureWeight:
         if (auto* p = Payload<float>(value))
@@ -217,7 +221,8 @@ long CVTLBackbone::SelectTool(long type, const void* data, long flag)
     return Relay(msgSelectTool, data, type, flag);
 }
 
-bool CVTLBackbone::HandleListRequest(uint32_t id, const void* data, int64_t value, long flag, long& result)
+bool CVTLBackbone::HandleListRequest(uint32_t id, const void* data, int64_t value, long flag,
+                                     long& result)
 {
     switch (id)
     {
@@ -249,8 +254,9 @@ bool CVTLBackbone::HandleListRequest(uint32_t id, const void* data, int64_t valu
         break;
     case msgRecentFile:
         if (auto* p = Payload<BackbonePayload::SRecentFile>(value))
-            p->m_csText = p->m_nIndex >= 0 && p->m_nIndex < m_aRecentFiles.GetSize() ? m_aRecentFiles[p->m_nIndex]
-                                                                                     : gCString();
+            p->m_csText = p->m_nIndex >= 0 && p->m_nIndex < m_aRecentFiles.GetSize()
+                              ? m_aRecentFiles[p->m_nIndex]
+                              : gCString();
         break;
     case msgRecentFileLimit:
         if (auto* p = Payload<int32_t>(value))
@@ -273,7 +279,8 @@ bool CVTLBackbone::HandleListRequest(uint32_t id, const void* data, int64_t valu
         break;
     case msgGenerationLimit:
         if (auto* p = Payload<uint32_t>(value))
-            flag ? void(m_nGenerationLimit = std::min(*p, kGenerationMaximum)) : void(*p = m_nGenerationLimit);
+            flag ? void(m_nGenerationLimit = std::min(*p, kGenerationMaximum))
+                 : void(*p = m_nGenerationLimit);
         break;
     default:
         return false;
@@ -309,7 +316,8 @@ void CVTLBackbone::CutRecentFiles()
         m_aRecentFiles.RemoveAt(m_nRecentFileLimit, m_aRecentFiles.GetSize() - m_nRecentFileLimit);
 }
 
-bool CVTLBackbone::HandleUpdateRequest(uint32_t id, const void* data, int64_t value, long flag, long& result)
+bool CVTLBackbone::HandleUpdateRequest(uint32_t id, const void* data, int64_t value, long flag,
+                                       long& result)
 {
     long own = 0;
     switch (id)
@@ -319,13 +327,13 @@ bool CVTLBackbone::HandleUpdateRequest(uint32_t id, const void* data, int64_t va
             return result = r, true;
         if (!m_pFilterPluginManager)
         {
-            m_pFilterPluginManager.reset(m_sMakers.m_pfnFilterPluginManager ? m_sMakers.m_pfnFilterPluginManager()
-                                                                            : nullptr);
+            m_pFilterPluginManager.reset(m_sMakers.m_pfnFilterPluginManager
+                                             ? m_sMakers.m_pfnFilterPluginManager()
+                                             : nullptr);
             if (m_pFilterPluginManager)
                 (void)m_pFilterPluginManager->SetupManager(); // an empty host still answers
-            // INCOMPLETE: the plug-in menu's shared list (100012) is filled
-            // with the plug-in menu lists.
-            (void)kPluginListID;
+            // INCOMPLETE: the plug-in menu's shared list (100012) is made and
+            // filled with the plug-in menu lists.
         }
         break;
     case msgInstallerDownload:
@@ -339,7 +347,8 @@ bool CVTLBackbone::HandleUpdateRequest(uint32_t id, const void* data, int64_t va
         break;
     case msgAutoUpdateCheck:
         if (auto* p = Payload<int32_t>(value); p && m_mgrTransfer)
-            flag ? void(m_mgrTransfer->m_fAutomaticCheck = *p) : void(*p = m_mgrTransfer->m_fAutomaticCheck);
+            flag ? void(m_mgrTransfer->m_fAutomaticCheck = *p)
+                 : void(*p = m_mgrTransfer->m_fAutomaticCheck);
         break;
     case msgCheckVersion:
         if (long r = CheckVersion())

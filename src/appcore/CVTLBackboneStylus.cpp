@@ -82,9 +82,11 @@ long CVTLBackbone::CStylusState::PersistStylusState(gCStream* stream)
     {
         // A picture that cannot be encoded is left out.
         gCMemFile png;
-        if (gCImageIO::WriteImage(png, *m_pImage, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams) == 0 &&
+        if (gCImageIO::WriteImage(png, *m_pImage, gCString(u"PNG"),
+                                  gCImageIO::m_sDefaultSaveParams) == 0 &&
             png.GetSize() > 0)
-            if (long r = U::WritePersistencyBlock(stream, kTagImage, Bytes(png), int64_t(png.GetSize())))
+            if (long r =
+                    U::WritePersistencyBlock(stream, kTagImage, Bytes(png), int64_t(png.GetSize())))
                 return r;
     }
     const C3RPoint hls(colour.m_rHue, colour.m_rLightness, colour.m_rSaturation);
@@ -248,8 +250,9 @@ void CVTLBackbone::RestoreStylusState(CStylusState& state)
     {
         m_pCurrentTool->ResetTool();
         if (state.m_mfToolData.GetSize() > 0 && state.m_mfToolData.Rewind() == 0)
-            (void)m_pCurrentTool->LoadToolData(state.m_mfToolData, 1); // a bad block leaves the reset tool
-        (void)Own(msgToolSettingsLoaded, 0); // an announcement
+            (void)m_pCurrentTool->LoadToolData(state.m_mfToolData,
+                                               1); // a bad block leaves the reset tool
+        (void)Own(msgToolSettingsLoaded, 0);       // an announcement
     }
     (void)Own(msgColourState, AsValue(&state.m_sColourState)); // always 0
 }
@@ -261,7 +264,8 @@ long CVTLBackbone::StylusIDChanged(const void* id)
     if (!m_fPerStylusSettings || next == current)
         return 0;
     if (m_pCurrentTool && current != 0)
-        if (CStylusState* going = FindStylusState(current); going && going->m_fEnabled && !going->m_fLocked)
+        if (CStylusState* going = FindStylusState(current);
+            going && going->m_fEnabled && !going->m_fLocked)
         {
             // A stylus whose settings cannot be stored keeps its old ones.
             (void)StoreSettings(*going);
@@ -292,6 +296,10 @@ long CVTLBackbone::StylusIDChanged(const void* id)
 long CVTLBackbone::StylusFingerWheelChanged(float wheel)
 {
     m_rLastFingerWheel = wheel;
+    // Until the wheel first moves there is nothing to apply: the start value
+    // would drive every wheel-driven setting to its end.
+    if (wheel == kNoFingerWheel)
+        return 0;
     if (!m_fWheelTimerStarted)
     {
         m_timWheelDelay.StartTimer();
@@ -354,10 +362,12 @@ long CVTLBackbone::PersistStylusSettings(gCStream* stream)
         gCMemFile one;
         if (state->PersistStylusState(&one) != 0)
             continue;
-        if (gCPersistencyUtils::WritePersistencyBlock(&all, kStateTag, Bytes(one), int64_t(one.GetSize())) != 0)
+        if (gCPersistencyUtils::WritePersistencyBlock(&all, kStateTag, Bytes(one),
+                                                      int64_t(one.GetSize())) != 0)
             return 0;
     }
-    return gCPersistencyUtils::WritePersistencyBlock(stream, kContainerTag, Bytes(all), int64_t(all.GetSize()));
+    return gCPersistencyUtils::WritePersistencyBlock(stream, kContainerTag, Bytes(all),
+                                                     int64_t(all.GetSize()));
 }
 
 long CVTLBackbone::ReadPersistedStylusSettings(gCStream* stream, long notify)
@@ -393,7 +403,8 @@ long CVTLBackbone::ReadPersistedStylusSettings(gCStream* stream, long notify)
     return 0;
 }
 
-bool CVTLBackbone::HandleStylusRequest(uint32_t id, const void* data, int64_t value, long flag, long& result)
+bool CVTLBackbone::HandleStylusRequest(uint32_t id, const void* data, int64_t value, long flag,
+                                       long& result)
 {
     switch (id)
     {

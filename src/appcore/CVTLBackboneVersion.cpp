@@ -37,7 +37,8 @@ gCString Field(uint32_t id, long field)
 bool RestartFolder(gCString& path)
 {
     gCFolderRef folder;
-    if (CQK3FileLocationManager::GetPigmoraAppDataFolder(folder) != 0 || folder.Reference().IsEmpty())
+    if (CQK3FileLocationManager::GetPigmoraAppDataFolder(folder) != 0 ||
+        folder.Reference().IsEmpty())
         return false;
     path = folder.Reference();
     return true;

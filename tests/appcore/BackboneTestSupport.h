@@ -132,30 +132,29 @@ inline CVTLBackbone::SMakers StageMakers()
 {
     CVTLBackbone::SMakers makers = CVTLBackbone::DefaultMakers();
     makers.m_pfnCanvas = []() -> CCanvas* { return new CStageCanvas; };
-    makers.m_pfnRenderer = []() -> CQK3RendererFace* {
+    makers.m_pfnRenderer = []() -> CQK3RendererFace*
+    {
         auto* renderer = new CCmdStage<CFakeRenderer>("renderer");
         renderer->m_nSetupResult = g_nSetupResult;
         return renderer;
     };
-    makers.m_pfnXFormOverlayManager = []() -> CXFormOverlayManagerFace* {
-        return new CCmdStage<CFakeXFormOverlayManager>("overlay");
-    };
-    makers.m_pfnSymmetryManager = []() -> CPaintSymmetryManagerFace* {
-        return new CCmdStage<CFakePaintSymmetryManager>("symmetry");
-    };
-    makers.m_pfnScriptManager = []() -> CScriptManagerFace* { return new CCmdStage<CFakeScriptManager>("script"); };
-    makers.m_pfnStickerManager = []() -> CStickerManagerFace* { return new CStage<CStickerManagerFace>("stickers"); };
-    makers.m_pfnFilterPluginManager = []() -> CPSFilterPluginManagerFace* {
-        return new CStage<CPSFilterPluginManagerFace>("filters");
-    };
-    makers.m_pfnGradientManager = []() -> CGradientManagerFace* {
-        return new CStage<CGradientManagerFace>("gradients");
-    };
-    makers.m_pfnTextureFillManager = []() -> CTextureFillManagerFace* {
-        return new CStage<CTextureFillManagerFace>("texture");
-    };
+    makers.m_pfnXFormOverlayManager = []() -> CXFormOverlayManagerFace*
+    { return new CCmdStage<CFakeXFormOverlayManager>("overlay"); };
+    makers.m_pfnSymmetryManager = []() -> CPaintSymmetryManagerFace*
+    { return new CCmdStage<CFakePaintSymmetryManager>("symmetry"); };
+    makers.m_pfnScriptManager = []() -> CScriptManagerFace*
+    { return new CCmdStage<CFakeScriptManager>("script"); };
+    makers.m_pfnStickerManager = []() -> CStickerManagerFace*
+    { return new CStage<CStickerManagerFace>("stickers"); };
+    makers.m_pfnFilterPluginManager = []() -> CPSFilterPluginManagerFace*
+    { return new CStage<CPSFilterPluginManagerFace>("filters"); };
+    makers.m_pfnGradientManager = []() -> CGradientManagerFace*
+    { return new CStage<CGradientManagerFace>("gradients"); };
+    makers.m_pfnTextureFillManager = []() -> CTextureFillManagerFace*
+    { return new CStage<CTextureFillManagerFace>("texture"); };
     makers.m_pfnPrintManager = []() -> CVTLPrintManagerFace* { return new CReadyPrintManager; };
-    makers.m_pfnTransferManager = []() -> CQKUTransferManagerFace* { return new CTestTransferManager; };
+    makers.m_pfnTransferManager = []() -> CQKUTransferManagerFace*
+    { return new CTestTransferManager; };
     return makers;
 }
 
@@ -209,7 +208,10 @@ protected:
     {
         return static_cast<CTestTransferManager&>(*backbone.m_mgrTransfer);
     }
-    void AddString(uint32_t id, const char16_t* text) { ASSERT_EQ(m_Strings.AddEntry(id, text, gCString()), 0); }
+    void AddString(uint32_t id, const char16_t* text)
+    {
+        ASSERT_EQ(m_Strings.AddEntry(id, text, gCString()), 0);
+    }
 
     class CStringsApp : public CAppDouble
     {

@@ -3,8 +3,8 @@
 
 #include "BackbonePayload.h"
 #include "BackboneTestSupport.h"
-#include "CImage.h"
 #include "CImNav.h"
+#include "CImage.h"
 #include "MessageIds.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
@@ -29,7 +29,8 @@ public:
 
 std::vector<uint8_t> Bytes(gCMemFile& file)
 {
-    const auto* data = static_cast<const uint8_t*>(file.GetBlock() ? file.GetBlock()->m_pData : nullptr);
+    const auto* data =
+        static_cast<const uint8_t*>(file.GetBlock() ? file.GetBlock()->m_pData : nullptr);
     return std::vector<uint8_t>(data, data + file.GetSize());
 }
 
@@ -49,7 +50,8 @@ struct SStream
 };
 
 // One record {tag, length, payload}.
-void Record(std::vector<uint8_t>& out, int32_t tag, int64_t length, const void* payload, size_t bytes)
+void Record(std::vector<uint8_t>& out, int32_t tag, int64_t length, const void* payload,
+            size_t bytes)
 {
     const auto* t = reinterpret_cast<const uint8_t*>(&tag);
     const auto* l = reinterpret_cast<const uint8_t*>(&length);
@@ -70,7 +72,10 @@ protected:
         m_UI.m_aRequests.clear();
         return backbone;
     }
-    static void Switch(CVTLBackbone& backbone, uint64_t id) { ASSERT_EQ(backbone.StylusIDChanged(&id), 0); }
+    static void Switch(CVTLBackbone& backbone, uint64_t id)
+    {
+        ASSERT_EQ(backbone.StylusIDChanged(&id), 0);
+    }
     static CStylusState* Find(CVTLBackbone& backbone, uint64_t id)
     {
         CVTLBackbone::SStylusStateRequest request{id, nullptr};
@@ -164,8 +169,16 @@ TEST_F(CStylusTest, ALockedStateKeepsItsSettings)
 TEST_F(CStylusTest, FingerWheelValuesAreHeldBackFor21Milliseconds)
 {
     g_wheel.clear();
-    CVTLBackbone::m_sMakers.m_pfnSymmetryManager = []() -> CPaintSymmetryManagerFace* { return new CWheelSymmetry; };
+    CVTLBackbone::m_sMakers.m_pfnSymmetryManager = []() -> CPaintSymmetryManagerFace*
+    { return new CWheelSymmetry; };
     auto backbone = Ready();
+    // A wheel that never moved drives nothing.
+    for (int k = 0; k < 3; ++k)
+    {
+        m_Clock.AdvanceMilliSeconds(30);
+        ASSERT_EQ(backbone->Heartbeat(), 0);
+    }
+    EXPECT_TRUE(g_wheel.empty());
     // Every 5 ms a new value, 0.01 apart, for 90 ms.
     for (int k = 0; k <= 18; ++k)
     {
@@ -245,7 +258,8 @@ TEST_F(CStylusTest, TheStoredFormRoundTrips)
 
 TEST_F(CStylusTest, MetallicIsHeldToZeroAndOne)
 {
-    for (const auto& [stored, read] : {std::pair{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.5f, 0.5f}, {NAN, 0.0f}})
+    for (const auto& [stored, read] :
+         {std::pair{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.5f, 0.5f}, {NAN, 0.0f}})
     {
         std::vector<uint8_t> bytes;
         Record(bytes, CStylusState::kTagMetallic, 4, &stored, 4);
@@ -268,19 +282,30 @@ TEST_F(CStylusTest, ARecordCutShortOrTooLongIsRefusedBeforeAnythingIsMade)
     };
     std::vector<uint8_t> good;
     Record(good, CStylusState::kTagStylusID, 8, &id, 8);
-    auto with = [&](auto add) {
+    auto with = [&](auto add)
+    {
         std::vector<uint8_t> bytes = good;
         add(bytes);
         return bytes;
     };
     const SCase cases[] = {
-        {"header cut short", with([](auto& b) { b.insert(b.end(), {10, 0, 0, 0, 4}); }), 2},
-        {"length past the end", with([&](auto& b) { Record(b, CStylusState::kTagMetallic, 40, &value, 4); }), 2},
-        {"huge tool data", with([&](auto& b) { Record(b, CStylusState::kTagToolData, int64_t(1) << 40, &value, 4); }),
+        {"header cut short",
+         with(
+             [](auto& b) {
+                 b.insert(b.end(), {10, 0, 0, 0, 4});
+             }),
          2},
-        {"negative length", with([&](auto& b) { Record(b, CStylusState::kTagName, -1, &value, 4); }), 2},
-        {"picture past the end", with([&](auto& b) { Record(b, CStylusState::kTagImage, 9, &value, 4); }), 16},
-        {"picture that is none", with([&](auto& b) { Record(b, CStylusState::kTagImage, 4, &value, 4); }), 24},
+        {"length past the end",
+         with([&](auto& b) { Record(b, CStylusState::kTagMetallic, 40, &value, 4); }), 2},
+        {"huge tool data",
+         with([&](auto& b) { Record(b, CStylusState::kTagToolData, int64_t(1) << 40, &value, 4); }),
+         2},
+        {"negative length",
+         with([&](auto& b) { Record(b, CStylusState::kTagName, -1, &value, 4); }), 2},
+        {"picture past the end",
+         with([&](auto& b) { Record(b, CStylusState::kTagImage, 9, &value, 4); }), 16},
+        {"picture that is none",
+         with([&](auto& b) { Record(b, CStylusState::kTagImage, 4, &value, 4); }), 24},
         {"unknown tag skipped", with([&](auto& b) { Record(b, 77, 4, &value, 4); }), 0},
     };
     for (const SCase& c : cases)
@@ -329,8 +354,10 @@ TEST_F(CStylusTest, TheStylusKindNamesComeFromTheStringTable)
     AddString(0xB2D060EC, u"Eraser");
     AddString(0xB2D060ED, u"Other");
     CStylusState state;
-    for (const auto& [id, name] : {std::pair{uint64_t(0x123456780802), "Pen"}, {uint64_t(0x902), "Airbrush"},
-                                   {uint64_t(0x80C), "Eraser"}, {uint64_t(0x806), "Other"}})
+    for (const auto& [id, name] : {std::pair{uint64_t(0x123456780802), "Pen"},
+                                   {uint64_t(0x902), "Airbrush"},
+                                   {uint64_t(0x80C), "Eraser"},
+                                   {uint64_t(0x806), "Other"}})
     {
         state.m_nStylusID = id;
         EXPECT_EQ(std::string(state.GetStylusTypeName().Ascii()), name) << std::hex << id;

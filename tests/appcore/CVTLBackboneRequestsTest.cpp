@@ -52,7 +52,8 @@ TEST_F(CBackboneTest, RecentFilesAreTrimmedAndKeptOnceWithoutRegardToCase)
     gCString first(u" /home/ann/Sea.ptg\t"), second(u"/HOME/ann/sea.PTG\n"), other(u"/b.ptg");
     for (gCString* path : {&other, &first, &second})
         ASSERT_EQ(backbone->ProcessData(msgAddRecentFile, nullptr, Addr(path), 1), 0);
-    EXPECT_EQ(Texts(backbone->m_aRecentFiles), std::vector<std::string>({"/HOME/ann/sea.PTG", "/b.ptg"}));
+    EXPECT_EQ(Texts(backbone->m_aRecentFiles),
+              std::vector<std::string>({"/HOME/ann/sea.PTG", "/b.ptg"}));
 
     int32_t count = 0;
     ASSERT_EQ(backbone->ProcessData(msgRecentFileCount, nullptr, Addr(&count), 0), 0);
@@ -106,11 +107,12 @@ TEST_F(CBackboneTest, EveryLimitOfTheRequestsIsHeld)
         uint32_t id;
         float asked, stored;
     };
-    for (const SReal c : {SReal{msgResolution, 5.0f, 10.0f}, SReal{msgResolution, 9000.0f, 6000.0f},
-                          SReal{msgResolution, 300.0f, 300.0f}, SReal{msgMainColourAlpha, 1.5f, 1.0f},
-                          SReal{msgMainColourAlpha, -0.5f, 0.0f}, SReal{msgSecondaryColourAlpha, 2.0f, 1.0f},
-                          SReal{msgSetCurrentMetallicity, 1.25f, 1.0f}, SReal{msgPressureWeight, -1.0f, 0.0f},
-                          SReal{msgPressureWeight, 0.25f, 0.25f}})
+    for (const SReal c :
+         {SReal{msgResolution, 5.0f, 10.0f}, SReal{msgResolution, 9000.0f, 6000.0f},
+          SReal{msgResolution, 300.0f, 300.0f}, SReal{msgMainColourAlpha, 1.5f, 1.0f},
+          SReal{msgMainColourAlpha, -0.5f, 0.0f}, SReal{msgSecondaryColourAlpha, 2.0f, 1.0f},
+          SReal{msgSetCurrentMetallicity, 1.25f, 1.0f}, SReal{msgPressureWeight, -1.0f, 0.0f},
+          SReal{msgPressureWeight, 0.25f, 0.25f}})
     {
         float value = c.asked;
         ASSERT_EQ(backbone->ProcessData(c.id, nullptr, Addr(&value), 1), 0) << std::hex << c.id;
@@ -126,7 +128,8 @@ TEST_F(CBackboneTest, EveryLimitOfTheRequestsIsHeld)
         int32_t storedWidth, storedHeight;
         float storedDPI;
     };
-    for (const SSize c : {SSize{40000, 100, 5.0f, 32000, 100, 10.0f}, SSize{32000, 32001, 7000.0f, 32000, 32000, 6000.0f},
+    for (const SSize c : {SSize{40000, 100, 5.0f, 32000, 100, 10.0f},
+                          SSize{32000, 32001, 7000.0f, 32000, 32000, 6000.0f},
                           SSize{640, 480, 150.0f, 640, 480, 150.0f}})
     {
         CProjectInfo record(c.width, c.height, nullptr);
@@ -175,7 +178,9 @@ TEST_F(CBackboneTest, TheColourStateSendsMetallicOnlyWhenItChanged)
     state.m_rMetallic = 0.5f;
     ASSERT_EQ(backbone->ProcessData(msgColourState, nullptr, Addr(&state), 1), 0);
     ASSERT_EQ(m_UI.CountOf(msgSetCurrentMetallicity), 1);
-    EXPECT_EQ(*BackbonePayload::Payload<float>(m_UI.RequestsOf(msgSetCurrentMetallicity)[0].m_nValue), 0.5f);
+    EXPECT_EQ(
+        *BackbonePayload::Payload<float>(m_UI.RequestsOf(msgSetCurrentMetallicity)[0].m_nValue),
+        0.5f);
 
     SColourState copy;
     ASSERT_EQ(backbone->ProcessData(msgColourState, nullptr, Addr(&copy), 0), 0);
@@ -218,7 +223,8 @@ TEST_F(CBackboneTest, LightingSetDuringPrelightingKeepsTheSwitch)
     ASSERT_EQ(backbone->ProcessData(msgCanvasLighting, nullptr, Addr(&lighting), 1), 0);
     EXPECT_EQ(backbone->m_pRenderer->m_fCanvasLighting, 0);
     EXPECT_EQ(g_stages.m_aVisits.front(), "overlay");
-    EXPECT_EQ(std::count(g_stages.m_aVisits.begin(), g_stages.m_aVisits.end(), "canvas"), 2); // render, relay
+    EXPECT_EQ(std::count(g_stages.m_aVisits.begin(), g_stages.m_aVisits.end(), "canvas"),
+              2); // render, relay
 }
 
 TEST_F(CBackboneTest, AFailedNewPaintingLeavesTheHistoryAndTheModifiedFlag)
@@ -247,10 +253,10 @@ TEST_F(CBackboneTest, SavingAndOpeningClearTheModifiedFlagOnlyOnSuccess)
     static long s_nAnswer = 0;
     static std::vector<CProjectInfo*> s_aCalls;
     s_aCalls.clear();
-    CVTLBackbone::m_sProjectFiles.m_pfnSaveProject = [](CProjectInfo* info) { return s_aCalls.push_back(info), s_nAnswer; };
-    CVTLBackbone::m_sProjectFiles.m_pfnImportV1Project = [](CProjectInfo* info) {
-        return s_aCalls.push_back(info), s_nAnswer;
-    };
+    CVTLBackbone::m_sProjectFiles.m_pfnSaveProject = [](CProjectInfo* info)
+    { return s_aCalls.push_back(info), s_nAnswer; };
+    CVTLBackbone::m_sProjectFiles.m_pfnImportV1Project = [](CProjectInfo* info)
+    { return s_aCalls.push_back(info), s_nAnswer; };
     struct SCase
     {
         uint32_t id;
@@ -259,14 +265,17 @@ TEST_F(CBackboneTest, SavingAndOpeningClearTheModifiedFlagOnlyOnSuccess)
     };
     // 4: the user cancelled; 2: saved as PSD, which does not hold the whole
     // painting.
-    for (const SCase c : {SCase{msgSaveProject, 0, 0, 0}, SCase{msgSaveProject, 2, 0, 1}, SCase{msgSaveProject, 4, 4, 1},
-                          SCase{msgOpenProject, 0, 0, 0}, SCase{msgOpenProject, 17, 17, 1}})
+    for (const SCase c : {SCase{msgSaveProject, 0, 0, 0}, SCase{msgSaveProject, 2, 0, 1},
+                          SCase{msgSaveProject, 4, 4, 1}, SCase{msgOpenProject, 0, 0, 0},
+                          SCase{msgOpenProject, 17, 17, 1}})
     {
         backbone->m_piProject.m_fModified = 1;
         s_nAnswer = c.answer;
         CProjectInfo record;
-        EXPECT_EQ(backbone->ProcessData(c.id, nullptr, Addr(&record), 1), c.result) << std::hex << c.id << c.answer;
-        EXPECT_EQ(backbone->m_piProject.m_fModified, c.modified) << std::hex << c.id << " " << c.answer;
+        EXPECT_EQ(backbone->ProcessData(c.id, nullptr, Addr(&record), 1), c.result)
+            << std::hex << c.id << c.answer;
+        EXPECT_EQ(backbone->m_piProject.m_fModified, c.modified)
+            << std::hex << c.id << " " << c.answer;
         EXPECT_EQ(s_aCalls.back(), &record);
     }
     // Without the painting file nothing is saved or opened.
@@ -288,8 +297,9 @@ TEST_F(CBackboneTest, AFailedChangeOfThePaintingUndoesOnlyWhatItRecorded)
         int64_t recorded;
         std::vector<long> steps;
     };
-    for (const SCase& c : {SCase{msgResizeDocument, 8, 0, {}}, SCase{msgResizeDocument, 8, 40, {1}},
-                          SCase{msgRotatePainting90, 8, 0, {}}, SCase{msgRotatePainting90, 8, 40, {1}}})
+    for (const SCase& c :
+         {SCase{msgResizeDocument, 8, 0, {}}, SCase{msgResizeDocument, 8, 40, {1}},
+          SCase{msgRotatePainting90, 8, 0, {}}, SCase{msgRotatePainting90, 8, 40, {1}}})
     {
         backbone->m_aSteps.clear();
         m_App.m_aErrors.clear();

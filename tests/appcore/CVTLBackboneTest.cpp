@@ -86,17 +86,36 @@ TEST_F(CBackboneTest, AFailingStartStepIsShownAndAnswered)
         bool renderer;
     };
     const SCase cases[] = {
-        {"no canvas", [] { CVTLBackbone::m_sMakers.m_pfnCanvas = nullptr; }, 24,
-         {{24, "Failed to create the canvas object."}}, false},
-        {"renderer set-up fails", [] { g_nSetupResult = 7; }, 24, {{7, "Failed to select the standard renderer."}},
+        {"no canvas",
+         [] { CVTLBackbone::m_sMakers.m_pfnCanvas = nullptr; },
+         24,
+         {{24, "Failed to create the canvas object."}},
          false},
-        {"first render fails", [] { g_stages.m_aAnswers["canvas"] = 9; }, 24,
-         {{9, "Failed to select the standard renderer."}}, false},
-        {"no renderer", [] { CVTLBackbone::m_sMakers.m_pfnRenderer = nullptr; }, 24,
-         {{5, "Failed to select the standard renderer."}}, false},
-        {"no sticker manager", [] { CVTLBackbone::m_sMakers.m_pfnStickerManager = nullptr; }, 5, {}, true},
-        {"no auto-painter", [] { CVTLBackbone::m_sMakers.m_pfnAutoPainter = nullptr; }, 24,
-         {{5, "Failed to create auto painter."}}, true},
+        {"renderer set-up fails",
+         [] { g_nSetupResult = 7; },
+         24,
+         {{7, "Failed to select the standard renderer."}},
+         false},
+        {"first render fails",
+         [] { g_stages.m_aAnswers["canvas"] = 9; },
+         24,
+         {{9, "Failed to select the standard renderer."}},
+         false},
+        {"no renderer",
+         [] { CVTLBackbone::m_sMakers.m_pfnRenderer = nullptr; },
+         24,
+         {{5, "Failed to select the standard renderer."}},
+         false},
+        {"no sticker manager",
+         [] { CVTLBackbone::m_sMakers.m_pfnStickerManager = nullptr; },
+         5,
+         {},
+         true},
+        {"no auto-painter",
+         [] { CVTLBackbone::m_sMakers.m_pfnAutoPainter = nullptr; },
+         24,
+         {{5, "Failed to create auto painter."}},
+         true},
     };
     for (const SCase& c : cases)
     {
@@ -165,8 +184,8 @@ TEST_F(CBackboneTest, ASetVisitsTheElevenStagesInOrderAndStopsAtAnAnswer)
     ASSERT_NE(backbone->m_pFilterPluginManager, nullptr);
 
     const uint32_t kAny = 0xFF00ABCDu;
-    const Visits all = {"overlay",  "symmetry", "canvas",    "renderer", "stickers",
-                        "tool",     "filters",  "gradients", "texture",  "script"};
+    const Visits all = {"overlay", "symmetry", "canvas",    "renderer", "stickers",
+                        "tool",    "filters",  "gradients", "texture",  "script"};
     g_stages.m_aVisits.clear();
     m_UI.m_aRequests.clear();
     EXPECT_EQ(backbone->ProcessData(kAny, nullptr, 5, 1), 0);

@@ -60,7 +60,8 @@ TEST_F(CBackboneTest, TheVersionQueryCarriesBothFieldsOfTheVersionString)
     ASSERT_EQ(backbone->ProcessData(msgCheckVersion, nullptr, 0, 1), 0);
     ASSERT_EQ(Transfer(*backbone).m_aRequests.size(), 1u);
     EXPECT_EQ(std::string(Transfer(*backbone).m_aRequests[0].Ascii()),
-              "updates.example.org|/check?lang=&version=2.1.0&buildtype=Full&buildstring=2.1.0&platform=Linux");
+              "updates.example.org|/"
+              "check?lang=&version=2.1.0&buildtype=Full&buildstring=2.1.0&platform=Linux");
     EXPECT_EQ(backbone->m_fUpdateTransfersActive, 1);
 }
 
@@ -99,7 +100,8 @@ TEST_F(CRestartTest, AnsweringYesOpensTheRestartPainting)
     AddString(0xB2D06012, u"Recovered");
     static std::string s_opened;
     static gCString s_name;
-    CVTLBackbone::m_sProjectFiles.m_pfnImportV1Project = [](CProjectInfo* info) {
+    CVTLBackbone::m_sProjectFiles.m_pfnImportV1Project = [](CProjectInfo* info)
+    {
         s_opened = info->m_frFile.Reference().Ascii();
         s_name = info->m_csName;
         return 0L;

@@ -22,7 +22,8 @@ class CScopedBackboneTools
 public:
     CScopedBackboneTools()
     {
-        Register(std::make_index_sequence<CVTLBackbone::kLastToolType - CVTLBackbone::kFirstToolType + 1>{});
+        Register(std::make_index_sequence<CVTLBackbone::kLastToolType -
+                                          CVTLBackbone::kFirstToolType + 1>{});
     }
     ~CScopedBackboneTools() { CVTLBackbone::ClearToolRegistrations(); }
     CScopedBackboneTools(const CScopedBackboneTools&) = delete;
