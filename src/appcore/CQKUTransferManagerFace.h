@@ -17,6 +17,8 @@ public:
         kStopped = 5,
     };
 
+    virtual ~CQKUTransferManagerFace() = default;
+
     [[nodiscard]] virtual long Initialise() { return 0; }
     [[nodiscard]] virtual long Heartbeat() { return 0; }
     // The request: the server, '|', then the path with its query.

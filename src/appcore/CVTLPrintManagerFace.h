@@ -10,6 +10,8 @@ class CImage;
 class CVTLPrintManagerFace : public gCBaseObject
 {
 public:
+    virtual ~CVTLPrintManagerFace() = default;
+
     [[nodiscard]] virtual long Initialise() { return 10; }
     // The page set-up dialog.
     [[nodiscard]] virtual long SetPrintSettings() { return 10; }

@@ -8,6 +8,8 @@
 class CVurerUruda2000Face : public gCBaseObject
 {
 public:
+    virtual ~CVurerUruda2000Face() = default;
+
     // 0 when no auto-painting runs, else a result code.
     [[nodiscard]] virtual long Heartbeat() { return 0; }
 };
