@@ -150,7 +150,12 @@ long CVTLBackbone::InitBackbone()
 
 long CVTLBackbone::CreateRenderer()
 {
-    m_pRenderer.reset(Make(m_sMakers.m_pfnRenderer));
+    m_pRenderer.reset();
+    // INCOMPLETE: until the canvas renderer is built nothing makes one, and
+    // the backbone runs without a renderer rather than stop the start-up.
+    if (!m_sMakers.m_pfnRenderer)
+        return 0;
+    m_pRenderer.reset(m_sMakers.m_pfnRenderer());
     if (!m_pRenderer)
         return 5;
     long r = m_pRenderer->SetupRenderer();

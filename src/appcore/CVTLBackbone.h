@@ -193,7 +193,8 @@ public:
     // canvas's code).
     virtual long InitBackbone();
     // Replaces the renderer: 0; 5 when none can be made; else the set-up's
-    // or the first render's code, with no renderer left.
+    // or the first render's code, with no renderer left. 0 and no renderer
+    // while no maker is registered.
     [[nodiscard]] long CreateRenderer();
     // The update client (once a transfer began), the auto-painter, the
     // script manager, the finger wheel held back, the current tool.

@@ -101,8 +101,11 @@ TEST_F(CBackboneTest, AFailingStartStepIsShownAndAnswered)
          24,
          {{9, "Failed to select the standard renderer."}},
          false},
-        {"no renderer",
-         [] { CVTLBackbone::m_sMakers.m_pfnRenderer = nullptr; },
+        {"no renderer made",
+         []
+         {
+             CVTLBackbone::m_sMakers.m_pfnRenderer = []() -> CQK3RendererFace* { return nullptr; };
+         },
          24,
          {{5, "Failed to select the standard renderer."}},
          false},
@@ -130,6 +133,15 @@ TEST_F(CBackboneTest, AFailingStartStepIsShownAndAnswered)
         backbone.reset();
         TearDown();
     }
+}
+
+TEST_F(CBackboneTest, WithoutARendererMakerTheStartGoesOnWithoutOne)
+{
+    CVTLBackbone::m_sMakers.m_pfnRenderer = nullptr;
+    auto backbone = Started();
+    EXPECT_EQ(backbone->m_pRenderer, nullptr);
+    EXPECT_EQ(backbone->m_aTools.GetSize(), 22);
+    EXPECT_TRUE(m_App.m_aErrors.empty());
 }
 
 TEST_F(CBackboneTest, ASecondInitBackboneAnnouncesTheCanvasGone)
