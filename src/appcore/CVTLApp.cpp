@@ -10,7 +10,7 @@
 #include "CNativePath.h"
 #include "CQtWindow.h"
 #include "CShowSystemCursor.h"
-#include "CStartupBackbone.h"
+#include "CVTLBackbone.h"
 #include "CStartupUIManager.h"
 #include "CStopHeartbeat.h"
 #include "CWidgetConstructor.h"
@@ -122,9 +122,9 @@ CBackdrop* CVTLApp::NewBackdrop()
     return new CBackdrop;
 }
 
-CStartupBackbone* CVTLApp::NewBackbone()
+CVTLBackbone* CVTLApp::NewBackbone()
 {
-    return new CStartupBackbone;
+    return new CVTLBackbone;
 }
 
 long CVTLApp::UnwindStart(long code)
@@ -270,19 +270,19 @@ long CVTLApp::Heartbeat()
 void CVTLApp::KeepAlive()
 {
     if (m_pBackbone)
-        m_pBackbone->StylusFingerWheelChanged(m_pBackbone->LastFingerWheel());
+        (void)m_pBackbone->StylusFingerWheelChanged(m_pBackbone->m_rLastFingerWheel); // always 0
 }
 
 void CVTLApp::StylusIDChanged(uint64_t id)
 {
     if (m_pBackbone)
-        m_pBackbone->StylusIDChanged(&id);
+        (void)m_pBackbone->StylusIDChanged(&id); // switches settings; nothing to report
 }
 
 void CVTLApp::StylusFingerWheelChanged(float wheel)
 {
     if (m_pBackbone)
-        m_pBackbone->StylusFingerWheelChanged(wheel);
+        (void)m_pBackbone->StylusFingerWheelChanged(wheel); // always 0
 }
 
 long CVTLApp::OSFilesDropped(const gCArray<gCString>& paths)

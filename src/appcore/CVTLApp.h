@@ -9,7 +9,7 @@
 #include "gCString.h"
 
 class CBackdrop;
-class CStartupBackbone;
+class CVTLBackbone;
 class CStartupUIManager;
 class CTextList;
 class gCFRef;
@@ -148,7 +148,7 @@ public:
     static gCString TempNameLetters(uint32_t seed);
 
     CStartupUIManager* UIManager() const;
-    CStartupBackbone* Backbone() const { return m_pBackbone; }
+    CVTLBackbone* Backbone() const { return m_pBackbone; }
     const gCFolderRef& TempFolder() const { return m_frTempFolder; }
 
     gCString m_csLanguageCode;
@@ -163,7 +163,7 @@ protected:
     // The three objects of the running system; null when none can be made.
     virtual CStartupUIManager* NewUIManager();
     virtual CBackdrop* NewBackdrop();
-    virtual CStartupBackbone* NewBackbone();
+    virtual CVTLBackbone* NewBackbone();
     // Deletes what Initialize made, the last made first, each once: the
     // backbone, the backdrop unless the main window holds it, the UI
     // manager; their registrations go with them. Answers the code.
@@ -188,7 +188,7 @@ protected:
         return text.GetLength() >= 2 && text[0] == u'%' && text[1] == u'%';
     }
 
-    CStartupBackbone* m_pBackbone = nullptr;
+    CVTLBackbone* m_pBackbone = nullptr;
     // The backdrop until the main window takes it.
     CBackdrop* m_pBackdrop = nullptr;
     gCFolderRef m_frTempFolder;

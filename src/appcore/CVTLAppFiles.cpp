@@ -5,7 +5,6 @@
 
 #include "CNativePath.h"
 #include "CQK3FileLocationManager.h"
-#include "CStartupBackbone.h"
 #include "CStartupUIManager.h"
 #include "CTimer.h"
 #include "CVTLApp.h"

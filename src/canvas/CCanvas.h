@@ -122,6 +122,10 @@ public:
     [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer);
     // INCOMPLETE: the layer manager has no live transforms yet; answers 10.
     [[nodiscard]] virtual long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer);
+    // INCOMPLETE: resizing the painting and turning it by a quarter are
+    // still to come; until then each answers 10 and changes nothing.
+    [[nodiscard]] virtual long ResizeDocument(SDocResize*, long) { return 10; }
+    [[nodiscard]] virtual long RotateDocument90(long, long) { return 10; }
     [[nodiscard]] virtual long HandleCanvasInfoRequest(CCanvasInfo* info, long set);
     // Undo forwarding (CCanvasUndo.cpp). ProtectAreaSafe is the form for the
     // stroke's worker threads.

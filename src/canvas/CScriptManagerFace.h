@@ -21,6 +21,11 @@ public:
     virtual ~CScriptManagerFace() = default;
 
     virtual long State() const = 0;
+    // What the backbone calls: Initialise once (the manager makes its
+    // temporary folder), the heartbeat (playback pacing); 0 or a result
+    // code.
+    [[nodiscard]] virtual long Initialise() { return 0; }
+    [[nodiscard]] virtual long Heartbeat() { return 0; }
     // Records the view's scale, rotation and position into the script being
     // recorded: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasXForm() = 0;

@@ -34,4 +34,6 @@ public:
     virtual long Visible() const = 0;
     virtual void SetVisibility(long visible, long redraw) = 0;
     virtual void InvalidateArea() = 0;
+    // The stylus's finger wheel moved; the backbone passes it on.
+    virtual void StylusFingerWheelChanged(float) {}
 };

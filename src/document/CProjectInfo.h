@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "gCFRef.h"
 #include "gCString.h"
 
 class CCanvasInfo;
@@ -30,4 +31,11 @@ struct CProjectInfo
     // The unit the size is shown in: 0 pixels, 1 inches, 2 millimetres,
     // 3 centimetres.
     int32_t m_nUnits = 0;
+    // The painting's name, its second name and its file (an empty
+    // reference before it was saved), and whether it changed since it was
+    // saved. The backbone keeps them; the document does not read them.
+    gCString m_csName;
+    gCString m_csSecondName;
+    gCFRef m_frFile;
+    int32_t m_fModified = 0;
 };

@@ -32,9 +32,18 @@ public:
                                             int32_t lastColumn, int32_t option, int32_t layerIndex, uint32_t* scratch0,
                                             uint32_t* scratch1, uint32_t* scratch2) = 0;
 
+    // Prepares the renderer for the backbone's canvas: 0 or a result code.
+    // The backbone drops a renderer whose set-up fails.
+    [[nodiscard]] virtual long SetupRenderer() { return 0; }
+
     // --- The document's paper ---
     // The relief switch: while 1 the renderer composes and lights the paint
     // relief. The canvas settings carry it (CCanvasInfo::m_fRenderRelief);
     // read and set directly, on the interface thread, between renders.
     int32_t m_fRenderRelief = 1;
+    // The canvas lighting switch (1 lit), set to 1 for every new painting;
+    // the layer being prelit for printing, -2 when none is. Read and set
+    // directly by the backbone, on the interface thread.
+    int32_t m_fCanvasLighting = 1;
+    int32_t m_nPrelitLayer = -2;
 };

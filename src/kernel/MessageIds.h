@@ -331,3 +331,120 @@ inline constexpr uint32_t msgTableCellClicking = 0xF0100006;
 inline constexpr uint32_t msgTableCellClicked = 0xF0100007;
 // The global light list changed.
 inline constexpr uint32_t msgLightsChanged = 0xF1000100;
+
+// --- Backbone requests (CVTLBackbone::ProcessData) ---
+// Ids the lists above already name keep those names: 0xFF000002
+// msgCreateProject (a new painting), 0xFF000005 msgGetProjectInfo,
+// 0xFF00000D msgDocumentModified (set modified), 0xFF000011
+// msgLayerChanged (a stroke ended), 0xFF000012 msgAutoCleanState,
+// 0xFF000035 msgForgetTool, 0xFF00106F msgGetToolStore, 0xFF001079
+// msgSetCurrentMetallicity, 0xFF00107B msgResizeDocument, 0xFF001099
+// msgViewChange, 0xFF00116E msgColourChanged, 0xFF001170 msgCurrentColour,
+// 0xFF001171 msgSetCurrentColour, 0xFF001001 msgCanvasRefresh.
+// Any flag: the print manager is set up and the filter plug-in host made.
+inline constexpr uint32_t msgSetupPrinting = 0xFF000001;
+// Value the address of a CProjectInfo: save, open (the result is the
+// open's), export the composite (value the address of a gCFRef).
+inline constexpr uint32_t msgSaveProject = 0xFF000003;
+inline constexpr uint32_t msgOpenProject = 0xFF000004;
+inline constexpr uint32_t msgExportImage = 0xFF000006;
+// Value non-zero: page setup; 0: print.
+inline constexpr uint32_t msgPrint = 0xFF000009;
+// Set and get, value the address of an int32_t: the modified flag.
+inline constexpr uint32_t msgModified = 0xFF00000E;
+// Set and get, value the address of a float: the global pressure weight
+// (0 .. 1), the current tool's weight.
+inline constexpr uint32_t msgPressureWeight = 0xFF000023;
+inline constexpr uint32_t msgToolWeight = 0xFF000024;
+// Tracing settings; a set marks the painting modified first.
+inline constexpr uint32_t msgCloneSourceChanged = 0xFF000028;
+inline constexpr uint32_t msgTracingTransformMode = 0xFF00002D;
+// Get, value the address of an int32_t: the current tool's type, 0 without.
+inline constexpr uint32_t msgCurrentToolType = 0xFF000036;
+// Get, value the address of an int32_t: whether the tool can auto-clean.
+inline constexpr uint32_t msgToolAutoCleanable = 0xFF001075;
+// Set and get, value the address of an int32_t: the tablet's mouse mode.
+inline constexpr uint32_t msgTabletMouseMode = 0xFF001076;
+// Set and get, value the address of a float: the resolution (10 .. 6000
+// dots per inch); value the address of an int32_t: the measurement unit.
+inline constexpr uint32_t msgResolution = 0xFF00107C;
+inline constexpr uint32_t msgUnits = 0xFF00107D;
+// A stencil about to be transformed (kind 0, 1), loaded, made from a layer.
+inline constexpr uint32_t msgProtectStencilTransform0 = 0xFF001083;
+inline constexpr uint32_t msgProtectStencilTransform1 = 0xFF001084;
+inline constexpr uint32_t msgProtectStencilLoaded = 0xFF001085;
+inline constexpr uint32_t msgProtectStencilFromLayer = 0xFF001086;
+// The update client: installer download, install, the automatic check.
+inline constexpr uint32_t msgInstallerDownload = 0xFF00108F;
+inline constexpr uint32_t msgInstallUpdate = 0xFF001090;
+inline constexpr uint32_t msgAutoUpdateCheck = 0xFF001096;
+// To the interface: the window title follows the painting.
+inline constexpr uint32_t msgUpdateTitle = 0xFF001095;
+// To the interface, no data: the painting's size or orientation changed.
+inline constexpr uint32_t msgDocumentGeometryChanged = 0xFF0010A8;
+// To the interface, no data: a new painting closes the reference panels
+// and empties the toolbox.
+inline constexpr uint32_t msgCloseReferences = 0xFF0010B5;
+inline constexpr uint32_t msgClearToolbox = 0xFF0011A2;
+// Set and get, value the address of an int32_t: the canvas lighting.
+inline constexpr uint32_t msgCanvasLighting = 0xFF0010BF;
+// Recent files: add and remove (value the address of a gCString), the
+// count, one entry ({int32_t index; gCString text}), the limit (0 .. 100),
+// empty the list.
+inline constexpr uint32_t msgAddRecentFile = 0xFF0010C0;
+inline constexpr uint32_t msgRemoveRecentFile = 0xFF0010C1;
+inline constexpr uint32_t msgRecentFileCount = 0xFF0010C2;
+inline constexpr uint32_t msgRecentFile = 0xFF0010C3;
+inline constexpr uint32_t msgRecentFileLimit = 0xFF0010C4;
+inline constexpr uint32_t msgEmptyRecentFiles = 0xFF0010C5;
+// Get, value the address of a tool pointer: the current tool.
+inline constexpr uint32_t msgCurrentTool = 0xFF0010FF;
+// Set, value 0: the tool's settings were loaded from a stylus state.
+inline constexpr uint32_t msgToolSettingsLoaded = 0xFF001100;
+// Get, value the address of an int32_t: whether the tool has a size.
+inline constexpr uint32_t msgToolHasSize = 0xFF001102;
+// To the interface, value 0: the transform overlay hides.
+inline constexpr uint32_t msgTransformOverlayVisible = 0xFF001135;
+// The version check, stopping transfers, whether a restart painting
+// exists, and recovering it (value 1 reopens, 0 does not).
+inline constexpr uint32_t msgCheckVersion = 0xFF001150;
+inline constexpr uint32_t msgAbortTransfers = 0xFF001151;
+inline constexpr uint32_t msgRestartPaintingExists = 0xFF001154;
+inline constexpr uint32_t msgRecoverRestartPainting = 0xFF001155;
+// Set and get, value the address of the record: the whole colour state,
+// then the main and the secondary colour as a point, as red, green, blue,
+// as hue, lightness, saturation, as alpha and as a pixel.
+inline constexpr uint32_t msgColourState = 0xFF00116F;
+inline constexpr uint32_t msgMainColourHLS = 0xFF001172;
+inline constexpr uint32_t msgMainColourAlpha = 0xFF001173;
+inline constexpr uint32_t msgMainColourPixel = 0xFF001174;
+inline constexpr uint32_t msgSecondaryColour = 0xFF001175;
+inline constexpr uint32_t msgSecondaryColourRGB = 0xFF001176;
+inline constexpr uint32_t msgSecondaryColourHLS = 0xFF001177;
+inline constexpr uint32_t msgSecondaryColourAlpha = 0xFF001178;
+inline constexpr uint32_t msgSecondaryColourPixel = 0xFF001179;
+// Value 0: a quarter turn clockwise; any other: anticlockwise.
+inline constexpr uint32_t msgRotatePainting90 = 0xFF00117F;
+// Set and get, value the address of an int32_t: the move tool's mode.
+inline constexpr uint32_t msgMoveToolMode = 0xFF001187;
+// Per-stylus settings: the state array, remove, assign, clear (value the
+// stylus id), find ({uint64_t id; state pointer}), the current id, the
+// switch; notices of a new stylus, an updated one and loaded states.
+inline constexpr uint32_t msgStylusStates = 0xFF00118B;
+inline constexpr uint32_t msgRemoveStylus = 0xFF00118D;
+inline constexpr uint32_t msgAssignToStylus = 0xFF00118E;
+inline constexpr uint32_t msgClearStylusSettings = 0xFF00118F;
+inline constexpr uint32_t msgFindStylusState = 0xFF001190;
+inline constexpr uint32_t msgNewStylus = 0xFF001191;
+inline constexpr uint32_t msgStylusUpdated = 0xFF001192;
+inline constexpr uint32_t msgCurrentStylusID = 0xFF001193;
+inline constexpr uint32_t msgStylusStatesLoaded = 0xFF001194;
+inline constexpr uint32_t msgPerStylusSettings = 0xFF001195;
+// Stored generations: the limit (0 .. 26), advance, count, load.
+inline constexpr uint32_t msgGenerationLimit = 0xFF0011A3;
+inline constexpr uint32_t msgAdvanceGeneration = 0xFF0011A4;
+inline constexpr uint32_t msgGenerationCount = 0xFF0011A5;
+inline constexpr uint32_t msgLoadGeneration = 0xFF0011A6;
+// To the backbone itself, value the canvas (0 for none): the canvas changed.
+inline constexpr uint32_t msgCanvasChanged = 0xFF001007;
+inline constexpr uint32_t msgCancelDownload = 0xFF0F0014;

@@ -158,7 +158,7 @@ long CVTLUndoManager::OpenStrokeFile()
     // The chosen folder gave a name but no file: forget it, so that this and
     // every later name comes from the temporary folder.
     gCFolderRef none;
-    (void)SetBackboneData(msgScratchFolder, &none, 0); // the backbone stores it whatever it answers
+    (void)SetBackboneData(msgScratchFolder, this, int64_t(reinterpret_cast<intptr_t>(&none))); // always stored
     path = CreateUniqueUndoFileName();
     if (path.IsEmpty())
         return 0;

@@ -52,7 +52,7 @@ TEST_F(CVTLAppTest, StartUpMakesItsPartsInOrderOpensTheWindowAndEndsInOrder)
         app.KeepAlive();
         EXPECT_EQ(app.Spine()->m_nHeartbeats, 1);
         EXPECT_EQ(app.Spine()->m_aStyluses, std::vector<uint64_t>({0x1234567890ull}));
-        EXPECT_EQ(app.Spine()->LastFingerWheel(), 0.5f);
+        EXPECT_EQ(app.Spine()->m_rLastFingerWheel, 0.5f);
         g_log.clear();
     }
     EXPECT_EQ(g_log, std::vector<std::string>({"~ui", "~backbone"}));

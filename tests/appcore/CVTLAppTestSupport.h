@@ -20,9 +20,9 @@
 #include "CQtStartup.h"
 #include "CRootsService.h"
 #include "CScopedService.h"
-#include "CStartupBackbone.h"
 #include "CStartupUIManager.h"
 #include "CVTLApp.h"
+#include "CVTLBackbone.h"
 #include "CWindowBase.h"
 #include "MessageIds.h"
 #include "ResourceCompiler.h"
@@ -111,7 +111,7 @@ public:
     ~CCountedBackdrop() override { --g_liveBackdrops; }
 };
 
-class CRecordingBackbone : public CStartupBackbone
+class CRecordingBackbone : public CVTLBackbone
 {
 public:
     CRecordingBackbone() { ++g_liveBackbones; }
@@ -126,7 +126,11 @@ public:
         return 7; // ignored
     }
     long Heartbeat() override { return ++m_nHeartbeats, 0; }
-    void StylusIDChanged(const uint64_t* id) override { m_aStyluses.push_back(*id); }
+    long StylusIDChanged(const void* id) override
+    {
+        m_aStyluses.push_back(*static_cast<const uint64_t*>(id));
+        return 0;
+    }
     long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
     {
         m_aRequests.push_back({id, value, flag});
@@ -194,7 +198,7 @@ protected:
         g_log.push_back("backdrop");
         return m_fNoBackdrop ? nullptr : new CCountedBackdrop;
     }
-    CStartupBackbone* NewBackbone() override
+    CVTLBackbone* NewBackbone() override
     {
         g_log.push_back("backbone");
         return m_fNoBackbone ? nullptr : new CRecordingBackbone;

@@ -19,8 +19,8 @@ class CWidget;
 // managers, current tool and canvas overlay widget the test gives it and a
 // recording transform overlay of its own. It keeps the current colour and
 // metallicity it is given. It keeps the
-// scratch folder as the real backbone does: a set of msgScratchFolder with a
-// reference whose path is longer than one character stores it, anything else
+// scratch folder as the real backbone does: a set of msgScratchFolder with
+// the address of a reference in the value whose path is longer than one character stores it, anything else
 // stores an empty reference. It answers the whole-cell moves setting from
 // m_fWholePixelMoves, and the project info from m_pProjectInfo when the test
 // gives one.
@@ -45,7 +45,7 @@ public:
         if (id == msgScratchFolder && flag == 1 && !m_aAnswers.count(id))
         {
             m_aRequests.push_back({id, data, value, flag});
-            const auto* folder = static_cast<const gCFolderRef*>(data);
+            const auto* folder = reinterpret_cast<const gCFolderRef*>(static_cast<intptr_t>(value));
             if (folder && folder->Reference().GetLength() > 1)
                 m_ScratchDirectory = *folder;
             else

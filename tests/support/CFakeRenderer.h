@@ -55,10 +55,15 @@ public:
         return 0;
     }
 
+    // The set-up counts its calls and answers m_nSetupResult.
+    long SetupRenderer() override { return ++m_nSetups, m_nSetupResult; }
+
     // The cell composited at (column, row).
     std::function<CPaintCell(int32_t, int32_t)> m_Source;
     long m_nCompositeResult = 0;
     std::vector<CRowCall> m_aRowCalls;
     long m_nRenderResult = 0;
     std::vector<CRenderCall> m_aRenderCalls;
+    long m_nSetupResult = 0;
+    int m_nSetups = 0;
 };

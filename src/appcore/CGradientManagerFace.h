@@ -1,0 +1,13 @@
+#pragma once
+#include "gCCmdTarget.h"
+
+// The gradient manager as the backbone calls it: initialised once and
+// offered every request of the relay.
+// INCOMPLETE: there are no gradients yet; Initialise does nothing and every
+// request is answered with 0. The colour library's CGradientManager derives
+// from it.
+class CGradientManagerFace : public gCCmdTarget
+{
+public:
+    [[nodiscard]] virtual long Initialise() { return 0; }
+};

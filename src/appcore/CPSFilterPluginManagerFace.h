@@ -1,0 +1,13 @@
+#pragma once
+#include "gCCmdTarget.h"
+
+// The filter plug-in host as the backbone calls it: made on the first
+// msgSetupPrinting, set up, and offered every request of the relay.
+// INCOMPLETE: no plug-in folder is scanned yet; SetupManager does nothing
+// and every request is answered with 0. The filter host's
+// CPSFilterPluginManager derives from it.
+class CPSFilterPluginManagerFace : public gCCmdTarget
+{
+public:
+    [[nodiscard]] virtual long SetupManager() { return 0; }
+};

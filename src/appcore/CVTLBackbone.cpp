@@ -1,0 +1,256 @@
+#include "CVTLBackbone.h"
+
+#include "CAppBase.h"
+#include "CCanvas.h"
+#include "CGradientManagerFace.h"
+#include "CImage.h"
+#include "CPSFilterPluginManagerFace.h"
+#include "CQKUTransferManagerFace.h"
+#include "CStickerManagerFace.h"
+#include "CTextureFillManagerFace.h"
+#include "CVTLPrintManagerFace.h"
+#include "CVurerUruda2000Face.h"
+#include "MessageIds.h"
+
+namespace
+{
+template <class T> T* Make(T* (*maker)())
+{
+    return maker ? maker() : nullptr;
+}
+
+template <class T> T* MakeFace()
+{
+    return new T;
+}
+
+CCanvas* MakeCanvas()
+{
+    return new CCanvas;
+}
+
+// The move, rotate and zoom tools: they paint nothing, so they have no
+// presets.
+bool IsTransformTool(long type)
+{
+    return type == 4910 || type == 4911 || type == 4912;
+}
+
+constexpr long kToolMakerCount = CVTLBackbone::kLastToolType - CVTLBackbone::kFirstToolType + 1;
+constinit CVTLBackbone::ToolMaker g_apfnToolMakers[kToolMakerCount] = {};
+
+constexpr long kEraserType = 4906;
+} // namespace
+
+CVTLBackbone::SMakers CVTLBackbone::DefaultMakers()
+{
+    SMakers makers{};
+    makers.m_pfnCanvas = MakeCanvas;
+    makers.m_pfnStickerManager = MakeFace<CStickerManagerFace>;
+    makers.m_pfnAutoPainter = MakeFace<CVurerUruda2000Face>;
+    makers.m_pfnFilterPluginManager = MakeFace<CPSFilterPluginManagerFace>;
+    makers.m_pfnPrintManager = MakeFace<CVTLPrintManagerFace>;
+    makers.m_pfnTransferManager = MakeFace<CQKUTransferManagerFace>;
+    makers.m_pfnGradientManager = MakeFace<CGradientManagerFace>;
+    makers.m_pfnTextureFillManager = MakeFace<CTextureFillManagerFace>;
+    return makers;
+}
+
+CVTLBackbone::CVTLBackbone()
+    : m_mgrPrint(Make(m_sMakers.m_pfnPrintManager)),
+      m_mgrTransfer(Make(m_sMakers.m_pfnTransferManager)),
+      m_mgrXForm(Make(m_sMakers.m_pfnXFormOverlayManager)),
+      m_mgrSymmetry(Make(m_sMakers.m_pfnSymmetryManager)),
+      m_mgrScript(Make(m_sMakers.m_pfnScriptManager)),
+      m_mgrGradient(Make(m_sMakers.m_pfnGradientManager)),
+      m_mgrTextureFill(Make(m_sMakers.m_pfnTextureFillManager))
+{
+    m_piProject.m_nWidth = 800;
+    m_piProject.m_nHeight = 600;
+    m_piProject.m_csName = u"%%%";
+    m_piProject.m_rDPI = 72.0f;
+    m_sColourState.m_colMain.SetPixel(CPixel(kStartColour));
+    CToolBase::CreateGaussLut();
+    if (m_mgrTransfer)
+        m_mgrTransfer->m_fAutomaticCheck = 1;
+}
+
+CVTLBackbone::~CVTLBackbone()
+{
+    m_pCanvas.reset();
+    m_pRenderer.reset();
+    m_pCurrentTool = nullptr;
+    for (long k = 0; k < m_aTools.GetSize(); ++k)
+        delete m_aTools[k];
+    m_aTools.RemoveAll();
+    m_pFilterPluginManager.reset();
+    m_pStickerManager.reset();
+    m_pAutoPainter.reset();
+}
+
+void CVTLBackbone::ShowError(long code, const gCString& text)
+{
+    if (CAppBase::m_pApp)
+        (void)CAppBase::m_pApp->ShowErrorMessage(code, text); // the message is the report
+}
+
+long CVTLBackbone::InitBackbone()
+{
+    // Their results are not needed to go on.
+    if (m_mgrScript)
+        (void)m_mgrScript->Initialise();
+    if (m_mgrGradient)
+        (void)m_mgrGradient->Initialise();
+    if (m_mgrTextureFill)
+        (void)m_mgrTextureFill->Initialise();
+
+    if (m_pCanvas)
+    {
+        m_pCanvas.reset();
+        (void)Own(msgCanvasChanged, 0); // an announcement
+    }
+    m_pCanvas.reset(Make(m_sMakers.m_pfnCanvas));
+    if (!m_pCanvas)
+    {
+        ShowError(24, u"Failed to create the canvas object.");
+        return 24;
+    }
+    if (long r = m_pCanvas->Initialise())
+    {
+        ShowError(r, u"Failed to initialise the canvas object.");
+        return r;
+    }
+    (void)Own(msgCanvasChanged,
+              int64_t(reinterpret_cast<intptr_t>(m_pCanvas.get()))); // an announcement
+
+    if (long r = CreateRenderer())
+    {
+        ShowError(r, u"Failed to select the standard renderer.");
+        return 24;
+    }
+    m_pStickerManager.reset(Make(m_sMakers.m_pfnStickerManager));
+    if (!m_pStickerManager)
+        return 5;
+    m_pAutoPainter.reset(Make(m_sMakers.m_pfnAutoPainter));
+    if (!m_pAutoPainter)
+    {
+        ShowError(5, u"Failed to create auto painter.");
+        return 24;
+    }
+    (void)m_flFonts.RebuildFontList(); // an empty list still serves
+
+    for (long type : kInitialTools)
+    {
+        CToolBase* tool = CreateTool(type);
+        if (tool && type == kEraserType)
+            m_pCanvas->SetEraserPointer(tool);
+    }
+    return m_mgrTransfer ? m_mgrTransfer->Initialise() : 0;
+}
+
+long CVTLBackbone::CreateRenderer()
+{
+    m_pRenderer.reset();
+    // INCOMPLETE: until the canvas renderer is built nothing makes one, and
+    // the backbone runs without a renderer rather than stop the start-up.
+    if (!m_sMakers.m_pfnRenderer)
+        return 0;
+    m_pRenderer.reset(m_sMakers.m_pfnRenderer());
+    if (!m_pRenderer)
+        return 5;
+    long r = m_pRenderer->SetupRenderer();
+    if (r == 0)
+        r = ProcessData(msgCanvasRefresh, this, 0, 0);
+    if (r != 0)
+        m_pRenderer.reset();
+    return r;
+}
+
+long CVTLBackbone::Heartbeat()
+{
+    if (m_fUpdateTransfersActive && m_mgrTransfer)
+        (void)m_mgrTransfer->Heartbeat(); // the client reports through its own pane
+    if (m_pAutoPainter)
+        if (long r = m_pAutoPainter->Heartbeat())
+            return r;
+    if (m_mgrScript)
+        if (long r = m_mgrScript->Heartbeat())
+            return r;
+    (void)StylusFingerWheelChanged(m_rLastFingerWheel);
+    if (m_pCurrentTool)
+        (void)m_pCurrentTool->Heartbeat(); // the tool's own business
+    return 0;
+}
+
+void CVTLBackbone::SetScratchDirectoryReference(const gCFolderRef& folder)
+{
+    if (folder.Reference().GetLength() > 1)
+        m_ScratchDirectory = folder;
+    else
+        m_ScratchDirectory = gCFolderRef();
+}
+
+void CVTLBackbone::RegisterTool(long type, ToolMaker maker)
+{
+    if (type >= kFirstToolType && type <= kLastToolType)
+        g_apfnToolMakers[type - kFirstToolType] = maker;
+}
+
+void CVTLBackbone::ClearToolRegistrations()
+{
+    for (ToolMaker& maker : g_apfnToolMakers)
+        maker = nullptr;
+}
+
+CToolBase* CVTLBackbone::NewTool(long type)
+{
+    // 4903 was the old crayon and 4907 never was a tool.
+    if (type < kFirstToolType || type > kLastToolType || type == 4903 || type == 4907)
+        return nullptr;
+    CToolBase* tool = Make(g_apfnToolMakers[type - kFirstToolType]);
+    if (!tool)
+        return nullptr;
+    if (IsTransformTool(type))
+    {
+        tool->m_nType = int32_t(type);
+        tool->m_fCanCreatePresets = 0;
+    }
+    tool->InitializeTool();
+    return tool;
+}
+
+CToolBase* CVTLBackbone::CreateTool(long type)
+{
+    CToolBase* tool = NewTool(type);
+    if (!tool)
+        return nullptr;
+    if (m_aTools.Add(tool) != 0)
+    {
+        // A tool the store cannot hold would be lost to everyone.
+        delete tool;
+        return nullptr;
+    }
+    return tool;
+}
+
+CToolBase* CVTLBackbone::GetTool(long type, long create)
+{
+    if (CToolBase* tool = m_aTools.FindByType(type))
+        return tool;
+    return create ? CreateTool(type) : nullptr;
+}
+
+CTabletServices* CVTLBackbone::TabletServices()
+{
+    return CAppBase::m_pApp ? CAppBase::m_pApp->TabletServices() : nullptr;
+}
+
+CCanvasFace* CVTLBackbone::CurrentCanvas()
+{
+    return m_pCanvas.get();
+}
+
+CToolBaseFace* CVTLBackbone::CurrentTool()
+{
+    return m_pCurrentTool;
+}

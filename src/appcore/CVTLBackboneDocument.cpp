@@ -1,0 +1,382 @@
+#include <algorithm>
+
+#include "BackbonePayload.h"
+#include "CAppBase.h"
+#include "CBackdrop.h"
+#include "CCanvas.h"
+#include "CImNav.h"
+#include "CImage.h"
+#include "CVTLApp.h"
+#include "CVTLBackbone.h"
+#include "CVTLPrintManagerFace.h"
+#include "CWindowBase.h"
+#include "MessageIds.h"
+#include "SDocResize.h"
+#include "gCProgress.h"
+#include "gCStringTable.h"
+
+using BackbonePayload::AsValue;
+using BackbonePayload::Payload;
+
+namespace
+{
+constexpr int32_t kMaximumSide = 32000;
+constexpr float kLowestResolution = 10.0f;
+constexpr float kHighestResolution = 6000.0f;
+constexpr float kHighestPrintResolution = 3000.0f;
+// The text shown when a resize or a quarter turn fails.
+constexpr uint32_t kGeometryErrorID = 0xB2D05EFAu;
+
+float HeldResolution(float dpi, float highest = kHighestResolution)
+{
+    // NaN goes to the lowest.
+    return dpi > kLowestResolution ? std::min(dpi, highest) : kLowestResolution;
+}
+
+gCString AppString(uint32_t id)
+{
+    gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
+    return table ? table->GetString(id, 0) : gCString();
+}
+
+// The system's cursor and the count of open system dialogs around one.
+class CSystemDialog
+{
+public:
+    CSystemDialog()
+    {
+        if (CVTLApp* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp))
+            ++app->m_nSystemModalDepth;
+        if (CAppBase::m_pApp)
+            CAppBase::m_pApp->DoSystemCursorTemp();
+    }
+    ~CSystemDialog()
+    {
+        if (CAppBase::m_pApp)
+            CAppBase::m_pApp->EndSystemCursorTemp();
+        if (CVTLApp* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
+            app && app->m_nSystemModalDepth > 0)
+            --app->m_nSystemModalDepth;
+    }
+    CSystemDialog(const CSystemDialog&) = delete;
+    CSystemDialog& operator=(const CSystemDialog&) = delete;
+};
+
+long Missing()
+{
+    return 10;
+}
+} // namespace
+
+bool CVTLBackbone::HandleDocumentRequest(uint32_t id, const void* data, int64_t value, long flag,
+                                         long& result)
+{
+    switch (id)
+    {
+    case msgCreateProject:
+        result = NewProject(Payload<CProjectInfo>(value), data, value, flag);
+        return true;
+    case msgSaveProject:
+        result = SaveProject(Payload<CProjectInfo>(value), data, value, flag);
+        return true;
+    case msgOpenProject:
+        result = OpenProject(Payload<CProjectInfo>(value), data, value, flag);
+        return true;
+    case msgExportImage:
+        if (auto* file = Payload<gCFRef>(value))
+            if (long r = m_sProjectFiles.m_pfnExportImage
+                             ? m_sProjectFiles.m_pfnExportImage(m_pCanvas.get(), file)
+                             : Missing())
+                return result = r, true;
+        break;
+    case msgUndo:
+    case msgRedo:
+        result = UndoRedo(id, data, value, flag);
+        return true;
+    case msgPrint:
+        result = PrintRequest(data, value, flag);
+        return true;
+    case msgCanUndo:
+        if (auto* p = Payload<int32_t>(value))
+            *p = m_mgrUndo.CanUndo() ? 1 : 0;
+        break;
+    case msgCanRedo:
+        if (auto* p = Payload<int32_t>(value))
+            *p = m_mgrUndo.CanRedo() ? 1 : 0;
+        break;
+    case msgProtectStencilTransform0:
+    case msgProtectStencilTransform1:
+        (void)m_mgrUndo.ProtectFrisketTransform(
+            Payload<CFrisketWidgetFace>(value),
+            id == msgProtectStencilTransform1); // the change goes on
+        break;
+    case msgProtectStencilLoaded:
+        (void)m_mgrUndo.ProtectFrisketLoaded(
+            Payload<CFrisketWidgetFace>(value)); // the load goes on
+        break;
+    case msgProtectStencilFromLayer:
+        (void)m_mgrUndo.ProtectFrisketCreatedFromLayer(
+            static_cast<CFrisketWidgetFace*>(const_cast<void*>(data)),
+            long(value)); // the stencil is made
+        break;
+    case msgResizeDocument:
+        if (auto* record = Payload<SDocResize>(value))
+        {
+            result = ChangeGeometry(id, record, 0, data, value, flag);
+            return true;
+        }
+        break;
+    case msgRotatePainting90:
+        result = ChangeGeometry(id, nullptr, value == 0 ? 1 : 0, data, value, flag);
+        return true;
+    case msgResolution:
+        if (auto* p = Payload<float>(value))
+        {
+            if (flag)
+            {
+                (void)Own(msgDocumentModified, 0);
+                m_piProject.m_rDPI = HeldResolution(*p);
+            }
+            else
+                *p = m_piProject.m_rDPI;
+        }
+        break;
+    case msgUnits:
+        if (auto* p = Payload<int32_t>(value))
+        {
+            if (flag)
+            {
+                (void)Own(msgDocumentModified, 0);
+                m_piProject.m_nUnits = *p;
+            }
+            else
+                *p = m_piProject.m_nUnits;
+        }
+        break;
+    case msgCloneSourceChanged:
+    case msgTracingTransformMode:
+        if (flag)
+            (void)Own(msgDocumentModified, 0);
+        break;
+    case msgCanvasLighting:
+        result = CanvasLighting(Payload<int32_t>(value), data, value, flag);
+        return true;
+    case msgAdvanceGeneration:
+        result = m_sProjectFiles.m_pfnGenerationalAdvance
+                     ? m_sProjectFiles.m_pfnGenerationalAdvance(Payload<CProjectInfo>(value),
+                                                                m_nGenerationLimit)
+                     : Missing();
+        return true;
+    case msgGenerationCount:
+        result =
+            m_sProjectFiles.m_pfnGenerationalGetAvailableCount
+                ? m_sProjectFiles.m_pfnGenerationalGetAvailableCount(Payload<CProjectInfo>(value))
+                : Missing();
+        return true;
+    case msgLoadGeneration:
+        result = m_sProjectFiles.m_pfnGenerationalLoadGeneration
+                     ? m_sProjectFiles.m_pfnGenerationalLoadGeneration(Payload<CProjectInfo>(value))
+                     : Missing();
+        return true;
+    default:
+        return false;
+    }
+    result = Relay(id, data, value, flag);
+    return true;
+}
+
+long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t value, long flag)
+{
+    if (!record)
+        return Relay(msgCreateProject, data, value, flag);
+    if (m_pRenderer)
+        m_pRenderer->m_fCanvasLighting = 1;
+    record->m_nWidth = std::min(record->m_nWidth, kMaximumSide);
+    record->m_nHeight = std::min(record->m_nHeight, kMaximumSide);
+    record->m_rDPI = HeldResolution(record->m_rDPI);
+    m_piProject.m_nWidth = record->m_nWidth;
+    m_piProject.m_nHeight = record->m_nHeight;
+    m_piProject.m_csName = record->m_csName;
+    m_piProject.m_frFile = record->m_frFile;
+    if (record->m_rDPI != m_piProject.m_rDPI)
+    {
+        (void)Own(msgResolution, AsValue(&record->m_rDPI)); // stores it
+        m_piProject.m_rDPI = record->m_rDPI;
+    }
+    if (record->m_nUnits != m_piProject.m_nUnits)
+    {
+        (void)Own(msgUnits, AsValue(&record->m_nUnits)); // stores it
+        m_piProject.m_nUnits = record->m_nUnits;
+    }
+    for (long k = 0; k < m_aTools.GetSize(); ++k)
+        m_aTools[k]->ResetStrokeCount();
+    // INCOMPLETE: the clone brush's source is reset with the clone brush.
+    (void)Own(msgToolColourChanged, 0); // the tool only marks its colour
+    (void)Notify(msgCloseReferences, 0, false);
+    (void)Notify(msgClearToolbox, 0, false);
+
+    // The document is made first: when it cannot be, the history and the
+    // modified flag still belong to the painting on the canvas.
+    if (long r = Relay(msgCreateProject, data, value, flag))
+        return r;
+    if (long r = m_mgrUndo.Initialise(m_piProject.m_nWidth, m_piProject.m_nHeight, m_pCanvas.get()))
+        return r;
+    int32_t clean = 0;
+    (void)Own(msgModified, AsValue(&clean)); // always 0
+    (void)Notify(msgUpdateTitle, 0);
+    return 0;
+}
+
+long CVTLBackbone::SaveProject(CProjectInfo* record, const void* data, int64_t value, long flag)
+{
+    long r =
+        m_sProjectFiles.m_pfnSaveProject ? m_sProjectFiles.m_pfnSaveProject(record) : Missing();
+    // 2: saved as a PSD document, which does not hold the painting whole,
+    // so the painting keeps its modified flag.
+    if (r == 2)
+        return Relay(msgSaveProject, data, value, flag);
+    if (r != 0)
+        return r;
+    int32_t clean = 0;
+    (void)Own(msgModified, AsValue(&clean)); // always 0
+    (void)Notify(msgUpdateTitle, 0);
+    return Relay(msgSaveProject, data, value, flag);
+}
+
+long CVTLBackbone::OpenProject(CProjectInfo* record, const void* data, int64_t value, long flag)
+{
+    CWindowBase* window = CWindowBase::AppWindow();
+    auto* backdrop = window ? dynamic_cast<CBackdrop*>(window->GetBackdrop()) : nullptr;
+    if (m_pCanvas)
+        m_pCanvas->InvalidateClient(1);
+    if (backdrop)
+        backdrop->SetRedrawPrevented(1);
+    const long r = m_sProjectFiles.m_pfnImportV1Project
+                       ? m_sProjectFiles.m_pfnImportV1Project(record)
+                       : Missing();
+    // A painting that did not open leaves the one on the canvas as it was.
+    if (r == 0)
+    {
+        int32_t clean = 0;
+        (void)Own(msgModified, AsValue(&clean)); // always 0
+    }
+    if (backdrop)
+        backdrop->SetRedrawPrevented(0);
+    (void)Notify(msgUpdateTitle, 0);
+    return Relay(msgOpenProject, data, value, flag, r);
+}
+
+long CVTLBackbone::UndoRedo(uint32_t id, const void* data, int64_t value, long flag)
+{
+    if (m_pCanvas && (m_pCanvas->m_fInStroke || m_pCanvas->m_fViewDragging))
+        return 0;
+    (void)StepHistory(id == msgUndo ? 1 : 0); // nothing to undo is no error
+    (void)Own(msgDocumentModified, 0);
+    return Relay(id, data, value, flag);
+}
+
+long CVTLBackbone::PrintRequest(const void* data, int64_t value, long flag)
+{
+    if (value != 0)
+    {
+        CSystemDialog dialog;
+        return m_mgrPrint ? m_mgrPrint->SetPrintSettings() : Missing();
+    }
+    CImage* composite = m_pCanvas ? m_pCanvas->m_pComposite.get() : nullptr;
+    if (!composite)
+        return Relay(msgPrint, data, 0, flag);
+    gCProgress progress(4, gCString(), 0);
+    if (long r = m_pCanvas->PrelightLayer(-2, 0, 1))
+        return r;
+    (void)progress.Advance(1); // printing cannot be cancelled here
+    {
+        CImNav nav(composite, nullptr);
+        for (int32_t y = 0; nav.m_pPixels && y < nav.m_nHeight; ++y)
+        {
+            CPixel* row = nav.Row(y);
+            for (long x = 0; x < nav.m_nWidth; ++x)
+                if (row[x].A() != 0xFF)
+                    row[x] = CPixel::Blend(CPixel(0xFFFFFFFFu), row[x]);
+        }
+    }
+    (void)progress.Advance(1);
+    if (m_mgrPrint)
+        m_mgrPrint->m_rResolution = HeldResolution(m_piProject.m_rDPI, kHighestPrintResolution);
+    {
+        CSystemDialog dialog;
+        if (long r = m_mgrPrint ? m_mgrPrint->Print(m_piProject.m_csName, composite, 1) : Missing())
+            return r;
+    }
+    (void)progress.Advance(1);
+    if (long r = m_pCanvas->PrelightLayer(-1, 0, 1))
+        return r;
+    return Relay(msgPrint, data, 0, flag);
+}
+
+long CVTLBackbone::CanvasLighting(int32_t* payload, const void* data, int64_t value, long flag)
+{
+    if (!m_pRenderer)
+        return Relay(msgCanvasLighting, data, value, flag);
+    if (payload && flag && m_pRenderer->m_nPrelitLayer == -2)
+    {
+        m_pRenderer->m_fCanvasLighting = *payload;
+        if (long r = Own(msgCanvasRefresh, 0))
+            return r;
+        return Relay(msgCanvasLighting, data, value, flag);
+    }
+    if (payload)
+        *payload = m_pRenderer->m_fCanvasLighting;
+    return Relay(msgCanvasLighting, data, value, flag);
+}
+
+long CVTLBackbone::ChangeGeometry(uint32_t id, SDocResize* record, long clockwise, const void* data,
+                                  int64_t value, long flag)
+{
+    if (!m_pCanvas)
+        return Relay(id, data, value, flag);
+    (void)Notify(msgEndPendingEdits, 0, false);
+    (void)Notify(msgTransformOverlayVisible, 0);
+    // Where the history stood: a failed change undoes only what it
+    // recorded itself, never the user's last step.
+    const long fileIndex = m_mgrUndo.m_nFileIndex;
+    const int64_t filePos = m_mgrUndo.m_nFilePos;
+    long r =
+        record ? m_pCanvas->ResizeDocument(record, 1) : m_pCanvas->RotateDocument90(clockwise, 1);
+    if (r != 0)
+    {
+        BackOutChange(r, fileIndex, filePos);
+        return r;
+    }
+    if (record)
+    {
+        m_piProject.m_nWidth = record->m_nWidth;
+        m_piProject.m_nHeight = record->m_nHeight;
+        record->m_rDPI = HeldResolution(record->m_rDPI);
+        if (record->m_rDPI != m_piProject.m_rDPI)
+            (void)Own(msgResolution, AsValue(&record->m_rDPI)); // stores it
+        if (record->m_nUnits != m_piProject.m_nUnits)
+            (void)Own(msgUnits, AsValue(&record->m_nUnits)); // stores it
+    }
+    else
+        std::swap(m_piProject.m_nWidth, m_piProject.m_nHeight);
+    if ((r = m_mgrUndo.ResizeBuffers(m_piProject.m_nWidth, m_piProject.m_nHeight)) != 0)
+    {
+        BackOutChange(r, fileIndex, filePos);
+        return r;
+    }
+    (void)Notify(msgCreateProject, AsValue(&m_piProject));
+    (void)Notify(msgDocumentGeometryChanged, 0, false);
+    (void)Own(msgDocumentModified, 0);
+    // INCOMPLETE: the script recorder records the change when it comes.
+    return Relay(id, data, value, flag);
+}
+
+void CVTLBackbone::BackOutChange(long code, long fileIndex, int64_t filePos)
+{
+    ShowError(code, AppString(kGeometryErrorID));
+    gCProgress progress(100, gCString(), 0);
+    if (m_mgrUndo.m_nFileIndex != fileIndex || m_mgrUndo.m_nFilePos != filePos)
+        (void)StepHistory(1); // what cannot be undone stays as the failure left it
+    (void)Notify(msgCreateProject, AsValue(&m_piProject));
+    (void)Notify(msgViewChange, 1);
+}

@@ -1,0 +1,118 @@
+#include "BackbonePayload.h"
+#include "CAppBase.h"
+#include "CHideCursor.h"
+#include "CQK3FileLocationManager.h"
+#include "CQKUTransferManagerFace.h"
+#include "CVTLApp.h"
+#include "CVTLBackbone.h"
+#include "MessageIds.h"
+#include "gCErrors.h"
+#include "gCFRef.h"
+#include "gCFileIO.h"
+#include "gCFolderRef.h"
+#include "gCStringTable.h"
+
+using BackbonePayload::AsValue;
+
+namespace
+{
+// The update service's server (field 0) and request path (field 1); the
+// build type (field 0) and version (field 1).
+constexpr uint32_t kUpdateServiceID = 0xB2D05E00u;
+constexpr uint32_t kVersionID = 100;
+// The name of a recovered painting; the report when the previous restart
+// painting cannot be deleted.
+constexpr uint32_t kRecoveredNameID = 0xB2D06012u;
+constexpr uint32_t kOldRestartErrorID = 0xB2D05EF5u;
+const char16_t kRestartName[] = u"QKRestart.ptg";
+const char16_t kOldRestartName[] = u"QKRestart_Old.ptg";
+
+gCString Field(uint32_t id, long field)
+{
+    gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
+    return table ? table->GetString(id, field) : gCString();
+}
+
+// The restart painting's folder: false when there is none.
+bool RestartFolder(gCString& path)
+{
+    gCFolderRef folder;
+    if (CQK3FileLocationManager::GetPigmoraAppDataFolder(folder) != 0 ||
+        folder.Reference().IsEmpty())
+        return false;
+    path = folder.Reference();
+    return true;
+}
+} // namespace
+
+gCString CVTLBackbone::VersionRequest() const
+{
+    const auto* app = dynamic_cast<const CVTLApp*>(CAppBase::m_pApp);
+    const gCString language = app ? app->m_csLanguageCode : gCString();
+    const gCString version = Field(kVersionID, 1);
+    gCString query = Field(kUpdateServiceID, 1);
+    query += gCString(u"lang=") + language;
+    query += gCString(u"&version=") + version;
+    query += gCString(u"&buildtype=") + Field(kVersionID, 0);
+    query += gCString(u"&buildstring=") + version;
+    query += gCString(u"&platform=Linux");
+    return Field(kUpdateServiceID, 0) + gCString(u"|") + query;
+}
+
+long CVTLBackbone::CheckVersion()
+{
+    if (!m_mgrTransfer || m_mgrTransfer->State() == CQKUTransferManagerFace::kBusy)
+        return 0;
+    m_fUpdateTransfersActive = 1;
+    return m_mgrTransfer->StartVersionCheck(VersionRequest());
+}
+
+long CVTLBackbone::DownloadNewVersion()
+{
+    m_fUpdateTransfersActive = 1;
+    return m_mgrTransfer ? m_mgrTransfer->DoInstallerDownload() : 0;
+}
+
+long CVTLBackbone::TestForQKRestart()
+{
+    gCString folder;
+    if (!RestartFolder(folder))
+        return 0;
+    gCFRef restart(folder + gCString(kRestartName));
+    return gCFileIO::Verify(restart) ? 1 : 0;
+}
+
+long CVTLBackbone::ProcessQKRestart(long reopen)
+{
+    gCString folder;
+    if (!RestartFolder(folder))
+        return 0;
+    gCFRef restart(folder + gCString(kRestartName));
+    if (!gCFileIO::Verify(restart))
+        return 17;
+    CProjectInfo project;
+    project.m_nWidth = 800;
+    project.m_nHeight = 600;
+    project.m_frFile = restart;
+    project.m_csName = Field(kRecoveredNameID, 0);
+    CHideCursor hidden;
+    long result = 0;
+    if (reopen)
+        result = Own(msgOpenProject, AsValue(&project));
+    if (result == 0)
+    {
+        // The recovered painting must be saved under a name of the user's
+        // choosing.
+        m_piProject.m_frFile = gCFRef();
+        (void)Own(msgDocumentModified, 0); // always 0
+    }
+    gCFRef old(folder + gCString(kOldRestartName));
+    if (gCFileIO::Verify(old))
+        if (long r = gCFileIO::FileDelete(old))
+        {
+            ReportError(r, Field(kOldRestartErrorID, 0) + gCString(u" :-  ") + old.Reference());
+            return 0;
+        }
+    (void)gCFileIO::FileMove(restart, old); // offered once either way
+    return result;
+}

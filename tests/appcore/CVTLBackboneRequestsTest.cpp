@@ -1,0 +1,362 @@
+#include "BackbonePayload.h"
+#include "BackboneTestSupport.h"
+#include "CTabletServices.h"
+#include "MessageIds.h"
+#include "SDocResize.h"
+
+namespace
+{
+std::vector<std::string> Texts(const gCArray<gCString>& list)
+{
+    std::vector<std::string> texts;
+    for (long k = 0; k < list.GetSize(); ++k)
+        texts.push_back(std::string(list[k].Ascii()));
+    return texts;
+}
+} // namespace
+
+TEST_F(CBackboneTest, SelectingAToolFallsBackToTheOilBrush)
+{
+    auto backbone = Started();
+    struct SCase
+    {
+        long asked, selected;
+        int64_t relayed;
+    };
+    for (const SCase c : {SCase{4901, 4901, 4901}, SCase{4903, 4902, 4902}, SCase{4907, 4900, 4907},
+                          SCase{12, 4900, 12}})
+    {
+        g_stages = SStageLog();
+        ASSERT_EQ(backbone->ProcessData(msgSelectTool, nullptr, c.asked, 1), 0) << c.asked;
+        ASSERT_NE(backbone->m_pCurrentTool, nullptr);
+        EXPECT_EQ(backbone->m_pCurrentTool->Type(), c.selected) << c.asked;
+        EXPECT_EQ(std::get<1>(g_stages.m_aLast["canvas"]), c.relayed) << c.asked;
+    }
+    int32_t type = 0;
+    ASSERT_EQ(backbone->ProcessData(msgCurrentToolType, nullptr, Addr(&type), 0), 0);
+    EXPECT_EQ(type, 4900);
+    // The new tool takes over the stylus point of the one before.
+    backbone->m_pCurrentTool->m_ptLast.m_rX = 17.0f;
+    ASSERT_EQ(backbone->ProcessData(msgSelectTool, nullptr, 4905, 1), 0);
+    EXPECT_EQ(backbone->m_pCurrentTool->m_ptLast.m_rX, 17.0f);
+    // Without an oil brush an unknown type leaves no tool.
+    backbone->m_aTools.RemoveAt(0, 1);
+    delete backbone->GetTool(4900, 0);
+    ASSERT_EQ(backbone->ProcessData(msgSelectTool, nullptr, 12, 1), 0);
+    EXPECT_EQ(backbone->m_pCurrentTool, nullptr);
+}
+
+TEST_F(CBackboneTest, RecentFilesAreTrimmedAndKeptOnceWithoutRegardToCase)
+{
+    auto backbone = Started();
+    gCString first(u" /home/ann/Sea.ptg\t"), second(u"/HOME/ann/sea.PTG\n"), other(u"/b.ptg");
+    for (gCString* path : {&other, &first, &second})
+        ASSERT_EQ(backbone->ProcessData(msgAddRecentFile, nullptr, Addr(path), 1), 0);
+    EXPECT_EQ(Texts(backbone->m_aRecentFiles),
+              std::vector<std::string>({"/HOME/ann/sea.PTG", "/b.ptg"}));
+
+    int32_t count = 0;
+    ASSERT_EQ(backbone->ProcessData(msgRecentFileCount, nullptr, Addr(&count), 0), 0);
+    EXPECT_EQ(count, 2);
+    for (int32_t index : {-1, 2})
+    {
+        BackbonePayload::SRecentFile entry{index, gCString(u"stale")};
+        EXPECT_EQ(backbone->ProcessData(msgRecentFile, nullptr, Addr(&entry), 0), 0);
+        EXPECT_TRUE(entry.m_csText.IsEmpty()) << index;
+    }
+    BackbonePayload::SRecentFile entry{1, gCString()};
+    ASSERT_EQ(backbone->ProcessData(msgRecentFile, nullptr, Addr(&entry), 0), 0);
+    EXPECT_EQ(entry.m_csText, gCString(u"/b.ptg"));
+
+    gCString remove(u" /home/ANN/sea.ptg ");
+    ASSERT_EQ(backbone->ProcessData(msgRemoveRecentFile, nullptr, Addr(&remove), 1), 0);
+    EXPECT_EQ(Texts(backbone->m_aRecentFiles), std::vector<std::string>({"/b.ptg"}));
+}
+
+TEST_F(CBackboneTest, EveryLimitOfTheRequestsIsHeld)
+{
+    auto backbone = Started();
+    // The recent-file limit, and the list cut to it.
+    for (const auto& [asked, stored] : {std::pair{150, 100}, {3, 3}, {-3, 0}})
+    {
+        const long before = backbone->m_aRecentFiles.GetSize();
+        int32_t limit = asked;
+        ASSERT_EQ(backbone->ProcessData(msgRecentFileLimit, nullptr, Addr(&limit), 1), 0);
+        limit = -1;
+        ASSERT_EQ(backbone->ProcessData(msgRecentFileLimit, nullptr, Addr(&limit), 0), 0);
+        EXPECT_EQ(limit, stored) << asked;
+        EXPECT_EQ(backbone->m_aRecentFiles.GetSize(), std::min<long>(stored, before)) << asked;
+        for (int k = 0; k < 6; ++k)
+        {
+            gCString path = gCString(u"/p") + k;
+            ASSERT_EQ(backbone->ProcessData(msgAddRecentFile, nullptr, Addr(&path), 1), 0);
+        }
+        EXPECT_EQ(backbone->m_aRecentFiles.GetSize(), std::min<long>(stored, 6)) << asked;
+    }
+    // The generation limit, compared unsigned.
+    for (const auto& [asked, stored] : {std::pair{40u, 26u}, {0xFFFFFFFFu, 26u}, {7u, 7u}})
+    {
+        uint32_t limit = asked;
+        ASSERT_EQ(backbone->ProcessData(msgGenerationLimit, nullptr, Addr(&limit), 1), 0);
+        EXPECT_EQ(backbone->m_nGenerationLimit, stored) << asked;
+    }
+    // The resolution, the main and secondary alpha, the metallic amount and
+    // the pressure weight.
+    struct SReal
+    {
+        uint32_t id;
+        float asked, stored;
+    };
+    for (const SReal c :
+         {SReal{msgResolution, 5.0f, 10.0f}, SReal{msgResolution, 9000.0f, 6000.0f},
+          SReal{msgResolution, 300.0f, 300.0f}, SReal{msgMainColourAlpha, 1.5f, 1.0f},
+          SReal{msgMainColourAlpha, -0.5f, 0.0f}, SReal{msgSecondaryColourAlpha, 2.0f, 1.0f},
+          SReal{msgSetCurrentMetallicity, 1.25f, 1.0f}, SReal{msgPressureWeight, -1.0f, 0.0f},
+          SReal{msgPressureWeight, 0.25f, 0.25f}})
+    {
+        float value = c.asked;
+        ASSERT_EQ(backbone->ProcessData(c.id, nullptr, Addr(&value), 1), 0) << std::hex << c.id;
+        value = -7.0f;
+        ASSERT_EQ(backbone->ProcessData(c.id, nullptr, Addr(&value), 0), 0) << std::hex << c.id;
+        EXPECT_EQ(value, c.stored) << std::hex << c.id << " " << c.asked;
+    }
+    // The new painting's size and resolution.
+    struct SSize
+    {
+        int32_t width, height;
+        float dpi;
+        int32_t storedWidth, storedHeight;
+        float storedDPI;
+    };
+    for (const SSize c : {SSize{40000, 100, 5.0f, 32000, 100, 10.0f},
+                          SSize{32000, 32001, 7000.0f, 32000, 32000, 6000.0f},
+                          SSize{640, 480, 150.0f, 640, 480, 150.0f}})
+    {
+        CProjectInfo record(c.width, c.height, nullptr);
+        record.m_rDPI = c.dpi;
+        ASSERT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 0);
+        EXPECT_EQ(record.m_nWidth, c.storedWidth);
+        EXPECT_EQ(record.m_nHeight, c.storedHeight);
+        EXPECT_EQ(record.m_rDPI, c.storedDPI);
+        EXPECT_EQ(backbone->m_piProject.m_nWidth, c.storedWidth);
+        EXPECT_EQ(backbone->m_piProject.m_rDPI, c.storedDPI);
+    }
+}
+
+TEST_F(CBackboneTest, UndoDoesNothingDuringAStrokeOrAViewDrag)
+{
+    auto backbone = Started();
+    for (int busy = 0; busy < 2; ++busy)
+    {
+        (busy ? backbone->m_pCanvas->m_fViewDragging : backbone->m_pCanvas->m_fInStroke) = 1;
+        backbone->m_piProject.m_fModified = 0;
+        g_stages = SStageLog();
+        EXPECT_EQ(backbone->ProcessData(msgUndo, nullptr, 0, 1), 0);
+        EXPECT_EQ(backbone->ProcessData(msgRedo, nullptr, 0, 1), 0);
+        EXPECT_TRUE(backbone->m_aSteps.empty());
+        EXPECT_TRUE(g_stages.m_aVisits.empty());
+        EXPECT_EQ(backbone->m_piProject.m_fModified, 0);
+        backbone->m_pCanvas->m_fInStroke = backbone->m_pCanvas->m_fViewDragging = 0;
+    }
+    ASSERT_EQ(backbone->ProcessData(msgUndo, nullptr, 0, 1), 0);
+    ASSERT_EQ(backbone->ProcessData(msgRedo, nullptr, 0, 1), 0);
+    EXPECT_EQ(backbone->m_aSteps, std::vector<long>({1, 0}));
+    EXPECT_EQ(backbone->m_piProject.m_fModified, 1);
+}
+
+TEST_F(CBackboneTest, TheColourStateSendsMetallicOnlyWhenItChanged)
+{
+    auto backbone = Started();
+    SColourState state = backbone->m_sColourState;
+    state.m_colMain.SetRGB(0.0f, 0.0f, 1.0f);
+    ASSERT_EQ(backbone->ProcessData(msgColourState, nullptr, Addr(&state), 1), 0);
+    EXPECT_EQ(backbone->m_sColourState, state);
+    EXPECT_EQ(m_UI.CountOf(msgSetCurrentMetallicity), 0);
+    // The tools heard of the change through the relay.
+    EXPECT_EQ(std::get<0>(g_stages.m_aLast["canvas"]), msgColourChanged);
+
+    state.m_rMetallic = 0.5f;
+    ASSERT_EQ(backbone->ProcessData(msgColourState, nullptr, Addr(&state), 1), 0);
+    ASSERT_EQ(m_UI.CountOf(msgSetCurrentMetallicity), 1);
+    EXPECT_EQ(
+        *BackbonePayload::Payload<float>(m_UI.RequestsOf(msgSetCurrentMetallicity)[0].m_nValue),
+        0.5f);
+
+    SColourState copy;
+    ASSERT_EQ(backbone->ProcessData(msgColourState, nullptr, Addr(&copy), 0), 0);
+    EXPECT_EQ(copy, state);
+}
+
+TEST_F(CBackboneTest, TheMainColourPixelIsAlwaysOpaque)
+{
+    auto backbone = Started();
+    for (float alpha : {0.0f, 0.4f, 1.0f})
+    {
+        ASSERT_EQ(backbone->ProcessData(msgMainColourAlpha, nullptr, Addr(&alpha), 1), 0);
+        CPixel pixel;
+        ASSERT_EQ(backbone->ProcessData(msgMainColourPixel, nullptr, Addr(&pixel), 0), 0);
+        EXPECT_EQ(pixel.Value(), 0xFFC6FF00u) << alpha;
+    }
+    float rgb[3] = {1.0f, 0.0f, 0.0f};
+    ASSERT_EQ(backbone->ProcessData(msgSecondaryColourRGB, nullptr, Addr(rgb), 1), 0);
+    float hls[3] = {};
+    ASSERT_EQ(backbone->ProcessData(msgSecondaryColourHLS, nullptr, Addr(hls), 0), 0);
+    EXPECT_NEAR(hls[1], 0.5f, 1e-6);
+    EXPECT_NEAR(hls[2], 1.0f, 1e-6);
+    // A colour request without its payload does nothing.
+    EXPECT_EQ(backbone->ProcessData(msgSetCurrentColour, nullptr, 0, 1), 0);
+}
+
+TEST_F(CBackboneTest, LightingSetDuringPrelightingKeepsTheSwitch)
+{
+    auto backbone = Started();
+    backbone->m_pRenderer->m_fCanvasLighting = 1;
+    backbone->m_pRenderer->m_nPrelitLayer = 3;
+    int32_t lighting = 0;
+    ASSERT_EQ(backbone->ProcessData(msgCanvasLighting, nullptr, Addr(&lighting), 1), 0);
+    EXPECT_EQ(backbone->m_pRenderer->m_fCanvasLighting, 1);
+    EXPECT_EQ(lighting, 1);
+
+    backbone->m_pRenderer->m_nPrelitLayer = -2;
+    lighting = 0;
+    g_stages = SStageLog();
+    ASSERT_EQ(backbone->ProcessData(msgCanvasLighting, nullptr, Addr(&lighting), 1), 0);
+    EXPECT_EQ(backbone->m_pRenderer->m_fCanvasLighting, 0);
+    EXPECT_EQ(g_stages.m_aVisits.front(), "overlay");
+    EXPECT_EQ(std::count(g_stages.m_aVisits.begin(), g_stages.m_aVisits.end(), "canvas"),
+              2); // render, relay
+}
+
+TEST_F(CBackboneTest, AFailedNewPaintingLeavesTheHistoryAndTheModifiedFlag)
+{
+    auto backbone = Started();
+    backbone->m_piProject.m_fModified = 1;
+    g_stages.m_aAnswers["canvas"] = 5;
+    CProjectInfo record(300, 200, nullptr);
+    EXPECT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 5);
+    EXPECT_EQ(backbone->m_piProject.m_fModified, 1);
+    EXPECT_EQ(backbone->m_mgrUndo.m_pCanvas, nullptr);
+    EXPECT_EQ(m_UI.CountOf(msgUpdateTitle), 0);
+
+    g_stages.m_aAnswers.clear();
+    EXPECT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 0);
+    EXPECT_EQ(backbone->m_piProject.m_fModified, 0);
+    EXPECT_EQ(backbone->m_mgrUndo.m_pCanvas, backbone->m_pCanvas.get());
+    EXPECT_EQ(m_UI.CountOf(msgUpdateTitle), 1);
+    EXPECT_EQ(m_UI.CountOf(msgCloseReferences), 2);
+    EXPECT_EQ(m_UI.RequestsOf(msgClearToolbox)[0].m_pData, nullptr);
+}
+
+TEST_F(CBackboneTest, SavingAndOpeningClearTheModifiedFlagOnlyOnSuccess)
+{
+    auto backbone = Started();
+    static long s_nAnswer = 0;
+    static std::vector<CProjectInfo*> s_aCalls;
+    s_aCalls.clear();
+    CVTLBackbone::m_sProjectFiles.m_pfnSaveProject = [](CProjectInfo* info)
+    { return s_aCalls.push_back(info), s_nAnswer; };
+    CVTLBackbone::m_sProjectFiles.m_pfnImportV1Project = [](CProjectInfo* info)
+    { return s_aCalls.push_back(info), s_nAnswer; };
+    struct SCase
+    {
+        uint32_t id;
+        long answer, result;
+        int32_t modified;
+    };
+    // 4: the user cancelled; 2: saved as PSD, which does not hold the whole
+    // painting.
+    for (const SCase c : {SCase{msgSaveProject, 0, 0, 0}, SCase{msgSaveProject, 2, 0, 1},
+                          SCase{msgSaveProject, 4, 4, 1}, SCase{msgOpenProject, 0, 0, 0},
+                          SCase{msgOpenProject, 17, 17, 1}})
+    {
+        backbone->m_piProject.m_fModified = 1;
+        s_nAnswer = c.answer;
+        CProjectInfo record;
+        EXPECT_EQ(backbone->ProcessData(c.id, nullptr, Addr(&record), 1), c.result)
+            << std::hex << c.id << c.answer;
+        EXPECT_EQ(backbone->m_piProject.m_fModified, c.modified)
+            << std::hex << c.id << " " << c.answer;
+        EXPECT_EQ(s_aCalls.back(), &record);
+    }
+    // Without the painting file nothing is saved or opened.
+    CVTLBackbone::m_sProjectFiles = {};
+    backbone->m_piProject.m_fModified = 1;
+    CProjectInfo record;
+    EXPECT_EQ(backbone->ProcessData(msgSaveProject, nullptr, Addr(&record), 1), 10);
+    EXPECT_EQ(backbone->ProcessData(msgOpenProject, nullptr, Addr(&record), 1), 10);
+    EXPECT_EQ(backbone->m_piProject.m_fModified, 1);
+}
+
+TEST_F(CBackboneTest, AFailedChangeOfThePaintingUndoesOnlyWhatItRecorded)
+{
+    auto backbone = Started();
+    struct SCase
+    {
+        uint32_t id;
+        long result;
+        int64_t recorded;
+        std::vector<long> steps;
+    };
+    for (const SCase& c :
+         {SCase{msgResizeDocument, 8, 0, {}}, SCase{msgResizeDocument, 8, 40, {1}},
+          SCase{msgRotatePainting90, 8, 0, {}}, SCase{msgRotatePainting90, 8, 40, {1}}})
+    {
+        backbone->m_aSteps.clear();
+        m_App.m_aErrors.clear();
+        m_UI.m_aRequests.clear();
+        CStageCanvas::s_nChangeResult = c.result;
+        CStageCanvas::s_nRecorded = c.recorded;
+        SDocResize record;
+        record.m_nWidth = 400;
+        record.m_nHeight = 300;
+        const int64_t value = c.id == msgResizeDocument ? Addr(&record) : 0;
+        EXPECT_EQ(backbone->ProcessData(c.id, nullptr, value, 1), c.result);
+        EXPECT_EQ(backbone->m_aSteps, c.steps) << c.recorded;
+        ASSERT_EQ(m_App.m_aErrors.size(), 1u);
+        EXPECT_EQ(m_App.m_aErrors[0].first, c.result);
+        EXPECT_EQ(m_UI.CountOf(msgCreateProject), 1);
+        ASSERT_EQ(m_UI.CountOf(msgViewChange), 1);
+        EXPECT_EQ(m_UI.RequestsOf(msgViewChange)[0].m_nValue, 1);
+        EXPECT_EQ(backbone->m_piProject.m_nWidth, 800);
+    }
+}
+
+TEST_F(CBackboneTest, AQuarterTurnSwapsTheSides)
+{
+    auto backbone = Started();
+    auto& canvas = static_cast<CStageCanvas&>(*backbone->m_pCanvas);
+    ASSERT_EQ(backbone->ProcessData(msgRotatePainting90, nullptr, 0, 1), 0);
+    ASSERT_EQ(backbone->ProcessData(msgRotatePainting90, nullptr, 1, 1), 0);
+    EXPECT_EQ(canvas.m_aTurns, std::vector<long>({1, 0}));
+    EXPECT_EQ(backbone->m_piProject.m_nWidth, 800);
+    ASSERT_EQ(backbone->ProcessData(msgRotatePainting90, nullptr, 0, 1), 0);
+    EXPECT_EQ(backbone->m_piProject.m_nWidth, 600);
+    EXPECT_EQ(backbone->m_piProject.m_nHeight, 800);
+    EXPECT_EQ(backbone->m_piProject.m_fModified, 1);
+    EXPECT_EQ(m_UI.CountOf(msgDocumentGeometryChanged), 3);
+}
+
+TEST_F(CBackboneTest, ToolRequestsReachTheCurrentTool)
+{
+    auto backbone = Started();
+    int32_t flag = 7;
+    EXPECT_EQ(backbone->ProcessData(msgMoveToolMode, nullptr, Addr(&flag), 1), 0);
+    ASSERT_EQ(backbone->ProcessData(msgSelectTool, nullptr, 4901, 1), 0);
+    float weight = 0.75f;
+    ASSERT_EQ(backbone->ProcessData(msgToolWeight, nullptr, Addr(&weight), 1), 0);
+    EXPECT_EQ(backbone->m_pCurrentTool->ToolWeight(), 0.75f);
+    ASSERT_EQ(backbone->ProcessData(msgToolHasSize, nullptr, Addr(&flag), 0), 0);
+    EXPECT_EQ(flag, 1);
+    CToolBaseFace::SToolRequest request{4916, 0, nullptr};
+    ASSERT_EQ(backbone->ProcessData(msgGetTool, nullptr, Addr(&request), 0), 0);
+    EXPECT_EQ(request.m_pTool, backbone->GetTool(4916, 0));
+    CToolBase* current = nullptr;
+    ASSERT_EQ(backbone->ProcessData(msgCurrentTool, nullptr, Addr(&current), 0), 0);
+    EXPECT_EQ(current, backbone->m_pCurrentTool);
+    ASSERT_EQ(backbone->ProcessData(msgForgetTool, nullptr, 0, 1), 0);
+    EXPECT_EQ(backbone->m_pCurrentTool, nullptr);
+    // Without a move tool the move tool's mode is refused.
+    backbone->m_aTools.RemoveAt(8, 1);
+    delete backbone->GetTool(4910, 0);
+    EXPECT_EQ(backbone->ProcessData(msgMoveToolMode, nullptr, Addr(&flag), 1), 6);
+}
