@@ -21,6 +21,15 @@ class gCFont;
 class CTextRenderer : public gCBaseObject
 {
 public:
+    // Where the readers of the settings place the text; the renderer itself
+    // draws every line from the left edge.
+    enum EJustify : int32_t
+    {
+        eJustifyLeft = 0,
+        eJustifyRight = 1,
+        eJustifyCentre = 2,
+    };
+
     CTextRenderer();
     virtual ~CTextRenderer();
     CTextRenderer(const CTextRenderer&) = delete;
@@ -82,6 +91,9 @@ public:
     long m_fBold = 0;
     long m_fItalic = 0;
     long m_fWordWrap = 0;
+    // Kept for the widgets; not read here.
+    long m_fUnderline = 0;
+    EJustify m_eJustify = eJustifyLeft;
     // 0xAARRGGBB.
     uint32_t m_pxColour = 0xFF000000u;
     double m_rLineHeight = 0;
