@@ -94,7 +94,9 @@ long CTxEdWidget::TypedKey(CWidget*& handled, uint32_t key)
             gCString result;
             if (long r = GetResultantStringForAddedChar(ch, result, 0))
                 return r;
-            if (!PassesNumeric(result))
+            // A digit after it tells a lone sign or point that may yet
+            // become a number ("-0", ".0") from one that never will.
+            if (result.Insert(u'0', result.GetLength()) || !PassesNumeric(result))
             {
                 handled = this;
                 return 0;
