@@ -327,7 +327,7 @@ long CTxEdWidget::DoPaste()
             return 0;
     }
     const long selected = std::abs(m_nCaret - m_nAnchor);
-    if (m_nMaxLength != -1 && TextLength() + pasted.GetLength() - selected > m_nMaxLength)
+    if (m_nMaxLength >= 0 && TextLength() + pasted.GetLength() - selected > m_nMaxLength)
         return 0;
     (void)InsertText(pasted.c_str(), 1); // a paste answers 0 whatever happened
     return 0;
