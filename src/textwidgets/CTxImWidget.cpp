@@ -151,14 +151,15 @@ long CTxImWidget::SetAspect(float aspect, long resize, long redraw)
 
 namespace
 {
+// The chunks are the image widget's; loading reports as this class.
 const widgetres::SPictureWords kWords = {
-    u"ImWidget imag.",
-    u"ImWidget imsh.",
-    u"ImWidget imcm.",
-    u"ImWidget imls.",
-    u"ImWidget imlx.",
-    u"ImWidget stim.",
-    u"ImWidget image load.",
+    CImWidget::kWords.imag,
+    CImWidget::kWords.imsh,
+    CImWidget::kWords.imcm,
+    CImWidget::kWords.imls,
+    CImWidget::kWords.imlx,
+    CImWidget::kWords.stim,
+    CImWidget::kWords.sharedLoad,
     u"TxImWidget image load failed!",
     u"TxImWidget assign image failed.",
     u"TxImWidget image list load failed!",

@@ -122,8 +122,7 @@ long CTxWidget::SetAutoSizeImage(long flag)
 
 long CTxWidget::SetFontName(const gCString& name, long resize, long redraw)
 {
-    m_TextRenderer.m_csFontName = name;
-    return RenderText(resize, redraw);
+    return Store(m_TextRenderer.m_csFontName, name, resize, redraw);
 }
 
 long CTxWidget::SetFontPixelHeight(long height, long resize, long redraw)
@@ -142,8 +141,7 @@ long CTxWidget::SetFontPointHeight(float height, long resize, long redraw)
 
 long CTxWidget::SetJustify(CTextRenderer::EJustify justify, long resize, long redraw)
 {
-    m_TextRenderer.m_eJustify = justify;
-    return RenderText(resize, redraw);
+    return Store(m_TextRenderer.m_eJustify, justify, resize, redraw);
 }
 
 long CTxWidget::SetTextFace(long bold, long italic, long underline, long resize, long redraw)
@@ -156,50 +154,42 @@ long CTxWidget::SetTextFace(long bold, long italic, long underline, long resize,
 
 long CTxWidget::SetTextBold(long bold, long resize, long redraw)
 {
-    m_TextRenderer.m_fBold = bold;
-    return RenderText(resize, redraw);
+    return Store(m_TextRenderer.m_fBold, bold, resize, redraw);
 }
 
 long CTxWidget::SetTextItalic(long italic, long resize, long redraw)
 {
-    m_TextRenderer.m_fItalic = italic;
-    return RenderText(resize, redraw);
+    return Store(m_TextRenderer.m_fItalic, italic, resize, redraw);
 }
 
 long CTxWidget::SetTextUnderline(long underline, long resize, long redraw)
 {
-    m_TextRenderer.m_fUnderline = underline;
-    return RenderText(resize, redraw);
+    return Store(m_TextRenderer.m_fUnderline, underline, resize, redraw);
 }
 
 long CTxWidget::SetWordWrap(long wrap, long resize, long redraw)
 {
-    m_TextRenderer.m_fWordWrap = wrap;
-    return RenderText(resize, redraw);
+    return Store(m_TextRenderer.m_fWordWrap, wrap, resize, redraw);
 }
 
 long CTxWidget::SetOrientation(uint32_t orientation, long resize, long redraw)
 {
-    m_nOrientation = orientation;
-    return RenderText(resize, redraw);
+    return Store(m_nOrientation, orientation, resize, redraw);
 }
 
 long CTxWidget::SetKerningScale(float scale, long resize, long redraw)
 {
-    m_TextRenderer.m_rKerningScale = scale;
-    return RenderText(resize, redraw);
+    return Store(m_TextRenderer.m_rKerningScale, scale, resize, redraw);
 }
 
 long CTxWidget::SetLineSpaceScale(float scale, long resize, long redraw)
 {
-    m_TextRenderer.m_rLineSpaceScale = scale;
-    return RenderText(resize, redraw);
+    return Store(m_TextRenderer.m_rLineSpaceScale, scale, resize, redraw);
 }
 
 long CTxWidget::SetAspect(float aspect, long resize, long redraw)
 {
-    m_TextRenderer.m_rAspect = aspect;
-    return RenderText(resize, redraw);
+    return Store(m_TextRenderer.m_rAspect, aspect, resize, redraw);
 }
 
 long CTxWidget::SetClientColour(CPixel colour, long redraw)

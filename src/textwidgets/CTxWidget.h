@@ -131,6 +131,12 @@ protected:
     int32_t m_fSuspendRender = 0;
 
 private:
+    // A setting stored, then the text drawn again.
+    template <class TField, class TValue> long Store(TField& field, TValue value, long resize, long redraw)
+    {
+        field = TField(value);
+        return RenderText(resize, redraw);
+    }
     // Step 3 of RenderText: the text into the mask by the orientation.
     long DrawIntoMask();
     long DrawTurned();

@@ -62,20 +62,21 @@ long ParseTextChunk(TWidget& widget, uint32_t tag, gCMemFile* stream, SListChunk
     int32_t v = 0;
     float real = 0.0f;
     gCString text;
+    // Bold, italic and underline: a flag that is on only when it is 1.
+    auto face = [&](long (TWidget::*set)(long, long, long), const char16_t* message) -> long
+    {
+        if (long r = widgetres::ReadInt(stream, v, message))
+            return r;
+        return Checked((widget.*set)(v == 1, 0, 0), message);
+    };
     switch (tag)
     {
     case Tag("fbld"):
-        if (long r = widgetres::ReadInt(stream, v, u"TxWidget fbld."))
-            return r;
-        return Checked(widget.SetTextBold(v == 1, 0, 0), u"TxWidget fbld.");
+        return face(&TWidget::SetTextBold, u"TxWidget fbld.");
     case Tag("fita"):
-        if (long r = widgetres::ReadInt(stream, v, u"TxWidget fita."))
-            return r;
-        return Checked(widget.SetTextItalic(v == 1, 0, 0), u"TxWidget fita.");
+        return face(&TWidget::SetTextItalic, u"TxWidget fita.");
     case Tag("fudl"):
-        if (long r = widgetres::ReadInt(stream, v, u"TxWidget fudl."))
-            return r;
-        return Checked(widget.SetTextUnderline(v == 1, 0, 0), u"TxWidget fudl.");
+        return face(&TWidget::SetTextUnderline, u"TxWidget fudl.");
     case Tag("fjst"):
         if (long r = widgetres::ReadText(stream, text, u"TxWidget fjst."))
             return r;
