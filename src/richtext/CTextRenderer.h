@@ -51,7 +51,8 @@ public:
     // and left of the origin keep their values. With `fit` the image is first
     // sized to the text. An empty string zeroes the whole image. 0 (also
     // without an image); the face's code; the resize's code; 5 when the
-    // image has no pixels.
+    // image has no pixels; 6 when the fitted image would pass kMaxFitSide
+    // on a side or kMaxFitArea in all.
     [[nodiscard]] virtual long RenderText(const gCString& text, CImageBase* image, long fit);
     [[nodiscard]] virtual long RenderTextOver(const gCString& text, CImageBase* image);
     // Sets the origin to the point, then RenderTextOver.
@@ -103,6 +104,10 @@ public:
     // Copied by assignment and not read here.
     long m_nExtra1 = 0;
     long m_nExtra2 = 0;
+
+    // The largest image RenderText fits to a text.
+    static constexpr double kMaxFitSide = 32767;
+    static constexpr double kMaxFitArea = double(1 << 26);
 
     static inline uint8_t m_nGammaLUT[256] = {};
     static inline uint8_t m_nGammaLUTInv[256] = {};

@@ -47,6 +47,18 @@ TEST_F(CTextWidgetFixture, AnAutoSizedLabelIsExactlyTheMeasuredTextAndGrowsWithI
     EXPECT_GT(label->Height(), 22);
 }
 
+TEST_F(CTextWidgetFixture, ATextTooLargeForAnyMaskIsRefusedBeforeItIsAllocated)
+{
+    auto label = Label(u"abcde");
+    const int32_t width = label->Width();
+    // Five characters of half a million pixels: terabytes of mask.
+    EXPECT_EQ(label->SetFontPixelHeight(1000000, 1, 0), 6);
+    EXPECT_EQ(label->Width(), width);
+    EXPECT_EQ(label->Image()->GetWidth(), width);
+    EXPECT_EQ(label->SetFontPixelHeight(20, 1, 0), 0);
+    EXPECT_GT(label->Width(), width);
+}
+
 TEST_F(CTextWidgetFixture, PointAndPixelHeightsClearEachOther)
 {
     CTxWidget label;
