@@ -382,6 +382,20 @@ TEST_F(CTxEdWidgetTest, ALongTextScrollsToKeepTheCaretInsideTheField)
     EXPECT_EQ(field->Label().ClientRect().left, 2);
 }
 
+TEST_F(CTxEdWidgetTest, AScrolledTextThatComesToFitIsShownFromItsStart)
+{
+    ASSERT_EQ(field->SetSize(60, 30, 0), 0);
+    Text(u"abcdefghijklmnopqrst");
+    EXPECT_TRUE(Key(kEnd));
+    ASSERT_LT(field->Label().ClientRect().left, 0);
+    // Deleted from the end until the rest fits the field.
+    for (int k = 0; k < 13; ++k)
+        EXPECT_TRUE(Key(8));
+    ASSERT_EQ(Shown(), u"abcdefg");
+    ASSERT_LT(field->Label().Width(), field->Width());
+    EXPECT_EQ(field->Label().ClientRect().left, 2);
+}
+
 TEST_F(CTxEdWidgetTest, JustificationPlacesTheText)
 {
     Text(u"ab");
