@@ -14,6 +14,7 @@
 #include "CStartupUIManager.h"
 #include "CStopHeartbeat.h"
 #include "CWidgetConstructor.h"
+#include "TextWidgetKinds.h"
 #include "gCAppUtils.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
@@ -159,6 +160,8 @@ long CVTLApp::Initialize(gCString paths)
     }
     (void)DoSplash();
     if (long r = CWidgetConstructor::RegisterWidgetKinds())
+        return r;
+    if (long r = textwidgets::RegisterWidgetKinds())
         return r;
     CStartupUIManager* ui = NewUIManager();
     if (!ui)

@@ -6,14 +6,11 @@
 // the menu's display widgets, one text widget per font showing the font's
 // name in that font, each a copy of a template text widget.
 //
-// INCOMPLETE: the text widget belongs to the widget toolkit, which is not
-// built yet. The copying is written here as templates over the widget class,
-// so that CloneTxWidget and MakeFontDisplayWidgets for CTxWidget become
-// these with the toolkit's text widget; until then tests run them over a
-// widget double. The widget class needs a public default constructor
-// (allocation through the memory hooks, null when it fails) and the getters
-// and setters used below, each setter taking the value and two update
-// flags.
+// The copying is written as templates over the text widget class
+// (CTxWidget of the text widgets, a library above this one), so that the
+// kernel needs none of it. The class needs a public default constructor
+// (allocation through the memory hooks, null when it fails) and the text
+// label's getters and setters used below.
 class CFontServices
 {
 public:
@@ -58,27 +55,31 @@ template <class TTxWidget> TTxWidget* CFontServices::CloneTxWidget(TTxWidget* so
     TTxWidget* clone = new TTxWidget;
     if (!clone)
         return nullptr;
-    clone->SetText(source->Text(), 0, 0);
-    clone->SetAutoSizeImage(source->AutoSizeImage(), 0, 0);
-    clone->SetClientColour(source->GetClientColour(), 0, 0);
+    // A text object of its own: two widgets holding one would both delete
+    // it. The setters only store while the clone is in no window, so their
+    // answers carry nothing the copy needs.
+    if (source->Text())
+        (void)clone->SetText(source->String(), 0, 0);
+    (void)clone->SetAutoSizeImage(source->AutoSizeImage());
+    (void)clone->SetClientColour(source->GetClientColour(), 0);
     if (source->FontPixelHeight())
-        clone->SetFontPixelHeight(source->FontPixelHeight(), 1, 1);
+        (void)clone->SetFontPixelHeight(source->FontPixelHeight(), 1, 1);
     if (source->FontPointHeight())
-        clone->SetFontPointHeight(source->FontPointHeight(), 1, 1);
-    clone->SetJustify(source->Justify(), 0, 0);
-    clone->SetTextFace(source->Bold(), source->Italic(), source->Underline(), 0, 0);
-    clone->SetWordWrap(source->WordWrap(), 0, 0);
-    clone->SetOrientation(source->Orientation(), 0, 0);
-    clone->SetKerningScale(source->KerningScale(), 0, 0);
-    clone->SetLineSpaceScale(source->LineSpaceScale(), 0, 0);
-    clone->SetAspect(source->Aspect(), 0, 0);
-    clone->SetVisibility(source->Visible(), 0, 0);
-    clone->SetActive(source->Active(), 0, 0);
-    clone->SetOpacity(source->Opacity(), 0, 0);
-    clone->SetStayInParent(source->StayInParent(), 0, 0);
-    clone->SetOpaqueThreshold(source->OpaqueThreshold(), 0, 0);
-    clone->SetOpaqueBlit(source->OpaqueBlit(), 0, 0);
-    clone->SetCanGetFocus(source->CanGetFocus(), 0, 0);
+        (void)clone->SetFontPointHeight(source->FontPointHeight(), 1, 1);
+    (void)clone->SetJustify(source->Justify(), 0, 0);
+    (void)clone->SetTextFace(source->Bold(), source->Italic(), source->Underline(), 0, 0);
+    (void)clone->SetWordWrap(source->WordWrap(), 0, 0);
+    (void)clone->SetOrientation(source->Orientation(), 0, 0);
+    (void)clone->SetKerningScale(source->KerningScale(), 0, 0);
+    (void)clone->SetLineSpaceScale(source->LineSpaceScale(), 0, 0);
+    (void)clone->SetAspect(source->Aspect(), 0, 0);
+    (void)clone->SetVisibility(source->Visible(), 0);
+    (void)clone->SetActive(source->Active());
+    (void)clone->SetOpacity(source->Opacity(), 0);
+    (void)clone->SetStayInParent(source->StayInParent());
+    (void)clone->SetOpaqueThreshold(source->OpaqueThreshold());
+    (void)clone->SetOpaqueBlit(source->OpaqueBlit());
+    (void)clone->SetCanGetFocus(source->CanGetFocus());
     *clone->Positioner() = *source->Positioner();
     return clone;
 }

@@ -170,10 +170,11 @@ uint32_t CQtContentView::SystemKeyOf(int key)
     case Qt::Key_Help:
     case Qt::Key_Insert:
         return 0xF746;
-    // Both deletes are the character 127.
+    // The delete key (backspace) and the forward delete.
     case Qt::Key_Backspace:
-    case Qt::Key_Delete:
         return 0x7F;
+    case Qt::Key_Delete:
+        return kForwardDeleteKey;
     default:
         return 0;
     }
@@ -389,7 +390,10 @@ void CQtContentView::keyPressEvent(QKeyEvent* qtEvent)
         else
             keys = text.toUpper();
         QString typed = text;
-        if (typed.isEmpty())
+        // With the Command key held the window system's text is a control
+        // character (Ctrl+A is U+0001, Ctrl+Shift+J a line feed): the
+        // shortcuts read the key's own letter, in the case Shift gives.
+        if (typed.isEmpty() || (qtEvent->modifiers() & Qt::ControlModifier))
             typed = (qtEvent->modifiers() & Qt::ShiftModifier) ? keys : keys.toLower();
         event.characters = Units(typed);
         event.keys = Units(keys);
@@ -699,7 +703,12 @@ void CQtContentView::KeyDown(const SQtInputEvent& event)
             CQtWindow* window = Window();
             if (!window)
                 break;
-            window->OnKeyDown(mapped == keys[k] ? uint32_t(typed[k]) : mapped);
+            // The framework's key table makes every delete 8; the widgets
+            // tell the forward delete by 127.
+            if (keys[k] == kForwardDeleteKey)
+                window->OnKeyDown(127);
+            else
+                window->OnKeyDown(mapped == keys[k] ? uint32_t(typed[k]) : mapped);
         }
     if ((app = App()))
         app->SetCommandKeyOverride(0);

@@ -49,6 +49,9 @@ public:
     // Up and Down, Help and Insert, the function keys, both deletes); 0 for
     // any other key.
     static uint32_t SystemKeyOf(int key);
+    // The system's character of the forward delete key, which reaches the
+    // widgets as 127.
+    static constexpr uint32_t kForwardDeleteKey = 0xF728;
     // The key-state code (CAppBase::IsKeyDown) of a key; 0 for keys without
     // one. Digits of the keypad have none.
     static uint32_t KeyStateCodeOf(int key, bool keypad);

@@ -72,6 +72,8 @@ CTextRenderer& CTextRenderer::operator=(const CTextRenderer& other)
     m_fBold = other.m_fBold;
     m_fItalic = other.m_fItalic;
     m_fWordWrap = other.m_fWordWrap;
+    m_fUnderline = other.m_fUnderline;
+    m_eJustify = other.m_eJustify;
     m_pxColour = other.m_pxColour;
     m_ptOrigin = other.m_ptOrigin;
     m_nExtra1 = other.m_nExtra1;
@@ -151,8 +153,13 @@ long CTextRenderer::Fit(const gCString& text, CImageBase& image)
     const double constraint = m_fWordWrap ? double(image.GetWidth()) : CTextFont::kUnlimited;
     const double suggested = font->FrameWidth(text.c_str(), text.GetLength(), constraint);
     const long lines = font->FrameLineCount(text.c_str(), text.GetLength(), suggested);
-    return image.SetSize(int32_t(RoundHalfAway(suggested + 0.5)),
-                         int32_t(RoundHalfAway(double(lines) * m_rLineHeight)));
+    const double width = RoundHalfAway(suggested + 0.5);
+    const double height = RoundHalfAway(double(lines) * m_rLineHeight);
+    // A size taken from damaged settings (a font of a million pixels) would
+    // ask for terabytes: refused before anything is allocated.
+    if (!(width <= kMaxFitSide && height <= kMaxFitSide && width * height <= kMaxFitArea))
+        return 6;
+    return image.SetSize(int32_t(width), int32_t(height));
 }
 
 long CTextRenderer::DrawInto(const gCString& text, CImageBase& image, SArea area)

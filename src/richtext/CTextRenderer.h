@@ -21,6 +21,15 @@ class gCFont;
 class CTextRenderer : public gCBaseObject
 {
 public:
+    // Where the readers of the settings place the text; the renderer itself
+    // draws every line from the left edge.
+    enum EJustify : int32_t
+    {
+        eJustifyLeft = 0,
+        eJustifyRight = 1,
+        eJustifyCentre = 2,
+    };
+
     CTextRenderer();
     virtual ~CTextRenderer();
     CTextRenderer(const CTextRenderer&) = delete;
@@ -42,7 +51,8 @@ public:
     // and left of the origin keep their values. With `fit` the image is first
     // sized to the text. An empty string zeroes the whole image. 0 (also
     // without an image); the face's code; the resize's code; 5 when the
-    // image has no pixels.
+    // image has no pixels; 6 when the fitted image would pass kMaxFitSide
+    // on a side or kMaxFitArea in all.
     [[nodiscard]] virtual long RenderText(const gCString& text, CImageBase* image, long fit);
     [[nodiscard]] virtual long RenderTextOver(const gCString& text, CImageBase* image);
     // Sets the origin to the point, then RenderTextOver.
@@ -82,6 +92,9 @@ public:
     long m_fBold = 0;
     long m_fItalic = 0;
     long m_fWordWrap = 0;
+    // Kept for the widgets; not read here.
+    long m_fUnderline = 0;
+    EJustify m_eJustify = eJustifyLeft;
     // 0xAARRGGBB.
     uint32_t m_pxColour = 0xFF000000u;
     double m_rLineHeight = 0;
@@ -91,6 +104,10 @@ public:
     // Copied by assignment and not read here.
     long m_nExtra1 = 0;
     long m_nExtra2 = 0;
+
+    // The largest image RenderText fits to a text.
+    static constexpr double kMaxFitSide = 32767;
+    static constexpr double kMaxFitArea = double(1 << 26);
 
     static inline uint8_t m_nGammaLUT[256] = {};
     static inline uint8_t m_nGammaLUTInv[256] = {};

@@ -27,6 +27,15 @@ public:
     // reports a failed creation. A type registered again takes the new
     // entry. 0, or 5 when the table cannot grow.
     [[nodiscard]] static long Register(uint32_t type, ByNameProc byName, ByIDProc byID, const char16_t* failure);
+    // Register with the class's own CreateFromRes pair (by name, by id).
+    template <class TWidget> [[nodiscard]] static long RegisterKind(uint32_t type, const char16_t* failure)
+    {
+        return Register(
+            type, [](const gCString& name, gCFile* file, gCResourceIndex* index) -> CWidget*
+            { return TWidget::CreateFromRes(name, file, index); },
+            [](int32_t id, gCFile* file, gCResourceIndex* index) -> CWidget*
+            { return TWidget::CreateFromRes(id, file, index); }, failure);
+    }
     // Forgets a type (tests).
     static void Unregister(uint32_t type);
     // The kinds of this library: 'bkdp' (CBackdrop), 'wdgt' (CWidget),

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CAppBase.h"
+#include "CTabletServices.h"
 #include "gCString.h"
 
 class gCFile;
@@ -50,6 +51,31 @@ public:
         m_pfileResource = file;
         m_pResourceIndex = index;
     }
+    // A nested loop's step: with a drag path, the pointer moves to its next
+    // point, and the left button comes up once the path is walked.
+    long AppHeartbeat() override
+    {
+        if (m_aDragPath.empty())
+            return CAppBase::AppHeartbeat();
+        ++m_nDragSteps;
+        if (m_nDragSteps > long(m_aDragPath.size()))
+        {
+            m_fLButtonDown = 0;
+            m_aDragPath.clear();
+            m_nDragSteps = 0;
+        }
+        else
+            m_ptCursor = m_aDragPath[size_t(m_nDragSteps - 1)];
+        return 0;
+    }
+    // The tablet services, owned from now on.
+    void SetTabletServices(CTabletServices* tablet)
+    {
+        delete m_pTabletServices;
+        m_pTabletServices = tablet;
+    }
+    // The application's string table (may be null).
+    void SetStringTable(gCStringTable* table) { m_pStringTable = table; }
 
     long m_nSystemHides = 0;
     long m_fFenwixShown = 0;
@@ -59,4 +85,7 @@ public:
     gCPoint m_ptCursor;
     long m_fLButtonDown = 0;
     std::set<uint32_t> m_aKeysDown;
+    // Desktop points a drag walks, one per heartbeat of its loop.
+    std::vector<gCPoint> m_aDragPath;
+    long m_nDragSteps = 0;
 };

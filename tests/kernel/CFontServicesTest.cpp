@@ -48,15 +48,40 @@ public:
     {                                                                                              \
         return member;                                                                             \
     }                                                                                              \
-    void Set(Type value, long u1, long u2)                                                         \
+    long Set(Type value, long u1, long u2)                                                         \
     {                                                                                              \
         member = value;                                                                            \
         m_aCalls.push_back({#Set, u1, u2});                                                        \
+        return 0;                                                                                  \
     }                                                                                              \
     Type member = initial;
-    SETTING(SText, Text, SetText, m_Text, {})
-    SETTING(long, AutoSizeImage, SetAutoSizeImage, m_fAutoSize, 0)
-    SETTING(uint32_t, GetClientColour, SetClientColour, m_nColour, 0xFF000000)
+// The widget's own settings: one redraw flag, or none.
+#define SETTING1(Type, Get, Set, member, initial)                                                  \
+    Type Get() const                                                                               \
+    {                                                                                              \
+        return member;                                                                             \
+    }                                                                                              \
+    long Set(Type value, long redraw)                                                              \
+    {                                                                                              \
+        member = value;                                                                            \
+        m_aCalls.push_back({#Set, redraw, redraw});                                                \
+        return 0;                                                                                  \
+    }                                                                                              \
+    Type member = initial;
+#define SETTING0(Type, Get, Set, member, initial)                                                  \
+    Type Get() const                                                                               \
+    {                                                                                              \
+        return member;                                                                             \
+    }                                                                                              \
+    long Set(Type value)                                                                           \
+    {                                                                                              \
+        member = value;                                                                            \
+        m_aCalls.push_back({#Set, 0, 0});                                                          \
+        return 0;                                                                                  \
+    }                                                                                              \
+    Type member = initial;
+    SETTING0(long, AutoSizeImage, SetAutoSizeImage, m_fAutoSize, 0)
+    SETTING1(uint32_t, GetClientColour, SetClientColour, m_nColour, 0xFF000000)
     SETTING(long, FontPixelHeight, SetFontPixelHeight, m_nPixelHeight, 12)
     SETTING(float, FontPointHeight, SetFontPointHeight, m_rPointHeight, 9.0f)
     SETTING(long, Justify, SetJustify, m_nJustify, 0)
@@ -65,14 +90,33 @@ public:
     SETTING(float, KerningScale, SetKerningScale, m_rKerning, 1.0f)
     SETTING(float, LineSpaceScale, SetLineSpaceScale, m_rLineSpace, 1.0f)
     SETTING(float, Aspect, SetAspect, m_rAspect, 1.0f)
-    SETTING(long, Visible, SetVisibility, m_fVisible, 1)
-    SETTING(long, Active, SetActive, m_fActive, 1)
-    SETTING(long, Opacity, SetOpacity, m_nOpacity, 255)
-    SETTING(long, StayInParent, SetStayInParent, m_fStayInParent, 0)
-    SETTING(long, OpaqueThreshold, SetOpaqueThreshold, m_nOpaqueThreshold, 0)
-    SETTING(long, OpaqueBlit, SetOpaqueBlit, m_fOpaqueBlit, 0)
-    SETTING(long, CanGetFocus, SetCanGetFocus, m_fCanGetFocus, 0)
+    SETTING1(long, Visible, SetVisibility, m_fVisible, 1)
+    SETTING0(long, Active, SetActive, m_fActive, 1)
+    SETTING1(long, Opacity, SetOpacity, m_nOpacity, 255)
+    SETTING0(long, StayInParent, SetStayInParent, m_fStayInParent, 0)
+    SETTING0(long, OpaqueThreshold, SetOpaqueThreshold, m_nOpaqueThreshold, 0)
+    SETTING0(long, OpaqueBlit, SetOpaqueBlit, m_fOpaqueBlit, 0)
+    SETTING0(long, CanGetFocus, SetCanGetFocus, m_fCanGetFocus, 0)
+#undef SETTING0
+#undef SETTING1
 #undef SETTING
+
+    // The text object: present once a text is set.
+    const SText* Text() const
+    {
+        return m_Text.text.empty() ? nullptr : &m_Text;
+    }
+    gCString String() const
+    {
+        return gCString(m_Text.text.c_str());
+    }
+    long SetText(const gCString& text, long u1, long u2)
+    {
+        m_Text.text = std::u16string(text.c_str(), size_t(text.GetLength()));
+        m_aCalls.push_back({"SetText", u1, u2});
+        return 0;
+    }
+    SText m_Text;
 
     long Bold() const
     {
@@ -86,12 +130,13 @@ public:
     {
         return m_fUnderline;
     }
-    void SetTextFace(long bold, long italic, long underline, long u1, long u2)
+    long SetTextFace(long bold, long italic, long underline, long u1, long u2)
     {
         m_fBold = bold;
         m_fItalic = italic;
         m_fUnderline = underline;
         m_aCalls.push_back({"SetTextFace", u1, u2});
+        return 0;
     }
     long SetFontName(const gCString& name, long u1, long u2)
     {

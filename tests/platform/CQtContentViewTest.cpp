@@ -105,7 +105,34 @@ TEST_F(CQtContentViewTest, KeysArriveAsTheCharacterTypedOrTheFrameworksCode)
     Press(Qt::Key_Space, Qt::NoModifier, " ");
     Press(Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_EQ(Events(), Log({"key 97", "key 65", "key 4294967040", "key 4294967047", "key 4294967048",
-                             "key 4294967067", "key 8", "key 8", "key 9", "key 27", "key 13", "key 32"}));
+                             "key 4294967067", "key 8", "key 127", "key 9", "key 27", "key 13", "key 32"}));
+}
+
+TEST_F(CQtContentViewTest, WithCommandHeldTheKeysOwnCharacterArrivesNotTheControlCharacter)
+{
+    // The texts X11 gives with Ctrl held.
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        const char* arrives;
+    } cases[] = {
+        {Qt::Key_A, Qt::ControlModifier, "\x01", "key 97"},
+        {Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier, "\n", "key 74"},
+        {Qt::Key_C, Qt::ControlModifier, "\x03", "key 99"},
+        {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, "\x16", "key 86"},
+        {Qt::Key_5, Qt::ControlModifier, "5", "key 53"},
+        {Qt::Key_Delete, Qt::ControlModifier, "\x7f", "key 127"},
+        {Qt::Key_Left, Qt::ControlModifier, "", "key 4294967040"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arrives);
+        Events().clear();
+        Press(c.key, c.modifiers, QString::fromLatin1(c.text));
+        EXPECT_EQ(Events(), Log({c.arrives}));
+    }
 }
 
 TEST_F(CQtContentViewTest, TheHeldKeysAndModifiersFollowQtAtOnce)

@@ -1,0 +1,319 @@
+// The text label: its text, string list and settings, and drawing the text
+// into the mask, turned by the orientation. Loading from a resource is in
+// CTxWidgetResources.cpp.
+#include "CTxWidget.h"
+
+#include <memory>
+
+#include "CImNav8.h"
+#include "CImage8.h"
+#include "CText.h"
+#include "CTextList.h"
+
+CTxWidget::CTxWidget()
+{
+    // A new label draws black text.
+    m_pxClientColour = CPixel(0xFF000000u);
+}
+
+CTxWidget::~CTxWidget()
+{
+    DropText();
+    DropTextList();
+}
+
+void CTxWidget::DropText()
+{
+    if (m_pText && !m_pText->IsPoolOwned())
+        delete m_pText;
+    m_pText = nullptr;
+}
+
+void CTxWidget::DropTextList()
+{
+    if (m_pTextList && !m_pTextList->IsPoolOwned())
+        delete m_pTextList;
+    m_pTextList = nullptr;
+}
+
+gCString CTxWidget::String() const
+{
+    return m_pText ? m_pText->m_csText : gCString();
+}
+
+long CTxWidget::SetText(const gCString& s, long resize, long redraw)
+{
+    // Made before the old text goes: s may be that text's own string.
+    std::unique_ptr<CText> text(new CText);
+    if (text)
+        text->m_csText = s;
+    const bool made = text && text->m_csText.GetLength() == s.GetLength();
+    DropText();
+    if (!made)
+        return 5;
+    m_pText = text.release();
+    if (!m_imMask)
+    {
+        std::unique_ptr<CImage8> mask(new CImage8(4, 4));
+        if (!mask || !mask->HasPixels())
+            return 5;
+        // The mask widget's own setter: the label's refuses every picture.
+        if (long r = CMaskWidget::SetImage(mask.get(), 0, 0))
+            return r;
+        mask.release();
+    }
+    if (m_fSuspendRender)
+        return 0;
+    return RenderText(resize, redraw);
+}
+
+long CTxWidget::SetText(CText* t, long resize, long redraw)
+{
+    if (t != m_pText)
+    {
+        DropText();
+        m_pText = t;
+    }
+    if (!m_imMask)
+        if (long r = CWidget::SetSize(4, 4, 0))
+            return r;
+    return RenderText(resize, redraw);
+}
+
+long CTxWidget::SetTextList(CTextList* list)
+{
+    if (!list)
+        return 6;
+    if (list != m_pTextList)
+    {
+        DropTextList();
+        m_pTextList = list;
+    }
+    return 0;
+}
+
+long CTxWidget::SetText(long index, long resize, long redraw)
+{
+    if (!m_pTextList || index < 0 || index >= m_pTextList->GetCount())
+        return 6;
+    return SetText(m_pTextList->Text(index), resize, redraw);
+}
+
+long CTxWidget::AdvanceText(long resize, long redraw)
+{
+    if (!m_pTextList || m_pTextList->GetCount() < 2)
+        return 6;
+    long next = m_pTextList->GetCurrentIndex() + 1;
+    if (next < 0 || next >= m_pTextList->GetCount())
+        next = 0;
+    return SetText(next, resize, redraw);
+}
+
+long CTxWidget::GetTextIndex() const
+{
+    return m_pTextList ? m_pTextList->GetCurrentIndex() : -1;
+}
+
+long CTxWidget::SetAutoSizeImage(long flag)
+{
+    m_fAutoSizeImage = flag ? 1 : 0;
+    return flag;
+}
+
+long CTxWidget::SetFontName(const gCString& name, long resize, long redraw)
+{
+    return Store(m_TextRenderer.m_csFontName, name, resize, redraw);
+}
+
+long CTxWidget::SetFontPixelHeight(long height, long resize, long redraw)
+{
+    m_TextRenderer.m_nPixelHeight = height;
+    m_TextRenderer.m_rPointHeight = 0.0;
+    return RenderText(resize, redraw);
+}
+
+long CTxWidget::SetFontPointHeight(float height, long resize, long redraw)
+{
+    m_TextRenderer.m_rPointHeight = height;
+    m_TextRenderer.m_nPixelHeight = 0;
+    return RenderText(resize, redraw);
+}
+
+long CTxWidget::SetJustify(CTextRenderer::EJustify justify, long resize, long redraw)
+{
+    return Store(m_TextRenderer.m_eJustify, justify, resize, redraw);
+}
+
+long CTxWidget::SetTextFace(long bold, long italic, long underline, long resize, long redraw)
+{
+    m_TextRenderer.m_fBold = bold;
+    m_TextRenderer.m_fItalic = italic;
+    m_TextRenderer.m_fUnderline = underline;
+    return RenderText(resize, redraw);
+}
+
+long CTxWidget::SetTextBold(long bold, long resize, long redraw)
+{
+    return Store(m_TextRenderer.m_fBold, bold, resize, redraw);
+}
+
+long CTxWidget::SetTextItalic(long italic, long resize, long redraw)
+{
+    return Store(m_TextRenderer.m_fItalic, italic, resize, redraw);
+}
+
+long CTxWidget::SetTextUnderline(long underline, long resize, long redraw)
+{
+    return Store(m_TextRenderer.m_fUnderline, underline, resize, redraw);
+}
+
+long CTxWidget::SetWordWrap(long wrap, long resize, long redraw)
+{
+    return Store(m_TextRenderer.m_fWordWrap, wrap, resize, redraw);
+}
+
+long CTxWidget::SetOrientation(uint32_t orientation, long resize, long redraw)
+{
+    return Store(m_nOrientation, orientation, resize, redraw);
+}
+
+long CTxWidget::SetKerningScale(float scale, long resize, long redraw)
+{
+    return Store(m_TextRenderer.m_rKerningScale, scale, resize, redraw);
+}
+
+long CTxWidget::SetLineSpaceScale(float scale, long resize, long redraw)
+{
+    return Store(m_TextRenderer.m_rLineSpaceScale, scale, resize, redraw);
+}
+
+long CTxWidget::SetAspect(float aspect, long resize, long redraw)
+{
+    return Store(m_TextRenderer.m_rAspect, aspect, resize, redraw);
+}
+
+long CTxWidget::SetClientColour(CPixel colour, long redraw)
+{
+    (void)CCoWidget::SetClientColour(colour, 0); // without a redraw it cannot fail
+    return RenderText(1, redraw);
+}
+
+long CTxWidget::SizeChanged()
+{
+    const CImage8* before = m_imMask;
+    const int32_t width = m_imMask ? m_imMask->GetWidth() : -1;
+    const int32_t height = m_imMask ? m_imMask->GetHeight() : -1;
+    if (long r = CMaskWidget::SizeChanged())
+        return r;
+    // A mask that kept its size still holds the text as last drawn: drawing
+    // it again would give the same pixels.
+    if (m_imMask == before && m_imMask && m_imMask->GetWidth() == width && m_imMask->GetHeight() == height)
+        return 0;
+    return RenderText(1, 0);
+}
+
+long CTxWidget::SetImage(CImage8*, long, long)
+{
+    return 0;
+}
+
+long CTxWidget::SetImageList(gCImageList8*)
+{
+    return 0;
+}
+
+long CTxWidget::SetImage(long, long, long)
+{
+    return 0;
+}
+
+long CTxWidget::AdvanceFrame(long, long)
+{
+    return 0;
+}
+
+long CTxWidget::RenderText(long resize, long redraw)
+{
+    if (m_fSuspendRender || !m_pText)
+        return 0;
+    m_TextRenderer.m_pxColour = m_pxClientColour.Value();
+    if (long r = DrawIntoMask())
+        return r;
+    if (!m_pText || !m_imMask)
+        return 0;
+    if (resize && m_fAutoSizeImage)
+    {
+        // Off while the label changes size, so that the drawing its new size
+        // causes keeps the mask as it is.
+        m_fAutoSizeImage = 0;
+        const long r = m_imMask->GetWidth() == Width() && m_imMask->GetHeight() == Height()
+                           ? AlphaChanged(redraw)
+                           : ResizeAroundImage(redraw);
+        m_fAutoSizeImage = 1;
+        if (r)
+            return r;
+    }
+    if (Visible())
+        (void)InvalidateClient(0); // the text is in place whatever the repaint finds
+    return redraw ? PassRedraw() : 0;
+}
+
+long CTxWidget::DrawIntoMask()
+{
+    switch (m_nOrientation)
+    {
+    case 0:
+        return m_TextRenderer.RenderText(m_pText->m_csText, m_imMask, m_fAutoSizeImage);
+    case 1:
+    case 2:
+    case 3:
+        return m_imMask ? DrawTurned() : 0;
+    default:
+        return 0;
+    }
+}
+
+long CTxWidget::DrawTurned()
+{
+    const bool quarter = m_nOrientation != 2;
+    const int32_t w = m_imMask->GetWidth(), h = m_imMask->GetHeight();
+    std::unique_ptr<CImage8> upright(quarter ? new CImage8(h, w) : new CImage8(w, h));
+    if (!upright)
+        return 5;
+    if (long r = m_TextRenderer.RenderText(m_pText->m_csText, upright.get(), m_fAutoSizeImage))
+        return r;
+    const int32_t ws = upright->GetWidth(), hs = upright->GetHeight();
+    if (long r = quarter ? m_imMask->SetSize(hs, ws) : m_imMask->SetSize(ws, hs))
+        return r;
+    CImNav8 from(upright.get());
+    CImNav8 to(m_imMask);
+    if (!from.IsLocked() || !to.IsLocked())
+        return 5;
+    for (int32_t y = 0; y < hs; ++y)
+    {
+        const unsigned char* row = from.Row(y);
+        for (int32_t x = 0; x < ws; ++x)
+        {
+            // Column and row of the source pixel in the turned mask.
+            int32_t tx = 0, ty = 0;
+            if (m_nOrientation == 1)
+                tx = y, ty = ws - 1 - x;
+            else if (m_nOrientation == 2)
+                tx = ws - 1 - x, ty = hs - 1 - y;
+            else
+                tx = hs - 1 - y, ty = x;
+            to.Row(ty)[tx] = row[x];
+        }
+    }
+    return 0;
+}
+
+CTxWidget* CTxWidget::CreateFromRes(int32_t id, gCFile* file, gCResourceIndex* index)
+{
+    return widgetres::NewFromRes<CTxWidget>(id, file, index);
+}
+
+CTxWidget* CTxWidget::CreateFromRes(const gCString& name, gCFile* file, gCResourceIndex* index)
+{
+    return widgetres::NewFromRes<CTxWidget>(name, file, index);
+}

@@ -1,0 +1,120 @@
+// A text field in a window on a private X server: keys sent to the window
+// appear in it with the inverted caret on screen, and its text goes to and
+// comes from another program (xclip) through the X clipboard.
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include "CBackdrop.h"
+#include "CClipboardService.h"
+#include "CFontService.h"
+#include "CQtClipboardService.h"
+#include "CQtContentView.h"
+#include "CQtFontService.h"
+#include "CScopedService.h"
+#include "CTxEdWidget.h"
+#include "XvfbDesktop.h"
+
+namespace
+{
+class CTextFieldXvfb : public CXvfbDesktop
+{
+protected:
+    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(view, &release);
+    }
+    void Type(const QString& text)
+    {
+        for (QChar c : text)
+            Key(c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
+    // The window's pixels on the screen once the check holds for them.
+    QImage ScreenWhen(const std::function<bool(const QImage&)>& check)
+    {
+        const gCRect client = window->ClientArea();
+        QImage shot;
+        EXPECT_TRUE(Eventually(
+            [&]
+            {
+                shot = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, client.left, client.top, client.Width(), client.Height())
+                           .toImage();
+                return !shot.isNull() && check(shot);
+            }));
+        return shot;
+    }
+
+    CAppWindow* window = nullptr;
+    CQtContentView* view = nullptr;
+};
+
+TEST_F(CTextFieldXvfb, TypedTextAndTheCaretShowAndTheTextTravelsThroughTheClipboard)
+{
+    if (!OnPath("xclip"))
+        GTEST_SKIP() << "xclip is needed";
+    CQtFontService fonts;
+    CScopedService<CFontService> installFonts(&fonts);
+    CQtClipboardService clipboard;
+    CScopedService<CClipboardService> installClipboard(&clipboard);
+
+    window = NewWindow();
+    auto* backdrop = new CBackdrop;
+    ASSERT_EQ(backdrop->EnableEvent(0x3FF, 0), 0);
+    auto* field = new CTxEdWidget;
+    ASSERT_EQ(backdrop->AddChild(field, 0), 0);
+    ASSERT_EQ(field->SetVisibility(1, 0), 0);
+    ASSERT_EQ(field->SetPosition(20, 20, 0), 0);
+    ASSERT_EQ(field->SetSize(200, 30, 0), 0);
+    ASSERT_TRUE(ShowCentred(window, backdrop, u"Field"));
+    CAppBase::m_pMainWnd = window;
+    view = window->m_pController->View();
+    backdrop->CreationComplete();
+    ASSERT_EQ(field->SetFocus(1), 0);
+
+    Type(QStringLiteral("Hi "));
+    EXPECT_EQ(field->String(), gCString(u"Hi "));
+    ASSERT_EQ(backdrop->PassRedraw(), 0);
+    // The caret stands in the space after the text: the field's white
+    // inverted to black, 2 pixels wide; the clock of the test stands still,
+    // so it stays shown.
+    const gCArray<long>& pos = field->CharPositions();
+    const int32_t caretX = 20 + field->Label().ClientRect().left + int32_t(pos[3]) - 1;
+    const QImage shot = ScreenWhen([&](const QImage& s)
+                                   { return s.pixel(210, 25) == 0xFFFFFFFFu && s.pixel(caretX, 35) == 0xFF000000u; });
+    EXPECT_EQ(shot.pixel(caretX + 1, 35), 0xFF000000u);
+    EXPECT_EQ(shot.pixel(caretX + 2, 35), 0xFFFFFFFFu);
+    // The letters are drawn dark on the field.
+    int dark = 0;
+    for (int x = 20 + field->Label().ClientRect().left; x < caretX - 4; ++x)
+        for (int y = 22; y < 48; ++y)
+            dark += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(dark, 20);
+
+    // Copied from the field, read by another program.
+    Key(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    Key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+    const QStringList selection = {QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    EXPECT_EQ(RunProgram(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-o")}),
+              QByteArray("Hi "));
+
+    // Put there by another program, pasted over the selection.
+    RunProgram(QStringLiteral("xclip"), selection, QByteArray("pasted"));
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            gCString text;
+            return CAppBase::m_pApp->OSPaste(text) == 0 && text == gCString(u"pasted");
+        }));
+    Key(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(field->String(), gCString(u"pasted"));
+    window->DestroyWindow();
+}
+} // namespace
