@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -44,6 +45,30 @@ public:
     long AnyButtonDown() const override { return m_fLButtonDown; }
     long IsKeyDown(uint32_t key) const override { return m_aKeysDown.count(key) ? 1 : 0; }
 
+    // A scripted pointer for modal loops: each PumpMessage, and each
+    // AppHeartbeat (which pumps first), takes the next step, moving the
+    // pointer and setting the left button. Without steps nothing changes.
+    struct SPointerStep
+    {
+        gCPoint at;
+        long down = 1;
+    };
+    long PumpMessage() override
+    {
+        ++m_nPumps;
+        if (m_aPointerScript.empty())
+            return 0;
+        m_ptCursor = m_aPointerScript.front().at;
+        m_fLButtonDown = m_aPointerScript.front().down;
+        m_aPointerScript.pop_front();
+        return 0;
+    }
+    long AppHeartbeat() override
+    {
+        (void)PumpMessage();
+        return CAppBase::AppHeartbeat();
+    }
+
     // The application's resource file and its index (either may be null).
     void SetResources(gCFile* file, gCResourceIndex* index)
     {
@@ -59,4 +84,6 @@ public:
     gCPoint m_ptCursor;
     long m_fLButtonDown = 0;
     std::set<uint32_t> m_aKeysDown;
+    std::deque<SPointerStep> m_aPointerScript;
+    long m_nPumps = 0;
 };
