@@ -160,6 +160,14 @@ void CTransitionWidget::FillBetweenSamples()
         for (int32_t c = 0; c < w; ++c)
             row[c] = uint16_t((uint32_t(above[c]) + below[c]) >> 1);
     }
+    // An even side ends in a column or row without samples. Left at 0 it
+    // would be a cliff in the field, and the wibble would throw the pixels
+    // beside it hundreds of pixels away: it repeats its neighbour instead.
+    if (w >= 2 && !(w & 1))
+        for (int32_t r = 0; r < h; ++r)
+            nav.Row(r)[w - 1] = nav.Row(r)[w - 2];
+    if (h >= 2 && !(h & 1))
+        std::copy(nav.Row(h - 2), nav.Row(h - 2) + w, nav.Row(h - 1));
 }
 
 // ---------------------------------------------------------------------------
