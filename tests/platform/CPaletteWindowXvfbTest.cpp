@@ -174,3 +174,21 @@ TEST_F(CPaletteXvfbTest, AFailedMakeWindowLeavesTheHeartbeatRunning)
     EXPECT_EQ(palette->m_fCreated, 0);
     delete palette;
 }
+
+TEST_F(CPaletteXvfbTest, PalettesHideWhileTheApplicationIsInactiveAndComeBackWithIt)
+{
+    auto* shown = new CPaletteWindow;
+    auto* hidden = new CPaletteWindow;
+    ASSERT_EQ(shown->MakeWindow(gCRect(10, 10, 60, 60), 0, 0), 1);
+    ASSERT_EQ(hidden->MakeWindow(gCRect(100, 10, 150, 60), 0, 0), 1);
+    (void)shown->ShowWindow(1);
+    CPaletteWindow::ApplicationStateChanged(0);
+    EXPECT_EQ(shown->IsWindowVisible(), 0);
+    EXPECT_EQ(hidden->IsWindowVisible(), 0);
+    CPaletteWindow::ApplicationStateChanged(1);
+    EXPECT_EQ(shown->IsWindowVisible(), 1);
+    // One the creator had hidden stays hidden.
+    EXPECT_EQ(hidden->IsWindowVisible(), 0);
+    (void)shown->DestroyWindow();
+    (void)hidden->DestroyWindow();
+}
