@@ -231,3 +231,13 @@ TEST_F(CTransitionWidgetTest, AtOneBothSnapshotsGiveTheSecondAloneUntinted)
         EXPECT_EQ(transition->AreaOfEffect().IsEmpty(), proc == &CTransitionWidget::WipeOut);
     }
 }
+
+TEST_F(CTransitionWidgetTest, ASnapshotReachingBeyondTheWidgetReadsTheNoiseFieldWithinIt)
+{
+    // Larger than the widget and placed above and left of it: its own
+    // positions run past the field's width and height.
+    AttachPicture(0, gCRect(0, 0, 110, 90), 6);
+    EXPECT_EQ(transition->FirstOffset(), gCPoint(-20, -10));
+    ASSERT_EQ(Frame(&CTransitionWidget::NoiseBlendOut, 0.3f), 0);
+    EXPECT_EQ(transition->AreaOfEffect(), gCRect(0, 0, 60, 50));
+}

@@ -162,3 +162,11 @@ TEST_F(CXFormTrackingTest, AGestureDraggedFloatingPaneStopsAtTheScreensRightEdge
     EXPECT_EQ(paneWindow->m_aBounds.size(), moves);
     delete paneWindow;
 }
+
+TEST_F(CXFormTrackingTest, AScaleDragThatStartsOnThePinLeavesTheScale)
+{
+    const gCPoint pin = DesktopPin(*xform);
+    Drag(pin, {gCPoint(pin.x + 40, pin.y)});
+    ASSERT_EQ(xform->TrackMouse(1, 0), 0);
+    EXPECT_FLOAT_EQ(xform->Scale(), 1.0f);
+}
