@@ -3,7 +3,7 @@
 // blended), and one WibbleOut frame of a pane that size. The budget is the
 // 10 ms tick that drives pane animations. The image library's FastRotate of
 // the same picture, scale and angle is the anchor: one bilinear source, no
-// blend.
+// blend. The other transition procedures are measured beside them.
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
@@ -92,6 +92,32 @@ void BM_WibbleOutFrame(benchmark::State& state)
     PerFrame(state, int64_t(kWidth) * kHeight);
 }
 BENCHMARK(BM_WibbleOutFrame)->Unit(benchmark::kMillisecond);
+
+// The other procedures, one frame each with both snapshots (0 FadeOut,
+// 1 NoiseBlendOut, 2 WipeOut, 3 ShrinkOut, 4 SpinOut), halfway.
+void BM_TransitionFrame(benchmark::State& state)
+{
+    static constexpr CTransitionWidget::TransitionProc kProcs[] = {
+        &CTransitionWidget::FadeOut, &CTransitionWidget::NoiseBlendOut, &CTransitionWidget::WipeOut,
+        &CTransitionWidget::ShrinkOut, &CTransitionWidget::SpinOut};
+    CTransitionWidget transition;
+    (void)transition.SetVisibility(1, 0);
+    (void)transition.SetSize(kWidth, kHeight, 0);
+    for (long second : {0L, 1L})
+    {
+        CImWidget* pane = PaneWidget();
+        (void)transition.Attach(pane, second);
+        delete pane;
+    }
+    transition.m_pTransitionProc = kProcs[state.range(0)];
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(transition.Transition(0.5f, 0));
+        benchmark::ClobberMemory();
+    }
+    PerFrame(state, int64_t(kWidth) * kHeight);
+}
+BENCHMARK(BM_TransitionFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_FastRotateAnchor(benchmark::State& state)
 {
