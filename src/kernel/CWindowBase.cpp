@@ -298,3 +298,8 @@ long CWindowBase::OnSize(long width, long height)
     }
     return 0;
 }
+
+long CWindowBase::SetQtBounds(const gCRect& rect)
+{
+    return SetSizeAndPosition(rect.left, rect.top, rect.Width(), rect.Height(), 0);
+}

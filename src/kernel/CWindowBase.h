@@ -106,6 +106,14 @@ public:
     // coordinates): the window shows them when it next draws. Nothing here;
     // 0.
     virtual long ShowBackdropRects(const gCArray<gCRect>& rects);
+    // Moves and sizes the window so that its client area is the rectangle
+    // (desktop coordinates), exactly, without frame arithmetic: floating
+    // palettes driven by their widgets. Here it is SetSizeAndPosition's
+    // answer; the palette window records the size and resizes its backdrop.
+    virtual long SetQtBounds(const gCRect& rect);
+    // The window's shadow follows its content again where the window system
+    // draws one from the content's shape; nothing here.
+    virtual void InvalidateShadow() {}
 
     virtual long OnKeyDown(uint32_t key);
     virtual long OnKeyUp(uint32_t key);

@@ -1,4 +1,5 @@
 #include "CQtApplicationGlue.h"
+#include "CPaletteWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -48,6 +49,8 @@ CQtApplicationGlue::CQtApplicationGlue()
                 [this](Qt::ApplicationState state)
                 {
                     CWindowBase::m_fActive = state == Qt::ApplicationActive ? 1 : 0;
+                    // Palettes hide while another application is in front.
+                    CPaletteWindow::ApplicationStateChanged(CWindowBase::m_fActive);
                     if (state != Qt::ApplicationActive)
                         ApplicationDeactivated();
                 });

@@ -12,6 +12,8 @@ namespace
 {
 Qt::WindowFlags FlagsOf(int style)
 {
+    if (style & CQtWindowController::kPalette)
+        return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     Qt::WindowFlags flags = Qt::Window;
     if (style == 0)
         return flags | Qt::FramelessWindowHint;
@@ -33,7 +35,11 @@ CQtWindowController::CQtWindowController(CQtWindow* window, int style)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
-    setAutoFillBackground(true);
+    // A palette shows the desktop wherever its backdrop leaves it clear.
+    const bool floating = style & kPalette;
+    if (floating)
+        setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(!floating);
     setMouseTracking(true);
     m_pView = new CQtContentView(this);
     m_pView->setGeometry(rect());
@@ -64,6 +70,11 @@ void CQtWindowController::SetStyle(int style)
     SetContentRect(rect);
     if (visible)
         show();
+}
+
+void CQtWindowController::SetHasShadow(bool shadow)
+{
+    setWindowFlag(Qt::NoDropShadowWindowHint, !shadow);
 }
 
 void CQtWindowController::SetContentRect(const QRect& rect)

@@ -27,6 +27,9 @@ public:
         kMiniaturizable = 4,
         kResizable = 8,
         kStandard = kTitled | kClosable | kMiniaturizable | kResizable,
+        // A frameless tool window that floats over the others and lets the
+        // desktop show where its content is transparent (a palette).
+        kPalette = 16,
     };
 
     CQtWindowController(CQtWindow* window, int style);
@@ -65,6 +68,9 @@ public:
     int Style() const { return m_nStyle; }
     // The style a full-screen window goes back to.
     int m_nOldStyle = kStandard;
+
+    // Whether the window system draws a shadow around a palette.
+    void SetHasShadow(bool shadow);
 
     // The client area in global coordinates, whatever the style allows the
     // user.

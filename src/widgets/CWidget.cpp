@@ -389,6 +389,10 @@ CBackdrop* CWidget::Backdrop()
     CWidget* root = this;
     while (root->m_pParent)
         root = root->m_pParent;
+    // A root that stands inside another tree (the transform widget's
+    // container) knows its way on.
+    if (root != this)
+        return root->Backdrop();
     return root->TypeID() == CBackdrop::kTypeID ? dynamic_cast<CBackdrop*>(root) : nullptr;
 }
 

@@ -282,7 +282,9 @@ long CWidget::PassPointEvent(uint32_t bit, bool anywhere, CWidget*& handled, con
     if (!anywhere && !m_rcClient.Contains(point))
         return 0;
     gCPoint local = point;
-    ParentToLocal(local);
+    // The plain offset: a widget that maps points for its parent (the
+    // transform container) has already been handed its own coordinates.
+    CWidget::ParentToLocal(local);
     // Topmost first; a failure or a claim ends the offer.
     for (long k = 0; k < m_aChildren.GetSize(); ++k)
     {
@@ -390,7 +392,7 @@ long CWidget::PassRolloverTest(CWidget*& handled, gCPoint& point)
     if (!m_fVisible || !m_fActive || !m_rcClient.Contains(point))
         return 0;
     gCPoint local = point;
-    ParentToLocal(local);
+    CWidget::ParentToLocal(local);
     for (long k = 0; k < m_aChildren.GetSize(); ++k)
     {
         gCPoint there = local;
@@ -408,7 +410,7 @@ long CWidget::PassGesture(CWidget*& handled, const gCPoint& point, const CGestur
     if (!m_fVisible || !m_fActive)
         return 0;
     gCPoint local = point;
-    ParentToLocal(local);
+    CWidget::ParentToLocal(local);
     if (state == eGestureBegin)
     {
         m_wgGestureTarget = nullptr;

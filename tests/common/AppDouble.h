@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,28 +46,35 @@ public:
     long AnyButtonDown() const override { return m_fLButtonDown; }
     long IsKeyDown(uint32_t key) const override { return m_aKeysDown.count(key) ? 1 : 0; }
 
+    // A scripted pointer for modal loops: each PumpMessage, and each
+    // AppHeartbeat (which pumps first), takes the next step, moving the
+    // pointer and setting the left button. Without steps nothing changes.
+    struct SPointerStep
+    {
+        gCPoint at;
+        long down = 1;
+    };
+    long PumpMessage() override
+    {
+        ++m_nPumps;
+        if (m_aPointerScript.empty())
+            return 0;
+        m_ptCursor = m_aPointerScript.front().at;
+        m_fLButtonDown = m_aPointerScript.front().down;
+        m_aPointerScript.pop_front();
+        return 0;
+    }
+    long AppHeartbeat() override
+    {
+        (void)PumpMessage();
+        return CAppBase::AppHeartbeat();
+    }
+
     // The application's resource file and its index (either may be null).
     void SetResources(gCFile* file, gCResourceIndex* index)
     {
         m_pfileResource = file;
         m_pResourceIndex = index;
-    }
-    // A nested loop's step: with a drag path, the pointer moves to its next
-    // point, and the left button comes up once the path is walked.
-    long AppHeartbeat() override
-    {
-        if (m_aDragPath.empty())
-            return CAppBase::AppHeartbeat();
-        ++m_nDragSteps;
-        if (m_nDragSteps > long(m_aDragPath.size()))
-        {
-            m_fLButtonDown = 0;
-            m_aDragPath.clear();
-            m_nDragSteps = 0;
-        }
-        else
-            m_ptCursor = m_aDragPath[size_t(m_nDragSteps - 1)];
-        return 0;
     }
     // The tablet services, owned from now on.
     void SetTabletServices(CTabletServices* tablet)
@@ -85,7 +93,6 @@ public:
     gCPoint m_ptCursor;
     long m_fLButtonDown = 0;
     std::set<uint32_t> m_aKeysDown;
-    // Desktop points a drag walks, one per heartbeat of its loop.
-    std::vector<gCPoint> m_aDragPath;
-    long m_nDragSteps = 0;
+    std::deque<SPointerStep> m_aPointerScript;
+    long m_nPumps = 0;
 };

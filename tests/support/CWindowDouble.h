@@ -68,6 +68,16 @@ public:
         return 0;
     }
 
+    // The client area moves to the bounds at once, as a window system
+    // would place it.
+    long SetQtBounds(const gCRect& rect) override
+    {
+        m_aBounds.push_back(rect);
+        m_rcClientArea = rect;
+        return 0;
+    }
+    void InvalidateShadow() override { ++m_nShadowRefreshes; }
+
     struct SFit
     {
         long flags;
@@ -87,6 +97,9 @@ public:
     std::vector<SFit> m_aFitted;
     // The frames SetSizeAndPosition was given, as rectangles.
     std::vector<gCRect> m_aPlaced;
+    // Every SetQtBounds, and the shadow refreshes asked for.
+    std::vector<gCRect> m_aBounds;
+    long m_nShadowRefreshes = 0;
     // The rectangles of each ShowBackdropRects, in order.
     std::vector<std::vector<gCRect>> m_aShownRects;
 };

@@ -274,7 +274,10 @@ TEST_F(CTxEdWidgetTest, ADragMovesTheCaretAndKeepsTheAnchor)
     const int32_t left = 100 + 10 + field->Label().ClientRect().left; // desktop
     app.m_fLButtonDown = 1;
     app.m_ptCursor = gCPoint(left + 8 + 2, 75);
-    app.m_aDragPath = {gCPoint(left + 8 + 2, 75), gCPoint(left + 3 * 8 + 2, 75), gCPoint(left + 4 * 8 + 6, 75)};
+    app.m_aPointerScript = {{gCPoint(left + 8 + 2, 75), 1},
+                           {gCPoint(left + 3 * 8 + 2, 75), 1},
+                           {gCPoint(left + 4 * 8 + 6, 75), 1},
+                           {gCPoint(left + 4 * 8 + 6, 75), 0}};
     Press(8 + 2);
     Caret(5, 1);
     EXPECT_EQ(app.m_fLButtonDown, 0);

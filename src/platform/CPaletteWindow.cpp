@@ -1,0 +1,226 @@
+#include "CPaletteWindow.h"
+
+#include <QRect>
+#include <new>
+
+#include "CAppBase.h"
+#include "CBackdrop.h"
+#include "CQtWindowController.h"
+#include "MessageIds.h"
+#include "gCCmdTarget.h"
+#include "gCErrors.h"
+
+namespace
+{
+// What the gesture form keeps between phases, in desktop coordinates.
+struct SDragState
+{
+    gCPoint ptRefPoint;
+    gCPoint ptMouseDown;
+    gCRect rcWindowStartLoc;
+};
+SDragState g_Drag;
+
+// Restarts the heartbeat however MakeWindow ends: caret blinks and
+// animations must not stay frozen after a failure.
+class CHeartbeatPause
+{
+public:
+    CHeartbeatPause()
+    {
+        if (CAppBase* app = CAppBase::m_pApp)
+            app->StopHeartbeat();
+    }
+    ~CHeartbeatPause()
+    {
+        if (CAppBase* app = CAppBase::m_pApp)
+            app->StartHeartbeat();
+    }
+    CHeartbeatPause(const CHeartbeatPause&) = delete;
+    CHeartbeatPause& operator=(const CHeartbeatPause&) = delete;
+};
+
+long Report(uint32_t id, CWindowBase* window, const gCRect& rect)
+{
+    return gCCmdTarget::SetUIDataStatic(id, window, int64_t(reinterpret_cast<intptr_t>(&rect)));
+}
+
+// The window of the widget's tree, when the tree has a backdrop.
+CWindowBase* WindowOf(CWidget* widget)
+{
+    CBackdrop* backdrop = widget ? widget->Backdrop() : nullptr;
+    return backdrop ? backdrop->m_pwndWindow : nullptr;
+}
+
+gCRect Moved(gCRect rect, const gCPoint& from, const gCPoint& to)
+{
+    rect.Offset(to.x - from.x, to.y - from.y);
+    return rect;
+}
+} // namespace
+
+long CPaletteWindow::MakeWindow(const gCRect& rect, long creatorValue, long shadow)
+{
+    CHeartbeatPause pause;
+    m_fCreated = 0;
+    m_nCreatorValue = int32_t(creatorValue);
+    if (CQtWindowController* old = m_pController)
+    {
+        m_pController = nullptr;
+        old->Dispose();
+    }
+    m_pController = new (std::nothrow) CQtWindowController(this, CQtWindowController::kPalette);
+    if (!m_pController)
+    {
+        ReportError(24, gCString(u"CMacWindow MakeWindow failed."));
+        return 0;
+    }
+    m_pController->SetContentRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+    auto* backdrop = new CBackdrop;
+    if (!backdrop)
+    {
+        CQtWindowController* made = m_pController;
+        m_pController = nullptr;
+        made->Dispose();
+        return 0;
+    }
+    m_fCreated = 1;
+    (void)AttachBackdrop(backdrop, 0);
+    backdrop->m_fTransparentWindow = 1;
+    SetViewBackbufferSize(rect.Width(), rect.Height());
+    m_pController->SetHasShadow(shadow != 0);
+    return 1;
+}
+
+long CPaletteWindow::SetQtBounds(const gCRect& rect)
+{
+    m_nWidth = rect.Width();
+    m_nHeight = rect.Height();
+    (void)OnSize(rect.Width(), rect.Height());
+    if (m_pController)
+        m_pController->SetContentRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+    return 0;
+}
+
+long CPaletteWindow::OnKeyDown(uint32_t key)
+{
+    CWidget* handled = nullptr;
+    if (CBackdropFace* backdrop = m_pBackdrop)
+        if (long r = backdrop->PassKeyDown(handled, key))
+            ReportError(r);
+    if (!handled)
+        if (CWindowBase* main = CWindowBase::AppWindow(); main && main != this)
+            return main->OnKeyDown(key);
+    return 0;
+}
+
+long CPaletteWindow::OnKeyUp(uint32_t key)
+{
+    CWidget* handled = nullptr;
+    if (CBackdropFace* backdrop = m_pBackdrop)
+        if (long r = backdrop->PassKeyUp(handled, key))
+            ReportError(r);
+    if (!handled)
+        if (CWindowBase* main = CWindowBase::AppWindow(); main && main != this)
+            return main->OnKeyUp(key);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Dragging the window by one of its widgets
+
+long CPaletteWindow::DragHandler(void*, CWidget* widget, CWidget*& handled, gCPoint&)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    CWindowBase* window = WindowOf(widget);
+    if (!app || !window)
+        return 0;
+    const gCPoint p0 = app->CursorLoc();
+    const gCRect r0 = window->ClientArea();
+    if (long r = Report(msgPaletteDragBegins, window, r0))
+        return r;
+    gCPoint last = p0;
+    while (app->AnyButtonStillDown())
+    {
+        const gCPoint p = app->CursorLoc();
+        if (!(p == last))
+        {
+            const gCRect moved = Moved(r0, p0, p);
+            (void)window->SetQtBounds(moved);
+            if (long r = Report(msgPaletteMoved, window, moved))
+                return r;
+            last = p;
+        }
+        if (long r = app->AppHeartbeat())
+            return r;
+    }
+    if (long r = Report(msgPaletteDragEnded, window, window->ClientArea()))
+        return r;
+    handled = widget;
+    return 0;
+}
+
+long CPaletteWindow::DragHandler(void*, CWidget* widget, CWidget*& handled, gCPoint& point,
+                                 CWidget::EGestureState state)
+{
+    CBackdrop* backdrop = widget ? widget->Backdrop() : nullptr;
+    CWindowBase* window = backdrop ? backdrop->m_pwndWindow : nullptr;
+    if (!window)
+        return 0;
+    // Only differences are used: the widget's point on the desktop.
+    gCPoint at = point;
+    backdrop->LocalToDesktop(at);
+    switch (state)
+    {
+    case CWidget::eGestureBegin:
+        g_Drag.ptRefPoint = at;
+        g_Drag.rcWindowStartLoc = window->ClientArea();
+        g_Drag.ptMouseDown = at;
+        if (long r = Report(msgPaletteDragBegins, window, g_Drag.rcWindowStartLoc))
+            return r;
+        break;
+    case CWidget::eGestureChange:
+        if (!(at == g_Drag.ptRefPoint))
+        {
+            const gCRect moved = Moved(g_Drag.rcWindowStartLoc, g_Drag.ptMouseDown, at);
+            (void)window->SetQtBounds(moved);
+            if (long r = Report(msgPaletteMoved, window, moved))
+                return r;
+            g_Drag.ptRefPoint = at;
+        }
+        break;
+    case CWidget::eGestureEnd:
+        if (long r = Report(msgPaletteDragEnded, window, window->ClientArea()))
+            return r;
+        break;
+    default:
+        break;
+    }
+    handled = widget;
+    return 0;
+}
+
+void CPaletteWindow::ResetDragState()
+{
+    g_Drag = SDragState();
+}
+
+void CPaletteWindow::ApplicationStateChanged(long active)
+{
+    for (long k = 0; k < CAppBase::m_awndWindows.GetSize(); ++k)
+    {
+        auto* palette = dynamic_cast<CPaletteWindow*>(CAppBase::m_awndWindows[k]);
+        if (!palette)
+            continue;
+        if (!active && palette->IsWindowVisible())
+        {
+            palette->m_fHiddenWhileInactive = 1;
+            (void)palette->ShowWindow(0);
+        }
+        else if (active && palette->m_fHiddenWhileInactive)
+        {
+            palette->m_fHiddenWhileInactive = 0;
+            (void)palette->ShowWindow(1);
+        }
+    }
+}

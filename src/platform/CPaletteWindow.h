@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+
+#include "CAppWindow.h"
+#include "CWidget.h"
+
+// A borderless floating window that shows a widget tree over the desktop:
+// floating panels, a peeled-off sticker, reference images, the start-up
+// splash. Its content is a plain backdrop marked as lying in a transparent
+// window, so whatever the widgets leave uncovered shows the desktop. It
+// floats over the application's other windows, hides while the application
+// is not the active one, and is moved to exact client rectangles. Two drag
+// handlers let a widget of the palette move the window with the mouse,
+// reporting the move to the interface module (msgPaletteDragBegins,
+// msgPaletteMoved, msgPaletteDragEnded, each with the window as data and
+// the address of its client rectangle as the value).
+//
+// Main thread only.
+class CPaletteWindow : public CAppWindow
+{
+public:
+    CPaletteWindow() = default;
+    ~CPaletteWindow() override = default;
+
+    using CQtWindow::MakeWindow;
+    // Makes the window at the client rectangle (desktop coordinates) and its
+    // backdrop, keeping the creator's value; the window system's shadow
+    // only with the flag. 1 when made, 0 when not. The heartbeat, stopped
+    // meanwhile, runs again however it ends.
+    virtual long MakeWindow(const gCRect& rect, long creatorValue, long shadow);
+    // The client area becomes the rectangle exactly; the backdrop follows
+    // its size. 0.
+    long SetQtBounds(const gCRect& rect) override;
+    // Keys go to the palette's widgets first; one they leave goes to the
+    // main window, so that shortcuts work while a palette is in front.
+    long OnKeyDown(uint32_t key) override;
+    long OnKeyUp(uint32_t key) override;
+
+    // A left-press handler for a widget of a palette: moves the window with
+    // the mouse until every button is up.
+    static long DragHandler(void* context, CWidget* widget, CWidget*& handled, gCPoint& point);
+    // The same as a mouse-gesture handler, step by step with the phases.
+    static long DragHandler(void* context, CWidget* widget, CWidget*& handled, gCPoint& point,
+                            CWidget::EGestureState state);
+    // Forgets what the gesture handler keeps between phases (tests start
+    // clean).
+    static void ResetDragState();
+
+    // The application became active (1) or not (0): the palettes shown
+    // hide with it and come back with it.
+    static void ApplicationStateChanged(long active);
+
+    int32_t m_nCreatorValue = 0;
+
+private:
+    // Hidden because the application was deactivated, to be shown again.
+    int32_t m_fHiddenWhileInactive = 0;
+};

@@ -1,0 +1,182 @@
+// The transform widget's drawing: exact copies, the pyramid blend, the rows
+// a rectangle rewrites, and the banded invalidation of a turned outline.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "CGaussianPyramid.h"
+#include "XFormTestSupport.h"
+
+namespace
+{
+CPixel PixelOf(CImage* image, int32_t x, int32_t y)
+{
+    CImNav nav(image);
+    return nav.Row(y)[x];
+}
+
+// Whether the container's picture appears whole, pixel for pixel, in the
+// widget's picture at some offset near the expected one.
+bool ContainsExactly(CImage* widget, CImage* container, gCPoint near)
+{
+    CImNav w(widget), c(container);
+    for (int32_t oy = near.y - 2; oy <= near.y + 2; ++oy)
+        for (int32_t ox = near.x - 2; ox <= near.x + 2; ++ox)
+        {
+            if (ox < 0 || oy < 0 || ox + c.m_nWidth > w.m_nWidth || oy + c.m_nHeight > w.m_nHeight)
+                continue;
+            bool same = true;
+            for (int32_t y = 0; y < c.m_nHeight && same; ++y)
+                for (int32_t x = 0; x < c.m_nWidth && same; ++x)
+                    same = w.Row(oy + y)[ox + x] == c.Row(y)[x];
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+// A parent that records the rectangles its children invalidate.
+class CInvalidationLog : public CWidget
+{
+public:
+    long PassInvalidatedAreaToParent(const gCRect& rect, long) override
+    {
+        m_aRects.push_back(rect);
+        return 0;
+    }
+    std::vector<gCRect> m_aRects;
+};
+} // namespace
+
+using CXFormRenderTest = CXFormFixture;
+
+TEST_F(CXFormRenderTest, ScaleOneWithoutATurnCopiesTheContainerExactly)
+{
+    struct SCase
+    {
+        int32_t w, h;
+        gCRPoint origin;
+    };
+    for (const SCase& c : {SCase{40, 30, {60.0f, 40.0f}}, SCase{41, 31, {60.0f, 40.0f}},
+                           SCase{41, 30, {60.5f, 40.5f}}, SCase{40, 31, {60.5f, 40.0f}}})
+    {
+        (void)xform->RemoveChildren(0);
+        ASSERT_EQ(xform->AddChild(PictureWidget(0, 0, c.w, c.h, uint32_t(c.w * c.h)), 0), 0);
+        ASSERT_EQ(xform->SetContainerSize(c.w, c.h, 0), 0);
+        // A new container size takes the scale that fits the widget.
+        ASSERT_EQ(xform->SetScale(1.0f, 0, 0, 0), 0);
+        ASSERT_EQ(xform->SetOrigin(c.origin, 1, 0), 0);
+        ASSERT_EQ(xform->DoPostConstruction(0), 0);
+        const gCRPoint corner = xform->ContainerToLocal(gCRPoint(0.0f, 0.0f));
+        EXPECT_TRUE(ContainsExactly(xform->Image(), xform->Container().Image(),
+                                    gCPoint(CWidget::R(corner.x), CWidget::R(corner.y))))
+            << c.w << " x " << c.h << " at " << c.origin.x;
+    }
+}
+
+// The slice pixel at (x, y) recomputed from the two sources by the
+// written rule, for a turn of 0.
+CPixel Expected(CXFormWidget& w, CImage* fine, CImage* coarse, int32_t x, int32_t y, uint32_t weight)
+{
+    const float ws = float(w.Container().ClientRect().Width()) * w.Scale();
+    const float hs = float(w.Container().ClientRect().Height()) * w.Scale();
+    const gCRPoint o = w.ContainerToLocal(gCRPoint(float(w.Container().ClientRect().Width()) / 2.0f,
+                                                   float(w.Container().ClientRect().Height()) / 2.0f));
+    // Each row starts at the outline's left edge and steps in 16.16.
+    const int32_t x0 = std::max(0, int32_t(std::trunc(w.ContainerToLocal(gCRPoint(0.0f, 0.0f)).x)));
+    auto sample = [&](CImage* image)
+    {
+        const float sx = float(image->GetWidth()) / ws, sy = float(image->GetHeight()) / hs;
+        CImNav nav(image);
+        const int32_t start = CWidget::R((sx * (float(x0) - o.x) + float(image->GetWidth()) / 2.0f) * 65536.0f);
+        return nav.SubSample(start + (x - x0) * CWidget::R(sx * 65536.0f),
+                             CWidget::R((sy * (float(y) - o.y) + float(image->GetHeight()) / 2.0f) * 65536.0f));
+    };
+    return CPixel::LerpPixel256(sample(fine), sample(coarse), (weight * 8454401u) >> 23);
+}
+
+TEST_F(CXFormRenderTest, SmallScalesBlendTwoSourcesByTheFractionalLevel)
+{
+    Fill(160, 120);
+    ASSERT_EQ(xform->SetOrigin(gCRPoint(100.0f, 50.0f), 1, 0), 0);
+    ASSERT_EQ(xform->DoPostConstruction(0), 0);
+    CImage* picture = xform->Container().Image();
+    const CGaussianPyramid& pyramid = xform->Pyramid();
+    struct SCase
+    {
+        float scale;
+        int fineLevel;  // −1: the container's picture
+        int coarseLevel;
+        uint32_t weight;
+    };
+    // At 0.7, log2(1 / 0.7) = 0.5146; at 0.2, log2(5 / 4) = 0.3219 above
+    // level 1.
+    for (const SCase& c : {SCase{0.7f, -1, 0, 131}, SCase{0.2f, 1, 2, 82}})
+    {
+        ASSERT_EQ(xform->SetScale(c.scale, 0, 1, 0), 0);
+        auto level = [&](int k) { return k < 0 ? picture : dynamic_cast<CImage*>(pyramid.GetLevelImage(k)); };
+        const gCRPoint centre = xform->ContainerToLocal(gCRPoint(80.0f, 60.0f));
+        for (int32_t dy = -6; dy <= 6; dy += 3)
+            for (int32_t dx = -9; dx <= 9; dx += 3)
+            {
+                const int32_t x = int32_t(centre.x) + dx, y = int32_t(centre.y) + dy;
+                EXPECT_EQ(PixelOf(xform->Image(), x, y).Value(),
+                          Expected(*xform, level(c.fineLevel), level(c.coarseLevel), x, y, c.weight).Value())
+                    << c.scale << " at " << x << ", " << y;
+            }
+    }
+}
+
+TEST_F(CXFormRenderTest, ARectangleRewritesOneRowBeyondItOnEachSide)
+{
+    Fill(40, 40);
+    ASSERT_EQ(xform->SetOrigin(gCRPoint(60.0f, 40.0f), 1, 0), 0);
+    ASSERT_EQ(xform->DoPostConstruction(0), 0);
+    const int32_t top = CWidget::R(xform->ContainerToLocal(gCRPoint(0.0f, 0.0f)).y);
+    {
+        CImNav nav(xform->Image());
+        nav.Fill(CPixel(0x12345678u));
+    }
+    // Container rows mapping to local y 5.0 and 15.0.
+    ASSERT_EQ(xform->RebuildContainerSlices(gCRect(10, 5 - top, 30, 15 - top), 0), 0);
+    CImNav nav(xform->Image());
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+    {
+        bool written = false;
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+            written |= nav.Row(y)[x].Value() != 0x12345678u;
+        EXPECT_EQ(written, y >= 4 && y <= 15) << y;
+    }
+}
+
+TEST(CXFormInvalidateTest, ADiamondInvalidatesOnlyItsExtentInEachBand)
+{
+    CInvalidationLog parent;
+    auto* xform = new CXFormWidget;
+    (void)xform->SetVisibility(1, 0);
+    ASSERT_EQ(parent.AddChild(xform, 0), 0);
+    parent.m_aRects.clear();
+    const gCRPoint diamond[4] = {{150.0f, 0.0f}, {300.0f, 150.0f}, {150.0f, 300.0f}, {0.0f, 150.0f}};
+    ASSERT_EQ(xform->InvalidateSlices(diamond), 0);
+    const std::vector<gCRect> expected = {
+        {49, 0, 252, 100}, {-1, 100, 302, 200}, {49, 200, 252, 300}, {149, 300, 152, 301}};
+    EXPECT_EQ(parent.m_aRects, expected);
+}
+
+TEST_F(CXFormRenderTest, ChangesInsideTheContainerRedrawOnlyTheirSlices)
+{
+    Fill(80, 60);
+    ASSERT_EQ(xform->SetOrigin(gCRPoint(100.0f, 50.0f), 1, 0), 0);
+    ASSERT_EQ(xform->DoPostConstruction(1), 0);
+    auto* dot = new CPaintWidget(0xFFFF0000u, gCRect(10, 10, 14, 14));
+    ASSERT_EQ(xform->AddChild(dot, 0), 0);
+    EXPECT_EQ(xform->InvalidContainerRegion().GetBounds(), gCRect(10, 10, 14, 14));
+    ASSERT_EQ(xform->PassRedraw(), 0);
+    // The container's picture holds the dot, and so does the screen.
+    EXPECT_EQ(PixelOf(xform->Container().Image(), 11, 11).Value(), 0xFFFF0000u);
+    const gCRPoint at = xform->ContainerToLocal(gCRPoint(12.0f, 12.0f));
+    EXPECT_EQ(Pixel(xform->ClientRect().left + int32_t(at.x), xform->ClientRect().top + int32_t(at.y)),
+              0xFFFF0000u);
+}
