@@ -130,6 +130,46 @@ public:
         // 0..255, as the paint cell's gloss byte.
         int32_t m_nGloss = 0;
         int32_t m_nMetallicity = 0;
+
+        // The bilinear mix of four head cells: fx (0 .. 255) across, from
+        // a00 to a10 and from a01 to a11, and fy (0 .. 255) from the first
+        // pair's result to the second's. Every integer step rounds alike
+        // upwards and downwards. The high 16 bits of the second word (the
+        // tool's own quantity) stay as this cell held them, unless the mixed
+        // colour is transparent, which clears the whole word.
+        void Blerp(const CHeadCell& a00, const CHeadCell& a10, const CHeadCell& a01, const CHeadCell& a11,
+                   int32_t fx, int32_t fy);
+    };
+
+    // Head samples gathered as reals before they become one paint cell:
+    // alpha and colour 0 .. 255, height 0 .. 65535, gloss and metallicity
+    // 0 .. 255.
+    struct CCellAccumulator
+    {
+        float m_rAlpha = 0.0f;
+        float m_rRed = 0.0f;
+        float m_rGreen = 0.0f;
+        float m_rBlue = 0.0f;
+        float m_rHeight = 0.0f;
+        float m_rGloss = 0.0f;
+        float m_rMetallicity = 0.0f;
+
+        // Writes the rounded values into the cell; a cell whose alpha rounds
+        // to 0 gets height 0, and the cell's wet flag is never changed.
+        void Get(CPaintCell& cell) const;
+    };
+
+    // One end of a row's span as the traversal finds it: where it lies, the
+    // cell's position in the segment there (along, across), and, for an end
+    // found on a long side, its anti-aliasing ramp (the inner end of the
+    // ramp and the coverage slope).
+    struct CAACalcVar
+    {
+        float m_rX = 0.0f;
+        gCRPoint m_ptParam;
+        int32_t m_fRamp = 0;
+        float m_rInner = 0.0f;
+        float m_rSlope = 1.0f;
     };
 
     // One end of a segment: the stroke point, the head's line through it
@@ -155,6 +195,22 @@ public:
         uint32_t m_nSettingID = 0;
         float m_rAmount = 0.0f;
     };
+
+    // The segment kinds (m_nSegmentKind) PutToSurface may ask about.
+    enum : int32_t
+    {
+        kSegmentBody = -1,
+        kSegmentStartCap = 0,
+        kSegmentEndCap = 1,
+        kSegmentCornerOut = 2,
+        kSegmentCornerIn = 3,
+        kSegmentSingleDab = 4,
+    };
+    // TraverseSegment's modes: a plain quadrilateral, and the two halves of
+    // a folded one.
+    static constexpr uint32_t kTraversePlain = 0xFFFFFFFFu;
+    static constexpr uint32_t kTraverseFoldRight = 5;
+    static constexpr uint32_t kTraverseFoldLeft = 6;
 
     // The job of one worker for the paper extents under a segment.
     struct SPaperExtentsThreadData
@@ -348,6 +404,30 @@ public:
     // --- Class-wide ---
     // Fills the Gaussian falloff table; the backbone calls it once.
     static void CreateGaussLut();
+
+    // --- The stroke engine's steps (CToolBaseTraverse.cpp, CToolBasePaper.cpp) ---
+    // Rows firstRow .. endRow (exclusive) of the segment's quadrilateral,
+    // written cell by cell through PutToSurface: 0, or 5 without layer
+    // cells or paper. Runs on a worker while the interface thread waits.
+    [[nodiscard]] long TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing,
+                                            long firstRow, long endRow);
+    static void TraverseSegmentChunkThreadEntry(void* job);
+    // The lowest and highest paper grain under the head around the end
+    // point, over `rows` rows of the area from its top + rowOffset, merged
+    // into the end record's extents under the tool mutex. 0.
+    [[nodiscard]] long CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float size, long rowOffset,
+                                        long rows, long shift);
+    static void PaperExtentsThreadEntry(void* job);
+    // One long side's crossing with the row at y (p0 to p1, whose ends carry
+    // the positions param0 and param1 in the segment), ramp width and slope,
+    // taken into the span: it becomes both ends when `count` is 0, else the
+    // end on its side. count grows by one for a crossing; nothing happens
+    // once it has reached `allowed`.
+    static void AATest(long& count, long allowed, float y, const gCRPoint& p0, const gCRPoint& p1,
+                       const gCRPoint& param0, const gCRPoint& param1, float width, float slope,
+                       CAACalcVar& left, CAACalcVar& right);
+    // Half the head's width at a stroke point, its pressure held to 0 .. 1.
+    float HalfWidth(const CStrokePoint& point);
 
     // The canvas of the stroke in progress as the canvas it is; null when
     // there is none or it is a canvas of another kind.
