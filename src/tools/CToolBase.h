@@ -222,6 +222,7 @@ public:
         int32_t m_nFirstRowOffset = 0;
         int32_t m_nRowCount = 0;
         int32_t m_fShift = 0;
+        long m_nResult = 0;
     };
 
     // The job of one worker for the traversal of a segment's rows.
@@ -233,6 +234,7 @@ public:
         gCRPoint m_ptCrossing;
         int32_t m_nFirstRow = 0;
         int32_t m_nEndRow = 0;
+        long m_nResult = 0;
     };
 
     // What msgToolProperty and its quiet forms carry.
@@ -340,6 +342,9 @@ public:
     // Radians a single dab is turned by: along the stroke for an upright
     // stylus, else by the tilt.
     virtual float SingleDabRotation(const CTabletPoint& point);
+    // Whether the stroke ends square; the oil brush answers its square-ends
+    // setting, and without it tapers its last segments to a point.
+    virtual long SquareEnds() const { return 1; }
     // The backbone's current colour and metallicity (0 .. 1); opaque black
     // and 0 without a backbone.
     virtual CPixel CurrentColour();
@@ -505,6 +510,22 @@ protected:
     bool SpeaksForCopies() const { return m_nMultiToolCount < 2 || m_nCopyIndex == 0; }
 
 private:
+    // --- Steps of the segment rendering (CToolBaseSegment.cpp,
+    // CToolBaseTraverse.cpp) ---
+    // A body piece ending in the edge through the point, united into area.
+    [[nodiscard]] long RenderPiece(CLayerNavs* navs, const gCRPoint& point, const gCRPoint& normal, float h,
+                                   gCRect& area);
+    // The current drawn position becomes the point; the step and the stroke
+    // length follow.
+    void AdvanceDrawnPosition(const gCRPoint& position);
+    // The paper extents of the segment about to render: 0, or a job's error.
+    [[nodiscard]] long PaperExtents(CLayerNavs* navs, float h);
+    // The rows the quadrilateral covers, within the map's height.
+    void SegmentRows(int32_t mapHeight, int32_t& first, int32_t& end) const;
+    // Tiles under the segment holding partly masked cells are copied into
+    // the scratch map before any of their cells is painted: 0, or 5.
+    [[nodiscard]] long CopyMaskedTiles(CLayerNavs* navs);
+
     // The message table's rows that need the record the value carries.
     long ProcessPropertyMessage(uint32_t id, int64_t value, long flag, bool& done);
     long ProcessInputEffectMessage(int64_t value, long flag);

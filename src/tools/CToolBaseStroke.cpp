@@ -13,10 +13,6 @@ long CToolBase::ToolMoveScripted(CCanvas*, CLayerNavs*, CTabletPoint&, long)
     return 10;
 }
 
-void CToolBase::MixFromSurface(CLayerNavs*) {}
-
-void CToolBase::MixCellFromSurface(const CPaintCell*, CHeadCell*, long) {}
-
 long CToolBase::StrokeStart(CLayerNavs*, gCRect&)
 {
     return 10;
@@ -30,29 +26,6 @@ long CToolBase::StrokeMain(CLayerNavs*, gCRect&)
 long CToolBase::StrokeEnd(CLayerNavs*, gCRect&)
 {
     return 10;
-}
-
-void CToolBase::PrepareToolHead(CLayerNavs*)
-{
-    RebuildToolHead();
-}
-
-void CToolBase::BlurToolHead() {}
-
-void CToolBase::GetToolHeadCell(CPaintCell&, float& amount, float, float, float)
-{
-    amount = 0.0f;
-}
-
-void CToolBase::GetToolHeadCell(float& first, float& second, float, float)
-{
-    first = 0.0f;
-    second = 0.0f;
-}
-
-float CToolBase::GetToolHeadArrayVal(const float*, float, float)
-{
-    return 0.0f;
 }
 
 long CToolBase::RenderSegment(CLayerNavs*, gCRect&)
