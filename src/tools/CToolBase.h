@@ -18,6 +18,7 @@
 class CCanvas;
 class CLayerNavs;
 class CPaintCell;
+class CScriptManagerFace;
 class CToolProperty;
 class gCStream;
 
@@ -510,6 +511,79 @@ protected:
     bool SpeaksForCopies() const { return m_nMultiToolCount < 2 || m_nCopyIndex == 0; }
 
 private:
+    // --- Steps of the stroke input (CToolBaseStroke.cpp, CToolBaseStrokeEnd.cpp,
+    // CToolBaseSmooth.cpp) ---
+    // How the segment loop of a call runs: live input from the canvas's loop,
+    // or a replayed stroke.
+    enum ELoopKind
+    {
+        kLoopLive,
+        kLoopScripted,
+    };
+    // The stroke's canvas is the document's.
+    bool OnMainCanvas() const;
+    // The script manager when this call records: the document's canvas, the
+    // primary tool, a script being recorded. Null otherwise.
+    CScriptManagerFace* Recorder() const;
+    // Until the first segment renders, every sample waiting takes the
+    // firmest pressure seen so far.
+    void HoldPressure(CTabletPoint& sample);
+    // The sample followed along the stencil's guide: 0, or the first
+    // failure.
+    [[nodiscard]] long FollowStencilPath(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& sample, long live,
+                                         ELoopKind kind);
+    // The sample buffered with its break flag against the last two samples:
+    // 0, or 5 without memory.
+    [[nodiscard]] long Buffer(CStrokePoint point);
+    // The sample taken: the previous sample becomes the last one.
+    void TakeAsLast(const CStrokePoint& point);
+    // The sample averaged with the last one, unless it is exact.
+    CStrokePoint Averaged(const CTabletPoint& sample) const;
+    // ToolMove's taking of a sample (and a polled one): 0, or 5.
+    [[nodiscard]] long TakeSample(const CTabletPoint& sample, long live, float threshold);
+    [[nodiscard]] long TakeCandidate(const CStrokePoint& point, float threshold);
+    // The next segment: its start and end points moved on, the input
+    // effects, then the start cap or a body segment. 0, or the failure.
+    [[nodiscard]] long NextSegment(CLayerNavs* navs, gCRect& area);
+    // The segment loop of ToolMove and ToolMoveScripted; `escaped` tells
+    // whether Escape stopped it.
+    [[nodiscard]] long SegmentLoop(CCanvas* canvas, CLayerNavs* navs, long live, ELoopKind kind, gCRect& area,
+                                   CTabletPoint& newest, bool& escaped);
+    // The newest stylus sample in document coordinates: false when there is
+    // no tablet to read.
+    bool ReadNewestSample(CCanvas* canvas, CTabletPoint& sample) const;
+    // A sample polled during the segment loop, taken as ToolMove takes one.
+    [[nodiscard]] long PollTablet(CCanvas* canvas, float threshold, CTabletPoint& newest);
+    // The application runs for a moment while a long call renders.
+    static void LetApplicationRun();
+    static bool EscapeDown();
+    // The rectangle rendered and the dirty area emptied, when it is not
+    // empty: 0 or the render's failure.
+    [[nodiscard]] long RenderArea(gCRect& area);
+    // The normals of both segment records from their tangents, or from the
+    // tool angle.
+    void ComputeNormals();
+    // The extension to the middle window point and the end cap, shared by
+    // the release and the auto-painter.
+    // f is the oil brush's taper factor at that point; with sampleColour the
+    // colour sampler takes the colour under the end while a script plays.
+    [[nodiscard]] long FinishStroke(CCanvas* canvas, CLayerNavs* navs, float f, bool extend, bool sampleColour,
+                                    gCRect& area);
+    // The taper applies: the oil brush without square ends.
+    bool Tapers() const { return m_nType == kOilBrush && !SquareEnds(); }
+    // The stroke's transit paint merged into the layer: 0 or the failure.
+    [[nodiscard]] long MergeStrokeTransit(CLayerNavs* navs);
+    // The stroke counted and the random words reseeded.
+    void CountStroke();
+    // GenSmoothPoint's steps: the point of the span at u, the walk of a
+    // continuous-flow tool and the spacing of a dab tool (1 produced, 0 not,
+    // -1 GenSmoothPoint ends with 0 at once), and the production of a point.
+    int WalkSpan(const CStrokePoint (&p)[4], long i, float t, float advance, float scale);
+    int DabSpan(const CStrokePoint (&p)[4], long i, float t, float advance, float scale);
+    void ProducePoint(CStrokePoint x);
+    // Hover of the airbrush and the clone brush.
+    void HoverBuffered(const CTabletPoint& sample, float scale);
+
     // --- Steps of the segment rendering (CToolBaseSegment.cpp,
     // CToolBaseTraverse.cpp) ---
     // A body piece ending in the edge through the point, united into area.
