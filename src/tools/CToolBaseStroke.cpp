@@ -359,10 +359,12 @@ long CToolBase::SegmentLoop(CCanvas* canvas, CLayerNavs* navs, long live, ELoopK
                     return r;
                 poll.StartTimer();
             }
-            if (busy)
+            // Only the document's canvas gives way to the interface; a
+            // preview renders its whole stroke (its watchdog aside).
+            if (busy && main)
             {
                 CTabletPoint sample;
-                if (main && ReadNewestSample(canvas, sample))
+                if (ReadNewestSample(canvas, sample))
                 {
                     // The cursor shows the newest sample while the
                     // application runs; the stroke's end comes back after.
