@@ -17,15 +17,35 @@ namespace
 {
 constexpr int32_t kCells = CToolBase::kHeadCells;
 
-// a toward b by f / 256 (f 0 .. 255), rounding alike up and down.
+// a toward b by f (0 .. 255, in 255ths), rounding alike up and down. The
+// fraction is stretched to 256ths so that 255 reaches b exactly: a sample at
+// the end of a segment is the live head itself.
 int32_t Step(int32_t a, int32_t b, int32_t f)
 {
+    f += f >> 7;
     return b >= a ? a + ((f * (b - a) + 127) >> 8) : a - ((f * (a - b) + 127) >> 8);
 }
 
 int32_t Bilinear(int32_t a00, int32_t a10, int32_t a01, int32_t a11, int32_t fx, int32_t fy)
 {
     return Step(Step(a00, a10, fx), Step(a01, a11, fx), fy);
+}
+
+// Four colours mixed by 255ths: alpha-weighted where their alphas differ
+// (SafeBlerp), channel by channel where they agree.
+CPixel ColourBlerp(CPixel c00, CPixel c10, CPixel c01, CPixel c11, int32_t fx, int32_t fy)
+{
+    if (c00.A() != c10.A() || c00.A() != c01.A() || c00.A() != c11.A())
+        return CPixel(SafeBlerp(c00.Value(), c10.Value(), c01.Value(), c11.Value(), uint32_t(fx), uint32_t(fy)));
+    if (c00.A() == 0)
+        return CPixel(0u);
+    uint32_t out = c00.A() << 24;
+    for (uint32_t shift = 0; shift < 24; shift += 8)
+    {
+        auto at = [shift](CPixel p) { return int32_t((p.Value() >> shift) & 0xFF); };
+        out |= uint32_t(Bilinear(at(c00), at(c10), at(c01), at(c11), fx, fy)) << shift;
+    }
+    return CPixel(out);
 }
 
 int32_t Height(const CToolBase::CHeadCell& cell)
@@ -151,8 +171,7 @@ uint8_t ByteOf(float v)
 void CToolBase::CHeadCell::Blerp(const CHeadCell& a00, const CHeadCell& a10, const CHeadCell& a01,
                                  const CHeadCell& a11, int32_t fx, int32_t fy)
 {
-    m_pxColour = CPixel(SafeBlerp(a00.m_pxColour.Value(), a10.m_pxColour.Value(), a01.m_pxColour.Value(),
-                                  a11.m_pxColour.Value(), uint32_t(fx), uint32_t(fy)));
+    m_pxColour = ColourBlerp(a00.m_pxColour, a10.m_pxColour, a01.m_pxColour, a11.m_pxColour, fx, fy);
     if (m_pxColour.A() >= 1)
     {
         const int32_t h = Bilinear(Height(a00), Height(a10), Height(a01), Height(a11), fx, fy);
@@ -259,10 +278,10 @@ void CToolBase::BlurToolHead()
             {
                 auto c16 = [shift](const CHeadCell& h) { return uint64_t((h.m_pxColour.Value() >> shift) & 0xFF) * 257u; };
                 const uint64_t v = (c16(l) * al + 2u * c16(c) * ac + c16(r) * ar + wa / 2) / wa;
-                return uint32_t((v * 255u + 32767u) / 65535u);
+                return uint32_t((v + 128u) / 257u);
             };
-            const uint32_t a16 = uint32_t(wa / 4);
-            out.m_pxColour = CPixel((a16 * 255u + 32767u) / 65535u, channel(16), channel(8), channel(0));
+            const uint64_t a16 = (wa + 2) / 4;
+            out.m_pxColour = CPixel(uint32_t((a16 + 128u) / 257u), channel(16), channel(8), channel(0));
         }
         const bool pl = l.m_pxColour.A() != 0, pc = c.m_pxColour.A() != 0, pr = r.m_pxColour.A() != 0;
         // The neighbour rule for the load, gloss and metallicity; `half`

@@ -57,6 +57,8 @@ public:
     {
         m_aKinds.push_back(m_nSegmentKind);
         m_aPressures.push_back(m_segEnd.m_Point.m_rPressure);
+        m_aPaperExtents.push_back(m_segStart.m_nPaperMin);
+        m_aPaperExtents.push_back(m_segStart.m_nPaperMax);
     }
     void CalcInputEffectsBeforeStrokeSegment() override
     {
@@ -170,6 +172,8 @@ public:
     std::atomic<long> m_nCells{0};
     std::vector<int32_t> m_aKinds;
     std::vector<float> m_aPressures;
+    // The start record's paper extents (minimum, maximum) at each piece.
+    std::vector<int32_t> m_aPaperExtents;
     CHeadlessClockService* m_pClock = nullptr;
     uint64_t m_nMsPerSegment = 0;
 
