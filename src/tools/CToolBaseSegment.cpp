@@ -23,6 +23,8 @@ constexpr float kTurn = 6.2831855f;
 // |nS + nE|² of two unit normals 30° and 20° apart.
 constexpr float kTurn30 = 3.732051f;
 constexpr float kTurn20 = 3.8793852f;
+// Segments of this many rows or fewer stay on the calling thread.
+constexpr long kFewRows = 11;
 // Where the drawn positions are unknown at a stroke's start.
 constexpr float kNoDrawnPosition = -2.0e9f;
 
@@ -297,7 +299,9 @@ long CToolBase::PaperExtents(CLayerNavs* navs, float h)
                          std::min(int32_t(Round(maxY + 1.0f)), map->Height()));
         const long rows = box.bottom - box.top;
         const long jobs = Jobs();
-        if (rows > 0 && jobs > 1)
+        // As for the traversal, a box of a few rows is not worth the
+        // workers' start.
+        if (rows > kFewRows && jobs > 1)
         {
             const long per = RowsPerJob(rows, jobs);
             if (m_aPaperExtentsThreadData.GetSize() < jobs)
@@ -361,7 +365,7 @@ long CToolBase::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint&
         return r;
     const long rows = end - first;
     const long jobs = Jobs();
-    if (jobs < 2 || rows <= 11)
+    if (jobs < 2 || rows <= kFewRows)
         return TraverseSegmentChunk(navs, mode, crossing, first, end);
     const long per = RowsPerJob(rows, jobs);
     if (m_aRenderSegThreadData.GetSize() < jobs)

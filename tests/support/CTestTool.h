@@ -45,7 +45,8 @@ public:
     float ToolAdvance(float pixelSize) override { return pixelSize * m_rSpacing; }
     long PutToSurface(CPaintCell& cell, long, const gCRPoint& position, float width, uint32_t coverage) override
     {
-        m_nCells.fetch_add(1, std::memory_order_relaxed);
+        if (m_fCountCells)
+            m_nCells.fetch_add(1, std::memory_order_relaxed);
         CPaintCell paint = cell;
         float amount = 0.0f;
         GetToolHeadCell(paint, amount, position.x, position.y, width);
@@ -170,6 +171,8 @@ public:
     float m_rSpacing = 0.25f;
     long m_fContinuous = 0;
     std::atomic<long> m_nCells{0};
+    // Off where the count's shared counter would slow the workers down.
+    bool m_fCountCells = true;
     std::vector<int32_t> m_aKinds;
     std::vector<float> m_aPressures;
     // The start record's paper extents (minimum, maximum) at each piece.

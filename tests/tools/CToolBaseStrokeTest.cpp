@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "CStrokeHeaderInfo.h"
+#include "CThreadSettings.h"
+#include "CTransitTile.h"
 #include "CTabletServices.h"
 #include "CTempVar.h"
 #include "MessageIds.h"
@@ -344,5 +346,106 @@ TEST(MousePressure, CurvesByToolType)
     }
     CTabletServices::m_rLocalWeight = saved[0];
     CTabletServices::m_rGlobalWeight = saved[1];
+}
+} // namespace
+
+namespace
+{
+TEST_F(StrokeTest, PollsTheTabletWhileRenderingAndRecordsWhatItTakes)
+{
+    CThreadSettings keep(CAppBase::m_fMultiThreadEnabled, CAppBase::m_nProcessorCount);
+    ASSERT_EQ(app.InitServices(), 0);
+    app.m_fLButtonDown = 1;
+    script.m_nState = CScriptManagerFace::kRecording;
+    tool.m_nMsPerSegment = 10;
+    CTabletPoint press = Sample(10, 100);
+    ASSERT_EQ(tool.ToolDown(&canvas, &navs, press), 0);
+    for (int i = 1; i < 4; ++i)
+        ASSERT_EQ(tool.m_aPointBuffer.Add(CToolBase::CStrokePoint(Sample(10.0f + float(i) * 30.0f, 100))), 0);
+    CTabletPoint newest = Sample(250, 120);
+    app.TabletServices()->SetMacData(newest);
+    clock.AdvanceMilliSeconds(20);
+    CTabletPoint next = Sample(130, 100);
+    ASSERT_EQ(tool.ToolMove(&canvas, &navs, next, 1), 0);
+    EXPECT_GE(ui.CountOf(msgStrokePoint), 1);
+    // The call's own sample and at least one polled one were recorded.
+    long moves = 0;
+    for (const auto& e : script.m_aStrokeEvents)
+        moves += e.m_nKind == CFakeScriptManager::kMove;
+    EXPECT_GE(moves, 2);
+    // Polling stays off where the tool asks.
+    ui.m_aRequests.clear();
+    tool.m_fNoTabletPolling = 1;
+    clock.AdvanceMilliSeconds(20);
+    CTabletPoint again = Sample(160, 100);
+    ASSERT_EQ(tool.ToolMove(&canvas, &navs, again, 1), 0);
+    EXPECT_EQ(ui.CountOf(msgStrokePoint), 0);
+}
+
+TEST_F(StrokeTest, AutoPainterRendersItsWholeStrokeAtTheRelease)
+{
+    CTabletPoint press = Sample(20, 50);
+    ASSERT_EQ(tool.ToolDown(&canvas, &navs, press), 0);
+    for (int i = 1; i < 10; ++i)
+    {
+        CTabletPoint p = Sample(20.0f + float(i) * 20.0f, 50);
+        ASSERT_EQ(tool.AutoPainterToolMove(&canvas, &navs, p), 0);
+    }
+    EXPECT_EQ(tool.m_nSegmentIndex, 0);
+    EXPECT_EQ(PaintedCells(), 0);
+    CTabletPoint release = Sample(220, 50);
+    ASSERT_EQ(tool.AutoPainterToolUp(&canvas, &navs, release), 0);
+    EXPECT_GT(tool.m_nSegmentIndex, 5);
+    EXPECT_GT(PaintedCells(), 200);
+    EXPECT_EQ(tool.m_aPointBuffer.GetSize(), 0);
+    EXPECT_EQ(tool.StrokeNum(), 1);
+    EXPECT_EQ(tool.m_pCanvas, nullptr);
+    EXPECT_EQ(tool.m_fInToolCall, 0);
+}
+
+TEST_F(StrokeTest, HoverTurnsTheHeadTowardsThePointer)
+{
+    CTabletPoint at = Sample(50, 50);
+    ASSERT_EQ(tool.MouseMove(&canvas, at), 0);
+    CTabletPoint right = Sample(80, 50);
+    ASSERT_EQ(tool.MouseMove(&canvas, right), 0);
+    EXPECT_EQ(tool.m_segEnd.m_Point.m_rX, 80.0f);
+    EXPECT_GT(tool.m_segEnd.m_ptTangent.x, 0.99f);
+    EXPECT_NEAR(tool.m_segEnd.m_ptNormal.y, 1.0f, 1e-3f);
+
+    // The airbrush keeps its last three hover samples.
+    CTestTool airbrush(CToolBase::kAirbrush);
+    airbrush.InitializeTool();
+    for (int i = 0; i < 6; ++i)
+    {
+        CTabletPoint p = Sample(10.0f + float(i) * 10.0f, 30);
+        ASSERT_EQ(airbrush.MouseMove(&canvas, p), 0);
+    }
+    ASSERT_EQ(airbrush.m_aPointBuffer.GetSize(), 3);
+    EXPECT_EQ(airbrush.m_aPointBuffer[0].m_rX, 40.0f);
+    EXPECT_EQ(airbrush.m_aPointBuffer[2].m_rX, 60.0f);
+}
+
+TEST_F(StrokeTest, CompletedStrokeMergesItsTransitAndReseeds)
+{
+    CTabletPoint press = Sample(20, 50);
+    ASSERT_EQ(tool.ToolDown(&canvas, &navs, press), 0);
+    CTransitTile* transit = map->GetTransitTile(0, 0);
+    ASSERT_NE(transit, nullptr);
+    ASSERT_EQ(map->m_fTransitUsed, 1);
+    {
+        CPaintCellNav nav(map, nullptr);
+        nav.StartTransitAt(5, 5);
+        nav.SetNextTransit(0xFFFF);
+    }
+    tool.m_fSettingsChanged = 1;
+    tool.m_Random.SetWords(123, 456);
+    ASSERT_EQ(tool.ToolUpStrokeCompleted(&canvas, &navs), 0);
+    EXPECT_EQ(map->m_fTransitUsed, 0);
+    EXPECT_GT(PaintedCells(), 0);
+    EXPECT_EQ(tool.m_Random.GetFirst(), 1u);
+    EXPECT_EQ(tool.m_Random.GetSecond(), 0u);
+    EXPECT_EQ(tool.m_fSettingsChanged, 0);
+    EXPECT_EQ(backbone.CountOf(msgToolSettingsChanged), 1);
 }
 } // namespace
