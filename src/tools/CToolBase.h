@@ -583,6 +583,14 @@ private:
     void ProducePoint(CStrokePoint x);
     // Hover of the airbrush and the clone brush.
     void HoverBuffered(const CTabletPoint& sample, float scale);
+    // Hover moves the window the other way: the newest towards the oldest,
+    // the segment's start taking its end.
+    void ShiftHoverWindow();
+    // One rendering step of a stroke operation (start cap, body, end cap):
+    // the input effects, the operation, the segment counted and its
+    // rectangle united into the area. 0, or the operation's failure.
+    [[nodiscard]] long RenderStep(long (CToolBase::*operation)(CLayerNavs*, gCRect&), CLayerNavs* navs,
+                                  gCRect& area);
 
     // --- Steps of the segment rendering (CToolBaseSegment.cpp,
     // CToolBaseTraverse.cpp) ---

@@ -43,6 +43,35 @@ long RowsPerJob(long rows, long jobs)
 {
     return std::max(4L, rows / (jobs - 1) + 1);
 }
+// A job per run of rows (the runs RowsPerJob cuts) on the application's
+// pool, made by make(first row, rows) into the kept job array, and the wait
+// for them all: 0, the first job's failure in row order, or the failure to
+// start one.
+template <class Job, class Make>
+long RunRowJobs(gCArray<Job>& jobs, long count, long rows, void (*entry)(void*), Make&& make)
+{
+    const long per = RowsPerJob(rows, count);
+    if (jobs.GetSize() < count)
+        if (long r = jobs.SetSize(count, -1))
+            return r;
+    CThreadGroup group(CThreadPool::GetApplicationPool());
+    long started = 0;
+    for (long first = 0; first < rows && started < count; first += per, ++started)
+    {
+        Job& job = jobs.GetData()[started];
+        job = make(first, std::min(per, rows - first));
+        if (long r = group.RunThread(entry, &job))
+        {
+            group.WaitForThreads();
+            return r;
+        }
+    }
+    group.WaitForThreads();
+    for (long k = 0; k < started; ++k)
+        if (long r = jobs[k].m_nResult)
+            return r;
+    return 0;
+}
 } // namespace
 
 float CToolBase::HalfWidth(const CStrokePoint& point)
@@ -303,27 +332,12 @@ long CToolBase::PaperExtents(CLayerNavs* navs, float h)
         // workers' start.
         if (rows > kFewRows && jobs > 1)
         {
-            const long per = RowsPerJob(rows, jobs);
-            if (m_aPaperExtentsThreadData.GetSize() < jobs)
-                if (long r = m_aPaperExtentsThreadData.SetSize(jobs, -1))
-                    return r;
-            CThreadGroup group(CThreadPool::GetApplicationPool());
-            long started = 0;
-            for (long first = 0; first < rows && started < jobs; first += per, ++started)
-            {
-                SPaperExtentsThreadData& job = m_aPaperExtentsThreadData.GetData()[started];
-                job = SPaperExtentsThreadData{this, navs, box, 2.0f * h, int32_t(first),
-                                              int32_t(std::min(per, rows - first)), 1, 0};
-                if (long r = group.RunThread(PaperExtentsThreadEntry, &job))
-                {
-                    group.WaitForThreads();
-                    return r;
-                }
-            }
-            group.WaitForThreads();
-            for (long k = 0; k < started; ++k)
-                if (long r = m_aPaperExtentsThreadData[k].m_nResult)
-                    return r;
+            if (long r = RunRowJobs(m_aPaperExtentsThreadData, jobs, rows, PaperExtentsThreadEntry,
+                                    [&](long first, long count) {
+                                        return SPaperExtentsThreadData{this, navs, box, 2.0f * h, int32_t(first),
+                                                                       int32_t(count), 1, 0};
+                                    }))
+                return r;
         }
         else if (rows > 0)
         {
@@ -367,28 +381,12 @@ long CToolBase::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint&
     const long jobs = Jobs();
     if (jobs < 2 || rows <= kFewRows)
         return TraverseSegmentChunk(navs, mode, crossing, first, end);
-    const long per = RowsPerJob(rows, jobs);
-    if (m_aRenderSegThreadData.GetSize() < jobs)
-        if (long r = m_aRenderSegThreadData.SetSize(jobs, -1))
-            return r;
-    CThreadGroup group(CThreadPool::GetApplicationPool());
-    long started = 0;
-    for (long row = first; row < end && started < jobs; row += per, ++started)
-    {
-        SRenderSegThreadData& job = m_aRenderSegThreadData.GetData()[started];
-        job = SRenderSegThreadData{this, navs, mode, crossing, int32_t(row), int32_t(std::min<long>(row + per, end)), 0};
-        if (long r = group.RunThread(TraverseSegmentChunkThreadEntry, &job))
-        {
-            group.WaitForThreads();
-            return r;
-        }
-    }
-    group.WaitForThreads();
     // Every job's failure counts, the first in row order.
-    for (long k = 0; k < started; ++k)
-        if (long r = m_aRenderSegThreadData[k].m_nResult)
-            return r;
-    return 0;
+    return RunRowJobs(m_aRenderSegThreadData, jobs, rows, TraverseSegmentChunkThreadEntry,
+                      [&](long row, long count) {
+                          return SRenderSegThreadData{this, navs, mode, crossing, int32_t(first + row),
+                                                      int32_t(first + row + count), 0};
+                      });
 }
 
 void CToolBase::TraverseSegmentChunkThreadEntry(void* data)

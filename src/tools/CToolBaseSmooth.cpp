@@ -23,12 +23,6 @@ gCRPoint Pos(const CTabletPoint& p)
     return gCRPoint(p.m_rX, p.m_rY);
 }
 
-float Distance2(const CTabletPoint& a, const CTabletPoint& b)
-{
-    const float dx = a.m_rX - b.m_rX, dy = a.m_rY - b.m_rY;
-    return dx * dx + dy * dy;
-}
-
 // The span's curve at u, in x and y.
 gCRPoint Curve(const CToolBase::CStrokePoint (&p)[4], float u)
 {
@@ -70,12 +64,6 @@ CToolBase::CStrokePoint Midpoint(const CToolBase::CStrokePoint& a, const CToolBa
     return m;
 }
 
-// The stroke turns by more than a right angle at m.
-bool Turns(const CTabletPoint& x, const CTabletPoint& m, const CTabletPoint& o)
-{
-    return Distance2(x, m) + Distance2(m, o) > Distance2(x, o);
-}
-
 gCRPoint Perpendicular(const gCRPoint& t)
 {
     return gCRPoint(-t.y, t.x);
@@ -103,7 +91,7 @@ void CToolBase::ProducePoint(CStrokePoint x)
     CStrokePoint& o = m_aWindow[0];
     CStrokePoint& m = m_aWindow[1];
     CStrokePoint& n = m_aWindow[2];
-    if (m_nSegmentIndex > 0 && Turns(n, m, o))
+    if (m_nSegmentIndex > 0 && TurnsSharply(n, m, o))
         n.m_fBreak = 1;
     const gCRPoint e = Pos(m_segEnd.m_Point);
     gCRPoint& tS = m_segStart.m_ptTangent;
@@ -250,6 +238,14 @@ long CToolBase::GenSmoothPoint(CCanvas* canvas)
     return produced;
 }
 
+void CToolBase::ShiftHoverWindow()
+{
+    m_segStart.m_Point = m_segEnd.m_Point;
+    m_segStart.m_ptTangent = m_segEnd.m_ptTangent;
+    m_aWindow[2] = m_aWindow[1];
+    m_aWindow[1] = m_aWindow[0];
+}
+
 long CToolBase::MouseMove(CCanvas* canvas, CTabletPoint& sample)
 {
     m_pCanvas = canvas;
@@ -268,13 +264,10 @@ long CToolBase::MouseMove(CCanvas* canvas, CTabletPoint& sample)
     const gCRPoint e = Pos(m_segEnd.m_Point);
     if (std::sqrt(Distance2(s, m_segEnd.m_Point)) * scale > 0.901f)
     {
-        m_segStart.m_Point = m_segEnd.m_Point;
-        m_segStart.m_ptTangent = m_segEnd.m_ptTangent;
+        ShiftHoverWindow();
         CStrokePoint& first = m_aWindow[0];
         CStrokePoint& second = m_aWindow[1];
         CStrokePoint& third = m_aWindow[2];
-        third = second;
-        second = first;
         first.m_rX = s.m_rX;
         first.m_rY = s.m_rY;
         first.m_fBreak = 0;
@@ -306,21 +299,15 @@ void CToolBase::HoverBuffered(const CTabletPoint& sample, float scale)
     const float limit = scale > 1.0f ? 1.0f / scale : 1.0f;
     if (Distance2(s, m_ptLast) > limit)
     {
-        m_segStart.m_Point = m_segEnd.m_Point;
-        m_segStart.m_ptTangent = m_segEnd.m_ptTangent;
+        ShiftHoverWindow();
         CStrokePoint& first = m_aWindow[0];
         CStrokePoint& second = m_aWindow[1];
         CStrokePoint& third = m_aWindow[2];
-        third = second;
-        second = first;
         first = s;
-        first.m_fBreak = Distance2(s, m_ptLast) + Distance2(m_ptLast, m_ptPrev) > Distance2(s, m_ptPrev) &&
-                                 Distance2(s, m_ptPrev) > 0.0f
-                             ? 1
-                             : 0;
+        first.m_fBreak = Breaks(s, m_ptLast, m_ptPrev) ? 1 : 0;
         m_ptPrev = m_ptLast;
         m_ptLast = s;
-        if (m_nSegmentIndex > 0 && Turns(second, third, s))
+        if (m_nSegmentIndex > 0 && TurnsSharply(second, third, s))
             third.m_fBreak = 1;
         const gCRPoint e = Pos(m_segEnd.m_Point);
         if (first.m_fBreak || second.m_fBreak || third.m_fBreak)

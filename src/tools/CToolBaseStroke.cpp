@@ -38,19 +38,6 @@ constexpr long kBusyPoints = 6;
 constexpr uint32_t kWatchdogMs = 1000;
 constexpr uint32_t kEscapeKey = 27;
 
-float Distance2(const CTabletPoint& a, const CTabletPoint& b)
-{
-    const float dx = a.m_rX - b.m_rX, dy = a.m_rY - b.m_rY;
-    return dx * dx + dy * dy;
-}
-
-// The stroke turns by more than a right angle at l.
-bool Turns(const CTabletPoint& s, const CTabletPoint& l, const CTabletPoint& p)
-{
-    const float sp = Distance2(s, p);
-    return Distance2(s, l) + Distance2(l, p) > sp && sp > 0.0f;
-}
-
 bool LayerLocked(const CLayerNavs* navs)
 {
     const CLayer* layer = navs ? navs->m_pLayer : nullptr;
@@ -87,7 +74,7 @@ void CToolBase::HoldPressure(CTabletPoint& sample)
 
 long CToolBase::Buffer(CStrokePoint point)
 {
-    point.m_fBreak = m_aPointBuffer.GetSize() >= 2 && Turns(point, m_ptLast, m_ptPrev) ? 1 : 0;
+    point.m_fBreak = m_aPointBuffer.GetSize() >= 2 && Breaks(point, m_ptLast, m_ptPrev) ? 1 : 0;
     return m_aPointBuffer.Add(point);
 }
 
@@ -254,18 +241,24 @@ long CToolBase::ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& sample
     return 0;
 }
 
-long CToolBase::NextSegment(CLayerNavs* navs, gCRect& area)
+long CToolBase::RenderStep(long (CToolBase::*operation)(CLayerNavs*, gCRect&), CLayerNavs* navs, gCRect& area)
 {
-    m_segStart.m_Point = m_segEnd.m_Point;
-    m_segEnd.m_Point = m_aWindow[0];
     CalcInputEffectsBeforeStrokeSegment();
     gCRect segment;
-    const long r = m_nSegmentIndex == 0 ? StrokeStart(navs, segment) : StrokeMain(navs, segment);
+    // 2: the tool drew the segment itself.
+    const long r = (this->*operation)(navs, segment);
     if (r != 0 && r != 2)
         return r;
     ++m_nSegmentIndex;
     area = area.Union(segment);
     return 0;
+}
+
+long CToolBase::NextSegment(CLayerNavs* navs, gCRect& area)
+{
+    m_segStart.m_Point = m_segEnd.m_Point;
+    m_segEnd.m_Point = m_aWindow[0];
+    return RenderStep(m_nSegmentIndex == 0 ? &CToolBase::StrokeStart : &CToolBase::StrokeMain, navs, area);
 }
 
 bool CToolBase::ReadNewestSample(CCanvas* canvas, CTabletPoint& sample) const

@@ -131,13 +131,8 @@ long CToolBase::FinishStroke(CCanvas* canvas, CLayerNavs* navs, float f, bool ex
         m_segEnd.m_Point = m_aWindow[1];
         if (Tapers())
             m_segEnd.m_Point.m_rPressure *= f;
-        CalcInputEffectsBeforeStrokeSegment();
-        gCRect segment;
-        const long r = StrokeMain(navs, segment);
-        if (r != 0 && r != 2)
+        if (long r = RenderStep(&CToolBase::StrokeMain, navs, area))
             return r;
-        ++m_nSegmentIndex;
-        area = area.Union(segment);
         f = f * (f + 0.0499f);
     }
     if (sampleColour && m_nType == kColourSampler && ScriptPlaying() && canvas)
@@ -155,13 +150,8 @@ long CToolBase::FinishStroke(CCanvas* canvas, CLayerNavs* navs, float f, bool ex
     {
         m_segEnd.m_Point.m_rPressure *= f;
     }
-    CalcInputEffectsBeforeStrokeSegment();
-    gCRect segment;
-    const long r = StrokeEnd(navs, segment);
-    if (r != 0 && r != 2)
+    if (long r = RenderStep(&CToolBase::StrokeEnd, navs, area))
         return r;
-    ++m_nSegmentIndex;
-    area = area.Union(segment);
     return RenderArea(area);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 
+#include "CTabletPoint.h"
 #include "gCRPoint.h"
 
 // The small vector arithmetic of the stroke engine, on document points, in
@@ -41,5 +42,22 @@ inline gCRPoint Mid(const gCRPoint& a, const gCRPoint& b)
 inline long Round(float v)
 {
     return std::lround(v);
+}
+// Squared distance between two samples.
+inline float Distance2(const CTabletPoint& a, const CTabletPoint& b)
+{
+    const float dx = a.m_rX - b.m_rX, dy = a.m_rY - b.m_rY;
+    return dx * dx + dy * dy;
+}
+// The path s, l, p turns by more than a right angle at l.
+inline bool TurnsSharply(const CTabletPoint& s, const CTabletPoint& l, const CTabletPoint& p)
+{
+    return Distance2(s, l) + Distance2(l, p) > Distance2(s, p);
+}
+// The same, and s and p lie apart: the break flag of a sample s after l and
+// p.
+inline bool Breaks(const CTabletPoint& s, const CTabletPoint& l, const CTabletPoint& p)
+{
+    return TurnsSharply(s, l, p) && Distance2(s, p) > 0.0f;
 }
 } // namespace StrokeGeometry
