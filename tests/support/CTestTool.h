@@ -54,6 +54,7 @@ public:
         return 0;
     }
     long ContinuousFlow() const override { return m_fContinuous; }
+    long SquareEnds() const override { return m_fSquareEnds; }
     void RebuildToolHead() override
     {
         m_aKinds.push_back(m_nSegmentKind);
@@ -170,6 +171,7 @@ public:
     // The stroke point spacing as a share of the head's width.
     float m_rSpacing = 0.25f;
     long m_fContinuous = 0;
+    long m_fSquareEnds = 1;
     std::atomic<long> m_nCells{0};
     // Off where the count's shared counter would slow the workers down.
     bool m_fCountCells = true;

@@ -304,3 +304,45 @@ TEST_F(SegmentTest, ConcurrentStrokesWriteTheSameCellsForEveryWorkerCount)
     CThreadPool::SetApplicationPool(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SegmentTest, OnlyAnOilBrushWithoutSquareEndsGetsAPointedCap)
+{
+    struct SCase
+    {
+        long type;
+        long square;
+        bool pointed;
+    };
+    for (const SCase c : {SCase{CToolBase::kOilBrush, 0, true}, SCase{CToolBase::kOilBrush, 1, false},
+                          SCase{CToolBase::kPencil, 0, false}})
+    {
+        CTestTool t(c.type);
+        t.InitializeTool();
+        t.m_pCanvas = &canvas;
+        t.m_fSquareEnds = c.square;
+        t.m_nSegmentIndex = 3;
+        t.m_segEnd.m_Point = CToolBase::CStrokePoint(Sample(100, 100));
+        t.m_segStart.m_ptTangent = gCRPoint(1, 0);
+        t.m_segEnd.m_ptNormal = gCRPoint(0, 1);
+        t.m_segStart.m_ptLeft = t.m_segEnd.m_ptLeft = gCRPoint(100, 98);
+        t.m_segStart.m_ptRight = t.m_segEnd.m_ptRight = gCRPoint(100, 102);
+        gCRect area;
+        ASSERT_EQ(t.StrokeEnd(&navs, area), 0);
+        EXPECT_EQ(t.m_aKinds.back(), CToolBase::kSegmentEndCap);
+        // The end edge as it was rendered is now the start edge.
+        const float h = t.HalfWidth(t.m_segEnd.m_Point);
+        if (c.pointed)
+        {
+            EXPECT_NEAR(t.m_segStart.m_ptLeft.x, 100.0f + 0.7f * h, 1e-4f) << c.type;
+            EXPECT_NEAR(t.m_segStart.m_ptLeft.y, 100.0f - 0.7f * h, 1e-4f) << c.type;
+        }
+        else
+        {
+            EXPECT_NEAR(t.m_segStart.m_ptLeft.x, 100.0f + h, 1e-4f) << c.type;
+            EXPECT_NEAR(t.m_segStart.m_ptLeft.y, 98.0f, 1e-4f) << c.type;
+        }
+    }
+}
+} // namespace
