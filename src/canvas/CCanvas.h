@@ -143,6 +143,17 @@ public:
     virtual void SetType(long type) { m_nType = type; }
     // A new or opened painting (CCanvasProject.cpp).
     [[nodiscard]] virtual long CreateProject(CProjectInfo* project);
+    // --- Strokes along stencils, and the colour under a point ---
+    // INCOMPLETE: the stencil manager is still to come, so no sample is
+    // moved onto a stencil's guide: FirstUnmaskedPoint leaves the sample and
+    // answers 0, PathUnmaskedPoints gives the single point `from`, as a
+    // canvas without stencil guides does; SampleColourAtCanvasPoint takes no
+    // colour and answers 0.
+    [[nodiscard]] virtual long FirstUnmaskedPoint(CTabletPoint& point, long copyIndex);
+    [[nodiscard]] virtual long PathUnmaskedPoints(const gCRPoint& from, gCArray<gCRPoint>& points, long copyIndex);
+    [[nodiscard]] virtual long SampleColourAtCanvasPoint(const gCRPoint& point);
+    // Strokes follow the stencils' guides.
+    long RoutesStrokesAlongStencils() const { return m_fStencilGuides; }
 
     // --- What the document and its history call (CCanvasFace) ---
     int32_t DocumentWidth() const override { return m_nWidth; }

@@ -1,8 +1,13 @@
 #pragma once
 #include <cstdint>
 
+class CTabletPoint;
+class CToolBaseFace;
+struct CStrokeHeaderInfo;
+
 // The script manager as the canvas and the tools call it: its state, and the
-// recording of a view change and of a changed stylus input effect. The
+// recording of a view change, of a changed stylus input effect and of the
+// strokes painted (their press, every sample taken and their release). The
 // script recorder's CScriptManager derives from it and is reached through the
 // backbone (CVTLBackboneFace::ScriptManager).
 class CScriptManagerFace
@@ -34,4 +39,14 @@ public:
     // write's failure.
     [[nodiscard]] virtual long ScriptToolSettingEffect(long inputType, long toolType, uint32_t settingID,
                                                        float amount) = 0;
+
+    // A stroke begins: the header holds the press and the tool's stroke state
+    // as it stands. 0 or the write's failure.
+    [[nodiscard]] virtual long RecordStrokeEventStart(const CStrokeHeaderInfo& header, CToolBaseFace* tool) = 0;
+    // A sample the tool took into its stroke, with its break flag; and the
+    // release sample. 0 or the write's failure.
+    [[nodiscard]] virtual long RecordStrokeEventMove(const CTabletPoint& point, int32_t breakFlag,
+                                                     CToolBaseFace* tool) = 0;
+    [[nodiscard]] virtual long RecordStrokeEventEnd(const CTabletPoint& point, int32_t breakFlag,
+                                                    CToolBaseFace* tool) = 0;
 };

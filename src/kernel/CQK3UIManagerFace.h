@@ -1,13 +1,15 @@
 #pragma once
 #include "gCCmdTarget.h"
 
+class CQK2CursorManagerFace;
 class CQK3MenuManagerFace;
 class CQK3ReferenceManagerFace;
 class CWidget;
 
 // The command system's UI manager as the framework and the canvas call it:
 // the registered UI module of the command targets, holding the menu manager,
-// the interface's root widget and the reference panels' manager. The command
+// the interface's root widget, the reference panels' manager and the
+// cursor manager. The command
 // system's manager derives from it; tests use a recording double.
 class CQK3UIManagerFace : public gCCmdTarget
 {
@@ -25,6 +27,8 @@ public:
     virtual CWidget* ControlRoot() = 0;
     // The manager of the reference panels; null when the interface has none.
     virtual CQK3ReferenceManagerFace* ReferenceManager() = 0;
+    // The pane framework's cursor manager; null when the interface has none.
+    virtual CQK2CursorManagerFace* CursorManager() { return nullptr; }
 
     // Null until the command system has made it.
     CQK3MenuManagerFace* m_pMenuManager = nullptr;

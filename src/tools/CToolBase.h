@@ -18,6 +18,7 @@
 class CCanvas;
 class CLayerNavs;
 class CPaintCell;
+class CScriptManagerFace;
 class CToolProperty;
 class gCStream;
 
@@ -130,6 +131,46 @@ public:
         // 0..255, as the paint cell's gloss byte.
         int32_t m_nGloss = 0;
         int32_t m_nMetallicity = 0;
+
+        // The bilinear mix of four head cells: fx (0 .. 255) across, from
+        // a00 to a10 and from a01 to a11, and fy (0 .. 255) from the first
+        // pair's result to the second's. Every integer step rounds alike
+        // upwards and downwards. The high 16 bits of the second word (the
+        // tool's own quantity) stay as this cell held them, unless the mixed
+        // colour is transparent, which clears the whole word.
+        void Blerp(const CHeadCell& a00, const CHeadCell& a10, const CHeadCell& a01, const CHeadCell& a11,
+                   int32_t fx, int32_t fy);
+    };
+
+    // Head samples gathered as reals before they become one paint cell:
+    // alpha and colour 0 .. 255, height 0 .. 65535, gloss and metallicity
+    // 0 .. 255.
+    struct CCellAccumulator
+    {
+        float m_rAlpha = 0.0f;
+        float m_rRed = 0.0f;
+        float m_rGreen = 0.0f;
+        float m_rBlue = 0.0f;
+        float m_rHeight = 0.0f;
+        float m_rGloss = 0.0f;
+        float m_rMetallicity = 0.0f;
+
+        // Writes the rounded values into the cell; a cell whose alpha rounds
+        // to 0 gets height 0, and the cell's wet flag is never changed.
+        void Get(CPaintCell& cell) const;
+    };
+
+    // One end of a row's span as the traversal finds it: where it lies, the
+    // cell's position in the segment there (along, across), and, for an end
+    // found on a long side, its anti-aliasing ramp (the inner end of the
+    // ramp and the coverage slope).
+    struct CAACalcVar
+    {
+        float m_rX = 0.0f;
+        gCRPoint m_ptParam;
+        int32_t m_fRamp = 0;
+        float m_rInner = 0.0f;
+        float m_rSlope = 1.0f;
     };
 
     // One end of a segment: the stroke point, the head's line through it
@@ -156,6 +197,22 @@ public:
         float m_rAmount = 0.0f;
     };
 
+    // The segment kinds (m_nSegmentKind) PutToSurface may ask about.
+    enum : int32_t
+    {
+        kSegmentBody = -1,
+        kSegmentStartCap = 0,
+        kSegmentEndCap = 1,
+        kSegmentCornerOut = 2,
+        kSegmentCornerIn = 3,
+        kSegmentSingleDab = 4,
+    };
+    // TraverseSegment's modes: a plain quadrilateral, and the two halves of
+    // a folded one.
+    static constexpr uint32_t kTraversePlain = 0xFFFFFFFFu;
+    static constexpr uint32_t kTraverseFoldRight = 5;
+    static constexpr uint32_t kTraverseFoldLeft = 6;
+
     // The job of one worker for the paper extents under a segment.
     struct SPaperExtentsThreadData
     {
@@ -166,6 +223,7 @@ public:
         int32_t m_nFirstRowOffset = 0;
         int32_t m_nRowCount = 0;
         int32_t m_fShift = 0;
+        long m_nResult = 0;
     };
 
     // The job of one worker for the traversal of a segment's rows.
@@ -177,6 +235,7 @@ public:
         gCRPoint m_ptCrossing;
         int32_t m_nFirstRow = 0;
         int32_t m_nEndRow = 0;
+        long m_nResult = 0;
     };
 
     // What msgToolProperty and its quiet forms carry.
@@ -284,6 +343,9 @@ public:
     // Radians a single dab is turned by: along the stroke for an upright
     // stylus, else by the tilt.
     virtual float SingleDabRotation(const CTabletPoint& point);
+    // Whether the stroke ends square; the oil brush answers its square-ends
+    // setting, and without it tapers its last segments to a point.
+    virtual long SquareEnds() const { return 1; }
     // The backbone's current colour and metallicity (0 .. 1); opaque black
     // and 0 without a backbone.
     virtual CPixel CurrentColour();
@@ -348,6 +410,30 @@ public:
     // --- Class-wide ---
     // Fills the Gaussian falloff table; the backbone calls it once.
     static void CreateGaussLut();
+
+    // --- The stroke engine's steps (CToolBaseTraverse.cpp, CToolBasePaper.cpp) ---
+    // Rows firstRow .. endRow (exclusive) of the segment's quadrilateral,
+    // written cell by cell through PutToSurface: 0, or 5 without layer
+    // cells or paper. Runs on a worker while the interface thread waits.
+    [[nodiscard]] long TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing,
+                                            long firstRow, long endRow);
+    static void TraverseSegmentChunkThreadEntry(void* job);
+    // The lowest and highest paper grain under the head around the end
+    // point, over `rows` rows of the area from its top + rowOffset, merged
+    // into the end record's extents under the tool mutex. 0.
+    [[nodiscard]] long CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float size, long rowOffset,
+                                        long rows, long shift);
+    static void PaperExtentsThreadEntry(void* job);
+    // One long side's crossing with the row at y (p0 to p1, whose ends carry
+    // the positions param0 and param1 in the segment), ramp width and slope,
+    // taken into the span: it becomes both ends when `count` is 0, else the
+    // end on its side. count grows by one for a crossing; nothing happens
+    // once it has reached `allowed`.
+    static void AATest(long& count, long allowed, float y, const gCRPoint& p0, const gCRPoint& p1,
+                       const gCRPoint& param0, const gCRPoint& param1, float width, float slope,
+                       CAACalcVar& left, CAACalcVar& right);
+    // Half the head's width at a stroke point, its pressure held to 0 .. 1.
+    float HalfWidth(const CStrokePoint& point);
 
     // The canvas of the stroke in progress as the canvas it is; null when
     // there is none or it is a canvas of another kind.
@@ -425,6 +511,103 @@ protected:
     bool SpeaksForCopies() const { return m_nMultiToolCount < 2 || m_nCopyIndex == 0; }
 
 private:
+    // --- Steps of the stroke input (CToolBaseStroke.cpp, CToolBaseStrokeEnd.cpp,
+    // CToolBaseSmooth.cpp) ---
+    // How the segment loop of a call runs: live input from the canvas's loop,
+    // or a replayed stroke.
+    enum ELoopKind
+    {
+        kLoopLive,
+        kLoopScripted,
+    };
+    // The stroke's canvas is the document's.
+    bool OnMainCanvas() const;
+    // The script manager when this call records: the document's canvas, the
+    // primary tool, a script being recorded. Null otherwise.
+    CScriptManagerFace* Recorder() const;
+    // Until the first segment renders, every sample waiting takes the
+    // firmest pressure seen so far.
+    void HoldPressure(CTabletPoint& sample);
+    // The sample followed along the stencil's guide: 0, or the first
+    // failure.
+    [[nodiscard]] long FollowStencilPath(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& sample, long live,
+                                         ELoopKind kind);
+    // The sample buffered with its break flag against the last two samples:
+    // 0, or 5 without memory.
+    [[nodiscard]] long Buffer(CStrokePoint point);
+    // The sample taken: the previous sample becomes the last one.
+    void TakeAsLast(const CStrokePoint& point);
+    // The sample averaged with the last one, unless it is exact.
+    CStrokePoint Averaged(const CTabletPoint& sample) const;
+    // ToolMove's taking of a sample (and a polled one): 0, or 5.
+    [[nodiscard]] long TakeSample(const CTabletPoint& sample, long live, float threshold);
+    [[nodiscard]] long TakeCandidate(const CStrokePoint& point, float threshold);
+    // The next segment: its start and end points moved on, the input
+    // effects, then the start cap or a body segment. 0, or the failure.
+    [[nodiscard]] long NextSegment(CLayerNavs* navs, gCRect& area);
+    // The segment loop of ToolMove and ToolMoveScripted; `escaped` tells
+    // whether Escape stopped it.
+    [[nodiscard]] long SegmentLoop(CCanvas* canvas, CLayerNavs* navs, long live, ELoopKind kind, gCRect& area,
+                                   CTabletPoint& newest, bool& escaped);
+    // The newest stylus sample in document coordinates: false when there is
+    // no tablet to read.
+    bool ReadNewestSample(CCanvas* canvas, CTabletPoint& sample) const;
+    // A sample polled during the segment loop, taken as ToolMove takes one.
+    [[nodiscard]] long PollTablet(CCanvas* canvas, float threshold, CTabletPoint& newest);
+    // The application runs for a moment while a long call renders.
+    static void LetApplicationRun();
+    static bool EscapeDown();
+    // The rectangle rendered and the dirty area emptied, when it is not
+    // empty: 0 or the render's failure.
+    [[nodiscard]] long RenderArea(gCRect& area);
+    // The normals of both segment records from their tangents, or from the
+    // tool angle.
+    void ComputeNormals();
+    // The extension to the middle window point and the end cap, shared by
+    // the release and the auto-painter.
+    // f is the oil brush's taper factor at that point; with sampleColour the
+    // colour sampler takes the colour under the end while a script plays.
+    [[nodiscard]] long FinishStroke(CCanvas* canvas, CLayerNavs* navs, float f, bool extend, bool sampleColour,
+                                    gCRect& area);
+    // The taper applies: the oil brush without square ends.
+    bool Tapers() const { return m_nType == kOilBrush && !SquareEnds(); }
+    // The stroke's transit paint merged into the layer: 0 or the failure.
+    [[nodiscard]] long MergeStrokeTransit(CLayerNavs* navs);
+    // The stroke counted and the random words reseeded.
+    void CountStroke();
+    // GenSmoothPoint's steps: the point of the span at u, the walk of a
+    // continuous-flow tool and the spacing of a dab tool (1 produced, 0 not,
+    // -1 GenSmoothPoint ends with 0 at once), and the production of a point.
+    int WalkSpan(const CStrokePoint (&p)[4], long i, float t, float advance, float scale);
+    int DabSpan(const CStrokePoint (&p)[4], long i, float t, float advance, float scale);
+    void ProducePoint(CStrokePoint x);
+    // Hover of the airbrush and the clone brush.
+    void HoverBuffered(const CTabletPoint& sample, float scale);
+    // Hover moves the window the other way: the newest towards the oldest,
+    // the segment's start taking its end.
+    void ShiftHoverWindow();
+    // One rendering step of a stroke operation (start cap, body, end cap):
+    // the input effects, the operation, the segment counted and its
+    // rectangle united into the area. 0, or the operation's failure.
+    [[nodiscard]] long RenderStep(long (CToolBase::*operation)(CLayerNavs*, gCRect&), CLayerNavs* navs,
+                                  gCRect& area);
+
+    // --- Steps of the segment rendering (CToolBaseSegment.cpp,
+    // CToolBaseTraverse.cpp) ---
+    // A body piece ending in the edge through the point, united into area.
+    [[nodiscard]] long RenderPiece(CLayerNavs* navs, const gCRPoint& point, const gCRPoint& normal, float h,
+                                   gCRect& area);
+    // The current drawn position becomes the point; the step and the stroke
+    // length follow.
+    void AdvanceDrawnPosition(const gCRPoint& position);
+    // The paper extents of the segment about to render: 0, or a job's error.
+    [[nodiscard]] long PaperExtents(CLayerNavs* navs, float h);
+    // The rows the quadrilateral covers, within the map's height.
+    void SegmentRows(int32_t mapHeight, int32_t& first, int32_t& end) const;
+    // Tiles under the segment holding partly masked cells are copied into
+    // the scratch map before any of their cells is painted: 0, or 5.
+    [[nodiscard]] long CopyMaskedTiles(CLayerNavs* navs);
+
     // The message table's rows that need the record the value carries.
     long ProcessPropertyMessage(uint32_t id, int64_t value, long flag, bool& done);
     long ProcessInputEffectMessage(int64_t value, long flag);

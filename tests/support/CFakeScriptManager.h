@@ -2,10 +2,12 @@
 #include <vector>
 
 #include "CScriptManagerFace.h"
+#include "CTabletPoint.h"
 
 // A script manager in the state the test gives it (idle by default) that
 // counts the views it is asked to record, keeps the input effects it is asked
-// to record, and answers m_nResult.
+// to record and the stroke events it is asked to record (the kind, the
+// sample and the tool), and answers m_nResult.
 class CFakeScriptManager : public CScriptManagerFace
 {
 public:
@@ -21,6 +23,40 @@ public:
         m_aEffects.push_back({inputType, toolType, settingID, amount});
         return m_nResult;
     }
+
+    // The header is kept only for the call: a test reads it then.
+    long RecordStrokeEventStart(const CStrokeHeaderInfo& header, CToolBaseFace* tool) override
+    {
+        m_aStrokeEvents.push_back({kStart, CTabletPoint(), 0, tool});
+        m_pLastHeader = &header;
+        return m_nResult;
+    }
+    long RecordStrokeEventMove(const CTabletPoint& point, int32_t breakFlag, CToolBaseFace* tool) override
+    {
+        m_aStrokeEvents.push_back({kMove, point, breakFlag, tool});
+        return m_nResult;
+    }
+    long RecordStrokeEventEnd(const CTabletPoint& point, int32_t breakFlag, CToolBaseFace* tool) override
+    {
+        m_aStrokeEvents.push_back({kEnd, point, breakFlag, tool});
+        return m_nResult;
+    }
+
+    enum EStrokeEvent
+    {
+        kStart,
+        kMove,
+        kEnd,
+    };
+    struct SStrokeEvent
+    {
+        EStrokeEvent m_nKind;
+        CTabletPoint m_Point;
+        int32_t m_fBreak;
+        CToolBaseFace* m_pTool;
+    };
+    std::vector<SStrokeEvent> m_aStrokeEvents;
+    const CStrokeHeaderInfo* m_pLastHeader = nullptr;
 
     struct SEffect
     {

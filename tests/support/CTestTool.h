@@ -1,17 +1,27 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
+#include "CHeadlessClockService.h"
+#include "CPaintCell.h"
 #include "CToolBase.h"
 #include "CToolProperty.h"
 #include "gCStream.h"
 
 // A painting tool as the tools' tests need one: the type the test gives it,
-// a head 2 to 6 pixels wide, a local block of two values (softness, a real,
+// a head 2 to 6 pixels wide (a test may widen it up to 300), a local block of two values (softness, a real,
 // and a style number) of which an older, shorter block may carry only the
 // first, its own settings list, and default input effects: the pressure
 // drives the size and the softness, the finger wheel the softness. It counts
 // how often it sets itself up and keeps the width it set itself up for.
-// It paints nothing.
+//
+// It is a flat brush: PutToSurface lays the head's paint (the current colour
+// unless the test fills the head) over the cell by the coverage. For the
+// stroke engine's tests it keeps the kind and end pressure of every segment
+// piece it prepares, counts the cells it is given, can be made
+// continuous-flow, and moves a headless clock on by a set time at every
+// segment so that the engine's time limits are reached exactly.
 class CTestTool : public CToolBase
 {
 public:
@@ -31,9 +41,32 @@ public:
         m_rSetupWidth = ToolPixelSize(CStrokePoint());
     }
     float SizeLowLimit() override { return kLowLimit; }
-    float SizeHighLimit() override { return kHighLimit; }
-    float ToolAdvance(float pixelSize) override { return pixelSize * 0.25f; }
-    long PutToSurface(CPaintCell&, long, const gCRPoint&, float, uint32_t) override { return 0; }
+    float SizeHighLimit() override { return m_rHighLimit; }
+    float ToolAdvance(float pixelSize) override { return pixelSize * m_rSpacing; }
+    long PutToSurface(CPaintCell& cell, long, const gCRPoint& position, float width, uint32_t coverage) override
+    {
+        if (m_fCountCells)
+            m_nCells.fetch_add(1, std::memory_order_relaxed);
+        CPaintCell paint = cell;
+        float amount = 0.0f;
+        GetToolHeadCell(paint, amount, position.x, position.y, width);
+        cell.Lerp256(paint, coverage);
+        return 0;
+    }
+    long ContinuousFlow() const override { return m_fContinuous; }
+    long SquareEnds() const override { return m_fSquareEnds; }
+    void RebuildToolHead() override
+    {
+        m_aKinds.push_back(m_nSegmentKind);
+        m_aPressures.push_back(m_segEnd.m_Point.m_rPressure);
+        m_aPaperExtents.push_back(m_segStart.m_nPaperMin);
+        m_aPaperExtents.push_back(m_segStart.m_nPaperMax);
+    }
+    void CalcInputEffectsBeforeStrokeSegment() override
+    {
+        if (m_pClock)
+            m_pClock->AdvanceMilliSeconds(m_nMsPerSegment);
+    }
     long AutoCleanable() const override { return 1; }
 
     void SetupInputEffects() override
@@ -133,6 +166,21 @@ public:
         m_nLastLocalId = id;
         return m_nLocalAnswer;
     }
+
+    float m_rHighLimit = kHighLimit;
+    // The stroke point spacing as a share of the head's width.
+    float m_rSpacing = 0.25f;
+    long m_fContinuous = 0;
+    long m_fSquareEnds = 1;
+    std::atomic<long> m_nCells{0};
+    // Off where the count's shared counter would slow the workers down.
+    bool m_fCountCells = true;
+    std::vector<int32_t> m_aKinds;
+    std::vector<float> m_aPressures;
+    // The start record's paper extents (minimum, maximum) at each piece.
+    std::vector<int32_t> m_aPaperExtents;
+    CHeadlessClockService* m_pClock = nullptr;
+    uint64_t m_nMsPerSegment = 0;
 
     float m_rSoftness = 0.25f;
     int32_t m_nStyle = 1;

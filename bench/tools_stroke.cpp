@@ -1,0 +1,150 @@
+// The stroke engine with the flat test brush: one long wavy stroke (press,
+// 240 samples, release) across a 2400 × 1200 document, at head widths of 5,
+// 50 and 300 pixels (first argument) on 1, 2, 4 and 8 workers (second).
+// "dabs_per_s" counts stroke points (rendered segment pieces) per second,
+// "cells_per_s" the cells handed to the brush per second. The time includes
+// smoothing, paper extents, undo-free protection and the traversal; the
+// canvas's render is a no-op here, so the figure is the engine's own.
+//
+// libmypaint's dab rate for a round brush of the same diameter and spacing
+// is the anchor of this bench where the library is present; it is not linked
+// here, and the bench reports it as not measured.
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "CAppBase.h"
+#include "CCanvas.h"
+#include "CClockService.h"
+#include "CHeadlessClockService.h"
+#include "CImNav8.h"
+#include "CImage8.h"
+#include "CLayer.h"
+#include "CLayerNavs.h"
+#include "CPaintCellNav.h"
+#include "CProjectInfo.h"
+#include "CTestTool.h"
+#include "CThreadPool.h"
+
+namespace
+{
+constexpr int32_t kWidth = 2400;
+constexpr int32_t kHeight = 1200;
+
+// A canvas whose render only answers: the bench measures the stroke.
+class CQuietCanvas : public CCanvas
+{
+public:
+    using CCanvas::Render;
+    long Render(gCRect&, long) override { return 0; }
+};
+
+struct SScene
+{
+    SScene()
+    {
+        CClockService::Install(&clock);
+        (void)canvas.Initialise(); // no failure without a backbone to refuse
+        CProjectInfo project(kWidth, kHeight, nullptr);
+        (void)canvas.CreateProject(&project);
+        map = canvas.ActiveLayerCells();
+        cells = std::make_unique<CPaintCellNav>(map, nullptr);
+        for (int32_t y = 0; y < paper.GetHeight(); ++y)
+            for (int32_t x = 0; x < paper.GetWidth(); ++x)
+                paperNav->Row(y)[x] = uint8_t((x * 37 + y * 91) & 255);
+        navs.m_pLayer = dynamic_cast<CLayer*>(canvas.m_LayerManager.ActiveLayer());
+        navs.m_pLayerCells = cells.get();
+        navs.m_pPaper = paperNav.get();
+        navs.m_nPaperDepth = 200;
+        CToolBase::CreateGaussLut();
+        CThreadPool::SetApplicationPool(&pool);
+    }
+
+    CHeadlessClockService clock{1000000000};
+    CThreadPool pool{20};
+    CQuietCanvas canvas;
+    CPaintCellMap* map = nullptr;
+    std::unique_ptr<CPaintCellNav> cells;
+    CImage8 paper{64, 64};
+    std::unique_ptr<CImNav8> paperNav = std::make_unique<CImNav8>(&paper);
+    CLayerNavs navs;
+};
+
+SScene& Scene()
+{
+    static SScene scene;
+    return scene;
+}
+
+CTabletPoint Sample(int i)
+{
+    CTabletPoint p;
+    p.m_rX = 200.0f + float(i) * 8.3f;
+    p.m_rY = 600.0f + 300.0f * std::sin(float(i) * 0.05f);
+    p.m_rPressure = 1.0f;
+    return p;
+}
+
+// The whole stroke with a fresh brush of that width: 0 or the failure.
+long Stroke(SScene& scene, CTestTool& tool, float width, bool count)
+{
+    tool.InitializeTool();
+    tool.m_rHighLimit = width;
+    tool.SetToolSize(1.0f);
+    tool.m_fCountCells = count;
+    CTabletPoint press = Sample(0);
+    long r = tool.ToolDown(&scene.canvas, &scene.navs, press);
+    for (int i = 1; i < 240 && r == 0; ++i)
+    {
+        scene.clock.AdvanceMilliSeconds(20);
+        CTabletPoint p = Sample(i);
+        r = tool.ToolMove(&scene.canvas, &scene.navs, p, 1);
+    }
+    CTabletPoint release = Sample(240);
+    return r ? r : tool.ToolUp(&scene.canvas, &scene.navs, release);
+}
+
+void BM_Stroke(benchmark::State& state)
+{
+    SScene& scene = Scene();
+    CAppBase::m_fMultiThreadEnabled = 1;
+    CAppBase::m_nProcessorCount = long(state.range(1));
+    const float width = float(state.range(0));
+    // The stroke's dabs and cells, counted once: they are the same for any
+    // worker count, and the shared counter stays out of the timed runs.
+    CTestTool counted;
+    scene.map->Zero();
+    if (Stroke(scene, counted, width, true))
+    {
+        state.SkipWithError("the stroke failed");
+        return;
+    }
+    double dabs = 0.0, cells = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CTestTool tool;
+        scene.map->Zero();
+        state.ResumeTiming();
+        if (Stroke(scene, tool, width, false))
+        {
+            state.SkipWithError("the stroke failed");
+            break;
+        }
+        dabs += double(counted.m_aKinds.size());
+        cells += double(counted.m_nCells.load());
+    }
+    state.counters["dabs_per_s"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate);
+    state.counters["cells_per_s"] = benchmark::Counter(cells, benchmark::Counter::kIsRate);
+    state.SetLabel("libmypaint: not measured");
+    CAppBase::m_nProcessorCount = 1;
+}
+BENCHMARK(BM_Stroke)
+    ->ArgsProduct({{5, 50, 300}, {1, 2, 4, 8}})
+    ->ArgNames({"width", "workers"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+class CTabletPoint;
+class CWidget;
+
+// The cursor manager of the pane framework as the canvas and the tools call
+// it. The pane framework's CQK2CursorManager derives from it; the interface
+// hands it out (CQK3UIManagerFace::CursorManager).
+class CQK2CursorManagerFace
+{
+public:
+    virtual ~CQK2CursorManagerFace() = default;
+
+    // Picks the cursor for the widget under the pointer and moves the brush
+    // outline to the sample (null: leaves it). The flag goes on to the
+    // outline's invalidation: the tools pass 1 when they drew nothing, 0
+    // after a render. With no widget and 1 the pointer's rollover state is
+    // reset.
+    virtual void Rollover(CWidget* widget, const CTabletPoint* point, long flag) = 0;
+};

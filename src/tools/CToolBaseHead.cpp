@@ -1,0 +1,375 @@
+// The tool head: the paint across the tool's width, its exchange with the
+// canvas under it, its softening, and its sampling at any point of a
+// segment (on the workers, read only).
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "CCanvasFace.h"
+#include "CImNav16.h"
+#include "CLayerNavs.h"
+#include "CPaintCell.h"
+#include "CPaintCellNav.h"
+#include "CToolBase.h"
+#include "gCMaths.h"
+
+namespace
+{
+constexpr int32_t kCells = CToolBase::kHeadCells;
+
+// a toward b by f (0 .. 255, in 255ths), rounding alike up and down. The
+// fraction is stretched to 256ths so that 255 reaches b exactly: a sample at
+// the end of a segment is the live head itself.
+int32_t Step(int32_t a, int32_t b, int32_t f)
+{
+    f += f >> 7;
+    return b >= a ? a + ((f * (b - a) + 127) >> 8) : a - ((f * (a - b) + 127) >> 8);
+}
+
+int32_t Bilinear(int32_t a00, int32_t a10, int32_t a01, int32_t a11, int32_t fx, int32_t fy)
+{
+    return Step(Step(a00, a10, fx), Step(a01, a11, fx), fy);
+}
+
+// Four colours mixed by 255ths: alpha-weighted where their alphas differ
+// (SafeBlerp), channel by channel where they agree.
+CPixel ColourBlerp(CPixel c00, CPixel c10, CPixel c01, CPixel c11, int32_t fx, int32_t fy)
+{
+    if (c00.A() != c10.A() || c00.A() != c01.A() || c00.A() != c11.A())
+        return CPixel(SafeBlerp(c00.Value(), c10.Value(), c01.Value(), c11.Value(), uint32_t(fx), uint32_t(fy)));
+    if (c00.A() == 0)
+        return CPixel(0u);
+    uint32_t out = c00.A() << 24;
+    for (uint32_t shift = 0; shift < 24; shift += 8)
+    {
+        auto at = [shift](CPixel p) { return int32_t((p.Value() >> shift) & 0xFF); };
+        out |= uint32_t(Bilinear(at(c00), at(c10), at(c01), at(c11), fx, fy)) << shift;
+    }
+    return CPixel(out);
+}
+
+int32_t Height(const CToolBase::CHeadCell& cell)
+{
+    return int32_t(cell.m_nHeightLoad & 0xFFFF);
+}
+
+int32_t Load(const CToolBase::CHeadCell& cell)
+{
+    return int32_t(cell.m_nHeightLoad >> 16);
+}
+
+// Where a sample across the head lies on the head's axis, and how many head
+// cells one document pixel covers. The axis runs over all 120 cells, so that
+// the left edge (across 0) reaches cell 0 and the right edge (across 1) cell
+// 119 alike.
+struct SAxis
+{
+    float p;
+    float k;
+};
+
+SAxis Axis(float across, float width)
+{
+    return {across * float(kCells), float(kCells) / width};
+}
+
+// The narrow head's pair of neighbouring cells and the 8-bit fraction.
+struct SPair
+{
+    int32_t j;
+    int32_t f;
+};
+
+SPair Pair(float p)
+{
+    const int32_t g = std::clamp(int32_t(std::lround((p - 0.5f) * 256.0f)), 0, (kCells - 2) * 256 + 255);
+    return {g >> 8, g & 255};
+}
+
+// The box of head cells under one document pixel, each with its weight.
+template <class Visit> void Box(const SAxis& axis, Visit&& visit)
+{
+    const float lo = std::max(0.0f, axis.p - axis.k / 2.0f);
+    const float hi = std::min(float(kCells), axis.p + axis.k / 2.0f);
+    const int32_t inner = int32_t(std::lround(lo + 0.5f));
+    const int32_t a = std::max(0, inner - 1);
+    const int32_t b = std::clamp(int32_t(std::lround(hi - 0.5f)), 0, kCells - 1);
+    // A box clipped at an end of the head may lie within one cell.
+    if (b <= a)
+    {
+        visit(a, hi - lo);
+        return;
+    }
+    visit(a, 1.0f - (lo - float(a)));
+    for (int32_t i = std::max(inner, a + 1); i < b; ++i)
+        visit(i, 1.0f);
+    visit(b, hi - float(b));
+}
+
+// A 120-value array, `stride` floats apart, at a point across the head.
+float Sample(const float* values, int32_t stride, float across, float width)
+{
+    const SAxis axis = Axis(across, width);
+    if (axis.k <= 1.7f)
+    {
+        const SPair pair = Pair(axis.p);
+        const float a = values[pair.j * stride], b = values[(pair.j + 1) * stride];
+        return a + (b - a) * float(pair.f) / 255.0f;
+    }
+    float sum = 0.0f;
+    Box(axis, [&](int32_t i, float w) { sum += w * values[i * stride]; });
+    return sum / axis.k;
+}
+
+// One head's paint over a box of cells, weighted by coverage and alpha.
+struct SBoxPaint
+{
+    bool painted = false;
+    float alpha = 0.0f, red = 0.0f, green = 0.0f, blue = 0.0f, height = 0.0f, gloss = 0.0f, metal = 0.0f;
+};
+
+SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SAxis& axis)
+{
+    float a = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f, h = 0.0f, gl = 0.0f, m = 0.0f, all = 0.0f;
+    Box(axis,
+        [&](int32_t i, float w)
+        {
+            all += w;
+            const CToolBase::CHeadCell& cell = head[i];
+            const float alpha = float(cell.m_pxColour.A());
+            if (alpha == 0.0f)
+                return;
+            const float wa = w * alpha;
+            a += wa;
+            r += wa * float(cell.m_pxColour.R());
+            g += wa * float(cell.m_pxColour.G());
+            b += wa * float(cell.m_pxColour.B());
+            h += wa * float(Height(cell));
+            gl += w * float(cell.m_nGloss);
+            m += w * float(cell.m_nMetallicity);
+        });
+    SBoxPaint out;
+    if (a == 0.0f || all == 0.0f)
+        return out;
+    out.painted = true;
+    out.alpha = a / all;
+    out.red = r / a;
+    out.green = g / a;
+    out.blue = b / a;
+    out.height = h / a;
+    out.gloss = gl / all;
+    out.metal = m / all;
+    return out;
+}
+
+uint8_t ByteOf(float v)
+{
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
+} // namespace
+
+void CToolBase::CHeadCell::Blerp(const CHeadCell& a00, const CHeadCell& a10, const CHeadCell& a01,
+                                 const CHeadCell& a11, int32_t fx, int32_t fy)
+{
+    m_pxColour = ColourBlerp(a00.m_pxColour, a10.m_pxColour, a01.m_pxColour, a11.m_pxColour, fx, fy);
+    if (m_pxColour.A() >= 1)
+    {
+        const int32_t h = Bilinear(Height(a00), Height(a10), Height(a01), Height(a11), fx, fy);
+        m_nHeightLoad = (m_nHeightLoad & 0xFFFF0000u) | uint32_t(h & 0xFFFF);
+    }
+    else
+    {
+        m_nHeightLoad = 0;
+    }
+    m_nGloss = Bilinear(a00.m_nGloss, a10.m_nGloss, a01.m_nGloss, a11.m_nGloss, fx, fy);
+    m_nMetallicity = Bilinear(a00.m_nMetallicity, a10.m_nMetallicity, a01.m_nMetallicity, a11.m_nMetallicity, fx, fy);
+}
+
+void CToolBase::CCellAccumulator::Get(CPaintCell& cell) const
+{
+    const uint8_t alpha = ByteOf(m_rAlpha);
+    cell.m_pxColour = CPixel(alpha, ByteOf(m_rRed), ByteOf(m_rGreen), ByteOf(m_rBlue));
+    cell.m_nHeight = alpha ? uint16_t(std::clamp(std::lround(m_rHeight), 0L, 65535L)) : 0;
+    cell.m_nShine = uint8_t((ByteOf(m_rGloss) & 0xFE) | (cell.m_nShine & 1));
+    cell.m_nMetal = ByteOf(m_rMetallicity);
+}
+
+void CToolBase::PrepareToolHead(CLayerNavs* navs)
+{
+    RebuildToolHead();
+    if (NeedsMixFromSurface() == 1)
+    {
+        MixFromSurface(navs);
+        BlurToolHead();
+    }
+}
+
+void CToolBase::MixFromSurface(CLayerNavs* navs)
+{
+    std::copy(std::begin(m_segEnd.m_aHead), std::end(m_segEnd.m_aHead), m_segStart.m_aHead);
+    const gCRPoint left = m_segEnd.m_ptLeft, right = m_segEnd.m_ptRight;
+    const gCRPoint span(right.x - left.x, right.y - left.y);
+    // A head narrower than a pixel would take one cell's paint into all its
+    // cells.
+    if (std::sqrt(span.x * span.x + span.y * span.y) < 1.001f)
+        return;
+    CPaintCellMap* map = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
+    const int32_t width = m_pCanvas ? m_pCanvas->DocumentWidth() : 0;
+    const int32_t height = m_pCanvas ? m_pCanvas->DocumentHeight() : 0;
+    std::unique_ptr<CPaintCellNav> cells;
+    if (map)
+        cells = std::make_unique<CPaintCellNav>(map, nullptr);
+    for (int32_t i = 0; i < kCells; ++i)
+    {
+        const gCRPoint p(left.x + span.x * float(i) / float(kCells), left.y + span.y * float(i) / float(kCells));
+        CHeadCell* head = &m_segEnd.m_aHead[m_fReversed ? kCells - 1 - i : i];
+        const int32_t x0 = int32_t(p.x), y0 = int32_t(p.y);
+        if (!cells || x0 < 0 || y0 < 0 || x0 >= width - 1 || y0 >= height - 1 || x0 >= map->Width() - 1 ||
+            y0 >= map->Height() - 1)
+        {
+            MixCellFromSurface(nullptr, head, i);
+            continue;
+        }
+        if (navs->m_pMask)
+        {
+            const uint16_t v = navs->m_pMask->SubSampleDual(int32_t(std::lround(p.x * 65536.0f)),
+                                                            int32_t(std::lround(p.y * 65536.0f)));
+            if ((v & 0xFF) == 255 || (v >> 8) == 255)
+            {
+                MixCellFromSurface(nullptr, head, i);
+                continue;
+            }
+        }
+        auto read = [&](int32_t x, int32_t y)
+        {
+            const CPaintCell* c = cells->GetRandomCell(x, y);
+            return c ? *c : CPaintCell();
+        };
+        const CPaintCell c00 = read(x0, y0), c10 = read(x0 + 1, y0), c01 = read(x0, y0 + 1),
+                         c11 = read(x0 + 1, y0 + 1);
+        CPaintCell surface;
+        surface.Blerp(c00, c10, c01, c11, int32_t(p.x * 256.0f) & 255, int32_t(p.y * 256.0f) & 255);
+        MixCellFromSurface(&surface, head, i);
+    }
+}
+
+void CToolBase::MixCellFromSurface(const CPaintCell*, CHeadCell*, long) {}
+
+void CToolBase::BlurToolHead()
+{
+    CHeadCell before[kCells];
+    std::copy(std::begin(m_segEnd.m_aHead), std::end(m_segEnd.m_aHead), before);
+    for (int32_t i = 0; i < kCells; ++i)
+    {
+        const CHeadCell& l = before[std::max(0, i - 1)];
+        const CHeadCell& c = before[i];
+        const CHeadCell& r = before[std::min(kCells - 1, i + 1)];
+        CHeadCell& out = m_segEnd.m_aHead[i];
+        // Colour: alpha-weighted 1/4, 1/2, 1/4 in 16-bit channels.
+        const uint32_t al = l.m_pxColour.A() * 257u, ac = c.m_pxColour.A() * 257u, ar = r.m_pxColour.A() * 257u;
+        const uint64_t wa = uint64_t(al) + 2u * ac + ar;
+        if (wa == 0)
+        {
+            out.m_pxColour = CPixel(0u);
+        }
+        else
+        {
+            auto channel = [&](uint32_t shift)
+            {
+                auto c16 = [shift](const CHeadCell& h) { return uint64_t((h.m_pxColour.Value() >> shift) & 0xFF) * 257u; };
+                const uint64_t v = (c16(l) * al + 2u * c16(c) * ac + c16(r) * ar + wa / 2) / wa;
+                return uint32_t((v + 128u) / 257u);
+            };
+            const uint64_t a16 = (wa + 2) / 4;
+            out.m_pxColour = CPixel(uint32_t((a16 + 128u) / 257u), channel(16), channel(8), channel(0));
+        }
+        const bool pl = l.m_pxColour.A() != 0, pc = c.m_pxColour.A() != 0, pr = r.m_pxColour.A() != 0;
+        // The neighbour rule for the load, gloss and metallicity; `half`
+        // halves a lone neighbour's value for an unpainted cell (the load).
+        auto soften = [&](int32_t lv, int32_t cv, int32_t rv, bool half)
+        {
+            if (pc)
+            {
+                if (pl && pr)
+                    return (lv + 2 * cv + rv) >> 2;
+                if (pl || pr)
+                    return (2 * cv + (pl ? lv : rv)) / 3;
+                return cv;
+            }
+            if (pl && pr)
+                return (lv + rv) / 2;
+            if (pl || pr)
+                return half ? (pl ? lv : rv) / 2 : (pl ? lv : rv);
+            return cv;
+        };
+        const int32_t load = soften(Load(l), Load(c), Load(r), true);
+        out.m_nHeightLoad = uint32_t(load) << 16 | uint32_t(Height(c));
+        out.m_nGloss = soften(l.m_nGloss, c.m_nGloss, r.m_nGloss, false);
+        out.m_nMetallicity = soften(l.m_nMetallicity, c.m_nMetallicity, r.m_nMetallicity, false);
+    }
+}
+
+float CToolBase::GetToolHeadArrayVal(const float* values, float across, float width)
+{
+    return Sample(values, 1, across, width);
+}
+
+void CToolBase::GetToolHeadCell(float& first, float& second, float across, float width)
+{
+    first = Sample(&m_aHeadPairs[0][0], 2, across, width);
+    second = Sample(&m_aHeadPairs[0][1], 2, across, width);
+}
+
+void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, float across, float width)
+{
+    const SAxis axis = Axis(across, width);
+    if (axis.k <= 1.0f)
+    {
+        const SPair pair = Pair(axis.p);
+        const float a = m_aHeadPairs[pair.j][0], b = m_aHeadPairs[pair.j + 1][0];
+        amount = a + (b - a) * float(pair.f) / 255.0f;
+        CHeadCell h;
+        h.Blerp(m_segStart.m_aHead[pair.j], m_segStart.m_aHead[pair.j + 1], m_segEnd.m_aHead[pair.j],
+                m_segEnd.m_aHead[pair.j + 1], pair.f, int32_t(std::lround(along * 255.0f)));
+        out.m_pxColour = h.m_pxColour;
+        out.m_nHeight = uint16_t(h.m_nHeightLoad & 0xFFFF);
+        out.m_nShine = uint8_t((h.m_nGloss & 0xFE) | (out.m_nShine & 1));
+        out.m_nMetal = uint8_t(h.m_nMetallicity);
+        return;
+    }
+    float sum = 0.0f;
+    Box(axis, [&](int32_t i, float w) { sum += w * m_aHeadPairs[i][0]; });
+    amount = sum / axis.k;
+    const SBoxPaint s = BoxPaint(m_segStart.m_aHead, axis), e = BoxPaint(m_segEnd.m_aHead, axis);
+    CCellAccumulator acc;
+    auto take = [&acc](const SBoxPaint& p, float t)
+    {
+        acc.m_rAlpha = p.alpha * t;
+        acc.m_rRed = p.red;
+        acc.m_rGreen = p.green;
+        acc.m_rBlue = p.blue;
+        acc.m_rHeight = p.height * t;
+        acc.m_rGloss = p.gloss * t;
+        acc.m_rMetallicity = p.metal * t;
+    };
+    if (s.painted && e.painted)
+    {
+        auto mix = [along](float a, float b) { return a + (b - a) * along; };
+        acc.m_rAlpha = mix(s.alpha, e.alpha);
+        acc.m_rRed = mix(s.red, e.red);
+        acc.m_rGreen = mix(s.green, e.green);
+        acc.m_rBlue = mix(s.blue, e.blue);
+        acc.m_rHeight = mix(s.height, e.height);
+        acc.m_rGloss = mix(s.gloss, e.gloss);
+        acc.m_rMetallicity = mix(s.metal, e.metal);
+    }
+    else if (s.painted)
+    {
+        take(s, 1.0f - along);
+    }
+    else if (e.painted)
+    {
+        take(e, along);
+    }
+    acc.Get(out);
+}

@@ -1,0 +1,340 @@
+// The smoothing of a stroke's samples into stroke points: a Catmull-Rom
+// spline through the buffered samples, walked at the tool's spacing (or in
+// fine steps for a tool that keeps flowing), each point taken into a window
+// of three that sets the segment's tangents and normals. And hover, which
+// keeps the segment records following the pointer between strokes.
+#include <algorithm>
+#include <cmath>
+
+#include "CCanvas.h"
+#include "CToolBase.h"
+#include "StrokeGeometry.h"
+
+using namespace StrokeGeometry;
+
+namespace
+{
+constexpr float kTurn = 6.2831855f;
+// A continuous-flow tool's standing point repeats at most this often.
+constexpr uint32_t kStandingMs = 4;
+
+gCRPoint Pos(const CTabletPoint& p)
+{
+    return gCRPoint(p.m_rX, p.m_rY);
+}
+
+// The span's curve at u, in x and y.
+gCRPoint Curve(const CToolBase::CStrokePoint (&p)[4], float u)
+{
+    auto c = [u](float p0, float p1, float p2, float p3)
+    {
+        return 0.5f * (2.0f * p1 + (p2 - p0) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u * u +
+                       (3.0f * p1 - 3.0f * p2 + p3 - p0) * u * u * u);
+    };
+    return gCRPoint(c(p[0].m_rX, p[1].m_rX, p[2].m_rX, p[3].m_rX), c(p[0].m_rY, p[1].m_rY, p[2].m_rY, p[3].m_rY));
+}
+
+// A point between two samples: position, pressure and tilt altitude
+// interpolated by u, the rest of the later sample.
+CToolBase::CStrokePoint Between(const CToolBase::CStrokePoint& p1, const CToolBase::CStrokePoint& p2,
+                                const gCRPoint& at, float u)
+{
+    CToolBase::CStrokePoint x = p2;
+    x.m_rX = at.x;
+    x.m_rY = at.y;
+    x.m_rPressure = std::max(0.0f, p1.m_rPressure + (p2.m_rPressure - p1.m_rPressure) * u);
+    x.m_rTiltAltitude = std::clamp(p1.m_rTiltAltitude + (p2.m_rTiltAltitude - p1.m_rTiltAltitude) * u, 0.0f, 1.0f);
+    x.m_fBreak = 0;
+    return x;
+}
+
+// The midpoint the window smooths with: position, pressure, tilt altitude
+// and wheel averaged, the direction and rotation of `direction`.
+CToolBase::CStrokePoint Midpoint(const CToolBase::CStrokePoint& a, const CToolBase::CStrokePoint& b,
+                                 const CToolBase::CStrokePoint& direction)
+{
+    CToolBase::CStrokePoint m = direction;
+    m.m_rX = (a.m_rX + b.m_rX) / 2.0f;
+    m.m_rY = (a.m_rY + b.m_rY) / 2.0f;
+    m.m_rPressure = (a.m_rPressure + b.m_rPressure) / 2.0f;
+    m.m_rTiltAltitude = (a.m_rTiltAltitude + b.m_rTiltAltitude) / 2.0f;
+    m.m_rWheel = (a.m_rWheel + b.m_rWheel) / 2.0f;
+    m.m_nReserved = a.m_nReserved || b.m_nReserved;
+    m.m_fBreak = 0;
+    return m;
+}
+
+gCRPoint Perpendicular(const gCRPoint& t)
+{
+    return gCRPoint(-t.y, t.x);
+}
+} // namespace
+
+void CToolBase::ComputeNormals()
+{
+    if (m_fUseToolAngle)
+    {
+        const float a = (1.75f - m_segEnd.m_Point.m_rTiltDirection + CalcLockedRotation()) * kTurn;
+        m_segStart.m_ptNormal = m_segEnd.m_ptNormal;
+        m_segEnd.m_ptNormal = gCRPoint(std::sin(a), std::cos(a));
+        return;
+    }
+    m_segStart.m_ptNormal = Perpendicular(m_segStart.m_ptTangent);
+    m_segEnd.m_ptNormal = Perpendicular(m_segEnd.m_ptTangent);
+}
+
+void CToolBase::ProducePoint(CStrokePoint x)
+{
+    m_aWindow[0] = m_aWindow[1];
+    m_aWindow[1] = m_aWindow[2];
+    m_aWindow[2] = x;
+    CStrokePoint& o = m_aWindow[0];
+    CStrokePoint& m = m_aWindow[1];
+    CStrokePoint& n = m_aWindow[2];
+    if (m_nSegmentIndex > 0 && TurnsSharply(n, m, o))
+        n.m_fBreak = 1;
+    const gCRPoint e = Pos(m_segEnd.m_Point);
+    gCRPoint& tS = m_segStart.m_ptTangent;
+    gCRPoint& tE = m_segEnd.m_ptTangent;
+    if (o.m_fBreak || m.m_fBreak || n.m_fBreak)
+    {
+        tS = tE;
+        tE = Sub(Pos(o), e);
+    }
+    else
+    {
+        if (!m_fPathRecursion)
+            m = Midpoint(n, o, n);
+        tS = tE;
+        if (m_nSegmentIndex > 0)
+        {
+            tE = Add(Sub(Pos(o), e), Mul(tS, DirectionSmoothing()));
+        }
+        else
+        {
+            o = m;
+            m = Midpoint(n, o, n);
+            tE = Sub(Pos(n), Pos(o));
+            tS = tE;
+        }
+    }
+    tE = Unit(tE);
+    if (tS.x == 0.0f && tS.y == 0.0f)
+        tS = tE;
+    ComputeNormals();
+    m_rStepCarry = 0.0f;
+    m_timLastEmit.StartTimer();
+}
+
+int CToolBase::WalkSpan(const CStrokePoint (&p)[4], long i, float t, float advance, float scale)
+{
+    const float s0 = std::max(1.0f, scale) / 10000.0f;
+    const float d = Length(Sub(Curve(p, 0.375f + s0), Curve(p, 0.375f)));
+    // About a fortieth of a screen pixel along the curve per step.
+    const float step = (d == 0.0f ? 1000000.0f : s0 / d) / (40.0f * scale);
+    float a = Length(Sub(Pos(p[2]), Pos(p[1]))) < 0.0002f ? std::max(0.0f, 1.0f - 0.9f * step) : t;
+    if (a < 1.0f)
+    {
+        float walked = m_rStepCarry;
+        gCRPoint previous = Curve(p, a);
+        for (;;)
+        {
+            const gCRPoint x = Curve(p, a);
+            walked += Length(Sub(x, previous));
+            if (walked >= advance)
+            {
+                m_rSplinePos = float(i) + a;
+                CStrokePoint point = Between(p[1], p[2], x, a);
+                point.m_nReserved = 0;
+                ProducePoint(point);
+                return 1;
+            }
+            a += step;
+            if (a >= 1.0f)
+                break;
+            previous = x;
+        }
+        m_rStepCarry = walked;
+    }
+    m_rSplinePos = float(i + 1);
+    if (ContinuousFlowRegulation() == 1 || m_fPathRecursion || m_timLastEmit.ElapsedMilliSeconds() < kStandingMs)
+        return 0;
+    // Paint keeps flowing where the stylus stands; symmetry copies take
+    // turns, so that each copy's standing paint flows alike.
+    if (m_nCopyIndex != m_nMultiToolDabSeqIndex)
+        return -1;
+    ProducePoint(p[2]);
+    m_nMultiToolDabSeqIndex = (m_nMultiToolDabSeqIndex + 1) % std::max(1, int(m_nMultiToolCount));
+    return 1;
+}
+
+int CToolBase::DabSpan(const CStrokePoint (&p)[4], long i, float t, float advance, float scale)
+{
+    const float minimum = m_nType == kOilBrush || m_nType == kPaletteKnife ? 1.1f : 0.5f;
+    const float spacing = scale > 1.0f ? std::max(minimum, advance / scale) : advance;
+    const float d = Length(Sub(Pos(p[2]), Pos(p[1])));
+    const float carry = m_rStepCarry;
+    if (spacing <= d + carry && d > 0.0f)
+    {
+        const float l = t * d + (spacing - carry);
+        if (l >= d)
+        {
+            // The next dab lies in a later span: what was walked of this
+            // one carries over.
+            m_rStepCarry = carry + d * (1.0f - t);
+            m_rSplinePos = float(i + 1);
+            return 0;
+        }
+        const float u = std::max(0.0f, l / d);
+        m_rSplinePos = float(i) + u;
+        m_rStepCarry = 0.0f;
+        CStrokePoint point = Between(p[1], p[2], Curve(p, u), u);
+        point.m_nReserved = p[1].m_nReserved || p[2].m_nReserved;
+        ProducePoint(point);
+        return 1;
+    }
+    m_rStepCarry = carry + d * (1.0f - t);
+    m_rSplinePos = float(i + 1);
+    return 0;
+}
+
+long CToolBase::GenSmoothPoint(CCanvas* canvas)
+{
+    const float scale = canvas ? canvas->m_rScale : 1.0f;
+    int produced = 0;
+    while (produced == 0 && m_aPointBuffer.GetSize() > 3)
+    {
+        const long m = m_aPointBuffer.GetSize() - 1;
+        const long i = long(m_rSplinePos);
+        const float t = m_rSplinePos - float(i);
+        if (i < m)
+        {
+            const CStrokePoint* b = m_aPointBuffer.GetData();
+            CStrokePoint p[4] = {b[std::max(i - 1, 0L)], b[i], b[std::min(i + 1, m)], b[std::min(i + 2, m)]};
+            // No span bends round a corner.
+            if (p[2].m_fBreak || m_fPathRecursion)
+            {
+                p[0].m_rX = 2.0f * p[1].m_rX - p[2].m_rX;
+                p[0].m_rY = 2.0f * p[1].m_rY - p[2].m_rY;
+            }
+            if (p[3].m_fBreak || m_fPathRecursion)
+            {
+                p[3].m_rX = 2.0f * p[2].m_rX - p[1].m_rX;
+                p[3].m_rY = 2.0f * p[2].m_rY - p[1].m_rY;
+            }
+            CStrokePoint q = p[2];
+            q.m_rPressure = std::clamp(p[1].m_rPressure + (p[2].m_rPressure - p[1].m_rPressure) * t, 0.0f, 1.0f);
+            const float advance = ToolAdvance(ToolPixelSize(q));
+            produced = ContinuousFlow() ? WalkSpan(p, i, t, advance, scale) : DabSpan(p, i, t, advance, scale);
+            if (produced < 0)
+                return 0;
+        }
+        if (m_rSplinePos >= 2.0f)
+        {
+            m_aPointBuffer.RemoveAt(0, 1);
+            m_rSplinePos -= 1.0f;
+        }
+    }
+    return produced;
+}
+
+void CToolBase::ShiftHoverWindow()
+{
+    m_segStart.m_Point = m_segEnd.m_Point;
+    m_segStart.m_ptTangent = m_segEnd.m_ptTangent;
+    m_aWindow[2] = m_aWindow[1];
+    m_aWindow[1] = m_aWindow[0];
+}
+
+long CToolBase::MouseMove(CCanvas* canvas, CTabletPoint& sample)
+{
+    m_pCanvas = canvas;
+    const float scale = canvas ? canvas->m_rScale : 1.0f;
+    if (m_nType == kAirbrush || m_nType == kCloneBrush)
+    {
+        HoverBuffered(sample, scale);
+        return 0;
+    }
+    const CStrokePoint s(sample);
+    if (!m_fHoverStarted)
+    {
+        std::fill(std::begin(m_aWindow), std::end(m_aWindow), s);
+        m_fHoverStarted = 1;
+    }
+    const gCRPoint e = Pos(m_segEnd.m_Point);
+    if (std::sqrt(Distance2(s, m_segEnd.m_Point)) * scale > 0.901f)
+    {
+        ShiftHoverWindow();
+        CStrokePoint& first = m_aWindow[0];
+        CStrokePoint& second = m_aWindow[1];
+        CStrokePoint& third = m_aWindow[2];
+        first.m_rX = s.m_rX;
+        first.m_rY = s.m_rY;
+        first.m_fBreak = 0;
+        gCRPoint move = Sub(Pos(s), e);
+        if (Distance2(third, second) < 1.42f * 1.42f && Distance2(second, s) < 1.42f * 1.42f)
+        {
+            second = Midpoint(third, first, third);
+            move = Sub(Pos(s), Pos(third));
+        }
+        m_segEnd.m_ptTangent = Unit(Add(move, Mul(m_segStart.m_ptTangent, 8.0f)));
+    }
+    ComputeNormals();
+    m_segEnd.m_Point = s;
+    return 0;
+}
+
+void CToolBase::HoverBuffered(const CTabletPoint& sample, float scale)
+{
+    const CStrokePoint s(sample);
+    if (!m_fHoverStarted)
+    {
+        std::fill(std::begin(m_aWindow), std::end(m_aWindow), s);
+        m_ptPrev = m_ptLast;
+        m_ptLast = s;
+        m_fHoverStarted = 1;
+        m_aPointBuffer.RemoveAll();
+        (void)m_aPointBuffer.Add(s); // the hover buffer: without memory it stays empty
+    }
+    const float limit = scale > 1.0f ? 1.0f / scale : 1.0f;
+    if (Distance2(s, m_ptLast) > limit)
+    {
+        ShiftHoverWindow();
+        CStrokePoint& first = m_aWindow[0];
+        CStrokePoint& second = m_aWindow[1];
+        CStrokePoint& third = m_aWindow[2];
+        first = s;
+        first.m_fBreak = Breaks(s, m_ptLast, m_ptPrev) ? 1 : 0;
+        m_ptPrev = m_ptLast;
+        m_ptLast = s;
+        if (m_nSegmentIndex > 0 && TurnsSharply(second, third, s))
+            third.m_fBreak = 1;
+        const gCRPoint e = Pos(m_segEnd.m_Point);
+        if (first.m_fBreak || second.m_fBreak || third.m_fBreak)
+        {
+            m_segEnd.m_ptTangent = Sub(Pos(s), e);
+        }
+        else
+        {
+            second = Midpoint(third, s, third);
+            m_segEnd.m_ptTangent = Add(Sub(Pos(s), e), Mul(m_segStart.m_ptTangent, 8.0f));
+        }
+        m_segEnd.m_ptTangent = Unit(m_segEnd.m_ptTangent);
+        if (m_segStart.m_ptTangent.x == 0.0f && m_segStart.m_ptTangent.y == 0.0f)
+            m_segStart.m_ptTangent = m_segEnd.m_ptTangent;
+        m_segStart.m_ptNormal = Perpendicular(m_segStart.m_ptTangent);
+        m_segEnd.m_ptNormal = Perpendicular(m_segEnd.m_ptTangent);
+        m_segEnd.m_Point = first;
+        if (first.m_fBreak)
+            m_fReversed = !m_fReversed;
+        // The hover buffer keeps the last three samples, oldest first.
+        if (m_aPointBuffer.GetSize() >= 3)
+            m_aPointBuffer.RemoveAt(0, m_aPointBuffer.GetSize() - 2);
+        (void)m_aPointBuffer.Add(s); // without memory the hover buffer keeps what it had
+    }
+    if ((m_segStart.m_Point.m_rTiltAltitude + m_segEnd.m_Point.m_rTiltAltitude) / 2.0f <= 0.98f)
+    {
+        const float a = (1.75f - m_segEnd.m_Point.m_rTiltDirection) * kTurn;
+        m_segEnd.m_ptNormal = gCRPoint(std::sin(a), std::cos(a));
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <vector>
+
+#include "CQK2CursorManagerFace.h"
+#include "CTabletPoint.h"
+
+class CWidget;
+
+// A cursor manager that keeps every rollover it is told of: the widget, the
+// sample (or none) and the flag.
+class CFakeCursorManager : public CQK2CursorManagerFace
+{
+public:
+    struct SRollover
+    {
+        CWidget* m_pWidget;
+        bool m_fHasPoint;
+        CTabletPoint m_Point;
+        long m_nFlag;
+    };
+
+    void Rollover(CWidget* widget, const CTabletPoint* point, long flag) override
+    {
+        m_aRollovers.push_back({widget, point != nullptr, point ? *point : CTabletPoint(), flag});
+    }
+
+    std::vector<SRollover> m_aRollovers;
+};

@@ -1,0 +1,177 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "AppDouble.h"
+#include "CCanvas.h"
+#include "CClockService.h"
+#include "CFakeBackbone.h"
+#include "CFakeCursorManager.h"
+#include "CFakePaintSymmetryManager.h"
+#include "CFakeRenderer.h"
+#include "CFakeScriptManager.h"
+#include "CFakeUIManager.h"
+#include "CHeadlessClockService.h"
+#include "CImNav16.h"
+#include "CImNav8.h"
+#include "CImage16.h"
+#include "CImage8.h"
+#include "CLayer.h"
+#include "CLayerNavs.h"
+#include "CPaintCellMap.h"
+#include "CPaintCellNav.h"
+#include "CProjectInfo.h"
+#include "CRecordingUndoRecorder.h"
+#include "CTestTool.h"
+#include "CToolBase.h"
+#include "ToolsTestSupport.h"
+
+// A document canvas that keeps what each render was asked for: the
+// rectangle and the dirty rows as they stood (the tool empties them after
+// each render).
+class CStrokeCanvas : public CCanvas
+{
+public:
+    using CCanvas::Render;
+    long Render(gCRect& rect, long) override
+    {
+        m_aRendered.push_back(rect);
+        std::vector<int32_t> dirty;
+        for (int32_t y = 0; y < m_nHeight; ++y)
+        {
+            dirty.push_back(m_aRowMinX.m_pData[y]);
+            dirty.push_back(m_aRowMaxX.m_pData[y]);
+        }
+        m_aDirty.push_back(dirty);
+        return m_nRenderResult;
+    }
+
+    std::vector<gCRect> m_aRendered;
+    std::vector<std::vector<int32_t>> m_aDirty;
+    long m_nRenderResult = 0;
+};
+
+// A document of kWidth × kHeight on a canvas among the backbone and
+// interface doubles, a headless clock the test moves, the flat test brush,
+// and the cursors of a stroke on the active layer with a small paper grain.
+class CStrokeTest : public ::testing::Test
+{
+protected:
+    static constexpr int32_t kWidth = 300;
+    static constexpr int32_t kHeight = 200;
+
+    CStrokeTest()
+    {
+        m_pPreviousClock = CClockService::Install(&clock);
+        clock.SetMilliSeconds(5000000);
+        backbone.m_pCanvas = &canvas;
+        backbone.m_pRenderer = &renderer;
+        backbone.m_pUndo = &undo;
+        backbone.m_pForward = &canvas;
+        backbone.m_pScript = &script;
+        backbone.m_pSymmetry = &symmetry;
+        backbone.SetCurrentColour(CPixel(0xFF204080u));
+        ui.m_pCursorManager = &cursors;
+        EXPECT_EQ(canvas.Initialise(), 0);
+        CProjectInfo project(kWidth, kHeight, nullptr);
+        EXPECT_EQ(canvas.CreateProject(&project), 0);
+        map = canvas.ActiveLayerCells();
+        layerCells = std::make_unique<CPaintCellNav>(map, nullptr);
+        for (int32_t y = 0; y < paper.GetHeight(); ++y)
+            for (int32_t x = 0; x < paper.GetWidth(); ++x)
+                paperNav->Row(y)[x] = uint8_t((x * 37 + y * 91) & 255);
+        navs.m_pLayer = dynamic_cast<CLayer*>(canvas.m_LayerManager.ActiveLayer());
+        navs.m_pLayerCells = layerCells.get();
+        navs.m_pPaper = paperNav.get();
+        CToolBase::CreateGaussLut();
+        tool.InitializeTool();
+        tool.m_pClock = &clock;
+    }
+    ~CStrokeTest() override { CClockService::Install(m_pPreviousClock); }
+
+    static CTabletPoint Sample(float x, float y, float pressure = 1.0f)
+    {
+        CTabletPoint p;
+        p.m_rX = x;
+        p.m_rY = y;
+        p.m_rPressure = pressure;
+        return p;
+    }
+
+    // A whole stroke through the points, the clock 20 ms on before every
+    // sample after the press: 0 or the first failure.
+    long Stroke(CToolBase& t, const std::vector<CTabletPoint>& points)
+    {
+        CTabletPoint first = points.front();
+        if (long r = t.ToolDown(&canvas, &navs, first))
+            return r;
+        for (size_t i = 1; i + 1 < points.size(); ++i)
+        {
+            clock.AdvanceMilliSeconds(20);
+            CTabletPoint p = points[i];
+            if (long r = t.ToolMove(&canvas, &navs, p, 1))
+                return r;
+        }
+        clock.AdvanceMilliSeconds(20);
+        CTabletPoint last = points.back();
+        return t.ToolUp(&canvas, &navs, last);
+    }
+
+    // Samples along a line, count of them from a to b.
+    static std::vector<CTabletPoint> Line(float x0, float y0, float x1, float y1, int count, float pressure = 1.0f)
+    {
+        std::vector<CTabletPoint> out;
+        for (int i = 0; i < count; ++i)
+        {
+            const float t = float(i) / float(count - 1);
+            out.push_back(Sample(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, pressure));
+        }
+        return out;
+    }
+
+    // Every cell of the layer as its two words.
+    std::vector<uint64_t> Cells()
+    {
+        std::vector<uint64_t> out;
+        CPaintCellNav nav(map, nullptr);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                const CPaintCell* c = nav.GetRandomCell(x, y);
+                out.push_back(c ? uint64_t(c->m_pxColour.Value()) << 32 | c->SecondWord() : 0);
+            }
+        return out;
+    }
+
+    long PaintedCells()
+    {
+        long n = 0;
+        for (uint64_t c : Cells())
+            n += c != 0;
+        return n;
+    }
+
+    CSharedProfileGuard guard;
+    CAppDouble app;
+    CHeadlessClockService clock;
+    CClockService* m_pPreviousClock = nullptr;
+    CFakeBackbone backbone;
+    CScopedBackboneModule scopedBackbone{&backbone};
+    CFakeUIManager ui;
+    CScopedUIModule scopedUI{&ui};
+    CFakeCursorManager cursors;
+    CFakeRenderer renderer;
+    CRecordingUndoRecorder undo;
+    CFakeScriptManager script;
+    CFakePaintSymmetryManager symmetry;
+    CStrokeCanvas canvas;
+    CPaintCellMap* map = nullptr;
+    std::unique_ptr<CPaintCellNav> layerCells;
+    CImage8 paper{8, 8};
+    std::unique_ptr<CImNav8> paperNav = std::make_unique<CImNav8>(&paper);
+    CLayerNavs navs;
+    CTestTool tool;
+};
