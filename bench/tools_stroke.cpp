@@ -5,10 +5,6 @@
 // "cells_per_s" the cells handed to the brush per second. The time includes
 // smoothing, paper extents, undo-free protection and the traversal; the
 // canvas's render is a no-op here, so the figure is the engine's own.
-//
-// libmypaint's dab rate for a round brush of the same diameter and spacing
-// is the anchor of this bench where the library is present; it is not linked
-// here, and the bench reports it as not measured.
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -139,7 +135,6 @@ void BM_Stroke(benchmark::State& state)
     }
     state.counters["dabs_per_s"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate);
     state.counters["cells_per_s"] = benchmark::Counter(cells, benchmark::Counter::kIsRate);
-    state.SetLabel("libmypaint: not measured");
     CAppBase::m_nProcessorCount = 1;
 }
 BENCHMARK(BM_Stroke)
