@@ -71,6 +71,15 @@ QSize MngFrameSize(const unsigned char* data, uint64_t size)
     return QSize(int(width), int(height));
 }
 
+// The logical screen a GIF file declares, which the decoder allocates and
+// clears whatever size its frames are; invalid when the data is not GIF.
+QSize GifScreenSize(const unsigned char* data, uint64_t size)
+{
+    if (size < 10 || std::memcmp(data, "GIF8", 4) != 0)
+        return QSize();
+    return QSize(int(data[6] | data[7] << 8), int(data[8] | data[9] << 8));
+}
+
 // PNG data only: false when an ancillary chunk (lower-case first letter:
 // texts, profiles, private data) claims more bytes than the file holds or
 // than any real picture needs, which the decoder would otherwise allocate
@@ -198,6 +207,9 @@ long CQtImageCodecService::Decode(const void* data, uint64_t size, CDecodeTarget
     if (!declared.isValid())
         declared = reader.size();
     if (declared.isValid() && !Affordable(declared, size))
+        return 16;
+    if (const QSize screen = GifScreenSize(static_cast<const unsigned char*>(data), size);
+        !screen.isEmpty() && !Affordable(screen, size))
         return 16;
     QImage picture = reader.read();
     if (picture.isNull() || !Affordable(picture.size(), size))

@@ -163,6 +163,11 @@ TEST(CQtImageCodecService, HostileHeadersAreRefusedBeforeDecoding)
          CChunkWriter(kPng).Chunk("IHDR", CChunkWriter::Ihdr(20000, 20000)).m_aBytes},
         {"PNG side over 32767",
          CChunkWriter(kPng).Chunk("IHDR", CChunkWriter::Ihdr(32768, 1)).m_aBytes},
+        // A one-pixel frame on a 14649 x 14649 screen: the decoder cleared
+        // the whole screen's 860 MB before drawing the frame.
+        {"GIF screen of 14649 x 14649 around one pixel",
+         {'G', 'I', 'F', '8', '9', 'a', 0x39, 0x39, 0x39, 0x39, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2,
+          0x44, 0x01, 0, 0x3B}},
     };
     for (const SCase& c : cases)
     {
