@@ -1,15 +1,16 @@
 #pragma once
 #include <cstdint>
 
+#include "gCFRef.h"
 #include "gCString.h"
 
 class CCanvasInfo;
 
 // The description of a painting as the document and the canvas read it: the
 // document's size in cells, the tracing image's path, the resolution and unit
-// the size was chosen in, and its canvas settings. The application panes own
-// the rest of the description; creation and the resize replay read and
-// update these fields only.
+// the size was chosen in, its canvas settings, and the name and file the
+// painting file's operations read and fill. The application panes own the
+// rest of the description.
 struct CProjectInfo
 {
     CProjectInfo() = default;
@@ -30,4 +31,11 @@ struct CProjectInfo
     // The unit the size is shown in: 0 pixels, 1 inches, 2 millimetres,
     // 3 centimetres.
     int32_t m_nUnits = 0;
+    // The painting's name as shown, and the file it is saved in (an invalid
+    // reference when it has none yet).
+    gCString m_csName = gCString(u"%%%");
+    gCFRef m_frFile;
+    // How many earlier generations of the painting file lie beside it; its
+    // own field, so that counting them leaves the unit alone.
+    int32_t m_nGenerationCount = 0;
 };

@@ -37,4 +37,10 @@ public:
     // relief. The canvas settings carry it (CCanvasInfo::m_fRenderRelief);
     // read and set directly, on the interface thread, between renders.
     int32_t m_fRenderRelief = 1;
+    // While set, rendering does nothing: the painting file's reader sets it
+    // while it makes a new document. Interface thread.
+    int32_t m_fSuspended = 0;
+    // The option flag a painting file stores (0 or 1); its meaning is the
+    // renderer's.
+    int32_t m_fOptionFlag = 0;
 };

@@ -331,3 +331,55 @@ inline constexpr uint32_t msgTableCellClicking = 0xF0100006;
 inline constexpr uint32_t msgTableCellClicked = 0xF0100007;
 // The global light list changed.
 inline constexpr uint32_t msgLightsChanged = 0xF1000100;
+
+// --- The painting file's requests ---
+// To the backbone, relayed to the canvas's tracing manager. Set, value a
+// CImage the receiver takes over: the tracing image becomes it.
+inline constexpr uint32_t msgCloneSourceChanged = 0xFF000028;
+// Value the address of an int32_t: set or get the tracing image's automatic
+// tracing switch.
+inline constexpr uint32_t msgTracingAutoTrace = 0xFF00002A;
+// Get, value the address of a CImage pointer: it receives the tracing image
+// (null when there is none); the image stays the tracing manager's.
+inline constexpr uint32_t msgTracingImage = 0xFF00002B;
+// Value the address of an int32_t (0 to 4): set or get how the tracing image
+// is laid over the painting.
+inline constexpr uint32_t msgTracingTransformMode = 0xFF00002D;
+// Value the address of a float: the tracing image's opacity, scale and a
+// third setting of its own; set or get.
+inline constexpr uint32_t msgTracingOpacity = 0xFF00002E;
+inline constexpr uint32_t msgTracingScale = 0xFF00002F;
+inline constexpr uint32_t msgTracingExtra = 0xFF000030;
+// Value the address of a gCPoint: set or get the tracing image's offset.
+inline constexpr uint32_t msgTracingOffset = 0xFF000031;
+// Value the address of a gCString: set or get the tracing image's file name.
+inline constexpr uint32_t msgTracingPath = 0xFF000032;
+// Value the address of a float: set or get the painting's resolution in
+// dots per inch.
+inline constexpr uint32_t msgResolution = 0xFF00107C;
+// Value the address of an int32_t: set or get the unit of measure (0 pixels,
+// 1 inches, 2 millimetres, 3 centimetres).
+inline constexpr uint32_t msgUnits = 0xFF00107D;
+// Value the address of three floats (hue, lightness, saturation, 0 to 1):
+// set or get the main and the secondary colour.
+inline constexpr uint32_t msgMainColourHLS = 0xFF001172;
+inline constexpr uint32_t msgSecondaryColourHLS = 0xFF001177;
+// Value the address of a gCString holding a file's full path: the recent
+// file list takes it, or loses it.
+inline constexpr uint32_t msgAddRecentFile = 0xFF0010C0;
+inline constexpr uint32_t msgRemoveRecentFile = 0xFF0010C1;
+// To the interface, no data: a new document is about to replace the
+// current one.
+inline constexpr uint32_t msgNewDocumentPending = 0xFF00109D;
+// To the interface. Get, value the address of an int32_t: the number of open
+// reference panels. Get, value the address of an SReferenceAtIndex: the
+// panel at its index (null when there is none).
+inline constexpr uint32_t msgReferenceCount = 0xFF0010B3;
+inline constexpr uint32_t msgReferenceAtIndex = 0xFF0010B6;
+// Data the stream standing at a stored block's body, value the body's
+// length: open a reference panel, a scrap reference, a sub-canvas reference
+// or a stencil from it.
+inline constexpr uint32_t msgLoadReference = 0xFF0010B7;
+inline constexpr uint32_t msgLoadScrapReference = 0xFF0010BD;
+inline constexpr uint32_t msgLoadSubCanvasReference = 0xFF0010BE;
+inline constexpr uint32_t msgLoadFrisket = 0xFF0010AA;

@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 
-// The script manager as the canvas and the tools call it: its state, and the
-// recording of a view change and of a changed stylus input effect. The
+class gCStream;
+
+// The script manager as the canvas, the tools and the painting file call it:
+// its state, the recording of a view change and of a changed stylus input
+// effect, and the recorded script a painting file carries. The
 // script recorder's CScriptManager derives from it and is reached through the
 // backbone (CVTLBackboneFace::ScriptManager).
 class CScriptManagerFace
@@ -13,6 +16,7 @@ public:
     {
         kIdle = 0,
         kRecording = 1,
+        kRecordingPaused = 2,
         kPlaying = 3,
         kWaitingForClick = 7,
         kWaitingForSample = 8,
@@ -29,4 +33,15 @@ public:
     // write's failure.
     [[nodiscard]] virtual long ScriptToolSettingEffect(long inputType, long toolType, uint32_t settingID,
                                                        float amount) = 0;
+
+    // --- The painting file ---
+    // Appends the script being recorded to a painting (its block and
+    // sub-records): 0 or the write's failure.
+    [[nodiscard]] virtual long PersistScriptFile(gCStream& stream) = 0;
+    // Reads a recorded script's block of `length` bytes at the stream's
+    // position: 0 or a code.
+    [[nodiscard]] virtual long RestoreScriptFile(gCStream& stream, int64_t length) = 0;
+    // Around the opening of a painting: 0 or a code.
+    [[nodiscard]] virtual long PrepareForUnpersistency() = 0;
+    [[nodiscard]] virtual long ApplyUnpersistency() = 0;
 };
