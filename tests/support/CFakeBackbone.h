@@ -34,7 +34,8 @@ class CWidget;
 // gives one. It holds the tool store the test gives it. Settings the test
 // stores (StoreSetting) answer gets by address from the stored bytes and take
 // sets by address into them, as the backbone and its relay do for the
-// painting file's settings; the tracing image's file name, the tracing image
+// painting file's settings; the tracing image's visibility (set by value),
+// its file name, the tracing image
 // (m_pTracingImage for a get) and a new tracing image (taken over into
 // m_pNewTracingImage) are answered the same way.
 class CFakeBackbone : public CRecordingModuleT<CVTLBackboneFace>
@@ -109,6 +110,7 @@ public:
     std::vector<CToolBaseFace*> m_aTools;
     std::map<uint32_t, std::vector<uint8_t>> m_aSettings;
     gCString m_csTracingPath;
+    int32_t m_fTracingShown = 0;
     CImage* m_pTracingImage = nullptr;
     std::unique_ptr<CImage> m_pNewTracingImage;
 
@@ -148,6 +150,14 @@ private:
         }
         switch (id)
         {
+        case msgTracingVisibility:
+            // Set by value, got by address.
+            m_aRequests.push_back({id, data, value, flag});
+            if (flag)
+                m_fTracingShown = int32_t(value);
+            else if (auto* shown = static_cast<int32_t*>(at))
+                *shown = m_fTracingShown;
+            return 0;
         case msgTracingPath:
             m_aRequests.push_back({id, data, value, flag});
             if (auto* path = static_cast<gCString*>(at))
