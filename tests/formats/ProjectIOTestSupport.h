@@ -12,6 +12,7 @@
 #include "CFakeRenderer.h"
 #include "CFakeScriptManager.h"
 #include "CFakeTool.h"
+#include "CFakeUIManager.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CPaintCellNav.h"
@@ -146,7 +147,7 @@ public:
     CFakeTool m_Oil, m_Pencil;
     CProjectInfo m_Project;
     CFakeBackbone m_Backbone;
-    CRecordingModule m_UI;
+    CFakeUIManager m_UI;
     CScopedBackboneModule m_BackboneScope{&m_Backbone};
     CScopedUIModule m_UIScope{&m_UI};
 };
