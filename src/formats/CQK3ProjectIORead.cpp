@@ -42,14 +42,45 @@ CScriptManagerFace* ScriptManager()
     return backbone ? backbone->ScriptManager() : nullptr;
 }
 
+// Header lines are short; a longer one is no header.
+constexpr long kMaxHeaderLine = 256;
+
 // One header line as 8-bit text without its line end: 0, or 1 when it
-// cannot be read.
-long ReadHeaderLine(gCStream& stream, gCString& line)
+// cannot be read. A painting written to a file ends each line with CR LF, one
+// written to memory adds a zero byte; either is read from either kind of
+// stream. Whether the first line has the zero says whether the second has
+// it, since the version word after the second line may begin with a zero
+// byte of its own.
+long ReadHeaderLine(gCStream& stream, gCString& line, bool& zeroAfter, bool first)
 {
-    if (stream.FileEnd() || stream.ReadAsciiString(line) != 0)
-        return 1;
-    if (line.GetLength() > 0)
-        line = line.GetLeft(line.GetLength() - 1);
+    gCString text;
+    for (long n = 0;; ++n)
+    {
+        uint8_t byte = 0;
+        if (n > kMaxHeaderLine || stream.ReadUint8(byte) != 0)
+            return 1;
+        if (byte == '\n' || byte == 0)
+            break;
+        text += char16_t(byte);
+    }
+    if (text.GetLength() > 0 && text[text.GetLength() - 1] == u'\r')
+        text = text.GetLeft(text.GetLength() - 1);
+    // The zero byte a memory stream puts after the line end.
+    if (first)
+    {
+        const int64_t at = stream.GetFilePos();
+        uint8_t next = 1;
+        zeroAfter = stream.ReadUint8(next) == 0 && next == 0;
+        if (!zeroAfter)
+            (void)stream.SetFilePos(at); // not a zero: it belongs to what follows
+    }
+    else if (zeroAfter)
+    {
+        uint8_t zero = 0;
+        if (stream.ReadUint8(zero) != 0)
+            return 1;
+    }
+    line = text;
     return 0;
 }
 
@@ -132,7 +163,8 @@ long CQK3ProjectIO::ImportV1Project(CProjectInfo* request)
     {
         (void)file.SetReadWriteTextAsAscii(1);
         gCString line1, line2;
-        if (ReadHeaderLine(file, line1) || ReadHeaderLine(file, line2))
+        bool zero = false;
+        if (ReadHeaderLine(file, line1, zero, true) || ReadHeaderLine(file, line2, zero, false))
             return 1;
         if (line1 != gCString(kHeaderLine))
             return 17;
@@ -226,11 +258,12 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
     const int64_t start = stream.GetFilePos();
     const int64_t end = start + std::max<int64_t>(0, std::min(length, Remaining(stream)));
     gCString line;
-    if (ReadHeaderLine(stream, line))
+    bool zero = false;
+    if (ReadHeaderLine(stream, line, zero, true))
         return 1;
     if (line != gCString(kHeaderLine))
         return 17;
-    if (ReadHeaderLine(stream, line))
+    if (ReadHeaderLine(stream, line, zero, false))
         return 1;
     if (line != gCString(kProductLine))
         return 17;
