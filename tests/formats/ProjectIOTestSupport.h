@@ -1,85 +1,32 @@
 #pragma once
-// A painting world for the painting file's tests: the backbone double
-// registered with its canvas double, which makes documents in a real layer
-// manager as the canvas does; the backbone's project, tools, renderer and the
-// settings it answers; the raw picture codec standing in for PNG.
+// A painting world for the painting file's tests: the painting doubles, the
+// raw picture codec standing in for PNG, and helpers that paint and look.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "CFakeBackbone.h"
-#include "CFakeCanvas.h"
-#include "CFakeRenderer.h"
-#include "CFakeScriptManager.h"
-#include "CFakeTool.h"
-#include "CFakeUIManager.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CPaintCellNav.h"
+#include "CPaintingWorld.h"
 #include "CProjectInfo.h"
 #include "CQK3ProjectIO.h"
 #include "CRawImageCodec.h"
-#include "CRecordingModule.h"
-#include "CUndoRecorderStub.h"
 #include "FormatsTestSupport.h"
 #include "MessageIds.h"
 #include "gCMemFile.h"
 
-struct SHls
-{
-    float h = 0.0f, l = 0.0f, s = 0.0f;
-};
+using SHls = CPaintingDoubles::SHls;
 
-class CPaintingWorld
+// The painting doubles with the raw picture codec standing in for PNG, and
+// what the tests look at and paint with.
+class CPaintingWorld : public CPaintingDoubles
 {
 public:
     CPaintingWorld()
     {
-        m_Canvas.m_pLayerManager = &m_Layers;
-        m_Layers.m_pCanvas = &m_Canvas;
-        m_Canvas.m_fMakesDocuments = 1;
-        m_Backbone.m_pCanvas = &m_Canvas;
-        m_Backbone.m_pForward = &m_Canvas;
-        m_Backbone.m_pProjectInfo = &m_Project;
-        m_Backbone.m_pRenderer = &m_Renderer;
-        m_Backbone.m_pScript = &m_Script;
-        // Spill files are named by the undo manager.
-        m_Backbone.m_pUndo = &m_Undo;
-        m_Oil.m_nType = 4900;
-        m_Pencil.m_nType = 4901;
-        m_Backbone.m_aTools = {&m_Oil, nullptr, &m_Pencil};
-        m_Backbone.m_pTool = &m_Pencil;
-        m_Backbone.StoreSetting(msgResolution, 72.0f);
-        m_Backbone.StoreSetting(msgUnits, int32_t(0));
-        m_Backbone.StoreSetting(msgMainColourHLS, SHls());
-        m_Backbone.StoreSetting(msgSecondaryColourHLS, SHls());
-        m_Backbone.StoreSetting(msgRealBlending, int32_t(0));
-        m_Backbone.StoreSetting(msgSetCurrentMetallicity, 0.0f);
-        m_Backbone.StoreSetting(msgTracingAutoTrace, int32_t(0));
-        m_Backbone.StoreSetting(msgTracingTransformMode, int32_t(1));
-        m_Backbone.StoreSetting(msgTracingOpacity, 1.0f);
-        m_Backbone.StoreSetting(msgTracingScale, 1.0f);
-        m_Backbone.StoreSetting(msgTracingExtra, 0.0f);
-        m_Backbone.StoreSetting(msgTracingOffset, gCPoint());
         m_Codec.m_fEncodesRaw = true;
         m_Codec.SetRecognisedMimeType(gCString(u"image/png"));
-    }
-
-    // A new document of that size: one paint layer.
-    long MakeDocument(int32_t width, int32_t height)
-    {
-        m_Project.m_nWidth = width;
-        m_Project.m_nHeight = height;
-        return m_Canvas.ProcessData(msgCreateProject, nullptr, int64_t(reinterpret_cast<intptr_t>(&m_Project)), 1);
-    }
-
-    // A layer of the type added on top.
-    CLayerBase* AddLayer(long type)
-    {
-        const long at = m_Layers.m_aLayers.GetSize();
-        if (m_Layers.AddNewLayer(0, 0, type, at, 0) != 0)
-            return nullptr;
-        return m_Layers.Layer(at);
     }
 
     // The whole map's cells, row by row; missing tiles as zero cells.
@@ -139,17 +86,6 @@ public:
 
     CRawImageCodec m_Codec;
     CScopedImageTypes m_Types{m_Codec, false};
-    CLayerManager m_Layers;
-    CFakeCanvas m_Canvas;
-    CFakeRenderer m_Renderer;
-    CFakeScriptManager m_Script;
-    CUndoRecorderStub m_Undo;
-    CFakeTool m_Oil, m_Pencil;
-    CProjectInfo m_Project;
-    CFakeBackbone m_Backbone;
-    CFakeUIManager m_UI;
-    CScopedBackboneModule m_BackboneScope{&m_Backbone};
-    CScopedUIModule m_UIScope{&m_UI};
 };
 
 // The blocks of a painting in memory: tags in order (after the header of
