@@ -146,16 +146,10 @@ namespace
 {
 long ReadTracingPicture(gCStream& stream, uint64_t length)
 {
-    gCMemFile body;
-    if (long r = body.SetLength(length))
-        return r;
-    if (long r = stream.ReadBlock(body.GetBlock()->m_pData, int64_t(length)))
-        return r;
-    (void)body.Rewind();
     auto* image = new CImage();
     if (!image)
         return 5;
-    long r = gCImageIO::ReadImage(body, *image);
+    long r = ReadPictureBlock(stream, length, *image);
     if (r == 0)
         r = SetBackboneDataStatic(msgCloneSourceChanged, nullptr, At(image));
     else

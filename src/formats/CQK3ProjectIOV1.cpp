@@ -95,14 +95,8 @@ long ReadCellPicture(gCStream& stream, uint64_t length, ECellPart part)
     CLayer* layer = Canvas() ? ActivePaintLayer() : nullptr;
     if (!layer)
         return 0;
-    gCMemFile body;
-    if (long r = body.SetLength(length))
-        return r;
-    if (long r = stream.ReadBlock(body.GetBlock()->m_pData, int64_t(length)))
-        return r;
-    (void)body.Rewind();
     CImage picture;
-    if (long r = gCImageIO::ReadImage(body, picture))
+    if (long r = ReadPictureBlock(stream, length, picture))
         return r;
     const int32_t width = int32_t(layer->Width()), height = int32_t(layer->Height());
     if (picture.GetWidth() != width || picture.GetHeight() != height)

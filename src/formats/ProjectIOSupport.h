@@ -4,9 +4,12 @@
 #include <cstdint>
 
 #include "CAppBase.h"
+#include "CImage.h"
 #include "CQK3ProjectIO.h"
 #include "gCStringTable.h"
 #include "gCCmdTarget.h"
+#include "gCImageIO.h"
+#include "gCMemFile.h"
 #include "gCStream.h"
 
 namespace ProjectIO
@@ -61,6 +64,19 @@ inline int64_t Remaining(gCStream& stream)
 {
     const int64_t left = stream.Length() - stream.GetFilePos();
     return left > 0 ? left : 0;
+}
+
+// A picture block's body of `length` bytes, copied out of the stream and
+// decoded from the copy into the image: 0 or the read's or decode's code.
+inline long ReadPictureBlock(gCStream& stream, uint64_t length, CImage& image)
+{
+    gCMemFile body;
+    if (long r = body.SetLength(length))
+        return r;
+    if (long r = stream.ReadBlock(body.GetBlock()->m_pData, int64_t(length)))
+        return r;
+    (void)body.Rewind(); // a memory file always rewinds
+    return gCImageIO::ReadImage(body, image);
 }
 
 // Sets CQK3ProjectIO::m_fProjectFileIOActive for a scope and gives back the

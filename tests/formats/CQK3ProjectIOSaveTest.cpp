@@ -189,7 +189,9 @@ TEST_F(PaintingSave, AProcessKilledWhileSavingLeavesThePreviousFile)
     // Either the old file, or a later save the child completed whole.
     const std::string after = Read(m_sPath);
     if (after != before)
+    {
         EXPECT_GT(after.size(), before.size());
+    }
     EXPECT_TRUE(Opens(m_sPath));
 }
 
@@ -259,5 +261,28 @@ TEST_F(PaintingGenerations, CountingFromAGenerationCountsItsBasesUnbrokenRun)
         // The unit keeps its own field.
         EXPECT_EQ(project.m_nUnits, 3);
     }
+}
+} // namespace
+
+namespace
+{
+TEST(PaintingExport, TheCompositeGoesToTheTargetAndAFailureLeavesNoFile)
+{
+    CPaintingWorld world;
+    const std::string path = TestFolder() + "/export-" + std::to_string(getpid()) + ".png";
+    std::remove(path.c_str());
+    gCFRef target(gCString(path.c_str()));
+    world.m_Canvas.m_nExportResult = 16;
+    EXPECT_EQ(CQK3ProjectIO::ExportImage(&world.m_Canvas, &target), 16);
+    EXPECT_FALSE(Exists(path));
+    world.m_Canvas.m_nExportResult = 0;
+    EXPECT_EQ(CQK3ProjectIO::ExportImage(&world.m_Canvas, &target), 0);
+    EXPECT_TRUE(Exists(path));
+    ASSERT_EQ(world.m_Canvas.m_aExports.size(), 2u);
+    EXPECT_EQ(world.m_Canvas.m_aExports[1], target.FenwixWriteType());
+    // Without a target the user is asked; a cancel is no failure.
+    EXPECT_EQ(CQK3ProjectIO::ExportImage(&world.m_Canvas, nullptr), 0);
+    EXPECT_EQ(world.m_Canvas.m_aExports.size(), 2u);
+    std::remove(path.c_str());
 }
 } // namespace
