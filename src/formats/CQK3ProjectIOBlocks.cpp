@@ -282,7 +282,10 @@ long ReadPaintLayer(gCStream& stream, uint64_t length, CCanvasFace& canvas, gCPr
     if (standIn)
         g_Placement.m_nStandIn = CQK3ProjectIO::m_nLoadingLayer;
     ++CQK3ProjectIO::m_nLoadingLayer;
-    return layer->Unload();
+    // Read layers go to disk so that a large painting never holds all its
+    // cells at once; a layer that cannot spill simply stays in memory.
+    (void)layer->Unload();
+    return 0;
 }
 
 long ReadOtherLayer(gCStream& stream, uint64_t length, long type, CCanvasFace& canvas, gCProgress& progress)

@@ -275,6 +275,9 @@ TEST_F(PaintingReader, AFailedOpenNeverLeavesTheOldFileNameOnANewPainting)
 {
     const gCFRef before(gCString(u"/paintings/old.ptg"));
     m_World.m_Project.m_frFile = before;
+    // A file that cannot be opened says so.
+    m_Request.m_frFile = gCFRef(gCString((TestFolder() + "/missing.ptg").c_str()));
+    EXPECT_EQ(CQK3ProjectIO::ImportV1Project(&m_Request), 14);
     // Refused before anything was replaced: the painting keeps its file.
     EXPECT_EQ(Open(CAssembled("Other").Get(), "other.ptg"), 17);
     EXPECT_TRUE(m_World.m_Project.m_frFile == before);
