@@ -292,3 +292,22 @@ TEST_F(PaintingReader, AFailedOpenNeverLeavesTheOldFileNameOnANewPainting)
     EXPECT_EQ(m_World.m_Backbone.CountOf(msgAddRecentFile), 0);
 }
 } // namespace
+
+namespace
+{
+TEST(PaintingReaderSpill, ALayerThatCannotGoToDiskStaysInMemory)
+{
+    const std::vector<SBlock> layer = PaintLayerBlocks(gCRect(0, 0, 8, 8), 0xFF336699);
+    CPaintingWorld world;
+    world.m_Backbone.m_pUndo = nullptr;
+    gCMemFile file;
+    Fill(file, CAssembled()
+                   .Block(P::tagDocument, DocumentBody(60, 50))
+                   .Block(layer[0].m_nTag, layer[0].m_aBody)
+                   .Block(layer[1].m_nTag, layer[1].m_aBody)
+                   .Get());
+    ASSERT_EQ(world.Load(file), 0);
+    EXPECT_EQ(world.m_Layers.Layer(0)->IsLoaded(), 1);
+    EXPECT_EQ(uint32_t(CPaintingWorld::Cells(world.m_Layers.Layer(0))[0]), 0xFF336699u);
+}
+} // namespace
