@@ -142,9 +142,11 @@ public:
 
     // --- The reader (CQK3ProjectIORead.cpp, CQK3ProjectIOBlocks.cpp) ---
     // The open command: PSD, current and first-generation files. The
-    // request names the file and the painting's name. 0; 17 for a file that
-    // is none of them, or whose document block is refused; 1 for an
-    // unreadable header; a failing block's code. The current project takes
+    // request names the file and the painting's name. 0; the open's code for
+    // a file that cannot be opened; 1 for an unreadable header; 17 for a
+    // file that is none of them, or whose document block is refused; 16
+    // after a block that failed (reported as it fails); a failing import's
+    // code. The current project takes
     // the request's file only after a complete load; a painting replaced
     // part way keeps no file, so that a later save asks for one.
     [[nodiscard]] static long ImportV1Project(CProjectInfo* request);
