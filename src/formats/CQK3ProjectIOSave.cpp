@@ -33,7 +33,7 @@ constexpr char16_t kGenerationMark[] = u"_Gen";
 class CSpillScope
 {
 public:
-    explicit CSpillScope(CLayerManager* layers) : m_pLayers(layers)
+    explicit CSpillScope(CLayerManager* layers)
     {
         const long count = layers ? layers->m_aLayers.GetSize() : 0;
         for (long i = 0; i < count; ++i)
@@ -50,7 +50,6 @@ public:
     CSpillScope& operator=(const CSpillScope&) = delete;
 
 private:
-    CLayerManager* m_pLayers;
     std::vector<CLayerBase*> m_aSpilled;
 };
 
