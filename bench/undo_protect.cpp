@@ -131,6 +131,9 @@ public:
     CVTLBackdropFace* Backdrop() override { return nullptr; }
     void PassRedraw() override {}
     void InvalidateClient(long) override {}
+    CImage* CompositeImage() override { return nullptr; }
+    gCPoint ViewPosition() const override { return gCPoint(); }
+    long CompositeForExport(gCFile&, long) override { return 10; }
 
     CLayerManager m_Manager;
     long m_nActive = 0;

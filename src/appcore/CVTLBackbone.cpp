@@ -5,6 +5,7 @@
 #include "CGradientManagerFace.h"
 #include "CImage.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CQK3ProjectIO.h"
 #include "CQKUTransferManagerFace.h"
 #include "CStickerManagerFace.h"
 #include "CTextureFillManagerFace.h"
@@ -54,6 +55,23 @@ CVTLBackbone::SMakers CVTLBackbone::DefaultMakers()
     makers.m_pfnGradientManager = MakeFace<CGradientManagerFace>;
     makers.m_pfnTextureFillManager = MakeFace<CTextureFillManagerFace>;
     return makers;
+}
+
+CVTLBackbone::SProjectFiles CVTLBackbone::DefaultProjectFiles()
+{
+    SProjectFiles files{};
+    files.m_pfnSaveProject = [](CProjectInfo* request) { return CQK3ProjectIO::SaveProject(request); };
+    files.m_pfnImportV1Project = CQK3ProjectIO::ImportV1Project;
+    files.m_pfnExportImage = [](CCanvas* canvas, gCFRef* target) { return CQK3ProjectIO::ExportImage(canvas, target); };
+    files.m_pfnGenerationalAdvance = CQK3ProjectIO::GenerationalAdvance;
+    files.m_pfnGenerationalGetAvailableCount = CQK3ProjectIO::GenerationalGetAvailableCount;
+    files.m_pfnGenerationalLoadGeneration = CQK3ProjectIO::GenerationalLoadGeneration;
+    return files;
+}
+
+CToolBaseFace* CVTLBackbone::ToolStoreAt(long index)
+{
+    return index >= 0 && index < m_aTools.GetSize() ? m_aTools[index] : nullptr;
 }
 
 CVTLBackbone::CVTLBackbone()

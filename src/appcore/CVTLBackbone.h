@@ -141,10 +141,8 @@ public:
     static SMakers DefaultMakers();
     static inline SMakers m_sMakers = DefaultMakers();
 
-    // The painting file's operations (CQK3ProjectIO's), by procedure, put
-    // in by the formats library.
-    // INCOMPLETE: the painting file is not built yet, so nothing puts them
-    // in; a missing procedure answers 10.
+    // The painting file's operations, by procedure: CQK3ProjectIO's unless a
+    // test puts in its own; a missing procedure answers 10.
     struct SProjectFiles
     {
         long (*m_pfnSaveProject)(CProjectInfo*);
@@ -154,7 +152,8 @@ public:
         long (*m_pfnGenerationalGetAvailableCount)(CProjectInfo*);
         long (*m_pfnGenerationalLoadGeneration)(CProjectInfo*);
     };
-    static inline SProjectFiles m_sProjectFiles{};
+    static SProjectFiles DefaultProjectFiles();
+    static inline SProjectFiles m_sProjectFiles = DefaultProjectFiles();
 
     // The tool factory's table: the procedure that makes a tool of each type
     // (4900 to 4923). Each tool library registers its tools.
@@ -210,6 +209,9 @@ public:
     CToolBase* CreateTool(long type);
     // The first stored tool of the type; else, with create, CreateTool.
     CToolBase* GetTool(long type, long create);
+    // The stored tools, for the painting file's tool blocks.
+    long ToolStoreCount() override { return m_aTools.GetSize(); }
+    CToolBaseFace* ToolStoreAt(long index) override;
     static CTabletServices* TabletServices();
 
     // --- Stylus settings (CVTLBackboneStylus.cpp) ---

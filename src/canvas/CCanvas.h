@@ -118,7 +118,7 @@ public:
     // to come; until then each answers 10 and does nothing.
     [[nodiscard]] virtual long PrelightLayer(long selector, long fullOpacityPaper, long option);
     [[nodiscard]] virtual long ExportLayer(SLayerExport* layerExport, gCRect area);
-    [[nodiscard]] virtual long CompositeForExport(gCFile& file, long fileType);
+    [[nodiscard]] long CompositeForExport(gCFile& file, long fileType) override;
     [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer);
     // INCOMPLETE: the layer manager has no live transforms yet; answers 10.
     [[nodiscard]] virtual long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer);
@@ -171,6 +171,8 @@ public:
     CVTLBackdropFace* Backdrop() override;
     void PassRedraw() override;
     void InvalidateClient(long flag) override;
+    CImage* CompositeImage() override { return m_pComposite.get(); }
+    gCPoint ViewPosition() const override { return gCPoint(m_rcView.left, m_rcView.top); }
 
     // --- The dirty area ---
     // Empties it, touching only the rows it held.

@@ -3,10 +3,13 @@
 
 #include "gCCmdTarget.h"
 
+class CImage;
 class CImage16;
 class CLayerManager;
 class CPaintCellMap;
 class CVTLBackdropFace;
+class gCFile;
+struct gCPoint;
 struct gCRect;
 
 // A canvas as the document and its history call it. The canvas library's
@@ -61,4 +64,15 @@ public:
     virtual void PassRedraw() = 0;
     // The canvas widget's client area is invalidated.
     virtual void InvalidateClient(long flag) = 0;
+
+    // --- The painting file ---
+    // The composite image the renderer lights the painting into; null
+    // before the canvas has a document.
+    virtual CImage* CompositeImage() = 0;
+    // Where the view shows the painting's top-left corner, in the canvas
+    // widget's pixels.
+    virtual gCPoint ViewPosition() const = 0;
+    // Composites the painting and writes it to the file in the image type:
+    // 0 or a code.
+    [[nodiscard]] virtual long CompositeForExport(gCFile& file, long fileType) = 0;
 };

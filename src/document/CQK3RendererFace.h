@@ -46,4 +46,10 @@ public:
     // directly by the backbone, on the interface thread.
     int32_t m_fCanvasLighting = 1;
     int32_t m_nPrelitLayer = -2;
+    // While set, rendering does nothing: the painting file's reader sets it
+    // while it makes a new document. Interface thread.
+    int32_t m_fSuspended = 0;
+    // The option flag a painting file stores (0 or 1); its meaning is the
+    // renderer's.
+    int32_t m_fOptionFlag = 0;
 };

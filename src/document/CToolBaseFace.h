@@ -6,6 +6,7 @@
 
 class CCanvasFace;
 class CQK3ReferencePanelFace;
+class gCStream;
 
 // A painting tool as the document's stroke merge and the canvas read it. The
 // tools' library's CToolBase derives from it and keeps these fields as its
@@ -34,6 +35,17 @@ public:
 
     // The tool's type id.
     virtual long Type() const = 0;
+
+    // --- What the painting file writes and reads of a tool ---
+    // The tool data block, beginning with the tool's 32-bit type; loading
+    // with loadSize non-zero takes the stored size too. 0 or the stream's
+    // (or a refused block's) code.
+    [[nodiscard]] virtual long SaveToolData(gCStream& stream) = 0;
+    [[nodiscard]] virtual long LoadToolData(gCStream& stream, long loadSize) = 0;
+    // The size setting (clamped by the tool) and the stroke count, as the
+    // first generation's files store them.
+    virtual void SetToolSize(float size) = 0;
+    virtual void SetStrokeNum(long count) = 0;
 
     // Where the clone brush samples: a canvas, or the reference panel when
     // m_fSourceIsReference is set.

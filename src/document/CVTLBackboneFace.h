@@ -46,6 +46,11 @@ public:
     virtual float CurrentMetallicity() = 0;
     virtual void SetCurrentMetallicity(float metallicity) = 0;
 
+    // The backbone's tool store, one tool per type in store order; slots may
+    // be empty (null). A backbone without tools has none.
+    virtual long ToolStoreCount() { return 0; }
+    virtual CToolBaseFace* ToolStoreAt(long) { return nullptr; }
+
     // The registered backbone module when it is one; null otherwise.
     static CVTLBackboneFace* Current();
 

@@ -448,3 +448,33 @@ inline constexpr uint32_t msgLoadGeneration = 0xFF0011A6;
 // To the backbone itself, value the canvas (0 for none): the canvas changed.
 inline constexpr uint32_t msgCanvasChanged = 0xFF001007;
 inline constexpr uint32_t msgCancelDownload = 0xFF0F0014;
+// Value the address of an int32_t: set or get the tracing image's automatic
+// tracing switch.
+inline constexpr uint32_t msgTracingAutoTrace = 0xFF00002A;
+// Get, value the address of a CImage pointer: it receives the tracing image
+// (null when there is none); the image stays the tracing manager's.
+inline constexpr uint32_t msgTracingImage = 0xFF00002B;
+// Value the address of a float: the tracing image's opacity, scale and a
+// third setting of its own; set or get.
+inline constexpr uint32_t msgTracingOpacity = 0xFF00002E;
+inline constexpr uint32_t msgTracingScale = 0xFF00002F;
+inline constexpr uint32_t msgTracingExtra = 0xFF000030;
+// Value the address of a gCPoint: set or get the tracing image's offset.
+inline constexpr uint32_t msgTracingOffset = 0xFF000031;
+// Value the address of a gCString: set or get the tracing image's file name.
+inline constexpr uint32_t msgTracingPath = 0xFF000032;
+// To the interface, no data: a new document is about to replace the
+// current one.
+inline constexpr uint32_t msgNewDocumentPending = 0xFF00109D;
+// To the interface. Get, value the address of an int32_t: the number of open
+// reference panels. Get, value the address of an SReferenceAtIndex: the
+// panel at its index (null when there is none).
+inline constexpr uint32_t msgReferenceCount = 0xFF0010B3;
+inline constexpr uint32_t msgReferenceAtIndex = 0xFF0010B6;
+// Data the stream standing at a stored block's body, value the body's
+// length: open a reference panel, a scrap reference, a sub-canvas reference
+// or a stencil from it.
+inline constexpr uint32_t msgLoadReference = 0xFF0010B7;
+inline constexpr uint32_t msgLoadScrapReference = 0xFF0010BD;
+inline constexpr uint32_t msgLoadSubCanvasReference = 0xFF0010BE;
+inline constexpr uint32_t msgLoadFrisket = 0xFF0010AA;

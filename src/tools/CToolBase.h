@@ -292,7 +292,7 @@ public:
     virtual float CalcLockedRotation();
     long Type() const override { return m_nType; }
     // Clamped to 0.01 .. 10 (a NaN takes the lower limit), then SetupTool.
-    virtual void SetToolSize(float size);
+    void SetToolSize(float size) override;
     virtual float ToolSize() { return m_rSize; }
     // The head's width in document pixels at a sample.
     virtual float ToolPixelSize(const CTabletPoint& point);
@@ -307,7 +307,7 @@ public:
     // 1 when the tool's setting list offers the id.
     virtual long HasToolProp(uint32_t settingID);
     virtual long CanCreatePresets() { return m_fCanCreatePresets; }
-    virtual void SetStrokeNum(long count) { m_nStrokeNum = int32_t(count); }
+    void SetStrokeNum(long count) override { m_nStrokeNum = int32_t(count); }
     virtual long StrokeNum() { return m_nStrokeNum; }
     virtual long StrokeSegmentIndex() const { return m_nSegmentIndex; }
     virtual long Reversed() { return m_fReversed; }
@@ -315,9 +315,9 @@ public:
     // The tool's own messages.
     virtual long ProcessLocalData(uint32_t id, const void* data, int64_t value, long flag);
     // The tool data block (CToolBaseData.cpp).
-    [[nodiscard]] virtual long SaveToolData(gCStream& stream);
+    [[nodiscard]] long SaveToolData(gCStream& stream) override;
     [[nodiscard]] virtual long SaveLocalToolData(gCStream& stream);
-    [[nodiscard]] virtual long LoadToolData(gCStream& stream, long loadSize);
+    [[nodiscard]] long LoadToolData(gCStream& stream, long loadSize) override;
     [[nodiscard]] virtual long LoadLocalToolData(gCStream& stream, long length);
     [[nodiscard]] virtual long ProcessScriptStrokeSegment(long kind, const CSegInterp& start, const CSegInterp& end);
     [[nodiscard]] virtual long ToolMoveScripted(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point, long live);

@@ -189,7 +189,7 @@ protected:
     {
         gCCmdTarget::SetBackboneModule(nullptr);
         CVTLBackbone::m_sMakers = CVTLBackbone::DefaultMakers();
-        CVTLBackbone::m_sProjectFiles = {};
+        CVTLBackbone::m_sProjectFiles = CVTLBackbone::DefaultProjectFiles();
         CClockService::Install(m_pPreviousClock);
     }
 

@@ -1,10 +1,18 @@
 #pragma once
+#include <cstring>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
 #include "CFakeCanvas.h"
 #include "CFakeRenderer.h"
 #include "CFakeXFormOverlayManager.h"
 #include "CRecordingModule.h"
 #include "CVTLBackboneFace.h"
+#include "CImage.h"
 #include "MessageIds.h"
+#include "gCString.h"
 
 class CPaintSymmetryManagerFace;
 struct CProjectInfo;
@@ -23,7 +31,13 @@ class CWidget;
 // the address of a reference in the value whose path is longer than one character stores it, anything else
 // stores an empty reference. It answers the whole-cell moves setting from
 // m_fWholePixelMoves, and the project info from m_pProjectInfo when the test
-// gives one.
+// gives one. It holds the tool store the test gives it. Settings the test
+// stores (StoreSetting) answer gets by address from the stored bytes and take
+// sets by address into them, as the backbone and its relay do for the
+// painting file's settings; the tracing image's visibility (set by value),
+// its file name, the tracing image
+// (m_pTracingImage for a get) and a new tracing image (taken over into
+// m_pNewTracingImage) are answered the same way.
 class CFakeBackbone : public CRecordingModuleT<CVTLBackboneFace>
 {
 public:
@@ -40,8 +54,32 @@ public:
     float CurrentMetallicity() override { return m_rMetallicity; }
     void SetCurrentMetallicity(float metallicity) override { m_rMetallicity = metallicity; }
 
+    long ToolStoreCount() override { return long(m_aTools.size()); }
+    CToolBaseFace* ToolStoreAt(long index) override
+    {
+        return index >= 0 && size_t(index) < m_aTools.size() ? m_aTools[size_t(index)] : nullptr;
+    }
+
+    template <class T> void StoreSetting(uint32_t id, const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        std::vector<uint8_t>& bytes = m_aSettings[id];
+        bytes.resize(sizeof(T));
+        std::memcpy(bytes.data(), &value, sizeof(T));
+    }
+    template <class T> T Setting(uint32_t id) const
+    {
+        T value{};
+        if (auto it = m_aSettings.find(id); it != m_aSettings.end() && it->second.size() == sizeof(T))
+            std::memcpy(&value, it->second.data(), sizeof(T));
+        return value;
+    }
+
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
+        if (!m_aAnswers.count(id))
+            if (long handled = ProcessStoredSetting(id, data, value, flag); handled >= 0)
+                return handled;
         if (id == msgScratchFolder && flag == 1 && !m_aAnswers.count(id))
         {
             m_aRequests.push_back({id, data, value, flag});
@@ -69,6 +107,13 @@ public:
         return CRecordingModuleT<CVTLBackboneFace>::ProcessData(id, data, value, flag);
     }
 
+    std::vector<CToolBaseFace*> m_aTools;
+    std::map<uint32_t, std::vector<uint8_t>> m_aSettings;
+    gCString m_csTracingPath;
+    int32_t m_fTracingShown = 0;
+    CImage* m_pTracingImage = nullptr;
+    std::unique_ptr<CImage> m_pNewTracingImage;
+
     CCanvasFace* m_pCanvas = nullptr;
     CQK3RendererFace* m_pRenderer = nullptr;
     CUndoRecorder* m_pUndo = nullptr;
@@ -88,4 +133,54 @@ public:
     int32_t m_fWholePixelMoves = 1;
     // The answer to msgGetProjectInfo; none unless the test gives one.
     CProjectInfo* m_pProjectInfo = nullptr;
+
+private:
+    // -1 for a request that is no stored setting.
+    long ProcessStoredSetting(uint32_t id, const void* data, int64_t value, long flag)
+    {
+        void* at = reinterpret_cast<void*>(value);
+        if (auto it = m_aSettings.find(id); it != m_aSettings.end())
+        {
+            m_aRequests.push_back({id, data, value, flag});
+            if (at && flag)
+                std::memcpy(it->second.data(), at, it->second.size());
+            else if (at)
+                std::memcpy(at, it->second.data(), it->second.size());
+            return 0;
+        }
+        switch (id)
+        {
+        case msgTracingVisibility:
+            // Set by value, got by address.
+            m_aRequests.push_back({id, data, value, flag});
+            if (flag)
+                m_fTracingShown = int32_t(value);
+            else if (auto* shown = static_cast<int32_t*>(at))
+                *shown = m_fTracingShown;
+            return 0;
+        case msgTracingPath:
+            m_aRequests.push_back({id, data, value, flag});
+            if (auto* path = static_cast<gCString*>(at))
+            {
+                if (flag)
+                    m_csTracingPath = *path;
+                else
+                    *path = m_csTracingPath;
+            }
+            return 0;
+        case msgTracingImage:
+            m_aRequests.push_back({id, data, value, flag});
+            if (auto* image = static_cast<CImage**>(at); image && !flag)
+                *image = m_pTracingImage;
+            return 0;
+        case msgCloneSourceChanged:
+            if (!flag)
+                return -1;
+            m_aRequests.push_back({id, data, value, flag});
+            m_pNewTracingImage.reset(static_cast<CImage*>(at));
+            return 0;
+        default:
+            return -1;
+        }
+    }
 };

@@ -6,26 +6,58 @@
 
 #include "CCanvasFace.h"
 #include "CRecordingModule.h"
+#include "CLayerManager.h"
+#include "CProjectInfo.h"
 #include "CVTLBackdropFace.h"
+#include "MessageIds.h"
+#include "gCPoint.h"
 #include "gCRect.h"
 
+class CImage;
 class CImage16;
-class CLayerManager;
 class CPaintCellMap;
+class gCFile;
 
 // A canvas that records the requests it is sent and reports the kind the
 // test gives it (0, the document's canvas, by default), the document size,
 // the layer count, the active layer (set through SetActiveLayerIndex too) and
-// the cells that layer holds.
+// the cells that layer holds. With m_fMakesDocuments set it makes the
+// document its layer manager holds when it is asked to create a project, as
+// the canvas does, taking the project's size; the layer count and the active
+// layer are then the layer manager's.
 class CFakeCanvas : public CRecordingModuleT<CCanvasFace>
 {
 public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id != msgCreateProject || !m_fMakesDocuments || !m_pLayerManager || m_aAnswers.count(id))
+            return CRecordingModuleT<CCanvasFace>::ProcessData(id, data, value, flag);
+        m_aRequests.push_back({id, data, value, flag});
+        auto* project = reinterpret_cast<CProjectInfo*>(value);
+        if (!project)
+            return 6;
+        m_nWidth = project->m_nWidth;
+        m_nHeight = project->m_nHeight;
+        return m_pLayerManager->CreateProject(project);
+    }
+
     long Type() const override { return m_nType; }
     int32_t DocumentWidth() const override { return m_nWidth; }
     int32_t DocumentHeight() const override { return m_nHeight; }
-    long LayerCount() const override { return m_nLayerCount; }
-    long ActiveLayerIndex() const override { return m_nActiveLayer; }
-    void SetActiveLayerIndex(long index) override { m_nActiveLayer = index; }
+    long LayerCount() const override
+    {
+        return m_fMakesDocuments && m_pLayerManager ? m_pLayerManager->m_aLayers.GetSize() : m_nLayerCount;
+    }
+    long ActiveLayerIndex() const override
+    {
+        return m_fMakesDocuments && m_pLayerManager ? m_pLayerManager->m_nActiveLayer : m_nActiveLayer;
+    }
+    void SetActiveLayerIndex(long index) override
+    {
+        if (m_fMakesDocuments && m_pLayerManager)
+            m_pLayerManager->SetActiveLayer(index);
+        m_nActiveLayer = index;
+    }
     CPaintCellMap* ActiveLayerCells() override { return m_pActiveCells; }
     // The layer manager the test gives it.
     CLayerManager* LayerManager() override { return m_pLayerManager; }
@@ -44,6 +76,22 @@ public:
     long m_fHasSelectionMask = 0;
 
     CLayerManager* m_pLayerManager = nullptr;
+    long m_fMakesDocuments = 0;
+
+    // --- The painting file: the composite image and view position the test
+    // gives, and exports recorded (file type) and answered with
+    // m_nExportResult ---
+    CImage* CompositeImage() override { return m_pComposite; }
+    gCPoint ViewPosition() const override { return m_ptView; }
+    long CompositeForExport(gCFile&, long fileType) override
+    {
+        m_aExports.push_back(fileType);
+        return m_nExportResult;
+    }
+    CImage* m_pComposite = nullptr;
+    gCPoint m_ptView;
+    std::vector<long> m_aExports;
+    long m_nExportResult = 0;
 
     // --- Undo and redo replay: the change accumulator kept as plain
     // tables, renders, selection flag and widget calls counted ---

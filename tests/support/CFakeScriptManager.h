@@ -3,11 +3,16 @@
 
 #include "CScriptManagerFace.h"
 #include "CTabletPoint.h"
+#include "gCPersistencyUtils.h"
+#include "gCStream.h"
 
 // A script manager in the state the test gives it (idle by default) that
 // counts the views it is asked to record, keeps the input effects it is asked
 // to record and the stroke events it is asked to record (the kind, the
-// sample and the tool), and answers m_nResult.
+// sample and the tool), and answers m_nResult. Into a painting file it writes
+// a script block holding m_nScriptValue (or answers m_nPersistResult without
+// writing), reads one back into m_aRestored, and counts the calls around an
+// opening, answering m_nPrepareResult and m_nApplyResult.
 class CFakeScriptManager : public CScriptManagerFace
 {
 public:
@@ -57,6 +62,43 @@ public:
     };
     std::vector<SStrokeEvent> m_aStrokeEvents;
     const CStrokeHeaderInfo* m_pLastHeader = nullptr;
+    long PersistScriptFile(gCStream& stream) override
+    {
+        ++m_nPersisted;
+        if (m_nPersistResult)
+            return m_nPersistResult;
+        return gCPersistencyUtils::WritePersistencyData(&stream, int32_t(kScriptBlockTag), m_nScriptValue);
+    }
+    long RestoreScriptFile(gCStream& stream, int64_t length) override
+    {
+        int32_t value = 0;
+        if (length >= 4)
+            if (long r = stream.ReadInt32(value))
+                return r;
+        m_aRestored.push_back(value);
+        return m_nRestoreResult;
+    }
+    long PrepareForUnpersistency() override
+    {
+        ++m_nPrepared;
+        return m_nPrepareResult;
+    }
+    long ApplyUnpersistency() override
+    {
+        ++m_nApplied;
+        return m_nApplyResult;
+    }
+
+    static constexpr uint32_t kScriptBlockTag = 0xFF004280u;
+    int32_t m_nScriptValue = 0;
+    long m_nPersistResult = 0;
+    long m_nRestoreResult = 0;
+    long m_nPrepareResult = 0;
+    long m_nApplyResult = 0;
+    int m_nPersisted = 0;
+    int m_nPrepared = 0;
+    int m_nApplied = 0;
+    std::vector<int32_t> m_aRestored;
 
     struct SEffect
     {

@@ -2,7 +2,10 @@
 #include <utility>
 #include <vector>
 
+#include "CFrisketWidgetFace.h"
+#include "CQK3ReferencePanelFace.h"
 #include "CQK3UIManagerFace.h"
+#include "MessageIds.h"
 #include "CRecordingModule.h"
 
 class CWidget;
@@ -10,9 +13,49 @@ class CWidget;
 // The UI manager as tests set it up: a recording module (usable as the UI
 // module) that records each tooltip it is asked to end and hands out the root
 // widget, the reference manager and the cursor manager the test gives it.
+// It counts and hands out the reference panels and stencils the test gives
+// it (the counts as m_nReferenceCount and m_nStencilCount when those are
+// not -1).
 class CFakeUIManager : public CRecordingModuleT<CQK3UIManagerFace>
 {
 public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (m_aAnswers.count(id) || flag)
+            return CRecordingModuleT<CQK3UIManagerFace>::ProcessData(id, data, value, flag);
+        void* at = reinterpret_cast<void*>(value);
+        switch (id)
+        {
+        case msgReferenceCount:
+        case msgFrisketCount:
+        {
+            m_aRequests.push_back({id, data, value, flag});
+            const bool references = id == msgReferenceCount;
+            const long given = references ? m_nReferenceCount : m_nStencilCount;
+            const size_t held = references ? m_aReferencePanels.size() : m_aStencils.size();
+            if (auto* count = static_cast<int32_t*>(at))
+                *count = int32_t(given >= 0 ? given : long(held));
+            return 0;
+        }
+        case msgReferenceAtIndex:
+            m_aRequests.push_back({id, data, value, flag});
+            if (auto* ask = static_cast<SReferenceAtIndex*>(at))
+                ask->m_pPanel = ask->m_nIndex >= 0 && size_t(ask->m_nIndex) < m_aReferencePanels.size()
+                                    ? m_aReferencePanels[size_t(ask->m_nIndex)]
+                                    : nullptr;
+            return 0;
+        case msgFrisketAtIndex:
+            m_aRequests.push_back({id, data, value, flag});
+            if (auto* ask = static_cast<SFrisketAtIndex*>(at))
+                ask->m_pWidget = ask->m_nIndex >= 0 && size_t(ask->m_nIndex) < m_aStencils.size()
+                                     ? m_aStencils[size_t(ask->m_nIndex)]
+                                     : nullptr;
+            return 0;
+        default:
+            return CRecordingModuleT<CQK3UIManagerFace>::ProcessData(id, data, value, flag);
+        }
+    }
+
     long EndToolTip(long a, long b) override
     {
         m_aEnded.push_back({a, b});
@@ -26,4 +69,8 @@ public:
     CWidget* m_pRoot = nullptr;
     CQK3ReferenceManagerFace* m_pReferences = nullptr;
     CQK2CursorManagerFace* m_pCursorManager = nullptr;
+    std::vector<CQK3ReferencePanelFace*> m_aReferencePanels;
+    std::vector<CFrisketWidgetFace*> m_aStencils;
+    long m_nReferenceCount = -1;
+    long m_nStencilCount = -1;
 };

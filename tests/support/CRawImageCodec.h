@@ -78,6 +78,30 @@ public:
         return 0;
     }
 
+    // With m_fEncodesRaw set the codec service's own encoding writes this
+    // format too, whatever format is asked for, so that pictures the image
+    // dispatcher writes read back; otherwise it encodes as the headless
+    // service does.
+    long Encode(const SPixels& pixels, const char* mimeType, int32_t quality, const SResolution& resolution,
+                CByteSink& sink) override
+    {
+        if (!m_fEncodesRaw)
+            return CHeadlessImageCodecService::Encode(pixels, mimeType, quality, resolution, sink);
+        ++m_nWrites;
+        if (m_nFailWith)
+            return m_nFailWith;
+        const int32_t header[4] = {int32_t(kMagic), pixels.nWidth, pixels.nHeight, pixels.nBitsPerPixel};
+        if (!sink.Put(header, sizeof header))
+            return 16;
+        const uint64_t bytesPerRow = uint64_t(pixels.nWidth) * uint64_t(pixels.nBitsPerPixel / 8);
+        for (int32_t y = 0; y < pixels.nHeight; ++y)
+            if (!sink.Put(static_cast<const uint8_t*>(pixels.pPixels) + size_t(y) * size_t(pixels.nRowBytes),
+                          bytesPerRow))
+                return 16;
+        return 0;
+    }
+
+    bool m_fEncodesRaw = false;
     // Non-zero: every write fails with it, writing nothing.
     long m_nFailWith = 0;
     int m_nWrites = 0;

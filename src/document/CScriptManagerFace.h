@@ -3,11 +3,13 @@
 
 class CTabletPoint;
 class CToolBaseFace;
+class gCStream;
 struct CStrokeHeaderInfo;
 
-// The script manager as the canvas and the tools call it: its state, and the
-// recording of a view change, of a changed stylus input effect and of the
-// strokes painted (their press, every sample taken and their release). The
+// The script manager as the canvas, the tools and the painting file call it:
+// its state, the recording of a view change, of a changed stylus input
+// effect and of the strokes painted (their press, every sample taken and
+// their release), and the recorded script a painting file carries. The
 // script recorder's CScriptManager derives from it and is reached through the
 // backbone (CVTLBackboneFace::ScriptManager).
 class CScriptManagerFace
@@ -18,6 +20,7 @@ public:
     {
         kIdle = 0,
         kRecording = 1,
+        kRecordingPaused = 2,
         kPlaying = 3,
         kWaitingForClick = 7,
         kWaitingForSample = 8,
@@ -49,4 +52,15 @@ public:
                                                      CToolBaseFace* tool) = 0;
     [[nodiscard]] virtual long RecordStrokeEventEnd(const CTabletPoint& point, int32_t breakFlag,
                                                     CToolBaseFace* tool) = 0;
+
+    // --- The painting file ---
+    // Appends the script being recorded to a painting (its block and
+    // sub-records): 0 or the write's failure.
+    [[nodiscard]] virtual long PersistScriptFile(gCStream& stream) = 0;
+    // Reads a recorded script's block of `length` bytes at the stream's
+    // position: 0 or a code.
+    [[nodiscard]] virtual long RestoreScriptFile(gCStream& stream, int64_t length) = 0;
+    // Around the opening of a painting: 0 or a code.
+    [[nodiscard]] virtual long PrepareForUnpersistency() = 0;
+    [[nodiscard]] virtual long ApplyUnpersistency() = 0;
 };

@@ -1,0 +1,343 @@
+// The painting file's reader: the open command's three kinds of file, the
+// header check and the block loop. What each block does is in
+// CQK3ProjectIOBlocks.cpp.
+#include <algorithm>
+#include <memory>
+
+#include "CAppBase.h"
+#include "CBlockStream.h"
+#include "CCanvasFace.h"
+#include "CLayerManager.h"
+#include "CProjectInfo.h"
+#include "CQK3ProjectIO.h"
+#include "CScriptManagerFace.h"
+#include "CVTLBackboneFace.h"
+#include "MessageIds.h"
+#include "ProjectIOSupport.h"
+#include "gCErrors.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCFileIO.h"
+#include "gCProgress.h"
+#include "gCPsdIO.h"
+
+using namespace ProjectIO;
+
+namespace
+{
+// The title of the open's progress display.
+constexpr uint32_t kLoadProgressTitleID = 3000000203u;
+constexpr long kProgressSteps = 100;
+constexpr int64_t kBlockHeaderBytes = 12;
+
+CCanvasFace* BackboneCanvas()
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    return backbone ? backbone->CurrentCanvas() : nullptr;
+}
+
+CScriptManagerFace* ScriptManager()
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    return backbone ? backbone->ScriptManager() : nullptr;
+}
+
+// Header lines are short; a longer one is no header.
+constexpr long kMaxHeaderLine = 256;
+
+// One header line as 8-bit text without its line end: 0, or 1 when it
+// cannot be read. A painting written to a file ends each line with CR LF, one
+// written to memory adds a zero byte; either is read from either kind of
+// stream. Whether the first line has the zero says whether the second has
+// it, since the version word after the second line may begin with a zero
+// byte of its own.
+long ReadHeaderLine(gCStream& stream, gCString& line, bool& zeroAfter, bool first)
+{
+    gCString text;
+    for (long n = 0;; ++n)
+    {
+        uint8_t byte = 0;
+        if (n > kMaxHeaderLine || stream.ReadUint8(byte) != 0)
+            return 1;
+        if (byte == '\n' || byte == 0)
+            break;
+        text += char16_t(byte);
+    }
+    if (text.GetLength() > 0 && text[text.GetLength() - 1] == u'\r')
+        text = text.GetLeft(text.GetLength() - 1);
+    // The zero byte a memory stream puts after the line end.
+    if (first)
+    {
+        const int64_t at = stream.GetFilePos();
+        uint8_t next = 1;
+        zeroAfter = stream.ReadUint8(next) == 0 && next == 0;
+        if (!zeroAfter)
+            (void)stream.SetFilePos(at); // not a zero: it belongs to what follows
+    }
+    else if (zeroAfter)
+    {
+        uint8_t zero = 0;
+        if (stream.ReadUint8(zero) != 0)
+            return 1;
+    }
+    line = text;
+    return 0;
+}
+
+bool IsTrimmed(char16_t unit)
+{
+    return unit == u'\t' || unit == u' ' || unit == u'\r' || unit == u'\n';
+}
+
+gCString Trimmed(const gCString& text)
+{
+    long first = 0, last = text.GetLength();
+    while (first < last && IsTrimmed(text[first]))
+        ++first;
+    while (last > first && IsTrimmed(text[last - 1]))
+        --last;
+    return text.GetMid(first, last - first);
+}
+
+void RebuildGroups(CCanvasFace* canvas)
+{
+    if (CLayerManager* layers = canvas ? canvas->LayerManager() : nullptr)
+        layers->RebuildLayerGroupInfo();
+}
+
+// The project after an open that failed once its document was replaced:
+// it names no file, so that a later save asks for one instead of writing
+// over the file that could not be read.
+void ForgetFile(CProjectInfo* project)
+{
+    if (project)
+        project->m_frFile.Invalidate();
+}
+} // namespace
+
+CProjectInfo* CQK3ProjectIO::CurrentProject()
+{
+    CProjectInfo* project = nullptr;
+    (void)GetBackboneDataStatic(msgGetProjectInfo, nullptr, At(&project)); // no backbone: none
+    return project;
+}
+
+// ---------------------------------------------------------------------------
+// The open command
+
+long CQK3ProjectIO::ImportV1Project(CProjectInfo* request)
+{
+    CActiveScope active;
+    struct CScaleReset
+    {
+        ~CScaleReset() { CQK3ProjectIO::m_rScriptLoadScale = 1.0f; }
+    } scaleReset;
+    if (!request)
+        return 6;
+    m_fLayerDataLoaded = 0;
+    m_fDocumentMade = 0;
+    gCFile file;
+    gCFRef ref = request->m_frFile;
+    if (long r = gCFileIO::InitLoadFile(file, ref, nullptr, 1))
+        return r;
+    gCString path = ref.FileReference();
+    (void)SetBackboneDataStatic(msgRemoveRecentFile, nullptr, At(&path)); // the list is a courtesy
+
+    CProjectInfo* project = CurrentProject();
+    CCanvasFace* canvas = BackboneCanvas();
+    long result = 0;
+    const bool psd = canvas && project && gCPsdIO::TypeOf(file);
+    if (psd)
+    {
+        (void)canvas->ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
+        project->m_nWidth = project->m_nHeight = 0;
+        project->m_csName = request->m_csName;
+        result = m_pfnPsdImporter ? m_pfnPsdImporter(file, *canvas, *project) : 10;
+        if (result)
+            return result;
+        (void)SetBackboneDataStatic(msgAddRecentFile, nullptr, At(&path));
+        // An imported picture has no painting file of its own.
+        ForgetFile(project);
+    }
+    else
+    {
+        (void)file.SetReadWriteTextAsAscii(1);
+        gCString line1, line2;
+        bool zero = false;
+        if (ReadHeaderLine(file, line1, zero, true) || ReadHeaderLine(file, line2, zero, false))
+            return 1;
+        if (line1 != gCString(kHeaderLine))
+            return 17;
+        const gCString product = Trimmed(line2);
+        if (product == gCString(kProductLine))
+        {
+            (void)file.Close(); // read only: nothing to lose
+            return LoadProject(request);
+        }
+        if (product != gCString(kFirstGenerationLine) && product != gCString(kFirstGenerationLineOther))
+            return 17;
+        result = ImportFirstGeneration(file, *request);
+        // Nothing was replaced: the painting stays as it was.
+        if (result && !m_fDocumentMade)
+            return result;
+    }
+    gCProgress progress(0, gCString(), 1);
+    (void)SetBackboneDataStatic(msgColourChanged, nullptr, 0); // notices: nothing to answer
+    if (result == 0)
+        (void)SetBackboneDataStatic(msgAddRecentFile, nullptr, At(&path));
+    RebuildGroups(BackboneCanvas());
+    const long shown = SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1);
+    if (result)
+    {
+        ForgetFile(project);
+        return result;
+    }
+    // A first-generation file becomes the painting's file only once it is
+    // read whole; an imported PSD has none.
+    if (project && !psd)
+        project->m_frFile = ref;
+    return shown;
+}
+
+long CQK3ProjectIO::LoadProject(CProjectInfo* request)
+{
+    CActiveScope active;
+    if (!request)
+        return 6;
+    if (CScriptManagerFace* script = ScriptManager())
+        if (long r = script->PrepareForUnpersistency())
+            return r;
+    m_fLayerDataLoaded = 0;
+    m_fDocumentMade = 0;
+    gCFile file;
+    gCFRef ref = request->m_frFile;
+    if (long r = gCFileIO::InitLoadFile(file, ref, nullptr, 1))
+        return r;
+    CProjectInfo* project = CurrentProject();
+    if (!project)
+        return 6;
+    const long loaded = LoadProjectDocumentData(file, file.GetFileLength(), request->m_csName, project,
+                                                BackboneCanvas());
+    m_rScriptLoadScale = 1.0f;
+    if (loaded)
+    {
+        if (m_fDocumentMade)
+        {
+            // The painting was replaced part way: show what was read, under
+            // no file.
+            ForgetFile(project);
+            RebuildGroups(BackboneCanvas());
+            (void)SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1); // the failure is the one to answer
+        }
+        return loaded;
+    }
+    // Only a complete load makes the painting the file's.
+    project->m_frFile = ref;
+    gCString path = ref.FileReference();
+    (void)SetBackboneDataStatic(msgFitView, nullptr, 0);                // notices: nothing to answer
+    (void)SetBackboneDataStatic(msgColourChanged, nullptr, 0);
+    (void)SetBackboneDataStatic(msgAddRecentFile, nullptr, At(&path));
+    RebuildGroups(BackboneCanvas());
+    (void)SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1); // a render failure shows on screen, not here
+    if (CAppBase::m_pApp)
+        CAppBase::m_pApp->FlushRTS();
+    CScriptManagerFace* script = ScriptManager();
+    return script ? script->ApplyUnpersistency() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// A painting in a stream
+
+long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, const gCString& name,
+                                            CProjectInfo* project, CCanvasFace* canvas)
+{
+    if (!project)
+        return 6;
+    gCProgress progress(kProgressSteps, TableText(kLoadProgressTitleID), 0);
+    m_fLayerDataLoaded = 0;
+    const int64_t start = stream.GetFilePos();
+    const int64_t end = start + std::max<int64_t>(0, std::min(length, Remaining(stream)));
+    gCString line;
+    bool zero = false;
+    if (ReadHeaderLine(stream, line, zero, true))
+        return 1;
+    if (line != gCString(kHeaderLine))
+        return 17;
+    if (ReadHeaderLine(stream, line, zero, false))
+        return 1;
+    if (line != gCString(kProductLine))
+        return 17;
+    if (canvas)
+        (void)canvas->ProcessData(msgClearTracingImage, nullptr, 0, 1); // nothing to clear is fine
+    project->m_nWidth = project->m_nHeight = 0;
+    project->m_csName = name;
+    m_fBasePaperLoaded = 0;
+    uint32_t version = 0;
+    if (long r = stream.ReadUint32(version))
+        return r;
+    m_nUnpersistFileVersion = int32_t(version);
+    m_nLoadingLayer = 0;
+    m_fNextPaintLayerRedundant = 0;
+    ResetLayerPlacement();
+
+    long failure = 0;
+    for (;;)
+    {
+        const int64_t at = stream.GetFilePos();
+        if (stream.FileEnd() || at >= end || end - at < kBlockHeaderBytes)
+            break;
+        uint32_t tag = 0;
+        int64_t size = 0;
+        if (stream.ReadUint32(tag) != 0 || stream.ReadInt64(size) != 0)
+            break;
+        // A block running past the painting ends it: what came before stays.
+        if (size < 0 || size > end - at - kBlockHeaderBytes)
+            break;
+        const int64_t next = at + kBlockHeaderBytes + size;
+        long r = 0;
+        {
+            CBlockStream body(stream, at, next);
+            r = ParseBlock(body, tag, uint64_t(size), project, canvas, progress);
+        }
+        if (r)
+        {
+            // A refused document leaves nothing to read the rest into.
+            if (tag == tagDocument)
+                return r;
+            gCString text(u"File = ");
+            text += name;
+            text += u"     Layer = ";
+            text += long(m_nLoadingLayer);
+            ReportError(16, text);
+            failure = 16;
+        }
+        if (stream.SetFilePos(next))
+            break;
+        (void)progress.SetPos(float(double(next - start) / double(end - start))); // a cancelled load goes on
+    }
+    return failure;
+}
+
+long CQK3ProjectIO::LoadProject(gCStream& stream, int64_t length, float scale, CProjectInfo* project,
+                                CCanvasFace* canvas)
+{
+    CActiveScope active;
+    m_rScriptLoadScale = scale;
+    m_fDocumentMade = 0;
+    const long loaded = LoadProjectDocumentData(stream, length, gCString(), project, canvas);
+    m_rScriptLoadScale = 1.0f;
+    if (loaded)
+        return loaded;
+    if (canvas && project->m_nWidth == 0)
+        project->m_nWidth = canvas->DocumentWidth();
+    if (canvas && project->m_nHeight == 0)
+        project->m_nHeight = canvas->DocumentHeight();
+    if (!m_fLayerDataLoaded)
+        return 0;
+    RebuildGroups(canvas);
+    if (canvas && canvas->Type() != 0)
+        (void)canvas->ProcessData(msgCanvasRefresh, CVTLBackboneFace::Current(), 0, 1); // shows on screen
+    else
+        (void)SetBackboneDataStatic(msgCanvasRefresh, nullptr, 1); // shows on screen
+    return 0;
+}

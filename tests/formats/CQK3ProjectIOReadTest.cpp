@@ -1,0 +1,313 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProjectIOTestSupport.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+
+namespace
+{
+using P = CQK3ProjectIO;
+
+std::vector<uint8_t> Le32(uint32_t v)
+{
+    return CBytes().Le32(v).Get();
+}
+
+std::vector<uint8_t> Real(float v)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    return Le32(bits);
+}
+
+// A paint layer's stored blocks (data and properties), painted with one cell
+// over a rectangle, as a document of 60 × 50 writes them.
+std::vector<SBlock> PaintLayerBlocks(const gCRect& area, uint32_t colour)
+{
+    CPaintingWorld world;
+    EXPECT_EQ(world.MakeDocument(60, 50), 0);
+    CPaintingWorld::Paint(world.m_Layers.Layer(0), area, CPaintingWorld::Cell(colour, 4, 2, 1));
+    gCMemFile file;
+    EXPECT_EQ(world.Save(file, P::kSelectLayers), 0);
+    std::vector<SBlock> blocks = Blocks(file, kMemoryHeaderBytes);
+    blocks.pop_back(); // the active index
+    return blocks;
+}
+
+// A paint layer's data block holding only its parameter record, with the
+// canvas paper of the previous generation: colour, the cells' two paper
+// values, depth, scale and the paper's opacity.
+std::vector<uint8_t> LegacyPaperLayer(uint32_t colour, float shine, float reflect, float depth, float scale,
+                                      float opacity)
+{
+    CBytes params;
+    params.Le32(colour);
+    for (float v : {shine, depth, reflect, scale, 0.0f, 1.0f, opacity})
+        params.Append(Real(v));
+    params.Le32(1).Le32(1);
+    return CBytes().Le32(0xFF003087).Le64(params.Size()).Append(params).Get();
+}
+
+class PaintingReader : public testing::Test
+{
+protected:
+    long Load(const std::vector<uint8_t>& bytes)
+    {
+        gCMemFile file;
+        Fill(file, bytes);
+        return m_World.Load(file);
+    }
+
+    // The bytes as a file named `name` in the test folder, opened through
+    // the open command.
+    long Open(const std::vector<uint8_t>& bytes, const std::string& name)
+    {
+        const std::string path = TestFolder() + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            return -1;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        m_Request.m_csName = gCString(u"Opened");
+        m_Request.m_frFile = gCFRef(gCString(path.c_str()));
+        const long r = CQK3ProjectIO::ImportV1Project(&m_Request);
+        std::remove(path.c_str());
+        return r;
+    }
+
+    CAssembled Document(const std::string& product = "Pigmora 2", uint32_t version = 0x00030000)
+    {
+        CAssembled a(product, version);
+        a.Block(P::tagDocument, DocumentBody(60, 50));
+        return a;
+    }
+
+    CPaintingWorld m_World;
+    CProjectInfo m_Request;
+};
+
+TEST_F(PaintingReader, TheProductLineChoosesTheReader)
+{
+    struct
+    {
+        const char* line;
+        long result;
+        bool made;
+    } cases[] = {{"Pigmora 2", 0, true}, {"Pigmora", 0, true},     {" Pigmora ", 0, true}, {"Vantoril", 0, true},
+                 {"Pigmora 3", 17, false}, {"pigmora 2", 17, false}, {"Pigmora 2x", 17, false}};
+    for (const auto& c : cases)
+    {
+        CPaintingWorld world;
+        m_World.m_Project.m_nWidth = 0;
+        const auto bytes = CAssembled(c.line).Block(P::tagDocument, DocumentBody(60, 50)).Get();
+        EXPECT_EQ(Open(bytes, "line2.ptg"), c.result) << c.line;
+        EXPECT_EQ(world.m_Project.m_nWidth == 60, c.made) << c.line;
+    }
+    // A painting in a stream is read only in the current format.
+    EXPECT_EQ(Load(Document("Pigmora").Get()), 17);
+    EXPECT_EQ(Load(CAssembled().Get()), 0);
+    EXPECT_EQ(Load(CBytes().Text("Solvane Design Project file.\r\nPigmora 2\r\n").Le32(0x30000).Get()), 17);
+    // A header that cannot be read.
+    EXPECT_EQ(Load(std::vector<uint8_t>{'x'}), 1);
+}
+
+TEST_F(PaintingReader, UnknownTagsAndViewBlocksChangeNothingAndReadingGoesOn)
+{
+    const auto bytes = Document()
+                           .Block(0xFF00ABCD, {1, 2, 3, 4, 5})
+                           .Block(P::tagViewScale, Real(4.0f))
+                           .Block(P::tagViewRotation, Real(0.25f))
+                           .Block(P::tagViewPosition, CBytes().Le32(9).Le32(9).Get())
+                           .Block(P::tagColour, Le32(0x00445566))
+                           .Get();
+    ASSERT_EQ(Load(bytes), 0);
+    EXPECT_EQ(m_World.m_Backbone.m_pxColour.Value(), 0xFF445566u);
+    for (uint32_t id : {msgSetViewScale, msgSetViewRotation, msgFitView})
+        EXPECT_EQ(m_World.m_Backbone.CountOf(id) + m_World.m_Canvas.CountOf(id), 0) << std::hex << id;
+}
+
+TEST_F(PaintingReader, ABlockShorterThanItsValueNeverReadsTheNextBlock)
+{
+    const auto bytes = Document()
+                           .Block(P::tagColour, {0x11, 0x22})
+                           .Block(P::tagCurrentTool, Le32(4901))
+                           .Block(P::tagResolution, {})
+                           .Get();
+    ASSERT_EQ(Load(bytes), 0);
+    EXPECT_EQ(m_World.m_Backbone.m_pxColour.Value(), 0xFF000000u);
+    const auto selected = m_World.m_Backbone.RequestsOf(msgSelectTool);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0].m_nValue, 4901);
+    EXPECT_FLOAT_EQ(m_World.m_Backbone.Setting<float>(msgResolution), 72.0f);
+}
+
+TEST_F(PaintingReader, ALengthRunningPastTheFileEndsTheLoopKeepingWhatWasRead)
+{
+    const auto bytes = Document()
+                           .Block(P::tagColour, Le32(0x123456))
+                           .Raw(CBytes().Le32(P::tagCurrentTool).Le64(1000).Le32(4901))
+                           .Get();
+    ASSERT_EQ(Load(bytes), 0);
+    EXPECT_EQ(m_World.m_Backbone.m_pxColour.Value(), 0xFF123456u);
+    EXPECT_EQ(m_World.m_Backbone.CountOf(msgSelectTool), 0);
+    // A negative length too.
+    ASSERT_EQ(Load(Document().Raw(CBytes().Le32(P::tagColour).Le64(uint64_t(-4))).Get()), 0);
+}
+
+TEST_F(PaintingReader, AToolBlockForAToolNotInTheStoreIsSkipped)
+{
+    CFakeTool stranger;
+    stranger.m_nType = 4999;
+    stranger.m_rSetting = 8.0f;
+    gCMemFile body;
+    ASSERT_EQ(stranger.SaveToolData(body), 0);
+    std::vector<uint8_t> bytes = Contents(body);
+    const auto painting = Document().Block(P::tagTool, bytes).Block(P::tagColour, Le32(0x010203)).Get();
+    ASSERT_EQ(Load(painting), 0);
+    EXPECT_EQ(m_World.m_Oil.m_nLoads + m_World.m_Pencil.m_nLoads, 0);
+    EXPECT_EQ(m_World.m_Backbone.m_pxColour.Value(), 0xFF010203u);
+}
+
+TEST_F(PaintingReader, PropertiesBeforeAnyLayerAreSkippedAndTheNextLayerFillsIndexZero)
+{
+    const std::vector<SBlock> layer = PaintLayerBlocks(gCRect(1, 2, 30, 40), 0xFF00FF00);
+    const auto bytes = Document()
+                           .Block(P::tagPaintLayerProperties, layer[1].m_aBody)
+                           .Block(layer[0].m_nTag, layer[0].m_aBody)
+                           .Block(layer[1].m_nTag, layer[1].m_aBody)
+                           .Get();
+    ASSERT_EQ(Load(bytes), 0);
+    ASSERT_EQ(m_World.m_Layers.m_aLayers.GetSize(), 1);
+    const auto cells = CPaintingWorld::Cells(m_World.m_Layers.Layer(0));
+    EXPECT_EQ(uint32_t(cells[2 * 60 + 1]), 0xFF00FF00u);
+    EXPECT_EQ(cells[0], 0u);
+}
+
+TEST_F(PaintingReader, RedundantCopiesAreSkippedOrStandInForLayersThatCannotBeMade)
+{
+    const std::vector<SBlock> first = PaintLayerBlocks(gCRect(0, 0, 10, 10), 0xFF0000FF);
+    const std::vector<SBlock> copy = PaintLayerBlocks(gCRect(20, 20, 30, 30), 0xFFFF0000);
+    const auto skipped = Document()
+                             .Block(first[0].m_nTag, first[0].m_aBody)
+                             .Block(first[1].m_nTag, first[1].m_aBody)
+                             .Block(P::tagRedundantMarker, Le32(1))
+                             .Block(copy[0].m_nTag, copy[0].m_aBody)
+                             .Get();
+    ASSERT_EQ(Load(skipped), 0);
+    ASSERT_EQ(m_World.m_Layers.m_aLayers.GetSize(), 1);
+    EXPECT_EQ(uint32_t(CPaintingWorld::Cells(m_World.m_Layers.Layer(0))[0]), 0xFF0000FFu);
+
+    // A text layer this reader cannot make: its copy is read in its place,
+    // as a paint layer, with the properties of the copy.
+    const auto standIn = Document()
+                             .Block(first[0].m_nTag, first[0].m_aBody)
+                             .Block(first[1].m_nTag, first[1].m_aBody)
+                             .Block(P::tagTextLayer, {9, 9, 9})
+                             .Block(P::tagOtherLayerProperties, copy[1].m_aBody)
+                             .Block(P::tagRedundantMarker, Le32(1))
+                             .Block(copy[0].m_nTag, copy[0].m_aBody)
+                             .Block(P::tagOtherLayerProperties, copy[1].m_aBody)
+                             .Get();
+    CPaintingWorld world;
+    gCMemFile file;
+    Fill(file, standIn);
+    ASSERT_EQ(world.Load(file), 0);
+    ASSERT_EQ(world.m_Layers.m_aLayers.GetSize(), 2);
+    EXPECT_EQ(world.m_Layers.Layer(1)->LayerType(), CLayerBase::kLayerPaint);
+    EXPECT_EQ(uint32_t(CPaintingWorld::Cells(world.m_Layers.Layer(1))[20 * 60 + 20]), 0xFFFF0000u);
+}
+
+TEST_F(PaintingReader, PaperOfThePreviousGenerationBecomesBasePaperOrALayerBelow)
+{
+    const auto legacy = LegacyPaperLayer(0x80804020, 0.4f, 0.2f, 0.3f, 0.6f, 0.8f);
+    ASSERT_EQ(Load(Document("Pigmora 2", 0x00020001).Block(P::tagPaintLayer, legacy).Get()), 0);
+    EXPECT_EQ(m_World.m_Layers.m_aLayers.GetSize(), 1);
+    EXPECT_EQ(m_World.m_Layers.m_pxPaperColour.Value(), 0xFF804020u);
+    EXPECT_FLOAT_EQ(m_World.m_Layers.m_rPaperOpacity, 0.8f);
+    EXPECT_FLOAT_EQ(m_World.m_Layers.m_rPaperShine, 0.4f);
+    EXPECT_FLOAT_EQ(m_World.m_Layers.m_rPaperReflect, 0.2f);
+    EXPECT_FLOAT_EQ(m_World.m_Layers.m_rPaperTextureDepth, 0.3f);
+    EXPECT_FLOAT_EQ(m_World.m_Layers.m_rPaperTextureScale, 0.6f);
+
+    CPaintingWorld world;
+    const auto plain = LegacyPaperLayer(0, 0, 0, 0.5f, 0.5f, 0);
+    gCMemFile file;
+    Fill(file, Document("Pigmora 2", 0x00020001)
+                   .Block(P::tagPaintLayer, plain)
+                   .Block(P::tagPaintLayer, legacy)
+                   .Get());
+    ASSERT_EQ(world.Load(file), 0);
+    ASSERT_EQ(world.m_Layers.m_aLayers.GetSize(), 3);
+    CLayerBase* paper = world.m_Layers.Layer(1);
+    EXPECT_FLOAT_EQ(paper->LayerOpacity(), 0.8f);
+    const auto cells = CPaintingWorld::Cells(paper);
+    const uint64_t filled = 0xFF804020u | uint64_t(0 | (102u << 16) | (51u << 24)) << 32;
+    EXPECT_EQ(cells.front(), filled);
+    EXPECT_EQ(cells.back(), filled);
+    // A file of today keeps the layer's paper as it is.
+    CPaintingWorld today;
+    gCMemFile current;
+    Fill(current, Document().Block(P::tagPaintLayer, legacy).Get());
+    ASSERT_EQ(today.Load(current), 0);
+    EXPECT_EQ(today.m_Layers.m_pxPaperColour.Value(), CLayerManager().m_pxPaperColour.Value());
+}
+
+TEST_F(PaintingReader, TheOldTracingScaleIsMappedOntoTodays)
+{
+    struct
+    {
+        uint32_t version;
+        float stored, read;
+    } cases[] = {{0x00020001, 0.0f, 0.5f}, {0x00020001, 0.5f, 1.0f}, {0x00020001, 1.0f, 4.0f},
+                 {0x00030000, 0.5f, 0.5f}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(Load(Document("Pigmora 2", c.version).Block(P::tagTracingScale, Real(c.stored)).Get()), 0);
+        EXPECT_FLOAT_EQ(m_World.m_Backbone.Setting<float>(msgTracingScale), c.read) << c.stored;
+    }
+}
+
+TEST_F(PaintingReader, AFailedOpenNeverLeavesTheOldFileNameOnANewPainting)
+{
+    const gCFRef before(gCString(u"/paintings/old.ptg"));
+    m_World.m_Project.m_frFile = before;
+    // A file that cannot be opened says so.
+    m_Request.m_frFile = gCFRef(gCString((TestFolder() + "/missing.ptg").c_str()));
+    EXPECT_EQ(CQK3ProjectIO::ImportV1Project(&m_Request), 14);
+    // Refused before anything was replaced: the painting keeps its file.
+    EXPECT_EQ(Open(CAssembled("Other").Get(), "other.ptg"), 17);
+    EXPECT_TRUE(m_World.m_Project.m_frFile == before);
+    // A refused document block: the open fails.
+    EXPECT_EQ(Open(CAssembled().Block(P::tagDocument, DocumentBody(20, 50)).Get(), "small.ptg"), 17);
+    EXPECT_TRUE(m_World.m_Project.m_frFile == before);
+    // A layer block that fails once the document is replaced: reported, and
+    // the half-read painting names no file.
+    const auto broken = Document().Block(P::tagPaintLayer, CBytes().Le32(0xFF003087).Le64(4).Le32(0).Get()).Get();
+    EXPECT_EQ(Open(broken, "broken.ptg"), 16);
+    EXPECT_FALSE(m_World.m_Project.m_frFile.IsValid());
+    EXPECT_EQ(m_World.m_Backbone.CountOf(msgAddRecentFile), 0);
+}
+} // namespace
+
+namespace
+{
+TEST(PaintingReaderSpill, ALayerThatCannotGoToDiskStaysInMemory)
+{
+    const std::vector<SBlock> layer = PaintLayerBlocks(gCRect(0, 0, 8, 8), 0xFF336699);
+    CPaintingWorld world;
+    world.m_Backbone.m_pUndo = nullptr;
+    gCMemFile file;
+    Fill(file, CAssembled()
+                   .Block(P::tagDocument, DocumentBody(60, 50))
+                   .Block(layer[0].m_nTag, layer[0].m_aBody)
+                   .Block(layer[1].m_nTag, layer[1].m_aBody)
+                   .Get());
+    ASSERT_EQ(world.Load(file), 0);
+    EXPECT_EQ(world.m_Layers.Layer(0)->IsLoaded(), 1);
+    EXPECT_EQ(uint32_t(CPaintingWorld::Cells(world.m_Layers.Layer(0))[0]), 0xFF336699u);
+}
+} // namespace

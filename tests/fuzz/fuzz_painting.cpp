@@ -1,0 +1,76 @@
+// Painting files from outside, opened as the open command opens them (the
+// header, the current block reader and the first generation's importer) and
+// read from a memory stream as scrap references read theirs, into a document
+// held by the tests' doubles. Documents wider or taller than 512 cells are
+// refused, so that a tiny input cannot ask for gigabytes of paint.
+#include <string>
+
+#include <unistd.h>
+
+#include "CPaintingWorld.h"
+#include "CProjectInfo.h"
+#include "CQK3ProjectIO.h"
+#include "CRawImageCodec.h"
+#include "MessageIds.h"
+#include "gCFRef.h"
+#include "gCMemFile.h"
+
+namespace
+{
+constexpr int32_t kLargestSide = 512;
+
+// Refuses large documents, hands every other request to the canvas.
+class CSizeGate : public gCCmdTarget
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id == msgCreateProject)
+            if (const auto* project = reinterpret_cast<const CProjectInfo*>(value))
+                if (project->m_nWidth > kLargestSide || project->m_nHeight > kLargestSide)
+                    return 5;
+        return m_pCanvas->ProcessData(id, data, value, flag);
+    }
+    gCCmdTarget* m_pCanvas = nullptr;
+};
+
+struct SWorld : CPaintingDoubles
+{
+    SWorld()
+    {
+        m_Gate.m_pCanvas = &m_Canvas;
+        m_Backbone.m_pForward = &m_Gate;
+    }
+    CSizeGate m_Gate;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CRawImageCodec codec;
+    static const std::string path = [] {
+        const char* tmp = getenv("TMPDIR");
+        return std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-painting-" + std::to_string(getpid()) + ".ptg";
+    }();
+    {
+        SWorld world;
+        gCMemFile file;
+        if (size && file.WriteBlock(data, int64_t(size)) != 0)
+            return 0;
+        (void)file.Rewind();
+        (void)CQK3ProjectIO::LoadProject(file, file.Length(), 0.5f, &world.m_Project, &world.m_Canvas); // refusals are fine
+    }
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return 0;
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    std::fclose(f);
+    if (written)
+    {
+        SWorld world;
+        CProjectInfo request;
+        request.m_frFile = gCFRef(gCString(path.c_str()));
+        (void)CQK3ProjectIO::ImportV1Project(&request); // refusals are fine
+    }
+    return 0;
+}
