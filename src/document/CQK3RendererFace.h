@@ -33,8 +33,9 @@ public:
                                             uint32_t* scratch1, uint32_t* scratch2) = 0;
 
     // --- The document's paper ---
-    // The relief switch: while 1 the renderer composes and lights the paint
-    // relief. The canvas settings carry it (CCanvasInfo::m_fRenderRelief);
-    // read and set directly, on the interface thread, between renders.
-    int32_t m_fRenderRelief = 1;
+    // The lighting switch: while 1 the renderer composes and lights the
+    // paint relief and the glint. The canvas settings carry it
+    // (CCanvasInfo::m_fRenderRelief); read and set directly, on the
+    // interface thread, between renders.
+    int32_t m_fLightingEnabled = 1;
 };
