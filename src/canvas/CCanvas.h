@@ -54,12 +54,14 @@ struct SLayerExport;
 class CCanvas : public CCanvasFace
 {
 public:
-    // One band of threaded screen drawing: the image it draws into and the
-    // rectangle of it.
+    // One band of threaded screen drawing: the image it draws into, the
+    // rectangle of it, the canvas and the band's result.
     struct SRenderProcThreadData
     {
         CImage* m_pTarget = nullptr;
         gCRect m_rcArea;
+        CCanvas* m_pCanvas = nullptr;
+        long m_nResult = 0;
     };
 
     // Held by whatever changes the view step by step (a rotation control,

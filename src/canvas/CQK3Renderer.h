@@ -108,6 +108,7 @@ public:
         int32_t m_nFirstRow = 0;
         int32_t m_nEndRow = 0;
         long m_fWholePixels = 0;
+        long m_nResult = 0;
     };
 
     CQK3Renderer();
@@ -191,11 +192,8 @@ private:
     friend class CRenderRowWalk;
     friend class CDynamicBand;
 
-    // Runs `count` band records through the entry on a thread group (or
-    // inline): the first band error, 0 when all succeeded.
-    template <class TRecord> static long RunBands(std::vector<TRecord>& records, void (*entry)(void*));
     // The sparkle step of Render over rows first to last.
-    [[nodiscard]] long RenderSparkle(CCanvas& canvas, long whole, int32_t firstRow, int32_t lastRow, long jobs);
+    [[nodiscard]] long RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow, int32_t lastRow, long jobs);
     [[nodiscard]] long RenderDynamicBand(const SDynamicRenderThreadData& band);
     static void RenderDynamicThreadEntry(void* data);
 
