@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "C3RPoint.h"
+#include "CDistortion.h"
 #include "CMemBlockT.h"
 #include "CPaintCell.h"
 #include "CPixel.h"
@@ -204,4 +205,6 @@ private:
     std::vector<std::unique_ptr<CRenderJob>> m_aJobs;
     std::vector<SRenderThreadData> m_aRenderBands;
     std::vector<SDynamicRenderThreadData> m_aDynamicBands;
+    // The quad mapping of the live transform, only while RenderDynamic runs.
+    std::unique_ptr<CDistortion::CDistortionBase> m_pDistortion;
 };
