@@ -314,9 +314,14 @@ long CQK3Renderer::RenderDynamic(CImage* image, CCanvas& canvas, gCRect& rect, l
     m_fDynLayerLocal = int32_t(layerLocal != 0);
     if (!image)
         return 6;
-    long wholePixels = 0;
+    int32_t wholePixels = 0;
     if (m_rDynRotation == 0.0f && m_rDynScaleX == 1.0f && m_rDynScaleY == 1.0f)
-        wholePixels = GetBackboneData(msgXFormWholePixelMoves, nullptr, 0) != 0 ? 1 : 0;
+    {
+        // Unanswered, the setting keeps its default (on), as applying the
+        // transform reads it.
+        wholePixels = 1;
+        (void)GetBackboneData(msgXFormWholePixelMoves, this, int64_t(reinterpret_cast<intptr_t>(&wholePixels)));
+    }
     rect = rect.Intersection(gCRect(0, 0, std::min(image->GetWidth(), canvas.m_nWidth),
                                     std::min(image->GetHeight(), canvas.m_nHeight)));
     if (rect.IsEmpty())

@@ -14,28 +14,11 @@
 #include "CThreadSettings.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "CPoolForTest.h"
 
 namespace
 {
 using Values = std::vector<uint32_t>;
-
-// The application's pool for one test, with a chosen processor count and
-// multithreading switch; none again afterwards.
-class CPoolForTest
-{
-public:
-    explicit CPoolForTest(long processors, long multiThreadEnabled = 1)
-        : m_Settings(multiThreadEnabled, processors), m_Pool(20)
-    {
-        CThreadPool::SetApplicationPool(&m_Pool);
-    }
-    ~CPoolForTest() { CThreadPool::SetApplicationPool(nullptr); }
-    CThreadPool& Pool() { return m_Pool; }
-
-private:
-    CThreadSettings m_Settings;
-    CThreadPool m_Pool;
-};
 
 Values Pixels(CImage& image)
 {
