@@ -21,6 +21,7 @@ class CImage;
 class CImage8;
 class CImNav;
 class CImNav8;
+class CToolBaseFace;
 
 // One directional light of the renderer. Only the colour's alpha is read: the
 // light's diffuse intensity.
@@ -69,8 +70,13 @@ public:
         CMemBlockT<uint32_t> m_aPaintHeights;
         CMemBlockT<uint32_t> m_aGrainHeights;
         CMemBlockT<uint32_t> m_aGlossMetal;
+        // While the clone brush paints: the row composite's three scratch
+        // rows and two alternating rows of source cells.
+        CMemBlockT<uint32_t> m_aCloneScratch;
+        CMemBlockT<CPaintCell> m_aCloneCells;
         // Grows the rows to the width: 0 or 5.
         [[nodiscard]] long Reserve(int32_t width);
+        [[nodiscard]] long ReserveClone(int32_t width);
     };
 
     struct SRenderThreadData
@@ -193,11 +199,17 @@ private:
     friend class CRenderRowWalk;
     friend class CDynamicBand;
 
+    // The tool of the stroke in progress: the canvas's, else the
+    // backbone's; null without one.
+    static CToolBaseFace* StrokeTool(CCanvas& canvas);
     // The sparkle step of Render over rows first to last.
     [[nodiscard]] long RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow, int32_t lastRow, long jobs);
     [[nodiscard]] long RenderDynamicBand(const SDynamicRenderThreadData& band);
     static void RenderDynamicThreadEntry(void* data);
 
+    // The layer the clone brush's row composite leaves out (-1 none),
+    // settled by Render before its bands read it.
+    int32_t m_nCloneLayer = -1;
     gCArray<CQK2Light> m_aLights;
     int32_t m_fOwnsEnvironment = 0;
     CImage8* m_imEnvironment = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CCanvas.h"
+#include "CCloneSource.h"
 #include "CImNav.h"
 #include "CImNav16.h"
 #include "CImNav8.h"
@@ -20,6 +21,7 @@
 #include "CLayerBlend.h"
 #include "CPaintCellNav.h"
 #include "CQK3Renderer.h"
+#include "CToolBaseFace.h"
 #include "CTransitCoverageWeight.h"
 #include "CVTLBackboneFace.h"
 #include "PaintGamma.h"
@@ -123,6 +125,13 @@ private:
         bool m_fActive = false;
     };
 
+    // The clone brush's source cells of a row, index 0 at column m_nX0.
+    CPaintCell* CloneRow(int32_t row)
+    {
+        return m_Job.m_aCloneCells.m_pData + size_t(row & 1) * size_t(m_nW);
+    }
+    [[nodiscard]] long PrepareClone();
+    [[nodiscard]] long ReadClone(int32_t row);
     uint32_t* Heights(int32_t row) { return m_Job.m_aPaintHeights.m_pData + size_t(row % 3) * size_t(m_nW); }
     uint32_t* Grain(int32_t row) { return m_Job.m_aGrainHeights.m_pData + size_t(row % 3) * size_t(m_nW); }
 
@@ -162,7 +171,62 @@ private:
     std::optional<CImNav> m_Sparkle;
     CRendererGroups m_Groups;
     CPixel* m_pOut = nullptr;
+    // The clone brush's source while it paints; null otherwise.
+    std::unique_ptr<CCloneSource> m_pClone;
+    int64_t m_nCloneDx = 0, m_nCloneDy = 0;
+    int32_t m_nCloneOption = 0;
 };
+
+long CRenderRowWalk::PrepareClone()
+{
+    CToolBaseFace* tool = CQK3Renderer::StrokeTool(m_Canvas);
+    if (!tool || tool->Type() != CToolBaseFace::kCloneBrushType)
+        return 0;
+    auto clone = std::make_unique<CCloneSource>(*tool);
+    if (!clone->Exists())
+        return 0;
+    clone->UseLayer(m_Renderer.m_nCloneLayer);
+    if (clone->Prepare(*tool))
+        return 24;
+    if (long r = m_Job.ReserveClone(m_nW))
+        return r;
+    m_nCloneDx = int64_t(tool->m_ptSource.x) - tool->m_ptDestination.x;
+    m_nCloneDy = int64_t(tool->m_ptSource.y) - tool->m_ptDestination.y;
+    m_nCloneOption = tool->m_nCompositeOption;
+    m_pClone = std::move(clone);
+    return 0;
+}
+
+long CRenderRowWalk::ReadClone(int32_t row)
+{
+    const uint32_t* base = m_Job.m_aCloneScratch.m_pData;
+    uint32_t* const scratch[3] = {const_cast<uint32_t*>(base), const_cast<uint32_t*>(base) + m_nW,
+                                  const_cast<uint32_t*>(base) + 2 * size_t(m_nW)};
+    return m_pClone->ReadRow(m_nX0 + m_nCloneDx, row + m_nCloneDy, m_nX1 - m_nX0 + 1, CloneRow(row), scratch,
+                             m_nCloneOption);
+}
+
+long CQK3Renderer::CRenderJob::Reserve(int32_t width)
+{
+    const auto need = static_cast<unsigned long>(std::max(width, 1));
+    if (m_aPaintHeights.m_nCount < 3 * need && !m_aPaintHeights.Resize(3 * need, 0))
+        return 5;
+    if (m_aGrainHeights.m_nCount < 3 * need && !m_aGrainHeights.Resize(3 * need, 0))
+        return 5;
+    if (m_aGlossMetal.m_nCount < need && !m_aGlossMetal.Resize(need, 0))
+        return 5;
+    return 0;
+}
+
+long CQK3Renderer::CRenderJob::ReserveClone(int32_t width)
+{
+    const auto need = static_cast<unsigned long>(std::max(width, 1));
+    if (m_aCloneScratch.m_nCount < 3 * need && !m_aCloneScratch.Resize(3 * need, 0))
+        return 5;
+    if (m_aCloneCells.m_nCount < 2 * need && !m_aCloneCells.Resize(2 * need, 0))
+        return 5;
+    return 0;
+}
 
 long CRenderRowWalk::Prepare()
 {
@@ -211,6 +275,8 @@ long CRenderRowWalk::Prepare()
         m_nX1 = std::clamp(hi + 1, 0, std::max(m_nW - 1, 0));
     }
 
+    if (long r = PrepareClone())
+        return r;
     if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
     {
         m_pxTransit = backbone->CurrentColour();
@@ -280,6 +346,9 @@ long CRenderRowWalk::Row(int32_t y)
         }
     }
     const int32_t next = y + 1;
+    if (m_pClone && next <= m_nH - 1 && m_nX0 <= m_nX1)
+        if (long r = ReadClone(next))
+            return r;
     const bool heights = m_fLit && next <= m_nH - 1 && m_nX0 <= m_nX1;
     if (heights)
     {
@@ -383,27 +452,45 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     const float transitOpacity = paint.m_pLayer->PaintCellMap().m_rTransitOpacity;
     CPaintCellNav& nav = *paint.m_pNav;
     uint32_t* heights = Heights(row);
-    if (paint.m_fBumpTransit)
+    const CPaintCell* clone = paint.m_fTransit && m_pClone ? CloneRow(row) : nullptr;
+    const bool withTransit = paint.m_fBumpTransit || clone;
+    if (withTransit)
         nav.StartTransitAt(m_nX0, row);
     else
         nav.StartAt(m_nX0, row);
-    for (int32_t x = m_nX0; x <= m_nX1; ++x)
+    for (int32_t x = m_nX0, k = 0; x <= m_nX1; ++x, ++k)
     {
-        CPaintCell* cell = nullptr;
+        CPaintCell* stored = nullptr;
         uint32_t t = 0;
-        if (paint.m_fBumpTransit)
+        if (withTransit)
         {
-            const uint16_t* value = nav.GetNextTransitAndCell(cell, 1);
+            const uint16_t* value = nav.GetNextTransitAndCell(stored, 1);
             t = value ? *value : 0;
         }
         else
         {
-            cell = nav.GetNext(1);
+            stored = nav.GetNext(1);
         }
-        long wh = cell ? long((cell->m_pxColour.A() * o) >> 8) : 0;
-        if (paint.m_fBumpTransit && t)
-            wh += (long(Round(float(t) * transitOpacity)) * (long(o) - wh)) >> 16;
-        const long height = cell ? cell->m_nHeight : 0;
+        uint32_t alpha = stored ? stored->m_pxColour.A() : 0;
+        long height = stored ? stored->m_nHeight : 0;
+        long wh;
+        if (clone)
+        {
+            // The stroke brings the source's relief along with its paint.
+            const uint32_t w = Weight256(float(t) * transitOpacity * float(clone[k].m_pxColour.A()) / 65535.9f);
+            if (w)
+            {
+                alpha = CPixel::Step(alpha, clone[k].m_pxColour.A(), w);
+                height = long(CPixel::Step(uint32_t(height), clone[k].m_nHeight, w));
+            }
+            wh = long((alpha * o) >> 8);
+        }
+        else
+        {
+            wh = long((alpha * o) >> 8);
+            if (paint.m_fBumpTransit && t)
+                wh += (long(Round(float(t) * transitOpacity)) * (long(o) - wh)) >> 16;
+        }
         heights[x] = uint32_t(bump.BumpBlend(long(heights[x]), height * wh, wh));
     }
 }
@@ -419,6 +506,7 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
     const bool keepAlpha = layer.LayerPreserveTransparency() != 0;
     const uint16_t* mask = paint.m_fActive && m_Mask ? m_Mask->Row(y) : nullptr;
     uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
+    const CPaintCell* clone = paint.m_fTransit && m_pClone ? CloneRow(y) : nullptr;
     CPaintCellNav& nav = *paint.m_pNav;
     if (paint.m_fTransit)
         nav.StartTransitAt(m_nRowX0, y);
@@ -441,16 +529,21 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
         const uint32_t w = t ? (*paint.m_Weight)(uint16_t(t)) : 0;
         if (w)
         {
-            // The stroke in progress, laid as the merge will lay it.
-            CPixel top = m_pxTransit;
-            top.SetAlpha((m_pxTransit.A() * w) >> 8);
+            // The stroke in progress, laid as the merge will lay it: the
+            // clone brush's source cells, or the colour painted with.
+            const CPaintCell* source = clone ? &clone[x - m_nX0] : nullptr;
+            const CPixel paintColour = source ? source->m_pxColour : m_pxTransit;
+            const uint32_t metal = source ? source->m_nMetal : m_nTransitMetal;
+            const uint32_t gloss = source ? source->m_nShine & 0xFEu : m_nTransitGloss;
+            const uint32_t wm = source ? (paintColour.A() * w) / 255 : w;
+            CPixel top = paintColour;
+            top.SetAlpha((paintColour.A() * w) >> 8);
             const uint32_t alpha = cell.m_pxColour.A();
             cell.m_pxColour = map.m_Blend.Blend(cell.m_pxColour, top, m_Gamma);
             if (keepAlpha)
                 cell.m_pxColour.SetAlpha(alpha);
-            cell.m_nMetal = uint8_t(CPixel::Step(cell.m_nMetal, m_nTransitMetal, w));
-            cell.m_nShine = uint8_t((CPixel::Step(cell.m_nShine & 0xFEu, m_nTransitGloss, w) & 0xFEu) |
-                                    (cell.m_nShine & 1u));
+            cell.m_nMetal = uint8_t(CPixel::Step(cell.m_nMetal, metal, wm));
+            cell.m_nShine = uint8_t((CPixel::Step(cell.m_nShine & 0xFEu, gloss, wm) & 0xFEu) | (cell.m_nShine & 1u));
         }
         const uint32_t u = mask ? Unselected(mask[x]) : 0;
         if (u >= 1 && u <= 254 && w)
@@ -545,6 +638,14 @@ void CRenderRowWalk::Light(int32_t y)
         m_pOut[k] = m_Renderer.RenderPixel(normal, m_pOut[k], env, long(gm[k] >> 16), long(gm[k] & 0xFF) + 1,
                                            glintRow[x / 2]);
     }
+}
+
+CToolBaseFace* CQK3Renderer::StrokeTool(CCanvas& canvas)
+{
+    if (canvas.m_pCurrentTool)
+        return canvas.m_pCurrentTool;
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    return backbone ? backbone->CurrentTool() : nullptr;
 }
 
 long CQK3Renderer::RenderChunk(CRenderJob& job, CCanvas& canvas, CImNav& target, int32_t firstRow, int32_t lastRow,

@@ -8,9 +8,11 @@
 #include <memory>
 
 #include "CCanvas.h"
+#include "CCloneSource.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CQK3Renderer.h"
+#include "CToolBaseFace.h"
 #include "RendererSupport.h"
 
 namespace
@@ -102,6 +104,16 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
         CImNav clear(canvas->m_pSparkleSource.get(), &half);
         if (clear.IsLocked() && clear.m_nWidth > 0 && clear.m_nHeight > 0)
             clear.Fill(CPixel(0xFF000000u));
+    }
+
+    // The layer the clone brush leaves out is settled here, once, since
+    // settling it makes that layer active.
+    m_nCloneLayer = -1;
+    if (CToolBaseFace* tool = StrokeTool(*canvas); tool && tool->Type() == CToolBaseFace::kCloneBrushType)
+    {
+        CCloneSource probe(*tool);
+        probe.ChooseLayer(*tool);
+        m_nCloneLayer = probe.Layer();
     }
 
     const int32_t rows = lastRow - firstRow + 1;

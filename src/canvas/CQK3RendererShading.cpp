@@ -184,18 +184,6 @@ CQK3Renderer::~CQK3Renderer()
         delete m_imEnvironment;
 }
 
-long CQK3Renderer::CRenderJob::Reserve(int32_t width)
-{
-    const auto need = static_cast<unsigned long>(std::max(width, 1));
-    if (m_aPaintHeights.m_nCount < 3 * need && !m_aPaintHeights.Resize(3 * need, 0))
-        return 5;
-    if (m_aGrainHeights.m_nCount < 3 * need && !m_aGrainHeights.Resize(3 * need, 0))
-        return 5;
-    if (m_aGlossMetal.m_nCount < need && !m_aGlossMetal.Resize(need, 0))
-        return 5;
-    return 0;
-}
-
 long CQK3Renderer::SetupRenderer()
 {
     (void)m_aLights.SetSize(0, -1);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CColouredPaperInfo.h"
+#include "CFakeTool.h"
 #include "CImNav16.h"
 #include "CImNav8.h"
 #include "CImage8.h"
@@ -355,5 +356,61 @@ TEST_F(CRendererTest, CompositeRowGivesColourHeightShineAndMetal)
                                     scratch.data() + 16),
               0);
     EXPECT_EQ(cells[3].m_pxColour.Value(), 0xFF0000FFu);
+}
+} // namespace
+
+namespace
+{
+// A clone stroke in progress on layer 0: coverage over columns 8-15, the
+// source eight columns to the left.
+class CCloneRenderTest : public CRendererTest
+{
+protected:
+    void Stroke()
+    {
+        Project(16, 4);
+        renderer.m_fLightingEnabled = 0;
+        CPaintCellMap& map = Paint(0).PaintCellMap();
+        map.m_rTransitOpacity = 1.0f;
+        CPaintCellNav nav(&map, nullptr);
+        for (int32_t y = 0; y < 4; ++y)
+        {
+            nav.StartTransitAt(8, y);
+            for (int32_t x = 8; x < 16; ++x)
+                nav.SetNextTransit(0xFFFF);
+        }
+        tool.m_pSourceCanvas = &canvas;
+        tool.m_pCanvas = &canvas;
+        tool.m_ptSource = gCPoint(0, 0);
+        tool.m_ptDestination = gCPoint(8, 0);
+        canvas.m_pCurrentTool = &tool;
+    }
+
+    CFakeTool tool;
+};
+
+TEST_F(CCloneRenderTest, TheStrokeShowsTheActiveLayersSourceCells)
+{
+    Stroke();
+    tool.m_fSampleActiveLayerOnly = 1;
+    Fill(0, gCRect(0, 0, 8, 4), Cell(0xFF0000FFu));
+    ASSERT_EQ(RenderWhole(0), 0);
+    EXPECT_EQ(At(12, 2).Value(), 0xFF0000FFu);
+    EXPECT_EQ(At(3, 2).Value(), 0xFF0000FFu);
+    canvas.m_pCurrentTool = nullptr;
+}
+
+TEST_F(CCloneRenderTest, TheStrokeShowsTheCompositeOfTheOtherLayers)
+{
+    Stroke();
+    Add(1);
+    Regroup();
+    canvas.m_LayerManager.m_nActiveLayer = 0;
+    Fill(1, gCRect(0, 0, 4, 4), Cell(0xFFFF0000u));
+    tool.m_nCompositeOption = 1;
+    ASSERT_EQ(RenderWhole(0), 0);
+    EXPECT_EQ(At(10, 1).Value(), 0xFFFF0000u) << "layer 1 over the paper, layer 0 left out";
+    EXPECT_EQ(At(14, 1).Value(), 0xFFFFFFFFu) << "the paper alone";
+    canvas.m_pCurrentTool = nullptr;
 }
 } // namespace
