@@ -362,6 +362,8 @@ private:
     // tables made again when they must be.
     gCRect ShadowRect() const;
     void RebuildShadowProfiles();
+    // The falloff tables are made and fit the shadow's rectangle.
+    bool ShadowTablesReady() const;
     // The bounds of the painting and its shadow.
     gCRect TotalRect() const;
     void InvalidateOverlayPosition();

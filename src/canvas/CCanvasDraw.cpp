@@ -189,6 +189,13 @@ void CCanvas::RenderChunkThreadEntry(void* data)
     band->m_nResult = band->m_pCanvas->CanvasRenderProcChunk(band->m_rcArea, band->m_pTarget);
 }
 
+bool CCanvas::ShadowTablesReady() const
+{
+    return !m_fShadowDirty && !m_rcShadow.IsEmpty() &&
+           m_aShadowX.m_nCount == static_cast<unsigned long>(m_rcShadow.Width()) &&
+           m_aShadowY.m_nCount == static_cast<unsigned long>(m_rcShadow.Height());
+}
+
 long CCanvas::CanvasRenderProcChunk(const gCRect& rect, CImage* image)
 {
     if (!m_pComposite)
@@ -208,8 +215,7 @@ long CCanvas::CanvasRenderNoRotation(const gCRect& rect, CImage* image)
     view.Offset(origin.x, origin.y);
     gCRect shadow = m_rcShadow;
     shadow.Offset(origin.x, origin.y);
-    const bool shadowed = !m_fShadowDirty && m_aShadowX.m_nCount == static_cast<unsigned long>(shadow.Width()) &&
-                          m_aShadowY.m_nCount == static_cast<unsigned long>(shadow.Height()) && !shadow.IsEmpty();
+    const bool shadowed = ShadowTablesReady();
     const CDesk desk(WidgetBackdrop(), origin);
     const CPixel shadowColour(m_pxShadowColour.Value() | 0xFF000000u);
 
@@ -287,9 +293,7 @@ long CCanvas::CanvasRenderWithRotation(const gCRect& rect, CImage* image)
     const gCPoint origin = WidgetOrigin(m_pCanvasWidget);
     const CDesk desk(WidgetBackdrop(), origin);
     const CPixel shadowColour(m_pxShadowColour.Value() | 0xFF000000u);
-    const bool shadowed = !m_fShadowDirty && m_aShadowX.m_nCount == static_cast<unsigned long>(m_rcShadow.Width()) &&
-                          m_aShadowY.m_nCount == static_cast<unsigned long>(m_rcShadow.Height()) &&
-                          m_rcShadow.Width() > 1 && m_rcShadow.Height() > 1;
+    const bool shadowed = ShadowTablesReady() && m_rcShadow.Width() > 1 && m_rcShadow.Height() > 1;
     const int32_t vw = m_rcView.Width(), vh = m_rcView.Height();
     const float scale = m_rScale;
     const gCRPoint centre = CanvasSupport::TurnCentre(m_rcView);

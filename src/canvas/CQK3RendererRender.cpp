@@ -21,46 +21,10 @@ namespace
 constexpr int32_t kMinRenderBand = 8;
 constexpr int32_t kMinSparkleBand = 4;
 
-// The 8-bit spill of a sparkled pixel: red first, then green, then blue,
-// then green's overflow into red.
-CPixel SpillBytes(uint32_t alpha, int32_t r, int32_t g, int32_t b)
+// A sparkled pixel, spilled in 8 bits.
+CPixel SpillBytes(uint32_t alpha, int64_t r, int64_t g, int64_t b)
 {
-    if (r > 255)
-    {
-        const int32_t e = (r - 255) >> 1;
-        g += e;
-        b += e;
-        r = 255;
-    }
-    if (g > 255)
-    {
-        int32_t e = (g - 255) >> 1;
-        r += e;
-        if (r > 255)
-        {
-            e += r - 255;
-            r = 255;
-        }
-        b += e;
-        g = 255;
-    }
-    if (b > 255)
-    {
-        int32_t e = (b - 255) >> 1;
-        r += e;
-        if (r > 255)
-        {
-            e += r - 255;
-            r = 255;
-        }
-        g += e;
-        b = 255;
-        if (g > 255)
-        {
-            r = std::min(r + (g - 255), 255);
-            g = 255;
-        }
-    }
+    RendererSupport::Spill(r, g, b, 255);
     return CPixel(alpha, uint32_t(r), uint32_t(g), uint32_t(b));
 }
 

@@ -15,6 +15,7 @@
 #include "RendererSupport.h"
 
 using RendererSupport::Round;
+using RendererSupport::Spill;
 
 namespace
 {
@@ -113,48 +114,6 @@ CLightSums SumLights(const gCArray<CQK2Light>& lights, const C3RPoint& n, long g
         sums.m_nDiffuse += Round(dd * float(256 - metal));
     }
     return sums;
-}
-
-// Runs overexposure of one channel into the other two, red first, so that a
-// colour too bright for its channels ends at white.
-void Spill(int64_t& r, int64_t& g, int64_t& b, int64_t top)
-{
-    if (r > top)
-    {
-        const int64_t e = (r - top) >> 1;
-        b += e;
-        g += e;
-        r = top;
-    }
-    if (g > top)
-    {
-        int64_t e = (g - top) >> 1;
-        r += e;
-        if (r > top)
-        {
-            e += r - top;
-            r = top;
-        }
-        b += e;
-        g = top;
-    }
-    if (b > top)
-    {
-        int64_t e = (b - top) >> 1;
-        r += e;
-        if (r > top)
-        {
-            e += r - top;
-            r = top;
-        }
-        g += e;
-        b = top;
-        if (g > top)
-        {
-            r = std::min(r + (g - top), top);
-            g = top;
-        }
-    }
 }
 
 // The environment's share of each channel; zero without an environment or

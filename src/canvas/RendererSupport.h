@@ -31,6 +31,47 @@ inline long JobCount(long processors)
     return std::min(2 * processors + 1, 8L);
 }
 
+// Overexposure of one channel runs half into each of two others; the red
+// channel, filled first, passes on what no longer fits in it.
+inline void SpillOver(int64_t& from, int64_t& red, int64_t& other, int64_t top)
+{
+    int64_t e = (from - top) >> 1;
+    red += e;
+    if (red > top)
+    {
+        e += red - top;
+        red = top;
+    }
+    other += e;
+    from = top;
+}
+
+// Runs the overexposure of a colour's channels (each at most `top`) into the
+// others, red first, then green, then blue, then green's overflow into red,
+// so that a colour too bright for its channels ends at white instead of
+// clipping into another hue.
+inline void Spill(int64_t& r, int64_t& g, int64_t& b, int64_t top)
+{
+    if (r > top)
+    {
+        const int64_t e = (r - top) >> 1;
+        b += e;
+        g += e;
+        r = top;
+    }
+    if (g > top)
+        SpillOver(g, r, b, top);
+    if (b > top)
+    {
+        SpillOver(b, r, g, top);
+        if (g > top)
+        {
+            r = std::min(r + (g - top), top);
+            g = top;
+        }
+    }
+}
+
 // A weight in 256ths from a real, held to 0 .. 256 (NaN is 0): opacities
 // are stored unchecked, and a weight above 256 would carry the alpha
 // product past 32 bits.

@@ -39,19 +39,6 @@ inline uint32_t RoundedStep(uint32_t p, uint32_t q, uint32_t w)
     return p > q ? p - (((p - q) * w + 127) >> 8) : p + (((q - p) * w + 127) >> 8);
 }
 
-// A positive real rounded half away from zero and capped; nothing (0) for a
-// value that is not above 0, NaN included. The cap keeps weights within what
-// the 8-bit alpha and the 256ths of the steps can carry when an opacity above
-// 1 reaches the merge.
-inline uint32_t RoundedWeight(float l, uint32_t cap)
-{
-    if (!(l > 0.0f))
-        return 0;
-    if (l >= float(cap))
-        return cap;
-    return uint32_t(l + 0.5f);
-}
-
 // The pixels of an image held for a scope; null when it has none.
 template <class T> class CHeldPixels
 {
@@ -358,7 +345,7 @@ long CPaintCellMap::MergeTransit(CToolBaseFace* tool, int32_t keepAlpha)
             CPaintCell* cell = nullptr;
             const uint16_t* value = nav.GetNextTransitAndCellForMerge(cell, sample.m_pxColour.A() == 0 ? 1 : 0);
             const uint32_t t = value ? *value : 0;
-            const uint32_t w = RoundedWeight(float(sample.m_pxColour.A()) * (opacity * float(t)) / 65535.8984375f, 255);
+            const uint32_t w = CTransitCoverageWeight::Rounded(float(sample.m_pxColour.A()) * (opacity * float(t)) / 65535.8984375f, 255);
             // The step makes a tile wherever a weight can arise.
             if (w && cell)
                 lay(*cell, sample, w);

@@ -46,9 +46,8 @@ public:
         return m_nLastWeight;
     }
 
-private:
     // A positive real rounded half away from zero and capped; nothing (0)
-    // for a value that is not positive.
+    // for a value that is not positive (or no number).
     static uint32_t Rounded(float l, uint32_t cap)
     {
         if (!(l > 0.0f))
@@ -58,6 +57,7 @@ private:
         return uint32_t(l + 0.5f);
     }
 
+private:
     uint32_t Weigh(uint16_t t) const
     {
         return Rounded(m_fCurve ? Curve(t) : float(t) * m_rOpacity / 255.99609375f, 256);

@@ -8,6 +8,7 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CQK3Renderer.h"
+#include "ImagePixels.h"
 
 namespace
 {
@@ -183,16 +184,6 @@ std::vector<uint32_t> Reference(const std::vector<uint32_t>& in, int32_t w, int3
     return out;
 }
 
-std::vector<uint32_t> Read(CImage& image)
-{
-    std::vector<uint32_t> out;
-    CImNav nav(&image);
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out.push_back(nav.Row(y)[x].Value());
-    return out;
-}
-
 void Write(CImage& image, const std::vector<uint32_t>& values)
 {
     CImNav nav(&image);
@@ -227,14 +218,14 @@ TEST(CQK3RendererTriFilter, MatchesTheFilterWrittenOutAndMayRunInPlace)
             ASSERT_EQ(CQK3Renderer::TriFilter(d, s, threshold), !threshold || any ? 1 : 0);
             if (!threshold || any)
             {
-                EXPECT_EQ(Read(destination), expected);
+                EXPECT_EQ(Pixels(destination), expected);
             }
             // In place, the same.
             CImNav self(&source);
             (void)CQK3Renderer::TriFilter(self, self, threshold);
             if (!threshold || any)
             {
-                EXPECT_EQ(Read(source), expected);
+                EXPECT_EQ(Pixels(source), expected);
             }
         }
     }
@@ -250,7 +241,7 @@ TEST(CQK3RendererTriFilter, WithItsThresholdADarkImageGivesZeroAndBlackRows)
     Write(destination, std::vector<uint32_t>(30, 0xFF123456u));
     CImNav s(&source), d(&destination);
     EXPECT_EQ(CQK3Renderer::TriFilter(d, s, 1), 0);
-    EXPECT_EQ(Read(destination), std::vector<uint32_t>(30, 0xFF000000u));
+    EXPECT_EQ(Pixels(destination), std::vector<uint32_t>(30, 0xFF000000u));
 }
 
 TEST_F(CShadingTest, AnEnvironmentSmallerThanTwoByTwoIsRefused)

@@ -15,6 +15,7 @@
 #include "CProjectInfo.h"
 #include "CQK3Renderer.h"
 #include "CRecordingModule.h"
+#include "ImagePixels.h"
 
 // A document canvas with the real renderer as the backbone's, its paper
 // white and opaque without grain or coloured paper, and one paint layer.
@@ -78,15 +79,6 @@ protected:
     {
         CImNav nav(&image);
         return nav.Row(y)[x];
-    }
-    static std::vector<uint32_t> Pixels(CImage& image)
-    {
-        std::vector<uint32_t> out;
-        CImNav nav(&image);
-        for (int32_t y = 0; y < nav.m_nHeight; ++y)
-            for (int32_t x = 0; x < nav.m_nWidth; ++x)
-                out.push_back(nav.Row(y)[x].Value());
-        return out;
     }
     static void Clear(CImage& image, CPixel colour)
     {
