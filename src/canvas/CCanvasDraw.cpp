@@ -13,6 +13,7 @@
 #include "CCanvas.h"
 #include "CImNav.h"
 #include "CImage.h"
+#include "CSelectionUtilsFace.h"
 #include "CWidget.h"
 #include "CanvasSupport.h"
 #include "RendererSupport.h"
@@ -175,11 +176,15 @@ long CCanvas::CanvasRenderProc(void* context, CWidget*, const gCRect& rect, CIma
         }
         (void)RendererSupport::RunBands(bands, size_t(count), &RenderChunkThreadEntry);
     }
-    // INCOMPLETE: the overlays that lie on the painting (the active text
-    // layer's selection and frame, the selection marquee, the selection
-    // tool's polygon preview and the brush cursor) are drawn here once the
-    // text layers, the selection utilities' marquee and the cursor manager
-    // exist; until then the painting is drawn without them.
+    // The overlays lie on the painting of the document only, drawn after
+    // the bands are joined.
+    if (canvas->m_nType != kDocumentCanvas)
+        return 0;
+    // INCOMPLETE: the active text layer's selection and frame come with the
+    // text layers; the selection tool's polygon preview and the brush
+    // cursor with the cursor manager.
+    if (CSelectionUtilsFace* selection = CSelectionUtilsFace::m_pInstalled)
+        (void)selection->RenderMarquee(canvas, canvas->Backdrop(), rect, image);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CFakeSelectionUtils.h"
 #include "CPoolForTest.h"
 #include "RendererTestSupport.h"
 #include "gCMaths.h"
@@ -193,5 +194,22 @@ TEST_F(CDrawTest, TheShadowDarkensTheDeskBesideThePainting)
     shaded.Blend255((65536ull * 0x60u * 257u) >> 24, CPixel(0xFF000000u));
     EXPECT_EQ(Window(20, 12), shaded);
     EXPECT_EQ(Window(30, 12).Value(), kDesk);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CDrawTest, TheMarqueeIsDrawnOverTheDocumentCanvasOnly)
+{
+    CFakeSelectionUtils selection;
+    View(gCRect(5, 4, 13, 12), 1.0f);
+    ASSERT_EQ(CCanvas::CanvasRenderProc(&canvas, nullptr, gCRect(2, 3, 20, 9), &window, 255), 0);
+    ASSERT_EQ(selection.m_aMarquees.size(), 1u);
+    EXPECT_EQ(selection.m_aMarquees[0].m_pCanvas, &canvas);
+    EXPECT_EQ(selection.m_aMarquees[0].m_rcArea, gCRect(2, 3, 20, 9));
+    EXPECT_EQ(selection.m_aMarquees[0].m_pImage, &window);
+    canvas.SetType(CCanvas::kPreviewCanvas);
+    ASSERT_EQ(CCanvas::CanvasRenderProc(&canvas, nullptr, gCRect(2, 3, 20, 9), &window, 255), 0);
+    EXPECT_EQ(selection.m_aMarquees.size(), 1u);
 }
 } // namespace
