@@ -22,8 +22,8 @@
 #include "CCanvas.h"
 #include "CImNav.h"
 #include "CImNav8.h"
-#include "CImage8.h"
 #include "CImage.h"
+#include "CImage8.h"
 #include "CLayer.h"
 #include "CPaintCellNav.h"
 #include "CProjectInfo.h"
@@ -105,14 +105,22 @@ void BM_RenderWhole(benchmark::State& state)
     Workers(state.range(1) ? AllWorkers() : 1);
     p.renderer.m_fLightingEnabled = lit ? 1 : 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(p.renderer.Render(p.canvas.m_pComposite.get(), &p.canvas, 1, 0, -1, nullptr, 0));
+        benchmark::DoNotOptimize(
+            p.renderer.Render(p.canvas.m_pComposite.get(), &p.canvas, 1, 0, -1, nullptr, 0));
     const double pixels = double(kSide) * kSide;
     state.counters["per_px"] =
-        benchmark::Counter(pixels * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                     benchmark::Counter::kInvert);
-    state.SetLabel(std::string(lit ? "lit" : "unlit") + (state.range(1) ? ", all workers" : ", 1 worker"));
+        benchmark::Counter(pixels * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::string(lit ? "lit" : "unlit") +
+                   (state.range(1) ? ", all workers" : ", 1 worker"));
 }
-BENCHMARK(BM_RenderWhole)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderWhole)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyFloor(benchmark::State& state)
 {
@@ -125,8 +133,9 @@ void BM_MemcpyFloor(benchmark::State& state)
         std::memcpy(to.data(), nav.GetPixels(), bytes);
         benchmark::ClobberMemory();
     }
-    state.counters["per_px"] = benchmark::Counter(double(kSide) * kSide * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_px"] =
+        benchmark::Counter(double(kSide) * kSide * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MemcpyFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -139,7 +148,8 @@ void BM_DabToScreen(benchmark::State& state)
     CCanvas& canvas = p.canvas;
     canvas.m_rScale = 0.8f;
     canvas.m_rRotation = state.range(0) ? 0.07f : 0.0f;
-    canvas.m_rcView = gCRect(-1000, -1000, -1000 + int32_t(kSide * 0.8f), -1000 + int32_t(kSide * 0.8f));
+    canvas.m_rcView =
+        gCRect(-1000, -1000, -1000 + int32_t(kSide * 0.8f), -1000 + int32_t(kSide * 0.8f));
     const gCRect dab(2000, 2000, 2050, 2050);
     // The dab's rectangle on screen, a little widened for the turn.
     const gCRect screen(int32_t(2000 * 0.8f) - 1000 - 4, int32_t(2000 * 0.8f) - 1000 - 4,
@@ -148,11 +158,14 @@ void BM_DabToScreen(benchmark::State& state)
     {
         canvas.ResetInvLut();
         canvas.AddDirtyRect(dab);
-        benchmark::DoNotOptimize(p.renderer.Render(canvas.m_pComposite.get(), &canvas, 0, 0, -1, nullptr, 0));
-        benchmark::DoNotOptimize(CCanvas::CanvasRenderProc(&canvas, nullptr, screen, &p.window, 255));
+        benchmark::DoNotOptimize(
+            p.renderer.Render(canvas.m_pComposite.get(), &canvas, 0, 0, -1, nullptr, 0));
+        benchmark::DoNotOptimize(
+            CCanvas::CanvasRenderProc(&canvas, nullptr, screen, &p.window, 255));
     }
-    state.counters["frames"] = benchmark::Counter(double(state.iterations()) * kFrameNs * 1e-9,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames"] =
+        benchmark::Counter(double(state.iterations()) * kFrameNs * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(state.range(0) ? "turned" : "unturned");
 }
 BENCHMARK(BM_DabToScreen)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);

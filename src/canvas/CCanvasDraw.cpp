@@ -52,8 +52,8 @@ public:
         if (!m_Texture)
             return m_pxColour;
         const auto wrap = [](int32_t v, int32_t n) { return ((v % n) + n) % n; };
-        const CPixel t = m_Texture->Row(wrap(y - m_ptOrigin.y, m_Texture->m_nHeight))[wrap(
-            x - m_ptOrigin.x, m_Texture->m_nWidth)];
+        const CPixel t = m_Texture->Row(wrap(
+            y - m_ptOrigin.y, m_Texture->m_nHeight))[wrap(x - m_ptOrigin.x, m_Texture->m_nWidth)];
         const uint32_t alpha = t.A();
         if (alpha == 0)
             return m_pxColour;
@@ -158,7 +158,8 @@ long CCanvas::CanvasRenderProc(void* context, CWidget*, const gCRect& rect, CIma
     long count = ScreenBandCount(rect);
     // The band records persist with the canvas and only grow; without them
     // the rectangle is drawn in one piece.
-    if (count > 1 && canvas->m_aRenderBands.GetSize() < count && canvas->m_aRenderBands.SetSize(count, -1) != 0)
+    if (count > 1 && canvas->m_aRenderBands.GetSize() < count &&
+        canvas->m_aRenderBands.SetSize(count, -1) != 0)
         count = 1;
     if (count == 1)
     {
@@ -172,7 +173,8 @@ long CCanvas::CanvasRenderProc(void* context, CWidget*, const gCRect& rect, CIma
         {
             const int32_t top = rect.top + int32_t(i) * band;
             bands[i] = SRenderProcThreadData{
-                image, gCRect(rect.left, top, rect.right, std::min(top + band, rect.bottom)), canvas, 0};
+                image, gCRect(rect.left, top, rect.right, std::min(top + band, rect.bottom)),
+                canvas, 0};
         }
         (void)RendererSupport::RunBands(bands, size_t(count), &RenderChunkThreadEntry);
     }
@@ -205,7 +207,8 @@ long CCanvas::CanvasRenderProcChunk(const gCRect& rect, CImage* image)
 {
     if (!m_pComposite)
         return 0;
-    return m_rRotation != 0.0f ? CanvasRenderWithRotation(rect, image) : CanvasRenderNoRotation(rect, image);
+    return m_rRotation != 0.0f ? CanvasRenderWithRotation(rect, image)
+                               : CanvasRenderNoRotation(rect, image);
 }
 
 long CCanvas::CanvasRenderNoRotation(const gCRect& rect, CImage* image)
@@ -240,7 +243,8 @@ long CCanvas::CanvasRenderNoRotation(const gCRect& rect, CImage* image)
             if (shadowed && shadow.Contains(gCPoint(x, y)))
             {
                 const uint64_t w = (uint64_t(m_aShadowX.m_pData[x - shadow.left]) *
-                                    m_aShadowY.m_pData[y - shadow.top]) >> 24;
+                                    m_aShadowY.m_pData[y - shadow.top]) >>
+                                   24;
                 p.Blend255(uint32_t(std::min<uint64_t>(w, 255)), shadowColour);
             }
             row[x] = p;
@@ -254,8 +258,10 @@ long CCanvas::CanvasRenderNoRotation(const gCRect& rect, CImage* image)
     const float scale = m_rScale;
     if (!painted.IsEmpty() && cw > 0 && ch > 0)
     {
-        const auto viewColumn = [&](int32_t x) { return m_fFlipHorizontal ? vw - 1 - (x - view.left) : x - view.left; };
-        const auto viewRow = [&](int32_t y) { return m_fFlipVertical ? vh - 1 - (y - view.top) : y - view.top; };
+        const auto viewColumn = [&](int32_t x)
+        { return m_fFlipHorizontal ? vw - 1 - (x - view.left) : x - view.left; };
+        const auto viewRow = [&](int32_t y)
+        { return m_fFlipVertical ? vh - 1 - (y - view.top) : y - view.top; };
         const int64_t step = int64_t(std::llround(65536.0 / double(scale)));
         for (int32_t y = painted.top; y < painted.bottom; ++y)
         {
@@ -269,7 +275,8 @@ long CCanvas::CanvasRenderNoRotation(const gCRect& rect, CImage* image)
             }
             else if (scale <= kAverageScale)
             {
-                const auto r0 = int32_t((int64_t(j) * step) >> 16), r1 = int32_t((int64_t(j + 1) * step) >> 16);
+                const auto r0 = int32_t((int64_t(j) * step) >> 16),
+                           r1 = int32_t((int64_t(j + 1) * step) >> 16);
                 for (int32_t x = painted.left; x < painted.right; ++x)
                 {
                     const int32_t i = viewColumn(x);
@@ -281,7 +288,9 @@ long CCanvas::CanvasRenderNoRotation(const gCRect& rect, CImage* image)
             {
                 const int64_t sy = std::llround(double(float(j) / scale) * 65536.0);
                 for (int32_t x = painted.left; x < painted.right; ++x)
-                    row[x] = SmoothSample(composite, std::llround(double(float(viewColumn(x)) / scale) * 65536.0), sy);
+                    row[x] = SmoothSample(
+                        composite, std::llround(double(float(viewColumn(x)) / scale) * 65536.0),
+                        sy);
             }
         }
     }
@@ -312,19 +321,23 @@ long CCanvas::CanvasRenderWithRotation(const gCRect& rect, CImage* image)
         for (int32_t x = area.left; x < area.right; ++x)
         {
             // The pixel's centre in the view, unturned.
-            const double px = double(x - origin.x) + 0.5 - centre.x, py = double(y - origin.y) + 0.5 - centre.y;
+            const double px = double(x - origin.x) + 0.5 - centre.x,
+                         py = double(y - origin.y) + 0.5 - centre.y;
             const double qx = c * px - s * py + centre.x, qy = s * px + c * py + centre.y;
             double vx = qx - m_rcView.left, vy = qy - m_rcView.top;
             CPixel deskPixel = desk.At(x, y);
             if (shadowed)
             {
                 const double sx = qx - m_rcShadow.left - 0.5, sy = qy - m_rcShadow.top - 0.5;
-                if (sx >= 0.0 && sy >= 0.0 && sx < m_rcShadow.Width() - 1 && sy < m_rcShadow.Height() - 1)
+                if (sx >= 0.0 && sy >= 0.0 && sx < m_rcShadow.Width() - 1 &&
+                    sy < m_rcShadow.Height() - 1)
                 {
                     const auto ix = int32_t(sx), iy = int32_t(sy);
                     const double fx = sx - ix, fy = sy - iy;
-                    const double colW = m_aShadowX.m_pData[ix] * (1 - fx) + m_aShadowX.m_pData[ix + 1] * fx;
-                    const double rowW = m_aShadowY.m_pData[iy] * (1 - fy) + m_aShadowY.m_pData[iy + 1] * fy;
+                    const double colW =
+                        m_aShadowX.m_pData[ix] * (1 - fx) + m_aShadowX.m_pData[ix + 1] * fx;
+                    const double rowW =
+                        m_aShadowY.m_pData[iy] * (1 - fy) + m_aShadowY.m_pData[iy + 1] * fy;
                     const auto w = uint64_t(colW * rowW) >> 24;
                     deskPixel.Blend255(uint32_t(std::min<uint64_t>(w, 255)), shadowColour);
                 }
@@ -345,8 +358,9 @@ long CCanvas::CanvasRenderWithRotation(const gCRect& rect, CImage* image)
             if (scale <= kAverageScale)
             {
                 const auto i = int64_t(std::floor(vx)), j = int64_t(std::floor(vy));
-                paint = BoxAverage(composite, int32_t((i * step) >> 16), int32_t(((i + 1) * step) >> 16),
-                                   int32_t((j * step) >> 16), int32_t(((j + 1) * step) >> 16));
+                paint = BoxAverage(composite, int32_t((i * step) >> 16),
+                                   int32_t(((i + 1) * step) >> 16), int32_t((j * step) >> 16),
+                                   int32_t(((j + 1) * step) >> 16));
             }
             else
             {

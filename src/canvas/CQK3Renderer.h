@@ -140,11 +140,12 @@ public:
     // The lit colour of paint with that unit normal (Nz negative facing the
     // viewer), gloss 0 to 255 and metal 1 to 256; may blend the glint pixel
     // toward the paint's glint colour near a highlight.
-    CPixel RenderPixel(const C3RPoint& normal, const CPixel& colour, CImNav8* environment, long gloss, long metal,
-                       CPixel& glint) const;
+    CPixel RenderPixel(const C3RPoint& normal, const CPixel& colour, CImNav8* environment,
+                       long gloss, long metal, CPixel& glint) const;
     // The lit colour of a partly transparent overlay pixel (sticker paint).
-    CPixel RenderTransparentPixel(const C3RPoint& normal, const CPixel& colour, CImNav8* environment, long gloss,
-                                  long metal, CPixel* glint) const;
+    CPixel RenderTransparentPixel(const C3RPoint& normal, const CPixel& colour,
+                                  CImNav8* environment, long gloss, long metal,
+                                  CPixel* glint) const;
     // A [1 2 1] / 4 filter of red, green and blue, rows then columns, from
     // the source into the destination (which may be the source); every
     // output is opaque. With a threshold only pixels beside a bright one
@@ -153,33 +154,36 @@ public:
     static long TriFilter(CImNav& destination, CImNav& source, long threshold);
 
     // --- Compositing (CQK3RendererRender.cpp) ---
-    [[nodiscard]] long Render(CImage* image, CCanvasFace* canvas, long whole, long opaquePaper, long selector,
-                              CPaintCell* sample, long through) override;
-    [[nodiscard]] long RenderChunk(CRenderJob& job, CCanvas& canvas, CImNav& target, int32_t firstRow,
-                                   int32_t lastRow, long whole, long opaquePaper, long selector, CPaintCell* sample,
-                                   long through);
+    [[nodiscard]] long Render(CImage* image, CCanvasFace* canvas, long whole, long opaquePaper,
+                              long selector, CPaintCell* sample, long through) override;
+    [[nodiscard]] long RenderChunk(CRenderJob& job, CCanvas& canvas, CImNav& target,
+                                   int32_t firstRow, int32_t lastRow, long whole, long opaquePaper,
+                                   long selector, CPaintCell* sample, long through);
     static void RenderChunkThreadEntry(void* data);
     static void SparkleChunkThreadEntry(void* data);
-    [[nodiscard]] static long SparkleChunk(CCanvas& canvas, CImNav& target, int32_t firstRow, int32_t lastRow,
-                                           long whole);
+    [[nodiscard]] static long SparkleChunk(CCanvas& canvas, CImNav& target, int32_t firstRow,
+                                           int32_t lastRow, long whole);
     // The unlit composite of one row into cells (the clone brush's source):
     // option is the with-paper flag, layerIndex the layer left out (-1
     // none). Each call keeps its group rows to itself.
-    [[nodiscard]] long CompositeRow(CCanvasFace* canvas, int32_t row, CPaintCell* cells, int32_t firstColumn,
-                                    int32_t lastColumn, int32_t option, int32_t layerIndex, uint32_t* pixelRow,
-                                    uint32_t* heightRow, uint32_t* glossMetalRow) override;
+    [[nodiscard]] long CompositeRow(CCanvasFace* canvas, int32_t row, CPaintCell* cells,
+                                    int32_t firstColumn, int32_t lastColumn, int32_t option,
+                                    int32_t layerIndex, uint32_t* pixelRow, uint32_t* heightRow,
+                                    uint32_t* glossMetalRow) override;
 
     // The displayed colour at a document point, read back by rendering the
     // 7 × 7 block around it lit (or the cell itself unlit); the image is put
     // back exactly as it was.
-    CPaintCell SamplePoint(CImage* image, CCanvas& canvas, const gCRPoint& point, long activeLayerOnly, long lit);
+    CPaintCell SamplePoint(CImage* image, CCanvas& canvas, const gCRPoint& point,
+                           long activeLayerOnly, long lit);
 
     // --- Live transform (CQK3RendererDynamic.cpp) ---
     void ResetDynamicRenderer();
     // Draws the rectangle (document pixels, clipped in place) of the stack
     // with the live transform: 0, 5 when the image cannot be locked, 24 when
     // the quad mapping cannot be made.
-    [[nodiscard]] long RenderDynamic(CImage* image, CCanvas& canvas, gCRect& rect, long layerIndex, long layerLocal);
+    [[nodiscard]] long RenderDynamic(CImage* image, CCanvas& canvas, gCRect& rect, long layerIndex,
+                                     long layerLocal);
 
     // --- Live-transform state ---
     float m_rDynRotation = 0.0f;
@@ -203,7 +207,8 @@ private:
     // backbone's; null without one.
     static CToolBaseFace* StrokeTool(CCanvas& canvas);
     // The sparkle step of Render over rows first to last.
-    [[nodiscard]] long RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow, int32_t lastRow, long jobs);
+    [[nodiscard]] long RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow,
+                                     int32_t lastRow, long jobs);
     [[nodiscard]] long RenderDynamicBand(const SDynamicRenderThreadData& band);
     static void RenderDynamicThreadEntry(void* data);
 

@@ -41,7 +41,8 @@ constexpr double kFlat = 112680.0;
 
 inline bool IsGroupHeader(const CLayerBase* layer)
 {
-    return layer->LayerType() == CLayerBase::kLayerGroupOpen || layer->LayerType() == CLayerBase::kLayerGroupClosed;
+    return layer->LayerType() == CLayerBase::kLayerGroupOpen ||
+           layer->LayerType() == CLayerBase::kLayerGroupClosed;
 }
 
 // The header of a marker's group, null when the marker names none.
@@ -91,12 +92,13 @@ inline uint32_t TowardCell(uint32_t gm, uint32_t gloss, uint32_t metal, int32_t 
 class CRenderRowWalk
 {
 public:
-    CRenderRowWalk(CQK3Renderer& renderer, CQK3Renderer::CRenderJob& job, CCanvas& canvas, CImNav& target,
-                   int32_t firstRow, int32_t lastRow, long whole, long opaquePaper, long selector, CPaintCell* sample,
-                   long through)
-        : m_Renderer(renderer), m_Job(job), m_Canvas(canvas), m_Target(target), m_nFirstRow(firstRow),
-          m_nLastRow(lastRow), m_fWhole(whole != 0), m_pSample(sample), m_Layers(canvas.m_LayerManager.m_aLayers),
-          m_nW(canvas.m_nWidth), m_nH(canvas.m_nHeight), m_Gamma(PaintGammaTable()),
+    CRenderRowWalk(CQK3Renderer& renderer, CQK3Renderer::CRenderJob& job, CCanvas& canvas,
+                   CImNav& target, int32_t firstRow, int32_t lastRow, long whole, long opaquePaper,
+                   long selector, CPaintCell* sample, long through)
+        : m_Renderer(renderer), m_Job(job), m_Canvas(canvas), m_Target(target),
+          m_nFirstRow(firstRow), m_nLastRow(lastRow), m_fWhole(whole != 0), m_pSample(sample),
+          m_Layers(canvas.m_LayerManager.m_aLayers), m_nW(canvas.m_nWidth), m_nH(canvas.m_nHeight),
+          m_Gamma(PaintGammaTable()),
           m_Paper(canvas.m_LayerManager, canvas.m_nWidth, canvas.m_nHeight, opaquePaper != 0)
     {
         const long count = m_Layers.GetSize();
@@ -132,8 +134,14 @@ private:
     }
     [[nodiscard]] long PrepareClone();
     [[nodiscard]] long ReadClone(int32_t row);
-    uint32_t* Heights(int32_t row) { return m_Job.m_aPaintHeights.m_pData + size_t(row % 3) * size_t(m_nW); }
-    uint32_t* Grain(int32_t row) { return m_Job.m_aGrainHeights.m_pData + size_t(row % 3) * size_t(m_nW); }
+    uint32_t* Heights(int32_t row)
+    {
+        return m_Job.m_aPaintHeights.m_pData + size_t(row % 3) * size_t(m_nW);
+    }
+    uint32_t* Grain(int32_t row)
+    {
+        return m_Job.m_aGrainHeights.m_pData + size_t(row % 3) * size_t(m_nW);
+    }
 
     [[nodiscard]] long Row(int32_t y);
     [[nodiscard]] long Layer(long i, int32_t y, CPixel*& dest, float& factor);
@@ -156,7 +164,8 @@ private:
     const CPixel::CGammaTable& m_Gamma;
     CRendererPaper m_Paper;
 
-    bool m_fLimited = false, m_fPaper = false, m_fFull = false, m_fGrain = false, m_fChecker = false;
+    bool m_fLimited = false, m_fPaper = false, m_fFull = false, m_fGrain = false,
+         m_fChecker = false;
     bool m_fLit = false;
     long m_nSelector = -1, m_nFirstLayer = 0, m_nLastLayer = 0;
     // The height columns and the output columns of the row in hand.
@@ -202,8 +211,8 @@ long CRenderRowWalk::ReadClone(int32_t row)
     const uint32_t* base = m_Job.m_aCloneScratch.m_pData;
     uint32_t* const scratch[3] = {const_cast<uint32_t*>(base), const_cast<uint32_t*>(base) + m_nW,
                                   const_cast<uint32_t*>(base) + 2 * size_t(m_nW)};
-    return m_pClone->ReadRow(m_nX0 + m_nCloneDx, row + m_nCloneDy, m_nX1 - m_nX0 + 1, CloneRow(row), scratch,
-                             m_nCloneOption);
+    return m_pClone->ReadRow(m_nX0 + m_nCloneDx, row + m_nCloneDy, m_nX1 - m_nX0 + 1, CloneRow(row),
+                             scratch, m_nCloneOption);
 }
 
 long CQK3Renderer::CRenderJob::Reserve(int32_t width)
@@ -280,7 +289,8 @@ long CRenderRowWalk::Prepare()
     if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
     {
         m_pxTransit = backbone->CurrentColour();
-        m_nTransitMetal = uint32_t(std::clamp(Round(backbone->CurrentMetallicity() * 254.0f), 0, 254));
+        m_nTransitMetal =
+            uint32_t(std::clamp(Round(backbone->CurrentMetallicity() * 254.0f), 0, 254));
     }
     m_nTransitGloss = (((m_nTransitMetal * 105) >> 8) + 150) & ~1u;
 
@@ -477,7 +487,8 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
         if (clone)
         {
             // The stroke brings the source's relief along with its paint.
-            const uint32_t w = Weight256(float(t) * transitOpacity * float(clone[k].m_pxColour.A()) / 65535.9f);
+            const uint32_t w =
+                Weight256(float(t) * transitOpacity * float(clone[k].m_pxColour.A()) / 65535.9f);
             if (w)
             {
                 alpha = CPixel::Step(alpha, clone[k].m_pxColour.A(), w);
@@ -543,7 +554,8 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
             if (keepAlpha)
                 cell.m_pxColour.SetAlpha(alpha);
             cell.m_nMetal = uint8_t(CPixel::Step(cell.m_nMetal, metal, wm));
-            cell.m_nShine = uint8_t((CPixel::Step(cell.m_nShine & 0xFEu, gloss, wm) & 0xFEu) | (cell.m_nShine & 1u));
+            cell.m_nShine = uint8_t((CPixel::Step(cell.m_nShine & 0xFEu, gloss, wm) & 0xFEu) |
+                                    (cell.m_nShine & 1u));
         }
         const uint32_t u = mask ? Unselected(mask[x]) : 0;
         if (u >= 1 && u <= 254 && w)
@@ -558,7 +570,8 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
             else if (a)
                 cell.m_pxColour.SetAlpha((a * (256 - s)) >> 8);
             else if (b)
-                cell.m_pxColour = CPixel((was.m_pxColour.Value() & 0xFFFFFFu) | ((b * s) >> 8) << 24);
+                cell.m_pxColour =
+                    CPixel((was.m_pxColour.Value() & 0xFFFFFFu) | ((b * s) >> 8) << 24);
             cell.m_nShine = uint8_t(CPixel::Step(cell.m_nShine, was.m_nShine, u + 1));
             cell.m_nMetal = uint8_t(CPixel::Step(cell.m_nMetal, was.m_nMetal, u + 1));
         }
@@ -609,7 +622,8 @@ void CRenderRowWalk::Checker(int32_t y)
         const CPixel p = m_pOut[k];
         if (p.A() == 255)
             continue;
-        const CPixel checker(((x + halfW) ^ (y + halfH)) & 8 ? CQK3Renderer::m_pxCheckerA : CQK3Renderer::m_pxCheckerB);
+        const CPixel checker(((x + halfW) ^ (y + halfH)) & 8 ? CQK3Renderer::m_pxCheckerA
+                                                             : CQK3Renderer::m_pxCheckerB);
         m_pOut[k] = p.A() == 0 ? checker : CPixel::Blend(checker, p);
     }
 }
@@ -627,7 +641,8 @@ void CRenderRowWalk::Light(int32_t y)
     for (int32_t x = m_nRowX0, k = 0; x <= m_nRowX1; ++x, ++k)
     {
         const int32_t l = std::max(x - 1, 0), r = std::min(x + 1, m_nW - 1);
-        const double dx = double(p1[l]) + double(g1[l]) - double(p1[r]) - double(g1[r]) - double(x - halfW) * m_rKx;
+        const double dx = double(p1[l]) + double(g1[l]) - double(p1[r]) - double(g1[r]) -
+                          double(x - halfW) * m_rKx;
         const double dy = double(p0[x]) + double(g0[x]) - double(p2[x]) - double(g2[x]) - tiltY;
         C3RPoint normal(0.0f, 0.0f, -1.0f);
         if (dx != 0.0 || dy != 0.0)
@@ -635,8 +650,8 @@ void CRenderRowWalk::Light(int32_t y)
             const double rr = 1.0 / std::sqrt(dx * dx + dy * dy + kFlatSquared);
             normal = C3RPoint(float(dx * rr), float(dy * rr), float(-kFlat * rr));
         }
-        m_pOut[k] = m_Renderer.RenderPixel(normal, m_pOut[k], env, long(gm[k] >> 16), long(gm[k] & 0xFF) + 1,
-                                           glintRow[x / 2]);
+        m_pOut[k] = m_Renderer.RenderPixel(normal, m_pOut[k], env, long(gm[k] >> 16),
+                                           long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
     }
 }
 
@@ -648,11 +663,12 @@ CToolBaseFace* CQK3Renderer::StrokeTool(CCanvas& canvas)
     return backbone ? backbone->CurrentTool() : nullptr;
 }
 
-long CQK3Renderer::RenderChunk(CRenderJob& job, CCanvas& canvas, CImNav& target, int32_t firstRow, int32_t lastRow,
-                               long whole, long opaquePaper, long selector, CPaintCell* sample, long through)
+long CQK3Renderer::RenderChunk(CRenderJob& job, CCanvas& canvas, CImNav& target, int32_t firstRow,
+                               int32_t lastRow, long whole, long opaquePaper, long selector,
+                               CPaintCell* sample, long through)
 {
-    CRenderRowWalk walk(*this, job, canvas, target, firstRow, lastRow, whole, opaquePaper, selector, sample,
-                        through);
+    CRenderRowWalk walk(*this, job, canvas, target, firstRow, lastRow, whole, opaquePaper, selector,
+                        sample, through);
     if (long r = walk.Prepare())
         return r;
     return walk.Run();

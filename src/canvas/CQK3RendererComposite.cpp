@@ -26,13 +26,14 @@ constexpr uint32_t kSeedStep = 0x9E3779B9u;
 
 bool IsGroupHeader(const CLayerBase* layer)
 {
-    return layer->LayerType() == CLayerBase::kLayerGroupOpen || layer->LayerType() == CLayerBase::kLayerGroupClosed;
+    return layer->LayerType() == CLayerBase::kLayerGroupOpen ||
+           layer->LayerType() == CLayerBase::kLayerGroupClosed;
 }
 
 // One paint layer's cells of the row laid into the pixel, height and
 // gloss-metal rows (index 0 at column x0).
-void CompositeCells(CLayer& layer, long i, int32_t row, int32_t x0, int32_t x1, uint32_t o, CPixel* dest,
-                    uint32_t* heights, uint32_t* glossMetal)
+void CompositeCells(CLayer& layer, long i, int32_t row, int32_t x0, int32_t x1, uint32_t o,
+                    CPixel* dest, uint32_t* heights, uint32_t* glossMetal)
 {
     CLayerBlend blend;
     blend.SetBlendProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
@@ -61,14 +62,15 @@ void CompositeCells(CLayer& layer, long i, int32_t row, int32_t x0, int32_t x1, 
             continue;
         if (dissolve)
             CLayerBlend::m_nRndSeed = seed + uint32_t(x);
-        dest[k] = blend.Blend(dest[k], CPixel((t & 0xFF000000u) | cell->m_pxColour.Colour()), gamma);
+        dest[k] =
+            blend.Blend(dest[k], CPixel((t & 0xFF000000u) | cell->m_pxColour.Colour()), gamma);
     }
 }
 } // namespace
 
-long CQK3Renderer::CompositeRow(CCanvasFace* canvasFace, int32_t row, CPaintCell* cells, int32_t x0, int32_t x1,
-                                int32_t option, int32_t layerIndex, uint32_t* pixelRow, uint32_t* heightRow,
-                                uint32_t* glossMetalRow)
+long CQK3Renderer::CompositeRow(CCanvasFace* canvasFace, int32_t row, CPaintCell* cells, int32_t x0,
+                                int32_t x1, int32_t option, int32_t layerIndex, uint32_t* pixelRow,
+                                uint32_t* heightRow, uint32_t* glossMetalRow)
 {
     auto* canvas = dynamic_cast<CCanvas*>(canvasFace);
     if (!canvas || !cells || !pixelRow || !heightRow || !glossMetalRow)
@@ -123,14 +125,16 @@ long CQK3Renderer::CompositeRow(CCanvasFace* canvasFace, int32_t row, CPaintCell
                 continue;
             CLayerBlend blend;
             blend.SetBlendProc(layer->LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
-            const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer->Width()) * uint32_t(row);
+            const uint32_t seed =
+                uint32_t(i) * kSeedStep + uint32_t(layer->Width()) * uint32_t(row);
             for (size_t k = 0; k < n; ++k)
             {
                 const uint32_t t = (local[k].Value() >> 8) * o;
                 if (t < 0x1000000u)
                     continue;
                 CLayerBlend::m_nRndSeed = seed + uint32_t(x0) + uint32_t(k);
-                dest[k] = blend.Blend(dest[k], CPixel((t & 0xFF000000u) | local[k].Colour()), gamma);
+                dest[k] =
+                    blend.Blend(dest[k], CPixel((t & 0xFF000000u) | local[k].Colour()), gamma);
             }
             continue;
         }
@@ -150,8 +154,8 @@ long CQK3Renderer::CompositeRow(CCanvasFace* canvasFace, int32_t row, CPaintCell
     return 0;
 }
 
-CPaintCell CQK3Renderer::SamplePoint(CImage* image, CCanvas& canvas, const gCRPoint& point, long activeLayerOnly,
-                                     long lit)
+CPaintCell CQK3Renderer::SamplePoint(CImage* image, CCanvas& canvas, const gCRPoint& point,
+                                     long activeLayerOnly, long lit)
 {
     CPaintCell result;
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0)
@@ -165,8 +169,10 @@ CPaintCell CQK3Renderer::SamplePoint(CImage* image, CCanvas& canvas, const gCRPo
     const long active = manager.m_nActiveLayer;
 
     // The block the render may change, saved to be put back.
-    const gCRect block = gCRect(px - 3, py - 3, px + 4, py + 4).Intersection(
-        gCRect(0, 0, std::min(image->GetWidth(), canvas.m_nWidth), std::min(image->GetHeight(), canvas.m_nHeight)));
+    const gCRect block =
+        gCRect(px - 3, py - 3, px + 4, py + 4)
+            .Intersection(gCRect(0, 0, std::min(image->GetWidth(), canvas.m_nWidth),
+                                 std::min(image->GetHeight(), canvas.m_nHeight)));
     CImage saved;
     {
         CImNav nav(image, &block);
@@ -176,7 +182,8 @@ CPaintCell CQK3Renderer::SamplePoint(CImage* image, CCanvas& canvas, const gCRPo
             return result;
         CImNav copy(&saved);
         for (int32_t y = 0; y < nav.m_nHeight; ++y)
-            std::memcpy(static_cast<void*>(copy.Row(y)), nav.Row(y), size_t(nav.m_nWidth) * sizeof(CPixel));
+            std::memcpy(static_cast<void*>(copy.Row(y)), nav.Row(y),
+                        size_t(nav.m_nWidth) * sizeof(CPixel));
     }
     const int32_t wasLit = m_fLightingEnabled;
     m_fLightingEnabled = int32_t(lit != 0);
@@ -192,7 +199,8 @@ CPaintCell CQK3Renderer::SamplePoint(CImage* image, CCanvas& canvas, const gCRPo
     }
     else if (activeLayerOnly)
     {
-        if (CLayer* layer = count > 0 && manager.m_aLayers[active] && manager.m_aLayers[active]->LayerHasPaintMap()
+        if (CLayer* layer = count > 0 && manager.m_aLayers[active] &&
+                                    manager.m_aLayers[active]->LayerHasPaintMap()
                                 ? dynamic_cast<CLayer*>(manager.m_aLayers[active])
                                 : nullptr)
         {
@@ -219,7 +227,8 @@ CPaintCell CQK3Renderer::SamplePoint(CImage* image, CCanvas& canvas, const gCRPo
         CImNav copy(&saved);
         if (nav.IsLocked() && copy.IsLocked())
             for (int32_t y = 0; y < nav.m_nHeight; ++y)
-                std::memcpy(static_cast<void*>(nav.Row(y)), copy.Row(y), size_t(nav.m_nWidth) * sizeof(CPixel));
+                std::memcpy(static_cast<void*>(nav.Row(y)), copy.Row(y),
+                            size_t(nav.m_nWidth) * sizeof(CPixel));
     }
     m_fLightingEnabled = wasLit;
     return result;

@@ -37,7 +37,8 @@ constexpr float kFarAway = 1000000.0f;
 
 bool IsGroupHeader(const CLayerBase* layer)
 {
-    return layer->LayerType() == CLayerBase::kLayerGroupOpen || layer->LayerType() == CLayerBase::kLayerGroupClosed;
+    return layer->LayerType() == CLayerBase::kLayerGroupOpen ||
+           layer->LayerType() == CLayerBase::kLayerGroupClosed;
 }
 
 bool Locked(const CLayerBase* layer)
@@ -59,18 +60,21 @@ class CDynamicBand
 public:
     CDynamicBand(const CQK3Renderer& renderer, const CQK3Renderer::SDynamicRenderThreadData& band,
                  const CDistortion::CDistortionBase* mapping)
-        : m_Renderer(renderer), m_Band(band), m_Canvas(*band.m_pCanvas), m_Layers(m_Canvas.m_LayerManager.m_aLayers),
-          m_pMapping(mapping), m_Paper(m_Canvas.m_LayerManager, m_Canvas.m_nWidth, m_Canvas.m_nHeight, false),
+        : m_Renderer(renderer), m_Band(band), m_Canvas(*band.m_pCanvas),
+          m_Layers(m_Canvas.m_LayerManager.m_aLayers), m_pMapping(mapping),
+          m_Paper(m_Canvas.m_LayerManager, m_Canvas.m_nWidth, m_Canvas.m_nHeight, false),
           m_Gamma(PaintGammaTable())
     {
     }
 
     long Run()
     {
-        if (m_Canvas.m_fHasSelectionMask && m_Canvas.m_pSelectionMask && !m_Renderer.m_fDynLayerLocal)
+        if (m_Canvas.m_fHasSelectionMask && m_Canvas.m_pSelectionMask &&
+            !m_Renderer.m_fDynLayerLocal)
         {
             m_Mask.emplace(m_Canvas.m_pSelectionMask.get());
-            if (!m_Mask->IsLocked() || m_Mask->m_nWidth < m_Canvas.m_nWidth || m_Mask->m_nHeight < m_Canvas.m_nHeight)
+            if (!m_Mask->IsLocked() || m_Mask->m_nWidth < m_Canvas.m_nWidth ||
+                m_Mask->m_nHeight < m_Canvas.m_nHeight)
                 m_Mask.reset();
         }
         FindTransformedRange();
@@ -115,13 +119,14 @@ private:
         for (int32_t x = area.left, k = 0; x < area.right; ++x, ++k)
         {
             const CPixel checker(((x + halfW) ^ (y + halfH)) & 8 ? CQK3Renderer::m_pxCheckerA
-                                                                  : CQK3Renderer::m_pxCheckerB);
+                                                                 : CQK3Renderer::m_pxCheckerB);
             if (!m_Paper.Coloured())
             {
                 dest[k] = CPixel::Blend(checker, m_Paper.Pixel());
                 continue;
             }
-            const CPixel p = m_Paper.ColouredAt(CPixel::Blend(checker, m_Canvas.m_LayerManager.m_pxPaperColour), x, y);
+            const CPixel p = m_Paper.ColouredAt(
+                CPixel::Blend(checker, m_Canvas.m_LayerManager.m_pxPaperColour), x, y);
             dest[k] = CRendererPaper::WithOpacity(p, m_Paper.Opacity());
         }
     }
@@ -143,8 +148,8 @@ private:
                               : nullptr;
             if (!paint)
             {
-                if (long r = layer->CompositeColourNonPaintLayer(m_Band.m_nBand, m_Layers, i, area.left, area.right,
-                                                                 y, dest, factor))
+                if (long r = layer->CompositeColourNonPaintLayer(
+                        m_Band.m_nBand, m_Layers, i, area.left, area.right, y, dest, factor))
                     return r;
                 continue;
             }
@@ -158,7 +163,8 @@ private:
 
     // The 16.16 source position of target pixel (x, y) in the layer; false
     // outside it.
-    bool Source(int32_t x, int32_t y, const CAffineFrame& frame, int32_t lw, int32_t lh, int64_t& sx, int64_t& sy)
+    bool Source(int32_t x, int32_t y, const CAffineFrame& frame, int32_t lw, int32_t lh,
+                int64_t& sx, int64_t& sy)
     {
         if (m_pMapping)
         {
@@ -178,15 +184,18 @@ private:
             sx = frame.m_nX + int64_t(y) * frame.m_nDownX + int64_t(x) * frame.m_nRightX;
             sy = frame.m_nY + int64_t(y) * frame.m_nDownY + int64_t(x) * frame.m_nRightY;
         }
-        return sx > -0x10000 && sy > -0x10000 && sx < int64_t(lw) * 0x10000 && sy < int64_t(lh) * 0x10000;
+        return sx > -0x10000 && sy > -0x10000 && sx < int64_t(lw) * 0x10000 &&
+               sy < int64_t(lh) * 0x10000;
     }
 
     // A pure move walks the two layer rows under the target row with the
     // offset's 8-bit fractions; whole-pixel moves copy cells unchanged.
     CPixel Shifted(CPaintCellNav& nav, int32_t x, int32_t y, int32_t lw, int32_t lh)
     {
-        int64_t dx = 128 * int64_t(lw - m_Canvas.m_nWidth) - Round(256.0f * m_Renderer.m_rDynOffsetX);
-        int64_t dy = 128 * int64_t(lh - m_Canvas.m_nHeight) - Round(256.0f * m_Renderer.m_rDynOffsetY);
+        int64_t dx =
+            128 * int64_t(lw - m_Canvas.m_nWidth) - Round(256.0f * m_Renderer.m_rDynOffsetX);
+        int64_t dy =
+            128 * int64_t(lh - m_Canvas.m_nHeight) - Round(256.0f * m_Renderer.m_rDynOffsetY);
         if (m_Band.m_fWholePixels)
         {
             dx = (dx + 128) & ~int64_t(0xFF);
@@ -203,7 +212,8 @@ private:
         const uint32_t fx = uint32_t(dx & 0xFF), fy = uint32_t(dy & 0xFF);
         if (fx == 0 && fy == 0)
             return CPixel(at(cx, cy));
-        return CPixel(SafeBlerp(at(cx, cy), at(cx + 1, cy), at(cx, cy + 1), at(cx + 1, cy + 1), fx, fy));
+        return CPixel(
+            SafeBlerp(at(cx, cy), at(cx + 1, cy), at(cx, cy + 1), at(cx + 1, cy + 1), fx, fy));
     }
 
     void TransformedRow(long i, CLayer& layer, int32_t y, CPixel* dest, float factor)
@@ -266,9 +276,10 @@ private:
                     sy = (int64_t(y) << 16) - Round(65536.0f * m_Renderer.m_rDynOffsetY);
                 }
                 const int64_t mx = sx >> 16, my = sy >> 16;
-                const uint32_t s = mx >= 0 && my >= 0 && mx < m_Mask->m_nWidth && my < m_Mask->m_nHeight
-                                       ? (uint32_t(m_Mask->Row(int32_t(my))[mx]) >> 8) ^ 0xFFu
-                                       : 0u;
+                const uint32_t s =
+                    mx >= 0 && my >= 0 && mx < m_Mask->m_nWidth && my < m_Mask->m_nHeight
+                        ? (uint32_t(m_Mask->Row(int32_t(my))[mx]) >> 8) ^ 0xFFu
+                        : 0u;
                 if (s != 0 && moved.A() != 0)
                     stay.AlphaBlend255(((s + 1) * moved.A()) >> 8, moved);
                 pixel = stay;
@@ -308,7 +319,8 @@ void CQK3Renderer::ResetDynamicRenderer()
     m_fDynLayerLocal = 0;
 }
 
-long CQK3Renderer::RenderDynamic(CImage* image, CCanvas& canvas, gCRect& rect, long layerIndex, long layerLocal)
+long CQK3Renderer::RenderDynamic(CImage* image, CCanvas& canvas, gCRect& rect, long layerIndex,
+                                 long layerLocal)
 {
     m_nDynLayer = int32_t(layerIndex);
     m_fDynLayerLocal = int32_t(layerLocal != 0);
@@ -320,7 +332,8 @@ long CQK3Renderer::RenderDynamic(CImage* image, CCanvas& canvas, gCRect& rect, l
         // Unanswered, the setting keeps its default (on), as applying the
         // transform reads it.
         wholePixels = 1;
-        (void)GetBackboneData(msgXFormWholePixelMoves, this, int64_t(reinterpret_cast<intptr_t>(&wholePixels)));
+        (void)GetBackboneData(msgXFormWholePixelMoves, this,
+                              int64_t(reinterpret_cast<intptr_t>(&wholePixels)));
     }
     rect = rect.Intersection(gCRect(0, 0, std::min(image->GetWidth(), canvas.m_nWidth),
                                     std::min(image->GetHeight(), canvas.m_nHeight)));
@@ -343,7 +356,8 @@ long CQK3Renderer::RenderDynamic(CImage* image, CCanvas& canvas, gCRect& rect, l
         if (m_nDynMode == 1)
             m_pDistortion.reset(new (std::nothrow) CDistortion::CBilinear(m_ptDynCorners, source));
         else
-            m_pDistortion.reset(new (std::nothrow) CDistortion::CPerspective(m_ptDynCorners, source));
+            m_pDistortion.reset(new (std::nothrow)
+                                    CDistortion::CPerspective(m_ptDynCorners, source));
         if (!m_pDistortion)
             return 24;
     }
@@ -363,11 +377,13 @@ long CQK3Renderer::RenderDynamic(CImage* image, CCanvas& canvas, gCRect& rect, l
     size_t used = 0;
     for (int32_t start = 0; start < rows && used < size_t(count); start += band)
     {
-        m_aDynamicBands[used] = SDynamicRenderThreadData{this, &canvas, &target, rect, long(used), start,
-                                                         std::min(rows, start + band), wholePixels, 0};
+        m_aDynamicBands[used] = SDynamicRenderThreadData{
+            this,        &canvas, &target, rect, long(used), start, std::min(rows, start + band),
+            wholePixels, 0};
         ++used;
     }
-    const long result = RendererSupport::RunBands(m_aDynamicBands.data(), used, &RenderDynamicThreadEntry);
+    const long result =
+        RendererSupport::RunBands(m_aDynamicBands.data(), used, &RenderDynamicThreadEntry);
     m_pDistortion.reset();
     return result;
 }

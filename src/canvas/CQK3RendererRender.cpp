@@ -36,8 +36,8 @@ inline int32_t GlintGain(uint32_t s)
 }
 } // namespace
 
-long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, long opaquePaper, long selector,
-                          CPaintCell* sample, long through)
+long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, long opaquePaper,
+                          long selector, CPaintCell* sample, long through)
 {
     auto* canvas = dynamic_cast<CCanvas*>(canvasFace);
     if (!image || !canvas)
@@ -73,7 +73,8 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     // The layer the clone brush leaves out is settled here, once, since
     // settling it makes that layer active.
     m_nCloneLayer = -1;
-    if (CToolBaseFace* tool = StrokeTool(*canvas); tool && tool->Type() == CToolBaseFace::kCloneBrushType)
+    if (CToolBaseFace* tool = StrokeTool(*canvas);
+        tool && tool->Type() == CToolBaseFace::kCloneBrushType)
     {
         CCloneSource probe(*tool);
         probe.ChooseLayer(*tool);
@@ -103,12 +104,17 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     for (long i = 0; i < count; ++i)
     {
         const int32_t start = std::max(firstRow, base + int32_t(i) * band);
-        const int32_t end = count == 1 ? lastRow : std::min(lastRow, base + int32_t(i + 1) * band - 1);
+        const int32_t end =
+            count == 1 ? lastRow : std::min(lastRow, base + int32_t(i + 1) * band - 1);
         if (start > lastRow)
             break;
         SRenderThreadData& data = m_aRenderBands[used++];
-        data = SRenderThreadData{this, m_aJobs[size_t(i)].get(), canvas, &target, whole, start, end,
-                                 opaquePaper, selector, sample, through, 0};
+        data = SRenderThreadData{this,     m_aJobs[size_t(i)].get(),
+                                 canvas,   &target,
+                                 whole,    start,
+                                 end,      opaquePaper,
+                                 selector, sample,
+                                 through,  0};
     }
     if (long r = RendererSupport::RunBands(m_aRenderBands.data(), used, &RenderChunkThreadEntry))
         return r;
@@ -120,20 +126,22 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
 void CQK3Renderer::RenderChunkThreadEntry(void* data)
 {
     auto* d = static_cast<SRenderThreadData*>(data);
-    d->m_nResult = d->m_pRenderer->RenderChunk(*d->m_pJob, *d->m_pCanvas, *d->m_pTarget, d->m_nFirstRow,
-                                               d->m_nLastRow, d->m_fWhole, d->m_fOpaquePaper, d->m_nSelector,
-                                               d->m_pSample, d->m_fThrough);
+    d->m_nResult = d->m_pRenderer->RenderChunk(
+        *d->m_pJob, *d->m_pCanvas, *d->m_pTarget, d->m_nFirstRow, d->m_nLastRow, d->m_fWhole,
+        d->m_fOpaquePaper, d->m_nSelector, d->m_pSample, d->m_fThrough);
 }
 
-long CQK3Renderer::RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow, int32_t lastRow, long jobs)
+long CQK3Renderer::RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow,
+                                 int32_t lastRow, long jobs)
 {
     if (!canvas.m_pSparkleSource || !canvas.m_pSparkleImage)
         return 0;
     const int32_t W = canvas.m_nWidth, H = canvas.m_nHeight;
     gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
-                        : gCRect(canvas.m_nDirtyLeft / 2 - 3, firstRow / 2 - 3, canvas.m_nDirtyRight / 2 + 4,
-                                 lastRow / 2 + 4);
-    half = half.Intersection(gCRect(0, 0, canvas.m_pSparkleSource->GetWidth(), canvas.m_pSparkleSource->GetHeight()));
+                        : gCRect(canvas.m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
+                                 canvas.m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
+    half = half.Intersection(
+        gCRect(0, 0, canvas.m_pSparkleSource->GetWidth(), canvas.m_pSparkleSource->GetHeight()));
     if (half.IsEmpty())
         return 0;
     {
@@ -156,18 +164,20 @@ long CQK3Renderer::RenderSparkle(CCanvas& canvas, CImNav& target, long whole, in
         m_aSparkleBands.resize(size_t(count));
     size_t used = 0;
     for (int32_t start = firstRow; start <= lastRow && used < size_t(count); start += band)
-        m_aSparkleBands[used++] =
-            SSparkleThreadData{&canvas, &target, whole, start, std::min(lastRow, start + band - 1), 0};
+        m_aSparkleBands[used++] = SSparkleThreadData{
+            &canvas, &target, whole, start, std::min(lastRow, start + band - 1), 0};
     return RendererSupport::RunBands(m_aSparkleBands.data(), used, &SparkleChunkThreadEntry);
 }
 
 void CQK3Renderer::SparkleChunkThreadEntry(void* data)
 {
     auto* d = static_cast<SSparkleThreadData*>(data);
-    d->m_nResult = SparkleChunk(*d->m_pCanvas, *d->m_pTarget, d->m_nFirstRow, d->m_nLastRow, d->m_fWhole);
+    d->m_nResult =
+        SparkleChunk(*d->m_pCanvas, *d->m_pTarget, d->m_nFirstRow, d->m_nLastRow, d->m_fWhole);
 }
 
-long CQK3Renderer::SparkleChunk(CCanvas& canvas, CImNav& target, int32_t firstRow, int32_t lastRow, long whole)
+long CQK3Renderer::SparkleChunk(CCanvas& canvas, CImNav& target, int32_t firstRow, int32_t lastRow,
+                                long whole)
 {
     if (!canvas.m_pSparkleImage)
         return 5;
@@ -194,7 +204,8 @@ long CQK3Renderer::SparkleChunk(CCanvas& canvas, CImNav& target, int32_t firstRo
             for (int c = 0; c < 3; ++c)
             {
                 const int shift = 16 - 8 * c;
-                const auto at = [&](const CPixel* r, int32_t i) { return (r[i].Value() >> shift) & 0xFF; };
+                const auto at = [&](const CPixel* r, int32_t i)
+                { return (r[i].Value() >> shift) & 0xFF; };
                 if ((x & 1) && (y & 1))
                     s[c] = (at(g0, hx) + at(g0, hx1) + at(g1, hx) + at(g1, hx1)) / 4;
                 else if (x & 1)
@@ -204,8 +215,8 @@ long CQK3Renderer::SparkleChunk(CCanvas& canvas, CImNav& target, int32_t firstRo
                 else
                     s[c] = at(g0, hx);
             }
-            row[x] = SpillBytes(p.A(), int32_t(p.R()) + GlintGain(s[0]), int32_t(p.G()) + GlintGain(s[1]),
-                                int32_t(p.B()) + GlintGain(s[2]));
+            row[x] = SpillBytes(p.A(), int32_t(p.R()) + GlintGain(s[0]),
+                                int32_t(p.G()) + GlintGain(s[1]), int32_t(p.B()) + GlintGain(s[2]));
         }
     }
     return 0;

@@ -21,10 +21,10 @@ namespace
 {
 // The two lights: upper left, and a weaker one from the right, low.
 const CQK2Light kLights[2] = {
-    {CPixel(0xFFFFFFFFu), C3RPoint(-0.284274f, 0.284274f, 0.915629f), C3RPoint(-0.520579f, 0.520579f, 0.676753f),
-     208, 144, 208.0f, 36.0f},
-    {CPixel(0xB0FFFFFFu), C3RPoint(0.525731f, 0.0f, 0.850651f), C3RPoint(0.894427f, 0.0f, 0.447214f), 255, 88,
-     255.0f, 22.0f},
+    {CPixel(0xFFFFFFFFu), C3RPoint(-0.284274f, 0.284274f, 0.915629f),
+     C3RPoint(-0.520579f, 0.520579f, 0.676753f), 208, 144, 208.0f, 36.0f},
+    {CPixel(0xB0FFFFFFu), C3RPoint(0.525731f, 0.0f, 0.850651f),
+     C3RPoint(0.894427f, 0.0f, 0.447214f), 255, 88, 255.0f, 22.0f},
 };
 
 inline float Dot(const C3RPoint& l, const C3RPoint& n)
@@ -44,8 +44,10 @@ uint32_t EnvironmentValue(const C3RPoint& normal, CImNav8& env)
     const int32_t fu = int32_t(u & 0xFFFF), fv = int32_t(v & 0xFFFF);
     const unsigned char* row0 = env.Row(r);
     const unsigned char* row1 = env.Row(r + 1);
-    const int32_t top = ((int32_t(row0[c]) << 16) + (int32_t(row0[c + 1]) - row0[c]) * fu) & 0xFFFFFF;
-    const int32_t bottom = ((int32_t(row1[c]) << 16) + (int32_t(row1[c + 1]) - row1[c]) * fu) & 0xFFFFFF;
+    const int32_t top =
+        ((int32_t(row0[c]) << 16) + (int32_t(row0[c + 1]) - row0[c]) * fu) & 0xFFFFFF;
+    const int32_t bottom =
+        ((int32_t(row1[c]) << 16) + (int32_t(row1[c + 1]) - row1[c]) * fu) & 0xFFFFFF;
     return uint32_t((((top << 4) + ((bottom - top) >> 12) * fv) >> 12) & 0xFFFF);
 }
 
@@ -70,7 +72,10 @@ CPixel GlintColour(uint32_t r, uint32_t g, uint32_t b)
     const int32_t u = t / 3;
     const int32_t v = (256 - u) / 6;
     const auto channel = [&](uint32_t x) -> uint32_t
-    { return t <= 767 ? uint32_t(std::min<int32_t>(int32_t(x) + v, 255)) : ((768 - uint32_t(u)) * x) >> 9; };
+    {
+        return t <= 767 ? uint32_t(std::min<int32_t>(int32_t(x) + v, 255))
+                        : ((768 - uint32_t(u)) * x) >> 9;
+    };
     return CPixel(255, channel(r), channel(g), channel(b));
 }
 
@@ -82,8 +87,8 @@ struct CLightSums
     int64_t m_nDiffuse = 0;
 };
 
-CLightSums SumLights(const gCArray<CQK2Light>& lights, const C3RPoint& n, long gloss, long metal, CPixel* glint,
-                     CPixel glintColour)
+CLightSums SumLights(const gCArray<CQK2Light>& lights, const C3RPoint& n, long gloss, long metal,
+                     CPixel* glint, CPixel glintColour)
 {
     CLightSums sums;
     for (long k = 0; k < lights.GetSize(); ++k)
@@ -100,7 +105,8 @@ CLightSums SumLights(const gCArray<CQK2Light>& lights, const C3RPoint& n, long g
                 sums.m_nSpecular += ei;
                 if (glint)
                 {
-                    const int32_t q = int32_t((uint32_t(3) * uint32_t(ei) * uint32_t(ei)) >> 16) - 256;
+                    const int32_t q =
+                        int32_t((uint32_t(3) * uint32_t(ei) * uint32_t(ei)) >> 16) - 256;
                     // Near the centre of a highlight q passes 255, the most
                     // a blend weight can be.
                     if (q > 0)
@@ -118,7 +124,8 @@ CLightSums SumLights(const gCArray<CQK2Light>& lights, const C3RPoint& n, long g
 
 // The environment's share of each channel; zero without an environment or
 // for paint that is not metallic.
-void EnvironmentShares(const C3RPoint& n, CImNav8* env, long metal, const uint32_t (&x)[3], int64_t (&out)[3])
+void EnvironmentShares(const C3RPoint& n, CImNav8* env, long metal, const uint32_t (&x)[3],
+                       int64_t (&out)[3])
 {
     out[0] = out[1] = out[2] = 0;
     if (!env || metal < 2)
@@ -176,8 +183,8 @@ long CQK3Renderer::AttachEnvironment(CImage8* image, long owned)
 // ---------------------------------------------------------------------------
 // One pixel
 
-CPixel CQK3Renderer::RenderPixel(const C3RPoint& normal, const CPixel& colour, CImNav8* environment, long gloss,
-                                 long metal, CPixel& glint) const
+CPixel CQK3Renderer::RenderPixel(const C3RPoint& normal, const CPixel& colour, CImNav8* environment,
+                                 long gloss, long metal, CPixel& glint) const
 {
     if (colour.A() == 0)
         return CPixel(0u);
@@ -185,8 +192,8 @@ CPixel CQK3Renderer::RenderPixel(const C3RPoint& normal, const CPixel& colour, C
     int64_t env[3];
     EnvironmentShares(normal, environment, metal, x, env);
     const bool glints = metal == 256 && gloss > 253;
-    const CLightSums sums =
-        SumLights(m_aLights, normal, gloss, metal, glints ? &glint : nullptr, GlintColour(x[0], x[1], x[2]));
+    const CLightSums sums = SumLights(m_aLights, normal, gloss, metal, glints ? &glint : nullptr,
+                                      GlintColour(x[0], x[1], x[2]));
     int64_t s[3];
     for (int k = 0; k < 3; ++k)
         s[k] = env[k] + sums.m_nSpecular * (int64_t(x[k]) + 768) + int64_t(x[k]) * sums.m_nDiffuse;
@@ -194,16 +201,17 @@ CPixel CQK3Renderer::RenderPixel(const C3RPoint& normal, const CPixel& colour, C
     return CPixel(colour.A(), uint32_t(s[0] >> 16), uint32_t(s[1] >> 16), uint32_t(s[2] >> 16));
 }
 
-CPixel CQK3Renderer::RenderTransparentPixel(const C3RPoint& normal, const CPixel& colour, CImNav8* environment,
-                                            long gloss, long metal, CPixel* glint) const
+CPixel CQK3Renderer::RenderTransparentPixel(const C3RPoint& normal, const CPixel& colour,
+                                            CImNav8* environment, long gloss, long metal,
+                                            CPixel* glint) const
 {
     const uint32_t a = colour.A();
     const uint32_t x[3] = {a ? colour.R() : 0u, a ? colour.G() : 0u, a ? colour.B() : 0u};
     int64_t env[3];
     EnvironmentShares(normal, environment, metal, x, env);
     const bool glints = metal == 256 && gloss > 253 && glint;
-    const CLightSums sums =
-        SumLights(m_aLights, normal, gloss, metal, glints ? glint : nullptr, GlintColour(x[0], x[1], x[2]));
+    const CLightSums sums = SumLights(m_aLights, normal, gloss, metal, glints ? glint : nullptr,
+                                      GlintColour(x[0], x[1], x[2]));
     int64_t s[3];
     for (int k = 0; k < 3; ++k)
         s[k] = (env[k] + int64_t(x[k]) * sums.m_nDiffuse) >> 8;
@@ -278,7 +286,8 @@ long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold
         for (int32_t x = 0; x < w; ++x)
         {
             const CPixel u = above[size_t(x)], d = below[x];
-            out[x] = threshold && !Bright(u) && !Bright(d) ? CPixel(0xFF000000u) : Filtered(u, here[size_t(x)], d);
+            out[x] = threshold && !Bright(u) && !Bright(d) ? CPixel(0xFF000000u)
+                                                           : Filtered(u, here[size_t(x)], d);
         }
         above.swap(here);
     }

@@ -4,7 +4,8 @@
 
 #include "CLayerBase.h"
 
-long CRendererGroups::Enter(const CLayerBase* header, CPixel*& dest, float& factor, int32_t width, bool clear)
+long CRendererGroups::Enter(const CLayerBase* header, CPixel*& dest, float& factor, int32_t width,
+                            bool clear)
 {
     const auto depth = size_t(m_nDepth);
     if (m_aLevels.size() <= depth)
@@ -35,7 +36,8 @@ long CRendererGroups::Enter(const CLayerBase* header, CPixel*& dest, float& fact
     return 0;
 }
 
-bool CRendererGroups::Leave(const CLayerBase* header, CPixel*& dest, float& factor, const CPixel*& local)
+bool CRendererGroups::Leave(const CLayerBase* header, CPixel*& dest, float& factor,
+                            const CPixel*& local)
 {
     if (m_nDepth == 0 || m_aLevels[size_t(m_nDepth - 1)].m_pHeader != header)
         return false;

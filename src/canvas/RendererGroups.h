@@ -37,7 +37,8 @@ public:
     // the destination and hands out its own row of `width` pixels, cleared
     // when `clear` is set. 0, or 5 when the row cannot be had (nothing
     // changes).
-    [[nodiscard]] long Enter(const CLayerBase* header, CPixel*& dest, float& factor, int32_t width, bool clear);
+    [[nodiscard]] long Enter(const CLayerBase* header, CPixel*& dest, float& factor, int32_t width,
+                             bool clear);
     // The walk meets a group's header: when the innermost open group is
     // that one it is closed and true comes back with its row in `local`
     // (null for pass-through) and dest and factor as they were outside it.

@@ -36,7 +36,8 @@ CRendererPaper::CRendererPaper(CLayerManager& layers, int32_t width, int32_t hei
     m_nOpacity = opaque ? 255 : std::clamp(Round(layers.m_rPaperOpacity * 255.0f), 0, 255);
     m_pxColour = layers.m_pxPaperColour;
     m_pxPaper = WithOpacity(m_pxColour, m_nOpacity);
-    m_nGlossMetal = uint32_t(std::clamp(Round(layers.m_rPaperShine * float(m_nOpacity)), 0, 255)) << 16 |
+    m_nGlossMetal = uint32_t(std::clamp(Round(layers.m_rPaperShine * float(m_nOpacity)), 0, 255))
+                        << 16 |
                     uint32_t(std::clamp(Round(layers.m_rPaperReflect * float(m_nOpacity)), 0, 255));
 
     const CColouredPaperInfo& coloured = layers.m_cpColouredPaper;
@@ -68,8 +69,10 @@ CRendererPaper::CRendererPaper(CLayerManager& layers, int32_t width, int32_t hei
             m_pGrain = std::move(nav);
             m_nGrainStep = std::max<int64_t>(Round(65536.0f / k2), 1);
             m_nGrainDepth = Round(layers.m_rPaperTextureDepth * 512.0f);
-            m_nGrainX = Round(float(m_pGrain->m_nWidth - width) * 0.5f - layers.m_ptPaperTextureOffset.x);
-            m_nGrainY = Round(float(m_pGrain->m_nHeight - height) * 0.5f - layers.m_ptPaperTextureOffset.y);
+            m_nGrainX =
+                Round(float(m_pGrain->m_nWidth - width) * 0.5f - layers.m_ptPaperTextureOffset.x);
+            m_nGrainY =
+                Round(float(m_pGrain->m_nHeight - height) * 0.5f - layers.m_ptPaperTextureOffset.y);
             m_nGrainWeight = (uint32_t(m_nOpacity) * 0x40807Fu) >> 22;
         }
     }
@@ -85,8 +88,10 @@ CPixel CRendererPaper::ColouredAt(CPixel under, int32_t x, int32_t y) const
     {
         // Positions wrap within the texture, so only their place in one
         // period matters: the wrap keeps them inside 32 bits.
-        const int64_t px = Wrap(std::llround(double(column) * m_rStep), int64_t(tex.m_nWidth) * 65536);
-        const int64_t py = Wrap(std::llround(double(row) * m_rStep), int64_t(tex.m_nHeight) * 65536);
+        const int64_t px =
+            Wrap(std::llround(double(column) * m_rStep), int64_t(tex.m_nWidth) * 65536);
+        const int64_t py =
+            Wrap(std::llround(double(row) * m_rStep), int64_t(tex.m_nHeight) * 65536);
         texel = tex.SubSampleWrap(int32_t(px), int32_t(py));
     }
     else
@@ -130,9 +135,10 @@ void CRendererPaper::GrainRow(uint32_t* out, int32_t y, int32_t x0, int32_t x1) 
         const int32_t c0 = int32_t(u >> 16);
         const int32_t c1 = c0 + 1 >= g.m_nWidth ? 0 : c0 + 1;
         const uint32_t fx = uint32_t(u >> 8) & 0xFF;
-        const uint32_t value = Toward(Toward(top[c0], top[c1], fx), Toward(bottom[c0], bottom[c1], fx), fy);
-        const int64_t gh =
-            m_nGrainDepth >= 0 ? int64_t(value) * m_nGrainDepth : (int64_t(value) - 255) * m_nGrainDepth;
+        const uint32_t value =
+            Toward(Toward(top[c0], top[c1], fx), Toward(bottom[c0], bottom[c1], fx), fy);
+        const int64_t gh = m_nGrainDepth >= 0 ? int64_t(value) * m_nGrainDepth
+                                              : (int64_t(value) - 255) * m_nGrainDepth;
         const int64_t hg = int64_t(out[x - x0]);
         out[x - x0] = uint32_t(hg + (((gh - hg) * int64_t(m_nGrainWeight) + 127) >> 8));
         u += m_nGrainStep;

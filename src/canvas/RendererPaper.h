@@ -22,7 +22,8 @@ public:
     // byte of (colour >> 8) × (op + 1).
     static CPixel WithOpacity(CPixel colour, int32_t op)
     {
-        const uint32_t a = uint32_t((uint64_t(colour.Value() >> 8) * uint32_t(op + 1)) >> 24) & 0xFF;
+        const uint32_t a =
+            uint32_t((uint64_t(colour.Value() >> 8) * uint32_t(op + 1)) >> 24) & 0xFF;
         return CPixel((colour.Value() & 0xFFFFFFu) | a << 24);
     }
 

@@ -18,6 +18,7 @@ struct CAffineFrame
 
     // wholeCells snaps the start to whole cells. The scales must be
     // positive and every value finite.
-    static CAffineFrame Make(const CDynamicTransformInfo& info, int32_t sourceWidth, int32_t sourceHeight,
-                             int32_t destWidth, int32_t destHeight, int32_t wholeCells);
+    static CAffineFrame Make(const CDynamicTransformInfo& info, int32_t sourceWidth,
+                             int32_t sourceHeight, int32_t destWidth, int32_t destHeight,
+                             int32_t wholeCells);
 };

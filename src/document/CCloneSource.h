@@ -99,8 +99,8 @@ public:
 
     // Source row y over `width` columns from column x into the cells, zero
     // where the source has none; any failure of the row composite.
-    [[nodiscard]] long ReadRow(int64_t x, int64_t y, int32_t width, CPaintCell* cells, uint32_t* const scratch[3],
-                               int32_t option)
+    [[nodiscard]] long ReadRow(int64_t x, int64_t y, int32_t width, CPaintCell* cells,
+                               uint32_t* const scratch[3], int32_t option)
     {
         const int64_t first = std::max<int64_t>(x, 0);
         const int64_t last = std::min<int64_t>(x + width, m_nWidth) - 1;
@@ -112,7 +112,8 @@ public:
         const int32_t lead = int32_t(first - x);
         const int32_t count = int32_t(last - first + 1);
         std::memset(static_cast<void*>(cells), 0, size_t(lead) * sizeof(CPaintCell));
-        std::memset(static_cast<void*>(cells + lead + count), 0, size_t(width - lead - count) * sizeof(CPaintCell));
+        std::memset(static_cast<void*>(cells + lead + count), 0,
+                    size_t(width - lead - count) * sizeof(CPaintCell));
         CPaintCell* into = cells + lead;
         if (m_Image)
         {
@@ -131,8 +132,8 @@ public:
             }
             return 0;
         }
-        return m_pRenderer->CompositeRow(m_pCanvas, int32_t(y), into, int32_t(first), int32_t(last), option, m_nLayer,
-                                         scratch[0], scratch[1], scratch[2]);
+        return m_pRenderer->CompositeRow(m_pCanvas, int32_t(y), into, int32_t(first), int32_t(last),
+                                         option, m_nLayer, scratch[0], scratch[1], scratch[2]);
     }
 
 private:

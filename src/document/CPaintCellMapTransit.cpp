@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "CCanvasFace.h"
+#include "CCloneSource.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CPaintCell.h"
@@ -20,9 +21,8 @@
 #include "CQK3ReferencePanelFace.h"
 #include "CQK3RendererFace.h"
 #include "CToolBaseFace.h"
-#include "CTransitTile.h"
 #include "CTransitCoverageWeight.h"
-#include "CCloneSource.h"
+#include "CTransitTile.h"
 #include "CVTLBackboneFace.h"
 #include "PaintGamma.h"
 
@@ -66,7 +66,6 @@ private:
     CImageBase* m_pImage;
     T* m_pPixels = nullptr;
 };
-
 
 unsigned long TransitTileCount(const CPaintCellMap& map)
 {
@@ -345,7 +344,8 @@ long CPaintCellMap::MergeTransit(CToolBaseFace* tool, int32_t keepAlpha)
             CPaintCell* cell = nullptr;
             const uint16_t* value = nav.GetNextTransitAndCellForMerge(cell, sample.m_pxColour.A() == 0 ? 1 : 0);
             const uint32_t t = value ? *value : 0;
-            const uint32_t w = CTransitCoverageWeight::Rounded(float(sample.m_pxColour.A()) * (opacity * float(t)) / 65535.8984375f, 255);
+            const uint32_t w = CTransitCoverageWeight::Rounded(
+                float(sample.m_pxColour.A()) * (opacity * float(t)) / 65535.8984375f, 255);
             // The step makes a tile wherever a weight can arise.
             if (w && cell)
                 lay(*cell, sample, w);

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "CDistortion.h"
 #include "CAffineFrame.h"
+#include "CDistortion.h"
 #include "CDynamicTransformInfo.h"
 #include "CImNav16.h"
 #include "CImage16.h"
@@ -314,15 +314,17 @@ struct CCellSums
     }
 };
 
-CAffineFrame MakeAffineFrame(const CDynamicTransformInfo& info, const CSides& sides, int32_t wholeCells)
+CAffineFrame MakeAffineFrame(const CDynamicTransformInfo& info, const CSides& sides,
+                             int32_t wholeCells)
 {
     return CAffineFrame::Make(info, sides.m_nSourceWidth, sides.m_nSourceHeight, sides.m_nDestWidth,
                               sides.m_nDestHeight, wholeCells);
 }
 } // namespace
 
-CAffineFrame CAffineFrame::Make(const CDynamicTransformInfo& info, int32_t sourceWidth, int32_t sourceHeight,
-                                int32_t destWidth, int32_t destHeight, int32_t wholeCells)
+CAffineFrame CAffineFrame::Make(const CDynamicTransformInfo& info, int32_t sourceWidth,
+                                int32_t sourceHeight, int32_t destWidth, int32_t destHeight,
+                                int32_t wholeCells)
 {
     const CSides sides{sourceWidth, sourceHeight, destWidth, destHeight};
     const float theta = kTwoPi * info.m_rRotation;

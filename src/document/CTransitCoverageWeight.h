@@ -17,9 +17,9 @@ public:
     static constexpr unsigned long kTableTiles = 4;
 
     explicit CTransitCoverageWeight(const CPaintCellMap& map)
-        : m_rOpacity(map.m_rTransitOpacity), m_fCurve(map.m_fTransitCurve != 0), m_rStart(map.m_rCurveStart),
-          m_rRise(map.m_rCurveRise), m_rHold(map.m_rCurveHold), m_rFall(map.m_rCurveFall),
-          m_rFloor(map.m_rCurveFloor)
+        : m_rOpacity(map.m_rTransitOpacity), m_fCurve(map.m_fTransitCurve != 0),
+          m_rStart(map.m_rCurveStart), m_rRise(map.m_rCurveRise), m_rHold(map.m_rCurveHold),
+          m_rFall(map.m_rCurveFall), m_rFloor(map.m_rCurveFloor)
     {
     }
 

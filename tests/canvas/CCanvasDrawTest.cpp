@@ -75,7 +75,8 @@ TEST_F(CDrawTest, AtScaleHalfEachScreenPixelAveragesExactlyTwoByTwo)
                     sum[1] += Composite(x, y).G();
                     sum[2] += Composite(x, y).B();
                 }
-            EXPECT_EQ(Window(i, j), CPixel(255, sum[0] / 4, sum[1] / 4, sum[2] / 4)) << i << "," << j;
+            EXPECT_EQ(Window(i, j), CPixel(255, sum[0] / 4, sum[1] / 4, sum[2] / 4))
+                << i << "," << j;
         }
 }
 
@@ -87,7 +88,8 @@ TEST_F(CDrawTest, JustAboveHalfTheSmoothstepIsUsed)
     // View pixel (1, 2): positions i / scale in 16.16, smoothstep weights
     // of their fractions between the four pixels around them.
     const auto pos = [&](int32_t i) { return std::llround(double(float(i) / scale) * 65536.0); };
-    const auto smooth = [](uint32_t f) { return uint32_t((uint64_t(f) * f / 65536 * (0x30000u - 2 * f)) >> 24); };
+    const auto smooth = [](uint32_t f)
+    { return uint32_t((uint64_t(f) * f / 65536 * (0x30000u - 2 * f)) >> 24); };
     const int64_t sx = pos(1), sy = pos(2);
     const int32_t ix = int32_t(sx >> 16), iy = int32_t(sy >> 16);
     const CPixel expected(Blerp(Composite(ix, iy), Composite(ix + 1, iy), Composite(ix, iy + 1),
@@ -110,14 +112,15 @@ TEST_F(CDrawTest, ScreenBandsOnlyAboveSeventyNinePixelsEachWay)
         bool banded;
     };
     const SCase cases[] = {
-        {gCRect(0, 0, 80, 80), 2, 1, true},   {gCRect(0, 0, 79, 200), 2, 1, false},
-        {gCRect(0, 0, 200, 79), 2, 1, false}, {gCRect(0, 0, 80, 80), 1, 1, false},
+        {gCRect(0, 0, 80, 80), 2, 1, true},    {gCRect(0, 0, 79, 200), 2, 1, false},
+        {gCRect(0, 0, 200, 79), 2, 1, false},  {gCRect(0, 0, 80, 80), 1, 1, false},
         {gCRect(0, 0, 300, 300), 8, 0, false}, {gCRect(0, 0, 80, 400), 8, 1, true},
     };
     for (const SCase& c : cases)
     {
         CPoolForTest pool(c.processors, c.multithreading);
-        EXPECT_EQ(CCanvas::ScreenBandCount(c.rect) > 1, c.banded) << c.rect.Width() << "x" << c.rect.Height();
+        EXPECT_EQ(CCanvas::ScreenBandCount(c.rect) > 1, c.banded)
+            << c.rect.Width() << "x" << c.rect.Height();
     }
     // Bands are at least 50 rows: 80 rows make two.
     CPoolForTest pool(2);
@@ -134,13 +137,17 @@ TEST_F(CDrawTest, ConcurrentScreenBandsDrawWhatOnePieceDraws)
         std::vector<uint32_t> one, many;
         {
             CPoolForTest pool(1, 0);
-            ASSERT_EQ(CCanvas::CanvasRenderProc(&canvas, nullptr, gCRect(0, 0, 300, 240), &window, 255), 0);
+            ASSERT_EQ(
+                CCanvas::CanvasRenderProc(&canvas, nullptr, gCRect(0, 0, 300, 240), &window, 255),
+                0);
             one = Pixels(window);
         }
         Clear(window, CPixel(0u));
         {
             CPoolForTest pool(4);
-            ASSERT_EQ(CCanvas::CanvasRenderProc(&canvas, nullptr, gCRect(0, 0, 300, 240), &window, 255), 0);
+            ASSERT_EQ(
+                CCanvas::CanvasRenderProc(&canvas, nullptr, gCRect(0, 0, 300, 240), &window, 255),
+                0);
             many = Pixels(window);
         }
         EXPECT_EQ(many, one) << scale;

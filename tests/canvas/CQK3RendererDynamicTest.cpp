@@ -36,7 +36,8 @@ constexpr uint32_t W = 0xFFFFFFFFu, R = 0xFFFF0000u, B = 0xFF0000FFu;
 
 TEST_F(CDynamicTest, ARectangleOutsideOrEmptyDrawsNothing)
 {
-    for (gCRect rect : {gCRect(16, 0, 30, 8), gCRect(-9, -9, -1, 4), gCRect(3, 3, 3, 7), gCRect(2, 5, 9, 5)})
+    for (gCRect rect :
+         {gCRect(16, 0, 30, 8), gCRect(-9, -9, -1, 4), gCRect(3, 3, 3, 7), gCRect(2, 5, 9, 5)})
     {
         EXPECT_EQ(renderer.RenderDynamic(canvas.m_pComposite.get(), canvas, rect, -1, 0), 0);
         EXPECT_TRUE(rect.IsEmpty()) << "clipped in place";

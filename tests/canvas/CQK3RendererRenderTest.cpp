@@ -118,7 +118,8 @@ TEST_F(CRenderTest, PaperOpacityZeroTurnsOffColouredPaperAndGrain)
 
     layers.m_rPaperOpacity = 0.0f;
     ASSERT_EQ(RenderWhole(-2), 0);
-    EXPECT_EQ(Pixels(*canvas.m_pComposite), std::vector<uint32_t>(16 * 16, 0u)) << "neither paper nor grain";
+    EXPECT_EQ(Pixels(*canvas.m_pComposite), std::vector<uint32_t>(16 * 16, 0u))
+        << "neither paper nor grain";
     layers.m_cpColouredPaper.m_imImage = nullptr;
 }
 
@@ -130,7 +131,8 @@ TEST_F(CRenderTest, EvenReliefLightsEveryPixelAlikeEdgesIncluded)
     Fill(0, gCRect(0, 0, 10, 7), Cell(0xFF806040u, 5000, 0x40, 0));
     ASSERT_EQ(RenderWhole(-2), 0);
     CPixel glint;
-    const CPixel flat = renderer.RenderPixel(C3RPoint(0, 0, -1), CPixel(0xFF806040u), nullptr, 0x40, 1, glint);
+    const CPixel flat =
+        renderer.RenderPixel(C3RPoint(0, 0, -1), CPixel(0xFF806040u), nullptr, 0x40, 1, glint);
     for (int32_t y = 0; y < 7; ++y)
         for (int32_t x = 0; x < 10; ++x)
             EXPECT_EQ(At(x, y), flat) << x << "," << y;
@@ -146,7 +148,8 @@ TEST_F(CRenderTest, AOnePixelDocumentWithAnEnvironmentGetsNumbersNotNaN)
     ASSERT_EQ(RenderWhole(-2), 0);
     CPixel glint;
     CImNav8 nav(renderer.Environment());
-    EXPECT_EQ(At(0, 0), renderer.RenderPixel(C3RPoint(0, 0, -1), CPixel(0xFF806040u), &nav, 0x80, 201, glint));
+    EXPECT_EQ(At(0, 0), renderer.RenderPixel(C3RPoint(0, 0, -1), CPixel(0xFF806040u), &nav, 0x80,
+                                             201, glint));
 }
 
 TEST_F(CRenderTest, AGroupAsActiveLayerDoesNotFailTheRender)
@@ -225,7 +228,7 @@ protected:
         // 0 paint, 1 marker, 2 paint (dissolve), 3 paint (multiply), 4 group,
         // 5 marker, 6 paint (screen), 7 pass-through group, 8 paint.
         for (long i = 1; i <= 8; ++i)
-            Add(i, i == 1 || i == 5 ? CLayerBase::kLayerGroupEnd
+            Add(i, i == 1 || i == 5   ? CLayerBase::kLayerGroupEnd
                    : i == 4 || i == 7 ? CLayerBase::kLayerGroupOpen
                                       : CLayerBase::kLayerPaint);
         Regroup();
@@ -251,8 +254,8 @@ protected:
                     seed = seed * 1664525u + 1013904223u;
                     if ((seed >> 29) == 0)
                         continue;
-                    CPaintCell cell = Cell(seed | (i == 0 ? 0xFF000000u : 0u), uint16_t(seed >> 9), 0xFE,
-                                           (seed >> 20) & 1 ? 255 : uint8_t(seed >> 24));
+                    CPaintCell cell = Cell(seed | (i == 0 ? 0xFF000000u : 0u), uint16_t(seed >> 9),
+                                           0xFE, (seed >> 20) & 1 ? 255 : uint8_t(seed >> 24));
                     nav.SetRandomCell(x, y, &cell);
                 }
         }
@@ -314,17 +317,20 @@ TEST_F(CRendererTest, SamplePointLeavesTheImageExactlyAsItWas)
                            SCase{gCRPoint(19.4f, 3.0f), 0, 0}, SCase{gCRPoint(7.0f, 7.0f), 1, 0},
                            SCase{gCRPoint(-40.0f, 99.0f), 0, 1}})
     {
-        const CPaintCell cell = renderer.SamplePoint(canvas.m_pComposite.get(), canvas, c.point, c.activeOnly, c.lit);
+        const CPaintCell cell =
+            renderer.SamplePoint(canvas.m_pComposite.get(), canvas, c.point, c.activeOnly, c.lit);
         EXPECT_EQ(Pixels(*canvas.m_pComposite), before);
         EXPECT_EQ(renderer.m_fLightingEnabled, 1);
         EXPECT_NE(cell.m_pxColour.A(), 0u);
     }
     // Unlit, the active layer's cell comes back whole.
-    const CPaintCell cell = renderer.SamplePoint(canvas.m_pComposite.get(), canvas, gCRPoint(7, 7), 1, 0);
+    const CPaintCell cell =
+        renderer.SamplePoint(canvas.m_pComposite.get(), canvas, gCRPoint(7, 7), 1, 0);
     EXPECT_EQ(cell.m_pxColour.Value(), 0xFFCC2211u);
     EXPECT_EQ(cell.m_nHeight, 60000);
     // Unlit over all layers: the colour and the metal.
-    const CPaintCell mixed = renderer.SamplePoint(canvas.m_pComposite.get(), canvas, gCRPoint(7, 7), 0, 0);
+    const CPaintCell mixed =
+        renderer.SamplePoint(canvas.m_pComposite.get(), canvas, gCRPoint(7, 7), 0, 0);
     EXPECT_EQ(mixed.m_pxColour.Value(), 0xFFCC2211u);
     EXPECT_EQ(mixed.m_nMetal, 255);
 }
@@ -338,8 +344,8 @@ TEST_F(CRendererTest, CompositeRowGivesColourHeightShineAndMetal)
     Fill(1, gCRect(4, 0, 8, 4), Cell(0xFFFF0000u, 4000, 0x81, 250));
     std::vector<CPaintCell> cells(8);
     std::vector<uint32_t> scratch(24);
-    ASSERT_EQ(renderer.CompositeRow(&canvas, 2, cells.data(), 2, 9, 1, -1, scratch.data(), scratch.data() + 8,
-                                    scratch.data() + 16),
+    ASSERT_EQ(renderer.CompositeRow(&canvas, 2, cells.data(), 2, 9, 1, -1, scratch.data(),
+                                    scratch.data() + 8, scratch.data() + 16),
               0);
     EXPECT_EQ(cells[0].m_pxColour.Value(), 0xFF0000FFu);
     // Heights are weighted by alpha × opacity in 256ths: opaque paint keeps
@@ -352,8 +358,8 @@ TEST_F(CRendererTest, CompositeRowGivesColourHeightShineAndMetal)
     EXPECT_EQ(cells[3].m_nMetal, 250);
     EXPECT_EQ(cells[3].m_nShine, 0x81);
     // Leaving layer 1 out.
-    ASSERT_EQ(renderer.CompositeRow(&canvas, 2, cells.data(), 2, 9, 1, 1, scratch.data(), scratch.data() + 8,
-                                    scratch.data() + 16),
+    ASSERT_EQ(renderer.CompositeRow(&canvas, 2, cells.data(), 2, 9, 1, 1, scratch.data(),
+                                    scratch.data() + 8, scratch.data() + 16),
               0);
     EXPECT_EQ(cells[3].m_pxColour.Value(), 0xFF0000FFu);
 }

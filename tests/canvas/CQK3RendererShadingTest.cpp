@@ -57,7 +57,8 @@ TEST_F(CShadingTest, AFullyTransparentColourStaysTransparentUnderAnyLight)
         for (long metal : {1L, 128L, 256L})
         {
             CPixel glint(0xFF000000u);
-            EXPECT_EQ(renderer.RenderPixel(n, CPixel(0x00FFFFFFu), &nav, 254, metal, glint).Value(), 0u);
+            EXPECT_EQ(renderer.RenderPixel(n, CPixel(0x00FFFFFFu), &nav, 254, metal, glint).Value(),
+                      0u);
             EXPECT_EQ(glint.Value(), 0xFF000000u) << "no glint from nothing";
         }
 }
@@ -68,7 +69,8 @@ TEST_F(CShadingTest, AFlatMatteSurfaceIsTheColourTimesTheDiffuseSum)
     for (uint32_t x : {0u, 1u, 100u, 200u, 255u})
     {
         CPixel glint;
-        const CPixel out = renderer.RenderPixel(kFlat, CPixel(0xC0000000u | x << 16 | x << 8 | x), nullptr, 0, 1, glint);
+        const CPixel out = renderer.RenderPixel(kFlat, CPixel(0xC0000000u | x << 16 | x << 8 | x),
+                                                nullptr, 0, 1, glint);
         const uint32_t expected = uint32_t((int64_t(x) * d) >> 16);
         EXPECT_EQ(out.Value(), 0xC0000000u | expected << 16 | expected << 8 | expected) << x;
         EXPECT_LE(expected, x) << "slightly darker than the paint";
@@ -96,14 +98,17 @@ TEST_F(CShadingTest, MetalOneNeverReadsTheEnvironment)
 TEST_F(CShadingTest, WhiteUnderAStrongHighlightSpillsToWhiteNeverToAHue)
 {
     CPixel glint;
-    EXPECT_EQ(renderer.RenderPixel(kHighlight, CPixel(0xFFFFFFFFu), nullptr, 254, 1, glint).Value(), 0xFFFFFFFFu);
+    EXPECT_EQ(renderer.RenderPixel(kHighlight, CPixel(0xFFFFFFFFu), nullptr, 254, 1, glint).Value(),
+              0xFFFFFFFFu);
     // A grey stays grey however bright, and saturated red spills evenly.
     for (uint32_t gloss : {2u, 60u, 254u})
     {
-        const CPixel grey = renderer.RenderPixel(kHighlight, CPixel(0xFF909090u), nullptr, gloss, 1, glint);
+        const CPixel grey =
+            renderer.RenderPixel(kHighlight, CPixel(0xFF909090u), nullptr, gloss, 1, glint);
         EXPECT_EQ(grey.R(), grey.G());
         EXPECT_EQ(grey.G(), grey.B());
-        const CPixel red = renderer.RenderPixel(kHighlight, CPixel(0xFFFF0000u), nullptr, gloss, 1, glint);
+        const CPixel red =
+            renderer.RenderPixel(kHighlight, CPixel(0xFFFF0000u), nullptr, gloss, 1, glint);
         EXPECT_EQ(red.R(), 255u);
         EXPECT_EQ(red.G(), red.B());
     }
@@ -118,7 +123,7 @@ TEST_F(CShadingTest, GlintIsFedOnlyByFullMetalHighGlossNearTheExactHighlight)
         bool fed;
     };
     const SCase cases[] = {
-        {kHighlight, 254, 256, true}, {kHighlight, 255, 256, true}, {kHighlight, 253, 256, false},
+        {kHighlight, 254, 256, true},  {kHighlight, 255, 256, true}, {kHighlight, 253, 256, false},
         {kHighlight, 254, 255, false}, {kFlat, 254, 256, false},
     };
     // Paint (100, 50, 20): t = 340, u = 113, v = 23.
@@ -141,22 +146,27 @@ TEST_F(CShadingTest, TransparentPixelShadingMatchesOpaqueShadingWithoutSpecular)
     {
         CPixel glint;
         const CPixel opaque = renderer.RenderPixel(kFlat, CPixel(colour), nullptr, 0, 1, glint);
-        const CPixel sticker = renderer.RenderTransparentPixel(kFlat, CPixel(colour), nullptr, 0, 1, nullptr);
+        const CPixel sticker =
+            renderer.RenderTransparentPixel(kFlat, CPixel(colour), nullptr, 0, 1, nullptr);
         for (int shift : {16, 8, 0})
-            EXPECT_NEAR(double((opaque.Value() >> shift) & 0xFF), double((sticker.Value() >> shift) & 0xFF), 1.0);
+            EXPECT_NEAR(double((opaque.Value() >> shift) & 0xFF),
+                        double((sticker.Value() >> shift) & 0xFF), 1.0);
         EXPECT_EQ(sticker.A(), 255u);
     }
     // A clear pixel is lit too: a highlight lays itself over it.
-    const CPixel clear = renderer.RenderTransparentPixel(kHighlight, CPixel(0u), nullptr, 254, 1, nullptr);
+    const CPixel clear =
+        renderer.RenderTransparentPixel(kHighlight, CPixel(0u), nullptr, 254, 1, nullptr);
     EXPECT_GT(clear.A(), 0u);
 }
 
 // The filter, written out directly: rows then columns, [1 2 1] / 4 rounded
 // down, edges repeating themselves; with a threshold only pixels beside a
 // bright one are filtered and the rest black.
-std::vector<uint32_t> Reference(const std::vector<uint32_t>& in, int32_t w, int32_t h, bool threshold, bool& any)
+std::vector<uint32_t> Reference(const std::vector<uint32_t>& in, int32_t w, int32_t h,
+                                bool threshold, bool& any)
 {
-    const auto bright = [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 192; };
+    const auto bright = [](uint32_t p)
+    { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 192; };
     const auto filter = [](uint32_t a, uint32_t c, uint32_t b)
     {
         uint32_t out = 0xFF000000u;
@@ -169,7 +179,8 @@ std::vector<uint32_t> Reference(const std::vector<uint32_t>& in, int32_t w, int3
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
         {
-            const uint32_t l = in[size_t(y * w + std::max(x - 1, 0))], r = in[size_t(y * w + std::min(x + 1, w - 1))];
+            const uint32_t l = in[size_t(y * w + std::max(x - 1, 0))],
+                           r = in[size_t(y * w + std::min(x + 1, w - 1))];
             const bool pass = !threshold || bright(l) || bright(r);
             any = any || pass;
             mid[size_t(y * w + x)] = pass ? filter(l, in[size_t(y * w + x)], r) : 0xFF000000u;
@@ -177,9 +188,11 @@ std::vector<uint32_t> Reference(const std::vector<uint32_t>& in, int32_t w, int3
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
         {
-            const uint32_t u = mid[size_t(std::max(y - 1, 0) * w + x)], d = mid[size_t(std::min(y + 1, h - 1) * w + x)];
-            out[size_t(y * w + x)] =
-                !threshold || bright(u) || bright(d) ? filter(u, mid[size_t(y * w + x)], d) : 0xFF000000u;
+            const uint32_t u = mid[size_t(std::max(y - 1, 0) * w + x)],
+                           d = mid[size_t(std::min(y + 1, h - 1) * w + x)];
+            out[size_t(y * w + x)] = !threshold || bright(u) || bright(d)
+                                         ? filter(u, mid[size_t(y * w + x)], d)
+                                         : 0xFF000000u;
         }
     return out;
 }
@@ -251,7 +264,8 @@ TEST_F(CShadingTest, AnEnvironmentSmallerThanTwoByTwoIsRefused)
         int32_t w, h;
         long result;
     };
-    for (const SCase& c : {SCase{1, 2, 6}, SCase{2, 1, 6}, SCase{1, 1, 6}, SCase{2, 2, 0}, SCase{64, 3, 0}})
+    for (const SCase& c :
+         {SCase{1, 2, 6}, SCase{2, 1, 6}, SCase{1, 1, 6}, SCase{2, 2, 0}, SCase{64, 3, 0}})
     {
         // Handed over owned: a refused image is deleted, not leaked.
         CImage8* image = Environment(10, c.w, c.h).release();

@@ -56,7 +56,10 @@ protected:
     }
     void Regroup() { canvas.m_LayerManager.RebuildLayerGroupInfo(); }
 
-    CLayer& Paint(long index) { return *dynamic_cast<CLayer*>(canvas.m_LayerManager.m_aLayers[index]); }
+    CLayer& Paint(long index)
+    {
+        return *dynamic_cast<CLayer*>(canvas.m_LayerManager.m_aLayers[index]);
+    }
 
     // Fills the rectangle of a layer with the cell.
     void Fill(long index, const gCRect& rect, const CPaintCell& cell)
@@ -70,7 +73,8 @@ protected:
     // The composite, rendered whole with the selector.
     long RenderWhole(long selector = -2, long opaquePaper = 0, long through = 0)
     {
-        return renderer.Render(canvas.m_pComposite.get(), &canvas, 1, opaquePaper, selector, nullptr, through);
+        return renderer.Render(canvas.m_pComposite.get(), &canvas, 1, opaquePaper, selector,
+                               nullptr, through);
     }
 
     CPixel At(int32_t x, int32_t y) { return Pixel(*canvas.m_pComposite, x, y); }
@@ -86,7 +90,8 @@ protected:
         nav.Fill(colour);
     }
 
-    static CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0, uint8_t metal = 0)
+    static CPaintCell Cell(uint32_t colour, uint16_t height = 0, uint8_t shine = 0,
+                           uint8_t metal = 0)
     {
         CPaintCell c;
         c.m_pxColour = CPixel(colour);

@@ -11,10 +11,10 @@
 #include "CImNav16.h"
 #include "CImage.h"
 #include "CImage16.h"
-#include "CThreadSettings.h"
+#include "CPoolForTest.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
-#include "CPoolForTest.h"
+#include "CThreadSettings.h"
 
 namespace
 {

@@ -39,7 +39,8 @@ public:
         return m_rcExtents;
     }
 
-    long RenderMarquee(CCanvasFace* canvas, CVTLBackdropFace*, const gCRect& rect, CImage* image) override
+    long RenderMarquee(CCanvasFace* canvas, CVTLBackdropFace*, const gCRect& rect,
+                       CImage* image) override
     {
         m_aMarquees.push_back({canvas, rect, image});
         return 0;
