@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "C3RPoint.h"
@@ -212,6 +213,9 @@ private:
     [[nodiscard]] long RenderDynamicBand(const SDynamicRenderThreadData& band);
     static void RenderDynamicThreadEntry(void* data);
 
+    // The thread that called Render: only there may the application be
+    // kept alive while whole renders run.
+    std::thread::id m_idCaller;
     // The layer the clone brush's row composite leaves out (-1 none),
     // settled by Render before its bands read it.
     int32_t m_nCloneLayer = -1;

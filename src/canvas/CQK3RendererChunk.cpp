@@ -7,8 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CCloneSource.h"
 #include "CImNav.h"
@@ -331,6 +333,12 @@ long CRenderRowWalk::Run()
 
 long CRenderRowWalk::Row(int32_t y)
 {
+    // A long whole render keeps the application answering, but only from
+    // the thread that asked for it: the hook reaches the backbone, which
+    // belongs to the interface thread, never to the render workers.
+    if (m_fWhole && m_Canvas.m_nType != CCanvas::kPreviewCanvas && !m_fLimited &&
+        CAppBase::m_pApp && std::this_thread::get_id() == m_Renderer.m_idCaller)
+        CAppBase::m_pApp->KeepAlive();
     const bool colour = y >= m_nFirstRow;
     m_nRowX0 = 0;
     m_nRowX1 = -1;

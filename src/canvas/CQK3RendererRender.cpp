@@ -70,6 +70,7 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
             clear.Fill(CPixel(0xFF000000u));
     }
 
+    m_idCaller = std::this_thread::get_id();
     // The layer the clone brush leaves out is settled here, once, since
     // settling it makes that layer active.
     m_nCloneLayer = -1;

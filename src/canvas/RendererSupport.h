@@ -91,21 +91,20 @@ inline uint32_t Weight256(float w)
 
 namespace RendererSupport
 {
-// Runs every band record through the entry, on the pool's workers when
-// there is more than one (a band the pool cannot take runs here), and waits
-// for all. The first band's error in band order, 0 when all succeeded.
+// Runs every band record through the entry and waits for all: the first
+// band on the calling thread, the others on the pool's workers (a band the
+// pool cannot take runs here too). The first band's error in band order, 0
+// when all succeeded.
 template <class TRecord> long RunBands(TRecord* records, size_t count, void (*entry)(void*))
 {
-    if (count == 1)
-    {
-        entry(&records[0]);
-        return records[0].m_nResult;
-    }
+    if (count == 0)
+        return 0;
     {
         CThreadGroup group(CThreadPool::GetApplicationPool());
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 1; i < count; ++i)
             if (group.RunThread(entry, &records[i]) != 0)
                 entry(&records[i]);
+        entry(&records[0]);
         group.WaitForThreads();
     }
     for (size_t i = 0; i < count; ++i)

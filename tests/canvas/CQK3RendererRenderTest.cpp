@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "CColouredPaperInfo.h"
@@ -418,5 +420,62 @@ TEST_F(CCloneRenderTest, TheStrokeShowsTheCompositeOfTheOtherLayers)
     EXPECT_EQ(At(10, 1).Value(), 0xFFFF0000u) << "layer 1 over the paper, layer 0 left out";
     EXPECT_EQ(At(14, 1).Value(), 0xFFFFFFFFu) << "the paper alone";
     canvas.m_pCurrentTool = nullptr;
+}
+} // namespace
+
+namespace
+{
+// The application double counting how often it is kept alive, and on which
+// threads.
+class CKeptAliveApp : public CAppDouble
+{
+public:
+    void KeepAlive() override
+    {
+        ++m_nCalls;
+        if (std::this_thread::get_id() != m_idMain)
+            ++m_nFromWorkers;
+    }
+    std::atomic<long> m_nCalls{0};
+    std::atomic<long> m_nFromWorkers{0};
+    std::thread::id m_idMain = std::this_thread::get_id();
+};
+
+TEST_F(CRenderBandsTest, ConcurrentBandsReturnTheFirstBandError)
+{
+    Build();
+    CPoolForTest pool(4);
+    // Without the sparkle image no band can light its rows.
+    canvas.m_pSparkleSource.reset();
+    EXPECT_EQ(RenderWhole(-1), 5);
+    renderer.m_fLightingEnabled = 0;
+    EXPECT_EQ(RenderWhole(-1), 0);
+}
+
+TEST(CQK3RendererKeepAlive, ConcurrentWholeRendersKeepTheApplicationAliveFromTheCallerOnly)
+{
+    CKeptAliveApp app;
+    CFakeBackbone backbone;
+    CScopedBackboneModule scoped(&backbone);
+    CQK3Renderer renderer;
+    CCanvas canvas;
+    backbone.m_pCanvas = &canvas;
+    backbone.m_pRenderer = &renderer;
+    ASSERT_EQ(canvas.Initialise(), 0);
+    CProjectInfo project(40, 64, nullptr);
+    ASSERT_EQ(canvas.CreateProject(&project), 0);
+    for (long processors : {1L, 4L})
+    {
+        CPoolForTest pool(processors, processors > 1 ? 1 : 0);
+        app.m_nCalls = 0;
+        ASSERT_EQ(renderer.Render(canvas.m_pComposite.get(), &canvas, 1, 0, -1, nullptr, 0), 0);
+        EXPECT_GT(app.m_nCalls.load(), 0);
+        EXPECT_EQ(app.m_nFromWorkers.load(), 0);
+    }
+    // A limited render does not.
+    ASSERT_EQ(canvas.m_LayerManager.AddLayerNoUndo(1, CLayerBase::kLayerPaint), 0);
+    app.m_nCalls = 0;
+    ASSERT_EQ(renderer.Render(canvas.m_pComposite.get(), &canvas, 1, 0, 1, nullptr, 0), 0);
+    EXPECT_EQ(app.m_nCalls.load(), 0);
 }
 } // namespace
