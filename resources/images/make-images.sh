@@ -9,3 +9,10 @@ convert -size 32x32 xc:none \
   -fill '#b8322a' -draw 'circle 16,16 16,3' \
   -fill '#e0665c' -draw 'circle 12,12 12,8' \
   -strip -define png:exclude-chunks=date,time PNG32:pigmora-icon.png
+# The environment that metallic paint reflects (image resource 10): a grey
+# room, light above and dark below, with a bright window up to the left,
+# 64 x 64, 8-bit grey.
+convert -size 64x64 gradient:'#d8d8d8'-'#282828' \
+  -fill '#ffffff' -draw 'roundrectangle 10,6 26,20 3,3' -blur 0x2 \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:environment.png

@@ -5,6 +5,7 @@
 #include "CGradientManagerFace.h"
 #include "CImage.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CQK3Renderer.h"
 #include "CQK3ProjectIO.h"
 #include "CQKUTransferManagerFace.h"
 #include "CStickerManagerFace.h"
@@ -30,6 +31,11 @@ CCanvas* MakeCanvas()
     return new CCanvas;
 }
 
+CQK3RendererFace* MakeRenderer()
+{
+    return new CQK3Renderer;
+}
+
 // The move, rotate and zoom tools: they paint nothing, so they have no
 // presets.
 bool IsTransformTool(long type)
@@ -47,6 +53,7 @@ CVTLBackbone::SMakers CVTLBackbone::DefaultMakers()
 {
     SMakers makers{};
     makers.m_pfnCanvas = MakeCanvas;
+    makers.m_pfnRenderer = MakeRenderer;
     makers.m_pfnStickerManager = MakeFace<CStickerManagerFace>;
     makers.m_pfnAutoPainter = MakeFace<CVurerUruda2000Face>;
     makers.m_pfnFilterPluginManager = MakeFace<CPSFilterPluginManagerFace>;
@@ -169,8 +176,7 @@ long CVTLBackbone::InitBackbone()
 long CVTLBackbone::CreateRenderer()
 {
     m_pRenderer.reset();
-    // INCOMPLETE: until the canvas renderer is built nothing makes one, and
-    // the backbone runs without a renderer rather than stop the start-up.
+    // A test that makes no renderer runs the backbone without one.
     if (!m_sMakers.m_pfnRenderer)
         return 0;
     m_pRenderer.reset(m_sMakers.m_pfnRenderer());

@@ -190,7 +190,7 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
     if (!record)
         return Relay(msgCreateProject, data, value, flag);
     if (m_pRenderer)
-        m_pRenderer->m_fCanvasLighting = 1;
+        m_pRenderer->m_fLightingEnabled = 1;
     record->m_nWidth = std::min(record->m_nWidth, kMaximumSide);
     record->m_nHeight = std::min(record->m_nHeight, kMaximumSide);
     record->m_rDPI = HeldResolution(record->m_rDPI);
@@ -319,13 +319,13 @@ long CVTLBackbone::CanvasLighting(int32_t* payload, const void* data, int64_t va
         return Relay(msgCanvasLighting, data, value, flag);
     if (payload && flag && m_pRenderer->m_nPrelitLayer == -2)
     {
-        m_pRenderer->m_fCanvasLighting = *payload;
+        m_pRenderer->m_fLightingEnabled = *payload;
         if (long r = Own(msgCanvasRefresh, 0))
             return r;
         return Relay(msgCanvasLighting, data, value, flag);
     }
     if (payload)
-        *payload = m_pRenderer->m_fCanvasLighting;
+        *payload = m_pRenderer->m_fLightingEnabled;
     return Relay(msgCanvasLighting, data, value, flag);
 }
 

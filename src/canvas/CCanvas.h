@@ -54,12 +54,14 @@ struct SLayerExport;
 class CCanvas : public CCanvasFace
 {
 public:
-    // One band of threaded screen drawing: the image it draws into and the
-    // rectangle of it.
+    // One band of threaded screen drawing: the image it draws into, the
+    // rectangle of it, the canvas and the band's result.
     struct SRenderProcThreadData
     {
         CImage* m_pTarget = nullptr;
         gCRect m_rcArea;
+        CCanvas* m_pCanvas = nullptr;
+        long m_nResult = 0;
     };
 
     // Held by whatever changes the view step by step (a rotation control,
@@ -230,6 +232,24 @@ public:
     // (widget pixels), copying what the window shows: 0 or a failure.
     [[nodiscard]] long DirectBlitCanvasTo(const gCPoint& corner);
 
+    // --- Screen drawing (CCanvasDraw.cpp) ---
+    // The canvas widget's render procedure (context: the canvas): desk,
+    // shadow, the composite image under the view transform and the tracing
+    // image over the rectangle of the window image, in bands when it is
+    // large, then the overlays. 0.
+    static long CanvasRenderProc(void* context, CWidget* widget, const gCRect& rect, CImage* image,
+                                 uint32_t opacity);
+    // One band: nothing without a composite image; 0 or 5.
+    [[nodiscard]] long CanvasRenderProcChunk(const gCRect& rect, CImage* image);
+    static void RenderChunkThreadEntry(void* data);
+    // The rectangle of the window image drawn with the view unturned or
+    // turned: 0, or 5 when an image cannot be locked.
+    [[nodiscard]] long CanvasRenderNoRotation(const gCRect& rect, CImage* image);
+    [[nodiscard]] long CanvasRenderWithRotation(const gCRect& rect, CImage* image);
+    // The bands CanvasRenderProc cuts a rectangle into: one piece unless
+    // the rectangle is more than 79 pixels each way and there are workers.
+    static long ScreenBandCount(const gCRect& rect);
+
     // --- The document's images (CCanvasProject.cpp) ---
     // New images and row tables for a document of that size; the scale is
     // kept, the rotation goes back to 0. 6 when neither side is positive;
@@ -359,6 +379,8 @@ private:
     // tables made again when they must be.
     gCRect ShadowRect() const;
     void RebuildShadowProfiles();
+    // The falloff tables are made and fit the shadow's rectangle.
+    bool ShadowTablesReady() const;
     // The bounds of the painting and its shadow.
     gCRect TotalRect() const;
     void InvalidateOverlayPosition();

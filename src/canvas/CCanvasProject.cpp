@@ -224,9 +224,10 @@ long CCanvas::SetupCanvasWidget(CWidget* widget)
     m_fViewDragging = 0;
     CCanvasDragging::m_nRefCount = 0;
     m_pCanvasWidget = widget;
-    // INCOMPLETE: the widget's handlers (presses, moves, the wheel,
-    // gestures, the heartbeat and the drawing of the painting) come with the
-    // canvas's input and screen drawing.
+    // The widget does not draw itself: the canvas draws the painting.
+    (void)widget->SetRenderProc(&CCanvas::CanvasRenderProc, this);
+    // INCOMPLETE: the widget's input handlers (presses, moves, the wheel,
+    // gestures and the heartbeat) come with the canvas's stroke input.
     (void)widget->SetVisibility(1, 0);
     if (long r = RenderWhole())
         return r;

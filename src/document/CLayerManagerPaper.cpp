@@ -79,7 +79,7 @@ long CLayerManager::HandleCanvasInfoRequest(CCanvasInfo* info, long set)
         m_rPaperOpacity = float(info->m_nPaperOpacity) / 255.0f;
         m_csCanvasPresetName = info->m_csPresetName;
         if (renderer)
-            renderer->m_fRenderRelief = info->m_fRenderRelief;
+            renderer->m_fLightingEnabled = info->m_fRenderRelief;
         // Settings without a grain leave the document's grain as it is.
         if (info->m_imPaperTexture)
             result = SetPaperTexture(info->m_imPaperTexture);
@@ -97,7 +97,7 @@ long CLayerManager::HandleCanvasInfoRequest(CCanvasInfo* info, long set)
         // grain alone (SetPaperTexture).
         info->m_imPaperTexture = m_imPaperTexture.get();
         if (renderer)
-            info->m_fRenderRelief = renderer->m_fRenderRelief;
+            info->m_fRenderRelief = renderer->m_fLightingEnabled;
     }
     if (info->m_pColouredPaper)
         if (long r = ColourPaperBitmapInfo(info->m_pColouredPaper, set, 1); r && !result)

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "CCanvasFace.h"
+#include "CCloneSource.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CPaintCell.h"
@@ -20,6 +21,7 @@
 #include "CQK3ReferencePanelFace.h"
 #include "CQK3RendererFace.h"
 #include "CToolBaseFace.h"
+#include "CTransitCoverageWeight.h"
 #include "CTransitTile.h"
 #include "CVTLBackboneFace.h"
 #include "PaintGamma.h"
@@ -35,19 +37,6 @@ constexpr long kCellsPerTile = long(kSide) * kSide;
 inline uint32_t RoundedStep(uint32_t p, uint32_t q, uint32_t w)
 {
     return p > q ? p - (((p - q) * w + 127) >> 8) : p + (((q - p) * w + 127) >> 8);
-}
-
-// A positive real rounded half away from zero and capped; nothing (0) for a
-// value that is not above 0, NaN included. The cap keeps weights within what
-// the 8-bit alpha and the 256ths of the steps can carry when an opacity above
-// 1 reaches the merge.
-inline uint32_t RoundedWeight(float l, uint32_t cap)
-{
-    if (!(l > 0.0f))
-        return 0;
-    if (l >= float(cap))
-        return cap;
-    return uint32_t(l + 0.5f);
 }
 
 // The pixels of an image held for a scope; null when it has none.
@@ -76,86 +65,6 @@ public:
 private:
     CImageBase* m_pImage;
     T* m_pPixels = nullptr;
-};
-
-// The colour merge's weight of a coverage value, 0 to 256 in 256ths (0 skips
-// the cell). A full-coverage stroke hands the same value to every cell, so
-// the last answer is kept; a stroke over at least as many cells as there are
-// coverage values gets a table of every weight instead.
-class CCoverageWeight
-{
-public:
-    // Weighing every value once costs what weighing one tile in four does.
-    static constexpr unsigned long kTableTiles = 4;
-
-    explicit CCoverageWeight(const CPaintCellMap& map)
-        : m_rOpacity(map.m_rTransitOpacity), m_fCurve(map.m_fTransitCurve != 0), m_rStart(map.m_rCurveStart),
-          m_rRise(map.m_rCurveRise), m_rHold(map.m_rCurveHold), m_rFall(map.m_rCurveFall),
-          m_rFloor(map.m_rCurveFloor)
-    {
-    }
-
-    // Fills the table; without the memory for it every cell is weighed on
-    // its own, to the same result.
-    void MakeTable()
-    {
-        if (!m_aTable.Resize(65536, 0))
-            return;
-        m_aTable.m_pData[0] = 0;
-        for (uint32_t t = 1; t < 65536; ++t)
-            m_aTable.m_pData[t] = uint16_t(Weigh(uint16_t(t)));
-    }
-
-    uint32_t operator()(uint16_t t)
-    {
-        if (m_aTable.m_pData)
-            return m_aTable.m_pData[t];
-        if (t != m_nLastValue)
-        {
-            m_nLastValue = t;
-            m_nLastWeight = Weigh(t);
-        }
-        return m_nLastWeight;
-    }
-
-private:
-    uint32_t Weigh(uint16_t t) const
-    {
-        return RoundedWeight(m_fCurve ? Curve(t) : float(t) * m_rOpacity / 255.99609375f, 256);
-    }
-
-    // Coverage through the curve: nothing up to its start, a rise to full
-    // strength, a hold, then a fall to the floor.
-    float Curve(uint16_t t) const
-    {
-        const float c = float(t) / 65535.0f;
-        if (c <= m_rStart)
-            return 0.0f;
-        float u;
-        const float rise = (1.0f - m_rStart) * m_rRise;
-        if (c < m_rStart + rise)
-            u = (c - m_rStart) / rise;
-        else
-        {
-            const float held = (m_rStart + rise) + (1.0f - (m_rStart + rise)) * m_rHold;
-            const float fall = (1.0f - held) * m_rFall;
-            if (c < held)
-                u = 1.0f;
-            else if (c < held + fall)
-                u = 1.0f - (c - held) / fall * (1.0f - m_rFloor);
-            else
-                u = m_rFloor;
-        }
-        return u * 256.0f * m_rOpacity;
-    }
-
-    float m_rOpacity;
-    bool m_fCurve;
-    float m_rStart, m_rRise, m_rHold, m_rFall, m_rFloor;
-    // No coverage is 0, and 0 is never weighed: it starts the memo empty.
-    uint16_t m_nLastValue = 0;
-    uint32_t m_nLastWeight = 0;
-    CMemBlockT<uint16_t> m_aTable;
 };
 
 unsigned long TransitTileCount(const CPaintCellMap& map)
@@ -323,8 +232,8 @@ long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, 
         if (m_pSpillFile)
             if (const long result = Load())
                 return result;
-        CCoverageWeight weight(*this);
-        if (TransitTileCount(*this) >= CCoverageWeight::kTableTiles)
+        CTransitCoverageWeight weight(*this);
+        if (TransitTileCount(*this) >= CTransitCoverageWeight::kTableTiles)
             weight.MakeTable();
         const CColourLayer lay{m_Blend, PaintGammaTable(), colour, shine, metal, keepAlpha != 0};
         for (unsigned long i = 0; i < m_aTransitTiles.m_nCount; ++i)
@@ -359,129 +268,6 @@ long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, 
 
 namespace
 {
-// What the clone brush samples and how one row of it is read.
-class CCloneSource
-{
-public:
-    // Resolves the tool's source; Exists() is false when it names none.
-    explicit CCloneSource(const CToolBaseFace& tool)
-    {
-        if (tool.m_fSourceIsReference)
-        {
-            if (CQK3ReferencePanelFace* panel = tool.m_pSourceReference)
-            {
-                const long kind = panel->Kind();
-                if (kind == 0)
-                    m_pImage = panel->Image();
-                else if (kind == 1 || kind == 2)
-                    m_pCanvas = panel->Canvas(kind - 1);
-            }
-        }
-        else
-            m_pCanvas = tool.m_pSourceCanvas;
-        if (m_pImage)
-        {
-            m_Image.emplace(m_pImage, nullptr);
-            m_nWidth = m_Image->GetPixels() ? m_Image->m_nWidth : 0;
-            m_nHeight = m_Image->GetPixels() ? m_Image->m_nHeight : 0;
-        }
-        else if (m_pCanvas)
-        {
-            m_nWidth = m_pCanvas->DocumentWidth();
-            m_nHeight = m_pCanvas->DocumentHeight();
-        }
-    }
-
-    bool Exists() const { return m_pImage || m_pCanvas; }
-    CCanvasFace* Canvas() const { return m_pCanvas; }
-
-    // The layer the row composite shows (-1 all): the source's active layer
-    // when it is the canvas being painted, clamped into the stack and made
-    // active.
-    void ChooseLayer(const CToolBaseFace& tool)
-    {
-        m_nLayer = -1;
-        if (!m_pCanvas || tool.m_fSampleAllLayers || m_pCanvas != tool.m_pCanvas)
-            return;
-        const long count = m_pCanvas->LayerCount();
-        const long index = std::max(0L, std::min(m_pCanvas->ActiveLayerIndex(), count - 1));
-        m_pCanvas->SetActiveLayerIndex(index);
-        m_nLayer = int32_t(index);
-    }
-
-    // Reading the active layer's cells, or asking the renderer to composite.
-    // 24 when a composite is needed and there is no renderer.
-    [[nodiscard]] long Prepare(const CToolBaseFace& tool)
-    {
-        if (!m_pCanvas)
-            return 0;
-        if (tool.m_fSampleActiveLayerOnly)
-        {
-            if (CPaintCellMap* cells = m_pCanvas->ActiveLayerCells())
-            {
-                m_Cells.emplace(cells, nullptr);
-                // A layer smaller than the document has no cells past its
-                // edge.
-                m_nWidth = std::min<int64_t>(m_nWidth, m_Cells->m_nAreaWidth);
-                m_nHeight = std::min<int64_t>(m_nHeight, m_Cells->m_nAreaHeight);
-            }
-            else
-                m_nWidth = m_nHeight = 0;
-            return 0;
-        }
-        CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
-        m_pRenderer = backbone ? backbone->CurrentRenderer() : nullptr;
-        return m_pRenderer ? 0 : 24;
-    }
-
-    // Source row y over `width` columns from column x into the cells, zero
-    // where the source has none; any failure of the row composite.
-    [[nodiscard]] long ReadRow(int64_t x, int64_t y, int32_t width, CPaintCell* cells, uint32_t* const scratch[3],
-                               int32_t option)
-    {
-        const int64_t first = std::max<int64_t>(x, 0);
-        const int64_t last = std::min<int64_t>(x + width, m_nWidth) - 1;
-        if (y < 0 || y >= m_nHeight || last < first)
-        {
-            std::memset(static_cast<void*>(cells), 0, size_t(width) * sizeof(CPaintCell));
-            return 0;
-        }
-        const int32_t lead = int32_t(first - x);
-        const int32_t count = int32_t(last - first + 1);
-        std::memset(static_cast<void*>(cells), 0, size_t(lead) * sizeof(CPaintCell));
-        std::memset(static_cast<void*>(cells + lead + count), 0, size_t(width - lead - count) * sizeof(CPaintCell));
-        CPaintCell* into = cells + lead;
-        if (m_Image)
-        {
-            const CPixel* pixels = m_Image->Row(int32_t(y)) + first;
-            for (int32_t k = 0; k < count; ++k)
-                into[k] = CPaintCell{pixels[k]};
-            return 0;
-        }
-        if (m_Cells)
-        {
-            m_Cells->StartAt(int32_t(first), int32_t(y));
-            for (int32_t k = 0; k < count; ++k)
-            {
-                const CPaintCell* cell = m_Cells->GetNext(1);
-                into[k] = cell ? *cell : CPaintCell();
-            }
-            return 0;
-        }
-        return m_pRenderer->CompositeRow(m_pCanvas, int32_t(y), into, int32_t(first), int32_t(last), option, m_nLayer,
-                                         scratch[0], scratch[1], scratch[2]);
-    }
-
-private:
-    CImage* m_pImage = nullptr;
-    CCanvasFace* m_pCanvas = nullptr;
-    CQK3RendererFace* m_pRenderer = nullptr;
-    std::optional<CImNav> m_Image;
-    std::optional<CPaintCellNav> m_Cells;
-    int64_t m_nWidth = 0;
-    int64_t m_nHeight = 0;
-    int32_t m_nLayer = -1;
-};
 
 // The union of the squares of every slot holding a transit tile, clipped to
 // the map.
@@ -558,7 +344,8 @@ long CPaintCellMap::MergeTransit(CToolBaseFace* tool, int32_t keepAlpha)
             CPaintCell* cell = nullptr;
             const uint16_t* value = nav.GetNextTransitAndCellForMerge(cell, sample.m_pxColour.A() == 0 ? 1 : 0);
             const uint32_t t = value ? *value : 0;
-            const uint32_t w = RoundedWeight(float(sample.m_pxColour.A()) * (opacity * float(t)) / 65535.8984375f, 255);
+            const uint32_t w = CTransitCoverageWeight::Rounded(
+                float(sample.m_pxColour.A()) * (opacity * float(t)) / 65535.8984375f, 255);
             // The step makes a tile wherever a weight can arise.
             if (w && cell)
                 lay(*cell, sample, w);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "CAffineFrame.h"
 #include "CDistortion.h"
 #include "CDynamicTransformInfo.h"
 #include "CImNav16.h"
@@ -313,19 +314,19 @@ struct CCellSums
     }
 };
 
-// The affine walk's fixed-point frame: the source position of destination
-// cell (0, 0), its steps right and down, and the footprint of one cell.
-struct CAffineFrame
-{
-    int64_t m_nX = 0, m_nY = 0;
-    int64_t m_nRightX = 0, m_nRightY = 0;
-    int64_t m_nDownX = 0, m_nDownY = 0;
-    int64_t m_nFootX = 0, m_nFootY = 0;
-};
-
 CAffineFrame MakeAffineFrame(const CDynamicTransformInfo& info, const CSides& sides,
                              int32_t wholeCells)
 {
+    return CAffineFrame::Make(info, sides.m_nSourceWidth, sides.m_nSourceHeight, sides.m_nDestWidth,
+                              sides.m_nDestHeight, wholeCells);
+}
+} // namespace
+
+CAffineFrame CAffineFrame::Make(const CDynamicTransformInfo& info, int32_t sourceWidth,
+                                int32_t sourceHeight, int32_t destWidth, int32_t destHeight,
+                                int32_t wholeCells)
+{
+    const CSides sides{sourceWidth, sourceHeight, destWidth, destHeight};
     const float theta = kTwoPi * info.m_rRotation;
     const float c = float(std::cos(double(theta))), s = float(std::sin(double(theta)));
     const bool mirrorH = info.m_fMirrorH != 0, mirrorV = info.m_fMirrorV != 0;
@@ -363,6 +364,9 @@ CAffineFrame MakeAffineFrame(const CDynamicTransformInfo& info, const CSides& si
     frame.m_nFootY = R(65536.0f / scaleY);
     return frame;
 }
+
+namespace
+{
 
 // The affine walk over destination cells; the sampler turns a source
 // position into moved paint.

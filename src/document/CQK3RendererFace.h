@@ -37,14 +37,13 @@ public:
     [[nodiscard]] virtual long SetupRenderer() { return 0; }
 
     // --- The document's paper ---
-    // The relief switch: while 1 the renderer composes and lights the paint
-    // relief. The canvas settings carry it (CCanvasInfo::m_fRenderRelief);
-    // read and set directly, on the interface thread, between renders.
-    int32_t m_fRenderRelief = 1;
-    // The canvas lighting switch (1 lit), set to 1 for every new painting;
-    // the layer being prelit for printing, -2 when none is. Read and set
+    // The lighting switch: while 1 the renderer composes and lights the
+    // paint relief and the glint. The canvas settings carry it
+    // (CCanvasInfo::m_fRenderRelief); read and set directly, on the
+    // interface thread, between renders.
+    int32_t m_fLightingEnabled = 1;
+    // The layer being prelit for printing, -2 when none is. Read and set
     // directly by the backbone, on the interface thread.
-    int32_t m_fCanvasLighting = 1;
     int32_t m_nPrelitLayer = -2;
     // While set, rendering does nothing: the painting file's reader sets it
     // while it makes a new document. Interface thread.

@@ -3,6 +3,7 @@
 #include "gCRect.h"
 
 class CCanvasFace;
+class CImage;
 class CLayerBase;
 class CVTLBackdropFace;
 
@@ -28,6 +29,12 @@ public:
     // The bounding rectangle of the selected pixels; an empty rectangle when
     // nothing is selected.
     virtual gCRect SelectionExtents(CCanvasFace* canvas) = 0;
+    // Draws the selection's marching ants (or its overlay) into the window
+    // image within the rectangle (the backdrop's pixels); the canvas's
+    // screen drawing calls it for every rectangle it draws and ignores the
+    // result.
+    virtual long RenderMarquee(CCanvasFace* canvas, CVTLBackdropFace* backdrop, const gCRect& rect,
+                               CImage* image) = 0;
 
     // The installed utilities; null when none are.
     static inline CSelectionUtilsFace* m_pInstalled = nullptr;

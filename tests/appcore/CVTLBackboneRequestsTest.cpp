@@ -210,18 +210,18 @@ TEST_F(CBackboneTest, TheMainColourPixelIsAlwaysOpaque)
 TEST_F(CBackboneTest, LightingSetDuringPrelightingKeepsTheSwitch)
 {
     auto backbone = Started();
-    backbone->m_pRenderer->m_fCanvasLighting = 1;
+    backbone->m_pRenderer->m_fLightingEnabled = 1;
     backbone->m_pRenderer->m_nPrelitLayer = 3;
     int32_t lighting = 0;
     ASSERT_EQ(backbone->ProcessData(msgCanvasLighting, nullptr, Addr(&lighting), 1), 0);
-    EXPECT_EQ(backbone->m_pRenderer->m_fCanvasLighting, 1);
+    EXPECT_EQ(backbone->m_pRenderer->m_fLightingEnabled, 1);
     EXPECT_EQ(lighting, 1);
 
     backbone->m_pRenderer->m_nPrelitLayer = -2;
     lighting = 0;
     g_stages = SStageLog();
     ASSERT_EQ(backbone->ProcessData(msgCanvasLighting, nullptr, Addr(&lighting), 1), 0);
-    EXPECT_EQ(backbone->m_pRenderer->m_fCanvasLighting, 0);
+    EXPECT_EQ(backbone->m_pRenderer->m_fLightingEnabled, 0);
     EXPECT_EQ(g_stages.m_aVisits.front(), "overlay");
     EXPECT_EQ(std::count(g_stages.m_aVisits.begin(), g_stages.m_aVisits.end(), "canvas"),
               2); // render, relay

@@ -408,7 +408,7 @@ TEST_F(PaperTest, CanvasInfoSetAndGetCarryEveryValue)
     EXPECT_EQ(m_Manager.m_rPaperTextureDepth, 0.9f);
     EXPECT_EQ(m_Manager.m_rPaperShine, 0.1f);
     EXPECT_EQ(m_Manager.m_rPaperReflect, 0.2f);
-    EXPECT_EQ(m_Renderer.m_fRenderRelief, 0);
+    EXPECT_EQ(m_Renderer.m_fLightingEnabled, 0);
     EXPECT_EQ(std::u16string(m_Manager.m_csCanvasPresetName.c_str()), u"Linen");
     ASSERT_NE(m_Manager.m_imPaperTexture, nullptr);
     EXPECT_NE(m_Manager.m_imPaperTexture.get(), grain.get()) << "a private copy";

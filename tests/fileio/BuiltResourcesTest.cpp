@@ -59,9 +59,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(gCFileIO::InitLoadFile(app.m_File, gCString(u"Resources:system.grf"), 1, 0), 0);
     ASSERT_EQ(app.m_Index.SetupIndex(&app.m_File), 0);
     EXPECT_EQ(app.m_Index.GetVersion(), 1);
-    // The image, icon list and sound below, and the main window's backdrop.
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 5);
-    EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Paper Grain");
+    // The images, icon list and sound below, and the main window's backdrop.
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 6);
+    EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
     {
@@ -69,7 +69,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
         const char16_t* m_pName;
         const char* m_pFile;
     };
-    for (const Image& i : {Image{80, u"Paper Grain", "/images/paper-grain.png"},
+    for (const Image& i : {Image{10, u"Environment", "/images/environment.png"},
+                           Image{80, u"Paper Grain", "/images/paper-grain.png"},
                            Image{1000, u"Pigmora Icon", "/images/pigmora-icon.png"}})
     {
         SCOPED_TRACE(i.m_pFile);

@@ -11,31 +11,14 @@
 #include "CImNav16.h"
 #include "CImage.h"
 #include "CImage16.h"
-#include "CThreadSettings.h"
+#include "CPoolForTest.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "CThreadSettings.h"
 
 namespace
 {
 using Values = std::vector<uint32_t>;
-
-// The application's pool for one test, with a chosen processor count and
-// multithreading switch; none again afterwards.
-class CPoolForTest
-{
-public:
-    explicit CPoolForTest(long processors, long multiThreadEnabled = 1)
-        : m_Settings(multiThreadEnabled, processors), m_Pool(20)
-    {
-        CThreadPool::SetApplicationPool(&m_Pool);
-    }
-    ~CPoolForTest() { CThreadPool::SetApplicationPool(nullptr); }
-    CThreadPool& Pool() { return m_Pool; }
-
-private:
-    CThreadSettings m_Settings;
-    CThreadPool m_Pool;
-};
 
 Values Pixels(CImage& image)
 {

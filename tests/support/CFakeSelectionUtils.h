@@ -5,6 +5,7 @@
 #include "CSelectionUtilsFace.h"
 
 class CCanvasFace;
+class CImage;
 class CLayerBase;
 class CVTLBackdropFace;
 
@@ -38,7 +39,22 @@ public:
         return m_rcExtents;
     }
 
+    long RenderMarquee(CCanvasFace* canvas, CVTLBackdropFace*, const gCRect& rect,
+                       CImage* image) override
+    {
+        m_aMarquees.push_back({canvas, rect, image});
+        return 0;
+    }
+
     std::vector<std::string> m_aCommands;
+    // Every marquee drawn: the canvas, the rectangle and the image.
+    struct CMarquee
+    {
+        CCanvasFace* m_pCanvas;
+        gCRect m_rcArea;
+        CImage* m_pImage;
+    };
+    std::vector<CMarquee> m_aMarquees;
     // The layer of the last command that takes one.
     CLayerBase* m_pLayer = nullptr;
     long m_nResult = 0;

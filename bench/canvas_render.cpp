@@ -1,0 +1,172 @@
+// The lit renderer and the screen drawing of the canvas.
+//
+// Render: a whole 4096 × 4096 painting of 10 paint layers (normal, multiply,
+// screen, overlay and dissolve modes, relief everywhere, every bump mode),
+// lit and unlit, on one worker and on all of them. "per_px" is the time per
+// document pixel. Beside it, a memcpy of the same bytes of the composite in
+// the same run: the bandwidth floor no composite can beat.
+//
+// Dab: the dirty rectangle of one 50 px dab rendered into the composite and
+// then drawn on screen (a 1600 × 1000 window image, the painting at scale
+// 0.8), with the view unturned and turned; "frames" is the share of one
+// 60 Hz frame (16.7 ms) that takes.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "CAppBase.h"
+#include "CCanvas.h"
+#include "CImNav.h"
+#include "CImNav8.h"
+#include "CImage.h"
+#include "CImage8.h"
+#include "CLayer.h"
+#include "CPaintCellNav.h"
+#include "CProjectInfo.h"
+#include "CQK3Renderer.h"
+#include "CThreadPool.h"
+#include "DocumentBenchSupport.h"
+
+namespace
+{
+constexpr int32_t kSide = 4096;
+constexpr int32_t kLayers = 10;
+constexpr double kFrameNs = 1e9 / 60.0;
+
+// The painting, made once for every benchmark of the run.
+struct SPainting
+{
+    SPainting()
+    {
+        CThreadPool::SetApplicationPool(&pool);
+        (void)canvas.Initialise();
+        CProjectInfo project(kSide, kSide, nullptr);
+        (void)canvas.CreateProject(&project);
+        CLayerManager& layers = canvas.m_LayerManager;
+        layers.m_imPaperTexture.reset();
+        for (long i = 1; i < kLayers; ++i)
+            (void)layers.AddLayerNoUndo(i, CLayerBase::kLayerPaint);
+        layers.RebuildLayerGroupInfo();
+        const int32_t modes[] = {0, 3, 7, 13, 9};
+        for (long i = 0; i < kLayers; ++i)
+        {
+            auto* layer = dynamic_cast<CLayer*>(layers.m_aLayers[i]);
+            layer->SetLayerBlendMode(i == 0 ? 0 : modes[i % 5]);
+            layer->SetLayerBumpBlending(i % 3);
+            layer->SetLayerOpacity(i == 0 ? 1.0f : 0.6f);
+            DocumentBench::PaintAll(layer->PaintCellMap(), uint32_t(1000 + i));
+        }
+        (void)renderer.SetupRenderer();
+        auto image = std::make_unique<CImage8>();
+        (void)image->SetSize(64, 64);
+        {
+            CImNav8 nav(image.get());
+            for (int32_t y = 0; y < 64; ++y)
+                for (int32_t x = 0; x < 64; ++x)
+                    nav.Row(y)[x] = uint8_t(255 - y * 3 - x);
+        }
+        (void)renderer.AttachEnvironment(image.release(), 1);
+        (void)window.SetSize(1600, 1000);
+    }
+    ~SPainting() { CThreadPool::SetApplicationPool(nullptr); }
+
+    CThreadPool pool{20};
+    CQK3Renderer renderer;
+    CCanvas canvas;
+    CImage window;
+};
+
+SPainting& Painting()
+{
+    static SPainting painting;
+    return painting;
+}
+
+// Workers: 1, or every processor of the machine.
+void Workers(long processors)
+{
+    CAppBase::m_nProcessorCount = processors;
+    CAppBase::m_fMultiThreadEnabled = processors > 1 ? 1 : 0;
+}
+
+long AllWorkers()
+{
+    return long(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void BM_RenderWhole(benchmark::State& state)
+{
+    SPainting& p = Painting();
+    const bool lit = state.range(0) != 0;
+    Workers(state.range(1) ? AllWorkers() : 1);
+    p.renderer.m_fLightingEnabled = lit ? 1 : 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            p.renderer.Render(p.canvas.m_pComposite.get(), &p.canvas, 1, 0, -1, nullptr, 0));
+    const double pixels = double(kSide) * kSide;
+    state.counters["per_px"] =
+        benchmark::Counter(pixels * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::string(lit ? "lit" : "unlit") +
+                   (state.range(1) ? ", all workers" : ", 1 worker"));
+}
+BENCHMARK(BM_RenderWhole)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyFloor(benchmark::State& state)
+{
+    SPainting& p = Painting();
+    const size_t bytes = size_t(kSide) * kSide * sizeof(uint32_t);
+    std::vector<uint8_t> to(bytes);
+    CImNav nav(p.canvas.m_pComposite.get());
+    for (auto _ : state)
+    {
+        std::memcpy(to.data(), nav.GetPixels(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_px"] =
+        benchmark::Counter(double(kSide) * kSide * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MemcpyFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One 50 px dab's rectangle lit and drawn, unturned (0) or turned (1).
+void BM_DabToScreen(benchmark::State& state)
+{
+    SPainting& p = Painting();
+    Workers(AllWorkers());
+    p.renderer.m_fLightingEnabled = 1;
+    CCanvas& canvas = p.canvas;
+    canvas.m_rScale = 0.8f;
+    canvas.m_rRotation = state.range(0) ? 0.07f : 0.0f;
+    canvas.m_rcView =
+        gCRect(-1000, -1000, -1000 + int32_t(kSide * 0.8f), -1000 + int32_t(kSide * 0.8f));
+    const gCRect dab(2000, 2000, 2050, 2050);
+    // The dab's rectangle on screen, a little widened for the turn.
+    const gCRect screen(int32_t(2000 * 0.8f) - 1000 - 4, int32_t(2000 * 0.8f) - 1000 - 4,
+                        int32_t(2050 * 0.8f) - 1000 + 4, int32_t(2050 * 0.8f) - 1000 + 4);
+    for (auto _ : state)
+    {
+        canvas.ResetInvLut();
+        canvas.AddDirtyRect(dab);
+        benchmark::DoNotOptimize(
+            p.renderer.Render(canvas.m_pComposite.get(), &canvas, 0, 0, -1, nullptr, 0));
+        benchmark::DoNotOptimize(
+            CCanvas::CanvasRenderProc(&canvas, nullptr, screen, &p.window, 255));
+    }
+    state.counters["frames"] =
+        benchmark::Counter(double(state.iterations()) * kFrameNs * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(state.range(0) ? "turned" : "unturned");
+}
+BENCHMARK(BM_DabToScreen)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+} // namespace

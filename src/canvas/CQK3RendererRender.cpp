@@ -1,0 +1,228 @@
+// Render: the rows to light are cut into bands on the thread pool, each band
+// with its own job (row buffers and group rows); then the glint that the
+// bands left in the half-size sparkle image is filtered and spread over the
+// lit rows. Bands start on even rows, so that the two full-size rows of every
+// half-size glint row fall in one band and the result never depends on how
+// many bands there are.
+#include <algorithm>
+#include <memory>
+
+#include "CCanvas.h"
+#include "CCloneSource.h"
+#include "CImNav.h"
+#include "CImage.h"
+#include "CQK3Renderer.h"
+#include "CToolBaseFace.h"
+#include "RendererSupport.h"
+
+namespace
+{
+// The shortest bands of the render and of the sparkle pass.
+constexpr int32_t kMinRenderBand = 8;
+constexpr int32_t kMinSparkleBand = 4;
+
+// A sparkled pixel, spilled in 8 bits.
+CPixel SpillBytes(uint32_t alpha, int64_t r, int64_t g, int64_t b)
+{
+    RendererSupport::Spill(r, g, b, 255);
+    return CPixel(alpha, uint32_t(r), uint32_t(g), uint32_t(b));
+}
+
+// What a glint value adds to a channel: nothing for the first 15 levels, at
+// most 255.
+inline int32_t GlintGain(uint32_t s)
+{
+    return std::max(std::min(int32_t((s * 2200) >> 8), 270) - 15, 0);
+}
+} // namespace
+
+long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, long opaquePaper,
+                          long selector, CPaintCell* sample, long through)
+{
+    auto* canvas = dynamic_cast<CCanvas*>(canvasFace);
+    if (!image || !canvas)
+        return 6;
+    // The painting file's reader holds rendering off while it builds a new
+    // document under the canvas.
+    if (m_fSuspended)
+        return 0;
+    const int32_t W = canvas->m_nWidth, H = canvas->m_nHeight;
+    const long processors = RendererSupport::Processors();
+    const long jobs = RendererSupport::JobCount(processors);
+    CImNav target(image);
+    if (!target.IsLocked())
+        return 5;
+    // The image must hold the document, and the dirty area's tables every
+    // row of it.
+    if (target.m_nWidth < W || target.m_nHeight < H ||
+        (!whole && (canvas->m_aRowMinX.m_nCount < static_cast<unsigned long>(H) ||
+                    canvas->m_aRowMaxX.m_nCount < static_cast<unsigned long>(H))))
+        return 6;
+    const int32_t firstRow = whole ? 0 : std::max(canvas->m_nDirtyTop, 0);
+    const int32_t lastRow = whole ? H - 1 : std::min(canvas->m_nDirtyBottom, H - 1);
+    if (firstRow > lastRow || W <= 0)
+        return 0;
+
+    // The glint of the rows about to be lit starts black.
+    if (m_fLightingEnabled && canvas->m_pSparkleSource)
+    {
+        const gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
+                                  : gCRect(canvas->m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
+                                           canvas->m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
+        CImNav clear(canvas->m_pSparkleSource.get(), &half);
+        if (clear.IsLocked() && clear.m_nWidth > 0 && clear.m_nHeight > 0)
+            clear.Fill(CPixel(0xFF000000u));
+    }
+
+    m_idCaller = std::this_thread::get_id();
+    // The layer the clone brush leaves out is settled here, once, since
+    // settling it makes that layer active.
+    m_nCloneLayer = -1;
+    if (CToolBaseFace* tool = StrokeTool(*canvas);
+        tool && tool->Type() == CToolBaseFace::kCloneBrushType)
+    {
+        CCloneSource probe(*tool);
+        probe.ChooseLayer(*tool);
+        m_nCloneLayer = probe.Layer();
+    }
+
+    const int32_t rows = lastRow - firstRow + 1;
+    long count = 1;
+    int32_t band = rows;
+    if (processors >= 2 && lastRow - firstRow > 7)
+    {
+        band = std::max(rows / int32_t(jobs - 1) + 1, kMinRenderBand);
+        band += band & 1;
+        count = jobs;
+    }
+    while (m_aJobs.size() < size_t(count))
+    {
+        m_aJobs.push_back(std::make_unique<CRenderJob>());
+        m_aJobs.back()->m_nIndex = int32_t(m_aJobs.size() - 1);
+    }
+    if (m_aRenderBands.size() < size_t(count))
+        m_aRenderBands.resize(size_t(count));
+    // Band boundaries lie on even rows counted from the even row at or
+    // before the first.
+    const int32_t base = firstRow & ~1;
+    size_t used = 0;
+    for (long i = 0; i < count; ++i)
+    {
+        const int32_t start = std::max(firstRow, base + int32_t(i) * band);
+        const int32_t end =
+            count == 1 ? lastRow : std::min(lastRow, base + int32_t(i + 1) * band - 1);
+        if (start > lastRow)
+            break;
+        SRenderThreadData& data = m_aRenderBands[used++];
+        data = SRenderThreadData{this,     m_aJobs[size_t(i)].get(),
+                                 canvas,   &target,
+                                 whole,    start,
+                                 end,      opaquePaper,
+                                 selector, sample,
+                                 through,  0};
+    }
+    if (long r = RendererSupport::RunBands(m_aRenderBands.data(), used, &RenderChunkThreadEntry))
+        return r;
+    if (!m_fLightingEnabled)
+        return 0;
+    return RenderSparkle(*canvas, target, whole, firstRow, lastRow, jobs);
+}
+
+void CQK3Renderer::RenderChunkThreadEntry(void* data)
+{
+    auto* d = static_cast<SRenderThreadData*>(data);
+    d->m_nResult = d->m_pRenderer->RenderChunk(
+        *d->m_pJob, *d->m_pCanvas, *d->m_pTarget, d->m_nFirstRow, d->m_nLastRow, d->m_fWhole,
+        d->m_fOpaquePaper, d->m_nSelector, d->m_pSample, d->m_fThrough);
+}
+
+long CQK3Renderer::RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow,
+                                 int32_t lastRow, long jobs)
+{
+    if (!canvas.m_pSparkleSource || !canvas.m_pSparkleImage)
+        return 0;
+    const int32_t W = canvas.m_nWidth, H = canvas.m_nHeight;
+    gCRect half = whole ? gCRect(-3, -3, W / 2 + 4, H / 2 + 4)
+                        : gCRect(canvas.m_nDirtyLeft / 2 - 3, firstRow / 2 - 3,
+                                 canvas.m_nDirtyRight / 2 + 4, lastRow / 2 + 4);
+    half = half.Intersection(
+        gCRect(0, 0, canvas.m_pSparkleSource->GetWidth(), canvas.m_pSparkleSource->GetHeight()));
+    if (half.IsEmpty())
+        return 0;
+    {
+        CImNav source(canvas.m_pSparkleSource.get(), &half);
+        CImNav filtered(canvas.m_pSparkleImage.get(), &half);
+        if (!source.IsLocked() || !filtered.IsLocked())
+            return 5;
+        if (!TriFilter(filtered, source, 1) || !TriFilter(filtered, filtered, 0))
+            return 0;
+    }
+    const int32_t rows = lastRow - firstRow + 1;
+    long count = 1;
+    int32_t band = rows;
+    if (RendererSupport::Processors() >= 2 && lastRow - firstRow >= jobs)
+    {
+        band = std::max((rows + 1) / int32_t(jobs - 1) + 1, kMinSparkleBand);
+        count = jobs;
+    }
+    if (m_aSparkleBands.size() < size_t(count))
+        m_aSparkleBands.resize(size_t(count));
+    size_t used = 0;
+    for (int32_t start = firstRow; start <= lastRow && used < size_t(count); start += band)
+        m_aSparkleBands[used++] = SSparkleThreadData{
+            &canvas, &target, whole, start, std::min(lastRow, start + band - 1), 0};
+    return RendererSupport::RunBands(m_aSparkleBands.data(), used, &SparkleChunkThreadEntry);
+}
+
+void CQK3Renderer::SparkleChunkThreadEntry(void* data)
+{
+    auto* d = static_cast<SSparkleThreadData*>(data);
+    d->m_nResult =
+        SparkleChunk(*d->m_pCanvas, *d->m_pTarget, d->m_nFirstRow, d->m_nLastRow, d->m_fWhole);
+}
+
+long CQK3Renderer::SparkleChunk(CCanvas& canvas, CImNav& target, int32_t firstRow, int32_t lastRow,
+                                long whole)
+{
+    if (!canvas.m_pSparkleImage)
+        return 5;
+    CImNav filtered(canvas.m_pSparkleImage.get());
+    if (!filtered.IsLocked())
+        return 5;
+    const int32_t W = canvas.m_nWidth;
+    const int32_t maxX = filtered.m_nWidth - 1, maxY = filtered.m_nHeight - 1;
+    for (int32_t y = firstRow; y <= lastRow; ++y)
+    {
+        const int32_t x0 = whole ? 0 : std::max(canvas.m_aRowMinX.m_pData[y], 0);
+        const int32_t x1 = whole ? W - 1 : std::min(canvas.m_aRowMaxX.m_pData[y], W - 1);
+        const int32_t hy = std::min(y / 2, maxY), hy1 = std::min(hy + 1, maxY);
+        const CPixel* g0 = filtered.Row(hy);
+        const CPixel* g1 = filtered.Row(hy1);
+        CPixel* row = target.Row(y);
+        for (int32_t x = x0; x <= x1; ++x)
+        {
+            const CPixel p = row[x];
+            if (p.Colour() == 0xFFFFFFu)
+                continue;
+            const int32_t hx = std::min(x / 2, maxX), hx1 = std::min(hx + 1, maxX);
+            uint32_t s[3];
+            for (int c = 0; c < 3; ++c)
+            {
+                const int shift = 16 - 8 * c;
+                const auto at = [&](const CPixel* r, int32_t i)
+                { return (r[i].Value() >> shift) & 0xFF; };
+                if ((x & 1) && (y & 1))
+                    s[c] = (at(g0, hx) + at(g0, hx1) + at(g1, hx) + at(g1, hx1)) / 4;
+                else if (x & 1)
+                    s[c] = (at(g0, hx) + at(g0, hx1)) / 2;
+                else if (y & 1)
+                    s[c] = (at(g0, hx) + at(g1, hx)) / 2;
+                else
+                    s[c] = at(g0, hx);
+            }
+            row[x] = SpillBytes(p.A(), int32_t(p.R()) + GlintGain(s[0]),
+                                int32_t(p.G()) + GlintGain(s[1]), int32_t(p.B()) + GlintGain(s[2]));
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,295 @@
+// The renderer's lights and environment and the shading of one pixel: two
+// directional lights (a rational approximation of the specular power, a
+// diffuse term shared with the metallic reflection), the environment image
+// reflected where the normal points, the glitter glint fed near exact
+// highlights, and an overflow spill that runs overexposed colours to white
+// instead of clipping them into another hue.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "CImNav.h"
+#include "CImNav8.h"
+#include "CImage8.h"
+#include "CQK3Renderer.h"
+#include "RendererSupport.h"
+
+using RendererSupport::Round;
+using RendererSupport::Spill;
+
+namespace
+{
+// The two lights: upper left, and a weaker one from the right, low.
+const CQK2Light kLights[2] = {
+    {CPixel(0xFFFFFFFFu), C3RPoint(-0.284274f, 0.284274f, 0.915629f),
+     C3RPoint(-0.520579f, 0.520579f, 0.676753f), 208, 144, 208.0f, 36.0f},
+    {CPixel(0xB0FFFFFFu), C3RPoint(0.525731f, 0.0f, 0.850651f),
+     C3RPoint(0.894427f, 0.0f, 0.447214f), 255, 88, 255.0f, 22.0f},
+};
+
+inline float Dot(const C3RPoint& l, const C3RPoint& n)
+{
+    return l.x * n.x - l.y * n.y - l.z * n.z;
+}
+
+// The environment's value where the normal points, times 256 (0 to 65280),
+// interpolated between four texels.
+uint32_t EnvironmentValue(const C3RPoint& normal, CImNav8& env)
+{
+    const int32_t w = env.m_nWidth, h = env.m_nHeight;
+    const auto u = uint32_t(Round((normal.x + 1.0f) * 32768.0f * float(w - 1)));
+    const auto v = uint32_t(Round((normal.y + 1.0f) * 32768.0f * float(h - 1)));
+    const int32_t c = int32_t(std::min<uint32_t>(u >> 16, uint32_t(w - 2)));
+    const int32_t r = int32_t(std::min<uint32_t>(v >> 16, uint32_t(h - 2)));
+    const int32_t fu = int32_t(u & 0xFFFF), fv = int32_t(v & 0xFFFF);
+    const unsigned char* row0 = env.Row(r);
+    const unsigned char* row1 = env.Row(r + 1);
+    const int32_t top =
+        ((int32_t(row0[c]) << 16) + (int32_t(row0[c + 1]) - row0[c]) * fu) & 0xFFFFFF;
+    const int32_t bottom =
+        ((int32_t(row1[c]) << 16) + (int32_t(row1[c + 1]) - row1[c]) * fu) & 0xFFFFFF;
+    return uint32_t((((top << 4) + ((bottom - top) >> 12) * fv) >> 12) & 0xFFFF);
+}
+
+// One channel's reflection of a value: a dark environment reflects the
+// colour squared, a bright one reaches the colour itself at about 260/256.
+inline int64_t Reflection(uint32_t val, int64_t x, int64_t m)
+{
+    if (val <= 32768)
+    {
+        const int64_t k = (int64_t(val) * m) >> 7;
+        return (x * x * k) >> 8;
+    }
+    const int64_t d = int64_t(val) - 32768;
+    return m * x * (x + (((260 - x) * d) >> 15));
+}
+
+// The colour a glint takes: light paint brightened toward white, bright
+// paint darkened a little so that it still shows against itself.
+CPixel GlintColour(uint32_t r, uint32_t g, uint32_t b)
+{
+    const int32_t t = int32_t(2 * (r + g + b));
+    const int32_t u = t / 3;
+    const int32_t v = (256 - u) / 6;
+    const auto channel = [&](uint32_t x) -> uint32_t
+    {
+        return t <= 767 ? uint32_t(std::min<int32_t>(int32_t(x) + v, 255))
+                        : ((768 - uint32_t(u)) * x) >> 9;
+    };
+    return CPixel(255, channel(r), channel(g), channel(b));
+}
+
+// The specular and diffuse sums of the lights; the glint pixel is blended
+// toward the glint colour near the exact highlight.
+struct CLightSums
+{
+    int64_t m_nSpecular = 0;
+    int64_t m_nDiffuse = 0;
+};
+
+CLightSums SumLights(const gCArray<CQK2Light>& lights, const C3RPoint& n, long gloss, long metal,
+                     CPixel* glint, CPixel glintColour)
+{
+    CLightSums sums;
+    for (long k = 0; k < lights.GetSize(); ++k)
+    {
+        const CQK2Light& light = lights[k];
+        if (gloss != 0 && light.m_nSpecularOn != 0)
+        {
+            const float d = Dot(light.m_ptHalfVector, n);
+            const float p = light.m_rExponent;
+            const float e = d > 0.0f ? d / (p - p * d + d) * light.m_rSpecularScale : 0.0f;
+            const int32_t ei = Round(e * float(gloss + 1));
+            if (ei > 0)
+            {
+                sums.m_nSpecular += ei;
+                if (glint)
+                {
+                    const int32_t q =
+                        int32_t((uint32_t(3) * uint32_t(ei) * uint32_t(ei)) >> 16) - 256;
+                    // Near the centre of a highlight q passes 255, the most
+                    // a blend weight can be.
+                    if (q > 0)
+                        glint->Blend255(uint32_t(std::min(q, 255)), glintColour);
+                }
+            }
+        }
+        float dd = float(light.m_pxColour.A()) * Dot(light.m_ptDirection, n);
+        if (dd < 0.0f)
+            dd = 0.0f;
+        sums.m_nDiffuse += Round(dd * float(256 - metal));
+    }
+    return sums;
+}
+
+// The environment's share of each channel; zero without an environment or
+// for paint that is not metallic.
+void EnvironmentShares(const C3RPoint& n, CImNav8* env, long metal, const uint32_t (&x)[3],
+                       int64_t (&out)[3])
+{
+    out[0] = out[1] = out[2] = 0;
+    if (!env || metal < 2)
+        return;
+    const uint32_t val = EnvironmentValue(n, *env);
+    for (int k = 0; k < 3; ++k)
+        out[k] = Reflection(val, x[k], metal);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and lights
+
+CQK3Renderer::CQK3Renderer()
+{
+    ResetDynamicRenderer();
+}
+
+CQK3Renderer::~CQK3Renderer()
+{
+    if (m_fOwnsEnvironment)
+        delete m_imEnvironment;
+}
+
+long CQK3Renderer::SetupRenderer()
+{
+    (void)m_aLights.SetSize(0, -1);
+    for (const CQK2Light& light : kLights)
+        if (long r = m_aLights.Add(light))
+            return r;
+    // A missing resource leaves the renderer without an environment.
+    (void)AttachEnvironment(nullptr, 0);
+    if (CImage8* env = CImage8::CreateSharedFromRes(kEnvironmentImageID, nullptr, nullptr))
+        (void)AttachEnvironment(env, 0);
+    return 0;
+}
+
+long CQK3Renderer::AttachEnvironment(CImage8* image, long owned)
+{
+    // The reflection interpolates between two columns and two rows and
+    // reads the rows as one block.
+    if (image && (image->GetWidth() < 2 || image->GetHeight() < 2 || !image->HasPixels()))
+    {
+        if (owned)
+            delete image;
+        return 6;
+    }
+    if (m_fOwnsEnvironment && m_imEnvironment != image)
+        delete m_imEnvironment;
+    m_imEnvironment = image;
+    m_fOwnsEnvironment = image && owned ? 1 : 0;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// One pixel
+
+CPixel CQK3Renderer::RenderPixel(const C3RPoint& normal, const CPixel& colour, CImNav8* environment,
+                                 long gloss, long metal, CPixel& glint) const
+{
+    if (colour.A() == 0)
+        return CPixel(0u);
+    const uint32_t x[3] = {colour.R(), colour.G(), colour.B()};
+    int64_t env[3];
+    EnvironmentShares(normal, environment, metal, x, env);
+    const bool glints = metal == 256 && gloss > 253;
+    const CLightSums sums = SumLights(m_aLights, normal, gloss, metal, glints ? &glint : nullptr,
+                                      GlintColour(x[0], x[1], x[2]));
+    int64_t s[3];
+    for (int k = 0; k < 3; ++k)
+        s[k] = env[k] + sums.m_nSpecular * (int64_t(x[k]) + 768) + int64_t(x[k]) * sums.m_nDiffuse;
+    Spill(s[0], s[1], s[2], 0xFFFFFF);
+    return CPixel(colour.A(), uint32_t(s[0] >> 16), uint32_t(s[1] >> 16), uint32_t(s[2] >> 16));
+}
+
+CPixel CQK3Renderer::RenderTransparentPixel(const C3RPoint& normal, const CPixel& colour,
+                                            CImNav8* environment, long gloss, long metal,
+                                            CPixel* glint) const
+{
+    const uint32_t a = colour.A();
+    const uint32_t x[3] = {a ? colour.R() : 0u, a ? colour.G() : 0u, a ? colour.B() : 0u};
+    int64_t env[3];
+    EnvironmentShares(normal, environment, metal, x, env);
+    const bool glints = metal == 256 && gloss > 253 && glint;
+    const CLightSums sums = SumLights(m_aLights, normal, gloss, metal, glints ? glint : nullptr,
+                                      GlintColour(x[0], x[1], x[2]));
+    int64_t s[3];
+    for (int k = 0; k < 3; ++k)
+        s[k] = (env[k] + int64_t(x[k]) * sums.m_nDiffuse) >> 8;
+    Spill(s[0], s[1], s[2], 0xFFFF);
+    CPixel lit(a, uint32_t(s[0] >> 8), uint32_t(s[1] >> 8), uint32_t(s[2] >> 8));
+    uint32_t h8[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const int64_t p = int64_t(a) * x[k];
+        const int64_t h = s[k] + (((((0xFFFF - p) * (256 - int64_t(a))) >> 8) + p + 0x30000) >> 2);
+        h8[k] = h < 0xFFFF ? uint32_t(h >> 8) : 255u;
+    }
+    const int64_t weight = std::min<int64_t>(sums.m_nSpecular >> 5, 255);
+    if (weight > 0)
+        lit.AlphaBlend255(uint32_t(weight), CPixel(255, h8[0], h8[1], h8[2]));
+    return lit;
+}
+
+// ---------------------------------------------------------------------------
+// The glint filter
+
+namespace
+{
+inline bool Bright(CPixel p)
+{
+    return p.R() + p.G() + p.B() >= 192;
+}
+
+inline CPixel Filtered(CPixel a, CPixel c, CPixel b)
+{
+    return CPixel(255, (a.R() + 2 * c.R() + b.R()) / 4, (a.G() + 2 * c.G() + b.G()) / 4,
+                  (a.B() + 2 * c.B() + b.B()) / 4);
+}
+} // namespace
+
+long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold)
+{
+    const int32_t w = std::min(source.m_nWidth, destination.m_nWidth);
+    const int32_t h = std::min(source.m_nHeight, destination.m_nHeight);
+    if (w <= 0 || h <= 0)
+        return threshold ? 0 : 1;
+    // One row of the source as it was, so that the filter may run in place.
+    std::vector<CPixel> keep(static_cast<size_t>(w));
+    bool any = false;
+    for (int32_t y = 0; y < h; ++y)
+    {
+        std::memcpy(static_cast<void*>(keep.data()), source.Row(y), size_t(w) * sizeof(CPixel));
+        CPixel* out = destination.Row(y);
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const CPixel l = keep[size_t(std::max(x - 1, 0))];
+            const CPixel r = keep[size_t(std::min(x + 1, w - 1))];
+            if (threshold && !Bright(l) && !Bright(r))
+            {
+                out[x] = CPixel(0xFF000000u);
+                continue;
+            }
+            out[x] = Filtered(l, keep[size_t(x)], r);
+            any = true;
+        }
+    }
+    if (threshold && !any)
+        return 0;
+    // The rows above and below as the first pass left them.
+    std::vector<CPixel> above(static_cast<size_t>(w)), here(static_cast<size_t>(w));
+    std::memcpy(static_cast<void*>(above.data()), destination.Row(0), size_t(w) * sizeof(CPixel));
+    for (int32_t y = 0; y < h; ++y)
+    {
+        CPixel* out = destination.Row(y);
+        std::memcpy(static_cast<void*>(here.data()), out, size_t(w) * sizeof(CPixel));
+        const CPixel* below = destination.Row(std::min(y + 1, h - 1));
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const CPixel u = above[size_t(x)], d = below[x];
+            out[x] = threshold && !Bright(u) && !Bright(d) ? CPixel(0xFF000000u)
+                                                           : Filtered(u, here[size_t(x)], d);
+        }
+        above.swap(here);
+    }
+    return 1;
+}

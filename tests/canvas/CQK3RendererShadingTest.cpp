@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "CImNav.h"
+#include "CImNav8.h"
+#include "CImage.h"
+#include "CImage8.h"
+#include "CQK3Renderer.h"
+#include "ImagePixels.h"
+
+namespace
+{
+const C3RPoint kFlat(0.0f, 0.0f, -1.0f);
+// The normal that faces the first light's half vector exactly (in image
+// axes, y down, z toward the paper).
+const C3RPoint kHighlight(-0.284274f, -0.284274f, -0.915629f);
+
+class CShadingTest : public ::testing::Test
+{
+protected:
+    CShadingTest() { EXPECT_EQ(renderer.SetupRenderer(), 0); }
+
+    // An environment of one value.
+    static std::unique_ptr<CImage8> Environment(uint8_t value, int32_t w = 4, int32_t h = 4)
+    {
+        auto image = std::make_unique<CImage8>();
+        EXPECT_EQ(image->SetSize(w, h), 0);
+        CImNav8 nav(image.get());
+        for (int32_t y = 0; y < nav.m_nHeight; ++y)
+            for (int32_t x = 0; x < nav.m_nWidth; ++x)
+                nav.Row(y)[x] = value;
+        return image;
+    }
+
+    CQK3Renderer renderer;
+};
+
+TEST_F(CShadingTest, SetupInstallsTheTwoLightsInOrder)
+{
+    ASSERT_EQ(renderer.Lights().GetSize(), 2);
+    EXPECT_EQ(renderer.Lights()[0].m_pxColour.A(), 255u);
+    EXPECT_EQ(renderer.Lights()[1].m_pxColour.A(), 0xB0u);
+    EXPECT_FLOAT_EQ(renderer.Lights()[0].m_rSpecularScale, 36.0f);
+    EXPECT_FLOAT_EQ(renderer.Lights()[1].m_rExponent, 255.0f);
+    // Set up again: still two.
+    EXPECT_EQ(renderer.SetupRenderer(), 0);
+    EXPECT_EQ(renderer.Lights().GetSize(), 2);
+}
+
+TEST_F(CShadingTest, AFullyTransparentColourStaysTransparentUnderAnyLight)
+{
+    auto env = Environment(255);
+    CImNav8 nav(env.get());
+    for (const C3RPoint& n : {kFlat, kHighlight})
+        for (long metal : {1L, 128L, 256L})
+        {
+            CPixel glint(0xFF000000u);
+            EXPECT_EQ(renderer.RenderPixel(n, CPixel(0x00FFFFFFu), &nav, 254, metal, glint).Value(),
+                      0u);
+            EXPECT_EQ(glint.Value(), 0xFF000000u) << "no glint from nothing";
+        }
+}
+
+TEST_F(CShadingTest, AFlatMatteSurfaceIsTheColourTimesTheDiffuseSum)
+{
+    const auto d = std::lround(255.0 * 0.676753 * 255.0) + std::lround(176.0 * 0.447214 * 255.0);
+    for (uint32_t x : {0u, 1u, 100u, 200u, 255u})
+    {
+        CPixel glint;
+        const CPixel out = renderer.RenderPixel(kFlat, CPixel(0xC0000000u | x << 16 | x << 8 | x),
+                                                nullptr, 0, 1, glint);
+        const uint32_t expected = uint32_t((int64_t(x) * d) >> 16);
+        EXPECT_EQ(out.Value(), 0xC0000000u | expected << 16 | expected << 8 | expected) << x;
+        EXPECT_LE(expected, x) << "slightly darker than the paint";
+    }
+}
+
+TEST_F(CShadingTest, MetalOneNeverReadsTheEnvironment)
+{
+    auto dark = Environment(0), bright = Environment(255);
+    CImNav8 darkNav(dark.get()), brightNav(bright.get());
+    for (const C3RPoint& n : {kFlat, kHighlight, C3RPoint(0.6f, -0.3f, -0.741620f)})
+    {
+        CPixel g1, g2, g3;
+        const CPixel paint(0xFF806040u);
+        EXPECT_EQ(renderer.RenderPixel(n, paint, &darkNav, 100, 1, g1),
+                  renderer.RenderPixel(n, paint, &brightNav, 100, 1, g2));
+        EXPECT_EQ(renderer.RenderPixel(n, paint, nullptr, 100, 1, g3),
+                  renderer.RenderPixel(n, paint, &brightNav, 100, 1, g2));
+        // Metal paint does see it.
+        EXPECT_NE(renderer.RenderPixel(n, paint, &darkNav, 100, 200, g1),
+                  renderer.RenderPixel(n, paint, &brightNav, 100, 200, g2));
+    }
+}
+
+TEST_F(CShadingTest, WhiteUnderAStrongHighlightSpillsToWhiteNeverToAHue)
+{
+    CPixel glint;
+    EXPECT_EQ(renderer.RenderPixel(kHighlight, CPixel(0xFFFFFFFFu), nullptr, 254, 1, glint).Value(),
+              0xFFFFFFFFu);
+    // A grey stays grey however bright, and saturated red spills evenly.
+    for (uint32_t gloss : {2u, 60u, 254u})
+    {
+        const CPixel grey =
+            renderer.RenderPixel(kHighlight, CPixel(0xFF909090u), nullptr, gloss, 1, glint);
+        EXPECT_EQ(grey.R(), grey.G());
+        EXPECT_EQ(grey.G(), grey.B());
+        const CPixel red =
+            renderer.RenderPixel(kHighlight, CPixel(0xFFFF0000u), nullptr, gloss, 1, glint);
+        EXPECT_EQ(red.R(), 255u);
+        EXPECT_EQ(red.G(), red.B());
+    }
+}
+
+TEST_F(CShadingTest, GlintIsFedOnlyByFullMetalHighGlossNearTheExactHighlight)
+{
+    struct SCase
+    {
+        C3RPoint normal;
+        long gloss, metal;
+        bool fed;
+    };
+    const SCase cases[] = {
+        {kHighlight, 254, 256, true},  {kHighlight, 255, 256, true}, {kHighlight, 253, 256, false},
+        {kHighlight, 254, 255, false}, {kFlat, 254, 256, false},
+    };
+    // Paint (100, 50, 20): t = 340, u = 113, v = 23.
+    for (const SCase& c : cases)
+    {
+        CPixel glint(0xFF000000u);
+        (void)renderer.RenderPixel(c.normal, CPixel(0xFF643214u), nullptr, c.gloss, c.metal, glint);
+        EXPECT_EQ(glint.Value(), c.fed ? 0xFF7B492Bu : 0xFF000000u) << c.gloss << " " << c.metal;
+    }
+    // Bright paint is darkened a little: (250, 250, 250) gives t = 1500,
+    // u = 500, so each channel is (268 × 250) >> 9.
+    CPixel glint(0xFF000000u);
+    (void)renderer.RenderPixel(kHighlight, CPixel(0xFFFAFAFAu), nullptr, 254, 256, glint);
+    EXPECT_EQ(glint.Value(), 0xFF828282u);
+}
+
+TEST_F(CShadingTest, TransparentPixelShadingMatchesOpaqueShadingWithoutSpecular)
+{
+    for (uint32_t colour : {0xFF906030u, 0xFFFFFFFFu, 0xFF000000u})
+    {
+        CPixel glint;
+        const CPixel opaque = renderer.RenderPixel(kFlat, CPixel(colour), nullptr, 0, 1, glint);
+        const CPixel sticker =
+            renderer.RenderTransparentPixel(kFlat, CPixel(colour), nullptr, 0, 1, nullptr);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(double((opaque.Value() >> shift) & 0xFF),
+                        double((sticker.Value() >> shift) & 0xFF), 1.0);
+        EXPECT_EQ(sticker.A(), 255u);
+    }
+    // A clear pixel is lit too: a highlight lays itself over it.
+    const CPixel clear =
+        renderer.RenderTransparentPixel(kHighlight, CPixel(0u), nullptr, 254, 1, nullptr);
+    EXPECT_GT(clear.A(), 0u);
+}
+
+// The filter, written out directly: rows then columns, [1 2 1] / 4 rounded
+// down, edges repeating themselves; with a threshold only pixels beside a
+// bright one are filtered and the rest black.
+std::vector<uint32_t> Reference(const std::vector<uint32_t>& in, int32_t w, int32_t h,
+                                bool threshold, bool& any)
+{
+    const auto bright = [](uint32_t p)
+    { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 192; };
+    const auto filter = [](uint32_t a, uint32_t c, uint32_t b)
+    {
+        uint32_t out = 0xFF000000u;
+        for (int s : {16, 8, 0})
+            out |= ((((a >> s) & 0xFF) + 2 * ((c >> s) & 0xFF) + ((b >> s) & 0xFF)) / 4) << s;
+        return out;
+    };
+    std::vector<uint32_t> mid(in.size()), out(in.size());
+    any = false;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const uint32_t l = in[size_t(y * w + std::max(x - 1, 0))],
+                           r = in[size_t(y * w + std::min(x + 1, w - 1))];
+            const bool pass = !threshold || bright(l) || bright(r);
+            any = any || pass;
+            mid[size_t(y * w + x)] = pass ? filter(l, in[size_t(y * w + x)], r) : 0xFF000000u;
+        }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const uint32_t u = mid[size_t(std::max(y - 1, 0) * w + x)],
+                           d = mid[size_t(std::min(y + 1, h - 1) * w + x)];
+            out[size_t(y * w + x)] = !threshold || bright(u) || bright(d)
+                                         ? filter(u, mid[size_t(y * w + x)], d)
+                                         : 0xFF000000u;
+        }
+    return out;
+}
+
+void Write(CImage& image, const std::vector<uint32_t>& values)
+{
+    CImNav nav(&image);
+    size_t k = 0;
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+            nav.Row(y)[x] = CPixel(values[k++]);
+}
+
+TEST(CQK3RendererTriFilter, MatchesTheFilterWrittenOutAndMayRunInPlace)
+{
+    const int32_t w = 9, h = 7;
+    uint32_t seed = 12345;
+    for (int round = 0; round < 20; ++round)
+    {
+        std::vector<uint32_t> in(size_t(w * h));
+        for (uint32_t& p : in)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            // Mostly dark, some bright, so both threshold branches run.
+            p = (seed >> 28) < 3 ? (seed | 0xFF000000u) : (seed & 0xFF1F1F1Fu);
+        }
+        for (long threshold : {0L, 1L})
+        {
+            CImage source, destination;
+            ASSERT_EQ(source.SetSize(w, h), 0);
+            ASSERT_EQ(destination.SetSize(w, h), 0);
+            Write(source, in);
+            bool any = false;
+            const std::vector<uint32_t> expected = Reference(in, w, h, threshold != 0, any);
+            CImNav s(&source), d(&destination);
+            ASSERT_EQ(CQK3Renderer::TriFilter(d, s, threshold), !threshold || any ? 1 : 0);
+            if (!threshold || any)
+            {
+                EXPECT_EQ(Pixels(destination), expected);
+            }
+            // In place, the same.
+            CImNav self(&source);
+            (void)CQK3Renderer::TriFilter(self, self, threshold);
+            if (!threshold || any)
+            {
+                EXPECT_EQ(Pixels(source), expected);
+            }
+        }
+    }
+}
+
+TEST(CQK3RendererTriFilter, WithItsThresholdADarkImageGivesZeroAndBlackRows)
+{
+    CImage source, destination;
+    ASSERT_EQ(source.SetSize(6, 5), 0);
+    ASSERT_EQ(destination.SetSize(6, 5), 0);
+    // Red + green + blue of 191 everywhere: just below the threshold.
+    Write(source, std::vector<uint32_t>(30, 0xFF7F3F01u));
+    Write(destination, std::vector<uint32_t>(30, 0xFF123456u));
+    CImNav s(&source), d(&destination);
+    EXPECT_EQ(CQK3Renderer::TriFilter(d, s, 1), 0);
+    EXPECT_EQ(Pixels(destination), std::vector<uint32_t>(30, 0xFF000000u));
+}
+
+TEST_F(CShadingTest, AnEnvironmentSmallerThanTwoByTwoIsRefused)
+{
+    struct SCase
+    {
+        int32_t w, h;
+        long result;
+    };
+    for (const SCase& c :
+         {SCase{1, 2, 6}, SCase{2, 1, 6}, SCase{1, 1, 6}, SCase{2, 2, 0}, SCase{64, 3, 0}})
+    {
+        // Handed over owned: a refused image is deleted, not leaked.
+        CImage8* image = Environment(10, c.w, c.h).release();
+        EXPECT_EQ(renderer.AttachEnvironment(image, 1), c.result) << c.w << "x" << c.h;
+        EXPECT_EQ(renderer.Environment(), c.result ? nullptr : image);
+        EXPECT_EQ(renderer.AttachEnvironment(nullptr, 0), 0);
+    }
+}
+
+TEST_F(CShadingTest, TheEnvironmentCornersAreReadWithoutOverrun)
+{
+    // Normals at the extremes reach the last column and row of a 2 × 2
+    // environment.
+    auto env = Environment(200, 2, 2);
+    CImNav8 nav(env.get());
+    for (const C3RPoint& n : {C3RPoint(1.0f, 1.0f, 0.0f), C3RPoint(-1.0f, -1.0f, 0.0f), kFlat})
+    {
+        CPixel glint;
+        const CPixel out = renderer.RenderPixel(n, CPixel(0xFF808080u), &nav, 0, 256, glint);
+        EXPECT_EQ(out.A(), 255u);
+    }
+}
+} // namespace
