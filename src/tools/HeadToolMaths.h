@@ -116,6 +116,57 @@ private:
     long m_nResult = 0;
 };
 
+// The Gaussian falloff exp(-(3.5 t)^2 / 2) the caps and dabs use.
+inline float CapFalloff(float t)
+{
+    return std::exp(-(3.5f * t) * (3.5f * t) / 2.0f);
+}
+
+// The shaping of the pen and the pencil at the stroke's caps, corners and
+// single dabs: the shape value q at (x along, y across) and the band lo..hi
+// over which it ramps the amount up. False for a body segment, which is
+// not shaped.
+inline bool PenShape(int32_t kind, float x, float y, float& q, float& lo, float& hi)
+{
+    const float gy = CapFalloff(y - 0.5f);
+    lo = 0.0f;
+    hi = 0.3f;
+    switch (kind)
+    {
+    case CToolBase::kSegmentStartCap:
+    {
+        const float o = 1.35f - 1.5f * x;
+        q = gy * CapFalloff(o <= 0.0f ? 0.0f : std::min(1.0f, o));
+        return true;
+    }
+    case CToolBase::kSegmentEndCap:
+    {
+        const float o = 1.5f * x - 0.35f;
+        q = gy * CapFalloff(o <= 0.0f ? 0.0f : o);
+        return true;
+    }
+    case CToolBase::kSegmentCornerOut:
+    case CToolBase::kSegmentCornerIn:
+        q = gy * CapFalloff(kind == CToolBase::kSegmentCornerIn ? 1.0f - x : x);
+        return true;
+    case CToolBase::kSegmentSingleDab:
+        q = CapFalloff(x - 0.5f) * gy;
+        lo = 0.3f;
+        hi = 0.63f;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The amount ramped by a shape value: none at or below lo, full from hi.
+inline float Ramp(float amount, float q, float lo, float hi)
+{
+    if (q <= lo)
+        return 0.0f;
+    return q < hi ? amount * (q - lo) / (hi - lo) : amount;
+}
+
 // The settings list of a tool: each entry a setting id and its control.
 struct SSetting
 {
