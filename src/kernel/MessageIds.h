@@ -220,6 +220,10 @@ inline constexpr uint32_t msgToolPropertyQuiet = 0xFF001072;
 // The tool's weight, blend mode, merge parameters and input effects go back
 // to their defaults.
 inline constexpr uint32_t msgResetTool = 0xFF001073;
+// To the interface, with the tool as data and a setting id as value: the
+// tool's settings list changed shape (a switch added or removed settings)
+// and is to be built again.
+inline constexpr uint32_t msgToolPropertiesChanged = 0xFF001074;
 // The colour the tool paints with changed (the value a CPixel, not read):
 // the head is emptied at the next stroke.
 inline constexpr uint32_t msgToolColourChanged = 0xFF000013;

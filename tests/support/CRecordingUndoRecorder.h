@@ -24,7 +24,13 @@ public:
     };
 
     void StartProtect(long type, long value, long) override { (void)Note("StartProtect", type, value); }
-    long ProtectArea(const gCRect&, CLayerNavs*) override { return Note("ProtectArea", 0, 0); }
+    long ProtectArea(const gCRect& rect, CLayerNavs*) override
+    {
+        const long r = Note("ProtectArea", 0, 0);
+        if (r == 0)
+            m_aProtected.push_back(rect);
+        return r;
+    }
     long EndProtect() override { return Note("EndProtect", 0, 0); }
     long ProtectStickerDeleted(long layer, long index, const CStickerInstance*) override
     {
@@ -72,6 +78,8 @@ public:
     }
 
     std::vector<CRecord> m_aRecords;
+    // The rectangles ProtectArea was given, in order.
+    std::vector<gCRect> m_aProtected;
     std::string m_sFailOn;
     long m_nFailCode = 16;
 

@@ -1,0 +1,214 @@
+// The head tools' PutToSurface through the stroke engine: one wavy stroke
+// (press, 120 samples, release) with a head 50 pixels wide across a
+// 1600 × 800 document, on 1 worker and on all of them. "cells_per_s" counts
+// the cells handed to the tool's PutToSurface per second; the time includes
+// the engine's smoothing, head pick-up, paper extents and traversal, and the
+// canvas's render is a no-op, so the figure is the tool's and the engine's.
+//
+// Each tool is one line of the table of makers below.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "CAppBase.h"
+#include "CCanvas.h"
+#include "CClockService.h"
+#include "COilPaintNew.h"
+#include "CPenNew.h"
+#include "CPencilNew.h"
+#include "CHeadlessClockService.h"
+#include "CImNav8.h"
+#include "CImage8.h"
+#include "CLayer.h"
+#include "CLayerNavs.h"
+#include "CPaintCellNav.h"
+#include "CProjectInfo.h"
+#include "CThreadPool.h"
+
+namespace
+{
+constexpr int32_t kWidth = 1600;
+constexpr int32_t kHeight = 800;
+constexpr float kHeadWidth = 50.0f;
+
+// A tool that counts the cells it is given, for the untimed counting run.
+template <class Tool> class CCounted : public Tool
+{
+public:
+    long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width, uint32_t coverage) override
+    {
+        m_nCells.fetch_add(1, std::memory_order_relaxed);
+        return Tool::PutToSurface(cell, grain, position, width, coverage);
+    }
+    std::atomic<long> m_nCells{0};
+};
+
+struct SMaker
+{
+    const char* name;
+    // The tool, counting its cells or not.
+    std::function<std::unique_ptr<CToolBase>(bool count, std::atomic<long>*& cells)> make;
+};
+
+template <class Tool> SMaker Maker(const char* name)
+{
+    return {name, [](bool count, std::atomic<long>*& cells) -> std::unique_ptr<CToolBase>
+            {
+                if (!count)
+                    return std::make_unique<Tool>();
+                auto t = std::make_unique<CCounted<Tool>>();
+                cells = &t->m_nCells;
+                return t;
+            }};
+}
+
+// One line per tool.
+const std::vector<SMaker>& Makers()
+{
+    static const std::vector<SMaker> makers = {
+        Maker<COilPaintNew>("oil brush"),
+        Maker<CPencilNew>("pencil"),
+        Maker<CPenNew>("felt pen"),
+    };
+    return makers;
+}
+
+class CQuietCanvas : public CCanvas
+{
+public:
+    using CCanvas::Render;
+    long Render(gCRect&, long) override { return 0; }
+};
+
+struct SScene
+{
+    SScene()
+    {
+        CClockService::Install(&clock);
+        (void)canvas.Initialise(); // no failure without a backbone to refuse
+        CProjectInfo project(kWidth, kHeight, nullptr);
+        (void)canvas.CreateProject(&project);
+        map = canvas.ActiveLayerCells();
+        cells = std::make_unique<CPaintCellNav>(map, nullptr);
+        for (int32_t y = 0; y < paper.GetHeight(); ++y)
+            for (int32_t x = 0; x < paper.GetWidth(); ++x)
+                paperNav->Row(y)[x] = uint8_t((x * 37 + y * 91) & 255);
+        navs.m_pLayer = dynamic_cast<CLayer*>(canvas.m_LayerManager.ActiveLayer());
+        navs.m_pLayerCells = cells.get();
+        navs.m_pPaper = paperNav.get();
+        navs.m_nPaperDepth = 200;
+        CToolBase::CreateGaussLut();
+        CThreadPool::SetApplicationPool(&pool);
+    }
+
+    CHeadlessClockService clock{1000000000};
+    CThreadPool pool{20};
+    CQuietCanvas canvas;
+    CPaintCellMap* map = nullptr;
+    std::unique_ptr<CPaintCellNav> cells;
+    CImage8 paper{64, 64};
+    std::unique_ptr<CImNav8> paperNav = std::make_unique<CImNav8>(&paper);
+    CLayerNavs navs;
+};
+
+SScene& Scene()
+{
+    static SScene scene;
+    return scene;
+}
+
+CTabletPoint Sample(int i)
+{
+    CTabletPoint p;
+    p.m_rX = 100.0f + float(i) * 11.5f;
+    p.m_rY = 400.0f + 200.0f * std::sin(float(i) * 0.06f);
+    p.m_rPressure = 1.0f;
+    return p;
+}
+
+// The size at which the tool's head is kHeadWidth wide at full pressure,
+// found by halving the interval (every tool's width grows with its size).
+void SizeForHeadWidth(CToolBase& tool)
+{
+    CTabletPoint firm;
+    firm.m_rPressure = 1.0f;
+    float lo = 0.01f, hi = 10.0f;
+    tool.m_rStrokeLength = 1000.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float mid = (lo + hi) / 2.0f;
+        tool.SetToolSize(mid);
+        (tool.ToolPixelSize(firm) < kHeadWidth ? lo : hi) = mid;
+    }
+    tool.SetToolSize((lo + hi) / 2.0f);
+}
+
+long Stroke(SScene& scene, CToolBase& tool)
+{
+    tool.InitializeTool();
+    SizeForHeadWidth(tool);
+    CTabletPoint press = Sample(0);
+    long r = tool.ToolDown(&scene.canvas, &scene.navs, press);
+    for (int i = 1; i < 120 && r == 0; ++i)
+    {
+        scene.clock.AdvanceMilliSeconds(20);
+        CTabletPoint p = Sample(i);
+        r = tool.ToolMove(&scene.canvas, &scene.navs, p, 1);
+    }
+    CTabletPoint release = Sample(120);
+    return r ? r : tool.ToolUp(&scene.canvas, &scene.navs, release);
+}
+
+void BM_Media(benchmark::State& state)
+{
+    SScene& scene = Scene();
+    const SMaker& maker = Makers()[size_t(state.range(0))];
+    const long workers = state.range(1) ? long(std::max(1u, std::thread::hardware_concurrency())) : 1;
+    CAppBase::m_fMultiThreadEnabled = 1;
+    CAppBase::m_nProcessorCount = workers;
+    // The cells, counted once outside the timed runs: they are the same for
+    // any worker count.
+    std::atomic<long>* counter = nullptr;
+    std::unique_ptr<CToolBase> counted = maker.make(true, counter);
+    scene.map->Zero();
+    if (Stroke(scene, *counted) || !counter)
+    {
+        state.SkipWithError("the stroke failed");
+        return;
+    }
+    const double perStroke = double(counter->load());
+    double cells = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::atomic<long>* unused = nullptr;
+        std::unique_ptr<CToolBase> tool = maker.make(false, unused);
+        scene.map->Zero();
+        state.ResumeTiming();
+        if (Stroke(scene, *tool))
+        {
+            state.SkipWithError("the stroke failed");
+            break;
+        }
+        cells += perStroke;
+    }
+    state.counters["cells_per_s"] = benchmark::Counter(cells, benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(maker.name) + ", " + std::to_string(workers) + " workers");
+    CAppBase::m_nProcessorCount = 1;
+}
+
+void Arguments(benchmark::internal::Benchmark* b)
+{
+    for (long i = 0; i < long(Makers().size()); ++i)
+        for (long all : {0, 1})
+            b->Args({i, all});
+}
+BENCHMARK(BM_Media)->Apply(Arguments)->ArgNames({"tool", "all_workers"})->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace

@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+
+#include "CToolBase.h"
+
+// The oil brush. Its head carries a load of paint that it lays with body,
+// streaked by its bristles; where the canvas holds wet paint it picks the
+// paint and its colour up, so strokes drag and mix what is laid. With no
+// load it is a dry brush that smears what is there. Thinning makes the
+// paint flatter, more transparent and quicker to lose its pigment.
+//
+// Threads: PutToSurface runs on the stroke's workers and only reads the
+// tool and its head; everything else runs on the interface thread between
+// the workers' runs.
+class COilPaintNew : public CToolBase
+{
+public:
+    static constexpr uint32_t kSettingThinning = 3000000053u;
+    static constexpr uint32_t kSettingPaintLoad = 3000000054u;
+    static constexpr uint32_t kSettingDryPaint = 3000000064u;
+    static constexpr uint32_t kSettingHeadAspect = 3000000072u;
+    static constexpr uint32_t kSettingSquareEnds = 3000000074u;
+    static constexpr uint32_t kSettingBristleTexture = 150158u;
+
+    COilPaintNew();
+
+    void ResetTool() override;
+    void SetupInputEffects() override;
+    void CalcInputEffectsBeforeStrokeSegment() override;
+    float ToolPixelSize(const CTabletPoint& point) override;
+    void LoadToolHead() override;
+    long AutoCleanable() const override { return 1; }
+    float SingleDabAspect() const override { return m_rHeadAspect; }
+    [[nodiscard]] long SaveLocalToolData(gCStream& stream) override;
+    [[nodiscard]] long LoadLocalToolData(gCStream& stream, long length) override;
+    float CursorSize(const CTabletPoint& point) override;
+    float CursorRotation(const CTabletPoint& point) override;
+    void SetupDerivedTool() override;
+    float SizeLowLimit() override { return 1.6f; }
+    float SizeHighLimit() override { return 120.0f; }
+    float ToolAdvance(float pixelSize) override { return pixelSize / 10.0f + 0.6f; }
+    float EndSegmentAspect() const override { return 2.0f * m_rHeadAspect + (m_fSquareEnds ? 0.3f : 0.0f); }
+    float SingleDabSize(const CTabletPoint& point) override { return CursorSize(point); }
+    float SingleDabRotation(const CTabletPoint& point) override { return CursorRotation(point); }
+    long SquareEnds() const override { return m_fSquareEnds; }
+    long NeedsMixFromSurface() const override { return 1; }
+    void MixFromSurface(CLayerNavs* navs) override;
+    void MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index) override;
+    [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,
+                                    uint32_t coverage) override;
+    [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
+    [[nodiscard]] long SetToolProperty(uint32_t settingID, float value) override;
+    float GetToolProperty(uint32_t settingID) override;
+
+    // The lattice noise at a 16.16 position, seeded by the first word of
+    // the tool's generator.
+    uint32_t Noise(int32_t u, int32_t w) const;
+
+    float m_rPaintLoad = 0.5f;
+    float m_rThinning = 0.25f;
+    // In 16.16 units: the noise's step from one head cell to the next.
+    float m_rNoiseStep = 0.0f;
+    int32_t m_fDryPaint = 0;
+    int32_t m_fSquareEnds = 0;
+    float m_rHeadAspect = 1.0f;
+    float m_rBristleTexture = 0.5f;
+    float m_rSegAspect = 1.0f;
+    // Turns, 0 .. 1.
+    float m_rSegRotation = 0.0f;
+    float m_rSegThinning = 0.25f;
+    float m_rPrevRotation = 0.0f;
+    float m_rPrevThinning = 0.0f;
+    float m_rWidthRotation = 0.0f;
+    float m_rWidthModulation = 0.0f;
+    int32_t m_nWidthSegment = 0;
+
+private:
+    // The segment's rotation (turns) from the tool angle and the barrel,
+    // plus `extra`, smoothed against `previous` after the first segment.
+    float SmoothedRotation(float barrel, float extra, float previous) const;
+    // The head width before the narrow head's modulation.
+    float BaseWidth(const CTabletPoint& point);
+    // The shaping of the amount by the segment kind (single dab and caps);
+    // the single dab may also set the head's height.
+    void ShapeAmount(float x, float y, float width, float& amount, int32_t& height) const;
+    // The current colour, taken once per pick-up pass for its cells.
+    CPixel m_pxPassColour;
+};

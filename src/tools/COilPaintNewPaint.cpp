@@ -1,0 +1,358 @@
+// The oil brush's strokes: the per-segment values, the head's width and
+// loading, the exchange of paint between the head and the canvas, and the
+// laying of paint into one cell.
+#include <algorithm>
+#include <cmath>
+
+#include "COilPaintNew.h"
+#include "CPaintCell.h"
+#include "HeadToolMaths.h"
+
+using namespace HeadTool;
+
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+
+// Rounded byte lerp of a gloss or metallicity toward the canvas's.
+int32_t TowardByte(int32_t v, int32_t w, int32_t k)
+{
+    return std::clamp(RoundedLerp(v, w, k), 0, 255);
+}
+} // namespace
+
+float COilPaintNew::SmoothedRotation(float barrel, float extra, float previous) const
+{
+    float r = const_cast<COilPaintNew*>(this)->CalcLockedRotation();
+    const float e = InputEffect(kInputRotation, kSettingToolAngle);
+    if (e > kNoEffect)
+        r -= InputTerm(e, barrel);
+    r = Frac(r + extra);
+    if (m_nSegmentIndex > 0)
+    {
+        if (std::fabs(r - previous) > 0.5f)
+            r += r > previous ? -1.0f : 1.0f;
+        r = Frac(0.9f * previous + 0.1f * r);
+    }
+    return r;
+}
+
+void COilPaintNew::CalcInputEffectsBeforeStrokeSegment()
+{
+    m_rSegAspect = m_rHeadAspect;
+    m_rSegThinning = m_rThinning;
+    m_rSegRotation = SmoothedRotation(m_segEnd.m_Point.m_rRotation, 0.0f, m_rPrevRotation);
+    if (m_rSegThinning != m_rPrevThinning)
+        SetupDerivedTool();
+    m_rPrevRotation = m_rSegRotation;
+    m_rPrevThinning = m_rSegThinning;
+}
+
+float COilPaintNew::BaseWidth(const CTabletPoint& point)
+{
+    const float e = InputEffect(kInputPressure, kSettingSize);
+    const float k = 0.8f * InputTerm(e, point.m_rPressure);
+    const float lo = SizeLowLimit(), hi = SizeHighLimit();
+    return lo + (hi - lo) * k * m_rSize;
+}
+
+float COilPaintNew::ToolPixelSize(const CTabletPoint& point)
+{
+    float w = BaseWidth(point);
+    // A tapered start: the stroke widens over its first 50 pixels.
+    if (m_rStrokeLength < 50.0f && m_rPaintLoad > 0.0f && !m_fSquareEnds)
+        w = std::max(1.5f, w * std::log(1.1f - m_rSize / 50.0f + m_rStrokeLength / 2.5f) / 2.995732273553991f);
+    m_rSegAspect = m_rHeadAspect;
+    if (m_rSegAspect < 1.0f)
+    {
+        // A narrow head is narrowest where its angle lies along the stroke.
+        const float h = SmoothedRotation(point.m_rRotation, point.m_rTiltDirection, m_rWidthRotation);
+        m_rWidthRotation = h;
+        const float theta = std::atan2(m_segEnd.m_ptTangent.x, m_segEnd.m_ptTangent.y);
+        float m = 0.5f + 0.5f * std::cos(2.0f * (kTwoPi * h + theta));
+        if (m_nSegmentIndex > 0)
+            m = m_nSegmentIndex == m_nWidthSegment ? m_rWidthModulation : 0.1f * m + 0.9f * m_rWidthModulation;
+        m_rWidthModulation = m;
+        m_nWidthSegment = m_nSegmentIndex;
+        w += ((0.9f * m_rSegAspect + 0.1f) * w - w) * m;
+    }
+    return w;
+}
+
+float COilPaintNew::CursorSize(const CTabletPoint& point)
+{
+    return BaseWidth(point);
+}
+
+float COilPaintNew::CursorRotation(const CTabletPoint& point)
+{
+    float r = 1.0f - CalcLockedRotation() + 0.25f - point.m_rTiltDirection;
+    const float e = InputEffect(kInputRotation, kSettingToolAngle);
+    if (e > kNoEffect)
+        r += InputTerm(e, point.m_rRotation);
+    return kTwoPi * Frac(r);
+}
+
+void COilPaintNew::LoadToolHead()
+{
+    CPixel c = CurrentColour();
+    if (m_rSegThinning > 0.5f)
+        c = AlphaScaled(c, uint32_t(Nint(255.0f * (1.0f - 0.95f * (2.0f * m_rSegThinning - 1.0f)))) + 1);
+    const uint32_t hA = c.A();
+    const int32_t m = int32_t(Nint(255.0f * CurrentMetallicity()));
+    const uint32_t h = uint32_t(Nint(55000.0f * m_rPaintLoad * m_rPaintLoad));
+    const bool fresh = m_fNeedsSetup != 0;
+    for (CHeadCell& cell : m_segEnd.m_aHead)
+    {
+        if (m_rPaintLoad <= 0.0f)
+        {
+            if (m_fAutoClean || fresh)
+                cell.m_pxColour = CPixel(0u);
+        }
+        else
+        {
+            cell.m_pxColour = fresh ? c : m_BlendProfile.LerpPixel(cell.m_pxColour, c, 50.0f / 255.0f);
+            if (!m_fAutoClean && cell.m_pxColour.A() < hA)
+                cell.m_pxColour = cell.m_pxColour.A() == 0 ? c : WithAlpha(cell.m_pxColour, hA);
+        }
+        cell.m_nHeightLoad = h << 16;
+        cell.m_nGloss = 250;
+        cell.m_nMetallicity = m;
+    }
+}
+
+void COilPaintNew::MixFromSurface(CLayerNavs* navs)
+{
+    m_rNoiseStep = 10650.0f * (m_rSize + 1.0f) + 21300.0f * m_segEnd.m_Point.m_rPressure;
+    m_pxPassColour = CurrentColour();
+    CToolBase::MixFromSurface(navs);
+}
+
+void COilPaintNew::MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index)
+{
+    const float T = m_rSegThinning, P = m_segEnd.m_Point.m_rPressure;
+    const float A = m_aHeadPairs[index][0], B = m_aHeadPairs[index][1];
+    const int64_t L = head->m_nHeightLoad >> 16, F = 20 * L;
+    const bool fullLoad = m_rPaintLoad == 1.0f;
+    // The bristle texture of this cell of the head.
+    const int32_t u = int32_t(uint32_t(Nint(512.0f * (1.0f - m_rBristleTexture))) * m_nSmoothNoiseX);
+    const float n = float(Noise(u, int32_t(Nint(float(index) * m_rNoiseStep)))) / 65535.0f;
+    const float g = n + 0.8f * T * (1.0f - n);
+    const float G = g + (1.0f - g) * 0.5f * float(head->m_nMetallicity) / 255.0f;
+    const float E = 2000.0f * P * (1.3f - std::min(1.0f, 2.0f * T));
+    auto amount = [&](double held) { return int64_t(Nint(std::min<double>(E, (P * G + 0.5f) * G * std::min<double>(B * held, E)))); };
+    auto setLoad = [&](int64_t low, int64_t high)
+    {
+        const uint32_t hi = fullLoad ? uint32_t(L) : uint32_t(std::clamp<int64_t>(high, 0, 65535));
+        head->m_nHeightLoad = hi << 16 | Saturated16(low);
+    };
+    if (!surface)
+    {
+        const int64_t O = amount(double(F));
+        setLoad(O, F - O <= 0 ? 0 : (F - O) / 20);
+        return;
+    }
+    const CPaintCell& C = *surface;
+    const int64_t W = C.IsWet() && !m_fDryPaint ? 256 * int64_t(C.m_nHeight) : 0, I = W / 3;
+    const float G2 = 0.8f * G + 0.2f;
+    const int32_t aC = int32_t(C.m_pxColour.A());
+    const int32_t Hp = int32_t(Nint(B * float(aC) * G2)), J = int32_t(Nint(A * float(aC) * G2));
+    const int64_t K = T > 0.5f ? Nint((2.0f * T - 1.0f) * n * P * 500.0f) : 0;
+    int64_t O, Ln;
+    if (F > I)
+    {
+        O = amount(double(F - I));
+        Ln = std::max<int64_t>(0, F - O - K);
+    }
+    else
+    {
+        O = amount(double(I + F));
+        Ln = F + std::max<int64_t>(0, I - O - K);
+    }
+    if (m_rBristleTexture > 0.5f)
+    {
+        const float s = 2.0f * (m_rBristleTexture - 0.5f), beta = s / ((1.0f - s) * -0.92473114f + 1.0f);
+        const float o = float(O);
+        O = Nint(o + (n * n * n * n * o - o) * beta);
+    }
+    setLoad(O, Ln / 20);
+
+    // Colour pick-up.
+    const CPixel before = head->m_pxColour;
+    const bool wasEmpty = before.A() == 0;
+    auto takeFinish = [&](int32_t q)
+    {
+        const int32_t gloss = C.m_nShine & 0xFE, metal = C.m_nMetal;
+        head->m_nGloss = wasEmpty ? gloss : TowardByte(head->m_nGloss, gloss, q);
+        head->m_nMetallicity = wasEmpty ? metal : TowardByte(head->m_nMetallicity, metal, q);
+    };
+    bool dryPick = false;
+    if (m_rPaintLoad <= 0.0f && W <= 2)
+    {
+        dryPick = true;
+        if (Hp != 0)
+        {
+            const int32_t Q = int32_t(Nint(float(Hp) * T));
+            head->m_pxColour = m_BlendProfile.Blend(head->m_pxColour, AlphaScaled(C.m_pxColour, uint32_t(256 - Q)));
+            takeFinish(Q);
+        }
+    }
+    else if (W >= 3 && Hp > 0)
+    {
+        const int32_t Q = I <= F ? int32_t(std::min<int64_t>(255, Hp - (int64_t(Hp) * I / (I + F)) / 2))
+                                 : int32_t(Hp - (F * Hp / I) / 2);
+        head->m_pxColour = m_BlendProfile.Blend(head->m_pxColour, WithAlpha(C.m_pxColour, uint32_t(Q)));
+        takeFinish(Q);
+    }
+
+    // The head colour's alpha.
+    const CPixel c = head->m_pxColour;
+    const int32_t ab = int32_t(before.A());
+    if (O <= 0 || c.A() == 0)
+    {
+        if (Hp < ab)
+            head->m_pxColour = WithAlpha(c, uint32_t(std::clamp<long>(Nint(0.07f * float(Hp) + 0.93f * float(ab)), 0, 255)));
+        else if (int32_t(c.A()) <= J)
+        {
+            const CPixel base = c.A() == 0 ? WithAlpha(C.m_pxColour, 0) : c;
+            const int32_t a = int32_t(base.A());
+            head->m_pxColour = WithAlpha(base, uint32_t(a + Nint(float(J - a) * T)));
+        }
+    }
+    else if (dryPick && Ln == 0)
+    {
+        head->m_pxColour = WithAlpha(c, uint32_t(std::min<long>(255, Nint(A * float(aC) * G2))));
+    }
+    else if (T > 0.5f && int32_t(c.A()) <= J)
+    {
+        const CPixel c1 = m_BlendProfile.LerpPixel(c, C.m_pxColour, float(J) * (2.0f * T - 1.0f) / 5.0f / 255.0f);
+        const long k = Nint(255.0f * (1.0f - 0.9f * (2.0f * T - 1.0f)));
+        const CPixel cc = AlphaScaled(m_pxPassColour, uint32_t(k + 1));
+        head->m_pxColour = m_rPaintLoad > 0.0f ? m_BlendProfile.LerpPixel(c1, cc, 40.0f / 255.0f) : c1;
+    }
+}
+
+void COilPaintNew::ShapeAmount(float x, float y, float width, float& a, int32_t& hh) const
+{
+    const float l = std::min(1.0f, 2.0f * m_rSegThinning), D2 = m_rPaintLoad * m_rPaintLoad;
+    const float V = m_rBristleTexture;
+    const int32_t sx = int32_t(m_nSmoothNoiseX);
+    float q, lo, hi;
+    if (m_nSegmentKind == kSegmentSingleDab)
+    {
+        const float X = m_rNoiseStep * x * width, Y = m_rNoiseStep * y * width;
+        const float nv = float(Noise(int32_t(Nint((0.8f * width + 40.0f) * x)) + sx,
+                                     int32_t(Nint((2.0f - 1.5f * l * D2) * Y)))) /
+                         65535.0f;
+        const float gx = std::exp(-std::pow(3.5f * (x - 0.5f), 2.0f) / 2.0f);
+        float y2 = y;
+        if (m_fSquareEnds)
+        {
+            const float j = -0.75f * (1.0f - 2.0f * y);
+            y2 = y < 0.5f ? y / (j + 1.0f) : (j - y) / (j - 1.0f);
+        }
+        const float gy = std::exp(-std::pow(3.5f * (y2 - 0.5f), 2.0f) / 2.0f);
+        lo = 0.3f * (1.0f - D2) + 0.1f;
+        hi = lo + 0.23f;
+        q = gx * gy + lo * std::min(1.0f, 0.5f * l + nv) - 0.2f;
+        // Ridges of the bristles across the dab.
+        int64_t c1 = m_Random.SCloud16(int32_t(Nint(1.5f * X)), int32_t(Nint(4.0f * Y)));
+        const int64_t c2 = m_Random.SCloud16(int32_t(Nint(5.0f * X)), int32_t(Nint(10.0f * Y)));
+        if (V > 0.5f)
+        {
+            const int64_t k = Nint(2.0f * (V - 0.5f) * 65535.0f);
+            const int64_t step = (k * std::llabs(c2 - c1) + 0x7FFF) / 65536;
+            c1 += c2 >= c1 ? step : -step;
+        }
+        const int64_t R = (0x8000 - std::llabs(c1 - 0x8000)) >> 1;
+        if (V > 0.5f && lo < q)
+            q += float(R) * (V - 0.5f) * (lo - q) / 8192.0f;
+        const int64_t ridge = std::max<int64_t>(0, R * R / 32768 - 512);
+        const float M = 60.0f - float(c2) / 256.0f + (1.0f - 0.8f * l) * D2 * float(ridge);
+        if (M < 0.0f)
+            a = std::max(0.0f, a + M / 100.0f);
+        hh = int32_t(std::max<long>(0, Nint(M)));
+    }
+    else if (m_nSegmentKind >= kSegmentStartCap && m_nSegmentKind <= kSegmentCornerIn)
+    {
+        const float nv = float(Noise(int32_t(Nint(40.0f * x)) + sx, int32_t(Nint(3.0f * m_rNoiseStep * y * width)))) / 65535.0f;
+        const bool start = m_nSegmentKind == kSegmentStartCap || m_nSegmentKind == kSegmentCornerIn;
+        const float t = start ? 1.0f - x : x;
+        q = 0.475f * nv + std::exp(-(3.5f * t) * (3.5f * t) / 2.0f);
+        lo = 0.5f;
+        hi = 0.73f;
+    }
+    else
+    {
+        return;
+    }
+    if (q <= lo)
+        a = 0.0f;
+    else if (q < hi)
+        a = a * (q - lo) / (hi - lo);
+}
+
+long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& position, float width, uint32_t v)
+{
+    const float x = position.x, y = position.y;
+    const float T = m_rSegThinning, l = std::min(1.0f, 2.0f * T);
+    float yh = m_fReversed ? 1.0f - y : y;
+    if (m_nSegmentKind == kSegmentSingleDab)
+    {
+        const float jitter = (float(Noise(int32_t(Nint(500000.0f * x)) + int32_t(m_nSmoothNoiseX),
+                                          int32_t(Nint(1000000.0f * y)))) -
+                              32768.0f) /
+                             524287.0f;
+        yh = std::clamp(yh + jitter, 0.0f, 1.0f);
+    }
+    CPaintCell head;
+    float a = 0.0f;
+    GetToolHeadCell(head, a, x, yh, width);
+    const CPixel hc = head.m_pxColour;
+    int32_t hh = head.m_nHeight;
+    ShapeAmount(x, y, width, a, hh);
+    const int32_t Kd = int32_t(Nint(float(hc.A()) * float(v) * a)) >> 8;
+    const bool wetUnder = C.IsWet() && !m_fDryPaint;
+    const int64_t M = wetUnder ? 256 : 0;
+    // The paper grain between the local extremes under the head.
+    const int32_t s = int32_t(Nint(256.0f * (3.0f - 2.0f * x) * x * x));
+    const int32_t gmax = RoundedLerp(m_segStart.m_nPaperMax, m_segEnd.m_nPaperMax, s);
+    const int32_t gmin = RoundedLerp(m_segStart.m_nPaperMin, m_segEnd.m_nPaperMin, s);
+    int64_t g = std::clamp<int64_t>(grain, std::min(gmin, gmax), std::max(gmin, gmax));
+    const int64_t height = C.m_nHeight;
+    g += ((256 - M) * height) / 512;
+    // The body: wet paint moves toward the target, dry paint adds to it.
+    const int64_t Dh = Nint(float(hh) * (1.0f - 0.8f * l));
+    const int64_t Z = std::clamp<int64_t>((gmin - g) + (Dh * Kd) / 1900, 0, 65535);
+    const int64_t delta = int64_t(std::floor(double((Kd + 1) * (Z - M * height / 256)) / 256.0));
+    C.m_nHeight = Saturated16(height + delta);
+    if (m_fDryPaint)
+        C.m_nShine &= 0xFE;
+    else if (Dh > 10)
+        C.m_nShine |= 1;
+    int32_t E;
+    float d = 1.0f;
+    if (Dh > 32)
+    {
+        E = Kd;
+    }
+    else
+    {
+        // Thin paint shows the grain: more opaque on the grain's tops.
+        d = float(Dh) / 32.0f;
+        const int64_t gtop = std::max<int64_t>(gmax, g), r = std::max<int64_t>(1, gtop - gmin);
+        const float N2 = float(256 - Kd) * d + float(Kd);
+        E = int32_t(Nint(float(Kd) * (N2 * d + (1.0f - d) * N2 * float(g - gmin) / float(r)))) >> 8;
+    }
+    if (C.m_nHeight == 0 && T > 0.5f && !m_fDryPaint)
+    {
+        // Thinned paint stains the canvas it cannot build on.
+        const long k = Nint((Dh > 32 ? 1.0f : d) * (T - 0.5f) * float(v) * a);
+        if (C.m_pxColour.A() == 0 && Dh > 32)
+            C.m_pxColour = WithAlpha(hc, 0);
+        C.m_pxColour.SetAlpha(uint32_t(RoundedLerp(int32_t(C.m_pxColour.A()), int32_t(hc.A()), int32_t(k))));
+    }
+    if (E > 0)
+        m_BlendProfile.Blend(C, WithAlpha(hc, uint32_t(std::min(E, 255))), head.m_nShine & 0xFE, head.m_nMetal);
+    return 0;
+}

@@ -1,0 +1,180 @@
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+
+#include "CPixel.h"
+#include "CToolBase.h"
+#include "CToolProperty.h"
+#include "gCStream.h"
+
+// The small steps the head tools share: rounding, byte lerps, alpha scaling,
+// the input term of an effect and the reading of a local block that older
+// tool data may have written shorter.
+namespace HeadTool
+{
+// Halves away from zero, as every rounding of the tools.
+inline long Nint(double v)
+{
+    return std::lround(v);
+}
+
+// The fractional part in [0, 1).
+inline float Frac(float v)
+{
+    const float f = v - std::floor(v);
+    return f >= 1.0f ? 0.0f : f;
+}
+
+// v moved toward w by k / 256, rounded alike either way.
+inline int32_t RoundedLerp(int32_t v, int32_t w, int32_t k)
+{
+    return w >= v ? v + int32_t((int64_t(w - v) * k + 127) >> 8) : v - int32_t((int64_t(v - w) * k + 127) >> 8);
+}
+
+// c's colour with alpha the top byte of (c >> 8) · m, m 0 to 256.
+inline CPixel AlphaScaled(CPixel c, uint32_t m)
+{
+    return CPixel((c.Value() & 0x00FFFFFFu) | (((c.Value() >> 8) * m) & 0xFF000000u));
+}
+
+inline CPixel WithAlpha(CPixel c, uint32_t alpha)
+{
+    c.SetAlpha(std::min<uint32_t>(alpha, 255));
+    return c;
+}
+
+// How much an input x drives a setting by the effect e: x·e for a positive
+// effect, 1 + x·e otherwise; 1 when the input does not drive it.
+inline float InputTerm(float e, float x)
+{
+    if (e <= CToolBase::kNoEffect)
+        return 1.0f;
+    return e > 0.0f ? x * e : 1.0f + x * e;
+}
+
+// A height or scrape computed wide, held to what the 16-bit field holds.
+inline uint16_t Saturated16(int64_t v)
+{
+    return uint16_t(std::clamp<int64_t>(v, 0, 65535));
+}
+
+inline float Clamp01(float v)
+{
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+// Reads a local block's values in order while they lie inside its length,
+// so that a block written by an older version with fewer values loads; the
+// first stream error stops it.
+class CLocalBlockReader
+{
+public:
+    CLocalBlockReader(gCStream& stream, long length) : m_Stream(stream), m_nEnd(stream.GetFilePos() + length) {}
+
+    void Real(float& value)
+    {
+        if (!m_nResult && m_Stream.GetFilePos() + 4 <= m_nEnd)
+            m_nResult = m_Stream.ReadReal(value);
+    }
+    void Flag(int32_t& value)
+    {
+        if (!m_nResult && m_Stream.GetFilePos() + 4 <= m_nEnd)
+        {
+            m_nResult = m_Stream.ReadInt32(value);
+            value = value ? 1 : 0;
+        }
+    }
+    [[nodiscard]] long Result() const { return m_nResult; }
+
+private:
+    gCStream& m_Stream;
+    int64_t m_nEnd;
+    long m_nResult = 0;
+};
+
+// Writes values in order until the first stream error.
+class CLocalBlockWriter
+{
+public:
+    explicit CLocalBlockWriter(gCStream& stream) : m_Stream(stream) {}
+    void Real(float value)
+    {
+        if (!m_nResult)
+            m_nResult = m_Stream.WriteReal(value);
+    }
+    void Flag(int32_t value)
+    {
+        if (!m_nResult)
+            m_nResult = m_Stream.WriteInt32(value);
+    }
+    [[nodiscard]] long Result() const { return m_nResult; }
+
+private:
+    gCStream& m_Stream;
+    long m_nResult = 0;
+};
+
+// The Gaussian falloff exp(-(3.5 t)^2 / 2) the caps and dabs use.
+inline float CapFalloff(float t)
+{
+    return std::exp(-(3.5f * t) * (3.5f * t) / 2.0f);
+}
+
+// The shaping of the pen and the pencil at the stroke's caps, corners and
+// single dabs: the shape value q at (x along, y across) and the band lo..hi
+// over which it ramps the amount up. False for a body segment, which is
+// not shaped.
+inline bool PenShape(int32_t kind, float x, float y, float& q, float& lo, float& hi)
+{
+    const float gy = CapFalloff(y - 0.5f);
+    lo = 0.0f;
+    hi = 0.3f;
+    switch (kind)
+    {
+    case CToolBase::kSegmentStartCap:
+    {
+        const float o = 1.35f - 1.5f * x;
+        q = gy * CapFalloff(o <= 0.0f ? 0.0f : std::min(1.0f, o));
+        return true;
+    }
+    case CToolBase::kSegmentEndCap:
+    {
+        const float o = 1.5f * x - 0.35f;
+        q = gy * CapFalloff(o <= 0.0f ? 0.0f : o);
+        return true;
+    }
+    case CToolBase::kSegmentCornerOut:
+    case CToolBase::kSegmentCornerIn:
+        q = gy * CapFalloff(kind == CToolBase::kSegmentCornerIn ? 1.0f - x : x);
+        return true;
+    case CToolBase::kSegmentSingleDab:
+        q = CapFalloff(x - 0.5f) * gy;
+        lo = 0.3f;
+        hi = 0.63f;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The amount ramped by a shape value: none at or below lo, full from hi.
+inline float Ramp(float amount, float q, float lo, float hi)
+{
+    if (q <= lo)
+        return 0.0f;
+    return q < hi ? amount * (q - lo) / (hi - lo) : amount;
+}
+
+// The settings list of a tool: each entry a setting id and its control.
+struct SSetting
+{
+    uint32_t m_nID;
+    int32_t m_nKind;
+};
+
+// Appends the entries as new properties the caller owns: 0, or 5 without
+// memory.
+[[nodiscard]] long AppendProperties(gCArray<CToolProperty*>* list, const SSetting* settings, int count);
+} // namespace HeadTool

@@ -1,0 +1,362 @@
+#include <cmath>
+#include <vector>
+
+#include "CPencilNew.h"
+#include "StrokeTestSupport.h"
+#include "gCMemFile.h"
+#include "gCMemory.h"
+
+namespace
+{
+// The pencil keeping the head's normals at every piece it prepares.
+class CPencilProbe : public CPencilNew
+{
+public:
+    void RebuildToolHead() override { m_aNormals.push_back(m_segEnd.m_ptNormal); }
+    std::vector<gCRPoint> m_aNormals;
+};
+
+class PencilTest : public CStrokeTest
+{
+protected:
+    PencilTest()
+    {
+        pencil.InitializeTool();
+        pencil.m_pCanvas = &canvas;
+    }
+
+    void ContinuousFlow(float smoothing)
+    {
+        ASSERT_EQ(pencil.SetToolProperty(CPencilNew::kSettingContinuousFlow, 1.0f), 0);
+        ASSERT_EQ(pencil.SetToolProperty(CPencilNew::kSettingSmoothing, smoothing), 0);
+    }
+
+    long Protections() const
+    {
+        long n = 0;
+        for (const auto& r : undo.m_aRecords)
+            n += r.m_sName == "ProtectArea";
+        return n;
+    }
+
+    // A zigzag stroke, pressed, moved and left unreleased.
+    void Zigzag(CToolBase& t)
+    {
+        CTabletPoint press = Sample(20, 100, 0.8f);
+        ASSERT_EQ(t.ToolDown(&canvas, &navs, press), 0);
+        for (int i = 1; i < 30; ++i)
+        {
+            clock.AdvanceMilliSeconds(20);
+            CTabletPoint p = Sample(20.0f + float(i) * 8.0f, i % 2 ? 90.0f : 110.0f, 0.8f);
+            ASSERT_EQ(t.ToolMove(&canvas, &navs, p, 1), 0);
+        }
+    }
+
+    // The cells with transit coverage.
+    long TransitCells()
+    {
+        long n = 0;
+        CPaintCellNav nav(map, nullptr);
+        for (int32_t y = 0; y < kHeight; ++y)
+        {
+            nav.StartTransitAt(0, y);
+            for (int32_t x = 0; x < kWidth; ++x)
+                if (const uint16_t* v = nav.GetNextTransit(1))
+                    n += *v != 0;
+        }
+        return n;
+    }
+
+    CPencilNew pencil;
+};
+
+TEST_F(PencilTest, ContinuousFlowSwapsSmoothingAndTiltAndTellsTheInterface)
+{
+    auto ids = [&]
+    {
+        gCArray<CToolProperty*> list;
+        EXPECT_EQ(pencil.GetPropertyList(&list), 0);
+        std::vector<uint32_t> out;
+        for (long i = 0; i < list.GetSize(); ++i)
+        {
+            out.push_back(list[i]->m_nSettingID);
+            delete list[i];
+        }
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{3000000052u, 3000000055u, 3000000057u, 3000000095u, 3000000100u}));
+    ASSERT_EQ(pencil.SetToolProperty(CPencilNew::kSettingContinuousFlow, 0.7f), 0);
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{3000000052u, 3000000055u, 3000000075u, 3000000095u, 3000000100u}));
+    ASSERT_EQ(ui.CountOf(msgToolPropertiesChanged), 1);
+    EXPECT_EQ(ui.RequestsOf(msgToolPropertiesChanged)[0].m_nValue, 3000000095);
+    // Setting it again changes nothing and says nothing.
+    ASSERT_EQ(pencil.SetToolProperty(CPencilNew::kSettingContinuousFlow, 1.0f), 0);
+    EXPECT_EQ(ui.CountOf(msgToolPropertiesChanged), 1);
+    ASSERT_EQ(pencil.SetToolProperty(CPencilNew::kSettingContinuousFlow, 0.2f), 0);
+    EXPECT_EQ(ui.CountOf(msgToolPropertiesChanged), 2);
+    EXPECT_EQ(pencil.GetToolProperty(CPencilNew::kSettingContinuousFlow), 0.0f);
+}
+
+TEST_F(PencilTest, LocalDataRoundTripsAndResetRestoresDefaults)
+{
+    pencil.m_rTilt = 0.6f;
+    pencil.m_rSoftness = 0.2f;
+    pencil.m_fContinuousFlow = 1;
+    pencil.m_rSmoothing = 0.9f;
+    gCMemFile file;
+    ASSERT_EQ(pencil.SaveLocalToolData(file), 0);
+    EXPECT_EQ(file.Length(), 16);
+    CPencilNew back;
+    ASSERT_EQ(file.SetFilePos(0), 0);
+    ASSERT_EQ(back.LoadLocalToolData(file, 16), 0);
+    EXPECT_EQ(back.m_rTilt, 0.6f);
+    EXPECT_EQ(back.m_rSoftness, 0.2f);
+    EXPECT_EQ(back.m_fContinuousFlow, 1);
+    EXPECT_EQ(back.m_rSmoothing, 0.9f);
+    CPencilNew older;
+    ASSERT_EQ(file.SetFilePos(0), 0);
+    ASSERT_EQ(older.LoadLocalToolData(file, 8), 0);
+    EXPECT_EQ(older.m_fContinuousFlow, 0);
+    EXPECT_EQ(older.m_rSmoothing, 0.3f);
+    pencil.ResetTool();
+    EXPECT_EQ(pencil.m_rTilt, 0.0f);
+    EXPECT_EQ(pencil.m_fContinuousFlow, 0);
+    EXPECT_EQ(pencil.m_rSmoothing, 0.3f);
+    EXPECT_EQ(pencil.InputEffect(CToolBase::kInputWheel, CPencilNew::kSettingSoftness), 1.0f);
+}
+
+TEST_F(PencilTest, ContinuousFlowMarksOnlyTheTransitUntilTheStrokeEnds)
+{
+    ContinuousFlow(0.0f);
+    CPaintCell cell;
+    cell.m_pxColour = CPixel(0xFF808080u);
+    CPaintCell same = cell;
+    ASSERT_EQ(pencil.PutToSurface(same, 100, gCRPoint(0.5f, 0.5f), 6.0f, 256), 0);
+    EXPECT_EQ(same.m_pxColour.Value(), cell.m_pxColour.Value());
+    Zigzag(pencil);
+    EXPECT_EQ(PaintedCells(), 0);
+    EXPECT_EQ(map->m_fTransitUsed, 1);
+    EXPECT_GT(TransitCells(), 300);
+    // Live dabs were protected as they were drawn.
+    EXPECT_GT(Protections(), 10);
+    CTabletPoint up = Sample(260, 100, 0.8f);
+    ASSERT_EQ(pencil.ToolUp(&canvas, &navs, up), 0);
+    EXPECT_EQ(map->m_fTransitUsed, 0);
+    EXPECT_GT(PaintedCells(), 300);
+    EXPECT_EQ(pencil.StrokeNum(), 1);
+    EXPECT_EQ(pencil.m_aStrokePoints.GetSize(), 0);
+}
+
+TEST_F(PencilTest, SmoothingRedrawsTheStrokeAtItsEnd)
+{
+    // Below 0.006 the live stroke stays; from it on the stroke is drawn
+    // again, protected only then.
+    std::vector<uint64_t> live;
+    for (float smoothing : {0.005f, 0.3f})
+    {
+        map->Zero();
+        undo.m_aRecords.clear();
+        CPencilNew t;
+        t.InitializeTool();
+        ASSERT_EQ(t.SetToolProperty(CPencilNew::kSettingContinuousFlow, 1.0f), 0);
+        ASSERT_EQ(t.SetToolProperty(CPencilNew::kSettingSmoothing, smoothing), 0);
+        Zigzag(t);
+        const long duringStroke = Protections();
+        canvas.m_aRendered.clear();
+        CTabletPoint up = Sample(260, 100, 0.8f);
+        ASSERT_EQ(t.ToolUp(&canvas, &navs, up), 0);
+        if (smoothing < 0.006f)
+        {
+            EXPECT_GT(duringStroke, 10);
+            live = Cells();
+        }
+        else
+        {
+            EXPECT_LE(duringStroke, 2);
+            EXPECT_GT(Protections(), 10);
+            EXPECT_FALSE(canvas.m_aRendered.empty());
+            EXPECT_NE(Cells(), live);
+            EXPECT_GT(PaintedCells(), 300);
+        }
+    }
+    // A tap records one point: it is redrawn as recorded.
+    std::vector<uint64_t> taps[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        map->Zero();
+        CPencilNew t;
+        t.InitializeTool();
+        ASSERT_EQ(t.SetToolProperty(CPencilNew::kSettingContinuousFlow, 1.0f), 0);
+        ASSERT_EQ(t.SetToolProperty(CPencilNew::kSettingSmoothing, k ? 0.5f : 0.0f), 0);
+        ASSERT_EQ(Stroke(t, {Sample(50, 50), Sample(50, 50)}), 0);
+        taps[k] = Cells();
+    }
+    EXPECT_EQ(taps[0], taps[1]);
+    EXPECT_NE(std::count(taps[0].begin(), taps[0].end(), 0u), long(taps[0].size()));
+}
+
+TEST_F(PencilTest, SmoothArrayFlattensAZigzagAndKeepsShortOrLightlySmoothedLists)
+{
+    auto zigzag = [](int n)
+    {
+        gCArray<CTabletPoint> points;
+        for (int i = 0; i < n; ++i)
+        {
+            CTabletPoint p = Sample(float(i) * 4.0f, i % 2 ? 10.0f : -10.0f, 0.5f);
+            p.m_rTiltDirection = float(i);
+            p.m_nReserved = i == 5 ? 1 : 0;
+            EXPECT_EQ(points.Add(p), 0);
+        }
+        return points;
+    };
+    struct SCase
+    {
+        int count;
+        float smoothing;
+        bool changes;
+    };
+    for (const SCase c : {SCase{2, 1.0f, false}, SCase{20, 0.04f, false}, SCase{20, 0.3f, true}, SCase{3, 0.3f, true}})
+    {
+        pencil.m_rSmoothing = c.smoothing;
+        gCArray<CTabletPoint> points = zigzag(c.count);
+        pencil.SmoothArray(points);
+        float swing = 0.0f;
+        for (long i = 0; i < points.GetSize(); ++i)
+        {
+            swing = std::max(swing, std::fabs(points[i].m_rY));
+            EXPECT_EQ(points[i].m_rTiltDirection, float(i));
+        }
+        if (c.changes)
+            EXPECT_LT(swing, 9.0f) << c.count << " " << c.smoothing;
+        else
+            EXPECT_EQ(swing, 10.0f) << c.count << " " << c.smoothing;
+    }
+    pencil.m_rSmoothing = 0.3f;
+    gCArray<CTabletPoint> points = zigzag(20);
+    pencil.SmoothArray(points);
+    EXPECT_EQ(points[4].m_nReserved, 1);
+    EXPECT_EQ(points[6].m_nReserved, 1);
+    EXPECT_EQ(points[16].m_nReserved, 0);
+}
+
+TEST_F(PencilTest, AFailedRedrawStillCompletesTheStroke)
+{
+    ContinuousFlow(0.3f);
+    Zigzag(pencil);
+    ASSERT_EQ(map->m_fTransitUsed, 1);
+    long result = 0;
+    {
+        // The copy of the points is the first allocation of the completion.
+        static int calls;
+        calls = 0;
+        gCMemory::m_pAllocProc = [](unsigned long size) -> void*
+        { return calls++ == 0 ? nullptr : std::malloc(size); };
+        gCMemory::m_pReallocProc = [](void* block, unsigned long size) -> void*
+        { return calls++ == 0 ? nullptr : std::realloc(block, size); };
+        result = pencil.ToolUpStrokeCompleted(&canvas, &navs);
+        gCMemory::ResetProcs();
+    }
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(pencil.StrokeNum(), 1);
+    EXPECT_EQ(map->m_fTransitUsed, 0);
+    EXPECT_GT(PaintedCells(), 300);
+    EXPECT_EQ(pencil.m_aStrokePoints.GetSize(), 0);
+    EXPECT_EQ(pencil.m_fRedrawing, 0);
+}
+
+TEST_F(PencilTest, TiltTurnsTheLeadOnlyWhenOnAndTheStylusIsTilted)
+{
+    struct SCase
+    {
+        float tilt, altitude;
+        bool turned;
+    };
+    for (const SCase c : {SCase{0.5f, 0.5f, true}, SCase{0.1f, 0.5f, false}, SCase{0.5f, 0.95f, false}})
+    {
+        CPencilProbe probe;
+        probe.InitializeTool();
+        probe.m_rTilt = c.tilt;
+        std::vector<CTabletPoint> points = Line(20, 100, 200, 100, 12, 0.8f);
+        for (CTabletPoint& p : points)
+        {
+            p.m_rTiltAltitude = c.altitude;
+            p.m_rTiltDirection = 0.125f;
+        }
+        ASSERT_EQ(Stroke(probe, points), 0);
+        ASSERT_GT(probe.m_aNormals.size(), 3u);
+        const float theta = 6.2831855f * (1.5f - 0.125f);
+        const gCRPoint tilted(std::sin(theta), std::cos(theta));
+        const gCRPoint mid = probe.m_aNormals[probe.m_aNormals.size() / 2];
+        const bool matches = std::fabs(mid.x - tilted.x) < 1e-4f && std::fabs(mid.y - tilted.y) < 1e-4f;
+        EXPECT_EQ(matches, c.turned) << c.tilt << " " << c.altitude;
+        // The normals are put back after each piece.
+        EXPECT_NEAR(std::fabs(probe.m_segEnd.m_ptNormal.y), 1.0f, 1e-3f);
+    }
+}
+
+TEST_F(PencilTest, GraphiteNeverWetsACellNorRaisesItsHeight)
+{
+    pencil.m_nSegmentKind = CToolBase::kSegmentBody;
+    pencil.m_segStart.m_Point.m_rPressure = pencil.m_segEnd.m_Point.m_rPressure = 1.0f;
+    for (auto* seg : {&pencil.m_segStart, &pencil.m_segEnd})
+    {
+        seg->m_nPaperMin = 0;
+        seg->m_nPaperMax = 200;
+    }
+    pencil.CalcInputEffectsBeforeStrokeSegment();
+    struct SCase
+    {
+        uint16_t height;
+        uint8_t shine;
+        uint32_t coverage;
+    };
+    for (const SCase c : {SCase{0, 0, 256}, SCase{3000, 251, 256}, SCase{65535, 251, 256}, SCase{40000, 1, 30}})
+    {
+        CPaintCell cell;
+        cell.m_pxColour = CPixel(0xFFF0F0F0u);
+        cell.m_nHeight = c.height;
+        cell.m_nShine = c.shine;
+        ASSERT_EQ(pencil.PutToSurface(cell, 150, gCRPoint(0.5f, 0.5f), 8.0f, c.coverage), 0);
+        EXPECT_LE(cell.m_nHeight, c.height);
+        EXPECT_FALSE(cell.IsWet()) << c.height;
+        EXPECT_NE(cell.m_pxColour.Value(), 0xFFF0F0F0u);
+    }
+    // A full cell under full pressure and coverage is scraped flat, not
+    // wrapped round.
+    CPaintCell tall;
+    tall.m_nHeight = 65535;
+    ASSERT_EQ(pencil.PutToSurface(tall, 150, gCRPoint(0.5f, 0.5f), 8.0f, 256), 0);
+    EXPECT_EQ(tall.m_nHeight, 0);
+    // A head-mode stroke leaves no wet cell.
+    ASSERT_EQ(Stroke(pencil, Line(20, 100, 280, 120, 30)), 0);
+    long painted = 0;
+    CPaintCellNav nav(map, nullptr);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            if (const CPaintCell* c = nav.GetRandomCell(x, y))
+            {
+                painted += c->m_pxColour.A() != 0;
+                EXPECT_FALSE(c->IsWet());
+            }
+    EXPECT_GT(painted, 500);
+}
+
+TEST_F(PencilTest, LeadWidthForBothModes)
+{
+    struct SCase
+    {
+        int32_t flow;
+        float size, tilt, pressure, expected;
+    };
+    for (const SCase c : {SCase{1, 0.5f, 0.0f, 1.0f, 5.0f}, SCase{1, 0.1f, 0.0f, 1.0f, 3.0f},
+                          SCase{0, 0.5f, 0.0f, 1.0f, 5.3f}, SCase{0, 0.05f, 0.0f, 0.0f, 2.6f},
+                          SCase{0, 0.5f, 0.375f, 1.0f, 5.3f * 2.0f}, SCase{0, 0.5f, 0.9f, 1.0f, 15.9f}})
+    {
+        pencil.m_fContinuousFlow = c.flow;
+        pencil.m_rSize = c.size;
+        pencil.m_rTilt = c.tilt;
+        EXPECT_NEAR(pencil.ToolPixelSize(Sample(0, 0, c.pressure)), c.expected, 1e-4f) << c.flow << " " << c.size;
+    }
+    EXPECT_NEAR(pencil.m_rLastPixelSize, 2.6f, 1e-5f);
+}
+} // namespace

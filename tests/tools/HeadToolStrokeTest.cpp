@@ -1,0 +1,159 @@
+// Strokes of the head tools through the stroke engine: the same cells for
+// every number of workers, and a stroke's cells put back by the undo copy
+// the canvas protects.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "COilPaintNew.h"
+#include "CPenNew.h"
+#include "CPencilNew.h"
+#include "CThreadPool.h"
+#include "CThreadSettings.h"
+#include "StrokeTestSupport.h"
+
+namespace
+{
+// One line per tool: its name and how it is made ready to paint.
+struct SToolMaker
+{
+    const char* name;
+    std::function<std::unique_ptr<CToolBase>()> make;
+};
+
+std::vector<SToolMaker> HeadTools()
+{
+    return {
+        {"oil brush", [] { return std::make_unique<COilPaintNew>(); }},
+        {"oil brush, thinned, bristly", [] {
+             auto t = std::make_unique<COilPaintNew>();
+             t->m_rThinning = 0.9f;
+             t->m_rBristleTexture = 0.9f;
+             return t;
+         }},
+        {"pencil", [] {
+             auto t = std::make_unique<CPencilNew>();
+             t->m_rTilt = 0.4f;
+             return t;
+         }},
+        {"pencil, continuous flow", [] {
+             auto t = std::make_unique<CPencilNew>();
+             t->m_fContinuousFlow = 1;
+             return t;
+         }},
+        {"felt pen", [] { return std::make_unique<CPenNew>(); }},
+        {"felt pen, solid ink", [] {
+             auto t = std::make_unique<CPenNew>();
+             t->m_fSolidInk = 1;
+             return t;
+         }},
+    };
+}
+
+class HeadToolStrokeTest : public CStrokeTest
+{
+protected:
+    // A wavy stroke with changing pressure and tilt over paint laid before,
+    // part of it wet with body.
+    std::vector<CTabletPoint> Points() const
+    {
+        std::vector<CTabletPoint> points;
+        for (int i = 0; i < 36; ++i)
+        {
+            CTabletPoint p = Sample(20.0f + float(i) * 7.0f, 100.0f + 50.0f * std::sin(float(i) * 0.35f),
+                                    0.4f + 0.6f * std::fabs(std::cos(float(i) * 0.3f)));
+            p.m_rTiltAltitude = 0.6f;
+            p.m_rTiltDirection = 0.2f + 0.01f * float(i);
+            points.push_back(p);
+        }
+        return points;
+    }
+
+    void Underpaint()
+    {
+        CPaintCell wet;
+        wet.m_pxColour = CPixel(0xFFC03020u);
+        wet.m_nHeight = 2500;
+        wet.m_nShine = 251;
+        gCRect block(90, 60, 150, 160);
+        CPaintCellNav(map, &block).Fill(wet);
+        CPaintCell dry;
+        dry.m_pxColour = CPixel(0xC020A040u);
+        gCRect other(180, 40, 230, 170);
+        CPaintCellNav(map, &other).Fill(dry);
+    }
+};
+
+TEST_F(HeadToolStrokeTest, ConcurrentStrokesOfEveryToolMatchForEveryWorkerCount)
+{
+    CThreadPool pool(20);
+    CThreadPool::SetApplicationPool(&pool);
+    navs.m_nPaperDepth = 300;
+    for (const SToolMaker& maker : HeadTools())
+    {
+        auto run = [&](long enabled, long processors)
+        {
+            CThreadSettings settings(enabled, processors);
+            map->Zero();
+            Underpaint();
+            canvas.ResetInvLut();
+            std::unique_ptr<CToolBase> t = maker.make();
+            t->InitializeTool();
+            t->SetToolSize(0.6f);
+            EXPECT_EQ(Stroke(*t, Points()), 0) << maker.name;
+            return Cells();
+        };
+        map->Zero();
+        Underpaint();
+        const std::vector<uint64_t> before = Cells();
+        const std::vector<uint64_t> alone = run(0, 8);
+        long changed = 0;
+        for (size_t i = 0; i < alone.size(); ++i)
+            changed += alone[i] != before[i];
+        EXPECT_GT(changed, 1000) << maker.name;
+        for (long processors : {1L, 2L, 4L, 8L})
+            EXPECT_TRUE(run(1, processors) == alone) << maker.name << ", " << processors << " processors";
+    }
+    CThreadPool::SetApplicationPool(nullptr);
+}
+
+// The canvas's stroke input is not built yet: the stroke runs through the
+// engine's own entry points, and what undo would put back is what the
+// canvas was asked to protect. Every changed cell must lie in a protected
+// rectangle, or undo could not restore it.
+TEST_F(HeadToolStrokeTest, EveryChangedCellWasProtectedForUndo)
+{
+    navs.m_nPaperDepth = 300;
+    for (const SToolMaker& maker : HeadTools())
+        for (float smoothing : {0.0f, 0.3f})
+        {
+            map->Zero();
+            Underpaint();
+            undo.m_aProtected.clear();
+            const std::vector<uint64_t> before = Cells();
+            std::unique_ptr<CToolBase> t = maker.make();
+            t->InitializeTool();
+            if (auto* pencil = dynamic_cast<CPencilNew*>(t.get()))
+                pencil->m_rSmoothing = smoothing;
+            ASSERT_EQ(Stroke(*t, Points()), 0) << maker.name;
+            const std::vector<uint64_t> after = Cells();
+            long changed = 0, unprotected = 0;
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                {
+                    const size_t i = size_t(y) * kWidth + size_t(x);
+                    if (after[i] == before[i])
+                        continue;
+                    ++changed;
+                    const bool inside = std::any_of(undo.m_aProtected.begin(), undo.m_aProtected.end(),
+                                                    [&](const gCRect& r)
+                                                    { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; });
+                    unprotected += !inside;
+                }
+            EXPECT_GT(changed, 500) << maker.name;
+            EXPECT_EQ(unprotected, 0) << maker.name << " smoothing " << smoothing;
+        }
+}
+} // namespace
