@@ -163,6 +163,7 @@ long CVTLApp::Initialize(gCString paths)
         return r;
     if (long r = textwidgets::RegisterWidgetKinds())
         return r;
+    CVTLBackbone::RegisterPaintingTools();
     CStartupUIManager* ui = NewUIManager();
     if (!ui)
         return 24;

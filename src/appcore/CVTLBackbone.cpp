@@ -4,7 +4,10 @@
 #include "CCanvas.h"
 #include "CGradientManagerFace.h"
 #include "CImage.h"
+#include "COilPaintNew.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CPenNew.h"
+#include "CPencilNew.h"
 #include "CQK3Renderer.h"
 #include "CQK3ProjectIO.h"
 #include "CQKUTransferManagerFace.h"
@@ -218,6 +221,13 @@ void CVTLBackbone::RegisterTool(long type, ToolMaker maker)
 {
     if (type >= kFirstToolType && type <= kLastToolType)
         g_apfnToolMakers[type - kFirstToolType] = maker;
+}
+
+void CVTLBackbone::RegisterPaintingTools()
+{
+    RegisterTool(4900, [] { return static_cast<CToolBase*>(new COilPaintNew); });
+    RegisterTool(4901, [] { return static_cast<CToolBase*>(new CPencilNew); });
+    RegisterTool(4904, [] { return static_cast<CToolBase*>(new CPenNew); });
 }
 
 void CVTLBackbone::ClearToolRegistrations()

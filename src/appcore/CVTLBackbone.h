@@ -164,6 +164,11 @@ public:
     // ignored.
     static void RegisterTool(long type, ToolMaker maker);
     static void ClearToolRegistrations();
+    // Registers every tool the tools library builds so far.
+    // INCOMPLETE: the crayon, eraser, airbrush, ink pen, watercolour,
+    // knife, smudge, tube, gloop, roller, sticker and transform tools are
+    // not built yet; their types make no tool.
+    static void RegisterPaintingTools();
 
     // The tools InitBackbone makes, in order.
     static constexpr long kInitialTools[22] = {4900, 4901, 4902, 4904, 4905, 4906, 4913, 4908,
