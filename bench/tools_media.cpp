@@ -20,6 +20,7 @@
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CClockService.h"
+#include "CEraserNew.h"
 #include "COilPaintNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
@@ -76,6 +77,7 @@ const std::vector<SMaker>& Makers()
         Maker<COilPaintNew>("oil brush"),
         Maker<CPencilNew>("pencil"),
         Maker<CPenNew>("felt pen"),
+        Maker<CEraserNew>("eraser"),
     };
     return makers;
 }

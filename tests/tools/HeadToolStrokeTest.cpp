@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "CEraserNew.h"
 #include "COilPaintNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
@@ -49,6 +50,7 @@ std::vector<SToolMaker> HeadTools()
              t->m_fSolidInk = 1;
              return t;
          }},
+        {"eraser", [] { return std::make_unique<CEraserNew>(); }},
     };
 }
 
