@@ -20,6 +20,7 @@
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CClockService.h"
+#include "CCrayonNew.h"
 #include "CEraserNew.h"
 #include "COilPaintNew.h"
 #include "CPenNew.h"
@@ -78,6 +79,7 @@ const std::vector<SMaker>& Makers()
         Maker<CPencilNew>("pencil"),
         Maker<CPenNew>("felt pen"),
         Maker<CEraserNew>("eraser"),
+        Maker<CCrayonNew>("crayon"),
     };
     return makers;
 }

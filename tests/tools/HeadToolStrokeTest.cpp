@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "CCrayonNew.h"
 #include "CEraserNew.h"
 #include "COilPaintNew.h"
 #include "CPenNew.h"
@@ -51,6 +52,12 @@ std::vector<SToolMaker> HeadTools()
              return t;
          }},
         {"eraser", [] { return std::make_unique<CEraserNew>(); }},
+        {"crayon", [] { return std::make_unique<CCrayonNew>(); }},
+        {"crayon, speckled", [] {
+             auto t = std::make_unique<CCrayonNew>();
+             t->m_fSpeckled = 1;
+             return t;
+         }},
     };
 }
 
