@@ -20,6 +20,7 @@
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CClockService.h"
+#include "CChalkNew.h"
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
 #include "COilPaintNew.h"
@@ -80,6 +81,7 @@ const std::vector<SMaker>& Makers()
         Maker<CPenNew>("felt pen"),
         Maker<CEraserNew>("eraser"),
         Maker<CCrayonNew>("crayon"),
+        Maker<CChalkNew>("chalk"),
     };
     return makers;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "CChalkNew.h"
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
 #include "COilPaintNew.h"
@@ -58,6 +59,7 @@ std::vector<SToolMaker> HeadTools()
              t->m_fSpeckled = 1;
              return t;
          }},
+        {"chalk", [] { return std::make_unique<CChalkNew>(); }},
     };
 }
 
