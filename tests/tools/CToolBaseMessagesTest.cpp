@@ -3,6 +3,9 @@
 #include <string>
 
 #include "AppDouble.h"
+#include "CChalkNew.h"
+#include "CCrayonNew.h"
+#include "CEraserNew.h"
 #include "CTempFolder.h"
 #include "CToolProperty.h"
 #include "MessageIds.h"
@@ -265,6 +268,29 @@ TEST_F(CToolTest, TheShippedStringTableLabelsTheInputs)
         EXPECT_EQ(std::string(app.m_Table.GetString(CToolBase::kInputLabelIDs[input], 0).Ascii()), labels[input]);
         EXPECT_EQ(std::string(tool.InputEffectName(input).Ascii()), labels[input]);
     }
+}
+
+TEST_F(CToolTest, TheShippedStringTableLabelsTheDryToolsSettings)
+{
+    CShippedTextsApp app;
+    ASSERT_EQ(app.m_nLoaded, 0);
+    CCrayonNew crayon;
+    CEraserNew eraser;
+    CChalkNew chalk;
+    for (CToolBase* t : {static_cast<CToolBase*>(&crayon), static_cast<CToolBase*>(&eraser),
+                         static_cast<CToolBase*>(&chalk)})
+    {
+        gCArray<CToolProperty*> list;
+        ASSERT_EQ(t->GetPropertyList(&list), 0);
+        for (long i = 0; i < list.GetSize(); ++i)
+        {
+            EXPECT_FALSE(app.m_Table.GetString(list[i]->m_nSettingID, 0).IsEmpty()) << list[i]->m_nSettingID;
+            delete list[i];
+        }
+    }
+    EXPECT_EQ(std::string(app.m_Table.GetString(CCrayonNew::kSettingStyle, 0).Ascii()), "Crayon Style");
+    // A setting without a label reads empty, so the loop above catches one.
+    EXPECT_TRUE(app.m_Table.GetString(3000000999u, 0).IsEmpty());
 }
 
 TEST_F(CToolTest, TheInputRuleScalesOrShiftsASetting)
