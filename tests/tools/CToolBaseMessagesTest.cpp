@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "AppDouble.h"
@@ -274,6 +275,8 @@ TEST_F(CToolTest, TheShippedStringTableLabelsTheDryToolsSettings)
 {
     CShippedTextsApp app;
     ASSERT_EQ(app.m_nLoaded, 0);
+    const std::map<uint32_t, std::string> labels = {
+        {3000000052u, "Weight"}, {3000000055u, "Softness"}, {3000000100u, "Size"}, {4903u, "Crayon Style"}};
     CCrayonNew crayon;
     CEraserNew eraser;
     CChalkNew chalk;
@@ -284,13 +287,12 @@ TEST_F(CToolTest, TheShippedStringTableLabelsTheDryToolsSettings)
         ASSERT_EQ(t->GetPropertyList(&list), 0);
         for (long i = 0; i < list.GetSize(); ++i)
         {
-            EXPECT_FALSE(app.m_Table.GetString(list[i]->m_nSettingID, 0).IsEmpty()) << list[i]->m_nSettingID;
+            const uint32_t id = list[i]->m_nSettingID;
             delete list[i];
+            ASSERT_EQ(labels.count(id), 1u) << id;
+            EXPECT_EQ(std::string(app.m_Table.GetString(id, 0).Ascii()), labels.at(id));
         }
     }
-    EXPECT_EQ(std::string(app.m_Table.GetString(CCrayonNew::kSettingStyle, 0).Ascii()), "Crayon Style");
-    // A setting without a label reads empty, so the loop above catches one.
-    EXPECT_TRUE(app.m_Table.GetString(3000000999u, 0).IsEmpty());
 }
 
 TEST_F(CToolTest, TheInputRuleScalesOrShiftsASetting)
