@@ -97,7 +97,7 @@ protected:
     }
 };
 
-TEST_F(HeadToolStrokeTest, EveryToolPaintsTheSameCellsForEveryWorkerCount)
+TEST_F(HeadToolStrokeTest, ConcurrentStrokesOfEveryToolMatchForEveryWorkerCount)
 {
     CThreadPool pool(20);
     CThreadPool::SetApplicationPool(&pool);
