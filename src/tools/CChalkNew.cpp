@@ -61,8 +61,7 @@ void CChalkNew::CalcInputEffectsBeforeStrokeSegment()
 float CChalkNew::ToolPixelSize(const CTabletPoint& point)
 {
     const float a = m_rSize * InputTerm(InputEffect(kInputPressure, kSettingSize), point.m_rPressure);
-    const float P = point.m_rPressure;
-    return 2.5f + 72.5f * a * (40.0f + 10.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - P * P)))) / 50.0f;
+    return StickWidth(a, point.m_rPressure);
 }
 
 void CChalkNew::SetupDerivedTool()

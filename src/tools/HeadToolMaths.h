@@ -220,6 +220,13 @@ inline void Scrape(CPaintCell& cell, float share)
     cell.m_nHeight = Saturated16(int64_t(cell.m_nHeight) - Nint(double(cell.m_nHeight) * double(share)));
 }
 
+// The width in pixels of a crayon or a stick of chalk of effective size a
+// at pressure P: a firmer press lays the stick's side a little wider.
+inline float StickWidth(float a, float P)
+{
+    return 2.5f + 72.5f * a * (40.0f + 10.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - P * P)))) / 50.0f;
+}
+
 // The speckle value of one cell, 0 to 65535: the generator's two words
 // mixed with the cell's document position and stepped once as the
 // generator steps. A pure function, so the speckle does not depend on
