@@ -20,6 +20,9 @@
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CClockService.h"
+#include "CChalkNew.h"
+#include "CCrayonNew.h"
+#include "CEraserNew.h"
 #include "COilPaintNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
@@ -76,6 +79,9 @@ const std::vector<SMaker>& Makers()
         Maker<COilPaintNew>("oil brush"),
         Maker<CPencilNew>("pencil"),
         Maker<CPenNew>("felt pen"),
+        Maker<CEraserNew>("eraser"),
+        Maker<CCrayonNew>("crayon"),
+        Maker<CChalkNew>("chalk"),
     };
     return makers;
 }

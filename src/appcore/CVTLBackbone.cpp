@@ -2,14 +2,16 @@
 
 #include "CAppBase.h"
 #include "CCanvas.h"
+#include "CCrayonNew.h"
+#include "CEraserNew.h"
 #include "CGradientManagerFace.h"
 #include "CImage.h"
 #include "COilPaintNew.h"
 #include "CPSFilterPluginManagerFace.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
-#include "CQK3Renderer.h"
 #include "CQK3ProjectIO.h"
+#include "CQK3Renderer.h"
 #include "CQKUTransferManagerFace.h"
 #include "CStickerManagerFace.h"
 #include "CTextureFillManagerFace.h"
@@ -227,7 +229,9 @@ void CVTLBackbone::RegisterPaintingTools()
 {
     RegisterTool(4900, [] { return static_cast<CToolBase*>(new COilPaintNew); });
     RegisterTool(4901, [] { return static_cast<CToolBase*>(new CPencilNew); });
+    RegisterTool(4902, [] { return static_cast<CToolBase*>(new CCrayonNew); });
     RegisterTool(4904, [] { return static_cast<CToolBase*>(new CPenNew); });
+    RegisterTool(4906, [] { return static_cast<CToolBase*>(new CEraserNew); });
 }
 
 void CVTLBackbone::ClearToolRegistrations()

@@ -165,9 +165,9 @@ public:
     static void RegisterTool(long type, ToolMaker maker);
     static void ClearToolRegistrations();
     // Registers every tool the tools library builds so far.
-    // INCOMPLETE: the crayon, eraser, airbrush, ink pen, watercolour,
-    // knife, smudge, tube, gloop, roller, sticker and transform tools are
-    // not built yet; their types make no tool.
+    // INCOMPLETE: the airbrush, ink pen, watercolour, knife, smudge, tube,
+    // gloop, roller, sticker and transform tools are not built yet; their
+    // types make no tool.
     static void RegisterPaintingTools();
 
     // The tools InitBackbone makes, in order.

@@ -6,9 +6,10 @@
 
 class CRegion;
 class gCProgress;
+struct gCRPoint;
 struct gCRect;
 
-// The sticker layer as the document calls it: a paint layer (type 5) whose
+// The sticker layer as the document and the tools call it: a paint layer (type 5) whose
 // cells hold its rendered stickers. The sticker code derives its layer from
 // this and registers a maker for type 5 with the layer factory.
 //
@@ -48,4 +49,10 @@ public:
     [[nodiscard]] virtual long RenderChangedStickerRegion(const CRegion& region, gCProgress* progress) = 0;
     // Renders every sticker into the layer's cells again.
     [[nodiscard]] virtual long RebuildLayer(gCProgress* progress) = 0;
+    // The eraser's dab: removes the stickers hit at the centre within the
+    // radius (more of them the firmer the pressure), draws the others again
+    // where they met them and gives the changed rectangle. The locked-layer
+    // notice's answer on a locked layer, 6 on a layer that is not active.
+    [[nodiscard]] virtual long DoEraserDab(const gCRPoint& centre, float radius, float softness, float pressure,
+                                           gCRect& changed) = 0;
 };

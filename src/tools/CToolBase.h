@@ -504,6 +504,12 @@ public:
     static inline int32_t m_nMultiToolCount = 1;
     // Which copy may give the next standing point of a continuous-flow tool.
     static inline int32_t m_nMultiToolDabSeqIndex = 0;
+    // The document cell the traversal is handing to PutToSurface on this
+    // thread: tools that draw a random value per cell seed it from this, so
+    // that no worker shares a generator and every worker count lays the
+    // same cells.
+    static inline thread_local int32_t m_nPutCellX = 0;
+    static inline thread_local int32_t m_nPutCellY = 0;
 
 protected:
     // The tool is the primary one, or the only one painting: it tells the

@@ -395,6 +395,8 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             const gCRPoint position(std::clamp(p0.x + dp.x * t, 0.0f, 1.0f), std::clamp(p0.y + dp.y * t, 0.0f, 1.0f));
             const float width = Length(Add(startLine, Mul(Sub(endLine, startLine), position.x)));
             const CPaintCell before = *cell;
+            m_nPutCellX = x;
+            m_nPutCellY = y;
             (void)PutToSurface(*cell, grain.At(px, py), position, width, Coverage(s, x)); // its answer is not used
             if (preserve)
                 PreserveTransparency(before, *cell, paper);

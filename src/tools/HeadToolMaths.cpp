@@ -12,7 +12,7 @@ long AppendProperties(gCArray<CToolProperty*>* list, const SSetting* settings, i
         return 6;
     for (int i = 0; i < count; ++i)
     {
-        auto* property = new CToolProperty(settings[i].m_nID, settings[i].m_nKind);
+        auto* property = new CToolProperty(settings[i].m_nID, settings[i].m_nKind, settings[i].m_nExtra1, settings[i].m_nExtra2);
         if (!property)
             return 5;
         if (long r = list->Add(property))

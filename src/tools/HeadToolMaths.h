@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <iterator>
 
+#include "CPaintCell.h"
 #include "CPixel.h"
+#include "CRandom.h"
 #include "CToolBase.h"
 #include "CToolProperty.h"
 #include "gCStream.h"
@@ -167,12 +169,91 @@ inline float Ramp(float amount, float q, float lo, float hi)
     return q < hi ? amount * (q - lo) / (hi - lo) : amount;
 }
 
-// The settings list of a tool: each entry a setting id and its control.
+// The settings list of a tool: each entry a setting id, its control and
+// the control's first two extra values.
 struct SSetting
 {
     uint32_t m_nID;
     int32_t m_nKind;
+    int32_t m_nExtra1 = 0;
+    int32_t m_nExtra2 = 0;
 };
+
+// The paper grain under a cell at x along the segment, held between the
+// local extremes under the head, which move from the start's to the end's.
+struct SGrainSpan
+{
+    int32_t m_nGrain;
+    int32_t m_nMin;
+    int32_t m_nMax;
+};
+inline SGrainSpan GrainBetweenExtremes(const CToolBase::CSegInterp& start, const CToolBase::CSegInterp& end,
+                                       float x, long grain)
+{
+    const int32_t k = int32_t(Nint(256.0f * x));
+    const int32_t gmax = RoundedLerp(start.m_nPaperMax, end.m_nPaperMax, k);
+    const int32_t gmin = RoundedLerp(start.m_nPaperMin, end.m_nPaperMin, k);
+    const int32_t g = int32_t(std::clamp<long>(grain, std::min(gmin, gmax), std::max(gmin, gmax)));
+    return {g, gmin, gmax};
+}
+
+// The alpha of a dry mark that catches the grain's tops (crayon, chalk):
+// Kd the head's alpha under the coverage, c the pressure term, a the
+// amount, F the deposit, cap the highest alpha. scrape receives the share
+// of the paint's height the mark takes away. A deposit of 0 (no pressure
+// on a fully soft crayon) lays nothing rather than dividing by it.
+inline long DryMarkAlpha(int32_t Kd, float c, float a, float F, float cap, const SGrainSpan& grain, float& scrape)
+{
+    const float O = grain.m_nMax == grain.m_nMin
+                        ? -0.05f
+                        : c / 3.0f + 0.4f - float(grain.m_nGrain - grain.m_nMin + 3) / float(grain.m_nMax - grain.m_nMin);
+    scrape = std::min(1.0f, 0.8f * c * a);
+    if (!(F > 0.0f))
+        return 0;
+    const float G = std::max(0.0f, F - (O - scrape));
+    return std::clamp<long>(Nint(std::min(float(Kd) * c * G / F, cap)), 0, 255);
+}
+
+// The scrape of a dry mark: the height less its share, rounded.
+inline void Scrape(CPaintCell& cell, float share)
+{
+    cell.m_nHeight = Saturated16(int64_t(cell.m_nHeight) - Nint(double(cell.m_nHeight) * double(share)));
+}
+
+// The width in pixels of a crayon or a stick of chalk of effective size a
+// at pressure P: a firmer press lays the stick's side a little wider.
+inline float StickWidth(float a, float P)
+{
+    return 2.5f + 72.5f * a * (40.0f + 10.0f * (1.0f - std::sqrt(std::max(0.0f, 1.0f - P * P)))) / 50.0f;
+}
+
+// The speckle value of one cell, 0 to 65535: the generator's two words
+// mixed with the cell's document position and stepped once as the
+// generator steps. A pure function, so the speckle does not depend on
+// which worker lays the cell or in which order.
+inline uint32_t CellDraw(const CRandom& random, int32_t x, int32_t y)
+{
+    auto mix = [](uint32_t h)
+    {
+        h ^= h >> 16;
+        h *= 0x85EBCA6Bu;
+        h ^= h >> 13;
+        h *= 0xC2B2AE35u;
+        return h ^ (h >> 16);
+    };
+    const uint32_t h = mix(uint32_t(x) * 0x9E3779B1u ^ mix(uint32_t(y) + 0x632BE5ABu));
+    CRandom draw(random.GetFirst() ^ h, random.GetSecond() ^ mix(h + 0x27D4EB2Fu));
+    return draw.Next() & 0xFFFFu;
+}
+
+// Speckled colour laid in linear light at alpha I, the gloss and the
+// metallicity taking the speckle value r's share; the cell is left dry.
+inline void LaySpeckled(CPaintCell& cell, CPixel colour, long I, uint32_t r, int32_t metal)
+{
+    cell.GammaAlphaBlend(WithAlpha(colour, uint32_t(I)), int32_t((uint32_t(I) * r) >> 16), metal,
+                         CToolBase::m_gtGammaTable);
+    cell.m_nShine &= 0xFE;
+}
 
 // Appends the entries as new properties the caller owns: 0, or 5 without
 // memory.

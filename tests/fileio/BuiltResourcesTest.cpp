@@ -1,6 +1,7 @@
 // The resources the build puts beside the executable, opened the way the
 // application opens them: the string tables under the application root and
 // the resource file through its index.
+#include "CTextList.h"
 #include "ResourceTestSupport.h"
 #include "SystemStrings.h"
 #include "gCErrors.h"
@@ -59,8 +60,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(gCFileIO::InitLoadFile(app.m_File, gCString(u"Resources:system.grf"), 1, 0), 0);
     ASSERT_EQ(app.m_Index.SetupIndex(&app.m_File), 0);
     EXPECT_EQ(app.m_Index.GetVersion(), 1);
-    // The images, icon list and sound below, and the main window's backdrop.
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 6);
+    // The images, icon list and sound below, the main window's backdrop and
+    // the crayon's styles.
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 7);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
@@ -86,5 +88,12 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(sound.FindBlock(kTagAudi, gCString(u"Click"), nullptr), 0);
     EXPECT_EQ(sound.GetResourceID(), 2000);
     EXPECT_EQ(ReadPayload(app.m_File), ReadFileBytes(kSources + "/sounds/click.wav"));
+
+    CTextList* styles = CTextList::CreateFromRes(150130, nullptr, nullptr, nullptr);
+    ASSERT_NE(styles, nullptr);
+    ASSERT_EQ(styles->GetCount(), 2);
+    EXPECT_EQ(Units(styles->GetTextByIndex(0)), u"Blended");
+    EXPECT_EQ(Units(styles->GetTextByIndex(1)), u"Speckled");
+    delete styles;
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "CLayerFactory.h"
 #include "CStickerLayerFace.h"
+#include "gCRPoint.h"
 #include "gCRect.h"
 #include "gCStream.h"
 
@@ -84,6 +85,14 @@ public:
         return 0;
     }
 
+    // Records each dab; removes nothing.
+    long DoEraserDab(const gCRPoint& centre, float radius, float softness, float pressure, gCRect& changed) override
+    {
+        m_aEraserDabs.push_back({centre, radius, softness, pressure});
+        changed = gCRect();
+        return m_nEraserResult;
+    }
+
     long SaveExtraLayerData(gCStream* stream, CImNav16*) override
     {
         if (!stream)
@@ -104,6 +113,15 @@ public:
     static CLayerBase* Make() { return new CFakeStickerLayer(); }
 
     std::vector<CStickerInstance> m_aInstances;
+    struct SEraserDab
+    {
+        gCRPoint m_ptCentre;
+        float m_rRadius;
+        float m_rSoftness;
+        float m_rPressure;
+    };
+    std::vector<SEraserDab> m_aEraserDabs;
+    long m_nEraserResult = 0;
     int32_t m_nLoadedCount = -1;
     long m_nOverlayIndex = -1;
     int m_nProcessed = 0;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "AppDouble.h"
+#include "CChalkNew.h"
+#include "CCrayonNew.h"
+#include "CEraserNew.h"
 #include "CTempFolder.h"
 #include "CToolProperty.h"
 #include "MessageIds.h"
@@ -264,6 +268,30 @@ TEST_F(CToolTest, TheShippedStringTableLabelsTheInputs)
     {
         EXPECT_EQ(std::string(app.m_Table.GetString(CToolBase::kInputLabelIDs[input], 0).Ascii()), labels[input]);
         EXPECT_EQ(std::string(tool.InputEffectName(input).Ascii()), labels[input]);
+    }
+}
+
+TEST_F(CToolTest, TheShippedStringTableLabelsTheDryToolsSettings)
+{
+    CShippedTextsApp app;
+    ASSERT_EQ(app.m_nLoaded, 0);
+    const std::map<uint32_t, std::string> labels = {
+        {3000000052u, "Weight"}, {3000000055u, "Softness"}, {3000000100u, "Size"}, {4903u, "Crayon Style"}};
+    CCrayonNew crayon;
+    CEraserNew eraser;
+    CChalkNew chalk;
+    for (CToolBase* t : {static_cast<CToolBase*>(&crayon), static_cast<CToolBase*>(&eraser),
+                         static_cast<CToolBase*>(&chalk)})
+    {
+        gCArray<CToolProperty*> list;
+        ASSERT_EQ(t->GetPropertyList(&list), 0);
+        for (long i = 0; i < list.GetSize(); ++i)
+        {
+            const uint32_t id = list[i]->m_nSettingID;
+            delete list[i];
+            ASSERT_EQ(labels.count(id), 1u) << id;
+            EXPECT_EQ(std::string(app.m_Table.GetString(id, 0).Ascii()), labels.at(id));
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "CChalkNew.h"
+#include "CCrayonNew.h"
+#include "CEraserNew.h"
 #include "COilPaintNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
@@ -49,6 +52,14 @@ std::vector<SToolMaker> HeadTools()
              t->m_fSolidInk = 1;
              return t;
          }},
+        {"eraser", [] { return std::make_unique<CEraserNew>(); }},
+        {"crayon", [] { return std::make_unique<CCrayonNew>(); }},
+        {"crayon, speckled", [] {
+             auto t = std::make_unique<CCrayonNew>();
+             t->m_fSpeckled = 1;
+             return t;
+         }},
+        {"chalk", [] { return std::make_unique<CChalkNew>(); }},
     };
 }
 
