@@ -16,8 +16,9 @@ namespace
 {
 constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
 constexpr uint32_t kKeyRight = 0xFFFFFF01u;
-constexpr uint32_t kKeyUp = 0xFFFFFF02u;
-constexpr uint32_t kKeyDown = 0xFFFFFF03u;
+// Not kKeyUp and kKeyDown: the widget's event kinds would hide those names.
+constexpr uint32_t kArrowUp = 0xFFFFFF02u;
+constexpr uint32_t kArrowDown = 0xFFFFFF03u;
 constexpr uint32_t kKeyHome = 0xFFFFFF04u;
 constexpr uint32_t kKeyPageUp = 0xFFFFFF06u;
 constexpr uint32_t kKeyPageDown = 0xFFFFFF07u;
@@ -157,8 +158,8 @@ long CTxEdWidget::MovementKey(uint32_t code)
         return 0;
     const gCString text = m_Label.String();
     const long n = text.GetLength();
-    const bool backward = code == kKeyLeft || code == kKeyUp;
-    const bool forward = code == kKeyRight || code == kKeyDown;
+    const bool backward = code == kKeyLeft || code == kArrowUp;
+    const bool forward = code == kKeyRight || code == kArrowDown;
     long caret = m_nCaret;
     const long lo = std::min(m_nCaret, m_nAnchor), hi = std::max(m_nCaret, m_nAnchor);
     const bool shift = Shift();

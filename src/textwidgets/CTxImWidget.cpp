@@ -151,8 +151,9 @@ long CTxImWidget::SetAspect(float aspect, long resize, long redraw)
 
 namespace
 {
-// The chunks are the image widget's; loading reports as this class.
-const widgetres::SPictureWords kWords = {
+// The chunks are the image widget's; loading reports as this class. (Its
+// own name, since CImWidget::kWords would hide it inside the members.)
+const widgetres::SPictureWords kTxImWords = {
     CImWidget::kWords.imag,
     CImWidget::kWords.imsh,
     CImWidget::kWords.imcm,
@@ -181,7 +182,7 @@ long CTxImWidget::LoadFromHolder(CTxImWidgetDataHolder& holder, gCFile* file, co
 {
     // The picture stays as it is loaded: no compression here.
     holder.m_fCompress = 0;
-    if (long r = widgetres::LoadPicture<CImage, gCImageList>(*this, holder, file, kWords))
+    if (long r = widgetres::LoadPicture<CImage, gCImageList>(*this, holder, file, kTxImWords))
         return r;
     if (textColour)
         (void)m_Label.SetClientColour(*textColour, 1); // the colour is stored whatever the drawing finds

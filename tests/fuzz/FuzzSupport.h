@@ -127,3 +127,30 @@ inline void InstallSmallPictureCodec()
     }();
     (void)codec;
 }
+
+// A resource file of one widget block named "Fuzz" of the kind: the input as
+// its chunk stream, then the input again as the file's own blocks for the
+// children, lists, pictures and cursors the chunks name.
+inline std::vector<uint8_t> FuzzWidgetBlock(uint32_t type, const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> block;
+    const auto little = [&block](uint32_t value)
+    {
+        for (int k = 0; k < 4; ++k)
+            block.push_back(uint8_t(value >> (8 * k)));
+    };
+    const char16_t name[] = u"Fuzz\r\n";
+    little(type);
+    little(uint32_t(4 + 12 + 4 + size));
+    little(1);
+    for (char16_t unit : name)
+        if (unit)
+        {
+            block.push_back(uint8_t(unit));
+            block.push_back(uint8_t(unit >> 8));
+        }
+    little(uint32_t(size));
+    block.insert(block.end(), data, data + size);
+    block.insert(block.end(), data, data + size);
+    return block;
+}

@@ -19,11 +19,6 @@
 
 namespace
 {
-void Little(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int k = 0; k < 4; ++k)
-        out.push_back(uint8_t(value >> (8 * k)));
-}
 
 template <class TWidget> void Draw(TWidget* widget)
 {
@@ -58,20 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (uint32_t type : {CTxWidget::kTypeID, CTxImWidget::kTypeID, CTxEdWidget::kTypeID})
     {
-        std::vector<uint8_t> block;
-        const char16_t name[] = u"Fuzz\r\n";
-        Little(block, type);
-        Little(block, uint32_t(4 + 12 + 4 + size));
-        Little(block, 1);
-        for (char16_t unit : name)
-            if (unit)
-            {
-                block.push_back(uint8_t(unit));
-                block.push_back(uint8_t(unit >> 8));
-            }
-        Little(block, uint32_t(size));
-        block.insert(block.end(), data, data + size);
-        block.insert(block.end(), data, data + size);
+        const std::vector<uint8_t> block = FuzzWidgetBlock(type, data, size);
         if (file.Open(app.m_File, block.data(), block.size()))
             return 0;
         app.m_Index.ClearContents();

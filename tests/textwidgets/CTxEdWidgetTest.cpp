@@ -16,6 +16,8 @@ namespace
 {
 constexpr uint32_t kLeft = 0xFFFFFF00u;
 constexpr uint32_t kRight = 0xFFFFFF01u;
+constexpr uint32_t kUp = 0xFFFFFF02u;
+constexpr uint32_t kDown = 0xFFFFFF03u;
 constexpr uint32_t kEnd = 0xFFFFFF05u;
 constexpr uint32_t kHome = 0xFFFFFF04u;
 constexpr uint32_t kShift = 129;
@@ -221,6 +223,11 @@ TEST_F(CTxEdWidgetTest, MovementWithShiftAndByWords)
     EXPECT_EQ(U16(field->GetSelectedText(0)), u"e");
     EXPECT_TRUE(Key(kLeft));
     Caret(2, 2);
+    // Up steps back and Down forward, as Left and Right do.
+    EXPECT_TRUE(Key(kUp));
+    Caret(1, 1);
+    EXPECT_TRUE(Key(kDown, {kShift}));
+    Caret(2, 1);
 
     const struct
     {

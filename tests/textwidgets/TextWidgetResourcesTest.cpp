@@ -135,6 +135,14 @@ TEST_F(CTextResources, AMissingStringListIsReportedAndTheLabelStillLoads)
     EXPECT_EQ(U16(over->String()), u"Shown");
 }
 
+TEST_F(CTextResources, APictureThatCannotBeLoadedIsReportedAsTheTextOverImage)
+{
+    Compiled("widget tiwg 2 \"Over\"\nstring text \"Shown\"\nstring imag \"None\"\n");
+    auto over = Load<CTxImWidget>(u"Over");
+    EXPECT_TRUE(Reported(24, u"TxImWidget image load failed!"));
+    EXPECT_FALSE(Reported(24, u"ImWidget image load failed!"));
+}
+
 TEST_F(CTextResources, AListEntryIsShownByItsIndex)
 {
     Compiled("txlt 500 Colours 0 Red Green Blue\n"
