@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CQK3ProjectIO.h"
 #include "CTextList.h"
 #include "CVTLAppTestSupport.h"
 #include "StringTableBytes.h"
@@ -358,6 +359,10 @@ TEST_F(CVTLAppLanguagesTest, TheBuiltEnglishFileHoldsTheSystemTextsAndTheApplica
     for (uint32_t id : {100u, 201u, 203u, 285u, 0xB2D05E01u, 0xB2D05ED1u, 0xB2D05ED2u})
         EXPECT_NE(Utf8(app.GetStringTable()->GetEntry(id)).rfind("%%", 0), 0u) << id;
     EXPECT_EQ(Utf8(app.GetStringTable()->GetString(285, 0)), "Pigmora 2");
+    // The painting file writes the product line compiled in; it must be the
+    // one the string table names.
+    EXPECT_EQ(Utf8(app.GetStringTable()->GetString(CQK3ProjectIO::kProductLineStringID, 0)),
+              Utf8(gCString(CQK3ProjectIO::kProductLine)));
     CTextList list;
     ASSERT_EQ(app.GetFormattedLanguageList(&list), 0);
     ASSERT_EQ(list.GetCount(), 1);
