@@ -18,22 +18,13 @@
 #include <benchmark/benchmark.h>
 
 #include "CAppBase.h"
-#include "CCanvas.h"
-#include "CClockService.h"
 #include "CChalkNew.h"
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
 #include "COilPaintNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
-#include "CHeadlessClockService.h"
-#include "CImNav8.h"
-#include "CImage8.h"
-#include "CLayer.h"
-#include "CLayerNavs.h"
-#include "CPaintCellNav.h"
-#include "CProjectInfo.h"
-#include "CThreadPool.h"
+#include "StrokeBenchScene.h"
 
 namespace
 {
@@ -86,47 +77,9 @@ const std::vector<SMaker>& Makers()
     return makers;
 }
 
-class CQuietCanvas : public CCanvas
+SStrokeScene& Scene()
 {
-public:
-    using CCanvas::Render;
-    long Render(gCRect&, long) override { return 0; }
-};
-
-struct SScene
-{
-    SScene()
-    {
-        CClockService::Install(&clock);
-        (void)canvas.Initialise(); // no failure without a backbone to refuse
-        CProjectInfo project(kWidth, kHeight, nullptr);
-        (void)canvas.CreateProject(&project);
-        map = canvas.ActiveLayerCells();
-        cells = std::make_unique<CPaintCellNav>(map, nullptr);
-        for (int32_t y = 0; y < paper.GetHeight(); ++y)
-            for (int32_t x = 0; x < paper.GetWidth(); ++x)
-                paperNav->Row(y)[x] = uint8_t((x * 37 + y * 91) & 255);
-        navs.m_pLayer = dynamic_cast<CLayer*>(canvas.m_LayerManager.ActiveLayer());
-        navs.m_pLayerCells = cells.get();
-        navs.m_pPaper = paperNav.get();
-        navs.m_nPaperDepth = 200;
-        CToolBase::CreateGaussLut();
-        CThreadPool::SetApplicationPool(&pool);
-    }
-
-    CHeadlessClockService clock{1000000000};
-    CThreadPool pool{20};
-    CQuietCanvas canvas;
-    CPaintCellMap* map = nullptr;
-    std::unique_ptr<CPaintCellNav> cells;
-    CImage8 paper{64, 64};
-    std::unique_ptr<CImNav8> paperNav = std::make_unique<CImNav8>(&paper);
-    CLayerNavs navs;
-};
-
-SScene& Scene()
-{
-    static SScene scene;
+    static SStrokeScene scene(kWidth, kHeight);
     return scene;
 }
 
@@ -156,7 +109,7 @@ void SizeForHeadWidth(CToolBase& tool)
     tool.SetToolSize((lo + hi) / 2.0f);
 }
 
-long Stroke(SScene& scene, CToolBase& tool)
+long Stroke(SStrokeScene& scene, CToolBase& tool)
 {
     tool.InitializeTool();
     SizeForHeadWidth(tool);
@@ -174,7 +127,7 @@ long Stroke(SScene& scene, CToolBase& tool)
 
 void BM_Media(benchmark::State& state)
 {
-    SScene& scene = Scene();
+    SStrokeScene& scene = Scene();
     const SMaker& maker = Makers()[size_t(state.range(0))];
     const long workers = state.range(1) ? long(std::max(1u, std::thread::hardware_concurrency())) : 1;
     CAppBase::m_fMultiThreadEnabled = 1;

@@ -13,17 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include "CAppBase.h"
-#include "CCanvas.h"
-#include "CClockService.h"
-#include "CHeadlessClockService.h"
-#include "CImNav8.h"
-#include "CImage8.h"
-#include "CLayer.h"
-#include "CLayerNavs.h"
-#include "CPaintCellNav.h"
-#include "CProjectInfo.h"
 #include "CTestTool.h"
-#include "CThreadPool.h"
+#include "StrokeBenchScene.h"
 
 namespace
 {
@@ -31,47 +22,9 @@ constexpr int32_t kWidth = 2400;
 constexpr int32_t kHeight = 1200;
 
 // A canvas whose render only answers: the bench measures the stroke.
-class CQuietCanvas : public CCanvas
+SStrokeScene& Scene()
 {
-public:
-    using CCanvas::Render;
-    long Render(gCRect&, long) override { return 0; }
-};
-
-struct SScene
-{
-    SScene()
-    {
-        CClockService::Install(&clock);
-        (void)canvas.Initialise(); // no failure without a backbone to refuse
-        CProjectInfo project(kWidth, kHeight, nullptr);
-        (void)canvas.CreateProject(&project);
-        map = canvas.ActiveLayerCells();
-        cells = std::make_unique<CPaintCellNav>(map, nullptr);
-        for (int32_t y = 0; y < paper.GetHeight(); ++y)
-            for (int32_t x = 0; x < paper.GetWidth(); ++x)
-                paperNav->Row(y)[x] = uint8_t((x * 37 + y * 91) & 255);
-        navs.m_pLayer = dynamic_cast<CLayer*>(canvas.m_LayerManager.ActiveLayer());
-        navs.m_pLayerCells = cells.get();
-        navs.m_pPaper = paperNav.get();
-        navs.m_nPaperDepth = 200;
-        CToolBase::CreateGaussLut();
-        CThreadPool::SetApplicationPool(&pool);
-    }
-
-    CHeadlessClockService clock{1000000000};
-    CThreadPool pool{20};
-    CQuietCanvas canvas;
-    CPaintCellMap* map = nullptr;
-    std::unique_ptr<CPaintCellNav> cells;
-    CImage8 paper{64, 64};
-    std::unique_ptr<CImNav8> paperNav = std::make_unique<CImNav8>(&paper);
-    CLayerNavs navs;
-};
-
-SScene& Scene()
-{
-    static SScene scene;
+    static SStrokeScene scene(kWidth, kHeight);
     return scene;
 }
 
@@ -85,7 +38,7 @@ CTabletPoint Sample(int i)
 }
 
 // The whole stroke with a fresh brush of that width: 0 or the failure.
-long Stroke(SScene& scene, CTestTool& tool, float width, bool count)
+long Stroke(SStrokeScene& scene, CTestTool& tool, float width, bool count)
 {
     tool.InitializeTool();
     tool.m_rHighLimit = width;
@@ -105,7 +58,7 @@ long Stroke(SScene& scene, CTestTool& tool, float width, bool count)
 
 void BM_Stroke(benchmark::State& state)
 {
-    SScene& scene = Scene();
+    SStrokeScene& scene = Scene();
     CAppBase::m_fMultiThreadEnabled = 1;
     CAppBase::m_nProcessorCount = long(state.range(1));
     const float width = float(state.range(0));

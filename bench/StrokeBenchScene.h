@@ -1,0 +1,57 @@
+#pragma once
+// The document the stroke benches paint on: a canvas whose render does
+// nothing (so the figures are the engine's and the tools'), one layer's
+// cells, a ridged paper and a worker pool, on a headless clock the benches
+// advance between samples.
+#include <cstdint>
+#include <memory>
+
+#include "CCanvas.h"
+#include "CClockService.h"
+#include "CHeadlessClockService.h"
+#include "CImNav8.h"
+#include "CImage8.h"
+#include "CLayer.h"
+#include "CLayerNavs.h"
+#include "CPaintCellNav.h"
+#include "CProjectInfo.h"
+#include "CThreadPool.h"
+#include "CToolBase.h"
+
+class CQuietCanvas : public CCanvas
+{
+public:
+    using CCanvas::Render;
+    long Render(gCRect&, long) override { return 0; }
+};
+
+struct SStrokeScene
+{
+    SStrokeScene(int32_t width, int32_t height)
+    {
+        CClockService::Install(&clock);
+        (void)canvas.Initialise(); // no failure without a backbone to refuse
+        CProjectInfo project(width, height, nullptr);
+        (void)canvas.CreateProject(&project);
+        map = canvas.ActiveLayerCells();
+        cells = std::make_unique<CPaintCellNav>(map, nullptr);
+        for (int32_t y = 0; y < paper.GetHeight(); ++y)
+            for (int32_t x = 0; x < paper.GetWidth(); ++x)
+                paperNav->Row(y)[x] = uint8_t((x * 37 + y * 91) & 255);
+        navs.m_pLayer = dynamic_cast<CLayer*>(canvas.m_LayerManager.ActiveLayer());
+        navs.m_pLayerCells = cells.get();
+        navs.m_pPaper = paperNav.get();
+        navs.m_nPaperDepth = 200;
+        CToolBase::CreateGaussLut();
+        CThreadPool::SetApplicationPool(&pool);
+    }
+
+    CHeadlessClockService clock{1000000000};
+    CThreadPool pool{20};
+    CQuietCanvas canvas;
+    CPaintCellMap* map = nullptr;
+    std::unique_ptr<CPaintCellNav> cells;
+    CImage8 paper{64, 64};
+    std::unique_ptr<CImNav8> paperNav = std::make_unique<CImNav8>(&paper);
+    CLayerNavs navs;
+};
