@@ -156,8 +156,10 @@ long CTextRenderer::Fit(const gCString& text, CImageBase& image)
     const double width = RoundHalfAway(suggested + 0.5);
     const double height = RoundHalfAway(double(lines) * m_rLineHeight);
     // A size taken from damaged settings (a font of a million pixels) would
-    // ask for terabytes: refused before anything is allocated.
-    if (!(width <= kMaxFitSide && height <= kMaxFitSide && width * height <= kMaxFitArea))
+    // ask for terabytes, a negative one for a size no image has: refused
+    // before anything is allocated.
+    if (!(width >= 0 && height >= 0 && width <= kMaxFitSide && height <= kMaxFitSide &&
+          width * height <= kMaxFitArea))
         return 6;
     return image.SetSize(int32_t(width), int32_t(height));
 }
