@@ -4,10 +4,12 @@
 #include "CCanvas.h"
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
+#include "CGlitterGun.h"
 #include "CGradientManagerFace.h"
 #include "CImage.h"
 #include "COilPaintNew.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CPaintRoller.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
 #include "CQK3ProjectIO.h"
@@ -15,6 +17,7 @@
 #include "CQKUTransferManagerFace.h"
 #include "CStickerManagerFace.h"
 #include "CTextureFillManagerFace.h"
+#include "CTubeNew.h"
 #include "CVTLPrintManagerFace.h"
 #include "CVurerUruda2000Face.h"
 #include "MessageIds.h"
@@ -232,6 +235,9 @@ void CVTLBackbone::RegisterPaintingTools()
     RegisterTool(4902, [] { return static_cast<CToolBase*>(new CCrayonNew); });
     RegisterTool(4904, [] { return static_cast<CToolBase*>(new CPenNew); });
     RegisterTool(4906, [] { return static_cast<CToolBase*>(new CEraserNew); });
+    RegisterTool(4908, [] { return static_cast<CToolBase*>(new CTubeNew); });
+    RegisterTool(4913, [] { return static_cast<CToolBase*>(new CGlitterGun); });
+    RegisterTool(4915, [] { return static_cast<CToolBase*>(new CPaintRoller); });
 }
 
 void CVTLBackbone::ClearToolRegistrations()
