@@ -6,6 +6,7 @@
 #include "CToolBase.h"
 
 class CImNav16;
+class CPaintCellNav;
 
 // The watercolour. It lays translucent, wet paint that gathers at the edge
 // of each dab, seeps into wet paint already on the layer, picks up the wet
@@ -143,10 +144,10 @@ public:
 
 private:
     // The growth of step 2 of the map, one side of one ring.
-    bool SeepSide(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k);
+    bool SeepSide(CPaintCellNav& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k);
     // Whether the layer under (x, y) is wet (in the dry-paint mode: has
     // coverage).
-    bool Wet(CLayerNavs* navs, int32_t x, int32_t y) const;
+    bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;
     static void ProtectCanvasThreadEntry(void* data);
     static void NormalizeThreadEntry(void* data);
     static void SampleBlobThreadEntry(void* data);

@@ -101,17 +101,16 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
     return 0;
 }
 
-bool CWaterColour::Wet(CLayerNavs* navs, int32_t x, int32_t y) const
+bool CWaterColour::Wet(CPaintCellNav& layer, int32_t x, int32_t y) const
 {
-    CPaintCellNav cells(navs->m_pLayerCells->m_pMap, nullptr);
     if (m_fDryPaint)
-        return cells.GetRandomTransitValue(x, y) != 0;
-    const CPaintCell* cell = cells.GetRandomCell(x, y);
+        return layer.GetRandomTransitValue(x, y) != 0;
+    const CPaintCell* cell = layer.GetRandomCell(x, y);
     return cell && cell->IsWet();
 }
 
 // Sides: 0 top, 1 bottom, 2 left, 3 right.
-bool CWaterColour::SeepSide(CLayerNavs* navs, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k)
+bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k)
 {
     const int32_t reach = std::max(0, k);
     const int32_t o = side == 0 || side == 2 ? -reach : reach;
@@ -157,7 +156,7 @@ bool CWaterColour::SeepSide(CLayerNavs* navs, const SBlob& b, const gCRect& rect
             continue;
         }
         const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
-        if (!Wet(navs, x, y))
+        if (!Wet(layer, x, y))
             continue;
         int set = 0;
         for (int32_t d = -1; d <= 1; ++d)
@@ -184,12 +183,13 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
             map.Row(y)[x] = std::sqrt(dx * dx + dy * dy) < core ? 65535 : 0;
         }
     // Growth ring by ring wherever the layer is wet.
+    CPaintCellNav layer(navs->m_pLayerCells->m_pMap, nullptr);
     SSideFlags flags;
     int32_t* sideFlags[4] = {&flags.m_fTop, &flags.m_fBottom, &flags.m_fLeft, &flags.m_fRight};
     for (int32_t k = int32_t(b.r * 0.7071067811865475f * 0.5f) - 1;
          k < b.u / 2 && (flags.m_fTop || flags.m_fBottom || flags.m_fLeft || flags.m_fRight); ++k)
         for (int side = 0; side < 4; ++side)
-            if (*sideFlags[side] && !SeepSide(navs, b, rect, map, side, k))
+            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k))
                 *sideFlags[side] = 0;
     const float P = (m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f;
     const float radius = float(b.D) / float(b.u) * (b.r / 9.0f + std::min(6.0f, 20.0f * P * m_rSize));

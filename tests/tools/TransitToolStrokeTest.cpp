@@ -194,4 +194,25 @@ TEST_F(TransitToolStrokeTest, ThroughTheCanvasAStrokeShowsIsMergedAtReleaseAndUn
     }
     backbone.m_pUndo = &undo;
 }
+// The release merges the transit with the tool's blend mode and strength.
+TEST_F(TransitToolStrokeTest, TheMergeTakesTheToolsBlendModeAndStrength)
+{
+    auto paint = [&](int32_t mode, float strength)
+    {
+        map->Zero();
+        map->ZeroTransit();
+        Underpaint();
+        CInkPen pen;
+        pen.InitializeTool();
+        pen.SetToolSize(0.4f);
+        pen.m_nBlendMode = mode;
+        pen.m_arMergeParams[0] = strength;
+        EXPECT_EQ(Stroke(pen, Points("ink pen")), 0);
+        return Cells();
+    };
+    const std::vector<uint64_t> normal = paint(0, 1.0f);
+    EXPECT_FALSE(paint(8, 1.0f) == normal);
+    EXPECT_FALSE(paint(0, 0.5f) == normal);
+    EXPECT_TRUE(paint(0, 1.0f) == normal);
+}
 } // namespace
