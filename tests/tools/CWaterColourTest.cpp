@@ -179,6 +179,28 @@ TEST_F(CWaterColourTest, ABandThatFailsIsReportedForEveryWorkerCount)
     CThreadPool::SetApplicationPool(nullptr);
 }
 
+// With workers the protection runs on one of them, through the undo
+// manager's form for workers; without, on this thread.
+TEST_F(CWaterColourTest, AWorkerProtectsThroughTheSafeForm)
+{
+    CThreadPool pool(8);
+    CThreadPool::SetApplicationPool(&pool);
+    const struct
+    {
+        long processors;
+        const char* call;
+    } cases[] = {{1, "ProtectArea"}, {4, "ProtectAreaSafe"}};
+    for (const auto& c : cases)
+    {
+        CThreadSettings settings(1, c.processors);
+        undo.m_aRecords.clear();
+        ASSERT_EQ(Blob(150, 100), 2);
+        ASSERT_EQ(undo.m_aRecords.size(), 1u) << c.processors;
+        EXPECT_EQ(undo.m_aRecords[0].m_sName, c.call);
+    }
+    CThreadPool::SetApplicationPool(nullptr);
+}
+
 TEST_F(CWaterColourTest, SettingsHidePurityWhileDryAndLocalDataKeepsPurityWhenShort)
 {
     auto ids = [&]
