@@ -34,6 +34,9 @@ public:
     virtual long Visible() const = 0;
     virtual void SetVisibility(long visible, long redraw) = 0;
     virtual void InvalidateArea() = 0;
+    // The rotation (turns, 0 to 1) a symmetry copy gives a rotation of the
+    // main tool: the rotation itself for copy 0 and with symmetry off.
+    virtual float AdjustRotation(long copyIndex, float rotation) const = 0;
     // The stylus's finger wheel moved; the backbone passes it on.
     virtual void StylusFingerWheelChanged(float) {}
 };

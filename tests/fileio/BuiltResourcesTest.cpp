@@ -60,9 +60,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(gCFileIO::InitLoadFile(app.m_File, gCString(u"Resources:system.grf"), 1, 0), 0);
     ASSERT_EQ(app.m_Index.SetupIndex(&app.m_File), 0);
     EXPECT_EQ(app.m_Index.GetVersion(), 1);
-    // The images, icon list and sound below, the main window's backdrop and
-    // the crayon's styles.
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 7);
+    // The images, icon list and sound below, the main window's backdrop, the
+    // crayon's styles and the three lists of the tools' blend-mode choice.
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 10);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

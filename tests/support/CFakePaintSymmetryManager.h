@@ -68,6 +68,14 @@ public:
         ++m_nVisibilityChanges;
     }
     void InvalidateArea() override { ++m_nInvalidations; }
+    // Copy i turns by i segments of a turn, while symmetry is on.
+    float AdjustRotation(long copyIndex, float rotation) const override
+    {
+        if (copyIndex == 0 || !m_fActive || m_nSegments <= 0)
+            return rotation;
+        const float r = rotation + float(copyIndex) / float(m_nSegments);
+        return r - float(int32_t(r));
+    }
 
     int32_t m_fActive = 0;
     int32_t m_nSegments = 6;
