@@ -69,6 +69,37 @@ protected:
     CWatchingRenderer watching;
 };
 
+// A paint layer that notes every change its thumbnail is told of.
+class CThumbnailNotingLayer : public CLayer
+{
+public:
+    void AccrueThumbnailChange(const gCRect& change) override
+    {
+        m_aChanges.push_back(change);
+        CLayer::AccrueThumbnailChange(change);
+    }
+    std::vector<gCRect> m_aChanges;
+};
+
+// --- Rendering the dirty area ---
+
+TEST_F(CCanvasExportTest, RenderingHandsTheGrownRectangleToTheActiveLayersThumbnail)
+{
+    Project(40, 30);
+    auto* layer = new CThumbnailNotingLayer;
+    layer->SetLayerType(CLayerBase::kLayerPaint);
+    ASSERT_EQ(layer->SetSize(40, 30), 0);
+    delete canvas.m_LayerManager.m_aLayers[0];
+    ASSERT_EQ(canvas.m_LayerManager.m_aLayers.SetAt(0, layer), 0);
+    gCRect rect(10, 10, 20, 20);
+    ASSERT_EQ(canvas.Render(rect, 0), 0);
+    EXPECT_EQ(layer->m_aChanges, std::vector<gCRect>{gCRect(10, 10, 21, 21)});
+    // Nothing is told when the render fails.
+    watching.m_nRenderResult = 5;
+    EXPECT_EQ(canvas.Render(rect, 0), 5);
+    EXPECT_EQ(layer->m_aChanges.size(), 1u);
+}
+
 // --- Lighting one layer ---
 
 TEST_F(CCanvasExportTest, NegativeSelectorsLightTheWholeCompositeWithoutTheOption)
