@@ -390,3 +390,36 @@ TEST_F(CMLTxEdWidgetTest, LosingTheFocusDropsTheSelectionAndHidesTheCaret)
     EXPECT_FALSE(Key('x'));
     EXPECT_EQ(Shown(), u"abc def");
 }
+
+TEST_F(CMLTxEdWidgetTest, TheBlinkIsSampledEverySixteenthHeartbeatWhileFocused)
+{
+    Text(u"ab");
+    ASSERT_EQ(editor->HideCaret(0), 0);
+    ASSERT_EQ(editor->Caret(1, 0), 0);
+    // Shown for the first 250 ms after a restart, then in half-second phases.
+    const struct
+    {
+        uint64_t at;
+        bool shown;
+    } timeline[] = {{0, false}, {100, true}, {300, false}, {800, true}, {1300, false}};
+    const auto shown = [&]
+    {
+        EXPECT_EQ(backdrop->InvalidateTotal(0), 0);
+        EXPECT_EQ(backdrop->PassRedraw(), 0);
+        // Below the letter, inside the caret.
+        return Pixel(8, 13) == 0xFF000000u;
+    };
+    EXPECT_FALSE(shown()) << "hidden until the blink is sampled";
+    uint64_t now = 0;
+    for (const auto& t : timeline)
+    {
+        SCOPED_TRACE(t.at);
+        clock.AdvanceMilliSeconds(t.at - now);
+        now = t.at;
+        if (t.at == 0)
+            continue;
+        for (int k = 0; k < 16; ++k)
+            ASSERT_EQ(editor->Heartbeat(), 0);
+        EXPECT_EQ(shown(), t.shown);
+    }
+}

@@ -420,3 +420,37 @@ TEST_F(CTableWidgetTest, RowAndColumnChangesNotifyTheOwner)
     log.m_aAnswer[msgTableRowsChanged] = 9;
     EXPECT_EQ(table->AddRow(0), 9);
 }
+
+TEST_F(CTableWidgetTest, TheRowUnderThePointerIsHighlightedAndTheWheelScrollsByLines)
+{
+    Rows(20);
+    ASSERT_EQ(backdrop->SetWidgetRolloverEnabled(1), 0);
+    ASSERT_EQ(table->SetAutoRollover(1, 0), 0);
+    // The window is at (100, 50); the table at (10, 10) in it: row 2.
+    app.m_ptCursor = gCPoint(100 + 10 + 5, 50 + 10 + 40);
+    ASSERT_EQ(backdrop->PassRolloverTest(), 0);
+    ASSERT_EQ(backdrop->WidgetRollover(), table);
+    ASSERT_EQ(table->Heartbeat(), 0);
+    EXPECT_EQ(table->RolloverRow(), 2);
+    ASSERT_EQ(table->SetRolloverColour(CPixel(0xFF00FF00u), 0), 0);
+    EXPECT_EQ(table->RolloverRow(), CTableWidget::kNoRow);
+    ASSERT_EQ(table->Heartbeat(), 0);
+    ASSERT_EQ(table->SetUsingDividers(0, 0), 0);
+    CImage image(100, 80, 0);
+    ASSERT_EQ(table->RenderArea(gCRect(0, 0, 100, 80), &image, 255), 0);
+    EXPECT_EQ(tabletest::PixelOf(image, 50, 40), 0xFF00FF00u);
+    EXPECT_EQ(tabletest::PixelOf(image, 50, 20), 0xFFFFFFFFu);
+
+    // Wheel towards the user (negative) scrolls down four rows.
+    gCPoint at(10 + 5, 10 + 5);
+    CWidget* handled = nullptr;
+    ASSERT_EQ(backdrop->PassMouseWheel(handled, gCPoint(0, -1), at), 0);
+    EXPECT_EQ(handled, table);
+    EXPECT_EQ(table->AbsYOffset(), 64);
+    handled = nullptr;
+    ASSERT_EQ(backdrop->PassMouseWheel(handled, gCPoint(0, 1), at), 0);
+    EXPECT_EQ(table->AbsYOffset(), 0);
+    // Off: the highlight goes.
+    ASSERT_EQ(table->SetAutoRollover(0, 0), 0);
+    EXPECT_EQ(table->RolloverRow(), CTableWidget::kNoRow);
+}
