@@ -58,8 +58,17 @@ long CMLTxEdWidget::SetText(const char16_t* text, long redraw)
     m_csText.Replace(u'\n', u'\r');
     m_ptCaret = m_ptSelEnd = gCPoint(0, 0);
     if (Width() > 0)
+    {
         if (long r = RebuildAllRows())
             return r;
+    }
+    else
+    {
+        // Rows of the old text would index past the new one; the first size
+        // change wraps the new text.
+        FreeRows();
+        (void)CalcCharacterPositions(); // without rows nothing is measured
+    }
     return redraw ? PassRedraw() : 0;
 }
 

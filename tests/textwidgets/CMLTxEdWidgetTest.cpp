@@ -423,3 +423,16 @@ TEST_F(CMLTxEdWidgetTest, TheBlinkIsSampledEverySixteenthHeartbeatWhileFocused)
         EXPECT_EQ(shown(), t.shown);
     }
 }
+
+TEST_F(CMLTxEdWidgetTest, ATextSetWhileTheEditorHasNoWidthKeepsNoRowsOfTheOldText)
+{
+    Text(u"a long first text\rwith two rows");
+    ASSERT_EQ(editor->SetSize(0, 96, 0), 0);
+    Text(u"ab");
+    EXPECT_EQ(editor->GetRowCount(), 0);
+    EXPECT_EQ(editor->CaretPos(), 0);
+    ASSERT_EQ(editor->SetSize(150, 96, 0), 0);
+    EXPECT_EQ(RowStrings(), std::vector<std::u16string>{u"ab"});
+    EXPECT_TRUE(Key('c'));
+    EXPECT_EQ(Shown(), u"cab");
+}
