@@ -597,7 +597,15 @@ long CTableWidget::AddColumn(long width, long isText, long redraw)
         return r;
     for (long k = 0; k < m_aRows.GetSize(); ++k)
         if (long r = m_aRows[k]->AddColumn())
+        {
+            // Every row keeps one cell per column: the rows that got the new
+            // cell give it back and the column goes again.
+            const long added = m_aColumns.GetSize() - 1;
+            for (long j = 0; j < k; ++j)
+                m_aRows[j]->DeleteColumn(added, info.m_fIsImage);
+            m_aColumns.RemoveAt(added, 1);
             return r;
+        }
     return ColumnsChanged(*this, redraw);
 }
 

@@ -34,8 +34,10 @@ std::unique_ptr<CImage> NewScratch(long width, long height)
 {
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
         return nullptr;
-    auto image = std::make_unique<CImage>(int32_t(width), int32_t(height), 0);
-    if (!image->HasPixels() || image->GetWidth() != width || image->GetHeight() != height)
+    // Framework objects come from the memory procedures, which answer null
+    // rather than throw.
+    std::unique_ptr<CImage> image(new CImage(int32_t(width), int32_t(height), 0));
+    if (!image || !image->HasPixels() || image->GetWidth() != width || image->GetHeight() != height)
         return nullptr;
     return image;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CTableWidget.h"
+#include "FailingMemory.h"
 #include "MessageIds.h"
 #include "TableTestSupport.h"
 #include "TextWidgetTestSupport.h"
@@ -453,4 +454,72 @@ TEST_F(CTableWidgetTest, TheRowUnderThePointerIsHighlightedAndTheWheelScrollsByL
     // Off: the highlight goes.
     ASSERT_EQ(table->SetAutoRollover(0, 0), 0);
     EXPECT_EQ(table->RolloverRow(), CTableWidget::kNoRow);
+}
+
+namespace
+{
+// Every row holds exactly one cell, colour and ID per column.
+bool CellsMatchColumns(CTableWidget& table)
+{
+    for (long k = 0; k < table.GetRowCount(); ++k)
+    {
+        const CTableWidget::CRowData* row = table.Row(k);
+        if (row->m_apCell.GetSize() != table.GetColumnCount() || row->m_apxText.GetSize() != table.GetColumnCount() ||
+            row->m_anCellID.GetSize() != table.GetColumnCount())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST(CTableWidgetMemory, AnOperationThatRunsOutOfMemoryAnswersFiveAndLeavesEveryRowWhole)
+{
+    // The table is not shown (no size), so only the model allocates.
+    const struct
+    {
+        const char* name;
+        long (*operation)(CTableWidget&);
+        long rowsAfter;
+        long columnsAfter;
+    } cases[] = {
+        {"AddRow", [](CTableWidget& t) { return t.AddRow(0); }, 4, 1},
+        {"InsertRow", [](CTableWidget& t) { return t.InsertRow(1, 0); }, 4, 1},
+        {"AddColumn", [](CTableWidget& t) { return t.AddColumn(20, 1, 0); }, 3, 2},
+        {"SetCellText", [](CTableWidget& t) { return t.SetCellText(2, 0, gCString(u"longer than before"), 0); }, 3, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (long budget = 0;; ++budget)
+        {
+            CTableWidget table;
+            for (long k = 0; k < 3; ++k)
+            {
+                ASSERT_EQ(table.AddRow(0), 0);
+                ASSERT_EQ(table.SetCellText(k, 0, gCString(u"cell"), 0), 0);
+            }
+            long r = 0;
+            bool refused = false;
+            {
+                CFailingMemoryAfter failing(budget, false);
+                r = c.operation(table);
+                refused = CFailingMemoryAfter::Refused();
+            }
+            EXPECT_TRUE(CellsMatchColumns(table)) << budget;
+            if (!refused)
+            {
+                EXPECT_EQ(r, 0);
+                EXPECT_EQ(table.GetRowCount(), c.rowsAfter);
+                EXPECT_EQ(table.GetColumnCount(), c.columnsAfter);
+                break;
+            }
+            // A column whose scratch images could not be made stays, with
+            // a cell in every row; a row or text that could not be made is
+            // not there.
+            EXPECT_EQ(r, 5) << budget;
+            EXPECT_EQ(table.GetRowCount(), 3) << budget;
+            EXPECT_EQ(std::u16string(table.GetCellText(2, 0)), u"cell") << budget;
+            ASSERT_LT(budget, 100);
+        }
+    }
 }
