@@ -436,3 +436,56 @@ TEST_F(CMLTxEdWidgetTest, ATextSetWhileTheEditorHasNoWidthKeepsNoRowsOfTheOldTex
     EXPECT_TRUE(Key('c'));
     EXPECT_EQ(Shown(), u"cab");
 }
+
+TEST_F(CMLTxEdWidgetTest, FullJustificationMovesWrappedRowsButNotTheLastOrAHardBreak)
+{
+    // The renderer names no value 3; the editor reads it from its
+    // attributes: wrapped rows from x 0, the last row and rows ended by a
+    // carriage return from the edge buffer, as left.
+    ASSERT_EQ(editor->SetSize(56, 96, 0), 0);
+    CTextRenderer attributes;
+    ASSERT_EQ(editor->GetTextAttributes(attributes), 0);
+    attributes.m_eJustify = CTextRenderer::EJustify(CMLTxEdWidget::kJustifyFull);
+    ASSERT_EQ(editor->SetTextAttributes(attributes, 0), 0);
+    Text(u"abc def\rgh\rij");
+    ASSERT_EQ(RowStrings(), (std::vector<std::u16string>{u"abc", u"def", u"gh", u"ij"}));
+    const CImage& overlay = editor->Overlay();
+    const int32_t rows[] = {0, 1, 2, 3};
+    const int32_t firstInk[] = {0, 8, 8, 8};
+    for (int32_t r : rows)
+    {
+        SCOPED_TRACE(r);
+        int32_t x = 0;
+        while (x < 56 && tabletest::AlphaOf(overlay, x, r * 16 + 4) == 0)
+            ++x;
+        EXPECT_EQ(x, firstInk[r]);
+    }
+}
+
+TEST_F(CMLTxEdWidgetTest, ASelectionOverRowsIsDrawnFromItsFirstEndToItsLast)
+{
+    ASSERT_EQ(editor->SetSelectBackColour(CPixel(0xFF0000FFu), 0), 0);
+    Text(u"ab\rcd\ref");
+    ASSERT_EQ(editor->SetCaretPos(1, 0), 0);
+    ASSERT_EQ(editor->SetCaretPos(7, 1), 0);
+    Ends(gCPoint(1, 2), gCPoint(1, 0));
+    ASSERT_EQ(backdrop->InvalidateTotal(0), 0);
+    ASSERT_EQ(backdrop->PassRedraw(), 0);
+    const uint32_t blue = 0xFF0000FFu, white = 0xFFFFFFFFu;
+    // Below the letters of each row (y 13 of 16): row 0 from column 1's
+    // boundary (8 + 7) on, row 1 whole, row 2 up to column 1's boundary.
+    const struct
+    {
+        int32_t x, y;
+        uint32_t pixel;
+    } cases[] = {
+        {14, 13, white}, {15, 13, blue},  {140, 13, blue}, {2, 29, blue},
+        {140, 29, blue}, {14, 45, blue},  {15, 45, white}, {2, 61, white},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Pixel(c.x, c.y), c.pixel) << c.x << "," << c.y;
+    // Selected letters take the selected text colour, others stay black.
+    EXPECT_EQ(Pixel(8 + 7 + 2, 4), white) << "b";
+    EXPECT_EQ(Pixel(8 + 2, 4), 0xFF000000u) << "a";
+    EXPECT_EQ(Pixel(8 + 2, 20), white) << "c";
+}
