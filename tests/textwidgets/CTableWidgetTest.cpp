@@ -523,3 +523,24 @@ TEST(CTableWidgetMemory, AnOperationThatRunsOutOfMemoryAnswersFiveAndLeavesEvery
         }
     }
 }
+
+TEST_F(CTableWidgetTest, ARowHeightOfZeroOrLessIsRefusedByTheScratchImagesAndDividesNothing)
+{
+    Rows(5);
+    for (long height : {0L, -16L})
+    {
+        SCOPED_TRACE(height);
+        EXPECT_EQ(table->SetRowHeight(height, 0), 5);
+        // Every place that divides by the row height still answers.
+        EXPECT_EQ(Click(5, 30), 0);
+        EXPECT_FALSE(Key(kDown));
+        EXPECT_EQ(table->VScrollDownOnePage(0), 0);
+        EXPECT_EQ(table->AbsYOffset(), 0);
+        EXPECT_EQ(table->GetVScrollGripSize(-1), 1.0);
+        CImage image(100, 80, 0);
+        EXPECT_EQ(table->RenderArea(gCRect(0, 0, 100, 80), &image, 255), 0);
+        EXPECT_EQ(table->SetSize(90 + height, 70, 0), 5) << "no scratch image has no height";
+    }
+    EXPECT_EQ(table->SetRowHeight(16, 0), 0);
+    EXPECT_EQ(table->RowAtYPos(40), 2);
+}
