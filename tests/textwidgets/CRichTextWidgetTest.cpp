@@ -64,6 +64,72 @@ TEST_F(CRichTextWidgetTest, AnEmptyTextIsOneRowOfAnMInThePendingStyleWithTheCare
     EXPECT_EQ(editor->MeasurePretypeHeight(0), 32);
 }
 
+TEST_F(CRichTextWidgetTest, ParagraphAlignmentPlacesTheRowAndItsStopsAlike)
+{
+    // "ab" is 16 pixels wide within 92 from x = 4.
+    const struct
+    {
+        CRichText::EAlignment alignment;
+        int32_t left;
+    } cases[] = {{CRichText::eAlignLeft, 4},
+                 {CRichText::eAlignCentre, 42},
+                 {CRichText::eAlignRight, 80},
+                 {CRichText::eAlignJustify, 4},
+                 {CRichText::EAlignment(4), 80}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.alignment));
+        Text(u"ab\ncd");
+        ASSERT_EQ(editor->SelectTextRange(0, 1, 0), 0);
+        ASSERT_EQ(editor->SetSelectedParagraphAlignment(c.alignment, 0), 0);
+        CRichText::EAlignment read = CRichText::eAlignLeft;
+        EXPECT_EQ(editor->GetSelectedParagraphAlignment(read), 0);
+        EXPECT_EQ(read, c.alignment);
+        CImage* row = editor->Row(0)->m_imRow.get();
+        EXPECT_EQ(At(row, c.left, 8), kBlack);
+        EXPECT_EQ(At(row, c.left - 1, 8), 0u);
+        EXPECT_EQ(editor->m_aCaretRowX[0], c.left);
+        // The second paragraph stays on the left.
+        EXPECT_EQ(At(editor->Row(1)->m_imRow.get(), 4, 4), kBlack);
+        EXPECT_EQ(editor->GetGlobalParagraphAlignment(read), c.alignment == CRichText::eAlignLeft ? 0 : 2);
+    }
+}
+
+TEST_F(CRichTextWidgetTest, BordersMoveTheTextAndEveryRowIsLaidOutAgain)
+{
+    Text(u"ab\ncd");
+    ASSERT_EQ(editor->SetCaretPos(5, 0), 0);
+    ASSERT_EQ(editor->SetBorders(gCRRect(10.0f, 5.0f, 10.0f, 5.0f), 0), 0);
+    EXPECT_EQ(Rows(), (std::vector<SRow>{{0, 16 + 5, 0}, {21, 16 + 5, 3}}));
+    EXPECT_EQ(editor->CaretPt(), gCPoint(2, 1));
+    EXPECT_EQ(editor->m_aCaretRowX[0], 10);
+    EXPECT_EQ(At(editor->Row(0)->m_imRow.get(), 10, 5), kBlack);
+    EXPECT_EQ(At(editor->Row(0)->m_imRow.get(), 10, 4), 0u);
+    gCRect caret;
+    ASSERT_EQ(editor->CaretRect(caret), 0);
+    EXPECT_EQ(caret, gCRect(24, 21, 25, 21 + 21 - 5));
+}
+
+TEST_F(CRichTextWidgetTest, TheBlinkIsSampledOnEverySixteenthHeartbeat)
+{
+    Text(u"ab");
+    ASSERT_EQ(editor->Caret(1, 0), 0);
+    editor->m_nHeartbeatCount = 0;
+    // Shown for 250 ms after the restart, then hidden for 500.
+    ASSERT_EQ(editor->Heartbeat(), 0);
+    EXPECT_EQ(editor->m_nBlinkValue, 0);
+    clock.AdvanceMilliSeconds(300);
+    for (int k = 1; k < 16; ++k)
+        ASSERT_EQ(editor->Heartbeat(), 0);
+    EXPECT_EQ(editor->m_nBlinkValue, 0) << "no sample between";
+    ASSERT_EQ(editor->Heartbeat(), 0);
+    EXPECT_EQ(editor->m_nBlinkValue, 50);
+    clock.AdvanceMilliSeconds(500);
+    for (int k = 0; k < 16; ++k)
+        ASSERT_EQ(editor->Heartbeat(), 0);
+    EXPECT_EQ(editor->m_nBlinkValue, 0);
+}
+
 TEST_F(CRichTextWidgetTest, ATextEndingInALineFeedHasAnEmptyLastRowThatCarriesTheBottomBorder)
 {
     Text(u"ab\n");
