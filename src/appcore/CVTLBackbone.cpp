@@ -8,6 +8,7 @@
 #include "CImage.h"
 #include "COilPaintNew.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CPaletteKnifeNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
 #include "CQK3ProjectIO.h"
@@ -232,6 +233,7 @@ void CVTLBackbone::RegisterPaintingTools()
     RegisterTool(4902, [] { return static_cast<CToolBase*>(new CCrayonNew); });
     RegisterTool(4904, [] { return static_cast<CToolBase*>(new CPenNew); });
     RegisterTool(4906, [] { return static_cast<CToolBase*>(new CEraserNew); });
+    RegisterTool(4905, [] { return static_cast<CToolBase*>(new CPaletteKnifeNew); });
 }
 
 void CVTLBackbone::ClearToolRegistrations()
