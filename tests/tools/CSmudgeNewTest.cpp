@@ -1,8 +1,10 @@
 // The smudge engine's soft and blur blends and its lifecycle, through its
 // stroke entry points on a real canvas and layer.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "CPaintCellTileNav.h"
@@ -13,6 +15,21 @@
 
 namespace
 {
+// An engine that counts the dab sizes computed away from the thread that
+// made it.
+class CSizeWatchingSmudge : public CSmudgeNew
+{
+public:
+    float ToolPixelSize(const CTabletPoint& point) override
+    {
+        if (std::this_thread::get_id() != m_Owner)
+            m_nOffThread.fetch_add(1);
+        return CSmudgeNew::ToolPixelSize(point);
+    }
+    std::thread::id m_Owner = std::this_thread::get_id();
+    std::atomic<int> m_nOffThread{0};
+};
+
 class SmudgeTest : public CStrokeTest
 {
 protected:
@@ -391,6 +408,36 @@ TEST_F(SmudgeTest, TallDabsAreCutIntoRowChunks)
             check(t.m_aSoftBlendThreadData);
         else
             check(t.m_aBlurBlendThreadData);
+    }
+    CThreadPool::SetApplicationPool(nullptr);
+}
+
+// The chunks share the dab's size, computed once before they start: no
+// worker computes it (and writes the size it notes) while the others read
+// it.
+TEST_F(SmudgeTest, WorkersNeverComputeTheDabSize)
+{
+    CThreadPool pool(8);
+    CThreadPool::SetApplicationPool(&pool);
+    CThreadSettings settings(1, 8);
+    for (int32_t type : {2, 3, 4})
+    {
+        map->Zero();
+        Underpaint();
+        const std::vector<uint64_t> before = Cells();
+        CSizeWatchingSmudge t;
+        t.InitializeTool();
+        t.m_nBlendType = type;
+        t.SetToolSize(1.0f);
+        t.m_rSegBlurAmount = 1.0f;
+        t.m_rSegParticleTravel = 1.0f;
+        ASSERT_EQ(Segment(t, gCRPoint(140, 100), gCRPoint(150, 100)), 2) << type;
+        if (type == 4)
+        {
+            EXPECT_FALSE(t.m_aParticleTiles.empty());
+        }
+        EXPECT_GT(Changed(before, Cells()), 1000) << type;
+        EXPECT_EQ(t.m_nOffThread.load(), 0) << type;
     }
     CThreadPool::SetApplicationPool(nullptr);
 }
