@@ -10,6 +10,7 @@
 #include "CInkPen.h"
 #include "COilPaintNew.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CPaletteKnifeNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
 #include "CQK3ProjectIO.h"
@@ -235,6 +236,7 @@ void CVTLBackbone::RegisterPaintingTools()
     RegisterTool(4902, [] { return static_cast<CToolBase*>(new CCrayonNew); });
     RegisterTool(4904, [] { return static_cast<CToolBase*>(new CPenNew); });
     RegisterTool(4906, [] { return static_cast<CToolBase*>(new CEraserNew); });
+    RegisterTool(4905, [] { return static_cast<CToolBase*>(new CPaletteKnifeNew); });
     RegisterTool(4914, [] { return static_cast<CToolBase*>(new CAirBrushNew); });
     RegisterTool(4916, [] { return static_cast<CToolBase*>(new CWaterColour); });
     RegisterTool(4917, [] { return static_cast<CToolBase*>(new CInkPen); });
