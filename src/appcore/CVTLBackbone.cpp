@@ -1,5 +1,6 @@
 #include "CVTLBackbone.h"
 
+#include "CAirBrushNew.h"
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CCrayonNew.h"
@@ -7,9 +8,11 @@
 #include "CGlitterGun.h"
 #include "CGradientManagerFace.h"
 #include "CImage.h"
+#include "CInkPen.h"
 #include "COilPaintNew.h"
 #include "CPSFilterPluginManagerFace.h"
 #include "CPaintRoller.h"
+#include "CPaletteKnifeNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
 #include "CQK3ProjectIO.h"
@@ -20,6 +23,7 @@
 #include "CTubeNew.h"
 #include "CVTLPrintManagerFace.h"
 #include "CVurerUruda2000Face.h"
+#include "CWaterColour.h"
 #include "MessageIds.h"
 
 namespace
@@ -235,9 +239,13 @@ void CVTLBackbone::RegisterPaintingTools()
     RegisterTool(4902, [] { return static_cast<CToolBase*>(new CCrayonNew); });
     RegisterTool(4904, [] { return static_cast<CToolBase*>(new CPenNew); });
     RegisterTool(4906, [] { return static_cast<CToolBase*>(new CEraserNew); });
+    RegisterTool(4905, [] { return static_cast<CToolBase*>(new CPaletteKnifeNew); });
     RegisterTool(4908, [] { return static_cast<CToolBase*>(new CTubeNew); });
     RegisterTool(4913, [] { return static_cast<CToolBase*>(new CGlitterGun); });
+    RegisterTool(4914, [] { return static_cast<CToolBase*>(new CAirBrushNew); });
     RegisterTool(4915, [] { return static_cast<CToolBase*>(new CPaintRoller); });
+    RegisterTool(4916, [] { return static_cast<CToolBase*>(new CWaterColour); });
+    RegisterTool(4917, [] { return static_cast<CToolBase*>(new CInkPen); });
 }
 
 void CVTLBackbone::ClearToolRegistrations()

@@ -166,26 +166,6 @@ long CCanvas::HandleCanvasInfoRequest(CCanvasInfo* info, long set)
     return m_LayerManager.HandleCanvasInfoRequest(info, set);
 }
 
-long CCanvas::PrelightLayer(long, long, long)
-{
-    return 10;
-}
-
-long CCanvas::ExportLayer(SLayerExport*, gCRect)
-{
-    return 10;
-}
-
-long CCanvas::CompositeForExport(gCFile&, long)
-{
-    return 10;
-}
-
-long CCanvas::RenderOnlyActiveLayerBlocks(CLayer*)
-{
-    return 10;
-}
-
 long CCanvas::GetDynamicTiles(CRegion&, long, CQK3RendererFace*)
 {
     return 10;

@@ -115,19 +115,33 @@ public:
     // rectangle (document pixels) on screen, after growing it by one to the
     // right and the bottom: 0 or the renderer's failure.
     [[nodiscard]] virtual long Render(gCRect& rect, long flag);
-    // INCOMPLETE: the document operations that light one layer, export a
-    // layer or the composite, and render a layer's painted blocks are still
-    // to come; until then each answers 10 and does nothing.
+    // Lights the whole composite image: every visible layer for a negative
+    // selector (-1 over a checkerboard, -2 keeping transparency in the
+    // alpha), else that layer alone, opaque and shown whatever its settings
+    // (a layer without relief copied straight, without lighting). 6 for a
+    // selector that names no layer; 0 or the renderer's failure.
     [[nodiscard]] virtual long PrelightLayer(long selector, long fullOpacityPaper, long option);
+    // Lights the area of one layer (the record's index, held to the stack)
+    // into the record's image, opaque and shown whatever its settings and
+    // its group's: 0 (also for an area outside the document), 6 without
+    // layers or image, or the renderer's failure.
     [[nodiscard]] virtual long ExportLayer(SLayerExport* layerExport, gCRect area);
+    // Writes the composite image to the open file in that file type, with
+    // the paper made opaque for formats that keep no transparency, then
+    // lights the composite for the screen again: 0, or the first failure.
     [[nodiscard]] long CompositeForExport(gCFile& file, long fileType) override;
+    // Renders the layer's painted blocks one at a time, then has the
+    // interface refresh: 0, 6 for no layer, or the first failed render.
     [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer);
     // INCOMPLETE: the layer manager has no live transforms yet; answers 10.
     [[nodiscard]] virtual long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer);
-    // INCOMPLETE: resizing the painting and turning it by a quarter are
-    // still to come; until then each answers 10 and changes nothing.
-    [[nodiscard]] virtual long ResizeDocument(SDocResize*, long) { return 10; }
-    [[nodiscard]] virtual long RotateDocument90(long, long) { return 10; }
+    // The whole painting to a new size, or turned a quarter (clockwise for a
+    // non-zero flag); recorded for undo with the protect flag (the undo
+    // manager replays without it). 0 also without layers (nothing done); 6
+    // for no record; the failure of the canvas or the layers, the canvas
+    // then back at its old size with its old images.
+    [[nodiscard]] virtual long ResizeDocument(SDocResize* resize, long protect);
+    [[nodiscard]] virtual long RotateDocument90(long clockwise, long protect);
     [[nodiscard]] virtual long HandleCanvasInfoRequest(CCanvasInfo* info, long set);
     // Undo forwarding (CCanvasUndo.cpp). ProtectAreaSafe is the form for the
     // stroke's worker threads.
@@ -403,4 +417,47 @@ private:
     // memory. Adopting them empties the dirty area.
     static bool MakeRowTables(int32_t height, CMemBlockT<int32_t>& minX, CMemBlockT<int32_t>& maxX);
     void AdoptRowTables(CMemBlockT<int32_t>& minX, CMemBlockT<int32_t>& maxX);
+
+    // --- Whole-document operations (CCanvasDocOps.cpp, CCanvasExport.cpp) ---
+public:
+    // The image as a new paint layer above the active one, shown under a
+    // live transform with the "Transform Layer" command started on it; the
+    // active layer is the one before afterwards. 0 also when the image
+    // leaves nothing visible (no layer, no command); 6 for no image; the
+    // import's or the render's failure.
+    [[nodiscard]] long ImportImageToLayer(CImage* image);
+    // The progress title of an export.
+    static constexpr uint32_t kExportProgressTitleID = 3000000204u;
+    // The command that starts transforming the active layer.
+    static constexpr long kTransformLayerCommand = long(0xB2DFA059u);
+
+private:
+    // What ResizeBase replaces, kept so that a resize or turn the layers
+    // refuse can put the canvas back as it was.
+    struct SBaseState
+    {
+        SImages m_Images;
+        CMemBlockT<int32_t> m_aRowMinX;
+        CMemBlockT<int32_t> m_aRowMaxX;
+        int32_t m_nWidth = 0;
+        int32_t m_nHeight = 0;
+        float m_rRotation = 0.0f;
+        gCRect m_rcView;
+    };
+    [[nodiscard]] long ResizeBaseKeeping(long width, long height, SBaseState& old);
+    void RestoreBase(SBaseState& old);
+    long ExportLayerImageRequest(int64_t value, bool& done);
+    long ImportImageRequest(int64_t value);
+    // PrelightLayer's two ways for one layer.
+    [[nodiscard]] long PrelightFlat(CLayer& layer);
+    [[nodiscard]] long PrelightLit(CLayerBase& layer, long selector, long fullOpacityPaper, long option);
+    // The whole composite lit through the renderer with those settings: 6
+    // without a renderer or a composite image.
+    [[nodiscard]] long RenderCompositeWhole(long fullOpacityPaper, long selector, long option);
+    // The view after a quarter turn: fitted into the canvas widget at most
+    // unscaled, centred in the widget's parent, unturned and unmirrored.
+    void FitViewAfterTurn();
+    // The things shown over the painting that follow its size.
+    static void HideTransformOverlay();
+    void TellReferencesResized();
 };

@@ -109,10 +109,14 @@ long CCanvas::HandleRequest(uint32_t id, const void* data, int64_t value, long f
     case msgWheelZoomNeedsControl:
         Exchange<long>(value, flag, m_fMouseWheelZoomWithControlKey);
         return 0;
+    case msgExportLayerImage:
+        return ExportLayerImageRequest(value, done);
+    case msgImportImage:
+        return ImportImageRequest(value);
     // INCOMPLETE: msgBackdropColour (the colour around the painting) waits
-    // for the root widget's background colour; msgPressAtStylus,
-    // msgSampleColour, msgExportLayerImage, msgExportChannels and
-    // msgImportImage come with the canvas's input and document operations.
+    // for the root widget's background colour; msgPressAtStylus and
+    // msgSampleColour come with the canvas's input, msgExportChannels with
+    // the layer manager's channel export.
     default:
         break;
     }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gCRPoint.h"
+
 class gCStream;
 
 // The symmetry manager as the document's history, the canvas and the tools
@@ -34,6 +36,14 @@ public:
     virtual long Visible() const = 0;
     virtual void SetVisibility(long visible, long redraw) = 0;
     virtual void InvalidateArea() = 0;
+    // The rotation (turns, 0 to 1) a symmetry copy gives a rotation of the
+    // main tool: the rotation itself for copy 0 and with symmetry off.
+    virtual float AdjustRotation(long copyIndex, float rotation) const = 0;
+    // The centre as fractions 0 .. 1 of the document's width and height. A
+    // new centre is held to 0 .. 1 on each axis and recorded for undo when
+    // `record` is non-zero.
+    virtual gCRPoint SymmetryCentre() const = 0;
+    virtual void SetSymmetryCentre(const gCRPoint& centre, long record) = 0;
     // The stylus's finger wheel moved; the backbone passes it on.
     virtual void StylusFingerWheelChanged(float) {}
 };

@@ -8,7 +8,7 @@
 // segment count) as tagged items, alone or inside the block as asked, and
 // the kind the test gives; m_nSaveError makes SaveData fail after its first
 // item. Its guide keeps the visibility it is given and counts the
-// invalidations of its area.
+// invalidations of its area. Its centre is kept as set.
 class CFakePaintSymmetryManager : public CPaintSymmetryManagerFace
 {
 public:
@@ -68,6 +68,21 @@ public:
         ++m_nVisibilityChanges;
     }
     void InvalidateArea() override { ++m_nInvalidations; }
+    // Copy i turns by i segments of a turn, while symmetry is on.
+    float AdjustRotation(long copyIndex, float rotation) const override
+    {
+        if (copyIndex == 0 || !m_fActive || m_nSegments <= 0)
+            return rotation;
+        const float r = rotation + float(copyIndex) / float(m_nSegments);
+        return r - float(int32_t(r));
+    }
+    gCRPoint SymmetryCentre() const override { return m_ptCentre; }
+    void SetSymmetryCentre(const gCRPoint& centre, long record) override
+    {
+        m_ptCentre = centre;
+        m_nCentreRecorded = record;
+        ++m_nCentreChanges;
+    }
 
     int32_t m_fActive = 0;
     int32_t m_nSegments = 6;
@@ -79,6 +94,10 @@ public:
     long m_nSaveError = 0;
     int m_nSaved = 0;
     long m_nLastItemsOnly = -1;
+    // The centre is kept as given; the record flag of its last change.
+    gCRPoint m_ptCentre{0.5f, 0.5f};
+    long m_nCentreRecorded = -1;
+    int m_nCentreChanges = 0;
 
 private:
     [[nodiscard]] static long WriteItem(gCStream& stream, uint32_t tag, int32_t value)

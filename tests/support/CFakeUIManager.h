@@ -64,6 +64,22 @@ public:
     CWidget* ControlRoot() override { return m_pRoot; }
     CQK3ReferenceManagerFace* ReferenceManager() override { return m_pReferences; }
     CQK2CursorManagerFace* CursorManager() override { return m_pCursorManager; }
+    long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override
+    {
+        m_aCommands.push_back({id, value, target, flag});
+        return m_nCommandResult;
+    }
+
+    struct CCommand
+    {
+        long m_nId;
+        int64_t m_nValue;
+        gCCmdTarget* m_pTarget;
+        long m_nFlag;
+    };
+    // The commands run, in order; each answers m_nCommandResult.
+    std::vector<CCommand> m_aCommands;
+    long m_nCommandResult = 0;
 
     std::vector<std::pair<long, long>> m_aEnded;
     CWidget* m_pRoot = nullptr;
