@@ -6,6 +6,7 @@
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
 #include "CGlitterGun.h"
+#include "CGloopPen.h"
 #include "CGradientManagerFace.h"
 #include "CImage.h"
 #include "CInkPen.h"
@@ -246,6 +247,7 @@ void CVTLBackbone::RegisterPaintingTools()
     RegisterTool(4915, [] { return static_cast<CToolBase*>(new CPaintRoller); });
     RegisterTool(4916, [] { return static_cast<CToolBase*>(new CWaterColour); });
     RegisterTool(4917, [] { return static_cast<CToolBase*>(new CInkPen); });
+    RegisterTool(4918, [] { return static_cast<CToolBase*>(new CGloopPen); });
 }
 
 void CVTLBackbone::ClearToolRegistrations()
