@@ -290,8 +290,7 @@ bool CGlitterGun::CornerHeights(CLayerNavs* navs, const SSpray& spray, SFlake& f
     }
     f.box = gCRect(minX, minY, maxX, maxY);
     CPaintCellNav cells(spray.map, nullptr);
-    int highest = -1;
-    int64_t M = 0;
+    bool onCanvas[4] = {};
     f.P = 0;
     for (int k = 0; k < 4; ++k)
     {
@@ -299,6 +298,7 @@ bool CGlitterGun::CornerHeights(CLayerNavs* navs, const SSpray& spray, SFlake& f
         const int32_t x = f.cx[k], y = f.cy[k];
         if (x < 0 || y < 0 || x >= spray.width || y >= spray.height)
             continue;
+        onCanvas[k] = true;
         const float fr = DrawFraction();
         const CPaintCell* cell = cells.GetRandomCell(x, y);
         const int64_t under = cell ? cell->m_nHeight : 0;
@@ -311,35 +311,39 @@ bool CGlitterGun::CornerHeights(CLayerNavs* navs, const SSpray& spray, SFlake& f
             term = (int64_t(spray.gs) * Gc) >> 8;
         }
         f.H[k] = Nint(fr * r * 55.0f + float(under)) + term;
-        if (highest < 0 || f.H[k] > M)
-        {
-            M = f.H[k];
-            highest = k;
-        }
         f.P = std::max(f.P, term);
     }
     (void)navs;
+    return FlakePlane(f.H, onCanvas, r, f.P);
+}
+
+bool CGlitterGun::FlakePlane(int64_t (&H)[4], const bool (&onCanvas)[4], float r, int64_t P)
+{
+    int highest = -1;
+    for (int k = 0; k < 4; ++k)
+        if (onCanvas[k] && (highest < 0 || H[k] > H[highest]))
+            highest = k;
     // A flake none of whose corners lies on the canvas has nothing to rest
-    // on: it is skipped.
-    if (highest < 0 || M - f.P > 63535)
+    // on, and one too tall for the 16-bit height is not laid.
+    if (highest < 0 || H[highest] - P > 63535)
         return false;
     // The corners in one plane through the highest corner's diagonal, its
     // slope limited.
     const int m = highest;
-    const int64_t A = (f.H[m] + f.H[(m + 2) % 4]) / 2;
+    const int64_t A = (H[m] + H[(m + 2) % 4]) / 2;
     const int j = (m + 3) % 4, k = (m + 1) % 4;
-    const int64_t dj = f.H[j] - A, dk = f.H[k] - A, Q0 = Nint(1.4f * r) + 1;
+    const int64_t dj = H[j] - A, dk = H[k] - A, Q0 = Nint(1.4f * r) + 1;
     if (std::llabs(dk) < std::llabs(dj))
     {
         const int64_t Q = std::min(Q0, dj);
-        f.H[k] = A - Q;
-        f.H[j] = A + Q;
+        H[k] = A - Q;
+        H[j] = A + Q;
     }
     else
     {
         const int64_t Q = std::min(Q0, dk);
-        f.H[j] = A - Q;
-        f.H[k] = A + Q;
+        H[j] = A - Q;
+        H[k] = A + Q;
     }
     return true;
 }

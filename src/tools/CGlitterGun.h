@@ -60,6 +60,12 @@ public:
     [[nodiscard]] long SetToolProperty(uint32_t settingID, float value) override;
     float GetToolProperty(uint32_t settingID) override;
 
+    // The plane a flake rests on, from the heights of its corners (those
+    // on the canvas count), its radius and the largest grain term under
+    // them: the corner heights become the plane's. False when the flake is
+    // not laid: no corner on the canvas, or too tall for the height.
+    static bool FlakePlane(int64_t (&heights)[4], const bool (&onCanvas)[4], float radius, int64_t grain);
+
     // The radius in pixels of the flakes of the current segment.
     float FlakeRadius() const { return m_rSegFlakeSize * 5.2f + 1.6f; }
 

@@ -306,4 +306,37 @@ TEST_F(GlitterTest, SettingsAndLocalData)
     EXPECT_EQ(back.m_nFlakeShape, 3);
     EXPECT_EQ(odd.GetFilePos(), 12);
 }
+TEST(GlitterFlakePlane, CornersOnTheCanvasMakeTheFlakesPlane)
+{
+    struct SCase
+    {
+        int64_t in[4];
+        bool on[4];
+        int64_t grain;
+        bool laid;
+        int64_t out[4];
+    };
+    const SCase cases[] = {
+        // No corner on the canvas: nothing to rest on.
+        {{0, 0, 0, 0}, {false, false, false, false}, 0, false, {}},
+        // One corner on it: the plane leans from it to its diagonal.
+        {{0, 0, 500, 0}, {false, false, true, false}, 0, true, {0, 500, 500, 0}},
+        // The slope across the diagonal is limited to round(1.4 r) + 1.
+        {{100, 95, 0, 90}, {true, true, true, true}, 0, true, {100, 54, 0, 46}},
+        // Too tall above the grain for the height, unless the grain holds
+        // it up.
+        {{70000, 0, 0, 0}, {true, true, true, true}, 0, false, {}},
+        {{70000, 0, 0, 0}, {true, true, true, true}, 10000, true, {70000, 0, 0, 70000}},
+    };
+    for (const SCase& c : cases)
+    {
+        int64_t H[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+        ASSERT_EQ(CGlitterGun::FlakePlane(H, c.on, 2.0f, c.grain), c.laid) << c.in[0] << " " << c.in[2];
+        if (!c.laid)
+            continue;
+        EXPECT_EQ(H[0] + H[2], H[1] + H[3]);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(H[k], c.out[k]) << k;
+    }
+}
 } // namespace
