@@ -275,6 +275,8 @@ long CPaintRoller::LoadLocalToolData(gCStream& stream, long length)
 
 long CPaintRoller::GetPropertyList(gCArray<CToolProperty*>* list)
 {
+    if (!list)
+        return 0;
     return AppendProperties(list, kSettings, int(std::size(kSettings)));
 }
 

@@ -220,6 +220,7 @@ TEST_F(RollerTest, SettingsAndLocalData)
     EXPECT_EQ(roller.AutoClean(), 1);
     gCArray<CToolProperty*> list;
     ASSERT_EQ(roller.GetPropertyList(&list), 0);
+    EXPECT_EQ(roller.GetPropertyList(nullptr), 0);
     const uint32_t ids[] = {3000000052u, 3000000053u, 3000000054u, 3000000063u, 3000000100u};
     const int32_t kinds[] = {5, 5, 5, 2, 6};
     ASSERT_EQ(list.GetSize(), 5);
