@@ -16,6 +16,7 @@
 #include "CToolProperty.h"
 #include "HeadToolMaths.h"
 #include "PaperGrain.h"
+#include "SelectionRule.h"
 #include "gCMaths.h"
 
 using namespace HeadTool;
@@ -32,12 +33,6 @@ constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingW
                                                            {CToolBase::kSettingSize, 1.0f},
                                                            {CGlitterGun::kSettingFlakeSize, 0.0f},
                                                            {CGlitterGun::kSettingColourVariation, 0.0f}};
-
-// What a mask value leaves of the paint: 65025 for none masked.
-int32_t Openness(uint16_t v)
-{
-    return (255 - (v & 255)) * (255 - (v >> 8));
-}
 
 int32_t RoundInt(float v)
 {
@@ -62,6 +57,51 @@ float EdgeFactor(float u, float r)
     return 1.0f;
 }
 
+// The coverage (0 to 1) of a flake of radius r at flake coordinates (U, W):
+// false where the flake does not reach.
+bool FlakeCoverage(int32_t shape, float U, float W, float r, float& alpha)
+{
+    if (shape == CGlitterGun::kSquare)
+    {
+        if (W <= -r || W >= r)
+            return false;
+        const long a = Nint(255.0f * EdgeFactor(U, r) * EdgeFactor(W, r));
+        alpha = float(a) / 255.0f;
+        return a > 0;
+    }
+    const float d2 = U * U + W * W;
+    if (d2 >= r * r)
+        return false;
+    alpha = d2 < (r - 1.0f) * (r - 1.0f) ? 1.0f : std::min(1.0f, std::max(0.0f, r - std::sqrt(d2)));
+    return true;
+}
+
+// The height of a flat flake's plane at flake coordinates (U, W), from its
+// corners' heights.
+int64_t PlaneHeight(const int64_t (&H)[4], float U, float W, float r)
+{
+    const int64_t tu = Nint((U / r + 1.0f) * 127.5f), tv = Nint((W / r + 1.0f) * 127.5f);
+    return Lerp(Lerp(H[0], H[1], tu), Lerp(H[3], H[2], tu), tv);
+}
+
+// One cell of a flake at coverage a (0 to 255): the colour laid with full
+// gloss, the wet flag cleared, and the height moved by the weight of the
+// coverage (of the kept alpha under preserved transparency) through
+// height(w), w 0 to 257.
+template <class Spray, class Height> void LayCell(CPaintCell& cell, CPixel colour, int32_t a, const Spray& spray, Height height)
+{
+    const uint32_t keptAlpha = cell.m_pxColour.A();
+    cell.GammaAlphaBlend(AlphaScaled(colour, uint32_t(a + 1)), 255, spray.metal, CToolBase::m_gtGammaTable);
+    int64_t weight = a;
+    if (spray.preserve)
+    {
+        cell.m_pxColour.SetAlpha(keptAlpha);
+        weight = (int64_t(a + 1) * keptAlpha) / 256;
+    }
+    cell.m_nShine &= 0xFE;
+    cell.m_nHeight = Saturated16(height((weight * 4227199) / 4194304));
+}
+
 // A noise argument computed in 32-bit words, wrapping as they do.
 int32_t Wrapped(int64_t a, int64_t b)
 {
@@ -82,8 +122,7 @@ struct CGlitterGun::SSpray
     bool preserve = false;
     const CImNav8* paper = nullptr;
     int32_t gs = 0;
-    CPaperGrain* grain = nullptr;
-    CPixel colour;
+    const CPaperGrain* grain = nullptr;
     // Where the flakes painted, right and bottom exclusive; empty at first.
     gCRect result{0, 0, 0, 0};
     bool any = false;
@@ -169,17 +208,10 @@ long CGlitterGun::StrokeEnd(CLayerNavs*, gCRect& area)
     return 0;
 }
 
-long CGlitterGun::StrokeMain(CLayerNavs* navs, gCRect& area)
+void CGlitterGun::SprayArea(SSpray& spray)
 {
-    area = gCRect(0, 0, 0, 0);
-    m_nLastAttempts = 0;
     const CStrokePoint& e = m_segEnd.m_Point;
     const CStrokePoint& b = m_segStart.m_Point;
-    m_ptDrawn = gCRPoint(e.m_rX, e.m_rY);
-    m_rStepDistance = std::hypot(m_ptDrawn.x - m_ptLastDrawn.x, m_ptDrawn.y - m_ptLastDrawn.y);
-    m_nSegmentKind = kSegmentBody;
-
-    SSpray spray;
     CTabletPoint held = e;
     held.m_rPressure = Clamp01((e.m_rPressure + b.m_rPressure) / 2.0f);
     spray.h = ToolPixelSize(held) / 2.0f;
@@ -202,6 +234,7 @@ long CGlitterGun::StrokeMain(CLayerNavs* navs, gCRect& area)
     spray.px = e.m_rX;
     spray.py = e.m_rY;
 
+    // The oval's box: it reaches further back than forwards under a tilt.
     const float h = spray.h, T = spray.T, rt = std::sqrt(T);
     const float corners[4][2] = {{-h, -h / rt}, {h, -h / rt}, {h, T * h}, {-h, T * h}};
     float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
@@ -218,7 +251,34 @@ long CGlitterGun::StrokeMain(CLayerNavs* navs, gCRect& area)
     spray.right = RoundInt(spray.px + maxX);
     spray.bottom = RoundInt(spray.py + maxY);
     spray.r = FlakeRadius();
+    const int32_t grow = RoundInt(1.5f * spray.r + 3.0f);
+    spray.work = gCRect(std::max(0, spray.left - grow), std::max(0, spray.top - grow),
+                        std::min(spray.width, spray.right + grow), std::min(spray.height, spray.bottom + grow));
+}
 
+void CGlitterGun::MarkDirty(const SSpray& spray, gCRect& area)
+{
+    const gCRect rc(std::max(0, spray.result.left), std::max(0, spray.result.top),
+                    std::min(spray.width, spray.result.right), std::min(spray.height, spray.result.bottom));
+    if (!spray.any || rc.left >= rc.right || rc.top >= rc.bottom || !m_pCanvas)
+        return;
+    std::lock_guard<CMutex> lock(m_mutex);
+    for (int32_t y = rc.top; y < rc.bottom; ++y)
+        m_pCanvas->AddRowExtent(y, rc.left, rc.right - 1);
+    m_pCanvas->AddMinMaxX(rc.left, rc.right - 1);
+    m_pCanvas->AddMinMaxY(rc.top, rc.bottom - 1);
+    area = rc;
+}
+
+long CGlitterGun::StrokeMain(CLayerNavs* navs, gCRect& area)
+{
+    area = gCRect(0, 0, 0, 0);
+    m_nLastAttempts = 0;
+    m_ptDrawn = gCRPoint(m_segEnd.m_Point.m_rX, m_segEnd.m_Point.m_rY);
+    m_rStepDistance = std::hypot(m_ptDrawn.x - m_ptLastDrawn.x, m_ptDrawn.y - m_ptLastDrawn.y);
+    m_nSegmentKind = kSegmentBody;
+
+    SSpray spray;
     spray.map = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
     spray.canvas = StrokeCanvas();
     spray.width = m_pCanvas ? m_pCanvas->DocumentWidth() : 0;
@@ -228,20 +288,18 @@ long CGlitterGun::StrokeMain(CLayerNavs* navs, gCRect& area)
         spray.width = std::min(spray.width, spray.map->Width());
         spray.height = std::min(spray.height, spray.map->Height());
     }
-    const int32_t grow = RoundInt(1.5f * spray.r + 3.0f);
-    spray.work = gCRect(std::max(0, spray.left - grow), std::max(0, spray.top - grow),
-                        std::min(spray.width, spray.right + grow), std::min(spray.height, spray.bottom + grow));
+    SprayArea(spray);
     long result = 2;
     if (spray.map && spray.work.left < spray.work.right && spray.work.top < spray.work.bottom)
     {
+        // The attempts count over the box before it was widened and clipped.
         const float density = (m_rSegDensity * m_rSegDensity + 0.02f) / 50.0f;
         const long n = Nint(density * float(spray.right - spray.left) * float(spray.bottom - spray.top));
         spray.metal = RoundInt(255.0f * CurrentMetallicity());
         spray.preserve = navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
-        spray.colour = CurrentColour();
         spray.paper = navs->m_pPaper && navs->m_pPaper->m_nWidth > 0 && navs->m_pPaper->m_nHeight > 0 ? navs->m_pPaper : nullptr;
         spray.gs = spray.paper ? navs->m_nPaperDepth : 0;
-        CPaperGrain grain(*navs, m_pCanvas);
+        const CPaperGrain grain(*navs, m_pCanvas);
         spray.grain = &grain;
         for (long i = 0; i < n; ++i)
         {
@@ -253,20 +311,7 @@ long CGlitterGun::StrokeMain(CLayerNavs* navs, gCRect& area)
             }
         }
     }
-    if (spray.any)
-    {
-        gCRect rc(std::max(0, spray.result.left), std::max(0, spray.result.top),
-                  std::min(spray.width, spray.result.right), std::min(spray.height, spray.result.bottom));
-        if (rc.left < rc.right && rc.top < rc.bottom && m_pCanvas)
-        {
-            std::lock_guard<CMutex> lock(m_mutex);
-            for (int32_t y = rc.top; y < rc.bottom; ++y)
-                m_pCanvas->AddRowExtent(y, rc.left, rc.right - 1);
-            m_pCanvas->AddMinMaxX(rc.left, rc.right - 1);
-            m_pCanvas->AddMinMaxY(rc.top, rc.bottom - 1);
-            area = rc;
-        }
-    }
+    MarkDirty(spray, area);
     m_rStrokeLength += std::hypot(m_ptDrawn.x - m_ptLastDrawn.x, m_ptDrawn.y - m_ptLastDrawn.y);
     m_ptLastDrawn = m_ptDrawn;
     return result;
@@ -434,33 +479,6 @@ long CGlitterGun::Attempt(CLayerNavs* navs, SSpray& spray)
     return result;
 }
 
-long CGlitterGun::MayPaint(CLayerNavs* navs, int32_t x, int32_t y, bool& may)
-{
-    may = true;
-    CImNav16* mask = navs->m_pScratchCells ? navs->m_pMask : nullptr;
-    if (!mask || x >= mask->m_nWidth || y >= mask->m_nHeight)
-        return 0;
-    const int32_t open = Openness(mask->Row(y)[x]);
-    if (open < 255)
-    {
-        may = false;
-        return 0;
-    }
-    if (open == 65025)
-        return 0;
-    // The tile as it was before the stroke, for undo of a partly selected
-    // area, as the segment writer keeps it.
-    std::lock_guard<CMutex> lock(m_mutex);
-    CPaintCellMap* map = navs->m_pLayerCells->m_pMap;
-    CPaintCellMap* scratch = navs->m_pScratchCells->m_pMap;
-    const long index = long(y / CPaintCellMap::kTileSize) * map->TilesPerRow() + x / CPaintCellMap::kTileSize;
-    if (index >= scratch->SlotCount() || scratch->GetTile(index, 1))
-        return 0;
-    if (CPaintCellMap::CPaintCellTile* source = map->GetTile(index, 1))
-        return scratch->CopyTile(index, source);
-    return scratch->GetTile(index, 0) ? 0 : 5;
-}
-
 long CGlitterGun::PaintFlake(CLayerNavs* navs, const SSpray& spray, const SFlake& f, CPixel colour, int32_t shape)
 {
     const float r = spray.r, r2 = r * r;
@@ -496,35 +514,16 @@ long CGlitterGun::PaintFlake(CLayerNavs* navs, const SSpray& spray, const SFlake
                 dx += float(32786 - n2) * 0.0002f;
             }
             const float U = dx * f.cosine + dy * f.sine, W = dy * f.cosine - dx * f.sine;
-            const int32_t G = paper ? paper->Row(y % paper->m_nHeight)[x % paper->m_nWidth] : 0;
-            const int32_t Gi = spray.gs < 0 ? 255 - G : G;
-            const float d2 = U * U + W * W;
             float alpha = 0.0f;
-            int64_t target = 0;
-            if (shape == kSquare)
-            {
-                if (W <= -r || W >= r)
-                    continue;
-                const long a = Nint(255.0f * EdgeFactor(U, r) * EdgeFactor(W, r));
-                if (a <= 0)
-                    continue;
-                alpha = float(a) / 255.0f;
-            }
-            else
-            {
-                if (d2 >= r2)
-                    continue;
-                alpha = d2 < (r - 1.0f) * (r - 1.0f) ? 1.0f : std::min(1.0f, std::max(0.0f, r - std::sqrt(d2)));
-            }
-            if (!dome)
-            {
-                const int64_t tu = Nint((U / r + 1.0f) * 127.5f), tv = Nint((W / r + 1.0f) * 127.5f);
-                const int64_t topH = Lerp(f.H[0], f.H[1], tu), bottomH = Lerp(f.H[3], f.H[2], tu);
-                const int32_t grainByte = shape == kSquare ? G : Gi;
-                target = std::clamp<int64_t>(Lerp(topH, bottomH, tv) - ((int64_t(spray.gs) * grainByte) >> 8), 0, 65535);
-            }
+            if (!FlakeCoverage(shape, U, W, r, alpha))
+                continue;
+            const int32_t G = paper ? paper->Row(y % paper->m_nHeight)[x % paper->m_nWidth] : 0;
+            // The grain turned over under a negative strength (not for the
+            // square, which takes the grain as it is).
+            const int32_t Gi = spray.gs < 0 && shape != kSquare ? 255 - G : G;
+            const int64_t grainTerm = (int64_t(spray.gs) * Gi) >> 8;
             bool may = true;
-            if (long r0 = MayPaint(navs, x, y, may))
+            if (long r0 = SelectionAllows(navs, m_mutex, x, y, may))
                 return r0;
             if (!may)
                 continue;
@@ -533,34 +532,23 @@ long CGlitterGun::PaintFlake(CLayerNavs* navs, const SSpray& spray, const SFlake
             if (!cell)
                 return 5;
             const int64_t c = cell->m_nHeight, c0 = c - std::min<int64_t>(c, 40);
-            int64_t e = 0;
-            if (dome)
+            if (!dome)
             {
-                int64_t hb = foot + Nint(15.0f * (r2 - d2)) - ((int64_t(spray.gs) * Gi) >> 8);
-                hb = std::clamp<int64_t>(hb, 0, 65535);
-                // Never below the paint's base; over thick paint the dome
-                // fades in over the 80 units above it.
-                if (hb < c0)
-                    continue;
-                e = hb - c0;
-                if (e < 80 && c > 40)
-                    alpha = alpha * float(e) / 80.0f;
+                const int64_t target = std::clamp<int64_t>(PlaneHeight(f.H, U, W, r) - grainTerm, 0, 65535);
+                LayCell(*cell, colour, int32_t(Nint(255.0f * alpha)), spray,
+                        [&](int64_t w) { return Lerp(c, target, w); });
+                continue;
             }
-            const int32_t a = int32_t(Nint(255.0f * alpha));
-            const uint32_t keptAlpha = cell->m_pxColour.A();
-            cell->GammaAlphaBlend(AlphaScaled(colour, uint32_t(a + 1)), 255, spray.metal, m_gtGammaTable);
-            int64_t weightBase = a;
-            if (spray.preserve)
-            {
-                cell->m_pxColour.SetAlpha(keptAlpha);
-                weightBase = (int64_t(a + 1) * keptAlpha) / 256;
-            }
-            cell->m_nShine &= 0xFE;
-            const int64_t w = (weightBase * 4227199) / 4194304;
-            if (dome)
-                cell->m_nHeight = Saturated16(c0 + (e * w + 127) / 256);
-            else
-                cell->m_nHeight = Saturated16(Lerp(c, target, w));
+            const int64_t hb = std::clamp<int64_t>(foot + Nint(15.0f * (r2 - (U * U + W * W))) - grainTerm, 0, 65535);
+            // Never below the paint's base; over thick paint the dome fades in
+            // over the 80 units above it.
+            if (hb < c0)
+                continue;
+            const int64_t e = hb - c0;
+            if (e < 80 && c > 40)
+                alpha = alpha * float(e) / 80.0f;
+            LayCell(*cell, colour, int32_t(Nint(255.0f * alpha)), spray,
+                    [&](int64_t w) { return c0 + (e * w + 127) / 256; });
         }
     cells.Unlock();
     return 0;

@@ -84,6 +84,11 @@ public:
 private:
     struct SSpray;
     struct SFlake;
+    // The spray's size, tilt, direction, box and working rectangle.
+    void SprayArea(SSpray& spray);
+    // The flakes' rectangle into the canvas's dirty area and the area to
+    // render.
+    void MarkDirty(const SSpray& spray, gCRect& area);
     // One flake attempt: its draws, tests and painting.
     [[nodiscard]] long Attempt(CLayerNavs* navs, SSpray& spray);
     // The heights of the flake's corners on the relief beneath; false when
@@ -92,9 +97,6 @@ private:
     CPixel FlakeColour(const SFlake& flake);
     [[nodiscard]] long PaintFlake(CLayerNavs* navs, const SSpray& spray, const SFlake& flake, CPixel colour,
                                   int32_t shape);
-    // The selection rule of the segment writer for one cell: false when it
-    // may not be painted; a partly selected cell's tile is copied first.
-    [[nodiscard]] long MayPaint(CLayerNavs* navs, int32_t x, int32_t y, bool& may);
     // A 16-bit draw and a fraction draw of the tool's generator.
     uint32_t Draw16() { return m_Random.Next() & 0xFFFFu; }
     float DrawFraction() { return m_Random.NextReal(); }

@@ -16,6 +16,7 @@
 #include "CToolProperty.h"
 #include "HeadToolMaths.h"
 #include "PaperGrain.h"
+#include "SelectionRule.h"
 
 using namespace HeadTool;
 
@@ -32,12 +33,6 @@ constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingW
 
 // The merge look: profile switch, threshold, rise, rim, fall, body.
 constexpr float kLook[6] = {1.0f, 0.5f, 0.08f, 0.265f, 0.249f, 0.84f};
-
-// What a mask value leaves of the paint: 65025 for none masked.
-int32_t Openness(uint16_t v)
-{
-    return (255 - (v & 255)) * (255 - (v >> 8));
-}
 
 // The split of pixel work over the pool: the job count, or 1 when the work
 // stays on this thread.
@@ -274,33 +269,6 @@ void CGloopPen::ChunkThreadEntry(void* tool, void* data)
                                            job->m_rAmplitude);
 }
 
-long CGloopPen::MayPaint(CLayerNavs* navs, int32_t x, int32_t y, bool& may)
-{
-    may = true;
-    CImNav16* mask = navs->m_pScratchCells ? navs->m_pMask : nullptr;
-    if (!mask || x >= mask->m_nWidth || y >= mask->m_nHeight)
-        return 0;
-    const int32_t open = Openness(mask->Row(y)[x]);
-    if (open < 255)
-    {
-        may = false;
-        return 0;
-    }
-    if (open == 65025)
-        return 0;
-    // The tile as it was before the stroke, for undo of a partly selected
-    // area, as the segment writer keeps it.
-    std::lock_guard<CMutex> lock(m_mutex);
-    CPaintCellMap* map = navs->m_pLayerCells->m_pMap;
-    CPaintCellMap* scratch = navs->m_pScratchCells->m_pMap;
-    const long index = long(y / CPaintCellMap::kTileSize) * map->TilesPerRow() + x / CPaintCellMap::kTileSize;
-    if (index >= scratch->SlotCount() || scratch->GetTile(index, 1))
-        return 0;
-    if (CPaintCellMap::CPaintCellTile* source = map->GetTile(index, 1))
-        return scratch->CopyTile(index, source);
-    return scratch->GetTile(index, 0) ? 0 : 5;
-}
-
 long CGloopPen::StrokeMainChunk(CLayerNavs* navs, const gCRect& stamp, long firstRow, long endRow, float h,
                                 float s, float c, float T, float A)
 {
@@ -331,7 +299,7 @@ long CGloopPen::StrokeMainChunk(CLayerNavs* navs, const gCRect& stamp, long firs
             if (D > 9999 || !value)
                 continue;
             bool may = true;
-            if (long r = MayPaint(navs, x, y, may))
+            if (long r = SelectionAllows(navs, m_mutex, x, y, may))
                 return r;
             if (!may)
                 continue;

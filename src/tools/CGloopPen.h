@@ -87,8 +87,5 @@ private:
     // The paper extents under the stamp, as the engine keeps them for its
     // segments: 0, or a job's failure.
     [[nodiscard]] long StampPaperExtents(CLayerNavs* navs, const gCRect& stamp, float size);
-    // The selection rule of the segment writer for one cell: false when it
-    // may not be painted; a partly selected cell's tile is copied first.
-    [[nodiscard]] long MayPaint(CLayerNavs* navs, int32_t x, int32_t y, bool& may);
     void SetDefaults();
 };
