@@ -168,6 +168,55 @@ long CGloopPen::StampPaperExtents(CLayerNavs* navs, const gCRect& stamp, float s
     return 0;
 }
 
+gCRect CGloopPen::StampBox(float px, float py, float h, float T, float c, float s) const
+{
+    // It reaches further forwards the more upright the stylus.
+    const float I = 1.0f - 0.7654321f * (1.0f - T * T);
+    const float F = h * (0.1f + 0.9f * T * T / I), rt = std::sqrt(T);
+    const float corners[4][2] = {{-h, -h / rt}, {h, -h / rt}, {h, F}, {-h, F}};
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (const auto& p : corners)
+    {
+        const float x = p[0] * c + p[1] * s, y = p[1] * c - p[0] * s;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    const int32_t width = m_pCanvas ? m_pCanvas->DocumentWidth() : 0;
+    const int32_t height = m_pCanvas ? m_pCanvas->DocumentHeight() : 0;
+    return gCRect(std::max<int32_t>(0, int32_t(Nint(px + minX))), std::max<int32_t>(0, int32_t(Nint(py + minY))),
+                  std::min<int32_t>(width - 1, int32_t(Nint(px + maxX))),
+                  std::min<int32_t>(height - 1, int32_t(Nint(py + maxY))));
+}
+
+long CGloopPen::RunStamp(CLayerNavs* navs, const gCRect& stamp, float h, float s, float c, float T, float A)
+{
+    const long rows = stamp.bottom - stamp.top + 1, jobs = Jobs();
+    if (rows <= kFewRows || jobs < 2)
+        return StrokeMainChunk(navs, stamp, 0, rows, h, s, c, T, A);
+    if (m_aThreadData.GetSize() < jobs)
+        if (long r = m_aThreadData.SetSize(jobs, -1))
+            return r;
+    const long per = RowsPerJob(rows, jobs);
+    CThreadGroup group(CThreadPool::GetApplicationPool());
+    long started = 0, failed = 0;
+    for (long row = 0; row < rows && started < jobs; row += per, ++started)
+    {
+        SThreadData& job = m_aThreadData.GetData()[started];
+        job = SThreadData{this, navs, stamp, int32_t(row), int32_t(std::min(rows, row + per)), h, s, c, T, A, 0};
+        if (long r = group.RunThread(ChunkThreadEntry, this, &job))
+        {
+            failed = r;
+            break;
+        }
+    }
+    group.WaitForThreads();
+    for (long k = 0; k < started && !failed; ++k)
+        failed = m_aThreadData[k].m_nResult;
+    return failed;
+}
+
 long CGloopPen::StrokeMain(CLayerNavs* navs, gCRect& area)
 {
     area = gCRect(0, 0, 0, 0);
@@ -196,25 +245,7 @@ long CGloopPen::StrokeMain(CLayerNavs* navs, gCRect& area)
     if (m_rPixelSize < 3.0f)
         A *= m_rPixelSize / 3.0f;
 
-    // The box of the stamp: it reaches further forwards the more upright the
-    // stylus.
-    const float I = 1.0f - 0.7654321f * (1.0f - T * T);
-    const float F = h * (0.1f + 0.9f * T * T / I), rt = std::sqrt(T);
-    const float corners[4][2] = {{-h, -h / rt}, {h, -h / rt}, {h, F}, {-h, F}};
-    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
-    for (const auto& p : corners)
-    {
-        const float x = p[0] * c + p[1] * s, y = p[1] * c - p[0] * s;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    const int32_t width = m_pCanvas ? m_pCanvas->DocumentWidth() : 0;
-    const int32_t height = m_pCanvas ? m_pCanvas->DocumentHeight() : 0;
-    const gCRect stamp(std::max<int32_t>(0, int32_t(Nint(e.m_rX + minX))), std::max<int32_t>(0, int32_t(Nint(e.m_rY + minY))),
-                       std::min<int32_t>(width - 1, int32_t(Nint(e.m_rX + maxX))),
-                       std::min<int32_t>(height - 1, int32_t(Nint(e.m_rY + maxY))));
+    const gCRect stamp = StampBox(e.m_rX, e.m_rY, h, T, c, s);
     long result = 2;
     CPaintCellMap* map = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
     if (map && stamp.left <= stamp.right && stamp.top <= stamp.bottom)
@@ -225,35 +256,8 @@ long CGloopPen::StrokeMain(CLayerNavs* navs, gCRect& area)
         if (CCanvas* canvas = StrokeCanvas())
             if (long r = canvas->ProtectArea(navs, area))
                 return r;
-        const long rows = stamp.bottom - stamp.top + 1, jobs = Jobs();
-        if (rows > kFewRows && jobs > 1)
-        {
-            if (m_aThreadData.GetSize() < jobs)
-                if (long r = m_aThreadData.SetSize(jobs, -1))
-                    return r;
-            const long per = RowsPerJob(rows, jobs);
-            CThreadGroup group(CThreadPool::GetApplicationPool());
-            long started = 0, failed = 0;
-            for (long row = 0; row < rows && started < jobs; row += per, ++started)
-            {
-                SThreadData& job = m_aThreadData.GetData()[started];
-                job = SThreadData{this, navs, stamp, int32_t(row), int32_t(std::min(rows, row + per)), h, s, c, T, A, 0};
-                if (long r = group.RunThread(ChunkThreadEntry, this, &job))
-                {
-                    failed = r;
-                    break;
-                }
-            }
-            group.WaitForThreads();
-            for (long k = 0; k < started && !failed; ++k)
-                failed = m_aThreadData[k].m_nResult;
-            if (failed)
-                result = failed;
-        }
-        else if (long r = StrokeMainChunk(navs, stamp, 0, rows, h, s, c, T, A))
-        {
+        if (long r = RunStamp(navs, stamp, h, s, c, T, A))
             result = r;
-        }
     }
     m_rStrokeLength += std::hypot(m_ptDrawn.x - m_ptLastDrawn.x, m_ptDrawn.y - m_ptLastDrawn.y);
     m_ptLastDrawn = m_ptDrawn;

@@ -88,4 +88,10 @@ private:
     // segments: 0, or a job's failure.
     [[nodiscard]] long StampPaperExtents(CLayerNavs* navs, const gCRect& stamp, float size);
     void SetDefaults();
+    // The stamp's rectangle around (px, py), held to the canvas; its right
+    // and bottom are inclusive.
+    gCRect StampBox(float px, float py, float h, float T, float c, float s) const;
+    // The stamp's rows on the calling thread or in chunks on the pool: 0, or
+    // the first failure.
+    [[nodiscard]] long RunStamp(CLayerNavs* navs, const gCRect& stamp, float h, float s, float c, float T, float A);
 };
