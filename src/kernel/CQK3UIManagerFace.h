@@ -2,6 +2,7 @@
 #include "gCCmdTarget.h"
 
 class CQK2CursorManagerFace;
+class CQK3FrisketManagerFace;
 class CQK3MenuManagerFace;
 class CQK3ReferenceManagerFace;
 class CWidget;
@@ -29,6 +30,8 @@ public:
     virtual CQK3ReferenceManagerFace* ReferenceManager() = 0;
     // The pane framework's cursor manager; null when the interface has none.
     virtual CQK2CursorManagerFace* CursorManager() { return nullptr; }
+    // The stencil manager; null when the interface has none.
+    virtual CQK3FrisketManagerFace* FrisketManager() { return nullptr; }
 
     // Null until the command system has made it.
     CQK3MenuManagerFace* m_pMenuManager = nullptr;
