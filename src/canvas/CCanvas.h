@@ -212,11 +212,13 @@ public:
     [[nodiscard]] long MoveDynamic(CWidget* widget, CWidget*& capture, gCPoint& point);
     [[nodiscard]] long ReleaseLeftDynamic(CWidget* widget, CWidget*& capture, gCPoint& point);
     // The steps of the press: a press a waiting or playing script takes
-    // (true when it did); the move, rotate and zoom tools; the checks of the
+    // (true when it did); the selection brush's overlay put away when
+    // another tool presses; the move, rotate and zoom tools; the checks of the
     // layer to paint (`out` receives it when the stroke may run); a refusal
     // told to the interface (2); the type of a new layer settled; a point of
     // the widget in document coordinates.
     bool TakeScriptPress();
+    void HideSelectionOverlay();
     [[nodiscard]] long PressTransformTool(long type, CLayerBase* layer);
     [[nodiscard]] long PrepareStrokeLayer(CToolBaseFace* tool, bool dynamic, CLayer*& out);
     // The press of either kind: modal (the stroke's loop runs inside) or

@@ -13,6 +13,7 @@
 #include "CPaintSymmetryManagerFace.h"
 #include "CScriptManagerFace.h"
 #include "CSelectionToolFace.h"
+#include "CSelectionUtilsFace.h"
 #include "CStickerLayerFace.h"
 #include "CStrokeCursors.h"
 #include "CTabletPoint.h"
@@ -141,8 +142,7 @@ long CCanvas::Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dyn
     }
     if (!dynamic && TakeScriptPress())
         return 0;
-    // INCOMPLETE: the selection overlay drawn last is taken away when
-    // another tool presses once the selection utilities report it.
+    HideSelectionOverlay();
 
     CToolBaseFace* tool = m_pCurrentTool;
     if (long r = EnsureLayerSafeForTool(tool, capture, point))
@@ -229,6 +229,17 @@ long CCanvas::Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dyn
         scope.Keep();
     cursors.Release();
     return r ? r : MoveDynamic(widget, capture, point);
+}
+
+void CCanvas::HideSelectionOverlay()
+{
+    // The selection brush's tint belongs to the selection tool: another
+    // tool's press shows the outline again.
+    if (!CSelectionUtilsFace::m_fLastRenderOverlay || (m_pCurrentTool && m_pCurrentTool->Type() == kSelectionTool))
+        return;
+    if (CSelectionUtilsFace* utils = CSelectionUtilsFace::m_pInstalled)
+        utils->InvalidateMarquee(this, Backdrop(), 0, 1);
+    (void)SetUIData(msgEndPendingEdits, this, 0); // the overlay changed: a notice
 }
 
 bool CCanvas::TakeScriptPress()

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "CFakeSelectionUtils.h"
 #include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
 #include "CLayerNavs.h"
@@ -596,4 +597,54 @@ TEST_F(CanvasInputTest, RequestsPressAtTheStylusAndHoverAtThePointer)
     EXPECT_EQ(canvas.ProcessData(msgRefreshHover, nullptr, 1, 1), 0);
     ASSERT_EQ(tool.m_aCalls.size(), 1u);
     EXPECT_EQ(tool.m_aCalls[0].m_cKind, 'h');
+}
+
+// Held keys start loops of their own instead of a stroke (Shift the
+// brush-size drag even for the selection tool painting the selection); none
+// of them opens a record, and the right button is free again after.
+TEST_F(CanvasInputTest, HeldKeysStartNoStroke)
+{
+    struct SRow
+    {
+        uint32_t key;
+        long type;
+    };
+    const SRow rows[] = {
+        {143, 4902},                   // Space: the view drag of a right press
+        {CAppBase::kKeyOption, 4902},  // Alt: sampling
+        {CAppBase::kKeyCommand, 4902}, // Control: a straight line
+        {CAppBase::kKeyShift, 4902},   // Shift: the brush-size drag
+        {CAppBase::kKeyShift, 4922},
+    };
+    CSelectionToolDouble selection;
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.key) + " " + std::to_string(row.type));
+        Reset();
+        tool.m_nType = row.type;
+        canvas.m_pCurrentTool = row.type == 4922 ? static_cast<CToolBaseFace*>(&selection) : &tool;
+        app.m_aKeysDown = {row.key};
+        app.Then(Stylus::Sample(30, 20), 0);
+        EXPECT_EQ(Press(Stylus::Sample(10, 20)), 0);
+        EXPECT_TRUE(tool.m_aCalls.empty());
+        EXPECT_TRUE(selection.m_aCalls.empty());
+        EXPECT_EQ(selection.m_nDragLoops, 0);
+        EXPECT_FALSE(Recorded("StartProtect"));
+        EXPECT_EQ(canvas.m_fAcceptRightButton, 1);
+        app.m_aSteps.clear();
+    }
+    app.m_aKeysDown.clear();
+}
+
+TEST_F(CanvasInputTest, AnotherToolsPressPutsTheSelectionOverlayAway)
+{
+    CFakeSelectionUtils utils;
+    CSelectionUtilsFace::m_fLastRenderOverlay = 1;
+    app.Then(Stylus::Sample(30, 20), 0);
+    EXPECT_EQ(Press(Stylus::Sample(10, 20)), 0);
+    CSelectionUtilsFace::m_fLastRenderOverlay = 0;
+    ASSERT_EQ(utils.m_aInvalidations.size(), 1u);
+    EXPECT_EQ(utils.m_aInvalidations[0].m_nFirst, 0);
+    EXPECT_EQ(utils.m_aInvalidations[0].m_nSecond, 1);
+    EXPECT_EQ(ui.CountOf(msgEndPendingEdits), 1);
 }
