@@ -648,3 +648,18 @@ TEST_F(CanvasInputTest, AnotherToolsPressPutsTheSelectionOverlayAway)
     EXPECT_EQ(utils.m_aInvalidations[0].m_nSecond, 1);
     EXPECT_EQ(ui.CountOf(msgEndPendingEdits), 1);
 }
+
+// The first press on idle footprints only takes them away.
+TEST_F(CanvasInputTest, APressOnTheIdleFootprintsOnlyTakesThemAway)
+{
+    m_pBackdrop->m_fFootprints = 1;
+    app.Then(Stylus::Sample(30, 20), 0);
+    EXPECT_EQ(Press(Stylus::Sample(10, 20)), 0);
+    EXPECT_EQ(m_pBackdrop->m_nResets, 1);
+    EXPECT_TRUE(tool.m_aCalls.empty());
+    app.m_aSteps.clear();
+    app.Then(Stylus::Sample(30, 20), 0);
+    EXPECT_EQ(Press(Stylus::Sample(10, 20)), 0);
+    EXPECT_EQ(m_pBackdrop->m_nResets, 1);
+    EXPECT_EQ(tool.m_aCalls.size(), 3u);
+}

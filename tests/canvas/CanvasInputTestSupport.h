@@ -33,6 +33,21 @@ public:
     CCanvas* m_pDocument = nullptr;
 };
 
+// The window's root widget as the canvas's input sees it: it may be showing
+// its idle footprints, and counts how often they were taken away.
+class CFootprintBackdrop : public CDocumentBackdrop
+{
+public:
+    long ShowingFootprints() const override { return m_fFootprints; }
+    void ResetFootprints() override
+    {
+        m_fFootprints = 0;
+        ++m_nResets;
+    }
+    long m_fFootprints = 0;
+    int m_nResets = 0;
+};
+
 // A painting 200 × 100 shown unscaled at the top-left corner of the canvas
 // widget, which fills the main window, so that window, widget and document
 // points are the same. The application has a stylus the test moves; the
@@ -60,7 +75,7 @@ protected:
         ui.m_pCursorManager = &cursors;
         EXPECT_EQ(canvas.Initialise(), 0);
         m_pWindow = std::make_unique<CWindowDouble>();
-        m_pBackdrop = new CDocumentBackdrop;
+        m_pBackdrop = new CFootprintBackdrop;
         m_pWindow->AttachBackdrop(m_pBackdrop, 0);
         EXPECT_EQ(m_pWindow->OnSize(640, 480), 0);
         CAppBase::m_pMainWnd = m_pWindow.get();
@@ -132,6 +147,6 @@ protected:
     CFakeTool tool;
     CCanvas canvas;
     std::unique_ptr<CWindowDouble> m_pWindow;
-    CDocumentBackdrop* m_pBackdrop = nullptr;
+    CFootprintBackdrop* m_pBackdrop = nullptr;
     CCanvasAreaWidget* m_pArea = nullptr;
 };
