@@ -88,6 +88,9 @@ long CCanvas::RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType)
         if (long r = tool->ToolMove(this, navs, sample, 1))
         {
             (void)EndProtect(); // the tool's failure is the one to report
+            // What the stroke painted before it failed stays: the painting
+            // has changed and must not pass for saved.
+            (void)SetBackboneData(msgLayerChanged, this, -1); // a notice
             return r;
         }
         // The painting shows while the button is held.

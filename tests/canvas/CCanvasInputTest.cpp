@@ -663,3 +663,23 @@ TEST_F(CanvasInputTest, APressOnTheIdleFootprintsOnlyTakesThemAway)
     EXPECT_EQ(m_pBackdrop->m_nResets, 1);
     EXPECT_EQ(tool.m_aCalls.size(), 3u);
 }
+
+// A move the tool fails ends the stroke with its code and closes the record;
+// what was painted before it still marks the painting changed.
+TEST_F(CanvasInputTest, AFailedMoveClosesTheRecordAndStillAnnouncesThePaint)
+{
+    tool.m_nMovesBeforeFailure = 1;
+    app.Then(Stylus::Sample(30, 20));
+    app.Then(Stylus::Sample(50, 20));
+    app.Then(Stylus::Sample(70, 20), 0);
+    EXPECT_EQ(Press(Stylus::Sample(10, 20)), 5);
+    ASSERT_EQ(tool.m_aCalls.size(), 3u); // press, two moves, no release
+    EXPECT_EQ(tool.m_aCalls.back().m_cKind, 'm');
+    const std::vector<CRecordingUndoRecorder::CRecord> expected = {{"StartProtect", 0, 0}, {"EndProtect", 0, 0}};
+    EXPECT_EQ(undo.m_aRecords, expected) << undo.Describe();
+    ASSERT_EQ(backbone.CountOf(msgLayerChanged), 1);
+    EXPECT_EQ(backbone.RequestsOf(msgLayerChanged)[0].m_nValue, -1);
+    EXPECT_EQ(canvas.m_fInStroke, 0);
+    EXPECT_EQ(canvas.m_fAcceptRightButton, 1);
+    app.m_aSteps.clear();
+}

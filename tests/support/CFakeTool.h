@@ -69,7 +69,8 @@ public:
     }
     long ToolMove(CCanvasFace*, CLayerNavs* navs, CTabletPoint& point, long) override
     {
-        return Stroke('m', navs, point);
+        const long r = Stroke('m', navs, point);
+        return m_nMovesBeforeFailure >= 0 && m_nMovesBeforeFailure-- == 0 ? m_nMoveFailure : r;
     }
     long ToolUp(CCanvasFace*, CLayerNavs* navs, CTabletPoint& point) override { return Stroke('u', navs, point); }
     long MouseMove(CCanvasFace*, CTabletPoint& point) override
@@ -92,6 +93,9 @@ public:
     long m_fContinuous = 0;
     long m_nStrokeResult = 0;
     long m_nHoverResult = 0;
+    // After that many moves (-1: never) a move fails with m_nMoveFailure.
+    long m_nMovesBeforeFailure = -1;
+    long m_nMoveFailure = 5;
 
     long m_nType = kCloneBrushType;
     float m_rSize = 0.5f;
