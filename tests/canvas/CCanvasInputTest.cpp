@@ -683,3 +683,34 @@ TEST_F(CanvasInputTest, AFailedMoveClosesTheRecordAndStillAnnouncesThePaint)
     EXPECT_EQ(canvas.m_fAcceptRightButton, 1);
     app.m_aSteps.clear();
 }
+
+// On a locked layer that is no paint layer, the event-driven press refuses
+// before it asks for a new layer; the modal press asks first and refuses on
+// the press's own layer after.
+TEST_F(CanvasInputTest, TheEventDrivenPressRefusesALockedOtherLayerBeforeAddingOne)
+{
+    auto* sticker = new CFakeStickerLayer;
+    ASSERT_EQ(sticker->SetSize(kWidth, kHeight), 0);
+    sticker->SetLayerTypeUnfixed(0);
+    sticker->SetLayerLockAll(1);
+    ASSERT_EQ(canvas.m_LayerManager.m_aLayers.Add(sticker), 0);
+    for (const bool dynamic : {true, false})
+    {
+        SCOPED_TRACE(dynamic);
+        Reset();
+        canvas.m_LayerManager.m_nActiveLayer = 1;
+        CWidget* capture = nullptr;
+        gCPoint point(10, 20);
+        app.Touch(Stylus::Sample(10, 20));
+        app.Then(Stylus::Sample(30, 20), 0);
+        EXPECT_EQ(dynamic ? CCanvas::CanvasLDownDynamic(&canvas, m_pArea, capture, point)
+                          : CCanvas::CanvasLDown(&canvas, m_pArea, capture, point),
+                  0);
+        EXPECT_EQ(ui.CountOf(msgLayerLocked), 1);
+        EXPECT_EQ(backbone.CountOf(msgAddLayerOfType), dynamic ? 0 : 1);
+        EXPECT_TRUE(tool.m_aCalls.empty());
+        EXPECT_FALSE(Recorded("StartProtect"));
+        EXPECT_EQ(canvas.m_fInStroke, 0);
+        app.m_aSteps.clear();
+    }
+}
