@@ -161,13 +161,12 @@ long CCanvas::ReleaseLeftDynamic(CWidget* widget, CWidget*& capture, gCPoint&)
             r = FinishStroke(m_pStrokeTool, cursors.Navs());
         else
             (void)EndProtect(); // the cursors' failure is the one to report
+        // The stroke is over however its release went: nothing would ever
+        // clear its tool and layer, and the right button would stay shut.
         m_fInStroke = 0;
-        if (!r)
-        {
-            m_pStrokeTool = nullptr;
-            m_pStrokeLayer = nullptr;
-            m_fAcceptRightButton = 1;
-        }
+        m_pStrokeTool = nullptr;
+        m_pStrokeLayer = nullptr;
+        m_fAcceptRightButton = 1;
     }
     if (CTabletServices* tablet = Tablet())
         tablet->FlushQueue();

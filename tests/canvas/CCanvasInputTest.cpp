@@ -714,3 +714,21 @@ TEST_F(CanvasInputTest, TheEventDrivenPressRefusesALockedOtherLayerBeforeAddingO
         app.m_aSteps.clear();
     }
 }
+
+// A release the tool fails still ends the event-driven stroke: its code is
+// answered, the record closed, and the right button is free again.
+TEST_F(CanvasInputTest, AFailedEventDrivenReleaseStillEndsTheStroke)
+{
+    CWidget* capture = nullptr;
+    gCPoint point(10, 20);
+    app.Touch(Stylus::Sample(10, 20));
+    ASSERT_EQ(CCanvas::CanvasLDownDynamic(&canvas, m_pArea, capture, point), 0);
+    tool.m_nStrokeResult = 8;
+    app.m_fLButtonDown = 0;
+    EXPECT_EQ(CCanvas::CanvasLUpDynamic(&canvas, m_pArea, capture, point), 8);
+    EXPECT_TRUE(Recorded("EndProtect"));
+    EXPECT_EQ(canvas.m_fInStroke, 0);
+    EXPECT_EQ(canvas.m_pStrokeTool, nullptr);
+    EXPECT_EQ(canvas.m_pStrokeLayer, nullptr);
+    EXPECT_EQ(canvas.m_fAcceptRightButton, 1);
+}
