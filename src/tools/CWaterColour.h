@@ -52,6 +52,17 @@ public:
         int32_t m_nRows = 0;
         long m_nResult = 0;
     };
+    // A band of rows (m_fRows 1) or columns of the well's blur over the
+    // map square.
+    struct SBlurWellThreadData
+    {
+        CWaterColour* m_pTool = nullptr;
+        gCRect m_rcWell;
+        int32_t m_nFirstLine = 0;
+        int32_t m_nLines = 0;
+        int32_t m_fRows = 1;
+        long m_nResult = 0;
+    };
     struct SCanvasProtectThreadData
     {
         CWaterColour* m_pTool = nullptr;
@@ -113,6 +124,10 @@ public:
     // The well softened over the map square: 0, or 5 when it cannot be
     // locked.
     [[nodiscard]] long BlurPaintWell(const SBlob& blob);
+    // One pass of the blur over lines first .. + count of the square: 0, or
+    // 5 when the well cannot be locked.
+    [[nodiscard]] long BlurPaintWellH(const gCRect& square, int32_t first, int32_t count);
+    [[nodiscard]] long BlurPaintWellV(const gCRect& square, int32_t first, int32_t count);
     // The diffuse map over the map square (the map locked by the caller):
     // core, growth through wet paint, blur. The normalisation is apart.
     void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map);
@@ -137,6 +152,7 @@ public:
     CPaintCellMap::CPaintCellTile m_tileWell;
     CImage16 m_imDiffuseMap;
     gCArray<SBlobThreadData> m_aBlobThreadData;
+    gCArray<SBlurWellThreadData> m_aBlurWellThreadData;
     SCanvasProtectThreadData m_ProtectData;
     float m_rSegThinning = 0.5f;
     float m_rSegPaintLoad = 1.0f;
@@ -149,6 +165,7 @@ private:
     // coverage).
     bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;
     static void ProtectCanvasThreadEntry(void* data);
+    static void BlurWellThreadEntry(void* data);
     static void NormalizeThreadEntry(void* data);
     static void SampleBlobThreadEntry(void* data);
     static void BlobThreadEntry(void* data);

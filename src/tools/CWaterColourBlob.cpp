@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CAppBase.h"
 #include "CBlur.h"
 #include "CImNav16.h"
 #include "CLayer.h"
@@ -11,6 +12,8 @@
 #include "CLayerNavs.h"
 #include "CPaintCellNav.h"
 #include "CPaintCellTileNav.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
 #include "CTransitWriter.h"
 #include "CWaterColour.h"
 #include "HeadToolMaths.h"
@@ -78,25 +81,78 @@ void BlurLine(CPaintCell* const* line, int32_t n, bool columns)
 }
 } // namespace
 
-long CWaterColour::BlurPaintWell(const SBlob& b)
+long CWaterColour::BlurPaintWellH(const gCRect& square, int32_t first, int32_t count)
 {
-    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
     CWellNav well(&m_tileWell, &square);
-    if (!well.IsLocked() || well.m_nWidth != b.mapSide || well.m_nHeight != b.mapSide)
+    if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
         return 5;
-    const int32_t n = std::min(well.m_nWidth, well.m_nHeight);
+    const int32_t n = well.m_nWidth;
     std::vector<CPaintCell*> line(static_cast<size_t>(n));
-    for (int32_t y = 0; y < n; ++y)
+    for (int32_t y = first; y < first + count; ++y)
     {
         for (int32_t x = 0; x < n; ++x)
             line[size_t(x)] = &well.Row(y)[x];
         BlurLine(line.data(), n, false);
     }
-    for (int32_t x = 0; x < n; ++x)
+    return 0;
+}
+
+long CWaterColour::BlurPaintWellV(const gCRect& square, int32_t first, int32_t count)
+{
+    CWellNav well(&m_tileWell, &square);
+    if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
+        return 5;
+    const int32_t n = well.m_nHeight;
+    std::vector<CPaintCell*> line(static_cast<size_t>(n));
+    for (int32_t x = first; x < first + count; ++x)
     {
         for (int32_t y = 0; y < n; ++y)
             line[size_t(y)] = &well.Row(y)[x];
         BlurLine(line.data(), n, true);
+    }
+    return 0;
+}
+
+void CWaterColour::BlurWellThreadEntry(void* data)
+{
+    auto* job = static_cast<SBlurWellThreadData*>(data);
+    job->m_nResult = job->m_fRows ? job->m_pTool->BlurPaintWellH(job->m_rcWell, job->m_nFirstLine, job->m_nLines)
+                                  : job->m_pTool->BlurPaintWellV(job->m_rcWell, job->m_nFirstLine, job->m_nLines);
+}
+
+long CWaterColour::BlurPaintWell(const SBlob& b)
+{
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+    const int32_t lines = b.mapSide;
+    const long processors = CAppBase::m_nProcessorCount.load();
+    if (!CAppBase::m_fMultiThreadEnabled.load() || processors < 2)
+    {
+        if (long r = BlurPaintWellH(square, 0, lines))
+            return r;
+        return BlurPaintWellV(square, 0, lines);
+    }
+    // Every line is blurred from its own old values, so any split of the
+    // lines among workers gives the same well.
+    const long bands = std::min(2 * processors + 1, 8L);
+    const int32_t per = int32_t(std::max<long>(4, lines / (bands - 1) + 1));
+    if (m_aBlurWellThreadData.GetSize() < bands)
+        if (long r = m_aBlurWellThreadData.SetSize(bands, -1))
+            return r;
+    SBlurWellThreadData* jobs = m_aBlurWellThreadData.GetData();
+    for (int32_t rows = 1; rows >= 0; --rows)
+    {
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        long started = 0;
+        for (int32_t first = 0; first < lines && started < bands; first += per, ++started)
+        {
+            jobs[started] = SBlurWellThreadData{this, square, first, std::min(per, lines - first), rows, 0};
+            if (group.RunThread(BlurWellThreadEntry, &jobs[started]))
+                BlurWellThreadEntry(&jobs[started]);
+        }
+        group.WaitForThreads();
+        for (long k = 0; k < started; ++k)
+            if (jobs[k].m_nResult)
+                return jobs[k].m_nResult;
     }
     return 0;
 }
