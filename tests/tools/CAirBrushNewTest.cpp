@@ -246,6 +246,26 @@ TEST_F(CAirBrushNewTest, TheTablesRebuildOnlyWhenHardnessSpatterOrTheBuildingTyp
     EXPECT_EQ(CAirBrushNew::m_rAirGauss[CAirBrushNew::kGaussEntries - 1], CAirBrushNew::m_rAirGaussZeroPoint);
 }
 
+// The outline cursor turns with the segment's normal, along the stroke (and
+// half a turn more when reversed) for an upright stylus.
+TEST_F(CAirBrushNewTest, TheCursorTurnsWithTheNormalAndTheReversedFlag)
+{
+    const float pi = 3.1415927f;
+    const struct
+    {
+        float altitude;
+        int32_t reversed;
+        float radians;
+    } cases[] = {{0.5f, 0, 1.5f * pi}, {1.0f, 0, pi}, {1.0f, 1, 0.0f}};
+    air.m_segEnd.m_ptNormal = gCRPoint(0.0f, 1.0f);
+    for (const auto& c : cases)
+    {
+        air.m_fReversed = c.reversed;
+        EXPECT_NEAR(air.CursorRotation(Point(0, 0, 1.0f, c.altitude)), c.radians, 1e-4f)
+            << c.altitude << " " << c.reversed;
+    }
+}
+
 TEST_F(CAirBrushNewTest, SettingsReadBackAndTheBlendModeIsAPositionInTheList)
 {
     gCArray<CToolProperty*> list;
