@@ -118,6 +118,10 @@ public:
     static inline float m_rLastBuildHard = -1000.0f;
     static inline float m_rLastBuildSpat = -1000.0f;
 
+    // Schlick's bias and gain; a bias toward 0 or of nothing is 0.
+    static float Bias(float x, float b);
+    static float Gain(float x, float g);
+
 protected:
     // rand(): the generator's 28-bit draw as a real in [0, 1).
     float Draw() { return m_Random.NextReal(); }

@@ -24,23 +24,6 @@ constexpr float kTurn = 6.2831855f;
 // Footprints of this many rows or fewer stay on the calling thread.
 constexpr int32_t kFewRows = 11;
 
-float Bias(float x, float b)
-{
-    if (!(x > 0.0f))
-        return 0.0f;
-    if (!(b > 0.0f))
-        return 0.0f;
-    return x / ((1.0f / b - 2.0f) * (1.0f - x) + 1.0f);
-}
-
-float Gain(float x, float g)
-{
-    const float k = 1.0f / g - 2.0f;
-    if (x < 0.5f)
-        return x / (k * (1.0f - 2.0f * x) + 1.0f);
-    return (k * (1.0f - 2.0f * x) - x) / (k * (1.0f - 2.0f * x) - 1.0f);
-}
-
 // Coverage c grown by n (0 .. 65536) of what it lacks to full.
 uint16_t Accumulate(uint16_t c, long n)
 {
@@ -149,19 +132,20 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
                              std::min(protect.right, map->Width()), std::min(protect.bottom, map->Height()));
             area = protect;
         }
+        const int32_t h = rect.bottom - rect.top;
+        const long processors = CAppBase::m_nProcessorCount.load();
+        const bool threads = CAppBase::m_fMultiThreadEnabled.load() && processors > 1 && h > kFewRows;
+        const long bands = threads ? std::min(2 * processors + 1, 8L) : 1;
+        const int32_t per = threads ? int32_t(std::max<long>(4, h / (bands - 1) + 1)) : h;
+        // Nothing is protected or sprayed for a segment that cannot run.
+        if (m_aThreadData.GetSize() < bands)
+            if (long rr = m_aThreadData.SetSize(bands, -1))
+                return rr;
         if (CCanvas* canvas = StrokeCanvas())
             if (long rr = canvas->ProtectArea(navs, protect))
                 return rr;
         if (m_rSpatter < 1.0f)
         {
-            const int32_t h = rect.bottom - rect.top;
-            const long processors = CAppBase::m_nProcessorCount.load();
-            const bool threads = CAppBase::m_fMultiThreadEnabled.load() && processors > 1 && h > kFewRows;
-            const long bands = threads ? std::min(2 * processors + 1, 8L) : 1;
-            const int32_t per = threads ? int32_t(std::max<long>(4, h / (bands - 1) + 1)) : h;
-            if (m_aThreadData.GetSize() < bands)
-                if (long rr = m_aThreadData.SetSize(bands, -1))
-                    return rr;
             long count = 0;
             for (int32_t first = 0; first < h && count < bands; first += per, ++count)
                 m_aThreadData.GetData()[count] =
