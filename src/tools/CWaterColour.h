@@ -166,11 +166,23 @@ private:
     bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;
     static void ProtectCanvasThreadEntry(void* data);
     static void BlurWellThreadEntry(void* data);
+    // A layer cell moved toward the well's paint by the blob's rim values:
+    // true when it changed.
+    bool LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie, bool preserve,
+                  CPixel paper) const;
     static void NormalizeThreadEntry(void* data);
     static void SampleBlobThreadEntry(void* data);
     static void BlobThreadEntry(void* data);
     // The gathering of the paper extents over the rectangle.
-    void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
+    void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
+    // The steps of a segment: the well blurred and the map built; the map
+    // normalised, the rectangle protected and the paper extents gathered;
+    // the paint taken up and the blob laid. Each 0 or the first failure.
+    [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
+    [[nodiscard]] long ProtectAndGather(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long processors);
+    [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long processors);
+    // The first `count` blob bands run on the workers and joined.
+    [[nodiscard]] long RunBlobBands(void (*entry)(void*), long count);
 
     SBlob m_Blob;
 };

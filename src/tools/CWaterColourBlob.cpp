@@ -338,9 +338,84 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     return 0;
 }
 
+namespace
+{
+// The map's value at a real map position: read directly at full scale,
+// else sampled between its pixels.
+long MapValue(const CImNav16& map, const CWaterColour::SBlob& b, float mx, float my)
+{
+    if (b.D == b.u)
+        return map.Row(int32_t(my))[int32_t(mx)];
+    return map.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
+}
+
+// The rim of a blob at strength G (0.5 .. 1) and edge factor Ie: L rises
+// across the rim, K is the extra paint the rim gathers.
+void Rim(float G, float Ie, float E1, float E2, float& L, float& K)
+{
+    const float aD = 0.5f * (0.5f - 0.38f * Ie), J = 0.5f + aD;
+    if (G < J)
+    {
+        L = (G - 0.5f) / aD;
+        K = E1 * L;
+        return;
+    }
+    L = 1.0f;
+    const float M2 = (1.0f - J) * E2;
+    K = G < J + M2 ? E1 * (1.0f - (G - J) / M2) : 0.0f;
+}
+
+// Coverage c laid toward the blob's: true when it changed.
+bool LayCoverage(uint16_t& coverage, float K, float L, float M, float Z, float Ie)
+{
+    const int32_t c = coverage;
+    const float e2 = Ie * Ie, e4 = e2 * e2;
+    int32_t P = int32_t(Nint(65535.0f * std::max(Z, std::min(1.0f, K * e4 + L * Z * e2))));
+    P = ByteLerp(P, c, int32_t(Nint(256.0f * (1.0f - M))));
+    const int32_t next = std::clamp(ByteLerp(c, P, int32_t(Nint(256.0f * M))), 0, 65535);
+    coverage = uint16_t(next);
+    return next != c;
+}
+
+// A layer that preserves transparency keeps the alpha it had: paint taken
+// away shows the paper's colour instead.
+void KeepAlpha(CPaintCell& cell, uint32_t a0, CPixel paper)
+{
+    const uint32_t a1 = cell.m_pxColour.A();
+    CPixel colour = cell.m_pxColour;
+    if (a1 < a0)
+    {
+        CPixel p((a0 - a1) * 255u / (255u - a1), paper.R(), paper.G(), paper.B());
+        p.AlphaBlend255(a1, colour);
+        colour = p;
+    }
+    cell.m_pxColour = CPixel(a0, colour.R(), colour.G(), colour.B());
+}
+} // namespace
+
+bool CWaterColour::LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie,
+                            bool preserve, CPixel paper) const
+{
+    const int32_t wellAlpha = int32_t(source.m_pxColour.A());
+    const float e2 = Ie * Ie, e4 = e2 * e2;
+    CPaintCell goal;
+    goal.m_pxColour = source.m_pxColour;
+    goal.m_pxColour.SetAlpha(
+        uint32_t(std::max<long>(wellAlpha, std::min<long>(255, Nint(255.0f * K * e4 + L * float(wellAlpha) * e2)))));
+    goal.m_nShine = source.m_nMetal;
+    goal.m_nMetal = source.m_nMetal;
+    if (cell.m_pxColour.Value() == goal.m_pxColour.Value() && cell.SecondWord() == goal.SecondWord())
+        return false;
+    const CPaintCell before = cell;
+    m_BlendProfile.LerpAB(cell, goal, M * M);
+    cell.m_nShine |= 1;
+    if (preserve)
+        KeepAlpha(cell, before.m_pxColour.A(), paper);
+    return cell.m_pxColour.Value() != before.m_pxColour.Value() || cell.SecondWord() != before.SecondWord();
+}
+
 long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstRow, int32_t rows)
 {
-    const gCRect square(b.blobFirst, b.blobFirst, b.blobFirst + b.D, b.blobFirst + b.D);
     CImNav16 map(&m_imDiffuseMap);
     CWellNav well(&m_tileWell, nullptr);
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
@@ -380,9 +455,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             float G = 1.0f;
             if (!m_fFlatWash)
             {
-                const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)]
-                                          : map.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
-                const int64_t a = int64_t(v) * F;
+                const int64_t a = int64_t(MapValue(map, b, mx, my)) * F;
                 int32_t H = 0;
                 if (paperMax != paperMin)
                     H = std::clamp((grain.At(x, y) >> 8) - paperMin, 0, paperMax - paperMin);
@@ -396,64 +469,20 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             }
             const float d = std::sqrt(d2);
             const float Ie = d <= b.r / 2.0f ? 1.0f : 1.0f - std::min(1.0f, 2.0f * (d - b.r / 2.0f) / b.r);
-            const float aD = 0.5f * (0.5f - 0.38f * Ie), J = 0.5f + aD;
             float L, K;
-            if (G < J)
-            {
-                L = (G - 0.5f) / aD;
-                K = E1 * L;
-            }
-            else
-            {
-                L = 1.0f;
-                const float M2 = (1.0f - J) * E2;
-                K = G < J + M2 ? E1 * (1.0f - (G - J) / M2) : 0.0f;
-            }
-            const float M = Ie * L, Ie2 = Ie * Ie, Ie4 = Ie2 * Ie2;
+            Rim(G, Ie, E1, E2, L, K);
+            const float M = Ie * L;
+            bool changed;
             if (m_fDryPaint)
-            {
-                const int32_t c = *coverage;
-                int32_t P = int32_t(Nint(65535.0f * std::max(Z, std::min(1.0f, K * Ie4 + L * Z * Ie2))));
-                P = ByteLerp(P, c, int32_t(Nint(256.0f * (1.0f - M))));
-                const int32_t next = std::clamp(ByteLerp(c, P, int32_t(Nint(256.0f * M))), 0, 65535);
-                if (next != c)
-                {
-                    *coverage = uint16_t(next);
-                    changedLeft = std::min(changedLeft, x);
-                    changedRight = std::max(changedRight, x);
-                }
-                continue;
-            }
-            CPaintCell source;
-            if (b.D == b.u)
-                source = well.Row(int32_t(my))[int32_t(mx)];
+                changed = LayCoverage(*coverage, K, L, M, Z, Ie);
             else
-                source = well.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
-            const int32_t wellAlpha = int32_t(source.m_pxColour.A());
-            CPaintCell goal;
-            goal.m_pxColour = source.m_pxColour;
-            goal.m_pxColour.SetAlpha(uint32_t(std::max<long>(
-                wellAlpha, std::min<long>(255, Nint(255.0f * K * Ie4 + L * float(wellAlpha) * Ie2)))));
-            goal.m_nShine = source.m_nMetal;
-            goal.m_nMetal = source.m_nMetal;
-            if (cell->m_pxColour.Value() == goal.m_pxColour.Value() && cell->SecondWord() == goal.SecondWord())
-                continue;
-            const CPaintCell before = *cell;
-            m_BlendProfile.LerpAB(*cell, goal, M * M);
-            cell->m_nShine |= 1;
-            if (preserve)
             {
-                const uint32_t a0 = before.m_pxColour.A(), a1 = cell->m_pxColour.A();
-                CPixel colour = cell->m_pxColour;
-                if (a1 < a0)
-                {
-                    CPixel p((a0 - a1) * 255u / (255u - a1), paper.R(), paper.G(), paper.B());
-                    p.AlphaBlend255(a1, colour);
-                    colour = p;
-                }
-                cell->m_pxColour = CPixel(a0, colour.R(), colour.G(), colour.B());
+                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)]
+                                                     : well.SubSample(int32_t(Nint(65536.0f * mx)),
+                                                                      int32_t(Nint(65536.0f * my)));
+                changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
             }
-            if (cell->m_pxColour.Value() != before.m_pxColour.Value() || cell->SecondWord() != before.SecondWord())
+            if (changed)
             {
                 changedLeft = std::min(changedLeft, x);
                 changedRight = std::max(changedRight, x);
