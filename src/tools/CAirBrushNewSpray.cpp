@@ -67,6 +67,44 @@ bool CAirBrushNew::Footprint(float X, float Y, float r, float s, float c, float 
     return rect.left < rect.right && rect.top < rect.bottom;
 }
 
+float CAirBrushNew::Intensity(float p0, float p1)
+{
+    const float e = InputEffect(kInputPressure, kSettingWeight);
+    const float P = std::max(0.0f, (p0 + p1) / 2.0f);
+    float d;
+    if (e == 0.0f)
+    {
+        // Without pressure control the tablet's weight curve sets the flow.
+        const float g = Bias(CTabletServices::m_rLocalWeight, CTabletServices::m_rGlobalWeight);
+        d = g < 0.5f ? 1.2f * g + 0.05f : std::min(1.0f, 0.65f + 0.35f * (2.0f * g - 1.0f));
+    }
+    else if (e <= kNoEffect)
+        d = 1.0f;
+    else if (e > 0.0f)
+        d = P * e;
+    else
+        d = 1.0f + P * e;
+    float I = std::min(65535.0f, 66000.0f * d * d);
+    // Small sprays are weaker.
+    if (m_rLastPixelSize < 3.0f)
+        I *= m_rLastPixelSize / 3.0f;
+    return I;
+}
+
+void CAirBrushNew::SprayMainSpot(long count)
+{
+    if (count == 1)
+    {
+        StrokeMainChunk(m_aThreadData[0]);
+        return;
+    }
+    CThreadGroup group(CThreadPool::GetApplicationPool());
+    for (long k = 0; k < count; ++k)
+        if (group.RunThread(ChunkThreadEntry, &m_aThreadData.GetData()[k]))
+            ChunkThreadEntry(&m_aThreadData.GetData()[k]); // no job: the band runs here
+    group.WaitForThreads();
+}
+
 long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
 {
     BuildLUT();
@@ -93,24 +131,7 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
     const float s = std::sin(theta), c = std::cos(theta);
     const float r = ToolPixelSize(averaged) / 2.0f;
 
-    const float e = InputEffect(kInputPressure, kSettingWeight);
-    const float P = std::max(0.0f, (p0.m_rPressure + p1.m_rPressure) / 2.0f);
-    float d;
-    if (e == 0.0f)
-    {
-        // Without pressure control the tablet's weight curve sets the flow.
-        const float g = Bias(CTabletServices::m_rLocalWeight, CTabletServices::m_rGlobalWeight);
-        d = g < 0.5f ? 1.2f * g + 0.05f : std::min(1.0f, 0.65f + 0.35f * (2.0f * g - 1.0f));
-    }
-    else if (e <= kNoEffect)
-        d = 1.0f;
-    else if (e > 0.0f)
-        d = P * e;
-    else
-        d = 1.0f + P * e;
-    float I = std::min(65535.0f, 66000.0f * d * d);
-    if (m_rLastPixelSize < 3.0f)
-        I *= m_rLastPixelSize / 3.0f;
+    const float I = Intensity(p0.m_rPressure, p1.m_rPressure);
     const float G = TiltFactor(A);
 
     gCRect rect;
@@ -150,16 +171,7 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
             for (int32_t first = 0; first < h && count < bands; first += per, ++count)
                 m_aThreadData.GetData()[count] =
                     SThreadData{this, navs, rect, first, std::min(h, first + per), r, s, c, G, I};
-            if (count == 1)
-                StrokeMainChunk(m_aThreadData[0]);
-            else
-            {
-                CThreadGroup group(CThreadPool::GetApplicationPool());
-                for (long k = 0; k < count; ++k)
-                    if (group.RunThread(ChunkThreadEntry, &m_aThreadData.GetData()[k]))
-                        ChunkThreadEntry(&m_aThreadData.GetData()[k]); // no job: the band runs here
-                group.WaitForThreads();
-            }
+            SprayMainSpot(count);
         }
         if (m_rSpatter > 0.0f)
             StrokeSpatterChunk(navs, X, Y, r, s, c, G, I);
