@@ -171,22 +171,6 @@ long CCanvas::GetDynamicTiles(CRegion&, long, CQK3RendererFace*)
     return 10;
 }
 
-long CCanvas::FirstUnmaskedPoint(CTabletPoint&, long)
-{
-    return 0;
-}
-
-long CCanvas::PathUnmaskedPoints(const gCRPoint& from, gCArray<gCRPoint>& points, long)
-{
-    points.RemoveAll();
-    return points.Add(from);
-}
-
-long CCanvas::SampleColourAtCanvasPoint(const gCRPoint&)
-{
-    return 0;
-}
-
 // ---------------------------------------------------------------------------
 // The dirty area: writers widen it, never narrow it; the renderer consumes it.
 

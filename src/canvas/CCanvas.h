@@ -12,14 +12,17 @@
 #include "gCPoint.h"
 #include "gCRPoint.h"
 #include "gCRect.h"
+#include "CWidget.h"
 
 class CBackdrop;
 class CCanvasInfo;
+class CGestureData;
 class CImage;
 class CImage16;
 class CLayer;
 class CLayerBase;
 class CLayerNavs;
+class CPaintCell;
 class CQK3RendererFace;
 class CRegion;
 class CStickerInstance;
@@ -27,7 +30,6 @@ class CTabletPoint;
 class CToolBaseFace;
 class CUndoRecorder;
 class CVTLBackboneFace;
-class CWidget;
 class gCFile;
 struct CProjectInfo;
 struct SLayerExport;
@@ -159,17 +161,100 @@ public:
     virtual void SetType(long type) { m_nType = type; }
     // A new or opened painting (CCanvasProject.cpp).
     [[nodiscard]] virtual long CreateProject(CProjectInfo* project);
-    // --- Strokes along stencils, and the colour under a point ---
-    // INCOMPLETE: the stencil manager is still to come, so no sample is
-    // moved onto a stencil's guide: FirstUnmaskedPoint leaves the sample and
-    // answers 0, PathUnmaskedPoints gives the single point `from`, as a
-    // canvas without stencil guides does; SampleColourAtCanvasPoint takes no
-    // colour and answers 0.
+    // Pointer input
+    // --- The widget's handlers (context: the canvas), installed by
+    // SetupCanvasWidget (CCanvasInput.cpp) ---
+    // The left press: its decisions and the stroke's modal loop
+    // (CCanvasPress.cpp, CCanvasStroke.cpp); the code of the stroke's
+    // release or of the step that ended the press.
+    static long CanvasLDown(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    // The left release: input for a waiting script only; 0.
+    static long CanvasLUp(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    // Hover: the tool's cursor feedback; the tool's code.
+    static long CanvasMouseMove(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    // INCOMPLETE: the view gestures (right and middle presses, the wheel,
+    // the view's heartbeat and trackpad gestures) are still to come; until
+    // then each answers 0 and does nothing.
+    static long CanvasRDown(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    static long CanvasMDown(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    static long MouseWheelProc(void* context, CWidget* widget, CWidget*& capture, gCPoint& point, gCPoint delta);
+    static long HeartbeatProc(void* context, CWidget* widget);
+    static long GestureProc(void* context, CWidget* widget, CWidget*& capture, const gCPoint& point,
+                            const CGestureData& data, CWidget::EGestureState state);
+    // The same stroke driven by events instead of a modal loop
+    // (CCanvasDynamic.cpp). SetupCanvasWidget does not install them; whoever
+    // chooses this mode installs all three in place of the modal ones.
+    static long CanvasLDownDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    static long CanvasMouseMoveDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    static long CanvasLUpDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    // Readies the active layer for the tool at a press: 2 when the press has
+    // nothing more to do, another non-zero code for a failure, 0 to go on.
+    [[nodiscard]] long EnsureLayerSafeForTool(CToolBaseFace* tool, CWidget*& capture, gCPoint& point);
+    // A press handed to a text layer (or to the text layers under the point,
+    // or to a new text layer): 2 when a new text was begun, else the first
+    // non-zero answer, or 0.
+    [[nodiscard]] long HandleTextToolLoop(CLayerBase* layer, CWidget*& capture, gCPoint point);
+    // The mouse's pressure for the tool by the tablet's weights, for the
+    // first sample of a stroke or a later one.
+    static float MousePressureFor(const CToolBaseFace* tool, long firstSample);
+    // The current stylus sample in the canvas widget's coordinates, its tilt
+    // turned with the view; for mouse input the pressure is `mousePressure`.
+    // False without tablet services.
+    bool ReadSample(CTabletPoint& sample, float mousePressure, bool& mouse) const;
+    // --- Strokes along stencils, and the colour under a point
+    // (CCanvasSample.cpp) ---
+    // With stencil guides in the view the stencil manager may move the
+    // sample (document coordinates) onto a guide; without them nothing.
     [[nodiscard]] virtual long FirstUnmaskedPoint(CTabletPoint& point, long copyIndex);
+    // The path from `from` along the guides; without them the single point.
     [[nodiscard]] virtual long PathUnmaskedPoints(const gCRPoint& from, gCArray<gCRPoint>& points, long copyIndex);
+    // The colour shown at a document point: 0xFF000000 without a renderer.
+    CPixel SampleCanvasAtPoint(const gCPoint& point);
+    // The colour shown at a document point becomes the current colour
+    // (and, unlit, its metallicity); a transparent pixel changes nothing. 0.
     [[nodiscard]] virtual long SampleColourAtCanvasPoint(const gCRPoint& point);
     // Strokes follow the stencils' guides.
     long RoutesStrokesAlongStencils() const { return m_fStencilGuides; }
+    // The sample behind SampleCanvasAtPoint: the cell the renderer read
+    // (untouched off the painting) and whether it was lit.
+    CPixel SampleCell(const gCPoint& point, CPaintCell& cell, long& lit);
+    // The handlers' work, with the press's point in the widget's pixels.
+    [[nodiscard]] long PressLeft(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long ReleaseLeft(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long Hover(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long PressLeftDynamic(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long MoveDynamic(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long ReleaseLeftDynamic(CWidget* widget, CWidget*& capture, gCPoint& point);
+    // The steps of the press: a press a waiting or playing script takes
+    // (true when it did); the selection brush's overlay put away when
+    // another tool presses; the move, rotate and zoom tools; the checks of the
+    // layer to paint (`out` receives it when the stroke may run); a refusal
+    // told to the interface (2); the type of a new layer settled; a point of
+    // the widget in document coordinates.
+    bool TakeScriptPress();
+    void HideSelectionOverlay();
+    [[nodiscard]] long PressTransformTool(long type, CLayerBase* layer);
+    [[nodiscard]] long PrepareStrokeLayer(CToolBaseFace* tool, bool dynamic, CLayer*& out);
+    // The press of either kind: modal (the stroke's loop runs inside) or
+    // driven by events.
+    [[nodiscard]] long Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dynamic);
+    // The event-driven stroke's start: `started` tells whether it runs on
+    // after the press. 0 or the failing step's code.
+    [[nodiscard]] long BeginDynamicStroke(CToolBaseFace* tool, CLayer& layer, CLayerNavs* navs, long undoType,
+                                          bool& started);
+    long Refuse(uint32_t notice);
+    [[nodiscard]] long FixLayerType(CToolBaseFace& tool, bool stickersOnly, CLayerBase*& layer);
+    gCRPoint WidgetToDocument(const gCPoint& point) const;
+    // The stroke's modal loop from the press to the release, inside one
+    // undo record of the type: the release's code or the failing step's.
+    [[nodiscard]] long RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType);
+    // The stroke's release: the final sample handed to the symmetry manager
+    // and the tool, the undo record closed, the layer announced.
+    [[nodiscard]] long FinishStroke(CToolBaseFace* tool, CLayerNavs* navs);
+    // The pointer-input requests (CCanvasInputRequests.cpp).
+    long SelectToolRequest(const void* sender);
+    long PressAtStylusRequest(bool& done);
+    long RefreshHoverRequest();
 
     // --- What the document and its history call (CCanvasFace) ---
     int32_t DocumentWidth() const override { return m_nWidth; }

@@ -257,10 +257,17 @@ long CCanvas::SetupCanvasWidget(CWidget* widget)
     m_fViewDragging = 0;
     CCanvasDragging::m_nRefCount = 0;
     m_pCanvasWidget = widget;
-    // The widget does not draw itself: the canvas draws the painting.
+    // The widget does not draw itself: the canvas draws the painting and
+    // takes its input.
+    (void)widget->SetButtonDownL(&CCanvas::CanvasLDown, this);
+    (void)widget->SetButtonUpL(&CCanvas::CanvasLUp, this);
+    (void)widget->SetMouseMove(&CCanvas::CanvasMouseMove, this);
+    (void)widget->SetButtonDownR(&CCanvas::CanvasRDown, this);
+    (void)widget->SetButtonDownM(&CCanvas::CanvasMDown, this);
     (void)widget->SetRenderProc(&CCanvas::CanvasRenderProc, this);
-    // INCOMPLETE: the widget's input handlers (presses, moves, the wheel,
-    // gestures and the heartbeat) come with the canvas's stroke input.
+    (void)widget->SetMouseWheel(&CCanvas::MouseWheelProc, this);
+    (void)widget->SetHeartbeat(&CCanvas::HeartbeatProc, this);
+    (void)widget->SetGesture(&CCanvas::GestureProc, this);
     (void)widget->SetVisibility(1, 0);
     if (long r = RenderWhole())
         return r;

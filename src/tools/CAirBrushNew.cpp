@@ -37,20 +37,6 @@ constexpr SSetting kSettings[] = {
     {CToolBase::kSettingSize, CToolProperty::kSize},
 };
 
-// Schlick's gain.
-float Gain(float x, float g)
-{
-    const float k = 1.0f / g - 2.0f;
-    if (x < 0.5f)
-        return x / (k * (1.0f - 2.0f * x) + 1.0f);
-    return (k * (1.0f - 2.0f * x) - x) / (k * (1.0f - 2.0f * x) - 1.0f);
-}
-
-float Bias(float x, float b)
-{
-    return x / ((1.0f / b - 2.0f) * (1.0f - x) + 1.0f);
-}
-
 float Reduced(float radians)
 {
     float r = std::fmod(radians, kTurn);
@@ -59,6 +45,21 @@ float Reduced(float radians)
     return r < kTurn ? r : 0.0f;
 }
 } // namespace
+
+float CAirBrushNew::Bias(float x, float b)
+{
+    if (!(x > 0.0f) || !(b > 0.0f))
+        return 0.0f;
+    return x / ((1.0f / b - 2.0f) * (1.0f - x) + 1.0f);
+}
+
+float CAirBrushNew::Gain(float x, float g)
+{
+    const float k = 1.0f / g - 2.0f;
+    if (x < 0.5f)
+        return x / (k * (1.0f - 2.0f * x) + 1.0f);
+    return (k * (1.0f - 2.0f * x) - x) / (k * (1.0f - 2.0f * x) - 1.0f);
+}
 
 CAirBrushNew::CAirBrushNew()
 {

@@ -88,6 +88,12 @@ public:
     // The tilt factor of a tilt altitude: 1 a round spot, smaller stretches
     // it; never below kMinTiltFactor.
     float TiltFactor(float altitude) const;
+    // The spray's intensity (0 .. 65535) for the pressures of the segment's
+    // ends, through the weight's pressure effect.
+    float Intensity(float p0, float p1);
+    // The first `count` bands of m_aThreadData sprayed, on the workers when
+    // more than one.
+    void SprayMainSpot(long count);
     // Rows of the main spot (relative to the rectangle's top).
     void StrokeMainChunk(const SThreadData& band);
     static void ChunkThreadEntry(void* data);
@@ -117,6 +123,10 @@ public:
     // everything.
     static inline float m_rLastBuildHard = -1000.0f;
     static inline float m_rLastBuildSpat = -1000.0f;
+
+    // Schlick's bias and gain; a bias toward 0 or of nothing is 0.
+    static float Bias(float x, float b);
+    static float Gain(float x, float g);
 
 protected:
     // rand(): the generator's 28-bit draw as a real in [0, 1).

@@ -24,23 +24,6 @@ constexpr float kTurn = 6.2831855f;
 // Footprints of this many rows or fewer stay on the calling thread.
 constexpr int32_t kFewRows = 11;
 
-float Bias(float x, float b)
-{
-    if (!(x > 0.0f))
-        return 0.0f;
-    if (!(b > 0.0f))
-        return 0.0f;
-    return x / ((1.0f / b - 2.0f) * (1.0f - x) + 1.0f);
-}
-
-float Gain(float x, float g)
-{
-    const float k = 1.0f / g - 2.0f;
-    if (x < 0.5f)
-        return x / (k * (1.0f - 2.0f * x) + 1.0f);
-    return (k * (1.0f - 2.0f * x) - x) / (k * (1.0f - 2.0f * x) - 1.0f);
-}
-
 // Coverage c grown by n (0 .. 65536) of what it lacks to full.
 uint16_t Accumulate(uint16_t c, long n)
 {
@@ -84,6 +67,44 @@ bool CAirBrushNew::Footprint(float X, float Y, float r, float s, float c, float 
     return rect.left < rect.right && rect.top < rect.bottom;
 }
 
+float CAirBrushNew::Intensity(float p0, float p1)
+{
+    const float e = InputEffect(kInputPressure, kSettingWeight);
+    const float P = std::max(0.0f, (p0 + p1) / 2.0f);
+    float d;
+    if (e == 0.0f)
+    {
+        // Without pressure control the tablet's weight curve sets the flow.
+        const float g = Bias(CTabletServices::m_rLocalWeight, CTabletServices::m_rGlobalWeight);
+        d = g < 0.5f ? 1.2f * g + 0.05f : std::min(1.0f, 0.65f + 0.35f * (2.0f * g - 1.0f));
+    }
+    else if (e <= kNoEffect)
+        d = 1.0f;
+    else if (e > 0.0f)
+        d = P * e;
+    else
+        d = 1.0f + P * e;
+    float I = std::min(65535.0f, 66000.0f * d * d);
+    // Small sprays are weaker.
+    if (m_rLastPixelSize < 3.0f)
+        I *= m_rLastPixelSize / 3.0f;
+    return I;
+}
+
+void CAirBrushNew::SprayMainSpot(long count)
+{
+    if (count == 1)
+    {
+        StrokeMainChunk(m_aThreadData[0]);
+        return;
+    }
+    CThreadGroup group(CThreadPool::GetApplicationPool());
+    for (long k = 0; k < count; ++k)
+        if (group.RunThread(ChunkThreadEntry, &m_aThreadData.GetData()[k]))
+            ChunkThreadEntry(&m_aThreadData.GetData()[k]); // no job: the band runs here
+    group.WaitForThreads();
+}
+
 long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
 {
     BuildLUT();
@@ -110,24 +131,7 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
     const float s = std::sin(theta), c = std::cos(theta);
     const float r = ToolPixelSize(averaged) / 2.0f;
 
-    const float e = InputEffect(kInputPressure, kSettingWeight);
-    const float P = std::max(0.0f, (p0.m_rPressure + p1.m_rPressure) / 2.0f);
-    float d;
-    if (e == 0.0f)
-    {
-        // Without pressure control the tablet's weight curve sets the flow.
-        const float g = Bias(CTabletServices::m_rLocalWeight, CTabletServices::m_rGlobalWeight);
-        d = g < 0.5f ? 1.2f * g + 0.05f : std::min(1.0f, 0.65f + 0.35f * (2.0f * g - 1.0f));
-    }
-    else if (e <= kNoEffect)
-        d = 1.0f;
-    else if (e > 0.0f)
-        d = P * e;
-    else
-        d = 1.0f + P * e;
-    float I = std::min(65535.0f, 66000.0f * d * d);
-    if (m_rLastPixelSize < 3.0f)
-        I *= m_rLastPixelSize / 3.0f;
+    const float I = Intensity(p0.m_rPressure, p1.m_rPressure);
     const float G = TiltFactor(A);
 
     gCRect rect;
@@ -149,33 +153,25 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
                              std::min(protect.right, map->Width()), std::min(protect.bottom, map->Height()));
             area = protect;
         }
+        const int32_t h = rect.bottom - rect.top;
+        const long processors = CAppBase::m_nProcessorCount.load();
+        const bool threads = CAppBase::m_fMultiThreadEnabled.load() && processors > 1 && h > kFewRows;
+        const long bands = threads ? std::min(2 * processors + 1, 8L) : 1;
+        const int32_t per = threads ? int32_t(std::max<long>(4, h / (bands - 1) + 1)) : h;
+        // Nothing is protected or sprayed for a segment that cannot run.
+        if (m_aThreadData.GetSize() < bands)
+            if (long rr = m_aThreadData.SetSize(bands, -1))
+                return rr;
         if (CCanvas* canvas = StrokeCanvas())
             if (long rr = canvas->ProtectArea(navs, protect))
                 return rr;
         if (m_rSpatter < 1.0f)
         {
-            const int32_t h = rect.bottom - rect.top;
-            const long processors = CAppBase::m_nProcessorCount.load();
-            const bool threads = CAppBase::m_fMultiThreadEnabled.load() && processors > 1 && h > kFewRows;
-            const long bands = threads ? std::min(2 * processors + 1, 8L) : 1;
-            const int32_t per = threads ? int32_t(std::max<long>(4, h / (bands - 1) + 1)) : h;
-            if (m_aThreadData.GetSize() < bands)
-                if (long rr = m_aThreadData.SetSize(bands, -1))
-                    return rr;
             long count = 0;
             for (int32_t first = 0; first < h && count < bands; first += per, ++count)
                 m_aThreadData.GetData()[count] =
                     SThreadData{this, navs, rect, first, std::min(h, first + per), r, s, c, G, I};
-            if (count == 1)
-                StrokeMainChunk(m_aThreadData[0]);
-            else
-            {
-                CThreadGroup group(CThreadPool::GetApplicationPool());
-                for (long k = 0; k < count; ++k)
-                    if (group.RunThread(ChunkThreadEntry, &m_aThreadData.GetData()[k]))
-                        ChunkThreadEntry(&m_aThreadData.GetData()[k]); // no job: the band runs here
-                group.WaitForThreads();
-            }
+            SprayMainSpot(count);
         }
         if (m_rSpatter > 0.0f)
             StrokeSpatterChunk(navs, X, Y, r, s, c, G, I);

@@ -366,7 +366,29 @@ long CInkPen::StrokeMain(CLayerNavs* navs, gCRect& area, long extentsOnly, long 
     const float c = std::cos(phi), s = std::sin(phi);
     // A line thinner than 2 pixels is drawn 2 pixels wide and fainter.
     const float M = m_fAntiAlias && m_rPixelSize < 2.0f ? m_rPixelSize * 0.5f * 65535.0f : 65535.0f;
-    const float A = m_rSegAspect;
+    CPaintCellMap* map = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
+    const gCRect stamp = StampRect(at, h, m_rSegAspect, s, c, map ? map->Width() : 0, map ? map->Height() : 0);
+    area = gCRect();
+    if (stamp.left < stamp.right && stamp.top < stamp.bottom)
+    {
+        area = stamp;
+        if (protect)
+            if (CCanvas* canvas = StrokeCanvas())
+                if (long r = canvas->ProtectArea(navs, stamp))
+                    return r;
+        if (long r = RunChunks(navs, stamp, h, s, c, M, g, extentsOnly))
+            return r;
+    }
+    if (!extentsOnly)
+    {
+        m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);
+        m_ptLastDrawn = m_ptDrawn;
+    }
+    return 2;
+}
+
+gCRect CInkPen::StampRect(const gCRPoint& at, float h, float A, float s, float c, int32_t width, int32_t height)
+{
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
     for (const float cx : {-h * A, h * A})
         for (const float cy : {-h, h})
@@ -377,52 +399,40 @@ long CInkPen::StrokeMain(CLayerNavs* navs, gCRect& area, long extentsOnly, long 
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
         }
-    CPaintCellMap* map = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
-    const int32_t width = map ? map->Width() : 0, height = map ? map->Height() : 0;
-    gCRect stamp(std::max<int32_t>(0, int32_t(Nint(at.x + minX - 1.0f))),
-                 std::max<int32_t>(0, int32_t(Nint(at.y + minY - 1.0f))),
-                 std::min<int32_t>(width, int32_t(Nint(at.x + maxX + 1.0f))),
-                 std::min<int32_t>(height, int32_t(Nint(at.y + maxY + 1.0f))));
-    area = gCRect();
-    if (stamp.left < stamp.right && stamp.top < stamp.bottom)
+    // One pixel more on every side, for the soft edge.
+    return gCRect(std::max<int32_t>(0, int32_t(Nint(at.x + minX - 1.0f))),
+                  std::max<int32_t>(0, int32_t(Nint(at.y + minY - 1.0f))),
+                  std::min<int32_t>(width, int32_t(Nint(at.x + maxX + 1.0f))),
+                  std::min<int32_t>(height, int32_t(Nint(at.y + maxY + 1.0f))));
+}
+
+long CInkPen::RunChunks(CLayerNavs* navs, const gCRect& stamp, float h, float s, float c, float M, float g,
+                        long extentsOnly)
+{
+    const long rows = stamp.bottom - stamp.top;
+    const long processors = CAppBase::m_nProcessorCount.load();
+    if (!CAppBase::m_fMultiThreadEnabled.load() || processors < 2 || rows <= kFewRows)
     {
-        area = stamp;
-        if (protect)
-            if (CCanvas* canvas = StrokeCanvas())
-                if (long r = canvas->ProtectArea(navs, stamp))
-                    return r;
-        const long rows = stamp.bottom - stamp.top;
-        const long processors = CAppBase::m_nProcessorCount.load();
-        if (CAppBase::m_fMultiThreadEnabled.load() && processors > 1 && rows > kFewRows)
-        {
-            const long k = std::min(2 * processors + 1, 8L);
-            const long per = std::max(4L, rows / (k - 1) + 1);
-            if (m_aThreadData.GetSize() < k)
-                if (long r = m_aThreadData.SetSize(k, -1))
-                    return r;
-            CThreadGroup group(CThreadPool::GetApplicationPool());
-            long started = 0;
-            for (long first = 0; first < rows && started < k; first += per, ++started)
-            {
-                SThreadData& job = m_aThreadData.GetData()[started];
-                job = SThreadData{this, navs, stamp, int32_t(first), int32_t(std::min(rows, first + per)), h, s,
-                                  c, M, g, int32_t(extentsOnly)};
-                if (group.RunThread(ChunkThreadEntry, &job))
-                    ChunkThreadEntry(&job); // no job could be made: the chunk runs here
-            }
-            group.WaitForThreads();
-        }
-        else
-        {
-            StrokeMainChunk(navs, stamp, 0, rows, h, s, c, M, g, extentsOnly);
-        }
+        StrokeMainChunk(navs, stamp, 0, rows, h, s, c, M, g, extentsOnly);
+        return 0;
     }
-    if (!extentsOnly)
+    const long k = std::min(2 * processors + 1, 8L);
+    const long per = std::max(4L, rows / (k - 1) + 1);
+    if (m_aThreadData.GetSize() < k)
+        if (long r = m_aThreadData.SetSize(k, -1))
+            return r;
+    CThreadGroup group(CThreadPool::GetApplicationPool());
+    long started = 0;
+    for (long first = 0; first < rows && started < k; first += per, ++started)
     {
-        m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);
-        m_ptLastDrawn = m_ptDrawn;
+        SThreadData& job = m_aThreadData.GetData()[started];
+        job = SThreadData{this, navs, stamp, int32_t(first), int32_t(std::min(rows, first + per)), h, s, c, M, g,
+                          int32_t(extentsOnly)};
+        if (group.RunThread(ChunkThreadEntry, &job))
+            ChunkThreadEntry(&job); // no job could be made: the chunk runs here
     }
-    return 2;
+    group.WaitForThreads();
+    return 0;
 }
 
 void CInkPen::ChunkThreadEntry(void* data)

@@ -126,6 +126,13 @@ private:
     // The stroke drawn again from the smoothed stamps (the redraw of the
     // release): 0, or a stamp's failure.
     [[nodiscard]] long Redraw(CCanvas* canvas, CLayerNavs* navs, const gCArray<CTabletPoint>& drawn);
+    // The stamp's rectangle around the point: the nib's corners turned, one
+    // pixel more on every side, held to the document.
+    static gCRect StampRect(const gCRPoint& at, float h, float A, float s, float c, int32_t width, int32_t height);
+    // The stamp's rows rasterised, in chunks on the workers when it is tall:
+    // 0, or the error of the chunk records.
+    [[nodiscard]] long RunChunks(CLayerNavs* navs, const gCRect& stamp, float h, float s, float c, float M, float g,
+                                 long extentsOnly);
     // The tool angle turned by the barrel rotation of the sample, 0 to 1.
     float RotatedAngle(const CTabletPoint& point) const;
 };

@@ -189,7 +189,7 @@ void CWaterColour::BlobThreadEntry(void* data)
         job->m_pTool->DiffuseBlob(job->m_pNavs, job->m_pTool->m_Blob, job->m_rcSegment, job->m_nFirstRow, job->m_nRows);
 }
 
-void CWaterColour::PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long)
+void CWaterColour::PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect)
 {
     const bool first = m_segStart.m_nPaperMax == -1;
     m_segStart.m_nPaperMin = m_segEnd.m_nPaperMin;
@@ -207,6 +207,93 @@ void CWaterColour::PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRec
         m_segStart.m_nPaperMin = m_segEnd.m_nPaperMin;
         m_segStart.m_nPaperMax = m_segEnd.m_nPaperMax;
     }
+}
+
+long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
+{
+    if (!m_fDryPaint)
+        if (long r = BlurPaintWell(b))
+            return r;
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+    CImNav16 diffuse(&m_imDiffuseMap, &square);
+    if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
+        return 5;
+    if (!m_fFlatWash)
+        BuildDiffuseMap(navs, b, rect, diffuse);
+    return 0;
+}
+
+long CWaterColour::ProtectAndGather(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long processors)
+{
+    m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
+    if (processors < 2)
+    {
+        if (!m_fFlatWash)
+            NormalizeDiffuseMap(b);
+        if (CCanvas* canvas = StrokeCanvas())
+            if (long r = canvas->ProtectArea(navs, rect))
+                return r;
+        PaperExtents(navs, b, rect);
+        return 0;
+    }
+    // The map's normalisation and the undo protection on workers while this
+    // thread gathers the paper extents; all joined before the layer changes.
+    CThreadGroup group(CThreadPool::GetApplicationPool());
+    if (!m_fFlatWash && group.RunThread(NormalizeThreadEntry, this))
+        NormalizeDiffuseMap(b);
+    if (group.RunThread(ProtectCanvasThreadEntry, &m_ProtectData))
+        ProtectCanvasThreadEntry(&m_ProtectData);
+    PaperExtents(navs, b, rect);
+    group.WaitForThreads();
+    return m_ProtectData.m_nResult;
+}
+
+long CWaterColour::RunBlobBands(void (*entry)(void*), long count)
+{
+    CThreadGroup group(CThreadPool::GetApplicationPool());
+    SBlobThreadData* jobs = m_aBlobThreadData.GetData();
+    for (long k = 0; k < count; ++k)
+        if (group.RunThread(entry, &jobs[k]))
+            entry(&jobs[k]); // no job could be made: the band runs here
+    group.WaitForThreads();
+    // A band that failed is reported, the first in row order.
+    for (long k = 0; k < count; ++k)
+        if (jobs[k].m_nResult)
+            return jobs[k].m_nResult;
+    return 0;
+}
+
+long CWaterColour::SampleAndLay(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long processors)
+{
+    const int32_t h = rect.bottom - rect.top;
+    if (processors < 2)
+    {
+        if (!m_fDryPaint)
+            if (long r = SampleBlob(navs, b, rect, b.blobFirst, b.D))
+                return r;
+        return DiffuseBlob(navs, b, rect, 0, h);
+    }
+    const long bands = std::min(2 * processors + 1, 8L);
+    if (m_aBlobThreadData.GetSize() < bands)
+        if (long r = m_aBlobThreadData.SetSize(bands, -1))
+            return r;
+    SBlobThreadData* jobs = m_aBlobThreadData.GetData();
+    if (!m_fDryPaint)
+    {
+        // Bands of well rows: no two bands take up paint into one well
+        // cell, so the well is the same for any band count.
+        const int32_t per = std::max<int32_t>(1, (b.D + int32_t(bands) - 1) / int32_t(bands));
+        long count = 0;
+        for (int32_t first = b.blobFirst; first < b.blobFirst + b.D; first += per, ++count)
+            jobs[count] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, b.blobFirst + b.D - first), 0};
+        if (long r = RunBlobBands(SampleBlobThreadEntry, count))
+            return r;
+    }
+    const int32_t per = int32_t(std::max<long>(8, h / (bands - 1) + 1));
+    long count = 0;
+    for (int32_t first = 0; first < h && count < bands; first += per, ++count)
+        jobs[count] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, h - first), 0};
+    return RunBlobBands(BlobThreadEntry, count);
 }
 
 long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
@@ -227,93 +314,13 @@ long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
     if (rect.left < rect.right && rect.top < rect.bottom)
     {
         area = rect;
-        if (!m_fDryPaint)
-            if (long r = BlurPaintWell(b))
-                return r;
-        {
-            const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-            CImNav16 diffuse(&m_imDiffuseMap, &square);
-            if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
-                return 5;
-            if (!m_fFlatWash)
-                BuildDiffuseMap(navs, b, rect, diffuse);
-        }
         const long processors = Processors();
-        const long bands = std::min(2 * processors + 1, 8L);
-        m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
-        if (processors > 1)
-        {
-            // The map's normalisation and the undo protection on workers
-            // while this thread gathers the paper extents; all joined
-            // before the layer changes.
-            CThreadGroup group(CThreadPool::GetApplicationPool());
-            if (!m_fFlatWash && group.RunThread(NormalizeThreadEntry, this))
-                NormalizeDiffuseMap(b);
-            if (group.RunThread(ProtectCanvasThreadEntry, &m_ProtectData))
-                ProtectCanvasThreadEntry(&m_ProtectData);
-            PaperExtents(navs, b, rect, bands);
-            group.WaitForThreads();
-            if (m_ProtectData.m_nResult)
-                return m_ProtectData.m_nResult;
-        }
-        else
-        {
-            if (!m_fFlatWash)
-                NormalizeDiffuseMap(b);
-            if (CCanvas* canvas = StrokeCanvas())
-                if (long r = canvas->ProtectArea(navs, rect))
-                    return r;
-            PaperExtents(navs, b, rect, 1);
-        }
-        const int32_t h = rect.bottom - rect.top;
-        if (processors > 1)
-        {
-            if (m_aBlobThreadData.GetSize() < bands)
-                if (long r = m_aBlobThreadData.SetSize(bands, -1))
-                    return r;
-            SBlobThreadData* jobs = m_aBlobThreadData.GetData();
-            if (!m_fDryPaint)
-            {
-                // Bands of well rows: no two bands take up paint into one
-                // well cell, so the well is the same for any band count.
-                const int32_t per = std::max<int32_t>(1, (b.D + int32_t(bands) - 1) / int32_t(bands));
-                CThreadGroup group(CThreadPool::GetApplicationPool());
-                long started = 0;
-                for (int32_t first = b.blobFirst; first < b.blobFirst + b.D; first += per, ++started)
-                {
-                    jobs[started] = SBlobThreadData{this, navs, rect, b.px, first,
-                                                    std::min(per, b.blobFirst + b.D - first), 0};
-                    if (group.RunThread(SampleBlobThreadEntry, &jobs[started]))
-                        SampleBlobThreadEntry(&jobs[started]);
-                }
-                group.WaitForThreads();
-                // A band that failed is reported, the first in row order.
-                for (long k = 0; k < started; ++k)
-                    if (jobs[k].m_nResult)
-                        return jobs[k].m_nResult;
-            }
-            const int32_t per = int32_t(std::max<long>(8, h / (bands - 1) + 1));
-            CThreadGroup group(CThreadPool::GetApplicationPool());
-            long started = 0;
-            for (int32_t first = 0; first < h && started < bands; first += per, ++started)
-            {
-                jobs[started] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, h - first), 0};
-                if (group.RunThread(BlobThreadEntry, &jobs[started]))
-                    BlobThreadEntry(&jobs[started]);
-            }
-            group.WaitForThreads();
-            for (long k = 0; k < started; ++k)
-                if (jobs[k].m_nResult)
-                    return jobs[k].m_nResult;
-        }
-        else
-        {
-            if (!m_fDryPaint)
-                if (long r = SampleBlob(navs, b, rect, b.blobFirst, b.D))
-                    return r;
-            if (long r = DiffuseBlob(navs, b, rect, 0, h))
-                return r;
-        }
+        if (long r = PrepareMaps(navs, b, rect))
+            return r;
+        if (long r = ProtectAndGather(navs, b, rect, processors))
+            return r;
+        if (long r = SampleAndLay(navs, b, rect, processors))
+            return r;
     }
     m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);
     m_ptLastDrawn = m_ptDrawn;

@@ -52,6 +52,17 @@ public:
         int32_t m_nRows = 0;
         long m_nResult = 0;
     };
+    // A band of rows (m_fRows 1) or columns of the well's blur over the
+    // map square.
+    struct SBlurWellThreadData
+    {
+        CWaterColour* m_pTool = nullptr;
+        gCRect m_rcWell;
+        int32_t m_nFirstLine = 0;
+        int32_t m_nLines = 0;
+        int32_t m_fRows = 1;
+        long m_nResult = 0;
+    };
     struct SCanvasProtectThreadData
     {
         CWaterColour* m_pTool = nullptr;
@@ -113,6 +124,10 @@ public:
     // The well softened over the map square: 0, or 5 when it cannot be
     // locked.
     [[nodiscard]] long BlurPaintWell(const SBlob& blob);
+    // One pass of the blur over lines first .. + count of the square: 0, or
+    // 5 when the well cannot be locked.
+    [[nodiscard]] long BlurPaintWellH(const gCRect& square, int32_t first, int32_t count);
+    [[nodiscard]] long BlurPaintWellV(const gCRect& square, int32_t first, int32_t count);
     // The diffuse map over the map square (the map locked by the caller):
     // core, growth through wet paint, blur. The normalisation is apart.
     void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map);
@@ -137,6 +152,7 @@ public:
     CPaintCellMap::CPaintCellTile m_tileWell;
     CImage16 m_imDiffuseMap;
     gCArray<SBlobThreadData> m_aBlobThreadData;
+    gCArray<SBlurWellThreadData> m_aBlurWellThreadData;
     SCanvasProtectThreadData m_ProtectData;
     float m_rSegThinning = 0.5f;
     float m_rSegPaintLoad = 1.0f;
@@ -149,11 +165,24 @@ private:
     // coverage).
     bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;
     static void ProtectCanvasThreadEntry(void* data);
+    static void BlurWellThreadEntry(void* data);
+    // A layer cell moved toward the well's paint by the blob's rim values:
+    // true when it changed.
+    bool LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie, bool preserve,
+                  CPixel paper) const;
     static void NormalizeThreadEntry(void* data);
     static void SampleBlobThreadEntry(void* data);
     static void BlobThreadEntry(void* data);
     // The gathering of the paper extents over the rectangle.
-    void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
+    void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
+    // The steps of a segment: the well blurred and the map built; the map
+    // normalised, the rectangle protected and the paper extents gathered;
+    // the paint taken up and the blob laid. Each 0 or the first failure.
+    [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
+    [[nodiscard]] long ProtectAndGather(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long processors);
+    [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long processors);
+    // The first `count` blob bands run on the workers and joined.
+    [[nodiscard]] long RunBlobBands(void (*entry)(void*), long count);
 
     SBlob m_Blob;
 };

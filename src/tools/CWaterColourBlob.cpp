@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "CAppBase.h"
 #include "CBlur.h"
 #include "CImNav16.h"
 #include "CLayer.h"
@@ -11,6 +12,8 @@
 #include "CLayerNavs.h"
 #include "CPaintCellNav.h"
 #include "CPaintCellTileNav.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
 #include "CTransitWriter.h"
 #include "CWaterColour.h"
 #include "HeadToolMaths.h"
@@ -78,25 +81,78 @@ void BlurLine(CPaintCell* const* line, int32_t n, bool columns)
 }
 } // namespace
 
-long CWaterColour::BlurPaintWell(const SBlob& b)
+long CWaterColour::BlurPaintWellH(const gCRect& square, int32_t first, int32_t count)
 {
-    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
     CWellNav well(&m_tileWell, &square);
-    if (!well.IsLocked() || well.m_nWidth != b.mapSide || well.m_nHeight != b.mapSide)
+    if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
         return 5;
-    const int32_t n = std::min(well.m_nWidth, well.m_nHeight);
+    const int32_t n = well.m_nWidth;
     std::vector<CPaintCell*> line(static_cast<size_t>(n));
-    for (int32_t y = 0; y < n; ++y)
+    for (int32_t y = first; y < first + count; ++y)
     {
         for (int32_t x = 0; x < n; ++x)
             line[size_t(x)] = &well.Row(y)[x];
         BlurLine(line.data(), n, false);
     }
-    for (int32_t x = 0; x < n; ++x)
+    return 0;
+}
+
+long CWaterColour::BlurPaintWellV(const gCRect& square, int32_t first, int32_t count)
+{
+    CWellNav well(&m_tileWell, &square);
+    if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
+        return 5;
+    const int32_t n = well.m_nHeight;
+    std::vector<CPaintCell*> line(static_cast<size_t>(n));
+    for (int32_t x = first; x < first + count; ++x)
     {
         for (int32_t y = 0; y < n; ++y)
             line[size_t(y)] = &well.Row(y)[x];
         BlurLine(line.data(), n, true);
+    }
+    return 0;
+}
+
+void CWaterColour::BlurWellThreadEntry(void* data)
+{
+    auto* job = static_cast<SBlurWellThreadData*>(data);
+    job->m_nResult = job->m_fRows ? job->m_pTool->BlurPaintWellH(job->m_rcWell, job->m_nFirstLine, job->m_nLines)
+                                  : job->m_pTool->BlurPaintWellV(job->m_rcWell, job->m_nFirstLine, job->m_nLines);
+}
+
+long CWaterColour::BlurPaintWell(const SBlob& b)
+{
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+    const int32_t lines = b.mapSide;
+    const long processors = CAppBase::m_nProcessorCount.load();
+    if (!CAppBase::m_fMultiThreadEnabled.load() || processors < 2)
+    {
+        if (long r = BlurPaintWellH(square, 0, lines))
+            return r;
+        return BlurPaintWellV(square, 0, lines);
+    }
+    // Every line is blurred from its own old values, so any split of the
+    // lines among workers gives the same well.
+    const long bands = std::min(2 * processors + 1, 8L);
+    const int32_t per = int32_t(std::max<long>(4, lines / (bands - 1) + 1));
+    if (m_aBlurWellThreadData.GetSize() < bands)
+        if (long r = m_aBlurWellThreadData.SetSize(bands, -1))
+            return r;
+    SBlurWellThreadData* jobs = m_aBlurWellThreadData.GetData();
+    for (int32_t rows = 1; rows >= 0; --rows)
+    {
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        long started = 0;
+        for (int32_t first = 0; first < lines && started < bands; first += per, ++started)
+        {
+            jobs[started] = SBlurWellThreadData{this, square, first, std::min(per, lines - first), rows, 0};
+            if (group.RunThread(BlurWellThreadEntry, &jobs[started]))
+                BlurWellThreadEntry(&jobs[started]);
+        }
+        group.WaitForThreads();
+        for (long k = 0; k < started; ++k)
+            if (jobs[k].m_nResult)
+                return jobs[k].m_nResult;
     }
     return 0;
 }
@@ -282,9 +338,84 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     return 0;
 }
 
+namespace
+{
+// The map's value at a real map position: read directly at full scale,
+// else sampled between its pixels.
+long MapValue(const CImNav16& map, const CWaterColour::SBlob& b, float mx, float my)
+{
+    if (b.D == b.u)
+        return map.Row(int32_t(my))[int32_t(mx)];
+    return map.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
+}
+
+// The rim of a blob at strength G (0.5 .. 1) and edge factor Ie: L rises
+// across the rim, K is the extra paint the rim gathers.
+void Rim(float G, float Ie, float E1, float E2, float& L, float& K)
+{
+    const float aD = 0.5f * (0.5f - 0.38f * Ie), J = 0.5f + aD;
+    if (G < J)
+    {
+        L = (G - 0.5f) / aD;
+        K = E1 * L;
+        return;
+    }
+    L = 1.0f;
+    const float M2 = (1.0f - J) * E2;
+    K = G < J + M2 ? E1 * (1.0f - (G - J) / M2) : 0.0f;
+}
+
+// Coverage c laid toward the blob's: true when it changed.
+bool LayCoverage(uint16_t& coverage, float K, float L, float M, float Z, float Ie)
+{
+    const int32_t c = coverage;
+    const float e2 = Ie * Ie, e4 = e2 * e2;
+    int32_t P = int32_t(Nint(65535.0f * std::max(Z, std::min(1.0f, K * e4 + L * Z * e2))));
+    P = ByteLerp(P, c, int32_t(Nint(256.0f * (1.0f - M))));
+    const int32_t next = std::clamp(ByteLerp(c, P, int32_t(Nint(256.0f * M))), 0, 65535);
+    coverage = uint16_t(next);
+    return next != c;
+}
+
+// A layer that preserves transparency keeps the alpha it had: paint taken
+// away shows the paper's colour instead.
+void KeepAlpha(CPaintCell& cell, uint32_t a0, CPixel paper)
+{
+    const uint32_t a1 = cell.m_pxColour.A();
+    CPixel colour = cell.m_pxColour;
+    if (a1 < a0)
+    {
+        CPixel p((a0 - a1) * 255u / (255u - a1), paper.R(), paper.G(), paper.B());
+        p.AlphaBlend255(a1, colour);
+        colour = p;
+    }
+    cell.m_pxColour = CPixel(a0, colour.R(), colour.G(), colour.B());
+}
+} // namespace
+
+bool CWaterColour::LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie,
+                            bool preserve, CPixel paper) const
+{
+    const int32_t wellAlpha = int32_t(source.m_pxColour.A());
+    const float e2 = Ie * Ie, e4 = e2 * e2;
+    CPaintCell goal;
+    goal.m_pxColour = source.m_pxColour;
+    goal.m_pxColour.SetAlpha(
+        uint32_t(std::max<long>(wellAlpha, std::min<long>(255, Nint(255.0f * K * e4 + L * float(wellAlpha) * e2)))));
+    goal.m_nShine = source.m_nMetal;
+    goal.m_nMetal = source.m_nMetal;
+    if (cell.m_pxColour.Value() == goal.m_pxColour.Value() && cell.SecondWord() == goal.SecondWord())
+        return false;
+    const CPaintCell before = cell;
+    m_BlendProfile.LerpAB(cell, goal, M * M);
+    cell.m_nShine |= 1;
+    if (preserve)
+        KeepAlpha(cell, before.m_pxColour.A(), paper);
+    return cell.m_pxColour.Value() != before.m_pxColour.Value() || cell.SecondWord() != before.SecondWord();
+}
+
 long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstRow, int32_t rows)
 {
-    const gCRect square(b.blobFirst, b.blobFirst, b.blobFirst + b.D, b.blobFirst + b.D);
     CImNav16 map(&m_imDiffuseMap);
     CWellNav well(&m_tileWell, nullptr);
     if (!Whole(map) || !Whole(well) || !navs || !navs->m_pLayerCells)
@@ -324,9 +455,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             float G = 1.0f;
             if (!m_fFlatWash)
             {
-                const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)]
-                                          : map.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
-                const int64_t a = int64_t(v) * F;
+                const int64_t a = int64_t(MapValue(map, b, mx, my)) * F;
                 int32_t H = 0;
                 if (paperMax != paperMin)
                     H = std::clamp((grain.At(x, y) >> 8) - paperMin, 0, paperMax - paperMin);
@@ -340,64 +469,20 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             }
             const float d = std::sqrt(d2);
             const float Ie = d <= b.r / 2.0f ? 1.0f : 1.0f - std::min(1.0f, 2.0f * (d - b.r / 2.0f) / b.r);
-            const float aD = 0.5f * (0.5f - 0.38f * Ie), J = 0.5f + aD;
             float L, K;
-            if (G < J)
-            {
-                L = (G - 0.5f) / aD;
-                K = E1 * L;
-            }
-            else
-            {
-                L = 1.0f;
-                const float M2 = (1.0f - J) * E2;
-                K = G < J + M2 ? E1 * (1.0f - (G - J) / M2) : 0.0f;
-            }
-            const float M = Ie * L, Ie2 = Ie * Ie, Ie4 = Ie2 * Ie2;
+            Rim(G, Ie, E1, E2, L, K);
+            const float M = Ie * L;
+            bool changed;
             if (m_fDryPaint)
-            {
-                const int32_t c = *coverage;
-                int32_t P = int32_t(Nint(65535.0f * std::max(Z, std::min(1.0f, K * Ie4 + L * Z * Ie2))));
-                P = ByteLerp(P, c, int32_t(Nint(256.0f * (1.0f - M))));
-                const int32_t next = std::clamp(ByteLerp(c, P, int32_t(Nint(256.0f * M))), 0, 65535);
-                if (next != c)
-                {
-                    *coverage = uint16_t(next);
-                    changedLeft = std::min(changedLeft, x);
-                    changedRight = std::max(changedRight, x);
-                }
-                continue;
-            }
-            CPaintCell source;
-            if (b.D == b.u)
-                source = well.Row(int32_t(my))[int32_t(mx)];
+                changed = LayCoverage(*coverage, K, L, M, Z, Ie);
             else
-                source = well.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
-            const int32_t wellAlpha = int32_t(source.m_pxColour.A());
-            CPaintCell goal;
-            goal.m_pxColour = source.m_pxColour;
-            goal.m_pxColour.SetAlpha(uint32_t(std::max<long>(
-                wellAlpha, std::min<long>(255, Nint(255.0f * K * Ie4 + L * float(wellAlpha) * Ie2)))));
-            goal.m_nShine = source.m_nMetal;
-            goal.m_nMetal = source.m_nMetal;
-            if (cell->m_pxColour.Value() == goal.m_pxColour.Value() && cell->SecondWord() == goal.SecondWord())
-                continue;
-            const CPaintCell before = *cell;
-            m_BlendProfile.LerpAB(*cell, goal, M * M);
-            cell->m_nShine |= 1;
-            if (preserve)
             {
-                const uint32_t a0 = before.m_pxColour.A(), a1 = cell->m_pxColour.A();
-                CPixel colour = cell->m_pxColour;
-                if (a1 < a0)
-                {
-                    CPixel p((a0 - a1) * 255u / (255u - a1), paper.R(), paper.G(), paper.B());
-                    p.AlphaBlend255(a1, colour);
-                    colour = p;
-                }
-                cell->m_pxColour = CPixel(a0, colour.R(), colour.G(), colour.B());
+                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)]
+                                                     : well.SubSample(int32_t(Nint(65536.0f * mx)),
+                                                                      int32_t(Nint(65536.0f * my)));
+                changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
             }
-            if (cell->m_pxColour.Value() != before.m_pxColour.Value() || cell->SecondWord() != before.SecondWord())
+            if (changed)
             {
                 changedLeft = std::min(changedLeft, x);
                 changedRight = std::max(changedRight, x);

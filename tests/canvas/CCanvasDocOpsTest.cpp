@@ -11,6 +11,7 @@
 #include "CanvasTestSupport.h"
 #include "RendererTestSupport.h"
 #include "SDocResize.h"
+#include "gCProgress.h"
 
 namespace
 {
@@ -174,6 +175,33 @@ TEST_F(CCanvasDocOpsTest, LayersThatRefuseLeaveTheCanvasWithItsOldSizeAndImages)
     gCRect rect(0, 190, 300, 200);
     canvas.AddDirtyRect(rect);
     EXPECT_EQ(canvas.m_nDirtyBottom, 199);
+}
+
+// A hub target noting the title and steps of every progress that opens.
+class CProgressNoter : public gCCmdTarget
+{
+public:
+    long Message(uint32_t id, void* data, uint64_t) override
+    {
+        if (id == gCProgress::kOpen)
+            if (auto* progress = static_cast<gCProgress*>(data))
+                m_aOpened.push_back({std::string(progress->GetTitle().Ascii()), progress->GetSteps()});
+        return 0;
+    }
+    std::vector<std::pair<std::string, long>> m_aOpened;
+};
+
+TEST_F(CCanvasDocOpsTest, AResizeAndATurnEachShowOneUntitledProgressOfAHundredSteps)
+{
+    Project(300, 200);
+    CProgressNoter noter;
+    ASSERT_EQ(app.AddMessageTarget(&noter), 0);
+    SDocResize resize = Resize(100, 50, 1, gCPoint(0, 0));
+    ASSERT_EQ(canvas.ResizeDocument(&resize, 0), 0);
+    ASSERT_EQ(canvas.RotateDocument90(1, 0), 0);
+    const std::vector<std::pair<std::string, long>> expected(2, {"", 100});
+    EXPECT_EQ(noter.m_aOpened, expected);
+    app.RemoveMessageTarget(&noter);
 }
 
 // --- Quarter turns ---

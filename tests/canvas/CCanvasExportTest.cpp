@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CFakeUIManager.h"
@@ -15,6 +16,7 @@
 #include "gCFRef.h"
 #include "gCFTypeList.h"
 #include "gCFile.h"
+#include "gCProgress.h"
 
 namespace
 {
@@ -464,5 +466,31 @@ TEST_F(CCompositeExportTest, AFailedWriteIsReportedAfterTheScreenIsLitAgain)
     ASSERT_EQ(codecs.m_aAlpha.size(), 1u);
     EXPECT_LT(codecs.m_aAlpha[0].second, 255u);
     EXPECT_EQ(At(0, 0).A(), 255u);
+}
+
+// A hub target noting the title and steps of every progress that opens.
+class CProgressNoter : public gCCmdTarget
+{
+public:
+    long Message(uint32_t id, void* data, uint64_t) override
+    {
+        if (id == gCProgress::kOpen)
+            if (auto* progress = static_cast<gCProgress*>(data))
+                m_aOpened.push_back({std::string(progress->GetTitle().Ascii()), progress->GetSteps()});
+        return 0;
+    }
+    std::vector<std::pair<std::string, long>> m_aOpened;
+};
+
+TEST_F(CCompositeExportTest, TheExportShowsAProgressOfThreeStepsUnderItsTitle)
+{
+    CProgressNoter noter;
+    ASSERT_EQ(app.AddMessageTarget(&noter), 0);
+    EXPECT_EQ(Export(u"PNG image"), 0);
+    canvas.m_LayerManager.m_rPaperOpacity = 0.5f;
+    EXPECT_EQ(Export(u"JPEG image"), 0);
+    const std::vector<std::pair<std::string, long>> expected(2, {"Exporting", 3});
+    EXPECT_EQ(noter.m_aOpened, expected);
+    app.RemoveMessageTarget(&noter);
 }
 } // namespace

@@ -1,14 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CPaintSymmetryManagerFace.h"
+#include "CToolBaseFace.h"
 #include "gCStream.h"
 
 // The symmetry manager as tests need one: two of the real settings (active,
 // segment count) as tagged items, alone or inside the block as asked, and
 // the kind the test gives; m_nSaveError makes SaveData fail after its first
 // item. Its guide keeps the visibility it is given and counts the
-// invalidations of its area. Its centre is kept as set.
+// invalidations of its area. Its centre is kept as set. Its stroke calls
+// are counted and pass through to the tool alone (no copies).
 class CFakePaintSymmetryManager : public CPaintSymmetryManagerFace
 {
 public:
@@ -83,6 +86,40 @@ public:
         m_nCentreRecorded = record;
         ++m_nCentreChanges;
     }
+
+    // The stroke calls paint no copies: the release finishes the tool's own
+    // stroke and answers its code. Each call is counted.
+    long ToolDown(CCanvasFace*, CLayerNavs*, CTabletPoint&) override
+    {
+        ++m_nDowns;
+        return 0;
+    }
+    long ToolMove(CCanvasFace*, CLayerNavs*, CTabletPoint&) override
+    {
+        ++m_nMoves;
+        return 0;
+    }
+    long ToolUp(CToolBaseFace* tool, CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point) override
+    {
+        ++m_nUps;
+        m_pLastUpTool = tool;
+        return tool ? tool->ToolUp(canvas, navs, point) : 0;
+    }
+    long MouseMove(CCanvasFace*, CTabletPoint&) override
+    {
+        ++m_nHovers;
+        return 0;
+    }
+    void SetToolArray(long fromEraser) override { m_aToolArrays.push_back(fromEraser); }
+    void SetUseSymmetry(long use, long) override { m_aUseSymmetry.push_back(use); }
+
+    int m_nDowns = 0;
+    int m_nMoves = 0;
+    int m_nUps = 0;
+    int m_nHovers = 0;
+    CToolBaseFace* m_pLastUpTool = nullptr;
+    std::vector<long> m_aToolArrays;
+    std::vector<long> m_aUseSymmetry;
 
     int32_t m_fActive = 0;
     int32_t m_nSegments = 6;

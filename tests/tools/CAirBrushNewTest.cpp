@@ -7,6 +7,8 @@
 #include "CAirBrushNew.h"
 #include "CBlendModeSetting.h"
 #include "CImNav16.h"
+#include "CThreadPool.h"
+#include "CThreadSettings.h"
 #include "TransitToolTestSupport.h"
 #include "gCMemFile.h"
 
@@ -244,6 +246,52 @@ TEST_F(CAirBrushNewTest, TheTablesRebuildOnlyWhenHardnessSpatterOrTheBuildingTyp
     // The density falls from the centre to the zero point at the edge.
     EXPECT_GT(CAirBrushNew::m_rAirGauss[0], CAirBrushNew::m_rAirGauss[20000]);
     EXPECT_EQ(CAirBrushNew::m_rAirGauss[CAirBrushNew::kGaussEntries - 1], CAirBrushNew::m_rAirGaussZeroPoint);
+}
+
+// The outline cursor turns with the segment's normal, along the stroke (and
+// half a turn more when reversed) for an upright stylus.
+TEST_F(CAirBrushNewTest, TheCursorTurnsWithTheNormalAndTheReversedFlag)
+{
+    const float pi = 3.1415927f;
+    const struct
+    {
+        float altitude;
+        int32_t reversed;
+        float radians;
+    } cases[] = {{0.5f, 0, 1.5f * pi}, {1.0f, 0, pi}, {1.0f, 1, 0.0f}};
+    air.m_segEnd.m_ptNormal = gCRPoint(0.0f, 1.0f);
+    for (const auto& c : cases)
+    {
+        air.m_fReversed = c.reversed;
+        EXPECT_NEAR(air.CursorRotation(Point(0, 0, 1.0f, c.altitude)), c.radians, 1e-4f)
+            << c.altitude << " " << c.reversed;
+    }
+}
+
+// A footprint of 11 rows or fewer stays on the calling thread as one band;
+// a taller one is split over the workers.
+TEST_F(CAirBrushNewTest, OnlyAFootprintTallerThanElevenRowsIsBanded)
+{
+    CThreadPool pool(8);
+    CThreadPool::SetApplicationPool(&pool);
+    CThreadSettings settings(1, 4);
+    const struct
+    {
+        float size;
+        long bands;
+    } cases[] = {{0.05f, 1}, {0.4f, 8}};
+    for (const auto& c : cases)
+    {
+        CAirBrushNew fresh;
+        fresh.InitializeTool();
+        fresh.SetToolSize(c.size);
+        Between(fresh, Point(150, 100), Point(150, 100));
+        gCRect area;
+        ASSERT_EQ(fresh.StrokeMain(&navs, area), 2);
+        EXPECT_EQ(area.bottom - area.top > 11, c.bands > 1) << c.size;
+        EXPECT_EQ(fresh.m_aThreadData.GetSize(), c.bands) << c.size;
+    }
+    CThreadPool::SetApplicationPool(nullptr);
 }
 
 TEST_F(CAirBrushNewTest, SettingsReadBackAndTheBlendModeIsAPositionInTheList)

@@ -140,6 +140,32 @@ TEST_F(CWaterColourTest, PaintModeLaysWetPaintAndSeepsFurtherIntoWetPaint)
     EXPECT_GT(changed, dry);
 }
 
+// A flat wash has no edge: every cell of the inner half of the disc gets
+// the same paint.
+TEST_F(CWaterColourTest, AFlatWashIsEvenWithoutAnEdge)
+{
+    water.m_fFlatWash = 1;
+    ASSERT_EQ(Blob(100, 100), 2);
+    const float r = water.Geometry().r;
+    CPaintCellNav cells(map, nullptr);
+    const CPaintCell* centre = cells.GetRandomCell(100, 100);
+    ASSERT_NE(centre, nullptr);
+    const uint64_t first = uint64_t(centre->m_pxColour.Value()) << 32 | centre->SecondWord();
+    long inner = 0;
+    for (int32_t y = 80; y <= 120; ++y)
+        for (int32_t x = 80; x <= 120; ++x)
+        {
+            const float d = std::hypot(float(x - 100), float(y - 100));
+            if (d > r / 2.0f)
+                continue;
+            const CPaintCell* c = cells.GetRandomCell(x, y);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(uint64_t(c->m_pxColour.Value()) << 32 | c->SecondWord(), first) << x << "," << y;
+            ++inner;
+        }
+    EXPECT_GT(inner, 20);
+}
+
 TEST_F(CWaterColourTest, ALayerThatPreservesTransparencyKeepsEveryAlpha)
 {
     CPaintCell half;
