@@ -268,4 +268,19 @@ TEST_F(RollerTest, SettingsAndLocalData)
     ASSERT_EQ(roller.SaveLocalToolData(saved), 0);
     EXPECT_EQ(saved.Length(), 8);
 }
+TEST_F(RollerTest, TheNoiseFollowsItsLatticeHash)
+{
+    // Values worked out by hand from the roller's column and row hashes.
+    struct SCase
+    {
+        int32_t x, y;
+        uint32_t seed, want;
+    };
+    for (const SCase c : {SCase{0, 0, 0, 17236}, SCase{0x18000, 0x2C000, 7, 30284},
+                          SCase{-0x2C000, 123456, 12345, 27264}, SCase{987654321, -55555, 3, 37614}})
+    {
+        roller.m_Random.SetWords(c.seed, 99);
+        EXPECT_EQ(roller.Noise(c.x, c.y), c.want) << c.x << ", " << c.y;
+    }
+}
 } // namespace
