@@ -773,3 +773,22 @@ TEST_F(CanvasInputTest, TheTextToolEditsTheTextUnderThePointOrBeginsANewOne)
     EXPECT_EQ(script.m_aTextLayersAdded, (std::vector<long>{canvas.m_LayerManager.m_nActiveLayer}));
     EXPECT_TRUE(tool.m_aCalls.empty());
 }
+
+// The release a push button's click ends is the button's: a script waiting
+// for a sample takes a release only 100 ms or more after the click.
+TEST_F(CanvasInputTest, AWaitingScriptIgnoresTheReleaseOfAPushButtonsClick)
+{
+    script.m_nState = CScriptManagerFace::kWaitingForSample;
+    app.Store(Stylus::Sample(10, 20));
+    for (const uint32_t since : {50u, 99u, 100u})
+    {
+        SCOPED_TRACE(since);
+        script.m_aInputs.clear();
+        app.m_nButtonClickMilliSeconds = uint32_t(CTimer::MilliSeconds()) - since;
+        CWidget* capture = nullptr;
+        gCPoint point(10, 20);
+        EXPECT_EQ(CCanvas::CanvasLUp(&canvas, m_pArea, capture, point), 0);
+        EXPECT_EQ(capture, m_pArea);
+        EXPECT_EQ(script.m_aInputs.size(), since >= 100 ? 1u : 0u);
+    }
+}
