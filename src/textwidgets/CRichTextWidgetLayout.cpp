@@ -45,6 +45,9 @@ template <class TRecord> TRecord* RecordPointer(gCArray<TRecord>& table, long in
 
 long CRichTextWidget::RecalcRows()
 {
+    // What the last edit changed holds for this layout only.
+    const long changedEnd = m_nChangedEnd, oldLength = m_nLengthBefore;
+    m_nChangedEnd = -1;
     if (m_fAutoSize)
     {
         // The resize comes back here through SizeChanged, with the flag
@@ -74,9 +77,10 @@ long CRichTextWidget::RecalcRows()
         m_aRows.GetData()[0].m_nFirstChar = 0;
     if (TextLength() == 0)
         return LayOutEmptyText(oldBottom);
-    if (long r = LayOutRows(start))
+    long reused = -1;
+    if (long r = LayOutRows(start, changedEnd, TextLength() - oldLength, reused))
         return r;
-    return FinishLayout(start, oldBottom);
+    return FinishLayout(start, oldBottom, reused);
 }
 
 long CRichTextWidget::SizeRowImages(CRowData& row, int32_t width, int32_t height)
@@ -116,10 +120,10 @@ long CRichTextWidget::LayOutEmptyText(int32_t oldBottom)
     row.m_nHeight = int32_t(MeasurePretypeHeight(1));
     if (long r = SizeRowImages(row, std::max(m_rcClient.Width(), 1), std::max(row.m_nHeight, 1)))
         return r;
-    return FinishLayout(0, oldBottom);
+    return FinishLayout(0, oldBottom, -1);
 }
 
-long CRichTextWidget::LayOutRows(long& start)
+long CRichTextWidget::LayOutRows(long& start, long changedEnd, long delta, long& reused)
 {
     const long L = TextLength();
     const char16_t* text = m_rtText.m_csText.c_str();
@@ -154,6 +158,15 @@ long CRichTextWidget::LayOutRows(long& start)
     // final line end is laid out once: the walk ends within L + 1 rows.
     while (position < L)
     {
+        if (changedEnd >= 0 && r > start && position >= changedEnd)
+        {
+            // Past the edit the text is what it was, moved by delta: a row
+            // that started there still has its layout and its images.
+            if (long e = KeepOldRows(r, position, delta, reused))
+                return e;
+            if (reused >= 0)
+                return 0;
+        }
         if (r >= m_aRows.GetSize())
             if (m_aRows.SetSize(r + 1, -1))
                 return 5;
@@ -222,6 +235,41 @@ long CRichTextWidget::LayOutRows(long& start)
     return m_aRows.SetSize(std::max(r, 1L), -1) ? 5 : 0;
 }
 
+long CRichTextWidget::KeepOldRows(long r, long position, long delta, long& reused)
+{
+    // The rows from r on are still the old ones, untouched by this walk.
+    const long count = m_aRows.GetSize();
+    long k = r;
+    while (k < count && m_aRows[k].m_nFirstChar + delta < position)
+        ++k;
+    if (k < count && m_aRows[k].m_nFirstChar + delta == position)
+    {
+        // The old rows in between were merged into the rows laid out.
+        m_aRows.RemoveAt(r, k - r);
+        long charRun = m_aRows[r - 1].m_nCharRun, paraRun = m_aRows[r - 1].m_nParaRun;
+        for (long j = r; j < m_aRows.GetSize(); ++j)
+        {
+            CRowData& row = m_aRows.GetData()[j];
+            row.m_nFirstChar = int32_t(row.m_nFirstChar + delta);
+            row.m_nTop = m_aRows[j - 1].m_nTop + m_aRows[j - 1].m_nHeight;
+            charRun = RecordAt(m_rtText.m_aCharProps, charRun, row.m_nFirstChar);
+            paraRun = RecordAt(m_rtText.m_aParagraphProps, paraRun, row.m_nFirstChar);
+            row.m_nCharRun = int32_t(charRun);
+            row.m_nParaRun = int32_t(paraRun);
+        }
+        reused = r;
+        return 0;
+    }
+    if (r < count && m_aRows[r].m_nFirstChar + delta > position)
+    {
+        // A row the edit added: the old row at r is kept for a later match.
+        if (m_aRows.SetSize(count + 1, -1))
+            return 5;
+        m_aRows.Move(count, r);
+    }
+    return 0;
+}
+
 long CRichTextWidget::DrawRow(long index, long first, long last, double ascent, long wrap, double lineWidth,
                               CRichText::CParagraphProp*& paragraph, CRichText::CCharProp*& run,
                               long& paragraphIndex, long& runIndex)
@@ -264,7 +312,7 @@ long CRichTextWidget::DrawRow(long index, long first, long last, double ascent, 
                                            runIndex, R(float(ascent)), custom.get());
 }
 
-long CRichTextWidget::FinishLayout(long start, int32_t oldBottom)
+long CRichTextWidget::FinishLayout(long start, int32_t oldBottom, long reused)
 {
     if (long r = SendMessage(msgTableRowsChanged, 0))
         return r;
@@ -274,7 +322,9 @@ long CRichTextWidget::FinishLayout(long start, int32_t oldBottom)
     const int32_t newBottom = last.m_nTop + last.m_nHeight - m_nScrollY;
     const gCRect area(0, std::max(0, m_aRows[start].m_nTop - m_nScrollY), m_rcClient.Width(),
                       std::min(m_rcClient.Height(), std::max(oldBottom, newBottom)));
-    for (long r = std::max(start - 1, 0L); r < rows; ++r)
+    // A kept row's shadow changes only where it meets the rows laid out.
+    const long shadowEnd = reused >= 0 ? std::min(reused + 1, rows) : rows;
+    for (long r = std::max(start - 1, 0L); r < shadowEnd; ++r)
         if (long e = RebuildShadowRow(r))
             return e;
     return InvalidateArea(area, 0);

@@ -4,6 +4,7 @@
 // 12 rows above the baseline and the first 7 columns of its advance. The
 // editor is 100 × 80 with borders of 4, so a row wraps within 92 pixels.
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,21 @@ uint32_t At(CImage* image, int32_t x, int32_t y)
 {
     CImNav nav(image);
     return nav.Row(y)[x].Value();
+}
+
+// Whether two images (either may be null) hold the same pixels.
+template <class TImage, class TNav> bool SamePixels(TImage* a, TImage* b)
+{
+    if (!a || !b)
+        return a == b;
+    if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight())
+        return false;
+    TNav na(a), nb(b);
+    for (int32_t y = 0; y < na.m_nHeight; ++y)
+        for (int32_t x = 0; x < na.m_nWidth; ++x)
+            if (!(na.Row(y)[x] == nb.Row(y)[x]))
+                return false;
+    return true;
 }
 } // namespace
 
@@ -201,6 +217,68 @@ TEST_F(CRichTextWidgetTest, AnEditLaysOutFromTheRowAboveTheCaretAndLeavesTheRows
     EXPECT_EQ(At(editor->Row(3)->m_imRow.get(), 110, 0), 0u);
     ASSERT_FALSE(target.m_aSeen.empty());
     EXPECT_EQ(target.m_aSeen.front(), msgTableRowsChanged);
+}
+
+TEST_F(CRichTextWidgetTest, RowsKeptPastAnEditAreThoseAFreshLayoutMakes)
+{
+    // Edits at random places of a wrapped, styled text with shadows: after
+    // each, every row (its place, its image, its shadow) is the one a new
+    // editor lays out for the same text.
+    ASSERT_EQ(editor->SetUseShadow(1, 0), 0);
+    CRichText text;
+    ASSERT_EQ(text.Insert(u"The quick brown fox jumps over\nthe lazy dog.\n\nA second part, with more words "
+                          u"than a row holds.\nEnd",
+                          0),
+              0);
+    ASSERT_EQ(text.ApplyCharacterProperty(CRichText::eStyleBold, 1, 4, 8), 0);
+    ASSERT_EQ(text.ApplyFontSizeProperty(24.0f, 20, 26), 0);
+    ASSERT_EQ(text.ApplyCharacterProperty(CRichText::eStyleUnderline, 1, 40, 60), 0);
+    ASSERT_EQ(editor->SetText(text, 0), 0);
+    std::mt19937 random(45);
+    for (int step = 0; step < 80; ++step)
+    {
+        const long length = editor->RichText().m_csText.GetLength();
+        const long at = long(random() % uint32_t(length + 1));
+        ASSERT_EQ(editor->SetCaretPos(at, 0), 0);
+        const uint32_t action = random() % 6;
+        SCOPED_TRACE(testing::Message() << "step " << step << " at " << at << " action " << action);
+        switch (action)
+        {
+        case 0:
+            ASSERT_TRUE(Key(u'w'));
+            break;
+        case 1:
+            ASSERT_TRUE(Key(u' '));
+            break;
+        case 2:
+            ASSERT_TRUE(Key(13));
+            break;
+        case 3:
+            ASSERT_TRUE(Key(8));
+            break;
+        case 4:
+            ASSERT_TRUE(Key(127));
+            break;
+        default:
+            ASSERT_EQ(editor->SelectTextRange(at, std::min(at + 7, length), 0), 0);
+            ASSERT_TRUE(Key(u'z'));
+            break;
+        }
+        CRichTextWidget fresh;
+        ASSERT_EQ(fresh.SetSize(100, 80, 0), 0);
+        ASSERT_EQ(fresh.SetText(editor->RichText(), 0), 0);
+        ASSERT_EQ(editor->RowCount(), fresh.RowCount());
+        for (long r = 0; r < fresh.RowCount(); ++r)
+        {
+            SCOPED_TRACE(r);
+            const CRichTextWidget::CRowData* a = editor->Row(r);
+            const CRichTextWidget::CRowData* b = fresh.Row(r);
+            ASSERT_EQ((SRow{a->m_nTop, a->m_nHeight, a->m_nFirstChar}), (SRow{b->m_nTop, b->m_nHeight, b->m_nFirstChar}));
+            EXPECT_EQ(a->m_nCharRun, b->m_nCharRun);
+            EXPECT_TRUE((SamePixels<CImage, CImNav>(a->m_imRow.get(), b->m_imRow.get())));
+            EXPECT_TRUE((SamePixels<CImage8, CImNav8>(a->m_imShadow.get(), b->m_imShadow.get())));
+        }
+    }
 }
 
 TEST_F(CRichTextWidgetTest, AnEditorNarrowerThanItsBordersHasOneStopAtTheOrigin)
