@@ -344,6 +344,9 @@ protected:
         m_nLengthBefore = int32_t(lengthBefore);
     }
     long LayOutEmptyText(int32_t oldBottom);
+    // The empty row after a final line end, at r: measured on the line end,
+    // so that it takes its style, and starting at the text's end.
+    long LayOutTrailingRow(long r, long wrap, long charRun, long paraRun);
     long DrawRow(long row, long first, long last, double ascent, long wrap, double lineWidth,
                  CRichText::CParagraphProp*& paragraph, CRichText::CCharProp*& run, long& paragraphIndex,
                  long& runIndex);

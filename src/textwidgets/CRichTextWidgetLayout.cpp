@@ -210,22 +210,8 @@ long CRichTextWidget::LayOutRows(long& start, long changedEnd, long delta, long&
             // The empty last row is measured on the line end, so that it
             // takes the line end's style, and then starts at the end.
             trailingTaken = true;
-            if (r >= m_aRows.GetSize())
-                if (m_aRows.SetSize(r + 1, -1))
-                    return 5;
-            CRowData& tail = m_aRows.GetData()[r];
-            tail.m_nTop = m_aRows[r - 1].m_nTop + m_aRows[r - 1].m_nHeight;
-            tail.m_nCharRun = int32_t(RecordAt(m_rtText.m_aCharProps, charRun, L - 1));
-            tail.m_nParaRun = int32_t(RecordAt(m_rtText.m_aParagraphProps, paraRun, L - 1));
-            long tailLast = L - 1;
-            const CRichTextRenderer::SLineMeasure t = CRichTextRenderer::MeasureLineSize(
-                double(wrap), m_rtText, L - 1, tailLast, RecordPointer(m_rtText.m_aParagraphProps, long(tail.m_nParaRun)),
-                RecordPointer(m_rtText.m_aCharProps, long(tail.m_nCharRun)), tail.m_nParaRun, tail.m_nCharRun);
-            tail.m_nHeight = int32_t(std::labs(long(R(float(t.rHeight)))) + BottomBorder());
-            const int32_t tailSide = std::max(tail.m_nHeight, 1);
-            if (long e = SizeRowImages(tail, W + tailSide, tailSide))
+            if (long e = LayOutTrailingRow(r, wrap, charRun, paraRun))
                 return e;
-            tail.m_nFirstChar = int32_t(L);
             ++r;
             break;
         }
@@ -233,6 +219,29 @@ long CRichTextWidget::LayOutRows(long& start, long changedEnd, long delta, long&
     }
     // The rows after the last one laid out go, with their images.
     return m_aRows.SetSize(std::max(r, 1L), -1) ? 5 : 0;
+}
+
+long CRichTextWidget::LayOutTrailingRow(long r, long wrap, long charRun, long paraRun)
+{
+    const long L = TextLength();
+    const int32_t W = m_rcClient.Width();
+    if (r >= m_aRows.GetSize())
+        if (m_aRows.SetSize(r + 1, -1))
+            return 5;
+    CRowData& tail = m_aRows.GetData()[r];
+    tail.m_nTop = m_aRows[r - 1].m_nTop + m_aRows[r - 1].m_nHeight;
+    tail.m_nCharRun = int32_t(RecordAt(m_rtText.m_aCharProps, charRun, L - 1));
+    tail.m_nParaRun = int32_t(RecordAt(m_rtText.m_aParagraphProps, paraRun, L - 1));
+    long last = L - 1;
+    const CRichTextRenderer::SLineMeasure m = CRichTextRenderer::MeasureLineSize(
+        double(wrap), m_rtText, L - 1, last, RecordPointer(m_rtText.m_aParagraphProps, long(tail.m_nParaRun)),
+        RecordPointer(m_rtText.m_aCharProps, long(tail.m_nCharRun)), tail.m_nParaRun, tail.m_nCharRun);
+    tail.m_nHeight = int32_t(std::labs(long(R(float(m.rHeight)))) + BottomBorder());
+    const int32_t side = std::max(tail.m_nHeight, 1);
+    if (long e = SizeRowImages(tail, W + side, side))
+        return e;
+    tail.m_nFirstChar = int32_t(L);
+    return 0;
 }
 
 long CRichTextWidget::KeepOldRows(long r, long position, long delta, long& reused)

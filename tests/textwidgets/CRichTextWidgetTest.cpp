@@ -474,6 +474,38 @@ TEST_F(CRichTextWidgetTest, OpacityZeroDrawsNothingAndBelowTheRowsTheClientColou
     EXPECT_EQ(At(&image, 50, 23), kWhite);
 }
 
+TEST_F(CRichTextWidgetTest, TheClipImageLimitsAndWeightsWhatIsDrawn)
+{
+    ASSERT_EQ(editor->SetClientColour(CPixel(kWhite), 0), 0);
+    Text(u"ab");
+    // 90 pixels wide: full up to x 50, nothing to 60, half from there.
+    editor->m_imClip.reset(new CImage8(90, 80));
+    {
+        CImNav8 clip(editor->m_imClip.get());
+        for (int32_t y = 0; y < 80; ++y)
+            for (int32_t x = 0; x < 90; ++x)
+                clip.Row(y)[x] = uint8_t(x < 50 ? 255 : x < 60 ? 0 : 128);
+    }
+    CImage image;
+    ASSERT_EQ(Filled(image, 100, 80, kBlack), 0);
+    ASSERT_EQ(editor->RenderArea(gCRect(0, 0, 100, 80), &image, 255), 0);
+    auto over = [](uint32_t alpha)
+    {
+        CPixel p(kBlack);
+        CPixel::BlendProc(&p, CPixel(alpha << 24 | 0x00FFFFFFu));
+        return p.Value();
+    };
+    EXPECT_EQ(At(&image, 20, 8), kWhite) << "in the row, clip 255";
+    EXPECT_EQ(At(&image, 55, 8), kBlack) << "clip 0";
+    EXPECT_EQ(At(&image, 70, 8), over(0x80)) << "white's alpha × 129, its top byte";
+    EXPECT_EQ(At(&image, 95, 8), kBlack) << "beyond the clip";
+    // Below the row the half opacity and the clip multiply.
+    EXPECT_EQ(At(&image, 20, 60), over(uint32_t((255ull * 127 * 257 * 256) >> 24)));
+    EXPECT_EQ(At(&image, 55, 60), kBlack);
+    EXPECT_EQ(At(&image, 70, 60), over(uint32_t((255ull * 127 * 257 * 129) >> 24)));
+    EXPECT_EQ(At(&image, 95, 60), kBlack);
+}
+
 TEST_F(CRichTextWidgetTest, RowsKeepImagesAsWideAsTheEditorPlusTheirHeightAndCustomImagesOfTheRunsWords)
 {
     CRichText text;
