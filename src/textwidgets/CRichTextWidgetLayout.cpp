@@ -467,9 +467,17 @@ long CRichTextWidget::FillStops(long row, int32_t& stop, gCArray<long>& stops)
     const float avail = float(m_rcClient.Width()) - m_rcBorders.left - m_rcBorders.right;
     long unused = 0;
     const CRowData& r = m_aRows[row];
-    return CRichTextRenderer::GetCharacterPositions(m_rtText, r.m_nFirstChar, stops, LeftBorder(),
-                                                    R(m_rcBorders.left + avail), unused, r.m_nCharRun,
-                                                    r.m_nParaRun);
+    // A row that breaks is aligned with its break character, as it is
+    // drawn: its stops are placed with one more and the last dropped, so
+    // that a centred or right-aligned row's caret stands at its glyphs.
+    const bool breaks = row < m_aRows.GetSize() - 1;
+    if (breaks && stops.SetSize(n + 2, -1))
+        return 5;
+    if (long e = CRichTextRenderer::GetCharacterPositions(m_rtText, r.m_nFirstChar, stops, LeftBorder(),
+                                                          R(m_rcBorders.left + avail), unused, r.m_nCharRun,
+                                                          r.m_nParaRun))
+        return e;
+    return breaks && stops.SetSize(n + 1, -1) ? 5 : 0;
 }
 
 long CRichTextWidget::CalcCharacterPositions()

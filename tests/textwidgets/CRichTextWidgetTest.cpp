@@ -111,6 +111,29 @@ TEST_F(CRichTextWidgetTest, ParagraphAlignmentPlacesTheRowAndItsStopsAlike)
     }
 }
 
+TEST_F(CRichTextWidgetTest, AWrappedRowsStopsStandAtItsGlyphsWhateverItsAlignment)
+{
+    // "aaaa bbbb " is 80 pixels wide with its space, drawn within 92.
+    const struct
+    {
+        CRichText::EAlignment alignment;
+        int32_t left;
+    } cases[] = {{CRichText::eAlignLeft, 4}, {CRichText::eAlignCentre, 10}, {CRichText::eAlignRight, 16}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.alignment));
+        Text(u"aaaa bbbb cccc");
+        ASSERT_EQ(editor->SetGlobalParagraphAlignment(c.alignment, 0), 0);
+        ASSERT_EQ(editor->RowCount(), 2);
+        EXPECT_EQ(At(editor->Row(0)->m_imRow.get(), c.left, 8), kBlack);
+        EXPECT_EQ(At(editor->Row(0)->m_imRow.get(), c.left - 1, 8), 0u);
+        ASSERT_EQ(editor->SetCaretPos(0, 0), 0);
+        ASSERT_EQ(editor->m_aCaretRowX.GetSize(), 10);
+        EXPECT_EQ(editor->m_aCaretRowX[0], c.left);
+        EXPECT_EQ(editor->m_aCaretRowX[9], c.left + 72) << "before the space";
+    }
+}
+
 TEST_F(CRichTextWidgetTest, BordersMoveTheTextAndEveryRowIsLaidOutAgain)
 {
     Text(u"ab\ncd");
