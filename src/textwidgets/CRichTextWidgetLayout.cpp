@@ -547,7 +547,13 @@ long CRichTextWidget::RebuildShadowRow(long index)
     if (row.m_imShadow->SetSize(W, row.m_nHeight))
         return 5;
     const int32_t maskW = W, maskH = row.m_nHeight;
-    const int32_t m = R(m_rShadowRadius * 2.2f);
+    // A negative radius blurs nothing and takes no margin; one whose margin
+    // makes the work image larger than an image can be is refused like an
+    // image that cannot be made.
+    const int64_t margin = std::max<int64_t>(0, R(m_rShadowRadius * 2.2f));
+    if (int64_t(maskW) + 2 * margin > 65535 || int64_t(maskH) + 2 * margin > 65535)
+        return 5;
+    const int32_t m = int32_t(margin);
     const int32_t dx = m_ptShadowOffset.x, dy = m_ptShadowOffset.y;
     CImage16 work;
     if (work.SetSize(maskW + 2 * m, maskH + 2 * m))

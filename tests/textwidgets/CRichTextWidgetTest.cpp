@@ -398,6 +398,23 @@ TEST_F(CRichTextWidgetTest, ARowsShadowHoldsWhatTheRowAboveCasts)
     EXPECT_EQ(texttest::At(editor->Row(1)->m_imShadow.get(), 10, 0), 0);
 }
 
+TEST_F(CRichTextWidgetTest, ShadowRadiiOutOfReasonAreRefusedOrTakeNoMargin)
+{
+    ASSERT_EQ(editor->SetUseShadow(1, 0), 0);
+    Text(u"MM\nMM");
+    CImage image;
+    ASSERT_EQ(Filled(image, 100, 80, kWhite), 0);
+    // A negative radius blurs nothing: the mask is the glyphs moved by the
+    // offset, at full strength.
+    ASSERT_EQ(editor->SetShadowRadius(-5.0f, 0), 0);
+    ASSERT_EQ(editor->RenderArea(gCRect(0, 0, 100, 80), &image, 255), 0);
+    EXPECT_EQ(texttest::At(editor->Row(1)->m_imShadow.get(), 5, 1), 255);
+    EXPECT_EQ(texttest::At(editor->Row(1)->m_imShadow.get(), 4, 1), 0);
+    // A margin beyond any image is refused as memory would be.
+    ASSERT_EQ(editor->SetShadowRadius(1.0e9f, 0), 0);
+    EXPECT_EQ(editor->RenderArea(gCRect(0, 0, 100, 80), &image, 255), 5);
+}
+
 TEST_F(CRichTextWidgetTest, TheCaretIsInvertedOnlyWhileActiveUnselectedAndShownByTheBlink)
 {
     Text(u"ab");
