@@ -112,6 +112,10 @@ long CRichTextWidget::SettleAt(long index, long redraw)
 
 long CRichTextWidget::AddChar(char16_t character)
 {
+    // The text takes no zero unit (a key code whose low half is 0): nothing
+    // is typed, and no style may be put where no character went.
+    if (character == 0)
+        return 0;
     const long before = TextLength();
     long b = CaretPos();
     long lo = 0, hi = 0;
