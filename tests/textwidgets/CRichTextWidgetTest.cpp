@@ -304,6 +304,23 @@ TEST_F(CRichTextWidgetTest, RowsKeptPastAnEditAreThoseAFreshLayoutMakes)
     }
 }
 
+TEST_F(CRichTextWidgetTest, ResizingLaysTheRowsOutAgainKeepsTheSelectionAndNotifies)
+{
+    CNoteTarget target;
+    editor->m_pTarget = &target;
+    Text(u"aaaa bbbb cccc");
+    ASSERT_EQ(editor->SelectTextRange(12, 6, 0), 0);
+    target.m_aSeen.clear();
+    // 60 pixels leave 52 for the text: "aaaa " and "bbbb " fit, no more.
+    ASSERT_EQ(editor->SetSize(60, 80, 0), 0);
+    EXPECT_EQ(Rows(), (std::vector<SRow>{{0, 20, 0}, {20, 16, 5}, {36, 20, 10}}));
+    EXPECT_EQ(editor->CaretPt(), gCPoint(2, 2));
+    EXPECT_EQ(editor->m_ptSelEnd, gCPoint(1, 1));
+    ASSERT_GE(target.m_aSeen.size(), 2u);
+    EXPECT_EQ(target.m_aSeen[target.m_aSeen.size() - 2], msgTableRowsChanged);
+    EXPECT_EQ(target.m_aSeen.back(), msgTableColumnsChanged);
+}
+
 TEST_F(CRichTextWidgetTest, AnEditorNarrowerThanItsBordersHasOneStopAtTheOrigin)
 {
     ASSERT_EQ(editor->SetSize(6, 80, 0), 0);
@@ -344,6 +361,12 @@ TEST_F(CRichTextWidgetTest, ALongTextScrollsByPixelToItsEndAndTheLineAndPageStep
     ASSERT_EQ(editor->VScrollToBottom(), 0);
     EXPECT_EQ(editor->AbsYOffset(), 88);
     EXPECT_EQ(editor->RowAtYPos(0), 5) << "row 5 spans 84 to 100";
+    EXPECT_EQ(editor->RowTop(5), -4);
+    EXPECT_EQ(editor->RowBottom(5), 11);
+    EXPECT_EQ(editor->IsRowVisible(4), 0);
+    EXPECT_EQ(editor->IsRowVisible(5), 1);
+    EXPECT_EQ(editor->IsRowVisible(9), 1);
+    EXPECT_EQ(editor->RowAtYPos(-89), -1) << "above the content";
     EXPECT_EQ(editor->CalcGripHeight(168), 80);
     EXPECT_EQ(editor->CalcGripYPos(168, 80), 88);
     ASSERT_EQ(editor->EnsureRowVisible(0, 0), 0);
