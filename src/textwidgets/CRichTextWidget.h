@@ -19,6 +19,7 @@
 #include "gCString.h"
 
 class CImNav8;
+class CImage16;
 class gCCmdTarget;
 
 // One laid-out row of the rich-text editor, reached as
@@ -344,6 +345,13 @@ protected:
         m_nLengthBefore = int32_t(lengthBefore);
     }
     long LayOutEmptyText(int32_t oldBottom);
+    // Row r from the position with that run state: measured, sized and
+    // drawn; last receives its last character.
+    long LayOutRow(long r, long position, long wrap, long charRun, long paraRun, long lineEndAtTextEnd,
+                   long& last);
+    // Row index's neighbours (and itself) cast into the work image with a
+    // margin m.
+    long CastNeighbours(long index, CImage16& work, int32_t m);
     // The empty row after a final line end, at r: measured on the line end,
     // so that it takes its style, and starting at the text's end.
     long LayOutTrailingRow(long r, long wrap, long charRun, long paraRun);
