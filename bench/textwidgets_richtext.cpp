@@ -1,7 +1,8 @@
 // One keystroke in the middle of a 200-row rich text: the character typed
-// (rows laid out again from the row above the caret to the end, each row's
-// image rendered and its shadow blurred) and the editor's view drawn, then
-// deleted again so the text keeps its length. The interface ticks every
+// (rows laid out again from the row above the caret until the rows start
+// where they started before, each row laid out rendered and its shadow
+// blurred) and the editor's view drawn, then deleted again so the text
+// keeps its length. The interface ticks every
 // 10 ms: a keystroke should take well under one tick. With the headless
 // fonts, so the figures are the editor's own work and not the platform's
 // text layout; BM_RichTextKeystrokeNoShadow shows what the shadow costs.

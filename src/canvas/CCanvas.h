@@ -215,6 +215,8 @@ public:
     [[nodiscard]] virtual long SampleColourAtCanvasPoint(const gCRPoint& point);
     // Strokes follow the stencils' guides.
     long RoutesStrokesAlongStencils() const { return m_fStencilGuides; }
+
+private:
     // The sample behind SampleCanvasAtPoint: the cell the renderer read
     // (untouched off the painting) and whether it was lit.
     CPixel SampleCell(const gCPoint& point, CPaintCell& cell, long& lit);
@@ -256,6 +258,7 @@ public:
     long PressAtStylusRequest(bool& done);
     long RefreshHoverRequest();
 
+public:
     // --- What the document and its history call (CCanvasFace) ---
     int32_t DocumentWidth() const override { return m_nWidth; }
     int32_t DocumentHeight() const override { return m_nHeight; }

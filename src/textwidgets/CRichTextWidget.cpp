@@ -358,7 +358,8 @@ long CRichTextWidget::VScrollToPixelLocation(long y, long redraw)
 
 long CRichTextWidget::VScroll(float fraction, long redraw)
 {
-    fraction = std::clamp(fraction, 0.0f, 1.0f);
+    // Not a number scrolls to the top.
+    fraction = fraction >= 0.0f ? std::min(fraction, 1.0f) : 0.0f;
     const long content = ContentSize(), view = m_rcClient.Height();
     const long offset = content > view ? R(fraction * float(content - view)) : 0;
     return VScrollToPixelLocation(offset, redraw);

@@ -19,6 +19,7 @@
 #include "gCString.h"
 
 class CImNav8;
+class CImage16;
 class gCCmdTarget;
 
 // One laid-out row of the rich-text editor, reached as
@@ -296,6 +297,10 @@ public:
     int32_t m_nMaxLength = -1;
 
 protected:
+    // The last edit, for the layout that follows it (MarkEdit).
+    int32_t m_nChangedEnd = -1;
+    int32_t m_nLengthBefore = 0;
+
     long TextLength() const { return m_rtText.m_csText.GetLength(); }
     bool HasSelection() const { return m_ptCaret != m_ptSelEnd; }
     // The smaller and larger of the caret's and the anchor's indexes.
@@ -324,13 +329,37 @@ protected:
     // The pending values applied to the n characters at b.
     long ApplyPending(long b, long n);
     // From row start on; start becomes 0 when that row cannot be walked from.
-    long LayOutRows(long& start);
+    // Past changedEnd (the end of an edit in the new text, -1 for none) the
+    // rows that start where an old row started, moved by delta, are kept:
+    // reused is the first of them, -1 when none was.
+    long LayOutRows(long& start, long changedEnd, long delta, long& reused);
+    // At the walk's row r and position: keeps the old rows from the one that
+    // starts there (reused = r), or keeps the old row at r aside when the
+    // edit added this row.
+    long KeepOldRows(long r, long position, long delta, long& reused);
+    // Marks an edit for the next layout: the text is unchanged from
+    // changedEnd on, apart from its move by the length difference.
+    void MarkEdit(long changedEnd, long lengthBefore)
+    {
+        m_nChangedEnd = int32_t(changedEnd);
+        m_nLengthBefore = int32_t(lengthBefore);
+    }
     long LayOutEmptyText(int32_t oldBottom);
+    // Row r from the position with that run state: measured, sized and
+    // drawn; last receives its last character.
+    long LayOutRow(long r, long position, long wrap, long charRun, long paraRun, long lineEndAtTextEnd,
+                   long& last);
+    // Row index's neighbours (and itself) cast into the work image with a
+    // margin m.
+    long CastNeighbours(long index, CImage16& work, int32_t m);
+    // The empty row after a final line end, at r: measured on the line end,
+    // so that it takes its style, and starting at the text's end.
+    long LayOutTrailingRow(long r, long wrap, long charRun, long paraRun);
     long DrawRow(long row, long first, long last, double ascent, long wrap, double lineWidth,
                  CRichText::CParagraphProp*& paragraph, CRichText::CCharProp*& run, long& paragraphIndex,
                  long& runIndex);
     long SizeRowImages(CRowData& row, int32_t width, int32_t height);
-    long FinishLayout(long start, int32_t oldBottom);
+    long FinishLayout(long start, int32_t oldBottom, long reused);
     // Where row i's selected span lies within rect (x in widget pixels);
     // from == to when nothing of it is selected.
     void SelectedSpan(long i, const gCRect& rect, int32_t& from, int32_t& to) const;

@@ -112,6 +112,11 @@ long CRichTextWidget::SettleAt(long index, long redraw)
 
 long CRichTextWidget::AddChar(char16_t character)
 {
+    // The text takes no zero unit (a key code whose low half is 0): nothing
+    // is typed, and no style may be put where no character went.
+    if (character == 0)
+        return 0;
+    const long before = TextLength();
     long b = CaretPos();
     long lo = 0, hi = 0;
     SelectionBounds(lo, hi);
@@ -127,6 +132,7 @@ long CRichTextWidget::AddChar(char16_t character)
         return r;
     if (long r = ApplyPending(b, 1))
         return r;
+    MarkEdit(b + 1, before);
     return SettleAt(b + 1, 1);
 }
 
@@ -134,6 +140,7 @@ long CRichTextWidget::InsertText(const char16_t* text, long redraw)
 {
     if (!text)
         return DeleteSelectedText(0, redraw);
+    const long lengthBefore = TextLength();
     long b = CaretPos();
     long lo = 0, hi = 0;
     SelectionBounds(lo, hi);
@@ -151,6 +158,7 @@ long CRichTextWidget::InsertText(const char16_t* text, long redraw)
     const long n = TextLength() - before;
     if (long r = ApplyPending(b, n))
         return r;
+    MarkEdit(b + n, lengthBefore);
     return SettleAt(b + n, redraw);
 }
 
@@ -159,6 +167,7 @@ long CRichTextWidget::Delete(long backspace)
     if (m_aRows.IsEmpty())
         return 0;
     RefillPendingFromText();
+    const long before = TextLength();
     long b = CaretPos();
     long lo = 0, hi = 0;
     SelectionBounds(lo, hi);
@@ -188,6 +197,7 @@ long CRichTextWidget::Delete(long backspace)
     }
     if (TextLength() == 0)
         m_fPendingChar = m_fPendingPara = 1;
+    MarkEdit(b, before);
     return SettleAt(b, 1);
 }
 
@@ -196,6 +206,7 @@ long CRichTextWidget::DeleteSelectedText(long allIfNone, long redraw)
     if (TextLength() > 0)
     {
         RefillPendingFromText();
+        const long before = TextLength();
         long b = CaretPos();
         long lo = 0, hi = 0;
         SelectionBounds(lo, hi);
@@ -215,6 +226,7 @@ long CRichTextWidget::DeleteSelectedText(long allIfNone, long redraw)
         }
         if (TextLength() == 0)
             m_fPendingChar = m_fPendingPara = 1;
+        MarkEdit(b, before);
         if (long r = SettleAt(b, 0))
             return r;
     }
@@ -268,6 +280,7 @@ long CRichTextWidget::DoPaste()
         if (TextLength() - (hi - lo) + probe.m_csText.GetLength() > m_nMaxLength)
             return 0;
     }
+    const long lengthBefore = TextLength();
     long b = CaretPos();
     if (lo != hi)
     {
@@ -279,6 +292,7 @@ long CRichTextWidget::DoPaste()
     }
     const long before = TextLength();
     const long pasted = m_rtText.DoPaste(b);
+    MarkEdit(b + TextLength() - before, lengthBefore);
     // The selection is gone whatever the clipboard held: the rows follow
     // the text in either case. A clipboard without text is no failure.
     if (long r = SettleAt(b + TextLength() - before, 1))

@@ -1,17 +1,14 @@
 // The rich-text editor's layout: rows (each rendered once into its own
-// image), the height typing would give, the whole-text size, the caret
-// stops and the shadow masks.
+// image), the rows an edit leaves as they were, the height typing would
+// give, the whole-text size and the caret stops. The shadow masks are in
+// CRichTextWidgetShadow.cpp.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
-#include "CBlur.h"
 #include "CImNav.h"
-#include "CImNav16.h"
-#include "CImNav8.h"
-#include "CImage16.h"
 #include "CRichTextWidget.h"
 #include "MessageIds.h"
 
@@ -45,6 +42,9 @@ template <class TRecord> TRecord* RecordPointer(gCArray<TRecord>& table, long in
 
 long CRichTextWidget::RecalcRows()
 {
+    // What the last edit changed holds for this layout only.
+    const long changedEnd = m_nChangedEnd, oldLength = m_nLengthBefore;
+    m_nChangedEnd = -1;
     if (m_fAutoSize)
     {
         // The resize comes back here through SizeChanged, with the flag
@@ -74,9 +74,10 @@ long CRichTextWidget::RecalcRows()
         m_aRows.GetData()[0].m_nFirstChar = 0;
     if (TextLength() == 0)
         return LayOutEmptyText(oldBottom);
-    if (long r = LayOutRows(start))
+    long reused = -1;
+    if (long r = LayOutRows(start, changedEnd, TextLength() - oldLength, reused))
         return r;
-    return FinishLayout(start, oldBottom);
+    return FinishLayout(start, oldBottom, reused);
 }
 
 long CRichTextWidget::SizeRowImages(CRowData& row, int32_t width, int32_t height)
@@ -116,10 +117,10 @@ long CRichTextWidget::LayOutEmptyText(int32_t oldBottom)
     row.m_nHeight = int32_t(MeasurePretypeHeight(1));
     if (long r = SizeRowImages(row, std::max(m_rcClient.Width(), 1), std::max(row.m_nHeight, 1)))
         return r;
-    return FinishLayout(0, oldBottom);
+    return FinishLayout(0, oldBottom, -1);
 }
 
-long CRichTextWidget::LayOutRows(long& start)
+long CRichTextWidget::LayOutRows(long& start, long changedEnd, long delta, long& reused)
 {
     const long L = TextLength();
     const char16_t* text = m_rtText.m_csText.c_str();
@@ -154,41 +155,22 @@ long CRichTextWidget::LayOutRows(long& start)
     // final line end is laid out once: the walk ends within L + 1 rows.
     while (position < L)
     {
+        if (changedEnd >= 0 && r > start && position >= changedEnd)
+        {
+            // Past the edit the text is what it was, moved by delta: a row
+            // that started there still has its layout and its images.
+            if (long e = KeepOldRows(r, position, delta, reused))
+                return e;
+            if (reused >= 0)
+                return 0;
+        }
         if (r >= m_aRows.GetSize())
             if (m_aRows.SetSize(r + 1, -1))
                 return 5;
-        CRowData& row = m_aRows.GetData()[r];
         charRun = RecordAt(m_rtText.m_aCharProps, charRun, position);
         paraRun = RecordAt(m_rtText.m_aParagraphProps, paraRun, position);
-        row.m_nFirstChar = int32_t(position);
-        row.m_nCharRun = int32_t(charRun);
-        row.m_nParaRun = int32_t(paraRun);
-        if (r > 0)
-            row.m_nTop = m_aRows[r - 1].m_nTop + m_aRows[r - 1].m_nHeight;
-        else
-            row.m_nTop = 0;
-        CRichText::CParagraphProp* paragraph = RecordPointer(m_rtText.m_aParagraphProps, paraRun);
-        CRichText::CCharProp* run = RecordPointer(m_rtText.m_aCharProps, charRun);
-        long paragraphIndex = paraRun, runIndex = charRun;
-
         long last = L - 1;
-        const CRichTextRenderer::SLineMeasure m = CRichTextRenderer::MeasureLineSize(
-            double(wrap), m_rtText, position, last, paragraph, run, paragraphIndex, runIndex);
-        last = std::clamp(last, position, L - 1);
-        long h = std::labs(long(R(float(m.rHeight))));
-        if (r == 0)
-            h += TopBorder();
-        if (last + 1 >= L)
-            h += BottomBorder();
-        // The empty row after a final line end carries the bottom border.
-        if (last + 1 == L && endsWithLineEnd && !trailingTaken)
-            h -= BottomBorder();
-        row.m_nHeight = int32_t(h);
-        const int32_t side = int32_t(std::max(h, 1L));
-        if (long e = SizeRowImages(row, W + side, side))
-            return e;
-        if (long e = DrawRow(r, position, last, -m.rBaseline, wrap, m.rWidth, paragraph, run, paragraphIndex,
-                             runIndex))
+        if (long e = LayOutRow(r, position, wrap, charRun, paraRun, endsWithLineEnd && !trailingTaken, last))
             return e;
         ++r;
         long next = last + 1;
@@ -197,22 +179,8 @@ long CRichTextWidget::LayOutRows(long& start)
             // The empty last row is measured on the line end, so that it
             // takes the line end's style, and then starts at the end.
             trailingTaken = true;
-            if (r >= m_aRows.GetSize())
-                if (m_aRows.SetSize(r + 1, -1))
-                    return 5;
-            CRowData& tail = m_aRows.GetData()[r];
-            tail.m_nTop = m_aRows[r - 1].m_nTop + m_aRows[r - 1].m_nHeight;
-            tail.m_nCharRun = int32_t(RecordAt(m_rtText.m_aCharProps, charRun, L - 1));
-            tail.m_nParaRun = int32_t(RecordAt(m_rtText.m_aParagraphProps, paraRun, L - 1));
-            long tailLast = L - 1;
-            const CRichTextRenderer::SLineMeasure t = CRichTextRenderer::MeasureLineSize(
-                double(wrap), m_rtText, L - 1, tailLast, RecordPointer(m_rtText.m_aParagraphProps, long(tail.m_nParaRun)),
-                RecordPointer(m_rtText.m_aCharProps, long(tail.m_nCharRun)), tail.m_nParaRun, tail.m_nCharRun);
-            tail.m_nHeight = int32_t(std::labs(long(R(float(t.rHeight)))) + BottomBorder());
-            const int32_t tailSide = std::max(tail.m_nHeight, 1);
-            if (long e = SizeRowImages(tail, W + tailSide, tailSide))
+            if (long e = LayOutTrailingRow(r, wrap, charRun, paraRun))
                 return e;
-            tail.m_nFirstChar = int32_t(L);
             ++r;
             break;
         }
@@ -220,6 +188,95 @@ long CRichTextWidget::LayOutRows(long& start)
     }
     // The rows after the last one laid out go, with their images.
     return m_aRows.SetSize(std::max(r, 1L), -1) ? 5 : 0;
+}
+
+long CRichTextWidget::LayOutRow(long r, long position, long wrap, long charRun, long paraRun,
+                                long lineEndAtTextEnd, long& last)
+{
+    const long L = TextLength();
+    CRowData& row = m_aRows.GetData()[r];
+    row.m_nFirstChar = int32_t(position);
+    row.m_nCharRun = int32_t(charRun);
+    row.m_nParaRun = int32_t(paraRun);
+    row.m_nTop = r > 0 ? m_aRows[r - 1].m_nTop + m_aRows[r - 1].m_nHeight : 0;
+    CRichText::CParagraphProp* paragraph = RecordPointer(m_rtText.m_aParagraphProps, paraRun);
+    CRichText::CCharProp* run = RecordPointer(m_rtText.m_aCharProps, charRun);
+    long paragraphIndex = paraRun, runIndex = charRun;
+    last = L - 1;
+    const CRichTextRenderer::SLineMeasure m = CRichTextRenderer::MeasureLineSize(
+        double(wrap), m_rtText, position, last, paragraph, run, paragraphIndex, runIndex);
+    last = std::clamp(last, position, L - 1);
+    long h = std::labs(long(R(float(m.rHeight))));
+    if (r == 0)
+        h += TopBorder();
+    if (last + 1 >= L)
+        h += BottomBorder();
+    // The empty row after a final line end carries the bottom border.
+    if (last + 1 == L && lineEndAtTextEnd)
+        h -= BottomBorder();
+    row.m_nHeight = int32_t(h);
+    const int32_t side = int32_t(std::max(h, 1L));
+    if (long e = SizeRowImages(row, m_rcClient.Width() + side, side))
+        return e;
+    return DrawRow(r, position, last, -m.rBaseline, wrap, m.rWidth, paragraph, run, paragraphIndex, runIndex);
+}
+
+long CRichTextWidget::LayOutTrailingRow(long r, long wrap, long charRun, long paraRun)
+{
+    const long L = TextLength();
+    const int32_t W = m_rcClient.Width();
+    if (r >= m_aRows.GetSize())
+        if (m_aRows.SetSize(r + 1, -1))
+            return 5;
+    CRowData& tail = m_aRows.GetData()[r];
+    tail.m_nTop = m_aRows[r - 1].m_nTop + m_aRows[r - 1].m_nHeight;
+    tail.m_nCharRun = int32_t(RecordAt(m_rtText.m_aCharProps, charRun, L - 1));
+    tail.m_nParaRun = int32_t(RecordAt(m_rtText.m_aParagraphProps, paraRun, L - 1));
+    long last = L - 1;
+    const CRichTextRenderer::SLineMeasure m = CRichTextRenderer::MeasureLineSize(
+        double(wrap), m_rtText, L - 1, last, RecordPointer(m_rtText.m_aParagraphProps, long(tail.m_nParaRun)),
+        RecordPointer(m_rtText.m_aCharProps, long(tail.m_nCharRun)), tail.m_nParaRun, tail.m_nCharRun);
+    tail.m_nHeight = int32_t(std::labs(long(R(float(m.rHeight)))) + BottomBorder());
+    const int32_t side = std::max(tail.m_nHeight, 1);
+    if (long e = SizeRowImages(tail, W + side, side))
+        return e;
+    tail.m_nFirstChar = int32_t(L);
+    return 0;
+}
+
+long CRichTextWidget::KeepOldRows(long r, long position, long delta, long& reused)
+{
+    // The rows from r on are still the old ones, untouched by this walk.
+    const long count = m_aRows.GetSize();
+    long k = r;
+    while (k < count && m_aRows[k].m_nFirstChar + delta < position)
+        ++k;
+    if (k < count && m_aRows[k].m_nFirstChar + delta == position)
+    {
+        // The old rows in between were merged into the rows laid out.
+        m_aRows.RemoveAt(r, k - r);
+        long charRun = m_aRows[r - 1].m_nCharRun, paraRun = m_aRows[r - 1].m_nParaRun;
+        for (long j = r; j < m_aRows.GetSize(); ++j)
+        {
+            CRowData& row = m_aRows.GetData()[j];
+            row.m_nFirstChar = int32_t(row.m_nFirstChar + delta);
+            row.m_nTop = m_aRows[j - 1].m_nTop + m_aRows[j - 1].m_nHeight;
+            charRun = RecordAt(m_rtText.m_aCharProps, charRun, row.m_nFirstChar);
+            paraRun = RecordAt(m_rtText.m_aParagraphProps, paraRun, row.m_nFirstChar);
+            row.m_nCharRun = int32_t(charRun);
+            row.m_nParaRun = int32_t(paraRun);
+        }
+        reused = r;
+        return 0;
+    }
+    if (r < count && m_aRows[r].m_nFirstChar + delta > position)
+    {
+        // A row the edit added: the old row at r is kept for a later match.
+        if (m_aRows.SetSize(count + 1, -1))
+            return 5;
+        m_aRows.Move(count, r);
+    }
+    return 0;
 }
 
 long CRichTextWidget::DrawRow(long index, long first, long last, double ascent, long wrap, double lineWidth,
@@ -264,7 +321,7 @@ long CRichTextWidget::DrawRow(long index, long first, long last, double ascent, 
                                            runIndex, R(float(ascent)), custom.get());
 }
 
-long CRichTextWidget::FinishLayout(long start, int32_t oldBottom)
+long CRichTextWidget::FinishLayout(long start, int32_t oldBottom, long reused)
 {
     if (long r = SendMessage(msgTableRowsChanged, 0))
         return r;
@@ -274,7 +331,9 @@ long CRichTextWidget::FinishLayout(long start, int32_t oldBottom)
     const int32_t newBottom = last.m_nTop + last.m_nHeight - m_nScrollY;
     const gCRect area(0, std::max(0, m_aRows[start].m_nTop - m_nScrollY), m_rcClient.Width(),
                       std::min(m_rcClient.Height(), std::max(oldBottom, newBottom)));
-    for (long r = std::max(start - 1, 0L); r < rows; ++r)
+    // A kept row's shadow changes only where it meets the rows laid out.
+    const long shadowEnd = reused >= 0 ? std::min(reused + 1, rows) : rows;
+    for (long r = std::max(start - 1, 0L); r < shadowEnd; ++r)
         if (long e = RebuildShadowRow(r))
             return e;
     return InvalidateArea(area, 0);
@@ -408,9 +467,17 @@ long CRichTextWidget::FillStops(long row, int32_t& stop, gCArray<long>& stops)
     const float avail = float(m_rcClient.Width()) - m_rcBorders.left - m_rcBorders.right;
     long unused = 0;
     const CRowData& r = m_aRows[row];
-    return CRichTextRenderer::GetCharacterPositions(m_rtText, r.m_nFirstChar, stops, LeftBorder(),
-                                                    R(m_rcBorders.left + avail), unused, r.m_nCharRun,
-                                                    r.m_nParaRun);
+    // A row that breaks is aligned with its break character, as it is
+    // drawn: its stops are placed with one more and the last dropped, so
+    // that a centred or right-aligned row's caret stands at its glyphs.
+    const bool breaks = row < m_aRows.GetSize() - 1;
+    if (breaks && stops.SetSize(n + 2, -1))
+        return 5;
+    if (long e = CRichTextRenderer::GetCharacterPositions(m_rtText, r.m_nFirstChar, stops, LeftBorder(),
+                                                          R(m_rcBorders.left + avail), unused, r.m_nCharRun,
+                                                          r.m_nParaRun))
+        return e;
+    return breaks && stops.SetSize(n + 1, -1) ? 5 : 0;
 }
 
 long CRichTextWidget::CalcCharacterPositions()
@@ -439,101 +506,4 @@ long CRichTextWidget::CalcCharacterPositions()
         return m_aSelEndRowX.Copy(m_aCaretRowX) ? 5 : 0;
     }
     return FillStops(m_ptSelEnd.y, m_ptSelEnd.x, m_aSelEndRowX);
-}
-
-// ---------------------------------------------------------------------------
-// Shadows
-
-long CRichTextWidget::RebuildShadows()
-{
-    if (!m_fShadowsDirty)
-        return 0;
-    m_fShadowsDirty = 0;
-    for (long r = 0; r < m_aRows.GetSize(); ++r)
-        if (long e = RebuildShadowRow(r))
-            return e;
-    return 0;
-}
-
-long CRichTextWidget::RebuildShadowRow(long index)
-{
-    if (index < 0 || index >= m_aRows.GetSize())
-        return 0;
-    CRowData& row = m_aRows.GetData()[index];
-    if (!m_fUseShadow || row.m_nHeight <= 0)
-    {
-        row.m_imShadow.reset();
-        return 0;
-    }
-    const int32_t W = m_rcClient.Width();
-    if (W <= 0)
-    {
-        row.m_imShadow.reset();
-        return 0;
-    }
-    if (!row.m_imShadow)
-    {
-        row.m_imShadow.reset(new CImage8);
-        if (!row.m_imShadow)
-            return 5;
-    }
-    if (row.m_imShadow->SetSize(W, row.m_nHeight))
-        return 5;
-    const int32_t maskW = W, maskH = row.m_nHeight;
-    const int32_t m = R(m_rShadowRadius * 2.2f);
-    const int32_t dx = m_ptShadowOffset.x, dy = m_ptShadowOffset.y;
-    CImage16 work;
-    if (work.SetSize(maskW + 2 * m, maskH + 2 * m))
-        return 5;
-    {
-        CImNav16 out(&work);
-        if (!out.IsLocked())
-            return 5;
-        const int32_t top = row.m_nTop;
-        // Neighbouring rows cast their descenders' and ascenders' shadows
-        // into this one.
-        for (long g = std::max(index - 1, 0L); g <= std::min(index + 1, m_aRows.GetSize() - 1); ++g)
-        {
-            const CRowData& source = m_aRows[g];
-            if (!source.m_imRow || !source.m_imRow->HasPixels())
-                continue;
-            CImNav in(source.m_imRow.get());
-            if (!in.IsLocked())
-                return 5;
-            const int32_t yFrom = std::max({top - m - dy, source.m_nTop, int32_t(0)});
-            const int32_t yTo = std::min(top + maskH + m - dy, source.m_nTop + in.m_nHeight);
-            const int32_t xFrom = std::max(0, -m - dx);
-            const int32_t xTo = std::min({W, maskW + m - dx, in.m_nWidth});
-            for (int32_t y = yFrom; y < yTo; ++y)
-            {
-                const CPixel* src = in.Row(y - source.m_nTop);
-                const int32_t wy = y - top + m + dy;
-                if (wy < 0 || wy >= out.m_nHeight)
-                    continue;
-                uint16_t* dst = out.Row(wy);
-                for (int32_t x = xFrom; x < xTo; ++x)
-                {
-                    const int32_t wx = x + m + dx;
-                    if (wx >= 0 && wx < out.m_nWidth)
-                        dst[wx] = uint16_t(src[x].A() * 257u);
-                }
-            }
-        }
-    }
-    // The blur answers 1 when it blurred, 0 when it could not.
-    if (CBlur::GaussianBlur(&work, m_rShadowRadius) == 0)
-        return 5;
-    CImNav16 in(&work);
-    CImNav8 mask(row.m_imShadow.get());
-    if (!in.IsLocked() || !mask.IsLocked())
-        return 5;
-    const int32_t w = std::min(in.m_nWidth, W), h = std::min(in.m_nHeight, maskH);
-    for (int32_t y = 0; y < h && y + m < in.m_nHeight; ++y)
-    {
-        const uint16_t* src = in.Row(y + m);
-        uint8_t* dst = mask.Row(y);
-        for (int32_t x = 0; x < w && x + m < in.m_nWidth; ++x)
-            dst[x] = uint8_t(src[x + m] >> 8);
-    }
-    return 0;
 }

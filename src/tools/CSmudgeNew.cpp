@@ -9,6 +9,7 @@
 
 #include "CAppBase.h"
 #include "CCanvas.h"
+#include "CImNav16.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CLayerNavs.h"
@@ -220,6 +221,21 @@ long CSmudgeNew::KeepScratchTile(CLayerNavs* navs, int32_t x, int32_t y)
     if (CPaintCellMap::CPaintCellTile* source = layer->GetTile(index, 1))
         return scratch->CopyTile(index, source);
     return scratch->GetTile(index, 0) ? 0 : 5;
+}
+
+int32_t CSmudgeNew::OpennessAt(const CImNav16* mask, const uint16_t* maskRow, int32_t x)
+{
+    return maskRow && x < mask->m_nWidth ? Openness(maskRow[x]) : 65025;
+}
+
+bool CSmudgeNew::KeepIfPartly(CLayerNavs* navs, int32_t open, int32_t x, int32_t y, long& result)
+{
+    if (open >= 65025)
+        return true;
+    const long e = KeepScratchTile(navs, x, y);
+    if (e && !result)
+        result = e;
+    return e == 0;
 }
 
 void CSmudgeNew::MarkRow(int32_t row, int32_t left, int32_t right, bool locked)

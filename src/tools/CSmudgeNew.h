@@ -302,6 +302,13 @@ protected:
         return 0;
     }
 
+    // The selection's openness at x of the mask's row (65025 without a mask
+    // or beyond it); below 255 the cell is left.
+    static int32_t OpennessAt(const CImNav16* mask, const uint16_t* maskRow, int32_t x);
+    // A cell about to change that is only partly selected: its tile is kept
+    // in the scratch map first. False when that failed (the cell is then
+    // left), the first failure noted in result.
+    [[nodiscard]] bool KeepIfPartly(CLayerNavs* navs, int32_t open, int32_t x, int32_t y, long& result);
     // The canvas's size, held to the layer's cells.
     void PaintArea(CLayerNavs* navs, int32_t& width, int32_t& height) const;
     // The undo protection of the rectangle: 0 or the canvas's failure.

@@ -51,6 +51,25 @@ void Merge(const SChannel& chunk, long& shared, long& varies)
     }
 }
 
+// The blurred cell from one pixel of each image, whose alpha half A is not
+// 0. Colour blurred premultiplied is divided by the blurred alpha again; a
+// channel that held one value over the whole dab takes that value.
+CPaintCell BlurredCell(uint32_t ar, uint32_t gb, uint32_t bump, uint16_t reflect, const CSmudgeNew::SChannelFlags& flags)
+{
+    const uint32_t A = ar >> 16, R16 = ar & 0xFFFFu, G16 = gb >> 16, B16 = gb & 0xFFFFu;
+    CPaintCell c;
+    if (flags.m_fNotAllOpaque)
+        c.m_pxColour = CPixel(A >> 8, std::min(255u, R16 * 256u / A), std::min(255u, G16 * 256u / A),
+                              std::min(255u, B16 * 256u / A));
+    else
+        c.m_pxColour = CPixel(A >> 8, R16 >> 8, G16 >> 8, B16 >> 8);
+    c.m_nHeight = uint16_t(flags.m_fHeightVaries ? bump >> 16 : uint32_t(std::max(flags.m_nHeight, 0L)));
+    c.m_nShine = uint8_t(flags.m_fGlossVaries ? ((bump & 0xFFFFu) >> 8) & 0xFEu
+                                              : uint32_t(std::max(flags.m_nGloss, 0L)) & 0xFEu);
+    c.m_nMetal = uint8_t(flags.m_fMetalVaries ? uint32_t(reflect >> 8) : uint32_t(std::max(flags.m_nMetal, 0L)));
+    return c;
+}
+
 long Grow(CImageBase& image, int32_t width, int32_t height)
 {
     if (!image.HasPixels() || image.GetWidth() < width || image.GetHeight() < height)
@@ -241,19 +260,9 @@ long CSmudgeNew::BlurBlendApplyChunk(CLayerNavs* navs, const gCRect& canvas, con
             const int32_t x = canvas.left + i;
             const float fx = (float(x) - point.m_rX) / r;
             const float D = fx * fx + fy * fy;
-            int32_t open = 65025;
-            bool act = D < 1.0f;
-            if (act && maskRow && x < mask->m_nWidth)
-            {
-                open = Openness(maskRow[x]);
-                act = open >= 255;
-            }
-            if (act && open < 65025)
-                if (long e = KeepScratchTile(navs, x, y))
-                {
-                    result = result ? result : e;
-                    act = false;
-                }
+            const int32_t open = OpennessAt(mask, maskRow, x);
+            bool act = D < 1.0f && open >= 255;
+            act = act && KeepIfPartly(navs, open, x, y, result);
             const uint32_t A = rowAR[i].Value() >> 16;
             // Only blurred paint needs a tile; a missing one stays empty
             // when no paint comes to it.
@@ -275,20 +284,8 @@ long CSmudgeNew::BlurBlendApplyChunk(CLayerNavs* navs, const gCRect& canvas, con
             }
             else
             {
-                const uint32_t R16 = rowAR[i].Value() & 0xFFFFu, G16 = rowGB[i].Value() >> 16,
-                               B16 = rowGB[i].Value() & 0xFFFFu;
-                CPaintCell blurred;
-                if (flags.m_fNotAllOpaque)
-                    blurred.m_pxColour = CPixel(A >> 8, std::min(255u, R16 * 256u / A), std::min(255u, G16 * 256u / A),
-                                                std::min(255u, B16 * 256u / A));
-                else
-                    blurred.m_pxColour = CPixel(A >> 8, R16 >> 8, G16 >> 8, B16 >> 8);
-                blurred.m_nHeight = uint16_t(flags.m_fHeightVaries ? rowBump[i].Value() >> 16
-                                                                   : uint32_t(std::max(flags.m_nHeight, 0L)));
-                blurred.m_nShine = uint8_t(flags.m_fGlossVaries ? ((rowBump[i].Value() & 0xFFFFu) >> 8) & 0xFEu
-                                                                : uint32_t(std::max(flags.m_nGloss, 0L)) & 0xFEu);
-                blurred.m_nMetal = uint8_t(flags.m_fMetalVaries ? rowReflect[i] >> 8
-                                                                : uint32_t(std::max(flags.m_nMetal, 0L)));
+                const CPaintCell blurred = BlurredCell(rowAR[i].Value(), rowGB[i].Value(), rowBump[i].Value(),
+                                                       rowReflect[i], flags);
                 m_BlendProfile.LerpAB(*cell, blurred, w);
             }
             cell->m_nShine = uint8_t((cell->m_nShine & 0xFEu) | wet);

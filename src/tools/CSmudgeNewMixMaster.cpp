@@ -342,22 +342,10 @@ long CSmudgeNew::MixParticleDirect(CLayerNavs* navs, const SParticle& particle, 
                 w = frame.Weight(particleMask, D, u, v);
                 act = w > 0.0f;
             }
-            int32_t open = 65025;
-            if (act && mask)
-            {
-                const int32_t sx = x + ox;
-                if (sourceMaskRow && sx < mask->m_nWidth && Unselected(sourceMaskRow[sx]))
-                    act = false;
-                else if (maskRow && x < mask->m_nWidth)
-                    open = Openness(maskRow[x]);
-                act = act && open >= 255;
-            }
-            if (act && open < 65025)
-                if (long e = KeepScratchTile(navs, x, y))
-                {
-                    result = result ? result : e;
-                    act = false;
-                }
+            const int32_t sx = x + ox;
+            const int32_t open = OpennessAt(mask, maskRow, x);
+            act = act && open >= 255 && !(sourceMaskRow && sx < mask->m_nWidth && Unselected(sourceMaskRow[sx]));
+            act = act && KeepIfPartly(navs, open, x, y, result);
             CPaintCell* cell = writer.GetNext(act ? 0 : 1);
             if (!act || !cell)
                 continue;
@@ -535,18 +523,9 @@ long CSmudgeNew::MixMasterApply(CLayerNavs* navs, const gCRect& dest, const gCRP
                 w = frame.Weight(particleMask, D, u, v);
                 act = w > 0.0f;
             }
-            int32_t open = 65025;
-            if (act && maskRow && x < mask->m_nWidth)
-            {
-                open = Openness(maskRow[x]);
-                act = open >= 255;
-            }
-            if (act && open < 65025)
-                if (long e = KeepScratchTile(navs, x, y))
-                {
-                    result = result ? result : e;
-                    act = false;
-                }
+            const int32_t open = OpennessAt(mask, maskRow, x);
+            act = act && open >= 255;
+            act = act && KeepIfPartly(navs, open, x, y, result);
             CPaintCell* cell = writer.GetNext(act ? 0 : 1);
             if (!act || !cell)
                 continue;

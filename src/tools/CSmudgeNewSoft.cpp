@@ -199,25 +199,15 @@ long CSmudgeNew::SoftBlendApplyChunk(CLayerNavs* navs, const gCRect& canvas, con
             const float fx = (float(x) - position.x) / radius;
             const float D = fx * fx + fy * fy;
             const CPaintCell& b = row[i];
-            int32_t open = 65025;
+            const int32_t open = OpennessAt(mask, maskRow, x);
             float w = 0.0f;
-            bool act = D < 1.0f && !IsEmptyMarker(b);
-            if (act && maskRow && x < mask->m_nWidth)
-            {
-                open = Openness(maskRow[x]);
-                act = open >= 255;
-            }
+            bool act = D < 1.0f && !IsEmptyMarker(b) && open >= 255;
             if (act)
             {
                 w = std::min(1.0f, Gauss(D) * strength);
                 act = w > 0.0f;
             }
-            if (act && open < 65025)
-                if (long e = KeepScratchTile(navs, x, y))
-                {
-                    result = result ? result : e;
-                    act = false;
-                }
+            act = act && KeepIfPartly(navs, open, x, y, result);
             // Cells outside the round dab, or left alone, never make a tile.
             CPaintCell* cell = cells.GetNext(act ? 0 : 1);
             if (!act || !cell)

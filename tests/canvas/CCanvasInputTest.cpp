@@ -732,3 +732,63 @@ TEST_F(CanvasInputTest, AFailedEventDrivenReleaseStillEndsTheStroke)
     EXPECT_EQ(canvas.m_pStrokeLayer, nullptr);
     EXPECT_EQ(canvas.m_fAcceptRightButton, 1);
 }
+
+// The text tool hands its press to the text under the point, top first; off
+// every text it begins a new text layer at the press, editable.
+TEST_F(CanvasInputTest, TheTextToolEditsTheTextUnderThePointOrBeginsANewOne)
+{
+    CScopedFakeTextMaker maker;
+    auto* lower = new CFakeTextLayer;
+    auto* upper = new CFakeTextLayer;
+    for (CFakeTextLayer* text : {lower, upper})
+    {
+        ASSERT_EQ(text->SetSize(kWidth, kHeight), 0);
+        text->SetLayerTypeUnfixed(0);
+        text->m_rcText = gCRect(5, 5, 60, 40);
+        ASSERT_EQ(canvas.m_LayerManager.m_aLayers.Add(text), 0);
+    }
+    upper->m_nPressResult = 7; // the upper text takes the press
+    canvas.m_LayerManager.m_nActiveLayer = 0;
+    tool.m_nType = 4919;
+    EXPECT_EQ(Press(Stylus::Sample(10, 20)), 7);
+    EXPECT_EQ(upper->m_aPresses.size(), 1u);
+    EXPECT_TRUE(lower->m_aPresses.empty());
+    ASSERT_EQ(backbone.CountOf(msgSetActiveLayer), 1);
+    EXPECT_EQ(*reinterpret_cast<const long*>(backbone.RequestsOf(msgSetActiveLayer)[0].m_nValue), 2);
+    EXPECT_TRUE(tool.m_aCalls.empty());
+
+    // Off the texts: a new text layer, its origin the press in document
+    // coordinates, noted by a script being recorded.
+    Reset();
+    script.m_nState = CScriptManagerFace::kRecording;
+    canvas.m_LayerManager.m_nActiveLayer = 0;
+    canvas.m_rcView = gCRect(100, 50, 100 + kWidth, 50 + kHeight);
+    EXPECT_EQ(Press(Stylus::Sample(180, 120)), 0);
+    EXPECT_EQ(backbone.CountOf(msgAddLayerOfType), 1);
+    auto* added = dynamic_cast<CFakeTextLayer*>(canvas.m_LayerManager.ActiveLayer());
+    ASSERT_NE(added, nullptr);
+    EXPECT_FLOAT_EQ(added->m_ptOrigin.x, 80.0f);
+    EXPECT_FLOAT_EQ(added->m_ptOrigin.y, 70.0f);
+    EXPECT_EQ(added->m_fEditable, 1);
+    EXPECT_EQ(script.m_aTextLayersAdded, (std::vector<long>{canvas.m_LayerManager.m_nActiveLayer}));
+    EXPECT_TRUE(tool.m_aCalls.empty());
+}
+
+// The release a push button's click ends is the button's: a script waiting
+// for a sample takes a release only 100 ms or more after the click.
+TEST_F(CanvasInputTest, AWaitingScriptIgnoresTheReleaseOfAPushButtonsClick)
+{
+    script.m_nState = CScriptManagerFace::kWaitingForSample;
+    app.Store(Stylus::Sample(10, 20));
+    for (const uint32_t since : {50u, 99u, 100u})
+    {
+        SCOPED_TRACE(since);
+        script.m_aInputs.clear();
+        app.m_nButtonClickMilliSeconds = uint32_t(CTimer::MilliSeconds()) - since;
+        CWidget* capture = nullptr;
+        gCPoint point(10, 20);
+        EXPECT_EQ(CCanvas::CanvasLUp(&canvas, m_pArea, capture, point), 0);
+        EXPECT_EQ(capture, m_pArea);
+        EXPECT_EQ(script.m_aInputs.size(), since >= 100 ? 1u : 0u);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "CLayerFactory.h"
 #include "CTextLayerFace.h"
 
 // A text layer as the canvas's tests need one: its text frame is the
@@ -23,9 +24,18 @@ public:
     void SetInitialTextOrigin(const gCRPoint& point) override { m_ptOrigin = point; }
     void SetTextEditable(long editable) override { m_fEditable = editable; }
 
+    static CLayerBase* Make() { return new CFakeTextLayer(); }
+
     gCRect m_rcText;
     std::vector<gCPoint> m_aPresses;
     long m_nPressResult = 0;
     gCRPoint m_ptOrigin{-1.0f, -1.0f};
     long m_fEditable = 0;
+};
+
+// The fake is the text layer the document makes while one of these lives.
+class CScopedFakeTextMaker : public CScopedLayerMaker
+{
+public:
+    CScopedFakeTextMaker() : CScopedLayerMaker(CLayerBase::kLayerText, &CFakeTextLayer::Make) {}
 };

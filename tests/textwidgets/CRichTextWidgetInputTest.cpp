@@ -258,6 +258,12 @@ TEST_F(CRichTextWidgetInputTest, KeysAtTheEndsOfTheTextMoveOrDeleteOnlyWhatIsThe
     EXPECT_EQ(editor->CaretPt(), gCPoint(0, 0));
     EXPECT_TRUE(Key(127));
     EXPECT_EQ(Shown(), u"b\n");
+    // A code whose low half is 0 types nothing, also with a held style.
+    EXPECT_TRUE(Key('b', {kCommand}));
+    EXPECT_TRUE(Key(0x10000u));
+    EXPECT_EQ(Shown(), u"b\n");
+    EXPECT_EQ(editor->CaretPt(), gCPoint(0, 0));
+    EXPECT_EQ(editor->RichText().m_aCharProps.GetSize(), 0);
 }
 
 TEST_F(CRichTextWidgetInputTest, ClicksInASeriesSelectAWordTheRowTheTextThenStartOver)

@@ -4,6 +4,7 @@
 // 12 rows above the baseline and the first 7 columns of its advance. The
 // editor is 100 × 80 with borders of 4, so a row wraps within 92 pixels.
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,21 @@ uint32_t At(CImage* image, int32_t x, int32_t y)
 {
     CImNav nav(image);
     return nav.Row(y)[x].Value();
+}
+
+// Whether two images (either may be null) hold the same pixels.
+template <class TImage, class TNav> bool SamePixels(TImage* a, TImage* b)
+{
+    if (!a || !b)
+        return a == b;
+    if (a->GetWidth() != b->GetWidth() || a->GetHeight() != b->GetHeight())
+        return false;
+    TNav na(a), nb(b);
+    for (int32_t y = 0; y < na.m_nHeight; ++y)
+        for (int32_t x = 0; x < na.m_nWidth; ++x)
+            if (!(na.Row(y)[x] == nb.Row(y)[x]))
+                return false;
+    return true;
 }
 } // namespace
 
@@ -92,6 +108,29 @@ TEST_F(CRichTextWidgetTest, ParagraphAlignmentPlacesTheRowAndItsStopsAlike)
         // The second paragraph stays on the left.
         EXPECT_EQ(At(editor->Row(1)->m_imRow.get(), 4, 4), kBlack);
         EXPECT_EQ(editor->GetGlobalParagraphAlignment(read), c.alignment == CRichText::eAlignLeft ? 0 : 2);
+    }
+}
+
+TEST_F(CRichTextWidgetTest, AWrappedRowsStopsStandAtItsGlyphsWhateverItsAlignment)
+{
+    // "aaaa bbbb " is 80 pixels wide with its space, drawn within 92.
+    const struct
+    {
+        CRichText::EAlignment alignment;
+        int32_t left;
+    } cases[] = {{CRichText::eAlignLeft, 4}, {CRichText::eAlignCentre, 10}, {CRichText::eAlignRight, 16}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.alignment));
+        Text(u"aaaa bbbb cccc");
+        ASSERT_EQ(editor->SetGlobalParagraphAlignment(c.alignment, 0), 0);
+        ASSERT_EQ(editor->RowCount(), 2);
+        EXPECT_EQ(At(editor->Row(0)->m_imRow.get(), c.left, 8), kBlack);
+        EXPECT_EQ(At(editor->Row(0)->m_imRow.get(), c.left - 1, 8), 0u);
+        ASSERT_EQ(editor->SetCaretPos(0, 0), 0);
+        ASSERT_EQ(editor->m_aCaretRowX.GetSize(), 10);
+        EXPECT_EQ(editor->m_aCaretRowX[0], c.left);
+        EXPECT_EQ(editor->m_aCaretRowX[9], c.left + 72) << "before the space";
     }
 }
 
@@ -203,6 +242,85 @@ TEST_F(CRichTextWidgetTest, AnEditLaysOutFromTheRowAboveTheCaretAndLeavesTheRows
     EXPECT_EQ(target.m_aSeen.front(), msgTableRowsChanged);
 }
 
+TEST_F(CRichTextWidgetTest, RowsKeptPastAnEditAreThoseAFreshLayoutMakes)
+{
+    // Edits at random places of a wrapped, styled text with shadows: after
+    // each, every row (its place, its image, its shadow) is the one a new
+    // editor lays out for the same text.
+    ASSERT_EQ(editor->SetUseShadow(1, 0), 0);
+    CRichText text;
+    ASSERT_EQ(text.Insert(u"The quick brown fox jumps over\nthe lazy dog.\n\nA second part, with more words "
+                          u"than a row holds.\nEnd",
+                          0),
+              0);
+    ASSERT_EQ(text.ApplyCharacterProperty(CRichText::eStyleBold, 1, 4, 8), 0);
+    ASSERT_EQ(text.ApplyFontSizeProperty(24.0f, 20, 26), 0);
+    ASSERT_EQ(text.ApplyCharacterProperty(CRichText::eStyleUnderline, 1, 40, 60), 0);
+    ASSERT_EQ(editor->SetText(text, 0), 0);
+    std::mt19937 random(45);
+    for (int step = 0; step < 80; ++step)
+    {
+        const long length = editor->RichText().m_csText.GetLength();
+        const long at = long(random() % uint32_t(length + 1));
+        ASSERT_EQ(editor->SetCaretPos(at, 0), 0);
+        const uint32_t action = random() % 6;
+        SCOPED_TRACE(testing::Message() << "step " << step << " at " << at << " action " << action);
+        switch (action)
+        {
+        case 0:
+            ASSERT_TRUE(Key(u'w'));
+            break;
+        case 1:
+            ASSERT_TRUE(Key(u' '));
+            break;
+        case 2:
+            ASSERT_TRUE(Key(13));
+            break;
+        case 3:
+            ASSERT_TRUE(Key(8));
+            break;
+        case 4:
+            ASSERT_TRUE(Key(127));
+            break;
+        default:
+            ASSERT_EQ(editor->SelectTextRange(at, std::min(at + 7, length), 0), 0);
+            ASSERT_TRUE(Key(u'z'));
+            break;
+        }
+        CRichTextWidget fresh;
+        ASSERT_EQ(fresh.SetSize(100, 80, 0), 0);
+        ASSERT_EQ(fresh.SetText(editor->RichText(), 0), 0);
+        ASSERT_EQ(editor->RowCount(), fresh.RowCount());
+        for (long r = 0; r < fresh.RowCount(); ++r)
+        {
+            SCOPED_TRACE(r);
+            const CRichTextWidget::CRowData* a = editor->Row(r);
+            const CRichTextWidget::CRowData* b = fresh.Row(r);
+            ASSERT_EQ((SRow{a->m_nTop, a->m_nHeight, a->m_nFirstChar}), (SRow{b->m_nTop, b->m_nHeight, b->m_nFirstChar}));
+            EXPECT_EQ(a->m_nCharRun, b->m_nCharRun);
+            EXPECT_TRUE((SamePixels<CImage, CImNav>(a->m_imRow.get(), b->m_imRow.get())));
+            EXPECT_TRUE((SamePixels<CImage8, CImNav8>(a->m_imShadow.get(), b->m_imShadow.get())));
+        }
+    }
+}
+
+TEST_F(CRichTextWidgetTest, ResizingLaysTheRowsOutAgainKeepsTheSelectionAndNotifies)
+{
+    CNoteTarget target;
+    editor->m_pTarget = &target;
+    Text(u"aaaa bbbb cccc");
+    ASSERT_EQ(editor->SelectTextRange(12, 6, 0), 0);
+    target.m_aSeen.clear();
+    // 60 pixels leave 52 for the text: "aaaa " and "bbbb " fit, no more.
+    ASSERT_EQ(editor->SetSize(60, 80, 0), 0);
+    EXPECT_EQ(Rows(), (std::vector<SRow>{{0, 20, 0}, {20, 16, 5}, {36, 20, 10}}));
+    EXPECT_EQ(editor->CaretPt(), gCPoint(2, 2));
+    EXPECT_EQ(editor->m_ptSelEnd, gCPoint(1, 1));
+    ASSERT_GE(target.m_aSeen.size(), 2u);
+    EXPECT_EQ(target.m_aSeen[target.m_aSeen.size() - 2], msgTableRowsChanged);
+    EXPECT_EQ(target.m_aSeen.back(), msgTableColumnsChanged);
+}
+
 TEST_F(CRichTextWidgetTest, AnEditorNarrowerThanItsBordersHasOneStopAtTheOrigin)
 {
     ASSERT_EQ(editor->SetSize(6, 80, 0), 0);
@@ -243,6 +361,12 @@ TEST_F(CRichTextWidgetTest, ALongTextScrollsByPixelToItsEndAndTheLineAndPageStep
     ASSERT_EQ(editor->VScrollToBottom(), 0);
     EXPECT_EQ(editor->AbsYOffset(), 88);
     EXPECT_EQ(editor->RowAtYPos(0), 5) << "row 5 spans 84 to 100";
+    EXPECT_EQ(editor->RowTop(5), -4);
+    EXPECT_EQ(editor->RowBottom(5), 11);
+    EXPECT_EQ(editor->IsRowVisible(4), 0);
+    EXPECT_EQ(editor->IsRowVisible(5), 1);
+    EXPECT_EQ(editor->IsRowVisible(9), 1);
+    EXPECT_EQ(editor->RowAtYPos(-89), -1) << "above the content";
     EXPECT_EQ(editor->CalcGripHeight(168), 80);
     EXPECT_EQ(editor->CalcGripYPos(168, 80), 88);
     ASSERT_EQ(editor->EnsureRowVisible(0, 0), 0);
@@ -295,6 +419,23 @@ TEST_F(CRichTextWidgetTest, ARowsShadowHoldsWhatTheRowAboveCasts)
     // Without the row above (a text of one empty line) there is none.
     Text(u"\n");
     EXPECT_EQ(texttest::At(editor->Row(1)->m_imShadow.get(), 10, 0), 0);
+}
+
+TEST_F(CRichTextWidgetTest, ShadowRadiiOutOfReasonAreRefusedOrTakeNoMargin)
+{
+    ASSERT_EQ(editor->SetUseShadow(1, 0), 0);
+    Text(u"MM\nMM");
+    CImage image;
+    ASSERT_EQ(Filled(image, 100, 80, kWhite), 0);
+    // A negative radius blurs nothing: the mask is the glyphs moved by the
+    // offset, at full strength.
+    ASSERT_EQ(editor->SetShadowRadius(-5.0f, 0), 0);
+    ASSERT_EQ(editor->RenderArea(gCRect(0, 0, 100, 80), &image, 255), 0);
+    EXPECT_EQ(texttest::At(editor->Row(1)->m_imShadow.get(), 5, 1), 255);
+    EXPECT_EQ(texttest::At(editor->Row(1)->m_imShadow.get(), 4, 1), 0);
+    // A margin beyond any image is refused as memory would be.
+    ASSERT_EQ(editor->SetShadowRadius(1.0e9f, 0), 0);
+    EXPECT_EQ(editor->RenderArea(gCRect(0, 0, 100, 80), &image, 255), 5);
 }
 
 TEST_F(CRichTextWidgetTest, TheCaretIsInvertedOnlyWhileActiveUnselectedAndShownByTheBlink)
@@ -394,6 +535,38 @@ TEST_F(CRichTextWidgetTest, OpacityZeroDrawsNothingAndBelowTheRowsTheClientColou
     EXPECT_EQ(At(&image, 50, 60), half.Value()) << "below the row, alpha (255 / 2 + 1) × 255 >> 8";
     EXPECT_EQ(At(&image, 50, 24), half.Value()) << "the first row below";
     EXPECT_EQ(At(&image, 50, 23), kWhite);
+}
+
+TEST_F(CRichTextWidgetTest, TheClipImageLimitsAndWeightsWhatIsDrawn)
+{
+    ASSERT_EQ(editor->SetClientColour(CPixel(kWhite), 0), 0);
+    Text(u"ab");
+    // 90 pixels wide: full up to x 50, nothing to 60, half from there.
+    editor->m_imClip.reset(new CImage8(90, 80));
+    {
+        CImNav8 clip(editor->m_imClip.get());
+        for (int32_t y = 0; y < 80; ++y)
+            for (int32_t x = 0; x < 90; ++x)
+                clip.Row(y)[x] = uint8_t(x < 50 ? 255 : x < 60 ? 0 : 128);
+    }
+    CImage image;
+    ASSERT_EQ(Filled(image, 100, 80, kBlack), 0);
+    ASSERT_EQ(editor->RenderArea(gCRect(0, 0, 100, 80), &image, 255), 0);
+    auto over = [](uint32_t alpha)
+    {
+        CPixel p(kBlack);
+        CPixel::BlendProc(&p, CPixel(alpha << 24 | 0x00FFFFFFu));
+        return p.Value();
+    };
+    EXPECT_EQ(At(&image, 20, 8), kWhite) << "in the row, clip 255";
+    EXPECT_EQ(At(&image, 55, 8), kBlack) << "clip 0";
+    EXPECT_EQ(At(&image, 70, 8), over(0x80)) << "white's alpha × 129, its top byte";
+    EXPECT_EQ(At(&image, 95, 8), kBlack) << "beyond the clip";
+    // Below the row the half opacity and the clip multiply.
+    EXPECT_EQ(At(&image, 20, 60), over(uint32_t((255ull * 127 * 257 * 256) >> 24)));
+    EXPECT_EQ(At(&image, 55, 60), kBlack);
+    EXPECT_EQ(At(&image, 70, 60), over(uint32_t((255ull * 127 * 257 * 129) >> 24)));
+    EXPECT_EQ(At(&image, 95, 60), kBlack);
 }
 
 TEST_F(CRichTextWidgetTest, RowsKeepImagesAsWideAsTheEditorPlusTheirHeightAndCustomImagesOfTheRunsWords)

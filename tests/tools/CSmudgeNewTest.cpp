@@ -514,6 +514,40 @@ TEST_F(SmudgeTest, EveryChangedCellWasProtectedForUndo)
     }
 }
 
+// The screen is redrawn where paint moved: every changed cell lies in the
+// dirty extent of its row at some render.
+TEST_F(SmudgeTest, EveryChangedCellIsMarkedDirty)
+{
+    for (int32_t type : {2, 3, 4})
+    {
+        map->Zero();
+        Underpaint();
+        canvas.m_aDirty.clear();
+        const std::vector<uint64_t> before = Cells();
+        CSmudgeNew t;
+        t.InitializeTool();
+        t.m_nBlendType = type;
+        t.SetToolSize(0.3f);
+        t.m_rSegParticleTravel = 1.0f;
+        ASSERT_EQ(Stroke(t, Line(30, 60, 270, 140, 25)), 0) << type;
+        const std::vector<uint64_t> after = Cells();
+        ASSERT_FALSE(canvas.m_aDirty.empty());
+        long changed = 0, missed = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                const size_t i = size_t(y) * kWidth + size_t(x);
+                if (after[i] == before[i])
+                    continue;
+                ++changed;
+                missed += std::none_of(canvas.m_aDirty.begin(), canvas.m_aDirty.end(), [&](const auto& d)
+                                       { return d[size_t(2 * y)] <= x && d[size_t(2 * y + 1)] >= x; });
+            }
+        EXPECT_GT(changed, 300) << type;
+        EXPECT_EQ(missed, 0) << type;
+    }
+}
+
 // Every blend gives the same cells for every number of workers that takes
 // its path; the mix-master's buffered path (large particles, more than two
 // processors) is compared among the counts that take it.
