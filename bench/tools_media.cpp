@@ -5,7 +5,10 @@
 // the engine's smoothing, head pick-up, paper extents and traversal, and the
 // canvas's render is a no-op, so the figure is the tool's and the engine's.
 //
-// Each tool is one line of the table of makers below.
+// Each tool is one line of the table of makers below. The glitter tube, which
+// paints flakes itself on one thread, is measured in flake attempts per
+// second at its smallest and largest flakes, and the gloop pen, which stamps
+// its field into the transit, in stamps per second at 20 and 150 pixels.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -21,9 +24,13 @@
 #include "CChalkNew.h"
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
+#include "CGlitterGun.h"
+#include "CGloopPen.h"
 #include "COilPaintNew.h"
+#include "CPaintRoller.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
+#include "CTubeNew.h"
 #include "StrokeBenchScene.h"
 
 namespace
@@ -73,6 +80,8 @@ const std::vector<SMaker>& Makers()
         Maker<CEraserNew>("eraser"),
         Maker<CCrayonNew>("crayon"),
         Maker<CChalkNew>("chalk"),
+        Maker<CTubeNew>("paint tube"),
+        Maker<CPaintRoller>("paint roller"),
     };
     return makers;
 }
@@ -170,4 +179,105 @@ void Arguments(benchmark::internal::Benchmark* b)
             b->Args({i, all});
 }
 BENCHMARK(BM_Media)->Apply(Arguments)->ArgNames({"tool", "all_workers"})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The glitter tube: the same stroke at flake size 0 and 1, weight 1.
+// "attempts_per_s" counts the flake attempts (the draws that may become a
+// flake) per second; the stroke runs on one thread whatever the workers.
+class CCountedGlitter : public CGlitterGun
+{
+public:
+    long StrokeMain(CLayerNavs* navs, gCRect& area) override
+    {
+        const long r = CGlitterGun::StrokeMain(navs, area);
+        m_nAttempts += m_nLastAttempts;
+        return r;
+    }
+    long m_nAttempts = 0;
+};
+
+void BM_Glitter(benchmark::State& state)
+{
+    SStrokeScene& scene = Scene();
+    CAppBase::m_fMultiThreadEnabled = 0;
+    double attempts = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CCountedGlitter tool;
+        tool.InitializeTool();
+        tool.SetToolSize(0.35f);
+        tool.SetToolWeight(1.0f);
+        tool.m_rFlakeSize = float(state.range(0));
+        scene.map->Zero();
+        state.ResumeTiming();
+        CTabletPoint press = Sample(0);
+        long r = tool.ToolDown(&scene.canvas, &scene.navs, press);
+        for (int i = 1; i < 120 && r == 0; ++i)
+        {
+            scene.clock.AdvanceMilliSeconds(20);
+            CTabletPoint p = Sample(i);
+            r = tool.ToolMove(&scene.canvas, &scene.navs, p, 1);
+        }
+        CTabletPoint release = Sample(120);
+        if (r || tool.ToolUp(&scene.canvas, &scene.navs, release))
+        {
+            state.SkipWithError("the stroke failed");
+            break;
+        }
+        attempts += double(tool.m_nAttempts);
+    }
+    state.counters["attempts_per_s"] = benchmark::Counter(attempts, benchmark::Counter::kIsRate);
+    CAppBase::m_fMultiThreadEnabled = 1;
+}
+BENCHMARK(BM_Glitter)->Arg(0)->Arg(1)->ArgName("flake_size")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The gloop pen: the same stroke with stamps 20 and 150 pixels across, on 1
+// worker and on all; "stamps_per_s" counts the stamps, each a Gaussian field
+// added into the transit, and the time includes the merge at the stroke's
+// end.
+void BM_Gloop(benchmark::State& state)
+{
+    SStrokeScene& scene = Scene();
+    const float pixels = float(state.range(0));
+    const long workers = state.range(1) ? long(std::max(1u, std::thread::hardware_concurrency())) : 1;
+    CAppBase::m_fMultiThreadEnabled = 1;
+    CAppBase::m_nProcessorCount = workers;
+    double stamps = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        CGloopPen tool;
+        tool.InitializeTool();
+        tool.SetToolSize((pixels - 1.0f) / 149.0f);
+        tool.SetToolWeight(0.8f);
+        scene.map->Zero();
+        state.ResumeTiming();
+        CTabletPoint press = Sample(0);
+        long r = tool.ToolDown(&scene.canvas, &scene.navs, press);
+        for (int i = 1; i < 120 && r == 0; ++i)
+        {
+            scene.clock.AdvanceMilliSeconds(20);
+            CTabletPoint p = Sample(i);
+            r = tool.ToolMove(&scene.canvas, &scene.navs, p, 1);
+        }
+        CTabletPoint release = Sample(120);
+        if (r || tool.ToolUp(&scene.canvas, &scene.navs, release))
+        {
+            state.SkipWithError("the stroke failed");
+            break;
+        }
+        stamps += double(tool.m_nStamps);
+    }
+    state.counters["stamps_per_s"] = benchmark::Counter(stamps, benchmark::Counter::kIsRate);
+    state.SetLabel(std::to_string(workers) + " workers");
+    CAppBase::m_nProcessorCount = 1;
+}
+BENCHMARK(BM_Gloop)
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Args({150, 0})
+    ->Args({150, 1})
+    ->ArgNames({"pixels", "all_workers"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace

@@ -16,3 +16,18 @@ convert -size 64x64 gradient:'#d8d8d8'-'#282828' \
   -fill '#ffffff' -draw 'roundrectangle 10,6 26,20 3,3' -blur 0x2 \
   -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
   -define png:color-type=0 PNG:environment.png
+# The glitter tube's five flake shapes (images 50100 to 50104, listed by
+# 50105): a square, a disc, a shaded bead, a lumpy blob and the four mixed,
+# silver on a transparent ground, 16 x 16.
+convert -size 16x16 xc:none -fill '#c0c0c8' -draw 'rectangle 4,4 11,11' \
+  -strip -define png:exclude-chunks=date,time PNG32:flake-square.png
+convert -size 16x16 xc:none -fill '#c0c0c8' -draw 'circle 8,8 8,3' \
+  -strip -define png:exclude-chunks=date,time PNG32:flake-round.png
+convert -size 16x16 xc:none -fill '#808088' -draw 'circle 8,8 8,3' \
+  -fill '#f0f0f8' -draw 'circle 7,7 7,5' \
+  -strip -define png:exclude-chunks=date,time PNG32:flake-bead.png
+convert -size 16x16 xc:none -fill '#c0c0c8' -draw 'circle 7,8 7,4' -draw 'circle 10,7 10,4' \
+  -draw 'circle 9,10 9,7' -strip -define png:exclude-chunks=date,time PNG32:flake-blob.png
+convert -size 16x16 xc:none -fill '#c0c0c8' -draw 'rectangle 1,1 6,6' -draw 'circle 12,4 12,1' \
+  -draw 'circle 4,12 4,9' -draw 'circle 11,12 11,9' -draw 'circle 13,11 13,9' \
+  -strip -define png:exclude-chunks=date,time PNG32:flake-mixed.png

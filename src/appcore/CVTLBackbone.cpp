@@ -5,11 +5,14 @@
 #include "CCanvas.h"
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
+#include "CGlitterGun.h"
+#include "CGloopPen.h"
 #include "CGradientManagerFace.h"
 #include "CImage.h"
 #include "CInkPen.h"
 #include "COilPaintNew.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CPaintRoller.h"
 #include "CPaletteKnifeNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
@@ -18,6 +21,7 @@
 #include "CQKUTransferManagerFace.h"
 #include "CStickerManagerFace.h"
 #include "CTextureFillManagerFace.h"
+#include "CTubeNew.h"
 #include "CVTLPrintManagerFace.h"
 #include "CVurerUruda2000Face.h"
 #include "CWaterColour.h"
@@ -237,9 +241,13 @@ void CVTLBackbone::RegisterPaintingTools()
     RegisterTool(4904, [] { return static_cast<CToolBase*>(new CPenNew); });
     RegisterTool(4906, [] { return static_cast<CToolBase*>(new CEraserNew); });
     RegisterTool(4905, [] { return static_cast<CToolBase*>(new CPaletteKnifeNew); });
+    RegisterTool(4908, [] { return static_cast<CToolBase*>(new CTubeNew); });
+    RegisterTool(4913, [] { return static_cast<CToolBase*>(new CGlitterGun); });
     RegisterTool(4914, [] { return static_cast<CToolBase*>(new CAirBrushNew); });
+    RegisterTool(4915, [] { return static_cast<CToolBase*>(new CPaintRoller); });
     RegisterTool(4916, [] { return static_cast<CToolBase*>(new CWaterColour); });
     RegisterTool(4917, [] { return static_cast<CToolBase*>(new CInkPen); });
+    RegisterTool(4918, [] { return static_cast<CToolBase*>(new CGloopPen); });
 }
 
 void CVTLBackbone::ClearToolRegistrations()

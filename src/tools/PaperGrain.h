@@ -59,6 +59,20 @@ public:
     }
     int32_t At(int32_t x, int32_t y) const { return At(PositionX(x), PositionY(y)); }
 
+    // The paper's own value (0 to 255) at 16.16 paper positions, before the
+    // depth scales or turns it; 0 without paper.
+    int32_t Value(int64_t px, int64_t py) const
+    {
+        if (!m_pPaper || m_pPaper->m_nWidth <= 0 || m_pPaper->m_nHeight <= 0)
+            return 0;
+        const int32_t x0 = int32_t(px >> 16), y0 = int32_t(py >> 16);
+        const int32_t x1 = x0 + 1 < m_nWidth ? x0 + 1 : 0, y1 = y0 + 1 < m_nHeight ? y0 + 1 : 0;
+        const int32_t fx = int32_t(px >> 8) & 255, fy = int32_t(py >> 8) & 255;
+        const unsigned char* r0 = m_pPaper->Row(y0);
+        const unsigned char* r1 = m_pPaper->Row(y1);
+        return Step(Step(r0[x0], r0[x1], fx), Step(r1[x0], r1[x1], fx), fy);
+    }
+
 private:
     static int32_t Round(float v) { return int32_t(v < 0.0f ? v - 0.5f : v + 0.5f); }
     static int64_t Wrap(int64_t v, int32_t size)

@@ -77,9 +77,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(app.m_Index.SetupIndex(&app.m_File), 0);
     EXPECT_EQ(app.m_Index.GetVersion(), 1);
     // The images, icon list and sound below, the main window's backdrop, the
-    // crayon's styles, the three lists of the tools' blend-mode choice and
-    // the palette knife's two mode lists.
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 12);
+    // crayon's styles, the three lists of the tools' blend-mode choice, the
+    // palette knife's two mode lists, and the glitter tube's flake shapes
+    // (a text list, five images and their list).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
@@ -125,6 +126,23 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
             EXPECT_EQ(Units(modes->GetTextByIndex(4)), u"Mix-Master");
         }
         delete modes;
+    }
+
+    // The glitter tube's flake shapes in the order of its shape setting,
+    // each with its picture.
+    CTextList* shapes = CTextList::CreateFromRes(50100, nullptr, nullptr, nullptr);
+    ASSERT_NE(shapes, nullptr);
+    ASSERT_EQ(shapes->GetCount(), 5);
+    EXPECT_EQ(Units(shapes->GetTextByIndex(0)), u"Square");
+    EXPECT_EQ(Units(shapes->GetTextByIndex(4)), u"Mixed");
+    delete shapes;
+    const char* pictures[] = {"square", "round", "bead", "blob", "mixed"};
+    for (int32_t k = 0; k < 5; ++k)
+    {
+        SCOPED_TRACE(pictures[k]);
+        CTestResource image(kTagImag);
+        ASSERT_EQ(image.FindBlock(kTagImag, 50100 + k, nullptr), 0);
+        EXPECT_EQ(ReadPayload(app.m_File), ReadFileBytes(kSources + "/images/flake-" + pictures[k] + ".png"));
     }
 }
 } // namespace

@@ -11,10 +11,12 @@
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
 #include "COilPaintNew.h"
+#include "CPaintRoller.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
+#include "CTubeNew.h"
 #include "StrokeTestSupport.h"
 
 namespace
@@ -60,6 +62,14 @@ std::vector<SToolMaker> HeadTools()
              return t;
          }},
         {"chalk", [] { return std::make_unique<CChalkNew>(); }},
+        {"paint tube", [] { return std::make_unique<CTubeNew>(); }},
+        {"paint roller", [] { return std::make_unique<CPaintRoller>(); }},
+        {"paint roller, thinned, full load", [] {
+             auto t = std::make_unique<CPaintRoller>();
+             t->m_rThinning = 0.9f;
+             t->m_rPaintLoad = 1.0f;
+             return t;
+         }},
     };
 }
 
