@@ -267,9 +267,8 @@ long CWidgetEffectLayerShadow::Gather(CWidget* widget, const gCRect& rect, CImag
             shadow->SetInDestHierarchyPendingCycle(uint32_t(backdrop->RenderCycle()));
         if (local.IsEmpty())
             continue;
-        const gCRect at(local.left + matte->GetOriginX(), local.top + matte->GetOriginY(),
-                        local.right + matte->GetOriginX(), local.bottom + matte->GetOriginY());
-        CImNav8 nav(matte, &at);
+        // The navigator adds the origin: local addresses the matte.
+        CImNav8 nav(matte, &local);
         if (!nav.IsLocked())
             return 5;
         CRLE8* coverage = shadow->ParentAlpha();
