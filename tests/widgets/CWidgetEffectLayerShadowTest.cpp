@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "BackdropTestSupport.h"
@@ -218,4 +220,27 @@ TEST_F(CLayerShadows, MaskAlphaMergesTheMatteByMaximum)
     EXPECT_EQ(nav.Row(24)[24], 7);
     EXPECT_EQ(nav.Row(25)[25], kFull);
     EXPECT_EQ(nav.Row(39)[39], kFull);
+}
+
+TEST_F(CLayerShadows, AReducedShadowDrawsCloseToTheFullOne)
+{
+    // The same scene at speed 0 and speed 3: the four-times reduced,
+    // interpolated shadow stays near the full one everywhere.
+    ASSERT_EQ(container->AddEffectU(ls, 1, 0), 0);
+    auto draw = [&](long speed)
+    {
+        EXPECT_EQ(ls->SetSpeed(speed), 0);
+        EXPECT_EQ(ls->PreRenderNotification(gCRect(0, 0, 100, 80), nullptr, 255), 0);
+        auto canvas = std::make_unique<CEffectCanvas>(100, 80, 40);
+        EXPECT_EQ(ls->RenderEffect(canvas->Whole(), canvas->Image(), 255), 0);
+        return canvas;
+    };
+    auto full = draw(0);
+    auto reduced = draw(3);
+    int32_t worst = 0;
+    for (int32_t y = -20; y < 80; y += 2)
+        for (int32_t x = -20; x < 100; x += 2)
+            worst = std::max(worst, std::abs(int32_t(full->At(x, y) & 0xFF) - int32_t(reduced->At(x, y) & 0xFF)));
+    EXPECT_LE(worst, 24);
+    EXPECT_NE(reduced->At(25, 25), 0xFFFFFFFFu);
 }
