@@ -22,6 +22,8 @@
 // program fills once with SetDefaultLights and changes only through
 // AddLight and DeleteLight, which announce the change to every shiny
 // widget. Interface thread only.
+class CImNav;
+
 class CShinyWidget : public CImWidget
 {
 public:
@@ -69,7 +71,8 @@ public:
     virtual long MakeBlurMap();
     // The lit picture, turned and scaled into the widget's picture.
     long MakeSourceImage();
-    // One lit pixel: light normal, environment normal, source pixel.
+    // One lit pixel: light normal, environment normal, source pixel. The
+    // environment is read only while the lit picture is being made.
     CPixel RenderPixel(const C3Point& nl, const C3Point& ne, CPixel source) const;
 
     CImage* m_imSource = nullptr;
@@ -104,4 +107,5 @@ private:
     // Set per rebuild and read by RenderPixel.
     int32_t m_nSin16 = 0;
     int32_t m_nCos16 = 65536;
+    const CImNav* m_pEnvironment = nullptr;
 };

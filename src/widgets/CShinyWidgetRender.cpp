@@ -103,24 +103,21 @@ CPixel CShinyWidget::RenderPixel(const C3Point& nl, const C3Point& ne, CPixel so
     // 0x10000000 test below turns into black.
     uint32_t aR = uint32_t(CLight::m_nAmbientR), aG = uint32_t(CLight::m_nAmbientG),
              aB = uint32_t(CLight::m_nAmbientB);
-    if (m_imEnvironment && m_imEnvironment->HasPixels() && m_nEnvironmentStrength != 0)
+    if (m_pEnvironment)
     {
-        CImNav env(m_imEnvironment);
-        if (env.IsLocked())
-        {
-            const int32_t ew = env.m_nWidth, eh = env.m_nHeight;
-            const int32_t vx = (ne.x * m_nCos16 - ne.y * m_nSin16) >> 16;
-            const int32_t vy = (-ne.y * m_nCos16 - ne.x * m_nSin16) >> 16;
-            const int32_t tx = (ew * 8192 + ((ew - 1) >> 1) * vx - 8192) >> 6;
-            const int32_t ty = (eh * 8192 + ((eh - 1) >> 1) * vy - 8192) >> 6;
-            const int32_t cx = tx >> 8, cy = ty >> 8;
-            const CPixel e(Blerp(EdgeHeld(env, cx, cy), EdgeHeld(env, cx + 1, cy), EdgeHeld(env, cx, cy + 1),
-                                 EdgeHeld(env, cx + 1, cy + 1), uint32_t(tx & 255), uint32_t(ty & 255)));
-            const uint32_t k = uint32_t(m_nEnvironmentStrength);
-            aR += k * e.R();
-            aG += k * e.G();
-            aB += k * e.B();
-        }
+        const CImNav& env = *m_pEnvironment;
+        const int32_t ew = env.m_nWidth, eh = env.m_nHeight;
+        const int32_t vx = (ne.x * m_nCos16 - ne.y * m_nSin16) >> 16;
+        const int32_t vy = (-ne.y * m_nCos16 - ne.x * m_nSin16) >> 16;
+        const int32_t tx = (ew * 8192 + ((ew - 1) >> 1) * vx - 8192) >> 6;
+        const int32_t ty = (eh * 8192 + ((eh - 1) >> 1) * vy - 8192) >> 6;
+        const int32_t cx = tx >> 8, cy = ty >> 8;
+        const CPixel e(Blerp(EdgeHeld(env, cx, cy), EdgeHeld(env, cx + 1, cy), EdgeHeld(env, cx, cy + 1),
+                             EdgeHeld(env, cx + 1, cy + 1), uint32_t(tx & 255), uint32_t(ty & 255)));
+        const uint32_t k = uint32_t(m_nEnvironmentStrength);
+        aR += k * e.R();
+        aG += k * e.G();
+        aB += k * e.B();
     }
     aR *= r;
     aG *= g;
@@ -223,6 +220,21 @@ long CShinyWidget::LightSurface(CImage& lit)
         sy = Round(double(m_imEnvironment->GetHeight()) / m_rEnvironmentSpread);
     }
     const int32_t g = Round(double(m_rCurvature) * 8.0);
+    // The environment stays open for the whole picture; RenderPixel reads it
+    // through m_pEnvironment.
+    std::unique_ptr<CImNav> env;
+    if (m_imEnvironment && m_imEnvironment->HasPixels() && m_nEnvironmentStrength != 0)
+    {
+        env = std::make_unique<CImNav>(m_imEnvironment);
+        if (!env->IsLocked() || env->m_nWidth <= 0 || env->m_nHeight <= 0)
+            return 5;
+    }
+    struct SOpen
+    {
+        const CImNav*& slot;
+        ~SOpen() { slot = nullptr; }
+    } open{m_pEnvironment};
+    m_pEnvironment = env.get();
     // The source may be smaller than the height field after a failed
     // resize: pixels beyond it are transparent.
     const int32_t sw = src.m_nWidth, sh = src.m_nHeight;
