@@ -131,9 +131,10 @@ long CWidgetEffectLayerShadow::DoShadowRender(const gCRect& rect, CImage* image,
     const gCRect& area = t.area;
     if (t.w <= 0 || t.h <= 0)
         return 0;
-    // The low-resolution rectangle starts at (x0, y0); values beyond the
-    // image count as no shadow.
-    const int32_t x0 = (area.left + offX) / s, y0 = (area.top + offY) / s;
+    // The low-resolution rectangle starts at (x0, y0), taken from the
+    // rectangle asked for (the image may clip it further); values beyond
+    // the low-resolution image count as no shadow.
+    const int32_t x0 = (clipped.left + offX) / s, y0 = (clipped.top + offY) / s;
     auto at = [&](int32_t c, int32_t r) -> uint32_t
     {
         const int32_t x = x0 + c, y = y0 + r;
