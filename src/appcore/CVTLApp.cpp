@@ -9,6 +9,7 @@
 #include "CHideCursor.h"
 #include "CNativePath.h"
 #include "CQtWindow.h"
+#include "CShinyWidget.h"
 #include "CShowSystemCursor.h"
 #include "CVTLBackbone.h"
 #include "CStartupUIManager.h"
@@ -163,6 +164,9 @@ long CVTLApp::Initialize(gCString paths)
         return r;
     if (long r = textwidgets::RegisterWidgetKinds())
         return r;
+    // The lights every shiny widget shares; a failure is kept in m_errLight
+    // and leaves them unlit rather than stopping the start.
+    (void)CShinyWidget::SetDefaultLights();
     CVTLBackbone::RegisterPaintingTools();
     CStartupUIManager* ui = NewUIManager();
     if (!ui)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CShinyWidget.h"
 #include "CVTLAppTestSupport.h"
 #include "StringTableBytes.h"
 
@@ -188,6 +189,16 @@ TEST_F(CVTLAppTest, EmptyLaunchTextSendsNothing)
     ASSERT_EQ(app.InitResFile(), 0);
     ASSERT_EQ(app.Initialize(gCString()), 0);
     EXPECT_TRUE(app.UI()->m_aDropped.empty());
+}
+
+TEST_F(CVTLAppTest, StartingFillsTheShinyWidgetsSharedLights)
+{
+    CShinyWidget::m_aLight.RemoveAll();
+    CTestApp app;
+    ASSERT_EQ(app.InitResFile(), 0);
+    ASSERT_EQ(app.Initialize(gCString()), 0);
+    EXPECT_EQ(CShinyWidget::m_aLight.GetSize(), 2);
+    EXPECT_EQ(CShinyWidget::m_errLight, 0);
 }
 
 TEST_F(CVTLAppTest, StateNumbersAreClampedAndEveryFileLiesInThePreferencesFolder)

@@ -10,4 +10,6 @@ class CMatteLayerShadow : public CWidgetEffectLayerShadow
 {
 public:
     void SetMatte(std::unique_ptr<CImage8> matte) { m_imMatte = std::move(matte); }
+    // Empties the changed region, as an under-role pre-render does.
+    void ForgetChanges() { m_rgnChanged.Reset(); }
 };

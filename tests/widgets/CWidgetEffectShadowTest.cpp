@@ -300,6 +300,8 @@ TEST_F(CShadowContainers, ALayerShadowHearsOfMovesOnlyWhileItDrawsTheShadow)
     auto* ls = static_cast<CWidgetEffectLayerShadow*>(container->EffectBetween(0));
     ASSERT_EQ(CWidgetEffectLayerShadow::m_nRefCount, 1);
     EXPECT_EQ(shadow->ParentAlpha() != nullptr, true) << "kept while there is a destination";
+    EXPECT_FALSE(ls->ChangedRegion().IsEmpty()) << "a new layer shadow marks its whole area";
+    layer->ForgetChanges();
     gCRect moved = owner->ClientRect();
     ASSERT_EQ(shadow->EffectParentMoved(owner, moved), 0);
     EXPECT_EQ(ls->ChangedRegion().GetCount(), 0) << "not drawn by a layer shadow";
