@@ -83,7 +83,9 @@ public:
         gCArray<uint32_t> m_anCellID;
         CPixel m_pxDefaultText = CPixel(0xFF000000u);
 
-    private:
+    protected:
+        // Rows of derived tables extend this one; they are made and freed
+        // through their own New and Free.
         CRowData() = default;
         ~CRowData() = default;
     };
@@ -309,6 +311,9 @@ protected:
     // Frees every row, drawing nothing.
     void FreeRows();
     long RenderFades(CImage* content, const CColumnInfo& info);
+    // The picture fitted into the content image (shrunk to fit, never
+    // grown), placed by the justification and centred vertically.
+    static long DrawPicture(CImage* picture, CImage* content, long justify);
 
     CTableWidget(const CTableWidget&) = delete;
     CTableWidget& operator=(const CTableWidget&) = delete;
