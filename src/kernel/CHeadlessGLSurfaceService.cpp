@@ -34,8 +34,10 @@ void CHeadlessGLSurfaceService::SizeSurface(void* surface, int32_t width, int32_
 void CHeadlessGLSurfaceService::ShowSurface(void* surface, long show)
 {
     const auto found = m_Surfaces.find(reinterpret_cast<uintptr_t>(surface));
-    if (found != m_Surfaces.end())
-        found->second.m_fShown = show ? 1 : 0;
+    if (found == m_Surfaces.end())
+        return;
+    found->second.m_fShown = show ? 1 : 0;
+    m_nShown += show ? 1 : 0;
 }
 
 void CHeadlessGLSurfaceService::DestroySurface(void* surface)

@@ -41,6 +41,8 @@ public:
     long m_nSurfacesDestroyed = 0;
     long m_nMoves = 0;
     long m_nSizes = 0;
+    // Times a surface was shown.
+    long m_nShown = 0;
     long m_nContextsMade = 0;
     long m_nContextsDestroyed = 0;
     long m_nSwaps = 0;

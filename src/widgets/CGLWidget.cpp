@@ -152,7 +152,9 @@ long CGLWidget::SwapBuffers()
 
 long CGLWidget::ShowGLWindow(long show)
 {
-    if (m_hGLWindow)
+    // A surface kept from a refused mode carries no context: shown, it would
+    // only hide the widget's picture behind an empty window.
+    if (m_hGLWindow && (m_pContext || !show))
         CGLSurfaceService::Current()->ShowSurface(m_hGLWindow, show);
     return 0;
 }

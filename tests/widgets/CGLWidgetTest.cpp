@@ -69,6 +69,8 @@ TEST_F(CGLWidgetTest, TheModePlacesASurfaceOverTheWidgetAndSizesItOnlyWhenItMove
     EXPECT_EQ(gl->GLBackdropRect(), gCRect(55, 30, 95, 60));
     EXPECT_EQ(gl->SwapBuffers(), 0);
     EXPECT_EQ(surfaces.m_nSwaps, 1);
+    EXPECT_EQ(gl->ShowGLWindow(1), 0);
+    EXPECT_EQ(surfaces.m_nShown, 1);
     EXPECT_TRUE(Alerts().empty());
 }
 
@@ -120,7 +122,9 @@ TEST_F(CGLWidgetTest, WithoutARendererTheModeIsRefusedReportedAndThePictureDrawn
     ASSERT_EQ(backdrop->InvalidateClient(0), 0);
     ASSERT_EQ(backdrop->PassRedraw(), 0);
     EXPECT_EQ(Pixel(60, 40), kGreen);
+    // The kept surface has no context: it is never shown over the picture.
     EXPECT_EQ(gl->ShowGLWindow(1), 0);
+    EXPECT_EQ(surfaces.m_nShown, 0);
     delete gl; // lets the kept surface go
     gl = nullptr;
     EXPECT_EQ(surfaces.m_nSurfacesDestroyed, 1);
