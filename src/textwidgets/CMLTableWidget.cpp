@@ -172,6 +172,14 @@ long CMLTableWidget::RowHeightSum(long count)
     return sum;
 }
 
+long CMLTableWidget::ContentHeight() const
+{
+    long sum = 0;
+    for (long k = 0; k < m_aRows.GetSize(); ++k)
+        sum += long(static_cast<const CRowData*>(m_aRows[k])->m_nTextHeight) + m_nRowTopBuffer + m_nRowBottomBuffer;
+    return sum;
+}
+
 long CMLTableWidget::RowTop(long row)
 {
     return RowHeightSum(row) - m_nScrollY;

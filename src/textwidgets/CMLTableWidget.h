@@ -92,7 +92,8 @@ public:
     CRowData* MLRow(long row) const;
 
 protected:
-    long MLContentHeight() { return RowHeightSum(-1); }
+    long ContentHeight() const override;
+    long MLContentHeight() { return ContentHeight(); }
     // {0, top, width, bottom} of a row, clipped to the widget.
     gCRect MLRowBand(long row);
     // A made row: a cell, colour and ID per column, the colours by the

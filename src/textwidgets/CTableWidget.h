@@ -291,8 +291,9 @@ protected:
     // The drawn width of a column: its own, or the widget's for a lone
     // column of width 0.
     long DrawnColumnWidth(long column);
-    // Content height: rows × row height.
-    long ContentHeight() const { return long(m_aRows.GetSize()) * m_nRowHeight; }
+    // Content height: rows × row height (tables with rows of their own
+    // heights sum them).
+    virtual long ContentHeight() const { return long(m_aRows.GetSize()) * m_nRowHeight; }
     long MaxScroll() { return std::max<long>(0, ContentHeight() - Height()); }
     gCRect RowBand(long row);
     // The whole widget in its own coordinates.

@@ -155,6 +155,19 @@ TEST_F(CMLTableWidgetTest, ScrollingClampsAndMovesTheOverlayInsteadOfRenderingIt
     EXPECT_GE(log.Count(0xF0100003u), 1);
 }
 
+TEST_F(CMLTableWidgetTest, RemovingTheLastRowKeepsTheOffsetWithinTheRowsOwnHeights)
+{
+    Rows(10);
+    for (long row = 0; row < 10; ++row)
+        ASSERT_EQ(table->SetCellText(row, 0, gCString(u"WWWW WWWW WWWW WWWW WWWW WWWW WWWW WWWW"), 0), 0);
+    ASSERT_GT(table->RowHeight(0), table->GetRowHeight());
+    ASSERT_EQ(table->VScrollToPixelLocation(100000, 0), 0);
+    ASSERT_EQ(table->RemoveRow(9, 0), 0);
+    // Rows summed, not counted at the least row height.
+    EXPECT_EQ(table->AbsYOffset(), table->RowHeightSum(-1) - 80);
+    EXPECT_EQ(table->CalcGripHeight(100), 100 * 80 / table->RowHeightSum(-1));
+}
+
 TEST_F(CMLTableWidgetTest, EveryRowKeepsACellIdPerColumn)
 {
     Rows(2);
