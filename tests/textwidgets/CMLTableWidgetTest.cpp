@@ -168,6 +168,55 @@ TEST_F(CMLTableWidgetTest, RemovingTheLastRowKeepsTheOffsetWithinTheRowsOwnHeigh
     EXPECT_EQ(table->CalcGripHeight(100), 100 * 80 / table->RowHeightSum(-1));
 }
 
+TEST_F(CMLTableWidgetTest, EnsureRowVisibleAndFractionsScrollOverTheRowsHeights)
+{
+    Rows(10); // 24 pixels each: 240 in a view of 80
+    const struct
+    {
+        long row;
+        long offset;
+    } cases[] = {{5, 144 - 80}, {0, 0}, {9, 240 - 80}, {2, 48}, {3, 48}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(table->EnsureRowVisible(c.row, 0), 0);
+        EXPECT_EQ(table->AbsYOffset(), c.offset) << "row " << c.row;
+    }
+    ASSERT_EQ(table->VScroll(0.5f, 0), 0);
+    EXPECT_EQ(table->AbsYOffset(), 80);
+    ASSERT_EQ(table->VScroll(2.0f, 0), 0);
+    EXPECT_EQ(table->AbsYOffset(), 160);
+}
+
+TEST_F(CMLTableWidgetTest, ANewRowHeightKeepsTheTopRowAtTheTop)
+{
+    Rows(10);
+    ASSERT_EQ(table->VScrollToPixelLocation(3 * 24, 0), 0);
+    ASSERT_EQ(table->SetRowHeight(20, 0), 0);
+    EXPECT_EQ(table->RowTotalHeight(4), 28);
+    EXPECT_EQ(table->AbsYOffset(), 3 * 28);
+    EXPECT_EQ(table->RowAtYPos(0), 3);
+}
+
+TEST_F(CMLTableWidgetTest, ForcingARowsHeightMovesTheRowsBelowAndTellsTheOwner)
+{
+    Rows(3);
+    log.m_aSeen.clear();
+    ASSERT_EQ(table->ForceRowTotalHeight(0, 60, 0), 0);
+    EXPECT_EQ(table->RowTotalHeight(0), 60);
+    EXPECT_EQ(table->RowHeight(0), 52);
+    EXPECT_EQ(table->RowTop(1), 60);
+    EXPECT_EQ(log.Count(0xF0100001u), 1);
+    constexpr uint32_t kBack = 0xFF123456u;
+    ASSERT_EQ(table->SetRowBackColour(1, CPixel(kBack), 0), 0);
+    EXPECT_EQ(table->RowBackColour(1).Value(), kBack);
+    // The row's band is drawn in its colour, its last line as the divider.
+    CImage drawn(120, 80, 0);
+    ASSERT_EQ(table->RenderArea(gCRect(0, 0, 120, 80), &drawn, 255), 0);
+    EXPECT_EQ(PixelOf(drawn, 100, 61), kBack);
+    EXPECT_EQ(PixelOf(drawn, 100, 58), 0xFFFFFFFFu);
+    EXPECT_NE(PixelOf(drawn, 100, 59), 0xFFFFFFFFu);
+}
+
 TEST_F(CMLTableWidgetTest, EveryRowKeepsACellIdPerColumn)
 {
     Rows(2);
