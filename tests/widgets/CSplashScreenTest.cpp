@@ -3,6 +3,8 @@
 #include "BackdropTestSupport.h"
 #include "CHeadlessScreenService.h"
 #include "CSplashScreen.h"
+#include "CSplashWindowFace.h"
+#include "WidgetTestSupport.h"
 
 namespace
 {
@@ -101,4 +103,92 @@ TEST(CSplashScreenTest, WithoutASplashWindowNoSplashIsMade)
     EXPECT_EQ(widget.Parent(), nullptr);
     CSplashScreen splash;
     EXPECT_EQ(splash.TypeID(), 0x73706C73u);
+}
+
+namespace
+{
+// A splash window without a window system: making it stops the heartbeat,
+// as the platform's does, and answers as scripted.
+class CSplashWindowDouble : public CWindowDouble, public CSplashWindowFace
+{
+public:
+    CSplashWindowDouble() { ++s_nAlive; }
+    ~CSplashWindowDouble() override { --s_nAlive; }
+    CWindowBase* SplashWindow() override { return this; }
+    using CWindowDouble::MakeWindow;
+    long MakeWindow(const gCRect& rect, const gCString& title) override
+    {
+        CAppBase::m_pApp->StopHeartbeat();
+        s_csTitle = title;
+        s_rcMade = rect;
+        if (!s_nAnswer)
+            return 0;
+        auto* plain = new CBackdrop;
+        (void)plain->SetSize(rect.Width(), rect.Height(), 0);
+        (void)AttachBackdrop(plain, 0);
+        return 1;
+    }
+    static CSplashWindowFace* New() { return new CSplashWindowDouble; }
+
+    static inline long s_nAnswer = 1;
+    static inline int s_nAlive = 0;
+    static inline gCString s_csTitle;
+    static inline gCRect s_rcMade;
+};
+
+class CSplashCreateTest : public CBackdropFixture
+{
+protected:
+    void SetUp() override
+    {
+        CBackdropFixture::SetUp();
+        screens.m_aScreens = {gCRect(0, 0, 1600, 1000)};
+        CSplashWindowFace::m_pNewWindow = &CSplashWindowDouble::New;
+        CSplashWindowDouble::s_nAnswer = 1;
+        place.m_rWidth = 100;
+        place.m_rHeight = 50;
+        place.m_fXCentre = 1;
+        app.StartHeartbeat();
+    }
+    void TearDown() override
+    {
+        CSplashWindowFace::m_pNewWindow = nullptr;
+        CBackdropFixture::TearDown();
+    }
+
+    CHeadlessScreenService screens;
+    CScopedService<CScreenService> m_InstallScreens{&screens};
+    CWidget::CPositioner place;
+};
+} // namespace
+
+TEST_F(CSplashCreateTest, ASplashIsMadeShownAndDrawnAndTheHeartbeatRunsAgain)
+{
+    auto* widget = new CTestWidget(0xFFFF0000u, gCRect(0, 0, 20, 20));
+    const long pumps = app.m_nPumps;
+    CSplashScreen* splash = CSplashScreen::CreateSplash(widget, nullptr, &place, 0, 1);
+    ASSERT_NE(splash, nullptr);
+    auto* window = static_cast<CSplashWindowDouble*>(splash->m_pwndSplash);
+    EXPECT_EQ(CSplashWindowDouble::s_csTitle, gCString(u"Splash Screen"));
+    EXPECT_EQ(CSplashWindowDouble::s_rcMade, gCRect(750, 0, 850, 50));
+    EXPECT_EQ(window->GetBackdrop(), splash);
+    EXPECT_EQ(splash->Width(), 100);
+    EXPECT_EQ(window->m_aShown, std::vector<long>{1});
+    EXPECT_EQ(widget->Parent(), splash);
+    EXPECT_EQ(widget->m_nRenderCalls, 1);
+    EXPECT_EQ(app.m_nPumps, pumps + 1);
+    EXPECT_EQ(app.IsBeating(), 1);
+    ASSERT_EQ(splash->Destroy(), 0);
+    EXPECT_EQ(CSplashWindowDouble::s_nAlive, 0);
+}
+
+TEST_F(CSplashCreateTest, AWindowThatCannotBeMadeLeavesNoSplashAndTheHeartbeatRunning)
+{
+    CSplashWindowDouble::s_nAnswer = 0;
+    CTestWidget widget(0xFFFF0000u, gCRect(0, 0, 20, 20));
+    EXPECT_EQ(CSplashScreen::CreateSplash(&widget, "Title", &place, 1, 1), nullptr);
+    EXPECT_EQ(CSplashWindowDouble::s_nAlive, 0);
+    EXPECT_EQ(widget.Parent(), nullptr);
+    EXPECT_EQ(CSplashWindowDouble::s_csTitle, gCString(u"Title"));
+    EXPECT_EQ(app.IsBeating(), 1);
 }
