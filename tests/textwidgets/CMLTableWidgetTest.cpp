@@ -109,6 +109,20 @@ TEST_F(CMLTableWidgetTest, ANewRowTextColourShowsOnlyOnceTheRowIsRenderedAgain)
     EXPECT_EQ(PixelOf(table->Overlay(), x, y), 0xFFFF0000u);
 }
 
+TEST_F(CMLTableWidgetTest, TextCellsCastTheirShadowToTheLowerRight)
+{
+    Rows(1);
+    ASSERT_EQ(table->SetCellText(0, 0, gCString(u"W"), 0), 0);
+    // The glyph's box starts past the edge buffer and the top buffer.
+    EXPECT_EQ(PixelOf(table->Overlay(), 10, 8), 0xFF000000u);
+    const uint32_t right = tabletest::AlphaOf(table->Overlay(), 13, 8);
+    const uint32_t left = tabletest::AlphaOf(table->Overlay(), 7, 8);
+    EXPECT_GT(right, 0u);
+    EXPECT_LT(right, 255u);
+    EXPECT_GT(right, left);
+    EXPECT_EQ(tabletest::AlphaOf(table->Overlay(), 10, 2), 0u);
+}
+
 TEST_F(CMLTableWidgetTest, RowAtYPosAnswersTheRowCountBelowTheRowsAndMinusOneAbove)
 {
     Rows(3);
