@@ -231,6 +231,33 @@ TEST_F(CMLTableWidgetTest, ForcingARowsHeightMovesTheRowsBelowAndTellsTheOwner)
     EXPECT_NE(PixelOf(drawn, 100, 59), 0xFFFFFFFFu);
 }
 
+TEST_F(CMLTableWidgetTest, TheRowUnderThePointerIsHighlightedByDefault)
+{
+    Rows(2);
+    EXPECT_EQ(table->AutoRollover(), 1);
+    ASSERT_EQ(backdrop->SetWidgetRolloverEnabled(1), 0);
+    ASSERT_EQ(table->SetRolloverColour(CPixel(0xFF00FF00u), 0), 0);
+    ASSERT_EQ(table->SetUsingDividers(0, 0), 0);
+    // The window is at (100, 50), the table at (10, 10) in it: row 1 of 24.
+    app.m_ptCursor = gCPoint(100 + 10 + 5, 50 + 10 + 30);
+    ASSERT_EQ(backdrop->PassRolloverTest(), 0);
+    ASSERT_EQ(backdrop->WidgetRollover(), table);
+    ASSERT_EQ(table->Heartbeat(), 0);
+    EXPECT_EQ(table->RolloverRow(), 1);
+    CImage image(120, 80, 0);
+    ASSERT_EQ(table->RenderArea(gCRect(0, 0, 120, 80), &image, 255), 0);
+    EXPECT_EQ(PixelOf(image, 60, 30), 0xFF00FF00u);
+    EXPECT_EQ(PixelOf(image, 60, 10), 0xFFFFFFFFu);
+    // Below the rows the pointer is over no row of the table.
+    app.m_ptCursor = gCPoint(100 + 10 + 5, 50 + 10 + 70);
+    ASSERT_EQ(table->Heartbeat(), 0);
+    EXPECT_EQ(table->RolloverRow(), 2);
+    ASSERT_EQ(table->RenderArea(gCRect(0, 0, 120, 80), &image, 255), 0);
+    EXPECT_EQ(PixelOf(image, 60, 30), table->RowBackColour(1).Value());
+    ASSERT_EQ(table->SetAutoRollover(0, 0), 0);
+    EXPECT_EQ(table->RolloverRow(), CTableWidget::kNoRow);
+}
+
 TEST_F(CMLTableWidgetTest, EveryRowKeepsACellIdPerColumn)
 {
     Rows(2);
