@@ -7,6 +7,7 @@
 #include "CClockService.h"
 #include "CDialogService.h"
 #include "CFontService.h"
+#include "CGLSurfaceService.h"
 #include "CImageCodecService.h"
 #include "CLauncherService.h"
 #include "CQtAlertService.h"
@@ -16,11 +17,13 @@
 #include "CQtClockService.h"
 #include "CQtDialogService.h"
 #include "CQtFontService.h"
+#include "CQtGLSurfaceService.h"
 #include "CQtImageCodecService.h"
 #include "CQtLauncherService.h"
 #include "CQtScreenService.h"
 #include "CScopedService.h"
 #include "CScreenService.h"
+#include "CSplashWindow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -41,6 +44,7 @@ struct SQtServices
     CQtLauncherService launcher;
     CQtFontService fonts;
     CQtAudioService audio;
+    CQtGLSurfaceService glSurfaces;
 
     CScopedService<CAlertService> installAlerts{&alerts};
     CScopedService<CClipboardService> installClipboard{&clipboard};
@@ -50,6 +54,7 @@ struct SQtServices
     CScopedService<CLauncherService> installLauncher{&launcher};
     CScopedService<CFontService> installFonts{&fonts};
     CScopedService<CAudioService> installAudio{&audio};
+    CScopedService<CGLSurfaceService> installGLSurfaces{&glSurfaces};
 };
 } // namespace
 
@@ -90,6 +95,7 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
     QApplication::setQuitOnLastWindowClosed(false);
 
     m_pImpl->pServices = std::make_unique<SQtServices>();
+    CSplashWindowFace::m_pNewWindow = &CSplashWindow::New;
     m_pImpl->pGlue = std::make_unique<CQtApplicationGlue>();
     // The documents named on the command line, as the system names files to
     // open at launch.

@@ -83,7 +83,9 @@ public:
         gCArray<uint32_t> m_anCellID;
         CPixel m_pxDefaultText = CPixel(0xFF000000u);
 
-    private:
+    protected:
+        // Rows of derived tables extend this one; they are made and freed
+        // through their own New and Free.
         CRowData() = default;
         ~CRowData() = default;
     };
@@ -289,8 +291,9 @@ protected:
     // The drawn width of a column: its own, or the widget's for a lone
     // column of width 0.
     long DrawnColumnWidth(long column);
-    // Content height: rows × row height.
-    long ContentHeight() const { return long(m_aRows.GetSize()) * m_nRowHeight; }
+    // Content height: rows × row height (tables with rows of their own
+    // heights sum them).
+    virtual long ContentHeight() const { return long(m_aRows.GetSize()) * m_nRowHeight; }
     long MaxScroll() { return std::max<long>(0, ContentHeight() - Height()); }
     gCRect RowBand(long row);
     // The whole widget in its own coordinates.
@@ -309,6 +312,9 @@ protected:
     // Frees every row, drawing nothing.
     void FreeRows();
     long RenderFades(CImage* content, const CColumnInfo& info);
+    // The picture fitted into the content image (shrunk to fit, never
+    // grown), placed by the justification and centred vertically.
+    static long DrawPicture(CImage* picture, CImage* content, long justify);
 
     CTableWidget(const CTableWidget&) = delete;
     CTableWidget& operator=(const CTableWidget&) = delete;

@@ -228,9 +228,9 @@ long RoundHalfAway(double v)
     return long(v > 0 ? v + 0.5 : v - 0.5);
 }
 
-// The picture fitted into the content image (shrunk to fit, never grown),
-// placed by the justification and centred vertically.
-long DrawPicture(CImage* picture, CImage* content, long justify)
+} // namespace
+
+long CTableWidget::DrawPicture(CImage* picture, CImage* content, long justify)
 {
     const long iw = picture->GetWidth(), ih = picture->GetHeight();
     const long cw = content->GetWidth(), ch = content->GetHeight();
@@ -261,7 +261,6 @@ long DrawPicture(CImage* picture, CImage* content, long justify)
         return 5;
     return sameSize ? CStretcher::Blit(&to, &from) : CStretcher::StretchBlit(&to, &from, 1);
 }
-} // namespace
 
 long CTableWidget::RenderCell(long row, long column, const gCRect& clip)
 {
