@@ -5,6 +5,25 @@
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCFolderRef.h"
+#include "MessageIds.h"
+
+long CStartupUIManager::Setup()
+{
+    if (!m_pShortcuts)
+        m_pShortcuts = std::make_unique<CStartupShortcutManager>();
+    // The interface starts with the oil brush in hand; a backbone that
+    // cannot make it keeps no tool, which the start survives.
+    (void)SetBackboneData(msgSelectTool, this, kOilBrush);
+    return 0;
+}
+
+long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
+{
+    if (m_pBackdrop)
+        if (long r = m_pBackdrop->ProcessData(id, data, value, flag))
+            return r;
+    return CQK3UIManagerFace::ProcessData(id, data, value, flag);
+}
 
 CWidget* CStartupUIManager::ControlRoot()
 {

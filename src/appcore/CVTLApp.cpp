@@ -8,9 +8,10 @@
 #include "CBackdrop.h"
 #include "CHideCursor.h"
 #include "CNativePath.h"
-#include "CQtWindow.h"
+#include "CPaletteWindow.h"
 #include "CShowSystemCursor.h"
 #include "CVTLBackbone.h"
+#include "CVTLBackdrop.h"
 #include "CStartupUIManager.h"
 #include "CStopHeartbeat.h"
 #include "CWidgetConstructor.h"
@@ -29,6 +30,11 @@ CVTLApp::CVTLApp()
 
 CVTLApp::~CVTLApp()
 {
+    // A start that failed leaves the splash up until now.
+    if (m_pSplashWindow)
+        (void)m_pSplashWindow->DestroyWindow();
+    m_pSplashWindow = nullptr;
+    m_pSplashStatus = nullptr;
     const bool registered = m_pUIManager && gCCmdTarget::m_pUIModule == m_pUIManager;
     delete m_pUIManager;
     m_pUIManager = nullptr;
@@ -120,7 +126,7 @@ CStartupUIManager* CVTLApp::NewUIManager()
 
 CBackdrop* CVTLApp::NewBackdrop()
 {
-    return new CBackdrop;
+    return new CVTLBackdrop;
 }
 
 CVTLBackbone* CVTLApp::NewBackbone()
@@ -158,11 +164,12 @@ long CVTLApp::Initialize(gCString paths)
         if (long r = MakeTempFolder())
             return r;
     }
-    (void)DoSplash();
+    // The splash is made of widgets: their kinds come first.
     if (long r = CWidgetConstructor::RegisterWidgetKinds())
         return r;
     if (long r = textwidgets::RegisterWidgetKinds())
         return r;
+    (void)DoSplash();
     CVTLBackbone::RegisterPaintingTools();
     CStartupUIManager* ui = NewUIManager();
     if (!ui)
@@ -210,23 +217,6 @@ long CVTLApp::Initialize(gCString paths)
     (void)backdrop->InvalidateClient(1);
     if (CWindowBase* window = CWindowBase::AppWindow())
         (void)window->BringToFront();
-    return 0;
-}
-
-long CVTLApp::CreateAppWindow(CBackdrop* backdrop)
-{
-    const gCRPoint size = UIManager() ? UIManager()->WindowSize() : gCRPoint(1024, 768);
-    if (long r = MakeWindow(backdrop, 0, CWindowBase::kCentreH | CWindowBase::kCentreV | CWindowBase::kResizable,
-                            size, gCRPoint(0, 0), "Pigmora", 1))
-        return r;
-    gCString title = AppString(200);
-    if (IsMissingText(title))
-        title = gCString(u"Pigmora");
-    (void)m_pMainWnd->SetWindowTitle(title);
-    // What was invalidated while the window was made is drawn now.
-    (void)backdrop->PassRedraw();
-    if (auto* window = dynamic_cast<CQtWindow*>(m_pMainWnd))
-        window->AcceptFileDrops(1);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class CWidget;
 class gCStream;
 
 // The symmetry manager as the document's history, the canvas and the tools
@@ -36,4 +37,6 @@ public:
     virtual void InvalidateArea() = 0;
     // The stylus's finger wheel moved; the backbone passes it on.
     virtual void StylusFingerWheelChanged(float) {}
+    // The widget the guide is drawn on; null detaches it.
+    virtual void SetHost(CWidget*) {}
 };

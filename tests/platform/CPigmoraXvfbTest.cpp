@@ -17,7 +17,8 @@
 #include "QtTestSupport.h"
 
 // The program itself, started as a user starts it, on an X server of its
-// own: it shows its window and ends when the window is asked to close.
+// own: it shows its window with the first painting and ends when the window
+// is asked to close.
 namespace
 {
 bool WaitFor(const std::function<bool()>& check, int milliSeconds)
@@ -110,23 +111,24 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
     ASSERT_NE(screen, nullptr);
 
     xcb_window_t window = XCB_WINDOW_NONE;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindow(c, screen->root, "Pigmora")) != XCB_WINDOW_NONE || ended(); },
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindow(c, screen->root, "Untitled")) != XCB_WINDOW_NONE || ended(); },
                         20000))
-        << "no window titled Pigmora";
+        << "no window titled Untitled, the first painting's name";
     ASSERT_NE(window, XCB_WINDOW_NONE) << "the program ended early, status " << status;
 
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
     ASSERT_NE(geometry, nullptr);
     const int x = geometry->x, y = geometry->y, width = geometry->width, height = geometry->height;
     free(geometry);
-    EXPECT_EQ(width, 1024);
-    EXPECT_EQ(height, 768);
-    EXPECT_EQ(x, (1440 - 1024) / 2) << "centred";
+    // Nine tenths of a screen no larger than 1280 x 1024.
+    EXPECT_EQ(width, 1296);
+    EXPECT_EQ(height, 810);
+    EXPECT_EQ(x, (1440 - 1296) / 2) << "centred";
 
-    // The screen shows the window's own pixels: its backdrop, with no widget
-    // yet, paints the default background all over, where the bare screen is
-    // a pattern.
-    constexpr uint32_t kBackground = 0x303050;
+    // The screen shows the window's own pixels: the painting, 1280 wide,
+    // lies centred between two strips of the backdrop's grey, where the
+    // bare screen is a pattern.
+    constexpr uint32_t kBackground = 0x535353;
     auto allBackground = [&]
     {
         xcb_get_image_reply_t* image = xcb_get_image_reply(
@@ -138,8 +140,10 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
         const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
         bool all = xcb_get_image_data_length(image) >= width * height * 4;
         for (int py = 0; all && py < height; py += 37)
-            for (int px = 0; all && px < width; px += 41)
+            for (int px = 0; all && px < 3; ++px) // the painting's shadow falls on the rest
                 all = (pixels[py * width + px] & 0xFFFFFF) == kBackground;
+        // The paper is light.
+        all = all && (pixels[(height / 2) * width + width / 2] & 0xFF) > 0xC0;
         free(image);
         return all;
     };
