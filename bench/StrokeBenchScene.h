@@ -1,6 +1,6 @@
 #pragma once
 // The document the stroke benches paint on: a canvas whose render does
-// nothing (so the figures are the engine's and the tools'), one layer's
+// nothing unless asked (so the figures are the engine's and the tools'), one layer's
 // cells, a ridged paper and a worker pool, on a headless clock the benches
 // advance between samples.
 #include <cstdint>
@@ -18,11 +18,13 @@
 #include "CThreadPool.h"
 #include "CToolBase.h"
 
+// Quiet unless a bench wants the render's own share in its figure.
 class CQuietCanvas : public CCanvas
 {
 public:
     using CCanvas::Render;
-    long Render(gCRect&, long) override { return 0; }
+    long Render(gCRect& rect, long flag) override { return m_fQuiet ? 0 : CCanvas::Render(rect, flag); }
+    bool m_fQuiet = true;
 };
 
 struct SStrokeScene

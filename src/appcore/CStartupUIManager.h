@@ -26,6 +26,8 @@ public:
     long EndToolTip(long, long) override { return 0; }
     CWidget* ControlRoot() override;
     CQK3ReferenceManagerFace* ReferenceManager() override { return nullptr; }
+    // There are no commands yet: every one answers 10.
+    long ExecuteCommand(long, int64_t, gCCmdTarget*, long) override { return 10; }
 
     // The main window's backdrop, not owned.
     virtual void SetBackdrop(CBackdrop* backdrop) { m_pBackdrop = backdrop; }

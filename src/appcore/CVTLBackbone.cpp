@@ -1,13 +1,16 @@
 #include "CVTLBackbone.h"
 
+#include "CAirBrushNew.h"
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
 #include "CGradientManagerFace.h"
 #include "CImage.h"
+#include "CInkPen.h"
 #include "COilPaintNew.h"
 #include "CPSFilterPluginManagerFace.h"
+#include "CPaletteKnifeNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
 #include "CQK3ProjectIO.h"
@@ -17,6 +20,7 @@
 #include "CTextureFillManagerFace.h"
 #include "CVTLPrintManagerFace.h"
 #include "CVurerUruda2000Face.h"
+#include "CWaterColour.h"
 #include "MessageIds.h"
 
 namespace
@@ -232,6 +236,10 @@ void CVTLBackbone::RegisterPaintingTools()
     RegisterTool(4902, [] { return static_cast<CToolBase*>(new CCrayonNew); });
     RegisterTool(4904, [] { return static_cast<CToolBase*>(new CPenNew); });
     RegisterTool(4906, [] { return static_cast<CToolBase*>(new CEraserNew); });
+    RegisterTool(4905, [] { return static_cast<CToolBase*>(new CPaletteKnifeNew); });
+    RegisterTool(4914, [] { return static_cast<CToolBase*>(new CAirBrushNew); });
+    RegisterTool(4916, [] { return static_cast<CToolBase*>(new CWaterColour); });
+    RegisterTool(4917, [] { return static_cast<CToolBase*>(new CInkPen); });
 }
 
 void CVTLBackbone::ClearToolRegistrations()

@@ -257,6 +257,8 @@ public:
     {
         m_sColourState.m_rMetallic = metallicity;
     }
+    // The application's setting; 0.85 without the application.
+    float ExportQuality() override;
 
     // --- Members, in their order ---
     SColourState m_sColourState;

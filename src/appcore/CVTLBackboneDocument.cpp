@@ -227,6 +227,12 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
     return 0;
 }
 
+float CVTLBackbone::ExportQuality()
+{
+    const auto* app = dynamic_cast<const CVTLApp*>(CAppBase::m_pApp);
+    return app ? app->m_rExportQuality : 0.85f;
+}
+
 long CVTLBackbone::SaveProject(CProjectInfo* record, const void* data, int64_t value, long flag)
 {
     long r =

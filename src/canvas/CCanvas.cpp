@@ -166,45 +166,9 @@ long CCanvas::HandleCanvasInfoRequest(CCanvasInfo* info, long set)
     return m_LayerManager.HandleCanvasInfoRequest(info, set);
 }
 
-long CCanvas::PrelightLayer(long, long, long)
-{
-    return 10;
-}
-
-long CCanvas::ExportLayer(SLayerExport*, gCRect)
-{
-    return 10;
-}
-
-long CCanvas::CompositeForExport(gCFile&, long)
-{
-    return 10;
-}
-
-long CCanvas::RenderOnlyActiveLayerBlocks(CLayer*)
-{
-    return 10;
-}
-
 long CCanvas::GetDynamicTiles(CRegion&, long, CQK3RendererFace*)
 {
     return 10;
-}
-
-long CCanvas::FirstUnmaskedPoint(CTabletPoint&, long)
-{
-    return 0;
-}
-
-long CCanvas::PathUnmaskedPoints(const gCRPoint& from, gCArray<gCRPoint>& points, long)
-{
-    points.RemoveAll();
-    return points.Add(from);
-}
-
-long CCanvas::SampleColourAtCanvasPoint(const gCRPoint&)
-{
-    return 0;
 }
 
 // ---------------------------------------------------------------------------

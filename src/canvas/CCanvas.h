@@ -12,14 +12,17 @@
 #include "gCPoint.h"
 #include "gCRPoint.h"
 #include "gCRect.h"
+#include "CWidget.h"
 
 class CBackdrop;
 class CCanvasInfo;
+class CGestureData;
 class CImage;
 class CImage16;
 class CLayer;
 class CLayerBase;
 class CLayerNavs;
+class CPaintCell;
 class CQK3RendererFace;
 class CRegion;
 class CStickerInstance;
@@ -27,7 +30,6 @@ class CTabletPoint;
 class CToolBaseFace;
 class CUndoRecorder;
 class CVTLBackboneFace;
-class CWidget;
 class gCFile;
 struct CProjectInfo;
 struct SLayerExport;
@@ -115,19 +117,33 @@ public:
     // rectangle (document pixels) on screen, after growing it by one to the
     // right and the bottom: 0 or the renderer's failure.
     [[nodiscard]] virtual long Render(gCRect& rect, long flag);
-    // INCOMPLETE: the document operations that light one layer, export a
-    // layer or the composite, and render a layer's painted blocks are still
-    // to come; until then each answers 10 and does nothing.
+    // Lights the whole composite image: every visible layer for a negative
+    // selector (-1 over a checkerboard, -2 keeping transparency in the
+    // alpha), else that layer alone, opaque and shown whatever its settings
+    // (a layer without relief copied straight, without lighting). 6 for a
+    // selector that names no layer; 0 or the renderer's failure.
     [[nodiscard]] virtual long PrelightLayer(long selector, long fullOpacityPaper, long option);
+    // Lights the area of one layer (the record's index, held to the stack)
+    // into the record's image, opaque and shown whatever its settings and
+    // its group's: 0 (also for an area outside the document), 6 without
+    // layers or image, or the renderer's failure.
     [[nodiscard]] virtual long ExportLayer(SLayerExport* layerExport, gCRect area);
+    // Writes the composite image to the open file in that file type, with
+    // the paper made opaque for formats that keep no transparency, then
+    // lights the composite for the screen again: 0, or the first failure.
     [[nodiscard]] long CompositeForExport(gCFile& file, long fileType) override;
+    // Renders the layer's painted blocks one at a time, then has the
+    // interface refresh: 0, 6 for no layer, or the first failed render.
     [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer);
     // INCOMPLETE: the layer manager has no live transforms yet; answers 10.
     [[nodiscard]] virtual long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer);
-    // INCOMPLETE: resizing the painting and turning it by a quarter are
-    // still to come; until then each answers 10 and changes nothing.
-    [[nodiscard]] virtual long ResizeDocument(SDocResize*, long) { return 10; }
-    [[nodiscard]] virtual long RotateDocument90(long, long) { return 10; }
+    // The whole painting to a new size, or turned a quarter (clockwise for a
+    // non-zero flag); recorded for undo with the protect flag (the undo
+    // manager replays without it). 0 also without layers (nothing done); 6
+    // for no record; the failure of the canvas or the layers, the canvas
+    // then back at its old size with its old images.
+    [[nodiscard]] virtual long ResizeDocument(SDocResize* resize, long protect);
+    [[nodiscard]] virtual long RotateDocument90(long clockwise, long protect);
     [[nodiscard]] virtual long HandleCanvasInfoRequest(CCanvasInfo* info, long set);
     // Undo forwarding (CCanvasUndo.cpp). ProtectAreaSafe is the form for the
     // stroke's worker threads.
@@ -145,17 +161,100 @@ public:
     virtual void SetType(long type) { m_nType = type; }
     // A new or opened painting (CCanvasProject.cpp).
     [[nodiscard]] virtual long CreateProject(CProjectInfo* project);
-    // --- Strokes along stencils, and the colour under a point ---
-    // INCOMPLETE: the stencil manager is still to come, so no sample is
-    // moved onto a stencil's guide: FirstUnmaskedPoint leaves the sample and
-    // answers 0, PathUnmaskedPoints gives the single point `from`, as a
-    // canvas without stencil guides does; SampleColourAtCanvasPoint takes no
-    // colour and answers 0.
+    // Pointer input
+    // --- The widget's handlers (context: the canvas), installed by
+    // SetupCanvasWidget (CCanvasInput.cpp) ---
+    // The left press: its decisions and the stroke's modal loop
+    // (CCanvasPress.cpp, CCanvasStroke.cpp); the code of the stroke's
+    // release or of the step that ended the press.
+    static long CanvasLDown(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    // The left release: input for a waiting script only; 0.
+    static long CanvasLUp(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    // Hover: the tool's cursor feedback; the tool's code.
+    static long CanvasMouseMove(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    // INCOMPLETE: the view gestures (right and middle presses, the wheel,
+    // the view's heartbeat and trackpad gestures) are still to come; until
+    // then each answers 0 and does nothing.
+    static long CanvasRDown(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    static long CanvasMDown(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    static long MouseWheelProc(void* context, CWidget* widget, CWidget*& capture, gCPoint& point, gCPoint delta);
+    static long HeartbeatProc(void* context, CWidget* widget);
+    static long GestureProc(void* context, CWidget* widget, CWidget*& capture, const gCPoint& point,
+                            const CGestureData& data, CWidget::EGestureState state);
+    // The same stroke driven by events instead of a modal loop
+    // (CCanvasDynamic.cpp). SetupCanvasWidget does not install them; whoever
+    // chooses this mode installs all three in place of the modal ones.
+    static long CanvasLDownDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    static long CanvasMouseMoveDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    static long CanvasLUpDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    // Readies the active layer for the tool at a press: 2 when the press has
+    // nothing more to do, another non-zero code for a failure, 0 to go on.
+    [[nodiscard]] long EnsureLayerSafeForTool(CToolBaseFace* tool, CWidget*& capture, gCPoint& point);
+    // A press handed to a text layer (or to the text layers under the point,
+    // or to a new text layer): 2 when a new text was begun, else the first
+    // non-zero answer, or 0.
+    [[nodiscard]] long HandleTextToolLoop(CLayerBase* layer, CWidget*& capture, gCPoint point);
+    // The mouse's pressure for the tool by the tablet's weights, for the
+    // first sample of a stroke or a later one.
+    static float MousePressureFor(const CToolBaseFace* tool, long firstSample);
+    // The current stylus sample in the canvas widget's coordinates, its tilt
+    // turned with the view; for mouse input the pressure is `mousePressure`.
+    // False without tablet services.
+    bool ReadSample(CTabletPoint& sample, float mousePressure, bool& mouse) const;
+    // --- Strokes along stencils, and the colour under a point
+    // (CCanvasSample.cpp) ---
+    // With stencil guides in the view the stencil manager may move the
+    // sample (document coordinates) onto a guide; without them nothing.
     [[nodiscard]] virtual long FirstUnmaskedPoint(CTabletPoint& point, long copyIndex);
+    // The path from `from` along the guides; without them the single point.
     [[nodiscard]] virtual long PathUnmaskedPoints(const gCRPoint& from, gCArray<gCRPoint>& points, long copyIndex);
+    // The colour shown at a document point: 0xFF000000 without a renderer.
+    CPixel SampleCanvasAtPoint(const gCPoint& point);
+    // The colour shown at a document point becomes the current colour
+    // (and, unlit, its metallicity); a transparent pixel changes nothing. 0.
     [[nodiscard]] virtual long SampleColourAtCanvasPoint(const gCRPoint& point);
     // Strokes follow the stencils' guides.
     long RoutesStrokesAlongStencils() const { return m_fStencilGuides; }
+    // The sample behind SampleCanvasAtPoint: the cell the renderer read
+    // (untouched off the painting) and whether it was lit.
+    CPixel SampleCell(const gCPoint& point, CPaintCell& cell, long& lit);
+    // The handlers' work, with the press's point in the widget's pixels.
+    [[nodiscard]] long PressLeft(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long ReleaseLeft(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long Hover(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long PressLeftDynamic(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long MoveDynamic(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long ReleaseLeftDynamic(CWidget* widget, CWidget*& capture, gCPoint& point);
+    // The steps of the press: a press a waiting or playing script takes
+    // (true when it did); the selection brush's overlay put away when
+    // another tool presses; the move, rotate and zoom tools; the checks of the
+    // layer to paint (`out` receives it when the stroke may run); a refusal
+    // told to the interface (2); the type of a new layer settled; a point of
+    // the widget in document coordinates.
+    bool TakeScriptPress();
+    void HideSelectionOverlay();
+    [[nodiscard]] long PressTransformTool(long type, CLayerBase* layer);
+    [[nodiscard]] long PrepareStrokeLayer(CToolBaseFace* tool, bool dynamic, CLayer*& out);
+    // The press of either kind: modal (the stroke's loop runs inside) or
+    // driven by events.
+    [[nodiscard]] long Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dynamic);
+    // The event-driven stroke's start: `started` tells whether it runs on
+    // after the press. 0 or the failing step's code.
+    [[nodiscard]] long BeginDynamicStroke(CToolBaseFace* tool, CLayer& layer, CLayerNavs* navs, long undoType,
+                                          bool& started);
+    long Refuse(uint32_t notice);
+    [[nodiscard]] long FixLayerType(CToolBaseFace& tool, bool stickersOnly, CLayerBase*& layer);
+    gCRPoint WidgetToDocument(const gCPoint& point) const;
+    // The stroke's modal loop from the press to the release, inside one
+    // undo record of the type: the release's code or the failing step's.
+    [[nodiscard]] long RunStroke(CToolBaseFace* tool, CLayerNavs* navs, long undoType);
+    // The stroke's release: the final sample handed to the symmetry manager
+    // and the tool, the undo record closed, the layer announced.
+    [[nodiscard]] long FinishStroke(CToolBaseFace* tool, CLayerNavs* navs);
+    // The pointer-input requests (CCanvasInputRequests.cpp).
+    long SelectToolRequest(const void* sender);
+    long PressAtStylusRequest(bool& done);
+    long RefreshHoverRequest();
 
     // --- What the document and its history call (CCanvasFace) ---
     int32_t DocumentWidth() const override { return m_nWidth; }
@@ -403,4 +502,47 @@ private:
     // memory. Adopting them empties the dirty area.
     static bool MakeRowTables(int32_t height, CMemBlockT<int32_t>& minX, CMemBlockT<int32_t>& maxX);
     void AdoptRowTables(CMemBlockT<int32_t>& minX, CMemBlockT<int32_t>& maxX);
+
+    // --- Whole-document operations (CCanvasDocOps.cpp, CCanvasExport.cpp) ---
+public:
+    // The image as a new paint layer above the active one, shown under a
+    // live transform with the "Transform Layer" command started on it; the
+    // active layer is the one before afterwards. 0 also when the image
+    // leaves nothing visible (no layer, no command); 6 for no image; the
+    // import's or the render's failure.
+    [[nodiscard]] long ImportImageToLayer(CImage* image);
+    // The progress title of an export.
+    static constexpr uint32_t kExportProgressTitleID = 3000000204u;
+    // The command that starts transforming the active layer.
+    static constexpr long kTransformLayerCommand = long(0xB2DFA059u);
+
+private:
+    // What ResizeBase replaces, kept so that a resize or turn the layers
+    // refuse can put the canvas back as it was.
+    struct SBaseState
+    {
+        SImages m_Images;
+        CMemBlockT<int32_t> m_aRowMinX;
+        CMemBlockT<int32_t> m_aRowMaxX;
+        int32_t m_nWidth = 0;
+        int32_t m_nHeight = 0;
+        float m_rRotation = 0.0f;
+        gCRect m_rcView;
+    };
+    [[nodiscard]] long ResizeBaseKeeping(long width, long height, SBaseState& old);
+    void RestoreBase(SBaseState& old);
+    long ExportLayerImageRequest(int64_t value, bool& done);
+    long ImportImageRequest(int64_t value);
+    // PrelightLayer's two ways for one layer.
+    [[nodiscard]] long PrelightFlat(CLayer& layer);
+    [[nodiscard]] long PrelightLit(CLayerBase& layer, long selector, long fullOpacityPaper, long option);
+    // The whole composite lit through the renderer with those settings: 6
+    // without a renderer or a composite image.
+    [[nodiscard]] long RenderCompositeWhole(long fullOpacityPaper, long selector, long option);
+    // The view after a quarter turn: fitted into the canvas widget at most
+    // unscaled, centred in the widget's parent, unturned and unmirrored.
+    void FitViewAfterTurn();
+    // The things shown over the painting that follow its size.
+    static void HideTransformOverlay();
+    void TellReferencesResized();
 };

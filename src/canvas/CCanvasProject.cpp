@@ -175,6 +175,12 @@ long CCanvas::SettleTracingImage(CProjectInfo& project)
 
 long CCanvas::ResizeBase(long width, long height)
 {
+    SBaseState old;
+    return ResizeBaseKeeping(width, height, old);
+}
+
+long CCanvas::ResizeBaseKeeping(long width, long height, SBaseState& old)
+{
     if (m_pCanvasWidget)
         (void)m_pCanvasWidget->InvalidateClient(0);
     if (width <= 0 && height <= 0)
@@ -190,20 +196,47 @@ long CCanvas::ResizeBase(long width, long height)
     if (!MakeRowTables(int32_t(height), minX, maxX))
         return 5;
 
+    old.m_nWidth = m_nWidth;
+    old.m_nHeight = m_nHeight;
+    old.m_rRotation = m_rRotation;
+    old.m_rcView = m_rcView;
     m_nWidth = int32_t(width);
     m_nHeight = int32_t(height);
     m_rRotation = 0.0f;
     // A scale too large for the new size keeps the view as it stood.
     (void)SetScale(m_rScale, 0);
-    AdoptImages(images);
+    std::swap(images.m_pComposite, m_pComposite);
+    std::swap(images.m_pSelectionMask, m_pSelectionMask);
+    std::swap(images.m_pSparkleSource, m_pSparkleSource);
+    std::swap(images.m_pSparkleImage, m_pSparkleImage);
+    old.m_Images = std::move(images);
     ClearSelectionMaskFlag();
     if (CVTLBackdropFace* backdrop = Backdrop())
     {
         backdrop->m_rcSelection = gCRect();
         backdrop->m_fSelectionEdgeMapChanged = 0;
     }
+    // The old tables are kept clean, so that they can come back as they are.
+    ResetInvLut();
+    SwapBlocks(old.m_aRowMinX, m_aRowMinX);
+    SwapBlocks(old.m_aRowMaxX, m_aRowMaxX);
     AdoptRowTables(minX, maxX);
     return 0;
+}
+
+void CCanvas::RestoreBase(SBaseState& old)
+{
+    if (m_pCanvasWidget)
+        (void)m_pCanvasWidget->InvalidateClient(0);
+    m_nWidth = old.m_nWidth;
+    m_nHeight = old.m_nHeight;
+    m_rRotation = old.m_rRotation;
+    m_rcView = old.m_rcView;
+    m_fShadowDirty = 1;
+    AdoptImages(old.m_Images);
+    // The dirty area of the new size means nothing at the old one; the old
+    // tables were kept clean.
+    AdoptRowTables(old.m_aRowMinX, old.m_aRowMaxX);
 }
 
 // ---------------------------------------------------------------------------
@@ -224,10 +257,17 @@ long CCanvas::SetupCanvasWidget(CWidget* widget)
     m_fViewDragging = 0;
     CCanvasDragging::m_nRefCount = 0;
     m_pCanvasWidget = widget;
-    // The widget does not draw itself: the canvas draws the painting.
+    // The widget does not draw itself: the canvas draws the painting and
+    // takes its input.
+    (void)widget->SetButtonDownL(&CCanvas::CanvasLDown, this);
+    (void)widget->SetButtonUpL(&CCanvas::CanvasLUp, this);
+    (void)widget->SetMouseMove(&CCanvas::CanvasMouseMove, this);
+    (void)widget->SetButtonDownR(&CCanvas::CanvasRDown, this);
+    (void)widget->SetButtonDownM(&CCanvas::CanvasMDown, this);
     (void)widget->SetRenderProc(&CCanvas::CanvasRenderProc, this);
-    // INCOMPLETE: the widget's input handlers (presses, moves, the wheel,
-    // gestures and the heartbeat) come with the canvas's stroke input.
+    (void)widget->SetMouseWheel(&CCanvas::MouseWheelProc, this);
+    (void)widget->SetHeartbeat(&CCanvas::HeartbeatProc, this);
+    (void)widget->SetGesture(&CCanvas::GestureProc, this);
     (void)widget->SetVisibility(1, 0);
     if (long r = RenderWhole())
         return r;

@@ -75,11 +75,12 @@ long CCanvas::HandleRequest(uint32_t id, const void* data, int64_t value, long f
     case msgCreateProject:
         return CreateProjectRequest(value, done);
     case msgSelectTool:
-        // INCOMPLETE: what a change of tool ends first (a pending layer
-        // transform, the selection tool's line preview and overlay) comes
-        // with the tools.
-        if (CVTLBackboneFace* backbone = Backbone())
-            m_pCurrentTool = backbone->CurrentTool();
+        return SelectToolRequest(data);
+    case msgPressAtStylus:
+        return PressAtStylusRequest(done);
+    case msgSampleColour:
+        if (value && data)
+            *reinterpret_cast<CPixel*>(value) = SampleCanvasAtPoint(*static_cast<const gCPoint*>(data));
         return 0;
     case msgForgetTool:
         m_pCurrentTool = nullptr;
@@ -102,17 +103,22 @@ long CCanvas::HandleRequest(uint32_t id, const void* data, int64_t value, long f
         }
         return 0;
     case msgRefreshHover:
-        // INCOMPLETE: with the value 1 the hover handling runs at the
-        // pointer's place; it comes with the canvas's input.
-        done = value != 1;
-        return 0;
+        if (value != 1)
+        {
+            done = true;
+            return 0;
+        }
+        return RefreshHoverRequest();
     case msgWheelZoomNeedsControl:
         Exchange<long>(value, flag, m_fMouseWheelZoomWithControlKey);
         return 0;
+    case msgExportLayerImage:
+        return ExportLayerImageRequest(value, done);
+    case msgImportImage:
+        return ImportImageRequest(value);
     // INCOMPLETE: msgBackdropColour (the colour around the painting) waits
-    // for the root widget's background colour; msgPressAtStylus,
-    // msgSampleColour, msgExportLayerImage, msgExportChannels and
-    // msgImportImage come with the canvas's input and document operations.
+    // for the root widget's background colour, msgExportChannels for the
+    // layer manager's channel export.
     default:
         break;
     }

@@ -18,4 +18,6 @@ public:
     // after a render. With no widget and 1 the pointer's rollover state is
     // reset.
     virtual void Rollover(CWidget* widget, const CTabletPoint* point, long flag) = 0;
+    // Takes away the line the polygon selection draws to the pointer.
+    virtual void RemoveLineProxy(long redraw) = 0;
 };

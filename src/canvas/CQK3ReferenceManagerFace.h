@@ -15,4 +15,6 @@ public:
     // The canvas rendered the rectangle (document pixels); the flag is the
     // render's redraw-now flag.
     virtual void UpdateSubCanvasReferences(CCanvas* canvas, const gCRect& rect, long redraw) = 0;
+    // The canvas took a new size or was turned.
+    virtual void UpdateSubCanvasResizeCanvas(CCanvas* canvas) = 0;
 };

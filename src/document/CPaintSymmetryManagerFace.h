@@ -1,6 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "gCRPoint.h"
+
+class CCanvasFace;
+class CLayerNavs;
+class CTabletPoint;
+class CToolBaseFace;
 class CWidget;
 class gCStream;
 
@@ -35,6 +41,29 @@ public:
     virtual long Visible() const = 0;
     virtual void SetVisibility(long visible, long redraw) = 0;
     virtual void InvalidateArea() = 0;
+    // The rotation (turns, 0 to 1) a symmetry copy gives a rotation of the
+    // main tool: the rotation itself for copy 0 and with symmetry off.
+    virtual float AdjustRotation(long copyIndex, float rotation) const = 0;
+    // The centre as fractions 0 .. 1 of the document's width and height. A
+    // new centre is held to 0 .. 1 on each axis and recorded for undo when
+    // `record` is non-zero.
+    virtual gCRPoint SymmetryCentre() const = 0;
+    virtual void SetSymmetryCentre(const gCRPoint& centre, long record) = 0;
+    // A stroke's press, further samples and release as the copies of the
+    // other axes paint them; the canvas calls the tool's own press and moves
+    // after these. ToolUp also finishes the tool's stroke and answers its
+    // code. MouseMove is the hover. Nothing (0) for the copies unless
+    // symmetry is on and the canvas is the manager's.
+    [[nodiscard]] virtual long ToolDown(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point) = 0;
+    [[nodiscard]] virtual long ToolMove(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point) = 0;
+    [[nodiscard]] virtual long ToolUp(CToolBaseFace* tool, CCanvasFace* canvas, CLayerNavs* navs,
+                                      CTabletPoint& point) = 0;
+    [[nodiscard]] virtual long MouseMove(CCanvasFace* canvas, CTabletPoint& point) = 0;
+    // Rebuilds the copies from the current tool, or from the eraser (1).
+    virtual void SetToolArray(long fromEraser) = 0;
+    // Turns symmetry on or off; with it on the copies take the tool's
+    // settings again.
+    virtual void SetUseSymmetry(long use, long redraw) = 0;
     // The stylus's finger wheel moved; the backbone passes it on.
     virtual void StylusFingerWheelChanged(float) {}
     // The widget the guide is drawn on; null detaches it.

@@ -53,6 +53,23 @@ public:
     [[nodiscard]] virtual long RecordStrokeEventEnd(const CTabletPoint& point, int32_t breakFlag,
                                                     CToolBaseFace* tool) = 0;
 
+    // --- Input a waiting script asks for ---
+    // The kinds of input sample.
+    enum : long
+    {
+        kInputPress = 0,
+        kInputDrag = 1,
+        kInputRelease = 2,
+    };
+    // Stores the sample (document coordinates) with the stylus's eraser flag
+    // as the input of that kind; with resume set it is also the point the
+    // script resumes from.
+    virtual void SetInputSample(const CTabletPoint& point, long inverted, long kind, long resume) = 0;
+    // The input the script waited for has come: 0 or a code.
+    virtual long ReturnFromInput(long proceed) = 0;
+    // A text layer was added at the index by a press of the text tool.
+    [[nodiscard]] virtual long ScriptTextLayerAutoAdd(long index) = 0;
+
     // --- The painting file ---
     // Appends the script being recorded to a painting (its block and
     // sub-records): 0 or the write's failure.

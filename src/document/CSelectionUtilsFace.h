@@ -36,6 +36,10 @@ public:
     virtual long RenderMarquee(CCanvasFace* canvas, CVTLBackdropFace* backdrop, const gCRect& rect,
                                CImage* image) = 0;
 
+    // Invalidates the selection's outline (or overlay) in the backdrop so
+    // that it is drawn again; the two flags go on to the invalidation.
+    virtual void InvalidateMarquee(CCanvasFace* canvas, CVTLBackdropFace* backdrop, long first, long second) = 0;
+
     // The installed utilities; null when none are.
     static inline CSelectionUtilsFace* m_pInstalled = nullptr;
 
@@ -43,4 +47,7 @@ public:
     // strength (0 .. 1). Read and set on the interface thread.
     static inline CPixel m_pxOverlayColour{0xFFFF0000u};
     static inline float m_rOverlayOpacity = 0.5f;
+    // The selection was last drawn as the selection brush's overlay, not as
+    // an outline. Set by the drawing, on the interface thread.
+    static inline int32_t m_fLastRenderOverlay = 0;
 };

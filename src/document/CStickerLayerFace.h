@@ -55,4 +55,8 @@ public:
     // notice's answer on a locked layer, 6 on a layer that is not active.
     [[nodiscard]] virtual long DoEraserDab(const gCRPoint& centre, float radius, float softness, float pressure,
                                            gCRect& changed) = 0;
+    // A press of the move, rotate or zoom tool (its type) while those tools
+    // act on stickers: 2 when the layer handled it, 0 when it did not, else
+    // a failure.
+    [[nodiscard]] virtual long Translation(long toolType) = 0;
 };

@@ -5,7 +5,9 @@
 #include "gCPoint.h"
 
 class CCanvasFace;
+class CLayerNavs;
 class CQK3ReferencePanelFace;
+class CTabletPoint;
 class gCStream;
 
 // A painting tool as the document's stroke merge and the canvas read it. The
@@ -46,6 +48,24 @@ public:
     // first generation's files store them.
     virtual void SetToolSize(float size) = 0;
     virtual void SetStrokeNum(long count) = 0;
+
+    // --- What the canvas's pointer input calls ---
+    // 0 .. 1: the canvas hands it to the tablet as the pressure weight.
+    virtual float ToolWeight() const = 0;
+    virtual void SetReversed(long reversed) = 0;
+    // Whether paint flows while the stylus rests, and whether the tool
+    // paces that flow itself.
+    virtual long ContinuousFlow() const = 0;
+    virtual long ContinuousFlowRegulation() const = 0;
+    // A setting's value by its id; 0 for one the tool does not have.
+    virtual float GetToolProperty(uint32_t settingID) = 0;
+    // A stroke's press, each further sample (live 1 from the canvas's
+    // loops) and release, in document coordinates, and the hover: 0 or the
+    // stroke's failure.
+    [[nodiscard]] virtual long ToolDown(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point) = 0;
+    [[nodiscard]] virtual long ToolMove(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point, long live) = 0;
+    [[nodiscard]] virtual long ToolUp(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point) = 0;
+    [[nodiscard]] virtual long MouseMove(CCanvasFace* canvas, CTabletPoint& point) = 0;
 
     // Where the clone brush samples: a canvas, or the reference panel when
     // m_fSourceIsReference is set.

@@ -8,6 +8,7 @@ class CLayerBase;
 class CLayerNavs;
 class CStickerInstance;
 class gCProgress;
+struct SDocResize;
 struct SLayerProp;
 struct gCRect;
 
@@ -114,4 +115,11 @@ public:
     [[nodiscard]] virtual long ProtectHideLayer(long index, const gCArray<CLayerBase*>& layers) = 0;
     // Nothing for a paint layer or a layer without cells.
     [[nodiscard]] virtual long ProtectConvertLayerToPaint(long index) = 0;
+    // Before a resize of the document: its old size, the resize, every
+    // layer, the paper and the stencils.
+    [[nodiscard]] virtual long ProtectResizedDocument(const gCArray<CLayerBase*>& layers,
+                                                      const SDocResize& resize, gCProgress* progress) = 0;
+    // Before a quarter turn of the document, clockwise for a non-zero
+    // direction.
+    [[nodiscard]] virtual long ProtectRotatedDocument(long direction) = 0;
 };

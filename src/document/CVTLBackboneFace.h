@@ -45,6 +45,9 @@ public:
     virtual void SetCurrentColour(CPixel colour) = 0;
     virtual float CurrentMetallicity() = 0;
     virtual void SetCurrentMetallicity(float metallicity) = 0;
+    // The quality of exports to compressing formats, 0 .. 1 (0.85 until the
+    // user changes it).
+    virtual float ExportQuality() = 0;
 
     // The backbone's tool store, one tool per type in store order; slots may
     // be empty (null). A backbone without tools has none.

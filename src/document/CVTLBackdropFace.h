@@ -11,6 +11,11 @@ class CVTLBackdropFace
 public:
     virtual ~CVTLBackdropFace() = default;
 
+    // The idle footprints the window shows while nobody paints: whether
+    // they show, and taking them away. A backdrop that draws none answers 0.
+    virtual long ShowingFootprints() const { return 0; }
+    virtual void ResetFootprints() {}
+
     // The bounding box of the selection outline; empty when nothing is
     // selected.
     gCRect m_rcSelection;

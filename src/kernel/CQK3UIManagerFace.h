@@ -1,7 +1,10 @@
 #pragma once
+#include <cstdint>
+
 #include "gCCmdTarget.h"
 
 class CQK2CursorManagerFace;
+class CQK3FrisketManagerFace;
 class CQK3MenuManagerFace;
 class CQK3ReferenceManagerFace;
 class CWidget;
@@ -29,6 +32,11 @@ public:
     virtual CQK3ReferenceManagerFace* ReferenceManager() = 0;
     // The pane framework's cursor manager; null when the interface has none.
     virtual CQK2CursorManagerFace* CursorManager() { return nullptr; }
+    // Runs a user command by its id with a value (a number or an address),
+    // a target and a flag (1 as controls run theirs): the command's result.
+    [[nodiscard]] virtual long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) = 0;
+    // The stencil manager; null when the interface has none.
+    virtual CQK3FrisketManagerFace* FrisketManager() { return nullptr; }
 
     // Null until the command system has made it.
     CQK3MenuManagerFace* m_pMenuManager = nullptr;

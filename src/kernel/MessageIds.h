@@ -482,6 +482,11 @@ inline constexpr uint32_t msgLoadReference = 0xFF0010B7;
 inline constexpr uint32_t msgLoadScrapReference = 0xFF0010BD;
 inline constexpr uint32_t msgLoadSubCanvasReference = 0xFF0010BE;
 inline constexpr uint32_t msgLoadFrisket = 0xFF0010AA;
+// From the symmetry manager to the tools, flag non-zero when set: symmetry
+// was switched on or off, its kind changed, its segment count changed.
+inline constexpr uint32_t msgSymmetryUse = 0xFF001166;
+inline constexpr uint32_t msgSymmetryKind = 0xFF001167;
+inline constexpr uint32_t msgSymmetrySegments = 0xFF001168;
 // The filter plug-in host's menu data, asked through the backbone. Get,
 // value the address of an int32_t: the number of filter categories (the
 // host scans its folders first when it has not yet).

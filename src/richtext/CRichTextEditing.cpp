@@ -164,6 +164,17 @@ long CRichText::Merge(const CRichText& other, long position)
         if (long r = m_aCharProps.InsertAt(e, tail))
             return r;
     }
+    else if (e == 0 && p < length && other.m_aCharProps.GetSize() > 0 &&
+             (runs == 0 || m_aCharProps.GetData()[0].m_nFirstChar != p + inserted))
+    {
+        // No run styled the position: what follows the inserted text had the
+        // default look and keeps it, rather than taking the last inserted
+        // run's.
+        CCharProp tail;
+        tail.m_nFirstChar = int32_t(p + inserted);
+        if (long r = m_aCharProps.InsertAt(0, tail))
+            return r;
+    }
 
     if (long r = m_aCharProps.InsertAt(e, other.m_aCharProps))
         return r;

@@ -271,8 +271,9 @@ long CRichTextRenderer::GetCharacterPositions(CRichText& text, long first, gCArr
     if (size > 0)
     {
         const long widest = out[size - 1];
+        // Alignment 4 is laid out as right alignment, so its stops are too.
         const long edge = align == CRichText::eAlignCentre  ? left + (right - left - widest) / 2
-                          : align == CRichText::eAlignRight ? right - widest
+                          : align == CRichText::eAlignRight || align == 4 ? right - widest
                                                             : left;
         for (long k = 0; k < size; ++k)
             out[k] += edge;

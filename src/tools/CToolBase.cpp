@@ -187,3 +187,26 @@ CToolBase* CToolBase::CToolStore::FindByType(long type) const
             return tool;
     return nullptr;
 }
+
+// ---------------------------------------------------------------------------
+// The stroke calls as the canvas makes them
+
+long CToolBase::ToolDown(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point)
+{
+    return ToolDown(dynamic_cast<CCanvas*>(canvas), navs, point);
+}
+
+long CToolBase::ToolMove(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point, long live)
+{
+    return ToolMove(dynamic_cast<CCanvas*>(canvas), navs, point, live);
+}
+
+long CToolBase::ToolUp(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point)
+{
+    return ToolUp(dynamic_cast<CCanvas*>(canvas), navs, point);
+}
+
+long CToolBase::MouseMove(CCanvasFace* canvas, CTabletPoint& point)
+{
+    return MouseMove(dynamic_cast<CCanvas*>(canvas), point);
+}

@@ -298,7 +298,7 @@ public:
     virtual float ToolPixelSize(const CTabletPoint& point);
     // Every cell of the live head takes the current colour, height 5.
     virtual void LoadToolHead();
-    virtual float ToolWeight() const { return m_rWeight; }
+    float ToolWeight() const override { return m_rWeight; }
     virtual void SetToolWeight(float weight) { m_rWeight = weight; }
     virtual long AutoCleanable() const { return 0; }
     virtual long AutoClean() const { return m_fAutoClean; }
@@ -311,7 +311,7 @@ public:
     virtual long StrokeNum() { return m_nStrokeNum; }
     virtual long StrokeSegmentIndex() const { return m_nSegmentIndex; }
     virtual long Reversed() { return m_fReversed; }
-    virtual void SetReversed(long reversed) { m_fReversed = int32_t(reversed); }
+    void SetReversed(long reversed) override { m_fReversed = int32_t(reversed); }
     // The tool's own messages.
     virtual long ProcessLocalData(uint32_t id, const void* data, int64_t value, long flag);
     // The tool data block (CToolBaseData.cpp).
@@ -334,8 +334,8 @@ public:
     // The spacing of stroke points for a head width.
     virtual float ToolAdvance(float pixelSize) = 0;
     // ---
-    virtual long ContinuousFlow() const { return 0; }
-    virtual long ContinuousFlowRegulation() const { return 0; }
+    long ContinuousFlow() const override { return 0; }
+    long ContinuousFlowRegulation() const override { return 0; }
     virtual float ExceptionSegmentAspect() const { return 1.0f; }
     virtual float EndSegmentAspect() const { return 1.0f; }
     virtual float StartSegmentAspect() const { return 1.0f; }
@@ -375,13 +375,19 @@ public:
     // The tool's settings, appended as new objects the caller deletes.
     [[nodiscard]] virtual long GetPropertyList(gCArray<CToolProperty*>* list);
     [[nodiscard]] virtual long SetToolProperty(uint32_t settingID, float value);
-    virtual float GetToolProperty(uint32_t settingID);
+    float GetToolProperty(uint32_t settingID) override;
     [[nodiscard]] virtual long ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
     [[nodiscard]] virtual long ToolMove(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point, long live);
     [[nodiscard]] virtual long ToolUp(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
     [[nodiscard]] virtual long ToolUpCompleteStroke(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
     [[nodiscard]] virtual long ToolUpStrokeCompleted(CCanvas* canvas, CLayerNavs* navs);
     [[nodiscard]] virtual long MouseMove(CCanvas* canvas, CTabletPoint& point);
+    // The same calls as the canvas makes them through the face: on to the
+    // forms above with the canvas as the document canvas it is.
+    [[nodiscard]] long ToolDown(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point) override;
+    [[nodiscard]] long ToolMove(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point, long live) override;
+    [[nodiscard]] long ToolUp(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point) override;
+    [[nodiscard]] long MouseMove(CCanvasFace* canvas, CTabletPoint& point) override;
     [[nodiscard]] virtual long AutoPainterToolMove(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
     [[nodiscard]] virtual long AutoPainterToolUp(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
     virtual void SetSmoothNoiseX(uint32_t position) { m_nSmoothNoiseX = position; }

@@ -170,13 +170,14 @@ inline float Ramp(float amount, float q, float lo, float hi)
 }
 
 // The settings list of a tool: each entry a setting id, its control and
-// the control's first two extra values.
+// the control's extra values.
 struct SSetting
 {
     uint32_t m_nID;
     int32_t m_nKind;
     int32_t m_nExtra1 = 0;
     int32_t m_nExtra2 = 0;
+    int32_t m_nExtra3 = 0;
 };
 
 // The paper grain under a cell at x along the segment, held between the

@@ -226,8 +226,8 @@ public:
     // layer, the paper and coloured-paper placement, the stencils and the
     // selection mask.
     [[nodiscard]] long ProtectResizedDocument(const gCArray<CLayerBase*>& layers,
-                                              const SDocResize& resize, gCProgress* progress);
-    [[nodiscard]] long ProtectRotatedDocument(long direction);
+                                              const SDocResize& resize, gCProgress* progress) override;
+    [[nodiscard]] long ProtectRotatedDocument(long direction) override;
     // Before an adjustment of the layer: the message and data that apply it
     // again, then the layer as it was.
     [[nodiscard]] long ProtectAdjustedLayer(long index, CLayerBase* layer, uint32_t messageId,

@@ -60,9 +60,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(gCFileIO::InitLoadFile(app.m_File, gCString(u"Resources:system.grf"), 1, 0), 0);
     ASSERT_EQ(app.m_Index.SetupIndex(&app.m_File), 0);
     EXPECT_EQ(app.m_Index.GetVersion(), 1);
-    // The images, icon list and sound below, the main window's backdrop and
-    // the crayon's styles.
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 7);
+    // The images, icon list and sound below, the main window's backdrop, the
+    // crayon's styles, the three lists of the tools' blend-mode choice and
+    // the palette knife's two mode lists.
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 12);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
@@ -95,5 +96,19 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     EXPECT_EQ(Units(styles->GetTextByIndex(0)), u"Blended");
     EXPECT_EQ(Units(styles->GetTextByIndex(1)), u"Speckled");
     delete styles;
+
+    // The knife's modes in the order of its mode setting, each with a note.
+    for (int32_t id : {50130, 50135})
+    {
+        CTextList* modes = CTextList::CreateFromRes(id, nullptr, nullptr, nullptr);
+        ASSERT_NE(modes, nullptr) << id;
+        EXPECT_EQ(modes->GetCount(), 5) << id;
+        if (id == 50130)
+        {
+            EXPECT_EQ(Units(modes->GetTextByIndex(0)), u"Flat Blade");
+            EXPECT_EQ(Units(modes->GetTextByIndex(4)), u"Mix-Master");
+        }
+        delete modes;
+    }
 }
 } // namespace

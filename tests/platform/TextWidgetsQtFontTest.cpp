@@ -12,8 +12,11 @@
 #include "CFontService.h"
 #include "CImNav8.h"
 #include "CImage8.h"
+#include "CImNav.h"
+#include "CMLTxEdWidget.h"
 #include "CQtFontService.h"
 #include "CScopedService.h"
+#include "CTableWidget.h"
 #include "CTxEdWidget.h"
 #include "CTxImWidget.h"
 #include "CTxWidget.h"
@@ -77,5 +80,31 @@ TEST_F(CTextWidgetsQtFont, TheEditorsBoundariesFollowTheFont)
     // Narrow letters first, wide ones after.
     EXPECT_LT(pos[1] - pos[0], pos[4] - pos[3]);
     EXPECT_NEAR(double(pos[4]), double(field.Label().Width() - 1), 1.0);
+}
+
+TEST_F(CTextWidgetsQtFont, ATableDrawsItsTextAndTheEditorWrapsAtTheFontsWidths)
+{
+    CTableWidget table;
+    ASSERT_EQ(table.SetSize(200, 48, 0), 0);
+    ASSERT_EQ(table.AddRow(0), 0);
+    ASSERT_EQ(table.SetCellText(0, 0, gCString(u"Watercolour"), 0), 0);
+    // Ink in the first row from the edge buffer on, nothing in the second.
+    int inked = 0, below = 0;
+    {
+        CImNav nav(const_cast<CImage*>(&table.Overlay()));
+        for (int32_t y = 0; y < 48; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                (y < 16 ? inked : below) += nav.Row(y)[x].A() > 128 ? 1 : 0;
+    }
+    EXPECT_GT(inked, 30);
+    EXPECT_EQ(below, 0);
+
+    CMLTxEdWidget editor;
+    ASSERT_EQ(editor.SetSize(120, 96, 0), 0);
+    ASSERT_EQ(editor.SetText(u"iiii iiii WWWW WWWW", 0), 0);
+    // Three words fit in 112 pixels, the fourth wide one does not.
+    ASSERT_EQ(editor.GetRowCount(), 2);
+    EXPECT_EQ(std::u16string(editor.RowString(0).c_str()), u"iiii iiii WWWW");
+    EXPECT_EQ(std::u16string(editor.RowString(1).c_str()), u"WWWW");
 }
 } // namespace

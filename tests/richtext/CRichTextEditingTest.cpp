@@ -169,6 +169,31 @@ TEST(CRichTextEditing, MergeInsertsRunsParagraphsAndCharacters)
     }
 }
 
+TEST(CRichTextEditing, MergeIntoATextWithoutRunsLeavesWhatFollowsPlain)
+{
+    const struct
+    {
+        long position;
+        std::u16string result;
+        std::vector<int32_t> starts;
+        std::vector<std::string> flags;
+    } cases[] = {{3, u"abcXYdef", {3, 5}, {"B", "-"}},
+                 {0, u"XYabcdef", {0, 2}, {"B", "-"}},
+                 {6, u"abcdefXY", {6}, {"B"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.position);
+        CRichText target;
+        ASSERT_EQ(target.Insert(u"abcdef", 0), 0);
+        CRichText inserted;
+        Fill(inserted, u"XY", {StyleRun(0, 1)});
+        ASSERT_EQ(target.Merge(inserted, c.position), 0);
+        EXPECT_EQ(Chars(target), c.result);
+        EXPECT_EQ(RunStarts(target), c.starts);
+        EXPECT_EQ(RunFlags(target), c.flags);
+    }
+}
+
 TEST(CRichTextEditing, MergeMapsFontsByFamilyCharacterSetAndName)
 {
     auto entry = [](int32_t number, const char16_t* name, int32_t family) {

@@ -53,6 +53,7 @@ public:
     void SetCurrentColour(CPixel colour) override { m_pxColour = colour; }
     float CurrentMetallicity() override { return m_rMetallicity; }
     void SetCurrentMetallicity(float metallicity) override { m_rMetallicity = metallicity; }
+    float ExportQuality() override { return m_rExportQuality; }
 
     long ToolStoreCount() override { return long(m_aTools.size()); }
     CToolBaseFace* ToolStoreAt(long index) override
@@ -128,6 +129,8 @@ public:
     CWidget* m_pOverlayWidget = nullptr;
     CPixel m_pxColour{0xFF000000u};
     float m_rMetallicity = 0.0f;
+    // The application's default unless the test changes it.
+    float m_rExportQuality = 0.85f;
     // The answer to msgXFormWholePixelMoves (whose value is the address of
     // a 32-bit value): on unless the test turns it off.
     int32_t m_fWholePixelMoves = 1;

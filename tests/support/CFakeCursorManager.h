@@ -7,7 +7,7 @@
 class CWidget;
 
 // A cursor manager that keeps every rollover it is told of: the widget, the
-// sample (or none) and the flag.
+// sample (or none) and the flag; and every removal of the line proxy.
 class CFakeCursorManager : public CQK2CursorManagerFace
 {
 public:
@@ -24,5 +24,8 @@ public:
         m_aRollovers.push_back({widget, point != nullptr, point ? *point : CTabletPoint(), flag});
     }
 
+    void RemoveLineProxy(long redraw) override { m_aLineProxyRemovals.push_back(redraw); }
+
     std::vector<SRollover> m_aRollovers;
+    std::vector<long> m_aLineProxyRemovals;
 };

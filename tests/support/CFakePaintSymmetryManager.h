@@ -1,14 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CPaintSymmetryManagerFace.h"
+#include "CToolBaseFace.h"
 #include "gCStream.h"
 
 // The symmetry manager as tests need one: two of the real settings (active,
 // segment count) as tagged items, alone or inside the block as asked, and
 // the kind the test gives; m_nSaveError makes SaveData fail after its first
 // item. Its guide keeps the visibility it is given and counts the
-// invalidations of its area.
+// invalidations of its area. Its centre is kept as set. Its stroke calls
+// are counted and pass through to the tool alone (no copies).
 class CFakePaintSymmetryManager : public CPaintSymmetryManagerFace
 {
 public:
@@ -68,6 +71,55 @@ public:
         ++m_nVisibilityChanges;
     }
     void InvalidateArea() override { ++m_nInvalidations; }
+    // Copy i turns by i segments of a turn, while symmetry is on.
+    float AdjustRotation(long copyIndex, float rotation) const override
+    {
+        if (copyIndex == 0 || !m_fActive || m_nSegments <= 0)
+            return rotation;
+        const float r = rotation + float(copyIndex) / float(m_nSegments);
+        return r - float(int32_t(r));
+    }
+    gCRPoint SymmetryCentre() const override { return m_ptCentre; }
+    void SetSymmetryCentre(const gCRPoint& centre, long record) override
+    {
+        m_ptCentre = centre;
+        m_nCentreRecorded = record;
+        ++m_nCentreChanges;
+    }
+
+    // The stroke calls paint no copies: the release finishes the tool's own
+    // stroke and answers its code. Each call is counted.
+    long ToolDown(CCanvasFace*, CLayerNavs*, CTabletPoint&) override
+    {
+        ++m_nDowns;
+        return 0;
+    }
+    long ToolMove(CCanvasFace*, CLayerNavs*, CTabletPoint&) override
+    {
+        ++m_nMoves;
+        return 0;
+    }
+    long ToolUp(CToolBaseFace* tool, CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point) override
+    {
+        ++m_nUps;
+        m_pLastUpTool = tool;
+        return tool ? tool->ToolUp(canvas, navs, point) : 0;
+    }
+    long MouseMove(CCanvasFace*, CTabletPoint&) override
+    {
+        ++m_nHovers;
+        return 0;
+    }
+    void SetToolArray(long fromEraser) override { m_aToolArrays.push_back(fromEraser); }
+    void SetUseSymmetry(long use, long) override { m_aUseSymmetry.push_back(use); }
+
+    int m_nDowns = 0;
+    int m_nMoves = 0;
+    int m_nUps = 0;
+    int m_nHovers = 0;
+    CToolBaseFace* m_pLastUpTool = nullptr;
+    std::vector<long> m_aToolArrays;
+    std::vector<long> m_aUseSymmetry;
 
     int32_t m_fActive = 0;
     int32_t m_nSegments = 6;
@@ -79,6 +131,10 @@ public:
     long m_nSaveError = 0;
     int m_nSaved = 0;
     long m_nLastItemsOnly = -1;
+    // The centre is kept as given; the record flag of its last change.
+    gCRPoint m_ptCentre{0.5f, 0.5f};
+    long m_nCentreRecorded = -1;
+    int m_nCentreChanges = 0;
 
 private:
     [[nodiscard]] static long WriteItem(gCStream& stream, uint32_t tag, int32_t value)

@@ -4,7 +4,8 @@
 #include "CQK3ReferenceManagerFace.h"
 #include "gCRect.h"
 
-// A reference manager that records each area it is told a canvas rendered.
+// A reference manager that records each area it is told a canvas rendered,
+// and each canvas it is told took a new size.
 class CFakeReferenceManager : public CQK3ReferenceManagerFace
 {
 public:
@@ -20,5 +21,8 @@ public:
         m_aUpdates.push_back({canvas, rect, redraw});
     }
 
+    void UpdateSubCanvasResizeCanvas(CCanvas* canvas) override { m_aResized.push_back(canvas); }
+
     std::vector<CUpdate> m_aUpdates;
+    std::vector<CCanvas*> m_aResized;
 };

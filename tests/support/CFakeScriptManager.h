@@ -62,6 +62,31 @@ public:
     };
     std::vector<SStrokeEvent> m_aStrokeEvents;
     const CStrokeHeaderInfo* m_pLastHeader = nullptr;
+    // Input samples a waiting script was given, and its resumptions.
+    struct SInput
+    {
+        CTabletPoint m_Point;
+        long m_fInverted;
+        long m_nKind;
+        long m_fResume;
+    };
+    std::vector<SInput> m_aInputs;
+    std::vector<long> m_aReturns;
+    std::vector<long> m_aTextLayersAdded;
+    void SetInputSample(const CTabletPoint& point, long inverted, long kind, long resume) override
+    {
+        m_aInputs.push_back({point, inverted, kind, resume});
+    }
+    long ReturnFromInput(long proceed) override
+    {
+        m_aReturns.push_back(proceed);
+        return 0;
+    }
+    long ScriptTextLayerAutoAdd(long index) override
+    {
+        m_aTextLayersAdded.push_back(index);
+        return m_nResult;
+    }
     long PersistScriptFile(gCStream& stream) override
     {
         ++m_nPersisted;

@@ -46,6 +46,18 @@ public:
         return 0;
     }
 
+    void InvalidateMarquee(CCanvasFace*, CVTLBackdropFace* backdrop, long first, long second) override
+    {
+        m_aInvalidations.push_back({backdrop, first, second});
+    }
+    struct CInvalidation
+    {
+        CVTLBackdropFace* m_pBackdrop;
+        long m_nFirst;
+        long m_nSecond;
+    };
+    std::vector<CInvalidation> m_aInvalidations;
+
     std::vector<std::string> m_aCommands;
     // Every marquee drawn: the canvas, the rectangle and the image.
     struct CMarquee

@@ -92,6 +92,14 @@ public:
         changed = gCRect();
         return m_nEraserResult;
     }
+    // Presses of the move, rotate and zoom tools, by tool type.
+    long Translation(long toolType) override
+    {
+        m_aTranslations.push_back(toolType);
+        return m_nTranslationResult;
+    }
+    std::vector<long> m_aTranslations;
+    long m_nTranslationResult = 0;
 
     long SaveExtraLayerData(gCStream* stream, CImNav16*) override
     {

@@ -12,7 +12,7 @@ class CWidget;
 
 // The UI manager as tests set it up: a recording module (usable as the UI
 // module) that records each tooltip it is asked to end and hands out the root
-// widget, the reference manager and the cursor manager the test gives it.
+// widget, the reference, cursor and stencil managers the test gives it.
 // It counts and hands out the reference panels and stencils the test gives
 // it (the counts as m_nReferenceCount and m_nStencilCount when those are
 // not -1).
@@ -64,11 +64,29 @@ public:
     CWidget* ControlRoot() override { return m_pRoot; }
     CQK3ReferenceManagerFace* ReferenceManager() override { return m_pReferences; }
     CQK2CursorManagerFace* CursorManager() override { return m_pCursorManager; }
+    long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override
+    {
+        m_aCommands.push_back({id, value, target, flag});
+        return m_nCommandResult;
+    }
+
+    struct CCommand
+    {
+        long m_nId;
+        int64_t m_nValue;
+        gCCmdTarget* m_pTarget;
+        long m_nFlag;
+    };
+    // The commands run, in order; each answers m_nCommandResult.
+    std::vector<CCommand> m_aCommands;
+    long m_nCommandResult = 0;
+    CQK3FrisketManagerFace* FrisketManager() override { return m_pFrisketManager; }
 
     std::vector<std::pair<long, long>> m_aEnded;
     CWidget* m_pRoot = nullptr;
     CQK3ReferenceManagerFace* m_pReferences = nullptr;
     CQK2CursorManagerFace* m_pCursorManager = nullptr;
+    CQK3FrisketManagerFace* m_pFrisketManager = nullptr;
     std::vector<CQK3ReferencePanelFace*> m_aReferencePanels;
     std::vector<CFrisketWidgetFace*> m_aStencils;
     long m_nReferenceCount = -1;

@@ -4,6 +4,7 @@
 
 #include "CLayerBase.h"
 #include "CUndoRecorderStub.h"
+#include "SDocResize.h"
 
 // The undo manager as tests of the layer code and the canvas need it: every
 // record asked for, in order, with the numbers that make the record (for a
@@ -67,6 +68,12 @@ public:
     {
         return Note("ProtectLayerData", index, 0);
     }
+    // The layer count and the new width; the direction.
+    long ProtectResizedDocument(const gCArray<CLayerBase*>& layers, const SDocResize& resize, gCProgress*) override
+    {
+        return Note("ProtectResizedDocument", layers.GetSize(), resize.m_nWidth);
+    }
+    long ProtectRotatedDocument(long direction) override { return Note("ProtectRotatedDocument", direction, 0); }
 
     // The records as one line each, for failure messages.
     std::string Describe() const

@@ -141,6 +141,11 @@ public:
     {
         return Log("ProtectConvertLayerToPaint", index);
     }
+    long ProtectResizedDocument(const gCArray<CLayerBase*>& layers, const SDocResize&, gCProgress*) override
+    {
+        return Log("ProtectResizedDocument", layers.GetSize());
+    }
+    long ProtectRotatedDocument(long direction) override { return Log("ProtectRotatedDocument", direction); }
 
     std::vector<CEvent> m_aEvents;
 

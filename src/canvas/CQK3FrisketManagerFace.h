@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+#include "gCArray.h"
+#include "gCRPoint.h"
+
+class CCanvas;
+class CTabletPoint;
+
+// The stencil manager as the canvas's stroke input calls it: while a
+// stencil's or ruler's guide lies in the view, stroke samples are moved onto
+// it. The guides' CQK3FrisketManager derives from this; the interface's UI
+// manager hands it out.
+class CQK3FrisketManagerFace
+{
+public:
+    virtual ~CQK3FrisketManagerFace() = default;
+
+    // May move the sample (document coordinates) of the tool copy onto the
+    // guide: 0 or a failure.
+    [[nodiscard]] virtual long FirstUnmaskedPoint(CCanvas& canvas, CTabletPoint& point, long copyIndex) = 0;
+    // Fills `points` with the path from `from` along the guide: 0 or a
+    // failure.
+    [[nodiscard]] virtual long PathUnmaskedPoints(CCanvas& canvas, const gCRPoint& from,
+                                                  gCArray<gCRPoint>& points, long copyIndex) = 0;
+};

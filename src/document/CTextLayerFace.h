@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+
+#include "CLayer.h"
+#include "gCPoint.h"
+#include "gCRPoint.h"
+
+class CWidget;
+
+// The text layer as the canvas calls it: a paint layer (type 4) whose cells
+// hold its rendered text, edited in place on the canvas. The rich-text code
+// derives its layer from this and registers a maker for type 4 with the
+// layer factory.
+class CTextLayerFace : public CLayer
+{
+public:
+    CTextLayerFace() { m_nLayerType = kLayerText; }
+    ~CTextLayerFace() override = default;
+
+    // A press on the canvas widget (its pixels in `point`) handed to the
+    // text: 0 when the text did not take it, else the press's result.
+    [[nodiscard]] virtual long ButtonDownL(CWidget* canvasWidget, CWidget*& capture, gCPoint& point) = 0;
+    // Non-zero when the document point lies in the text's frame.
+    virtual long PointInText(const gCRPoint& point) = 0;
+    // Where a new text begins, in document coordinates.
+    virtual void SetInitialTextOrigin(const gCRPoint& point) = 0;
+    // Whether its text takes typing.
+    virtual void SetTextEditable(long editable) = 0;
+};

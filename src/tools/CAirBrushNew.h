@@ -1,0 +1,126 @@
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "CImage16.h"
+#include "CToolBase.h"
+
+// The airbrush. It lays no paint cells itself: every segment adds spray
+// density to the stroke's transit coverage, which the renderer shows in the
+// current colour while the stroke runs and the engine merges into the layer
+// at the release with the blend mode and strength. The spray is a soft
+// Gaussian spot stretched into an ellipse by the stylus tilt; part of it can
+// be laid as spatter, small textured particles scattered over the spot, and
+// hardness sharpens both. It keeps spraying while the stylus rests.
+//
+// Threads: the main spot of a tall segment is sprayed in row bands on the
+// workers, each writing only its rows' coverage; the spatter, the tables and
+// everything else run on the interface thread. The class-wide tables are
+// shared by every airbrush and clone brush and rebuilt only at the start of
+// a segment, before any band runs.
+class CAirBrushNew : public CToolBase
+{
+public:
+    static constexpr uint32_t kSettingTilt = 3000000057u;
+    static constexpr uint32_t kSettingTaper = 3000000058u;
+    static constexpr uint32_t kSettingContinuousFlow = 3000000059u;
+    static constexpr uint32_t kSettingSpatter = 3000000093u;
+    static constexpr uint32_t kSettingHardness = 3000000111u;
+
+    // The density table's entries (by squared scaled distance, the edge at
+    // 3.5 standard deviations), the spatter table's and the particles.
+    static constexpr int32_t kGaussEntries = 40000;
+    static constexpr int32_t kSpatterEntries = 200;
+    static constexpr int32_t kParticleCount = 8;
+    static constexpr int32_t kParticleSide = 18;
+    // The smallest tilt factor: an altitude of 0 would stretch the footprint
+    // without end.
+    static constexpr float kMinTiltFactor = 0.02f;
+
+    // One row band of a segment's main spot.
+    struct SThreadData
+    {
+        CAirBrushNew* m_pTool = nullptr;
+        CLayerNavs* m_pNavs = nullptr;
+        gCRect m_rcSegment;
+        int32_t m_nFirstRow = 0;
+        int32_t m_nEndRow = 0;
+        float m_rRadius = 0.0f;
+        float m_rSine = 0.0f;
+        float m_rCosine = 0.0f;
+        float m_rTilt = 1.0f;
+        float m_rIntensity = 0.0f;
+    };
+
+    CAirBrushNew();
+    ~CAirBrushNew() override;
+
+    void ResetTool() override;
+    void SetupInputEffects() override;
+    void CalcInputEffectsBeforeStrokeSegment() override;
+    float ToolPixelSize(const CTabletPoint& point) override;
+    void LoadToolHead() override {}
+    [[nodiscard]] long SaveLocalToolData(gCStream& stream) override;
+    [[nodiscard]] long LoadLocalToolData(gCStream& stream, long length) override;
+    float CursorRotation(const CTabletPoint& point) override;
+    float CursorTilt(const CTabletPoint& point) override;
+    void SetupDerivedTool() override {}
+    float SizeLowLimit() override { return 1.0f; }
+    float SizeHighLimit() override { return 150.0f; }
+    float ToolAdvance(float x) override;
+    long ContinuousFlow() const override { return 1; }
+    long ContinuousFlowRegulation() const override { return m_fRegulateFlow; }
+    [[nodiscard]] long StrokeStart(CLayerNavs* navs, gCRect& area) override;
+    [[nodiscard]] long StrokeMain(CLayerNavs* navs, gCRect& area) override;
+    [[nodiscard]] long StrokeEnd(CLayerNavs* navs, gCRect& area) override { return StrokeMain(navs, area); }
+    [[nodiscard]] long PutToSurface(CPaintCell&, long, const gCRPoint&, float, uint32_t) override { return 0; }
+    [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
+    [[nodiscard]] long SetToolProperty(uint32_t settingID, float value) override;
+    float GetToolProperty(uint32_t settingID) override;
+    // The class-wide tables for the segment's hardness and spatter, rebuilt
+    // only where they are stale. The clone brush fills the density table
+    // its own way.
+    virtual void BuildLUT();
+
+    // The particles drawn afresh from the tool's generator: 0, the size
+    // error of an image, or 5 when one cannot be locked.
+    [[nodiscard]] long BuildSubParticle();
+    // The tilt factor of a tilt altitude: 1 a round spot, smaller stretches
+    // it; never below kMinTiltFactor.
+    float TiltFactor(float altitude) const;
+    // Rows of the main spot (relative to the rectangle's top).
+    void StrokeMainChunk(const SThreadData& band);
+    static void ChunkThreadEntry(void* data);
+    // The spatter of one segment, on the calling thread.
+    void StrokeSpatterChunk(CLayerNavs* navs, float X, float Y, float r, float s, float c, float G, float I);
+
+    // --- Settings and per-segment values ---
+    float m_rTaperDistance = 0.0f;
+    float m_rTilt = 0.0f;
+    // 1 when the continuous-flow setting is off.
+    int32_t m_fRegulateFlow = 0;
+    float m_rHardnessSetting = 0.0f;
+    float m_rSpatterSetting = 0.0f;
+    // The last spray diameter ToolPixelSize worked out, before its floor.
+    float m_rLastPixelSize = 0.0f;
+    gCArray<SThreadData> m_aThreadData;
+    float m_rHardness = 0.0f;
+    float m_rSpatter = 0.0f;
+
+    // --- Class-wide ---
+    static inline float m_rAirGauss[kGaussEntries] = {};
+    static inline float m_rAirGaussZeroPoint = 0.0f;
+    static inline float m_rSpatterLut[kSpatterEntries] = {};
+    static inline std::array<CImage16, kParticleCount> m_aParticle;
+    static inline long m_nLutRebuiltBy = 0;
+    // Hardness and spatter of the last build; -1000 makes the first build
+    // everything.
+    static inline float m_rLastBuildHard = -1000.0f;
+    static inline float m_rLastBuildSpat = -1000.0f;
+
+protected:
+    // rand(): the generator's 28-bit draw as a real in [0, 1).
+    float Draw() { return m_Random.NextReal(); }
+    // The segment's footprint, clipped to the document; false when empty.
+    bool Footprint(float X, float Y, float r, float s, float c, float G, gCRect& rect) const;
+};

@@ -1,0 +1,340 @@
+// The airbrush's spraying of one segment: the footprint, the main spot in
+// row bands and the spatter, all into the stroke's transit coverage.
+#include <algorithm>
+#include <cmath>
+
+#include "CAirBrushNew.h"
+#include "CAppBase.h"
+#include "CCanvas.h"
+#include "CImNav16.h"
+#include "CLayerNavs.h"
+#include "CPaintCellNav.h"
+#include "CTabletServices.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
+#include "CTransitWriter.h"
+#include "HeadToolMaths.h"
+#include "gCMaths.h"
+
+using namespace HeadTool;
+
+namespace
+{
+constexpr float kTurn = 6.2831855f;
+// Footprints of this many rows or fewer stay on the calling thread.
+constexpr int32_t kFewRows = 11;
+
+float Bias(float x, float b)
+{
+    if (!(x > 0.0f))
+        return 0.0f;
+    if (!(b > 0.0f))
+        return 0.0f;
+    return x / ((1.0f / b - 2.0f) * (1.0f - x) + 1.0f);
+}
+
+float Gain(float x, float g)
+{
+    const float k = 1.0f / g - 2.0f;
+    if (x < 0.5f)
+        return x / (k * (1.0f - 2.0f * x) + 1.0f);
+    return (k * (1.0f - 2.0f * x) - x) / (k * (1.0f - 2.0f * x) - 1.0f);
+}
+
+// Coverage c grown by n (0 .. 65536) of what it lacks to full.
+uint16_t Accumulate(uint16_t c, long n)
+{
+    return uint16_t(std::min<long>(65535, long(c) + ((n * (65535 - long(c))) >> 16)));
+}
+
+float Distance(const gCRPoint& a, const gCRPoint& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+} // namespace
+
+long CAirBrushNew::StrokeStart(CLayerNavs*, gCRect& area)
+{
+    area = gCRect();
+    m_ptDrawn = m_ptLastDrawn = gCRPoint(m_segEnd.m_Point.m_rX, m_segEnd.m_Point.m_rY);
+    return 0;
+}
+
+bool CAirBrushNew::Footprint(float X, float Y, float r, float s, float c, float G, gCRect& rect) const
+{
+    const float back = r / std::sqrt(G);
+    const float f = r * (0.9f * G * G / (1.0f - 0.7654321f * (1.0f - G * G)) + 0.1f);
+    const float corners[4][2] = {{-r, -back}, {r, -back}, {r, f}, {-r, f}};
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (const auto& k : corners)
+    {
+        const float x = k[0] * c + k[1] * s + X, y = -k[0] * s + k[1] * c + Y;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    rect = gCRect(int32_t(Nint(minX)), int32_t(Nint(minY)), int32_t(Nint(maxX)), int32_t(Nint(maxY)));
+    if (m_nType == kCloneBrush)
+        rect = gCRect(rect.left - 4, rect.top - 4, rect.right + 4, rect.bottom + 4);
+    const int32_t width = m_pCanvas ? m_pCanvas->DocumentWidth() : 0;
+    const int32_t height = m_pCanvas ? m_pCanvas->DocumentHeight() : 0;
+    rect = gCRect(std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width),
+                  std::min(rect.bottom, height));
+    return rect.left < rect.right && rect.top < rect.bottom;
+}
+
+long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
+{
+    BuildLUT();
+    const CStrokePoint& p0 = m_segStart.m_Point;
+    const CStrokePoint& p1 = m_segEnd.m_Point;
+    const float X = p1.m_rX, Y = p1.m_rY;
+    m_ptDrawn = gCRPoint(X, Y);
+    m_rStepDistance = Distance(m_ptLastDrawn, m_ptDrawn);
+    m_nSegmentKind = kSegmentBody;
+    CStrokePoint averaged = p1;
+    averaged.m_rPressure = std::clamp((p0.m_rPressure + p1.m_rPressure) / 2.0f, 0.0f, 1.0f);
+    const float A = (p0.m_rTiltAltitude + p1.m_rTiltAltitude) / 2.0f;
+    if (p1.m_fBreak)
+        m_fReversed = !m_fReversed;
+    float w = p1.m_rTiltDirection;
+    if (A > 0.95f)
+    {
+        // An upright stylus sprays along the stroke.
+        w = std::atan2(m_segEnd.m_ptTangent.y, m_segEnd.m_ptTangent.x) / kTurn;
+        if (m_fReversed)
+            w += 0.5f;
+    }
+    const float theta = (1.5f - w) * kTurn;
+    const float s = std::sin(theta), c = std::cos(theta);
+    const float r = ToolPixelSize(averaged) / 2.0f;
+
+    const float e = InputEffect(kInputPressure, kSettingWeight);
+    const float P = std::max(0.0f, (p0.m_rPressure + p1.m_rPressure) / 2.0f);
+    float d;
+    if (e == 0.0f)
+    {
+        // Without pressure control the tablet's weight curve sets the flow.
+        const float g = Bias(CTabletServices::m_rLocalWeight, CTabletServices::m_rGlobalWeight);
+        d = g < 0.5f ? 1.2f * g + 0.05f : std::min(1.0f, 0.65f + 0.35f * (2.0f * g - 1.0f));
+    }
+    else if (e <= kNoEffect)
+        d = 1.0f;
+    else if (e > 0.0f)
+        d = P * e;
+    else
+        d = 1.0f + P * e;
+    float I = std::min(65535.0f, 66000.0f * d * d);
+    if (m_rLastPixelSize < 3.0f)
+        I *= m_rLastPixelSize / 3.0f;
+    const float G = TiltFactor(A);
+
+    gCRect rect;
+    CPaintCellMap* map = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
+    if (r > 0.0f && map && Footprint(X, Y, r, s, c, G, rect))
+    {
+        area = rect;
+        // The spatter reaches the whole spray radius (and a particle's
+        // radius beyond) in every direction, also behind a stretched spot's
+        // footprint: undo must restore every cell written.
+        const float f = std::max(1.0f, 2.0f * r / 60.0f);
+        const float reach = m_rSpatter > 0.0f ? r + f + 2.0f : 0.0f;
+        gCRect protect = rect;
+        if (reach > 0.0f)
+        {
+            protect = protect.Union(gCRect(int32_t(std::floor(X - reach)), int32_t(std::floor(Y - reach)),
+                                           int32_t(std::ceil(X + reach)) + 1, int32_t(std::ceil(Y + reach)) + 1));
+            protect = gCRect(std::max(protect.left, 0), std::max(protect.top, 0),
+                             std::min(protect.right, map->Width()), std::min(protect.bottom, map->Height()));
+            area = protect;
+        }
+        if (CCanvas* canvas = StrokeCanvas())
+            if (long rr = canvas->ProtectArea(navs, protect))
+                return rr;
+        if (m_rSpatter < 1.0f)
+        {
+            const int32_t h = rect.bottom - rect.top;
+            const long processors = CAppBase::m_nProcessorCount.load();
+            const bool threads = CAppBase::m_fMultiThreadEnabled.load() && processors > 1 && h > kFewRows;
+            const long bands = threads ? std::min(2 * processors + 1, 8L) : 1;
+            const int32_t per = threads ? int32_t(std::max<long>(4, h / (bands - 1) + 1)) : h;
+            if (m_aThreadData.GetSize() < bands)
+                if (long rr = m_aThreadData.SetSize(bands, -1))
+                    return rr;
+            long count = 0;
+            for (int32_t first = 0; first < h && count < bands; first += per, ++count)
+                m_aThreadData.GetData()[count] =
+                    SThreadData{this, navs, rect, first, std::min(h, first + per), r, s, c, G, I};
+            if (count == 1)
+                StrokeMainChunk(m_aThreadData[0]);
+            else
+            {
+                CThreadGroup group(CThreadPool::GetApplicationPool());
+                for (long k = 0; k < count; ++k)
+                    if (group.RunThread(ChunkThreadEntry, &m_aThreadData.GetData()[k]))
+                        ChunkThreadEntry(&m_aThreadData.GetData()[k]); // no job: the band runs here
+                group.WaitForThreads();
+            }
+        }
+        if (m_rSpatter > 0.0f)
+            StrokeSpatterChunk(navs, X, Y, r, s, c, G, I);
+    }
+    m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);
+    m_ptLastDrawn = m_ptDrawn;
+    return 2;
+}
+
+void CAirBrushNew::ChunkThreadEntry(void* data)
+{
+    const auto* band = static_cast<const SThreadData*>(data);
+    band->m_pTool->StrokeMainChunk(*band);
+}
+
+void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
+{
+    CPaintCellMap* map = band.m_pNavs->m_pLayerCells->m_pMap;
+    const gCRect& rc = band.m_rcSegment;
+    const float r = band.m_rRadius, s = band.m_rSine, c = band.m_rCosine, G = band.m_rTilt, I = band.m_rIntensity;
+    const float k = 199.9975f / r;
+    const float X = m_segEnd.m_Point.m_rX, Y = m_segEnd.m_Point.m_rY;
+    const float cx = X - float(rc.left), cy = Y - float(rc.top);
+    const float h = m_rHardness, G2 = G * G;
+    const bool clone = m_nType == kCloneBrush;
+    const bool cloneCounts = clone && (m_rHardnessSetting > 0.9f || (m_rSize < 0.2f && m_rHardnessSetting > 0.5f));
+    CPaintCellNav cells(map, nullptr);
+    CTransitWriter writer(*this, band.m_pNavs);
+    for (int32_t y = band.m_nFirstRow; y < band.m_nEndRow; ++y)
+    {
+        const int32_t docY = rc.top + y;
+        int32_t changedLeft = INT32_MAX, changedRight = -1;
+        cells.StartTransitAt(rc.left, docY);
+        const float ty = (cy - float(y)) * k;
+        for (int32_t x = 0; x < rc.right - rc.left; ++x)
+        {
+            const float tx = (cx - float(x)) * k;
+            const float u = tx * s + ty * c, t = tx * c - ty * s;
+            const long i = Nint(t * t + G * u * u);
+            if (i > kGaussEntries - 1)
+            {
+                (void)cells.GetNextTransit(1);
+                continue;
+            }
+            uint16_t* value = cells.GetNextTransit(0);
+            const int32_t docX = rc.left + x;
+            if (!value || !writer.MayWrite(docX, docY))
+                continue;
+            if (cloneCounts)
+            {
+                changedLeft = std::min(changedLeft, docX);
+                changedRight = std::max(changedRight, docX);
+            }
+            const float q = u / 399.995f;
+            const float C = std::clamp(q + (0.5f - q) * G2, 0.0f, 1.0f);
+            float K = Bias(m_rAirGauss[i] - m_rAirGaussZeroPoint, C);
+            if (h > 0.0f)
+            {
+                K = Gain(Bias(K, 0.5f + 0.495f * h), 0.5f - 0.495f * h);
+                if (h == 1.0f)
+                    K = K >= 0.5f ? 1.0f : 0.0f;
+            }
+            const long n = Nint(K * I);
+            if (n <= 0)
+                continue;
+            const uint16_t before = *value;
+            *value = Accumulate(before, n);
+            if (*value != before)
+            {
+                changedLeft = std::min(changedLeft, docX);
+                changedRight = std::max(changedRight, docX);
+            }
+        }
+        if (clone && changedRight >= 0)
+        {
+            changedLeft = std::max(rc.left, changedLeft - 4);
+            changedRight = std::min(rc.right - 1, changedRight + 4);
+        }
+        writer.RowChanged(docY, changedLeft, changedRight);
+    }
+}
+
+void CAirBrushNew::StrokeSpatterChunk(CLayerNavs* navs, float X, float Y, float r, float s, float c, float G,
+                                      float I)
+{
+    CPaintCellMap* map = navs->m_pLayerCells->m_pMap;
+    const float f = std::max(1.0f, 2.0f * r / 60.0f);
+    const long N = Nint(r * r / (f * f));
+    const bool hard = m_rHardness == 1.0f;
+    CPaintCellNav cells(map, nullptr);
+    CTransitWriter writer(*this, navs);
+    for (long p = 0; p < N; ++p)
+    {
+        const long chosen = Nint(float(kParticleCount - 1) * Draw());
+        CImage16& image = m_aParticle[size_t(std::clamp<long>(chosen, 0, kParticleCount - 1))];
+        const float E = std::sqrt(Draw()) * (r - f);
+        const float F = kTurn * Draw();
+        float sinF, cosF;
+        LutSinCos(F, sinF, cosF);
+        const float dx = E * sinF, dy = E * cosF;
+        const float L = -(dx * s + dy * c) * 199.0f / r;
+        const float M = std::max(0.0f, L / 398.0f + (0.5f - L / 398.0f) * G * G);
+        const float across = (dx * c - dy * s) * 199.0f / r;
+        const float J = (across * across + L * L * G) / 39601.0f;
+        const long o = std::clamp<long>(Nint(std::sqrt(std::max(0.0f, Bias(J, 1.0f - M)) * 39601.0f)), 0,
+                                        kSpatterEntries - 1);
+        if (!(m_rSpatterLut[o] >= Draw()))
+            continue;
+        const float px = X + dx, py = Y + dy;
+        const int32_t S = int32_t(Nint(f + 1.0f) - Nint(-1.0f - f));
+        const int32_t left = std::max<int32_t>(0, int32_t(Nint(px)) - S / 2);
+        const int32_t top = std::max<int32_t>(0, int32_t(Nint(py)) - S / 2);
+        const int32_t right = std::min<int32_t>(map->Width(), int32_t(Nint(px)) - S / 2 + S);
+        const int32_t bottom = std::min<int32_t>(map->Height(), int32_t(Nint(py)) - S / 2 + S);
+        if (left >= right || top >= bottom)
+            continue;
+        float sinPhi, cosPhi;
+        LutSinCos(kTurn * Draw(), sinPhi, cosPhi);
+        CImNav16 particle(&image);
+        if (!particle.IsLocked() || particle.m_nWidth <= 0)
+            return;
+        const float hw = float(particle.m_nWidth - 1) * 0.5f * 65536.0f;
+        for (int32_t y = top; y < bottom; ++y)
+        {
+            int32_t changedLeft = INT32_MAX, changedRight = -1;
+            const float ey = (float(y) - py) / f;
+            cells.StartTransitAt(left, y);
+            for (int32_t x = left; x < right; ++x)
+            {
+                const float ex = (float(x) - px) / f;
+                if (ex * ex + ey * ey >= 1.0f)
+                {
+                    (void)cells.GetNextTransit(1);
+                    continue;
+                }
+                long sample = particle.SubSample(int32_t(Nint(hw * (1.0f + ex * cosPhi - ey * sinPhi))),
+                                                 int32_t(Nint(hw * (1.0f + ex * sinPhi + ey * cosPhi))));
+                if (sample == 0)
+                {
+                    (void)cells.GetNextTransit(1);
+                    continue;
+                }
+                uint16_t* value = cells.GetNextTransit(0);
+                if (!value || !writer.MayWrite(x, y))
+                    continue;
+                if (hard)
+                    sample = sample >= 0x8000 ? 65536 : 0;
+                const long n = std::clamp<long>(Nint(float(sample) * I / 65535.0f), 0, 65536);
+                if (n == 0)
+                    continue;
+                const uint16_t before = *value;
+                *value = Accumulate(before, n);
+                if (*value != before)
+                {
+                    changedLeft = std::min(changedLeft, x);
+                    changedRight = std::max(changedRight, x);
+                }
+            }
+            writer.RowChanged(y, changedLeft, changedRight);
+        }
+    }
+}

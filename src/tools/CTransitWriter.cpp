@@ -1,0 +1,90 @@
+#include "CTransitWriter.h"
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+#include "CCanvasFace.h"
+#include "CImNav16.h"
+#include "CLayerNavs.h"
+#include "CPaintCellMap.h"
+#include "CPaintCellNav.h"
+#include "CToolBase.h"
+
+namespace
+{
+// What a mask value leaves of the paint: 65025 where nothing is masked.
+int32_t Openness(uint16_t v)
+{
+    return (255 - (v & 255)) * (255 - (v >> 8));
+}
+} // namespace
+
+CTransitWriter::CTransitWriter(CToolBase& tool, CLayerNavs* navs) : m_Tool(tool), m_pNavs(navs)
+{
+    if (navs && navs->m_pScratchCells && navs->m_pLayerCells)
+        m_pMask = navs->m_pMask;
+}
+
+CTransitWriter::~CTransitWriter()
+{
+    Finish();
+}
+
+bool CTransitWriter::MayWrite(int32_t x, int32_t y)
+{
+    if (!m_pMask || x < 0 || y < 0 || x >= m_pMask->m_nWidth || y >= m_pMask->m_nHeight)
+        return true;
+    const int32_t open = Openness(m_pMask->Row(y)[x]);
+    if (open < 255)
+        return false;
+    if (open < 65025)
+        KeepTile(x, y);
+    return true;
+}
+
+void CTransitWriter::KeepTile(int32_t x, int32_t y)
+{
+    CPaintCellMap* layer = m_pNavs->m_pLayerCells->m_pMap;
+    CPaintCellMap* scratch = m_pNavs->m_pScratchCells->m_pMap;
+    if (!layer || !scratch)
+        return;
+    const long index = long(y >> CPaintCellMap::kTileShift) * layer->TilesPerRow() + (x >> CPaintCellMap::kTileShift);
+    if (index >= scratch->SlotCount() || scratch->GetTile(index, 1))
+        return;
+    std::lock_guard<CMutex> lock(m_Tool.m_mutex);
+    if (scratch->GetTile(index, 1))
+        return;
+    // An empty tile in the scratch map keeps that the layer had none there.
+    if (CPaintCellMap::CPaintCellTile* source = layer->GetTile(index, 1))
+        (void)scratch->CopyTile(index, source); // a tile that cannot be copied merges unmasked
+    else
+        (void)scratch->GetTile(index, 0);
+}
+
+void CTransitWriter::RowChanged(int32_t y, int32_t left, int32_t right)
+{
+    if (right < left)
+        return;
+    m_nTop = std::min(m_nTop, y);
+    m_nBottom = std::max(m_nBottom, y);
+    if (CCanvasFace* canvas = m_Tool.m_pCanvas)
+    {
+        std::lock_guard<CMutex> lock(m_Tool.m_mutex);
+        canvas->AddRowExtent(y, left, right);
+        canvas->AddMinMaxX(left, right);
+    }
+}
+
+void CTransitWriter::Finish()
+{
+    if (m_nBottom < m_nTop)
+        return;
+    if (CCanvasFace* canvas = m_Tool.m_pCanvas)
+    {
+        std::lock_guard<CMutex> lock(m_Tool.m_mutex);
+        canvas->AddMinMaxY(m_nTop, m_nBottom);
+    }
+    m_nTop = INT32_MAX;
+    m_nBottom = -1;
+}

@@ -1,0 +1,446 @@
+// The watercolour's settings, tool data, the filling of its well and the
+// driver of one segment.
+#include "CWaterColour.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CAppBase.h"
+#include "CCanvas.h"
+#include "CImNav16.h"
+#include "CLayerNavs.h"
+#include "CPaintCellNav.h"
+#include "CPaintCellTileNav.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
+#include "HeadToolMaths.h"
+#include "MessageIds.h"
+
+using namespace HeadTool;
+
+namespace
+{
+constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingSize, 1.0f},
+                                                              {CWaterColour::kSettingThinning, 0.0f},
+                                                              {CWaterColour::kSettingPurity, 0.0f}};
+constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingSize, 0.0f},
+                                                           {CWaterColour::kSettingThinning, 1.0f},
+                                                           {CWaterColour::kSettingPaintLoad, 0.0f},
+                                                           {CWaterColour::kSettingPurity, 0.0f}};
+
+constexpr SSetting kSettings[] = {
+    {CToolBase::kSettingWeight, CToolProperty::kSliderAlt},
+    {CWaterColour::kSettingThinning, CToolProperty::kSliderAlt},
+    {CWaterColour::kSettingPaintLoad, CToolProperty::kSliderAlt},
+    {CWaterColour::kSettingPurity, CToolProperty::kSliderAlt},
+    {CWaterColour::kSettingFlatWash, CToolProperty::kToggle},
+    {CWaterColour::kSettingDryPaint, CToolProperty::kToggle},
+    {CToolBase::kSettingAutoClean, CToolProperty::kToggle},
+    {CToolBase::kSettingSize, CToolProperty::kSize},
+};
+
+float Distance(const gCRPoint& a, const gCRPoint& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+
+// Processors to band over, 1 when the work stays on this thread.
+long Processors()
+{
+    const long processors = CAppBase::m_nProcessorCount.load();
+    return CAppBase::m_fMultiThreadEnabled.load() && processors > 1 ? processors : 1;
+}
+} // namespace
+
+CWaterColour::CWaterColour()
+{
+    m_nType = kWatercolour;
+    m_fAutoClean = 1;
+    m_nBlendMode = 27;
+    (void)m_tileWell.Create(kImageSide, kImageSide); // a well without pixels paints nothing
+    (void)m_imDiffuseMap.Create(kImageSide, kImageSide);
+}
+
+CWaterColour::~CWaterColour() = default;
+
+void CWaterColour::ResetTool()
+{
+    m_rPaintLoad = 1.0f;
+    m_rThinning = 0.5f;
+    m_rWellPickup = 0.5f;
+    m_fFlatWash = 0;
+    m_fDryPaint = 0;
+    m_fAutoClean = 1;
+    CToolBase::ResetTool();
+}
+
+void CWaterColour::SetupInputEffects()
+{
+    (void)SetSettingAffectedByInput(kInputPressure, kPressureEffects, 3);
+    (void)SetSettingAffectedByInput(kInputWheel, kWheelEffects, 4);
+    (void)SetSettingAffectedByInput(kInputRotation, nullptr, 0);
+    (void)SetSettingAffectedByInput(kInputTilt, nullptr, 0);
+}
+
+void CWaterColour::CalcInputEffectsBeforeStrokeSegment()
+{
+    const float P = std::clamp((m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f, 0.0f, 1.0f);
+    m_rSegThinning = m_rThinning * InputTerm(InputEffect(kInputPressure, kSettingThinning), P);
+    m_rSegPaintLoad = m_rPaintLoad * InputTerm(InputEffect(kInputPressure, kSettingPaintLoad), P);
+    m_rSegPickup = 1.0f - (1.0f - m_rWellPickup) * InputTerm(InputEffect(kInputPressure, kSettingPurity), P);
+}
+
+float CWaterColour::ToolPixelSize(const CTabletPoint& point)
+{
+    const float s = m_rSize * InputTerm(InputEffect(kInputPressure, kSettingSize), point.m_rPressure);
+    return s * (SizeHighLimit() - SizeLowLimit()) + SizeLowLimit();
+}
+
+void CWaterColour::ThinningConstants(float t, float& E1, float& E2, float& Z)
+{
+    if (t < 0.5f)
+    {
+        E1 = 0.5f;
+        E2 = 0.35f + 0.15f * (1.0f - 2.0f * t);
+        Z = 0.6f + 0.39999998f * (1.0f - 2.0f * t);
+    }
+    else
+    {
+        E1 = 0.5f * (2.0f - 2.0f * t);
+        E2 = 0.35f;
+        Z = 0.6f * (2.0f - 2.0f * t);
+    }
+}
+
+long CWaterColour::PickUpFactor() const
+{
+    if (m_fFlatWash)
+        return 65536;
+    const float L = m_rSegPaintLoad;
+    const float per = 1.0f - L / (0.25f + 0.75f * L);
+    return std::max(0L, 65536 - Nint(float(m_nSegmentIndex) * 1000.0f * per));
+}
+
+void CWaterColour::LoadToolHead()
+{
+    float E1, E2, Z;
+    ThinningConstants(m_rSegThinning, E1, E2, Z);
+    const uint32_t k = uint32_t(Nint(255.0f * Z));
+    CPixel colour = CurrentColour();
+    colour.SetAlpha((colour.A() * (k + 1)) >> 8);
+    CPaintCell fill;
+    fill.m_pxColour = colour;
+    fill.m_nMetal = uint8_t(std::clamp<long>(Nint(255.0f * CurrentMetallicity()), 0, 255));
+    // Without auto-clean the brush carries what it took up into the next
+    // stroke, unless the colour changed.
+    if (!m_fNeedsSetup && !AutoClean())
+        return;
+    CPaintCellMap::CPaintCellTileNav well(&m_tileWell, nullptr);
+    if (well.IsLocked())
+        well.Fill(fill);
+}
+
+CWaterColour::SBlob CWaterColour::Geometry()
+{
+    SBlob b;
+    const CStrokePoint& p0 = m_segStart.m_Point;
+    const CStrokePoint& p1 = m_segEnd.m_Point;
+    b.X = p1.m_rX;
+    b.Y = p1.m_rY;
+    b.rX = int32_t(Nint(b.X));
+    b.rY = int32_t(Nint(b.Y));
+    CStrokePoint averaged = p1;
+    averaged.m_rPressure = std::clamp((p0.m_rPressure + p1.m_rPressure) / 2.0f, 0.0f, 1.0f);
+    b.px = ToolPixelSize(averaged);
+    b.r = b.px / 2.0f;
+    b.u = std::max<int32_t>(10, int32_t(Nint(b.px)) + 2);
+    b.D = std::min(b.u, kMaxBlob);
+    b.mapSide = b.D + 2;
+    b.mapFirst = kCentre - ((b.D + 2) >> 1);
+    b.blobFirst = kCentre - (b.D >> 1);
+    return b;
+}
+
+void CWaterColour::ProtectCanvasThreadEntry(void* data)
+{
+    auto* job = static_cast<SCanvasProtectThreadData*>(data);
+    // From a worker: the undo manager's locked form.
+    if (CCanvas* canvas = job->m_pTool->StrokeCanvas())
+        job->m_nResult = canvas->ProtectAreaSafe(job->m_pNavs, job->m_rcArea);
+}
+
+void CWaterColour::NormalizeThreadEntry(void* data)
+{
+    auto* tool = static_cast<CWaterColour*>(data);
+    tool->NormalizeDiffuseMap(tool->m_Blob);
+}
+
+void CWaterColour::SampleBlobThreadEntry(void* data)
+{
+    auto* job = static_cast<SBlobThreadData*>(data);
+    job->m_nResult =
+        job->m_pTool->SampleBlob(job->m_pNavs, job->m_pTool->m_Blob, job->m_rcSegment, job->m_nFirstRow, job->m_nRows);
+}
+
+void CWaterColour::BlobThreadEntry(void* data)
+{
+    auto* job = static_cast<SBlobThreadData*>(data);
+    job->m_nResult =
+        job->m_pTool->DiffuseBlob(job->m_pNavs, job->m_pTool->m_Blob, job->m_rcSegment, job->m_nFirstRow, job->m_nRows);
+}
+
+void CWaterColour::PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long)
+{
+    const bool first = m_segStart.m_nPaperMax == -1;
+    m_segStart.m_nPaperMin = m_segEnd.m_nPaperMin;
+    m_segStart.m_nPaperMax = m_segEnd.m_nPaperMax;
+    m_segEnd.m_nPaperMin = 999999999;
+    m_segEnd.m_nPaperMax = 0;
+    // Each row gathers its extremes from nothing, so one pass over all rows
+    // gives what any split into bands gives.
+    if (navs && navs->m_nPaperDepth != 0 && navs->m_pPaper)
+        (void)CalcPaperExtents(navs, rect, blob.px, 0, rect.bottom - rect.top, 1); // always 0
+    if (m_segEnd.m_nPaperMin == 999999999)
+        m_segEnd.m_nPaperMin = m_segEnd.m_nPaperMax = 0;
+    if (first)
+    {
+        m_segStart.m_nPaperMin = m_segEnd.m_nPaperMin;
+        m_segStart.m_nPaperMax = m_segEnd.m_nPaperMax;
+    }
+}
+
+long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
+{
+    const CStrokePoint& p1 = m_segEnd.m_Point;
+    m_ptDrawn = gCRPoint(p1.m_rX, p1.m_rY);
+    m_rStepDistance = Distance(m_ptDrawn, m_ptLastDrawn);
+    if (p1.m_fBreak)
+        m_fReversed = !m_fReversed;
+    m_nSegmentKind = kSegmentBody;
+    m_Blob = Geometry();
+    const SBlob& b = m_Blob;
+    CPaintCellMap* map = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
+    const int32_t width = map ? map->Width() : 0, height = map ? map->Height() : 0;
+    const int32_t left = b.rX - (b.u >> 1), top = b.rY - (b.u >> 1);
+    const gCRect rect(std::max(0, left), std::max(0, top), std::min(width, left + b.u), std::min(height, top + b.u));
+    area = gCRect();
+    if (rect.left < rect.right && rect.top < rect.bottom)
+    {
+        area = rect;
+        if (!m_fDryPaint)
+            if (long r = BlurPaintWell(b))
+                return r;
+        {
+            const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+            CImNav16 diffuse(&m_imDiffuseMap, &square);
+            if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
+                return 5;
+            if (!m_fFlatWash)
+                BuildDiffuseMap(navs, b, rect, diffuse);
+        }
+        const long processors = Processors();
+        const long bands = std::min(2 * processors + 1, 8L);
+        m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
+        if (processors > 1)
+        {
+            // The map's normalisation and the undo protection on workers
+            // while this thread gathers the paper extents; all joined
+            // before the layer changes.
+            CThreadGroup group(CThreadPool::GetApplicationPool());
+            if (!m_fFlatWash && group.RunThread(NormalizeThreadEntry, this))
+                NormalizeDiffuseMap(b);
+            if (group.RunThread(ProtectCanvasThreadEntry, &m_ProtectData))
+                ProtectCanvasThreadEntry(&m_ProtectData);
+            PaperExtents(navs, b, rect, bands);
+            group.WaitForThreads();
+            if (m_ProtectData.m_nResult)
+                return m_ProtectData.m_nResult;
+        }
+        else
+        {
+            if (!m_fFlatWash)
+                NormalizeDiffuseMap(b);
+            if (CCanvas* canvas = StrokeCanvas())
+                if (long r = canvas->ProtectArea(navs, rect))
+                    return r;
+            PaperExtents(navs, b, rect, 1);
+        }
+        const int32_t h = rect.bottom - rect.top;
+        if (processors > 1)
+        {
+            if (m_aBlobThreadData.GetSize() < bands)
+                if (long r = m_aBlobThreadData.SetSize(bands, -1))
+                    return r;
+            SBlobThreadData* jobs = m_aBlobThreadData.GetData();
+            if (!m_fDryPaint)
+            {
+                // Bands of well rows: no two bands take up paint into one
+                // well cell, so the well is the same for any band count.
+                const int32_t per = std::max<int32_t>(1, (b.D + int32_t(bands) - 1) / int32_t(bands));
+                CThreadGroup group(CThreadPool::GetApplicationPool());
+                long started = 0;
+                for (int32_t first = b.blobFirst; first < b.blobFirst + b.D; first += per, ++started)
+                {
+                    jobs[started] = SBlobThreadData{this, navs, rect, b.px, first,
+                                                    std::min(per, b.blobFirst + b.D - first), 0};
+                    if (group.RunThread(SampleBlobThreadEntry, &jobs[started]))
+                        SampleBlobThreadEntry(&jobs[started]);
+                }
+                group.WaitForThreads();
+                // A band that failed is reported, the first in row order.
+                for (long k = 0; k < started; ++k)
+                    if (jobs[k].m_nResult)
+                        return jobs[k].m_nResult;
+            }
+            const int32_t per = int32_t(std::max<long>(8, h / (bands - 1) + 1));
+            CThreadGroup group(CThreadPool::GetApplicationPool());
+            long started = 0;
+            for (int32_t first = 0; first < h && started < bands; first += per, ++started)
+            {
+                jobs[started] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, h - first), 0};
+                if (group.RunThread(BlobThreadEntry, &jobs[started]))
+                    BlobThreadEntry(&jobs[started]);
+            }
+            group.WaitForThreads();
+            for (long k = 0; k < started; ++k)
+                if (jobs[k].m_nResult)
+                    return jobs[k].m_nResult;
+        }
+        else
+        {
+            if (!m_fDryPaint)
+                if (long r = SampleBlob(navs, b, rect, b.blobFirst, b.D))
+                    return r;
+            if (long r = DiffuseBlob(navs, b, rect, 0, h))
+                return r;
+        }
+    }
+    m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);
+    m_ptLastDrawn = m_ptDrawn;
+    return 2;
+}
+
+// --- Settings ---
+
+long CWaterColour::GetPropertyList(gCArray<CToolProperty*>* list)
+{
+    if (!list)
+        return 6;
+    for (const SSetting& s : kSettings)
+    {
+        // Purity means nothing while the paint is dry.
+        if (s.m_nID == kSettingPurity && m_fDryPaint)
+            continue;
+        if (long r = AppendProperties(list, &s, 1))
+            return r;
+    }
+    return 0;
+}
+
+long CWaterColour::SetToolProperty(uint32_t id, float x)
+{
+    switch (id)
+    {
+    case kSettingSize:
+        SetToolSize(x);
+        return 0;
+    case kSettingWeight:
+        SetToolWeight(x);
+        break;
+    case kSettingAutoClean:
+        SetAutoClean(x != 0.0f);
+        break;
+    case kSettingThinning:
+        m_rThinning = x;
+        break;
+    case kSettingPaintLoad:
+        m_rPaintLoad = x;
+        break;
+    case kSettingPurity:
+        m_rWellPickup = 1.0f - x;
+        break;
+    case kSettingFlatWash:
+        m_fFlatWash = x != 0.0f;
+        break;
+    case kSettingDryPaint:
+        m_fDryPaint = x != 0.0f;
+        // The settings list gains or loses the purity.
+        (void)SetUIData(msgToolPropertiesChanged, this, int64_t(kSettingDryPaint)); // a notice
+        break;
+    default:
+        break;
+    }
+    SetupDerivedTool();
+    return 0;
+}
+
+float CWaterColour::GetToolProperty(uint32_t id)
+{
+    switch (id)
+    {
+    case kSettingSize:
+        return ToolSize();
+    case kSettingWeight:
+        return ToolWeight();
+    case kSettingAutoClean:
+        return AutoClean() ? 1.0f : 0.0f;
+    case kSettingThinning:
+        return m_rThinning;
+    case kSettingPaintLoad:
+        return m_rPaintLoad;
+    case kSettingPurity:
+        return 1.0f - m_rWellPickup;
+    case kSettingFlatWash:
+        return m_fFlatWash ? 1.0f : 0.0f;
+    case kSettingDryPaint:
+        return m_fDryPaint ? 1.0f : 0.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+// --- Local tool data ---
+
+long CWaterColour::SaveLocalToolData(gCStream& stream)
+{
+    CLocalBlockWriter w(stream);
+    w.Real(m_rThinning);
+    w.Real(m_rPaintLoad);
+    w.Flag(m_fDryPaint);
+    w.Flag(m_fFlatWash);
+    w.Real(m_rWellPickup);
+    return w.Result();
+}
+
+long CWaterColour::LoadLocalToolData(gCStream& stream, long length)
+{
+    const int64_t start = stream.GetFilePos();
+    auto real = [&](float& v)
+    {
+        const long r = stream.ReadReal(v);
+        if (r == 0)
+            v = Clamp01(v);
+        return r;
+    };
+    auto flag = [&](int32_t& v)
+    {
+        const long r = stream.ReadInt32(v);
+        if (r == 0)
+            v = v ? 1 : 0;
+        return r;
+    };
+    if (long r = real(m_rThinning))
+        return r;
+    if (long r = real(m_rPaintLoad))
+        return r;
+    if (long r = flag(m_fDryPaint))
+        return r;
+    if (long r = flag(m_fFlatWash))
+        return r;
+    if (stream.GetFilePos() - start < length)
+        if (long r = real(m_rWellPickup))
+            return r;
+    m_arMergeParams[0] = 1.0f;
+    SetupDerivedTool();
+    return 0;
+}

@@ -1,0 +1,159 @@
+#pragma once
+#include <cstdint>
+
+#include "CImage16.h"
+#include "CPaintCellMap.h"
+#include "CToolBase.h"
+
+class CImNav16;
+class CPaintCellNav;
+
+// The watercolour. It lays translucent, wet paint that gathers at the edge
+// of each dab, seeps into wet paint already on the layer, picks up the wet
+// paint it passes over and pools in the hollows of the paper grain. Each
+// segment paints one round blob through two private images centred on the
+// stroke point: the paint well (the brush's paint, softened every segment
+// and taking up wet paint) and the diffuse map (how much paint each place of
+// the blob receives: a core grown outward through wet paint, blurred and
+// normalised). A blob wider than the images is computed at a reduced scale
+// and read back through bilinear sampling. In the dry-paint mode the blob
+// goes into the stroke's transit coverage instead, which the engine merges
+// at the release.
+//
+// Threads: the normalisation of the map and the undo protection run on
+// workers while the interface thread gathers the paper extents; the
+// sampling into the well runs in bands of well rows (no two bands touch one
+// well cell) and the laying in bands of canvas rows, each joined before the
+// next step. Everything else runs on the interface thread.
+class CWaterColour : public CToolBase
+{
+public:
+    static constexpr uint32_t kSettingPurity = 3000000070u;
+    static constexpr uint32_t kSettingFlatWash = 3000000089u;
+    static constexpr uint32_t kSettingDryPaint = 3000000064u;
+    static constexpr uint32_t kSettingThinning = 3000000053u;
+    static constexpr uint32_t kSettingPaintLoad = 3000000054u;
+
+    // The side of the well and the map, their centre, and the widest blob
+    // they hold at full scale.
+    static constexpr int32_t kImageSide = 80;
+    static constexpr int32_t kCentre = 40;
+    static constexpr int32_t kMaxBlob = 78;
+
+    // A band of rows for sampling (rows of the well) or laying (rows of
+    // the segment rectangle).
+    struct SBlobThreadData
+    {
+        CWaterColour* m_pTool = nullptr;
+        CLayerNavs* m_pNavs = nullptr;
+        gCRect m_rcSegment;
+        float m_rDiameter = 0.0f;
+        int32_t m_nFirstRow = 0;
+        int32_t m_nRows = 0;
+        long m_nResult = 0;
+    };
+    struct SCanvasProtectThreadData
+    {
+        CWaterColour* m_pTool = nullptr;
+        CLayerNavs* m_pNavs = nullptr;
+        gCRect m_rcArea;
+        long m_nResult = 0;
+    };
+    // The sides of the growing ring still growing: right, left, top,
+    // bottom.
+    struct SSideFlags
+    {
+        int32_t m_fRight = 1;
+        int32_t m_fLeft = 1;
+        int32_t m_fTop = 1;
+        int32_t m_fBottom = 1;
+    };
+
+    // The geometry of one segment.
+    struct SBlob
+    {
+        float X = 0.0f, Y = 0.0f;
+        int32_t rX = 0, rY = 0;
+        float px = 0.0f, r = 0.0f;
+        int32_t u = 10, D = 10;
+        // The map square's and the blob square's first row and column, and
+        // their sides.
+        int32_t mapFirst = 0, mapSide = 0, blobFirst = 0;
+        // The canvas offset (dx or dy) to a real map position.
+        float MapPos(int32_t offset) const { return float(kCentre) + float(offset) * float(D) / float(u); }
+    };
+
+    CWaterColour();
+    ~CWaterColour() override;
+
+    void ResetTool() override;
+    void SetupInputEffects() override;
+    void CalcInputEffectsBeforeStrokeSegment() override;
+    float ToolPixelSize(const CTabletPoint& point) override;
+    void LoadToolHead() override;
+    long AutoCleanable() const override { return 1; }
+    float SingleDabAspect() const override { return 1.0f; }
+    [[nodiscard]] long SaveLocalToolData(gCStream& stream) override;
+    [[nodiscard]] long LoadLocalToolData(gCStream& stream, long length) override;
+    void SetupDerivedTool() override {}
+    float SizeLowLimit() override { return 3.0f; }
+    float SizeHighLimit() override { return 120.0f; }
+    float ToolAdvance(float x) override { return x / 20.0f + 0.1f; }
+    long NeedsMixFromSurface() const override { return 0; }
+    [[nodiscard]] long StrokeStart(CLayerNavs* navs, gCRect& area) override { return StrokeMain(navs, area); }
+    [[nodiscard]] long StrokeMain(CLayerNavs* navs, gCRect& area) override;
+    [[nodiscard]] long StrokeEnd(CLayerNavs* navs, gCRect& area) override { return StrokeMain(navs, area); }
+    [[nodiscard]] long PutToSurface(CPaintCell&, long, const gCRPoint&, float, uint32_t) override { return 0; }
+    [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
+    [[nodiscard]] long SetToolProperty(uint32_t settingID, float value) override;
+    float GetToolProperty(uint32_t settingID) override;
+
+    // The geometry of the segment ending at the current stroke point.
+    SBlob Geometry();
+    // The well softened over the map square: 0, or 5 when it cannot be
+    // locked.
+    [[nodiscard]] long BlurPaintWell(const SBlob& blob);
+    // The diffuse map over the map square (the map locked by the caller):
+    // core, growth through wet paint, blur. The normalisation is apart.
+    void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map);
+    void NormalizeDiffuseMap(const SBlob& blob);
+    // Wet paint under the blob taken up into the well, for the canvas rows
+    // whose well rows are firstWellRow .. + wellRows.
+    [[nodiscard]] long SampleBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstWellRow,
+                                  int32_t wellRows);
+    // The blob laid into rows firstRow .. + rows of the rectangle.
+    [[nodiscard]] long DiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstRow,
+                                   int32_t rows);
+    // The pick-up factor of the segment, 0 .. 65536: the brush runs dry.
+    long PickUpFactor() const;
+    // The rim constants of the thinning: E1, E2 and Z.
+    static void ThinningConstants(float t, float& E1, float& E2, float& Z);
+
+    float m_rPaintLoad = 1.0f;
+    float m_rThinning = 0.5f;
+    float m_rWellPickup = 0.5f;
+    int32_t m_fFlatWash = 0;
+    int32_t m_fDryPaint = 0;
+    CPaintCellMap::CPaintCellTile m_tileWell;
+    CImage16 m_imDiffuseMap;
+    gCArray<SBlobThreadData> m_aBlobThreadData;
+    SCanvasProtectThreadData m_ProtectData;
+    float m_rSegThinning = 0.5f;
+    float m_rSegPaintLoad = 1.0f;
+    float m_rSegPickup = 0.5f;
+
+private:
+    // The growth of step 2 of the map, one side of one ring.
+    bool SeepSide(CPaintCellNav& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k);
+    // Whether the layer under (x, y) is wet (in the dry-paint mode: has
+    // coverage).
+    bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;
+    static void ProtectCanvasThreadEntry(void* data);
+    static void NormalizeThreadEntry(void* data);
+    static void SampleBlobThreadEntry(void* data);
+    static void BlobThreadEntry(void* data);
+    // The gathering of the paper extents over the rectangle.
+    void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
+
+    SBlob m_Blob;
+};

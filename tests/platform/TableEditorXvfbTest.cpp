@@ -1,0 +1,115 @@
+// A table and a multi-line editor in a window on a private X server: the
+// table shows its selected row's band and its text on screen, and text with
+// CR LF line ends put on the X clipboard by another program (xclip) is
+// pasted into the editor with one carriage return per line end.
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include "CBackdrop.h"
+#include "CClipboardService.h"
+#include "CFontService.h"
+#include "CMLTxEdWidget.h"
+#include "CQtClipboardService.h"
+#include "CQtContentView.h"
+#include "CQtFontService.h"
+#include "CScopedService.h"
+#include "CTableWidget.h"
+#include "XvfbDesktop.h"
+
+namespace
+{
+class CTableEditorXvfb : public CXvfbDesktop
+{
+protected:
+    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(view, &release);
+    }
+    QImage ScreenWhen(const std::function<bool(const QImage&)>& check)
+    {
+        const gCRect client = window->ClientArea();
+        QImage shot;
+        EXPECT_TRUE(Eventually(
+            [&]
+            {
+                shot = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, client.left, client.top, client.Width(), client.Height())
+                           .toImage();
+                return !shot.isNull() && check(shot);
+            }));
+        return shot;
+    }
+
+    CAppWindow* window = nullptr;
+    CQtContentView* view = nullptr;
+};
+
+TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
+{
+    if (!OnPath("xclip"))
+        GTEST_SKIP() << "xclip is needed";
+    CQtFontService fonts;
+    CScopedService<CFontService> installFonts(&fonts);
+    CQtClipboardService clipboard;
+    CScopedService<CClipboardService> installClipboard(&clipboard);
+
+    window = NewWindow();
+    auto* backdrop = new CBackdrop;
+    ASSERT_EQ(backdrop->EnableEvent(0x3FF, 0), 0);
+    auto* table = new CTableWidget;
+    ASSERT_EQ(table->EnableEvent(0x3FF, 0), 0);
+    ASSERT_EQ(backdrop->AddChild(table, 0), 0);
+    ASSERT_EQ(table->SetVisibility(1, 0), 0);
+    ASSERT_EQ(table->SetPosition(10, 10, 0), 0);
+    ASSERT_EQ(table->SetSize(280, 64, 0), 0);
+    ASSERT_EQ(table->SetSelectBackColour(CPixel(0xFF2060C0u), 0), 0);
+    for (long k = 0; k < 3; ++k)
+    {
+        ASSERT_EQ(table->AddRow(0), 0);
+        ASSERT_EQ(table->SetCellText(k, 0, gCString(u"Watercolour"), 0), 0);
+    }
+    ASSERT_EQ(table->SelectRow(1, 0), 0);
+    auto* editor = new CMLTxEdWidget;
+    ASSERT_EQ(backdrop->AddChild(editor, 0), 0);
+    ASSERT_EQ(editor->SetVisibility(1, 0), 0);
+    ASSERT_EQ(editor->SetPosition(10, 100, 0), 0);
+    ASSERT_EQ(editor->SetSize(280, 80, 0), 0);
+    ASSERT_TRUE(ShowCentred(window, backdrop, u"Table"));
+    CAppBase::m_pMainWnd = window;
+    view = window->m_pController->View();
+    backdrop->CreationComplete();
+    ASSERT_EQ(backdrop->InvalidateTotal(0), 0);
+    ASSERT_EQ(backdrop->PassRedraw(), 0);
+
+    // Row 1 (y 26..41 of the window): its band far right of the text, dark
+    // text at its left; row 0 stays white there.
+    const QImage shot =
+        ScreenWhen([](const QImage& s) { return s.pixel(280, 32) == 0xFF2060C0u && s.pixel(280, 16) == 0xFFFFFFFFu; });
+    int dark = 0;
+    for (int x = 18; x < 120; ++x)
+        for (int y = 27; y < 40; ++y)
+            dark += qGray(shot.pixel(x, y)) < 60 ? 1 : 0;
+    EXPECT_GT(dark, 20);
+
+    ASSERT_EQ(editor->SetFocus(1), 0);
+    const QStringList selection = {QStringLiteral("-selection"), QStringLiteral("clipboard")};
+    RunProgram(QStringLiteral("xclip"), selection, QByteArray("\r\nfirst\r\nsecond\r\n\r\n"));
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            gCString text;
+            return CAppBase::m_pApp->OSPaste(text) == 0 && text == gCString(u"\r\nfirst\r\nsecond\r\n\r\n");
+        }));
+    Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(std::u16string(editor->String()), u"first\rsecond");
+    EXPECT_EQ(editor->GetRowCount(), 2);
+    window->DestroyWindow();
+}
+} // namespace

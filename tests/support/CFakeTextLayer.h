@@ -1,0 +1,31 @@
+#pragma once
+#include <vector>
+
+#include "CTextLayerFace.h"
+
+// A text layer as the canvas's tests need one: its text frame is the
+// rectangle the test gives it (document pixels); it keeps every press it is
+// handed (answering m_nPressResult), the text origin and whether it is
+// editable.
+class CFakeTextLayer : public CTextLayerFace
+{
+public:
+    long ButtonDownL(CWidget*, CWidget*&, gCPoint& point) override
+    {
+        m_aPresses.push_back(point);
+        return m_nPressResult;
+    }
+    long PointInText(const gCRPoint& point) override
+    {
+        return point.x >= float(m_rcText.left) && point.x < float(m_rcText.right) &&
+               point.y >= float(m_rcText.top) && point.y < float(m_rcText.bottom);
+    }
+    void SetInitialTextOrigin(const gCRPoint& point) override { m_ptOrigin = point; }
+    void SetTextEditable(long editable) override { m_fEditable = editable; }
+
+    gCRect m_rcText;
+    std::vector<gCPoint> m_aPresses;
+    long m_nPressResult = 0;
+    gCRPoint m_ptOrigin{-1.0f, -1.0f};
+    long m_fEditable = 0;
+};
