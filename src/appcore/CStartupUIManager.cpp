@@ -5,6 +5,7 @@
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCFolderRef.h"
+#include "CProjectInfo.h"
 #include "MessageIds.h"
 
 long CStartupUIManager::Setup()
@@ -30,8 +31,23 @@ CWidget* CStartupUIManager::ControlRoot()
     return m_pBackdrop;
 }
 
-long CStartupUIManager::HandleDropFiles(const gCArray<gCString>&)
+long CStartupUIManager::HandleDropFiles(const gCArray<gCString>& paths)
 {
+    for (long k = 0; k < paths.GetSize(); ++k)
+    {
+        gCString extension = paths[k].GetRight(4);
+        extension.ToLower();
+        if (!(extension == u".ptg"))
+            continue;
+        CProjectInfo painting;
+        if (painting.m_frFile.SetReference(paths[k]) || !painting.m_frFile.Exists())
+            continue;
+        // The painting goes by its file's name.
+        painting.m_csName = painting.m_frFile.FileName();
+        // A painting that does not open leaves the one shown; the backbone
+        // reports why.
+        (void)SetBackboneData(msgOpenProject, this, int64_t(reinterpret_cast<intptr_t>(&painting)));
+    }
     return 0;
 }
 

@@ -69,8 +69,11 @@ public:
     virtual long ExecuteCommand(uint32_t) { return 2; }
     // The main backdrop sees every message first.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
-    // Dropped or launched files: there is nothing yet that opens them, so
-    // they are ignored (0).
+    // Dropped or launched files: each painting (".ptg", any case) that is
+    // there is opened through the backbone, one after the other; other
+    // files are ignored. 0.
+    // INCOMPLETE: images, stickers and presets come with the command
+    // system's drop handling.
     virtual long HandleDropFiles(const gCArray<gCString>& paths);
     // The localised name of a command id; empty while there are no
     // commands.

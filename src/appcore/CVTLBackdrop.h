@@ -132,6 +132,10 @@ public:
     static long PanelNoticeHeart(void* context, CWidget* widget);
     // One step of the footprints.
     void DoFeet();
+    // The canvas asks whether the footprints walk, and stops them with a
+    // press.
+    long ShowingFootprints() const override { return m_nFootprintState != kFootOff; }
+    void ResetFootprints() override;
 
     // --- Parts ---
     CWidget* m_pInterfaceRoot = nullptr;

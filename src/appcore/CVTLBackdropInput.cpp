@@ -94,8 +94,7 @@ long CVTLBackdrop::KeyDown(CWidget*& handled, uint32_t key)
     handled = this;
     if (m_nFootprintState != kFootOff)
     {
-        m_nFootprintState = kFootOff;
-        (void)InvalidateClient(1);
+        ResetFootprints();
         return 0;
     }
     const long offered = SetBackboneData(kOfferKey, this, int64_t(int32_t(key)));
@@ -286,10 +285,7 @@ long CVTLBackdrop::ProcessData(uint32_t id, const void* data, int64_t value, lon
             m_timFootprints.StartTimer();
         }
         else
-        {
-            m_nFootprintState = kFootOff;
-            (void)InvalidateClient(1);
-        }
+            ResetFootprints();
         return 0;
     case msgUpdateTitle:
         UpdateWindowTitle();
@@ -376,6 +372,12 @@ long CVTLBackdrop::PanelNoticeHeart(void*, CWidget* widget)
 
 // ---------------------------------------------------------------------------
 // Footprints
+
+void CVTLBackdrop::ResetFootprints()
+{
+    m_nFootprintState = kFootOff;
+    (void)InvalidateClient(1);
+}
 
 CPixel CVTLBackdrop::FootColour(const gCRPoint& point, CImage* colours)
 {
