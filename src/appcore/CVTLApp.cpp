@@ -31,7 +31,7 @@ CVTLApp::CVTLApp()
 CVTLApp::~CVTLApp()
 {
     // A start that failed leaves the splash up until now.
-    if (m_pSplashWindow)
+    if (SplashAlive())
         (void)m_pSplashWindow->DestroyWindow();
     m_pSplashWindow = nullptr;
     m_pSplashStatus = nullptr;
@@ -198,7 +198,6 @@ long CVTLApp::Initialize(gCString paths)
     if (long c = CreateAppWindow(m_pBackdrop))
         return UnwindStart(c);
     // The window owns the backdrop from now on.
-    CBackdrop* backdrop = m_pBackdrop;
     m_pBackdrop = nullptr;
     if (ui->DoBuildTypeSetup() || ui->DoPostConstructionSetup())
         return UnwindStart(24);
@@ -214,9 +213,14 @@ long CVTLApp::Initialize(gCString paths)
         else if (const gCArray<gCString> files = SplitLaunchPaths(paths); files.GetSize() > 0)
             (void)ui->HandleDropFiles(files);
     }
-    (void)backdrop->InvalidateClient(1);
+    // Events ran meanwhile (the splash pumps them): a quit may have closed
+    // the window, and its backdrop with it.
     if (CWindowBase* window = CWindowBase::AppWindow())
+    {
+        if (CBackdropFace* backdrop = window->GetBackdrop())
+            (void)backdrop->InvalidateClient(1);
         (void)window->BringToFront();
+    }
     return 0;
 }
 

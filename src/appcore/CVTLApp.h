@@ -59,6 +59,8 @@ public:
     virtual long EndSplash();
     // The version line of string 100: " version build", " version" or "".
     gCString SplashVersionLine() const;
+    // Whether the splash is still open; forgets it once quitting closed it.
+    bool SplashAlive();
 
     // --- The main window (CVTLAppWindow.cpp) ---
     // What the settings store holds of the window and the start, as read.

@@ -117,6 +117,18 @@ long CVTLApp::DoSplash()
     return 0;
 }
 
+bool CVTLApp::SplashAlive()
+{
+    // Quitting closes every window, the splash with them, while pending
+    // events run: the pointers are only good while the window is listed.
+    for (long k = 0; m_pSplashWindow && k < m_awndWindows.GetSize(); ++k)
+        if (m_awndWindows[k] == m_pSplashWindow)
+            return true;
+    m_pSplashWindow = nullptr;
+    m_pSplashStatus = nullptr;
+    return false;
+}
+
 long CVTLApp::SetSplashString(long id)
 {
     gCString text;
@@ -126,7 +138,7 @@ long CVTLApp::SetSplashString(long id)
         if (IsMissingText(text))
             text = gCString();
     }
-    if (m_pSplashStatus)
+    if (SplashAlive() && m_pSplashStatus)
         (void)m_pSplashStatus->SetText(text, 1, 1);
     (void)PumpMessage();
     return 0;
@@ -134,9 +146,11 @@ long CVTLApp::SetSplashString(long id)
 
 long CVTLApp::EndSplash()
 {
-    if (m_pSplashWindow)
+    if (SplashAlive())
     {
         (void)PumpMessage();
+        if (!SplashAlive())
+            return 0;
         (void)m_pSplashWindow->ShowWindow(0);
         (void)m_pSplashWindow->DestroyWindow();
         m_pSplashWindow = nullptr;

@@ -164,9 +164,10 @@ long CVTLApp::CreateAppWindow(CBackdrop* backdrop)
         m_pMainWnd->SetSysKeyOverride(1);
     if (!settings.m_fFullScreen && ui)
         ui->SetWindowSize(gCRPoint(float(rect.Width()), float(rect.Height())));
-    (void)SetSplashString(-1);
-    // What was invalidated while the window was made is drawn now.
+    // What was invalidated while the window was made is drawn now, before
+    // the splash lets events run.
     (void)backdrop->PassRedraw();
+    (void)SetSplashString(-1);
     return 0;
 }
 

@@ -341,14 +341,19 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
     // Paint along the path and nowhere else: within the brush's reach of it.
     EXPECT_TRUE(QRect(QPoint(300 - 40, 300 - 40), QPoint(600 + 40, 400 + 40)).contains(changed))
         << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
-    for (int k = 2; k <= 18; k += 4)
+    // Away from both ends, where the stroke tapers and the smoothing lags,
+    // most of the path's neighbourhood holds the start colour (198, 255, 0)
+    // as the paper's light shows it; the bristles leave a few light streaks.
+    auto paintLike = [](QRgb c)
+    { return Channel(c, 16) > 150 && Channel(c, 16) < 245 && Channel(c, 8) > 200 && Channel(c, 0) < 100; };
+    for (int k = 5; k <= 15; k += 2)
     {
-        const QRgb paint = after.pixel(300 + 15 * k, 300 + 5 * k);
         SCOPED_TRACE(k);
-        // The start colour (198, 255, 0) as the paper's light shows it.
-        EXPECT_NEAR(Channel(paint, 16), 198, 45);
-        EXPECT_GT(Channel(paint, 8), 200);
-        EXPECT_LT(Channel(paint, 0), 60);
+        int painted = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                painted += paintLike(after.pixel(300 + 15 * k + dx, 300 + 5 * k + dy));
+        EXPECT_GT(painted, 81 * 6 / 10);
     }
 
     (void)session.Run("xdotool key --window " + window + " ctrl+z");
