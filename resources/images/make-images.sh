@@ -31,3 +31,57 @@ convert -size 16x16 xc:none -fill '#c0c0c8' -draw 'circle 7,8 7,4' -draw 'circle
 convert -size 16x16 xc:none -fill '#c0c0c8' -draw 'rectangle 1,1 6,6' -draw 'circle 12,4 12,1' \
   -draw 'circle 4,12 4,9' -draw 'circle 11,12 11,9' -draw 'circle 13,11 13,9' \
   -strip -define png:exclude-chunks=date,time PNG32:flake-mixed.png
+# The main window's resize grip: three light diagonal strokes in the bottom
+# right corner, 16 x 16.
+convert -size 16x16 xc:none -stroke '#c8c8c8' -strokewidth 1 \
+  -draw 'line 15,4 4,15' -draw 'line 15,8 8,15' -draw 'line 15,12 12,15' \
+  -strip -define png:exclude-chunks=date,time PNG32:resize-grip.png
+# The transform overlay's handles: a square corner handle and a round turning
+# handle, white with a dark rim, 11 x 11.
+convert -size 11x11 xc:none -fill white -stroke '#202020' -draw 'rectangle 1,1 9,9' \
+  -strip -define png:exclude-chunks=date,time PNG32:overlay-handle.png
+convert -size 11x11 xc:none -fill white -stroke '#202020' -draw 'circle 5,5 5,1' \
+  -strip -define png:exclude-chunks=date,time PNG32:overlay-turn.png
+# The refusal notice's icons, 32 x 32, white on transparent: a closed eye (the
+# layer is hidden), a dashed empty frame (nothing selected), an empty layer
+# sheet with a cross (nothing there, or the tool cannot paint on text), a play
+# triangle (a script plays) and a padlock (the layer is locked).
+convert -size 32x32 xc:none -fill none -stroke white -strokewidth 3 \
+  -draw 'arc 3,6 29,26 20,160' -draw 'line 8,22 5,27' -draw 'line 16,25 16,30' -draw 'line 24,22 27,27' \
+  -strip -define png:exclude-chunks=date,time PNG32:notice-hidden.png
+convert -size 32x32 xc:none -fill none -stroke white -strokewidth 2 \
+  -draw 'stroke-dasharray 4 3 rectangle 4,4 27,27' \
+  -strip -define png:exclude-chunks=date,time PNG32:notice-unselected.png
+convert -size 32x32 xc:none -fill none -stroke white -strokewidth 2 \
+  -draw 'rectangle 5,3 26,28' -draw 'line 10,10 21,21' -draw 'line 21,10 10,21' \
+  -strip -define png:exclude-chunks=date,time PNG32:notice-empty.png
+convert -size 32x32 xc:none -fill white -draw 'polygon 8,4 28,16 8,28' \
+  -strip -define png:exclude-chunks=date,time PNG32:notice-playing.png
+convert -size 32x32 xc:none -fill none -stroke white -strokewidth 3 -draw 'arc 9,3 23,19 180,360' \
+  -fill white -stroke none -draw 'rectangle 6,13 26,29' \
+  -strip -define png:exclude-chunks=date,time PNG32:notice-locked.png
+# A footprint, white on transparent, 20 x 36: a sole and five toes, toes up.
+convert -size 20x36 xc:none -fill white \
+  -draw 'ellipse 10,22 7,12 0,360' -draw 'circle 4,5 4,3' -draw 'circle 8,3 8,1' \
+  -draw 'circle 12,3 12,1' -draw 'circle 15,5 15,3' -draw 'circle 17,8 17,6' \
+  -strip -define png:exclude-chunks=date,time PNG32:footprint.png
+# The footprints' five colourings, 64 x 64 each: a rainbow, a sunset, the
+# sea, a meadow and greys.
+convert -size 64x64 -define gradient:angle=90 gradient:'#ff0000'-'#0000ff' \
+  -strip -define png:exclude-chunks=date,time PNG32:feet-rainbow.png
+convert -size 64x64 gradient:'#ffd040'-'#c02060' \
+  -strip -define png:exclude-chunks=date,time PNG32:feet-sunset.png
+convert -size 64x64 gradient:'#40e0ff'-'#103080' \
+  -strip -define png:exclude-chunks=date,time PNG32:feet-sea.png
+convert -size 64x64 -define gradient:angle=90 gradient:'#c0ff40'-'#207020' \
+  -strip -define png:exclude-chunks=date,time PNG32:feet-meadow.png
+convert -size 64x64 gradient:'#f0f0f0'-'#404040' \
+  -strip -define png:exclude-chunks=date,time PNG32:feet-greys.png
+# The splash picture, 480 x 260: a dark canvas with three broad strokes of
+# paint in the application's colours.
+convert -size 480x260 xc:'#23232e' -fill none -strokewidth 26 \
+  -stroke '#c6ff00' -draw 'path "M 40,200 C 140,60 240,240 440,90"' \
+  -stroke '#b8322a' -draw 'path "M 60,80 C 160,140 300,20 420,180"' \
+  -stroke '#3a7bd5' -draw 'path "M 30,140 C 200,110 280,200 460,150"' \
+  -fill '#ffffff' -stroke none -draw 'roundrectangle 20,200 460,250 8,8' \
+  -strip -define png:exclude-chunks=date,time PNG32:splash.png

@@ -25,4 +25,29 @@ struct SRecentFile
     int32_t m_nIndex = 0;
     gCString m_csText;
 };
+// msgFilterCategory: the category; the host fills the name and the count.
+struct SFilterCategory
+{
+    int32_t m_nCategory = 0;
+    gCString m_csName;
+    int32_t m_nFilterCount = 0;
+};
+
+// msgFilterEntry: the category and the filter; the host fills the rest.
+struct SFilterEntry
+{
+    int32_t m_nCategory = 0;
+    int32_t m_nFilter = 0;
+    gCString m_csName;
+    int32_t m_nFilterID = -1;
+    int32_t m_fHidden = 0;
+};
+
+// msgApplyFilter: the filter to apply, or on a get the one applied last.
+struct CPluginFilterStartInfo
+{
+    int64_t m_nValue = -1;
+    int32_t m_nFilterID = -1;
+    int32_t m_fFlag = 0;
+};
 } // namespace BackbonePayload

@@ -1,6 +1,10 @@
 #pragma once
+#include <memory>
+
 #include "CQK3UIManagerFace.h"
+#include "CStartupShortcutManager.h"
 #include "gCArray.h"
+#include "gCPoint.h"
 #include "gCRPoint.h"
 #include "gCString.h"
 
@@ -10,6 +14,8 @@ class gCFRef;
 // The UI manager the application makes at start-up until the command system
 // exists: it answers what the start-up and the saved interface state ask of
 // the interface.
+// Its set-up selects the oil brush and binds Ctrl+Z and Ctrl+Shift+Z to undo
+// and redo; messages go to the main backdrop first.
 // INCOMPLETE: no settings store, no panels or pods, no menus, no cursor
 // manager and no drop manager yet; the persistency records, the tool the
 // interface remembers and the opening of dropped paintings come with the
@@ -26,16 +32,48 @@ public:
     // The main window's backdrop, not owned.
     virtual void SetBackdrop(CBackdrop* backdrop) { m_pBackdrop = backdrop; }
     CBackdrop* Backdrop() const { return m_pBackdrop; }
-    // The start-up's three set-up steps: 0.
-    virtual long Setup() { return 0; }
+    // The start-up's three set-up steps: 0. The set-up selects the oil
+    // brush and installs the undo and redo shortcuts.
+    virtual long Setup();
     virtual long DoBuildTypeSetup() { return 0; }
     virtual long DoPostConstructionSetup() { return 0; }
     // Non-zero when there is a settings store; never yet.
     virtual long HasSettingsStore() { return 0; }
-    // The main window's size when no size was remembered.
-    virtual gCRPoint WindowSize() { return gCRPoint(1024, 768); }
-    // Dropped or launched files: there is nothing yet that opens them, so
-    // they are ignored (0).
+    // A setting of the store, or the default when it holds none; `found`
+    // (when given) tells which.
+    virtual gCPoint PersistedPoint(uint32_t, gCPoint fallback, bool* found)
+    {
+        if (found)
+            *found = false;
+        return fallback;
+    }
+    virtual long PersistedLong(uint32_t, long fallback, bool* found)
+    {
+        if (found)
+            *found = false;
+        return fallback;
+    }
+    // Empty when the store holds none.
+    virtual gCString PersistedString(uint32_t) { return gCString(); }
+    // The main window's remembered size: what the start found, then the
+    // window's own (written back with the preferences once there are some).
+    virtual gCRPoint WindowSize() { return m_ptWindowSize; }
+    virtual void SetWindowSize(const gCRPoint& size) { m_ptWindowSize = size; }
+    // The backdrop colour of the preferences store, 0xFFFFFFFF when none
+    // was saved.
+    virtual uint32_t SavedBackdropColour() { return 0xFFFFFFFFu; }
+    // The unit the size entries last used (0 pixels).
+    virtual long MeasurementUnit() { return 0; }
+    // Runs a command by its id: 0, or 2 when no command has that id. None
+    // exists yet.
+    virtual long ExecuteCommand(uint32_t) { return 2; }
+    // The main backdrop sees every message first.
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // Dropped or launched files: each painting (".ptg", any case) that is
+    // there is opened through the backbone, one after the other; other
+    // files are ignored. 0.
+    // INCOMPLETE: images, stickers and presets come with the command
+    // system's drop handling.
     virtual long HandleDropFiles(const gCArray<gCString>& paths);
     // The localised name of a command id; empty while there are no
     // commands.
@@ -49,6 +87,11 @@ public:
     // The tool type the interface remembers as the current one.
     virtual int64_t CurrentToolType() { return 0; }
 
+    // The interface's oil brush.
+    static constexpr long kOilBrush = 4900;
+
 private:
     CBackdrop* m_pBackdrop = nullptr;
+    gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
+    std::unique_ptr<CStartupShortcutManager> m_pShortcuts;
 };

@@ -8,10 +8,11 @@
 #include "CBackdrop.h"
 #include "CHideCursor.h"
 #include "CNativePath.h"
-#include "CQtWindow.h"
 #include "CShinyWidget.h"
+#include "CPaletteWindow.h"
 #include "CShowSystemCursor.h"
 #include "CVTLBackbone.h"
+#include "CVTLBackdrop.h"
 #include "CStartupUIManager.h"
 #include "CStopHeartbeat.h"
 #include "CWidgetConstructor.h"
@@ -30,6 +31,11 @@ CVTLApp::CVTLApp()
 
 CVTLApp::~CVTLApp()
 {
+    // A start that failed leaves the splash up until now.
+    if (SplashAlive())
+        (void)m_pSplashWindow->DestroyWindow();
+    m_pSplashWindow = nullptr;
+    m_pSplashStatus = nullptr;
     const bool registered = m_pUIManager && gCCmdTarget::m_pUIModule == m_pUIManager;
     delete m_pUIManager;
     m_pUIManager = nullptr;
@@ -121,7 +127,7 @@ CStartupUIManager* CVTLApp::NewUIManager()
 
 CBackdrop* CVTLApp::NewBackdrop()
 {
-    return new CBackdrop;
+    return new CVTLBackdrop;
 }
 
 CVTLBackbone* CVTLApp::NewBackbone()
@@ -159,7 +165,7 @@ long CVTLApp::Initialize(gCString paths)
         if (long r = MakeTempFolder())
             return r;
     }
-    (void)DoSplash();
+    // The splash is made of widgets: their kinds come first.
     if (long r = CWidgetConstructor::RegisterWidgetKinds())
         return r;
     if (long r = textwidgets::RegisterWidgetKinds())
@@ -167,6 +173,7 @@ long CVTLApp::Initialize(gCString paths)
     // The lights every shiny widget shares; a failure is kept in m_errLight
     // and leaves them unlit rather than stopping the start.
     (void)CShinyWidget::SetDefaultLights();
+    (void)DoSplash();
     CVTLBackbone::RegisterPaintingTools();
     CStartupUIManager* ui = NewUIManager();
     if (!ui)
@@ -195,7 +202,6 @@ long CVTLApp::Initialize(gCString paths)
     if (long c = CreateAppWindow(m_pBackdrop))
         return UnwindStart(c);
     // The window owns the backdrop from now on.
-    CBackdrop* backdrop = m_pBackdrop;
     m_pBackdrop = nullptr;
     if (ui->DoBuildTypeSetup() || ui->DoPostConstructionSetup())
         return UnwindStart(24);
@@ -211,26 +217,14 @@ long CVTLApp::Initialize(gCString paths)
         else if (const gCArray<gCString> files = SplitLaunchPaths(paths); files.GetSize() > 0)
             (void)ui->HandleDropFiles(files);
     }
-    (void)backdrop->InvalidateClient(1);
+    // Events ran meanwhile (the splash pumps them): a quit may have closed
+    // the window, and its backdrop with it.
     if (CWindowBase* window = CWindowBase::AppWindow())
+    {
+        if (CBackdropFace* backdrop = window->GetBackdrop())
+            (void)backdrop->InvalidateClient(1);
         (void)window->BringToFront();
-    return 0;
-}
-
-long CVTLApp::CreateAppWindow(CBackdrop* backdrop)
-{
-    const gCRPoint size = UIManager() ? UIManager()->WindowSize() : gCRPoint(1024, 768);
-    if (long r = MakeWindow(backdrop, 0, CWindowBase::kCentreH | CWindowBase::kCentreV | CWindowBase::kResizable,
-                            size, gCRPoint(0, 0), "Pigmora", 1))
-        return r;
-    gCString title = AppString(200);
-    if (IsMissingText(title))
-        title = gCString(u"Pigmora");
-    (void)m_pMainWnd->SetWindowTitle(title);
-    // What was invalidated while the window was made is drawn now.
-    (void)backdrop->PassRedraw();
-    if (auto* window = dynamic_cast<CQtWindow*>(m_pMainWnd))
-        window->AcceptFileDrops(1);
+    }
     return 0;
 }
 

@@ -6,9 +6,13 @@
 #include "gCFile.h"
 #include "gCFolderRef.h"
 #include "gCResourceIndex.h"
+#include "gCPoint.h"
+#include "gCRect.h"
 #include "gCString.h"
 
 class CBackdrop;
+class CPaletteWindow;
+class CTxWidget;
 class CVTLBackbone;
 class CStartupUIManager;
 class CTextList;
@@ -44,17 +48,74 @@ public:
     // widget resource, the backbone, the window, the launch's documents.
     // A failing step unwinds what was made and answers its code.
     long Initialize(gCString paths) override;
-    // The splash: nothing is shown yet. 0.
-    // INCOMPLETE: the splash window with its status texts comes with the
-    // main window's interface.
-    virtual long DoSplash() { return 0; }
-    virtual long SetSplashString(long) { return 0; }
-    virtual long EndSplash() { return 0; }
-    // Opens the main window over the backdrop, titled by string 200, and
-    // lets it take dropped files.
-    // INCOMPLETE: the remembered size and position come with the main
-    // window's interface.
+    // --- The splash (CVTLAppSplash.cpp); each answers 0 ---
+    // Opens the splash: the image of widget 128700 with the version line,
+    // the credit line, the provider's logo when "Resources:provider.grf"
+    // has one, and the status text. Whatever is missing is left out.
+    virtual long DoSplash();
+    // The status shows string id (-1 clears it); pending events run once.
+    virtual long SetSplashString(long id);
+    // Closes the splash and brings the main window to the front.
+    virtual long EndSplash();
+    // The version line of string 100: " version build", " version" or "".
+    gCString SplashVersionLine() const;
+    // Whether the splash is still open; forgets it once quitting closed it.
+    bool SplashAlive();
+
+    // --- The main window (CVTLAppWindow.cpp) ---
+    // What the settings store holds of the window and the start, as read.
+    struct SWindowSettings
+    {
+        gCPoint m_ptSize = gCPoint(-1, -1);
+        long m_fFullScreen = 0;
+        gCPoint m_ptPosition = gCPoint(-1, -1);
+        bool m_fPositionFound = false;
+    };
+    // The window the settings give on the screens: its rectangle, whether
+    // its position counts (else it is centred), the size the UI manager
+    // keeps, the first painting's size and the window's style flags.
+    struct SWindowPlan
+    {
+        gCRect m_rcWindow;
+        bool m_fUsePosition = false;
+        gCPoint m_ptRememberedSize;
+        gCPoint m_ptPainting;
+        long m_nFlags = 0;
+    };
+    // The plan for the settings (null: no settings store) on the screens of
+    // the screen service.
+    static SWindowPlan PlanAppWindow(const SWindowSettings* settings);
+    // Opens the main window around the backdrop at the remembered or
+    // computed geometry, gives the backbone the first painting and the
+    // start settings, and lets the window take dropped files. 0; 24
+    // without a backdrop; the window's failure (shown unless it is 4, the
+    // UI manager then gone).
     virtual long CreateAppWindow(CBackdrop* backdrop);
+    // The main window takes dropped image data and file names. 0.
+    static long RegisterDropTargetTypes();
+
+    // --- Menus (CVTLAppMenus.cpp) ---
+    // Ids of the menu entries.
+    static constexpr int32_t kFirstRecentFileID = 268;
+    static constexpr int32_t kSeparatorID = int32_t(0xB2D05E19);
+    static constexpr int32_t kSeparatorTextID = int32_t(0xB2DFA1CE);
+    static constexpr int32_t kClearRecentFilesID = int32_t(0xB2DFA04A);
+    static constexpr int32_t kRedoLastFilterID = int32_t(0xB2DFA122);
+    static constexpr uint32_t kFilterListFirstID = 0x17000000;
+    // The recent files, a separator and "Clear Recent File list": the
+    // number of recent files (0 for null).
+    long PopulateMRUList(CTextList* list);
+    // The index of the recent file a menu id stands for, for every id the
+    // list hands out (268 + index); -1 for any other id.
+    static long RecentFileIndexOfID(int32_t id, long count);
+    // The filter categories as sub-menus, a separator and "Redo Last
+    // Filter": the number of categories (0 for null or without a filter
+    // host).
+    long PopulatePluginList(CTextList* list);
+    // Name order without regard to case, nulls first (the file's name
+    // without extension; the folder's name).
+    static long FileAlphaSortProc(const gCFRef* const* a, const gCFRef* const* b, uint64_t);
+    static long FolderAlphaSortProc(const gCFolderRef* const* a, const gCFolderRef* const* b, uint64_t);
     // Reads the settings of the launch when there is a settings store. 0.
     long HandlePostLaunchEvents();
     // The launch's documents from the joined text: split at every '%',
@@ -192,6 +253,9 @@ protected:
     // The backdrop until the main window takes it.
     CBackdrop* m_pBackdrop = nullptr;
     gCFolderRef m_frTempFolder;
+    // The splash while it shows; its status text (a widget of it).
+    CPaletteWindow* m_pSplashWindow = nullptr;
+    CTxWidget* m_pSplashStatus = nullptr;
     gCFile m_fileBaseFont;
     gCResourceIndex m_BaseFontIndex;
 

@@ -7,6 +7,7 @@ class CCanvasFace;
 class CLayerNavs;
 class CTabletPoint;
 class CToolBaseFace;
+class CWidget;
 class gCStream;
 
 // The symmetry manager as the document's history, the canvas and the tools
@@ -65,4 +66,6 @@ public:
     virtual void SetUseSymmetry(long use, long redraw) = 0;
     // The stylus's finger wheel moved; the backbone passes it on.
     virtual void StylusFingerWheelChanged(float) {}
+    // The widget the guide is drawn on; null detaches it.
+    virtual void SetHost(CWidget*) {}
 };

@@ -1,4 +1,8 @@
 #pragma once
+#include <cstdint>
+
+class CImage;
+class CWidget;
 
 // The transform overlay manager as the document and the canvas call it: a
 // layer about to go hides the overlay and lets go of it when the overlay is
@@ -23,4 +27,14 @@ public:
     // Invalidates the overlay where it shows now, so that it is drawn again
     // at the place the changed view gives it.
     virtual void InvalidateCurrentOverlayPosition(long redraw) = 0;
+
+    // What the main window's backdrop hands it: the widget it draws on
+    // (null detaches it), its handle images (not owned: the backdrop keeps
+    // them while the overlay lives), its messages and, while it is attached
+    // to an object, the keys. The key handler's non-zero answer is an
+    // error; a widget in `handled` afterwards means the key was taken.
+    virtual void SetHost(CWidget*) {}
+    virtual void SetImages(CImage*, CImage*, CImage*) {}
+    virtual long ProcessData(uint32_t, const void*, int64_t, long) { return 0; }
+    virtual long KeyProc(CWidget*&, uint32_t) { return 0; }
 };

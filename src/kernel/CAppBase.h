@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "CMessageHub.h"
 #include "CNetInfo.h"
@@ -240,6 +241,14 @@ public:
     // Drops the queued mouse-down, mouse-up, move and drag events (for the
     // tablet services' flush); the platform does it.
     virtual void FlushMouseEvents() {}
+    // The key characters of the first key-down still queued, earlier
+    // key-ups passed over; any other event in front of it ends the look
+    // (false). The platform keeps the queue; without one nothing waits.
+    virtual bool PeekQueuedKeyDown(std::u16string&) const { return false; }
+    // Drops that key-down: true when there was one.
+    virtual bool DropQueuedKeyDown() { return false; }
+    // Whether any queued key-down gives one of the two framework key codes.
+    virtual bool KeyDownQueued(uint32_t, uint32_t) const { return false; }
 
     // --- Networking registry ---
     // Connections (opened here or accepted) and listening sockets, owned.

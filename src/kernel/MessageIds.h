@@ -487,3 +487,16 @@ inline constexpr uint32_t msgLoadFrisket = 0xFF0010AA;
 inline constexpr uint32_t msgSymmetryUse = 0xFF001166;
 inline constexpr uint32_t msgSymmetryKind = 0xFF001167;
 inline constexpr uint32_t msgSymmetrySegments = 0xFF001168;
+// The filter plug-in host's menu data, asked through the backbone. Get,
+// value the address of an int32_t: the number of filter categories (the
+// host scans its folders first when it has not yet).
+inline constexpr uint32_t msgFilterCategoryCount = 0xFF0010D3;
+// Get, value the address of an SFilterCategory: the category's name and
+// filter count.
+inline constexpr uint32_t msgFilterCategory = 0xFF0010D4;
+// Get, value the address of an SFilterEntry: the filter's name, id and
+// hidden flag.
+inline constexpr uint32_t msgFilterEntry = 0xFF0010D5;
+// Value the address of a CPluginFilterStartInfo. Get: the id of the filter
+// applied last (-1 when none); set: applies the filter.
+inline constexpr uint32_t msgApplyFilter = 0xFF0010D6;

@@ -32,6 +32,9 @@ public:
     int32_t GetResourceID() const { return m_nResourceID; }
     uint32_t GetType() const { return m_nType; }
     const gCString& GetName() const { return m_csName; }
+    // For objects made in code that a pool finds by id or name.
+    void SetResourceID(int32_t id) { m_nResourceID = id; }
+    void SetName(const gCString& name) { m_csName = name; }
     // 1 while a pool owns the object: a holder then leaves deleting it to the
     // pool.
     long IsPoolOwned() const { return m_fPoolOwned; }

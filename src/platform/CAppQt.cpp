@@ -19,6 +19,7 @@
 #include "CQtApplicationGlue.h"
 #include "CQtEventQueue.h"
 #include "CQtWindowController.h"
+#include "CShortcutManagerBase.h"
 #include "CTextRenderer.h"
 #include "gCErrors.h"
 #include "gCFTypeList.h"
@@ -327,6 +328,37 @@ void CAppQt::FlushKeyboard()
 {
     TakePendingEvents();
     CQtEventQueue::Instance().DropKeys(200);
+}
+
+bool CAppQt::PeekQueuedKeyDown(std::u16string& keys) const
+{
+    for (const SQtInputEvent& event : CQtEventQueue::Instance().Events())
+    {
+        if (event.kind == SQtInputEvent::kKeyUp)
+            continue;
+        if (event.kind != SQtInputEvent::kKeyDown)
+            return false;
+        keys = event.keys;
+        return true;
+    }
+    return false;
+}
+
+bool CAppQt::DropQueuedKeyDown()
+{
+    return CQtEventQueue::Instance().DropFirstKeyDown();
+}
+
+bool CAppQt::KeyDownQueued(uint32_t first, uint32_t second) const
+{
+    for (const SQtInputEvent& event : CQtEventQueue::Instance().Events())
+        if (event.kind == SQtInputEvent::kKeyDown && !event.keys.empty())
+        {
+            const uint32_t key = CShortcutManagerBase::OSKeyToFenwixKey(event.keys[0]);
+            if (key == first || key == second)
+                return true;
+        }
+    return false;
 }
 
 void CAppQt::FlushMouseEvents()

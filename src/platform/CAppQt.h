@@ -96,6 +96,9 @@ public:
     // Drops up to 200 queued key events.
     void FlushKeyboard() override;
     void FlushMouseEvents() override;
+    bool PeekQueuedKeyDown(std::u16string& keys) const override;
+    bool DropQueuedKeyDown() override;
+    bool KeyDownQueued(uint32_t first, uint32_t second) const override;
 
     // --- Input state, kept by the content views as Qt delivers events ---
     void SetButtonState(uint32_t buttons) { m_nButtonState = buttons; }

@@ -101,6 +101,17 @@ long CQtEventQueue::DropKeys(long limit)
     return dropped;
 }
 
+bool CQtEventQueue::DropFirstKeyDown()
+{
+    for (auto it = m_aEvents.begin(); it != m_aEvents.end(); ++it)
+        if (it->kind == SQtInputEvent::kKeyDown)
+        {
+            m_aEvents.erase(it);
+            return true;
+        }
+    return false;
+}
+
 long CQtEventQueue::DropMouse()
 {
     long dropped = 0;

@@ -83,6 +83,8 @@ public:
     // (presses, releases, moves and drags). Answer how many went.
     long DropKeys(long limit);
     long DropMouse();
+    // Drops the first queued key-down: true when there was one.
+    bool DropFirstKeyDown();
     // Drops every event of the view (it is going).
     void Forget(const CQtContentView* view);
     long Count() const { return long(m_aEvents.size()); }

@@ -182,7 +182,10 @@ protected:
         CStageCanvas::s_nChangeResult = 0;
         CStageCanvas::s_nRecorded = 0;
         CVTLBackbone::m_sMakers = StageMakers();
-        m_pPreviousClock = CClockService::Install(&m_Clock);
+        // A test that sets up again for each of its cases must not take its
+        // own clock for the one to give back.
+        if (CClockService* previous = CClockService::Install(&m_Clock); previous != &m_Clock)
+            m_pPreviousClock = previous;
         m_App.SetStrings(&m_Strings);
     }
     void TearDown() override

@@ -124,8 +124,8 @@ TEST_F(CVTLAppLanguagesTest, TheStartChoosesTheLanguageAndItsStringFile)
         // Without the language's string file the framework's stays, so the
         // interface keeps its texts.
         {"the chosen folder has no string file", {{"EN"}, {"FR", nullptr, nullptr, false}}, u"FR", -1, "FR",
-         "system.gsf", "Pigmora"},
-        {"an empty root", {}, u"FR", -1, "", "system.gsf", "Pigmora"},
+         "system.gsf", "Pigmora 0"},
+        {"an empty root", {}, u"FR", -1, "", "system.gsf", "Pigmora 0"},
     };
     for (const auto& c : cases)
     {

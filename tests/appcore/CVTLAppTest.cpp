@@ -34,7 +34,9 @@ TEST_F(CVTLAppTest, StartUpMakesItsPartsInOrderOpensTheWindowAndEndsInOrder)
         EXPECT_EQ(gCCmdTarget::m_pUIModule, app.UIManager());
         EXPECT_EQ(gCCmdTarget::m_pBackboneModule, app.Backbone());
         ASSERT_NE(CAppBase::m_pMainWnd, nullptr);
-        EXPECT_EQ(Utf8(CAppBase::m_pMainWnd->WindowTitle()), "Pigmora");
+        // No painting is open (the recording backbone keeps none): the
+        // product and its version.
+        EXPECT_EQ(Utf8(CAppBase::m_pMainWnd->WindowTitle()), "Pigmora 0.1");
         EXPECT_EQ(CAppBase::m_pMainWnd->GetBackdrop(), app.UIManager()->Backdrop());
         EXPECT_EQ(app.IsBeating(), 1);
         EXPECT_TRUE(m_Alerts.Shown().empty());

@@ -23,6 +23,7 @@
 #include "CStartupUIManager.h"
 #include "CVTLApp.h"
 #include "CVTLBackbone.h"
+#include "CVTLBackdrop.h"
 #include "CWindowBase.h"
 #include "MessageIds.h"
 #include "ResourceCompiler.h"
@@ -104,7 +105,7 @@ private:
     }
 };
 
-class CCountedBackdrop : public CBackdrop
+class CCountedBackdrop : public CVTLBackdrop
 {
 public:
     CCountedBackdrop() { ++g_liveBackdrops; }
@@ -175,6 +176,8 @@ public:
     CRecordingBackbone* Spine() const { return static_cast<CRecordingBackbone*>(Backbone()); }
     std::string StringFileName() const { return Utf8(m_csStringFileName); }
     std::string BaseFontFile() const { return Utf8(m_fileBaseFont.GetFileName()); }
+    CPaletteWindow* SplashWindow() const { return m_pSplashWindow; }
+    CTxWidget* SplashStatus() const { return m_pSplashStatus; }
 
     bool m_fNoUI = false, m_fNoBackdrop = false, m_fNoBackbone = false;
     long m_nSetup = 0, m_nBuildType = 0, m_nWindowAnswer = 0;
@@ -250,6 +253,9 @@ protected:
     {
         ASSERT_EQ(app.MacMain(List({})), 0);
         g_log.clear();
+        // What the window's making asked of the backbone is not the test's.
+        if (app.Spine())
+            app.Spine()->m_aRequests.clear();
     }
 
     fs::path m_Root;

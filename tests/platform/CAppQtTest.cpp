@@ -12,6 +12,7 @@
 #include "CImNav.h"
 #include "CImageCodecService.h"
 #include "CQtClipboardService.h"
+#include "CQtEventQueue.h"
 #include "CQtImageCodecService.h"
 #include "CQtWindowController.h"
 #include "CScopedService.h"
@@ -206,3 +207,43 @@ TEST(CAppQt, OwnsTheResourceFilesAndReleasesTheImageTypesWhenItGoes)
     EXPECT_EQ(gCFTypeList::m_aOSImageWriteList.GetSize(), 0);
 }
 } // namespace
+
+TEST(CAppQt, QueuedKeyDownsCanBeSeenAndTakenWhileTheQueueIsHeld)
+{
+    QApplication application(g_argc, g_argv);
+    CAppQt app;
+    CQtEventQueue& queue = CQtEventQueue::Instance();
+    CQtEventQueue::CPumping hold;
+    (void)queue.DropKeys(1000);
+    (void)queue.DropMouse();
+    auto post = [&](SQtInputEvent::EKind kind, char16_t key)
+    {
+        SQtInputEvent event;
+        event.kind = kind;
+        if (key)
+            event.keys = std::u16string(1, key);
+        queue.Post(event);
+    };
+    // F13's system character, a release, F13 again, then a letter.
+    post(SQtInputEvent::kKeyUp, 0);
+    post(SQtInputEvent::kKeyDown, 0xF710);
+    post(SQtInputEvent::kKeyDown, 0xF710);
+    post(SQtInputEvent::kKeyDown, u'a');
+    std::u16string keys;
+    ASSERT_TRUE(app.PeekQueuedKeyDown(keys));
+    EXPECT_EQ(keys, std::u16string(1, char16_t(0xF710)));
+    EXPECT_TRUE(app.KeyDownQueued(uint32_t(-236), uint32_t(-235)));
+    EXPECT_FALSE(app.KeyDownQueued(uint32_t(-234), uint32_t(-233)));
+    EXPECT_TRUE(app.DropQueuedKeyDown());
+    EXPECT_TRUE(app.DropQueuedKeyDown());
+    ASSERT_TRUE(app.PeekQueuedKeyDown(keys));
+    EXPECT_EQ(keys, u"a");
+    EXPECT_EQ(queue.Count(), 2); // the release and the letter stay
+    // A mouse event in front ends the look.
+    (void)queue.DropKeys(1000);
+    post(SQtInputEvent::kMoved, 0);
+    post(SQtInputEvent::kKeyDown, u'b');
+    EXPECT_FALSE(app.PeekQueuedKeyDown(keys));
+    (void)queue.DropKeys(1000);
+    (void)queue.DropMouse();
+}

@@ -14,10 +14,27 @@
 #include <string>
 #include <thread>
 
+#include <QApplication>
+#include <QImage>
+#include <QRect>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "CImageCodecService.h"
+#include "CLayer.h"
+#include "CPaintCellNav.h"
+#include "CPaintingWorld.h"
+#include "CQK3ProjectIO.h"
+#include "CQtImageCodecService.h"
+#include "CScopedService.h"
 #include "QtTestSupport.h"
+#include "gCFTypeList.h"
 
 // The program itself, started as a user starts it, on an X server of its
-// own: it shows its window and ends when the window is asked to close.
+// own: it shows its window with the first painting and ends when the window
+// is asked to close.
 namespace
 {
 bool WaitFor(const std::function<bool()>& check, int milliSeconds)
@@ -110,23 +127,24 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
     ASSERT_NE(screen, nullptr);
 
     xcb_window_t window = XCB_WINDOW_NONE;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindow(c, screen->root, "Pigmora")) != XCB_WINDOW_NONE || ended(); },
+    ASSERT_TRUE(WaitFor([&] { return (window = FindWindow(c, screen->root, "Untitled")) != XCB_WINDOW_NONE || ended(); },
                         20000))
-        << "no window titled Pigmora";
+        << "no window titled Untitled, the first painting's name";
     ASSERT_NE(window, XCB_WINDOW_NONE) << "the program ended early, status " << status;
 
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
     ASSERT_NE(geometry, nullptr);
     const int x = geometry->x, y = geometry->y, width = geometry->width, height = geometry->height;
     free(geometry);
-    EXPECT_EQ(width, 1024);
-    EXPECT_EQ(height, 768);
-    EXPECT_EQ(x, (1440 - 1024) / 2) << "centred";
+    // Nine tenths of a screen no larger than 1280 x 1024.
+    EXPECT_EQ(width, 1296);
+    EXPECT_EQ(height, 810);
+    EXPECT_EQ(x, (1440 - 1296) / 2) << "centred";
 
-    // The screen shows the window's own pixels: its backdrop, with no widget
-    // yet, paints the default background all over, where the bare screen is
-    // a pattern.
-    constexpr uint32_t kBackground = 0x303050;
+    // The screen shows the window's own pixels: the painting, 1280 wide,
+    // lies centred between two strips of the backdrop's grey, where the
+    // bare screen is a pattern.
+    constexpr uint32_t kBackground = 0x535353;
     auto allBackground = [&]
     {
         xcb_get_image_reply_t* image = xcb_get_image_reply(
@@ -138,8 +156,10 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
         const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
         bool all = xcb_get_image_data_length(image) >= width * height * 4;
         for (int py = 0; all && py < height; py += 37)
-            for (int px = 0; all && px < width; px += 41)
+            for (int px = 0; all && px < 3; ++px) // the painting's shadow falls on the rest
                 all = (pixels[py * width + px] & 0xFFFFFF) == kBackground;
+        // The paper is light.
+        all = all && (pixels[(height / 2) * width + width / 2] & 0xFF) > 0xC0;
         free(image);
         return all;
     };
@@ -169,3 +189,221 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 } // namespace
+
+// The program driven as a person drives it, on an X server of its own with a
+// home of its own: the pointer and keys come from xdotool, the window's
+// pictures from ImageMagick's import.
+namespace
+{
+class CPigmoraSession
+{
+public:
+    // Starts the program on the files; false when the server or the program
+    // cannot start.
+    bool Start(const std::vector<std::string>& files)
+    {
+        if (!OnPath("xdotool") || !OnPath("import") || m_Server.Display().empty())
+            return false;
+        m_Home = std::filesystem::temp_directory_path() / ("pigmora-session-" + std::to_string(getpid()));
+        std::filesystem::remove_all(m_Home);
+        std::filesystem::create_directories(m_Home / "tmp");
+        m_nProgram = fork();
+        if (m_nProgram < 0)
+            return false;
+        if (m_nProgram == 0)
+        {
+            setenv("DISPLAY", m_Server.Display().c_str(), 1);
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+            setenv("HOME", m_Home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (m_Home / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (m_Home / "data").c_str(), 1);
+            setenv("TMPDIR", (m_Home / "tmp").c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(PIGMORA_EXECUTABLE)};
+            for (const std::string& file : files)
+                argv.push_back(const_cast<char*>(file.c_str()));
+            argv.push_back(nullptr);
+            execv(PIGMORA_EXECUTABLE, argv.data());
+            _exit(127);
+        }
+        return true;
+    }
+    ~CPigmoraSession()
+    {
+        if (m_nProgram > 0)
+        {
+            kill(m_nProgram, SIGKILL);
+            waitpid(m_nProgram, nullptr, 0);
+        }
+        std::error_code error;
+        std::filesystem::remove_all(m_Home, error);
+    }
+    // A command run against the session's display: its output.
+    std::string Run(const std::string& command) const
+    {
+        const std::string line = "DISPLAY=" + m_Server.Display() + " " + command + " 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(line.c_str(), "r"))
+        {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe))
+                output += buffer;
+            pclose(pipe);
+        }
+        return output;
+    }
+    // The visible window whose title holds the text, waiting up to 20 s.
+    std::string FindWindow(const std::string& title) const
+    {
+        std::string id = Run("timeout 20 xdotool search --sync --onlyvisible --name '" + title + "'");
+        id = id.substr(0, id.find('\n'));
+        return id;
+    }
+    // The window's picture now.
+    QImage Capture(const std::string& window) const
+    {
+        const std::string file = (m_Home / "capture.png").string();
+        std::filesystem::remove(file);
+        (void)Run("import -window " + window + " " + file);
+        return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+    }
+    // The picture once it has stopped changing: two captures alike in a row,
+    // and, when given, the check passing.
+    QImage Settled(const std::string& window, const std::function<bool(const QImage&)>& check = {}) const
+    {
+        QImage last = Capture(window);
+        for (int tries = 0; tries < 100; ++tries)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            QImage now = Capture(window);
+            if (!now.isNull() && now == last && (!check || check(now)))
+                return now;
+            last = now;
+        }
+        return last;
+    }
+
+    std::filesystem::path m_Home;
+
+private:
+    CXvfb m_Server{"1440x900x24"};
+    pid_t m_nProgram = -1;
+};
+
+int Channel(QRgb c, int shift)
+{
+    return int((c >> shift) & 0xFF);
+}
+
+// Differs in any channel by more than a trace of noise.
+bool Differs(QRgb a, QRgb b)
+{
+    return std::abs(Channel(a, 16) - Channel(b, 16)) > 6 || std::abs(Channel(a, 8) - Channel(b, 8)) > 6 ||
+           std::abs(Channel(a, 0) - Channel(b, 0)) > 6;
+}
+
+QRect ChangedArea(const QImage& before, const QImage& after)
+{
+    QRect area;
+    for (int y = 0; y < before.height() && y < after.height(); ++y)
+        for (int x = 0; x < before.width() && x < after.width(); ++x)
+            if (Differs(before.pixel(x, y), after.pixel(x, y)))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+} // namespace
+
+TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingBack)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb, xdotool and ImageMagick are part of the machine's packages";
+    const std::string window = session.FindWindow("Untitled");
+    ASSERT_FALSE(window.empty()) << "no window titled by the first painting's name";
+    const std::string geometry = session.Run("xdotool getwindowgeometry --shell " + window);
+    EXPECT_NE(geometry.find("WIDTH=1296"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("HEIGHT=810"), std::string::npos) << geometry;
+
+    // The blank painting: light paper 1280 wide, centred.
+    const QImage before = session.Settled(window, [](const QImage& shot)
+                                          { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
+    ASSERT_EQ(before.size(), QSize(1296, 810));
+    EXPECT_GT(Channel(before.pixel(10, 405), 8), 0xC0) << "the painting reaches 8 pixels from the edge";
+    EXPECT_LT(Channel(before.pixel(2, 405), 8), 0x80) << "the backdrop's grey beside the painting";
+
+    (void)session.Run("xdotool mousemove --window " + window + " 300 300 mousedown 1");
+    for (int step = 1; step <= 20; ++step)
+        (void)session.Run("xdotool mousemove --window " + window + " " + std::to_string(300 + 15 * step) + " " +
+                          std::to_string(300 + 5 * step));
+    (void)session.Run("xdotool mouseup 1");
+    const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
+    const QRect changed = ChangedArea(before, after);
+    ASSERT_FALSE(changed.isEmpty()) << "the drag left no paint";
+    // Paint along the path and nowhere else: within the brush's reach of it.
+    EXPECT_TRUE(QRect(QPoint(300 - 40, 300 - 40), QPoint(600 + 40, 400 + 40)).contains(changed))
+        << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
+    // Away from both ends, where the stroke tapers and the smoothing lags,
+    // most of the path's neighbourhood holds the start colour (198, 255, 0)
+    // as the paper's light shows it; the bristles leave a few light streaks.
+    auto paintLike = [](QRgb c)
+    { return Channel(c, 16) > 150 && Channel(c, 16) < 245 && Channel(c, 8) > 200 && Channel(c, 0) < 100; };
+    for (int k = 5; k <= 15; k += 2)
+    {
+        SCOPED_TRACE(k);
+        int painted = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                painted += paintLike(after.pixel(300 + 15 * k + dx, 300 + 5 * k + dy));
+        EXPECT_GT(painted, 81 * 6 / 10);
+    }
+
+    (void)session.Run("xdotool key --window " + window + " ctrl+z");
+    const QImage undone = session.Settled(window, [&](const QImage& shot) { return shot == before; });
+    EXPECT_TRUE(undone == before) << "undo did not give the first picture back";
+}
+
+TEST(Pigmora, APaintingNamedAtTheStartShowsWithItsNameInTheTitle)
+{
+    CPigmoraSession session;
+    // The painting: 400 x 300, a blue block in the middle of white paint.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-painting-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "Harbour.ptg";
+    {
+        int argc = 1;
+        QApplication application(argc, g_argv);
+        CQtImageCodecService codecs;
+        CScopedService<CImageCodecService> installCodecs(&codecs);
+        ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+        CPaintingDoubles painting;
+        ASSERT_EQ(painting.MakeDocument(400, 300), 0);
+        auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
+        ASSERT_NE(layer, nullptr);
+        CPaintCell white, blue;
+        white.m_pxColour = CPixel(0xFFFFFFFFu);
+        blue.m_pxColour = CPixel(0xFF1030C0u);
+        white.m_nHeight = blue.m_nHeight = 200;
+        const gCRect all(0, 0, 400, 300), middle(150, 100, 250, 200);
+        CPaintCellNav(&layer->PaintCellMap(), &all).Fill(white);
+        CPaintCellNav(&layer->PaintCellMap(), &middle).Fill(blue);
+        CProjectInfo request;
+        request.m_csName = gCString(u"Harbour");
+        request.m_frFile = gCFRef(gCString(file.c_str()));
+        ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
+        gCFTypeList::ClearOSImageTypeList();
+    }
+    ASSERT_TRUE(session.Start({file.string()})) << "Xvfb, xdotool and ImageMagick are part of the machine's packages";
+    const std::string window = session.FindWindow("Harbour");
+    std::filesystem::remove_all(folder);
+    ASSERT_FALSE(window.empty()) << "no window titled by the painting's name";
+    const QImage shot = session.Settled(window);
+    long blueish = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+        {
+            const QRgb c = shot.pixel(x, y);
+            blueish += Channel(c, 0) > 120 && Channel(c, 16) < 90 && Channel(c, 8) < 110;
+        }
+    // The block, scaled to the window, covers thousands of pixels.
+    EXPECT_GT(blueish, 5000);
+}

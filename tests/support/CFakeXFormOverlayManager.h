@@ -6,7 +6,8 @@
 
 // The transform overlay as tests set it up: attached to the object the test
 // names, it records every call in order and detaches as the real one does,
-// only from the object it is attached to.
+// only from the object it is attached to. It keeps the host and images it is
+// given, records its messages and keys, and takes keys as the test says.
 class CFakeXFormOverlayManager : public CXFormOverlayManagerFace
 {
 public:
@@ -35,6 +36,21 @@ public:
     {
         m_aCalls.push_back({"InvalidateCurrentOverlayPosition", nullptr, redraw, 0});
     }
+    void SetHost(CWidget* host) override { m_pHost = host; }
+    void SetImages(CImage* a, CImage* b, CImage* c) override { m_aImages = {a, b, c}; }
+    long ProcessData(uint32_t id, const void*, int64_t, long) override
+    {
+        m_aMessages.push_back(id);
+        return m_nMessageAnswer;
+    }
+    // Takes the key (the widget the test names goes into `handled`) and
+    // answers m_nKeyAnswer.
+    long KeyProc(CWidget*& handled, uint32_t key) override
+    {
+        m_aKeys.push_back(key);
+        handled = m_pKeyTaker;
+        return m_nKeyAnswer;
+    }
     long CountOf(const std::string& name) const
     {
         long n = 0;
@@ -44,6 +60,13 @@ public:
     }
 
     const void* m_pAttached = nullptr;
+    CWidget* m_pHost = nullptr;
+    std::vector<CImage*> m_aImages;
+    std::vector<uint32_t> m_aMessages;
+    long m_nMessageAnswer = 0;
+    std::vector<uint32_t> m_aKeys;
+    CWidget* m_pKeyTaker = nullptr;
+    long m_nKeyAnswer = 0;
     long m_fVisible = 1;
     std::vector<CCall> m_aCalls;
 };

@@ -54,6 +54,12 @@ public:
         return 0;
     }
     long BringToFront() override { return 0; }
+    long SetWindowTitle(gCString title) override
+    {
+        m_csTitle = title;
+        return 0;
+    }
+    gCString WindowTitle() override { return m_csTitle; }
     long SetOpacity(float) override { return 0; }
     float Opacity() override { return 1.0f; }
     long FlashWindow() override { return 0; }
@@ -84,6 +90,7 @@ public:
         gCRPoint size;
         gCRPoint* position;
     };
+    gCString m_csTitle;
     // Where the client area lies on the desktop.
     gCRect m_rcClientArea = gCRect(100, 50, 740, 530);
     long m_fVisible = 1;

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "BackdropTestSupport.h"
+#include "CBackdrop.h"
+#include "CImWidget.h"
+#include "CPaletteWindow.h"
+#include "CTxWidget.h"
+
+using namespace appcoretest;
+
+namespace
+{
+class CVTLAppSplashTest : public CBackdropTest
+{
+protected:
+    CWidget* Splash()
+    {
+        auto* root = dynamic_cast<CBackdrop*>(m_pApp->SplashWindow()->GetBackdrop());
+        return root ? root->FindByID(128700) : nullptr;
+    }
+    std::string TextOf(uint32_t id)
+    {
+        auto* text = dynamic_cast<CTxWidget*>(Splash()->FindByID(id));
+        return text ? Utf8(text->String()) : "(none)";
+    }
+};
+} // namespace
+
+TEST_F(CVTLAppSplashTest, TheVersionLineNeedsAVersionOfTwoCharactersAndAddsTheBuildTypeWhenItHasTwo)
+{
+    struct SCase
+    {
+        const char16_t* string100;
+        std::string line;
+    };
+    const SCase cases[] = {
+        {u"Beta|2.5", " 2.5 Beta"},
+        {u"Beta|%%5", ""},          // no version: the build type is not looked at
+        {u"B|2.5", " 2.5"},         // a build type of one character is left out
+        {u"Beta|7", ""},            // so is a version of one
+        {u"%%String Table Error", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        SetString(100, c.string100);
+        EXPECT_EQ(Utf8(m_pApp->SplashVersionLine()), c.line);
+    }
+}
+
+TEST_F(CVTLAppSplashTest, TheSplashShowsTheVersionTheCreditOnItsLinesAndNoLogoWithoutAProviderFile)
+{
+    SetString(100, u"Beta|2.5");
+    SetString(3000000448, u"Painted_by_hand.");
+    ASSERT_EQ(m_pApp->CVTLApp::DoSplash(), 0);
+    ASSERT_NE(m_pApp->SplashWindow(), nullptr);
+    ASSERT_NE(Splash(), nullptr);
+    EXPECT_EQ(TextOf(128702), " 2.5 Beta");
+    EXPECT_EQ(TextOf(128706), "Painted\rby\rhand");
+    // The status text starts 10 pixels after the version line.
+    CWidget* version = Splash()->FindByID(128702);
+    ASSERT_NE(m_pApp->SplashStatus(), nullptr);
+    EXPECT_EQ(m_pApp->SplashStatus()->ClientRect().left, version->ClientRect().right + 10);
+    // The credit is centred in its area.
+    CWidget* area = Splash()->FindByID(128704);
+    CWidget* credit = Splash()->FindByID(128706);
+    EXPECT_EQ(credit->ClientRect().left,
+              ((area->ClientRect().left + area->ClientRect().right) >> 1) - credit->ClientRect().Width() / 2);
+    EXPECT_EQ(Splash()->FindByName(gCString(u"OEM_SplashLogo")), nullptr);
+    EXPECT_TRUE(m_pApp->SplashWindow()->IsWindowVisible());
+
+    ASSERT_EQ(m_pApp->SetSplashString(3000000208), 0);
+    EXPECT_EQ(TextOf(128703), "Opening the window…");
+    ASSERT_EQ(m_pApp->SetSplashString(-1), 0);
+    EXPECT_EQ(TextOf(128703), "");
+    ASSERT_EQ(m_pApp->CVTLApp::EndSplash(), 0);
+    EXPECT_EQ(m_pApp->SplashWindow(), nullptr);
+    EXPECT_EQ(m_pApp->SplashStatus(), nullptr);
+    // Without a splash only the events run.
+    EXPECT_EQ(m_pApp->SetSplashString(3000000208), 0);
+}
