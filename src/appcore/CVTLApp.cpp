@@ -13,6 +13,7 @@
 #include "CVTLBackbone.h"
 #include "CStartupUIManager.h"
 #include "CStopHeartbeat.h"
+#include "CTextLayer.h"
 #include "CWidgetConstructor.h"
 #include "TextWidgetKinds.h"
 #include "gCAppUtils.h"
@@ -164,6 +165,7 @@ long CVTLApp::Initialize(gCString paths)
     if (long r = textwidgets::RegisterWidgetKinds())
         return r;
     CVTLBackbone::RegisterPaintingTools();
+    RegisterTextLayerMaker();
     CStartupUIManager* ui = NewUIManager();
     if (!ui)
         return 24;
