@@ -28,20 +28,37 @@ int32_t Fixed(double v)
     return int32_t(std::llround(v * 65536.0));
 }
 
-// The row holding line y, moved from a row already near it; -1 outside.
-long FollowRow(const CRichTextWidget& editor, long rows, long from, long y)
+// The rows' vertical extents, copied once per call so that the per-sample
+// search reads plain memory.
+struct SRowSpan
 {
-    if (rows <= 0)
+    int32_t top;
+    int32_t bottom; // exclusive
+};
+
+// The row holding line y; -1 outside the rows. `k` is the search's place,
+// kept within the rows between calls, so that a walk moves at most a row or
+// two per sample.
+inline long FollowRow(const std::vector<SRowSpan>& spans, long& k, long y)
+{
+    const long last = long(spans.size()) - 1;
+    if (last < 0)
         return -1;
-    long k = std::clamp(from, 0L, rows - 1);
-    const auto& data = editor.m_aRows;
-    while (k > 0 && y < data[k].m_nTop)
+    while (k > 0 && y < spans[size_t(k)].top)
         --k;
-    while (k < rows - 1 && y >= data[k].m_nTop + data[k].m_nHeight)
+    while (k < last && y >= spans[size_t(k)].bottom)
         ++k;
-    if (y < data[k].m_nTop || y >= data[k].m_nTop + data[k].m_nHeight)
-        return -1;
-    return k;
+    const SRowSpan& s = spans[size_t(k)];
+    return y >= s.top && y < s.bottom ? k : -1;
+}
+
+std::vector<SRowSpan> RowSpans(const CRichTextWidget& editor, long rows)
+{
+    std::vector<SRowSpan> spans(size_t(std::max(rows, 0L)));
+    const CRichTextWidget::CRowData* data = editor.m_aRows.GetData();
+    for (long k = 0; k < rows; ++k)
+        spans[size_t(k)] = {data[k].m_nTop, data[k].m_nTop + data[k].m_nHeight};
+    return spans;
 }
 
 struct SRowNavs
@@ -52,14 +69,14 @@ struct SRowNavs
     int32_t height = 0;
 };
 
-CPaintCell SampleCell(const std::vector<SRowNavs>& navs, const CRichTextWidget& editor, long row, long line,
-                      long u)
+inline CPaintCell SampleCell(const std::vector<SRowNavs>& navs, const std::vector<SRowSpan>& spans, long row,
+                             long line, long u)
 {
     CPaintCell cell;
     if (row < 0)
         return cell;
     const SRowNavs& n = navs[size_t(row)];
-    const long ly = line - editor.m_aRows[row].m_nTop;
+    const long ly = line - spans[size_t(row)].top;
     if (u < 0 || u >= n.width || ly < 0 || ly >= n.height)
         return cell;
     cell.m_pxColour = n.colour->Row(int32_t(ly))[u];
@@ -148,29 +165,28 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
             Vs = std::round(Vs);
         }
         const int32_t Xs = Fixed(Us), Ys = Fixed(Vs);
+        const std::vector<SRowSpan> spans = RowSpans(m_Editor, rows);
         int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
-        long rowA = 0, rowB = 0;
         for (int32_t j = 0; j < r.Height(); ++j)
         {
             int32_t x = Xs + j * dN, y = Ys + j * dC;
-            const long startRow = std::max(0L, m_Editor.RowAtYPos(long(y >> 16)));
-            rowA = rowB = startRow;
+            long atA = std::min(std::max(0L, m_Editor.RowAtYPos(long(y >> 16))), rows - 1), atB = atA;
             int32_t left = INT32_MAX, right = INT32_MIN;
             nav.StartAt(0, j);
             for (int32_t i = 0; i < r.Width(); ++i, x += dC, y += dS)
             {
                 const long u = x >> 16, v = y >> 16;
                 const int32_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
-                rowA = FollowRow(m_Editor, rows, rowA < 0 ? startRow : rowA, v);
-                rowB = FollowRow(m_Editor, rows, rowB < 0 ? startRow : rowB, v + 1);
+                const long rowA = FollowRow(spans, atA, v);
+                const long rowB = FollowRow(spans, atB, v + 1);
                 const int32_t wa = rowA >= 0 ? navs[size_t(rowA)].width : 0;
                 const int32_t wb = rowB >= 0 ? navs[size_t(rowB)].width : 0;
                 const bool inside = u >= -1 && u < std::max(wa, wb) && (rowA >= 0 || rowB >= 0);
                 CPaintCell fresh;
                 if (inside)
-                    fresh.Blerp(SampleCell(navs, m_Editor, rowA, v, u), SampleCell(navs, m_Editor, rowA, v, u + 1),
-                                SampleCell(navs, m_Editor, rowB, v + 1, u),
-                                SampleCell(navs, m_Editor, rowB, v + 1, u + 1), fx, fy);
+                    fresh.Blerp(SampleCell(navs, spans, rowA, v, u), SampleCell(navs, spans, rowA, v, u + 1),
+                                SampleCell(navs, spans, rowB, v + 1, u), SampleCell(navs, spans, rowB, v + 1, u + 1),
+                                fx, fy);
                 const bool paint = inside && !fresh.IsEmpty();
                 CPaintCell* at = nav.GetNext(paint ? 0 : 1);
                 bool changed;
@@ -324,18 +340,17 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
         return row >= 0 && x >= 0 && x <= ww - 1 && x >= starts[size_t(row)] && x <= ends[size_t(row)];
     };
     const int32_t docW = canvas->DocumentWidth(), docH = canvas->DocumentHeight();
-    auto rowOf = [&](long from, long line) {
-        if (line >= contentBottom)
-            return -1L;
-        return FollowRow(e, rows, from, line);
+    const std::vector<SRowSpan> spans = RowSpans(e, rows);
+    auto rowOf = [&](long& at, long line) {
+        const long row = FollowRow(spans, at, line);
+        return line >= contentBottom ? -1L : row;
     };
     for (int32_t j = area.top - a.top; j < area.bottom - a.top; ++j)
     {
         CPixel* px = nav.Row(j);
         const int32_t i0 = area.left - a.left;
         int32_t x = Xs + j * dN + i0 * dC, y = Ys + j * dC + i0 * dS;
-        const long start = std::max(0L, e.RowAtYPos(long(y >> 16)));
-        long R = start, V = start;
+        long atR = std::min(std::max(0L, e.RowAtYPos(long(y >> 16))), rows - 1), atV = atR;
         for (int32_t i = i0; i < area.right - a.left; ++i, x += dC, y += dS)
         {
             gCRPoint doc(float(a.left + i), float(a.top + j));
@@ -344,8 +359,8 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
                 continue;
             const long u = x >> 16, v = y >> 16;
             const int32_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
-            R = rowOf(R < 0 ? start : R, v);
-            V = rowOf(V < 0 ? start : V, v + 1);
+            const long R = rowOf(atR, v);
+            const long V = rowOf(atV, v + 1);
             if (u < -1 || u >= ww)
                 continue;
             const CPixel X = px[i];
