@@ -64,6 +64,7 @@ public:
     long PointInText(const gCRPoint& documentPoint) override;
     void SetInitialTextOrigin(const gCRPoint& point) override;
     void SetTextEditable(long editable) override { (void)m_Editor.SetEditable(editable); }
+    long TextEditable() const override { return m_Editor.m_fEditable; }
 
     // --- Rendering and geometry ---
     // Re-renders the text into the cells of the area (layer cells): 0, 5
@@ -91,13 +92,13 @@ public:
     long DoCut();
     long DoPaste();
     // The editing undo: swaps the text with the saved one.
-    long DoUndo();
+    long DoUndo() override;
     long UpdateUIWithChangedProperties();
     long HeartbeatProc() { return m_Editor.Heartbeat(); }
 
     // --- Caret and selection display ---
     long UpdateSelChange(const gCRect& oldRect, const gCRect& newRect);
-    long InvalidateSelectionArea(long immediate);
+    long InvalidateSelectionArea(long immediate) override;
     // Inverts the caret and the selection in that area of the screen image.
     long RenderSelection(CCanvas* canvas, const gCRect& area, CImage* image);
 

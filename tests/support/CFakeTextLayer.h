@@ -22,10 +22,23 @@ public:
     }
     void SetInitialTextOrigin(const gCRPoint& point) override { m_ptOrigin = point; }
     void SetTextEditable(long editable) override { m_fEditable = editable; }
+    long TextEditable() const override { return m_fEditable; }
+    long DoUndo() override
+    {
+        ++m_nUndos;
+        return 0;
+    }
+    long InvalidateSelectionArea(long) override
+    {
+        ++m_nSelectionInvalidations;
+        return 0;
+    }
 
     gCRect m_rcText;
     std::vector<gCPoint> m_aPresses;
     long m_nPressResult = 0;
     gCRPoint m_ptOrigin{-1.0f, -1.0f};
     long m_fEditable = 0;
+    long m_nUndos = 0;
+    long m_nSelectionInvalidations = 0;
 };
