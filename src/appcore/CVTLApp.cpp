@@ -15,6 +15,7 @@
 #include "CVTLBackdrop.h"
 #include "CStartupUIManager.h"
 #include "CStopHeartbeat.h"
+#include "CTextLayer.h"
 #include "CWidgetConstructor.h"
 #include "TextWidgetKinds.h"
 #include "gCAppUtils.h"
@@ -175,6 +176,7 @@ long CVTLApp::Initialize(gCString paths)
     (void)CShinyWidget::SetDefaultLights();
     (void)DoSplash();
     CVTLBackbone::RegisterPaintingTools();
+    RegisterTextLayerMaker();
     CStartupUIManager* ui = NewUIManager();
     if (!ui)
         return 24;

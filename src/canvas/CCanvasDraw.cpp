@@ -14,6 +14,7 @@
 #include "CImNav.h"
 #include "CImage.h"
 #include "CSelectionUtilsFace.h"
+#include "CTextLayer.h"
 #include "CWidget.h"
 #include "CanvasSupport.h"
 #include "RendererSupport.h"
@@ -182,9 +183,12 @@ long CCanvas::CanvasRenderProc(void* context, CWidget*, const gCRect& rect, CIma
     // the bands are joined.
     if (canvas->m_nType != kDocumentCanvas)
         return 0;
-    // INCOMPLETE: the active text layer's selection and frame come with the
-    // text layers; the selection tool's polygon preview and the brush
-    // cursor with the cursor manager.
+    // The caret and selection of the text being edited.
+    if (auto* text = dynamic_cast<CTextLayer*>(canvas->m_LayerManager.ActiveLayer()))
+        if (long r = text->RenderSelection(canvas, rect, image))
+            return r;
+    // INCOMPLETE: the selection tool's polygon preview and the brush cursor
+    // come with the cursor manager.
     if (CSelectionUtilsFace* selection = CSelectionUtilsFace::m_pInstalled)
         (void)selection->RenderMarquee(canvas, canvas->Backdrop(), rect, image);
     return 0;

@@ -8,6 +8,7 @@
 #include "CProjectInfo.h"
 #include "CSelectionUtilsFace.h"
 #include "CStretcher.h"
+#include "CTextLayerFace.h"
 #include "CVTLBackboneFace.h"
 #include "CVTLBackdropFace.h"
 #include "CWidget.h"
@@ -204,8 +205,9 @@ long CCanvas::HandleSelectionRequest(uint32_t id, int64_t value, long flag, bool
     case msgInvertSelection:
         return utils ? utils->InvertSelection(this) : 0;
     case msgAlphaToSelection:
-        // INCOMPLETE: a text layer leaves its text editing first; that
-        // comes with text layers.
+        // A text layer leaves its text editing first.
+        if (auto* text = dynamic_cast<CTextLayerFace*>(m_LayerManager.ActiveLayer()))
+            text->SetTextEditable(0);
         if (CLayer* layer = ActivePaintLayer(); layer && utils)
             return utils->CopyAlphaToSelection(this, layer);
         return 0;

@@ -1,5 +1,7 @@
 #include "CLayerManager.h"
 
+#include "CTextLayerFace.h"
+
 #include <memory>
 
 #include "CImage.h"
@@ -7,6 +9,7 @@
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CMemBlock.h"
+#include "CTextLayerFace.h"
 #include "MessageIds.h"
 
 CLayerManager::CLayerManager() = default;
@@ -30,6 +33,11 @@ long CLayerManager::ProcessData(uint32_t id, const void* data, int64_t value, lo
 {
     if (IsPaperCommand(id))
         return ProcessPaperCommand(id, data, value, flag);
+    // A tool change, the end of editing, keys, the cursor query and the text
+    // settings go to the active layer when it is a text layer.
+    if (id == msgSelectTool || id == msgStopTextEditing || (id >= msgTextKey && id <= msgTextAllSettings))
+        if (auto* text = dynamic_cast<CTextLayerFace*>(ActiveLayer()))
+            return text->ProcessData(id, data, value, flag);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "CLayerBase.h"
 #include "CLayerFactory.h"
 #include "CLayerManager.h"
+#include "CTextLayerFace.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "SLayerProp.h"
@@ -148,6 +149,14 @@ long CLayerManager::MergeLayer(SLayerProp* prop, long recordUndo)
     CLayerBase* lower = m_aLayers[V];
     if (!upper || !lower)
         return 0;
+    // Text being edited ends before its cells are merged; its caret and
+    // selection leave the screen.
+    for (CLayerBase* layer : {upper, lower})
+        if (auto* text = dynamic_cast<CTextLayerFace*>(layer))
+        {
+            text->SetTextEditable(0);
+            (void)text->InvalidateSelectionArea(0);
+        }
     if (!lower->LayerHasPaintMap() || !upper->LayerHasPaintMap())
         return 0;
     if (lower->LayerLockAll() || lower->PreservePixels())

@@ -11,6 +11,7 @@
 #include "CPaintCellNav.h"
 #include "CQK3ProjectIOFace.h"
 #include "CStickerLayerFace.h"
+#include "CTextLayerFace.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
@@ -292,7 +293,18 @@ void CLayerManager::RebuildLayerGroupInfo()
 void CLayerManager::SetActiveLayer(long index)
 {
     const long count = m_aLayers.GetSize();
-    m_nActiveLayer = int32_t(count == 0 ? -1 : Clamp(index, count));
+    const long next = count == 0 ? -1 : Clamp(index, count);
+    // A text layer that stops being the active one stops being edited; its
+    // caret and selection leave the screen, and those of the new one appear.
+    if (next != m_nActiveLayer)
+        if (auto* old = dynamic_cast<CTextLayerFace*>(Layer(m_nActiveLayer)))
+        {
+            old->SetTextEditable(0);
+            (void)old->InvalidateSelectionArea(0);
+        }
+    m_nActiveLayer = int32_t(next);
+    if (auto* text = dynamic_cast<CTextLayerFace*>(Layer(m_nActiveLayer)))
+        (void)text->InvalidateSelectionArea(0);
 }
 
 // --- Deleting ---
@@ -369,6 +381,8 @@ void CLayerManager::DeleteLayerNoUndo(long index)
         DeleteGroupNoUndo(index);
         return;
     }
+    if (auto* text = dynamic_cast<CTextLayerFace*>(layer))
+        (void)text->InvalidateSelectionArea(0);
     delete layer;
     m_aLayers.RemoveAt(index, 1);
     if (m_nActiveLayer >= index)

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gCRPoint.h"
+
 class CTabletPoint;
 class CToolBaseFace;
 class gCStream;
@@ -69,6 +71,9 @@ public:
     virtual long ReturnFromInput(long proceed) = 0;
     // A text layer was added at the index by a press of the text tool.
     [[nodiscard]] virtual long ScriptTextLayerAutoAdd(long index) = 0;
+    // The text layer at the index now holds the RTF (the stream's bytes from
+    // its position) placed at the origin and turned by the rotation (turns).
+    [[nodiscard]] virtual long ScriptTextLayer(long, const gCRPoint&, float, gCStream&) { return 0; }
 
     // --- The painting file ---
     // Appends the script being recorded to a painting (its block and

@@ -26,4 +26,12 @@ public:
     virtual void SetInitialTextOrigin(const gCRPoint& point) = 0;
     // Whether its text takes typing.
     virtual void SetTextEditable(long editable) = 0;
+    // Non-zero while its text is edited on the canvas.
+    virtual long TextEditable() const = 0;
+    // The editing undo while the text is edited: the text and the one saved
+    // before swap places (so undo and redo alternate); 0 at rest.
+    [[nodiscard]] virtual long DoUndo() = 0;
+    // Marks the screen over the rows its caret and selection cover for
+    // repainting (at once when immediate is set).
+    virtual long InvalidateSelectionArea(long immediate) = 0;
 };

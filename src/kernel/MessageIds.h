@@ -500,3 +500,28 @@ inline constexpr uint32_t msgFilterEntry = 0xFF0010D5;
 // Value the address of a CPluginFilterStartInfo. Get: the id of the filter
 // applied last (-1 when none); set: applies the filter.
 inline constexpr uint32_t msgApplyFilter = 0xFF0010D6;
+// Text layers. To the backbone, data and value the layer: record the text
+// layer in the undo log before its text or placement changes.
+inline constexpr uint32_t msgTextLayerUndoRequest = 0xFF001087;
+// To a text layer: a key while it is edited (value the key code), the cursor
+// query (value the address of an int32_t answer), then the property
+// messages, value the address of the value (flag set: apply, else answer):
+// bold, underline, italics (int32_t), font size (float), colour (CPixel),
+// metallic amount (float 0 .. 1), font (CRichTextFont), alignment (int32_t)
+// and every setting at once (STextLayerSettings, set only).
+inline constexpr uint32_t msgTextKey = 0xFF0010DC;
+inline constexpr uint32_t msgTextCursorQuery = 0xFF0010DD;
+inline constexpr uint32_t msgTextBold = 0xFF0010DE;
+inline constexpr uint32_t msgTextUnderline = 0xFF0010DF;
+inline constexpr uint32_t msgTextItalics = 0xFF0010E0;
+inline constexpr uint32_t msgTextFontSize = 0xFF0010E1;
+inline constexpr uint32_t msgTextColour = 0xFF0010E2;
+inline constexpr uint32_t msgTextMetallic = 0xFF0010E3;
+inline constexpr uint32_t msgTextFont = 0xFF0010E4;
+inline constexpr uint32_t msgTextAlignment = 0xFF0010E5;
+inline constexpr uint32_t msgTextAllSettings = 0xFF0010E6;
+// Between a text layer, the backbone and the text tool, data the layer and
+// value the address of an STextLayerSettings: the settings of the selection.
+inline constexpr uint32_t msgTextLayerSettings = 0xFF0010E7;
+// To a text layer: stop editing.
+inline constexpr uint32_t msgStopTextEditing = 0xFF001163;

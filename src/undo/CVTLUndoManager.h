@@ -286,7 +286,7 @@ private:
     // past them.
     [[nodiscard]] long ReplayLayerEvent(gCStream& stream, long undo, bool& endStep);
     // The active text layer being edited takes the step itself; true when
-    // it did. No text layer edits yet.
+    // it did.
     bool ReplayEditedTextLayer(long undo);
     // The type of the record the next undo would take; 0 when its header
     // cannot be read.

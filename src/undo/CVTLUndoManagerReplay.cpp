@@ -17,6 +17,7 @@
 #include "CSelectionUtilsFace.h"
 #include "CStickerInstance.h"
 #include "CStickerLayerFace.h"
+#include "CTextLayerFace.h"
 #include "CVTLBackdropFace.h"
 #include "CVTLUndoManager.h"
 #include "MessageIds.h"
@@ -212,7 +213,16 @@ long CVTLUndoManager::DoUndoRedo(long undo)
 
 bool CVTLUndoManager::ReplayEditedTextLayer(long)
 {
-    return false;
+    // Undo and redo alike toggle the text being edited between its two
+    // states; the log is left alone.
+    CLayerManager* layers = LayerManager();
+    if (!layers)
+        return false;
+    auto* text = dynamic_cast<CTextLayerFace*>(layers->ActiveLayer());
+    if (!text || !text->TextEditable())
+        return false;
+    (void)text->DoUndo(); // a failed toggle leaves the text as it was
+    return true;
 }
 
 long CVTLUndoManager::ReplayLayerEvent(gCStream&, long, bool& endStep)

@@ -23,6 +23,17 @@ public:
     }
     void SetInitialTextOrigin(const gCRPoint& point) override { m_ptOrigin = point; }
     void SetTextEditable(long editable) override { m_fEditable = editable; }
+    long TextEditable() const override { return m_fEditable; }
+    long DoUndo() override
+    {
+        ++m_nUndos;
+        return 0;
+    }
+    long InvalidateSelectionArea(long) override
+    {
+        ++m_nSelectionInvalidations;
+        return 0;
+    }
 
     static CLayerBase* Make() { return new CFakeTextLayer(); }
 
@@ -31,6 +42,8 @@ public:
     long m_nPressResult = 0;
     gCRPoint m_ptOrigin{-1.0f, -1.0f};
     long m_fEditable = 0;
+    long m_nUndos = 0;
+    long m_nSelectionInvalidations = 0;
 };
 
 // The fake is the text layer the document makes while one of these lives.

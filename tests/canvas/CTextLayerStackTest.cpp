@@ -1,0 +1,83 @@
+// A text layer in the document's stack: the messages the stack hands it and
+// what becoming inactive does to its editing.
+#include "CImNav.h"
+#include "CLayerFactory.h"
+#include "MessageIds.h"
+#include "TextLayerTestSupport.h"
+
+namespace
+{
+CLayerBase* MakeText()
+{
+    return new CTextLayer;
+}
+} // namespace
+
+class CTextLayerStackTest : public CTextLayerFixture
+{
+protected:
+    void SetUp() override
+    {
+        CTextLayerFixture::SetUp();
+        ASSERT_EQ(canvas.m_LayerManager.AddLayerNoUndo(1, CLayerBase::kLayerText), 0);
+        text = dynamic_cast<CTextLayer*>(canvas.m_LayerManager.Layer(1));
+        ASSERT_NE(text, nullptr);
+        canvas.m_LayerManager.SetActiveLayer(1);
+        ASSERT_EQ(text->m_Editor.CRichTextWidget::SetText(gCString("AB"), 1), 0);
+        ASSERT_EQ(text->m_Editor.SetEditable(1), 0);
+        ASSERT_EQ(text->m_Editor.SetCaretPos(2, 0), 0);
+    }
+    std::string Plain() { return std::string(text->m_Editor.m_rtText.m_csText.Ascii()); }
+
+    CScopedLayerMaker maker{CLayerBase::kLayerText, &MakeText};
+    CTextLayer* text = nullptr;
+};
+
+TEST_F(CTextLayerStackTest, KeysReachTheActiveTextLayerThroughTheCanvas)
+{
+    EXPECT_EQ(canvas.ProcessData(msgTextKey, nullptr, 'C', 1), 2);
+    EXPECT_EQ(Plain(), "ABC");
+}
+
+TEST_F(CTextLayerStackTest, ChoosingAnotherToolOrStoppingEndsEditingButTheTextToolKeepsIt)
+{
+    const struct
+    {
+        uint32_t id;
+        int64_t value;
+        long editable;
+    } cases[] = {{msgSelectTool, 4919, 1}, {msgSelectTool, 4910, 0}, {msgStopTextEditing, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(text->m_Editor.SetEditable(1), 0);
+        (void)canvas.ProcessData(c.id, nullptr, c.value, 1);
+        EXPECT_EQ(text->TextEditable(), c.editable);
+    }
+}
+
+TEST_F(CTextLayerStackTest, ATextLayerThatStopsBeingActiveStopsBeingEdited)
+{
+    canvas.m_LayerManager.SetActiveLayer(0);
+    EXPECT_EQ(text->TextEditable(), 0);
+}
+
+TEST_F(CTextLayerStackTest, TheCanvasDrawsTheCaretOfTheEditedTextAfterCompositing)
+{
+    // The same area drawn with the caret hidden and shown differs only
+    // where the caret is.
+    CImage hidden, shown;
+    for (CImage* image : {&hidden, &shown})
+    {
+        ASSERT_EQ(image->SetSize(400, 200), 0);
+        ASSERT_EQ(text->m_Editor.Caret(image == &shown, 1), 0);
+        ASSERT_EQ(CCanvas::CanvasRenderProc(&canvas, m_pArea, gCRect(0, 0, 400, 200), image, 255), 0);
+    }
+    CImNav a(&hidden), b(&shown);
+    long differ = 0;
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 400; ++x)
+            differ += a.Row(y)[x].Value() != b.Row(y)[x].Value();
+    EXPECT_GT(differ, 0);
+    EXPECT_LT(differ, 40);
+}
