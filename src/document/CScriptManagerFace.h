@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gCRPoint.h"
+
 class CTabletPoint;
 class CToolBaseFace;
 class gCStream;
@@ -69,6 +71,10 @@ public:
     virtual long ReturnFromInput(long proceed) = 0;
     // A text layer was added at the index by a press of the text tool.
     [[nodiscard]] virtual long ScriptTextLayerAutoAdd(long index) = 0;
+    // A highlight over the canvas view (document position and radius, its
+    // colour), and its dismissal: 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;
+    [[nodiscard]] virtual long ScriptDismissHighlight() = 0;
 
     // --- The painting file ---
     // Appends the script being recorded to a painting (its block and
