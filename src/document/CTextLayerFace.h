@@ -26,4 +26,7 @@ public:
     virtual void SetInitialTextOrigin(const gCRPoint& point) = 0;
     // Whether its text takes typing.
     virtual void SetTextEditable(long editable) = 0;
+    // The canvas widget's heartbeat while this is the active layer: the
+    // caret blinks. 0 or a code.
+    [[nodiscard]] virtual long HeartbeatProc(CWidget* canvasWidget) = 0;
 };

@@ -22,6 +22,13 @@ public:
     }
     void SetInitialTextOrigin(const gCRPoint& point) override { m_ptOrigin = point; }
     void SetTextEditable(long editable) override { m_fEditable = editable; }
+    long HeartbeatProc(CWidget*) override
+    {
+        ++m_nHeartbeats;
+        return m_nHeartbeatResult;
+    }
+    int m_nHeartbeats = 0;
+    long m_nHeartbeatResult = 0;
 
     gCRect m_rcText;
     std::vector<gCPoint> m_aPresses;
