@@ -172,15 +172,68 @@ public:
     static long CanvasLUp(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
     // Hover: the tool's cursor feedback; the tool's code.
     static long CanvasMouseMove(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
-    // INCOMPLETE: the view gestures (right and middle presses, the wheel,
-    // the view's heartbeat and trackpad gestures) are still to come; until
-    // then each answers 0 and does nothing.
+    // The view gestures (CCanvasGestures.cpp): the right press drags, turns
+    // or zooms the view or opens the context menu; the middle press fits
+    // the view; the wheel zooms or scrolls; trackpad gestures zoom, turn and
+    // move together; the heartbeat animates the caret and the selection.
     static long CanvasRDown(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
     static long CanvasMDown(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
     static long MouseWheelProc(void* context, CWidget* widget, CWidget*& capture, gCPoint& point, gCPoint delta);
     static long HeartbeatProc(void* context, CWidget* widget);
     static long GestureProc(void* context, CWidget* widget, CWidget*& capture, const gCPoint& point,
                             const CGestureData& data, CWidget::EGestureState state);
+    // View gestures and tool loops
+    // (CCanvasGestures.cpp, CCanvasToolLoops.cpp, CCanvasLineLoop.cpp)
+    [[nodiscard]] long PressRight(CWidget* widget, CWidget*& capture, gCPoint& point);
+    [[nodiscard]] long PressMiddle();
+    [[nodiscard]] long Wheel(CWidget* widget, CWidget*& capture, const gCPoint& delta);
+    [[nodiscard]] long Gesture(CWidget* widget, CWidget*& capture, const CGestureData& data,
+                               CWidget::EGestureState state);
+    [[nodiscard]] long ViewHeartbeat();
+    // The modal loops a left press hands on: colour sampling, the move,
+    // rotate and zoom tools (on the view, one layer or all layers) and the
+    // brush-size drag. 0 or the code that ended the loop.
+    [[nodiscard]] long HandleCanvasSampleLoop();
+    [[nodiscard]] long DragCanvas(CToolBaseFace* tool);
+    [[nodiscard]] long HandleCanvasRotationLoop(CToolBaseFace* tool);
+    [[nodiscard]] long HandleCanvasZoomLoop(CToolBaseFace* tool);
+    [[nodiscard]] long HandleBrushScaleLoop();
+    // The renderer's live transform of the layer (-1: all layers) set from
+    // a screen delta and shown: 0, the locked-layer notice's answer, or the
+    // failure of collecting or rendering the covered rectangles.
+    [[nodiscard]] long PanLayer(long index, const gCRPoint& start, const gCRPoint& delta);
+    [[nodiscard]] long RotateLayer(long index, float turns);
+    [[nodiscard]] long ScaleLayer(long index, float startX, float startY, const gCRPoint& delta, const gCRPoint&);
+    // A straight line from the press to the release, painted at the
+    // release: the code of the tool's release or of the failing step.
+    [[nodiscard]] long HandleLineDrawLoop(CToolBaseFace* tool, CLayer* layer);
+    // A Linux wheel reports whole notches (5 units each); the view's wheel
+    // formulas want the finer, accelerated units they were made for.
+    static constexpr int32_t kWheelDeltaFactor = 24;
+    // A trackpad gesture's state from its beginning.
+    struct STrackpad
+    {
+        gCRPoint m_ptPrevious;
+        float m_rStartScale = 1.0f;
+        float m_rStartAngle = 0.0f;
+        long m_fXFormWasVisible = 0;
+        long m_fSymmWasVisible = 0;
+    };
+    STrackpad m_Trackpad;
+    // The live transform's whole: the layer moved, turned or scaled and
+    // the covered rectangles shown.
+    [[nodiscard]] long ApplyLayerTransform(long index, void (*change)(CCanvas&, void*), void* context);
+    // What a view gesture hides and shows again.
+    void ShowGuidesAgain(long overlayWasVisible, long symmetryWasVisible);
+    // A showing highlight's area invalidated.
+    void InvalidateHighlight();
+    // The pointer in window coordinates.
+    gCPoint WindowPointer() const;
+    // The view's pivot for turning: the window's centre for a view that
+    // nearly fills the window or more, else the view's centre.
+    gCPoint ViewPivot() const;
+    void RecordView();
+
     // The same stroke driven by events instead of a modal loop
     // (CCanvasDynamic.cpp). SetupCanvasWidget does not install them; whoever
     // chooses this mode installs all three in place of the modal ones.

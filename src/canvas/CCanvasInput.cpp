@@ -55,31 +55,6 @@ long CCanvas::CanvasMouseMove(void* context, CWidget* widget, CWidget*& capture,
     return context ? static_cast<CCanvas*>(context)->Hover(widget, capture, point) : 0;
 }
 
-long CCanvas::CanvasRDown(void*, CWidget*, CWidget*&, gCPoint&)
-{
-    return 0;
-}
-
-long CCanvas::CanvasMDown(void*, CWidget*, CWidget*&, gCPoint&)
-{
-    return 0;
-}
-
-long CCanvas::MouseWheelProc(void*, CWidget*, CWidget*&, gCPoint&, gCPoint)
-{
-    return 0;
-}
-
-long CCanvas::HeartbeatProc(void*, CWidget*)
-{
-    return 0;
-}
-
-long CCanvas::GestureProc(void*, CWidget*, CWidget*&, const gCPoint&, const CGestureData&, CWidget::EGestureState)
-{
-    return 0;
-}
-
 long CCanvas::CanvasLDownDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point)
 {
     return context ? static_cast<CCanvas*>(context)->PressLeftDynamic(widget, capture, point) : 0;

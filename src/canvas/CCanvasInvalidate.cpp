@@ -7,6 +7,7 @@
 
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CCanvasHighlightOverlayManager.h"
 #include "CPaintSymmetryManagerFace.h"
 #include "CRegion.h"
 #include "CVTLBackboneFace.h"
@@ -180,8 +181,9 @@ gCRect CCanvas::TotalRect() const
 
 void CCanvas::InvalidateVCanvasTotal(long redraw)
 {
-    // INCOMPLETE: the canvas highlight overlay's area joins this with the
-    // highlight overlay.
+    if (CCanvasHighlightOverlayManager* highlight = CCanvasHighlightOverlayManager::Installed();
+        highlight && highlight->Canvas() == this && highlight->Shows())
+        highlight->InvalidateArea(highlight->m_ptPosition, highlight->m_rRadius, 0);
     if (CVTLBackboneFace* backbone = Backbone())
         if (CPaintSymmetryManagerFace* symmetry = backbone->SymmetryManager())
             if (symmetry->UseSymmetry())

@@ -152,8 +152,7 @@ long CCanvas::Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dyn
     capture = widget;
     CPressScope scope(*this);
 
-    // INCOMPLETE: Space (the view drag of a right press) and Alt (colour
-    // sampling, the floating colour) start loops still to come.
+    // Space drags the view as the right button does; Alt samples colour.
     if (app && app->IsKeyDown(kKeySpace))
     {
         m_fAcceptRightButton = 1;
@@ -161,14 +160,13 @@ long CCanvas::Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dyn
     }
     const long type = tool ? tool->Type() : 0;
     if (app && app->IsAltKeyDown() && type != kSelectionTool && type != kCloneBrush)
-        return 0;
+        return HandleCanvasSampleLoop();
 
     CToolBaseFace* painter = tool;
     switch (type)
     {
     case kColourSampler:
-        // INCOMPLETE: the sample loop is still to come.
-        return 0;
+        return HandleCanvasSampleLoop();
     case kMoveTool:
     case kRotateTool:
     case kZoomTool:
@@ -199,18 +197,13 @@ long CCanvas::Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dyn
     if (long r = PrepareStrokeLayer(painter, dynamic, layer); r || !layer)
         return r;
 
-    // INCOMPLETE: Control (or the fill tool's gradient and texture fills)
-    // draws a straight line, and Shift drags the brush size: both loops are
-    // still to come.
+    // Control (or the fill tool's gradient and texture fills) draws a
+    // straight line; Shift drags the brush size.
     auto* fill = dynamic_cast<CFillToolFace*>(painter);
     if ((app && app->IsCtrlKeyDown()) || (fill && (fill->FillType() == 1 || fill->FillType() == 2)))
-    {
-        if (pressLayer && LockedForPixels(*pressLayer))
-            return SetUIData(msgLayerLocked, this, 0);
-        return 0;
-    }
+        return HandleLineDrawLoop(painter, layer);
     if (app && app->IsShiftKeyDown())
-        return 0;
+        return HandleBrushScaleLoop();
 
     CStrokeCursors cursors;
     if (long r = cursors.Build(*this, *layer))
@@ -277,9 +270,15 @@ long CCanvas::PressTransformTool(long type, CLayerBase* layer)
         }
     if (type == kMoveTool && layer && (layer->LayerLockAll() || layer->PreservePosition()))
         return SetUIData(msgLayerLocked, this, 0);
-    // INCOMPLETE: dragging, turning and zooming the view or the layers are
-    // loops still to come.
-    return 0;
+    switch (type)
+    {
+    case kMoveTool:
+        return DragCanvas(m_pCurrentTool);
+    case kRotateTool:
+        return HandleCanvasRotationLoop(m_pCurrentTool);
+    default:
+        return HandleCanvasZoomLoop(m_pCurrentTool);
+    }
 }
 
 long CCanvas::PrepareStrokeLayer(CToolBaseFace* tool, bool dynamic, CLayer*& out)

@@ -74,6 +74,10 @@ public:
     // The text layer at the index now holds the RTF (the stream's bytes from
     // its position) placed at the origin and turned by the rotation (turns).
     [[nodiscard]] virtual long ScriptTextLayer(long, const gCRPoint&, float, gCStream&) { return 0; }
+    // A highlight over the canvas view (document position and radius, its
+    // colour), and its dismissal: 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;
+    [[nodiscard]] virtual long ScriptDismissHighlight() = 0;
 
     // --- The painting file ---
     // Appends the script being recorded to a painting (its block and

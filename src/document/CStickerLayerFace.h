@@ -3,6 +3,7 @@
 
 #include "CLayer.h"
 #include "CStickerInstance.h"
+#include "CStickerInstanceProp.h"
 
 class CRegion;
 class gCProgress;
@@ -59,4 +60,11 @@ public:
     // act on stickers: 2 when the layer handled it, 0 when it did not, else
     // a failure.
     [[nodiscard]] virtual long Translation(long toolType) = 0;
+    // The index of the topmost instance under a document point, or a
+    // negative value.
+    virtual long StickerAtPoint(const gCRPoint& point) = 0;
+    // With apply 0 reads the properties of the instance the record names
+    // (layer and instance index) into it; otherwise applies them. 0 or a
+    // code.
+    [[nodiscard]] virtual long StickerProperties(CStickerInstanceProp& prop, long apply) = 0;
 };

@@ -34,4 +34,7 @@ public:
     // Marks the screen over the rows its caret and selection cover for
     // repainting (at once when immediate is set).
     virtual long InvalidateSelectionArea(long immediate) = 0;
+    // The canvas widget's heartbeat while this is the active layer: the
+    // caret blinks. 0 or a code.
+    [[nodiscard]] virtual long HeartbeatProc(CWidget* canvasWidget) = 0;
 };

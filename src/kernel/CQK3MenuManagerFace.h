@@ -4,6 +4,7 @@
 #include "gCBaseObject.h"
 
 class gCCmdTarget;
+struct CQK3MenuInfo;
 
 // The command system's menu manager as the platform's menus call it. The
 // command system's manager derives from it; tests use a recording double.
@@ -22,6 +23,9 @@ public:
     virtual long HandleMenuMessage(uint32_t menuID, long tag, gCCmdTarget* handler) = 0;
     // Rebuilds the items of the platform's menu (a CQtMenu) before it shows.
     virtual long UpdateMenuBeforeDisplay(long menuID, void* menu) = 0;
+    // Shows a popup menu at the current event from the record; the chosen
+    // item reaches the target. 0 or a code.
+    virtual long DoPopupMenu(CQK3MenuInfo* info, gCCmdTarget* target) = 0;
 
     // Set by the first validation of a pass (after ClearCustomData), cleared
     // when menu tracking ends.

@@ -612,7 +612,7 @@ TEST_F(CanvasInputTest, HeldKeysStartNoStroke)
     const SRow rows[] = {
         {143, 4902},                   // Space: the view drag of a right press
         {CAppBase::kKeyOption, 4902},  // Alt: sampling
-        {CAppBase::kKeyCommand, 4902}, // Control: a straight line
+        // Control draws a straight line instead (CCanvasToolLoopsTest).
         {CAppBase::kKeyShift, 4902},   // Shift: the brush-size drag
         {CAppBase::kKeyShift, 4922},
     };

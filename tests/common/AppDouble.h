@@ -43,6 +43,7 @@ public:
 
     gCPoint CursorLoc() const override { return m_ptCursor; }
     long LButtonStillDown() const override { return m_fLButtonDown; }
+    long RButtonStillDown() const override { return m_fRButtonDown; }
     long AnyButtonDown() const override { return m_fLButtonDown; }
     long IsKeyDown(uint32_t key) const override { return m_aKeysDown.count(key) ? 1 : 0; }
 
@@ -53,6 +54,7 @@ public:
     {
         gCPoint at;
         long down = 1;
+        long rightDown = 0;
     };
     long PumpMessage() override
     {
@@ -61,6 +63,7 @@ public:
             return 0;
         m_ptCursor = m_aPointerScript.front().at;
         m_fLButtonDown = m_aPointerScript.front().down;
+        m_fRButtonDown = m_aPointerScript.front().rightDown;
         m_aPointerScript.pop_front();
         return 0;
     }
@@ -92,6 +95,7 @@ public:
     // (key-state codes: 129 Shift, 133 Command, ...).
     gCPoint m_ptCursor;
     long m_fLButtonDown = 0;
+    long m_fRButtonDown = 0;
     std::set<uint32_t> m_aKeysDown;
     std::deque<SPointerStep> m_aPointerScript;
     long m_nPumps = 0;

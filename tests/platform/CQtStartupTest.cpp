@@ -426,6 +426,7 @@ public:
         m_aLog.push_back("update " + std::to_string(menu));
         return 0;
     }
+    long DoPopupMenu(CQK3MenuInfo*, gCCmdTarget*) override { return 0; }
     std::vector<std::string> m_aLog;
 };
 

@@ -3,6 +3,7 @@
 
 #include "CQK2CursorManagerFace.h"
 #include "CTabletPoint.h"
+#include "gCRPoint.h"
 
 class CWidget;
 
@@ -24,7 +25,25 @@ public:
         m_aRollovers.push_back({widget, point != nullptr, point ? *point : CTabletPoint(), flag});
     }
 
-    void RemoveLineProxy(long redraw) override { m_aLineProxyRemovals.push_back(redraw); }
+    void RemoveLineProxy(long redraw) override
+    {
+        m_aLineProxyRemovals.push_back(redraw);
+        m_nLineProxyPoints = 0;
+    }
+    long LineProxyPointCount() const override { return m_nLineProxyPoints; }
+    void PrepareForLineProxy(const gCRPoint& start) override
+    {
+        m_aLineProxy.assign(1, start);
+        m_nLineProxyPoints = 1;
+    }
+    void RenderLineProxy(const gCRPoint& end, long) override
+    {
+        m_aLineProxy.push_back(end);
+        m_nLineProxyPoints = 2;
+    }
+    // The preview's start and every end it was drawn to.
+    std::vector<gCRPoint> m_aLineProxy;
+    long m_nLineProxyPoints = 0;
 
     std::vector<SRollover> m_aRollovers;
     std::vector<long> m_aLineProxyRemovals;

@@ -87,6 +87,25 @@ public:
         m_aTextLayersAdded.push_back(index);
         return m_nResult;
     }
+    // Highlights recorded (position, radius, colour) and dismissals.
+    struct SHighlight
+    {
+        gCRPoint m_ptPosition;
+        float m_rRadius;
+        uint32_t m_nColour;
+    };
+    std::vector<SHighlight> m_aHighlights;
+    int m_nHighlightDismissals = 0;
+    long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) override
+    {
+        m_aHighlights.push_back({position, radius, colour});
+        return m_nResult;
+    }
+    long ScriptDismissHighlight() override
+    {
+        ++m_nHighlightDismissals;
+        return m_nResult;
+    }
     long PersistScriptFile(gCStream& stream) override
     {
         ++m_nPersisted;

@@ -100,6 +100,22 @@ public:
     }
     std::vector<long> m_aTranslations;
     long m_nTranslationResult = 0;
+    // The instance under any point: m_nStickerAtPoint. A read gives the
+    // instance's position as its origin.
+    long StickerAtPoint(const gCRPoint&) override { return m_nStickerAtPoint; }
+    long StickerProperties(CStickerInstanceProp& prop, long apply) override
+    {
+        CStickerInstance* instance = StickerInstance(prop.m_nInstanceIndex);
+        if (!instance)
+            return 6;
+        if (!apply)
+        {
+            prop.m_nNewPosition = prop.m_nInstanceIndex;
+            prop.m_ptOrigin = instance->m_ptPosition;
+        }
+        return 0;
+    }
+    long m_nStickerAtPoint = -1;
 
     long SaveExtraLayerData(gCStream* stream, CImNav16*) override
     {

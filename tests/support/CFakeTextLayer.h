@@ -36,6 +36,13 @@ public:
     }
 
     static CLayerBase* Make() { return new CFakeTextLayer(); }
+    long HeartbeatProc(CWidget*) override
+    {
+        ++m_nHeartbeats;
+        return m_nHeartbeatResult;
+    }
+    int m_nHeartbeats = 0;
+    long m_nHeartbeatResult = 0;
 
     gCRect m_rcText;
     std::vector<gCPoint> m_aPresses;

@@ -1,0 +1,29 @@
+#pragma once
+#include <vector>
+
+#include "CQK3MenuInfo.h"
+#include "CQK3MenuManagerFace.h"
+
+// A menu manager that shows nothing and keeps every popup it was asked to
+// show, with its target.
+class CFakeMenuManager : public CQK3MenuManagerFace
+{
+public:
+    void ClearCustomData() override {}
+    long IsItemTicked(long, uint32_t) override { return 0; }
+    long IsItemDisabled(long, uint32_t) override { return 0; }
+    long HandleMenuMessage(uint32_t, long, gCCmdTarget*) override { return 0; }
+    long UpdateMenuBeforeDisplay(long, void*) override { return 0; }
+    long DoPopupMenu(CQK3MenuInfo* info, gCCmdTarget* target) override
+    {
+        m_aPopups.push_back({info ? *info : CQK3MenuInfo(), target});
+        return 0;
+    }
+
+    struct SPopup
+    {
+        CQK3MenuInfo m_Info;
+        gCCmdTarget* m_pTarget;
+    };
+    std::vector<SPopup> m_aPopups;
+};
