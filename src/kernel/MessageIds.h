@@ -487,3 +487,12 @@ inline constexpr uint32_t msgLoadFrisket = 0xFF0010AA;
 inline constexpr uint32_t msgSymmetryUse = 0xFF001166;
 inline constexpr uint32_t msgSymmetryKind = 0xFF001167;
 inline constexpr uint32_t msgSymmetrySegments = 0xFF001168;
+// Backbone data, data the layer (null the document), value 0 discard or 1
+// apply: the live transform of the layer ends.
+inline constexpr uint32_t msgEndLiveTransform = 0xFF001021;
+// UI request, data the layer: ask whether text and sticker layers may be
+// rasterised for the transform; the answer comes back as
+// msgRasteriseAnswer (1 rasterise and apply, 2 apply as they are, 0
+// discard).
+inline constexpr uint32_t msgAskRasterise = 0xFF001139;
+inline constexpr uint32_t msgRasteriseAnswer = 0xFF00113A;
