@@ -136,7 +136,8 @@ public:
     // interface refresh: 0, 6 for no layer, or the first failed render.
     [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer);
     // INCOMPLETE: the layer manager has no live transforms yet; answers 10.
-    [[nodiscard]] virtual long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer);
+    [[nodiscard]] long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer) override;
+    float ViewScale() const override { return m_rScale; }
     // The whole painting to a new size, or turned a quarter (clockwise for a
     // non-zero flag); recorded for undo with the protect flag (the undo
     // manager replays without it). 0 also without layers (nothing done); 6
@@ -373,7 +374,7 @@ public:
     // --- Screen invalidation (CCanvasInvalidate.cpp) ---
     // A rectangle in view pixels relative to the painting's corner, before
     // mirroring and turning.
-    void InvalidateVCanvasArea(const gCRect& rect, long redraw);
+    void InvalidateVCanvasArea(const gCRect& rect, long redraw) override;
     // Invalidates a rectangle of the widget (its pixels) turned with the
     // view, in ten slices when the view is turned: 0 or the region's failure.
     [[nodiscard]] long SliceInvalidationArea(const gCRect& rect, long redraw);

@@ -180,6 +180,11 @@ public:
 
     // --- Live transform (CQK3RendererDynamic.cpp) ---
     void ResetDynamicRenderer();
+    void GetDynamicTransform(CDynamicTransformInfo& info) const override;
+    void SetDynamicTransform(const CDynamicTransformInfo& info) override;
+    // The canvas form; 6 for a canvas that is not the program's canvas.
+    [[nodiscard]] long RenderDynamic(CImage* image, CCanvasFace* canvas, gCRect& rect, long layerIndex,
+                                     long layerLocal) override;
     // Draws the rectangle (document pixels, clipped in place) of the stack
     // with the live transform: 0, 5 when the image cannot be locked, 24 when
     // the quad mapping cannot be made.

@@ -399,3 +399,41 @@ void CQK3Renderer::RenderDynamicThreadEntry(void* data)
     auto* band = static_cast<SDynamicRenderThreadData*>(data);
     band->m_nResult = band->m_pRenderer->RenderDynamicBand(*band);
 }
+
+void CQK3Renderer::GetDynamicTransform(CDynamicTransformInfo& info) const
+{
+    info.m_rRotation = m_rDynRotation;
+    info.m_rScaleX = m_rDynScaleX;
+    info.m_rScaleY = m_rDynScaleY;
+    info.m_rOffsetX = m_rDynOffsetX;
+    info.m_rOffsetY = m_rDynOffsetY;
+    info.m_fMirrorH = m_fDynFlipX;
+    info.m_fMirrorV = m_fDynFlipY;
+    info.m_nMode = m_nDynMode;
+    for (int i = 0; i < 4; ++i)
+        info.m_aCorners[i] = m_ptDynCorners[i];
+    info.m_rcSource = m_rrDynSource;
+}
+
+void CQK3Renderer::SetDynamicTransform(const CDynamicTransformInfo& info)
+{
+    m_rDynRotation = info.m_rRotation;
+    m_rDynScaleX = info.m_rScaleX;
+    m_rDynScaleY = info.m_rScaleY;
+    m_rDynOffsetX = info.m_rOffsetX;
+    m_rDynOffsetY = info.m_rOffsetY;
+    m_fDynFlipX = info.m_fMirrorH;
+    m_fDynFlipY = info.m_fMirrorV;
+    m_nDynMode = info.m_nMode;
+    for (int i = 0; i < 4; ++i)
+        m_ptDynCorners[i] = info.m_aCorners[i];
+    m_rrDynSource = info.m_rcSource;
+}
+
+long CQK3Renderer::RenderDynamic(CImage* image, CCanvasFace* canvas, gCRect& rect, long layerIndex, long layerLocal)
+{
+    auto* real = dynamic_cast<CCanvas*>(canvas);
+    if (!real)
+        return 6;
+    return RenderDynamic(image, *real, rect, layerIndex, layerLocal);
+}

@@ -7,6 +7,8 @@ class CImage;
 class CImage16;
 class CLayerManager;
 class CPaintCellMap;
+class CQK3RendererFace;
+class CRegion;
 class CVTLBackdropFace;
 class gCFile;
 struct gCPoint;
@@ -75,4 +77,15 @@ public:
     // Composites the painting and writes it to the file in the image type:
     // 0 or a code.
     [[nodiscard]] virtual long CompositeForExport(gCFile& file, long fileType) = 0;
+
+    // --- The live transform ---
+    // Adds to the region the rectangles (document cells) that the layer
+    // (-1 the whole document) covers on screen at its live position: 0 or
+    // an error; 10 where the canvas cannot tell.
+    [[nodiscard]] virtual long GetDynamicTiles(CRegion&, long, CQK3RendererFace*) { return 10; }
+    // The view's zoom: view pixels per document cell.
+    virtual float ViewScale() const { return 1.0f; }
+    // Invalidates a rectangle in view pixels relative to the painting's
+    // corner.
+    virtual void InvalidateVCanvasArea(const gCRect&, long) {}
 };

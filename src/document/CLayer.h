@@ -5,11 +5,13 @@
 #include "CImage.h"
 #include "CLayerBase.h"
 #include "CPaintCellMap.h"
+#include "CXFormOverlayManagerFace.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
 #include "gCRect.h"
 
 class CCanvasInfo;
+class CDynamicTransformInfo;
 class CImage16;
 class CImage8;
 class CImNav16;
@@ -143,6 +145,26 @@ public:
     // without grain or canvas.
     void SetQK3PaperTextureOffset();
 
+    // --- Live transform (CLayerTransform.cpp) ---
+    // The move tool's hit: 2 for a point (layer cells) outside the layer or
+    // over an empty cell (a cell with relief but no alpha is paint), else
+    // SetXFormOverlay's result.
+    [[nodiscard]] virtual long HitTransformObject(const gCRPoint& point);
+    // Attaches the backbone's transform overlay over the layer's painted
+    // area (cut to the canvas, centred on the area); refused under lock all
+    // or preserve position. 0 also when nothing is painted.
+    [[nodiscard]] virtual long SetXFormOverlay();
+    // The overlay's callback: draws the layer live where the record puts it
+    // and, once per attachment, hands the transform on to be applied (Enter,
+    // or a detach without Enter or cancel) or discarded (cancel).
+    static long XFormCallbackProc(void* context, long index, CXFormOverlayManagerFace::CXFormParams& params,
+                                  long code);
+    // Resamples the cells through the transform into a map of that size,
+    // within the canvas's selection unless ignoreSelection; refused under
+    // lock all or preserve position. 0 or the map's error.
+    [[nodiscard]] virtual long Transform(const CDynamicTransformInfo& info, const gCPoint& size,
+                                         long ignoreSelection);
+
     // --- Thumbnail ---
     // The layer's paint over a checkerboard, drawn from the cells into
     // m_imThumbnail only where m_rcThumbnailChange says the layer changed,
@@ -234,6 +256,7 @@ private:
     // The notice of a refusal; its answer is the refusal's result.
     long RefuseLocked();
     long PaintLocked() const { return LayerLockAll() || PreservePixels(); }
+    long PositionLocked() const { return LayerLockAll() || PreservePosition(); }
     // A copy of the image (none for null) replaces the layer's grain,
     // whatever the locks: 0, or 5 with no grain kept.
     [[nodiscard]] long TakePaperTexture(CImage8* image);

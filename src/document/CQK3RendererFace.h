@@ -2,8 +2,10 @@
 #include <cstdint>
 
 class CCanvasFace;
+class CDynamicTransformInfo;
 class CImage;
 class CPaintCell;
+struct gCRect;
 
 // The renderer as the document and the canvas call it. The canvas library's
 // CQK3Renderer derives from it.
@@ -35,6 +37,17 @@ public:
     // Prepares the renderer for the backbone's canvas: 0 or a result code.
     // The backbone drops a renderer whose set-up fails.
     [[nodiscard]] virtual long SetupRenderer() { return 0; }
+
+    // --- The live transform ---
+    // The transform the renderer draws live layers with, read and replaced
+    // whole.
+    virtual void GetDynamicTransform(CDynamicTransformInfo& info) const = 0;
+    virtual void SetDynamicTransform(const CDynamicTransformInfo& info) = 0;
+    // Draws the rectangle (document cells, clipped in place) of the canvas's
+    // stack into the image with the layer under transform (-1 the whole
+    // document) drawn live: 0 or an error.
+    [[nodiscard]] virtual long RenderDynamic(CImage* image, CCanvasFace* canvas, gCRect& rect, long layerIndex,
+                                             long layerLocal) = 0;
 
     // --- The document's paper ---
     // The lighting switch: while 1 the renderer composes and lights the

@@ -3,6 +3,8 @@
 
 class CImage;
 class CWidget;
+#include "gCRPoint.h"
+#include "gCRRect.h"
 
 // The transform overlay manager as the document and the canvas call it: a
 // layer about to go hides the overlay and lets go of it when the overlay is
@@ -12,7 +14,35 @@ class CWidget;
 class CXFormOverlayManagerFace
 {
 public:
+    // What the overlay shows and edits: the object's rectangle and the
+    // transform the user has made of it so far.
+    struct CXFormParams
+    {
+        uint32_t m_nFlags = 0;
+        gCRRect m_rrRect;
+        int32_t m_nWord1 = 0;
+        int32_t m_nWord2 = 0;
+        float m_rScaleX = 1.0f;
+        float m_rScaleY = 1.0f;
+        // In turns.
+        float m_rRotation = 0.0f;
+        gCRPoint m_ptOffset;
+        gCRPoint m_aCorners[4];
+        int32_t m_fFlipH = 0;
+        int32_t m_fFlipV = 0;
+    };
+    // The change callback: (context, object index, record, code). Codes: 0
+    // attached, 1 detached, 2 and 4 start and end of a drag, 3 parameters
+    // changed, 6 and 7 settings or visibility changed, 8 and 9 Tab, 10
+    // cancel (the record holds the starting parameters again), 11 apply.
+    using XFormCallback = long (*)(void* context, long index, CXFormParams& params, long code);
+
     virtual ~CXFormOverlayManagerFace() = default;
+
+    // Shows the overlay over the record's rectangle, attached to the
+    // object; the callback is told with code 0 first. 0 or an error.
+    virtual long AttachToObject(const CXFormParams& params, XFormCallback callback, void* context,
+                                long index) = 0;
 
     // The object the overlay is attached to; null when it is attached to
     // none.

@@ -525,3 +525,12 @@ inline constexpr uint32_t msgTextAllSettings = 0xFF0010E6;
 inline constexpr uint32_t msgTextLayerSettings = 0xFF0010E7;
 // To a text layer: stop editing.
 inline constexpr uint32_t msgStopTextEditing = 0xFF001163;
+// Backbone data, data the layer (null the document), value 0 discard or 1
+// apply: the live transform of the layer ends.
+inline constexpr uint32_t msgEndLiveTransform = 0xFF001021;
+// UI request, data the layer: ask whether text and sticker layers may be
+// rasterised for the transform; the answer comes back as
+// msgRasteriseAnswer (1 rasterise and apply, 2 apply as they are, 0
+// discard).
+inline constexpr uint32_t msgAskRasterise = 0xFF001139;
+inline constexpr uint32_t msgRasteriseAnswer = 0xFF00113A;

@@ -2,9 +2,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "CCanvasFace.h"
+#include "CDynamicTransformInfo.h"
+#include "CQK3RendererFace.h"
+#include "CRegion.h"
 #include "CRecordingModule.h"
 #include "CLayerManager.h"
 #include "CProjectInfo.h"
@@ -143,4 +147,27 @@ public:
     CVTLBackdropFace* m_pBackdrop = nullptr;
     long m_nRedraws = 0;
     long m_nInvalidations = 0;
+
+    // --- The live transform: the screen tiles come from m_DynamicTiles
+    // (called with the layer and the renderer's transform at that moment;
+    // answering m_nDynamicTilesResult), invalidations of view areas are
+    // recorded ---
+    long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer) override
+    {
+        if (m_nDynamicTilesResult)
+            return m_nDynamicTilesResult;
+        if (!m_DynamicTiles)
+            return 0;
+        CDynamicTransformInfo info;
+        if (renderer)
+            renderer->GetDynamicTransform(info);
+        const gCRect rect = m_DynamicTiles(index, info);
+        return rect.IsEmpty() ? 0 : region.AddRect(rect);
+    }
+    float ViewScale() const override { return m_rViewScale; }
+    void InvalidateVCanvasArea(const gCRect& rect, long) override { m_aInvalidatedAreas.push_back(rect); }
+    std::function<gCRect(long, const CDynamicTransformInfo&)> m_DynamicTiles;
+    long m_nDynamicTilesResult = 0;
+    float m_rViewScale = 1.0f;
+    std::vector<gCRect> m_aInvalidatedAreas;
 };

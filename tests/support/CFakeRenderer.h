@@ -3,8 +3,10 @@
 #include <functional>
 #include <vector>
 
+#include "CDynamicTransformInfo.h"
 #include "CPaintCell.h"
 #include "CQK3RendererFace.h"
+#include "gCRect.h"
 
 // A renderer that records every row composite it is asked for and fills the
 // cells from the test's m_Source (the zero cell without one), answering
@@ -66,4 +68,23 @@ public:
     std::vector<CRenderCall> m_aRenderCalls;
     long m_nSetupResult = 0;
     int m_nSetups = 0;
+
+    // The live transform is kept as given; live renders are recorded with
+    // their rectangle and layer and answer m_nDynamicResult.
+    void GetDynamicTransform(CDynamicTransformInfo& info) const override { info = m_Dynamic; }
+    void SetDynamicTransform(const CDynamicTransformInfo& info) override { m_Dynamic = info; }
+    struct CDynamicCall
+    {
+        gCRect m_rcRect;
+        long m_nLayer;
+        long m_fLocal;
+    };
+    long RenderDynamic(CImage*, CCanvasFace*, gCRect& rect, long layerIndex, long layerLocal) override
+    {
+        m_aDynamicCalls.push_back({rect, layerIndex, layerLocal});
+        return m_nDynamicResult;
+    }
+    CDynamicTransformInfo m_Dynamic;
+    std::vector<CDynamicCall> m_aDynamicCalls;
+    long m_nDynamicResult = 0;
 };

@@ -8,6 +8,9 @@
 // names, it records every call in order and detaches as the real one does,
 // only from the object it is attached to. It keeps the host and images it is
 // given, records its messages and keys, and takes keys as the test says.
+// Attaching keeps the record, the callback and the context and tells the
+// callback code 0; Play sends any of the codes 0-11 with the kept record, as
+// the user's actions would, and a detach of the attached object sends code 1.
 class CFakeXFormOverlayManager : public CXFormOverlayManagerFace
 {
 public:
@@ -19,12 +22,32 @@ public:
         long m_nB;
     };
 
+    long AttachToObject(const CXFormParams& params, XFormCallback callback, void* context, long index) override
+    {
+        m_aCalls.push_back({"AttachToObject", context, index, 0});
+        m_Params = params;
+        m_pfnCallback = callback;
+        m_pAttached = context;
+        m_nIndex = index;
+        return Play(0);
+    }
+    // The callback's answer; 0 when nothing is attached.
+    long Play(long code)
+    {
+        if (!m_pAttached || !m_pfnCallback)
+            return 0;
+        return m_pfnCallback(const_cast<void*>(m_pAttached), m_nIndex, m_Params, code);
+    }
     const void* AttachedObject() const override { return m_pAttached; }
     void DetachFrom(const void* object, long flag) override
     {
         m_aCalls.push_back({"DetachFrom", object, flag, 0});
         if (object && object == m_pAttached)
+        {
+            (void)Play(1);
             m_pAttached = nullptr;
+            m_pfnCallback = nullptr;
+        }
     }
     void SetVisibility(long visible, long redraw) override
     {
@@ -67,6 +90,9 @@ public:
     std::vector<uint32_t> m_aKeys;
     CWidget* m_pKeyTaker = nullptr;
     long m_nKeyAnswer = 0;
+    CXFormParams m_Params;
+    XFormCallback m_pfnCallback = nullptr;
+    long m_nIndex = -1;
     long m_fVisible = 1;
     std::vector<CCall> m_aCalls;
 };
