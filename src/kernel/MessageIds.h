@@ -487,3 +487,9 @@ inline constexpr uint32_t msgLoadFrisket = 0xFF0010AA;
 inline constexpr uint32_t msgSymmetryUse = 0xFF001166;
 inline constexpr uint32_t msgSymmetryKind = 0xFF001167;
 inline constexpr uint32_t msgSymmetrySegments = 0xFF001168;
+// From a preview canvas to the interface at the end of every brush preview
+// (data the canvas): 1 when the watchdog cut the stroke short, else 0.
+inline constexpr uint32_t msgPreviewTimedOut = 0xFF0010C8;
+// To the tools (set flag non-zero): a reference panel is being deleted; the
+// value is the panel, or 0 for every panel.
+inline constexpr uint32_t msgDeleteReference = 0xFF0010B4;
