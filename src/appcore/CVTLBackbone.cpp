@@ -273,6 +273,11 @@ CToolBase* CVTLBackbone::NewTool(long type)
     return tool;
 }
 
+CToolBaseFace* CVTLBackbone::MakeTool(long type)
+{
+    return NewTool(type);
+}
+
 CToolBase* CVTLBackbone::CreateTool(long type)
 {
     CToolBase* tool = NewTool(type);

@@ -212,6 +212,8 @@ public:
     static CToolBase* NewTool(long type);
     // NewTool's tool appended to the store; null when none was made.
     CToolBase* CreateTool(long type);
+    // NewTool's tool for a caller below the tools (the preview canvas).
+    CToolBaseFace* MakeTool(long type) override;
     // The first stored tool of the type; else, with create, CreateTool.
     CToolBase* GetTool(long type, long create);
     // The stored tools, for the painting file's tool blocks.

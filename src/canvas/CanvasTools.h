@@ -19,6 +19,7 @@ enum : long
     kMoveTool = 4910,
     kRotateTool = 4911,
     kZoomTool = 4912,
+    kInkPen = 4917,
     kTextTool = 4919,
     kStickerSpray = 4920,
     kFillTool = 4921,

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "CTabletPoint.h"
 #include "CTimer.h"
 #include "gCPoint.h"
 
@@ -66,6 +67,33 @@ public:
     [[nodiscard]] virtual long ToolMove(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point, long live) = 0;
     [[nodiscard]] virtual long ToolUp(CCanvasFace* canvas, CLayerNavs* navs, CTabletPoint& point) = 0;
     [[nodiscard]] virtual long MouseMove(CCanvasFace* canvas, CTabletPoint& point) = 0;
+
+    // --- What the preview canvas reads, sets and puts back around a preview
+    // stroke of its own; a tool without them keeps the defaults ---
+    // Whether the tool has the setting, and the size setting.
+    virtual long HasToolProp(uint32_t) { return 0; }
+    virtual float ToolSize() { return 0.0f; }
+    virtual long Reversed() { return 0; }
+    virtual uint32_t SmoothNoiseX() { return 0; }
+    virtual void SetSmoothNoiseX(uint32_t) {}
+    // The stroke's length so far, and whether hover feedback began.
+    virtual void SetStrokeLength(float) {}
+    virtual void SetHoverStarted(long) {}
+    // The two words of the tool's random generator.
+    virtual void GetRandomWords(uint32_t& first, uint32_t& second)
+    {
+        first = 0;
+        second = 0;
+    }
+    virtual void SetRandomWords(uint32_t, uint32_t) {}
+    // The sample of the stroke's end record (the tool's current point);
+    // setting it clears the record's break flag.
+    virtual CTabletPoint SegmentEndPoint() { return CTabletPoint(); }
+    virtual void SetSegmentEndPoint(const CTabletPoint&) {}
+    // The start and end records' tangents become (0, 0).
+    virtual void ClearSegmentTangents() {}
+    // A message to the tool's own request table; 0 for a tool without one.
+    virtual long SendToolMessage(uint32_t, const void*, int64_t, long) { return 0; }
 
     // Where the clone brush samples: a canvas, or the reference panel when
     // m_fSourceIsReference is set.

@@ -53,6 +53,9 @@ public:
     // be empty (null). A backbone without tools has none.
     virtual long ToolStoreCount() { return 0; }
     virtual CToolBaseFace* ToolStoreAt(long) { return nullptr; }
+    // A new tool of the type, set up as the store's are but not stored: the
+    // caller owns it. Null for a type no tool is made for.
+    virtual CToolBaseFace* MakeTool(long) { return nullptr; }
 
     // The registered backbone module when it is one; null otherwise.
     static CVTLBackboneFace* Current();

@@ -534,3 +534,9 @@ inline constexpr uint32_t msgEndLiveTransform = 0xFF001021;
 // discard).
 inline constexpr uint32_t msgAskRasterise = 0xFF001139;
 inline constexpr uint32_t msgRasteriseAnswer = 0xFF00113A;
+// From a preview canvas to the interface at the end of every brush preview
+// (data the canvas): 1 when the watchdog cut the stroke short, else 0.
+inline constexpr uint32_t msgPreviewTimedOut = 0xFF0010C8;
+// To the tools (set flag non-zero): a reference panel is being deleted; the
+// value is the panel, or 0 for every panel.
+inline constexpr uint32_t msgDeleteReference = 0xFF0010B4;

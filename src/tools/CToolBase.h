@@ -392,6 +392,15 @@ public:
     [[nodiscard]] virtual long AutoPainterToolUp(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
     virtual void SetSmoothNoiseX(uint32_t position) { m_nSmoothNoiseX = position; }
     virtual uint32_t SmoothNoiseX() { return m_nSmoothNoiseX; }
+    // What a preview stroke sets and puts back (CToolBasePreview.cpp).
+    void SetStrokeLength(float length) override { m_rStrokeLength = length; }
+    void SetHoverStarted(long started) override { m_fHoverStarted = int32_t(started); }
+    void GetRandomWords(uint32_t& first, uint32_t& second) override;
+    void SetRandomWords(uint32_t first, uint32_t second) override;
+    CTabletPoint SegmentEndPoint() override;
+    void SetSegmentEndPoint(const CTabletPoint& point) override;
+    void ClearSegmentTangents() override;
+    long SendToolMessage(uint32_t id, const void* data, int64_t value, long flag) override;
 
     // --- Stylus input effects (CToolBaseMessages.cpp) ---
     // The list of the input becomes a copy of the effects: 0, 5 without

@@ -61,6 +61,9 @@ public:
         return index >= 0 && size_t(index) < m_aTools.size() ? m_aTools[size_t(index)] : nullptr;
     }
 
+    // A new tool from the test's maker; none without one.
+    CToolBaseFace* MakeTool(long type) override { return m_fnMakeTool ? m_fnMakeTool(type) : nullptr; }
+
     template <class T> void StoreSetting(uint32_t id, const T& value)
     {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -109,6 +112,7 @@ public:
     }
 
     std::vector<CToolBaseFace*> m_aTools;
+    CToolBaseFace* (*m_fnMakeTool)(long type) = nullptr;
     std::map<uint32_t, std::vector<uint8_t>> m_aSettings;
     gCString m_csTracingPath;
     int32_t m_fTracingShown = 0;
