@@ -94,7 +94,7 @@ public:
     // The editing undo: swaps the text with the saved one.
     long DoUndo() override;
     long UpdateUIWithChangedProperties();
-    long HeartbeatProc() { return m_Editor.Heartbeat(); }
+    long HeartbeatProc(CWidget* = nullptr) override { return m_Editor.Heartbeat(); }
 
     // --- Caret and selection display ---
     long UpdateSelChange(const gCRect& oldRect, const gCRect& newRect);
