@@ -62,8 +62,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     EXPECT_EQ(app.m_Index.GetVersion(), 1);
     // The images, icon list and sound below, the main window's backdrop, the
     // crayon's styles, the three lists of the tools' blend-mode choice and
-    // the palette knife's two mode lists.
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 12);
+    // the palette knife's two mode lists; then the main window's widgets,
+    // grip, overlay handles, refusal notice, footprints and splash (30).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 12 + 30);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
