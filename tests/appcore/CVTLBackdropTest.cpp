@@ -247,3 +247,37 @@ TEST_F(CVTLBackdropTest, TheMenuBarRecordSetsTheWindowsFlagAndOtherRecordsAreIgn
     EXPECT_EQ(m_pBackdrop->ReadPersistency(CVTLBackdrop::kMenuBarRecord, &file), 0);
     EXPECT_EQ(m_pWindow->m_fOSMenuHidden, 1);
 }
+
+TEST_F(CVTLBackdropTest, APopupsPressOutsideBecomesAPressOnTheBackdropAndTheCanvasAreaRefusesTheRightClickHelper)
+{
+    SetUpInterface(640, 480);
+    struct SPress
+    {
+        int count = 0;
+        gCPoint at;
+    } press;
+    auto record = [](void* context, CWidget*, CWidget*& handled, gCPoint& point) -> long
+    {
+        auto* p = static_cast<SPress*>(context);
+        ++p->count;
+        p->at = point;
+        handled = nullptr;
+        return 0;
+    };
+    // The canvas shows its area once it has a painting; here the test does.
+    ASSERT_EQ(m_pBackdrop->m_pInterfaceRoot->SetVisibility(1, 0), 0);
+    ASSERT_EQ(m_pBackdrop->m_pInterfaceRoot->SetButtonDownL(record, &press), 0);
+    // The window's client area starts at (100, 50) on the desktop.
+    EXPECT_EQ(m_pBackdrop->TriggerClickEvent(msgUnclaimedButtonDownL, gCPoint(150, 110)), 0);
+    EXPECT_EQ(press.count, 1);
+    EXPECT_EQ(press.at, gCPoint(50, 60));
+    EXPECT_EQ(m_pBackdrop->TriggerClickEvent(0xF0000008, gCPoint(150, 110)), 0);
+    EXPECT_EQ(press.count, 1) << "other messages press nothing";
+
+    m_pBackdrop->m_wgRollover = m_pBackdrop->m_pInterfaceRoot;
+    EXPECT_EQ(m_pBackdrop->DisableRightClickHelper(), 1);
+    m_pBackdrop->m_wgRollover = m_pBackdrop->m_pResizeGrip;
+    EXPECT_EQ(m_pBackdrop->DisableRightClickHelper(), 0);
+    m_pBackdrop->m_wgRollover = nullptr;
+    EXPECT_EQ(m_pBackdrop->DisableRightClickHelper(), 0);
+}

@@ -79,8 +79,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The images, icon list and sound below, the main window's backdrop, the
     // crayon's styles, the three lists of the tools' blend-mode choice, the
     // palette knife's two mode lists, and the glitter tube's flake shapes
-    // (a text list, five images and their list).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19);
+    // (a text list, five images and their list) (19); then the main window's
+    // widgets, grip, overlay handles, refusal notice, footprints and splash
+    // (30).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
