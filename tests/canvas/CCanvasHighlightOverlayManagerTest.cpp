@@ -161,3 +161,24 @@ TEST_F(CCanvasHighlightOverlayManagerTest, OnlyAShownHighlightIsRecordedAndAFade
     EXPECT_EQ(script.m_nHighlightDismissals, 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CCanvasHighlightOverlayManagerTest, TheWholeViewsInvalidationTakesTheInstalledRingAlongUntilItFades)
+{
+    CCanvasHighlightOverlayManager::Install(&highlight);
+    ASSERT_EQ(highlight.DoCanvasHighlight(gCRPoint(50, 50), 20.0f, CPixel(0xFF000000u), 0), 0);
+    ASSERT_EQ(highlight.Heartbeat(), 0);
+    // The ring reaches x = 372, well beyond the painting and its shadow.
+    m_pBackdrop->ResetInvalidationRegion();
+    canvas.InvalidateVCanvasTotal(0);
+    EXPECT_TRUE(InvalidAt(360, 100));
+    ASSERT_EQ(highlight.DismissCanvasHighlight(), 0);
+    clock.AdvanceMilliSeconds(500);
+    ASSERT_EQ(highlight.Heartbeat(), 0);
+    m_pBackdrop->ResetInvalidationRegion();
+    canvas.InvalidateVCanvasTotal(0);
+    EXPECT_FALSE(InvalidAt(360, 100));
+    CCanvasHighlightOverlayManager::Install(nullptr);
+}
+} // namespace
