@@ -230,6 +230,9 @@ public:
     void InvalidateHighlight();
     // The pointer in window coordinates.
     gCPoint WindowPointer() const;
+    // The sample loop's round: the colour at the window point (document
+    // point given) becomes the current colour.
+    void TakeColourAt(const gCPoint& window, const gCRPoint& document);
     // The view's pivot for turning: the window's centre for a view that
     // nearly fills the window or more, else the view's centre.
     gCPoint ViewPivot() const;

@@ -217,11 +217,16 @@ long CCanvasHighlightOverlayManager::RenderHighlight(const gCRect& area, CImage*
     const float edge = (R + 1.0f) * (R + 1.0f);
     const float beyond = (R + F) * (R + F);
     const uint32_t alpha = m_pxColour.A();
-    for (int32_t y = locked.top; y < locked.bottom; ++y)
+    // Only the ring's bounding square can change.
+    const float reach = R + F + 1.0f;
+    const gCRect ring(int32_t(std::floor(c.x - reach)) + origin.x, int32_t(std::floor(c.y - reach)) + origin.y,
+                      int32_t(std::ceil(c.x + reach)) + origin.x + 1, int32_t(std::ceil(c.y + reach)) + origin.y + 1);
+    const gCRect span = locked.Intersection(ring);
+    for (int32_t y = span.top; y < span.bottom; ++y)
     {
         CPixel* row = nav.Row(y - locked.top) - locked.left;
         const float dy = float(y - origin.y) - c.y;
-        for (int32_t x = locked.left; x < locked.right; ++x)
+        for (int32_t x = span.left; x < span.right; ++x)
         {
             const float dx = float(x - origin.x) - c.x;
             const float d2 = dx * dx + dy * dy;

@@ -9,6 +9,7 @@
 #include "CCanvas.h"
 #include "CHideCursor.h"
 #include "CImage.h"
+#include "CPaintCell.h"
 #include "CPaintSymmetryManagerFace.h"
 #include "CQK2CursorManagerFace.h"
 #include "CQK3Renderer.h"
@@ -169,6 +170,32 @@ struct SScale
 // ---------------------------------------------------------------------------
 // Colour sampling
 
+void CCanvas::TakeColourAt(const gCPoint& window, const gCRPoint& document)
+{
+    CBackdrop* root = WidgetBackdrop();
+    const bool onPainting = document.x >= 0.0f && document.y >= 0.0f && document.x < float(m_nWidth - 1) &&
+                            document.y < float(m_nHeight - 1);
+    gCPoint at = window;
+    CPixel colour(0u);
+    long lit = 1;
+    CPaintCell cell;
+    if (root && (!onPainting || root->WidgetAtPoint(at) != m_pCanvasWidget))
+        colour = root->GetColourAtPoint(window);
+    else if (onPainting)
+        colour = SampleCell(gCPoint(int32_t(std::lround(document.x)), int32_t(std::lround(document.y))), cell, lit);
+    // A point without colour (a transparent cell, or outside the window,
+    // where the window shows nothing) leaves the current colour.
+    if (colour.A() == 0)
+        return;
+    const float rgb[3] = {float(colour.R()) / 255.0f, float(colour.G()) / 255.0f, float(colour.B()) / 255.0f};
+    (void)SetBackboneData(msgSetCurrentColour, this, AsValue(rgb)); // the colour is always taken
+    if (!lit)
+    {
+        const float metallic = float(cell.m_nMetal) / 255.0f;
+        (void)SetBackboneData(msgSetCurrentMetallicity, this, AsValue(&metallic));
+    }
+}
+
 long CCanvas::HandleCanvasSampleLoop()
 {
     const auto toDocument = [this](const gCPoint& window) {
@@ -193,10 +220,7 @@ long CCanvas::HandleCanvasSampleLoop()
         (void)app->CursorHeartbeat();
         if (p.x != previous.x || p.y != previous.y)
         {
-            // The painting's colour there, or off it what the window shows;
-            // a point without colour (a transparent cell, or outside the
-            // window) leaves the current colour.
-            (void)SampleColourAtCanvasPoint(toDocument(p)); // always 0
+            TakeColourAt(p, toDocument(p));
             previous = p;
         }
         // Every round, so that the window stays alive while the pointer rests.

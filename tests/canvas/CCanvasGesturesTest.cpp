@@ -352,5 +352,14 @@ TEST_F(CCanvasGesturesTest, TheMiddlePressFitsTheViewAndTheHeartbeatAnimatesOnly
     EXPECT_EQ(CCanvas::HeartbeatProc(&canvas, m_pArea), 0);
     canvas.m_fInStroke = 0;
     EXPECT_EQ(utils.m_aInvalidations.size(), 1u);
+
+    // An active text layer's caret beats first; its failure ends the beat.
+    auto* text = new CFakeTextLayer;
+    ASSERT_EQ(canvas.m_LayerManager.m_aLayers.Add(text), 0);
+    canvas.m_LayerManager.m_nActiveLayer = 1;
+    text->m_nHeartbeatResult = 3;
+    EXPECT_EQ(CCanvas::HeartbeatProc(&canvas, m_pArea), 3);
+    EXPECT_EQ(text->m_nHeartbeats, 1);
+    EXPECT_EQ(utils.m_aInvalidations.size(), 1u);
 }
 } // namespace

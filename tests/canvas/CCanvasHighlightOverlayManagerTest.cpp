@@ -161,3 +161,60 @@ TEST_F(CCanvasHighlightOverlayManagerTest, OnlyAShownHighlightIsRecordedAndAFade
     EXPECT_EQ(script.m_nHighlightDismissals, 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CCanvasHighlightOverlayManagerTest, TheWholeViewsInvalidationTakesTheInstalledRingAlongUntilItFades)
+{
+    CCanvasHighlightOverlayManager::Install(&highlight);
+    ASSERT_EQ(highlight.DoCanvasHighlight(gCRPoint(50, 50), 20.0f, CPixel(0xFF000000u), 0), 0);
+    ASSERT_EQ(highlight.Heartbeat(), 0);
+    // The ring reaches x = 372, well beyond the painting and its shadow.
+    m_pBackdrop->ResetInvalidationRegion();
+    canvas.InvalidateVCanvasTotal(0);
+    EXPECT_TRUE(InvalidAt(360, 100));
+    ASSERT_EQ(highlight.DismissCanvasHighlight(), 0);
+    clock.AdvanceMilliSeconds(500);
+    ASSERT_EQ(highlight.Heartbeat(), 0);
+    m_pBackdrop->ResetInvalidationRegion();
+    canvas.InvalidateVCanvasTotal(0);
+    EXPECT_FALSE(InvalidAt(360, 100));
+    CCanvasHighlightOverlayManager::Install(nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CCanvasHighlightOverlayManagerTest, InEditModeAPressPlacesTheSpotAndTheDragSizesOrWithShiftMovesIt)
+{
+    gCPoint press(150, 100); // document (50, 50)
+    // Off, nothing happens.
+    highlight.SetHostWidget(m_pArea);
+    EXPECT_EQ(highlight.ButtonDownLProc(press), 0);
+    EXPECT_EQ(highlight.m_rRadius, 0.0f);
+    EXPECT_EQ(highlight.m_ptPosition.x, 400.0f);
+
+    highlight.m_fEditMode = 1;
+    const auto desktop = [&](int32_t x, int32_t y) {
+        gCPoint p(x, y);
+        m_pArea->LocalToDesktop(p);
+        return p;
+    };
+    app.m_fLButtonDown = 1;
+    app.m_aPointerScript = {{desktop(170, 100), 1}, {desktop(180, 140), 1}, {desktop(180, 140), 0}};
+    EXPECT_EQ(highlight.ButtonDownLProc(press), 0);
+    EXPECT_EQ(highlight.m_ptPosition.x, 50.0f);
+    EXPECT_EQ(highlight.m_ptPosition.y, 50.0f);
+    EXPECT_FLOAT_EQ(highlight.m_rRadius, 50.0f);
+
+    // With Shift the centre follows and the radius stays.
+    app.m_aKeysDown = {CAppBase::kKeyShift};
+    app.m_fLButtonDown = 1;
+    app.m_aPointerScript = {{desktop(160, 110), 1}, {desktop(160, 110), 0}};
+    EXPECT_EQ(highlight.ButtonDownLProc(press), 0);
+    app.m_aKeysDown.clear();
+    EXPECT_EQ(highlight.m_ptPosition.x, 60.0f);
+    EXPECT_EQ(highlight.m_ptPosition.y, 60.0f);
+    EXPECT_FLOAT_EQ(highlight.m_rRadius, 50.0f);
+}
+} // namespace

@@ -44,6 +44,9 @@ public:
 
     long PumpMessage() override
     {
+        // Without stylus steps the pointer script (if any) moves on.
+        if (m_aSteps.empty() && !m_aPointerScript.empty())
+            return CAppDouble::PumpMessage();
         ++m_nPumps;
         if (m_aSteps.empty())
             return 0;
