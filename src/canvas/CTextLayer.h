@@ -4,6 +4,7 @@
 
 #include "CTextLayerFace.h"
 #include "CTextLayerRichTextWidget.h"
+#include "CXFormParams.h"
 #include "gCMemFile.h"
 #include "gCRRect.h"
 #include "gCRect.h"
@@ -58,6 +59,14 @@ public:
     [[nodiscard]] long Clear() override;
     [[nodiscard]] long MoveToPaintLayer(CLayer* destination) override;
     [[nodiscard]] long SaveExtraLayerData(gCStream* stream, CImNav16* mask) override;
+    // Attaches the backbone's transform overlay to the text box (the index
+    // is not used): 0 or the locked-layer refusal.
+    [[nodiscard]] long SetXFormOverlay(long index) override;
+    // Attaches the overlay when the document point hits the text; 2
+    // otherwise and after a refusal.
+    [[nodiscard]] long HitTransformObject(const gCRPoint& point) override;
+    // The overlay's change callback (context: the layer).
+    static long XFormCallbackProc(void* context, int64_t value, CXFormParams* params, long event);
 
     // --- What the canvas calls ---
     [[nodiscard]] long ButtonDownL(CWidget* canvasWidget, CWidget*& capture, gCPoint& point) override;

@@ -8,6 +8,7 @@
 #include "CBackdrop.h"
 #include "CCanvas.h"
 #include "CVTLBackboneFace.h"
+#include "CXFormOverlayManagerFace.h"
 #include "CDynamicTransformInfo.h"
 #include "CRichTextRenderer.h"
 #include "CTextLayer.h"
@@ -326,5 +327,112 @@ long CTextLayer::Transform(const CDynamicTransformInfo& info, const gCRPoint&, l
     (void)RebuildThumbnail(gCRPoint(float(Width()), float(Height())));
     if (!wasLoaded)
         (void)Unload();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The transform overlay
+
+long CTextLayer::SetXFormOverlay(long)
+{
+    if (PositionLocked())
+        return RefuseContent();
+    CCanvas* canvas = TheCanvas();
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    if (!canvas || !canvas->m_pCanvasWidget || !backbone)
+        return 0;
+    CXFormOverlayManagerFace* overlay = backbone->XFormOverlayManager();
+    if (!overlay)
+        return 0;
+    const gCPoint size = EditorSize();
+    CXFormParams p;
+    p.m_nFlags = 0x87;
+    p.m_rcObject = gCRRect(-float(size.x) / 2, -float(size.y) / 2, float(size.x) / 2, float(size.y) / 2);
+    p.m_rScaleX = p.m_rScaleY = 1.0f;
+    p.m_rRotation = -m_Editor.m_rTextRotation;
+    p.m_ptCentre = gCRPoint(float(Width()) / 2 + m_Editor.m_ptTextOrigin.x,
+                            float(Height()) / 2 + m_Editor.m_ptTextOrigin.y);
+    return overlay->AttachToObject(p, &XFormCallbackProc, this, 0);
+}
+
+long CTextLayer::HitTransformObject(const gCRPoint& point)
+{
+    if (PositionLocked())
+    {
+        (void)RefuseContent();
+        return 2;
+    }
+    CCanvas* canvas = TheCanvas();
+    if (!canvas)
+        return 2;
+    gCRPoint v = point;
+    canvas->UnTranslate(v);
+    if (PointInTextView(gCPoint(int32_t(std::lround(v.x)), int32_t(std::lround(v.y)))))
+        return SetXFormOverlay(0);
+    return 2;
+}
+
+long CTextLayer::XFormCallbackProc(void* context, int64_t, CXFormParams* e, long k)
+{
+    // One attachment at a time, whichever text layer it is.
+    static CRichText rtOldText;
+    static int32_t fWasEditable = 0;
+    static int32_t fStateSaved = 0;
+    static float rOldScale = 1.0f;
+
+    auto* layer = static_cast<CTextLayer*>(context);
+    CCanvas* canvas = TheCanvas();
+    if (!layer || !e || !canvas || !canvas->m_pCanvasWidget)
+        return 0;
+    CTextLayerRichTextWidget& ed = layer->m_Editor;
+    if (k == 11)
+        (void)ed.ScriptText();
+    else if (k == 1)
+    {
+        rtOldText.Reset();
+        layer->m_rLastBaseline = ed.FirstBaseline();
+        if (fWasEditable)
+            (void)ed.SetEditable(1);
+    }
+    else if (k == 0)
+    {
+        fStateSaved = 0;
+        rOldScale = e->m_rScaleX;
+        fWasEditable = ed.m_fEditable;
+        if (fWasEditable)
+            (void)ed.SetEditable(0);
+    }
+    const gCRPoint n(e->m_ptCentre.x - float(layer->Width()) * 0.5f, e->m_ptCentre.y - float(layer->Height()) * 0.5f);
+    const bool moved = n.x != ed.m_ptTextOrigin.x || n.y != ed.m_ptTextOrigin.y;
+    const bool turned = e->m_rRotation != -ed.m_rTextRotation;
+    const bool scaled = e->m_rScaleX != rOldScale;
+    const gCRRect b = Wide(layer->GetEditBounds());
+    if (!fStateSaved && (moved || turned || scaled))
+    {
+        fStateSaved = 1;
+        (void)layer->SetBackboneData(msgTextLayerUndoRequest, layer, int64_t(reinterpret_cast<intptr_t>(layer)));
+        (void)rtOldText.Copy(ed.m_rtText);
+    }
+    if (moved)
+        ed.m_ptTextOrigin = n;
+    if (turned)
+        ed.m_rTextRotation = -e->m_rRotation;
+    if (scaled)
+    {
+        CRichText copy;
+        if (long r = copy.Copy(rtOldText))
+            return r;
+        if (long r = copy.RescaleText(e->m_rScaleX))
+            return r;
+        if (long r = ed.SetText(copy, 1))
+            return r;
+        rOldScale = e->m_rScaleX;
+    }
+    if (!moved && !turned && !scaled)
+        return 0;
+    const gCRRect nb = Wide(layer->GetEditBounds());
+    layer->InvalidateCanvasArea(Rounded(nb), 0);
+    layer->InvalidateCanvasArea(Rounded(b), 0);
+    (void)layer->RenderLayer(Rounded(nb.Union(b)), 1, 1);
     return 0;
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+
+#include "CXFormParams.h"
 
 // The transform overlay manager as the document and the canvas call it: a
 // layer about to go hides the overlay and lets go of it when the overlay is
@@ -23,4 +26,13 @@ public:
     // Invalidates the overlay where it shows now, so that it is drawn again
     // at the place the changed view gives it.
     virtual void InvalidateCurrentOverlayPosition(long redraw) = 0;
+
+    // The object's change callback: the context it attached with, a value
+    // the overlay does not use, the record with the user's changes and the
+    // event (0 attached, 1 detached, 11 about to apply a change; any other a
+    // possible change).
+    using Callback = long (*)(void* context, int64_t value, CXFormParams* params, long event);
+    // Attaches the overlay to an object with its parameters and callback.
+    [[nodiscard]] virtual long AttachToObject(const CXFormParams& params, Callback callback, void* object,
+                                              long flag) = 0;
 };

@@ -35,6 +35,14 @@ public:
     {
         m_aCalls.push_back({"InvalidateCurrentOverlayPosition", nullptr, redraw, 0});
     }
+    long AttachToObject(const CXFormParams& params, Callback callback, void* object, long flag) override
+    {
+        m_aCalls.push_back({"AttachToObject", object, flag, 0});
+        m_Params = params;
+        m_pCallback = callback;
+        m_pAttached = object;
+        return 0;
+    }
     long CountOf(const std::string& name) const
     {
         long n = 0;
@@ -45,5 +53,7 @@ public:
 
     const void* m_pAttached = nullptr;
     long m_fVisible = 1;
+    CXFormParams m_Params;
+    Callback m_pCallback = nullptr;
     std::vector<CCall> m_aCalls;
 };
