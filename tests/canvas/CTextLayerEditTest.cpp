@@ -302,3 +302,63 @@ TEST_F(CTextLayerSelectionTest, NothingIsDrawnForALayerAtRest)
     for (int32_t x = 150; x < 250; ++x)
         ASSERT_EQ(At(x, 100), 0xFFFFFFu);
 }
+
+TEST_F(CTextLayerEditTest, CutAndPasteGoThroughTheClipboardOnlyWhileEditing)
+{
+    Editing("ABCD");
+    ASSERT_EQ(layer->m_Editor.SelectTextRange(1, 3, 0), 0);
+    ASSERT_EQ(layer->DoCut(), 0);
+    EXPECT_EQ(Plain(), "AD");
+    ASSERT_EQ(layer->m_Editor.SetCaretPos(2, 0), 0);
+    ASSERT_EQ(layer->DoPaste(), 0);
+    EXPECT_EQ(Plain(), "ADBC");
+    // Pasting saved the text before it for the editing undo.
+    EXPECT_EQ(Key(0x1A), 2);
+    EXPECT_EQ(Plain(), "AD");
+    ASSERT_EQ(layer->m_Editor.SetEditable(0), 0);
+    EXPECT_EQ(layer->DoPaste(), 0);
+    EXPECT_EQ(Plain(), "AD");
+}
+
+TEST_F(CTextLayerEditTest, CuttingFromALockedLayerCopiesButChangesNothing)
+{
+    Editing("ABCD");
+    ASSERT_EQ(layer->m_Editor.SelectTextRange(1, 3, 0), 0);
+    layer->SetPreservePixels(1);
+    (void)layer->DoCut();
+    EXPECT_EQ(Plain(), "ABCD");
+    layer->SetPreservePixels(0);
+    ASSERT_EQ(layer->m_Editor.SetCaretPos(4, 0), 0);
+    ASSERT_EQ(layer->DoPaste(), 0);
+    EXPECT_EQ(Plain(), "ABCDBC");
+}
+
+TEST_F(CTextLayerEditTest, TheCursorQueryAnswersTheTextCursorWithinThreeCellsOfTheBox)
+{
+    Text("AB"); // the box spans 92 .. 109 × 42 .. 58 of the painting
+    const struct
+    {
+        float x, y;
+        int32_t answer;
+    } cases[] = {{100, 50, 5}, {90, 50, 5}, {111, 57, 5}, {80, 50, 0}, {100, 70, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        gCRPoint v(c.x, c.y);
+        canvas.UnTranslate(v);
+        gCPoint p(int32_t(std::lround(v.x)), int32_t(std::lround(v.y)));
+        m_pBackdrop->LocalToDesktop(p);
+        app.m_ptCursor = p;
+        int32_t answer = -1;
+        (void)layer->ProcessData(msgTextCursorQuery, m_pArea, int64_t(reinterpret_cast<intptr_t>(&answer)), 0);
+        EXPECT_EQ(answer, c.answer);
+    }
+}
+
+TEST_F(CTextLayerEditTest, StartingToEditAsksForTheLayerToBeRecordedForUndo)
+{
+    Text("AB");
+    backbone.m_aRequests.clear();
+    ASSERT_EQ(layer->m_Editor.SetEditable(1), 0);
+    EXPECT_EQ(backbone.CountOf(msgTextLayerUndoRequest), 1);
+}
