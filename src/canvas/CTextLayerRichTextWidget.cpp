@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CAppBase.h"
+#include "CBackdrop.h"
 #include "CCanvas.h"
 #include "CRTFParser.h"
 #include "CScriptManagerFace.h"
@@ -224,6 +225,49 @@ long CTextLayerRichTextWidget::ScriptText()
     return script->ScriptTextLayer(index, m_ptTextOrigin, m_rTextRotation, stream);
 }
 
+gCPoint CTextLayerRichTextWidget::MouseInEditor() const
+{
+    CAppBase* app = CAppBase::m_pApp;
+    gCPoint p = app ? app->CursorLoc() : gCPoint();
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    auto* canvas = backbone ? dynamic_cast<CCanvas*>(backbone->CurrentCanvas()) : nullptr;
+    if (canvas && canvas->m_pCanvasWidget)
+        if (CBackdrop* backdrop = canvas->m_pCanvasWidget->Backdrop())
+            backdrop->DesktopToLocal(p);
+    m_pTextLayer->TranslateFromUIToWidget(p);
+    return p;
+}
+
+long CTextLayerRichTextWidget::TrackSelection()
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!app)
+        return 0;
+    gCPoint last = MouseInEditor();
+    while (app->LButtonStillDown())
+    {
+        const gCPoint p = MouseInEditor();
+        if (p != last)
+        {
+            last = p;
+            const long oldRow = m_ptCaret.y;
+            (void)Caret(0, 0);
+            m_ptCaret.y = int32_t(std::max(0L, std::min(RowAtYPos(p.y), RowCount() - 1)));
+            (void)CalcNewCaretXLoc(p.x);
+            if (long e = CalcCharacterPositions())
+                return e;
+            if (long e = EnsureRowVisible(m_ptCaret.y, 0))
+                return e;
+            const long a = std::min<long>(oldRow, m_ptCaret.y), b = std::max<long>(oldRow, m_ptCaret.y);
+            const gCRect band(0, int32_t(RowTop(a)), m_rcClient.Width(), int32_t(RowBottom(b)) + 1);
+            (void)m_pTextLayer->UpdateSelChange(band, band);
+            (void)Caret(1, 1);
+        }
+        (void)app->AppHeartbeat();
+    }
+    return 0;
+}
+
 long CTextLayerRichTextWidget::ButtonDownL(CWidget*& handled, gCPoint& point)
 {
     if (!m_pTextLayer)
@@ -261,6 +305,8 @@ long CTextLayerRichTextWidget::ButtonDownL(CWidget*& handled, gCPoint& point)
             return e;
         if (shift || hadSelection)
             (void)m_pTextLayer->UpdateSelChange(oldExtent, SelectionExtent());
+        if (long e = TrackSelection())
+            return e;
         break;
     }
     case 1:

@@ -70,4 +70,9 @@ private:
     void SaveForUndo(bool always);
     // Extent of the caret or the selection in editor coordinates.
     gCRect SelectionExtent();
+    // The mouse in editor coordinates.
+    gCPoint MouseInEditor() const;
+    // Moves the caret after the mouse until the button is released, running
+    // the application's heartbeat.
+    long TrackSelection();
 };

@@ -362,3 +362,27 @@ TEST_F(CTextLayerEditTest, StartingToEditAsksForTheLayerToBeRecordedForUndo)
     ASSERT_EQ(layer->m_Editor.SetEditable(1), 0);
     EXPECT_EQ(backbone.CountOf(msgTextLayerUndoRequest), 1);
 }
+
+TEST_F(CTextLayerEditTest, DraggingAfterAClickExtendsTheSelectionUntilTheButtonIsReleased)
+{
+    Text("ABCD"); // the box spans 92 .. 125 of the painting, 8 cells a character
+    ASSERT_EQ(layer->m_Editor.SetEditable(1), 0);
+    auto desktop = [&](float x, float y) {
+        gCRPoint v(x, y);
+        canvas.UnTranslate(v);
+        gCPoint p(int32_t(std::lround(v.x)), int32_t(std::lround(v.y)));
+        m_pBackdrop->LocalToDesktop(p);
+        return p;
+    };
+    app.m_ptCursor = desktop(93, 50);
+    app.m_fLButtonDown = 1;
+    app.m_aPointerScript.push_back({desktop(101, 50), 1});
+    app.m_aPointerScript.push_back({desktop(140, 50), 1}); // past the text's end
+    app.m_aPointerScript.push_back({desktop(140, 50), 0});
+    CWidget* took = nullptr;
+    gCPoint at(1, 4);
+    ASSERT_EQ(layer->m_Editor.ButtonDownL(took, at), 0);
+    EXPECT_EQ(app.m_fLButtonDown, 0);
+    EXPECT_EQ(layer->m_Editor.m_ptSelEnd, gCPoint(0, 0));
+    EXPECT_EQ(layer->m_Editor.m_ptCaret, gCPoint(4, 0));
+}
