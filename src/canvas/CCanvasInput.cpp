@@ -9,6 +9,7 @@
 #include "CScriptManagerFace.h"
 #include "CSelectionToolFace.h"
 #include "CTabletServices.h"
+#include "CTextLayer.h"
 #include "CTimer.h"
 #include "CToolBaseFace.h"
 #include "CVTLBackboneFace.h"
@@ -70,8 +71,12 @@ long CCanvas::MouseWheelProc(void*, CWidget*, CWidget*&, gCPoint&, gCPoint)
     return 0;
 }
 
-long CCanvas::HeartbeatProc(void*, CWidget*)
+long CCanvas::HeartbeatProc(void* context, CWidget*)
 {
+    // The caret of the text being edited blinks on the canvas's heartbeat.
+    if (auto* canvas = static_cast<CCanvas*>(context))
+        if (auto* text = dynamic_cast<CTextLayer*>(canvas->m_LayerManager.ActiveLayer()))
+            (void)text->HeartbeatProc(); // the blink step always answers 0
     return 0;
 }
 

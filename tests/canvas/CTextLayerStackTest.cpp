@@ -110,3 +110,12 @@ TEST_F(CTextLayerStackTest, EndingEditingRecordsTheTextInTheScriptAndItsPlayback
     EXPECT_EQ(text->m_Editor.m_ptTextOrigin, gCRPoint(7, -3));
     EXPECT_FLOAT_EQ(text->m_Editor.m_rTextRotation, 0.5f);
 }
+
+TEST_F(CTextLayerStackTest, TheCanvasHeartbeatBlinksTheCaretOfTheEditedText)
+{
+    ASSERT_EQ(text->m_Editor.Caret(1, 1), 0);
+    clock.AdvanceMilliSeconds(400);
+    for (int k = 0; k < 16; ++k)
+        ASSERT_EQ(CCanvas::HeartbeatProc(&canvas, m_pArea), 0);
+    EXPECT_NE(text->m_Editor.m_nBlinkValue, 0);
+}
