@@ -225,16 +225,84 @@ long CTextLayerRichTextWidget::ScriptText()
     return script->ScriptTextLayer(index, m_ptTextOrigin, m_rTextRotation, stream);
 }
 
+namespace
+{
+// The backdrop of the canvas widget the text is shown in.
+CBackdrop* CanvasBackdrop()
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    auto* canvas = backbone ? dynamic_cast<CCanvas*>(backbone->CurrentCanvas()) : nullptr;
+    return canvas && canvas->m_pCanvasWidget ? canvas->m_pCanvasWidget->Backdrop() : nullptr;
+}
+} // namespace
+
+void CTextLayerRichTextWidget::BackdropToLocal(gCPoint& point) const
+{
+    if (m_pTextLayer)
+        m_pTextLayer->TranslateFromUIToWidget(point);
+}
+
+void CTextLayerRichTextWidget::BackdropToLocal(gCRect& rect) const
+{
+    gCPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
+    BackdropToLocal(a);
+    BackdropToLocal(b);
+    rect = gCRect(a.x, a.y, b.x, b.y);
+}
+
+void CTextLayerRichTextWidget::LocalToBackdrop(gCPoint& point) const
+{
+    if (m_pTextLayer)
+        m_pTextLayer->TranslateFromWidgetToUI(point);
+}
+
+void CTextLayerRichTextWidget::LocalToBackdrop(gCRect& rect) const
+{
+    gCPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
+    LocalToBackdrop(a);
+    LocalToBackdrop(b);
+    rect = gCRect(a.x, a.y, b.x, b.y);
+}
+
+void CTextLayerRichTextWidget::DesktopToLocal(gCPoint& point) const
+{
+    CBackdrop* backdrop = CanvasBackdrop();
+    if (!m_pTextLayer || !backdrop)
+        return;
+    backdrop->DesktopToLocal(point);
+    BackdropToLocal(point);
+}
+
+void CTextLayerRichTextWidget::DesktopToLocal(gCRect& rect) const
+{
+    gCPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
+    DesktopToLocal(a);
+    DesktopToLocal(b);
+    rect = gCRect(a.x, a.y, b.x, b.y);
+}
+
+void CTextLayerRichTextWidget::LocalToDesktop(gCPoint& point) const
+{
+    CBackdrop* backdrop = CanvasBackdrop();
+    if (!m_pTextLayer || !backdrop)
+        return;
+    LocalToBackdrop(point);
+    backdrop->LocalToDesktop(point);
+}
+
+void CTextLayerRichTextWidget::LocalToDesktop(gCRect& rect) const
+{
+    gCPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
+    LocalToDesktop(a);
+    LocalToDesktop(b);
+    rect = gCRect(a.x, a.y, b.x, b.y);
+}
+
 gCPoint CTextLayerRichTextWidget::MouseInEditor() const
 {
     CAppBase* app = CAppBase::m_pApp;
     gCPoint p = app ? app->CursorLoc() : gCPoint();
-    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
-    auto* canvas = backbone ? dynamic_cast<CCanvas*>(backbone->CurrentCanvas()) : nullptr;
-    if (canvas && canvas->m_pCanvasWidget)
-        if (CBackdrop* backdrop = canvas->m_pCanvasWidget->Backdrop())
-            backdrop->DesktopToLocal(p);
-    m_pTextLayer->TranslateFromUIToWidget(p);
+    DesktopToLocal(p);
     return p;
 }
 

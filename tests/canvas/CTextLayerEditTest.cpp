@@ -386,3 +386,17 @@ TEST_F(CTextLayerEditTest, DraggingAfterAClickExtendsTheSelectionUntilTheButtonI
     EXPECT_EQ(layer->m_Editor.m_ptSelEnd, gCPoint(0, 0));
     EXPECT_EQ(layer->m_Editor.m_ptCaret, gCPoint(4, 0));
 }
+
+TEST_F(CTextLayerEditTest, TheEditorMapsItsPointsThroughTheLayersPlacementToTheDesktopAndBack)
+{
+    Text("AB");
+    layer->m_Editor.m_rTextRotation = 0.25f;
+    gCPoint p(10, 3);
+    layer->m_Editor.LocalToDesktop(p);
+    gCPoint expected(10, 3);
+    layer->TranslateFromWidgetToUI(expected);
+    m_pBackdrop->LocalToDesktop(expected);
+    EXPECT_EQ(p, expected);
+    layer->m_Editor.DesktopToLocal(p);
+    EXPECT_EQ(p, gCPoint(10, 3));
+}
