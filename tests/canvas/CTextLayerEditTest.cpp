@@ -2,6 +2,8 @@
 // messages, click series, and the caret and selection drawn over the
 // screen image.
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "CImNav.h"
 #include "CImage.h"
@@ -399,4 +401,15 @@ TEST_F(CTextLayerEditTest, TheEditorMapsItsPointsThroughTheLayersPlacementToTheD
     EXPECT_EQ(p, expected);
     layer->m_Editor.DesktopToLocal(p);
     EXPECT_EQ(p, gCPoint(10, 3));
+}
+
+TEST_F(CTextLayerEditTest, APropertyMessageTakesTheWholeSixtyFourBitPointer)
+{
+    Editing("AB");
+    ASSERT_EQ(layer->m_Editor.SelectText(0), 0);
+    auto size = std::make_unique<float>(30.0f);
+    const auto address = reinterpret_cast<uintptr_t>(size.get());
+    ASSERT_GT(address, uintptr_t(0xFFFFFFFFu)); // the case that a 32-bit slot would cut
+    ASSERT_EQ(layer->ProcessData(msgTextFontSize, nullptr, int64_t(address), 1), 0);
+    EXPECT_FLOAT_EQ(layer->m_Editor.GetSelectedFontSize(), 30.0f);
 }
