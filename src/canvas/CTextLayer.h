@@ -6,9 +6,9 @@
 #include "CTextLayerRichTextWidget.h"
 #include "CXFormParams.h"
 #include "gCMemFile.h"
+#include "gCPsdIO.h"
 #include "gCRRect.h"
 #include "gCRect.h"
-#include "gCPsdIO.h"
 
 class CCanvas;
 class CDynamicTransformInfo;
@@ -51,7 +51,8 @@ public:
     [[nodiscard]] long Resize(const SDocResize* resize) override;
     [[nodiscard]] long RotateDocument90(long clockwise) override;
     [[nodiscard]] long Copy(const CLayerBase* source) override;
-    [[nodiscard]] long LoadLayerData(gCStream* stream, int64_t length, gCProgress* progress) override;
+    [[nodiscard]] long LoadLayerData(gCStream* stream, int64_t length,
+                                     gCProgress* progress) override;
     [[nodiscard]] long PersistLayerPropertyUndoData(gCStream* stream) override;
     [[nodiscard]] long ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length,
                                                gCProgress* progress) override;
@@ -69,7 +70,8 @@ public:
     static long XFormCallbackProc(void* context, int64_t value, CXFormParams* params, long event);
 
     // --- What the canvas calls ---
-    [[nodiscard]] long ButtonDownL(CWidget* canvasWidget, CWidget*& capture, gCPoint& point) override;
+    [[nodiscard]] long ButtonDownL(CWidget* canvasWidget, CWidget*& capture,
+                                   gCPoint& point) override;
     long PointInText(const gCRPoint& documentPoint) override;
     void SetInitialTextOrigin(const gCRPoint& point) override;
     void SetTextEditable(long editable) override { (void)m_Editor.SetEditable(editable); }
@@ -114,7 +116,8 @@ public:
     // --- Placement ---
     // In the view's coordinates.
     long PointInTextView(const gCPoint& point);
-    [[nodiscard]] long Transform(const CDynamicTransformInfo& info, const gCRPoint& point, long flag);
+    [[nodiscard]] long Transform(const CDynamicTransformInfo& info, const gCRPoint& point,
+                                 long flag);
 
     // The locked-layer refusals.
     long RefuseContent();
@@ -134,7 +137,10 @@ public:
 
 private:
     // Re-render after an edit with the size and bounds taken before it.
-    long ReRender(gCPoint oldSize, const gCRRect& oldBounds) { return UpdateLayerChangedArea(oldSize, oldBounds, 1); }
+    long ReRender(gCPoint oldSize, const gCRRect& oldBounds)
+    {
+        return UpdateLayerChangedArea(oldSize, oldBounds, 1);
+    }
     long HandleKey(int64_t key);
     // 0 copy, 1 cut, 2 paste.
     long DoClipboard(long which);

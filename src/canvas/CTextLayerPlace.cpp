@@ -7,11 +7,11 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
-#include "CVTLBackboneFace.h"
-#include "CXFormOverlayManagerFace.h"
 #include "CDynamicTransformInfo.h"
 #include "CRichTextRenderer.h"
 #include "CTextLayer.h"
+#include "CVTLBackboneFace.h"
+#include "CXFormOverlayManagerFace.h"
 #include "MessageIds.h"
 #include "SDocResize.h"
 #include "STextLayerSettings.h"
@@ -48,8 +48,8 @@ gCRRect Wide(const gCRRect& r)
 
 gCRect Rounded(const gCRRect& r)
 {
-    return gCRect(int32_t(std::lround(r.left)), int32_t(std::lround(r.top)), int32_t(std::lround(r.right)),
-                  int32_t(std::lround(r.bottom)));
+    return gCRect(int32_t(std::lround(r.left)), int32_t(std::lround(r.top)),
+                  int32_t(std::lround(r.right)), int32_t(std::lround(r.bottom)));
 }
 
 // The mouse in document cells, through the canvas widget's backdrop.
@@ -100,7 +100,8 @@ void CTextLayer::SetInitialTextOrigin(const gCRPoint& point)
     long last = 0;
     CRichText& text = m_Editor.m_rtText;
     const CRichTextRenderer::SLineMeasure m = CRichTextRenderer::MeasureLineSize(
-        10000.0, text, 0, last, text.m_aParagraphProps.GetSize() ? &text.m_aParagraphProps.GetData()[0] : nullptr,
+        10000.0, text, 0, last,
+        text.m_aParagraphProps.GetSize() ? &text.m_aParagraphProps.GetData()[0] : nullptr,
         text.m_aCharProps.GetSize() ? &text.m_aCharProps.GetData()[0] : nullptr, 0, 0);
     const float baseline = float(std::lround(std::fabs(m.rBaseline)));
     m_rLastBaseline = baseline;
@@ -140,9 +141,15 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
     CCanvas* canvas = TheCanvas();
     int32_t tool = 0;
     (void)GetBackboneData(msgCurrentToolType, this, int64_t(reinterpret_cast<intptr_t>(&tool)));
-    const bool clickedOutside =
-        m_Editor.m_fEditable && tool == kTextTool && m_Editor.CurrentTextLength() > 0 && !PointInTextView(point);
-    enum { kMove, kRotate, kScale, kPress } mode = kPress;
+    const bool clickedOutside = m_Editor.m_fEditable && tool == kTextTool &&
+                                m_Editor.CurrentTextLength() > 0 && !PointInTextView(point);
+    enum
+    {
+        kMove,
+        kRotate,
+        kScale,
+        kPress
+    } mode = kPress;
     if ((app && app->IsCtrlKeyDown()) || tool == kRotateTool)
         mode = kRotate;
     else if ((app && app->IsAltKeyDown()) || tool == kZoomTool)
@@ -201,7 +208,8 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
                 (void)app->AppHeartbeat();
                 continue;
             }
-            (void)SetBackboneData(msgTextLayerUndoRequest, this, int64_t(reinterpret_cast<intptr_t>(this)));
+            (void)SetBackboneData(msgTextLayerUndoRequest, this,
+                                  int64_t(reinterpret_cast<intptr_t>(this)));
             started = true;
         }
         const gCRRect ob = Wide(GetEditBounds());
@@ -262,7 +270,8 @@ long CTextLayer::Resize(const SDocResize* d)
         o = gCRPoint(o.x * sx, o.y * sy);
     }
     else
-        o = gCRPoint(o.x + float(d->m_ptOffset.x) + (ow / 2 - nw / 2), o.y + float(d->m_ptOffset.y) + (oh / 2 - nh / 2));
+        o = gCRPoint(o.x + float(d->m_ptOffset.x) + (ow / 2 - nw / 2),
+                     o.y + float(d->m_ptOffset.y) + (oh / 2 - nh / 2));
     (void)RenderLayer(Rounded(b.Union(Wide(GetEditBounds()))), 0, 1);
     (void)UpdateUIWithChangedProperties();
     (void)RebuildThumbnail(gCRPoint(nw, nh));
@@ -347,7 +356,8 @@ long CTextLayer::SetXFormOverlay(long)
     const gCPoint size = EditorSize();
     CXFormParams p;
     p.m_nFlags = 0x87;
-    p.m_rcObject = gCRRect(-float(size.x) / 2, -float(size.y) / 2, float(size.x) / 2, float(size.y) / 2);
+    p.m_rcObject =
+        gCRRect(-float(size.x) / 2, -float(size.y) / 2, float(size.x) / 2, float(size.y) / 2);
     p.m_rScaleX = p.m_rScaleY = 1.0f;
     p.m_rRotation = -m_Editor.m_rTextRotation;
     p.m_ptCentre = gCRPoint(float(Width()) / 2 + m_Editor.m_ptTextOrigin.x,
@@ -402,7 +412,8 @@ long CTextLayer::XFormCallbackProc(void* context, int64_t, CXFormParams* e, long
         if (fWasEditable)
             (void)ed.SetEditable(0);
     }
-    const gCRPoint n(e->m_ptCentre.x - float(layer->Width()) * 0.5f, e->m_ptCentre.y - float(layer->Height()) * 0.5f);
+    const gCRPoint n(e->m_ptCentre.x - float(layer->Width()) * 0.5f,
+                     e->m_ptCentre.y - float(layer->Height()) * 0.5f);
     const bool moved = n.x != ed.m_ptTextOrigin.x || n.y != ed.m_ptTextOrigin.y;
     const bool turned = e->m_rRotation != -ed.m_rTextRotation;
     const bool scaled = e->m_rScaleX != rOldScale;
@@ -410,7 +421,8 @@ long CTextLayer::XFormCallbackProc(void* context, int64_t, CXFormParams* e, long
     if (!fStateSaved && (moved || turned || scaled))
     {
         fStateSaved = 1;
-        (void)layer->SetBackboneData(msgTextLayerUndoRequest, layer, int64_t(reinterpret_cast<intptr_t>(layer)));
+        (void)layer->SetBackboneData(msgTextLayerUndoRequest, layer,
+                                     int64_t(reinterpret_cast<intptr_t>(layer)));
         (void)rtOldText.Copy(ed.m_rtText);
     }
     if (moved)

@@ -167,8 +167,11 @@ long CTextLayerRichTextWidget::UpdateGlobalParagraphAlignment(EAlignment& alignm
         if (long e = SetGlobalParagraphAlignment(alignment, 0))
             return e;
         // Rows: from, columns: to (0 or 3, 1, 2 or 4).
-        auto column = [](long a) { return a == 0 || a == 3 ? 0 : a == 1 ? 1 : a == 2 || a == 4 ? 2 : -1; };
-        static const float factor[3][3] = {{0.0f, -0.5f, -1.0f}, {0.5f, 0.0f, -0.5f}, {1.0f, 0.5f, 0.0f}};
+        auto column = [](long a) {
+            return a == 0 || a == 3 ? 0 : a == 1 ? 1 : a == 2 || a == 4 ? 2 : -1;
+        };
+        static const float factor[3][3] = {
+            {0.0f, -0.5f, -1.0f}, {0.5f, 0.0f, -0.5f}, {1.0f, 0.5f, 0.0f}};
         const int from = column(long(current)), to = column(long(alignment));
         const float f = from < 0 || to < 0 ? 0.0f : factor[from][to];
         const float k = float(m_rcClient.Width()) * f;
@@ -326,7 +329,8 @@ long CTextLayerRichTextWidget::TrackSelection()
                 return e;
             if (long e = EnsureRowVisible(m_ptCaret.y, 0))
                 return e;
-            const long a = std::min<long>(oldRow, m_ptCaret.y), b = std::max<long>(oldRow, m_ptCaret.y);
+            const long a = std::min<long>(oldRow, m_ptCaret.y),
+                       b = std::max<long>(oldRow, m_ptCaret.y);
             const gCRect band(0, int32_t(RowTop(a)), m_rcClient.Width(), int32_t(RowBottom(b)) + 1);
             (void)m_pTextLayer->UpdateSelChange(band, band);
             (void)Caret(1, 1);

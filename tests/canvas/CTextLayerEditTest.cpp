@@ -74,7 +74,8 @@ TEST_F(CTextLayerEditTest, ReturnInsertsAParagraphAndKeypadEnterOrCommandReturnE
         bool keypad;
         bool command;
         int64_t key;
-    } enders[] = {{true, false, 0x0D}, {false, true, 0x0D}, {true, false, 0x03}, {false, false, 0x03}};
+    } enders[] = {
+        {true, false, 0x0D}, {false, true, 0x0D}, {true, false, 0x03}, {false, false, 0x03}};
     for (const auto& c : enders)
     {
         SCOPED_TRACE(c.key);
@@ -107,10 +108,14 @@ TEST_F(CTextLayerEditTest, AFontSizeWithAnEmptySelectionReRendersOnlyWhenTheText
         canvas.m_nDirtyTop = canvas.m_nDirtyBottom = -1;
         layer->m_Editor.m_ptTextOrigin = gCRPoint(0, 0);
         auto* size = new float(24.0f); // a heap address: above 32 bits
-        EXPECT_EQ(layer->ProcessData(msgTextFontSize, nullptr, int64_t(reinterpret_cast<intptr_t>(size)), 1), 0);
+        EXPECT_EQ(layer->ProcessData(msgTextFontSize, nullptr,
+                                     int64_t(reinterpret_cast<intptr_t>(size)), 1),
+                  0);
         EXPECT_EQ(canvas.m_nDirtyTop != -1, c.rendered);
         float got = 0;
-        EXPECT_EQ(layer->ProcessData(msgTextFontSize, nullptr, int64_t(reinterpret_cast<intptr_t>(&got)), 0), 0);
+        EXPECT_EQ(layer->ProcessData(msgTextFontSize, nullptr,
+                                     int64_t(reinterpret_cast<intptr_t>(&got)), 0),
+                  0);
         delete size;
         ASSERT_EQ(layer->m_Editor.SetEditable(0), 0);
     }
@@ -121,14 +126,18 @@ TEST_F(CTextLayerEditTest, MetallicHalfIsStoredAs128InBothCustomBytes)
     Editing("AB");
     ASSERT_EQ(layer->m_Editor.SelectText(0), 0);
     float half = 0.5f;
-    ASSERT_EQ(layer->ProcessData(msgTextMetallic, nullptr, int64_t(reinterpret_cast<intptr_t>(&half)), 1), 0);
+    ASSERT_EQ(
+        layer->ProcessData(msgTextMetallic, nullptr, int64_t(reinterpret_cast<intptr_t>(&half)), 1),
+        0);
     uint8_t m0 = 0, m1 = 0;
     ASSERT_EQ(layer->m_Editor.GetSelectedCustomData(0, m0), 0);
     ASSERT_EQ(layer->m_Editor.GetSelectedCustomData(1, m1), 0);
     EXPECT_EQ(m0, 128);
     EXPECT_EQ(m1, 128);
     float got = 0;
-    ASSERT_EQ(layer->ProcessData(msgTextMetallic, nullptr, int64_t(reinterpret_cast<intptr_t>(&got)), 0), 0);
+    ASSERT_EQ(
+        layer->ProcessData(msgTextMetallic, nullptr, int64_t(reinterpret_cast<intptr_t>(&got)), 0),
+        0);
     EXPECT_FLOAT_EQ(got, 128.0f / 255.0f);
 }
 
@@ -152,11 +161,11 @@ TEST_F(CTextLayerEditTest, AQuadrupleClickSelectsAllAndAFifthWithinTheIntervalSt
     {
         gCPoint caret, anchor;
     } expected[] = {
-        {gCPoint(0, 0), gCPoint(0, 0)},                // a single click: the caret
-        {gCPoint(2, 0), gCPoint(0, 0)},                // the word
-        {gCPoint(5, 0), gCPoint(0, 0)},                // the row, up to its line end
-        {gCPoint(2, 1), gCPoint(0, 0)},                // all, to the last row's end
-        {gCPoint(0, 0), gCPoint(0, 0)},                // a new series
+        {gCPoint(0, 0), gCPoint(0, 0)}, // a single click: the caret
+        {gCPoint(2, 0), gCPoint(0, 0)}, // the word
+        {gCPoint(5, 0), gCPoint(0, 0)}, // the row, up to its line end
+        {gCPoint(2, 1), gCPoint(0, 0)}, // all, to the last row's end
+        {gCPoint(0, 0), gCPoint(0, 0)}, // a new series
     };
     for (const auto& e : expected)
     {
@@ -198,7 +207,8 @@ TEST_F(CTextLayerEditTest, TheCaretShowsAtOnceStays250msIsOff500msAndOnAgain500m
     {
         uint64_t at;
         bool shown;
-    } samples[] = {{125, true}, {300, false}, {700, false}, {800, true}, {1200, true}, {1300, false}};
+    } samples[] = {{125, true}, {300, false}, {700, false},
+                   {800, true}, {1200, true}, {1300, false}};
     uint64_t now = 0;
     for (const auto& s : samples)
     {
@@ -231,7 +241,8 @@ protected:
     CImage screen;
 };
 
-TEST_F(CTextLayerSelectionTest, ASelectionOverThreeRowsInvertsFromItsStartToTheRightEdgeTheMiddleRowAndToItsEnd)
+TEST_F(CTextLayerSelectionTest,
+       ASelectionOverThreeRowsInvertsFromItsStartToTheRightEdgeTheMiddleRowAndToItsEnd)
 {
     // Rows of 16 at 8 cells a character; the box (33 × 48) is centred on the
     // painting's centre, which the view shows at (200, 100): it spans
@@ -243,7 +254,7 @@ TEST_F(CTextLayerSelectionTest, ASelectionOverThreeRowsInvertsFromItsStartToTheR
     {
         int32_t x, y;
         bool inverted;
-    } probes[] = {{190, 80, false}, {205, 80, true}, {215, 80, true},  {186, 100, true},
+    } probes[] = {{190, 80, false}, {205, 80, true},  {215, 80, true},   {186, 100, true},
                   {214, 100, true}, {188, 116, true}, {200, 116, false}, {180, 100, false}};
     for (const auto& p : probes)
         EXPECT_EQ(At(p.x, p.y), p.inverted ? 0u : 0xFFFFFFu) << p.x << ", " << p.y;
@@ -252,7 +263,8 @@ TEST_F(CTextLayerSelectionTest, ASelectionOverThreeRowsInvertsFromItsStartToTheR
 TEST_F(CTextLayerSelectionTest, PixelsOutsideThePaintingAreNeverInverted)
 {
     Editing("AAAA\nBBBB");
-    layer->m_Editor.m_ptTextOrigin = gCRPoint(-100, 0); // the box straddles the painting's left edge
+    layer->m_Editor.m_ptTextOrigin =
+        gCRPoint(-100, 0); // the box straddles the painting's left edge
     ASSERT_EQ(layer->m_Editor.SelectTextRange(0, 9, 0), 0);
     ASSERT_EQ(Draw(), 0);
     EXPECT_EQ(At(95, 100), 0xFFFFFFu);
@@ -352,7 +364,8 @@ TEST_F(CTextLayerEditTest, TheCursorQueryAnswersTheTextCursorWithinThreeCellsOfT
         m_pBackdrop->LocalToDesktop(p);
         app.m_ptCursor = p;
         int32_t answer = -1;
-        (void)layer->ProcessData(msgTextCursorQuery, m_pArea, int64_t(reinterpret_cast<intptr_t>(&answer)), 0);
+        (void)layer->ProcessData(msgTextCursorQuery, m_pArea,
+                                 int64_t(reinterpret_cast<intptr_t>(&answer)), 0);
         EXPECT_EQ(answer, c.answer);
     }
 }
@@ -369,7 +382,8 @@ TEST_F(CTextLayerEditTest, DraggingAfterAClickExtendsTheSelectionUntilTheButtonI
 {
     Text("ABCD"); // the box spans 92 .. 125 of the painting, 8 cells a character
     ASSERT_EQ(layer->m_Editor.SetEditable(1), 0);
-    auto desktop = [&](float x, float y) {
+    auto desktop = [&](float x, float y)
+    {
         gCRPoint v(x, y);
         canvas.UnTranslate(v);
         gCPoint p(int32_t(std::lround(v.x)), int32_t(std::lround(v.y)));

@@ -82,8 +82,9 @@ protected:
     }
     float FirstSize()
     {
-        return layer->m_Editor.m_rtText.m_aCharProps.GetSize() ? layer->m_Editor.m_rtText.m_aCharProps[0].m_rSize
-                                                                : 0.0f;
+        return layer->m_Editor.m_rtText.m_aCharProps.GetSize()
+                   ? layer->m_Editor.m_rtText.m_aCharProps[0].m_rSize
+                   : 0.0f;
     }
 
     CTextToolBackbone tool;
@@ -148,7 +149,8 @@ TEST_F(CTextLayerPlaceTest, OptionDragScalesEveryFontSizeByTheDistance)
     }
 }
 
-TEST_F(CTextLayerPlaceTest, APressJustOutsideAnEditedTextReleasedWithinFourCellsOnlyClearsTheSelection)
+TEST_F(CTextLayerPlaceTest,
+       APressJustOutsideAnEditedTextReleasedWithinFourCellsOnlyClearsTheSelection)
 {
     Text("AB");
     ASSERT_EQ(layer->m_Editor.SetEditable(1), 0);
@@ -219,7 +221,8 @@ TEST_F(CTextLayerPlaceTest, PlacementOfALayerWithALockedPositionIsRefused)
     EXPECT_EQ(layer->m_Editor.m_ptTextOrigin, gCRPoint(0, 0));
 }
 
-TEST_F(CTextLayerPlaceTest, TheOverlayAttachesToTheTextBoxAndItsChangesMoveTurnAndScaleFromTheAttachedText)
+TEST_F(CTextLayerPlaceTest,
+       TheOverlayAttachesToTheTextBoxAndItsChangesMoveTurnAndScaleFromTheAttachedText)
 {
     Text("AB");
     layer->m_Editor.m_ptTextOrigin = gCRPoint(10, 5);

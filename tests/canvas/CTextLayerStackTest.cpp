@@ -1,7 +1,7 @@
 // A text layer in the document's stack: the messages the stack hands it and
 // what becoming inactive does to its editing.
-#include "CImNav.h"
 #include "CFakeScriptManager.h"
+#include "CImNav.h"
 #include "CLayerFactory.h"
 #include "CRTFParser.h"
 #include "MessageIds.h"
@@ -73,7 +73,8 @@ TEST_F(CTextLayerStackTest, TheCanvasDrawsTheCaretOfTheEditedTextAfterCompositin
     {
         ASSERT_EQ(image->SetSize(400, 200), 0);
         ASSERT_EQ(text->m_Editor.Caret(image == &shown, 1), 0);
-        ASSERT_EQ(CCanvas::CanvasRenderProc(&canvas, m_pArea, gCRect(0, 0, 400, 200), image, 255), 0);
+        ASSERT_EQ(CCanvas::CanvasRenderProc(&canvas, m_pArea, gCRect(0, 0, 400, 200), image, 255),
+                  0);
     }
     CImNav a(&hidden), b(&shown);
     long differ = 0;
