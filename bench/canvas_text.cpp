@@ -79,8 +79,9 @@ void BM_RenderLayer(benchmark::State& state)
     SText& t = Text();
     for (auto _ : state)
         benchmark::DoNotOptimize(t.layer.RenderLayer(gCRect(0, 0, kSide, kSide), 0, 0));
-    state.counters["per_cell"] = benchmark::Counter(double(kSide) * kSide * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_cell"] =
+        benchmark::Counter(double(kSide) * kSide * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RenderLayer)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -90,9 +91,11 @@ void BM_RenderSelection(benchmark::State& state)
     t.layer.m_Editor.m_fEditable = 1;
     (void)t.layer.m_Editor.SelectText(0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(t.layer.RenderSelection(&t.canvas, gCRect(0, 0, 1920, 1080), &t.screen));
-    state.counters["per_px"] = benchmark::Counter(1920.0 * 1080.0 * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::DoNotOptimize(
+            t.layer.RenderSelection(&t.canvas, gCRect(0, 0, 1920, 1080), &t.screen));
+    state.counters["per_px"] =
+        benchmark::Counter(1920.0 * 1080.0 * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RenderSelection)->UseRealTime()->Unit(benchmark::kMillisecond);
 } // namespace

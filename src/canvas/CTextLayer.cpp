@@ -8,13 +8,13 @@
 
 #include "CAppBase.h"
 #include "CCanvas.h"
-#include "CVTLBackboneFace.h"
 #include "CDynamicTransformInfo.h"
 #include "CLayerFactory.h"
 #include "CQK3ProjectIOFace.h"
 #include "CRTFParser.h"
 #include "CRegion.h"
 #include "CRichTextFontList.h"
+#include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "SDocResize.h"
 #include "STextLayerSettings.h"
@@ -39,7 +39,6 @@ gCRPoint Turn(const gCRPoint& p, double angle)
     float f = std::fmod(x, 1.0f);
     return f < 0 ? f + 1.0f : f;
 }
-
 
 // Texts too long for the fixed-size undo property record, kept whole for
 // the process's lifetime and named by a key in the record's padding.
@@ -72,9 +71,7 @@ void RegisterTextLayerMaker()
     (void)CLayerFactory::RegisterMaker(CLayerBase::kLayerText, &MakeTextLayer);
 }
 
-CTextLayer::CTextLayer() : m_Editor(this)
-{
-}
+CTextLayer::CTextLayer() : m_Editor(this) {}
 
 CTextLayer::~CTextLayer() = default;
 
@@ -85,8 +82,8 @@ gCPoint CTextLayer::EditorSize() const
 
 gCRect CTextLayer::Widened(const gCRRect& r)
 {
-    return gCRect(int32_t(std::lround(r.left - 1)), int32_t(std::lround(r.top - 1)), int32_t(std::lround(r.right + 1)),
-                  int32_t(std::lround(r.bottom + 1)));
+    return gCRect(int32_t(std::lround(r.left - 1)), int32_t(std::lround(r.top - 1)),
+                  int32_t(std::lround(r.right + 1)), int32_t(std::lround(r.bottom + 1)));
 }
 
 long CTextLayer::RefuseContent()
@@ -131,7 +128,8 @@ gCRRect CTextLayer::GetWidgetRectBounds(const gCRect& q)
             b.right = std::max(b.right, p.x);
             b.bottom = std::max(b.bottom, p.y);
         }
-    const float dx = W * 0.5f + m_Editor.m_ptTextOrigin.x, dy = H * 0.5f + m_Editor.m_ptTextOrigin.y;
+    const float dx = W * 0.5f + m_Editor.m_ptTextOrigin.x,
+                dy = H * 0.5f + m_Editor.m_ptTextOrigin.y;
     return gCRRect(b.left + dx, b.top + dy, b.right + dx, b.bottom + dy);
 }
 
@@ -148,7 +146,8 @@ void CTextLayer::InvalidateCanvasArea(gCRect a, long immediate)
         return;
     const float z = canvas->m_rScale;
     const gCRect v(int32_t(std::lround(float(a.left) * z)), int32_t(std::lround(float(a.top) * z)),
-                   int32_t(std::lround(float(a.right + 1) * z)), int32_t(std::lround(float(a.bottom + 1) * z)));
+                   int32_t(std::lround(float(a.right + 1) * z)),
+                   int32_t(std::lround(float(a.bottom + 1) * z)));
     canvas->InvalidateVCanvasArea(v, immediate);
 }
 
@@ -160,7 +159,8 @@ void CTextLayer::TranslateFromUIToWidget(gCRPoint& p)
     canvas->Translate(p);
     const float W = float(Width()), H = float(Height());
     const gCPoint size = EditorSize();
-    const gCRPoint q = Turn(gCRPoint(p.x - (W * 0.5f + m_Editor.m_ptTextOrigin.x), p.y - (H * 0.5f + m_Editor.m_ptTextOrigin.y)),
+    const gCRPoint q = Turn(gCRPoint(p.x - (W * 0.5f + m_Editor.m_ptTextOrigin.x),
+                                     p.y - (H * 0.5f + m_Editor.m_ptTextOrigin.y)),
                             2.0 * M_PI * double(m_Editor.m_rTextRotation));
     p = gCRPoint(q.x + float(size.x / 2), q.y + float(size.y / 2));
 }
@@ -182,7 +182,8 @@ void CTextLayer::TranslateFromWidgetToUI(gCRPoint& p)
     const gCPoint size = EditorSize();
     const gCRPoint q = Turn(gCRPoint(p.x - float(size.x / 2), p.y - float(size.y / 2)),
                             -2.0 * M_PI * double(m_Editor.m_rTextRotation));
-    p = gCRPoint(q.x + W * 0.5f + m_Editor.m_ptTextOrigin.x, q.y + H * 0.5f + m_Editor.m_ptTextOrigin.y);
+    p = gCRPoint(q.x + W * 0.5f + m_Editor.m_ptTextOrigin.x,
+                 q.y + H * 0.5f + m_Editor.m_ptTextOrigin.y);
     canvas->UnTranslate(p);
 }
 
@@ -220,11 +221,12 @@ long CTextLayer::UpdateLayerChangedArea(gCPoint oldSize, gCRRect b, long notify)
         CRegion region;
         m_mapPaintCells.GetActiveBlocks(region);
         const gCRect blocks = region.GetBounds();
-        u = u.Union(gCRRect(float(blocks.left), float(blocks.top), float(blocks.right), float(blocks.bottom)));
+        u = u.Union(gCRRect(float(blocks.left), float(blocks.top), float(blocks.right),
+                            float(blocks.bottom)));
         m_fClearStalePixels = 0;
     }
-    const gCRect ur(int32_t(std::lround(u.left)), int32_t(std::lround(u.top)), int32_t(std::lround(u.right)),
-                    int32_t(std::lround(u.bottom)));
+    const gCRect ur(int32_t(std::lround(u.left)), int32_t(std::lround(u.top)),
+                    int32_t(std::lround(u.right)), int32_t(std::lround(u.bottom)));
     InvalidateCanvasArea(gCRect(int32_t(std::lround(nb.left)), int32_t(std::lround(nb.top)),
                                 int32_t(std::lround(nb.right)), int32_t(std::lround(nb.bottom))),
                          0);
@@ -287,7 +289,8 @@ long CTextLayer::SetTextFromScript(CRichText& text, const gCRPoint& origin, floa
     m_Editor.m_rTextRotation = rotation;
     m_Editor.m_ptTextOrigin = origin;
     (void)m_Editor.SetText(text, 1);
-    return UpdateLayerChangedArea(EditorSize(), gCRRect(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1), 0);
+    return UpdateLayerChangedArea(EditorSize(),
+                                  gCRRect(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1), 0);
 }
 
 long CTextLayer::Clear()
@@ -338,12 +341,14 @@ long CTextLayer::SaveExtraLayerData(gCStream* stream, CImNav16*)
     if (long e = StreamBytes(rtf, bytes))
         return e;
     if (!bytes.empty())
-        if (long e = gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kTagRTF), bytes.data(),
-                                                               int64_t(bytes.size())))
+        if (long e = gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kTagRTF),
+                                                               bytes.data(), int64_t(bytes.size())))
             return e;
-    if (long e = gCPersistencyUtils::WritePersistencyData(stream, int32_t(kTagOrigin), m_Editor.m_ptTextOrigin))
+    if (long e = gCPersistencyUtils::WritePersistencyData(stream, int32_t(kTagOrigin),
+                                                          m_Editor.m_ptTextOrigin))
         return e;
-    return gCPersistencyUtils::WritePersistencyData(stream, int32_t(kTagRotation), m_Editor.m_rTextRotation);
+    return gCPersistencyUtils::WritePersistencyData(stream, int32_t(kTagRotation),
+                                                    m_Editor.m_rTextRotation);
 }
 
 long CTextLayer::PersistLayerPropertyUndoData(gCStream* stream)
@@ -358,7 +363,8 @@ long CTextLayer::PersistLayerPropertyUndoData(gCStream* stream)
     const int64_t n = int64_t(bytes.size());
     const bool inRecord = n <= kUndoTextMax;
     if (inRecord && n > 0)
-        if (long e = gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kTagRTF), bytes.data(), n))
+        if (long e = gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kTagRTF),
+                                                               bytes.data(), n))
             return e;
     // A text too long for the record is kept whole aside; the padding names
     // it, so the record keeps its one size.
@@ -385,11 +391,14 @@ long CTextLayer::PersistLayerPropertyUndoData(gCStream* stream)
         for (int k = 0; k < 8; ++k)
             pad[size_t(4 + k)] = uint8_t(key >> (8 * k));
     }
-    if (long e = gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kTagPadding), pad.data(), padding))
+    if (long e = gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kTagPadding), pad.data(),
+                                                           padding))
         return e;
-    if (long e = gCPersistencyUtils::WritePersistencyData(stream, int32_t(kTagOrigin), m_Editor.m_ptTextOrigin))
+    if (long e = gCPersistencyUtils::WritePersistencyData(stream, int32_t(kTagOrigin),
+                                                          m_Editor.m_ptTextOrigin))
         return e;
-    if (long e = gCPersistencyUtils::WritePersistencyData(stream, int32_t(kTagRotation), m_Editor.m_rTextRotation))
+    if (long e = gCPersistencyUtils::WritePersistencyData(stream, int32_t(kTagRotation),
+                                                          m_Editor.m_rTextRotation))
         return e;
     return CLayer::PersistLayerPropertyUndoData(stream);
 }
@@ -450,7 +459,8 @@ long CTextLayer::ReadPadding(gCStream* stream, int64_t length)
     return ReadTextInto(*this, &side, int64_t(bytes.size()));
 }
 
-long CTextLayer::ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length, gCProgress* progress)
+long CTextLayer::ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length,
+                                         gCProgress* progress)
 {
     switch (tag)
     {
@@ -483,8 +493,10 @@ long CTextLayer::LoadLayerData(gCStream* stream, int64_t length, gCProgress* pro
         return e;
     const gCRRect b = GetEditBounds();
     m_rLastBaseline = 0;
-    if (long e = UpdateLayerChangedArea(EditorSize(), gCRRect(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1), 0))
+    if (long e = UpdateLayerChangedArea(
+            EditorSize(), gCRRect(b.left - 1, b.top - 1, b.right + 1, b.bottom + 1), 0))
         return e;
-    (void)UpdateThumbnailImage(gCRect(0, 0, int32_t(Width()), int32_t(Height())), gCRPoint(float(Width()), float(Height())), nullptr, nullptr);
+    (void)UpdateThumbnailImage(gCRect(0, 0, int32_t(Width()), int32_t(Height())),
+                               gCRPoint(float(Width()), float(Height())), nullptr, nullptr);
     return 0;
 }

@@ -4,10 +4,11 @@
 
 #include "CTextLayerFace.h"
 #include "CTextLayerRichTextWidget.h"
+#include "CXFormOverlayManagerFace.h"
 #include "gCMemFile.h"
+#include "gCPsdIO.h"
 #include "gCRRect.h"
 #include "gCRect.h"
-#include "gCPsdIO.h"
 
 class CCanvas;
 class CDynamicTransformInfo;
@@ -50,7 +51,8 @@ public:
     [[nodiscard]] long Resize(const SDocResize* resize) override;
     [[nodiscard]] long RotateDocument90(long clockwise) override;
     [[nodiscard]] long Copy(const CLayerBase* source) override;
-    [[nodiscard]] long LoadLayerData(gCStream* stream, int64_t length, gCProgress* progress) override;
+    [[nodiscard]] long LoadLayerData(gCStream* stream, int64_t length,
+                                     gCProgress* progress) override;
     [[nodiscard]] long PersistLayerPropertyUndoData(gCStream* stream) override;
     [[nodiscard]] long ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length,
                                                gCProgress* progress) override;
@@ -58,9 +60,19 @@ public:
     [[nodiscard]] long Clear() override;
     [[nodiscard]] long MoveToPaintLayer(CLayer* destination) override;
     [[nodiscard]] long SaveExtraLayerData(gCStream* stream, CImNav16* mask) override;
+    // Attaches the backbone's transform overlay to the text box (the index
+    // is not used): 0 or the locked-layer refusal.
+    [[nodiscard]] long SetXFormOverlay(long index) override;
+    // Attaches the overlay when the document point hits the text; 2
+    // otherwise and after a refusal.
+    [[nodiscard]] long HitTransformObject(const gCRPoint& point) override;
+    // The overlay's change callback (context: the layer).
+    static long XFormCallbackProc(void* context, long index, CXFormOverlayManagerFace::CXFormParams& params,
+                                  long event);
 
     // --- What the canvas calls ---
-    [[nodiscard]] long ButtonDownL(CWidget* canvasWidget, CWidget*& capture, gCPoint& point) override;
+    [[nodiscard]] long ButtonDownL(CWidget* canvasWidget, CWidget*& capture,
+                                   gCPoint& point) override;
     long PointInText(const gCRPoint& documentPoint) override;
     void SetInitialTextOrigin(const gCRPoint& point) override;
     void SetTextEditable(long editable) override { (void)m_Editor.SetEditable(editable); }
@@ -105,7 +117,8 @@ public:
     // --- Placement ---
     // In the view's coordinates.
     long PointInTextView(const gCPoint& point);
-    [[nodiscard]] long Transform(const CDynamicTransformInfo& info, const gCRPoint& point, long flag);
+    [[nodiscard]] long Transform(const CDynamicTransformInfo& info, const gCRPoint& point,
+                                 long flag);
 
     // The locked-layer refusals.
     long RefuseContent();
@@ -125,7 +138,10 @@ public:
 
 private:
     // Re-render after an edit with the size and bounds taken before it.
-    long ReRender(gCPoint oldSize, const gCRRect& oldBounds) { return UpdateLayerChangedArea(oldSize, oldBounds, 1); }
+    long ReRender(gCPoint oldSize, const gCRRect& oldBounds)
+    {
+        return UpdateLayerChangedArea(oldSize, oldBounds, 1);
+    }
     long HandleKey(int64_t key);
     // 0 copy, 1 cut, 2 paste.
     long DoClipboard(long which);

@@ -7,9 +7,9 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
-#include "CVTLBackboneFace.h"
 #include "CCanvas.h"
 #include "CTextLayer.h"
+#include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "STextLayerSettings.h"
 
@@ -127,7 +127,8 @@ long CTextLayer::HandleProperty(uint32_t id, const void* data, int64_t value, lo
     const gCRRect b = Wide(GetEditBounds());
     CRichText::EAlignment current = CRichText::EAlignment(0);
     (void)e.GetGlobalParagraphAlignment(current);
-    auto setAlignment = [&](int32_t a) -> long {
+    auto setAlignment = [&](int32_t a) -> long
+    {
         if (a == int32_t(current))
             return -1;
         CRichText::EAlignment to = CRichText::EAlignment(a);
@@ -153,7 +154,8 @@ long CTextLayer::HandleProperty(uint32_t id, const void* data, int64_t value, lo
         break;
     case msgTextMetallic:
     {
-        const uint8_t m = uint8_t(std::clamp(std::lround(*static_cast<float*>(p) * 255.0f), 0L, 255L));
+        const uint8_t m =
+            uint8_t(std::clamp(std::lround(*static_cast<float*>(p) * 255.0f), 0L, 255L));
         r = e.SetSelectedCustomData(0, m, 0);
         if (!r)
             r = e.SetSelectedCustomData(1, m, 1);
@@ -187,7 +189,8 @@ long CTextLayer::HandleProperty(uint32_t id, const void* data, int64_t value, lo
     }
     if (r)
         return r;
-    if (e.CurrentTextLength() > 0 && e.SelectionEmpty() && id != msgTextAlignment && id != msgTextAllSettings)
+    if (e.CurrentTextLength() > 0 && e.SelectionEmpty() && id != msgTextAlignment &&
+        id != msgTextAllSettings)
         return 0; // only the pending style changed
     return ReRender(size, b);
 }
@@ -345,7 +348,8 @@ long CTextLayer::InvalidateSelectionArea(long immediate)
 {
     const long rmin = std::min(m_Editor.m_ptCaret.y, m_Editor.m_ptSelEnd.y);
     const long rmax = std::max(m_Editor.m_ptCaret.y, m_Editor.m_ptSelEnd.y);
-    const gCRect band(0, int32_t(m_Editor.RowTop(rmin)), EditorSize().x, int32_t(m_Editor.RowBottom(rmax)) + 1);
+    const gCRect band(0, int32_t(m_Editor.RowTop(rmin)), EditorSize().x,
+                      int32_t(m_Editor.RowBottom(rmax)) + 1);
     InvalidateCanvasArea(Widened(GetWidgetRectBounds(band)), immediate);
     return 0;
 }

@@ -7,10 +7,11 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
-#include "CVTLBackboneFace.h"
 #include "CDynamicTransformInfo.h"
 #include "CRichTextRenderer.h"
 #include "CTextLayer.h"
+#include "CVTLBackboneFace.h"
+#include "CXFormOverlayManagerFace.h"
 #include "MessageIds.h"
 #include "SDocResize.h"
 #include "STextLayerSettings.h"
@@ -47,8 +48,8 @@ gCRRect Wide(const gCRRect& r)
 
 gCRect Rounded(const gCRRect& r)
 {
-    return gCRect(int32_t(std::lround(r.left)), int32_t(std::lround(r.top)), int32_t(std::lround(r.right)),
-                  int32_t(std::lround(r.bottom)));
+    return gCRect(int32_t(std::lround(r.left)), int32_t(std::lround(r.top)),
+                  int32_t(std::lround(r.right)), int32_t(std::lround(r.bottom)));
 }
 
 // The mouse in document cells, through the canvas widget's backdrop.
@@ -99,7 +100,8 @@ void CTextLayer::SetInitialTextOrigin(const gCRPoint& point)
     long last = 0;
     CRichText& text = m_Editor.m_rtText;
     const CRichTextRenderer::SLineMeasure m = CRichTextRenderer::MeasureLineSize(
-        10000.0, text, 0, last, text.m_aParagraphProps.GetSize() ? &text.m_aParagraphProps.GetData()[0] : nullptr,
+        10000.0, text, 0, last,
+        text.m_aParagraphProps.GetSize() ? &text.m_aParagraphProps.GetData()[0] : nullptr,
         text.m_aCharProps.GetSize() ? &text.m_aCharProps.GetData()[0] : nullptr, 0, 0);
     const float baseline = float(std::lround(std::fabs(m.rBaseline)));
     m_rLastBaseline = baseline;
@@ -139,9 +141,15 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
     CCanvas* canvas = TheCanvas();
     int32_t tool = 0;
     (void)GetBackboneData(msgCurrentToolType, this, int64_t(reinterpret_cast<intptr_t>(&tool)));
-    const bool clickedOutside =
-        m_Editor.m_fEditable && tool == kTextTool && m_Editor.CurrentTextLength() > 0 && !PointInTextView(point);
-    enum { kMove, kRotate, kScale, kPress } mode = kPress;
+    const bool clickedOutside = m_Editor.m_fEditable && tool == kTextTool &&
+                                m_Editor.CurrentTextLength() > 0 && !PointInTextView(point);
+    enum
+    {
+        kMove,
+        kRotate,
+        kScale,
+        kPress
+    } mode = kPress;
     if ((app && app->IsCtrlKeyDown()) || tool == kRotateTool)
         mode = kRotate;
     else if ((app && app->IsAltKeyDown()) || tool == kZoomTool)
@@ -200,7 +208,8 @@ long CTextLayer::ButtonDownL(CWidget* w, CWidget*& capture, gCPoint& point)
                 (void)app->AppHeartbeat();
                 continue;
             }
-            (void)SetBackboneData(msgTextLayerUndoRequest, this, int64_t(reinterpret_cast<intptr_t>(this)));
+            (void)SetBackboneData(msgTextLayerUndoRequest, this,
+                                  int64_t(reinterpret_cast<intptr_t>(this)));
             started = true;
         }
         const gCRRect ob = Wide(GetEditBounds());
@@ -261,7 +270,8 @@ long CTextLayer::Resize(const SDocResize* d)
         o = gCRPoint(o.x * sx, o.y * sy);
     }
     else
-        o = gCRPoint(o.x + float(d->m_ptOffset.x) + (ow / 2 - nw / 2), o.y + float(d->m_ptOffset.y) + (oh / 2 - nh / 2));
+        o = gCRPoint(o.x + float(d->m_ptOffset.x) + (ow / 2 - nw / 2),
+                     o.y + float(d->m_ptOffset.y) + (oh / 2 - nh / 2));
     (void)RenderLayer(Rounded(b.Union(Wide(GetEditBounds()))), 0, 1);
     (void)UpdateUIWithChangedProperties();
     (void)RebuildThumbnail(gCRPoint(nw, nh));
@@ -326,5 +336,116 @@ long CTextLayer::Transform(const CDynamicTransformInfo& info, const gCRPoint&, l
     (void)RebuildThumbnail(gCRPoint(float(Width()), float(Height())));
     if (!wasLoaded)
         (void)Unload();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The transform overlay
+
+long CTextLayer::SetXFormOverlay(long)
+{
+    if (PositionLocked())
+        return RefuseContent();
+    CCanvas* canvas = TheCanvas();
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    if (!canvas || !canvas->m_pCanvasWidget || !backbone)
+        return 0;
+    CXFormOverlayManagerFace* overlay = backbone->XFormOverlayManager();
+    if (!overlay)
+        return 0;
+    const gCPoint size = EditorSize();
+    CXFormOverlayManagerFace::CXFormParams p;
+    p.m_nFlags = 0x87;
+    p.m_rrRect =
+        gCRRect(-float(size.x) / 2, -float(size.y) / 2, float(size.x) / 2, float(size.y) / 2);
+    p.m_rScaleX = p.m_rScaleY = 1.0f;
+    p.m_rRotation = -m_Editor.m_rTextRotation;
+    p.m_ptOffset = gCRPoint(float(Width()) / 2 + m_Editor.m_ptTextOrigin.x,
+                            float(Height()) / 2 + m_Editor.m_ptTextOrigin.y);
+    return overlay->AttachToObject(p, &XFormCallbackProc, this, 0);
+}
+
+long CTextLayer::HitTransformObject(const gCRPoint& point)
+{
+    if (PositionLocked())
+    {
+        (void)RefuseContent();
+        return 2;
+    }
+    CCanvas* canvas = TheCanvas();
+    if (!canvas)
+        return 2;
+    gCRPoint v = point;
+    canvas->UnTranslate(v);
+    if (PointInTextView(gCPoint(int32_t(std::lround(v.x)), int32_t(std::lround(v.y)))))
+        return SetXFormOverlay(0);
+    return 2;
+}
+
+long CTextLayer::XFormCallbackProc(void* context, long, CXFormOverlayManagerFace::CXFormParams& params, long k)
+{
+    CXFormOverlayManagerFace::CXFormParams* e = &params;
+    // One attachment at a time, whichever text layer it is.
+    static CRichText rtOldText;
+    static int32_t fWasEditable = 0;
+    static int32_t fStateSaved = 0;
+    static float rOldScale = 1.0f;
+
+    auto* layer = static_cast<CTextLayer*>(context);
+    CCanvas* canvas = TheCanvas();
+    if (!layer || !e || !canvas || !canvas->m_pCanvasWidget)
+        return 0;
+    CTextLayerRichTextWidget& ed = layer->m_Editor;
+    if (k == 11)
+        (void)ed.ScriptText();
+    else if (k == 1)
+    {
+        rtOldText.Reset();
+        layer->m_rLastBaseline = ed.FirstBaseline();
+        if (fWasEditable)
+            (void)ed.SetEditable(1);
+    }
+    else if (k == 0)
+    {
+        fStateSaved = 0;
+        rOldScale = e->m_rScaleX;
+        fWasEditable = ed.m_fEditable;
+        if (fWasEditable)
+            (void)ed.SetEditable(0);
+    }
+    const gCRPoint n(e->m_ptOffset.x - float(layer->Width()) * 0.5f,
+                     e->m_ptOffset.y - float(layer->Height()) * 0.5f);
+    const bool moved = n.x != ed.m_ptTextOrigin.x || n.y != ed.m_ptTextOrigin.y;
+    const bool turned = e->m_rRotation != -ed.m_rTextRotation;
+    const bool scaled = e->m_rScaleX != rOldScale;
+    const gCRRect b = Wide(layer->GetEditBounds());
+    if (!fStateSaved && (moved || turned || scaled))
+    {
+        fStateSaved = 1;
+        (void)layer->SetBackboneData(msgTextLayerUndoRequest, layer,
+                                     int64_t(reinterpret_cast<intptr_t>(layer)));
+        (void)rtOldText.Copy(ed.m_rtText);
+    }
+    if (moved)
+        ed.m_ptTextOrigin = n;
+    if (turned)
+        ed.m_rTextRotation = -e->m_rRotation;
+    if (scaled)
+    {
+        CRichText copy;
+        if (long r = copy.Copy(rtOldText))
+            return r;
+        if (long r = copy.RescaleText(e->m_rScaleX))
+            return r;
+        if (long r = ed.SetText(copy, 1))
+            return r;
+        rOldScale = e->m_rScaleX;
+    }
+    if (!moved && !turned && !scaled)
+        return 0;
+    const gCRRect nb = Wide(layer->GetEditBounds());
+    layer->InvalidateCanvasArea(Rounded(nb), 0);
+    layer->InvalidateCanvasArea(Rounded(b), 0);
+    (void)layer->RenderLayer(Rounded(nb.Union(b)), 1, 1);
     return 0;
 }

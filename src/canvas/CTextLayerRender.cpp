@@ -69,8 +69,8 @@ struct SRowNavs
     int32_t height = 0;
 };
 
-inline CPaintCell SampleCell(const std::vector<SRowNavs>& navs, const std::vector<SRowSpan>& spans, long row,
-                             long line, long u)
+inline CPaintCell SampleCell(const std::vector<SRowNavs>& navs, const std::vector<SRowSpan>& spans,
+                             long row, long line, long u)
 {
     CPaintCell cell;
     if (row < 0)
@@ -92,7 +92,8 @@ bool IsChange(const CPaintCell* old, const CPaintCell* cell)
     {
         if (old)
             return old->m_pxColour.A() != cell->m_pxColour.A() ||
-                   (old->m_pxColour.A() != 0 && old->m_pxColour.m_nValue != cell->m_pxColour.m_nValue) ||
+                   (old->m_pxColour.A() != 0 &&
+                    old->m_pxColour.m_nValue != cell->m_pxColour.m_nValue) ||
                    old->SecondWord() != cell->SecondWord();
         return cell->m_pxColour.A() != 0 || cell->SecondWord() != 0;
     }
@@ -140,7 +141,8 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
         for (long k = 0; k < rows; ++k)
         {
             CRichTextWidget::CRowData& row = m_Editor.m_aRows.GetData()[k];
-            if (!row.m_imRow || !row.m_imCustom || row.m_imRow->GetWidth() <= 0 || row.m_imRow->GetHeight() <= 0)
+            if (!row.m_imRow || !row.m_imCustom || row.m_imRow->GetWidth() <= 0 ||
+                row.m_imRow->GetHeight() <= 0)
                 return 5;
             SRowNavs& n = navs[size_t(k)];
             n.colour.reset(new CImNav(row.m_imRow.get()));
@@ -158,7 +160,8 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
         double Us = double(size.x) * 0.5 - double(F * c - E * s);
         double Vs = double(size.y) * 0.5 - double(F * s + E * c);
         int32_t wholePixel = 1;
-        (void)GetBackboneData(msgXFormWholePixelMoves, this, int64_t(reinterpret_cast<intptr_t>(&wholePixel)));
+        (void)GetBackboneData(msgXFormWholePixelMoves, this,
+                              int64_t(reinterpret_cast<intptr_t>(&wholePixel)));
         if (wholePixel)
         {
             Us = std::round(Us);
@@ -170,7 +173,8 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
         for (int32_t j = 0; j < r.Height(); ++j)
         {
             int32_t x = Xs + j * dN, y = Ys + j * dC;
-            long atA = std::min(std::max(0L, m_Editor.RowAtYPos(long(y >> 16))), rows - 1), atB = atA;
+            long atA = std::min(std::max(0L, m_Editor.RowAtYPos(long(y >> 16))), rows - 1),
+                 atB = atA;
             int32_t left = INT32_MAX, right = INT32_MIN;
             nav.StartAt(0, j);
             for (int32_t i = 0; i < r.Width(); ++i, x += dC, y += dS)
@@ -184,9 +188,10 @@ long CTextLayer::RenderLayer(gCRect r, long render, long notify)
                 const bool inside = u >= -1 && u < std::max(wa, wb) && (rowA >= 0 || rowB >= 0);
                 CPaintCell fresh;
                 if (inside)
-                    fresh.Blerp(SampleCell(navs, spans, rowA, v, u), SampleCell(navs, spans, rowA, v, u + 1),
-                                SampleCell(navs, spans, rowB, v + 1, u), SampleCell(navs, spans, rowB, v + 1, u + 1),
-                                fx, fy);
+                    fresh.Blerp(SampleCell(navs, spans, rowA, v, u),
+                                SampleCell(navs, spans, rowA, v, u + 1),
+                                SampleCell(navs, spans, rowB, v + 1, u),
+                                SampleCell(navs, spans, rowB, v + 1, u + 1), fx, fy);
                 const bool paint = inside && !fresh.IsEmpty();
                 CPaintCell* at = nav.GetNext(paint ? 0 : 1);
                 bool changed;
@@ -243,8 +248,10 @@ CPixel BlendPixels(CPixel a, CPixel b, CPixel c, CPixel d, int32_t fx, int32_t f
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8)
     {
-        const int32_t p = int32_t((a.m_nValue >> shift) & 255), q = int32_t((b.m_nValue >> shift) & 255);
-        const int32_t r = int32_t((c.m_nValue >> shift) & 255), t = int32_t((d.m_nValue >> shift) & 255);
+        const int32_t p = int32_t((a.m_nValue >> shift) & 255),
+                      q = int32_t((b.m_nValue >> shift) & 255);
+        const int32_t r = int32_t((c.m_nValue >> shift) & 255),
+                      t = int32_t((d.m_nValue >> shift) & 255);
         const int32_t top = p * 256 + (q - p) * fx;
         const int32_t bottom = r * 256 + (t - r) * fx;
         const int32_t v = (top * 256 + (bottom - top) * fy + 32768) >> 16;
@@ -274,7 +281,8 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
         rr = std::max(rr, p.x);
         b = std::max(b, p.y);
     }
-    const gCRect view(int32_t(l), int32_t(t), int32_t(std::lround(rr + 0.5f)), int32_t(std::lround(b + 0.5f)));
+    const gCRect view(int32_t(l), int32_t(t), int32_t(std::lround(rr + 0.5f)),
+                      int32_t(std::lround(b + 0.5f)));
     const gCRect area = view.Intersection(a);
     if (area.IsEmpty())
         return 0;
@@ -287,7 +295,8 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
         return 5;
     const double phi = 2.0 * M_PI * double(m_Editor.m_rTextRotation - canvas->m_rRotation);
     const double z = double(canvas->m_rScale);
-    const int32_t dC = Fixed(std::cos(phi) / z), dS = Fixed(std::sin(phi) / z), dN = Fixed(-std::sin(phi) / z);
+    const int32_t dC = Fixed(std::cos(phi) / z), dS = Fixed(std::sin(phi) / z),
+                  dN = Fixed(-std::sin(phi) / z);
     gCRPoint centre(float(ww / 2), float(wh / 2));
     TranslateFromWidgetToUI(centre);
     const double dx = (double(centre.x) - a.left) / z, dy = (double(centre.y) - a.top) / z;
@@ -297,7 +306,8 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
     // Per-row spans.
     const long caretRow = e.m_ptCaret.y, anchorRow = e.m_ptSelEnd.y;
     const long rmin = std::min(caretRow, anchorRow), rmax = std::max(caretRow, anchorRow);
-    auto at = [](const gCArray<long>& xs, long index) {
+    auto at = [](const gCArray<long>& xs, long index)
+    {
         const long n = xs.GetSize();
         if (n == 0)
             return 0L;
@@ -314,7 +324,8 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
             s0 = 0, s1 = ww;
         else if (rmin == rmax)
         {
-            const long lo = std::min(e.m_ptCaret.x, e.m_ptSelEnd.x), hi = std::max(e.m_ptCaret.x, e.m_ptSelEnd.x);
+            const long lo = std::min(e.m_ptCaret.x, e.m_ptSelEnd.x),
+                       hi = std::max(e.m_ptCaret.x, e.m_ptSelEnd.x);
             s0 = at(e.m_aCaretRowX, lo);
             s1 = at(e.m_aCaretRowX, hi);
             if (s0 == s1)
@@ -327,7 +338,8 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
         }
         else
         {
-            const long end = anchorRow == k ? at(e.m_aSelEndRowX, e.m_ptSelEnd.x) : at(e.m_aCaretRowX, e.m_ptCaret.x);
+            const long end = anchorRow == k ? at(e.m_aSelEndRowX, e.m_ptSelEnd.x)
+                                            : at(e.m_aCaretRowX, e.m_ptCaret.x);
             if (k == rmin)
                 s0 = end, s1 = ww;
             else
@@ -337,11 +349,13 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
         ends[size_t(k)] = s1;
     }
     auto inside = [&](long row, long x) {
-        return row >= 0 && x >= 0 && x <= ww - 1 && x >= starts[size_t(row)] && x <= ends[size_t(row)];
+        return row >= 0 && x >= 0 && x <= ww - 1 && x >= starts[size_t(row)] &&
+               x <= ends[size_t(row)];
     };
     const int32_t docW = canvas->DocumentWidth(), docH = canvas->DocumentHeight();
     const std::vector<SRowSpan> spans = RowSpans(e, rows);
-    auto rowOf = [&](long& at, long line) {
+    auto rowOf = [&](long& at, long line)
+    {
         const long row = FollowRow(spans, at, line);
         return line >= contentBottom ? -1L : row;
     };
@@ -365,8 +379,8 @@ long CTextLayer::RenderSelection(CCanvas* canvas, const gCRect& a, CImage* image
                 continue;
             const CPixel X = px[i];
             const CPixel Y(X.m_nValue ^ 0xFFFFFFu);
-            px[i] = BlendPixels(inside(R, u) ? Y : X, inside(R, u + 1) ? Y : X, inside(V, u) ? Y : X,
-                                inside(V, u + 1) ? Y : X, fx, fy);
+            px[i] = BlendPixels(inside(R, u) ? Y : X, inside(R, u + 1) ? Y : X,
+                                inside(V, u) ? Y : X, inside(V, u + 1) ? Y : X, fx, fy);
         }
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CAppBase.h"
+#include "CBackdrop.h"
 #include "CCanvas.h"
 #include "CRTFParser.h"
 #include "CScriptManagerFace.h"
@@ -166,8 +167,11 @@ long CTextLayerRichTextWidget::UpdateGlobalParagraphAlignment(EAlignment& alignm
         if (long e = SetGlobalParagraphAlignment(alignment, 0))
             return e;
         // Rows: from, columns: to (0 or 3, 1, 2 or 4).
-        auto column = [](long a) { return a == 0 || a == 3 ? 0 : a == 1 ? 1 : a == 2 || a == 4 ? 2 : -1; };
-        static const float factor[3][3] = {{0.0f, -0.5f, -1.0f}, {0.5f, 0.0f, -0.5f}, {1.0f, 0.5f, 0.0f}};
+        auto column = [](long a) {
+            return a == 0 || a == 3 ? 0 : a == 1 ? 1 : a == 2 || a == 4 ? 2 : -1;
+        };
+        static const float factor[3][3] = {
+            {0.0f, -0.5f, -1.0f}, {0.5f, 0.0f, -0.5f}, {1.0f, 0.5f, 0.0f}};
         const int from = column(long(current)), to = column(long(alignment));
         const float f = from < 0 || to < 0 ? 0.0f : factor[from][to];
         const float k = float(m_rcClient.Width()) * f;
@@ -224,6 +228,118 @@ long CTextLayerRichTextWidget::ScriptText()
     return script->ScriptTextLayer(index, m_ptTextOrigin, m_rTextRotation, stream);
 }
 
+namespace
+{
+// The backdrop of the canvas widget the text is shown in.
+CBackdrop* CanvasBackdrop()
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    auto* canvas = backbone ? dynamic_cast<CCanvas*>(backbone->CurrentCanvas()) : nullptr;
+    return canvas && canvas->m_pCanvasWidget ? canvas->m_pCanvasWidget->Backdrop() : nullptr;
+}
+} // namespace
+
+void CTextLayerRichTextWidget::BackdropToLocal(gCPoint& point) const
+{
+    if (m_pTextLayer)
+        m_pTextLayer->TranslateFromUIToWidget(point);
+}
+
+void CTextLayerRichTextWidget::BackdropToLocal(gCRect& rect) const
+{
+    gCPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
+    BackdropToLocal(a);
+    BackdropToLocal(b);
+    rect = gCRect(a.x, a.y, b.x, b.y);
+}
+
+void CTextLayerRichTextWidget::LocalToBackdrop(gCPoint& point) const
+{
+    if (m_pTextLayer)
+        m_pTextLayer->TranslateFromWidgetToUI(point);
+}
+
+void CTextLayerRichTextWidget::LocalToBackdrop(gCRect& rect) const
+{
+    gCPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
+    LocalToBackdrop(a);
+    LocalToBackdrop(b);
+    rect = gCRect(a.x, a.y, b.x, b.y);
+}
+
+void CTextLayerRichTextWidget::DesktopToLocal(gCPoint& point) const
+{
+    CBackdrop* backdrop = CanvasBackdrop();
+    if (!m_pTextLayer || !backdrop)
+        return;
+    backdrop->DesktopToLocal(point);
+    BackdropToLocal(point);
+}
+
+void CTextLayerRichTextWidget::DesktopToLocal(gCRect& rect) const
+{
+    gCPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
+    DesktopToLocal(a);
+    DesktopToLocal(b);
+    rect = gCRect(a.x, a.y, b.x, b.y);
+}
+
+void CTextLayerRichTextWidget::LocalToDesktop(gCPoint& point) const
+{
+    CBackdrop* backdrop = CanvasBackdrop();
+    if (!m_pTextLayer || !backdrop)
+        return;
+    LocalToBackdrop(point);
+    backdrop->LocalToDesktop(point);
+}
+
+void CTextLayerRichTextWidget::LocalToDesktop(gCRect& rect) const
+{
+    gCPoint a(rect.left, rect.top), b(rect.right, rect.bottom);
+    LocalToDesktop(a);
+    LocalToDesktop(b);
+    rect = gCRect(a.x, a.y, b.x, b.y);
+}
+
+gCPoint CTextLayerRichTextWidget::MouseInEditor() const
+{
+    CAppBase* app = CAppBase::m_pApp;
+    gCPoint p = app ? app->CursorLoc() : gCPoint();
+    DesktopToLocal(p);
+    return p;
+}
+
+long CTextLayerRichTextWidget::TrackSelection()
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!app)
+        return 0;
+    gCPoint last = MouseInEditor();
+    while (app->LButtonStillDown())
+    {
+        const gCPoint p = MouseInEditor();
+        if (p != last)
+        {
+            last = p;
+            const long oldRow = m_ptCaret.y;
+            (void)Caret(0, 0);
+            m_ptCaret.y = int32_t(std::max(0L, std::min(RowAtYPos(p.y), RowCount() - 1)));
+            (void)CalcNewCaretXLoc(p.x);
+            if (long e = CalcCharacterPositions())
+                return e;
+            if (long e = EnsureRowVisible(m_ptCaret.y, 0))
+                return e;
+            const long a = std::min<long>(oldRow, m_ptCaret.y),
+                       b = std::max<long>(oldRow, m_ptCaret.y);
+            const gCRect band(0, int32_t(RowTop(a)), m_rcClient.Width(), int32_t(RowBottom(b)) + 1);
+            (void)m_pTextLayer->UpdateSelChange(band, band);
+            (void)Caret(1, 1);
+        }
+        (void)app->AppHeartbeat();
+    }
+    return 0;
+}
+
 long CTextLayerRichTextWidget::ButtonDownL(CWidget*& handled, gCPoint& point)
 {
     if (!m_pTextLayer)
@@ -261,6 +377,8 @@ long CTextLayerRichTextWidget::ButtonDownL(CWidget*& handled, gCPoint& point)
             return e;
         if (shift || hadSelection)
             (void)m_pTextLayer->UpdateSelChange(oldExtent, SelectionExtent());
+        if (long e = TrackSelection())
+            return e;
         break;
     }
     case 1:

@@ -28,6 +28,17 @@ public:
     long Caret(long show, long redraw) override;
     // None: the editor belongs to no window.
     CBackdrop* Backdrop() override { return nullptr; }
+    // Desktop and backdrop points map through the layer's placement on the
+    // canvas (the backdrop being the canvas widget's); rectangles map their
+    // top-left and bottom-right corners. Nothing without an owning layer.
+    void DesktopToLocal(gCPoint& point) const override;
+    void DesktopToLocal(gCRect& rect) const override;
+    void LocalToDesktop(gCPoint& point) const override;
+    void LocalToDesktop(gCRect& rect) const override;
+    void BackdropToLocal(gCPoint& point) const override;
+    void BackdropToLocal(gCRect& rect) const override;
+    void LocalToBackdrop(gCPoint& point) const override;
+    void LocalToBackdrop(gCRect& rect) const override;
 
     // --- Edits, refused on a layer whose content is locked; the ones that
     // replace a selection save the text for the editing undo first ---
@@ -70,4 +81,9 @@ private:
     void SaveForUndo(bool always);
     // Extent of the caret or the selection in editor coordinates.
     gCRect SelectionExtent();
+    // The mouse in editor coordinates.
+    gCPoint MouseInEditor() const;
+    // Moves the caret after the mouse until the button is released, running
+    // the application's heartbeat.
+    long TrackSelection();
 };

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CQK3ProjectIOFace.h"
-#include "gCPersistencyUtils.h"
 #include "TextLayerTestSupport.h"
+#include "gCPersistencyUtils.h"
 
 class CTextLayerBlocksTest : public CTextLayerFixture
 {
@@ -63,7 +63,10 @@ protected:
         length = stream.GetFilePos();
         return 0;
     }
-    static std::string Rtf(const std::string& body) { return "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs32 " + body + "}"; }
+    static std::string Rtf(const std::string& body)
+    {
+        return "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs32 " + body + "}";
+    }
     // The characters, narrowed (the texts here are plain ASCII).
     std::string Plain(CTextLayer& l)
     {

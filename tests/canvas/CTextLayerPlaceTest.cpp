@@ -82,8 +82,9 @@ protected:
     }
     float FirstSize()
     {
-        return layer->m_Editor.m_rtText.m_aCharProps.GetSize() ? layer->m_Editor.m_rtText.m_aCharProps[0].m_rSize
-                                                                : 0.0f;
+        return layer->m_Editor.m_rtText.m_aCharProps.GetSize()
+                   ? layer->m_Editor.m_rtText.m_aCharProps[0].m_rSize
+                   : 0.0f;
     }
 
     CTextToolBackbone tool;
@@ -148,7 +149,8 @@ TEST_F(CTextLayerPlaceTest, OptionDragScalesEveryFontSizeByTheDistance)
     }
 }
 
-TEST_F(CTextLayerPlaceTest, APressJustOutsideAnEditedTextReleasedWithinFourCellsOnlyClearsTheSelection)
+TEST_F(CTextLayerPlaceTest,
+       APressJustOutsideAnEditedTextReleasedWithinFourCellsOnlyClearsTheSelection)
 {
     Text("AB");
     ASSERT_EQ(layer->m_Editor.SetEditable(1), 0);
@@ -217,4 +219,41 @@ TEST_F(CTextLayerPlaceTest, PlacementOfALayerWithALockedPositionIsRefused)
     move.m_rOffsetX = 10;
     (void)layer->Transform(move, gCRPoint(), 0);
     EXPECT_EQ(layer->m_Editor.m_ptTextOrigin, gCRPoint(0, 0));
+}
+
+TEST_F(CTextLayerPlaceTest,
+       TheOverlayAttachesToTheTextBoxAndItsChangesMoveTurnAndScaleFromTheAttachedText)
+{
+    Text("AB");
+    layer->m_Editor.m_ptTextOrigin = gCRPoint(10, 5);
+    layer->m_Editor.m_rTextRotation = 0.125f;
+    ASSERT_EQ(layer->m_Editor.SetEditable(1), 0);
+    ASSERT_EQ(layer->SetXFormOverlay(0), 0);
+    CFakeXFormOverlayManager& overlay = tool.m_XFormOverlay;
+    ASSERT_EQ(overlay.m_pAttached, layer.get());
+    CXFormOverlayManagerFace::CXFormParams p = overlay.m_Params;
+    EXPECT_EQ(p.m_nFlags, 0x87u);
+    EXPECT_FLOAT_EQ(p.m_rRotation, -0.125f);
+    EXPECT_EQ(p.m_ptOffset, gCRPoint(110, 55));
+    ASSERT_NE(overlay.m_pfnCallback, nullptr);
+
+    ASSERT_EQ(overlay.m_pfnCallback(layer.get(), 0, p, 0), 0);
+    EXPECT_EQ(layer->m_Editor.m_fEditable, 0);
+    tool.m_aRequests.clear();
+    p.m_ptOffset = gCRPoint(120, 60);
+    p.m_rScaleX = 2.0f;
+    ASSERT_EQ(overlay.m_pfnCallback(layer.get(), 0, p, 2), 0);
+    EXPECT_EQ(layer->m_Editor.m_ptTextOrigin, gCRPoint(20, 10));
+    EXPECT_FLOAT_EQ(FirstSize(), 32.0f);
+    p.m_rScaleX = 3.0f;
+    p.m_rRotation = -0.25f;
+    ASSERT_EQ(overlay.m_pfnCallback(layer.get(), 0, p, 2), 0);
+    EXPECT_FLOAT_EQ(FirstSize(), 48.0f); // from the text as attached, not the scaled one
+    EXPECT_FLOAT_EQ(layer->m_Editor.m_rTextRotation, 0.25f);
+    long undoRequests = 0;
+    for (const auto& r : tool.m_aRequests)
+        undoRequests += r.m_nId == msgTextLayerUndoRequest;
+    EXPECT_EQ(undoRequests, 1);
+    ASSERT_EQ(overlay.m_pfnCallback(layer.get(), 0, p, 1), 0);
+    EXPECT_EQ(layer->m_Editor.m_fEditable, 1);
 }

@@ -31,7 +31,8 @@ TEST_F(CTextLayerTest, AnEmptyTextClearsItsWholeAreaAndReportsItChanged)
     EXPECT_EQ(canvas.m_aRowMaxX.m_pData[25], 69);
 }
 
-TEST_F(CTextLayerTest, WholePixelPlacementLandsRowsOnWholeCellsAndAFractionalOriginOtherwiseBlendsTheEdges)
+TEST_F(CTextLayerTest,
+       WholePixelPlacementLandsRowsOnWholeCellsAndAFractionalOriginOtherwiseBlendsTheEdges)
 {
     Text("H");
     layer->m_Editor.m_ptTextOrigin = gCRPoint(0.5f, 0.5f);
@@ -87,7 +88,8 @@ TEST_F(CTextLayerTest, TypingGrowsTheBoxAwayFromItsAnchor)
     {
         CRichText::EAlignment alignment;
         int side; // -1 left edge stays, 0 centre stays, 1 right edge stays
-    } cases[] = {{CRichText::eAlignLeft, -1}, {CRichText::eAlignCentre, 0}, {CRichText::eAlignRight, 1}};
+    } cases[] = {
+        {CRichText::eAlignLeft, -1}, {CRichText::eAlignCentre, 0}, {CRichText::eAlignRight, 1}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(int(c.alignment));

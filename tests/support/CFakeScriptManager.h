@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "CScriptManagerFace.h"
@@ -73,6 +74,14 @@ public:
     std::vector<SInput> m_aInputs;
     std::vector<long> m_aReturns;
     std::vector<long> m_aTextLayersAdded;
+    struct STextLayerRecord
+    {
+        long index;
+        gCRPoint origin;
+        float rotation;
+        std::string rtf;
+    };
+    std::vector<STextLayerRecord> m_aTextLayers;
     void SetInputSample(const CTabletPoint& point, long inverted, long kind, long resume) override
     {
         m_aInputs.push_back({point, inverted, kind, resume});
@@ -104,6 +113,17 @@ public:
     long ScriptDismissHighlight() override
     {
         ++m_nHighlightDismissals;
+        return m_nResult;
+    }
+    // Keeps the layer's index, placement and RTF.
+    long ScriptTextLayer(long index, const gCRPoint& origin, float rotation, gCStream& rtf) override
+    {
+        STextLayerRecord record{index, origin, rotation, {}};
+        const int64_t n = rtf.Length() - rtf.GetFilePos();
+        record.rtf.resize(size_t(n > 0 ? n : 0));
+        if (n > 0 && rtf.ReadBlock(record.rtf.data(), n))
+            return 5;
+        m_aTextLayers.push_back(record);
         return m_nResult;
     }
     long PersistScriptFile(gCStream& stream) override

@@ -14,6 +14,7 @@
 #include "CFakeCanvas.h"
 #include "CFakeSelectionUtils.h"
 #include "CFakeStickerLayer.h"
+#include "CFakeTextLayer.h"
 #include "CImNav16.h"
 #include "CImage16.h"
 #include "CLayer.h"
@@ -538,3 +539,26 @@ TEST_F(ReplayTest, SelectionRecordRestoresTheMaskAndTheFlagOfEachSide)
     m_Canvas.m_pSelectionMask = nullptr;
 }
 } // namespace
+
+TEST_F(ReplayTest, WhileATextIsEditedUndoTogglesItsTextAndLeavesTheLogAlone)
+{
+    CLayer& layer = Open(64, 48);
+    const gCRect area(5, 3, 40, 37);
+    Stroke(layer, area, 9);
+    auto* text = new CFakeTextLayer;
+    ASSERT_EQ(m_Manager.m_aLayers.Add(text), 0);
+    m_Canvas.m_nLayerCount = m_Manager.m_aLayers.GetSize();
+    m_Manager.m_nActiveLayer = 1;
+    m_Canvas.m_nActiveLayer = 1;
+    text->m_fEditable = 1;
+    EXPECT_EQ(m_pUndo->DoUndoRedo(1), 0);
+    EXPECT_EQ(m_pUndo->DoUndoRedo(1), 0);
+    EXPECT_EQ(text->m_nUndos, 2);
+    EXPECT_NE(m_pUndo->CanUndo(), 0);
+    ExpectCells(layer.PaintCellMap(), area, 9);
+    // At rest the log's step is undone.
+    text->m_fEditable = 0;
+    EXPECT_EQ(m_pUndo->DoUndoRedo(1), 0);
+    EXPECT_EQ(text->m_nUndos, 2);
+    ExpectCells(layer.PaintCellMap(), area, 0);
+}
