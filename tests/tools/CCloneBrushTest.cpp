@@ -1,0 +1,281 @@
+// The clone brush: its source states through real strokes on a document
+// canvas, copying raw cells of the painted layer at the stroke's offset, and
+// its settings and tool data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "CCloneBrush.h"
+#include "CFakeReferencePanel.h"
+#include "gCMemFile.h"
+#include "StrokeTestSupport.h"
+
+namespace
+{
+constexpr uint32_t kKeyOption = CAppBase::kKeyOption;
+
+class CCloneBrushTest : public CStrokeTest
+{
+protected:
+    CCloneBrushTest()
+    {
+        clone.InitializeTool();
+        clone.SetToolSize(0.08f); // a spray a few pixels across
+        (void)clone.SetToolProperty(CCloneBrush::kSettingHardness, 1.0f);
+        (void)clone.SetToolProperty(CCloneBrush::kSettingCloneFromLayer, 1.0f);
+        // A pattern to copy: every cell of the band x 40..79, y 40..59 a
+        // colour of its own, opaque.
+        CPaintCellNav nav(map, nullptr);
+        for (int32_t y = 40; y < 60; ++y)
+            for (int32_t x = 40; x < 80; ++x)
+            {
+                CPaintCell c;
+                c.m_pxColour = Pattern(x, y);
+                nav.SetRandomCell(x, y, &c);
+            }
+    }
+
+    static CPixel Pattern(int32_t x, int32_t y) { return CPixel(0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x55); }
+
+    CPaintCell At(int32_t x, int32_t y)
+    {
+        CPaintCellNav nav(map, nullptr);
+        const CPaintCell* c = nav.GetRandomCell(x, y);
+        return c ? *c : CPaintCell();
+    }
+
+    // A short horizontal stroke starting at (x, y).
+    long StrokeAt(float x, float y) { return Stroke(clone, Line(x, y, x + 6.0f, y, 6)); }
+
+    CCloneBrush clone;
+};
+
+TEST_F(CCloneBrushTest, AFirstStrokeSetsTheSourceAndTheNextCopiesFromIt)
+{
+    const std::vector<uint64_t> before = Cells();
+    ASSERT_EQ(StrokeAt(160, 120), 0);
+    EXPECT_EQ(Cells(), before); // nothing painted
+    EXPECT_EQ(clone.m_ptSource, gCPoint(166, 120));
+    EXPECT_FALSE(clone.DestinationSet());
+    EXPECT_EQ(clone.m_pSourceCanvas, &canvas);
+
+    // Point the source into the pattern, then copy to the clear area.
+    clone.m_ptSource = gCPoint(50, 50);
+    ASSERT_EQ(StrokeAt(200, 130), 0);
+    EXPECT_EQ(clone.m_ptDestination, gCPoint(200, 130));
+    // The middle of the stroke took the pattern at the same offset.
+    const CPaintCell copied = At(203, 130);
+    EXPECT_EQ(copied.m_pxColour.m_nValue, Pattern(53, 50).m_nValue);
+    EXPECT_EQ(At(203, 140).m_pxColour.A(), 0u);
+}
+
+TEST_F(CCloneBrushTest, AlignedKeepsTheOffsetAndOffStartsEachStrokeAtTheSource)
+{
+    struct SCase
+    {
+        int32_t aligned;
+        gCPoint secondDestination;
+    };
+    for (const SCase& c : {SCase{1, gCPoint(200, 130)}, SCase{0, gCPoint(215, 136)}})
+    {
+        (void)clone.SetToolProperty(CCloneBrush::kSettingAligned, float(c.aligned));
+        clone.m_pSourceCanvas = &canvas;
+        clone.m_ptSource = gCPoint(50, 50);
+        clone.m_ptDestination = gCPoint(CCloneBrush::kUnset, CCloneBrush::kUnset);
+        ASSERT_EQ(StrokeAt(200, 130), 0);
+        ASSERT_EQ(StrokeAt(215, 136), 0);
+        EXPECT_EQ(clone.m_ptDestination, c.secondDestination) << c.aligned;
+        const gCPoint off(clone.m_ptSource.x - clone.m_ptDestination.x, clone.m_ptSource.y - clone.m_ptDestination.y);
+        EXPECT_EQ(At(218, 136).m_pxColour.m_nValue, Pattern(218 + off.x, 136 + off.y).m_nValue) << c.aligned;
+    }
+    // Turning aligned on again unsets the destination: the next press fixes
+    // a new offset.
+    (void)clone.SetToolProperty(CCloneBrush::kSettingAligned, 1.0f);
+    EXPECT_FALSE(clone.DestinationSet());
+    ASSERT_EQ(StrokeAt(240, 100), 0);
+    EXPECT_EQ(clone.m_ptDestination, gCPoint(240, 100));
+}
+
+TEST_F(CCloneBrushTest, TheDestinationComesFromThePressNotTheLastHoverPoint)
+{
+    clone.m_pSourceCanvas = &canvas;
+    clone.m_ptSource = gCPoint(50, 50);
+    clone.m_segEnd.m_Point.m_rX = 5.0f; // an old point, no hover since
+    clone.m_segEnd.m_Point.m_rY = 5.0f;
+    ASSERT_EQ(StrokeAt(200.4f, 129.6f), 0);
+    EXPECT_EQ(clone.m_ptDestination, gCPoint(200, 130));
+}
+
+TEST_F(CCloneBrushTest, AnAltClickSetsTheSourceAndPaintsNothing)
+{
+    clone.m_pSourceCanvas = &canvas;
+    clone.m_ptSource = gCPoint(50, 50);
+    clone.m_ptDestination = gCPoint(60, 60);
+    app.m_aKeysDown.insert(kKeyOption);
+    const std::vector<uint64_t> before = Cells();
+    ASSERT_EQ(StrokeAt(200, 130), 0);
+    app.m_aKeysDown.clear();
+    EXPECT_EQ(Cells(), before);
+    EXPECT_EQ(clone.m_ptSource, gCPoint(206, 130));
+    EXPECT_FALSE(clone.DestinationSet());
+}
+
+TEST_F(CCloneBrushTest, ThePressRecordsTheSourceAndAFailedRecordStopsTheStroke)
+{
+    script.m_nState = CScriptManagerFace::kRecording;
+    clone.m_pSourceCanvas = &canvas;
+    clone.m_ptSource = gCPoint(50, 50);
+    ASSERT_EQ(StrokeAt(200, 130), 0);
+    ASSERT_EQ(script.m_aCloneSourceChanges.size(), 1u);
+    EXPECT_EQ(script.m_aCloneSourceChanges[0].m_ptSource, gCPoint(50, 50));
+    EXPECT_EQ(script.m_aCloneSourceChanges[0].m_ptDestination, gCPoint(200, 130));
+    EXPECT_EQ(script.m_aCloneSourceChanges[0].m_pSource, &canvas);
+    EXPECT_EQ(script.m_aCloneSourceChanges[0].m_fIsReference, 0);
+
+    (void)clone.SetToolProperty(CCloneBrush::kSettingAligned, 1.0f);
+    script.m_nResult = 3;
+    CTabletPoint press = Sample(220, 150);
+    EXPECT_EQ(clone.ToolDown(&canvas, &navs, press), 3);
+    EXPECT_EQ(canvas.m_fInStroke, 0);
+}
+
+TEST_F(CCloneBrushTest, OnThePreviewCanvasItSpraysWithoutASource)
+{
+    // Without a source only the preview canvas sprays.
+    for (long type : {CCanvas::kPreviewCanvas, CCanvas::kDocumentCanvas})
+    {
+        canvas.SetType(type);
+        map->ZeroTransit();
+        clone.ResetCloneSource();
+        CTabletPoint a = Sample(100, 100);
+        ASSERT_EQ(clone.ToolDown(&canvas, &navs, a), 0);
+        for (int i = 1; i <= 6; ++i)
+        {
+            clock.AdvanceMilliSeconds(20);
+            CTabletPoint b = Sample(100.0f + 2.0f * float(i), 100);
+            ASSERT_EQ(clone.ToolMove(&canvas, &navs, b, 1), 0);
+        }
+        EXPECT_EQ(map->m_fTransitUsed != 0, type == CCanvas::kPreviewCanvas) << type;
+        CTabletPoint c = Sample(114, 100);
+        ASSERT_EQ(clone.ToolUp(&canvas, &navs, c), 0);
+    }
+}
+
+TEST_F(CCloneBrushTest, DeletingReferencePanels)
+{
+    CFakeReferencePanel panel, other, scrap;
+    scrap.m_nKind = 1;
+    scrap.m_apCanvases[0] = &canvas;
+    auto addr = [](const void* p) { return int64_t(reinterpret_cast<intptr_t>(p)); };
+    struct SCase
+    {
+        const char* name;
+        bool reference;
+        int64_t deleted;
+        bool cleared;
+    };
+    const SCase cases[] = {
+        {"all panels, reference source", true, 0, true},
+        {"all panels, canvas source", false, 0, false},
+        {"the source panel", true, addr(&panel), true},
+        {"another panel", true, addr(&other), false},
+        {"the scrap panel of the source canvas", false, addr(&scrap), true},
+    };
+    for (const SCase& c : cases)
+    {
+        if (c.reference)
+            ASSERT_EQ(clone.SetCloneSourceReference(&panel, gCPoint(3, 4)), 0);
+        else
+        {
+            clone.ResetCloneSource();
+            clone.m_pSourceCanvas = &canvas;
+            clone.m_ptSource = gCPoint(3, 4);
+        }
+        EXPECT_EQ(clone.ProcessData(msgDeleteReference, nullptr, c.deleted, 1), 0);
+        EXPECT_EQ(!clone.SourceSet() && !clone.HasSourceObject(), c.cleared) << c.name;
+    }
+}
+
+TEST_F(CCloneBrushTest, CloneFromLayerHidesTheCompositeSettings)
+{
+    auto ids = [&]
+    {
+        gCArray<CToolProperty*> list;
+        EXPECT_EQ(clone.GetPropertyList(&list), 0);
+        std::vector<uint32_t> out;
+        for (long i = 0; i < list.GetSize(); ++i)
+        {
+            out.push_back(list[i]->m_nSettingID);
+            delete list[i];
+        }
+        return out;
+    };
+    (void)clone.SetToolProperty(CCloneBrush::kSettingCloneFromLayer, 0.0f);
+    const std::vector<uint32_t> all = {3000000071u, 3000000052u, 3000000101u, 3000000111u, 3000000059u,
+                                       150162u,     3000000068u, 150163u,     150164u,     3000000100u};
+    EXPECT_EQ(ids(), all);
+    ui.m_aRequests.clear();
+    (void)clone.SetToolProperty(CCloneBrush::kSettingCloneFromLayer, 1.0f);
+    const std::vector<uint32_t> fromLayer = {3000000071u, 3000000052u, 3000000101u, 3000000111u,
+                                             3000000059u, 150162u,     3000000068u, 3000000100u};
+    EXPECT_EQ(ids(), fromLayer);
+    const auto told = ui.RequestsOf(msgToolPropertiesChanged);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].m_nValue, int64_t(3000000068u));
+}
+
+TEST_F(CCloneBrushTest, LocalDataRoundTripsHonoursItsLengthAndNeverTouchesTheSource)
+{
+    clone.m_pSourceCanvas = &canvas;
+    clone.m_ptSource = gCPoint(7, 8);
+    (void)clone.SetToolProperty(CCloneBrush::kSettingAligned, 0.0f);
+    (void)clone.SetToolProperty(CCloneBrush::kSettingAllLayers, 0.0f);
+    (void)clone.SetToolProperty(CCloneBrush::kSettingBlendStrength, 0.25f);
+    gCMemFile file;
+    ASSERT_EQ(clone.SaveLocalToolData(file), 0);
+    const int64_t length = file.GetFilePos();
+    EXPECT_EQ(length, 32);
+
+    CCloneBrush loaded;
+    ASSERT_EQ(file.SetFilePos(0), 0);
+    ASSERT_EQ(loaded.LoadLocalToolData(file, long(length)), 0);
+    EXPECT_EQ(loaded.m_fAligned, 0);
+    EXPECT_EQ(loaded.m_fSampleAllLayers, 0);
+    EXPECT_EQ(loaded.m_fSampleActiveLayerOnly, 1);
+    EXPECT_FLOAT_EQ(loaded.GetToolProperty(CCloneBrush::kSettingBlendStrength), 0.25f);
+    EXPECT_FALSE(loaded.SourceSet());
+    ASSERT_EQ(file.SetFilePos(0), 0);
+    ASSERT_EQ(clone.LoadLocalToolData(file, long(length)), 0);
+    EXPECT_EQ(clone.m_ptSource, gCPoint(7, 8));
+    EXPECT_EQ(clone.m_pSourceCanvas, &canvas);
+
+    // An older block of four items keeps the rest and leaves the stream at
+    // its end; a negative blend mode is taken as the first.
+    gCMemFile shorter;
+    ASSERT_EQ(shorter.WriteInt32(1), 0);
+    ASSERT_EQ(shorter.WriteInt32(-3), 0);
+    ASSERT_EQ(shorter.WriteReal(0.5f), 0);
+    ASSERT_EQ(shorter.WriteReal(2.0f), 0);
+    ASSERT_EQ(shorter.WriteInt32(0x7777), 0); // the next block
+    ASSERT_EQ(shorter.SetFilePos(0), 0);
+    CCloneBrush old;
+    old.m_nBlendMode = 5;
+    ASSERT_EQ(old.LoadLocalToolData(shorter, 16), 0);
+    EXPECT_EQ(shorter.GetFilePos(), 16);
+    EXPECT_EQ(old.m_nBlendMode, 0);
+    EXPECT_FLOAT_EQ(old.m_rHardnessSetting, 1.0f);
+    EXPECT_EQ(old.m_fAligned, 1);
+}
+
+TEST_F(CCloneBrushTest, ThePlainGaussianTable)
+{
+    CAirBrushNew::m_nLutRebuiltBy = 0;
+    clone.BuildLUT();
+    EXPECT_EQ(CAirBrushNew::m_nLutRebuiltBy, 4923);
+    EXPECT_FLOAT_EQ(CAirBrushNew::m_rAirGauss[0], 1.0f);
+    const float x = 0.0175002199f * 100.0f;
+    EXPECT_FLOAT_EQ(CAirBrushNew::m_rAirGauss[10000], std::exp(-0.5f * x * x));
+    EXPECT_EQ(CAirBrushNew::m_rAirGauss[CAirBrushNew::kGaussEntries - 1], CAirBrushNew::m_rAirGaussZeroPoint);
+}
+} // namespace
