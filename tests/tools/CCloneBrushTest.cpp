@@ -8,6 +8,8 @@
 
 #include "CCloneBrush.h"
 #include "CFakeReferencePanel.h"
+#include "CImNav.h"
+#include "CImage.h"
 #include "gCMemFile.h"
 #include "StrokeTestSupport.h"
 
@@ -195,6 +197,24 @@ TEST_F(CCloneBrushTest, DeletingReferencePanels)
         EXPECT_EQ(clone.ProcessData(msgDeleteReference, nullptr, c.deleted, 1), 0);
         EXPECT_EQ(!clone.SourceSet() && !clone.HasSourceObject(), c.cleared) << c.name;
     }
+}
+
+TEST_F(CCloneBrushTest, AReferenceImageIsCopiedFromItsClickedPoint)
+{
+    CImage image(20, 20);
+    {
+        CImNav nav(&image);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                nav.Row(y)[x] = CPixel(0xFF000000u | uint32_t(x) << 8 | uint32_t(y));
+    }
+    CFakeReferencePanel panel;
+    panel.m_pImage = &image;
+    ASSERT_EQ(clone.SetCloneSourceReference(&panel, gCPoint(5, 9)), 0);
+    EXPECT_FALSE(clone.DestinationSet());
+    ASSERT_EQ(StrokeAt(200, 130), 0);
+    EXPECT_EQ(clone.m_ptDestination, gCPoint(200, 130));
+    EXPECT_EQ(At(203, 130).m_pxColour.m_nValue, 0xFF000000u | 8u << 8 | 9u);
 }
 
 TEST_F(CCloneBrushTest, CloneFromLayerHidesTheCompositeSettings)
