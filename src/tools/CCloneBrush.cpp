@@ -1,10 +1,14 @@
 #include "CCloneBrush.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "CAppBase.h"
 #include "CBlendModeSetting.h"
 #include "CCanvas.h"
+#include "CBackdrop.h"
+#include "CImWidget.h"
+#include "CWindowBase.h"
 #include "CQK3ReferencePanelFace.h"
 #include "CScriptManagerFace.h"
 #include "CVTLBackboneFace.h"
@@ -89,8 +93,8 @@ void CCloneBrush::ResetCloneSource()
 
 long CCloneBrush::ToolUnselected()
 {
-    // INCOMPLETE: the source cursor is not built yet; there is nothing to
-    // hide.
+    if (m_pCursorWidget)
+        (void)m_pCursorWidget->SetVisibility(0, 0);
     return 0;
 }
 
@@ -122,6 +126,107 @@ void CCloneBrush::BuildLUT()
     m_rAirGaussZeroPoint = lowest;
     m_rAirGauss[kGaussEntries - 1] = lowest;
     m_nLutRebuiltBy = kCloneBrush;
+}
+
+// --- The source cursor ---
+
+void CCloneBrush::BoostCursor()
+{
+    m_tsCursorFade.m_rEnd = 0.0f;
+    m_tsCursorFade.m_rStepInterval = 40.0f;
+    m_tsCursorFade.m_rStepSize = 64.0f / 7.0f;
+    m_tsCursorFade.m_nCurve = CTimeStep::kSmooth;
+    m_tsCursorFade.SetVal(800.0f);
+}
+
+long CCloneBrush::Heartbeat()
+{
+    if (m_nCopyIndex != 0)
+        return 0;
+    if (!m_pCursorWidget)
+    {
+        CWindowBase* window = CWindowBase::AppWindow();
+        CWidget* root = window ? dynamic_cast<CWidget*>(window->GetBackdrop()) : nullptr;
+        CWidget* host = root ? root->FindByID(kCursorHostID) : nullptr;
+        if (!host)
+            return 0;
+        if (auto* found = dynamic_cast<CImWidget*>(host->FindByID(kCursorWidgetID)))
+            m_pCursorWidget = found;
+        else
+        {
+            CImWidget* made = CImWidget::CreateFromRes(int32_t(kCursorWidgetID), nullptr, nullptr);
+            if (!made)
+                return 24;
+            if (host->AddChild(made, 1) != 0)
+            {
+                delete made;
+                return 24;
+            }
+            m_pCursorWidget = made;
+            BoostCursor();
+        }
+    }
+    CImWidget* cursor = m_pCursorWidget;
+    const int32_t w = cursor->Width();
+    CCanvas* canvas = nullptr;
+    (void)GetBackboneData(msgGetCanvas, nullptr, int64_t(reinterpret_cast<intptr_t>(&canvas)));
+    if (!canvas || !canvas->m_pCanvasWidget)
+        return 0;
+    CWidget* view = canvas->m_pCanvasWidget;
+
+    const gCPoint current = Rounded(m_segEnd.m_Point.m_rX, m_segEnd.m_Point.m_rY);
+    gCRPoint p;
+    if (!HasSourceObject() || !SourceSet() || AltDown())
+    {
+        gCPoint mouse = CAppBase::m_pApp ? CAppBase::m_pApp->CursorLoc() : gCPoint();
+        view->DesktopToLocal(mouse);
+        p = gCRPoint(float(mouse.x), float(mouse.y));
+    }
+    else
+    {
+        gCPoint q = m_ptSource;
+        if ((!canvas->m_fInStroke && !m_fAligned) || !DestinationSet())
+        {
+            if (current != s_ptCursorPoint)
+            {
+                s_ptCursorPoint = current;
+                BoostCursor();
+            }
+        }
+        else
+            q = gCPoint(m_ptSource.x + current.x - m_ptDestination.x, m_ptSource.y + current.y - m_ptDestination.y);
+        if (m_fSourceIsReference)
+        {
+            const gCRPoint at = m_pSourceReference->GetUnTranslatedLocation(gCRPoint(float(q.x), float(q.y)), 1);
+            gCPoint d = Rounded(at.x, at.y);
+            m_pSourceReference->PanelLocalToDesktop(d);
+            view->DesktopToLocal(d);
+            p = gCRPoint(float(d.x), float(d.y));
+        }
+        else
+        {
+            p = gCRPoint(float(q.x), float(q.y));
+            canvas->UnTranslate(p);
+        }
+    }
+
+    const gCPoint position(int32_t(std::lround(p.x - float(w / 2))), int32_t(std::lround(p.y - float(w / 2))));
+    if (position != s_ptCursorPosition)
+    {
+        (void)cursor->SetPosition(position, 1);
+        BoostCursor();
+        s_ptCursorPosition = position;
+    }
+
+    const float fade = m_tsCursorFade.m_fRunning ? m_tsCursorFade.CalcVal() : m_tsCursorFade.m_rCurrent;
+    const uint32_t o = uint32_t(std::clamp<long>(std::lround(fade), 0, 255));
+    if (o > 0 && !cursor->Visible())
+        (void)cursor->SetVisibility(1, 0);
+    else if (o == 0 && cursor->Visible())
+        (void)cursor->SetVisibility(0, 0);
+    if (o != cursor->Opacity())
+        (void)cursor->SetOpacity(o, 1);
+    return 0;
 }
 
 // --- Strokes ---

@@ -2,9 +2,11 @@
 #include <cstdint>
 
 #include "CAirBrushNew.h"
+#include "CTimeStep.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
 
+class CImWidget;
 class CQK3ReferencePanelFace;
 
 // The clone brush: it sprays as the airbrush does, but what its coverage
@@ -58,6 +60,9 @@ public:
     // aligned off, the press fixes the destination and records the change;
     // then the engine's press.
     [[nodiscard]] long ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point) override;
+    // Places and fades the source cursor over the place being copied: 0,
+    // or 24 when the cursor widget cannot be made.
+    [[nodiscard]] long Heartbeat() override;
     // A plain Gaussian; hardness and spatter play no part.
     void BuildLUT() override;
 
@@ -71,6 +76,9 @@ public:
     // (none: the source is cleared), with both points. 0.
     [[nodiscard]] long SetCloneSourceFromScript(CQK3ReferencePanelFace* panel, const gCRPoint& source,
                                                 const gCPoint& destination);
+    // The cursor lights up: its fade starts again at 800 and falls to 0 in
+    // 3.5 s, fully opaque while above 255.
+    void BoostCursor();
     // Records the source into a script being recorded: 0 or its failure.
     [[nodiscard]] long ScriptCloneSourceChange();
 
@@ -82,6 +90,16 @@ public:
     }
 
     int32_t m_fAligned = 1;
+    // The source cursor (the widget tree owns it) and its fade.
+    CImWidget* m_pCursorWidget = nullptr;
+    CTimeStep m_tsCursorFade{0.0f, 1.0f, 40.0f, 0.1f, 1};
+
+    // The cursor's widget and its host in the application window.
+    static constexpr uint32_t kCursorWidgetID = 150600u;
+    static constexpr uint32_t kCursorHostID = 100912u;
+    // One remembered tool point and cursor position for every clone brush.
+    static inline gCPoint s_ptCursorPoint{kUnset, kUnset};
+    static inline gCPoint s_ptCursorPosition{kUnset, kUnset};
 
 private:
     static bool AltDown();

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "CCloneBrush.h"
+#include "CBackdrop.h"
 #include "CFakeReferencePanel.h"
+#include "CImWidget.h"
+#include "CWindowDouble.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "gCMemFile.h"
@@ -297,5 +300,71 @@ TEST_F(CCloneBrushTest, ThePlainGaussianTable)
     const float x = 0.0175002199f * 100.0f;
     EXPECT_FLOAT_EQ(CAirBrushNew::m_rAirGauss[10000], std::exp(-0.5f * x * x));
     EXPECT_EQ(CAirBrushNew::m_rAirGauss[CAirBrushNew::kGaussEntries - 1], CAirBrushNew::m_rAirGaussZeroPoint);
+}
+
+// A widget with the resource id the brush looks for.
+template <class T> class CWithID : public T
+{
+public:
+    explicit CWithID(uint32_t id) { this->m_nResourceID = int32_t(id); }
+};
+
+TEST_F(CCloneBrushTest, TheCursorShowsTheSourceAndFadesOutAfterThreeAndAHalfSeconds)
+{
+    CWindowDouble window;
+    auto* root = new CBackdrop;
+    window.AttachBackdrop(root, 0);
+    ASSERT_EQ(window.OnSize(400, 300), 0);
+    CAppBase::m_pMainWnd = &window;
+    auto* host = new CWithID<CWidget>(CCloneBrush::kCursorHostID);
+    (void)host->SetVisibility(1, 0);
+    (void)host->SetSize(400, 300, 0);
+    ASSERT_EQ(root->AddChild(host, 0), 0);
+    auto* cursor = new CWithID<CImWidget>(CCloneBrush::kCursorWidgetID);
+    (void)cursor->SetSize(10, 10, 0);
+    ASSERT_EQ(host->AddChild(cursor, 0), 0);
+    auto* view = new CWidget;
+    (void)view->SetVisibility(1, 0);
+    (void)view->SetSize(400, 300, 0);
+    ASSERT_EQ(root->AddChild(view, 0), 0);
+    canvas.m_pCanvasWidget = view;
+    canvas.m_rcView = gCRect(20, 10, 20 + kWidth, 10 + kHeight);
+    CCloneBrush::s_ptCursorPoint = CCloneBrush::s_ptCursorPosition = gCPoint(CCloneBrush::kUnset, CCloneBrush::kUnset);
+
+    clone.m_pSourceCanvas = &canvas;
+    clone.m_ptSource = gCPoint(50, 50);
+    ASSERT_EQ(clone.Heartbeat(), 0);
+    EXPECT_EQ(clone.m_pCursorWidget, cursor);
+    gCRPoint shown(50, 50);
+    canvas.UnTranslate(shown);
+    EXPECT_EQ(cursor->ClientRect().left, int32_t(std::lround(shown.x)) - 5);
+    EXPECT_EQ(cursor->ClientRect().top, int32_t(std::lround(shown.y)) - 5);
+    EXPECT_TRUE(cursor->Visible());
+    EXPECT_EQ(cursor->Opacity(), 255u);
+
+    // Still opaque while the fade is above 255, gone once 3.5 s have passed
+    // without a move.
+    const struct
+    {
+        uint64_t ms;
+        bool visible;
+        bool opaque;
+    } steps[] = {{1000, true, true}, {2300, true, false}, {200, false, false}};
+    for (const auto& step : steps)
+    {
+        clock.AdvanceMilliSeconds(step.ms);
+        ASSERT_EQ(clone.Heartbeat(), 0);
+        EXPECT_EQ(cursor->Visible() != 0, step.visible) << step.ms;
+        EXPECT_EQ(cursor->Opacity() == 255u, step.opaque) << step.ms;
+    }
+    // A new source point lights it again; deselecting hides it.
+    clone.m_ptSource = gCPoint(60, 50);
+    ASSERT_EQ(clone.Heartbeat(), 0);
+    EXPECT_TRUE(cursor->Visible());
+    EXPECT_EQ(cursor->Opacity(), 255u);
+    EXPECT_EQ(clone.ToolUnselected(), 0);
+    EXPECT_FALSE(cursor->Visible());
+    canvas.m_pCanvasWidget = nullptr;
+    CAppBase::m_pMainWnd = nullptr;
 }
 } // namespace
