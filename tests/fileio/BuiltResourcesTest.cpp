@@ -78,8 +78,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     EXPECT_EQ(app.m_Index.GetVersion(), 1);
     // The images, icon list and sound below, the main window's backdrop, the
     // crayon's styles, the three lists of the tools' blend-mode choice and
-    // the palette knife's two mode lists.
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 12);
+    // the palette knife's two mode lists, and the clone brush's cursor image
+    // with its widget and the widget that holds it.
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 15);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
@@ -90,7 +91,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     };
     for (const Image& i : {Image{10, u"Environment", "/images/environment.png"},
                            Image{80, u"Paper Grain", "/images/paper-grain.png"},
-                           Image{1000, u"Pigmora Icon", "/images/pigmora-icon.png"}})
+                           Image{1000, u"Pigmora Icon", "/images/pigmora-icon.png"},
+                           Image{150600, u"Clone Source Cursor", "/images/clone-cursor.png"}})
     {
         SCOPED_TRACE(i.m_pFile);
         CTestResource image(kTagImag);

@@ -9,8 +9,13 @@
 #include "CCloneBrush.h"
 #include "CBackdrop.h"
 #include "CFakeReferencePanel.h"
+#include "CHeadlessImageCodecService.h"
 #include "CImWidget.h"
+#include "CTempFolder.h"
 #include "CWindowDouble.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCResourceIndex.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "gCMemFile.h"
@@ -366,5 +371,56 @@ TEST_F(CCloneBrushTest, TheCursorShowsTheSourceAndFadesOutAfterThreeAndAHalfSeco
     EXPECT_FALSE(cursor->Visible());
     canvas.m_pCanvasWidget = nullptr;
     CAppBase::m_pMainWnd = nullptr;
+}
+
+// The application's own resource file makes the cursor the first time the
+// brush needs it.
+class CShippedResourcesApp : public CAppDouble
+{
+public:
+    CShippedResourcesApp()
+    {
+        gCFRef ref(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.grf"));
+        m_nLoaded = m_File.Open(&ref, 1);
+        if (m_nLoaded == 0)
+            m_nLoaded = m_Index.SetupIndex(&m_File);
+        m_pfileResource = &m_File;
+        m_pResourceIndex = &m_Index;
+    }
+    ~CShippedResourcesApp() override
+    {
+        m_pfileResource = nullptr;
+        m_pResourceIndex = nullptr;
+    }
+    gCFile m_File;
+    gCResourceIndex m_Index;
+    long m_nLoaded = 0;
+};
+
+TEST(CCloneBrushCursorTest, TheCursorIsMadeFromTheResourceFileInsideItsHost)
+{
+    CShippedResourcesApp app;
+    ASSERT_EQ(app.m_nLoaded, 0);
+    // Without the platform's codecs the picture's bytes decode as a
+    // scripted 15 x 15 picture.
+    CHeadlessImageCodecService codecs;
+    codecs.SetPicture(15, 15, std::vector<uint32_t>(15 * 15, 0xFF202020u));
+    CImageCodecService* previous = CImageCodecService::Install(&codecs);
+    CWindowDouble window;
+    auto* root = new CBackdrop;
+    window.AttachBackdrop(root, 0);
+    ASSERT_EQ(window.OnSize(400, 300), 0);
+    CAppBase::m_pMainWnd = &window;
+    CCloneBrush clone;
+    EXPECT_EQ(clone.Heartbeat(), 0); // no host yet: nothing
+    EXPECT_EQ(clone.m_pCursorWidget, nullptr);
+    auto* host = new CWithID<CWidget>(CCloneBrush::kCursorHostID);
+    ASSERT_EQ(root->AddChild(host, 0), 0);
+    EXPECT_EQ(clone.Heartbeat(), 0);
+    ASSERT_NE(clone.m_pCursorWidget, nullptr);
+    EXPECT_EQ(host->FindByID(CCloneBrush::kCursorWidgetID), clone.m_pCursorWidget);
+    EXPECT_EQ(clone.m_pCursorWidget->Width(), 15);
+    CAppBase::m_pMainWnd = nullptr;
+    CImageCodecService::Install(previous);
 }
 } // namespace
