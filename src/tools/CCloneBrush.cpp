@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "CAppBase.h"
+#include "CBackdrop.h"
 #include "CBlendModeSetting.h"
 #include "CCanvas.h"
-#include "CBackdrop.h"
 #include "CImWidget.h"
-#include "CWindowBase.h"
 #include "CQK3ReferencePanelFace.h"
 #include "CScriptManagerFace.h"
 #include "CVTLBackboneFace.h"
+#include "CWindowBase.h"
 #include "HeadToolMaths.h"
 #include "MessageIds.h"
 #include "gCStream.h"
@@ -20,9 +20,10 @@ using namespace HeadTool;
 
 namespace
 {
-constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingWeight, 1.0f},
-                                                              {CToolBase::kSettingSize, 0.0f},
-                                                              {CAirBrushNew::kSettingHardness, 0.0f}};
+constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {
+    {CToolBase::kSettingWeight, 1.0f},
+    {CToolBase::kSettingSize, 0.0f},
+    {CAirBrushNew::kSettingHardness, 0.0f}};
 constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingWeight, 0.0f},
                                                            {CToolBase::kSettingSize, 0.0f},
                                                            {CAirBrushNew::kSettingHardness, 0.0f}};
@@ -194,10 +195,12 @@ long CCloneBrush::Heartbeat()
             }
         }
         else
-            q = gCPoint(m_ptSource.x + current.x - m_ptDestination.x, m_ptSource.y + current.y - m_ptDestination.y);
+            q = gCPoint(m_ptSource.x + current.x - m_ptDestination.x,
+                        m_ptSource.y + current.y - m_ptDestination.y);
         if (m_fSourceIsReference)
         {
-            const gCRPoint at = m_pSourceReference->GetUnTranslatedLocation(gCRPoint(float(q.x), float(q.y)), 1);
+            const gCRPoint at =
+                m_pSourceReference->GetUnTranslatedLocation(gCRPoint(float(q.x), float(q.y)), 1);
             gCPoint d = Rounded(at.x, at.y);
             m_pSourceReference->PanelLocalToDesktop(d);
             view->DesktopToLocal(d);
@@ -210,7 +213,8 @@ long CCloneBrush::Heartbeat()
         }
     }
 
-    const gCPoint position(int32_t(std::lround(p.x - float(w / 2))), int32_t(std::lround(p.y - float(w / 2))));
+    const gCPoint position(int32_t(std::lround(p.x - float(w / 2))),
+                           int32_t(std::lround(p.y - float(w / 2))));
     if (position != s_ptCursorPosition)
     {
         (void)cursor->SetPosition(position, 1);
@@ -218,7 +222,8 @@ long CCloneBrush::Heartbeat()
         s_ptCursorPosition = position;
     }
 
-    const float fade = m_tsCursorFade.m_fRunning ? m_tsCursorFade.CalcVal() : m_tsCursorFade.m_rCurrent;
+    const float fade =
+        m_tsCursorFade.m_fRunning ? m_tsCursorFade.CalcVal() : m_tsCursorFade.m_rCurrent;
     const uint32_t o = uint32_t(std::clamp<long>(std::lround(fade), 0, 255));
     if (o > 0 && !cursor->Visible())
         (void)cursor->SetVisibility(1, 0);
@@ -234,8 +239,8 @@ long CCloneBrush::Heartbeat()
 long CCloneBrush::ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point)
 {
     const long type = canvas ? canvas->Type() : -1;
-    if ((type == CCanvas::kDocumentCanvas || type == CCanvas::kScrapCanvas) && SourceSet() && HasSourceObject() &&
-        (!DestinationSet() || !m_fAligned))
+    if ((type == CCanvas::kDocumentCanvas || type == CCanvas::kScrapCanvas) && SourceSet() &&
+        HasSourceObject() && (!DestinationSet() || !m_fAligned))
     {
         // The press sample itself: a stroke without hover (a script, a
         // touch) has no earlier point to take the offset from.
@@ -329,7 +334,8 @@ long CCloneBrush::ScriptCloneSourceChange()
         return 0;
     const void* object = m_fSourceIsReference ? static_cast<const void*>(m_pSourceReference)
                                               : static_cast<const void*>(m_pSourceCanvas);
-    return script->ScriptCloneSourceChange(m_ptSource, m_ptDestination, object, m_fSourceIsReference);
+    return script->ScriptCloneSourceChange(m_ptSource, m_ptDestination, object,
+                                           m_fSourceIsReference);
 }
 
 long CCloneBrush::ProcessLocalData(uint32_t id, const void*, int64_t value, long flag)
@@ -474,7 +480,8 @@ long CCloneBrush::LoadLocalToolData(gCStream& stream, long length)
     if (more(4))
         if (long r = real(m_rHardnessSetting))
             return r;
-    int32_t* flags[] = {&m_fAligned, &m_fSampleActiveLayerOnly, &m_fSampleAllLayers, &m_nCompositeOption};
+    int32_t* flags[] = {&m_fAligned, &m_fSampleActiveLayerOnly, &m_fSampleAllLayers,
+                        &m_nCompositeOption};
     for (int32_t* f : flags)
         if (more(4))
             if (long r = flag(*f))

@@ -74,8 +74,8 @@ public:
     [[nodiscard]] long SetCloneSourceReference(CQK3ReferencePanelFace* panel, const gCPoint& point);
     // Replays a recorded change: the panel, else the backbone's canvas
     // (none: the source is cleared), with both points. 0.
-    [[nodiscard]] long SetCloneSourceFromScript(CQK3ReferencePanelFace* panel, const gCRPoint& source,
-                                                const gCPoint& destination);
+    [[nodiscard]] long SetCloneSourceFromScript(CQK3ReferencePanelFace* panel,
+                                                const gCRPoint& source, const gCPoint& destination);
     // The cursor lights up: its fade starts again at 800 and falls to 0 in
     // 3.5 s, fully opaque while above 255.
     void BoostCursor();
@@ -83,7 +83,10 @@ public:
     [[nodiscard]] long ScriptCloneSourceChange();
 
     bool SourceSet() const { return !(m_ptSource.x == kUnset && m_ptSource.y == kUnset); }
-    bool DestinationSet() const { return !(m_ptDestination.x == kUnset && m_ptDestination.y == kUnset); }
+    bool DestinationSet() const
+    {
+        return !(m_ptDestination.x == kUnset && m_ptDestination.y == kUnset);
+    }
     bool HasSourceObject() const
     {
         return m_fSourceIsReference ? m_pSourceReference != nullptr : m_pSourceCanvas != nullptr;

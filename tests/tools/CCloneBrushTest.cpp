@@ -6,20 +6,20 @@
 #include <cmath>
 #include <vector>
 
-#include "CCloneBrush.h"
 #include "CBackdrop.h"
+#include "CCloneBrush.h"
 #include "CFakeReferencePanel.h"
 #include "CHeadlessImageCodecService.h"
+#include "CImNav.h"
 #include "CImWidget.h"
+#include "CImage.h"
 #include "CTempFolder.h"
 #include "CWindowDouble.h"
+#include "StrokeTestSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
-#include "gCResourceIndex.h"
-#include "CImNav.h"
-#include "CImage.h"
 #include "gCMemFile.h"
-#include "StrokeTestSupport.h"
+#include "gCResourceIndex.h"
 
 namespace
 {
@@ -46,7 +46,10 @@ protected:
             }
     }
 
-    static CPixel Pattern(int32_t x, int32_t y) { return CPixel(0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x55); }
+    static CPixel Pattern(int32_t x, int32_t y)
+    {
+        return CPixel(0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x55);
+    }
 
     CPaintCell At(int32_t x, int32_t y)
     {
@@ -96,8 +99,10 @@ TEST_F(CCloneBrushTest, AlignedKeepsTheOffsetAndOffStartsEachStrokeAtTheSource)
         ASSERT_EQ(StrokeAt(200, 130), 0);
         ASSERT_EQ(StrokeAt(215, 136), 0);
         EXPECT_EQ(clone.m_ptDestination, c.secondDestination) << c.aligned;
-        const gCPoint off(clone.m_ptSource.x - clone.m_ptDestination.x, clone.m_ptSource.y - clone.m_ptDestination.y);
-        EXPECT_EQ(At(218, 136).m_pxColour.m_nValue, Pattern(218 + off.x, 136 + off.y).m_nValue) << c.aligned;
+        const gCPoint off(clone.m_ptSource.x - clone.m_ptDestination.x,
+                          clone.m_ptSource.y - clone.m_ptDestination.y);
+        EXPECT_EQ(At(218, 136).m_pxColour.m_nValue, Pattern(218 + off.x, 136 + off.y).m_nValue)
+            << c.aligned;
     }
     // Turning aligned on again unsets the destination: the next press fixes
     // a new offset.
@@ -240,8 +245,9 @@ TEST_F(CCloneBrushTest, CloneFromLayerHidesTheCompositeSettings)
         return out;
     };
     (void)clone.SetToolProperty(CCloneBrush::kSettingCloneFromLayer, 0.0f);
-    const std::vector<uint32_t> all = {3000000071u, 3000000052u, 3000000101u, 3000000111u, 3000000059u,
-                                       150162u,     3000000068u, 150163u,     150164u,     3000000100u};
+    const std::vector<uint32_t> all = {3000000071u, 3000000052u, 3000000101u, 3000000111u,
+                                       3000000059u, 150162u,     3000000068u, 150163u,
+                                       150164u,     3000000100u};
     EXPECT_EQ(ids(), all);
     ui.m_aRequests.clear();
     (void)clone.SetToolProperty(CCloneBrush::kSettingCloneFromLayer, 1.0f);
@@ -304,7 +310,8 @@ TEST_F(CCloneBrushTest, ThePlainGaussianTable)
     EXPECT_FLOAT_EQ(CAirBrushNew::m_rAirGauss[0], 1.0f);
     const float x = 0.0175002199f * 100.0f;
     EXPECT_FLOAT_EQ(CAirBrushNew::m_rAirGauss[10000], std::exp(-0.5f * x * x));
-    EXPECT_EQ(CAirBrushNew::m_rAirGauss[CAirBrushNew::kGaussEntries - 1], CAirBrushNew::m_rAirGaussZeroPoint);
+    EXPECT_EQ(CAirBrushNew::m_rAirGauss[CAirBrushNew::kGaussEntries - 1],
+              CAirBrushNew::m_rAirGaussZeroPoint);
 }
 
 // A widget with the resource id the brush looks for.
@@ -334,7 +341,8 @@ TEST_F(CCloneBrushTest, TheCursorShowsTheSourceAndFadesOutAfterThreeAndAHalfSeco
     ASSERT_EQ(root->AddChild(view, 0), 0);
     canvas.m_pCanvasWidget = view;
     canvas.m_rcView = gCRect(20, 10, 20 + kWidth, 10 + kHeight);
-    CCloneBrush::s_ptCursorPoint = CCloneBrush::s_ptCursorPosition = gCPoint(CCloneBrush::kUnset, CCloneBrush::kUnset);
+    CCloneBrush::s_ptCursorPoint = CCloneBrush::s_ptCursorPosition =
+        gCPoint(CCloneBrush::kUnset, CCloneBrush::kUnset);
 
     clone.m_pSourceCanvas = &canvas;
     clone.m_ptSource = gCPoint(50, 50);

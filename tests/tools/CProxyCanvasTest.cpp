@@ -178,7 +178,8 @@ TEST_F(CProxyCanvasTest, WithoutToolOrSizeSettingThePreviewOnlyClears)
 {
     CPreviewTool sizeless;
     sizeless.m_fHasSize = 0;
-    for (CToolBaseFace* tool : {static_cast<CToolBaseFace*>(nullptr), static_cast<CToolBaseFace*>(&sizeless)})
+    for (CToolBaseFace* tool :
+         {static_cast<CToolBaseFace*>(nullptr), static_cast<CToolBaseFace*>(&sizeless)})
     {
         Setup(tool);
         EXPECT_EQ(canvas.RenderBrushProxy(1), 0);
@@ -197,7 +198,8 @@ TEST_F(CProxyCanvasTest, TheTailDependsOnTheToolSize)
         std::vector<float> tailMoves; // steps of the moves after step 100
         float upStep;
     };
-    const SCase cases[] = {{0.5f, {}, 102.0f}, {1.0f, {}, 102.0f}, {2.0f, {902.0f, 903.0f}, 904.0f}};
+    const SCase cases[] = {
+        {0.5f, {}, 102.0f}, {1.0f, {}, 102.0f}, {2.0f, {902.0f, 903.0f}, 904.0f}};
     for (const SCase& c : cases)
     {
         CPreviewTool tool;
@@ -362,7 +364,8 @@ TEST_F(CProxyCanvasTest, WhatTheEraserAndTheKnifeFindOnTheCanvas)
     tool.m_nType = 4905;
     tool.m_aProperties[kSettingKnifeMode] = 2.0f;
     ASSERT_EQ(canvas.ClearCanvas(), 0);
-    const std::pair<int32_t, uint32_t> rows[] = {{0, 0}, {19, 0}, {20, 0x80}, {21, 0xFF}, {38, 0xFF}, {39, 0x80}, {40, 0}};
+    const std::pair<int32_t, uint32_t> rows[] = {{0, 0},     {19, 0},    {20, 0x80}, {21, 0xFF},
+                                                 {38, 0xFF}, {39, 0x80}, {40, 0}};
     for (auto [y, alpha] : rows)
         for (int32_t x : {0, kWidth / 2, kWidth - 1})
             EXPECT_EQ(Cell(x, y).m_pxColour.A(), alpha) << "row " << y;
