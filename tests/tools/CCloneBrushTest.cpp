@@ -230,6 +230,31 @@ TEST_F(CCloneBrushTest, AReferenceImageIsCopiedFromItsClickedPoint)
     EXPECT_EQ(At(203, 130).m_pxColour.m_nValue, 0xFF000000u | 8u << 8 | 9u);
 }
 
+TEST_F(CCloneBrushTest, AScriptReplaysASourceChange)
+{
+    CFakeReferencePanel panel;
+    ASSERT_EQ(clone.SetCloneSourceFromScript(&panel, gCRPoint(3.5f, -2.5f), gCPoint(40, 50)), 0);
+    EXPECT_EQ(clone.m_fSourceIsReference, 1);
+    EXPECT_EQ(clone.m_pSourceReference, &panel);
+    EXPECT_EQ(clone.m_ptSource, gCPoint(4, -3));
+    EXPECT_EQ(clone.m_ptDestination, gCPoint(40, 50));
+
+    // Without a panel the painting's canvas is the source.
+    ASSERT_EQ(clone.SetCloneSourceFromScript(nullptr, gCRPoint(10, 11), gCPoint(12, 13)), 0);
+    EXPECT_EQ(clone.m_fSourceIsReference, 0);
+    EXPECT_EQ(clone.m_pSourceCanvas, &canvas);
+    EXPECT_EQ(clone.m_ptSource, gCPoint(10, 11));
+    EXPECT_EQ(clone.m_ptDestination, gCPoint(12, 13));
+
+    // With no canvas at all the source is cleared.
+    backbone.m_pForward = nullptr;
+    ASSERT_EQ(clone.SetCloneSourceFromScript(nullptr, gCRPoint(10, 11), gCPoint(12, 13)), 0);
+    EXPECT_FALSE(clone.SourceSet());
+    EXPECT_FALSE(clone.DestinationSet());
+    EXPECT_FALSE(clone.HasSourceObject());
+    backbone.m_pForward = &canvas;
+}
+
 TEST_F(CCloneBrushTest, CloneFromLayerHidesTheCompositeSettings)
 {
     auto ids = [&]

@@ -14,6 +14,9 @@
 #include "CFakeTool.h"
 #include "CFakeUIManager.h"
 #include "CHeadlessClockService.h"
+#include "CImNav.h"
+#include "CImWidget.h"
+#include "CImage.h"
 #include "CLayer.h"
 #include "CPaintCellNav.h"
 #include "CPencilNew.h"
@@ -500,5 +503,52 @@ TEST_F(CProxyCanvasTest, TheCrayonPreviewShowsTheColourAndDeletesItsCrayon)
     backbone.m_fnMakeTool = nullptr;
     renderer.m_nRenderResult = 0;
     EXPECT_EQ(canvas.RenderCrayonProxy(start, CPixel(0xFF6060FFu)), 6);
+}
+
+// The widget's own image shapes the preview: its alpha moves the target
+// toward the composite, 0 leaving the target and 255 replacing it.
+class CMaskWidget : public CImWidget
+{
+public:
+    CMaskWidget(int32_t w, int32_t h) : m_Mask(w, h)
+    {
+        CImNav nav(&m_Mask);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                nav.Row(y)[x] = CPixel(x < 4 ? 0x00000000u : x < 8 ? 0xFF000000u : 0x80000000u);
+        (void)SetVisibility(1, 0);
+        (void)SetSize(w, h, 0);
+    }
+    CImage* Image() override { return &m_Mask; }
+    CImage m_Mask;
+};
+
+TEST_F(CProxyCanvasTest, TheRenderProcedureMasksTheCompositeByTheWidgetsImage)
+{
+    CMaskWidget masked(12, 6);
+    ASSERT_EQ(canvas.SetupCanvasWidget(&masked), 0);
+    {
+        CImNav composite(canvas.m_pComposite.get());
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 12; ++x)
+                composite.Row(y)[x] = CPixel(0xFFFF0000u);
+    }
+    CImage target(12, 6);
+    {
+        CImNav nav(&target);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 12; ++x)
+                nav.Row(y)[x] = CPixel(0xFF0000FFu);
+    }
+    ASSERT_EQ(CProxyCanvas::CanvasRenderProc(&canvas, &masked, gCRect(0, 0, 12, 6), &target, 255), 0);
+    CImNav nav(&target);
+    CPixel half(0xFF0000FFu);
+    half.Blend255(0x80, CPixel(0xFFFF0000u));
+    for (int32_t y : {0, 5})
+    {
+        EXPECT_EQ(nav.Row(y)[1].Value(), 0xFF0000FFu);
+        EXPECT_EQ(nav.Row(y)[5].Value(), 0xFFFF0000u);
+        EXPECT_EQ(nav.Row(y)[10].Value(), half.Value());
+    }
 }
 } // namespace
