@@ -20,6 +20,7 @@
 #include "CLayer.h"
 #include "CPaintCellNav.h"
 #include "CPencilNew.h"
+#include "CProjectInfo.h"
 #include "CProxyCanvas.h"
 #include "CTabletServices.h"
 #include "CWidget.h"
@@ -418,6 +419,30 @@ TEST_F(CProxyCanvasTest, OnlyThePreviewCanvasTakesTheBackbonesTool)
         EXPECT_EQ(canvas.ProcessData(msgForgetTool, nullptr, 0, 1), 0);
         EXPECT_EQ(canvas.m_pCurrentTool, type == CCanvas::kPreviewCanvas ? nullptr : &own);
     }
+}
+
+TEST_F(CProxyCanvasTest, AFailedProjectIsReportedAndARefreshPutsTheLightingBack)
+{
+    CProjectInfo empty(0, 0, nullptr);
+    const long r = canvas.ProcessData(msgCreateProject, nullptr, int64_t(reinterpret_cast<intptr_t>(&empty)), 1);
+    EXPECT_NE(r, 0);
+    ASSERT_EQ(app.m_aErrors.size(), 1u);
+    EXPECT_EQ(app.m_aErrors[0].first, r);
+    EXPECT_EQ(app.m_aErrors[0].second, "CProxyCanvas Failed to set up a new project.");
+
+    Setup(nullptr);
+    for (long failure : {0L, 5L})
+    {
+        renderer.m_aRenderCalls.clear();
+        renderer.m_nRenderResult = failure;
+        renderer.m_fLightingEnabled = 0;
+        EXPECT_EQ(canvas.ProcessData(msgCanvasRefresh, nullptr, 0, 1), failure);
+        ASSERT_EQ(renderer.m_aRenderCalls.size(), 1u);
+        EXPECT_EQ(renderer.m_aRenderCalls[0].m_nWhole, 1);
+        EXPECT_EQ(renderer.m_aRenderCalls[0].m_nSelector, -1);
+        EXPECT_EQ(renderer.m_fLightingEnabled, 0);
+    }
+    renderer.m_nRenderResult = 0;
 }
 
 TEST_F(CProxyCanvasTest, SetupNeedsAWidgetAndStrokeColourIsMadeOpaque)
