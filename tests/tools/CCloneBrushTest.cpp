@@ -395,6 +395,24 @@ TEST_F(CCloneBrushTest, TheCursorShowsTheSourceAndFadesOutAfterThreeAndAHalfSeco
         EXPECT_EQ(cursor->Visible() != 0, step.visible) << step.ms;
         EXPECT_EQ(cursor->Opacity() == 255u, step.opaque) << step.ms;
     }
+    // A reference source is shown where its panel shows the source point:
+    // (3 + 2 × 10, 4 + 2 × 6) in the panel, whose widget lies at (100, 50)
+    // on a desktop where the view's is at the origin.
+    CFakeReferencePanel panel;
+    panel.m_ptImageOrigin = gCRPoint(3, 4);
+    panel.m_rScale = 2.0f;
+    panel.m_ptDesktop = gCPoint(100, 50);
+    ASSERT_EQ(clone.SetCloneSourceReference(&panel, gCPoint(10, 6)), 0);
+    ASSERT_EQ(clone.Heartbeat(), 0);
+    gCPoint origin(0, 0);
+    view->LocalToDesktop(origin);
+    EXPECT_EQ(cursor->ClientRect().left, 123 - origin.x - 5);
+    EXPECT_EQ(cursor->ClientRect().top, 66 - origin.y - 5);
+    clone.m_pSourceCanvas = &canvas;
+    clone.m_pSourceReference = nullptr;
+    clone.m_fSourceIsReference = 0;
+    clone.m_ptSource = gCPoint(50, 50);
+
     // A new source point lights it again; deselecting hides it.
     clone.m_ptSource = gCPoint(60, 50);
     ASSERT_EQ(clone.Heartbeat(), 0);
