@@ -16,6 +16,7 @@
 #include "CTempFolder.h"
 #include "CWindowDouble.h"
 #include "StrokeTestSupport.h"
+#include "TransitToolTestSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCMemFile.h"
@@ -25,7 +26,7 @@ namespace
 {
 constexpr uint32_t kKeyOption = CAppBase::kKeyOption;
 
-class CCloneBrushTest : public CStrokeTest
+class CCloneBrushTest : public CTransitToolTest
 {
 protected:
     CCloneBrushTest()
@@ -81,6 +82,27 @@ TEST_F(CCloneBrushTest, AFirstStrokeSetsTheSourceAndTheNextCopiesFromIt)
     const CPaintCell copied = At(203, 130);
     EXPECT_EQ(copied.m_pxColour.m_nValue, Pattern(53, 50).m_nValue);
     EXPECT_EQ(At(203, 140).m_pxColour.A(), 0u);
+}
+
+TEST_F(CCloneBrushTest, WhileTheStrokeRunsTheCopyIsOnlyCoverageUntilTheRelease)
+{
+    clone.m_pSourceCanvas = &canvas;
+    clone.m_ptSource = gCPoint(50, 50);
+    const std::vector<uint64_t> before = Cells();
+    CTabletPoint a = Sample(200, 130);
+    ASSERT_EQ(clone.ToolDown(&canvas, &navs, a), 0);
+    for (int i = 1; i <= 6; ++i)
+    {
+        clock.AdvanceMilliSeconds(20);
+        CTabletPoint b = Sample(200.0f + float(i), 130);
+        ASSERT_EQ(clone.ToolMove(&canvas, &navs, b, 1), 0);
+    }
+    EXPECT_NE(TransitAt(203, 130), 0);
+    EXPECT_EQ(Cells(), before);
+    CTabletPoint c = Sample(207, 130);
+    ASSERT_EQ(clone.ToolUp(&canvas, &navs, c), 0);
+    EXPECT_EQ(At(203, 130).m_pxColour.m_nValue, Pattern(53, 50).m_nValue);
+    EXPECT_EQ(TransitAt(203, 130), 0);
 }
 
 TEST_F(CCloneBrushTest, AlignedKeepsTheOffsetAndOffStartsEachStrokeAtTheSource)
