@@ -349,9 +349,8 @@ long CCloneBrush::ProcessLocalData(uint32_t id, const void*, int64_t value, long
     if (!clear && deleted && !m_fSourceIsReference)
     {
         // A scrap panel takes its scrap canvas with it.
-        const auto* panel = static_cast<const CQK3ReferencePanelFace*>(deleted);
-        auto* scrap = const_cast<CQK3ReferencePanelFace*>(panel);
-        clear = scrap->Kind() == 1 && scrap->Canvas(0) == m_pSourceCanvas;
+        auto* panel = reinterpret_cast<CQK3ReferencePanelFace*>(static_cast<intptr_t>(value));
+        clear = panel->Kind() == 1 && panel->Canvas(0) == m_pSourceCanvas;
     }
     if (clear)
         ResetCloneSource();
