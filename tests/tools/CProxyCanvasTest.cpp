@@ -322,22 +322,29 @@ TEST_F(CProxyCanvasTest, TheTextToolIsNotToldOfTheColour)
 
 TEST_F(CProxyCanvasTest, ASlowToolIsCutShortAndTheInterfaceIsTold)
 {
-    CPreviewTool tool;
-    tool.m_rSize = 2.0f;
-    tool.m_pClock = &clock;
-    tool.m_nMillisPerMove = 300;
-    Setup(&tool);
-    ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
-    // The move at the press, then four path moves until more than a second
-    // has gone; the tail skips its moves and the stroke is still released.
-    long moves = 0;
-    for (const auto& call : tool.m_aCalls)
-        moves += call.m_cKind == 'm';
-    EXPECT_EQ(moves, 5);
-    EXPECT_EQ(tool.m_aCalls.back().m_cKind, 'u');
-    const auto sent = ui.RequestsOf(msgPreviewTimedOut);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].m_nValue, 1);
+    // Also when the 32-bit millisecond clock wraps during the preview.
+    for (uint64_t start : {uint64_t(5'000'000), (uint64_t(1) << 32) - 700})
+    {
+        clock.SetMilliSeconds(start);
+        ui.m_aRequests.clear();
+        CPreviewTool tool;
+        tool.m_rSize = 2.0f;
+        tool.m_pClock = &clock;
+        tool.m_nMillisPerMove = 300;
+        Setup(&tool);
+        ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
+        // The move at the press, then four path moves until more than a
+        // second has gone; the tail skips its moves and the stroke is still
+        // released.
+        long moves = 0;
+        for (const auto& call : tool.m_aCalls)
+            moves += call.m_cKind == 'm';
+        EXPECT_EQ(moves, 5) << start;
+        EXPECT_EQ(tool.m_aCalls.back().m_cKind, 'u');
+        const auto sent = ui.RequestsOf(msgPreviewTimedOut);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].m_nValue, 1);
+    }
 
     CPreviewTool quick;
     Setup(&quick);
