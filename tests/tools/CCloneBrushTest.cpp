@@ -349,6 +349,29 @@ TEST_F(CCloneBrushTest, LocalDataRoundTripsHonoursItsLengthAndNeverTouchesTheSou
     EXPECT_EQ(old.m_fAligned, 1);
 }
 
+TEST_F(CCloneBrushTest, ConstructionAndResetDifferOnlyInIncludePaper)
+{
+    CCloneBrush fresh;
+    EXPECT_EQ(fresh.Type(), 4923);
+    EXPECT_EQ(fresh.m_fAligned, 1);
+    EXPECT_EQ(fresh.m_fSampleActiveLayerOnly, 0);
+    EXPECT_EQ(fresh.m_fSampleAllLayers, 1);
+    EXPECT_EQ(fresh.m_nCompositeOption, 0);
+    EXPECT_FALSE(fresh.SourceSet());
+
+    clone.m_fAligned = 0;
+    clone.m_fSampleAllLayers = 0;
+    clone.m_pSourceCanvas = &canvas;
+    clone.m_ptSource = gCPoint(1, 2);
+    clone.ResetTool();
+    EXPECT_EQ(clone.m_fAligned, 1);
+    EXPECT_EQ(clone.m_fSampleActiveLayerOnly, 0);
+    EXPECT_EQ(clone.m_fSampleAllLayers, 1);
+    EXPECT_EQ(clone.m_nCompositeOption, 1);
+    EXPECT_FALSE(clone.SourceSet());
+    EXPECT_FALSE(clone.HasSourceObject());
+}
+
 TEST_F(CCloneBrushTest, ThePlainGaussianTable)
 {
     CAirBrushNew::m_nLutRebuiltBy = 0;
