@@ -85,3 +85,11 @@ convert -size 480x260 xc:'#23232e' -fill none -strokewidth 26 \
   -stroke '#3a7bd5' -draw 'path "M 30,140 C 200,110 280,200 460,150"' \
   -fill '#ffffff' -stroke none -draw 'roundrectangle 20,200 460,250 8,8' \
   -strip -define png:exclude-chunks=date,time PNG32:splash.png
+# The clone brush's source cursor (image and widget 150600): a dark ring
+# with a light ring inside it and a dot in the middle, so that it shows on
+# any paint, on a transparent ground, 15 x 15.
+convert -size 15x15 xc:none \
+  -fill none -stroke '#202020' -strokewidth 2 -draw 'circle 7,7 7,1' \
+  -stroke '#f0f0f0' -strokewidth 1 -draw 'circle 7,7 7,3' \
+  -stroke none -fill '#202020' -draw 'point 7,7' \
+  -strip -define png:exclude-chunks=date,time PNG32:clone-cursor.png

@@ -3,6 +3,7 @@
 #include "CAirBrushNew.h"
 #include "CAppBase.h"
 #include "CCanvas.h"
+#include "CCloneBrush.h"
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
 #include "CGlitterGun.h"
@@ -248,6 +249,7 @@ void CVTLBackbone::RegisterPaintingTools()
     RegisterTool(4916, [] { return static_cast<CToolBase*>(new CWaterColour); });
     RegisterTool(4917, [] { return static_cast<CToolBase*>(new CInkPen); });
     RegisterTool(4918, [] { return static_cast<CToolBase*>(new CGloopPen); });
+    RegisterTool(4923, [] { return static_cast<CToolBase*>(new CCloneBrush); });
 }
 
 void CVTLBackbone::ClearToolRegistrations()

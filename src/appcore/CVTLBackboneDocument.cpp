@@ -4,6 +4,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CCloneBrush.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CVTLApp.h"
@@ -209,8 +210,12 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
         m_piProject.m_nUnits = record->m_nUnits;
     }
     for (long k = 0; k < m_aTools.GetSize(); ++k)
+    {
         m_aTools[k]->ResetStrokeCount();
-    // INCOMPLETE: the clone brush's source is reset with the clone brush.
+        // A source on the old painting means nothing on the new one.
+        if (auto* clone = dynamic_cast<CCloneBrush*>(m_aTools[k]))
+            clone->ResetCloneSource();
+    }
     (void)Own(msgToolColourChanged, 0); // the tool only marks its colour
     (void)Notify(msgCloseReferences, 0, false);
     (void)Notify(msgClearToolbox, 0, false);

@@ -58,8 +58,7 @@ CTabletPoint PreviewSample(float x, float y, float pressure)
 class CColourKeeper
 {
 public:
-    CColourKeeper()
-        : m_pBackbone(CVTLBackboneFace::Current())
+    CColourKeeper() : m_pBackbone(CVTLBackboneFace::Current())
     {
         if (m_pBackbone)
         {
@@ -80,7 +79,8 @@ public:
         if (!m_pBackbone)
             return;
         m_pBackbone->SetCurrentColour(m_pxColour);
-        m_pBackbone->SetCurrentMetallicity(m_rMetallicity > 0.0f ? std::min(m_rMetallicity, 1.0f) : 0.0f);
+        m_pBackbone->SetCurrentMetallicity(m_rMetallicity > 0.0f ? std::min(m_rMetallicity, 1.0f)
+                                                                 : 0.0f);
     }
 
 private:
@@ -91,7 +91,8 @@ private:
 
 // The paper cursor of a preview stroke over the layer's own grain, else the
 // document's, else the flat paper; `flat` tells which.
-std::unique_ptr<CImNav8> PaperCursor(CLayer& layer, CLayerManager& manager, CImage8& flatPaper, bool& flat)
+std::unique_ptr<CImNav8> PaperCursor(CLayer& layer, CLayerManager& manager, CImage8& flatPaper,
+                                     bool& flat)
 {
     CImage8* grain = layer.PaperTexture();
     if (!grain || !grain->HasPixels())
@@ -165,7 +166,8 @@ long CProxyCanvas::ProcessData(uint32_t id, const void*, int64_t value, long)
     {
         const long r = CreateProject(reinterpret_cast<CProjectInfo*>(value));
         if (r && CAppBase::m_pApp)
-            (void)CAppBase::m_pApp->ShowErrorMessage(r, gCString("CProxyCanvas Failed to set up a new project."));
+            (void)CAppBase::m_pApp->ShowErrorMessage(
+                r, gCString("CProxyCanvas Failed to set up a new project."));
         return r;
     }
     case msgSelectTool:
@@ -227,15 +229,16 @@ long CProxyCanvas::HandleCanvasInfoRequest(CCanvasInfo* info, long set)
 // ---------------------------------------------------------------------------
 // Drawing
 
-long CProxyCanvas::CanvasRenderProc(void* context, CWidget* widget, const gCRect& rect, CImage* image,
-                                    uint32_t opacity)
+long CProxyCanvas::CanvasRenderProc(void* context, CWidget* widget, const gCRect& rect,
+                                    CImage* image, uint32_t opacity)
 {
     auto* canvas = static_cast<CProxyCanvas*>(context);
     if (!canvas || !canvas->m_pComposite)
         return widget ? widget->RenderArea(rect, image, opacity) : 0;
     auto* owner = dynamic_cast<CImWidgetFace*>(widget);
     CImage* mask = owner ? owner->Image() : nullptr;
-    if (!image || !mask || !image->HasPixels() || !mask->HasPixels() || !canvas->m_pComposite->HasPixels())
+    if (!image || !mask || !image->HasPixels() || !mask->HasPixels() ||
+        !canvas->m_pComposite->HasPixels())
         return 5;
     CImNav target(image, &rect);
     if (!target.IsLocked())
@@ -244,7 +247,8 @@ long CProxyCanvas::CanvasRenderProc(void* context, CWidget* widget, const gCRect
     // are the composite's and the mask's.
     gCRect area = target.m_rcRect;
     area.Offset(-image->GetOriginX(), -image->GetOriginY());
-    gCRect part = area.Intersection(gCRect(0, 0, canvas->m_pComposite->GetWidth(), canvas->m_pComposite->GetHeight()))
+    gCRect part = area.Intersection(gCRect(0, 0, canvas->m_pComposite->GetWidth(),
+                                           canvas->m_pComposite->GetHeight()))
                       .Intersection(gCRect(0, 0, mask->GetWidth(), mask->GetHeight()));
     if (part.IsEmpty())
         return 0;
@@ -335,7 +339,8 @@ long CProxyCanvas::ClearCanvas()
                     cell.m_pxColour = m_pxStrokeColour;
                     cell.m_pxColour.SetAlpha(0xFF);
                     cell.m_nShine = 255;
-                    cell.m_nHeight = uint16_t(RoundHalfAway(16.0f * std::sin(float(M_PI) * float(y) / 30.0f)));
+                    cell.m_nHeight =
+                        uint16_t(RoundHalfAway(16.0f * std::sin(float(M_PI) * float(y) / 30.0f)));
                     fillRow(y, cell);
                 }
             }
@@ -394,7 +399,8 @@ long CProxyCanvas::RenderBrushProxy(long invalidate)
     tool->GetRandomWords(random1, random2);
     tool->SetRandomWords(1, 0);
     CColourKeeper colour;
-    const CPixel previewColour = type == CanvasTools::kPencil ? CPixel(0xFF000000u) : m_pxStrokeColour;
+    const CPixel previewColour =
+        type == CanvasTools::kPencil ? CPixel(0xFF000000u) : m_pxStrokeColour;
     colour.Set(previewColour);
     const bool tellsColour = type != CanvasTools::kTextTool;
 
@@ -442,7 +448,8 @@ long CProxyCanvas::RenderBrushProxy(long invalidate)
     }
     const float dx = (x1 - length) / 100.0f;
     const float dy = length / 100.0f;
-    auto at = [&](float k, float pressure) { return PreviewSample(x0 + k * dx, y0 + k * dy, pressure); };
+    auto at = [&](float k, float pressure)
+    { return PreviewSample(x0 + k * dx, y0 + k * dy, pressure); };
 
     s += 0.2f;
     tool->ClearSegmentTangents();
@@ -550,7 +557,8 @@ long CProxyCanvas::RenderCrayonProxy(const gCRPoint& start, CPixel colour)
 
     const float dx = -0.58f;
     const float dy = (float(m_nHeight) + 50.0f - start.y) / 100.0f;
-    auto at = [&](float k, float pressure) { return PreviewSample(start.x + k * dx, start.y + k * dy, pressure); };
+    auto at = [&](float k, float pressure)
+    { return PreviewSample(start.x + k * dx, start.y + k * dy, pressure); };
 
     crayon->ClearSegmentTangents();
     crayon->SetHoverStarted(0);

@@ -54,9 +54,18 @@ public:
     [[nodiscard]] long HandleCanvasInfoRequest(CCanvasInfo* info, long set) override;
     // A preview is never recorded for undo.
     [[nodiscard]] long ProtectArea(CLayerNavs*, const gCRect&) override { return 0; }
-    [[nodiscard]] long ProtectStickerAdded(CLayerBase*, long, CStickerInstance*) override { return 0; }
-    [[nodiscard]] long ProtectStickerDeleted(CLayerBase*, long, CStickerInstance*) override { return 0; }
-    [[nodiscard]] long ProtectStickerChanged(CLayerBase*, long, CStickerInstance*) override { return 0; }
+    [[nodiscard]] long ProtectStickerAdded(CLayerBase*, long, CStickerInstance*) override
+    {
+        return 0;
+    }
+    [[nodiscard]] long ProtectStickerDeleted(CLayerBase*, long, CStickerInstance*) override
+    {
+        return 0;
+    }
+    [[nodiscard]] long ProtectStickerChanged(CLayerBase*, long, CStickerInstance*) override
+    {
+        return 0;
+    }
 
     // --- Its own operations ---
     // Empties layer 0 and lays what the current tool's preview works on (a
@@ -71,7 +80,8 @@ public:
     // made, or the crayon's or render's code. The second form then shrinks
     // the composite image into the target.
     [[nodiscard]] virtual long RenderCrayonProxy(const gCRPoint& start, CPixel colour);
-    [[nodiscard]] virtual long RenderCrayonProxy(const gCRPoint& start, CImage* target, CPixel colour);
+    [[nodiscard]] virtual long RenderCrayonProxy(const gCRPoint& start, CImage* target,
+                                                 CPixel colour);
     // Relights the dirty area and invalidates the area (grown by one to the
     // right and bottom) of the widget: 0.
     [[nodiscard]] virtual long Render(gCRect& area);

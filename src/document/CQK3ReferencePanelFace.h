@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "gCPoint.h"
+#include "gCRPoint.h"
+
 class CCanvasFace;
 class CImage;
 class gCStream;
@@ -20,6 +23,11 @@ public:
     virtual CImage* Image() = 0;
     // The first (0) or second (1) canvas; null when the panel holds none.
     virtual CCanvasFace* Canvas(long which) = 0;
+    // A point of the panel's image in the panel widget's own coordinates;
+    // with clip set it is held within the shown image.
+    virtual gCRPoint GetUnTranslatedLocation(const gCRPoint& point, long) { return point; }
+    // A point of the panel widget's own coordinates into desktop ones.
+    virtual void PanelLocalToDesktop(gCPoint&) {}
     // Writes the panel's block into a painting file, under its class's tag
     // (a plain, scrap or sub-canvas reference): 0 or a code.
     [[nodiscard]] virtual long SaveData(gCStream& stream) = 0;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "gCRPoint.h"
+#include "gCPoint.h"
 
 class CTabletPoint;
 class CToolBaseFace;
@@ -69,6 +70,13 @@ public:
     virtual void SetInputSample(const CTabletPoint& point, long inverted, long kind, long resume) = 0;
     // The input the script waited for has come: 0 or a code.
     virtual long ReturnFromInput(long proceed) = 0;
+    // The clone brush's source changed: the source point, the destination
+    // point it maps onto, the source object (a canvas, or a reference panel
+    // when isReference is set). 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptCloneSourceChange(const gCPoint&, const gCPoint&, const void*, long)
+    {
+        return 0;
+    }
     // A text layer was added at the index by a press of the text tool.
     [[nodiscard]] virtual long ScriptTextLayerAutoAdd(long index) = 0;
     // The text layer at the index now holds the RTF (the stream's bytes from

@@ -81,8 +81,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // palette knife's two mode lists, and the glitter tube's flake shapes
     // (a text list, five images and their list) (19); then the main window's
     // widgets, grip, overlay handles, refusal notice, footprints and splash
-    // (30).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30);
+    // (30); the clone brush's cursor image and widget (2).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
@@ -93,7 +93,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     };
     for (const Image& i : {Image{10, u"Environment", "/images/environment.png"},
                            Image{80, u"Paper Grain", "/images/paper-grain.png"},
-                           Image{1000, u"Pigmora Icon", "/images/pigmora-icon.png"}})
+                           Image{1000, u"Pigmora Icon", "/images/pigmora-icon.png"},
+                           Image{150600, u"Clone Source Cursor", "/images/clone-cursor.png"}})
     {
         SCOPED_TRACE(i.m_pFile);
         CTestResource image(kTagImag);

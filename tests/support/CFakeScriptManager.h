@@ -126,6 +126,21 @@ public:
         m_aTextLayers.push_back(record);
         return m_nResult;
     }
+    // Clone source changes are kept and answered with m_nResult.
+    struct SCloneSourceChange
+    {
+        gCPoint m_ptSource;
+        gCPoint m_ptDestination;
+        const void* m_pSource;
+        long m_fIsReference;
+    };
+    long ScriptCloneSourceChange(const gCPoint& source, const gCPoint& destination, const void* object,
+                                 long isReference) override
+    {
+        m_aCloneSourceChanges.push_back({source, destination, object, isReference});
+        return m_nResult;
+    }
+    std::vector<SCloneSourceChange> m_aCloneSourceChanges;
     long PersistScriptFile(gCStream& stream) override
     {
         ++m_nPersisted;

@@ -14,9 +14,13 @@
 #include "CFakeTool.h"
 #include "CFakeUIManager.h"
 #include "CHeadlessClockService.h"
+#include "CImNav.h"
+#include "CImWidget.h"
+#include "CImage.h"
 #include "CLayer.h"
 #include "CPaintCellNav.h"
 #include "CPencilNew.h"
+#include "CProjectInfo.h"
 #include "CProxyCanvas.h"
 #include "CTabletServices.h"
 #include "CWidget.h"
@@ -178,7 +182,8 @@ TEST_F(CProxyCanvasTest, WithoutToolOrSizeSettingThePreviewOnlyClears)
 {
     CPreviewTool sizeless;
     sizeless.m_fHasSize = 0;
-    for (CToolBaseFace* tool : {static_cast<CToolBaseFace*>(nullptr), static_cast<CToolBaseFace*>(&sizeless)})
+    for (CToolBaseFace* tool :
+         {static_cast<CToolBaseFace*>(nullptr), static_cast<CToolBaseFace*>(&sizeless)})
     {
         Setup(tool);
         EXPECT_EQ(canvas.RenderBrushProxy(1), 0);
@@ -197,7 +202,8 @@ TEST_F(CProxyCanvasTest, TheTailDependsOnTheToolSize)
         std::vector<float> tailMoves; // steps of the moves after step 100
         float upStep;
     };
-    const SCase cases[] = {{0.5f, {}, 102.0f}, {1.0f, {}, 102.0f}, {2.0f, {902.0f, 903.0f}, 904.0f}};
+    const SCase cases[] = {
+        {0.5f, {}, 102.0f}, {1.0f, {}, 102.0f}, {2.0f, {902.0f, 903.0f}, 904.0f}};
     for (const SCase& c : cases)
     {
         CPreviewTool tool;
@@ -316,22 +322,29 @@ TEST_F(CProxyCanvasTest, TheTextToolIsNotToldOfTheColour)
 
 TEST_F(CProxyCanvasTest, ASlowToolIsCutShortAndTheInterfaceIsTold)
 {
-    CPreviewTool tool;
-    tool.m_rSize = 2.0f;
-    tool.m_pClock = &clock;
-    tool.m_nMillisPerMove = 300;
-    Setup(&tool);
-    ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
-    // The move at the press, then four path moves until more than a second
-    // has gone; the tail skips its moves and the stroke is still released.
-    long moves = 0;
-    for (const auto& call : tool.m_aCalls)
-        moves += call.m_cKind == 'm';
-    EXPECT_EQ(moves, 5);
-    EXPECT_EQ(tool.m_aCalls.back().m_cKind, 'u');
-    const auto sent = ui.RequestsOf(msgPreviewTimedOut);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].m_nValue, 1);
+    // Also when the 32-bit millisecond clock wraps during the preview.
+    for (uint64_t start : {uint64_t(5'000'000), (uint64_t(1) << 32) - 700})
+    {
+        clock.SetMilliSeconds(start);
+        ui.m_aRequests.clear();
+        CPreviewTool tool;
+        tool.m_rSize = 2.0f;
+        tool.m_pClock = &clock;
+        tool.m_nMillisPerMove = 300;
+        Setup(&tool);
+        ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
+        // The move at the press, then four path moves until more than a
+        // second has gone; the tail skips its moves and the stroke is still
+        // released.
+        long moves = 0;
+        for (const auto& call : tool.m_aCalls)
+            moves += call.m_cKind == 'm';
+        EXPECT_EQ(moves, 5) << start;
+        EXPECT_EQ(tool.m_aCalls.back().m_cKind, 'u');
+        const auto sent = ui.RequestsOf(msgPreviewTimedOut);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].m_nValue, 1);
+    }
 
     CPreviewTool quick;
     Setup(&quick);
@@ -362,7 +375,8 @@ TEST_F(CProxyCanvasTest, WhatTheEraserAndTheKnifeFindOnTheCanvas)
     tool.m_nType = 4905;
     tool.m_aProperties[kSettingKnifeMode] = 2.0f;
     ASSERT_EQ(canvas.ClearCanvas(), 0);
-    const std::pair<int32_t, uint32_t> rows[] = {{0, 0}, {19, 0}, {20, 0x80}, {21, 0xFF}, {38, 0xFF}, {39, 0x80}, {40, 0}};
+    const std::pair<int32_t, uint32_t> rows[] = {{0, 0},     {19, 0},    {20, 0x80}, {21, 0xFF},
+                                                 {38, 0xFF}, {39, 0x80}, {40, 0}};
     for (auto [y, alpha] : rows)
         for (int32_t x : {0, kWidth / 2, kWidth - 1})
             EXPECT_EQ(Cell(x, y).m_pxColour.A(), alpha) << "row " << y;
@@ -412,6 +426,30 @@ TEST_F(CProxyCanvasTest, OnlyThePreviewCanvasTakesTheBackbonesTool)
         EXPECT_EQ(canvas.ProcessData(msgForgetTool, nullptr, 0, 1), 0);
         EXPECT_EQ(canvas.m_pCurrentTool, type == CCanvas::kPreviewCanvas ? nullptr : &own);
     }
+}
+
+TEST_F(CProxyCanvasTest, AFailedProjectIsReportedAndARefreshPutsTheLightingBack)
+{
+    CProjectInfo empty(0, 0, nullptr);
+    const long r = canvas.ProcessData(msgCreateProject, nullptr, int64_t(reinterpret_cast<intptr_t>(&empty)), 1);
+    EXPECT_NE(r, 0);
+    ASSERT_EQ(app.m_aErrors.size(), 1u);
+    EXPECT_EQ(app.m_aErrors[0].first, r);
+    EXPECT_EQ(app.m_aErrors[0].second, "CProxyCanvas Failed to set up a new project.");
+
+    Setup(nullptr);
+    for (long failure : {0L, 5L})
+    {
+        renderer.m_aRenderCalls.clear();
+        renderer.m_nRenderResult = failure;
+        renderer.m_fLightingEnabled = 0;
+        EXPECT_EQ(canvas.ProcessData(msgCanvasRefresh, nullptr, 0, 1), failure);
+        ASSERT_EQ(renderer.m_aRenderCalls.size(), 1u);
+        EXPECT_EQ(renderer.m_aRenderCalls[0].m_nWhole, 1);
+        EXPECT_EQ(renderer.m_aRenderCalls[0].m_nSelector, -1);
+        EXPECT_EQ(renderer.m_fLightingEnabled, 0);
+    }
+    renderer.m_nRenderResult = 0;
 }
 
 TEST_F(CProxyCanvasTest, SetupNeedsAWidgetAndStrokeColourIsMadeOpaque)
@@ -497,5 +535,52 @@ TEST_F(CProxyCanvasTest, TheCrayonPreviewShowsTheColourAndDeletesItsCrayon)
     backbone.m_fnMakeTool = nullptr;
     renderer.m_nRenderResult = 0;
     EXPECT_EQ(canvas.RenderCrayonProxy(start, CPixel(0xFF6060FFu)), 6);
+}
+
+// The widget's own image shapes the preview: its alpha moves the target
+// toward the composite, 0 leaving the target and 255 replacing it.
+class CMaskWidget : public CImWidget
+{
+public:
+    CMaskWidget(int32_t w, int32_t h) : m_Mask(w, h)
+    {
+        CImNav nav(&m_Mask);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                nav.Row(y)[x] = CPixel(x < 4 ? 0x00000000u : x < 8 ? 0xFF000000u : 0x80000000u);
+        (void)SetVisibility(1, 0);
+        (void)SetSize(w, h, 0);
+    }
+    CImage* Image() override { return &m_Mask; }
+    CImage m_Mask;
+};
+
+TEST_F(CProxyCanvasTest, TheRenderProcedureMasksTheCompositeByTheWidgetsImage)
+{
+    CMaskWidget masked(12, 6);
+    ASSERT_EQ(canvas.SetupCanvasWidget(&masked), 0);
+    {
+        CImNav composite(canvas.m_pComposite.get());
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 12; ++x)
+                composite.Row(y)[x] = CPixel(0xFFFF0000u);
+    }
+    CImage target(12, 6);
+    {
+        CImNav nav(&target);
+        for (int32_t y = 0; y < 6; ++y)
+            for (int32_t x = 0; x < 12; ++x)
+                nav.Row(y)[x] = CPixel(0xFF0000FFu);
+    }
+    ASSERT_EQ(CProxyCanvas::CanvasRenderProc(&canvas, &masked, gCRect(0, 0, 12, 6), &target, 255), 0);
+    CImNav nav(&target);
+    CPixel half(0xFF0000FFu);
+    half.Blend255(0x80, CPixel(0xFFFF0000u));
+    for (int32_t y : {0, 5})
+    {
+        EXPECT_EQ(nav.Row(y)[1].Value(), 0xFF0000FFu);
+        EXPECT_EQ(nav.Row(y)[5].Value(), 0xFFFF0000u);
+        EXPECT_EQ(nav.Row(y)[10].Value(), half.Value());
+    }
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "CCloneBrush.h"
 #include "CFakeBackbone.h"
 #include "CFakeUIManager.h"
 #include "CImNav.h"
@@ -182,4 +183,64 @@ TEST_F(CanvasStrokeTest, AStrokeTheInterfaceTurnsDownLeavesNoRecordAndNoPaint)
     EXPECT_EQ(Cells(), cellsBefore);
     EXPECT_EQ(undo.CanUndo(), 0);
     EXPECT_EQ(backbone.CountOf(msgLayerChanged), 0);
+}
+
+// A clone stroke on the painting copies another region of the same layer,
+// merged at the release as one record that one undo takes back.
+TEST_F(CanvasStrokeTest, ACloneStrokeCopiesAnotherRegionAndUndoesExactly)
+{
+    auto pattern = [](int32_t x, int32_t y) { return CPixel(0xFF000000u | uint32_t(x * 5) << 16 | uint32_t(y * 7) << 8); };
+    CPaintCellMap& map = dynamic_cast<CLayer*>(canvas.m_LayerManager.ActiveLayer())->PaintCellMap();
+    {
+        CPaintCellNav nav(&map, nullptr);
+        for (int32_t y = 10; y < 30; ++y)
+            for (int32_t x = 10; x < 40; ++x)
+            {
+                CPaintCell c;
+                c.m_pxColour = pattern(x, y);
+                nav.SetRandomCell(x, y, &c);
+            }
+    }
+    ASSERT_EQ(canvas.ProcessData(msgCanvasRefresh, nullptr, 0, 1), 0);
+    CCloneBrush clone;
+    clone.InitializeTool();
+    clone.SetToolSize(0.08f);
+    (void)clone.SetToolProperty(CCloneBrush::kSettingHardness, 1.0f);
+    (void)clone.SetToolProperty(CCloneBrush::kSettingIncludePaper, 0.0f);
+    backbone.m_pTool = &clone;
+    ASSERT_EQ(canvas.ProcessData(msgSelectTool, nullptr, 0, 1), 0);
+    const std::vector<uint64_t> cellsBefore = Cells();
+    const std::vector<uint32_t> compositeBefore = Composite();
+    // From the layer's raw cells, and from the renderer's composite of the
+    // painting's layers.
+    for (int fromLayer : {1, 0})
+    {
+        SCOPED_TRACE(fromLayer);
+        (void)clone.SetToolProperty(CCloneBrush::kSettingCloneFromLayer, float(fromLayer));
+        clone.m_pSourceCanvas = &canvas;
+        clone.m_ptSource = gCPoint(20, 20);
+        clone.m_ptDestination = gCPoint(CCloneBrush::kUnset, CCloneBrush::kUnset);
+        EXPECT_EQ(Stroke({{70, 50}, {74, 50}, {78, 50}, {82, 50}}), 0);
+        EXPECT_EQ(clone.m_ptDestination, gCPoint(70, 50));
+        // Every cell the stroke laid took the pattern's cell at the offset.
+        CPaintCellNav nav(&map, nullptr);
+        long copied = 0;
+        for (int32_t y = 40; y < kHeight; ++y)
+            for (int32_t x = 45; x < kWidth; ++x)
+                if (const CPaintCell* c = nav.GetRandomCell(x, y); c && c->m_pxColour.A())
+                {
+                    ++copied;
+                    EXPECT_EQ(c->m_pxColour.Value(), pattern(x - 50, y - 30).Value()) << x << "," << y;
+                }
+        EXPECT_GT(copied, 20);
+        EXPECT_EQ(map.m_fTransitUsed, 0);
+        EXPECT_NE(Composite(), compositeBefore);
+
+        ASSERT_EQ(undo.CanUndo(), 1);
+        ASSERT_EQ(undo.DoUndoRedo(1), 0);
+        ASSERT_EQ(undo.CanUndo(), 0);
+        EXPECT_EQ(Cells(), cellsBefore);
+        EXPECT_EQ(Composite(), compositeBefore);
+    }
+    backbone.m_pTool = &tool;
 }

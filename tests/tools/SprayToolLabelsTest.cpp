@@ -5,6 +5,7 @@
 
 #include "AppDouble.h"
 #include "CAirBrushNew.h"
+#include "CCloneBrush.h"
 #include "CInkPen.h"
 #include "CTempFolder.h"
 #include "CToolProperty.h"
@@ -41,7 +42,7 @@ TEST(SprayToolLabelsTest, TheShippedStringTableLabelsEverySettingOfTheSprayTools
     ASSERT_EQ(app.m_nLoaded, 0);
     const std::string error(app.m_Table.GetString(999999999u, 0).Ascii());
     std::unique_ptr<CToolBase> tools[] = {std::make_unique<CAirBrushNew>(), std::make_unique<CInkPen>(),
-                                          std::make_unique<CWaterColour>()};
+                                          std::make_unique<CWaterColour>(), std::make_unique<CCloneBrush>()};
     for (auto& tool : tools)
     {
         gCArray<CToolProperty*> list;
