@@ -7,29 +7,12 @@
 #include "CBackdrop.h"
 #include "CMLTxEdWidget.h"
 #include "MessageIds.h"
+#include "TextWidgetKeys.h"
 #include "gCErrors.h"
 
 namespace
 {
-constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
-constexpr uint32_t kKeyRight = 0xFFFFFF01u;
-// Not kKeyUp and kKeyDown: the widget's event kinds would hide those names.
-constexpr uint32_t kArrowUp = 0xFFFFFF02u;
-constexpr uint32_t kArrowDown = 0xFFFFFF03u;
-constexpr uint32_t kKeyHome = 0xFFFFFF04u;
-constexpr uint32_t kKeyEnd = 0xFFFFFF05u;
-constexpr uint32_t kKeyPageUp = 0xFFFFFF06u;
-constexpr uint32_t kKeyPageDown = 0xFFFFFF07u;
-
-bool Shift()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsShiftKeyDown();
-}
-
-bool Control()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
-}
+using namespace textwidgets;
 
 long PassToApplication(uint32_t id, void* editor)
 {

@@ -7,27 +7,16 @@
 #include "CBackdrop.h"
 #include "CTableWidget.h"
 #include "MessageIds.h"
+#include "TextWidgetKeys.h"
 
 namespace
 {
-constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
-constexpr uint32_t kKeyRight = 0xFFFFFF01u;
-// Not kKeyUp and kKeyDown: the widget's event kinds would hide those names.
-constexpr uint32_t kArrowUp = 0xFFFFFF02u;
-constexpr uint32_t kArrowDown = 0xFFFFFF03u;
-constexpr uint32_t kKeyHome = 0xFFFFFF04u;
-constexpr uint32_t kKeyEnd = 0xFFFFFF05u;
-constexpr uint32_t kKeyPageUp = 0xFFFFFF06u;
-constexpr uint32_t kKeyPageDown = 0xFFFFFF07u;
+using namespace textwidgets;
+
 // The Return key: as the key-state queries name it, and as the key-down
 // path delivers it.
 constexpr uint32_t kKeyStateReturn = 136;
 constexpr uint32_t kCharReturn = 13;
-
-bool Control()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
-}
 
 // Half away from zero.
 long RoundHalfAway(double v)

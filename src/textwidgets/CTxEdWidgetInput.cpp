@@ -10,32 +10,16 @@
 #include "CTabletServices.h"
 #include "CTxEdWidget.h"
 #include "MessageIds.h"
+#include "TextWidgetKeys.h"
 #include "gCErrors.h"
 
 namespace
 {
-constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
-constexpr uint32_t kKeyRight = 0xFFFFFF01u;
-// Not kKeyUp and kKeyDown: the widget's event kinds would hide those names.
-constexpr uint32_t kArrowUp = 0xFFFFFF02u;
-constexpr uint32_t kArrowDown = 0xFFFFFF03u;
-constexpr uint32_t kKeyHome = 0xFFFFFF04u;
-constexpr uint32_t kKeyPageUp = 0xFFFFFF06u;
-constexpr uint32_t kKeyPageDown = 0xFFFFFF07u;
+using namespace textwidgets;
 
 bool IsMovement(uint32_t key)
 {
     return key >= kKeyLeft && key <= kKeyPageDown;
-}
-
-bool Shift()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsShiftKeyDown();
-}
-
-bool Control()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
 }
 
 // The clipboard's text: 0 with the text (empty when the clipboard holds
