@@ -88,12 +88,7 @@ long CRichTextWidget::RecalcAllRows()
 long CRichTextWidget::SetBorders(const gCRRect& borders, long redraw)
 {
     m_rcBorders = borders;
-    if (long r = RecalcAllRows())
-        return r;
-    if (long r = CalcCharacterPositions())
-        return r;
-    (void)EnsureRowVisible(m_ptCaret.y, 0); // a row out of range leaves the view
-    return InvalidateClient(redraw);
+    return AfterLayoutChange(redraw);
 }
 
 long CRichTextWidget::SetUseCustomRenderData(long use, long redraw)

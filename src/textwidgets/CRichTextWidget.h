@@ -326,6 +326,9 @@ protected:
     // The end of a style range: hi - 1 over the line ends that follow.
     long StyleRangeEnd(long lo, long hi);
     long AfterStyleChange(long redraw);
+    // After a change to every row's layout (borders, alignment): all rows
+    // from the top, then the caret, the view and the redraw.
+    long AfterLayoutChange(long redraw);
     // The pending values applied to the n characters at b.
     long ApplyPending(long b, long n);
     // From row start on; start becomes 0 when that row cannot be walked from.

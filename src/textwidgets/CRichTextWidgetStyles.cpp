@@ -26,6 +26,29 @@ uint8_t CustomByte(uint32_t word, long index)
 {
     return uint8_t(word >> (8 * (index & 3)));
 }
+
+// The run of `runs` in force at the character, walked forward from the run
+// the row holding it starts with, from startRow down; -1 when the character
+// lies before startRow or outside the runs.
+template <class TProp>
+long RunForChar(const gCArray<CRichTextWidgetRow>& rows, const gCArray<TProp>& runs,
+                int32_t CRichTextWidgetRow::*rowRun, long character, long startRow)
+{
+    const long count = rows.GetSize();
+    if (count == 0)
+        return -1;
+    long r = std::clamp<long>(startRow, 0, count - 1);
+    if (character < rows[r].m_nFirstChar)
+        return -1;
+    while (r + 1 < count && rows[r + 1].m_nFirstChar <= character)
+        ++r;
+    long k = rows[r].*rowRun;
+    if (k < 0 || k >= runs.GetSize() || runs[k].m_nFirstChar > character)
+        return -1;
+    while (k + 1 < runs.GetSize() && runs[k + 1].m_nFirstChar <= character)
+        ++k;
+    return k;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -50,6 +73,16 @@ long CRichTextWidget::AfterStyleChange(long redraw)
     if (long r = CalcCharacterPositions())
         return r;
     (void)EnsureRowVisible(m_ptCaret.y, 0);
+    return InvalidateClient(redraw);
+}
+
+long CRichTextWidget::AfterLayoutChange(long redraw)
+{
+    if (long r = RecalcAllRows())
+        return r;
+    if (long r = CalcCharacterPositions())
+        return r;
+    (void)EnsureRowVisible(m_ptCaret.y, 0); // a row out of range leaves the view
     return InvalidateClient(redraw);
 }
 
@@ -184,12 +217,7 @@ long CRichTextWidget::SetSelectedParagraphAlignment(EAlignment alignment, long r
     }
     if (long r = m_rtText.ApplyAlignmentParagraphProperty(alignment, lo, hi - 1))
         return r;
-    if (long r = RecalcAllRows())
-        return r;
-    if (long r = CalcCharacterPositions())
-        return r;
-    (void)EnsureRowVisible(m_ptCaret.y, 0);
-    return InvalidateClient(redraw);
+    return AfterLayoutChange(redraw);
 }
 
 long CRichTextWidget::SetGlobalParagraphAlignment(EAlignment alignment, long redraw)
@@ -198,12 +226,7 @@ long CRichTextWidget::SetGlobalParagraphAlignment(EAlignment alignment, long red
         return r;
     m_fPendingPara = 1;
     m_ppPending.m_eAlignment = alignment;
-    if (long r = RecalcAllRows())
-        return r;
-    if (long r = CalcCharacterPositions())
-        return r;
-    (void)EnsureRowVisible(m_ptCaret.y, 0);
-    return InvalidateClient(redraw);
+    return AfterLayoutChange(redraw);
 }
 
 // ---------------------------------------------------------------------------
@@ -211,40 +234,12 @@ long CRichTextWidget::SetGlobalParagraphAlignment(EAlignment alignment, long red
 
 long CRichTextWidget::GetCharPropForChar(long character, long startRow)
 {
-    const long rows = m_aRows.GetSize();
-    if (rows == 0)
-        return -1;
-    long r = std::clamp<long>(startRow, 0, rows - 1);
-    if (character < m_aRows[r].m_nFirstChar)
-        return -1;
-    while (r + 1 < rows && m_aRows[r + 1].m_nFirstChar <= character)
-        ++r;
-    const gCArray<CRichText::CCharProp>& runs = m_rtText.m_aCharProps;
-    long k = m_aRows[r].m_nCharRun;
-    if (k < 0 || k >= runs.GetSize() || runs[k].m_nFirstChar > character)
-        return -1;
-    while (k + 1 < runs.GetSize() && runs[k + 1].m_nFirstChar <= character)
-        ++k;
-    return k;
+    return RunForChar(m_aRows, m_rtText.m_aCharProps, &CRowData::m_nCharRun, character, startRow);
 }
 
 long CRichTextWidget::GetParagraphPropForChar(long character, long startRow)
 {
-    const long rows = m_aRows.GetSize();
-    if (rows == 0)
-        return -1;
-    long r = std::clamp<long>(startRow, 0, rows - 1);
-    if (character < m_aRows[r].m_nFirstChar)
-        return -1;
-    while (r + 1 < rows && m_aRows[r + 1].m_nFirstChar <= character)
-        ++r;
-    const gCArray<CRichText::CParagraphProp>& props = m_rtText.m_aParagraphProps;
-    long k = m_aRows[r].m_nParaRun;
-    if (k < 0 || k >= props.GetSize() || props[k].m_nFirstChar > character)
-        return -1;
-    while (k + 1 < props.GetSize() && props[k + 1].m_nFirstChar <= character)
-        ++k;
-    return k;
+    return RunForChar(m_aRows, m_rtText.m_aParagraphProps, &CRowData::m_nParaRun, character, startRow);
 }
 
 bool CRichTextWidget::QueryReference(CRichText::CCharProp& reference, long& first, long& lo, long& hi)
