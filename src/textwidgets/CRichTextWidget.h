@@ -321,6 +321,9 @@ protected:
     void FillPendingChar();
     // After an edit: rows, caret and anchor at the index, stops, view.
     long SettleAt(long index, long redraw);
+    // Deletes the characters lo..hi - 1 when they are not empty, the caret
+    // put at lo, and b set to lo; otherwise changes nothing.
+    long RemoveSelectedRange(long lo, long hi, long& b);
     // The rows from the top, the caret row put to 0 for the time of it.
     long RecalcAllRows();
     // The end of a style range: hi - 1 over the line ends that follow.
