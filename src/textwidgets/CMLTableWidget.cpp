@@ -608,29 +608,7 @@ long CMLTableWidget::DoShadow(long column, const gCRect& rect, long left, long t
     CImNav a(A);
     if (!dst.IsLocked() || !blurred.IsLocked() || !a.IsLocked())
         return 5;
-    const uint32_t k = Scaled(m_pxShadowColour, uint32_t(m_nShadowOpacity) + 1).Value() >> 8;
-    const uint32_t colour = m_pxShadowColour.Colour();
-    const int32_t width = std::min(dst.m_nWidth, blurred.m_nWidth);
-    const int32_t height = std::min(dst.m_nHeight, blurred.m_nHeight);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const int32_t cy = blurred.m_rcRect.top + y;
-        const CPixel* m = blurred.Row(y);
-        CPixel* out = dst.Row(y);
-        const CPixel* contentRow = cy >= 0 && cy < a.m_nHeight ? a.Row(cy) : nullptr;
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const uint32_t mv = (m[x].Value() >> 8) & 0xFF;
-            CPixel p(((((mv + 1) * k) >> 24) << 24) | colour);
-            const long cx = blurred.m_rcRect.left + x - x0;
-            if (contentRow && cx >= 0 && cx < a.m_nWidth)
-            {
-                const CPixel c = contentRow[cx];
-                p.AlphaBlend255(c.A(), c);
-            }
-            out[x] = p;
-        }
-    }
+    CastShadow(dst, blurred, a, x0);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "gCRPoint.h"
 #include "gCRelocatable.h"
 
+class CImNav;
 class gCCmdTarget;
 class gCMemFile;
 
@@ -262,6 +263,9 @@ public:
     // negative) and renders or clears what the move uncovers.
     virtual long ContentScroll(long top, long height, long dy, long rebuild, long redraw);
     virtual long DoShadow(long column, const gCRect& rect, long left, long top);
+    // Lays the shadow the blurred mask casts, in the shadow's colour and
+    // opacity, into dst with the cell's content (drawn from x0) over it.
+    void CastShadow(CImNav& dst, CImNav& blurred, CImNav& content, long x0);
     long RenderArea(const gCRect& rect, CImage* image, uint32_t opacity) override;
     long SizeChanged() override;
 

@@ -373,6 +373,12 @@ long CTableWidget::DoShadow(long column, const gCRect& rect, long left, long top
     CImNav a(A);
     if (!dst.IsLocked() || !blurred.IsLocked() || !a.IsLocked())
         return 5;
+    CastShadow(dst, blurred, a, x0);
+    return 0;
+}
+
+void CTableWidget::CastShadow(CImNav& dst, CImNav& blurred, CImNav& content, long x0)
+{
     const uint32_t k = Scaled(m_pxShadowColour, uint32_t(m_nShadowOpacity) + 1).Value() >> 8;
     const uint32_t colour = m_pxShadowColour.Colour();
     const int32_t width = std::min(dst.m_nWidth, blurred.m_nWidth);
@@ -382,13 +388,13 @@ long CTableWidget::DoShadow(long column, const gCRect& rect, long left, long top
         const int32_t cy = blurred.m_rcRect.top + y;
         const CPixel* m = blurred.Row(y);
         CPixel* out = dst.Row(y);
-        const CPixel* contentRow = cy >= 0 && cy < a.m_nHeight ? a.Row(cy) : nullptr;
+        const CPixel* contentRow = cy >= 0 && cy < content.m_nHeight ? content.Row(cy) : nullptr;
         for (int32_t x = 0; x < width; ++x)
         {
             const uint32_t mv = (m[x].Value() >> 8) & 0xFF;
             CPixel p(((((mv + 1) * k) >> 24) << 24) | colour);
             const long cx = blurred.m_rcRect.left + x - x0;
-            if (contentRow && cx >= 0 && cx < a.m_nWidth)
+            if (contentRow && cx >= 0 && cx < content.m_nWidth)
             {
                 const CPixel c = contentRow[cx];
                 p.AlphaBlend255(c.A(), c);
@@ -396,7 +402,6 @@ long CTableWidget::DoShadow(long column, const gCRect& rect, long left, long top
             out[x] = p;
         }
     }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
