@@ -626,7 +626,6 @@ long CMLTableWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opac
     CImNav over(&m_imOverlay, &area);
     if (m_imOverlay.HasPixels() && !over.IsLocked())
         return 5;
-    const CPixel::BlendProcType blend = CPixel::m_pBlendProc;
     const long rows = m_aRows.GetSize();
     long row = RowAtYPos(area.top);
     long bottom = row >= 0 && row < rows ? RowTop(row) + RowTotalHeight(row) : 0;
@@ -652,23 +651,8 @@ long CMLTableWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opac
             if (m_fUseDividers && y == bottom - 1)
                 colour = divider;
         }
-        CPixel* out = dst.Row(j);
         const CPixel* top = j < over.m_nHeight ? over.Row(j) : nullptr;
-        const int32_t covered = top ? over.m_nWidth : 0;
-        if (colour.A() == 0xFF)
-        {
-            for (int32_t x = 0; x < dst.m_nWidth; ++x)
-                out[x] = x < covered ? CPixel::Blend(colour, Scaled(top[x], w)) : colour;
-        }
-        else
-        {
-            for (int32_t x = 0; x < dst.m_nWidth; ++x)
-            {
-                blend(&out[x], colour);
-                if (x < covered)
-                    blend(&out[x], Scaled(top[x], w));
-            }
-        }
+        BandRow(dst.Row(j), dst.m_nWidth, colour, top, top ? over.m_nWidth : 0, w);
     }
     return 0;
 }

@@ -266,6 +266,10 @@ public:
     // Lays the shadow the blurred mask casts, in the shadow's colour and
     // opacity, into dst with the cell's content (drawn from x0) over it.
     void CastShadow(CImNav& dst, CImNav& blurred, CImNav& content, long x0);
+    // One row of a drawn area: the band's colour with the overlay's first
+    // `covered` pixels, scaled by the weight (1 to 256), over it.
+    static void BandRow(CPixel* out, int32_t width, CPixel colour, const CPixel* overlay, int32_t covered,
+                        uint32_t weight);
     long RenderArea(const gCRect& rect, CImage* image, uint32_t opacity) override;
     long SizeChanged() override;
 

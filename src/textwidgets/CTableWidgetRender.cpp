@@ -423,7 +423,6 @@ long CTableWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opacit
     // Before the first size change the overlay has no pixels: bands only.
     if (m_imOverlay.HasPixels() && !over.IsLocked())
         return 5;
-    const CPixel::BlendProcType blend = CPixel::m_pBlendProc;
     const long rows = m_aRows.GetSize();
     for (int32_t j = 0; j < dst.m_nHeight; ++j)
     {
@@ -441,25 +440,28 @@ long CTableWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opacit
         }
         if (m_fUseDividers && inTable && RowTop(r + 1) - y == 1)
             colour = divider;
-        CPixel* out = dst.Row(j);
         const CPixel* top = j < over.m_nHeight ? over.Row(j) : nullptr;
-        const int32_t covered = top ? over.m_nWidth : 0;
-        if (colour.A() == 0xFF)
-        {
-            for (int32_t x = 0; x < dst.m_nWidth; ++x)
-                out[x] = x < covered ? CPixel::Blend(colour, Scaled(top[x], w)) : colour;
-        }
-        else
-        {
-            for (int32_t x = 0; x < dst.m_nWidth; ++x)
-            {
-                blend(&out[x], colour);
-                if (x < covered)
-                    blend(&out[x], Scaled(top[x], w));
-            }
-        }
+        BandRow(dst.Row(j), dst.m_nWidth, colour, top, top ? over.m_nWidth : 0, w);
     }
     return 0;
+}
+
+void CTableWidget::BandRow(CPixel* out, int32_t width, CPixel colour, const CPixel* overlay, int32_t covered,
+                           uint32_t weight)
+{
+    if (colour.A() == 0xFF)
+    {
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = x < covered ? CPixel::Blend(colour, Scaled(overlay[x], weight)) : colour;
+        return;
+    }
+    const CPixel::BlendProcType blend = CPixel::m_pBlendProc;
+    for (int32_t x = 0; x < width; ++x)
+    {
+        blend(&out[x], colour);
+        if (x < covered)
+            blend(&out[x], Scaled(overlay[x], weight));
+    }
 }
 
 long CTableWidget::SizeChanged()
