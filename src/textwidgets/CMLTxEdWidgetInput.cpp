@@ -7,7 +7,7 @@
 #include "CBackdrop.h"
 #include "CMLTxEdWidget.h"
 #include "MessageIds.h"
-#include "TextWidgetKeys.h"
+#include "TextWidgetInput.h"
 #include "gCErrors.h"
 
 namespace
@@ -533,36 +533,21 @@ long CMLTxEdWidget::ButtonDownL(CWidget*& handled, gCPoint& point)
 
 long CMLTxEdWidget::DragLoop()
 {
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return 0;
-    m_ptLastDrag = app->CursorLoc();
-    while (app->LButtonStillDown())
-    {
-        if (long r = app->AppHeartbeat())
-            return r;
-        // The heartbeat may have ended the application.
-        if (app != CAppBase::m_pApp)
-            return 0;
-        const gCPoint now = app->CursorLoc();
-        if (now == m_ptLastDrag)
-            continue;
-        m_ptLastDrag = now;
-        gCPoint at = now;
-        DesktopToLocal(at);
-        const long oldRow = m_ptCaret.y;
-        if (long r = Caret(0, 0))
-            return r;
-        m_ptCaret.y = int32_t(RowAtYPos(at.y));
-        if (long r = CalcNewCaretXLoc(at.x - m_nColumnEdgeBuffer))
-            return r;
-        if (long r = EnsureRowVisible(m_ptCaret.y, 0))
-            return r;
-        InvalidateRows(std::min<long>(oldRow, m_ptCaret.y), std::max<long>(oldRow, m_ptCaret.y));
-        if (long r = Caret(1, 1))
-            return r;
-    }
-    return 0;
+    return TrackDrag(m_ptLastDrag,
+                     [this](gCPoint at) -> long
+                     {
+                         DesktopToLocal(at);
+                         const long oldRow = m_ptCaret.y;
+                         if (long r = Caret(0, 0))
+                             return r;
+                         m_ptCaret.y = int32_t(RowAtYPos(at.y));
+                         if (long r = CalcNewCaretXLoc(at.x - m_nColumnEdgeBuffer))
+                             return r;
+                         if (long r = EnsureRowVisible(m_ptCaret.y, 0))
+                             return r;
+                         InvalidateRows(std::min<long>(oldRow, m_ptCaret.y), std::max<long>(oldRow, m_ptCaret.y));
+                         return Caret(1, 1);
+                     });
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "CRichTextWidget.h"
 #include "CTabletServices.h"
 #include "MessageIds.h"
-#include "TextWidgetKeys.h"
+#include "TextWidgetInput.h"
 
 namespace
 {
@@ -347,33 +347,21 @@ long CRichTextWidget::ClickSeries(long row, long clickCount)
 
 long CRichTextWidget::DragLoop()
 {
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return 0;
-    gCPoint last = app->CursorLoc();
-    while (app->LButtonStillDown())
-    {
-        if (long r = app->AppHeartbeat())
-            return r;
-        // The heartbeat may have ended the application.
-        if (app != CAppBase::m_pApp)
-            return 0;
-        const gCPoint now = app->CursorLoc();
-        if (now == last)
-            continue;
-        last = now;
-        gCPoint at = now;
-        DesktopToLocal(at);
-        (void)Caret(0, 0);
-        const long oldRow = m_ptCaret.y;
-        m_ptCaret.y = int32_t(RowAtYPos(at.y));
-        if (long r = CalcNewCaretXLoc(at.x))
-            return r;
-        (void)EnsureRowVisible(m_ptCaret.y, 0);
-        (void)InvalidateBand(oldRow, m_ptCaret.y);
-        (void)Caret(1, 1);
-    }
-    return 0;
+    gCPoint last;
+    return TrackDrag(last,
+                     [this](gCPoint at) -> long
+                     {
+                         DesktopToLocal(at);
+                         (void)Caret(0, 0);
+                         const long oldRow = m_ptCaret.y;
+                         m_ptCaret.y = int32_t(RowAtYPos(at.y));
+                         if (long r = CalcNewCaretXLoc(at.x))
+                             return r;
+                         (void)EnsureRowVisible(m_ptCaret.y, 0);
+                         (void)InvalidateBand(oldRow, m_ptCaret.y);
+                         (void)Caret(1, 1);
+                         return 0;
+                     });
 }
 
 long CRichTextWidget::MouseWheel(CWidget*& handled, gCPoint delta, gCPoint&)

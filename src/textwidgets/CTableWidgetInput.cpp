@@ -7,7 +7,7 @@
 #include "CBackdrop.h"
 #include "CTableWidget.h"
 #include "MessageIds.h"
-#include "TextWidgetKeys.h"
+#include "TextWidgetInput.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "CTabletServices.h"
 #include "CTxEdWidget.h"
 #include "MessageIds.h"
-#include "TextWidgetKeys.h"
+#include "TextWidgetInput.h"
 #include "gCErrors.h"
 
 namespace
@@ -235,29 +235,16 @@ void CTxEdWidget::SelectWordAtCaret()
 
 long CTxEdWidget::DragLoop()
 {
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return 0;
-    m_ptLastDrag = app->CursorLoc();
-    while (app->LButtonStillDown())
-    {
-        if (long r = app->AppHeartbeat())
-            return r;
-        // The heartbeat may have ended the application.
-        if (app != CAppBase::m_pApp)
-            return 0;
-        const gCPoint now = app->CursorLoc();
-        if (now == m_ptLastDrag)
-            continue;
-        m_ptLastDrag = now;
-        gCPoint at = now;
-        m_Label.DesktopToLocal(at);
-        (void)Caret(0); // only invalidates
-        m_nCaret = int32_t(IndexAt(at.x));
-        (void)EnsureCharVisible(m_nCaret);
-        (void)Caret(1);
-    }
-    return 0;
+    return TrackDrag(m_ptLastDrag,
+                     [this](gCPoint at) -> long
+                     {
+                         m_Label.DesktopToLocal(at);
+                         (void)Caret(0); // only invalidates
+                         m_nCaret = int32_t(IndexAt(at.x));
+                         (void)EnsureCharVisible(m_nCaret);
+                         (void)Caret(1);
+                         return 0;
+                     });
 }
 
 // ---------------------------------------------------------------------------

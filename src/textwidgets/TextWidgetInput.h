@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include "CAppBase.h"
+#include "gCPoint.h"
+
+// What the text widgets' input shares: the movement keys as the key-down
+// path delivers them, the modifier state read while handling a key or a
+// press, and the drag that follows the cursor.
+namespace textwidgets
+{
+constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
+constexpr uint32_t kKeyRight = 0xFFFFFF01u;
+// Not kKeyUp and kKeyDown: the widgets' event kinds would hide those names.
+constexpr uint32_t kArrowUp = 0xFFFFFF02u;
+constexpr uint32_t kArrowDown = 0xFFFFFF03u;
+constexpr uint32_t kKeyHome = 0xFFFFFF04u;
+constexpr uint32_t kKeyEnd = 0xFFFFFF05u;
+constexpr uint32_t kKeyPageUp = 0xFFFFFF06u;
+constexpr uint32_t kKeyPageDown = 0xFFFFFF07u;
+
+// False while no application is running, as in tests without one.
+inline bool Shift()
+{
+    return CAppBase::m_pApp && CAppBase::m_pApp->IsShiftKeyDown();
+}
+
+inline bool Control()
+{
+    return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
+}
+
+// Follows the cursor while the left button stays down, keeping the
+// application's heartbeat going, and hands each new desktop position to
+// `moved` (last holds the position seen last). 0 once the button is up or
+// the application has gone, else the first failure of the heartbeat or of
+// `moved`.
+template <class TMoved> long TrackDrag(gCPoint& last, TMoved&& moved)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!app)
+        return 0;
+    last = app->CursorLoc();
+    while (app->LButtonStillDown())
+    {
+        if (long r = app->AppHeartbeat())
+            return r;
+        // The heartbeat may have ended the application.
+        if (app != CAppBase::m_pApp)
+            return 0;
+        const gCPoint now = app->CursorLoc();
+        if (now == last)
+            continue;
+        last = now;
+        if (long r = moved(now))
+            return r;
+    }
+    return 0;
+}
+} // namespace textwidgets
