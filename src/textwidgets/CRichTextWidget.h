@@ -387,4 +387,8 @@ protected:
     // equal by the comparison.
     template <class Differ>
     bool SameOverSelection(const CRichText::CCharProp& reference, long first, long hi, Differ differ);
+    // The reference run of a value query, checked to hold one value over a
+    // selection: 0 with the reference, -1 when there is none to read, 25
+    // when the selection starts before the run, 2 when the value varies.
+    template <class Differ> long UniformReference(CRichText::CCharProp& reference, Differ differ);
 };

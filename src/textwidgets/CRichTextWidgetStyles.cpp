@@ -283,6 +283,23 @@ bool CRichTextWidget::SameOverSelection(const CRichText::CCharProp& reference, l
     return true;
 }
 
+template <class Differ> long CRichTextWidget::UniformReference(CRichText::CCharProp& reference, Differ differ)
+{
+    if (m_aRows.IsEmpty())
+        return -1;
+    long first = -1, lo = 0, hi = 0;
+    if (!QueryReference(reference, first, lo, hi))
+        return -1;
+    if (lo != hi)
+    {
+        if (lo < reference.m_nFirstChar)
+            return 25;
+        if (!SameOverSelection(reference, first, hi, differ))
+            return 2;
+    }
+    return 0;
+}
+
 long CRichTextWidget::IsSelectedInStyle(EStyle style)
 {
     if (m_aRows.IsEmpty())
@@ -339,21 +356,12 @@ long CRichTextWidget::GetSelectedFont(CRichTextFont& font)
 {
     font.m_csName = gCString();
     font.m_nReference = 0;
-    if (m_aRows.IsEmpty())
-        return 0;
     CRichText::CCharProp reference;
-    long first = -1, lo = 0, hi = 0;
-    if (!QueryReference(reference, first, lo, hi))
-        return 0;
-    if (lo != hi)
-    {
-        if (lo < reference.m_nFirstChar)
-            return 25;
-        if (!SameOverSelection(reference, first, hi,
-                               [](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
-                               { return a.m_nFont != b.m_nFont; }))
-            return 2;
-    }
+    const long r = UniformReference(reference,
+                                    [](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
+                                    { return a.m_nFont != b.m_nFont; });
+    if (r)
+        return r < 0 ? 0 : r;
     for (long k = 0; k < m_rtText.m_aFontTable.GetSize(); ++k)
         if (m_rtText.m_aFontTable[k].m_nNumber == reference.m_nFont)
         {
@@ -367,21 +375,12 @@ long CRichTextWidget::GetSelectedFont(CRichTextFont& font)
 long CRichTextWidget::GetSelectedColour(CPixel& colour)
 {
     colour = CPixel(0);
-    if (m_aRows.IsEmpty())
-        return 0;
     CRichText::CCharProp reference;
-    long first = -1, lo = 0, hi = 0;
-    if (!QueryReference(reference, first, lo, hi))
-        return 0;
-    if (lo != hi)
-    {
-        if (lo < reference.m_nFirstChar)
-            return 25;
-        if (!SameOverSelection(reference, first, hi,
-                               [](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
-                               { return a.m_pxColour != b.m_pxColour; }))
-            return 2;
-    }
+    const long r = UniformReference(reference,
+                                    [](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
+                                    { return a.m_pxColour != b.m_pxColour; });
+    if (r)
+        return r < 0 ? 0 : r;
     colour = CPixel(reference.m_pxColour);
     return 0;
 }
@@ -389,21 +388,12 @@ long CRichTextWidget::GetSelectedColour(CPixel& colour)
 long CRichTextWidget::GetSelectedCustomData(long index, uint8_t& value)
 {
     value = 0;
-    if (m_aRows.IsEmpty())
-        return 0;
     CRichText::CCharProp reference;
-    long first = -1, lo = 0, hi = 0;
-    if (!QueryReference(reference, first, lo, hi))
-        return 0;
-    if (lo != hi)
-    {
-        if (lo < reference.m_nFirstChar)
-            return 25;
-        if (!SameOverSelection(reference, first, hi,
-                               [index](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
-                               { return CustomByte(a.m_nCustomData, index) != CustomByte(b.m_nCustomData, index); }))
-            return 2;
-    }
+    const auto differ = [index](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
+    { return CustomByte(a.m_nCustomData, index) != CustomByte(b.m_nCustomData, index); };
+    const long r = UniformReference(reference, differ);
+    if (r)
+        return r < 0 ? 0 : r;
     value = CustomByte(reference.m_nCustomData, index);
     return 0;
 }

@@ -58,7 +58,8 @@ TEST_F(CXvfbDesktop, ALayerShadowFollowsAMovedPanelWithoutAStaleShadow)
     ASSERT_EQ(backdrop->PassRedraw(), 0);
 
     auto shaded = [](const QImage& s, int x, int y) { return qBlue(s.pixel(x, y)) + 40 < qBlue(s.pixel(5, y)); };
-    QImage shot = ClientShotWhen(window, [&](const QImage& s) { return s.pixel(90, 70) == kPanel && shaded(s, 124, 70); });
+    QImage shot =
+        ClientShotWhen(window, [&](const QImage& s) { return s.pixel(90, 70) == kPanel && shaded(s, 124, 70); });
     EXPECT_TRUE(shaded(shot, 124, 70)) << "right of the first panel";
     EXPECT_TRUE(shaded(shot, 244, 140)) << "right of the second";
     EXPECT_EQ(shot.pixel(30, 70), shot.pixel(5, 70)) << "far from both";
