@@ -433,23 +433,6 @@ long CMLTableWidget::VScroll(long trackLength, long gripLength, const gCPoint& g
     return VScrollToPixelLocation(0, redraw);
 }
 
-long CMLTableWidget::CalcGripHeight(long trackLength)
-{
-    const long content = MLContentHeight();
-    if (content > Height())
-        return long(int64_t(trackLength) * Height() / content);
-    return trackLength;
-}
-
-long CMLTableWidget::CalcGripYPos(long trackLength, long gripLength)
-{
-    const long content = MLContentHeight();
-    if (content <= Height())
-        return 0;
-    const int64_t room = int64_t(trackLength) - gripLength;
-    return long(std::min<int64_t>(room, room * m_nScrollY / (content - Height())));
-}
-
 // ---------------------------------------------------------------------------
 // Rollover
 
