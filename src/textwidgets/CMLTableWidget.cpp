@@ -284,19 +284,8 @@ long CMLTableWidget::SetCellText(long row, long column, const gCString& text, lo
         return 6;
     row = std::clamp<long>(row, 0, m_aRows.GetSize() - 1);
     CRowData* data = MLRow(row);
-    if (data->m_apCell.IsEmpty())
-        return 6;
-    column = std::clamp<long>(column, 0, data->m_apCell.GetSize() - 1);
-    const long length = text.GetLength();
-    auto* buffer = static_cast<char16_t*>(gCMemory::m_pAllocProc((unsigned long)(length + 1) * sizeof(char16_t)));
-    if (!buffer)
-        return 5;
-    if (length)
-        std::memcpy(buffer, text.c_str(), size_t(length) * sizeof(char16_t));
-    buffer[length] = 0;
-    void*& cell = data->m_apCell.GetData()[column];
-    FreeCell(cell, 0);
-    cell = buffer;
+    if (long r = StoreCellText(data, column, text))
+        return r;
     const long oldTotal = RowTotalHeight(row);
     const long oldBottom = RowTop(row) + oldTotal;
     if (long r = RecalcRowHeight(row, -1))

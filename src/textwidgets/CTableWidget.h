@@ -299,6 +299,10 @@ protected:
     // The drawn width of a column: its own, or the widget's for a lone
     // column of width 0.
     long DrawnColumnWidth(long column);
+    // Puts a copy of the text into the row's cell, the column clamped to the
+    // row's cells, freeing what the cell held: 6 for a row without cells, 5
+    // when the copy cannot be made (the cell then keeps its text).
+    long StoreCellText(CRowData* data, long& column, const gCString& text);
     // Content height: rows × row height (tables with rows of their own
     // heights sum them).
     virtual long ContentHeight() const { return long(m_aRows.GetSize()) * m_nRowHeight; }
