@@ -200,10 +200,7 @@ long CMLTxEdWidget::DoCopy()
     const gCString selected = GetSelectedText(0);
     if (selected.IsEmpty())
         return 0;
-    const long r = CAppBase::m_pApp ? CAppBase::m_pApp->OSCopy(selected) : 2;
-    if (r)
-        ReportError(r, gCString(u"Failed to copy the requested text."));
-    return r;
+    return CopyToSystem(selected, u"Failed to copy the requested text.");
 }
 
 long CMLTxEdWidget::DoCut()
@@ -211,11 +208,8 @@ long CMLTxEdWidget::DoCut()
     const gCString selected = GetSelectedText(0);
     if (selected.IsEmpty())
         return 0;
-    if (long r = CAppBase::m_pApp ? CAppBase::m_pApp->OSCopy(selected) : 2)
-    {
-        ReportError(r, gCString(u"Failed to cut the requested text."));
+    if (long r = CopyToSystem(selected, u"Failed to cut the requested text."))
         return r;
-    }
     return DeleteSelectedText(0, 1);
 }
 

@@ -255,10 +255,7 @@ long CTxEdWidget::DoCopy()
     const gCString selected = GetSelectedText(0);
     if (selected.IsEmpty())
         return 0;
-    const long r = CAppBase::m_pApp ? CAppBase::m_pApp->OSCopy(selected) : 2;
-    if (r)
-        ReportError(r, gCString(u"Failed to copy the requested text."));
-    return r;
+    return CopyToSystem(selected, u"Failed to copy the requested text.");
 }
 
 long CTxEdWidget::DoCut()
@@ -266,11 +263,8 @@ long CTxEdWidget::DoCut()
     const gCString selected = GetSelectedText(0);
     if (selected.IsEmpty())
         return 0;
-    if (long r = CAppBase::m_pApp ? CAppBase::m_pApp->OSCopy(selected) : 2)
-    {
-        ReportError(r, gCString(u"Failed to cut the requested text."));
+    if (long r = CopyToSystem(selected, u"Failed to cut the requested text."))
         return r;
-    }
     (void)DeleteSelectedText(0, 1); // the text is on the clipboard whatever the repaint finds
     return 0;
 }

@@ -2,11 +2,14 @@
 #include <cstdint>
 
 #include "CAppBase.h"
+#include "gCErrors.h"
 #include "gCPoint.h"
+#include "gCString.h"
 
 // What the text widgets' input shares: the movement keys as the key-down
 // path delivers them, the modifier state read while handling a key or a
-// press, and the drag that follows the cursor.
+// press, the drag that follows the cursor, and the copy to the system
+// clipboard.
 namespace textwidgets
 {
 constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
@@ -28,6 +31,16 @@ inline bool Shift()
 inline bool Control()
 {
     return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
+}
+
+// Puts the text on the system clipboard: 0, or the failure, reported with
+// the message (2 while no application is running).
+inline long CopyToSystem(const gCString& text, const char16_t* failure)
+{
+    const long r = CAppBase::m_pApp ? CAppBase::m_pApp->OSCopy(text) : 2;
+    if (r)
+        ReportError(r, gCString(failure));
+    return r;
 }
 
 // Follows the cursor while the left button stays down, keeping the
