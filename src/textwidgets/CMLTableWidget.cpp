@@ -545,25 +545,7 @@ long CMLTableWidget::DoShadow(long column, const gCRect& rect, long left, long t
         CImNav b(B);
         if (!a.IsLocked() || !b.IsLocked())
             return 5;
-        b.Fill(CPixel(0));
-        if (h > 0 && w > 0)
-        {
-            gCRect region(0, 0, int32_t(w), int32_t(h));
-            region.Offset(int32_t(ox < 0 ? -ox : 0), int32_t(oy < 0 ? -oy : 0));
-            region = region.Intersection(gCRect(0, 0, a.m_nWidth, a.m_nHeight));
-            gCRect place(0, 0, int32_t(w), int32_t(h));
-            place.Offset(int32_t((ox > 0 ? ox : 0) + x0), int32_t(oy > 0 ? oy : 0));
-            place = place.Intersection(gCRect(0, 0, b.m_nWidth, b.m_nHeight));
-            const int32_t cw = std::min(region.Width(), place.Width());
-            const int32_t ch = std::min(region.Height(), place.Height());
-            for (int32_t y = 0; y < ch; ++y)
-            {
-                const CPixel* from = a.Row(region.top + y) + region.left;
-                CPixel* to = b.Row(place.top + y) + place.left;
-                for (int32_t x = 0; x < cw; ++x)
-                    to[x] = CPixel(from[x].A() * 0x101u);
-            }
-        }
+        DropShadowMask(a, b, w, h, x0);
     }
     if (CBlur::GaussianBlur(B, m_rShadowRadius, 0) == 0)
         return 5;

@@ -266,6 +266,10 @@ public:
     // Lays the shadow the blurred mask casts, in the shadow's colour and
     // opacity, into dst with the cell's content (drawn from x0) over it.
     void CastShadow(CImNav& dst, CImNav& blurred, CImNav& content, long x0);
+    // Clears the mask and puts the content's alpha, w × h of it moved by the
+    // shadow offset and shifted right by shift, into it; no room (w or h not
+    // positive) leaves the mask clear.
+    void DropShadowMask(CImNav& content, CImNav& mask, long w, long h, long shift);
     // One row of a drawn area: the band's colour with the overlay's first
     // `covered` pixels, scaled by the weight (1 to 256), over it.
     static void BandRow(CPixel* out, int32_t width, CPixel colour, const CPixel* overlay, int32_t covered,

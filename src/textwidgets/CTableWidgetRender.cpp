@@ -343,23 +343,7 @@ long CTableWidget::DoShadow(long column, const gCRect& rect, long left, long top
         CImNav b(B);
         if (!a.IsLocked() || !b.IsLocked())
             return 5;
-        b.Fill(CPixel(0));
-        gCRect region(0, 0, int32_t(w), int32_t(h));
-        region.Offset(int32_t(ox < 0 ? -ox : 0), int32_t(oy < 0 ? -oy : 0));
-        region = region.Intersection(gCRect(0, 0, a.m_nWidth, a.m_nHeight));
-        gCRect place(0, 0, int32_t(w), int32_t(h));
-        place.Offset(int32_t((ox > 0 ? ox : 0) + (justify == 0 ? E : justify == 2 ? E / 2 : 0)),
-                     int32_t(oy > 0 ? oy : 0));
-        place = place.Intersection(gCRect(0, 0, b.m_nWidth, b.m_nHeight));
-        const int32_t cw = std::min(region.Width(), place.Width());
-        const int32_t ch = std::min(region.Height(), place.Height());
-        for (int32_t y = 0; y < ch; ++y)
-        {
-            const CPixel* from = a.Row(region.top + y) + region.left;
-            CPixel* to = b.Row(place.top + y) + place.left;
-            for (int32_t x = 0; x < cw; ++x)
-                to[x] = CPixel(from[x].A() * 0x101u);
-        }
+        DropShadowMask(a, b, w, h, justify == 0 ? E : justify == 2 ? E / 2 : 0);
     }
     if (CBlur::GaussianBlur(B, m_rShadowRadius, 0) == 0)
         return 5;
@@ -375,6 +359,29 @@ long CTableWidget::DoShadow(long column, const gCRect& rect, long left, long top
         return 5;
     CastShadow(dst, blurred, a, x0);
     return 0;
+}
+
+void CTableWidget::DropShadowMask(CImNav& content, CImNav& mask, long w, long h, long shift)
+{
+    mask.Fill(CPixel(0));
+    if (h <= 0 || w <= 0)
+        return;
+    const long ox = m_ptShadowOffset.x, oy = m_ptShadowOffset.y;
+    gCRect region(0, 0, int32_t(w), int32_t(h));
+    region.Offset(int32_t(ox < 0 ? -ox : 0), int32_t(oy < 0 ? -oy : 0));
+    region = region.Intersection(gCRect(0, 0, content.m_nWidth, content.m_nHeight));
+    gCRect place(0, 0, int32_t(w), int32_t(h));
+    place.Offset(int32_t((ox > 0 ? ox : 0) + shift), int32_t(oy > 0 ? oy : 0));
+    place = place.Intersection(gCRect(0, 0, mask.m_nWidth, mask.m_nHeight));
+    const int32_t cw = std::min(region.Width(), place.Width());
+    const int32_t ch = std::min(region.Height(), place.Height());
+    for (int32_t y = 0; y < ch; ++y)
+    {
+        const CPixel* from = content.Row(region.top + y) + region.left;
+        CPixel* to = mask.Row(place.top + y) + place.left;
+        for (int32_t x = 0; x < cw; ++x)
+            to[x] = CPixel(from[x].A() * 0x101u);
+    }
 }
 
 void CTableWidget::CastShadow(CImNav& dst, CImNav& blurred, CImNav& content, long x0)
