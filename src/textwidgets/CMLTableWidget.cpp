@@ -439,14 +439,7 @@ long CMLTableWidget::Heartbeat()
 {
     if (!m_fAutoRollover)
         return 0;
-    long row = kNoRow;
-    CBackdrop* backdrop = Backdrop();
-    if (backdrop && backdrop->WidgetRollover() == this && CAppBase::m_pApp)
-    {
-        gCPoint at = CAppBase::m_pApp->CursorLoc();
-        DesktopToLocal(at);
-        row = RowAtYPos(at.y);
-    }
+    const long row = RolloverRowUnderCursor();
     if (row == m_nRolloverRow)
         return 0;
     if (MLRow(m_nRolloverRow))

@@ -312,6 +312,9 @@ protected:
     virtual long ContentHeight() const { return long(m_aRows.GetSize()) * m_nRowHeight; }
     long MaxScroll() { return std::max<long>(0, ContentHeight() - Height()); }
     gCRect RowBand(long row);
+    // The row under the cursor while the pointer is over this table, else
+    // kNoRow: what the rollover highlight follows.
+    long RolloverRowUnderCursor();
     // The whole widget in its own coordinates.
     gCRect LocalRect() { return gCRect(0, 0, Width(), Height()); }
     long InvalidateAllCells() { return InvalidateOverlay(LocalRect()); }

@@ -307,18 +307,21 @@ long CTableWidget::MouseWheel(CWidget*& handled, gCPoint delta, gCPoint&)
     return VScrollToPixelLocation(delta.y <= 0 ? m_nScrollY + step : m_nScrollY - step, 1);
 }
 
+long CTableWidget::RolloverRowUnderCursor()
+{
+    CBackdrop* backdrop = Backdrop();
+    if (!backdrop || backdrop->WidgetRollover() != this || !CAppBase::m_pApp)
+        return kNoRow;
+    gCPoint at = CAppBase::m_pApp->CursorLoc();
+    DesktopToLocal(at);
+    return RowAtYPos(at.y);
+}
+
 long CTableWidget::Heartbeat()
 {
     if (!m_fAutoRollover)
         return 0;
-    long row = kNoRow;
-    CBackdrop* backdrop = Backdrop();
-    if (backdrop && backdrop->WidgetRollover() == this && CAppBase::m_pApp)
-    {
-        gCPoint at = CAppBase::m_pApp->CursorLoc();
-        DesktopToLocal(at);
-        row = RowAtYPos(at.y);
-    }
+    const long row = RolloverRowUnderCursor();
     if (row == m_nRolloverRow)
         return 0;
     (void)InvalidateArea(RowBand(m_nRolloverRow), 0); // the highlight follows at the latest with the next
