@@ -549,17 +549,7 @@ long CMLTxEdWidget::DragLoop()
 
 long CMLTxEdWidget::ProcessData(uint32_t id, const void*, int64_t, long)
 {
-    switch (id)
-    {
-    case msgEditCut:
-        return DoCut();
-    case msgEditCopy:
-        return DoCopy();
-    case msgEditPaste:
-        return DoPaste();
-    default:
-        return 0;
-    }
+    return RouteEditRequest(*this, id);
 }
 
 long CMLTxEdWidget::PassMessage(uint32_t id, void* data, uint64_t value)

@@ -304,17 +304,7 @@ long CTxEdWidget::DoPaste()
 
 long CTxEdWidget::ProcessData(uint32_t id, const void*, int64_t, long)
 {
-    switch (id)
-    {
-    case msgEditCut:
-        return DoCut();
-    case msgEditCopy:
-        return DoCopy();
-    case msgEditPaste:
-        return DoPaste();
-    default:
-        return 0;
-    }
+    return RouteEditRequest(*this, id);
 }
 
 long CTxEdWidget::PassMessage(uint32_t id, void* data, uint64_t value)

@@ -2,14 +2,15 @@
 #include <cstdint>
 
 #include "CAppBase.h"
+#include "MessageIds.h"
 #include "gCErrors.h"
 #include "gCPoint.h"
 #include "gCString.h"
 
 // What the text widgets' input shares: the movement keys as the key-down
 // path delivers them, the modifier state read while handling a key or a
-// press, the drag that follows the cursor, and the copy to the system
-// clipboard.
+// press, the drag that follows the cursor, the copy to the system
+// clipboard and the edit requests.
 namespace textwidgets
 {
 constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
@@ -41,6 +42,23 @@ inline long CopyToSystem(const gCString& text, const char16_t* failure)
     if (r)
         ReportError(r, gCString(failure));
     return r;
+}
+
+// Hands the edit menu's cut, copy and paste requests to the editor; any
+// other request is not the editor's and answers 0.
+template <class TEditor> long RouteEditRequest(TEditor& editor, uint32_t id)
+{
+    switch (id)
+    {
+    case msgEditCut:
+        return editor.DoCut();
+    case msgEditCopy:
+        return editor.DoCopy();
+    case msgEditPaste:
+        return editor.DoPaste();
+    default:
+        return 0;
+    }
 }
 
 // Follows the cursor while the left button stays down, keeping the
