@@ -284,19 +284,8 @@ long CMLTableWidget::SetCellText(long row, long column, const gCString& text, lo
         return 6;
     row = std::clamp<long>(row, 0, m_aRows.GetSize() - 1);
     CRowData* data = MLRow(row);
-    if (data->m_apCell.IsEmpty())
-        return 6;
-    column = std::clamp<long>(column, 0, data->m_apCell.GetSize() - 1);
-    const long length = text.GetLength();
-    auto* buffer = static_cast<char16_t*>(gCMemory::m_pAllocProc((unsigned long)(length + 1) * sizeof(char16_t)));
-    if (!buffer)
-        return 5;
-    if (length)
-        std::memcpy(buffer, text.c_str(), size_t(length) * sizeof(char16_t));
-    buffer[length] = 0;
-    void*& cell = data->m_apCell.GetData()[column];
-    FreeCell(cell, 0);
-    cell = buffer;
+    if (long r = StoreCellText(data, column, text))
+        return r;
     const long oldTotal = RowTotalHeight(row);
     const long oldBottom = RowTop(row) + oldTotal;
     if (long r = RecalcRowHeight(row, -1))
@@ -433,23 +422,6 @@ long CMLTableWidget::VScroll(long trackLength, long gripLength, const gCPoint& g
     return VScrollToPixelLocation(0, redraw);
 }
 
-long CMLTableWidget::CalcGripHeight(long trackLength)
-{
-    const long content = MLContentHeight();
-    if (content > Height())
-        return long(int64_t(trackLength) * Height() / content);
-    return trackLength;
-}
-
-long CMLTableWidget::CalcGripYPos(long trackLength, long gripLength)
-{
-    const long content = MLContentHeight();
-    if (content <= Height())
-        return 0;
-    const int64_t room = int64_t(trackLength) - gripLength;
-    return long(std::min<int64_t>(room, room * m_nScrollY / (content - Height())));
-}
-
 // ---------------------------------------------------------------------------
 // Rollover
 
@@ -467,14 +439,7 @@ long CMLTableWidget::Heartbeat()
 {
     if (!m_fAutoRollover)
         return 0;
-    long row = kNoRow;
-    CBackdrop* backdrop = Backdrop();
-    if (backdrop && backdrop->WidgetRollover() == this && CAppBase::m_pApp)
-    {
-        gCPoint at = CAppBase::m_pApp->CursorLoc();
-        DesktopToLocal(at);
-        row = RowAtYPos(at.y);
-    }
+    const long row = RolloverRowUnderCursor();
     if (row == m_nRolloverRow)
         return 0;
     if (MLRow(m_nRolloverRow))
@@ -573,25 +538,7 @@ long CMLTableWidget::DoShadow(long column, const gCRect& rect, long left, long t
         CImNav b(B);
         if (!a.IsLocked() || !b.IsLocked())
             return 5;
-        b.Fill(CPixel(0));
-        if (h > 0 && w > 0)
-        {
-            gCRect region(0, 0, int32_t(w), int32_t(h));
-            region.Offset(int32_t(ox < 0 ? -ox : 0), int32_t(oy < 0 ? -oy : 0));
-            region = region.Intersection(gCRect(0, 0, a.m_nWidth, a.m_nHeight));
-            gCRect place(0, 0, int32_t(w), int32_t(h));
-            place.Offset(int32_t((ox > 0 ? ox : 0) + x0), int32_t(oy > 0 ? oy : 0));
-            place = place.Intersection(gCRect(0, 0, b.m_nWidth, b.m_nHeight));
-            const int32_t cw = std::min(region.Width(), place.Width());
-            const int32_t ch = std::min(region.Height(), place.Height());
-            for (int32_t y = 0; y < ch; ++y)
-            {
-                const CPixel* from = a.Row(region.top + y) + region.left;
-                CPixel* to = b.Row(place.top + y) + place.left;
-                for (int32_t x = 0; x < cw; ++x)
-                    to[x] = CPixel(from[x].A() * 0x101u);
-            }
-        }
+        DropShadowMask(a, b, w, h, x0);
     }
     if (CBlur::GaussianBlur(B, m_rShadowRadius, 0) == 0)
         return 5;
@@ -608,29 +555,7 @@ long CMLTableWidget::DoShadow(long column, const gCRect& rect, long left, long t
     CImNav a(A);
     if (!dst.IsLocked() || !blurred.IsLocked() || !a.IsLocked())
         return 5;
-    const uint32_t k = Scaled(m_pxShadowColour, uint32_t(m_nShadowOpacity) + 1).Value() >> 8;
-    const uint32_t colour = m_pxShadowColour.Colour();
-    const int32_t width = std::min(dst.m_nWidth, blurred.m_nWidth);
-    const int32_t height = std::min(dst.m_nHeight, blurred.m_nHeight);
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const int32_t cy = blurred.m_rcRect.top + y;
-        const CPixel* m = blurred.Row(y);
-        CPixel* out = dst.Row(y);
-        const CPixel* contentRow = cy >= 0 && cy < a.m_nHeight ? a.Row(cy) : nullptr;
-        for (int32_t x = 0; x < width; ++x)
-        {
-            const uint32_t mv = (m[x].Value() >> 8) & 0xFF;
-            CPixel p(((((mv + 1) * k) >> 24) << 24) | colour);
-            const long cx = blurred.m_rcRect.left + x - x0;
-            if (contentRow && cx >= 0 && cx < a.m_nWidth)
-            {
-                const CPixel c = contentRow[cx];
-                p.AlphaBlend255(c.A(), c);
-            }
-            out[x] = p;
-        }
-    }
+    CastShadow(dst, blurred, a, x0);
     return 0;
 }
 
@@ -648,7 +573,6 @@ long CMLTableWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opac
     CImNav over(&m_imOverlay, &area);
     if (m_imOverlay.HasPixels() && !over.IsLocked())
         return 5;
-    const CPixel::BlendProcType blend = CPixel::m_pBlendProc;
     const long rows = m_aRows.GetSize();
     long row = RowAtYPos(area.top);
     long bottom = row >= 0 && row < rows ? RowTop(row) + RowTotalHeight(row) : 0;
@@ -674,23 +598,8 @@ long CMLTableWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opac
             if (m_fUseDividers && y == bottom - 1)
                 colour = divider;
         }
-        CPixel* out = dst.Row(j);
         const CPixel* top = j < over.m_nHeight ? over.Row(j) : nullptr;
-        const int32_t covered = top ? over.m_nWidth : 0;
-        if (colour.A() == 0xFF)
-        {
-            for (int32_t x = 0; x < dst.m_nWidth; ++x)
-                out[x] = x < covered ? CPixel::Blend(colour, Scaled(top[x], w)) : colour;
-        }
-        else
-        {
-            for (int32_t x = 0; x < dst.m_nWidth; ++x)
-            {
-                blend(&out[x], colour);
-                if (x < covered)
-                    blend(&out[x], Scaled(top[x], w));
-            }
-        }
+        BandRow(dst.Row(j), dst.m_nWidth, colour, top, top ? over.m_nWidth : 0, w);
     }
     return 0;
 }

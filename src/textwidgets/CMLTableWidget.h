@@ -86,9 +86,6 @@ public:
     long SetAutoRollover(long on, long redraw) override;
     long RenderCell(long row, long column, const gCRect& clip) override;
     long KillRow(CTableWidget::CRowData* row) override;
-    long CalcGripHeight(long trackLength);
-    long CalcGripYPos(long trackLength, long gripLength);
-
     CRowData* MLRow(long row) const;
 
 protected:

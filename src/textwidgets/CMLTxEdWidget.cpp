@@ -8,6 +8,7 @@
 
 #include "CBackdrop.h"
 #include "CImNav.h"
+#include "InvertArea.h"
 #include "MessageIds.h"
 
 CMLTxEdWidget::CMLTxEdWidget()
@@ -442,19 +443,8 @@ long CMLTxEdWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opaci
     {
         gCRect caret;
         CaretRect(caret);
-        const gCRect part = caret.Intersection(area);
-        if (!part.IsEmpty())
-        {
-            CImNav nav(image, &part);
-            if (!nav.IsLocked())
-                return 5;
-            for (int32_t y = 0; y < nav.m_nHeight; ++y)
-            {
-                CPixel* row = nav.Row(y);
-                for (int32_t x = 0; x < nav.m_nWidth; ++x)
-                    row[x] = CPixel(row[x].Value() ^ 0x00FFFFFFu);
-            }
-        }
+        if (long r = InvertArea(image, caret.Intersection(area)))
+            return r;
     }
     return 0;
 }

@@ -7,29 +7,12 @@
 #include "CBackdrop.h"
 #include "CMLTxEdWidget.h"
 #include "MessageIds.h"
+#include "TextWidgetInput.h"
 #include "gCErrors.h"
 
 namespace
 {
-constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
-constexpr uint32_t kKeyRight = 0xFFFFFF01u;
-// Not kKeyUp and kKeyDown: the widget's event kinds would hide those names.
-constexpr uint32_t kArrowUp = 0xFFFFFF02u;
-constexpr uint32_t kArrowDown = 0xFFFFFF03u;
-constexpr uint32_t kKeyHome = 0xFFFFFF04u;
-constexpr uint32_t kKeyEnd = 0xFFFFFF05u;
-constexpr uint32_t kKeyPageUp = 0xFFFFFF06u;
-constexpr uint32_t kKeyPageDown = 0xFFFFFF07u;
-
-bool Shift()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsShiftKeyDown();
-}
-
-bool Control()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
-}
+using namespace textwidgets;
 
 long PassToApplication(uint32_t id, void* editor)
 {
@@ -217,10 +200,7 @@ long CMLTxEdWidget::DoCopy()
     const gCString selected = GetSelectedText(0);
     if (selected.IsEmpty())
         return 0;
-    const long r = CAppBase::m_pApp ? CAppBase::m_pApp->OSCopy(selected) : 2;
-    if (r)
-        ReportError(r, gCString(u"Failed to copy the requested text."));
-    return r;
+    return CopyToSystem(selected, u"Failed to copy the requested text.");
 }
 
 long CMLTxEdWidget::DoCut()
@@ -228,11 +208,8 @@ long CMLTxEdWidget::DoCut()
     const gCString selected = GetSelectedText(0);
     if (selected.IsEmpty())
         return 0;
-    if (long r = CAppBase::m_pApp ? CAppBase::m_pApp->OSCopy(selected) : 2)
-    {
-        ReportError(r, gCString(u"Failed to cut the requested text."));
+    if (long r = CopyToSystem(selected, u"Failed to cut the requested text."))
         return r;
-    }
     return DeleteSelectedText(0, 1);
 }
 
@@ -550,36 +527,21 @@ long CMLTxEdWidget::ButtonDownL(CWidget*& handled, gCPoint& point)
 
 long CMLTxEdWidget::DragLoop()
 {
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return 0;
-    m_ptLastDrag = app->CursorLoc();
-    while (app->LButtonStillDown())
-    {
-        if (long r = app->AppHeartbeat())
-            return r;
-        // The heartbeat may have ended the application.
-        if (app != CAppBase::m_pApp)
-            return 0;
-        const gCPoint now = app->CursorLoc();
-        if (now == m_ptLastDrag)
-            continue;
-        m_ptLastDrag = now;
-        gCPoint at = now;
-        DesktopToLocal(at);
-        const long oldRow = m_ptCaret.y;
-        if (long r = Caret(0, 0))
-            return r;
-        m_ptCaret.y = int32_t(RowAtYPos(at.y));
-        if (long r = CalcNewCaretXLoc(at.x - m_nColumnEdgeBuffer))
-            return r;
-        if (long r = EnsureRowVisible(m_ptCaret.y, 0))
-            return r;
-        InvalidateRows(std::min<long>(oldRow, m_ptCaret.y), std::max<long>(oldRow, m_ptCaret.y));
-        if (long r = Caret(1, 1))
-            return r;
-    }
-    return 0;
+    return TrackDrag(m_ptLastDrag,
+                     [this](gCPoint at) -> long
+                     {
+                         DesktopToLocal(at);
+                         const long oldRow = m_ptCaret.y;
+                         if (long r = Caret(0, 0))
+                             return r;
+                         m_ptCaret.y = int32_t(RowAtYPos(at.y));
+                         if (long r = CalcNewCaretXLoc(at.x - m_nColumnEdgeBuffer))
+                             return r;
+                         if (long r = EnsureRowVisible(m_ptCaret.y, 0))
+                             return r;
+                         InvalidateRows(std::min<long>(oldRow, m_ptCaret.y), std::max<long>(oldRow, m_ptCaret.y));
+                         return Caret(1, 1);
+                     });
 }
 
 // ---------------------------------------------------------------------------
@@ -587,17 +549,7 @@ long CMLTxEdWidget::DragLoop()
 
 long CMLTxEdWidget::ProcessData(uint32_t id, const void*, int64_t, long)
 {
-    switch (id)
-    {
-    case msgEditCut:
-        return DoCut();
-    case msgEditCopy:
-        return DoCopy();
-    case msgEditPaste:
-        return DoPaste();
-    default:
-        return 0;
-    }
+    return RouteEditRequest(*this, id);
 }
 
 long CMLTxEdWidget::PassMessage(uint32_t id, void* data, uint64_t value)

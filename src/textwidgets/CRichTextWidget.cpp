@@ -10,6 +10,25 @@
 #include "MessageIds.h"
 #include "gCCmdTarget.h"
 
+namespace
+{
+// The stop of a row's stops (x positions, the first taken as 0)
+// nearest to x, the later of two as near; the last when x lies past them.
+long NearestStop(const gCArray<long>& stops, long x)
+{
+    const long n = stops.GetSize();
+    for (long i = 1; i < n; ++i)
+    {
+        const long xi = stops[i];
+        if (xi < x)
+            continue;
+        const long p = i == 1 ? 0 : stops[i - 1];
+        return std::labs(p - x) >= std::labs(xi - x) ? i : i - 1;
+    }
+    return std::max<long>(n - 1, 0);
+}
+} // namespace
+
 CRichTextWidget::CRichTextWidget()
 {
     // Keys, the heartbeat, the pointer and the wheel; no timer, and messages
@@ -88,12 +107,7 @@ long CRichTextWidget::RecalcAllRows()
 long CRichTextWidget::SetBorders(const gCRRect& borders, long redraw)
 {
     m_rcBorders = borders;
-    if (long r = RecalcAllRows())
-        return r;
-    if (long r = CalcCharacterPositions())
-        return r;
-    (void)EnsureRowVisible(m_ptCaret.y, 0); // a row out of range leaves the view
-    return InvalidateClient(redraw);
+    return AfterLayoutChange(redraw);
 }
 
 long CRichTextWidget::SetUseCustomRenderData(long use, long redraw)
@@ -247,17 +261,7 @@ long CRichTextWidget::CalcNewCaretXLoc(long x)
     m_ptCaret.x = 0;
     if (long r = CalcCharacterPositions())
         return r;
-    const long n = m_aCaretRowX.GetSize();
-    for (long i = 1; i < n; ++i)
-    {
-        const long xi = m_aCaretRowX[i];
-        if (xi < x)
-            continue;
-        const long p = i == 1 ? 0 : m_aCaretRowX[i - 1];
-        m_ptCaret.x = int32_t(std::labs(p - x) >= std::labs(xi - x) ? i : i - 1);
-        return CalcCharacterPositions();
-    }
-    m_ptCaret.x = int32_t(std::max<long>(n - 1, 0));
+    m_ptCaret.x = int32_t(NearestStop(m_aCaretRowX, x));
     return CalcCharacterPositions();
 }
 
@@ -266,17 +270,7 @@ long CRichTextWidget::CalcNewSelEndXLoc(long x)
     m_ptSelEnd.x = 0;
     if (long r = CalcCharacterPositions())
         return r;
-    const long n = m_aSelEndRowX.GetSize();
-    for (long i = 1; i < n; ++i)
-    {
-        const long xi = m_aSelEndRowX[i];
-        if (xi < x)
-            continue;
-        const long p = i == 1 ? 0 : m_aSelEndRowX[i - 1];
-        m_ptSelEnd.x = int32_t(std::labs(p - x) >= std::labs(xi - x) ? i : i - 1);
-        return CalcCharacterPositions();
-    }
-    m_ptSelEnd.x = int32_t(std::max<long>(n - 1, 0));
+    m_ptSelEnd.x = int32_t(NearestStop(m_aSelEndRowX, x));
     return CalcCharacterPositions();
 }
 

@@ -321,11 +321,17 @@ protected:
     void FillPendingChar();
     // After an edit: rows, caret and anchor at the index, stops, view.
     long SettleAt(long index, long redraw);
+    // Deletes the characters lo..hi - 1 when they are not empty, the caret
+    // put at lo, and b set to lo; otherwise changes nothing.
+    long RemoveSelectedRange(long lo, long hi, long& b);
     // The rows from the top, the caret row put to 0 for the time of it.
     long RecalcAllRows();
     // The end of a style range: hi - 1 over the line ends that follow.
     long StyleRangeEnd(long lo, long hi);
     long AfterStyleChange(long redraw);
+    // After a change to every row's layout (borders, alignment): all rows
+    // from the top, then the caret, the view and the redraw.
+    long AfterLayoutChange(long redraw);
     // The pending values applied to the n characters at b.
     long ApplyPending(long b, long n);
     // From row start on; start becomes 0 when that row cannot be walked from.
@@ -381,4 +387,8 @@ protected:
     // equal by the comparison.
     template <class Differ>
     bool SameOverSelection(const CRichText::CCharProp& reference, long first, long hi, Differ differ);
+    // The reference run of a value query, checked to hold one value over a
+    // selection: 0 with the reference, -1 when there is none to read, 25
+    // when the selection starts before the run, 2 when the value varies.
+    template <class Differ> long UniformReference(CRichText::CCharProp& reference, Differ differ);
 };

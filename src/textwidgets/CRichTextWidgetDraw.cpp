@@ -9,6 +9,7 @@
 #include "CImNav.h"
 #include "CImNav8.h"
 #include "CRichTextWidget.h"
+#include "InvertArea.h"
 
 // ---------------------------------------------------------------------------
 // The caret
@@ -271,17 +272,5 @@ long CRichTextWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opa
     (void)CaretRect(caret);
     caret.right += 1;
     caret.bottom += 1;
-    caret = caret.Intersection(area);
-    if (caret.IsEmpty())
-        return 0;
-    CImNav nav(image, &caret);
-    if (!nav.IsLocked())
-        return 5;
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-    {
-        CPixel* out = nav.Row(y);
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            out[x] = CPixel(out[x].Value() ^ 0x00FFFFFFu);
-    }
-    return 0;
+    return InvertArea(image, caret.Intersection(area));
 }

@@ -120,14 +120,8 @@ long CRichTextWidget::AddChar(char16_t character)
     long b = CaretPos();
     long lo = 0, hi = 0;
     SelectionBounds(lo, hi);
-    if (lo != hi)
-    {
-        if (CharIndexFromRowPos(m_ptSelEnd) == lo)
-            m_ptCaret = m_ptSelEnd;
-        if (long r = m_rtText.DeleteRange(lo, hi - 1))
-            return r;
-        b = lo;
-    }
+    if (long r = RemoveSelectedRange(lo, hi, b))
+        return r;
     if (long r = m_rtText.InsertCharacter(character, b))
         return r;
     if (long r = ApplyPending(b, 1))
@@ -144,14 +138,8 @@ long CRichTextWidget::InsertText(const char16_t* text, long redraw)
     long b = CaretPos();
     long lo = 0, hi = 0;
     SelectionBounds(lo, hi);
-    if (lo != hi)
-    {
-        if (CharIndexFromRowPos(m_ptSelEnd) == lo)
-            m_ptCaret = m_ptSelEnd;
-        if (long r = m_rtText.DeleteRange(lo, hi - 1))
-            return r;
-        b = lo;
-    }
+    if (long r = RemoveSelectedRange(lo, hi, b))
+        return r;
     const long before = TextLength();
     if (long r = m_rtText.Insert(text, b))
         return r;
@@ -160,6 +148,19 @@ long CRichTextWidget::InsertText(const char16_t* text, long redraw)
         return r;
     MarkEdit(b + n, lengthBefore);
     return SettleAt(b + n, redraw);
+}
+
+long CRichTextWidget::RemoveSelectedRange(long lo, long hi, long& b)
+{
+    if (lo == hi)
+        return 0;
+    // The caret goes to the selection's start before the text under it goes.
+    if (CharIndexFromRowPos(m_ptSelEnd) == lo)
+        m_ptCaret = m_ptSelEnd;
+    if (long r = m_rtText.DeleteRange(lo, hi - 1))
+        return r;
+    b = lo;
+    return 0;
 }
 
 long CRichTextWidget::Delete(long backspace)
@@ -173,11 +174,8 @@ long CRichTextWidget::Delete(long backspace)
     SelectionBounds(lo, hi);
     if (lo != hi)
     {
-        if (CharIndexFromRowPos(m_ptSelEnd) == lo)
-            m_ptCaret = m_ptSelEnd;
-        if (long r = m_rtText.DeleteRange(lo, hi - 1))
+        if (long r = RemoveSelectedRange(lo, hi, b))
             return r;
-        b = lo;
     }
     else if (backspace)
     {
@@ -212,11 +210,8 @@ long CRichTextWidget::DeleteSelectedText(long allIfNone, long redraw)
         SelectionBounds(lo, hi);
         if (lo != hi)
         {
-            if (CharIndexFromRowPos(m_ptSelEnd) == lo)
-                m_ptCaret = m_ptSelEnd;
-            if (long r = m_rtText.DeleteRange(lo, hi - 1))
+            if (long r = RemoveSelectedRange(lo, hi, b))
                 return r;
-            b = lo;
         }
         else if (allIfNone)
         {
@@ -282,14 +277,8 @@ long CRichTextWidget::DoPaste()
     }
     const long lengthBefore = TextLength();
     long b = CaretPos();
-    if (lo != hi)
-    {
-        if (CharIndexFromRowPos(m_ptSelEnd) == lo)
-            m_ptCaret = m_ptSelEnd;
-        if (long r = m_rtText.DeleteRange(lo, hi - 1))
-            return r;
-        b = lo;
-    }
+    if (long r = RemoveSelectedRange(lo, hi, b))
+        return r;
     const long before = TextLength();
     const long pasted = m_rtText.DoPaste(b);
     MarkEdit(b + TextLength() - before, lengthBefore);

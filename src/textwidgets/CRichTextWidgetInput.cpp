@@ -7,28 +7,11 @@
 #include "CRichTextWidget.h"
 #include "CTabletServices.h"
 #include "MessageIds.h"
+#include "TextWidgetInput.h"
 
 namespace
 {
-constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
-constexpr uint32_t kKeyRight = 0xFFFFFF01u;
-// Not kKeyUp and kKeyDown: the widget's event kinds would hide those names.
-constexpr uint32_t kArrowUp = 0xFFFFFF02u;
-constexpr uint32_t kArrowDown = 0xFFFFFF03u;
-constexpr uint32_t kKeyHome = 0xFFFFFF04u;
-constexpr uint32_t kKeyEnd = 0xFFFFFF05u;
-constexpr uint32_t kKeyPageUp = 0xFFFFFF06u;
-constexpr uint32_t kKeyPageDown = 0xFFFFFF07u;
-
-bool Shift()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsShiftKeyDown();
-}
-
-bool Control()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
-}
+using namespace textwidgets;
 
 long Tell(uint32_t id, CWidget* editor)
 {
@@ -364,33 +347,21 @@ long CRichTextWidget::ClickSeries(long row, long clickCount)
 
 long CRichTextWidget::DragLoop()
 {
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return 0;
-    gCPoint last = app->CursorLoc();
-    while (app->LButtonStillDown())
-    {
-        if (long r = app->AppHeartbeat())
-            return r;
-        // The heartbeat may have ended the application.
-        if (app != CAppBase::m_pApp)
-            return 0;
-        const gCPoint now = app->CursorLoc();
-        if (now == last)
-            continue;
-        last = now;
-        gCPoint at = now;
-        DesktopToLocal(at);
-        (void)Caret(0, 0);
-        const long oldRow = m_ptCaret.y;
-        m_ptCaret.y = int32_t(RowAtYPos(at.y));
-        if (long r = CalcNewCaretXLoc(at.x))
-            return r;
-        (void)EnsureRowVisible(m_ptCaret.y, 0);
-        (void)InvalidateBand(oldRow, m_ptCaret.y);
-        (void)Caret(1, 1);
-    }
-    return 0;
+    gCPoint last;
+    return TrackDrag(last,
+                     [this](gCPoint at) -> long
+                     {
+                         DesktopToLocal(at);
+                         (void)Caret(0, 0);
+                         const long oldRow = m_ptCaret.y;
+                         m_ptCaret.y = int32_t(RowAtYPos(at.y));
+                         if (long r = CalcNewCaretXLoc(at.x))
+                             return r;
+                         (void)EnsureRowVisible(m_ptCaret.y, 0);
+                         (void)InvalidateBand(oldRow, m_ptCaret.y);
+                         (void)Caret(1, 1);
+                         return 0;
+                     });
 }
 
 long CRichTextWidget::MouseWheel(CWidget*& handled, gCPoint delta, gCPoint&)
@@ -436,15 +407,5 @@ long CRichTextWidget::PassMessage(uint32_t id, void* data, uint64_t value)
 
 long CRichTextWidget::ProcessData(uint32_t id, const void*, int64_t, long)
 {
-    switch (id)
-    {
-    case msgEditCut:
-        return DoCut();
-    case msgEditCopy:
-        return DoCopy();
-    case msgEditPaste:
-        return DoPaste();
-    default:
-        return 0;
-    }
+    return RouteEditRequest(*this, id);
 }

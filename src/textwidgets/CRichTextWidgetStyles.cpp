@@ -26,6 +26,29 @@ uint8_t CustomByte(uint32_t word, long index)
 {
     return uint8_t(word >> (8 * (index & 3)));
 }
+
+// The run of `runs` in force at the character, walked forward from the run
+// the row holding it starts with, from startRow down; -1 when the character
+// lies before startRow or outside the runs.
+template <class TProp>
+long RunForChar(const gCArray<CRichTextWidgetRow>& rows, const gCArray<TProp>& runs,
+                int32_t CRichTextWidgetRow::*rowRun, long character, long startRow)
+{
+    const long count = rows.GetSize();
+    if (count == 0)
+        return -1;
+    long r = std::clamp<long>(startRow, 0, count - 1);
+    if (character < rows[r].m_nFirstChar)
+        return -1;
+    while (r + 1 < count && rows[r + 1].m_nFirstChar <= character)
+        ++r;
+    long k = rows[r].*rowRun;
+    if (k < 0 || k >= runs.GetSize() || runs[k].m_nFirstChar > character)
+        return -1;
+    while (k + 1 < runs.GetSize() && runs[k + 1].m_nFirstChar <= character)
+        ++k;
+    return k;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -50,6 +73,16 @@ long CRichTextWidget::AfterStyleChange(long redraw)
     if (long r = CalcCharacterPositions())
         return r;
     (void)EnsureRowVisible(m_ptCaret.y, 0);
+    return InvalidateClient(redraw);
+}
+
+long CRichTextWidget::AfterLayoutChange(long redraw)
+{
+    if (long r = RecalcAllRows())
+        return r;
+    if (long r = CalcCharacterPositions())
+        return r;
+    (void)EnsureRowVisible(m_ptCaret.y, 0); // a row out of range leaves the view
     return InvalidateClient(redraw);
 }
 
@@ -184,12 +217,7 @@ long CRichTextWidget::SetSelectedParagraphAlignment(EAlignment alignment, long r
     }
     if (long r = m_rtText.ApplyAlignmentParagraphProperty(alignment, lo, hi - 1))
         return r;
-    if (long r = RecalcAllRows())
-        return r;
-    if (long r = CalcCharacterPositions())
-        return r;
-    (void)EnsureRowVisible(m_ptCaret.y, 0);
-    return InvalidateClient(redraw);
+    return AfterLayoutChange(redraw);
 }
 
 long CRichTextWidget::SetGlobalParagraphAlignment(EAlignment alignment, long redraw)
@@ -198,12 +226,7 @@ long CRichTextWidget::SetGlobalParagraphAlignment(EAlignment alignment, long red
         return r;
     m_fPendingPara = 1;
     m_ppPending.m_eAlignment = alignment;
-    if (long r = RecalcAllRows())
-        return r;
-    if (long r = CalcCharacterPositions())
-        return r;
-    (void)EnsureRowVisible(m_ptCaret.y, 0);
-    return InvalidateClient(redraw);
+    return AfterLayoutChange(redraw);
 }
 
 // ---------------------------------------------------------------------------
@@ -211,40 +234,12 @@ long CRichTextWidget::SetGlobalParagraphAlignment(EAlignment alignment, long red
 
 long CRichTextWidget::GetCharPropForChar(long character, long startRow)
 {
-    const long rows = m_aRows.GetSize();
-    if (rows == 0)
-        return -1;
-    long r = std::clamp<long>(startRow, 0, rows - 1);
-    if (character < m_aRows[r].m_nFirstChar)
-        return -1;
-    while (r + 1 < rows && m_aRows[r + 1].m_nFirstChar <= character)
-        ++r;
-    const gCArray<CRichText::CCharProp>& runs = m_rtText.m_aCharProps;
-    long k = m_aRows[r].m_nCharRun;
-    if (k < 0 || k >= runs.GetSize() || runs[k].m_nFirstChar > character)
-        return -1;
-    while (k + 1 < runs.GetSize() && runs[k + 1].m_nFirstChar <= character)
-        ++k;
-    return k;
+    return RunForChar(m_aRows, m_rtText.m_aCharProps, &CRowData::m_nCharRun, character, startRow);
 }
 
 long CRichTextWidget::GetParagraphPropForChar(long character, long startRow)
 {
-    const long rows = m_aRows.GetSize();
-    if (rows == 0)
-        return -1;
-    long r = std::clamp<long>(startRow, 0, rows - 1);
-    if (character < m_aRows[r].m_nFirstChar)
-        return -1;
-    while (r + 1 < rows && m_aRows[r + 1].m_nFirstChar <= character)
-        ++r;
-    const gCArray<CRichText::CParagraphProp>& props = m_rtText.m_aParagraphProps;
-    long k = m_aRows[r].m_nParaRun;
-    if (k < 0 || k >= props.GetSize() || props[k].m_nFirstChar > character)
-        return -1;
-    while (k + 1 < props.GetSize() && props[k + 1].m_nFirstChar <= character)
-        ++k;
-    return k;
+    return RunForChar(m_aRows, m_rtText.m_aParagraphProps, &CRowData::m_nParaRun, character, startRow);
 }
 
 bool CRichTextWidget::QueryReference(CRichText::CCharProp& reference, long& first, long& lo, long& hi)
@@ -286,6 +281,23 @@ bool CRichTextWidget::SameOverSelection(const CRichText::CCharProp& reference, l
         if (differ(runs[k], reference))
             return false;
     return true;
+}
+
+template <class Differ> long CRichTextWidget::UniformReference(CRichText::CCharProp& reference, Differ differ)
+{
+    if (m_aRows.IsEmpty())
+        return -1;
+    long first = -1, lo = 0, hi = 0;
+    if (!QueryReference(reference, first, lo, hi))
+        return -1;
+    if (lo != hi)
+    {
+        if (lo < reference.m_nFirstChar)
+            return 25;
+        if (!SameOverSelection(reference, first, hi, differ))
+            return 2;
+    }
+    return 0;
 }
 
 long CRichTextWidget::IsSelectedInStyle(EStyle style)
@@ -344,21 +356,12 @@ long CRichTextWidget::GetSelectedFont(CRichTextFont& font)
 {
     font.m_csName = gCString();
     font.m_nReference = 0;
-    if (m_aRows.IsEmpty())
-        return 0;
     CRichText::CCharProp reference;
-    long first = -1, lo = 0, hi = 0;
-    if (!QueryReference(reference, first, lo, hi))
-        return 0;
-    if (lo != hi)
-    {
-        if (lo < reference.m_nFirstChar)
-            return 25;
-        if (!SameOverSelection(reference, first, hi,
-                               [](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
-                               { return a.m_nFont != b.m_nFont; }))
-            return 2;
-    }
+    const long r = UniformReference(reference,
+                                    [](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
+                                    { return a.m_nFont != b.m_nFont; });
+    if (r)
+        return r < 0 ? 0 : r;
     for (long k = 0; k < m_rtText.m_aFontTable.GetSize(); ++k)
         if (m_rtText.m_aFontTable[k].m_nNumber == reference.m_nFont)
         {
@@ -372,21 +375,12 @@ long CRichTextWidget::GetSelectedFont(CRichTextFont& font)
 long CRichTextWidget::GetSelectedColour(CPixel& colour)
 {
     colour = CPixel(0);
-    if (m_aRows.IsEmpty())
-        return 0;
     CRichText::CCharProp reference;
-    long first = -1, lo = 0, hi = 0;
-    if (!QueryReference(reference, first, lo, hi))
-        return 0;
-    if (lo != hi)
-    {
-        if (lo < reference.m_nFirstChar)
-            return 25;
-        if (!SameOverSelection(reference, first, hi,
-                               [](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
-                               { return a.m_pxColour != b.m_pxColour; }))
-            return 2;
-    }
+    const long r = UniformReference(reference,
+                                    [](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
+                                    { return a.m_pxColour != b.m_pxColour; });
+    if (r)
+        return r < 0 ? 0 : r;
     colour = CPixel(reference.m_pxColour);
     return 0;
 }
@@ -394,21 +388,12 @@ long CRichTextWidget::GetSelectedColour(CPixel& colour)
 long CRichTextWidget::GetSelectedCustomData(long index, uint8_t& value)
 {
     value = 0;
-    if (m_aRows.IsEmpty())
-        return 0;
     CRichText::CCharProp reference;
-    long first = -1, lo = 0, hi = 0;
-    if (!QueryReference(reference, first, lo, hi))
-        return 0;
-    if (lo != hi)
-    {
-        if (lo < reference.m_nFirstChar)
-            return 25;
-        if (!SameOverSelection(reference, first, hi,
-                               [index](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
-                               { return CustomByte(a.m_nCustomData, index) != CustomByte(b.m_nCustomData, index); }))
-            return 2;
-    }
+    const auto differ = [index](const CRichText::CCharProp& a, const CRichText::CCharProp& b)
+    { return CustomByte(a.m_nCustomData, index) != CustomByte(b.m_nCustomData, index); };
+    const long r = UniformReference(reference, differ);
+    if (r)
+        return r < 0 ? 0 : r;
     value = CustomByte(reference.m_nCustomData, index);
     return 0;
 }

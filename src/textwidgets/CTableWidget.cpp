@@ -480,6 +480,13 @@ long CTableWidget::SetCellText(long row, long column, const gCString& text, long
     if (m_aRows.IsEmpty() || GetColumnIsImage(column))
         return 6;
     CRowData* data = m_aRows[row];
+    if (long r = StoreCellText(data, column, text))
+        return r;
+    return RebuildCell(row, column, redraw);
+}
+
+long CTableWidget::StoreCellText(CRowData* data, long& column, const gCString& text)
+{
     if (data->m_apCell.IsEmpty())
         return 6;
     column = std::clamp<long>(column, 0, data->m_apCell.GetSize() - 1);
@@ -493,7 +500,7 @@ long CTableWidget::SetCellText(long row, long column, const gCString& text, long
     void*& cell = data->m_apCell.GetData()[column];
     FreeCell(cell, 0);
     cell = buffer;
-    return RebuildCell(row, column, redraw);
+    return 0;
 }
 
 const char16_t* CTableWidget::GetCellText(long row, long column) const

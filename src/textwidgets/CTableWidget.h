@@ -10,6 +10,7 @@
 #include "gCRPoint.h"
 #include "gCRelocatable.h"
 
+class CImNav;
 class gCCmdTarget;
 class gCMemFile;
 
@@ -262,6 +263,17 @@ public:
     // negative) and renders or clears what the move uncovers.
     virtual long ContentScroll(long top, long height, long dy, long rebuild, long redraw);
     virtual long DoShadow(long column, const gCRect& rect, long left, long top);
+    // Lays the shadow the blurred mask casts, in the shadow's colour and
+    // opacity, into dst with the cell's content (drawn from x0) over it.
+    void CastShadow(CImNav& dst, CImNav& blurred, CImNav& content, long x0);
+    // Clears the mask and puts the content's alpha, w × h of it moved by the
+    // shadow offset and shifted right by shift, into it; no room (w or h not
+    // positive) leaves the mask clear.
+    void DropShadowMask(CImNav& content, CImNav& mask, long w, long h, long shift);
+    // One row of a drawn area: the band's colour with the overlay's first
+    // `covered` pixels, scaled by the weight (1 to 256), over it.
+    static void BandRow(CPixel* out, int32_t width, CPixel colour, const CPixel* overlay, int32_t covered,
+                        uint32_t weight);
     long RenderArea(const gCRect& rect, CImage* image, uint32_t opacity) override;
     long SizeChanged() override;
 
@@ -291,11 +303,18 @@ protected:
     // The drawn width of a column: its own, or the widget's for a lone
     // column of width 0.
     long DrawnColumnWidth(long column);
+    // Puts a copy of the text into the row's cell, the column clamped to the
+    // row's cells, freeing what the cell held: 6 for a row without cells, 5
+    // when the copy cannot be made (the cell then keeps its text).
+    long StoreCellText(CRowData* data, long& column, const gCString& text);
     // Content height: rows × row height (tables with rows of their own
     // heights sum them).
     virtual long ContentHeight() const { return long(m_aRows.GetSize()) * m_nRowHeight; }
     long MaxScroll() { return std::max<long>(0, ContentHeight() - Height()); }
     gCRect RowBand(long row);
+    // The row under the cursor while the pointer is over this table, else
+    // kNoRow: what the rollover highlight follows.
+    long RolloverRowUnderCursor();
     // The whole widget in its own coordinates.
     gCRect LocalRect() { return gCRect(0, 0, Width(), Height()); }
     long InvalidateAllCells() { return InvalidateOverlay(LocalRect()); }

@@ -7,27 +7,16 @@
 #include "CBackdrop.h"
 #include "CTableWidget.h"
 #include "MessageIds.h"
+#include "TextWidgetInput.h"
 
 namespace
 {
-constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
-constexpr uint32_t kKeyRight = 0xFFFFFF01u;
-// Not kKeyUp and kKeyDown: the widget's event kinds would hide those names.
-constexpr uint32_t kArrowUp = 0xFFFFFF02u;
-constexpr uint32_t kArrowDown = 0xFFFFFF03u;
-constexpr uint32_t kKeyHome = 0xFFFFFF04u;
-constexpr uint32_t kKeyEnd = 0xFFFFFF05u;
-constexpr uint32_t kKeyPageUp = 0xFFFFFF06u;
-constexpr uint32_t kKeyPageDown = 0xFFFFFF07u;
+using namespace textwidgets;
+
 // The Return key: as the key-state queries name it, and as the key-down
 // path delivers it.
 constexpr uint32_t kKeyStateReturn = 136;
 constexpr uint32_t kCharReturn = 13;
-
-bool Control()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
-}
 
 // Half away from zero.
 long RoundHalfAway(double v)
@@ -318,18 +307,21 @@ long CTableWidget::MouseWheel(CWidget*& handled, gCPoint delta, gCPoint&)
     return VScrollToPixelLocation(delta.y <= 0 ? m_nScrollY + step : m_nScrollY - step, 1);
 }
 
+long CTableWidget::RolloverRowUnderCursor()
+{
+    CBackdrop* backdrop = Backdrop();
+    if (!backdrop || backdrop->WidgetRollover() != this || !CAppBase::m_pApp)
+        return kNoRow;
+    gCPoint at = CAppBase::m_pApp->CursorLoc();
+    DesktopToLocal(at);
+    return RowAtYPos(at.y);
+}
+
 long CTableWidget::Heartbeat()
 {
     if (!m_fAutoRollover)
         return 0;
-    long row = kNoRow;
-    CBackdrop* backdrop = Backdrop();
-    if (backdrop && backdrop->WidgetRollover() == this && CAppBase::m_pApp)
-    {
-        gCPoint at = CAppBase::m_pApp->CursorLoc();
-        DesktopToLocal(at);
-        row = RowAtYPos(at.y);
-    }
+    const long row = RolloverRowUnderCursor();
     if (row == m_nRolloverRow)
         return 0;
     (void)InvalidateArea(RowBand(m_nRolloverRow), 0); // the highlight follows at the latest with the next

@@ -343,23 +343,7 @@ long CTableWidget::DoShadow(long column, const gCRect& rect, long left, long top
         CImNav b(B);
         if (!a.IsLocked() || !b.IsLocked())
             return 5;
-        b.Fill(CPixel(0));
-        gCRect region(0, 0, int32_t(w), int32_t(h));
-        region.Offset(int32_t(ox < 0 ? -ox : 0), int32_t(oy < 0 ? -oy : 0));
-        region = region.Intersection(gCRect(0, 0, a.m_nWidth, a.m_nHeight));
-        gCRect place(0, 0, int32_t(w), int32_t(h));
-        place.Offset(int32_t((ox > 0 ? ox : 0) + (justify == 0 ? E : justify == 2 ? E / 2 : 0)),
-                     int32_t(oy > 0 ? oy : 0));
-        place = place.Intersection(gCRect(0, 0, b.m_nWidth, b.m_nHeight));
-        const int32_t cw = std::min(region.Width(), place.Width());
-        const int32_t ch = std::min(region.Height(), place.Height());
-        for (int32_t y = 0; y < ch; ++y)
-        {
-            const CPixel* from = a.Row(region.top + y) + region.left;
-            CPixel* to = b.Row(place.top + y) + place.left;
-            for (int32_t x = 0; x < cw; ++x)
-                to[x] = CPixel(from[x].A() * 0x101u);
-        }
+        DropShadowMask(a, b, w, h, justify == 0 ? E : justify == 2 ? E / 2 : 0);
     }
     if (CBlur::GaussianBlur(B, m_rShadowRadius, 0) == 0)
         return 5;
@@ -373,6 +357,35 @@ long CTableWidget::DoShadow(long column, const gCRect& rect, long left, long top
     CImNav a(A);
     if (!dst.IsLocked() || !blurred.IsLocked() || !a.IsLocked())
         return 5;
+    CastShadow(dst, blurred, a, x0);
+    return 0;
+}
+
+void CTableWidget::DropShadowMask(CImNav& content, CImNav& mask, long w, long h, long shift)
+{
+    mask.Fill(CPixel(0));
+    if (h <= 0 || w <= 0)
+        return;
+    const long ox = m_ptShadowOffset.x, oy = m_ptShadowOffset.y;
+    gCRect region(0, 0, int32_t(w), int32_t(h));
+    region.Offset(int32_t(ox < 0 ? -ox : 0), int32_t(oy < 0 ? -oy : 0));
+    region = region.Intersection(gCRect(0, 0, content.m_nWidth, content.m_nHeight));
+    gCRect place(0, 0, int32_t(w), int32_t(h));
+    place.Offset(int32_t((ox > 0 ? ox : 0) + shift), int32_t(oy > 0 ? oy : 0));
+    place = place.Intersection(gCRect(0, 0, mask.m_nWidth, mask.m_nHeight));
+    const int32_t cw = std::min(region.Width(), place.Width());
+    const int32_t ch = std::min(region.Height(), place.Height());
+    for (int32_t y = 0; y < ch; ++y)
+    {
+        const CPixel* from = content.Row(region.top + y) + region.left;
+        CPixel* to = mask.Row(place.top + y) + place.left;
+        for (int32_t x = 0; x < cw; ++x)
+            to[x] = CPixel(from[x].A() * 0x101u);
+    }
+}
+
+void CTableWidget::CastShadow(CImNav& dst, CImNav& blurred, CImNav& content, long x0)
+{
     const uint32_t k = Scaled(m_pxShadowColour, uint32_t(m_nShadowOpacity) + 1).Value() >> 8;
     const uint32_t colour = m_pxShadowColour.Colour();
     const int32_t width = std::min(dst.m_nWidth, blurred.m_nWidth);
@@ -382,13 +395,13 @@ long CTableWidget::DoShadow(long column, const gCRect& rect, long left, long top
         const int32_t cy = blurred.m_rcRect.top + y;
         const CPixel* m = blurred.Row(y);
         CPixel* out = dst.Row(y);
-        const CPixel* contentRow = cy >= 0 && cy < a.m_nHeight ? a.Row(cy) : nullptr;
+        const CPixel* contentRow = cy >= 0 && cy < content.m_nHeight ? content.Row(cy) : nullptr;
         for (int32_t x = 0; x < width; ++x)
         {
             const uint32_t mv = (m[x].Value() >> 8) & 0xFF;
             CPixel p(((((mv + 1) * k) >> 24) << 24) | colour);
             const long cx = blurred.m_rcRect.left + x - x0;
-            if (contentRow && cx >= 0 && cx < a.m_nWidth)
+            if (contentRow && cx >= 0 && cx < content.m_nWidth)
             {
                 const CPixel c = contentRow[cx];
                 p.AlphaBlend255(c.A(), c);
@@ -396,7 +409,6 @@ long CTableWidget::DoShadow(long column, const gCRect& rect, long left, long top
             out[x] = p;
         }
     }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -418,7 +430,6 @@ long CTableWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opacit
     // Before the first size change the overlay has no pixels: bands only.
     if (m_imOverlay.HasPixels() && !over.IsLocked())
         return 5;
-    const CPixel::BlendProcType blend = CPixel::m_pBlendProc;
     const long rows = m_aRows.GetSize();
     for (int32_t j = 0; j < dst.m_nHeight; ++j)
     {
@@ -436,25 +447,28 @@ long CTableWidget::RenderArea(const gCRect& area, CImage* image, uint32_t opacit
         }
         if (m_fUseDividers && inTable && RowTop(r + 1) - y == 1)
             colour = divider;
-        CPixel* out = dst.Row(j);
         const CPixel* top = j < over.m_nHeight ? over.Row(j) : nullptr;
-        const int32_t covered = top ? over.m_nWidth : 0;
-        if (colour.A() == 0xFF)
-        {
-            for (int32_t x = 0; x < dst.m_nWidth; ++x)
-                out[x] = x < covered ? CPixel::Blend(colour, Scaled(top[x], w)) : colour;
-        }
-        else
-        {
-            for (int32_t x = 0; x < dst.m_nWidth; ++x)
-            {
-                blend(&out[x], colour);
-                if (x < covered)
-                    blend(&out[x], Scaled(top[x], w));
-            }
-        }
+        BandRow(dst.Row(j), dst.m_nWidth, colour, top, top ? over.m_nWidth : 0, w);
     }
     return 0;
+}
+
+void CTableWidget::BandRow(CPixel* out, int32_t width, CPixel colour, const CPixel* overlay, int32_t covered,
+                           uint32_t weight)
+{
+    if (colour.A() == 0xFF)
+    {
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = x < covered ? CPixel::Blend(colour, Scaled(overlay[x], weight)) : colour;
+        return;
+    }
+    const CPixel::BlendProcType blend = CPixel::m_pBlendProc;
+    for (int32_t x = 0; x < width; ++x)
+    {
+        blend(&out[x], colour);
+        if (x < covered)
+            blend(&out[x], Scaled(overlay[x], weight));
+    }
 }
 
 long CTableWidget::SizeChanged()

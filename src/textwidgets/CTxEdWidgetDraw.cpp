@@ -7,6 +7,7 @@
 #include "CImNav.h"
 #include "CImage.h"
 #include "CTxEdWidget.h"
+#include "InvertArea.h"
 
 bool CTxEdWidget::IsBackdropFocus()
 {
@@ -127,19 +128,7 @@ long CTxEdWidget::RenderSelectionAndCaret(const gCRect& rect, CImage* image)
         part = CaretRect();
     else
         return 0;
-    const gCRect clipped = part.Intersection(rect);
-    if (clipped.IsEmpty())
-        return 0;
-    CImNav nav(image, &clipped);
-    if (!nav.IsLocked())
-        return 5;
-    for (int32_t y = 0; y < nav.m_nHeight; ++y)
-    {
-        CPixel* row = nav.Row(y);
-        for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            row[x] = CPixel(row[x].Value() ^ 0x00FFFFFFu);
-    }
-    return 0;
+    return InvertArea(image, part.Intersection(rect));
 }
 
 namespace

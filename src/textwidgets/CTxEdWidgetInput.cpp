@@ -10,32 +10,16 @@
 #include "CTabletServices.h"
 #include "CTxEdWidget.h"
 #include "MessageIds.h"
+#include "TextWidgetInput.h"
 #include "gCErrors.h"
 
 namespace
 {
-constexpr uint32_t kKeyLeft = 0xFFFFFF00u;
-constexpr uint32_t kKeyRight = 0xFFFFFF01u;
-// Not kKeyUp and kKeyDown: the widget's event kinds would hide those names.
-constexpr uint32_t kArrowUp = 0xFFFFFF02u;
-constexpr uint32_t kArrowDown = 0xFFFFFF03u;
-constexpr uint32_t kKeyHome = 0xFFFFFF04u;
-constexpr uint32_t kKeyPageUp = 0xFFFFFF06u;
-constexpr uint32_t kKeyPageDown = 0xFFFFFF07u;
+using namespace textwidgets;
 
 bool IsMovement(uint32_t key)
 {
     return key >= kKeyLeft && key <= kKeyPageDown;
-}
-
-bool Shift()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsShiftKeyDown();
-}
-
-bool Control()
-{
-    return CAppBase::m_pApp && CAppBase::m_pApp->IsCtrlKeyDown();
 }
 
 // The clipboard's text: 0 with the text (empty when the clipboard holds
@@ -251,29 +235,16 @@ void CTxEdWidget::SelectWordAtCaret()
 
 long CTxEdWidget::DragLoop()
 {
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return 0;
-    m_ptLastDrag = app->CursorLoc();
-    while (app->LButtonStillDown())
-    {
-        if (long r = app->AppHeartbeat())
-            return r;
-        // The heartbeat may have ended the application.
-        if (app != CAppBase::m_pApp)
-            return 0;
-        const gCPoint now = app->CursorLoc();
-        if (now == m_ptLastDrag)
-            continue;
-        m_ptLastDrag = now;
-        gCPoint at = now;
-        m_Label.DesktopToLocal(at);
-        (void)Caret(0); // only invalidates
-        m_nCaret = int32_t(IndexAt(at.x));
-        (void)EnsureCharVisible(m_nCaret);
-        (void)Caret(1);
-    }
-    return 0;
+    return TrackDrag(m_ptLastDrag,
+                     [this](gCPoint at) -> long
+                     {
+                         m_Label.DesktopToLocal(at);
+                         (void)Caret(0); // only invalidates
+                         m_nCaret = int32_t(IndexAt(at.x));
+                         (void)EnsureCharVisible(m_nCaret);
+                         (void)Caret(1);
+                         return 0;
+                     });
 }
 
 // ---------------------------------------------------------------------------
@@ -284,10 +255,7 @@ long CTxEdWidget::DoCopy()
     const gCString selected = GetSelectedText(0);
     if (selected.IsEmpty())
         return 0;
-    const long r = CAppBase::m_pApp ? CAppBase::m_pApp->OSCopy(selected) : 2;
-    if (r)
-        ReportError(r, gCString(u"Failed to copy the requested text."));
-    return r;
+    return CopyToSystem(selected, u"Failed to copy the requested text.");
 }
 
 long CTxEdWidget::DoCut()
@@ -295,11 +263,8 @@ long CTxEdWidget::DoCut()
     const gCString selected = GetSelectedText(0);
     if (selected.IsEmpty())
         return 0;
-    if (long r = CAppBase::m_pApp ? CAppBase::m_pApp->OSCopy(selected) : 2)
-    {
-        ReportError(r, gCString(u"Failed to cut the requested text."));
+    if (long r = CopyToSystem(selected, u"Failed to cut the requested text."))
         return r;
-    }
     (void)DeleteSelectedText(0, 1); // the text is on the clipboard whatever the repaint finds
     return 0;
 }
@@ -339,17 +304,7 @@ long CTxEdWidget::DoPaste()
 
 long CTxEdWidget::ProcessData(uint32_t id, const void*, int64_t, long)
 {
-    switch (id)
-    {
-    case msgEditCut:
-        return DoCut();
-    case msgEditCopy:
-        return DoCopy();
-    case msgEditPaste:
-        return DoPaste();
-    default:
-        return 0;
-    }
+    return RouteEditRequest(*this, id);
 }
 
 long CTxEdWidget::PassMessage(uint32_t id, void* data, uint64_t value)

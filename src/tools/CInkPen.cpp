@@ -262,27 +262,13 @@ long CInkPen::LoadLocalToolData(gCStream& stream, long length)
 {
     const int64_t start = stream.GetFilePos();
     auto more = [&] { return stream.GetFilePos() - start < length; };
-    auto real = [&](float& v)
-    {
-        const long r = stream.ReadReal(v);
-        if (r == 0)
-            v = Clamp01(v);
+    if (long r = ReadUnitReal(stream, m_rNibAspect))
         return r;
-    };
-    auto flag = [&](int32_t& v)
-    {
-        const long r = stream.ReadInt32(v);
-        if (r == 0)
-            v = v ? 1 : 0;
+    if (long r = ReadUnitReal(stream, m_rToolAngle))
         return r;
-    };
-    if (long r = real(m_rNibAspect))
+    if (long r = ReadBoolFlag(stream, m_fFlatNib))
         return r;
-    if (long r = real(m_rToolAngle))
-        return r;
-    if (long r = flag(m_fFlatNib))
-        return r;
-    if (long r = real(m_rSmoothing))
+    if (long r = ReadUnitReal(stream, m_rSmoothing))
         return r;
     if (more())
     {
@@ -291,17 +277,17 @@ long CInkPen::LoadLocalToolData(gCStream& stream, long length)
             return r;
         // Damaged data, a negative mode too, selects the normal mode.
         m_nBlendMode = CBlendModeSetting::FromStored(mode);
-        if (long r = real(m_arMergeParams[0]))
+        if (long r = ReadUnitReal(stream, m_arMergeParams[0]))
             return r;
     }
     if (more())
-        if (long r = flag(m_fAntiAlias))
+        if (long r = ReadBoolFlag(stream, m_fAntiAlias))
             return r;
     if (more())
-        if (long r = real(m_rTaper))
+        if (long r = ReadUnitReal(stream, m_rTaper))
             return r;
     if (more())
-        if (long r = real(m_rTaperBalance))
+        if (long r = ReadUnitReal(stream, m_rTaperBalance))
             return r;
     SetupDerivedTool();
     return 0;

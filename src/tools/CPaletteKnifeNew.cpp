@@ -376,42 +376,26 @@ long CPaletteKnifeNew::LoadLocalToolData(gCStream& stream, long length)
     // negative mode.
     m_nBlendType = mode < 0 ? int32_t(kModeAngledBlade) : std::min<int32_t>(mode, int32_t(kHighestMode));
     auto more = [&] { return stream.GetFilePos() - start < length; };
-    auto real = [&](float& v) -> long
-    {
-        float x = 0.0f;
-        if (long r = stream.ReadReal(x))
-            return r;
-        v = Clamp01(x);
-        return 0;
-    };
-    auto flag = [&](int32_t& v) -> long
-    {
-        int32_t x = 0;
-        if (long r = stream.ReadInt32(x))
-            return r;
-        v = x ? 1 : 0;
-        return 0;
-    };
     if (more())
-        if (long r = real(m_rBlurAmount))
+        if (long r = ReadUnitReal(stream, m_rBlurAmount))
             return r;
     if (more())
-        if (long r = real(m_rSmearCarry))
+        if (long r = ReadUnitReal(stream, m_rSmearCarry))
             return r;
     if (more())
         for (float* v : {&m_rEdgeSoftness, &m_rParticleSize, &m_rParticleRandomness, &m_rParticleFalloff,
                          &m_rParticleTravel})
-            if (long r = real(*v))
+            if (long r = ReadUnitReal(stream, *v))
                 return r;
     if (more())
     {
-        if (long r = real(m_rPaintLoad))
+        if (long r = ReadUnitReal(stream, m_rPaintLoad))
             return r;
-        if (long r = flag(m_fAutoClean))
+        if (long r = ReadBoolFlag(stream, m_fAutoClean))
             return r;
-        if (long r = flag(m_fUseToolAngle))
+        if (long r = ReadBoolFlag(stream, m_fUseToolAngle))
             return r;
-        if (long r = real(m_rToolAngle))
+        if (long r = ReadUnitReal(stream, m_rToolAngle))
             return r;
     }
     SetupDerivedTool();

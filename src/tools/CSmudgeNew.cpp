@@ -238,8 +238,12 @@ bool CSmudgeNew::KeepIfPartly(CLayerNavs* navs, int32_t open, int32_t x, int32_t
     return e == 0;
 }
 
-void CSmudgeNew::MarkRow(int32_t row, int32_t left, int32_t right, bool locked)
+void CSmudgeNew::MarkRow(int32_t row, int32_t left, int32_t right, bool locked, int32_t& top, int32_t& bottom)
 {
+    if (right < 0)
+        return;
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
     if (!m_pCanvas)
         return;
     std::unique_lock<CMutex> lock(m_mutex, std::defer_lock);

@@ -320,7 +320,9 @@ protected:
     [[nodiscard]] long KeepScratchTile(CLayerNavs* navs, int32_t x, int32_t y);
     // A changed row's extent into the canvas's dirty-row tables, and the
     // chunk's rows into its dirty rows; under the tool mutex when locked.
-    void MarkRow(int32_t row, int32_t left, int32_t right, bool locked);
+    // MarkRow widens top..bottom, the chunk's changed rows, by the row; a
+    // row where nothing changed (right < 0) marks nothing.
+    void MarkRow(int32_t row, int32_t left, int32_t right, bool locked, int32_t& top, int32_t& bottom);
     void MarkRows(int32_t top, int32_t bottom, bool locked);
 
 private:

@@ -292,12 +292,7 @@ long CSmudgeNew::BlurBlendApplyChunk(CLayerNavs* navs, const gCRect& canvas, con
             if (preserve)
                 SmudgeKeepAlpha(a0, *cell, paper);
         }
-        if (greatest >= 0)
-        {
-            MarkRow(y, least, greatest, true);
-            changedTop = std::min(changedTop, y);
-            changedBottom = std::max(changedBottom, y);
-        }
+        MarkRow(y, least, greatest, true, changedTop, changedBottom);
     }
     cells.Unlock();
     MarkRows(changedTop, changedBottom, true);

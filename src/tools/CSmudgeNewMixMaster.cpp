@@ -356,12 +356,7 @@ long CSmudgeNew::MixParticleDirect(CLayerNavs* navs, const SParticle& particle, 
             least = std::min(least, x);
             greatest = std::max(greatest, x);
         }
-        if (greatest >= 0)
-        {
-            MarkRow(y, least, greatest, false);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+        MarkRow(y, least, greatest, false, top, bottom);
     }
     return result;
 }
@@ -536,12 +531,7 @@ long CSmudgeNew::MixMasterApply(CLayerNavs* navs, const gCRect& dest, const gCRP
             least = std::min(least, x);
             greatest = std::max(greatest, x);
         }
-        if (greatest >= 0)
-        {
-            MarkRow(y, least, greatest, true);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+        MarkRow(y, least, greatest, true, top, bottom);
     }
     writer.Unlock();
     MarkRows(top, bottom, true);

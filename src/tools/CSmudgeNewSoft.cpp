@@ -221,12 +221,7 @@ long CSmudgeNew::SoftBlendApplyChunk(CLayerNavs* navs, const gCRect& canvas, con
             least = std::min(least, x);
             greatest = std::max(greatest, x);
         }
-        if (greatest >= 0)
-        {
-            MarkRow(y, least, greatest, true);
-            changedTop = std::min(changedTop, y);
-            changedBottom = std::max(changedBottom, y);
-        }
+        MarkRow(y, least, greatest, true, changedTop, changedBottom);
     }
     cells.Unlock();
     MarkRows(changedTop, changedBottom, true);

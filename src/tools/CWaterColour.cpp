@@ -422,30 +422,16 @@ long CWaterColour::SaveLocalToolData(gCStream& stream)
 long CWaterColour::LoadLocalToolData(gCStream& stream, long length)
 {
     const int64_t start = stream.GetFilePos();
-    auto real = [&](float& v)
-    {
-        const long r = stream.ReadReal(v);
-        if (r == 0)
-            v = Clamp01(v);
+    if (long r = ReadUnitReal(stream, m_rThinning))
         return r;
-    };
-    auto flag = [&](int32_t& v)
-    {
-        const long r = stream.ReadInt32(v);
-        if (r == 0)
-            v = v ? 1 : 0;
+    if (long r = ReadUnitReal(stream, m_rPaintLoad))
         return r;
-    };
-    if (long r = real(m_rThinning))
+    if (long r = ReadBoolFlag(stream, m_fDryPaint))
         return r;
-    if (long r = real(m_rPaintLoad))
-        return r;
-    if (long r = flag(m_fDryPaint))
-        return r;
-    if (long r = flag(m_fFlatWash))
+    if (long r = ReadBoolFlag(stream, m_fFlatWash))
         return r;
     if (stream.GetFilePos() - start < length)
-        if (long r = real(m_rWellPickup))
+        if (long r = ReadUnitReal(stream, m_rWellPickup))
             return r;
     m_arMergeParams[0] = 1.0f;
     SetupDerivedTool();

@@ -67,6 +67,28 @@ inline float Clamp01(float v)
     return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
 
+// A stored fraction, held to 0..1 whatever a damaged block holds; on a
+// stream error `value` is left as it was.
+inline long ReadUnitReal(gCStream& stream, float& value)
+{
+    float x = 0.0f;
+    if (long r = stream.ReadReal(x))
+        return r;
+    value = Clamp01(x);
+    return 0;
+}
+
+// A stored flag, any non-zero value read as 1; on a stream error `value` is
+// left as it was.
+inline long ReadBoolFlag(gCStream& stream, int32_t& value)
+{
+    int32_t x = 0;
+    if (long r = stream.ReadInt32(x))
+        return r;
+    value = x ? 1 : 0;
+    return 0;
+}
+
 // Reads a local block's values in order while they lie inside its length,
 // so that a block written by an older version with fewer values loads; the
 // first stream error stops it.

@@ -20,22 +20,6 @@ namespace
 {
 constexpr uint32_t kPanel = 0xFFE0E0E0u;
 
-// The window's client area as the screen shows it, once `ready` holds.
-template <class TReady> QImage ShotWhen(CAppWindow* window, TReady&& ready)
-{
-    const gCRect client = window->ClientArea();
-    QImage shot;
-    const bool shown = Eventually(
-        [&]
-        {
-            shot = QGuiApplication::primaryScreen()
-                       ->grabWindow(0, client.left, client.top, client.Width(), client.Height())
-                       .toImage();
-            return !shot.isNull() && ready(shot);
-        });
-    EXPECT_TRUE(shown);
-    return shot;
-}
 
 TEST_F(CXvfbDesktop, ARoundedPanelCastsAShadowThatFollowsItWhenMoved)
 {
@@ -61,7 +45,7 @@ TEST_F(CXvfbDesktop, ARoundedPanelCastsAShadowThatFollowsItWhenMoved)
     backdrop->CreationComplete();
     ASSERT_EQ(backdrop->PassRedraw(), 0);
 
-    QImage shot = ShotWhen(window, [](const QImage& s) { return s.pixel(110, 80) == kPanel; });
+    QImage shot = ClientShotWhen(window, [](const QImage& s) { return s.pixel(110, 80) == kPanel; });
     // Right of the panel and below it, inside the moved shadow; a corner of
     // the panel's rectangle outside its rounding shows the background.
     for (const auto& [x, y] : {std::pair{164, 80}, {110, 114}})
@@ -75,7 +59,7 @@ TEST_F(CXvfbDesktop, ARoundedPanelCastsAShadowThatFollowsItWhenMoved)
     // Moved, the panel takes its shadow along: where the old one lay the
     // background shows again.
     (void)panel->SetPosition(170, 90, 1);
-    shot = ShotWhen(window, [](const QImage& s) { return s.pixel(220, 120) == kPanel; });
+    shot = ClientShotWhen(window, [](const QImage& s) { return s.pixel(220, 120) == kPanel; });
     for (const auto& [x, y] : {std::pair{164, 80}, {110, 114}, {110, 80}})
         EXPECT_EQ(shot.pixel(x, y), shot.pixel(5, y)) << x << ", " << y << ": no stale shadow";
     EXPECT_LT(qBlue(shot.pixel(274, 120)) + 40, qBlue(shot.pixel(5, 120))) << "the new shadow";

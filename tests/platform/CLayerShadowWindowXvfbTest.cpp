@@ -20,21 +20,6 @@ namespace
 {
 constexpr uint32_t kPanel = 0xFFE0E0E0u;
 
-template <class TReady> QImage ShotWhen(CAppWindow* window, TReady&& ready)
-{
-    const gCRect client = window->ClientArea();
-    QImage shot;
-    const bool shown = Eventually(
-        [&]
-        {
-            shot = QGuiApplication::primaryScreen()
-                       ->grabWindow(0, client.left, client.top, client.Width(), client.Height())
-                       .toImage();
-            return !shot.isNull() && ready(shot);
-        });
-    EXPECT_TRUE(shown);
-    return shot;
-}
 
 // A panel of 60 × 40 whose shadow the container's layer shadow draws.
 CRoRectWidget* Panel(CWidget* container, int32_t x, int32_t y)
@@ -73,13 +58,14 @@ TEST_F(CXvfbDesktop, ALayerShadowFollowsAMovedPanelWithoutAStaleShadow)
     ASSERT_EQ(backdrop->PassRedraw(), 0);
 
     auto shaded = [](const QImage& s, int x, int y) { return qBlue(s.pixel(x, y)) + 40 < qBlue(s.pixel(5, y)); };
-    QImage shot = ShotWhen(window, [&](const QImage& s) { return s.pixel(90, 70) == kPanel && shaded(s, 124, 70); });
+    QImage shot =
+        ClientShotWhen(window, [&](const QImage& s) { return s.pixel(90, 70) == kPanel && shaded(s, 124, 70); });
     EXPECT_TRUE(shaded(shot, 124, 70)) << "right of the first panel";
     EXPECT_TRUE(shaded(shot, 244, 140)) << "right of the second";
     EXPECT_EQ(shot.pixel(30, 70), shot.pixel(5, 70)) << "far from both";
 
     (void)moving->SetPosition(60, 130, 1);
-    shot = ShotWhen(window, [&](const QImage& s) { return s.pixel(90, 150) == kPanel && shaded(s, 124, 150); });
+    shot = ClientShotWhen(window, [&](const QImage& s) { return s.pixel(90, 150) == kPanel && shaded(s, 124, 150); });
     for (const auto& [x, y] : {std::pair{124, 70}, {90, 94}, {90, 70}})
         EXPECT_EQ(shot.pixel(x, y), shot.pixel(5, y)) << x << ", " << y << ": no stale shadow";
     EXPECT_TRUE(shaded(shot, 124, 150)) << "the moved panel's shadow";

@@ -21,41 +21,14 @@
 #include "CRTFParser.h"
 #include "CRichTextWidget.h"
 #include "CScopedService.h"
-#include "XvfbDesktop.h"
+#include "XvfbTypingDesktop.h"
 #include "gCMemFile.h"
 
 namespace
 {
-class CRichTextWidgetXvfb : public CXvfbDesktop
+class CRichTextWidgetXvfb : public CXvfbTypingDesktop
 {
 protected:
-    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QCoreApplication::sendEvent(view, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QCoreApplication::sendEvent(view, &release);
-    }
-    void Type(const QString& text)
-    {
-        for (QChar c : text)
-            Key(c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-    }
-    // The window's pixels on the screen once the check holds for them.
-    QImage ScreenWhen(const std::function<bool(const QImage&)>& check)
-    {
-        const gCRect client = window->ClientArea();
-        QImage shot;
-        EXPECT_TRUE(Eventually(
-            [&]
-            {
-                shot = QGuiApplication::primaryScreen()
-                           ->grabWindow(0, client.left, client.top, client.Width(), client.Height())
-                           .toImage();
-                return !shot.isNull() && check(shot);
-            }));
-        return shot;
-    }
     // A window with an editor of 240 × 80 at (20, 20) on white, focused.
     void OpenEditor()
     {
@@ -78,8 +51,6 @@ protected:
 
     CQtFontService fonts;
     CScopedService<CFontService> installFonts{&fonts};
-    CAppWindow* window = nullptr;
-    CQtContentView* view = nullptr;
     CRichTextWidget* editor = nullptr;
     CBackdrop* backdrop = nullptr;
 };

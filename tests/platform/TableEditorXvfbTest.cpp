@@ -18,38 +18,11 @@
 #include "CQtFontService.h"
 #include "CScopedService.h"
 #include "CTableWidget.h"
-#include "XvfbDesktop.h"
+#include "XvfbTypingDesktop.h"
 
 namespace
 {
-class CTableEditorXvfb : public CXvfbDesktop
-{
-protected:
-    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QCoreApplication::sendEvent(view, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QCoreApplication::sendEvent(view, &release);
-    }
-    QImage ScreenWhen(const std::function<bool(const QImage&)>& check)
-    {
-        const gCRect client = window->ClientArea();
-        QImage shot;
-        EXPECT_TRUE(Eventually(
-            [&]
-            {
-                shot = QGuiApplication::primaryScreen()
-                           ->grabWindow(0, client.left, client.top, client.Width(), client.Height())
-                           .toImage();
-                return !shot.isNull() && check(shot);
-            }));
-        return shot;
-    }
-
-    CAppWindow* window = nullptr;
-    CQtContentView* view = nullptr;
-};
+using CTableEditorXvfb = CXvfbTypingDesktop;
 
 TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
 {

@@ -16,44 +16,11 @@
 #include "CQtFontService.h"
 #include "CScopedService.h"
 #include "CTxEdWidget.h"
-#include "XvfbDesktop.h"
+#include "XvfbTypingDesktop.h"
 
 namespace
 {
-class CTextFieldXvfb : public CXvfbDesktop
-{
-protected:
-    void Key(int key, Qt::KeyboardModifiers modifiers, const QString& text)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QCoreApplication::sendEvent(view, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QCoreApplication::sendEvent(view, &release);
-    }
-    void Type(const QString& text)
-    {
-        for (QChar c : text)
-            Key(c.toUpper().unicode(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
-    }
-    // The window's pixels on the screen once the check holds for them.
-    QImage ScreenWhen(const std::function<bool(const QImage&)>& check)
-    {
-        const gCRect client = window->ClientArea();
-        QImage shot;
-        EXPECT_TRUE(Eventually(
-            [&]
-            {
-                shot = QGuiApplication::primaryScreen()
-                           ->grabWindow(0, client.left, client.top, client.Width(), client.Height())
-                           .toImage();
-                return !shot.isNull() && check(shot);
-            }));
-        return shot;
-    }
-
-    CAppWindow* window = nullptr;
-    CQtContentView* view = nullptr;
-};
+using CTextFieldXvfb = CXvfbTypingDesktop;
 
 TEST_F(CTextFieldXvfb, TypedTextAndTheCaretShowAndTheTextTravelsThroughTheClipboard)
 {

@@ -1,10 +1,13 @@
 #pragma once
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "CAppQt.h"
@@ -56,6 +59,23 @@ protected:
         window->ShowWindow(1);
         QWindow* handle = window->m_pController->windowHandle();
         return handle && Eventually([&] { return handle->isExposed(); });
+    }
+
+    // The window's client area as the screen shows it, once the check holds
+    // for its pixels (a failed wait is a test failure; the last shot returns).
+    static QImage ClientShotWhen(CAppWindow* window, const std::function<bool(const QImage&)>& check)
+    {
+        const gCRect client = window->ClientArea();
+        QImage shot;
+        EXPECT_TRUE(Eventually(
+            [&]
+            {
+                shot = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, client.left, client.top, client.Width(), client.Height())
+                           .toImage();
+                return !shot.isNull() && check(shot);
+            }));
+        return shot;
     }
 
     std::unique_ptr<CPrivateX11> m_pX11;

@@ -7,6 +7,7 @@
 #include "AppDouble.h"
 #include "CBlendModeSetting.h"
 #include "CLayerBlend.h"
+#include "CShippedStringsApp.h"
 #include "CTempFolder.h"
 #include "CTextList.h"
 #include "gCFRef.h"
@@ -17,34 +18,22 @@
 namespace
 {
 // The application with the shipped resource file and string table.
-class CShippedResourcesApp : public CAppDouble
+class CShippedResourcesApp : public CShippedStringsApp
 {
 public:
     CShippedResourcesApp()
     {
-        gCFRef strings(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.gsf"));
-        gCFile file;
-        m_nLoaded = file.Open(&strings, 1);
-        if (m_nLoaded == 0)
-            m_nLoaded = m_Table.AppendFromRes(&file, 1);
         gCFRef resources(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.grf"));
         if (m_nLoaded == 0)
             m_nLoaded = m_File.Open(&resources, 1);
         if (m_nLoaded == 0)
             m_nLoaded = m_Index.SetupIndex(&m_File);
-        m_pStringTable = &m_Table;
         SetResources(&m_File, &m_Index);
     }
-    ~CShippedResourcesApp() override
-    {
-        m_pStringTable = nullptr;
-        SetResources(nullptr, nullptr);
-    }
+    ~CShippedResourcesApp() override { SetResources(nullptr, nullptr); }
 
-    gCStringTable m_Table;
     gCFile m_File;
     gCResourceIndex m_Index;
-    long m_nLoaded = 0;
 };
 
 std::string ListText(CTextList& list, long index)

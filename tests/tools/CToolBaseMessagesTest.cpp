@@ -7,6 +7,7 @@
 #include "CChalkNew.h"
 #include "CCrayonNew.h"
 #include "CEraserNew.h"
+#include "CShippedStringsApp.h"
 #include "CTempFolder.h"
 #include "CToolProperty.h"
 #include "MessageIds.h"
@@ -240,28 +241,9 @@ TEST_F(CToolTest, TheInputsAreNamedFromTheStringTable)
         EXPECT_EQ(std::string(tool.InputEffectName(c.input).Ascii()), c.label) << c.input;
 }
 
-// The application with the string table the program ships.
-class CShippedTextsApp : public CAppDouble
-{
-public:
-    CShippedTextsApp()
-    {
-        gCFRef ref(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.gsf"));
-        gCFile file;
-        m_nLoaded = file.Open(&ref, 1);
-        if (m_nLoaded == 0)
-            m_nLoaded = m_Table.AppendFromRes(&file, 1);
-        m_pStringTable = &m_Table;
-    }
-    ~CShippedTextsApp() override { m_pStringTable = nullptr; }
-
-    gCStringTable m_Table;
-    long m_nLoaded = 0;
-};
-
 TEST_F(CToolTest, TheShippedStringTableLabelsTheInputs)
 {
-    CShippedTextsApp app;
+    CShippedStringsApp app;
     ASSERT_EQ(app.m_nLoaded, 0);
     const char* const labels[] = {"Pressure", "Finger Wheel", "Barrel Rotation", "Tilt"};
     for (long input = 0; input < CToolBase::kInputTypeCount; ++input)
@@ -273,7 +255,7 @@ TEST_F(CToolTest, TheShippedStringTableLabelsTheInputs)
 
 TEST_F(CToolTest, TheShippedStringTableLabelsTheDryToolsSettings)
 {
-    CShippedTextsApp app;
+    CShippedStringsApp app;
     ASSERT_EQ(app.m_nLoaded, 0);
     const std::map<uint32_t, std::string> labels = {
         {3000000052u, "Weight"}, {3000000055u, "Softness"}, {3000000100u, "Size"}, {4903u, "Crayon Style"}};

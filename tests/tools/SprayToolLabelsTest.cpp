@@ -7,6 +7,7 @@
 #include "CAirBrushNew.h"
 #include "CCloneBrush.h"
 #include "CInkPen.h"
+#include "CShippedStringsApp.h"
 #include "CTempFolder.h"
 #include "CToolProperty.h"
 #include "CWaterColour.h"
@@ -16,25 +17,6 @@
 
 namespace
 {
-// The application with the shipped string table.
-class CShippedStringsApp : public CAppDouble
-{
-public:
-    CShippedStringsApp()
-    {
-        gCFRef ref(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.gsf"));
-        gCFile file;
-        m_nLoaded = file.Open(&ref, 1);
-        if (m_nLoaded == 0)
-            m_nLoaded = m_Table.AppendFromRes(&file, 1);
-        m_pStringTable = &m_Table;
-    }
-    ~CShippedStringsApp() override { m_pStringTable = nullptr; }
-
-    gCStringTable m_Table;
-    long m_nLoaded = 0;
-};
-
 // Every setting the settings pane shows is labelled by its id's text.
 TEST(SprayToolLabelsTest, TheShippedStringTableLabelsEverySettingOfTheSprayTools)
 {
