@@ -5,8 +5,7 @@
 // told (1, or 8 for all workers). The mix-master takes its buffered path
 // only at 150 pixels on more than two processors; at 50 pixels its
 // particles stay small enough for the direct path on any count. Times are
-// per dab, in milliseconds. The anchor for dabs is libmypaint, which is
-// not linked here.
+// per dab, in milliseconds. No outside library anchors these figures.
 #include <cmath>
 #include <cstdint>
 
