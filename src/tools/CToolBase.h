@@ -293,7 +293,7 @@ public:
     long Type() const override { return m_nType; }
     // Clamped to 0.01 .. 10 (a NaN takes the lower limit), then SetupTool.
     void SetToolSize(float size) override;
-    virtual float ToolSize() { return m_rSize; }
+    float ToolSize() override { return m_rSize; }
     // The head's width in document pixels at a sample.
     virtual float ToolPixelSize(const CTabletPoint& point);
     // Every cell of the live head takes the current colour, height 5.
@@ -305,12 +305,12 @@ public:
     virtual void SetAutoClean(long autoClean);
     virtual float SingleDabAspect() const { return 1.0f; }
     // 1 when the tool's setting list offers the id.
-    virtual long HasToolProp(uint32_t settingID);
+    long HasToolProp(uint32_t settingID) override;
     virtual long CanCreatePresets() { return m_fCanCreatePresets; }
     void SetStrokeNum(long count) override { m_nStrokeNum = int32_t(count); }
     virtual long StrokeNum() { return m_nStrokeNum; }
     virtual long StrokeSegmentIndex() const { return m_nSegmentIndex; }
-    virtual long Reversed() { return m_fReversed; }
+    long Reversed() override { return m_fReversed; }
     void SetReversed(long reversed) override { m_fReversed = int32_t(reversed); }
     // The tool's own messages.
     virtual long ProcessLocalData(uint32_t id, const void* data, int64_t value, long flag);
@@ -390,8 +390,8 @@ public:
     [[nodiscard]] long MouseMove(CCanvasFace* canvas, CTabletPoint& point) override;
     [[nodiscard]] virtual long AutoPainterToolMove(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
     [[nodiscard]] virtual long AutoPainterToolUp(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point);
-    virtual void SetSmoothNoiseX(uint32_t position) { m_nSmoothNoiseX = position; }
-    virtual uint32_t SmoothNoiseX() { return m_nSmoothNoiseX; }
+    void SetSmoothNoiseX(uint32_t position) override { m_nSmoothNoiseX = position; }
+    uint32_t SmoothNoiseX() override { return m_nSmoothNoiseX; }
     // What a preview stroke sets and puts back (CToolBasePreview.cpp).
     void SetStrokeLength(float length) override { m_rStrokeLength = length; }
     void SetHoverStarted(long started) override { m_fHoverStarted = int32_t(started); }
