@@ -64,6 +64,9 @@ public:
     virtual void PassRedraw() = 0;
     // The canvas widget's client area is invalidated.
     virtual void InvalidateClient(long flag) = 0;
+    // Turns the whole document a quarter turn (clockwise for a non-zero
+    // direction), recording undo only when `protect` is set.
+    [[nodiscard]] virtual long RotateDocument90(long clockwise, long protect) = 0;
 
     // --- The painting file ---
     // The composite image the renderer lights the painting into; null

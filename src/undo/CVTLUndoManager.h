@@ -276,15 +276,38 @@ public:
     [[nodiscard]] long ProcessStickerInstanceBuffer(long undo);
     // Replays a coloured-paper record, the same in both directions.
     [[nodiscard]] long ProcessColouredBitmapPaperChange(gCStream& stream, long undo);
+    // One layer block (marker 31, 64-bit length, the layer's data) into
+    // the layer. 16 for another marker, a length beyond the stream, or a
+    // layer that did not take exactly the block (the stream then stands
+    // after the block all the same, so the blocks after it still read);
+    // a stream error; the layer's loading error.
+    [[nodiscard]] static long BlockRestoreLayer(CLayerBase* layer, gCStream& stream, gCProgress* progress);
+    // The layer type of the next layer block (with `block` set, the marker
+    // and length come first): 0 paint, 2 group, 4 text, 5 sticker, -1 none
+    // or unknown. The stream is left where it was.
+    static long GetRestoreLayerType(gCStream& stream, long block);
 
 private:
     // The replay of a stroke record: its layer must still be a paint layer
     // of the canvas's size, else `passOver` is set and nothing changes.
     [[nodiscard]] long ReplayStroke(long undo, bool& passOver);
-    // The layer and document events (types 1 to 24, 32, 33), with the redo
-    // chain of the marker records: not replayed yet, the step only moves
-    // past them.
+    // The layer and document events (types 1 to 24, 32, 33): undo rebuilds
+    // the old state from the stored layer blocks, redo performs the change
+    // again without recording it. The marker records (3, 9, 10) redo the
+    // record after them in the same step; `endStep` is then set and the
+    // chained step has done the closing work.
     [[nodiscard]] long ReplayLayerEvent(gCStream& stream, long undo, bool& endStep);
+    // Redoes the record after the one just replayed, as part of this step.
+    [[nodiscard]] long RedoNextRecord();
+    // The layer at the index becomes a paint layer whose type a tool may
+    // still fix (a layer of another type is replaced by a fresh one).
+    void MakeUnfixedPaintLayer(long index);
+    // A new layer of the type in place of the layer at the index, the
+    // active index kept; 0 or the error of making it (the old one then
+    // gone, as the stack cannot hold both at one index).
+    [[nodiscard]] long ReplaceWithNewLayer(long index, long type, long activate);
+    // 0xFF001001 with 1 to the backbone: the layer list and view follow.
+    void LayerChanged();
     // The active text layer being edited takes the step itself; true when
     // it did. No text layer edits yet.
     bool ReplayEditedTextLayer(long undo);

@@ -215,12 +215,6 @@ bool CVTLUndoManager::ReplayEditedTextLayer(long)
     return false;
 }
 
-long CVTLUndoManager::ReplayLayerEvent(gCStream&, long, bool& endStep)
-{
-    endStep = false;
-    return 0;
-}
-
 int32_t CVTLUndoManager::PeekUndoRecordType()
 {
     CUndoBlockHeader header;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "CCanvasFace.h"
@@ -132,6 +133,15 @@ public:
     CVTLBackdropFace* Backdrop() override { return m_pBackdrop; }
     void PassRedraw() override { ++m_nRedraws; }
     void InvalidateClient(long) override { ++m_nInvalidations; }
+
+    // Quarter turns asked for, by direction, answered with m_nTurnResult.
+    long RotateDocument90(long clockwise, long protect) override
+    {
+        m_aTurns.push_back({clockwise, protect});
+        return m_nTurnResult;
+    }
+    std::vector<std::pair<long, long>> m_aTurns;
+    long m_nTurnResult = 0;
 
     long m_nInvLutResets = 0;
     std::vector<int32_t> m_aRowLeft;

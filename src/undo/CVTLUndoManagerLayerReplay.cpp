@@ -1,0 +1,689 @@
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "CCanvasFace.h"
+#include "CLayer.h"
+#include "CLayerBase.h"
+#include "CLayerManager.h"
+#include "CPaintCellMap.h"
+#include "CVTLUndoManager.h"
+#include "MessageIds.h"
+#include "SLayerProp.h"
+#include "gCMemFile.h"
+#include "gCProgress.h"
+
+// Most layer and document events are not swapped like cells: undo rebuilds
+// the old stack from the layer blocks the record holds, redo asks the layer
+// manager to do the change again with its own recording off (the record is
+// still in the log, so recording again would duplicate it).
+
+namespace
+{
+enum : int32_t
+{
+    kAdded = 1,
+    kAddedComplex = 2,
+    kAutoAdded = 3,
+    kDeleted = 4,
+    kMoved = 5,
+    kMerged = 6,
+    kCopied = 7,
+    kTypeFixed = 9,
+    kBeforeClear = 10,
+    kFlattened = 11,
+    kGroupMerged = 13,
+    kParams = 16,
+    kGroupAdded = 17,
+    kGroupDeleted = 18,
+    kAdjusted = 23,
+    kConverted = 24,
+    kTurned = 33,
+};
+
+bool IsGroupEntry(long type)
+{
+    return type == CLayerBase::kLayerGroupOpen || type == CLayerBase::kLayerGroupClosed ||
+           type == CLayerBase::kLayerGroupEnd;
+}
+
+long ClampIndex(long index, long count)
+{
+    return count <= 0 ? 0 : std::clamp(index, 0L, count - 1);
+}
+
+[[nodiscard]] long ReadProp(gCStream& stream, SLayerProp& prop)
+{
+    if (long r = stream.ReadInt32(prop.m_nLayer))
+        return r;
+    if (long r = stream.ReadUint32(prop.m_nUID))
+        return r;
+    return stream.ReadInt64(prop.m_nValue);
+}
+
+// A group record: index, a reserved zero, the group's type.
+[[nodiscard]] long ReadGroupRecord(gCStream& stream, int32_t& index, int32_t& type)
+{
+    int32_t reserved = 0;
+    if (long r = stream.ReadInt32(index))
+        return r;
+    if (long r = stream.ReadInt32(reserved))
+        return r;
+    return stream.ReadInt32(type);
+}
+} // namespace
+
+long CVTLUndoManager::BlockRestoreLayer(CLayerBase* layer, gCStream& stream, gCProgress* progress)
+{
+    if (!layer)
+        return 6;
+    uint32_t marker = 0;
+    if (long r = stream.ReadUint32(marker))
+        return r;
+    if (marker != kLayerBlockMarker)
+        return 16;
+    const int64_t start = stream.GetFilePos();
+    int64_t length = 0;
+    if (long r = stream.ReadInt64(length))
+        return r;
+    // A damaged length must not send the layer reading past the record.
+    if (length < 0 || length > stream.Length() - stream.GetFilePos())
+        return 16;
+    const int64_t end = start + 8 + length;
+    long result = layer->LoadLayerData(&stream, length, progress);
+    if (result == 0 && layer->LayerHasPaintMap() && layer->IsEmptyLayer())
+        if (CLayer* paint = dynamic_cast<CLayer*>(layer))
+        {
+            const CPaintCellMap& map = paint->PaintCellMap();
+            result = paint->RebuildThumbnail(gCRPoint(float(map.Width()), float(map.Height())));
+        }
+    if (stream.GetFilePos() != end)
+    {
+        // The blocks after this one still start where the lengths say.
+        (void)stream.SetFilePos(end); // a stream that cannot seek fails the next read anyway
+        return result != 0 ? result : 16;
+    }
+    return result;
+}
+
+long CVTLUndoManager::GetRestoreLayerType(gCStream& stream, long block)
+{
+    const int64_t position = stream.GetFilePos();
+    long type = -1;
+    [&] {
+        if (block)
+        {
+            uint32_t marker = 0;
+            int64_t length = 0;
+            if (stream.ReadUint32(marker) != 0 || marker != kLayerBlockMarker || stream.ReadInt64(length) != 0)
+                return;
+        }
+        uint32_t tag = 0;
+        if (stream.ReadUint32(tag) != 0)
+            return;
+        switch (tag)
+        {
+        case CLayer::kFileBlockHeaderID:
+        case CLayerBase::kPaintBaseBlockID:
+        case CLayerBase::kOtherBaseBlockID:
+            type = CLayerBase::kLayerPaint;
+            break;
+        case CLayerBase::kGroupBaseBlockID:
+            type = CLayerBase::kLayerGroupClosed;
+            break;
+        case CLayerBase::kTextDataBlockID:
+            type = CLayerBase::kLayerText;
+            break;
+        case CLayerBase::kStickerDataBlockID:
+            type = CLayerBase::kLayerSticker;
+            break;
+        default:
+            break;
+        }
+    }();
+    (void)stream.SetFilePos(position); // back where it was read from; a failure shows at the next read
+    return type;
+}
+
+void CVTLUndoManager::LayerChanged()
+{
+    (void)SetBackboneData(msgCanvasRefresh, this, 1); // a notice
+}
+
+long CVTLUndoManager::RedoNextRecord()
+{
+    if (long r = m_UndoFile.SetFilePos(m_nFilePos))
+        return r;
+    (void)SetUIData(msgUndoStateChanged, this, 0); // a notice
+    return DoUndoRedo(0);
+}
+
+long CVTLUndoManager::ReplaceWithNewLayer(long index, long type, long activate)
+{
+    CLayerManager* layers = LayerManager();
+    if (!layers || !layers->Layer(index))
+        return 6;
+    const long active = ClampIndex(layers->m_nActiveLayer, layers->m_aLayers.GetSize());
+    layers->DeleteLayerNoUndo(index);
+    const long r = layers->AddNewLayer(activate, 0, type, index, 0);
+    if (!activate || r != 0)
+        layers->SetActiveLayer(active);
+    return r;
+}
+
+void CVTLUndoManager::MakeUnfixedPaintLayer(long index)
+{
+    CLayerManager* layers = LayerManager();
+    CLayerBase* layer = layers ? layers->Layer(index) : nullptr;
+    // A group entry stands for its whole run; replacing it would take the
+    // members with it.
+    if (!layer || IsGroupEntry(layer->LayerType()))
+        return;
+    if (layer->LayerType() != CLayerBase::kLayerPaint)
+    {
+        const long active = ClampIndex(layers->m_nActiveLayer, layers->m_aLayers.GetSize());
+        layers->DeleteLayerNoUndo(index);
+        if (layers->AddNewLayer(1, 0, CLayerBase::kLayerPaint, index, 0) == 0)
+            if (CLayerBase* added = layers->Layer(index))
+                added->SetLayerTypeUnfixed(1);
+        layers->SetActiveLayer(active);
+        (void)SetUIData(msgCanvasRefresh, this, 1); // a notice
+    }
+    if (CLayerBase* now = layers->Layer(index))
+        now->SetLayerTypeUnfixed(1);
+}
+
+long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endStep)
+{
+    endStep = false;
+    CLayerManager* layers = LayerManager();
+    if (!layers)
+        return 0;
+    const int32_t type = m_Header.m_nType;
+    const long value = m_Header.m_nValue;
+    const long extra = m_Header.m_nExtra;
+    const long count = layers->m_aLayers.GetSize();
+    auto activeClamped = [&] { return ClampIndex(layers->m_nActiveLayer, layers->m_aLayers.GetSize()); };
+
+    switch (type)
+    {
+    case kAdded:
+    case kAutoAdded:
+        if (undo)
+        {
+            if (count < 2)
+            {
+                m_fLayerAddSkipped = 1;
+                return 0;
+            }
+            layers->DeleteLayerNoUndo(value);
+            (void)layers->FindClosestPaintLayer(activeClamped(), 1); // the layer found is made active
+            LayerChanged();
+            m_fLayerAddSkipped = 0;
+            return 0;
+        }
+        else
+        {
+            long result = 0;
+            if (m_fLayerAddSkipped)
+                layers->SetActiveLayer(value);
+            else
+            {
+                layers->SetActiveLayer(value - 1);
+                result = layers->AddNewLayer(1, 0, extra, value, 0);
+                if (result == 0 && extra == CLayerBase::kLayerUntyped)
+                    if (CLayerBase* added = layers->Layer(value))
+                        added->SetLayerTypeUnfixed(1);
+            }
+            m_fLayerAddSkipped = 0;
+            LayerChanged();
+            if (type == kAutoAdded)
+            {
+                endStep = true;
+                const long chained = RedoNextRecord();
+                return result != 0 ? result : chained;
+            }
+            return result;
+        }
+
+    case kAddedComplex:
+        if (undo)
+        {
+            if (count < 2)
+            {
+                m_fLayerAddSkipped = 1;
+                return 0;
+            }
+            layers->DeleteLayerNoUndo(value);
+            (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
+            LayerChanged();
+            return 0;
+        }
+        else
+        {
+            long result = 0;
+            if (m_fLayerAddSkipped)
+            {
+                layers->SetActiveLayer(value);
+                LayerChanged();
+            }
+            else if ((result = layers->AddLayerNoUndo(value, extra)) == 0)
+            {
+                CLayerBase* added = layers->Layer(value);
+                if (added && added->LayerHasPaintMap())
+                {
+                    gCProgress progress(100, gCString(), 0);
+                    result = BlockRestoreLayer(added, stream, &progress);
+                    layers->SetActiveLayer(value);
+                }
+                LayerChanged();
+            }
+            m_fLayerAddSkipped = 0;
+            return result;
+        }
+
+    case kDeleted:
+        if (undo)
+        {
+            long result = 0;
+            if (m_fLayerAddSkipped)
+                layers->SetActiveLayer(value);
+            else if ((result = layers->AddLayerNoUndo(value, extra == -1 ? 0 : extra)) == 0)
+            {
+                CLayerBase* added = layers->Layer(value);
+                if (added && added->LayerHasPaintMap())
+                {
+                    gCProgress progress(100, gCString(), 0);
+                    result = BlockRestoreLayer(added, stream, &progress);
+                }
+                layers->RebuildLayerGroupInfo();
+                layers->SetActiveLayer(value);
+                added = layers->Layer(value);
+                if (extra == -1 && added)
+                {
+                    added->SetLayerTypeUnfixed(1);
+                    if (CLayer* paint = dynamic_cast<CLayer*>(added))
+                    {
+                        const gCPoint size = paint->Size();
+                        (void)paint->RebuildThumbnail(gCRPoint(float(size.x), float(size.y))); // only the picture
+                    }
+                    LayerChanged();
+                    added->SetLayerTypeUnfixed(1);
+                }
+                else
+                    LayerChanged();
+            }
+            m_fLayerAddSkipped = 0;
+            return result;
+        }
+        // Deleting the only layer would leave a document that no step can
+        // replay into; the next undo of the deletion then only re-activates.
+        if (count < 2)
+        {
+            m_fLayerAddSkipped = 1;
+            return 0;
+        }
+        layers->DeleteLayerNoUndo(value);
+        layers->SetActiveLayer(activeClamped());
+        (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
+        LayerChanged();
+        return 0;
+
+    case kMoved:
+    {
+        SLayerProp prop;
+        if (long r = ReadProp(stream, prop))
+            return r;
+        if (undo)
+        {
+            const int32_t before = prop.m_nLayer;
+            prop.m_nLayer = int32_t(prop.m_nValue);
+            prop.m_nValue = before;
+            layers->MoveLayer(&prop, 0);
+            layers->SetActiveLayer(before);
+        }
+        else
+            layers->MoveLayer(&prop, 0);
+        LayerChanged();
+        return 0;
+    }
+
+    case kMerged:
+    {
+        SLayerProp prop;
+        if (long r = ReadProp(stream, prop))
+            return r;
+        const long first = prop.m_nLayer;
+        const long third = long(prop.m_nValue);
+        if (!undo)
+        {
+            long result = 0;
+            if (count >= 1)
+            {
+                result = layers->MergeLayer(&prop, 0);
+                LayerChanged();
+            }
+            return result;
+        }
+        if (long r = layers->AddLayerNoUndo(first, extra))
+            return r;
+        long result = 0;
+        gCProgress progress(100, gCString(), 0);
+        // The first block is the lower layer as it was before the merge,
+        // the second the upper one.
+        auto restoreInto = [&](long index) -> long
+        {
+            const long stored = GetRestoreLayerType(stream, 1);
+            CLayerBase* layer = layers->Layer(index);
+            if (stored != CLayerBase::kLayerPaint && stored >= 0)
+            {
+                layers->DeleteLayerNoUndo(index);
+                if (long r = layers->AddLayerNoUndo(index, stored))
+                    return r;
+                layer = layers->Layer(index);
+            }
+            else if (CLayer* paint = dynamic_cast<CLayer*>(layer))
+                paint->PaintCellMap().Zero();
+            return BlockRestoreLayer(layer, stream, &progress);
+        };
+        if (layers->Layer(first) && layers->Layer(third))
+        {
+            result = restoreInto(third);
+            if (result == 0)
+                result = restoreInto(first);
+        }
+        layers->SetActiveLayer(first);
+        layers->RebuildLayerGroupInfo();
+        LayerChanged();
+        return result;
+    }
+
+    case kCopied:
+    {
+        SLayerProp prop;
+        if (long r = ReadProp(stream, prop))
+            return r;
+        if (undo)
+        {
+            if (count >= 1)
+            {
+                layers->DeleteLayerNoUndo(long(prop.m_nValue));
+                LayerChanged();
+            }
+        }
+        else
+            layers->CopyLayer(&prop, 0);
+        return 0;
+    }
+
+    case kTypeFixed:
+        if (undo)
+        {
+            MakeUnfixedPaintLayer(value);
+            return 0;
+        }
+        else
+        {
+            CLayerBase* layer = layers->Layer(value);
+            if (layer && layer->LayerType() == extra)
+                layer->SetLayerTypeUnfixed(0);
+            else if (layer)
+            {
+                (void)ReplaceWithNewLayer(value, extra, 0); // a layer that cannot be made leaves the slot to the next record
+                (void)SetUIData(msgCanvasRefresh, this, 1); // a notice
+            }
+            endStep = true;
+            return RedoNextRecord();
+        }
+
+    case kBeforeClear:
+        if (undo)
+            return 0;
+        endStep = true;
+        {
+            const long result = RedoNextRecord();
+            MakeUnfixedPaintLayer(m_Header.m_nValue);
+            return result;
+        }
+
+    case kFlattened:
+        if (!undo)
+        {
+            if (count >= 2)
+            {
+                layers->FlattenDocument(0);
+                LayerChanged();
+            }
+            return 0;
+        }
+        else
+        {
+            uint32_t stored = 0;
+            if (long r = stream.ReadUint32(stored))
+                return r;
+            layers->DeleteLayerNoUndo(0);
+            gCProgress progress(100, gCString(), 0);
+            long result = 0;
+            for (uint32_t i = 0; i < stored && result == 0; ++i)
+            {
+                const long layerType = GetRestoreLayerType(stream, 1);
+                if (layerType < 0)
+                    break;
+                if ((result = layers->AddLayerNoUndo(long(i), layerType)) == 0)
+                    result = BlockRestoreLayer(layers->Layer(long(i)), stream, &progress);
+                (void)progress.Advance(1); // the layers are restored whether it is cancelled or not
+            }
+            layers->RebuildLayerGroupInfo();
+            LayerChanged();
+            return result;
+        }
+
+    case kGroupMerged:
+    {
+        SLayerProp prop;
+        if (long r = ReadProp(stream, prop))
+            return r;
+        const long first = prop.m_nLayer;
+        if (!undo)
+        {
+            long result = 0;
+            if (count >= 1)
+            {
+                result = layers->MergeGroup(first, 0);
+                LayerChanged();
+            }
+            return result;
+        }
+        const long third = ClampIndex(long(prop.m_nValue), count);
+        layers->DeleteLayerNoUndo(third);
+        uint32_t stored = 0;
+        if (long r = stream.ReadUint32(stored))
+            return r;
+        gCProgress progress(100, gCString(), 0);
+        long result = 0;
+        for (long i = third; i <= first && i - third < long(stored) && result == 0; ++i)
+        {
+            const long layerType = GetRestoreLayerType(stream, 1);
+            if (layerType < 0)
+                break;
+            if ((result = layers->AddLayerNoUndo(i, layerType)) == 0)
+                result = BlockRestoreLayer(layers->Layer(i), stream, &progress);
+        }
+        layers->RebuildLayerGroupInfo();
+        LayerChanged();
+        return result;
+    }
+
+    case kParams:
+    {
+        int32_t stored = 0, index = 0;
+        if (long r = stream.ReadInt32(stored))
+            return r;
+        if (long r = stream.ReadInt32(index))
+            return r;
+        gCMemFile replaced;
+        const int64_t payload = stream.GetFilePos();
+        const long limit = std::min<long>(count, stored);
+        gCProgress progress(100, gCString(), 0);
+        // Each layer writes what it holds now, then takes the stored
+        // parameters of the same length.
+        auto swap = [&](long k) -> long
+        {
+            CLayerBase* layer = layers->Layer(k);
+            if (!layer)
+                return 6;
+            const int64_t before = replaced.Length();
+            if (long r = layer->PersistLayerPropertyUndoData(&replaced))
+                return r;
+            const int64_t length = replaced.Length() - before;
+            if (length > stream.Length() - stream.GetFilePos())
+                return 16;
+            return layer->LoadLayerData(&stream, length, &progress);
+        };
+        long result = 0;
+        if (index != -1)
+        {
+            const long at = std::clamp<long>(index, 0, limit - 1);
+            if (at < 0 || limit <= 0)
+                return 0;
+            CLayerBase* layer = layers->Layer(at);
+            const auto same = [](long a, long b)
+            { return a == b || ((a == 1 || a == 2) && (b == 1 || b == 2)); };
+            // Only a layer of another kind is replaced: an unfixed paint
+            // layer may hold paint that replacing would lose.
+            if (layer && !same(layer->LayerType(), extra))
+                (void)ReplaceWithNewLayer(at, extra, 0); // failing leaves the old layer to take the parameters
+            result = swap(at);
+        }
+        else
+            for (long k = 0; k < limit && result == 0; ++k)
+                result = swap(k);
+        // The record holds what it replaced only when that fits exactly
+        // where the stored parameters were.
+        if (result == 0 && m_Header.m_nCount == replaced.Length() + 8 && replaced.Length() > 0)
+        {
+            result = stream.SetFilePos(payload);
+            if (result == 0)
+                result = stream.WriteBlock(replaced.GetBlock()->m_pData, replaced.Length());
+        }
+        layers->RebuildLayerGroupInfo();
+        LayerChanged();
+        return result;
+    }
+
+    case kGroupAdded:
+    {
+        int32_t index = 0, groupType = 0;
+        if (long r = ReadGroupRecord(stream, index, groupType))
+            return r;
+        if (undo)
+        {
+            if (count >= 1)
+            {
+                layers->DeleteGroupNoUndo(value);
+                (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
+                LayerChanged();
+            }
+            return 0;
+        }
+        layers->SetActiveLayer(value - 1);
+        long result = layers->AddNewLayer(0, 0, CLayerBase::kLayerGroupEnd, value - 1, 0);
+        if (result == 0)
+            result = layers->AddNewLayer(1, 0, groupType, value, 0);
+        LayerChanged();
+        return result;
+    }
+
+    case kGroupDeleted:
+    {
+        int32_t bottom = 0, groupType = 0;
+        if (long r = ReadGroupRecord(stream, bottom, groupType))
+            return r;
+        if (!undo)
+        {
+            if (count >= 1)
+            {
+                layers->DeleteGroupNoUndo(value);
+                LayerChanged();
+            }
+            return 0;
+        }
+        uint32_t stored = 0;
+        if (long r = stream.ReadUint32(stored))
+            return r;
+        // The blocks run from the group's top down: each goes in at the
+        // bottom index and pushes the ones before it up.
+        const long at = std::clamp<long>(bottom, 0, count);
+        gCProgress progress(100, gCString(), 0);
+        long result = 0;
+        for (uint32_t k = 0; k < stored && result == 0; ++k)
+        {
+            const long layerType = GetRestoreLayerType(stream, 1);
+            if (layerType < 0)
+                break;
+            if ((result = layers->AddLayerNoUndo(at, layerType)) == 0)
+                result = BlockRestoreLayer(layers->Layer(at), stream, &progress);
+        }
+        layers->RebuildLayerGroupInfo();
+        (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
+        LayerChanged();
+        return result;
+    }
+
+    case kAdjusted:
+    {
+        uint32_t message = 0;
+        int32_t length = 0;
+        if (long r = stream.ReadUint32(message))
+            return r;
+        if (long r = stream.ReadInt32(length))
+            return r;
+        if (length < 0 || length > stream.Length() - stream.GetFilePos())
+            return 0;
+        if (undo)
+        {
+            long result = stream.SetFilePos(stream.GetFilePos() + length);
+            if (result == 0)
+                if (CLayerBase* layer = layers->Layer(value); layer && value < count)
+                {
+                    gCProgress progress(100, gCString(), 0);
+                    result = BlockRestoreLayer(layer, stream, &progress);
+                }
+            LayerChanged();
+            return result;
+        }
+        if (length == 0)
+            return 0;
+        std::vector<uint8_t> data(size_t(length), 0);
+        if (long r = stream.ReadBlock(data.data(), length))
+            return r;
+        return SetBackboneData(message, data.data(), length);
+    }
+
+    case kConverted:
+        if (undo)
+        {
+            layers->DeleteLayerNoUndo(value);
+            if (long r = layers->AddLayerNoUndo(value, extra))
+                return r;
+            gCProgress progress(100, gCString(), 0);
+            const long result = BlockRestoreLayer(layers->Layer(value), stream, &progress);
+            layers->SetActiveLayer(value);
+            LayerChanged();
+            return result;
+        }
+        if (count > value)
+        {
+            const long result = layers->ConvertOtherToPaintLayer(value);
+            LayerChanged();
+            return result;
+        }
+        return 0;
+
+    case kTurned:
+        return m_pCanvas->RotateDocument90(undo ? value : 1 - value, 0);
+
+    default:
+        return 0;
+    }
+}
