@@ -297,6 +297,12 @@ private:
     // record after them in the same step; `endStep` is then set and the
     // chained step has done the closing work.
     [[nodiscard]] long ReplayLayerEvent(gCStream& stream, long undo, bool& endStep);
+    // The document resize: undo puts the old size and every stored layer
+    // back, redo resizes again through the canvas.
+    [[nodiscard]] long ReplayResize(gCStream& stream, long undo);
+    // The selection mask's high bytes exchanged with the stored blocks of a
+    // resize record (the record is not rewritten).
+    [[nodiscard]] long ReplayResizeMask(gCStream& stream);
     // Redoes the record after the one just replayed, as part of this step.
     [[nodiscard]] long RedoNextRecord();
     // The layer at the index becomes a paint layer whose type a tool may

@@ -1,12 +1,21 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "CCanvasFace.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerManager.h"
+#include "CColouredPaperInfo.h"
+#include "CImNav16.h"
+#include "CImage16.h"
 #include "CPaintCellMap.h"
+#include "CPaintSymmetryManagerFace.h"
+#include "CSelectionUtilsFace.h"
+#include "CVTLBackdropFace.h"
+#include "CVTLBackboneFace.h"
+#include "SDocResize.h"
 #include "CVTLUndoManager.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
@@ -32,6 +41,7 @@ enum : int32_t
     kTypeFixed = 9,
     kBeforeClear = 10,
     kFlattened = 11,
+    kResized = 12,
     kGroupMerged = 13,
     kParams = 16,
     kGroupAdded = 17,
@@ -72,6 +82,206 @@ long ClampIndex(long index, long count)
     return stream.ReadInt32(type);
 }
 } // namespace
+
+namespace
+{
+[[nodiscard]] long ReadDocResize(gCStream& stream, SDocResize& resize)
+{
+    if (long r = stream.ReadInt32(resize.m_nWidth))
+        return r;
+    if (long r = stream.ReadInt32(resize.m_nHeight))
+        return r;
+    if (long r = stream.ReadReal(resize.m_rDPI))
+        return r;
+    for (int32_t* v : {&resize.m_nUnits, &resize.m_fStretch, &resize.m_ptOffset.x, &resize.m_ptOffset.y,
+                       &resize.m_nStretchType})
+        if (long r = stream.ReadInt32(*v))
+            return r;
+    return 0;
+}
+
+// Steps over one layer block, for a layer that cannot take it.
+[[nodiscard]] long SkipLayerBlock(gCStream& stream)
+{
+    uint32_t marker = 0;
+    int64_t length = 0;
+    if (long r = stream.ReadUint32(marker))
+        return r;
+    if (long r = stream.ReadInt64(length))
+        return r;
+    if (marker != CVTLUndoManager::kLayerBlockMarker || length < 0 ||
+        length > stream.Length() - stream.GetFilePos())
+        return 16;
+    return stream.SetFilePos(stream.GetFilePos() + length);
+}
+} // namespace
+
+long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
+{
+    CLayerManager* layers = LayerManager();
+    if (!layers)
+        return 0;
+    int32_t width = 0, height = 0;
+    SDocResize resize;
+    if (long r = stream.ReadInt32(width))
+        return r;
+    if (long r = stream.ReadInt32(height))
+        return r;
+    if (long r = ReadDocResize(stream, resize))
+        return r;
+    const long count = layers->m_aLayers.GetSize();
+    if (!undo)
+    {
+        if (count == 0)
+            return 0;
+        long result = m_pCanvas->ResizeDocument(&resize, 0);
+        const long buffers = ResizeBuffers(m_pCanvas->DocumentWidth(), m_pCanvas->DocumentHeight());
+        if (result == 0)
+            result = buffers;
+        (void)SetUIData(msgDocumentGeometryChanged, nullptr, 0); // a notice
+        return result;
+    }
+    if (width < 0 || height < 0)
+        return 16;
+    uint32_t stored = 0;
+    if (long r = stream.ReadUint32(stored))
+        return r;
+    const long n = std::min<long>(long(std::min<uint32_t>(stored, 0x7FFFFFFF)), count);
+    gCProgress progress(100, gCString(), 0);
+
+    // Placed unstretched, the symmetry centre stays over the same cell.
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CPaintSymmetryManagerFace* symmetry = backbone ? backbone->SymmetryManager() : nullptr;
+    if (!resize.m_fStretch && symmetry && width > 0 && height > 0)
+    {
+        const gCRPoint centre = symmetry->SymmetryCentre();
+        const float x = (centre.x * float(m_pCanvas->DocumentWidth()) - float(resize.m_ptOffset.x)) / float(width);
+        const float y = (centre.y * float(m_pCanvas->DocumentHeight()) - float(resize.m_ptOffset.y)) / float(height);
+        symmetry->SetSymmetryCentre(gCRPoint(std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)), 0);
+    }
+
+    long result = m_pCanvas->ResizeBase(width, height);
+    const bool based = result == 0;
+    if (based)
+    {
+        for (long i = 0; i < long(stored) && result == 0; ++i)
+        {
+            CLayerBase* layer = i < n ? layers->Layer(i) : nullptr;
+            // A layer that cannot take the size (or is not there) leaves its
+            // block unread; the blocks after it still land on their layers.
+            if (layer && layer->SetSize(width, height) == 0)
+                result = BlockRestoreLayer(layer, stream, &progress);
+            else
+                result = SkipLayerBlock(stream);
+            (void)progress.Advance(1); // the layers are restored whether it is cancelled or not
+        }
+        if (result == 0)
+        {
+            // The paper's placement comes back exactly as it was.
+            float x = 0, y = 0, scale = 1.0f;
+            result = stream.ReadReal(x);
+            if (result == 0)
+                result = stream.ReadReal(y);
+            if (result == 0)
+            {
+                layers->m_ptPaperTextureOffset = gCRPoint(x, y);
+                if (stream.ReadReal(scale) != 0)
+                    scale = 1.0f;
+                layers->m_rPaperTextureScale = scale;
+            }
+        }
+        if (result == 0)
+        {
+            CColouredPaperInfo paper;
+            result = layers->ColourPaperBitmapInfo(&paper, 0, 0);
+            float x = 0, y = 0, scale = 0;
+            if (result == 0)
+                result = stream.ReadReal(x);
+            if (result == 0)
+                result = stream.ReadReal(y);
+            if (result == 0)
+                result = stream.ReadReal(scale);
+            if (result == 0)
+            {
+                paper.m_ptOffset = gCRPoint(x, y);
+                paper.m_rScale = scale;
+                result = layers->ColourPaperBitmapInfo(&paper, 1, 0);
+            }
+        }
+    }
+    // The buffers and the temporary mask take the size in any case.
+    const long buffers = ResizeBuffers(width, height);
+    LayerChanged();
+    const long mask = layers->ResizeTempMaskLayer(width, height);
+    if (!based || result != 0)
+        return result != 0 ? result : buffers;
+
+    // Stencils come back through the interface, which holds them; without
+    // any stored the selection mask follows at once.
+    int32_t stencils = 0;
+    if (long r = stream.ReadInt32(stencils))
+        return r;
+    if (stencils != 0)
+        return buffers != 0 ? buffers : mask;
+    result = ReplayResizeMask(stream);
+    if (result == 0)
+        result = buffers != 0 ? buffers : mask;
+    return result;
+}
+
+long CVTLUndoManager::ReplayResizeMask(gCStream& stream)
+{
+    int32_t items = 0;
+    if (long r = stream.ReadInt32(items))
+        return r;
+    CImage16* image = m_pCanvas->SelectionMask();
+    if (items <= 0 || !image || !image->HasPixels())
+        return 0;
+    if (int64_t(items) * 264 > stream.Length() - stream.GetFilePos())
+        return 16;
+    {
+        CImNav16 mask(image, nullptr);
+        if (!mask.IsLocked() || !mask.GetPixels())
+            return 5;
+        std::vector<uint8_t> item(264, 0);
+        for (int32_t k = 0; k < items; ++k)
+        {
+            if (long r = stream.ReadBlock(item.data(), 264))
+                return r;
+            int32_t column = 0, row = 0;
+            std::memcpy(&column, item.data(), 4);
+            std::memcpy(&row, item.data() + 4, 4);
+            if (column < 0 || row < 0)
+                continue;
+            for (int32_t y = 0; y < 16; ++y)
+            {
+                const int64_t my = int64_t(row) * 16 + y;
+                if (my >= mask.m_nHeight)
+                    break;
+                uint16_t* values = mask.Row(int32_t(my));
+                for (int32_t x = 0; x < 16; ++x)
+                {
+                    const int64_t mx = int64_t(column) * 16 + x;
+                    if (mx >= mask.m_nWidth)
+                        break;
+                    uint8_t& byte = item[size_t(8 + 16 * y + x)];
+                    const uint8_t high = uint8_t(values[mx] >> 8);
+                    values[mx] = uint16_t(byte << 8 | (values[mx] & 0xFF));
+                    byte = high;
+                }
+            }
+        }
+    }
+    m_pCanvas->SetHasSelectionMask(1);
+    if (CVTLBackdropFace* backdrop = m_pCanvas->Backdrop())
+    {
+        backdrop->m_rcSelection = gCRect(0, 0, image->GetWidth(), image->GetHeight());
+        backdrop->m_fSelectionEdgeMapChanged = 1;
+        if (CSelectionUtilsFace::m_pInstalled)
+            CSelectionUtilsFace::m_pInstalled->UpdateBackdropSelectionEdgeMap(m_pCanvas, backdrop);
+    }
+    return 0;
+}
 
 long CVTLUndoManager::BlockRestoreLayer(CLayerBase* layer, gCStream& stream, gCProgress* progress)
 {
@@ -679,6 +889,9 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             return result;
         }
         return 0;
+
+    case kResized:
+        return ReplayResize(stream, undo);
 
     case kTurned:
         return m_pCanvas->RotateDocument90(undo ? value : 1 - value, 0);

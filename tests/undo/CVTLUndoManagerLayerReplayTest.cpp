@@ -8,6 +8,7 @@
 #include "AppDouble.h"
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
+#include "CFakePaintSymmetryManager.h"
 #include "CFakeStickerLayer.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
@@ -17,6 +18,7 @@
 #include "CTempFolder.h"
 #include "CVTLUndoManager.h"
 #include "MessageIds.h"
+#include "SDocResize.h"
 #include "SLayerProp.h"
 #include "UndoTestSupport.h"
 #include "gCFolderRef.h"
@@ -311,6 +313,58 @@ TEST_F(LayerReplayTest, TheTypeOfAStoredBlockIsPeekedWithoutMovingTheStream)
         EXPECT_EQ(CVTLUndoManager::GetRestoreLayerType(memory, 1), c.m_nType) << std::hex << c.m_nTag;
         EXPECT_EQ(memory.GetFilePos(), 4);
     }
+}
+
+TEST_F(LayerReplayTest, UndoingAResizeBringsBackTheSizeTheCellsTheSymmetryCentreAndThePaperExactly)
+{
+    Build("PP");
+    CFakePaintSymmetryManager symmetry;
+    m_Backbone.m_pSymmetry = &symmetry;
+    symmetry.m_ptCentre = gCRPoint(0.5f, 0.25f); // over cell (10, 5)
+    m_Manager.m_ptPaperTextureOffset = gCRPoint(1.3f, -2.7f);
+    m_Manager.m_rPaperTextureScale = 0.625f;
+    const std::string before = State();
+
+    SDocResize resize;
+    resize.m_nWidth = 30;
+    resize.m_nHeight = 40;
+    resize.m_ptOffset = gCPoint(4, 6);
+    ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
+    ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+    // The canvas keeps the centre over cell (10, 5), now at (14, 11).
+    symmetry.m_ptCentre = gCRPoint(14.0f / 30, 11.0f / 40);
+    ASSERT_EQ(m_Manager.m_aLayers[0]->Width(), 30);
+
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(m_Canvas.m_nWidth, kSide);
+    EXPECT_EQ(m_Canvas.m_nHeight, kSide);
+    EXPECT_EQ(m_Manager.m_aLayers[1]->Width(), kSide);
+    EXPECT_EQ(State(), before);
+    EXPECT_NEAR(symmetry.m_ptCentre.x, 0.5f, 1e-5);
+    EXPECT_NEAR(symmetry.m_ptCentre.y, 0.25f, 1e-5);
+    EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.x, 1.3f) << "not rounded to a whole cell";
+    EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.y, -2.7f);
+    EXPECT_EQ(m_Manager.m_rPaperTextureScale, 0.625f);
+
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(m_Canvas.m_nWidth, 30);
+    EXPECT_EQ(m_Manager.m_aLayers[1]->Height(), 40);
+    m_Backbone.m_pSymmetry = nullptr;
+}
+
+TEST_F(LayerReplayTest, AResizeUndoWhoseCanvasCannotTakeTheSizeLeavesTheLayers)
+{
+    Build("P");
+    SDocResize resize;
+    resize.m_nWidth = 30;
+    resize.m_nHeight = 30;
+    ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
+    ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+    m_Canvas.m_nResizeResult = 5;
+    EXPECT_EQ(Undo(), 5);
+    EXPECT_EQ(m_Manager.m_aLayers[0]->Width(), 30);
+    ASSERT_NE(m_Manager.m_pTempMaskLayer, nullptr);
+    EXPECT_EQ(m_Manager.m_pTempMaskLayer->Width(), kSide) << "the temporary mask takes the size in any case";
 }
 
 // Every layer and document event the stack records: undone, redone and
