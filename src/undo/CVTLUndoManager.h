@@ -303,6 +303,15 @@ private:
     // The selection mask's high bytes exchanged with the stored blocks of a
     // resize record (the record is not rewritten).
     [[nodiscard]] long ReplayResizeMask(gCStream& stream);
+    // Transform records: undo gives each layer its stored kind and block
+    // back.
+    [[nodiscard]] long ReplayTransform(gCStream& stream, long undo);
+    // One layer of a transform record; `stop` set when the layer is gone or
+    // could not get its old kind back (nothing read then).
+    [[nodiscard]] long RestoreTransformedLayer(long index, bool convert, gCStream& stream, gCProgress* progress,
+                                               bool& stop);
+    // The symmetry settings swapped with the record's, both ways alike.
+    [[nodiscard]] long ReplaySymmetry(gCStream& stream);
     // Redoes the record after the one just replayed, as part of this step.
     [[nodiscard]] long RedoNextRecord();
     // The layer at the index becomes a paint layer whose type a tool may

@@ -8,6 +8,7 @@
 #include "CLayerBase.h"
 #include "CLayerManager.h"
 #include "CColouredPaperInfo.h"
+#include "CDynamicTransformInfo.h"
 #include "CImNav16.h"
 #include "CImage16.h"
 #include "CPaintCellMap.h"
@@ -38,16 +39,20 @@ enum : int32_t
     kMoved = 5,
     kMerged = 6,
     kCopied = 7,
+    kTransformed = 8,
     kTypeFixed = 9,
     kBeforeClear = 10,
     kFlattened = 11,
     kResized = 12,
     kGroupMerged = 13,
+    kGroupTransformed = 14,
+    kDocumentTransformed = 15,
     kParams = 16,
     kGroupAdded = 17,
     kGroupDeleted = 18,
     kAdjusted = 23,
     kConverted = 24,
+    kSymmetry = 32,
     kTurned = 33,
 };
 
@@ -96,6 +101,26 @@ namespace
     for (int32_t* v : {&resize.m_nUnits, &resize.m_fStretch, &resize.m_ptOffset.x, &resize.m_ptOffset.y,
                        &resize.m_nStretchType})
         if (long r = stream.ReadInt32(*v))
+            return r;
+    return 0;
+}
+
+[[nodiscard]] long ReadTransformInfo(gCStream& stream, CDynamicTransformInfo& transform)
+{
+    for (float* v : {&transform.m_rRotation, &transform.m_rScaleX, &transform.m_rScaleY, &transform.m_rOffsetX,
+                     &transform.m_rOffsetY})
+        if (long r = stream.ReadReal(*v))
+            return r;
+    for (int32_t* v : {&transform.m_fMirrorH, &transform.m_fMirrorV, &transform.m_fRasterise, &transform.m_nMode})
+        if (long r = stream.ReadInt32(*v))
+            return r;
+    for (gCRPoint& corner : transform.m_aCorners)
+        for (float* v : {&corner.x, &corner.y})
+            if (long r = stream.ReadReal(*v))
+                return r;
+    gCRRect& source = transform.m_rcSource;
+    for (float* v : {&source.left, &source.top, &source.right, &source.bottom})
+        if (long r = stream.ReadReal(*v))
             return r;
     return 0;
 }
@@ -281,6 +306,89 @@ long CVTLUndoManager::ReplayResizeMask(gCStream& stream)
             CSelectionUtilsFace::m_pInstalled->UpdateBackdropSelectionEdgeMap(m_pCanvas, backdrop);
     }
     return 0;
+}
+
+long CVTLUndoManager::RestoreTransformedLayer(long index, bool convert, gCStream& stream, gCProgress* progress,
+                                              bool& stop)
+{
+    stop = false;
+    CLayerManager* layers = LayerManager();
+    if (!layers || !layers->Layer(index))
+    {
+        stop = true;
+        return 0;
+    }
+    if (convert)
+    {
+        // The layer was turned into paint for the transform: it gets its
+        // old kind back before its block goes in.
+        const long stored = GetRestoreLayerType(stream, 1);
+        if (stored < 0 || layers->ReplaceLayerWithType(index, stored) != 0)
+        {
+            stop = true;
+            return 0;
+        }
+    }
+    return BlockRestoreLayer(layers->Layer(index), stream, progress);
+}
+
+long CVTLUndoManager::ReplayTransform(gCStream& stream, long undo)
+{
+    CLayerManager* layers = LayerManager();
+    CDynamicTransformInfo transform;
+    if (long r = ReadTransformInfo(stream, transform))
+        return r;
+    // Doing the transform again is the live transform's; until layers can
+    // transform themselves a redo leaves the document as it is.
+    if (!undo)
+        return 0;
+    const int32_t type = m_Header.m_nType;
+    const long count = layers->m_aLayers.GetSize();
+    const bool convert = transform.m_fRasterise != 0;
+    gCProgress progress(100, gCString(), 0);
+    long result = 0;
+    bool stop = false;
+    if (type == kTransformed)
+        result = RestoreTransformedLayer(m_Header.m_nValue, convert, stream, &progress, stop);
+    else
+    {
+        uint32_t stored = 0;
+        if (long r = stream.ReadUint32(stored))
+            return r;
+        const long n = std::min<long>(long(std::min<uint32_t>(stored, 0x7FFFFFFF)), count);
+        for (long k = 0; k < n && result == 0 && !stop; ++k)
+        {
+            // A group's blocks run from its header down, the document's
+            // from the bottom up.
+            const long index = type == kGroupTransformed ? m_Header.m_nValue - k : k;
+            result = RestoreTransformedLayer(index, convert, stream, &progress, stop);
+            (void)progress.Advance(1); // restored whether it is cancelled or not
+        }
+    }
+    layers->RebuildLayerGroupInfo();
+    LayerChanged();
+    return result;
+}
+
+long CVTLUndoManager::ReplaySymmetry(gCStream& stream)
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CPaintSymmetryManagerFace* symmetry = backbone ? backbone->SymmetryManager() : nullptr;
+    if (!symmetry)
+        return 0;
+    const int64_t payload = stream.GetFilePos();
+    gCMemFile replaced;
+    if (long r = symmetry->SaveData(replaced, 1))
+        return r;
+    // The settings swap only when the stored ones have the length of the
+    // current ones; otherwise nothing changes.
+    if (m_Header.m_nCount != replaced.Length() || replaced.Length() <= 0)
+        return 0;
+    if (long r = symmetry->LoadData(stream, replaced.Length()))
+        return r;
+    if (long r = stream.SetFilePos(payload))
+        return r;
+    return stream.WriteBlock(replaced.GetBlock()->m_pData, replaced.Length());
 }
 
 long CVTLUndoManager::BlockRestoreLayer(CLayerBase* layer, gCStream& stream, gCProgress* progress)
@@ -889,6 +997,14 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             return result;
         }
         return 0;
+
+    case kTransformed:
+    case kGroupTransformed:
+    case kDocumentTransformed:
+        return ReplayTransform(stream, undo);
+
+    case kSymmetry:
+        return ReplaySymmetry(stream);
 
     case kResized:
         return ReplayResize(stream, undo);

@@ -9,6 +9,7 @@
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
 #include "CFakePaintSymmetryManager.h"
+#include "CDynamicTransformInfo.h"
 #include "CFakeStickerLayer.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
@@ -365,6 +366,62 @@ TEST_F(LayerReplayTest, AResizeUndoWhoseCanvasCannotTakeTheSizeLeavesTheLayers)
     EXPECT_EQ(m_Manager.m_aLayers[0]->Width(), 30);
     ASSERT_NE(m_Manager.m_pTempMaskLayer, nullptr);
     EXPECT_EQ(m_Manager.m_pTempMaskLayer->Width(), kSide) << "the temporary mask takes the size in any case";
+}
+
+TEST_F(LayerReplayTest, SymmetrySettingsSwapWithTheRecordBothWays)
+{
+    Build("P");
+    CFakePaintSymmetryManager symmetry;
+    m_Backbone.m_pSymmetry = &symmetry;
+    symmetry.m_nSegments = 4;
+    ASSERT_EQ(m_pUndo->ProtectSymmetryChange(), 0);
+    symmetry.m_nSegments = 7;
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(symmetry.m_nSegments, 4);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(symmetry.m_nSegments, 7);
+    m_Backbone.m_pSymmetry = nullptr;
+}
+
+// Undo of a transform gives each recorded layer its block back; a layer
+// that was made paint for the transform gets its old kind back first.
+TEST_F(LayerReplayTest, UndoingATransformRestoresTheLayersAsTheyWere)
+{
+    struct Case
+    {
+        const char* m_pName;
+        int m_nKind; // 0 one layer, 1 one layer made paint, 2 the document
+    };
+    for (const Case c : {Case{"layer", 0}, Case{"rasterised", 1}, Case{"document", 2}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        m_pUndo = std::make_unique<CVTLUndoManager>();
+        m_Backbone.m_pUndo = m_pUndo.get();
+        ASSERT_EQ(m_pUndo->Initialise(kSide, kSide, &m_Canvas), 0);
+        for (long i = m_Manager.m_aLayers.GetSize() - 1; i >= 0; --i)
+            delete m_Manager.m_aLayers[i];
+        m_Manager.m_aLayers.RemoveAll();
+        Build(c.m_nKind == 1 ? "PS" : "PP");
+        const std::string before = State();
+        CDynamicTransformInfo transform;
+        transform.m_fRasterise = c.m_nKind == 1;
+        const long recorded = c.m_nKind == 2
+                                  ? m_pUndo->ProtectTransformedDocument(m_Manager.m_aLayers, transform, nullptr)
+                                  : m_pUndo->ProtectTransformedLayer(1, transform, nullptr);
+        ASSERT_EQ(recorded, 0);
+        if (c.m_nKind == 1)
+        {
+            ASSERT_EQ(m_Manager.ReplaceLayerWithType(1, CLayerBase::kLayerPaint), 0);
+        }
+        // The recorded layers are painted over.
+        for (long i = c.m_nKind == 2 ? 0 : 1; i < 2; ++i)
+        {
+            if (CLayer* paint = dynamic_cast<CLayer*>(m_Manager.m_aLayers[i]))
+                Paint(paint->PaintCellMap(), gCRect(0, 0, kSide, kSide), 40);
+        }
+        ASSERT_EQ(Undo(), 0);
+        EXPECT_EQ(State(), before);
+    }
 }
 
 // Every layer and document event the stack records: undone, redone and
