@@ -11,6 +11,7 @@
 #include "CFakePaintSymmetryManager.h"
 #include "CDynamicTransformInfo.h"
 #include "CFakeStickerLayer.h"
+#include "CFakeTextLayer.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerFactory.h"
@@ -72,7 +73,7 @@ protected:
 
     // The stack, bottom first, from one letter per entry: P a paint layer
     // painted with the index as seed, S a sticker layer, H an open group
-    // header, M an end marker. Each is named by its letter and index.
+    // header, M an end marker, T a text layer. Each is named by its letter and index.
     void Build(const std::string& kinds)
     {
         for (size_t i = 0; i < kinds.size(); ++i)
@@ -84,6 +85,8 @@ protected:
                 type = CLayerBase::kLayerGroupEnd;
             else if (kinds[i] == 'S')
                 type = CLayerBase::kLayerSticker;
+            else if (kinds[i] == 'T')
+                type = CLayerBase::kLayerText;
             CLayerBase* layer = CLayerFactory::MakeLayer(type);
             ASSERT_NE(layer, nullptr);
             ASSERT_EQ(layer->SetSize(kSide, kSide), 0);
@@ -130,6 +133,7 @@ protected:
     CScopedBackboneModule m_BackboneScope{&m_Backbone};
     CScopedUIModule m_UIScope{&m_UI};
     CScopedFakeStickerMaker m_StickerMaker;
+    CScopedFakeTextMaker m_TextMaker;
     CFakeCanvas m_Canvas;
     CLayerManager m_Manager;
     std::unique_ptr<CVTLUndoManager> m_pUndo = std::make_unique<CVTLUndoManager>();
@@ -432,6 +436,7 @@ TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstU
     {
         const char* m_pName;
         void (*m_pChange)(CLayerManager&);
+        bool m_fSameActive = true;
     };
     const Case cases[] = {
         {"add", [](CLayerManager& m) { ASSERT_EQ(m.AddNewLayer(1, 1, CLayerBase::kLayerPaint, 3, 0), 0); }},
@@ -470,6 +475,18 @@ TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstU
          }},
         {"flatten", [](CLayerManager& m) { m.FlattenDocument(1); }},
         {"merge group", [](CLayerManager& m) { ASSERT_EQ(m.MergeGroup(3, 1), 0); }},
+        // Undo activates the paint layer nearest the active one, which the
+        // deletion and its redo leave at different places.
+        {"delete group", [](CLayerManager& m) { ASSERT_EQ(m.DeleteLayer(3), 0); }, false},
+        {"delete text", [](CLayerManager& m) { ASSERT_EQ(m.DeleteLayer(6), 0); }},
+        {"hide",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(m.m_pCanvas->LayerManager(), &m);
+             CVTLUndoManager* undo = dynamic_cast<CVTLUndoManager*>(CVTLBackboneFace::Current()->UndoManager());
+             ASSERT_EQ(undo->ProtectHideLayer(5, m.m_aLayers), 0);
+             ASSERT_EQ(m.m_aLayers[5]->SetLayerVisible(0), 0);
+         }},
         {"parameters",
          [](CLayerManager& m)
          {
@@ -486,20 +503,23 @@ TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstU
         for (long i = m_Manager.m_aLayers.GetSize() - 1; i >= 0; --i)
             delete m_Manager.m_aLayers[i];
         m_Manager.m_aLayers.RemoveAll();
-        // A paint layer, a group holding one paint layer, a sticker layer and a
-        // paint layer on top.
-        Build("PMPHSP");
+        // A paint layer, a group holding one paint layer, a sticker layer, a
+        // paint layer and a text layer on top.
+        Build("PMPHSPT");
         m_Manager.SetActiveLayer(5);
         const std::string original = State();
         c.m_pChange(m_Manager);
         ASSERT_TRUE(m_pUndo->CanUndo());
         ASSERT_EQ(Undo(), 0);
         const std::string undone = State();
-        EXPECT_EQ(Names(), "P0 M1 P2 H3 S4 P5");
+        EXPECT_EQ(Names(), "P0 M1 P2 H3 S4 P5 T6");
         ASSERT_EQ(Redo(), 0);
         const std::string redone = State();
         ASSERT_EQ(Undo(), 0);
-        EXPECT_EQ(State(), undone) << original << "\n" << redone;
+        const std::string again = State();
+        const auto stack = [](const std::string& state) { return state.substr(0, state.rfind("active")); };
+        EXPECT_EQ(c.m_fSameActive ? again : stack(again), c.m_fSameActive ? undone : stack(undone))
+            << original << "\n" << redone;
         (void)original;
     }
 }
