@@ -312,6 +312,12 @@ private:
                                                bool& stop);
     // The symmetry settings swapped with the record's, both ways alike.
     [[nodiscard]] long ReplaySymmetry(gCStream& stream);
+    // Swaps the stencil with that id with the state stored at the stream's
+    // position, its current state going into `memory`; nothing when no
+    // stencil has the id.
+    [[nodiscard]] long RestoreFrisket(uint32_t id, gCStream& stream, gCMemFile& memory);
+    // Stencils transformed: the same in both directions.
+    [[nodiscard]] long ReplayFrisketTransform(gCStream& stream);
     // Redoes the record after the one just replayed, as part of this step.
     [[nodiscard]] long RedoNextRecord();
     // The layer at the index becomes a paint layer whose type a tool may

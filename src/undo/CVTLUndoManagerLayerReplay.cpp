@@ -9,6 +9,7 @@
 #include "CLayerManager.h"
 #include "CColouredPaperInfo.h"
 #include "CDynamicTransformInfo.h"
+#include "CFrisketWidgetFace.h"
 #include "CImNav16.h"
 #include "CImage16.h"
 #include "CPaintCellMap.h"
@@ -50,6 +51,7 @@ enum : int32_t
     kParams = 16,
     kGroupAdded = 17,
     kGroupDeleted = 18,
+    kFrisketsTransformed = 19,
     kAdjusted = 23,
     kConverted = 24,
     kSymmetry = 32,
@@ -246,8 +248,26 @@ long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
     int32_t stencils = 0;
     if (long r = stream.ReadInt32(stencils))
         return r;
-    if (stencils != 0)
+    int32_t present = 0;
+    (void)GetUIData(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&present))); // unanswered: none
+    // Each stored state is as long as its stencil's current one; a stencil
+    // that is gone leaves the rest of the record unreadable.
+    if (stencils < 0 || stencils > present)
         return buffers != 0 ? buffers : mask;
+    for (int32_t k = 0; k < stencils; ++k)
+    {
+        uint32_t id = 0;
+        if (stream.ReadUint32(id) != 0)
+            return buffers != 0 ? buffers : mask;
+        SFrisketById request;
+        request.m_nID = id;
+        (void)GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as above
+        if (!request.m_pWidget)
+            return buffers != 0 ? buffers : mask;
+        gCMemFile scratch;
+        if (RestoreFrisket(id, stream, scratch) != 0)
+            return buffers != 0 ? buffers : mask;
+    }
     result = ReplayResizeMask(stream);
     if (result == 0)
         result = buffers != 0 ? buffers : mask;
@@ -389,6 +409,93 @@ long CVTLUndoManager::ReplaySymmetry(gCStream& stream)
     if (long r = stream.SetFilePos(payload))
         return r;
     return stream.WriteBlock(replaced.GetBlock()->m_pData, replaced.Length());
+}
+
+long CVTLUndoManager::RestoreFrisket(uint32_t id, gCStream& stream, gCMemFile& memory)
+{
+    SFrisketById request;
+    request.m_nID = id;
+    (void)GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // unanswered: none
+    CFrisketWidgetFace* widget = request.m_pWidget;
+    if (!widget)
+        return 0;
+    const int64_t before = memory.Length();
+    if (long r = widget->SaveData(memory, 0))
+        return r;
+    const int64_t length = memory.Length() - before;
+    widget->SetVisibility(0);
+    (void)SetUIData(msgDocumentGeometryChanged, nullptr, int64_t(reinterpret_cast<intptr_t>(widget))); // a notice
+    // The stored state has the length of the state it replaces: a stencil
+    // keeps one layout for its placement.
+    const long result = length > stream.Length() - stream.GetFilePos() ? 16 : widget->LoadData(stream, length);
+    if (widget->RememberedVisibility())
+        widget->SetVisibility(1);
+    else
+        widget->SetRememberedVisibility(1);
+    widget->RebuildContents(0);
+    if (widget->IsVisible())
+        widget->BoostPin();
+    else
+        widget->HidePin();
+    (void)SetUIData(msgDocumentGeometryChanged, nullptr, int64_t(reinterpret_cast<intptr_t>(widget))); // a notice
+    return result;
+}
+
+long CVTLUndoManager::ReplayFrisketTransform(gCStream& stream)
+{
+    int32_t stored = 0;
+    uint32_t id = 0;
+    if (long r = stream.ReadInt32(stored))
+        return r;
+    if (long r = stream.ReadUint32(id))
+        return r;
+    gCMemFile replaced;
+    const int64_t payload = stream.GetFilePos();
+    long result = 0;
+    bool passedOver = false;
+    if (id == 0xFFFFFFFFu)
+    {
+        // Every stored state is visited: a stencil that is gone has its
+        // block stepped over by its stored length, so the states after it
+        // still reach their stencils.
+        for (int32_t k = 0; k < stored && result == 0; ++k)
+        {
+            uint32_t each = 0;
+            if ((result = stream.ReadUint32(each)) != 0)
+                break;
+            SFrisketById request;
+            request.m_nID = each;
+            (void)GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as below
+            if (!request.m_pWidget)
+            {
+                passedOver = true;
+                uint32_t tag = 0;
+                int64_t length = 0;
+                if ((result = stream.ReadUint32(tag)) == 0 && (result = stream.ReadInt64(length)) == 0)
+                {
+                    if (tag != CFrisketWidgetFace::kBlockTag || length < 0 ||
+                        length > stream.Length() - stream.GetFilePos())
+                        result = 16;
+                    else
+                        result = stream.SetFilePos(stream.GetFilePos() + length);
+                }
+                continue;
+            }
+            if ((result = replaced.WriteUint32(each)) != 0)
+                break;
+            result = RestoreFrisket(each, stream, replaced);
+        }
+    }
+    else
+        result = RestoreFrisket(id, stream, replaced);
+    // The record holds what it replaced when that fills it exactly.
+    if (result == 0 && !passedOver && m_Header.m_nCount - 8 == replaced.Length() && replaced.Length() > 0)
+    {
+        result = stream.SetFilePos(payload);
+        if (result == 0)
+            result = stream.WriteBlock(replaced.GetBlock()->m_pData, replaced.Length());
+    }
+    return result;
 }
 
 long CVTLUndoManager::BlockRestoreLayer(CLayerBase* layer, gCStream& stream, gCProgress* progress)
@@ -1008,6 +1115,9 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
 
     case kResized:
         return ReplayResize(stream, undo);
+
+    case kFrisketsTransformed:
+        return ReplayFrisketTransform(stream);
 
     case kTurned:
         return m_pCanvas->RotateDocument90(undo ? value : 1 - value, 0);

@@ -8,6 +8,7 @@
 #include "AppDouble.h"
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
+#include "CFakeFrisketWidget.h"
 #include "CFakePaintSymmetryManager.h"
 #include "CDynamicTransformInfo.h"
 #include "CFakeStickerLayer.h"
@@ -426,6 +427,34 @@ TEST_F(LayerReplayTest, UndoingATransformRestoresTheLayersAsTheyWere)
         ASSERT_EQ(Undo(), 0);
         EXPECT_EQ(State(), before);
     }
+}
+
+TEST_F(LayerReplayTest, StencilPlacementsSwapWithTheRecordAndComeBackShown)
+{
+    Build("P");
+    CFakeFrisketManager friskets;
+    CScopedUIModule scope(&friskets);
+    CFakeFrisketWidget first(7, 1.0f), second(9, 2.0f);
+    friskets.m_aFriskets = {&first, &second};
+    ASSERT_EQ(m_pUndo->ProtectFrisketTransform(nullptr, 0), 0);
+    first.m_rPlacement = 5.0f;
+    second.m_rPlacement = 6.0f;
+    second.m_fRemembered = 1;
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(first.m_rPlacement, 1.0f);
+    EXPECT_EQ(second.m_rPlacement, 2.0f);
+    EXPECT_EQ(second.m_fVisible, 1) << "a stencil hidden for a while is shown again";
+    EXPECT_EQ(first.m_fRemembered, 1);
+    EXPECT_EQ(first.m_nRebuilt, 1);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(first.m_rPlacement, 5.0f);
+    EXPECT_EQ(second.m_rPlacement, 6.0f);
+
+    // A stencil that is gone is passed over; the others still swap.
+    friskets.m_aFriskets = {&second};
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(second.m_rPlacement, 2.0f);
+    EXPECT_EQ(first.m_rPlacement, 5.0f);
 }
 
 // Every layer and document event the stack records: undone, redone and
