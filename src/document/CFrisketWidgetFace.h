@@ -38,6 +38,10 @@ public:
     // Its pin widget comes to the front, or is hidden.
     virtual void BoostPin() = 0;
     virtual void HidePin() = 0;
+    // Gives the stencil an id (a stencil made again takes the id it had).
+    virtual void SetUniqueID(uint32_t id) = 0;
+    // The stencil goes: its manager drops and deletes it.
+    virtual void DeleteMe(long flag) = 0;
 };
 
 // The request of msgFrisketById: the id in, the stencil out (null when no
@@ -54,4 +58,13 @@ struct SFrisketAtIndex
 {
     int32_t m_nIndex = 0;
     CFrisketWidgetFace* m_pWidget = nullptr;
+};
+
+// The request of msgMakeFrisketFromLayer.
+struct SFrisketFromLayer
+{
+    int32_t m_nLayer = 0;
+    int32_t m_nReserved = 0;
+    CFrisketWidgetFace* m_pWidget = nullptr;
+    int32_t m_nFlag = 0;
 };

@@ -318,6 +318,14 @@ private:
     [[nodiscard]] long RestoreFrisket(uint32_t id, gCStream& stream, gCMemFile& memory);
     // Stencils transformed: the same in both directions.
     [[nodiscard]] long ReplayFrisketTransform(gCStream& stream);
+    // Stencils deleted, loaded or made from a layer: made again from their
+    // stored blocks (with the ids they had) or deleted.
+    [[nodiscard]] long ReplayFrisketRecord(gCStream& stream, long undo);
+    // One stored stencil block made into a stencil, which appears at the
+    // index and takes the id.
+    [[nodiscard]] long LoadStoredFrisket(gCStream& stream, uint32_t id, int32_t index);
+    // The stencil with the id goes; its stored block is stepped over.
+    [[nodiscard]] long DeleteStoredFrisket(gCStream& stream, uint32_t id);
     // Redoes the record after the one just replayed, as part of this step.
     [[nodiscard]] long RedoNextRecord();
     // The layer at the index becomes a paint layer whose type a tool may

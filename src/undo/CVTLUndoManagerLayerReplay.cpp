@@ -52,6 +52,9 @@ enum : int32_t
     kGroupAdded = 17,
     kGroupDeleted = 18,
     kFrisketsTransformed = 19,
+    kFrisketsDeleted = 20,
+    kFrisketLoaded = 21,
+    kFrisketFromLayer = 22,
     kAdjusted = 23,
     kConverted = 24,
     kSymmetry = 32,
@@ -495,6 +498,128 @@ long CVTLUndoManager::ReplayFrisketTransform(gCStream& stream)
         if (result == 0)
             result = stream.WriteBlock(replaced.GetBlock()->m_pData, replaced.Length());
     }
+    return result;
+}
+
+namespace
+{
+CFrisketWidgetFace* FrisketById(gCCmdTarget& target, uint32_t id)
+{
+    SFrisketById request;
+    request.m_nID = id;
+    (void)target.GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // unanswered: none
+    return request.m_pWidget;
+}
+
+CFrisketWidgetFace* FrisketAt(gCCmdTarget& target, int32_t index)
+{
+    SFrisketAtIndex request;
+    request.m_nIndex = index;
+    (void)target.GetUIData(msgFrisketAtIndex, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as above
+    return request.m_pWidget;
+}
+
+int32_t FrisketCount(gCCmdTarget& target)
+{
+    int32_t count = 0;
+    (void)target.GetUIData(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&count))); // as above
+    return std::max(count, 0);
+}
+
+// The head of a stored stencil block: 16 for another tag or a length
+// beyond the stream; the stream then stands at the block's body.
+[[nodiscard]] long ReadFrisketHead(gCStream& stream, int64_t& length)
+{
+    uint32_t tag = 0;
+    if (long r = stream.ReadUint32(tag))
+        return r;
+    if (long r = stream.ReadInt64(length))
+        return r;
+    if (tag != CFrisketWidgetFace::kBlockTag || length < 0 || length > stream.Length() - stream.GetFilePos())
+        return 16;
+    return 0;
+}
+} // namespace
+
+long CVTLUndoManager::LoadStoredFrisket(gCStream& stream, uint32_t id, int32_t index)
+{
+    int64_t length = 0;
+    if (long r = ReadFrisketHead(stream, length))
+        return r;
+    const int64_t end = stream.GetFilePos() + length;
+    (void)SetUIData(msgLoadFrisket, &stream, length); // a stencil that cannot be made is not there below
+    if (CFrisketWidgetFace* made = FrisketAt(*this, index))
+        made->SetUniqueID(id);
+    // The next block starts where the length says, whatever the loader read.
+    return stream.SetFilePos(end);
+}
+
+long CVTLUndoManager::DeleteStoredFrisket(gCStream& stream, uint32_t id)
+{
+    if (CFrisketWidgetFace* widget = FrisketById(*this, id))
+        widget->DeleteMe(0);
+    int64_t length = 0;
+    if (long r = ReadFrisketHead(stream, length))
+        return r;
+    return stream.SetFilePos(stream.GetFilePos() + length);
+}
+
+long CVTLUndoManager::ReplayFrisketRecord(gCStream& stream, long undo)
+{
+    const int32_t type = m_Header.m_nType;
+    long result = 0;
+    if (type == kFrisketFromLayer)
+    {
+        uint32_t id = 0;
+        if (long r = stream.ReadUint32(id))
+            return r;
+        if (undo)
+        {
+            if (CFrisketWidgetFace* widget = FrisketById(*this, id))
+                widget->DeleteMe(0);
+        }
+        else
+        {
+            SFrisketFromLayer request;
+            request.m_nLayer = m_Header.m_nValue;
+            result = SetBackboneData(msgMakeFrisketFromLayer, nullptr, int64_t(reinterpret_cast<intptr_t>(&request)));
+            if (request.m_pWidget)
+                request.m_pWidget->SetUniqueID(id);
+        }
+        (void)SetUIData(msgFrisketsChanged, nullptr, 0); // a notice
+        return result;
+    }
+
+    const int32_t count = FrisketCount(*this);
+    int32_t stored = 0;
+    uint32_t id = 0;
+    if (long r = stream.ReadInt32(stored))
+        return r;
+    if (long r = stream.ReadUint32(id))
+        return r;
+    // A loaded stencil is a deleted one the other way round.
+    const bool remake = (type == kFrisketsDeleted) == (undo != 0);
+    if (id != 0xFFFFFFFFu)
+        result = remake ? LoadStoredFrisket(stream, id, count) : DeleteStoredFrisket(stream, id);
+    else if (remake)
+    {
+        // Every stencil is made again only into a document that has none.
+        if (count == 0)
+            for (int32_t k = 0; k < stored && result == 0; ++k)
+            {
+                uint32_t each = 0;
+                if ((result = stream.ReadUint32(each)) == 0)
+                    result = LoadStoredFrisket(stream, each, k);
+            }
+    }
+    else
+        for (int32_t k = 0; k < std::min(count, stored) && result == 0; ++k)
+        {
+            uint32_t each = 0;
+            if ((result = stream.ReadUint32(each)) == 0)
+                result = DeleteStoredFrisket(stream, each);
+        }
+    (void)SetUIData(msgFrisketsChanged, nullptr, 0); // a notice
     return result;
 }
 
@@ -1118,6 +1243,11 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
 
     case kFrisketsTransformed:
         return ReplayFrisketTransform(stream);
+
+    case kFrisketsDeleted:
+    case kFrisketLoaded:
+    case kFrisketFromLayer:
+        return ReplayFrisketRecord(stream, undo);
 
     case kTurned:
         return m_pCanvas->RotateDocument90(undo ? value : 1 - value, 0);

@@ -1,6 +1,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -91,6 +92,10 @@ public:
     void RebuildContents(long) override { ++m_nRebuilt; }
     void BoostPin() override { ++m_nPinBoosts; }
     void HidePin() override { ++m_nPinHides; }
+    void SetUniqueID(uint32_t id) override { m_nID = id; }
+    // Counted; the test's manager keeps the widget.
+    void DeleteMe(long) override { ++m_nDeleted; }
+    int m_nDeleted = 0;
     long m_fVisible = 1;
     long m_fRemembered = 0;
     int m_nRebuilt = 0;
@@ -168,8 +173,22 @@ public:
                     request->m_pWidget = each;
             return 0;
         }
+        if (flag == 1 && id == msgLoadFrisket && data)
+        {
+            // A new stencil read from the block body at the stream, appended.
+            m_aRequests.push_back({id, data, value, flag});
+            auto& stream = *const_cast<gCStream*>(static_cast<const gCStream*>(data));
+            auto made = std::make_unique<CFakeFrisketWidget>(0);
+            float placement = 0;
+            if (value >= 16 && stream.SetFilePos(stream.GetFilePos() + 12) == 0 && stream.ReadReal(placement) == 0)
+                made->m_rPlacement = placement;
+            m_aFriskets.push_back(made.get());
+            m_aMade.push_back(std::move(made));
+            return 0;
+        }
         return CRecordingModule::ProcessData(id, data, value, flag);
     }
 
+    std::vector<std::unique_ptr<CFakeFrisketWidget>> m_aMade;
     std::vector<CFrisketWidgetFace*> m_aFriskets;
 };

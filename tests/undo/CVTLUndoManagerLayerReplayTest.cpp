@@ -457,6 +457,40 @@ TEST_F(LayerReplayTest, StencilPlacementsSwapWithTheRecordAndComeBackShown)
     EXPECT_EQ(first.m_rPlacement, 5.0f);
 }
 
+TEST_F(LayerReplayTest, DeletedAndLoadedStencilsComeBackWithTheirIdsAndGoAgain)
+{
+    Build("P");
+    CFakeFrisketManager friskets;
+    CScopedUIModule scope(&friskets);
+    CFakeFrisketWidget first(7, 1.5f), second(9, 2.5f);
+    friskets.m_aFriskets = {&first, &second};
+
+    // Every stencil deleted: undo makes both again, in order and with their
+    // ids, into a document that has none.
+    ASSERT_EQ(m_pUndo->ProtectFrisketTransform(nullptr, 1), 0);
+    friskets.m_aFriskets.clear();
+    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(friskets.m_aMade.size(), 2u);
+    EXPECT_EQ(friskets.m_aMade[0]->UniqueID(), 7u);
+    EXPECT_EQ(friskets.m_aMade[0]->m_rPlacement, 1.5f);
+    EXPECT_EQ(friskets.m_aMade[1]->UniqueID(), 9u);
+    EXPECT_EQ(friskets.m_aMade[1]->m_rPlacement, 2.5f);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(friskets.m_aMade[0]->m_nDeleted, 1);
+    EXPECT_EQ(friskets.m_aMade[1]->m_nDeleted, 1);
+    EXPECT_GT(friskets.CountOf(msgFrisketsChanged), 0);
+
+    // One stencil loaded: undo deletes it, redo loads it again at the end.
+    friskets.m_aFriskets = {&first};
+    ASSERT_EQ(m_pUndo->ProtectFrisketLoaded(&first), 0);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(first.m_nDeleted, 1);
+    ASSERT_EQ(Redo(), 0);
+    ASSERT_EQ(friskets.m_aMade.size(), 3u);
+    EXPECT_EQ(friskets.m_aMade[2]->UniqueID(), 7u);
+    EXPECT_EQ(friskets.m_aFriskets.back(), friskets.m_aMade[2].get());
+}
+
 // Every layer and document event the stack records: undone, redone and
 // undone again, the document ends as after the first undo.
 TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstUndo)
