@@ -13,6 +13,7 @@ class CVTLBackdropFace;
 class gCFile;
 struct gCPoint;
 struct gCRect;
+struct SDocResize;
 
 // A canvas as the document and its history call it. The canvas library's
 // CCanvas derives from it.
@@ -66,6 +67,15 @@ public:
     virtual void PassRedraw() = 0;
     // The canvas widget's client area is invalidated.
     virtual void InvalidateClient(long flag) = 0;
+    // Turns the whole document a quarter turn (clockwise for a non-zero
+    // direction), recording undo only when `protect` is set.
+    [[nodiscard]] virtual long RotateDocument90(long clockwise, long protect) = 0;
+    // Resizes the document and every layer (recording undo only when
+    // `protect` is set).
+    [[nodiscard]] virtual long ResizeDocument(SDocResize* resize, long protect) = 0;
+    // Only the canvas's own buffers take the size; the layers are the
+    // caller's.
+    [[nodiscard]] virtual long ResizeBase(long width, long height) = 0;
 
     // --- The painting file ---
     // The composite image the renderer lights the painting into; null

@@ -25,6 +25,31 @@ public:
     // Names the stencil in scripts, undo records and the toolbox; unique for
     // the document.
     virtual uint32_t UniqueID() const = 0;
+
+    // Shown on the canvas (non-zero) or hidden.
+    virtual long IsVisible() const = 0;
+    virtual void SetVisibility(long visible) = 0;
+    // Set by the stencil manager while it hides stencils for a while: the
+    // stencil is to be shown again afterwards.
+    virtual long RememberedVisibility() const = 0;
+    virtual void SetRememberedVisibility(long remembered) = 0;
+    // Draws its contents again from its source and placement.
+    virtual void RebuildContents(long flag) = 0;
+    // Its pin widget comes to the front, or is hidden.
+    virtual void BoostPin() = 0;
+    virtual void HidePin() = 0;
+    // Gives the stencil an id (a stencil made again takes the id it had).
+    virtual void SetUniqueID(uint32_t id) = 0;
+    // The stencil goes: its manager drops and deletes it.
+    virtual void DeleteMe(long flag) = 0;
+};
+
+// The request of msgFrisketById: the id in, the stencil out (null when no
+// stencil has it).
+struct SFrisketById
+{
+    uint32_t m_nID = 0;
+    CFrisketWidgetFace* m_pWidget = nullptr;
 };
 
 // The request of msgFrisketAtIndex: the index in, the stencil out (null when
@@ -33,4 +58,13 @@ struct SFrisketAtIndex
 {
     int32_t m_nIndex = 0;
     CFrisketWidgetFace* m_pWidget = nullptr;
+};
+
+// The request of msgMakeFrisketFromLayer.
+struct SFrisketFromLayer
+{
+    int32_t m_nLayer = 0;
+    int32_t m_nReserved = 0;
+    CFrisketWidgetFace* m_pWidget = nullptr;
+    int32_t m_nFlag = 0;
 };

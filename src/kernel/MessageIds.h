@@ -286,6 +286,14 @@ inline constexpr uint32_t msgFrisketCount = 0xFF0010A5;
 // Get: the stencil at an index; the value is the address of an
 // SFrisketAtIndex, whose widget receives the stencil (null out of range).
 inline constexpr uint32_t msgFrisketAtIndex = 0xFF0010A6;
+// Get: the stencil with an id; the value is the address of an
+// SFrisketById, whose widget receives the stencil (null when none has it).
+inline constexpr uint32_t msgFrisketById = 0xFF0010A7;
+// Set, no data: the set of stencils changed.
+inline constexpr uint32_t msgFrisketsChanged = 0xFF0010B1;
+// To the backbone. Set, value the address of an SFrisketFromLayer: make a
+// stencil from the layer at its index; its widget receives the stencil.
+inline constexpr uint32_t msgMakeFrisketFromLayer = 0xFF0010A0;
 
 // --- The application object ---
 // A progress indicator opens, shows, moves and closes (gCProgress); a

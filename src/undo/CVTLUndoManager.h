@@ -276,15 +276,67 @@ public:
     [[nodiscard]] long ProcessStickerInstanceBuffer(long undo);
     // Replays a coloured-paper record, the same in both directions.
     [[nodiscard]] long ProcessColouredBitmapPaperChange(gCStream& stream, long undo);
+    // One layer block (marker 31, 64-bit length, the layer's data) into
+    // the layer. 16 for another marker, a length beyond the stream, or a
+    // layer that did not take exactly the block (the stream then stands
+    // after the block all the same, so the blocks after it still read);
+    // a stream error; the layer's loading error.
+    [[nodiscard]] static long BlockRestoreLayer(CLayerBase* layer, gCStream& stream, gCProgress* progress);
+    // The layer type of the next layer block (with `block` set, the marker
+    // and length come first): 0 paint, 2 group, 4 text, 5 sticker, -1 none
+    // or unknown. The stream is left where it was.
+    static long GetRestoreLayerType(gCStream& stream, long block);
 
 private:
     // The replay of a stroke record: its layer must still be a paint layer
     // of the canvas's size, else `passOver` is set and nothing changes.
     [[nodiscard]] long ReplayStroke(long undo, bool& passOver);
-    // The layer and document events (types 1 to 24, 32, 33), with the redo
-    // chain of the marker records: not replayed yet, the step only moves
-    // past them.
+    // The layer and document events (types 1 to 24, 32, 33): undo rebuilds
+    // the old state from the stored layer blocks, redo performs the change
+    // again without recording it. The marker records (3, 9, 10) redo the
+    // record after them in the same step; `endStep` is then set and the
+    // chained step has done the closing work.
     [[nodiscard]] long ReplayLayerEvent(gCStream& stream, long undo, bool& endStep);
+    // The document resize: undo puts the old size and every stored layer
+    // back, redo resizes again through the canvas.
+    [[nodiscard]] long ReplayResize(gCStream& stream, long undo);
+    // The selection mask's high bytes exchanged with the stored blocks of a
+    // resize record (the record is not rewritten).
+    [[nodiscard]] long ReplayResizeMask(gCStream& stream);
+    // Transform records: undo gives each layer its stored kind and block
+    // back.
+    [[nodiscard]] long ReplayTransform(gCStream& stream, long undo);
+    // One layer of a transform record; `stop` set when the layer is gone or
+    // could not get its old kind back (nothing read then).
+    [[nodiscard]] long RestoreTransformedLayer(long index, bool convert, gCStream& stream, gCProgress* progress,
+                                               bool& stop);
+    // The symmetry settings swapped with the record's, both ways alike.
+    [[nodiscard]] long ReplaySymmetry(gCStream& stream);
+    // Swaps the stencil with that id with the state stored at the stream's
+    // position, its current state going into `memory`; nothing when no
+    // stencil has the id.
+    [[nodiscard]] long RestoreFrisket(uint32_t id, gCStream& stream, gCMemFile& memory);
+    // Stencils transformed: the same in both directions.
+    [[nodiscard]] long ReplayFrisketTransform(gCStream& stream);
+    // Stencils deleted, loaded or made from a layer: made again from their
+    // stored blocks (with the ids they had) or deleted.
+    [[nodiscard]] long ReplayFrisketRecord(gCStream& stream, long undo);
+    // One stored stencil block made into a stencil, which appears at the
+    // index and takes the id.
+    [[nodiscard]] long LoadStoredFrisket(gCStream& stream, uint32_t id, int32_t index);
+    // The stencil with the id goes; its stored block is stepped over.
+    [[nodiscard]] long DeleteStoredFrisket(gCStream& stream, uint32_t id);
+    // Redoes the record after the one just replayed, as part of this step.
+    [[nodiscard]] long RedoNextRecord();
+    // The layer at the index becomes a paint layer whose type a tool may
+    // still fix (a layer of another type is replaced by a fresh one).
+    void MakeUnfixedPaintLayer(long index);
+    // A new layer of the type in place of the layer at the index, the
+    // active index kept; 0 or the error of making it (the old one then
+    // gone, as the stack cannot hold both at one index).
+    [[nodiscard]] long ReplaceWithNewLayer(long index, long type, long activate);
+    // 0xFF001001 with 1 to the backbone: the layer list and view follow.
+    void LayerChanged();
     // The active text layer being edited takes the step itself; true when
     // it did.
     bool ReplayEditedTextLayer(long undo);

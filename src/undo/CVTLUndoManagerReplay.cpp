@@ -225,12 +225,6 @@ bool CVTLUndoManager::ReplayEditedTextLayer(long)
     return true;
 }
 
-long CVTLUndoManager::ReplayLayerEvent(gCStream&, long, bool& endStep)
-{
-    endStep = false;
-    return 0;
-}
-
 int32_t CVTLUndoManager::PeekUndoRecordType()
 {
     CUndoBlockHeader header;

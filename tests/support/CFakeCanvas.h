@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "CCanvasFace.h"
@@ -14,6 +15,7 @@
 #include "CProjectInfo.h"
 #include "CVTLBackdropFace.h"
 #include "MessageIds.h"
+#include "SDocResize.h"
 #include "gCPoint.h"
 #include "gCRect.h"
 
@@ -136,6 +138,42 @@ public:
     CVTLBackdropFace* Backdrop() override { return m_pBackdrop; }
     void PassRedraw() override { ++m_nRedraws; }
     void InvalidateClient(long) override { ++m_nInvalidations; }
+
+    // Quarter turns asked for, by direction, answered with m_nTurnResult.
+    long RotateDocument90(long clockwise, long protect) override
+    {
+        m_aTurns.push_back({clockwise, protect});
+        return m_nTurnResult;
+    }
+    std::vector<std::pair<long, long>> m_aTurns;
+    long m_nTurnResult = 0;
+    // Resizes asked for: the document's (its layers resized through the
+    // layer manager) and the canvas's own buffers, each taking the size
+    // unless the test sets m_nResizeResult.
+    long ResizeDocument(SDocResize* resize, long) override
+    {
+        if (!resize)
+            return 6;
+        m_aResizes.push_back(*resize);
+        if (m_nResizeResult)
+            return m_nResizeResult;
+        const gCPoint old(m_nWidth, m_nHeight);
+        m_nWidth = resize->m_nWidth;
+        m_nHeight = resize->m_nHeight;
+        return m_pLayerManager ? m_pLayerManager->ResizeDocument(resize, old) : 0;
+    }
+    long ResizeBase(long width, long height) override
+    {
+        m_aBaseSizes.push_back(gCPoint(int32_t(width), int32_t(height)));
+        if (m_nResizeResult)
+            return m_nResizeResult;
+        m_nWidth = int32_t(width);
+        m_nHeight = int32_t(height);
+        return 0;
+    }
+    std::vector<SDocResize> m_aResizes;
+    std::vector<gCPoint> m_aBaseSizes;
+    long m_nResizeResult = 0;
 
     long m_nInvLutResets = 0;
     std::vector<int32_t> m_aRowLeft;

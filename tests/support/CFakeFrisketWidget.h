@@ -1,6 +1,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -82,6 +83,25 @@ public:
 
     uint32_t UniqueID() const override { return m_nID; }
 
+    // Visibility, the remembered flag and the redraw calls, kept as given
+    // and counted.
+    long IsVisible() const override { return m_fVisible; }
+    void SetVisibility(long visible) override { m_fVisible = visible; }
+    long RememberedVisibility() const override { return m_fRemembered; }
+    void SetRememberedVisibility(long remembered) override { m_fRemembered = remembered; }
+    void RebuildContents(long) override { ++m_nRebuilt; }
+    void BoostPin() override { ++m_nPinBoosts; }
+    void HidePin() override { ++m_nPinHides; }
+    void SetUniqueID(uint32_t id) override { m_nID = id; }
+    // Counted; the test's manager keeps the widget.
+    void DeleteMe(long) override { ++m_nDeleted; }
+    int m_nDeleted = 0;
+    long m_fVisible = 1;
+    long m_fRemembered = 0;
+    int m_nRebuilt = 0;
+    int m_nPinBoosts = 0;
+    int m_nPinHides = 0;
+
     // The block as SaveData writes it, all little-endian.
     std::vector<uint8_t> Block(long withImage) const
     {
@@ -119,7 +139,8 @@ private:
 };
 
 // The stencil manager as the interface answers for it: the number of
-// stencils (msgFrisketCount) and the stencil at an index (msgFrisketAtIndex)
+// stencils (msgFrisketCount), the stencil at an index (msgFrisketAtIndex)
+// and the stencil with an id (msgFrisketById)
 // from m_aFriskets, where a null entry is an index it names no stencil for.
 // Every other request is recorded and answered as the recording module
 // does, so it serves as the whole UI module of a test.
@@ -142,8 +163,32 @@ public:
             request->m_pWidget = inside ? m_aFriskets[size_t(request->m_nIndex)] : nullptr;
             return 0;
         }
+        if (flag == 0 && id == msgFrisketById && value)
+        {
+            m_aRequests.push_back({id, data, value, flag});
+            auto* request = reinterpret_cast<SFrisketById*>(value);
+            request->m_pWidget = nullptr;
+            for (CFrisketWidgetFace* each : m_aFriskets)
+                if (each && each->UniqueID() == request->m_nID)
+                    request->m_pWidget = each;
+            return 0;
+        }
+        if (flag == 1 && id == msgLoadFrisket && data)
+        {
+            // A new stencil read from the block body at the stream, appended.
+            m_aRequests.push_back({id, data, value, flag});
+            auto& stream = *const_cast<gCStream*>(static_cast<const gCStream*>(data));
+            auto made = std::make_unique<CFakeFrisketWidget>(0);
+            float placement = 0;
+            if (value >= 16 && stream.SetFilePos(stream.GetFilePos() + 12) == 0 && stream.ReadReal(placement) == 0)
+                made->m_rPlacement = placement;
+            m_aFriskets.push_back(made.get());
+            m_aMade.push_back(std::move(made));
+            return 0;
+        }
         return CRecordingModule::ProcessData(id, data, value, flag);
     }
 
+    std::vector<std::unique_ptr<CFakeFrisketWidget>> m_aMade;
     std::vector<CFrisketWidgetFace*> m_aFriskets;
 };

@@ -1,0 +1,589 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppDouble.h"
+#include "CFakeBackbone.h"
+#include "CFakeCanvas.h"
+#include "CFakeFrisketWidget.h"
+#include "CFakePaintSymmetryManager.h"
+#include "CDynamicTransformInfo.h"
+#include "CFakeStickerLayer.h"
+#include "CFakeTextLayer.h"
+#include "CLayer.h"
+#include "CLayerBase.h"
+#include "CLayerFactory.h"
+#include "CLayerManager.h"
+#include "CRecordingModule.h"
+#include "CTempFolder.h"
+#include "CVTLUndoManager.h"
+#include "MessageIds.h"
+#include "SDocResize.h"
+#include "SLayerProp.h"
+#include "UndoTestSupport.h"
+#include "gCFolderRef.h"
+#include "gCMemFile.h"
+
+namespace
+{
+using UndoTest::Paint;
+using UndoTest::Pattern;
+using UndoTest::Show;
+
+constexpr int32_t kSide = 20;
+
+std::string Text(const gCString& text)
+{
+    std::string out;
+    for (long i = 0; i < text.GetLength(); ++i)
+        out += char(text[i]);
+    return out;
+}
+
+// The cell at (x, y) of a paint layer, shown as text ("-" without cells).
+std::string CellOf(CLayerBase* layer, int32_t x, int32_t y)
+{
+    CLayer* paint = dynamic_cast<CLayer*>(layer);
+    if (!paint)
+        return "-";
+    CPaintCellNav nav(&paint->PaintCellMap(), nullptr);
+    const CPaintCell* cell = nav.GetRandomCell(x, y);
+    return Show(cell ? *cell : CPaintCell{});
+}
+
+class LayerReplayTest : public ::testing::Test
+{
+protected:
+    LayerReplayTest()
+    {
+        gCFolderRef folder;
+        EXPECT_EQ(folder.SetReference(CTempFolder::Text(m_Folder.Native("scratch"))), 0);
+        m_Backbone.m_ScratchDirectory = folder;
+        m_Backbone.m_pUndo = m_pUndo.get();
+        m_Backbone.m_pCanvas = &m_Canvas;
+        m_Canvas.m_nWidth = kSide;
+        m_Canvas.m_nHeight = kSide;
+        m_Canvas.m_pLayerManager = &m_Manager;
+        m_Canvas.m_fMakesDocuments = 1;
+        m_Manager.m_pCanvas = &m_Canvas;
+        EXPECT_EQ(m_pUndo->Initialise(kSide, kSide, &m_Canvas), 0);
+    }
+
+    // The stack, bottom first, from one letter per entry: P a paint layer
+    // painted with the index as seed, S a sticker layer, H an open group
+    // header, M an end marker, T a text layer. Each is named by its letter and index.
+    void Build(const std::string& kinds)
+    {
+        for (size_t i = 0; i < kinds.size(); ++i)
+        {
+            long type = CLayerBase::kLayerPaint;
+            if (kinds[i] == 'H')
+                type = CLayerBase::kLayerGroupOpen;
+            else if (kinds[i] == 'M')
+                type = CLayerBase::kLayerGroupEnd;
+            else if (kinds[i] == 'S')
+                type = CLayerBase::kLayerSticker;
+            else if (kinds[i] == 'T')
+                type = CLayerBase::kLayerText;
+            CLayerBase* layer = CLayerFactory::MakeLayer(type);
+            ASSERT_NE(layer, nullptr);
+            ASSERT_EQ(layer->SetSize(kSide, kSide), 0);
+            layer->SetLayerType(type);
+            if (type == CLayerBase::kLayerGroupOpen)
+                layer->SetLayerBlendMode(CLayerBase::kBlendPassThrough);
+            layer->SetLayerName(gCString((std::string(1, kinds[i]) + std::to_string(i)).c_str()));
+            if (type == CLayerBase::kLayerPaint)
+                Paint(dynamic_cast<CLayer*>(layer)->PaintCellMap(), gCRect(0, 0, kSide, kSide), int32_t(i + 1));
+            ASSERT_EQ(m_Manager.m_aLayers.Add(layer), 0);
+        }
+        m_Manager.RebuildLayerGroupInfo();
+    }
+
+    std::string Names() const
+    {
+        std::string names;
+        for (long i = 0; i < m_Manager.m_aLayers.GetSize(); ++i)
+            names += (i ? " " : "") + Text(m_Manager.m_aLayers[i]->LayerName());
+        return names;
+    }
+
+    // Name, type and a sample cell of every layer: what a replay must bring
+    // back exactly.
+    std::string State() const
+    {
+        std::string state;
+        for (long i = 0; i < m_Manager.m_aLayers.GetSize(); ++i)
+        {
+            CLayerBase* layer = m_Manager.m_aLayers[i];
+            state += Text(layer->LayerName()) + ":" + std::to_string(layer->LayerType()) + ":" +
+                     CellOf(layer, 3, 5) + " ";
+        }
+        return state + "active " + std::to_string(m_Manager.m_nActiveLayer);
+    }
+
+    long Undo() { return m_pUndo->DoUndoRedo(1); }
+    long Redo() { return m_pUndo->DoUndoRedo(0); }
+
+    CTempFolder m_Folder;
+    CAppDouble m_App;
+    CRecordingModule m_UI;
+    CFakeBackbone m_Backbone;
+    CScopedBackboneModule m_BackboneScope{&m_Backbone};
+    CScopedUIModule m_UIScope{&m_UI};
+    CScopedFakeStickerMaker m_StickerMaker;
+    CScopedFakeTextMaker m_TextMaker;
+    CFakeCanvas m_Canvas;
+    CLayerManager m_Manager;
+    std::unique_ptr<CVTLUndoManager> m_pUndo = std::make_unique<CVTLUndoManager>();
+};
+
+TEST_F(LayerReplayTest, UndoingTheSecondLayersAdditionDeletesItAndRedoAddsItAgain)
+{
+    Build("P");
+    ASSERT_EQ(m_Manager.AddNewLayer(1, 1, CLayerBase::kLayerPaint, 1, 0), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(Names(), "P0");
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 0);
+    ASSERT_EQ(Redo(), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 1);
+    EXPECT_GT(m_Backbone.CountOf(msgCanvasRefresh), 0);
+}
+
+TEST_F(LayerReplayTest, UndoingAnAdditionWithOneLayerLeftDoesNothingAndTheNextRedoAddsNothing)
+{
+    Build("PP");
+    ASSERT_EQ(m_Manager.AddNewLayer(1, 1, CLayerBase::kLayerPaint, 2, 0), 0);
+    // The document lost layers behind the history's back.
+    m_Manager.DeleteLayerNoUndo(2);
+    m_Manager.DeleteLayerNoUndo(1);
+    const std::string before = State();
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(m_pUndo->m_fLayerAddSkipped, 1);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+    EXPECT_EQ(m_pUndo->m_fLayerAddSkipped, 0);
+}
+
+TEST_F(LayerReplayTest, UndoingAMergeBringsBackBothLayersTheUpperOneActive)
+{
+    Build("PPP");
+    SLayerProp prop;
+    prop.m_nLayer = 2;
+    prop.m_nValue = 1;
+    ASSERT_EQ(m_Manager.MergeLayer(&prop, 1), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+    m_Manager.SetActiveLayer(0);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(Names(), "P0 P1 P2");
+    EXPECT_EQ(CellOf(m_Manager.m_aLayers[1], 3, 5), Show(Pattern(3, 5, 2)));
+    EXPECT_EQ(CellOf(m_Manager.m_aLayers[2], 3, 5), Show(Pattern(3, 5, 3)));
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 2);
+}
+
+TEST_F(LayerReplayTest, UndoingAFlattenOfFiveLayersRebuildsTheFiveInOrder)
+{
+    Build("PPPPP");
+    const std::string before = State();
+    m_Manager.FlattenDocument(1);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(Names(), "P0 P1 P2 P3 P4");
+    for (long i = 0; i < 5; ++i)
+        EXPECT_EQ(CellOf(m_Manager.m_aLayers[i], 3, 5), Show(Pattern(3, 5, int32_t(i + 1)))) << i;
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+    (void)before;
+}
+
+TEST_F(LayerReplayTest, UndoingAGroupMergeRebuildsTheGroupFromItsBottomUp)
+{
+    Build("PMPPH");
+    ASSERT_EQ(m_Manager.MergeGroup(4, 1), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(Names(), "P0 M1 P2 P3 H4");
+    EXPECT_EQ(m_Manager.m_aLayers[1]->LayerType(), CLayerBase::kLayerGroupEnd);
+    EXPECT_EQ(m_Manager.m_aLayers[4]->LayerType(), CLayerBase::kLayerGroupOpen);
+    EXPECT_EQ(CellOf(m_Manager.m_aLayers[2], 3, 5), Show(Pattern(3, 5, 3)));
+    EXPECT_EQ(CellOf(m_Manager.m_aLayers[3], 3, 5), Show(Pattern(3, 5, 4)));
+}
+
+TEST_F(LayerReplayTest, RedoOfATypeFixedRecordWhoseLayerHasTheTypeFixesItAndRedoesTheNextRecord)
+{
+    Build("PP");
+    CLayerBase* layer = m_Manager.m_aLayers[1];
+    layer->SetLayerTypeUnfixed(1);
+    ASSERT_EQ(m_pUndo->ProtectLayerExUndefined(1, CLayerBase::kLayerPaint), 0);
+    SLayerProp prop;
+    prop.m_nLayer = 1;
+    prop.m_nValue = 0;
+    m_Manager.MoveLayer(&prop, 1);
+    EXPECT_EQ(Names(), "P1 P0");
+
+    // One undo takes the move and the marker before it.
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(Names(), "P0 P1");
+    EXPECT_FALSE(m_pUndo->CanUndo());
+    EXPECT_EQ(m_Manager.m_aLayers[1], layer) << "a paint layer is kept, paint and all";
+    EXPECT_NE(layer->IsLayerTypeUnfixed(), 0);
+
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(layer->IsLayerTypeUnfixed(), 0);
+    EXPECT_EQ(Names(), "P1 P0");
+    EXPECT_FALSE(m_pUndo->CanRedo());
+}
+
+TEST_F(LayerReplayTest, AQuarterTurnRecordedWithDirectionZeroUndoesWithOneAndRedoesWithZero)
+{
+    Build("P");
+    ASSERT_EQ(m_pUndo->ProtectRotatedDocument(0), 0);
+    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(Redo(), 0);
+    ASSERT_EQ(m_Canvas.m_aTurns.size(), 2u);
+    EXPECT_EQ(m_Canvas.m_aTurns[0], std::make_pair(1L, 0L));
+    EXPECT_EQ(m_Canvas.m_aTurns[1], std::make_pair(0L, 0L));
+}
+
+TEST_F(LayerReplayTest, AParameterRecordSwapsOnlyWhenBothLengthsAgree)
+{
+    Build("PP");
+    CLayerBase* layer = m_Manager.m_aLayers[1];
+    layer->SetLayerOpacity(0.5f);
+    ASSERT_EQ(m_Manager.ProtectLayerParamData(1), 0);
+    layer->SetLayerOpacity(0.25f);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_FLOAT_EQ(layer->LayerOpacity(), 0.5f);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_FLOAT_EQ(layer->LayerOpacity(), 0.25f) << "the record held what the undo replaced";
+
+    // A record of every layer taken when the stack had one layer more:
+    // the stored data of the layers still there loads, and the record,
+    // whose length no longer matches, stays as it was.
+    Build("P");
+    ASSERT_EQ(m_pUndo->ProtectLayerData(-1, m_Manager.m_aLayers), 0);
+    layer->SetLayerOpacity(0.125f);
+    m_Manager.DeleteLayerNoUndo(2);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_FLOAT_EQ(layer->LayerOpacity(), 0.25f);
+    layer->SetLayerOpacity(0.75f);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_FLOAT_EQ(layer->LayerOpacity(), 0.25f) << "the record still holds the parameters it was made with";
+}
+
+TEST_F(LayerReplayTest, ABlockWithAWrongMarkerOrADamagedLengthIsRefused)
+{
+    Build("P");
+    struct Case
+    {
+        uint32_t m_nMarker;
+        int64_t m_nLength;
+    };
+    for (const Case c : {Case{30, 4}, Case{31, -1}, Case{31, 1000}})
+    {
+        gCMemFile memory;
+        ASSERT_EQ(memory.WriteUint32(c.m_nMarker), 0);
+        ASSERT_EQ(memory.WriteInt64(c.m_nLength), 0);
+        ASSERT_EQ(memory.WriteUint32(0), 0);
+        ASSERT_EQ(memory.SetFilePos(0), 0);
+        const std::string before = State();
+        EXPECT_EQ(CVTLUndoManager::BlockRestoreLayer(m_Manager.m_aLayers[0], memory, nullptr), 16)
+            << c.m_nMarker << "/" << c.m_nLength;
+        EXPECT_EQ(State(), before);
+    }
+}
+
+TEST_F(LayerReplayTest, TheTypeOfAStoredBlockIsPeekedWithoutMovingTheStream)
+{
+    struct Case
+    {
+        uint32_t m_nMarker;
+        uint32_t m_nTag;
+        long m_nType;
+    };
+    for (const Case c : {Case{31, 0xFF003086, 0}, Case{31, 0xFF003302, 0}, Case{31, 0xFF003481, 0},
+                         Case{31, 0xFF003301, 2}, Case{31, 0xFF003380, 4}, Case{31, 0xFF003C80, 5},
+                         Case{31, 0x12345678, -1}, Case{30, 0xFF003086, -1}})
+    {
+        gCMemFile memory;
+        ASSERT_EQ(memory.WriteUint32(0), 0);
+        ASSERT_EQ(memory.WriteUint32(c.m_nMarker), 0);
+        ASSERT_EQ(memory.WriteInt64(4), 0);
+        ASSERT_EQ(memory.WriteUint32(c.m_nTag), 0);
+        ASSERT_EQ(memory.SetFilePos(4), 0);
+        EXPECT_EQ(CVTLUndoManager::GetRestoreLayerType(memory, 1), c.m_nType) << std::hex << c.m_nTag;
+        EXPECT_EQ(memory.GetFilePos(), 4);
+    }
+}
+
+TEST_F(LayerReplayTest, UndoingAResizeBringsBackTheSizeTheCellsTheSymmetryCentreAndThePaperExactly)
+{
+    Build("PP");
+    CFakePaintSymmetryManager symmetry;
+    m_Backbone.m_pSymmetry = &symmetry;
+    symmetry.m_ptCentre = gCRPoint(0.5f, 0.25f); // over cell (10, 5)
+    m_Manager.m_ptPaperTextureOffset = gCRPoint(1.3f, -2.7f);
+    m_Manager.m_rPaperTextureScale = 0.625f;
+    const std::string before = State();
+
+    SDocResize resize;
+    resize.m_nWidth = 30;
+    resize.m_nHeight = 40;
+    resize.m_ptOffset = gCPoint(4, 6);
+    ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
+    ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+    // The canvas keeps the centre over cell (10, 5), now at (14, 11).
+    symmetry.m_ptCentre = gCRPoint(14.0f / 30, 11.0f / 40);
+    ASSERT_EQ(m_Manager.m_aLayers[0]->Width(), 30);
+
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(m_Canvas.m_nWidth, kSide);
+    EXPECT_EQ(m_Canvas.m_nHeight, kSide);
+    EXPECT_EQ(m_Manager.m_aLayers[1]->Width(), kSide);
+    EXPECT_EQ(State(), before);
+    EXPECT_NEAR(symmetry.m_ptCentre.x, 0.5f, 1e-5);
+    EXPECT_NEAR(symmetry.m_ptCentre.y, 0.25f, 1e-5);
+    EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.x, 1.3f) << "not rounded to a whole cell";
+    EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.y, -2.7f);
+    EXPECT_EQ(m_Manager.m_rPaperTextureScale, 0.625f);
+
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(m_Canvas.m_nWidth, 30);
+    EXPECT_EQ(m_Manager.m_aLayers[1]->Height(), 40);
+    m_Backbone.m_pSymmetry = nullptr;
+}
+
+TEST_F(LayerReplayTest, AResizeUndoWhoseCanvasCannotTakeTheSizeLeavesTheLayers)
+{
+    Build("P");
+    SDocResize resize;
+    resize.m_nWidth = 30;
+    resize.m_nHeight = 30;
+    ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
+    ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+    m_Canvas.m_nResizeResult = 5;
+    EXPECT_EQ(Undo(), 5);
+    EXPECT_EQ(m_Manager.m_aLayers[0]->Width(), 30);
+    ASSERT_NE(m_Manager.m_pTempMaskLayer, nullptr);
+    EXPECT_EQ(m_Manager.m_pTempMaskLayer->Width(), kSide) << "the temporary mask takes the size in any case";
+}
+
+TEST_F(LayerReplayTest, SymmetrySettingsSwapWithTheRecordBothWays)
+{
+    Build("P");
+    CFakePaintSymmetryManager symmetry;
+    m_Backbone.m_pSymmetry = &symmetry;
+    symmetry.m_nSegments = 4;
+    ASSERT_EQ(m_pUndo->ProtectSymmetryChange(), 0);
+    symmetry.m_nSegments = 7;
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(symmetry.m_nSegments, 4);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(symmetry.m_nSegments, 7);
+    m_Backbone.m_pSymmetry = nullptr;
+}
+
+// Undo of a transform gives each recorded layer its block back; a layer
+// that was made paint for the transform gets its old kind back first.
+TEST_F(LayerReplayTest, UndoingATransformRestoresTheLayersAsTheyWere)
+{
+    struct Case
+    {
+        const char* m_pName;
+        int m_nKind; // 0 one layer, 1 one layer made paint, 2 the document
+    };
+    for (const Case c : {Case{"layer", 0}, Case{"rasterised", 1}, Case{"document", 2}})
+    {
+        SCOPED_TRACE(c.m_pName);
+        m_pUndo = std::make_unique<CVTLUndoManager>();
+        m_Backbone.m_pUndo = m_pUndo.get();
+        ASSERT_EQ(m_pUndo->Initialise(kSide, kSide, &m_Canvas), 0);
+        for (long i = m_Manager.m_aLayers.GetSize() - 1; i >= 0; --i)
+            delete m_Manager.m_aLayers[i];
+        m_Manager.m_aLayers.RemoveAll();
+        Build(c.m_nKind == 1 ? "PS" : "PP");
+        const std::string before = State();
+        CDynamicTransformInfo transform;
+        transform.m_fRasterise = c.m_nKind == 1;
+        const long recorded = c.m_nKind == 2
+                                  ? m_pUndo->ProtectTransformedDocument(m_Manager.m_aLayers, transform, nullptr)
+                                  : m_pUndo->ProtectTransformedLayer(1, transform, nullptr);
+        ASSERT_EQ(recorded, 0);
+        if (c.m_nKind == 1)
+        {
+            ASSERT_EQ(m_Manager.ReplaceLayerWithType(1, CLayerBase::kLayerPaint), 0);
+        }
+        // The recorded layers are painted over.
+        for (long i = c.m_nKind == 2 ? 0 : 1; i < 2; ++i)
+        {
+            if (CLayer* paint = dynamic_cast<CLayer*>(m_Manager.m_aLayers[i]))
+                Paint(paint->PaintCellMap(), gCRect(0, 0, kSide, kSide), 40);
+        }
+        ASSERT_EQ(Undo(), 0);
+        EXPECT_EQ(State(), before);
+    }
+}
+
+TEST_F(LayerReplayTest, StencilPlacementsSwapWithTheRecordAndComeBackShown)
+{
+    Build("P");
+    CFakeFrisketManager friskets;
+    CScopedUIModule scope(&friskets);
+    CFakeFrisketWidget first(7, 1.0f), second(9, 2.0f);
+    friskets.m_aFriskets = {&first, &second};
+    ASSERT_EQ(m_pUndo->ProtectFrisketTransform(nullptr, 0), 0);
+    first.m_rPlacement = 5.0f;
+    second.m_rPlacement = 6.0f;
+    second.m_fRemembered = 1;
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(first.m_rPlacement, 1.0f);
+    EXPECT_EQ(second.m_rPlacement, 2.0f);
+    EXPECT_EQ(second.m_fVisible, 1) << "a stencil hidden for a while is shown again";
+    EXPECT_EQ(first.m_fRemembered, 1);
+    EXPECT_EQ(first.m_nRebuilt, 1);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(first.m_rPlacement, 5.0f);
+    EXPECT_EQ(second.m_rPlacement, 6.0f);
+
+    // A stencil that is gone is passed over; the others still swap.
+    friskets.m_aFriskets = {&second};
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(second.m_rPlacement, 2.0f);
+    EXPECT_EQ(first.m_rPlacement, 5.0f);
+}
+
+TEST_F(LayerReplayTest, DeletedAndLoadedStencilsComeBackWithTheirIdsAndGoAgain)
+{
+    Build("P");
+    CFakeFrisketManager friskets;
+    CScopedUIModule scope(&friskets);
+    CFakeFrisketWidget first(7, 1.5f), second(9, 2.5f);
+    friskets.m_aFriskets = {&first, &second};
+
+    // Every stencil deleted: undo makes both again, in order and with their
+    // ids, into a document that has none.
+    ASSERT_EQ(m_pUndo->ProtectFrisketTransform(nullptr, 1), 0);
+    friskets.m_aFriskets.clear();
+    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(friskets.m_aMade.size(), 2u);
+    EXPECT_EQ(friskets.m_aMade[0]->UniqueID(), 7u);
+    EXPECT_EQ(friskets.m_aMade[0]->m_rPlacement, 1.5f);
+    EXPECT_EQ(friskets.m_aMade[1]->UniqueID(), 9u);
+    EXPECT_EQ(friskets.m_aMade[1]->m_rPlacement, 2.5f);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(friskets.m_aMade[0]->m_nDeleted, 1);
+    EXPECT_EQ(friskets.m_aMade[1]->m_nDeleted, 1);
+    EXPECT_GT(friskets.CountOf(msgFrisketsChanged), 0);
+
+    // One stencil loaded: undo deletes it, redo loads it again at the end.
+    friskets.m_aFriskets = {&first};
+    ASSERT_EQ(m_pUndo->ProtectFrisketLoaded(&first), 0);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(first.m_nDeleted, 1);
+    ASSERT_EQ(Redo(), 0);
+    ASSERT_EQ(friskets.m_aMade.size(), 3u);
+    EXPECT_EQ(friskets.m_aMade[2]->UniqueID(), 7u);
+    EXPECT_EQ(friskets.m_aFriskets.back(), friskets.m_aMade[2].get());
+}
+
+// Every layer and document event the stack records: undone, redone and
+// undone again, the document ends as after the first undo.
+TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstUndo)
+{
+    struct Case
+    {
+        const char* m_pName;
+        void (*m_pChange)(CLayerManager&);
+        bool m_fSameActive = true;
+    };
+    const Case cases[] = {
+        {"add", [](CLayerManager& m) { ASSERT_EQ(m.AddNewLayer(1, 1, CLayerBase::kLayerPaint, 3, 0), 0); }},
+        {"add group",
+         [](CLayerManager& m)
+         {
+             // The end marker goes in first, unrecorded; the header's record
+             // stands for both.
+             ASSERT_EQ(m.AddNewLayer(0, 0, CLayerBase::kLayerGroupEnd, 6, 0), 0);
+             ASSERT_EQ(m.AddNewLayer(1, 1, CLayerBase::kLayerGroupOpen, 7, 0), 0);
+         }},
+        {"delete", [](CLayerManager& m) { ASSERT_EQ(m.DeleteLayer(5), 0); }},
+        {"move",
+         [](CLayerManager& m)
+         {
+             SLayerProp p;
+             p.m_nLayer = 0;
+             p.m_nValue = 5;
+             m.MoveLayer(&p, 1);
+         }},
+        {"merge",
+         [](CLayerManager& m)
+         {
+             SLayerProp p;
+             p.m_nLayer = 5;
+             p.m_nValue = 4;
+             ASSERT_EQ(m.MergeLayer(&p, 1), 0);
+         }},
+        {"copy",
+         [](CLayerManager& m)
+         {
+             SLayerProp p;
+             p.m_nLayer = 0;
+             p.m_nValue = 6;
+             m.CopyLayer(&p, 1);
+         }},
+        {"flatten", [](CLayerManager& m) { m.FlattenDocument(1); }},
+        {"merge group", [](CLayerManager& m) { ASSERT_EQ(m.MergeGroup(3, 1), 0); }},
+        // Undo activates the paint layer nearest the active one, which the
+        // deletion and its redo leave at different places.
+        {"delete group", [](CLayerManager& m) { ASSERT_EQ(m.DeleteLayer(3), 0); }, false},
+        {"delete text", [](CLayerManager& m) { ASSERT_EQ(m.DeleteLayer(6), 0); }},
+        {"hide",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(m.m_pCanvas->LayerManager(), &m);
+             CVTLUndoManager* undo = dynamic_cast<CVTLUndoManager*>(CVTLBackboneFace::Current()->UndoManager());
+             ASSERT_EQ(undo->ProtectHideLayer(5, m.m_aLayers), 0);
+             ASSERT_EQ(m.m_aLayers[5]->SetLayerVisible(0), 0);
+         }},
+        {"parameters",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(m.ProtectLayerParamData(2), 0);
+             m.m_aLayers[2]->SetLayerOpacity(0.125f);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        m_pUndo = std::make_unique<CVTLUndoManager>();
+        m_Backbone.m_pUndo = m_pUndo.get();
+        ASSERT_EQ(m_pUndo->Initialise(kSide, kSide, &m_Canvas), 0);
+        for (long i = m_Manager.m_aLayers.GetSize() - 1; i >= 0; --i)
+            delete m_Manager.m_aLayers[i];
+        m_Manager.m_aLayers.RemoveAll();
+        // A paint layer, a group holding one paint layer, a sticker layer, a
+        // paint layer and a text layer on top.
+        Build("PMPHSPT");
+        m_Manager.SetActiveLayer(5);
+        const std::string original = State();
+        c.m_pChange(m_Manager);
+        ASSERT_TRUE(m_pUndo->CanUndo());
+        ASSERT_EQ(Undo(), 0);
+        const std::string undone = State();
+        EXPECT_EQ(Names(), "P0 M1 P2 H3 S4 P5 T6");
+        ASSERT_EQ(Redo(), 0);
+        const std::string redone = State();
+        ASSERT_EQ(Undo(), 0);
+        const std::string again = State();
+        const auto stack = [](const std::string& state) { return state.substr(0, state.rfind("active")); };
+        EXPECT_EQ(c.m_fSameActive ? again : stack(again), c.m_fSameActive ? undone : stack(undone))
+            << original << "\n" << redone;
+        (void)original;
+    }
+}
+} // namespace
