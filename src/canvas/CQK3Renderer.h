@@ -182,6 +182,7 @@ public:
     void ResetDynamicRenderer();
     void GetDynamicTransform(CDynamicTransformInfo& info) const override;
     void SetDynamicTransform(const CDynamicTransformInfo& info) override;
+    long DynamicLayerIndex() const override { return m_nDynLayer; }
     // The canvas form; 6 for a canvas that is not the program's canvas.
     [[nodiscard]] long RenderDynamic(CImage* image, CCanvasFace* canvas, gCRect& rect, long layerIndex,
                                      long layerLocal) override;

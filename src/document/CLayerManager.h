@@ -23,6 +23,9 @@ class CImage8;
 class CLayer;
 class CLayerBase;
 class CMemBlock;
+class CQK3RendererFace;
+class CRegion;
+struct SLayerExport;
 class gCStream;
 struct SLayerProp;
 
@@ -300,6 +303,22 @@ public:
     // an entry that is no group header or a group without its end marker.
     // A failed merge leaves the stack and the header as they were. 0.
     [[nodiscard]] long MergeGroup(long header, long recordUndo);
+
+    // --- Caching, live tiles and channel export (CLayerManagerChannels.cpp) ---
+    // With the flag every layer's cells go to disk; without it the layers
+    // shown (visible in their group, group opacity above 0) come back and
+    // hidden ones stay spilled. The error of the last layer that failed
+    // (the others are still done), else 0.
+    [[nodiscard]] long CacheAllLayersToDisk(long toDisk);
+    // Adds to the region the document rectangles the renderer must redraw
+    // while the layer (-1 every layer) is transformed live: the visible part
+    // of the document only. 0, or the region's error.
+    [[nodiscard]] long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer);
+    // Renders one layer into the record's colour image and its three relief
+    // images (bump, shine, reflection), alone or onto the paper: 0; 6 for a
+    // layer without cells or a missing image; 5 when an image cannot be
+    // locked; the sizing's error.
+    [[nodiscard]] long ExportChannels(SLayerExport* layerExport);
 
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.

@@ -43,6 +43,8 @@ public:
     // whole.
     virtual void GetDynamicTransform(CDynamicTransformInfo& info) const = 0;
     virtual void SetDynamicTransform(const CDynamicTransformInfo& info) = 0;
+    // The layer under live transform: -1 the whole document, -2 none.
+    virtual long DynamicLayerIndex() const = 0;
     // Draws the rectangle (document cells, clipped in place) of the canvas's
     // stack into the image with the layer under transform (-1 the whole
     // document) drawn live: 0 or an error.

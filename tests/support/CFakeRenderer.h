@@ -73,6 +73,7 @@ public:
     // their rectangle and layer and answer m_nDynamicResult.
     void GetDynamicTransform(CDynamicTransformInfo& info) const override { info = m_Dynamic; }
     void SetDynamicTransform(const CDynamicTransformInfo& info) override { m_Dynamic = info; }
+    long DynamicLayerIndex() const override { return m_nDynamicLayer; }
     struct CDynamicCall
     {
         gCRect m_rcRect;
@@ -85,6 +86,7 @@ public:
         return m_nDynamicResult;
     }
     CDynamicTransformInfo m_Dynamic;
+    long m_nDynamicLayer = -2;
     std::vector<CDynamicCall> m_aDynamicCalls;
     long m_nDynamicResult = 0;
 };
