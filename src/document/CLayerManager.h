@@ -5,8 +5,9 @@
 #include "CCanvasInfo.h"
 #include "CColouredPaperInfo.h"
 #include "CPixel.h"
-#include "CResourcePool.h"
 #include "CLayerGroupCountInfo.h"
+#include "CResourcePool.h"
+#include "CXFormOverlayManagerFace.h"
 #include "gCArray.h"
 #include "gCCmdTarget.h"
 #include "gCPoint.h"
@@ -319,6 +320,36 @@ public:
     // layer without cells or a missing image; 5 when an image cannot be
     // locked; the sizing's error.
     [[nodiscard]] long ExportChannels(SLayerExport* layerExport);
+
+    // --- Live transform of groups and the document (CLayerManagerXForm.cpp) ---
+    // Attaches the overlay to the layer at the index (its own attachment),
+    // to a group over its members' painted bounds, or to the whole document
+    // for -1. Refused for a layer under lock all or preserve pixels. 0 also
+    // when nothing is painted.
+    [[nodiscard]] long SetXFormOverlay(long index);
+    // The overlay's callback for groups and the document: keeps the
+    // renderer's live transform equal to the record and, once per
+    // attachment, hands it on to be applied or discarded.
+    static long XFormCallbackProc(void* context, long index, CXFormOverlayManagerFace::CXFormParams& params,
+                                  long code);
+    // The move tool's hit at a document point: the active layer, or with
+    // pick the topmost shown, unlocked layer painted there (made active).
+    // 0 when the overlay was attached, 2 when nothing was hit, else the
+    // error or the locked notice's answer.
+    [[nodiscard]] long HitTransformObject(const gCRPoint& point, long pick);
+    // Resamples the cells of every layer the renderer's live transform
+    // concerns and resets it: 0 or the first layer's error.
+    [[nodiscard]] long FixTransformedLayers();
+    // 1 when the live transform's scales differ and an unlocked text or
+    // sticker layer lies in the group at the index (the whole stack for
+    // -1), which could not keep them.
+    long TestForRequiresRasterization(long index);
+    // Turns the text and sticker layers of the group at the index (the whole
+    // stack otherwise) into paint: 0 or the first conversion's error.
+    [[nodiscard]] long RasterizeLayers(long index);
+    // The user's answer to the rasterise question: 1 rasterise and apply, 2
+    // apply as they are, 0 discard; other answers change nothing. 0.
+    long DoRasterization(long answer);
 
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.

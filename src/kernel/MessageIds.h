@@ -496,3 +496,6 @@ inline constexpr uint32_t msgEndLiveTransform = 0xFF001021;
 // discard).
 inline constexpr uint32_t msgAskRasterise = 0xFF001139;
 inline constexpr uint32_t msgRasteriseAnswer = 0xFF00113A;
+// UI data, data the layer manager, value an index: layers were rasterised
+// from that index up.
+inline constexpr uint32_t msgLayersRasterised = 0xFF001030;
