@@ -351,6 +351,19 @@ public:
     // apply as they are, 0 discard; other answers change nothing. 0.
     long DoRasterization(long answer);
 
+    // --- Image import (CLayerManagerImport.cpp) ---
+    // A new paint layer holding the image just above the active layer,
+    // made active: 0; 6 for a missing image or one without pixels; 2 when
+    // the image leaves nothing visible (the layer goes again); 5 when memory
+    // runs out; a layer operation's error. The caller keeps the image.
+    [[nodiscard]] long ImportImageToLayer(CImage* image);
+    // Replaces the active paint layer's paint by the image, placed by
+    // `placement` (0 stretched, 1 fitted, 2 filling, 3 at its own size
+    // centred, 4 tiled), flat and dry, with relief added when asked: 0 also
+    // with nothing to do; 6 for a layer that is not a paint layer; the
+    // locked notice's answer; 5 when the image cannot be locked.
+    [[nodiscard]] long LoadPaintImage(CImage* image, long placement, long relief);
+
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.
     gCArray<CLayerBase*> m_aLayers;
