@@ -363,6 +363,11 @@ public:
     // with nothing to do; 6 for a layer that is not a paint layer; the
     // locked notice's answer; 5 when the image cannot be locked.
     [[nodiscard]] long LoadPaintImage(CImage* image, long placement, long relief);
+    // Paints the image over the active paint layer as wet paint, sampled by
+    // `placement` (0 stretched, 1 fitted, 2 covering, 3 at the scale (0.1 ..
+    // 10) moved by `point` layer cells, 4 the same repeated); recorded for
+    // undo. The same refusals as the replacing form.
+    [[nodiscard]] long LoadPaintImage(CImage* image, long placement, float scale, const gCRPoint& point);
 
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.

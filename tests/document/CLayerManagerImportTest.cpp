@@ -138,3 +138,51 @@ TEST_F(LayerManagerImportTest, ReplacingIsRefusedOnLockedAndNonPaintLayers)
     EXPECT_EQ(m_Manager.LoadPaintImage(&image, 0, 0), 6);
 }
 } // namespace
+
+namespace
+{
+TEST_F(LayerManagerImportTest, PaintingTheImageHoldsTheScaleWithinATenthToTen)
+{
+    CImage image(100, 100);
+    FillImage(image, 0xFF204060u);
+    auto* layer = dynamic_cast<CLayer*>(m_Manager.m_aLayers[0]);
+    const auto areaAt = [&](float scale)
+    {
+        EXPECT_EQ(layer->Clear(), 0);
+        EXPECT_EQ(m_Manager.LoadPaintImage(&image, 3, scale, gCRPoint()), 0);
+        return layer->GetLayerActiveArea(nullptr);
+    };
+    EXPECT_EQ(areaAt(20.0f), areaAt(10.0f));
+    EXPECT_EQ(areaAt(0.05f), areaAt(0.1f));
+    // At a tenth the 100-pixel image covers about ten cells about the centre.
+    const gCRect tenth = areaAt(0.1f);
+    EXPECT_NEAR(tenth.Width(), 10, 2);
+    EXPECT_NEAR((tenth.left + tenth.right) / 2, 100, 2);
+    // Every painting is recorded for undo first.
+    EXPECT_GT(m_Undo.m_nProtectCalls, 0);
+}
+
+TEST_F(LayerManagerImportTest, PaintedCellsAreWetAndAHalfClearPixelKeepsHalfTheRelief)
+{
+    auto* layer = dynamic_cast<CLayer*>(m_Manager.m_aLayers[0]);
+    CPaintCell old;
+    old.m_pxColour = CPixel(0xFF000000u);
+    old.m_nHeight = 1000;
+    old.m_nMetal = 200;
+    {
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        for (int32_t y = 0; y < 200; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                nav.SetRandomCell(x, y, &old);
+    }
+    CImage image(200, 200);
+    FillImage(image, 0x80FFFFFFu);
+    ASSERT_EQ(m_Manager.LoadPaintImage(&image, 0, 1.0f, gCRPoint()), 0);
+    for (const gCPoint& p : {gCPoint(0, 0), gCPoint(100, 100), gCPoint(199, 199)})
+    {
+        const CPaintCell cell = CellAt(layer, p.x, p.y);
+        EXPECT_TRUE(cell.IsWet());
+        EXPECT_NEAR(cell.m_nHeight, 500, 60);
+    }
+}
+} // namespace
