@@ -192,3 +192,33 @@ void BM_ExportChannelsOntoPaper4096(benchmark::State& state)
 
 BENCHMARK(BM_CommitLiveTransform4096)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportChannelsOntoPaper4096)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace
+{
+// A 4096-square picture painted over the painted layer as wet paint.
+void BM_PaintImageOver4096(benchmark::State& state)
+{
+    SBigDocument document;
+    CImage picture(kLayerSide, kLayerSide);
+    void* pixels = nullptr;
+    if (picture.Lock(pixels) == 0)
+    {
+        uint32_t seed = 99;
+        for (int32_t y = 0; y < kLayerSide; ++y)
+            for (int32_t x = 0; x < kLayerSide; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + int64_t(y) * picture.SW())[x] =
+                    (seed = seed * 1664525u + 1013904223u);
+        (void)picture.Unlock();
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        (void)document.layer->PaintCellMap().Copy(document.source);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(document.manager.LoadPaintImage(&picture, 0, 1.0f, gCRPoint()));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLayerSide * kLayerSide);
+}
+} // namespace
+
+BENCHMARK(BM_PaintImageOver4096)->Unit(benchmark::kMillisecond)->Iterations(3);
