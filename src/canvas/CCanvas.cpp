@@ -166,9 +166,9 @@ long CCanvas::HandleCanvasInfoRequest(CCanvasInfo* info, long set)
     return m_LayerManager.HandleCanvasInfoRequest(info, set);
 }
 
-long CCanvas::GetDynamicTiles(CRegion&, long, CQK3RendererFace*)
+long CCanvas::GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer)
 {
-    return 10;
+    return m_LayerManager.GetDynamicTiles(region, index, renderer);
 }
 
 // ---------------------------------------------------------------------------

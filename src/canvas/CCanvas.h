@@ -135,7 +135,7 @@ public:
     // Renders the layer's painted blocks one at a time, then has the
     // interface refresh: 0, 6 for no layer, or the first failed render.
     [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer);
-    // INCOMPLETE: the layer manager has no live transforms yet; answers 10.
+    // The layer manager's screen tiles of the live transform.
     [[nodiscard]] long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer) override;
     float ViewScale() const override { return m_rScale; }
     // The whole painting to a new size, or turned a quarter (clockwise for a
@@ -350,7 +350,8 @@ public:
     // --- The view transform (CCanvasView.cpp) ---
     // Window to document, and document to view coordinates, in place; a
     // sample's other members are untouched.
-    void Translate(gCRPoint& point) const;
+    void Translate(gCRPoint& point) const override;
+    gCRect CanvasWidgetRect() const override;
     void UnTranslate(gCRPoint& point) const;
     void Translate(CTabletPoint& point) const;
     void UnTranslate(CTabletPoint& point) const;

@@ -99,7 +99,8 @@ long CCanvas::ImportImageToLayer(CImage* image)
     const long before = clampedActive();
 
     CLayerManagerImportFace* importer = CLayerManagerImportFace::m_pInstalled;
-    const long imported = importer ? importer->ImportImageToLayer(m_LayerManager, image) : 10;
+    const long imported = importer ? importer->ImportImageToLayer(m_LayerManager, image)
+                                   : m_LayerManager.ImportImageToLayer(image);
     // 2: the image leaves nothing to show, and no layer was added.
     if (imported == 2)
         return 0;

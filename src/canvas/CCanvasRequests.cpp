@@ -15,6 +15,7 @@
 #include "CanvasSupport.h"
 #include "MessageIds.h"
 #include "SDocResize.h"
+#include "SLayerExport.h"
 #include "gCStringTable.h"
 
 namespace
@@ -117,9 +118,11 @@ long CCanvas::HandleRequest(uint32_t id, const void* data, int64_t value, long f
         return ExportLayerImageRequest(value, done);
     case msgImportImage:
         return ImportImageRequest(value);
+    case msgExportChannels:
+        done = true;
+        return m_LayerManager.ExportChannels(reinterpret_cast<SLayerExport*>(value));
     // INCOMPLETE: msgBackdropColour (the colour around the painting) waits
-    // for the root widget's background colour, msgExportChannels for the
-    // layer manager's channel export.
+    // for the root widget's background colour.
     default:
         break;
     }

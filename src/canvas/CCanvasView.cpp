@@ -30,6 +30,16 @@ constexpr float kScriptMaxScale = 10.0f;
 // ---------------------------------------------------------------------------
 // Points
 
+gCRect CCanvas::CanvasWidgetRect() const
+{
+    if (!m_pCanvasWidget)
+        return gCRect();
+    const gCRect& client = m_pCanvasWidget->ClientRect();
+    gCRect rect(0, 0, client.Width(), client.Height());
+    m_pCanvasWidget->LocalToBackdrop(rect);
+    return rect;
+}
+
 void CCanvas::Translate(gCRPoint& point) const
 {
     gCPoint origin(0, 0);

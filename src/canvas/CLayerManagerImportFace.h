@@ -5,9 +5,8 @@ class CLayerManager;
 
 // The layer manager's import of an image as a new paint layer, as the canvas
 // calls it.
-// INCOMPLETE: the layer manager cannot import images yet. Until it can, the
-// canvas imports through the importer installed here, and without one the
-// import answers 10.
+// The canvas imports through the importer installed here (tests install
+// one); without one the layer manager imports the image itself.
 class CLayerManagerImportFace
 {
 public:

@@ -179,9 +179,13 @@ public:
                            long activeLayerOnly, long lit);
 
     // --- Live transform (CQK3RendererDynamic.cpp) ---
-    void ResetDynamicRenderer();
+    void ResetDynamicRenderer() override;
     void GetDynamicTransform(CDynamicTransformInfo& info) const override;
     void SetDynamicTransform(const CDynamicTransformInfo& info) override;
+    long DynamicLayerIndex() const override { return m_nDynLayer; }
+    void SetDynamicLayerIndex(long index) override { m_nDynLayer = int32_t(index); }
+    long DynamicNewLayer() const override { return m_fDynLayerLocal; }
+    void SetDynamicNewLayer(long newLayer) override { m_fDynLayerLocal = int32_t(newLayer != 0); }
     // The canvas form; 6 for a canvas that is not the program's canvas.
     [[nodiscard]] long RenderDynamic(CImage* image, CCanvasFace* canvas, gCRect& rect, long layerIndex,
                                      long layerLocal) override;
@@ -204,6 +208,8 @@ public:
     gCRRect m_rrDynSource;
     int32_t m_nDynLayer = -2;
     int32_t m_fDynLayerLocal = 0;
+    // Applying the live transform rasterises text and sticker layers.
+    int32_t m_fDynRasterise = 0;
 
 private:
     friend class CRenderRowWalk;

@@ -317,6 +317,7 @@ void CQK3Renderer::ResetDynamicRenderer()
     m_rrDynSource = gCRRect();
     m_nDynLayer = -2;
     m_fDynLayerLocal = 0;
+    m_fDynRasterise = 0;
 }
 
 long CQK3Renderer::RenderDynamic(CImage* image, CCanvas& canvas, gCRect& rect, long layerIndex,
@@ -410,6 +411,7 @@ void CQK3Renderer::GetDynamicTransform(CDynamicTransformInfo& info) const
     info.m_fMirrorH = m_fDynFlipX;
     info.m_fMirrorV = m_fDynFlipY;
     info.m_nMode = m_nDynMode;
+    info.m_fRasterise = m_fDynRasterise;
     for (int i = 0; i < 4; ++i)
         info.m_aCorners[i] = m_ptDynCorners[i];
     info.m_rcSource = m_rrDynSource;
@@ -425,6 +427,7 @@ void CQK3Renderer::SetDynamicTransform(const CDynamicTransformInfo& info)
     m_fDynFlipX = info.m_fMirrorH;
     m_fDynFlipY = info.m_fMirrorV;
     m_nDynMode = info.m_nMode;
+    m_fDynRasterise = info.m_fRasterise;
     for (int i = 0; i < 4; ++i)
         m_ptDynCorners[i] = info.m_aCorners[i];
     m_rrDynSource = info.m_rcSource;

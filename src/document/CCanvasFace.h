@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "gCCmdTarget.h"
+#include "gCRPoint.h"
+#include "gCRect.h"
 
 class CImage;
 class CImage16;
@@ -93,6 +95,12 @@ public:
     // (-1 the whole document) covers on screen at its live position: 0 or
     // an error; 10 where the canvas cannot tell.
     [[nodiscard]] virtual long GetDynamicTiles(CRegion&, long, CQK3RendererFace*) { return 10; }
+    // The canvas widget's rectangle in the window's coordinates; empty
+    // before the view is set up.
+    virtual gCRect CanvasWidgetRect() const { return gCRect(); }
+    // Maps a window point to the document in place, undoing the view's
+    // offset, turn, zoom and mirroring.
+    virtual void Translate(gCRPoint&) const {}
     // The view's zoom: view pixels per document cell.
     virtual float ViewScale() const { return 1.0f; }
     // Invalidates a rectangle in view pixels relative to the painting's

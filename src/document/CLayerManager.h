@@ -5,8 +5,9 @@
 #include "CCanvasInfo.h"
 #include "CColouredPaperInfo.h"
 #include "CPixel.h"
-#include "CResourcePool.h"
 #include "CLayerGroupCountInfo.h"
+#include "CResourcePool.h"
+#include "CXFormOverlayManagerFace.h"
 #include "gCArray.h"
 #include "gCCmdTarget.h"
 #include "gCPoint.h"
@@ -23,6 +24,9 @@ class CImage8;
 class CLayer;
 class CLayerBase;
 class CMemBlock;
+class CQK3RendererFace;
+class CRegion;
+struct SLayerExport;
 class gCStream;
 struct SLayerProp;
 
@@ -300,6 +304,70 @@ public:
     // an entry that is no group header or a group without its end marker.
     // A failed merge leaves the stack and the header as they were. 0.
     [[nodiscard]] long MergeGroup(long header, long recordUndo);
+
+    // --- Caching, live tiles and channel export (CLayerManagerChannels.cpp) ---
+    // With the flag every layer's cells go to disk; without it the layers
+    // shown (visible in their group, group opacity above 0) come back and
+    // hidden ones stay spilled. The error of the last layer that failed
+    // (the others are still done), else 0.
+    [[nodiscard]] long CacheAllLayersToDisk(long toDisk);
+    // Adds to the region the document rectangles the renderer must redraw
+    // while the layer (-1 every layer) is transformed live: the visible part
+    // of the document only. 0, or the region's error.
+    [[nodiscard]] long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer);
+    // Renders one layer into the record's colour image and its three relief
+    // images (bump, shine, reflection), alone or onto the paper: 0; 6 for a
+    // layer without cells or a missing image; 5 when an image cannot be
+    // locked; the sizing's error.
+    [[nodiscard]] long ExportChannels(SLayerExport* layerExport);
+
+    // --- Live transform of groups and the document (CLayerManagerXForm.cpp) ---
+    // Attaches the overlay to the layer at the index (its own attachment),
+    // to a group over its members' painted bounds, or to the whole document
+    // for -1. Refused for a layer under lock all or preserve pixels. 0 also
+    // when nothing is painted.
+    [[nodiscard]] long SetXFormOverlay(long index);
+    // The overlay's callback for groups and the document: keeps the
+    // renderer's live transform equal to the record and, once per
+    // attachment, hands it on to be applied or discarded.
+    static long XFormCallbackProc(void* context, long index, CXFormOverlayManagerFace::CXFormParams& params,
+                                  long code);
+    // The move tool's hit at a document point: the active layer, or with
+    // pick the topmost shown, unlocked layer painted there (made active).
+    // 0 when the overlay was attached, 2 when nothing was hit, else the
+    // error or the locked notice's answer.
+    [[nodiscard]] long HitTransformObject(const gCRPoint& point, long pick);
+    // Resamples the cells of every layer the renderer's live transform
+    // concerns and resets it: 0 or the first layer's error.
+    [[nodiscard]] long FixTransformedLayers();
+    // 1 when the live transform's scales differ and an unlocked text or
+    // sticker layer lies in the group at the index (the whole stack for
+    // -1), which could not keep them.
+    long TestForRequiresRasterization(long index);
+    // Turns the text and sticker layers of the group at the index (the whole
+    // stack otherwise) into paint: 0 or the first conversion's error.
+    [[nodiscard]] long RasterizeLayers(long index);
+    // The user's answer to the rasterise question: 1 rasterise and apply, 2
+    // apply as they are, 0 discard; other answers change nothing. 0.
+    long DoRasterization(long answer);
+
+    // --- Image import (CLayerManagerImport.cpp) ---
+    // A new paint layer holding the image just above the active layer,
+    // made active: 0; 6 for a missing image or one without pixels; 2 when
+    // the image leaves nothing visible (the layer goes again); 5 when memory
+    // runs out; a layer operation's error. The caller keeps the image.
+    [[nodiscard]] long ImportImageToLayer(CImage* image);
+    // Replaces the active paint layer's paint by the image, placed by
+    // `placement` (0 stretched, 1 fitted, 2 filling, 3 at its own size
+    // centred, 4 tiled), flat and dry, with relief added when asked: 0 also
+    // with nothing to do; 6 for a layer that is not a paint layer; the
+    // locked notice's answer; 5 when the image cannot be locked.
+    [[nodiscard]] long LoadPaintImage(CImage* image, long placement, long relief);
+    // Paints the image over the active paint layer as wet paint, sampled by
+    // `placement` (0 stretched, 1 fitted, 2 covering, 3 at the scale (0.1 ..
+    // 10) moved by `point` layer cells, 4 the same repeated); recorded for
+    // undo. The same refusals as the replacing form.
+    [[nodiscard]] long LoadPaintImage(CImage* image, long placement, float scale, const gCRPoint& point);
 
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.

@@ -43,6 +43,15 @@ public:
     // whole.
     virtual void GetDynamicTransform(CDynamicTransformInfo& info) const = 0;
     virtual void SetDynamicTransform(const CDynamicTransformInfo& info) = 0;
+    // The layer under live transform: -1 the whole document, -2 none.
+    virtual long DynamicLayerIndex() const = 0;
+    virtual void SetDynamicLayerIndex(long index) = 0;
+    // Set while the live transform places a newly added layer (a paste):
+    // no selection limits it and a cancel removes the layer.
+    virtual long DynamicNewLayer() const = 0;
+    virtual void SetDynamicNewLayer(long newLayer) = 0;
+    // No live transform: index -2, the identity, both flags clear.
+    virtual void ResetDynamicRenderer() = 0;
     // Draws the rectangle (document cells, clipped in place) of the canvas's
     // stack into the image with the layer under transform (-1 the whole
     // document) drawn live: 0 or an error.

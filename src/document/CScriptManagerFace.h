@@ -32,6 +32,9 @@ public:
     virtual ~CScriptManagerFace() = default;
 
     virtual long State() const = 0;
+    // The global scale a script plays back at, in x and y (1 when it plays
+    // at its recorded size).
+    virtual gCRPoint PlaybackScale() const { return gCRPoint(1.0f, 1.0f); }
     // What the backbone calls: Initialise once (the manager makes its
     // temporary folder), the heartbeat (playback pacing); 0 or a result
     // code.

@@ -548,3 +548,6 @@ inline constexpr uint32_t msgPreviewTimedOut = 0xFF0010C8;
 // To the tools (set flag non-zero): a reference panel is being deleted; the
 // value is the panel, or 0 for every panel.
 inline constexpr uint32_t msgDeleteReference = 0xFF0010B4;
+// UI data, data the layer manager, value an index: layers were rasterised
+// from that index up.
+inline constexpr uint32_t msgLayersRasterised = 0xFF001030;

@@ -203,6 +203,16 @@ public:
         return rect.IsEmpty() ? 0 : region.AddRect(rect);
     }
     float ViewScale() const override { return m_rViewScale; }
+    // The widget's rectangle is the test's; window points map to the
+    // document by subtracting m_ptWidgetOrigin.
+    gCRect CanvasWidgetRect() const override { return m_rcWidget; }
+    void Translate(gCRPoint& point) const override
+    {
+        point.x -= m_ptWidgetOrigin.x;
+        point.y -= m_ptWidgetOrigin.y;
+    }
+    gCRect m_rcWidget;
+    gCRPoint m_ptWidgetOrigin;
     void InvalidateVCanvasArea(const gCRect& rect, long) override { m_aInvalidatedAreas.push_back(rect); }
     std::function<gCRect(long, const CDynamicTransformInfo&)> m_DynamicTiles;
     long m_nDynamicTilesResult = 0;

@@ -73,6 +73,17 @@ public:
     // their rectangle and layer and answer m_nDynamicResult.
     void GetDynamicTransform(CDynamicTransformInfo& info) const override { info = m_Dynamic; }
     void SetDynamicTransform(const CDynamicTransformInfo& info) override { m_Dynamic = info; }
+    long DynamicLayerIndex() const override { return m_nDynamicLayer; }
+    void SetDynamicLayerIndex(long index) override { m_nDynamicLayer = index; }
+    long DynamicNewLayer() const override { return m_fDynamicNewLayer; }
+    void SetDynamicNewLayer(long newLayer) override { m_fDynamicNewLayer = newLayer; }
+    void ResetDynamicRenderer() override
+    {
+        ++m_nDynamicResets;
+        m_Dynamic = CDynamicTransformInfo();
+        m_nDynamicLayer = -2;
+        m_fDynamicNewLayer = 0;
+    }
     struct CDynamicCall
     {
         gCRect m_rcRect;
@@ -85,6 +96,9 @@ public:
         return m_nDynamicResult;
     }
     CDynamicTransformInfo m_Dynamic;
+    long m_nDynamicLayer = -2;
+    long m_fDynamicNewLayer = 0;
+    int m_nDynamicResets = 0;
     std::vector<CDynamicCall> m_aDynamicCalls;
     long m_nDynamicResult = 0;
 };

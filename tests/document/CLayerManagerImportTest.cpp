@@ -1,0 +1,188 @@
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CFakeBackbone.h"
+#include "CFakeCanvas.h"
+#include "CFakeRenderer.h"
+#include "CImage.h"
+#include "CLayer.h"
+#include "CLayerFactory.h"
+#include "CLayerManager.h"
+#include "CPaintCell.h"
+#include "CPaintCellNav.h"
+#include "CRecordingModule.h"
+#include "CUndoRecorderStub.h"
+#include "MessageIds.h"
+
+namespace
+{
+// An image of one colour.
+void FillImage(CImage& image, uint32_t colour)
+{
+    void* pixels = nullptr;
+    ASSERT_EQ(image.Lock(pixels), 0);
+    for (int32_t y = 0; y < image.GetHeight(); ++y)
+        for (int32_t x = 0; x < image.GetWidth(); ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + int64_t(y) * image.SW())[x] = colour;
+    (void)image.Unlock();
+}
+
+CPaintCell CellAt(CLayerBase* layer, int32_t x, int32_t y)
+{
+    auto* paint = dynamic_cast<CLayer*>(layer);
+    CPaintCellNav nav(&paint->PaintCellMap(), nullptr);
+    const CPaintCell* cell = nav.GetRandomCell(x, y);
+    return cell ? *cell : CPaintCell();
+}
+
+// A 200 × 200 document with two paint layers, the lower one active.
+class LayerManagerImportTest : public ::testing::Test
+{
+protected:
+    LayerManagerImportTest()
+    {
+        m_Canvas.m_nWidth = 200;
+        m_Canvas.m_nHeight = 200;
+        m_Canvas.m_pLayerManager = &m_Manager;
+        m_Manager.m_pCanvas = &m_Canvas;
+        m_Backbone.m_pCanvas = &m_Canvas;
+        m_Backbone.m_pRenderer = &m_Renderer;
+        m_Backbone.m_pUndo = &m_Undo;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(m_Manager.AddLayerNoUndo(i, CLayerBase::kLayerPaint), 0);
+        m_Manager.SetActiveLayer(0);
+    }
+
+    CLayerManager m_Manager;
+    CFakeCanvas m_Canvas;
+    CFakeRenderer m_Renderer;
+    CUndoRecorderStub m_Undo;
+    CFakeBackbone m_Backbone;
+    CScopedBackboneModule m_BackboneScope{&m_Backbone};
+    CRecordingModule m_UI;
+    CScopedUIModule m_UIScope{&m_UI};
+};
+
+TEST_F(LayerManagerImportTest, AnImportedImageBecomesAnActiveLayerOfItsSizeAboveTheActiveOne)
+{
+    CImage image(100, 50);
+    FillImage(image, 0xFF336699u);
+    m_Renderer.m_nDynamicLayer = 0;
+    ASSERT_EQ(m_Manager.ImportImageToLayer(&image), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 3);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 1);
+    CLayerBase* layer = m_Manager.m_aLayers[1];
+    EXPECT_EQ(layer->LayerType(), CLayerBase::kLayerPaint);
+    EXPECT_EQ(layer->Size(), gCPoint(100, 50));
+    for (const gCPoint& p : {gCPoint(0, 0), gCPoint(99, 49), gCPoint(40, 20)})
+    {
+        const CPaintCell cell = CellAt(layer, p.x, p.y);
+        EXPECT_EQ(cell.m_pxColour.Value(), 0xFF336699u);
+        EXPECT_EQ(cell.SecondWord(), 0u); // flat and dry
+    }
+    EXPECT_EQ(m_Renderer.m_nDynamicLayer, -2);
+    EXPECT_GE(m_UI.CountOf(msgEndPendingEdits), 1);
+}
+
+TEST_F(LayerManagerImportTest, ATransparentOrMissingImageAddsNoLayer)
+{
+    CImage clear(30, 30);
+    FillImage(clear, 0x00FFFFFFu);
+    EXPECT_EQ(m_Manager.ImportImageToLayer(&clear), 2);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+    EXPECT_EQ(m_Manager.ImportImageToLayer(nullptr), 6);
+    CImage empty;
+    EXPECT_EQ(m_Manager.ImportImageToLayer(&empty), 6);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+}
+
+TEST_F(LayerManagerImportTest, PlacementsOfAWideImageOnASquareLayer)
+{
+    struct CCase
+    {
+        long placement;
+        gCRect painted; // the cells that hold paint
+    };
+    const std::vector<CCase> cases = {
+        {0, gCRect(0, 0, 200, 200)},
+        {1, gCRect(0, 50, 200, 150)},
+        {2, gCRect(0, 0, 200, 200)},
+        {3, gCRect(50, 75, 150, 125)},
+        {4, gCRect(0, 0, 200, 200)},
+    };
+    CImage image(100, 50);
+    FillImage(image, 0xFF204060u);
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.placement);
+        ASSERT_EQ(m_Manager.LoadPaintImage(&image, c.placement, 0), 0);
+        auto* layer = dynamic_cast<CLayer*>(m_Manager.m_aLayers[0]);
+        EXPECT_EQ(layer->GetLayerActiveArea(nullptr), c.painted);
+        const int32_t cx = (c.painted.left + c.painted.right) / 2, cy = (c.painted.top + c.painted.bottom) / 2;
+        EXPECT_EQ(CellAt(layer, cx, cy).m_pxColour.Value(), 0xFF204060u);
+    }
+}
+
+TEST_F(LayerManagerImportTest, ReplacingIsRefusedOnLockedAndNonPaintLayers)
+{
+    CImage image(10, 10);
+    FillImage(image, 0xFF204060u);
+    m_UI.m_aAnswers[msgLayerLocked] = 77;
+    m_Manager.m_aLayers[0]->SetPreservePixels(1);
+    EXPECT_EQ(m_Manager.LoadPaintImage(&image, 0, 0), 77);
+    EXPECT_TRUE(dynamic_cast<CLayer*>(m_Manager.m_aLayers[0])->PaintCellMap().IsBlank());
+    m_Manager.m_aLayers[1]->SetLayerType(CLayerBase::kLayerText);
+    m_Manager.SetActiveLayer(1);
+    EXPECT_EQ(m_Manager.LoadPaintImage(&image, 0, 0), 6);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerManagerImportTest, PaintingTheImageHoldsTheScaleWithinATenthToTen)
+{
+    CImage image(100, 100);
+    FillImage(image, 0xFF204060u);
+    auto* layer = dynamic_cast<CLayer*>(m_Manager.m_aLayers[0]);
+    const auto areaAt = [&](float scale)
+    {
+        EXPECT_EQ(layer->Clear(), 0);
+        EXPECT_EQ(m_Manager.LoadPaintImage(&image, 3, scale, gCRPoint()), 0);
+        return layer->GetLayerActiveArea(nullptr);
+    };
+    EXPECT_EQ(areaAt(20.0f), areaAt(10.0f));
+    EXPECT_EQ(areaAt(0.05f), areaAt(0.1f));
+    // At a tenth the 100-pixel image covers about ten cells about the centre.
+    const gCRect tenth = areaAt(0.1f);
+    EXPECT_NEAR(tenth.Width(), 10, 2);
+    EXPECT_NEAR((tenth.left + tenth.right) / 2, 100, 2);
+    // Every painting is recorded for undo first.
+    EXPECT_GT(m_Undo.m_nProtectCalls, 0);
+}
+
+TEST_F(LayerManagerImportTest, PaintedCellsAreWetAndAHalfClearPixelKeepsHalfTheRelief)
+{
+    auto* layer = dynamic_cast<CLayer*>(m_Manager.m_aLayers[0]);
+    CPaintCell old;
+    old.m_pxColour = CPixel(0xFF000000u);
+    old.m_nHeight = 1000;
+    old.m_nMetal = 200;
+    {
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        for (int32_t y = 0; y < 200; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                nav.SetRandomCell(x, y, &old);
+    }
+    CImage image(200, 200);
+    FillImage(image, 0x80FFFFFFu);
+    ASSERT_EQ(m_Manager.LoadPaintImage(&image, 0, 1.0f, gCRPoint()), 0);
+    for (const gCPoint& p : {gCPoint(0, 0), gCPoint(100, 100), gCPoint(199, 199)})
+    {
+        const CPaintCell cell = CellAt(layer, p.x, p.y);
+        EXPECT_TRUE(cell.IsWet());
+        EXPECT_NEAR(cell.m_nHeight, 500, 60);
+    }
+}
+} // namespace
