@@ -16,9 +16,11 @@ public:
     long GetDynamicTiles(CRegion&, long, CQK3RendererFace*) override
     {
         ++m_nTileCalls;
-        return 0;
+        return m_nTileResult;
     }
     int m_nTileCalls = 0;
+    // What collecting the live tiles answers.
+    long m_nTileResult = 0;
 };
 
 // The move, rotate and zoom tools with the lit renderer: on a canvas
@@ -151,11 +153,25 @@ TEST_F(CCanvasToolLoopsTest, ALockedLayerStaysAlsoWhenAllLayersMove)
 
 TEST_F(CCanvasToolLoopsTest, AFailedLiveTransformEndsTheLoopAndClosesTheView)
 {
-    // The painting's own canvas cannot collect live tiles yet.
+    loose.m_nTileResult = 10;
+    CFakeTool move = Tool(4910);
+    Script({100, 50}, {{120, 50}, {140, 50}});
+    EXPECT_EQ(loose.DragCanvas(&move), 10);
+    EXPECT_EQ(loose.m_nTileCalls, 1);
+    EXPECT_EQ(loose.m_fViewDragging, 0);
+    const auto changes = backbone.RequestsOf(msgViewChange);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1].m_nValue, 1);
+    EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+    app.m_aPointerScript.clear();
+}
+
+TEST_F(CCanvasToolLoopsTest, TheMoveToolOnThePaintingsLayerCollectsItsTilesAndClosesTheView)
+{
     PaintingInWindow();
     CFakeTool move = Tool(4910);
     Script({100, 100}, {{120, 100}, {140, 100}});
-    EXPECT_NE(canvas.DragCanvas(&move), 0);
+    EXPECT_EQ(canvas.DragCanvas(&move), 0);
     EXPECT_EQ(canvas.m_fViewDragging, 0);
     const auto changes = backbone.RequestsOf(msgViewChange);
     ASSERT_EQ(changes.size(), 2u);
