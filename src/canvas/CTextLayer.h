@@ -63,6 +63,7 @@ public:
     // Attaches the backbone's transform overlay to the text box (the index
     // is not used): 0 or the locked-layer refusal.
     [[nodiscard]] long SetXFormOverlay(long index) override;
+    using CLayer::SetXFormOverlay;
     // Attaches the overlay when the document point hits the text; 2
     // otherwise and after a refusal.
     [[nodiscard]] long HitTransformObject(const gCRPoint& point) override;
@@ -119,6 +120,7 @@ public:
     long PointInTextView(const gCPoint& point);
     [[nodiscard]] long Transform(const CDynamicTransformInfo& info, const gCRPoint& point,
                                  long flag);
+    using CLayer::Transform;
 
     // The locked-layer refusals.
     long RefuseContent();

@@ -149,11 +149,13 @@ public:
     // The move tool's hit: 2 for a point (layer cells) outside the layer or
     // over an empty cell (a cell with relief but no alpha is paint), else
     // SetXFormOverlay's result.
-    [[nodiscard]] virtual long HitTransformObject(const gCRPoint& point);
+    [[nodiscard]] long HitTransformObject(const gCRPoint& point) override;
     // Attaches the backbone's transform overlay over the layer's painted
     // area (cut to the canvas, centred on the area); refused under lock all
     // or preserve position. 0 also when nothing is painted.
     [[nodiscard]] virtual long SetXFormOverlay();
+    // Text and sticker layers attach the overlay by an index.
+    using CLayerBase::SetXFormOverlay;
     // The overlay's callback: draws the layer live where the record puts it
     // and, once per attachment, hands the transform on to be applied (Enter,
     // or a detach without Enter or cancel) or discarded (cancel).

@@ -29,6 +29,7 @@ public:
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override = 0;
     // Attaches the transform overlay to the instance of that index.
     [[nodiscard]] long SetXFormOverlay(long index) override = 0;
+    using CLayer::SetXFormOverlay;
 
     virtual long StickerInstanceCount() const = 0;
     // Null for a negative index or one not below the count.
