@@ -113,8 +113,10 @@ CVTLBackbone::CVTLBackbone()
     CToolBase::CreateGaussLut();
     if (m_mgrTransfer)
         m_mgrTransfer->m_fAutomaticCheck = 1;
-    // The painting-file opener hands PSD documents to the layered import.
+    // The painting-file opener and saver hand PSD documents to the layered
+    // import and export.
     CQK3ProjectIO::m_pfnPsdImporter = CQK2PSDIO::ReadImage;
+    CQK3ProjectIO::m_pfnPsdExporter = CQK2PSDIO::WriteImage;
 }
 
 CVTLBackbone::~CVTLBackbone()

@@ -5,7 +5,12 @@
 
 #include <zlib.h>
 
+#include "CCanvas.h"
 #include "CCanvasFace.h"
+#include "CImNav.h"
+#include "CImage.h"
+#include "CQK3RendererFace.h"
+#include "gCMemFile.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CMemBlock.h"
@@ -575,5 +580,299 @@ long CQK2PSDIO::ReadFlatImage(gCStream& stream, CCanvasFace& canvas, uint16_t co
     map.CullEmptyBlocks();
     (void)layer->RebuildThumbnail(gCRPoint(float(layer->Width()), float(layer->Height())));
     Progress(stream, progress);
+    return 0;
+}
+
+// --- Export ---
+
+namespace
+{
+using PsdBytes::Write16;
+using PsdBytes::Write32;
+
+constexpr uint32_t k8BIM = gCPsdIO::FourCC("8BIM");
+
+uint8_t OpacityByte(float opacity)
+{
+    // Rounded half away from zero; only the low 8 bits are written.
+    const float scaled = opacity * 255.0f;
+    const long rounded = long(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
+    return uint8_t(rounded);
+}
+
+bool PaperShown(CCanvasFace& canvas)
+{
+    CLayerManager* manager = canvas.LayerManager();
+    if (!manager || manager->m_rPaperOpacity <= 0.0f || canvas.LayerCount() < 1)
+        return false;
+    CLayerBase* bottom = manager->Layer(0);
+    return bottom && (bottom->LayerHasPaintMap() || bottom->LayerType() == CLayerBase::kLayerGroupEnd);
+}
+
+// The rectangle, four channels (transparency, red, green, blue) whose length
+// fields are remembered in the record, and the blend signature and key.
+long WriteRecordStart(gCStream& stream, CCanvasFace& canvas, gCPsdIO::CLayerRecord& record, uint32_t key)
+{
+    if (record.m_aChannels.SetSize(4, -1) != 0)
+        return 5;
+    if (long r = PsdBytes::WriteFields(stream, {PsdBytes::U32(0), PsdBytes::U32(0),
+                                                PsdBytes::U32(uint32_t(canvas.DocumentHeight())),
+                                                PsdBytes::U32(uint32_t(canvas.DocumentWidth())), PsdBytes::U16(4)}))
+        return r;
+    for (int c = 0; c < 4; ++c)
+    {
+        gCPsdIO::CChannelInfo& info = record.m_aChannels.GetData()[c];
+        info.m_nID = int16_t(c - 1);
+        info.m_nLength = 0;
+        if (long r = Write16(stream, uint16_t(info.m_nID)))
+            return r;
+        info.m_nLengthPos = stream.GetFilePos();
+        if (long r = Write32(stream, 0))
+            return r;
+    }
+    return PsdBytes::WriteFields(stream, {PsdBytes::U32(k8BIM), PsdBytes::U32(key)});
+}
+
+// The extra data's start: no mask, no blending ranges, the name as a Pascal
+// string padded to 4 bytes, and the 'luni' block with the whole name.
+long WriteNames(gCStream& extra, const gCString& name)
+{
+    if (long r = PsdBytes::WriteFields(extra, {PsdBytes::U32(0), PsdBytes::U32(0)}))
+        return r;
+    const gCString::CAscii ascii = name.Ascii();
+    const long length = std::min<long>(ascii.GetLength(), CQK2PSDIO::kMaxPascalName);
+    if (long r = extra.WriteUint8(uint8_t(length)))
+        return r;
+    if (length)
+        if (long r = extra.WriteBlock(ascii.c_str(), length))
+            return r;
+    for (long k = 1 + length; k % 4; ++k)
+        if (long r = extra.WriteUint8(0))
+            return r;
+    const uint32_t n = uint32_t(name.GetLength());
+    if (long r = PsdBytes::WriteFields(extra, {PsdBytes::U32(k8BIM), PsdBytes::U32(gCPsdIO::FourCC("luni")),
+                                               PsdBytes::U32(2 * n + 4), PsdBytes::U32(n)}))
+        return r;
+    for (uint32_t k = 0; k < n; ++k)
+        if (long r = Write16(extra, uint16_t(name[long(k)])))
+            return r;
+    return 0;
+}
+
+long WriteExtra(gCStream& stream, gCMemFile& extra)
+{
+    const uint64_t size = extra.GetSize();
+    if (long r = Write32(stream, uint32_t(size)))
+        return r;
+    return size ? stream.WriteBlock(extra.GetBlock()->m_pData, int64_t(size)) : 0;
+}
+} // namespace
+
+uint32_t CQK2PSDIO::KeyForBlendMode(long id)
+{
+    static constexpr char kKeys[28][5] = {"norm", "dark", "lite", "hue ", "sat ", "colr", "lum ",
+                                          "mul ", "scrn", "diss", "over", "hLit", "sLit", "diff",
+                                          "smud", "div ", "idiv", "lbrn", "lddg", "vLit", "lLit",
+                                          "pLit", "hMix", "scrn", "lbrn", "mul ", "pass", "norm"};
+    if (id < 0 || id > 27)
+        id = 0;
+    return gCPsdIO::FourCC(kKeys[id]);
+}
+
+long CQK2PSDIO::WriteLayerInfo(gCStream& stream, long index, CCanvasFace& canvas, gCPsdIO::CLayerRecordList& records)
+{
+    CLayerManager* manager = canvas.LayerManager();
+    CLayerBase* layer = manager ? manager->Layer(index) : nullptr;
+    if (!layer || index < 0 || index >= records.GetSize())
+        return 6;
+    gCPsdIO::CLayerRecord& record = *records.GetData()[index];
+    const uint32_t key = KeyForBlendMode(layer->LayerBlendMode());
+    if (long r = WriteRecordStart(stream, canvas, record, key))
+        return r;
+    const uint8_t flags = layer->LayerVisible() ? 8 : 10;
+    if (long r = PsdBytes::WriteFields(stream, {PsdBytes::U8(OpacityByte(layer->LayerOpacity())), PsdBytes::U8(0),
+                                                PsdBytes::U8(flags), PsdBytes::U8(0)}))
+        return r;
+    record.m_csName = layer->m_csName.IsEmpty() ? gCString(u" ") : layer->m_csName;
+
+    gCMemFile extra;
+    if (long r = WriteNames(extra, record.m_csName))
+        return r;
+    const long type = layer->LayerType();
+    if (type == CLayerBase::kLayerText)
+    {
+        // The block it was imported with goes back unchanged.
+        auto* text = dynamic_cast<CTextLayer*>(layer);
+        if (text && text->m_pPSTextRecord && text->m_pPSTextRecord->GetSize())
+            if (long r = extra.WriteBlock(text->m_pPSTextRecord->GetBlock()->m_pData,
+                                          int64_t(text->m_pPSTextRecord->GetSize())))
+                return r;
+    }
+    else if (type == CLayerBase::kLayerGroupOpen || type == CLayerBase::kLayerGroupClosed ||
+             type == CLayerBase::kLayerGroupEnd)
+    {
+        record.m_nSectionType = int32_t(type);
+        if (long r = PsdBytes::WriteFields(extra, {PsdBytes::U32(k8BIM), PsdBytes::U32(gCPsdIO::FourCC("lsct")),
+                                                   PsdBytes::U32(12), PsdBytes::U32(uint32_t(type)),
+                                                   PsdBytes::U32(k8BIM), PsdBytes::U32(key)}))
+            return r;
+    }
+    if (long r = PsdBytes::WriteFields(extra, {PsdBytes::U32(k8BIM), PsdBytes::U32(gCPsdIO::FourCC("iOpa")),
+                                               PsdBytes::U32(4), PsdBytes::U8(255), PsdBytes::U8(0), PsdBytes::U8(0),
+                                               PsdBytes::U8(0)}))
+        return r;
+    return WriteExtra(stream, extra);
+}
+
+long CQK2PSDIO::WriteLayerPixelData(gCStream& stream, long index, CCanvasFace& canvas, gCPsdIO::CLayerRecord& record,
+                                    gCProgress&)
+{
+    auto* painting = dynamic_cast<CCanvas*>(&canvas);
+    if (!painting)
+        return 6;
+    if (index == -1)
+    {
+        if (canvas.LayerCount() > 0)
+        {
+            CLayerBase* bottom = canvas.LayerManager()->Layer(0);
+            if (bottom && (bottom->LayerHasPaintMap() || bottom->LayerType() == CLayerBase::kLayerGroupEnd))
+            {
+                CQK3RendererFace* renderer = CCanvas::CurrentRenderer();
+                if (!renderer)
+                    return 6;
+                // The paper alone: the bottom layer is taken out of the
+                // picture for the moment.
+                const float opacity = bottom->LayerOpacity();
+                bottom->SetLayerOpacity(0.0f);
+                const long r = renderer->Render(canvas.CompositeImage(), &canvas, 1, 1, 0, nullptr, 1);
+                bottom->SetLayerOpacity(opacity);
+                if (r)
+                    return r;
+            }
+        }
+    }
+    else if (long r = painting->PrelightLayer(index, 0, 1))
+    {
+        return r;
+    }
+    return gCPsdIO::WriteLayerPixelData(stream, canvas.CompositeImage(), record);
+}
+
+long CQK2PSDIO::WriteImage(gCStream& stream, CCanvasFace& canvas, CProjectInfo&)
+{
+    auto* painting = dynamic_cast<CCanvas*>(&canvas);
+    CLayerManager* manager = canvas.LayerManager();
+    CImage* composite = canvas.CompositeImage();
+    if (!painting || !manager || !composite)
+        return 6;
+    const int32_t width = canvas.DocumentWidth(), height = canvas.DocumentHeight();
+    // A document its own reader would refuse is not written.
+    if (width > gCPsdIO::kMaxSide || height > gCPsdIO::kMaxSide || width < 1 || height < 1)
+        return 6;
+    gCProgress progress(100, gCString(), 1);
+    {
+        CImNav nav(composite);
+        if (!nav.m_pPixels)
+            return 5;
+    }
+    if (long r = PsdBytes::WriteFields(stream, {PsdBytes::U32(gCPsdIO::FourCC("8BPS")), PsdBytes::U16(1),
+                                                PsdBytes::U32(0), PsdBytes::U16(0), PsdBytes::U16(3),
+                                                PsdBytes::U32(uint32_t(height)), PsdBytes::U32(uint32_t(width)),
+                                                PsdBytes::U16(8), PsdBytes::U16(3), PsdBytes::U32(0)}))
+        return r;
+
+    float resolution = 75.0f;
+    if (long r = canvas.GetBackboneData(msgResolution, &canvas, int64_t(reinterpret_cast<intptr_t>(&resolution))))
+        return r;
+    const uint32_t fixed = uint32_t(resolution * 65536.0f);
+    gCPsdIO::m_ResInfo = gCPsdIO::CPSDResolutionInfo{fixed, 1, 5, fixed, 1, 5};
+    {
+        gCMemFile resources;
+        for (uint16_t id : {uint16_t(1005), uint16_t(1037), uint16_t(1034), uint16_t(1036)})
+            if (long r = gCPsdIO::WriteImageResource(resources, id, composite, gCPsdIO::m_ResInfo))
+                return r;
+        if (long r = WriteExtra(stream, resources))
+            return r;
+    }
+
+    const int64_t sectionAt = stream.GetFilePos();
+    if (long r = Write32(stream, 0))
+        return r;
+    const int64_t infoAt = stream.GetFilePos();
+    if (long r = Write32(stream, 0))
+        return r;
+    const bool paper = PaperShown(canvas);
+    const long layers = canvas.LayerCount();
+    if (long r = Write16(stream, uint16_t(layers + (paper ? 1 : 0))))
+        return r;
+    gCPsdIO::CLayerRecordList records;
+    for (long k = 0; k < layers; ++k)
+    {
+        auto* record = new gCPsdIO::CLayerRecord;
+        if (!record || records.Add(record) != 0)
+        {
+            delete record;
+            return 5;
+        }
+    }
+    gCPsdIO::CLayerRecord paperRecord;
+    if (paper)
+    {
+        if (long r = WriteRecordStart(stream, canvas, paperRecord, gCPsdIO::FourCC("norm")))
+            return r;
+        if (long r = PsdBytes::WriteFields(stream, {PsdBytes::U8(OpacityByte(manager->m_rPaperOpacity)),
+                                                    PsdBytes::U8(0), PsdBytes::U8(8), PsdBytes::U8(0)}))
+            return r;
+        paperRecord.m_csName = u"Paper";
+        gCMemFile extra;
+        if (long r = WriteNames(extra, paperRecord.m_csName))
+            return r;
+        if (long r = WriteExtra(stream, extra))
+            return r;
+    }
+    for (long k = 0; k < layers; ++k)
+        if (long r = WriteLayerInfo(stream, k, canvas, records))
+            return r;
+    if (paper)
+        if (long r = WriteLayerPixelData(stream, -1, canvas, paperRecord, progress))
+            return r;
+    for (long k = 0; k < layers; ++k)
+        if (long r = WriteLayerPixelData(stream, k, canvas, *records.GetData()[k], progress))
+            return r;
+    records.DeleteAll();
+    if (long r = PsdBytes::Patch32(stream, infoAt, uint32_t(stream.GetFilePos() - infoAt - 4)))
+        return r;
+    if (long r = Write32(stream, 0))
+        return r;
+    if (long r = PsdBytes::Patch32(stream, sectionAt, uint32_t(stream.GetFilePos() - sectionAt - 4)))
+        return r;
+
+    // The merged image: raw, red, green and blue planes, no transparency.
+    if (long r = painting->PrelightLayer(-1, 0, 1))
+        return r;
+    if (long r = Write16(stream, 0))
+        return r;
+    CImNav nav(composite);
+    if (!nav.m_pPixels)
+        return 5;
+    std::vector<uint8_t> row;
+    try
+    {
+        row.resize(size_t(width));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 5;
+    }
+    for (int shift : {16, 8, 0})
+        for (int32_t y = 0; y < height; ++y)
+        {
+            const auto* pixels =
+                reinterpret_cast<const CPixel*>(static_cast<const uint8_t*>(nav.m_pPixels) + ptrdiff_t(y) * nav.m_nRowBytes);
+            for (int32_t x = 0; x < width; ++x)
+                row[size_t(x)] = uint8_t(pixels[x].Value() >> shift);
+            if (long r = stream.WriteBlock(row.data(), width))
+                return r;
+        }
     return 0;
 }
