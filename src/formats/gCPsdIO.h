@@ -179,8 +179,6 @@ public:
     // descriptors. A version the reader does not know ends it with 0 and
     // what was read so far. 5 for no memory or a 'tySh' without faces or
     // styles; a read error as it came.
-    // INCOMPLETE: the engine data of a 'TySh' block is skipped, not yet
-    // parsed, so such a text stays empty ("PSD text engine data reader").
     [[nodiscard]] static long ReadTextLayerInfo(gCMemFile& copy, CLayerRecord& record, uint32_t key);
     // A descriptor header: 'Objc' (else 17), the name, the class id (17
     // when `expectedId` is not 0 and differs) and the item count (17 above

@@ -10,6 +10,7 @@
 #include "PsdBytes.h"
 #include "gCMemFile.h"
 #include "gCPsdIO.h"
+#include "gCPsdIOTextParser.h"
 #include "gCStream.h"
 
 namespace
@@ -110,9 +111,20 @@ long ReadItemValue(gCStream& stream, P::CLayerRecord& record, uint32_t context, 
         uint32_t length = 0;
         if (long r = stream.ReadUint32Flip(length))
             return r;
-        if (context == P::FourCC("TxLr") && length < 10)
+        if (context != P::FourCC("TxLr"))
+            return Skip(stream, length);
+        if (length < 10)
             return 16;
-        return Skip(stream, length);
+        if (int64_t(length) > PsdBytes::Remaining(stream))
+            return 16;
+        const int64_t start = stream.GetFilePos();
+        if (record.m_pTextData)
+        {
+            gCPsdIOTextParser parser;
+            if (long r = parser.ParseTextBlock(stream, record.m_pTextData->m_Text, length))
+                return r;
+        }
+        return stream.SetFilePos(start + int64_t(length));
     }
     case P::FourCC("VlLs"):
     {

@@ -189,9 +189,12 @@ TEST(PsdText, DescriptorItemsOfEveryTypeArePassedOver)
     BeDouble(items, 12);
     items.Append(Key("list")).Text("VlLs").Be32(2).Text("long").Be32(7).Text("bool").U8(1);
     items.Append(Key("Txt ")).Text("TEXT").Be32(2).Be16('H').Be16('i');
-    items.Append(Key("EngineData")).Text("tdta").Be32(12).Text("<< /Text >>\n");
+    static const char kEngine[] = "<<\n/EngineDict\n<<\n/Text (\xFE\xFF\x00H\x00i)\n>>\n>>";
+    const std::string engine(kEngine, sizeof kEngine - 1);
+    items.Append(Key("EngineData")).Text("tdta").Be32(uint32_t(engine.size())).Text(engine);
     gCPsdIO::CLayerRecord record;
     ASSERT_EQ(Read(DescriptorBlock(50, 4, items), kTySh, record), 0);
+    EXPECT_EQ(record.m_pTextData->m_Text.m_csText, gCString(u"Hi"));
     // The warp descriptor after the text's was found where it lies: the
     // transform's position was taken.
     EXPECT_EQ(record.m_pTextData->m_rX, 30.0f);

@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CRichText.h"
+#include "gCArray.h"
+
+class gCStream;
+
+// The engine data of a PSD text layer: a PostScript-like text of
+// dictionaries, keys, arrays and strings (UTF-16 behind a byte-order mark)
+// read line by line into a rich text. Only the keys of the text, its
+// character and paragraph runs, fill colours and fonts are understood; every
+// other line is passed over. One parser reads one block.
+class gCPsdIOTextParser
+{
+public:
+    enum EStatus : int32_t
+    {
+        statusNone = 0,
+        // In "/EngineDict" or "/ResourceDict".
+        statusEngine = 1,
+        statusStyleRun = 2,
+        // A "/RunArray" elsewhere.
+        statusRunArray = 3,
+        statusStyleRunArray = 4,
+        statusParagraphRun = 5,
+        statusParagraphRunArray = 6,
+        statusStyleSheetData = 7,
+        statusFontSet = 8,
+        statusFontSetEntry = 9,
+        statusFillColour = 10
+    };
+
+    struct CStatus
+    {
+        int32_t m_nStatus = statusNone;
+    };
+
+    gCPsdIOTextParser();
+
+    // Reads `count` bytes from the stream's position (0 or less: to its
+    // end) into the text, emptied first; the block ends when its first
+    // dictionary closes. 0, 5 when the status stack cannot grow, 6 for a
+    // ">>" with no "<<", or a failure of the text's additions; the text is
+    // tidied in every case. The stream's position afterwards is the
+    // caller's to set.
+    [[nodiscard]] long ParseTextBlock(gCStream& stream, CRichText& text, long long count);
+
+private:
+    // The next logical line, trimmed; false at the end of the data.
+    bool ReadLine(std::u16string& line);
+    [[nodiscard]] long ParseLine(const std::u16string& line, CRichText& text);
+    void SetProperty(long property, const std::u16string& value, CRichText& text);
+    [[nodiscard]] long PopStatus(CRichText& text);
+    void SkipBlock();
+    void ResetCharProp();
+
+    std::vector<uint8_t> m_aData;
+    size_t m_nIndex = 0;
+    gCArray<CStatus> m_aStatusStack;
+    CStatus m_Status;
+    CRichText::CCharProp m_CharProp;
+    CRichText::CParagraphProp m_ParaProp;
+    CRichText::CFontTableItem m_FontItem;
+};
