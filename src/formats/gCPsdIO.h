@@ -230,6 +230,10 @@ public:
     static uint32_t CalcCompressedSize(CImNav8& nav);
     // One layer channel, packed (row table, then rows) or raw.
     [[nodiscard]] static long WriteChannel(gCStream& stream, CImNav& nav, int32_t channel, long packed);
+    // The record's text as a version-5 'tySh' block (header, transform and
+    // body). Nothing, and 0, without text data or for a text the record
+    // cannot hold; else the first write's error.
+    [[nodiscard]] static long WriteTextLayerInfoV5(gCStream& stream, CLayerRecord& record);
     // The count + 1, the characters and a 0 character.
     [[nodiscard]] static long WriteUniString(gCStream& stream, const gCString& text);
     // A key: the text's length and bytes, or a length 0 and the id.

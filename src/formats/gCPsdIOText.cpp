@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -561,4 +562,33 @@ long gCPsdIO::ReadTextLayerInfo(gCMemFile& copy, CLayerRecord& record, uint32_t 
     if (scaled)
         return data.m_Text.RescaleText(float(scale));
     return 0;
+}
+
+long gCPsdIO::WriteTextLayerInfoV5(gCStream& stream, CLayerRecord& record)
+{
+    if (!record.m_pTextData)
+        return 0;
+    const CTextLayerData& data = *record.m_pTextData;
+    gCMemFile body;
+    if (gCPsdIOTextParser::WriteTextToPhotoshopV5(body, data.m_Text) != 0 || body.GetSize() == 0)
+        return 0;
+    using PsdBytes::U16;
+    using PsdBytes::U32;
+    if (long r = PsdBytes::WriteFields(stream, {U32(FourCC("8BIM")), U32(FourCC("tySh"))}))
+        return r;
+    const int64_t at = stream.GetFilePos();
+    if (long r = PsdBytes::WriteFields(stream, {U32(0), U16(1)}))
+        return r;
+    const double turn = double(data.m_rRotation * 6.2831855f);
+    const double c = std::cos(turn), s = std::sin(turn);
+    for (double v : {c, -s, s, c, double(data.m_rX), double(data.m_rY)})
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, 8);
+        if (long r = PsdBytes::WriteFields(stream, {U32(uint32_t(bits >> 32)), U32(uint32_t(bits))}))
+            return r;
+    }
+    if (long r = stream.WriteBlock(body.GetBlock()->m_pData, int64_t(body.GetSize())))
+        return r;
+    return PsdBytes::Patch32(stream, at, uint32_t(stream.GetFilePos() - at - 4));
 }

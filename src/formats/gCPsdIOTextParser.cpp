@@ -406,3 +406,112 @@ long gCPsdIOTextParser::PopStatus(CRichText& text)
     }
     return 0;
 }
+
+namespace
+{
+// A length byte (the length modulo 256) and the name's 8-bit bytes.
+long WritePascal(gCStream& stream, const gCString& name)
+{
+    const gCString::CAscii ascii = name.Ascii();
+    const long length = ascii.GetLength() % 256;
+    if (long r = stream.WriteUint8(uint8_t(length)))
+        return r;
+    return length ? stream.WriteBlock(ascii.c_str(), length) : 0;
+}
+} // namespace
+
+long gCPsdIOTextParser::WriteTextToPhotoshopV5(gCStream& stream, const CRichText& source)
+{
+    using PsdBytes::U16;
+    using PsdBytes::U32;
+    using PsdBytes::U8;
+    using PsdBytes::WriteFields;
+    const gCString& characters = source.m_csText;
+    const long length = characters.GetLength();
+    const long runs = source.m_aCharProps.GetSize();
+    std::vector<long> starts{0};
+    for (long k = 0; k < length; ++k)
+        if (characters[k] == u'\n' || characters[k] == u'\r')
+            starts.push_back(k + 1);
+    // Counts and line starts are 16-bit in the record: a text they cannot
+    // hold would be written wrapped round, and read back as another text.
+    if (length > 0xFFFF || runs > 0xFFFF || starts.size() > 0xFFFF)
+        return 6;
+    (void)stream.SetReadWriteTextAsAscii(1);
+    // The source's font table is read through the rich text's own lookup.
+    auto& text = const_cast<CRichText&>(source);
+
+    if (long r = WriteFields(stream, {U16(6), U16(uint32_t(runs))}))
+        return r;
+    for (long i = 0; i < runs; ++i)
+    {
+        const CRichText::CCharProp& run = source.m_aCharProps.GetData()[i];
+        const CRichText::CFontTableItem* font = text.GetFont(run.m_nFont);
+        const gCString family = font ? font->m_csName : gCString(u"Arial");
+        gCString style;
+        if (run.m_fBold)
+            style += u"Bold";
+        if (run.m_fItalic)
+            style += u"Oblique";
+        if (run.m_fUnderline)
+            style += u"Underline";
+        const gCString fontName = style.IsEmpty() ? family : family + u"-" + style;
+        if (long r = WriteFields(stream, {U16(uint32_t(i + 1)), U32(0)}))
+            return r;
+        const gCString* names[] = {&fontName, &family, &style};
+        for (const gCString* name : names)
+            if (long r = WritePascal(stream, *name))
+                return r;
+        if (long r = WriteFields(stream, {U16(0), U32(0)}))
+            return r;
+    }
+    if (long r = WriteFields(stream, {U16(uint32_t(runs))}))
+        return r;
+    for (long i = 0; i < runs; ++i)
+    {
+        const float size = source.m_aCharProps.GetData()[i].m_rSize * 65536.0f;
+        const uint32_t fixed = uint32_t(int64_t(size < 0 ? size - 0.5f : size + 0.5f));
+        if (long r = WriteFields(stream, {U16(uint32_t(i + 1)), U16(uint32_t(i + 1)), U32(fixed), U32(0), U32(0),
+                                          U32(0), U32(0), U8(1), U8(0)}))
+            return r;
+    }
+    if (long r = WriteFields(stream, {U16(0), U32(0x0000FFFF), U32(uint32_t(length)), U32(0), U32(0), U32(0), U32(0),
+                                      U16(uint32_t(starts.size()))}))
+        return r;
+
+    uint32_t alignment = 0;
+    if (source.m_aParagraphProps.GetSize() > 0)
+        switch (source.m_aParagraphProps.GetData()[0].m_eAlignment)
+        {
+        case CRichText::eAlignCentre:
+            alignment = 1;
+            break;
+        case CRichText::eAlignRight:
+            alignment = 0xFFFF;
+            break;
+        case CRichText::eAlignJustify:
+            alignment = 3;
+            break;
+        default:
+            break;
+        }
+    long run = 0;
+    for (size_t j = 0; j < starts.size(); ++j)
+    {
+        const long first = starts[j];
+        const long end = j + 1 < starts.size() ? starts[j + 1] : length;
+        if (long r = WriteFields(stream, {U32(uint32_t(end - first)), U16(0), U16(alignment)}))
+            return r;
+        for (long k = first; k < end; ++k)
+        {
+            while (run + 1 < runs && source.m_aCharProps.GetData()[run + 1].m_nFirstChar <= k)
+                ++run;
+            const char16_t c = characters[k] == u'\n' ? u'\r' : characters[k];
+            if (long r = WriteFields(stream, {U16(c), U16(uint32_t(runs ? run + 1 : 0))}))
+                return r;
+        }
+    }
+    const uint32_t colour = runs ? source.m_aCharProps.GetData()[0].m_pxColour : 0;
+    return WriteFields(stream, {U16(0), U16(((colour >> 16) & 0xFF) * 257), U16(((colour >> 8) & 0xFF) * 257),
+                                U16((colour & 0xFF) * 257), U16(0), U8(1)});
+}

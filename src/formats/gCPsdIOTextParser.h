@@ -48,6 +48,13 @@ public:
     // caller's to set.
     [[nodiscard]] long ParseTextBlock(gCStream& stream, CRichText& text, long long count);
 
+    // The body of a version-5 text record ('tySh', after its transform):
+    // one face and one style for every character run, the lines with each
+    // character's style, the first run's colour. 6, with nothing written,
+    // for a text its 16-bit counts cannot hold (65536 characters or more,
+    // more than 65535 runs or lines); else 0 or the first write's error.
+    [[nodiscard]] static long WriteTextToPhotoshopV5(gCStream& stream, const CRichText& text);
+
 private:
     // The next logical line, trimmed; false at the end of the data.
     bool ReadLine(std::u16string& line);
