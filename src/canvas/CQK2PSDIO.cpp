@@ -1,6 +1,8 @@
 #include "CQK2PSDIO.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include <zlib.h>
@@ -668,6 +670,36 @@ long WriteExtra(gCStream& stream, gCMemFile& extra)
 }
 } // namespace
 
+namespace
+{
+// A text layer's text, placed and turned as the layer shows it, as a
+// version-5 block: the text box's centre, by the first paragraph's
+// alignment, turned with the text about the layer's centre.
+long WriteNewTextBlock(gCStream& extra, CTextLayer& text, gCPsdIO::CLayerRecord& record)
+{
+    auto data = std::make_unique<gCPsdIO::CTextLayerData>();
+    if (long r = data->m_Text.SetText(text.m_Editor.m_rtText))
+        return r;
+    const gCPoint box = text.EditorSize();
+    const float w = float(box.x), h = float(box.y);
+    const float v = text.m_Editor.FirstBaseline();
+    const CRichText::CParagraphProp* first = data->m_Text.GetParagraphProperty(0);
+    const CRichText::EAlignment alignment = first ? first->m_eAlignment : CRichText::eAlignLeft;
+    const float dx = alignment == CRichText::eAlignCentre ? 0.0f
+                     : alignment == CRichText::eAlignRight ? w / 2
+                                                           : -w / 2;
+    const float dy = -h / 2;
+    const float a = text.m_Editor.m_rTextRotation * -6.2831855f;
+    const float c = std::cos(a), s = std::sin(a);
+    const gCRPoint origin = text.m_Editor.m_ptTextOrigin;
+    data->m_rRotation = text.m_Editor.m_rTextRotation;
+    data->m_rX = dx * c - (dy + v) * s + origin.x + float(text.Width()) / 2;
+    data->m_rY = dx * s + (dy + v) * c + origin.y + float(text.Height()) / 2;
+    record.m_pTextData = std::move(data);
+    return gCPsdIO::WriteTextLayerInfoV5(extra, record);
+}
+} // namespace
+
 uint32_t CQK2PSDIO::KeyForBlendMode(long id)
 {
     static constexpr char kKeys[28][5] = {"norm", "dark", "lite", "hue ", "sat ", "colr", "lum ",
@@ -704,9 +736,16 @@ long CQK2PSDIO::WriteLayerInfo(gCStream& stream, long index, CCanvasFace& canvas
         // The block it was imported with goes back unchanged.
         auto* text = dynamic_cast<CTextLayer*>(layer);
         if (text && text->m_pPSTextRecord && text->m_pPSTextRecord->GetSize())
+        {
             if (long r = extra.WriteBlock(text->m_pPSTextRecord->GetBlock()->m_pData,
                                           int64_t(text->m_pPSTextRecord->GetSize())))
                 return r;
+        }
+        else if (text && !text->m_Editor.m_rtText.m_csText.IsEmpty())
+        {
+            if (long r = WriteNewTextBlock(extra, *text, record))
+                return r;
+        }
     }
     else if (type == CLayerBase::kLayerGroupOpen || type == CLayerBase::kLayerGroupClosed ||
              type == CLayerBase::kLayerGroupEnd)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CHeadlessFontService.h"
 #include "CHeadlessImageCodecService.h"
 #include "CLayer.h"
 #include "CQK2PSDIO.h"
@@ -140,6 +141,8 @@ protected:
     CHeadlessImageCodecService m_Codecs;
     CScopedService<CImageCodecService> m_Install{&m_Codecs};
     CScopedJpeg m_Jpeg{m_Codecs};
+    CHeadlessFontService m_Fonts;
+    CScopedService<CFontService> m_InstallFonts{&m_Fonts};
 
     CLayerBase* Add(long type, const char16_t* name)
     {
@@ -245,6 +248,31 @@ TEST_F(CQK2PSDIOExportTest, AnImportedTextBlockIsWrittenByteForByte)
     const SWritten w = Parse(Export());
     ASSERT_EQ(w.aRecords.size(), 2u);
     EXPECT_EQ(w.aRecords[1].aBlocks.at("tySh"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(CQK2PSDIOExportTest, TextLayersComeBackWithTheirCharactersAndPlace)
+{
+    auto* text = dynamic_cast<CTextLayer*>(Add(CLayerBase::kLayerText, u"Words"));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->m_Editor.CRichTextWidget::SetText(gCString("Two\rlines"), 1), 0);
+    text->m_Editor.m_ptTextOrigin = gCRPoint(7, 3);
+    const std::vector<uint8_t> bytes = Export();
+    const SWritten w = Parse(bytes);
+    ASSERT_EQ(w.aRecords.size(), 2u);
+    ASSERT_EQ(w.aRecords[1].aBlocks.count("tySh"), 1u);
+
+    gCMemFile file;
+    ASSERT_EQ(file.WriteBlock(bytes.data(), int64_t(bytes.size())), 0);
+    ASSERT_EQ(file.SetFilePos(0), 0);
+    CProjectInfo project(0, 0, nullptr);
+    ASSERT_EQ(CQK2PSDIO::ReadImage(file, canvas, project), 0);
+    ASSERT_EQ(canvas.LayerCount(), 2);
+    auto* back = dynamic_cast<CTextLayer*>(Manager().Layer(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_Editor.m_rtText.m_csText, gCString(u"Two\rlines"));
+    EXPECT_EQ(back->m_csName, gCString(u"Words"));
+    EXPECT_NEAR(back->m_Editor.m_ptTextOrigin.x, 7.0f, 0.01f);
+    EXPECT_NEAR(back->m_Editor.m_ptTextOrigin.y, 3.0f, 0.01f);
 }
 
 TEST_F(CQK2PSDIOExportTest, TheMergedImageIsRawWithoutAlpha)
