@@ -234,6 +234,10 @@ public:
     // body). Nothing, and 0, without text data or for a text the record
     // cannot hold; else the first write's error.
     [[nodiscard]] static long WriteTextLayerInfoV5(gCStream& stream, CLayerRecord& record);
+    // The record's text as a 'TySh' block: the transform, the text
+    // descriptor with the engine data, and the warp descriptor. Nothing, and
+    // 0, without text data; else the first error.
+    [[nodiscard]] static long WriteTextLayerInfo(gCStream& stream, CLayerRecord& record);
     // The count + 1, the characters and a 0 character.
     [[nodiscard]] static long WriteUniString(gCStream& stream, const gCString& text);
     // A key: the text's length and bytes, or a length 0 and the id.

@@ -564,6 +564,83 @@ long gCPsdIO::ReadTextLayerInfo(gCMemFile& copy, CLayerRecord& record, uint32_t 
     return 0;
 }
 
+namespace
+{
+long WriteDouble(gCStream& stream, double v)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, 8);
+    return PsdBytes::WriteFields(stream, {PsdBytes::U32(uint32_t(bits >> 32)), PsdBytes::U32(uint32_t(bits))});
+}
+
+// '8BIM', the key, a length to be patched at `at`, version 1 and the
+// transform of the text's rotation and position.
+long WriteTextBlockHead(gCStream& stream, uint32_t key, const P::CTextLayerData& data, int64_t& at)
+{
+    if (long r = PsdBytes::WriteFields(stream, {PsdBytes::U32(P::FourCC("8BIM")), PsdBytes::U32(key)}))
+        return r;
+    at = stream.GetFilePos();
+    if (long r = PsdBytes::WriteFields(stream, {PsdBytes::U32(0), PsdBytes::U16(1)}))
+        return r;
+    const double turn = double(data.m_rRotation * 6.2831855f);
+    const double c = std::cos(turn), s = std::sin(turn);
+    for (double v : {c, -s, s, c, double(data.m_rX), double(data.m_rY)})
+        if (long r = WriteDouble(stream, v))
+            return r;
+    return 0;
+}
+
+long Id(gCStream& stream, const char (&id)[5])
+{
+    return gCPsdIO::WriteDescriptorKey(stream, P::FourCC(id), 0, nullptr);
+}
+
+// A key of four characters is written as an id, a longer one as its text.
+long AnyKey(gCStream& stream, const char* key)
+{
+    const size_t n = std::strlen(key);
+    if (n != 4)
+        return gCPsdIO::WriteDescriptorKey(stream, 0, uint32_t(n), key);
+    const uint32_t id = uint32_t(uint8_t(key[0])) << 24 | uint32_t(uint8_t(key[1])) << 16 |
+                        uint32_t(uint8_t(key[2])) << 8 | uint32_t(uint8_t(key[3]));
+    return gCPsdIO::WriteDescriptorKey(stream, id, 0, nullptr);
+}
+
+// An item: its key (four characters as an id, longer as text) and type.
+long Item(gCStream& stream, const char* key, const char (&type)[5])
+{
+    if (long r = AnyKey(stream, key))
+        return r;
+    return PsdBytes::Write32(stream, P::FourCC(type));
+}
+
+long EnumItem(gCStream& stream, const char* key, const char* type, const char* value)
+{
+    if (long r = Item(stream, key, "enum"))
+        return r;
+    if (long r = AnyKey(stream, type))
+        return r;
+    return AnyKey(stream, value);
+}
+
+long DoubleItem(gCStream& stream, const char* key, double v)
+{
+    if (long r = Item(stream, key, "doub"))
+        return r;
+    return WriteDouble(stream, v);
+}
+
+// An empty class name, the class id and the item count.
+long DescriptorHead(gCStream& stream, const char (&id)[5], uint32_t count)
+{
+    if (long r = gCPsdIO::WriteUniString(stream, gCString()))
+        return r;
+    if (long r = Id(stream, id))
+        return r;
+    return PsdBytes::Write32(stream, count);
+}
+} // namespace
+
 long gCPsdIO::WriteTextLayerInfoV5(gCStream& stream, CLayerRecord& record)
 {
     if (!record.m_pTextData)
@@ -572,23 +649,69 @@ long gCPsdIO::WriteTextLayerInfoV5(gCStream& stream, CLayerRecord& record)
     gCMemFile body;
     if (gCPsdIOTextParser::WriteTextToPhotoshopV5(body, data.m_Text) != 0 || body.GetSize() == 0)
         return 0;
-    using PsdBytes::U16;
-    using PsdBytes::U32;
-    if (long r = PsdBytes::WriteFields(stream, {U32(FourCC("8BIM")), U32(FourCC("tySh"))}))
+    int64_t at = 0;
+    if (long r = WriteTextBlockHead(stream, FourCC("tySh"), data, at))
         return r;
-    const int64_t at = stream.GetFilePos();
-    if (long r = PsdBytes::WriteFields(stream, {U32(0), U16(1)}))
-        return r;
-    const double turn = double(data.m_rRotation * 6.2831855f);
-    const double c = std::cos(turn), s = std::sin(turn);
-    for (double v : {c, -s, s, c, double(data.m_rX), double(data.m_rY)})
-    {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &v, 8);
-        if (long r = PsdBytes::WriteFields(stream, {U32(uint32_t(bits >> 32)), U32(uint32_t(bits))}))
-            return r;
-    }
     if (long r = stream.WriteBlock(body.GetBlock()->m_pData, int64_t(body.GetSize())))
+        return r;
+    return PsdBytes::Patch32(stream, at, uint32_t(stream.GetFilePos() - at - 4));
+}
+
+long gCPsdIO::WriteTextLayerInfo(gCStream& stream, CLayerRecord& record)
+{
+    if (!record.m_pTextData)
+        return 0;
+    const CTextLayerData& data = *record.m_pTextData;
+    gCMemFile engine;
+    if (long r = gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(engine, data.m_Text))
+        return r;
+    if (engine.GetSize() == 0)
+        return 0;
+    int64_t at = 0;
+    long r = WriteTextBlockHead(stream, FourCC("TySh"), data, at);
+    if (!r)
+        r = PsdBytes::WriteFields(stream, {PsdBytes::U16(50), PsdBytes::U32(16)});
+    if (!r)
+        r = DescriptorHead(stream, "TxLr", 6);
+    if (!r)
+        r = Item(stream, "Txt ", "TEXT");
+    if (!r)
+        r = WriteUniString(stream, data.m_Text.m_csText);
+    if (!r)
+        r = Item(stream, "TxtC", "Objc");
+    if (!r)
+        r = DescriptorHead(stream, "null", 2);
+    if (!r)
+        r = DoubleItem(stream, "Hrzn", 0.0);
+    if (!r)
+        r = DoubleItem(stream, "Vrtc", 0.0);
+    if (!r)
+        r = EnumItem(stream, "textGridding", "textGridding", "None");
+    if (!r)
+        r = EnumItem(stream, "Ornt", "Ornt", "Hrzn");
+    if (!r)
+        r = EnumItem(stream, "AntA", "Annt", "AnCr");
+    if (!r)
+        r = Item(stream, "EngineData", "tdta");
+    if (!r)
+        r = PsdBytes::Write32(stream, uint32_t(engine.GetSize()));
+    if (!r)
+        r = stream.WriteBlock(engine.GetBlock()->m_pData, int64_t(engine.GetSize()));
+    if (!r)
+        r = PsdBytes::WriteFields(stream, {PsdBytes::U16(1), PsdBytes::U32(16)});
+    if (!r)
+        r = DescriptorHead(stream, "warp", 5);
+    if (!r)
+        r = EnumItem(stream, "warpStyle", "warpNone", "warpNone");
+    if (!r)
+        r = DoubleItem(stream, "warpValue", 0.0);
+    if (!r)
+        r = DoubleItem(stream, "warpPerspective", 0.0);
+    if (!r)
+        r = DoubleItem(stream, "warpPerspectiveOther", 0.0);
+    if (!r)
+        r = EnumItem(stream, "warpRotate", "Ornt", "Hrzn");
+    if (r)
         return r;
     return PsdBytes::Patch32(stream, at, uint32_t(stream.GetFilePos() - at - 4));
 }

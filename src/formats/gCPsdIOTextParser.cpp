@@ -1,6 +1,7 @@
 #include "gCPsdIOTextParser.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -514,4 +515,229 @@ long gCPsdIOTextParser::WriteTextToPhotoshopV5(gCStream& stream, const CRichText
     const uint32_t colour = runs ? source.m_aCharProps.GetData()[0].m_pxColour : 0;
     return WriteFields(stream, {U16(0), U16(((colour >> 16) & 0xFF) * 257), U16(((colour >> 8) & 0xFF) * 257),
                                 U16((colour & 0xFF) * 257), U16(0), U8(1)});
+}
+
+namespace
+{
+const char* const kParagraphProperties =
+    " /Properties  <<  /Justification 0 /FirstLineIndent 0.0 /StartIndent 0.0 /EndIndent 0.0 /SpaceBefore 0.0 "
+    "/SpaceAfter 0.0 /AutoHyphenate true /HyphenatedWordSize 8 /PreHyphen 3 /PostHyphen 3 /ConsecutiveHyphens 2 "
+    "/Zone 36.0 /HyphenateCapitalized true /WordSpacing [ 0.80000 1.0 1.33000 ]  /LetterSpacing [ 0.0 0.0 0.0 ]  "
+    "/GlyphSpacing [ 1.0 1.0 1.0 ]  /AutoLeading 1.20000 /LeadingType 0 /Hanging false /Burasagari false "
+    "/KinsokuOrder 0 /EveryLineComposer false  >>   >> ";
+
+const char* const kMetrics =
+    "/FontMetrics  <<  /FontSize 1.0 /SpaceGlyphWidth 0.27783 /Ascent 1.00586 /Descent 0.32471 /CapHeight 0.72800 "
+    "/DistanceToBaseline 0.72803 /UnderlinePosition 0.10596 /UnderlineThickness 0.07324 /HCJKProporitional false "
+    "/VProporitional false  >>   >>  ";
+
+const std::vector<char16_t> kHardNoStart = {
+    0x0021, 0x0029, 0x002C, 0x002E, 0x003A, 0x003B, 0x003F, 0x005D, 0x007D, 0x00A2, 0x2015, 0x2019, 0x201D,
+    0x2030, 0x2103, 0x2109, 0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x3015, 0x3041,
+    0x3043, 0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x308E, 0x309B, 0x309C, 0x309D, 0x309E,
+    0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7, 0x30EE, 0x30F5, 0x30F6, 0x30FB,
+    0x30FC, 0x30FD, 0x30FE, 0xFF01, 0xFF05, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D};
+const std::vector<char16_t> kHardNoEnd = {0x0028, 0x005B, 0x007B, 0x00A3, 0x00A7, 0x2018, 0x201C,
+                                          0x3008, 0x300A, 0x300C, 0x300E, 0x3010, 0x3012, 0x3014,
+                                          0xFF03, 0xFF04, 0xFF08, 0xFF20, 0xFF3B, 0xFF5B, 0xFFE5};
+const std::vector<char16_t> kKeep = {0x2015, 0x2025};
+const std::vector<char16_t> kHanging = {0x002C, 0x002E, 0x3001, 0x3002};
+const std::vector<char16_t> kSoftNoStart = {0x2019, 0x201D, 0x3001, 0x3002, 0x3005, 0x3009, 0x300B, 0x300D, 0x300F,
+                                            0x3011, 0x3015, 0x309D, 0x309E, 0x30FB, 0x30FD, 0x30FE, 0xFF01, 0xFF09,
+                                            0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0xFF3D, 0xFF5D};
+const std::vector<char16_t> kSoftNoEnd = {0x2018, 0x201C, 0x3008, 0x300A, 0x300C, 0x300E,
+                                          0x3010, 0x3014, 0xFF08, 0xFF3B, 0xFF5B};
+
+// The engine data as it is assembled; the first failing write is kept and
+// every later one does nothing.
+class CEngineOut
+{
+public:
+    explicit CEngineOut(gCStream& stream) : m_Stream(stream) {}
+    CEngineOut& Text(const std::string& s)
+    {
+        if (!m_nError && !s.empty())
+            m_nError = m_Stream.WriteBlock(s.data(), int64_t(s.size()));
+        return *this;
+    }
+    CEngineOut& Format(const char* format, double a, double b = 0, double c = 0, double d = 0)
+    {
+        char buffer[256];
+        std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
+        return Text(buffer);
+    }
+    CEngineOut& Int(const char* format, long v)
+    {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, format, v);
+        return Text(buffer);
+    }
+    // "(", FE FF, the characters big-endian with the bytes "(", ")" and "\"
+    // escaped, so that a reader finds the string's end at the right ")".
+    CEngineOut& String(const gCString& text, bool finalReturn)
+    {
+        std::string bytes = "(\xFE\xFF";
+        auto put = [&](uint8_t b) {
+            if (b == '(' || b == ')' || b == '\\')
+                bytes += '\\';
+            bytes += char(b);
+        };
+        for (long k = 0; k < text.GetLength(); ++k)
+        {
+            put(uint8_t(text[k] >> 8));
+            put(uint8_t(text[k]));
+        }
+        if (finalReturn)
+            bytes += std::string("\0\r", 2);
+        bytes += ')';
+        return Text(bytes);
+    }
+    CEngineOut& Block(const char* prefix, const std::vector<char16_t>& characters)
+    {
+        std::u16string s(characters.begin(), characters.end());
+        return Text(prefix).String(gCString(s.c_str()), false);
+    }
+    long m_nError = 0;
+
+private:
+    gCStream& m_Stream;
+};
+
+std::string Flag(uint8_t on)
+{
+    return on ? "true" : "false";
+}
+} // namespace
+
+long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, const CRichText& source)
+{
+    (void)stream.SetReadWriteTextAsAscii(1);
+    auto& text = const_cast<CRichText&>(source);
+    const gCString& characters = source.m_csText;
+    const long length = characters.GetLength();
+    std::vector<long> starts{0};
+    for (long k = 0; k < length; ++k)
+        if (characters[k] == u'\n' || characters[k] == u'\r')
+            starts.push_back(k + 1);
+    const long runs = source.m_aCharProps.GetSize();
+    const long fonts = source.m_aFontTable.GetSize();
+    std::vector<SExtraFontID> extra;
+    auto fontIndex = [&](const CRichText::CCharProp& run) -> long {
+        if (!run.m_fBold && !run.m_fItalic)
+            return run.m_nFont;
+        long variants = 0;
+        for (size_t k = 0; k < extra.size(); ++k)
+        {
+            if (extra[k].nBase == run.m_nFont && extra[k].fBold == (run.m_fBold ? 1 : 0) &&
+                extra[k].fItalic == (run.m_fItalic ? 1 : 0))
+                return fonts + long(k);
+            variants += extra[k].nBase == run.m_nFont;
+        }
+        extra.push_back({run.m_nFont, run.m_fBold ? 1 : 0, run.m_fItalic ? 1 : 0, int32_t(variants + 1)});
+        return fonts + long(extra.size()) - 1;
+    };
+
+    CEngineOut out(stream);
+    out.Text(" <<  /EngineDict  <<  /Editor  <<  /Text ").String(characters, true);
+    out.Text("  >>  /ParagraphRun  <<  /DefaultRunData  <<  /ParagraphSheet  <<  /DefaultStyleSheet 1");
+    out.Text(kParagraphProperties).Text(" /Adjustments  <<  /Axis [ 1.0 0.0 1.0 ]  /XY [ 0.0 0.0 ]   >>   >>  /RunArray [ ");
+    for (size_t p = 0; p < starts.size(); ++p)
+        out.Text(" <<  /ParagraphSheet  <<  /DefaultStyleSheet 1")
+            .Text(kParagraphProperties)
+            .Text(" /Adjustments  <<  /Axis [ 1.0 0.0 1.0 ]  /XY [ 0.0 0.0 ]   >>   >>  ");
+    out.Text("]  /RunLengthArray [ ");
+    for (size_t p = 0; p < starts.size(); ++p)
+        out.Int("%ld ", (p + 1 < starts.size() ? starts[p + 1] : length) - starts[p]);
+    out.Text("]");
+    out.Text("  /IsJoinable 1  >>  /StyleRun  <<  /DefaultRunData  <<  /StyleSheet  <<  /StyleSheetData  <<  "
+             "/AutoKerning true /Font 0 /FontSize 14.0 /FauxBold false /FauxItalic false /AutoLeading false "
+             "/Leading 14.0 /Tracking 0 /HorizontalScale 1.0 /VerticalScale 1.0 /BaselineShift 0.0 /FontCaps 0 "
+             "/FontBaseline 0 /Underline false /YUnderline 0 /Strikethrough false /Ligatures true /DLigatures false "
+             "/OldStyleFigures false /ProportionalNumbers true /BaselineDirection 1 /Tsume 0.0 /StyleRunAlignment 2 "
+             "/Language 0 /WariChuLineCount 1 /WariChuScale 1.0 /WariChuWidowPercentage 25 "
+             "/WariChuOrphanPercentage 25 /NoBreak false /FillColor  <<  /Type 1 /Values [ 1.0 0.0 0.0 0.0 ]   >>  "
+             "/StrokeColor  <<  /Type 1 /Values [ 1.0 0.0 0.0 0.0 ]   >>  /FillFlag true /StrokeFlag false "
+             "/FillFirst false /OutlineWidth 1.0  >>   >>   >>  /RunArray [ ");
+    for (long i = 0; i < runs; ++i)
+    {
+        const CRichText::CCharProp& run = source.m_aCharProps.GetData()[i];
+        const std::string faux = " /FauxBold " + Flag(run.m_fBold) + " /FauxItalic " + Flag(run.m_fItalic) +
+                                 " /AutoLeading false ";
+        out.Text(" <<  /StyleSheet  <<  /StyleSheetData  <<  /AutoKerning true");
+        out.Int(" /Font %ld", fontIndex(run)).Format(" /FontSize %.1f", double(run.m_rSize));
+        // Both occurrences carry the run's own flags: a reader takes the
+        // later one, and a constant "false" there would lose bold and
+        // italic on the way back.
+        out.Text(faux).Text(faux).Format("/Leading %.1f ", double(run.m_rSize));
+        out.Text("/Tracking 0 /HorizontalScale 1.0 /VerticalScale 1.0 /BaselineShift 0.0 /FontCaps 0 /FontBaseline 0");
+        out.Text(" /Underline " + Flag(run.m_fUnderline));
+        out.Text(" /YUnderline 0 /Strikethrough false /Ligatures true /DLigatures false /OldStyleFigures false "
+                 "/ProportionalNumbers true /BaselineDirection 1 /Tsume 0.0 /StyleRunAlignment 2 /Language 0 "
+                 "/WariChuLineCount 1 /WariChuScale 1.0 /WariChuWidowPercentage 25 /WariChuOrphanPercentage 25 "
+                 "/NoBreak false /FillColor  <<  /Type 1 /Values [ ");
+        const uint32_t c = run.m_pxColour;
+        out.Format("%f %f %f %f ]", double(c >> 24) / 255.0, double((c >> 16) & 0xFF) / 255.0,
+                   double((c >> 8) & 0xFF) / 255.0, double(c & 0xFF) / 255.0);
+        out.Text("   >>  /StrokeColor  <<  /Type 1 /Values [ ").Text("1.0 0.0 0.0 0.0 ]");
+        out.Text("   >>  /FillFlag true /StrokeFlag false /FillFirst false /OutlineWidth 1.0  >>   >>   >>  ");
+    }
+    out.Text("]  /RunLengthArray [ ");
+    for (long i = 0; i < runs; ++i)
+    {
+        const long first = source.m_aCharProps.GetData()[i].m_nFirstChar;
+        const long next = i + 1 < runs ? source.m_aCharProps.GetData()[i + 1].m_nFirstChar : length + 1;
+        out.Int("%ld ", next - first);
+    }
+    out.Text("]  /IsJoinable 2  >>  /GridInfo  <<  /GridIsOn false /ShowGrid false /GridSize 0.0 /GridLeading 0.0 "
+             "/GridColor  <<  /Type 1 /Values [ 1.0 0.0 0.0 0.0 ]   >>  /GridLeadingFillColor  <<  /Type 1 /Values "
+             "[ 1.0 0.0 0.0 0.0 ]   >>  /AlignLineHeightToGridFlags false  >>  /AntiAlias 3 "
+             "/UseFractionalGlyphWidths true /Rendered  <<  /Version 1 /Shapes  <<  /WritingDirection 0 /Children [  "
+             "<<  /ShapeType 0 /Procession 0 /Lines  <<  /WritingDirection 0 /Children [ ");
+    out.Text(" ]   >>  /Cookie  <<  /Photoshop  <<  /ShapeType 0 /PointBase [ 0.0 0.0 ]  /Base  <<  /ShapeType 0 "
+             "/TransformPoint0 [ 1.0 0.0 ]  /TransformPoint1 [ 0.0 1.0 ]  /TransformPoint2 [ 0.0 0.0 ]   >>   >>   "
+             ">>   >>  ]   >>   >>   >>  ");
+    out.Text("/ResourceDict  ").Text("<<  /KinsokuSet [  <<  /Name ").String(gCString(u"PhotoshopKinsokuHard"), false);
+    out.Block(" /NoStart ", kHardNoStart).Block(" /NoEnd ", kHardNoEnd).Block(" /Keep ", kKeep);
+    out.Block(" /Hanging ", kHanging);
+    out.Text("  >>   <<  /Name ").String(gCString(u"PhotoshopKinsokuSoft"), false);
+    out.Block(" /NoStart ", kSoftNoStart).Block(" /NoEnd ", kSoftNoEnd).Block(" /Keep ", kKeep);
+    out.Block(" /Hanging ", kHanging);
+    out.Text("  >>  ]  /MojiKumiSet [ ");
+    for (int i = 1; i <= 4; ++i)
+    {
+        gCString name(u"Photoshop6MojiKumiSet");
+        name += char16_t(u'0' + i);
+        out.Text(" <<  /InternalName ").String(name, false).Text("  >>  ");
+    }
+    out.Text("]  /TheNormalStyleSheet 0 /TheNormalParagraphSheet 0 /ParagraphSheetSet [  <<  /Name ");
+    out.String(gCString(u"Default"), false).Text(" /DefaultStyleSheet 0").Text(kParagraphProperties);
+    out.Text(" ]  /StyleSheetSet [  <<  /Name ").String(gCString(u"Normal"), false).Text(" /StyleSheetData  << ");
+    out.Int(" /Font %ld", fonts);
+    out.Text(" /FontSize 18.0 /FauxBold false /FauxItalic false /AutoLeading true /Leading 27.0 /Tracking 0 "
+             "/HorizontalScale 1.0 /VerticalScale 1.0 /AutoKerning true /Kerning 0 /BaselineShift 0.0 /FontCaps 0 "
+             "/FontBaseline 0 /Underline false /YUnderline 1 /Strikethrough false /Ligatures true /DLigatures true "
+             "/OldStyleFigures false /ProportionalNumbers true /BaselineDirection 1 /Tsume 0.0 /StyleRunAlignment 2 "
+             "/Language 0 /WariChuLineCount 1 /WariChuScale 1.0 /WariChuWidowPercentage 25 "
+             "/WariChuOrphanPercentage 25 /NoBreak false /FillColor  <<  /Type 1 /Values [ 1.0 0.0 0.0 0.0 ]   >>  "
+             "/StrokeColor  <<  /Type 1 /Values [ 1.0 0.0 0.0 0.0 ]   >>  /FillFlag true /StrokeFlag false "
+             "/FillFirst true /OutlineWidth 1.0  >>   >>   <<  /StyleSheetData  <<   >>   >>  ]  /FontSet [ ");
+    for (long f = 0; f < fonts; ++f)
+        out.Text(" <<  /Name ")
+            .String(source.m_aFontTable[f].m_csName, false)
+            .Text(" /Script 0 /FontType 1 /Synthetic 0 ")
+            .Text(kMetrics);
+    for (const SExtraFontID& e : extra)
+    {
+        const CRichText::CFontTableItem* base = text.GetFont(e.nBase);
+        out.Text(" <<  /Name ").String(base ? base->m_csName : gCString(), false);
+        out.Int(" /Script 0 /FontType 1 /Synthetic %ld ", e.nVariant).Text(kMetrics);
+    }
+    out.Text(" <<  /Name ").String(gCString(u"TimesNewRomanPSMT"), false);
+    out.Text(" /Script 0 /FontType 1 /Synthetic 0 /FontMetrics  <<  /FontSize 1.0 /SpaceGlyphWidth 0.25000 "
+             "/Ascent 1.00684 /Descent 0.30664 /CapHeight 0.67799 /DistanceToBaseline 0.69336 /UnderlinePosition "
+             "0.10889 /UnderlineThickness 0.04883 /HCJKProporitional false /VProporitional false  >>   >>  ");
+    out.Text("]  /SuperscriptSize 0.58300 /SuperscriptPosition 0.33300 /SubscriptSize 0.58300 /SubscriptPosition "
+             "0.33300 /SmallCapSize 0.70000  >> ");
+    out.Text("  >>   ").Text(std::string(1, '\0'));
+    return out.m_nError;
 }

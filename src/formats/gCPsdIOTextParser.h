@@ -55,6 +55,26 @@ public:
     // more than 65535 runs or lines); else 0 or the first write's error.
     [[nodiscard]] static long WriteTextToPhotoshopV5(gCStream& stream, const CRichText& text);
 
+    // A font standing for a bold or italic form of a font-table entry.
+    struct SExtraFontID
+    {
+        int32_t nBase = 0;
+        int32_t fBold = 0;
+        int32_t fItalic = 0;
+        int32_t nVariant = 0;
+    };
+
+    // The text as engine data: the text, one paragraph sheet for each
+    // paragraph, one style sheet for each character run (with fonts standing
+    // for bold and italic forms), the run lengths, the kinsoku and moji-kumi
+    // sets and the font set, ending in a 0 byte. Bytes "(", ")" and "\"
+    // inside strings are escaped with a backslash. 0 or the first write's
+    // error.
+    // INCOMPLETE: the rendered layout ("/Rendered" lines, words and strikes
+    // measured by the rich-text renderer) is written without its lines ("PSD
+    // text engine data rendered-layout section").
+    [[nodiscard]] static long WriteTextToPhotoshopEngineDataBlock(gCStream& stream, const CRichText& text);
+
 private:
     // The next logical line, trimmed; false at the end of the data.
     bool ReadLine(std::u16string& line);
