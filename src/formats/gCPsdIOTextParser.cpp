@@ -1,10 +1,13 @@
 #include "gCPsdIOTextParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "CMemBlockT.h"
+#include "CRichTextRenderer.h"
 #include "PsdBytes.h"
 #include "gCStream.h"
 
@@ -607,6 +610,123 @@ std::string Flag(uint8_t on)
 {
     return on ? "true" : "false";
 }
+
+// The rendered layout: each paragraph as one line measured by the rich-text
+// renderer, cut into words and each word into strikes (the pieces of one
+// character run) with their fonts, origins, glyphs and colours.
+template <class FontIndex>
+void WriteRenderedLines(CEngineOut& out, CRichText& text, const std::vector<long>& starts, FontIndex& fontIndex)
+{
+    const long length = text.m_csText.GetLength();
+    const long runs = text.m_aCharProps.GetSize();
+    auto runStart = [&](long r) { return long(text.m_aCharProps.GetData()[r].m_nFirstChar); };
+    CRichText::CParagraphProp* paragraph = text.GetParagraphProperty(0);
+    const char16_t* characters = text.m_csText.c_str();
+    long runIndex = 0;
+    double lineTop = 0, leadingSum = 0;
+    for (size_t p = 0; p < starts.size(); ++p)
+    {
+        const long s = starts[p];
+        const long n = (p + 1 < starts.size() ? starts[p + 1] : length) - s;
+        while (runIndex + 1 < runs && runStart(runIndex + 1) <= s)
+            ++runIndex;
+        CRichText::CCharProp* run = runs ? &text.m_aCharProps.GetData()[runIndex] : nullptr;
+        long last = s + n - 1;
+        const CRichTextRenderer::SLineMeasure m =
+            CRichTextRenderer::MeasureLineSize(10000.0, text, s, last, paragraph, run, 0, runIndex);
+        const double w = std::fabs(m.rWidth), h = std::fabs(m.rHeight), ascent = std::fabs(m.rBaseline);
+        if (p == 0)
+            lineTop = -ascent;
+        const double y = ascent + lineTop;
+        out.Text(" <<  /Procession 0");
+        if (p == 0)
+            out.Format(" /LineTop %f /Leading %.1f /WordStarts [", lineTop, h);
+        else
+            out.Format(" /LineTop %f /Leading %.1f /RomanBaseline %.1f /WordStarts [", lineTop, leadingSum, h);
+
+        gCArray<long> positions;
+        if (positions.SetSize(n + 1, -1) == 0)
+        {
+            long unused = 0;
+            (void)CRichTextRenderer::GetCharacterPositions(text, s, positions, 0, long(w + 1), unused, runIndex, 0);
+        }
+        auto x = [&](long k) -> double {
+            const long size = positions.GetSize();
+            if (size == 0)
+                return 0;
+            return double(positions.GetData()[std::min(k, size - 1)]);
+        };
+        std::vector<std::pair<long, long>> words{{0, 0}};
+        bool previousAbove = false;
+        for (long o = 0; o <= n; ++o)
+        {
+            const char16_t c = s + o < length ? characters[s + o] : 0;
+            const bool above = c > 0x20;
+            if (above)
+            {
+                if (o == 0 || previousAbove)
+                    words.back().second = o;
+                else
+                    words.push_back({o, o});
+            }
+            previousAbove = above;
+        }
+        for (const auto& word : words)
+            out.Int(" %ld", word.first);
+        out.Int(" %ld", words.back().second + 1).Int(" ]  /CharacterCount %ld", n + 1);
+        out.Text(" /Segments  <<  /WritingDirection 0 /Children [  <<  /Range [ 0.0 30000.0 ]  /Words  <<  "
+                 "/WritingDirection 0 /Children [ ");
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            const bool lastWord = i + 1 == words.size();
+            const long ws = words[i].first, we = words[i].second;
+            const long e = lastWord ? n : words[i + 1].first;
+            const long ee = lastWord ? we : we + 1;
+            out.Text(" <<  /Type 0 /Base  << ");
+            out.Int(" /CharacterCount %ld", e - ws + (lastWord ? 1 : 0));
+            out.Format(" /Advance %f /TrailingAdvance %f", x(e) - x(ws), x(e) - x(ee));
+            out.Int(" /Leading %ld ", long(h + 0.5));
+            out.Text("/TrailingCharacterCount 1 /StyleRunAlignment 2 /Language 0 /WordCode 1 /IsBrokenWord 0 "
+                     "/BreakType 0 /Strikes  <<  /WritingDirection 0 /Children [ ");
+            long strike = runIndex;
+            while (strike + 1 < runs && runStart(strike + 1) - s <= ws)
+                ++strike;
+            for (; strike < runs && runStart(strike) - s < e; ++strike)
+            {
+                const CRichText::CCharProp& r = text.m_aCharProps.GetData()[strike];
+                const long from = std::max(runStart(strike) - s, ws);
+                const long to = std::min(strike + 1 < runs ? runStart(strike + 1) - s : n, e);
+                const double size = double(r.m_rSize);
+                out.Int(" <<  /Font %ld", fontIndex(r));
+                out.Format(" /Direction 0 /GlyphDirection 0 /Scale [ %.1f %.1f ]  /FontSize %.1f ", size, size, size);
+                out.Text("/Tracking 0.0 /AntiAlias 3 /Kerning 0.0 ");
+                out.Format(" /Origin [ %f %f ]  /GlyphMaps [", x(ws), y);
+                if (to > from)
+                {
+                    CMemBlockT<unsigned short> glyphs;
+                    if (glyphs.Resize((unsigned long)(to - from), 0))
+                    {
+                        (void)CRichTextRenderer::GetGlyphs(&r, text, characters + s + from, glyphs);
+                        for (unsigned long g = 0; g < glyphs.m_nCount; ++g)
+                            out.Int(" %ld", long(glyphs.m_pData[g]));
+                    }
+                }
+                if (lastWord)
+                    out.Text(" 3");
+                out.Text(" ]  /LigatureMaps [ ]  /Flags 4 /FillColor  <<  /Type 1 /Values [ ");
+                const uint32_t c = r.m_pxColour;
+                out.Format("%f %f %f %f ]", double(c >> 24) / 255.0, double((c >> 16) & 0xFF) / 255.0,
+                           double((c >> 8) & 0xFF) / 255.0, double(c & 0xFF) / 255.0);
+                out.Text("   >>  /StrokeColor  <<  /Type 1 /Values [ 1.0 0.0 0.0 0.0 ]   >>  ");
+                out.Format("/OriginEnd [ %f %f ]  /OutlineWidth 1.0  >> ", x(e), y);
+            }
+            out.Text(" ]   >>   >>   >> ");
+        }
+        out.Text(" ]   >>   >>  ]   >>   >> ");
+        lineTop += h;
+        leadingSum += h;
+    }
+}
 } // namespace
 
 long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, const CRichText& source)
@@ -693,6 +813,7 @@ long gCPsdIOTextParser::WriteTextToPhotoshopEngineDataBlock(gCStream& stream, co
              "[ 1.0 0.0 0.0 0.0 ]   >>  /AlignLineHeightToGridFlags false  >>  /AntiAlias 3 "
              "/UseFractionalGlyphWidths true /Rendered  <<  /Version 1 /Shapes  <<  /WritingDirection 0 /Children [  "
              "<<  /ShapeType 0 /Procession 0 /Lines  <<  /WritingDirection 0 /Children [ ");
+    WriteRenderedLines(out, text, starts, fontIndex);
     out.Text(" ]   >>  /Cookie  <<  /Photoshop  <<  /ShapeType 0 /PointBase [ 0.0 0.0 ]  /Base  <<  /ShapeType 0 "
              "/TransformPoint0 [ 1.0 0.0 ]  /TransformPoint1 [ 0.0 1.0 ]  /TransformPoint2 [ 0.0 0.0 ]   >>   >>   "
              ">>   >>  ]   >>   >>   >>  ");

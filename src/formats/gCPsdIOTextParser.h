@@ -69,10 +69,9 @@ public:
     // for bold and italic forms), the run lengths, the kinsoku and moji-kumi
     // sets and the font set, ending in a 0 byte. Bytes "(", ")" and "\"
     // inside strings are escaped with a backslash. 0 or the first write's
-    // error.
-    // INCOMPLETE: the rendered layout ("/Rendered" lines, words and strikes
-    // measured by the rich-text renderer) is written without its lines ("PSD
-    // text engine data rendered-layout section").
+    // error. The rendered layout is the rich-text renderer's: each
+    // paragraph one line, cut into words and strikes with this platform's
+    // own glyph numbers and metrics.
     [[nodiscard]] static long WriteTextToPhotoshopEngineDataBlock(gCStream& stream, const CRichText& text);
 
 private:

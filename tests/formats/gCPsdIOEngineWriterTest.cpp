@@ -70,9 +70,9 @@ TEST(PsdEngineWriter, SyntheticFontsAndTheClosingFont)
     Make(text, u"abcdef", {{0, 0, 12, 1, 0, 0, 0xFF000000u}, {2, 0, 12, 0, 1, 0, 0xFF000000u},
                            {4, 0, 12, 1, 0, 0, 0xFF000000u}});
     const std::string engine = Engine(text);
-    const std::vector<std::string> fonts = ValuesOf(engine, " /Font ");
-    // The default run data's font, the three runs, the normal style sheet.
-    ASSERT_EQ(fonts.size(), 5u);
+    // The style runs: the default run data's font, then the three runs.
+    const std::vector<std::string> fonts = ValuesOf(engine.substr(0, engine.find("/GridInfo")), " /Font ");
+    ASSERT_EQ(fonts.size(), 4u);
     EXPECT_EQ(fonts[1], "2");
     EXPECT_EQ(fonts[2], "3");
     EXPECT_EQ(fonts[3], "2");
@@ -138,5 +138,64 @@ TEST(PsdEngineWriter, WhatIsWrittenReadsBackThroughTheTypeToolBlock)
     }
     EXPECT_EQ(read.m_aCharProps.GetData()[0].m_fBold, 1);
     EXPECT_EQ(read.m_aCharProps.GetData()[1].m_fItalic, 1);
+}
+} // namespace
+
+#include "CHeadlessFontService.h"
+#include "CScopedService.h"
+
+namespace
+{
+// The headless fonts lay every character out 0.5 × its size wide.
+class PsdRenderedLayout : public ::testing::Test
+{
+protected:
+    std::string Section(const std::u16string& characters, const std::vector<SRun>& runs)
+    {
+        CRichText text;
+        Make(text, characters, runs);
+        const std::string engine = Engine(text);
+        const size_t from = engine.find("/Lines  <<");
+        const size_t to = engine.find("/Cookie");
+        return engine.substr(from, to - from);
+    }
+
+    CHeadlessFontService m_Fonts;
+    CScopedService<CFontService> m_Install{&m_Fonts};
+};
+
+size_t Count(const std::string& s, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(PsdRenderedLayout, WordsOfOneLine)
+{
+    const std::string section = Section(u"ab cd", {{0, 0, 12, 0, 0, 0, 0xFF000000u}});
+    EXPECT_NE(section.find("/WordStarts [ 0 3 5 ]  /CharacterCount 6"), std::string::npos);
+    EXPECT_EQ(section.find("/RomanBaseline"), std::string::npos);
+    EXPECT_EQ(ValuesOf(section, " /Base  <<  /CharacterCount "), (std::vector<std::string>{"3", "3"}));
+    EXPECT_EQ(Count(section, " 3 ]  /LigatureMaps"), 1u) << "only the last word ends its glyphs with 3";
+    const std::vector<std::string> trailing = ValuesOf(section, "/TrailingAdvance ");
+    ASSERT_EQ(trailing.size(), 2u);
+    EXPECT_GT(std::stod(trailing[0]), 0.0) << "the space after the first word";
+    EXPECT_GT(std::stod(trailing[1]), 0.0) << "the last character";
+}
+
+TEST_F(PsdRenderedLayout, LinesLeadingStrikesAndLeadingSpaces)
+{
+    const std::string section =
+        Section(u" ab\rcd", {{0, 0, 12, 0, 0, 0, 0xFF000000u}, {2, 1, 12, 0, 0, 0, 0xFF000000u}});
+    EXPECT_NE(section.find("/WordStarts [ 0 1 4 5 ]"), std::string::npos) << "the empty first word stays";
+    EXPECT_EQ(Count(section, "/RomanBaseline"), 1u);
+    const std::vector<std::string> leading = ValuesOf(section, "/LineTop ");
+    ASSERT_EQ(leading.size(), 2u);
+    // The word "ab" spans both runs: two strikes at the word's start.
+    const std::vector<std::string> origins = ValuesOf(section, "/Origin [ ");
+    ASSERT_GE(origins.size(), 3u);
+    EXPECT_EQ(origins[1], origins[2]);
 }
 } // namespace
