@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "CLayer.h"
 #include "CPaintCellNav.h"
@@ -206,6 +207,69 @@ TEST_F(CQK2PSDIOTest, DeflatedChannelsAreInflated)
     ASSERT_EQ(canvas.LayerCount(), 1);
     EXPECT_EQ(Cell(0, 5, 5), 0xFFFF0000);
     EXPECT_EQ(Cell(0, 24, 14), 0xFFFF0000);
+}
+
+// A 16-bit document of one layer, one row of four pixels, whose channels
+// are deflated with prediction: each sample stored as its difference from
+// the one before it in the row.
+std::vector<uint8_t> PredictedDocument()
+{
+    const std::vector<std::pair<int16_t, std::vector<uint16_t>>> channels = {
+        {-1, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}},
+        {0, {0x1000, 0x2000, 0x3000, 0x4000}},
+        {1, {0x8000, 0x7000, 0x6000, 0x5000}},
+        {2, {0x0100, 0x0100, 0xF000, 0x0000}}};
+    std::vector<std::vector<uint8_t>> packed;
+    for (const auto& c : channels)
+    {
+        std::vector<uint8_t> deltas;
+        uint16_t previous = 0;
+        for (size_t k = 0; k < c.second.size(); ++k)
+        {
+            const uint16_t d = k == 0 ? c.second[k] : uint16_t(c.second[k] - previous);
+            previous = c.second[k];
+            deltas.push_back(uint8_t(d >> 8));
+            deltas.push_back(uint8_t(d));
+        }
+        uLongf size = compressBound(uLong(deltas.size()));
+        std::vector<uint8_t> out(size);
+        EXPECT_EQ(compress(out.data(), &size, deltas.data(), uLong(deltas.size())), Z_OK);
+        out.resize(size);
+        packed.push_back(out);
+    }
+    CPsd d;
+    d.Text("8BPS").Be16(1).Be32(0).Be16(0).Be16(3).Be32(50).Be32(50).Be16(16).Be16(3);
+    d.Be32(0).Be32(0);
+    CPsd info;
+    info.Be16(1).Be32(0).Be32(0).Be32(1).Be32(4).Be16(4);
+    for (size_t k = 0; k < channels.size(); ++k)
+        info.Be16(uint16_t(channels[k].first)).Be32(uint32_t(2 + packed[k].size()));
+    info.Text("8BIMnorm").U8(255).U8(0).U8(0).U8(0);
+    CPsd extra;
+    extra.Be32(0).Be32(0).U8(3).Text("Zip");
+    info.Section(extra);
+    for (const auto& p : packed)
+    {
+        info.Be16(3);
+        info.m_a.insert(info.m_a.end(), p.begin(), p.end());
+    }
+    CPsd section;
+    section.Section(info).Be32(0);
+    d.Section(section);
+    d.Be16(0);
+    for (int k = 0; k < 3 * 50 * 50 * 2; ++k)
+        d.U8(0);
+    return d.m_a;
+}
+
+TEST_F(CQK2PSDIOTest, PredictedDeflatedSixteenBitChannelsAreRestored)
+{
+    ASSERT_EQ(Import(PredictedDocument()), 0);
+    ASSERT_EQ(canvas.LayerCount(), 1);
+    EXPECT_EQ(Cell(0, 0, 0), 0xFF108001);
+    EXPECT_EQ(Cell(0, 1, 0), 0xFF207001);
+    EXPECT_EQ(Cell(0, 2, 0), 0xFF3060F0);
+    EXPECT_EQ(Cell(0, 3, 0), 0xFF405000);
 }
 
 TEST_F(CQK2PSDIOTest, ASingleRecordReplacesThePaintingsOwnLayer)
