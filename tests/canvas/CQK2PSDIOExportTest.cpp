@@ -8,7 +8,9 @@
 
 #include "CHeadlessFontService.h"
 #include "CHeadlessImageCodecService.h"
+#include "CImNav.h"
 #include "CLayer.h"
+#include "CPaintCellNav.h"
 #include "CQK2PSDIO.h"
 #include "CProjectInfo.h"
 #include "CTextLayer.h"
@@ -325,8 +327,35 @@ TEST_F(CQK2PSDIOExportTest, ImageMagickFindsOneImagePerLayerLabelledWithItsName)
     if (!HaveImageMagick())
         GTEST_SKIP() << "ImageMagick is not installed";
     Manager().Layer(0)->SetLayerName(gCString(u"Bottom"));
-    Add(0, u"Top layer");
+    auto* top = dynamic_cast<CLayer*>(Add(0, u"Top layer"));
+    ASSERT_NE(top, nullptr);
+    {
+        CPaintCellNav nav(&top->PaintCellMap(), nullptr);
+        for (int32_t y = 0; y < 50; ++y)
+        {
+            nav.StartAt(0, y);
+            for (int32_t x = 0; x < 60; ++x)
+            {
+                CPaintCell cell;
+                cell.m_pxColour = CPixel(0xFF000000u | uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | 77u);
+                nav.SetNext(&cell);
+            }
+        }
+    }
     const std::vector<uint8_t> bytes = Export();
+    // What the painting's composite holds once the export has lit it whole.
+    std::vector<uint8_t> composite;
+    {
+        CImNav nav(canvas.CompositeImage());
+        ASSERT_NE(nav.m_pPixels, nullptr);
+        for (int32_t y = 0; y < 50; ++y)
+        {
+            auto* row = reinterpret_cast<const CPixel*>(static_cast<uint8_t*>(nav.m_pPixels) + ptrdiff_t(y) * nav.m_nRowBytes);
+            for (int32_t x = 0; x < 60; ++x)
+                for (int shift : {16, 8, 0})
+                    composite.push_back(uint8_t(row[x].Value() >> shift));
+        }
+    }
     char path[] = "/tmp/pigmora-psd-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -334,8 +363,16 @@ TEST_F(CQK2PSDIOExportTest, ImageMagickFindsOneImagePerLayerLabelledWithItsName)
     close(fd);
     const std::vector<uint8_t> out =
         CommandOutput(std::string("identify -format '%[label]|%wx%h\\n' ") + path + " 2>/dev/null");
+    const std::vector<uint8_t> merged = CommandOutput(std::string("convert ") + path + "[0] -depth 8 rgb:- 2>/dev/null");
     unlink(path);
     EXPECT_EQ(std::string(out.begin(), out.end()), "|60x50\nBottom|60x50\nTop layer|60x50\n");
+    EXPECT_EQ(merged, composite);
+    // The renderer here is a double that draws nothing: the composite keeps
+    // the top layer as the export copied it, a pattern worth comparing.
+    ASSERT_EQ(merged.size(), size_t(3 * 60 * 50));
+    EXPECT_EQ(merged[size_t(3 * (7 * 60 + 11))], 44);
+    EXPECT_EQ(merged[size_t(3 * (7 * 60 + 11)) + 1], 35);
+    EXPECT_EQ(merged[size_t(3 * (7 * 60 + 11)) + 2], 77);
 }
 
 TEST_F(CQK2PSDIOExportTest, SidesOverTheFormatsLimitAreRefusedBeforeWriting)
