@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include <zlib.h>
@@ -33,6 +34,7 @@ namespace
 constexpr uint32_t kProgressTitleID = 3000000203u;
 constexpr int32_t kMinSide = 50;
 constexpr long kReliefHeight = 60;
+constexpr uint64_t kMaxExpansion = 1100;
 
 void Progress(gCStream& stream, gCProgress& progress)
 {
@@ -80,7 +82,7 @@ long Inflate(gCStream& stream, int64_t packedBytes, std::vector<uint8_t>& out, i
         packed.resize(size_t(packedBytes));
         out.assign(size_t(width) * size_t(height) * size_t(bytesPerSample), 0);
     }
-    catch (const std::bad_alloc&)
+    catch (const std::exception&)
     {
         return 5;
     }
@@ -105,7 +107,7 @@ long ReadPlaneRows(gCStream& stream, uint16_t compression, int32_t width, int32_
     {
         plane.assign(size_t(width) * size_t(height), 0);
     }
-    catch (const std::bad_alloc&)
+    catch (const std::exception&)
     {
         return 5;
     }
@@ -148,7 +150,7 @@ long ReadRowCounts(gCStream& stream, uint64_t count, std::vector<uint16_t>& coun
     {
         counts.assign(size_t(count), 0);
     }
-    catch (const std::bad_alloc&)
+    catch (const std::exception&)
     {
         return 5;
     }
@@ -216,16 +218,29 @@ long ReadRecordChannels(gCStream& stream, CLayer& layer, const gCPsdIO::CLayerRe
                 if (long r = ReadRowCounts(stream, uint64_t(h), counts))
                     return r;
             const int64_t limit = start + int64_t(info.m_nLength) - stream.GetFilePos();
+            // No packing in the format expands its bytes more than about a
+            // thousandfold (a packed run 64 times, deflate 1032 times): a
+            // rectangle its data cannot fill is damage, refused before a
+            // plane of its size is made.
+            if (uint64_t(w) * uint64_t(h) > uint64_t(std::max<int64_t>(limit, 0)) * kMaxExpansion)
+                return 16;
             std::vector<uint8_t> plane;
             if (long r = ReadPlaneRows(stream, compression, w, h, bytesPerSample, limit, counts.data(), plane))
                 return r;
             if (id == 3)
             {
                 // Grey sets all three colours.
-                for (int k = 1; k <= 3; ++k)
+                try
                 {
-                    planes.aPlane[k] = plane;
-                    planes.fHas[k] = true;
+                    for (int k = 1; k <= 3; ++k)
+                    {
+                        planes.aPlane[k] = plane;
+                        planes.fHas[k] = true;
+                    }
+                }
+                catch (const std::exception&)
+                {
+                    return 5;
                 }
             }
             else
@@ -899,7 +914,7 @@ long CQK2PSDIO::WriteImage(gCStream& stream, CCanvasFace& canvas, CProjectInfo&)
     {
         row.resize(size_t(width));
     }
-    catch (const std::bad_alloc&)
+    catch (const std::exception&)
     {
         return 5;
     }

@@ -350,6 +350,23 @@ TEST_F(CQK2PSDIOTest, UnreadableOrEmptyLayerSectionsAndTheMergedImage)
     EXPECT_EQ(Cell(0, 49, 49), 0xFF405060);
 }
 
+TEST_F(CQK2PSDIOTest, ARectangleItsDataCannotFillIsRefusedBeforeItsPlaneIsMade)
+{
+    // A 2 x 2 record whose rectangle is then widened to 20000 x 20000: its
+    // raw channels still hold 4 bytes each.
+    std::vector<uint8_t> bytes = Document(50, 50, {SRecord()});
+    // Header 26, mode data 4, resources 4 + 28, section and info lengths 8,
+    // the layer count 2: the record's top, left, bottom, right.
+    const size_t rect = 26 + 4 + 4 + 28 + 8 + 2;
+    ASSERT_EQ(bytes[rect + 11], 2);
+    for (size_t at : {rect + 8, rect + 12})
+    {
+        bytes[at + 2] = uint8_t(20000 >> 8);
+        bytes[at + 3] = uint8_t(20000 & 0xFF);
+    }
+    EXPECT_EQ(Import(bytes), 16);
+}
+
 TEST_F(CQK2PSDIOTest, ALayerCountOfZeroKeepsThePaintingsLayer)
 {
     ASSERT_EQ(Import(Document(50, 50, {})), 0);
