@@ -76,6 +76,10 @@ long Inflate(gCStream& stream, int64_t packedBytes, std::vector<uint8_t>& out, i
 {
     if (packedBytes <= 0 || packedBytes > Remaining(stream))
         return 16;
+    // Deflate expands at most about a thousandfold: more samples than the
+    // data can give are damage, refused before they are allocated.
+    if (uint64_t(width) * uint64_t(height) * uint64_t(bytesPerSample) > uint64_t(packedBytes) * kMaxExpansion)
+        return 16;
     std::vector<uint8_t> packed;
     try
     {
