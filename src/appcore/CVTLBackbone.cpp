@@ -17,6 +17,7 @@
 #include "CPaletteKnifeNew.h"
 #include "CPenNew.h"
 #include "CPencilNew.h"
+#include "CQK2PSDIO.h"
 #include "CQK3ProjectIO.h"
 #include "CQK3Renderer.h"
 #include "CQKUTransferManagerFace.h"
@@ -112,6 +113,10 @@ CVTLBackbone::CVTLBackbone()
     CToolBase::CreateGaussLut();
     if (m_mgrTransfer)
         m_mgrTransfer->m_fAutomaticCheck = 1;
+    // The painting-file opener and saver hand PSD documents to the layered
+    // import and export.
+    CQK3ProjectIO::m_pfnPsdImporter = CQK2PSDIO::ReadImage;
+    CQK3ProjectIO::m_pfnPsdExporter = CQK2PSDIO::WriteImage;
 }
 
 CVTLBackbone::~CVTLBackbone()

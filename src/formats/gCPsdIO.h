@@ -174,11 +174,25 @@ public:
     // more replaces m_ResInfo. 5 for a length of 0.
     [[nodiscard]] static long ProcessImageResourceChunk(gCStream& stream, uint16_t id, uint32_t length);
     // The content of a type tool block whose copy the record's text data
-    // holds; `copy` stands after the block's 12-byte header.
-    // INCOMPLETE: the text, its styles, position and rotation are not yet
-    // read from the block ("PSD text layers and descriptors"); the record
-    // keeps the block's copy and an empty text.
+    // holds; `copy` stands after the block's 12-byte header. 'tySh' gives
+    // the text with its fonts, styles, lines and colour; 'TySh' reads its
+    // descriptors. A version the reader does not know ends it with 0 and
+    // what was read so far. 5 for no memory or a 'tySh' without faces or
+    // styles; a read error as it came.
     [[nodiscard]] static long ReadTextLayerInfo(gCMemFile& copy, CLayerRecord& record, uint32_t key);
+    // A descriptor header: 'Objc' (else 17), the name, the class id (17
+    // when `expectedId` is not 0 and differs) and the item count (17 above
+    // 32000).
+    [[nodiscard]] static long ReadObjDescriptorHeader(gCStream& stream, gCString& name, uint32_t expectedId,
+                                                      char* key, uint32_t& count);
+    // A key: a length and that many bytes into `key` (256 bytes; a longer
+    // key is skipped and leaves it empty), or a length 0 and the id.
+    [[nodiscard]] static long ReadDescriptorKey(gCStream& stream, uint32_t& id, char* key);
+    // A descriptor from its class name on; every item is read or skipped by
+    // its layout, so the stream ends after it. An item type the format does
+    // not define ends the descriptor with 0. `context` is the class id of
+    // the descriptor it belongs to ('TxLr' reads the engine data).
+    [[nodiscard]] static long ReadDescriptor(gCStream& stream, CLayerRecord& record, uint32_t context);
 
     // --- Writing ---
 
@@ -216,6 +230,14 @@ public:
     static uint32_t CalcCompressedSize(CImNav8& nav);
     // One layer channel, packed (row table, then rows) or raw.
     [[nodiscard]] static long WriteChannel(gCStream& stream, CImNav& nav, int32_t channel, long packed);
+    // The record's text as a version-5 'tySh' block (header, transform and
+    // body). Nothing, and 0, without text data or for a text the record
+    // cannot hold; else the first write's error.
+    [[nodiscard]] static long WriteTextLayerInfoV5(gCStream& stream, CLayerRecord& record);
+    // The record's text as a 'TySh' block: the transform, the text
+    // descriptor with the engine data, and the warp descriptor. Nothing, and
+    // 0, without text data; else the first error.
+    [[nodiscard]] static long WriteTextLayerInfo(gCStream& stream, CLayerRecord& record);
     // The count + 1, the characters and a 0 character.
     [[nodiscard]] static long WriteUniString(gCStream& stream, const gCString& text);
     // A key: the text's length and bytes, or a length 0 and the id.

@@ -102,7 +102,11 @@ long CopyTextBlock(gCStream& stream, gCPsdIO::CLayerRecord& record, uint32_t key
     if (long r2 = copy->SetFilePos(12))
         return r2;
     record.m_pTextData->m_pBlockCopy = std::move(copy);
-    return gCPsdIO::ReadTextLayerInfo(*record.m_pTextData->m_pBlockCopy, record, key);
+    gCMemFile& block = *record.m_pTextData->m_pBlockCopy;
+    if (long r2 = gCPsdIO::ReadTextLayerInfo(block, record, key))
+        return r2;
+    // Whoever takes the copy over finds it where the block's data begins.
+    return block.SetFilePos(12);
 }
 
 // The additional layer information blocks up to `end`.
@@ -260,13 +264,3 @@ long gCPsdIO::ReadLayerRecords(gCStream& stream, CLayerRecordList& records, uint
     return 0;
 }
 
-long gCPsdIO::ReadTextLayerInfo(gCMemFile&, CLayerRecord& record, uint32_t)
-{
-    if (!record.m_pTextData)
-    {
-        record.m_pTextData.reset(new CTextLayerData);
-        if (!record.m_pTextData)
-            return 5;
-    }
-    return 0;
-}

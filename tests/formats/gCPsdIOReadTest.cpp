@@ -339,8 +339,13 @@ TEST(PsdReader, TypeToolBlocksAreCopiedWhole)
     for (const char* key : {"TySh", "tySh"})
     {
         SCOPED_TRACE(key);
+        // Version 1, an identity transform at (0, 0), and a text version
+        // the reader does not know, which leaves the text empty.
         CBytes data;
-        data.Be16(1).Text("engine data");
+        data.Be16(1);
+        for (uint32_t half : {0x3FF00000u, 0u, 0u, 0u, 0u, 0u, 0x3FF00000u, 0u, 0u, 0u, 0u, 0u})
+            data.Be32(half);
+        data.Be16(99).Text("engine data");
         CBytes block;
         block.Be32(k8BIM).Text(key).Section(data);
         gCPsdIO::CLayerRecordList list;

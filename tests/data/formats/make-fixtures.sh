@@ -10,3 +10,11 @@ printf '\377\000\000\200\000\377\000\000' |
 # is kept as 100, which divides back to 127.5; then red at alpha 128.
 printf '\200\000\000\310\377\000\000\200' |
   convert -size 2x1 -depth 8 rgba:- -strip -define tiff:alpha=associated -compress none premultiplied.tif
+# Layered PSDs for the layered import: a 60 x 50 white merged image with an
+# opaque red layer (three channels) at (5, 5) and a half-transparent blue
+# layer reaching past the bottom-right corner, whose transparency channel
+# comes after its colour channels; then the red layer alone with its
+# channels deflated (ZIP).
+convert -size 60x50 xc:white \( -size 20x10 xc:red -set label "Red one" -repage +5+5 \) \
+  \( -size 30x20 xc:'rgba(0,0,255,0.5)' -set label Blue -repage +40+40 \) -depth 8 -strip -compress RLE layered.psd
+convert -size 60x50 xc:white \( -size 20x10 xc:red -set label Red -repage +5+5 \) -depth 8 -strip -compress Zip layered-zip.psd
