@@ -59,8 +59,11 @@ protected:
         clock.start();
         while ((sent < samples || CAppBase::m_pApp->LButtonStillDown()) && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        for (int k = 0; k < 10; ++k)
-            QCoreApplication::processEvents();
+        // The last segment reaches the window image on a later heartbeat;
+        // on a loaded machine that can take a while.
+        clock.restart();
+        while (clock.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     // How much the band of rows about y changed: the sum over its pixels of
     // the largest channel difference.
