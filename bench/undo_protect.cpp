@@ -131,6 +131,9 @@ public:
     CVTLBackdropFace* Backdrop() override { return nullptr; }
     void PassRedraw() override {}
     void InvalidateClient(long) override {}
+    long RotateDocument90(long, long) override { return 10; }
+    long ResizeDocument(SDocResize*, long) override { return 10; }
+    long ResizeBase(long, long) override { return 10; }
     CImage* CompositeImage() override { return nullptr; }
     gCPoint ViewPosition() const override { return gCPoint(); }
     long CompositeForExport(gCFile&, long) override { return 10; }
