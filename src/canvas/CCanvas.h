@@ -143,8 +143,8 @@ public:
     // manager replays without it). 0 also without layers (nothing done); 6
     // for no record; the failure of the canvas or the layers, the canvas
     // then back at its old size with its old images.
-    [[nodiscard]] virtual long ResizeDocument(SDocResize* resize, long protect);
-    [[nodiscard]] virtual long RotateDocument90(long clockwise, long protect);
+    [[nodiscard]] long ResizeDocument(SDocResize* resize, long protect) override;
+    [[nodiscard]] long RotateDocument90(long clockwise, long protect) override;
     [[nodiscard]] virtual long HandleCanvasInfoRequest(CCanvasInfo* info, long set);
     // Undo forwarding (CCanvasUndo.cpp). ProtectAreaSafe is the form for the
     // stroke's worker threads.
@@ -415,7 +415,7 @@ public:
     // kept, the rotation goes back to 0. 6 when neither side is positive;
     // 24 or 5 when an image or a table cannot be had, with the canvas as it
     // was.
-    [[nodiscard]] long ResizeBase(long width, long height);
+    [[nodiscard]] long ResizeBase(long width, long height) override;
 
     // --- Class-wide ---
     // The backbone's renderer; null without one.
