@@ -16,6 +16,7 @@
 #include "CStartupUIManager.h"
 #include "CStopHeartbeat.h"
 #include "CTextLayer.h"
+#include "CTextureFillManager.h"
 #include "CWidgetConstructor.h"
 #include "TextWidgetKinds.h"
 #include "gCAppUtils.h"
@@ -28,10 +29,15 @@ CVTLApp::CVTLApp()
 {
     (void)SetMacType(long('Q') << 24 | long('K') << 16 | long('A') << 8 | long('P'));
     m_csResourceFolder = gCString(u"Resources");
+    // The document's fill texture keeps its temporary copy where the
+    // application keeps its temporary files.
+    CTextureFillManager::InstallTempFileMaker([this](gCFRef& ref, const gCString& base)
+                                              { return CreateTempFileRef(ref, base); });
 }
 
 CVTLApp::~CVTLApp()
 {
+    CTextureFillManager::InstallTempFileMaker(nullptr);
     // A start that failed leaves the splash up until now.
     if (SplashAlive())
         (void)m_pSplashWindow->DestroyWindow();

@@ -22,7 +22,7 @@
 #include "CQK3Renderer.h"
 #include "CQKUTransferManagerFace.h"
 #include "CStickerManagerFace.h"
-#include "CTextureFillManagerFace.h"
+#include "CTextureFillManager.h"
 #include "CTubeNew.h"
 #include "CVTLPrintManagerFace.h"
 #include "CVurerUruda2000Face.h"
@@ -75,7 +75,7 @@ CVTLBackbone::SMakers CVTLBackbone::DefaultMakers()
     makers.m_pfnPrintManager = MakeFace<CVTLPrintManagerFace>;
     makers.m_pfnTransferManager = MakeFace<CQKUTransferManagerFace>;
     makers.m_pfnGradientManager = MakeFace<CGradientManagerFace>;
-    makers.m_pfnTextureFillManager = MakeFace<CTextureFillManagerFace>;
+    makers.m_pfnTextureFillManager = []() -> CTextureFillManagerFace* { return new CTextureFillManager; };
     return makers;
 }
 

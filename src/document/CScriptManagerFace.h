@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "CTextureFillManager.h"
 #include "gCRPoint.h"
 #include "gCPoint.h"
 
@@ -85,6 +86,9 @@ public:
     // The text layer at the index now holds the RTF (the stream's bytes from
     // its position) placed at the origin and turned by the rotation (turns).
     [[nodiscard]] virtual long ScriptTextLayer(long, const gCRPoint&, float, gCStream&) { return 0; }
+    // The fill texture became the current one: its name and its image as
+    // PNG. 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptFillTexture(const CTextureFillManager::CTexture&) { return 0; }
     // A highlight over the canvas view (document position and radius, its
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;

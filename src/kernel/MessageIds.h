@@ -551,3 +551,12 @@ inline constexpr uint32_t msgDeleteReference = 0xFF0010B4;
 // UI data, data the layer manager, value an index: layers were rasterised
 // from that index up.
 inline constexpr uint32_t msgLayersRasterised = 0xFF001030;
+// Sent to every module when the interface settings are saved; the value is
+// the gCStream the module appends its persistent data to.
+inline constexpr uint32_t msgWritePersistentData = 0xFF001104;
+// Backbone data, data the fill-texture manager, value the address of its
+// current texture: the current fill texture changed.
+inline constexpr uint32_t msgFillTextureChanged = 0xFF00117D;
+// Backbone data, value the address of a variable holding a fill texture
+// pointer; get (flag 0) receives the current one, set takes the variable's.
+inline constexpr uint32_t msgFillTexture = 0xFF00117E;

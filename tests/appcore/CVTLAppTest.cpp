@@ -6,11 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "CShinyWidget.h"
+#include "CTextureFillManager.h"
+#include "CVTLBackbone.h"
 #include "CVTLAppTestSupport.h"
 #include "StringTableBytes.h"
 
@@ -361,3 +364,21 @@ TEST_F(CVTLAppTest, ASubsetIsReplacedWhereverItStands)
     EXPECT_EQ(Entry(app, 78).rfind("%%", 0), 0u);
 }
 } // namespace
+
+TEST_F(CVTLAppTest, FillTexturesKeepTheirCopiesInTheApplicationsTemporaryFolder)
+{
+    std::unique_ptr<CTextureFillManagerFace> made(CVTLBackbone::DefaultMakers().m_pfnTextureFillManager());
+    EXPECT_NE(dynamic_cast<CTextureFillManager*>(made.get()), nullptr);
+    {
+        CTestApp app;
+        Start(app);
+        gCFRef ref;
+        ASSERT_EQ(CTextureFillManager::CreateTempFileRef(ref, gCString(u"QKTx")), 0);
+        const fs::path path(Utf8(ref.Reference()));
+        EXPECT_TRUE(std::regex_match(path.filename().string(), std::regex("QKTx_[A-HJ-NP-Z2-9]{6}\\.tmp"))) << path;
+        EXPECT_EQ(path.parent_path().string() + "/", Utf8(app.TempFolder().Reference()));
+        app.DeleteTempFileReference(ref);
+    }
+    gCFRef after;
+    EXPECT_EQ(CTextureFillManager::CreateTempFileRef(after, gCString(u"QKTx")), 8) << "the application is gone";
+}

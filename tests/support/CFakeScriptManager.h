@@ -18,6 +18,13 @@ class CFakeScriptManager : public CScriptManagerFace
 {
 public:
     long State() const override { return m_nState; }
+    // Keeps the name of every fill texture it is asked to record.
+    long ScriptFillTexture(const CTextureFillManager::CTexture& texture) override
+    {
+        m_aFillTextures.emplace_back(texture.m_csTextureName.c_str());
+        return m_nResult;
+    }
+    std::vector<std::u16string> m_aFillTextures;
     long ScriptCanvasXForm() override
     {
         ++m_nViewsRecorded;

@@ -2,9 +2,8 @@
 #include "gCCmdTarget.h"
 
 // The fill-texture manager as the backbone calls it: initialised once and
-// offered every request of the relay.
-// INCOMPLETE: there is no fill texture yet; every request is answered with
-// 0. The document side's CTextureFillManager derives from it.
+// offered every request of the relay. The document's CTextureFillManager
+// derives from it.
 class CTextureFillManagerFace : public gCCmdTarget
 {
 public:
