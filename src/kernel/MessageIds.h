@@ -551,3 +551,8 @@ inline constexpr uint32_t msgDeleteReference = 0xFF0010B4;
 // UI data, data the layer manager, value an index: layers were rasterised
 // from that index up.
 inline constexpr uint32_t msgLayersRasterised = 0xFF001030;
+
+// The layer clipboard. To the interface: nothing to copy or nothing to
+// paste. To the backbone: value the layer index, the clear-layer command.
+inline constexpr uint32_t msgNothingToCopy = 0xFF0010C9;
+inline constexpr uint32_t msgClearLayerCommand = 0xFF001012;
