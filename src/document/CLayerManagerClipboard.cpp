@@ -233,7 +233,7 @@ long CLayerManager::ImportFromClipboardToNewLayer()
         {
             CLayer* pasted = layer.release();
             CMemBlock block;
-            long r = block.Resize(static_cast<unsigned long>(data.size()), 0);
+            long r = block.Resize(static_cast<unsigned long>(data.size()), 0) ? 0 : 5;
             if (r == 0)
             {
                 std::memcpy(block.m_pData, data.data(), data.size());

@@ -1,0 +1,250 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CFakeBackbone.h"
+#include "CFakeCanvas.h"
+#include "CHeadlessClipboardService.h"
+#include "CImage16.h"
+#include "CLayer.h"
+#include "CLayerBase.h"
+#include "CLayerManager.h"
+#include "CPaintCell.h"
+#include "CPaintCellNav.h"
+#include "CRecordingModule.h"
+#include "CRecordingUndoRecorder.h"
+#include "MessageIds.h"
+
+namespace
+{
+constexpr long P = CLayerBase::kLayerPaint;
+
+// A 16 × 16 document on a canvas, with a recording undo manager and a
+// clipboard in memory.
+class LayerClipboardTest : public testing::Test
+{
+protected:
+    LayerClipboardTest()
+    {
+        m_Canvas.m_nWidth = 16;
+        m_Canvas.m_nHeight = 16;
+        m_Backbone.m_pCanvas = &m_Canvas;
+        m_Backbone.m_pUndo = &m_Undo;
+        m_Manager.m_pCanvas = &m_Canvas;
+        m_pPrevious = CClipboardService::Install(&m_Clipboard);
+    }
+    ~LayerClipboardTest() override { CClipboardService::Install(m_pPrevious); }
+
+    void Build(long layers)
+    {
+        for (long i = 0; i < layers; ++i)
+            ASSERT_EQ(m_Manager.AddLayerNoUndo(m_Manager.m_aLayers.GetSize(), P), 0);
+        m_Manager.RebuildLayerGroupInfo();
+        m_Backbone.m_aRequests.clear();
+        m_UI.m_aRequests.clear();
+    }
+    CLayer* PaintAt(long index) { return dynamic_cast<CLayer*>(m_Manager.Layer(index)); }
+    void Put(long index, int32_t x, int32_t y, uint32_t colour)
+    {
+        CPaintCellNav nav(&PaintAt(index)->PaintCellMap(), nullptr);
+        CPaintCell cell;
+        cell.m_pxColour = CPixel(colour);
+        nav.SetRandomCell(x, y, &cell);
+    }
+    uint32_t ColourAt(long index, int32_t x, int32_t y)
+    {
+        CPaintCellNav nav(&PaintAt(index)->PaintCellMap(), nullptr);
+        const CPaintCell* cell = nav.GetRandomCell(x, y);
+        return cell ? cell->m_pxColour.Value() : 0;
+    }
+    // A selection of the document's size: the rectangle at `selected`, the
+    // rest unselected.
+    void Select(const gCRect& r, uint16_t selected = 0)
+    {
+        m_Mask.SetSize(16, 16);
+        void* base = nullptr;
+        ASSERT_EQ(m_Mask.Lock(base), 0);
+        const int32_t rowBytes = m_Mask.GetLockedRowBytes();
+        for (int32_t y = 0; y < 16; ++y)
+        {
+            auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(base) + int64_t(rowBytes) * y);
+            for (int32_t x = 0; x < 16; ++x)
+                row[x] = (x >= r.left && x < r.right && y >= r.top && y < r.bottom) ? selected : 0xFFFF;
+        }
+        (void)m_Mask.Unlock();
+        m_Canvas.m_pSelectionMask = &m_Mask;
+        m_Canvas.m_fHasSelectionMask = 1;
+    }
+    bool Offers(const std::string& type) const
+    {
+        for (const auto& f : m_Clipboard.Flavours())
+            if (f.sType == type)
+                return true;
+        return false;
+    }
+
+    CRecordingModule m_UI;
+    CScopedUIModule m_UIScope{&m_UI};
+    CFakeCanvas m_Canvas;
+    CRecordingUndoRecorder m_Undo;
+    CFakeBackbone m_Backbone;
+    CScopedBackboneModule m_BackboneScope{&m_Backbone};
+    CHeadlessClipboardService m_Clipboard;
+    CClipboardService* m_pPrevious = nullptr;
+    CImage16 m_Mask;
+    CLayerManager m_Manager;
+};
+
+TEST_F(LayerClipboardTest, CopyingAnEmptyLayerSendsTheNoticeAndLeavesTheClipboard)
+{
+    Build(1);
+    m_Clipboard.Offer("text/plain", "kept");
+    EXPECT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    EXPECT_EQ(m_UI.CountOf(msgNothingToCopy), 1);
+    EXPECT_EQ(m_Clipboard.PutCount(), 0);
+    ASSERT_EQ(m_Clipboard.Flavours().size(), 1u);
+    EXPECT_EQ(m_Clipboard.Flavours()[0].sType, "text/plain");
+
+    // Paint outside the selection is nothing to copy either.
+    Put(0, 1, 1, 0xFF112233u);
+    Select(gCRect(8, 8, 12, 12));
+    EXPECT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    EXPECT_EQ(m_UI.CountOf(msgNothingToCopy), 2);
+    EXPECT_EQ(m_Clipboard.PutCount(), 0);
+}
+
+TEST_F(LayerClipboardTest, ACopiedSelectionPastesBackAsANewLayerOfThoseCellsOnly)
+{
+    Build(2);
+    PaintAt(0)->SetLayerName(gCString(u"Ink"));
+    Put(0, 2, 2, 0xFF112233u);
+    Put(0, 10, 10, 0xFF445566u);
+    Select(gCRect(0, 0, 5, 5));
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    ASSERT_TRUE(Offers(CLayerManager::kLayerClipboardType));
+
+    m_Canvas.m_fHasSelectionMask = 0;
+    m_Manager.m_nActiveLayer = 0;
+    ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 3);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 1) << "placed directly above the active layer";
+    EXPECT_EQ(ColourAt(1, 2, 2), 0xFF112233u);
+    EXPECT_EQ(ColourAt(1, 10, 10), 0u) << "a cell outside the selection came along";
+    EXPECT_EQ(m_Backbone.CountOf(msgMoveToolMode), 1);
+
+    // A second paste is another layer with a name of its own.
+    ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 4);
+    EXPECT_NE(m_Manager.Layer(1)->LayerName(), m_Manager.Layer(2)->LayerName());
+}
+
+TEST_F(LayerClipboardTest, UnusablePrivateDataFallsBackToThePicture)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"too short", std::vector<uint8_t>(16, 0)},
+        {"damaged", std::vector<uint8_t>{0xFF, 0x00, 0x30, 0x00, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF,
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"random", std::vector<uint8_t>(300, 0xA5)},
+    };
+    Build(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Clipboard.Clear();
+        m_Clipboard.Offer(CLayerManager::kLayerClipboardType, c.bytes);
+        m_UI.m_aRequests.clear();
+        // No picture either: the nothing-to-paste notice, and no layer left.
+        EXPECT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+        EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+        EXPECT_EQ(m_UI.CountOf(msgNothingToCopy), 1);
+    }
+}
+
+TEST_F(LayerClipboardTest, CanPasteFromClipboardKnowsThePasteableTypes)
+{
+    struct Case
+    {
+        const char* type;
+        long expected;
+    } cases[] = {
+        {"image/jpeg", 1}, {"image/png", 1}, {"application/pdf", 1}, {"image/tiff", 1},
+        {CLayerManager::kLayerClipboardType, 1}, {"text/plain", 0}, {"application/octet-stream", 0},
+    };
+    Build(1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        m_Clipboard.Clear();
+        m_Clipboard.Offer(c.type, "x");
+        EXPECT_EQ(m_Manager.CanPasteFromClipboard(), c.expected);
+    }
+    m_Clipboard.Clear();
+    EXPECT_EQ(m_Manager.CanPasteFromClipboard(), 0);
+    m_Clipboard.SetReachable(false);
+    EXPECT_EQ(m_Manager.CanPasteFromClipboard(), 2);
+}
+
+TEST_F(LayerClipboardTest, CutIsRefusedUnderEveryLockThatKeepsPaint)
+{
+    struct Case
+    {
+        const char* name;
+        void (CLayerBase::*set)(long);
+    } cases[] = {
+        {"lock all", &CLayerBase::SetLayerLockAll},
+        {"preserve position", &CLayerBase::SetPreservePosition},
+        {"preserve pixels", &CLayerBase::SetPreservePixels},
+    };
+    Build(1);
+    Put(0, 3, 3, 0xFF112233u);
+    Select(gCRect(0, 0, 16, 16));
+    m_UI.m_aAnswers[msgLayerLocked] = 77;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        (m_Manager.Layer(0)->*c.set)(1);
+        EXPECT_EQ(m_Manager.CutLayer(0), 77);
+        EXPECT_EQ(ColourAt(0, 3, 3), 0xFF112233u);
+        (m_Manager.Layer(0)->*c.set)(0);
+    }
+}
+
+TEST_F(LayerClipboardTest, CutWithoutASelectionClearsThroughTheClearCommand)
+{
+    Build(2);
+    Put(1, 3, 3, 0xFF112233u);
+    EXPECT_EQ(m_Manager.CutLayer(1), 0);
+    ASSERT_EQ(m_Backbone.CountOf(msgClearLayerCommand), 1);
+    EXPECT_EQ(m_Backbone.RequestsOf(msgClearLayerCommand)[0].m_nValue, 1);
+    EXPECT_EQ(ColourAt(1, 3, 3), 0xFF112233u) << "the command clears, not the cut itself";
+}
+
+TEST_F(LayerClipboardTest, CutErasesSelectedCellsAndFadesPartlySelectedOnes)
+{
+    Build(1);
+    Put(0, 1, 1, 0xFF112233u);   // fully selected
+    Put(0, 6, 6, 0xFF112233u);   // half selected
+    Put(0, 12, 12, 0xFF112233u); // outside
+    Select(gCRect(0, 0, 4, 4));
+    // Half selection over a second rectangle.
+    void* base = nullptr;
+    ASSERT_EQ(m_Mask.Lock(base), 0);
+    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(base) + int64_t(m_Mask.GetLockedRowBytes()) * 6);
+    row[6] = 0x8000;
+    (void)m_Mask.Unlock();
+
+    ASSERT_EQ(m_Manager.CutLayer(0), 0);
+    EXPECT_EQ(ColourAt(0, 1, 1) >> 24, 0u);
+    const uint32_t faded = ColourAt(0, 6, 6) >> 24;
+    EXPECT_GT(faded, 0u);
+    EXPECT_LT(faded, 255u);
+    EXPECT_EQ(ColourAt(0, 12, 12), 0xFF112233u);
+    EXPECT_EQ(m_Backbone.CountOf(msgLayerChanged), 1);
+}
+} // namespace
