@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "CCanvasFace.h"
 #include "CClipboardService.h"
+#include "CDynamicTransformInfo.h"
 #include "CImage.h"
 #include "CImage16.h"
 #include "CImageCodecService.h"
@@ -17,6 +19,8 @@
 #include "CPaintCellMap.h"
 #include "CPaintCellNav.h"
 #include "CPasteboard.h"
+#include "CQK3RendererFace.h"
+#include "CQK3UIManagerFace.h"
 #include "CTextLayerFace.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
@@ -146,6 +150,32 @@ std::vector<uint8_t> LayerPNG(CLayerManager& manager, CCanvasFace* canvas, long 
         return {};
     return std::move(sink.m_aBytes);
 }
+// "CID_TransformSpecificLayer".
+constexpr uint32_t kCIDTransformSpecificLayer = 0xB2DFA16Au;
+
+// The live transform starts where the layer was copied from, unless that
+// lies more than half the document away, as when the copy came from a larger
+// document; it then starts in place.
+void PlacePastedLayer(const CLayer& layer, CCanvasFace* canvas)
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CQK3RendererFace* renderer = backbone ? backbone->CurrentRenderer() : nullptr;
+    if (!renderer)
+        return;
+    renderer->ResetDynamicRenderer();
+    const gCRPoint origin = layer.LayerOrigin();
+    if ((origin.x == 0.0f && origin.y == 0.0f) || !canvas)
+        return;
+    const int32_t halfWidth = canvas->DocumentWidth() / 2;
+    const int32_t halfHeight = canvas->DocumentHeight() / 2;
+    if (std::fabs(origin.x) > float(halfWidth) || std::fabs(origin.y) > float(halfHeight))
+        return;
+    CDynamicTransformInfo live;
+    renderer->GetDynamicTransform(live);
+    live.m_rOffsetX = origin.x;
+    live.m_rOffsetY = origin.y;
+    renderer->SetDynamicTransform(live);
+}
 } // namespace
 
 long CLayerManager::CopyLayerToClipboard(long index)
@@ -263,8 +293,13 @@ long CLayerManager::ImportFromClipboardToNewLayer()
                 (void)pasted->BuildThumbnailForPaste();
                 RebuildLayerGroupInfo();
                 m_nActiveLayer = int32_t(insertion);
+                PlacePastedLayer(*pasted, m_pCanvas);
                 const int32_t zero = 0;
                 (void)SetBackboneData(msgMoveToolMode, this, int64_t(reinterpret_cast<intptr_t>(&zero)));
+                // The transform overlay takes the new layer so that it can be
+                // placed at once.
+                if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
+                    (void)ui->ExecuteCommand(long(kCIDTransformSpecificLayer), m_nActiveLayer, this, 1);
                 return SetUIData(msgCanvasRefresh, this, 1);
             }
         }

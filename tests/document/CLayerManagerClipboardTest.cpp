@@ -6,6 +6,8 @@
 
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
+#include "CFakeRenderer.h"
+#include "CFakeUIManager.h"
 #include "CHeadlessClipboardService.h"
 #include "CImage16.h"
 #include "CLayer.h"
@@ -32,6 +34,7 @@ protected:
         m_Canvas.m_nHeight = 16;
         m_Backbone.m_pCanvas = &m_Canvas;
         m_Backbone.m_pUndo = &m_Undo;
+        m_Backbone.m_pRenderer = &m_Renderer;
         m_Manager.m_pCanvas = &m_Canvas;
         m_pPrevious = CClipboardService::Install(&m_Clipboard);
     }
@@ -85,7 +88,8 @@ protected:
         return false;
     }
 
-    CRecordingModule m_UI;
+    CFakeUIManager m_UI;
+    CFakeRenderer m_Renderer;
     CScopedUIModule m_UIScope{&m_UI};
     CFakeCanvas m_Canvas;
     CRecordingUndoRecorder m_Undo;
@@ -138,6 +142,31 @@ TEST_F(LayerClipboardTest, ACopiedSelectionPastesBackAsANewLayerOfThoseCellsOnly
     ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
     ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 4);
     EXPECT_NE(m_Manager.Layer(1)->LayerName(), m_Manager.Layer(2)->LayerName());
+}
+
+TEST_F(LayerClipboardTest, APastedLayerStartsWhereItWasCopiedFromUnlessThatIsTooFarAway)
+{
+    Build(1);
+    Put(0, 2, 2, 0xFF112233u);
+    Select(gCRect(0, 0, 4, 4));
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    m_Canvas.m_fHasSelectionMask = 0;
+
+    ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    const gCRPoint origin = m_Manager.Layer(1)->LayerOrigin();
+    ASSERT_TRUE(origin.x != 0.0f || origin.y != 0.0f);
+    EXPECT_EQ(m_Renderer.m_Dynamic.m_rOffsetX, origin.x);
+    EXPECT_EQ(m_Renderer.m_Dynamic.m_rOffsetY, origin.y);
+    ASSERT_EQ(m_UI.m_aCommands.size(), 1u);
+    EXPECT_EQ(uint32_t(m_UI.m_aCommands[0].m_nId), 0xB2DFA16Au);
+    EXPECT_EQ(m_UI.m_aCommands[0].m_nValue, 1);
+
+    // Into a document too small for that place: the placement starts in place.
+    m_Canvas.m_nWidth = 4;
+    m_Canvas.m_nHeight = 4;
+    ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    EXPECT_EQ(m_Renderer.m_Dynamic.m_rOffsetX, 0.0f);
+    EXPECT_EQ(m_Renderer.m_Dynamic.m_rOffsetY, 0.0f);
 }
 
 TEST_F(LayerClipboardTest, UnusablePrivateDataFallsBackToThePicture)
