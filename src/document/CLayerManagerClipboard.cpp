@@ -83,8 +83,52 @@ bool IsEmptyArea(const gCRect& r)
 // a mask their alpha weighted by how far each pixel is selected. Empty when
 // the canvas cannot light it or the encoder fails; the copy then goes
 // without the picture.
-std::vector<uint8_t> LayerPNG(CLayerManager& manager, CCanvasFace* canvas, long index, CImage16* mask,
-                              const gCRect& area)
+struct SLayerPicture
+{
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    std::vector<uint32_t> aPixels;
+
+    CImageCodecService::SPixels Pixels()
+    {
+        CImageCodecService::SPixels out;
+        out.pPixels = aPixels.data();
+        out.nWidth = nWidth;
+        out.nHeight = nHeight;
+        out.nRowBytes = nWidth * 4;
+        out.nBitsPerPixel = 32;
+        return out;
+    }
+};
+
+// The bounding box of the mask's selected pixels (values below 0xFF00);
+// empty when none is selected or the mask cannot be read.
+gCRect SelectionBounds(CImage16& mask)
+{
+    void* base = nullptr;
+    if (mask.Lock(base) || !base)
+        return gCRect();
+    const int32_t rowBytes = mask.GetLockedRowBytes();
+    gCRect box;
+    bool any = false;
+    for (int32_t y = 0; y < mask.GetHeight(); ++y)
+    {
+        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(base) + int64_t(rowBytes) * y);
+        for (int32_t x = 0; x < mask.GetWidth(); ++x)
+        {
+            if (row[x] >= 0xFF00)
+                continue;
+            box = any ? gCRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                               std::max(box.bottom, y + 1))
+                      : gCRect(x, y, x + 1, y + 1);
+            any = true;
+        }
+    }
+    (void)mask.Unlock();
+    return box;
+}
+
+SLayerPicture LayerPicture(CLayerManager& manager, CCanvasFace* canvas, long index, CImage16* mask)
 {
     if (!canvas)
         return {};
@@ -96,7 +140,7 @@ std::vector<uint8_t> LayerPNG(CLayerManager& manager, CCanvasFace* canvas, long 
     request.m_pImage = &image;
     if (manager.SetBackboneData(msgExportLayerImage, &manager, int64_t(reinterpret_cast<intptr_t>(&request))))
         return {};
-    const gCRect box = mask ? area : gCRect(0, 0, image.GetWidth(), image.GetHeight());
+    const gCRect box = mask ? SelectionBounds(*mask) : gCRect(0, 0, image.GetWidth(), image.GetHeight());
     const int32_t width = box.right - box.left;
     const int32_t height = box.bottom - box.top;
     if (width <= 0 || height <= 0 || box.left < 0 || box.top < 0 || box.right > image.GetWidth() ||
@@ -136,19 +180,42 @@ std::vector<uint8_t> LayerPNG(CLayerManager& manager, CCanvasFace* canvas, long 
     if (maskPixels)
         (void)mask->Unlock();
     (void)image.Unlock();
-    CImageCodecService::SPixels out;
-    out.pPixels = pixels.data();
-    out.nWidth = width;
-    out.nHeight = height;
-    out.nRowBytes = width * 4;
-    out.nBitsPerPixel = 32;
+    SLayerPicture picture;
+    picture.nWidth = width;
+    picture.nHeight = height;
+    picture.aPixels = std::move(pixels);
+    return picture;
+}
+
+std::vector<uint8_t> PNGOf(SLayerPicture& picture)
+{
     CImageCodecService::SResolution resolution;
     resolution.rHorizontal = 72;
     resolution.rVertical = 72;
     CBytesSink sink;
-    if (CImageCodecService::Current()->Encode(out, CPasteboard::kPNGType, -1, resolution, sink))
+    if (CImageCodecService::Current()->Encode(picture.Pixels(), CPasteboard::kPNGType, -1, resolution, sink))
         return {};
     return std::move(sink.m_aBytes);
+}
+
+// The PDF page takes colours multiplied by alpha; the picture is not used
+// after this, so it is changed in place.
+std::vector<uint8_t> PDFOf(SLayerPicture& picture)
+{
+    for (uint32_t& px : picture.aPixels)
+    {
+        const uint32_t a = px >> 24;
+        if (a == 0 || a == 255)
+            continue;
+        const uint32_t r = ((px >> 16) & 0xFF) * a / 255;
+        const uint32_t g = ((px >> 8) & 0xFF) * a / 255;
+        const uint32_t b = (px & 0xFF) * a / 255;
+        px = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    std::vector<uint8_t> pdf;
+    if (CClipboardService::Current()->WritePDFPage(picture.Pixels(), pdf))
+        return {};
+    return pdf;
 }
 // "CID_TransformSpecificLayer".
 constexpr uint32_t kCIDTransformSpecificLayer = 0xB2DFA16Au;
@@ -197,9 +264,17 @@ long CLayerManager::CopyLayerToClipboard(long index)
     }
 
     std::vector<CClipboardService::SFlavour> flavours;
-    std::vector<uint8_t> png = LayerPNG(*this, m_pCanvas, index, mask, area);
-    if (!png.empty())
-        flavours.push_back({CPasteboard::kPNGType, std::move(png)});
+    SLayerPicture picture = LayerPicture(*this, m_pCanvas, index, mask);
+    if (!picture.aPixels.empty())
+    {
+        std::vector<uint8_t> png = PNGOf(picture);
+        if (!png.empty())
+            flavours.push_back({CPasteboard::kPNGType, std::move(png)});
+        // A platform without a PDF writer leaves the flavour out.
+        std::vector<uint8_t> pdf = PDFOf(picture);
+        if (!pdf.empty())
+            flavours.push_back({CPasteboard::kPDFType, std::move(pdf)});
+    }
 
     gCMemFile stream;
     if (layer->SaveLayerData(&stream, 1, 0, mask, nullptr))

@@ -10,6 +10,7 @@
 #include "CFakeUIManager.h"
 #include "CHeadlessClipboardService.h"
 #include "CImage16.h"
+#include "CPasteboard.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerManager.h"
@@ -18,10 +19,56 @@
 #include "CRecordingModule.h"
 #include "CRecordingUndoRecorder.h"
 #include "MessageIds.h"
+#include "SLayerExport.h"
+#include "CImage.h"
 
 namespace
 {
 constexpr long P = CLayerBase::kLayerPaint;
+
+// A canvas that lights every layer as the same picture: the pixel at
+// (x, y) is m_fnPixel(x, y).
+class CLightingBackbone : public CFakeBackbone
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id != msgExportLayerImage)
+            return CFakeBackbone::ProcessData(id, data, value, flag);
+        auto* request = reinterpret_cast<SLayerExport*>(value);
+        void* base = nullptr;
+        if (!request || !request->m_pImage || request->m_pImage->Lock(base) || !base)
+            return 5;
+        const int32_t rowBytes = request->m_pImage->GetLockedRowBytes();
+        for (int32_t y = 0; y < request->m_pImage->GetHeight(); ++y)
+            for (int32_t x = 0; x < request->m_pImage->GetWidth(); ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) + int64_t(rowBytes) * y)[x] = m_fnPixel(x, y);
+        (void)request->m_pImage->Unlock();
+        return 0;
+    }
+    uint32_t (*m_fnPixel)(int32_t, int32_t) = [](int32_t, int32_t) { return 0xFF000000u; };
+};
+
+// A clipboard that writes "PDF" pages by keeping the pixels it was given.
+class CPDFClipboard : public CHeadlessClipboardService
+{
+public:
+    long WritePDFPage(const CImageCodecService::SPixels& pixels, std::vector<uint8_t>& pdf) override
+    {
+        m_nWidth = pixels.nWidth;
+        m_nHeight = pixels.nHeight;
+        m_aPixels.clear();
+        for (int32_t y = 0; y < pixels.nHeight; ++y)
+            for (int32_t x = 0; x < pixels.nWidth; ++x)
+                m_aPixels.push_back(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels.pPixels) +
+                                                                      int64_t(pixels.nRowBytes) * y)[x]);
+        pdf.assign({'%', 'P', 'D', 'F'});
+        return 0;
+    }
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    std::vector<uint32_t> m_aPixels;
+};
 
 // A 16 × 16 document on a canvas, with a recording undo manager and a
 // clipboard in memory.
@@ -93,9 +140,9 @@ protected:
     CScopedUIModule m_UIScope{&m_UI};
     CFakeCanvas m_Canvas;
     CRecordingUndoRecorder m_Undo;
-    CFakeBackbone m_Backbone;
+    CLightingBackbone m_Backbone;
     CScopedBackboneModule m_BackboneScope{&m_Backbone};
-    CHeadlessClipboardService m_Clipboard;
+    CPDFClipboard m_Clipboard;
     CClipboardService* m_pPrevious = nullptr;
     CImage16 m_Mask;
     CLayerManager m_Manager;
@@ -167,6 +214,44 @@ TEST_F(LayerClipboardTest, APastedLayerStartsWhereItWasCopiedFromUnlessThatIsToo
     ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
     EXPECT_EQ(m_Renderer.m_Dynamic.m_rOffsetX, 0.0f);
     EXPECT_EQ(m_Renderer.m_Dynamic.m_rOffsetY, 0.0f);
+}
+
+TEST_F(LayerClipboardTest, TheCopiedPictureCoversTheSelectionAndThePDFPageIsPremultiplied)
+{
+    m_Backbone.m_fnPixel = [](int32_t x, int32_t y) -> uint32_t {
+        if (x == 3 && y == 3)
+            return 0x80C8FF10u; // alpha 128, red 200, green 255, blue 16
+        return (x + y) % 2 ? 0xFF102030u : 0u;
+    };
+    Build(1);
+    Put(0, 3, 3, 0xFF112233u);
+    Select(gCRect(2, 2, 12, 12));
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    ASSERT_EQ(m_Clipboard.m_nWidth, 10);
+    ASSERT_EQ(m_Clipboard.m_nHeight, 10);
+    EXPECT_EQ(m_Clipboard.m_aPixels[1 * 10 + 1], 0x80648008u) << "200 x 128 / 255 = 100, 255 -> 128, 16 -> 8";
+    EXPECT_EQ(m_Clipboard.m_aPixels[0 * 10 + 1], 0xFF102030u) << "opaque pixels are unchanged";
+    EXPECT_EQ(m_Clipboard.m_aPixels[0], 0u);
+    EXPECT_TRUE(Offers(CPasteboard::kPDFType));
+    EXPECT_TRUE(Offers(CLayerManager::kLayerClipboardType));
+}
+
+TEST_F(LayerClipboardTest, AClipboardWithoutAPDFWriterLeavesThatFlavourOut)
+{
+    CHeadlessClipboardService plain;
+    CClipboardService::Install(&plain);
+    Build(1);
+    Put(0, 3, 3, 0xFF112233u);
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    bool pdf = false, own = false;
+    for (const auto& f : plain.Flavours())
+    {
+        pdf = pdf || f.sType == CPasteboard::kPDFType;
+        own = own || f.sType == CLayerManager::kLayerClipboardType;
+    }
+    EXPECT_FALSE(pdf);
+    EXPECT_TRUE(own);
+    CClipboardService::Install(&m_Clipboard);
 }
 
 TEST_F(LayerClipboardTest, UnusablePrivateDataFallsBackToThePicture)
