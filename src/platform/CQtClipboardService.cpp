@@ -79,8 +79,10 @@ long CQtClipboardService::WritePDFPage(const CImageCodecService::SPixels& pixels
     if (!pixels.pPixels || pixels.nBitsPerPixel != 32 || pixels.nWidth <= 0 || pixels.nHeight <= 0 ||
         pixels.nRowBytes < pixels.nWidth * 4)
         return 16;
+    // The colours are already multiplied by alpha and the page keeps them so:
+    // Qt is told they are straight, so that it stores them as they are.
     const QImage image(static_cast<const uchar*>(pixels.pPixels), pixels.nWidth, pixels.nHeight, pixels.nRowBytes,
-                       QImage::Format_ARGB32_Premultiplied);
+                       QImage::Format_ARGB32);
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -95,6 +97,8 @@ long CQtClipboardService::WritePDFPage(const CImageCodecService::SPixels& pixels
         QPainter painter;
         if (!painter.begin(&writer))
             return 16;
+        // JPEG would change the colours the page is meant to carry.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
         painter.drawImage(QRectF(0, 0, pixels.nWidth, pixels.nHeight), image);
         if (!painter.end())
             return 16;

@@ -175,3 +175,60 @@ TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
     EXPECT_EQ(back.pixel(0, 1), 0x40FFFFFFu);
 }
 } // namespace
+
+namespace
+{
+// Runs a command and answers its standard output; empty when it fails.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        if (pclose(pipe) != 0)
+            return std::string();
+    }
+    return out;
+}
+} // namespace
+
+TEST(CQtClipboardService, WritesAOnePagePDFOfThePicturesSize)
+{
+    if (Output("command -v pdfinfo && command -v pdfimages").empty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    QApplication application(g_argc, g_argv);
+    CQtClipboardService clipboard;
+    // Premultiplied: alpha 128 with red 100 at (1, 1), opaque elsewhere.
+    std::vector<uint32_t> pixels(100, 0xFF102030u);
+    pixels[11] = 0x80640000u;
+    std::vector<uint8_t> pdf;
+    ASSERT_EQ(clipboard.WritePDFPage({pixels.data(), 10, 10, 40, 32}, pdf), 0);
+    ASSERT_GT(pdf.size(), 4u);
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 4), "%PDF");
+
+    char folder[] = "/tmp/pigmora-pdf-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/page.pdf";
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(pdf.data()), qint64(pdf.size()));
+    }
+    // Field names are padded to the longest one present: squeeze the runs.
+    const std::string info = Output("pdfinfo '" + path + "' | tr -s ' '");
+    EXPECT_NE(info.find("Pages: 1"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size: 10 x 10 pts"), std::string::npos) << info;
+
+    ASSERT_FALSE(Output("pdfimages -png '" + path + "' '" + folder + "/img'").empty() &&
+                 !QFile::exists(QString::fromStdString(std::string(folder) + "/img-000.png")));
+    QImage image(QString::fromStdString(std::string(folder) + "/img-000.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 10);
+    EXPECT_EQ(image.height(), 10);
+    EXPECT_EQ(qRed(image.pixel(1, 1)), 100);
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFFu, 0x102030u);
+    (void)Output(std::string("rm -rf '") + folder + "'");
+}
