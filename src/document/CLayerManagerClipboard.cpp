@@ -21,7 +21,11 @@
 #include "CPasteboard.h"
 #include "CQK3RendererFace.h"
 #include "CQK3UIManagerFace.h"
+#include "CStickerInstance.h"
+#include "CStickerLayerFace.h"
 #include "CTextLayerFace.h"
+#include "CRegion.h"
+#include "gCProgress.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
@@ -243,6 +247,50 @@ void PlacePastedLayer(const CLayer& layer, CCanvasFace* canvas)
     live.m_rOffsetY = origin.y;
     renderer->SetDynamicTransform(live);
 }
+int32_t RoundHalfAway(float v)
+{
+    return int32_t(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f));
+}
+
+// Deletes, with undo, the stickers whose position lies on a cell selected
+// more than half (mask value below 0x8000), from the top of the stacking
+// order down, and redraws what they covered.
+long CutStickers(CStickerLayerFace& stickers, long index, CImage16& mask, const void* maskPixels)
+{
+    const int32_t rowBytes = mask.GetLockedRowBytes();
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CUndoRecorder* undo = backbone ? backbone->UndoManager() : nullptr;
+    CRegion region;
+    bool any = false;
+    for (long i = stickers.StickerInstanceCount() - 1; i >= 0; --i)
+    {
+        const CStickerInstance* instance = stickers.StickerInstance(i);
+        if (!instance)
+            continue;
+        const int32_t x = RoundHalfAway(instance->m_ptPosition.x);
+        const int32_t y = RoundHalfAway(instance->m_ptPosition.y);
+        if (x < 0 || y < 0 || x >= mask.GetWidth() || y >= mask.GetHeight())
+            continue;
+        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(maskPixels) +
+                                                            int64_t(rowBytes) * y);
+        if (row[x] >= 0x8000)
+            continue;
+        if (!any && undo)
+            undo->StartProtect(28, index, 0);
+        any = true;
+        gCRect bounds;
+        if (stickers.DeleteStickerInstance(i, bounds, 1) == 0)
+            (void)region.AddRect(bounds);
+    }
+    if (!any)
+        return 0;
+    if (undo)
+        (void)undo->EndProtect();
+    gCProgress progress(2 * (stickers.StickerInstanceCount() + region.GetCount()), gCString(), 0);
+    (void)progress.Advance(stickers.StickerInstanceCount() + region.GetCount());
+    (void)stickers.RenderChangedStickerRegion(region, &progress);
+    return 0;
+}
 } // namespace
 
 long CLayerManager::CopyLayerToClipboard(long index)
@@ -418,6 +466,13 @@ long CLayerManager::CutLayer(long index)
     void* maskPixels = nullptr;
     if (!mask || mask->Lock(maskPixels) || !maskPixels)
         return 5;
+    if (base->LayerType() == CLayerBase::kLayerSticker)
+    {
+        CStickerLayerFace* stickers = dynamic_cast<CStickerLayerFace*>(base);
+        const long r = stickers ? CutStickers(*stickers, index, *mask, maskPixels) : 0;
+        (void)mask->Unlock();
+        return r;
+    }
     CLayer* layer = base->LayerType() == CLayerBase::kLayerPaint ? dynamic_cast<CLayer*>(base) : nullptr;
     if (!layer)
     {

@@ -6,6 +6,7 @@
 
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
+#include "CFakeStickerLayer.h"
 #include "CFakeRenderer.h"
 #include "CFakeUIManager.h"
 #include "CHeadlessClipboardService.h"
@@ -143,6 +144,7 @@ protected:
     CLightingBackbone m_Backbone;
     CScopedBackboneModule m_BackboneScope{&m_Backbone};
     CPDFClipboard m_Clipboard;
+    CScopedFakeStickerMaker m_Stickers;
     CClipboardService* m_pPrevious = nullptr;
     CImage16 m_Mask;
     CLayerManager m_Manager;
@@ -360,5 +362,37 @@ TEST_F(LayerClipboardTest, CutErasesSelectedCellsAndFadesPartlySelectedOnes)
     EXPECT_LT(faded, 255u);
     EXPECT_EQ(ColourAt(0, 12, 12), 0xFF112233u);
     EXPECT_EQ(m_Backbone.CountOf(msgLayerChanged), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerClipboardTest, CuttingStickersDeletesExactlyThoseOnCellsSelectedOverHalf)
+{
+    ASSERT_EQ(m_Manager.AddLayerNoUndo(0, P), 0);
+    ASSERT_EQ(m_Manager.AddLayerNoUndo(1, CLayerBase::kLayerSticker), 0);
+    auto* stickers = dynamic_cast<CFakeStickerLayer*>(m_Manager.m_aLayers[1]);
+    ASSERT_NE(stickers, nullptr);
+    // Positions, and the mask value under each: 0 and 0x7FFF cut, 0x8000
+    // and unselected kept; 4.5 rounds to 5.
+    const float xs[] = {1.0f, 4.5f, 7.0f, 10.0f};
+    stickers->m_aInstances.resize(4);
+    for (size_t i = 0; i < 4; ++i)
+        stickers->m_aInstances[i].m_ptPosition = gCRPoint(xs[i], 2.0f);
+    Select(gCRect(0, 0, 16, 16), 0xFFFF);
+    void* base = nullptr;
+    ASSERT_EQ(m_Mask.Lock(base), 0);
+    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(base) + int64_t(m_Mask.GetLockedRowBytes()) * 2);
+    row[1] = 0;
+    row[5] = 0x7FFF;
+    row[4] = 0x8000; // under 4.5 unless it rounds the wrong way
+    row[7] = 0x8000;
+    (void)m_Mask.Unlock();
+
+    ASSERT_EQ(m_Manager.CutLayer(1), 0);
+    ASSERT_EQ(stickers->m_aInstances.size(), 2u);
+    EXPECT_EQ(stickers->m_aInstances[0].m_ptPosition.x, 7.0f);
+    EXPECT_EQ(stickers->m_aInstances[1].m_ptPosition.x, 10.0f);
+    EXPECT_EQ(stickers->m_nRendered, 1);
 }
 } // namespace
