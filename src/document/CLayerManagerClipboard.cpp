@@ -370,6 +370,10 @@ long CLayerManager::ImportFromClipboardToNewLayer()
     std::vector<std::string> types;
     if (clipboard->Types(types))
         return 2;
+    // A text layer being edited drops its selection highlight before the
+    // new layer goes above it.
+    if (CTextLayerFace* text = dynamic_cast<CTextLayerFace*>(ActiveLayer()))
+        (void)text->InvalidateSelectionArea(0);
 
     bool hasPrivate = false;
     for (const std::string& type : types)

@@ -396,3 +396,16 @@ TEST_F(LayerClipboardTest, CuttingStickersDeletesExactlyThoseOnCellsSelectedOver
     EXPECT_EQ(stickers->m_nRendered, 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(LayerClipboardTest, AnUnreachableClipboardIsReportedByCopyAndPaste)
+{
+    Build(1);
+    Put(0, 3, 3, 0xFF112233u);
+    m_Clipboard.SetReachable(false);
+    EXPECT_EQ(m_Manager.CopyLayerToClipboard(0), 2);
+    EXPECT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 2);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+}
+} // namespace
