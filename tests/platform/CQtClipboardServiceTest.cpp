@@ -24,6 +24,11 @@
 #include <vector>
 
 #include "CClipboardService.h"
+#include "CFakeBackbone.h"
+#include "CImage.h"
+#include "CLayerManager.h"
+#include "CRecordingModule.h"
+#include "MessageIds.h"
 #include "CFontService.h"
 #include "CFontServices.h"
 #include "CImageCodecService.h"
@@ -231,4 +236,53 @@ TEST(CQtClipboardService, WritesAOnePagePDFOfThePicturesSize)
     EXPECT_EQ(qRed(image.pixel(1, 1)), 100);
     EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFFu, 0x102030u);
     (void)Output(std::string("rm -rf '") + folder + "'");
+}
+
+namespace
+{
+// A backbone that keeps the size of the image it is asked to import.
+class CImportingBackbone : public CFakeBackbone
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id != msgImportImage)
+            return CFakeBackbone::ProcessData(id, data, value, flag);
+        const auto* image = reinterpret_cast<const CImage*>(value);
+        m_nWidth = image ? image->GetWidth() : -1;
+        m_nHeight = image ? image->GetHeight() : -1;
+        return 0;
+    }
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+};
+} // namespace
+
+TEST(CQtClipboardService, AJPEGFromAnotherProgramPastesAsANewLayer)
+{
+    if (!OnPath("Xvfb") || !OnPath("xclip"))
+        GTEST_SKIP() << "Xvfb and xclip are needed";
+    CPrivateX11 x11;
+    ASSERT_TRUE(x11.Started()) << "Xvfb did not start";
+    QApplication application(g_argc, g_argv);
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CQtServices services;
+    CRecordingModule ui;
+    CScopedUIModule uiScope(&ui);
+    CImportingBackbone backbone;
+    CScopedBackboneModule backboneScope(&backbone);
+    CLayerManager manager;
+
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(0xFF3366AAu);
+    const QString file = QString::fromUtf8(std::getenv("TMPDIR")) + QStringLiteral("/clip.jpg");
+    ASSERT_TRUE(picture.save(file, "JPEG"));
+    RunProgram(QStringLiteral("xclip"),
+               QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                           QStringLiteral("image/jpeg"), QStringLiteral("-i"), file});
+    EXPECT_TRUE(Eventually([&] { return manager.CanPasteFromClipboard() == 1; }));
+    EXPECT_EQ(manager.ImportFromClipboardToNewLayer(), 0);
+    EXPECT_EQ(backbone.m_nWidth, 6);
+    EXPECT_EQ(backbone.m_nHeight, 4);
+    EXPECT_EQ(ui.CountOf(msgCanvasRefresh), 1);
 }
