@@ -14,6 +14,7 @@
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerManager.h"
+#include "CLayerNavs.h"
 #include "CMemBlock.h"
 #include "CPaintCell.h"
 #include "CPaintCellMap.h"
@@ -492,6 +493,10 @@ long CLayerManager::CutLayer(long index)
     bool any = false;
     {
         CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        // The undo record reads the cells it saves through the layer's cursor.
+        CLayerNavs navs;
+        navs.m_pLayer = layer;
+        navs.m_pLayerCells = &nav;
         const CPaintCell empty{};
         for (int32_t y = 0; y < mask->GetHeight(); ++y)
         {
@@ -505,8 +510,9 @@ long CLayerManager::CutLayer(long index)
                 CPaintCell* cell = nav.GetRandomCell(x, y);
                 if (!cell || cell->m_pxColour.Value() <= 0x00FFFFFFu)
                     continue;
-                if (undo)
-                    (void)undo->ProtectArea(gCRect(x, y, x + 1, y + 1), nullptr);
+                // Paint whose undo could not be saved stays.
+                if (undo && undo->ProtectArea(gCRect(x, y, x + 1, y + 1), &navs))
+                    continue;
                 CPaintCell faded = *cell;
                 faded.Lerp255(empty, 255 - m);
                 nav.SetRandomCell(x, y, &faded);

@@ -409,3 +409,21 @@ TEST_F(LayerClipboardTest, AnUnreachableClipboardIsReportedByCopyAndPaste)
     EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(LayerClipboardTest, CutProtectsEachChangedCellAndKeepsPaintWhoseUndoFails)
+{
+    Build(1);
+    Put(0, 1, 1, 0xFF112233u);
+    Put(0, 2, 1, 0xFF112233u);
+    Select(gCRect(0, 0, 4, 4));
+    ASSERT_EQ(m_Manager.CutLayer(0), 0);
+    EXPECT_EQ(m_Undo.m_aProtected.size(), 2u);
+
+    Put(0, 1, 1, 0xFF112233u);
+    m_Undo.m_sFailOn = "ProtectArea";
+    ASSERT_EQ(m_Manager.CutLayer(0), 0);
+    EXPECT_EQ(ColourAt(0, 1, 1), 0xFF112233u);
+}
+} // namespace
