@@ -369,6 +369,28 @@ public:
     // undo. The same refusals as the replacing form.
     [[nodiscard]] long LoadPaintImage(CImage* image, long placement, float scale, const gCRPoint& point);
 
+    // --- The layer clipboard (CLayerManagerClipboard.cpp) ---
+    // The private flavour: the layer's blocks as SaveLayerData writes them.
+    static constexpr const char* kLayerClipboardType = "application/x-pigmora-layer";
+    // Puts the layer (under the selection when there is one) on the
+    // clipboard as PNG, when the canvas lights it into an image, and in the
+    // private flavour. 0 also when there is nothing to copy (with
+    // msgNothingToCopy when the layer holds no paint there); 2 when the
+    // clipboard refuses the item or the blocks cannot be written.
+    [[nodiscard]] long CopyLayerToClipboard(long index);
+    // A new layer from the private flavour, placed above the active layer,
+    // else from the clipboard's image. 0 also after the nothing-to-paste
+    // notice; otherwise the clipboard's, the import's or the render's code.
+    [[nodiscard]] long ImportFromClipboardToNewLayer();
+    // 1 when the clipboard holds something pasteable, 0 when not, 2 when it
+    // cannot be reached.
+    long CanPasteFromClipboard();
+    // Erases the selected part of the layer (the whole layer through the
+    // clear command without a selection). Refused with the locked notice
+    // under lock all, preserve position or preserve pixels. 0; 5 when the
+    // mask cannot be read; the render's code.
+    [[nodiscard]] long CutLayer(long index);
+
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.
     gCArray<CLayerBase*> m_aLayers;

@@ -10,6 +10,11 @@ constinit CServiceSlot<CClipboardService, CHeadlessClipboardService> g_Slot;
 
 CClipboardService::~CClipboardService() = default;
 
+long CClipboardService::WritePDFPage(const CImageCodecService::SPixels&, std::vector<uint8_t>&)
+{
+    return 10;
+}
+
 CClipboardService* CClipboardService::Current()
 {
     return g_Slot.Current();

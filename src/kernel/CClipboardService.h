@@ -41,6 +41,12 @@ public:
     virtual long RenderPDFPage(const void* data, uint64_t size,
                                CImageCodecService::CDecodeTarget& target) = 0;
 
+    // A one-page PDF document whose page is the picture's size in points,
+    // without margins, showing the 32-bit pixels (colours already multiplied
+    // by alpha). 0; 10 when the platform writes no PDF (the base); 16 when
+    // the document cannot be made.
+    virtual long WritePDFPage(const CImageCodecService::SPixels& pixels, std::vector<uint8_t>& pdf);
+
     static CClipboardService* Current();
     // Answers the service that was installed before.
     static CClipboardService* Install(CClipboardService* service);

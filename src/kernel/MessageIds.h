@@ -560,3 +560,8 @@ inline constexpr uint32_t msgFillTextureChanged = 0xFF00117D;
 // Backbone data, value the address of a variable holding a fill texture
 // pointer; get (flag 0) receives the current one, set takes the variable's.
 inline constexpr uint32_t msgFillTexture = 0xFF00117E;
+
+// The layer clipboard. To the interface: nothing to copy or nothing to
+// paste. To the backbone: value the layer index, the clear-layer command.
+inline constexpr uint32_t msgNothingToCopy = 0xFF0010C9;
+inline constexpr uint32_t msgClearLayerCommand = 0xFF001012;

@@ -1,6 +1,12 @@
 #include "CQtClipboardService.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -66,4 +72,40 @@ long CQtClipboardService::Data(const std::string& type, std::vector<uint8_t>& by
 long CQtClipboardService::RenderPDFPage(const void*, uint64_t, CImageCodecService::CDecodeTarget&)
 {
     return 10;
+}
+
+long CQtClipboardService::WritePDFPage(const CImageCodecService::SPixels& pixels, std::vector<uint8_t>& pdf)
+{
+    if (!pixels.pPixels || pixels.nBitsPerPixel != 32 || pixels.nWidth <= 0 || pixels.nHeight <= 0 ||
+        pixels.nRowBytes < pixels.nWidth * 4)
+        return 16;
+    // The colours are already multiplied by alpha and the page keeps them so:
+    // Qt is told they are straight, so that it stores them as they are.
+    const QImage image(static_cast<const uchar*>(pixels.pPixels), pixels.nWidth, pixels.nHeight, pixels.nRowBytes,
+                       QImage::Format_ARGB32);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        if (!buffer.open(QIODevice::WriteOnly))
+            return 16;
+        QPdfWriter writer(&buffer);
+        // One point a pixel, the page exactly the picture.
+        writer.setResolution(72);
+        const QPageSize size(QSizeF(pixels.nWidth, pixels.nHeight), QPageSize::Point, QString(),
+                             QPageSize::ExactMatch);
+        writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return 16;
+        // JPEG would change the colours the page is meant to carry.
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+        painter.drawImage(QRectF(0, 0, pixels.nWidth, pixels.nHeight), image);
+        if (!painter.end())
+            return 16;
+    }
+    if (bytes.isEmpty())
+        return 16;
+    pdf.assign(reinterpret_cast<const uint8_t*>(bytes.constData()),
+               reinterpret_cast<const uint8_t*>(bytes.constData()) + bytes.size());
+    return 0;
 }

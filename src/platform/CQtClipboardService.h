@@ -19,4 +19,5 @@ public:
     // 10: no PDF reader.
     long RenderPDFPage(const void* data, uint64_t size,
                        CImageCodecService::CDecodeTarget& target) override;
+    long WritePDFPage(const CImageCodecService::SPixels& pixels, std::vector<uint8_t>& pdf) override;
 };

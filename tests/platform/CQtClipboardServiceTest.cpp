@@ -24,6 +24,11 @@
 #include <vector>
 
 #include "CClipboardService.h"
+#include "CFakeBackbone.h"
+#include "CImage.h"
+#include "CLayerManager.h"
+#include "CRecordingModule.h"
+#include "MessageIds.h"
 #include "CFontService.h"
 #include "CFontServices.h"
 #include "CImageCodecService.h"
@@ -175,3 +180,109 @@ TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
     EXPECT_EQ(back.pixel(0, 1), 0x40FFFFFFu);
 }
 } // namespace
+
+namespace
+{
+// Runs a command and answers its standard output; empty when it fails.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        if (pclose(pipe) != 0)
+            return std::string();
+    }
+    return out;
+}
+} // namespace
+
+TEST(CQtClipboardService, WritesAOnePagePDFOfThePicturesSize)
+{
+    if (Output("command -v pdfinfo && command -v pdfimages").empty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    QApplication application(g_argc, g_argv);
+    CQtClipboardService clipboard;
+    // Premultiplied: alpha 128 with red 100 at (1, 1), opaque elsewhere.
+    std::vector<uint32_t> pixels(100, 0xFF102030u);
+    pixels[11] = 0x80640000u;
+    std::vector<uint8_t> pdf;
+    ASSERT_EQ(clipboard.WritePDFPage({pixels.data(), 10, 10, 40, 32}, pdf), 0);
+    ASSERT_GT(pdf.size(), 4u);
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + 4), "%PDF");
+
+    char folder[] = "/tmp/pigmora-pdf-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/page.pdf";
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(pdf.data()), qint64(pdf.size()));
+    }
+    // Field names are padded to the longest one present: squeeze the runs.
+    const std::string info = Output("pdfinfo '" + path + "' | tr -s ' '");
+    EXPECT_NE(info.find("Pages: 1"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size: 10 x 10 pts"), std::string::npos) << info;
+
+    ASSERT_FALSE(Output("pdfimages -png '" + path + "' '" + folder + "/img'").empty() &&
+                 !QFile::exists(QString::fromStdString(std::string(folder) + "/img-000.png")));
+    QImage image(QString::fromStdString(std::string(folder) + "/img-000.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 10);
+    EXPECT_EQ(image.height(), 10);
+    EXPECT_EQ(qRed(image.pixel(1, 1)), 100);
+    EXPECT_EQ(image.pixel(0, 0) & 0xFFFFFFu, 0x102030u);
+    (void)Output(std::string("rm -rf '") + folder + "'");
+}
+
+namespace
+{
+// A backbone that keeps the size of the image it is asked to import.
+class CImportingBackbone : public CFakeBackbone
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id != msgImportImage)
+            return CFakeBackbone::ProcessData(id, data, value, flag);
+        const auto* image = reinterpret_cast<const CImage*>(value);
+        m_nWidth = image ? image->GetWidth() : -1;
+        m_nHeight = image ? image->GetHeight() : -1;
+        return 0;
+    }
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+};
+} // namespace
+
+TEST(CQtClipboardService, AJPEGFromAnotherProgramPastesAsANewLayer)
+{
+    if (!OnPath("Xvfb") || !OnPath("xclip"))
+        GTEST_SKIP() << "Xvfb and xclip are needed";
+    CPrivateX11 x11;
+    ASSERT_TRUE(x11.Started()) << "Xvfb did not start";
+    QApplication application(g_argc, g_argv);
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CQtServices services;
+    CRecordingModule ui;
+    CScopedUIModule uiScope(&ui);
+    CImportingBackbone backbone;
+    CScopedBackboneModule backboneScope(&backbone);
+    CLayerManager manager;
+
+    QImage picture(6, 4, QImage::Format_RGB32);
+    picture.fill(0xFF3366AAu);
+    const QString file = QString::fromUtf8(std::getenv("TMPDIR")) + QStringLiteral("/clip.jpg");
+    ASSERT_TRUE(picture.save(file, "JPEG"));
+    RunProgram(QStringLiteral("xclip"),
+               QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                           QStringLiteral("image/jpeg"), QStringLiteral("-i"), file});
+    EXPECT_TRUE(Eventually([&] { return manager.CanPasteFromClipboard() == 1; }));
+    EXPECT_EQ(manager.ImportFromClipboardToNewLayer(), 0);
+    EXPECT_EQ(backbone.m_nWidth, 6);
+    EXPECT_EQ(backbone.m_nHeight, 4);
+    EXPECT_EQ(ui.CountOf(msgCanvasRefresh), 1);
+}

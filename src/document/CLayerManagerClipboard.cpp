@@ -1,0 +1,540 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CCanvasFace.h"
+#include "CClipboardService.h"
+#include "CDynamicTransformInfo.h"
+#include "CImage.h"
+#include "CImage16.h"
+#include "CImageCodecService.h"
+#include "CLayer.h"
+#include "CLayerBase.h"
+#include "CLayerManager.h"
+#include "CLayerNavs.h"
+#include "CMemBlock.h"
+#include "CPaintCell.h"
+#include "CPaintCellMap.h"
+#include "CPaintCellNav.h"
+#include "CPasteboard.h"
+#include "CQK3RendererFace.h"
+#include "CQK3UIManagerFace.h"
+#include "CStickerInstance.h"
+#include "CStickerLayerFace.h"
+#include "CTextLayerFace.h"
+#include "CRegion.h"
+#include "gCProgress.h"
+#include "CUndoRecorder.h"
+#include "CVTLBackboneFace.h"
+#include "MessageIds.h"
+#include "SLayerExport.h"
+#include "gCMemFile.h"
+#include "gCRect.h"
+
+namespace
+{
+class CBytesSink : public CImageCodecService::CByteSink
+{
+public:
+    bool Put(const void* bytes, uint64_t count) override
+    {
+        const auto* p = static_cast<const uint8_t*>(bytes);
+        m_aBytes.insert(m_aBytes.end(), p, p + count);
+        return true;
+    }
+    std::vector<uint8_t> m_aBytes;
+};
+
+// The clipboard's picture goes into a CImage of its size.
+class CImageTarget : public CImageCodecService::CDecodeTarget
+{
+public:
+    explicit CImageTarget(CImage& image) : m_Image(image) {}
+    bool Prepare(int32_t width, int32_t height, CImageCodecService::SPixels& pixels) override
+    {
+        if (width <= 0 || height <= 0 || m_Image.SetSize(width, height))
+            return false;
+        void* base = nullptr;
+        if (m_Image.Lock(base) || !base)
+            return false;
+        pixels.pPixels = base;
+        pixels.nWidth = width;
+        pixels.nHeight = height;
+        pixels.nRowBytes = m_Image.GetLockedRowBytes();
+        pixels.nBitsPerPixel = 32;
+        m_fLocked = true;
+        return true;
+    }
+    ~CImageTarget() override
+    {
+        if (m_fLocked)
+            (void)m_Image.Unlock();
+    }
+
+private:
+    CImage& m_Image;
+    bool m_fLocked = false;
+};
+
+bool IsEmptyArea(const gCRect& r)
+{
+    return (r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) || r.IsEmpty();
+}
+
+// The PNG of the layer as the canvas lights it: the area's pixels, and with
+// a mask their alpha weighted by how far each pixel is selected. Empty when
+// the canvas cannot light it or the encoder fails; the copy then goes
+// without the picture.
+struct SLayerPicture
+{
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    std::vector<uint32_t> aPixels;
+
+    CImageCodecService::SPixels Pixels()
+    {
+        CImageCodecService::SPixels out;
+        out.pPixels = aPixels.data();
+        out.nWidth = nWidth;
+        out.nHeight = nHeight;
+        out.nRowBytes = nWidth * 4;
+        out.nBitsPerPixel = 32;
+        return out;
+    }
+};
+
+// The bounding box of the mask's selected pixels (values below 0xFF00);
+// empty when none is selected or the mask cannot be read.
+gCRect SelectionBounds(CImage16& mask)
+{
+    void* base = nullptr;
+    if (mask.Lock(base) || !base)
+        return gCRect();
+    const int32_t rowBytes = mask.GetLockedRowBytes();
+    gCRect box;
+    bool any = false;
+    for (int32_t y = 0; y < mask.GetHeight(); ++y)
+    {
+        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(base) + int64_t(rowBytes) * y);
+        for (int32_t x = 0; x < mask.GetWidth(); ++x)
+        {
+            if (row[x] >= 0xFF00)
+                continue;
+            box = any ? gCRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                               std::max(box.bottom, y + 1))
+                      : gCRect(x, y, x + 1, y + 1);
+            any = true;
+        }
+    }
+    (void)mask.Unlock();
+    return box;
+}
+
+SLayerPicture LayerPicture(CLayerManager& manager, CCanvasFace* canvas, long index, CImage16* mask)
+{
+    if (!canvas)
+        return {};
+    CImage image;
+    if (image.SetSize(canvas->DocumentWidth(), canvas->DocumentHeight()))
+        return {};
+    SLayerExport request;
+    request.m_nLayer = int32_t(index);
+    request.m_pImage = &image;
+    if (manager.SetBackboneData(msgExportLayerImage, &manager, int64_t(reinterpret_cast<intptr_t>(&request))))
+        return {};
+    const gCRect box = mask ? SelectionBounds(*mask) : gCRect(0, 0, image.GetWidth(), image.GetHeight());
+    const int32_t width = box.right - box.left;
+    const int32_t height = box.bottom - box.top;
+    if (width <= 0 || height <= 0 || box.left < 0 || box.top < 0 || box.right > image.GetWidth() ||
+        box.bottom > image.GetHeight())
+        return {};
+    void* base = nullptr;
+    if (image.Lock(base) || !base)
+        return {};
+    const int32_t rowBytes = image.GetLockedRowBytes();
+    const uint16_t* maskBase = nullptr;
+    int32_t maskRowBytes = 0;
+    void* maskPixels = nullptr;
+    if (mask && mask->Lock(maskPixels) == 0 && maskPixels)
+    {
+        maskBase = static_cast<const uint16_t*>(maskPixels);
+        maskRowBytes = mask->GetLockedRowBytes();
+    }
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(base) +
+                                                            int64_t(rowBytes) * (box.top + y));
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint32_t px = row[box.left + x];
+            if (maskBase && box.top + y < mask->GetHeight() && box.left + x < mask->GetWidth())
+            {
+                const auto* mrow = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(maskBase) +
+                                                                     int64_t(maskRowBytes) * (box.top + y));
+                const uint32_t selected = 255u - std::min<uint32_t>(255u, mrow[box.left + x] >> 8);
+                const uint32_t alpha = (px >> 24) * selected / 255u;
+                px = (px & 0x00FFFFFFu) | (alpha << 24);
+            }
+            pixels[size_t(y) * size_t(width) + size_t(x)] = px;
+        }
+    }
+    if (maskPixels)
+        (void)mask->Unlock();
+    (void)image.Unlock();
+    SLayerPicture picture;
+    picture.nWidth = width;
+    picture.nHeight = height;
+    picture.aPixels = std::move(pixels);
+    return picture;
+}
+
+std::vector<uint8_t> PNGOf(SLayerPicture& picture)
+{
+    CImageCodecService::SResolution resolution;
+    resolution.rHorizontal = 72;
+    resolution.rVertical = 72;
+    CBytesSink sink;
+    if (CImageCodecService::Current()->Encode(picture.Pixels(), CPasteboard::kPNGType, -1, resolution, sink))
+        return {};
+    return std::move(sink.m_aBytes);
+}
+
+// The PDF page takes colours multiplied by alpha; the picture is not used
+// after this, so it is changed in place.
+std::vector<uint8_t> PDFOf(SLayerPicture& picture)
+{
+    for (uint32_t& px : picture.aPixels)
+    {
+        const uint32_t a = px >> 24;
+        if (a == 0 || a == 255)
+            continue;
+        const uint32_t r = ((px >> 16) & 0xFF) * a / 255;
+        const uint32_t g = ((px >> 8) & 0xFF) * a / 255;
+        const uint32_t b = (px & 0xFF) * a / 255;
+        px = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    std::vector<uint8_t> pdf;
+    if (CClipboardService::Current()->WritePDFPage(picture.Pixels(), pdf))
+        return {};
+    return pdf;
+}
+// "CID_TransformSpecificLayer".
+constexpr uint32_t kCIDTransformSpecificLayer = 0xB2DFA16Au;
+
+// The live transform starts where the layer was copied from, unless that
+// lies more than half the document away, as when the copy came from a larger
+// document; it then starts in place.
+void PlacePastedLayer(const CLayer& layer, CCanvasFace* canvas)
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CQK3RendererFace* renderer = backbone ? backbone->CurrentRenderer() : nullptr;
+    if (!renderer)
+        return;
+    renderer->ResetDynamicRenderer();
+    const gCRPoint origin = layer.LayerOrigin();
+    if ((origin.x == 0.0f && origin.y == 0.0f) || !canvas)
+        return;
+    const int32_t halfWidth = canvas->DocumentWidth() / 2;
+    const int32_t halfHeight = canvas->DocumentHeight() / 2;
+    if (std::fabs(origin.x) > float(halfWidth) || std::fabs(origin.y) > float(halfHeight))
+        return;
+    CDynamicTransformInfo live;
+    renderer->GetDynamicTransform(live);
+    live.m_rOffsetX = origin.x;
+    live.m_rOffsetY = origin.y;
+    renderer->SetDynamicTransform(live);
+}
+int32_t RoundHalfAway(float v)
+{
+    return int32_t(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f));
+}
+
+// Deletes, with undo, the stickers whose position lies on a cell selected
+// more than half (mask value below 0x8000), from the top of the stacking
+// order down, and redraws what they covered.
+long CutStickers(CStickerLayerFace& stickers, long index, CImage16& mask, const void* maskPixels)
+{
+    const int32_t rowBytes = mask.GetLockedRowBytes();
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CUndoRecorder* undo = backbone ? backbone->UndoManager() : nullptr;
+    CRegion region;
+    bool any = false;
+    for (long i = stickers.StickerInstanceCount() - 1; i >= 0; --i)
+    {
+        const CStickerInstance* instance = stickers.StickerInstance(i);
+        if (!instance)
+            continue;
+        const int32_t x = RoundHalfAway(instance->m_ptPosition.x);
+        const int32_t y = RoundHalfAway(instance->m_ptPosition.y);
+        if (x < 0 || y < 0 || x >= mask.GetWidth() || y >= mask.GetHeight())
+            continue;
+        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(maskPixels) +
+                                                            int64_t(rowBytes) * y);
+        if (row[x] >= 0x8000)
+            continue;
+        if (!any && undo)
+            undo->StartProtect(28, index, 0);
+        any = true;
+        gCRect bounds;
+        if (stickers.DeleteStickerInstance(i, bounds, 1) == 0)
+            (void)region.AddRect(bounds);
+    }
+    if (!any)
+        return 0;
+    if (undo)
+        (void)undo->EndProtect();
+    gCProgress progress(2 * (stickers.StickerInstanceCount() + region.GetCount()), gCString(), 0);
+    (void)progress.Advance(stickers.StickerInstanceCount() + region.GetCount());
+    (void)stickers.RenderChangedStickerRegion(region, &progress);
+    return 0;
+}
+} // namespace
+
+long CLayerManager::CopyLayerToClipboard(long index)
+{
+    (void)SetUIData(msgEndPendingEdits, this, 0);
+    const long count = m_aLayers.GetSize();
+    if (count == 0)
+        return 0;
+    index = std::clamp(index, 0L, count - 1);
+    CLayer* layer = dynamic_cast<CLayer*>(Layer(index));
+    if (!layer || !layer->LayerHasPaintMap())
+        return 0;
+    CImage16* mask = m_pCanvas && m_pCanvas->HasSelectionMask() ? m_pCanvas->SelectionMask() : nullptr;
+    const gCRect area = layer->GetLayerActiveArea(mask);
+    if (IsEmptyArea(area))
+    {
+        (void)SetUIData(msgNothingToCopy, this, 0);
+        return 0;
+    }
+
+    std::vector<CClipboardService::SFlavour> flavours;
+    SLayerPicture picture = LayerPicture(*this, m_pCanvas, index, mask);
+    if (!picture.aPixels.empty())
+    {
+        std::vector<uint8_t> png = PNGOf(picture);
+        if (!png.empty())
+            flavours.push_back({CPasteboard::kPNGType, std::move(png)});
+        // A platform without a PDF writer leaves the flavour out.
+        std::vector<uint8_t> pdf = PDFOf(picture);
+        if (!pdf.empty())
+            flavours.push_back({CPasteboard::kPDFType, std::move(pdf)});
+    }
+
+    gCMemFile stream;
+    if (layer->SaveLayerData(&stream, 1, 0, mask, nullptr))
+        return 2;
+    const CMemBlock* block = stream.GetBlock();
+    if (!block || !block->m_pData)
+        return 2;
+    const uint8_t* bytes = block->m_pData;
+    flavours.push_back({kLayerClipboardType, std::vector<uint8_t>(bytes, bytes + stream.GetSize())});
+    return CClipboardService::Current()->Put(flavours) ? 2 : 0;
+}
+
+long CLayerManager::CanPasteFromClipboard()
+{
+    if (CLayerBase* active = ActiveLayer(); active && active->LayerType() == CLayerBase::kLayerText)
+    {
+        // An edited text layer pastes text, which the interface asks about.
+        if (CTextLayerFace* text = dynamic_cast<CTextLayerFace*>(active); text && text->TextEditable())
+        {
+            std::vector<std::string> types;
+            if (CClipboardService::Current()->Types(types))
+                return 0;
+            for (const std::string& type : types)
+                if (CPasteboard::TextEncodingOf(type) != CPasteboard::kNotText)
+                    return 1;
+            return 0;
+        }
+    }
+    std::vector<std::string> types;
+    if (CClipboardService::Current()->Types(types))
+        return 2;
+    static const char* const kPasteable[] = {CPasteboard::kPDFType, kLayerClipboardType, "image/tiff",
+                                             CPasteboard::kPNGType, "image/jp2", "image/jpeg"};
+    for (const char* wanted : kPasteable)
+        for (const std::string& type : types)
+            if (type == wanted)
+                return 1;
+    return 0;
+}
+
+long CLayerManager::ImportFromClipboardToNewLayer()
+{
+    (void)SetUIData(msgEndPendingEdits, this, 0);
+    CClipboardService* clipboard = CClipboardService::Current();
+    std::vector<std::string> types;
+    if (clipboard->Types(types))
+        return 2;
+    // A text layer being edited drops its selection highlight before the
+    // new layer goes above it.
+    if (CTextLayerFace* text = dynamic_cast<CTextLayerFace*>(ActiveLayer()))
+        (void)text->InvalidateSelectionArea(0);
+
+    bool hasPrivate = false;
+    for (const std::string& type : types)
+        hasPrivate = hasPrivate || type == kLayerClipboardType;
+    std::vector<uint8_t> data;
+    // Damaged or short private data fall back to the picture.
+    if (hasPrivate && clipboard->Data(kLayerClipboardType, data) == 0 && data.size() > 16)
+    {
+        const long count = m_aLayers.GetSize();
+        const long insertion = count ? std::clamp<long>(m_nActiveLayer, 0, count - 1) + 1 : 0;
+        NotifyDocumentModified();
+        auto layer = std::make_unique<CLayer>();
+        if (m_aLayers.InsertAt(insertion, layer.get()) == 0)
+        {
+            CLayer* pasted = layer.release();
+            CMemBlock block;
+            long r = block.Resize(static_cast<unsigned long>(data.size()), 0) ? 0 : 5;
+            if (r == 0)
+            {
+                std::memcpy(block.m_pData, data.data(), data.size());
+                gCMemFile stream(&block);
+                // The block's own lengths are held within the bytes there are.
+                r = pasted->LoadLayerData(&stream, int64_t(data.size()), nullptr);
+            }
+            if (r)
+            {
+                m_aLayers.RemoveAt(insertion, 1);
+                delete pasted;
+            }
+            else if (IsEmptyArea(pasted->GetLayerActiveArea(nullptr)))
+            {
+                m_aLayers.RemoveAt(insertion, 1);
+                delete pasted;
+                (void)SetUIData(msgNothingToCopy, this, 0);
+                return 0;
+            }
+            else
+            {
+                (void)pasted->SetThumbnailSize(CLayerBase::m_szDefaultThumbnailSize.x,
+                                               CLayerBase::m_szDefaultThumbnailSize.y);
+                const gCString loaded = pasted->LayerName();
+                pasted->SetLayerName(gCString());
+                pasted->SetLayerName(CreateUniqueLayerName(loaded, 0));
+                (void)pasted->BuildThumbnailForPaste();
+                RebuildLayerGroupInfo();
+                m_nActiveLayer = int32_t(insertion);
+                PlacePastedLayer(*pasted, m_pCanvas);
+                const int32_t zero = 0;
+                (void)SetBackboneData(msgMoveToolMode, this, int64_t(reinterpret_cast<intptr_t>(&zero)));
+                // The transform overlay takes the new layer so that it can be
+                // placed at once.
+                if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
+                    (void)ui->ExecuteCommand(long(kCIDTransformSpecificLayer), m_nActiveLayer, this, 1);
+                return SetUIData(msgCanvasRefresh, this, 1);
+            }
+        }
+    }
+
+    CImage image;
+    long r = 0;
+    {
+        CImageTarget target(image);
+        r = CPasteboard::PasteImage(target);
+    }
+    if (r == 0)
+        r = SetBackboneData(msgImportImage, this, int64_t(reinterpret_cast<intptr_t>(&image)));
+    if (r == 2)
+    {
+        (void)SetUIData(msgNothingToCopy, this, 0);
+        return 0;
+    }
+    if (r == 0)
+        (void)SetUIData(msgCanvasRefresh, this, 1);
+    return r;
+}
+
+long CLayerManager::CutLayer(long index)
+{
+    const long count = m_aLayers.GetSize();
+    if (count == 0)
+        return 0;
+    index = std::clamp(index, 0L, count - 1);
+    CLayerBase* base = Layer(index);
+    // Preserve pixels forbids erasing paint as much as the other two locks
+    // forbid moving or changing it.
+    if (base->LayerLockAll() || base->PreservePosition() || base->PreservePixels())
+        return RefuseLocked();
+    if (!m_pCanvas || !m_pCanvas->HasSelectionMask())
+    {
+        (void)SetBackboneData(msgClearLayerCommand, this, index);
+        return 0;
+    }
+    CImage16* mask = m_pCanvas->SelectionMask();
+    void* maskPixels = nullptr;
+    if (!mask || mask->Lock(maskPixels) || !maskPixels)
+        return 5;
+    if (base->LayerType() == CLayerBase::kLayerSticker)
+    {
+        CStickerLayerFace* stickers = dynamic_cast<CStickerLayerFace*>(base);
+        const long r = stickers ? CutStickers(*stickers, index, *mask, maskPixels) : 0;
+        (void)mask->Unlock();
+        return r;
+    }
+    CLayer* layer = base->LayerType() == CLayerBase::kLayerPaint ? dynamic_cast<CLayer*>(base) : nullptr;
+    if (!layer)
+    {
+        (void)mask->Unlock();
+        return 0;
+    }
+    const int32_t maskRowBytes = mask->GetLockedRowBytes();
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CUndoRecorder* undo = backbone ? backbone->UndoManager() : nullptr;
+    if (undo)
+        undo->StartProtect(0, index, 0);
+    gCRect changed(0, 0, 0, 0);
+    bool any = false;
+    {
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        // The undo record reads the cells it saves through the layer's cursor.
+        CLayerNavs navs;
+        navs.m_pLayer = layer;
+        navs.m_pLayerCells = &nav;
+        const CPaintCell empty{};
+        for (int32_t y = 0; y < mask->GetHeight(); ++y)
+        {
+            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(maskPixels) +
+                                                                int64_t(maskRowBytes) * y);
+            for (int32_t x = 0; x < mask->GetWidth(); ++x)
+            {
+                const uint32_t m = row[x] >> 8;
+                if (m >= 255)
+                    continue;
+                CPaintCell* cell = nav.GetRandomCell(x, y);
+                if (!cell || cell->m_pxColour.Value() <= 0x00FFFFFFu)
+                    continue;
+                // Paint whose undo could not be saved stays.
+                if (undo && undo->ProtectArea(gCRect(x, y, x + 1, y + 1), &navs))
+                    continue;
+                CPaintCell faded = *cell;
+                faded.Lerp255(empty, 255 - m);
+                nav.SetRandomCell(x, y, &faded);
+                const gCRect one(x, y, x + 1, y + 1);
+                changed = any ? gCRect(std::min(changed.left, one.left), std::min(changed.top, one.top),
+                                       std::max(changed.right, one.right), std::max(changed.bottom, one.bottom))
+                              : one;
+                any = true;
+            }
+        }
+    }
+    if (undo)
+        (void)undo->EndProtect();
+    (void)mask->Unlock();
+    (void)layer->PaintCellMap().CullEmptyBlocks();
+    if (any)
+    {
+        m_pCanvas->AddMinMaxX(changed.left, changed.right);
+        m_pCanvas->AddMinMaxY(changed.top, changed.bottom);
+        if (long r = m_pCanvas->Render(changed, 0))
+            return r;
+    }
+    (void)SetBackboneData(msgLayerChanged, m_pCanvas, index);
+    return 0;
+}
