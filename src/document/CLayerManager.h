@@ -20,6 +20,7 @@ struct gCPoint;
 
 class CCanvasFace;
 class CImage;
+class CImageBase;
 class CImage8;
 class CLayer;
 class CLayerBase;
@@ -369,6 +370,18 @@ public:
     // undo. The same refusals as the replacing form.
     [[nodiscard]] long LoadPaintImage(CImage* image, long placement, float scale, const gCRPoint& point);
 
+    // --- Filter runs (CLayerManagerFilters.cpp) ---
+    // Makes the filter buffers for the layer: the source image (its pixels
+    // in plug-in order) and the target over a block of width × height × 4
+    // bytes (a copy of the pixels with `copy`, else zero), with the input
+    // handling applied to the target and, with want24, the target packed to
+    // 24 bits in place. Flat paint is read from the cells; paint with relief
+    // is rendered alone through the current renderer. The active index is
+    // kept. 0 also for an index outside the stack or a non-paint layer
+    // (nothing done); a locked layer is refused (msgLayerLocked) with 0; 5
+    // when memory or pixel access fails; the renderer's error.
+    [[nodiscard]] long PrepareLayerForFilter(long index, long inputHandling, long want24, long copy);
+
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.
     gCArray<CLayerBase*> m_aLayers;
@@ -398,7 +411,7 @@ public:
     std::unique_ptr<CImage> m_imFilterSource;
     std::unique_ptr<CMemBlock> m_pFilterBuffer;
     // Its pixels lie in m_pFilterBuffer, so it goes before the buffer.
-    std::unique_ptr<CImage> m_imFilterTarget;
+    std::unique_ptr<CImageBase> m_imFilterTarget;
     int32_t m_nFilterLayer = 0;
     // The canvas that embeds the manager; not owned.
     CCanvasFace* m_pCanvas = nullptr;

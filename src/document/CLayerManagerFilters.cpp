@@ -225,3 +225,140 @@ long ApplyOutputHandling(CPixel* pixels, const unsigned char* cellAlpha, size_t 
     return 1;
 }
 } // namespace LayerFilterPixels
+
+#include "CIm24Wrapper.h"
+#include "CImWrapper.h"
+#include "CImage.h"
+#include "CLayer.h"
+#include "CMemBlock.h"
+#include "CPaintCellNav.h"
+#include "CCanvasFace.h"
+#include "CQK3RendererFace.h"
+#include "CVTLBackboneFace.h"
+
+long CLayerManager::PrepareLayerForFilter(long index, long inputHandling, long want24, long copy)
+{
+    CLayerBase* base = Layer(index);
+    auto* layer = dynamic_cast<CLayer*>(base);
+    if (!layer || layer->LayerType() != CLayerBase::kLayerPaint)
+        return 0;
+    if (layer->PreservePixels() || layer->LayerLockAll())
+    {
+        (void)RefuseLocked();
+        return 0;
+    }
+    // The filtered layer is active while the buffers are made (the
+    // renderer and the canvas look at the active layer); every way out puts
+    // the old index back.
+    struct KeepActive
+    {
+        CLayerManager& m;
+        int32_t saved;
+        ~KeepActive() { m.m_nActiveLayer = saved; }
+    } keep{*this, m_nActiveLayer};
+    m_nActiveLayer = int32_t(index);
+
+    m_imFilterTarget.reset();
+    m_pFilterBuffer.reset();
+    m_imFilterSource.reset();
+
+    const int32_t width = int32_t(layer->Width()), height = int32_t(layer->Height());
+    if (width <= 0 || height <= 0)
+        return 5;
+    const size_t count = size_t(width) * size_t(height);
+    auto source = std::make_unique<CImage>();
+    if (source->Create(width, height))
+        return 5;
+    auto block = std::make_unique<CMemBlock>();
+    if (!block->Resize(static_cast<unsigned long>(count * 4), 1))
+        return 5;
+    std::unique_ptr<CImageBase> target = std::make_unique<CImWrapper>(width, height, block->m_pData);
+    void* srcPixels = nullptr;
+    void* dstPixels = nullptr;
+    if (source->Lock(srcPixels) || !srcPixels || target->Lock(dstPixels) || !dstPixels)
+        return 5;
+    auto* src = static_cast<uint32_t*>(srcPixels);
+    auto* dst = static_cast<uint32_t*>(dstPixels);
+
+    CPaintCellMap& map = layer->PaintCellMap();
+    if (map.TestForFlatness())
+    {
+        CPaintCellNav nav(&map, nullptr);
+        for (int32_t y = 0; y < height; ++y)
+        {
+            nav.StartAt(0, y);
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const CPaintCell* cell = nav.GetNext(1);
+                const uint32_t v = cell ? SwapRB(cell->m_pxColour.m_nValue) : 0;
+                const size_t at = size_t(y) * size_t(width) + size_t(x);
+                src[at] = v;
+                dst[at] = copy ? v : 0;
+            }
+        }
+    }
+    else
+    {
+        // Relief shows only when rendered: the layer alone, fully opaque and
+        // shown, into the canvas's composite image.
+        CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+        CQK3RendererFace* renderer = backbone ? backbone->CurrentRenderer() : nullptr;
+        CImage* composite = m_pCanvas ? m_pCanvas->CompositeImage() : nullptr;
+        if (!renderer || !composite || composite->GetWidth() < width || composite->GetHeight() < height)
+            return 5;
+        const float opacity = layer->LayerOpacity();
+        const long visible = layer->LayerVisible();
+        layer->SetLayerOpacity(1.0f);
+        (void)layer->SetLayerVisible(1);
+        const long r = renderer->Render(composite, m_pCanvas, 1, 0, index, nullptr, 0);
+        layer->SetLayerOpacity(opacity);
+        (void)layer->SetLayerVisible(visible);
+        if (r)
+            return r;
+        void* compPixels = nullptr;
+        if (composite->Lock(compPixels) || !compPixels)
+            return 5;
+        const int32_t rowBytes = composite->GetLockedRowBytes();
+        for (int32_t y = 0; y < height; ++y)
+        {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<unsigned char*>(compPixels) +
+                                                                size_t(y) * size_t(rowBytes));
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const uint32_t v = SwapRB(row[x]);
+                const size_t at = size_t(y) * size_t(width) + size_t(x);
+                src[at] = v;
+                dst[at] = copy ? v : 0;
+            }
+        }
+        composite->Unlock();
+    }
+
+    if (inputHandling >= 2)
+    {
+        CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+        const CPixel current = backbone ? backbone->CurrentColour() : CPixel(0xFF000000u);
+        LayerFilterPixels::ApplyInputHandling(dst, width, height, inputHandling, m_pxPaperColour, current);
+    }
+    target->Unlock();
+    source->Unlock();
+
+    if (want24)
+    {
+        LayerFilterPixels::Pack24(block->m_pData, width, height);
+        auto packed = std::make_unique<CIm24Wrapper>(width, height, block->m_pData);
+        void* p = nullptr;
+        if (packed->Lock(p) || !p)
+            return 5;
+        packed->Unlock();
+        target.reset();
+        m_imFilterSource = std::move(source);
+        m_pFilterBuffer = std::move(block);
+        m_imFilterTarget = std::move(packed);
+        return 0;
+    }
+    m_imFilterSource = std::move(source);
+    m_pFilterBuffer = std::move(block);
+    m_imFilterTarget = std::move(target);
+    return 0;
+}

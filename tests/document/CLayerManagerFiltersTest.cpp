@@ -186,3 +186,109 @@ TEST(LayerFilterPixels, UnmatteUndoesTheInputMatte)
         EXPECT_EQ(res[1].m_nValue, 0xFF0A0B0Cu);
     }
 }
+
+#include "CFakeBackbone.h"
+#include "CFakeCanvas.h"
+#include "CFakeRenderer.h"
+#include "CImageBase.h"
+#include "CLayer.h"
+#include "CMemBlock.h"
+#include "CPaintCell.h"
+#include "CPaintCellNav.h"
+#include "CRecordingModule.h"
+#include "MessageIds.h"
+
+namespace
+{
+// A 6 × 4 document with one empty paint layer, another layer active.
+class LayerManagerFiltersTest : public ::testing::Test
+{
+protected:
+    LayerManagerFiltersTest()
+    {
+        m_Canvas.m_nWidth = 6;
+        m_Canvas.m_nHeight = 4;
+        m_Canvas.m_pLayerManager = &m_Manager;
+        m_Manager.m_pCanvas = &m_Canvas;
+        m_Backbone.m_pCanvas = &m_Canvas;
+        m_Backbone.m_pRenderer = &m_Renderer;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(m_Manager.AddLayerNoUndo(i, CLayerBase::kLayerPaint), 0);
+        m_Manager.SetActiveLayer(1);
+    }
+    CLayer* PaintLayer(long i) { return dynamic_cast<CLayer*>(m_Manager.Layer(i)); }
+    void SetCell(long i, int32_t x, int32_t y, uint32_t colour)
+    {
+        CPaintCell cell;
+        cell.m_pxColour = CPixel(colour);
+        CPaintCellNav nav(&PaintLayer(i)->PaintCellMap(), nullptr);
+        nav.SetRandomCell(x, y, &cell);
+    }
+    std::vector<uint32_t> Pixels(CImageBase* image)
+    {
+        void* p = nullptr;
+        EXPECT_EQ(image->Lock(p), 0);
+        std::vector<uint32_t> v(static_cast<uint32_t*>(p), static_cast<uint32_t*>(p) + 24);
+        image->Unlock();
+        return v;
+    }
+
+    CLayerManager m_Manager;
+    CFakeCanvas m_Canvas;
+    CFakeRenderer m_Renderer;
+    CFakeBackbone m_Backbone;
+    CScopedBackboneModule m_BackboneScope{&m_Backbone};
+    CRecordingModule m_UI;
+    CScopedUIModule m_UIScope{&m_UI};
+};
+} // namespace
+
+TEST_F(LayerManagerFiltersTest, TransparentLayerGivesZeroBuffersAndBlackZapMakesTargetOpaqueBlack)
+{
+    ASSERT_EQ(m_Manager.PrepareLayerForFilter(0, 0, 0, 1), 0);
+    ASSERT_NE(m_Manager.m_imFilterSource, nullptr);
+    ASSERT_NE(m_Manager.m_imFilterTarget, nullptr);
+    EXPECT_EQ(m_Manager.m_imFilterTarget->GetBitsPerPixel(), 32);
+    EXPECT_EQ(Pixels(m_Manager.m_imFilterSource.get()), std::vector<uint32_t>(24, 0));
+    EXPECT_EQ(Pixels(m_Manager.m_imFilterTarget.get()), std::vector<uint32_t>(24, 0));
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 1);
+
+    ASSERT_EQ(m_Manager.PrepareLayerForFilter(0, 6, 0, 1), 0);
+    EXPECT_EQ(Pixels(m_Manager.m_imFilterSource.get()), std::vector<uint32_t>(24, 0));
+    EXPECT_EQ(Pixels(m_Manager.m_imFilterTarget.get()), std::vector<uint32_t>(24, 0xFF000000u));
+}
+
+TEST_F(LayerManagerFiltersTest, FlatPaintArrivesInPluginOrderAndPacksTo24Bits)
+{
+    SetCell(0, 2, 1, 0x80112233u);
+    ASSERT_EQ(m_Manager.PrepareLayerForFilter(0, 0, 0, 1), 0);
+    EXPECT_EQ(Pixels(m_Manager.m_imFilterSource.get())[1 * 6 + 2], 0x80332211u);
+    EXPECT_EQ(Pixels(m_Manager.m_imFilterTarget.get())[1 * 6 + 2], 0x80332211u);
+
+    // Without the copy flag the target starts empty.
+    ASSERT_EQ(m_Manager.PrepareLayerForFilter(0, 0, 0, 0), 0);
+    EXPECT_EQ(Pixels(m_Manager.m_imFilterTarget.get()), std::vector<uint32_t>(24, 0));
+
+    ASSERT_EQ(m_Manager.PrepareLayerForFilter(0, 0, 1, 1), 0);
+    CImageBase* t = m_Manager.m_imFilterTarget.get();
+    EXPECT_EQ(t->GetBitsPerPixel(), 24);
+    void* p = nullptr;
+    ASSERT_EQ(t->Lock(p), 0);
+    EXPECT_EQ(p, m_Manager.m_pFilterBuffer->m_pData);
+    const auto* b = static_cast<unsigned char*>(p) + 1 * t->SW() + 2 * 3;
+    // Bytes red, green, blue.
+    EXPECT_EQ(b[0], 0x11);
+    EXPECT_EQ(b[1], 0x22);
+    EXPECT_EQ(b[2], 0x33);
+    t->Unlock();
+}
+
+TEST_F(LayerManagerFiltersTest, LockedOrMissingLayersPrepareNothing)
+{
+    PaintLayer(0)->SetPreservePixels(1);
+    EXPECT_EQ(m_Manager.PrepareLayerForFilter(0, 0, 0, 1), 0);
+    EXPECT_EQ(m_Manager.m_imFilterTarget, nullptr);
+    EXPECT_EQ(m_UI.RequestsOf(msgLayerLocked).size(), 1u);
+    EXPECT_EQ(m_Manager.PrepareLayerForFilter(7, 0, 0, 1), 0);
+    EXPECT_EQ(m_Manager.m_imFilterSource, nullptr);
+}
