@@ -100,6 +100,20 @@ void DefringeAlpha(uint32_t* pixels, int32_t width, int32_t height)
         for (int32_t x = width - 1; x >= 0; --x)
             RampStep(row[x], counter);
     }
+    // The columns go down together, one counter each, so that the pass
+    // reads the memory in row order.
+    std::unique_ptr<uint32_t[]> counters(new (std::nothrow) uint32_t[size_t(width)]);
+    if (counters)
+    {
+        std::fill(counters.get(), counters.get() + width, 255u);
+        for (int32_t y = 0; y < height; ++y)
+        {
+            uint32_t* row = pixels + size_t(y) * size_t(width);
+            for (int32_t x = 0; x < width; ++x)
+                RampStep(row[x], counters[size_t(x)]);
+        }
+        return;
+    }
     for (int32_t x = 0; x < width; ++x)
     {
         uint32_t counter = 255;

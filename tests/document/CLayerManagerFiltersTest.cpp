@@ -40,6 +40,13 @@ TEST(LayerFilterPixels, DefringeRampsRowsBothWaysThenColumnsDown)
     // from 255 lowers nothing below the counter... column 0 top-down:
     // 255 resets, 0 stays, 0 stays.
     EXPECT_EQ(Alphas(im), (std::vector<uint32_t>{255, 0, 1, 0, 1, 2, 0, 1, 2}));
+
+    // An opaque top row: the downward pass lowers the ramps the row passes
+    // left below it, column by column.
+    std::vector<uint32_t> top(9, 0);
+    top[0] = top[1] = top[2] = 0xFF000000u;
+    DefringeAlpha(top.data(), 3, 3);
+    EXPECT_EQ(Alphas(top), (std::vector<uint32_t>{255, 255, 255, 0, 0, 0, 0, 1, 1}));
 }
 
 TEST(LayerFilterPixels, InputHandlingTable)
