@@ -3,7 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CLayer.h"
 #include "CLayerManager.h"
+#include "CPaintCell.h"
+#include "CPaintCellNav.h"
 
 // The whole-layer pixel steps of a filter run on a 4096 × 4096 layer.
 namespace
@@ -68,4 +71,35 @@ void BM_OutputHandlingOverPaper(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OutputHandlingOverPaper)->Unit(benchmark::kMillisecond);
+
+// Preparing a flat layer with paint in every cell: the source and the
+// target filled from the cells, then packed to 24 bits.
+void BM_PrepareFlatLayer(benchmark::State& state)
+{
+    CLayerManager manager;
+    auto* layer = new CLayer();
+    if (layer->SetSize(kSide, kSide) != 0 || manager.m_aLayers.Add(layer) != 0)
+    {
+        state.SkipWithError("no layer");
+        return;
+    }
+    {
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        CPaintCell cell;
+        for (int32_t y = 0; y < kSide; ++y)
+        {
+            nav.StartAt(0, y);
+            for (int32_t x = 0; x < kSide; ++x)
+            {
+                cell.m_pxColour = CPixel(0xFF000000u | uint32_t(x * 31 + y));
+                nav.SetNext(&cell);
+            }
+        }
+    }
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(manager.PrepareLayerForFilter(0, 0, state.range(0), 1));
+    }
+}
+BENCHMARK(BM_PrepareFlatLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
