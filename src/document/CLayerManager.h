@@ -20,6 +20,7 @@ struct gCPoint;
 
 class CCanvasFace;
 class CImage;
+class CImageBase;
 class CImage8;
 class CLayer;
 class CLayerBase;
@@ -391,6 +392,18 @@ public:
     // mask cannot be read; the render's code.
     [[nodiscard]] long CutLayer(long index);
 
+    // --- Filter runs (CLayerManagerFilters.cpp) ---
+    // Makes the filter buffers for the layer: the source image (its pixels
+    // in plug-in order) and the target over a block of width × height × 4
+    // bytes (a copy of the pixels with `copy`, else zero), with the input
+    // handling applied to the target and, with want24, the target packed to
+    // 24 bits in place. Flat paint is read from the cells; paint with relief
+    // is rendered alone through the current renderer. The active index is
+    // kept. 0 also for an index outside the stack or a non-paint layer
+    // (nothing done); a locked layer is refused (msgLayerLocked) with 0; 5
+    // when memory or pixel access fails; the renderer's error.
+    [[nodiscard]] long PrepareLayerForFilter(long index, long inputHandling, long want24, long copy);
+
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.
     gCArray<CLayerBase*> m_aLayers;
@@ -420,7 +433,7 @@ public:
     std::unique_ptr<CImage> m_imFilterSource;
     std::unique_ptr<CMemBlock> m_pFilterBuffer;
     // Its pixels lie in m_pFilterBuffer, so it goes before the buffer.
-    std::unique_ptr<CImage> m_imFilterTarget;
+    std::unique_ptr<CImageBase> m_imFilterTarget;
     int32_t m_nFilterLayer = 0;
     // The canvas that embeds the manager; not owned.
     CCanvasFace* m_pCanvas = nullptr;
@@ -460,3 +473,38 @@ private:
     // `to`, so that a failure never loses paint.
     static void UndoFailedMove(CLayer& from, CLayer& to);
 };
+
+// --- Pixel steps of a filter run (CLayerManagerFilters.cpp) ---
+// Free functions over plain pixel memory, so that the preparation and the
+// write-back share them and they can be measured alone. "Plug-in order" is
+// red in the lowest byte, alpha in the highest.
+namespace LayerFilterPixels
+{
+// Input handling on the target before the run: 2..4 matte over opaque
+// black, 0x7F grey or white; 5 defringe (see DefringeAlpha); 6..8, 10, 11
+// fully transparent pixels become opaque black, 0x7F grey, white, the paper
+// or the current colour (both given in cell order). Other codes nothing.
+void ApplyInputHandling(uint32_t* pixels, int32_t width, int32_t height, long code, CPixel paper,
+                        CPixel current);
+// Rebuilds the alpha around painted pixels as a ramp: a left-to-right and a
+// right-to-left pass over every row, then a top-to-bottom pass over every
+// column. Colours are not changed.
+void DefringeAlpha(uint32_t* pixels, int32_t width, int32_t height);
+// Packs 4-byte pixels into 3-byte ones (rows at the padded 24-bit stride)
+// in place from the start of the block.
+void Pack24(unsigned char* block, int32_t width, int32_t height);
+// The reverse: 3-byte pixels become 4-byte ones with alpha 255, in place,
+// working backwards so that no pixel is overwritten before it is read.
+void Widen24(unsigned char* block, int32_t width, int32_t height);
+// Interleaves a planar result (one width × height plane per byte of the
+// pixel: 4 planes, or 3 for a 24-bit target) into pixels, through scratch
+// of its own. 0; 5 when the scratch cannot be had (the block unchanged).
+long InterleavePlanes(unsigned char* block, int32_t width, int32_t height, long is24);
+// Output handling on the result after the run, in cell order; cellAlpha
+// holds the layer's alpha per pixel (for un-matting 2..4). 6, 7, 8, 10, 11
+// composite over opaque black, 0x80 grey, white, the paper, the current
+// colour; 9 makes every pixel opaque. 1 when the result now counts as
+// 32-bit data (codes 6..11), else 0.
+long ApplyOutputHandling(CPixel* pixels, const unsigned char* cellAlpha, size_t count, long code,
+                         CPixel paper, CPixel current);
+} // namespace LayerFilterPixels

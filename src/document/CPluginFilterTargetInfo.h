@@ -5,6 +5,7 @@
 #include "gCRect.h"
 
 class CImage;
+class CImageBase;
 
 // The target of one filter run, passed between the plug-in host and the
 // layer manager: the host fills the request, the manager completes it when
@@ -47,5 +48,5 @@ struct CPluginFilterTargetInfo
     // The prepared copy of the layer the plug-in reads, and the image it
     // writes; both owned by the layer manager.
     CImage* m_pSourceImage = nullptr;
-    CImage* m_pOutputImage = nullptr;
+    CImageBase* m_pOutputImage = nullptr;
 };
