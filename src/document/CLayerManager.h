@@ -26,6 +26,7 @@ class CLayerBase;
 class CMemBlock;
 class CQK3RendererFace;
 class CRegion;
+class gCResourceObject;
 struct SLayerExport;
 class gCStream;
 struct SLayerProp;
@@ -464,4 +465,7 @@ private:
     static long IsLayerLocked(const CLayerBase* layer);
     void ProtectLayerDataFor(long index);
     [[nodiscard]] long RedrawLayer(CLayerBase* layer);
+    // In the document's pool or one of the application's shared pools.
+    bool IsResourceHeld(const gCResourceObject* object) const;
+    [[nodiscard]] long ThumbnailSizeCommand(long* size, long flag);
 };

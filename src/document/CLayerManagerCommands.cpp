@@ -2,7 +2,9 @@
 // menus and the script player send to the document arrives here by its id.
 #include "CLayerManager.h"
 
+#include "CAppBase.h"
 #include "CDynamicTransformInfo.h"
+#include "CImage.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerBlend.h"
@@ -72,6 +74,8 @@ constexpr uint32_t kCmdStickerA = 0xFF0010F5;
 constexpr uint32_t kCmdStickerB = 0xFF0010F6;
 constexpr uint32_t kCmdStickerC = 0xFF0010FC;
 constexpr uint32_t kCmdRebuildStickers = 0xFF0010FB;
+constexpr uint32_t kCmdThumbnailSize = 0xFF001050;
+constexpr uint32_t kCmdThumbnail = 0xFF001052;
 constexpr uint32_t kCmdLoadPaintImage = 0xFF000037;
 
 template <class T> T* Record(int64_t value)
@@ -319,8 +323,24 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
     case kCmdTextEditable:
         return TextEditableCommand(Record<long>(value), flag);
     case kCmdHoldResource:
-        if (auto* resource = Record<gCResourceObject>(value))
+        // The pool deletes what it holds; listing an object twice would
+        // delete it twice.
+        if (auto* resource = Record<gCResourceObject>(value); resource && m_ResourcePool.GetIndex(resource) < 0)
             (void)m_ResourcePool.Add(resource);
+        return 0;
+    case msgResourceHeld:
+        if (auto* held = Record<long>(value); held && data)
+            *held = IsResourceHeld(static_cast<const gCResourceObject*>(data)) ? 1 : 0;
+        return 0;
+    case kCmdThumbnailSize:
+        return ThumbnailSizeCommand(Record<long>(value), flag);
+    case kCmdThumbnail:
+        if (auto** out = static_cast<CImage**>(const_cast<void*>(data)))
+        {
+            *out = nullptr;
+            if (auto* paint = dynamic_cast<CLayer*>(Layer(long(value))))
+                *out = &paint->Thumbnail();
+        }
         return 0;
     case kCmdTextCursor:
         return ForwardToTextLayer(id, data, value, flag);
@@ -701,5 +721,45 @@ long CLayerManager::TextEditableCommand(long* editable, long flag)
     if (IsLayerLocked(text))
         return RefuseLocked();
     text->SetTextEditable(*editable);
+    return 0;
+}
+
+bool CLayerManager::IsResourceHeld(const gCResourceObject* object) const
+{
+    if (m_ResourcePool.GetIndex(object) >= 0)
+        return true;
+    if (CAppBase* app = CAppBase::m_pApp)
+        for (long pool = 0; pool < kResourcePoolCount; ++pool)
+            if (CResourcePool* shared = app->GetPool(EResourcePoolType(pool)); shared && shared->GetIndex(object) >= 0)
+                return true;
+    return false;
+}
+
+long CLayerManager::ThumbnailSizeCommand(long* size, long flag)
+{
+    if (!size)
+        return 0;
+    if (!flag)
+    {
+        size[0] = CLayerBase::m_szDefaultThumbnailSize.x;
+        size[1] = CLayerBase::m_szDefaultThumbnailSize.y;
+        return 0;
+    }
+    CLayerBase::m_szDefaultThumbnailSize = gCPoint(int32_t(size[0]), int32_t(size[1]));
+    for (long i = 0; i < m_aLayers.GetSize(); ++i)
+    {
+        auto* paint = dynamic_cast<CLayer*>(m_aLayers[i]);
+        if (!paint)
+            continue;
+        // Rebuilding the thumbnail must not fix a type a tool may still set.
+        const long unfixed = paint->IsLayerTypeUnfixed();
+        const long r = paint->SetThumbnailSize(size[0], size[1]);
+        if (!r)
+            (void)paint->RebuildThumbnail(gCRPoint(float(paint->Width()), float(paint->Height())));
+        paint->SetLayerTypeUnfixed(unfixed);
+        if (r)
+            return r;
+    }
+    CLayerBase::m_fBackChanged = 0;
     return 0;
 }

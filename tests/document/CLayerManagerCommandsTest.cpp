@@ -9,6 +9,7 @@
 #include "CFakeRenderer.h"
 #include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
+#include "CImage.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerBlend.h"
@@ -19,6 +20,7 @@
 #include "CRecordingUndoRecorder.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
+#include "gCResourceObject.h"
 #include "gCString.h"
 
 namespace
@@ -319,5 +321,47 @@ TEST_F(LayerCommandsTest, LookupByUIDAndIndex)
     prop.m_nLayer = 5;
     ASSERT_EQ(Get(0xFF001037, Ptr(&prop)), 0);
     EXPECT_EQ(prop.m_nUID, 0u);
+}
+TEST_F(LayerCommandsTest, AResourceHeldTwiceIsListedOnce)
+{
+    // The pool deletes what it lists: a second entry would delete it twice.
+    auto* resource = new gCResourceObject();
+    ASSERT_EQ(Set(0xFF001026, Ptr(resource)), 0);
+    ASSERT_EQ(Set(0xFF001026, Ptr(resource)), 0);
+    EXPECT_EQ(m_Manager.m_ResourcePool.GetSize(), 1);
+
+    gCResourceObject stranger;
+    struct Case
+    {
+        const gCResourceObject* object;
+        long expected;
+    } cases[] = {{resource, 1}, {&stranger, 0}};
+    for (const Case& c : cases)
+    {
+        long held = -1;
+        ASSERT_EQ(m_Manager.ProcessData(msgResourceHeld, c.object, Ptr(&held), 0), 0);
+        EXPECT_EQ(held, c.expected);
+    }
+}
+
+TEST_F(LayerCommandsTest, ThumbnailSizeIsSharedAndKeepsTheUnfixedState)
+{
+    Build({P});
+    m_Manager.Layer(0)->SetLayerTypeUnfixed(1);
+    const gCPoint saved = CLayerBase::m_szDefaultThumbnailSize;
+    long size[2] = {24, 16};
+    ASSERT_EQ(Set(0xFF001050, Ptr(size)), 0);
+    long read[2] = {0, 0};
+    ASSERT_EQ(Get(0xFF001050, Ptr(read)), 0);
+    EXPECT_EQ(read[0], 24);
+    EXPECT_EQ(read[1], 16);
+    EXPECT_EQ(m_Manager.Layer(0)->IsLayerTypeUnfixed(), 1);
+
+    CImage* thumbnail = reinterpret_cast<CImage*>(1);
+    ASSERT_EQ(m_Manager.ProcessData(0xFF001052, &thumbnail, 3, 0), 0);
+    EXPECT_EQ(thumbnail, nullptr);
+    ASSERT_EQ(m_Manager.ProcessData(0xFF001052, &thumbnail, 0, 0), 0);
+    EXPECT_EQ(thumbnail, &dynamic_cast<CLayer*>(m_Manager.Layer(0))->Thumbnail());
+    CLayerBase::m_szDefaultThumbnailSize = saved;
 }
 } // namespace
