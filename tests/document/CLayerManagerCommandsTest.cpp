@@ -77,6 +77,7 @@ protected:
     CFakeBackbone m_Backbone;
     CScopedBackboneModule m_BackboneScope{&m_Backbone};
     CScopedFakeStickerMaker m_Stickers;
+    CScopedFakeTextMaker m_Texts;
     CLayerManager m_Manager;
 };
 
@@ -363,5 +364,45 @@ TEST_F(LayerCommandsTest, ThumbnailSizeIsSharedAndKeepsTheUnfixedState)
     ASSERT_EQ(m_Manager.ProcessData(0xFF001052, &thumbnail, 0, 0), 0);
     EXPECT_EQ(thumbnail, &dynamic_cast<CLayer*>(m_Manager.Layer(0))->Thumbnail());
     CLayerBase::m_szDefaultThumbnailSize = saved;
+}
+TEST_F(LayerCommandsTest, TextEditingStateFollowsTheActiveTextLayerAndItsLocks)
+{
+    constexpr long T = CLayerBase::kLayerText;
+    Build({P, T});
+    auto* text = dynamic_cast<CFakeTextLayer*>(m_Manager.Layer(1));
+    ASSERT_NE(text, nullptr);
+    m_Manager.SetActiveLayer(1);
+    long editable = 1;
+    ASSERT_EQ(Set(0xFF001031, Ptr(&editable)), 0);
+    EXPECT_EQ(text->m_fEditable, 1);
+    editable = 0;
+    ASSERT_EQ(Get(0xFF001031, Ptr(&editable)), 0);
+    EXPECT_EQ(editable, 1);
+
+    text->SetLayerLockAll(1);
+    m_UI.m_aAnswers[msgLayerLocked] = 21;
+    editable = 0;
+    EXPECT_EQ(Set(0xFF001031, Ptr(&editable)), 21);
+    EXPECT_EQ(text->m_fEditable, 1);
+
+    // A paint layer active: no text to edit.
+    m_Manager.SetActiveLayer(0);
+    editable = 7;
+    ASSERT_EQ(Get(0xFF001031, Ptr(&editable)), 0);
+    EXPECT_EQ(editable, 0);
+}
+
+TEST_F(LayerCommandsTest, SwitchingAwayFromATextLayerRedrawsItsSelection)
+{
+    constexpr long T = CLayerBase::kLayerText;
+    Build({P, T});
+    auto* text = dynamic_cast<CFakeTextLayer*>(m_Manager.Layer(1));
+    ASSERT_NE(text, nullptr);
+    m_Manager.SetActiveLayer(1);
+    text->m_nSelectionInvalidations = 0;
+    long index = 0;
+    ASSERT_EQ(Set(0xFF001004, Ptr(&index)), 0);
+    EXPECT_EQ(text->m_nSelectionInvalidations, 1);
+    EXPECT_EQ(m_UI.CountOf(msgEndPendingEdits), 1);
 }
 } // namespace
