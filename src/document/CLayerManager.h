@@ -26,6 +26,7 @@ class CLayerBase;
 class CMemBlock;
 class CQK3RendererFace;
 class CRegion;
+struct CPreviewUpdate;
 class gCResourceObject;
 struct SLayerExport;
 class gCStream;
@@ -468,4 +469,5 @@ private:
     // In the document's pool or one of the application's shared pools.
     bool IsResourceHeld(const gCResourceObject* object) const;
     [[nodiscard]] long ThumbnailSizeCommand(long* size, long flag);
+    [[nodiscard]] long PreviewCommand(CPreviewUpdate* update);
 };

@@ -10,6 +10,8 @@
 #include "CLayerBlend.h"
 #include "CLayerGroupCountInfo.h"
 #include "CLayerGroupProperties.h"
+#include "CPreviewUpdate.h"
+#include "CCanvasFace.h"
 #include "CQK3RendererFace.h"
 #include "CStickerLayerFace.h"
 #include "CTextLayerFace.h"
@@ -75,6 +77,7 @@ constexpr uint32_t kCmdStickerB = 0xFF0010F6;
 constexpr uint32_t kCmdStickerC = 0xFF0010FC;
 constexpr uint32_t kCmdRebuildStickers = 0xFF0010FB;
 constexpr uint32_t kCmdThumbnailSize = 0xFF001050;
+constexpr uint32_t kCmdPreview = 0xFF001051;
 constexpr uint32_t kCmdThumbnail = 0xFF001052;
 constexpr uint32_t kCmdLoadPaintImage = 0xFF000037;
 
@@ -334,6 +337,8 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
         return 0;
     case kCmdThumbnailSize:
         return ThumbnailSizeCommand(Record<long>(value), flag);
+    case kCmdPreview:
+        return PreviewCommand(Record<CPreviewUpdate>(value));
     case kCmdThumbnail:
         if (auto** out = static_cast<CImage**>(const_cast<void*>(data)))
         {
@@ -762,4 +767,28 @@ long CLayerManager::ThumbnailSizeCommand(long* size, long flag)
     }
     CLayerBase::m_fBackChanged = 0;
     return 0;
+}
+
+long CLayerManager::PreviewCommand(CPreviewUpdate* update)
+{
+    if (!update)
+        return 0;
+    const long count = m_aLayers.GetSize();
+    const long index = update->m_nLayerIndex == -1 ? long(m_nActiveLayer) : long(update->m_nLayerIndex);
+    if (index < 0 || index >= count)
+        return 0;
+    auto* paint = dynamic_cast<CLayer*>(m_aLayers[index]);
+    if (!paint)
+        return 0;
+    // Paint still held in the temporary mask layer shows through the
+    // selection on the active layer's thumbnail.
+    if (index == m_nActiveLayer && m_pCanvas && m_pCanvas->HasSelectionMask())
+    {
+        update->m_pSelectionMask = m_pCanvas->SelectionMask();
+        update->m_pTempMaskLayer = m_pTempMaskLayer.get();
+    }
+    const long unfixed = paint->IsLayerTypeUnfixed();
+    const long r = paint->UpdateThumbnailImWidget(*update, gCRPoint(float(paint->Width()), float(paint->Height())));
+    paint->SetLayerTypeUnfixed(unfixed);
+    return r;
 }

@@ -15,6 +15,7 @@
 #include "CLayerBlend.h"
 #include "CLayerManager.h"
 #include "CPaintCell.h"
+#include "CPreviewUpdate.h"
 #include "CPaintCellNav.h"
 #include "CRecordingModule.h"
 #include "CRecordingUndoRecorder.h"
@@ -28,6 +29,18 @@ namespace
 constexpr long P = CLayerBase::kLayerPaint;
 constexpr long H = CLayerBase::kLayerGroupOpen;
 constexpr long M = CLayerBase::kLayerGroupEnd;
+
+// A paint layer that keeps the preview requests it is handed.
+class CPreviewLayer : public CLayer
+{
+public:
+    long UpdateThumbnailImWidget(const CPreviewUpdate& update, const gCRPoint&) override
+    {
+        m_aUpdates.push_back(update);
+        return 0;
+    }
+    std::vector<CPreviewUpdate> m_aUpdates;
+};
 
 // A document of 64 × 64 on a canvas, a backbone handing out a recording
 // undo manager, and the interface recording what it hears.
@@ -404,5 +417,39 @@ TEST_F(LayerCommandsTest, SwitchingAwayFromATextLayerRedrawsItsSelection)
     ASSERT_EQ(Set(0xFF001004, Ptr(&index)), 0);
     EXPECT_EQ(text->m_nSelectionInvalidations, 1);
     EXPECT_EQ(m_UI.CountOf(msgEndPendingEdits), 1);
+}
+TEST_F(LayerCommandsTest, PreviewOfTheActiveLayerShowsThroughTheSelection)
+{
+    auto* below = new CPreviewLayer();
+    auto* above = new CPreviewLayer();
+    ASSERT_EQ(m_Manager.m_aLayers.Add(below), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.Add(above), 0);
+    m_Manager.SetActiveLayer(1);
+    CImage16* mask = reinterpret_cast<CImage16*>(uintptr_t(0x10));
+    m_Canvas.m_pSelectionMask = mask;
+    m_Canvas.m_fHasSelectionMask = 1;
+
+    struct Case
+    {
+        int32_t index;
+        CPreviewLayer* reached;
+        CImage16* expectedMask;
+    } cases[] = {{-1, above, mask}, {0, below, nullptr}, {2, nullptr, nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        below->m_aUpdates.clear();
+        above->m_aUpdates.clear();
+        CPreviewUpdate update;
+        update.m_nLayerIndex = c.index;
+        ASSERT_EQ(Set(0xFF001051, Ptr(&update)), 0);
+        for (CPreviewLayer* layer : {below, above})
+            EXPECT_EQ(layer->m_aUpdates.size(), layer == c.reached ? 1u : 0u);
+        if (c.reached)
+        {
+            EXPECT_EQ(c.reached->m_aUpdates[0].m_pSelectionMask, c.expectedMask);
+        }
+    }
+    m_Canvas.m_pSelectionMask = nullptr;
 }
 } // namespace
