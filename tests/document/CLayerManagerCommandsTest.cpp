@@ -452,4 +452,35 @@ TEST_F(LayerCommandsTest, PreviewOfTheActiveLayerShowsThroughTheSelection)
     }
     m_Canvas.m_pSelectionMask = nullptr;
 }
+TEST_F(LayerCommandsTest, EditableAnswersByTypeContentAndLock)
+{
+    Build({P, P, P, CLayerBase::kLayerSticker});
+    Paint(1);
+    Paint(2);
+    m_Manager.Layer(2)->SetLayerLockAll(1);
+    struct Case
+    {
+        int32_t index;
+        int64_t empty;
+        int64_t editable;
+    } cases[] = {
+        {0, 1, 0},   // empty paint layer
+        {1, 0, 1},   // painted
+        {2, 0, 0},   // painted but locked
+        {3, 1, 1},   // an empty sticker layer still takes stickers
+        {4, -7, -7}, // outside the stack: untouched
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        SLayerProp prop;
+        prop.m_nLayer = c.index;
+        prop.m_nValue = -7;
+        ASSERT_EQ(Get(0xFF001032, Ptr(&prop)), 0);
+        EXPECT_EQ(prop.m_nValue, c.empty);
+        prop.m_nValue = -7;
+        ASSERT_EQ(Get(0xFF001033, Ptr(&prop)), 0);
+        EXPECT_EQ(prop.m_nValue, c.editable);
+    }
+}
 } // namespace
