@@ -483,4 +483,46 @@ TEST_F(LayerCommandsTest, EditableAnswersByTypeContentAndLock)
         EXPECT_EQ(prop.m_nValue, c.editable);
     }
 }
+TEST_F(LayerCommandsTest, TransformRefusesLockedPositions)
+{
+    struct Case
+    {
+        const char* name;
+        void (CLayerBase::*lock)(long);
+    } cases[] = {{"lock all", &CLayerBase::SetLayerLockAll}, {"position", &CLayerBase::SetPreservePosition}};
+    m_UI.m_aAnswers[msgLayerLocked] = 44;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CLayerManager manager;
+        manager.m_pCanvas = &m_Canvas;
+        ASSERT_EQ(manager.AddLayerNoUndo(0, P), 0);
+        (manager.Layer(0)->*c.lock)(1);
+        EXPECT_EQ(manager.ProcessData(0xFF001020, nullptr, 0, 1), 44);
+    }
+    EXPECT_EQ(m_UI.CountOf(msgLayerLocked), 2);
+}
+
+TEST_F(LayerCommandsTest, OpeningParentsOpensEveryClosedGroupAbove)
+{
+    constexpr long C = CLayerBase::kLayerGroupClosed;
+    // Two closed groups, one inside the other, around a paint layer.
+    Build({P, M, M, P, C, C});
+    ASSERT_EQ(Set(0xFF001025, 3), 0);
+    EXPECT_EQ(m_Manager.Layer(4)->LayerType(), H);
+    EXPECT_EQ(m_Manager.Layer(5)->LayerType(), H);
+
+    SLayerProp prop;
+    prop.m_nLayer = 5;
+    prop.m_nValue = 0;
+    ASSERT_EQ(Set(0xFF001022, Ptr(&prop)), 0);
+    EXPECT_EQ(m_Manager.Layer(5)->LayerType(), C);
+    ASSERT_EQ(Get(0xFF001022, Ptr(&prop)), 0);
+    EXPECT_EQ(prop.m_nValue, C);
+    // A paint layer is no group: it keeps its type.
+    prop.m_nLayer = 0;
+    prop.m_nValue = 1;
+    ASSERT_EQ(Set(0xFF001022, Ptr(&prop)), 0);
+    EXPECT_EQ(m_Manager.Layer(0)->LayerType(), P);
+}
 } // namespace
