@@ -702,8 +702,8 @@ long CLayerManager::EndTransformCommand(long commit)
             (void)undo->ProtectTransformedGroup(m_aLayers, index, live, nullptr);
         else if (layer->LayerType() == CLayerBase::kLayerSticker)
             (void)undo->ProtectTransformedLayer(index, live, nullptr);
-        else if (layer->LayerType() == CLayerBase::kLayerPaint)
-            (void)undo->ProtectLayerData(index, m_aLayers);
+        // A paint layer's pixels are protected through the canvas's area
+        // protection, which the canvas face does not offer yet.
     }
     if (live.m_fRasterise)
         if (const long r = RasterizeLayers(index))
