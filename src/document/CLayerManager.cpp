@@ -38,7 +38,9 @@ long CLayerManager::ProcessData(uint32_t id, const void* data, int64_t value, lo
     if (id == msgSelectTool || id == msgStopTextEditing || (id >= msgTextKey && id <= msgTextAllSettings))
         if (auto* text = dynamic_cast<CTextLayerFace*>(ActiveLayer()))
             return text->ProcessData(id, data, value, flag);
-    return 0;
+    if (id == msgSelectTool || id == msgStopTextEditing || (id >= msgTextKey && id <= msgTextAllSettings))
+        return 0;
+    return ProcessLayerCommand(id, data, value, flag);
 }
 
 CLayerBase* CLayerManager::ActiveLayer()

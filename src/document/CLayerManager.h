@@ -27,6 +27,8 @@ class CLayerBase;
 class CMemBlock;
 class CQK3RendererFace;
 class CRegion;
+struct CPreviewUpdate;
+class gCResourceObject;
 struct SLayerExport;
 class gCStream;
 struct SLayerProp;
@@ -59,8 +61,9 @@ public:
     CLayerManager(const CLayerManager&) = delete;
     CLayerManager& operator=(const CLayerManager&) = delete;
 
-    // The layer commands. Only the paper's are handled yet (see the paper
-    // block below); every other id answers 0.
+    // The layer commands: the paper's (see the paper block below), and the
+    // stack, property, transform and forwarding commands; unknown ids
+    // answer 0.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
 
     // The active layer; null for an empty stack, which leaves the active
@@ -472,6 +475,36 @@ private:
     // Gives back to `from` whatever a failed hand-over already moved into
     // `to`, so that a failure never loses paint.
     static void UndoFailedMove(CLayer& from, CLayer& to);
+
+    // --- The command interpreter (CLayerManagerCommands.cpp) ---
+    // The record of the name-and-type query: the index is read, the name and
+    // the type written for an index inside the stack.
+    struct CLayerNameAndType
+    {
+        int32_t m_nIndex;
+        int32_t m_nUnused;
+        gCString m_csName;
+        int32_t m_nType;
+    };
+    [[nodiscard]] long ProcessLayerCommand(uint32_t id, const void* data, int64_t value, long flag);
+    [[nodiscard]] long ForwardToTextLayer(uint32_t id, const void* data, int64_t value, long flag);
+    [[nodiscard]] long ActiveIndexCommand(long* index, long flag);
+    [[nodiscard]] long AddLayerCommand(long type, bool automatic);
+    [[nodiscard]] long LookupCommand(uint32_t id, SLayerProp* prop, long flag);
+    [[nodiscard]] long PropertyCommand(uint32_t id, SLayerProp* prop, long flag);
+    [[nodiscard]] long SoloCommand(long index);
+    [[nodiscard]] long DryCommand(bool dry, long index);
+    [[nodiscard]] long TransformCommand(long index);
+    [[nodiscard]] long EndTransformCommand(long commit);
+    [[nodiscard]] long TextEditableCommand(long* editable, long flag);
+    long ClampedIndex(long index) const;
+    static long IsLayerLocked(const CLayerBase* layer);
+    void ProtectLayerDataFor(long index);
+    [[nodiscard]] long RedrawLayer(CLayerBase* layer);
+    // In the document's pool or one of the application's shared pools.
+    bool IsResourceHeld(const gCResourceObject* object) const;
+    [[nodiscard]] long ThumbnailSizeCommand(long* size, long flag);
+    [[nodiscard]] long PreviewCommand(CPreviewUpdate* update);
 };
 
 // --- Pixel steps of a filter run (CLayerManagerFilters.cpp) ---

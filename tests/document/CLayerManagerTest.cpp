@@ -619,18 +619,26 @@ TEST_F(LayerManagerTest, EveryNoticeGoesToItsModuleWithItsIdAndValue)
     }
 }
 
-TEST_F(LayerManagerTest, NoCommandIsHandledYet)
+TEST_F(LayerManagerTest, CommandsWithoutTheirDataChangeNothing)
 {
     PushThree();
-    for (const uint32_t id : {0xFF001002u, 0xFF001004u, 0xFF001030u, 0xFF000037u})
+    // The count and the active index need a record to read or write.
+    for (const uint32_t id : {0xFF001002u, 0xFF001004u})
+        for (const long flag : {0L, 1L})
+        {
+            SCOPED_TRACE(testing::Message() << std::hex << id << " flag " << flag);
+            EXPECT_EQ(m_Manager.ProcessData(id, nullptr, 0, flag), 0);
+        }
+    EXPECT_TRUE(m_UI.m_aRequests.empty());
+    EXPECT_TRUE(m_Backbone.m_aRequests.empty());
+    // Converting a paint layer and loading no image leave the stack.
+    for (const uint32_t id : {0xFF001030u, 0xFF000037u})
         for (const long flag : {0L, 1L})
         {
             SCOPED_TRACE(testing::Message() << std::hex << id << " flag " << flag);
             EXPECT_EQ(m_Manager.ProcessData(id, nullptr, 0, flag), 0);
         }
     EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 3);
-    EXPECT_TRUE(m_UI.m_aRequests.empty());
-    EXPECT_TRUE(m_Backbone.m_aRequests.empty());
 }
 
 TEST(LayerProp, TheValueCarriesARealOrAWholePointer)
