@@ -119,10 +119,13 @@ TEST_F(CWaterColourTest, PaintModeLaysWetPaintAndSeepsFurtherIntoWetPaint)
     ASSERT_EQ(Blob(100, 100), 2);
     const long dry = PaintedCells();
     ASSERT_GT(dry, 50);
-    CPaintCellNav cells(map, nullptr);
-    const CPaintCell* centre = cells.GetRandomCell(100, 100);
-    ASSERT_NE(centre, nullptr);
-    EXPECT_TRUE(centre->IsWet());
+    {
+        // The cursor lets go of its tile before the map is cleared.
+        CPaintCellNav cells(map, nullptr);
+        const CPaintCell* centre = cells.GetRandomCell(100, 100);
+        ASSERT_NE(centre, nullptr);
+        EXPECT_TRUE(centre->IsWet());
+    }
 
     // The same blob over wet paint reaches further than the dry core.
     map->Zero();
