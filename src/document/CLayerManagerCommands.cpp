@@ -357,6 +357,9 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
                 if (const long r = sticker->ProcessData(id, data, value, flag))
                     return r;
         return 0;
+    case msgPrepareFilterTarget:
+    case msgPostFilter:
+        return ProcessFilterCommand(id, value);
     case kCmdRebuildStickers: {
         bool any = false;
         for (long i = 0; i < count; ++i)
