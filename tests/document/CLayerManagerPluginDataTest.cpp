@@ -411,6 +411,35 @@ TEST_F(LayerManagerPluginDataTest, SetsWriteTheTargetByModeAndChannel)
         }
 }
 
+TEST_F(LayerManagerPluginDataTest, SixteenBitSamplesReadAndWrittenBackUnchangedKeepEveryByte)
+{
+    // Every byte value in red, green and blue, alphas 1 to 120: a filter
+    // that hands back what it read must leave the layer as it was.
+    for (int32_t i = 0; i < kW * kH; ++i)
+    {
+        const uint32_t r = uint32_t(i * 3) & 0xFF, g = uint32_t(i * 3 + 1) & 0xFF, b = uint32_t(i * 3 + 2) & 0xFF;
+        SetCell(0, i % kW, i / kW, uint32_t(1 + i) << 24 | r << 16 | g << 8 | b);
+    }
+    for (int32_t type : {kRGB16, kGrey16})
+    {
+        Prepare();
+        const int32_t planes = type == kRGB16 ? 4 : 2;
+        SBuffer buffer(kW, kH, planes, type);
+        auto data = CFakeFilterHost::Request(0, buffer.b, 0, type == kRGB16 ? 3 : 0, gCRect(0, 0, kW, kH));
+        ASSERT_EQ(m_Host.ExchangeImageData(data, 0), 0);
+        ASSERT_EQ(m_Host.ExchangeImageData(data, 1), 0);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+            {
+                const uint32_t v = Get32(Source(), x, y);
+                // Grey with alpha writes the pixel's grey into all three.
+                const uint32_t grey = ((v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF)) / 3;
+                const uint32_t expected = type == kRGB16 ? v : (v & 0xFF000000u) | grey * 0x010101u;
+                ASSERT_EQ(Get32(Target(), x, y), expected) << type << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(LayerManagerPluginDataTest, SetOfAnotherSizeDoesNothing)
 {
     Prepare();
