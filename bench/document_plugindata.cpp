@@ -53,7 +53,8 @@ void BM_FilteredLayerGet(benchmark::State& state)
     source->Unlock();
     manager.m_imFilterSource = std::move(source);
     manager.m_pFilterBuffer = std::move(block);
-    manager.m_imFilterTarget = std::make_unique<CImWrapper>(kSide, kSide, manager.m_pFilterBuffer->m_pData);
+    manager.m_imFilterTarget =
+        std::make_unique<CImWrapper>(kSide, kSide, manager.m_pFilterBuffer->m_pData);
     manager.m_nFilterLayer = 0;
 
     CPSFilterImageBuffer buffer;
@@ -78,4 +79,9 @@ void BM_FilteredLayerGet(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_FilteredLayerGet)->ArgName("side")->Arg(1024)->Arg(512)->Arg(683)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilteredLayerGet)
+    ->ArgName("side")
+    ->Arg(1024)
+    ->Arg(512)
+    ->Arg(683)
+    ->Unit(benchmark::kMillisecond);

@@ -80,7 +80,8 @@ bool BufferServes(const CPluginFilterTargetImageData& data, long kind)
         return true;
     if (!buffer.m_pData)
         return false;
-    const uint64_t needed = uint64_t(buffer.m_nHeight - 1) * uint64_t(buffer.m_nRowBytes) + uint64_t(pixelRow);
+    const uint64_t needed =
+        uint64_t(buffer.m_nHeight - 1) * uint64_t(buffer.m_nRowBytes) + uint64_t(pixelRow);
     return needed <= uint64_t(buffer.m_nCount);
 }
 
@@ -140,10 +141,12 @@ template <class Walk> void WithGetWriter(const CPluginFilterTargetImageData& dat
             walk(SColourAnyWriter<false>{data.m_nLoPlane, count});
         return;
     }
-    (void)WithWriter(data, [&](const auto& write) {
-        walk(write);
-        return 0L;
-    });
+    (void)WithWriter(data,
+                     [&](const auto& write)
+                     {
+                         walk(write);
+                         return 0L;
+                     });
 }
 
 // The selection a mask value leaves: its low and high bytes both take away
@@ -168,7 +171,8 @@ inline void PutOutside(unsigned char* out, uint32_t outside, bool wide)
 
 // --- One to one ---
 
-void GetMaskRows(const CImNav16& nav, const CPSFilterImageBuffer& buffer, int32_t columns, int32_t rows)
+void GetMaskRows(const CImNav16& nav, const CPSFilterImageBuffer& buffer, int32_t columns,
+                 int32_t rows)
 {
     const bool wide = IsWide(buffer.m_nType);
     for (int32_t k = 0; k < rows; ++k)
@@ -185,8 +189,8 @@ void GetMaskRows(const CImNav16& nav, const CPSFilterImageBuffer& buffer, int32_
 }
 
 template <int Red, class Writer>
-void GetColourRows(const CImNav& nav, const CPSFilterImageBuffer& buffer, int32_t columns, int32_t rows,
-                   const Writer& write)
+void GetColourRows(const CImNav& nav, const CPSFilterImageBuffer& buffer, int32_t columns,
+                   int32_t rows, const Writer& write)
 {
     const size_t pixelBytes = size_t(buffer.m_nPlanes) * size_t(buffer.m_nBytesPerSample);
     for (int32_t k = 0; k < rows; ++k)
@@ -232,7 +236,10 @@ template <bool Wide, int Bytes> struct SGreyPut
 // Only a 32-bit target has an alpha byte to take the sample.
 template <bool Wide> struct SAlphaPut
 {
-    void operator()(unsigned char* px, const unsigned char* in) const { px[3] = ReadByte<Wide>(in); }
+    void operator()(unsigned char* px, const unsigned char* in) const
+    {
+        px[3] = ReadByte<Wide>(in);
+    }
 };
 
 template <bool Wide, int Bytes> struct SChannelPut
@@ -252,8 +259,8 @@ template <bool Wide, int Bytes> struct SChannelPut
 };
 
 template <int Bytes, class Put>
-void SetRows(unsigned char* pixels, int32_t rowBytes, const CPSFilterImageBuffer& buffer, int32_t columns,
-             int32_t rows, const Put& put)
+void SetRows(unsigned char* pixels, int32_t rowBytes, const CPSFilterImageBuffer& buffer,
+             int32_t columns, int32_t rows, const Put& put)
 {
     const size_t pixelBytes = size_t(buffer.m_nPlanes) * size_t(buffer.m_nBytesPerSample);
     for (int32_t k = 0; k < rows; ++k)
@@ -266,14 +273,15 @@ void SetRows(unsigned char* pixels, int32_t rowBytes, const CPSFilterImageBuffer
 }
 
 template <bool Wide, int Bytes>
-void SetDepth(unsigned char* pixels, int32_t rowBytes, const CPluginFilterTargetImageData& data, int32_t columns,
-              int32_t rows)
+void SetDepth(unsigned char* pixels, int32_t rowBytes, const CPluginFilterTargetImageData& data,
+              int32_t columns, int32_t rows)
 {
     const CPSFilterImageBuffer& buffer = *data.m_pBuffer;
     if (!IsGrey(buffer.m_nType))
     {
         const int32_t count = int32_t(int64_t(data.m_nHiPlane) - data.m_nLoPlane + 1);
-        SetRows<Bytes>(pixels, rowBytes, buffer, columns, rows, SChannelPut<Wide, Bytes>{data.m_nLoPlane, count});
+        SetRows<Bytes>(pixels, rowBytes, buffer, columns, rows,
+                       SChannelPut<Wide, Bytes>{data.m_nLoPlane, count});
     }
     else if (buffer.m_nPlanes == 2)
         SetRows<Bytes>(pixels, rowBytes, buffer, columns, rows, SGreyAlphaPut<Wide, Bytes>{});
@@ -285,8 +293,8 @@ void SetDepth(unsigned char* pixels, int32_t rowBytes, const CPluginFilterTarget
 }
 
 template <int Bytes>
-void SetTargetRows(unsigned char* pixels, int32_t rowBytes, const CPluginFilterTargetImageData& data,
-                   int32_t columns, int32_t rows)
+void SetTargetRows(unsigned char* pixels, int32_t rowBytes,
+                   const CPluginFilterTargetImageData& data, int32_t columns, int32_t rows)
 {
     if (IsWide(data.m_pBuffer->m_nType))
         SetDepth<true, Bytes>(pixels, rowBytes, data, columns, rows);
@@ -312,7 +320,8 @@ inline int32_t Eased(int64_t position)
     return int32_t((position & ~int64_t(0xFFFF)) + int64_t(s));
 }
 
-template <class Sample> void Interpolate(const CPSFilterImageBuffer& buffer, SAxis ax, SAxis ay, Sample&& sample)
+template <class Sample>
+void Interpolate(const CPSFilterImageBuffer& buffer, SAxis ax, SAxis ay, Sample&& sample)
 {
     const int32_t columns = buffer.m_ActiveArea.Width(), rows = buffer.m_ActiveArea.Height();
     const size_t pixelBytes = size_t(buffer.m_nPlanes) * size_t(buffer.m_nBytesPerSample);
@@ -334,8 +343,8 @@ inline void BoxSpan(int64_t index, int64_t step, int32_t side, int32_t& from, in
 }
 
 template <class Average>
-void AverageBoxes(const CPSFilterImageBuffer& buffer, SAxis ax, SAxis ay, int32_t width, int32_t height,
-                  Average&& average)
+void AverageBoxes(const CPSFilterImageBuffer& buffer, SAxis ax, SAxis ay, int32_t width,
+                  int32_t height, Average&& average)
 {
     const int32_t columns = buffer.m_ActiveArea.Width(), rows = buffer.m_ActiveArea.Height();
     const size_t pixelBytes = size_t(buffer.m_nPlanes) * size_t(buffer.m_nBytesPerSample);
@@ -372,7 +381,8 @@ uint32_t BoxColour(const CImNav& nav, int32_t x0, int32_t x1, int32_t y0, int32_
     if (n == 0)
         return 0;
     const uint64_t count = uint64_t(x1 - x0) * uint64_t(y1 - y0);
-    return uint32_t(n / count) << 24 | uint32_t(c16 / n) << 16 | uint32_t(c8 / n) << 8 | uint32_t(c0 / n);
+    return uint32_t(n / count) << 24 | uint32_t(c16 / n) << 16 | uint32_t(c8 / n) << 8 |
+           uint32_t(c0 / n);
 }
 
 // Mask: the outside amount 255 − selection averaged over the box.
@@ -389,36 +399,39 @@ uint32_t BoxOutside(const CImNav16& nav, int32_t x0, int32_t x1, int32_t y0, int
 }
 
 template <int Red>
-void ScaledColour(const CImNav& nav, const CPluginFilterTargetImageData& data, SAxis ax, SAxis ay, bool interpolate)
+void ScaledColour(const CImNav& nav, const CPluginFilterTargetImageData& data, SAxis ax, SAxis ay,
+                  bool interpolate)
 {
     const CPSFilterImageBuffer& buffer = *data.m_pBuffer;
-    WithGetWriter(data, [&](const auto& write) {
-        constexpr bool kWide = std::decay_t<decltype(write)>::kWide;
-        if (interpolate)
-            Interpolate(buffer, ax, ay, [&](unsigned char* out, int32_t x, int32_t y) {
-                write(out, ColourOf<Red, kWide>(nav.SubSample(x, y).Value()));
-            });
-        else
-            AverageBoxes(buffer, ax, ay, nav.m_nWidth, nav.m_nHeight,
-                         [&](unsigned char* out, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
-                             write(out, ColourOf<Red, kWide>(BoxColour(nav, x0, x1, y0, y1)));
-                         });
-    });
+    WithGetWriter(
+        data,
+        [&](const auto& write)
+        {
+            constexpr bool kWide = std::decay_t<decltype(write)>::kWide;
+            if (interpolate)
+                Interpolate(buffer, ax, ay,
+                            [&](unsigned char* out, int32_t x, int32_t y)
+                            { write(out, ColourOf<Red, kWide>(nav.SubSample(x, y).Value())); });
+            else
+                AverageBoxes(buffer, ax, ay, nav.m_nWidth, nav.m_nHeight,
+                             [&](unsigned char* out, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+                             { write(out, ColourOf<Red, kWide>(BoxColour(nav, x0, x1, y0, y1))); });
+        });
 }
 
-void ScaledMask(const CImNav16& nav, const CPSFilterImageBuffer& buffer, SAxis ax, SAxis ay, bool interpolate)
+void ScaledMask(const CImNav16& nav, const CPSFilterImageBuffer& buffer, SAxis ax, SAxis ay,
+                bool interpolate)
 {
     const bool wide = IsWide(buffer.m_nType);
     if (interpolate)
         // The high bytes alone: the outside amount, 0 to 255.
-        Interpolate(buffer, ax, ay, [&](unsigned char* out, int32_t x, int32_t y) {
-            PutOutside(out, nav.SubSample(x, y, 1), wide);
-        });
+        Interpolate(buffer, ax, ay,
+                    [&](unsigned char* out, int32_t x, int32_t y)
+                    { PutOutside(out, nav.SubSample(x, y, 1), wide); });
     else
         AverageBoxes(buffer, ax, ay, nav.m_nWidth, nav.m_nHeight,
-                     [&](unsigned char* out, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
-                         PutOutside(out, BoxOutside(nav, x0, x1, y0, y1), wide);
-                     });
+                     [&](unsigned char* out, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+                     { PutOutside(out, BoxOutside(nav, x0, x1, y0, y1), wide); });
 }
 
 SAxis AxisFor(int64_t side, int64_t active)
@@ -432,6 +445,95 @@ SAxis AxisFor(int64_t side, int64_t active)
 int32_t RoundedInto(double v, int32_t high)
 {
     return int32_t(std::round(std::clamp(v, 0.0, double(high))));
+}
+
+// The image one request reads or writes: the mask (16 bits), a 32-bit
+// image in the canvas's or the plug-in's byte order, or the 24-bit target.
+struct SImages
+{
+    CImage16* mask = nullptr;
+    CImage* image32 = nullptr;
+    CImage24* image24 = nullptr;
+    bool canvasOrder = false;
+
+    CImageBase* Any() const
+    {
+        if (mask)
+            return mask;
+        if (image32)
+            return image32;
+        return image24;
+    }
+    bool DepthsHold() const
+    {
+        return (!mask || mask->GetBitsPerPixel() == 16) &&
+               (!image32 || image32->GetBitsPerPixel() == 32) &&
+               (!image24 || image24->GetBitsPerPixel() == 24);
+    }
+};
+
+// Source (the image's part, clipped) against the buffer's active area of
+// the same size.
+void ExchangeOneToOne(const SImages& images, const CPluginFilterTargetImageData& data,
+                      const gCRect& source, long set)
+{
+    const CPSFilterImageBuffer& buffer = *data.m_pBuffer;
+    const int32_t width = buffer.m_ActiveArea.Width(), height = buffer.m_ActiveArea.Height();
+    if (images.mask)
+    {
+        CImNav16 nav(images.mask, &source);
+        GetMaskRows(nav, buffer, std::min(nav.m_nWidth, width), std::min(nav.m_nHeight, height));
+        return;
+    }
+    if (images.image24)
+    {
+        CImNav24 nav(images.image24, &source);
+        if (nav.IsLocked())
+            SetTargetRows<3>(reinterpret_cast<unsigned char*>(nav.Row(0)), nav.m_nRowBytes, data,
+                             std::min(nav.m_nWidth, width), std::min(nav.m_nHeight, height));
+        return;
+    }
+    CImNav nav(images.image32, &source);
+    if (!nav.IsLocked())
+        return;
+    const int32_t columns = std::min(nav.m_nWidth, width), rows = std::min(nav.m_nHeight, height);
+    if (set)
+        SetTargetRows<4>(reinterpret_cast<unsigned char*>(nav.Row(0)), nav.m_nRowBytes, data,
+                         columns, rows);
+    else if (images.canvasOrder)
+        WithGetWriter(data, [&](const auto& write)
+                      { GetColourRows<kCanvasRed>(nav, buffer, columns, rows, write); });
+    else
+        WithGetWriter(data, [&](const auto& write)
+                      { GetColourRows<kPluginRed>(nav, buffer, columns, rows, write); });
+}
+
+// Source resampled into the buffer's whole active area.
+void ReadScaled(const SImages& images, const CPluginFilterTargetImageData& data,
+                const gCRect& source)
+{
+    const CPSFilterImageBuffer& buffer = *data.m_pBuffer;
+    const SAxis ax = AxisFor(source.Width(), buffer.m_ActiveArea.Width());
+    const SAxis ay = AxisFor(source.Height(), buffer.m_ActiveArea.Height());
+    // Shrinking by less than 2 along both axes interpolates; more averages,
+    // unless the plug-in asks for interpolation at every scale.
+    const bool interpolate = (ay.step <= 0x1FFFF && ax.step < 0x20000) || data.m_fInterpolate;
+    if (images.mask)
+    {
+        CImNav16 nav(images.mask, &source);
+        if (nav.IsLocked() && nav.m_nWidth == source.Width() && nav.m_nHeight == source.Height())
+            ScaledMask(nav, buffer, ax, ay, interpolate);
+        return;
+    }
+    if (!images.image32)
+        return;
+    CImNav nav(images.image32, &source);
+    if (!nav.IsLocked() || nav.m_nWidth != source.Width() || nav.m_nHeight != source.Height())
+        return;
+    if (images.canvasOrder)
+        ScaledColour<kCanvasRed>(nav, data, ax, ay, interpolate);
+    else
+        ScaledColour<kPluginRed>(nav, data, ax, ay, interpolate);
 }
 } // namespace
 
@@ -455,38 +557,33 @@ long CLayerManager::ProcessPluginFilterImageData(CPluginFilterTargetImageData* d
     return result;
 }
 
-long CLayerManager::GetSetPluginMaskCompChannelData(CPluginFilterTargetImageData* data, long kind, long set)
+long CLayerManager::GetSetPluginMaskCompChannelData(CPluginFilterTargetImageData* data, long kind,
+                                                    long set)
 {
     if (!data || !data->m_pBuffer || kind < 0 || kind > 2 || (set && kind != 2))
         return 0;
     if (kind == 2 && (!m_imFilterTarget || !m_imFilterSource))
         return 0;
-    // Each kind is read at one depth: the mask at 16 bits, the composite and
-    // the filter source at 32; the filter target is written at 32 or 24.
-    CImage16* mask = nullptr;
-    CImage* image32 = nullptr;
-    CImage24* image24 = nullptr;
+    SImages images;
     if (kind == 0)
     {
         if (m_pCanvas && m_pCanvas->HasSelectionMask())
-            mask = dynamic_cast<CImage16*>(m_pCanvas->SelectionMask());
+            images.mask = dynamic_cast<CImage16*>(m_pCanvas->SelectionMask());
     }
     else if (kind == 1)
-        image32 = m_pCanvas ? m_pCanvas->CompositeImage() : nullptr;
+    {
+        images.image32 = m_pCanvas ? m_pCanvas->CompositeImage() : nullptr;
+        images.canvasOrder = true;
+    }
     else if (!set)
-        image32 = dynamic_cast<CImage*>(m_imFilterSource.get());
+        images.image32 = dynamic_cast<CImage*>(m_imFilterSource.get());
     else
     {
-        image32 = dynamic_cast<CImage*>(m_imFilterTarget.get());
-        image24 = dynamic_cast<CImage24*>(m_imFilterTarget.get());
+        images.image32 = dynamic_cast<CImage*>(m_imFilterTarget.get());
+        images.image24 = dynamic_cast<CImage24*>(m_imFilterTarget.get());
     }
-    CImageBase* image = mask ? static_cast<CImageBase*>(mask)
-                        : image32 ? static_cast<CImageBase*>(image32)
-                                  : static_cast<CImageBase*>(image24);
-    if (!image || !image->HasPixels() || !BufferServes(*data, kind))
-        return 0;
-    if ((image32 && image32->GetBitsPerPixel() != 32) || (image24 && image24->GetBitsPerPixel() != 24) ||
-        (mask && mask->GetBitsPerPixel() != 16))
+    CImageBase* image = images.Any();
+    if (!image || !image->HasPixels() || !images.DepthsHold() || !BufferServes(*data, kind))
         return 0;
 
     CPSFilterImageBuffer& buffer = *data->m_pBuffer;
@@ -501,41 +598,20 @@ long CLayerManager::GetSetPluginMaskCompChannelData(CPluginFilterTargetImageData
     const int64_t sourceRight = std::min(right, iw), sourceBottom = std::min(bottom, ih);
     if (sourceRight <= sourceLeft || sourceBottom <= sourceTop)
         return 0;
-    const gCRect source{int32_t(sourceLeft), int32_t(sourceTop), int32_t(sourceRight), int32_t(sourceBottom)};
+    const gCRect source{int32_t(sourceLeft), int32_t(sourceTop), int32_t(sourceRight),
+                        int32_t(sourceBottom)};
 
     if (right - left == bw && bottom - top == bh)
     {
         // The part of the buffer facing the image: as far in as the
         // rectangle starts before it, as far short as it ends past it.
-        const gCRect area(int32_t(sourceLeft - left), int32_t(sourceTop - top), int32_t(bw - (right - sourceRight)),
+        const gCRect area(int32_t(sourceLeft - left), int32_t(sourceTop - top),
+                          int32_t(bw - (right - sourceRight)),
                           int32_t(bh - (bottom - sourceBottom)));
         if (area.Width() <= 0 || area.Height() <= 0)
             return 0;
         buffer.SetActiveArea(area);
-        if (kind == 0)
-        {
-            CImNav16 nav(mask, &source);
-            GetMaskRows(nav, buffer, std::min(nav.m_nWidth, area.Width()), std::min(nav.m_nHeight, area.Height()));
-            return 0;
-        }
-        if (image24)
-        {
-            CImNav24 nav(image24, &source);
-            if (nav.IsLocked())
-                SetTargetRows<3>(reinterpret_cast<unsigned char*>(nav.Row(0)), nav.m_nRowBytes, *data,
-                                 std::min(nav.m_nWidth, area.Width()), std::min(nav.m_nHeight, area.Height()));
-            return 0;
-        }
-        CImNav nav(image32, &source);
-        if (!nav.IsLocked())
-            return 0;
-        const int32_t columns = std::min(nav.m_nWidth, area.Width()), rows = std::min(nav.m_nHeight, area.Height());
-        if (set)
-            SetTargetRows<4>(reinterpret_cast<unsigned char*>(nav.Row(0)), nav.m_nRowBytes, *data, columns, rows);
-        else if (kind == 1)
-            WithGetWriter(*data, [&](const auto& write) { GetColourRows<kCanvasRed>(nav, buffer, columns, rows, write); });
-        else
-            WithGetWriter(*data, [&](const auto& write) { GetColourRows<kPluginRed>(nav, buffer, columns, rows, write); });
+        ExchangeOneToOne(images, *data, source, set);
         return 0;
     }
 
@@ -543,33 +619,17 @@ long CLayerManager::GetSetPluginMaskCompChannelData(CPluginFilterTargetImageData
     if (set || right == left || bottom == top || bw == 0 || bh == 0)
         return 0;
     const double sx = double(bw) / double(right - left), sy = double(bh) / double(bottom - top);
-    const gCRect area(RoundedInto(left < 0 ? double(-left) * sx : 0.0, int32_t(bw)),
-                      RoundedInto(top < 0 ? double(-top) * sy : 0.0, int32_t(bh)),
-                      RoundedInto(right > iw ? double(bw) - sx * double(right - iw) : double(bw), int32_t(bw)),
-                      RoundedInto(bottom > ih ? double(bh) - sy * double(bottom - ih) : double(bh), int32_t(bh)));
+    const gCRect area(
+        RoundedInto(left < 0 ? double(-left) * sx : 0.0, int32_t(bw)),
+        RoundedInto(top < 0 ? double(-top) * sy : 0.0, int32_t(bh)),
+        RoundedInto(right > iw ? double(bw) - sx * double(right - iw) : double(bw), int32_t(bw)),
+        RoundedInto(bottom > ih ? double(bh) - sy * double(bottom - ih) : double(bh), int32_t(bh)));
     if (area.Width() <= 0 || area.Height() <= 0)
         return 0;
-    if (source.Width() > kMaxScaledSide || source.Height() > kMaxScaledSide || area.Width() > kMaxScaledSide ||
-        area.Height() > kMaxScaledSide)
+    if (source.Width() > kMaxScaledSide || source.Height() > kMaxScaledSide ||
+        area.Width() > kMaxScaledSide || area.Height() > kMaxScaledSide)
         return 0;
     buffer.SetActiveArea(area);
-    const SAxis ax = AxisFor(source.Width(), area.Width()), ay = AxisFor(source.Height(), area.Height());
-    // Shrinking by less than 2 along both axes interpolates; more averages,
-    // unless the plug-in asks for interpolation at every scale.
-    const bool interpolate = (ay.step <= 0x1FFFF && ax.step < 0x20000) || data->m_fInterpolate;
-    if (kind == 0)
-    {
-        CImNav16 nav(mask, &source);
-        if (nav.IsLocked() && nav.m_nWidth == source.Width() && nav.m_nHeight == source.Height())
-            ScaledMask(nav, buffer, ax, ay, interpolate);
-        return 0;
-    }
-    CImNav nav(image32, &source);
-    if (!nav.IsLocked() || nav.m_nWidth != source.Width() || nav.m_nHeight != source.Height())
-        return 0;
-    if (kind == 1)
-        ScaledColour<kCanvasRed>(nav, *data, ax, ay, interpolate);
-    else
-        ScaledColour<kPluginRed>(nav, *data, ax, ay, interpolate);
+    ReadScaled(images, *data, source);
     return 0;
 }

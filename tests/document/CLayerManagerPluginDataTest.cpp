@@ -29,8 +29,10 @@ constexpr int32_t kW = 12, kH = 10;
 // Bytes the exchange has not touched.
 constexpr unsigned char kMark = 0xEE;
 constexpr int64_t kComposite = -1;
-constexpr int32_t kGrey8 = CPSFilterImageBuffer::kTypeGray8, kGrey16 = CPSFilterImageBuffer::kTypeGray16;
-constexpr int32_t kRGB8 = CPSFilterImageBuffer::kTypeRGB8, kRGB16 = CPSFilterImageBuffer::kTypeRGB16;
+constexpr int32_t kGrey8 = CPSFilterImageBuffer::kTypeGray8,
+                  kGrey16 = CPSFilterImageBuffer::kTypeGray16;
+constexpr int32_t kRGB8 = CPSFilterImageBuffer::kTypeRGB8,
+                  kRGB16 = CPSFilterImageBuffer::kTypeRGB16;
 // A sample the exchange must leave as it was.
 constexpr int64_t kUntouched = -1;
 
@@ -190,7 +192,9 @@ TEST_F(LayerManagerPluginDataTest, CompositeGetIsClippedToTheImageAndFillsOnlyTh
 {
     for (int32_t y = 0; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x)
-            Put32(m_Composite, x, y, 0xF0000000u | uint32_t(x * 16 + 1) << 16 | uint32_t(y * 20) << 8 | uint32_t(x + y));
+            Put32(m_Composite, x, y,
+                  0xF0000000u | uint32_t(x * 16 + 1) << 16 | uint32_t(y * 20) << 8 |
+                      uint32_t(x + y));
     struct Case
     {
         gCRect rect;
@@ -213,15 +217,16 @@ TEST_F(LayerManagerPluginDataTest, CompositeGetIsClippedToTheImageAndFillsOnlyTh
         for (int32_t by = 0; by < buffer.b.m_nHeight; ++by)
             for (int32_t bx = 0; bx < buffer.b.m_nWidth; ++bx)
             {
-                const bool inside = bx >= c.active.left && bx < c.active.right && by >= c.active.top &&
-                                    by < c.active.bottom;
+                const bool inside = bx >= c.active.left && bx < c.active.right &&
+                                    by >= c.active.top && by < c.active.bottom;
                 std::vector<int64_t> expected(4, kUntouched);
                 if (inside)
                 {
                     const uint32_t v = Get32(m_Composite, c.rect.left + bx, c.rect.top + by);
                     expected = {(v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, v >> 24};
                 }
-                ASSERT_EQ(buffer.Samples(bx, by), expected) << "rect left " << c.rect.left << " at " << bx << "," << by;
+                ASSERT_EQ(buffer.Samples(bx, by), expected)
+                    << "rect left " << c.rect.left << " at " << bx << "," << by;
             }
     }
 }
@@ -238,7 +243,9 @@ TEST_F(LayerManagerPluginDataTest, FullyTransparentFilteredPixelReadsAsZeroInEve
         std::vector<int64_t> left, right;
     } cases[] = {
         {kRGB8, {0, 0, 0, 0}, {0x11, 0x22, 0x33, 0x80}},
-        {kRGB16, {0, 0, 0, 0}, {0x11 * 32768 / 255, 0x22 * 32768 / 255, 0x33 * 32768 / 255, 0x80 * 32768 / 255}},
+        {kRGB16,
+         {0, 0, 0, 0},
+         {0x11 * 32768 / 255, 0x22 * 32768 / 255, 0x33 * 32768 / 255, 0x80 * 32768 / 255}},
     };
     for (const Case& c : cases)
     {
@@ -272,7 +279,12 @@ TEST_F(LayerManagerPluginDataTest, GetsFollowTheModeAndChannelTable)
         {"green and blue", kRGB8, 2, 1, 2, {60, 120}},
         {"alpha alone", kRGB8, 1, 3, 3, {200}},
         {"spare planes stay", kRGB8, 3, 0, 1, {30, 60, kUntouched}},
-        {"a channel past alpha takes its place but no value", kRGB8, 3, 2, 4, {120, 200, kUntouched}},
+        {"a channel past alpha takes its place but no value",
+         kRGB8,
+         3,
+         2,
+         4,
+         {120, 200, kUntouched}},
         {"16-bit colour", kRGB16, 4, 0, 3, {3855, 7710, 15420, 25700}},
         {"16-bit red", kRGB16, 1, 0, 0, {3855}},
     };
@@ -284,7 +296,8 @@ TEST_F(LayerManagerPluginDataTest, GetsFollowTheModeAndChannelTable)
             SBuffer buffer(1, 1, c.planes, c.type);
             auto data = CFakeFilterHost::Request(layer, buffer.b, c.lo, c.hi, gCRect(5, 6, 6, 7));
             ASSERT_EQ(m_Host.ExchangeImageData(data, 0), 0);
-            EXPECT_EQ(buffer.Samples(0, 0), c.samples) << c.what << (layer == kComposite ? " (composite)" : "");
+            EXPECT_EQ(buffer.Samples(0, 0), c.samples)
+                << c.what << (layer == kComposite ? " (composite)" : "");
         }
     }
 }
@@ -339,7 +352,8 @@ TEST_F(LayerManagerPluginDataTest, SetThroughTheMaskRequestChangesNothing)
     Prepare();
     m_Canvas.m_fHasSelectionMask = 1;
     PutMask(m_Mask, 1, 1, 0x1234);
-    const auto mask = Bytes(m_Mask), source = Bytes(Source()), target = Bytes(Target()), composite = Bytes(m_Composite);
+    const auto mask = Bytes(m_Mask), source = Bytes(Source()), target = Bytes(Target()),
+               composite = Bytes(m_Composite);
     SBuffer buffer(2, 2, 1, kGrey8);
     std::memset(buffer.b.m_pData, 0x55, buffer.b.m_nCount);
     auto data = CFakeFilterHost::Request(0, buffer.b, 0, 0, gCRect(0, 0, 2, 2), 1);
@@ -371,13 +385,27 @@ TEST_F(LayerManagerPluginDataTest, SetsWriteTheTargetByModeAndChannel)
         {"grey with alpha", kGrey8, 2, 0, 0, {70, 200}, {70, 70, 70, 200}, {70, 70, 70}},
         {"opaque grey", kGrey8, 1, 0, 0, {70}, {70, 70, 70, 255}, {70, 70, 70}},
         {"alpha alone", kGrey8, 1, 1, 1, {90}, {10, 20, 30, 90}, {10, 20, 30}},
-        {"16-bit grey with alpha", kGrey16, 2, 0, 0, {16384, 32768}, {128, 128, 128, 255}, {128, 128, 128}},
+        {"16-bit grey with alpha",
+         kGrey16,
+         2,
+         0,
+         0,
+         {16384, 32768},
+         {128, 128, 128, 255},
+         {128, 128, 128}},
         {"16-bit alpha", kGrey16, 1, 3, 3, {0}, {10, 20, 30, 0}, {10, 20, 30}},
         {"four channels", kRGB8, 4, 0, 3, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3}},
         {"green and blue", kRGB8, 2, 1, 2, {77, 88}, {10, 77, 88, 40}, {10, 77, 88}},
         {"alpha and a channel past it", kRGB8, 2, 3, 4, {99, 55}, {10, 20, 30, 99}, {10, 20, 30}},
         {"16-bit blue", kRGB16, 1, 2, 2, {32768}, {10, 20, 255, 40}, {10, 20, 255}},
-        {"16-bit green to alpha", kRGB16, 3, 1, 3, {32768, 0, 16384}, {10, 255, 0, 128}, {10, 255, 0}},
+        {"16-bit green to alpha",
+         kRGB16,
+         3,
+         1,
+         3,
+         {32768, 0, 16384},
+         {10, 255, 0, 128},
+         {10, 255, 0}},
     };
     const gCRect rect(3, 1, 5, 3);
     for (long want24 : {0L, 1L})
@@ -402,9 +430,12 @@ TEST_F(LayerManagerPluginDataTest, SetsWriteTheTargetByModeAndChannel)
                     for (int32_t k = 0; k < bpp; ++k)
                     {
                         const size_t at = size_t(y) * rowBytes + size_t(x * bpp + k);
-                        const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-                        ASSERT_EQ(int64_t(after[at]), inside ? expected[size_t(k)] : int64_t(before[at]))
-                            << c.what << (want24 ? " (24-bit)" : "") << " at " << x << "," << y << " byte " << k;
+                        const bool inside =
+                            x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+                        ASSERT_EQ(int64_t(after[at]),
+                                  inside ? expected[size_t(k)] : int64_t(before[at]))
+                            << c.what << (want24 ? " (24-bit)" : "") << " at " << x << "," << y
+                            << " byte " << k;
                     }
             // The source keeps what the layer held.
             EXPECT_EQ(Get32(Source(), 3, 1), 0x281E140Au);
@@ -417,7 +448,8 @@ TEST_F(LayerManagerPluginDataTest, SixteenBitSamplesReadAndWrittenBackUnchangedK
     // that hands back what it read must leave the layer as it was.
     for (int32_t i = 0; i < kW * kH; ++i)
     {
-        const uint32_t r = uint32_t(i * 3) & 0xFF, g = uint32_t(i * 3 + 1) & 0xFF, b = uint32_t(i * 3 + 2) & 0xFF;
+        const uint32_t r = uint32_t(i * 3) & 0xFF, g = uint32_t(i * 3 + 1) & 0xFF,
+                       b = uint32_t(i * 3 + 2) & 0xFF;
         SetCell(0, i % kW, i / kW, uint32_t(1 + i) << 24 | r << 16 | g << 8 | b);
     }
     for (int32_t type : {kRGB16, kGrey16})
@@ -425,7 +457,8 @@ TEST_F(LayerManagerPluginDataTest, SixteenBitSamplesReadAndWrittenBackUnchangedK
         Prepare();
         const int32_t planes = type == kRGB16 ? 4 : 2;
         SBuffer buffer(kW, kH, planes, type);
-        auto data = CFakeFilterHost::Request(0, buffer.b, 0, type == kRGB16 ? 3 : 0, gCRect(0, 0, kW, kH));
+        auto data =
+            CFakeFilterHost::Request(0, buffer.b, 0, type == kRGB16 ? 3 : 0, gCRect(0, 0, kW, kH));
         ASSERT_EQ(m_Host.ExchangeImageData(data, 0), 0);
         ASSERT_EQ(m_Host.ExchangeImageData(data, 1), 0);
         for (int32_t y = 0; y < kH; ++y)
@@ -569,7 +602,8 @@ TEST_F(LayerManagerPluginDataTest, HalfSizeMaskIsBoxAveraged)
     PutMask(m_Mask, 1, 0, 0xFF00);
     PutMask(m_Mask, 0, 1, 0x0080);
     PutMask(m_Mask, 1, 1, 0x8000);
-    for (const auto& [type, expected] : {std::pair{kGrey8, int64_t(128)}, std::pair{kGrey16, int64_t(16449)}})
+    for (const auto& [type, expected] :
+         {std::pair{kGrey8, int64_t(128)}, std::pair{kGrey16, int64_t(16449)}})
     {
         SBuffer buffer(1, 1, 1, type);
         auto data = CFakeFilterHost::Request(0, buffer.b, 0, 0, gCRect(0, 0, 2, 2), 1);
@@ -626,8 +660,8 @@ TEST_F(LayerManagerPluginDataTest, TwoThirdsSizeMaskInterpolatesTheHighBytes)
             PutMask(m_Mask, x, y, mask[y][x]);
     // Outside at (0, 0): 0 → 255 across is 127, 255 → 255 is 255, then 191
     // down; at (1, 1) cell (2, 2) alone: 64.
-    for (const auto& [type, first, last] :
-         {std::tuple{kGrey8, int64_t(64), int64_t(191)}, std::tuple{kRGB16, int64_t(8225), int64_t(24544)}})
+    for (const auto& [type, first, last] : {std::tuple{kGrey8, int64_t(64), int64_t(191)},
+                                            std::tuple{kRGB16, int64_t(8225), int64_t(24544)}})
     {
         SBuffer buffer(2, 2, 1, type);
         auto data = CFakeFilterHost::Request(0, buffer.b, 0, 0, gCRect(0, 0, 3, 3), 1);
@@ -668,26 +702,30 @@ TEST_F(LayerManagerPluginDataTest, BuffersThatCannotTakeTheRequestAreLeftAlone)
     } cases[] = {
         {"row bytes shorter than a row", [](auto& b, auto&) { b.m_nRowBytes = 4; }},
         {"block shorter than the rows it claims",
-         [](auto& b, auto& d) {
+         [](auto& b, auto& d)
+         {
              b.m_nHeight = 3;
              d.m_Rect.bottom = 3;
          }},
         {"no block", [](auto& b, auto&) { b.m_pData = nullptr; }},
         {"more channels than planes", [](auto& b, auto&) { b.m_nPlanes = 2; }},
         {"channels running backwards",
-         [](auto&, auto& d) {
+         [](auto&, auto& d)
+         {
              d.m_nLoPlane = 3;
              d.m_nHiPlane = 1;
          }},
         {"channel range wider than 32 bits",
-         [](auto&, auto& d) {
+         [](auto&, auto& d)
+         {
              d.m_nLoPlane = INT32_MIN;
              d.m_nHiPlane = INT32_MAX;
          }},
         {"sample size of another type", [](auto& b, auto&) { b.m_nBytesPerSample = 2; }},
         {"unknown type", [](auto& b, auto&) { b.m_nType = 7; }},
         {"grey of three planes",
-         [](auto& b, auto&) {
+         [](auto& b, auto&)
+         {
              b.m_nType = kGrey8;
              b.m_nPlanes = 3;
          }},
@@ -698,7 +736,8 @@ TEST_F(LayerManagerPluginDataTest, BuffersThatCannotTakeTheRequestAreLeftAlone)
         {"rectangle of the whole 32-bit plane",
          [](auto&, auto& d) { d.m_Rect = gCRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX); }},
         {"empty buffer",
-         [](auto& b, auto&) {
+         [](auto& b, auto&)
+         {
              b.m_nWidth = 0;
              b.m_nHeight = 0;
          }},

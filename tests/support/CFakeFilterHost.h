@@ -21,13 +21,15 @@ public:
     // the buffer. The document's answer.
     long ExchangeImageData(CPluginFilterTargetImageData& data, long set)
     {
-        return m_Document.ProcessData(msgFilterImageData, nullptr, int64_t(reinterpret_cast<intptr_t>(&data)), set);
+        return m_Document.ProcessData(msgFilterImageData, nullptr,
+                                      int64_t(reinterpret_cast<intptr_t>(&data)), set);
     }
 
     // A record as a plug-in's read fills it: the layer (an index outside the
     // stack means the composite), the buffer, the channels, the rectangle.
-    static CPluginFilterTargetImageData Request(int64_t layer, CPSFilterImageBuffer& buffer, int32_t lo, int32_t hi,
-                                                const gCRect& rect, int32_t mask = 0, int32_t interpolate = 0)
+    static CPluginFilterTargetImageData Request(int64_t layer, CPSFilterImageBuffer& buffer,
+                                                int32_t lo, int32_t hi, const gCRect& rect,
+                                                int32_t mask = 0, int32_t interpolate = 0)
     {
         CPluginFilterTargetImageData data;
         data.m_nLayer = layer;
