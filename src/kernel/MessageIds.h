@@ -508,6 +508,10 @@ inline constexpr uint32_t msgFilterEntry = 0xFF0010D5;
 // Value the address of a CPluginFilterStartInfo. Get: the id of the filter
 // applied last (-1 when none); set: applies the filter.
 inline constexpr uint32_t msgApplyFilter = 0xFF0010D6;
+// To the layer manager while a filter plug-in runs, value the address of a
+// CPluginFilterTargetImageData; flag set: the buffer's pixels go into the
+// document, else the document's into the buffer.
+inline constexpr uint32_t msgFilterImageData = 0xFF0010D8;
 // Text layers. To the backbone, data and value the layer: record the text
 // layer in the undo log before its text or placement changes.
 inline constexpr uint32_t msgTextLayerUndoRequest = 0xFF001087;
