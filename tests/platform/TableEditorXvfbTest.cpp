@@ -28,10 +28,7 @@ TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
 {
     if (!OnPath("xclip"))
         GTEST_SKIP() << "xclip is needed";
-    CQtFontService fonts;
-    CScopedService<CFontService> installFonts(&fonts);
-    CQtClipboardService clipboard;
-    CScopedService<CClipboardService> installClipboard(&clipboard);
+    CQtFontsAndClipboard services;
 
     window = NewWindow();
     auto* backdrop = new CBackdrop;
@@ -54,10 +51,7 @@ TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
     ASSERT_EQ(editor->SetVisibility(1, 0), 0);
     ASSERT_EQ(editor->SetPosition(10, 100, 0), 0);
     ASSERT_EQ(editor->SetSize(280, 80, 0), 0);
-    ASSERT_TRUE(ShowCentred(window, backdrop, u"Table"));
-    CAppBase::m_pMainWnd = window;
-    view = window->m_pController->View();
-    backdrop->CreationComplete();
+    ASSERT_TRUE(ShowForTyping(backdrop, u"Table"));
     ASSERT_EQ(backdrop->InvalidateTotal(0), 0);
     ASSERT_EQ(backdrop->PassRedraw(), 0);
 
@@ -72,14 +66,7 @@ TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
     EXPECT_GT(dark, 20);
 
     ASSERT_EQ(editor->SetFocus(1), 0);
-    const QStringList selection = {QStringLiteral("-selection"), QStringLiteral("clipboard")};
-    RunProgram(QStringLiteral("xclip"), selection, QByteArray("\r\nfirst\r\nsecond\r\n\r\n"));
-    ASSERT_TRUE(Eventually(
-        [&]
-        {
-            gCString text;
-            return CAppBase::m_pApp->OSPaste(text) == 0 && text == gCString(u"\r\nfirst\r\nsecond\r\n\r\n");
-        }));
+    ASSERT_TRUE(OfferThroughXclip(QByteArray("\r\nfirst\r\nsecond\r\n\r\n")));
     Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     EXPECT_EQ(std::u16string(editor->String()), u"first\rsecond");
     EXPECT_EQ(editor->GetRowCount(), 2);
