@@ -32,14 +32,9 @@ protected:
     // A window with an editor of 240 × 80 at (20, 20) on white, focused.
     void OpenEditor()
     {
-        window = NewWindow();
-        backdrop = new CBackdrop;
-        ASSERT_EQ(backdrop->EnableEvent(0x3FF, 0), 0);
+        ASSERT_NO_FATAL_FAILURE(NewTypingWindow(backdrop));
         editor = new CRichTextWidget;
-        ASSERT_EQ(backdrop->AddChild(editor, 0), 0);
-        ASSERT_EQ(editor->SetVisibility(1, 0), 0);
-        ASSERT_EQ(editor->SetPosition(20, 20, 0), 0);
-        ASSERT_EQ(editor->SetSize(240, 80, 0), 0);
+        ASSERT_NO_FATAL_FAILURE(Place(backdrop, editor, 20, 20, 240, 80));
         ASSERT_EQ(editor->SetUseShadow(0, 0), 0);
         ASSERT_EQ(editor->SetClientColour(CPixel(0xFFFFFFFFu), 0), 0);
         ASSERT_TRUE(ShowForTyping(backdrop, u"Rich text"));

@@ -10,13 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "CBackdrop.h"
-#include "CClipboardService.h"
-#include "CFontService.h"
 #include "CMLTxEdWidget.h"
-#include "CQtClipboardService.h"
 #include "CQtContentView.h"
-#include "CQtFontService.h"
-#include "CScopedService.h"
 #include "CTableWidget.h"
 #include "XvfbTypingDesktop.h"
 
@@ -30,15 +25,11 @@ TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
         GTEST_SKIP() << "xclip is needed";
     CQtFontsAndClipboard services;
 
-    window = NewWindow();
-    auto* backdrop = new CBackdrop;
-    ASSERT_EQ(backdrop->EnableEvent(0x3FF, 0), 0);
+    CBackdrop* backdrop = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewTypingWindow(backdrop));
     auto* table = new CTableWidget;
     ASSERT_EQ(table->EnableEvent(0x3FF, 0), 0);
-    ASSERT_EQ(backdrop->AddChild(table, 0), 0);
-    ASSERT_EQ(table->SetVisibility(1, 0), 0);
-    ASSERT_EQ(table->SetPosition(10, 10, 0), 0);
-    ASSERT_EQ(table->SetSize(280, 64, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(Place(backdrop, table, 10, 10, 280, 64));
     ASSERT_EQ(table->SetSelectBackColour(CPixel(0xFF2060C0u), 0), 0);
     for (long k = 0; k < 3; ++k)
     {
@@ -47,10 +38,7 @@ TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
     }
     ASSERT_EQ(table->SelectRow(1, 0), 0);
     auto* editor = new CMLTxEdWidget;
-    ASSERT_EQ(backdrop->AddChild(editor, 0), 0);
-    ASSERT_EQ(editor->SetVisibility(1, 0), 0);
-    ASSERT_EQ(editor->SetPosition(10, 100, 0), 0);
-    ASSERT_EQ(editor->SetSize(280, 80, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(Place(backdrop, editor, 10, 100, 280, 80));
     ASSERT_TRUE(ShowForTyping(backdrop, u"Table"));
     ASSERT_EQ(backdrop->InvalidateTotal(0), 0);
     ASSERT_EQ(backdrop->PassRedraw(), 0);

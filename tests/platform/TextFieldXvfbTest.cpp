@@ -9,12 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CBackdrop.h"
-#include "CClipboardService.h"
-#include "CFontService.h"
-#include "CQtClipboardService.h"
 #include "CQtContentView.h"
-#include "CQtFontService.h"
-#include "CScopedService.h"
 #include "CTxEdWidget.h"
 #include "XvfbTypingDesktop.h"
 
@@ -28,14 +23,10 @@ TEST_F(CTextFieldXvfb, TypedTextAndTheCaretShowAndTheTextTravelsThroughTheClipbo
         GTEST_SKIP() << "xclip is needed";
     CQtFontsAndClipboard services;
 
-    window = NewWindow();
-    auto* backdrop = new CBackdrop;
-    ASSERT_EQ(backdrop->EnableEvent(0x3FF, 0), 0);
+    CBackdrop* backdrop = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewTypingWindow(backdrop));
     auto* field = new CTxEdWidget;
-    ASSERT_EQ(backdrop->AddChild(field, 0), 0);
-    ASSERT_EQ(field->SetVisibility(1, 0), 0);
-    ASSERT_EQ(field->SetPosition(20, 20, 0), 0);
-    ASSERT_EQ(field->SetSize(200, 30, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(Place(backdrop, field, 20, 20, 200, 30));
     ASSERT_TRUE(ShowForTyping(backdrop, u"Field"));
     ASSERT_EQ(field->SetFocus(1), 0);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "CBackdrop.h"
 #include "CBackdropFace.h"
 #include "CClipboardService.h"
 #include "CFontService.h"
@@ -46,6 +47,24 @@ protected:
     }
     // The window's pixels on the screen once the check holds for them.
     QImage ScreenWhen(const std::function<bool(const QImage&)>& check) { return ClientShotWhen(window, check); }
+
+    // A new window, kept in `window`, and its root, which takes every event.
+    void NewTypingWindow(CBackdrop*& backdrop)
+    {
+        window = NewWindow();
+        backdrop = new CBackdrop;
+        ASSERT_EQ(backdrop->EnableEvent(0x3FF, 0), 0);
+    }
+
+    // The widget on the root, shown at (x, y) in that size.
+    template <class TWidget>
+    static void Place(CBackdrop* backdrop, TWidget* widget, long x, long y, long width, long height)
+    {
+        ASSERT_EQ(backdrop->AddChild(widget, 0), 0);
+        ASSERT_EQ(widget->SetVisibility(1, 0), 0);
+        ASSERT_EQ(widget->SetPosition(x, y, 0), 0);
+        ASSERT_EQ(widget->SetSize(width, height, 0), 0);
+    }
 
     // Shows the window with its root as ShowCentred does, makes it the main
     // window with its content view the one keys go to, and tells the root
