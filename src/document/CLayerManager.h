@@ -28,6 +28,7 @@ class CMemBlock;
 class CQK3RendererFace;
 class CRegion;
 struct CPreviewUpdate;
+struct CPluginFilterTargetImageData;
 class gCResourceObject;
 struct SLayerExport;
 class gCStream;
@@ -394,6 +395,22 @@ public:
     // under lock all, preserve position or preserve pixels. 0; 5 when the
     // mask cannot be read; the render's code.
     [[nodiscard]] long CutLayer(long index);
+
+    // --- A filter plug-in's pixel requests (CLayerManagerPluginData.cpp) ---
+    // Routes one exchange: the selection mask (a set does nothing), the
+    // composite for an index outside the stack (a set gives 6), the filter
+    // buffers for the filtered layer, or any other layer's own cells (which
+    // marks the record served by that layer). 0; 6 for a missing record, a
+    // set on the composite, an empty slot or a layer without cells; another
+    // layer's exchange error.
+    [[nodiscard]] long ProcessPluginFilterImageData(CPluginFilterTargetImageData* data, long set);
+    // Exchanges the record's rectangle of the selection mask (kind 0, read
+    // only, one plane, only while the canvas has a selection), the canvas
+    // composite (kind 1, read only) or the filtered layer (kind 2: a get
+    // reads the source, a set writes the target). One to one when the
+    // buffer has the rectangle's size, else a resampled read. Always 0; a
+    // request that cannot be served leaves the buffer unchanged.
+    long GetSetPluginMaskCompChannelData(CPluginFilterTargetImageData* data, long kind, long set);
 
     // --- Filter runs (CLayerManagerFilters.cpp) ---
     // Makes the filter buffers for the layer: the source image (its pixels

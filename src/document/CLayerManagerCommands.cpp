@@ -335,6 +335,11 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
         if (auto* held = Record<long>(value); held && data)
             *held = IsResourceHeld(static_cast<const gCResourceObject*>(data)) ? 1 : 0;
         return 0;
+    case msgPrepareFilterTarget:
+    case msgPostFilter:
+        return ProcessFilterCommand(id, value);
+    case msgFilterImageData:
+        return ProcessPluginFilterImageData(Record<CPluginFilterTargetImageData>(value), flag);
     case kCmdThumbnailSize:
         return ThumbnailSizeCommand(Record<long>(value), flag);
     case kCmdPreview:
@@ -357,9 +362,6 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
                 if (const long r = sticker->ProcessData(id, data, value, flag))
                     return r;
         return 0;
-    case msgPrepareFilterTarget:
-    case msgPostFilter:
-        return ProcessFilterCommand(id, value);
     case kCmdRebuildStickers: {
         bool any = false;
         for (long i = 0; i < count; ++i)

@@ -4,46 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "FormatsTestSupport.h"
+#include "PsdTextTestSupport.h"
 #include "gCMemFile.h"
 #include "gCPsdIO.h"
 #include "gCPsdIOTextParser.h"
 
 namespace
 {
-struct SRun
-{
-    int32_t nFirst;
-    int32_t nFont;
-    float rSize;
-    uint8_t fBold, fItalic, fUnderline;
-    uint32_t nColour;
-};
-
-void Make(CRichText& text, const std::u16string& characters, const std::vector<SRun>& runs)
-{
-    text.Reset();
-    for (const char16_t* name : {u"Helvetica", u"Times"})
-    {
-        CRichText::CFontTableItem font;
-        font.m_nNumber = int32_t(text.m_aFontTable.GetSize());
-        font.m_csName = gCString(name);
-        ASSERT_EQ(text.AddFontTableEntry(font), 0);
-    }
-    text.m_csText = gCString(characters.c_str());
-    for (const SRun& r : runs)
-    {
-        CRichText::CCharProp run;
-        run.m_nFirstChar = r.nFirst;
-        run.m_nFont = r.nFont;
-        run.m_rSize = r.rSize;
-        run.m_fBold = r.fBold;
-        run.m_fItalic = r.fItalic;
-        run.m_fUnderline = r.fUnderline;
-        run.m_pxColour = r.nColour;
-        ASSERT_EQ(text.AddCharacterProperty(run, 0), 0);
-    }
-}
-
 std::string Engine(const CRichText& text)
 {
     gCMemFile file;
@@ -67,8 +34,10 @@ std::vector<std::string> ValuesOf(const std::string& engine, const std::string& 
 TEST(PsdEngineWriter, SyntheticFontsAndTheClosingFont)
 {
     CRichText text;
-    Make(text, u"abcdef", {{0, 0, 12, 1, 0, 0, 0xFF000000u}, {2, 0, 12, 0, 1, 0, 0xFF000000u},
-                           {4, 0, 12, 1, 0, 0, 0xFF000000u}});
+    MakeRichText(text, u"abcdef",
+                 {{0, 0, 12, 1, 0, 0, 0xFF000000u},
+                  {2, 0, 12, 0, 1, 0, 0xFF000000u},
+                  {4, 0, 12, 1, 0, 0, 0xFF000000u}});
     const std::string engine = Engine(text);
     // The style runs: the default run data's font, then the three runs.
     const std::vector<std::string> fonts = ValuesOf(engine.substr(0, engine.find("/GridInfo")), " /Font ");
@@ -83,7 +52,7 @@ TEST(PsdEngineWriter, SyntheticFontsAndTheClosingFont)
 TEST(PsdEngineWriter, LengthsColoursAndSizes)
 {
     CRichText text;
-    Make(text, u"A\nB", {{0, 1, 12, 0, 0, 0, 0xFFFF0000u}});
+    MakeRichText(text, u"A\nB", {{0, 1, 12, 0, 0, 0, 0xFFFF0000u}});
     const std::string engine = Engine(text);
     EXPECT_NE(engine.find("/RunLengthArray [ 2 1 ]"), std::string::npos);
     EXPECT_NE(engine.find("/RunLengthArray [ 4 ]"), std::string::npos) << "the style run counts the added return";
@@ -96,14 +65,12 @@ TEST(PsdEngineWriter, WhatIsWrittenReadsBackThroughTheTypeToolBlock)
 {
     CRichText text;
     // Characters whose bytes are ")" or "\" must not end or bend a string.
-    Make(text, u"Bold (x)\r\u2920\u290A\\ end",
-         {{0, 0, 12, 1, 0, 0, 0xFFFF0000u}, {5, 1, 20, 0, 1, 1, 0x800000FFu}, {9, 0, 9.5f, 0, 0, 0, 0xFF00FF00u}});
+    MakeRichText(text, u"Bold (x)\r\u2920\u290A\\ end",
+                 {{0, 0, 12, 1, 0, 0, 0xFFFF0000u},
+                  {5, 1, 20, 0, 1, 1, 0x800000FFu},
+                  {9, 0, 9.5f, 0, 0, 0, 0xFF00FF00u}});
     gCPsdIO::CLayerRecord record;
-    record.m_pTextData = std::make_unique<gCPsdIO::CTextLayerData>();
-    ASSERT_EQ(record.m_pTextData->m_Text.SetText(text), 0);
-    record.m_pTextData->m_rX = 12;
-    record.m_pTextData->m_rY = 34;
-    record.m_pTextData->m_rRotation = 0.25f;
+    ASSERT_NO_FATAL_FAILURE(PlaceText(record, text, 12, 34, 0.25f));
     gCMemFile block;
     ASSERT_EQ(gCPsdIO::WriteTextLayerInfo(block, record), 0);
     ASSERT_EQ(block.SetFilePos(12), 0);
@@ -153,7 +120,7 @@ protected:
     std::string Section(const std::u16string& characters, const std::vector<SRun>& runs)
     {
         CRichText text;
-        Make(text, characters, runs);
+        MakeRichText(text, characters, runs);
         const std::string engine = Engine(text);
         const size_t from = engine.find("/Lines  <<");
         const size_t to = engine.find("/Cookie");

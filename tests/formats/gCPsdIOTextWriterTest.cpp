@@ -4,45 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "FormatsTestSupport.h"
+#include "PsdTextTestSupport.h"
 #include "gCMemFile.h"
 #include "gCPsdIO.h"
 #include "gCPsdIOTextParser.h"
 
 namespace
 {
-struct SRun
-{
-    int32_t nFirst;
-    int32_t nFont;
-    float rSize;
-    uint8_t fBold, fItalic, fUnderline;
-    uint32_t nColour;
-};
-
 void Make(CRichText& text, const std::u16string& characters, const std::vector<SRun>& runs,
           CRichText::EAlignment alignment = CRichText::eAlignLeft)
 {
-    text.Reset();
-    for (const char16_t* name : {u"Helvetica", u"Times"})
-    {
-        CRichText::CFontTableItem font;
-        font.m_nNumber = int32_t(text.m_aFontTable.GetSize());
-        font.m_csName = gCString(name);
-        ASSERT_EQ(text.AddFontTableEntry(font), 0);
-    }
-    text.m_csText = gCString(characters.c_str());
-    for (const SRun& r : runs)
-    {
-        CRichText::CCharProp run;
-        run.m_nFirstChar = r.nFirst;
-        run.m_nFont = r.nFont;
-        run.m_rSize = r.rSize;
-        run.m_fBold = r.fBold;
-        run.m_fItalic = r.fItalic;
-        run.m_fUnderline = r.fUnderline;
-        run.m_pxColour = r.nColour;
-        ASSERT_EQ(text.AddCharacterProperty(run, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeRichText(text, characters, runs));
     CRichText::CParagraphProp paragraph;
     paragraph.m_eAlignment = alignment;
     ASSERT_EQ(text.AddParagraphProperty(paragraph, 0), 0);
@@ -112,11 +84,7 @@ TEST(PsdTextWriter, WhatIsWrittenReadsBack)
          {{0, 0, 12.0f, 1, 1, 0, 0xFF0000FFu}, {3, 1, 20.0f, 0, 0, 1, 0xFF0000FFu}, {8, 0, 9.0f, 0, 0, 0, 0xFF0000FFu}},
          CRichText::eAlignCentre);
     gCPsdIO::CLayerRecord record;
-    record.m_pTextData = std::make_unique<gCPsdIO::CTextLayerData>();
-    ASSERT_EQ(record.m_pTextData->m_Text.SetText(text), 0);
-    record.m_pTextData->m_rX = 40;
-    record.m_pTextData->m_rY = 25;
-    record.m_pTextData->m_rRotation = 0.125f;
+    ASSERT_NO_FATAL_FAILURE(PlaceText(record, text, 40, 25, 0.125f));
     gCMemFile block;
     ASSERT_EQ(gCPsdIO::WriteTextLayerInfoV5(block, record), 0);
     const std::vector<uint8_t> bytes = Contents(block);
@@ -164,8 +132,7 @@ TEST(PsdTextWriter, TextsTheRecordCannotHoldAreNotWritten)
     EXPECT_TRUE(Body(text, 6).empty());
 
     gCPsdIO::CLayerRecord record;
-    record.m_pTextData = std::make_unique<gCPsdIO::CTextLayerData>();
-    ASSERT_EQ(record.m_pTextData->m_Text.SetText(text), 0);
+    ASSERT_NO_FATAL_FAILURE(PlaceText(record, text));
     gCMemFile block;
     EXPECT_EQ(gCPsdIO::WriteTextLayerInfoV5(block, record), 0);
     EXPECT_EQ(block.GetSize(), 0u);

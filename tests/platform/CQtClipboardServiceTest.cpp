@@ -129,15 +129,12 @@ TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
 {
     if (!OnPath("Xvfb") || !OnPath("xclip"))
         GTEST_SKIP() << "Xvfb and xclip are needed";
-    CPrivateX11 x11;
-    ASSERT_TRUE(x11.Started()) << "Xvfb did not start";
-    QApplication application(g_argc, g_argv);
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CXvfbApplication xvfb;
+    ASSERT_NO_FATAL_FAILURE(xvfb.Start());
     CQtServices services;
-    const QStringList clipboard = {QStringLiteral("-selection"), QStringLiteral("clipboard")};
 
     // Text another program put on the clipboard (as UTF-8).
-    RunProgram(QStringLiteral("xclip"), clipboard, QByteArray("Grüße aus xclip"));
+    Xclip({}, QByteArray("Grüße aus xclip"));
     gCString text;
     EXPECT_TRUE(Eventually([&] { return CPasteboard::PasteText(text) == 0 && !text.IsEmpty(); }));
     EXPECT_EQ(Text(text), u"Gr\u00fc\u00dfe aus xclip");
@@ -148,9 +145,7 @@ TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
     picture.setPixel(1, 0, 0xFF00FF00);
     const QString file = QString::fromUtf8(std::getenv("TMPDIR")) + QStringLiteral("/clip.png");
     ASSERT_TRUE(picture.save(file, "PNG"));
-    RunProgram(QStringLiteral("xclip"),
-               clipboard + QStringList{QStringLiteral("-t"), QStringLiteral("image/png"),
-                                       QStringLiteral("-i"), file});
+    Xclip({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i"), file});
     CVectorDecodeTarget target;
     EXPECT_TRUE(Eventually([&] { return CPasteboard::PasteImage(target) == 0; }));
     EXPECT_EQ(target.m_aPixels, (std::vector<uint32_t>{0x80FF0000, 0xFF00FF00}));
@@ -160,19 +155,14 @@ TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
     // from its window's events (as from the key press asking for the copy).
     QWidget window;
     window.setWindowTitle(QStringLiteral("Pigmora"));
-    window.show();
-    EXPECT_TRUE(
-        Eventually([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    EXPECT_TRUE(ShownOnScreen(window));
     ASSERT_EQ(CPasteboard::CopyText(gCString(u"Pigmora \u2713 text")), 0);
-    EXPECT_EQ(RunProgram(QStringLiteral("xclip"), clipboard + QStringList{QStringLiteral("-o")}),
-              QByteArray("Pigmora ✓ text"));
+    EXPECT_EQ(Xclip({QStringLiteral("-o")}), QByteArray("Pigmora ✓ text"));
 
     std::vector<uint32_t> pixels = {0xFF336699, 0x40FFFFFF};
     ASSERT_EQ(CPasteboard::CopyImage({pixels.data(), 1, 2, 4, 32}), 0);
     const QByteArray png =
-        RunProgram(QStringLiteral("xclip"),
-                   clipboard + QStringList{QStringLiteral("-t"), QStringLiteral("image/png"),
-                                           QStringLiteral("-o")});
+        Xclip({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
     ASSERT_TRUE(png.startsWith("\x89PNG"));
     const QImage back = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(back.size(), QSize(1, 2));
@@ -262,10 +252,8 @@ TEST(CQtClipboardService, AJPEGFromAnotherProgramPastesAsANewLayer)
 {
     if (!OnPath("Xvfb") || !OnPath("xclip"))
         GTEST_SKIP() << "Xvfb and xclip are needed";
-    CPrivateX11 x11;
-    ASSERT_TRUE(x11.Started()) << "Xvfb did not start";
-    QApplication application(g_argc, g_argv);
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CXvfbApplication xvfb;
+    ASSERT_NO_FATAL_FAILURE(xvfb.Start());
     CQtServices services;
     CRecordingModule ui;
     CScopedUIModule uiScope(&ui);
@@ -277,9 +265,7 @@ TEST(CQtClipboardService, AJPEGFromAnotherProgramPastesAsANewLayer)
     picture.fill(0xFF3366AAu);
     const QString file = QString::fromUtf8(std::getenv("TMPDIR")) + QStringLiteral("/clip.jpg");
     ASSERT_TRUE(picture.save(file, "JPEG"));
-    RunProgram(QStringLiteral("xclip"),
-               QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                           QStringLiteral("image/jpeg"), QStringLiteral("-i"), file});
+    Xclip({QStringLiteral("-t"), QStringLiteral("image/jpeg"), QStringLiteral("-i"), file});
     EXPECT_TRUE(Eventually([&] { return manager.CanPasteFromClipboard() == 1; }));
     EXPECT_EQ(manager.ImportFromClipboardToNewLayer(), 0);
     EXPECT_EQ(backbone.m_nWidth, 6);

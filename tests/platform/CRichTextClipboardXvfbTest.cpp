@@ -24,17 +24,13 @@ TEST(CRichTextClipboard, ExchangesRTFWithOtherProgramsOnX11)
 {
     if (!OnPath("Xvfb") || !OnPath("xclip"))
         GTEST_SKIP() << "Xvfb and xclip are needed";
-    CPrivateX11 x11;
-    ASSERT_TRUE(x11.Started()) << "Xvfb did not start";
-    QApplication application(g_argc, g_argv);
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CXvfbApplication xvfb;
+    ASSERT_NO_FATAL_FAILURE(xvfb.Start());
     CQtClipboardService clipboard;
     CScopedService<CClipboardService> install(&clipboard);
-    const QStringList selection = {QStringLiteral("-selection"), QStringLiteral("clipboard")};
     const QStringList rtfType = {QStringLiteral("-t"), QStringLiteral("text/rtf")};
 
-    RunProgram(QStringLiteral("xclip"), selection + rtfType,
-               QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b bold}"));
+    Xclip(rtfType, QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b bold}"));
     CRichText text;
     ASSERT_TRUE(Eventually([&] { return text.CanPaste() == 1; }));
     ASSERT_EQ(text.DoPaste(0), 0);
@@ -45,17 +41,14 @@ TEST(CRichTextClipboard, ExchangesRTFWithOtherProgramsOnX11)
 
     // Taking the clipboard needs a server time from a window's events.
     QWidget window;
-    window.show();
-    EXPECT_TRUE(Eventually([&] { return window.isVisible() && window.windowHandle()->isExposed(); }));
+    EXPECT_TRUE(ShownOnScreen(window));
     ASSERT_EQ(text.DoCopy(6, 9), 0);
     gCMemFile written;
     CRTFParser parser;
     ASSERT_EQ(parser.WriteRTF(written, text, 6, 9), 0);
     const QByteArray expected(reinterpret_cast<const char*>(written.GetBlock()->m_pData),
                               qsizetype(written.GetSize() - 1));
-    EXPECT_EQ(RunProgram(QStringLiteral("xclip"), selection + rtfType + QStringList{QStringLiteral("-o")}),
-              expected);
-    EXPECT_EQ(RunProgram(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-o")}),
-              QByteArray("bold"));
+    EXPECT_EQ(Xclip(rtfType + QStringList{QStringLiteral("-o")}), expected);
+    EXPECT_EQ(Xclip({QStringLiteral("-o")}), QByteArray("bold"));
 }
 } // namespace

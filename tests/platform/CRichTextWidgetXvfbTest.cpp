@@ -32,20 +32,12 @@ protected:
     // A window with an editor of 240 × 80 at (20, 20) on white, focused.
     void OpenEditor()
     {
-        window = NewWindow();
-        backdrop = new CBackdrop;
-        ASSERT_EQ(backdrop->EnableEvent(0x3FF, 0), 0);
+        ASSERT_NO_FATAL_FAILURE(NewTypingWindow(backdrop));
         editor = new CRichTextWidget;
-        ASSERT_EQ(backdrop->AddChild(editor, 0), 0);
-        ASSERT_EQ(editor->SetVisibility(1, 0), 0);
-        ASSERT_EQ(editor->SetPosition(20, 20, 0), 0);
-        ASSERT_EQ(editor->SetSize(240, 80, 0), 0);
+        ASSERT_NO_FATAL_FAILURE(Place(backdrop, editor, 20, 20, 240, 80));
         ASSERT_EQ(editor->SetUseShadow(0, 0), 0);
         ASSERT_EQ(editor->SetClientColour(CPixel(0xFFFFFFFFu), 0), 0);
-        ASSERT_TRUE(ShowCentred(window, backdrop, u"Rich text"));
-        CAppBase::m_pMainWnd = window;
-        view = window->m_pController->View();
-        backdrop->CreationComplete();
+        ASSERT_TRUE(ShowForTyping(backdrop, u"Rich text"));
         ASSERT_EQ(editor->SetFocus(1), 0);
     }
 
@@ -103,9 +95,8 @@ TEST_F(CRichTextWidgetXvfb, RTFFromAnotherProgramPastesWithItsRunsAndCopiesBackA
     OpenEditor();
     QFile fixture(QStringLiteral(PIGMORA_TEST_DATA "/textwidgets/bold-italic.rtf"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    const QStringList selection = {QStringLiteral("-selection"), QStringLiteral("clipboard")};
     const QStringList rtfType = {QStringLiteral("-t"), QStringLiteral("text/rtf")};
-    RunProgram(QStringLiteral("xclip"), selection + rtfType, fixture.readAll());
+    Xclip(rtfType, fixture.readAll());
     ASSERT_TRUE(Eventually([&] { return editor->CanPaste() == 1; }));
 
     Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
@@ -133,8 +124,7 @@ TEST_F(CRichTextWidgetXvfb, RTFFromAnotherProgramPastesWithItsRunsAndCopiesBackA
     // X server gives the clipboard only to a request newer than xclip's: a
     // window shown now brings the application a newer server time.
     QWidget later;
-    later.show();
-    ASSERT_TRUE(Eventually([&] { return later.isVisible() && later.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(ShownOnScreen(later));
     ASSERT_EQ(editor->SelectTextRange(7, 15, 0), 0);
     Key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
 
@@ -143,10 +133,8 @@ TEST_F(CRichTextWidgetXvfb, RTFFromAnotherProgramPastesWithItsRunsAndCopiesBackA
     ASSERT_EQ(parser.WriteRTF(written, rich, 7, 14), 0);
     const QByteArray expected(reinterpret_cast<const char*>(written.GetBlock()->m_pData),
                               qsizetype(written.GetSize() - 1));
-    EXPECT_EQ(RunProgram(QStringLiteral("xclip"), selection + rtfType + QStringList{QStringLiteral("-o")}),
-              expected);
-    EXPECT_EQ(RunProgram(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-o")}),
-              QByteArray("bold and"));
+    EXPECT_EQ(Xclip(rtfType + QStringList{QStringLiteral("-o")}), expected);
+    EXPECT_EQ(Xclip({QStringLiteral("-o")}), QByteArray("bold and"));
     window->DestroyWindow();
 }
 } // namespace

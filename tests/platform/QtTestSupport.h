@@ -1,10 +1,16 @@
 #pragma once
-#include <QCoreApplication>
+#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +20,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 // What the platform tests share: a command line for the Qt application, an
@@ -131,6 +138,32 @@ private:
     CEnv m_Bus;
 };
 
+// A Qt application on a private X server of its own, from Start until the
+// holder goes (or Stop): the server goes after the application.
+class CXvfbApplication
+{
+public:
+    // A failed start is a fatal test failure (check it with
+    // ASSERT_NO_FATAL_FAILURE); no application is made without the server.
+    void Start(const char* screen = "320x240x24")
+    {
+        m_X11.emplace(screen);
+        ASSERT_TRUE(m_X11->Started()) << "Xvfb did not start";
+        m_Application.emplace(g_argc, g_argv);
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+    void Stop()
+    {
+        m_Application.reset();
+        m_X11.reset();
+    }
+    ~CXvfbApplication() { Stop(); }
+
+private:
+    std::optional<CPrivateX11> m_X11;
+    std::optional<QApplication> m_Application;
+};
+
 // Polls until the check passes, serving the Qt application meanwhile.
 inline bool Eventually(const std::function<bool()>& check, int milliSeconds = 10000)
 {
@@ -165,4 +198,20 @@ inline QByteArray RunProgram(const QString& program, const QStringList& argument
         process.waitForFinished(5);
     }
     return process.readAllStandardOutput();
+}
+
+// Runs xclip on the X clipboard selection with the further arguments and
+// the input: answers what it writes.
+inline QByteArray Xclip(const QStringList& arguments, const QByteArray& input = {})
+{
+    return RunProgram(QStringLiteral("xclip"),
+                      QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments,
+                      input);
+}
+
+// Shows the widget: true once the X server has it on screen.
+inline bool ShownOnScreen(QWidget& window)
+{
+    window.show();
+    return Eventually([&] { return window.isVisible() && window.windowHandle()->isExposed(); });
 }

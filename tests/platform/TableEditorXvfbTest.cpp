@@ -10,13 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "CBackdrop.h"
-#include "CClipboardService.h"
-#include "CFontService.h"
 #include "CMLTxEdWidget.h"
-#include "CQtClipboardService.h"
 #include "CQtContentView.h"
-#include "CQtFontService.h"
-#include "CScopedService.h"
 #include "CTableWidget.h"
 #include "XvfbTypingDesktop.h"
 
@@ -28,20 +23,13 @@ TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
 {
     if (!OnPath("xclip"))
         GTEST_SKIP() << "xclip is needed";
-    CQtFontService fonts;
-    CScopedService<CFontService> installFonts(&fonts);
-    CQtClipboardService clipboard;
-    CScopedService<CClipboardService> installClipboard(&clipboard);
+    CQtFontsAndClipboard services;
 
-    window = NewWindow();
-    auto* backdrop = new CBackdrop;
-    ASSERT_EQ(backdrop->EnableEvent(0x3FF, 0), 0);
+    CBackdrop* backdrop = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewTypingWindow(backdrop));
     auto* table = new CTableWidget;
     ASSERT_EQ(table->EnableEvent(0x3FF, 0), 0);
-    ASSERT_EQ(backdrop->AddChild(table, 0), 0);
-    ASSERT_EQ(table->SetVisibility(1, 0), 0);
-    ASSERT_EQ(table->SetPosition(10, 10, 0), 0);
-    ASSERT_EQ(table->SetSize(280, 64, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(Place(backdrop, table, 10, 10, 280, 64));
     ASSERT_EQ(table->SetSelectBackColour(CPixel(0xFF2060C0u), 0), 0);
     for (long k = 0; k < 3; ++k)
     {
@@ -50,14 +38,8 @@ TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
     }
     ASSERT_EQ(table->SelectRow(1, 0), 0);
     auto* editor = new CMLTxEdWidget;
-    ASSERT_EQ(backdrop->AddChild(editor, 0), 0);
-    ASSERT_EQ(editor->SetVisibility(1, 0), 0);
-    ASSERT_EQ(editor->SetPosition(10, 100, 0), 0);
-    ASSERT_EQ(editor->SetSize(280, 80, 0), 0);
-    ASSERT_TRUE(ShowCentred(window, backdrop, u"Table"));
-    CAppBase::m_pMainWnd = window;
-    view = window->m_pController->View();
-    backdrop->CreationComplete();
+    ASSERT_NO_FATAL_FAILURE(Place(backdrop, editor, 10, 100, 280, 80));
+    ASSERT_TRUE(ShowForTyping(backdrop, u"Table"));
     ASSERT_EQ(backdrop->InvalidateTotal(0), 0);
     ASSERT_EQ(backdrop->PassRedraw(), 0);
 
@@ -72,14 +54,7 @@ TEST_F(CTableEditorXvfb, TheSelectedRowShowsAndCrLfTextPastesNormalised)
     EXPECT_GT(dark, 20);
 
     ASSERT_EQ(editor->SetFocus(1), 0);
-    const QStringList selection = {QStringLiteral("-selection"), QStringLiteral("clipboard")};
-    RunProgram(QStringLiteral("xclip"), selection, QByteArray("\r\nfirst\r\nsecond\r\n\r\n"));
-    ASSERT_TRUE(Eventually(
-        [&]
-        {
-            gCString text;
-            return CAppBase::m_pApp->OSPaste(text) == 0 && text == gCString(u"\r\nfirst\r\nsecond\r\n\r\n");
-        }));
+    ASSERT_TRUE(OfferThroughXclip(QByteArray("\r\nfirst\r\nsecond\r\n\r\n")));
     Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     EXPECT_EQ(std::u16string(editor->String()), u"first\rsecond");
     EXPECT_EQ(editor->GetRowCount(), 2);

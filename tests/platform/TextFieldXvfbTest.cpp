@@ -9,12 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CBackdrop.h"
-#include "CClipboardService.h"
-#include "CFontService.h"
-#include "CQtClipboardService.h"
 #include "CQtContentView.h"
-#include "CQtFontService.h"
-#include "CScopedService.h"
 #include "CTxEdWidget.h"
 #include "XvfbTypingDesktop.h"
 
@@ -26,23 +21,13 @@ TEST_F(CTextFieldXvfb, TypedTextAndTheCaretShowAndTheTextTravelsThroughTheClipbo
 {
     if (!OnPath("xclip"))
         GTEST_SKIP() << "xclip is needed";
-    CQtFontService fonts;
-    CScopedService<CFontService> installFonts(&fonts);
-    CQtClipboardService clipboard;
-    CScopedService<CClipboardService> installClipboard(&clipboard);
+    CQtFontsAndClipboard services;
 
-    window = NewWindow();
-    auto* backdrop = new CBackdrop;
-    ASSERT_EQ(backdrop->EnableEvent(0x3FF, 0), 0);
+    CBackdrop* backdrop = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewTypingWindow(backdrop));
     auto* field = new CTxEdWidget;
-    ASSERT_EQ(backdrop->AddChild(field, 0), 0);
-    ASSERT_EQ(field->SetVisibility(1, 0), 0);
-    ASSERT_EQ(field->SetPosition(20, 20, 0), 0);
-    ASSERT_EQ(field->SetSize(200, 30, 0), 0);
-    ASSERT_TRUE(ShowCentred(window, backdrop, u"Field"));
-    CAppBase::m_pMainWnd = window;
-    view = window->m_pController->View();
-    backdrop->CreationComplete();
+    ASSERT_NO_FATAL_FAILURE(Place(backdrop, field, 20, 20, 200, 30));
+    ASSERT_TRUE(ShowForTyping(backdrop, u"Field"));
     ASSERT_EQ(field->SetFocus(1), 0);
 
     Type(QStringLiteral("Hi "));
@@ -67,18 +52,10 @@ TEST_F(CTextFieldXvfb, TypedTextAndTheCaretShowAndTheTextTravelsThroughTheClipbo
     // Copied from the field, read by another program.
     Key(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
     Key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
-    const QStringList selection = {QStringLiteral("-selection"), QStringLiteral("clipboard")};
-    EXPECT_EQ(RunProgram(QStringLiteral("xclip"), selection + QStringList{QStringLiteral("-o")}),
-              QByteArray("Hi "));
+    EXPECT_EQ(Xclip({QStringLiteral("-o")}), QByteArray("Hi "));
 
     // Put there by another program, pasted over the selection.
-    RunProgram(QStringLiteral("xclip"), selection, QByteArray("pasted"));
-    ASSERT_TRUE(Eventually(
-        [&]
-        {
-            gCString text;
-            return CAppBase::m_pApp->OSPaste(text) == 0 && text == gCString(u"pasted");
-        }));
+    ASSERT_TRUE(OfferThroughXclip(QByteArray("pasted")));
     Key(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
     Key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     EXPECT_EQ(field->String(), gCString(u"pasted"));

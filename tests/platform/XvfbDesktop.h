@@ -23,10 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(OnPath("Xvfb")) << "Xvfb is part of the machine's packages";
-        m_pX11 = std::make_unique<CPrivateX11>("1440x900x24");
-        ASSERT_TRUE(m_pX11->Started()) << "Xvfb did not start";
-        m_pApplication = std::make_unique<QApplication>(g_argc, g_argv);
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_NO_FATAL_FAILURE(m_Xvfb.Start("1440x900x24"));
         m_pApp = std::make_unique<CAppQt>();
     }
     // Windows made without a root get one, as the program's do.
@@ -37,8 +34,7 @@ protected:
             m_pApp->DoSystemQuit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_pApp.reset();
-        m_pApplication.reset();
-        m_pX11.reset();
+        m_Xvfb.Stop();
     }
 
     CAppWindow* NewWindow()
@@ -78,7 +74,6 @@ protected:
         return shot;
     }
 
-    std::unique_ptr<CPrivateX11> m_pX11;
-    std::unique_ptr<QApplication> m_pApplication;
+    CXvfbApplication m_Xvfb;
     std::unique_ptr<CAppQt> m_pApp;
 };

@@ -227,20 +227,15 @@ TEST_F(GlitterTest, EveryChangedCellWasProtectedForUndo)
     const std::vector<uint64_t> before = Cells();
     // The stroke runs off the canvas at its top left corner.
     ASSERT_EQ(Stroke(glitter, Line(-20.0f, -20.0f, 150.0f, 100.0f, 25)), 0);
-    const std::vector<uint64_t> after = Cells();
-    long changed = 0, unprotected = 0;
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
-        {
-            const size_t i = size_t(y) * kWidth + size_t(x);
-            if (after[i] == before[i])
-                continue;
-            ++changed;
-            unprotected += !std::any_of(undo.m_aProtected.begin(), undo.m_aProtected.end(), [&](const gCRect& r)
-                                        { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
-        }
-    EXPECT_GT(changed, 300);
-    EXPECT_EQ(unprotected, 0);
+    auto isProtected = [&](int32_t x, int32_t y)
+    {
+        return std::any_of(undo.m_aProtected.begin(), undo.m_aProtected.end(),
+                           [&](const gCRect& r)
+                           { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; });
+    };
+    const SChangedCells cells = ChangedCells(before, Cells(), isProtected);
+    EXPECT_GT(cells.changed, 300);
+    EXPECT_EQ(cells.uncovered, 0);
 }
 
 TEST_F(GlitterTest, SettingsAndLocalData)

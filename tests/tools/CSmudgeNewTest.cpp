@@ -77,6 +77,22 @@ protected:
             }
     }
 
+    // The underpaint alone on the layer; the cells it leaves.
+    std::vector<uint64_t> Repaint()
+    {
+        map->Zero();
+        Underpaint();
+        return Cells();
+    }
+
+    // A fresh engine of that blend at that size.
+    static void Ready(CSmudgeNew& t, int32_t type, float size)
+    {
+        t.InitializeTool();
+        t.m_nBlendType = type;
+        t.SetToolSize(size);
+    }
+
     static long Changed(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b)
     {
         long n = 0;
@@ -123,16 +139,8 @@ TEST_F(SmudgeTest, BareEngineAnswersAsItsTableSays)
     EXPECT_EQ(engine.ToolPixelSize(Point(0, 0, 1.0f)), 3.0f);
     EXPECT_EQ(engine.m_rLastPixelSize, 3.0f);
 
-    gCArray<CToolProperty*> list;
     EXPECT_EQ(engine.GetPropertyList(nullptr), 0);
-    ASSERT_EQ(engine.GetPropertyList(&list), 0);
-    ASSERT_EQ(list.GetSize(), 2);
-    EXPECT_EQ(list[0]->m_nSettingID, 3000000052u);
-    EXPECT_EQ(list[0]->m_nKind, 5);
-    EXPECT_EQ(list[1]->m_nSettingID, 3000000100u);
-    EXPECT_EQ(list[1]->m_nKind, 6);
-    for (long i = 0; i < list.GetSize(); ++i)
-        delete list[i];
+    EXPECT_EQ(ListedSettings(engine), (SettingList{{3000000052u, 5}, {3000000100u, 6}}));
     ASSERT_EQ(engine.SetToolProperty(3000000052u, 0.3f), 0);
     ASSERT_EQ(engine.SetToolProperty(3000000055u, 0.9f), 0);
     EXPECT_EQ(engine.GetToolProperty(3000000052u), 0.3f);
@@ -167,14 +175,10 @@ TEST_F(SmudgeTest, SegmentOfNoLengthChangesNothingOnlyWithTheSoftBlend)
     };
     for (const SCase c : {SCase{2, 2, false}, SCase{3, 2, true}, SCase{4, 2, true}})
     {
-        map->Zero();
-        Underpaint();
         undo.m_aProtected.clear();
-        const std::vector<uint64_t> before = Cells();
+        const std::vector<uint64_t> before = Repaint();
         CSmudgeNew t;
-        t.InitializeTool();
-        t.SetToolSize(0.4f);
-        t.m_nBlendType = c.type;
+        Ready(t, c.type, 0.4f);
         t.m_rSegParticleTravel = 1.0f;
         EXPECT_EQ(Segment(t, gCRPoint(120, 100), gCRPoint(120, 100)), c.result) << c.type;
         EXPECT_EQ(Changed(before, Cells()) > 0, c.changes) << c.type;
@@ -301,9 +305,7 @@ TEST_F(SmudgeTest, PreserveTransparencyKeepsAlphaAndShowsThePaper)
         CPaintCellNav(map, &block).Fill(red);
         const std::vector<uint64_t> before = Cells();
         CSmudgeNew t;
-        t.InitializeTool();
-        t.m_nBlendType = type;
-        t.SetToolSize(0.3f);
+        Ready(t, type, 0.3f);
         t.m_rSegBlurAmount = 1.0f;
         // From the empty side into the red: what is carried or blurred in is
         // less paint, which the paper makes up.
@@ -335,14 +337,10 @@ TEST_F(SmudgeTest, SelectionLeavesUnselectedPixelsAndCopiesPartlySelectedTiles)
     navs.m_pMask = &mask;
     for (int32_t type : {2, 3, 4})
     {
-        map->Zero();
         scratch.Zero();
-        Underpaint();
-        const std::vector<uint64_t> before = Cells();
+        const std::vector<uint64_t> before = Repaint();
         CSmudgeNew t;
-        t.InitializeTool();
-        t.m_nBlendType = type;
-        t.SetToolSize(0.4f);
+        Ready(t, type, 0.4f);
         t.m_rSegBlurAmount = 1.0f;
         t.m_rSegParticleTravel = 1.0f;
         ASSERT_EQ(Stroke(t, Line(100, 100, 180, 110, 20)), 0) << type;
@@ -384,9 +382,7 @@ TEST_F(SmudgeTest, TallDabsAreCutIntoRowChunks)
     for (int32_t type : {2, 3})
     {
         CSmudgeNew t;
-        t.InitializeTool();
-        t.m_nBlendType = type;
-        t.SetToolSize(0.2f);
+        Ready(t, type, 0.2f);
         ASSERT_EQ(Segment(t, gCRPoint(120, 100), gCRPoint(121, 100)), 2) << type;
         const float d = t.ToolPixelSize(Point(121, 100));
         const long rows = type == 2 ? std::lround(100.0f + d / 2.0f) + 1 - (std::lround(100.0f - d / 2.0f) - 1)
@@ -422,13 +418,9 @@ TEST_F(SmudgeTest, WorkersNeverComputeTheDabSize)
     CThreadSettings settings(1, 8);
     for (int32_t type : {2, 3, 4})
     {
-        map->Zero();
-        Underpaint();
-        const std::vector<uint64_t> before = Cells();
+        const std::vector<uint64_t> before = Repaint();
         CSizeWatchingSmudge t;
-        t.InitializeTool();
-        t.m_nBlendType = type;
-        t.SetToolSize(1.0f);
+        Ready(t, type, 1.0f);
         t.m_rSegBlurAmount = 1.0f;
         t.m_rSegParticleTravel = 1.0f;
         ASSERT_EQ(Segment(t, gCRPoint(140, 100), gCRPoint(150, 100)), 2) << type;
@@ -486,31 +478,17 @@ TEST_F(SmudgeTest, EveryChangedCellWasProtectedForUndo)
 {
     for (int32_t type : {2, 3, 4})
     {
-        map->Zero();
-        Underpaint();
         undo.m_aProtected.clear();
-        const std::vector<uint64_t> before = Cells();
+        const std::vector<uint64_t> before = Repaint();
         CSmudgeNew t;
-        t.InitializeTool();
-        t.m_nBlendType = type;
-        t.SetToolSize(0.5f);
+        Ready(t, type, 0.5f);
         t.m_rSegParticleTravel = 1.0f;
         t.m_rSegBlurAmount = 1.0f;
         ASSERT_EQ(Stroke(t, Line(30, 50, 270, 150, 30)), 0) << type;
-        const std::vector<uint64_t> after = Cells();
-        long changed = 0, unprotected = 0;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-            {
-                const size_t i = size_t(y) * kWidth + size_t(x);
-                if (after[i] == before[i])
-                    continue;
-                ++changed;
-                unprotected += std::none_of(undo.m_aProtected.begin(), undo.m_aProtected.end(), [&](const gCRect& r)
-                                            { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; });
-            }
-        EXPECT_GT(changed, 500) << type;
-        EXPECT_EQ(unprotected, 0) << type;
+        const SChangedCells cells = ChangedCells(
+            before, Cells(), [&](int32_t x, int32_t y) { return ProtectedForUndo(x, y); });
+        EXPECT_GT(cells.changed, 500) << type;
+        EXPECT_EQ(cells.uncovered, 0) << type;
     }
 }
 
@@ -520,31 +498,23 @@ TEST_F(SmudgeTest, EveryChangedCellIsMarkedDirty)
 {
     for (int32_t type : {2, 3, 4})
     {
-        map->Zero();
-        Underpaint();
         canvas.m_aDirty.clear();
-        const std::vector<uint64_t> before = Cells();
+        const std::vector<uint64_t> before = Repaint();
         CSmudgeNew t;
-        t.InitializeTool();
-        t.m_nBlendType = type;
-        t.SetToolSize(0.3f);
+        Ready(t, type, 0.3f);
         t.m_rSegParticleTravel = 1.0f;
         ASSERT_EQ(Stroke(t, Line(30, 60, 270, 140, 25)), 0) << type;
         const std::vector<uint64_t> after = Cells();
         ASSERT_FALSE(canvas.m_aDirty.empty());
-        long changed = 0, missed = 0;
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-            {
-                const size_t i = size_t(y) * kWidth + size_t(x);
-                if (after[i] == before[i])
-                    continue;
-                ++changed;
-                missed += std::none_of(canvas.m_aDirty.begin(), canvas.m_aDirty.end(), [&](const auto& d)
-                                       { return d[size_t(2 * y)] <= x && d[size_t(2 * y + 1)] >= x; });
-            }
-        EXPECT_GT(changed, 300) << type;
-        EXPECT_EQ(missed, 0) << type;
+        auto dirty = [&](int32_t x, int32_t y)
+        {
+            return std::any_of(canvas.m_aDirty.begin(), canvas.m_aDirty.end(),
+                               [&](const auto& d)
+                               { return d[size_t(2 * y)] <= x && d[size_t(2 * y + 1)] >= x; });
+        };
+        const SChangedCells cells = ChangedCells(before, after, dirty);
+        EXPECT_GT(cells.changed, 300) << type;
+        EXPECT_EQ(cells.uncovered, 0) << type;
     }
 }
 
@@ -572,18 +542,14 @@ TEST_F(SmudgeTest, StrokesMatchForEveryWorkerCountOfOnePath)
             map->Zero();
             Underpaint();
             CSmudgeNew t;
-            t.InitializeTool();
-            t.m_nBlendType = c.type;
-            t.SetToolSize(c.size);
+            Ready(t, c.type, c.size);
             t.m_rSegParticleSize = c.particle;
             t.m_rSegParticleTravel = 0.7f;
             t.m_rSegBlurAmount = 0.6f;
             ASSERT_EQ(Stroke(t, Line(60, 70, 240, 130, 12)), 0);
             results.push_back(Cells());
         }
-        map->Zero();
-        Underpaint();
-        EXPECT_GT(Changed(results[0], Cells()), 1000) << c.type;
+        EXPECT_GT(Changed(results[0], Repaint()), 1000) << c.type;
         for (size_t k = 1; k < results.size(); ++k)
             EXPECT_TRUE(results[k] == results[0]) << c.type << " size " << c.size << ", " << c.processors[k]
                                                   << " processors";

@@ -196,15 +196,7 @@ TEST_F(TubeTest, ASymmetryCloneLaysTheSameProfile)
 
 TEST_F(TubeTest, SettingsAndNoise)
 {
-    gCArray<CToolProperty*> list;
-    ASSERT_EQ(tube.GetPropertyList(&list), 0);
-    ASSERT_EQ(list.GetSize(), 2);
-    EXPECT_EQ(list[0]->m_nSettingID, 3000000052u);
-    EXPECT_EQ(list[0]->m_nKind, 5);
-    EXPECT_EQ(list[1]->m_nSettingID, 3000000100u);
-    EXPECT_EQ(list[1]->m_nKind, 6);
-    for (long i = 0; i < list.GetSize(); ++i)
-        delete list[i];
+    EXPECT_EQ(ListedSettings(tube), (SettingList{{3000000052u, 5}, {3000000100u, 6}}));
     EXPECT_EQ(tube.SetToolProperty(3000000100u, 0.7f), 0);
     EXPECT_EQ(tube.GetToolProperty(3000000100u), 0.7f);
     EXPECT_EQ(tube.GetToolProperty(12345u), 0.0f);

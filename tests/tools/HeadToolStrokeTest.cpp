@@ -1,7 +1,6 @@
 // Strokes of the head tools through the stroke engine: the same cells for
 // every number of workers, and a stroke's cells put back by the undo copy
 // the canvas protects.
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -159,22 +158,10 @@ TEST_F(HeadToolStrokeTest, EveryChangedCellWasProtectedForUndo)
             if (auto* pencil = dynamic_cast<CPencilNew*>(t.get()))
                 pencil->m_rSmoothing = smoothing;
             ASSERT_EQ(Stroke(*t, Points()), 0) << maker.name;
-            const std::vector<uint64_t> after = Cells();
-            long changed = 0, unprotected = 0;
-            for (int32_t y = 0; y < kHeight; ++y)
-                for (int32_t x = 0; x < kWidth; ++x)
-                {
-                    const size_t i = size_t(y) * kWidth + size_t(x);
-                    if (after[i] == before[i])
-                        continue;
-                    ++changed;
-                    const bool inside = std::any_of(undo.m_aProtected.begin(), undo.m_aProtected.end(),
-                                                    [&](const gCRect& r)
-                                                    { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; });
-                    unprotected += !inside;
-                }
-            EXPECT_GT(changed, 500) << maker.name;
-            EXPECT_EQ(unprotected, 0) << maker.name << " smoothing " << smoothing;
+            const SChangedCells cells = ChangedCells(
+                before, Cells(), [&](int32_t x, int32_t y) { return ProtectedForUndo(x, y); });
+            EXPECT_GT(cells.changed, 500) << maker.name;
+            EXPECT_EQ(cells.uncovered, 0) << maker.name << " smoothing " << smoothing;
         }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -152,6 +153,39 @@ protected:
         for (uint64_t c : Cells())
             n += c != 0;
         return n;
+    }
+
+    // Of the cells that differ between two snapshots taken by Cells(), how
+    // many there are and how many of them lie where covered(x, y) is false.
+    struct SChangedCells
+    {
+        long changed = 0;
+        long uncovered = 0;
+    };
+    template <class Covered>
+    static SChangedCells ChangedCells(const std::vector<uint64_t>& before,
+                                      const std::vector<uint64_t>& after, Covered covered)
+    {
+        SChangedCells out;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                const size_t i = size_t(y) * kWidth + size_t(x);
+                if (after[i] == before[i])
+                    continue;
+                ++out.changed;
+                out.uncovered += !covered(x, y);
+            }
+        return out;
+    }
+
+    // Whether the cell lies in a rectangle, edges included, that the canvas
+    // was asked to protect for undo.
+    bool ProtectedForUndo(int32_t x, int32_t y) const
+    {
+        return std::any_of(undo.m_aProtected.begin(), undo.m_aProtected.end(),
+                           [&](const gCRect& r)
+                           { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; });
     }
 
     CSharedProfileGuard guard;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "CBlendingProfile.h"
@@ -12,6 +13,7 @@
 #include "CRecordingModule.h"
 #include "CTestTool.h"
 #include "CToolBase.h"
+#include "CToolProperty.h"
 #include "gCMemFile.h"
 
 // A value carrying the address of a payload, as messages carry it.
@@ -68,6 +70,22 @@ inline void Fill(gCMemFile& file, const std::vector<uint8_t>& bytes)
         ASSERT_EQ(file.WriteBlock(bytes.data(), int64_t(bytes.size())), 0);
     }
     ASSERT_EQ(file.SetFilePos(0), 0);
+}
+
+// The settings a tool lists for its panel, as (setting, kind) pairs in the
+// tool's order; the list it hands out is freed.
+using SettingList = std::vector<std::pair<uint32_t, int32_t>>;
+inline SettingList ListedSettings(CToolBase& tool)
+{
+    gCArray<CToolProperty*> list;
+    EXPECT_EQ(tool.GetPropertyList(&list), 0);
+    SettingList out;
+    for (long i = 0; i < list.GetSize(); ++i)
+    {
+        out.emplace_back(list[i]->m_nSettingID, list[i]->m_nKind);
+        delete list[i];
+    }
+    return out;
 }
 
 // A tool (initialised as the factory leaves it) among a recording backbone
