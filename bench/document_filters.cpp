@@ -103,3 +103,42 @@ void BM_PrepareFlatLayer(benchmark::State& state)
 }
 BENCHMARK(BM_PrepareFlatLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
+
+namespace
+{
+// A whole run on a flat layer with paint in every cell: the preparation, then
+// the write-back of the unchanged result without autoMask (32 or 24 bits).
+// No backbone: nothing records undo, so only the pixel and cell work counts.
+void BM_PrepareAndWriteBack(benchmark::State& state)
+{
+    CLayerManager manager;
+    auto* layer = new CLayer();
+    if (layer->SetSize(kSide, kSide) != 0 || manager.m_aLayers.Add(layer) != 0)
+    {
+        state.SkipWithError("no layer");
+        return;
+    }
+    {
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        CPaintCell cell;
+        for (int32_t y = 0; y < kSide; ++y)
+        {
+            nav.StartAt(0, y);
+            for (int32_t x = 0; x < kSide; ++x)
+            {
+                cell.m_pxColour = CPixel(0xFF000000u | uint32_t(x * 31 + y));
+                nav.SetNext(&cell);
+            }
+        }
+    }
+    for (auto _ : state)
+    {
+        if (manager.PrepareLayerForFilter(0, 0, state.range(0), 1) != 0 || manager.DoPostFilter(0, 0, 0, 0) != 0)
+        {
+            state.SkipWithError("run failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_PrepareAndWriteBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+} // namespace

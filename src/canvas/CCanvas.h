@@ -122,7 +122,7 @@ public:
     // alpha), else that layer alone, opaque and shown whatever its settings
     // (a layer without relief copied straight, without lighting). 6 for a
     // selector that names no layer; 0 or the renderer's failure.
-    [[nodiscard]] virtual long PrelightLayer(long selector, long fullOpacityPaper, long option);
+    [[nodiscard]] long PrelightLayer(long selector, long fullOpacityPaper, long option) override;
     // Lights the area of one layer (the record's index, held to the stack)
     // into the record's image, opaque and shown whatever its settings and
     // its group's: 0 (also for an area outside the document), 6 without
@@ -325,6 +325,7 @@ public:
     CPaintCellMap* ActiveLayerCells() override;
     CImage16* SelectionMask() override { return m_pSelectionMask.get(); }
     long HasSelectionMask() const override { return m_fHasSelectionMask; }
+    long NothingSelected() const override { return m_fNothingSelected; }
     CLayerManager* LayerManager() override { return &m_LayerManager; }
     [[nodiscard]] long Render(const gCRect& rect, long flag) override;
     // Stores the flag; a change is announced with msgSelectionMaskChanged.

@@ -106,4 +106,13 @@ public:
     // Invalidates a rectangle in view pixels relative to the painting's
     // corner.
     virtual void InvalidateVCanvasArea(const gCRect&, long) {}
+
+    // --- Filters on layers ---
+    // The flag the selection's edge update sets when the selection leaves
+    // nothing selected.
+    virtual long NothingSelected() const { return 0; }
+    // Lights the whole composite image again: every visible layer for a
+    // negative selector (-2 keeping transparency in the alpha), else that
+    // layer alone. 0 or the renderer's failure.
+    [[nodiscard]] virtual long PrelightLayer(long, long, long) { return 0; }
 };

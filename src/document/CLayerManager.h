@@ -423,6 +423,22 @@ public:
     // (nothing done); a locked layer is refused (msgLayerLocked) with 0; 5
     // when memory or pixel access fails; the renderer's error.
     [[nodiscard]] long PrepareLayerForFilter(long index, long inputHandling, long want24, long copy);
+    // Writes the filter's result back into the layer prepared last: a planar
+    // result interleaved, a 24-bit one widened to opaque pixels, the output
+    // handling applied, undo recorded over the whole layer, then every cell
+    // replaced (flat and dry), or with autoMask mixed into the cell through
+    // the selection mask with its relief scaled; a layer preserving its
+    // transparency keeps each cell's alpha, lost coverage taking the paper
+    // colour. Then the shown layers are loaded and the document announced
+    // changed. 0 also when there is nothing to write (no such paint layer,
+    // no buffers); 5, with nothing written and the buffers kept, when the
+    // result does not have the layer's size or cannot be unpacked; the undo
+    // record's error (nothing written); the first error of loading a layer
+    // (the cells written, the notices not sent).
+    [[nodiscard]] long DoPostFilter(long index, long outputHandling, long autoMask, long planar);
+    // The plug-in host's prepare and finish commands, value the address of
+    // its CPluginFilterTargetInfo (see CLayerManagerFilterCommands.cpp).
+    [[nodiscard]] long ProcessFilterCommand(uint32_t id, int64_t value);
 
     // --- Fields ---
     // Bottom first; the manager owns every layer in it.
@@ -528,6 +544,7 @@ private:
 // Free functions over plain pixel memory, so that the preparation and the
 // write-back share them and they can be measured alone. "Plug-in order" is
 // red in the lowest byte, alpha in the highest.
+class CPaintCell;
 namespace LayerFilterPixels
 {
 // Input handling on the target before the run: 2..4 matte over opaque
@@ -557,4 +574,22 @@ long InterleavePlanes(unsigned char* block, int32_t width, int32_t height, long 
 // 32-bit data (codes 6..11), else 0.
 long ApplyOutputHandling(CPixel* pixels, const unsigned char* cellAlpha, size_t count, long code,
                          CPixel paper, CPixel current);
+// How a filtered pixel goes into its cell.
+struct SWriteBack
+{
+    // Mix through the selection (the mask's high byte per cell) instead of
+    // replacing the cell.
+    bool m_fAutoMask = false;
+    // The result has no alpha of its own: under autoMask only the colour
+    // moves and the cell keeps its alpha.
+    bool m_fFrom24 = false;
+    // The cell keeps its alpha; coverage the filter took away is filled with
+    // the paper colour.
+    bool m_fPreserveTransparency = false;
+    // In cell order.
+    CPixel m_pxPaper;
+};
+// One cell of the write-back; maskHigh is the selection mask's high byte
+// there (255 unselected), read only with autoMask.
+void WriteBackCell(CPaintCell& cell, CPixel result, uint32_t maskHigh, const SWriteBack& how);
 } // namespace LayerFilterPixels

@@ -335,6 +335,9 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
         if (auto* held = Record<long>(value); held && data)
             *held = IsResourceHeld(static_cast<const gCResourceObject*>(data)) ? 1 : 0;
         return 0;
+    case msgPrepareFilterTarget:
+    case msgPostFilter:
+        return ProcessFilterCommand(id, value);
     case msgFilterImageData:
         return ProcessPluginFilterImageData(Record<CPluginFilterTargetImageData>(value), flag);
     case kCmdThumbnailSize:

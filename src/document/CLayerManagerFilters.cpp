@@ -4,6 +4,7 @@
 #include <new>
 
 #include "CLayerManager.h"
+#include "CPaintCell.h"
 
 namespace
 {
@@ -238,6 +239,56 @@ long ApplyOutputHandling(CPixel* pixels, const unsigned char* cellAlpha, size_t 
         pixels[i].m_nValue = OverOpaque(colour, pixels[i].m_nValue);
     return 1;
 }
+
+void WriteBackCell(CPaintCell& cell, CPixel result, uint32_t maskHigh, const SWriteBack& how)
+{
+    const uint32_t oldAlpha = cell.m_pxColour.A();
+    if (how.m_fAutoMask)
+    {
+        const uint32_t h = std::min<uint32_t>(maskHigh, 255);
+        const uint32_t w = 255 - h;
+        if (how.m_fFrom24)
+        {
+            // 0 .. 255 onto 0 .. 256 without a division.
+            const int32_t weight = int32_t((w * 0x810101u) >> 23);
+            uint32_t v = cell.m_pxColour.m_nValue & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8)
+            {
+                const int32_t c = int32_t((cell.m_pxColour.m_nValue >> shift) & 0xFF);
+                const int32_t r = int32_t((result.m_nValue >> shift) & 0xFF);
+                // The moved amount truncates toward zero, either way.
+                v |= uint32_t(c + (r - c) * weight / 256) << shift;
+            }
+            cell.m_pxColour.m_nValue = v;
+        }
+        else
+            cell.m_pxColour.AlphaMasked(w, result);
+        cell.m_nHeight = uint16_t(uint32_t(cell.m_nHeight) * h / 255);
+        cell.m_nMetal = uint8_t(uint32_t(cell.m_nMetal) * h / 255);
+        const uint32_t shine = (uint32_t(cell.m_nShine) >> 1) * h / 255;
+        cell.m_nShine = uint8_t((shine << 1) | (h == 255 ? (cell.m_nShine & 1u) : 0u));
+    }
+    else
+    {
+        cell.m_pxColour = result;
+        cell.m_nHeight = 0;
+        cell.m_nShine = 0;
+        cell.m_nMetal = 0;
+    }
+    if (!how.m_fPreserveTransparency)
+        return;
+    const uint32_t newAlpha = cell.m_pxColour.A();
+    if (newAlpha < oldAlpha)
+    {
+        // The coverage the filter took away becomes paper under the new
+        // colour, so that the cell ends exactly as covered as before.
+        CPixel under(how.m_pxPaper.Colour() | ((oldAlpha - newAlpha) * 255 / (255 - newAlpha)) << 24);
+        under.AlphaBlend255(newAlpha, cell.m_pxColour);
+        cell.m_pxColour.m_nValue = under.Colour() | oldAlpha << 24;
+    }
+    else
+        cell.m_pxColour.m_nValue = cell.m_pxColour.Colour() | oldAlpha << 24;
+}
 } // namespace LayerFilterPixels
 
 #include "CIm24Wrapper.h"
@@ -374,5 +425,203 @@ long CLayerManager::PrepareLayerForFilter(long index, long inputHandling, long w
     m_imFilterSource = std::move(source);
     m_pFilterBuffer = std::move(block);
     m_imFilterTarget = std::move(target);
+    return 0;
+}
+
+#include "CImage16.h"
+#include "CLayerNavs.h"
+#include "CUndoRecorder.h"
+#include "gCProgress.h"
+#include "gCString.h"
+
+namespace
+{
+// Brings the filter's bytes to 32-bit pixels in plug-in order, in place: a
+// planar result is interleaved (through scratch of its own, so nothing
+// depends on another image's size), a 24-bit one widened to opaque pixels
+// and its target replaced by a 32-bit wrapper. 0; 5 when the scratch cannot
+// be had (the bytes then unchanged).
+long UnpackFilterResult(std::unique_ptr<CImageBase>& target, unsigned char* block, int32_t width, int32_t height,
+                        long planar, bool from24)
+{
+    if (planar)
+        if (long r = LayerFilterPixels::InterleavePlanes(block, width, height, from24 ? 1 : 0))
+            return r;
+    if (!from24)
+        return 0;
+    LayerFilterPixels::Widen24(block, width, height);
+    auto wide = std::make_unique<CImWrapper>(width, height, block);
+    void* p = nullptr;
+    if (wide->Lock(p) || !p)
+        return 5;
+    (void)wide->Unlock();
+    target = std::move(wide);
+    return 0;
+}
+
+// The alpha of every cell, row by row; null when memory runs out.
+std::unique_ptr<unsigned char[]> CellAlphas(CPaintCellMap& map, int32_t width, int32_t height)
+{
+    std::unique_ptr<unsigned char[]> alpha(new (std::nothrow) unsigned char[size_t(width) * size_t(height)]);
+    if (!alpha)
+        return alpha;
+    CPaintCellNav nav(&map, nullptr);
+    for (int32_t y = 0; y < height; ++y)
+    {
+        nav.StartAt(0, y);
+        unsigned char* row = alpha.get() + size_t(y) * size_t(width);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const CPaintCell* cell = nav.GetNext(1);
+            row[x] = cell ? static_cast<unsigned char>(cell->m_pxColour.A()) : 0;
+        }
+    }
+    return alpha;
+}
+
+// One undo record of the layer's whole area, saved through the cursor the
+// write-back uses. 0 also without an undo manager; else the record's error.
+long ProtectWholeLayer(long index, CLayer& layer, CPaintCellNav& nav, const CCanvasFace* canvas)
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CUndoRecorder* undo = backbone ? backbone->UndoManager() : nullptr;
+    if (!undo)
+        return 0;
+    CLayerNavs navs;
+    navs.m_pLayer = &layer;
+    navs.m_pLayerCells = &nav;
+    const gCRect whole(0, 0, canvas ? canvas->DocumentWidth() : int32_t(layer.Width()),
+                       canvas ? canvas->DocumentHeight() : int32_t(layer.Height()));
+    // The record names the filtered layer itself, which replay restores
+    // whichever layer is active then.
+    undo->StartProtect(0, index, 0);
+    const long saved = undo->ProtectArea(whole, &navs);
+    const long closed = undo->EndProtect();
+    return saved ? saved : closed;
+}
+
+// Every result pixel into its cell. Tiles are made only for paint that
+// shows, and under autoMask only from 32-bit data: a 24-bit result carries
+// no coverage of its own to put where there was none.
+void WriteBackCells(CPaintCellNav& nav, const CPixel* result, int32_t width, int32_t height, CImage16* mask,
+                    bool is32, const LayerFilterPixels::SWriteBack& how)
+{
+    const uint16_t* maskPixels = nullptr;
+    int32_t maskRowBytes = 0, maskWidth = 0, maskHeight = 0;
+    void* p = nullptr;
+    if (mask && mask->Lock(p) == 0 && p)
+    {
+        maskPixels = static_cast<const uint16_t*>(p);
+        maskRowBytes = mask->GetLockedRowBytes();
+        maskWidth = mask->GetWidth();
+        maskHeight = mask->GetHeight();
+    }
+    for (int32_t y = 0; y < height; ++y)
+    {
+        nav.StartAt(0, y);
+        const CPixel* row = result + size_t(y) * size_t(width);
+        const auto* maskRow = maskPixels && y < maskHeight
+                                  ? reinterpret_cast<const uint16_t*>(reinterpret_cast<const unsigned char*>(maskPixels) +
+                                                                      size_t(y) * size_t(maskRowBytes))
+                                  : nullptr;
+        for (int32_t x = 0; x < width; ++x)
+        {
+            const bool create = row[x].A() > 0 && (!how.m_fAutoMask || is32);
+            CPaintCell* cell = nav.GetNext(create ? 0 : 1);
+            if (!cell)
+                continue;
+            // Without a selection everything counts as selected; past the
+            // mask's edge nothing does.
+            uint32_t h = maskPixels ? 255u : 0u;
+            if (maskRow && x < maskWidth)
+                h = maskRow[x] >> 8;
+            LayerFilterPixels::WriteBackCell(*cell, row[x], h, how);
+        }
+    }
+    if (maskPixels)
+        (void)mask->Unlock();
+}
+} // namespace
+
+long CLayerManager::DoPostFilter(long index, long outputHandling, long autoMask, long planar)
+{
+    auto* layer = dynamic_cast<CLayer*>(Layer(index));
+    if (!layer || layer->LayerType() != CLayerBase::kLayerPaint || !m_imFilterTarget || !m_pFilterBuffer)
+        return 0;
+    const int32_t width = int32_t(layer->Width()), height = int32_t(layer->Height());
+    const size_t count = size_t(width) * size_t(height);
+    // A result of another size would land on other cells: refuse it before
+    // anything changes, and keep the buffers.
+    if (width <= 0 || height <= 0 || m_imFilterTarget->GetWidth() != width ||
+        m_imFilterTarget->GetHeight() != height || m_pFilterBuffer->m_nCount < count * 4)
+        return 5;
+    const bool from24 = m_imFilterTarget->GetBitsPerPixel() == 24;
+    std::unique_ptr<unsigned char[]> cellAlpha;
+    if (outputHandling >= 2 && outputHandling <= 4)
+    {
+        cellAlpha = CellAlphas(layer->PaintCellMap(), width, height);
+        if (!cellAlpha)
+            return 5;
+    }
+    // Cancelling is not offered: the steps only report how far they are.
+    gCProgress progress(planar ? 8 : 7, gCString(), 0);
+
+    unsigned char* block = m_pFilterBuffer->m_pData;
+    if (long r = UnpackFilterResult(m_imFilterTarget, block, width, height, planar, from24))
+        return r;
+    if (planar)
+        (void)progress.Advance(1);
+    // The result becomes cell order in the block itself.
+    auto* result = reinterpret_cast<CPixel*>(block);
+    for (size_t i = 0; i < count; ++i)
+        result[i].m_nValue = SwapRB(result[i].m_nValue);
+    (void)progress.Advance(1);
+    bool is32 = !from24;
+    if (outputHandling >= 2)
+    {
+        CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+        const CPixel current = backbone ? backbone->CurrentColour() : CPixel(0xFF000000u);
+        if (LayerFilterPixels::ApplyOutputHandling(result, cellAlpha.get(), count, outputHandling, m_pxPaperColour,
+                                                   current))
+            is32 = true;
+    }
+
+    // The run is over: the images go now, the bytes once they are written.
+    const std::unique_ptr<CMemBlock> resultBlock = std::move(m_pFilterBuffer);
+    m_imFilterTarget.reset();
+    m_imFilterSource.reset();
+    (void)progress.Advance(1);
+    {
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        if (long r = ProtectWholeLayer(index, *layer, nav, m_pCanvas))
+            return r;
+        (void)progress.Advance(1);
+        LayerFilterPixels::SWriteBack how;
+        how.m_fAutoMask = autoMask != 0;
+        how.m_fFrom24 = !is32;
+        how.m_fPreserveTransparency = layer->LayerPreserveTransparency() != 0;
+        how.m_pxPaper = m_pxPaperColour;
+        // A mask left from a selection that is no longer in use limits
+        // nothing.
+        CImage16* mask = autoMask && m_pCanvas && m_pCanvas->HasSelectionMask() ? m_pCanvas->SelectionMask() : nullptr;
+        WriteBackCells(nav, result, width, height, mask, is32, how);
+        (void)progress.Advance(1);
+    }
+    (void)layer->PaintCellMap().CullEmptyBlocks();
+    // A thumbnail that cannot be drawn keeps its old picture; the paint is
+    // written either way.
+    (void)layer->RebuildThumbnail(gCRPoint(float(width), float(height)));
+    (void)progress.Advance(1);
+    RebuildLayerGroupInfo();
+
+    for (long i = 0; i < m_aLayers.GetSize(); ++i)
+    {
+        CLayerBase* shown = m_aLayers[i];
+        if (shown && shown->LayerVisible() && shown->GroupLayerVisibility() && shown->GroupLayerOpacity() > 0.0f)
+            if (long r = shown->Load())
+                return r;
+    }
+    NotifyDocumentModified();
+    NotifyRerender(1);
     return 0;
 }

@@ -508,10 +508,16 @@ inline constexpr uint32_t msgFilterEntry = 0xFF0010D5;
 // Value the address of a CPluginFilterStartInfo. Get: the id of the filter
 // applied last (-1 when none); set: applies the filter.
 inline constexpr uint32_t msgApplyFilter = 0xFF0010D6;
+// The plug-in host to the layer manager (through the backbone), value the
+// address of a CPluginFilterTargetInfo: prepare the layer's filter buffers
+// and complete the record; then, after the run (0xFF0010D9), write the
+// result back (a width or height below 1 asks for the layer as it was).
+inline constexpr uint32_t msgPrepareFilterTarget = 0xFF0010D7;
 // To the layer manager while a filter plug-in runs, value the address of a
 // CPluginFilterTargetImageData; flag set: the buffer's pixels go into the
 // document, else the document's into the buffer.
 inline constexpr uint32_t msgFilterImageData = 0xFF0010D8;
+inline constexpr uint32_t msgPostFilter = 0xFF0010D9;
 // Text layers. To the backbone, data and value the layer: record the text
 // layer in the undo log before its text or placement changes.
 inline constexpr uint32_t msgTextLayerUndoRequest = 0xFF001087;

@@ -218,4 +218,15 @@ public:
     long m_nDynamicTilesResult = 0;
     float m_rViewScale = 1.0f;
     std::vector<gCRect> m_aInvalidatedAreas;
+
+    // --- Filters on layers: the nothing-selected flag the test gives;
+    // relightings recorded (selector, paper flag, option), answering 0 ---
+    long NothingSelected() const override { return m_fNothingSelected; }
+    long PrelightLayer(long selector, long paper, long option) override
+    {
+        m_aPrelit.push_back({selector, paper, option});
+        return 0;
+    }
+    long m_fNothingSelected = 0;
+    std::vector<std::vector<long>> m_aPrelit;
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CLayerBase.h"
+#include "CLayerNavs.h"
 #include "CUndoRecorderStub.h"
 #include "SDocResize.h"
 
@@ -25,11 +26,14 @@ public:
     };
 
     void StartProtect(long type, long value, long) override { (void)Note("StartProtect", type, value); }
-    long ProtectArea(const gCRect& rect, CLayerNavs*) override
+    long ProtectArea(const gCRect& rect, CLayerNavs* navs) override
     {
         const long r = Note("ProtectArea", 0, 0);
         if (r == 0)
+        {
             m_aProtected.push_back(rect);
+            m_aProtectedNavs.push_back(navs ? *navs : CLayerNavs());
+        }
         return r;
     }
     long EndProtect() override { return Note("EndProtect", 0, 0); }
@@ -87,6 +91,8 @@ public:
     std::vector<CRecord> m_aRecords;
     // The rectangles ProtectArea was given, in order.
     std::vector<gCRect> m_aProtected;
+    // The cursors each of them was saved through.
+    std::vector<CLayerNavs> m_aProtectedNavs;
     std::string m_sFailOn;
     long m_nFailCode = 16;
 
