@@ -7,6 +7,7 @@
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
 #include "CFakeStickerLayer.h"
+#include "CFakeTextLayer.h"
 #include "CFakeRenderer.h"
 #include "CFakeUIManager.h"
 #include "CHeadlessClipboardService.h"
@@ -425,5 +426,49 @@ TEST_F(LayerClipboardTest, CutProtectsEachChangedCellAndKeepsPaintWhoseUndoFails
     m_Undo.m_sFailOn = "ProtectArea";
     ASSERT_EQ(m_Manager.CutLayer(0), 0);
     EXPECT_EQ(ColourAt(0, 1, 1), 0xFF112233u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerClipboardTest, APasteIsShownLiveOverTheWholeViewAndAFailedRenderKeepsTheLayer)
+{
+    Build(1);
+    Put(0, 2, 2, 0xFF112233u);
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    CImage composite;
+    ASSERT_EQ(composite.SetSize(16, 16), 0);
+    m_Canvas.m_pComposite = &composite;
+    // 16 × 1.53125 = 24.5, which rounds away from zero.
+    m_Canvas.m_rViewScale = 1.53125f;
+
+    ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    ASSERT_EQ(m_Renderer.m_aDynamicCalls.size(), 1u);
+    EXPECT_EQ(m_Renderer.m_aDynamicCalls[0].m_rcRect, gCRect(0, 0, 16, 16));
+    EXPECT_EQ(m_Renderer.m_aDynamicCalls[0].m_nLayer, 1);
+    EXPECT_EQ(m_Renderer.m_aDynamicCalls[0].m_fLocal, 1) << "the live render marks the layer as newly added";
+    ASSERT_EQ(m_Canvas.m_aInvalidatedAreas.size(), 1u);
+    EXPECT_EQ(m_Canvas.m_aInvalidatedAreas[0], gCRect(0, 0, 25, 25));
+    EXPECT_EQ(m_UI.m_aCommands.size(), 1u);
+
+    // A live render that fails is reported; the new layer stays, active,
+    // and no placement starts.
+    m_Renderer.m_nDynamicResult = 7;
+    EXPECT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 7);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 3);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 2);
+    EXPECT_EQ(m_UI.m_aCommands.size(), 1u);
+    EXPECT_EQ(m_Backbone.CountOf(msgMoveToolMode), 1);
+}
+
+TEST_F(LayerClipboardTest, CuttingATextLayerWithASelectionChangesNothing)
+{
+    CScopedFakeTextMaker texts;
+    ASSERT_EQ(m_Manager.AddLayerNoUndo(0, CLayerBase::kLayerText), 0);
+    Put(0, 3, 3, 0xFF112233u);
+    Select(gCRect(0, 0, 16, 16));
+    EXPECT_EQ(m_Manager.CutLayer(0), 0);
+    EXPECT_EQ(ColourAt(0, 3, 3), 0xFF112233u);
+    EXPECT_TRUE(m_Undo.m_aRecords.empty());
 }
 } // namespace
