@@ -85,10 +85,8 @@ bool IsEmptyArea(const gCRect& r)
     return (r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) || r.IsEmpty();
 }
 
-// The PNG of the layer as the canvas lights it: the area's pixels, and with
-// a mask their alpha weighted by how far each pixel is selected. Empty when
-// the canvas cannot light it or the encoder fails; the copy then goes
-// without the picture.
+// The layer's picture for the image flavours, pixels in rows without
+// padding.
 struct SLayerPicture
 {
     int32_t nWidth = 0;
@@ -107,89 +105,34 @@ struct SLayerPicture
     }
 };
 
-// The bounding box of the mask's selected pixels (values below 0xFF00);
-// empty when none is selected or the mask cannot be read.
-gCRect SelectionBounds(CImage16& mask)
+// The layer as the canvas lights it: an image the canvas makes and hands
+// over, covering the selection's bounding box with the selection in its
+// alpha, or the whole document without a selection. Empty when the canvas
+// cannot light it; the copy then goes without the picture.
+SLayerPicture LayerPicture(CLayerManager& manager, long index)
 {
-    void* base = nullptr;
-    if (mask.Lock(base) || !base)
-        return gCRect();
-    const int32_t rowBytes = mask.GetLockedRowBytes();
-    gCRect box;
-    bool any = false;
-    for (int32_t y = 0; y < mask.GetHeight(); ++y)
-    {
-        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(base) + int64_t(rowBytes) * y);
-        for (int32_t x = 0; x < mask.GetWidth(); ++x)
-        {
-            if (row[x] >= 0xFF00)
-                continue;
-            box = any ? gCRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                               std::max(box.bottom, y + 1))
-                      : gCRect(x, y, x + 1, y + 1);
-            any = true;
-        }
-    }
-    (void)mask.Unlock();
-    return box;
-}
-
-SLayerPicture LayerPicture(CLayerManager& manager, CCanvasFace* canvas, long index, CImage16* mask)
-{
-    if (!canvas)
-        return {};
-    CImage image;
-    if (image.SetSize(canvas->DocumentWidth(), canvas->DocumentHeight()))
-        return {};
     SLayerExport request;
     request.m_nLayer = int32_t(index);
-    request.m_pImage = &image;
-    if (manager.SetBackboneData(msgExportLayerImage, &manager, int64_t(reinterpret_cast<intptr_t>(&request))))
+    request.m_pImage = nullptr;
+    const long r = manager.SetBackboneData(msgExportLayerImage, &manager, int64_t(reinterpret_cast<intptr_t>(&request)));
+    // Whatever image the canvas put in the record is the requester's.
+    const std::unique_ptr<CImage> image(request.m_pImage);
+    if (r || !image)
         return {};
-    const gCRect box = mask ? SelectionBounds(*mask) : gCRect(0, 0, image.GetWidth(), image.GetHeight());
-    const int32_t width = box.right - box.left;
-    const int32_t height = box.bottom - box.top;
-    if (width <= 0 || height <= 0 || box.left < 0 || box.top < 0 || box.right > image.GetWidth() ||
-        box.bottom > image.GetHeight())
-        return {};
+    const int32_t width = image->GetWidth();
+    const int32_t height = image->GetHeight();
     void* base = nullptr;
-    if (image.Lock(base) || !base)
+    if (width <= 0 || height <= 0 || image->Lock(base) || !base)
         return {};
-    const int32_t rowBytes = image.GetLockedRowBytes();
-    const uint16_t* maskBase = nullptr;
-    int32_t maskRowBytes = 0;
-    void* maskPixels = nullptr;
-    if (mask && mask->Lock(maskPixels) == 0 && maskPixels)
-    {
-        maskBase = static_cast<const uint16_t*>(maskPixels);
-        maskRowBytes = mask->GetLockedRowBytes();
-    }
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(base) +
-                                                            int64_t(rowBytes) * (box.top + y));
-        for (int32_t x = 0; x < width; ++x)
-        {
-            uint32_t px = row[box.left + x];
-            if (maskBase && box.top + y < mask->GetHeight() && box.left + x < mask->GetWidth())
-            {
-                const auto* mrow = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(maskBase) +
-                                                                     int64_t(maskRowBytes) * (box.top + y));
-                const uint32_t selected = 255u - std::min<uint32_t>(255u, mrow[box.left + x] >> 8);
-                const uint32_t alpha = (px >> 24) * selected / 255u;
-                px = (px & 0x00FFFFFFu) | (alpha << 24);
-            }
-            pixels[size_t(y) * size_t(width) + size_t(x)] = px;
-        }
-    }
-    if (maskPixels)
-        (void)mask->Unlock();
-    (void)image.Unlock();
+    const int32_t rowBytes = image->GetLockedRowBytes();
     SLayerPicture picture;
     picture.nWidth = width;
     picture.nHeight = height;
-    picture.aPixels = std::move(pixels);
+    picture.aPixels.resize(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(&picture.aPixels[size_t(y) * size_t(width)], static_cast<const uint8_t*>(base) + int64_t(rowBytes) * y,
+                    size_t(width) * 4);
+    (void)image->Unlock();
     return picture;
 }
 
@@ -331,7 +274,7 @@ long CLayerManager::CopyLayerToClipboard(long index)
 
     std::vector<CClipboardService::SFlavour> flavours;
     gCProgress progress(12, gCString(), 0);
-    SLayerPicture picture = LayerPicture(*this, m_pCanvas, index, mask);
+    SLayerPicture picture = LayerPicture(*this, index);
     if (!picture.aPixels.empty())
     {
         (void)progress.Advance(1);

@@ -178,10 +178,12 @@ void CLayerManager::ProtectLayerDataFor(long index)
         (void)undo->ProtectLayerData(index, m_aLayers);
 }
 
-long CLayerManager::RedrawLayer(CLayerBase*)
+long CLayerManager::RedrawLayer(CLayerBase* layer)
 {
-    // Rendering only the changed layer's blocks is the canvas's business;
-    // without that the whole canvas renders again, which shows the same.
+    // Only the blocks the layer paints can look different; without a
+    // canvas, or for a layer without cells, the whole canvas renders again.
+    if (auto* paint = dynamic_cast<CLayer*>(layer); paint && paint->LayerHasPaintMap() && m_pCanvas)
+        return m_pCanvas->RenderOnlyActiveLayerBlocks(paint);
     NotifyRerender();
     return 0;
 }
@@ -387,18 +389,23 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
     case kCmdStickerA:
     case kCmdStickerB:
     case kCmdStickerC:
+    {
+        // Every sticker layer hears it, also after one of them failed.
+        long first = 0;
         for (long i = 0; i < count; ++i)
             if (auto* sticker = dynamic_cast<CStickerLayerFace*>(m_aLayers[i]))
-                if (const long r = sticker->ProcessData(id, data, value, flag))
-                    return r;
-        return 0;
+                if (const long r = sticker->ProcessData(id, data, value, flag); r && !first)
+                    first = r;
+        return first;
+    }
     case kCmdRebuildStickers: {
         bool any = false;
+        gCProgress progress(count, gCString(), 0);
         for (long i = 0; i < count; ++i)
             if (auto* sticker = dynamic_cast<CStickerLayerFace*>(m_aLayers[i]))
             {
                 any = true;
-                (void)sticker->RebuildLayer(nullptr);
+                (void)sticker->RebuildLayer(&progress);
             }
         if (any)
             NotifyRerender(1);

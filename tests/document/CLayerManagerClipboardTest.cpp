@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "CLayerManager.h"
 #include "CPaintCell.h"
 #include "CPaintCellNav.h"
+#include "CRawImageCodec.h"
 #include "CRecordingModule.h"
 #include "CRecordingUndoRecorder.h"
 #include "MessageIds.h"
@@ -28,27 +30,36 @@ namespace
 {
 constexpr long P = CLayerBase::kLayerPaint;
 
-// A canvas that lights every layer as the same picture: the pixel at
-// (x, y) is m_fnPixel(x, y).
+// A canvas that lights a layer as the canvas does: into an image of its
+// own, m_nWidth × m_nHeight, handed over in the record; the pixel at (x, y)
+// is m_fnPixel(x, y). The requests' layer indexes are kept.
 class CLightingBackbone : public CFakeBackbone
 {
 public:
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
-        if (id != msgExportLayerImage)
+        if (id != msgExportLayerImage || m_aAnswers.count(id))
             return CFakeBackbone::ProcessData(id, data, value, flag);
         auto* request = reinterpret_cast<SLayerExport*>(value);
+        if (!request)
+            return 0;
+        m_aLayers.push_back(request->m_nLayer);
+        auto image = std::make_unique<CImage>();
         void* base = nullptr;
-        if (!request || !request->m_pImage || request->m_pImage->Lock(base) || !base)
+        if (image->SetSize(m_nWidth, m_nHeight) || image->Lock(base) || !base)
             return 5;
-        const int32_t rowBytes = request->m_pImage->GetLockedRowBytes();
-        for (int32_t y = 0; y < request->m_pImage->GetHeight(); ++y)
-            for (int32_t x = 0; x < request->m_pImage->GetWidth(); ++x)
+        const int32_t rowBytes = image->GetLockedRowBytes();
+        for (int32_t y = 0; y < m_nHeight; ++y)
+            for (int32_t x = 0; x < m_nWidth; ++x)
                 reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) + int64_t(rowBytes) * y)[x] = m_fnPixel(x, y);
-        (void)request->m_pImage->Unlock();
+        (void)image->Unlock();
+        request->m_pImage = image.release();
         return 0;
     }
     uint32_t (*m_fnPixel)(int32_t, int32_t) = [](int32_t, int32_t) { return 0xFF000000u; };
+    int32_t m_nWidth = 16;
+    int32_t m_nHeight = 16;
+    std::vector<int32_t> m_aLayers;
 };
 
 // A clipboard that writes "PDF" pages by keeping the pixels it was given.
@@ -219,23 +230,38 @@ TEST_F(LayerClipboardTest, APastedLayerStartsWhereItWasCopiedFromUnlessThatIsToo
     EXPECT_EQ(m_Renderer.m_Dynamic.m_rOffsetY, 0.0f);
 }
 
-TEST_F(LayerClipboardTest, TheCopiedPictureCoversTheSelectionAndThePDFPageIsPremultiplied)
+TEST_F(LayerClipboardTest, TheCopiedPictureIsTheCanvassImageAndThePDFPageIsPremultiplied)
 {
+    CRawImageCodec codec;
+    codec.m_fEncodesRaw = true;
+    // The canvas lights a 10 × 10 selection into an image of that size.
+    m_Backbone.m_nWidth = 10;
+    m_Backbone.m_nHeight = 10;
     m_Backbone.m_fnPixel = [](int32_t x, int32_t y) -> uint32_t {
-        if (x == 3 && y == 3)
+        if (x == 1 && y == 1)
             return 0x80C8FF10u; // alpha 128, red 200, green 255, blue 16
         return (x + y) % 2 ? 0xFF102030u : 0u;
     };
-    Build(1);
-    Put(0, 3, 3, 0xFF112233u);
+    Build(2);
+    Put(1, 3, 3, 0xFF112233u);
     Select(gCRect(2, 2, 12, 12));
-    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(1), 0);
+    EXPECT_EQ(m_Backbone.m_aLayers, std::vector<int32_t>{1});
     ASSERT_EQ(m_Clipboard.m_nWidth, 10);
     ASSERT_EQ(m_Clipboard.m_nHeight, 10);
     EXPECT_EQ(m_Clipboard.m_aPixels[1 * 10 + 1], 0x80648008u) << "200 x 128 / 255 = 100, 255 -> 128, 16 -> 8";
     EXPECT_EQ(m_Clipboard.m_aPixels[0 * 10 + 1], 0xFF102030u) << "opaque pixels are unchanged";
     EXPECT_EQ(m_Clipboard.m_aPixels[0], 0u);
+    EXPECT_TRUE(Offers(CPasteboard::kPNGType));
     EXPECT_TRUE(Offers(CPasteboard::kPDFType));
+    EXPECT_TRUE(Offers(CLayerManager::kLayerClipboardType));
+
+    // A canvas that cannot light the layer leaves the picture out only.
+    m_Clipboard.Clear();
+    m_Backbone.m_aAnswers[msgExportLayerImage] = 5;
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(1), 0);
+    EXPECT_FALSE(Offers(CPasteboard::kPNGType));
+    EXPECT_FALSE(Offers(CPasteboard::kPDFType));
     EXPECT_TRUE(Offers(CLayerManager::kLayerClipboardType));
 }
 

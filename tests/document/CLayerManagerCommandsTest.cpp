@@ -308,6 +308,35 @@ TEST_F(LayerCommandsTest, StickerCommandsReachEveryStickerLayer)
     ASSERT_EQ(Set(0xFF0010F5, 0), 0);
     EXPECT_EQ(dynamic_cast<CFakeStickerLayer*>(m_Manager.Layer(0))->m_nProcessed, 1);
     EXPECT_EQ(dynamic_cast<CFakeStickerLayer*>(m_Manager.Layer(2))->m_nProcessed, 1);
+
+    // A layer that fails does not keep the others from hearing it; its
+    // failure is the answer.
+    dynamic_cast<CFakeStickerLayer*>(m_Manager.Layer(0))->m_nProcessResult = 16;
+    EXPECT_EQ(Set(0xFF0010FC, 0), 16);
+    EXPECT_EQ(dynamic_cast<CFakeStickerLayer*>(m_Manager.Layer(2))->m_nProcessed, 2);
+}
+
+TEST_F(LayerCommandsTest, APropertyChangeRendersOnlyThatLayersBlocks)
+{
+    Build({P, H});
+    SLayerProp prop;
+    prop.m_nLayer = 0;
+    prop.SetRealValue(0.5f);
+    ASSERT_EQ(Set(0xFF00100E, Ptr(&prop)), 0);
+    ASSERT_EQ(m_Canvas.m_aLayerRenders.size(), 1u);
+    EXPECT_EQ(m_Canvas.m_aLayerRenders[0], m_Manager.Layer(0));
+    EXPECT_EQ(BackboneCount(msgCanvasRefresh), 0);
+
+    m_Canvas.m_nLayerRenderResult = 7;
+    prop.SetRealValue(0.0f);
+    EXPECT_EQ(Set(0xFF00100F, Ptr(&prop)), 7) << "the render's failure is the answer";
+
+    // A group has no blocks of its own: the whole canvas renders.
+    prop.m_nLayer = 1;
+    prop.SetRealValue(0.5f);
+    ASSERT_EQ(Set(0xFF00100E, Ptr(&prop)), 0);
+    EXPECT_EQ(m_Canvas.m_aLayerRenders.size(), 2u);
+    EXPECT_EQ(BackboneCount(msgCanvasRefresh), 1);
 }
 
 TEST_F(LayerCommandsTest, UnknownAndReservedIdsAnswerZero)
