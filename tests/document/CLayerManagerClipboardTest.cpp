@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -496,5 +498,44 @@ TEST_F(LayerClipboardTest, CuttingATextLayerWithASelectionChangesNothing)
     EXPECT_EQ(m_Manager.CutLayer(0), 0);
     EXPECT_EQ(ColourAt(0, 3, 3), 0xFF112233u);
     EXPECT_TRUE(m_Undo.m_aRecords.empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerClipboardTest, APastedLayerTakesItsSizeFromTheBlockWithinTheReadersBounds)
+{
+    Build(1);
+    Put(0, 2, 2, 0xFF112233u);
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    std::vector<uint8_t> block;
+    for (const auto& f : m_Clipboard.Flavours())
+        if (f.sType == CLayerManager::kLayerClipboardType)
+            block = f.aBytes;
+    ASSERT_GT(block.size(), 16u);
+
+    // Into a smaller document the layer keeps the size it was copied with.
+    m_Canvas.m_nWidth = 4;
+    m_Canvas.m_nHeight = 4;
+    ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+    EXPECT_EQ(PaintAt(1)->Width(), 16);
+    EXPECT_EQ(PaintAt(1)->Height(), 16);
+
+    // The same block claiming a side past what the readers take is refused
+    // whole: no layer, and with no picture either, the nothing-to-paste
+    // notice.
+    const int32_t header[] = {16, 16, 0};
+    auto at = std::search(block.begin(), block.end(), reinterpret_cast<const uint8_t*>(header),
+                          reinterpret_cast<const uint8_t*>(header) + sizeof header);
+    ASSERT_NE(at, block.end()) << "the colour rows' header";
+    const int32_t huge = 32768;
+    std::memcpy(&*at, &huge, 4);
+    m_Clipboard.Clear();
+    m_Clipboard.Offer(CLayerManager::kLayerClipboardType, block);
+    m_UI.m_aRequests.clear();
+    EXPECT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+    EXPECT_EQ(m_UI.CountOf(msgNothingToCopy), 1);
 }
 } // namespace
