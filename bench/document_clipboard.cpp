@@ -1,6 +1,8 @@
 // Copying a painted 4096 x 4096 paint layer to a clipboard held in memory:
 // the layer's own blocks (without a canvas there is no lit picture, so the
-// PNG and PDF flavours are not part of this figure). Reported in ms per copy.
+// PNG and PDF flavours are not part of this figure; their encoders are the
+// platform's, and bench/platform_clipboard.cpp measures each flavour and the
+// whole copy with them). Reported in ms per copy.
 #include <cstdint>
 #include <memory>
 

@@ -127,6 +127,7 @@ public:
     void AddMinMaxY(int32_t, int32_t) override {}
     void AddMinMaxX(int32_t, int32_t) override {}
     long Render(const gCRect&, long) override { return 0; }
+    long RenderOnlyActiveLayerBlocks(CLayer*) override { return 0; }
     void SetHasSelectionMask(long) override {}
     CVTLBackdropFace* Backdrop() override { return nullptr; }
     void PassRedraw() override {}

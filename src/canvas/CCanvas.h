@@ -134,7 +134,7 @@ public:
     [[nodiscard]] long CompositeForExport(gCFile& file, long fileType) override;
     // Renders the layer's painted blocks one at a time, then has the
     // interface refresh: 0, 6 for no layer, or the first failed render.
-    [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer);
+    [[nodiscard]] long RenderOnlyActiveLayerBlocks(CLayer* layer) override;
     // The layer manager's screen tiles of the live transform.
     [[nodiscard]] long GetDynamicTiles(CRegion& region, long index, CQK3RendererFace* renderer) override;
     float ViewScale() const override { return m_rScale; }

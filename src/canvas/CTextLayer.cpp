@@ -13,6 +13,7 @@
 #include "CQK3ProjectIOFace.h"
 #include "CRTFParser.h"
 #include "CRegion.h"
+#include "CRichTextClipboardQuery.h"
 #include "CRichTextFontList.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
@@ -69,6 +70,9 @@ CLayerBase* MakeTextLayer()
 void RegisterTextLayerMaker()
 {
     (void)CLayerFactory::RegisterMaker(CLayerBase::kLayerText, &MakeTextLayer);
+    // Pasting text makes or fills text layers, so the question whether there
+    // is text to paste is answered by the same code.
+    CRichTextClipboardQuery::Install();
 }
 
 CTextLayer::CTextLayer() : m_Editor(this) {}

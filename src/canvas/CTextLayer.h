@@ -101,9 +101,9 @@ public:
     long SetTextFromScript(CRichText& text, const gCRPoint& origin, float rotation);
 
     // --- Editing ---
-    long DoCopy();
-    long DoCut();
-    long DoPaste();
+    long DoCopy() override;
+    long DoCut() override;
+    long DoPaste() override;
     // The editing undo: swaps the text with the saved one.
     long DoUndo() override;
     long UpdateUIWithChangedProperties();
@@ -154,5 +154,6 @@ private:
     void PlacementSize(float& w, float& h, bool documentWhenEmpty);
 };
 
-// Registers the maker of type-4 layers with the layer factory.
+// Registers the maker of type-4 layers with the layer factory, and the
+// rich text's answer to whether the clipboard holds text.
 void RegisterTextLayerMaker();

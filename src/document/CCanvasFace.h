@@ -7,6 +7,7 @@
 
 class CImage;
 class CImage16;
+class CLayer;
 class CLayerManager;
 class CPaintCellMap;
 class CQK3RendererFace;
@@ -61,6 +62,9 @@ public:
     virtual void AddMinMaxX(int32_t left, int32_t right) = 0;
     // Re-renders the composite over the rectangle; the renderer's error.
     [[nodiscard]] virtual long Render(const gCRect& rect, long flag) = 0;
+    // Re-renders only the painted blocks of the layer, after a change of one
+    // of its properties: 0 or the first render's error.
+    [[nodiscard]] virtual long RenderOnlyActiveLayerBlocks(CLayer* layer) = 0;
     virtual void SetHasSelectionMask(long flag) = 0;
     // The backdrop of the canvas widget's window; null before the view is
     // set up.

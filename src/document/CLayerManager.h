@@ -27,6 +27,7 @@ class CLayerBase;
 class CMemBlock;
 class CQK3RendererFace;
 class CRegion;
+class CScriptManagerFace;
 struct CPreviewUpdate;
 struct CPluginFilterTargetImageData;
 class gCResourceObject;
@@ -538,6 +539,14 @@ private:
     bool IsResourceHeld(const gCResourceObject* object) const;
     [[nodiscard]] long ThumbnailSizeCommand(long* size, long flag);
     [[nodiscard]] long PreviewCommand(CPreviewUpdate* update);
+    // The clipboard commands (CLayerManagerClipboardCommands.cpp).
+    static bool IsClipboardCommand(uint32_t id);
+    [[nodiscard]] long ClipboardCommand(uint32_t id, int64_t value);
+    [[nodiscard]] long PasteCommand();
+    // Whether the rich text sees text it can paste on the clipboard.
+    static bool ClipboardHoldsText();
+    // The script manager while it records; null otherwise.
+    static CScriptManagerFace* RecordingScript();
 };
 
 // --- Pixel steps of a filter run (CLayerManagerFilters.cpp) ---

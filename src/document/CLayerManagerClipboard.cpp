@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -84,10 +85,8 @@ bool IsEmptyArea(const gCRect& r)
     return (r.left == -1 && r.top == -1 && r.right == -1 && r.bottom == -1) || r.IsEmpty();
 }
 
-// The PNG of the layer as the canvas lights it: the area's pixels, and with
-// a mask their alpha weighted by how far each pixel is selected. Empty when
-// the canvas cannot light it or the encoder fails; the copy then goes
-// without the picture.
+// The layer's picture for the image flavours, pixels in rows without
+// padding.
 struct SLayerPicture
 {
     int32_t nWidth = 0;
@@ -106,89 +105,34 @@ struct SLayerPicture
     }
 };
 
-// The bounding box of the mask's selected pixels (values below 0xFF00);
-// empty when none is selected or the mask cannot be read.
-gCRect SelectionBounds(CImage16& mask)
+// The layer as the canvas lights it: an image the canvas makes and hands
+// over, covering the selection's bounding box with the selection in its
+// alpha, or the whole document without a selection. Empty when the canvas
+// cannot light it; the copy then goes without the picture.
+SLayerPicture LayerPicture(CLayerManager& manager, long index)
 {
-    void* base = nullptr;
-    if (mask.Lock(base) || !base)
-        return gCRect();
-    const int32_t rowBytes = mask.GetLockedRowBytes();
-    gCRect box;
-    bool any = false;
-    for (int32_t y = 0; y < mask.GetHeight(); ++y)
-    {
-        const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(base) + int64_t(rowBytes) * y);
-        for (int32_t x = 0; x < mask.GetWidth(); ++x)
-        {
-            if (row[x] >= 0xFF00)
-                continue;
-            box = any ? gCRect(std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-                               std::max(box.bottom, y + 1))
-                      : gCRect(x, y, x + 1, y + 1);
-            any = true;
-        }
-    }
-    (void)mask.Unlock();
-    return box;
-}
-
-SLayerPicture LayerPicture(CLayerManager& manager, CCanvasFace* canvas, long index, CImage16* mask)
-{
-    if (!canvas)
-        return {};
-    CImage image;
-    if (image.SetSize(canvas->DocumentWidth(), canvas->DocumentHeight()))
-        return {};
     SLayerExport request;
     request.m_nLayer = int32_t(index);
-    request.m_pImage = &image;
-    if (manager.SetBackboneData(msgExportLayerImage, &manager, int64_t(reinterpret_cast<intptr_t>(&request))))
+    request.m_pImage = nullptr;
+    const long r = manager.SetBackboneData(msgExportLayerImage, &manager, int64_t(reinterpret_cast<intptr_t>(&request)));
+    // Whatever image the canvas put in the record is the requester's.
+    const std::unique_ptr<CImage> image(request.m_pImage);
+    if (r || !image)
         return {};
-    const gCRect box = mask ? SelectionBounds(*mask) : gCRect(0, 0, image.GetWidth(), image.GetHeight());
-    const int32_t width = box.right - box.left;
-    const int32_t height = box.bottom - box.top;
-    if (width <= 0 || height <= 0 || box.left < 0 || box.top < 0 || box.right > image.GetWidth() ||
-        box.bottom > image.GetHeight())
-        return {};
+    const int32_t width = image->GetWidth();
+    const int32_t height = image->GetHeight();
     void* base = nullptr;
-    if (image.Lock(base) || !base)
+    if (width <= 0 || height <= 0 || image->Lock(base) || !base)
         return {};
-    const int32_t rowBytes = image.GetLockedRowBytes();
-    const uint16_t* maskBase = nullptr;
-    int32_t maskRowBytes = 0;
-    void* maskPixels = nullptr;
-    if (mask && mask->Lock(maskPixels) == 0 && maskPixels)
-    {
-        maskBase = static_cast<const uint16_t*>(maskPixels);
-        maskRowBytes = mask->GetLockedRowBytes();
-    }
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    for (int32_t y = 0; y < height; ++y)
-    {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(base) +
-                                                            int64_t(rowBytes) * (box.top + y));
-        for (int32_t x = 0; x < width; ++x)
-        {
-            uint32_t px = row[box.left + x];
-            if (maskBase && box.top + y < mask->GetHeight() && box.left + x < mask->GetWidth())
-            {
-                const auto* mrow = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(maskBase) +
-                                                                     int64_t(maskRowBytes) * (box.top + y));
-                const uint32_t selected = 255u - std::min<uint32_t>(255u, mrow[box.left + x] >> 8);
-                const uint32_t alpha = (px >> 24) * selected / 255u;
-                px = (px & 0x00FFFFFFu) | (alpha << 24);
-            }
-            pixels[size_t(y) * size_t(width) + size_t(x)] = px;
-        }
-    }
-    if (maskPixels)
-        (void)mask->Unlock();
-    (void)image.Unlock();
+    const int32_t rowBytes = image->GetLockedRowBytes();
     SLayerPicture picture;
     picture.nWidth = width;
     picture.nHeight = height;
-    picture.aPixels = std::move(pixels);
+    picture.aPixels.resize(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(&picture.aPixels[size_t(y) * size_t(width)], static_cast<const uint8_t*>(base) + int64_t(rowBytes) * y,
+                    size_t(width) * 4);
+    (void)image->Unlock();
     return picture;
 }
 
@@ -222,41 +166,57 @@ std::vector<uint8_t> PDFOf(SLayerPicture& picture)
         return {};
     return pdf;
 }
+// The title of the progress while stickers are drawn again.
+constexpr uint32_t kStickerProgressTitle = 0xB2D05ECA;
 // "CID_TransformSpecificLayer".
 constexpr uint32_t kCIDTransformSpecificLayer = 0xB2DFA16Au;
 
-// The live transform starts where the layer was copied from, unless that
-// lies more than half the document away, as when the copy came from a larger
-// document; it then starts in place.
-void PlacePastedLayer(const CLayer& layer, CCanvasFace* canvas)
-{
-    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
-    CQK3RendererFace* renderer = backbone ? backbone->CurrentRenderer() : nullptr;
-    if (!renderer)
-        return;
-    renderer->ResetDynamicRenderer();
-    const gCRPoint origin = layer.LayerOrigin();
-    if ((origin.x == 0.0f && origin.y == 0.0f) || !canvas)
-        return;
-    const int32_t halfWidth = canvas->DocumentWidth() / 2;
-    const int32_t halfHeight = canvas->DocumentHeight() / 2;
-    if (std::fabs(origin.x) > float(halfWidth) || std::fabs(origin.y) > float(halfHeight))
-        return;
-    CDynamicTransformInfo live;
-    renderer->GetDynamicTransform(live);
-    live.m_rOffsetX = origin.x;
-    live.m_rOffsetY = origin.y;
-    renderer->SetDynamicTransform(live);
-}
 int32_t RoundHalfAway(float v)
 {
     return int32_t(v < 0 ? std::ceil(v - 0.5f) : std::floor(v + 0.5f));
 }
 
+// Shows the pasted layer (at the index) under the live transform that will
+// place it. The transform starts where the layer was copied from, unless
+// that lies more than half the document away, as when the copy came from a
+// larger document; it then starts in place. 0 or the live render's error.
+long ShowPastedLayer(const CLayer& layer, CCanvasFace* canvas, long index)
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CQK3RendererFace* renderer = backbone ? backbone->CurrentRenderer() : nullptr;
+    if (!renderer)
+        return 0;
+    renderer->ResetDynamicRenderer();
+    const gCRPoint origin = layer.LayerOrigin();
+    if ((origin.x != 0.0f || origin.y != 0.0f) && canvas &&
+        std::fabs(origin.x) <= float(canvas->DocumentWidth() / 2) &&
+        std::fabs(origin.y) <= float(canvas->DocumentHeight() / 2))
+    {
+        CDynamicTransformInfo live;
+        renderer->GetDynamicTransform(live);
+        live.m_rOffsetX = origin.x;
+        live.m_rOffsetY = origin.y;
+        renderer->SetDynamicTransform(live);
+    }
+    CImage* composite = canvas ? canvas->CompositeImage() : nullptr;
+    if (!composite)
+        return 0;
+    // The live render's last argument marks the layer as newly added, so
+    // that no selection limits it and a cancel takes it away again.
+    gCRect whole(0, 0, composite->GetWidth(), composite->GetHeight());
+    if (const long r = renderer->RenderDynamic(composite, canvas, whole, index, 1))
+        return r;
+    const float scale = canvas->ViewScale();
+    canvas->InvalidateVCanvasArea(gCRect(0, 0, RoundHalfAway(float(composite->GetWidth()) * scale),
+                                         RoundHalfAway(float(composite->GetHeight()) * scale)),
+                                  1);
+    return 0;
+}
 // Deletes, with undo, the stickers whose position lies on a cell selected
 // more than half (mask value below 0x8000), from the top of the stacking
 // order down, and redraws what they covered.
-long CutStickers(CStickerLayerFace& stickers, long index, CImage16& mask, const void* maskPixels)
+long CutStickers(CStickerLayerFace& stickers, long index, CImage16& mask, const void* maskPixels,
+                 const gCString& title)
 {
     const int32_t rowBytes = mask.GetLockedRowBytes();
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
@@ -287,7 +247,7 @@ long CutStickers(CStickerLayerFace& stickers, long index, CImage16& mask, const 
         return 0;
     if (undo)
         (void)undo->EndProtect();
-    gCProgress progress(2 * (stickers.StickerInstanceCount() + region.GetCount()), gCString(), 0);
+    gCProgress progress(2 * (stickers.StickerInstanceCount() + region.GetCount()), title, 0);
     (void)progress.Advance(stickers.StickerInstanceCount() + region.GetCount());
     (void)stickers.RenderChangedStickerRegion(region, &progress);
     return 0;
@@ -313,20 +273,24 @@ long CLayerManager::CopyLayerToClipboard(long index)
     }
 
     std::vector<CClipboardService::SFlavour> flavours;
-    SLayerPicture picture = LayerPicture(*this, m_pCanvas, index, mask);
+    gCProgress progress(12, gCString(), 0);
+    SLayerPicture picture = LayerPicture(*this, index);
     if (!picture.aPixels.empty())
     {
+        (void)progress.Advance(1);
         std::vector<uint8_t> png = PNGOf(picture);
         if (!png.empty())
             flavours.push_back({CPasteboard::kPNGType, std::move(png)});
+        (void)progress.Advance(1);
         // A platform without a PDF writer leaves the flavour out.
+        (void)progress.Advance(1);
         std::vector<uint8_t> pdf = PDFOf(picture);
         if (!pdf.empty())
             flavours.push_back({CPasteboard::kPDFType, std::move(pdf)});
     }
 
     gCMemFile stream;
-    if (layer->SaveLayerData(&stream, 1, 0, mask, nullptr))
+    if (layer->SaveLayerData(&stream, 1, 0, mask, &progress))
         return 2;
     const CMemBlock* block = stream.GetBlock();
     if (!block || !block->m_pData)
@@ -338,20 +302,9 @@ long CLayerManager::CopyLayerToClipboard(long index)
 
 long CLayerManager::CanPasteFromClipboard()
 {
-    if (CLayerBase* active = ActiveLayer(); active && active->LayerType() == CLayerBase::kLayerText)
-    {
-        // An edited text layer pastes text, which the interface asks about.
-        if (CTextLayerFace* text = dynamic_cast<CTextLayerFace*>(active); text && text->TextEditable())
-        {
-            std::vector<std::string> types;
-            if (CClipboardService::Current()->Types(types))
-                return 0;
-            for (const std::string& type : types)
-                if (CPasteboard::TextEncodingOf(type) != CPasteboard::kNotText)
-                    return 1;
-            return 0;
-        }
-    }
+    // An edited text layer pastes text, as the rich text judges it.
+    if (auto* text = dynamic_cast<CTextLayerFace*>(ActiveLayer()); text && text->TextEditable())
+        return ClipboardHoldsText() ? 1 : 0;
     std::vector<std::string> types;
     if (CClipboardService::Current()->Types(types))
         return 2;
@@ -396,8 +349,9 @@ long CLayerManager::ImportFromClipboardToNewLayer()
             {
                 std::memcpy(block.m_pData, data.data(), data.size());
                 gCMemFile stream(&block);
+                gCProgress progress(long(std::min<size_t>(data.size(), size_t(LONG_MAX))), gCString(), 0);
                 // The block's own lengths are held within the bytes there are.
-                r = pasted->LoadLayerData(&stream, int64_t(data.size()), nullptr);
+                r = pasted->LoadLayerData(&stream, int64_t(data.size()), &progress);
             }
             if (r)
             {
@@ -421,7 +375,10 @@ long CLayerManager::ImportFromClipboardToNewLayer()
                 (void)pasted->BuildThumbnailForPaste();
                 RebuildLayerGroupInfo();
                 m_nActiveLayer = int32_t(insertion);
-                PlacePastedLayer(*pasted, m_pCanvas);
+                // A failed live render leaves the new layer in place,
+                // active, for the user to see or delete.
+                if (const long r = ShowPastedLayer(*pasted, m_pCanvas, m_nActiveLayer))
+                    return r;
                 const int32_t zero = 0;
                 (void)SetBackboneData(msgMoveToolMode, this, int64_t(reinterpret_cast<intptr_t>(&zero)));
                 // The transform overlay takes the new layer so that it can be
@@ -436,6 +393,7 @@ long CLayerManager::ImportFromClipboardToNewLayer()
     CImage image;
     long r = 0;
     {
+        gCProgress progress(100, gCString(), 1);
         CImageTarget target(image);
         r = CPasteboard::PasteImage(target);
     }
@@ -474,7 +432,8 @@ long CLayerManager::CutLayer(long index)
     if (base->LayerType() == CLayerBase::kLayerSticker)
     {
         CStickerLayerFace* stickers = dynamic_cast<CStickerLayerFace*>(base);
-        const long r = stickers ? CutStickers(*stickers, index, *mask, maskPixels) : 0;
+        const long r =
+            stickers ? CutStickers(*stickers, index, *mask, maskPixels, SystemText(kStickerProgressTitle)) : 0;
         (void)mask->Unlock();
         return r;
     }

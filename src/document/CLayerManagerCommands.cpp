@@ -10,15 +10,19 @@
 #include "CLayerBlend.h"
 #include "CLayerGroupCountInfo.h"
 #include "CLayerGroupProperties.h"
+#include "CLayerNavs.h"
+#include "CPaintCellNav.h"
 #include "CPreviewUpdate.h"
 #include "CCanvasFace.h"
 #include "CQK3RendererFace.h"
+#include "CScriptManagerFace.h"
 #include "CStickerLayerFace.h"
 #include "CTextLayerFace.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
+#include "gCProgress.h"
 #include "gCRect.h"
 #include "gCResourceObject.h"
 #include "gCString.h"
@@ -92,6 +96,30 @@ CUndoRecorder* Undo()
     return backbone ? backbone->UndoManager() : nullptr;
 }
 
+// The pixels of a paint layer before a live transform resamples them: the
+// whole layer in one area record, made as the canvas makes a stroke's, with
+// the layer active while it is made.
+void ProtectWholeLayer(CLayerManager& manager, CUndoRecorder& undo, long index)
+{
+    auto* paint = dynamic_cast<CLayer*>(manager.Layer(index));
+    if (!paint)
+        return;
+    const int32_t active = manager.m_nActiveLayer;
+    manager.m_nActiveLayer = int32_t(index);
+    undo.StartProtect(0, index, 0);
+    {
+        CPaintCellNav nav(&paint->PaintCellMap(), nullptr);
+        CLayerNavs navs;
+        navs.m_pLayer = paint;
+        navs.m_pLayerCells = &nav;
+        // A block that cannot be saved leaves that part without undo; the
+        // transform the user asked for still goes ahead.
+        (void)undo.ProtectArea(gCRect(0, 0, int32_t(paint->Width()), int32_t(paint->Height())), &navs);
+    }
+    (void)undo.EndProtect();
+    manager.m_nActiveLayer = active;
+}
+
 float FlagReal(long on)
 {
     return on ? 1.0f : 0.0f;
@@ -126,6 +154,13 @@ bool IsGroupHeader(const CLayerBase* layer)
 }
 } // namespace
 
+CScriptManagerFace* CLayerManager::RecordingScript()
+{
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    CScriptManagerFace* script = backbone ? backbone->ScriptManager() : nullptr;
+    return script && script->State() == CScriptManagerFace::kRecording ? script : nullptr;
+}
+
 long CLayerManager::ClampedIndex(long index) const
 {
     const long count = m_aLayers.GetSize();
@@ -143,10 +178,12 @@ void CLayerManager::ProtectLayerDataFor(long index)
         (void)undo->ProtectLayerData(index, m_aLayers);
 }
 
-long CLayerManager::RedrawLayer(CLayerBase*)
+long CLayerManager::RedrawLayer(CLayerBase* layer)
 {
-    // Rendering only the changed layer's blocks is the canvas's business;
-    // without that the whole canvas renders again, which shows the same.
+    // Only the blocks the layer paints can look different; without a
+    // canvas, or for a layer without cells, the whole canvas renders again.
+    if (auto* paint = dynamic_cast<CLayer*>(layer); paint && paint->LayerHasPaintMap() && m_pCanvas)
+        return m_pCanvas->RenderOnlyActiveLayerBlocks(paint);
     NotifyRerender();
     return 0;
 }
@@ -357,18 +394,23 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
     case kCmdStickerA:
     case kCmdStickerB:
     case kCmdStickerC:
+    {
+        // Every sticker layer hears it, also after one of them failed.
+        long first = 0;
         for (long i = 0; i < count; ++i)
             if (auto* sticker = dynamic_cast<CStickerLayerFace*>(m_aLayers[i]))
-                if (const long r = sticker->ProcessData(id, data, value, flag))
-                    return r;
-        return 0;
+                if (const long r = sticker->ProcessData(id, data, value, flag); r && !first)
+                    first = r;
+        return first;
+    }
     case kCmdRebuildStickers: {
         bool any = false;
+        gCProgress progress(count, gCString(), 0);
         for (long i = 0; i < count; ++i)
             if (auto* sticker = dynamic_cast<CStickerLayerFace*>(m_aLayers[i]))
             {
                 any = true;
-                (void)sticker->RebuildLayer(nullptr);
+                (void)sticker->RebuildLayer(&progress);
             }
         if (any)
             NotifyRerender(1);
@@ -377,6 +419,8 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
     default:
         if (id >= kCmdTextFirst && id <= kCmdTextLast)
             return ForwardToTextLayer(id, data, value, flag);
+        if (IsClipboardCommand(id))
+            return ClipboardCommand(id, value);
         return 0;
     }
 }
@@ -570,7 +614,11 @@ long CLayerManager::PropertyCommand(uint32_t id, SLayerProp* prop, long flag)
         ProtectLayerDataFor(index);
         NotifyDocumentModified();
         if (auto* name = prop->PointerValue<gCString>())
+        {
             layer->SetLayerName(*name);
+            if (CScriptManagerFace* script = RecordingScript())
+                (void)script->ScriptLayerName(index, *name);
+        }
         return 0;
     case kCmdPreserveTransparency:
     case kCmdPreservePosition:
@@ -664,6 +712,7 @@ long CLayerManager::EndTransformCommand(long commit)
     const long added = renderer->DynamicNewLayer();
     CLayerBase* layer = Layer(index);
     CUndoRecorder* undo = Undo();
+    CScriptManagerFace* script = RecordingScript();
 
     if (!commit)
     {
@@ -676,39 +725,57 @@ long CLayerManager::EndTransformCommand(long commit)
         }
         else if (layer && layer->LayerHasPaintMap())
         {
+            // A paste given up: the layer goes, and with it its script
+            // lines. Its addition is recorded for undo only when the
+            // placement is applied, so the history has nothing of it to
+            // drop: rolling the last record back here would lose the undo
+            // of whatever the user did before the paste.
             DeleteLayerNoUndo(index);
             RebuildLayerGroupInfo();
+            if (script)
+                (void)script->ScriptLayerTransformDiscard();
         }
         renderer->ResetDynamicRenderer();
         NotifyRerender(1);
+        if (m_pCanvas)
+            m_pCanvas->PassRedraw();
         return 0;
     }
 
+    gCProgress progress(100, gCString(), 0);
     if (added)
     {
         if (const long r = FixTransformedLayers())
             return r;
-        if (layer)
+        if (CLayerBase* placed = Layer(index))
         {
+            if (script)
+            {
+                (void)script->ScriptLayerTransform(index, live);
+                script->KeepXFormEndPos();
+            }
             SetActiveLayer(index);
             NotifyActiveLayerChanged(index);
-            if (undo && layer->LayerHasPaintMap() && m_aLayers.GetSize() > 1)
-                (void)undo->LayerAddedComplex(layer, index);
+            if (undo && placed->LayerHasPaintMap() && m_aLayers.GetSize() > 1)
+                (void)undo->LayerAddedComplex(placed, index);
         }
         return 0;
     }
+    // Nothing is under transform: no line and no record for it.
     if (index != -1 && !layer)
         return 0;
+    if (script)
+        (void)script->ScriptLayerTransform(index, live);
     if (undo)
     {
         if (index == -1)
-            (void)undo->ProtectTransformedDocument(m_aLayers, live, nullptr);
+            (void)undo->ProtectTransformedDocument(m_aLayers, live, &progress);
         else if (IsGroupHeader(layer))
-            (void)undo->ProtectTransformedGroup(m_aLayers, index, live, nullptr);
+            (void)undo->ProtectTransformedGroup(m_aLayers, index, live, &progress);
         else if (layer->LayerType() == CLayerBase::kLayerSticker)
-            (void)undo->ProtectTransformedLayer(index, live, nullptr);
-        // A paint layer's pixels are protected through the canvas's area
-        // protection, which the canvas face does not offer yet.
+            (void)undo->ProtectTransformedLayer(index, live, &progress);
+        else if (layer->LayerType() == CLayerBase::kLayerPaint)
+            ProtectWholeLayer(*this, *undo, index);
     }
     if (live.m_fRasterise)
         if (const long r = RasterizeLayers(index))

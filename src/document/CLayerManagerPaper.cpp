@@ -13,10 +13,12 @@
 #include "CColouredPaperInfo.h"
 #include "CImage.h"
 #include "CImage8.h"
+#include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerManager.h"
 #include "CQK3ProjectIOFace.h"
 #include "CQK3RendererFace.h"
+#include "CScriptManagerFace.h"
 #include "CStretcher.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
@@ -425,6 +427,24 @@ long CLayerManager::ProcessCanvasInfoCommand(const void* data, int64_t value, lo
     auto* info = static_cast<CCanvasInfo*>(const_cast<void*>(data));
     if (!info)
         return 6;
+    // The recorded line goes before the change, so that playing it back
+    // meets the paper as it was.
+    if (flag && m_pCanvas && m_pCanvas->Type() == 0)
+        if (CScriptManagerFace* script = RecordingScript())
+        {
+            long grainChanged = 0;
+            if (value == -1)
+                grainChanged = info->m_imPaperTexture != m_imPaperTexture.get();
+            else
+            {
+                CLayerBase* layer = Layer(long(value));
+                if (IsLayerLocked(layer))
+                    return RefuseLocked();
+                if (auto* paint = dynamic_cast<CLayer*>(layer); paint && paint->LayerHasPaintMap())
+                    grainChanged = info->m_imPaperTexture != paint->PaperTexture();
+            }
+            (void)script->ScriptCanvasPropChange(long(value), info, grainChanged);
+        }
     if (value == -1)
     {
         const long result = HandleCanvasInfoRequest(info, flag);
@@ -438,6 +458,8 @@ long CLayerManager::ProcessCanvasInfoCommand(const void* data, int64_t value, lo
     CLayerBase* layer = Layer(long(value));
     if (!layer)
         return 0;
+    if (flag)
+        (void)ProtectLayerParamData(long(value));
     if (long r = layer->ProcessData(msgCanvasInfo, data, value, flag))
         return r;
     if (flag)

@@ -5,7 +5,10 @@
 #include "gCRPoint.h"
 #include "gCPoint.h"
 
+class CCanvasInfo;
+class CDynamicTransformInfo;
 class CTabletPoint;
+class gCString;
 class CToolBaseFace;
 class gCStream;
 struct CStrokeHeaderInfo;
@@ -86,6 +89,21 @@ public:
     // The text layer at the index now holds the RTF (the stream's bytes from
     // its position) placed at the origin and turned by the rotation (turns).
     [[nodiscard]] virtual long ScriptTextLayer(long, const gCRPoint&, float, gCStream&) { return 0; }
+    // --- Layer commands ---
+    // A layer was renamed: its index and new name. 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptLayerName(long, const gCString&) { return 0; }
+    // A live transform was applied to the layer at the index (-1 the whole
+    // document). 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptLayerTransform(long, const CDynamicTransformInfo&) { return 0; }
+    // Keeps the record's position after the transform line just written, so
+    // that a later discard of the same placement can take the lines back.
+    virtual void KeepXFormEndPos() {}
+    // The placement of a pasted layer was discarded: the lines recorded for
+    // it since go again.
+    [[nodiscard]] virtual long ScriptLayerTransformDiscard() { return 0; }
+    // The paper settings of the layer at the index (-1 the document) change
+    // to the canvas info's, its grain image too when grainChanged is set.
+    [[nodiscard]] virtual long ScriptCanvasPropChange(long, const CCanvasInfo*, long) { return 0; }
     // The fill texture became the current one: its name and its image as
     // PNG. 0 or the write's failure.
     [[nodiscard]] virtual long ScriptFillTexture(const CTextureFillManager::CTexture&) { return 0; }

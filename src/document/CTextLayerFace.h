@@ -37,4 +37,9 @@ public:
     // The canvas widget's heartbeat while this is the active layer: the
     // caret blinks. 0 or a code.
     [[nodiscard]] virtual long HeartbeatProc(CWidget* canvasWidget) = 0;
+    // The clipboard operations of the text being edited (nothing at rest):
+    // 0, the refusal's answer under a lock, or the clipboard's code.
+    [[nodiscard]] virtual long DoCopy() = 0;
+    [[nodiscard]] virtual long DoCut() = 0;
+    [[nodiscard]] virtual long DoPaste() = 0;
 };

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
 #include "CFakeStickerLayer.h"
+#include "CFakeTextLayer.h"
 #include "CFakeRenderer.h"
 #include "CFakeUIManager.h"
 #include "CHeadlessClipboardService.h"
@@ -17,6 +21,7 @@
 #include "CLayerManager.h"
 #include "CPaintCell.h"
 #include "CPaintCellNav.h"
+#include "CRawImageCodec.h"
 #include "CRecordingModule.h"
 #include "CRecordingUndoRecorder.h"
 #include "MessageIds.h"
@@ -27,27 +32,36 @@ namespace
 {
 constexpr long P = CLayerBase::kLayerPaint;
 
-// A canvas that lights every layer as the same picture: the pixel at
-// (x, y) is m_fnPixel(x, y).
+// A canvas that lights a layer as the canvas does: into an image of its
+// own, m_nWidth × m_nHeight, handed over in the record; the pixel at (x, y)
+// is m_fnPixel(x, y). The requests' layer indexes are kept.
 class CLightingBackbone : public CFakeBackbone
 {
 public:
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
-        if (id != msgExportLayerImage)
+        if (id != msgExportLayerImage || m_aAnswers.count(id))
             return CFakeBackbone::ProcessData(id, data, value, flag);
         auto* request = reinterpret_cast<SLayerExport*>(value);
+        if (!request)
+            return 0;
+        m_aLayers.push_back(request->m_nLayer);
+        auto image = std::make_unique<CImage>();
         void* base = nullptr;
-        if (!request || !request->m_pImage || request->m_pImage->Lock(base) || !base)
+        if (image->SetSize(m_nWidth, m_nHeight) || image->Lock(base) || !base)
             return 5;
-        const int32_t rowBytes = request->m_pImage->GetLockedRowBytes();
-        for (int32_t y = 0; y < request->m_pImage->GetHeight(); ++y)
-            for (int32_t x = 0; x < request->m_pImage->GetWidth(); ++x)
+        const int32_t rowBytes = image->GetLockedRowBytes();
+        for (int32_t y = 0; y < m_nHeight; ++y)
+            for (int32_t x = 0; x < m_nWidth; ++x)
                 reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(base) + int64_t(rowBytes) * y)[x] = m_fnPixel(x, y);
-        (void)request->m_pImage->Unlock();
+        (void)image->Unlock();
+        request->m_pImage = image.release();
         return 0;
     }
     uint32_t (*m_fnPixel)(int32_t, int32_t) = [](int32_t, int32_t) { return 0xFF000000u; };
+    int32_t m_nWidth = 16;
+    int32_t m_nHeight = 16;
+    std::vector<int32_t> m_aLayers;
 };
 
 // A clipboard that writes "PDF" pages by keeping the pixels it was given.
@@ -218,23 +232,38 @@ TEST_F(LayerClipboardTest, APastedLayerStartsWhereItWasCopiedFromUnlessThatIsToo
     EXPECT_EQ(m_Renderer.m_Dynamic.m_rOffsetY, 0.0f);
 }
 
-TEST_F(LayerClipboardTest, TheCopiedPictureCoversTheSelectionAndThePDFPageIsPremultiplied)
+TEST_F(LayerClipboardTest, TheCopiedPictureIsTheCanvassImageAndThePDFPageIsPremultiplied)
 {
+    CRawImageCodec codec;
+    codec.m_fEncodesRaw = true;
+    // The canvas lights a 10 × 10 selection into an image of that size.
+    m_Backbone.m_nWidth = 10;
+    m_Backbone.m_nHeight = 10;
     m_Backbone.m_fnPixel = [](int32_t x, int32_t y) -> uint32_t {
-        if (x == 3 && y == 3)
+        if (x == 1 && y == 1)
             return 0x80C8FF10u; // alpha 128, red 200, green 255, blue 16
         return (x + y) % 2 ? 0xFF102030u : 0u;
     };
-    Build(1);
-    Put(0, 3, 3, 0xFF112233u);
+    Build(2);
+    Put(1, 3, 3, 0xFF112233u);
     Select(gCRect(2, 2, 12, 12));
-    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(1), 0);
+    EXPECT_EQ(m_Backbone.m_aLayers, std::vector<int32_t>{1});
     ASSERT_EQ(m_Clipboard.m_nWidth, 10);
     ASSERT_EQ(m_Clipboard.m_nHeight, 10);
     EXPECT_EQ(m_Clipboard.m_aPixels[1 * 10 + 1], 0x80648008u) << "200 x 128 / 255 = 100, 255 -> 128, 16 -> 8";
     EXPECT_EQ(m_Clipboard.m_aPixels[0 * 10 + 1], 0xFF102030u) << "opaque pixels are unchanged";
     EXPECT_EQ(m_Clipboard.m_aPixels[0], 0u);
+    EXPECT_TRUE(Offers(CPasteboard::kPNGType));
     EXPECT_TRUE(Offers(CPasteboard::kPDFType));
+    EXPECT_TRUE(Offers(CLayerManager::kLayerClipboardType));
+
+    // A canvas that cannot light the layer leaves the picture out only.
+    m_Clipboard.Clear();
+    m_Backbone.m_aAnswers[msgExportLayerImage] = 5;
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(1), 0);
+    EXPECT_FALSE(Offers(CPasteboard::kPNGType));
+    EXPECT_FALSE(Offers(CPasteboard::kPDFType));
     EXPECT_TRUE(Offers(CLayerManager::kLayerClipboardType));
 }
 
@@ -425,5 +454,88 @@ TEST_F(LayerClipboardTest, CutProtectsEachChangedCellAndKeepsPaintWhoseUndoFails
     m_Undo.m_sFailOn = "ProtectArea";
     ASSERT_EQ(m_Manager.CutLayer(0), 0);
     EXPECT_EQ(ColourAt(0, 1, 1), 0xFF112233u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerClipboardTest, APasteIsShownLiveOverTheWholeViewAndAFailedRenderKeepsTheLayer)
+{
+    Build(1);
+    Put(0, 2, 2, 0xFF112233u);
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    CImage composite;
+    ASSERT_EQ(composite.SetSize(16, 16), 0);
+    m_Canvas.m_pComposite = &composite;
+    // 16 × 1.53125 = 24.5, which rounds away from zero.
+    m_Canvas.m_rViewScale = 1.53125f;
+
+    ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    ASSERT_EQ(m_Renderer.m_aDynamicCalls.size(), 1u);
+    EXPECT_EQ(m_Renderer.m_aDynamicCalls[0].m_rcRect, gCRect(0, 0, 16, 16));
+    EXPECT_EQ(m_Renderer.m_aDynamicCalls[0].m_nLayer, 1);
+    EXPECT_EQ(m_Renderer.m_aDynamicCalls[0].m_fLocal, 1) << "the live render marks the layer as newly added";
+    ASSERT_EQ(m_Canvas.m_aInvalidatedAreas.size(), 1u);
+    EXPECT_EQ(m_Canvas.m_aInvalidatedAreas[0], gCRect(0, 0, 25, 25));
+    EXPECT_EQ(m_UI.m_aCommands.size(), 1u);
+
+    // A live render that fails is reported; the new layer stays, active,
+    // and no placement starts.
+    m_Renderer.m_nDynamicResult = 7;
+    EXPECT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 7);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 3);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 2);
+    EXPECT_EQ(m_UI.m_aCommands.size(), 1u);
+    EXPECT_EQ(m_Backbone.CountOf(msgMoveToolMode), 1);
+}
+
+TEST_F(LayerClipboardTest, CuttingATextLayerWithASelectionChangesNothing)
+{
+    CScopedFakeTextMaker texts;
+    ASSERT_EQ(m_Manager.AddLayerNoUndo(0, CLayerBase::kLayerText), 0);
+    Put(0, 3, 3, 0xFF112233u);
+    Select(gCRect(0, 0, 16, 16));
+    EXPECT_EQ(m_Manager.CutLayer(0), 0);
+    EXPECT_EQ(ColourAt(0, 3, 3), 0xFF112233u);
+    EXPECT_TRUE(m_Undo.m_aRecords.empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerClipboardTest, APastedLayerTakesItsSizeFromTheBlockWithinTheReadersBounds)
+{
+    Build(1);
+    Put(0, 2, 2, 0xFF112233u);
+    ASSERT_EQ(m_Manager.CopyLayerToClipboard(0), 0);
+    std::vector<uint8_t> block;
+    for (const auto& f : m_Clipboard.Flavours())
+        if (f.sType == CLayerManager::kLayerClipboardType)
+            block = f.aBytes;
+    ASSERT_GT(block.size(), 16u);
+
+    // Into a smaller document the layer keeps the size it was copied with.
+    m_Canvas.m_nWidth = 4;
+    m_Canvas.m_nHeight = 4;
+    ASSERT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    ASSERT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+    EXPECT_EQ(PaintAt(1)->Width(), 16);
+    EXPECT_EQ(PaintAt(1)->Height(), 16);
+
+    // The same block claiming a side past what the readers take is refused
+    // whole: no layer, and with no picture either, the nothing-to-paste
+    // notice.
+    const int32_t header[] = {16, 16, 0};
+    auto at = std::search(block.begin(), block.end(), reinterpret_cast<const uint8_t*>(header),
+                          reinterpret_cast<const uint8_t*>(header) + sizeof header);
+    ASSERT_NE(at, block.end()) << "the colour rows' header";
+    const int32_t huge = 32768;
+    std::memcpy(&*at, &huge, 4);
+    m_Clipboard.Clear();
+    m_Clipboard.Offer(CLayerManager::kLayerClipboardType, block);
+    m_UI.m_aRequests.clear();
+    EXPECT_EQ(m_Manager.ImportFromClipboardToNewLayer(), 0);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 2);
+    EXPECT_EQ(m_UI.CountOf(msgNothingToCopy), 1);
 }
 } // namespace

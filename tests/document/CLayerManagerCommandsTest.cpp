@@ -7,9 +7,12 @@
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
 #include "CFakeRenderer.h"
+#include "CFakeScriptManager.h"
 #include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
+#include "CCanvasInfo.h"
 #include "CImage.h"
+#include "CImage8.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerBlend.h"
@@ -305,6 +308,35 @@ TEST_F(LayerCommandsTest, StickerCommandsReachEveryStickerLayer)
     ASSERT_EQ(Set(0xFF0010F5, 0), 0);
     EXPECT_EQ(dynamic_cast<CFakeStickerLayer*>(m_Manager.Layer(0))->m_nProcessed, 1);
     EXPECT_EQ(dynamic_cast<CFakeStickerLayer*>(m_Manager.Layer(2))->m_nProcessed, 1);
+
+    // A layer that fails does not keep the others from hearing it; its
+    // failure is the answer.
+    dynamic_cast<CFakeStickerLayer*>(m_Manager.Layer(0))->m_nProcessResult = 16;
+    EXPECT_EQ(Set(0xFF0010FC, 0), 16);
+    EXPECT_EQ(dynamic_cast<CFakeStickerLayer*>(m_Manager.Layer(2))->m_nProcessed, 2);
+}
+
+TEST_F(LayerCommandsTest, APropertyChangeRendersOnlyThatLayersBlocks)
+{
+    Build({P, H});
+    SLayerProp prop;
+    prop.m_nLayer = 0;
+    prop.SetRealValue(0.5f);
+    ASSERT_EQ(Set(0xFF00100E, Ptr(&prop)), 0);
+    ASSERT_EQ(m_Canvas.m_aLayerRenders.size(), 1u);
+    EXPECT_EQ(m_Canvas.m_aLayerRenders[0], m_Manager.Layer(0));
+    EXPECT_EQ(BackboneCount(msgCanvasRefresh), 0);
+
+    m_Canvas.m_nLayerRenderResult = 7;
+    prop.SetRealValue(0.0f);
+    EXPECT_EQ(Set(0xFF00100F, Ptr(&prop)), 7) << "the render's failure is the answer";
+
+    // A group has no blocks of its own: the whole canvas renders.
+    prop.m_nLayer = 1;
+    prop.SetRealValue(0.5f);
+    ASSERT_EQ(Set(0xFF00100E, Ptr(&prop)), 0);
+    EXPECT_EQ(m_Canvas.m_aLayerRenders.size(), 2u);
+    EXPECT_EQ(BackboneCount(msgCanvasRefresh), 1);
 }
 
 TEST_F(LayerCommandsTest, UnknownAndReservedIdsAnswerZero)
@@ -524,5 +556,165 @@ TEST_F(LayerCommandsTest, OpeningParentsOpensEveryClosedGroupAbove)
     prop.m_nValue = 1;
     ASSERT_EQ(Set(0xFF001022, Ptr(&prop)), 0);
     EXPECT_EQ(m_Manager.Layer(0)->LayerType(), P);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayerCommandsTest, ARenameIsRecordedOnlyWhileRecording)
+{
+    Build({P, P});
+    CFakeScriptManager script;
+    m_Backbone.m_pScript = &script;
+    gCString name("Sky");
+    SLayerProp prop;
+    prop.m_nLayer = 1;
+    prop.SetPointerValue(&name);
+    ASSERT_EQ(Set(0xFF00101D, Ptr(&prop)), 0);
+    EXPECT_TRUE(script.m_aLayerLines.empty());
+    script.m_nState = CFakeScriptManager::kRecording;
+    name = gCString("Sea");
+    ASSERT_EQ(Set(0xFF00101D, Ptr(&prop)), 0);
+    EXPECT_EQ(script.m_aLayerLines, std::vector<std::string>{"LayerName 1 Sea"});
+    EXPECT_EQ(m_Manager.Layer(1)->LayerName(), gCString("Sea"));
+}
+
+TEST_F(LayerCommandsTest, ApplyingATransformRecordsUndoByWhatIsTransformed)
+{
+    struct Case
+    {
+        const char* name;
+        long index;
+        const char* record;
+    } cases[] = {
+        {"document", -1, "ProtectTransformedDocument"},
+        {"group", 3, "ProtectTransformedGroup"},
+        {"sticker layer", 4, "ProtectTransformedLayer"},
+    };
+    Build({P, M, P, H, CLayerBase::kLayerSticker});
+    CFakeRenderer renderer;
+    m_Backbone.m_pRenderer = &renderer;
+    CFakeScriptManager script;
+    script.m_nState = CFakeScriptManager::kRecording;
+    m_Backbone.m_pScript = &script;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Undo.m_aEvents.clear();
+        script.m_aLayerLines.clear();
+        renderer.m_nDynamicLayer = c.index;
+        ASSERT_EQ(Set(0xFF001021, 1), 0);
+        ASSERT_EQ(m_Undo.m_aEvents.size(), 1u);
+        EXPECT_EQ(m_Undo.m_aEvents[0].m_sName, c.record);
+        EXPECT_EQ(script.m_aLayerLines, std::vector<std::string>{"LayerXForm " + std::to_string(c.index)});
+    }
+}
+
+TEST_F(LayerCommandsTest, ApplyingATransformToAPaintLayerSavesItsWholeArea)
+{
+    Build({P, P, P});
+    Paint(1);
+    m_Manager.SetActiveLayer(2);
+    CFakeRenderer renderer;
+    renderer.m_nDynamicLayer = 1;
+    m_Backbone.m_pRenderer = &renderer;
+    ASSERT_EQ(Set(0xFF001021, 1), 0);
+    const std::vector<CRecordingUndoRecorder::CRecord> expected{
+        {"StartProtect", 0, 1}, {"ProtectArea", 0, 0}, {"EndProtect", 0, 0}};
+    EXPECT_EQ(m_Undo.m_aRecords, expected) << m_Undo.Describe();
+    ASSERT_EQ(m_Undo.m_aProtected.size(), 1u);
+    EXPECT_EQ(m_Undo.m_aProtected[0], gCRect(0, 0, 64, 64));
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 2) << "the active layer is given back";
+
+    // A text layer keeps no pixel record, and nothing under transform
+    // records nothing and writes no line.
+    CFakeScriptManager script;
+    script.m_nState = CFakeScriptManager::kRecording;
+    m_Backbone.m_pScript = &script;
+    m_Undo.m_aRecords.clear();
+    renderer.m_nDynamicLayer = -2;
+    ASSERT_EQ(Set(0xFF001021, 1), 0);
+    EXPECT_TRUE(m_Undo.m_aRecords.empty());
+    EXPECT_TRUE(script.m_aLayerLines.empty());
+}
+
+TEST_F(LayerCommandsTest, ApplyingAPastePlacementRecordsTheAdditionAndKeepsTheScriptPosition)
+{
+    Build({P, P});
+    Paint(1);
+    m_Manager.SetActiveLayer(0);
+    CFakeRenderer renderer;
+    renderer.m_nDynamicLayer = 1;
+    renderer.m_fDynamicNewLayer = 1;
+    m_Backbone.m_pRenderer = &renderer;
+    CFakeScriptManager script;
+    script.m_nState = CFakeScriptManager::kRecording;
+    m_Backbone.m_pScript = &script;
+    ASSERT_EQ(Set(0xFF001021, 1), 0);
+    EXPECT_EQ(script.m_aLayerLines, (std::vector<std::string>{"LayerXForm 1", "KeepXFormEndPos"}));
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 1);
+    ASSERT_EQ(m_Undo.m_aEvents.size(), 1u);
+    EXPECT_EQ(m_Undo.m_aEvents[0].m_sName, "LayerAddedComplex");
+    EXPECT_TRUE(m_Undo.m_aRecords.empty()) << "no pixel record for a layer the history does not hold yet";
+}
+
+TEST_F(LayerCommandsTest, DiscardingAPastePlacementTakesBackItsLinesButNoEarlierUndo)
+{
+    Build({P, P});
+    Paint(1);
+    CFakeRenderer renderer;
+    renderer.m_nDynamicLayer = 1;
+    renderer.m_fDynamicNewLayer = 1;
+    m_Backbone.m_pRenderer = &renderer;
+    CFakeScriptManager script;
+    script.m_nState = CFakeScriptManager::kRecording;
+    m_Backbone.m_pScript = &script;
+    ASSERT_EQ(Set(0xFF001021, 0), 0);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+    EXPECT_EQ(script.m_aLayerLines, std::vector<std::string>{"Discard"});
+    EXPECT_TRUE(m_Undo.m_aRecords.empty());
+    EXPECT_TRUE(m_Undo.m_aEvents.empty());
+    EXPECT_EQ(m_Canvas.m_nRedraws, 1);
+
+    // Discarding the transform of a layer that was there keeps the layer
+    // and writes no line.
+    script.m_aLayerLines.clear();
+    renderer.m_nDynamicLayer = 0;
+    ASSERT_EQ(Set(0xFF001021, 0), 0);
+    EXPECT_EQ(m_Manager.m_aLayers.GetSize(), 1);
+    EXPECT_TRUE(script.m_aLayerLines.empty());
+}
+
+TEST_F(LayerCommandsTest, PaperChangesAreRecordedBeforeTheyAreMadeAndProtected)
+{
+    Build({P, P});
+    CFakeScriptManager script;
+    script.m_nState = CFakeScriptManager::kRecording;
+    m_Backbone.m_pScript = &script;
+    CCanvasInfo info;
+    ASSERT_EQ(m_Manager.ProcessData(0xFF001006, &info, -1, 0), 0);
+    // The record read back shares the document's grain: unchanged.
+    ASSERT_EQ(m_Manager.ProcessData(0xFF001006, &info, -1, 1), 0);
+    CImage8 grain;
+    ASSERT_EQ(grain.SetSize(4, 4), 0);
+    info.m_imPaperTexture = &grain;
+    ASSERT_EQ(m_Manager.ProcessData(0xFF001006, &info, 1, 1), 0);
+    EXPECT_EQ(script.m_aLayerLines, (std::vector<std::string>{"PaperChange -1 0", "PaperChange 1 1"}));
+    ASSERT_FALSE(m_Undo.m_aRecords.empty());
+    EXPECT_EQ(m_Undo.m_aRecords.back(), (CRecordingUndoRecorder::CRecord{"ProtectLayerData", 1, 0}));
+
+    // A locked layer refuses while recording, before anything is written.
+    m_UI.m_aAnswers[msgLayerLocked] = 44;
+    m_Manager.Layer(0)->SetLayerLockAll(1);
+    m_Undo.m_aRecords.clear();
+    EXPECT_EQ(m_Manager.ProcessData(0xFF001006, &info, 0, 1), 44);
+    EXPECT_EQ(script.m_aLayerLines.size(), 2u);
+    EXPECT_TRUE(m_Undo.m_aRecords.empty());
+
+    // Another canvas than the document's records nothing.
+    m_Canvas.m_nType = 1;
+    m_Manager.Layer(0)->SetLayerLockAll(0);
+    ASSERT_EQ(m_Manager.ProcessData(0xFF001006, &info, 0, 1), 0);
+    EXPECT_EQ(script.m_aLayerLines.size(), 2u);
 }
 } // namespace

@@ -21,6 +21,7 @@
 
 class CImage;
 class CImage16;
+class CLayer;
 class CPaintCellMap;
 class gCFile;
 
@@ -134,6 +135,15 @@ public:
         m_aRenderedActive.push_back(m_nActiveLayer);
         return 0;
     }
+    // The layers whose blocks were rendered, answered with
+    // m_nLayerRenderResult.
+    long RenderOnlyActiveLayerBlocks(CLayer* layer) override
+    {
+        m_aLayerRenders.push_back(layer);
+        return m_nLayerRenderResult;
+    }
+    std::vector<CLayer*> m_aLayerRenders;
+    long m_nLayerRenderResult = 0;
     void SetHasSelectionMask(long flag) override { m_fHasSelectionMask = flag; }
     CVTLBackdropFace* Backdrop() override { return m_pBackdrop; }
     void PassRedraw() override { ++m_nRedraws; }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CScriptManagerFace.h"
+#include "gCString.h"
 #include "CTabletPoint.h"
 #include "gCPersistencyUtils.h"
 #include "gCStream.h"
@@ -193,6 +194,35 @@ public:
         uint32_t m_nSettingID;
         float m_rAmount;
     };
+
+    // The layer commands' lines, in order, as text: "LayerName <index>
+    // <name>", "LayerXForm <index>", "KeepXFormEndPos", "Discard",
+    // "PaperChange <index> <grain changed>"; each answers m_nResult.
+    std::vector<std::string> m_aLayerLines;
+    long ScriptLayerName(long index, const gCString& name) override
+    {
+        std::string text;
+        for (const char16_t* c = name.c_str(); c && *c; ++c)
+            text += char(*c);
+        m_aLayerLines.push_back("LayerName " + std::to_string(index) + " " + text);
+        return m_nResult;
+    }
+    long ScriptLayerTransform(long index, const CDynamicTransformInfo&) override
+    {
+        m_aLayerLines.push_back("LayerXForm " + std::to_string(index));
+        return m_nResult;
+    }
+    void KeepXFormEndPos() override { m_aLayerLines.push_back("KeepXFormEndPos"); }
+    long ScriptLayerTransformDiscard() override
+    {
+        m_aLayerLines.push_back("Discard");
+        return m_nResult;
+    }
+    long ScriptCanvasPropChange(long index, const CCanvasInfo*, long grainChanged) override
+    {
+        m_aLayerLines.push_back("PaperChange " + std::to_string(index) + " " + std::to_string(grainChanged));
+        return m_nResult;
+    }
 
     long m_nState = kIdle;
     long m_nResult = 0;

@@ -21,8 +21,12 @@ public:
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
         ++m_nProcessed;
+        // A test-given answer stands for the layer's own failure.
+        if (m_nProcessResult)
+            return m_nProcessResult;
         return CLayer::ProcessData(id, data, value, flag);
     }
+    long m_nProcessResult = 0;
     long SetXFormOverlay(long index) override
     {
         m_nOverlayIndex = index;

@@ -41,6 +41,14 @@ public:
         ++m_nHeartbeats;
         return m_nHeartbeatResult;
     }
+    // Clipboard operations are counted and answer m_nClipboardResult.
+    long DoCopy() override { return ++m_nCopies, m_nClipboardResult; }
+    long DoCut() override { return ++m_nCuts, m_nClipboardResult; }
+    long DoPaste() override { return ++m_nPastes, m_nClipboardResult; }
+    int m_nCopies = 0;
+    int m_nCuts = 0;
+    int m_nPastes = 0;
+    long m_nClipboardResult = 0;
     int m_nHeartbeats = 0;
     long m_nHeartbeatResult = 0;
 
