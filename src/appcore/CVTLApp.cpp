@@ -21,6 +21,7 @@
 #include "TextWidgetKinds.h"
 #include "gCAppUtils.h"
 #include "gCErrors.h"
+#include "gCImageIO.h"
 #include "gCFRef.h"
 #include "gCFont.h"
 #include "gCStringTable.h"
@@ -183,6 +184,9 @@ long CVTLApp::Initialize(gCString paths)
     (void)DoSplash();
     CVTLBackbone::RegisterPaintingTools();
     RegisterTextLayerMaker();
+    // The streams' record writers (texture copies, stored thumbnails) reach
+    // the image encoders only through what is installed here.
+    gCImageIO::InstallEncoders();
     CStartupUIManager* ui = NewUIManager();
     if (!ui)
         return 24;

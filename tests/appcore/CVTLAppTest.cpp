@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "CImage.h"
+#include "CImageEncoderFace.h"
 #include "CShinyWidget.h"
 #include "CTextureFillManager.h"
 #include "CVTLBackbone.h"
 #include "CVTLAppTestSupport.h"
 #include "StringTableBytes.h"
+#include "gCMemFile.h"
 
 namespace fs = std::filesystem;
 using namespace appcoretest;
@@ -204,6 +207,19 @@ TEST_F(CVTLAppTest, StartingFillsTheShinyWidgetsSharedLights)
     ASSERT_EQ(app.Initialize(gCString()), 0);
     EXPECT_EQ(CShinyWidget::m_aLight.GetSize(), 2);
     EXPECT_EQ(CShinyWidget::m_errLight, 0);
+}
+
+TEST_F(CVTLAppTest, StartingLetsTheRecordWritersEncodeImages)
+{
+    CImageEncoderFace::Install(nullptr);
+    CTestApp app;
+    ASSERT_EQ(app.InitResFile(), 0);
+    ASSERT_EQ(app.Initialize(gCString()), 0);
+    CImage image;
+    ASSERT_EQ(image.SetSize(4, 3), 0);
+    gCMemFile stream;
+    EXPECT_EQ(CImageEncoderFace::Write(stream, &image, gCString(u"PNG"), CImageEncoderFace::m_sDefaultParams), 0);
+    EXPECT_GT(stream.GetFilePos(), 0);
 }
 
 TEST_F(CVTLAppTest, StateNumbersAreClampedAndEveryFileLiesInThePreferencesFolder)
