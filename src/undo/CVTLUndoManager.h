@@ -300,12 +300,16 @@ private:
     // The document resize: undo puts the old size and every stored layer
     // back, redo resizes again through the canvas.
     [[nodiscard]] long ReplayResize(gCStream& stream, long undo);
+    // The project info and the undo buffers take the document's size, and
+    // the interface is told; ResizeBuffers' result.
+    [[nodiscard]] long FollowDocumentSize(int32_t width, int32_t height);
     // The selection mask's high bytes exchanged with the stored blocks of a
     // resize record (the record is not rewritten).
     [[nodiscard]] long ReplayResizeMask(gCStream& stream);
     // Transform records: undo gives each layer its stored kind and block
-    // back.
-    [[nodiscard]] long ReplayTransform(gCStream& stream, long undo);
+    // back, redo converts and resamples the layers again. A redo with no
+    // layer at all ends the step (`endStep` set, no closing work).
+    [[nodiscard]] long ReplayTransform(gCStream& stream, long undo, bool& endStep);
     // One layer of a transform record; `stop` set when the layer is gone or
     // could not get its old kind back (nothing read then).
     [[nodiscard]] long RestoreTransformedLayer(long index, bool convert, gCStream& stream, gCProgress* progress,

@@ -14,6 +14,7 @@
 #include "CImage16.h"
 #include "CPaintCellMap.h"
 #include "CPaintSymmetryManagerFace.h"
+#include "CProjectInfo.h"
 #include "CSelectionUtilsFace.h"
 #include "CVTLBackdropFace.h"
 #include "CVTLBackboneFace.h"
@@ -130,6 +131,42 @@ namespace
     return 0;
 }
 
+CFrisketWidgetFace* FrisketById(gCCmdTarget& target, uint32_t id)
+{
+    SFrisketById request;
+    request.m_nID = id;
+    (void)target.GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // unanswered: none
+    return request.m_pWidget;
+}
+
+CFrisketWidgetFace* FrisketAt(gCCmdTarget& target, int32_t index)
+{
+    SFrisketAtIndex request;
+    request.m_nIndex = index;
+    (void)target.GetUIData(msgFrisketAtIndex, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as above
+    return request.m_pWidget;
+}
+
+int32_t FrisketCount(gCCmdTarget& target)
+{
+    int32_t count = 0;
+    (void)target.GetUIData(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&count))); // as above
+    return std::max(count, 0);
+}
+
+// The application window does not redraw while one lives.
+class CAppRedrawPrevented
+{
+public:
+    explicit CAppRedrawPrevented(CCanvasFace& canvas) : m_Canvas(canvas) { m_Canvas.SetAppRedrawPrevented(1); }
+    ~CAppRedrawPrevented() { m_Canvas.SetAppRedrawPrevented(0); }
+    CAppRedrawPrevented(const CAppRedrawPrevented&) = delete;
+    CAppRedrawPrevented& operator=(const CAppRedrawPrevented&) = delete;
+
+private:
+    CCanvasFace& m_Canvas;
+};
+
 // Steps over one layer block, for a layer that cannot take it.
 [[nodiscard]] long SkipLayerBlock(gCStream& stream)
 {
@@ -164,12 +201,12 @@ long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
     {
         if (count == 0)
             return 0;
-        long result = m_pCanvas->ResizeDocument(&resize, 0);
-        const long buffers = ResizeBuffers(m_pCanvas->DocumentWidth(), m_pCanvas->DocumentHeight());
-        if (result == 0)
-            result = buffers;
+        const long result = m_pCanvas->ResizeDocument(&resize, 0);
+        // What follows the size takes the canvas's, which a failed resize
+        // leaves as it was.
+        const long followed = FollowDocumentSize(m_pCanvas->DocumentWidth(), m_pCanvas->DocumentHeight());
         (void)SetUIData(msgDocumentGeometryChanged, nullptr, 0); // a notice
-        return result;
+        return result != 0 ? result : followed;
     }
     if (width < 0 || height < 0)
         return 16;
@@ -190,6 +227,8 @@ long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
         symmetry->SetSymmetryCentre(gCRPoint(std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)), 0);
     }
 
+    // The window shows nothing of the document half restored.
+    CAppRedrawPrevented prevented(*m_pCanvas);
     long result = m_pCanvas->ResizeBase(width, height);
     const bool based = result == 0;
     if (based)
@@ -238,42 +277,56 @@ long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
                 result = layers->ColourPaperBitmapInfo(&paper, 1, 0);
             }
         }
+        m_pCanvas->TellReferencesResized();
     }
-    // The buffers and the temporary mask take the size in any case.
-    const long buffers = ResizeBuffers(width, height);
+    // The project, the buffers and the temporary mask take the document's
+    // size in any case: the old one, or the one the canvas kept when it
+    // could not take the old one back (buffers of another size would leave
+    // strokes unprotected).
+    const int32_t nowWidth = based ? width : m_pCanvas->DocumentWidth();
+    const int32_t nowHeight = based ? height : m_pCanvas->DocumentHeight();
+    const long buffers = FollowDocumentSize(nowWidth, nowHeight);
     LayerChanged();
-    const long mask = layers->ResizeTempMaskLayer(width, height);
+    const long mask = layers->ResizeTempMaskLayer(nowWidth, nowHeight);
+    const long followed = buffers != 0 ? buffers : mask;
     if (!based || result != 0)
-        return result != 0 ? result : buffers;
+        return result != 0 ? result : followed;
 
     // Stencils come back through the interface, which holds them; without
     // any stored the selection mask follows at once.
     int32_t stencils = 0;
     if (long r = stream.ReadInt32(stencils))
         return r;
-    int32_t present = 0;
-    (void)GetUIData(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&present))); // unanswered: none
+    const int32_t present = FrisketCount(*this);
     // Each stored state is as long as its stencil's current one; a stencil
     // that is gone leaves the rest of the record unreadable.
     if (stencils < 0 || stencils > present)
-        return buffers != 0 ? buffers : mask;
+        return followed;
     for (int32_t k = 0; k < stencils; ++k)
     {
         uint32_t id = 0;
-        if (stream.ReadUint32(id) != 0)
-            return buffers != 0 ? buffers : mask;
-        SFrisketById request;
-        request.m_nID = id;
-        (void)GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as above
-        if (!request.m_pWidget)
-            return buffers != 0 ? buffers : mask;
+        if (stream.ReadUint32(id) != 0 || !FrisketById(*this, id))
+            return followed;
         gCMemFile scratch;
         if (RestoreFrisket(id, stream, scratch) != 0)
-            return buffers != 0 ? buffers : mask;
+            return followed;
     }
     result = ReplayResizeMask(stream);
-    if (result == 0)
-        result = buffers != 0 ? buffers : mask;
+    return result != 0 ? result : followed;
+}
+
+long CVTLUndoManager::FollowDocumentSize(int32_t width, int32_t height)
+{
+    CProjectInfo* project = nullptr;
+    (void)GetBackboneData(msgGetProjectInfo, this, int64_t(reinterpret_cast<intptr_t>(&project))); // none: none
+    if (project)
+    {
+        project->m_nWidth = width;
+        project->m_nHeight = height;
+    }
+    const long result = ResizeBuffers(width, height);
+    if (project)
+        (void)SetUIData(msgCreateProject, this, int64_t(reinterpret_cast<intptr_t>(project))); // a notice
     return result;
 }
 
@@ -355,40 +408,66 @@ long CVTLUndoManager::RestoreTransformedLayer(long index, bool convert, gCStream
     return BlockRestoreLayer(layers->Layer(index), stream, progress);
 }
 
-long CVTLUndoManager::ReplayTransform(gCStream& stream, long undo)
+long CVTLUndoManager::ReplayTransform(gCStream& stream, long undo, bool& endStep)
 {
     CLayerManager* layers = LayerManager();
     CDynamicTransformInfo transform;
     if (long r = ReadTransformInfo(stream, transform))
         return r;
-    // Doing the transform again is the live transform's; until layers can
-    // transform themselves a redo leaves the document as it is.
-    if (!undo)
-        return 0;
     const int32_t type = m_Header.m_nType;
     const long count = layers->m_aLayers.GetSize();
     const bool convert = transform.m_fRasterise != 0;
-    gCProgress progress(100, gCString(), 0);
-    long result = 0;
-    bool stop = false;
-    if (type == kTransformed)
-        result = RestoreTransformedLayer(m_Header.m_nValue, convert, stream, &progress, stop);
-    else
+    long n = 1;
+    if (type != kTransformed)
     {
         uint32_t stored = 0;
         if (long r = stream.ReadUint32(stored))
             return r;
-        const long n = std::min<long>(long(std::min<uint32_t>(stored, 0x7FFFFFFF)), count);
+        n = std::min<long>(long(std::min<uint32_t>(stored, 0x7FFFFFFF)), count);
+    }
+    // A group's blocks run from its header down, the document's from the
+    // bottom up.
+    const auto indexOf = [&](long k) { return type == kDocumentTransformed ? k : m_Header.m_nValue - k; };
+    long result = 0;
+    if (undo)
+    {
+        gCProgress progress(100, gCString(), 0);
+        bool stop = false;
         for (long k = 0; k < n && result == 0 && !stop; ++k)
         {
-            // A group's blocks run from its header down, the document's
-            // from the bottom up.
-            const long index = type == kGroupTransformed ? m_Header.m_nValue - k : k;
-            result = RestoreTransformedLayer(index, convert, stream, &progress, stop);
+            result = RestoreTransformedLayer(indexOf(k), convert, stream, &progress, stop);
             (void)progress.Advance(1); // restored whether it is cancelled or not
         }
+        layers->RebuildLayerGroupInfo();
     }
-    layers->RebuildLayerGroupInfo();
+    else
+    {
+        if (type == kDocumentTransformed && count == 0)
+        {
+            endStep = true;
+            return 0;
+        }
+        if (convert && type == kDocumentTransformed)
+            result = layers->RasterizeLayers(-1);
+        const gCPoint size(m_pCanvas->DocumentWidth(), m_pCanvas->DocumentHeight());
+        // One layer is done again wherever a selection lies; a group or the
+        // whole document within it, as the live transform was.
+        const long ignoreSelection = type == kTransformed ? 1 : 0;
+        for (long k = 0; k < n && result == 0; ++k)
+        {
+            const long index = indexOf(k);
+            if (!layers->Layer(index))
+                break;
+            if (convert && type != kDocumentTransformed)
+                result = layers->ConvertOtherToPaintLayer(index);
+            // A converted layer is a new object: it is looked up again.
+            auto* paint = dynamic_cast<CLayer*>(layers->Layer(index));
+            // The document's transform passed over locked layers; the layer's
+            // own refusal would only announce the lock again.
+            if (result == 0 && paint && !(type == kDocumentTransformed && (paint->LayerLockAll() || paint->PreservePosition())))
+                result = paint->Transform(transform, size, ignoreSelection);
+        }
+    }
     LayerChanged();
     return result;
 }
@@ -503,29 +582,6 @@ long CVTLUndoManager::ReplayFrisketTransform(gCStream& stream)
 
 namespace
 {
-CFrisketWidgetFace* FrisketById(gCCmdTarget& target, uint32_t id)
-{
-    SFrisketById request;
-    request.m_nID = id;
-    (void)target.GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // unanswered: none
-    return request.m_pWidget;
-}
-
-CFrisketWidgetFace* FrisketAt(gCCmdTarget& target, int32_t index)
-{
-    SFrisketAtIndex request;
-    request.m_nIndex = index;
-    (void)target.GetUIData(msgFrisketAtIndex, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as above
-    return request.m_pWidget;
-}
-
-int32_t FrisketCount(gCCmdTarget& target)
-{
-    int32_t count = 0;
-    (void)target.GetUIData(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&count))); // as above
-    return std::max(count, 0);
-}
-
 // The head of a stored stencil block: 16 for another tag or a length
 // beyond the stream; the stream then stands at the block's body.
 [[nodiscard]] long ReadFrisketHead(gCStream& stream, int64_t& length)
@@ -1233,7 +1289,7 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
     case kTransformed:
     case kGroupTransformed:
     case kDocumentTransformed:
-        return ReplayTransform(stream, undo);
+        return ReplayTransform(stream, undo, endStep);
 
     case kSymmetry:
         return ReplaySymmetry(stream);
@@ -1250,7 +1306,13 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
         return ReplayFrisketRecord(stream, undo);
 
     case kTurned:
-        return m_pCanvas->RotateDocument90(undo ? value : 1 - value, 0);
+    {
+        const long result = m_pCanvas->RotateDocument90(undo ? value : 1 - value, 0);
+        // The turn swapped the document's sides; the project and the
+        // buffers follow as they do after a turn the user makes.
+        const long followed = FollowDocumentSize(m_pCanvas->DocumentWidth(), m_pCanvas->DocumentHeight());
+        return result != 0 ? result : followed;
+    }
 
     default:
         return 0;

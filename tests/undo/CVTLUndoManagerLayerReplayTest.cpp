@@ -13,6 +13,8 @@
 #include "CDynamicTransformInfo.h"
 #include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
+#include "CImage8.h"
+#include "CProjectInfo.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerFactory.h"
@@ -366,11 +368,21 @@ TEST_F(LayerReplayTest, AResizeUndoWhoseCanvasCannotTakeTheSizeLeavesTheLayers)
     resize.m_nHeight = 30;
     ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
     ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+    CProjectInfo project(30, 30, nullptr);
+    m_Backbone.m_pProjectInfo = &project;
     m_Canvas.m_nResizeResult = 5;
     EXPECT_EQ(Undo(), 5);
     EXPECT_EQ(m_Manager.m_aLayers[0]->Width(), 30);
+    // Whatever follows the document's size keeps the size the canvas kept:
+    // buffers of the old size would leave strokes beyond them unprotected.
     ASSERT_NE(m_Manager.m_pTempMaskLayer, nullptr);
-    EXPECT_EQ(m_Manager.m_pTempMaskLayer->Width(), kSide) << "the temporary mask takes the size in any case";
+    EXPECT_EQ(m_Manager.m_pTempMaskLayer->Width(), 30);
+    EXPECT_EQ(project.m_nWidth, 30);
+    ASSERT_NE(m_pUndo->m_imBlockMap, nullptr);
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetWidth(), 2) << "30 cells are two blocks";
+    EXPECT_EQ(m_Canvas.m_nReferencesResized, 0) << "the canvas did not change";
+    EXPECT_EQ(m_Canvas.m_aRedrawPrevented, (std::vector<long>{1, 0}));
+    m_Backbone.m_pProjectInfo = nullptr;
 }
 
 TEST_F(LayerReplayTest, SymmetrySettingsSwapWithTheRecordBothWays)
