@@ -154,6 +154,33 @@ int32_t FrisketCount(gCCmdTarget& target)
     return std::max(count, 0);
 }
 
+// The head of a stored stencil block: 16 for another tag or a length
+// beyond the stream; the stream then stands at the block's body.
+[[nodiscard]] long ReadFrisketHead(gCStream& stream, int64_t& length)
+{
+    uint32_t tag = 0;
+    if (long r = stream.ReadUint32(tag))
+        return r;
+    if (long r = stream.ReadInt64(length))
+        return r;
+    if (tag != CFrisketWidgetFace::kBlockTag || length < 0 || length > stream.Length() - stream.GetFilePos())
+        return 16;
+    return 0;
+}
+// The next stored block as a new layer of its stored kind at the index;
+// `ended` is set, and nothing done, when no block of a known kind follows.
+[[nodiscard]] long InsertStoredLayer(CLayerManager& layers, long at, gCStream& stream, gCProgress* progress,
+                                     bool& ended)
+{
+    const long type = CVTLUndoManager::GetRestoreLayerType(stream, 1);
+    ended = type < 0;
+    if (ended)
+        return 0;
+    if (long r = layers.AddLayerNoUndo(at, type))
+        return r;
+    return CVTLUndoManager::BlockRestoreLayer(layers.Layer(at), stream, progress);
+}
+
 // The application window does not redraw while one lives.
 class CAppRedrawPrevented
 {
@@ -495,10 +522,7 @@ long CVTLUndoManager::ReplaySymmetry(gCStream& stream)
 
 long CVTLUndoManager::RestoreFrisket(uint32_t id, gCStream& stream, gCMemFile& memory)
 {
-    SFrisketById request;
-    request.m_nID = id;
-    (void)GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // unanswered: none
-    CFrisketWidgetFace* widget = request.m_pWidget;
+    CFrisketWidgetFace* widget = FrisketById(*this, id);
     if (!widget)
         return 0;
     const int64_t before = memory.Length();
@@ -537,6 +561,7 @@ long CVTLUndoManager::ReplayFrisketTransform(gCStream& stream)
     bool passedOver = false;
     if (id == 0xFFFFFFFFu)
     {
+        CAppRedrawPrevented prevented(*m_pCanvas);
         // Every stored state is visited: a stencil that is gone has its
         // block stepped over by its stored length, so the states after it
         // still reach their stencils.
@@ -545,22 +570,12 @@ long CVTLUndoManager::ReplayFrisketTransform(gCStream& stream)
             uint32_t each = 0;
             if ((result = stream.ReadUint32(each)) != 0)
                 break;
-            SFrisketById request;
-            request.m_nID = each;
-            (void)GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as below
-            if (!request.m_pWidget)
+            if (!FrisketById(*this, each))
             {
                 passedOver = true;
-                uint32_t tag = 0;
                 int64_t length = 0;
-                if ((result = stream.ReadUint32(tag)) == 0 && (result = stream.ReadInt64(length)) == 0)
-                {
-                    if (tag != CFrisketWidgetFace::kBlockTag || length < 0 ||
-                        length > stream.Length() - stream.GetFilePos())
-                        result = 16;
-                    else
-                        result = stream.SetFilePos(stream.GetFilePos() + length);
-                }
+                if ((result = ReadFrisketHead(stream, length)) == 0)
+                    result = stream.SetFilePos(stream.GetFilePos() + length);
                 continue;
             }
             if ((result = replaced.WriteUint32(each)) != 0)
@@ -580,22 +595,6 @@ long CVTLUndoManager::ReplayFrisketTransform(gCStream& stream)
     return result;
 }
 
-namespace
-{
-// The head of a stored stencil block: 16 for another tag or a length
-// beyond the stream; the stream then stands at the block's body.
-[[nodiscard]] long ReadFrisketHead(gCStream& stream, int64_t& length)
-{
-    uint32_t tag = 0;
-    if (long r = stream.ReadUint32(tag))
-        return r;
-    if (long r = stream.ReadInt64(length))
-        return r;
-    if (tag != CFrisketWidgetFace::kBlockTag || length < 0 || length > stream.Length() - stream.GetFilePos())
-        return 16;
-    return 0;
-}
-} // namespace
 
 long CVTLUndoManager::LoadStoredFrisket(gCStream& stream, uint32_t id, int32_t index)
 {
@@ -660,6 +659,7 @@ long CVTLUndoManager::ReplayFrisketRecord(gCStream& stream, long undo)
     else if (remake)
     {
         // Every stencil is made again only into a document that has none.
+        CAppRedrawPrevented prevented(*m_pCanvas);
         if (count == 0)
             for (int32_t k = 0; k < stored && result == 0; ++k)
             {
@@ -815,6 +815,7 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
     {
     case kAdded:
     case kAutoAdded:
+    case kAddedComplex:
         if (undo)
         {
             if (count < 2)
@@ -825,8 +826,32 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             layers->DeleteLayerNoUndo(value);
             (void)layers->FindClosestPaintLayer(activeClamped(), 1); // the layer found is made active
             LayerChanged();
-            m_fLayerAddSkipped = 0;
+            // An addition with content leaves the flag as it was.
+            if (type != kAddedComplex)
+                m_fLayerAddSkipped = 0;
             return 0;
+        }
+        if (type == kAddedComplex)
+        {
+            long result = 0;
+            if (m_fLayerAddSkipped)
+            {
+                layers->SetActiveLayer(value);
+                LayerChanged();
+            }
+            else if ((result = layers->AddLayerNoUndo(value, extra)) == 0)
+            {
+                CLayerBase* added = layers->Layer(value);
+                if (added && added->LayerHasPaintMap())
+                {
+                    gCProgress progress(100, gCString(), 0);
+                    result = BlockRestoreLayer(added, stream, &progress);
+                    layers->SetActiveLayer(value);
+                }
+                LayerChanged();
+            }
+            m_fLayerAddSkipped = 0;
+            return result;
         }
         else
         {
@@ -849,42 +874,6 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
                 const long chained = RedoNextRecord();
                 return result != 0 ? result : chained;
             }
-            return result;
-        }
-
-    case kAddedComplex:
-        if (undo)
-        {
-            if (count < 2)
-            {
-                m_fLayerAddSkipped = 1;
-                return 0;
-            }
-            layers->DeleteLayerNoUndo(value);
-            (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
-            LayerChanged();
-            return 0;
-        }
-        else
-        {
-            long result = 0;
-            if (m_fLayerAddSkipped)
-            {
-                layers->SetActiveLayer(value);
-                LayerChanged();
-            }
-            else if ((result = layers->AddLayerNoUndo(value, extra)) == 0)
-            {
-                CLayerBase* added = layers->Layer(value);
-                if (added && added->LayerHasPaintMap())
-                {
-                    gCProgress progress(100, gCString(), 0);
-                    result = BlockRestoreLayer(added, stream, &progress);
-                    layers->SetActiveLayer(value);
-                }
-                LayerChanged();
-            }
-            m_fLayerAddSkipped = 0;
             return result;
         }
 
@@ -1070,13 +1059,10 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             layers->DeleteLayerNoUndo(0);
             gCProgress progress(100, gCString(), 0);
             long result = 0;
-            for (uint32_t i = 0; i < stored && result == 0; ++i)
+            bool ended = false;
+            for (uint32_t i = 0; i < stored && result == 0 && !ended; ++i)
             {
-                const long layerType = GetRestoreLayerType(stream, 1);
-                if (layerType < 0)
-                    break;
-                if ((result = layers->AddLayerNoUndo(long(i), layerType)) == 0)
-                    result = BlockRestoreLayer(layers->Layer(long(i)), stream, &progress);
+                result = InsertStoredLayer(*layers, long(i), stream, &progress, ended);
                 (void)progress.Advance(1); // the layers are restored whether it is cancelled or not
             }
             layers->RebuildLayerGroupInfo();
@@ -1107,14 +1093,9 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             return r;
         gCProgress progress(100, gCString(), 0);
         long result = 0;
-        for (long i = third; i <= first && i - third < long(stored) && result == 0; ++i)
-        {
-            const long layerType = GetRestoreLayerType(stream, 1);
-            if (layerType < 0)
-                break;
-            if ((result = layers->AddLayerNoUndo(i, layerType)) == 0)
-                result = BlockRestoreLayer(layers->Layer(i), stream, &progress);
-        }
+        bool ended = false;
+        for (long i = third; i <= first && i - third < long(stored) && result == 0 && !ended; ++i)
+            result = InsertStoredLayer(*layers, i, stream, &progress, ended);
         layers->RebuildLayerGroupInfo();
         LayerChanged();
         return result;
@@ -1222,14 +1203,9 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
         const long at = std::clamp<long>(bottom, 0, count);
         gCProgress progress(100, gCString(), 0);
         long result = 0;
-        for (uint32_t k = 0; k < stored && result == 0; ++k)
-        {
-            const long layerType = GetRestoreLayerType(stream, 1);
-            if (layerType < 0)
-                break;
-            if ((result = layers->AddLayerNoUndo(at, layerType)) == 0)
-                result = BlockRestoreLayer(layers->Layer(at), stream, &progress);
-        }
+        bool ended = false;
+        for (uint32_t k = 0; k < stored && result == 0 && !ended; ++k)
+            result = InsertStoredLayer(*layers, at, stream, &progress, ended);
         layers->RebuildLayerGroupInfo();
         (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
         LayerChanged();
