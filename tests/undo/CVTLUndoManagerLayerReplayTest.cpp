@@ -10,6 +10,7 @@
 #include "CFakeCanvas.h"
 #include "CFakeFrisketWidget.h"
 #include "CFakePaintSymmetryManager.h"
+#include "CFakeRenderer.h"
 #include "CDynamicTransformInfo.h"
 #include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
@@ -56,6 +57,27 @@ std::string CellOf(CLayerBase* layer, int32_t x, int32_t y)
     return Show(cell ? *cell : CPaintCell{});
 }
 
+// A move by (3, 2) cells.
+CDynamicTransformInfo Move(bool rasterise)
+{
+    CDynamicTransformInfo move;
+    move.m_rOffsetX = 3.0f;
+    move.m_rOffsetY = 2.0f;
+    move.m_fRasterise = rasterise ? 1 : 0;
+    return move;
+}
+
+// Applies the move live to the layer at the index (-1 the whole document)
+// as the user's Enter does, recording its undo.
+void ApplyMove(CLayerManager& manager, long index, bool rasterise)
+{
+    CQK3RendererFace* renderer = CVTLBackboneFace::Current()->CurrentRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetDynamicTransform(Move(rasterise));
+    renderer->SetDynamicLayerIndex(index);
+    ASSERT_EQ(manager.ProcessData(msgEndLiveTransform, nullptr, 1, 1), 0);
+}
+
 class LayerReplayTest : public ::testing::Test
 {
 protected:
@@ -66,6 +88,7 @@ protected:
         m_Backbone.m_ScratchDirectory = folder;
         m_Backbone.m_pUndo = m_pUndo.get();
         m_Backbone.m_pCanvas = &m_Canvas;
+        m_Backbone.m_pRenderer = &m_Renderer;
         m_Canvas.m_nWidth = kSide;
         m_Canvas.m_nHeight = kSide;
         m_Canvas.m_pLayerManager = &m_Manager;
@@ -126,6 +149,17 @@ protected:
         return state + "active " + std::to_string(m_Manager.m_nActiveLayer);
     }
 
+    // A fresh history over an empty stack.
+    void Restart()
+    {
+        m_pUndo = std::make_unique<CVTLUndoManager>();
+        m_Backbone.m_pUndo = m_pUndo.get();
+        ASSERT_EQ(m_pUndo->Initialise(kSide, kSide, &m_Canvas), 0);
+        for (long i = m_Manager.m_aLayers.GetSize() - 1; i >= 0; --i)
+            delete m_Manager.m_aLayers[i];
+        m_Manager.m_aLayers.RemoveAll();
+    }
+
     long Undo() { return m_pUndo->DoUndoRedo(1); }
     long Redo() { return m_pUndo->DoUndoRedo(0); }
 
@@ -138,6 +172,7 @@ protected:
     CScopedFakeStickerMaker m_StickerMaker;
     CScopedFakeTextMaker m_TextMaker;
     CFakeCanvas m_Canvas;
+    CFakeRenderer m_Renderer;
     CLayerManager m_Manager;
     std::unique_ptr<CVTLUndoManager> m_pUndo = std::make_unique<CVTLUndoManager>();
 };
@@ -568,6 +603,17 @@ TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstU
              ASSERT_EQ(m.ProtectLayerParamData(2), 0);
              m.m_aLayers[2]->SetLayerOpacity(0.125f);
          }},
+        {"transform layer",
+         [](CLayerManager& m)
+         {
+             CVTLUndoManager* undo = dynamic_cast<CVTLUndoManager*>(CVTLBackboneFace::Current()->UndoManager());
+             ASSERT_EQ(undo->ProtectTransformedLayer(5, Move(false), nullptr), 0);
+             ApplyMove(m, 5, false);
+         }},
+        {"transform sticker", [](CLayerManager& m) { ApplyMove(m, 4, false); }},
+        {"transform group", [](CLayerManager& m) { ApplyMove(m, 3, false); }},
+        {"transform document", [](CLayerManager& m) { ApplyMove(m, -1, false); }},
+        {"transform document rasterised", [](CLayerManager& m) { ApplyMove(m, -1, true); }},
     };
     for (const Case& c : cases)
     {
@@ -598,4 +644,59 @@ TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstU
         (void)original;
     }
 }
+// A transform redone resamples the same layers as the live transform did,
+// converting sticker layers again where it did; undo after it brings the
+// stored layers back once more. (The sticker double keeps no cells of its
+// own in its blocks, so only paint layers are painted here.)
+TEST_F(LayerReplayTest, ATransformRedoneEndsAsWhenItWasApplied)
+{
+    struct Case
+    {
+        const char* m_pName;
+        const char* m_pStack;
+        long m_nIndex;
+        bool m_fRasterise;
+        long m_nLocked; // a layer that keeps its position, -1 none
+    };
+    const Case cases[] = {
+        {"paint layer", "PP", 1, false, -1},
+        {"group", "PMPPH", 4, false, -1},
+        {"group rasterised", "PMPSH", 4, true, -1},
+        {"document", "PSP", -1, false, -1},
+        {"document rasterised", "PSP", -1, true, -1},
+        {"document with a locked layer", "PP", -1, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Restart();
+        Build(c.m_pStack);
+        if (c.m_nLocked >= 0)
+            m_Manager.m_aLayers[c.m_nLocked]->SetPreservePosition(1);
+        const std::string before = State();
+        // A paint layer's own transform is recorded by the canvas, before
+        // the command applies it.
+        if (c.m_nIndex >= 0 && m_Manager.m_aLayers[c.m_nIndex]->LayerType() == CLayerBase::kLayerPaint)
+        {
+            ASSERT_EQ(m_pUndo->ProtectTransformedLayer(c.m_nIndex, Move(c.m_fRasterise), nullptr), 0);
+        }
+        ApplyMove(m_Manager, c.m_nIndex, c.m_fRasterise);
+        const std::string applied = State();
+        ASSERT_NE(applied, before);
+        ASSERT_TRUE(m_pUndo->CanUndo());
+
+        ASSERT_EQ(Undo(), 0);
+        EXPECT_EQ(State(), before);
+        EXPECT_FALSE(m_pUndo->CanUndo());
+        ASSERT_EQ(Redo(), 0);
+        EXPECT_EQ(State(), applied);
+        ASSERT_EQ(Undo(), 0);
+        EXPECT_EQ(State(), before);
+        if (c.m_nLocked >= 0)
+        {
+            EXPECT_EQ(m_UI.CountOf(msgLayerLocked), 0) << "the lock is not announced again";
+        }
+    }
+}
+
 } // namespace
