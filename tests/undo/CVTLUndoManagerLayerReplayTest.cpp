@@ -420,6 +420,95 @@ TEST_F(LayerReplayTest, AResizeUndoWhoseCanvasCannotTakeTheSizeLeavesTheLayers)
     m_Backbone.m_pProjectInfo = nullptr;
 }
 
+// Whatever follows the document's size follows it through undo and redo:
+// the project info, the undo buffers, the interface (told with the project)
+// and the reference panels, with the window's redraw held meanwhile.
+TEST_F(LayerReplayTest, AResizeReplayTakesTheProjectTheBuffersAndThePanelsAlong)
+{
+    Build("PP");
+    CFakePaintSymmetryManager symmetry;
+    m_Backbone.m_pSymmetry = &symmetry;
+    symmetry.m_ptCentre = gCRPoint(0.5f, 0.25f);
+    CProjectInfo project(kSide, kSide, nullptr);
+    m_Backbone.m_pProjectInfo = &project;
+    SDocResize resize;
+    resize.m_nWidth = 30;
+    resize.m_nHeight = 40;
+    resize.m_fStretch = 1;
+    ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
+    ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+    project.m_nWidth = 30;
+    project.m_nHeight = 40;
+    ASSERT_EQ(m_pUndo->ResizeBuffers(30, 40), 0);
+    const auto blocks = [this] {
+        return std::make_pair(int(m_pUndo->m_imBlockMap->GetWidth()), int(m_pUndo->m_imBlockMap->GetHeight()));
+    };
+    const auto toldWith = [this](const CProjectInfo& p) {
+        const auto told = m_UI.RequestsOf(msgCreateProject);
+        return !told.empty() && told.back().m_nValue == int64_t(reinterpret_cast<intptr_t>(&p));
+    };
+
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(project.m_nWidth, kSide);
+    EXPECT_EQ(project.m_nHeight, kSide);
+    EXPECT_EQ(blocks(), std::make_pair(2, 2));
+    EXPECT_EQ(m_UI.CountOf(msgCreateProject), 1);
+    EXPECT_TRUE(toldWith(project));
+    EXPECT_EQ(m_Canvas.m_nReferencesResized, 1);
+    EXPECT_EQ(m_Canvas.m_aRedrawPrevented, (std::vector<long>{1, 0}));
+    // Stretched, the centre keeps its place relative to the document.
+    EXPECT_EQ(symmetry.m_ptCentre.x, 0.5f);
+    EXPECT_EQ(symmetry.m_ptCentre.y, 0.25f);
+
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(project.m_nWidth, 30);
+    EXPECT_EQ(project.m_nHeight, 40);
+    EXPECT_EQ(blocks(), std::make_pair(2, 3));
+    EXPECT_EQ(m_UI.CountOf(msgCreateProject), 2);
+    EXPECT_TRUE(toldWith(project));
+    EXPECT_GT(m_UI.CountOf(msgDocumentGeometryChanged), 0);
+
+    // A redo the canvas refuses leaves the project at the size the
+    // document kept.
+    ASSERT_EQ(Undo(), 0);
+    m_Canvas.m_nResizeResult = 5;
+    EXPECT_EQ(Redo(), 5);
+    EXPECT_EQ(project.m_nWidth, kSide);
+    EXPECT_EQ(project.m_nHeight, kSide);
+    EXPECT_EQ(blocks(), std::make_pair(2, 2));
+    m_Backbone.m_pProjectInfo = nullptr;
+    m_Backbone.m_pSymmetry = nullptr;
+}
+
+// A quarter turn undone or redone swaps the document's sides: the project
+// and the buffers follow, so strokes over the whole turned document are
+// still protected.
+TEST_F(LayerReplayTest, AReplayedQuarterTurnTakesTheProjectAndTheBuffersAlong)
+{
+    Build("P");
+    m_Canvas.m_nWidth = 20;
+    m_Canvas.m_nHeight = 40;
+    m_Canvas.m_fTurnSwapsSize = 1;
+    CProjectInfo project(20, 40, nullptr);
+    m_Backbone.m_pProjectInfo = &project;
+    ASSERT_EQ(m_pUndo->ProtectRotatedDocument(1), 0);
+    // The turn as the backbone makes it.
+    std::swap(m_Canvas.m_nWidth, m_Canvas.m_nHeight);
+    std::swap(project.m_nWidth, project.m_nHeight);
+    ASSERT_EQ(m_pUndo->ResizeBuffers(40, 20), 0);
+
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(std::make_pair(project.m_nWidth, project.m_nHeight), std::make_pair(20, 40));
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetWidth(), 2);
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetHeight(), 3);
+    EXPECT_EQ(m_UI.CountOf(msgCreateProject), 1);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(std::make_pair(project.m_nWidth, project.m_nHeight), std::make_pair(40, 20));
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetWidth(), 3);
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetHeight(), 2);
+    m_Backbone.m_pProjectInfo = nullptr;
+}
+
 TEST_F(LayerReplayTest, SymmetrySettingsSwapWithTheRecordBothWays)
 {
     Build("P");
@@ -488,6 +577,7 @@ TEST_F(LayerReplayTest, StencilPlacementsSwapWithTheRecordAndComeBackShown)
     second.m_rPlacement = 6.0f;
     second.m_fRemembered = 1;
     ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(m_Canvas.m_aRedrawPrevented, (std::vector<long>{1, 0})) << "every stencil swapped in one redraw";
     EXPECT_EQ(first.m_rPlacement, 1.0f);
     EXPECT_EQ(second.m_rPlacement, 2.0f);
     EXPECT_EQ(second.m_fVisible, 1) << "a stencil hidden for a while is shown again";
@@ -517,6 +607,7 @@ TEST_F(LayerReplayTest, DeletedAndLoadedStencilsComeBackWithTheirIdsAndGoAgain)
     ASSERT_EQ(m_pUndo->ProtectFrisketTransform(nullptr, 1), 0);
     friskets.m_aFriskets.clear();
     ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(m_Canvas.m_aRedrawPrevented, (std::vector<long>{1, 0})) << "every stencil made in one redraw";
     ASSERT_EQ(friskets.m_aMade.size(), 2u);
     EXPECT_EQ(friskets.m_aMade[0]->UniqueID(), 7u);
     EXPECT_EQ(friskets.m_aMade[0]->m_rPlacement, 1.5f);
