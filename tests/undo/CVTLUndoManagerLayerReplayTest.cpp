@@ -57,6 +57,12 @@ std::string CellOf(CLayerBase* layer, int32_t x, int32_t y)
     return Show(cell ? *cell : CPaintCell{});
 }
 
+// The history the backbone holds.
+CVTLUndoManager* History()
+{
+    return dynamic_cast<CVTLUndoManager*>(CVTLBackboneFace::Current()->UndoManager());
+}
+
 // A move by (3, 2) cells.
 CDynamicTransformInfo Move(bool rasterise)
 {
@@ -705,6 +711,62 @@ TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstU
         {"transform group", [](CLayerManager& m) { ApplyMove(m, 3, false); }},
         {"transform document", [](CLayerManager& m) { ApplyMove(m, -1, false); }},
         {"transform document rasterised", [](CLayerManager& m) { ApplyMove(m, -1, true); }},
+        {"add with content",
+         [](CLayerManager& m)
+         {
+             // Pasted: the new layer is the active one.
+             ASSERT_EQ(m.AddLayerNoUndo(7, CLayerBase::kLayerPaint), 0);
+             m.SetActiveLayer(7);
+             Paint(dynamic_cast<CLayer*>(m.Layer(7))->PaintCellMap(), gCRect(0, 0, kSide, kSide), 30);
+             ASSERT_EQ(History()->LayerAddedComplex(m.Layer(7), 7), 0);
+         }},
+        // The marker records go with the change after them.
+        {"added by itself, then changed",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(m.AddLayerNoUndo(7, CLayerBase::kLayerPaint), 0);
+             m.SetActiveLayer(7);
+             ASSERT_EQ(History()->LayerAutoAdded(7, CLayerBase::kLayerPaint), 0);
+             ASSERT_EQ(m.ProtectLayerParamData(7), 0);
+             m.m_aLayers[7]->SetLayerOpacity(0.25f);
+         }},
+        {"type fixed, then changed",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(History()->ProtectLayerExUndefined(5, CLayerBase::kLayerPaint), 0);
+             ASSERT_EQ(m.ProtectLayerParamData(5), 0);
+             m.m_aLayers[5]->SetLayerOpacity(0.25f);
+         }},
+        {"marked before a clear, then changed",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(History()->ProtectLayerNextOpIndeterminate(5, CLayerBase::kLayerPaint), 0);
+             ASSERT_EQ(m.ProtectLayerParamData(5), 0);
+             m.m_aLayers[5]->SetLayerOpacity(0.25f);
+         }},
+        {"resize",
+         [](CLayerManager& m)
+         {
+             SDocResize resize;
+             resize.m_nWidth = 30;
+             resize.m_nHeight = 24;
+             resize.m_ptOffset = gCPoint(4, 2);
+             ASSERT_EQ(History()->ProtectResizedDocument(m.m_aLayers, resize, nullptr), 0);
+             ASSERT_EQ(m.m_pCanvas->ResizeDocument(&resize, 0), 0);
+         }},
+        {"adjustment",
+         [](CLayerManager& m)
+         {
+             const int32_t amount = 7;
+             ASSERT_EQ(History()->ProtectAdjustedLayer(5, m.Layer(5), 0xFF00ABCDu, &amount, 4), 0);
+             Paint(dynamic_cast<CLayer*>(m.Layer(5))->PaintCellMap(), gCRect(0, 0, kSide, kSide), 50);
+         }},
+        {"sticker converted",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(History()->ProtectConvertLayerToPaint(4), 0);
+             ASSERT_EQ(m.ConvertOtherToPaintLayer(4), 0);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -732,9 +794,11 @@ TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstU
         const auto stack = [](const std::string& state) { return state.substr(0, state.rfind("active")); };
         EXPECT_EQ(c.m_fSameActive ? again : stack(again), c.m_fSameActive ? undone : stack(undone))
             << original << "\n" << redone;
-        (void)original;
+        // The first undo already gave every layer back as it was.
+        EXPECT_EQ(stack(undone), stack(original));
     }
 }
+
 // A transform redone resamples the same layers as the live transform did,
 // converting sticker layers again where it did; undo after it brings the
 // stored layers back once more. (The sticker double keeps no cells of its
