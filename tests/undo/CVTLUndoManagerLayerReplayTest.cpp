@@ -515,6 +515,22 @@ TEST_F(LayerReplayTest, AReplayedQuarterTurnTakesTheProjectAndTheBuffersAlong)
     m_Backbone.m_pProjectInfo = nullptr;
 }
 
+TEST_F(LayerReplayTest, AnAdjustmentUndoesFromTheStoredLayerAndRedoesThroughItsMessage)
+{
+    Build("PP");
+    const std::string before = State();
+    const int32_t amount = 0x1234;
+    ASSERT_EQ(m_pUndo->ProtectAdjustedLayer(1, m_Manager.m_aLayers[1], 0xFF00ABCDu, &amount, 4), 0);
+    Paint(dynamic_cast<CLayer*>(m_Manager.m_aLayers[1])->PaintCellMap(), gCRect(0, 0, kSide, kSide), 50);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(m_Backbone.CountOf(0xFF00ABCDu), 0);
+    ASSERT_EQ(Redo(), 0);
+    const auto sent = m_Backbone.RequestsOf(0xFF00ABCDu);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].m_nValue, 4) << "the stored data's length";
+}
+
 TEST_F(LayerReplayTest, SymmetrySettingsSwapWithTheRecordBothWays)
 {
     Build("P");
