@@ -335,9 +335,10 @@ private:
     // The layer at the index becomes a paint layer whose type a tool may
     // still fix (a layer of another type is replaced by a fresh one).
     void MakeUnfixedPaintLayer(long index);
-    // A new layer of the type in place of the layer at the index, the
-    // active index kept; 0 or the error of making it (the old one then
-    // gone, as the stack cannot hold both at one index).
+    // A new layer of the type in place of the layer at the index (made
+    // active while it goes in when `activate` is set), the active index
+    // kept; 0 or the error of making it (the old one then gone, as the
+    // stack cannot hold both at one index).
     [[nodiscard]] long ReplaceWithNewLayer(long index, long type, long activate);
     // 0xFF001001 with 1 to the backbone: the layer list and view follow.
     void LayerChanged();

@@ -772,8 +772,7 @@ long CVTLUndoManager::ReplaceWithNewLayer(long index, long type, long activate)
     const long active = ClampIndex(layers->m_nActiveLayer, layers->m_aLayers.GetSize());
     layers->DeleteLayerNoUndo(index);
     const long r = layers->AddNewLayer(activate, 0, type, index, 0);
-    if (!activate || r != 0)
-        layers->SetActiveLayer(active);
+    layers->SetActiveLayer(active);
     return r;
 }
 
@@ -787,12 +786,7 @@ void CVTLUndoManager::MakeUnfixedPaintLayer(long index)
         return;
     if (layer->LayerType() != CLayerBase::kLayerPaint)
     {
-        const long active = ClampIndex(layers->m_nActiveLayer, layers->m_aLayers.GetSize());
-        layers->DeleteLayerNoUndo(index);
-        if (layers->AddNewLayer(1, 0, CLayerBase::kLayerPaint, index, 0) == 0)
-            if (CLayerBase* added = layers->Layer(index))
-                added->SetLayerTypeUnfixed(1);
-        layers->SetActiveLayer(active);
+        (void)ReplaceWithNewLayer(index, CLayerBase::kLayerPaint, 1); // one that cannot be made leaves none to mark
         (void)SetUIData(msgCanvasRefresh, this, 1); // a notice
     }
     if (CLayerBase* now = layers->Layer(index))

@@ -282,6 +282,33 @@ TEST_F(LayerReplayTest, RedoOfATypeFixedRecordWhoseLayerHasTheTypeFixesItAndRedo
     EXPECT_FALSE(m_pUndo->CanRedo());
 }
 
+// A layer a tool made a sticker layer goes back to an unfixed paint layer
+// with the change after it, and comes back a sticker layer on redo; the
+// active layer stays where it was.
+TEST_F(LayerReplayTest, UndoingATypeFixedAsStickersGivesBackAnUnfixedPaintLayer)
+{
+    Build("PP");
+    m_Manager.SetActiveLayer(0);
+    m_Manager.m_aLayers[1]->SetLayerTypeUnfixed(1);
+    ASSERT_EQ(m_pUndo->ProtectLayerExUndefined(1, CLayerBase::kLayerSticker), 0);
+    ASSERT_EQ(m_Manager.ReplaceLayerWithType(1, CLayerBase::kLayerSticker), 0);
+    ASSERT_EQ(m_Manager.ProtectLayerParamData(1), 0);
+    m_Manager.m_aLayers[1]->SetLayerOpacity(0.5f);
+
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_FALSE(m_pUndo->CanUndo());
+    EXPECT_EQ(m_Manager.m_aLayers[1]->LayerType(), CLayerBase::kLayerPaint);
+    EXPECT_NE(m_Manager.m_aLayers[1]->IsLayerTypeUnfixed(), 0);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 0);
+    EXPECT_GT(m_UI.CountOf(msgCanvasRefresh), 0) << "the layer list shows the new layer";
+
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_FALSE(m_pUndo->CanRedo());
+    EXPECT_EQ(m_Manager.m_aLayers[1]->LayerType(), CLayerBase::kLayerSticker);
+    EXPECT_FLOAT_EQ(m_Manager.m_aLayers[1]->LayerOpacity(), 0.5f);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 0);
+}
+
 TEST_F(LayerReplayTest, AQuarterTurnRecordedWithDirectionZeroUndoesWithOneAndRedoesWithZero)
 {
     Build("P");
