@@ -1239,6 +1239,10 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
     case kConverted:
         if (undo)
         {
+            // The deletion would take whichever layer is nearest: a record
+            // naming no layer changes nothing.
+            if (value < 0 || value >= count)
+                return 0;
             layers->DeleteLayerNoUndo(value);
             if (long r = layers->AddLayerNoUndo(value, extra))
                 return r;

@@ -309,6 +309,18 @@ TEST_F(LayerReplayTest, UndoingATypeFixedAsStickersGivesBackAnUnfixedPaintLayer)
     EXPECT_EQ(m_Manager.m_nActiveLayer, 0);
 }
 
+TEST_F(LayerReplayTest, UndoingAConversionWhoseLayerIsGoneLeavesTheOthers)
+{
+    Build("PS");
+    ASSERT_EQ(m_pUndo->ProtectConvertLayerToPaint(1), 0);
+    ASSERT_EQ(m_Manager.ConvertOtherToPaintLayer(1), 0);
+    // The converted layer went behind the history's back.
+    m_Manager.DeleteLayerNoUndo(1);
+    const std::string before = State();
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(State(), before);
+}
+
 TEST_F(LayerReplayTest, AQuarterTurnRecordedWithDirectionZeroUndoesWithOneAndRedoesWithZero)
 {
     Build("P");
