@@ -181,6 +181,17 @@ int32_t FrisketCount(gCCmdTarget& target)
     return CVTLUndoManager::BlockRestoreLayer(layers.Layer(at), stream, progress);
 }
 
+// Deletes the layer at the index when there is one; false when there is
+// none. The stack's own deletion would take the nearest layer instead, which
+// no record names.
+bool DeleteNamedLayer(CLayerManager& layers, long index)
+{
+    if (index < 0 || index >= layers.m_aLayers.GetSize())
+        return false;
+    layers.DeleteLayerNoUndo(index);
+    return true;
+}
+
 // The application window does not redraw while one lives.
 class CAppRedrawPrevented
 {
@@ -817,7 +828,8 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
                 m_fLayerAddSkipped = 1;
                 return 0;
             }
-            layers->DeleteLayerNoUndo(value);
+            if (!DeleteNamedLayer(*layers, value))
+                return 0;
             (void)layers->FindClosestPaintLayer(activeClamped(), 1); // the layer found is made active
             LayerChanged();
             // An addition with content leaves the flag as it was.
@@ -912,7 +924,8 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             m_fLayerAddSkipped = 1;
             return 0;
         }
-        layers->DeleteLayerNoUndo(value);
+        if (!DeleteNamedLayer(*layers, value))
+            return 0;
         layers->SetActiveLayer(activeClamped());
         (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
         LayerChanged();
@@ -994,11 +1007,8 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             return r;
         if (undo)
         {
-            if (count >= 1)
-            {
-                layers->DeleteLayerNoUndo(long(prop.m_nValue));
+            if (DeleteNamedLayer(*layers, long(prop.m_nValue)))
                 LayerChanged();
-            }
         }
         else
             layers->CopyLayer(&prop, 0);
@@ -1239,11 +1249,9 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
     case kConverted:
         if (undo)
         {
-            // The deletion would take whichever layer is nearest: a record
-            // naming no layer changes nothing.
-            if (value < 0 || value >= count)
+            // A record naming no layer changes nothing.
+            if (!DeleteNamedLayer(*layers, value))
                 return 0;
-            layers->DeleteLayerNoUndo(value);
             if (long r = layers->AddLayerNoUndo(value, extra))
                 return r;
             gCProgress progress(100, gCString(), 0);

@@ -309,16 +309,64 @@ TEST_F(LayerReplayTest, UndoingATypeFixedAsStickersGivesBackAnUnfixedPaintLayer)
     EXPECT_EQ(m_Manager.m_nActiveLayer, 0);
 }
 
-TEST_F(LayerReplayTest, UndoingAConversionWhoseLayerIsGoneLeavesTheOthers)
+// A record whose layer went behind the history's back deletes no other
+// layer in its place (the stack's deletion would take the nearest one).
+TEST_F(LayerReplayTest, AStepWhoseLayerIsGoneLeavesTheOthers)
 {
-    Build("PS");
-    ASSERT_EQ(m_pUndo->ProtectConvertLayerToPaint(1), 0);
-    ASSERT_EQ(m_Manager.ConvertOtherToPaintLayer(1), 0);
-    // The converted layer went behind the history's back.
-    m_Manager.DeleteLayerNoUndo(1);
-    const std::string before = State();
-    ASSERT_EQ(Undo(), 0);
-    EXPECT_EQ(State(), before);
+    struct Case
+    {
+        const char* m_pName;
+        const char* m_pStack;
+        // Records the change and takes its layer away; true when the step
+        // to test is a redo (the change is then undone first).
+        bool (*m_pPrepare)(CLayerManager&, CVTLUndoManager&);
+    };
+    const Case cases[] = {
+        {"conversion undone", "PS",
+         [](CLayerManager& m, CVTLUndoManager& h)
+         {
+             EXPECT_EQ(h.ProtectConvertLayerToPaint(1), 0);
+             EXPECT_EQ(m.ConvertOtherToPaintLayer(1), 0);
+             m.DeleteLayerNoUndo(1);
+             return false;
+         }},
+        {"addition undone", "PP",
+         [](CLayerManager& m, CVTLUndoManager&)
+         {
+             EXPECT_EQ(m.AddNewLayer(1, 1, CLayerBase::kLayerPaint, 2, 0), 0);
+             m.DeleteLayerNoUndo(2);
+             return false;
+         }},
+        {"copy undone", "PP",
+         [](CLayerManager& m, CVTLUndoManager&)
+         {
+             SLayerProp p;
+             p.m_nLayer = 0;
+             p.m_nValue = 2;
+             m.CopyLayer(&p, 1);
+             EXPECT_EQ(m.m_aLayers.GetSize(), 3);
+             m.DeleteLayerNoUndo(2);
+             return false;
+         }},
+        {"deletion redone", "PPP",
+         [](CLayerManager& m, CVTLUndoManager& h)
+         {
+             EXPECT_EQ(m.DeleteLayer(2), 0);
+             EXPECT_EQ(h.DoUndoRedo(1), 0);
+             m.DeleteLayerNoUndo(2);
+             return true;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Restart();
+        Build(c.m_pStack);
+        const bool redo = c.m_pPrepare(m_Manager, *m_pUndo);
+        const std::string before = State();
+        ASSERT_EQ(redo ? Redo() : Undo(), 0);
+        EXPECT_EQ(State(), before);
+    }
 }
 
 TEST_F(LayerReplayTest, AQuarterTurnRecordedWithDirectionZeroUndoesWithOneAndRedoesWithZero)
