@@ -167,18 +167,42 @@ int32_t FrisketCount(gCCmdTarget& target)
         return 16;
     return 0;
 }
-// The next stored block as a new layer of its stored kind at the index;
-// `ended` is set, and nothing done, when no block of a known kind follows.
+// One stored block into the layer. A block whose frame was sound leaves the
+// stream at its end whatever the layer made of it (`inStep` set), so the
+// replay goes on with what follows it; after a broken frame it cannot.
+[[nodiscard]] long RestoreBlockInStep(CLayerBase* layer, gCStream& stream, gCProgress* progress, bool& inStep)
+{
+    inStep = false;
+    const int64_t start = stream.GetFilePos();
+    uint32_t marker = 0;
+    int64_t length = 0;
+    const bool framed = stream.ReadUint32(marker) == 0 && stream.ReadInt64(length) == 0 &&
+                        marker == CVTLUndoManager::kLayerBlockMarker && length >= 0 &&
+                        length <= stream.Length() - stream.GetFilePos();
+    const int64_t end = stream.GetFilePos() + length;
+    if (long r = stream.SetFilePos(start))
+        return r;
+    const long result = CVTLUndoManager::BlockRestoreLayer(layer, stream, progress);
+    inStep = layer && framed && stream.GetFilePos() == end;
+    return result;
+}
+
+// The next stored block as a new layer of its stored kind at the index.
+// `ended` is set when the replay cannot go on: no block of a known kind
+// follows (nothing is done then), or the block was not read to its end.
 [[nodiscard]] long InsertStoredLayer(CLayerManager& layers, long at, gCStream& stream, gCProgress* progress,
                                      bool& ended)
 {
     const long type = CVTLUndoManager::GetRestoreLayerType(stream, 1);
-    ended = type < 0;
-    if (ended)
+    ended = true;
+    if (type < 0)
         return 0;
     if (long r = layers.AddLayerNoUndo(at, type))
         return r;
-    return CVTLUndoManager::BlockRestoreLayer(layers.Layer(at), stream, progress);
+    bool inStep = false;
+    const long result = RestoreBlockInStep(layers.Layer(at), stream, progress, inStep);
+    ended = !inStep;
+    return result;
 }
 
 // Deletes the layer at the index when there is one; false when there is
@@ -269,51 +293,58 @@ long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
     CAppRedrawPrevented prevented(*m_pCanvas);
     long result = m_pCanvas->ResizeBase(width, height);
     const bool based = result == 0;
+    // A damaged layer block is reported and the replay goes on while the
+    // stream stays in step with the record.
+    bool inStep = based;
     if (based)
     {
-        for (long i = 0; i < long(stored) && result == 0; ++i)
+        for (long i = 0; i < long(stored) && inStep; ++i)
         {
             CLayerBase* layer = i < n ? layers->Layer(i) : nullptr;
             // A layer that cannot take the size (or is not there) leaves its
             // block unread; the blocks after it still land on their layers.
+            long r = 0;
             if (layer && layer->SetSize(width, height) == 0)
-                result = BlockRestoreLayer(layer, stream, &progress);
+                r = RestoreBlockInStep(layer, stream, &progress, inStep);
             else
-                result = SkipLayerBlock(stream);
+                inStep = (r = SkipLayerBlock(stream)) == 0;
+            if (result == 0)
+                result = r;
             (void)progress.Advance(1); // the layers are restored whether it is cancelled or not
         }
-        if (result == 0)
+        if (inStep)
         {
             // The paper's placement comes back exactly as it was.
             float x = 0, y = 0, scale = 1.0f;
-            result = stream.ReadReal(x);
-            if (result == 0)
-                result = stream.ReadReal(y);
-            if (result == 0)
+            long r = stream.ReadReal(x);
+            if (r == 0)
+                r = stream.ReadReal(y);
+            if (r == 0)
             {
                 layers->m_ptPaperTextureOffset = gCRPoint(x, y);
                 if (stream.ReadReal(scale) != 0)
                     scale = 1.0f;
                 layers->m_rPaperTextureScale = scale;
             }
-        }
-        if (result == 0)
-        {
             CColouredPaperInfo paper;
-            result = layers->ColourPaperBitmapInfo(&paper, 0, 0);
-            float x = 0, y = 0, scale = 0;
-            if (result == 0)
-                result = stream.ReadReal(x);
-            if (result == 0)
-                result = stream.ReadReal(y);
-            if (result == 0)
-                result = stream.ReadReal(scale);
-            if (result == 0)
+            if (r == 0)
+                r = layers->ColourPaperBitmapInfo(&paper, 0, 0);
+            float cx = 0, cy = 0, cscale = 0;
+            if (r == 0)
+                r = stream.ReadReal(cx);
+            if (r == 0)
+                r = stream.ReadReal(cy);
+            if (r == 0)
+                r = stream.ReadReal(cscale);
+            if (r == 0)
             {
-                paper.m_ptOffset = gCRPoint(x, y);
-                paper.m_rScale = scale;
-                result = layers->ColourPaperBitmapInfo(&paper, 1, 0);
+                paper.m_ptOffset = gCRPoint(cx, cy);
+                paper.m_rScale = cscale;
+                r = layers->ColourPaperBitmapInfo(&paper, 1, 0);
             }
+            inStep = r == 0;
+            if (result == 0)
+                result = r;
         }
         m_pCanvas->TellReferencesResized();
     }
@@ -326,15 +357,17 @@ long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
     const long buffers = FollowDocumentSize(nowWidth, nowHeight);
     LayerChanged();
     const long mask = layers->ResizeTempMaskLayer(nowWidth, nowHeight);
-    const long followed = buffers != 0 ? buffers : mask;
-    if (!based || result != 0)
-        return result != 0 ? result : followed;
+    long followed = buffers != 0 ? buffers : mask;
+    if (result != 0)
+        followed = result;
+    if (!inStep)
+        return followed;
 
     // Stencils come back through the interface, which holds them; without
     // any stored the selection mask follows at once.
     int32_t stencils = 0;
     if (long r = stream.ReadInt32(stencils))
-        return r;
+        return followed != 0 ? followed : r;
     const int32_t present = FrisketCount(*this);
     // Each stored state is as long as its stencil's current one; a stencil
     // that is gone leaves the rest of the record unreadable.
@@ -349,8 +382,8 @@ long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
         if (RestoreFrisket(id, stream, scratch) != 0)
             return followed;
     }
-    result = ReplayResizeMask(stream);
-    return result != 0 ? result : followed;
+    const long masked = ReplayResizeMask(stream);
+    return followed != 0 ? followed : masked;
 }
 
 long CVTLUndoManager::FollowDocumentSize(int32_t width, int32_t height)
@@ -1063,10 +1096,14 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             layers->DeleteLayerNoUndo(0);
             gCProgress progress(100, gCString(), 0);
             long result = 0;
+            // A damaged block is reported; the layers after it still come
+            // back while the stream stays in step.
             bool ended = false;
-            for (uint32_t i = 0; i < stored && result == 0 && !ended; ++i)
+            for (uint32_t i = 0; i < stored && !ended; ++i)
             {
-                result = InsertStoredLayer(*layers, long(i), stream, &progress, ended);
+                const long r = InsertStoredLayer(*layers, long(i), stream, &progress, ended);
+                if (result == 0)
+                    result = r;
                 (void)progress.Advance(1); // the layers are restored whether it is cancelled or not
             }
             layers->RebuildLayerGroupInfo();
@@ -1098,8 +1135,9 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
         gCProgress progress(100, gCString(), 0);
         long result = 0;
         bool ended = false;
-        for (long i = third; i <= first && i - third < long(stored) && result == 0 && !ended; ++i)
-            result = InsertStoredLayer(*layers, i, stream, &progress, ended);
+        for (long i = third; i <= first && i - third < long(stored) && !ended; ++i)
+            if (const long r = InsertStoredLayer(*layers, i, stream, &progress, ended); result == 0)
+                result = r;
         layers->RebuildLayerGroupInfo();
         LayerChanged();
         return result;
@@ -1208,8 +1246,9 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
         gCProgress progress(100, gCString(), 0);
         long result = 0;
         bool ended = false;
-        for (uint32_t k = 0; k < stored && result == 0 && !ended; ++k)
-            result = InsertStoredLayer(*layers, at, stream, &progress, ended);
+        for (uint32_t k = 0; k < stored && !ended; ++k)
+            if (const long r = InsertStoredLayer(*layers, at, stream, &progress, ended); result == 0)
+                result = r;
         layers->RebuildLayerGroupInfo();
         (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
         LayerChanged();

@@ -63,6 +63,13 @@ CVTLUndoManager* History()
     return dynamic_cast<CVTLUndoManager*>(CVTLBackboneFace::Current()->UndoManager());
 }
 
+// A paint layer that cannot read a stored block back.
+class CUnreadableLayer : public CLayer
+{
+public:
+    long LoadLayerData(gCStream*, int64_t, gCProgress*) override { return 16; }
+};
+
 // A move by (3, 2) cells.
 CDynamicTransformInfo Move(bool rasterise)
 {
@@ -616,6 +623,32 @@ TEST_F(LayerReplayTest, AnAdjustmentUndoesFromTheStoredLayerAndRedoesThroughItsM
     const auto sent = m_Backbone.RequestsOf(0xFF00ABCDu);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].m_nValue, 4) << "the stored data's length";
+}
+
+// A layer that cannot read its block is reported; the layers after it, the
+// paper and the rest of the record still come back.
+TEST_F(LayerReplayTest, AResizeUndoGoesOnPastALayerThatCannotReadItsBlock)
+{
+    Build("PP");
+    m_Manager.m_ptPaperTextureOffset = gCRPoint(1.5f, 2.5f);
+    const std::string upper = CellOf(m_Manager.m_aLayers[1], 3, 5);
+    SDocResize resize;
+    resize.m_nWidth = 30;
+    resize.m_nHeight = 30;
+    resize.m_ptOffset = gCPoint(5, 5);
+    ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
+    ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+    auto* unreadable = new CUnreadableLayer;
+    unreadable->SetLayerType(CLayerBase::kLayerPaint);
+    ASSERT_EQ(unreadable->SetSize(30, 30), 0);
+    delete m_Manager.m_aLayers[0];
+    ASSERT_EQ(m_Manager.m_aLayers.SetAt(0, unreadable), 0);
+
+    EXPECT_EQ(Undo(), 16);
+    EXPECT_EQ(m_Manager.m_aLayers[1]->Width(), kSide);
+    EXPECT_EQ(CellOf(m_Manager.m_aLayers[1], 3, 5), upper);
+    EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.x, 1.5f);
+    EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.y, 2.5f);
 }
 
 TEST_F(LayerReplayTest, SymmetrySettingsSwapWithTheRecordBothWays)
