@@ -311,7 +311,8 @@ private:
     // layer at all ends the step (`endStep` set, no closing work).
     [[nodiscard]] long ReplayTransform(gCStream& stream, long undo, bool& endStep);
     // One layer of a transform record; `stop` set when the layer is gone or
-    // could not get its old kind back (nothing read then).
+    // could not get its old kind back (nothing read then), or when its
+    // block was not read to its end.
     [[nodiscard]] long RestoreTransformedLayer(long index, bool convert, gCStream& stream, gCProgress* progress,
                                                bool& stop);
     // The symmetry settings swapped with the record's, both ways alike.

@@ -476,7 +476,10 @@ long CVTLUndoManager::RestoreTransformedLayer(long index, bool convert, gCStream
             return 0;
         }
     }
-    return BlockRestoreLayer(layers->Layer(index), stream, progress);
+    bool inStep = false;
+    const long result = RestoreBlockInStep(layers->Layer(index), stream, progress, inStep);
+    stop = !inStep;
+    return result;
 }
 
 long CVTLUndoManager::ReplayTransform(gCStream& stream, long undo, bool& endStep)
@@ -504,9 +507,10 @@ long CVTLUndoManager::ReplayTransform(gCStream& stream, long undo, bool& endStep
     {
         gCProgress progress(100, gCString(), 0);
         bool stop = false;
-        for (long k = 0; k < n && result == 0 && !stop; ++k)
+        for (long k = 0; k < n && !stop; ++k)
         {
-            result = RestoreTransformedLayer(indexOf(k), convert, stream, &progress, stop);
+            if (const long r = RestoreTransformedLayer(indexOf(k), convert, stream, &progress, stop); result == 0)
+                result = r;
             (void)progress.Advance(1); // restored whether it is cancelled or not
         }
         layers->RebuildLayerGroupInfo();

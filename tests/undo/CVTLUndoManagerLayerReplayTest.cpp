@@ -625,30 +625,42 @@ TEST_F(LayerReplayTest, AnAdjustmentUndoesFromTheStoredLayerAndRedoesThroughItsM
     EXPECT_EQ(sent[0].m_nValue, 4) << "the stored data's length";
 }
 
-// A layer that cannot read its block is reported; the layers after it, the
-// paper and the rest of the record still come back.
-TEST_F(LayerReplayTest, AResizeUndoGoesOnPastALayerThatCannotReadItsBlock)
+// A layer that cannot read its block is reported; the layers after it (and
+// for a resize the paper) still come back.
+TEST_F(LayerReplayTest, AnUndoGoesOnPastALayerThatCannotReadItsBlock)
 {
-    Build("PP");
-    m_Manager.m_ptPaperTextureOffset = gCRPoint(1.5f, 2.5f);
-    const std::string upper = CellOf(m_Manager.m_aLayers[1], 3, 5);
-    SDocResize resize;
-    resize.m_nWidth = 30;
-    resize.m_nHeight = 30;
-    resize.m_ptOffset = gCPoint(5, 5);
-    ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
-    ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
-    auto* unreadable = new CUnreadableLayer;
-    unreadable->SetLayerType(CLayerBase::kLayerPaint);
-    ASSERT_EQ(unreadable->SetSize(30, 30), 0);
-    delete m_Manager.m_aLayers[0];
-    ASSERT_EQ(m_Manager.m_aLayers.SetAt(0, unreadable), 0);
+    for (const bool resizing : {true, false})
+    {
+        SCOPED_TRACE(resizing ? "resize" : "document transform");
+        Restart();
+        Build("PP");
+        m_Manager.m_ptPaperTextureOffset = gCRPoint(1.5f, 2.5f);
+        const std::string upper = CellOf(m_Manager.m_aLayers[1], 3, 5);
+        int32_t side = kSide;
+        if (resizing)
+        {
+            SDocResize resize;
+            resize.m_nWidth = side = 30;
+            resize.m_nHeight = 30;
+            resize.m_ptOffset = gCPoint(5, 5);
+            ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
+            ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+        }
+        else
+            ApplyMove(m_Manager, -1, false);
+        ASSERT_NE(CellOf(m_Manager.m_aLayers[1], 3, 5), upper);
+        auto* unreadable = new CUnreadableLayer;
+        unreadable->SetLayerType(CLayerBase::kLayerPaint);
+        ASSERT_EQ(unreadable->SetSize(side, side), 0);
+        delete m_Manager.m_aLayers[0];
+        ASSERT_EQ(m_Manager.m_aLayers.SetAt(0, unreadable), 0);
 
-    EXPECT_EQ(Undo(), 16);
-    EXPECT_EQ(m_Manager.m_aLayers[1]->Width(), kSide);
-    EXPECT_EQ(CellOf(m_Manager.m_aLayers[1], 3, 5), upper);
-    EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.x, 1.5f);
-    EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.y, 2.5f);
+        EXPECT_EQ(Undo(), 16);
+        EXPECT_EQ(m_Manager.m_aLayers[1]->Width(), kSide);
+        EXPECT_EQ(CellOf(m_Manager.m_aLayers[1], 3, 5), upper);
+        EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.x, 1.5f);
+        EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.y, 2.5f);
+    }
 }
 
 TEST_F(LayerReplayTest, SymmetrySettingsSwapWithTheRecordBothWays)
