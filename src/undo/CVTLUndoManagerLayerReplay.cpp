@@ -528,7 +528,9 @@ long CVTLUndoManager::ReplayTransform(gCStream& stream, long undo, bool& endStep
         // One layer is done again wherever a selection lies; a group or the
         // whole document within it, as the live transform was.
         const long ignoreSelection = type == kTransformed ? 1 : 0;
-        for (long k = 0; k < n && result == 0; ++k)
+        // The whole document is every layer there is now.
+        const long last = type == kDocumentTransformed ? layers->m_aLayers.GetSize() : n;
+        for (long k = 0; k < last && result == 0; ++k)
         {
             const long index = indexOf(k);
             if (!layers->Layer(index))
@@ -539,7 +541,9 @@ long CVTLUndoManager::ReplayTransform(gCStream& stream, long undo, bool& endStep
             auto* paint = dynamic_cast<CLayer*>(layers->Layer(index));
             // The document's transform passed over locked layers; the layer's
             // own refusal would only announce the lock again.
-            if (result == 0 && paint && !(type == kDocumentTransformed && (paint->LayerLockAll() || paint->PreservePosition())))
+            const bool passedOver =
+                type == kDocumentTransformed && paint && (paint->LayerLockAll() || paint->PreservePosition());
+            if (result == 0 && paint && !passedOver)
                 result = paint->Transform(transform, size, ignoreSelection);
         }
     }
