@@ -417,6 +417,8 @@ public:
     // 24 or 5 when an image or a table cannot be had, with the canvas as it
     // was.
     [[nodiscard]] long ResizeBase(long width, long height) override;
+    void SetAppRedrawPrevented(long prevent) override;
+    void TellReferencesResized() override;
 
     // --- Class-wide ---
     // The backbone's renderer; null without one.
@@ -606,5 +608,4 @@ private:
     void FitViewAfterTurn();
     // The things shown over the painting that follow its size.
     static void HideTransformOverlay();
-    void TellReferencesResized();
 };

@@ -74,6 +74,12 @@ void CCanvas::TellReferencesResized()
             references->UpdateSubCanvasResizeCanvas(this);
 }
 
+void CCanvas::SetAppRedrawPrevented(long prevent)
+{
+    if (CBackdrop* backdrop = AppBackdrop())
+        backdrop->SetRedrawPrevented(prevent);
+}
+
 // ---------------------------------------------------------------------------
 // Importing an image as a layer
 

@@ -82,6 +82,12 @@ public:
     // Only the canvas's own buffers take the size; the layers are the
     // caller's.
     [[nodiscard]] virtual long ResizeBase(long width, long height) = 0;
+    // The application window does not redraw while prevented; the calls
+    // pair up around a batch of changes. Nothing without a window.
+    virtual void SetAppRedrawPrevented(long) {}
+    // The reference panels that show part of this canvas follow its size.
+    // Nothing without an interface.
+    virtual void TellReferencesResized() {}
 
     // --- The painting file ---
     // The composite image the renderer lights the painting into; null

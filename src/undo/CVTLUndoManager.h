@@ -300,14 +300,19 @@ private:
     // The document resize: undo puts the old size and every stored layer
     // back, redo resizes again through the canvas.
     [[nodiscard]] long ReplayResize(gCStream& stream, long undo);
+    // The project info and the undo buffers take the document's size, and
+    // the interface is told; ResizeBuffers' result.
+    [[nodiscard]] long FollowDocumentSize(int32_t width, int32_t height);
     // The selection mask's high bytes exchanged with the stored blocks of a
     // resize record (the record is not rewritten).
     [[nodiscard]] long ReplayResizeMask(gCStream& stream);
     // Transform records: undo gives each layer its stored kind and block
-    // back.
-    [[nodiscard]] long ReplayTransform(gCStream& stream, long undo);
+    // back, redo converts and resamples the layers again. A redo with no
+    // layer at all ends the step (`endStep` set, no closing work).
+    [[nodiscard]] long ReplayTransform(gCStream& stream, long undo, bool& endStep);
     // One layer of a transform record; `stop` set when the layer is gone or
-    // could not get its old kind back (nothing read then).
+    // could not get its old kind back (nothing read then), or when its
+    // block was not read to its end.
     [[nodiscard]] long RestoreTransformedLayer(long index, bool convert, gCStream& stream, gCProgress* progress,
                                                bool& stop);
     // The symmetry settings swapped with the record's, both ways alike.
@@ -331,9 +336,10 @@ private:
     // The layer at the index becomes a paint layer whose type a tool may
     // still fix (a layer of another type is replaced by a fresh one).
     void MakeUnfixedPaintLayer(long index);
-    // A new layer of the type in place of the layer at the index, the
-    // active index kept; 0 or the error of making it (the old one then
-    // gone, as the stack cannot hold both at one index).
+    // A new layer of the type in place of the layer at the index (made
+    // active while it goes in when `activate` is set), the active index
+    // kept; 0 or the error of making it (the old one then gone, as the
+    // stack cannot hold both at one index).
     [[nodiscard]] long ReplaceWithNewLayer(long index, long type, long activate);
     // 0xFF001001 with 1 to the backbone: the layer list and view follow.
     void LayerChanged();

@@ -14,6 +14,7 @@
 #include "CImage16.h"
 #include "CPaintCellMap.h"
 #include "CPaintSymmetryManagerFace.h"
+#include "CProjectInfo.h"
 #include "CSelectionUtilsFace.h"
 #include "CVTLBackdropFace.h"
 #include "CVTLBackboneFace.h"
@@ -130,6 +131,104 @@ namespace
     return 0;
 }
 
+CFrisketWidgetFace* FrisketById(gCCmdTarget& target, uint32_t id)
+{
+    SFrisketById request;
+    request.m_nID = id;
+    (void)target.GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // unanswered: none
+    return request.m_pWidget;
+}
+
+CFrisketWidgetFace* FrisketAt(gCCmdTarget& target, int32_t index)
+{
+    SFrisketAtIndex request;
+    request.m_nIndex = index;
+    (void)target.GetUIData(msgFrisketAtIndex, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as above
+    return request.m_pWidget;
+}
+
+int32_t FrisketCount(gCCmdTarget& target)
+{
+    int32_t count = 0;
+    (void)target.GetUIData(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&count))); // as above
+    return std::max(count, 0);
+}
+
+// The head of a stored stencil block: 16 for another tag or a length
+// beyond the stream; the stream then stands at the block's body.
+[[nodiscard]] long ReadFrisketHead(gCStream& stream, int64_t& length)
+{
+    uint32_t tag = 0;
+    if (long r = stream.ReadUint32(tag))
+        return r;
+    if (long r = stream.ReadInt64(length))
+        return r;
+    if (tag != CFrisketWidgetFace::kBlockTag || length < 0 || length > stream.Length() - stream.GetFilePos())
+        return 16;
+    return 0;
+}
+// One stored block into the layer. A block whose frame was sound leaves the
+// stream at its end whatever the layer made of it (`inStep` set), so the
+// replay goes on with what follows it; after a broken frame it cannot.
+[[nodiscard]] long RestoreBlockInStep(CLayerBase* layer, gCStream& stream, gCProgress* progress, bool& inStep)
+{
+    inStep = false;
+    const int64_t start = stream.GetFilePos();
+    uint32_t marker = 0;
+    int64_t length = 0;
+    const bool framed = stream.ReadUint32(marker) == 0 && stream.ReadInt64(length) == 0 &&
+                        marker == CVTLUndoManager::kLayerBlockMarker && length >= 0 &&
+                        length <= stream.Length() - stream.GetFilePos();
+    const int64_t end = stream.GetFilePos() + length;
+    if (long r = stream.SetFilePos(start))
+        return r;
+    const long result = CVTLUndoManager::BlockRestoreLayer(layer, stream, progress);
+    inStep = layer && framed && stream.GetFilePos() == end;
+    return result;
+}
+
+// The next stored block as a new layer of its stored kind at the index.
+// `ended` is set when the replay cannot go on: no block of a known kind
+// follows (nothing is done then), or the block was not read to its end.
+[[nodiscard]] long InsertStoredLayer(CLayerManager& layers, long at, gCStream& stream, gCProgress* progress,
+                                     bool& ended)
+{
+    const long type = CVTLUndoManager::GetRestoreLayerType(stream, 1);
+    ended = true;
+    if (type < 0)
+        return 0;
+    if (long r = layers.AddLayerNoUndo(at, type))
+        return r;
+    bool inStep = false;
+    const long result = RestoreBlockInStep(layers.Layer(at), stream, progress, inStep);
+    ended = !inStep;
+    return result;
+}
+
+// Deletes the layer at the index when there is one; false when there is
+// none. The stack's own deletion would take the nearest layer instead, which
+// no record names.
+bool DeleteNamedLayer(CLayerManager& layers, long index)
+{
+    if (index < 0 || index >= layers.m_aLayers.GetSize())
+        return false;
+    layers.DeleteLayerNoUndo(index);
+    return true;
+}
+
+// The application window does not redraw while one lives.
+class CAppRedrawPrevented
+{
+public:
+    explicit CAppRedrawPrevented(CCanvasFace& canvas) : m_Canvas(canvas) { m_Canvas.SetAppRedrawPrevented(1); }
+    ~CAppRedrawPrevented() { m_Canvas.SetAppRedrawPrevented(0); }
+    CAppRedrawPrevented(const CAppRedrawPrevented&) = delete;
+    CAppRedrawPrevented& operator=(const CAppRedrawPrevented&) = delete;
+
+private:
+    CCanvasFace& m_Canvas;
+};
+
 // Steps over one layer block, for a layer that cannot take it.
 [[nodiscard]] long SkipLayerBlock(gCStream& stream)
 {
@@ -164,12 +263,12 @@ long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
     {
         if (count == 0)
             return 0;
-        long result = m_pCanvas->ResizeDocument(&resize, 0);
-        const long buffers = ResizeBuffers(m_pCanvas->DocumentWidth(), m_pCanvas->DocumentHeight());
-        if (result == 0)
-            result = buffers;
+        const long result = m_pCanvas->ResizeDocument(&resize, 0);
+        // What follows the size takes the canvas's, which a failed resize
+        // leaves as it was.
+        const long followed = FollowDocumentSize(m_pCanvas->DocumentWidth(), m_pCanvas->DocumentHeight());
         (void)SetUIData(msgDocumentGeometryChanged, nullptr, 0); // a notice
-        return result;
+        return result != 0 ? result : followed;
     }
     if (width < 0 || height < 0)
         return 16;
@@ -190,90 +289,115 @@ long CVTLUndoManager::ReplayResize(gCStream& stream, long undo)
         symmetry->SetSymmetryCentre(gCRPoint(std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)), 0);
     }
 
+    // The window shows nothing of the document half restored.
+    CAppRedrawPrevented prevented(*m_pCanvas);
     long result = m_pCanvas->ResizeBase(width, height);
     const bool based = result == 0;
+    // A damaged layer block is reported and the replay goes on while the
+    // stream stays in step with the record.
+    bool inStep = based;
     if (based)
     {
-        for (long i = 0; i < long(stored) && result == 0; ++i)
+        for (long i = 0; i < long(stored) && inStep; ++i)
         {
             CLayerBase* layer = i < n ? layers->Layer(i) : nullptr;
             // A layer that cannot take the size (or is not there) leaves its
             // block unread; the blocks after it still land on their layers.
+            long r = 0;
             if (layer && layer->SetSize(width, height) == 0)
-                result = BlockRestoreLayer(layer, stream, &progress);
+                r = RestoreBlockInStep(layer, stream, &progress, inStep);
             else
-                result = SkipLayerBlock(stream);
+                inStep = (r = SkipLayerBlock(stream)) == 0;
+            if (result == 0)
+                result = r;
             (void)progress.Advance(1); // the layers are restored whether it is cancelled or not
         }
-        if (result == 0)
+        if (inStep)
         {
             // The paper's placement comes back exactly as it was.
             float x = 0, y = 0, scale = 1.0f;
-            result = stream.ReadReal(x);
-            if (result == 0)
-                result = stream.ReadReal(y);
-            if (result == 0)
+            long r = stream.ReadReal(x);
+            if (r == 0)
+                r = stream.ReadReal(y);
+            if (r == 0)
             {
                 layers->m_ptPaperTextureOffset = gCRPoint(x, y);
                 if (stream.ReadReal(scale) != 0)
                     scale = 1.0f;
                 layers->m_rPaperTextureScale = scale;
             }
-        }
-        if (result == 0)
-        {
             CColouredPaperInfo paper;
-            result = layers->ColourPaperBitmapInfo(&paper, 0, 0);
-            float x = 0, y = 0, scale = 0;
-            if (result == 0)
-                result = stream.ReadReal(x);
-            if (result == 0)
-                result = stream.ReadReal(y);
-            if (result == 0)
-                result = stream.ReadReal(scale);
-            if (result == 0)
+            if (r == 0)
+                r = layers->ColourPaperBitmapInfo(&paper, 0, 0);
+            float cx = 0, cy = 0, cscale = 0;
+            if (r == 0)
+                r = stream.ReadReal(cx);
+            if (r == 0)
+                r = stream.ReadReal(cy);
+            if (r == 0)
+                r = stream.ReadReal(cscale);
+            if (r == 0)
             {
-                paper.m_ptOffset = gCRPoint(x, y);
-                paper.m_rScale = scale;
-                result = layers->ColourPaperBitmapInfo(&paper, 1, 0);
+                paper.m_ptOffset = gCRPoint(cx, cy);
+                paper.m_rScale = cscale;
+                r = layers->ColourPaperBitmapInfo(&paper, 1, 0);
             }
+            inStep = r == 0;
+            if (result == 0)
+                result = r;
         }
+        m_pCanvas->TellReferencesResized();
     }
-    // The buffers and the temporary mask take the size in any case.
-    const long buffers = ResizeBuffers(width, height);
+    // The project, the buffers and the temporary mask take the document's
+    // size in any case: the old one, or the one the canvas kept when it
+    // could not take the old one back (buffers of another size would leave
+    // strokes unprotected).
+    const int32_t nowWidth = based ? width : m_pCanvas->DocumentWidth();
+    const int32_t nowHeight = based ? height : m_pCanvas->DocumentHeight();
+    const long buffers = FollowDocumentSize(nowWidth, nowHeight);
     LayerChanged();
-    const long mask = layers->ResizeTempMaskLayer(width, height);
-    if (!based || result != 0)
-        return result != 0 ? result : buffers;
+    const long mask = layers->ResizeTempMaskLayer(nowWidth, nowHeight);
+    long followed = buffers != 0 ? buffers : mask;
+    if (result != 0)
+        followed = result;
+    if (!inStep)
+        return followed;
 
     // Stencils come back through the interface, which holds them; without
     // any stored the selection mask follows at once.
     int32_t stencils = 0;
     if (long r = stream.ReadInt32(stencils))
-        return r;
-    int32_t present = 0;
-    (void)GetUIData(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&present))); // unanswered: none
+        return followed != 0 ? followed : r;
+    const int32_t present = FrisketCount(*this);
     // Each stored state is as long as its stencil's current one; a stencil
     // that is gone leaves the rest of the record unreadable.
     if (stencils < 0 || stencils > present)
-        return buffers != 0 ? buffers : mask;
+        return followed;
     for (int32_t k = 0; k < stencils; ++k)
     {
         uint32_t id = 0;
-        if (stream.ReadUint32(id) != 0)
-            return buffers != 0 ? buffers : mask;
-        SFrisketById request;
-        request.m_nID = id;
-        (void)GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as above
-        if (!request.m_pWidget)
-            return buffers != 0 ? buffers : mask;
+        if (stream.ReadUint32(id) != 0 || !FrisketById(*this, id))
+            return followed;
         gCMemFile scratch;
         if (RestoreFrisket(id, stream, scratch) != 0)
-            return buffers != 0 ? buffers : mask;
+            return followed;
     }
-    result = ReplayResizeMask(stream);
-    if (result == 0)
-        result = buffers != 0 ? buffers : mask;
+    const long masked = ReplayResizeMask(stream);
+    return followed != 0 ? followed : masked;
+}
+
+long CVTLUndoManager::FollowDocumentSize(int32_t width, int32_t height)
+{
+    CProjectInfo* project = nullptr;
+    (void)GetBackboneData(msgGetProjectInfo, this, int64_t(reinterpret_cast<intptr_t>(&project))); // none: none
+    if (project)
+    {
+        project->m_nWidth = width;
+        project->m_nHeight = height;
+    }
+    const long result = ResizeBuffers(width, height);
+    if (project)
+        (void)SetUIData(msgCreateProject, this, int64_t(reinterpret_cast<intptr_t>(project))); // a notice
     return result;
 }
 
@@ -352,43 +476,77 @@ long CVTLUndoManager::RestoreTransformedLayer(long index, bool convert, gCStream
             return 0;
         }
     }
-    return BlockRestoreLayer(layers->Layer(index), stream, progress);
+    bool inStep = false;
+    const long result = RestoreBlockInStep(layers->Layer(index), stream, progress, inStep);
+    stop = !inStep;
+    return result;
 }
 
-long CVTLUndoManager::ReplayTransform(gCStream& stream, long undo)
+long CVTLUndoManager::ReplayTransform(gCStream& stream, long undo, bool& endStep)
 {
     CLayerManager* layers = LayerManager();
     CDynamicTransformInfo transform;
     if (long r = ReadTransformInfo(stream, transform))
         return r;
-    // Doing the transform again is the live transform's; until layers can
-    // transform themselves a redo leaves the document as it is.
-    if (!undo)
-        return 0;
     const int32_t type = m_Header.m_nType;
     const long count = layers->m_aLayers.GetSize();
     const bool convert = transform.m_fRasterise != 0;
-    gCProgress progress(100, gCString(), 0);
-    long result = 0;
-    bool stop = false;
-    if (type == kTransformed)
-        result = RestoreTransformedLayer(m_Header.m_nValue, convert, stream, &progress, stop);
-    else
+    long n = 1;
+    if (type != kTransformed)
     {
         uint32_t stored = 0;
         if (long r = stream.ReadUint32(stored))
             return r;
-        const long n = std::min<long>(long(std::min<uint32_t>(stored, 0x7FFFFFFF)), count);
-        for (long k = 0; k < n && result == 0 && !stop; ++k)
+        n = std::min<long>(long(std::min<uint32_t>(stored, 0x7FFFFFFF)), count);
+    }
+    // A group's blocks run from its header down, the document's from the
+    // bottom up.
+    const auto indexOf = [&](long k) { return type == kDocumentTransformed ? k : m_Header.m_nValue - k; };
+    long result = 0;
+    if (undo)
+    {
+        gCProgress progress(100, gCString(), 0);
+        bool stop = false;
+        for (long k = 0; k < n && !stop; ++k)
         {
-            // A group's blocks run from its header down, the document's
-            // from the bottom up.
-            const long index = type == kGroupTransformed ? m_Header.m_nValue - k : k;
-            result = RestoreTransformedLayer(index, convert, stream, &progress, stop);
+            if (const long r = RestoreTransformedLayer(indexOf(k), convert, stream, &progress, stop); result == 0)
+                result = r;
             (void)progress.Advance(1); // restored whether it is cancelled or not
         }
+        layers->RebuildLayerGroupInfo();
     }
-    layers->RebuildLayerGroupInfo();
+    else
+    {
+        if (type == kDocumentTransformed && count == 0)
+        {
+            endStep = true;
+            return 0;
+        }
+        if (convert && type == kDocumentTransformed)
+            result = layers->RasterizeLayers(-1);
+        const gCPoint size(m_pCanvas->DocumentWidth(), m_pCanvas->DocumentHeight());
+        // One layer is done again wherever a selection lies; a group or the
+        // whole document within it, as the live transform was.
+        const long ignoreSelection = type == kTransformed ? 1 : 0;
+        // The whole document is every layer there is now.
+        const long last = type == kDocumentTransformed ? layers->m_aLayers.GetSize() : n;
+        for (long k = 0; k < last && result == 0; ++k)
+        {
+            const long index = indexOf(k);
+            if (!layers->Layer(index))
+                break;
+            if (convert && type != kDocumentTransformed)
+                result = layers->ConvertOtherToPaintLayer(index);
+            // A converted layer is a new object: it is looked up again.
+            auto* paint = dynamic_cast<CLayer*>(layers->Layer(index));
+            // The document's transform passed over locked layers; the layer's
+            // own refusal would only announce the lock again.
+            const bool passedOver =
+                type == kDocumentTransformed && paint && (paint->LayerLockAll() || paint->PreservePosition());
+            if (result == 0 && paint && !passedOver)
+                result = paint->Transform(transform, size, ignoreSelection);
+        }
+    }
     LayerChanged();
     return result;
 }
@@ -416,10 +574,7 @@ long CVTLUndoManager::ReplaySymmetry(gCStream& stream)
 
 long CVTLUndoManager::RestoreFrisket(uint32_t id, gCStream& stream, gCMemFile& memory)
 {
-    SFrisketById request;
-    request.m_nID = id;
-    (void)GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // unanswered: none
-    CFrisketWidgetFace* widget = request.m_pWidget;
+    CFrisketWidgetFace* widget = FrisketById(*this, id);
     if (!widget)
         return 0;
     const int64_t before = memory.Length();
@@ -458,6 +613,7 @@ long CVTLUndoManager::ReplayFrisketTransform(gCStream& stream)
     bool passedOver = false;
     if (id == 0xFFFFFFFFu)
     {
+        CAppRedrawPrevented prevented(*m_pCanvas);
         // Every stored state is visited: a stencil that is gone has its
         // block stepped over by its stored length, so the states after it
         // still reach their stencils.
@@ -466,22 +622,12 @@ long CVTLUndoManager::ReplayFrisketTransform(gCStream& stream)
             uint32_t each = 0;
             if ((result = stream.ReadUint32(each)) != 0)
                 break;
-            SFrisketById request;
-            request.m_nID = each;
-            (void)GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as below
-            if (!request.m_pWidget)
+            if (!FrisketById(*this, each))
             {
                 passedOver = true;
-                uint32_t tag = 0;
                 int64_t length = 0;
-                if ((result = stream.ReadUint32(tag)) == 0 && (result = stream.ReadInt64(length)) == 0)
-                {
-                    if (tag != CFrisketWidgetFace::kBlockTag || length < 0 ||
-                        length > stream.Length() - stream.GetFilePos())
-                        result = 16;
-                    else
-                        result = stream.SetFilePos(stream.GetFilePos() + length);
-                }
+                if ((result = ReadFrisketHead(stream, length)) == 0)
+                    result = stream.SetFilePos(stream.GetFilePos() + length);
                 continue;
             }
             if ((result = replaced.WriteUint32(each)) != 0)
@@ -501,45 +647,6 @@ long CVTLUndoManager::ReplayFrisketTransform(gCStream& stream)
     return result;
 }
 
-namespace
-{
-CFrisketWidgetFace* FrisketById(gCCmdTarget& target, uint32_t id)
-{
-    SFrisketById request;
-    request.m_nID = id;
-    (void)target.GetUIData(msgFrisketById, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // unanswered: none
-    return request.m_pWidget;
-}
-
-CFrisketWidgetFace* FrisketAt(gCCmdTarget& target, int32_t index)
-{
-    SFrisketAtIndex request;
-    request.m_nIndex = index;
-    (void)target.GetUIData(msgFrisketAtIndex, nullptr, int64_t(reinterpret_cast<intptr_t>(&request))); // as above
-    return request.m_pWidget;
-}
-
-int32_t FrisketCount(gCCmdTarget& target)
-{
-    int32_t count = 0;
-    (void)target.GetUIData(msgFrisketCount, nullptr, int64_t(reinterpret_cast<intptr_t>(&count))); // as above
-    return std::max(count, 0);
-}
-
-// The head of a stored stencil block: 16 for another tag or a length
-// beyond the stream; the stream then stands at the block's body.
-[[nodiscard]] long ReadFrisketHead(gCStream& stream, int64_t& length)
-{
-    uint32_t tag = 0;
-    if (long r = stream.ReadUint32(tag))
-        return r;
-    if (long r = stream.ReadInt64(length))
-        return r;
-    if (tag != CFrisketWidgetFace::kBlockTag || length < 0 || length > stream.Length() - stream.GetFilePos())
-        return 16;
-    return 0;
-}
-} // namespace
 
 long CVTLUndoManager::LoadStoredFrisket(gCStream& stream, uint32_t id, int32_t index)
 {
@@ -604,6 +711,7 @@ long CVTLUndoManager::ReplayFrisketRecord(gCStream& stream, long undo)
     else if (remake)
     {
         // Every stencil is made again only into a document that has none.
+        CAppRedrawPrevented prevented(*m_pCanvas);
         if (count == 0)
             for (int32_t k = 0; k < stored && result == 0; ++k)
             {
@@ -716,8 +824,7 @@ long CVTLUndoManager::ReplaceWithNewLayer(long index, long type, long activate)
     const long active = ClampIndex(layers->m_nActiveLayer, layers->m_aLayers.GetSize());
     layers->DeleteLayerNoUndo(index);
     const long r = layers->AddNewLayer(activate, 0, type, index, 0);
-    if (!activate || r != 0)
-        layers->SetActiveLayer(active);
+    layers->SetActiveLayer(active);
     return r;
 }
 
@@ -731,12 +838,7 @@ void CVTLUndoManager::MakeUnfixedPaintLayer(long index)
         return;
     if (layer->LayerType() != CLayerBase::kLayerPaint)
     {
-        const long active = ClampIndex(layers->m_nActiveLayer, layers->m_aLayers.GetSize());
-        layers->DeleteLayerNoUndo(index);
-        if (layers->AddNewLayer(1, 0, CLayerBase::kLayerPaint, index, 0) == 0)
-            if (CLayerBase* added = layers->Layer(index))
-                added->SetLayerTypeUnfixed(1);
-        layers->SetActiveLayer(active);
+        (void)ReplaceWithNewLayer(index, CLayerBase::kLayerPaint, 1); // one that cannot be made leaves none to mark
         (void)SetUIData(msgCanvasRefresh, this, 1); // a notice
     }
     if (CLayerBase* now = layers->Layer(index))
@@ -759,6 +861,7 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
     {
     case kAdded:
     case kAutoAdded:
+    case kAddedComplex:
         if (undo)
         {
             if (count < 2)
@@ -766,11 +869,36 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
                 m_fLayerAddSkipped = 1;
                 return 0;
             }
-            layers->DeleteLayerNoUndo(value);
+            if (!DeleteNamedLayer(*layers, value))
+                return 0;
             (void)layers->FindClosestPaintLayer(activeClamped(), 1); // the layer found is made active
             LayerChanged();
-            m_fLayerAddSkipped = 0;
+            // An addition with content leaves the flag as it was.
+            if (type != kAddedComplex)
+                m_fLayerAddSkipped = 0;
             return 0;
+        }
+        if (type == kAddedComplex)
+        {
+            long result = 0;
+            if (m_fLayerAddSkipped)
+            {
+                layers->SetActiveLayer(value);
+                LayerChanged();
+            }
+            else if ((result = layers->AddLayerNoUndo(value, extra)) == 0)
+            {
+                CLayerBase* added = layers->Layer(value);
+                if (added && added->LayerHasPaintMap())
+                {
+                    gCProgress progress(100, gCString(), 0);
+                    result = BlockRestoreLayer(added, stream, &progress);
+                    layers->SetActiveLayer(value);
+                }
+                LayerChanged();
+            }
+            m_fLayerAddSkipped = 0;
+            return result;
         }
         else
         {
@@ -793,42 +921,6 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
                 const long chained = RedoNextRecord();
                 return result != 0 ? result : chained;
             }
-            return result;
-        }
-
-    case kAddedComplex:
-        if (undo)
-        {
-            if (count < 2)
-            {
-                m_fLayerAddSkipped = 1;
-                return 0;
-            }
-            layers->DeleteLayerNoUndo(value);
-            (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
-            LayerChanged();
-            return 0;
-        }
-        else
-        {
-            long result = 0;
-            if (m_fLayerAddSkipped)
-            {
-                layers->SetActiveLayer(value);
-                LayerChanged();
-            }
-            else if ((result = layers->AddLayerNoUndo(value, extra)) == 0)
-            {
-                CLayerBase* added = layers->Layer(value);
-                if (added && added->LayerHasPaintMap())
-                {
-                    gCProgress progress(100, gCString(), 0);
-                    result = BlockRestoreLayer(added, stream, &progress);
-                    layers->SetActiveLayer(value);
-                }
-                LayerChanged();
-            }
-            m_fLayerAddSkipped = 0;
             return result;
         }
 
@@ -873,7 +965,8 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             m_fLayerAddSkipped = 1;
             return 0;
         }
-        layers->DeleteLayerNoUndo(value);
+        if (!DeleteNamedLayer(*layers, value))
+            return 0;
         layers->SetActiveLayer(activeClamped());
         (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
         LayerChanged();
@@ -955,11 +1048,8 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             return r;
         if (undo)
         {
-            if (count >= 1)
-            {
-                layers->DeleteLayerNoUndo(long(prop.m_nValue));
+            if (DeleteNamedLayer(*layers, long(prop.m_nValue)))
                 LayerChanged();
-            }
         }
         else
             layers->CopyLayer(&prop, 0);
@@ -1014,13 +1104,14 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             layers->DeleteLayerNoUndo(0);
             gCProgress progress(100, gCString(), 0);
             long result = 0;
-            for (uint32_t i = 0; i < stored && result == 0; ++i)
+            // A damaged block is reported; the layers after it still come
+            // back while the stream stays in step.
+            bool ended = false;
+            for (uint32_t i = 0; i < stored && !ended; ++i)
             {
-                const long layerType = GetRestoreLayerType(stream, 1);
-                if (layerType < 0)
-                    break;
-                if ((result = layers->AddLayerNoUndo(long(i), layerType)) == 0)
-                    result = BlockRestoreLayer(layers->Layer(long(i)), stream, &progress);
+                const long r = InsertStoredLayer(*layers, long(i), stream, &progress, ended);
+                if (result == 0)
+                    result = r;
                 (void)progress.Advance(1); // the layers are restored whether it is cancelled or not
             }
             layers->RebuildLayerGroupInfo();
@@ -1051,14 +1142,10 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
             return r;
         gCProgress progress(100, gCString(), 0);
         long result = 0;
-        for (long i = third; i <= first && i - third < long(stored) && result == 0; ++i)
-        {
-            const long layerType = GetRestoreLayerType(stream, 1);
-            if (layerType < 0)
-                break;
-            if ((result = layers->AddLayerNoUndo(i, layerType)) == 0)
-                result = BlockRestoreLayer(layers->Layer(i), stream, &progress);
-        }
+        bool ended = false;
+        for (long i = third; i <= first && i - third < long(stored) && !ended; ++i)
+            if (const long r = InsertStoredLayer(*layers, i, stream, &progress, ended); result == 0)
+                result = r;
         layers->RebuildLayerGroupInfo();
         LayerChanged();
         return result;
@@ -1166,14 +1253,10 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
         const long at = std::clamp<long>(bottom, 0, count);
         gCProgress progress(100, gCString(), 0);
         long result = 0;
-        for (uint32_t k = 0; k < stored && result == 0; ++k)
-        {
-            const long layerType = GetRestoreLayerType(stream, 1);
-            if (layerType < 0)
-                break;
-            if ((result = layers->AddLayerNoUndo(at, layerType)) == 0)
-                result = BlockRestoreLayer(layers->Layer(at), stream, &progress);
-        }
+        bool ended = false;
+        for (uint32_t k = 0; k < stored && !ended; ++k)
+            if (const long r = InsertStoredLayer(*layers, at, stream, &progress, ended); result == 0)
+                result = r;
         layers->RebuildLayerGroupInfo();
         (void)layers->FindClosestPaintLayer(activeClamped(), 1); // made active
         LayerChanged();
@@ -1213,7 +1296,9 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
     case kConverted:
         if (undo)
         {
-            layers->DeleteLayerNoUndo(value);
+            // A record naming no layer changes nothing.
+            if (!DeleteNamedLayer(*layers, value))
+                return 0;
             if (long r = layers->AddLayerNoUndo(value, extra))
                 return r;
             gCProgress progress(100, gCString(), 0);
@@ -1233,7 +1318,7 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
     case kTransformed:
     case kGroupTransformed:
     case kDocumentTransformed:
-        return ReplayTransform(stream, undo);
+        return ReplayTransform(stream, undo, endStep);
 
     case kSymmetry:
         return ReplaySymmetry(stream);
@@ -1250,7 +1335,13 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
         return ReplayFrisketRecord(stream, undo);
 
     case kTurned:
-        return m_pCanvas->RotateDocument90(undo ? value : 1 - value, 0);
+    {
+        const long result = m_pCanvas->RotateDocument90(undo ? value : 1 - value, 0);
+        // The turn swapped the document's sides; the project and the
+        // buffers follow as they do after a turn the user makes.
+        const long followed = FollowDocumentSize(m_pCanvas->DocumentWidth(), m_pCanvas->DocumentHeight());
+        return result != 0 ? result : followed;
+    }
 
     default:
         return 0;

@@ -135,6 +135,23 @@ TEST_F(CCanvasDocOpsTest, AResizeGivesCanvasAndLayersTheNewSizeAndTellsEveryone)
     EXPECT_EQ(canvas.m_nWidth, 200);
 }
 
+// What the undo replay asks of the canvas as a document's canvas: the main
+// window's redraw held and let go in pairs, and the reference panels told.
+TEST_F(CCanvasDocOpsTest, AsTheHistorysCanvasItHoldsTheWindowsRedrawAndTellsThePanels)
+{
+    Window();
+    Project(200, 100);
+    CCanvasFace& face = canvas;
+    face.SetAppRedrawPrevented(1);
+    face.SetAppRedrawPrevented(1);
+    face.SetAppRedrawPrevented(0);
+    EXPECT_TRUE(m_pBackdrop->RedrawPrevented()) << "one hold is still on";
+    face.SetAppRedrawPrevented(0);
+    EXPECT_FALSE(m_pBackdrop->RedrawPrevented());
+    face.TellReferencesResized();
+    EXPECT_EQ(references.m_aResized, std::vector<CCanvas*>{&canvas});
+}
+
 TEST_F(CCanvasDocOpsTest, WithoutLayersAResizeOrTurnDoesNothing)
 {
     Project(300, 200);

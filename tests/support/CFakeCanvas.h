@@ -153,8 +153,13 @@ public:
     long RotateDocument90(long clockwise, long protect) override
     {
         m_aTurns.push_back({clockwise, protect});
+        if (m_fTurnSwapsSize && m_nTurnResult == 0)
+            std::swap(m_nWidth, m_nHeight);
         return m_nTurnResult;
     }
+    // Set: a turn that succeeds swaps the document's sides, as the canvas's
+    // does (without touching the layers).
+    long m_fTurnSwapsSize = 0;
     std::vector<std::pair<long, long>> m_aTurns;
     long m_nTurnResult = 0;
     // Resizes asked for: the document's (its layers resized through the
@@ -239,4 +244,12 @@ public:
     }
     long m_fNothingSelected = 0;
     std::vector<std::vector<long>> m_aPrelit;
+
+    // --- The window and the reference panels: each prevent (1) and allow
+    // (0) of the window's redraw, and the times the panels were told the
+    // size changed ---
+    void SetAppRedrawPrevented(long prevent) override { m_aRedrawPrevented.push_back(prevent); }
+    void TellReferencesResized() override { ++m_nReferencesResized; }
+    std::vector<long> m_aRedrawPrevented;
+    long m_nReferencesResized = 0;
 };

@@ -36,6 +36,9 @@ public:
     }
 
     static CLayerBase* Make() { return new CFakeTextLayer(); }
+    // Its blocks begin as a text layer's do, so a stored one reads back as
+    // a text layer.
+    uint32_t FileBlockHeaderID() const override { return kTextDataBlockID; }
     long HeartbeatProc(CWidget*) override
     {
         ++m_nHeartbeats;

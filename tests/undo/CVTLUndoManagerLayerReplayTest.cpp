@@ -10,9 +10,12 @@
 #include "CFakeCanvas.h"
 #include "CFakeFrisketWidget.h"
 #include "CFakePaintSymmetryManager.h"
+#include "CFakeRenderer.h"
 #include "CDynamicTransformInfo.h"
 #include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
+#include "CImage8.h"
+#include "CProjectInfo.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
 #include "CLayerFactory.h"
@@ -54,6 +57,40 @@ std::string CellOf(CLayerBase* layer, int32_t x, int32_t y)
     return Show(cell ? *cell : CPaintCell{});
 }
 
+// The history the backbone holds.
+CVTLUndoManager* History()
+{
+    return dynamic_cast<CVTLUndoManager*>(CVTLBackboneFace::Current()->UndoManager());
+}
+
+// A paint layer that cannot read a stored block back.
+class CUnreadableLayer : public CLayer
+{
+public:
+    long LoadLayerData(gCStream*, int64_t, gCProgress*) override { return 16; }
+};
+
+// A move by (3, 2) cells.
+CDynamicTransformInfo Move(bool rasterise)
+{
+    CDynamicTransformInfo move;
+    move.m_rOffsetX = 3.0f;
+    move.m_rOffsetY = 2.0f;
+    move.m_fRasterise = rasterise ? 1 : 0;
+    return move;
+}
+
+// Applies the move live to the layer at the index (-1 the whole document)
+// as the user's Enter does, recording its undo.
+void ApplyMove(CLayerManager& manager, long index, bool rasterise)
+{
+    CQK3RendererFace* renderer = CVTLBackboneFace::Current()->CurrentRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetDynamicTransform(Move(rasterise));
+    renderer->SetDynamicLayerIndex(index);
+    ASSERT_EQ(manager.ProcessData(msgEndLiveTransform, nullptr, 1, 1), 0);
+}
+
 class LayerReplayTest : public ::testing::Test
 {
 protected:
@@ -64,6 +101,7 @@ protected:
         m_Backbone.m_ScratchDirectory = folder;
         m_Backbone.m_pUndo = m_pUndo.get();
         m_Backbone.m_pCanvas = &m_Canvas;
+        m_Backbone.m_pRenderer = &m_Renderer;
         m_Canvas.m_nWidth = kSide;
         m_Canvas.m_nHeight = kSide;
         m_Canvas.m_pLayerManager = &m_Manager;
@@ -124,6 +162,17 @@ protected:
         return state + "active " + std::to_string(m_Manager.m_nActiveLayer);
     }
 
+    // A fresh history over an empty stack.
+    void Restart()
+    {
+        m_pUndo = std::make_unique<CVTLUndoManager>();
+        m_Backbone.m_pUndo = m_pUndo.get();
+        ASSERT_EQ(m_pUndo->Initialise(kSide, kSide, &m_Canvas), 0);
+        for (long i = m_Manager.m_aLayers.GetSize() - 1; i >= 0; --i)
+            delete m_Manager.m_aLayers[i];
+        m_Manager.m_aLayers.RemoveAll();
+    }
+
     long Undo() { return m_pUndo->DoUndoRedo(1); }
     long Redo() { return m_pUndo->DoUndoRedo(0); }
 
@@ -136,6 +185,7 @@ protected:
     CScopedFakeStickerMaker m_StickerMaker;
     CScopedFakeTextMaker m_TextMaker;
     CFakeCanvas m_Canvas;
+    CFakeRenderer m_Renderer;
     CLayerManager m_Manager;
     std::unique_ptr<CVTLUndoManager> m_pUndo = std::make_unique<CVTLUndoManager>();
 };
@@ -237,6 +287,93 @@ TEST_F(LayerReplayTest, RedoOfATypeFixedRecordWhoseLayerHasTheTypeFixesItAndRedo
     EXPECT_EQ(layer->IsLayerTypeUnfixed(), 0);
     EXPECT_EQ(Names(), "P1 P0");
     EXPECT_FALSE(m_pUndo->CanRedo());
+}
+
+// A layer a tool made a sticker layer goes back to an unfixed paint layer
+// with the change after it, and comes back a sticker layer on redo; the
+// active layer stays where it was.
+TEST_F(LayerReplayTest, UndoingATypeFixedAsStickersGivesBackAnUnfixedPaintLayer)
+{
+    Build("PP");
+    m_Manager.SetActiveLayer(0);
+    m_Manager.m_aLayers[1]->SetLayerTypeUnfixed(1);
+    ASSERT_EQ(m_pUndo->ProtectLayerExUndefined(1, CLayerBase::kLayerSticker), 0);
+    ASSERT_EQ(m_Manager.ReplaceLayerWithType(1, CLayerBase::kLayerSticker), 0);
+    ASSERT_EQ(m_Manager.ProtectLayerParamData(1), 0);
+    m_Manager.m_aLayers[1]->SetLayerOpacity(0.5f);
+
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_FALSE(m_pUndo->CanUndo());
+    EXPECT_EQ(m_Manager.m_aLayers[1]->LayerType(), CLayerBase::kLayerPaint);
+    EXPECT_NE(m_Manager.m_aLayers[1]->IsLayerTypeUnfixed(), 0);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 0);
+    EXPECT_GT(m_UI.CountOf(msgCanvasRefresh), 0) << "the layer list shows the new layer";
+
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_FALSE(m_pUndo->CanRedo());
+    EXPECT_EQ(m_Manager.m_aLayers[1]->LayerType(), CLayerBase::kLayerSticker);
+    EXPECT_FLOAT_EQ(m_Manager.m_aLayers[1]->LayerOpacity(), 0.5f);
+    EXPECT_EQ(m_Manager.m_nActiveLayer, 0);
+}
+
+// A record whose layer went behind the history's back deletes no other
+// layer in its place (the stack's deletion would take the nearest one).
+TEST_F(LayerReplayTest, AStepWhoseLayerIsGoneLeavesTheOthers)
+{
+    struct Case
+    {
+        const char* m_pName;
+        const char* m_pStack;
+        // Records the change and takes its layer away; true when the step
+        // to test is a redo (the change is then undone first).
+        bool (*m_pPrepare)(CLayerManager&, CVTLUndoManager&);
+    };
+    const Case cases[] = {
+        {"conversion undone", "PS",
+         [](CLayerManager& m, CVTLUndoManager& h)
+         {
+             EXPECT_EQ(h.ProtectConvertLayerToPaint(1), 0);
+             EXPECT_EQ(m.ConvertOtherToPaintLayer(1), 0);
+             m.DeleteLayerNoUndo(1);
+             return false;
+         }},
+        {"addition undone", "PP",
+         [](CLayerManager& m, CVTLUndoManager&)
+         {
+             EXPECT_EQ(m.AddNewLayer(1, 1, CLayerBase::kLayerPaint, 2, 0), 0);
+             m.DeleteLayerNoUndo(2);
+             return false;
+         }},
+        {"copy undone", "PP",
+         [](CLayerManager& m, CVTLUndoManager&)
+         {
+             SLayerProp p;
+             p.m_nLayer = 0;
+             p.m_nValue = 2;
+             m.CopyLayer(&p, 1);
+             EXPECT_EQ(m.m_aLayers.GetSize(), 3);
+             m.DeleteLayerNoUndo(2);
+             return false;
+         }},
+        {"deletion redone", "PPP",
+         [](CLayerManager& m, CVTLUndoManager& h)
+         {
+             EXPECT_EQ(m.DeleteLayer(2), 0);
+             EXPECT_EQ(h.DoUndoRedo(1), 0);
+             m.DeleteLayerNoUndo(2);
+             return true;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Restart();
+        Build(c.m_pStack);
+        const bool redo = c.m_pPrepare(m_Manager, *m_pUndo);
+        const std::string before = State();
+        ASSERT_EQ(redo ? Redo() : Undo(), 0);
+        EXPECT_EQ(State(), before);
+    }
 }
 
 TEST_F(LayerReplayTest, AQuarterTurnRecordedWithDirectionZeroUndoesWithOneAndRedoesWithZero)
@@ -366,11 +503,164 @@ TEST_F(LayerReplayTest, AResizeUndoWhoseCanvasCannotTakeTheSizeLeavesTheLayers)
     resize.m_nHeight = 30;
     ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
     ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+    CProjectInfo project(30, 30, nullptr);
+    m_Backbone.m_pProjectInfo = &project;
     m_Canvas.m_nResizeResult = 5;
     EXPECT_EQ(Undo(), 5);
     EXPECT_EQ(m_Manager.m_aLayers[0]->Width(), 30);
+    // Whatever follows the document's size keeps the size the canvas kept:
+    // buffers of the old size would leave strokes beyond them unprotected.
     ASSERT_NE(m_Manager.m_pTempMaskLayer, nullptr);
-    EXPECT_EQ(m_Manager.m_pTempMaskLayer->Width(), kSide) << "the temporary mask takes the size in any case";
+    EXPECT_EQ(m_Manager.m_pTempMaskLayer->Width(), 30);
+    EXPECT_EQ(project.m_nWidth, 30);
+    ASSERT_NE(m_pUndo->m_imBlockMap, nullptr);
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetWidth(), 2) << "30 cells are two blocks";
+    EXPECT_EQ(m_Canvas.m_nReferencesResized, 0) << "the canvas did not change";
+    EXPECT_EQ(m_Canvas.m_aRedrawPrevented, (std::vector<long>{1, 0}));
+    m_Backbone.m_pProjectInfo = nullptr;
+}
+
+// Whatever follows the document's size follows it through undo and redo:
+// the project info, the undo buffers, the interface (told with the project)
+// and the reference panels, with the window's redraw held meanwhile.
+TEST_F(LayerReplayTest, AResizeReplayTakesTheProjectTheBuffersAndThePanelsAlong)
+{
+    Build("PP");
+    CFakePaintSymmetryManager symmetry;
+    m_Backbone.m_pSymmetry = &symmetry;
+    symmetry.m_ptCentre = gCRPoint(0.5f, 0.25f);
+    CProjectInfo project(kSide, kSide, nullptr);
+    m_Backbone.m_pProjectInfo = &project;
+    SDocResize resize;
+    resize.m_nWidth = 30;
+    resize.m_nHeight = 40;
+    resize.m_fStretch = 1;
+    ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
+    ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+    project.m_nWidth = 30;
+    project.m_nHeight = 40;
+    ASSERT_EQ(m_pUndo->ResizeBuffers(30, 40), 0);
+    const auto blocks = [this] {
+        return std::make_pair(int(m_pUndo->m_imBlockMap->GetWidth()), int(m_pUndo->m_imBlockMap->GetHeight()));
+    };
+    const auto toldWith = [this](const CProjectInfo& p) {
+        const auto told = m_UI.RequestsOf(msgCreateProject);
+        return !told.empty() && told.back().m_nValue == int64_t(reinterpret_cast<intptr_t>(&p));
+    };
+
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(project.m_nWidth, kSide);
+    EXPECT_EQ(project.m_nHeight, kSide);
+    EXPECT_EQ(blocks(), std::make_pair(2, 2));
+    EXPECT_EQ(m_UI.CountOf(msgCreateProject), 1);
+    EXPECT_TRUE(toldWith(project));
+    EXPECT_EQ(m_Canvas.m_nReferencesResized, 1);
+    EXPECT_EQ(m_Canvas.m_aRedrawPrevented, (std::vector<long>{1, 0}));
+    // Stretched, the centre keeps its place relative to the document.
+    EXPECT_EQ(symmetry.m_ptCentre.x, 0.5f);
+    EXPECT_EQ(symmetry.m_ptCentre.y, 0.25f);
+
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(project.m_nWidth, 30);
+    EXPECT_EQ(project.m_nHeight, 40);
+    EXPECT_EQ(blocks(), std::make_pair(2, 3));
+    EXPECT_EQ(m_UI.CountOf(msgCreateProject), 2);
+    EXPECT_TRUE(toldWith(project));
+    EXPECT_GT(m_UI.CountOf(msgDocumentGeometryChanged), 0);
+
+    // A redo the canvas refuses leaves the project at the size the
+    // document kept.
+    ASSERT_EQ(Undo(), 0);
+    m_Canvas.m_nResizeResult = 5;
+    EXPECT_EQ(Redo(), 5);
+    EXPECT_EQ(project.m_nWidth, kSide);
+    EXPECT_EQ(project.m_nHeight, kSide);
+    EXPECT_EQ(blocks(), std::make_pair(2, 2));
+    m_Backbone.m_pProjectInfo = nullptr;
+    m_Backbone.m_pSymmetry = nullptr;
+}
+
+// A quarter turn undone or redone swaps the document's sides: the project
+// and the buffers follow, so strokes over the whole turned document are
+// still protected.
+TEST_F(LayerReplayTest, AReplayedQuarterTurnTakesTheProjectAndTheBuffersAlong)
+{
+    Build("P");
+    m_Canvas.m_nWidth = 20;
+    m_Canvas.m_nHeight = 40;
+    m_Canvas.m_fTurnSwapsSize = 1;
+    CProjectInfo project(20, 40, nullptr);
+    m_Backbone.m_pProjectInfo = &project;
+    ASSERT_EQ(m_pUndo->ProtectRotatedDocument(1), 0);
+    // The turn as the backbone makes it.
+    std::swap(m_Canvas.m_nWidth, m_Canvas.m_nHeight);
+    std::swap(project.m_nWidth, project.m_nHeight);
+    ASSERT_EQ(m_pUndo->ResizeBuffers(40, 20), 0);
+
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(std::make_pair(project.m_nWidth, project.m_nHeight), std::make_pair(20, 40));
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetWidth(), 2);
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetHeight(), 3);
+    EXPECT_EQ(m_UI.CountOf(msgCreateProject), 1);
+    ASSERT_EQ(Redo(), 0);
+    EXPECT_EQ(std::make_pair(project.m_nWidth, project.m_nHeight), std::make_pair(40, 20));
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetWidth(), 3);
+    EXPECT_EQ(m_pUndo->m_imBlockMap->GetHeight(), 2);
+    m_Backbone.m_pProjectInfo = nullptr;
+}
+
+TEST_F(LayerReplayTest, AnAdjustmentUndoesFromTheStoredLayerAndRedoesThroughItsMessage)
+{
+    Build("PP");
+    const std::string before = State();
+    const int32_t amount = 0x1234;
+    ASSERT_EQ(m_pUndo->ProtectAdjustedLayer(1, m_Manager.m_aLayers[1], 0xFF00ABCDu, &amount, 4), 0);
+    Paint(dynamic_cast<CLayer*>(m_Manager.m_aLayers[1])->PaintCellMap(), gCRect(0, 0, kSide, kSide), 50);
+    ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(m_Backbone.CountOf(0xFF00ABCDu), 0);
+    ASSERT_EQ(Redo(), 0);
+    const auto sent = m_Backbone.RequestsOf(0xFF00ABCDu);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].m_nValue, 4) << "the stored data's length";
+}
+
+// A layer that cannot read its block is reported; the layers after it (and
+// for a resize the paper) still come back.
+TEST_F(LayerReplayTest, AnUndoGoesOnPastALayerThatCannotReadItsBlock)
+{
+    for (const bool resizing : {true, false})
+    {
+        SCOPED_TRACE(resizing ? "resize" : "document transform");
+        Restart();
+        Build("PP");
+        m_Manager.m_ptPaperTextureOffset = gCRPoint(1.5f, 2.5f);
+        const std::string upper = CellOf(m_Manager.m_aLayers[1], 3, 5);
+        int32_t side = kSide;
+        if (resizing)
+        {
+            SDocResize resize;
+            resize.m_nWidth = side = 30;
+            resize.m_nHeight = 30;
+            resize.m_ptOffset = gCPoint(5, 5);
+            ASSERT_EQ(m_pUndo->ProtectResizedDocument(m_Manager.m_aLayers, resize, nullptr), 0);
+            ASSERT_EQ(m_Canvas.ResizeDocument(&resize, 0), 0);
+        }
+        else
+            ApplyMove(m_Manager, -1, false);
+        ASSERT_NE(CellOf(m_Manager.m_aLayers[1], 3, 5), upper);
+        auto* unreadable = new CUnreadableLayer;
+        unreadable->SetLayerType(CLayerBase::kLayerPaint);
+        ASSERT_EQ(unreadable->SetSize(side, side), 0);
+        delete m_Manager.m_aLayers[0];
+        ASSERT_EQ(m_Manager.m_aLayers.SetAt(0, unreadable), 0);
+
+        EXPECT_EQ(Undo(), 16);
+        EXPECT_EQ(m_Manager.m_aLayers[1]->Width(), kSide);
+        EXPECT_EQ(CellOf(m_Manager.m_aLayers[1], 3, 5), upper);
+        EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.x, 1.5f);
+        EXPECT_EQ(m_Manager.m_ptPaperTextureOffset.y, 2.5f);
+    }
 }
 
 TEST_F(LayerReplayTest, SymmetrySettingsSwapWithTheRecordBothWays)
@@ -441,6 +731,7 @@ TEST_F(LayerReplayTest, StencilPlacementsSwapWithTheRecordAndComeBackShown)
     second.m_rPlacement = 6.0f;
     second.m_fRemembered = 1;
     ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(m_Canvas.m_aRedrawPrevented, (std::vector<long>{1, 0})) << "every stencil swapped in one redraw";
     EXPECT_EQ(first.m_rPlacement, 1.0f);
     EXPECT_EQ(second.m_rPlacement, 2.0f);
     EXPECT_EQ(second.m_fVisible, 1) << "a stencil hidden for a while is shown again";
@@ -470,6 +761,7 @@ TEST_F(LayerReplayTest, DeletedAndLoadedStencilsComeBackWithTheirIdsAndGoAgain)
     ASSERT_EQ(m_pUndo->ProtectFrisketTransform(nullptr, 1), 0);
     friskets.m_aFriskets.clear();
     ASSERT_EQ(Undo(), 0);
+    EXPECT_EQ(m_Canvas.m_aRedrawPrevented, (std::vector<long>{1, 0})) << "every stencil made in one redraw";
     ASSERT_EQ(friskets.m_aMade.size(), 2u);
     EXPECT_EQ(friskets.m_aMade[0]->UniqueID(), 7u);
     EXPECT_EQ(friskets.m_aMade[0]->m_rPlacement, 1.5f);
@@ -556,6 +848,73 @@ TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstU
              ASSERT_EQ(m.ProtectLayerParamData(2), 0);
              m.m_aLayers[2]->SetLayerOpacity(0.125f);
          }},
+        {"transform layer",
+         [](CLayerManager& m)
+         {
+             CVTLUndoManager* undo = dynamic_cast<CVTLUndoManager*>(CVTLBackboneFace::Current()->UndoManager());
+             ASSERT_EQ(undo->ProtectTransformedLayer(5, Move(false), nullptr), 0);
+             ApplyMove(m, 5, false);
+         }},
+        {"transform sticker", [](CLayerManager& m) { ApplyMove(m, 4, false); }},
+        {"transform group", [](CLayerManager& m) { ApplyMove(m, 3, false); }},
+        {"transform document", [](CLayerManager& m) { ApplyMove(m, -1, false); }},
+        {"transform document rasterised", [](CLayerManager& m) { ApplyMove(m, -1, true); }},
+        {"add with content",
+         [](CLayerManager& m)
+         {
+             // Pasted: the new layer is the active one.
+             ASSERT_EQ(m.AddLayerNoUndo(7, CLayerBase::kLayerPaint), 0);
+             m.SetActiveLayer(7);
+             Paint(dynamic_cast<CLayer*>(m.Layer(7))->PaintCellMap(), gCRect(0, 0, kSide, kSide), 30);
+             ASSERT_EQ(History()->LayerAddedComplex(m.Layer(7), 7), 0);
+         }},
+        // The marker records go with the change after them.
+        {"added by itself, then changed",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(m.AddLayerNoUndo(7, CLayerBase::kLayerPaint), 0);
+             m.SetActiveLayer(7);
+             ASSERT_EQ(History()->LayerAutoAdded(7, CLayerBase::kLayerPaint), 0);
+             ASSERT_EQ(m.ProtectLayerParamData(7), 0);
+             m.m_aLayers[7]->SetLayerOpacity(0.25f);
+         }},
+        {"type fixed, then changed",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(History()->ProtectLayerExUndefined(5, CLayerBase::kLayerPaint), 0);
+             ASSERT_EQ(m.ProtectLayerParamData(5), 0);
+             m.m_aLayers[5]->SetLayerOpacity(0.25f);
+         }},
+        {"marked before a clear, then changed",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(History()->ProtectLayerNextOpIndeterminate(5, CLayerBase::kLayerPaint), 0);
+             ASSERT_EQ(m.ProtectLayerParamData(5), 0);
+             m.m_aLayers[5]->SetLayerOpacity(0.25f);
+         }},
+        {"resize",
+         [](CLayerManager& m)
+         {
+             SDocResize resize;
+             resize.m_nWidth = 30;
+             resize.m_nHeight = 24;
+             resize.m_ptOffset = gCPoint(4, 2);
+             ASSERT_EQ(History()->ProtectResizedDocument(m.m_aLayers, resize, nullptr), 0);
+             ASSERT_EQ(m.m_pCanvas->ResizeDocument(&resize, 0), 0);
+         }},
+        {"adjustment",
+         [](CLayerManager& m)
+         {
+             const int32_t amount = 7;
+             ASSERT_EQ(History()->ProtectAdjustedLayer(5, m.Layer(5), 0xFF00ABCDu, &amount, 4), 0);
+             Paint(dynamic_cast<CLayer*>(m.Layer(5))->PaintCellMap(), gCRect(0, 0, kSide, kSide), 50);
+         }},
+        {"sticker converted",
+         [](CLayerManager& m)
+         {
+             ASSERT_EQ(History()->ProtectConvertLayerToPaint(4), 0);
+             ASSERT_EQ(m.ConvertOtherToPaintLayer(4), 0);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -583,7 +942,64 @@ TEST_F(LayerReplayTest, EveryEventUndoneRedoneAndUndoneAgainEndsAsAfterTheFirstU
         const auto stack = [](const std::string& state) { return state.substr(0, state.rfind("active")); };
         EXPECT_EQ(c.m_fSameActive ? again : stack(again), c.m_fSameActive ? undone : stack(undone))
             << original << "\n" << redone;
-        (void)original;
+        // The first undo already gave every layer back as it was.
+        EXPECT_EQ(stack(undone), stack(original));
     }
 }
+
+// A transform redone resamples the same layers as the live transform did,
+// converting sticker layers again where it did; undo after it brings the
+// stored layers back once more. (The sticker double keeps no cells of its
+// own in its blocks, so only paint layers are painted here.)
+TEST_F(LayerReplayTest, ATransformRedoneEndsAsWhenItWasApplied)
+{
+    struct Case
+    {
+        const char* m_pName;
+        const char* m_pStack;
+        long m_nIndex;
+        bool m_fRasterise;
+        long m_nLocked; // a layer that keeps its position, -1 none
+    };
+    const Case cases[] = {
+        {"paint layer", "PP", 1, false, -1},
+        {"group", "PMPPH", 4, false, -1},
+        {"group rasterised", "PMPSH", 4, true, -1},
+        {"document", "PSP", -1, false, -1},
+        {"document rasterised", "PSP", -1, true, -1},
+        {"document with a locked layer", "PP", -1, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        Restart();
+        Build(c.m_pStack);
+        if (c.m_nLocked >= 0)
+            m_Manager.m_aLayers[c.m_nLocked]->SetPreservePosition(1);
+        const std::string before = State();
+        // A paint layer's own transform is recorded by the canvas, before
+        // the command applies it.
+        if (c.m_nIndex >= 0 && m_Manager.m_aLayers[c.m_nIndex]->LayerType() == CLayerBase::kLayerPaint)
+        {
+            ASSERT_EQ(m_pUndo->ProtectTransformedLayer(c.m_nIndex, Move(c.m_fRasterise), nullptr), 0);
+        }
+        ApplyMove(m_Manager, c.m_nIndex, c.m_fRasterise);
+        const std::string applied = State();
+        ASSERT_NE(applied, before);
+        ASSERT_TRUE(m_pUndo->CanUndo());
+
+        ASSERT_EQ(Undo(), 0);
+        EXPECT_EQ(State(), before);
+        EXPECT_FALSE(m_pUndo->CanUndo());
+        ASSERT_EQ(Redo(), 0);
+        EXPECT_EQ(State(), applied);
+        ASSERT_EQ(Undo(), 0);
+        EXPECT_EQ(State(), before);
+        if (c.m_nLocked >= 0)
+        {
+            EXPECT_EQ(m_UI.CountOf(msgLayerLocked), 0) << "the lock is not announced again";
+        }
+    }
+}
+
 } // namespace
