@@ -977,12 +977,7 @@ TEST_F(LayerReplayTest, ATransformRedoneEndsAsWhenItWasApplied)
         if (c.m_nLocked >= 0)
             m_Manager.m_aLayers[c.m_nLocked]->SetPreservePosition(1);
         const std::string before = State();
-        // A paint layer's own transform is recorded by the canvas, before
-        // the command applies it.
-        if (c.m_nIndex >= 0 && m_Manager.m_aLayers[c.m_nIndex]->LayerType() == CLayerBase::kLayerPaint)
-        {
-            ASSERT_EQ(m_pUndo->ProtectTransformedLayer(c.m_nIndex, Move(c.m_fRasterise), nullptr), 0);
-        }
+        // (A paint layer alone is recorded by the command as its pixels.)
         ApplyMove(m_Manager, c.m_nIndex, c.m_fRasterise);
         const std::string applied = State();
         ASSERT_NE(applied, before);
