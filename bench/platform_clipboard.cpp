@@ -148,8 +148,8 @@ void BM_CopyFlavourPNG(benchmark::State& state)
     for (auto _ : state)
     {
         CByteCounter sink;
-        if (CImageCodecService::Current()->Encode(bench.Pixels(bench.m_aPicture), CPasteboard::kPNGType, -1,
-                                                  resolution, sink))
+        if (CImageCodecService::Current()->Encode(bench.Pixels(bench.m_aPicture), CPasteboard::kPNGType,
+                                                  CPasteboard::kPNGQuality, resolution, sink))
             return state.SkipWithError("no PNG encoder");
         benchmark::DoNotOptimize(sink.m_nBytes);
     }

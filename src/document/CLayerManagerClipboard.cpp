@@ -142,7 +142,8 @@ std::vector<uint8_t> PNGOf(SLayerPicture& picture)
     resolution.rHorizontal = 72;
     resolution.rVertical = 72;
     CBytesSink sink;
-    if (CImageCodecService::Current()->Encode(picture.Pixels(), CPasteboard::kPNGType, -1, resolution, sink))
+    if (CImageCodecService::Current()->Encode(picture.Pixels(), CPasteboard::kPNGType, CPasteboard::kPNGQuality, resolution,
+                                                  sink))
         return {};
     return std::move(sink.m_aBytes);
 }

@@ -79,7 +79,8 @@ public:
 
     // Encodes the pixels (32 or 8 bits) as a file of the format with the
     // given MIME type ("image/png"). quality is 0 to 100 for the lossy
-    // formats, negative for the format's default. Answers 0, or 16 when the
+    // formats, negative for the format's default; for PNG it weighs speed
+    // against size (100 fastest and largest, 0 smallest and slowest). Answers 0, or 16 when the
     // format is not written by the platform or encoding fails.
     virtual long Encode(const SPixels& pixels, const char* mimeType, int32_t quality,
                         const SResolution& resolution, CByteSink& sink) = 0;

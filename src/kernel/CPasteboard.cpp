@@ -286,7 +286,7 @@ long CPasteboard::CopyImage(const CImageCodecService::SPixels& pixels)
     CImageCodecService::SResolution resolution;
     resolution.rHorizontal = 72;
     resolution.rVertical = 72;
-    if (CImageCodecService::Current()->Encode(pixels, "image/png", -1, resolution, sink))
+    if (CImageCodecService::Current()->Encode(pixels, kPNGType, kPNGQuality, resolution, sink))
         return 2;
     std::vector<CClipboardService::SFlavour> flavours(1);
     flavours[0].sType = kPNGType;
