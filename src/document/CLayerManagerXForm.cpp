@@ -354,9 +354,11 @@ long CLayerManager::RasterizeLayers(long index)
 {
     const long count = m_aLayers.GetSize();
     long first = 0, last = count - 1;
-    if (index >= 0 && index < count && m_aLayers[index] && IsGroupHeader(m_aLayers[index]))
+    // Only what is transformed: its undo record keeps no other layer, so a
+    // text or sticker layer converted beside it could never come back.
+    if (index >= 0 && index < count && m_aLayers[index])
     {
-        first = GroupStart(m_aLayers, index);
+        first = IsGroupHeader(m_aLayers[index]) ? GroupStart(m_aLayers, index) : index;
         last = index;
     }
     for (long i = first; i <= last && i < m_aLayers.GetSize(); ++i)

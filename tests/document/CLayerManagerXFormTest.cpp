@@ -219,6 +219,14 @@ TEST_F(LayerManagerXFormTest, TextAboveTheGroupIsNeitherAskedForNorRasterised)
     EXPECT_EQ(m_UI.CountOf(msgLayersRasterised), 2);
 }
 
+TEST_F(LayerManagerXFormTest, ALayerTransformedAloneIsTheOnlyOneRasterised)
+{
+    Build("TPT");
+    ASSERT_EQ(m_Manager.RasterizeLayers(2), 0);
+    EXPECT_EQ(At(2)->LayerType(), CLayerBase::kLayerPaint);
+    EXPECT_EQ(At(0)->LayerType(), CLayerBase::kLayerText) << "its undo record could not bring it back";
+}
+
 TEST_F(LayerManagerXFormTest, PickingTakesTheTopmostShownMovableLayerPaintedThere)
 {
     struct CCase
