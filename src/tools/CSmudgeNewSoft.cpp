@@ -76,7 +76,7 @@ long CSmudgeNew::DoBlendTypeSoft(CLayerNavs* navs, gCRect& area)
         gCRect buffer = clipped;
         buffer.Offset(-left, -top);
         const long rows = clipped.Height();
-        const long chunks = ChunkCount(rows);
+        const long chunks = ChunkCount(rows, clipped.Width());
         if (chunks < 2)
         {
             if (long e = SoftBlendAccumChunk(navs, clipped, buffer, s, 0, rows))
