@@ -160,6 +160,9 @@ public:
                                            const gCRPoint& position, float radius, long firstRow, long endRow);
     static void SoftBlendAccumThreadEntry(void* engine, void* data);
     static void SoftBlendApplyThreadEntry(void* engine, void* data);
+    // Both in one job, for a step whose pick-up reads only the chunk's own
+    // rows.
+    static void SoftBlendStepThreadEntry(void* engine, void* data);
 
     // --- Blur blend (CSmudgeNewBlur.cpp) ---
     [[nodiscard]] long DoBlendTypeBlur(CLayerNavs* navs, gCRect& area);
