@@ -10,10 +10,12 @@
 class CWorkSplit
 {
 public:
-    // A fork and join of a full batch measured 100 to 250 µs on a loaded
-    // machine with eight processors; the cheapest stroke cells cost 5 to
-    // 15 ns and the dearest (smudges, water colour) 100 ns or more, so a
-    // split pays from about this size on for all of them.
+    // A fork and join of eight jobs measured 140 µs on a loaded machine
+    // with eight processors, and the split of a busy machine gains three
+    // or four times at best; stroke cells cost from about 10 ns (airbrush)
+    // to about 50 ns (water colour). Split over eight workers, airbrush dabs
+    // 150 pixels wide (22500 cells) gained a fifth and water colour blobs
+    // 120 pixels wide lost a seventh: a split pays from about here on.
     static constexpr int64_t kLeastCells = 32768;
     static constexpr long kMostJobs = 8;
     static constexpr long kLeastRows = 4;

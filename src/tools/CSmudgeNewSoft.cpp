@@ -81,8 +81,14 @@ long CSmudgeNew::DoBlendTypeSoft(CLayerNavs* navs, gCRect& area)
             continue;
         gCRect buffer = clipped;
         buffer.Offset(-left, -top);
+        // Every pick-up reads the layer one step behind before any cell of
+        // this step is written. A step that moves less than half a row up or
+        // down picks up from each row's own row, which only that row's chunk
+        // writes: each chunk then picks up and lays down in one job, and a
+        // group works every cell twice, which is what the split weighs.
+        const bool oneJob = std::fabs(dy) < kSameRowStep;
         const long rows = clipped.Height();
-        const long chunks = ChunkCount(rows, clipped.Width());
+        const long chunks = ChunkCount(rows, clipped.Width() * (oneJob ? 2 : 1));
         if (chunks < 2)
         {
             if (long e = SoftBlendAccumChunk(navs, clipped, buffer, s, 0, rows))
@@ -97,11 +103,7 @@ long CSmudgeNew::DoBlendTypeSoft(CLayerNavs* navs, gCRect& area)
                                     job = SSoftBlendThreadData{navs, clipped, buffer, s.x, s.y, r, first, end, 0};
                                 }))
             return e;
-        // Every pick-up reads the layer one step behind before any cell of
-        // this step is written. A step that moves less than half a row up or
-        // down picks up from each row's own row, which only that row's chunk
-        // writes: each chunk then picks up and lays down in one job.
-        if (std::fabs(dy) < kSameRowStep)
+        if (oneJob)
         {
             if (long e = RunChunks(m_aSoftBlendThreadData, used, SoftBlendStepThreadEntry))
                 return e;
