@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
+#include <vector>
 
 #include "CCanvasFace.h"
 #include "CCanvasInfo.h"
@@ -62,18 +64,28 @@ struct SGrain
     int32_t width = 0;
     int32_t height = 0;
 
-    // The bilinear mix at 16.16 positions, wrapped around the grain.
-    uint32_t At(int64_t x, int64_t y) const
+    // One axis of a sample at a 16.16 position: the texels either side,
+    // wrapped around the grain, and the fraction between them in 256ths.
+    struct SAxis
     {
-        const auto wrap = [](int64_t v, int32_t n) { return int32_t(((v % n) + n) % n); };
-        const int32_t x0 = wrap(x >> 16, width), x1 = wrap((x >> 16) + 1, width);
-        const int32_t y0 = wrap(y >> 16, height), y1 = wrap((y >> 16) + 1, height);
-        const uint32_t fx = uint32_t(x >> 8) & 255u, fy = uint32_t(y >> 8) & 255u;
-        const uint8_t* r0 = texels + int64_t(y0) * rowBytes;
-        const uint8_t* r1 = texels + int64_t(y1) * rowBytes;
-        const uint32_t top = r0[x0] * (256u - fx) + r0[x1] * fx;
-        const uint32_t bottom = r1[x0] * (256u - fx) + r1[x1] * fx;
-        return (top * (256u - fy) + bottom * fy) >> 16;
+        int32_t first = 0;
+        int32_t second = 0;
+        uint32_t fraction = 0;
+    };
+    static SAxis Axis(int64_t v, int32_t n)
+    {
+        const auto wrap = [](int64_t u, int32_t m) { return int32_t(((u % m) + m) % m); };
+        return SAxis{wrap(v >> 16, n), wrap((v >> 16) + 1, n), uint32_t(v >> 8) & 255u};
+    }
+
+    // The bilinear mix of the texels the two axes pick.
+    uint32_t At(const SAxis& x, const SAxis& y) const
+    {
+        const uint8_t* r0 = texels + int64_t(y.first) * rowBytes;
+        const uint8_t* r1 = texels + int64_t(y.second) * rowBytes;
+        const uint32_t top = r0[x.first] * (256u - x.fraction) + r0[x.second] * x.fraction;
+        const uint32_t bottom = r1[x.first] * (256u - x.fraction) + r1[x.second] * x.fraction;
+        return (top * (256u - y.fraction) + bottom * y.fraction) >> 16;
     }
 };
 
@@ -282,6 +294,25 @@ long CLayerManager::ExportChannels(SLayerExport* layerExport)
     const double docH = m_pCanvas ? m_pCanvas->DocumentHeight() : h;
     const int64_t x0 = RoundAway((grain.width - docW) * 0.5 - m_ptPaperTextureOffset.x);
     const int64_t y0 = RoundAway((grain.height - docH) * 0.5 - m_ptPaperTextureOffset.y);
+    // The grain's axes for every column and row, worked out once: both passes
+    // sample the grain at every cell.
+    std::vector<SGrain::SAxis> grainColumns, grainRows;
+    if (grain.texels)
+    {
+        try
+        {
+            grainColumns.resize(size_t(w));
+            grainRows.resize(size_t(h));
+        }
+        catch (const std::bad_alloc&)
+        {
+            return 5;
+        }
+        for (int32_t x = 0; x < w; ++x)
+            grainColumns[size_t(x)] = SGrain::Axis(x0 * step + int64_t(x) * step, grain.width);
+        for (int32_t y = 0; y < h; ++y)
+            grainRows[size_t(y)] = SGrain::Axis((int64_t(y) + y0) * step, grain.height);
+    }
 
     const CPixel background = onto ? m_pxPaperColour : CPixel(m_pxPaperColour.Value() & 0x00FFFFFFu);
     const int32_t paperShine = onto ? RoundAway(double(m_rPaperShine) * 255.0) : 0;
@@ -289,23 +320,31 @@ long CLayerManager::ExportChannels(SLayerExport* layerExport)
 
     CPaintCellMap& map = layer->PaintCellMap();
     const long perRow = map.TilesPerRow();
-    // The cells of row y, column x; null where no tile holds them.
-    const auto cellAt = [&](int32_t x, int32_t y, CPaintCellMap::CPaintCellTile*& tile, long& slot) -> const CPaintCell*
+    constexpr int32_t kSize = CPaintCellMap::kTileSize;
+    // Calls visit(cells, y, left, right) for each run of a row that one tile
+    // holds, a tile at a time: each tile is looked up and held once, not once
+    // a cell. `cells` points at the cell of column `left`, null where no tile
+    // holds the run.
+    const auto eachRun = [&](auto&& visit)
     {
-        const long wanted = long(y >> CPaintCellMap::kTileShift) * perRow + (x >> CPaintCellMap::kTileShift);
-        if (wanted != slot)
-        {
-            slot = wanted;
-            tile = map.GetTile(wanted, 1);
-        }
-        if (!tile)
-            return nullptr;
-        void* pixels = nullptr;
-        if (tile->Lock(pixels) != 0 || !pixels)
-            return nullptr;
-        (void)tile->Unlock(); // a tile's hold ends at once: its cells stay put
-        return static_cast<const CPaintCell*>(pixels) +
-               ((y & (CPaintCellMap::kTileSize - 1)) * CPaintCellMap::kTileSize + (x & (CPaintCellMap::kTileSize - 1)));
+        for (int32_t top = 0; top < h; top += kSize)
+            for (int32_t left = 0; left < w; left += kSize)
+            {
+                const CPaintCell* first = nullptr;
+                if (CPaintCellMap::CPaintCellTile* tile =
+                        map.GetTile(long(top >> CPaintCellMap::kTileShift) * perRow + (left >> CPaintCellMap::kTileShift), 1))
+                {
+                    void* pixels = nullptr;
+                    if (tile->Lock(pixels) == 0 && pixels)
+                    {
+                        (void)tile->Unlock(); // a tile's hold ends at once: its cells stay put
+                        first = static_cast<const CPaintCell*>(pixels);
+                    }
+                }
+                const int32_t bottom = std::min(top + kSize, h), right = std::min(left + kSize, w);
+                for (int32_t y = top; y < bottom; ++y)
+                    visit(first ? first + (y - top) * kSize : nullptr, y, left, right);
+            }
     };
     // Relief values run to 65535 × 255 and more with the grain: 64 bits.
     const auto bumpOf = [&](const CPaintCell* cell, int32_t x, int32_t y) -> int64_t
@@ -315,63 +354,61 @@ long CLayerManager::ExportChannels(SLayerExport* layerExport)
         int64_t paper = 0;
         if (grain.texels)
         {
-            const int64_t g = grain.At(x0 * step + int64_t(x) * step, (int64_t(y) + y0) * step);
+            const int64_t g = grain.At(grainColumns[size_t(x)], grainRows[size_t(y)]);
             paper = depth >= 0 ? depth * (g - int64_t(floor)) : (3 * int64_t(floor) - g) * -depth;
         }
         return 255 * int64_t(cell ? cell->m_nHeight : 0) + ((paper * 255) >> 8);
     };
 
     int64_t lowest = std::numeric_limits<int64_t>::max(), highest = std::numeric_limits<int64_t>::min();
-    for (int32_t y = 0; y < h; ++y)
-    {
-        CPaintCellMap::CPaintCellTile* tile = nullptr;
-        long slot = -1;
-        for (int32_t x = 0; x < w; ++x)
+    eachRun(
+        [&](const CPaintCell* cells, int32_t y, int32_t left, int32_t right)
         {
-            const int64_t v = bumpOf(cellAt(x, y, tile, slot), x, y);
-            lowest = std::min(lowest, v);
-            highest = std::max(highest, v);
-        }
-    }
+            for (int32_t x = left; x < right; ++x)
+            {
+                const int64_t v = bumpOf(cells ? cells + (x - left) : nullptr, x, y);
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+        });
     const int64_t range = highest - lowest;
 
-    for (int32_t y = 0; y < h; ++y)
-    {
-        auto* colourRow = reinterpret_cast<CPixel*>(colourPixels.Row(y));
-        uint8_t* bumpRow = bumpPixels.Row(y);
-        uint8_t* shineRow = shinePixels.Row(y);
-        uint8_t* metalRow = metalPixels.Row(y);
-        CPaintCellMap::CPaintCellTile* tile = nullptr;
-        long slot = -1;
-        for (int32_t x = 0; x < w; ++x)
+    eachRun(
+        [&](const CPaintCell* cells, int32_t y, int32_t left, int32_t right)
         {
-            const CPaintCell* cell = cellAt(x, y, tile, slot);
-            CPixel pixel = background;
-            if (cell)
-                pixel.AlphaBlend255(cell->m_pxColour.A(), cell->m_pxColour);
-            colourRow[x] = pixel;
-            if (!cell && !onto)
-                continue;
-            const int64_t v = bumpOf(cell, x, y);
-            bumpRow[x] = range > 0 ? uint8_t(std::clamp<int64_t>((v - lowest) * 255 / range, 0, 255)) : 0;
-            const int32_t shine = cell ? cell->m_nShine & 0xFE : 0;
-            const int32_t metal = cell ? cell->m_nMetal : 0;
-            if (!onto)
+            auto* colourRow = reinterpret_cast<CPixel*>(colourPixels.Row(y));
+            uint8_t* bumpRow = bumpPixels.Row(y);
+            uint8_t* shineRow = shinePixels.Row(y);
+            uint8_t* metalRow = metalPixels.Row(y);
+            for (int32_t x = left; x < right; ++x)
             {
-                shineRow[x] = uint8_t(shine);
-                metalRow[x] = uint8_t(metal);
+                const CPaintCell* cell = cells ? cells + (x - left) : nullptr;
+                CPixel pixel = background;
+                if (cell)
+                    pixel.AlphaBlend255(cell->m_pxColour.A(), cell->m_pxColour);
+                colourRow[x] = pixel;
+                if (!cell && !onto)
+                    continue;
+                const int64_t v = bumpOf(cell, x, y);
+                bumpRow[x] = range > 0 ? uint8_t(std::clamp<int64_t>((v - lowest) * 255 / range, 0, 255)) : 0;
+                const int32_t shine = cell ? cell->m_nShine & 0xFE : 0;
+                const int32_t metal = cell ? cell->m_nMetal : 0;
+                if (!onto)
+                {
+                    shineRow[x] = uint8_t(shine);
+                    metalRow[x] = uint8_t(metal);
+                }
+                else if (!cell)
+                {
+                    shineRow[x] = uint8_t(paperShine);
+                    metalRow[x] = uint8_t(paperMetal);
+                }
+                else
+                {
+                    shineRow[x] = MoveToward(paperShine, shine, cell->m_pxColour.A());
+                    metalRow[x] = MoveToward(paperMetal, metal, cell->m_pxColour.A());
+                }
             }
-            else if (!cell)
-            {
-                shineRow[x] = uint8_t(paperShine);
-                metalRow[x] = uint8_t(paperMetal);
-            }
-            else
-            {
-                shineRow[x] = MoveToward(paperShine, shine, cell->m_pxColour.A());
-                metalRow[x] = MoveToward(paperMetal, metal, cell->m_pxColour.A());
-            }
-        }
-    }
+        });
     return 0;
 }

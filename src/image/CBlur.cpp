@@ -12,6 +12,7 @@
 #include "CImage16.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "CWorkSplit.h"
 
 namespace
 {
@@ -325,7 +326,7 @@ template <EReading Rd> void Split(CImNavBase& nav, float radius, void (*worker)(
     CThreadPool* pool;
     const long p = Processors(pool);
     const int32_t w = nav.m_nWidth, h = nav.m_nHeight;
-    if (p < 2 || w < 8 || h < 8 || w < 2 * p || h < 2 * p)
+    if (p < 2 || w < 8 || h < 8 || w < 2 * p || h < 2 * p || CWorkSplit::Jobs(h, int64_t(w) * h) < 2)
     {
         Unsplit<Rd>(nav, radius, true, true);
         return;
@@ -389,7 +390,7 @@ template <class F> void EachBand(int32_t width, int32_t height, F& rows)
 {
     CThreadPool* pool;
     const long p = Processors(pool);
-    if (p < 2 || height < 2 * p || int64_t(width) * height < 65536)
+    if (p < 2 || height < 2 * p || CWorkSplit::Jobs(height, int64_t(width) * height) < 2)
     {
         rows(0, height);
         return;

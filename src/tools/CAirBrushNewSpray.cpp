@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "CAirBrushNew.h"
-#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CImNav16.h"
 #include "CLayerNavs.h"
@@ -13,6 +12,7 @@
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
 #include "CTransitWriter.h"
+#include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "gCMaths.h"
 
@@ -21,8 +21,6 @@ using namespace HeadTool;
 namespace
 {
 constexpr float kTurn = 6.2831855f;
-// Footprints of this many rows or fewer stay on the calling thread.
-constexpr int32_t kFewRows = 11;
 
 // Coverage c grown by n (0 .. 65536) of what it lacks to full.
 uint16_t Accumulate(uint16_t c, long n)
@@ -154,10 +152,8 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
             area = protect;
         }
         const int32_t h = rect.bottom - rect.top;
-        const long processors = CAppBase::m_nProcessorCount.load();
-        const bool threads = CAppBase::m_fMultiThreadEnabled.load() && processors > 1 && h > kFewRows;
-        const long bands = threads ? std::min(2 * processors + 1, 8L) : 1;
-        const int32_t per = threads ? int32_t(std::max<long>(4, h / (bands - 1) + 1)) : h;
+        const long bands = CWorkSplit::Jobs(h, int64_t(h) * (rect.right - rect.left));
+        const int32_t per = bands > 1 ? int32_t(CWorkSplit::RowsPerJob(h, bands)) : h;
         // Nothing is protected or sprayed for a segment that cannot run.
         if (m_aThreadData.GetSize() < bands)
             if (long rr = m_aThreadData.SetSize(bands, -1))

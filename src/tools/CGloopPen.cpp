@@ -4,7 +4,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "CAppBase.h"
 #include "CBlendModeSetting.h"
 #include "CCanvas.h"
 #include "CImNav16.h"
@@ -14,6 +13,7 @@
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
 #include "CToolProperty.h"
+#include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "PaperGrain.h"
 #include "SelectionRule.h"
@@ -23,8 +23,6 @@ using namespace HeadTool;
 namespace
 {
 constexpr float kTwoPi = 6.2831855f;
-// Stamps of this many rows or fewer stay on the calling thread.
-constexpr long kFewRows = 11;
 
 constexpr CToolBase::CStylusInputEffect kPressureEffects[] = {{CToolBase::kSettingWeight, 1.0f},
                                                               {CToolBase::kSettingSize, 0.0f}};
@@ -33,21 +31,6 @@ constexpr CToolBase::CStylusInputEffect kWheelEffects[] = {{CToolBase::kSettingW
 
 // The merge look: profile switch, threshold, rise, rim, fall, body.
 constexpr float kLook[6] = {1.0f, 0.5f, 0.08f, 0.265f, 0.249f, 0.84f};
-
-// The split of pixel work over the pool: the job count, or 1 when the work
-// stays on this thread.
-long Jobs()
-{
-    const long processors = CAppBase::m_nProcessorCount.load();
-    if (!CAppBase::m_fMultiThreadEnabled.load() || processors < 2)
-        return 1;
-    return std::min(2 * processors + 1, 8L);
-}
-
-long RowsPerJob(long rows, long jobs)
-{
-    return std::max(4L, rows / (jobs - 1) + 1);
-}
 
 struct SPaperJob
 {
@@ -130,11 +113,12 @@ long CGloopPen::StampPaperExtents(CLayerNavs* navs, const gCRect& stamp, float s
     {
         // The extents' rectangle is exclusive at its right and bottom.
         const gCRect area(stamp.left, stamp.top, stamp.right + 1, stamp.bottom + 1);
-        const long rows = area.bottom - area.top, jobs = Jobs();
-        if (rows > kFewRows && jobs > 1)
+        const long rows = area.bottom - area.top;
+        const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * std::max(area.right - area.left, 0));
+        if (jobs > 1)
         {
-            SPaperJob work[8];
-            const long per = RowsPerJob(rows, jobs);
+            SPaperJob work[CWorkSplit::kMostJobs];
+            const long per = CWorkSplit::RowsPerJob(rows, jobs);
             CThreadGroup group(CThreadPool::GetApplicationPool());
             long started = 0, result = 0;
             for (long row = 0; row < rows && started < jobs; row += per, ++started)
@@ -192,13 +176,14 @@ gCRect CGloopPen::StampBox(float px, float py, float h, float T, float c, float 
 
 long CGloopPen::RunStamp(CLayerNavs* navs, const gCRect& stamp, float h, float s, float c, float T, float A)
 {
-    const long rows = stamp.bottom - stamp.top + 1, jobs = Jobs();
-    if (rows <= kFewRows || jobs < 2)
+    const long rows = stamp.bottom - stamp.top + 1;
+    const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * std::max(stamp.right - stamp.left + 1, 0));
+    if (jobs < 2)
         return StrokeMainChunk(navs, stamp, 0, rows, h, s, c, T, A);
     if (m_aThreadData.GetSize() < jobs)
         if (long r = m_aThreadData.SetSize(jobs, -1))
             return r;
-    const long per = RowsPerJob(rows, jobs);
+    const long per = CWorkSplit::RowsPerJob(rows, jobs);
     CThreadGroup group(CThreadPool::GetApplicationPool());
     long started = 0, failed = 0;
     for (long row = 0; row < rows && started < jobs; row += per, ++started)

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CAppBase.h"
 #include "CBlendModeSetting.h"
 #include "CCanvas.h"
 #include "CLayerNavs.h"
@@ -15,6 +14,7 @@
 #include "CThreadPool.h"
 #include "CTransitWriter.h"
 #include "CVTLBackboneFace.h"
+#include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "gCMaths.h"
 
@@ -28,7 +28,6 @@ namespace
 {
 constexpr float kTurn = 6.2831855f;
 constexpr float kPi = 3.1415927f;
-constexpr long kFewRows = 11;
 
 constexpr SSetting kSettings[] = {
     CBlendModeSetting::kEntry,
@@ -396,14 +395,13 @@ long CInkPen::RunChunks(CLayerNavs* navs, const gCRect& stamp, float h, float s,
                         long extentsOnly)
 {
     const long rows = stamp.bottom - stamp.top;
-    const long processors = CAppBase::m_nProcessorCount.load();
-    if (!CAppBase::m_fMultiThreadEnabled.load() || processors < 2 || rows <= kFewRows)
+    const long k = CWorkSplit::Jobs(rows, int64_t(rows) * (stamp.right - stamp.left));
+    if (k < 2)
     {
         StrokeMainChunk(navs, stamp, 0, rows, h, s, c, M, g, extentsOnly);
         return 0;
     }
-    const long k = std::min(2 * processors + 1, 8L);
-    const long per = std::max(4L, rows / (k - 1) + 1);
+    const long per = CWorkSplit::RowsPerJob(rows, k);
     if (m_aThreadData.GetSize() < k)
         if (long r = m_aThreadData.SetSize(k, -1))
             return r;

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <mutex>
 
-#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CImNav16.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CLayerNavs.h"
 #include "CPaintCellNav.h"
+#include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 
 using namespace HeadTool;
@@ -168,17 +168,14 @@ long CSmudgeNew::ToolUpStrokeCompleted(CCanvas* canvas, CLayerNavs* navs)
 // ---------------------------------------------------------------------------
 // What the blends share
 
-long CSmudgeNew::ChunkCount(long rows)
+long CSmudgeNew::ChunkCount(long rows, long columns)
 {
-    const long processors = CAppBase::m_nProcessorCount.load();
-    if (!CAppBase::m_fMultiThreadEnabled.load() || processors < 2 || rows < 12)
-        return 1;
-    return std::min(2 * processors + 1, 8L);
+    return CWorkSplit::Jobs(rows, int64_t(rows) * std::max(columns, 0L));
 }
 
 long CSmudgeNew::RowsPerChunk(long rows, long chunks, long least)
 {
-    return std::max(least, rows / (chunks - 1) + 1);
+    return CWorkSplit::RowsPerJob(rows, chunks, least);
 }
 
 void CSmudgeNew::PaintArea(CLayerNavs* navs, int32_t& width, int32_t& height) const

@@ -160,6 +160,9 @@ public:
                                            const gCRPoint& position, float radius, long firstRow, long endRow);
     static void SoftBlendAccumThreadEntry(void* engine, void* data);
     static void SoftBlendApplyThreadEntry(void* engine, void* data);
+    // Both in one job, for a step whose pick-up reads only the chunk's own
+    // rows.
+    static void SoftBlendStepThreadEntry(void* engine, void* data);
 
     // --- Blur blend (CSmudgeNewBlur.cpp) ---
     [[nodiscard]] long DoBlendTypeBlur(CLayerNavs* navs, gCRect& area);
@@ -261,9 +264,9 @@ protected:
     // tool holds the type its stroke started with.
     virtual long StrokeBlendType() const { return m_nBlendType; }
 
-    // How many row chunks a rectangle of that many rows is cut into (1: it
-    // stays on the calling thread), and the rows of each.
-    static long ChunkCount(long rows);
+    // How many row chunks a rectangle of that many rows and columns is cut
+    // into (1: it stays on the calling thread), and the rows of each.
+    static long ChunkCount(long rows, long columns);
     static long RowsPerChunk(long rows, long chunks, long least);
     // Cuts `rows` rows into records of `per` rows, at most `chunks` of them,
     // made by make(record, first row, end row) into the array (resized to

@@ -111,7 +111,7 @@ long CSmudgeNew::DoBlendTypeBlur(CLayerNavs* navs, gCRect& area)
     const float R = std::max(0.25f, (m_rSegBlurAmount + 0.1f) * MeanWeightFactor() * m_rLastPixelSize / 20.0f);
     SChannelFlags flags;
     const long rows = clipped.Height();
-    const long chunks = ChunkCount(rows);
+    const long chunks = ChunkCount(rows, clipped.Width());
     long used = 0;
     if (chunks > 1)
     {

@@ -371,8 +371,6 @@ long CSmudgeNew::MixMasterParticleChunk(SMixMasterParticleThreadData& data)
         return 5;
     int32_t width = 0, height = 0;
     PaintArea(navs, width, height);
-    const long processors = CAppBase::m_nProcessorCount.load();
-    const long chunks = std::min(2 * processors + 1, 8L);
     for (long i = data.m_nFirstParticle; i < data.m_nFirstParticle + data.m_nParticleCount; ++i)
     {
         const CStrokePoint& point = m_segEnd.m_Point;
@@ -419,6 +417,16 @@ long CSmudgeNew::MixMasterParticleChunk(SMixMasterParticleThreadData& data)
         if (!buffer.IsLocked())
             return 5;
         const long rows = dst.Height();
+        const long chunks = ChunkCount(rows, dst.Width());
+        if (chunks < 2)
+        {
+            const gCRPoint centre(particle.m_ptDest.x, particle.m_ptDest.y);
+            if (long e = MixMasterSample(navs, particle.m_rcSource, dst, centre, buffer, 0, rows))
+                return e;
+            if (long e = MixMasterApply(navs, dst, centre, buffer, particle.m_rMaskAngle, 0, rows))
+                return e;
+            continue;
+        }
         long used = 0;
         if (long e = MakeChunks(m_aMixMasterThreadData, chunks, rows, RowsPerChunk(rows, chunks, 12), used,
                                 [&](SMixMasterThreadData& job, long first, long end) {

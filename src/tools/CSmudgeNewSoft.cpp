@@ -24,6 +24,10 @@ bool SourceRow(const gCRect& canvas, long j, float dx, float dy, const CPaintCel
     sx = Nint(float(canvas.left) - dx);
     return sy >= 0 && sy < map.Height() && sx < map.Width();
 }
+
+// Under this vertical move per step a row's pick-up rounds to the row itself,
+// with room for the rounding of the reals near a half.
+constexpr float kSameRowStep = 0.49f;
 } // namespace
 
 long CSmudgeNew::DoBlendTypeSoft(CLayerNavs* navs, gCRect& area)
@@ -47,6 +51,8 @@ long CSmudgeNew::DoBlendTypeSoft(CLayerNavs* navs, gCRect& area)
     PaintArea(navs, width, height);
     const long n = std::max(1L, Nint(length));
     const float w = (c.x + r) - (c.x - r);
+    // The step's vertical move as the chunks work it out.
+    const float dy = (m_ptDrawn.y - m_ptLastDrawn.y) / length;
     for (long k = n - 1; k >= 0; --k)
     {
         const float t = float(k) / float(n);
@@ -75,8 +81,14 @@ long CSmudgeNew::DoBlendTypeSoft(CLayerNavs* navs, gCRect& area)
             continue;
         gCRect buffer = clipped;
         buffer.Offset(-left, -top);
+        // Every pick-up reads the layer one step behind before any cell of
+        // this step is written. A step that moves less than half a row up or
+        // down picks up from each row's own row, which only that row's chunk
+        // writes: each chunk then picks up and lays down in one job, and a
+        // group works every cell twice, which is what the split weighs.
+        const bool oneJob = std::fabs(dy) < kSameRowStep;
         const long rows = clipped.Height();
-        const long chunks = ChunkCount(rows);
+        const long chunks = ChunkCount(rows, clipped.Width() * (oneJob ? 2 : 1));
         if (chunks < 2)
         {
             if (long e = SoftBlendAccumChunk(navs, clipped, buffer, s, 0, rows))
@@ -91,8 +103,12 @@ long CSmudgeNew::DoBlendTypeSoft(CLayerNavs* navs, gCRect& area)
                                     job = SSoftBlendThreadData{navs, clipped, buffer, s.x, s.y, r, first, end, 0};
                                 }))
             return e;
-        // Every pick-up reads the layer one step behind before any cell of
-        // this step is written.
+        if (oneJob)
+        {
+            if (long e = RunChunks(m_aSoftBlendThreadData, used, SoftBlendStepThreadEntry))
+                return e;
+            continue;
+        }
         if (long e = RunChunks(m_aSoftBlendThreadData, used, SoftBlendAccumThreadEntry))
             return e;
         if (long e = RunChunks(m_aSoftBlendThreadData, used, SoftBlendApplyThreadEntry))
@@ -107,6 +123,13 @@ void CSmudgeNew::SoftBlendAccumThreadEntry(void* engine, void* data)
     job->m_nResult = static_cast<CSmudgeNew*>(engine)->SoftBlendAccumChunk(
         job->m_pNavs, job->m_rcCanvas, job->m_rcBuffer, gCRPoint(job->m_rX, job->m_rY), job->m_nFirstRow,
         job->m_nEndRow);
+}
+
+void CSmudgeNew::SoftBlendStepThreadEntry(void* engine, void* data)
+{
+    SoftBlendAccumThreadEntry(engine, data);
+    if (static_cast<SSoftBlendThreadData*>(data)->m_nResult == 0)
+        SoftBlendApplyThreadEntry(engine, data);
 }
 
 void CSmudgeNew::SoftBlendApplyThreadEntry(void* engine, void* data)

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CImNav8.h"
 #include "CLayerNavs.h"
@@ -12,6 +11,7 @@
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
 #include "CToolBase.h"
+#include "CWorkSplit.h"
 #include "StrokeGeometry.h"
 #include "gCMaths.h"
 
@@ -23,34 +23,25 @@ constexpr float kTurn = 6.2831855f;
 // |nS + nE|² of two unit normals 30° and 20° apart.
 constexpr float kTurn30 = 3.732051f;
 constexpr float kTurn20 = 3.8793852f;
-// Segments of this many rows or fewer stay on the calling thread.
-constexpr long kFewRows = 11;
 // Where the drawn positions are unknown at a stroke's start.
 constexpr float kNoDrawnPosition = -2.0e9f;
 
-// The split of pixel work over the pool: the job count, or 1 when the work
-// stays on this thread.
-long Jobs()
+// The columns a segment's quadrilateral spans, which size its work with its
+// rows (1 for a degenerate or unreal one).
+int64_t Columns(const gCRPoint& a, const gCRPoint& b, const gCRPoint& c, const gCRPoint& d)
 {
-    const long processors = CAppBase::m_nProcessorCount.load();
-    if (!CAppBase::m_fMultiThreadEnabled.load() || processors < 2)
-        return 1;
-    return std::min(2 * processors + 1, 8L);
+    const float span = std::max({a.x, b.x, c.x, d.x}) - std::min({a.x, b.x, c.x, d.x});
+    return span > 0.0f ? int64_t(std::min(span, 1.0e9f)) + 1 : 1;
 }
 
-// Rows per job: at least 4, so that a job is worth its start.
-long RowsPerJob(long rows, long jobs)
-{
-    return std::max(4L, rows / (jobs - 1) + 1);
-}
-// A job per run of rows (the runs RowsPerJob cuts) on the application's
+// A job per run of rows (the runs CWorkSplit::RowsPerJob cuts) on the application's
 // pool, made by make(first row, rows) into the kept job array, and the wait
 // for them all: 0, the first job's failure in row order, or the failure to
 // start one.
 template <class Job, class Make>
 long RunRowJobs(gCArray<Job>& jobs, long count, long rows, void (*entry)(void*), Make&& make)
 {
-    const long per = RowsPerJob(rows, count);
+    const long per = CWorkSplit::RowsPerJob(rows, count);
     if (jobs.GetSize() < count)
         if (long r = jobs.SetSize(count, -1))
             return r;
@@ -327,10 +318,8 @@ long CToolBase::PaperExtents(CLayerNavs* navs, float h)
                          std::min(int32_t(Round(maxX + 1.0f)), map->Width()),
                          std::min(int32_t(Round(maxY + 1.0f)), map->Height()));
         const long rows = box.bottom - box.top;
-        const long jobs = Jobs();
-        // As for the traversal, a box of a few rows is not worth the
-        // workers' start.
-        if (rows > kFewRows && jobs > 1)
+        const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * std::max(box.right - box.left, 0));
+        if (jobs > 1)
         {
             if (long r = RunRowJobs(m_aPaperExtentsThreadData, jobs, rows, PaperExtentsThreadEntry,
                                     [&](long first, long count) {
@@ -378,8 +367,9 @@ long CToolBase::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint&
     if (long r = CopyMaskedTiles(navs))
         return r;
     const long rows = end - first;
-    const long jobs = Jobs();
-    if (jobs < 2 || rows <= kFewRows)
+    const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * Columns(m_segStart.m_ptLeft, m_segStart.m_ptRight,
+                                                                             m_segEnd.m_ptLeft, m_segEnd.m_ptRight));
+    if (jobs < 2)
         return TraverseSegmentChunk(navs, mode, crossing, first, end);
     // Every job's failure counts, the first in row order.
     return RunRowJobs(m_aRenderSegThreadData, jobs, rows, TraverseSegmentChunkThreadEntry,

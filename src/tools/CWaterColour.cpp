@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CImNav16.h"
 #include "CLayerNavs.h"
@@ -13,6 +12,7 @@
 #include "CPaintCellTileNav.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "MessageIds.h"
 
@@ -42,13 +42,6 @@ constexpr SSetting kSettings[] = {
 float Distance(const gCRPoint& a, const gCRPoint& b)
 {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
-}
-
-// Processors to band over, 1 when the work stays on this thread.
-long Processors()
-{
-    const long processors = CAppBase::m_nProcessorCount.load();
-    return CAppBase::m_fMultiThreadEnabled.load() && processors > 1 ? processors : 1;
 }
 } // namespace
 
@@ -223,10 +216,10 @@ long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& r
     return 0;
 }
 
-long CWaterColour::ProtectAndGather(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long processors)
+long CWaterColour::ProtectAndGather(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
 {
     m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
-    if (processors < 2)
+    if (bands < 2)
     {
         if (!m_fFlatWash)
             NormalizeDiffuseMap(b);
@@ -263,17 +256,16 @@ long CWaterColour::RunBlobBands(void (*entry)(void*), long count)
     return 0;
 }
 
-long CWaterColour::SampleAndLay(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long processors)
+long CWaterColour::SampleAndLay(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
 {
     const int32_t h = rect.bottom - rect.top;
-    if (processors < 2)
+    if (bands < 2)
     {
         if (!m_fDryPaint)
             if (long r = SampleBlob(navs, b, rect, b.blobFirst, b.D))
                 return r;
         return DiffuseBlob(navs, b, rect, 0, h);
     }
-    const long bands = std::min(2 * processors + 1, 8L);
     if (m_aBlobThreadData.GetSize() < bands)
         if (long r = m_aBlobThreadData.SetSize(bands, -1))
             return r;
@@ -289,7 +281,7 @@ long CWaterColour::SampleAndLay(CLayerNavs* navs, const SBlob& b, const gCRect& 
         if (long r = RunBlobBands(SampleBlobThreadEntry, count))
             return r;
     }
-    const int32_t per = int32_t(std::max<long>(8, h / (bands - 1) + 1));
+    const int32_t per = int32_t(CWorkSplit::RowsPerJob(h, bands, 8));
     long count = 0;
     for (int32_t first = 0; first < h && count < bands; first += per, ++count)
         jobs[count] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, h - first), 0};
@@ -314,12 +306,13 @@ long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
     if (rect.left < rect.right && rect.top < rect.bottom)
     {
         area = rect;
-        const long processors = Processors();
+        const long rows = rect.bottom - rect.top;
+        const long bands = CWorkSplit::Jobs(rows, int64_t(rows) * (rect.right - rect.left));
         if (long r = PrepareMaps(navs, b, rect))
             return r;
-        if (long r = ProtectAndGather(navs, b, rect, processors))
+        if (long r = ProtectAndGather(navs, b, rect, bands))
             return r;
-        if (long r = SampleAndLay(navs, b, rect, processors))
+        if (long r = SampleAndLay(navs, b, rect, bands))
             return r;
     }
     m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);

@@ -179,8 +179,8 @@ private:
     // normalised, the rectangle protected and the paper extents gathered;
     // the paint taken up and the blob laid. Each 0 or the first failure.
     [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
-    [[nodiscard]] long ProtectAndGather(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long processors);
-    [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long processors);
+    [[nodiscard]] long ProtectAndGather(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
+    [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     // The first `count` blob bands run on the workers and joined.
     [[nodiscard]] long RunBlobBands(void (*entry)(void*), long count);
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "CAppBase.h"
 #include "CBlur.h"
 #include "CImNav16.h"
 #include "CLayer.h"
@@ -16,6 +15,7 @@
 #include "CThreadPool.h"
 #include "CTransitWriter.h"
 #include "CWaterColour.h"
+#include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "PaperGrain.h"
 
@@ -124,8 +124,8 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
 {
     const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
     const int32_t lines = b.mapSide;
-    const long processors = CAppBase::m_nProcessorCount.load();
-    if (!CAppBase::m_fMultiThreadEnabled.load() || processors < 2)
+    const long bands = CWorkSplit::Jobs(lines, int64_t(lines) * lines);
+    if (bands < 2)
     {
         if (long r = BlurPaintWellH(square, 0, lines))
             return r;
@@ -133,8 +133,7 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
     }
     // Every line is blurred from its own old values, so any split of the
     // lines among workers gives the same well.
-    const long bands = std::min(2 * processors + 1, 8L);
-    const int32_t per = int32_t(std::max<long>(4, lines / (bands - 1) + 1));
+    const int32_t per = int32_t(CWorkSplit::RowsPerJob(lines, bands));
     if (m_aBlurWellThreadData.GetSize() < bands)
         if (long r = m_aBlurWellThreadData.SetSize(bands, -1))
             return r;

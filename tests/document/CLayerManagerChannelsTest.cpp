@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -278,5 +279,67 @@ TEST_F(LayerManagerChannelsTest, AnExportWithoutCellsOrImagesIsRefused)
     m_Export.m_apRelief[1] = nullptr;
     EXPECT_EQ(m_Manager.ExportChannels(&m_Export), 6);
     EXPECT_EQ(Export(1, 0), 0);
+}
+// A layer of several tiles, the last ones cut short and one never made: every
+// cell lands at its own place in each channel.
+TEST_F(LayerManagerChannelsTest, EveryCellOfEveryTileReachesItsPlace)
+{
+    constexpr int32_t kW = 300, kH = 200;
+    CLayer& layer = AddLayer(kW, kH);
+    m_Manager.m_pxPaperColour = CPixel(0xFFF0E0D0u);
+    std::vector<CPaintCell> cells(size_t(kW) * kH);
+    std::vector<bool> painted(cells.size(), false);
+    uint32_t seed = 7;
+    const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+        {
+            // No cell in the middle tile of the lower row, and a few holes.
+            if ((x >= 128 && x < 256 && y >= 128) || (next() >> 28) == 0)
+                continue;
+            const size_t i = size_t(y) * kW + size_t(x);
+            cells[i] = Cell(next() | 0x40000000u, uint16_t(next() >> 16), uint8_t(next() >> 8), uint8_t(next() >> 16));
+            painted[i] = true;
+            Paint(layer, x, y, cells[i]);
+        }
+    ASSERT_EQ(layer.PaintCellMap().GetTile(1 * layer.PaintCellMap().TilesPerRow() + 1, 1), nullptr);
+    ASSERT_EQ(Export(0, 0), 0);
+
+    int64_t lowest = INT64_MAX, highest = INT64_MIN;
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        const int64_t v = painted[i] ? int64_t(cells[i].m_nHeight) * cells[i].m_pxColour.A() : 0;
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+    }
+    ASSERT_GT(highest, lowest);
+    void *colour = nullptr, *bump = nullptr, *shine = nullptr, *metal = nullptr;
+    ASSERT_EQ(m_Colour.Lock(colour), 0);
+    ASSERT_EQ(m_Bump.Lock(bump), 0);
+    ASSERT_EQ(m_Shine.Lock(shine), 0);
+    ASSERT_EQ(m_Metal.Lock(metal), 0);
+    long wrong = 0;
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x)
+        {
+            const size_t i = size_t(y) * kW + size_t(x);
+            const uint32_t gotColour =
+                reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(colour) + int64_t(y) * m_Colour.SW())[x];
+            CPixel wanted(0x00F0E0D0u);
+            if (painted[i])
+                wanted.AlphaBlend255(cells[i].m_pxColour.A(), cells[i].m_pxColour);
+            wrong += gotColour != wanted.Value();
+            if (!painted[i])
+                continue;
+            const int64_t v = int64_t(cells[i].m_nHeight) * cells[i].m_pxColour.A();
+            wrong += static_cast<uint8_t*>(bump)[int64_t(y) * m_Bump.SW() + x] != uint8_t((v - lowest) * 255 / (highest - lowest));
+            wrong += static_cast<uint8_t*>(shine)[int64_t(y) * m_Shine.SW() + x] != (cells[i].m_nShine & 0xFE);
+            wrong += static_cast<uint8_t*>(metal)[int64_t(y) * m_Metal.SW() + x] != cells[i].m_nMetal;
+        }
+    (void)m_Colour.Unlock();
+    (void)m_Bump.Unlock();
+    (void)m_Shine.Unlock();
+    (void)m_Metal.Unlock();
+    EXPECT_EQ(wrong, 0);
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "CSmudgeNew.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
+#include "CWorkSplit.h"
 #include "StrokeTestSupport.h"
 
 namespace
@@ -311,5 +312,38 @@ TEST_F(MixMasterTest, SameStrokeCountAndPointsPlaceTheSameParticles)
     const std::vector<uint64_t> a = paint(7), b = paint(7), c = paint(8);
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a == c);
+}
+
+// The buffered path's particles stay on the calling thread under the split's
+// threshold and go to the workers when it is lowered: the same cells either
+// way.
+TEST_F(MixMasterTest, ConcurrentBufferedParticlesPaintTheSameOnTheCallerAndOnTheWorkers)
+{
+    CThreadPool pool(20);
+    CThreadPool::SetApplicationPool(&pool);
+    Stripes();
+    const std::vector<uint64_t> before = Cells();
+    std::vector<std::vector<uint64_t>> results;
+    for (const int64_t least : {CWorkSplit::kLeastCells, int64_t(0)})
+    {
+        CThreadSettings settings(1, 8);
+        CWorkSplit::m_nLeastCells = least; // the guard puts back what was there
+        map->Zero();
+        Stripes();
+        CSmudgeNew t;
+        t.InitializeTool();
+        t.m_nBlendType = CSmudgeNew::kBlendMixMaster;
+        t.SetToolSize(1.0f);
+        t.m_rSegParticleTravel = 0.7f;
+        const float S = t.ToolPixelSize(CToolBase::CStrokePoint());
+        const long side = std::lround(2.0f * t.ParticleRadius(S) + 3.0f);
+        ASSERT_GT(side, 39); // the buffered path
+        ASSERT_LT(side * side, CWorkSplit::kLeastCells); // each particle under the threshold
+        ASSERT_EQ(Stroke(t, Line(60, 70, 240, 130, 12)), 0);
+        results.push_back(Cells());
+    }
+    EXPECT_GT(ChangedCells(before, results[0], [](int32_t, int32_t) { return true; }).changed, 1000);
+    EXPECT_TRUE(results[0] == results[1]);
+    CThreadPool::SetApplicationPool(nullptr);
 }
 } // namespace

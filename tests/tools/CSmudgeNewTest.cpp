@@ -520,7 +520,9 @@ TEST_F(SmudgeTest, EveryChangedCellIsMarkedDirty)
 
 // Every blend gives the same cells for every number of workers that takes
 // its path; the mix-master's buffered path (large particles, more than two
-// processors) is compared among the counts that take it.
+// processors) is compared among the counts that take it. The soft blend runs
+// a shallow stroke (each chunk picks up from its own rows) and a steep one
+// (pick-ups cross the chunks).
 TEST_F(SmudgeTest, StrokesMatchForEveryWorkerCountOfOnePath)
 {
     CThreadPool pool(20);
@@ -530,10 +532,11 @@ TEST_F(SmudgeTest, StrokesMatchForEveryWorkerCountOfOnePath)
         int32_t type;
         float size, particle;
         std::vector<long> processors;
+        bool steep = false;
     };
-    for (const SCase& c : {SCase{2, 0.5f, 0.5f, {1, 2, 4, 8}}, SCase{3, 0.8f, 0.5f, {1, 2, 4, 8}},
-                           SCase{4, 0.6f, 0.05f, {1, 2, 4, 8}}, SCase{4, 0.9f, 0.5f, {1, 2}},
-                           SCase{4, 0.9f, 0.5f, {4, 8}}})
+    for (const SCase& c : {SCase{2, 0.5f, 0.5f, {1, 2, 4, 8}}, SCase{2, 0.5f, 0.5f, {1, 2, 4, 8}, true},
+                           SCase{3, 0.8f, 0.5f, {1, 2, 4, 8}}, SCase{4, 0.6f, 0.05f, {1, 2, 4, 8}},
+                           SCase{4, 0.9f, 0.5f, {1, 2}}, SCase{4, 0.9f, 0.5f, {4, 8}}})
     {
         std::vector<std::vector<uint64_t>> results;
         for (long processors : c.processors)
@@ -546,7 +549,7 @@ TEST_F(SmudgeTest, StrokesMatchForEveryWorkerCountOfOnePath)
             t.m_rSegParticleSize = c.particle;
             t.m_rSegParticleTravel = 0.7f;
             t.m_rSegBlurAmount = 0.6f;
-            ASSERT_EQ(Stroke(t, Line(60, 70, 240, 130, 12)), 0);
+            ASSERT_EQ(Stroke(t, c.steep ? Line(120, 40, 170, 240, 12) : Line(60, 70, 240, 130, 12)), 0);
             results.push_back(Cells());
         }
         EXPECT_GT(Changed(results[0], Repaint()), 1000) << c.type;

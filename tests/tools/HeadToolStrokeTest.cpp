@@ -15,6 +15,7 @@
 #include "CPencilNew.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
+#include "CWorkSplit.h"
 #include "CTubeNew.h"
 #include "StrokeTestSupport.h"
 
@@ -113,9 +114,10 @@ TEST_F(HeadToolStrokeTest, ConcurrentStrokesOfEveryToolMatchForEveryWorkerCount)
     navs.m_nPaperDepth = 300;
     for (const SToolMaker& maker : HeadTools())
     {
-        auto run = [&](long enabled, long processors)
+        auto run = [&](long enabled, long processors, int64_t least = 0)
         {
             CThreadSettings settings(enabled, processors);
+            CWorkSplit::m_nLeastCells = least; // the guard puts back what was there
             map->Zero();
             Underpaint();
             canvas.ResetInvLut();
@@ -135,6 +137,8 @@ TEST_F(HeadToolStrokeTest, ConcurrentStrokesOfEveryToolMatchForEveryWorkerCount)
         EXPECT_GT(changed, 1000) << maker.name;
         for (long processors : {1L, 2L, 4L, 8L})
             EXPECT_TRUE(run(1, processors) == alone) << maker.name << ", " << processors << " processors";
+        // The threshold in force keeps small pieces on the calling thread.
+        EXPECT_TRUE(run(1, 8, CWorkSplit::kLeastCells) == alone) << maker.name << ", the threshold in force";
     }
     CThreadPool::SetApplicationPool(nullptr);
 }

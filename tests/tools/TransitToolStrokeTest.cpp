@@ -12,6 +12,7 @@
 #include "CTempFolder.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
+#include "CWorkSplit.h"
 #include "CVTLUndoManager.h"
 #include "CWaterColour.h"
 #include "TransitToolTestSupport.h"
@@ -113,9 +114,10 @@ TEST_F(TransitToolStrokeTest, StrokesMatchForEveryWorkerCount)
     CThreadPool::SetApplicationPool(&pool);
     for (const SToolMaker& maker : Tools())
     {
-        auto run = [&](long enabled, long processors)
+        auto run = [&](long enabled, long processors, int64_t least = 0)
         {
             CThreadSettings settings(enabled, processors);
+            CWorkSplit::m_nLeastCells = least; // the guard puts back what was there
             map->Zero();
             map->ZeroTransit();
             Underpaint();
@@ -135,6 +137,8 @@ TEST_F(TransitToolStrokeTest, StrokesMatchForEveryWorkerCount)
         EXPECT_GT(changed, 500) << maker.name;
         for (long processors : {1L, 2L, 4L, 8L})
             EXPECT_TRUE(run(1, processors) == alone) << maker.name << ", " << processors << " processors";
+        // The threshold in force keeps small pieces on the calling thread.
+        EXPECT_TRUE(run(1, 8, CWorkSplit::kLeastCells) == alone) << maker.name << ", the threshold in force";
     }
     CThreadPool::SetApplicationPool(nullptr);
 }
