@@ -72,29 +72,39 @@ void BM_OutputHandlingOverPaper(benchmark::State& state)
 }
 BENCHMARK(BM_OutputHandlingOverPaper)->Unit(benchmark::kMillisecond);
 
+// A flat layer of the bench's size with paint in every cell, added to the
+// manager; false when it cannot be made.
+bool AddPaintedLayer(CLayerManager& manager)
+{
+    auto* layer = new CLayer();
+    if (layer->SetSize(kSide, kSide) != 0 || manager.m_aLayers.Add(layer) != 0)
+    {
+        delete layer;
+        return false;
+    }
+    CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+    CPaintCell cell;
+    for (int32_t y = 0; y < kSide; ++y)
+    {
+        nav.StartAt(0, y);
+        for (int32_t x = 0; x < kSide; ++x)
+        {
+            cell.m_pxColour = CPixel(0xFF000000u | uint32_t(x * 31 + y));
+            nav.SetNext(&cell);
+        }
+    }
+    return true;
+}
+
 // Preparing a flat layer with paint in every cell: the source and the
 // target filled from the cells, then packed to 24 bits.
 void BM_PrepareFlatLayer(benchmark::State& state)
 {
     CLayerManager manager;
-    auto* layer = new CLayer();
-    if (layer->SetSize(kSide, kSide) != 0 || manager.m_aLayers.Add(layer) != 0)
+    if (!AddPaintedLayer(manager))
     {
         state.SkipWithError("no layer");
         return;
-    }
-    {
-        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
-        CPaintCell cell;
-        for (int32_t y = 0; y < kSide; ++y)
-        {
-            nav.StartAt(0, y);
-            for (int32_t x = 0; x < kSide; ++x)
-            {
-                cell.m_pxColour = CPixel(0xFF000000u | uint32_t(x * 31 + y));
-                nav.SetNext(&cell);
-            }
-        }
     }
     for (auto _ : state)
     {
@@ -112,24 +122,10 @@ namespace
 void BM_PrepareAndWriteBack(benchmark::State& state)
 {
     CLayerManager manager;
-    auto* layer = new CLayer();
-    if (layer->SetSize(kSide, kSide) != 0 || manager.m_aLayers.Add(layer) != 0)
+    if (!AddPaintedLayer(manager))
     {
         state.SkipWithError("no layer");
         return;
-    }
-    {
-        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
-        CPaintCell cell;
-        for (int32_t y = 0; y < kSide; ++y)
-        {
-            nav.StartAt(0, y);
-            for (int32_t x = 0; x < kSide; ++x)
-            {
-                cell.m_pxColour = CPixel(0xFF000000u | uint32_t(x * 31 + y));
-                nav.SetNext(&cell);
-            }
-        }
     }
     for (auto _ : state)
     {

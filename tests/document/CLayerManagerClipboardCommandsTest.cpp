@@ -17,6 +17,7 @@
 #include "CRecordingModule.h"
 #include "CRecordingUndoRecorder.h"
 #include "CRichTextFace.h"
+#include "LayerClipboardTestSupport.h"
 #include "MessageIds.h"
 
 namespace
@@ -69,38 +70,12 @@ protected:
     }
     void Put(long index, int32_t x, int32_t y, uint32_t colour)
     {
-        CPaintCellNav nav(&dynamic_cast<CLayer*>(m_Manager.Layer(index))->PaintCellMap(), nullptr);
-        CPaintCell cell;
-        cell.m_pxColour = CPixel(colour);
-        nav.SetRandomCell(x, y, &cell);
+        layerclipboardtest::PutColour(m_Manager, index, x, y, colour);
     }
-    uint32_t ColourAt(long index, int32_t x, int32_t y)
-    {
-        CPaintCellNav nav(&dynamic_cast<CLayer*>(m_Manager.Layer(index))->PaintCellMap(), nullptr);
-        const CPaintCell* cell = nav.GetRandomCell(x, y);
-        return cell ? cell->m_pxColour.Value() : 0;
-    }
+    uint32_t ColourAt(long index, int32_t x, int32_t y) { return layerclipboardtest::ColourAt(m_Manager, index, x, y); }
     // Everything selected.
-    void SelectAll()
-    {
-        m_Mask.SetSize(16, 16);
-        void* base = nullptr;
-        ASSERT_EQ(m_Mask.Lock(base), 0);
-        for (int32_t y = 0; y < 16; ++y)
-            for (int32_t x = 0; x < 16; ++x)
-                reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(base) + int64_t(m_Mask.GetLockedRowBytes()) * y)[x] =
-                    0;
-        (void)m_Mask.Unlock();
-        m_Canvas.m_pSelectionMask = &m_Mask;
-        m_Canvas.m_fHasSelectionMask = 1;
-    }
-    bool Offers(const std::string& type) const
-    {
-        for (const auto& f : m_Clipboard.Flavours())
-            if (f.sType == type)
-                return true;
-        return false;
-    }
+    void SelectAll() { layerclipboardtest::Select(m_Mask, m_Canvas, 16, gCRect(0, 0, 16, 16)); }
+    bool Offers(const std::string& type) const { return layerclipboardtest::Offers(m_Clipboard, type); }
     CFakeTextLayer* TextAt(long index) { return dynamic_cast<CFakeTextLayer*>(m_Manager.Layer(index)); }
     long Set(uint32_t id, int64_t value) { return m_Manager.ProcessData(id, &m_UI, value, 1); }
     static int64_t Ptr(const void* p) { return int64_t(reinterpret_cast<intptr_t>(p)); }

@@ -24,6 +24,7 @@
 #include "CRawImageCodec.h"
 #include "CRecordingModule.h"
 #include "CRecordingUndoRecorder.h"
+#include "LayerClipboardTestSupport.h"
 #include "MessageIds.h"
 #include "SLayerExport.h"
 #include "CImage.h"
@@ -113,42 +114,16 @@ protected:
     CLayer* PaintAt(long index) { return dynamic_cast<CLayer*>(m_Manager.Layer(index)); }
     void Put(long index, int32_t x, int32_t y, uint32_t colour)
     {
-        CPaintCellNav nav(&PaintAt(index)->PaintCellMap(), nullptr);
-        CPaintCell cell;
-        cell.m_pxColour = CPixel(colour);
-        nav.SetRandomCell(x, y, &cell);
+        layerclipboardtest::PutColour(m_Manager, index, x, y, colour);
     }
-    uint32_t ColourAt(long index, int32_t x, int32_t y)
-    {
-        CPaintCellNav nav(&PaintAt(index)->PaintCellMap(), nullptr);
-        const CPaintCell* cell = nav.GetRandomCell(x, y);
-        return cell ? cell->m_pxColour.Value() : 0;
-    }
+    uint32_t ColourAt(long index, int32_t x, int32_t y) { return layerclipboardtest::ColourAt(m_Manager, index, x, y); }
     // A selection of the document's size: the rectangle at `selected`, the
     // rest unselected.
     void Select(const gCRect& r, uint16_t selected = 0)
     {
-        m_Mask.SetSize(16, 16);
-        void* base = nullptr;
-        ASSERT_EQ(m_Mask.Lock(base), 0);
-        const int32_t rowBytes = m_Mask.GetLockedRowBytes();
-        for (int32_t y = 0; y < 16; ++y)
-        {
-            auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(base) + int64_t(rowBytes) * y);
-            for (int32_t x = 0; x < 16; ++x)
-                row[x] = (x >= r.left && x < r.right && y >= r.top && y < r.bottom) ? selected : 0xFFFF;
-        }
-        (void)m_Mask.Unlock();
-        m_Canvas.m_pSelectionMask = &m_Mask;
-        m_Canvas.m_fHasSelectionMask = 1;
+        layerclipboardtest::Select(m_Mask, m_Canvas, 16, r, selected);
     }
-    bool Offers(const std::string& type) const
-    {
-        for (const auto& f : m_Clipboard.Flavours())
-            if (f.sType == type)
-                return true;
-        return false;
-    }
+    bool Offers(const std::string& type) const { return layerclipboardtest::Offers(m_Clipboard, type); }
 
     CFakeUIManager m_UI;
     CFakeRenderer m_Renderer;
