@@ -2,7 +2,8 @@
 // real renderer on all workers.
 //
 // Export: every layer lit alone into the composite and written as four
-// packed channels, then the raw merged image, into memory.
+// packed channels, then the raw merged image, into memory; the argument is
+// the processors the lighting may be split over (0 all of the machine's).
 // Import: the exported document read back into a new painting of 10 layers.
 // ImageMagickRead: ImageMagick reading the same document from a file into
 // nothing (`convert file.psd null:`), the independent reader's time for the
@@ -17,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CFakeBackbone.h"
 #include "CHeadlessImageCodecService.h"
@@ -43,6 +45,7 @@ struct SPainting
     SPainting()
     {
         CThreadPool::SetApplicationPool(&pool);
+        CAppBase::m_nProcessorCount = CThreadPool::CalculateProcessorCount();
         backbone.m_pCanvas = &canvas;
         backbone.m_pRenderer = &renderer;
         backbone.m_pForward = &canvas;
@@ -69,6 +72,7 @@ struct SPainting
     {
         gCFTypeList::ClearOSImageTypeList();
         CThreadPool::SetApplicationPool(nullptr);
+        CAppBase::m_nProcessorCount = 1;
     }
 
     void NewPainting()
@@ -113,6 +117,8 @@ void PerPixel(benchmark::State& state)
 void BM_Export(benchmark::State& state)
 {
     SPainting& p = Painting();
+    const long all = CThreadPool::CalculateProcessorCount();
+    CAppBase::m_nProcessorCount = state.range(0) > 0 ? long(state.range(0)) : all;
     for (auto _ : state)
     {
         std::vector<uint8_t> bytes = p.Export();
@@ -120,9 +126,10 @@ void BM_Export(benchmark::State& state)
             state.SkipWithError("the export failed");
         benchmark::DoNotOptimize(bytes.data());
     }
+    CAppBase::m_nProcessorCount = all;
     PerPixel(state);
 }
-BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Export)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Import(benchmark::State& state)
 {

@@ -5,7 +5,9 @@
 //    "cells_per_s" counts the footprint's cells;
 //  - one watercolour blob (well blur, diffuse map over wet paint, sampling
 //    and laying) at 40 and 120 pixels; "cells_per_s" counts the blob
-//    square's cells;
+//    square's cells; "split" sends blobs of these sizes, which the work
+//    split rule keeps on one thread, through the workers, to weigh the
+//    cost of the blob's passes on them;
 //  - the ink pen's redraw at the release of a 500-stamp stroke (smoothing,
 //    taper and thickening, then every stamp drawn again and merged);
 //    "stamps_per_s" counts the recorded stamps.
@@ -21,6 +23,7 @@
 #include "CAppBase.h"
 #include "CInkPen.h"
 #include "CWaterColour.h"
+#include "CWorkSplit.h"
 #include "StrokeBenchScene.h"
 
 namespace
@@ -104,6 +107,8 @@ void BM_WatercolourBlob(benchmark::State& state)
     const long workers = Workers(state.range(1));
     CAppBase::m_fMultiThreadEnabled = 1;
     CAppBase::m_nProcessorCount = workers;
+    if (state.range(2))
+        CWorkSplit::m_nLeastCells = 0;
     scene.map->Zero();
     CPaintCell wet;
     wet.m_pxColour = CPixel(0xFFC03020u);
@@ -132,10 +137,11 @@ void BM_WatercolourBlob(benchmark::State& state)
     state.SetLabel("watercolour, " + std::to_string(workers) + " workers");
     scene.map->Zero();
     CAppBase::m_nProcessorCount = 1;
+    CWorkSplit::m_nLeastCells = CWorkSplit::kLeastCells;
 }
 BENCHMARK(BM_WatercolourBlob)
-    ->ArgsProduct({{40, 120}, {0, 1}})
-    ->ArgNames({"diameter", "all_workers"})
+    ->ArgsProduct({{40, 120}, {0, 1}, {0, 1}})
+    ->ArgNames({"diameter", "all_workers", "split"})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -220,7 +220,7 @@ private:
     static CToolBaseFace* StrokeTool(CCanvas& canvas);
     // The sparkle step of Render over rows first to last.
     [[nodiscard]] long RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow,
-                                     int32_t lastRow, long jobs);
+                                     int32_t lastRow);
     [[nodiscard]] long RenderDynamicBand(const SDynamicRenderThreadData& band);
     static void RenderDynamicThreadEntry(void* data);
 

@@ -13,6 +13,7 @@
 #include "CImage.h"
 #include "CQK3Renderer.h"
 #include "CToolBaseFace.h"
+#include "CWorkSplit.h"
 #include "RendererSupport.h"
 
 namespace
@@ -47,8 +48,6 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     if (m_fSuspended)
         return 0;
     const int32_t W = canvas->m_nWidth, H = canvas->m_nHeight;
-    const long processors = RendererSupport::Processors();
-    const long jobs = RendererSupport::JobCount(processors);
     CImNav target(image);
     if (!target.IsLocked())
         return 5;
@@ -87,11 +86,12 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     }
 
     const int32_t rows = lastRow - firstRow + 1;
+    const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * W);
     long count = 1;
     int32_t band = rows;
-    if (processors >= 2 && lastRow - firstRow > 7)
+    if (jobs >= 2)
     {
-        band = std::max(rows / int32_t(jobs - 1) + 1, kMinRenderBand);
+        band = int32_t(CWorkSplit::RowsPerJob(rows, jobs, kMinRenderBand));
         band += band & 1;
         count = jobs;
     }
@@ -125,7 +125,7 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
         return r;
     if (!m_fLightingEnabled)
         return 0;
-    return RenderSparkle(*canvas, target, whole, firstRow, lastRow, jobs);
+    return RenderSparkle(*canvas, target, whole, firstRow, lastRow);
 }
 
 void CQK3Renderer::RenderChunkThreadEntry(void* data)
@@ -137,7 +137,7 @@ void CQK3Renderer::RenderChunkThreadEntry(void* data)
 }
 
 long CQK3Renderer::RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow,
-                                 int32_t lastRow, long jobs)
+                                 int32_t lastRow)
 {
     if (!canvas.m_pSparkleSource || !canvas.m_pSparkleImage)
         return 0;
@@ -158,11 +158,12 @@ long CQK3Renderer::RenderSparkle(CCanvas& canvas, CImNav& target, long whole, in
             return 0;
     }
     const int32_t rows = lastRow - firstRow + 1;
+    const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * W);
     long count = 1;
     int32_t band = rows;
-    if (RendererSupport::Processors() >= 2 && lastRow - firstRow >= jobs)
+    if (jobs >= 2)
     {
-        band = std::max((rows + 1) / int32_t(jobs - 1) + 1, kMinSparkleBand);
+        band = int32_t(CWorkSplit::RowsPerJob(rows + 1, jobs, kMinSparkleBand));
         count = jobs;
     }
     if (m_aSparkleBands.size() < size_t(count))

@@ -202,42 +202,50 @@ void CWaterColour::PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRec
     }
 }
 
-long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
+long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
 {
-    if (!m_fDryPaint)
-        if (long r = BlurPaintWell(b))
-            return r;
-    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    CImNav16 diffuse(&m_imDiffuseMap, &square);
-    if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
-        return 5;
-    if (!m_fFlatWash)
-        BuildDiffuseMap(navs, b, rect, diffuse);
-    return 0;
-}
-
-long CWaterColour::ProtectAndGather(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
-{
-    m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
-    if (bands < 2)
+    const bool wet = !m_fDryPaint;
+    long blurred = 0, r = 0;
+    // The well's rows are blurred on workers while this thread builds the
+    // map: neither reads what the other writes.
     {
-        if (!m_fFlatWash)
-            NormalizeDiffuseMap(b);
-        if (CCanvas* canvas = StrokeCanvas())
-            if (long r = canvas->ProtectArea(navs, rect))
-                return r;
-        PaperExtents(navs, b, rect);
-        return 0;
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        if (wet)
+            blurred = StartWellBlur(group, b, 1);
+        const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+        CImNav16 diffuse(&m_imDiffuseMap, &square);
+        if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
+            r = 5;
+        else if (!m_fFlatWash)
+            BuildDiffuseMap(navs, b, rect, diffuse);
+        group.WaitForThreads();
     }
-    // The map's normalisation and the undo protection on workers while this
-    // thread gathers the paper extents; all joined before the layer changes.
+    if (long e = wet ? WellBlurResult(blurred) : 0)
+        return e;
+    if (r)
+        return r;
+    // Its columns need every row blurred; alongside them the map is
+    // normalised, the rectangle protected (from a worker through the undo
+    // manager's locked form) and the paper extents gathered here, all
+    // joined before the layer changes.
+    m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
     CThreadGroup group(CThreadPool::GetApplicationPool());
-    if (!m_fFlatWash && group.RunThread(NormalizeThreadEntry, this))
+    if (wet)
+        blurred = StartWellBlur(group, b, 0);
+    const bool split = bands >= 2;
+    if (!m_fFlatWash && (!split || group.RunThread(NormalizeThreadEntry, this)))
         NormalizeDiffuseMap(b);
-    if (group.RunThread(ProtectCanvasThreadEntry, &m_ProtectData))
+    if (!split)
+    {
+        if (CCanvas* canvas = StrokeCanvas())
+            m_ProtectData.m_nResult = canvas->ProtectArea(navs, rect);
+    }
+    else if (group.RunThread(ProtectCanvasThreadEntry, &m_ProtectData))
         ProtectCanvasThreadEntry(&m_ProtectData);
     PaperExtents(navs, b, rect);
     group.WaitForThreads();
+    if (long e = wet ? WellBlurResult(blurred) : 0)
+        return e;
     return m_ProtectData.m_nResult;
 }
 
@@ -308,9 +316,7 @@ long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
         area = rect;
         const long rows = rect.bottom - rect.top;
         const long bands = CWorkSplit::Jobs(rows, int64_t(rows) * (rect.right - rect.left));
-        if (long r = PrepareMaps(navs, b, rect))
-            return r;
-        if (long r = ProtectAndGather(navs, b, rect, bands))
+        if (long r = PrepareMaps(navs, b, rect, bands))
             return r;
         if (long r = SampleAndLay(navs, b, rect, bands))
             return r;

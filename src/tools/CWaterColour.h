@@ -7,6 +7,7 @@
 
 class CImNav16;
 class CPaintCellNav;
+class CThreadGroup;
 
 // The watercolour. It lays translucent, wet paint that gathers at the edge
 // of each dab, seeps into wet paint already on the layer, picks up the wet
@@ -124,6 +125,14 @@ public:
     // The well softened over the map square: 0, or 5 when it cannot be
     // locked.
     [[nodiscard]] long BlurPaintWell(const SBlob& blob);
+    // One pass of that blur (rows 1: along rows, 0: along columns) started
+    // on the group, cut by the work split rule, or run here when it is not
+    // split; the caller joins the group and hands what this returns to
+    // WellBlurResult.
+    [[nodiscard]] long StartWellBlur(CThreadGroup& group, const SBlob& blob, int32_t rows);
+    // The first failure of the pass StartWellBlur started, once joined: 0
+    // when none.
+    [[nodiscard]] long WellBlurResult(long started) const;
     // One pass of the blur over lines first .. + count of the square: 0, or
     // 5 when the well cannot be locked.
     [[nodiscard]] long BlurPaintWellH(const gCRect& square, int32_t first, int32_t count);
@@ -153,6 +162,7 @@ public:
     CImage16 m_imDiffuseMap;
     gCArray<SBlobThreadData> m_aBlobThreadData;
     gCArray<SBlurWellThreadData> m_aBlurWellThreadData;
+    SBlurWellThreadData m_WellBlurAlone;
     SCanvasProtectThreadData m_ProtectData;
     float m_rSegThinning = 0.5f;
     float m_rSegPaintLoad = 1.0f;
@@ -175,11 +185,11 @@ private:
     static void BlobThreadEntry(void* data);
     // The gathering of the paper extents over the rectangle.
     void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
-    // The steps of a segment: the well blurred and the map built; the map
+    // The steps of a segment, each 0 or the first failure: the well's rows
+    // blurred while the map is built; its columns blurred while the map is
     // normalised, the rectangle protected and the paper extents gathered;
-    // the paint taken up and the blob laid. Each 0 or the first failure.
-    [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
-    [[nodiscard]] long ProtectAndGather(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
+    // then the paint taken up, and the blob laid.
+    [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     // The first `count` blob bands run on the workers and joined.
     [[nodiscard]] long RunBlobBands(void (*entry)(void*), long count);

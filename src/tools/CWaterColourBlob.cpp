@@ -122,37 +122,53 @@ void CWaterColour::BlurWellThreadEntry(void* data)
 
 long CWaterColour::BlurPaintWell(const SBlob& b)
 {
-    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    const int32_t lines = b.mapSide;
-    const long bands = CWorkSplit::Jobs(lines, int64_t(lines) * lines);
-    if (bands < 2)
-    {
-        if (long r = BlurPaintWellH(square, 0, lines))
-            return r;
-        return BlurPaintWellV(square, 0, lines);
-    }
-    // Every line is blurred from its own old values, so any split of the
-    // lines among workers gives the same well.
-    const int32_t per = int32_t(CWorkSplit::RowsPerJob(lines, bands));
-    if (m_aBlurWellThreadData.GetSize() < bands)
-        if (long r = m_aBlurWellThreadData.SetSize(bands, -1))
-            return r;
-    SBlurWellThreadData* jobs = m_aBlurWellThreadData.GetData();
     for (int32_t rows = 1; rows >= 0; --rows)
     {
         CThreadGroup group(CThreadPool::GetApplicationPool());
-        long started = 0;
-        for (int32_t first = 0; first < lines && started < bands; first += per, ++started)
-        {
-            jobs[started] = SBlurWellThreadData{this, square, first, std::min(per, lines - first), rows, 0};
-            if (group.RunThread(BlurWellThreadEntry, &jobs[started]))
-                BlurWellThreadEntry(&jobs[started]);
-        }
+        const long started = StartWellBlur(group, b, rows);
         group.WaitForThreads();
-        for (long k = 0; k < started; ++k)
-            if (jobs[k].m_nResult)
-                return jobs[k].m_nResult;
+        if (long r = WellBlurResult(started))
+            return r;
     }
+    return 0;
+}
+
+long CWaterColour::StartWellBlur(CThreadGroup& group, const SBlob& b, int32_t rows)
+{
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+    const int32_t lines = b.mapSide;
+    const long bands = CWorkSplit::Jobs(lines, int64_t(lines) * lines);
+    // Every line is blurred from its own old values, so any split of the
+    // lines among workers gives the same well.
+    const int32_t per = bands < 2 ? lines : int32_t(CWorkSplit::RowsPerJob(lines, bands));
+    const long records = std::max(bands, 1L);
+    if (m_aBlurWellThreadData.GetSize() < records)
+        if (m_aBlurWellThreadData.SetSize(records, -1))
+        {
+            // Without room for the records the pass runs here, whole.
+            m_WellBlurAlone = SBlurWellThreadData{this, square, 0, lines, rows, 0};
+            BlurWellThreadEntry(&m_WellBlurAlone);
+            return -1;
+        }
+    SBlurWellThreadData* jobs = m_aBlurWellThreadData.GetData();
+    long started = 0;
+    for (int32_t first = 0; first < lines && started < records; first += per, ++started)
+    {
+        jobs[started] = SBlurWellThreadData{this, square, first, std::min(per, lines - first), rows, 0};
+        if (bands < 2 || group.RunThread(BlurWellThreadEntry, &jobs[started]))
+            BlurWellThreadEntry(&jobs[started]); // alone, or no job could be made
+    }
+    return started;
+}
+
+long CWaterColour::WellBlurResult(long started) const
+{
+    if (started < 0)
+        return m_WellBlurAlone.m_nResult;
+    const SBlurWellThreadData* jobs = m_aBlurWellThreadData.GetData();
+    for (long k = 0; k < started; ++k)
+        if (jobs[k].m_nResult)
+            return jobs[k].m_nResult;
     return 0;
 }
 

@@ -7,11 +7,16 @@
 
 #include "CColouredPaperInfo.h"
 #include "CFakeTool.h"
+#include "CHeadlessImageCodecService.h"
 #include "CImNav16.h"
 #include "CImNav8.h"
 #include "CImage8.h"
 #include "CPoolForTest.h"
+#include "CQK2PSDIO.h"
+#include "CScopedService.h"
 #include "CTransitTile.h"
+#include "gCFTypeList.h"
+#include "gCMemFile.h"
 #include "RendererTestSupport.h"
 
 namespace
@@ -301,6 +306,35 @@ TEST_F(CRenderBandsTest, ConcurrentBandsGiveTheSameImageOnAnyProcessorCount)
     const std::vector<uint32_t> one = RenderWith(1);
     for (long processors : {2L, 4L, 8L})
         EXPECT_EQ(RenderWith(processors), one) << processors << " processors";
+}
+
+// The layered export lights every layer alone through the renderer's bands:
+// its bytes must not depend on how many processors share the lighting.
+TEST_F(CRenderBandsTest, ConcurrentLayeredExportWritesTheSameBytesOnAnyProcessorCount)
+{
+    CHeadlessImageCodecService codecs;
+    CScopedService<CImageCodecService> installCodecs{&codecs};
+    const std::vector<CImageCodecService::SImageType> types = {
+        {gCString(u"JPEG image"), gCString(u"image/jpeg"), gCString(u"jpg"), {gCString(u"jpeg")}, 0},
+    };
+    codecs.SetImageTypes(types, types);
+    codecs.SetEncodedBytes({0xFF, 0xD8, 0xFF, 0xD9});
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    Build();
+    const auto exportWith = [this](long processors)
+    {
+        CPoolForTest pool(processors, processors > 1 ? 1 : 0);
+        gCMemFile file;
+        CProjectInfo project(0, 0, nullptr);
+        EXPECT_EQ(CQK2PSDIO::WriteImage(file, canvas, project), 0);
+        const uint8_t* p = file.GetSize() ? file.GetBlock()->m_pData : nullptr;
+        return std::vector<uint8_t>(p, p + file.GetSize());
+    };
+    const std::vector<uint8_t> one = exportWith(1);
+    ASSERT_GT(one.size(), size_t(97 * 83 * 3));
+    for (long processors : {2L, 4L, 8L})
+        EXPECT_TRUE(exportWith(processors) == one) << processors << " processors";
+    gCFTypeList::ClearOSImageTypeList();
 }
 
 TEST_F(CRendererTest, SamplePointLeavesTheImageExactlyAsItWas)
