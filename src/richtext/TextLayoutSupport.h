@@ -8,9 +8,15 @@
 
 // Layout reals become whole pixels by rounding to the nearest integer with
 // halves away from zero: 0.5 is added to a positive value or taken from a
-// negative one, and the result truncated.
+// negative one, and the result truncated. A stored text can carry absurd
+// sizes: values past a billion pixels are held there (not a number gives 0),
+// so that the conversion stays defined and later sums cannot overflow.
 inline long RoundHalfAway(double value)
 {
+    constexpr double kMost = 1e9;
+    if (!(value == value))
+        return 0;
+    value = std::fmax(-kMost, std::fmin(kMost, value));
     return long(value >= 0 ? std::trunc(value + 0.5) : std::trunc(value - 0.5));
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "CTextRenderer.h"
+#include "TextLayoutSupport.h"
 #include "TextRenderSupport.h"
 #include "gCFont.h"
 
@@ -167,5 +169,22 @@ TEST_F(CTextRendererTest, LinesBreakAtTheirEndsAfterBreakCharactersOrWhereTheySt
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()) + " in " + std::to_string(c.width));
         EXPECT_EQ(m_Renderer.CalcBreakCharPos(c.text.c_str(), c.width), c.breakAt);
     }
+}
+
+// Layout reals to pixels: halves away from zero, and a stored text's absurd
+// sizes held to a billion pixels instead of overflowing the conversion.
+TEST(TextLayoutRounding, HalvesGoAwayFromZeroAndAbsurdValuesAreHeld)
+{
+    struct Case
+    {
+        double value;
+        long pixels;
+    };
+    const Case cases[] = {
+        {0.5, 1}, {-0.5, -1}, {1.49, 1}, {-2.5, -3}, {1.4e23, 1000000000}, {-1e300, -1000000000},
+        {std::numeric_limits<double>::infinity(), 1000000000}, {std::nan(""), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundHalfAway(c.value), c.pixels) << c.value;
 }
 } // namespace
