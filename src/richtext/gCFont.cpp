@@ -1,5 +1,6 @@
 #include "gCFont.h"
 
+#include <cmath>
 #include <new>
 
 #include "CAppBase.h"
@@ -159,6 +160,11 @@ long gCFont::GetFromRes(const gCString& name, gCFile* file, gCResourceIndex* ind
 
 long gCFont::Resize(double height)
 {
+    // Sizes come from stored texts and resources: one that is not a number
+    // or beyond any page would give the font service nothing it can draw.
+    constexpr double kMostHeight = 100000.0;
+    if (!(std::fabs(height) <= kMostHeight))
+        return 6;
     if (!m_pFontRef)
         return 24;
     std::unique_ptr<CTextFont> resized = m_pFontRef->Copy(kRefScale * height);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,18 @@ TEST_F(gCFontTest, TheSameSizeTwiceChangesNothingAndThePlatformFontIsLarger)
     EXPECT_EQ(empty.SetFontPointHeight(10, 1.0), 24);
     EXPECT_EQ(empty.SetFontPixelHeight(10, 1.0), 24);
     EXPECT_EQ(empty.DrawingFont(), nullptr);
+}
+
+TEST_F(gCFontTest, ASizeThatIsNotANumberOrBeyondAnyPageIsRefusedAndTheFontKept)
+{
+    gCFont* font = nullptr;
+    ASSERT_EQ(gCFont::UseFont(font, gCString(u"Anything")), 0);
+    ASSERT_EQ(font->SetFontPointHeight(16, 1.0), 0);
+    for (double size : {std::nan(""), std::numeric_limits<double>::infinity(), 1e6, -1e6})
+    {
+        EXPECT_EQ(font->SetFontPointHeight(size, 1.0), 6) << size;
+        EXPECT_EQ(font->DrawingFont()->Size(), 16) << size;
+    }
 }
 
 TEST(gCFontKerning, PairsRoundToMultiplesOf64AndKeepTheLastValue)
