@@ -136,7 +136,7 @@ protected:
     }
 
     // The project of the widget's size, with the tool as the canvas's.
-    void Setup(CToolBaseFace* tool)
+    void UseTool(CToolBaseFace* tool)
     {
         ASSERT_EQ(canvas.SetupCanvasWidget(&widget), 0);
         canvas.m_LayerManager.m_imPaperTexture.reset();
@@ -185,7 +185,7 @@ TEST_F(CProxyCanvasTest, WithoutToolOrSizeSettingThePreviewOnlyClears)
     for (CToolBaseFace* tool :
          {static_cast<CToolBaseFace*>(nullptr), static_cast<CToolBaseFace*>(&sizeless)})
     {
-        Setup(tool);
+        UseTool(tool);
         EXPECT_EQ(canvas.RenderBrushProxy(1), 0);
         EXPECT_TRUE(sizeless.m_aCalls.empty());
         ASSERT_EQ(renderer.m_aRenderCalls.size(), 1u);
@@ -208,7 +208,7 @@ TEST_F(CProxyCanvasTest, TheTailDependsOnTheToolSize)
     {
         CPreviewTool tool;
         tool.m_rSize = c.size;
-        Setup(&tool);
+        UseTool(&tool);
         ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
         // Press, the move at the press, nine path moves, the tail, release.
         ASSERT_EQ(tool.m_aCalls.size(), 11 + c.tailMoves.size() + 1) << c.size;
@@ -242,7 +242,7 @@ TEST_F(CProxyCanvasTest, PathsOfTheInkPenAndTheKnife)
     {
         CPreviewTool tool;
         tool.m_nType = c.type;
-        Setup(&tool);
+        UseTool(&tool);
         ASSERT_EQ(canvas.RenderBrushProxy(0), 0);
         ASSERT_GE(tool.m_aCalls.size(), 11u);
         EXPECT_NEAR(tool.m_aCalls[0].m_Point.m_rX, c.x0, 1e-3) << c.type;
@@ -278,7 +278,7 @@ TEST_F(CProxyCanvasTest, SharedStateIsPutBackOnEveryPath)
         tool.m_nDownResult = c.downResult;
         tool.m_nMovesBeforeFailure = c.movesBeforeFailure;
         tool.m_nUpResult = c.upResult;
-        Setup(&tool);
+        UseTool(&tool);
         renderer.m_fLightingEnabled = 0;
         EXPECT_EQ(canvas.RenderBrushProxy(1), c.expected) << c.name;
 
@@ -314,7 +314,7 @@ TEST_F(CProxyCanvasTest, TheTextToolIsNotToldOfTheColour)
 {
     CPreviewTool tool;
     tool.m_nType = 4919;
-    Setup(&tool);
+    UseTool(&tool);
     ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
     EXPECT_TRUE(tool.m_aColourMessages.empty());
     EXPECT_EQ(tool.m_pxColourAtDown.m_nValue, CProxyCanvas::kDefaultStrokeColour);
@@ -331,7 +331,7 @@ TEST_F(CProxyCanvasTest, ASlowToolIsCutShortAndTheInterfaceIsTold)
         tool.m_rSize = 2.0f;
         tool.m_pClock = &clock;
         tool.m_nMillisPerMove = 300;
-        Setup(&tool);
+        UseTool(&tool);
         ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
         // The move at the press, then four path moves until more than a
         // second has gone; the tail skips its moves and the stroke is still
@@ -347,7 +347,7 @@ TEST_F(CProxyCanvasTest, ASlowToolIsCutShortAndTheInterfaceIsTold)
     }
 
     CPreviewTool quick;
-    Setup(&quick);
+    UseTool(&quick);
     ui.m_aRequests.clear();
     ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
     ASSERT_EQ(ui.CountOf(msgPreviewTimedOut), 1);
@@ -357,7 +357,7 @@ TEST_F(CProxyCanvasTest, ASlowToolIsCutShortAndTheInterfaceIsTold)
 TEST_F(CProxyCanvasTest, WhatTheEraserAndTheKnifeFindOnTheCanvas)
 {
     CPreviewTool tool;
-    Setup(&tool);
+    UseTool(&tool);
     canvas.m_pxStrokeColour = CPixel(0xFF6070A0u);
 
     tool.m_nType = 4906;
@@ -400,7 +400,7 @@ TEST_F(CProxyCanvasTest, WhatTheEraserAndTheKnifeFindOnTheCanvas)
 
 TEST_F(CProxyCanvasTest, APresetNeverChangesTheDocumentsLighting)
 {
-    Setup(nullptr);
+    UseTool(nullptr);
     for (int32_t lighting : {0, 1})
     {
         renderer.m_fLightingEnabled = lighting;
@@ -437,7 +437,7 @@ TEST_F(CProxyCanvasTest, AFailedProjectIsReportedAndARefreshPutsTheLightingBack)
     EXPECT_EQ(app.m_aErrors[0].first, r);
     EXPECT_EQ(app.m_aErrors[0].second, "CProxyCanvas Failed to set up a new project.");
 
-    Setup(nullptr);
+    UseTool(nullptr);
     for (long failure : {0L, 5L})
     {
         renderer.m_aRenderCalls.clear();
@@ -455,7 +455,7 @@ TEST_F(CProxyCanvasTest, AFailedProjectIsReportedAndARefreshPutsTheLightingBack)
 TEST_F(CProxyCanvasTest, SetupNeedsAWidgetAndStrokeColourIsMadeOpaque)
 {
     EXPECT_EQ(canvas.SetupCanvasWidget(nullptr), 6);
-    Setup(nullptr);
+    UseTool(nullptr);
     EXPECT_EQ(canvas.m_nWidth, kWidth);
     EXPECT_EQ(canvas.m_nHeight, kHeight);
     EXPECT_EQ(canvas.m_pCanvasWidget, &widget);
@@ -468,7 +468,7 @@ TEST_F(CProxyCanvasTest, ThePencilPreviewPaintsBlack)
     CPencilNew pencil;
     pencil.InitializeTool();
     pencil.SetToolSize(0.5f);
-    Setup(&pencil);
+    UseTool(&pencil);
     ASSERT_EQ(canvas.RenderBrushProxy(1), 0);
     // Somewhere along the path the pencil laid black paint.
     long painted = 0;
@@ -509,7 +509,7 @@ CToolBaseFace* MakeCrayon(long type)
 TEST_F(CProxyCanvasTest, TheCrayonPreviewShowsTheColourAndDeletesItsCrayon)
 {
     backbone.m_fnMakeTool = MakeCrayon;
-    Setup(nullptr);
+    UseTool(nullptr);
     const gCRPoint start(kWidth / 2 + 20, 0);
     ASSERT_EQ(canvas.RenderCrayonProxy(start, CPixel(0xFF6060FFu)), 0);
     EXPECT_EQ(g_nCrayonsAlive, 0);
