@@ -203,6 +203,7 @@ TEST(LayerFilterPixels, UnmatteUndoesTheInputMatte)
 #include "CPaintCell.h"
 #include "CPaintCellNav.h"
 #include "CRecordingModule.h"
+#include "DocumentTestSupport.h"
 #include "MessageIds.h"
 
 namespace
@@ -226,10 +227,7 @@ protected:
     CLayer* PaintLayer(long i) { return dynamic_cast<CLayer*>(m_Manager.Layer(i)); }
     void SetCell(long i, int32_t x, int32_t y, uint32_t colour)
     {
-        CPaintCell cell;
-        cell.m_pxColour = CPixel(colour);
-        CPaintCellNav nav(&PaintLayer(i)->PaintCellMap(), nullptr);
-        nav.SetRandomCell(x, y, &cell);
+        DocumentTest::Put(PaintLayer(i)->PaintCellMap(), x, y, DocumentTest::Cell(colour));
     }
     std::vector<uint32_t> Pixels(CImageBase* image)
     {

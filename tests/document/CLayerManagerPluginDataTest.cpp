@@ -19,6 +19,7 @@
 #include "CPaintCellNav.h"
 #include "CPluginFilterTargetImageData.h"
 #include "CRecordingModule.h"
+#include "DocumentTestSupport.h"
 
 // A filter plug-in's pixel requests to the document, sent as the host sends
 // them: the composite, the selection mask, the filtered layer's buffers and
@@ -144,16 +145,11 @@ protected:
     CLayer* PaintLayer(long i) { return dynamic_cast<CLayer*>(m_Manager.Layer(i)); }
     void SetCell(long i, int32_t x, int32_t y, uint32_t colour)
     {
-        CPaintCell cell;
-        cell.m_pxColour = CPixel(colour);
-        CPaintCellNav nav(&PaintLayer(i)->PaintCellMap(), nullptr);
-        nav.SetRandomCell(x, y, &cell);
+        DocumentTest::Put(PaintLayer(i)->PaintCellMap(), x, y, DocumentTest::Cell(colour));
     }
     uint32_t CellColour(long i, int32_t x, int32_t y)
     {
-        CPaintCellNav nav(&PaintLayer(i)->PaintCellMap(), nullptr);
-        const CPaintCell* cell = nav.GetRandomCell(x, y);
-        return cell ? cell->m_pxColour.Value() : 0;
+        return DocumentTest::At(PaintLayer(i)->PaintCellMap(), x, y).m_pxColour.Value();
     }
     // The filter buffers of layer 0, as the prepare request leaves them.
     void Prepare(long want24 = 0)

@@ -13,24 +13,20 @@
 #include "CLayerManager.h"
 #include "CPaintCell.h"
 #include "CPaintCellNav.h"
+#include "DocumentTestSupport.h"
 #include "gCRect.h"
 
 namespace layerclipboardtest
 {
 inline void PutColour(CLayerManager& manager, long index, int32_t x, int32_t y, uint32_t colour)
 {
-    CPaintCellNav nav(&dynamic_cast<CLayer*>(manager.Layer(index))->PaintCellMap(), nullptr);
-    CPaintCell cell;
-    cell.m_pxColour = CPixel(colour);
-    nav.SetRandomCell(x, y, &cell);
+    DocumentTest::Put(dynamic_cast<CLayer*>(manager.Layer(index))->PaintCellMap(), x, y, DocumentTest::Cell(colour));
 }
 
 // 0 for a cell never painted.
 inline uint32_t ColourAt(CLayerManager& manager, long index, int32_t x, int32_t y)
 {
-    CPaintCellNav nav(&dynamic_cast<CLayer*>(manager.Layer(index))->PaintCellMap(), nullptr);
-    const CPaintCell* cell = nav.GetRandomCell(x, y);
-    return cell ? cell->m_pxColour.Value() : 0;
+    return DocumentTest::At(dynamic_cast<CLayer*>(manager.Layer(index))->PaintCellMap(), x, y).m_pxColour.Value();
 }
 
 // A selection of side × side given to the canvas: the rectangle at
