@@ -1,10 +1,29 @@
+# Marks the given sources that cmake/unity-alone.txt names to compile alone
+# in a unity build (source properties hold in the caller's folder only).
+function(pigmora_unity_alone)
+  set(alone ${ARGN})
+  list(FILTER alone INCLUDE REGEX "^(${PIGMORA_UNITY_ALONE_REGEX})$")
+  if(alone)
+    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # One static library per subsystem: every .cpp of src/<name>/ is part of it.
 function(pigmora_library name)
   cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   add_library(${name} STATIC ${sources})
+  pigmora_unity_alone(${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# Runs the test program through tools/cpu-log when CPU times are reported.
+function(pigmora_cpu_logged target)
+  if(PIGMORA_CPU_REPORT)
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+      ${PROJECT_SOURCE_DIR}/tools/cpu-log test ${target})
+  endif()
 endfunction()
 
 # One test executable per library: every .cpp of tests/<name>/, each test
@@ -18,6 +37,7 @@ function(pigmora_tests name)
   endif()
   set(target test_${name})
   add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/common/TestMain.cpp)
+  pigmora_unity_alone(${sources})
   target_link_libraries(${target} PRIVATE ${name} ${ARG_LIBS} GTest::gmock GTest::gtest)
   # Test doubles of faces that several test programs share.
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/common
@@ -25,6 +45,7 @@ function(pigmora_tests name)
   target_compile_definitions(${target} PRIVATE
     PIGMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     PIGMORA_TEST_HOME="${CMAKE_BINARY_DIR}/test-home/${name}")
+  pigmora_cpu_logged(${target})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

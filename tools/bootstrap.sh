@@ -4,12 +4,16 @@
 # ./test. Sourced with the repository root as the
 # working folder; BUILD_DIR may name another build folder.
 
+# ./test times each phase (tools/phases.sh); ./run does not.
+declare -F phase >/dev/null || phase() { :; }
+phase install
+
 PACKAGES=(g++ cmake ninja-build ccache pkg-config pandoc
           libgtest-dev libgmock-dev libbenchmark-dev
           libicu-dev zlib1g-dev
           qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins qt6-qpa-plugins
           fonts-dejavu-core fontconfig locales xvfb xclip xdotool qhull-bin pngcheck imagemagick poppler-utils
-          libxcb1-dev python3
+          libxcb1-dev python3 mold
           clang libclang-rt-14-dev)
 
 missing=()
@@ -26,8 +30,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# A clone in another folder reuses what ccache holds: paths below the
+# repository are hashed as relative ones.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+
 BUILD_DIR=${BUILD_DIR:-build}
+phase configure
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja ${CMAKE_ARGS:-}
 fi
+phase build
 cmake --build "$BUILD_DIR"

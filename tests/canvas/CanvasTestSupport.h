@@ -9,6 +9,7 @@
 #include "CBackdrop.h"
 #include "CCanvas.h"
 #include "CFakeBackbone.h"
+#include "PayloadAddress.h"
 #include "CFakeRenderer.h"
 #include "CFakeUIManager.h"
 #include "CProjectInfo.h"
@@ -47,12 +48,6 @@ public:
 class CDocumentBackdrop : public CBackdrop, public CVTLBackdropFace
 {
 };
-
-// A value carrying the address of a payload, as requests carry it.
-inline int64_t Addr(const void* p)
-{
-    return int64_t(reinterpret_cast<intptr_t>(p));
-}
 
 // What a canvas lives among: the application object (which also fills the
 // sine table the turned geometry reads), the backbone double handing the

@@ -8,6 +8,7 @@
 
 #include "CBlendingProfile.h"
 #include "CFakeBackbone.h"
+#include "PayloadAddress.h"
 #include "CFakePaintSymmetryManager.h"
 #include "CFakeScriptManager.h"
 #include "CRecordingModule.h"
@@ -15,12 +16,6 @@
 #include "CToolBase.h"
 #include "CToolProperty.h"
 #include "gCMemFile.h"
-
-// A value carrying the address of a payload, as messages carry it.
-inline int64_t Addr(const void* p)
-{
-    return int64_t(reinterpret_cast<intptr_t>(p));
-}
 
 // Puts back what tools share between them, however a test ends: the
 // colour-mixing profile and the symmetry copy count and turn.
