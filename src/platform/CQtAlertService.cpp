@@ -7,14 +7,12 @@
 #include <cstdio>
 
 #include "gCString.h"
+#include "CQtTextSupport.h"
+
+using QtText::ToQString;
 
 namespace
 {
-QString ToQString(const gCString& text)
-{
-    return QString::fromUtf16(text.c_str(), text.GetLength());
-}
-
 bool HaveApplication(const gCString& message, const gCString& title)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -7,21 +7,13 @@
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QStringList>
+#include "CQtTextSupport.h"
+
+using QtText::ToQString;
+using QtText::ToString;
 
 namespace
 {
-QString ToQString(const gCString& text)
-{
-    return QString::fromUtf16(text.c_str(), text.GetLength());
-}
-
-gCString ToString(const QString& text)
-{
-    gCString string;
-    string.CopySystemString(reinterpret_cast<const char16_t*>(text.utf16()), long(text.size()));
-    return string;
-}
-
 QString PatternText(const CDialogService::SFileType& type)
 {
     QStringList patterns;

@@ -11,6 +11,9 @@
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QPainter>
+#include "CQtTextSupport.h"
+
+using QtText::ToString;
 
 namespace
 {
@@ -150,13 +153,6 @@ QImage Wrap(const CImageCodecService::SPixels& pixels, QImage::Format format)
     return QImage(static_cast<const uchar*>(pixels.pPixels), pixels.nWidth, pixels.nHeight,
                   pixels.nRowBytes, format);
 }
-gCString ToString(const QString& text)
-{
-    gCString string;
-    string.CopySystemString(reinterpret_cast<const char16_t*>(text.utf16()), long(text.size()));
-    return string;
-}
-
 std::vector<CImageCodecService::SImageType> Describe(const QList<QByteArray>& mimeTypes)
 {
     const QMimeDatabase database;

@@ -6,14 +6,9 @@
 #include <QUrl>
 
 #include "gCString.h"
+#include "CQtTextSupport.h"
 
-namespace
-{
-QString ToQString(const gCString& text)
-{
-    return QString::fromUtf16(text.c_str(), text.GetLength());
-}
-} // namespace
+using QtText::ToQString;
 
 long CQtLauncherService::Open(const QUrl& url)
 {
