@@ -39,6 +39,9 @@ function(pigmora_tests name)
   add_executable(${target} ${sources} ${CMAKE_CURRENT_SOURCE_DIR}/common/TestMain.cpp)
   pigmora_unity_alone(${sources})
   target_link_libraries(${target} PRIVATE ${name} ${ARG_LIBS} GTest::gmock GTest::gtest)
+  # Test code is compiled once and run for seconds: -O1 cuts what the
+  # optimiser spends on GoogleTest's expansions by a third. The libraries keep -O2.
+  target_compile_options(${target} PRIVATE -O1)
   # Test doubles of faces that several test programs share.
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/common
     ${CMAKE_CURRENT_SOURCE_DIR}/support)

@@ -54,7 +54,11 @@ Bytes BytesOf(gCMemFile& file)
 
 void Put(Bytes& b, const void* p, size_t n)
 {
-    b.insert(b.end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    // Grown and copied rather than inserted: g++ 12 warns of an overflow in
+    // the inlined insert that cannot happen.
+    const size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(b.data() + at, p, n);
 }
 template <class T> void Put(Bytes& b, T v)
 {
