@@ -164,7 +164,9 @@ long CQtTextFont::FrameLineCount(const char16_t* text, long count, double width)
 void CQtTextFont::DrawFrame(const char16_t* text, long count, const STarget& target, double x,
                             double y, double width, double height, uint32_t colour) const
 {
-    QImage image = QtText::Over(target);
+    // The pixels above the frame's bottom only: a line that does not end
+    // within the frame is cut off there.
+    QImage image = QtText::Over(Above(target, y + height));
     if (image.isNull())
         return;
     QPainter painter(&image);
@@ -172,7 +174,7 @@ void CQtTextFont::DrawFrame(const char16_t* text, long count, const STarget& tar
     const double step = Ascent() + Descent() + Leading();
     ForFrameLines(*m_pFont, text, count, width, [&](const QTextLine& line, int k) {
         const double top = k * step;
-        if (top + line.ascent() + line.descent() > height)
+        if (top >= height)
             return false;
         line.draw(&painter, QPointF(x, y + top));
         return true;
