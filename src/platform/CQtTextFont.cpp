@@ -90,7 +90,7 @@ std::unique_ptr<CTextFont> CQtTextFont::Copy(double size) const
 gCString CQtTextFont::FullName() const
 {
     const QRawFont raw = QRawFont::fromFont(*m_pFont);
-    QString name = raw.isValid() ? raw.familyName() : m_pFont->family();
+    QString name = QtText::PlainFamily(raw.isValid() ? raw.familyName() : m_pFont->family());
     if (raw.isValid() && !QtText::IsRegularStyle(raw.styleName()))
         name += u' ' + raw.styleName();
     return QtText::ToString(name);
