@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPointer>
 #include <QRawFont>
 #include <QSet>
 #include <QString>
@@ -51,6 +52,27 @@ QStringList PublicFamilies()
 QString DrawnFamily(const QString& name)
 {
     return PlainFamily(QFontInfo(QFont(name)).family());
+}
+
+// Should faces Qt cannot draw have reached its database all the same (fonts
+// read before the filter was in place), another foundry's faces of the
+// family Qt chose serve, else DejaVu Sans, which the application ships.
+QFont DrawableInstead(const QFont& font)
+{
+    const QString chosen = PlainFamily(QFontInfo(font).family());
+    QStringList candidates;
+    for (const QString& listed : QFontDatabase::families())
+        if (listed != chosen && PlainFamily(listed) == chosen)
+            candidates.append(listed);
+    candidates.append(QStringLiteral("DejaVu Sans"));
+    for (const QString& candidate : candidates)
+    {
+        QFont other(font);
+        other.setFamily(candidate);
+        if (QtText::IsDrawable(other))
+            return other;
+    }
+    return font;
 }
 
 // Family names as fontconfig tells them apart: case and spaces aside.
@@ -107,10 +129,8 @@ std::unique_ptr<CTextFont> CQtFontService::MakeFont(const gCString& family, long
     QFont font(ToQString(family));
     font.setBold(bold != 0);
     font.setItalic(italic != 0);
-    // Should a face Qt cannot draw have reached its database all the same
-    // (fonts read before the filter was in place), the text still shows.
     if (!QtText::IsDrawable(font))
-        font.setFamily(QStringLiteral("DejaVu Sans"));
+        font = DrawableInstead(font);
     return std::unique_ptr<CTextFont>(new CQtTextFont(font, size));
 }
 
@@ -124,8 +144,15 @@ std::unique_ptr<CTextFont> CQtFontService::MakeFontFromData(const uint8_t* data,
     if (!QtText::IsDrawable(raw))
         return nullptr;
     // The same bytes join the application's fonts once, however many font
-    // objects are made from them.
+    // objects are made from them. Qt forgets them with its application: a
+    // later one has them join anew.
+    static QPointer<QCoreApplication> s_pJoined;
     static QHash<QByteArray, QString> s_aFamilies;
+    if (s_pJoined.data() != QCoreApplication::instance())
+    {
+        s_aFamilies.clear();
+        s_pJoined = QCoreApplication::instance();
+    }
     auto known = s_aFamilies.constFind(bytes);
     if (known == s_aFamilies.constEnd())
     {

@@ -89,9 +89,12 @@ std::unique_ptr<CTextFont> CQtTextFont::Copy(double size) const
 
 gCString CQtTextFont::FullName() const
 {
+    // A face Qt could not find at all is drawn by its box engine, which has
+    // no name of its own: the one asked for stands.
     const QRawFont raw = QRawFont::fromFont(*m_pFont);
-    QString name = QtText::PlainFamily(raw.isValid() ? raw.familyName() : m_pFont->family());
-    if (raw.isValid() && !QtText::IsRegularStyle(raw.styleName()))
+    const bool found = QtText::IsDrawable(raw);
+    QString name = QtText::PlainFamily(found ? raw.familyName() : m_pFont->family());
+    if (found && !QtText::IsRegularStyle(raw.styleName()))
         name += u' ' + raw.styleName();
     return QtText::ToString(name);
 }
