@@ -46,7 +46,8 @@ bool CQtFontFilter::Install()
         return false;
     const auto getCurrent = Entry<FcConfigGetCurrentFn>(library, "FcConfigGetCurrent");
     const auto load = Entry<FcInitLoadConfigFn>(library, "FcInitLoadConfig");
-    const auto parse = Entry<FcConfigParseAndLoadFromMemoryFn>(library, "FcConfigParseAndLoadFromMemory");
+    const auto parse =
+        Entry<FcConfigParseAndLoadFromMemoryFn>(library, "FcConfigParseAndLoadFromMemory");
     const auto build = Entry<FcConfigBuildFontsFn>(library, "FcConfigBuildFonts");
     const auto setCurrent = Entry<FcConfigSetCurrentFn>(library, "FcConfigSetCurrent");
     const auto destroy = Entry<FcConfigDestroyFn>(library, "FcConfigDestroy");

@@ -144,8 +144,8 @@ long CMLTableWidget::RecalcRowHeight(long first, long last)
             const auto* text = static_cast<const char16_t*>(row->m_apCell[c]);
             if (GetColumnIsImage(c) || !text || !text[0])
                 continue;
-            const long measured =
-                m_TextAttributes.CalcTextHeight(gCString(text), DrawnColumnWidth(c) - m_nColumnEdgeBuffer);
+            const long measured = m_TextAttributes.CalcTextHeight(
+                gCString(text), DrawnColumnWidth(c) - m_nColumnEdgeBuffer);
             if (measured < 0)
             {
                 if (failure == 0)

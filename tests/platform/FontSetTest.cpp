@@ -87,7 +87,9 @@ public:
             gCFRef ref(gCString(std::u16string(path.begin(), path.end()).c_str()));
             ASSERT_EQ(m_BaseFontFile.Open(&ref, 1), 0);
             ASSERT_EQ(m_BaseFontIndex.SetupIndex(&m_BaseFontFile), 0);
-            ASSERT_EQ(gCFont::LoadFromRes(gCString(u"QK3_BaseFont"), &m_BaseFontFile, &m_BaseFontIndex), 0);
+            ASSERT_EQ(
+                gCFont::LoadFromRes(gCString(u"QK3_BaseFont"), &m_BaseFontFile, &m_BaseFontIndex),
+                0);
             gCFont* base = nullptr;
             ASSERT_EQ(gCFont::UseFont(base, gCString(u"QK3_BaseFont")), 0);
         }
@@ -172,10 +174,12 @@ void TheRichTextEditorShowsItsText(CFontSetChild&)
 
 void NoFaceMadeIsType1(CFontSetChild& child)
 {
-    for (const char16_t* family : {u"Helvetica", u"Times", u"Courier", u"Nimbus Sans", u"Nimbus Roman"})
+    for (const char16_t* family :
+         {u"Helvetica", u"Times", u"Courier", u"Nimbus Sans", u"Nimbus Roman"})
         for (long style = 0; style < 4; ++style)
         {
-            SCOPED_TRACE(QString::fromUtf16(family).toStdString() + " style " + std::to_string(style));
+            SCOPED_TRACE(QString::fromUtf16(family).toStdString() + " style " +
+                         std::to_string(style));
             const auto font = child.Fonts().MakeFont(gCString(family), style & 1, style >> 1, 12);
             ASSERT_NE(font, nullptr);
             const QRawFont raw = QRawFont::fromFont(static_cast<const CQtTextFont&>(*font).Font());
@@ -200,7 +204,8 @@ void TheListNamesEachFamilyOncePlainly(CFontSetChild& child)
     ASSERT_FALSE(families.empty());
     for (const std::u16string& family : families)
     {
-        EXPECT_EQ(family.find(u'['), std::u16string::npos) << QString::fromStdU16String(family).toStdString();
+        EXPECT_EQ(family.find(u'['), std::u16string::npos)
+            << QString::fromStdU16String(family).toStdString();
         EXPECT_EQ(std::count(families.begin(), families.end(), family), 1);
     }
     gCArray<gCString> faces;
@@ -267,7 +272,8 @@ const SChildCase kChildCases[] = {
 
 // The child's cases exist only in a child, so that neither the test list
 // nor an ordinary run shows them.
-const bool s_fChildCasesRegistered = [] {
+const bool s_fChildCasesRegistered = []
+{
     const char* set = std::getenv(kSetVariable);
     if (!set)
         return false;
@@ -276,7 +282,8 @@ const bool s_fChildCasesRegistered = [] {
         const std::string name = set;
         void (*body)(CFontSetChild&) = c.body;
         ::testing::RegisterTest("CFontSetChild", c.name, nullptr, set, __FILE__, __LINE__,
-                                [name, body]() -> ::testing::Test* { return new CFontSetChild(name, body); });
+                                [name, body]() -> ::testing::Test*
+                                { return new CFontSetChild(name, body); });
     }
     return true;
 }();
@@ -290,11 +297,14 @@ bool HasFiles(const char* folder)
     return fs::is_directory(folder, error) && !fs::is_empty(folder, error);
 }
 
-// The folder of the DejaVu Sans fontconfig finds, as the build found it.
+// The folder of the DejaVu Sans fontconfig finds with the machine's own
+// settings, as the build found it.
 std::string DejaVuFolder()
 {
     std::string file;
-    if (FILE* pipe = popen("fc-match -f '%{file}' 'DejaVu Sans:style=Book'", "r"))
+    if (FILE* pipe = popen("env -u FONTCONFIG_FILE -u FONTCONFIG_PATH fc-match -f '%{file}' "
+                           "'DejaVu Sans:style=Book'",
+                           "r"))
     {
         char buffer[512];
         while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
@@ -309,12 +319,14 @@ std::string DejaVuFolder()
 // own, in a new folder under the temporary folder.
 std::string WriteSettings(const std::string& set, const std::vector<std::string>& folders)
 {
-    const fs::path root = fs::path(std::getenv("TMPDIR")) / ("fonts-" + set + "-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::path(std::getenv("TMPDIR")) / ("fonts-" + set + "-" + std::to_string(getpid()));
     std::error_code error;
     fs::remove_all(root, error);
     fs::create_directories(root / "cache");
     std::ofstream out(root / "fonts.conf");
-    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM "
+           "\"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
     for (const std::string& folder : folders)
         out << "  <dir>" << folder << "</dir>\n";
     out << "  <cachedir>" << (root / "cache").string() << "</cachedir>\n"
@@ -337,7 +349,8 @@ int RunChild(const std::string& set, const std::string& settings, std::string& o
         dup2(fds[1], 2);
         setenv(kSetVariable, set.c_str(), 1);
         setenv("FONTCONFIG_FILE", settings.c_str(), 1);
-        execl("/proc/self/exe", "test_platform", "--gtest_filter=CFontSetChild.*", static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "test_platform", "--gtest_filter=CFontSetChild.*",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -356,8 +369,7 @@ void RunSet(const std::string& set, const std::vector<std::string>& folders)
     std::string output;
     const int status = RunChild(set, WriteSettings(set, folders), output);
     EXPECT_EQ(status, 0) << output;
-    const std::string passed =
-        "[  PASSED  ] " + std::to_string(std::size(kChildCases)) + " tests.";
+    const std::string passed = "[  PASSED  ] " + std::to_string(std::size(kChildCases)) + " tests.";
     EXPECT_NE(output.find(passed), std::string::npos) << output;
 }
 

@@ -126,7 +126,6 @@ TEST(CSubPixImWidget, AMoveWithinOnePixelRebuildsThePicture)
     EXPECT_EQ(widget->ClientRect(), gCRect(3, 0, 8, 4));
 }
 
-
 TEST(CSubPixImWidget, ACompressedPictureIsExpandedAndShownAsThePlainOne)
 {
     // Runs, which the run-length form holds in less.
