@@ -367,7 +367,10 @@ int RunChild(const std::string& set, const std::string& settings, std::string& o
 void RunSet(const std::string& set, const std::vector<std::string>& folders)
 {
     std::string output;
-    const int status = RunChild(set, WriteSettings(set, folders), output);
+    const std::string settings = WriteSettings(set, folders);
+    const int status = RunChild(set, settings, output);
+    std::error_code error;
+    fs::remove_all(fs::path(settings).parent_path(), error);
     EXPECT_EQ(status, 0) << output;
     const std::string passed = "[  PASSED  ] " + std::to_string(std::size(kChildCases)) + " tests.";
     EXPECT_NE(output.find(passed), std::string::npos) << output;
