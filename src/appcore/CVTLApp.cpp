@@ -107,7 +107,13 @@ long CVTLApp::LoadBaseFont()
         return r;
     if (long r = m_BaseFontIndex.SetupIndex(&m_fileBaseFont))
         return r;
-    return gCFont::LoadFromRes(gCString(u"QK3_BaseFont"), &m_fileBaseFont, &m_BaseFontIndex);
+    if (long r = gCFont::LoadFromRes(gCString(u"QK3_BaseFont"), &m_fileBaseFont, &m_BaseFontIndex))
+        return r;
+    // The face joins the platform's fonts at once, so that it serves any
+    // text for which the machine has no font it can draw.
+    gCFont* font = nullptr;
+    (void)gCFont::UseFont(font, gCString(u"QK3_BaseFont"));
+    return 0;
 }
 
 long CVTLApp::MakeTempFolder()

@@ -229,8 +229,9 @@ protected:
     // backbone, the backdrop unless the main window holds it, the UI
     // manager; their registrations go with them. Answers the code.
     long UnwindStart(long code);
-    // The base font of the file string 202 names, when the file is there:
-    // 0, or the code of the opening or the loading.
+    // The base font of the file string 202 names, when the file is there,
+    // its platform font made at once: 0, or the code of the opening or the
+    // loading.
     long LoadBaseFont();
     // Makes the private folder of the run under $TMPDIR: 0, or 16.
     long MakeTempFolder();

@@ -46,6 +46,14 @@ public:
     // platform's substitution; null when none can be made.
     virtual std::unique_ptr<CTextFont> MakeSystemFont(const gCString& name, double size) = 0;
 
+    // The installed family that the platform draws for a family name when
+    // it knows the name: the family itself, whatever its case and spaces, or
+    // the substitute its font settings name for it ("Times New Roman" may be
+    // drawn as "Nimbus Roman"). 0 and the family; 1, the family untouched,
+    // when the platform would only fall back on its default font for the
+    // name; 24 when the platform's fonts cannot be read.
+    virtual long SubstituteFamily(const gCString& name, gCString& family) = 0;
+
     static CFontService* Current();
     // Answers the service that was installed before.
     static CFontService* Install(CFontService* service);

@@ -13,6 +13,15 @@ long AppendAll(const std::vector<gCString>& from, gCArray<gCString>& to)
             return r;
     return 0;
 }
+
+// A family name as families are told apart: without case or spaces.
+gCString Folded(const gCString& name)
+{
+    gCString folded = name;
+    folded.Strip(gCString(u"\t \n\r"));
+    folded.ToLower();
+    return folded;
+}
 } // namespace
 
 long CHeadlessFontService::FontNames(gCArray<gCString>& names)
@@ -60,4 +69,24 @@ std::unique_ptr<CTextFont> CHeadlessFontService::MakeFontFromData(const uint8_t*
 std::unique_ptr<CTextFont> CHeadlessFontService::MakeSystemFont(const gCString& name, double size)
 {
     return MakeFont(name, 0, 0, size);
+}
+
+long CHeadlessFontService::SubstituteFamily(const gCString& name, gCString& family)
+{
+    if (m_fUnreadable)
+        return 24;
+    const gCString folded = Folded(name);
+    for (const gCString& listed : m_aFamilies)
+        if (!folded.IsEmpty() && Folded(listed) == folded)
+        {
+            family = listed;
+            return 0;
+        }
+    for (const auto& [from, to] : m_aSubstitutes)
+        if (from == name)
+        {
+            family = to;
+            return 0;
+        }
+    return 1;
 }

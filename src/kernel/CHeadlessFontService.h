@@ -1,4 +1,5 @@
 #pragma once
+#include <utility>
 #include <vector>
 
 #include "CFontService.h"
@@ -20,9 +21,19 @@ public:
     std::unique_ptr<CTextFont> MakeFontFromData(const uint8_t* data, uint64_t count,
                                                 double size) override;
     std::unique_ptr<CTextFont> MakeSystemFont(const gCString& name, double size) override;
+    // A listed family whose name equals the name but for case and spaces,
+    // else the substitute a test gave for the name; 1 otherwise, 24 while
+    // unreadable.
+    long SubstituteFamily(const gCString& name, gCString& family) override;
 
     void SetNames(std::vector<gCString> names) { m_aNames = std::move(names); }
     void SetFamilies(std::vector<gCString> families) { m_aFamilies = std::move(families); }
+    // The family the platform's settings name for a family name, as
+    // SubstituteFamily answers it.
+    void SetSubstitute(const gCString& name, const gCString& family)
+    {
+        m_aSubstitutes.emplace_back(name, family);
+    }
     // While set, FontNames and FamilyNames answer 24 and append nothing.
     void SetUnreadable(bool unreadable) { m_fUnreadable = unreadable; }
     // While set, MakeFont and MakeSystemFont answer null for a family that is
@@ -40,6 +51,7 @@ private:
     std::vector<gCString> m_aNames;
     std::vector<gCString> m_aFamilies;
     std::vector<gCString> m_aRequests;
+    std::vector<std::pair<gCString, gCString>> m_aSubstitutes;
     bool m_fUnreadable = false;
     bool m_fListedOnly = false;
     bool m_fNoFonts = false;

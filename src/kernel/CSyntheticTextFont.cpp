@@ -193,13 +193,14 @@ long CSyntheticTextFont::FrameLineCount(const char16_t* text, long count, double
 void CSyntheticTextFont::DrawFrame(const char16_t* text, long count, const STarget& target, double x,
                                    double y, double width, double height, uint32_t colour) const
 {
+    const STarget frame = Above(target, y + height);
     const double step = Ascent() + Descent() + Leading();
     double top = y;
     for (const SFrameLine& line : FrameLines(text, count, width))
     {
-        if (top + Ascent() + Descent() > y + height)
+        if (top >= y + height)
             break;
-        DrawBoxes(text + line.nFirst, line.nCount, target, x, top + Ascent(), 0, colour);
+        DrawBoxes(text + line.nFirst, line.nCount, frame, x, top + Ascent(), 0, colour);
         top += step;
     }
 }

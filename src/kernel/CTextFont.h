@@ -63,7 +63,13 @@ public:
     // How many lines it takes at the width.
     virtual long FrameLineCount(const char16_t* text, long count, double width) const = 0;
     // Draws it in the colour (0xAARRGGBB, not multiplied) with its top-left
-    // corner at (x, y), lines that do not end within `height` left out.
+    // corner at (x, y) and its bottom `height` below: every line that
+    // starts within the frame, cut off at its bottom, so that text taller
+    // than the frame keeps its top-left part rather than vanishing.
     virtual void DrawFrame(const char16_t* text, long count, const STarget& target, double x,
                            double y, double width, double height, uint32_t colour) const = 0;
+
+    // The target's rows above `bottom` (none when it is not above the first
+    // row): where a frame ending there may draw.
+    static STarget Above(const STarget& target, double bottom);
 };

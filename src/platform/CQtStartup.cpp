@@ -16,6 +16,7 @@
 #include "CQtClipboardService.h"
 #include "CQtClockService.h"
 #include "CQtDialogService.h"
+#include "CQtFontFilter.h"
 #include "CQtFontService.h"
 #include "CQtGLSurfaceService.h"
 #include "CQtImageCodecService.h"
@@ -86,6 +87,8 @@ CQtStartup::CQtStartup(int& argc, char** argv) : m_pImpl(std::make_unique<SImpl>
     // Strokes need every sample the pointer gives.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
+    // Before Qt reads the installed fonts: those it cannot draw stay out.
+    (void)CQtFontFilter::Install();
 
     m_pImpl->pApplication = std::make_unique<QApplication>(argc, argv);
     // Numbers in files and prompts are written the same in every locale.

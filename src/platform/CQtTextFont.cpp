@@ -89,9 +89,12 @@ std::unique_ptr<CTextFont> CQtTextFont::Copy(double size) const
 
 gCString CQtTextFont::FullName() const
 {
+    // A face Qt could not find at all is drawn by its box engine, which has
+    // no name of its own: the one asked for stands.
     const QRawFont raw = QRawFont::fromFont(*m_pFont);
-    QString name = raw.isValid() ? raw.familyName() : m_pFont->family();
-    if (raw.isValid() && !QtText::IsRegularStyle(raw.styleName()))
+    const bool found = QtText::IsDrawable(raw);
+    QString name = QtText::PlainFamily(found ? raw.familyName() : m_pFont->family());
+    if (found && !QtText::IsRegularStyle(raw.styleName()))
         name += u' ' + raw.styleName();
     return QtText::ToString(name);
 }
@@ -164,7 +167,9 @@ long CQtTextFont::FrameLineCount(const char16_t* text, long count, double width)
 void CQtTextFont::DrawFrame(const char16_t* text, long count, const STarget& target, double x,
                             double y, double width, double height, uint32_t colour) const
 {
-    QImage image = QtText::Over(target);
+    // The pixels above the frame's bottom only: a line that does not end
+    // within the frame is cut off there.
+    QImage image = QtText::Over(Above(target, y + height));
     if (image.isNull())
         return;
     QPainter painter(&image);
@@ -172,7 +177,7 @@ void CQtTextFont::DrawFrame(const char16_t* text, long count, const STarget& tar
     const double step = Ascent() + Descent() + Leading();
     ForFrameLines(*m_pFont, text, count, width, [&](const QTextLine& line, int k) {
         const double top = k * step;
-        if (top + line.ascent() + line.descent() > height)
+        if (top >= height)
             return false;
         line.draw(&painter, QPointF(x, y + top));
         return true;

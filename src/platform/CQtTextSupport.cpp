@@ -49,3 +49,23 @@ bool QtText::IsRegularStyle(const QString& style)
             return true;
     return style.isEmpty();
 }
+
+QString QtText::PlainFamily(const QString& family)
+{
+    // Qt's own form, which it reads back the same way.
+    const QString trimmed = family.trimmed();
+    const qsizetype open = trimmed.lastIndexOf(QLatin1String(" ["));
+    if (open <= 0 || !trimmed.endsWith(u']'))
+        return trimmed;
+    return trimmed.left(open).trimmed();
+}
+
+bool QtText::IsDrawable(const QRawFont& raw)
+{
+    return raw.isValid() && !raw.fontTable("head").isEmpty();
+}
+
+bool QtText::IsDrawable(const QFont& font)
+{
+    return IsDrawable(QRawFont::fromFont(font));
+}

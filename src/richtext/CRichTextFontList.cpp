@@ -35,6 +35,26 @@ bool RemoveFirstOf(gCString& text, std::initializer_list<const char16_t*> words)
     return false;
 }
 
+// A name without case, spaces, line ends and '-'.
+gCString Folded(const gCString& name)
+{
+    gCString folded = CRichTextFont::WithoutSpaces(name);
+    folded.ToLower();
+    return folded;
+}
+
+// A PostScript font name is its family, without spaces, a '-' and its
+// style ("TimesNewRomanPS-BoldMT"): the part before the last '-' (the whole
+// name without one).
+gCString FamilyPart(const gCString& name)
+{
+    long dash = -1;
+    for (long k = 0; k < name.GetLength(); ++k)
+        if (name[k] == u'-')
+            dash = k;
+    return dash < 0 ? name : name.GetLeft(dash);
+}
+
 bool IsListed(const gCString& family)
 {
     if (family.IsEmpty())
@@ -124,5 +144,38 @@ long CRichTextFontList::MatchFont(const gCString& name, long& bold, long& italic
         return found;
     if (RemoveFirstOf(w, {u"LT"}) && (found = FindWithoutSpaces(w)) >= 0)
         return found;
+    return MatchFamilyPart(name);
+}
+
+// The steps above miss PostScript names whose family keeps its foundry
+// marks ("TimesNewRomanPS-BoldMT") or is not installed under its own name
+// but drawn by a substitute: the name's family part, without those marks,
+// is looked up without regard to case and spaces, then as the font
+// service's substitute for it. The style words were read by the steps
+// above.
+long CRichTextFontList::MatchFamilyPart(const gCString& name) const
+{
+    gCString family = CRichTextFont::WithoutSpaces(FamilyPart(name));
+    (void)CutFoundryTail(family);
+    if (EndsWith(family, u"PS"))
+        family.RemoveChar(family.GetLength() - 2, 2);
+    if (family.IsEmpty())
+        return -1;
+    long found = FindFolded(family);
+    if (found < 0)
+    {
+        gCString substitute;
+        if (CFontService::Current()->SubstituteFamily(family, substitute) == 0)
+            found = Find(substitute);
+    }
+    return found;
+}
+
+long CRichTextFontList::FindFolded(const gCString& name) const
+{
+    const gCString folded = Folded(name);
+    for (long k = 0; k < m_aFonts.GetSize(); ++k)
+        if (Folded(m_aFonts[k].m_csName) == folded)
+            return k;
     return -1;
 }

@@ -32,7 +32,13 @@ public:
     // first "MT"; without its first "LT". The forms without spaces are
     // compared with the families' names without them. Bold and italic start
     // at 0 and keep what the style words set, whether or not a family is
-    // found.
+    // found. When none of these finds a family, the name is taken as a
+    // PostScript name, family and style parted by its last '-': the family
+    // part without spaces, a final "MT" or "LT" and then a final "PS" is
+    // looked up without regard to case and spaces, and then the font
+    // service's substitute for it (the family the platform draws for that
+    // name, when it knows the name); bold and italic stay as the style
+    // words set them.
     long MatchFont(const gCString& name, long& bold, long& italic);
 
     gCDictionary<CRichTextFont> m_aFonts;
@@ -40,4 +46,6 @@ public:
 private:
     long Find(const gCString& name) const;
     long FindWithoutSpaces(const gCString& stripped) const;
+    long FindFolded(const gCString& name) const;
+    long MatchFamilyPart(const gCString& name) const;
 };

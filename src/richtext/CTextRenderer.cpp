@@ -192,12 +192,16 @@ long CTextRenderer::DrawInto(const gCString& text, CImageBase& image, SArea area
     return 0;
 }
 
+// Widths and heights share their result with failures: a failure comes
+// back negated, so that no caller can take a code for a size.
 long CTextRenderer::CalcTextWidth(const gCString& text)
 {
     if (long r = BuildFace())
-        return r;
+        return -r;
     const CTextFont* font = m_pFont->DrawingFont();
-    if (text.GetLength() < 1 || !font)
+    if (!font)
+        return -24;
+    if (text.GetLength() < 1)
         return 0;
     return RoundHalfAway(font->FrameWidth(text.c_str(), text.GetLength(), CTextFont::kUnlimited) + 0.5);
 }
@@ -205,10 +209,10 @@ long CTextRenderer::CalcTextWidth(const gCString& text)
 long CTextRenderer::CalcTextHeight(const gCString& text, long wrapWidth)
 {
     if (long r = BuildFace())
-        return r;
+        return -r;
     const CTextFont* font = m_pFont->DrawingFont();
     if (!font)
-        return 0;
+        return -24;
     const double width = m_fWordWrap ? double(wrapWidth) : CTextFont::kUnlimited;
     return RoundHalfAway(double(font->FrameLineCount(text.c_str(), text.GetLength(), width)) *
                          m_rLineHeight);

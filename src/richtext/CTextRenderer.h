@@ -62,11 +62,12 @@ public:
     // string leaves it. 0 or the face's code.
     [[nodiscard]] virtual long CharPositions(const gCString& text, long* positions, long unused);
     // The width of the string's widest line, plus 0.5, rounded; 0 for an
-    // empty string; or the face's code.
-    virtual long CalcTextWidth(const gCString& text);
+    // empty string. A failure is the face's code negated (-24 also when the
+    // face has no drawing font): never a width.
+    [[nodiscard]] virtual long CalcTextWidth(const gCString& text);
     // Lines (wrapped at the width when word wrap is on) times the line
-    // height, rounded; or the face's code.
-    virtual long CalcTextHeight(const gCString& text, long wrapWidth);
+    // height, rounded; a failure negated as for the width.
+    [[nodiscard]] virtual long CalcTextHeight(const gCString& text, long wrapWidth);
     // The index at which the zero-terminated characters must break to fit
     // the width less 2 pixels: a terminating 0, LF or CR that fits; else
     // after the last break character that fits; else the first character

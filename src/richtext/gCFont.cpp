@@ -171,7 +171,6 @@ long gCFont::Resize(double height)
     if (!resized)
         return 24;
     m_pFontRef = std::move(resized);
-    CalcFontLineHeight();
     return 0;
 }
 
@@ -187,6 +186,7 @@ long gCFont::SetFontPointHeight(double points, double aspect)
     m_rPointHeight = points;
     m_rAspect = aspect;
     m_nPixelHeight = -1;
+    CalcFontLineHeight();
     return 0;
 }
 
@@ -202,12 +202,17 @@ long gCFont::SetFontPixelHeight(long pixels, double aspect)
     m_nPixelHeight = pixels;
     m_rAspect = aspect;
     m_rPointHeight = -1.0;
+    CalcFontLineHeight();
     return 0;
 }
 
 void gCFont::CalcFontLineHeight()
 {
-    m_rLineHeight = m_pFontRef ? m_pFontRef->Ascent() + m_pFontRef->Descent() + m_pFontRef->Leading() : 0;
+    // The lines are drawn at the size asked for, one line height of that
+    // font apart; measured at the larger platform font, every text would be
+    // sized a fifth taller than it is drawn.
+    const CTextFont* drawing = DrawingFont();
+    m_rLineHeight = drawing ? drawing->Ascent() + drawing->Descent() + drawing->Leading() : 0;
 }
 
 const CTextFont* gCFont::DrawingFont()

@@ -18,9 +18,10 @@ class gCResourceIndex;
 // (pool 5) and shared from there by name; the plain-text renderer asks for
 // its face on every call.
 //
-// The platform font is kept at 1.2 times the size asked for, and its line
-// height (ascent + descent + leading) is that of the larger font; drawing
-// uses a copy at exactly the size asked for (DrawingFont).
+// The platform font is kept at 1.2 times the size asked for; drawing uses a
+// copy at exactly the size asked for (DrawingFont), and the line height
+// (ascent + descent + leading) is that copy's, so that text is measured as
+// tall as it is drawn.
 //
 // The resource's data is the int32 byte count N and N bytes of the font
 // file. Main thread only.
@@ -88,7 +89,8 @@ public:
     [[nodiscard]] long SetFontPointHeight(double points, double aspect);
     // The same in pixels, forgetting a point size.
     [[nodiscard]] long SetFontPixelHeight(long pixels, double aspect);
-    // m_rLineHeight from the platform font; 0 without one.
+    // m_rLineHeight from the platform font at the size asked for (the
+    // drawing font); 0 without one.
     void CalcFontLineHeight();
     // Releases the bytes, the platform font and the kerning pairs; the size
     // back to none.

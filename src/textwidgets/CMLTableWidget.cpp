@@ -132,6 +132,9 @@ long CMLTableWidget::RecalcRowHeight(long first, long last)
         last = first;
     first = std::max<long>(first, 0);
     last = std::min<long>(last, m_aRows.GetSize() - 1);
+    // Every row is measured; a text that cannot be leaves its row at the
+    // least height, and the first such failure is answered.
+    long failure = 0;
     for (long k = first; k <= last; ++k)
     {
         CRowData* row = MLRow(k);
@@ -141,12 +144,19 @@ long CMLTableWidget::RecalcRowHeight(long first, long last)
             const auto* text = static_cast<const char16_t*>(row->m_apCell[c]);
             if (GetColumnIsImage(c) || !text || !text[0])
                 continue;
-            height = std::max(height, m_TextAttributes.CalcTextHeight(gCString(text),
-                                                                      DrawnColumnWidth(c) - m_nColumnEdgeBuffer));
+            const long measured = m_TextAttributes.CalcTextHeight(
+                gCString(text), DrawnColumnWidth(c) - m_nColumnEdgeBuffer);
+            if (measured < 0)
+            {
+                if (failure == 0)
+                    failure = -measured;
+                continue;
+            }
+            height = std::max(height, measured);
         }
         row->m_nTextHeight = int32_t(height);
     }
-    return 0;
+    return failure;
 }
 
 long CMLTableWidget::RowHeight(long row)

@@ -49,7 +49,9 @@ public:
     virtual long RowTotalHeight(long row);
     virtual CPixel RowBackColour(long row);
     virtual long SetRowBackColour(long row, CPixel colour, long redraw);
-    // Measures rows first..last (last -1: only first).
+    // Measures rows first..last (last -1: only first). 0; or the code of the
+    // first text that could not be measured, whose row keeps the least
+    // height.
     virtual long RecalcRowHeight(long first, long last);
     // Total height of the first count rows; any count outside 0..rows
     // means all of them.

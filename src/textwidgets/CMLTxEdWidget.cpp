@@ -285,6 +285,9 @@ long CMLTxEdWidget::RowJustificationOffset()
         m_ptCaret.y > LastRow() || TextLength() == 0)
         return 0;
     const long width = m_TextAttributes.CalcTextWidth(RowWithBreak(m_ptCaret.y));
+    // A row that cannot be measured cannot be placed either: it stays left.
+    if (width < 0)
+        return 0;
     const long f = Width() - (2 * m_nColumnEdgeBuffer + width);
     return justify == CTextRenderer::eJustifyCentre ? f / 2 : f;
 }

@@ -145,6 +145,14 @@ long CSubPixImWidget::SetImage(CImage* image, long resize, long redraw)
         image = nullptr; // the same source is not deleted under itself
     else
         DropSource();
+    // The widget owns the picture from here, whatever fails after.
+    if (image)
+        m_imSource = image;
+    // The source is kept expanded: a compressed picture has no pixels to
+    // shift or stretch, and the widget would show nothing.
+    if (m_imSource && m_imSource->IsCompressed())
+        if (long r = m_imSource->Decompress())
+            return r;
     if (image && m_fStretchImageOnSet)
     {
         std::unique_ptr<CImage> fitted(new CImage(Width(), Height()));
@@ -154,10 +162,8 @@ long CSubPixImWidget::SetImage(CImage* image, long resize, long redraw)
             return r;
         if (!image->IsPoolOwned())
             delete image;
-        image = fitted.release();
+        m_imSource = fitted.release();
     }
-    if (image)
-        m_imSource = image;
     if (resize)
         return ResizeAroundImage(redraw);
     if (Visible())

@@ -47,8 +47,9 @@ public:
     long ResizeAroundImage(long redraw) override;
     // Makes or sizes the picture, then always rebuilds it.
     long SizeChanged() override;
-    // The image becomes the source (stretched to the widget's size first
-    // when stretching on set is on).
+    // The image becomes the source, expanded when compressed (the
+    // expansion's code answered, the source kept), and stretched to the
+    // widget's size when stretching on set is on.
     long SetImage(CImage* image, long resize, long redraw) override;
     using CImWidget::SetImage;
     // The source shifted by the fractions of the position. 0 without a

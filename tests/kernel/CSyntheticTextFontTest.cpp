@@ -119,11 +119,19 @@ TEST(CSyntheticTextFont, DrawsBoxesAndUnderlinesAtFullCoverage)
 
     SPixels frame(8, 28, 8);
     font.DrawFrame(u"ab cd ef", 8, frame.target, 0, 0, 8, 17, 0xFFFFFFFFu);
-    // Lines are 8 high and 9 apart: two end within 17 rows, the third not.
+    // Lines are 8 high and 9 apart: two start within 17 rows, the third
+    // not.
     EXPECT_EQ(frame.Row(0), "###.###.");
     EXPECT_EQ(frame.Row(9), "###.###.");
     EXPECT_EQ(frame.Row(14), "###.###.");
     EXPECT_EQ(frame.Row(18), "........");
+    // A frame that ends inside a line cuts it off there: the second line
+    // starts in row 9 of 12 and shows its top three rows.
+    SPixels cut(8, 28, 8);
+    font.DrawFrame(u"ab cd ef", 8, cut.target, 0, 0, 8, 12, 0xFFFFFFFFu);
+    EXPECT_EQ(cut.Row(11), "###.###.");
+    EXPECT_EQ(cut.Row(12), "........");
+    EXPECT_EQ(cut.Row(14), "........");
 }
 
 TEST(CHeadlessFontService, SubstitutesFamiliesUnlessTold)

@@ -142,9 +142,13 @@ TEST_F(CQtTextTest, TheListHoldsTheFamiliesFontconfigReports)
 {
     CRichTextFontList list;
     ASSERT_EQ(list.RebuildFontList(), 0);
-    const QStringList lines =
-        QString::fromUtf8(RunProgram(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family")}))
-            .split(u'\n', Qt::SkipEmptyParts);
+    // The families of the files Qt draws: TrueType and OpenType, whose
+    // outlines are TrueType or CFF. Type 1 files are never listed.
+    QStringList lines;
+    for (const char* format : {":fontformat=TrueType", ":fontformat=CFF"})
+        lines += QString::fromUtf8(RunProgram(QStringLiteral("fc-list"),
+                                              {QLatin1String(format), QStringLiteral("family")}))
+                     .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
     for (const QString& line : lines)
     {

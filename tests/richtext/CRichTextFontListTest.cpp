@@ -101,6 +101,44 @@ TEST_F(CRichTextFontListTest, NamesFromElsewhereFindTheirFamilyAndStyle)
     }
 }
 
+TEST_F(CRichTextFontListTest, PostScriptNamesFallBackToTheirFamilyAndThePlatformsSubstitute)
+{
+    // A desktop with the URW fonts: the families the PostScript names mean
+    // are drawn by fontconfig's substitutes.
+    m_Fonts.SetSubstitute(gCString(u"TimesNewRoman"), gCString(u"Nimbus Roman"));
+    m_Fonts.SetSubstitute(gCString(u"CourierNew"), gCString(u"Nimbus Mono PS"));
+    m_Fonts.SetSubstitute(gCString(u"Verdana"), gCString(u"Not Listed"));
+    Install({gCString(u"Nimbus Sans"), gCString(u"Nimbus Roman"), gCString(u"Nimbus Mono PS"),
+             gCString(u"DejaVu Sans")});
+    struct SCase
+    {
+        const char16_t* name;
+        const char16_t* found; // null: none
+        long bold, italic;
+    };
+    const SCase cases[] = {
+        {u"NimbusSans-Bold", u"Nimbus Sans", 1, 0},
+        {u"NimbusSans-Regular", u"Nimbus Sans", 0, 0},
+        {u"nimbussans-italic", u"Nimbus Sans", 0, 0},
+        {u"NimbusMonoPS-BoldItalic", u"Nimbus Mono PS", 1, 1},
+        {u"TimesNewRomanPS-BoldMT", u"Nimbus Roman", 1, 0},
+        {u"TimesNewRomanPSMT", u"Nimbus Roman", 0, 0},
+        {u"CourierNewPS-BoldMT", u"Nimbus Mono PS", 1, 0},
+        {u"Verdana-Bold", nullptr, 1, 0},
+        {u"Optima-Italic", nullptr, 0, 1},
+        {u"-Bold", nullptr, 1, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
+        long bold = 7, italic = 7;
+        const long found = m_List.MatchFont(gCString(c.name), bold, italic);
+        EXPECT_EQ(found, c.found ? Index(c.found) : -1);
+        EXPECT_EQ(bold, c.bold);
+        EXPECT_EQ(italic, c.italic);
+    }
+}
+
 TEST_F(CRichTextFontListTest, EveryFamilyIsFoundWithoutItsSpacesAndTheOrderStays)
 {
     // Without their spaces these names sort otherwise than with them, so a

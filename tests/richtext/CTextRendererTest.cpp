@@ -16,7 +16,7 @@ using rendertest::CFontTest;
 using rendertest::Row;
 
 // Synthetic fonts at 10 points: each character 5 pixels wide, ascent 7.5,
-// descent 2.5; the face's line height 1.125 × 12 = 13.5.
+// descent 2.5; the line height, as drawn, 1.125 × 10 = 11.25.
 class CTextRendererTest : public CFontTest
 {
 protected:
@@ -54,7 +54,7 @@ TEST_F(CTextRendererTest, TheStyledFaceIsLookedUpBeforeTheBareFamily)
     ASSERT_EQ(m_Renderer.BuildFace(), 0);
     ASSERT_NE(m_Renderer.m_pFont, nullptr);
     EXPECT_EQ(m_Renderer.m_pFont->GetName(), gCString(u"Helvetica Bold Italic"));
-    EXPECT_EQ(m_Renderer.m_rLineHeight, 13.5);
+    EXPECT_EQ(m_Renderer.m_rLineHeight, 11.25);
 
     // Only a failing look-up sends it to the bare family, which fails too
     // when no font at all can be made.
@@ -67,7 +67,9 @@ TEST_F(CTextRendererTest, TheStyledFaceIsLookedUpBeforeTheBareFamily)
     EXPECT_EQ(m_App.GetPool(eResourcePoolFonts)->GetSize(), 1);
     CImage image(4, 4);
     EXPECT_EQ(m_Renderer.RenderText(gCString(u"x"), &image, 0), 24);
-    EXPECT_EQ(m_Renderer.CalcTextWidth(gCString(u"x")), 24);
+    // A failure is never taken for a width or a height.
+    EXPECT_EQ(m_Renderer.CalcTextWidth(gCString(u"x")), -24);
+    EXPECT_EQ(m_Renderer.CalcTextHeight(gCString(u"x"), 100), -24);
 }
 
 TEST_F(CTextRendererTest, AnEmptyStringZeroesTheWholeImage)
@@ -85,19 +87,19 @@ TEST_F(CTextRendererTest, TheFitFlagSizesTheImageToTheText)
 {
     CImage image(1, 1);
     ASSERT_EQ(m_Renderer.RenderText(gCString(u"abc"), &image, 1), 0);
-    // 15 wide: (15 + 0.5) rounded; one line of 13.5: 14.
+    // 15 wide: (15 + 0.5) rounded; one line of 11.25: 11.
     EXPECT_EQ(image.GetWidth(), 16);
-    EXPECT_EQ(image.GetHeight(), 14);
+    EXPECT_EQ(image.GetHeight(), 11);
     ASSERT_EQ(m_Renderer.RenderText(gCString(u"abc\nde"), &image, 1), 0);
-    EXPECT_EQ(image.GetHeight(), 27);
+    EXPECT_EQ(image.GetHeight(), 23);
     // Wrapped at the image's width.
     m_Renderer.m_fWordWrap = 1;
     CImage narrow(12, 1);
     ASSERT_EQ(m_Renderer.RenderText(gCString(u"ab cd ef"), &narrow, 1), 0);
     EXPECT_EQ(narrow.GetWidth(), 11);
-    EXPECT_EQ(narrow.GetHeight(), 41);
-    EXPECT_EQ(m_Renderer.CalcTextHeight(gCString(u"ab cd ef"), 12), 41);
-    EXPECT_EQ(m_Renderer.CalcTextHeight(gCString(u"ab cd ef"), 100), 14);
+    EXPECT_EQ(narrow.GetHeight(), 34);
+    EXPECT_EQ(m_Renderer.CalcTextHeight(gCString(u"ab cd ef"), 12), 34);
+    EXPECT_EQ(m_Renderer.CalcTextHeight(gCString(u"ab cd ef"), 100), 11);
     EXPECT_EQ(m_Renderer.CalcTextWidth(gCString(u"ab cd ef")), 41);
     EXPECT_EQ(m_Renderer.CalcTextWidth(gCString()), 0);
 }
@@ -127,6 +129,31 @@ TEST_F(CTextRendererTest, ColouredTextIsTheColourWithCoverageAsAlphaOnATranspare
     EXPECT_EQ(nav.Row(0)[4], 0);
     EXPECT_EQ(nav.Row(7)[10], 255);
     EXPECT_EQ(nav.Row(8)[10], 0);
+}
+
+TEST_F(CTextRendererTest, TextTallerThanTheImageIsClippedFromItsTopLeftNotDropped)
+{
+    // Lines 10 pixels tall, 11.25 apart: the boxes of the first line lie in
+    // rows [0, 8), those of the second in rows [12, 19).
+    struct SCase
+    {
+        int32_t nHeight;
+        int32_t nLastInkedRow;
+    };
+    for (const SCase c : {SCase{5, 4}, SCase{14, 13}})
+    {
+        SCOPED_TRACE(c.nHeight);
+        CImage8 image(12, c.nHeight);
+        ASSERT_EQ(m_Renderer.RenderText(gCString(u"ab\ncd"), &image, 0), 0);
+        CImNav8 nav(&image);
+        for (int32_t y = 0; y < c.nHeight; ++y)
+        {
+            const bool inked = y < 8 || (y >= 12 && y <= c.nLastInkedRow);
+            EXPECT_EQ(nav.Row(y)[0], inked ? 255 : 0) << y;
+            EXPECT_EQ(nav.Row(y)[4], 0) << y;
+            EXPECT_EQ(nav.Row(y)[5], inked ? 255 : 0) << y;
+        }
+    }
 }
 
 TEST_F(CTextRendererTest, CharacterPositionsStartAtZero)

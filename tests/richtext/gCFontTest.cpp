@@ -120,10 +120,10 @@ TEST_F(gCFontTest, TheSameSizeTwiceChangesNothingAndThePlatformFontIsLarger)
 {
     gCFont* font = nullptr;
     ASSERT_EQ(gCFont::UseFont(font, gCString(u"Anything")), 0);
-    // Synthetic line height: 1.125 of the size.
+    // Synthetic line height: 1.125 of the size, that of the font drawn.
     ASSERT_EQ(font->SetFontPointHeight(16, 1.0), 0);
     EXPECT_EQ(font->m_pFontRef->Size(), 1.2 * 16);
-    EXPECT_EQ(font->m_rLineHeight, 1.125 * 1.2 * 16);
+    EXPECT_EQ(font->m_rLineHeight, 1.125 * 16);
     EXPECT_EQ(font->DrawingFont()->Size(), 16);
     const CTextFont* ref = font->m_pFontRef.get();
     ASSERT_EQ(font->SetFontPointHeight(16, 1.0), 0);
@@ -133,7 +133,7 @@ TEST_F(gCFontTest, TheSameSizeTwiceChangesNothingAndThePlatformFontIsLarger)
     ASSERT_EQ(font->SetFontPixelHeight(20, 1.0), 0);
     EXPECT_EQ(font->m_rPointHeight, -1.0);
     EXPECT_EQ(font->m_nPixelHeight, 20);
-    EXPECT_EQ(font->m_rLineHeight, 1.125 * 24);
+    EXPECT_EQ(font->m_rLineHeight, 1.125 * 20);
     EXPECT_EQ(font->DrawingFont()->Size(), 20);
 
     gCFont empty;

@@ -79,6 +79,15 @@ TEST_F(CMLTableWidgetTest, LongTextWrapsInANarrowColumnAndWideningShrinksTheRow)
     EXPECT_EQ(table->RowTop(1), wide + 8);
 }
 
+TEST_F(CMLTableWidgetTest, TextWithoutAFontIsAFailureNotARowHeight)
+{
+    Rows(2);
+    fonts.SetNoFonts(true);
+    EXPECT_EQ(table->SetCellText(0, 0, gCString(u"abcd"), 0), 24);
+    EXPECT_EQ(table->RowHeight(0), table->GetRowHeight());
+    EXPECT_EQ(table->RowHeight(1), table->GetRowHeight());
+}
+
 TEST_F(CMLTableWidgetTest, InsertingARowKeepsTheOtherColoursAndColoursTheNewOneByItsIndex)
 {
     constexpr uint32_t kAlt = 0xFF00FF00u, kClient = 0xFFFFFFFFu;

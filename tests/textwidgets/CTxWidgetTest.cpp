@@ -74,13 +74,13 @@ TEST_F(CTextWidgetFixture, PointAndPixelHeightsClearEachOther)
 TEST_F(CTextWidgetFixture, OrientationsTurnTheTextAndTheLabel)
 {
     // "abcd" at pixel height 10: 4 boxes 5 wide and a spare column, one
-    // line of 14: the rows and columns left empty show the direction.
+    // line of 11: the rows and columns left empty show the direction.
     auto upright = Label(u"abcd");
     ASSERT_EQ(upright->SetFontPixelHeight(10, 1, 0), 0);
     const std::vector<std::string> rows = Rows(upright->Image());
     const int32_t ws = upright->Width(), hs = upright->Height();
     ASSERT_EQ(ws, 21);
-    ASSERT_EQ(hs, 14);
+    ASSERT_EQ(hs, 11);
     struct
     {
         uint32_t orientation;
@@ -109,7 +109,7 @@ TEST_F(CTextWidgetFixture, OrientationsTurnTheTextAndTheLabel)
     auto up = Label(u"abcd");
     ASSERT_EQ(up->SetFontPixelHeight(10, 1, 0), 0);
     ASSERT_EQ(up->SetOrientation(1, 1, 0), 0);
-    EXPECT_EQ(Rows(up->Image()).front(), std::string(14, '.'));
+    EXPECT_EQ(Rows(up->Image()).front(), std::string(11, '.'));
     EXPECT_EQ(Rows(up->Image()).back().substr(0, 8), "########");
 
     // Any other orientation leaves the mask as it was.

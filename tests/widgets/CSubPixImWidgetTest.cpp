@@ -126,3 +126,32 @@ TEST(CSubPixImWidget, AMoveWithinOnePixelRebuildsThePicture)
     EXPECT_EQ(widget->ClientRect(), gCRect(3, 0, 8, 4));
 }
 
+TEST(CSubPixImWidget, ACompressedPictureIsExpandedAndShownAsThePlainOne)
+{
+    // Runs, which the run-length form holds in less.
+    constexpr int32_t w = 60, h = 30;
+    CImage picture;
+    ASSERT_EQ(picture.Create(w, h), 0);
+    RandomRuns(picture, 1);
+    for (const long stretch : {0L, 1L})
+    {
+        SCOPED_TRACE(stretch);
+        CWidget parent;
+        parent.SetSize(100, 100, 0);
+        auto* widget = new CSubPixImWidget;
+        ASSERT_EQ(parent.AddChild(widget, 0), 0);
+        // The size the picture is stretched to is the picture's own.
+        ASSERT_EQ(widget->SetSize(long(w - 1), long(h - 1), 0), 0);
+        ASSERT_EQ(widget->SetStretchImageOnSet(stretch), 0);
+        ASSERT_EQ(widget->SetImage(CompressedCopy(picture), 1, 0), 0);
+        ASSERT_NE(widget->Source(), nullptr);
+        EXPECT_FALSE(widget->Source()->IsCompressed());
+        ASSERT_EQ(widget->SetPosition(3.0f, 2.0f, 0), 0);
+        CImage* shown = widget->Image();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(shown->GetWidth(), w + 1);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                ASSERT_EQ(At(shown, x, y), At(&picture, x, y)) << x << "," << y;
+    }
+}
