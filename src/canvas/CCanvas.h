@@ -571,9 +571,11 @@ private:
 public:
     // The image as a new paint layer above the active one, shown under a
     // live transform with the "Transform Layer" command started on it; the
-    // active layer is the one before afterwards. 0 also when the image
-    // leaves nothing visible (no layer, no command); 6 for no image; the
-    // import's or the render's failure.
+    // active layer is the one before afterwards. 0; 2 when the image leaves
+    // nothing visible (no layer, no command), which is no failure but lets
+    // the sender tell the user; 6 for no image; the import's or the
+    // render's failure. The image stays the caller's: its pixels are copied
+    // into the layer, and the caller frees it whatever the answer.
     [[nodiscard]] long ImportImageToLayer(CImage* image);
     // The progress title of an export.
     static constexpr uint32_t kExportProgressTitleID = 3000000204u;

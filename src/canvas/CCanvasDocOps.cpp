@@ -107,9 +107,8 @@ long CCanvas::ImportImageToLayer(CImage* image)
     CLayerManagerImportFace* importer = CLayerManagerImportFace::m_pInstalled;
     const long imported = importer ? importer->ImportImageToLayer(m_LayerManager, image)
                                    : m_LayerManager.ImportImageToLayer(image);
-    // 2: the image leaves nothing to show, and no layer was added.
-    if (imported == 2)
-        return 0;
+    // 2: the image leaves nothing to show and no layer was added; the
+    // sender hears it (a paste tells the user there was nothing to paste).
     if (imported)
         return imported;
 

@@ -15,7 +15,7 @@ public:
     // Inserts a paint layer holding the image just above the active layer
     // and makes it active: 0; 2 when the image leaves nothing visible (no
     // layer is added); 6 for a missing image or one without pixels; 5 when
-    // the layer cannot be made.
+    // the layer cannot be made. The image stays the caller's.
     [[nodiscard]] virtual long ImportImageToLayer(CLayerManager& layers, CImage* image) = 0;
 
     // The installed importer; null when none is.

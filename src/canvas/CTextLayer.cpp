@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <vector>
 
 #include "CAppBase.h"
@@ -15,6 +13,7 @@
 #include "CRegion.h"
 #include "CRichTextClipboardQuery.h"
 #include "CRichTextFontList.h"
+#include "CUndoTextSideFile.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "SDocResize.h"
@@ -41,16 +40,10 @@ gCRPoint Turn(const gCRPoint& p, double angle)
     return f < 0 ? f + 1.0f : f;
 }
 
-// Texts too long for the fixed-size undo property record, kept whole for
-// the process's lifetime and named by a key in the record's padding.
+// Texts too long for the fixed-size undo property record go to the undo
+// manager's side file; the record's padding names them by this mark and the
+// file's key.
 constexpr uint32_t kSideMagic = 0x54585344; // 'TXSD'
-std::mutex gSideLock;
-std::map<uint64_t, std::vector<uint8_t>>& SideStore()
-{
-    static std::map<uint64_t, std::vector<uint8_t>> store;
-    return store;
-}
-uint64_t gNextSideKey = 1;
 
 long StreamBytes(gCMemFile& stream, std::vector<uint8_t>& bytes)
 {
@@ -370,8 +363,8 @@ long CTextLayer::PersistLayerPropertyUndoData(gCStream* stream)
         if (long e = gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kTagRTF),
                                                                bytes.data(), n))
             return e;
-    // A text too long for the record is kept whole aside; the padding names
-    // it, so the record keeps its one size.
+    // A text too long for the record is kept whole in the undo manager's
+    // side file; the padding names it, so the record keeps its one size.
     const int64_t padding = inRecord && n > 0 ? kUndoTextSpace - (n + 24) : kUndoTextSpace - 12;
     std::vector<uint8_t> pad;
     try
@@ -382,14 +375,13 @@ long CTextLayer::PersistLayerPropertyUndoData(gCStream* stream)
     {
         return 5;
     }
-    if (!inRecord)
+    // Outside the undo manager's work there is no side file: the text is
+    // left out, and only the padding keeps the record's size.
+    if (CUndoTextSideFile* side = inRecord ? nullptr : CUndoTextSideFile::Active())
     {
-        uint64_t key;
-        {
-            std::lock_guard<std::mutex> hold(gSideLock);
-            key = gNextSideKey++;
-            SideStore()[key] = std::move(bytes);
-        }
+        uint64_t key = 0;
+        if (long e = side->Keep(bytes.data(), n, key))
+            return e;
         for (int k = 0; k < 4; ++k)
             pad[size_t(k)] = uint8_t(kSideMagic >> (8 * k));
         for (int k = 0; k < 8; ++k)
@@ -445,16 +437,14 @@ long CTextLayer::ReadPadding(gCStream* stream, int64_t length)
         magic |= uint32_t(head[k]) << (8 * k);
     for (int k = 0; k < 8; ++k)
         key |= uint64_t(head[4 + k]) << (8 * k);
-    if (magic != kSideMagic)
+    // Only a record the undo manager replays has a side file to name: in a
+    // painting file the padding is skipped whatever it holds.
+    CUndoTextSideFile* texts = CUndoTextSideFile::Active();
+    if (magic != kSideMagic || !texts)
         return 0;
     std::vector<uint8_t> bytes;
-    {
-        std::lock_guard<std::mutex> hold(gSideLock);
-        auto it = SideStore().find(key);
-        if (it == SideStore().end())
-            return 0;
-        bytes = it->second;
-    }
+    if (long e = texts->Find(key, bytes))
+        return e == 2 ? 0 : e; // a key of no text here restores nothing
     gCMemFile side;
     if (long e = side.WriteBlock(bytes.data(), int64_t(bytes.size())))
         return e;

@@ -148,7 +148,8 @@ private:
     // 0 copy, 1 cut, 2 paste.
     long DoClipboard(long which);
     long HandleProperty(uint32_t id, const void* data, int64_t value, long flag);
-    // The text of the undo side store when the padding names one.
+    // The text of the undo manager's side file when the padding names one
+    // and the manager is replaying the record; nothing otherwise.
     long ReadPadding(gCStream* stream, int64_t length);
     // The layer's size, or the document's when the layer reports 0 × 0.
     void PlacementSize(float& w, float& h, bool documentWhenEmpty);

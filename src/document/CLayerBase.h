@@ -236,10 +236,10 @@ public:
     // layers, and paint layers (also any unknown type).
     uint32_t BaseBlockID() const;
     // Writes the base block; the undo form pads the name to one size, so
-    // that every property record of the undo log has one length. Cuts the
-    // name to kMaxStoredName units first. 0, a stream error, or 16 when the
-    // bytes written differ from the length computed ahead (a stream in 8-bit
-    // text mode).
+    // that every property record of the undo log has one length. The stored
+    // name is cut to kMaxStoredName units; the layer keeps its whole name.
+    // 0, a stream error, or 16 when the bytes written differ from the length
+    // computed ahead (a stream in 8-bit text mode).
     [[nodiscard]] long PrivateSaveLayerData(gCStream* stream, long undoForm);
     // The 24 bytes of class-wide thumbnail settings (checker colours and
     // size, background choice, default thumbnail size); not part of a

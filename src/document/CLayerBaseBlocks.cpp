@@ -117,9 +117,18 @@ long CLayerBase::PrivateSaveLayerData(gCStream* stream, long undoForm)
 {
     if (!stream)
         return 6;
-    if (m_csName.GetLength() > kMaxStoredName)
-        m_csName = m_csName.GetLeft(kMaxStoredName);
-    const int64_t nameUnits = m_csName.GetLength();
+    // Only the stored record is held to the limit: the open painting keeps
+    // the name the user gave. A cut never splits a surrogate pair.
+    gCString name = m_csName;
+    if (name.GetLength() > kMaxStoredName)
+    {
+        long keep = kMaxStoredName;
+        const char16_t last = name[keep - 1];
+        if (last >= 0xD800 && last <= 0xDBFF)
+            --keep;
+        name = name.GetLeft(keep);
+    }
+    const int64_t nameUnits = name.GetLength();
     // A memory stream ends every string with a 16-bit NUL, a file does not.
     const int64_t nul = stream->m_nStreamKind == 1 ? 0 : 2;
     const int64_t nameBytes = undoForm ? kUndoNameBytes + nul : kHeaderBytes + 2 * nameUnits + 4 + nul;
@@ -133,13 +142,15 @@ long CLayerBase::PrivateSaveLayerData(gCStream* stream, long undoForm)
     if (long r = stream->GetFilePos(start))
         return r;
 
-    if (long r = gCPersistencyUtils::WritePersistencyData(stream, int32_t(kNameTag), m_csName))
+    if (long r = gCPersistencyUtils::WritePersistencyData(stream, int32_t(kNameTag), name))
         return r;
     if (undoForm)
     {
-        const std::vector<uint8_t> zeros(size_t(2 * (kMaxStoredName - nameUnits)), 0);
-        if (long r = gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kPaddingTag), zeros.data(),
-                                                               int64_t(zeros.size())))
+        // A name of the full length leaves no padding: the record is still
+        // written, empty, from bytes that exist.
+        static constexpr uint8_t kZeros[2 * kMaxStoredName] = {};
+        if (long r = gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kPaddingTag), kZeros,
+                                                               2 * (kMaxStoredName - nameUnits)))
             return r;
     }
     const std::pair<uint32_t, int32_t> values[] = {

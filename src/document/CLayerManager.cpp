@@ -101,6 +101,13 @@ long CLayerManager::ConvertOtherToPaintLayer(long index)
         UndoFailedMove(*source, *converted);
         return r;
     }
+    // The paint layer is the same layer to the user and to the history: it
+    // keeps the locks that can be set on it here (lock all and preserve
+    // pixels refuse the conversion) and the identity undo records name.
+    converted->m_fPreservePosition = old->m_fPreservePosition;
+    converted->m_fPreserveTransparency = old->m_fPreserveTransparency;
+    converted->m_fLockAlphaToLayerBelow = old->m_fLockAlphaToLayerBelow;
+    converted->m_nLayerUID = old->m_nLayerUID;
     // The stack computed these for the place the layer holds; the new layer
     // holds the same place, and a render before the next rebuild reads them.
     converted->m_nGroupDepth = old->m_nGroupDepth;

@@ -78,10 +78,11 @@ public:
     long LayerIndex(const CLayerBase* layer) const;
     // Replaces a text or sticker layer (any layer with paint cells that is
     // not a paint layer) by a paint layer holding its pixels, at the same
-    // index; records no undo. 0 and nothing changed for an empty stack, a
-    // paint layer, a group or a layer without cells; a locked layer is
-    // refused (msgLayerLocked); 5 when the paint layer cannot be made; the
-    // hand-over's error with the old layer kept, its paint given back.
+    // index, with the old layer's locks and UID; records no undo. 0 and
+    // nothing changed for an empty stack, a paint layer, a group or a layer
+    // without cells; a locked layer is refused (msgLayerLocked); 5 when the
+    // paint layer cannot be made; the hand-over's error with the old layer
+    // kept, its paint given back.
     [[nodiscard]] long ConvertOtherToPaintLayer(long index);
 
     // --- The paper ---

@@ -13,10 +13,12 @@
 #include "CPaintCellNav.h"
 #include "CQK3RendererFace.h"
 #include "CScriptManagerFace.h"
+#include "CTextLayerFace.h"
 #include "CUndoRecorder.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
 #include "PaintGamma.h"
+#include "gCMaths.h"
 
 namespace
 {
@@ -137,6 +139,10 @@ long CLayerManager::ImportImageToLayer(CImage* image)
     if (!image || !image->HasPixels() || image->GetWidth() <= 0 || image->GetHeight() <= 0)
         return 6;
     (void)SetUIData(msgEndPendingEdits, this, 0);
+    // A text layer being edited drops its selection highlight before the
+    // new layer goes above it and becomes the active one.
+    if (auto* text = dynamic_cast<CTextLayerFace*>(ActiveLayer()))
+        (void)text->InvalidateSelectionArea(0);
 
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
     gCRPoint scale(1.0f, 1.0f);
@@ -248,9 +254,12 @@ bool SampleImage(const uint8_t* pixels, int32_t rowBytes, int32_t iw, int32_t ih
             ty = 0;
         }
     }
-    const CPixel top = CPixel::LerpPixel256(at(x0, y0), at(x1, y0), tx);
-    const CPixel bottom = CPixel::LerpPixel256(at(x0, y1), at(x1, y1), tx);
-    CPixel mixed = CPixel::LerpPixel256(top, bottom, ty);
+    // Neighbours weigh by their alpha: a clear neighbour (most often clear
+    // black around a shape) thins the edge instead of darkening it. Along
+    // the image's edges the two rows or columns are the same, so the mix
+    // runs along the edge alone.
+    CPixel mixed(SafeBlerp(at(x0, y0).Value(), at(x1, y0).Value(), at(x0, y1).Value(),
+                           at(x1, y1).Value(), tx, ty));
     if (coverX != 256 || coverY != 256)
     {
         const uint32_t alpha = (mixed.A() * coverX * coverY) >> 16;

@@ -12,6 +12,7 @@
 #include "CQK3RendererFace.h"
 #include "CRegion.h"
 #include "CSelectionUtilsFace.h"
+#include "CStickerLayerFace.h"
 #include "CTextLayerFace.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
@@ -241,6 +242,11 @@ long CLayerManager::HitTransformObject(const gCRPoint& point, long pick)
             return paint->SetXFormOverlay();
         if (paint->HitTransformObject(point) == 0)
             return 0;
+        // Missed: a sticker layer of one sticker moves that sticker, any
+        // other layer moves whole.
+        if (auto* stickers = dynamic_cast<CStickerLayerFace*>(paint);
+            stickers && stickers->StickerInstanceCount() == 1)
+            return stickers->SetXFormOverlay(0);
         return paint->SetXFormOverlay();
     }
     for (long i = m_aLayers.GetSize() - 1; i >= 0; --i)

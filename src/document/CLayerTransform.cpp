@@ -127,7 +127,11 @@ long CLayer::SetXFormOverlay()
     const long index = document->LayerIndex(this);
     const int32_t mode = MoveToolMode(*this);
 
-    CImage16* mask = canvas->HasSelectionMask() ? canvas->SelectionMask() : nullptr;
+    // A layer just added (a paste or an import) is placed whole: the
+    // selection limits only a layer that was already there.
+    CQK3RendererFace* renderer = backbone->CurrentRenderer();
+    const bool placingNew = renderer && renderer->DynamicNewLayer();
+    CImage16* mask = canvas->HasSelectionMask() && !placingNew ? canvas->SelectionMask() : nullptr;
     const gCRect area = GetLayerActiveArea(mask);
     if (area.left >= area.right || area.top >= area.bottom || area.left < 0)
         return 0;
@@ -151,7 +155,7 @@ long CLayer::SetXFormOverlay()
     CXFormOverlayManagerFace::CXFormParams params;
     params.m_nFlags = 0x27u | (mode ? 0x40u : 0x08u);
     params.m_rrRect = rect;
-    if (CQK3RendererFace* renderer = backbone->CurrentRenderer())
+    if (renderer)
     {
         CDynamicTransformInfo live;
         renderer->GetDynamicTransform(live);

@@ -142,7 +142,8 @@ inline constexpr uint32_t msgToolSize = 0xFF000025;
 // or the layers' channels.
 inline constexpr uint32_t msgExportLayerImage = 0xFF001018;
 inline constexpr uint32_t msgExportChannels = 0xFF001019;
-// Value the address of a CImage: the image becomes a new layer.
+// Value the address of a CImage: the image becomes a new layer. The sender
+// keeps and frees the image; 2 answers an image that left nothing visible.
 inline constexpr uint32_t msgImportImage = 0xFF00101A;
 // Value a layer type (0 paint, 4 text, 5 sticker): a new layer of that type
 // is added above the active one and becomes active.

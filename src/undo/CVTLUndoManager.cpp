@@ -136,6 +136,7 @@ void CVTLUndoManager::ResetManager()
     for (long k = 0; k < m_aSideFileNames.GetSize(); ++k)
         DeleteScratchFile(m_aSideFileNames[k]);
     m_aSideFileNames.RemoveAll();
+    m_SideTexts.Clear();
     if (m_pStrokeFile)
     {
         // Its contents are thrown away with the file.

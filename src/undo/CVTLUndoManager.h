@@ -6,6 +6,7 @@
 #include "CMemBlock.h"
 #include "CMutex.h"
 #include "CUndoRecorder.h"
+#include "CUndoTextSideFile.h"
 #include "gCArray.h"
 #include "gCCmdTarget.h"
 #include "gCFile.h"
@@ -376,6 +377,10 @@ public:
     int32_t m_fLayerAddSkipped = 0;
     CMutex m_Mutex;
     gCArray<gCString> m_aSideFileNames;
+    // Texts of text layers too long for their property records; installed
+    // while property records are written and replayed, emptied with the
+    // history.
+    CUndoTextSideFile m_SideTexts{*this};
 
     // Set for the rest of the run once the chosen scratch folder proved
     // unusable: names are then made in the system's temporary folder.

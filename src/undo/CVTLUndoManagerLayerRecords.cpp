@@ -138,9 +138,11 @@ bool AllPresent(const gCArray<CLayerBase*>& layers, long first, long last)
 // Built in memory whatever its destination, so that the pending buffer and
 // a direct record hold the same bytes, which the replay compares with what
 // it writes into memory itself.
+// Long texts of text layers go to the side file.
 [[nodiscard]] long WriteLayerParams(gCMemFile& memory, long index,
-                                    const gCArray<CLayerBase*>& layers)
+                                    const gCArray<CLayerBase*>& layers, CUndoTextSideFile& texts)
 {
+    CUndoTextSideFile::CScope scope(&texts);
     const long count = layers.GetSize();
     if (long r = memory.WriteInt32(int32_t(count)))
         return r;
@@ -527,7 +529,7 @@ long CVTLUndoManager::ProtectLayerData(long index, const gCArray<CLayerBase*>& l
         extra = layer->LayerType();
     }
     gCMemFile params;
-    if (long r = WriteLayerParams(params, index, layers))
+    if (long r = WriteLayerParams(params, index, layers, m_SideTexts))
         return r;
     return WriteEventRecord(kLayerParamsType, value, extra,
                             [&](gCStream& stream) { return WriteMemory(stream, params); });
@@ -544,7 +546,7 @@ long CVTLUndoManager::ProtectHideLayer(long index, const gCArray<CLayerBase*>& l
         return SetUIData(msgUndoStateChanged, this, 0);
     }
     const long committed = CommitHideOperation();
-    if (long r = WriteLayerParams(m_PendingHideData, index, layers))
+    if (long r = WriteLayerParams(m_PendingHideData, index, layers, m_SideTexts))
     {
         DropPendingHide();
         return r;

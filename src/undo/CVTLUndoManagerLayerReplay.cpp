@@ -1159,6 +1159,8 @@ long CVTLUndoManager::ReplayLayerEvent(gCStream& stream, long undo, bool& endSte
         if (long r = stream.ReadInt32(index))
             return r;
         gCMemFile replaced;
+        // Long texts are written to and read from the side file.
+        CUndoTextSideFile::CScope texts(&m_SideTexts);
         const int64_t payload = stream.GetFilePos();
         const long limit = std::min<long>(count, stored);
         gCProgress progress(100, gCString(), 0);

@@ -305,7 +305,8 @@ TEST_F(CImportTest, AnImportLeavingNothingVisibleAddsNoLayerAndRunsNoCommand)
     Project(100, 50);
     importer.m_nResult = 2;
     CImage image(100, 50);
-    EXPECT_EQ(canvas.ImportImageToLayer(&image), 0);
+    // Passed on, so that the sender can tell the user.
+    EXPECT_EQ(canvas.ImportImageToLayer(&image), 2);
     EXPECT_EQ(canvas.LayerCount(), 1);
     EXPECT_TRUE(ui.m_aCommands.empty());
     EXPECT_EQ(renderer.m_nDynLayer, -2);

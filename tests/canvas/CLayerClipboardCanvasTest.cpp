@@ -14,6 +14,7 @@
 #include "CRawImageCodec.h"
 #include "CScopedService.h"
 #include "CanvasTestSupport.h"
+#include "gCMemFile.h"
 
 namespace
 {
@@ -94,4 +95,26 @@ TEST_F(CLayerClipboardCanvasTest, ASelectionOfTenByTenGivesTheCanvassPicturesOfT
     EXPECT_EQ(clipboard.m_nWidth, 10);
     EXPECT_EQ(clipboard.m_nHeight, 10);
     EXPECT_FALSE(Flavour(CLayerManager::kLayerClipboardType).empty());
+}
+
+TEST_F(CLayerClipboardCanvasTest, APastedPictureLeavingNothingVisibleIsToldAsNothingToPaste)
+{
+    // A clear picture: the canvas adds no layer and says so, and the paste
+    // turns that into the nothing-to-paste notice instead of a refresh.
+    CRawImageCodec codec;
+    Project(32, 24);
+    gCMemFile raw;
+    ASSERT_EQ(raw.WriteUint32(CRawImageCodec::kMagic), 0);
+    for (int32_t v : {4, 3, 32})
+        ASSERT_EQ(raw.WriteInt32(v), 0);
+    const std::vector<uint8_t> clear(4 * 3 * 4, 0);
+    ASSERT_EQ(raw.WriteBlock(clear.data(), int64_t(clear.size())), 0);
+    const auto* bytes = static_cast<const uint8_t*>(raw.GetBlock()->m_pData);
+    clipboard.Offer("image/png", std::vector<uint8_t>(bytes, bytes + raw.Length()));
+    ui.m_aRequests.clear();
+
+    EXPECT_EQ(canvas.m_LayerManager.ImportFromClipboardToNewLayer(), 0);
+    EXPECT_EQ(canvas.LayerCount(), 1);
+    EXPECT_EQ(ui.CountOf(msgNothingToCopy), 1);
+    EXPECT_EQ(ui.CountOf(msgCanvasRefresh), 0);
 }

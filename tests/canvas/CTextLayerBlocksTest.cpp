@@ -1,11 +1,20 @@
 // The stored form of a text layer: its three records, the fixed-size undo
 // property record and the reader.
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include "CQK3ProjectIOFace.h"
+#include "CTempFolder.h"
+#include "CUndoRecorderStub.h"
+#include "CUndoTextSideFile.h"
+#include "CVTLUndoManager.h"
+#include "gCFolderRef.h"
 #include "TextLayerTestSupport.h"
 #include "gCPersistencyUtils.h"
 
@@ -156,8 +165,14 @@ TEST_F(CTextLayerBlocksTest, AnUndoPropertyRecordKeepsATextTooLongForItWhole)
     }
     ASSERT_EQ(Plain(*layer).size(), text.size());
     layer->m_Editor.m_ptTextOrigin = gCRPoint(3, 4);
+    // The undo manager's side file takes the text while it writes and
+    // replays the record.
+    CUndoRecorderStub names;
+    CUndoTextSideFile side(names);
+    CUndoTextSideFile::CScope scope(&side);
     gCMemFile stream;
     ASSERT_EQ(layer->PersistLayerPropertyUndoData(&stream), 0);
+    EXPECT_EQ(side.TextCount(), 1);
     CTextLayer back;
     ASSERT_EQ(back.SetSize(200, 100), 0);
     int64_t read = 0;
@@ -167,6 +182,62 @@ TEST_F(CTextLayerBlocksTest, AnUndoPropertyRecordKeepsATextTooLongForItWhole)
     EXPECT_EQ(got.size(), text.size());
     EXPECT_TRUE(got == text);
     EXPECT_EQ(back.m_Editor.m_ptTextOrigin, gCRPoint(3, 4));
+}
+
+namespace
+{
+// The bytes the program holds on its heap, as the allocator counts them.
+int64_t HeapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return int64_t(m.uordblks + m.hblkhd);
+}
+
+// A text whose RTF is well past what a property record holds.
+std::u16string LongText(int edit)
+{
+    std::string text = "Edit " + std::to_string(edit) + ":";
+    while (text.size() < 16000)
+        text += " yyyy";
+    return std::u16string(text.begin(), text.end());
+}
+} // namespace
+
+TEST_F(CTextLayerBlocksTest, EditingLongTextsKeepsMemoryBoundedAndTheHistoryWhole)
+{
+    CTempFolder scratch;
+    gCFolderRef folder;
+    ASSERT_EQ(folder.SetReference(CTempFolder::Text(scratch.Root())), 0);
+    backbone.m_ScratchDirectory = folder;
+    CVTLUndoManager history;
+    ASSERT_EQ(history.Initialise(200, 100, &canvas), 0);
+    CTextLayer* text = layer.release();
+    ASSERT_EQ(canvas.m_LayerManager.m_aLayers.Add(text), 0);
+    const long index = canvas.m_LayerManager.m_aLayers.GetSize() - 1;
+    // Each edit records the layer's properties, then changes its text.
+    const auto edit = [&](int n)
+    {
+        ASSERT_EQ(history.ProtectLayerData(index, canvas.m_LayerManager.m_aLayers), 0);
+        ASSERT_EQ(text->m_Editor.CRichTextWidget::SetText(gCString(LongText(n).c_str()), 0), 0);
+    };
+    for (int n = 0; n < 3; ++n)
+        edit(n); // buffers and caches settle first
+    const int64_t start = HeapInUse();
+    for (int n = 3; n < 203; ++n)
+        edit(n);
+    EXPECT_LT(std::abs(HeapInUse() - start), int64_t(1) << 20);
+
+    // The history still brings every long text back, both ways.
+    const auto plain = [&] { return std::u16string(text->m_Editor.m_rtText.m_csText.c_str()); };
+    ASSERT_EQ(history.DoUndoRedo(1), 0);
+    EXPECT_TRUE(plain() == LongText(201));
+    ASSERT_EQ(history.DoUndoRedo(0), 0);
+    EXPECT_TRUE(plain() == LongText(202));
+
+    // Cleared, it leaves neither memory nor files behind.
+    history.ResetManager();
+    EXPECT_LT(std::abs(HeapInUse() - start), int64_t(1) << 20);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
 }
 
 TEST_F(CTextLayerBlocksTest, LoadingAtScaleTwoDoublesTheOriginAndEveryFontSize)

@@ -352,17 +352,36 @@ TEST_F(LayerBlocksTest, BaseBlockRangesAreEnforcedOnReading)
     }
 }
 
-TEST_F(LayerBlocksTest, NameLosesTrailingLineEndsAndIsCutTo250OnWriting)
+TEST_F(LayerBlocksTest, NameLosesTrailingLineEndsAndIsCutTo250InTheStoredRecordOnly)
 {
-    CLayer layer;
-    std::u16string longName(300, u'n');
-    layer.SetLayerName(gCString(longName.c_str()));
-    const Bytes saved = Save(layer);
-    EXPECT_EQ(layer.LayerName().GetLength(), 250);
+    // The open painting keeps its long name through a save and an undo
+    // record; what is stored holds the first 250 units, or 249 where the
+    // 250th would split a character written as two units.
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        long stored;
+    };
+    std::u16string split(249, u'n');
+    split += u"\U0001F600\U0001F600";
+    for (const Case& c : {Case{"plain", std::u16string(300, u'n'), 250}, Case{"pair at 250", split, 249}})
+    {
+        SCOPED_TRACE(c.name);
+        CLayer layer;
+        ASSERT_EQ(layer.SetSize(4, 4), 0);
+        layer.SetLayerName(gCString(c.text.c_str()));
+        const Bytes saved = Save(layer);
+        const Bytes undo = SaveUndo(layer);
+        EXPECT_TRUE(layer.LayerName() == gCString(c.text.c_str()));
 
-    CLayer loaded;
-    ASSERT_EQ(Load(loaded, saved), 0);
-    EXPECT_EQ(loaded.LayerName().GetLength(), 250);
+        CLayer loaded;
+        ASSERT_EQ(loaded.SetSize(4, 4), 0);
+        ASSERT_EQ(Load(loaded, saved), 0);
+        EXPECT_TRUE(loaded.LayerName() == gCString(c.text.substr(0, size_t(c.stored)).c_str()));
+        // The undo form keeps its one size whatever was cut.
+        EXPECT_EQ(undo.size(), SaveUndo(loaded).size());
+    }
 
     // A file stream writes no NUL after the text; the trailing TAB is
     // stored in the name itself here.

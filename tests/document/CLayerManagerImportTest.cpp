@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -183,6 +185,65 @@ TEST_F(LayerManagerImportTest, PaintedCellsAreWetAndAHalfClearPixelKeepsHalfTheR
         const CPaintCell cell = CellAt(layer, p.x, p.y);
         EXPECT_TRUE(cell.IsWet());
         EXPECT_NEAR(cell.m_nHeight, 500, 60);
+    }
+}
+} // namespace
+
+namespace
+{
+// A 15 × 15 picture: an opaque square of one colour in clear black, the
+// way pictures with a transparent surround are commonly stored. An odd side
+// puts the samples of a half-size painting between its pixels.
+void DrawShapeInClearBlack(CImage& image, uint32_t colour)
+{
+    ASSERT_EQ(image.SetSize(15, 15), 0);
+    void* pixels = nullptr;
+    ASSERT_EQ(image.Lock(pixels), 0);
+    for (int32_t y = 0; y < 15; ++y)
+        for (int32_t x = 0; x < 15; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + int64_t(y) * image.SW())[x] =
+                x >= 4 && x < 11 && y >= 4 && y < 11 ? colour : 0x00000000u;
+    (void)image.Unlock();
+}
+
+TEST_F(LayerManagerImportTest, APictureInClearBlackPaintsNoDarkFringeAtAnyScale)
+{
+    auto* layer = dynamic_cast<CLayer*>(m_Manager.m_aLayers[0]);
+    CImage image;
+    DrawShapeInClearBlack(image, 0xFFC08040u);
+    for (float scale : {0.5f, 2.0f, 1.25f})
+    {
+        SCOPED_TRACE(scale);
+        {
+            CPaintCell white;
+            white.m_pxColour = CPixel(0xFFFFFFFFu);
+            CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+            for (int32_t y = 60; y < 140; ++y)
+                for (int32_t x = 60; x < 140; ++x)
+                    nav.SetRandomCell(x, y, &white);
+        }
+        ASSERT_EQ(m_Manager.LoadPaintImage(&image, 3, scale, gCRPoint()), 0);
+        // Between the white around and the colour of the square, every
+        // channel runs from one to the other: none dips below both of a
+        // cell's neighbours, along a row or down a column.
+        long dark = 0, painted = 0;
+        for (int32_t y = 61; y < 139; ++y)
+            for (int32_t x = 61; x < 139; ++x)
+            {
+                const uint32_t c = CellAt(layer, x, y).m_pxColour.Value();
+                painted += c != 0xFFFFFFFFu;
+                for (const auto& [a, b] : {std::pair(CellAt(layer, x - 1, y), CellAt(layer, x + 1, y)),
+                                           std::pair(CellAt(layer, x, y - 1), CellAt(layer, x, y + 1))})
+                    for (int shift = 0; shift < 24; shift += 8)
+                    {
+                        const auto channel = [shift](const CPaintCell& cell)
+                        { return int((cell.m_pxColour.Value() >> shift) & 0xFF); };
+                        if (int((c >> shift) & 0xFF) < std::min(channel(a), channel(b)) - 1)
+                            ++dark;
+                    }
+            }
+        EXPECT_GT(painted, 0);
+        EXPECT_EQ(dark, 0);
     }
 }
 } // namespace

@@ -445,6 +445,53 @@ TEST_F(LayerManagerTest, ConvertingALockedTextOrStickerLayerIsRefusedAndChangesN
     EXPECT_TRUE(m_Backbone.m_aRequests.empty());
 }
 
+TEST_F(LayerManagerTest, ConvertingKeepsTheLayersLocksAndIdentity)
+{
+    // The locks a layer may carry into the conversion (lock all and
+    // preserve pixels refuse it), one at a time and together.
+    struct Case
+    {
+        const char* name;
+        long type;
+        bool position, transparency, alphaBelow;
+    };
+    const Case cases[] = {
+        {"text, preserve position", CLayerBase::kLayerText, true, false, false},
+        {"text, preserve transparency", CLayerBase::kLayerText, false, true, false},
+        {"sticker, alpha locked to the layer below", CLayerBase::kLayerSticker, false, false, true},
+        {"sticker, all three", CLayerBase::kLayerSticker, true, true, true},
+        {"text, none", CLayerBase::kLayerText, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Log log;
+        CLayerManager manager;
+        ASSERT_EQ(manager.m_aLayers.Add(new CLoggedLayer(&log, "below")), 0);
+        auto* old = new CLoggedLayer(&log, "old", c.type);
+        ASSERT_EQ(old->SetSize(16, 16), 0);
+        Paint(*old, 2, 3, Cell(0xFF405060u, 0));
+        old->SetPreservePosition(c.position);
+        old->SetLayerPreserveTransparency(c.transparency);
+        old->SetLayerLockAlphaToLayerBelow(c.alphaBelow);
+        const uint32_t uid = uint32_t(old->m_nLayerUID);
+        ASSERT_EQ(manager.m_aLayers.Add(old), 0);
+
+        ASSERT_EQ(manager.ConvertOtherToPaintLayer(1), 0);
+        CLayerBase* converted = manager.m_aLayers[1];
+        ASSERT_NE(converted, nullptr);
+        EXPECT_EQ(converted->LayerType(), CLayerBase::kLayerPaint);
+        EXPECT_EQ(converted->PreservePosition(), long(c.position));
+        EXPECT_EQ(converted->LayerPreserveTransparency(), long(c.transparency));
+        EXPECT_EQ(converted->LayerLockAlphaToLayerBelow(), long(c.alphaBelow));
+        EXPECT_EQ(converted->LayerLockAll(), 0);
+        EXPECT_EQ(converted->PreservePixels(), 0);
+        // Undo records name the layer by its UID: they still find it.
+        EXPECT_EQ(uint32_t(converted->m_nLayerUID), uid);
+        EXPECT_EQ(manager.LayerByUID(uid), converted);
+    }
+}
+
 TEST_F(LayerManagerTest, ConvertingPutsAPaintLayerWithThePixelsInTheOldLayersPlace)
 {
     struct Case

@@ -9,6 +9,7 @@
 #include "CFakeCanvas.h"
 #include "CFakeRenderer.h"
 #include "CFakeSelectionUtils.h"
+#include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
 #include "CFakeXFormOverlayManager.h"
 #include "CLayer.h"
@@ -275,6 +276,35 @@ TEST_F(LayerManagerXFormTest, PickingTakesTheTopmostShownMovableLayerPaintedTher
         EXPECT_EQ(manager.HitTransformObject(gCRPoint(40.0f, 40.0f), 1), 2);
         EXPECT_EQ(m_Backbone.m_XFormOverlay.m_pAttached, nullptr);
         EXPECT_EQ(manager.m_nActiveLayer, 0);
+    }
+    m_Canvas.m_pLayerManager = &m_Manager;
+}
+
+TEST_F(LayerManagerXFormTest, AMissOnAStickerLayerOfOneStickerTakesThatSticker)
+{
+    struct CCase
+    {
+        long stickers;
+        long instanceTaken; // -1 none
+        bool layerTaken;
+    };
+    for (const CCase& c : {CCase{1, 0, false}, CCase{2, -1, true}, CCase{0, -1, true}})
+    {
+        SCOPED_TRACE(c.stickers);
+        CLayerManager manager;
+        m_Canvas.m_pLayerManager = &manager;
+        manager.m_pCanvas = &m_Canvas;
+        auto* layer = new CFakeStickerLayer();
+        ASSERT_EQ(layer->SetSize(64, 64), 0);
+        ASSERT_EQ(manager.m_aLayers.Add(layer), 0);
+        layer->m_aInstances.resize(size_t(c.stickers));
+        Paint(layer, 20, 20);
+        manager.SetActiveLayer(0);
+        m_Backbone.m_XFormOverlay = CFakeXFormOverlayManager();
+        // The press misses the painted cells of the active layer.
+        EXPECT_EQ(manager.HitTransformObject(gCRPoint(40.0f, 40.0f), 0), 0);
+        EXPECT_EQ(layer->m_nOverlayIndex, c.instanceTaken);
+        EXPECT_EQ(Attached(), c.layerTaken ? layer : nullptr);
     }
     m_Canvas.m_pLayerManager = &m_Manager;
 }

@@ -11,6 +11,7 @@
 #include "CFakeCanvas.h"
 #include "CFakeRenderer.h"
 #include "CFakeXFormOverlayManager.h"
+#include "CImage16.h"
 #include "CLayer.h"
 #include "CLayerManager.h"
 #include "CPaintCell.h"
@@ -149,6 +150,46 @@ TEST_F(LayerTransformTest, TheOverlayRectangleIsCutToTheCanvasAndCentredOnThePai
     }
     // The stencil manager is asked to finish before the overlay shows.
     EXPECT_EQ(m_UI.CountOf(msgEndPendingEdits), 2);
+}
+
+TEST_F(LayerTransformTest, ASelectionLimitsTheOverlayExceptWhileANewLayerIsPlaced)
+{
+    // Paint from (10, 20) to (59, 39); the selection holds only its left
+    // half (columns below 35).
+    CLayer& layer = AddLayer();
+    for (int32_t y = 20; y < 40; ++y)
+        for (int32_t x = 10; x < 60; ++x)
+            Paint(layer, x, y, Cell(0xFF000000u));
+    CImage16 mask(200, 100);
+    {
+        void* pixels = nullptr;
+        ASSERT_EQ(mask.Lock(pixels), 0);
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 200; ++x)
+                reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(pixels) +
+                                            int64_t(y) * mask.GetLockedRowBytes())[x] = x < 35 ? 0 : 0xFFFF;
+        (void)mask.Unlock();
+    }
+    m_Canvas.m_pSelectionMask = &mask;
+    m_Canvas.m_fHasSelectionMask = 1;
+    struct Case
+    {
+        const char* name;
+        long newLayer;
+        gCRRect rect;
+    };
+    for (const Case& c : {Case{"a layer already there", 0, gCRRect(10.0f, 20.0f, 35.0f, 40.0f)},
+                          Case{"a new layer being placed", 1, gCRRect(10.0f, 20.0f, 60.0f, 40.0f)}})
+    {
+        SCOPED_TRACE(c.name);
+        m_Renderer.m_fDynamicNewLayer = c.newLayer;
+        m_Backbone.m_XFormOverlay = CFakeXFormOverlayManager();
+        ASSERT_EQ(layer.SetXFormOverlay(), 0);
+        ASSERT_EQ(m_Backbone.m_XFormOverlay.m_pAttached, &layer);
+        EXPECT_EQ(m_Backbone.m_XFormOverlay.m_Params.m_rrRect, c.rect);
+    }
+    m_Canvas.m_fHasSelectionMask = 0;
+    m_Canvas.m_pSelectionMask = nullptr;
 }
 
 TEST_F(LayerTransformTest, AnEmptyLayerAttachesNothing)
