@@ -589,6 +589,11 @@ long CQK2PSDIO::ReadFlatImage(gCStream& stream, CCanvasFace& canvas, uint16_t co
                     const int shift = p == 3 ? 24 : 16 - 8 * p;
                     word = (word & ~(0xFFu << shift)) | v << shift;
                 }
+                // The alpha plane comes last. Our own documents always have
+                // their layers taken, so a transparent merged image read
+                // here is another program's, blended over white.
+                if (p == colourPlanes)
+                    word = gCPsdIO::UnblendWhite(word);
                 cell->m_pxColour = CPixel(word);
             }
         }

@@ -350,6 +350,23 @@ TEST_F(CQK2PSDIOTest, UnreadableOrEmptyLayerSectionsAndTheMergedImage)
     EXPECT_EQ(Cell(0, 49, 49), 0xFF405060);
 }
 
+TEST_F(CQK2PSDIOTest, AnotherProgramsTransparentMergedImageIsTakenOffItsWhite)
+{
+    // The layers cannot be read, and the merged image carries its
+    // transparency (a negative layer count, a fourth plane): half-transparent
+    // red blended over white, as other programs store it.
+    SRecord many;
+    many.nClaimedChannels = 1001;
+    std::vector<uint8_t> bytes = Document(50, 50, {many}, true, 0xFF7F7F);
+    bytes[13] = 4;
+    const size_t count = 26 + 4 + 4 + 28 + 8;
+    ASSERT_EQ(bytes[count + 1], 1);
+    bytes[count] = bytes[count + 1] = 0xFF;
+    bytes.insert(bytes.end(), 50 * 50, 0x80);
+    ASSERT_EQ(Import(bytes), 0);
+    EXPECT_EQ(Cell(0, 10, 10), 0x80FF0000);
+}
+
 TEST_F(CQK2PSDIOTest, ARectangleItsDataCannotFillIsRefusedBeforeItsPlaneIsMade)
 {
     // A 2 x 2 record whose rectangle is then widened to 20000 x 20000: its

@@ -10,6 +10,8 @@
 #include "CMemBlock.h"
 #include "FormatsTestSupport.h"
 #include "ImagePixels.h"
+#include "gCFRef.h"
+#include "gCFile.h"
 #include "gCMemFile.h"
 #include "gCPsdIO.h"
 
@@ -134,12 +136,79 @@ TEST(PsdReader, MergedTransparencyComesFromTheLayerCount)
         SCOPED_TRACE(c.name);
         SDocument d;
         d.nChannels = 4;
+        // Named as our writer names its layer: the merged colours are
+        // straight.
         if (c.nLayers)
-            d.layerSection = LayerSection(int16_t(c.nLayers), Record(Extra("a")));
+            d.layerSection = LayerSection(int16_t(c.nLayers), Record(Extra(gCPsdIO::kOwnLayerName)));
         d.imageData = RawPlanes(true);
         CImage image;
         ASSERT_EQ(Read(d, image), 0);
         EXPECT_EQ(Pixels(image), c.expected);
+    }
+}
+
+// The merged image of merged-over-white.psd (tests/data/formats, made with
+// ImageMagick by make-fixtures.sh) as it looks over white, and its alpha.
+const uint32_t kOverWhite[8] = {0xFF7F7F, 0xBFBFFF, 0x56D47E, 0x0A141E, 0xFFFFFF, 0xBFBFBF, 0xFFFFFF, 0x010101};
+const uint32_t kAlpha[8] = {0x80, 0x40, 0xC8, 0xFF, 0x00, 0x80, 0x01, 0xFE};
+
+// The pixel laid over opaque white, rounded.
+uint32_t OverWhite(uint32_t p)
+{
+    const uint32_t a = p >> 24;
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0})
+        out |= ((((p >> shift) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << shift;
+    return out;
+}
+
+TEST(PsdReader, MergedImagesOfOtherProgramsLookAsTheyDidOverWhite)
+{
+    gCFile file;
+    gCFRef ref(gCString(PIGMORA_TEST_DATA "/formats/merged-over-white.psd"));
+    ASSERT_EQ(file.Open(&ref, 1), 0);
+    CImage image;
+    gCPsdIO psd;
+    ASSERT_EQ(psd.ReadImage(file, &image), 0);
+    const std::vector<uint32_t> pixels = Pixels(image);
+    ASSERT_EQ(pixels.size(), 8u);
+    for (size_t k = 0; k < 8; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pixels[k] >> 24, kAlpha[k]);
+        const uint32_t shown = OverWhite(pixels[k]);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(double((shown >> shift) & 0xFF), double((kOverWhite[k] >> shift) & 0xFF), 1.0) << shift;
+    }
+    // Half-transparent red, not a pale pink.
+    EXPECT_EQ(pixels[0], 0x80FF0000u);
+
+    // Who wrote it: only the lone layer our writer makes keeps its merged
+    // colours straight.
+    const struct
+    {
+        const char* name;
+        CBytes records;
+        int16_t count;
+        uint32_t expected;
+    } cases[] = {
+        {"our single image", Record(Extra(gCPsdIO::kOwnLayerName)), -1, 0x80FF7F7F},
+        {"another program's layer", Record(Extra("Layer 0")), -1, 0x80FF0000},
+        {"a name without the space", Record(Extra("Background")), -1, 0x80FF0000},
+        {"our name among other layers",
+         CBytes().Append(Record(Extra(gCPsdIO::kOwnLayerName))).Append(Record(Extra("Layer 1"))), -2, 0x80FF0000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SDocument d;
+        d.nWidth = 1;
+        d.nChannels = 4;
+        d.layerSection = LayerSection(c.count, c.records);
+        d.imageData.U8(0xFF).U8(0x7F).U8(0x7F).U8(0x80);
+        CImage one;
+        ASSERT_EQ(Read(d, one), 0);
+        EXPECT_EQ(Pixels(one), std::vector<uint32_t>{c.expected});
     }
 }
 
@@ -186,7 +255,7 @@ TEST(PsdReader, SamplesDepthsAndCompressions)
         SDocument d;
         d.nMode = 1;
         d.nChannels = 2;
-        d.layerSection = LayerSection(-1, Record(Extra("")));
+        d.layerSection = LayerSection(-1, Record(Extra(gCPsdIO::kOwnLayerName)));
         d.imageData.U8(0x40).U8(0xC0).U8(0x7F).U8(0xFF);
         CImage image;
         ASSERT_EQ(Read(d, image), 0);
