@@ -162,8 +162,10 @@ public:
     // length; the stream is left after the last record. `mergedAlpha`
     // becomes 1 when the layer count is negative (the merged image's first
     // alpha plane is its transparency). A record whose blend signature is
-    // not '8BIM' ends the reading with 0. 17 for a layer of more than 1000
-    // channels and for a length that passes the stream's end.
+    // not '8BIM' ends the reading with 0, and the list holds the records
+    // read before it. 17 for more records than the bytes that remain could
+    // hold, for a layer of more than 1000 channels and for a length that
+    // passes the stream's end.
     [[nodiscard]] static long ReadLayerRecords(gCStream& stream, CLayerRecordList& records,
                                                uint16_t colourMode, int32_t& mergedAlpha);
     // The image data section into the image. Compressions other than raw

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -342,14 +343,51 @@ TEST(PsdReader, LayerRecordFields)
     EXPECT_EQ(list[0]->m_aChannels[0].m_nID, 0);
 
     // A record whose blend signature is not '8BIM' ends the reading well;
-    // the records after it keep their first values.
+    // the list holds the records read before it, and none of those the file
+    // never held.
     CBytes two;
     two.Append(Record(Extra("first"))).Append(Record(Extra("second"), 0, gCPsdIO::FourCC("XXXX")));
+    two.Append(CBytes().Be32(0).Be32(0).Be32(0).Be32(0).Be32(0).Be32(0)); // room for a third
     ASSERT_EQ(ReadRecords(two, 3, list), 0);
-    ASSERT_EQ(list.GetSize(), 3);
+    ASSERT_EQ(list.GetSize(), 1);
     EXPECT_EQ(list[0]->m_csName, gCString(u"first"));
-    EXPECT_TRUE(list[2]->m_csName.IsEmpty());
-    EXPECT_EQ(list[2]->m_nBlendKey, gCPsdIO::FourCC("norm"));
+}
+
+TEST(PsdReader, MoreRecordsThanTheBytesCouldHoldAreRefused)
+{
+    // The smallest record is 34 bytes: bounds, a channel count of 0, the
+    // blend signature and key, four bytes and an extra data length of 0.
+    CBytes smallest;
+    smallest.Be32(0).Be32(0).Be32(1).Be32(1).Be16(0).Be32(k8BIM).Text("norm").Be32(0xFF000000).Be32(0);
+    ASSERT_EQ(smallest.Size(), 34u);
+    // Three records and 26 bytes more: with the 8 that ReadRecords puts
+    // behind them, room for exactly four.
+    CBytes three;
+    three.Append(smallest).Append(smallest).Append(smallest);
+    for (int k = 0; k < 26; ++k)
+        three.U8(0);
+    gCPsdIO::CLayerRecordList list;
+    EXPECT_EQ(ReadRecords(three, 4, list), 0);
+    EXPECT_EQ(list.GetSize(), 3) << "the fourth breaks off at its signature";
+    EXPECT_EQ(ReadRecords(three, 5, list), 17);
+    EXPECT_EQ(list.GetSize(), 0);
+    EXPECT_EQ(ReadRecords(three, -30000, list), 17);
+
+    // 159 bytes that claim 30,000 layers (tests/fuzz/corpus/psd): refused at
+    // once, as a document too.
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(PIGMORA_TEST_DATA "/../fuzz/corpus/psd/claims-30000-layers.psd", "rb"))
+    {
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            bytes.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    ASSERT_EQ(bytes.size(), 159u);
+    gCMemFile file;
+    Fill(file, bytes);
+    CImage image;
+    gCPsdIO psd;
+    EXPECT_EQ(psd.ReadImage(file, &image), 17);
 }
 
 TEST(PsdReader, NameFieldsAreFourBytesWithTheirLength)
