@@ -250,20 +250,36 @@ long gCPsdIO::ReadImage(gCStream& stream, CImageBase* image)
     return 0;
 }
 
+namespace
+{
+// Every stored byte s at every alpha a, divided back from white: the colour
+// adds s − (255 − a) above the white that shows through, and that is a / 255
+// of it. 64 KB, made once, instead of three divisions a pixel.
+struct SUnblendTable
+{
+    SUnblendTable()
+    {
+        for (uint32_t a = 1; a < 255; ++a)
+            for (uint32_t s = 0; s < 256; ++s)
+            {
+                const int32_t lifted = int32_t(s) - int32_t(255 - a);
+                const uint32_t c = lifted <= 0 ? 0 : (uint32_t(lifted) * 255 + a / 2) / a;
+                aColour[a << 8 | s] = uint8_t(c > 255 ? 255 : c);
+            }
+    }
+    uint8_t aColour[256 * 256] = {};
+};
+} // namespace
+
 uint32_t gCPsdIO::UnblendWhite(uint32_t pixel)
 {
     const uint32_t a = pixel >> 24;
     if (a == 0 || a == 255)
         return pixel;
-    uint32_t out = pixel & 0xFF000000u;
-    for (const int shift : {16, 8, 0})
-    {
-        // What the colour adds above the white that shows through.
-        const int32_t lifted = int32_t((pixel >> shift) & 0xFF) - int32_t(255 - a);
-        const uint32_t c = lifted <= 0 ? 0 : (uint32_t(lifted) * 255 + a / 2) / a;
-        out |= (c > 255 ? 255 : c) << shift;
-    }
-    return out;
+    static const SUnblendTable table;
+    const uint8_t* row = table.aColour + (a << 8);
+    return (pixel & 0xFF000000u) | uint32_t(row[(pixel >> 16) & 0xFF]) << 16 |
+           uint32_t(row[(pixel >> 8) & 0xFF]) << 8 | row[pixel & 0xFF];
 }
 
 long gCPsdIO::ReadFlatImage(gCStream& stream, CImageBase* image, uint16_t colourMode,
