@@ -1,8 +1,8 @@
 // Pixel exchanges with a filter plug-in: the plug-in fills the exchange
 // record and may change the buffer's layout fields, so every one of them may
-// be anything. The first 48 bytes are the record and the layout (type, planes,
-// sample size, width, height, row bytes, first and last plane, the rectangle
-// and a flag byte); the rest become the samples, repeated to fill a block of
+// be anything. The first 49 bytes are the record and the layout (type, planes,
+// sample size, width, height, row bytes, first and last plane, the rectangle,
+// each 32 bits, and a flag byte); the rest become the samples, repeated to fill a block of
 // 64 × 64 pixels of up to four 2-byte planes. The map is read into the buffer
 // and written from it, one to one and at other scales.
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr size_t kRecordBytes = 48;
+constexpr size_t kRecordBytes = 49;
 constexpr int32_t kSide = 64;
 
 int32_t Int32At(const uint8_t* p)
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     exchange.m_nLoPlane = Int32At(data + 24);
     exchange.m_nHiPlane = Int32At(data + 28);
     exchange.m_Rect = gCRect(Int32At(data + 32), Int32At(data + 36), Int32At(data + 40), Int32At(data + 44));
-    exchange.m_fInterpolate = data[47] & 1;
+    exchange.m_fInterpolate = data[48] & 1;
 
     // Paint in a corner and over a tile edge, so that reads find cells.
     CPaintCellMap map(150, 90);
