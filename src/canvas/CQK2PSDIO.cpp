@@ -464,7 +464,7 @@ long CQK2PSDIO::ReadLayerPixels(gCStream& stream, CCanvasFace& canvas, int32_t b
     // for a painting file: after each layer it would make the import's time
     // grow with the square of the layers.
     ProjectIO::CActiveScope reading;
-    const long r = ReadLayers(stream, canvas, *manager, bytesPerSample, records, progress);
+    const long r = ReadLayers(stream, canvas, manager, bytesPerSample, records, progress);
     manager->RebuildLayerGroupInfo();
     if (r)
         return r;
@@ -473,10 +473,9 @@ long CQK2PSDIO::ReadLayerPixels(gCStream& stream, CCanvasFace& canvas, int32_t b
     return 0;
 }
 
-long CQK2PSDIO::ReadLayers(gCStream& stream, CCanvasFace& canvas, CLayerManager& layers, int32_t bytesPerSample,
+long CQK2PSDIO::ReadLayers(gCStream& stream, CCanvasFace& canvas, CLayerManager* manager, int32_t bytesPerSample,
                            gCPsdIO::CLayerRecordList& records, gCProgress& progress)
 {
-    CLayerManager* manager = &layers;
     const long count = records.GetSize();
     if (canvas.LayerCount() == 1)
         manager->DeleteLayerNoUndo(0);

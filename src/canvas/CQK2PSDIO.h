@@ -48,17 +48,17 @@ public:
     // entries.
     [[nodiscard]] static long WriteLayerPixelData(gCStream& stream, long index, CCanvasFace& canvas,
                                                   gCPsdIO::CLayerRecord& record, gCProgress& progress);
-private:
-    // ReadLayerPixels' walk over the records, layer by layer.
-    [[nodiscard]] static long ReadLayers(gCStream& stream, CCanvasFace& canvas, CLayerManager& layers,
-                                         int32_t bytesPerSample, gCPsdIO::CLayerRecordList& records,
-                                         gCProgress& progress);
-
-public:
     // The PSD blend key of a canvas blend mode id ('norm' for ids it does
     // not know).
     static uint32_t KeyForBlendMode(long id);
     // The longest 8-bit name the record's length byte can tell; longer
     // names are cut there, and only the 'luni' block keeps them whole.
     static constexpr long kMaxPascalName = 255;
+
+private:
+    // ReadLayerPixels' walk over the records, layer by layer, into the
+    // canvas's stack.
+    [[nodiscard]] static long ReadLayers(gCStream& stream, CCanvasFace& canvas, CLayerManager* manager,
+                                         int32_t bytesPerSample, gCPsdIO::CLayerRecordList& records,
+                                         gCProgress& progress);
 };
