@@ -129,6 +129,32 @@ void BM_PsdRead(benchmark::State& state)
 }
 BENCHMARK(BM_PsdRead)->Unit(benchmark::kMillisecond);
 
+// The same document as another program would have written it (its layer
+// named otherwise): the merged image is divided back from white as well.
+void BM_PsdReadOtherProgram(benchmark::State& state)
+{
+    gCMemFile& ours = Document();
+    const unsigned char* bytes = ours.GetBlock()->m_pData;
+    std::string copy(reinterpret_cast<const char*>(bytes), size_t(ours.GetSize()));
+    const size_t name = copy.find(gCPsdIO::kOwnLayerName);
+    if (name == std::string::npos)
+    {
+        state.SkipWithError("the document holds no layer of ours");
+        return;
+    }
+    copy.replace(name, sizeof gCPsdIO::kOwnLayerName - 1, "Foreground ");
+    gCMemFile file;
+    (void)file.WriteBlock(copy.data(), int64_t(copy.size()));
+    CImage image;
+    for (auto _ : state)
+    {
+        (void)file.Rewind();
+        gCPsdIO psd;
+        benchmark::DoNotOptimize(psd.ReadImage(file, &image));
+    }
+}
+BENCHMARK(BM_PsdReadOtherProgram)->Unit(benchmark::kMillisecond);
+
 void BM_ImageMagickToPsd(benchmark::State& state)
 {
     if (!HaveConvert())

@@ -161,6 +161,13 @@ long ReadRowCounts(gCStream& stream, uint64_t count, std::vector<uint16_t>& coun
     return count ? stream.ReadBlock(counts.data(), int64_t(count * 2)) : 0;
 }
 
+// Whether the layer info section at `infoStart` counts any layer.
+bool ClaimsLayers(gCStream& stream, int64_t infoStart)
+{
+    int16_t count = 0;
+    return stream.SetFilePos(infoStart) == 0 && stream.ReadInt16Flip(count) == 0 && count != 0;
+}
+
 gCString Trimmed(const gCString& name)
 {
     auto blank = [](char16_t c) { return c == u'\t' || c == u' ' || c == u'\n' || c == u'\r'; };
@@ -408,7 +415,11 @@ long CQK2PSDIO::ReadImage(gCStream& stream, CCanvasFace& canvas, CProjectInfo& p
         if (layerInfo != 0)
         {
             gCPsdIO::CLayerRecordList records;
-            if (gCPsdIO::ReadLayerRecords(stream, records, header.nColourMode, mergedAlpha) == 0)
+            const long read = gCPsdIO::ReadLayerRecords(stream, records, header.nColourMode, mergedAlpha);
+            // A layer section that cannot be read leaves the merged image; so
+            // do records that end before the first one is whole.
+            const bool nothingRead = read == 0 && records.IsEmpty() && ClaimsLayers(stream, infoStart);
+            if (read == 0 && !nothingRead)
             {
                 layersTaken = true;
                 const long r = ReadLayerPixels(stream, canvas, bytesPerSample, records, progress);
@@ -416,11 +427,7 @@ long CQK2PSDIO::ReadImage(gCStream& stream, CCanvasFace& canvas, CProjectInfo& p
                 if (r)
                     return r;
             }
-            else
-            {
-                // A layer section that cannot be read leaves the merged image.
-                records.DeleteAll();
-            }
+            records.DeleteAll();
             if (long r = stream.SetFilePos(infoStart + int64_t(layerInfo)))
                 return r;
         }
@@ -453,6 +460,23 @@ long CQK2PSDIO::ReadLayerPixels(gCStream& stream, CCanvasFace& canvas, int32_t b
     const long count = records.GetSize();
     if (count == 0)
         return 0;
+    // The stack's group walk runs once, when every layer is in, as it does
+    // for a painting file: after each layer it would make the import's time
+    // grow with the square of the layers.
+    ProjectIO::CActiveScope reading;
+    const long r = ReadLayers(stream, canvas, manager, bytesPerSample, records, progress);
+    manager->RebuildLayerGroupInfo();
+    if (r)
+        return r;
+    manager->SetActiveLayer(canvas.LayerCount() - 1);
+    Progress(stream, progress);
+    return 0;
+}
+
+long CQK2PSDIO::ReadLayers(gCStream& stream, CCanvasFace& canvas, CLayerManager* manager, int32_t bytesPerSample,
+                           gCPsdIO::CLayerRecordList& records, gCProgress& progress)
+{
+    const long count = records.GetSize();
     if (canvas.LayerCount() == 1)
         manager->DeleteLayerNoUndo(0);
     const int32_t docWidth = canvas.DocumentWidth(), docHeight = canvas.DocumentHeight();
@@ -513,8 +537,6 @@ long CQK2PSDIO::ReadLayerPixels(gCStream& stream, CCanvasFace& canvas, int32_t b
             if (auto* paint = dynamic_cast<CLayer*>(layer))
                 (void)paint->RebuildThumbnail(gCRPoint(float(paint->Width()), float(paint->Height())));
     }
-    manager->SetActiveLayer(canvas.LayerCount() - 1);
-    Progress(stream, progress);
     return 0;
 }
 
@@ -589,6 +611,11 @@ long CQK2PSDIO::ReadFlatImage(gCStream& stream, CCanvasFace& canvas, uint16_t co
                     const int shift = p == 3 ? 24 : 16 - 8 * p;
                     word = (word & ~(0xFFu << shift)) | v << shift;
                 }
+                // The alpha plane comes last. Our own documents always have
+                // their layers taken, so a transparent merged image read
+                // here is another program's, blended over white.
+                if (p == colourPlanes)
+                    word = gCPsdIO::UnblendWhite(word);
                 cell->m_pxColour = CPixel(word);
             }
         }

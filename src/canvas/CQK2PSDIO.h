@@ -4,6 +4,7 @@
 #include "gCPsdIO.h"
 
 class CCanvasFace;
+class CLayerManager;
 class gCProgress;
 class gCStream;
 struct CProjectInfo;
@@ -19,7 +20,8 @@ public:
     // size (asked of the backbone). 0, or 6 for a side below 50, or the
     // header's, the backbone's or a layer's error.
     [[nodiscard]] static long ReadImage(gCStream& stream, CCanvasFace& canvas, CProjectInfo& project);
-    // The channel data of the records, bottom first, into canvas layers.
+    // The channel data of the records, bottom first, into canvas layers;
+    // the stack's groups are worked out once, at the end.
     [[nodiscard]] static long ReadLayerPixels(gCStream& stream, CCanvasFace& canvas, int32_t bytesPerSample,
                                               gCPsdIO::CLayerRecordList& records, gCProgress& progress);
     // The merged image into the bottom layer, which must be a paint layer
@@ -52,4 +54,11 @@ public:
     // The longest 8-bit name the record's length byte can tell; longer
     // names are cut there, and only the 'luni' block keeps them whole.
     static constexpr long kMaxPascalName = 255;
+
+private:
+    // ReadLayerPixels' walk over the records, layer by layer, into the
+    // canvas's stack.
+    [[nodiscard]] static long ReadLayers(gCStream& stream, CCanvasFace& canvas, CLayerManager* manager,
+                                         int32_t bytesPerSample, gCPsdIO::CLayerRecordList& records,
+                                         gCProgress& progress);
 };

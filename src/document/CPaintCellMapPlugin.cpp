@@ -158,6 +158,7 @@ long SetRows(CPaintCellNav& nav, const CPSFilterImageBuffer& buffer, int32_t col
 long SetOneToOne(CPaintCellNav& nav, const CPluginFilterTargetImageData& data, int32_t columns, int32_t rows)
 {
     const CPSFilterImageBuffer& buffer = *data.m_pBuffer;
+    // The layout's check has held the channel range to 0 .. 3.
     const int32_t count = data.m_nHiPlane - data.m_nLoPlane + 1;
     switch (buffer.m_nType)
     {

@@ -56,11 +56,13 @@ inline bool IsWide(int32_t type)
 }
 
 // 0 when the exchange can be carried out inside the buffer's block: a known
-// type whose sample size matches it, non-negative sides, one or two planes for
-// grey, a colour channel range within 0 .. 3 that the planes can hold, and rows
-// at least a pixel row long that all lie in the block. Otherwise 6. Checked
-// once before a walk, so that no pixel needs a check of its own. The active
-// area is the caller's to check: the map sets it itself.
+// type whose sample size matches it, non-negative sides, a channel range within
+// 0 .. 3, one or two planes for grey, as many planes as the colour channels
+// moved, and rows at least a pixel row long that all lie in the block.
+// Otherwise 6. Checked once before a walk, so that no pixel needs a check of
+// its own, and before anything counts the channels: the plug-in's plane
+// numbers may be anything. The active area is the caller's to check: the map
+// sets it itself.
 [[nodiscard]] inline long CheckLayout(const CPluginFilterTargetImageData* data)
 {
     if (!data || !data->m_pBuffer)
@@ -73,13 +75,14 @@ inline bool IsWide(int32_t type)
         return 6;
     if (buffer.m_nWidth < 0 || buffer.m_nHeight < 0 || buffer.m_nPlanes < 1)
         return 6;
+    if (data->m_nLoPlane < 0 || data->m_nHiPlane > 3 || data->m_nLoPlane > data->m_nHiPlane)
+        return 6;
     if (IsGrey(type))
     {
         if (buffer.m_nPlanes > 2)
             return 6;
     }
-    else if (data->m_nLoPlane < 0 || data->m_nHiPlane > 3 || data->m_nLoPlane > data->m_nHiPlane ||
-             data->m_nHiPlane - data->m_nLoPlane + 1 > buffer.m_nPlanes)
+    else if (data->m_nHiPlane - data->m_nLoPlane + 1 > buffer.m_nPlanes)
         return 6;
     const int64_t pixelRow = int64_t(buffer.m_nWidth) * buffer.m_nPlanes * buffer.m_nBytesPerSample;
     if (int64_t(buffer.m_nRowBytes) < pixelRow)
@@ -180,13 +183,20 @@ template <class Walk> long WithWriter(const CPluginFilterTargetImageData& data, 
     const CPSFilterImageBuffer& buffer = *data.m_pBuffer;
     const SGreyWriter<false> grey8{buffer.m_nPlanes == 2, data.m_nLoPlane != 0};
     const SGreyWriter<true> grey16{buffer.m_nPlanes == 2, data.m_nLoPlane != 0};
-    const int32_t count = data.m_nHiPlane - data.m_nLoPlane + 1;
     switch (buffer.m_nType)
     {
     case CPSFilterImageBuffer::kTypeGray8:
         return walk(grey8);
     case CPSFilterImageBuffer::kTypeGray16:
         return walk(grey16);
+    default:
+        break;
+    }
+    // Counted only for a colour layout, whose channel range the check has
+    // held to 0 .. 3.
+    const int32_t count = data.m_nHiPlane - data.m_nLoPlane + 1;
+    switch (buffer.m_nType)
+    {
     case CPSFilterImageBuffer::kTypeRGB8:
         if (count == 4)
             return walk(SColourWriter<false, true>{0, 4});

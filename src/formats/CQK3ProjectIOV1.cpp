@@ -96,7 +96,11 @@ long ReadCellPicture(gCStream& stream, uint64_t length, ECellPart part)
     if (!layer)
         return 0;
     CImage picture;
-    if (long r = ReadPictureBlock(stream, length, picture))
+    // Heights are written in the green and blue of pixels whose alpha means
+    // nothing and is often 0: the decoder must not clear them.
+    gCImageIO::CParamsForReadImage params;
+    params.m_fKeepTransparentColour = part == ECellPart::kHeight;
+    if (long r = ReadPictureBlock(stream, length, picture, &params))
         return r;
     const int32_t width = int32_t(layer->Width()), height = int32_t(layer->Height());
     if (picture.GetWidth() != width || picture.GetHeight() != height)

@@ -68,7 +68,8 @@ inline int64_t Remaining(gCStream& stream)
 
 // A picture block's body of `length` bytes, copied out of the stream and
 // decoded from the copy into the image: 0 or the read's or decode's code.
-inline long ReadPictureBlock(gCStream& stream, uint64_t length, CImage& image)
+inline long ReadPictureBlock(gCStream& stream, uint64_t length, CImage& image,
+                             gCImageIO::CParamsForReadImage* params = nullptr)
 {
     gCMemFile body;
     if (long r = body.SetLength(length))
@@ -76,7 +77,7 @@ inline long ReadPictureBlock(gCStream& stream, uint64_t length, CImage& image)
     if (long r = stream.ReadBlock(body.GetBlock()->m_pData, int64_t(length)))
         return r;
     (void)body.Rewind(); // a memory file always rewinds
-    return gCImageIO::ReadImage(body, image);
+    return gCImageIO::ReadImage(body, image, params);
 }
 
 // Sets CQK3ProjectIO::m_fProjectFileIOActive for a scope and gives back the

@@ -179,7 +179,8 @@ long gCImageIO::ReadImage(gCStream& stream, CImageBase* image, CParamsForReadIma
         return 16;
     CImageCodecService::SResolution resolution;
     int32_t hasResolution = 0;
-    if (CImageDecoder::Decode(bytes.pData, bytes.nSize, *image, &resolution, &hasResolution) != 0)
+    if (CImageDecoder::Decode(bytes.pData, bytes.nSize, *image, &resolution, &hasResolution,
+                              params && params->m_fKeepTransparentColour) != 0)
         return 16;
     if (params && hasResolution)
     {

@@ -24,11 +24,15 @@ class gCImageIO
 {
 public:
     // On return, the image's resolution in dots per inch (rounded half away
-    // from zero) when it carries both; otherwise left as it was.
+    // from zero) when it carries both; otherwise left as it was. On input,
+    // whether fully transparent pixels keep the colour the file stored for
+    // them (pictures that hold other values than colour); otherwise they
+    // come out as 0.
     struct CParamsForReadImage
     {
         long m_nHorizontalResolution = 72;
         long m_nVerticalResolution = 72;
+        bool m_fKeepTransparentColour = false;
     };
 
     // Quality in percent (JPEG only) and resolutions in dots per inch.

@@ -106,6 +106,27 @@ bool Affordable(const gCPsdIO::SHeader& header, int32_t bytesPerPixel, int64_t f
     return bytes <= kFreePixelBytes || bytes / kBytesPerFileByte <= uint64_t(fileBytes);
 }
 
+// Whether the layer records are the one our single-image writer gives a
+// transparent image, whose merged image holds straight colours.
+bool OwnSingleImage(const gCPsdIO::CLayerRecordList& records)
+{
+    return records.GetSize() == 1 && records[0]->m_csName == gCString(gCPsdIO::kOwnLayerName);
+}
+
+void UnblendImage(CImageBase& image)
+{
+    CImNavBase nav(&image, nullptr);
+    if (!nav.m_pPixels)
+        return;
+    for (int32_t y = 0; y < nav.m_nHeight; ++y)
+    {
+        auto* p = reinterpret_cast<CPixel*>(static_cast<unsigned char*>(nav.m_pPixels) +
+                                            ptrdiff_t(y) * nav.m_nRowBytes);
+        for (int32_t x = 0; x < nav.m_nWidth; ++x)
+            p[x] = CPixel(gCPsdIO::UnblendWhite(p[x].Value()));
+    }
+}
+
 // Skips a section whose 32-bit length comes first; 17 when it passes the end.
 long SkipSection(gCStream& stream)
 {
@@ -198,6 +219,7 @@ long gCPsdIO::ReadImage(gCStream& stream, CImageBase* image)
     // Only whether the merged image carries its transparency is learnt from
     // the layers, and only an image with alpha wants it.
     int32_t mergedAlpha = 0;
+    bool blendedOverWhite = false;
     if (layerAndMask != 0 && image->GetBitsPerPixel() >= 32)
     {
         uint32_t layerInfo = 0;
@@ -213,14 +235,51 @@ long gCPsdIO::ReadImage(gCStream& stream, CImageBase* image)
             CLayerRecordList records;
             if (long r = ReadLayerRecords(stream, records, header.nColourMode, mergedAlpha))
                 return r;
+            blendedOverWhite = mergedAlpha && !OwnSingleImage(records);
             if (long r = stream.SetFilePos(infoStart + int64_t(layerInfo)))
                 return r;
         }
     }
     if (long r = stream.SetFilePos(sectionEnd))
         return r;
-    return ReadFlatImage(stream, image, header.nColourMode, header.nDepth / 8, header.nChannels,
-                         mergedAlpha);
+    if (long r = ReadFlatImage(stream, image, header.nColourMode, header.nDepth / 8, header.nChannels,
+                               mergedAlpha))
+        return r;
+    if (blendedOverWhite && image->GetBytesPerPixel() == 4)
+        UnblendImage(*image);
+    return 0;
+}
+
+namespace
+{
+// Every stored byte s at every alpha a, divided back from white: the colour
+// adds s − (255 − a) above the white that shows through, and that is a / 255
+// of it. 64 KB, made once, instead of three divisions a pixel.
+struct SUnblendTable
+{
+    SUnblendTable()
+    {
+        for (uint32_t a = 1; a < 255; ++a)
+            for (uint32_t s = 0; s < 256; ++s)
+            {
+                const int32_t lifted = int32_t(s) - int32_t(255 - a);
+                const uint32_t c = lifted <= 0 ? 0 : (uint32_t(lifted) * 255 + a / 2) / a;
+                aColour[a << 8 | s] = uint8_t(c > 255 ? 255 : c);
+            }
+    }
+    uint8_t aColour[256 * 256] = {};
+};
+} // namespace
+
+uint32_t gCPsdIO::UnblendWhite(uint32_t pixel)
+{
+    const uint32_t a = pixel >> 24;
+    if (a == 0 || a == 255)
+        return pixel;
+    static const SUnblendTable table;
+    const uint8_t* row = table.aColour + (a << 8);
+    return (pixel & 0xFF000000u) | uint32_t(row[(pixel >> 16) & 0xFF]) << 16 |
+           uint32_t(row[(pixel >> 8) & 0xFF]) << 8 | row[pixel & 0xFF];
 }
 
 long gCPsdIO::ReadFlatImage(gCStream& stream, CImageBase* image, uint16_t colourMode,

@@ -32,6 +32,12 @@ public:
                uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3]));
     }
 
+    // The one layer record the single-image writer gives a transparent
+    // image. The merged image of a document that holds it alone carries
+    // straight colours; every other program blends its merged image over
+    // white.
+    static constexpr char kOwnLayerName[] = "Background ";
+
     // The largest side either way: the format's own limit.
     static constexpr int32_t kMaxSide = 30000;
     static constexpr int32_t kMaxChannels = 24;
@@ -142,16 +148,24 @@ public:
     [[nodiscard]] static long ReadHeader(gCStream& stream, SHeader& header);
     // The merged image, into a 32-bit image (straight colour, alpha from the
     // document's transparency plane, else opaque) or an 8-bit one (grey),
-    // resized to the document. 6 for no image or one of another depth; 17,
+    // resized to the document. A transparent merged image that another
+    // program blended over white is divided back (UnblendWhite), so that it
+    // looks as it did there. 6 for no image or one of another depth; 17,
     // before anything is allocated, for a document of more than 256 MB of
     // pixels whose file holds less than a byte for each 4096 of them.
     [[nodiscard]] virtual long ReadImage(gCStream& stream, CImageBase* image);
+    // A pixel of a merged image blended over white, s = c × a / 255 + 255 −
+    // a, back to its straight colour c, rounded; alpha 0 and 255 as they
+    // are. Colours darker than the white leaves room for give 0.
+    static uint32_t UnblendWhite(uint32_t pixel);
     // The records of a layer info section, the stream standing after its
     // length; the stream is left after the last record. `mergedAlpha`
     // becomes 1 when the layer count is negative (the merged image's first
     // alpha plane is its transparency). A record whose blend signature is
-    // not '8BIM' ends the reading with 0. 17 for a layer of more than 1000
-    // channels and for a length that passes the stream's end.
+    // not '8BIM' ends the reading with 0, and the list holds the records
+    // read before it. 17 for more records than the bytes that remain could
+    // hold, for a layer of more than 1000 channels and for a length that
+    // passes the stream's end.
     [[nodiscard]] static long ReadLayerRecords(gCStream& stream, CLayerRecordList& records,
                                                uint16_t colourMode, int32_t& mergedAlpha);
     // The image data section into the image. Compressions other than raw

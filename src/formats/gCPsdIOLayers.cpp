@@ -12,6 +12,10 @@ using PsdBytes::Remaining;
 namespace
 {
 constexpr uint32_t k8BIM = gCPsdIO::FourCC("8BIM");
+// A record without channels or extra data: bounds, channel count, blend
+// signature and key, opacity, clipping, flags, filler and the extra data's
+// length.
+constexpr uint64_t kSmallestRecord = 16 + 2 + 4 + 4 + 4 + 4;
 constexpr uint32_t kLuni = gCPsdIO::FourCC("luni");
 constexpr uint32_t kLsct = gCPsdIO::FourCC("lsct");
 constexpr uint32_t kTySh = gCPsdIO::FourCC("TySh");
@@ -242,6 +246,10 @@ long gCPsdIO::ReadLayerRecords(gCStream& stream, CLayerRecordList& records, uint
     records.DeleteAll();
     if (count < 1)
         return 0;
+    // A count the bytes cannot hold is damage, refused before anything is
+    // made for it: a few bytes could otherwise claim 32767 layers.
+    if (uint64_t(count) * kSmallestRecord > uint64_t(Remaining(stream)))
+        return 17;
     if (long r = records.SetSize(count, -1))
         return r;
     for (long k = 0; k < count; ++k)
@@ -259,7 +267,14 @@ long gCPsdIO::ReadLayerRecords(gCStream& stream, CLayerRecordList& records, uint
         if (long r = ReadRecord(stream, *records.GetData()[k], colourMode, ended))
             return r;
         if (ended)
+        {
+            // Only the records read whole are layers; the rest were never
+            // in the file.
+            for (long j = k; j < count; ++j)
+                delete records.GetData()[j];
+            records.RemoveAt(k, count - k);
             break;
+        }
     }
     return 0;
 }

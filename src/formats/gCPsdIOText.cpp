@@ -431,7 +431,10 @@ long ReadVersion5(gCStream& stream, CRichText& text)
     for (uint16_t& v : c)
         if (long r = stream.ReadUint16Flip(v))
             return r;
-    const uint32_t colour = ColourOf(space, c);
+    // The record has no alpha: text is always drawn solid there. Most of the
+    // colour spaces give no alpha byte, and a run of alpha 0 would draw
+    // nothing at all.
+    const uint32_t colour = ColourOf(space, c) | 0xFF000000u;
     for (long k = 0; k < text.m_aCharProps.GetSize(); ++k)
         text.m_aCharProps.GetData()[k].m_pxColour = colour;
     uint8_t antiAlias = 0;

@@ -370,11 +370,10 @@ long gCPsdIO::WriteLayerInfo(gCStream& stream, CImageBase* image, CLayerRecord& 
         return r;
     // Extra data: no mask, no blending ranges, the name as a Pascal string
     // of 12 bytes.
-    static const char kName[] = "Background ";
     gCMemFile extra;
-    long r = WriteFields(extra, {U32(0), U32(0), U8(sizeof kName - 1)});
+    long r = WriteFields(extra, {U32(0), U32(0), U8(sizeof kOwnLayerName - 1)});
     if (!r)
-        r = extra.WriteBlock(kName, sizeof kName - 1);
+        r = extra.WriteBlock(kOwnLayerName, sizeof kOwnLayerName - 1);
     if (!r)
         r = Write32(stream, uint32_t(extra.GetSize()));
     if (!r)

@@ -59,7 +59,8 @@ void ClearTransparentColour(CImageBase& image)
 } // namespace
 
 long CImageDecoder::Decode(const void* bytes, uint64_t size, CImageBase& image,
-                           CImageCodecService::SResolution* resolution, int32_t* hasResolution)
+                           CImageCodecService::SResolution* resolution, int32_t* hasResolution,
+                           bool keepTransparentColour)
 {
     if (!bytes || size == 0)
         return 16;
@@ -70,7 +71,7 @@ long CImageDecoder::Decode(const void* bytes, uint64_t size, CImageBase& image,
     }
     if (decoded != 0)
         return 16;
-    if (image.GetBitsPerPixel() == 32)
+    if (image.GetBitsPerPixel() == 32 && !keepTransparentColour)
         ClearTransparentColour(image);
     return 0;
 }

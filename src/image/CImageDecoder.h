@@ -8,7 +8,9 @@ class CImageBase;
 // Encoded image bytes (a PNG, a JPEG, …) decoded by the platform's codec
 // service straight into an image of 8, 16 or 32 bits, which takes the
 // picture's size. Fully transparent 32-bit pixels come out as 0, whatever
-// colour the file kept for them, as every decoded image of the system does.
+// colour the file kept for them, as every decoded image of the system does,
+// unless the caller asks to keep it: pictures that carry other values than
+// colour in their pixels store them whatever the alpha.
 class CImageDecoder
 {
 public:
@@ -17,5 +19,5 @@ public:
     // when both pointers are given and the picture has one.
     [[nodiscard]] static long Decode(const void* bytes, uint64_t size, CImageBase& image,
                                      CImageCodecService::SResolution* resolution = nullptr,
-                                     int32_t* hasResolution = nullptr);
+                                     int32_t* hasResolution = nullptr, bool keepTransparentColour = false);
 };

@@ -217,9 +217,12 @@ public:
     long CullDuplicateStyleRuns();
 
     // --- Editing ---
+    // Runs and paragraph properties move with the characters they style, so
+    // every paragraph keeps its own alignment and indents through an edit.
     // The two ends inclusive, in either order, brought into the text.
     [[nodiscard]] long DeleteRange(long a, long b);
-    // The inserted characters take the style of the run before them.
+    // The inserted characters take the style of the run before them and join
+    // the paragraph they are inserted into (the first one at the very start).
     [[nodiscard]] long Insert(const char16_t* text, long position);
     // A character typed at the very start takes the first run's style.
     [[nodiscard]] long InsertCharacter(char16_t character, long position);

@@ -3,6 +3,61 @@
 
 #include "CRichText.h"
 
+namespace
+{
+// Takes a deleted range out of a table of records (runs or paragraph
+// properties), walking backwards so that removing a record does not move the
+// ones still to come; each record's covered end is taken from its successor
+// as it was before. Records after the range move back by its length; of those
+// begun inside it, only the last one in text order stays, at the range's
+// start, and only while it still covers characters after the range.
+template <class TRecord> void DropRange(gCArray<TRecord>& table, long start, long end, long length)
+{
+    const long count = end - start + 1;
+    long nextFirst = length; // one past the covered end of the record in hand
+    bool metInside = false;
+    for (long k = table.GetSize() - 1; k >= 0; --k)
+    {
+        TRecord& record = table.GetData()[k];
+        const long first = record.m_nFirstChar;
+        const long coveredEnd = nextFirst - 1;
+        nextFirst = first;
+        if (first > end)
+            record.m_nFirstChar = int32_t(first - count);
+        else if (first < start)
+            break;
+        else if (!metInside && coveredEnd > end)
+        {
+            // The last record begun inside the range still styles what
+            // follows it.
+            metInside = true;
+            record.m_nFirstChar = int32_t(start);
+        }
+        else
+        {
+            metInside = true;
+            table.RemoveAt(k, 1);
+        }
+    }
+}
+
+// Paragraph properties after an insertion of `add` characters at the
+// position: every one from the position on moves with its paragraph, so the
+// inserted characters join the paragraph they were typed into. A property at
+// the very start stays there; the first paragraph takes in what is typed in
+// front of it rather than leaving it without one.
+void MoveParagraphs(gCArray<CRichText::CParagraphProp>& table, long position, long add)
+{
+    const long from = position > 0 ? position : 1;
+    for (long k = 0; k < table.GetSize(); ++k)
+    {
+        CRichText::CParagraphProp& prop = table.GetData()[k];
+        if (prop.m_nFirstChar >= from)
+            prop.m_nFirstChar = int32_t(prop.m_nFirstChar + add);
+    }
+}
+} // namespace
+
 long CRichText::DeleteRange(long a, long b)
 {
     const long length = m_csText.GetLength();
@@ -18,32 +73,11 @@ long CRichText::DeleteRange(long a, long b)
         Reset();
         return 0;
     }
-    // Backwards, so that removing a run does not move the ones still to come;
-    // each run's covered end is taken from its successor as it was before.
-    long nextFirst = length; // one past the covered end of the run in hand
-    bool metInside = false;
-    for (long k = m_aCharProps.GetSize() - 1; k >= 0; --k)
-    {
-        CCharProp& run = m_aCharProps.GetData()[k];
-        const long runFirst = run.m_nFirstChar;
-        const long coveredEnd = nextFirst - 1;
-        nextFirst = runFirst;
-        if (runFirst > end)
-            run.m_nFirstChar = int32_t(runFirst - count);
-        else if (runFirst < start)
-            break;
-        else if (!metInside && coveredEnd > end)
-        {
-            // The last run begun inside the range still styles what follows it.
-            metInside = true;
-            run.m_nFirstChar = int32_t(start);
-        }
-        else
-        {
-            metInside = true;
-            m_aCharProps.RemoveAt(k, 1);
-        }
-    }
+    // Paragraph properties go with their paragraphs just as runs go with
+    // their characters: left in place, every later paragraph would take its
+    // neighbour's alignment and indents.
+    DropRange(m_aCharProps, start, end, length);
+    DropRange(m_aParagraphProps, start, end, length);
     m_csText.RemoveChar(start, count);
     return OptimizeStyleTables();
 }
@@ -66,6 +100,7 @@ long CRichText::Insert(const char16_t* text, long position)
         if (run.m_nFirstChar >= position)
             run.m_nFirstChar = int32_t(run.m_nFirstChar + add);
     }
+    MoveParagraphs(m_aParagraphProps, position, add);
     return 0;
 }
 
@@ -89,6 +124,7 @@ long CRichText::InsertCharacter(char16_t character, long position)
         if (run.m_nFirstChar > position || (k > 0 && run.m_nFirstChar == position))
             ++run.m_nFirstChar;
     }
+    MoveParagraphs(m_aParagraphProps, position, 1);
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // widget understands and the children a block lists.
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <cstdlib>
 
 #include "CCLocale.h"
 #include "CNoiseMaths.h"
@@ -49,6 +51,22 @@ using widgetres::Tag;
 
 // The smallest hierarchy entry: an empty name's zero unit and the type.
 constexpr int64_t kSmallestEntry = 2 + 4;
+
+// A size read from a resource is held to what a picture may be: sides of at
+// most 32767 pixels and 2^28 pixels in all, since a widget that shows a
+// picture makes one of its own size when it is placed. `other` is the other
+// side as it stands. A fraction of the parent passes as the small number it
+// is; a value that is not a number does not.
+bool SizeFits(float size, float other)
+{
+    constexpr float kMaxSide = 32767.0f;
+    constexpr int64_t kMaxArea = int64_t(1) << 28;
+    if (!(std::fabs(size) <= kMaxSide))
+        return false;
+    const int64_t side = std::llabs(int64_t(CWidget::R(size)));
+    const int64_t across = std::llabs(int64_t(CWidget::R(other)));
+    return side * across <= kMaxArea;
+}
 
 // The user-data string "index|kind|value": the word it stores, or a failure
 // after its message.
@@ -145,7 +163,20 @@ long CWidget::ParseResData(uint32_t tag, gCMemFile* stream, CWidgetDataHolder* h
         if (rule.tag != tag)
             continue;
         if (rule.kind == kReal)
-            return widgetres::ReadReal(stream, m_Positioner.*rule.real, rule.message);
+        {
+            float value = 0.0f;
+            if (long r = widgetres::ReadReal(stream, value, rule.message))
+                return r;
+            const bool width = rule.real == &CPositioner::m_rWidth;
+            if ((width || rule.real == &CPositioner::m_rHeight) &&
+                !SizeFits(value, width ? m_Positioner.m_rHeight : m_Positioner.m_rWidth))
+            {
+                ReportError(23, gCString(rule.message));
+                return 6;
+            }
+            m_Positioner.*rule.real = value;
+            return 0;
+        }
         int32_t v = 0;
         if (rule.kind == kIgnored)
         {

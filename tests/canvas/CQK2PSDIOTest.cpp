@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ struct SRecord
     std::string sName = "Layer";
     int32_t nSection = 0;
     uint32_t nClaimedChannels = 0;
+    std::string sSignature = "8BIM";
 
     size_t Samples() const { return size_t(nBottom - nTop) * size_t(nRight - nLeft); }
 };
@@ -63,7 +65,7 @@ CPsd RecordHeader(const SRecord& r)
     b.Be16(r.nClaimedChannels ? r.nClaimedChannels : uint32_t(r.aChannels.size()));
     for (const auto& c : r.aChannels)
         b.Be16(uint16_t(c.first)).Be32(uint32_t(2 + r.Samples()));
-    b.Text("8BIM").Text(r.sKey).U8(r.nOpacity).U8(0).U8(r.nFlags).U8(0);
+    b.Text(r.sSignature).Text(r.sKey).U8(r.nOpacity).U8(0).U8(r.nFlags).U8(0);
     CPsd extra;
     extra.Be32(0).Be32(0).U8(uint32_t(r.sName.size())).Text(r.sName);
     for (size_t k = 1 + r.sName.size(); k % 4; ++k)
@@ -348,6 +350,66 @@ TEST_F(CQK2PSDIOTest, UnreadableOrEmptyLayerSectionsAndTheMergedImage)
     ASSERT_EQ(canvas.LayerCount(), 1);
     EXPECT_EQ(Cell(0, 10, 10), 0xFF405060);
     EXPECT_EQ(Cell(0, 49, 49), 0xFF405060);
+}
+
+TEST_F(CQK2PSDIOTest, AnotherProgramsTransparentMergedImageIsTakenOffItsWhite)
+{
+    // The layers cannot be read, and the merged image carries its
+    // transparency (a negative layer count, a fourth plane): half-transparent
+    // red blended over white, as other programs store it.
+    SRecord many;
+    many.nClaimedChannels = 1001;
+    std::vector<uint8_t> bytes = Document(50, 50, {many}, true, 0xFF7F7F);
+    bytes[13] = 4;
+    const size_t count = 26 + 4 + 4 + 28 + 8;
+    ASSERT_EQ(bytes[count + 1], 1);
+    bytes[count] = bytes[count + 1] = 0xFF;
+    bytes.insert(bytes.end(), 50 * 50, 0x80);
+    ASSERT_EQ(Import(bytes), 0);
+    EXPECT_EQ(Cell(0, 10, 10), 0x80FF0000);
+}
+
+TEST_F(CQK2PSDIOTest, OnlyTheLayersTheFileHoldsAreMade)
+{
+    // 159 bytes (tests/fuzz/corpus/psd) that claim 30,000 layer records, one
+    // of them whole. Each record taken would become a layer filling the
+    // painting; the record reader refuses the count before it makes one.
+    const std::vector<uint8_t> bytes = FileBytes("../../fuzz/corpus/psd/claims-30000-layers.psd");
+    ASSERT_EQ(bytes.size(), 159u);
+    {
+        gCMemFile file;
+        ASSERT_EQ(file.WriteBlock(bytes.data(), int64_t(bytes.size())), 0);
+        const int64_t count = 26 + 4 + 4 + 4 + 4;
+        ASSERT_EQ(file.SetFilePos(count), 0);
+        gCPsdIO::CLayerRecordList records;
+        int32_t mergedAlpha = 0;
+        ASSERT_EQ(gCPsdIO::ReadLayerRecords(file, records, 3, mergedAlpha), 17);
+    }
+    // So the document is opened from its merged image, which is cut short:
+    // its read's failure, at once, and the painting's one layer.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Import(bytes), 16);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(canvas.LayerCount(), 1);
+
+    // Five claimed where the bytes could hold them, and the third breaking
+    // off at its signature: two layers, not five.
+    SRecord plain;
+    plain.aChannels.clear();
+    SRecord broken = plain;
+    broken.sSignature = "XXXX";
+    std::vector<uint8_t> five = Document(50, 50, {plain, plain, broken});
+    const size_t count = 26 + 4 + 4 + 28 + 8;
+    ASSERT_EQ(five[count + 1], 3);
+    five[count + 1] = 5;
+    ASSERT_EQ(Import(five), 0);
+    EXPECT_EQ(canvas.LayerCount(), 2);
+
+    // Not one record whole: the layers cannot be read, and the merged image
+    // shows.
+    ASSERT_EQ(Import(Document(50, 50, {broken})), 0);
+    ASSERT_EQ(canvas.LayerCount(), 1);
+    EXPECT_EQ(Cell(0, 10, 10), 0xFF405060);
 }
 
 TEST_F(CQK2PSDIOTest, ARectangleItsDataCannotFillIsRefusedBeforeItsPlaneIsMade)

@@ -607,6 +607,12 @@ TEST(CPaintCellMapPlugin, BuffersThatWouldBeReachedOutsideAreRefusedWithNothingT
         {"channel past alpha", [](auto& d, auto&) { d.m_nHiPlane = 4; }},
         {"range backwards", [](auto& d, auto&) { d.m_nLoPlane = 3, d.m_nHiPlane = 1; }},
         {"range wider than the planes", [](auto& d, auto& b) { b.m_nPlanes = 2, d.m_nLoPlane = 0, d.m_nHiPlane = 2; }},
+        // A plug-in's plane numbers are checked before anything counts them.
+        {"grey, channels across the whole of 32 bits",
+         [](auto& d, auto& b) { b.m_nType = kGrey8, b.m_nPlanes = 1, d.m_nLoPlane = INT32_MIN, d.m_nHiPlane = INT32_MAX; }},
+        {"grey, channel past alpha", [](auto& d, auto& b) { b.m_nType = kGrey8, b.m_nPlanes = 1, d.m_nLoPlane = d.m_nHiPlane = 4; }},
+        {"colour, channels across the whole of 32 bits",
+         [](auto& d, auto&) { d.m_nLoPlane = INT32_MIN, d.m_nHiPlane = INT32_MAX; }},
         {"row bytes too small", [](auto&, auto& b) { b.m_nRowBytes -= 4; }},
         {"negative row bytes", [](auto&, auto& b) { b.m_nRowBytes = -80; }},
         {"more rows than the block", [](auto&, auto& b) { b.m_nHeight += 1; }},

@@ -139,6 +139,27 @@ TEST_F(FirstGeneration, CellPicturesFillColoursHeightsAndShine)
     EXPECT_EQ(cells[5] >> 48 & 0xFF, 0x80u);
 }
 
+TEST_F(FirstGeneration, HeightsStoredUnderAlphaZeroKeepTheirValues)
+{
+    // The first generation wrote its heights into pictures whose alpha is 0;
+    // the decoder clears the colour of such pixels in every other picture.
+    std::vector<uint32_t> heights(64 * 64, 0x00000000);
+    heights[0] = 0x00000302;
+    heights[1] = 0x0000FFFF;
+    heights[64 * 64 - 1] = 0x00000009;
+    ASSERT_EQ(Parse(P::tagV1CellHeights, Picture(64, 64, heights)), 0);
+    const std::vector<uint64_t> cells = CPaintingWorld::Cells(Layer());
+    EXPECT_EQ(cells[0] >> 32 & 0xFFFF, 256u);
+    EXPECT_EQ(cells[1] >> 32 & 0xFFFF, 21845u);
+    EXPECT_EQ(cells[64 * 64 - 1] >> 32 & 0xFFFF, 3u);
+
+    // A colour picture keeps nothing under alpha 0: the cells of the tile
+    // the heights made take 0.
+    std::vector<uint32_t> colours(64 * 64, 0x00FFFFFF);
+    ASSERT_EQ(Parse(P::tagV1CellColours, Picture(64, 64, colours)), 0);
+    EXPECT_EQ(uint32_t(CPaintingWorld::Cells(Layer())[5]), 0u);
+}
+
 TEST_F(FirstGeneration, APictureOnePixelShortFailsAndEndsTheImport)
 {
     const auto painting = CAssembled("Pigmora")

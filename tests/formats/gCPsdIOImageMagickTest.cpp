@@ -7,6 +7,8 @@
 // blended over white and divides the white back out, so its merged image is
 // compared with that switched off (psd:alpha-unblend=off), and our layer,
 // which it takes as stored, with its default.
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -141,7 +143,8 @@ TEST_F(PsdImageMagick, DocumentsItWritesReadToThePixelsItReports)
     // ImageMagick 6.9 misreads the merged alpha plane of grey documents it
     // wrote itself (a few pixels take another row's alpha), so a document
     // with transparency is compared with its one layer, which holds the
-    // same picture and which it reads as stored.
+    // same picture and which it reads as stored. Being another program's,
+    // the merged image is taken as blended over white and divided back.
     const struct
     {
         const char* name;
@@ -172,9 +175,46 @@ TEST_F(PsdImageMagick, DocumentsItWritesReadToThePixelsItReports)
         std::vector<uint8_t> expected;
         for (size_t k = 0; k < reported.size(); k += 2)
             expected.push_back(reported[k]);
+        if (std::string(c.reported) == "[1]")
+            for (size_t k = 0; k < expected.size(); k += 4)
+            {
+                const uint32_t p = gCPsdIO::UnblendWhite(uint32_t(expected[k + 3]) << 24 | uint32_t(expected[k]) << 16 |
+                                                         uint32_t(expected[k + 1]) << 8 | expected[k + 2]);
+                for (int i = 0; i < 3; ++i)
+                    expected[k + size_t(i)] = uint8_t(p >> (16 - 8 * i));
+            }
         CImage image;
         ASSERT_EQ(ReadFile("theirs.psd", image), 0);
         EXPECT_EQ(Rgba(image), expected);
+    }
+}
+
+TEST_F(PsdImageMagick, ATransparentMergedImageLooksAsItDoesThereOverWhite)
+{
+    // merged-over-white.psd (tests/data/formats) was written by ImageMagick
+    // from colours blended over white (make-fixtures.sh); what it shows of
+    // its merged image over white is what ours shows, within a level.
+    const std::string fixture = PIGMORA_TEST_DATA "/formats/merged-over-white.psd";
+    const std::vector<uint8_t> shown =
+        CommandOutput("convert '" + fixture + "[0]' -background white -alpha remove -depth 8 rgb:-");
+    gCFRef ref(gCString(fixture.c_str()));
+    gCFile file;
+    ASSERT_EQ(file.Open(&ref, 1), 0);
+    CImage image;
+    gCPsdIO psd;
+    ASSERT_EQ(psd.ReadImage(file, &image), 0);
+    const std::vector<uint32_t> pixels = Pixels(image);
+    ASSERT_EQ(shown.size(), pixels.size() * 3);
+    for (size_t k = 0; k < pixels.size(); ++k)
+    {
+        const uint32_t a = pixels[k] >> 24;
+        for (int i = 0; i < 3; ++i)
+        {
+            const uint32_t c = (pixels[k] >> (16 - 8 * i)) & 0xFF;
+            // Our pixel over white, as a level.
+            const long ours = std::lround((double(c) * a + 255.0 * (255 - a)) / 255.0);
+            EXPECT_LE(std::labs(ours - long(shown[3 * k + size_t(i)])), 1) << "pixel " << k << " channel " << i;
+        }
     }
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "CMemBlock.h"
 #include "FormatsTestSupport.h"
 #include "ImagePixels.h"
+#include "gCFRef.h"
+#include "gCFile.h"
 #include "gCMemFile.h"
 #include "gCPsdIO.h"
 
@@ -134,12 +137,79 @@ TEST(PsdReader, MergedTransparencyComesFromTheLayerCount)
         SCOPED_TRACE(c.name);
         SDocument d;
         d.nChannels = 4;
+        // Named as our writer names its layer: the merged colours are
+        // straight.
         if (c.nLayers)
-            d.layerSection = LayerSection(int16_t(c.nLayers), Record(Extra("a")));
+            d.layerSection = LayerSection(int16_t(c.nLayers), Record(Extra(gCPsdIO::kOwnLayerName)));
         d.imageData = RawPlanes(true);
         CImage image;
         ASSERT_EQ(Read(d, image), 0);
         EXPECT_EQ(Pixels(image), c.expected);
+    }
+}
+
+// The merged image of merged-over-white.psd (tests/data/formats, made with
+// ImageMagick by make-fixtures.sh) as it looks over white, and its alpha.
+const uint32_t kOverWhite[8] = {0xFF7F7F, 0xBFBFFF, 0x56D47E, 0x0A141E, 0xFFFFFF, 0xBFBFBF, 0xFFFFFF, 0x010101};
+const uint32_t kAlpha[8] = {0x80, 0x40, 0xC8, 0xFF, 0x00, 0x80, 0x01, 0xFE};
+
+// The pixel laid over opaque white, rounded.
+uint32_t OverWhite(uint32_t p)
+{
+    const uint32_t a = p >> 24;
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0})
+        out |= ((((p >> shift) & 0xFF) * a + 255 * (255 - a) + 127) / 255) << shift;
+    return out;
+}
+
+TEST(PsdReader, MergedImagesOfOtherProgramsLookAsTheyDidOverWhite)
+{
+    gCFile file;
+    gCFRef ref(gCString(PIGMORA_TEST_DATA "/formats/merged-over-white.psd"));
+    ASSERT_EQ(file.Open(&ref, 1), 0);
+    CImage image;
+    gCPsdIO psd;
+    ASSERT_EQ(psd.ReadImage(file, &image), 0);
+    const std::vector<uint32_t> pixels = Pixels(image);
+    ASSERT_EQ(pixels.size(), 8u);
+    for (size_t k = 0; k < 8; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(pixels[k] >> 24, kAlpha[k]);
+        const uint32_t shown = OverWhite(pixels[k]);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(double((shown >> shift) & 0xFF), double((kOverWhite[k] >> shift) & 0xFF), 1.0) << shift;
+    }
+    // Half-transparent red, not a pale pink.
+    EXPECT_EQ(pixels[0], 0x80FF0000u);
+
+    // Who wrote it: only the lone layer our writer makes keeps its merged
+    // colours straight.
+    const struct
+    {
+        const char* name;
+        CBytes records;
+        int16_t count;
+        uint32_t expected;
+    } cases[] = {
+        {"our single image", Record(Extra(gCPsdIO::kOwnLayerName)), -1, 0x80FF7F7F},
+        {"another program's layer", Record(Extra("Layer 0")), -1, 0x80FF0000},
+        {"a name without the space", Record(Extra("Background")), -1, 0x80FF0000},
+        {"our name among other layers",
+         CBytes().Append(Record(Extra(gCPsdIO::kOwnLayerName))).Append(Record(Extra("Layer 1"))), -2, 0x80FF0000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SDocument d;
+        d.nWidth = 1;
+        d.nChannels = 4;
+        d.layerSection = LayerSection(c.count, c.records);
+        d.imageData.U8(0xFF).U8(0x7F).U8(0x7F).U8(0x80);
+        CImage one;
+        ASSERT_EQ(Read(d, one), 0);
+        EXPECT_EQ(Pixels(one), std::vector<uint32_t>{c.expected});
     }
 }
 
@@ -186,7 +256,7 @@ TEST(PsdReader, SamplesDepthsAndCompressions)
         SDocument d;
         d.nMode = 1;
         d.nChannels = 2;
-        d.layerSection = LayerSection(-1, Record(Extra("")));
+        d.layerSection = LayerSection(-1, Record(Extra(gCPsdIO::kOwnLayerName)));
         d.imageData.U8(0x40).U8(0xC0).U8(0x7F).U8(0xFF);
         CImage image;
         ASSERT_EQ(Read(d, image), 0);
@@ -273,14 +343,51 @@ TEST(PsdReader, LayerRecordFields)
     EXPECT_EQ(list[0]->m_aChannels[0].m_nID, 0);
 
     // A record whose blend signature is not '8BIM' ends the reading well;
-    // the records after it keep their first values.
+    // the list holds the records read before it, and none of those the file
+    // never held.
     CBytes two;
     two.Append(Record(Extra("first"))).Append(Record(Extra("second"), 0, gCPsdIO::FourCC("XXXX")));
+    two.Append(CBytes().Be32(0).Be32(0).Be32(0).Be32(0).Be32(0).Be32(0)); // room for a third
     ASSERT_EQ(ReadRecords(two, 3, list), 0);
-    ASSERT_EQ(list.GetSize(), 3);
+    ASSERT_EQ(list.GetSize(), 1);
     EXPECT_EQ(list[0]->m_csName, gCString(u"first"));
-    EXPECT_TRUE(list[2]->m_csName.IsEmpty());
-    EXPECT_EQ(list[2]->m_nBlendKey, gCPsdIO::FourCC("norm"));
+}
+
+TEST(PsdReader, MoreRecordsThanTheBytesCouldHoldAreRefused)
+{
+    // The smallest record is 34 bytes: bounds, a channel count of 0, the
+    // blend signature and key, four bytes and an extra data length of 0.
+    CBytes smallest;
+    smallest.Be32(0).Be32(0).Be32(1).Be32(1).Be16(0).Be32(k8BIM).Text("norm").Be32(0xFF000000).Be32(0);
+    ASSERT_EQ(smallest.Size(), 34u);
+    // Three records and 26 bytes more: with the 8 that ReadRecords puts
+    // behind them, room for exactly four.
+    CBytes three;
+    three.Append(smallest).Append(smallest).Append(smallest);
+    for (int k = 0; k < 26; ++k)
+        three.U8(0);
+    gCPsdIO::CLayerRecordList list;
+    EXPECT_EQ(ReadRecords(three, 4, list), 0);
+    EXPECT_EQ(list.GetSize(), 3) << "the fourth breaks off at its signature";
+    EXPECT_EQ(ReadRecords(three, 5, list), 17);
+    EXPECT_EQ(list.GetSize(), 0);
+    EXPECT_EQ(ReadRecords(three, -30000, list), 17);
+
+    // 159 bytes that claim 30,000 layers (tests/fuzz/corpus/psd): refused at
+    // once, as a document too.
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(PIGMORA_TEST_DATA "/../fuzz/corpus/psd/claims-30000-layers.psd", "rb"))
+    {
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            bytes.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    ASSERT_EQ(bytes.size(), 159u);
+    gCMemFile file;
+    Fill(file, bytes);
+    CImage image;
+    gCPsdIO psd;
+    EXPECT_EQ(psd.ReadImage(file, &image), 17);
 }
 
 TEST(PsdReader, NameFieldsAreFourBytesWithTheirLength)

@@ -99,7 +99,7 @@ TEST(PsdText, StyleNamesGiveTheFacesFlags)
         EXPECT_EQ(run.m_fItalic, c.fItalic);
         EXPECT_EQ(run.m_fUnderline, c.fUnderline);
         EXPECT_FLOAT_EQ(run.m_rSize, 12.0f);
-        EXPECT_EQ(run.m_pxColour, 0x00FF0000u);
+        EXPECT_EQ(run.m_pxColour, 0xFFFF0000u);
         EXPECT_EQ(record.m_pTextData->m_rX, 5.0f);
         EXPECT_EQ(record.m_pTextData->m_rY, 6.0f);
     }
@@ -118,6 +118,36 @@ TEST(PsdText, LinesGiveParagraphsAndOneStyleKeepsOneRun)
     EXPECT_EQ(text.m_aParagraphProps.GetData()[0].m_eAlignment, CRichText::eAlignRight);
     EXPECT_EQ(text.m_aParagraphProps.GetData()[1].m_eAlignment, CRichText::eAlignLeft);
     EXPECT_EQ(text.m_aParagraphProps.GetData()[1].m_nFirstChar, 3);
+}
+
+TEST(PsdText, Version5ColoursAreOpaqueInEverySpace)
+{
+    // The record keeps no alpha; text read with alpha 0 would not show.
+    const struct
+    {
+        const char* name;
+        uint16_t space;
+        std::vector<uint16_t> stored;
+        uint32_t colour;
+    } cases[] = {
+        {"RGB", 0, {0xFFFF, 0x8000, 0x1234, 0}, 0xFFFF8012u},
+        {"HSV white", 1, {0, 0, 0xFFFF, 0}, 0xFFFFFFFFu},
+        {"CMYK", 2, {0x4000, 0, 0xFFFF, 0x1000}, 0xFFAFEF00u},
+        {"grey", 4, {0x8000, 0, 0, 0}, 0xFF808080u},
+        {"HLS white", 5, {0, 0, 0xFFFF, 0}, 0xFFFFFFFFu},
+        {"a space the format does not define", 9, {0xFFFF, 0xFFFF, 0xFFFF, 0}, 0xFF000000u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gCPsdIO::CLayerRecord record;
+        ASSERT_EQ(Read(Transform(1, 0, 0, 1, 0, 0).Append(Version5("Regular", {{u"Hi"}}, c.space, c.stored)), kTySh5,
+                       record),
+                  0);
+        const CRichText& text = record.m_pTextData->m_Text;
+        ASSERT_EQ(text.m_aCharProps.GetSize(), 1);
+        EXPECT_EQ(text.m_aCharProps.GetData()[0].m_pxColour, c.colour);
+    }
 }
 
 TEST(PsdText, RotationAndScaleComeFromTheTransform)

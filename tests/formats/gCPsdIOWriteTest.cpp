@@ -197,6 +197,9 @@ TEST_F(PsdWriter, OpaqueAndTransparentDocuments)
     {
         CImNav nav(&image);
         nav.Row(2)[4] = CPixel(0x00000000);
+        // Half transparent, darker than white could have left it: our
+        // documents' merged colours are straight and read back as such.
+        nav.Row(1)[1] = CPixel(0x80102030);
     }
     SParsed transparent = Parse(Write(image));
     EXPECT_EQ(transparent.nChannels, 4);

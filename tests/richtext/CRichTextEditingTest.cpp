@@ -73,7 +73,7 @@ TEST(CRichTextEditing, DeletingEverythingResetsTheText)
     EXPECT_EQ(FontName(text, 0), u"Helvetica");
 }
 
-TEST(CRichTextEditing, InsertionMovesRunsButNotParagraphs)
+TEST(CRichTextEditing, InsertionMovesRunsAndParagraphs)
 {
     struct Case
     {
@@ -83,18 +83,19 @@ TEST(CRichTextEditing, InsertionMovesRunsButNotParagraphs)
         long position;
         std::u16string result;
         std::vector<int32_t> starts;
+        int32_t paragraph; // where the paragraph property at 5 ends up
     };
     const Case cases[] = {
-        {"string at the start moves the first run", false, {StyleRun(0, 1)}, 0, u"xy0123456789", {2}},
-        {"character at the start keeps the first run", true, {StyleRun(0, 1)}, 0, u"x0123456789", {0}},
+        {"string at the start moves the first run", false, {StyleRun(0, 1)}, 0, u"xy0123456789", {2}, 7},
+        {"character at the start keeps the first run", true, {StyleRun(0, 1)}, 0, u"x0123456789", {0}, 6},
         {"string at a run start takes the style before", false, {StyleRun(0), StyleRun(5, 1)}, 5,
-         u"01234xy56789", {0, 7}},
-        {"character at a run start", true, {StyleRun(0), StyleRun(5, 1)}, 5, u"01234x56789", {0, 6}},
-        {"string inside a run", false, {StyleRun(0), StyleRun(5, 1)}, 7, u"0123456xy789", {0, 5}},
-        {"string past the end appends", false, {StyleRun(0), StyleRun(5, 1)}, 40, u"0123456789xy", {0, 5}},
+         u"01234xy56789", {0, 7}, 7},
+        {"character at a run start", true, {StyleRun(0), StyleRun(5, 1)}, 5, u"01234x56789", {0, 6}, 6},
+        {"string inside a run", false, {StyleRun(0), StyleRun(5, 1)}, 7, u"0123456xy789", {0, 5}, 5},
+        {"string past the end appends", false, {StyleRun(0), StyleRun(5, 1)}, 40, u"0123456789xy", {0, 5}, 5},
         // Held still, a first run after the position would take in the
         // character before it.
-        {"character before a late first run", true, {StyleRun(3, 1)}, 1, u"0x123456789", {4}},
+        {"character before a late first run", true, {StyleRun(3, 1)}, 1, u"0x123456789", {4}, 6},
     };
     for (const Case& c : cases)
     {
@@ -107,7 +108,69 @@ TEST(CRichTextEditing, InsertionMovesRunsButNotParagraphs)
         EXPECT_EQ(c.single ? text.InsertCharacter(u'x', c.position) : text.Insert(u"xy", c.position), 0);
         EXPECT_EQ(Chars(text), c.result);
         EXPECT_EQ(RunStarts(text), c.starts);
-        EXPECT_EQ(ParaStarts(text), std::vector<int32_t>{5});
+        EXPECT_EQ(ParaStarts(text), std::vector<int32_t>{c.paragraph});
+    }
+}
+
+TEST(CRichTextEditing, EveryParagraphKeepsItsOwnPropertiesThroughAnEdit)
+{
+    // Three paragraphs, left, centred and right: as a reader gives them
+    // (each property at its line feed) and as properties set from the first
+    // character after each break. After every edit each paragraph keeps its
+    // own alignment, whichever paragraph the edit was in.
+    using A = CRichText::EAlignment;
+    const A kL = CRichText::eAlignLeft, kC = CRichText::eAlignCentre, kR = CRichText::eAlignRight;
+    enum EEdit
+    {
+        kInsert,
+        kCharacter,
+        kDelete
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> before;
+        EEdit edit;
+        long a, b; // the position, or the range deleted
+        std::u16string result;
+        std::vector<int32_t> after;
+        std::vector<A> alignments;
+    };
+    const Case cases[] = {
+        {"\"XY\" before the first break", {0, 3, 6}, kInsert, 2, 0, u"abXY\ncd\nef", {0, 5, 8}, {kL, kC, kR}},
+        {"\"XY\" before a break at its line feed", {0, 2, 5}, kInsert, 2, 0, u"abXY\ncd\nef", {0, 4, 7},
+         {kL, kC, kR}},
+        {"\"XY\" inside the second paragraph", {0, 2, 5}, kInsert, 4, 0, u"ab\ncXYd\nef", {0, 2, 7},
+         {kL, kC, kR}},
+        {"\"XY\" at the very start", {0, 2, 5}, kInsert, 0, 0, u"XYab\ncd\nef", {0, 4, 7}, {kL, kC, kR}},
+        {"\"XY\" at the end", {0, 2, 5}, kInsert, 8, 0, u"ab\ncd\nefXY", {0, 2, 5}, {kL, kC, kR}},
+        {"a character before the first break", {0, 3, 6}, kCharacter, 2, 0, u"abX\ncd\nef", {0, 4, 7},
+         {kL, kC, kR}},
+        {"a character at the very start", {0, 2, 5}, kCharacter, 0, 0, u"Xab\ncd\nef", {0, 3, 6}, {kL, kC, kR}},
+        {"deleting before the first break", {0, 3, 6}, kDelete, 1, 1, u"a\ncd\nef", {0, 2, 5}, {kL, kC, kR}},
+        {"deleting the first paragraph's text", {0, 2, 5}, kDelete, 0, 1, u"\ncd\nef", {0, 3}, {kC, kR}},
+        {"deleting inside the second paragraph", {0, 2, 5}, kDelete, 3, 3, u"ab\nd\nef", {0, 2, 4},
+         {kL, kC, kR}},
+        {"deleting across the second break", {0, 2, 5}, kDelete, 4, 6, u"ab\ncf", {0, 2, 4}, {kL, kC, kR}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CRichText text;
+        Fill(text, u"ab\ncd\nef", {StyleRun(0)});
+        const A kinds[] = {kL, kC, kR};
+        for (size_t k = 0; k < c.before.size(); ++k)
+            ASSERT_EQ(text.AddParagraphProperty(Para(c.before[k], kinds[k]), 0), 0);
+        const long r = c.edit == kInsert      ? text.Insert(u"XY", c.a)
+                       : c.edit == kCharacter ? text.InsertCharacter(u'X', c.a)
+                                              : text.DeleteRange(c.a, c.b);
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(Chars(text), c.result);
+        EXPECT_EQ(ParaStarts(text), c.after);
+        std::vector<A> alignments;
+        for (long k = 0; k < text.m_aParagraphProps.GetSize(); ++k)
+            alignments.push_back(text.m_aParagraphProps.GetData()[k].m_eAlignment);
+        EXPECT_EQ(alignments, c.alignments);
     }
 }
 

@@ -3,11 +3,16 @@
 // past the data (the sanitizer builds run these too).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CBackdrop.h"
+#include "CMaskWidget.h"
+#include "gCMemory.h"
 #include "WidgetResourceSupport.h"
 
 namespace
@@ -196,6 +201,93 @@ TEST_F(CWidgetResDamage, SizesAndCountsTheBlockCannotHoldAreRefused)
         CWidget widget;
         EXPECT_EQ(widget.GetFromRes(gCString(u"W"), nullptr, nullptr), c.result);
         EXPECT_EQ(Alerts(), c.alerts);
+    }
+}
+
+// The largest block asked of the memory procedures while it lives; blocks
+// over 64 MB are refused.
+class CLargestBlock
+{
+public:
+    CLargestBlock()
+    {
+        s_nLargest = 0;
+        gCMemory::m_pAllocProc = [](unsigned long size) -> void* { return Note(size) ? gCMemory::MallocProc(size) : nullptr; };
+        gCMemory::m_pReallocProc = [](void* block, unsigned long size) -> void*
+        { return Note(size) ? gCMemory::ReallocProc(block, size) : nullptr; };
+    }
+    ~CLargestBlock() { gCMemory::ResetProcs(); }
+    CLargestBlock(const CLargestBlock&) = delete;
+    CLargestBlock& operator=(const CLargestBlock&) = delete;
+    static unsigned long Largest() { return s_nLargest; }
+
+private:
+    static bool Note(unsigned long size)
+    {
+        unsigned long seen = s_nLargest;
+        while (size > seen && !s_nLargest.compare_exchange_weak(seen, size))
+        {
+        }
+        return size <= (64ul << 20);
+    }
+    static inline std::atomic<unsigned long> s_nLargest{0};
+};
+
+TEST_F(CWidgetResDamage, SizesBeyondWhatAPictureCanHaveAreRefusedBeforeAnythingIsMade)
+{
+    // A mask widget makes a mask of its size as soon as it is placed. No
+    // picture is wider or taller than 32767 or holds more than 2^28 pixels,
+    // and a size read from a resource is held to the same: beyond, the
+    // widget is refused before it is placed.
+    struct
+    {
+        const char* what;
+        float width, height;
+        const char16_t* message; // null: the size is taken
+    } cases[] = {
+        {"40 by 7,864,320", 40.0f, 7864320.0f, u"Widget yszp."},
+        {"a width past 32767", 32768.0f, 2.0f, u"Widget xszp."},
+        {"a negative width past -32767", -40000.0f, 2.0f, u"Widget xszp."},
+        {"20000 by 20000", 20000.0f, 20000.0f, u"Widget yszp."},
+        {"a width that is not a number", std::nanf(""), 2.0f, u"Widget xszp."},
+        {"32767 by 8192, the most there is", 32767.0f, 8192.0f, nullptr},
+        {"a fraction of the parent", 0.5f, 30000.0f, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Bytes mask = CWidgetResWriter(CMaskWidget::kTypeID, 2, u"M")
+                               .Colour(Tag("colr"), 0xFF102030)
+                               .Real(Tag("xsiz"), c.width)
+                               .Real(Tag("ysiz"), c.height)
+                               .Int(Tag("vsbl"), 1)
+                               .Block();
+        const Bytes parent =
+            CWidgetResWriter(CWidget::kTypeID, 1, u"P").Int(Tag("vsbl"), 1).Hier({{u"M", CMaskWidget::kTypeID}}).Block();
+        Write({parent, mask});
+        alerts.Clear();
+        if (!c.message)
+        {
+            // Not placed: nothing of its size is made.
+            CMaskWidget widget;
+            EXPECT_EQ(widget.GetFromRes(gCString(u"M"), nullptr, nullptr), 0);
+            EXPECT_TRUE(Alerts().empty());
+            continue;
+        }
+        CLargestBlock largest;
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<CWidget> placed(CWidget::CreateFromRes(gCString(u"P"), nullptr, nullptr));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(largest.Largest(), 1ul << 20);
+        EXPECT_EQ(placed, nullptr);
+        const std::vector<std::u16string> shown = Alerts();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], Report(23, c.message));
+        alerts.Clear();
+        CMaskWidget direct;
+        EXPECT_EQ(direct.GetFromRes(gCString(u"M"), nullptr, nullptr), 6);
+        EXPECT_EQ(Alerts(), (std::vector<std::u16string>{Report(23, c.message),
+                                                          Report(23, u"Error parsing widget data chunk type.")}));
     }
 }
 

@@ -18,3 +18,11 @@ printf '\200\000\000\310\377\000\000\200' |
 convert -size 60x50 xc:white \( -size 20x10 xc:red -set label "Red one" -repage +5+5 \) \
   \( -size 30x20 xc:'rgba(0,0,255,0.5)' -set label Blue -repage +40+40 \) -depth 8 -strip -compress RLE layered.psd
 convert -size 60x50 xc:white \( -size 20x10 xc:red -set label Red -repage +5+5 \) -depth 8 -strip -compress Zip layered-zip.psd
+# A transparent merged image as other programs write it, its colours blended
+# over white (stored s = c × a / 255 + 255 − a): half-transparent red, a
+# quarter of blue, a green at alpha 200, an opaque colour; then nothing, a
+# half-transparent grey, white at alpha 1 and black at alpha 254. ImageMagick
+# keeps the bytes it is given in the merged image and in one layer, and
+# shows the merged image as these colours over white.
+printf '\377\177\177\200\277\277\377\100\126\324\176\310\012\024\036\377\377\377\377\000\277\277\277\200\377\377\377\001\001\001\001\376' |
+  convert -size 4x2 -depth 8 rgba:- -strip merged-over-white.psd
