@@ -29,6 +29,7 @@
 #include "CQtContentView.h"
 #include "CQtWindow.h"
 #include "CQtWindowController.h"
+#include "CTabletServices.h"
 #include "CVTLAppTestSupport.h"
 
 using namespace appcoretest;
@@ -248,6 +249,14 @@ private:
 TEST_F(StylusPaintingTest, AMouseDragWithTheOilBrushPaintsAtTheMouseCurvesPressureInTheRunningProgram)
 {
     constexpr int kFrom = 100, kTo = 500;
+    // The pressure curve's global weight as the program starts with it, so
+    // that the pen's pressure reaches the brush unshaped.
+    struct SGlobalWeight
+    {
+        float saved = CTabletServices::m_rGlobalWeight;
+        SGlobalWeight() { CTabletServices::m_rGlobalWeight = 0.5f; }
+        ~SGlobalWeight() { CTabletServices::m_rGlobalWeight = saved; }
+    } weight;
     int pen = 0, pressed = 0, mouse = 0;
     {
         CVTLApp app;
