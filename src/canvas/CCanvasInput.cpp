@@ -90,17 +90,11 @@ bool CCanvas::ReadSample(CTabletPoint& sample, float mousePressure, bool& mouse)
     sample.m_rPressure = 1.0f;
     sample.m_rTiltAltitude = 1.0f;
     sample.m_rWheel = 1.0f;
+    // A plain mouse (or no sample yet) has no pressure: the tool's curve
+    // gives it. Its position is in the window's pixels, as a stylus's is.
     mouse = tablet->GetPoint(sample) != 0;
     if (mouse)
-    {
-        // The mouse reads in desktop coordinates and has no pressure.
-        gCPoint origin(0, 0);
-        if (m_pCanvasWidget)
-            m_pCanvasWidget->DesktopToLocal(origin);
-        sample.m_rX += float(origin.x);
-        sample.m_rY += float(origin.y);
         sample.m_rPressure = mousePressure;
-    }
     // Tilt is relative to the turned painting.
     sample.m_rTiltDirection -= m_rRotation;
     return true;

@@ -12,7 +12,11 @@
 #include "CTabletServices.h"
 #include "CToolBaseFace.h"
 #include "CVTLBackboneFace.h"
+#include "CXFormOverlayManagerFace.h"
+#include "CanvasTools.h"
 #include "MessageIds.h"
+
+using namespace CanvasTools;
 
 namespace
 {
@@ -21,19 +25,27 @@ constexpr long kPolygonMode = 2;
 constexpr long kFreePolygonMode = 3;
 } // namespace
 
-long CCanvas::SelectToolRequest(const void*)
+long CCanvas::SelectToolRequest(const void* sender)
 {
-    // INCOMPLETE: a pending layer transform is applied first (unless the
-    // transform overlay changes the tool, or the move, rotate or zoom tool
-    // is current) once the layer manager keeps transforms.
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    // A layer transform left live (the layer shown moved, its cells where
+    // they were) is applied to the cells before another tool can work on
+    // them. The transform tools keep it live, and so does a tool change the
+    // overlay itself asks for.
+    CToolBaseFace* chosen = backbone ? backbone->CurrentTool() : nullptr;
+    const long chosenType = chosen ? chosen->Type() : 0;
+    const bool transformTool = chosenType == kMoveTool || chosenType == kRotateTool || chosenType == kZoomTool;
+    CXFormOverlayManagerFace* overlay = backbone ? backbone->XFormOverlayManager() : nullptr;
+    if (!transformTool && !(overlay && overlay->IsSender(sender)))
+        if (long r = m_LayerManager.FixTransformedLayers())
+            return r;
     if (m_pCanvasWidget)
         if (auto* selection = dynamic_cast<CSelectionToolFace*>(m_pCurrentTool))
             if (selection->SelectionMode() == kPolygonMode || selection->SelectionMode() == kFreePolygonMode)
                 if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
                     if (CQK2CursorManagerFace* cursors = ui->CursorManager())
                         cursors->RemoveLineProxy(1);
-    m_pCurrentTool = backbone ? backbone->CurrentTool() : nullptr;
+    m_pCurrentTool = chosen;
     if (auto* selection = dynamic_cast<CSelectionToolFace*>(m_pCurrentTool);
         selection && selection->SelectionMode() == CSelectionToolFace::kModePaint && m_pCanvasWidget)
     {

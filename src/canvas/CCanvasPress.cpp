@@ -346,8 +346,12 @@ long CCanvas::EnsureLayerSafeForTool(CToolBaseFace* tool, CWidget*& capture, gCP
     {
         if (layer->LayerLockAll() || layer->PreservePosition())
             return Refuse(msgLayerLocked);
-        // INCOMPLETE: the transform handles of the layers are offered the
-        // press once the layer manager has them.
+        // The transform handles take the press first: a hit attaches the
+        // overlay (and with the pick setting makes the layer hit active)
+        // and the press goes on to move what was hit.
+        const long hit = m_LayerManager.HitTransformObject(WidgetToDocument(point), PicksLayer(*tool) ? 1 : 0);
+        if (hit != 2)
+            return hit;
     }
     if (layer->LayerType() == CLayerBase::kLayerText)
     {

@@ -32,6 +32,9 @@ enum : long
 constexpr uint32_t kSettingPaintIntoLayer = 3000000144u;
 constexpr uint32_t kSettingSampleActiveLayer = 3000000068u;
 constexpr uint32_t kSettingSampleLit = 3000000069u;
+// The move tool's pick-layer setting: a press takes the object under the
+// pointer on any layer, not only on the active one.
+constexpr uint32_t kSettingPickLayer = 3000000102u;
 
 // The undo record types of strokes.
 enum : long
@@ -45,6 +48,11 @@ enum : long
 inline bool PaintsIntoLayer(CToolBaseFace& tool)
 {
     return tool.GetToolProperty(kSettingPaintIntoLayer) != 0.0f;
+}
+
+inline bool PicksLayer(CToolBaseFace& tool)
+{
+    return tool.GetToolProperty(kSettingPickLayer) != 0.0f;
 }
 
 // Locked as a whole or for its pixels.

@@ -54,6 +54,10 @@ public:
     virtual void SetVisibility(long visible, long redraw) = 0;
     // Non-zero while the overlay shows.
     virtual long Visible() const = 0;
+    // Whether a request's sender (its data) is this overlay. The overlay
+    // sends its requests as itself; one that derives from a second base
+    // sends through that base's address and answers for it here.
+    virtual bool IsSender(const void* sender) const { return sender && sender == this; }
     // Invalidates the overlay where it shows now, so that it is drawn again
     // at the place the changed view gives it.
     virtual void InvalidateCurrentOverlayPosition(long redraw) = 0;

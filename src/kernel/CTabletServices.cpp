@@ -22,6 +22,14 @@ long CTabletServices::SetupServices()
 void CTabletServices::SetMacData(const CTabletPoint& point)
 {
     m_tpLast = point;
+    m_fMouseSample = false;
+}
+
+void CTabletServices::SetMouseData(const CTabletPoint& point)
+{
+    m_tpLast = point;
+    m_fMouseSample = true;
+    CTabletPoint::m_fInverted = 0;
 }
 
 void CTabletServices::GetMacData(CTabletPoint& point) const
@@ -50,6 +58,13 @@ long CTabletServices::GetPoint(CTabletPoint& point)
         return 1;
     }
     point = m_tpLast;
+    if (m_fMouseSample)
+    {
+        // Whatever the mouse event stored, the reader's curve decides.
+        point.m_rPressure = weight;
+        point.m_nReserved = 0;
+        return 1;
+    }
     const float stored = m_tpLast.m_rPressure;
     float pressure = weight < 0.5f ? (weight * 1.5f + 0.25f) * stored : std::fmin(1.0f, 2.0f * weight * stored);
     // The flushed marker reads as no pressure at all.

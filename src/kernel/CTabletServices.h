@@ -24,14 +24,21 @@ public:
 
     // 0; there is nothing to set up.
     long SetupServices();
-    // Stores the sample as it is, all eight words.
+    // Stores the sample as it is, all eight words: a stylus's, or a mouse
+    // event's that a stylus made (it carries the stylus's pressure).
     void SetMacData(const CTabletPoint& point);
+    // Stores the sample of a plain mouse, which has neither pressure nor
+    // an eraser end: until the next sample GetPoint reads it as one without
+    // pressure, whatever was stored or flushed before.
+    void SetMouseData(const CTabletPoint& point);
     // The stored sample, unshaped.
     void GetMacData(CTabletPoint& point) const;
-    // The stored sample with its pressure shaped by the weights. 1 when no
-    // sample has arrived yet: the pressure is then the shaped weight itself
-    // and the eraser flag is cleared. Otherwise 0, with the reserved word 0;
-    // after FlushQueue the pressure reads 0 until the next sample.
+    // The stored sample with its pressure shaped by the weights. 1 when the
+    // sample has no pressure: none has arrived yet (the eraser flag is then
+    // cleared), or it came from a plain mouse; the pressure is then the
+    // shaped weight itself, for the reader to replace by its own curve.
+    // Otherwise 0, with the reserved word 0; after FlushQueue a stylus's
+    // pressure reads 0 until the next sample.
     long GetPoint(CTabletPoint& point);
     // Marks the stored sample as flushed and drops the pending mouse-down,
     // mouse-up, move and drag events of the application's event queue.
@@ -48,6 +55,8 @@ public:
     static float ShapedWeight();
 
     CTabletPoint m_tpLast;
+    // The stored sample came from a plain mouse.
+    bool m_fMouseSample = false;
     // Set by the canvas when it starts reading stylus input.
     long m_fStrokeInput = 0;
     // Set by text editors while they take numeric input.

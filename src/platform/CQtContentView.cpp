@@ -267,6 +267,7 @@ void CQtContentView::PostMouse(QMouseEvent* qtEvent, int kind)
     event.view = this;
     event.point = PointOf(qtEvent->position());
     event.sample = m_Adapter.MousePoint(*qtEvent);
+    event.stylus = m_Adapter.FromStylus(*qtEvent);
     event.airbrush = IsAirbrush(qtEvent->pointingDevice());
     event.modifiers = ModifiersOf(qtEvent->modifiers());
     qtEvent->accept();
@@ -594,7 +595,12 @@ void CQtContentView::StoreSample(const SQtInputEvent& event)
 {
     if (CAppBase* app = CAppBase::m_pApp)
         if (CTabletServices* tablet = app->TabletServices())
-            tablet->SetMacData(event.sample);
+        {
+            if (event.stylus)
+                tablet->SetMacData(event.sample);
+            else
+                tablet->SetMouseData(event.sample);
+        }
 }
 
 void CQtContentView::MouseDown(const SQtInputEvent& event)

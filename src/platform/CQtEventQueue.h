@@ -41,6 +41,8 @@ struct SQtInputEvent
     CTabletPoint sample;
     // The sample came from an airbrush stylus.
     bool airbrush = false;
+    // The sample carries a stylus's pressure; a plain mouse's carries none.
+    bool stylus = false;
     // CAppQt::kMod... bits at the event.
     uint32_t modifiers = 0;
     // Wheel steps (one notch is 1).

@@ -14,7 +14,7 @@ float TiltComponent(qreal degrees)
     return std::clamp(float(degrees) / 60.0f, -1.0f, 1.0f);
 }
 
-bool FromStylus(const QPointingDevice* device)
+bool StylusDevice(const QPointingDevice* device)
 {
     if (!device)
         return false;
@@ -61,10 +61,15 @@ CTabletPoint CQtTabletAdapter::TabletPoint(const QTabletEvent& event)
     return m_tpLastTablet;
 }
 
+bool CQtTabletAdapter::FromStylus(const QMouseEvent& event) const
+{
+    return m_fHaveTablet && StylusDevice(event.pointingDevice());
+}
+
 CTabletPoint CQtTabletAdapter::MousePoint(const QMouseEvent& event) const
 {
     CTabletPoint point;
-    if (m_fHaveTablet && FromStylus(event.pointingDevice()))
+    if (FromStylus(event))
         point = m_tpLastTablet;
     else
     {

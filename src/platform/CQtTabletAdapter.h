@@ -19,6 +19,10 @@ public:
     // eraser flag of the samples follows the event's pointer.
     CTabletPoint TabletPoint(const QTabletEvent& event);
     CTabletPoint MousePoint(const QMouseEvent& event) const;
+    // Whether the mouse event's sample carries a stylus's pressure: Qt made
+    // it from a stylus whose tablet sample came. Any other is a plain
+    // mouse's, without pressure.
+    bool FromStylus(const QMouseEvent& event) const;
 
     // The sample alone, without keeping it.
     static CTabletPoint FromTabletEvent(const QTabletEvent& event);

@@ -226,7 +226,7 @@ long CGloopPen::StrokeMain(CLayerNavs* navs, gCRect& area)
             direction += 0.5f;
     }
     const float a = (1.5f - direction) * kTwoPi, c = std::cos(a), s = std::sin(a);
-    float A = m_rSegStrength * 20000.0f;
+    float A = m_rSegStrength * kFullAmplitude;
     if (m_rPixelSize < 3.0f)
         A *= m_rPixelSize / 3.0f;
 

@@ -26,6 +26,13 @@ public:
     // The tilt altitude a stamp is taken at, at least: an altitude of 0
     // would make the stamp's box infinite.
     static constexpr float kMinTilt = 0.01f;
+    // A stamp's peak at full strength: the whole transit range, so that
+    // the strength is the share of full coverage one stamp lays at its
+    // centre. The merge paints from half coverage on; with a peak of 20000
+    // even a full-strength stamp lies below that, and only where three or
+    // more stamps pile up does anything show: a default stroke would leave
+    // nothing or a hairline.
+    static constexpr float kFullAmplitude = 65535.0f;
 
     // One chunk of a threaded stamp.
     struct SThreadData

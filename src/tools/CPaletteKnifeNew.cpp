@@ -249,9 +249,14 @@ long CPaletteKnifeNew::GetPropertyList(gCArray<CToolProperty*>* list)
     return 0;
 }
 
+uint32_t CPaletteKnifeNew::CurrentSettingID(uint32_t storedID) const
+{
+    return storedID == kSettingParticleFalloffShared ? kSettingParticleFalloff : storedID;
+}
+
 long CPaletteKnifeNew::SetToolProperty(uint32_t id, float value)
 {
-    switch (id)
+    switch (CurrentSettingID(id))
     {
     case kSettingSize:
         SetToolSize(value);
@@ -314,7 +319,7 @@ long CPaletteKnifeNew::SetToolProperty(uint32_t id, float value)
 
 float CPaletteKnifeNew::GetToolProperty(uint32_t id)
 {
-    switch (id)
+    switch (CurrentSettingID(id))
     {
     case kSettingSize:
         return ToolSize();

@@ -63,6 +63,7 @@ public:
     [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
     [[nodiscard]] long SetToolProperty(uint32_t settingID, float value) override;
     float GetToolProperty(uint32_t settingID) override;
+    uint32_t CurrentSettingID(uint32_t storedID) const override;
     [[nodiscard]] long ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point) override;
     [[nodiscard]] long ToolUpStrokeCompleted(CCanvas* canvas, CLayerNavs* navs) override;
 

@@ -413,6 +413,10 @@ public:
     [[nodiscard]] long SetInputEffect(long inputType, uint32_t settingID, float amount);
     // The amount, kNoEffect when the input does not drive the setting.
     float InputEffect(long inputType, uint32_t settingID) const;
+    // The id a setting has now, for an id that stored tool data or a
+    // script names: a tool whose setting was given an id of its own maps
+    // the former one to it; every other id stands for itself.
+    virtual uint32_t CurrentSettingID(uint32_t storedID) const { return storedID; }
     // The input's label; types below 0 name the pressure, above 3 the tilt.
     gCString InputEffectName(long inputType) const;
     // Applies the finger wheel (its value) to the settings it drives.

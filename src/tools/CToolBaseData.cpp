@@ -261,6 +261,7 @@ long CToolBase::LoadInputEffects(gCStream& stream)
             return 16;
         if (long r = stream.ReadUint32(effect.m_nSettingID))
             return r;
+        effect.m_nSettingID = CurrentSettingID(effect.m_nSettingID);
         if (long r = stream.ReadReal(effect.m_rAmount))
             return r;
         if (!(effect.m_rAmount >= -1.0f && effect.m_rAmount <= 1.0f))

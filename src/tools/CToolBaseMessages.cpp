@@ -209,6 +209,7 @@ long CToolBase::SetInputEffect(long inputType, uint32_t settingID, float amount)
 {
     if (!ValidInput(inputType))
         return 0;
+    settingID = CurrentSettingID(settingID);
     gCArray<CStylusInputEffect>& list = m_aInputEffects[inputType];
     for (long i = 0; i < list.GetSize(); ++i)
     {

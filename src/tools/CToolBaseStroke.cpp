@@ -267,17 +267,12 @@ bool CToolBase::ReadNewestSample(CCanvas* canvas, CTabletPoint& sample) const
     CTabletServices* tablet = app ? app->TabletServices() : nullptr;
     if (!tablet || !canvas)
         return false;
+    // A plain mouse's sample has no pressure: the tool's curve gives it.
+    // Its position is in the window's pixels, as a stylus's is.
     const long mouse = tablet->GetPoint(sample);
     sample.m_rTiltDirection -= canvas->m_rRotation;
     if (mouse)
-    {
-        gCPoint offset(0, 0);
-        if (canvas->m_pCanvasWidget)
-            canvas->m_pCanvasWidget->DesktopToLocal(offset);
-        sample.m_rX += float(offset.x);
-        sample.m_rY += float(offset.y);
         sample.m_rPressure = MousePressure(m_nType, 0);
-    }
     return true;
 }
 

@@ -5,15 +5,31 @@
 #include <QPointingDevice>
 #include <QTabletEvent>
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../platform/QtTestSupport.h"
+#include "CCanvas.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CQtContentView.h"
 #include "CQtWindow.h"
 #include "CQtWindowController.h"
+#include "CTabletServices.h"
 #include "CVTLAppTestSupport.h"
 
 using namespace appcoretest;
@@ -26,12 +42,12 @@ class StylusPaintingTest : public CVTLAppTest
 {
 protected:
     // A stroke along a row of the view at one pressure: each sample first
-    // as the tablet event, then as the mouse event Qt makes of it. The
-    // samples come from timers, as a window system's events come while the
-    // stroke's own loop waits for the release.
-    void Stroke(CQtContentView* view, int y, float pressure)
+    // as the tablet event, then as the mouse event Qt makes of it; with a
+    // plain mouse the mouse event alone. The samples come from timers, as a
+    // window system's events come while the stroke's own loop waits for the
+    // release.
+    void Stroke(CQtContentView* view, int y, float pressure, int from = 100, int to = 300, bool plainMouse = false)
     {
-        const int from = 100, to = 300;
         int sent = 0, samples = 0;
         for (int x = from; x <= to; x += 10, ++samples)
             QTimer::singleShot(5 * samples, view,
@@ -41,17 +57,20 @@ protected:
                                    const bool first = x == from, last = x == to;
                                    const Qt::MouseButton button = first || last ? Qt::LeftButton : Qt::NoButton;
                                    const Qt::MouseButtons held = last ? Qt::NoButton : Qt::LeftButton;
-                                   QTabletEvent sample(first ? QEvent::TabletPress
-                                                       : last ? QEvent::TabletRelease
-                                                              : QEvent::TabletMove,
-                                                       &m_Pen, at, view->mapToGlobal(at), last ? 0.0 : pressure, 0,
-                                                       0, 0, 0, 0, Qt::NoModifier, button, held);
-                                   QCoreApplication::sendEvent(view, &sample);
+                                   if (!plainMouse)
+                                   {
+                                       QTabletEvent sample(first ? QEvent::TabletPress
+                                                           : last ? QEvent::TabletRelease
+                                                                  : QEvent::TabletMove,
+                                                           &m_Pen, at, view->mapToGlobal(at), last ? 0.0 : pressure,
+                                                           0, 0, 0, 0, 0, Qt::NoModifier, button, held);
+                                       QCoreApplication::sendEvent(view, &sample);
+                                   }
                                    QMouseEvent mouse(first ? QEvent::MouseButtonPress
                                                      : last ? QEvent::MouseButtonRelease
                                                             : QEvent::MouseMove,
                                                      at, view->mapToGlobal(at), button, held, Qt::NoModifier,
-                                                     &m_Pen);
+                                                     plainMouse ? QPointingDevice::primaryPointingDevice() : &m_Pen);
                                    ++sent;
                                    QCoreApplication::sendEvent(view, &mouse);
                                });
@@ -82,6 +101,42 @@ protected:
         return sum;
     }
 
+    // How thick a horizontal stroke along row y is where it runs steadily:
+    // over columns of its middle, the span of rows whose colour the stroke
+    // changed, its median. The images are read through the function.
+    static int Thickness(const std::function<bool(int x, int y)>& changed, int y, int from, int to)
+    {
+        std::vector<int> spans;
+        for (int x = from + (to - from) / 4; x <= to - (to - from) / 4; x += 10)
+        {
+            int top = -1, bottom = -1;
+            for (int row = y - 60; row <= y + 60; ++row)
+                if (changed(x, row))
+                {
+                    top = top < 0 ? row : top;
+                    bottom = row;
+                }
+            spans.push_back(top < 0 ? 0 : bottom - top + 1);
+        }
+        std::nth_element(spans.begin(), spans.begin() + long(spans.size() / 2), spans.end());
+        return spans[spans.size() / 2];
+    }
+    static bool Differs(int r0, int g0, int b0, int r1, int g1, int b1)
+    {
+        return std::max({std::abs(r0 - r1), std::abs(g0 - g1), std::abs(b0 - b1)}) > 6;
+    }
+    static int Thickness(CImage& before, CImage& after, int y, int from, int to)
+    {
+        CImNav a(&before), b(&after);
+        return Thickness(
+            [&](int x, int row)
+            {
+                const CPixel p = a.Row(row)[x], q = b.Row(row)[x];
+                return Differs(p.R(), p.G(), p.B(), q.R(), q.G(), q.B());
+            },
+            y, from, to);
+    }
+
     QPointingDevice m_Pen{QStringLiteral("pen"),
                           7,
                           QInputDevice::DeviceType::Stylus,
@@ -92,7 +147,178 @@ protected:
                           QString(),
                           QPointingDeviceUniqueId::fromNumericId(77)};
 };
+
+// The program itself as a user starts it, on an X server of its own and with
+// a home of its own: xdotool moves the pointer, ImageMagick's import takes
+// the window's picture.
+class CProgramOnXvfb
+{
+public:
+    // false when a tool is missing or the server or the program does not
+    // start.
+    bool Start()
+    {
+        if (!OnPath("xdotool") || !OnPath("import") || m_Server.Display().empty())
+            return false;
+        m_Home = fs::temp_directory_path() / ("pigmora-mouse-" + std::to_string(getpid()));
+        fs::remove_all(m_Home);
+        fs::create_directories(m_Home / "tmp");
+        const std::vector<std::string> own = {"DISPLAY=" + m_Server.Display(),
+                                              "QT_QPA_PLATFORM=xcb",
+                                              "DBUS_SESSION_BUS_ADDRESS=disabled:",
+                                              "HOME=" + m_Home.string(),
+                                              "XDG_CONFIG_HOME=" + (m_Home / "config").string(),
+                                              "XDG_DATA_HOME=" + (m_Home / "data").string(),
+                                              "TMPDIR=" + (m_Home / "tmp").string()};
+        std::vector<std::string> variables = own;
+        for (char** e = environ; *e; ++e)
+        {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(own.begin(), own.end(), [&](const std::string& o) { return o.rfind(name, 0) == 0; }))
+                variables.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(PIGMORA_EXECUTABLE), nullptr};
+        return posix_spawn(&m_nProgram, PIGMORA_EXECUTABLE, nullptr, nullptr, argv, envp.data()) == 0;
+    }
+    ~CProgramOnXvfb()
+    {
+        if (m_nProgram > 0)
+        {
+            kill(m_nProgram, SIGKILL);
+            waitpid(m_nProgram, nullptr, 0);
+        }
+        std::error_code error;
+        fs::remove_all(m_Home, error);
+    }
+    // A command run against the program's display: its output.
+    std::string Run(const std::string& command) const
+    {
+        std::string output;
+        if (FILE* pipe = popen(("DISPLAY=" + m_Server.Display() + " " + command + " 2>/dev/null").c_str(), "r"))
+        {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe))
+                output += buffer;
+            pclose(pipe);
+        }
+        return output;
+    }
+    // The visible window whose title holds the text, waiting up to 20 s.
+    std::string FindWindow(const std::string& title) const
+    {
+        const std::string id = Run("timeout 20 xdotool search --sync --onlyvisible --name '" + title + "'");
+        return id.substr(0, id.find('\n'));
+    }
+    // The window's picture once two captures in a row are alike and the
+    // check passes.
+    QImage Settled(const std::string& window, const std::function<bool(const QImage&)>& check) const
+    {
+        QImage last;
+        for (int tries = 0; tries < 100; ++tries)
+        {
+            const std::string file = (m_Home / "capture.png").string();
+            fs::remove(file);
+            (void)Run("import -window " + window + " " + file);
+            QImage now = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+            if (!now.isNull() && now == last && check(now))
+                return now;
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return last;
+    }
+
+private:
+    CXvfb m_Server{"1440x900x24"};
+    pid_t m_nProgram = -1;
+    fs::path m_Home;
+};
 } // namespace
+
+// The running program has no pen on an X server of its own, so its mouse
+// drag is held against pen strokes of the same program code in this
+// process, sent through the content view as a tablet's events: a stroke of
+// the pen's full pressure and one of 0.75, the oil brush's mouse pressure at
+// the tool's weight of 0.5. Both paint at a view scale of 1, as the program
+// does on its screen.
+TEST_F(StylusPaintingTest, AMouseDragWithTheOilBrushPaintsAtTheMouseCurvesPressureInTheRunningProgram)
+{
+    constexpr int kFrom = 100, kTo = 500;
+    // The pressure curve's global weight as the program starts with it, so
+    // that the pen's pressure reaches the brush unshaped.
+    struct SGlobalWeight
+    {
+        float saved = CTabletServices::m_rGlobalWeight;
+        SGlobalWeight() { CTabletServices::m_rGlobalWeight = 0.5f; }
+        ~SGlobalWeight() { CTabletServices::m_rGlobalWeight = saved; }
+    } weight;
+    int pen = 0, pressed = 0, mouse = 0;
+    {
+        CVTLApp app;
+        ASSERT_EQ(app.MacMain(List({})), 0);
+        auto* window = dynamic_cast<CQtWindow*>(CAppBase::m_pMainWnd);
+        ASSERT_TRUE(window && window->m_pController && window->m_pController->View());
+        CQtContentView* view = window->m_pController->View();
+        CBackdropFace* backdrop = window->GetBackdrop();
+        ASSERT_TRUE(backdrop && backdrop->m_imBackdrop);
+        ASSERT_GT(backdrop->m_imBackdrop->GetWidth(), kTo + 20);
+        ASSERT_GT(backdrop->m_imBackdrop->GetHeight(), 420);
+        auto* canvas = dynamic_cast<CCanvas*>(app.Backbone()->CurrentCanvas());
+        ASSERT_NE(canvas, nullptr);
+        ASSERT_EQ(canvas->m_rScale, 1.0f);
+        CImage blank;
+        ASSERT_EQ(blank.Copy(backdrop->m_imBackdrop), 0);
+        Stroke(view, 100, 1.0f, kFrom, kTo);
+        Stroke(view, 220, 0.75f, kFrom, kTo);
+        Stroke(view, 340, 1.0f, kFrom, kTo, true);
+        CImage painted;
+        ASSERT_EQ(painted.Copy(backdrop->m_imBackdrop), 0);
+        pen = Thickness(blank, painted, 100, kFrom, kTo);
+        pressed = Thickness(blank, painted, 220, kFrom, kTo);
+        mouse = Thickness(blank, painted, 340, kFrom, kTo);
+        (void)CAppBase::m_pMainWnd->DestroyWindow();
+        CAppBase::m_pMainWnd = nullptr;
+    }
+    // The brush's width follows the pressure: three quarters of the full one.
+    EXPECT_GT(pressed, 0);
+    EXPECT_LT(pressed * 8, pen * 7) << "pen " << pen << ", at 0.75 " << pressed;
+    // Here, too, a plain mouse paints at 0.75.
+    EXPECT_LT(std::abs(mouse - pressed), std::abs(mouse - pen)) << "mouse " << mouse;
+
+    CProgramOnXvfb program;
+    ASSERT_TRUE(program.Start()) << "Xvfb, xdotool and ImageMagick are part of the machine's packages";
+    const std::string window = program.FindWindow("Untitled");
+    ASSERT_FALSE(window.empty()) << "no window titled by the first painting's name";
+    // The painting fills the window's width but for 8 pixels a side: shown
+    // at scale 1, as here.
+    const QImage before = program.Settled(window, [](const QImage& shot)
+                                          {
+                                              return shot.width() == 1296 && qGreen(shot.pixel(648, 405)) > 0xC0 &&
+                                                     qGreen(shot.pixel(10, 405)) > 0xC0 &&
+                                                     qGreen(shot.pixel(2, 405)) < 0x80;
+                                          });
+    ASSERT_EQ(before.size(), QSize(1296, 810));
+    (void)program.Run("xdotool mousemove --window " + window + " " + std::to_string(kFrom) + " 200 mousedown 1");
+    for (int x = kFrom + 10; x <= kTo; x += 10)
+        (void)program.Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " 200");
+    (void)program.Run("xdotool mouseup 1");
+    const QImage after = program.Settled(window, [&](const QImage& shot) { return shot != before; });
+    const int dragged = Thickness(
+        [&](int x, int y)
+        {
+            const QRgb p = before.pixel(x, y), q = after.pixel(x, y);
+            return Differs(qRed(p), qGreen(p), qBlue(p), qRed(q), qGreen(q), qBlue(q));
+        },
+        200, kFrom, kTo);
+    EXPECT_GT(dragged * 2, pressed) << "the drag left no stroke";
+    EXPECT_LT(std::abs(dragged - pressed), std::abs(dragged - pen))
+        << "the drag is " << dragged << " thick; the pen's at 0.75 " << pressed << ", at full pressure " << pen;
+}
 
 TEST_F(StylusPaintingTest, APenDragPaintsAndALighterPressureLeavesALighterOrNarrowerMark)
 {

@@ -295,6 +295,49 @@ TEST_F(CanvasInputTest, AMouseStrokePressesByTheToolsCurve)
     CTabletServices::m_rGlobalWeight = global;
 }
 
+TEST_F(CanvasInputTest, AMouseStrokePressesByTheCurveWhateverCameBeforeAndAPenStrokeByItsOwnPressure)
+{
+    // The oil brush at weight 0.5: the mouse's curve gives 0.75. Every
+    // stroke ends by flushing the tablet's sample, and pen and mouse take
+    // turns.
+    tool.m_nType = 4900;
+    tool.m_rWeight = 0.5f;
+    struct SStroke
+    {
+        bool mouse;
+        float stored;
+        float expected;
+    } strokes[] = {{false, 0.4f, 0.4f}, {true, 1.0f, 0.75f}, {false, 0.9f, 0.9f}, {true, 1.0f, 0.75f}};
+    int n = 0;
+    for (const SStroke& s : strokes)
+    {
+        SCOPED_TRACE(n++);
+        Reset();
+        if (s.mouse)
+        {
+            app.ThenMouse(Stylus::Sample(30, 20, s.stored));
+            app.ThenMouse(Stylus::Sample(50, 20, s.stored), 0);
+            app.TouchMouse(Stylus::Sample(10, 20, s.stored));
+        }
+        else
+        {
+            app.Then(Stylus::Sample(30, 20, s.stored));
+            app.Then(Stylus::Sample(50, 20, s.stored), 0);
+            app.Touch(Stylus::Sample(10, 20, s.stored));
+        }
+        CWidget* capture = nullptr;
+        gCPoint point(10, 20);
+        EXPECT_EQ(CCanvas::CanvasLDown(&canvas, m_pArea, capture, point), 0);
+        ASSERT_EQ(tool.m_aCalls.size(), 4u);
+        for (const auto& call : tool.m_aCalls)
+            EXPECT_FLOAT_EQ(call.m_Point.m_rPressure, s.expected) << call.m_cKind;
+        // The positions are the window's, whichever reported them.
+        EXPECT_FLOAT_EQ(tool.m_aCalls[0].m_Point.m_rX, 10.0f);
+        EXPECT_FLOAT_EQ(tool.m_aCalls[2].m_Point.m_rX, 30.0f);
+        EXPECT_FLOAT_EQ(tool.m_aCalls[3].m_Point.m_rX, 50.0f);
+    }
+}
+
 TEST_F(CanvasInputTest, ThePencilsReleaseKeepsTheLastMovedPressureEvenWithATablet)
 {
     for (const long type : {4901L, 4902L})

@@ -1,7 +1,10 @@
 #include <cmath>
 
 #include "CFakeTool.h"
+#include "CLayer.h"
+#include "CPaintCellNav.h"
 #include "CQK3Renderer.h"
+#include "CTimer.h"
 #include "CRegion.h"
 #include "CTransToolBaseFace.h"
 #include "CanvasTestSupport.h"
@@ -37,6 +40,8 @@ protected:
     }
     void TearDown() override
     {
+        // Let go while the renderer it would draw with still lives.
+        backbone.m_XFormOverlay.DetachFrom(backbone.m_XFormOverlay.AttachedObject(), 0);
         CTransToolBaseFace::m_nAppliesTo = CTransToolBaseFace::kAppliesToView;
         app.m_aKeysDown.clear();
     }
@@ -55,6 +60,43 @@ protected:
         CFakeTool tool;
         tool.m_nType = type;
         return tool;
+    }
+
+    // Paint over the rectangle of the layer's cells, everything else
+    // emptied.
+    static void PaintOnly(CLayerBase* layer, const gCRect& area)
+    {
+        auto* paint = dynamic_cast<CLayer*>(layer);
+        ASSERT_NE(paint, nullptr);
+        paint->PaintCellMap().Zero();
+        CPaintCell cell;
+        cell.m_pxColour = CPixel(0xFF2040C0u);
+        cell.m_nHeight = 100;
+        CPaintCellNav(&paint->PaintCellMap(), &area).Fill(cell);
+    }
+    static bool Painted(CLayerBase* layer, int32_t x, int32_t y)
+    {
+        auto* paint = dynamic_cast<CLayer*>(layer);
+        CPaintCellNav nav(&paint->PaintCellMap(), nullptr);
+        const CPaintCell* cell = nav.GetRandomCell(x, y);
+        return cell && cell->m_pxColour.A() != 0;
+    }
+    // The press of the current tool at the widget point, the button held
+    // through the path and released at its end.
+    long Press(gCPoint at, std::initializer_list<gCPoint> path)
+    {
+        // Long after any push button.
+        app.m_nButtonClickMilliSeconds = uint32_t(CTimer::MilliSeconds()) - 100000u;
+        Script(at, path);
+        CWidget* capture = nullptr;
+        const long r = CCanvas::CanvasLDown(&canvas, m_pArea, capture, at);
+        app.m_aPointerScript.clear();
+        return r;
+    }
+    void Choose(CFakeTool& tool, const void* sender = nullptr)
+    {
+        backbone.m_pTool = &tool;
+        ASSERT_EQ(canvas.ProcessData(msgSelectTool, sender, tool.m_nType, 1), 0);
     }
 
     CQK3Renderer lit;
@@ -202,5 +244,73 @@ TEST_F(CCanvasToolLoopsTest, TheMoveToolOnTheViewReleasedAtOnceOnlyBracketsTheCh
     EXPECT_EQ(canvas.DragCanvas(&move), 0);
     EXPECT_EQ(canvas.m_rcView.left, view.left + 30);
     EXPECT_EQ(canvas.m_rcView.top, view.top - 10);
+}
+
+// The painting lies at (100, 50) in the canvas widget, so the widget point
+// (125, 75) is the painting's (25, 25).
+TEST_F(CCanvasToolLoopsTest, TheMoveToolsPressOffersItsPointToTheLayersTransformHandles)
+{
+    PaintingInWindow();
+    CLayerManager& layers = canvas.m_LayerManager;
+    ASSERT_EQ(layers.AddNewLayer(1, 0, CLayerBase::kLayerPaint, 1, 0), 0);
+    ASSERT_EQ(layers.m_nActiveLayer, 1);
+    PaintOnly(layers.Layer(0), gCRect(20, 20, 30, 30));
+    CFakeTool move = Tool(4910);
+    move.m_aProperties[3000000102u] = 1.0f; // a press picks the layer under it
+    Choose(move);
+    CFakeXFormOverlayManager& overlay = backbone.m_XFormOverlay;
+
+    // On the lower layer's paint: that layer is picked and the overlay
+    // attached to it.
+    EXPECT_EQ(Press({125, 75}, {}), 0);
+    EXPECT_EQ(overlay.AttachedObject(), layers.Layer(0));
+    EXPECT_EQ(backbone.CountOf(msgSetActiveLayer), 1);
+
+    // Where no layer holds paint nothing is hit and the press drags on.
+    overlay.DetachFrom(layers.Layer(0), 0);
+    lit.ResetDynamicRenderer();
+    backbone.m_aRequests.clear();
+    EXPECT_EQ(Press({250, 130}, {}), 0);
+    EXPECT_EQ(overlay.AttachedObject(), nullptr);
+    EXPECT_EQ(backbone.CountOf(msgSetActiveLayer), 0);
+    EXPECT_EQ(backbone.CountOf(msgViewChange), 2) << "the drag ran";
+}
+
+TEST_F(CCanvasToolLoopsTest, ALayerMovedWithTheMoveToolHasItsCellsMovedOnceAnotherToolIsChosen)
+{
+    PaintingInWindow();
+    CLayerBase* layer = canvas.m_LayerManager.Layer(0);
+    ASSERT_NE(layer, nullptr);
+    CFakeTool move = Tool(4910), rotate = Tool(4911), oil = Tool(4900);
+    struct SCase
+    {
+        const char* what;
+        CFakeTool* next;
+        bool fromOverlay;
+        bool applied;
+    } cases[] = {{"a painting tool", &oil, false, true},
+                 {"another transform tool", &rotate, false, false},
+                 {"a change the overlay asks for", &oil, true, false}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PaintOnly(layer, gCRect(20, 20, 30, 30));
+        lit.ResetDynamicRenderer();
+        Choose(move);
+        // Dragged 20 right and 10 down from the paint.
+        ASSERT_EQ(Press({125, 75}, {{135, 80}, {145, 85}}), 0);
+        ASSERT_EQ(lit.m_nDynLayer, 0);
+        EXPECT_EQ(lit.m_rDynOffsetX, 20.0f);
+        EXPECT_EQ(lit.m_rDynOffsetY, 10.0f);
+        // Shown moved; the cells are where they were.
+        EXPECT_TRUE(Painted(layer, 25, 25));
+        EXPECT_FALSE(Painted(layer, 45, 35));
+
+        Choose(*c.next, c.fromOverlay ? static_cast<const void*>(backbone.m_pXFormOverlay) : nullptr);
+        EXPECT_EQ(Painted(layer, 45, 35), c.applied);
+        EXPECT_EQ(Painted(layer, 49, 39), c.applied);
+        EXPECT_EQ(Painted(layer, 25, 25), !c.applied);
+        EXPECT_EQ(lit.m_nDynLayer, c.applied ? -2 : 0) << "applied, the transform is live no more";
+    }
 }
 } // namespace

@@ -61,7 +61,7 @@ TEST_F(BuiltResourcesTest, TheSystemTableLabelsEveryPaletteKnifeSetting)
     ASSERT_EQ(table.AppendFromRes(gCString(u"Resources:Languages:ImmutableStrings.gsf"), 0), 0);
     ASSERT_EQ(table.AppendFromRes(gCString(u"Resources:system.gsf"), 1), 0);
     for (uint32_t id : {3000000096u, 3000000052u, 3000000054u, 3000000063u, 3000000637u, 3000000073u, 3000000090u,
-                        3000000091u, 3000000092u, 3000000093u, 3000000094u, 3000000055u, 3000000097u, 3000000100u})
+                        3000000091u, 3000000092u, 3000000098u, 3000000094u, 3000000055u, 3000000097u, 3000000100u})
     {
         const std::u16string label = Units(table.GetString(id, 0));
         EXPECT_FALSE(label.empty()) << id;

@@ -119,6 +119,28 @@ TEST_F(CTabletServicesTest, AfterAFlushThePressureReadsZeroUntilTheNextSample)
     EXPECT_FLOAT_EQ(point.m_rPressure, 0.4f);
 }
 
+TEST_F(CTabletServicesTest, APlainMouseReadsWithoutPressureWhateverCameBeforeAndAStylusWithItsOwn)
+{
+    CTabletPoint point;
+    m_Tablet.SetMacData(Sample(0.6f));
+    m_Tablet.FlushQueue();
+    CTabletPoint::m_fInverted = 1;
+    // The mouse event stores full pressure; the reader's curve replaces it.
+    m_Tablet.SetMouseData(Sample(1.0f));
+    EXPECT_EQ(CTabletPoint::m_fInverted, 0) << "a mouse has no eraser end";
+    for (int flushed = 0; flushed < 2; ++flushed)
+    {
+        EXPECT_EQ(m_Tablet.GetPoint(point), 1) << flushed;
+        EXPECT_FLOAT_EQ(point.m_rPressure, 0.5f) << flushed;
+        EXPECT_EQ(point.m_rX, 12.5f) << flushed;
+        EXPECT_EQ(point.m_nReserved, 0) << flushed;
+        m_Tablet.FlushQueue();
+    }
+    m_Tablet.SetMacData(Sample(0.4f));
+    EXPECT_EQ(m_Tablet.GetPoint(point), 0);
+    EXPECT_FLOAT_EQ(point.m_rPressure, 0.4f);
+}
+
 TEST_F(CTabletServicesTest, ConstructionClearsTheCapabilitiesAndSetupSucceeds)
 {
     CTabletServices::m_fTiltSupported = 1;

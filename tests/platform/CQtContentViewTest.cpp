@@ -207,6 +207,42 @@ TEST_F(CQtContentViewTest, PressesMovesAndReleasesReachTheHandlersWithTheirButto
                              "R up 50,60", "L down 70,80", "move 70,80", "L up 71,80"}));
 }
 
+TEST_F(CQtContentViewTest, APlainMouseStoresASampleWithoutPressureAndAPenOneWithItsOwn)
+{
+    QPointingDevice pen(QStringLiteral("pen"), 3, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+                        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2, QString(),
+                        QPointingDeviceUniqueId::fromNumericId(43));
+    auto penDown = [&](QPointF at, float pressure)
+    {
+        QTabletEvent sample(QEvent::TabletPress, &pen, at, view->mapToGlobal(at), pressure, 0, 0, 0, 0, 0,
+                            Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+        QCoreApplication::sendEvent(view, &sample);
+        QMouseEvent made(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier, &pen);
+        QCoreApplication::sendEvent(view, &made);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier, &pen);
+        QCoreApplication::sendEvent(view, &up);
+    };
+    CTabletServices& tablet = *app.TabletServices();
+    CTabletPoint point;
+    // A pen, then the mouse, then the pen again, each after a flush.
+    penDown(QPointF(10, 20), 0.3f);
+    EXPECT_EQ(tablet.GetPoint(point), 0);
+    EXPECT_FLOAT_EQ(point.m_rPressure, 0.3f);
+    EXPECT_EQ(point.m_rX, 10.0f);
+    tablet.FlushQueue();
+    Mouse(QEvent::MouseButtonPress, QPointF(30, 40), Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, QPointF(30, 40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(tablet.GetPoint(point), 1) << "a plain mouse has no pressure";
+    EXPECT_EQ(point.m_rX, 30.0f);
+    tablet.FlushQueue();
+    EXPECT_EQ(tablet.GetPoint(point), 1);
+    penDown(QPointF(50, 60), 0.8f);
+    EXPECT_EQ(tablet.GetPoint(point), 0);
+    EXPECT_FLOAT_EQ(point.m_rPressure, 0.8f);
+}
+
 TEST_F(CQtContentViewTest, AMetaClickIsARightClickAndStoresNoSample)
 {
     CTabletPoint before;

@@ -9,7 +9,8 @@
 // services, and each pumped message (so each round of a modal loop's
 // heartbeat) takes the next scripted step, storing its sample in the tablet
 // services and setting the left button. A press is the sample stored and the
-// button down before the handler runs.
+// button down before the handler runs. A step or press of a plain mouse
+// stores its sample as the mouse's, without pressure.
 class CStylusApp : public CAppDouble
 {
 public:
@@ -19,6 +20,8 @@ public:
         long m_fDown = 1;
         // A mouse moves no stylus: the step only sets the button.
         bool m_fStore = true;
+        // The sample is a plain mouse's.
+        bool m_fMouse = false;
     };
 
     CStylusApp() { SetTabletServices(new CTabletServices); }
@@ -37,6 +40,13 @@ public:
         m_pTabletServices->SetMacData(sample);
         m_fLButtonDown = 1;
     }
+    // A plain mouse presses at the sample.
+    void TouchMouse(const CTabletPoint& sample)
+    {
+        m_pTabletServices->SetMouseData(sample);
+        m_fLButtonDown = 1;
+    }
+    void ThenMouse(const CTabletPoint& sample, long down = 1) { m_aSteps.push_back({sample, down, true, true}); }
     // The stylus moves to the sample, the button as it is.
     void Store(const CTabletPoint& sample) { m_pTabletServices->SetMacData(sample); }
     void Then(const CTabletPoint& sample, long down = 1) { m_aSteps.push_back({sample, down, true}); }
@@ -50,7 +60,9 @@ public:
         ++m_nPumps;
         if (m_aSteps.empty())
             return 0;
-        if (m_aSteps.front().m_fStore)
+        if (m_aSteps.front().m_fStore && m_aSteps.front().m_fMouse)
+            m_pTabletServices->SetMouseData(m_aSteps.front().m_Sample);
+        else if (m_aSteps.front().m_fStore)
             m_pTabletServices->SetMacData(m_aSteps.front().m_Sample);
         m_fLButtonDown = m_aSteps.front().m_fDown;
         m_aSteps.pop_front();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "CAirBrushNew.h"
 #include "CCloneBrush.h"
 #include "CInkPen.h"
+#include "CPaletteKnifeNew.h"
 #include "CShippedStringsApp.h"
 #include "CTempFolder.h"
 #include "CToolProperty.h"
@@ -38,5 +40,37 @@ TEST(SprayToolLabelsTest, TheShippedStringTableLabelsEverySettingOfTheSprayTools
             delete list[i];
         }
     }
+}
+
+// The airbrush's spatter and the palette knife's particle fall-off are two
+// settings, each shown under its own label.
+TEST(SprayToolLabelsTest, TheKnifesParticleFallOffAndTheAirbrushsSpatterHaveLabelsOfTheirOwn)
+{
+    CShippedStringsApp app;
+    ASSERT_EQ(app.m_nLoaded, 0);
+    auto labels = [&](CToolBase& tool)
+    {
+        gCArray<CToolProperty*> list;
+        EXPECT_EQ(tool.GetPropertyList(&list), 0);
+        std::map<uint32_t, std::string> out;
+        for (long i = 0; i < list.GetSize(); ++i)
+        {
+            out[list[i]->m_nSettingID] = app.m_Table.GetString(list[i]->m_nSettingID, 0).Ascii();
+            delete list[i];
+        }
+        return out;
+    };
+    CAirBrushNew airbrush;
+    const auto spray = labels(airbrush);
+    ASSERT_TRUE(spray.count(CAirBrushNew::kSettingSpatter));
+    EXPECT_EQ(spray.at(CAirBrushNew::kSettingSpatter), "Spatter");
+
+    CPaletteKnifeNew knife;
+    knife.InitializeTool();
+    ASSERT_EQ(knife.SetToolProperty(CPaletteKnifeNew::kSettingMode, float(CSmudgeNew::kBlendMixMaster)), 0);
+    const auto blade = labels(knife);
+    ASSERT_TRUE(blade.count(CSmudgeNew::kSettingParticleFalloff));
+    EXPECT_EQ(blade.at(CSmudgeNew::kSettingParticleFalloff), "Particle Fall-off");
+    EXPECT_FALSE(blade.count(CAirBrushNew::kSettingSpatter)) << "the knife shows no spatter";
 }
 } // namespace
