@@ -312,5 +312,8 @@ TEST_F(CCanvasToolLoopsTest, ALayerMovedWithTheMoveToolHasItsCellsMovedOnceAnoth
         EXPECT_EQ(Painted(layer, 25, 25), !c.applied);
         EXPECT_EQ(lit.m_nDynLayer, c.applied ? -2 : 0) << "applied, the transform is live no more";
     }
+    // The last case leaves the transform live: let go of it while the tool
+    // the canvas would render with still lives.
+    backbone.m_XFormOverlay.DetachFrom(backbone.m_XFormOverlay.AttachedObject(), 0);
 }
 } // namespace
