@@ -45,9 +45,10 @@ cleanup()
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number once it takes connections.
+# Xvfb picks a free display and writes its number once it takes connections;
+# it must not reset when a short-lived client (xdotool) leaves.
 mkfifo "$WORK/displayfd"
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$WORK/displayfd" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$WORK/displayfd" >/dev/null 2>&1 &
 XVFB_PID=$!
 read -r -t 30 NUMBER <"$WORK/displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$NUMBER"

@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         CXvfbDesktop::SetUp();
-        m_pConnection = xcb_connect(std::getenv("DISPLAY"), nullptr);
+        m_pConnection = ConnectToX(std::getenv("DISPLAY")).release();
         ASSERT_FALSE(xcb_connection_has_error(m_pConnection));
     }
     void TearDown() override
