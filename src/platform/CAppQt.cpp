@@ -458,7 +458,7 @@ long CAppQt::SetCursorLoc(gCPoint point)
 {
     QCursor::setPos(point.x, point.y);
     if (m_pPointer)
-        m_pPointer->Warped(QPoint(int(point.x), int(point.y)));
+        m_pPointer->Warped();
     return 0;
 }
 

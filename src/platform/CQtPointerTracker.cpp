@@ -45,11 +45,10 @@ QPoint CQtPointerTracker::Position(bool idle)
     return Ask();
 }
 
-void CQtPointerTracker::Warped(const QPoint& where)
+void CQtPointerTracker::Warped()
 {
-    // The server moves the pointer when it gets the request; until then the
-    // new place is the one to answer, and the next question asks again.
-    m_ptLast = where;
+    // The server takes requests in order: the next question, asked after
+    // the warp, is answered with the new place.
     m_fFresh = false;
 }
 

@@ -36,8 +36,8 @@ public:
     // The pointer in global coordinates. With idle set, the last answer
     // serves even where no event would tell of motion.
     QPoint Position(bool idle = false);
-    // The pointer was warped there.
-    void Warped(const QPoint& where);
+    // The application warped the pointer.
+    void Warped();
     // True while the events alone keep the position known.
     bool Followed() const;
     // How often the server was asked (for tests).

@@ -105,7 +105,7 @@ TEST_F(CPointerTrackerTest, AWarpAndTheRecheckPeriodEachAskAgain)
     (void)m_Tracker.Position();
     // The server moves the pointer; no event has arrived yet.
     QCursor::setPos(170, 180);
-    m_Tracker.Warped(QPoint(170, 180));
+    m_Tracker.Warped();
     EXPECT_EQ(Questions([&] { EXPECT_EQ(m_Tracker.Position(true), QPoint(170, 180)); }), 1);
 
     // A leave the server kept from us (another client grabbed the pointer)
