@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "CBackdropFace.h"
 #include "CAppWindow.h"
+#include "CBackdropFace.h"
 #include "CImage.h"
 #include "CPasteboard.h"
 #include "CQtApplicationGlue.h"

@@ -74,7 +74,8 @@ TEST_F(CVTLAppTest, IdleStepsOnAnUntouchedPaintingNeitherRedrawNorAskWhereThePoi
     EXPECT_EQ(backdrop->RenderCycle(), cycle) << "a step composited";
     EXPECT_EQ(paints.m_nPaints, paintsBefore) << "a step painted the window";
     // The tracker rechecks once a period, whatever the steps.
-    EXPECT_LE(app.PointerQuestions() - askedBefore, 1 + clock.elapsed() / CQtPointerTracker::kRecheckMs);
+    EXPECT_LE(app.PointerQuestions() - askedBefore,
+              1 + clock.elapsed() / CQtPointerTracker::kRecheckMs);
 
     // A heartbeat with something to do still draws: footprints walk over
     // the window two seconds after they are asked for.

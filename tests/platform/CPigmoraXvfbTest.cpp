@@ -61,7 +61,8 @@ std::string WindowName(xcb_connection_t* c, xcb_window_t window)
 // The mapped top-level window of that name (or whose name holds it), or
 // none. Windows that come and go meanwhile, as the splash screen does, only
 // fail their own questions.
-xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, const std::string& name, bool holding = false)
+xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, const std::string& name,
+                        bool holding = false)
 {
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree)
@@ -121,8 +122,10 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
     ASSERT_NE(screen, nullptr);
 
     xcb_window_t window = XCB_WINDOW_NONE;
-    ASSERT_TRUE(
-        WaitUntil([&] { return (window = FindWindow(c, screen->root, "Untitled")) != XCB_WINDOW_NONE || ended(); }))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return (window = FindWindow(c, screen->root, "Untitled")) != XCB_WINDOW_NONE || ended();
+        }))
         << "no window titled Untitled, the first painting's name";
     ASSERT_NE(window, XCB_WINDOW_NONE) << "the program ended early, status " << status;
 
@@ -240,7 +243,8 @@ public:
     // A command run against the session's display: true when it succeeded.
     bool Run(const std::string& command) const
     {
-        const std::string line = "DISPLAY=" + m_Server.Display() + " " + command + " >/dev/null 2>&1";
+        const std::string line =
+            "DISPLAY=" + m_Server.Display() + " " + command + " >/dev/null 2>&1";
         const int status = std::system(line.c_str());
         return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
@@ -255,7 +259,8 @@ public:
             [&]
             {
                 window = ::FindWindow(c, root, title, true);
-                return window != XCB_WINDOW_NONE || waitpid(m_nProgram, nullptr, WNOHANG) == m_nProgram;
+                return window != XCB_WINDOW_NONE ||
+                       waitpid(m_nProgram, nullptr, WNOHANG) == m_nProgram;
             },
             kXvfbPatienceMs, 100);
         return window;
@@ -264,7 +269,8 @@ public:
     QSize Size(xcb_window_t window) const
     {
         xcb_connection_t* c = m_Connection.get();
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
         if (!geometry)
             return {};
         const QSize size(geometry->width, geometry->height);
@@ -278,11 +284,11 @@ public:
         if (size.isEmpty())
             return {};
         xcb_connection_t* c = m_Connection.get();
-        xcb_get_image_reply_t* image = xcb_get_image_reply(
-            c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(size.width()), uint16_t(size.height()),
-                          ~0u),
-            nullptr);
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                              uint16_t(size.width()), uint16_t(size.height()), ~0u),
+                                nullptr);
         if (!image)
             return {};
         QImage shot;
@@ -365,7 +371,8 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
 
     ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 300 300 mousedown 1"));
     for (int step = 1; step <= 20; ++step)
-        ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " + std::to_string(300 + 15 * step) + " " +
+        ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " +
+                                std::to_string(300 + 15 * step) + " " +
                                 std::to_string(300 + 5 * step)));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
@@ -425,7 +432,8 @@ TEST(Pigmora, APaintingNamedAtTheStartShowsWithItsNameInTheTitle)
         ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
         gCFTypeList::ClearOSImageTypeList();
     }
-    ASSERT_TRUE(session.Start({file.string()})) << "Xvfb and xdotool are part of the machine's packages";
+    ASSERT_TRUE(session.Start({file.string()}))
+        << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Harbour");
     std::filesystem::remove_all(folder);
     ASSERT_NE(window, XCB_WINDOW_NONE) << "no window titled by the painting's name";
@@ -441,6 +449,7 @@ TEST(Pigmora, APaintingNamedAtTheStartShowsWithItsNameInTheTitle)
         return blueish;
     };
     // The block, scaled to the window, covers thousands of pixels.
-    const QImage shot = session.Settled(window, [&](const QImage& now) { return countBlueish(now) > 5000; });
+    const QImage shot =
+        session.Settled(window, [&](const QImage& now) { return countBlueish(now) > 5000; });
     EXPECT_GT(countBlueish(shot), 5000);
 }

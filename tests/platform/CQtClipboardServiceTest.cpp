@@ -161,8 +161,9 @@ TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
 
     std::vector<uint32_t> pixels = {0xFF336699, 0x40FFFFFF};
     ASSERT_EQ(CPasteboard::CopyImage({pixels.data(), 1, 2, 4, 32}), 0);
-    const QByteArray png = XclipReadsWhen({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")},
-                                          [](const QByteArray& read) { return read.startsWith("\x89PNG"); });
+    const QByteArray png =
+        XclipReadsWhen({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")},
+                       [](const QByteArray& read) { return read.startsWith("\x89PNG"); });
     ASSERT_TRUE(png.startsWith("\x89PNG"));
     const QImage back = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(back.size(), QSize(1, 2));

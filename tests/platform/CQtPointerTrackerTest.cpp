@@ -91,7 +91,8 @@ TEST_F(CPointerTrackerTest, OutsideTheWindowsEveryQuestionIsAskedExceptTheIdleSt
             for (int k = 0; k < 100; ++k)
                 EXPECT_EQ(m_Tracker.Position(true), QPoint(20, 30));
         });
-    EXPECT_LE(asked, clock.elapsed() / CQtPointerTracker::kRecheckMs) << "the idle step takes the last answer";
+    EXPECT_LE(asked, clock.elapsed() / CQtPointerTracker::kRecheckMs)
+        << "the idle step takes the last answer";
 
     // Coming back in is told by the crossing.
     MoveTo(120, 130);

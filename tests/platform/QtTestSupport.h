@@ -158,7 +158,8 @@ inline QByteArray Xclip(const QStringList& arguments, const QByteArray& input = 
 
 // What xclip reads from the X clipboard once the check holds for it, read
 // again until then (the last reading when it never does).
-inline QByteArray XclipReadsWhen(const QStringList& arguments, const std::function<bool(const QByteArray&)>& check)
+inline QByteArray XclipReadsWhen(const QStringList& arguments,
+                                 const std::function<bool(const QByteArray&)>& check)
 {
     QByteArray read;
     Eventually(

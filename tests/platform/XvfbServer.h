@@ -79,8 +79,8 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+                   "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -111,11 +111,13 @@ private:
     static std::string ReadLine(int fd)
     {
         std::string line;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kXvfbPatienceMs);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kXvfbPatienceMs);
         for (;;)
         {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  end - std::chrono::steady_clock::now())
+                                  .count();
             if (left <= 0)
                 return {};
             pollfd p{fd, POLLIN, 0};
