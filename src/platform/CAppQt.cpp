@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "CBackdropFace.h"
 #include "CAppWindow.h"
+#include "CBackdropFace.h"
 #include "CImage.h"
 #include "CPasteboard.h"
 #include "CQtApplicationGlue.h"
 #include "CQtEventQueue.h"
+#include "CQtPointerTracker.h"
 #include "CQtWindowController.h"
 #include "CShortcutManagerBase.h"
 #include "CTextRenderer.h"
@@ -87,6 +88,10 @@ CAppQt::CAppQt()
     // from here on.
     (void)gCFont::InitializeManager(); // always 0
     CTextRenderer::BuildGammaLUT(1.3f);
+    // Following the pointer starts with the application, so that the
+    // crossings into the first window are seen.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_pPointer = std::make_unique<CQtPointerTracker>();
 }
 
 CAppQt::~CAppQt()
@@ -430,13 +435,30 @@ long CAppQt::IsKeyDown(uint32_t code) const
 
 gCPoint CAppQt::CursorLoc() const
 {
-    const QPoint where = QCursor::pos();
+    if (!m_pPointer || !m_pPointer->Watching())
+    {
+        m_pPointer.reset();
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        {
+            const QPoint where = QCursor::pos();
+            return gCPoint(where.x(), where.y());
+        }
+        m_pPointer = std::make_unique<CQtPointerTracker>();
+    }
+    const QPoint where = m_pPointer->Position(m_fInIdle != 0);
     return gCPoint(where.x(), where.y());
+}
+
+long CAppQt::PointerQuestions() const
+{
+    return m_pPointer ? m_pPointer->Asked() : 0;
 }
 
 long CAppQt::SetCursorLoc(gCPoint point)
 {
     QCursor::setPos(point.x, point.y);
+    if (m_pPointer)
+        m_pPointer->Warped();
     return 0;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "CAppBase.h"
 #include "MessageIds.h"
 #include "gCFile.h"
@@ -6,6 +8,7 @@
 #include "gCStringTable.h"
 
 class CQK3UIManagerFace;
+class CQtPointerTracker;
 
 // The application object's Qt side: the start-up sequence (MacMain), the
 // idle step the application glue's timer drives (IdleTick), the input state
@@ -118,9 +121,14 @@ public:
     long MButtonStillDown() const override;
     long AnyButtonDown() const override { return m_nButtonState != 0; }
     long IsKeyDown(uint32_t code) const override;
-    // The pointer in desktop coordinates, and warping it.
+    // The pointer in desktop coordinates, and warping it. The position is
+    // followed through Qt's events rather than asked of the window system
+    // each time (CQtPointerTracker); the idle step may take an answer a few
+    // steps old where no event would tell of motion.
     gCPoint CursorLoc() const override;
     long SetCursorLoc(gCPoint point) override;
+    // How often the window system has been asked where the pointer is.
+    long PointerQuestions() const;
     // What a window of this application shows at the desktop point.
     uint32_t GetScreenPixelAtPoint(long x, long y) override;
     // 1 while this application is the active one.
@@ -209,6 +217,8 @@ protected:
     uint8_t m_aKeysDown[256] = {};
     long m_fLastPumpDispatched = 0;
     gCArray<gCString> m_aLaunchPaths;
+    // Made with the Qt application it watches (or when first needed).
+    mutable std::unique_ptr<CQtPointerTracker> m_pPointer;
     gCString m_csStartFailure;
 
     gCFile m_fileResource;

@@ -516,7 +516,17 @@ long CQtWindow::IsMouseInWindow()
 {
     if (!m_pController || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return 0;
-    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    // The application's answer, which spares the window system a question
+    // at every idle step.
+    QPoint where;
+    if (CAppBase::m_pApp)
+    {
+        const gCPoint at = CAppBase::m_pApp->CursorLoc();
+        where = QPoint(int(at.x), int(at.y));
+    }
+    else
+        where = QCursor::pos();
+    QWidget* under = QApplication::widgetAt(where);
     return under && under->window() == m_pController ? 1 : 0;
 }
 

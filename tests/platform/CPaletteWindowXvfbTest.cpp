@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         CXvfbDesktop::SetUp();
-        m_pConnection = xcb_connect(std::getenv("DISPLAY"), nullptr);
+        m_pConnection = ConnectToX(std::getenv("DISPLAY")).release();
         ASSERT_FALSE(xcb_connection_has_error(m_pConnection));
     }
     void TearDown() override
@@ -114,8 +114,10 @@ TEST_F(CPaletteXvfbTest, APaletteIsFramelessAtItsExactClientRectangleAndMovesExa
 
     ASSERT_EQ(palette->SetQtBounds(gCRect(401, 299, 551, 389)), 0);
     EXPECT_TRUE(ShownAt(palette, gCRect(401, 299, 551, 389)));
-    EXPECT_EQ(backdrop->Width(), 150);
-    EXPECT_EQ(backdrop->Height(), 90);
+    // The backdrop takes the new size when Qt delivers the server's answer,
+    // which may come after the server already holds the window there.
+    EXPECT_TRUE(Eventually([&] { return backdrop->Width() == 150 && backdrop->Height() == 90; }))
+        << backdrop->Width() << " x " << backdrop->Height();
     (void)palette->DestroyWindow();
 }
 

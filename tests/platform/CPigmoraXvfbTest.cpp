@@ -37,18 +37,6 @@
 // is asked to close.
 namespace
 {
-bool WaitFor(const std::function<bool()>& check, int milliSeconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliSeconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (check())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return check();
-}
-
 xcb_atom_t Atom(xcb_connection_t* c, const char* name)
 {
     xcb_intern_atom_reply_t* reply =
@@ -70,8 +58,11 @@ std::string WindowName(xcb_connection_t* c, xcb_window_t window)
     return name;
 }
 
-// The mapped top-level window of that name, or none.
-xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, const std::string& name)
+// The mapped top-level window of that name (or whose name holds it), or
+// none. Windows that come and go meanwhile, as the splash screen does, only
+// fail their own questions.
+xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, const std::string& name,
+                        bool holding = false)
 {
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree)
@@ -84,8 +75,12 @@ xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, const std::strin
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
         const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         free(attributes);
-        if (viewable && WindowName(c, children[k]) == name)
-            found = children[k];
+        if (viewable)
+        {
+            const std::string title = WindowName(c, children[k]);
+            if (holding ? title.find(name) != std::string::npos : title == name)
+                found = children[k];
+        }
     }
     free(tree);
     return found;
@@ -120,15 +115,17 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
                                                                   }
                                                               });
 
-    xcb_connection_t* c = xcb_connect(server.Display().c_str(), nullptr);
+    const XcbConnection connection = ConnectToX(server.Display());
+    xcb_connection_t* c = connection.get();
     ASSERT_FALSE(xcb_connection_has_error(c));
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(c, xcb_disconnect);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     ASSERT_NE(screen, nullptr);
 
     xcb_window_t window = XCB_WINDOW_NONE;
-    ASSERT_TRUE(WaitFor([&] { return (window = FindWindow(c, screen->root, "Untitled")) != XCB_WINDOW_NONE || ended(); },
-                        20000))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return (window = FindWindow(c, screen->root, "Untitled")) != XCB_WINDOW_NONE || ended();
+        }))
         << "no window titled Untitled, the first painting's name";
     ASSERT_NE(window, XCB_WINDOW_NONE) << "the program ended early, status " << status;
 
@@ -163,7 +160,7 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
         free(image);
         return all;
     };
-    EXPECT_TRUE(WaitFor(allBackground, 10000)) << "the screenshot does not show the window";
+    EXPECT_TRUE(WaitUntil(allBackground)) << "the screenshot does not show the window";
     xcb_get_image_reply_t* corner = xcb_get_image_reply(
         c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, 8, 8, ~0u), nullptr);
     ASSERT_NE(corner, nullptr);
@@ -184,15 +181,17 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
     close.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
     xcb_flush(c);
-    ASSERT_TRUE(WaitFor(ended, 10000)) << "still running after the close request";
+    ASSERT_TRUE(WaitUntil(ended)) << "still running after the close request";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 } // namespace
 
 // The program driven as a person drives it, on an X server of its own with a
-// home of its own: the pointer and keys come from xdotool, the window's
-// pictures from ImageMagick's import.
+// home of its own: the pointer and keys come from xdotool; the windows are
+// found and their pictures taken through a connection of the test's own,
+// which, unlike a program that ends at the first error, outlives windows
+// that vanish while it looks (the splash screen).
 namespace
 {
 class CPigmoraSession
@@ -202,7 +201,10 @@ public:
     // cannot start.
     bool Start(const std::vector<std::string>& files)
     {
-        if (!OnPath("xdotool") || !OnPath("import") || m_Server.Display().empty())
+        if (!OnPath("xdotool") || m_Server.Display().empty())
+            return false;
+        m_Connection = ConnectToX(m_Server.Display());
+        if (xcb_connection_has_error(m_Connection.get()))
             return false;
         m_Home = std::filesystem::temp_directory_path() / ("pigmora-session-" + std::to_string(getpid()));
         std::filesystem::remove_all(m_Home);
@@ -238,48 +240,85 @@ public:
         std::error_code error;
         std::filesystem::remove_all(m_Home, error);
     }
-    // A command run against the session's display: its output.
-    std::string Run(const std::string& command) const
+    // A command run against the session's display: true when it succeeded.
+    bool Run(const std::string& command) const
     {
-        const std::string line = "DISPLAY=" + m_Server.Display() + " " + command + " 2>/dev/null";
-        std::string output;
-        if (FILE* pipe = popen(line.c_str(), "r"))
+        const std::string line =
+            "DISPLAY=" + m_Server.Display() + " " + command + " >/dev/null 2>&1";
+        const int status = std::system(line.c_str());
+        return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    // The visible window whose title holds the text, once it shows; none
+    // when it does not, or the program ended first.
+    xcb_window_t FindWindow(const std::string& title) const
+    {
+        xcb_connection_t* c = m_Connection.get();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_window_t window = XCB_WINDOW_NONE;
+        (void)WaitUntil(
+            [&]
+            {
+                window = ::FindWindow(c, root, title, true);
+                return window != XCB_WINDOW_NONE ||
+                       waitpid(m_nProgram, nullptr, WNOHANG) == m_nProgram;
+            },
+            kXvfbPatienceMs, 100);
+        return window;
+    }
+    // The window's size as the server holds it.
+    QSize Size(xcb_window_t window) const
+    {
+        xcb_connection_t* c = m_Connection.get();
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        if (!geometry)
+            return {};
+        const QSize size(geometry->width, geometry->height);
+        free(geometry);
+        return size;
+    }
+    // The window's picture now; null when the server gives none.
+    QImage Capture(xcb_window_t window) const
+    {
+        const QSize size = Size(window);
+        if (size.isEmpty())
+            return {};
+        xcb_connection_t* c = m_Connection.get();
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                              uint16_t(size.width()), uint16_t(size.height()), ~0u),
+                                nullptr);
+        if (!image)
+            return {};
+        QImage shot;
+        // 24-bit colour in 32-bit pixels, rows unpadded.
+        if (xcb_get_image_data_length(image) == size.width() * size.height() * 4)
         {
-            char buffer[256];
-            while (fgets(buffer, sizeof buffer, pipe))
-                output += buffer;
-            pclose(pipe);
+            shot = QImage(size, QImage::Format_RGB32);
+            const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    shot.setPixel(x, y, 0xFF000000u | pixels[y * size.width() + x]);
         }
-        return output;
-    }
-    // The visible window whose title holds the text, waiting up to 20 s.
-    std::string FindWindow(const std::string& title) const
-    {
-        std::string id = Run("timeout 20 xdotool search --sync --onlyvisible --name '" + title + "'");
-        id = id.substr(0, id.find('\n'));
-        return id;
-    }
-    // The window's picture now.
-    QImage Capture(const std::string& window) const
-    {
-        const std::string file = (m_Home / "capture.png").string();
-        std::filesystem::remove(file);
-        (void)Run("import -window " + window + " " + file);
-        return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+        free(image);
+        return shot;
     }
     // The picture once it has stopped changing: two captures alike in a row,
-    // and, when given, the check passing.
-    QImage Settled(const std::string& window, const std::function<bool(const QImage&)>& check = {}) const
+    // and, when given, the check passing; the last capture when that does
+    // not come in time.
+    QImage Settled(xcb_window_t window, const std::function<bool(const QImage&)>& check = {}) const
     {
-        QImage last = Capture(window);
-        for (int tries = 0; tries < 100; ++tries)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            QImage now = Capture(window);
-            if (!now.isNull() && now == last && (!check || check(now)))
-                return now;
-            last = now;
-        }
+        QImage last = Capture(window), now;
+        (void)WaitUntil(
+            [&]
+            {
+                now = Capture(window);
+                const bool settled = !now.isNull() && now == last && (!check || check(now));
+                last = now;
+                return settled;
+            },
+            kXvfbPatienceMs, 100);
         return last;
     }
 
@@ -287,6 +326,7 @@ public:
 
 private:
     CXvfb m_Server{"1440x900x24"};
+    XcbConnection m_Connection{nullptr, xcb_disconnect};
     pid_t m_nProgram = -1;
 };
 
@@ -316,12 +356,11 @@ QRect ChangedArea(const QImage& before, const QImage& after)
 TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingBack)
 {
     CPigmoraSession session;
-    ASSERT_TRUE(session.Start({})) << "Xvfb, xdotool and ImageMagick are part of the machine's packages";
-    const std::string window = session.FindWindow("Untitled");
-    ASSERT_FALSE(window.empty()) << "no window titled by the first painting's name";
-    const std::string geometry = session.Run("xdotool getwindowgeometry --shell " + window);
-    EXPECT_NE(geometry.find("WIDTH=1296"), std::string::npos) << geometry;
-    EXPECT_NE(geometry.find("HEIGHT=810"), std::string::npos) << geometry;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "no window titled by the first painting's name";
+    EXPECT_EQ(session.Size(window), QSize(1296, 810));
+    const std::string id = std::to_string(window);
 
     // The blank painting: light paper 1280 wide, centred.
     const QImage before = session.Settled(window, [](const QImage& shot)
@@ -330,11 +369,12 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
     EXPECT_GT(Channel(before.pixel(10, 405), 8), 0xC0) << "the painting reaches 8 pixels from the edge";
     EXPECT_LT(Channel(before.pixel(2, 405), 8), 0x80) << "the backdrop's grey beside the painting";
 
-    (void)session.Run("xdotool mousemove --window " + window + " 300 300 mousedown 1");
+    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 300 300 mousedown 1"));
     for (int step = 1; step <= 20; ++step)
-        (void)session.Run("xdotool mousemove --window " + window + " " + std::to_string(300 + 15 * step) + " " +
-                          std::to_string(300 + 5 * step));
-    (void)session.Run("xdotool mouseup 1");
+        ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " +
+                                std::to_string(300 + 15 * step) + " " +
+                                std::to_string(300 + 5 * step)));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
     const QRect changed = ChangedArea(before, after);
     ASSERT_FALSE(changed.isEmpty()) << "the drag left no paint";
@@ -356,7 +396,7 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
         EXPECT_GT(painted, 81 * 6 / 10);
     }
 
-    (void)session.Run("xdotool key --window " + window + " ctrl+z");
+    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
     const QImage undone = session.Settled(window, [&](const QImage& shot) { return shot == before; });
     EXPECT_TRUE(undone == before) << "undo did not give the first picture back";
 }
@@ -392,18 +432,24 @@ TEST(Pigmora, APaintingNamedAtTheStartShowsWithItsNameInTheTitle)
         ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
         gCFTypeList::ClearOSImageTypeList();
     }
-    ASSERT_TRUE(session.Start({file.string()})) << "Xvfb, xdotool and ImageMagick are part of the machine's packages";
-    const std::string window = session.FindWindow("Harbour");
+    ASSERT_TRUE(session.Start({file.string()}))
+        << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Harbour");
     std::filesystem::remove_all(folder);
-    ASSERT_FALSE(window.empty()) << "no window titled by the painting's name";
-    const QImage shot = session.Settled(window);
-    long blueish = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-        {
-            const QRgb c = shot.pixel(x, y);
-            blueish += Channel(c, 0) > 120 && Channel(c, 16) < 90 && Channel(c, 8) < 110;
-        }
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "no window titled by the painting's name";
+    auto countBlueish = [](const QImage& shot)
+    {
+        long blueish = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+            {
+                const QRgb c = shot.pixel(x, y);
+                blueish += Channel(c, 0) > 120 && Channel(c, 16) < 90 && Channel(c, 8) < 110;
+            }
+        return blueish;
+    };
     // The block, scaled to the window, covers thousands of pixels.
-    EXPECT_GT(blueish, 5000);
+    const QImage shot =
+        session.Settled(window, [&](const QImage& now) { return countBlueish(now) > 5000; });
+    EXPECT_GT(countBlueish(shot), 5000);
 }

@@ -157,12 +157,13 @@ TEST(CQtClipboardService, ExchangesTextAndImagesWithOtherProgramsOnX11)
     window.setWindowTitle(QStringLiteral("Pigmora"));
     EXPECT_TRUE(ShownOnScreen(window));
     ASSERT_EQ(CPasteboard::CopyText(gCString(u"Pigmora \u2713 text")), 0);
-    EXPECT_EQ(Xclip({QStringLiteral("-o")}), QByteArray("Pigmora ✓ text"));
+    EXPECT_EQ(XclipReads({QStringLiteral("-o")}, "Pigmora ✓ text"), QByteArray("Pigmora ✓ text"));
 
     std::vector<uint32_t> pixels = {0xFF336699, 0x40FFFFFF};
     ASSERT_EQ(CPasteboard::CopyImage({pixels.data(), 1, 2, 4, 32}), 0);
     const QByteArray png =
-        Xclip({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+        XclipReadsWhen({QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")},
+                       [](const QByteArray& read) { return read.startsWith("\x89PNG"); });
     ASSERT_TRUE(png.startsWith("\x89PNG"));
     const QImage back = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(back.size(), QSize(1, 2));

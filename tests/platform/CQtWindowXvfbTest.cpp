@@ -118,9 +118,13 @@ TEST_F(CXvfbDesktop, AWindowWhoseImageIsRedShowsRedOnTheScreen)
         }))
         << std::hex << (shot.isNull() ? 0u : shot.pixel(5, 5));
     // and beside it, the bare screen.
-    const QImage beside = screen->grabWindow(0, client.left - 10, y, 5, 5).toImage();
-    ASSERT_FALSE(beside.isNull());
-    EXPECT_NE(beside.pixel(2, 2), 0xFFFF0000u);
+    QImage beside;
+    EXPECT_TRUE(Eventually(
+        [&]
+        {
+            beside = screen->grabWindow(0, client.left - 10, y, 5, 5).toImage();
+            return !beside.isNull() && beside.pixel(2, 2) != 0xFFFF0000u;
+        }));
     window->DestroyWindow();
 }
 } // namespace

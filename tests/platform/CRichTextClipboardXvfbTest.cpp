@@ -48,7 +48,7 @@ TEST(CRichTextClipboard, ExchangesRTFWithOtherProgramsOnX11)
     ASSERT_EQ(parser.WriteRTF(written, text, 6, 9), 0);
     const QByteArray expected(reinterpret_cast<const char*>(written.GetBlock()->m_pData),
                               qsizetype(written.GetSize() - 1));
-    EXPECT_EQ(Xclip(rtfType + QStringList{QStringLiteral("-o")}), expected);
-    EXPECT_EQ(Xclip({QStringLiteral("-o")}), QByteArray("bold"));
+    EXPECT_EQ(XclipReads(rtfType + QStringList{QStringLiteral("-o")}, expected), expected);
+    EXPECT_EQ(XclipReads({QStringLiteral("-o")}, "bold"), QByteArray("bold"));
 }
 } // namespace

@@ -133,8 +133,8 @@ TEST_F(CRichTextWidgetXvfb, RTFFromAnotherProgramPastesWithItsRunsAndCopiesBackA
     ASSERT_EQ(parser.WriteRTF(written, rich, 7, 14), 0);
     const QByteArray expected(reinterpret_cast<const char*>(written.GetBlock()->m_pData),
                               qsizetype(written.GetSize() - 1));
-    EXPECT_EQ(Xclip(rtfType + QStringList{QStringLiteral("-o")}), expected);
-    EXPECT_EQ(Xclip({QStringLiteral("-o")}), QByteArray("bold and"));
+    EXPECT_EQ(XclipReads(rtfType + QStringList{QStringLiteral("-o")}, expected), expected);
+    EXPECT_EQ(XclipReads({QStringLiteral("-o")}, "bold and"), QByteArray("bold and"));
     window->DestroyWindow();
 }
 } // namespace

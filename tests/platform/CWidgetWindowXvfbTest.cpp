@@ -258,7 +258,9 @@ TEST_F(CXvfbDesktop, AWindowBuiltFromItsResourceShowsItAndRepaintsOnlyWhatChange
     // paints of showing and activating the window are over.
     CPaintRecorder recorder;
     window->m_pController->View()->installEventFilter(&recorder);
-    for (int quiet = 0, k = 0; quiet < 30 && k < 300; ++k, ++quiet)
+    QElapsedTimer settling;
+    settling.start();
+    for (int quiet = 0; quiet < 30 && settling.elapsed() < kXvfbPatienceMs; ++quiet)
     {
         if (!recorder.m_Painted.isEmpty())
             quiet = 0;

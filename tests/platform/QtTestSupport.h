@@ -12,16 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "XvfbServer.h"
 
 // What the platform tests share: a command line for the Qt application, an
 // X server of their own, environment variables for a scope and polling.
@@ -35,56 +31,6 @@ inline bool OnPath(const char* program)
     const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
-
-// An X server of its own: Xvfb picks a free display number and tells it.
-// The screen is given as Xvfb takes it ("1440x900x24").
-class CXvfb
-{
-public:
-    explicit CXvfb(const char* screen = "320x240x24")
-    {
-        int fds[2];
-        if (pipe(fds))
-            return;
-        m_nPid = fork();
-        if (m_nPid == 0)
-        {
-            close(fds[0]);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (m_nPid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            m_sDisplay = ":" + number;
-    }
-    ~CXvfb()
-    {
-        if (m_nPid > 0)
-        {
-            kill(m_nPid, SIGTERM);
-            waitpid(m_nPid, nullptr, 0);
-        }
-    }
-    CXvfb(const CXvfb&) = delete;
-    CXvfb& operator=(const CXvfb&) = delete;
-    const std::string& Display() const { return m_sDisplay; }
-
-private:
-    pid_t m_nPid = -1;
-    std::string m_sDisplay;
-};
 
 // Sets an environment variable, or with no value removes it, for the time of
 // a scope.
@@ -164,8 +110,9 @@ private:
     std::optional<QApplication> m_Application;
 };
 
-// Polls until the check passes, serving the Qt application meanwhile.
-inline bool Eventually(const std::function<bool()>& check, int milliSeconds = 10000)
+// Polls until the check passes, serving the Qt application meanwhile; the
+// check is asked once more when the time is up.
+inline bool Eventually(const std::function<bool()>& check, int milliSeconds = kXvfbPatienceMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -176,7 +123,7 @@ inline bool Eventually(const std::function<bool()>& check, int milliSeconds = 10
         QCoreApplication::processEvents();
         QThread::msleep(10);
     }
-    return false;
+    return check();
 }
 
 // Runs a program to its end while this process keeps serving the display,
@@ -186,13 +133,13 @@ inline QByteArray RunProgram(const QString& program, const QStringList& argument
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(kXvfbPatienceMs))
         return {};
     process.write(input);
     process.closeWriteChannel();
     QElapsedTimer timer;
     timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < kXvfbPatienceMs)
     {
         QCoreApplication::processEvents();
         process.waitForFinished(5);
@@ -207,6 +154,25 @@ inline QByteArray Xclip(const QStringList& arguments, const QByteArray& input = 
     return RunProgram(QStringLiteral("xclip"),
                       QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments,
                       input);
+}
+
+// What xclip reads from the X clipboard once the check holds for it, read
+// again until then (the last reading when it never does).
+inline QByteArray XclipReadsWhen(const QStringList& arguments,
+                                 const std::function<bool(const QByteArray&)>& check)
+{
+    QByteArray read;
+    Eventually(
+        [&]
+        {
+            read = Xclip(arguments);
+            return check(read);
+        });
+    return read;
+}
+inline QByteArray XclipReads(const QStringList& arguments, const QByteArray& expected)
+{
+    return XclipReadsWhen(arguments, [&](const QByteArray& read) { return read == expected; });
 }
 
 // Shows the widget: true once the X server has it on screen.

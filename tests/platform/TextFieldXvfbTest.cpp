@@ -52,7 +52,7 @@ TEST_F(CTextFieldXvfb, TypedTextAndTheCaretShowAndTheTextTravelsThroughTheClipbo
     // Copied from the field, read by another program.
     Key(Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
     Key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
-    EXPECT_EQ(Xclip({QStringLiteral("-o")}), QByteArray("Hi "));
+    EXPECT_EQ(XclipReads({QStringLiteral("-o")}, "Hi "), QByteArray("Hi "));
 
     // Put there by another program, pasted over the selection.
     ASSERT_TRUE(OfferThroughXclip(QByteArray("pasted")));
