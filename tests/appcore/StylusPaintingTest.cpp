@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "../platform/QtTestSupport.h"
+#include "../platform/PigmoraSession.h"
 #include "CCanvas.h"
 #include "CImNav.h"
 #include "CImage.h"
@@ -148,96 +147,6 @@ protected:
                           QPointingDeviceUniqueId::fromNumericId(77)};
 };
 
-// The program itself as a user starts it, on an X server of its own and with
-// a home of its own: xdotool moves the pointer, ImageMagick's import takes
-// the window's picture.
-class CProgramOnXvfb
-{
-public:
-    // false when a tool is missing or the server or the program does not
-    // start.
-    bool Start()
-    {
-        if (!OnPath("xdotool") || !OnPath("import") || m_Server.Display().empty())
-            return false;
-        m_Home = fs::temp_directory_path() / ("pigmora-mouse-" + std::to_string(getpid()));
-        fs::remove_all(m_Home);
-        fs::create_directories(m_Home / "tmp");
-        const std::vector<std::string> own = {"DISPLAY=" + m_Server.Display(),
-                                              "QT_QPA_PLATFORM=xcb",
-                                              "DBUS_SESSION_BUS_ADDRESS=disabled:",
-                                              "HOME=" + m_Home.string(),
-                                              "XDG_CONFIG_HOME=" + (m_Home / "config").string(),
-                                              "XDG_DATA_HOME=" + (m_Home / "data").string(),
-                                              "TMPDIR=" + (m_Home / "tmp").string()};
-        std::vector<std::string> variables = own;
-        for (char** e = environ; *e; ++e)
-        {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('=') + 1);
-            if (std::none_of(own.begin(), own.end(), [&](const std::string& o) { return o.rfind(name, 0) == 0; }))
-                variables.push_back(entry);
-        }
-        std::vector<char*> envp;
-        for (std::string& v : variables)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(PIGMORA_EXECUTABLE), nullptr};
-        return posix_spawn(&m_nProgram, PIGMORA_EXECUTABLE, nullptr, nullptr, argv, envp.data()) == 0;
-    }
-    ~CProgramOnXvfb()
-    {
-        if (m_nProgram > 0)
-        {
-            kill(m_nProgram, SIGKILL);
-            waitpid(m_nProgram, nullptr, 0);
-        }
-        std::error_code error;
-        fs::remove_all(m_Home, error);
-    }
-    // A command run against the program's display: its output.
-    std::string Run(const std::string& command) const
-    {
-        std::string output;
-        if (FILE* pipe = popen(("DISPLAY=" + m_Server.Display() + " " + command + " 2>/dev/null").c_str(), "r"))
-        {
-            char buffer[256];
-            while (fgets(buffer, sizeof buffer, pipe))
-                output += buffer;
-            pclose(pipe);
-        }
-        return output;
-    }
-    // The visible window whose title holds the text, waiting up to 20 s.
-    std::string FindWindow(const std::string& title) const
-    {
-        const std::string id = Run("timeout 20 xdotool search --sync --onlyvisible --name '" + title + "'");
-        return id.substr(0, id.find('\n'));
-    }
-    // The window's picture once two captures in a row are alike and the
-    // check passes.
-    QImage Settled(const std::string& window, const std::function<bool(const QImage&)>& check) const
-    {
-        QImage last;
-        for (int tries = 0; tries < 100; ++tries)
-        {
-            const std::string file = (m_Home / "capture.png").string();
-            fs::remove(file);
-            (void)Run("import -window " + window + " " + file);
-            QImage now = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
-            if (!now.isNull() && now == last && check(now))
-                return now;
-            last = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return last;
-    }
-
-private:
-    CXvfb m_Server{"1440x900x24"};
-    pid_t m_nProgram = -1;
-    fs::path m_Home;
-};
 } // namespace
 
 // The running program has no pen on an X server of its own, so its mouse
@@ -290,24 +199,25 @@ TEST_F(StylusPaintingTest, AMouseDragWithTheOilBrushPaintsAtTheMouseCurvesPressu
     // Here, too, a plain mouse paints at 0.75.
     EXPECT_LT(std::abs(mouse - pressed), std::abs(mouse - pen)) << "mouse " << mouse;
 
-    CProgramOnXvfb program;
-    ASSERT_TRUE(program.Start()) << "Xvfb, xdotool and ImageMagick are part of the machine's packages";
-    const std::string window = program.FindWindow("Untitled");
-    ASSERT_FALSE(window.empty()) << "no window titled by the first painting's name";
+    CPigmoraSession program;
+    ASSERT_TRUE(program.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t shown = program.FindWindow("Untitled");
+    ASSERT_NE(shown, xcb_window_t(XCB_WINDOW_NONE)) << "no window titled by the first painting's name";
+    const std::string window = std::to_string(shown);
     // The painting fills the window's width but for 8 pixels a side: shown
     // at scale 1, as here.
-    const QImage before = program.Settled(window, [](const QImage& shot)
+    const QImage before = program.Settled(shown, [](const QImage& shot)
                                           {
                                               return shot.width() == 1296 && qGreen(shot.pixel(648, 405)) > 0xC0 &&
                                                      qGreen(shot.pixel(10, 405)) > 0xC0 &&
                                                      qGreen(shot.pixel(2, 405)) < 0x80;
                                           });
     ASSERT_EQ(before.size(), QSize(1296, 810));
-    (void)program.Run("xdotool mousemove --window " + window + " " + std::to_string(kFrom) + " 200 mousedown 1");
+    ASSERT_TRUE(program.Run("xdotool mousemove --window " + window + " " + std::to_string(kFrom) + " 200 mousedown 1"));
     for (int x = kFrom + 10; x <= kTo; x += 10)
-        (void)program.Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " 200");
-    (void)program.Run("xdotool mouseup 1");
-    const QImage after = program.Settled(window, [&](const QImage& shot) { return shot != before; });
+        ASSERT_TRUE(program.Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " 200"));
+    ASSERT_TRUE(program.Run("xdotool mouseup 1"));
+    const QImage after = program.Settled(shown, [&](const QImage& shot) { return shot != before; });
     const int dragged = Thickness(
         [&](int x, int y)
         {

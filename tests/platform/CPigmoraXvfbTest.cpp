@@ -29,6 +29,7 @@
 #include "CQK3ProjectIO.h"
 #include "CQtImageCodecService.h"
 #include "CScopedService.h"
+#include "PigmoraSession.h"
 #include "QtTestSupport.h"
 #include "gCFTypeList.h"
 
@@ -37,55 +38,6 @@
 // is asked to close.
 namespace
 {
-xcb_atom_t Atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
-std::string WindowName(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
-    std::string name;
-    if (reply)
-        name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                    size_t(xcb_get_property_value_length(reply)));
-    free(reply);
-    return name;
-}
-
-// The mapped top-level window of that name (or whose name holds it), or
-// none. Windows that come and go meanwhile, as the splash screen does, only
-// fail their own questions.
-xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, const std::string& name,
-                        bool holding = false)
-{
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (!tree)
-        return XCB_WINDOW_NONE;
-    xcb_window_t found = XCB_WINDOW_NONE;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int k = 0; k < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE; ++k)
-    {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
-        if (viewable)
-        {
-            const std::string title = WindowName(c, children[k]);
-            if (holding ? title.find(name) != std::string::npos : title == name)
-                found = children[k];
-        }
-    }
-    free(tree);
-    return found;
-}
-
 TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
 {
     ASSERT_TRUE(OnPath("Xvfb")) << "Xvfb is part of the machine's packages";
@@ -187,148 +139,8 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
 }
 } // namespace
 
-// The program driven as a person drives it, on an X server of its own with a
-// home of its own: the pointer and keys come from xdotool; the windows are
-// found and their pictures taken through a connection of the test's own,
-// which, unlike a program that ends at the first error, outlives windows
-// that vanish while it looks (the splash screen).
 namespace
 {
-class CPigmoraSession
-{
-public:
-    // Starts the program on the files; false when the server or the program
-    // cannot start.
-    bool Start(const std::vector<std::string>& files)
-    {
-        if (!OnPath("xdotool") || m_Server.Display().empty())
-            return false;
-        m_Connection = ConnectToX(m_Server.Display());
-        if (xcb_connection_has_error(m_Connection.get()))
-            return false;
-        m_Home = std::filesystem::temp_directory_path() / ("pigmora-session-" + std::to_string(getpid()));
-        std::filesystem::remove_all(m_Home);
-        std::filesystem::create_directories(m_Home / "tmp");
-        m_nProgram = fork();
-        if (m_nProgram < 0)
-            return false;
-        if (m_nProgram == 0)
-        {
-            setenv("DISPLAY", m_Server.Display().c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-            setenv("HOME", m_Home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (m_Home / "config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (m_Home / "data").c_str(), 1);
-            setenv("TMPDIR", (m_Home / "tmp").c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(PIGMORA_EXECUTABLE)};
-            for (const std::string& file : files)
-                argv.push_back(const_cast<char*>(file.c_str()));
-            argv.push_back(nullptr);
-            execv(PIGMORA_EXECUTABLE, argv.data());
-            _exit(127);
-        }
-        return true;
-    }
-    ~CPigmoraSession()
-    {
-        if (m_nProgram > 0)
-        {
-            kill(m_nProgram, SIGKILL);
-            waitpid(m_nProgram, nullptr, 0);
-        }
-        std::error_code error;
-        std::filesystem::remove_all(m_Home, error);
-    }
-    // A command run against the session's display: true when it succeeded.
-    bool Run(const std::string& command) const
-    {
-        const std::string line =
-            "DISPLAY=" + m_Server.Display() + " " + command + " >/dev/null 2>&1";
-        const int status = std::system(line.c_str());
-        return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    // The visible window whose title holds the text, once it shows; none
-    // when it does not, or the program ended first.
-    xcb_window_t FindWindow(const std::string& title) const
-    {
-        xcb_connection_t* c = m_Connection.get();
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_window_t window = XCB_WINDOW_NONE;
-        (void)WaitUntil(
-            [&]
-            {
-                window = ::FindWindow(c, root, title, true);
-                return window != XCB_WINDOW_NONE ||
-                       waitpid(m_nProgram, nullptr, WNOHANG) == m_nProgram;
-            },
-            kXvfbPatienceMs, 100);
-        return window;
-    }
-    // The window's size as the server holds it.
-    QSize Size(xcb_window_t window) const
-    {
-        xcb_connection_t* c = m_Connection.get();
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-        if (!geometry)
-            return {};
-        const QSize size(geometry->width, geometry->height);
-        free(geometry);
-        return size;
-    }
-    // The window's picture now; null when the server gives none.
-    QImage Capture(xcb_window_t window) const
-    {
-        const QSize size = Size(window);
-        if (size.isEmpty())
-            return {};
-        xcb_connection_t* c = m_Connection.get();
-        xcb_get_image_reply_t* image =
-            xcb_get_image_reply(c,
-                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                              uint16_t(size.width()), uint16_t(size.height()), ~0u),
-                                nullptr);
-        if (!image)
-            return {};
-        QImage shot;
-        // 24-bit colour in 32-bit pixels, rows unpadded.
-        if (xcb_get_image_data_length(image) == size.width() * size.height() * 4)
-        {
-            shot = QImage(size, QImage::Format_RGB32);
-            const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x)
-                    shot.setPixel(x, y, 0xFF000000u | pixels[y * size.width() + x]);
-        }
-        free(image);
-        return shot;
-    }
-    // The picture once it has stopped changing: two captures alike in a row,
-    // and, when given, the check passing; the last capture when that does
-    // not come in time.
-    QImage Settled(xcb_window_t window, const std::function<bool(const QImage&)>& check = {}) const
-    {
-        QImage last = Capture(window), now;
-        (void)WaitUntil(
-            [&]
-            {
-                now = Capture(window);
-                const bool settled = !now.isNull() && now == last && (!check || check(now));
-                last = now;
-                return settled;
-            },
-            kXvfbPatienceMs, 100);
-        return last;
-    }
-
-    std::filesystem::path m_Home;
-
-private:
-    CXvfb m_Server{"1440x900x24"};
-    XcbConnection m_Connection{nullptr, xcb_disconnect};
-    pid_t m_nProgram = -1;
-};
 
 int Channel(QRgb c, int shift)
 {
