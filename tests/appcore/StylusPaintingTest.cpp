@@ -26,6 +26,7 @@
 #include "CImNav.h"
 #include "CImage.h"
 #include "CQtContentView.h"
+#include "CQtEventQueue.h"
 #include "CQtWindow.h"
 #include "CQtWindowController.h"
 #include "CTabletServices.h"
@@ -75,7 +76,12 @@ protected:
                                });
         QElapsedTimer clock;
         clock.start();
-        while ((sent < samples || CAppBase::m_pApp->LButtonStillDown()) && clock.elapsed() < 20000)
+        // The button's state changes as Qt delivers the release, while the
+        // release itself may still wait in the framework's queue: a stroke
+        // sent before it is taken would join this one.
+        CQtEventQueue& queue = CQtEventQueue::Instance();
+        while ((sent < samples || CAppBase::m_pApp->LButtonStillDown() || queue.Count() > 0 || queue.IsBusy()) &&
+               clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         // The last segment reaches the window image on a later heartbeat;
         // on a loaded machine that can take a while.
