@@ -56,6 +56,8 @@ void Put(Bytes& b, const void* p, size_t n)
 {
     // Grown and copied rather than inserted: g++ 12 warns of an overflow in
     // the inlined insert that cannot happen.
+    if (n == 0)
+        return;
     const size_t at = b.size();
     b.resize(at + n);
     std::memcpy(b.data() + at, p, n);
