@@ -46,6 +46,16 @@ protected:
     // plain mouse the mouse event alone. The samples come from timers, as a
     // window system's events come while the stroke's own loop waits for the
     // release.
+    // Starts the program in this process: its window's view and backdrop.
+    void Open(CVTLApp& app, CQtContentView*& view, CBackdropFace*& backdrop)
+    {
+        ASSERT_EQ(app.MacMain(List({})), 0);
+        auto* window = dynamic_cast<CQtWindow*>(CAppBase::m_pMainWnd);
+        ASSERT_TRUE(window && window->m_pController && window->m_pController->View());
+        view = window->m_pController->View();
+        backdrop = window->GetBackdrop();
+        ASSERT_TRUE(backdrop && backdrop->m_imBackdrop);
+    }
     void Stroke(CQtContentView* view, int y, float pressure, int from = 100, int to = 300, bool plainMouse = false)
     {
         int sent = 0, samples = 0;
@@ -175,12 +185,9 @@ TEST_F(StylusPaintingTest, AMouseDragWithTheOilBrushPaintsAtTheMouseCurvesPressu
     int pen = 0, pressed = 0, mouse = 0;
     {
         CVTLApp app;
-        ASSERT_EQ(app.MacMain(List({})), 0);
-        auto* window = dynamic_cast<CQtWindow*>(CAppBase::m_pMainWnd);
-        ASSERT_TRUE(window && window->m_pController && window->m_pController->View());
-        CQtContentView* view = window->m_pController->View();
-        CBackdropFace* backdrop = window->GetBackdrop();
-        ASSERT_TRUE(backdrop && backdrop->m_imBackdrop);
+        CQtContentView* view = nullptr;
+        CBackdropFace* backdrop = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Open(app, view, backdrop));
         ASSERT_GT(backdrop->m_imBackdrop->GetWidth(), kTo + 20);
         ASSERT_GT(backdrop->m_imBackdrop->GetHeight(), 420);
         auto* canvas = dynamic_cast<CCanvas*>(app.Backbone()->CurrentCanvas());
@@ -239,12 +246,9 @@ TEST_F(StylusPaintingTest, AMouseDragWithTheOilBrushPaintsAtTheMouseCurvesPressu
 TEST_F(StylusPaintingTest, APenDragPaintsAndALighterPressureLeavesALighterOrNarrowerMark)
 {
     CVTLApp app;
-    ASSERT_EQ(app.MacMain(List({})), 0);
-    auto* window = dynamic_cast<CQtWindow*>(CAppBase::m_pMainWnd);
-    ASSERT_TRUE(window && window->m_pController && window->m_pController->View());
-    CQtContentView* view = window->m_pController->View();
-    CBackdropFace* backdrop = window->GetBackdrop();
-    ASSERT_TRUE(backdrop && backdrop->m_imBackdrop);
+    CQtContentView* view = nullptr;
+    CBackdropFace* backdrop = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Open(app, view, backdrop));
     ASSERT_GT(backdrop->m_imBackdrop->GetHeight(), 300);
     ASSERT_GT(backdrop->m_imBackdrop->GetWidth(), 340);
 
