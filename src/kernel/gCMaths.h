@@ -27,6 +27,18 @@ void InitSinCosLut();
 // angle that is not a finite number gives the values of 0.
 void LutSinCos(float angle, float& sine, float& cosine);
 
+// --- Rounding ---
+// Rounds halves away from zero, as std::lround does, for every v whose result
+// fits a long, but inline: the library call costs more than a per-cell loop's
+// whole body. v − trunc(v) is exact for |v| < 2^53, so the comparison with
+// one half is the library's; beyond 2^52 every double is already whole.
+inline long RoundToLong(double v)
+{
+    const long whole = long(v);
+    const double rest = v - double(whole);
+    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
+
 // --- Lines and circles (y grows downwards) ---
 // With collinear points the radius is 0 and the centre is left as it was.
 void CircleFromThreePoints(const gCRPoint& p1, const gCRPoint& p2, const gCRPoint& p3,

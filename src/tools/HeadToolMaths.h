@@ -9,6 +9,7 @@
 #include "CRandom.h"
 #include "CToolBase.h"
 #include "CToolProperty.h"
+#include "gCMaths.h"
 #include "gCStream.h"
 
 // The small steps the head tools share: rounding, byte lerps, alpha scaling,
@@ -19,7 +20,7 @@ namespace HeadTool
 // Halves away from zero, as every rounding of the tools.
 inline long Nint(double v)
 {
-    return std::lround(v);
+    return RoundToLong(v);
 }
 
 // The fractional part in [0, 1).

@@ -113,6 +113,27 @@ TEST_F(LutSinCosTest, AnAngleThatIsNotANumberReadsInsideTheTable)
     }
 }
 
+TEST(gCMathsRounding, RoundsHalvesAwayFromZeroAsTheLibraryDoes)
+{
+    // The cases where a naive floor(v + 0.5) goes wrong sit next to the halves.
+    const double below = std::nextafter(0.5, 0.0);
+    const double cases[] = {0.0,   -0.0,         0.5,          -0.5,          1.5,   -1.5,
+                            2.5,   -2.5,         below,        -below,        0.49999999999999994,
+                            4503599627370495.5, -4503599627370495.5, 9007199254740993.0,
+                            1e15 + 0.5, -1e15 - 0.5, 123456.49999999999, 7.0, -7.0};
+    for (double v : cases)
+        EXPECT_EQ(RoundToLong(v), std::lround(v)) << v;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> spread(-70000.0, 70000.0);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const double v = spread(random);
+        const double half = std::floor(v) + 0.5; // exact halves as well as arbitrary values
+        ASSERT_EQ(RoundToLong(v), std::lround(v)) << v;
+        ASSERT_EQ(RoundToLong(half), std::lround(half)) << half;
+    }
+}
+
 TEST(gCMathsLines, SegmentsCrossTouchOrMiss)
 {
     const gCRPoint none(-1e7f, -1e7f);
