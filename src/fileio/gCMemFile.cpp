@@ -64,7 +64,14 @@ long gCMemFile::GrowBy(int64_t n)
     const uint64_t length = m_nLength + uint64_t(n);
     if (length >= GetCapacity())
     {
-        if (!m_pBlock->Resize(static_cast<unsigned long>(length + kGrowMargin), 0))
+        // The room left after the new end is the margin or the data's own
+        // length, whichever is more: a file written in small pieces is then
+        // copied a bounded number of times over, not once a margin.
+        const uint64_t room = length > uint64_t(kGrowMargin) ? length : uint64_t(kGrowMargin);
+        const uint64_t wanted = room > uint64_t(kMaxLength) - length ? uint64_t(kMaxLength) : length + room;
+        if (!m_pBlock->Resize(static_cast<unsigned long>(wanted), 0) &&
+            (wanted == length + kGrowMargin ||
+             !m_pBlock->Resize(static_cast<unsigned long>(length + kGrowMargin), 0)))
             return 5;
         m_pBlock->m_pData[m_pBlock->m_nCount - 1] = 0;
     }

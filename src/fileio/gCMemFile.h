@@ -9,7 +9,9 @@
 //
 // The block's element count is the capacity; the data are its first
 // `GetSize()` bytes. Growth happens only when a write or a position reaches
-// the capacity, and then to the new end plus 2048 bytes. Strings are written
+// the capacity, and then to the new end plus 2048 bytes or plus the new
+// length, whichever is more (so a small file grows by the margin and a large
+// one doubles). Strings are written
 // followed by a NUL (16-bit for UTF-16, one byte for 8-bit text).
 class gCMemFile : public gCValueStream<gCMemFile>
 {

@@ -26,6 +26,57 @@ TEST(MemFileTest, GrowsOnlyWhenTheCapacityIsReachedAndThenByTheMargin)
     EXPECT_EQ(file.GetSize(), 2048u);
 }
 
+// Growing by a fixed margin would copy the whole file again every 2048
+// bytes; a file written in small pieces must be copied only a bounded number
+// of times, whatever the pieces, and hold exactly what was written.
+TEST(MemFileTest, ManySmallWritesReallocateABoundedNumberOfTimes)
+{
+    struct SCase
+    {
+        size_t piece;
+        size_t total;
+        bool throughPositions; // the end moved on by SetFilePos, then filled
+    };
+    for (const SCase& c : {SCase{1, 200000, false}, SCase{7, 3000000, false}, SCase{3000, 6000000, false},
+                           SCase{13, 1000000, true}})
+    {
+        gCMemFile file;
+        Bytes expected;
+        expected.reserve(c.total);
+        uint32_t seed = uint32_t(c.piece);
+        Bytes piece(c.piece);
+        uint64_t capacity = file.GetCapacity();
+        int reallocations = 0;
+        while (expected.size() < c.total)
+        {
+            for (uint8_t& b : piece)
+                b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+            if (c.throughPositions)
+            {
+                const int64_t at = int64_t(expected.size());
+                ASSERT_EQ(file.SetFilePos(at + int64_t(c.piece)), 0);
+                ASSERT_EQ(file.SetFilePos(at), 0);
+            }
+            ASSERT_EQ(file.WriteBlock(piece.data(), int64_t(piece.size())), 0);
+            expected.insert(expected.end(), piece.begin(), piece.end());
+            if (file.GetCapacity() != capacity)
+            {
+                EXPECT_GE(file.GetCapacity(), 2 * file.GetSize()) << c.piece;
+                capacity = file.GetCapacity();
+                ++reallocations;
+            }
+        }
+        // Doubling from 2048 bytes: one growth per doubling of the length.
+        int doublings = 0;
+        for (size_t n = 2048; n < expected.size(); n *= 2)
+            ++doublings;
+        EXPECT_LE(reallocations, doublings + 1) << c.piece;
+        EXPECT_EQ(file.GetSize(), expected.size());
+        EXPECT_EQ(file.GetFilePos(), int64_t(expected.size()));
+        EXPECT_TRUE(MemBytes(file) == expected) << c.piece;
+    }
+}
+
 TEST(MemFileTest, GrowthThatCannotBeHadChangesNothing)
 {
     gCMemFile file;
