@@ -87,6 +87,9 @@ private:
     bool HasData() const { return m_pBlock && m_pBlock->m_nCount > 0 && m_pBlock->m_pData; }
     // A block of the caller's may have shrunk under us.
     void ClampLength();
+    // The block resized to `size` bytes, its bytes kept; false, with the
+    // block as it was, when the memory cannot be had.
+    [[nodiscard]] bool ResizeBlock(uint64_t size);
     [[nodiscard]] long ReadFixed(void* value, int64_t n);
     // Through WriteBlock, which a derived stream may take over.
     [[nodiscard]] long WriteFixed(const void* value, int64_t n) { return WriteBlock(value, n); }
