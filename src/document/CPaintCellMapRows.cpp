@@ -434,7 +434,7 @@ long CPaintCellMap::LoadUncompressedRow(gCStream& stream, gCMemFile& buffer, CPa
         {
             nav.StartAt(0, y);
             for (int32_t x = 0; x < width; ++x, bytes += Channel<C>::kWidth)
-                nav.SetNextComponent(GetValue<C>(bytes), C);
+                nav.SetNextComponentOf<C>(GetValue<C>(bytes));
         }
     });
     return 0;
@@ -486,13 +486,13 @@ template <int C> void DecodeRow(const unsigned char* p, const unsigned char* row
         if (word & kLiteral)
         {
             for (uint32_t k = 0; k < n; ++k, p += w)
-                nav.SetNextComponent(GetValue<C>(p), C);
+                nav.SetNextComponentOf<C>(GetValue<C>(p));
             continue;
         }
         const uint32_t value = GetValue<C>(p);
         p += w;
         for (uint32_t k = 0; k < n; ++k)
-            nav.SetNextComponent(value, C);
+            nav.SetNextComponentOf<C>(value);
     }
 }
 } // namespace
