@@ -85,26 +85,6 @@ public:
     // 4 metal) and steps on; a tile is created only for a value that is not
     // empty paint.
     void SetNextComponent(uint32_t value, long component);
-    // The same for a component known where it is called (0 to 4), inline:
-    // the painting file's reader writes every cell of a layer this way.
-    template <int C> void SetNextComponentOf(uint32_t value)
-    {
-        static_assert(C >= 0 && C <= 4, "a cell has five components");
-        const bool nonEmpty = value != 0 && (C != 0 || value > 0xFFFFFF);
-        CPaintCell* cell = GetNext(nonEmpty ? 0 : 1);
-        if (!cell)
-            return;
-        if constexpr (C == 0)
-            cell->m_pxColour = CPixel(value);
-        else if constexpr (C == 1)
-            cell->m_nHeight = uint16_t(value);
-        else if constexpr (C == 2)
-            cell->m_nShine = uint8_t((cell->m_nShine & 0xFE) | (value & 1));
-        else if constexpr (C == 3)
-            cell->m_nShine = uint8_t((cell->m_nShine & 1) | (value & 0xFE));
-        else
-            cell->m_nMetal = uint8_t(value);
-    }
 
     // --- Transit steps (a row is walked with one kind of step only) ---
     void StartTransitAt(int32_t x, int32_t y);

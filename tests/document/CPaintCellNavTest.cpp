@@ -357,53 +357,26 @@ TEST_F(PaintCellNavTest, SetNextComponentWritesOneComponentAndMakesTilesOnlyForP
         {"no such component over paint", 9, 0xFFFFFFFF, true, Cell(0x80FFFFFF, 9, 0x55, 4), true,
          Cell(0x80FFFFFF, 9, 0x55, 4)},
     };
-    // The inline form for a component known at compile time does the same.
-    const auto setInline = [](CPaintCellNav& nav, uint32_t value, long component) {
-        switch (component)
-        {
-        case 0:
-            return nav.SetNextComponentOf<0>(value);
-        case 1:
-            return nav.SetNextComponentOf<1>(value);
-        case 2:
-            return nav.SetNextComponentOf<2>(value);
-        case 3:
-            return nav.SetNextComponentOf<3>(value);
-        default:
-            return nav.SetNextComponentOf<4>(value);
-        }
-    };
     for (const Case& c : cases)
     {
-        for (bool inlined : {false, true})
+        SCOPED_TRACE(c.name);
+        CPaintCellMap map(200, 200);
+        if (c.painted)
+            SetMapCell(map, 140, 2, c.start);
         {
-            if (inlined && (c.component < 0 || c.component > 4))
-                continue;
-            SCOPED_TRACE(std::string(c.name) + (inlined ? " (inline)" : ""));
-            const auto set = [&](CPaintCellNav& nav, uint32_t value) {
-                if (inlined)
-                    setInline(nav, value, c.component);
-                else
-                    nav.SetNextComponent(value, c.component);
-            };
-            CPaintCellMap map(200, 200);
-            if (c.painted)
-                SetMapCell(map, 140, 2, c.start);
-            {
-                // Columns 139 to 141: the middle one gets the value, the others
-                // a zero of the same component.
-                CPaintCellNav nav(&map, nullptr);
-                nav.StartAt(139, 2);
-                set(nav, 0);
-                set(nav, c.value);
-                set(nav, 0);
-            }
-            EXPECT_EQ(Slots(map), c.tile ? std::set<long>{1} : std::set<long>{});
-            const CPaintCell got = MapCell(map, 140, 2);
-            EXPECT_TRUE(Same(got, c.want)) << Describe(got);
-            EXPECT_TRUE(MapCell(map, 139, 2).IsEmpty());
-            EXPECT_TRUE(MapCell(map, 141, 2).IsEmpty());
+            // Columns 139 to 141: the middle one gets the value, the others
+            // a zero of the same component.
+            CPaintCellNav nav(&map, nullptr);
+            nav.StartAt(139, 2);
+            nav.SetNextComponent(0, c.component);
+            nav.SetNextComponent(c.value, c.component);
+            nav.SetNextComponent(0, c.component);
         }
+        EXPECT_EQ(Slots(map), c.tile ? std::set<long>{1} : std::set<long>{});
+        const CPaintCell got = MapCell(map, 140, 2);
+        EXPECT_TRUE(Same(got, c.want)) << Describe(got);
+        EXPECT_TRUE(MapCell(map, 139, 2).IsEmpty());
+        EXPECT_TRUE(MapCell(map, 141, 2).IsEmpty());
     }
 }
 
