@@ -1,10 +1,12 @@
 // The typed read and write path and the line readers of both streams over a
-// few megabytes. Files go to a private folder under $TMPDIR.
+// few megabytes, and the growth of a large memory file. Files go to a
+// private folder under $TMPDIR.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -120,6 +122,31 @@ void MemoryWriteReadInt32(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * int64_t(kValues) * 8);
 }
 BENCHMARK(MemoryWriteReadInt32)->Unit(benchmark::kMillisecond);
+
+// 64 MB written in pieces of 4 KB into a fresh memory file, as a document is
+// written before it is stored; with argument 1 two files grow side by side
+// (a section assembled beside the document), so neither stays at the end of
+// the heap where the C library could lengthen it in place.
+void MemoryWriteLarge(benchmark::State& state)
+{
+    constexpr int64_t kTotal = 64 << 20, kPiece = 4096;
+    const std::vector<uint8_t> piece(kPiece, 0x5A);
+    const bool twoFiles = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        gCMemFile file, beside;
+        for (int64_t written = 0; written < kTotal; written += kPiece)
+        {
+            if (Failed(state, file.WriteBlock(piece.data(), kPiece)))
+                return;
+            if (twoFiles && Failed(state, beside.WriteBlock(piece.data(), 64)))
+                return;
+        }
+        benchmark::DoNotOptimize(file.GetBlock()->m_pData);
+    }
+    state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(MemoryWriteLarge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 0: the disk file's paired reader; 1: its NUL-or-line-end reader; 2: the
 // memory file's paired reader.

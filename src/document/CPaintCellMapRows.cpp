@@ -412,6 +412,138 @@ long CPaintCellMap::RLECompress(gCStream& stream, CImNav16* mask, int32_t channe
 // ---------------------------------------------------------------------------
 // Reading
 
+namespace
+{
+// Whether a stored value is paint: a tile is made for it when missing. Any
+// other value lands only in a tile that is there already.
+template <int C> bool IsPaint(uint32_t value)
+{
+    return value != 0 && (C != 0 || value > 0xFFFFFFu);
+}
+
+template <int C> void SetComponent(CPaintCell& cell, uint32_t value)
+{
+    if constexpr (C == 0)
+        cell.m_pxColour = CPixel(value);
+    else if constexpr (C == 1)
+        cell.m_nHeight = uint16_t(value);
+    else if constexpr (C == 2)
+        cell.m_nShine = uint8_t((cell.m_nShine & 0xFE) | (value & 1));
+    else if constexpr (C == 3)
+        cell.m_nShine = uint8_t((cell.m_nShine & 1) | (value & 0xFE));
+    else
+        cell.m_nMetal = uint8_t(value);
+}
+
+// One row of the cursor's rectangle written with one component, straight
+// into the tiles' cell rows a tile-wide piece at a time, as the cursor's
+// component step would write it cell by cell: where a tile is missing the
+// cells before its first paint are skipped and the tile is made at that
+// cell (tried again at the next paint when it cannot be), a tile that cannot
+// be locked takes nothing, and a cursor without tiles writes nothing.
+template <int C> class CRowWriter
+{
+public:
+    CRowWriter(CPaintCellNav& nav, int32_t y)
+        : m_Map(*nav.m_pMap), m_fNoTiles(nav.m_fNoTiles != 0), m_nLeft(nav.m_rcArea.left)
+    {
+        const int32_t my = y + nav.m_rcArea.top;
+        m_nRowTiles = int64_t(m_Map.TilesPerRow()) * (my >> CPaintCellMap::kTileShift);
+        m_nRowOffset = (my & (CPaintCellMap::kTileSize - 1)) * CPaintCellMap::kTileSize;
+        m_nRoom = CPaintCellMap::kTileSize - (m_nLeft & (CPaintCellMap::kTileSize - 1));
+    }
+
+    // `count` values read from `p`, `Channel<C>::kWidth` bytes each.
+    void Literal(const unsigned char* p, uint32_t count)
+    {
+        while (count)
+        {
+            const uint32_t n = std::min<uint32_t>(count, uint32_t(m_nRoom - m_nFill));
+            for (uint32_t k = 0; k < n; ++k, p += Channel<C>::kWidth)
+                m_aValues[m_nFill + int32_t(k)] = GetValue<C>(p);
+            Advance(n);
+            count -= n;
+        }
+    }
+    void Repeat(uint32_t value, uint32_t count)
+    {
+        while (count)
+        {
+            const uint32_t n = std::min<uint32_t>(count, uint32_t(m_nRoom - m_nFill));
+            std::fill_n(m_aValues + m_nFill, n, value);
+            Advance(n);
+            count -= n;
+        }
+    }
+    // Writes what is still held; the row ends here.
+    void Finish()
+    {
+        if (m_nFill)
+            Flush();
+    }
+
+private:
+    void Advance(uint32_t n)
+    {
+        m_nFill += int32_t(n);
+        if (m_nFill == m_nRoom)
+            Flush();
+    }
+
+    // The held values into their tile, from column m_nX of the rectangle.
+    void Flush()
+    {
+        const int32_t mx = m_nLeft + m_nX;
+        const int64_t index = m_nRowTiles + (mx >> CPaintCellMap::kTileShift);
+        Store(index, m_nRowOffset + (mx & (CPaintCellMap::kTileSize - 1)));
+        m_nX += m_nFill;
+        m_nFill = 0;
+        m_nRoom = CPaintCellMap::kTileSize;
+    }
+
+    void Store(int64_t index, int32_t offset)
+    {
+        if (m_fNoTiles)
+            return;
+        const bool inSlots = index >= 0 && uint64_t(index) < uint64_t(m_Map.m_aTiles.m_nCount);
+        CPaintCellMap::CPaintCellTile* tile = inSlots ? CPaintCellMap::ReadSlot(m_Map.m_aTiles.m_pData[index]) : nullptr;
+        int32_t k = 0;
+        while (!tile)
+        {
+            while (k < m_nFill && !IsPaint<C>(m_aValues[k]))
+                ++k;
+            if (k == m_nFill)
+                return;
+            tile = m_Map.GetTile(long(index), 0);
+            if (!tile)
+                ++k; // this paint is lost, as the map has noted
+        }
+        void* pixels = nullptr;
+        if (tile->Lock(pixels) != 0)
+            return;
+        if (pixels)
+        {
+            CPaintCell* cells = static_cast<CPaintCell*>(pixels) + offset;
+            for (; k < m_nFill; ++k)
+                SetComponent<C>(cells[k], m_aValues[k]);
+        }
+        (void)tile->Unlock(); // a plain image's hold has nothing to report
+    }
+
+    CPaintCellMap& m_Map;
+    const bool m_fNoTiles;
+    const int32_t m_nLeft;
+    int64_t m_nRowTiles = 0;
+    int32_t m_nRowOffset = 0;
+    // Column of the rectangle where the held values start; how many are
+    // held; how many the current tile takes from there.
+    int32_t m_nX = 0;
+    int32_t m_nFill = 0;
+    int32_t m_nRoom = 0;
+    uint32_t m_aValues[CPaintCellMap::kTileSize];
+};
+} // namespace
+
 long CPaintCellMap::LoadUncompressedRow(gCStream& stream, gCMemFile& buffer, CPaintCellNav& nav, int32_t channel,
                                         int32_t width, int32_t firstRow, int32_t rows)
 {
@@ -430,11 +562,11 @@ long CPaintCellMap::LoadUncompressedRow(gCStream& stream, gCMemFile& buffer, CPa
         return r;
     ForChannel(channel, [&](auto c) {
         constexpr int C = c.value;
-        for (int32_t y = firstRow; y < firstRow + rows; ++y)
+        for (int32_t y = firstRow; y < firstRow + rows; ++y, bytes += int64_t(width) * Channel<C>::kWidth)
         {
-            nav.StartAt(0, y);
-            for (int32_t x = 0; x < width; ++x, bytes += Channel<C>::kWidth)
-                nav.SetNextComponent(GetValue<C>(bytes), C);
+            CRowWriter<C> row(nav, y);
+            row.Literal(bytes, uint32_t(width));
+            row.Finish();
         }
     });
     return 0;
@@ -477,7 +609,7 @@ ERow ScanRow(const unsigned char* p, const unsigned char* end, int32_t width, in
 template <int C> void DecodeRow(const unsigned char* p, const unsigned char* rowEnd, CPaintCellNav& nav, int32_t y)
 {
     constexpr int w = Channel<C>::kWidth;
-    nav.StartAt(0, y);
+    CRowWriter<C> row(nav, y);
     while (p < rowEnd)
     {
         const uint32_t word = GetValue(p, kRunCountBytes);
@@ -485,15 +617,14 @@ template <int C> void DecodeRow(const unsigned char* p, const unsigned char* row
         const uint32_t n = word & ~kLiteral;
         if (word & kLiteral)
         {
-            for (uint32_t k = 0; k < n; ++k, p += w)
-                nav.SetNextComponent(GetValue<C>(p), C);
+            row.Literal(p, n);
+            p += int64_t(n) * w;
             continue;
         }
-        const uint32_t value = GetValue<C>(p);
+        row.Repeat(GetValue<C>(p), n);
         p += w;
-        for (uint32_t k = 0; k < n; ++k)
-            nav.SetNextComponent(value, C);
     }
+    row.Finish();
 }
 } // namespace
 

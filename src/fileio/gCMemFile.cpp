@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "gCMemory.h"
 #include "gCTrySizing.h"
 
 namespace
@@ -47,6 +49,25 @@ void gCMemFile::ClampLength()
 // ---------------------------------------------------------------------------
 // Growth and positions
 
+bool gCMemFile::ResizeBlock(uint64_t size)
+{
+    const uint64_t old = GetCapacity();
+    if (size < gCMemory::kHugeBlock || size <= old || !m_pBlock->m_pData)
+        return m_pBlock->Resize(static_cast<unsigned long>(size), 0) != 0;
+    // A large block is made afresh rather than lengthened by the C library:
+    // a fresh one that large is asked for huge pages, and on a virtual
+    // machine the page faults of every byte written would cost several
+    // times the copy of the bytes there are. Growth doubles, so each byte is
+    // copied about once more in all.
+    CMemBlock fresh;
+    if (!fresh.Resize(static_cast<unsigned long>(size), 0))
+        return false;
+    std::memcpy(fresh.m_pData, m_pBlock->m_pData, size_t(old));
+    std::swap(fresh.m_pData, m_pBlock->m_pData);
+    std::swap(fresh.m_nCount, m_pBlock->m_nCount);
+    return true;
+}
+
 uint64_t gCMemFile::GetSize() const
 {
     return m_nLength;
@@ -64,7 +85,12 @@ long gCMemFile::GrowBy(int64_t n)
     const uint64_t length = m_nLength + uint64_t(n);
     if (length >= GetCapacity())
     {
-        if (!m_pBlock->Resize(static_cast<unsigned long>(length + kGrowMargin), 0))
+        // The room left after the new end is the margin or the data's own
+        // length, whichever is more: a file written in small pieces is then
+        // copied a bounded number of times over, not once a margin.
+        const uint64_t room = length > uint64_t(kGrowMargin) ? length : uint64_t(kGrowMargin);
+        const uint64_t wanted = room > uint64_t(kMaxLength) - length ? uint64_t(kMaxLength) : length + room;
+        if (!ResizeBlock(wanted) && (wanted == length + kGrowMargin || !ResizeBlock(length + kGrowMargin)))
             return 5;
         m_pBlock->m_pData[m_pBlock->m_nCount - 1] = 0;
     }

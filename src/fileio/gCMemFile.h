@@ -9,7 +9,9 @@
 //
 // The block's element count is the capacity; the data are its first
 // `GetSize()` bytes. Growth happens only when a write or a position reaches
-// the capacity, and then to the new end plus 2048 bytes. Strings are written
+// the capacity, and then to the new end plus 2048 bytes or plus the new
+// length, whichever is more (so a small file grows by the margin and a large
+// one doubles). Strings are written
 // followed by a NUL (16-bit for UTF-16, one byte for 8-bit text).
 class gCMemFile : public gCValueStream<gCMemFile>
 {
@@ -85,6 +87,9 @@ private:
     bool HasData() const { return m_pBlock && m_pBlock->m_nCount > 0 && m_pBlock->m_pData; }
     // A block of the caller's may have shrunk under us.
     void ClampLength();
+    // The block resized to `size` bytes, its bytes kept; false, with the
+    // block as it was, when the memory cannot be had.
+    [[nodiscard]] bool ResizeBlock(uint64_t size);
     [[nodiscard]] long ReadFixed(void* value, int64_t n);
     // Through WriteBlock, which a derived stream may take over.
     [[nodiscard]] long WriteFixed(const void* value, int64_t n) { return WriteBlock(value, n); }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -17,6 +18,7 @@
 #include "CUndoRecorderStub.h"
 #include "DocumentTestSupport.h"
 #include "FailingMemory.h"
+#include "ReferenceCellRows.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCMemFile.h"
@@ -182,6 +184,86 @@ void PaintRandom(CPaintCellMap& map, uint32_t seed, const std::vector<gCRect>& h
                 previous = cell;
         }
     }
+}
+
+// Random well-formed rows of a channel as a block holds them after its
+// header: repeats and literals of every length up to whole rows, crossing
+// tile edges; some rows mostly empty, so that tiles are missing and paint
+// starts inside them; transparent colours that keep colour bits. Raw rows
+// hold the same cells.
+Bytes RandomRows(std::mt19937& random, int32_t channel, int32_t width, int32_t height, bool runs)
+{
+    const int w = channel == kColour ? 4 : channel <= kWet ? 2 : 1;
+    const uint32_t mask = w == 4 ? 0xFFFFFFFFu : (1u << (8 * w)) - 1;
+    Bytes out;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        const bool sparse = random() % 3 == 0;
+        const auto value = [&]() -> uint32_t {
+            if (random() % (sparse ? 40 : 3) != 0)
+                return sparse ? 0 : uint32_t(random()) & mask;
+            if (channel != kColour)
+                return random() % 4 ? uint32_t(random()) & mask : 0;
+            switch (random() % 4)
+            {
+            case 0:
+                return uint32_t(random()) & 0x00FFFFFFu; // transparent, with colour bits
+            case 1:
+                return 0x01000000u | uint32_t(random());
+            default:
+                return uint32_t(random());
+            }
+        };
+        for (int32_t cells = 0; cells < width;)
+        {
+            const int32_t left = width - cells;
+            const int32_t n = random() % 5 == 0 ? 1 + int32_t(random() % uint32_t(left))
+                                                : 1 + int32_t(random() % uint32_t(std::min(left, 24)));
+            const bool literal = random() % 2 == 0;
+            if (runs)
+                Append(out, literal ? 0x80000000u + uint32_t(n) : uint32_t(n), 4);
+            const uint32_t repeated = value();
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const uint32_t v = literal ? value() : repeated;
+                if (!runs || literal || k == 0)
+                    Append(out, v, w);
+            }
+            cells += n;
+        }
+    }
+    return out;
+}
+
+// A few cells of random paint scattered over some of the map's tiles.
+void Scatter(CPaintCellMap& map, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    for (int32_t k = 0; k < map.Width() * map.Height() / 500 + 1; ++k)
+    {
+        const int32_t x = int32_t(random() % uint32_t(map.Width())), y = int32_t(random() % uint32_t(map.Height()));
+        if ((x / 128 + y / 128) % 2 == 0)
+            Put(map, x, y, RandomCell(random, random() % 4));
+    }
+}
+
+// The rows read into the cursor's rectangle through the map's reader of
+// raw or run-length rows, from row 0.
+void ReadRows(CPaintCellMap& map, CPaintCellNav& nav, int32_t channel, int32_t width, int32_t height, bool runs,
+              const Bytes& rows)
+{
+    gCMemFile in, work;
+    Fill(in, rows);
+    if (!runs)
+    {
+        ASSERT_EQ(map.LoadUncompressedRow(in, work, nav, channel, width, 0, height), 0);
+        return;
+    }
+    int32_t row = 0;
+    int64_t used = 0;
+    ASSERT_EQ(map.LoadCompressedRow(in, nav, channel, row, used), 0);
+    EXPECT_EQ(row, height);
+    EXPECT_EQ(used, int64_t(rows.size()));
 }
 
 // Every test has a backbone whose undo manager names spill files.
@@ -449,6 +531,111 @@ TEST_F(PaintCellMapRowsTest, RandomMapsComeBackCellForCellInEveryChannelAndEncod
             EXPECT_EQ(file.ReadInt32(marker), 0);
             EXPECT_EQ(marker, 0x5EA1ED) << "each block is read to its last byte and no further";
             EXPECT_EQ(Difference(source, target), "");
+        }
+}
+
+TEST_F(PaintCellMapRowsTest, RowsLandInTheTilesAsTheCursorsCellStepsWroteThem)
+{
+    // Each case reads the five channels in turn into one map through the
+    // reader and into its twin through the reference, cell by cell, and the
+    // two must agree in every cell and tile after each channel.
+    struct SCase
+    {
+        const char* name;
+        int32_t width, height;
+        bool runs, painted;
+        // The rows go to this rectangle of a larger map through the row
+        // calls; otherwise the whole map takes them as a block.
+        bool inset;
+    };
+    const std::vector<SCase> cases = {
+        {"1 x 1 raw", 1, 1, false, false, false},
+        {"127 x 3 runs", 127, 3, true, false, false},
+        {"129 x 130 runs over paint", 129, 130, true, true, false},
+        {"300 x 260 raw over paint", 300, 260, false, true, false},
+        {"384 x 129 runs", 384, 129, true, false, false},
+        {"257 x 5 runs inset over paint", 257, 5, true, true, true},
+        {"200 x 140 raw inset", 200, 140, false, false, true},
+        {"130 x 131 runs inset", 130, 131, true, false, true},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(uint32_t(1000 + i));
+        const gCRect rect = c.inset ? gCRect(70, 131, 70 + c.width, 131 + c.height) : gCRect(0, 0, c.width, c.height);
+        CPaintCellMap read(rect.right + (c.inset ? 61 : 0), rect.bottom + (c.inset ? 3 : 0));
+        CPaintCellMap reference(read.Width(), read.Height());
+        if (c.painted)
+        {
+            Scatter(read, uint32_t(i));
+            Scatter(reference, uint32_t(i));
+        }
+        for (int32_t channel = 0; channel < 5; ++channel)
+        {
+            SCOPED_TRACE("channel " + std::to_string(channel));
+            const Bytes rows = RandomRows(random, channel, c.width, c.height, c.runs);
+            if (c.inset)
+            {
+                CPaintCellNav nav(&read, &rect);
+                ReadRows(read, nav, channel, c.width, c.height, c.runs, rows);
+            }
+            else
+            {
+                gCMemFile in;
+                Fill(in, Concat(Header(c.width, c.height, channel, c.runs ? 1 : 0), rows));
+                ASSERT_EQ(read.RLEExpand(in, channel, c.painted ? 0 : 1), 0);
+                EXPECT_TRUE(in.FileEnd());
+            }
+            {
+                CPaintCellNav nav(&reference, &rect);
+                ReferenceReadRows(nav, channel, c.width, c.height, c.runs, rows);
+            }
+            ASSERT_EQ(Difference(reference, read), "");
+        }
+    }
+}
+
+TEST_F(PaintCellMapRowsTest, TilesRefusedWhileReadingLoseThePaintTheCursorLost)
+{
+    // A refused tile is asked for again at the next paint of its row piece,
+    // so a refusal that comes once loses only the cells before that paint.
+    struct SCase
+    {
+        long budget;
+        bool once;
+    };
+    const std::vector<SCase> cases = {{0, true}, {1, true}, {3, true}, {0, false}, {2, false}};
+    const int32_t width = 300, height = 140;
+    for (bool runs : {false, true})
+        for (const SCase& c : cases)
+        {
+            SCOPED_TRACE(std::string(runs ? "runs" : "raw") + ", budget " + std::to_string(c.budget) +
+                         (c.once ? " once" : ""));
+            std::mt19937 random(uint32_t(c.budget * 2 + (c.once ? 1 : 0)));
+            const Bytes rows = RandomRows(random, kColour, width, height, runs);
+            CPaintCellMap read(width, height), reference(width, height);
+            {
+                CPaintCellNav nav(&read, nullptr);
+                gCMemFile in, work;
+                Fill(in, rows);
+                ASSERT_EQ(work.SetLength(uint64_t(rows.size())), 0);
+                int32_t row = 0;
+                int64_t used = 0;
+                CFailingMemoryAfter failing(c.budget, c.once);
+                if (runs)
+                    EXPECT_EQ(read.LoadCompressedRow(in, nav, kColour, row, used), 0);
+                else
+                    EXPECT_EQ(read.LoadUncompressedRow(in, work, nav, kColour, width, 0, height), 0);
+                EXPECT_TRUE(CFailingMemoryAfter::Refused());
+            }
+            {
+                CPaintCellNav nav(&reference, nullptr);
+                CFailingMemoryAfter failing(c.budget, c.once);
+                ReferenceReadRows(nav, kColour, width, height, runs, rows);
+            }
+            EXPECT_LT(TileCount(read), 9);
+            EXPECT_EQ(Difference(reference, read), "");
         }
 }
 

@@ -1,5 +1,7 @@
 // The memory stream: its growth rule, positions past the end, lengths, its
 // strings with their NULs, borrowed blocks and copies.
+#include <memory>
+
 #include "FailingMemory.h"
 #include "FileioTestSupport.h"
 #include "gCMemFile.h"
@@ -24,6 +26,81 @@ TEST(MemFileTest, GrowsOnlyWhenTheCapacityIsReachedAndThenByTheMargin)
     ASSERT_EQ(file.SetFilePos(10), 0);
     ASSERT_EQ(file.WriteInt32(-1), 0);
     EXPECT_EQ(file.GetSize(), 2048u);
+}
+
+// Growing by a fixed margin would copy the whole file again every 2048
+// bytes; a file written in small pieces must be copied only a bounded number
+// of times, whatever the pieces, and hold exactly what was written.
+TEST(MemFileTest, ManySmallWritesReallocateABoundedNumberOfTimes)
+{
+    struct SCase
+    {
+        size_t piece;
+        size_t total;
+        bool throughPositions; // the end moved on by SetFilePos, then filled
+        bool borrowed;         // over a block of the caller's
+    };
+    // Past 8 MiB the block is made afresh instead of lengthened in place.
+    for (const SCase& c : {SCase{1, 200000, false, false}, SCase{7, 3000000, false, false},
+                           SCase{3000, 6000000, false, false}, SCase{13, 1000000, true, false},
+                           SCase{65536, 12000000, false, false}, SCase{40000, 10000000, true, true}})
+    {
+        CMemBlock block;
+        ASSERT_TRUE(block.Resize(1, 0));
+        std::unique_ptr<gCMemFile> owned = c.borrowed ? std::make_unique<gCMemFile>(&block)
+                                                      : std::make_unique<gCMemFile>();
+        gCMemFile& file = *owned;
+        if (c.borrowed)
+        {
+            ASSERT_EQ(file.SetLength(0), 0);
+        }
+        Bytes expected;
+        expected.reserve(c.total);
+        uint32_t seed = uint32_t(c.piece);
+        Bytes piece(c.piece);
+        uint64_t capacity = file.GetCapacity();
+        int reallocations = 0;
+        while (expected.size() < c.total)
+        {
+            // Every piece differs from its neighbours, so a byte out of place shows.
+            seed = seed * 1664525u + 1013904223u;
+            for (size_t k = 0; k < piece.size(); ++k)
+                piece[k] = uint8_t((seed >> 24) + k * 7);
+            if (c.throughPositions)
+            {
+                const int64_t at = int64_t(expected.size());
+                ASSERT_EQ(file.SetFilePos(at + int64_t(c.piece)), 0);
+                ASSERT_EQ(file.SetFilePos(at), 0);
+            }
+            ASSERT_EQ(file.WriteBlock(piece.data(), int64_t(piece.size())), 0);
+            expected.insert(expected.end(), piece.begin(), piece.end());
+            if (file.GetCapacity() != capacity)
+            {
+                EXPECT_GE(file.GetCapacity(), 2 * file.GetSize()) << c.piece;
+                capacity = file.GetCapacity();
+                ++reallocations;
+            }
+        }
+        // Doubling from 2048 bytes: one growth per doubling of the length.
+        int doublings = 0;
+        for (size_t n = 2048; n < expected.size(); n *= 2)
+            ++doublings;
+        EXPECT_LE(reallocations, doublings + 1) << c.piece;
+        EXPECT_EQ(file.GetSize(), expected.size());
+        EXPECT_EQ(file.GetFilePos(), int64_t(expected.size()));
+        EXPECT_TRUE(MemBytes(file) == expected) << c.piece;
+        if (c.borrowed)
+        {
+            EXPECT_EQ(file.GetBlock(), &block);
+        }
+        // A large growth that cannot be had leaves the file as it was.
+        {
+            CFailingMemory failing;
+            EXPECT_EQ(file.SetFilePos(int64_t(file.GetCapacity()) + 1), 5);
+        }
+        EXPECT_EQ(file.GetSize(), expected.size());
+        EXPECT_TRUE(MemBytes(file) == expected) << c.piece;
+    }
 }
 
 TEST(MemFileTest, GrowthThatCannotBeHadChangesNothing)

@@ -369,3 +369,69 @@ TEST(PsdWriterStrings, UnicodeStringsAndDescriptorKeys)
                                   .Get());
 }
 } // namespace
+
+namespace
+{
+uint64_t Digest(const std::vector<uint8_t>& bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// Rows of every kind the packer meets: long runs, runs cut at 127, short
+// runs between literals, literals of 127 and more, noise that stays raw,
+// and soft transparency at the right.
+uint32_t Mixed(int32_t x, int32_t y)
+{
+    uint32_t n = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+    n = (n ^ (n >> 13)) * 0x5bd1e995u;
+    const uint32_t noise = n ^ (n >> 15);
+    uint32_t r = uint32_t(x / 3) & 0xFF, g = y % 5 == 0 ? 200 : uint32_t(x * y) & 0x0F, b = uint32_t(x % 130 < 2 ? x : 9);
+    if (y >= 20 && y < 28)
+        r = noise & 0xFF, g = (noise >> 8) & 0xFF, b = (noise >> 16) & 0xFF;
+    const uint32_t a = x < 250 ? 255 : uint32_t(299 - x) * 5;
+    return a << 24 | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+}
+} // namespace
+
+// The documents of a fixed picture keep exactly the bytes they were first
+// written with: faster packing must not change a byte of them.
+TEST_F(PsdWriter, DocumentsKeepTheirBytes)
+{
+    CImage colour(300, 41);
+    Paint(colour, Mixed);
+    CImage opaque(300, 41);
+    Paint(opaque, [](int32_t x, int32_t y) { return Mixed(x, y) | 0xFF000000u; });
+    CImage8 grey(300, 41);
+    Paint(grey, [](int32_t x, int32_t y) { return uint8_t(Mixed(x, y) >> 8); });
+
+    // A layer written as the layered export writes each of its layers.
+    gCMemFile layer;
+    gCPsdIO::CLayerRecord record;
+    ASSERT_EQ(gCPsdIO::WriteLayerInfo(layer, &colour, record), 0);
+    ASSERT_EQ(gCPsdIO::WriteLayerPixelData(layer, &colour, record), 0);
+    gCMemFile channels;
+    CImNav nav(&colour);
+    for (int32_t c = 0; c < 4; ++c)
+        for (long packed : {0L, 1L})
+            ASSERT_EQ(gCPsdIO::WriteChannel(channels, nav, c, packed), 0);
+    nav.Unlock();
+
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint64_t digest;
+    } cases[] = {
+        // Taken from the writer as it packed before it was made faster.
+        {"transparent", Write(colour), 5329201914340386900ull},
+        {"opaque", Write(opaque), 15167170207781490942ull},
+        {"grey", Write(grey), 7962695861434082594ull},
+        {"layer", Contents(layer), 14493035876684077891ull},
+        {"channels", Contents(channels), 11408410401007523004ull},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Digest(c.bytes), c.digest) << c.name << " " << c.bytes.size();
+}
