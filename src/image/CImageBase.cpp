@@ -58,10 +58,9 @@ long CImageBase::AllocateSurface(int32_t width, int32_t height, long platform)
     if (RowBytes(width, true) < 0)
         return 5;
     const size_t bytes = SurfaceBytes();
-    m_pPixels = static_cast<unsigned char*>(gCMemory::m_pAllocProc(bytes));
+    m_pPixels = static_cast<unsigned char*>(gCMemory::ZeroedBlock(bytes));
     if (!m_pPixels)
         return 5;
-    std::memset(m_pPixels, 0, bytes);
     m_fHasPixels = 1;
     return 0;
 }

@@ -7,12 +7,20 @@ class CThreadPool;
 // Fork and join over a thread pool: start every job of a batch with RunThread,
 // then call WaitForThreads once; it returns when each job has run its
 // procedure, and what the jobs wrote is then visible to the caller. A group
-// serves one batch and is a local object of the function running the batch.
+// serves one batch, is a local object of the function running the batch, and
+// only its owner starts jobs through it.
 //
 // The jobs run at once on the caller's thread, and RunThread returns after
 // the procedure, when there is no pool, when the application's multithreading
 // switch is off, and when the caller is itself a pool worker (waiting for the
 // pool from inside it could take every thread and never end).
+//
+// Otherwise the jobs go on the batch's queue, in the order started, and pool
+// threads take them from it: a thread that finishes one job takes the next
+// instead of going back to the pool, so that a batch of many small jobs costs
+// a few hand-overs rather than one each. A job that finds no thread looking
+// for work brings one in, as long as the pool has a thread to give, so jobs
+// that wait (for a lock, for the disc) still run side by side.
 class CThreadGroup
 {
 public:
@@ -20,7 +28,7 @@ public:
     CThreadGroup(const CThreadGroup&) = delete;
     CThreadGroup& operator=(const CThreadGroup&) = delete;
     // Waits for jobs still running (an owner that left early must not leave
-    // them a group that is gone), then frees the job objects.
+    // them a group that is gone).
     ~CThreadGroup();
 
     // 0, or 5 when the job cannot be made (the procedure has then not run).
@@ -34,18 +42,25 @@ public:
     CThreadPool* GetPool() const { return m_pPool; }
 
 private:
-    struct SJobBlock;
+    friend class CThreadPool;
+    struct SBatch;
 
     bool RunsInline() const;
-    // Room for one job object, from the group's blocks; null without memory.
-    void* TakeJobRoom();
+    void LetGoOfBatch();
+    void RemoveCount(uint32_t jobs);
+    long Post(void (*simple)(void*), void (*handler)(void*, void*), void* user, void* data);
+    // The pool's list of spare batch records, and their end.
+    static SBatch** SpareLink(SBatch* batch);
+    static void FreeBatch(SBatch* batch);
 
     CThreadPool* m_pPool;
     // The count of jobs not yet finished, plus one for the caller, in the low
     // bits; the top bit is set while the caller sleeps in WaitForThreads, so
     // that only the job that ends the batch makes the system call to wake it.
     std::atomic<uint32_t> m_nCount{1};
-    // The batch's job objects, made through the memory procedures a block at
-    // a time and freed with the group: the group outlives its jobs.
-    SJobBlock* m_pBlocks = nullptr;
+    // The queue and the threads serving it, taken from the pool's spares at
+    // the first job; threads still holding it after the batch give it back.
+    SBatch* m_pBatch = nullptr;
+    // Raised on the count ahead of the jobs posted and not yet used.
+    uint32_t m_nUnused = 0;
 };

@@ -190,7 +190,25 @@ void CThreadPool::CPoolThr::Run()
 // ---------------------------------------------------------------------------
 // CThreadPool
 
-CThreadPool::CThreadPool(unsigned long limit) : m_nLimit(limit < kHardLimit ? uint32_t(limit) : kHardLimit) {}
+namespace
+{
+// The processors this thread may run on (and the threads it makes, which
+// inherit its affinity), at least 1.
+long UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        if (const int count = CPU_COUNT(&set); count > 0)
+            return count;
+    return CThreadPool::CalculateProcessorCount();
+}
+} // namespace
+
+CThreadPool::CThreadPool(unsigned long limit)
+    : m_nLimit(limit < kHardLimit ? uint32_t(limit) : kHardLimit), m_nProcessors(UsableProcessors())
+{
+}
 
 CThreadPool::~CThreadPool()
 {
@@ -213,6 +231,12 @@ CThreadPool::~CThreadPool()
     }
     m_aAllThreads.RemoveAll();
     m_aIdleThreads.RemoveAll();
+    // Every thread has let go of its batch by now.
+    while (CThreadGroup::SBatch* batch = m_pSpareBatches)
+    {
+        m_pSpareBatches = *CThreadGroup::SpareLink(batch);
+        CThreadGroup::FreeBatch(batch);
+    }
 }
 
 long CThreadPool::CalculateProcessorCount()
@@ -244,6 +268,26 @@ void CThreadPool::Hand(CJob* job, void* data, EJobMode mode)
             delete job;
         return;
     }
+    HandTo(thread, job, data, mode);
+}
+
+bool CThreadPool::TryHand(CJob* job, void* data, EJobMode mode)
+{
+    CPoolThr* thread = PopIdle();
+    if (!thread)
+    {
+        CListLock lock(m_ListMutex);
+        if (m_aAllThreads.GetSize() < long(m_nLimit))
+            thread = MakeThread();
+    }
+    if (!thread)
+        return false;
+    HandTo(thread, job, data, mode);
+    return true;
+}
+
+void CThreadPool::HandTo(CPoolThr* thread, CJob* job, void* data, EJobMode mode)
+{
     thread->m_nBusy.store(1, std::memory_order_relaxed);
     thread->m_pJob.store(job, std::memory_order_relaxed);
     thread->m_pJobData = data;
@@ -389,6 +433,22 @@ void CThreadPool::SyncAll()
             return;
         thread->WaitUntilFree(nullptr);
     }
+}
+
+CThreadGroup::SBatch* CThreadPool::TakeSpareBatch()
+{
+    CIdleListLock lock(m_fSparesLocked);
+    CThreadGroup::SBatch* batch = m_pSpareBatches;
+    if (batch)
+        m_pSpareBatches = *CThreadGroup::SpareLink(batch);
+    return batch;
+}
+
+void CThreadPool::GiveSpareBatch(CThreadGroup::SBatch* batch)
+{
+    CIdleListLock lock(m_fSparesLocked);
+    *CThreadGroup::SpareLink(batch) = m_pSpareBatches;
+    m_pSpareBatches = batch;
 }
 
 long CThreadPool::GetThreadCount()

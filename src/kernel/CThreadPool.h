@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #include "CMutex.h"
+#include "CThreadGroup.h"
 #include "gCArray.h"
 #include "gCBaseObject.h"
-
-class CThreadGroup;
 
 // The pool of worker threads that runs the heavy pixel work. Threads are made
 // when a job finds none idle, up to the pool's limit, and live until the pool
@@ -167,6 +166,8 @@ public:
     void SyncAll();
 
     uint32_t GetLimit() const { return m_nLimit; }
+    // The processors the pool's threads may run on, counted when it was made.
+    long GetProcessors() const { return m_nProcessors; }
     long GetThreadCount();
     long GetIdleCount();
 
@@ -184,6 +185,7 @@ public:
 
 private:
     friend class CThreadGroup;
+    friend struct CThreadGroup::SBatch;
 
     // What the worker does with a job object once it has run it.
     enum EJobMode : long
@@ -195,11 +197,20 @@ private:
     };
 
     void Hand(CJob* job, void* data, EJobMode mode);
+    // Hands the job to an idle thread, or a new one while under the limit;
+    // false, with nothing done, when there is none. Never waits.
+    bool TryHand(CJob* job, void* data, EJobMode mode);
+    void HandTo(CPoolThr* thread, CJob* job, void* data, EJobMode mode);
+    // A thread group's batch record from the spares, or null; and back.
+    CThreadGroup::SBatch* TakeSpareBatch();
+    void GiveSpareBatch(CThreadGroup::SBatch* batch);
+
     CPoolThr* MakeThread();
     CPoolThr* PopIdle();
     void WaitForIdle();
 
     const uint32_t m_nLimit;
+    const long m_nProcessors;
     gCArray<CPoolThr*> m_aAllThreads;  // every thread made, in order; owned
     gCArray<CPoolThr*> m_aIdleThreads; // waiting for a job, latest last
     CMutex m_ListMutex;                // all threads and making threads
@@ -211,5 +222,10 @@ private:
     // at its limit) can sleep on it; woken only when somebody waits.
     std::atomic<uint32_t> m_nIdleEpoch{0};
     std::atomic<uint32_t> m_nIdleWaiters{0};
+    // Batch records of finished thread groups, kept so that the next group
+    // needs no memory; freed with the pool. Guarded by a spin lock, as the
+    // idle list is: taken once per batch for a few instructions.
+    CThreadGroup::SBatch* m_pSpareBatches = nullptr;
+    std::atomic<bool> m_fSparesLocked{false};
     static inline constinit CThreadPool* m_pApplicationPool = nullptr;
 };

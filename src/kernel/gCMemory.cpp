@@ -1,6 +1,7 @@
 #include "gCMemory.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -32,13 +33,18 @@ bool TuneHeap()
 #endif
     return true;
 }
+
+// Once, before the first block; thread-safe as any local static.
+void TuneHeapOnce()
+{
+    static const bool tuned = TuneHeap();
+    (void)tuned;
+}
 } // namespace
 
 void* gCMemory::MallocProc(unsigned long size)
 {
-    // Once, before the first block; thread-safe as any local static.
-    static const bool tuned = TuneHeap();
-    (void)tuned;
+    TuneHeapOnce();
     if (size >= kHugeBlock)
     {
         // posix_memalign, unlike aligned_alloc, takes any size.
@@ -49,6 +55,20 @@ void* gCMemory::MallocProc(unsigned long size)
         return block;
     }
     return std::malloc(size < 1 ? 1 : size);
+}
+
+void* gCMemory::ZeroedBlock(unsigned long size)
+{
+    // Huge blocks keep their huge-page alignment and are cleared by hand.
+    if (m_pAllocProc == &MallocProc && size < kHugeBlock)
+    {
+        TuneHeapOnce();
+        return std::calloc(size < 1 ? 1 : size, 1);
+    }
+    void* block = m_pAllocProc(size);
+    if (block)
+        std::memset(block, 0, size);
+    return block;
 }
 
 void gCMemory::FreeProc(void* block)

@@ -33,6 +33,13 @@ public:
 
     static void ResetProcs();
 
+    // A block of `size` zero bytes from the table, freed with m_pFreeProc;
+    // null on failure. With the default procs the C library hands it over
+    // zeroed, which for a fresh mapping costs no write and leaves the pages
+    // untouched until they are used; any other set is asked for a block,
+    // which is then cleared.
+    static void* ZeroedBlock(unsigned long size);
+
     // Kept for callers that report allocations; it shows nothing.
     static void DisplayAllocationInfo(void* block, const char* source, long number);
 };

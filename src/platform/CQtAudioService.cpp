@@ -1,359 +1,89 @@
 #include "CQtAudioService.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QAudioSource>
-#include <QElapsedTimer>
-#include <QIODevice>
-#include <QMediaDevices>
-#include <QObject>
-#include <QThread>
-#include <QTimer>
+#include "SAudioModule.h"
 
-#include <algorithm>
-#include <deque>
-#include <functional>
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <mutex>
-#include <vector>
+#include <system_error>
+#include <utility>
 
 struct CQtAudioService::SState
 {
-    QThread thread;
-    QObject* pWorker = nullptr;
+    std::string csModulePath;
+    std::once_flag loaded;
+    const SAudioModule* pModule = nullptr;
+    CAudioService* pService = nullptr;
 
-    // Runs the call on the audio thread and waits for it.
-    void Run(const std::function<void()>& call)
+    // The module's service, loaded with the first call; null without one.
+    CAudioService* Service()
     {
-        if (QThread::currentThread() == &thread)
-            call();
-        else
-            QMetaObject::invokeMethod(pWorker, call, Qt::BlockingQueuedConnection);
+        std::call_once(loaded, [this] { Load(); });
+        return pService;
+    }
+
+    void Load()
+    {
+        if (csModulePath.empty())
+            return;
+        // Never unloaded: Qt keeps what the multimedia libraries registered
+        // until the process ends.
+        void* library = dlopen(csModulePath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!library)
+            return;
+        const auto entry = reinterpret_cast<FAudioModuleEntry>(dlsym(library, kAudioModuleEntry));
+        const SAudioModule* module = entry ? entry() : nullptr;
+        if (!module || module->nVersion != kAudioModuleVersion)
+            return;
+        pService = module->NewService();
+        if (pService)
+            pModule = module;
     }
 };
 
-namespace
+CQtAudioService::CQtAudioService() : CQtAudioService(DefaultModulePath()) {}
+
+CQtAudioService::CQtAudioService(std::string modulePath) : m_pState(std::make_unique<SState>())
 {
-constexpr int kFeedMilliSeconds = 5;
-
-QAudioFormat ToQt(const SAudioFormat& format)
-{
-    QAudioFormat qt;
-    qt.setSampleRate(format.nRate);
-    qt.setChannelCount(format.nChannels);
-    qt.setSampleFormat(format.nBits == 16 ? QAudioFormat::Int16 : QAudioFormat::UInt8);
-    return qt;
-}
-
-bool Usable(const QAudioDevice& device, const QAudioFormat& format)
-{
-    return !device.isNull() && format.isValid() && format.sampleRate() > 0 && device.isFormatSupported(format);
-}
-
-// What the output and input queues share: the client, the buffers it has
-// handed over, and stopping on the audio thread.
-class CQtQueue : public CAudioQueue
-{
-public:
-    CQtQueue(CQtAudioService::SState& state, CAudioQueueClient* client) : m_State(state), m_pClient(client) {}
-
-    long Enqueue(SAudioBuffer* buffer) override
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (m_fStopped || !buffer)
-            return 1;
-        m_aPending.push_back(buffer);
-        return 0;
-    }
-
-    void Flush() override
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_fFlushed = true;
-    }
-
-protected:
-    // Hands the buffers back outside the lock: the client queues them again.
-    void GiveBack(const std::vector<SAudioBuffer*>& buffers)
-    {
-        for (SAudioBuffer* buffer : buffers)
-        {
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                if (m_fStopped)
-                    return;
-            }
-            m_pClient->BufferDone(*this, *buffer);
-        }
-    }
-
-    CQtAudioService::SState& m_State;
-    CAudioQueueClient* m_pClient;
-    std::mutex m_Mutex;
-    std::deque<SAudioBuffer*> m_aPending;
-    bool m_fStopped = false;
-    bool m_fFlushed = false;
-    QTimer* m_pTimer = nullptr;
-};
-
-class CQtOutputQueue : public CQtQueue
-{
-public:
-    CQtOutputQueue(CQtAudioService::SState& state, CAudioQueueClient* client, const QAudioDevice& device,
-                   const QAudioFormat& format)
-        : CQtQueue(state, client)
-    {
-        m_pSink = new QAudioSink(device, format);
-        m_nBytesPerSecond = format.bytesForDuration(1000000);
-        m_pTimer = new QTimer;
-        m_pTimer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_pTimer, &QTimer::timeout, [this] { Feed(); });
-    }
-
-    ~CQtOutputQueue() override
-    {
-        Stop();
-        m_State.Run(
-            [this]
-            {
-                delete m_pTimer;
-                delete m_pSink;
-            });
-    }
-
-    long Start() override
-    {
-        long result = 0;
-        m_State.Run(
-            [&]
-            {
-                m_pDevice = m_pSink->start();
-                if (!m_pDevice || m_pSink->error() != QAudio::NoError)
-                {
-                    result = 1;
-                    return;
-                }
-                m_pTimer->start(kFeedMilliSeconds);
-                Feed();
-            });
-        return result;
-    }
-
-    void Stop() override
-    {
-        m_State.Run(
-            [this]
-            {
-                {
-                    std::lock_guard<std::mutex> lock(m_Mutex);
-                    m_fStopped = true;
-                    m_aPending.clear();
-                    m_aHeld.clear();
-                }
-                m_pTimer->stop();
-                m_pSink->stop();
-            });
-    }
-
-private:
-    // On the audio thread: writes what the sink has room for and gives back
-    // the buffers that are done with.
-    void Feed()
-    {
-        std::vector<SAudioBuffer*> done;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            if (m_fStopped || !m_pDevice)
-                return;
-            while (!m_aPending.empty())
-            {
-                SAudioBuffer* buffer = m_aPending.front();
-                const qint64 room = m_pSink->bytesFree();
-                const qint64 left = qint64(buffer->nByteSize) - m_nOffset;
-                if (left > 0 && room <= 0)
-                    break;
-                const qint64 wrote = left > 0 ? m_pDevice->write(buffer->pData + m_nOffset, std::min(room, left)) : 0;
-                if (wrote < 0)
-                    break;
-                m_nOffset += wrote;
-                if (m_nOffset < qint64(buffer->nByteSize))
-                    break;
-                m_aPending.pop_front();
-                m_nOffset = 0;
-                // Once the end is queued, buffers wait until they are heard.
-                if (m_fFlushed)
-                    m_aHeld.push_back(buffer);
-                else
-                    done.push_back(buffer);
-            }
-            if (m_fFlushed && m_aPending.empty() && !m_aHeld.empty())
-            {
-                if (!m_Draining.isValid())
-                    m_Draining.start();
-                // The sink says so, or its whole buffer has had time to play.
-                const qint64 drain = m_nBytesPerSecond > 0
-                                         ? qint64(m_pSink->bufferSize()) * 1000 / m_nBytesPerSecond + 100
-                                         : 0;
-                if (m_pSink->state() == QAudio::IdleState || m_Draining.elapsed() > drain)
-                {
-                    done.insert(done.end(), m_aHeld.begin(), m_aHeld.end());
-                    m_aHeld.clear();
-                    m_Draining.invalidate();
-                }
-            }
-        }
-        GiveBack(done);
-    }
-
-    QAudioSink* m_pSink = nullptr;
-    QIODevice* m_pDevice = nullptr;
-    qint64 m_nOffset = 0;
-    qint64 m_nBytesPerSecond = 0;
-    std::vector<SAudioBuffer*> m_aHeld;
-    QElapsedTimer m_Draining;
-};
-
-class CQtInputQueue : public CQtQueue
-{
-public:
-    CQtInputQueue(CQtAudioService::SState& state, CAudioQueueClient* client, const QAudioDevice& device,
-                  const QAudioFormat& format)
-        : CQtQueue(state, client)
-    {
-        m_pSource = new QAudioSource(device, format);
-        m_pTimer = new QTimer;
-        QObject::connect(m_pTimer, &QTimer::timeout, [this] { Drain(); });
-    }
-
-    ~CQtInputQueue() override
-    {
-        Stop();
-        m_State.Run(
-            [this]
-            {
-                delete m_pTimer;
-                delete m_pSource;
-            });
-    }
-
-    long Start() override
-    {
-        long result = 0;
-        m_State.Run(
-            [&]
-            {
-                m_pDevice = m_pSource->start();
-                if (!m_pDevice || m_pSource->error() != QAudio::NoError)
-                {
-                    result = 1;
-                    return;
-                }
-                QObject::connect(m_pDevice, &QIODevice::readyRead, m_pTimer, [this] { Drain(); });
-                m_pTimer->start(20);
-            });
-        return result;
-    }
-
-    void Stop() override
-    {
-        m_State.Run(
-            [this]
-            {
-                {
-                    std::lock_guard<std::mutex> lock(m_Mutex);
-                    m_fStopped = true;
-                    m_aPending.clear();
-                }
-                m_pTimer->stop();
-                m_pSource->stop();
-            });
-    }
-
-private:
-    // On the audio thread: fills the oldest buffer and hands it back full.
-    void Drain()
-    {
-        for (;;)
-        {
-            std::vector<SAudioBuffer*> done;
-            {
-                std::lock_guard<std::mutex> lock(m_Mutex);
-                if (m_fStopped || !m_pDevice || m_aPending.empty())
-                    return;
-                SAudioBuffer* buffer = m_aPending.front();
-                const qint64 got =
-                    m_pDevice->read(buffer->pData + buffer->nByteSize, qint64(buffer->nCapacity - buffer->nByteSize));
-                if (got <= 0)
-                    return;
-                buffer->nByteSize += uint32_t(got);
-                if (buffer->nByteSize < buffer->nCapacity)
-                    return;
-                m_aPending.pop_front();
-                done.push_back(buffer);
-            }
-            GiveBack(done);
-        }
-    }
-
-    QAudioSource* m_pSource = nullptr;
-    QIODevice* m_pDevice = nullptr;
-};
-} // namespace
-
-CQtAudioService::CQtAudioService() : m_pState(std::make_unique<SState>())
-{
-    m_pState->thread.setObjectName(QStringLiteral("Pigmora audio"));
-    m_pState->pWorker = new QObject;
-    m_pState->pWorker->moveToThread(&m_pState->thread);
-    m_pState->thread.start(QThread::TimeCriticalPriority);
+    m_pState->csModulePath = std::move(modulePath);
 }
 
 CQtAudioService::~CQtAudioService()
 {
-    QObject* worker = m_pState->pWorker;
-    m_pState->Run([worker] { delete worker; });
-    m_pState->thread.quit();
-    m_pState->thread.wait();
+    if (m_pState->pService)
+        m_pState->pModule->DeleteService(m_pState->pService);
+}
+
+std::string CQtAudioService::DefaultModulePath()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    return (executable.parent_path() / kAudioModuleFile).string();
 }
 
 CAudioQueue* CQtAudioService::NewOutputQueue(const SAudioFormat& format, CAudioQueueClient* client)
 {
-    CAudioQueue* queue = nullptr;
-    m_pState->Run(
-        [&]
-        {
-            const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-            const QAudioFormat qt = ToQt(format);
-            if (client && Usable(device, qt))
-                queue = new CQtOutputQueue(*m_pState, client, device, qt);
-        });
-    return queue;
+    CAudioService* service = m_pState->Service();
+    return service ? service->NewOutputQueue(format, client) : nullptr;
 }
 
 CAudioQueue* CQtAudioService::NewInputQueue(const SAudioFormat& format, CAudioQueueClient* client)
 {
-    CAudioQueue* queue = nullptr;
-    m_pState->Run(
-        [&]
-        {
-            const QAudioDevice device = QMediaDevices::defaultAudioInput();
-            const QAudioFormat qt = ToQt(format);
-            if (client && Usable(device, qt))
-                queue = new CQtInputQueue(*m_pState, client, device, qt);
-        });
-    return queue;
+    CAudioService* service = m_pState->Service();
+    return service ? service->NewInputQueue(format, client) : nullptr;
 }
 
 bool CQtAudioService::HasOutputDevice()
 {
-    bool has = false;
-    m_pState->Run([&] { has = !QMediaDevices::defaultAudioOutput().isNull(); });
-    return has;
+    CAudioService* service = m_pState->Service();
+    return service && m_pState->pModule->HasOutputDevice(service);
 }
 
 bool CQtAudioService::HasInputDevice()
 {
-    bool has = false;
-    m_pState->Run([&] { has = !QMediaDevices::defaultAudioInput().isNull(); });
-    return has;
+    CAudioService* service = m_pState->Service();
+    return service && m_pState->pModule->HasInputDevice(service);
 }

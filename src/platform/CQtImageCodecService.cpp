@@ -196,6 +196,16 @@ long CQtImageCodecService::Decode(const void* data, uint64_t size, CDecodeTarget
         return 16;
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
+    // PNG is Qt's own: named, it is read without asking every image-format
+    // plug-in whether it knows the data, which loads each of them (a good
+    // part of the program's start, whose pictures are all PNG). The same
+    // reader decodes it either way.
+    static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= sizeof(kPngSignature) && std::memcmp(data, kPngSignature, sizeof(kPngSignature)) == 0)
+    {
+        reader.setFormat(QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+    }
     // The size the header declares, before anything is allocated for it.
     // Any other format that cannot tell it ahead is held by Qt's allocation
     // limit.

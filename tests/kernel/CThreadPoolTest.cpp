@@ -504,6 +504,179 @@ TEST(CThreadGroupTest, SleepingWorkersAndCallerWakeForTheNextBatch)
 }
 
 // ---------------------------------------------------------------------------
+// Batches of many jobs: the pool's threads take jobs from the batch's queue,
+// several each, and stay a moment for more.
+
+namespace
+{
+struct BatchSlot
+{
+    std::atomic<int> runs{0};
+    uint64_t value = 0; // written by the job without atomics, read after the join
+    size_t index = 0;
+    void* user = nullptr;
+};
+
+uint64_t SlotValue(size_t index)
+{
+    return index * 0x9E3779B97F4A7C15ull + 1;
+}
+} // namespace
+
+// Every job runs exactly once, whatever the size of the batch (the queue
+// grows past its first rooms at 64), the pool's limit and the form of the
+// job, and the caller sees everything the jobs wrote once WaitForThreads
+// returns. Batches follow each other at once, so threads still serving one
+// batch meet the next; the pool frees what the batches used when it goes.
+TEST(CThreadGroupTest, EveryJobOfABatchRunsOnceAndTheJoinSeesWhatItWrote)
+{
+    struct Case
+    {
+        unsigned long limit;
+        size_t jobs;
+    };
+    const Case cases[] = {{1, 1},   {1, 300},  {2, 63},  {2, 64},   {2, 65},
+                          {4, 129}, {20, 64}, {20, 1000}, {20, 5000}, {3, 5000}};
+    int user = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.jobs << " jobs, limit " << c.limit);
+        std::vector<BatchSlot> slots(c.jobs);
+        {
+            CountedMemory counted;
+            WithinPatience("a batch of many jobs", [&] {
+                CThreadPool pool(c.limit);
+                for (int round = 0; round < 4; ++round)
+                {
+                    CThreadGroup group(&pool);
+                    for (size_t i = 0; i < c.jobs; ++i)
+                    {
+                        // Both forms, interleaved.
+                        const long r = i % 3 == 0
+                                           ? group.RunThread(
+                                                 [](void* u, void* data) {
+                                                     auto* slot = static_cast<BatchSlot*>(data);
+                                                     slot->user = u;
+                                                     slot->runs.fetch_add(1, std::memory_order_relaxed);
+                                                 },
+                                                 &user, &slots[i])
+                                           : group.RunThread(
+                                                 [](void* data) {
+                                                     static_cast<BatchSlot*>(data)->runs.fetch_add(
+                                                         1, std::memory_order_relaxed);
+                                                 },
+                                                 &slots[i]);
+                        ASSERT_EQ(r, 0);
+                    }
+                    group.WaitForThreads();
+                    for (size_t i = 0; i < c.jobs; ++i)
+                        ASSERT_EQ(slots[i].runs.load(std::memory_order_relaxed), round + 1) << "job " << i;
+                }
+                EXPECT_LE(pool.GetThreadCount(), long(c.limit));
+            });
+            EXPECT_EQ(gAllocated.load(), gFreed.load()) << "the pool freed what its batches used";
+        }
+        for (size_t i = 0; i < c.jobs; ++i)
+            ASSERT_EQ(slots[i].user, i % 3 == 0 ? &user : nullptr) << "job " << i;
+    }
+}
+
+// What a job writes with plain stores is seen by the caller after the join,
+// for every job of a large batch served by several threads at once.
+TEST(CThreadGroupTest, PlainWritesOfEveryJobAreSeenAfterTheJoin)
+{
+    CThreadPool pool(8);
+    std::vector<BatchSlot> slots(4096);
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i].index = i;
+    for (int round = 0; round < 8; ++round)
+    {
+        CThreadGroup group(&pool);
+        for (BatchSlot& slot : slots)
+            group.RunThread(
+                [](void* data) {
+                    auto* slot = static_cast<BatchSlot*>(data);
+                    slot->value += SlotValue(slot->index);
+                },
+                &slot);
+        group.WaitForThreads();
+        for (size_t i = 0; i < slots.size(); ++i)
+            ASSERT_EQ(slots[i].value, SlotValue(i) * uint64_t(round + 1)) << "job " << i << ", round " << round;
+    }
+}
+
+// A job that waits for others of its batch still gets a thread of its own
+// when it is started after every thread serving the batch has gone into a
+// job: each job here is started only once the one before has begun, and none
+// ends before all have begun.
+TEST(CThreadGroupTest, JobsStartedOneByOneWhileOthersWaitEachGetAThread)
+{
+    static constexpr int kJobs = 6;
+    struct Job
+    {
+        Counter* started;
+        bool allStarted = false;
+        RunRecord record;
+    };
+    CThreadPool pool(20);
+    Counter started;
+    Job jobs[kJobs];
+    WithinPatience("jobs started one by one", [&] {
+        CThreadGroup group(&pool);
+        for (int k = 0; k < kJobs; ++k)
+        {
+            jobs[k].started = &started;
+            ASSERT_EQ(group.RunThread(
+                          [](void* data) {
+                              auto* j = static_cast<Job*>(data);
+                              Record(&j->record);
+                              j->started->Add();
+                              j->allStarted = j->started->WaitFor(kJobs);
+                          },
+                          &jobs[k]),
+                      0);
+            ASSERT_TRUE(started.WaitFor(k + 1));
+        }
+        group.WaitForThreads();
+    });
+    std::set<CThreadPool::CPoolThr*> workers;
+    for (const Job& job : jobs)
+    {
+        EXPECT_EQ(job.record.runs, 1);
+        EXPECT_TRUE(job.allStarted);
+        workers.insert(job.record.worker);
+    }
+    EXPECT_EQ(workers.size(), size_t(kJobs));
+    EXPECT_EQ(workers.count(nullptr), 0u);
+}
+
+// Once the pool has its thread and has served one batch, a batch that fits
+// the queue's first rooms costs no memory: neither per job nor per batch.
+// The one thread may still be letting go of the last batch's record when the
+// next batch begins, which then needs a second record, once.
+TEST(CThreadGroupTest, BatchesAfterTheFirstNeedNoMemory)
+{
+    CThreadPool pool(1);
+    std::vector<BatchSlot> slots(64);
+    auto batch = [&] {
+        CThreadGroup group(&pool);
+        for (BatchSlot& slot : slots)
+            group.RunThread([](void* data) { static_cast<BatchSlot*>(data)->runs.fetch_add(1); }, &slot);
+        group.WaitForThreads();
+    };
+    batch();
+    pool.SyncAll();
+    {
+        CountedMemory counted;
+        for (int round = 0; round < 20; ++round)
+            batch();
+        EXPECT_LE(gAllocated.load(), 1);
+    }
+    for (const BatchSlot& slot : slots)
+        EXPECT_EQ(slot.runs.load(), 21);
+}
+
+// ---------------------------------------------------------------------------
 // The same batch on 1, 2 and 8 processors: the process is confined to that
 // many processors (as far as the machine has them) and the pool is told the
 // count, which decides how the work is split.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,53 @@ TEST(gCMemory, LargeBlocksStartOnAHugePageBoundaryAndStayOrdinaryBlocks)
     void* small = gCMemory::m_pAllocProc(gCMemory::kHugeBlock - 1);
     ASSERT_NE(small, nullptr);
     gCMemory::m_pFreeProc(small);
+}
+
+TEST(gCMemory, ZeroedBlocksAreZeroEvenWhereFreedBlocksWereWritten)
+{
+    // Heap blocks, fresh mappings and huge-page blocks, each made again
+    // after a block of its size was filled and freed, so that reused memory
+    // shows.
+    for (unsigned long size : {0ul, 1ul, 4096ul, 100000ul, 1ul << 20, (3ul << 20) + 7, gCMemory::kHugeBlock + 5})
+    {
+        SCOPED_TRACE(size);
+        for (int round = 0; round < 2; ++round)
+        {
+            auto* block = static_cast<unsigned char*>(gCMemory::ZeroedBlock(size));
+            ASSERT_NE(block, nullptr);
+            size_t nonZero = 0;
+            for (unsigned long k = 0; k < size; ++k)
+                nonZero += block[k] != 0;
+            EXPECT_EQ(nonZero, 0u);
+            std::memset(block, 0xC3, size);
+            gCMemory::m_pFreeProc(block);
+        }
+    }
+}
+
+TEST(gCMemory, ZeroedBlocksComeFromReplacedProcsAndTheirFailures)
+{
+    {
+        CFailingMemory failing;
+        EXPECT_EQ(gCMemory::ZeroedBlock(64), nullptr);
+    }
+    static int allocs;
+    allocs = 0;
+    // Hands out dirty memory, which must come back cleared.
+    gCMemory::m_pAllocProc = [](unsigned long n) -> void*
+    {
+        ++allocs;
+        void* block = std::malloc(n);
+        if (block)
+            std::memset(block, 0xC3, n);
+        return block;
+    };
+    auto* block = static_cast<unsigned char*>(gCMemory::ZeroedBlock(300));
+    gCMemory::ResetProcs();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(allocs, 1);
+    EXPECT_EQ(std::count(block, block + 300, 0), 300);
+    std::free(block);
 }
 
 TEST(gCBaseObject, FailingHookYieldsNullWithoutConstructing)

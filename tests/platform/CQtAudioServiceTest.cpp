@@ -1,14 +1,22 @@
 #include <QCoreApplication>
+#include <QtGlobal>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "CAudioRecordSink.h"
+#include "CNullAudioService.h"
 #include "CPlatformAudioManager.h"
 #include "CQtAudioService.h"
 #include "CScopedService.h"
@@ -64,6 +72,35 @@ public:
 
     std::atomic<int64_t> m_nBytes{0};
 };
+
+// Never called: no queue is expected to be made.
+class CIdleClient : public CAudioQueueClient
+{
+public:
+    void BufferDone(CAudioQueue&, SAudioBuffer&) override {}
+};
+
+// Whether a library whose file name holds `name` is mapped into this process.
+bool IsMapped(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(name) != std::string::npos;
+}
+
+// Whether a thread of this process bears the name.
+bool HasThreadNamed(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name)
+            return true;
+    }
+    return false;
+}
 
 class CQtAudioServiceTest : public ::testing::Test
 {
@@ -127,5 +164,81 @@ TEST_F(CQtAudioServiceTest, ARecordingTakesSamplesFromTheDevice)
     EXPECT_GE(sink.m_nBytes.load(), 8192);
     // Whole buffers only.
     EXPECT_EQ(sink.m_nBytes.load() % 4096, 0);
+}
+
+// What the manager answers to a sound played and a recording started.
+std::vector<long> ManagerAnswers()
+{
+    CPlatformAudioManager manager;
+    CToneSound tone;
+    CCountingSink sink;
+    std::vector<long> answers{manager.Play(&tone, 0), manager.Busy(&tone), manager.Loop(&tone, -1, 3)};
+    answers.push_back(manager.StartRecording(&sink, 8000, 0, 0));
+    answers.push_back(manager.GetRecording() ? manager.GetRecording()->IsRecording() : -1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    answers.push_back(long(sink.m_nBytes.load()));
+    manager.AbortAll();
+    return answers;
+}
+
+// 0 when the sound libraries are not loaded with the service but with its
+// first request, else which of the two failed.
+int SoundLoadsOnTheFirstRequest()
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    CQtAudioService service;
+    if (IsMapped("libQt6Multimedia") || IsMapped("libpigmora_audio"))
+        return 1;
+    // Whatever the machine's devices, the module answers.
+    (void)service.HasOutputDevice();
+    if (!IsMapped("libQt6Multimedia") || !IsMapped("libpigmora_audio"))
+        return 2;
+    // The module's service runs: its thread is there.
+    return HasThreadNamed("Pigmora audio") ? 0 : 3;
+}
+
+TEST(CQtAudioServiceModule, TheSoundLibrariesLoadWithTheFirstRequestNotWithTheService)
+{
+    // In a process of its own, which has loaded nothing for sound before.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(SoundLoadsOnTheFirstRequest()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(CQtAudioServiceModule, WithoutAUsableModuleThereIsNoSoundAndNothingFails)
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    // A file that is no library, and a library without the module's entry.
+    const std::string notALibrary = std::string(PIGMORA_TEST_HOME) + "/tmp/libpigmora_audio.so";
+    std::ofstream(notALibrary) << "not a library\n";
+    Dl_info qtCore{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&qVersion), &qtCore), 0);
+    const std::string cases[] = {"", "/nonexistent/libpigmora_audio.so", notALibrary, qtCore.dli_fname};
+    std::vector<long> noDevice;
+    {
+        CNullAudioService none;
+        CScopedService<CAudioService> install(&none);
+        noDevice = ManagerAnswers();
+        ASSERT_EQ(noDevice.front(), -1);
+    }
+    for (const std::string& path : cases)
+    {
+        SCOPED_TRACE(path);
+        CQtAudioService service(path);
+        CScopedService<CAudioService> install(&service);
+        CIdleClient client;
+        SAudioFormat format;
+        EXPECT_FALSE(service.HasOutputDevice());
+        EXPECT_FALSE(service.HasInputDevice());
+        EXPECT_EQ(service.NewOutputQueue(format, &client), nullptr);
+        EXPECT_EQ(service.NewInputQueue(format, &client), nullptr);
+        // The manager answers as on a machine without a sound device.
+        EXPECT_EQ(ManagerAnswers(), noDevice);
+    }
 }
 } // namespace

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# How long the program takes from its start to its first painting's window on
+# the screen, beside a bare Qt window (app_startup_bare, the anchor): starts
+# an X server of its own, then runs the two in turn, round after round, each
+# timed by app_startup_map from the moment before it is started to the
+# MapNotify of its window titled "Untitled", and ended at once. Each keeps a
+# home of its own across rounds (a start after the first, as a painter's
+# usually is); a first round of each is not counted. Prints the median of
+# each and their ratio.
+#
+#   MAP=path/to/app_startup_map BARE=path/to/app_startup_bare \
+#     bench/app_startup.sh [path/to/pigmora] [rounds, default 15]
+#
+# `ninja -C build app_startup` runs it on the built program.
+set -euo pipefail
+
+PROGRAM=${1:-build/bin/pigmora}
+ROUNDS=${2:-15}
+MAP=${MAP:-build/bin/app_startup_map}
+BARE=${BARE:-build/bin/app_startup_bare}
+for p in "$PROGRAM" "$MAP" "$BARE"; do
+  [ -x "$p" ] || { echo "no program at $p" >&2; exit 2; }
+done
+command -v Xvfb >/dev/null || { echo "Xvfb is missing" >&2; exit 2; }
+
+WORK=$(mktemp -d)
+XVFB_PID=
+cleanup()
+{
+  set +e
+  { [ -n "$XVFB_PID" ] && kill -TERM "$XVFB_PID"; wait; } 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+mkfifo "$WORK/displayfd"
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$WORK/displayfd" >/dev/null 2>&1 &
+XVFB_PID=$!
+read -r -t 30 NUMBER <"$WORK/displayfd" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$NUMBER"
+
+# One start of a program with a home of its own: prints milliseconds.
+start()
+{
+  local name=$1 program=$2 home="$WORK/home-$1"
+  mkdir -p "$home/tmp" "$home/runtime"
+  chmod 700 "$home/runtime"
+  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" TMPDIR="$home/tmp" \
+    XDG_RUNTIME_DIR="$home/runtime" \
+    QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled: "$MAP" Untitled 60 "$program"
+}
+
+start bare "$BARE" >/dev/null
+start pigmora "$PROGRAM" >/dev/null
+: >"$WORK/bare.ms"
+: >"$WORK/pigmora.ms"
+for round in $(seq "$ROUNDS"); do
+  # Which goes first alternates, so that neither always follows the other.
+  if [ $((round % 2)) = 1 ]; then
+    start bare "$BARE" >>"$WORK/bare.ms"
+    start pigmora "$PROGRAM" >>"$WORK/pigmora.ms"
+  else
+    start pigmora "$PROGRAM" >>"$WORK/pigmora.ms"
+    start bare "$BARE" >>"$WORK/bare.ms"
+  fi
+done
+
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+B=$(median "$WORK/bare.ms")
+P=$(median "$WORK/pigmora.ms")
+echo "start to mapped window over $ROUNDS rounds (medians): program $P ms, bare Qt window $B ms, ratio $(awk -v p="$P" -v b="$B" 'BEGIN { printf "%.2f", p / b }')"
+if [ -n "${VERBOSE:-}" ]; then
+  echo "program: $(tr '\n' ' ' <"$WORK/pigmora.ms")"
+  echo "bare:    $(tr '\n' ' ' <"$WORK/bare.ms")"
+fi
