@@ -1,6 +1,8 @@
 #include "CLayerBlend.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "CColourSpace.h"
 
@@ -196,6 +198,105 @@ struct BlendHue : SColourMode
         return true;
     }
 };
+// The hue mode again, for the row procedures: the same single-precision
+// steps as the colour-space conversions, inline, with the base's lightness
+// and saturation (which depend only on its largest and smallest channel)
+// looked up. Every float is computed by the same operations in the same
+// order, so the bytes are those of BlendHue.
+const std::array<float, 256> kUnit = [] {
+    std::array<float, 256> table{};
+    for (uint32_t c = 0; c < 256; ++c)
+        table[c] = Unit(c);
+    return table;
+}();
+
+struct SLightSat
+{
+    float m_rLightness;
+    float m_rSaturation;
+};
+
+// [largest][smallest] channel, as RGBtoHLS computes them.
+const std::vector<SLightSat> kLightSat = [] {
+    std::vector<SLightSat> table(256 * 256);
+    for (uint32_t hi = 0; hi < 256; ++hi)
+        for (uint32_t lo = 0; lo <= hi; ++lo)
+        {
+            const float max = kUnit[hi], min = kUnit[lo];
+            const float lightness = 0.5f * (max + min);
+            const float delta = max - min;
+            float saturation = 0.0f;
+            if (delta != 0.0f)
+                saturation = lightness < 0.5f ? delta / (max + min) : delta / (2.0f - max - min);
+            table[hi * 256 + lo] = {lightness, saturation};
+        }
+    return table;
+}();
+
+inline float HueValue(float m1, float m2, float hue)
+{
+    if (hue >= 1.0f)
+        hue -= 1.0f;
+    else if (hue < 0.0f)
+        hue += 1.0f;
+    if (hue < 1.0f / 6.0f)
+        return m1 + (m2 - m1) * hue * 6.0f;
+    if (hue < 0.5f)
+        return m2;
+    if (hue < 2.0f / 3.0f)
+        return m1 + (m2 - m1) * (2.0f / 3.0f - hue) * 6.0f;
+    return m1;
+}
+
+inline uint32_t HlsByte(float v)
+{
+    return uint32_t(long(v > 0.0f ? v + 0.5f : v - 0.5f)) & 0xFF;
+}
+
+struct BlendHueRow : SColourMode
+{
+    static bool Colour(CPixel base, CPixel top, uint32_t& rgb)
+    {
+        const uint32_t tr = top.R(), tg = top.G(), tb = top.B();
+        const uint32_t thi = std::max(tr, std::max(tg, tb)), tlo = std::min(tr, std::min(tg, tb));
+        // A grey has no hue to give.
+        if (thi == tlo)
+            return false;
+        const float red = kUnit[tr], green = kUnit[tg], blue = kUnit[tb];
+        const float max = kUnit[thi], delta = max - kUnit[tlo];
+        float h;
+        if (tr == thi)
+            h = (green - blue) / delta;
+        else if (tg == thi)
+            h = (blue - red) / delta + 2.0f;
+        else
+            h = (red - green) / delta + 4.0f;
+        h *= 0.16666667f;
+        if (h < 0.0f)
+            h += 1.0f;
+        const uint32_t br = base.R(), bg = base.G(), bb = base.B();
+        const SLightSat ls = kLightSat[std::max(br, std::max(bg, bb)) * 256 +
+                                       std::min(br, std::min(bg, bb))];
+        const float lightness = ls.m_rLightness, saturation = ls.m_rSaturation;
+        uint32_t r, g, b;
+        if (saturation == 0.0f)
+        {
+            r = g = b = HlsByte(lightness * 255.0f);
+        }
+        else
+        {
+            const float m2 = lightness <= 0.5f ? lightness * (1.0f + saturation)
+                                               : lightness + saturation - lightness * saturation;
+            const float m1 = 2.0f * lightness - m2;
+            r = HlsByte(HueValue(m1, m2, h + 1.0f / 3.0f) * 255.0f);
+            g = HlsByte(HueValue(m1, m2, h) * 255.0f);
+            b = HlsByte(HueValue(m1, m2, h - 1.0f / 3.0f) * 255.0f);
+        }
+        rgb = r << 16 | g << 8 | b;
+        return true;
+    }
+};
+
 struct BlendSaturation : SColourMode
 {
     static bool Colour(CPixel base, CPixel top, uint32_t& rgb)
@@ -383,6 +484,92 @@ constexpr std::array<Proc, 3> kFinalProcs = {
     static_cast<Proc>(&CPixel::GammaAlphaBlend),
 };
 
+// --- The row procedures: each mode's loop compiled with its formula ---
+using RowProc = CLayerBlend::RowBlendProc;
+
+template <class Mode, long kKind>
+void RowFrame(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
+              uint32_t)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (top[i].A() != 0)
+            dest[i] = Frame<Mode, kKind>(dest[i], top[i], gamma);
+}
+
+template <long kKind>
+void RowDissolve(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
+                 uint32_t seed)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (top[i].A() != 0)
+        {
+            CLayerBlend::m_nRndSeed = seed + uint32_t(i);
+            dest[i] = BlendDissolve<kKind>(dest[i], top[i], gamma);
+        }
+}
+
+template <long kKind>
+void RowFinal(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
+              uint32_t)
+{
+    if constexpr (kKind == CLayerBlend::kFinalGammaAlphaBlend)
+    {
+        CPixel::GammaAlphaBlendRow(dest, top, count, gamma);
+    }
+    else
+    {
+        for (int32_t i = 0; i < count; ++i)
+            if (top[i].A() != 0)
+                dest[i] = Final<kKind>(dest[i], top[i], gamma);
+    }
+}
+
+template <long kKind> constexpr std::array<RowProc, 28> RowRow()
+{
+    return {
+        &RowFinal<kKind>,                         // 0 normal
+        &RowFrame<BlendDarken, kKind>,            // 1
+        &RowFrame<BlendLighten, kKind>,           // 2
+        &RowFrame<BlendHueRow, kKind>,            // 3
+        &RowFrame<BlendSaturation, kKind>,        // 4
+        &RowFrame<BlendColour, kKind>,            // 5
+        &RowFrame<BlendLuminosity, kKind>,        // 6
+        &RowFrame<BlendMultiply, kKind>,          // 7
+        &RowFrame<BlendScreen, kKind>,            // 8
+        &RowDissolve<kKind>,                      // 9
+        &RowFrame<BlendOverlay, kKind>,           // 10
+        &RowFrame<BlendHardLight, kKind>,         // 11
+        &RowFrame<BlendSoftLight, kKind>,         // 12
+        &RowFrame<BlendDifference, kKind>,        // 13
+        &RowFrame<BlendExclusion, kKind>,         // 14
+        &RowFrame<BlendDodge, kKind>,             // 15
+        &RowFrame<BlendBurn, kKind>,              // 16
+        &RowFrame<BlendLinearBurn, kKind>,        // 17
+        &RowFrame<BlendLinearDodge, kKind>,       // 18
+        &RowFrame<BlendVividLight, kKind>,        // 19
+        &RowFrame<BlendLinearLight, kKind>,       // 20
+        &RowFrame<BlendPinLight, kKind>,          // 21
+        &RowFrame<BlendHardMix, kKind>,           // 22
+        &RowFrame<BlendScreen, kKind>,            // 23
+        &RowFrame<BlendLinearBurn, kKind>,        // 24
+        &RowFrame<BlendMultiply, kKind>,          // 25
+        &RowFinal<kKind>,                         // 26 pass-through: the final composite
+        &RowFrame<BlendWaterColour, kKind>,       // 27
+    };
+}
+
+constexpr std::array<std::array<RowProc, 28>, 3> kRowProcs = {
+    RowRow<CLayerBlend::kFinalNone>(),
+    RowRow<CLayerBlend::kFinalGammaBlend>(),
+    RowRow<CLayerBlend::kFinalGammaAlphaBlend>(),
+};
+
+constexpr std::array<RowProc, 3> kFinalRowProcs = {
+    &RowFinal<CLayerBlend::kFinalNone>,
+    &RowFinal<CLayerBlend::kFinalGammaBlend>,
+    &RowFinal<CLayerBlend::kFinalGammaAlphaBlend>,
+};
+
 constexpr bool IsFinalKind(long kind)
 {
     return kind >= CLayerBlend::kFinalNone && kind <= CLayerBlend::kFinalGammaAlphaBlend;
@@ -432,6 +619,15 @@ CLayerBlend& CLayerBlend::SetBlendProc(long mode, long finalKind)
     else if (IsFinalKind(finalKind))
         m_pBlendProc = FinalProc(finalKind);
     return *this;
+}
+
+CLayerBlend::RowBlendProc CLayerBlend::RowProc(long mode, long finalKind)
+{
+    if (!IsFinalKind(finalKind))
+        return nullptr;
+    if (mode < 0 || mode > 27)
+        return kFinalRowProcs[size_t(finalKind)];
+    return kRowProcs[size_t(finalKind)][size_t(mode)];
 }
 
 void CLayerBlend::SetBumpBlendProc(long mode)

@@ -68,6 +68,16 @@ public:
     // The final composite procedure of a kind (0 to 2); null otherwise.
     static PixelBlendProc FinalProc(long finalKind);
 
+    // A row at a time: dest[i] = the procedure SetBlendProc(mode, kind)
+    // chooses, of (dest[i], top[i]), for count pixels, except where top[i]
+    // has alpha 0, which leaves dest[i] alone. Dissolve takes seed + i as
+    // its seed for pixel i (stored in m_nRndSeed before it, as a caller of
+    // the single procedure does). The same bytes as the single procedures,
+    // with the mode's loop compiled as one; null for a kind other than 0 to 2.
+    using RowBlendProc = void (*)(CPixel* dest, const CPixel* top, int32_t count,
+                                  const CPixel::CGammaTable& gamma, uint32_t seed);
+    static RowBlendProc RowProc(long mode, long finalKind);
+
     // The seed dissolve reads: its caller stores a value derived from the
     // pixel's position right before each call. One per thread, so that render
     // threads compositing at once each decide by their own pixel.

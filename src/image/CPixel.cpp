@@ -327,6 +327,24 @@ CPixel CPixel::GammaAlphaBlend(CPixel dst, CPixel src, const CGammaTable& table)
     return CPixel(GammaOver(dst.m_nValue, src.m_nValue, dst.A() * 257, s, false, table));
 }
 
+void CPixel::GammaAlphaBlendRow(CPixel* dst, const CPixel* src, int32_t count,
+                                const CGammaTable& table)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t sv = src[i].m_nValue, dv = dst[i].m_nValue;
+        const uint32_t s = (sv >> 24) * 257, da = dv >> 24;
+        if (s == 0)
+            continue;
+        if (s == 65535 || da == 0)
+            dst[i].m_nValue = sv;
+        else if (da == 255)
+            dst[i].m_nValue = GammaMix(dv, sv, s, table);
+        else
+            dst[i].m_nValue = GammaOver(dv, sv, da * 257, s, false, table);
+    }
+}
+
 CPixel::CTmpBlendAlpha::CTmpBlendAlpha()
     : m_fActive(1), m_pSavedBlendProc(m_pBlendProc), m_pSavedBlend255Proc(m_pBlend255Proc)
 {
