@@ -71,6 +71,9 @@ public:
         CMemBlockT<uint32_t> m_aPaintHeights;
         CMemBlockT<uint32_t> m_aGrainHeights;
         CMemBlockT<uint32_t> m_aGlossMetal;
+        // One layer's row of colours, weighted by its opacity, before they
+        // are blended a row at a time.
+        CMemBlockT<CPixel> m_aTops;
         // While the clone brush paints: the row composite's three scratch
         // rows and two alternating rows of source cells.
         CMemBlockT<uint32_t> m_aCloneScratch;

@@ -88,6 +88,36 @@ inline uint32_t TowardCell(uint32_t gm, uint32_t gloss, uint32_t metal, int32_t 
     m += ((int32_t(metal) - m) * wc) >> 8;
     return uint32_t(g) << 16 | uint32_t(m);
 }
+// Walks cells x0..x1 of row y a tile's run at a time: f(k, cells, n) for
+// the n cells from column x0 + k, cells null where the tile does not exist.
+// The navigator takes the steps a walk cell by cell would (each tile held
+// once, none created), without a call per cell.
+template <class F> inline void ForEachRun(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t y, F&& f)
+{
+    nav.StartAt(x0, y);
+    for (int32_t x = x0; x <= x1;)
+    {
+        const CPaintCell* first = nav.GetNext(1);
+        const int32_t n = std::min(nav.m_nCellsLeft + 2, x1 - x + 1);
+        nav.m_nCellsLeft -= n - 1;
+        if (nav.m_pCell)
+            nav.m_pCell += n - 1;
+        f(x - x0, first, n);
+        x += n;
+    }
+}
+
+// One layer's relief over a run of heights, the bump mode compiled in. An
+// empty cell (weight 0) leaves a height as it is in every mode.
+template <long (*kBump)(long, long, long)>
+void BumpRun(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
+{
+    for (int32_t j = 0; j < n; ++j)
+    {
+        const long wh = long((cells[j].m_pxColour.A() * o) >> 8);
+        heights[j] = uint32_t(kBump(long(heights[j]), long(cells[j].m_nHeight) * wh, wh));
+    }
+}
 } // namespace
 
 // The state of one band's walk and its steps, in the order a row takes them.
@@ -225,6 +255,8 @@ long CQK3Renderer::CRenderJob::Reserve(int32_t width)
     if (m_aGrainHeights.m_nCount < 3 * need && !m_aGrainHeights.Resize(3 * need, 0))
         return 5;
     if (m_aGlossMetal.m_nCount < need && !m_aGlossMetal.Resize(need, 0))
+        return 5;
+    if (m_aTops.m_nCount < need && !m_aTops.Resize(need, 0))
         return 5;
     return 0;
 }
@@ -472,6 +504,18 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     uint32_t* heights = Heights(row);
     const CPaintCell* clone = paint.m_fTransit && m_pClone ? CloneRow(row) : nullptr;
     const bool withTransit = paint.m_fBumpTransit || clone;
+    if (!withTransit)
+    {
+        // The stored paint alone: runs of cells with the bump mode compiled.
+        const auto run = bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendReplace ? &BumpRun<&CLayerBlend::BumpBlendReplace>
+                         : bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendAdd   ? &BumpRun<&CLayerBlend::BumpBlendAdd>
+                                                                                 : &BumpRun<&CLayerBlend::BumpBlendMax>;
+        ForEachRun(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+            if (cells)
+                run(heights + m_nX0 + k, cells, n, o);
+        });
+        return;
+    }
     if (withTransit)
         nav.StartTransitAt(m_nX0, row);
     else
@@ -527,6 +571,37 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
     uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
     const CPaintCell* clone = paint.m_fTransit && m_pClone ? CloneRow(y) : nullptr;
     CPaintCellNav& nav = *paint.m_pNav;
+    if (!paint.m_fTransit && m_fFull)
+    {
+        // The stored paint alone, blended over the row a tile's run at a
+        // time by the mode's row procedure.
+        const CLayerBlend::RowBlendProc proc =
+            CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
+        CPixel* tops = m_Job.m_aTops.m_pData;
+        ForEachRun(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+            uint32_t* g = gm + k;
+            if (!cells)
+            {
+                for (int32_t j = 0; j < n; ++j)
+                    g[j] = TowardCell(g[j], 0, 0, 0);
+                return;
+            }
+            bool any = false;
+            for (int32_t j = 0; j < n; ++j)
+            {
+                const uint32_t colour = cells[j].m_pxColour.Value();
+                const int32_t wc = int32_t((((colour >> 25) + (colour >> 24) * 257) * o) >> 16);
+                g[j] = TowardCell(g[j], cells[j].m_nShine & 0xFEu, cells[j].m_nMetal, wc);
+                const uint32_t a = (colour >> 8) * o;
+                const bool shows = a >= 0x1000000u;
+                tops[j] = CPixel(shows ? (a & 0xFF000000u) | (colour & 0xFFFFFFu) : 0u);
+                any |= shows;
+            }
+            if (any)
+                proc(dest + k, tops, n, m_Gamma, seed + uint32_t(m_nRowX0 + k));
+        });
+        return;
+    }
     if (paint.m_fTransit)
         nav.StartTransitAt(m_nRowX0, y);
     else

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 #include "CColourSpace.h"
+#include "PixelGamma.h"
 
 namespace
 {
@@ -199,9 +199,9 @@ struct BlendHue : SColourMode
     }
 };
 // The hue mode again, for the row procedures: the same single-precision
-// steps as the colour-space conversions, inline, with the base's lightness
-// and saturation (which depend only on its largest and smallest channel)
-// looked up. Every float is computed by the same operations in the same
+// steps as the colour-space conversions, inline, computing only what the
+// result needs (the top's hue, the base's lightness and saturation). Every
+// float is computed by the same operations in the same
 // order, so the bytes are those of BlendHue.
 const std::array<float, 256> kUnit = [] {
     std::array<float, 256> table{};
@@ -210,42 +210,18 @@ const std::array<float, 256> kUnit = [] {
     return table;
 }();
 
-struct SLightSat
-{
-    float m_rLightness;
-    float m_rSaturation;
-};
-
-// [largest][smallest] channel, as RGBtoHLS computes them.
-const std::vector<SLightSat> kLightSat = [] {
-    std::vector<SLightSat> table(256 * 256);
-    for (uint32_t hi = 0; hi < 256; ++hi)
-        for (uint32_t lo = 0; lo <= hi; ++lo)
-        {
-            const float max = kUnit[hi], min = kUnit[lo];
-            const float lightness = 0.5f * (max + min);
-            const float delta = max - min;
-            float saturation = 0.0f;
-            if (delta != 0.0f)
-                saturation = lightness < 0.5f ? delta / (max + min) : delta / (2.0f - max - min);
-            table[hi * 256 + lo] = {lightness, saturation};
-        }
-    return table;
-}();
-
+// CColourSpace::Value with every candidate computed and one chosen, so
+// that random hues cost no mispredicted branches; the chosen value is the
+// same float.
 inline float HueValue(float m1, float m2, float hue)
 {
-    if (hue >= 1.0f)
-        hue -= 1.0f;
-    else if (hue < 0.0f)
-        hue += 1.0f;
-    if (hue < 1.0f / 6.0f)
-        return m1 + (m2 - m1) * hue * 6.0f;
-    if (hue < 0.5f)
-        return m2;
-    if (hue < 2.0f / 3.0f)
-        return m1 + (m2 - m1) * (2.0f / 3.0f - hue) * 6.0f;
-    return m1;
+    const float up = hue - 1.0f, around = hue + 1.0f;
+    hue = hue >= 1.0f ? up : hue < 0.0f ? around : hue;
+    const float rising = m1 + (m2 - m1) * hue * 6.0f;
+    const float falling = m1 + (m2 - m1) * (2.0f / 3.0f - hue) * 6.0f;
+    const float tail = hue < 2.0f / 3.0f ? falling : m1;
+    const float middle = hue < 0.5f ? m2 : tail;
+    return hue < 1.0f / 6.0f ? rising : middle;
 }
 
 inline uint32_t HlsByte(float v)
@@ -264,35 +240,33 @@ struct BlendHueRow : SColourMode
             return false;
         const float red = kUnit[tr], green = kUnit[tg], blue = kUnit[tb];
         const float max = kUnit[thi], delta = max - kUnit[tlo];
-        float h;
-        if (tr == thi)
-            h = (green - blue) / delta;
-        else if (tg == thi)
-            h = (blue - red) / delta + 2.0f;
-        else
-            h = (red - green) / delta + 4.0f;
+        const bool redMax = tr == thi, greenMax = tg == thi;
+        const float a = redMax ? green : greenMax ? blue : red;
+        const float b = redMax ? blue : greenMax ? red : green;
+        const float q = (a - b) / delta;
+        float h = redMax ? q : greenMax ? q + 2.0f : q + 4.0f;
         h *= 0.16666667f;
-        if (h < 0.0f)
-            h += 1.0f;
+        const float wrapped = h + 1.0f;
+        h = h < 0.0f ? wrapped : h;
+        // The base's lightness and saturation, as RGBtoHLS has them.
         const uint32_t br = base.R(), bg = base.G(), bb = base.B();
-        const SLightSat ls = kLightSat[std::max(br, std::max(bg, bb)) * 256 +
-                                       std::min(br, std::min(bg, bb))];
-        const float lightness = ls.m_rLightness, saturation = ls.m_rSaturation;
-        uint32_t r, g, b;
-        if (saturation == 0.0f)
+        const float bmax = kUnit[std::max(br, std::max(bg, bb))];
+        const float bmin = kUnit[std::min(br, std::min(bg, bb))];
+        const float lightness = 0.5f * (bmax + bmin);
+        const float spread = bmax - bmin;
+        if (spread == 0.0f)
         {
-            r = g = b = HlsByte(lightness * 255.0f);
+            rgb = HlsByte(lightness * 255.0f) * 0x010101u;
+            return true;
         }
-        else
-        {
-            const float m2 = lightness <= 0.5f ? lightness * (1.0f + saturation)
-                                               : lightness + saturation - lightness * saturation;
-            const float m1 = 2.0f * lightness - m2;
-            r = HlsByte(HueValue(m1, m2, h + 1.0f / 3.0f) * 255.0f);
-            g = HlsByte(HueValue(m1, m2, h) * 255.0f);
-            b = HlsByte(HueValue(m1, m2, h - 1.0f / 3.0f) * 255.0f);
-        }
-        rgb = r << 16 | g << 8 | b;
+        const float saturation = spread / (lightness < 0.5f ? bmax + bmin : 2.0f - bmax - bmin);
+        const float m2 = lightness <= 0.5f ? lightness * (1.0f + saturation)
+                                           : lightness + saturation - lightness * saturation;
+        const float m1 = 2.0f * lightness - m2;
+        const uint32_t r = HlsByte(HueValue(m1, m2, h + 1.0f / 3.0f) * 255.0f);
+        const uint32_t g = HlsByte(HueValue(m1, m2, h) * 255.0f);
+        const uint32_t bl = HlsByte(HueValue(m1, m2, h - 1.0f / 3.0f) * 255.0f);
+        rgb = r << 16 | g << 8 | bl;
         return true;
     }
 };
@@ -384,9 +358,9 @@ template <long kKind> inline CPixel Final(CPixel base, CPixel x, const CPixel::C
     if constexpr (kKind == CLayerBlend::kFinalNone)
         return x;
     else if constexpr (kKind == CLayerBlend::kFinalGammaBlend)
-        return CPixel::GammaBlend(base, x, gamma);
+        return PixelGamma::Blend(base, x, gamma);
     else
-        return CPixel::GammaAlphaBlend(base, x, gamma);
+        return PixelGamma::AlphaBlend(base, x, gamma);
 }
 
 template <class Mode, long kKind> CPixel Frame(CPixel base, CPixel top, const CPixel::CGammaTable& gamma)
