@@ -29,6 +29,7 @@
 #include "PaintGamma.h"
 #include "RendererGroups.h"
 #include "RendererPaper.h"
+#include "RendererShading.h"
 #include "RendererSupport.h"
 
 using RendererSupport::Round;
@@ -721,6 +722,8 @@ void CRenderRowWalk::Light(int32_t y)
     CImNav8* env = m_Environment ? &*m_Environment : nullptr;
     CPixel* glintRow = m_Sparkle->Row(y / 2);
     const uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
+    const CQK2Light* lights = m_Renderer.m_aLights.GetData();
+    const long lightCount = m_Renderer.m_aLights.GetSize();
     for (int32_t x = m_nRowX0, k = 0; x <= m_nRowX1; ++x, ++k)
     {
         const int32_t l = std::max(x - 1, 0), r = std::min(x + 1, m_nW - 1);
@@ -733,8 +736,9 @@ void CRenderRowWalk::Light(int32_t y)
             const double rr = 1.0 / std::sqrt(dx * dx + dy * dy + kFlatSquared);
             normal = C3RPoint(float(dx * rr), float(dy * rr), float(-kFlat * rr));
         }
-        m_pOut[k] = m_Renderer.RenderPixel(normal, m_pOut[k], env, long(gm[k] >> 16),
-                                           long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
+        m_pOut[k] = RendererShading::ShadePixel(lights, lightCount, normal, m_pOut[k], env,
+                                                long(gm[k] >> 16), long(gm[k] & 0xFF) + 1,
+                                                glintRow[x / 2]);
     }
 }
 
