@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include <immintrin.h>
+
 #include "CColourSpace.h"
 #include "PixelGamma.h"
 
@@ -271,6 +273,106 @@ struct BlendHueRow : SColourMode
     }
 };
 
+// The hue mode's colours eight pixels at a time: the same single-precision
+// operations lane by lane (IEEE division, products and sums in the same
+// order, no fused steps), so each lane is the float BlendHueRow computes.
+// rgb[i] gets the colour, grey[i] is set where the top is grey (the base
+// stays).
+const bool kHaveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+PIGMORA_AVX2 __m256 Select(__m256 mask, __m256 yes, __m256 no)
+{
+    return _mm256_blendv_ps(no, yes, mask);
+}
+
+PIGMORA_AVX2 __m256 HueValue8(__m256 m1, __m256 m2, __m256 hue)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 up = _mm256_sub_ps(hue, one), around = _mm256_add_ps(hue, one);
+    hue = Select(_mm256_cmp_ps(hue, one, _CMP_GE_OQ), up,
+                 Select(_mm256_cmp_ps(hue, zero, _CMP_LT_OQ), around, hue));
+    const __m256 six = _mm256_set1_ps(6.0f), span = _mm256_sub_ps(m2, m1);
+    const __m256 rising = _mm256_add_ps(m1, _mm256_mul_ps(_mm256_mul_ps(span, hue), six));
+    const __m256 falling = _mm256_add_ps(
+        m1, _mm256_mul_ps(_mm256_mul_ps(span, _mm256_sub_ps(_mm256_set1_ps(2.0f / 3.0f), hue)), six));
+    const __m256 tail = Select(_mm256_cmp_ps(hue, _mm256_set1_ps(2.0f / 3.0f), _CMP_LT_OQ), falling, m1);
+    const __m256 middle = Select(_mm256_cmp_ps(hue, _mm256_set1_ps(0.5f), _CMP_LT_OQ), m2, tail);
+    return Select(_mm256_cmp_ps(hue, _mm256_set1_ps(1.0f / 6.0f), _CMP_LT_OQ), rising, middle);
+}
+
+PIGMORA_AVX2 __m256i HlsByte8(__m256 v)
+{
+    const __m256 w = _mm256_mul_ps(v, _mm256_set1_ps(255.0f));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 r = Select(_mm256_cmp_ps(w, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_add_ps(w, half),
+                            _mm256_sub_ps(w, half));
+    return _mm256_and_si256(_mm256_cvttps_epi32(r), _mm256_set1_epi32(0xFF));
+}
+
+PIGMORA_AVX2 __m256 Unit8(__m256i c)
+{
+    return _mm256_div_ps(_mm256_cvtepi32_ps(c), _mm256_set1_ps(255.0f));
+}
+
+[[gnu::target("avx2")]] void HueColoursAvx2(const CPixel* base, const CPixel* top, uint32_t* rgb,
+                                             uint32_t* grey)
+{
+    const __m256i bytes = _mm256_set1_epi32(0xFF);
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
+    const __m256i tr = _mm256_and_si256(_mm256_srli_epi32(t, 16), bytes);
+    const __m256i tg = _mm256_and_si256(_mm256_srli_epi32(t, 8), bytes);
+    const __m256i tb = _mm256_and_si256(t, bytes);
+    const __m256i thi = _mm256_max_epi32(tr, _mm256_max_epi32(tg, tb));
+    const __m256i tlo = _mm256_min_epi32(tr, _mm256_min_epi32(tg, tb));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey), _mm256_cmpeq_epi32(thi, tlo));
+    const __m256 red = Unit8(tr), green = Unit8(tg), blue = Unit8(tb);
+    const __m256 delta = _mm256_sub_ps(Unit8(thi), Unit8(tlo));
+    const __m256 redMax = _mm256_castsi256_ps(_mm256_cmpeq_epi32(tr, thi));
+    const __m256 greenMax = _mm256_castsi256_ps(_mm256_cmpeq_epi32(tg, thi));
+    const __m256 a = Select(redMax, green, Select(greenMax, blue, red));
+    const __m256 c = Select(redMax, blue, Select(greenMax, red, green));
+    const __m256 q = _mm256_div_ps(_mm256_sub_ps(a, c), delta);
+    __m256 h = Select(redMax, q,
+                      Select(greenMax, _mm256_add_ps(q, _mm256_set1_ps(2.0f)),
+                             _mm256_add_ps(q, _mm256_set1_ps(4.0f))));
+    h = _mm256_mul_ps(h, _mm256_set1_ps(0.16666667f));
+    h = Select(_mm256_cmp_ps(h, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_add_ps(h, _mm256_set1_ps(1.0f)), h);
+
+    const __m256i br = _mm256_and_si256(_mm256_srli_epi32(b, 16), bytes);
+    const __m256i bg = _mm256_and_si256(_mm256_srli_epi32(b, 8), bytes);
+    const __m256i bb = _mm256_and_si256(b, bytes);
+    const __m256 bmax = Unit8(_mm256_max_epi32(br, _mm256_max_epi32(bg, bb)));
+    const __m256 bmin = Unit8(_mm256_min_epi32(br, _mm256_min_epi32(bg, bb)));
+    const __m256 sum = _mm256_add_ps(bmax, bmin);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 lightness = _mm256_mul_ps(half, sum);
+    const __m256 spread = _mm256_sub_ps(bmax, bmin);
+    const __m256 den = Select(_mm256_cmp_ps(lightness, half, _CMP_LT_OQ), sum,
+                              _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(2.0f), bmax), bmin));
+    const __m256 saturation = _mm256_div_ps(spread, den);
+    const __m256 m2 = Select(
+        _mm256_cmp_ps(lightness, half, _CMP_LE_OQ),
+        _mm256_mul_ps(lightness, _mm256_add_ps(_mm256_set1_ps(1.0f), saturation)),
+        _mm256_sub_ps(_mm256_add_ps(lightness, saturation), _mm256_mul_ps(lightness, saturation)));
+    const __m256 m1 = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), lightness), m2);
+    const __m256 third = _mm256_set1_ps(1.0f / 3.0f);
+    const __m256i r8 = HlsByte8(HueValue8(m1, m2, _mm256_add_ps(h, third)));
+    const __m256i g8 = HlsByte8(HueValue8(m1, m2, h));
+    const __m256i b8 = HlsByte8(HueValue8(m1, m2, _mm256_sub_ps(h, third)));
+    __m256i colour = _mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_or_si256(_mm256_slli_epi32(g8, 8), b8));
+    const __m256i flat = _mm256_mullo_epi32(HlsByte8(lightness), _mm256_set1_epi32(0x010101));
+    colour = _mm256_blendv_epi8(colour, flat,
+                                _mm256_castps_si256(_mm256_cmp_ps(spread, _mm256_setzero_ps(), _CMP_EQ_OQ)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb), colour);
+}
+
 struct BlendSaturation : SColourMode
 {
     static bool Colour(CPixel base, CPixel top, uint32_t& rgb)
@@ -470,6 +572,43 @@ void RowFrame(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGam
             dest[i] = Frame<Mode, kKind>(dest[i], top[i], gamma);
 }
 
+// The frame of a colour mode once the colour is known (the top neither
+// transparent nor grey, the base not transparent).
+template <long kKind>
+inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGammaTable& gamma)
+{
+    const uint32_t at = top.A(), ab = base.A();
+    if (ab != 255)
+        rgb = TowardTop(rgb, top.Value(), UncoveredWeight(ab));
+    return Final<kKind>(base, CPixel(at << 24 | rgb), gamma);
+}
+
+// The hue mode: eight colours at a time where the processor can, the rest
+// one by one.
+template <long kKind>
+void RowHue(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
+            uint32_t seed)
+{
+    int32_t i = 0;
+    if (kHaveAvx2 && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed))
+        for (; i + 8 <= count; i += 8)
+        {
+            alignas(32) uint32_t rgb[8], grey[8];
+            HueColoursAvx2(dest + i, top + i, rgb, grey);
+            for (int j = 0; j < 8; ++j)
+            {
+                const CPixel t = top[i + j], b = dest[i + j];
+                if (t.A() == 0)
+                    continue;
+                if (b.A() == 0)
+                    dest[i + j] = t;
+                else if (!grey[j])
+                    dest[i + j] = FrameTail<kKind>(b, t, rgb[j], gamma);
+            }
+        }
+    RowFrame<BlendHueRow, kKind>(dest + i, top + i, count - i, gamma, seed);
+}
+
 template <long kKind>
 void RowDissolve(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
                  uint32_t seed)
@@ -504,7 +643,7 @@ template <long kKind> constexpr std::array<RowProc, 28> RowRow()
         &RowFinal<kKind>,                         // 0 normal
         &RowFrame<BlendDarken, kKind>,            // 1
         &RowFrame<BlendLighten, kKind>,           // 2
-        &RowFrame<BlendHueRow, kKind>,            // 3
+        &RowHue<kKind>,                           // 3
         &RowFrame<BlendSaturation, kKind>,        // 4
         &RowFrame<BlendColour, kKind>,            // 5
         &RowFrame<BlendLuminosity, kKind>,        // 6

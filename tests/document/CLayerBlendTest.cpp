@@ -777,6 +777,7 @@ std::vector<std::pair<uint32_t, uint32_t>> RowPairs(uint32_t seed, size_t count)
 TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
 {
     const auto pairs = RowPairs(2024u, 20000);
+    for (bool vector : {true, false})
     for (long kind = 0; kind <= 2; ++kind)
         for (long mode = -1; mode <= 28; ++mode)
         {
@@ -790,7 +791,9 @@ TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
                 top.emplace_back(t);
             }
             const uint32_t seed = 0x9E3779B9u * uint32_t(mode + 7);
+            CLayerBlend::m_fVectorRows = vector;
             row(dest.data(), top.data(), int32_t(dest.size()), Gamma(), seed);
+            CLayerBlend::m_fVectorRows = true;
             for (size_t i = 0; i < pairs.size(); ++i)
             {
                 uint32_t expected = pairs[i].first;
@@ -800,7 +803,7 @@ TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
                     expected = single(CPixel(pairs[i].first), CPixel(pairs[i].second), Gamma()).Value();
                 }
                 ASSERT_EQ(Hex(dest[i].Value()), Hex(expected))
-                    << "mode " << mode << ", kind " << kind << ", base " << Hex(pairs[i].first)
+                    << "mode " << mode << ", kind " << kind << (vector ? ", vector" : "") << ", base " << Hex(pairs[i].first)
                     << ", top " << Hex(pairs[i].second);
             }
         }
@@ -815,14 +818,19 @@ TEST(CLayerBlend, HueRowGivesTheConversionsBytesForEveryBase)
     const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(3, CLayerBlend::kFinalNone);
     const Proc single = Procedure(3, CLayerBlend::kFinalNone);
     const auto topOf = [](uint32_t c) { return 0x80000000u | ((c * 2654435761u) >> 8); };
-    std::vector<CPixel> dest(1u << 24), top(1u << 24);
-    for (uint32_t c = 0; c < (1u << 24); ++c)
+    for (bool vector : {true, false})
     {
-        dest[c] = CPixel(0xFF000000u | c);
-        top[c] = CPixel(topOf(c));
+        std::vector<CPixel> dest(1u << 24), top(1u << 24);
+        for (uint32_t c = 0; c < (1u << 24); ++c)
+        {
+            dest[c] = CPixel(0xFF000000u | c);
+            top[c] = CPixel(topOf(c));
+        }
+        CLayerBlend::m_fVectorRows = vector;
+        row(dest.data(), top.data(), int32_t(dest.size()), Gamma(), 0);
+        CLayerBlend::m_fVectorRows = true;
+        for (uint32_t c = 0; c < (1u << 24); ++c)
+            ASSERT_EQ(dest[c].Value(), single(CPixel(0xFF000000u | c), CPixel(topOf(c)), Gamma()).Value())
+                << Hex(c) << " under " << Hex(topOf(c)) << (vector ? ", vector" : "");
     }
-    row(dest.data(), top.data(), int32_t(dest.size()), Gamma(), 0);
-    for (uint32_t c = 0; c < (1u << 24); ++c)
-        ASSERT_EQ(dest[c].Value(), single(CPixel(0xFF000000u | c), CPixel(topOf(c)), Gamma()).Value())
-            << Hex(c) << " under " << Hex(topOf(c));
 }
