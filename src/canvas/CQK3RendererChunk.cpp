@@ -259,6 +259,8 @@ long CQK3Renderer::CRenderJob::Reserve(int32_t width)
         return 5;
     if (m_aTops.m_nCount < need && !m_aTops.Resize(need, 0))
         return 5;
+    if (m_aNormals.m_nCount < 3 * need && !m_aNormals.Resize(3 * need, 0))
+        return 5;
     return 0;
 }
 
@@ -712,33 +714,61 @@ void CRenderRowWalk::Checker(int32_t y)
     }
 }
 
+// The normals of columns x0..x1 from the summed relief of paint and grain
+// (rows above, at and below), into nx, ny and nz from index 0. Every column
+// computes the same doubles whichever path it takes; the inner columns go
+// without index clamps or branches so that the loop runs in vector lanes.
+static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, const uint32_t* g0,
+                    const uint32_t* g1, const uint32_t* g2, int32_t x0, int32_t x1, int32_t width,
+                    double kx, double tiltY, float* nx, float* ny, float* nz)
+{
+    const int32_t halfW = width / 2;
+    const auto one = [&](int32_t x, int32_t l, int32_t r, int32_t k)
+    {
+        const double dx = double(p1[l]) + double(g1[l]) - double(p1[r]) - double(g1[r]) -
+                          double(x - halfW) * kx;
+        const double dy = double(p0[x]) + double(g0[x]) - double(p2[x]) - double(g2[x]) - tiltY;
+        const double rr = 1.0 / std::sqrt(dx * dx + dy * dy + kFlatSquared);
+        const bool flat = dx == 0.0 && dy == 0.0;
+        nx[k] = flat ? 0.0f : float(dx * rr);
+        ny[k] = flat ? 0.0f : float(dy * rr);
+        nz[k] = flat ? -1.0f : float(-kFlat * rr);
+    };
+    const int32_t inner0 = std::max(x0, 1), inner1 = std::min(x1, width - 2);
+    int32_t x = x0;
+    for (; x <= x1 && x < inner0; ++x)
+        one(x, std::max(x - 1, 0), std::min(x + 1, width - 1), x - x0);
+    for (; x <= inner1; ++x)
+        one(x, x - 1, x + 1, x - x0);
+    for (; x <= x1; ++x)
+        one(x, std::max(x - 1, 0), std::min(x + 1, width - 1), x - x0);
+}
+
 void CRenderRowWalk::Light(int32_t y)
 {
     const int32_t up = std::max(y - 1, 0), down = std::min(y + 1, m_nH - 1);
-    const uint32_t *p0 = Heights(up), *p1 = Heights(y), *p2 = Heights(down);
-    const uint32_t *g0 = Grain(up), *g1 = Grain(y), *g2 = Grain(down);
-    const int32_t halfW = m_nW / 2, halfH = m_nH / 2;
+    const int32_t halfH = m_nH / 2;
     const double tiltY = double(y - halfH) * m_rKy;
     CImNav8* env = m_Environment ? &*m_Environment : nullptr;
     CPixel* glintRow = m_Sparkle->Row(y / 2);
     const uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
     const CQK2Light* lights = m_Renderer.m_aLights.GetData();
     const long lightCount = m_Renderer.m_aLights.GetSize();
+    const size_t n = size_t(m_nRowX1 - m_nRowX0 + 1);
+    float* nx = m_Job.m_aNormals.m_pData;
+    float *ny = nx + n, *nz = ny + n;
+    Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), m_nRowX0,
+            m_nRowX1, m_nW, m_rKx, tiltY, nx, ny, nz);
     for (int32_t x = m_nRowX0, k = 0; x <= m_nRowX1; ++x, ++k)
     {
-        const int32_t l = std::max(x - 1, 0), r = std::min(x + 1, m_nW - 1);
-        const double dx = double(p1[l]) + double(g1[l]) - double(p1[r]) - double(g1[r]) -
-                          double(x - halfW) * m_rKx;
-        const double dy = double(p0[x]) + double(g0[x]) - double(p2[x]) - double(g2[x]) - tiltY;
-        C3RPoint normal(0.0f, 0.0f, -1.0f);
-        if (dx != 0.0 || dy != 0.0)
+        if (m_pOut[k].A() == 0)
         {
-            const double rr = 1.0 / std::sqrt(dx * dx + dy * dy + kFlatSquared);
-            normal = C3RPoint(float(dx * rr), float(dy * rr), float(-kFlat * rr));
+            m_pOut[k] = CPixel(0u);
+            continue;
         }
-        m_pOut[k] = RendererShading::ShadePixel(lights, lightCount, normal, m_pOut[k], env,
-                                                long(gm[k] >> 16), long(gm[k] & 0xFF) + 1,
-                                                glintRow[x / 2]);
+        m_pOut[k] = RendererShading::ShadePixel(lights, lightCount, C3RPoint(nx[k], ny[k], nz[k]),
+                                                m_pOut[k], env, long(gm[k] >> 16),
+                                                long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
     }
 }
 
