@@ -563,10 +563,71 @@ constexpr std::array<Proc, 3> kFinalProcs = {
 // --- The row procedures: each mode's loop compiled with its formula ---
 using RowProc = CLayerBlend::RowBlendProc;
 
+// Whether a row procedure may take its vector form.
+inline bool VectorRows()
+{
+    return kHaveAvx2 && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed);
+}
+
+// The pixel Frame hands to the over-composite, such that the composite of
+// the base and it is Frame's result: transparent where the base stays (the
+// top transparent, or a colour mode keeping the base), the top itself over
+// a transparent base.
+template <class Mode> inline uint32_t Prepared(CPixel base, CPixel top)
+{
+    const uint32_t at = top.A();
+    if (at == 0)
+        return 0;
+    const uint32_t ab = base.A();
+    if (ab == 0)
+        return top.Value();
+    uint32_t rgb;
+    if constexpr (Mode::kColour)
+    {
+        if (!Mode::Colour(base, top, rgb))
+            return 0;
+    }
+    else
+    {
+        const uint32_t b = base.Value(), t = top.Value();
+        const auto channel = [&](int shift) {
+            return uint32_t(Mode::Channel(int32_t((b >> shift) & 0xFF), int32_t((t >> shift) & 0xFF),
+                                          int32_t(at)))
+                   << shift;
+        };
+        rgb = channel(16) | channel(8) | channel(0);
+    }
+    if (ab != 255)
+        rgb = TowardTop(rgb, top.Value(), UncoveredWeight(ab));
+    if constexpr (Mode::kWash)
+        rgb = TowardTop(rgb, top.Value(), WashWeight(at));
+    return at << 24 | rgb;
+}
+
+// A mode's row ending with the over-composite: the modes' colours a stretch
+// at a time, then composited eight pixels at a time.
+template <class Mode>
+[[gnu::target("avx2")]] void RowPreparedAvx2(CPixel* dest, const CPixel* top, int32_t count,
+                                             const CPixel::CGammaTable& gamma)
+{
+    constexpr int32_t kStretch = 128;
+    alignas(32) CPixel x[kStretch];
+    for (int32_t i = 0; i < count; i += kStretch)
+    {
+        const int32_t n = std::min(kStretch, count - i);
+        for (int32_t j = 0; j < n; ++j)
+            x[j] = CPixel(Prepared<Mode>(dest[i + j], top[i + j]));
+        PixelGamma::AlphaBlendRowAvx2(dest + i, x, n, gamma);
+    }
+}
+
 template <class Mode, long kKind>
 void RowFrame(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
               uint32_t)
 {
+    if constexpr (kKind == CLayerBlend::kFinalGammaAlphaBlend)
+        if (VectorRows())
+            return RowPreparedAvx2<Mode>(dest, top, count, gamma);
     for (int32_t i = 0; i < count; ++i)
         if (top[i].A() != 0)
             dest[i] = Frame<Mode, kKind>(dest[i], top[i], gamma);
@@ -585,12 +646,40 @@ inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGa
 
 // The hue mode: eight colours at a time where the processor can, the rest
 // one by one.
+// The hue mode's row ending with the over-composite, all of it eight pixels
+// at a time.
+[[gnu::target("avx2")]] int32_t RowHueOverAvx2(CPixel* dest, const CPixel* top, int32_t count,
+                                               const CPixel::CGammaTable& gamma)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        alignas(32) uint32_t rgb[8], grey[8];
+        alignas(32) CPixel x[8];
+        HueColoursAvx2(dest + i, top + i, rgb, grey);
+        for (int j = 0; j < 8; ++j)
+        {
+            const CPixel t = top[i + j], b = dest[i + j];
+            const uint32_t at = t.A(), ab = b.A();
+            uint32_t c = rgb[j];
+            if (ab != 255 && ab != 0 && at != 0 && !grey[j])
+                c = TowardTop(c, t.Value(), UncoveredWeight(ab));
+            x[j] = CPixel(at == 0 ? 0u : ab == 0 ? t.Value() : grey[j] ? 0u : at << 24 | c);
+        }
+        PixelGamma::AlphaBlendRowAvx2(dest + i, x, 8, gamma);
+    }
+    return i;
+}
+
 template <long kKind>
 void RowHue(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
             uint32_t seed)
 {
     int32_t i = 0;
-    if (kHaveAvx2 && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed))
+    if constexpr (kKind == CLayerBlend::kFinalGammaAlphaBlend)
+        if (VectorRows())
+            i = RowHueOverAvx2(dest, top, count, gamma);
+    if (VectorRows())
         for (; i + 8 <= count; i += 8)
         {
             alignas(32) uint32_t rgb[8], grey[8];
@@ -627,7 +716,10 @@ void RowFinal(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGam
 {
     if constexpr (kKind == CLayerBlend::kFinalGammaAlphaBlend)
     {
-        CPixel::GammaAlphaBlendRow(dest, top, count, gamma);
+        if (VectorRows())
+            PixelGamma::AlphaBlendRowAvx2(dest, top, count, gamma);
+        else
+            CPixel::GammaAlphaBlendRow(dest, top, count, gamma);
     }
     else
     {
