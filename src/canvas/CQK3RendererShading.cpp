@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "CImNav.h"
 #include "CImNav8.h"
 #include "CImage8.h"
@@ -177,4 +179,80 @@ long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold
         above.swap(here);
     }
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The lights' terms eight pixels at a time
+
+namespace
+{
+#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// Round: halves away from zero, then truncated.
+PIGMORA_AVX2 __m256i Round8(__m256 v)
+{
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 up = _mm256_add_ps(v, half), down = _mm256_sub_ps(v, half);
+    return _mm256_cvttps_epi32(_mm256_blendv_ps(down, up, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ)));
+}
+
+// Dot(l, n), the same three products and two differences in order.
+PIGMORA_AVX2 __m256 Dot8(const C3RPoint& l, __m256 x, __m256 y, __m256 z)
+{
+    return _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(l.x), x), _mm256_mul_ps(_mm256_set1_ps(l.y), y)),
+                         _mm256_mul_ps(_mm256_set1_ps(l.z), z));
+}
+} // namespace
+
+bool RendererShading::HaveAvx2()
+{
+    static const bool have = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+
+[[gnu::target("avx2")]] void RendererShading::LightTermsAvx2(const CQK2Light* lights, long count,
+                                                             const float* nx, const float* ny,
+                                                             const float* nz, const uint32_t* gm,
+                                                             int32_t n, int32_t* spec,
+                                                             int32_t* diffuse, size_t stride)
+{
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 x = _mm256_loadu_ps(nx + i), y = _mm256_loadu_ps(ny + i), z = _mm256_loadu_ps(nz + i);
+        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gm + i));
+        const __m256 glossPlus = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_srli_epi32(g, 16), _mm256_set1_epi32(1)));
+        const __m256 unmetal = _mm256_cvtepi32_ps(
+            _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_and_si256(g, _mm256_set1_epi32(0xFF))));
+        for (long k = 0; k < count; ++k)
+        {
+            const CQK2Light& light = lights[k];
+            const __m256 d = Dot8(light.m_ptHalfVector, x, y, z);
+            const __m256 p = _mm256_set1_ps(light.m_rExponent);
+            const __m256 q = _mm256_mul_ps(
+                _mm256_div_ps(d, _mm256_add_ps(_mm256_sub_ps(p, _mm256_mul_ps(p, d)), d)),
+                _mm256_set1_ps(light.m_rSpecularScale));
+            const __m256 e = _mm256_and_ps(q, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_GT_OQ));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(spec + size_t(k) * stride + size_t(i)),
+                                Round8(_mm256_mul_ps(e, glossPlus)));
+            __m256 dd = _mm256_mul_ps(_mm256_set1_ps(float(light.m_pxColour.A())), Dot8(light.m_ptDirection, x, y, z));
+            dd = _mm256_andnot_ps(_mm256_cmp_ps(dd, _mm256_setzero_ps(), _CMP_LT_OQ), dd);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(diffuse + size_t(k) * stride + size_t(i)),
+                                Round8(_mm256_mul_ps(dd, unmetal)));
+        }
+    }
+    for (; i < n; ++i)
+    {
+        const C3RPoint normal(nx[i], ny[i], nz[i]);
+        for (long k = 0; k < count; ++k)
+        {
+            spec[size_t(k) * stride + size_t(i)] = RendererShading::SpecularTerm(lights[k], normal, long(gm[i] >> 16));
+            diffuse[size_t(k) * stride + size_t(i)] =
+                RendererShading::DiffuseTerm(lights[k], normal, long(gm[i] & 0xFF) + 1);
+        }
+    }
 }

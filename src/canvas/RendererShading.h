@@ -3,6 +3,7 @@
 // single-pixel calls alike. Internal to the canvas library.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "C3RPoint.h"
 #include "CImNav8.h"
@@ -75,40 +76,63 @@ struct CLightSums
     int64_t m_nDiffuse = 0;
 };
 
-// The glint colour is only made where a glint is fed.
-inline CLightSums SumLights(const CQK2Light* lights, long count, const C3RPoint& n, long gloss,
-                            long metal, CPixel* glint, const uint32_t (&x)[3])
+// One light's specular term before the test for a highlight, and its
+// diffuse term, each rounded as the sums take them.
+inline int32_t SpecularTerm(const CQK2Light& light, const C3RPoint& n, long gloss)
+{
+    const float d = Dot(light.m_ptHalfVector, n);
+    const float p = light.m_rExponent;
+    const float e = d > 0.0f ? d / (p - p * d + d) * light.m_rSpecularScale : 0.0f;
+    return Round(e * float(gloss + 1));
+}
+
+inline int32_t DiffuseTerm(const CQK2Light& light, const C3RPoint& n, long metal)
+{
+    float dd = float(light.m_pxColour.A()) * Dot(light.m_ptDirection, n);
+    if (dd < 0.0f)
+        dd = 0.0f;
+    return Round(dd * float(256 - metal));
+}
+
+// A highlight's specular term fed into the glint pixel.
+inline void FeedGlint(CPixel& glint, int32_t ei, const uint32_t (&x)[3])
+{
+    const int32_t q = int32_t((uint32_t(3) * uint32_t(ei) * uint32_t(ei)) >> 16) - 256;
+    // Near the centre of a highlight q passes 255, the most a blend weight
+    // can be.
+    if (q > 0)
+        glint.Blend255(uint32_t(std::min(q, 255)), GlintColour(x[0], x[1], x[2]));
+}
+
+// The sums from each light's terms (terms(k) gives light k's specular and
+// diffuse term); the glint colour is only made where a glint is fed.
+template <class Terms>
+inline CLightSums SumTerms(const CQK2Light* lights, long count, long gloss, CPixel* glint,
+                           const uint32_t (&x)[3], Terms&& terms)
 {
     CLightSums sums;
     for (long k = 0; k < count; ++k)
     {
-        const CQK2Light& light = lights[k];
-        if (gloss != 0 && light.m_nSpecularOn != 0)
+        const bool specular = gloss != 0 && lights[k].m_nSpecularOn != 0;
+        const auto [ei, di] = terms(k, specular);
+        if (specular && ei > 0)
         {
-            const float d = Dot(light.m_ptHalfVector, n);
-            const float p = light.m_rExponent;
-            const float e = d > 0.0f ? d / (p - p * d + d) * light.m_rSpecularScale : 0.0f;
-            const int32_t ei = Round(e * float(gloss + 1));
-            if (ei > 0)
-            {
-                sums.m_nSpecular += ei;
-                if (glint)
-                {
-                    const int32_t q =
-                        int32_t((uint32_t(3) * uint32_t(ei) * uint32_t(ei)) >> 16) - 256;
-                    // Near the centre of a highlight q passes 255, the most
-                    // a blend weight can be.
-                    if (q > 0)
-                        glint->Blend255(uint32_t(std::min(q, 255)), GlintColour(x[0], x[1], x[2]));
-                }
-            }
+            sums.m_nSpecular += ei;
+            if (glint)
+                FeedGlint(*glint, ei, x);
         }
-        float dd = float(light.m_pxColour.A()) * Dot(light.m_ptDirection, n);
-        if (dd < 0.0f)
-            dd = 0.0f;
-        sums.m_nDiffuse += Round(dd * float(256 - metal));
+        sums.m_nDiffuse += di;
     }
     return sums;
+}
+
+inline CLightSums SumLights(const CQK2Light* lights, long count, const C3RPoint& n, long gloss,
+                            long metal, CPixel* glint, const uint32_t (&x)[3])
+{
+    return SumTerms(lights, count, gloss, glint, x, [&](long k, bool specular) {
+        return std::pair<int32_t, int32_t>(specular ? SpecularTerm(lights[k], n, gloss) : 0,
+                                           DiffuseTerm(lights[k], n, metal));
+    });
 }
 
 // The environment's share of each channel; zero without an environment or
@@ -123,6 +147,16 @@ inline void EnvironmentShares(const C3RPoint& n, CImNav8* env, long metal, const
     for (int k = 0; k < 3; ++k)
         out[k] = Reflection(val, x[k], metal);
 }
+// The shaded colour from the lights' sums and the environment's shares.
+inline CPixel Shaded(CPixel colour, const uint32_t (&x)[3], const int64_t (&env)[3], const CLightSums& sums)
+{
+    int64_t s[3];
+    for (int k = 0; k < 3; ++k)
+        s[k] = env[k] + sums.m_nSpecular * (int64_t(x[k]) + 768) + int64_t(x[k]) * sums.m_nDiffuse;
+    Spill(s[0], s[1], s[2], 0xFFFFFF);
+    return CPixel(colour.A(), uint32_t(s[0] >> 16), uint32_t(s[1] >> 16), uint32_t(s[2] >> 16));
+}
+
 // CQK3Renderer::RenderPixel with the lights given as an array.
 inline CPixel ShadePixel(const CQK2Light* lights, long count, const C3RPoint& normal,
                          CPixel colour, CImNav8* environment, long gloss, long metal, CPixel& glint)
@@ -135,10 +169,37 @@ inline CPixel ShadePixel(const CQK2Light* lights, long count, const C3RPoint& no
     const bool glints = metal == 256 && gloss > 253;
     const CLightSums sums =
         SumLights(lights, count, normal, gloss, metal, glints ? &glint : nullptr, x);
-    int64_t s[3];
-    for (int k = 0; k < 3; ++k)
-        s[k] = env[k] + sums.m_nSpecular * (int64_t(x[k]) + 768) + int64_t(x[k]) * sums.m_nDiffuse;
-    Spill(s[0], s[1], s[2], 0xFFFFFF);
-    return CPixel(colour.A(), uint32_t(s[0] >> 16), uint32_t(s[1] >> 16), uint32_t(s[2] >> 16));
+    return Shaded(colour, x, env, sums);
 }
+
+// ShadePixel with every light's terms computed ahead: light k's specular
+// term at spec[k * stride], its diffuse term at diffuse[k * stride].
+inline CPixel ShadeWithTerms(const CQK2Light* lights, long count, const C3RPoint& normal,
+                             CPixel colour, CImNav8* environment, long gloss, long metal,
+                             CPixel& glint, const int32_t* spec, const int32_t* diffuse, size_t stride)
+{
+    if (colour.A() == 0)
+        return CPixel(0u);
+    const uint32_t x[3] = {colour.R(), colour.G(), colour.B()};
+    int64_t env[3];
+    EnvironmentShares(normal, environment, metal, x, env);
+    const bool glints = metal == 256 && gloss > 253;
+    const CLightSums sums = SumTerms(lights, count, gloss, glints ? &glint : nullptr, x, [&](long k, bool) {
+        return std::pair<int32_t, int32_t>(spec[size_t(k) * stride], diffuse[size_t(k) * stride]);
+    });
+    return Shaded(colour, x, env, sums);
+}
+
+// The most lights the row form takes terms ahead for.
+constexpr long kRowLights = 4;
+
+// Every light's terms for n pixels with the processor's AVX2, lane for lane
+// the floats SpecularTerm and DiffuseTerm compute: normals nx, ny, nz, gloss
+// and metal gm as the row keeps them (gloss << 16 | metal - 1); light k's
+// terms of pixel i at spec[k * stride + i] and diffuse[k * stride + i].
+void LightTermsAvx2(const CQK2Light* lights, long count, const float* nx, const float* ny,
+                    const float* nz, const uint32_t* gm, int32_t n, int32_t* spec, int32_t* diffuse,
+                    size_t stride);
+// Whether the processor has AVX2.
+bool HaveAvx2();
 } // namespace RendererShading

@@ -1,9 +1,10 @@
 // The renderer against a copy of its loops as they were before they were
 // specialised per blend and bump mode: random paintings, every mode, lit and
-// unlit, whole and dirty renders, on 1, 2, 3 and 8 workers, must give the
-// very same bytes.
+// unlit, whole and dirty renders, on 1, 2, 3 and 8 workers and with the
+// portable forms of the vector loops, must give the very same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "CImNav16.h"
 #include "CImNav8.h"
 #include "CImage8.h"
+#include "CLayerBlend.h"
 #include "CPoolForTest.h"
 #include "CWorkSplit.h"
 #include "ReferenceRenderer.h"
@@ -159,19 +161,23 @@ protected:
                                                 opaquePaper, selector, &refSample, through),
                       0);
             const std::vector<uint32_t> expected = Pixels(*canvas.m_pComposite);
-            for (long workers : {1L, 2L, 3L, 8L})
+            // 0 workers: one, with the portable forms of the vector loops.
+            for (long workers : {1L, 2L, 3L, 8L, 0L})
             {
-                CPoolForTest pool(workers, workers > 1 ? 1 : 0);
+                CPoolForTest pool(std::max(workers, 1L), workers > 1 ? 1 : 0);
                 CPaintCell sample;
                 Clear(*canvas.m_pComposite, CPixel(0x12345678u));
-                ASSERT_EQ(renderer.Render(canvas.m_pComposite.get(), &canvas, whole, opaquePaper,
-                                          selector, &sample, through),
-                          0);
+                CLayerBlend::m_fVectorRows = workers != 0;
+                const long r = renderer.Render(canvas.m_pComposite.get(), &canvas, whole,
+                                               opaquePaper, selector, &sample, through);
+                CLayerBlend::m_fVectorRows = true;
+                ASSERT_EQ(r, 0);
                 const std::vector<uint32_t> got = Pixels(*canvas.m_pComposite);
                 EXPECT_TRUE(got == expected)
-                    << what << (whole ? ", whole" : ", dirty") << ", " << workers
-                    << " workers, first difference " << FirstDifference(got, expected, kW);
-                if (!lit && workers == 1)
+                    << what << (whole ? ", whole" : ", dirty") << ", "
+                    << (workers ? std::to_string(workers) + " workers" : "portable loops")
+                    << ", first difference " << FirstDifference(got, expected, kW);
+                if (!lit && workers <= 1)
                 {
                     EXPECT_EQ(sample.m_pxColour.Value(), refSample.m_pxColour.Value()) << what;
                     EXPECT_EQ(sample.m_nMetal, refSample.m_nMetal) << what;
