@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CCloneSource.h"
@@ -718,6 +720,50 @@ void CRenderRowWalk::Checker(int32_t y)
 // (rows above, at and below), into nx, ny and nz from index 0. Every column
 // computes the same doubles whichever path it takes; the inner columns go
 // without index clamps or branches so that the loop runs in vector lanes.
+// Heights as doubles: exact for every 32-bit value.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Wide(const uint32_t* v)
+{
+    const __m128i h = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)),
+                                    _mm_set1_epi32(int(0x80000000u)));
+    return _mm256_add_pd(_mm256_cvtepi32_pd(h), _mm256_set1_pd(2147483648.0));
+}
+
+// The normals of inner columns x.. (x - 1 and x + 1 inside the row) four at
+// a time with AVX2, the same doubles in the same order as Normals computes
+// them; returns the first column not done (at most last + 1).
+[[gnu::target("avx2")]] static int32_t NormalsAvx2(const uint32_t* p0, const uint32_t* p1,
+                                                   const uint32_t* p2, const uint32_t* g0,
+                                                   const uint32_t* g1, const uint32_t* g2, int32_t x,
+                                                   int32_t last, int32_t halfW, double kx,
+                                                   double tiltY, float* nx, float* ny, float* nz)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    for (; x + 3 <= last; x += 4, nx += 4, ny += 4, nz += 4)
+    {
+        const __m256d offset = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x - halfW), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m256d dx = _mm256_sub_pd(
+            _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(Wide(p1 + x - 1), Wide(g1 + x - 1)), Wide(p1 + x + 1)),
+                          Wide(g1 + x + 1)),
+            _mm256_mul_pd(offset, _mm256_set1_pd(kx)));
+        const __m256d dy = _mm256_sub_pd(
+            _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(Wide(p0 + x), Wide(g0 + x)), Wide(p2 + x)), Wide(g2 + x)),
+            _mm256_set1_pd(tiltY));
+        const __m256d rr = _mm256_div_pd(
+            _mm256_set1_pd(1.0),
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
+                                         _mm256_set1_pd(kFlatSquared))));
+        const __m128 flat = _mm256_cvtpd_ps(_mm256_and_pd(_mm256_cmp_pd(dx, zero, _CMP_EQ_OQ),
+                                                          _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ)));
+        const __m128 fx = _mm256_cvtpd_ps(_mm256_mul_pd(dx, rr));
+        const __m128 fy = _mm256_cvtpd_ps(_mm256_mul_pd(dy, rr));
+        const __m128 fz = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_set1_pd(-kFlat), rr));
+        _mm_storeu_ps(nx, _mm_andnot_ps(flat, fx));
+        _mm_storeu_ps(ny, _mm_andnot_ps(flat, fy));
+        _mm_storeu_ps(nz, _mm_blendv_ps(fz, _mm_set1_ps(-1.0f), flat));
+    }
+    return x;
+}
+
 static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, const uint32_t* g0,
                     const uint32_t* g1, const uint32_t* g2, int32_t x0, int32_t x1, int32_t width,
                     double kx, double tiltY, float* nx, float* ny, float* nz)
@@ -738,6 +784,9 @@ static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, 
     int32_t x = x0;
     for (; x <= x1 && x < inner0; ++x)
         one(x, std::max(x - 1, 0), std::min(x + 1, width - 1), x - x0);
+    if (x <= inner1 && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed) && RendererShading::HaveAvx2())
+        x = NormalsAvx2(p0, p1, p2, g0, g1, g2, x, inner1, halfW, kx, tiltY, nx + (x - x0),
+                        ny + (x - x0), nz + (x - x0));
     for (; x <= inner1; ++x)
         one(x, x - 1, x + 1, x - x0);
     for (; x <= x1; ++x)
