@@ -110,16 +110,136 @@ template <class F> inline void ForEachRun(CPaintCellNav& nav, int32_t x0, int32_
     }
 }
 
+// Whether the loops with vector forms take them: the processor has AVX2
+// and tests have not asked for the portable forms.
+inline bool VectorLoops()
+{
+    return RendererShading::HaveAvx2() && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed);
+}
+
+#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// Eight cells' colours and second words, each in cell order.
+PIGMORA_AVX2 void LoadCells8(const CPaintCell* cells, __m256i& colour, __m256i& second)
+{
+    const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(cells));
+    const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(cells + 4));
+    colour = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                      _MM_SHUFFLE(3, 1, 2, 0));
+    second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                      _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// One layer's cells j0..n-1 of a run: the row's gloss and metal moved toward
+// each cell's, and the cell's colour weighted by the opacity o into tops
+// (transparent where less than a step of alpha is left); true when any
+// shows.
+inline bool CellRun(const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o, uint32_t* g, CPixel* tops)
+{
+    bool any = false;
+    for (int32_t j = j0; j < n; ++j)
+    {
+        const uint32_t colour = cells[j].m_pxColour.Value();
+        const int32_t wc = int32_t((((colour >> 25) + (colour >> 24) * 257) * o) >> 16);
+        g[j] = TowardCell(g[j], cells[j].m_nShine & 0xFEu, cells[j].m_nMetal, wc);
+        const uint32_t a = (colour >> 8) * o;
+        const bool shows = a >= 0x1000000u;
+        tops[j] = CPixel(shows ? (a & 0xFF000000u) | (colour & 0xFFFFFFu) : 0u);
+        any |= shows;
+    }
+    return any;
+}
+
+// CellRun eight cells at a time with AVX2, the same integer steps.
+[[gnu::target("avx2")]] bool CellRunAvx2(const CPaintCell* cells, int32_t n, uint32_t o, uint32_t* g,
+                                         CPixel* tops)
+{
+    const __m256i weight = _mm256_set1_epi32(int(o)), bytes = _mm256_set1_epi32(0xFF);
+    __m256i any = _mm256_setzero_si256();
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256i colour, second;
+        LoadCells8(cells + j, colour, second);
+        const __m256i wc = _mm256_srli_epi32(
+            _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srli_epi32(colour, 25),
+                                                _mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), _mm256_set1_epi32(257))),
+                               weight),
+            16);
+        const __m256i gm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g + j));
+        __m256i gloss = _mm256_srli_epi32(gm, 16), metal = _mm256_and_si256(gm, bytes);
+        const __m256i shine = _mm256_and_si256(_mm256_srli_epi32(second, 16), _mm256_set1_epi32(0xFE));
+        gloss = _mm256_add_epi32(gloss, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(shine, gloss), wc), 8));
+        metal = _mm256_add_epi32(
+            metal, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_srli_epi32(second, 24), metal), wc), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + j), _mm256_or_si256(_mm256_slli_epi32(gloss, 16), metal));
+        const __m256i a = _mm256_mullo_epi32(_mm256_srli_epi32(colour, 8), weight);
+        const __m256i shows = _mm256_cmpgt_epi32(_mm256_srli_epi32(a, 24), _mm256_setzero_si256());
+        const __m256i top = _mm256_or_si256(_mm256_and_si256(a, _mm256_set1_epi32(int(0xFF000000u))),
+                                            _mm256_and_si256(colour, _mm256_set1_epi32(0xFFFFFF)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tops + j), _mm256_and_si256(top, shows));
+        any = _mm256_or_si256(any, shows);
+    }
+    const bool rest = CellRun(cells, j, n, o, g, tops);
+    return rest || !_mm256_testz_si256(any, any);
+}
+
 // One layer's relief over a run of heights, the bump mode compiled in. An
 // empty cell (weight 0) leaves a height as it is in every mode.
 template <long (*kBump)(long, long, long)>
-void BumpRun(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
+void BumpRun(uint32_t* heights, const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o)
 {
-    for (int32_t j = 0; j < n; ++j)
+    for (int32_t j = j0; j < n; ++j)
     {
         const long wh = long((cells[j].m_pxColour.A() * o) >> 8);
         heights[j] = uint32_t(kBump(long(heights[j]), long(cells[j].m_nHeight) * wh, wh));
     }
+}
+
+template <long (*kBump)(long, long, long)>
+void BumpRunAll(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
+{
+    BumpRun<kBump>(heights, cells, 0, n, o);
+}
+
+// BumpRun eight cells at a time with AVX2. The replace mode's steps fit 32
+// bits while the heights below stay under 2^24 (a layer's contribution
+// always does); eight cells with a higher height below go singly.
+template <long (*kBump)(long, long, long)>
+[[gnu::target("avx2")]] void BumpRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
+{
+    const __m256i weight = _mm256_set1_epi32(int(o));
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256i colour, second;
+        LoadCells8(cells + j, colour, second);
+        const __m256i wh = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), weight), 8);
+        const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
+        const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights + j));
+        __m256i result;
+        if constexpr (kBump == &CLayerBlend::BumpBlendMax)
+            result = _mm256_max_epu32(below, layer);
+        else if constexpr (kBump == &CLayerBlend::BumpBlendAdd)
+            result = _mm256_add_epi32(below, layer);
+        else
+        {
+            if (!_mm256_testz_si256(below, _mm256_set1_epi32(int(0xFF000000u))))
+            {
+                BumpRun<kBump>(heights, cells, j, j + 8, o);
+                continue;
+            }
+            const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(wh, _mm256_set1_epi32(0x40807F)), 22);
+            const __m256i down = _mm256_cmpgt_epi32(below, layer);
+            const __m256i q = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(below, layer)), w),
+                                 _mm256_set1_epi32(127)),
+                8);
+            result = _mm256_blendv_epi8(_mm256_add_epi32(below, q), _mm256_sub_epi32(below, q), down);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(heights + j), result);
+    }
+    BumpRun<kBump>(heights, cells, j, n, o);
 }
 } // namespace
 
@@ -512,9 +632,12 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     if (!withTransit)
     {
         // The stored paint alone: runs of cells with the bump mode compiled.
-        const auto run = bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendReplace ? &BumpRun<&CLayerBlend::BumpBlendReplace>
-                         : bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendAdd   ? &BumpRun<&CLayerBlend::BumpBlendAdd>
-                                                                                 : &BumpRun<&CLayerBlend::BumpBlendMax>;
+        const bool vector = VectorLoops();
+        const auto run = bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendReplace
+                             ? (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendReplace> : &BumpRunAll<&CLayerBlend::BumpBlendReplace>)
+                         : bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendAdd
+                             ? (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendAdd> : &BumpRunAll<&CLayerBlend::BumpBlendAdd>)
+                             : (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendMax> : &BumpRunAll<&CLayerBlend::BumpBlendMax>);
         ForEachRun(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
             if (cells)
                 run(heights + m_nX0 + k, cells, n, o);
@@ -583,6 +706,7 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
         const CLayerBlend::RowBlendProc proc =
             CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
         CPixel* tops = m_Job.m_aTops.m_pData;
+        const bool vector = VectorLoops();
         ForEachRun(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n) {
             uint32_t* g = gm + k;
             if (!cells)
@@ -591,17 +715,7 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
                     g[j] = TowardCell(g[j], 0, 0, 0);
                 return;
             }
-            bool any = false;
-            for (int32_t j = 0; j < n; ++j)
-            {
-                const uint32_t colour = cells[j].m_pxColour.Value();
-                const int32_t wc = int32_t((((colour >> 25) + (colour >> 24) * 257) * o) >> 16);
-                g[j] = TowardCell(g[j], cells[j].m_nShine & 0xFEu, cells[j].m_nMetal, wc);
-                const uint32_t a = (colour >> 8) * o;
-                const bool shows = a >= 0x1000000u;
-                tops[j] = CPixel(shows ? (a & 0xFF000000u) | (colour & 0xFFFFFFu) : 0u);
-                any |= shows;
-            }
+            const bool any = vector ? CellRunAvx2(cells, n, o, g, tops) : CellRun(cells, 0, n, o, g, tops);
             if (any)
                 proc(dest + k, tops, n, m_Gamma, seed + uint32_t(m_nRowX0 + k));
         });
