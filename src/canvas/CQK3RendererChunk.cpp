@@ -922,32 +922,10 @@ void CRenderRowWalk::Light(int32_t y)
     float *ny = nx + n, *nz = ny + n;
     Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), m_nRowX0,
             m_nRowX1, m_nW, m_rKx, tiltY, nx, ny, nz);
-    if (lightCount <= RendererShading::kRowLights && RendererShading::HaveAvx2() &&
-        CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed))
+    if (VectorLoops())
     {
-        // The lights' floats eight pixels at a time, a stretch ahead of the
-        // shading that sums them.
-        constexpr int32_t kStretch = 256;
-        int32_t spec[RendererShading::kRowLights * kStretch];
-        int32_t diffuse[RendererShading::kRowLights * kStretch];
-        for (int32_t k0 = 0; k0 < int32_t(n); k0 += kStretch)
-        {
-            const int32_t count = std::min(kStretch, int32_t(n) - k0);
-            RendererShading::LightTermsAvx2(lights, lightCount, nx + k0, ny + k0, nz + k0, gm + k0,
-                                            count, spec, diffuse, kStretch);
-            for (int32_t j = 0; j < count; ++j)
-            {
-                const int32_t k = k0 + j, x = m_nRowX0 + k;
-                if (m_pOut[k].A() == 0)
-                {
-                    m_pOut[k] = CPixel(0u);
-                    continue;
-                }
-                m_pOut[k] = RendererShading::ShadeWithTerms(
-                    lights, lightCount, C3RPoint(nx[k], ny[k], nz[k]), m_pOut[k], env, long(gm[k] >> 16),
-                    long(gm[k] & 0xFF) + 1, glintRow[x / 2], spec + j, diffuse + j, kStretch);
-            }
-        }
+        RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, int32_t(n), m_pOut, env,
+                                      glintRow, m_nRowX0);
         return;
     }
     for (int32_t x = m_nRowX0, k = 0; x <= m_nRowX1; ++x, ++k)

@@ -214,45 +214,188 @@ bool RendererShading::HaveAvx2()
     return have;
 }
 
-[[gnu::target("avx2")]] void RendererShading::LightTermsAvx2(const CQK2Light* lights, long count,
-                                                             const float* nx, const float* ny,
-                                                             const float* nz, const uint32_t* gm,
-                                                             int32_t n, int32_t* spec,
-                                                             int32_t* diffuse, size_t stride)
+namespace
 {
+PIGMORA_AVX2 __m256i Select8(__m256i mask, __m256i yes, __m256i no)
+{
+    return _mm256_blendv_epi8(no, yes, mask);
+}
+
+// One channel's Reflection of val for metal m (every lane at least 2).
+PIGMORA_AVX2 __m256i Reflection8(__m256i val, __m256i x, __m256i m)
+{
+    // A dark environment: x² k / 256, under 2^32 for every value.
+    const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(val, m), 7);
+    const __m256i dark = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(x, x), k), 8);
+    const __m256i d = _mm256_sub_epi32(val, _mm256_set1_epi32(32768));
+    const __m256i reach = _mm256_add_epi32(
+        x, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(260), x), d), 15));
+    const __m256i bright = _mm256_mullo_epi32(_mm256_mullo_epi32(m, x), reach);
+    return Select8(_mm256_cmpgt_epi32(val, _mm256_set1_epi32(32768)), bright, dark);
+}
+
+// Two texels of each lane apart by fu in 65536ths, in 16.16, as
+// EnvironmentValue has them.
+PIGMORA_AVX2 __m256i TexelLerp8(const int32_t* a, const int32_t* b, __m256i fu)
+{
+    const __m256i va = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i vb = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+    return _mm256_and_si256(_mm256_add_epi32(_mm256_slli_epi32(va, 16), _mm256_mullo_epi32(_mm256_sub_epi32(vb, va), fu)),
+                            _mm256_set1_epi32(0xFFFFFF));
+}
+
+// Spill of three channels held to 0xFFFFFF, lane by lane the same steps.
+PIGMORA_AVX2 void Spill8(__m256i& r, __m256i& g, __m256i& b)
+{
+    const __m256i top = _mm256_set1_epi32(0xFFFFFF);
+    __m256i m = _mm256_cmpgt_epi32(r, top);
+    __m256i e = _mm256_srai_epi32(_mm256_sub_epi32(r, top), 1);
+    b = Select8(m, _mm256_add_epi32(b, e), b);
+    g = Select8(m, _mm256_add_epi32(g, e), g);
+    r = Select8(m, top, r);
+    // Green over: half into red (what red cannot take goes on), half into blue.
+    m = _mm256_cmpgt_epi32(g, top);
+    e = _mm256_srai_epi32(_mm256_sub_epi32(g, top), 1);
+    __m256i r2 = _mm256_add_epi32(r, e);
+    __m256i over = _mm256_cmpgt_epi32(r2, top);
+    __m256i e2 = Select8(over, _mm256_add_epi32(e, _mm256_sub_epi32(r2, top)), e);
+    r = Select8(m, Select8(over, top, r2), r);
+    b = Select8(m, _mm256_add_epi32(b, e2), b);
+    g = Select8(m, top, g);
+    // Blue over: half into red, the rest into green, green's overflow to red.
+    m = _mm256_cmpgt_epi32(b, top);
+    e = _mm256_srai_epi32(_mm256_sub_epi32(b, top), 1);
+    r2 = _mm256_add_epi32(r, e);
+    over = _mm256_cmpgt_epi32(r2, top);
+    e2 = Select8(over, _mm256_add_epi32(e, _mm256_sub_epi32(r2, top)), e);
+    r2 = Select8(over, top, r2);
+    __m256i g2 = _mm256_add_epi32(g, e2);
+    const __m256i gOver = _mm256_cmpgt_epi32(g2, top);
+    r2 = Select8(gOver, _mm256_min_epi32(_mm256_add_epi32(r2, _mm256_sub_epi32(g2, top)), top), r2);
+    g2 = Select8(gOver, top, g2);
+    r = Select8(m, r2, r);
+    g = Select8(m, g2, g);
+    b = Select8(m, top, b);
+}
+} // namespace
+
+[[gnu::target("avx2")]] void RendererShading::ShadeRowAvx2(const CQK2Light* lights, long count,
+                                                           const float* nx, const float* ny,
+                                                           const float* nz, const uint32_t* gm,
+                                                           int32_t n, CPixel* out, CImNav8* env,
+                                                           CPixel* glintRow, int32_t x0)
+{
+    const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi32(0xFF);
+    const auto singly = [&](int32_t from, int32_t to)
+    {
+        for (int32_t k = from; k < to; ++k)
+            out[k] = ShadePixel(lights, count, C3RPoint(nx[k], ny[k], nz[k]), out[k], env,
+                                long(gm[k] >> 16), long(gm[k] & 0xFF) + 1, glintRow[(x0 + k) / 2]);
+    };
     int32_t i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        const __m256 x = _mm256_loadu_ps(nx + i), y = _mm256_loadu_ps(ny + i), z = _mm256_loadu_ps(nz + i);
+        const __m256i colour = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        const __m256i alpha = _mm256_srli_epi32(colour, 24);
+        const __m256i shows = _mm256_cmpgt_epi32(alpha, zero);
+        if (_mm256_testz_si256(shows, shows))
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
+            continue;
+        }
         const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gm + i));
-        const __m256 glossPlus = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_srli_epi32(g, 16), _mm256_set1_epi32(1)));
-        const __m256 unmetal = _mm256_cvtepi32_ps(
-            _mm256_sub_epi32(_mm256_set1_epi32(255), _mm256_and_si256(g, _mm256_set1_epi32(0xFF))));
+        const __m256i gloss = _mm256_srli_epi32(g, 16);
+        const __m256i metal = _mm256_add_epi32(_mm256_and_si256(g, bytes), _mm256_set1_epi32(1));
+        // A glint is fed singly, in the order of the lights.
+        const __m256i glints = _mm256_and_si256(
+            shows, _mm256_and_si256(_mm256_cmpeq_epi32(metal, _mm256_set1_epi32(256)),
+                                    _mm256_cmpgt_epi32(gloss, _mm256_set1_epi32(253))));
+        if (!_mm256_testz_si256(glints, glints))
+        {
+            singly(i, i + 8);
+            continue;
+        }
+        const __m256 x = _mm256_loadu_ps(nx + i), y = _mm256_loadu_ps(ny + i), z = _mm256_loadu_ps(nz + i);
+        const __m256 glossPlus = _mm256_cvtepi32_ps(_mm256_add_epi32(gloss, _mm256_set1_epi32(1)));
+        const __m256 unmetal = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(256), metal));
+        const __m256i glossy = _mm256_xor_si256(_mm256_cmpeq_epi32(gloss, zero), _mm256_set1_epi32(-1));
+        __m256i specular = zero, diffuse = zero;
         for (long k = 0; k < count; ++k)
         {
             const CQK2Light& light = lights[k];
-            const __m256 d = Dot8(light.m_ptHalfVector, x, y, z);
-            const __m256 p = _mm256_set1_ps(light.m_rExponent);
-            const __m256 q = _mm256_mul_ps(
-                _mm256_div_ps(d, _mm256_add_ps(_mm256_sub_ps(p, _mm256_mul_ps(p, d)), d)),
-                _mm256_set1_ps(light.m_rSpecularScale));
-            const __m256 e = _mm256_and_ps(q, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_GT_OQ));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(spec + size_t(k) * stride + size_t(i)),
-                                Round8(_mm256_mul_ps(e, glossPlus)));
+            if (light.m_nSpecularOn != 0)
+            {
+                const __m256 d = Dot8(light.m_ptHalfVector, x, y, z);
+                const __m256 p = _mm256_set1_ps(light.m_rExponent);
+                const __m256 q = _mm256_mul_ps(
+                    _mm256_div_ps(d, _mm256_add_ps(_mm256_sub_ps(p, _mm256_mul_ps(p, d)), d)),
+                    _mm256_set1_ps(light.m_rSpecularScale));
+                const __m256 e = _mm256_and_ps(q, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_GT_OQ));
+                const __m256i ei = Round8(_mm256_mul_ps(e, glossPlus));
+                specular = _mm256_add_epi32(
+                    specular, _mm256_and_si256(ei, _mm256_and_si256(glossy, _mm256_cmpgt_epi32(ei, zero))));
+            }
             __m256 dd = _mm256_mul_ps(_mm256_set1_ps(float(light.m_pxColour.A())), Dot8(light.m_ptDirection, x, y, z));
             dd = _mm256_andnot_ps(_mm256_cmp_ps(dd, _mm256_setzero_ps(), _CMP_LT_OQ), dd);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(diffuse + size_t(k) * stride + size_t(i)),
-                                Round8(_mm256_mul_ps(dd, unmetal)));
+            diffuse = _mm256_add_epi32(diffuse, Round8(_mm256_mul_ps(dd, unmetal)));
         }
-    }
-    for (; i < n; ++i)
-    {
-        const C3RPoint normal(nx[i], ny[i], nz[i]);
-        for (long k = 0; k < count; ++k)
+        // The sums in 32 bits need them well short of their ranges; a
+        // stretch past that goes singly.
+        const __m256i past = _mm256_or_si256(_mm256_cmpgt_epi32(specular, _mm256_set1_epi32((1 << 18) - 1)),
+                                             _mm256_cmpgt_epi32(diffuse, _mm256_set1_epi32((1 << 19) - 1)));
+        if (!_mm256_testz_si256(past, past))
         {
-            spec[size_t(k) * stride + size_t(i)] = RendererShading::SpecularTerm(lights[k], normal, long(gm[i] >> 16));
-            diffuse[size_t(k) * stride + size_t(i)] =
-                RendererShading::DiffuseTerm(lights[k], normal, long(gm[i] & 0xFF) + 1);
+            singly(i, i + 8);
+            continue;
         }
+        const __m256i red = _mm256_and_si256(_mm256_srli_epi32(colour, 16), bytes);
+        const __m256i green = _mm256_and_si256(_mm256_srli_epi32(colour, 8), bytes);
+        const __m256i blue = _mm256_and_si256(colour, bytes);
+        __m256i er = zero, eg = zero, eb = zero;
+        const __m256i metallic = _mm256_cmpgt_epi32(metal, _mm256_set1_epi32(1));
+        if (env && !_mm256_testz_si256(metallic, metallic))
+        {
+            const int32_t w = env->m_nWidth, h = env->m_nHeight;
+            const __m256 one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(32768.0f);
+            const __m256i u = Round8(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(x, one), scale), _mm256_set1_ps(float(w - 1))));
+            const __m256i v = Round8(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(y, one), scale), _mm256_set1_ps(float(h - 1))));
+            alignas(32) int32_t column[8], row[8], t00[8], t01[8], t10[8], t11[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(column), _mm256_min_epu32(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(w - 2)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(row), _mm256_min_epu32(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(h - 2)));
+            for (int j = 0; j < 8; ++j)
+            {
+                const unsigned char* r0 = env->Row(row[j]);
+                const unsigned char* r1 = env->Row(row[j] + 1);
+                t00[j] = r0[column[j]];
+                t01[j] = r0[column[j] + 1];
+                t10[j] = r1[column[j]];
+                t11[j] = r1[column[j] + 1];
+            }
+            const __m256i low = _mm256_set1_epi32(0xFFFF);
+            const __m256i fu = _mm256_and_si256(u, low), fv = _mm256_and_si256(v, low);
+            const __m256i top = TexelLerp8(t00, t01, fu), bottom = TexelLerp8(t10, t11, fu);
+            const __m256i val = _mm256_and_si256(
+                _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(top, 4),
+                                                   _mm256_mullo_epi32(_mm256_srai_epi32(_mm256_sub_epi32(bottom, top), 12), fv)),
+                                  12),
+                low);
+            er = _mm256_and_si256(metallic, Reflection8(val, red, metal));
+            eg = _mm256_and_si256(metallic, Reflection8(val, green, metal));
+            eb = _mm256_and_si256(metallic, Reflection8(val, blue, metal));
+        }
+        const __m256i lift = _mm256_set1_epi32(768);
+        __m256i sr = _mm256_add_epi32(_mm256_add_epi32(er, _mm256_mullo_epi32(specular, _mm256_add_epi32(red, lift))),
+                                      _mm256_mullo_epi32(red, diffuse));
+        __m256i sg = _mm256_add_epi32(_mm256_add_epi32(eg, _mm256_mullo_epi32(specular, _mm256_add_epi32(green, lift))),
+                                      _mm256_mullo_epi32(green, diffuse));
+        __m256i sb = _mm256_add_epi32(_mm256_add_epi32(eb, _mm256_mullo_epi32(specular, _mm256_add_epi32(blue, lift))),
+                                      _mm256_mullo_epi32(blue, diffuse));
+        Spill8(sr, sg, sb);
+        const __m256i shaded = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(sr, 16), bytes), 16)),
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(sg, 16), bytes), 8),
+                            _mm256_and_si256(_mm256_srli_epi32(sb, 16), bytes)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(shaded, shows));
     }
+    singly(i, n);
 }

@@ -172,34 +172,14 @@ inline CPixel ShadePixel(const CQK2Light* lights, long count, const C3RPoint& no
     return Shaded(colour, x, env, sums);
 }
 
-// ShadePixel with every light's terms computed ahead: light k's specular
-// term at spec[k * stride], its diffuse term at diffuse[k * stride].
-inline CPixel ShadeWithTerms(const CQK2Light* lights, long count, const C3RPoint& normal,
-                             CPixel colour, CImNav8* environment, long gloss, long metal,
-                             CPixel& glint, const int32_t* spec, const int32_t* diffuse, size_t stride)
-{
-    if (colour.A() == 0)
-        return CPixel(0u);
-    const uint32_t x[3] = {colour.R(), colour.G(), colour.B()};
-    int64_t env[3];
-    EnvironmentShares(normal, environment, metal, x, env);
-    const bool glints = metal == 256 && gloss > 253;
-    const CLightSums sums = SumTerms(lights, count, gloss, glints ? &glint : nullptr, x, [&](long k, bool) {
-        return std::pair<int32_t, int32_t>(spec[size_t(k) * stride], diffuse[size_t(k) * stride]);
-    });
-    return Shaded(colour, x, env, sums);
-}
-
-// The most lights the row form takes terms ahead for.
-constexpr long kRowLights = 4;
-
-// Every light's terms for n pixels with the processor's AVX2, lane for lane
-// the floats SpecularTerm and DiffuseTerm compute: normals nx, ny, nz, gloss
-// and metal gm as the row keeps them (gloss << 16 | metal - 1); light k's
-// terms of pixel i at spec[k * stride + i] and diffuse[k * stride + i].
-void LightTermsAvx2(const CQK2Light* lights, long count, const float* nx, const float* ny,
-                    const float* nz, const uint32_t* gm, int32_t n, int32_t* spec, int32_t* diffuse,
-                    size_t stride);
+// Shades pixels 0 to n - 1 of a row with the bytes ShadePixel gives, eight
+// at a time with AVX2: colours in out, normals in nx, ny and nz, gloss and
+// metal as the row keeps them (gloss << 16 | metal - 1); pixel k lies at
+// column x0 + k, its glint at glintRow[(x0 + k) / 2]. Eight with a glint to
+// feed, or with sums too large for 32-bit lanes, go singly.
+void ShadeRowAvx2(const CQK2Light* lights, long count, const float* nx, const float* ny,
+                  const float* nz, const uint32_t* gm, int32_t n, CPixel* out, CImNav8* env,
+                  CPixel* glintRow, int32_t x0);
 // Whether the processor has AVX2.
 bool HaveAvx2();
 } // namespace RendererShading
