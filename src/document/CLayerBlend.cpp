@@ -320,8 +320,7 @@ PIGMORA_AVX2 __m256 Unit8(__m256i c)
     return _mm256_div_ps(_mm256_cvtepi32_ps(c), _mm256_set1_ps(255.0f));
 }
 
-[[gnu::target("avx2")]] void HueColoursAvx2(const CPixel* base, const CPixel* top, uint32_t* rgb,
-                                             uint32_t* grey)
+PIGMORA_AVX2 void HueColours8(const CPixel* base, const CPixel* top, __m256i& rgb, __m256i& grey)
 {
     const __m256i bytes = _mm256_set1_epi32(0xFF);
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
@@ -331,7 +330,7 @@ PIGMORA_AVX2 __m256 Unit8(__m256i c)
     const __m256i tb = _mm256_and_si256(t, bytes);
     const __m256i thi = _mm256_max_epi32(tr, _mm256_max_epi32(tg, tb));
     const __m256i tlo = _mm256_min_epi32(tr, _mm256_min_epi32(tg, tb));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey), _mm256_cmpeq_epi32(thi, tlo));
+    grey = _mm256_cmpeq_epi32(thi, tlo);
     const __m256 red = Unit8(tr), green = Unit8(tg), blue = Unit8(tb);
     const __m256 delta = _mm256_sub_ps(Unit8(thi), Unit8(tlo));
     const __m256 redMax = _mm256_castsi256_ps(_mm256_cmpeq_epi32(tr, thi));
@@ -370,7 +369,16 @@ PIGMORA_AVX2 __m256 Unit8(__m256i c)
     const __m256i flat = _mm256_mullo_epi32(HlsByte8(lightness), _mm256_set1_epi32(0x010101));
     colour = _mm256_blendv_epi8(colour, flat,
                                 _mm256_castps_si256(_mm256_cmp_ps(spread, _mm256_setzero_ps(), _CMP_EQ_OQ)));
+    rgb = colour;
+}
+
+[[gnu::target("avx2")]] void HueColoursAvx2(const CPixel* base, const CPixel* top, uint32_t* rgb,
+                                             uint32_t* grey)
+{
+    __m256i colour, flat;
+    HueColours8(base, top, colour, flat);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb), colour);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey), flat);
 }
 
 struct BlendSaturation : SColourMode
@@ -604,8 +612,90 @@ template <class Mode> inline uint32_t Prepared(CPixel base, CPixel top)
     return at << 24 | rgb;
 }
 
+// The channel formulas of the common modes on eight channels at once (each
+// lane 0..255), the same integer steps as Channel.
+template <class Mode> struct SChannel8
+{
+    static constexpr bool kHave = false;
+};
+#define PIGMORA_CHANNEL8(MODE, BODY)                                                              \
+    template <> struct SChannel8<MODE>                                                            \
+    {                                                                                             \
+        static constexpr bool kHave = true;                                                       \
+        PIGMORA_AVX2 static __m256i Channel(__m256i b, __m256i t)                                 \
+        {                                                                                         \
+            const __m256i full = _mm256_set1_epi32(255);                                          \
+            (void)full;                                                                           \
+            BODY                                                                                  \
+        }                                                                                         \
+    };
+PIGMORA_CHANNEL8(BlendDarken, return _mm256_min_epi32(b, t);)
+PIGMORA_CHANNEL8(BlendLighten, return _mm256_max_epi32(b, t);)
+PIGMORA_CHANNEL8(BlendMultiply,
+                 return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(b, t), _mm256_set1_epi32(0x10202)), 24);)
+PIGMORA_CHANNEL8(BlendScreen,
+                 return _mm256_sub_epi32(full, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, b),
+                                                                                                       _mm256_sub_epi32(full, t)),
+                                                                                    _mm256_set1_epi32(0x10202)),
+                                                                 24));)
+PIGMORA_CHANNEL8(BlendDifference, return _mm256_abs_epi32(_mm256_sub_epi32(t, b));)
+PIGMORA_CHANNEL8(BlendExclusion,
+                 return _mm256_sub_epi32(_mm256_add_epi32(b, t), _mm256_srli_epi32(_mm256_mullo_epi32(b, t), 7));)
+PIGMORA_CHANNEL8(BlendLinearBurn, return _mm256_max_epi32(_mm256_sub_epi32(_mm256_add_epi32(b, t), full),
+                                                          _mm256_setzero_si256());)
+PIGMORA_CHANNEL8(BlendLinearDodge, return _mm256_min_epi32(_mm256_add_epi32(b, t), full);)
+#undef PIGMORA_CHANNEL8
+
+// HardLightOf, the half chosen per lane by low.
+PIGMORA_AVX2 __m256i HardLight8(__m256i b, __m256i t, __m256i low)
+{
+    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i dark = _mm256_srli_epi32(_mm256_mullo_epi32(b, _mm256_add_epi32(t, _mm256_set1_epi32(1))), 7);
+    const __m256i light = _mm256_sub_epi32(
+        full, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, b), _mm256_sub_epi32(_mm256_set1_epi32(256), t)), 7));
+    return _mm256_blendv_epi8(light, dark, low);
+}
+template <> struct SChannel8<BlendOverlay>
+{
+    static constexpr bool kHave = true;
+    PIGMORA_AVX2 static __m256i Channel(__m256i b, __m256i t)
+    {
+        return HardLight8(b, t, _mm256_cmpgt_epi32(_mm256_set1_epi32(128), b));
+    }
+};
+template <> struct SChannel8<BlendHardLight>
+{
+    static constexpr bool kHave = true;
+    PIGMORA_AVX2 static __m256i Channel(__m256i b, __m256i t)
+    {
+        return HardLight8(b, t, _mm256_cmpgt_epi32(_mm256_set1_epi32(128), t));
+    }
+};
+
+// Prepared for eight pixels of a mode with vector channels; lanes whose
+// base is neither transparent nor opaque under a showing top (the colour
+// then moves toward the top's) come back set in `singly`.
+template <class Mode> PIGMORA_AVX2 __m256i Prepared8(__m256i base, __m256i top, __m256i& singly)
+{
+    const __m256i bytes = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
+    const __m256i at = _mm256_srli_epi32(top, 24), ab = _mm256_srli_epi32(base, 24);
+    __m256i rgb = zero;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const __m256i b = _mm256_and_si256(_mm256_srli_epi32(base, shift), bytes);
+        const __m256i t = _mm256_and_si256(_mm256_srli_epi32(top, shift), bytes);
+        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(SChannel8<Mode>::Channel(b, t), shift));
+    }
+    const __m256i none = _mm256_cmpeq_epi32(at, zero), bare = _mm256_cmpeq_epi32(ab, zero);
+    singly = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(none, bare), _mm256_cmpeq_epi32(ab, bytes)),
+                                 _mm256_set1_epi32(-1));
+    const __m256i x = _mm256_blendv_epi8(_mm256_or_si256(_mm256_slli_epi32(at, 24), rgb), top, bare);
+    return _mm256_andnot_si256(none, x);
+}
+
 // A mode's row ending with the over-composite: the modes' colours a stretch
-// at a time, then composited eight pixels at a time.
+// at a time (eight at a time where the mode has vector channels), then
+// composited eight pixels at a time.
 template <class Mode>
 [[gnu::target("avx2")]] void RowPreparedAvx2(CPixel* dest, const CPixel* top, int32_t count,
                                              const CPixel::CGammaTable& gamma)
@@ -615,7 +705,20 @@ template <class Mode>
     for (int32_t i = 0; i < count; i += kStretch)
     {
         const int32_t n = std::min(kStretch, count - i);
-        for (int32_t j = 0; j < n; ++j)
+        int32_t j = 0;
+        if constexpr (SChannel8<Mode>::kHave)
+            for (; j + 8 <= n; j += 8)
+            {
+                __m256i singly;
+                const __m256i p = Prepared8<Mode>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i + j)),
+                                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i + j)),
+                                                  singly);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(x + j), p);
+                if (!_mm256_testz_si256(singly, singly))
+                    for (int32_t k = j; k < j + 8; ++k)
+                        x[k] = CPixel(Prepared<Mode>(dest[i + k], top[i + k]));
+            }
+        for (; j < n; ++j)
             x[j] = CPixel(Prepared<Mode>(dest[i + j], top[i + j]));
         PixelGamma::AlphaBlendRowAvx2(dest + i, x, n, gamma);
     }
@@ -654,17 +757,31 @@ inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGa
     int32_t i = 0;
     for (; i + 8 <= count; i += 8)
     {
-        alignas(32) uint32_t rgb[8], grey[8];
         alignas(32) CPixel x[8];
-        HueColoursAvx2(dest + i, top + i, rgb, grey);
-        for (int j = 0; j < 8; ++j)
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        __m256i rgb, grey;
+        HueColours8(dest + i, top + i, rgb, grey);
+        const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi32(0xFF);
+        const __m256i at = _mm256_srli_epi32(t, 24), ab = _mm256_srli_epi32(b, 24);
+        const __m256i none = _mm256_cmpeq_epi32(at, zero), bare = _mm256_cmpeq_epi32(ab, zero);
+        // Transparent where the base stays; the top over a bare base.
+        __m256i p = _mm256_andnot_si256(grey, _mm256_or_si256(_mm256_slli_epi32(at, 24), rgb));
+        p = _mm256_andnot_si256(none, _mm256_blendv_epi8(p, t, bare));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(x), p);
+        // A part-covered base: the colour moves toward the top's.
+        const __m256i partial = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_or_si256(none, bare), _mm256_or_si256(grey, _mm256_cmpeq_epi32(ab, bytes))),
+            _mm256_set1_epi32(-1));
+        if (!_mm256_testz_si256(partial, partial))
         {
-            const CPixel t = top[i + j], b = dest[i + j];
-            const uint32_t at = t.A(), ab = b.A();
-            uint32_t c = rgb[j];
-            if (ab != 255 && ab != 0 && at != 0 && !grey[j])
-                c = TowardTop(c, t.Value(), UncoveredWeight(ab));
-            x[j] = CPixel(at == 0 ? 0u : ab == 0 ? t.Value() : grey[j] ? 0u : at << 24 | c);
+            alignas(32) uint32_t colours[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(colours), rgb);
+            const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(partial));
+            for (int j = 0; j < 8; ++j)
+                if (lanes & (1 << j))
+                    x[j] = CPixel(top[i + j].A() << 24 |
+                                  TowardTop(colours[j], top[i + j].Value(), UncoveredWeight(dest[i + j].A())));
         }
         PixelGamma::AlphaBlendRowAvx2(dest + i, x, 8, gamma);
     }

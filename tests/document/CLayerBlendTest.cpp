@@ -834,3 +834,34 @@ TEST(CLayerBlend, HueRowGivesTheConversionsBytesForEveryBase)
                 << Hex(c) << " under " << Hex(topOf(c)) << (vector ? ", vector" : "");
     }
 }
+
+// An opaque top over an opaque base is the mode's colour itself, with no
+// blend to hide a step: every pair of channel values, in each channel, must
+// give the single procedure's bytes, vector forms and portable alike.
+TEST(CLayerBlend, RowProceduresGiveEveryChannelPairsBytes)
+{
+    std::vector<CPixel> base, top;
+    for (uint32_t b = 0; b < 256; ++b)
+        for (uint32_t t = 0; t < 256; ++t)
+        {
+            base.emplace_back(0xFF000000u | b << 16 | t << 8 | ((b * 7 + t) & 0xFFu));
+            top.emplace_back(0xFF000000u | t << 16 | b << 8 | (b ^ t));
+        }
+    for (bool vector : {true, false})
+        for (long mode = 1; mode < 28; ++mode)
+        {
+            const Proc single = Procedure(mode, CLayerBlend::kFinalGammaAlphaBlend);
+            std::vector<CPixel> dest = base;
+            CLayerBlend::m_fVectorRows = vector;
+            CLayerBlend::RowProc(mode, CLayerBlend::kFinalGammaAlphaBlend)(dest.data(), top.data(),
+                                                                            int32_t(dest.size()), Gamma(), 0);
+            CLayerBlend::m_fVectorRows = true;
+            for (size_t i = 0; i < dest.size(); ++i)
+            {
+                CLayerBlend::m_nRndSeed = uint32_t(i);
+                ASSERT_EQ(Hex(dest[i].Value()), Hex(single(base[i], top[i], Gamma()).Value()))
+                    << "mode " << mode << (vector ? ", vector" : "") << ", base " << Hex(base[i].Value())
+                    << ", top " << Hex(top[i].Value());
+            }
+        }
+}
