@@ -14,6 +14,7 @@
 #include "CImNav8.h"
 #include "CImage8.h"
 #include "CQK3Renderer.h"
+#include "CWorkSplit.h"
 #include "RendererShading.h"
 #include "RendererSupport.h"
 
@@ -134,16 +135,16 @@ inline CPixel Filtered(CPixel a, CPixel c, CPixel b)
 }
 } // namespace
 
-long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold)
+namespace
 {
-    const int32_t w = std::min(source.m_nWidth, destination.m_nWidth);
-    const int32_t h = std::min(source.m_nHeight, destination.m_nHeight);
-    if (w <= 0 || h <= 0)
-        return threshold ? 0 : 1;
+// Rows y0..y1 of the filter's first pass (across): true when any pixel was
+// filtered rather than left black by the threshold.
+bool FilterAcross(CImNav& destination, CImNav& source, long threshold, int32_t w, int32_t y0, int32_t y1)
+{
     // One row of the source as it was, so that the filter may run in place.
     std::vector<CPixel> keep(static_cast<size_t>(w));
     bool any = false;
-    for (int32_t y = 0; y < h; ++y)
+    for (int32_t y = y0; y <= y1; ++y)
     {
         std::memcpy(static_cast<void*>(keep.data()), source.Row(y), size_t(w) * sizeof(CPixel));
         CPixel* out = destination.Row(y);
@@ -160,16 +161,21 @@ long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold
             any = true;
         }
     }
-    if (threshold && !any)
-        return 0;
-    // The rows above and below as the first pass left them.
-    std::vector<CPixel> above(static_cast<size_t>(w)), here(static_cast<size_t>(w));
-    std::memcpy(static_cast<void*>(above.data()), destination.Row(0), size_t(w) * sizeof(CPixel));
-    for (int32_t y = 0; y < h; ++y)
+    return any;
+}
+
+// Rows y0..y1 of the second pass (down), from the rows the first pass left:
+// `before` is row y0 - 1 as it left it (row y0 itself for the first row),
+// `after` row y1 + 1 as it left it (unused on the last row).
+void FilterDown(CImNav& destination, long threshold, int32_t w, int32_t h, int32_t y0, int32_t y1,
+                const CPixel* before, const CPixel* after)
+{
+    std::vector<CPixel> above(before, before + w), here(static_cast<size_t>(w));
+    for (int32_t y = y0; y <= y1; ++y)
     {
         CPixel* out = destination.Row(y);
         std::memcpy(static_cast<void*>(here.data()), out, size_t(w) * sizeof(CPixel));
-        const CPixel* below = destination.Row(std::min(y + 1, h - 1));
+        const CPixel* below = y == y1 && y1 < h - 1 ? after : destination.Row(std::min(y + 1, h - 1));
         for (int32_t x = 0; x < w; ++x)
         {
             const CPixel u = above[size_t(x)], d = below[x];
@@ -178,6 +184,65 @@ long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold
         }
         above.swap(here);
     }
+}
+
+// One band of the filter on the pool: the pass across, or the pass down
+// with the band's neighbouring rows kept from before it.
+struct SFilterBand
+{
+    CImNav* m_pDestination;
+    CImNav* m_pSource;
+    long m_nThreshold;
+    int32_t m_nW, m_nH, m_nFirst, m_nLast;
+    bool m_fDown;
+    std::vector<CPixel> m_aBefore, m_aAfter;
+    bool m_fAny = false;
+    long m_nResult = 0;
+};
+
+void FilterBandEntry(void* data)
+{
+    auto* d = static_cast<SFilterBand*>(data);
+    if (!d->m_fDown)
+        d->m_fAny = FilterAcross(*d->m_pDestination, *d->m_pSource, d->m_nThreshold, d->m_nW, d->m_nFirst,
+                                 d->m_nLast);
+    else
+        FilterDown(*d->m_pDestination, d->m_nThreshold, d->m_nW, d->m_nH, d->m_nFirst, d->m_nLast,
+                   d->m_aBefore.data(), d->m_aAfter.empty() ? nullptr : d->m_aAfter.data());
+}
+} // namespace
+
+// Each pass is cut into bands of rows over the workers; the pass down keeps
+// the rows around each band as the pass across left them, so that the
+// result does not depend on the bands.
+long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold)
+{
+    const int32_t w = std::min(source.m_nWidth, destination.m_nWidth);
+    const int32_t h = std::min(source.m_nHeight, destination.m_nHeight);
+    if (w <= 0 || h <= 0)
+        return threshold ? 0 : 1;
+    const long jobs = CWorkSplit::Jobs(h, int64_t(h) * w);
+    const int32_t band = jobs >= 2 ? int32_t(CWorkSplit::RowsPerJob(h, jobs, 8)) : h;
+    std::vector<SFilterBand> bands;
+    for (int32_t y = 0; y < h; y += band)
+        bands.push_back(SFilterBand{&destination, &source, threshold, w, h, y, std::min(h - 1, y + band - 1),
+                                    false, {}, {}});
+    (void)RendererSupport::RunBands(bands.data(), bands.size(), &FilterBandEntry);
+    const bool any = std::any_of(bands.begin(), bands.end(), [](const SFilterBand& b) { return b.m_fAny; });
+    if (threshold && !any)
+        return 0;
+    for (SFilterBand& b : bands)
+    {
+        b.m_fDown = true;
+        const CPixel* before = destination.Row(std::max(b.m_nFirst - 1, 0));
+        b.m_aBefore.assign(before, before + w);
+        if (b.m_nLast < h - 1)
+        {
+            const CPixel* after = destination.Row(b.m_nLast + 1);
+            b.m_aAfter.assign(after, after + w);
+        }
+    }
+    (void)RendererSupport::RunBands(bands.data(), bands.size(), &FilterBandEntry);
     return 1;
 }
 

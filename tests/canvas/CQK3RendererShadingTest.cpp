@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "CImNav8.h"
 #include "CImage.h"
 #include "CImage8.h"
+#include "CPoolForTest.h"
 #include "CQK3Renderer.h"
+#include "CWorkSplit.h"
 #include "ImagePixels.h"
 #include "RendererShading.h"
 
@@ -209,12 +212,16 @@ void Write(CImage& image, const std::vector<uint32_t>& values)
             nav.Row(y)[x] = CPixel(values[k++]);
 }
 
+// Whatever the workers: the taller image is cut into bands of rows.
 TEST(CQK3RendererTriFilter, MatchesTheFilterWrittenOutAndMayRunInPlace)
 {
-    const int32_t w = 9, h = 7;
+    const int64_t leastCells = CWorkSplit::m_nLeastCells.load();
+    CWorkSplit::m_nLeastCells = 1;
     uint32_t seed = 12345;
+    for (const auto& [w, h, workers] : {std::tuple{9, 7, 1L}, {9, 37, 1L}, {9, 37, 3L}, {9, 37, 8L}})
     for (int round = 0; round < 20; ++round)
     {
+        CPoolForTest pool(workers, workers > 1 ? 1 : 0);
         std::vector<uint32_t> in(size_t(w * h));
         for (uint32_t& p : in)
         {
@@ -234,17 +241,18 @@ TEST(CQK3RendererTriFilter, MatchesTheFilterWrittenOutAndMayRunInPlace)
             ASSERT_EQ(CQK3Renderer::TriFilter(d, s, threshold), !threshold || any ? 1 : 0);
             if (!threshold || any)
             {
-                EXPECT_EQ(Pixels(destination), expected);
+                EXPECT_EQ(Pixels(destination), expected) << h << " rows, " << workers << " workers";
             }
             // In place, the same.
             CImNav self(&source);
             (void)CQK3Renderer::TriFilter(self, self, threshold);
             if (!threshold || any)
             {
-                EXPECT_EQ(Pixels(source), expected);
+                EXPECT_EQ(Pixels(source), expected) << h << " rows, " << workers << " workers";
             }
         }
     }
+    CWorkSplit::m_nLeastCells = leastCells;
 }
 
 TEST(CQK3RendererTriFilter, WithItsThresholdADarkImageGivesZeroAndBlackRows)
