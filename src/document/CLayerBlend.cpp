@@ -332,7 +332,11 @@ PIGMORA_AVX2 void HueColours8(const CPixel* base, const CPixel* top, __m256i& rg
     const __m256i tlo = _mm256_min_epi32(tr, _mm256_min_epi32(tg, tb));
     grey = _mm256_cmpeq_epi32(thi, tlo);
     const __m256 red = Unit8(tr), green = Unit8(tg), blue = Unit8(tb);
-    const __m256 delta = _mm256_sub_ps(Unit8(thi), Unit8(tlo));
+    // A channel's unit is its byte divided by 255, which never decreases as
+    // the byte grows: the units of the largest and smallest channel are
+    // the largest and smallest unit, the very same floats.
+    const __m256 delta = _mm256_sub_ps(_mm256_max_ps(red, _mm256_max_ps(green, blue)),
+                                       _mm256_min_ps(red, _mm256_min_ps(green, blue)));
     const __m256 redMax = _mm256_castsi256_ps(_mm256_cmpeq_epi32(tr, thi));
     const __m256 greenMax = _mm256_castsi256_ps(_mm256_cmpeq_epi32(tg, thi));
     const __m256 a = Select(redMax, green, Select(greenMax, blue, red));
@@ -815,11 +819,51 @@ void RowHue(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGamma
     RowFrame<BlendHueRow, kKind>(dest + i, top + i, count - i, gamma, seed);
 }
 
+// Dissolve eight pixels at a time with AVX2, each lane deciding by its own
+// seed as BlendDissolve does; returns the pixels done (a multiple of 8).
+template <long kKind>
+[[gnu::target("avx2")]] int32_t RowDissolveAvx2(CPixel* dest, const CPixel* top, int32_t count, uint32_t seed)
+{
+    const __m256i full = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        const __m256i at = _mm256_srli_epi32(t, 24);
+        const __m256i s = _mm256_add_epi32(_mm256_set1_epi32(int(seed + uint32_t(i))), steps);
+        const __m256i h = _mm256_mullo_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(s, _mm256_set1_epi32(0x28908BD5)), _mm256_set1_epi32(0x41C618B1)),
+            _mm256_add_epi32(s, _mm256_set1_epi32(int(0x9E3779B9u))));
+        const __m256i r = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi32(h, 16), h), full);
+        const __m256i shows = _mm256_cmpgt_epi32(_mm256_add_epi32(r, at), full);
+        const __m256i none = kKind == CLayerBlend::kFinalNone ? zero : b;
+        __m256i x = _mm256_blendv_epi8(none, _mm256_or_si256(t, _mm256_set1_epi32(int(0xFF000000u))), shows);
+        x = _mm256_blendv_epi8(x, t, _mm256_cmpeq_epi32(at, full));
+        x = _mm256_blendv_epi8(x, b, _mm256_cmpeq_epi32(at, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), x);
+    }
+    return i;
+}
+
 template <long kKind>
 void RowDissolve(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
                  uint32_t seed)
 {
-    for (int32_t i = 0; i < count; ++i)
+    int32_t i = 0;
+    if (VectorRows())
+    {
+        i = RowDissolveAvx2<kKind>(dest, top, count, seed);
+        // The seed left behind is the last showing pixel's, as one by one.
+        for (int32_t j = i - 1; j >= 0; --j)
+            if (top[j].A() != 0)
+            {
+                CLayerBlend::m_nRndSeed = seed + uint32_t(j);
+                break;
+            }
+    }
+    for (; i < count; ++i)
         if (top[i].A() != 0)
         {
             CLayerBlend::m_nRndSeed = seed + uint32_t(i);
