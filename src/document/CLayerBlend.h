@@ -78,9 +78,9 @@ public:
     using RowBlendProc = void (*)(CPixel* dest, const CPixel* top, int32_t count,
                                   const CPixel::CGammaTable& gamma, uint32_t seed);
     static RowBlendProc RowProc(long mode, long finalKind);
-    // Whether the row procedures may use the processor's vector forms
-    // where it has them; tests clear it to hold the portable forms to the
-    // same bytes.
+    // Whether the row procedures (and the renderer's row loops built on
+    // them) may use the processor's vector forms where it has them; tests
+    // clear it to hold the portable forms to the same bytes.
     static inline std::atomic<bool> m_fVectorRows{true};
 
     // The seed dissolve reads: its caller stores a value derived from the
