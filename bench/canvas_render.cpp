@@ -6,6 +6,14 @@
 // document pixel. Beside it, a memcpy of the same bytes of the composite in
 // the same run: the bandwidth floor no composite can beat.
 //
+// Anchor: pixman compositing the same 10 layers' colours OVER an opaque
+// white destination (premultiplied, as pixman composites), on 1 thread and
+// on 8 std::threads each taking one horizontal band of every layer. The
+// ratio Render / anchor is the figure to watch, not the absolute times.
+//
+// Dirty: a square of 64 or 256 pixels rendered lit on one worker, the
+// redraw after a stroke segment.
+//
 // Dab: the dirty rectangle of one 50 px dab rendered into the composite and
 // then drawn on screen (a 1600 × 1000 window image, the painting at scale
 // 0.8), with the view unturned and turned; "frames" is the share of one
@@ -30,6 +38,7 @@
 #include "CQK3Renderer.h"
 #include "CThreadPool.h"
 #include "DocumentBenchSupport.h"
+#include "PixmanAnchor.h"
 
 namespace
 {
@@ -138,6 +147,100 @@ void BM_MemcpyFloor(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MemcpyFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A dirty square of the side, rendered lit on one worker.
+void BM_RenderDirty(benchmark::State& state)
+{
+    SPainting& p = Painting();
+    Workers(1);
+    p.renderer.m_fLightingEnabled = 1;
+    const int32_t side = int32_t(state.range(0));
+    const gCRect rect(1000, 1000, 1000 + side, 1000 + side);
+    for (auto _ : state)
+    {
+        p.canvas.ResetInvLut();
+        p.canvas.AddDirtyRect(rect);
+        benchmark::DoNotOptimize(
+            p.renderer.Render(p.canvas.m_pComposite.get(), &p.canvas, 0, 0, -1, nullptr, 0));
+    }
+    state.SetLabel("lit, 1 worker");
+}
+BENCHMARK(BM_RenderDirty)->Arg(64)->Arg(256)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+#ifdef PIGMORA_HAVE_PIXMAN
+// The layers' colours, premultiplied for pixman, made once.
+struct SPixmanLayers
+{
+    SPixmanLayers()
+    {
+        SPainting& p = Painting();
+        for (long i = 0; i < kLayers; ++i)
+        {
+            auto* layer = dynamic_cast<CLayer*>(p.canvas.m_LayerManager.m_aLayers[i]);
+            std::vector<uint32_t> bits(size_t(kSide) * kSide);
+            CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+            for (int32_t y = 0; y < kSide; ++y)
+            {
+                nav.StartAt(0, y);
+                for (int32_t x = 0; x < kSide; ++x)
+                {
+                    const CPaintCell* cell = nav.GetNext(1);
+                    bits[size_t(y) * kSide + size_t(x)] =
+                        cell ? PixmanAnchor::Premultiply(cell->m_pxColour.Value()) : 0u;
+                }
+            }
+            layers.push_back(std::move(bits));
+        }
+        for (auto& bits : layers)
+            images.push_back(PixmanAnchor::Wrap(bits, kSide, kSide));
+        out = PixmanAnchor::Wrap(dst, kSide, kSide);
+    }
+    std::vector<std::vector<uint32_t>> layers;
+    std::vector<PixmanAnchor::Image> images;
+    std::vector<uint32_t> dst = std::vector<uint32_t>(size_t(kSide) * kSide);
+    PixmanAnchor::Image out;
+
+    // Rows y0 .. y1 - 1: white, then every layer OVER it.
+    void Band(int32_t y0, int32_t y1)
+    {
+        std::fill(dst.begin() + ptrdiff_t(y0) * kSide, dst.begin() + ptrdiff_t(y1) * kSide,
+                  0xFFFFFFFFu);
+        for (auto& image : images)
+            pixman_image_composite32(PIXMAN_OP_OVER, image.get(), nullptr, out.get(), 0, y0, 0, 0,
+                                     0, y0, kSide, y1 - y0);
+    }
+};
+
+void BM_PixmanLayersOver(benchmark::State& state)
+{
+    static SPixmanLayers anchor;
+    const int32_t threads = int32_t(state.range(0));
+    for (auto _ : state)
+    {
+        if (threads == 1)
+        {
+            anchor.Band(0, kSide);
+        }
+        else
+        {
+            std::vector<std::thread> workers;
+            const int32_t band = (kSide + threads - 1) / threads;
+            for (int32_t t = 0; t < threads; ++t)
+                workers.emplace_back([t, band] {
+                    anchor.Band(t * band, std::min(kSide, (t + 1) * band));
+                });
+            for (auto& w : workers)
+                w.join();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_px"] =
+        benchmark::Counter(double(kSide) * kSide * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(threads == 1 ? "pixman, 1 thread" : "pixman, 8 std::threads in bands");
+}
+BENCHMARK(BM_PixmanLayersOver)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+#endif
 
 // One 50 px dab's rectangle lit and drawn, unturned (0) or turned (1).
 void BM_DabToScreen(benchmark::State& state)

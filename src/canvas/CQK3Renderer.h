@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -71,6 +72,11 @@ public:
         CMemBlockT<uint32_t> m_aPaintHeights;
         CMemBlockT<uint32_t> m_aGrainHeights;
         CMemBlockT<uint32_t> m_aGlossMetal;
+        // One layer's row of colours, weighted by its opacity, before they
+        // are blended a row at a time.
+        CMemBlockT<CPixel> m_aTops;
+        // A row's normals, x, y and z one after the other (3 × width).
+        CMemBlockT<float> m_aNormals;
         // While the clone brush paints: the row composite's three scratch
         // rows and two alternating rows of source cells.
         CMemBlockT<uint32_t> m_aCloneScratch;
@@ -94,6 +100,13 @@ public:
         CPaintCell* m_pSample = nullptr;
         long m_fThrough = 0;
         long m_nResult = 0;
+        // Shared by the runners of a split render: each renders band
+        // m_nFirstBand (of m_nBandRows rows counted from the even row at or
+        // before the first), then takes the next band left until the last
+        // row is passed (null: this record is one band, first to last row).
+        std::atomic<int32_t>* m_pNextBand = nullptr;
+        int32_t m_nBandRows = 0;
+        int32_t m_nFirstBand = 0;
     };
 
     struct SSparkleThreadData

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CCloneSource.h"
@@ -29,6 +31,7 @@
 #include "PaintGamma.h"
 #include "RendererGroups.h"
 #include "RendererPaper.h"
+#include "RendererShading.h"
 #include "RendererSupport.h"
 
 using RendererSupport::Round;
@@ -87,6 +90,156 @@ inline uint32_t TowardCell(uint32_t gm, uint32_t gloss, uint32_t metal, int32_t 
     g += ((int32_t(gloss) - g) * wc) >> 8;
     m += ((int32_t(metal) - m) * wc) >> 8;
     return uint32_t(g) << 16 | uint32_t(m);
+}
+// Walks cells x0..x1 of row y a tile's run at a time: f(k, cells, n) for
+// the n cells from column x0 + k, cells null where the tile does not exist.
+// The navigator takes the steps a walk cell by cell would (each tile held
+// once, none created), without a call per cell.
+template <class F> inline void ForEachRun(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t y, F&& f)
+{
+    nav.StartAt(x0, y);
+    for (int32_t x = x0; x <= x1;)
+    {
+        const CPaintCell* first = nav.GetNext(1);
+        const int32_t n = std::min(nav.m_nCellsLeft + 2, x1 - x + 1);
+        nav.m_nCellsLeft -= n - 1;
+        if (nav.m_pCell)
+            nav.m_pCell += n - 1;
+        f(x - x0, first, n);
+        x += n;
+    }
+}
+
+// Whether the loops with vector forms take them: the processor has AVX2
+// and tests have not asked for the portable forms.
+inline bool VectorLoops()
+{
+    return RendererShading::HaveAvx2() && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed);
+}
+
+#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// Eight cells' colours and second words, each in cell order.
+PIGMORA_AVX2 void LoadCells8(const CPaintCell* cells, __m256i& colour, __m256i& second)
+{
+    const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(cells));
+    const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(cells + 4));
+    colour = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                      _MM_SHUFFLE(3, 1, 2, 0));
+    second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                      _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// One layer's cells j0..n-1 of a run: the row's gloss and metal moved toward
+// each cell's, and the cell's colour weighted by the opacity o into tops
+// (transparent where less than a step of alpha is left); true when any
+// shows.
+inline bool CellRun(const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o, uint32_t* g, CPixel* tops)
+{
+    bool any = false;
+    for (int32_t j = j0; j < n; ++j)
+    {
+        const uint32_t colour = cells[j].m_pxColour.Value();
+        const int32_t wc = int32_t((((colour >> 25) + (colour >> 24) * 257) * o) >> 16);
+        g[j] = TowardCell(g[j], cells[j].m_nShine & 0xFEu, cells[j].m_nMetal, wc);
+        const uint32_t a = (colour >> 8) * o;
+        const bool shows = a >= 0x1000000u;
+        tops[j] = CPixel(shows ? (a & 0xFF000000u) | (colour & 0xFFFFFFu) : 0u);
+        any |= shows;
+    }
+    return any;
+}
+
+// CellRun eight cells at a time with AVX2, the same integer steps.
+[[gnu::target("avx2")]] bool CellRunAvx2(const CPaintCell* cells, int32_t n, uint32_t o, uint32_t* g,
+                                         CPixel* tops)
+{
+    const __m256i weight = _mm256_set1_epi32(int(o)), bytes = _mm256_set1_epi32(0xFF);
+    __m256i any = _mm256_setzero_si256();
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256i colour, second;
+        LoadCells8(cells + j, colour, second);
+        const __m256i wc = _mm256_srli_epi32(
+            _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srli_epi32(colour, 25),
+                                                _mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), _mm256_set1_epi32(257))),
+                               weight),
+            16);
+        const __m256i gm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g + j));
+        __m256i gloss = _mm256_srli_epi32(gm, 16), metal = _mm256_and_si256(gm, bytes);
+        const __m256i shine = _mm256_and_si256(_mm256_srli_epi32(second, 16), _mm256_set1_epi32(0xFE));
+        gloss = _mm256_add_epi32(gloss, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(shine, gloss), wc), 8));
+        metal = _mm256_add_epi32(
+            metal, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_srli_epi32(second, 24), metal), wc), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + j), _mm256_or_si256(_mm256_slli_epi32(gloss, 16), metal));
+        const __m256i a = _mm256_mullo_epi32(_mm256_srli_epi32(colour, 8), weight);
+        const __m256i shows = _mm256_cmpgt_epi32(_mm256_srli_epi32(a, 24), _mm256_setzero_si256());
+        const __m256i top = _mm256_or_si256(_mm256_and_si256(a, _mm256_set1_epi32(int(0xFF000000u))),
+                                            _mm256_and_si256(colour, _mm256_set1_epi32(0xFFFFFF)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tops + j), _mm256_and_si256(top, shows));
+        any = _mm256_or_si256(any, shows);
+    }
+    const bool rest = CellRun(cells, j, n, o, g, tops);
+    return rest || !_mm256_testz_si256(any, any);
+}
+
+// One layer's relief over a run of heights, the bump mode compiled in. An
+// empty cell (weight 0) leaves a height as it is in every mode.
+template <long (*kBump)(long, long, long)>
+void BumpRun(uint32_t* heights, const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o)
+{
+    for (int32_t j = j0; j < n; ++j)
+    {
+        const long wh = long((cells[j].m_pxColour.A() * o) >> 8);
+        heights[j] = uint32_t(kBump(long(heights[j]), long(cells[j].m_nHeight) * wh, wh));
+    }
+}
+
+template <long (*kBump)(long, long, long)>
+void BumpRunAll(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
+{
+    BumpRun<kBump>(heights, cells, 0, n, o);
+}
+
+// BumpRun eight cells at a time with AVX2. The replace mode's steps fit 32
+// bits while the heights below stay under 2^24 (a layer's contribution
+// always does); eight cells with a higher height below go singly.
+template <long (*kBump)(long, long, long)>
+[[gnu::target("avx2")]] void BumpRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
+{
+    const __m256i weight = _mm256_set1_epi32(int(o));
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256i colour, second;
+        LoadCells8(cells + j, colour, second);
+        const __m256i wh = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), weight), 8);
+        const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
+        const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights + j));
+        __m256i result;
+        if constexpr (kBump == &CLayerBlend::BumpBlendMax)
+            result = _mm256_max_epu32(below, layer);
+        else if constexpr (kBump == &CLayerBlend::BumpBlendAdd)
+            result = _mm256_add_epi32(below, layer);
+        else
+        {
+            if (!_mm256_testz_si256(below, _mm256_set1_epi32(int(0xFF000000u))))
+            {
+                BumpRun<kBump>(heights, cells, j, j + 8, o);
+                continue;
+            }
+            const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(wh, _mm256_set1_epi32(0x40807F)), 22);
+            const __m256i down = _mm256_cmpgt_epi32(below, layer);
+            const __m256i q = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(below, layer)), w),
+                                 _mm256_set1_epi32(127)),
+                8);
+            result = _mm256_blendv_epi8(_mm256_add_epi32(below, q), _mm256_sub_epi32(below, q), down);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(heights + j), result);
+    }
+    BumpRun<kBump>(heights, cells, j, n, o);
 }
 } // namespace
 
@@ -225,6 +378,10 @@ long CQK3Renderer::CRenderJob::Reserve(int32_t width)
     if (m_aGrainHeights.m_nCount < 3 * need && !m_aGrainHeights.Resize(3 * need, 0))
         return 5;
     if (m_aGlossMetal.m_nCount < need && !m_aGlossMetal.Resize(need, 0))
+        return 5;
+    if (m_aTops.m_nCount < need && !m_aTops.Resize(need, 0))
+        return 5;
+    if (m_aNormals.m_nCount < 3 * need && !m_aNormals.Resize(3 * need, 0))
         return 5;
     return 0;
 }
@@ -472,6 +629,21 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     uint32_t* heights = Heights(row);
     const CPaintCell* clone = paint.m_fTransit && m_pClone ? CloneRow(row) : nullptr;
     const bool withTransit = paint.m_fBumpTransit || clone;
+    if (!withTransit)
+    {
+        // The stored paint alone: runs of cells with the bump mode compiled.
+        const bool vector = VectorLoops();
+        const auto run = bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendReplace
+                             ? (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendReplace> : &BumpRunAll<&CLayerBlend::BumpBlendReplace>)
+                         : bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendAdd
+                             ? (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendAdd> : &BumpRunAll<&CLayerBlend::BumpBlendAdd>)
+                             : (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendMax> : &BumpRunAll<&CLayerBlend::BumpBlendMax>);
+        ForEachRun(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+            if (cells)
+                run(heights + m_nX0 + k, cells, n, o);
+        });
+        return;
+    }
     if (withTransit)
         nav.StartTransitAt(m_nX0, row);
     else
@@ -527,6 +699,28 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
     uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
     const CPaintCell* clone = paint.m_fTransit && m_pClone ? CloneRow(y) : nullptr;
     CPaintCellNav& nav = *paint.m_pNav;
+    if (!paint.m_fTransit && m_fFull)
+    {
+        // The stored paint alone, blended over the row a tile's run at a
+        // time by the mode's row procedure.
+        const CLayerBlend::RowBlendProc proc =
+            CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
+        CPixel* tops = m_Job.m_aTops.m_pData;
+        const bool vector = VectorLoops();
+        ForEachRun(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+            uint32_t* g = gm + k;
+            if (!cells)
+            {
+                for (int32_t j = 0; j < n; ++j)
+                    g[j] = TowardCell(g[j], 0, 0, 0);
+                return;
+            }
+            const bool any = vector ? CellRunAvx2(cells, n, o, g, tops) : CellRun(cells, 0, n, o, g, tops);
+            if (any)
+                proc(dest + k, tops, n, m_Gamma, seed + uint32_t(m_nRowX0 + k));
+        });
+        return;
+    }
     if (paint.m_fTransit)
         nav.StartTransitAt(m_nRowX0, y);
     else
@@ -636,30 +830,114 @@ void CRenderRowWalk::Checker(int32_t y)
     }
 }
 
+// The normals of columns x0..x1 from the summed relief of paint and grain
+// (rows above, at and below), into nx, ny and nz from index 0. Every column
+// computes the same doubles whichever path it takes; the inner columns go
+// without index clamps or branches so that the loop runs in vector lanes.
+// Heights as doubles: exact for every 32-bit value.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256d Wide(const uint32_t* v)
+{
+    const __m128i h = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)),
+                                    _mm_set1_epi32(int(0x80000000u)));
+    return _mm256_add_pd(_mm256_cvtepi32_pd(h), _mm256_set1_pd(2147483648.0));
+}
+
+// The normals of inner columns x.. (x - 1 and x + 1 inside the row) four at
+// a time with AVX2, the same doubles in the same order as Normals computes
+// them; returns the first column not done (at most last + 1).
+[[gnu::target("avx2")]] static int32_t NormalsAvx2(const uint32_t* p0, const uint32_t* p1,
+                                                   const uint32_t* p2, const uint32_t* g0,
+                                                   const uint32_t* g1, const uint32_t* g2, int32_t x,
+                                                   int32_t last, int32_t halfW, double kx,
+                                                   double tiltY, float* nx, float* ny, float* nz)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    for (; x + 3 <= last; x += 4, nx += 4, ny += 4, nz += 4)
+    {
+        const __m256d offset = _mm256_cvtepi32_pd(_mm_add_epi32(_mm_set1_epi32(x - halfW), _mm_setr_epi32(0, 1, 2, 3)));
+        const __m256d dx = _mm256_sub_pd(
+            _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(Wide(p1 + x - 1), Wide(g1 + x - 1)), Wide(p1 + x + 1)),
+                          Wide(g1 + x + 1)),
+            _mm256_mul_pd(offset, _mm256_set1_pd(kx)));
+        const __m256d dy = _mm256_sub_pd(
+            _mm256_sub_pd(_mm256_sub_pd(_mm256_add_pd(Wide(p0 + x), Wide(g0 + x)), Wide(p2 + x)), Wide(g2 + x)),
+            _mm256_set1_pd(tiltY));
+        const __m256d rr = _mm256_div_pd(
+            _mm256_set1_pd(1.0),
+            _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
+                                         _mm256_set1_pd(kFlatSquared))));
+        const __m128 flat = _mm256_cvtpd_ps(_mm256_and_pd(_mm256_cmp_pd(dx, zero, _CMP_EQ_OQ),
+                                                          _mm256_cmp_pd(dy, zero, _CMP_EQ_OQ)));
+        const __m128 fx = _mm256_cvtpd_ps(_mm256_mul_pd(dx, rr));
+        const __m128 fy = _mm256_cvtpd_ps(_mm256_mul_pd(dy, rr));
+        const __m128 fz = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_set1_pd(-kFlat), rr));
+        _mm_storeu_ps(nx, _mm_andnot_ps(flat, fx));
+        _mm_storeu_ps(ny, _mm_andnot_ps(flat, fy));
+        _mm_storeu_ps(nz, _mm_blendv_ps(fz, _mm_set1_ps(-1.0f), flat));
+    }
+    return x;
+}
+
+static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, const uint32_t* g0,
+                    const uint32_t* g1, const uint32_t* g2, int32_t x0, int32_t x1, int32_t width,
+                    double kx, double tiltY, float* nx, float* ny, float* nz)
+{
+    const int32_t halfW = width / 2;
+    const auto one = [&](int32_t x, int32_t l, int32_t r, int32_t k)
+    {
+        const double dx = double(p1[l]) + double(g1[l]) - double(p1[r]) - double(g1[r]) -
+                          double(x - halfW) * kx;
+        const double dy = double(p0[x]) + double(g0[x]) - double(p2[x]) - double(g2[x]) - tiltY;
+        const double rr = 1.0 / std::sqrt(dx * dx + dy * dy + kFlatSquared);
+        const bool flat = dx == 0.0 && dy == 0.0;
+        nx[k] = flat ? 0.0f : float(dx * rr);
+        ny[k] = flat ? 0.0f : float(dy * rr);
+        nz[k] = flat ? -1.0f : float(-kFlat * rr);
+    };
+    const int32_t inner0 = std::max(x0, 1), inner1 = std::min(x1, width - 2);
+    int32_t x = x0;
+    for (; x <= x1 && x < inner0; ++x)
+        one(x, std::max(x - 1, 0), std::min(x + 1, width - 1), x - x0);
+    if (x <= inner1 && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed) && RendererShading::HaveAvx2())
+        x = NormalsAvx2(p0, p1, p2, g0, g1, g2, x, inner1, halfW, kx, tiltY, nx + (x - x0),
+                        ny + (x - x0), nz + (x - x0));
+    for (; x <= inner1; ++x)
+        one(x, x - 1, x + 1, x - x0);
+    for (; x <= x1; ++x)
+        one(x, std::max(x - 1, 0), std::min(x + 1, width - 1), x - x0);
+}
+
 void CRenderRowWalk::Light(int32_t y)
 {
     const int32_t up = std::max(y - 1, 0), down = std::min(y + 1, m_nH - 1);
-    const uint32_t *p0 = Heights(up), *p1 = Heights(y), *p2 = Heights(down);
-    const uint32_t *g0 = Grain(up), *g1 = Grain(y), *g2 = Grain(down);
-    const int32_t halfW = m_nW / 2, halfH = m_nH / 2;
+    const int32_t halfH = m_nH / 2;
     const double tiltY = double(y - halfH) * m_rKy;
     CImNav8* env = m_Environment ? &*m_Environment : nullptr;
     CPixel* glintRow = m_Sparkle->Row(y / 2);
     const uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
+    const CQK2Light* lights = m_Renderer.m_aLights.GetData();
+    const long lightCount = m_Renderer.m_aLights.GetSize();
+    const size_t n = size_t(m_nRowX1 - m_nRowX0 + 1);
+    float* nx = m_Job.m_aNormals.m_pData;
+    float *ny = nx + n, *nz = ny + n;
+    Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), m_nRowX0,
+            m_nRowX1, m_nW, m_rKx, tiltY, nx, ny, nz);
+    if (VectorLoops())
+    {
+        RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, int32_t(n), m_pOut, env,
+                                      glintRow, m_nRowX0);
+        return;
+    }
     for (int32_t x = m_nRowX0, k = 0; x <= m_nRowX1; ++x, ++k)
     {
-        const int32_t l = std::max(x - 1, 0), r = std::min(x + 1, m_nW - 1);
-        const double dx = double(p1[l]) + double(g1[l]) - double(p1[r]) - double(g1[r]) -
-                          double(x - halfW) * m_rKx;
-        const double dy = double(p0[x]) + double(g0[x]) - double(p2[x]) - double(g2[x]) - tiltY;
-        C3RPoint normal(0.0f, 0.0f, -1.0f);
-        if (dx != 0.0 || dy != 0.0)
+        if (m_pOut[k].A() == 0)
         {
-            const double rr = 1.0 / std::sqrt(dx * dx + dy * dy + kFlatSquared);
-            normal = C3RPoint(float(dx * rr), float(dy * rr), float(-kFlat * rr));
+            m_pOut[k] = CPixel(0u);
+            continue;
         }
-        m_pOut[k] = m_Renderer.RenderPixel(normal, m_pOut[k], env, long(gm[k] >> 16),
-                                           long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
+        m_pOut[k] = RendererShading::ShadePixel(lights, lightCount, C3RPoint(nx[k], ny[k], nz[k]),
+                                                m_pOut[k], env, long(gm[k] >> 16),
+                                                long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
     }
 }
 

@@ -5,6 +5,7 @@
 // half-size glint row fall in one band and the result never depends on how
 // many bands there are.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "CCanvas.h"
@@ -20,6 +21,8 @@ namespace
 {
 // The shortest bands of the render and of the sparkle pass.
 constexpr int32_t kMinRenderBand = 8;
+// The bands of a split render per runner.
+constexpr long kBandsPerRunner = 4;
 constexpr int32_t kMinSparkleBand = 4;
 
 // A sparkled pixel, spilled in 8 bits.
@@ -85,13 +88,17 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
         m_nCloneLayer = probe.Layer();
     }
 
+    // A split render hands out bands several times shorter than a runner's
+    // share, each runner (one per job, with the job's buffers) taking the
+    // next band when it is done with one: a worker held up on a busy
+    // machine then delays the render by one short band, not by a share.
     const int32_t rows = lastRow - firstRow + 1;
     const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * W);
     long count = 1;
     int32_t band = rows;
     if (jobs >= 2)
     {
-        band = int32_t(CWorkSplit::RowsPerJob(rows, jobs, kMinRenderBand));
+        band = int32_t(CWorkSplit::RowsPerJob(rows, jobs * kBandsPerRunner, kMinRenderBand));
         band += band & 1;
         count = jobs;
     }
@@ -105,21 +112,26 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
     // Band boundaries lie on even rows counted from the even row at or
     // before the first.
     const int32_t base = firstRow & ~1;
-    size_t used = 0;
-    for (long i = 0; i < count; ++i)
+    const int32_t bands = count == 1 ? 1 : (lastRow - base) / band + 1;
+    const size_t used = size_t(std::min<long>(count, bands));
+    // Every runner starts with a band of its own, so that the calling
+    // thread (runner 0) renders rows and keeps the application alive.
+    std::atomic<int32_t> nextBand{int32_t(used)};
+    for (size_t i = 0; i < used; ++i)
     {
-        const int32_t start = std::max(firstRow, base + int32_t(i) * band);
-        const int32_t end =
-            count == 1 ? lastRow : std::min(lastRow, base + int32_t(i + 1) * band - 1);
-        if (start > lastRow)
-            break;
-        SRenderThreadData& data = m_aRenderBands[used++];
-        data = SRenderThreadData{this,     m_aJobs[size_t(i)].get(),
+        SRenderThreadData& data = m_aRenderBands[i];
+        data = SRenderThreadData{this,     m_aJobs[i].get(),
                                  canvas,   &target,
-                                 whole,    start,
-                                 end,      opaquePaper,
+                                 whole,    firstRow,
+                                 lastRow,  opaquePaper,
                                  selector, sample,
                                  through,  0};
+        if (count > 1)
+        {
+            data.m_pNextBand = &nextBand;
+            data.m_nBandRows = band;
+            data.m_nFirstBand = int32_t(i);
+        }
     }
     if (long r = RendererSupport::RunBands(m_aRenderBands.data(), used, &RenderChunkThreadEntry))
         return r;
@@ -131,9 +143,32 @@ long CQK3Renderer::Render(CImage* image, CCanvasFace* canvasFace, long whole, lo
 void CQK3Renderer::RenderChunkThreadEntry(void* data)
 {
     auto* d = static_cast<SRenderThreadData*>(data);
-    d->m_nResult = d->m_pRenderer->RenderChunk(
-        *d->m_pJob, *d->m_pCanvas, *d->m_pTarget, d->m_nFirstRow, d->m_nLastRow, d->m_fWhole,
-        d->m_fOpaquePaper, d->m_nSelector, d->m_pSample, d->m_fThrough);
+    const auto chunk = [d](int32_t first, int32_t last)
+    {
+        return d->m_pRenderer->RenderChunk(*d->m_pJob, *d->m_pCanvas, *d->m_pTarget, first, last,
+                                           d->m_fWhole, d->m_fOpaquePaper, d->m_nSelector,
+                                           d->m_pSample, d->m_fThrough);
+    };
+    if (!d->m_pNextBand)
+    {
+        d->m_nResult = chunk(d->m_nFirstRow, d->m_nLastRow);
+        return;
+    }
+    // Bands from the even row at or before the first; the runner keeps the
+    // first error it meets and stops taking bands.
+    const int32_t base = d->m_nFirstRow & ~1;
+    for (int32_t i = d->m_nFirstBand;; i = d->m_pNextBand->fetch_add(1, std::memory_order_relaxed))
+    {
+        const int64_t start = std::max<int64_t>(d->m_nFirstRow, base + int64_t(i) * d->m_nBandRows);
+        if (start > d->m_nLastRow)
+            return;
+        const int64_t end = std::min<int64_t>(d->m_nLastRow, base + int64_t(i + 1) * d->m_nBandRows - 1);
+        if (long r = chunk(int32_t(start), int32_t(end)))
+        {
+            d->m_nResult = r;
+            return;
+        }
+    }
 }
 
 long CQK3Renderer::RenderSparkle(CCanvas& canvas, CImNav& target, long whole, int32_t firstRow,

@@ -8,13 +8,19 @@
 #include <cstring>
 #include <vector>
 
+#include <immintrin.h>
+
 #include "CImNav.h"
 #include "CImNav8.h"
 #include "CImage8.h"
 #include "CQK3Renderer.h"
+#include "CWorkSplit.h"
+#include "RendererShading.h"
 #include "RendererSupport.h"
 
-using RendererSupport::Round;
+using RendererShading::CLightSums;
+using RendererShading::EnvironmentShares;
+using RendererShading::SumLights;
 using RendererSupport::Spill;
 
 namespace
@@ -27,113 +33,6 @@ const CQK2Light kLights[2] = {
      C3RPoint(0.894427f, 0.0f, 0.447214f), 255, 88, 255.0f, 22.0f},
 };
 
-inline float Dot(const C3RPoint& l, const C3RPoint& n)
-{
-    return l.x * n.x - l.y * n.y - l.z * n.z;
-}
-
-// The environment's value where the normal points, times 256 (0 to 65280),
-// interpolated between four texels.
-uint32_t EnvironmentValue(const C3RPoint& normal, CImNav8& env)
-{
-    const int32_t w = env.m_nWidth, h = env.m_nHeight;
-    const auto u = uint32_t(Round((normal.x + 1.0f) * 32768.0f * float(w - 1)));
-    const auto v = uint32_t(Round((normal.y + 1.0f) * 32768.0f * float(h - 1)));
-    const int32_t c = int32_t(std::min<uint32_t>(u >> 16, uint32_t(w - 2)));
-    const int32_t r = int32_t(std::min<uint32_t>(v >> 16, uint32_t(h - 2)));
-    const int32_t fu = int32_t(u & 0xFFFF), fv = int32_t(v & 0xFFFF);
-    const unsigned char* row0 = env.Row(r);
-    const unsigned char* row1 = env.Row(r + 1);
-    const int32_t top =
-        ((int32_t(row0[c]) << 16) + (int32_t(row0[c + 1]) - row0[c]) * fu) & 0xFFFFFF;
-    const int32_t bottom =
-        ((int32_t(row1[c]) << 16) + (int32_t(row1[c + 1]) - row1[c]) * fu) & 0xFFFFFF;
-    return uint32_t((((top << 4) + ((bottom - top) >> 12) * fv) >> 12) & 0xFFFF);
-}
-
-// One channel's reflection of a value: a dark environment reflects the
-// colour squared, a bright one reaches the colour itself at about 260/256.
-inline int64_t Reflection(uint32_t val, int64_t x, int64_t m)
-{
-    if (val <= 32768)
-    {
-        const int64_t k = (int64_t(val) * m) >> 7;
-        return (x * x * k) >> 8;
-    }
-    const int64_t d = int64_t(val) - 32768;
-    return m * x * (x + (((260 - x) * d) >> 15));
-}
-
-// The colour a glint takes: light paint brightened toward white, bright
-// paint darkened a little so that it still shows against itself.
-CPixel GlintColour(uint32_t r, uint32_t g, uint32_t b)
-{
-    const int32_t t = int32_t(2 * (r + g + b));
-    const int32_t u = t / 3;
-    const int32_t v = (256 - u) / 6;
-    const auto channel = [&](uint32_t x) -> uint32_t
-    {
-        return t <= 767 ? uint32_t(std::min<int32_t>(int32_t(x) + v, 255))
-                        : ((768 - uint32_t(u)) * x) >> 9;
-    };
-    return CPixel(255, channel(r), channel(g), channel(b));
-}
-
-// The specular and diffuse sums of the lights; the glint pixel is blended
-// toward the glint colour near the exact highlight.
-struct CLightSums
-{
-    int64_t m_nSpecular = 0;
-    int64_t m_nDiffuse = 0;
-};
-
-CLightSums SumLights(const gCArray<CQK2Light>& lights, const C3RPoint& n, long gloss, long metal,
-                     CPixel* glint, CPixel glintColour)
-{
-    CLightSums sums;
-    for (long k = 0; k < lights.GetSize(); ++k)
-    {
-        const CQK2Light& light = lights[k];
-        if (gloss != 0 && light.m_nSpecularOn != 0)
-        {
-            const float d = Dot(light.m_ptHalfVector, n);
-            const float p = light.m_rExponent;
-            const float e = d > 0.0f ? d / (p - p * d + d) * light.m_rSpecularScale : 0.0f;
-            const int32_t ei = Round(e * float(gloss + 1));
-            if (ei > 0)
-            {
-                sums.m_nSpecular += ei;
-                if (glint)
-                {
-                    const int32_t q =
-                        int32_t((uint32_t(3) * uint32_t(ei) * uint32_t(ei)) >> 16) - 256;
-                    // Near the centre of a highlight q passes 255, the most
-                    // a blend weight can be.
-                    if (q > 0)
-                        glint->Blend255(uint32_t(std::min(q, 255)), glintColour);
-                }
-            }
-        }
-        float dd = float(light.m_pxColour.A()) * Dot(light.m_ptDirection, n);
-        if (dd < 0.0f)
-            dd = 0.0f;
-        sums.m_nDiffuse += Round(dd * float(256 - metal));
-    }
-    return sums;
-}
-
-// The environment's share of each channel; zero without an environment or
-// for paint that is not metallic.
-void EnvironmentShares(const C3RPoint& n, CImNav8* env, long metal, const uint32_t (&x)[3],
-                       int64_t (&out)[3])
-{
-    out[0] = out[1] = out[2] = 0;
-    if (!env || metal < 2)
-        return;
-    const uint32_t val = EnvironmentValue(n, *env);
-    for (int k = 0; k < 3; ++k)
-        out[k] = Reflection(val, x[k], metal);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -186,19 +85,8 @@ long CQK3Renderer::AttachEnvironment(CImage8* image, long owned)
 CPixel CQK3Renderer::RenderPixel(const C3RPoint& normal, const CPixel& colour, CImNav8* environment,
                                  long gloss, long metal, CPixel& glint) const
 {
-    if (colour.A() == 0)
-        return CPixel(0u);
-    const uint32_t x[3] = {colour.R(), colour.G(), colour.B()};
-    int64_t env[3];
-    EnvironmentShares(normal, environment, metal, x, env);
-    const bool glints = metal == 256 && gloss > 253;
-    const CLightSums sums = SumLights(m_aLights, normal, gloss, metal, glints ? &glint : nullptr,
-                                      GlintColour(x[0], x[1], x[2]));
-    int64_t s[3];
-    for (int k = 0; k < 3; ++k)
-        s[k] = env[k] + sums.m_nSpecular * (int64_t(x[k]) + 768) + int64_t(x[k]) * sums.m_nDiffuse;
-    Spill(s[0], s[1], s[2], 0xFFFFFF);
-    return CPixel(colour.A(), uint32_t(s[0] >> 16), uint32_t(s[1] >> 16), uint32_t(s[2] >> 16));
+    return RendererShading::ShadePixel(m_aLights.GetData(), m_aLights.GetSize(), normal, colour,
+                                       environment, gloss, metal, glint);
 }
 
 CPixel CQK3Renderer::RenderTransparentPixel(const C3RPoint& normal, const CPixel& colour,
@@ -210,8 +98,8 @@ CPixel CQK3Renderer::RenderTransparentPixel(const C3RPoint& normal, const CPixel
     int64_t env[3];
     EnvironmentShares(normal, environment, metal, x, env);
     const bool glints = metal == 256 && gloss > 253 && glint;
-    const CLightSums sums = SumLights(m_aLights, normal, gloss, metal, glints ? glint : nullptr,
-                                      GlintColour(x[0], x[1], x[2]));
+    const CLightSums sums = SumLights(m_aLights.GetData(), m_aLights.GetSize(), normal, gloss, metal,
+                                      glints ? glint : nullptr, x);
     int64_t s[3];
     for (int k = 0; k < 3; ++k)
         s[k] = (env[k] + int64_t(x[k]) * sums.m_nDiffuse) >> 8;
@@ -247,16 +135,16 @@ inline CPixel Filtered(CPixel a, CPixel c, CPixel b)
 }
 } // namespace
 
-long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold)
+namespace
 {
-    const int32_t w = std::min(source.m_nWidth, destination.m_nWidth);
-    const int32_t h = std::min(source.m_nHeight, destination.m_nHeight);
-    if (w <= 0 || h <= 0)
-        return threshold ? 0 : 1;
+// Rows y0..y1 of the filter's first pass (across): true when any pixel was
+// filtered rather than left black by the threshold.
+bool FilterAcross(CImNav& destination, CImNav& source, long threshold, int32_t w, int32_t y0, int32_t y1)
+{
     // One row of the source as it was, so that the filter may run in place.
     std::vector<CPixel> keep(static_cast<size_t>(w));
     bool any = false;
-    for (int32_t y = 0; y < h; ++y)
+    for (int32_t y = y0; y <= y1; ++y)
     {
         std::memcpy(static_cast<void*>(keep.data()), source.Row(y), size_t(w) * sizeof(CPixel));
         CPixel* out = destination.Row(y);
@@ -273,16 +161,21 @@ long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold
             any = true;
         }
     }
-    if (threshold && !any)
-        return 0;
-    // The rows above and below as the first pass left them.
-    std::vector<CPixel> above(static_cast<size_t>(w)), here(static_cast<size_t>(w));
-    std::memcpy(static_cast<void*>(above.data()), destination.Row(0), size_t(w) * sizeof(CPixel));
-    for (int32_t y = 0; y < h; ++y)
+    return any;
+}
+
+// Rows y0..y1 of the second pass (down), from the rows the first pass left:
+// `before` is row y0 - 1 as it left it (row y0 itself for the first row),
+// `after` row y1 + 1 as it left it (unused on the last row).
+void FilterDown(CImNav& destination, long threshold, int32_t w, int32_t h, int32_t y0, int32_t y1,
+                const CPixel* before, const CPixel* after)
+{
+    std::vector<CPixel> above(before, before + w), here(static_cast<size_t>(w));
+    for (int32_t y = y0; y <= y1; ++y)
     {
         CPixel* out = destination.Row(y);
         std::memcpy(static_cast<void*>(here.data()), out, size_t(w) * sizeof(CPixel));
-        const CPixel* below = destination.Row(std::min(y + 1, h - 1));
+        const CPixel* below = y == y1 && y1 < h - 1 ? after : destination.Row(std::min(y + 1, h - 1));
         for (int32_t x = 0; x < w; ++x)
         {
             const CPixel u = above[size_t(x)], d = below[x];
@@ -291,5 +184,283 @@ long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold
         }
         above.swap(here);
     }
+}
+
+// One band of the filter on the pool: the pass across, or the pass down
+// with the band's neighbouring rows kept from before it.
+struct SFilterBand
+{
+    CImNav* m_pDestination;
+    CImNav* m_pSource;
+    long m_nThreshold;
+    int32_t m_nW, m_nH, m_nFirst, m_nLast;
+    bool m_fDown;
+    std::vector<CPixel> m_aBefore, m_aAfter;
+    bool m_fAny = false;
+    long m_nResult = 0;
+};
+
+void FilterBandEntry(void* data)
+{
+    auto* d = static_cast<SFilterBand*>(data);
+    if (!d->m_fDown)
+        d->m_fAny = FilterAcross(*d->m_pDestination, *d->m_pSource, d->m_nThreshold, d->m_nW, d->m_nFirst,
+                                 d->m_nLast);
+    else
+        FilterDown(*d->m_pDestination, d->m_nThreshold, d->m_nW, d->m_nH, d->m_nFirst, d->m_nLast,
+                   d->m_aBefore.data(), d->m_aAfter.empty() ? nullptr : d->m_aAfter.data());
+}
+} // namespace
+
+// Each pass is cut into bands of rows over the workers; the pass down keeps
+// the rows around each band as the pass across left them, so that the
+// result does not depend on the bands.
+long CQK3Renderer::TriFilter(CImNav& destination, CImNav& source, long threshold)
+{
+    const int32_t w = std::min(source.m_nWidth, destination.m_nWidth);
+    const int32_t h = std::min(source.m_nHeight, destination.m_nHeight);
+    if (w <= 0 || h <= 0)
+        return threshold ? 0 : 1;
+    const long jobs = CWorkSplit::Jobs(h, int64_t(h) * w);
+    const int32_t band = jobs >= 2 ? int32_t(CWorkSplit::RowsPerJob(h, jobs, 8)) : h;
+    std::vector<SFilterBand> bands;
+    for (int32_t y = 0; y < h; y += band)
+        bands.push_back(SFilterBand{&destination, &source, threshold, w, h, y, std::min(h - 1, y + band - 1),
+                                    false, {}, {}});
+    (void)RendererSupport::RunBands(bands.data(), bands.size(), &FilterBandEntry);
+    const bool any = std::any_of(bands.begin(), bands.end(), [](const SFilterBand& b) { return b.m_fAny; });
+    if (threshold && !any)
+        return 0;
+    for (SFilterBand& b : bands)
+    {
+        b.m_fDown = true;
+        const CPixel* before = destination.Row(std::max(b.m_nFirst - 1, 0));
+        b.m_aBefore.assign(before, before + w);
+        if (b.m_nLast < h - 1)
+        {
+            const CPixel* after = destination.Row(b.m_nLast + 1);
+            b.m_aAfter.assign(after, after + w);
+        }
+    }
+    (void)RendererSupport::RunBands(bands.data(), bands.size(), &FilterBandEntry);
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// The lights' terms eight pixels at a time
+
+namespace
+{
+#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// Round: halves away from zero, then truncated.
+PIGMORA_AVX2 __m256i Round8(__m256 v)
+{
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 up = _mm256_add_ps(v, half), down = _mm256_sub_ps(v, half);
+    return _mm256_cvttps_epi32(_mm256_blendv_ps(down, up, _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ)));
+}
+
+// Dot(l, n), the same three products and two differences in order.
+PIGMORA_AVX2 __m256 Dot8(const C3RPoint& l, __m256 x, __m256 y, __m256 z)
+{
+    return _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(l.x), x), _mm256_mul_ps(_mm256_set1_ps(l.y), y)),
+                         _mm256_mul_ps(_mm256_set1_ps(l.z), z));
+}
+} // namespace
+
+bool RendererShading::HaveAvx2()
+{
+    static const bool have = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+
+namespace
+{
+PIGMORA_AVX2 __m256i Select8(__m256i mask, __m256i yes, __m256i no)
+{
+    return _mm256_blendv_epi8(no, yes, mask);
+}
+
+// One channel's Reflection of val for metal m (every lane at least 2).
+PIGMORA_AVX2 __m256i Reflection8(__m256i val, __m256i x, __m256i m)
+{
+    // A dark environment: x² k / 256, under 2^32 for every value.
+    const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(val, m), 7);
+    const __m256i dark = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(x, x), k), 8);
+    const __m256i d = _mm256_sub_epi32(val, _mm256_set1_epi32(32768));
+    const __m256i reach = _mm256_add_epi32(
+        x, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_set1_epi32(260), x), d), 15));
+    const __m256i bright = _mm256_mullo_epi32(_mm256_mullo_epi32(m, x), reach);
+    return Select8(_mm256_cmpgt_epi32(val, _mm256_set1_epi32(32768)), bright, dark);
+}
+
+// Two texels of each lane apart by fu in 65536ths, in 16.16, as
+// EnvironmentValue has them.
+PIGMORA_AVX2 __m256i TexelLerp8(const int32_t* a, const int32_t* b, __m256i fu)
+{
+    const __m256i va = _mm256_load_si256(reinterpret_cast<const __m256i*>(a));
+    const __m256i vb = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+    return _mm256_and_si256(_mm256_add_epi32(_mm256_slli_epi32(va, 16), _mm256_mullo_epi32(_mm256_sub_epi32(vb, va), fu)),
+                            _mm256_set1_epi32(0xFFFFFF));
+}
+
+// Spill of three channels held to 0xFFFFFF, lane by lane the same steps.
+PIGMORA_AVX2 void Spill8(__m256i& r, __m256i& g, __m256i& b)
+{
+    const __m256i top = _mm256_set1_epi32(0xFFFFFF);
+    __m256i m = _mm256_cmpgt_epi32(r, top);
+    __m256i e = _mm256_srai_epi32(_mm256_sub_epi32(r, top), 1);
+    b = Select8(m, _mm256_add_epi32(b, e), b);
+    g = Select8(m, _mm256_add_epi32(g, e), g);
+    r = Select8(m, top, r);
+    // Green over: half into red (what red cannot take goes on), half into blue.
+    m = _mm256_cmpgt_epi32(g, top);
+    e = _mm256_srai_epi32(_mm256_sub_epi32(g, top), 1);
+    __m256i r2 = _mm256_add_epi32(r, e);
+    __m256i over = _mm256_cmpgt_epi32(r2, top);
+    __m256i e2 = Select8(over, _mm256_add_epi32(e, _mm256_sub_epi32(r2, top)), e);
+    r = Select8(m, Select8(over, top, r2), r);
+    b = Select8(m, _mm256_add_epi32(b, e2), b);
+    g = Select8(m, top, g);
+    // Blue over: half into red, the rest into green, green's overflow to red.
+    m = _mm256_cmpgt_epi32(b, top);
+    e = _mm256_srai_epi32(_mm256_sub_epi32(b, top), 1);
+    r2 = _mm256_add_epi32(r, e);
+    over = _mm256_cmpgt_epi32(r2, top);
+    e2 = Select8(over, _mm256_add_epi32(e, _mm256_sub_epi32(r2, top)), e);
+    r2 = Select8(over, top, r2);
+    __m256i g2 = _mm256_add_epi32(g, e2);
+    const __m256i gOver = _mm256_cmpgt_epi32(g2, top);
+    r2 = Select8(gOver, _mm256_min_epi32(_mm256_add_epi32(r2, _mm256_sub_epi32(g2, top)), top), r2);
+    g2 = Select8(gOver, top, g2);
+    r = Select8(m, r2, r);
+    g = Select8(m, g2, g);
+    b = Select8(m, top, b);
+}
+} // namespace
+
+[[gnu::target("avx2")]] void RendererShading::ShadeRowAvx2(const CQK2Light* lights, long count,
+                                                           const float* nx, const float* ny,
+                                                           const float* nz, const uint32_t* gm,
+                                                           int32_t n, CPixel* out, CImNav8* env,
+                                                           CPixel* glintRow, int32_t x0)
+{
+    const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi32(0xFF);
+    const auto singly = [&](int32_t from, int32_t to)
+    {
+        for (int32_t k = from; k < to; ++k)
+            out[k] = ShadePixel(lights, count, C3RPoint(nx[k], ny[k], nz[k]), out[k], env,
+                                long(gm[k] >> 16), long(gm[k] & 0xFF) + 1, glintRow[(x0 + k) / 2]);
+    };
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256i colour = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + i));
+        const __m256i alpha = _mm256_srli_epi32(colour, 24);
+        const __m256i shows = _mm256_cmpgt_epi32(alpha, zero);
+        if (_mm256_testz_si256(shows, shows))
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), zero);
+            continue;
+        }
+        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gm + i));
+        const __m256i gloss = _mm256_srli_epi32(g, 16);
+        const __m256i metal = _mm256_add_epi32(_mm256_and_si256(g, bytes), _mm256_set1_epi32(1));
+        // A glint is fed singly, in the order of the lights.
+        const __m256i glints = _mm256_and_si256(
+            shows, _mm256_and_si256(_mm256_cmpeq_epi32(metal, _mm256_set1_epi32(256)),
+                                    _mm256_cmpgt_epi32(gloss, _mm256_set1_epi32(253))));
+        if (!_mm256_testz_si256(glints, glints))
+        {
+            singly(i, i + 8);
+            continue;
+        }
+        const __m256 x = _mm256_loadu_ps(nx + i), y = _mm256_loadu_ps(ny + i), z = _mm256_loadu_ps(nz + i);
+        const __m256 glossPlus = _mm256_cvtepi32_ps(_mm256_add_epi32(gloss, _mm256_set1_epi32(1)));
+        const __m256 unmetal = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_set1_epi32(256), metal));
+        const __m256i glossy = _mm256_xor_si256(_mm256_cmpeq_epi32(gloss, zero), _mm256_set1_epi32(-1));
+        __m256i specular = zero, diffuse = zero;
+        for (long k = 0; k < count; ++k)
+        {
+            const CQK2Light& light = lights[k];
+            if (light.m_nSpecularOn != 0)
+            {
+                const __m256 d = Dot8(light.m_ptHalfVector, x, y, z);
+                const __m256 p = _mm256_set1_ps(light.m_rExponent);
+                const __m256 q = _mm256_mul_ps(
+                    _mm256_div_ps(d, _mm256_add_ps(_mm256_sub_ps(p, _mm256_mul_ps(p, d)), d)),
+                    _mm256_set1_ps(light.m_rSpecularScale));
+                const __m256 e = _mm256_and_ps(q, _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_GT_OQ));
+                const __m256i ei = Round8(_mm256_mul_ps(e, glossPlus));
+                specular = _mm256_add_epi32(
+                    specular, _mm256_and_si256(ei, _mm256_and_si256(glossy, _mm256_cmpgt_epi32(ei, zero))));
+            }
+            __m256 dd = _mm256_mul_ps(_mm256_set1_ps(float(light.m_pxColour.A())), Dot8(light.m_ptDirection, x, y, z));
+            dd = _mm256_andnot_ps(_mm256_cmp_ps(dd, _mm256_setzero_ps(), _CMP_LT_OQ), dd);
+            diffuse = _mm256_add_epi32(diffuse, Round8(_mm256_mul_ps(dd, unmetal)));
+        }
+        // The sums in 32 bits need them well short of their ranges; a
+        // stretch past that goes singly.
+        const __m256i past = _mm256_or_si256(_mm256_cmpgt_epi32(specular, _mm256_set1_epi32((1 << 18) - 1)),
+                                             _mm256_cmpgt_epi32(diffuse, _mm256_set1_epi32((1 << 19) - 1)));
+        if (!_mm256_testz_si256(past, past))
+        {
+            singly(i, i + 8);
+            continue;
+        }
+        const __m256i red = _mm256_and_si256(_mm256_srli_epi32(colour, 16), bytes);
+        const __m256i green = _mm256_and_si256(_mm256_srli_epi32(colour, 8), bytes);
+        const __m256i blue = _mm256_and_si256(colour, bytes);
+        __m256i er = zero, eg = zero, eb = zero;
+        const __m256i metallic = _mm256_cmpgt_epi32(metal, _mm256_set1_epi32(1));
+        if (env && !_mm256_testz_si256(metallic, metallic))
+        {
+            const int32_t w = env->m_nWidth, h = env->m_nHeight;
+            const __m256 one = _mm256_set1_ps(1.0f), scale = _mm256_set1_ps(32768.0f);
+            const __m256i u = Round8(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(x, one), scale), _mm256_set1_ps(float(w - 1))));
+            const __m256i v = Round8(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(y, one), scale), _mm256_set1_ps(float(h - 1))));
+            alignas(32) int32_t column[8], row[8], t00[8], t01[8], t10[8], t11[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(column), _mm256_min_epu32(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(w - 2)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(row), _mm256_min_epu32(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(h - 2)));
+            for (int j = 0; j < 8; ++j)
+            {
+                const unsigned char* r0 = env->Row(row[j]);
+                const unsigned char* r1 = env->Row(row[j] + 1);
+                t00[j] = r0[column[j]];
+                t01[j] = r0[column[j] + 1];
+                t10[j] = r1[column[j]];
+                t11[j] = r1[column[j] + 1];
+            }
+            const __m256i low = _mm256_set1_epi32(0xFFFF);
+            const __m256i fu = _mm256_and_si256(u, low), fv = _mm256_and_si256(v, low);
+            const __m256i top = TexelLerp8(t00, t01, fu), bottom = TexelLerp8(t10, t11, fu);
+            const __m256i val = _mm256_and_si256(
+                _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(top, 4),
+                                                   _mm256_mullo_epi32(_mm256_srai_epi32(_mm256_sub_epi32(bottom, top), 12), fv)),
+                                  12),
+                low);
+            er = _mm256_and_si256(metallic, Reflection8(val, red, metal));
+            eg = _mm256_and_si256(metallic, Reflection8(val, green, metal));
+            eb = _mm256_and_si256(metallic, Reflection8(val, blue, metal));
+        }
+        const __m256i lift = _mm256_set1_epi32(768);
+        __m256i sr = _mm256_add_epi32(_mm256_add_epi32(er, _mm256_mullo_epi32(specular, _mm256_add_epi32(red, lift))),
+                                      _mm256_mullo_epi32(red, diffuse));
+        __m256i sg = _mm256_add_epi32(_mm256_add_epi32(eg, _mm256_mullo_epi32(specular, _mm256_add_epi32(green, lift))),
+                                      _mm256_mullo_epi32(green, diffuse));
+        __m256i sb = _mm256_add_epi32(_mm256_add_epi32(eb, _mm256_mullo_epi32(specular, _mm256_add_epi32(blue, lift))),
+                                      _mm256_mullo_epi32(blue, diffuse));
+        Spill8(sr, sg, sb);
+        const __m256i shaded = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(alpha, 24), _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(sr, 16), bytes), 16)),
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(sg, 16), bytes), 8),
+                            _mm256_and_si256(_mm256_srli_epi32(sb, 16), bytes)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_and_si256(shaded, shows));
+    }
+    singly(i, n);
 }

@@ -1,8 +1,12 @@
 #include "CLayerBlend.h"
 
+#include <algorithm>
 #include <array>
 
+#include <immintrin.h>
+
 #include "CColourSpace.h"
+#include "PixelGamma.h"
 
 namespace
 {
@@ -196,6 +200,191 @@ struct BlendHue : SColourMode
         return true;
     }
 };
+// The hue mode again, for the row procedures: the same single-precision
+// steps as the colour-space conversions, inline, computing only what the
+// result needs (the top's hue, the base's lightness and saturation). Every
+// float is computed by the same operations in the same
+// order, so the bytes are those of BlendHue.
+const std::array<float, 256> kUnit = [] {
+    std::array<float, 256> table{};
+    for (uint32_t c = 0; c < 256; ++c)
+        table[c] = Unit(c);
+    return table;
+}();
+
+// CColourSpace::Value with every candidate computed and one chosen, so
+// that random hues cost no mispredicted branches; the chosen value is the
+// same float.
+inline float HueValue(float m1, float m2, float hue)
+{
+    const float up = hue - 1.0f, around = hue + 1.0f;
+    hue = hue >= 1.0f ? up : hue < 0.0f ? around : hue;
+    const float rising = m1 + (m2 - m1) * hue * 6.0f;
+    const float falling = m1 + (m2 - m1) * (2.0f / 3.0f - hue) * 6.0f;
+    const float tail = hue < 2.0f / 3.0f ? falling : m1;
+    const float middle = hue < 0.5f ? m2 : tail;
+    return hue < 1.0f / 6.0f ? rising : middle;
+}
+
+inline uint32_t HlsByte(float v)
+{
+    return uint32_t(long(v > 0.0f ? v + 0.5f : v - 0.5f)) & 0xFF;
+}
+
+struct BlendHueRow : SColourMode
+{
+    static bool Colour(CPixel base, CPixel top, uint32_t& rgb)
+    {
+        const uint32_t tr = top.R(), tg = top.G(), tb = top.B();
+        const uint32_t thi = std::max(tr, std::max(tg, tb)), tlo = std::min(tr, std::min(tg, tb));
+        // A grey has no hue to give.
+        if (thi == tlo)
+            return false;
+        const float red = kUnit[tr], green = kUnit[tg], blue = kUnit[tb];
+        const float max = kUnit[thi], delta = max - kUnit[tlo];
+        const bool redMax = tr == thi, greenMax = tg == thi;
+        const float a = redMax ? green : greenMax ? blue : red;
+        const float b = redMax ? blue : greenMax ? red : green;
+        const float q = (a - b) / delta;
+        float h = redMax ? q : greenMax ? q + 2.0f : q + 4.0f;
+        h *= 0.16666667f;
+        const float wrapped = h + 1.0f;
+        h = h < 0.0f ? wrapped : h;
+        // The base's lightness and saturation, as RGBtoHLS has them.
+        const uint32_t br = base.R(), bg = base.G(), bb = base.B();
+        const float bmax = kUnit[std::max(br, std::max(bg, bb))];
+        const float bmin = kUnit[std::min(br, std::min(bg, bb))];
+        const float lightness = 0.5f * (bmax + bmin);
+        const float spread = bmax - bmin;
+        if (spread == 0.0f)
+        {
+            rgb = HlsByte(lightness * 255.0f) * 0x010101u;
+            return true;
+        }
+        const float saturation = spread / (lightness < 0.5f ? bmax + bmin : 2.0f - bmax - bmin);
+        const float m2 = lightness <= 0.5f ? lightness * (1.0f + saturation)
+                                           : lightness + saturation - lightness * saturation;
+        const float m1 = 2.0f * lightness - m2;
+        const uint32_t r = HlsByte(HueValue(m1, m2, h + 1.0f / 3.0f) * 255.0f);
+        const uint32_t g = HlsByte(HueValue(m1, m2, h) * 255.0f);
+        const uint32_t bl = HlsByte(HueValue(m1, m2, h - 1.0f / 3.0f) * 255.0f);
+        rgb = r << 16 | g << 8 | bl;
+        return true;
+    }
+};
+
+// The hue mode's colours eight pixels at a time: the same single-precision
+// operations lane by lane (IEEE division, products and sums in the same
+// order, no fused steps), so each lane is the float BlendHueRow computes.
+// rgb[i] gets the colour, grey[i] is set where the top is grey (the base
+// stays).
+const bool kHaveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+PIGMORA_AVX2 __m256 Select(__m256 mask, __m256 yes, __m256 no)
+{
+    return _mm256_blendv_ps(no, yes, mask);
+}
+
+PIGMORA_AVX2 __m256 HueValue8(__m256 m1, __m256 m2, __m256 hue)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 up = _mm256_sub_ps(hue, one), around = _mm256_add_ps(hue, one);
+    hue = Select(_mm256_cmp_ps(hue, one, _CMP_GE_OQ), up,
+                 Select(_mm256_cmp_ps(hue, zero, _CMP_LT_OQ), around, hue));
+    const __m256 six = _mm256_set1_ps(6.0f), span = _mm256_sub_ps(m2, m1);
+    const __m256 rising = _mm256_add_ps(m1, _mm256_mul_ps(_mm256_mul_ps(span, hue), six));
+    const __m256 falling = _mm256_add_ps(
+        m1, _mm256_mul_ps(_mm256_mul_ps(span, _mm256_sub_ps(_mm256_set1_ps(2.0f / 3.0f), hue)), six));
+    const __m256 tail = Select(_mm256_cmp_ps(hue, _mm256_set1_ps(2.0f / 3.0f), _CMP_LT_OQ), falling, m1);
+    const __m256 middle = Select(_mm256_cmp_ps(hue, _mm256_set1_ps(0.5f), _CMP_LT_OQ), m2, tail);
+    return Select(_mm256_cmp_ps(hue, _mm256_set1_ps(1.0f / 6.0f), _CMP_LT_OQ), rising, middle);
+}
+
+PIGMORA_AVX2 __m256i HlsByte8(__m256 v)
+{
+    const __m256 w = _mm256_mul_ps(v, _mm256_set1_ps(255.0f));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 r = Select(_mm256_cmp_ps(w, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_add_ps(w, half),
+                            _mm256_sub_ps(w, half));
+    return _mm256_and_si256(_mm256_cvttps_epi32(r), _mm256_set1_epi32(0xFF));
+}
+
+PIGMORA_AVX2 __m256 Unit8(__m256i c)
+{
+    return _mm256_div_ps(_mm256_cvtepi32_ps(c), _mm256_set1_ps(255.0f));
+}
+
+PIGMORA_AVX2 void HueColours8(const CPixel* base, const CPixel* top, __m256i& rgb, __m256i& grey)
+{
+    const __m256i bytes = _mm256_set1_epi32(0xFF);
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
+    const __m256i tr = _mm256_and_si256(_mm256_srli_epi32(t, 16), bytes);
+    const __m256i tg = _mm256_and_si256(_mm256_srli_epi32(t, 8), bytes);
+    const __m256i tb = _mm256_and_si256(t, bytes);
+    const __m256i thi = _mm256_max_epi32(tr, _mm256_max_epi32(tg, tb));
+    const __m256i tlo = _mm256_min_epi32(tr, _mm256_min_epi32(tg, tb));
+    grey = _mm256_cmpeq_epi32(thi, tlo);
+    const __m256 red = Unit8(tr), green = Unit8(tg), blue = Unit8(tb);
+    // A channel's unit is its byte divided by 255, which never decreases as
+    // the byte grows: the units of the largest and smallest channel are
+    // the largest and smallest unit, the very same floats.
+    const __m256 delta = _mm256_sub_ps(_mm256_max_ps(red, _mm256_max_ps(green, blue)),
+                                       _mm256_min_ps(red, _mm256_min_ps(green, blue)));
+    const __m256 redMax = _mm256_castsi256_ps(_mm256_cmpeq_epi32(tr, thi));
+    const __m256 greenMax = _mm256_castsi256_ps(_mm256_cmpeq_epi32(tg, thi));
+    const __m256 a = Select(redMax, green, Select(greenMax, blue, red));
+    const __m256 c = Select(redMax, blue, Select(greenMax, red, green));
+    const __m256 q = _mm256_div_ps(_mm256_sub_ps(a, c), delta);
+    __m256 h = Select(redMax, q,
+                      Select(greenMax, _mm256_add_ps(q, _mm256_set1_ps(2.0f)),
+                             _mm256_add_ps(q, _mm256_set1_ps(4.0f))));
+    h = _mm256_mul_ps(h, _mm256_set1_ps(0.16666667f));
+    h = Select(_mm256_cmp_ps(h, _mm256_setzero_ps(), _CMP_LT_OQ), _mm256_add_ps(h, _mm256_set1_ps(1.0f)), h);
+
+    const __m256i br = _mm256_and_si256(_mm256_srli_epi32(b, 16), bytes);
+    const __m256i bg = _mm256_and_si256(_mm256_srli_epi32(b, 8), bytes);
+    const __m256i bb = _mm256_and_si256(b, bytes);
+    const __m256 bmax = Unit8(_mm256_max_epi32(br, _mm256_max_epi32(bg, bb)));
+    const __m256 bmin = Unit8(_mm256_min_epi32(br, _mm256_min_epi32(bg, bb)));
+    const __m256 sum = _mm256_add_ps(bmax, bmin);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 lightness = _mm256_mul_ps(half, sum);
+    const __m256 spread = _mm256_sub_ps(bmax, bmin);
+    const __m256 den = Select(_mm256_cmp_ps(lightness, half, _CMP_LT_OQ), sum,
+                              _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(2.0f), bmax), bmin));
+    const __m256 saturation = _mm256_div_ps(spread, den);
+    const __m256 m2 = Select(
+        _mm256_cmp_ps(lightness, half, _CMP_LE_OQ),
+        _mm256_mul_ps(lightness, _mm256_add_ps(_mm256_set1_ps(1.0f), saturation)),
+        _mm256_sub_ps(_mm256_add_ps(lightness, saturation), _mm256_mul_ps(lightness, saturation)));
+    const __m256 m1 = _mm256_sub_ps(_mm256_mul_ps(_mm256_set1_ps(2.0f), lightness), m2);
+    const __m256 third = _mm256_set1_ps(1.0f / 3.0f);
+    const __m256i r8 = HlsByte8(HueValue8(m1, m2, _mm256_add_ps(h, third)));
+    const __m256i g8 = HlsByte8(HueValue8(m1, m2, h));
+    const __m256i b8 = HlsByte8(HueValue8(m1, m2, _mm256_sub_ps(h, third)));
+    __m256i colour = _mm256_or_si256(_mm256_slli_epi32(r8, 16), _mm256_or_si256(_mm256_slli_epi32(g8, 8), b8));
+    const __m256i flat = _mm256_mullo_epi32(HlsByte8(lightness), _mm256_set1_epi32(0x010101));
+    colour = _mm256_blendv_epi8(colour, flat,
+                                _mm256_castps_si256(_mm256_cmp_ps(spread, _mm256_setzero_ps(), _CMP_EQ_OQ)));
+    rgb = colour;
+}
+
+[[gnu::target("avx2")]] void HueColoursAvx2(const CPixel* base, const CPixel* top, uint32_t* rgb,
+                                             uint32_t* grey)
+{
+    __m256i colour, flat;
+    HueColours8(base, top, colour, flat);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rgb), colour);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey), flat);
+}
+
 struct BlendSaturation : SColourMode
 {
     static bool Colour(CPixel base, CPixel top, uint32_t& rgb)
@@ -283,9 +472,9 @@ template <long kKind> inline CPixel Final(CPixel base, CPixel x, const CPixel::C
     if constexpr (kKind == CLayerBlend::kFinalNone)
         return x;
     else if constexpr (kKind == CLayerBlend::kFinalGammaBlend)
-        return CPixel::GammaBlend(base, x, gamma);
+        return PixelGamma::Blend(base, x, gamma);
     else
-        return CPixel::GammaAlphaBlend(base, x, gamma);
+        return PixelGamma::AlphaBlend(base, x, gamma);
 }
 
 template <class Mode, long kKind> CPixel Frame(CPixel base, CPixel top, const CPixel::CGammaTable& gamma)
@@ -383,6 +572,370 @@ constexpr std::array<Proc, 3> kFinalProcs = {
     static_cast<Proc>(&CPixel::GammaAlphaBlend),
 };
 
+// --- The row procedures: each mode's loop compiled with its formula ---
+using RowProc = CLayerBlend::RowBlendProc;
+
+// Whether a row procedure may take its vector form.
+inline bool VectorRows()
+{
+    return kHaveAvx2 && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed);
+}
+
+// The pixel Frame hands to the over-composite, such that the composite of
+// the base and it is Frame's result: transparent where the base stays (the
+// top transparent, or a colour mode keeping the base), the top itself over
+// a transparent base.
+template <class Mode> inline uint32_t Prepared(CPixel base, CPixel top)
+{
+    const uint32_t at = top.A();
+    if (at == 0)
+        return 0;
+    const uint32_t ab = base.A();
+    if (ab == 0)
+        return top.Value();
+    uint32_t rgb;
+    if constexpr (Mode::kColour)
+    {
+        if (!Mode::Colour(base, top, rgb))
+            return 0;
+    }
+    else
+    {
+        const uint32_t b = base.Value(), t = top.Value();
+        const auto channel = [&](int shift) {
+            return uint32_t(Mode::Channel(int32_t((b >> shift) & 0xFF), int32_t((t >> shift) & 0xFF),
+                                          int32_t(at)))
+                   << shift;
+        };
+        rgb = channel(16) | channel(8) | channel(0);
+    }
+    if (ab != 255)
+        rgb = TowardTop(rgb, top.Value(), UncoveredWeight(ab));
+    if constexpr (Mode::kWash)
+        rgb = TowardTop(rgb, top.Value(), WashWeight(at));
+    return at << 24 | rgb;
+}
+
+// The channel formulas of the common modes on eight channels at once (each
+// lane 0..255), the same integer steps as Channel.
+template <class Mode> struct SChannel8
+{
+    static constexpr bool kHave = false;
+};
+#define PIGMORA_CHANNEL8(MODE, BODY)                                                              \
+    template <> struct SChannel8<MODE>                                                            \
+    {                                                                                             \
+        static constexpr bool kHave = true;                                                       \
+        PIGMORA_AVX2 static __m256i Channel(__m256i b, __m256i t)                                 \
+        {                                                                                         \
+            const __m256i full = _mm256_set1_epi32(255);                                          \
+            (void)full;                                                                           \
+            BODY                                                                                  \
+        }                                                                                         \
+    };
+PIGMORA_CHANNEL8(BlendDarken, return _mm256_min_epi32(b, t);)
+PIGMORA_CHANNEL8(BlendLighten, return _mm256_max_epi32(b, t);)
+PIGMORA_CHANNEL8(BlendMultiply,
+                 return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(b, t), _mm256_set1_epi32(0x10202)), 24);)
+PIGMORA_CHANNEL8(BlendScreen,
+                 return _mm256_sub_epi32(full, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, b),
+                                                                                                       _mm256_sub_epi32(full, t)),
+                                                                                    _mm256_set1_epi32(0x10202)),
+                                                                 24));)
+PIGMORA_CHANNEL8(BlendDifference, return _mm256_abs_epi32(_mm256_sub_epi32(t, b));)
+PIGMORA_CHANNEL8(BlendExclusion,
+                 return _mm256_sub_epi32(_mm256_add_epi32(b, t), _mm256_srli_epi32(_mm256_mullo_epi32(b, t), 7));)
+PIGMORA_CHANNEL8(BlendLinearBurn, return _mm256_max_epi32(_mm256_sub_epi32(_mm256_add_epi32(b, t), full),
+                                                          _mm256_setzero_si256());)
+PIGMORA_CHANNEL8(BlendLinearDodge, return _mm256_min_epi32(_mm256_add_epi32(b, t), full);)
+#undef PIGMORA_CHANNEL8
+
+// HardLightOf, the half chosen per lane by low.
+PIGMORA_AVX2 __m256i HardLight8(__m256i b, __m256i t, __m256i low)
+{
+    const __m256i full = _mm256_set1_epi32(255);
+    const __m256i dark = _mm256_srli_epi32(_mm256_mullo_epi32(b, _mm256_add_epi32(t, _mm256_set1_epi32(1))), 7);
+    const __m256i light = _mm256_sub_epi32(
+        full, _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(full, b), _mm256_sub_epi32(_mm256_set1_epi32(256), t)), 7));
+    return _mm256_blendv_epi8(light, dark, low);
+}
+template <> struct SChannel8<BlendOverlay>
+{
+    static constexpr bool kHave = true;
+    PIGMORA_AVX2 static __m256i Channel(__m256i b, __m256i t)
+    {
+        return HardLight8(b, t, _mm256_cmpgt_epi32(_mm256_set1_epi32(128), b));
+    }
+};
+template <> struct SChannel8<BlendHardLight>
+{
+    static constexpr bool kHave = true;
+    PIGMORA_AVX2 static __m256i Channel(__m256i b, __m256i t)
+    {
+        return HardLight8(b, t, _mm256_cmpgt_epi32(_mm256_set1_epi32(128), t));
+    }
+};
+
+// Prepared for eight pixels of a mode with vector channels; lanes whose
+// base is neither transparent nor opaque under a showing top (the colour
+// then moves toward the top's) come back set in `singly`.
+template <class Mode> PIGMORA_AVX2 __m256i Prepared8(__m256i base, __m256i top, __m256i& singly)
+{
+    const __m256i bytes = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
+    const __m256i at = _mm256_srli_epi32(top, 24), ab = _mm256_srli_epi32(base, 24);
+    __m256i rgb = zero;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const __m256i b = _mm256_and_si256(_mm256_srli_epi32(base, shift), bytes);
+        const __m256i t = _mm256_and_si256(_mm256_srli_epi32(top, shift), bytes);
+        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(SChannel8<Mode>::Channel(b, t), shift));
+    }
+    const __m256i none = _mm256_cmpeq_epi32(at, zero), bare = _mm256_cmpeq_epi32(ab, zero);
+    singly = _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(none, bare), _mm256_cmpeq_epi32(ab, bytes)),
+                                 _mm256_set1_epi32(-1));
+    const __m256i x = _mm256_blendv_epi8(_mm256_or_si256(_mm256_slli_epi32(at, 24), rgb), top, bare);
+    return _mm256_andnot_si256(none, x);
+}
+
+// A mode's row ending with the over-composite: the modes' colours a stretch
+// at a time (eight at a time where the mode has vector channels), then
+// composited eight pixels at a time.
+template <class Mode>
+[[gnu::target("avx2")]] void RowPreparedAvx2(CPixel* dest, const CPixel* top, int32_t count,
+                                             const CPixel::CGammaTable& gamma)
+{
+    constexpr int32_t kStretch = 128;
+    alignas(32) CPixel x[kStretch];
+    for (int32_t i = 0; i < count; i += kStretch)
+    {
+        const int32_t n = std::min(kStretch, count - i);
+        int32_t j = 0;
+        if constexpr (SChannel8<Mode>::kHave)
+            for (; j + 8 <= n; j += 8)
+            {
+                __m256i singly;
+                const __m256i p = Prepared8<Mode>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i + j)),
+                                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i + j)),
+                                                  singly);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(x + j), p);
+                if (!_mm256_testz_si256(singly, singly))
+                    for (int32_t k = j; k < j + 8; ++k)
+                        x[k] = CPixel(Prepared<Mode>(dest[i + k], top[i + k]));
+            }
+        for (; j < n; ++j)
+            x[j] = CPixel(Prepared<Mode>(dest[i + j], top[i + j]));
+        PixelGamma::AlphaBlendRowAvx2(dest + i, x, n, gamma);
+    }
+}
+
+template <class Mode, long kKind>
+void RowFrame(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
+              uint32_t)
+{
+    if constexpr (kKind == CLayerBlend::kFinalGammaAlphaBlend)
+        if (VectorRows())
+            return RowPreparedAvx2<Mode>(dest, top, count, gamma);
+    for (int32_t i = 0; i < count; ++i)
+        if (top[i].A() != 0)
+            dest[i] = Frame<Mode, kKind>(dest[i], top[i], gamma);
+}
+
+// The frame of a colour mode once the colour is known (the top neither
+// transparent nor grey, the base not transparent).
+template <long kKind>
+inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGammaTable& gamma)
+{
+    const uint32_t at = top.A(), ab = base.A();
+    if (ab != 255)
+        rgb = TowardTop(rgb, top.Value(), UncoveredWeight(ab));
+    return Final<kKind>(base, CPixel(at << 24 | rgb), gamma);
+}
+
+// The hue mode: eight colours at a time where the processor can, the rest
+// one by one.
+// The hue mode's row ending with the over-composite, all of it eight pixels
+// at a time.
+[[gnu::target("avx2")]] int32_t RowHueOverAvx2(CPixel* dest, const CPixel* top, int32_t count,
+                                               const CPixel::CGammaTable& gamma)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        alignas(32) CPixel x[8];
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        __m256i rgb, grey;
+        HueColours8(dest + i, top + i, rgb, grey);
+        const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi32(0xFF);
+        const __m256i at = _mm256_srli_epi32(t, 24), ab = _mm256_srli_epi32(b, 24);
+        const __m256i none = _mm256_cmpeq_epi32(at, zero), bare = _mm256_cmpeq_epi32(ab, zero);
+        // Transparent where the base stays; the top over a bare base.
+        __m256i p = _mm256_andnot_si256(grey, _mm256_or_si256(_mm256_slli_epi32(at, 24), rgb));
+        p = _mm256_andnot_si256(none, _mm256_blendv_epi8(p, t, bare));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(x), p);
+        // A part-covered base: the colour moves toward the top's.
+        const __m256i partial = _mm256_andnot_si256(
+            _mm256_or_si256(_mm256_or_si256(none, bare), _mm256_or_si256(grey, _mm256_cmpeq_epi32(ab, bytes))),
+            _mm256_set1_epi32(-1));
+        if (!_mm256_testz_si256(partial, partial))
+        {
+            alignas(32) uint32_t colours[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(colours), rgb);
+            const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(partial));
+            for (int j = 0; j < 8; ++j)
+                if (lanes & (1 << j))
+                    x[j] = CPixel(top[i + j].A() << 24 |
+                                  TowardTop(colours[j], top[i + j].Value(), UncoveredWeight(dest[i + j].A())));
+        }
+        PixelGamma::AlphaBlendRowAvx2(dest + i, x, 8, gamma);
+    }
+    return i;
+}
+
+template <long kKind>
+void RowHue(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
+            uint32_t seed)
+{
+    int32_t i = 0;
+    if constexpr (kKind == CLayerBlend::kFinalGammaAlphaBlend)
+        if (VectorRows())
+            i = RowHueOverAvx2(dest, top, count, gamma);
+    if (VectorRows())
+        for (; i + 8 <= count; i += 8)
+        {
+            alignas(32) uint32_t rgb[8], grey[8];
+            HueColoursAvx2(dest + i, top + i, rgb, grey);
+            for (int j = 0; j < 8; ++j)
+            {
+                const CPixel t = top[i + j], b = dest[i + j];
+                if (t.A() == 0)
+                    continue;
+                if (b.A() == 0)
+                    dest[i + j] = t;
+                else if (!grey[j])
+                    dest[i + j] = FrameTail<kKind>(b, t, rgb[j], gamma);
+            }
+        }
+    RowFrame<BlendHueRow, kKind>(dest + i, top + i, count - i, gamma, seed);
+}
+
+// Dissolve eight pixels at a time with AVX2, each lane deciding by its own
+// seed as BlendDissolve does; returns the pixels done (a multiple of 8).
+template <long kKind>
+[[gnu::target("avx2")]] int32_t RowDissolveAvx2(CPixel* dest, const CPixel* top, int32_t count, uint32_t seed)
+{
+    const __m256i full = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        const __m256i at = _mm256_srli_epi32(t, 24);
+        const __m256i s = _mm256_add_epi32(_mm256_set1_epi32(int(seed + uint32_t(i))), steps);
+        const __m256i h = _mm256_mullo_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(s, _mm256_set1_epi32(0x28908BD5)), _mm256_set1_epi32(0x41C618B1)),
+            _mm256_add_epi32(s, _mm256_set1_epi32(int(0x9E3779B9u))));
+        const __m256i r = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi32(h, 16), h), full);
+        const __m256i shows = _mm256_cmpgt_epi32(_mm256_add_epi32(r, at), full);
+        const __m256i none = kKind == CLayerBlend::kFinalNone ? zero : b;
+        __m256i x = _mm256_blendv_epi8(none, _mm256_or_si256(t, _mm256_set1_epi32(int(0xFF000000u))), shows);
+        x = _mm256_blendv_epi8(x, t, _mm256_cmpeq_epi32(at, full));
+        x = _mm256_blendv_epi8(x, b, _mm256_cmpeq_epi32(at, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), x);
+    }
+    return i;
+}
+
+template <long kKind>
+void RowDissolve(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
+                 uint32_t seed)
+{
+    int32_t i = 0;
+    if (VectorRows())
+    {
+        i = RowDissolveAvx2<kKind>(dest, top, count, seed);
+        // The seed left behind is the last showing pixel's, as one by one.
+        for (int32_t j = i - 1; j >= 0; --j)
+            if (top[j].A() != 0)
+            {
+                CLayerBlend::m_nRndSeed = seed + uint32_t(j);
+                break;
+            }
+    }
+    for (; i < count; ++i)
+        if (top[i].A() != 0)
+        {
+            CLayerBlend::m_nRndSeed = seed + uint32_t(i);
+            dest[i] = BlendDissolve<kKind>(dest[i], top[i], gamma);
+        }
+}
+
+template <long kKind>
+void RowFinal(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
+              uint32_t)
+{
+    if constexpr (kKind == CLayerBlend::kFinalGammaAlphaBlend)
+    {
+        if (VectorRows())
+            PixelGamma::AlphaBlendRowAvx2(dest, top, count, gamma);
+        else
+            CPixel::GammaAlphaBlendRow(dest, top, count, gamma);
+    }
+    else
+    {
+        for (int32_t i = 0; i < count; ++i)
+            if (top[i].A() != 0)
+                dest[i] = Final<kKind>(dest[i], top[i], gamma);
+    }
+}
+
+template <long kKind> constexpr std::array<RowProc, 28> RowRow()
+{
+    return {
+        &RowFinal<kKind>,                         // 0 normal
+        &RowFrame<BlendDarken, kKind>,            // 1
+        &RowFrame<BlendLighten, kKind>,           // 2
+        &RowHue<kKind>,                           // 3
+        &RowFrame<BlendSaturation, kKind>,        // 4
+        &RowFrame<BlendColour, kKind>,            // 5
+        &RowFrame<BlendLuminosity, kKind>,        // 6
+        &RowFrame<BlendMultiply, kKind>,          // 7
+        &RowFrame<BlendScreen, kKind>,            // 8
+        &RowDissolve<kKind>,                      // 9
+        &RowFrame<BlendOverlay, kKind>,           // 10
+        &RowFrame<BlendHardLight, kKind>,         // 11
+        &RowFrame<BlendSoftLight, kKind>,         // 12
+        &RowFrame<BlendDifference, kKind>,        // 13
+        &RowFrame<BlendExclusion, kKind>,         // 14
+        &RowFrame<BlendDodge, kKind>,             // 15
+        &RowFrame<BlendBurn, kKind>,              // 16
+        &RowFrame<BlendLinearBurn, kKind>,        // 17
+        &RowFrame<BlendLinearDodge, kKind>,       // 18
+        &RowFrame<BlendVividLight, kKind>,        // 19
+        &RowFrame<BlendLinearLight, kKind>,       // 20
+        &RowFrame<BlendPinLight, kKind>,          // 21
+        &RowFrame<BlendHardMix, kKind>,           // 22
+        &RowFrame<BlendScreen, kKind>,            // 23
+        &RowFrame<BlendLinearBurn, kKind>,        // 24
+        &RowFrame<BlendMultiply, kKind>,          // 25
+        &RowFinal<kKind>,                         // 26 pass-through: the final composite
+        &RowFrame<BlendWaterColour, kKind>,       // 27
+    };
+}
+
+constexpr std::array<std::array<RowProc, 28>, 3> kRowProcs = {
+    RowRow<CLayerBlend::kFinalNone>(),
+    RowRow<CLayerBlend::kFinalGammaBlend>(),
+    RowRow<CLayerBlend::kFinalGammaAlphaBlend>(),
+};
+
+constexpr std::array<RowProc, 3> kFinalRowProcs = {
+    &RowFinal<CLayerBlend::kFinalNone>,
+    &RowFinal<CLayerBlend::kFinalGammaBlend>,
+    &RowFinal<CLayerBlend::kFinalGammaAlphaBlend>,
+};
+
 constexpr bool IsFinalKind(long kind)
 {
     return kind >= CLayerBlend::kFinalNone && kind <= CLayerBlend::kFinalGammaAlphaBlend;
@@ -432,6 +985,15 @@ CLayerBlend& CLayerBlend::SetBlendProc(long mode, long finalKind)
     else if (IsFinalKind(finalKind))
         m_pBlendProc = FinalProc(finalKind);
     return *this;
+}
+
+CLayerBlend::RowBlendProc CLayerBlend::RowProc(long mode, long finalKind)
+{
+    if (!IsFinalKind(finalKind))
+        return nullptr;
+    if (mode < 0 || mode > 27)
+        return kFinalRowProcs[size_t(finalKind)];
+    return kRowProcs[size_t(finalKind)][size_t(mode)];
 }
 
 void CLayerBlend::SetBumpBlendProc(long mode)

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "CPixel.h"
@@ -67,6 +68,20 @@ public:
     static PixelBlendProc ModeProc(long mode, long finalKind);
     // The final composite procedure of a kind (0 to 2); null otherwise.
     static PixelBlendProc FinalProc(long finalKind);
+
+    // A row at a time: dest[i] = the procedure SetBlendProc(mode, kind)
+    // chooses, of (dest[i], top[i]), for count pixels, except where top[i]
+    // has alpha 0, which leaves dest[i] alone. Dissolve takes seed + i as
+    // its seed for pixel i (stored in m_nRndSeed before it, as a caller of
+    // the single procedure does). The same bytes as the single procedures,
+    // with the mode's loop compiled as one; null for a kind other than 0 to 2.
+    using RowBlendProc = void (*)(CPixel* dest, const CPixel* top, int32_t count,
+                                  const CPixel::CGammaTable& gamma, uint32_t seed);
+    static RowBlendProc RowProc(long mode, long finalKind);
+    // Whether the row procedures (and the renderer's row loops built on
+    // them) may use the processor's vector forms where it has them; tests
+    // clear it to hold the portable forms to the same bytes.
+    static inline std::atomic<bool> m_fVectorRows{true};
 
     // The seed dissolve reads: its caller stores a value derived from the
     // pixel's position right before each call. One per thread, so that render

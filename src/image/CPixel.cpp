@@ -1,4 +1,5 @@
 #include "CPixel.h"
+#include "PixelGamma.h"
 
 #include <cmath>
 #include <cstdint>
@@ -234,43 +235,8 @@ CPixel CPixel::LerpPixel256(CPixel a, CPixel b, uint32_t t)
     return CPixel(result);
 }
 
-namespace
-{
-// The colour of dst moved toward src in linear light by src's alpha; opaque.
-uint32_t GammaMix(uint32_t dst, uint32_t src, uint32_t s, const CPixel::CGammaTable& table)
-{
-    uint32_t result = 0xFF000000;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const uint32_t ld = table.m_aToLinear[Channel(dst, shift)];
-        const uint32_t ls = table.m_aToLinear[Channel(src, shift)];
-        result |= uint32_t(table.m_aFromLinear[Step16(ld, ls, s)]) << shift;
-    }
-    return result;
-}
-
-// Over-composite in linear light of src (16-bit alpha s) onto dst (16-bit
-// alpha d, neither 0 nor opaque).
-uint32_t GammaOver(uint32_t dst, uint32_t src, uint32_t d, uint32_t s, bool keepEqualColour,
-                   const CPixel::CGammaTable& table)
-{
-    const uint32_t ao = 65535 - (((65535 - d) * (65535 - s)) >> 16);
-    if (keepEqualColour && ((dst ^ src) & 0x00FFFFFF) == 0)
-        return (dst & 0x00FFFFFF) | (ao >> 8) << 24;
-    const uint32_t dw = (d * (65536 - s)) >> 16;
-    uint32_t result = (ao >> 8) << 24;
-    for (int shift = 0; shift < 24; shift += 8)
-    {
-        const uint32_t ld = table.m_aToLinear[Channel(dst, shift)];
-        const uint32_t ls = table.m_aToLinear[Channel(src, shift)];
-        uint32_t index = (ld * dw + ls * s) / ao;
-        if (index > 4095)
-            index = 4095;
-        result |= uint32_t(table.m_aFromLinear[index]) << shift;
-    }
-    return result;
-}
-} // namespace
+using PixelGamma::GammaMix;
+using PixelGamma::GammaOver;
 
 void CPixel::GammaBlend(CPixel src, const CGammaTable& table)
 {
@@ -289,12 +255,7 @@ void CPixel::GammaBlend(CPixel src, const CGammaTable& table)
 
 CPixel CPixel::GammaBlend(CPixel dst, CPixel src, const CGammaTable& table)
 {
-    const uint32_t s = src.A() * 257;
-    if (s == 0)
-        return dst;
-    if (s == 65535)
-        return src;
-    return CPixel(GammaMix(dst.m_nValue, src.m_nValue, s, table));
+    return PixelGamma::Blend(dst, src, table);
 }
 
 void CPixel::GammaAlphaBlend(CPixel src, const CGammaTable& table)
@@ -317,14 +278,15 @@ void CPixel::GammaAlphaBlend(CPixel src, const CGammaTable& table)
 
 CPixel CPixel::GammaAlphaBlend(CPixel dst, CPixel src, const CGammaTable& table)
 {
-    const uint32_t s = src.A() * 257;
-    if (s == 0)
-        return dst;
-    if (s == 65535 || dst.A() == 0)
-        return src;
-    if (dst.A() == 255)
-        return GammaBlend(dst, src, table);
-    return CPixel(GammaOver(dst.m_nValue, src.m_nValue, dst.A() * 257, s, false, table));
+    return PixelGamma::AlphaBlend(dst, src, table);
+}
+
+void CPixel::GammaAlphaBlendRow(CPixel* dst, const CPixel* src, int32_t count,
+                                const CGammaTable& table)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (src[i].A() != 0)
+            dst[i] = PixelGamma::AlphaBlend(dst[i], src[i], table);
 }
 
 CPixel::CTmpBlendAlpha::CTmpBlendAlpha()

@@ -88,6 +88,10 @@ public:
     // Over-composite in linear light.
     void GammaAlphaBlend(CPixel src, const CGammaTable& table);
     static CPixel GammaAlphaBlend(CPixel dst, CPixel src, const CGammaTable& table);
+    // dst[i] = GammaAlphaBlend(dst[i], src[i]) for count pixels, the same
+    // bytes without a call per pixel.
+    static void GammaAlphaBlendRow(CPixel* dst, const CPixel* src, int32_t count,
+                                   const CGammaTable& table);
 
     // --- The procedures drawing code blends through ---
     using BlendProcType = void (*)(CPixel* p, CPixel src);

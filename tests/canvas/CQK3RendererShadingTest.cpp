@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <tuple>
+#include <string>
 #include <vector>
 
 #include "CImNav.h"
 #include "CImNav8.h"
 #include "CImage.h"
 #include "CImage8.h"
+#include "CPoolForTest.h"
 #include "CQK3Renderer.h"
+#include "CWorkSplit.h"
 #include "ImagePixels.h"
+#include "RendererShading.h"
 
 namespace
 {
@@ -206,12 +212,16 @@ void Write(CImage& image, const std::vector<uint32_t>& values)
             nav.Row(y)[x] = CPixel(values[k++]);
 }
 
+// Whatever the workers: the taller image is cut into bands of rows.
 TEST(CQK3RendererTriFilter, MatchesTheFilterWrittenOutAndMayRunInPlace)
 {
-    const int32_t w = 9, h = 7;
+    const int64_t leastCells = CWorkSplit::m_nLeastCells.load();
+    CWorkSplit::m_nLeastCells = 1;
     uint32_t seed = 12345;
+    for (const auto& [w, h, workers] : {std::tuple{9, 7, 1L}, {9, 37, 1L}, {9, 37, 3L}, {9, 37, 8L}})
     for (int round = 0; round < 20; ++round)
     {
+        CPoolForTest pool(workers, workers > 1 ? 1 : 0);
         std::vector<uint32_t> in(size_t(w * h));
         for (uint32_t& p : in)
         {
@@ -231,17 +241,18 @@ TEST(CQK3RendererTriFilter, MatchesTheFilterWrittenOutAndMayRunInPlace)
             ASSERT_EQ(CQK3Renderer::TriFilter(d, s, threshold), !threshold || any ? 1 : 0);
             if (!threshold || any)
             {
-                EXPECT_EQ(Pixels(destination), expected);
+                EXPECT_EQ(Pixels(destination), expected) << h << " rows, " << workers << " workers";
             }
             // In place, the same.
             CImNav self(&source);
             (void)CQK3Renderer::TriFilter(self, self, threshold);
             if (!threshold || any)
             {
-                EXPECT_EQ(Pixels(source), expected);
+                EXPECT_EQ(Pixels(source), expected) << h << " rows, " << workers << " workers";
             }
         }
     }
+    CWorkSplit::m_nLeastCells = leastCells;
 }
 
 TEST(CQK3RendererTriFilter, WithItsThresholdADarkImageGivesZeroAndBlackRows)
@@ -289,3 +300,91 @@ TEST_F(CShadingTest, TheEnvironmentCornersAreReadWithoutOverrun)
     }
 }
 } // namespace
+
+// The row form shades every pixel as the single-pixel shading does, glints
+// fed alike: random normals (flat and exact highlights among them), colours
+// (transparent ones, channels at 255), gloss and metal (glints, metal 1),
+// under the renderer's lights and under lights bright enough that most
+// pixels spill, with and without an environment.
+TEST_F(CShadingTest, TheRowFormGivesTheSinglePixelsBytes)
+{
+    if (!RendererShading::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    auto env = Environment(0, 16, 12);
+    {
+        CImNav8 nav(env.get());
+        for (int32_t y = 0; y < 12; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                nav.Row(y)[x] = uint8_t(x * 17 + y * 5);
+    }
+    CImNav8 envNav(env.get());
+    std::vector<CQK2Light> bright(renderer.Lights().GetData(),
+                                  renderer.Lights().GetData() + renderer.Lights().GetSize());
+    for (CQK2Light& light : bright)
+    {
+        light.m_rSpecularScale *= 6.0f;
+        light.m_rExponent /= 8.0f;
+        light.m_pxColour = CPixel(0xFFFFFFFFu);
+    }
+    struct SCase
+    {
+        const char* m_pWhat;
+        const CQK2Light* m_pLights;
+        long m_nCount;
+        CImNav8* m_pEnv;
+    };
+    const SCase cases[] = {
+        {"the renderer's lights", renderer.Lights().GetData(), renderer.Lights().GetSize(), &envNav},
+        {"bright lights", bright.data(), long(bright.size()), &envNav},
+        {"no environment", bright.data(), long(bright.size()), nullptr},
+    };
+    constexpr int32_t kN = 1005, kX0 = 37;
+    std::mt19937 random(99);
+    for (const SCase& c : cases)
+    {
+        std::vector<float> nx(kN), ny(kN), nz(kN);
+        std::vector<uint32_t> gm(kN);
+        std::vector<CPixel> colours(kN);
+        for (int32_t k = 0; k < kN; ++k)
+        {
+            const uint32_t r = random();
+            const double dx = double(int32_t(random() % 400001) - 200000) * (r % 5 == 0 ? 0.0 : 1.0);
+            const double dy = double(int32_t(random() % 400001) - 200000);
+            const double rr = 1.0 / std::sqrt(dx * dx + dy * dy + 112680.0 * 112680.0);
+            C3RPoint n(float(dx * rr), float(dy * rr), float(-112680.0 * rr));
+            if (r % 7 == 0)
+                n = kHighlight;
+            if (r % 11 == 0)
+                n = kFlat;
+            nx[size_t(k)] = n.x;
+            ny[size_t(k)] = n.y;
+            nz[size_t(k)] = n.z;
+            uint32_t colour = random();
+            if ((r >> 3) % 4 == 0)
+                colour |= 0x00FFFFFFu;
+            if ((r >> 5) % 9 == 0)
+                colour &= 0x00FFFFFFu;
+            colours[size_t(k)] = CPixel(colour);
+            const uint32_t gloss = (r >> 8) % 3 == 0 ? 254 : (r >> 8) % 3 == 1 ? 0 : random() % 255;
+            const uint32_t metal = (r >> 10) % 3 == 0 ? 255 : (r >> 10) % 3 == 1 ? random() % 2 : random() % 256;
+            gm[size_t(k)] = gloss << 16 | metal;
+        }
+        std::vector<CPixel> rowOut = colours, singleOut = colours;
+        std::vector<CPixel> rowGlint(kN), singleGlint(kN);
+        for (size_t k = 0; k < rowGlint.size(); ++k)
+            rowGlint[k] = singleGlint[k] = CPixel(0xFF000000u | uint32_t(k * 2654435761u >> 8));
+        RendererShading::ShadeRowAvx2(c.m_pLights, c.m_nCount, nx.data(), ny.data(), nz.data(),
+                                      gm.data(), kN, rowOut.data(), c.m_pEnv, rowGlint.data(), kX0);
+        for (int32_t k = 0; k < kN; ++k)
+            singleOut[size_t(k)] = RendererShading::ShadePixel(
+                c.m_pLights, c.m_nCount, C3RPoint(nx[size_t(k)], ny[size_t(k)], nz[size_t(k)]),
+                singleOut[size_t(k)], c.m_pEnv, long(gm[size_t(k)] >> 16),
+                long(gm[size_t(k)] & 0xFF) + 1, singleGlint[size_t(kX0 + k) / 2]);
+        for (int32_t k = 0; k < kN; ++k)
+            ASSERT_EQ(rowOut[size_t(k)].Value(), singleOut[size_t(k)].Value())
+                << c.m_pWhat << ", pixel " << k << ", colour " << colours[size_t(k)].Value()
+                << ", gloss and metal " << gm[size_t(k)];
+        for (size_t k = 0; k < rowGlint.size(); ++k)
+            ASSERT_EQ(rowGlint[k].Value(), singleGlint[k].Value()) << c.m_pWhat << ", glint " << k;
+    }
+}

@@ -739,3 +739,129 @@ TEST(CLayerBlend, ConcurrentDissolveThreadsDecideIndependently)
     b.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+namespace
+{
+// Random pairs, with the cases the procedures branch on made common:
+// transparent and opaque alphas, greys, equal colours, channels at 0 and 255.
+std::vector<std::pair<uint32_t, uint32_t>> RowPairs(uint32_t seed, size_t count)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&random]
+    {
+        uint32_t v = random();
+        switch (random() % 8)
+        {
+        case 0: v |= 0xFF000000u; break;
+        case 1: v &= 0x00FFFFFFu; break;
+        case 2: v = (v & 0xFF000000u) | (v & 0xFFu) * 0x010101u; break;
+        case 3: v = (v & 0xFF00FF00u) | 0x00FF00FFu; break;
+        default: break;
+        }
+        return v;
+    };
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t base = pick();
+        pairs.emplace_back(base, random() % 16 == 0 ? (pick() & 0xFF000000u) | (base & 0xFFFFFFu)
+                                                    : pick());
+    }
+    return pairs;
+}
+} // namespace
+
+// The row procedures give every mode's and kind's single procedure's bytes,
+// pixel for pixel (dissolve with the seed of each pixel), and leave the base
+// where the top is transparent.
+TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
+{
+    const auto pairs = RowPairs(2024u, 20000);
+    for (bool vector : {true, false})
+    for (long kind = 0; kind <= 2; ++kind)
+        for (long mode = -1; mode <= 28; ++mode)
+        {
+            const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(mode, kind);
+            ASSERT_NE(row, nullptr) << mode << " " << kind;
+            const Proc single = Procedure(mode, kind);
+            std::vector<CPixel> dest, top;
+            for (const auto& [b, t] : pairs)
+            {
+                dest.emplace_back(b);
+                top.emplace_back(t);
+            }
+            const uint32_t seed = 0x9E3779B9u * uint32_t(mode + 7);
+            CLayerBlend::m_fVectorRows = vector;
+            row(dest.data(), top.data(), int32_t(dest.size()), Gamma(), seed);
+            CLayerBlend::m_fVectorRows = true;
+            for (size_t i = 0; i < pairs.size(); ++i)
+            {
+                uint32_t expected = pairs[i].first;
+                if ((pairs[i].second >> 24) != 0)
+                {
+                    CLayerBlend::m_nRndSeed = seed + uint32_t(i);
+                    expected = single(CPixel(pairs[i].first), CPixel(pairs[i].second), Gamma()).Value();
+                }
+                ASSERT_EQ(Hex(dest[i].Value()), Hex(expected))
+                    << "mode " << mode << ", kind " << kind << (vector ? ", vector" : "") << ", base " << Hex(pairs[i].first)
+                    << ", top " << Hex(pairs[i].second);
+            }
+        }
+    EXPECT_EQ(CLayerBlend::RowProc(0, 3), nullptr);
+}
+
+// The hue mode's row form looks the base's lightness and saturation up;
+// every base, each under a different top, must still give the conversions'
+// bytes.
+TEST(CLayerBlend, HueRowGivesTheConversionsBytesForEveryBase)
+{
+    const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(3, CLayerBlend::kFinalNone);
+    const Proc single = Procedure(3, CLayerBlend::kFinalNone);
+    const auto topOf = [](uint32_t c) { return 0x80000000u | ((c * 2654435761u) >> 8); };
+    for (bool vector : {true, false})
+    {
+        std::vector<CPixel> dest(1u << 24), top(1u << 24);
+        for (uint32_t c = 0; c < (1u << 24); ++c)
+        {
+            dest[c] = CPixel(0xFF000000u | c);
+            top[c] = CPixel(topOf(c));
+        }
+        CLayerBlend::m_fVectorRows = vector;
+        row(dest.data(), top.data(), int32_t(dest.size()), Gamma(), 0);
+        CLayerBlend::m_fVectorRows = true;
+        for (uint32_t c = 0; c < (1u << 24); ++c)
+            ASSERT_EQ(dest[c].Value(), single(CPixel(0xFF000000u | c), CPixel(topOf(c)), Gamma()).Value())
+                << Hex(c) << " under " << Hex(topOf(c)) << (vector ? ", vector" : "");
+    }
+}
+
+// An opaque top over an opaque base is the mode's colour itself, with no
+// blend to hide a step: every pair of channel values, in each channel, must
+// give the single procedure's bytes, vector forms and portable alike.
+TEST(CLayerBlend, RowProceduresGiveEveryChannelPairsBytes)
+{
+    std::vector<CPixel> base, top;
+    for (uint32_t b = 0; b < 256; ++b)
+        for (uint32_t t = 0; t < 256; ++t)
+        {
+            base.emplace_back(0xFF000000u | b << 16 | t << 8 | ((b * 7 + t) & 0xFFu));
+            top.emplace_back(0xFF000000u | t << 16 | b << 8 | (b ^ t));
+        }
+    for (bool vector : {true, false})
+        for (long mode = 1; mode < 28; ++mode)
+        {
+            const Proc single = Procedure(mode, CLayerBlend::kFinalGammaAlphaBlend);
+            std::vector<CPixel> dest = base;
+            CLayerBlend::m_fVectorRows = vector;
+            CLayerBlend::RowProc(mode, CLayerBlend::kFinalGammaAlphaBlend)(dest.data(), top.data(),
+                                                                            int32_t(dest.size()), Gamma(), 0);
+            CLayerBlend::m_fVectorRows = true;
+            for (size_t i = 0; i < dest.size(); ++i)
+            {
+                CLayerBlend::m_nRndSeed = uint32_t(i);
+                ASSERT_EQ(Hex(dest[i].Value()), Hex(single(base[i], top[i], Gamma()).Value()))
+                    << "mode " << mode << (vector ? ", vector" : "") << ", base " << Hex(base[i].Value())
+                    << ", top " << Hex(top[i].Value());
+            }
+        }
+}

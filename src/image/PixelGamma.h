@@ -1,0 +1,155 @@
+#pragma once
+// Blending in linear light through the 16-bit gamma tables, inline, for the
+// loops that blend a row at a time (CPixel's gamma blends are these). The
+// steps are chosen without branches on the channels, which the random
+// colours of paint would mispredict.
+#include <cstdint>
+
+#include "CPixel.h"
+
+namespace PixelGamma
+{
+// a toward b by a 16-bit opacity, rounded: CPixel::Step in 16 bits.
+inline uint32_t Step16(uint32_t a, uint32_t b, uint32_t t)
+{
+    const bool down = a > b;
+    const uint32_t q = ((down ? a - b : b - a) * t + 32767) >> 16;
+    return down ? a - q : a + q;
+}
+
+// The colour of dst moved toward src in linear light by src's 16-bit alpha
+// s; opaque.
+inline uint32_t GammaMix(uint32_t dst, uint32_t src, uint32_t s, const CPixel::CGammaTable& table)
+{
+    uint32_t result = 0xFF000000;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const uint32_t ld = table.m_aToLinear[(dst >> shift) & 0xFF];
+        const uint32_t ls = table.m_aToLinear[(src >> shift) & 0xFF];
+        result |= uint32_t(table.m_aFromLinear[Step16(ld, ls, s)]) << shift;
+    }
+    return result;
+}
+
+// Over-composite in linear light of src (16-bit alpha s) onto dst (16-bit
+// alpha d, neither 0 nor opaque).
+inline uint32_t GammaOver(uint32_t dst, uint32_t src, uint32_t d, uint32_t s, bool keepEqualColour,
+                          const CPixel::CGammaTable& table)
+{
+    const uint32_t ao = 65535 - (((65535 - d) * (65535 - s)) >> 16);
+    if (keepEqualColour && ((dst ^ src) & 0x00FFFFFF) == 0)
+        return (dst & 0x00FFFFFF) | (ao >> 8) << 24;
+    const uint32_t dw = (d * (65536 - s)) >> 16;
+    uint32_t result = (ao >> 8) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const uint32_t ld = table.m_aToLinear[(dst >> shift) & 0xFF];
+        const uint32_t ls = table.m_aToLinear[(src >> shift) & 0xFF];
+        uint32_t index = (ld * dw + ls * s) / ao;
+        if (index > 4095)
+            index = 4095;
+        result |= uint32_t(table.m_aFromLinear[index]) << shift;
+    }
+    return result;
+}
+
+// CPixel::GammaBlend(dst, src, table).
+inline CPixel Blend(CPixel dst, CPixel src, const CPixel::CGammaTable& table)
+{
+    const uint32_t s = src.A() * 257;
+    if (s == 0)
+        return dst;
+    if (s == 65535)
+        return src;
+    return CPixel(GammaMix(dst.Value(), src.Value(), s, table));
+}
+
+// CPixel::GammaAlphaBlend(dst, src, table).
+inline CPixel AlphaBlend(CPixel dst, CPixel src, const CPixel::CGammaTable& table)
+{
+    const uint32_t s = src.A() * 257;
+    if (s == 0)
+        return dst;
+    if (s == 65535 || dst.A() == 0)
+        return src;
+    if (dst.A() == 255)
+        return Blend(dst, src, table);
+    return CPixel(GammaOver(dst.Value(), src.Value(), dst.A() * 257, s, false, table));
+}
+} // namespace PixelGamma
+
+#include <immintrin.h>
+
+namespace PixelGamma
+{
+// AlphaBlend of eight pixels at once with the processor's AVX2: the same
+// integer steps lane by lane, the tables read by gathers. A lane whose
+// destination is neither transparent nor opaque (and whose source is
+// neither) needs the general over-composite and its division; those lanes
+// come back set in `over` (all ones), their result to be made singly.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i AlphaBlend8(__m256i dst, __m256i src,
+                                                                        const CPixel::CGammaTable& table,
+                                                                        __m256i& over)
+{
+    const __m256i bytes = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
+    const __m256i as = _mm256_srli_epi32(src, 24), ad = _mm256_srli_epi32(dst, 24);
+    const __m256i s = _mm256_or_si256(_mm256_slli_epi32(as, 8), as);
+    // The 16-bit entries read as the low half of 32 bits (the entry after
+    // the last is still inside the table); a linear byte as the top byte
+    // of the 32 bits ending at it, so that no read passes the table's end.
+    const int* toLinear = reinterpret_cast<const int*>(table.m_aToLinear);
+    const int* fromLinear = reinterpret_cast<const int*>(table.m_aFromLinear - 3);
+    __m256i mix = _mm256_set1_epi32(int(0xFF000000u));
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const __m256i cd = _mm256_and_si256(_mm256_srli_epi32(dst, shift), bytes);
+        const __m256i cs = _mm256_and_si256(_mm256_srli_epi32(src, shift), bytes);
+        const __m256i low = _mm256_set1_epi32(0xFFFF);
+        const __m256i ld = _mm256_and_si256(_mm256_i32gather_epi32(toLinear, cd, 2), low);
+        const __m256i ls = _mm256_and_si256(_mm256_i32gather_epi32(toLinear, cs, 2), low);
+        const __m256i down = _mm256_cmpgt_epi32(ld, ls);
+        const __m256i q = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(ld, ls)), s),
+                             _mm256_set1_epi32(32767)),
+            16);
+        const __m256i index = _mm256_blendv_epi8(_mm256_add_epi32(ld, q), _mm256_sub_epi32(ld, q), down);
+        const __m256i linear = _mm256_srli_epi32(_mm256_i32gather_epi32(fromLinear, index, 1), 24);
+        mix = _mm256_or_si256(mix, _mm256_slli_epi32(linear, shift));
+    }
+    const __m256i none = _mm256_cmpeq_epi32(as, zero);
+    const __m256i whole = _mm256_or_si256(_mm256_cmpeq_epi32(as, bytes), _mm256_cmpeq_epi32(ad, zero));
+    over = _mm256_andnot_si256(_mm256_or_si256(none, _mm256_or_si256(whole, _mm256_cmpeq_epi32(ad, bytes))),
+                               _mm256_set1_epi32(-1));
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(mix, src, whole), dst, none);
+}
+
+// dest[i] = AlphaBlend(dest[i], src[i]) for count pixels (a source of
+// alpha 0 leaving its pixel as it is), eight at a time.
+[[gnu::target("avx2")]] inline void AlphaBlendRowAvx2(CPixel* dest, const CPixel* src, int32_t count,
+                                                      const CPixel::CGammaTable& table)
+{
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (_mm256_testz_si256(s, _mm256_set1_epi32(int(0xFF000000u))))
+            continue;
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        __m256i over;
+        const __m256i r = AlphaBlend8(d, s, table, over);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), r);
+        if (const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(over)))
+        {
+            alignas(32) uint32_t below[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(below), d);
+            for (int j = 0; j < 8; ++j)
+                if (lanes & (1 << j))
+                    dest[i + j] = CPixel(GammaOver(below[j], src[i + j].Value(), (below[j] >> 24) * 257,
+                                                   src[i + j].A() * 257, false, table));
+        }
+    }
+    for (; i < count; ++i)
+        if (src[i].A() != 0)
+            dest[i] = AlphaBlend(dest[i], src[i], table);
+}
+} // namespace PixelGamma

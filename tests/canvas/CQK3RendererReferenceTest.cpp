@@ -1,0 +1,283 @@
+// The renderer against a copy of its loops as they were before they were
+// specialised per blend and bump mode: random paintings, every mode, lit and
+// unlit, whole and dirty renders, on 1, 2, 3 and 8 workers and with the
+// portable forms of the vector loops, must give the very same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CImNav16.h"
+#include "CImNav8.h"
+#include "CImage8.h"
+#include "CLayerBlend.h"
+#include "CPoolForTest.h"
+#include "CWorkSplit.h"
+#include "ReferenceRenderer.h"
+#include "RendererTestSupport.h"
+
+namespace
+{
+// Small fixtures must still be cut into bands.
+class CLeastCells
+{
+public:
+    CLeastCells() : m_nWas(CWorkSplit::m_nLeastCells.load()) { CWorkSplit::m_nLeastCells = 1; }
+    ~CLeastCells() { CWorkSplit::m_nLeastCells = m_nWas; }
+    CLeastCells(const CLeastCells&) = delete;
+    CLeastCells& operator=(const CLeastCells&) = delete;
+
+private:
+    int64_t m_nWas;
+};
+
+// The first differing pixel, for the failure message.
+std::string FirstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
+                            int32_t width)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return "at (" + std::to_string(int64_t(i) % width) + ", " +
+                   std::to_string(int64_t(i) / width) + "): " + std::to_string(a[i]) + " vs " +
+                   std::to_string(b[i]);
+    return a.size() == b.size() ? "none" : "sizes differ";
+}
+
+// One layer of a painting: its blend mode, bump mode and opacity.
+struct SLayerCase
+{
+    long m_nMode;
+    long m_nBump;
+    float m_rOpacity;
+};
+
+class CRendererReferenceTest : public CRendererTest
+{
+protected:
+    static constexpr int32_t kW = 300, kH = 70;
+
+    // A painting over three tiles' width: the layers as given, each with
+    // random cells (some left empty, a band of columns never painted so
+    // that a tile is missing), relief, gloss and metal of every kind.
+    void Build(const std::vector<SLayerCase>& cases, uint32_t seed)
+    {
+        Project(kW, kH);
+        auto env = std::make_unique<CImage8>();
+        ASSERT_EQ(env->SetSize(16, 12), 0);
+        {
+            CImNav8 nav(env.get());
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = 0; x < 16; ++x)
+                    nav.Row(y)[x] = uint8_t(x * 17 + y * 5);
+        }
+        ASSERT_EQ(renderer.AttachEnvironment(env.release(), 1), 0);
+        CLayerManager& layers = canvas.m_LayerManager;
+        layers.m_rPaperShine = 0.4f;
+        layers.m_rPaperReflect = 0.3f;
+        for (size_t i = 1; i < cases.size(); ++i)
+            Add(long(i));
+        Regroup();
+        for (size_t i = 0; i < cases.size(); ++i)
+        {
+            CLayer& layer = Paint(long(i));
+            layer.SetLayerBlendMode(cases[i].m_nMode);
+            layer.SetLayerBumpBlending(cases[i].m_nBump);
+            layer.SetLayerOpacity(cases[i].m_rOpacity);
+            CPaintCellNav nav(&layer.PaintCellMap(), nullptr);
+            for (int32_t y = 0; y < kH; ++y)
+                for (int32_t x = 0; x < kW; ++x)
+                {
+                    seed = seed * 1664525u + 1013904223u;
+                    // Columns 128 to 255 of the upper layers stay unpainted.
+                    if ((seed >> 29) == 0 || (i % 2 == 1 && x >= 128 && x < 256))
+                        continue;
+                    uint32_t colour = seed;
+                    // Some cells opaque, some grey (no hue), some with
+                    // channels at the ends of their range.
+                    if ((seed >> 26) % 4 == 0)
+                        colour |= 0xFF000000u;
+                    if ((seed >> 22) % 8 == 0)
+                        colour = (colour & 0xFF000000u) | (colour & 0xFFu) * 0x010101u;
+                    if ((seed >> 19) % 16 == 0)
+                        colour = (colour & 0xFF00FF00u) | 0x00FF00FFu;
+                    CPaintCell cell = Cell(colour, uint16_t(seed >> 9), uint8_t(seed >> 3),
+                                           (seed >> 20) & 1 ? 255 : uint8_t(seed >> 24));
+                    nav.SetRandomCell(x, y, &cell);
+                }
+        }
+        layers.m_nActiveLayer = long(cases.size()) - 1;
+        backbone.m_pxColour = CPixel(0xFF2040C0u);
+        backbone.m_rMetallicity = 0.5f;
+    }
+
+    void Transit(long index)
+    {
+        CPaintCellMap& map = Paint(index).PaintCellMap();
+        map.m_rTransitOpacity = 0.75f;
+        CPaintCellNav nav(&map, nullptr);
+        for (int32_t y = 5; y < 60; ++y)
+        {
+            nav.StartTransitAt(20, y);
+            for (int32_t x = 20; x < 280; ++x)
+                nav.SetNextTransit(uint16_t(x * 230 + y * 7));
+        }
+    }
+
+    void Mask()
+    {
+        CImNav16 mask(canvas.m_pSelectionMask.get());
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+                mask.Row(y)[x] = uint16_t((x * 37 + y * 11) & 0xFFFF);
+        canvas.m_fHasSelectionMask = 1;
+    }
+
+    void Dirty()
+    {
+        canvas.ResetInvLut();
+        for (int32_t y = 9; y < 61; ++y)
+            canvas.AddRowExtent(y, 3 + y % 9 + (y > 40 ? 120 : 0), 140 + y % 7 + (y > 30 ? 130 : 0));
+        canvas.AddMinMaxY(9, 60);
+        canvas.AddMinMaxX(3, 276);
+    }
+
+    // Renders with the renderer and with the reference, on every worker
+    // count, whole and over the dirty area, and compares every byte of the
+    // composite (and the sample cell).
+    void Compare(long selector, long opaquePaper, long through, bool lit, const std::string& what)
+    {
+        CLeastCells least;
+        renderer.m_fLightingEnabled = lit ? 1 : 0;
+        for (int whole = 1; whole >= 0; --whole)
+        {
+            if (!whole)
+                Dirty();
+            CPaintCell refSample;
+            Clear(*canvas.m_pComposite, CPixel(0x12345678u));
+            ASSERT_EQ(ReferenceRenderer::Render(renderer, canvas.m_pComposite.get(), canvas, whole,
+                                                opaquePaper, selector, &refSample, through),
+                      0);
+            const std::vector<uint32_t> expected = Pixels(*canvas.m_pComposite);
+            // 0 workers: one, with the portable forms of the vector loops.
+            for (long workers : {1L, 2L, 3L, 8L, 0L})
+            {
+                CPoolForTest pool(std::max(workers, 1L), workers > 1 ? 1 : 0);
+                CPaintCell sample;
+                Clear(*canvas.m_pComposite, CPixel(0x12345678u));
+                CLayerBlend::m_fVectorRows = workers != 0;
+                const long r = renderer.Render(canvas.m_pComposite.get(), &canvas, whole,
+                                               opaquePaper, selector, &sample, through);
+                CLayerBlend::m_fVectorRows = true;
+                ASSERT_EQ(r, 0);
+                const std::vector<uint32_t> got = Pixels(*canvas.m_pComposite);
+                EXPECT_TRUE(got == expected)
+                    << what << (whole ? ", whole" : ", dirty") << ", "
+                    << (workers ? std::to_string(workers) + " workers" : "portable loops")
+                    << ", first difference " << FirstDifference(got, expected, kW);
+                if (!lit && workers <= 1)
+                {
+                    EXPECT_EQ(sample.m_pxColour.Value(), refSample.m_pxColour.Value()) << what;
+                    EXPECT_EQ(sample.m_nMetal, refSample.m_nMetal) << what;
+                }
+            }
+        }
+    }
+};
+
+// Every blend mode over a painting below it, with every bump mode, lit and
+// unlit, whole and dirty.
+TEST_F(CRendererReferenceTest, EveryBlendAndBumpModeGivesTheBytesOfBefore)
+{
+    for (long mode = 0; mode < 28; ++mode)
+    {
+        Build({{0, long(mode % 3), 1.0f},
+               {mode, long((mode + 1) % 3), 0.8f},
+               {(mode + 5) % 28, long((mode + 2) % 3), 0.55f}},
+              uint32_t(mode) * 7919u + 1u);
+        for (bool lit : {true, false})
+            Compare(-1, 0, 0, lit, "mode " + std::to_string(mode) + (lit ? " lit" : " unlit"));
+        if (HasFailure())
+            return;
+    }
+}
+
+// The render's selectors and stroke states: a single layer, layers through
+// one, opaque paper, the stroke in progress (transit), a partial
+// selection, groups.
+TEST_F(CRendererReferenceTest, SelectorsTransitSelectionAndGroupsGiveTheBytesOfBefore)
+{
+    struct SCase
+    {
+        const char* m_pWhat;
+        long m_nSelector, m_nOpaquePaper, m_nThrough;
+        bool m_fTransit, m_fMask;
+    };
+    const SCase cases[] = {
+        {"all layers, checkerboard", -1, 0, 0, false, false},
+        {"all layers, no checkerboard", -2, 0, 0, false, false},
+        {"layer 0 alone", 0, 0, 0, false, false},
+        {"layer 2 alone", 2, 0, 0, false, false},
+        {"layers through 2", 2, 0, 1, false, false},
+        {"layer 3 on opaque paper", 3, 1, 0, false, false},
+        {"the stroke in progress", -1, 0, 0, true, false},
+        {"the stroke on a partial selection", -1, 0, 0, true, true},
+        {"a partial selection without a stroke", -2, 0, 0, false, true},
+    };
+    for (const SCase& c : cases)
+    {
+        Build({{0, 0, 1.0f}, {3, 1, 0.7f}, {12, 2, 0.9f}, {9, 0, 0.6f}, {7, 1, 1.0f}}, 4242u);
+        if (c.m_fTransit)
+            Transit(4);
+        if (c.m_fMask)
+            Mask();
+        for (bool lit : {true, false})
+            Compare(c.m_nSelector, c.m_nOpaquePaper, c.m_nThrough, lit,
+                    std::string(c.m_pWhat) + (lit ? ", lit" : ", unlit"));
+        if (HasFailure())
+            return;
+    }
+}
+
+// Groups with a mode of their own and pass-through groups around paint.
+TEST_F(CRendererReferenceTest, GroupsGiveTheBytesOfBefore)
+{
+    // 0 paint, 1 marker, 2 paint, 3 paint, 4 group, 5 marker, 6 paint,
+    // 7 pass-through group, 8 paint.
+    Build({{0, 0, 1.0f}}, 77u);
+    for (long i = 1; i <= 8; ++i)
+        Add(i, i == 1 || i == 5   ? CLayerBase::kLayerGroupEnd
+               : i == 4 || i == 7 ? CLayerBase::kLayerGroupOpen
+                                  : CLayerBase::kLayerPaint);
+    Regroup();
+    CLayerManager& layers = canvas.m_LayerManager;
+    layers.m_aLayers[4]->SetLayerBlendMode(8);
+    layers.m_aLayers[4]->SetLayerOpacity(0.7f);
+    layers.m_aLayers[7]->SetLayerBlendMode(CLayerBase::kBlendPassThrough);
+    layers.m_aLayers[7]->SetLayerOpacity(0.6f);
+    uint32_t seed = 5;
+    for (long i : {2L, 3L, 6L, 8L})
+    {
+        Paint(i).SetLayerBlendMode(i == 3 ? 9 : i == 6 ? 4 : 0);
+        Paint(i).SetLayerBumpBlending(i % 3);
+        CPaintCellNav nav(&Paint(i).PaintCellMap(), nullptr);
+        for (int32_t y = 0; y < kH; ++y)
+            for (int32_t x = 0; x < kW; ++x)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                if ((seed >> 30) == 0)
+                    continue;
+                CPaintCell cell = Cell(seed, uint16_t(seed >> 11), uint8_t(seed >> 5), uint8_t(seed >> 17));
+                nav.SetRandomCell(x, y, &cell);
+            }
+    }
+    Regroup();
+    layers.m_nActiveLayer = 8;
+    for (long selector : {-1L, -2L, 6L})
+        for (bool lit : {true, false})
+            Compare(selector, 0, selector > 0 ? 1 : 0, lit,
+                    "groups, selector " + std::to_string(selector) + (lit ? ", lit" : ", unlit"));
+}
+} // namespace
