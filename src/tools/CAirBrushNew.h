@@ -95,6 +95,9 @@ public:
     // more than one.
     void SprayMainSpot(long count);
     // Rows of the main spot (relative to the rectangle's top).
+    // Each row visits only the columns the spot can reach, eight at a time
+    // where the processor has AVX2; the tests clear m_fVectorRows to check
+    // the portable form against it.
     void StrokeMainChunk(const SThreadData& band);
     static void ChunkThreadEntry(void* data);
     // The spatter of one segment, on the calling thread.
@@ -119,6 +122,7 @@ public:
     static inline float m_rSpatterLut[kSpatterEntries] = {};
     static inline std::array<CImage16, kParticleCount> m_aParticle;
     static inline long m_nLutRebuiltBy = 0;
+    static bool m_fVectorRows;
     // Hardness and spatter of the last build; -1000 makes the first build
     // everything.
     static inline float m_rLastBuildHard = -1000.0f;
