@@ -151,6 +151,19 @@ BENCHMARK(BM_WatercolourBlob)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// A tool that counts the segments it paints.
+template <class Tool> class CSegmentCounted : public Tool
+{
+public:
+    long StrokeMain(CLayerNavs* navs, gCRect& area) override
+    {
+        ++m_nSegments;
+        return Tool::StrokeMain(navs, area);
+    }
+    long StrokeEnd(CLayerNavs* navs, gCRect& area) override { return StrokeMain(navs, area); }
+    long m_nSegments = 0;
+};
+
 // The stroke's samples: a wave across the document.
 CTabletPoint StrokeSample(int i)
 {
@@ -201,22 +214,34 @@ void BM_SprayStroke(benchmark::State& state)
     const long workers = state.range(2);
     CAppBase::m_fMultiThreadEnabled = 1;
     CAppBase::m_nProcessorCount = workers;
+    double segments = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
         scene.map->Zero();
         std::unique_ptr<CToolBase> tool;
+        long* count = nullptr;
         if (water)
-            tool = std::make_unique<CWaterColour>();
+        {
+            auto t = std::make_unique<CSegmentCounted<CWaterColour>>();
+            count = &t->m_nSegments;
+            tool = std::move(t);
+        }
         else
-            tool = std::make_unique<CAirBrushNew>();
+        {
+            auto t = std::make_unique<CSegmentCounted<CAirBrushNew>>();
+            count = &t->m_nSegments;
+            tool = std::move(t);
+        }
         state.ResumeTiming();
         if (SprayStroke(scene, *tool, width))
         {
             state.SkipWithError("the stroke failed");
             break;
         }
+        segments += double(*count);
     }
+    state.counters["segments"] = benchmark::Counter(segments, benchmark::Counter::kAvgIterations);
     state.SetLabel(std::string(water ? "watercolour " : "airbrush ") + std::to_string(int(width)) + " px, " +
                    std::to_string(workers) + " workers");
     scene.map->Zero();

@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include "CAirBrushNew.h"
+#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CImNav16.h"
 #include "CLayerNavs.h"
@@ -94,15 +95,24 @@ float CAirBrushNew::Intensity(float p0, float p1)
 
 void CAirBrushNew::SprayMainSpot(long count)
 {
+    m_nBands = count;
+    m_nNextBand.store(0, std::memory_order_relaxed);
     if (count == 1)
     {
-        StrokeMainChunk(m_aThreadData[0]);
+        ChunkThreadEntry(this);
         return;
     }
+    // The workers and this thread take bands in turn until none is left:
+    // the short bands at the spot's top and bottom even out, and no thread
+    // waits while bands remain. Each band writes only its own rows, so who
+    // runs it changes nothing.
+    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+    const long helpers = std::min(count, processors) - 1;
     CThreadGroup group(CThreadPool::GetApplicationPool());
-    for (long k = 0; k < count; ++k)
-        if (group.RunThread(ChunkThreadEntry, &m_aThreadData.GetData()[k]))
-            ChunkThreadEntry(&m_aThreadData.GetData()[k]); // no job: the band runs here
+    for (long k = 0; k < helpers; ++k)
+        if (group.RunThread(ChunkThreadEntry, this))
+            break; // no job: the bands left run here
+    ChunkThreadEntry(this);
     group.WaitForThreads();
 }
 
@@ -182,8 +192,10 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
 
 void CAirBrushNew::ChunkThreadEntry(void* data)
 {
-    const auto* band = static_cast<const SThreadData*>(data);
-    band->m_pTool->StrokeMainChunk(*band);
+    auto* tool = static_cast<CAirBrushNew*>(data);
+    for (long k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed); k < tool->m_nBands;
+         k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed))
+        tool->StrokeMainChunk(tool->m_aThreadData.GetData()[k]);
 }
 
 namespace
@@ -356,6 +368,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
     std::vector<int32_t> amounts(static_cast<size_t>(std::max(width, 0)) + 8);
     CPaintCellNav cells(map, nullptr);
     CTransitWriter writer(*this, band.m_pNavs);
+    const bool masked = writer.Masked();
     for (int32_t y = band.m_nFirstRow; y < band.m_nEndRow; ++y)
     {
         const int32_t docY = rc.top + y;
@@ -369,32 +382,43 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
         else
             SpotRowPortable(p, ty, x0, x1, amounts.data());
         int32_t changedLeft = INT32_MAX, changedRight = -1;
-        cells.StartTransitAt(rc.left + x0, docY);
-        for (int32_t x = x0; x < x1; ++x)
+        // The row is walked a tile's run at a time: once the run's first
+        // value is had, the tile exists and the rest of the run follows it.
+        for (int32_t x = x0; x < x1;)
         {
-            const int32_t n = amounts[size_t(x - x0)];
-            if (n < 0)
-            {
-                (void)cells.GetNextTransit(1);
-                continue;
-            }
-            uint16_t* value = cells.GetNextTransit(0);
             const int32_t docX = rc.left + x;
-            if (!value || !writer.MayWrite(docX, docY))
-                continue;
-            if (cloneCounts)
+            const int32_t runEnd = std::min(x1, (((docX >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift) - rc.left);
+            cells.StartTransitAt(docX, docY);
+            uint16_t* values = cells.GetNextTransit(amounts[size_t(x - x0)] < 0 ? 1 : 0);
+            if (!values)
             {
-                changedLeft = std::min(changedLeft, docX);
-                changedRight = std::max(changedRight, docX);
+                // No tile, and the cell needs none.
+                ++x;
+                continue;
             }
-            if (n == 0)
-                continue;
-            const uint16_t before = *value;
-            *value = Accumulate(before, n);
-            if (*value != before)
+            for (; x < runEnd; ++x, ++values)
             {
-                changedLeft = std::min(changedLeft, docX);
-                changedRight = std::max(changedRight, docX);
+                const int32_t n = amounts[size_t(x - x0)];
+                if (n < 0)
+                    continue;
+                const int32_t cellX = rc.left + x;
+                if (masked && !writer.MayWrite(cellX, docY))
+                    continue;
+                if (cloneCounts)
+                {
+                    changedLeft = std::min(changedLeft, cellX);
+                    changedRight = std::max(changedRight, cellX);
+                }
+                if (n == 0)
+                    continue;
+                const uint16_t before = *values;
+                const uint16_t after = Accumulate(before, n);
+                if (after != before)
+                {
+                    *values = after;
+                    changedLeft = std::min(changedLeft, cellX);
+                    changedRight = std::max(changedRight, cellX);
+                }
             }
         }
         if (clone && changedRight >= 0)
