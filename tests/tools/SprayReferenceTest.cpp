@@ -8,6 +8,7 @@
 
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
+#include "CPaintCellTileNav.h"
 #include "ReferenceSpray.h"
 #include "TransitToolTestSupport.h"
 
@@ -150,5 +151,122 @@ TEST_F(CSprayReferenceTest, TheAirbrushWritesWhatItsFormerLoopsWroteForEveryWork
     }
     navs.m_pMask = nullptr;
     navs.m_pScratchCells = nullptr;
+}
+
+struct SWaterCase
+{
+    const char* name;
+    float size, thinning, load, purity;
+    bool flatWash, dryPaint, autoClean, paper, preserve, mask;
+};
+
+// The layer under the stroke: random wet and dry paint of random alphas
+// and metal, with gaps.
+void Underpaint(CPaintCellMap* map, uint32_t seed, int32_t width, int32_t height)
+{
+    std::mt19937 random(seed);
+    CPaintCellNav cells(map, nullptr);
+    for (int32_t y = 0; y < height; y += 4)
+        for (int32_t x = 0; x < width; x += 4)
+        {
+            const uint32_t v = random();
+            if (v % 3 == 0)
+                continue;
+            CPaintCell cell;
+            cell.m_pxColour = CPixel(random() | 0x01000000u);
+            cell.m_nShine = uint8_t(v % 3 == 1);
+            cell.m_nMetal = uint8_t(v >> 24);
+            for (int32_t dy = 0; dy < 4; ++dy)
+                for (int32_t dx = 0; dx < 4; ++dx)
+                    cells.SetRandomCell(x + dx, y + dy, &cell);
+        }
+}
+
+TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWorkerCount)
+{
+    const SWaterCase cases[] = {
+        {"small", 0.05f, 0.5f, 1.0f, 0.5f, false, false, true, false, false, false},
+        {"medium on paper", 0.4f, 0.2f, 0.6f, 0.3f, false, false, false, true, false, false},
+        {"reduced scale", 0.9f, 0.8f, 0.3f, 0.8f, false, false, true, true, false, false},
+        {"flat wash", 0.5f, 0.6f, 0.2f, 0.4f, true, false, true, false, false, false},
+        {"dry paint", 0.7f, 0.3f, 0.7f, 0.5f, false, true, true, true, false, false},
+        {"dry flat wash masked", 0.3f, 0.7f, 0.5f, 0.5f, true, true, true, false, false, true},
+        {"preserves transparency", 0.6f, 0.4f, 0.9f, 0.2f, false, false, false, true, true, false},
+        {"masked", 1.2f, 0.5f, 0.8f, 0.6f, false, false, true, true, false, true},
+    };
+    CImage16 mask(kWidth, kHeight);
+    CImNav16 maskNav(&mask);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            maskNav.Row(y)[x] = uint16_t(((x * 5 + y * 11) % 7) * 0x2A2A);
+    CPaintCellMap scratchMap(kWidth, kHeight);
+    CPaintCellNav scratch(&scratchMap, nullptr);
+    uint32_t seed = 100;
+    for (const SWaterCase& c : cases)
+    {
+        navs.m_pMask = c.mask ? &maskNav : nullptr;
+        navs.m_pScratchCells = c.mask ? &scratch : nullptr;
+        navs.m_nPaperDepth = c.paper ? 150 : 0;
+        navs.m_pLayer->SetLayerPreserveTransparency(c.preserve ? 1 : 0);
+        auto run = [&](CWaterColour& water, long workers)
+        {
+            CThreadSettings settings(1, workers);
+            Clear();
+            Underpaint(map, seed, kWidth, kHeight);
+            if (c.dryPaint)
+            {
+                // Coverage to seep through.
+                CPaintCellNav cells(map, nullptr);
+                for (int32_t y = 20; y < 180; ++y)
+                    for (int32_t x = 40; x < 260; ++x)
+                        if ((x / 9 + y / 7) % 3 == 0)
+                            if (uint16_t* v = (cells.StartTransitAt(x, y), cells.GetNextTransit(0)))
+                                *v = uint16_t(x * 200 + y);
+            }
+            water.InitializeTool();
+            water.SetToolSize(c.size);
+            water.m_rThinning = c.thinning;
+            water.m_rPaintLoad = c.load;
+            water.m_rWellPickup = 1.0f - c.purity;
+            water.m_fFlatWash = c.flatWash;
+            water.m_fDryPaint = c.dryPaint;
+            water.SetAutoClean(c.autoClean);
+            water.m_segStart.m_nPaperMax = -1;
+            Between(water, Point(150, 100), Point(150, 100));
+            water.LoadToolHead();
+            std::vector<int32_t> segments;
+            for (int s = 0; s < 3; ++s)
+            {
+                water.m_nSegmentIndex = 1 + s * 30;
+                const std::vector<int32_t> part = RandomStroke(water, seed * 7 + uint32_t(s), 4);
+                segments.insert(segments.end(), part.begin(), part.end());
+            }
+            SResult out = Snapshot(segments);
+            CPaintCellMap::CPaintCellTileNav well(&water.m_tileWell, nullptr);
+            for (int32_t y = 0; y < CWaterColour::kImageSide; ++y)
+                for (int32_t x = 0; x < CWaterColour::kImageSide; ++x)
+                    out.rows.push_back(int32_t(well.Row(y)[x].m_pxColour.Value() ^ well.Row(y)[x].SecondWord()));
+            return out;
+        };
+        CReferenceWaterColour reference;
+        const SResult expected = run(reference, 1);
+        const std::vector<uint64_t> untouched = [&]
+        {
+            Clear();
+            Underpaint(map, seed, kWidth, kHeight);
+            return Cells();
+        }();
+        ASSERT_TRUE(c.dryPaint ? Covered(expected.transit) > 0 : expected.cells != untouched) << c.name;
+        for (long workers : {1L, 2L, 3L, 8L})
+        {
+            CWaterColour water;
+            EXPECT_TRUE(run(water, workers) == expected) << c.name << ", " << workers << " workers";
+        }
+        ++seed;
+    }
+    navs.m_pMask = nullptr;
+    navs.m_pScratchCells = nullptr;
+    navs.m_nPaperDepth = 0;
+    navs.m_pLayer->SetLayerPreserveTransparency(0);
 }
 } // namespace
