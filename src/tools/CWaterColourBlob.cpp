@@ -37,62 +37,112 @@ int32_t ByteLerp(int32_t a, int32_t b, int32_t w)
     return a > b ? a - ((w * (a - b) + 127) >> 8) : a + ((w * (b - a) + 127) >> 8);
 }
 
-// One line of the well blurred [1, 2, 1] / 4 from the old values; rows
-// round the metallicity down, columns to nearest, and the column pass marks
-// every cell unsampled.
-void BlurLine(CPaintCell* const* line, int32_t n, bool columns)
+// The columns x0 .. x1 - 1 (within left .. right) of the row dy below the
+// centre X that may hold cells of the disc of radius r, where the loops test
+// dx * dx + dy * dy < r * r in floats: solved in doubles with a margin that
+// float rounding cannot cross. Columns outside are outside the disc, where
+// the loops neither read nor write.
+void DiscColumns(float X, float dy, float r, int32_t left, int32_t right, int32_t& x0, int32_t& x1)
 {
-    if (n < 3)
-        return;
-    std::vector<CPaintCell> old(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        old[size_t(i)] = *line[i];
-    auto channel = [](uint32_t v, int shift) { return (v >> shift) & 255u; };
-    const uint32_t metalRound = columns ? 2 : 1;
-    for (int32_t i = 0; i < n; ++i)
+    const double reach2 = double(r) * double(r) * 1.0001 + 1.0 - double(dy) * double(dy);
+    if (!(reach2 >= 0.0))
     {
-        CPaintCell& cell = *line[i];
-        const uint32_t b = old[size_t(i)].m_pxColour.Value();
-        uint32_t out = 0;
-        if (i == 0 || i == n - 1)
-        {
-            const CPaintCell& other = old[size_t(i == 0 ? 1 : n - 2)];
-            const uint32_t a = other.m_pxColour.Value();
-            const uint32_t alpha = (channel(a, 24) >> 1) + (channel(b, 24) >> 1);
-            const uint32_t red = (channel(a, 16) + channel(b, 16)) >> 1;
-            const uint32_t green = (channel(a, 8) >> 1) + (channel(b, 8) >> 1);
-            const uint32_t blue = (channel(a, 0) + channel(b, 0)) >> 1;
-            out = alpha << 24 | red << 16 | green << 8 | blue;
-            cell.m_nMetal = uint8_t((uint32_t(other.m_nMetal) + old[size_t(i)].m_nMetal) >> 1);
-        }
-        else
-        {
-            const uint32_t a = old[size_t(i - 1)].m_pxColour.Value(), c = old[size_t(i + 1)].m_pxColour.Value();
-            for (int shift = 0; shift < 32; shift += 8)
-                out |= ((channel(a, shift) + 2 * channel(b, shift) + channel(c, shift) + 2) >> 2) << shift;
-            cell.m_nMetal = uint8_t((uint32_t(old[size_t(i - 1)].m_nMetal) + 2u * old[size_t(i)].m_nMetal +
-                                     old[size_t(i + 1)].m_nMetal + metalRound) >>
-                                    2);
-        }
-        cell.m_pxColour = CPixel(out);
-        if (columns)
-            cell.m_nShine = 0;
+        x0 = x1 = left;
+        return;
     }
+    const double reach = std::sqrt(reach2) + 2.0;
+    x0 = int32_t(std::clamp(std::floor(double(X) - reach), double(left), double(right)));
+    x1 = int32_t(std::clamp(std::ceil(double(X) + reach) + 1.0, double(left), double(right)));
+}
+
+// CImNav16::SubSample of a locked map, inline: the blend of the four
+// pixels around the 16.16 position, those outside the map counting as 0.
+uint16_t MapSample(const CImNav16& map, int32_t x, int32_t y)
+{
+    if (x < -65536 || y < -65536 || (x >> 16) >= map.m_nWidth || (y >> 16) >= map.m_nHeight)
+        return 0;
+    const int32_t col = x >> 16, row = y >> 16;
+    auto at = [&map](int32_t cx, int32_t cy) -> uint32_t
+    { return cx >= 0 && cy >= 0 && cx < map.m_nWidth && cy < map.m_nHeight ? map.Row(cy)[cx] : 0; };
+    const uint32_t a = at(col, row), b = at(col + 1, row), c = at(col, row + 1), d = at(col + 1, row + 1);
+    if ((a | b | c | d) == 0)
+        return 0;
+    const uint32_t fx = uint32_t(x >> 8) & 255, fy = uint32_t(y >> 8) & 255;
+    return uint16_t(CPixel::Step(CPixel::Step(a, b, fx), CPixel::Step(c, d, fx), fy));
+}
+
+// The map and well positions of the rectangle's columns, the same for
+// every row: the real position and its 16.16 rounding.
+struct SColumns
+{
+    std::vector<float> m_arPos;
+    std::vector<int32_t> m_anFixed;
+    SColumns(const CWaterColour::SBlob& b, const gCRect& rect)
+        : m_arPos(size_t(std::max(0, rect.right - rect.left))), m_anFixed(m_arPos.size())
+    {
+        for (int32_t x = rect.left; x < rect.right; ++x)
+        {
+            const float mx = b.MapPos(x - b.rX);
+            m_arPos[size_t(x - rect.left)] = mx;
+            m_anFixed[size_t(x - rect.left)] = int32_t(Nint(65536.0f * mx));
+        }
+    }
+};
+
+uint32_t Channel(uint32_t v, int shift)
+{
+    return (v >> shift) & 255u;
+}
+
+// A cell at the end of a line, from its old value and its one neighbour's:
+// red and blue (a + b) >> 1, green and alpha (a >> 1) + (b >> 1).
+void BlurEnd(CPaintCell& cell, const CPaintCell& self, const CPaintCell& other)
+{
+    const uint32_t a = other.m_pxColour.Value(), b = self.m_pxColour.Value();
+    const uint32_t alpha = (Channel(a, 24) >> 1) + (Channel(b, 24) >> 1);
+    const uint32_t red = (Channel(a, 16) + Channel(b, 16)) >> 1;
+    const uint32_t green = (Channel(a, 8) >> 1) + (Channel(b, 8) >> 1);
+    const uint32_t blue = (Channel(a, 0) + Channel(b, 0)) >> 1;
+    cell.m_pxColour = CPixel(alpha << 24 | red << 16 | green << 8 | blue);
+    cell.m_nMetal = uint8_t((uint32_t(other.m_nMetal) + self.m_nMetal) >> 1);
+}
+
+// A cell inside a line, [1, 2, 1] / 4 of the old values; the metallicity
+// rounds by metalRound.
+void BlurInner(CPaintCell& cell, const CPaintCell& before, const CPaintCell& self, const CPaintCell& after,
+               uint32_t metalRound)
+{
+    const uint32_t a = before.m_pxColour.Value(), b = self.m_pxColour.Value(), c = after.m_pxColour.Value();
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((Channel(a, shift) + 2 * Channel(b, shift) + Channel(c, shift) + 2) >> 2) << shift;
+    cell.m_pxColour = CPixel(out);
+    cell.m_nMetal = uint8_t((uint32_t(before.m_nMetal) + 2u * self.m_nMetal + after.m_nMetal + metalRound) >> 2);
 }
 } // namespace
 
+// Every cell of a line is blurred from the old values of its neighbours;
+// rows round the metallicity down, columns to nearest. The row pass keeps
+// a copy of the row; the column pass walks the well row by row over its
+// band of columns, keeping copies of the rows above, so each row is read
+// and written whole. A line shorter than 3 cells is left.
 long CWaterColour::BlurPaintWellH(const gCRect& square, int32_t first, int32_t count)
 {
     CWellNav well(&m_tileWell, &square);
     if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
         return 5;
     const int32_t n = well.m_nWidth;
-    std::vector<CPaintCell*> line(static_cast<size_t>(n));
+    if (n < 3 || n > kImageSide)
+        return 0;
+    CPaintCell old[kImageSide];
     for (int32_t y = first; y < first + count; ++y)
     {
-        for (int32_t x = 0; x < n; ++x)
-            line[size_t(x)] = &well.Row(y)[x];
-        BlurLine(line.data(), n, false);
+        CPaintCell* row = well.Row(y);
+        std::copy(row, row + n, old);
+        BlurEnd(row[0], old[0], old[1]);
+        for (int32_t x = 1; x < n - 1; ++x)
+            BlurInner(row[x], old[x - 1], old[x], old[x + 1], 1);
+        BlurEnd(row[n - 1], old[n - 1], old[n - 2]);
     }
     return 0;
 }
@@ -103,12 +153,26 @@ long CWaterColour::BlurPaintWellV(const gCRect& square, int32_t first, int32_t c
     if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
         return 5;
     const int32_t n = well.m_nHeight;
-    std::vector<CPaintCell*> line(static_cast<size_t>(n));
-    for (int32_t x = first; x < first + count; ++x)
+    if (n < 3 || count <= 0 || first + count > kImageSide)
+        return 0;
+    // The old values of the row above and of this row, over the band.
+    CPaintCell above[kImageSide], self[kImageSide];
+    for (int32_t y = 0; y < n; ++y)
     {
-        for (int32_t y = 0; y < n; ++y)
-            line[size_t(y)] = &well.Row(y)[x];
-        BlurLine(line.data(), n, true);
+        CPaintCell* row = well.Row(y) + first;
+        std::copy(row, row + count, self);
+        for (int32_t x = 0; x < count; ++x)
+        {
+            if (y == 0)
+                BlurEnd(row[x], self[x], well.Row(1)[first + x]);
+            else if (y == n - 1)
+                BlurEnd(row[x], self[x], above[x]);
+            else
+                BlurInner(row[x], above[x], self[x], well.Row(y + 1)[first + x], 2);
+            // Each segment starts with an unsampled well.
+            row[x].m_nShine = 0;
+        }
+        std::copy(self, self + count, above);
     }
     return 0;
 }
@@ -306,26 +370,32 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     target.SetAlpha(255);
     const int32_t metal = int32_t(Nint(255.0f * CurrentMetallicity()));
     const int32_t last = square.bottom - 1;
+    const SColumns columns(b, rect);
     for (int32_t y = rect.top; y < rect.bottom; ++y)
     {
         const float my = b.MapPos(y - b.rY);
         const int32_t wy = std::clamp<int32_t>(int32_t(Nint(my)), square.top, last);
         if (wy < firstWellRow || wy >= firstWellRow + wellRows)
             continue;
-        for (int32_t x = rect.left; x < rect.right; ++x)
+        const int32_t my16 = int32_t(Nint(65536.0f * my));
+        const float dy = float(y) - b.Y;
+        int32_t x0, x1;
+        DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
+        if (x0 >= x1)
+            continue;
+        cells.StartAt(x0, y);
+        for (int32_t x = x0; x < x1; ++x)
         {
-            const float dx = float(x) - b.X, dy = float(y) - b.Y;
-            if (!(dx * dx + dy * dy < b.r * b.r))
+            const float dx = float(x) - b.X;
+            CPaintCell* cell = cells.GetNext(1);
+            if (!(dx * dx + dy * dy < b.r * b.r) || !cell)
                 continue;
-            CPaintCell* cell = cells.GetRandomCell(x, y);
-            if (!cell)
-                continue;
-            const float mx = b.MapPos(x - b.rX);
+            const float mx = columns.m_arPos[size_t(x - rect.left)];
             long a = 65536;
             if (!m_fFlatWash)
             {
                 const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)]
-                                          : map.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
+                                          : MapSample(map, columns.m_anFixed[size_t(x - rect.left)], my16);
                 a = (v * F) >> 16;
                 if (a == 0)
                     continue;
@@ -355,15 +425,6 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
 
 namespace
 {
-// The map's value at a real map position: read directly at full scale,
-// else sampled between its pixels.
-long MapValue(const CImNav16& map, const CWaterColour::SBlob& b, float mx, float my)
-{
-    if (b.D == b.u)
-        return map.Row(int32_t(my))[int32_t(mx)];
-    return map.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
-}
-
 // The rim of a blob at strength G (0.5 .. 1) and edge factor Ie: L rises
 // across the rim, K is the extra paint the rim gathers.
 void Rim(float G, float Ie, float E1, float E2, float& L, float& K)
@@ -445,17 +506,30 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool preserve = !m_fDryPaint && navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
     CLayerManager* manager = m_pCanvas ? m_pCanvas->LayerManager() : nullptr;
     const CPixel paper = manager ? manager->m_pxPaperColour : CPixel(0xFFFFFFFFu);
+    const SColumns columns(b, rect);
+    const bool rough = paperMax != paperMin;
+    // The paper's column positions, the same for every row.
+    std::vector<int64_t> paperX(rough ? columns.m_arPos.size() : 0);
+    for (size_t i = 0; i < paperX.size(); ++i)
+        paperX[i] = grain.PositionX(rect.left + int32_t(i));
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
         const float my = b.MapPos(y - b.rY);
+        const int32_t my16 = int32_t(Nint(65536.0f * my));
+        const int64_t paperY = rough ? grain.PositionY(y) : 0;
+        const float dy = float(y) - b.Y;
+        int32_t x0, x1;
+        DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
+        if (x0 >= x1)
+            continue;
         int32_t changedLeft = INT32_MAX, changedRight = -1;
         if (m_fDryPaint)
-            cells.StartTransitAt(rect.left, y);
+            cells.StartTransitAt(x0, y);
         else
-            cells.StartAt(rect.left, y);
-        for (int32_t x = rect.left; x < rect.right; ++x)
+            cells.StartAt(x0, y);
+        for (int32_t x = x0; x < x1; ++x)
         {
-            const float dx = float(x) - b.X, dy = float(y) - b.Y;
+            const float dx = float(x) - b.X;
             const float d2 = dx * dx + dy * dy;
             const bool inside = d2 < b.r * b.r;
             uint16_t* coverage = nullptr;
@@ -466,14 +540,17 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 cell = cells.GetNext(inside ? 0 : 1);
             if (!inside || (!coverage && !cell) || !writer.MayWrite(x, y))
                 continue;
-            const float mx = b.MapPos(x - b.rX);
+            const size_t column = size_t(x - rect.left);
+            const float mx = columns.m_arPos[column];
+            const int32_t mx16 = columns.m_anFixed[column];
             float G = 1.0f;
             if (!m_fFlatWash)
             {
-                const int64_t a = int64_t(MapValue(map, b, mx, my)) * F;
+                const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)] : MapSample(map, mx16, my16);
+                const int64_t a = int64_t(v) * F;
                 int32_t H = 0;
-                if (paperMax != paperMin)
-                    H = std::clamp((grain.At(x, y) >> 8) - paperMin, 0, paperMax - paperMin);
+                if (rough)
+                    H = std::clamp((grain.At(paperX[column], paperY) >> 8) - paperMin, 0, paperMax - paperMin);
                 // Only the upper half of the map paints, and raised paper
                 // needs more of it.
                 if (a < 65536 || H >= (a >> 16))
@@ -492,9 +569,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 changed = LayCoverage(*coverage, K, L, M, Z, Ie);
             else
             {
-                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)]
-                                                     : well.SubSample(int32_t(Nint(65536.0f * mx)),
-                                                                      int32_t(Nint(65536.0f * my)));
+                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)] : well.SubSample(mx16, my16);
                 changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
             }
             if (changed)
