@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "CToolBase.h"
+#include "HeadToolMaths.h"
 #include "PaperGrain.h"
 
 long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float size, long rowOffset, long rows,
@@ -29,7 +30,7 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
         for (int32_t x = area.left; x < area.right; ++x)
         {
             const float dx = (float(x) - ex) * d;
-            const long n = std::lround(dx * dx + dy * dy);
+            const long n = HeadTool::Nint(dx * dx + dy * dy);
             if (n > 9999)
                 continue;
             int32_t g = grain.At(grain.PositionX(x), py);
@@ -41,7 +42,7 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
                 rowHi = rowLo = g;
                 continue;
             }
-            const int32_t weight = int32_t(std::lround(256.0f * m_rGaussLut[n]));
+            const int32_t weight = int32_t(HeadTool::Nint(256.0f * m_rGaussLut[n]));
             if (g > rowHi)
                 rowHi += ((g - rowHi) * weight + 127) >> 8;
             else if (g < rowLo)

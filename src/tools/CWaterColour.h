@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "CImage16.h"
 #include "CPaintCellMap.h"
@@ -183,15 +185,34 @@ private:
     static void NormalizeThreadEntry(void* data);
     static void SampleBlobThreadEntry(void* data);
     static void BlobThreadEntry(void* data);
-    // The gathering of the paper extents over the rectangle.
-    void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
+    // The gathering of the paper extents over the rectangle: the end
+    // record's extents emptied and gathered in bands of rows, all but the
+    // last started on the group, the last run here; true when the start
+    // record had none yet. Once the group is joined, FinishPaperExtents
+    // settles both records.
+    struct SPaperBand
+    {
+        CWaterColour* m_pTool;
+        CLayerNavs* m_pNavs;
+        gCRect m_rcArea;
+        float m_rSize;
+        int32_t m_nFirst, m_nRows;
+    };
+    bool StartPaperExtents(CThreadGroup& group, CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
+    void FinishPaperExtents(bool first);
+    // Bands of m_aPaperBands taken in turn until none is left; `data` is
+    // the tool.
+    static void PaperBandThreadEntry(void* data);
+    std::vector<SPaperBand> m_aPaperBands;
+    std::atomic<long> m_nNextPaperBand{0};
     // The steps of a segment, each 0 or the first failure: the well's rows
     // blurred while the map is built; its columns blurred while the map is
     // normalised, the rectangle protected and the paper extents gathered;
     // then the paint taken up, and the blob laid.
     [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
-    // The first `count` blob bands run on the workers and joined.
+    // The first `count` blob bands run on the workers and this thread,
+    // taken in turn, and joined.
     [[nodiscard]] long RunBlobBands(void (*entry)(void*), long count);
 
     SBlob m_Blob;

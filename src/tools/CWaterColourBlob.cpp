@@ -55,21 +55,45 @@ void DiscColumns(float X, float dy, float r, int32_t left, int32_t right, int32_
     x1 = int32_t(std::clamp(std::ceil(double(X) + reach) + 1.0, double(left), double(right)));
 }
 
-// CImNav16::SubSample of a locked map, inline: the blend of the four
-// pixels around the 16.16 position, those outside the map counting as 0.
-uint16_t MapSample(const CImNav16& map, int32_t x, int32_t y)
+// CImNav16::SubSample of a locked map along one row of 16.16 positions,
+// inline: the blend of the four pixels around the position, those outside
+// the map counting as 0. The row's two lines are found once.
+class CMapRow
 {
-    if (x < -65536 || y < -65536 || (x >> 16) >= map.m_nWidth || (y >> 16) >= map.m_nHeight)
-        return 0;
-    const int32_t col = x >> 16, row = y >> 16;
-    auto at = [&map](int32_t cx, int32_t cy) -> uint32_t
-    { return cx >= 0 && cy >= 0 && cx < map.m_nWidth && cy < map.m_nHeight ? map.Row(cy)[cx] : 0; };
-    const uint32_t a = at(col, row), b = at(col + 1, row), c = at(col, row + 1), d = at(col + 1, row + 1);
-    if ((a | b | c | d) == 0)
-        return 0;
-    const uint32_t fx = uint32_t(x >> 8) & 255, fy = uint32_t(y >> 8) & 255;
-    return uint16_t(CPixel::Step(CPixel::Step(a, b, fx), CPixel::Step(c, d, fx), fy));
-}
+public:
+    CMapRow(const CImNav16& map, int32_t y)
+        : m_nWidth(map.m_nWidth), m_nFy(uint32_t(y >> 8) & 255),
+          m_fOutside(y < -65536 || (y >> 16) >= map.m_nHeight)
+    {
+        const int32_t row = y >> 16;
+        if (m_fOutside)
+            return;
+        m_pTop = row >= 0 ? map.Row(row) : nullptr;
+        m_pBottom = row + 1 < map.m_nHeight ? map.Row(row + 1) : nullptr;
+    }
+
+    uint16_t At(int32_t x) const
+    {
+        if (m_fOutside || x < -65536 || (x >> 16) >= m_nWidth)
+            return 0;
+        // col is -1 at least and below the width.
+        const int32_t col = x >> 16;
+        const bool left = col >= 0, right = col + 1 < m_nWidth;
+        const uint32_t a = m_pTop && left ? m_pTop[col] : 0, b = m_pTop && right ? m_pTop[col + 1] : 0;
+        const uint32_t c = m_pBottom && left ? m_pBottom[col] : 0, d = m_pBottom && right ? m_pBottom[col + 1] : 0;
+        if ((a | b | c | d) == 0)
+            return 0;
+        const uint32_t fx = uint32_t(x >> 8) & 255;
+        return uint16_t(CPixel::Step(CPixel::Step(a, b, fx), CPixel::Step(c, d, fx), m_nFy));
+    }
+
+private:
+    int32_t m_nWidth;
+    uint32_t m_nFy;
+    bool m_fOutside;
+    const uint16_t* m_pTop = nullptr;
+    const uint16_t* m_pBottom = nullptr;
+};
 
 // The map and well positions of the rectangle's columns, the same for
 // every row: the real position and its 16.16 rounding.
@@ -377,7 +401,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         const int32_t wy = std::clamp<int32_t>(int32_t(Nint(my)), square.top, last);
         if (wy < firstWellRow || wy >= firstWellRow + wellRows)
             continue;
-        const int32_t my16 = int32_t(Nint(65536.0f * my));
+        const CMapRow mapRow(map, int32_t(Nint(65536.0f * my)));
         const float dy = float(y) - b.Y;
         int32_t x0, x1;
         DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
@@ -395,7 +419,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             if (!m_fFlatWash)
             {
                 const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)]
-                                          : MapSample(map, columns.m_anFixed[size_t(x - rect.left)], my16);
+                                          : mapRow.At(columns.m_anFixed[size_t(x - rect.left)]);
                 a = (v * F) >> 16;
                 if (a == 0)
                     continue;
@@ -516,6 +540,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     {
         const float my = b.MapPos(y - b.rY);
         const int32_t my16 = int32_t(Nint(65536.0f * my));
+        const CMapRow mapRow(map, my16);
         const int64_t paperY = rough ? grain.PositionY(y) : 0;
         const float dy = float(y) - b.Y;
         int32_t x0, x1;
@@ -546,7 +571,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             float G = 1.0f;
             if (!m_fFlatWash)
             {
-                const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)] : MapSample(map, mx16, my16);
+                const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)] : mapRow.At(mx16);
                 const int64_t a = int64_t(v) * F;
                 int32_t H = 0;
                 if (rough)
