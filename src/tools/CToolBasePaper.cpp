@@ -27,13 +27,15 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
         // is the same however the rows are shared among the workers.
         int32_t rowHi = 0, rowLo = 0;
         bool rowSeen = false;
-        for (int32_t x = area.left; x < area.right; ++x)
+        // The paper column stepped along the row rather than wrapped anew.
+        int64_t px = grain.PositionX(area.left);
+        for (int32_t x = area.left; x < area.right; ++x, px = grain.StepX(px))
         {
             const float dx = (float(x) - ex) * d;
             const long n = HeadTool::Nint(dx * dx + dy * dy);
             if (n > 9999)
                 continue;
-            int32_t g = grain.At(grain.PositionX(x), py);
+            int32_t g = grain.At(px, py);
             if (shift)
                 g >>= 8;
             rowSeen = true;
