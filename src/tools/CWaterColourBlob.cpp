@@ -131,16 +131,26 @@ void BlurEnd(CPaintCell& cell, const CPaintCell& self, const CPaintCell& other)
     cell.m_nMetal = uint8_t((uint32_t(other.m_nMetal) + self.m_nMetal) >> 1);
 }
 
+// The four bytes of a colour spread into the 16-bit fields of a word, so
+// that one addition works on every channel: no sum here passes 1022.
+uint64_t Spread(uint32_t v)
+{
+    return (uint64_t(v) & 0x00FF00FFu) | (uint64_t(v) & 0xFF00FF00u) << 24;
+}
+
+uint32_t Pack(uint64_t v)
+{
+    return uint32_t(v & 0x00FF00FFu) | uint32_t((v >> 24) & 0xFF00FF00u);
+}
+
 // A cell inside a line, [1, 2, 1] / 4 of the old values; the metallicity
 // rounds by metalRound.
 void BlurInner(CPaintCell& cell, const CPaintCell& before, const CPaintCell& self, const CPaintCell& after,
                uint32_t metalRound)
 {
-    const uint32_t a = before.m_pxColour.Value(), b = self.m_pxColour.Value(), c = after.m_pxColour.Value();
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= ((Channel(a, shift) + 2 * Channel(b, shift) + Channel(c, shift) + 2) >> 2) << shift;
-    cell.m_pxColour = CPixel(out);
+    const uint64_t sum = Spread(before.m_pxColour.Value()) + 2 * Spread(self.m_pxColour.Value()) +
+                         Spread(after.m_pxColour.Value()) + 0x0002000200020002u;
+    cell.m_pxColour = CPixel(Pack((sum >> 2) & 0x00FF00FF00FF00FFu));
     cell.m_nMetal = uint8_t((uint32_t(before.m_nMetal) + 2u * self.m_nMetal + after.m_nMetal + metalRound) >> 2);
 }
 } // namespace
@@ -367,9 +377,16 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
             M = std::max<uint32_t>(M, map.Row(y)[x]);
     if (M == 0 || M == 65535)
         return;
+    // v * 65535 / M by a multiplication: with m = ceil(2^64 / M) the high
+    // word of n * m is n / M rounded down for every n below 2^32, as the
+    // error n * (m * M - 2^64) / (M * 2^64) stays below 1 / M.
+    const uint64_t m = ~uint64_t(0) / M + 1;
     for (int32_t y = 0; y < map.m_nHeight; ++y)
+    {
+        uint16_t* row = map.Row(y);
         for (int32_t x = 0; x < map.m_nWidth; ++x)
-            map.Row(y)[x] = uint16_t(uint32_t(map.Row(y)[x]) * 65535u / M);
+            row[x] = uint16_t((static_cast<unsigned __int128>(uint32_t(row[x]) * 65535u) * m) >> 64);
+    }
 }
 
 long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstWellRow,
