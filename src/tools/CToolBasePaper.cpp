@@ -27,9 +27,18 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
         // is the same however the rows are shared among the workers.
         int32_t rowHi = 0, rowLo = 0;
         bool rowSeen = false;
+        // Only the columns near enough to count: n > 9999 where
+        // (x - ex)^2 d^2 + dy^2 passes 9999.5, solved in doubles with a
+        // margin that float rounding cannot cross.
+        const double reach2 = (9999.5 * 1.0001 + 1.0 - double(dy) * double(dy)) / (double(d) * double(d));
+        if (!(reach2 >= 0.0))
+            continue;
+        const double reach = std::sqrt(reach2) + 2.0;
+        const int32_t first = int32_t(std::clamp(std::floor(double(ex) - reach), double(area.left), double(area.right)));
+        const int32_t end = int32_t(std::clamp(std::ceil(double(ex) + reach) + 1.0, double(area.left), double(area.right)));
         // The paper column stepped along the row rather than wrapped anew.
-        int64_t px = grain.PositionX(area.left);
-        for (int32_t x = area.left; x < area.right; ++x, px = grain.StepX(px))
+        int64_t px = grain.PositionX(first);
+        for (int32_t x = first; x < end; ++x, px = grain.StepX(px))
         {
             const float dx = (float(x) - ex) * d;
             const long n = HeadTool::Nint(dx * dx + dy * dy);

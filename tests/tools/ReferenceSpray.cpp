@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "CBlur.h"
@@ -693,7 +694,7 @@ void CReferenceWaterColour::PaperExtents(CLayerNavs* navs, const SBlob& blob, co
     // Each row gathers its extremes from nothing, so one pass over all rows
     // gives what any split into bands gives.
     if (navs && navs->m_nPaperDepth != 0 && navs->m_pPaper)
-        (void)CalcPaperExtents(navs, rect, blob.px, 0, rect.bottom - rect.top, 1); // always 0
+        (void)ReferencePaperExtents(navs, rect, blob.px, 0, rect.bottom - rect.top, 1); // always 0
     if (m_segEnd.m_nPaperMin == 999999999)
         m_segEnd.m_nPaperMin = m_segEnd.m_nPaperMax = 0;
     if (first)
@@ -752,3 +753,57 @@ long CReferenceWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
     return 2;
 }
 
+
+long CReferenceWaterColour::ReferencePaperExtents(CLayerNavs* navs, const gCRect& area, float size, long rowOffset, long rows,
+                                 long shift)
+{
+    if (!navs || navs->m_nPaperDepth == 0 || !navs->m_pPaper)
+        return 0;
+    const CPaperGrain grain(*navs, m_pCanvas);
+    const float d = 100.0f / std::max(1.0f, size / 2.0f);
+    const float ex = m_segEnd.m_Point.m_rX, ey = m_segEnd.m_Point.m_rY;
+    int32_t hi = 0, lo = 0;
+    bool seen = false;
+    for (long i = 0; i < rows; ++i)
+    {
+        const int32_t y = int32_t(area.top + rowOffset + i);
+        const int64_t py = grain.PositionY(y);
+        const float dy = (float(y) - ey) * d;
+        // Each row gathers its extremes from nothing, so that the result
+        // is the same however the rows are shared among the workers.
+        int32_t rowHi = 0, rowLo = 0;
+        bool rowSeen = false;
+        for (int32_t x = area.left; x < area.right; ++x)
+        {
+            const float dx = (float(x) - ex) * d;
+            const long n = std::lround(dx * dx + dy * dy);
+            if (n > 9999)
+                continue;
+            int32_t g = grain.At(grain.PositionX(x), py);
+            if (shift)
+                g >>= 8;
+            rowSeen = true;
+            if (rowHi == 0)
+            {
+                rowHi = rowLo = g;
+                continue;
+            }
+            const int32_t weight = int32_t(std::lround(256.0f * m_rGaussLut[n]));
+            if (g > rowHi)
+                rowHi += ((g - rowHi) * weight + 127) >> 8;
+            else if (g < rowLo)
+                rowLo -= ((rowLo - g) * weight + 127) >> 8;
+        }
+        if (!rowSeen)
+            continue;
+        hi = seen ? std::max(hi, rowHi) : rowHi;
+        lo = seen ? std::min(lo, rowLo) : rowLo;
+        seen = true;
+    }
+    if (!seen)
+        return 0;
+    std::lock_guard<CMutex> lock(m_mutex);
+    m_segEnd.m_nPaperMax = std::max(m_segEnd.m_nPaperMax, hi);
+    m_segEnd.m_nPaperMin = std::min(m_segEnd.m_nPaperMin, lo);
+    return 0;
+}

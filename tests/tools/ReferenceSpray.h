@@ -38,4 +38,8 @@ private:
     [[nodiscard]] long DiffuseBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstRow,
                                    int32_t rows);
     void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
+
+public:
+    long ReferencePaperExtents(CLayerNavs* navs, const gCRect& area, float size, long rowOffset, long rows,
+                               long shift);
 };

@@ -153,6 +153,43 @@ TEST_F(CSprayReferenceTest, TheAirbrushWritesWhatItsFormerLoopsWroteForEveryWork
     navs.m_pScratchCells = nullptr;
 }
 
+// The paper extents of the segment's end, gathered over random areas in
+// random bands, against the former loop over the whole area.
+TEST_F(CSprayReferenceTest, ThePaperExtentsAreTheFormerLoopsForEveryBanding)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    CReferenceWaterColour reference;
+    CWaterColour water;
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        navs.m_nPaperDepth = trial % 3 == 0 ? -512 : 512;
+        const float size = 2.0f + unit(random) * 220.0f;
+        const CToolBase::CStrokePoint end = Point(unit(random) * 340.0f - 20.0f, unit(random) * 240.0f - 20.0f);
+        const int32_t left = int32_t(unit(random) * 200.0f), top = int32_t(unit(random) * 150.0f);
+        const gCRect area(left, top, left + 1 + int32_t(unit(random) * 100.0f), top + 1 + int32_t(unit(random) * 50.0f));
+        const long rows = area.bottom - area.top, shift = trial % 2;
+        for (CToolBase* tool : {static_cast<CToolBase*>(&reference), static_cast<CToolBase*>(&water)})
+        {
+            tool->m_pCanvas = &canvas;
+            tool->m_segEnd.m_Point = end;
+            tool->m_segEnd.m_nPaperMin = 999999999;
+            tool->m_segEnd.m_nPaperMax = 0;
+        }
+        ASSERT_EQ(reference.ReferencePaperExtents(&navs, area, size, 0, rows, shift), 0);
+        // Bands of random heights.
+        for (long first = 0; first < rows;)
+        {
+            const long count = std::min(rows - first, 1 + long(unit(random) * 9.0f));
+            ASSERT_EQ(water.CalcPaperExtents(&navs, area, size, first, count, shift), 0);
+            first += count;
+        }
+        EXPECT_EQ(water.m_segEnd.m_nPaperMin, reference.m_segEnd.m_nPaperMin) << trial;
+        EXPECT_EQ(water.m_segEnd.m_nPaperMax, reference.m_segEnd.m_nPaperMax) << trial;
+    }
+    navs.m_nPaperDepth = 0;
+}
+
 struct SWaterCase
 {
     const char* name;
@@ -206,7 +243,8 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWork
     {
         navs.m_pMask = c.mask ? &maskNav : nullptr;
         navs.m_pScratchCells = c.mask ? &scratch : nullptr;
-        navs.m_nPaperDepth = c.paper ? 150 : 0;
+        // The deepest paper the layer settings give, turned over for one case.
+        navs.m_nPaperDepth = c.paper ? (c.preserve ? -512 : 512) : 0;
         navs.m_pLayer->SetLayerPreserveTransparency(c.preserve ? 1 : 0);
         auto run = [&](CWaterColour& water, long workers)
         {
