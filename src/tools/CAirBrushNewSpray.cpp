@@ -267,8 +267,10 @@ PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
     const __m256 biasFactor = _mm256_set1_ps(p.biasFactor), gainFactor = _mm256_set1_ps(p.gainFactor);
     const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
     const bool hard = p.h > 0.0f, full = p.h == 1.0f;
+    // The last vector may run past x1 (the buffer has room): its extra
+    // lanes are never read.
     int32_t x = x0;
-    for (; x + 8 <= x1; x += 8, out += 8)
+    for (; x < x1; x += 8, out += 8)
     {
         const __m256 xf = _mm256_add_ps(_mm256_set1_ps(float(x)), lane);
         const __m256 tx = _mm256_mul_ps(_mm256_sub_ps(cx, xf), k);
@@ -304,7 +306,35 @@ PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                             _mm256_blendv_epi8(_mm256_set1_epi32(-1), n, _mm256_castps_si256(inside)));
     }
-    SpotRowPortable(p, ty, x, x1, out);
+}
+
+// Coverage of `count` cells grown by their amounts (n <= 0: unchanged),
+// eight at a time: c + ((n (65535 - c)) >> 16), at most 65535, where
+// n (65535 - c) stays below 2^32. The first and last cell that changed
+// widen first .. last (relative to values).
+[[gnu::target("avx2")]] int32_t AccumulateAvx2(uint16_t* values, const int32_t* amounts, int32_t count,
+                                               int32_t& first, int32_t& last)
+{
+    const __m256i full = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts + i));
+        const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
+        const __m256i grow = _mm256_srli_epi32(_mm256_mullo_epi32(n, _mm256_sub_epi32(full, c)), 16);
+        const __m256i next = _mm256_min_epu32(_mm256_add_epi32(c, grow), full);
+        const __m256i after = _mm256_blendv_epi8(c, next, _mm256_cmpgt_epi32(n, zero));
+        const unsigned changed =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(after, c),
+                                                                              _mm256_set1_epi32(-1)))));
+        if (!changed)
+            continue;
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(after, after), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), _mm256_castsi256_si128(packed));
+        first = std::min(first, i + __builtin_ctz(changed));
+        last = std::max(last, i + 31 - __builtin_clz(changed));
+    }
+    return i;
 }
 
 const bool kHaveAvx2 = []
@@ -369,6 +399,7 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
     CPaintCellNav cells(map, nullptr);
     CTransitWriter writer(*this, band.m_pNavs);
     const bool masked = writer.Masked();
+    const bool fast = vector && !masked && !clone;
     for (int32_t y = band.m_nFirstRow; y < band.m_nEndRow; ++y)
     {
         const int32_t docY = rc.top + y;
@@ -395,6 +426,20 @@ void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
                 // No tile, and the cell needs none.
                 ++x;
                 continue;
+            }
+            if (fast)
+            {
+                // Without a mask or the clone brush's spans every cell with
+                // an amount is grown alike.
+                int32_t first = INT32_MAX, last = -1;
+                const int32_t done = AccumulateAvx2(values, &amounts[size_t(x - x0)], runEnd - x, first, last);
+                if (last >= 0)
+                {
+                    changedLeft = std::min(changedLeft, rc.left + x + first);
+                    changedRight = std::max(changedRight, rc.left + x + last);
+                }
+                x += done;
+                values += done;
             }
             for (; x < runEnd; ++x, ++values)
             {
