@@ -72,7 +72,7 @@ public:
         m_pBottom = row + 1 < map.m_nHeight ? map.Row(row + 1) : nullptr;
     }
 
-    uint16_t At(int32_t x) const
+    [[gnu::always_inline]] uint16_t At(int32_t x) const
     {
         if (m_fOutside || x < -65536 || (x >> 16) >= m_nWidth)
             return 0;
@@ -93,6 +93,49 @@ private:
     bool m_fOutside;
     const uint16_t* m_pTop = nullptr;
     const uint16_t* m_pBottom = nullptr;
+};
+
+// CPaintCellTileNav::SubSample of the well along one row of 16.16
+// positions, inline: the four cells around the position (those outside the
+// well the zero cell) blended by CPaintCell::Blerp, nothing where all four
+// are empty. The row's two lines are found once.
+class CWellRow
+{
+public:
+    CWellRow(const CPaintCellMap::CPaintCellTileNav& well, int32_t y)
+        : m_nWidth(well.m_nWidth), m_nFy(int32_t(y >> 8) & 0xFF),
+          m_fOutside(!well.m_pPixels || y < -65536 || (y >> 16) >= well.m_nHeight)
+    {
+        const int32_t row = y >> 16;
+        if (m_fOutside)
+            return;
+        m_pTop = row >= 0 ? well.Row(row) : nullptr;
+        m_pBottom = row + 1 < well.m_nHeight ? well.Row(row + 1) : nullptr;
+    }
+
+    [[gnu::always_inline]] CPaintCell At(int32_t x) const
+    {
+        CPaintCell result;
+        if (m_fOutside || x < -65536 || (x >> 16) >= m_nWidth)
+            return result;
+        const int32_t col = x >> 16;
+        const bool left = col >= 0, right = col + 1 < m_nWidth;
+        const CPaintCell c00 = m_pTop && left ? m_pTop[col] : CPaintCell();
+        const CPaintCell c10 = m_pTop && right ? m_pTop[col + 1] : CPaintCell();
+        const CPaintCell c01 = m_pBottom && left ? m_pBottom[col] : CPaintCell();
+        const CPaintCell c11 = m_pBottom && right ? m_pBottom[col + 1] : CPaintCell();
+        if (c00.IsEmpty() && c10.IsEmpty() && c01.IsEmpty() && c11.IsEmpty())
+            return result;
+        result.Blerp(c00, c10, c01, c11, (x >> 8) & 0xFF, m_nFy);
+        return result;
+    }
+
+private:
+    int32_t m_nWidth;
+    int32_t m_nFy;
+    bool m_fOutside;
+    const CPaintCell* m_pTop = nullptr;
+    const CPaintCell* m_pBottom = nullptr;
 };
 
 // The map and well positions of the rectangle's columns, the same for
@@ -432,6 +475,13 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             if (!(dx * dx + dy * dy < b.r * b.r) || !cell)
                 continue;
             const float mx = columns.m_arPos[size_t(x - rect.left)];
+            // The cheap reasons to leave the cell come first: most cells
+            // share their well cell with others, which took up paint first.
+            const int32_t wx = std::clamp<int32_t>(int32_t(Nint(mx)), square.left, square.right - 1);
+            CPaintCell& source = well.Row(wy)[wx];
+            const CPixel layer = cell->m_pxColour;
+            if (layer.A() == 0 || !cell->IsWet() || source.m_nShine != 0)
+                continue;
             long a = 65536;
             if (!m_fFlatWash)
             {
@@ -441,11 +491,6 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 if (a == 0)
                     continue;
             }
-            const int32_t wx = std::clamp<int32_t>(int32_t(Nint(mx)), square.left, square.right - 1);
-            CPaintCell& source = well.Row(wy)[wx];
-            const CPixel layer = cell->m_pxColour;
-            if (layer.A() == 0 || !cell->IsWet() || source.m_nShine != 0)
-                continue;
             CPixel opaque = source.m_pxColour;
             opaque.SetAlpha(255);
             CPixel wash = layer;
@@ -558,6 +603,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         const float my = b.MapPos(y - b.rY);
         const int32_t my16 = int32_t(Nint(65536.0f * my));
         const CMapRow mapRow(map, my16);
+        const CWellRow wellRow(well, my16);
         const int64_t paperY = rough ? grain.PositionY(y) : 0;
         const float dy = float(y) - b.Y;
         int32_t x0, x1;
@@ -611,7 +657,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 changed = LayCoverage(*coverage, K, L, M, Z, Ie);
             else
             {
-                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)] : well.SubSample(mx16, my16);
+                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)] : wellRow.At(mx16);
                 changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
             }
             if (changed)
