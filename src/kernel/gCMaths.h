@@ -72,6 +72,50 @@ uint32_t Blerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t 
 // alpha is below one half.
 uint32_t SafeBlerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
                    uint32_t fy);
+// SafeBlerp inline, for loops that sample once per cell: the same bytes.
+inline uint32_t SafeBlerpInline(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
+                                uint32_t fy)
+{
+    const uint32_t a00 = p00 >> 24, a10 = p10 >> 24, a01 = p01 >> 24, a11 = p11 >> 24;
+    if (a00 == a10 && a00 == a01 && a00 == a11)
+    {
+        if (a00 == 0)
+            return 0;
+        auto lerp8 = [](uint32_t a, uint32_t b, uint32_t w)
+        { return b < a ? a - (((a - b) * w + 127) >> 8) : a + (((b - a) * w + 127) >> 8); };
+        uint32_t result = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const uint32_t top = lerp8((p00 >> shift) & 0xFF, (p10 >> shift) & 0xFF, fx);
+            const uint32_t bottom = lerp8((p01 >> shift) & 0xFF, (p11 >> shift) & 0xFF, fx);
+            result |= (lerp8(top, bottom, fy) & 0xFF) << shift;
+        }
+        return result;
+    }
+    const float u = float(fx) / 255.0f, v = float(fy) / 255.0f;
+    auto mix = [u, v](float c00, float c10, float c01, float c11)
+    {
+        const float top = c00 * (1.0f - u) + c10 * u;
+        const float bottom = c01 * (1.0f - u) + c11 * u;
+        return top * (1.0f - v) + bottom * v;
+    };
+    auto round = [](float c)
+    {
+        const float r = c + 0.5f;
+        return r >= 255.0f ? 255u : r > 0.0f ? uint32_t(r) : 0u;
+    };
+    const float alpha = mix(float(a00), float(a10), float(a01), float(a11));
+    if (alpha < 0.5f)
+        return 0;
+    uint32_t result = round(alpha) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        auto weighted = [shift](uint32_t p, uint32_t a) { return float((p >> shift) & 0xFF) * float(a); };
+        const float c = mix(weighted(p00, a00), weighted(p10, a10), weighted(p01, a01), weighted(p11, a11)) / alpha;
+        result |= round(c) << shift;
+    }
+    return result;
+}
 // 64-bit pixels, fx and fy in 65536ths; a transparent pixel takes the colour
 // of its row partner, a transparent row that of the other row.
 uint64_t SafeBlerp64(uint64_t p00, uint64_t p10, uint64_t p01, uint64_t p11, uint32_t fx,

@@ -113,7 +113,9 @@ public:
         m_pBottom = row + 1 < well.m_nHeight ? well.Row(row + 1) : nullptr;
     }
 
-    [[gnu::always_inline]] CPaintCell At(int32_t x) const
+    // The colour and metallicity of the blend at x, the rest of the cell
+    // left empty: all the laying reads of its source.
+    [[gnu::always_inline]] CPaintCell Paint(int32_t x) const
     {
         CPaintCell result;
         if (m_fOutside || x < -65536 || (x >> 16) >= m_nWidth)
@@ -126,7 +128,11 @@ public:
         const CPaintCell c11 = m_pBottom && right ? m_pBottom[col + 1] : CPaintCell();
         if (c00.IsEmpty() && c10.IsEmpty() && c01.IsEmpty() && c11.IsEmpty())
             return result;
-        result.Blerp(c00, c10, c01, c11, (x >> 8) & 0xFF, m_nFy);
+        const uint32_t fx = uint32_t(x >> 8) & 0xFF, fy = uint32_t(m_nFy);
+        result.m_pxColour = CPixel(SafeBlerpInline(c00.m_pxColour.Value(), c10.m_pxColour.Value(),
+                                                   c01.m_pxColour.Value(), c11.m_pxColour.Value(), fx, fy));
+        result.m_nMetal = uint8_t(CPixel::Step(CPixel::Step(c00.m_nMetal, c10.m_nMetal, fx),
+                                               CPixel::Step(c01.m_nMetal, c11.m_nMetal, fx), fy));
         return result;
     }
 
@@ -555,7 +561,7 @@ void KeepAlpha(CPaintCell& cell, uint32_t a0, CPixel paper)
 }
 } // namespace
 
-bool CWaterColour::LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie,
+inline bool CWaterColour::LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie,
                             bool preserve, CPixel paper) const
 {
     const int32_t wellAlpha = int32_t(source.m_pxColour.A());
@@ -657,7 +663,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 changed = LayCoverage(*coverage, K, L, M, Z, Ie);
             else
             {
-                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)] : wellRow.At(mx16);
+                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)] : wellRow.Paint(mx16);
                 changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
             }
             if (changed)
