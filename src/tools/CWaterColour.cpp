@@ -164,12 +164,6 @@ void CWaterColour::ProtectCanvasThreadEntry(void* data)
         job->m_nResult = canvas->ProtectAreaSafe(job->m_pNavs, job->m_rcArea);
 }
 
-void CWaterColour::NormalizeThreadEntry(void* data)
-{
-    auto* tool = static_cast<CWaterColour*>(data);
-    tool->NormalizeDiffuseMap(tool->m_Blob);
-}
-
 void CWaterColour::SampleBlobThreadEntry(void* data)
 {
     auto* job = static_cast<SBlobThreadData*>(data);
@@ -223,8 +217,7 @@ bool CWaterColour::StartPaperExtents(CThreadGroup& group, CLayerNavs* navs, cons
     const long helpers = std::min(long(m_aPaperBands.size()), processors) - 1;
     for (long k = 0; k < helpers; ++k)
         if (group.RunThread(PaperBandThreadEntry, this))
-            break; // no job: the bands left run here
-    PaperBandThreadEntry(this);
+            break; // no job: the bands left run in the caller's share
     return first;
 }
 
@@ -239,39 +232,31 @@ void CWaterColour::FinishPaperExtents(bool first)
     }
 }
 
+void CWaterColour::WholeWellBlurThreadEntry(void* data)
+{
+    auto* job = static_cast<SBlurWellThreadData*>(data);
+    job->m_nResult = job->m_pTool->BlurPaintWellH(job->m_rcWell, 0, job->m_nLines);
+    if (!job->m_nResult)
+        job->m_nResult = job->m_pTool->BlurPaintWellV(job->m_rcWell, 0, job->m_nLines);
+}
+
 long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
 {
     const bool wet = !m_fDryPaint;
-    long blurred = 0, r = 0;
-    // The well's rows are blurred on workers while this thread builds the
-    // map: neither reads what the other writes.
-    {
-        CThreadGroup group(CThreadPool::GetApplicationPool());
-        if (wet)
-            blurred = StartWellBlur(group, b, 1);
-        const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-        CImNav16 diffuse(&m_imDiffuseMap, &square);
-        if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
-            r = 5;
-        else if (!m_fFlatWash)
-            BuildDiffuseMap(navs, b, rect, diffuse);
-        group.WaitForThreads();
-    }
-    if (long e = wet ? WellBlurResult(blurred) : 0)
-        return e;
-    if (r)
-        return r;
-    // Its columns need every row blurred; alongside them the map is
-    // normalised, the rectangle protected (from a worker through the undo
-    // manager's locked form) and the paper extents gathered here, all
-    // joined before the layer changes.
-    m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
-    CThreadGroup group(CThreadPool::GetApplicationPool());
-    if (wet)
-        blurred = StartWellBlur(group, b, 0);
     const bool split = bands >= 2;
-    if (!m_fFlatWash && (!split || group.RunThread(NormalizeThreadEntry, this)))
-        NormalizeDiffuseMap(b);
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+    // One hand-over: the well's blur (rows, then columns: a few thousand
+    // cells, one job), the protection of the rectangle (from a worker
+    // through the undo manager's locked form) and the paper extents run on
+    // workers while this thread builds and normalises the map, then joins
+    // the paper extents. None reads what another writes, and all are
+    // joined before the layer changes.
+    m_WellBlurAlone = SBlurWellThreadData{this, square, 0, b.mapSide, 1, 0};
+    m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
+    long r = 0;
+    CThreadGroup group(CThreadPool::GetApplicationPool());
+    if (wet && (!split || group.RunThread(WholeWellBlurThreadEntry, &m_WellBlurAlone)))
+        WholeWellBlurThreadEntry(&m_WellBlurAlone);
     if (!split)
     {
         if (CCanvas* canvas = StrokeCanvas())
@@ -280,10 +265,22 @@ long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& r
     else if (group.RunThread(ProtectCanvasThreadEntry, &m_ProtectData))
         ProtectCanvasThreadEntry(&m_ProtectData);
     const bool first = StartPaperExtents(group, navs, b, rect, bands);
+    {
+        CImNav16 diffuse(&m_imDiffuseMap, &square);
+        if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
+            r = 5;
+        else if (!m_fFlatWash)
+            BuildDiffuseMap(navs, b, rect, diffuse);
+    }
+    if (!r && !m_fFlatWash)
+        NormalizeDiffuseMap(b);
+    PaperBandThreadEntry(this);
     group.WaitForThreads();
     FinishPaperExtents(first);
-    if (long e = wet ? WellBlurResult(blurred) : 0)
+    if (long e = wet ? m_WellBlurAlone.m_nResult : 0)
         return e;
+    if (r)
+        return r;
     return m_ProtectData.m_nResult;
 }
 
@@ -348,24 +345,30 @@ long CWaterColour::SampleAndLay(CLayerNavs* navs, const SBlob& b, const gCRect& 
                 return r;
         return DiffuseBlob(navs, b, rect, 0, h);
     }
-    if (m_aBlobThreadData.GetSize() < bands)
-        if (long r = m_aBlobThreadData.SetSize(bands, -1))
+    // The bands are taken in turn, so more bands than threads cost only a
+    // claim each and let the threads end together although the disc's
+    // middle rows hold more cells than its ends.
+    const int32_t parts = int32_t(2 * bands);
+    const int32_t wellPer = std::max<int32_t>(1, (b.D + parts - 1) / parts);
+    const int32_t per = int32_t(CWorkSplit::RowsPerJob(h, 3 * bands, 8));
+    const long most = std::max<long>((b.D + wellPer - 1) / wellPer, (h + per - 1) / per);
+    if (m_aBlobThreadData.GetSize() < most)
+        if (long r = m_aBlobThreadData.SetSize(most, -1))
             return r;
     SBlobThreadData* jobs = m_aBlobThreadData.GetData();
     if (!m_fDryPaint)
     {
         // Bands of well rows: no two bands take up paint into one well
         // cell, so the well is the same for any band count.
-        const int32_t per = std::max<int32_t>(1, (b.D + int32_t(bands) - 1) / int32_t(bands));
         long count = 0;
-        for (int32_t first = b.blobFirst; first < b.blobFirst + b.D; first += per, ++count)
-            jobs[count] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, b.blobFirst + b.D - first), 0};
+        for (int32_t first = b.blobFirst; first < b.blobFirst + b.D; first += wellPer, ++count)
+            jobs[count] =
+                SBlobThreadData{this, navs, rect, b.px, first, std::min(wellPer, b.blobFirst + b.D - first), 0};
         if (long r = RunBlobBands(SampleBlobThreadEntry, count))
             return r;
     }
-    const int32_t per = int32_t(CWorkSplit::RowsPerJob(h, bands, 8));
     long count = 0;
-    for (int32_t first = 0; first < h && count < bands; first += per, ++count)
+    for (int32_t first = 0; first < h; first += per, ++count)
         jobs[count] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, h - first), 0};
     return RunBlobBands(BlobThreadEntry, count);
 }

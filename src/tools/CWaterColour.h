@@ -23,11 +23,11 @@ class CThreadGroup;
 // goes into the stroke's transit coverage instead, which the engine merges
 // at the release.
 //
-// Threads: the normalisation of the map and the undo protection run on
-// workers while the interface thread gathers the paper extents; the
-// sampling into the well runs in bands of well rows (no two bands touch one
-// well cell) and the laying in bands of canvas rows, each joined before the
-// next step. Everything else runs on the interface thread.
+// Threads: the well's blur, the undo protection and the paper extents run
+// on workers while the interface thread builds the map, and it joins the
+// paper extents; the sampling into the well runs in bands of well rows (no
+// two bands touch one well cell) and the laying in bands of canvas rows,
+// each joined before the next step.
 class CWaterColour : public CToolBase
 {
 public:
@@ -182,14 +182,16 @@ private:
     // true when it changed.
     bool LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie, bool preserve,
                   CPixel paper) const;
-    static void NormalizeThreadEntry(void* data);
+    // Both passes of the well's blur over the whole map square, one after
+    // the other; `data` is an SBlurWellThreadData.
+    static void WholeWellBlurThreadEntry(void* data);
     static void SampleBlobThreadEntry(void* data);
     static void BlobThreadEntry(void* data);
     // The gathering of the paper extents over the rectangle: the end
-    // record's extents emptied and gathered in bands of rows, all but the
-    // last started on the group, the last run here; true when the start
-    // record had none yet. Once the group is joined, FinishPaperExtents
-    // settles both records.
+    // record's extents emptied and gathered in bands of rows taken in turn
+    // by workers started on the group; the caller then takes its share with
+    // PaperBandThreadEntry(this). True when the start record had none yet.
+    // Once the group is joined, FinishPaperExtents settles both records.
     struct SPaperBand
     {
         CWaterColour* m_pTool;
@@ -205,10 +207,10 @@ private:
     static void PaperBandThreadEntry(void* data);
     std::vector<SPaperBand> m_aPaperBands;
     std::atomic<long> m_nNextPaperBand{0};
-    // The steps of a segment, each 0 or the first failure: the well's rows
-    // blurred while the map is built; its columns blurred while the map is
-    // normalised, the rectangle protected and the paper extents gathered;
-    // then the paint taken up, and the blob laid.
+    // The steps of a segment, each 0 or the first failure: the well
+    // blurred, the rectangle protected and the paper extents gathered while
+    // the map is built and normalised; then the paint taken up, and the
+    // blob laid.
     [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     // The first `count` blob bands run on the workers and this thread,

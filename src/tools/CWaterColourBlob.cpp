@@ -647,11 +647,12 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                     H = std::clamp((grain.At(paperX[column], paperY) >> 8) - paperMin, 0, paperMax - paperMin);
                 // Only the upper half of the map paints, and raised paper
                 // needs more of it.
-                if (a < 65536 || H >= (a >> 16))
+                // n / 65535 in floats passes one half from n = 32768 on:
+                // 32767 / 65535 lies 7.6e-6 below it, far beyond rounding.
+                const int64_t n = (a >> 16) - H;
+                if (a < 65536 || n <= 32767)
                     continue;
-                G = float((a >> 16) - H) / 65535.0f;
-                if (G <= 0.5f)
-                    continue;
+                G = float(n) / 65535.0f;
             }
             const float d = std::sqrt(d2);
             const float Ie = d <= b.r / 2.0f ? 1.0f : 1.0f - std::min(1.0f, 2.0f * (d - b.r / 2.0f) / b.r);
