@@ -171,8 +171,10 @@ public:
     float m_rSegPickup = 0.5f;
 
 private:
-    // The growth of step 2 of the map, one side of one ring.
-    bool SeepSide(CPaintCellNav& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k);
+    // The growth of step 2 of the map, one side of one ring; scaled[j] is
+    // the map position of the canvas offset j.
+    bool SeepSide(CPaintCellNav& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k,
+                  const int32_t* scaled);
     // Whether the layer under (x, y) is wet (in the dry-paint mode: has
     // coverage).
     bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;

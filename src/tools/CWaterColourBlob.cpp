@@ -328,12 +328,13 @@ bool CWaterColour::Wet(CPaintCellNav& layer, int32_t x, int32_t y) const
 }
 
 // Sides: 0 top, 1 bottom, 2 left, 3 right.
-bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k)
+bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k,
+                            const int32_t* scaled)
 {
     const int32_t reach = std::max(0, k);
     const int32_t o = side == 0 || side == 2 ? -reach : reach;
     const bool horizontal = side < 2;
-    const int32_t line = kCentre + o * b.D / b.u;
+    const int32_t line = scaled[o];
     const int32_t inner = line + (o < 0 ? 1 : o > 0 ? -1 : 0);
     const int32_t canvasLine = horizontal ? b.rY + o : b.rX + o;
     const int32_t lineLo = horizontal ? rect.top : rect.left, lineHi = horizontal ? rect.bottom : rect.right;
@@ -355,7 +356,7 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     for (int32_t j = -reach; j <= reach; ++j)
     {
         const int32_t canvasAlong = (horizontal ? b.rX : b.rY) + j;
-        const int32_t along = kCentre + j * b.D / b.u;
+        const int32_t along = scaled[j];
         if (canvasAlong < alongLo || along < mapLo)
             continue;
         if (canvasAlong >= alongHi || along >= mapHi)
@@ -373,15 +374,19 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
             alive = true;
             continue;
         }
-        const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
-        if (!Wet(layer, x, y))
-            continue;
         int set = 0;
         for (int32_t d = -1; d <= 1; ++d)
         {
-            const uint16_t* neighbour = mapAt(inner, kCentre + (j + d) * b.D / b.u);
+            const uint16_t* neighbour = mapAt(inner, scaled[j + d]);
             set += neighbour && *neighbour;
         }
+        // The layer is looked at only where its wetness changes something:
+        // the pixel set, or the side kept alive.
+        if (set < 2 && alive)
+            continue;
+        const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
+        if (!Wet(layer, x, y))
+            continue;
         if (set >= 2)
             *pixel = 65535;
         alive = true;
@@ -402,12 +407,19 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
         }
     // Growth ring by ring wherever the layer is wet.
     CPaintCellNav layer(navs->m_pLayerCells->m_pMap, nullptr);
+    // kCentre + j * D / u for the offsets j the rings reach (|j| <= u / 2,
+    // with one more either side for the neighbours), worked out once.
+    const int32_t half = b.u / 2 + 2;
+    std::vector<int32_t> scaledTable(size_t(2 * half + 1));
+    for (int32_t j = -half; j <= half; ++j)
+        scaledTable[size_t(j + half)] = kCentre + j * b.D / b.u;
+    const int32_t* scaled = scaledTable.data() + half;
     SSideFlags flags;
     int32_t* sideFlags[4] = {&flags.m_fTop, &flags.m_fBottom, &flags.m_fLeft, &flags.m_fRight};
     for (int32_t k = int32_t(b.r * 0.7071067811865475f * 0.5f) - 1;
          k < b.u / 2 && (flags.m_fTop || flags.m_fBottom || flags.m_fLeft || flags.m_fRight); ++k)
         for (int side = 0; side < 4; ++side)
-            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k))
+            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k, scaled))
                 *sideFlags[side] = 0;
     const float P = (m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f;
     const float radius = float(b.D) / float(b.u) * (b.r / 9.0f + std::min(6.0f, 20.0f * P * m_rSize));
