@@ -232,12 +232,10 @@ void CWaterColour::FinishPaperExtents(bool first)
     }
 }
 
-void CWaterColour::WholeWellBlurThreadEntry(void* data)
+void CWaterColour::WellBlurThreadEntry(void* data)
 {
-    auto* job = static_cast<SBlurWellThreadData*>(data);
-    job->m_nResult = job->m_pTool->BlurPaintWellH(job->m_rcWell, 0, job->m_nLines);
-    if (!job->m_nResult)
-        job->m_nResult = job->m_pTool->BlurPaintWellV(job->m_rcWell, 0, job->m_nLines);
+    auto* tool = static_cast<CWaterColour*>(data);
+    tool->m_nWellBlurResult = tool->BlurPaintWell(tool->m_Blob);
 }
 
 long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
@@ -251,12 +249,12 @@ long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& r
     // workers while this thread builds and normalises the map, then joins
     // the paper extents. None reads what another writes, and all are
     // joined before the layer changes.
-    m_WellBlurAlone = SBlurWellThreadData{this, square, 0, b.mapSide, 1, 0};
+    m_nWellBlurResult = 0;
     m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
     long r = 0;
     CThreadGroup group(CThreadPool::GetApplicationPool());
-    if (wet && (!split || group.RunThread(WholeWellBlurThreadEntry, &m_WellBlurAlone)))
-        WholeWellBlurThreadEntry(&m_WellBlurAlone);
+    if (wet && (!split || group.RunThread(WellBlurThreadEntry, this)))
+        WellBlurThreadEntry(this);
     if (!split)
     {
         if (CCanvas* canvas = StrokeCanvas())
@@ -277,8 +275,8 @@ long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& r
     PaperBandThreadEntry(this);
     group.WaitForThreads();
     FinishPaperExtents(first);
-    if (long e = wet ? m_WellBlurAlone.m_nResult : 0)
-        return e;
+    if (m_nWellBlurResult)
+        return m_nWellBlurResult;
     if (r)
         return r;
     return m_ProtectData.m_nResult;

@@ -55,17 +55,6 @@ public:
         int32_t m_nRows = 0;
         long m_nResult = 0;
     };
-    // A band of rows (m_fRows 1) or columns of the well's blur over the
-    // map square.
-    struct SBlurWellThreadData
-    {
-        CWaterColour* m_pTool = nullptr;
-        gCRect m_rcWell;
-        int32_t m_nFirstLine = 0;
-        int32_t m_nLines = 0;
-        int32_t m_fRows = 1;
-        long m_nResult = 0;
-    };
     struct SCanvasProtectThreadData
     {
         CWaterColour* m_pTool = nullptr;
@@ -124,21 +113,9 @@ public:
 
     // The geometry of the segment ending at the current stroke point.
     SBlob Geometry();
-    // The well softened over the map square: 0, or 5 when it cannot be
-    // locked.
+    // The well softened over the map square (the blob's geometry: the
+    // tool's own): 0, or 5 when it cannot be locked.
     [[nodiscard]] long BlurPaintWell(const SBlob& blob);
-    // One pass of that blur (rows 1: along rows, 0: along columns) started
-    // on the group, cut by the work split rule, or run here when it is not
-    // split; the caller joins the group and hands what this returns to
-    // WellBlurResult.
-    [[nodiscard]] long StartWellBlur(CThreadGroup& group, const SBlob& blob, int32_t rows);
-    // The first failure of the pass StartWellBlur started, once joined: 0
-    // when none.
-    [[nodiscard]] long WellBlurResult(long started) const;
-    // One pass of the blur over lines first .. + count of the square: 0, or
-    // 5 when the well cannot be locked.
-    [[nodiscard]] long BlurPaintWellH(const gCRect& square, int32_t first, int32_t count);
-    [[nodiscard]] long BlurPaintWellV(const gCRect& square, int32_t first, int32_t count);
     // The diffuse map over the map square (the map locked by the caller):
     // core, growth through wet paint, blur. The normalisation is apart.
     void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map);
@@ -163,8 +140,6 @@ public:
     CPaintCellMap::CPaintCellTile m_tileWell;
     CImage16 m_imDiffuseMap;
     gCArray<SBlobThreadData> m_aBlobThreadData;
-    gCArray<SBlurWellThreadData> m_aBlurWellThreadData;
-    SBlurWellThreadData m_WellBlurAlone;
     SCanvasProtectThreadData m_ProtectData;
     float m_rSegThinning = 0.5f;
     float m_rSegPaintLoad = 1.0f;
@@ -179,14 +154,14 @@ private:
     // coverage).
     bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;
     static void ProtectCanvasThreadEntry(void* data);
-    static void BlurWellThreadEntry(void* data);
     // A layer cell moved toward the well's paint by the blob's rim values:
     // true when it changed.
     bool LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie, bool preserve,
                   CPixel paper) const;
-    // Both passes of the well's blur over the whole map square, one after
-    // the other; `data` is an SBlurWellThreadData.
-    static void WholeWellBlurThreadEntry(void* data);
+    // The well's blur of m_Blob; `data` is the tool, which keeps the
+    // result in m_nWellBlurResult.
+    static void WellBlurThreadEntry(void* data);
+    long m_nWellBlurResult = 0;
     static void SampleBlobThreadEntry(void* data);
     static void BlobThreadEntry(void* data);
     // The gathering of the paper extents over the rectangle: the end

@@ -204,118 +204,63 @@ void BlurInner(CPaintCell& cell, const CPaintCell& before, const CPaintCell& sel
 }
 } // namespace
 
-// Every cell of a line is blurred from the old values of its neighbours;
-// rows round the metallicity down, columns to nearest. The row pass keeps
-// a copy of the row; the column pass walks the well row by row over its
-// band of columns, keeping copies of the rows above, so each row is read
-// and written whole. A line shorter than 3 cells is left.
-long CWaterColour::BlurPaintWellH(const gCRect& square, int32_t first, int32_t count)
+// Every cell of a line is blurred from the old values of its neighbours,
+// rows first, then columns; rows round the metallicity down, columns to
+// nearest. The two passes go down the square together: each row is blurred
+// along into a ring of three copies, and a row is written, blurred down,
+// once the copy of the row below it is made, so each row is read and
+// written once. The rest of a cell (height) is kept; the shine is cleared:
+// each segment starts with an unsampled well. A square narrower than 3
+// cells is left.
+long CWaterColour::BlurPaintWell(const SBlob& b)
 {
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
     CWellNav well(&m_tileWell, &square);
     if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
         return 5;
     const int32_t n = well.m_nWidth;
-    if (n < 3 || n > kImageSide)
+    if (n < 3 || n > kImageSide || well.m_nHeight != n)
         return 0;
-    CPaintCell old[kImageSide];
-    for (int32_t y = first; y < first + count; ++y)
+    CPaintCell ring[3][kImageSide];
+    auto along = [&](int32_t y)
     {
-        CPaintCell* row = well.Row(y);
-        std::copy(row, row + n, old);
-        BlurEnd(row[0], old[0], old[1]);
+        const CPaintCell* row = well.Row(y);
+        CPaintCell* out = ring[y % 3];
+        std::copy(row, row + n, out);
+        BlurEnd(out[0], row[0], row[1]);
         for (int32_t x = 1; x < n - 1; ++x)
-            BlurInner(row[x], old[x - 1], old[x], old[x + 1], 1);
-        BlurEnd(row[n - 1], old[n - 1], old[n - 2]);
-    }
-    return 0;
-}
-
-long CWaterColour::BlurPaintWellV(const gCRect& square, int32_t first, int32_t count)
-{
-    CWellNav well(&m_tileWell, &square);
-    if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
-        return 5;
-    const int32_t n = well.m_nHeight;
-    if (n < 3 || count <= 0 || first + count > kImageSide)
-        return 0;
-    // The old values of the row above and of this row, over the band.
-    CPaintCell above[kImageSide], self[kImageSide];
+            BlurInner(out[x], row[x - 1], row[x], row[x + 1], 1);
+        BlurEnd(out[n - 1], row[n - 1], row[n - 2]);
+    };
+    along(0);
     for (int32_t y = 0; y < n; ++y)
     {
-        CPaintCell* row = well.Row(y) + first;
-        std::copy(row, row + count, self);
-        for (int32_t x = 0; x < count; ++x)
+        if (y + 1 < n)
+            along(y + 1);
+        const CPaintCell* self = ring[y % 3];
+        CPaintCell* row = well.Row(y);
+        std::copy(self, self + n, row);
+        if (y == 0)
         {
-            if (y == 0)
-                BlurEnd(row[x], self[x], well.Row(1)[first + x]);
-            else if (y == n - 1)
+            const CPaintCell* below = ring[1];
+            for (int32_t x = 0; x < n; ++x)
+                BlurEnd(row[x], self[x], below[x]);
+        }
+        else if (y == n - 1)
+        {
+            const CPaintCell* above = ring[(y - 1) % 3];
+            for (int32_t x = 0; x < n; ++x)
                 BlurEnd(row[x], self[x], above[x]);
-            else
-                BlurInner(row[x], above[x], self[x], well.Row(y + 1)[first + x], 2);
-            // Each segment starts with an unsampled well.
-            row[x].m_nShine = 0;
         }
-        std::copy(self, self + count, above);
-    }
-    return 0;
-}
-
-void CWaterColour::BlurWellThreadEntry(void* data)
-{
-    auto* job = static_cast<SBlurWellThreadData*>(data);
-    job->m_nResult = job->m_fRows ? job->m_pTool->BlurPaintWellH(job->m_rcWell, job->m_nFirstLine, job->m_nLines)
-                                  : job->m_pTool->BlurPaintWellV(job->m_rcWell, job->m_nFirstLine, job->m_nLines);
-}
-
-long CWaterColour::BlurPaintWell(const SBlob& b)
-{
-    for (int32_t rows = 1; rows >= 0; --rows)
-    {
-        CThreadGroup group(CThreadPool::GetApplicationPool());
-        const long started = StartWellBlur(group, b, rows);
-        group.WaitForThreads();
-        if (long r = WellBlurResult(started))
-            return r;
-    }
-    return 0;
-}
-
-long CWaterColour::StartWellBlur(CThreadGroup& group, const SBlob& b, int32_t rows)
-{
-    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    const int32_t lines = b.mapSide;
-    const long bands = CWorkSplit::Jobs(lines, int64_t(lines) * lines);
-    // Every line is blurred from its own old values, so any split of the
-    // lines among workers gives the same well.
-    const int32_t per = bands < 2 ? lines : int32_t(CWorkSplit::RowsPerJob(lines, bands));
-    const long records = std::max(bands, 1L);
-    if (m_aBlurWellThreadData.GetSize() < records)
-        if (m_aBlurWellThreadData.SetSize(records, -1))
+        else
         {
-            // Without room for the records the pass runs here, whole.
-            m_WellBlurAlone = SBlurWellThreadData{this, square, 0, lines, rows, 0};
-            BlurWellThreadEntry(&m_WellBlurAlone);
-            return -1;
+            const CPaintCell *above = ring[(y - 1) % 3], *below = ring[(y + 1) % 3];
+            for (int32_t x = 0; x < n; ++x)
+                BlurInner(row[x], above[x], self[x], below[x], 2);
         }
-    SBlurWellThreadData* jobs = m_aBlurWellThreadData.GetData();
-    long started = 0;
-    for (int32_t first = 0; first < lines && started < records; first += per, ++started)
-    {
-        jobs[started] = SBlurWellThreadData{this, square, first, std::min(per, lines - first), rows, 0};
-        if (bands < 2 || group.RunThread(BlurWellThreadEntry, &jobs[started]))
-            BlurWellThreadEntry(&jobs[started]); // alone, or no job could be made
+        for (int32_t x = 0; x < n; ++x)
+            row[x].m_nShine = 0;
     }
-    return started;
-}
-
-long CWaterColour::WellBlurResult(long started) const
-{
-    if (started < 0)
-        return m_WellBlurAlone.m_nResult;
-    const SBlurWellThreadData* jobs = m_aBlurWellThreadData.GetData();
-    for (long k = 0; k < started; ++k)
-        if (jobs[k].m_nResult)
-            return jobs[k].m_nResult;
     return 0;
 }
 
