@@ -169,7 +169,7 @@ uint32_t Channel(uint32_t v, int shift)
 
 // A cell at the end of a line, from its old value and its one neighbour's:
 // red and blue (a + b) >> 1, green and alpha (a >> 1) + (b >> 1).
-void BlurEnd(CPaintCell& cell, const CPaintCell& self, const CPaintCell& other)
+[[gnu::always_inline]] inline void BlurEnd(CPaintCell& cell, const CPaintCell& self, const CPaintCell& other)
 {
     const uint32_t a = other.m_pxColour.Value(), b = self.m_pxColour.Value();
     const uint32_t alpha = (Channel(a, 24) >> 1) + (Channel(b, 24) >> 1);
@@ -194,8 +194,8 @@ uint32_t Pack(uint64_t v)
 
 // A cell inside a line, [1, 2, 1] / 4 of the old values; the metallicity
 // rounds by metalRound.
-void BlurInner(CPaintCell& cell, const CPaintCell& before, const CPaintCell& self, const CPaintCell& after,
-               uint32_t metalRound)
+[[gnu::always_inline]] inline void BlurInner(CPaintCell& cell, const CPaintCell& before, const CPaintCell& self,
+                                             const CPaintCell& after, uint32_t metalRound)
 {
     const uint64_t sum = Spread(before.m_pxColour.Value()) + 2 * Spread(self.m_pxColour.Value()) +
                          Spread(after.m_pxColour.Value()) + 0x0002000200020002u;
