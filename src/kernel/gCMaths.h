@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gCRPoint.h"
 
@@ -73,8 +76,12 @@ uint32_t Blerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t 
 uint32_t SafeBlerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
                    uint32_t fy);
 // SafeBlerp inline, for loops that sample once per cell: the same bytes.
-inline uint32_t SafeBlerpInline(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
-                                uint32_t fy)
+// Where the alphas differ, the alpha and the three weighted channels go
+// through the same float steps side by side in one vector (each lane's
+// multiplications, additions and division are the scalar ones, so each
+// lane rounds as the scalar code does).
+[[gnu::always_inline]] inline uint32_t SafeBlerpInline(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
+                                                       uint32_t fx, uint32_t fy)
 {
     const uint32_t a00 = p00 >> 24, a10 = p10 >> 24, a01 = p01 >> 24, a11 = p11 >> 24;
     if (a00 == a10 && a00 == a01 && a00 == a11)
@@ -93,6 +100,33 @@ inline uint32_t SafeBlerpInline(uint32_t p00, uint32_t p10, uint32_t p01, uint32
         return result;
     }
     const float u = float(fx) / 255.0f, v = float(fy) / 255.0f;
+#if defined(__SSE2__)
+    // Lanes: alpha, blue, green, red.
+    auto weighted = [](uint32_t p)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bgra = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+        const __m128 values = _mm_cvtepi32_ps(_mm_shuffle_epi32(bgra, _MM_SHUFFLE(2, 1, 0, 3)));
+        const __m128 alpha = _mm_shuffle_ps(values, values, 0);
+        return _mm_mul_ps(values, _mm_move_ss(alpha, _mm_set_ss(1.0f)));
+    };
+    const __m128 w00 = weighted(p00), w10 = weighted(p10), w01 = weighted(p01), w11 = weighted(p11);
+    const __m128 ku = _mm_set1_ps(u), ku1 = _mm_set1_ps(1.0f - u);
+    const __m128 kv = _mm_set1_ps(v), kv1 = _mm_set1_ps(1.0f - v);
+    const __m128 top = _mm_add_ps(_mm_mul_ps(w00, ku1), _mm_mul_ps(w10, ku));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(w01, ku1), _mm_mul_ps(w11, ku));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(top, kv1), _mm_mul_ps(bottom, kv));
+    const float alpha = _mm_cvtss_f32(mixed);
+    if (alpha < 0.5f)
+        return 0;
+    __m128 channels = _mm_div_ps(mixed, _mm_set1_ps(alpha));
+    channels = _mm_move_ss(channels, mixed);
+    channels = _mm_add_ps(channels, _mm_set1_ps(0.5f));
+    channels = _mm_max_ps(_mm_min_ps(channels, _mm_set1_ps(255.0f)), _mm_setzero_ps());
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_cvttps_epi32(channels));
+    return uint32_t(lanes[0]) << 24 | uint32_t(lanes[3]) << 16 | uint32_t(lanes[2]) << 8 | uint32_t(lanes[1]);
+#else
     auto mix = [u, v](float c00, float c10, float c01, float c11)
     {
         const float top = c00 * (1.0f - u) + c10 * u;
@@ -115,6 +149,7 @@ inline uint32_t SafeBlerpInline(uint32_t p00, uint32_t p10, uint32_t p01, uint32
         result |= round(c) << shift;
     }
     return result;
+#endif
 }
 // 64-bit pixels, fx and fy in 65536ths; a transparent pixel takes the colour
 // of its row partner, a transparent row that of the other row.
