@@ -2,6 +2,7 @@
 // the taking up of wet paint into the well and the laying of the blob.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "CBlur.h"
@@ -523,14 +524,19 @@ inline bool CWaterColour::LayPaint(CPaintCell& cell, const CPaintCell& source, f
 {
     const int32_t wellAlpha = int32_t(source.m_pxColour.A());
     const float e2 = Ie * Ie, e4 = e2 * e2;
-    CPaintCell goal;
-    goal.m_pxColour = source.m_pxColour;
-    goal.m_pxColour.SetAlpha(
-        uint32_t(std::max<long>(wellAlpha, std::min<long>(255, Nint(255.0f * K * e4 + L * float(wellAlpha) * e2)))));
-    goal.m_nShine = source.m_nMetal;
-    goal.m_nMetal = source.m_nMetal;
-    if (cell.m_pxColour.Value() == goal.m_pxColour.Value() && cell.SecondWord() == goal.SecondWord())
+    const uint32_t alpha =
+        uint32_t(std::max<long>(wellAlpha, std::min<long>(255, Nint(255.0f * K * e4 + L * float(wellAlpha) * e2))));
+    // The goal: the well's colour at that alpha, no height, shine and
+    // metallicity both the well's metallicity. Made as one word and stored
+    // whole, so the laying reads it back without waiting on partial writes.
+    const uint64_t goalBits = uint64_t((source.m_pxColour.Value() & 0x00FFFFFFu) | alpha << 24) |
+                              uint64_t(source.m_nMetal) << 48 | uint64_t(source.m_nMetal) << 56;
+    uint64_t cellBits;
+    std::memcpy(&cellBits, static_cast<const void*>(&cell), sizeof cellBits);
+    if (cellBits == goalBits)
         return false;
+    CPaintCell goal;
+    std::memcpy(static_cast<void*>(&goal), &goalBits, sizeof goalBits);
     const CPaintCell before = cell;
     m_BlendProfile.LerpAB(cell, goal, M * M);
     cell.m_nShine |= 1;
