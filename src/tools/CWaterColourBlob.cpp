@@ -431,43 +431,54 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
         if (x0 >= x1)
             continue;
-        cells.StartAt(x0, y);
-        for (int32_t x = x0; x < x1; ++x)
+        // A tile's run of the row at a time: without a tile no cell of the
+        // run is there, with one the run's cells follow its first.
+        for (int32_t runStart = x0; runStart < x1;)
         {
-            const float dx = float(x) - b.X;
-            CPaintCell* cell = cells.GetNext(1);
-            if (!(dx * dx + dy * dy < b.r * b.r) || !cell)
+            const int32_t from = runStart;
+            const int32_t runEnd = std::min(x1, ((from >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift);
+            runStart = runEnd;
+            cells.StartAt(from, y);
+            CPaintCell* const first = cells.GetNext(1);
+            if (!first)
                 continue;
-            const float mx = columns.m_arPos[size_t(x - rect.left)];
-            // The cheap reasons to leave the cell come first: most cells
-            // share their well cell with others, which took up paint first.
-            const int32_t wx = std::clamp<int32_t>(int32_t(Nint(mx)), square.left, square.right - 1);
-            CPaintCell& source = well.Row(wy)[wx];
-            const CPixel layer = cell->m_pxColour;
-            if (layer.A() == 0 || !cell->IsWet() || source.m_nShine != 0)
-                continue;
-            long a = 65536;
-            if (!m_fFlatWash)
+            for (int32_t x = from; x < runEnd; ++x)
             {
-                const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)]
-                                          : mapRow.At(columns.m_anFixed[size_t(x - rect.left)]);
-                a = (v * F) >> 16;
-                if (a == 0)
+                const float dx = float(x) - b.X;
+                CPaintCell* cell = first + (x - from);
+                if (!(dx * dx + dy * dy < b.r * b.r))
                     continue;
+                const float mx = columns.m_arPos[size_t(x - rect.left)];
+                // The cheap reasons to leave the cell come first: most cells
+                // share their well cell with others, which took up paint first.
+                const int32_t wx = std::clamp<int32_t>(int32_t(Nint(mx)), square.left, square.right - 1);
+                CPaintCell& source = well.Row(wy)[wx];
+                const CPixel layer = cell->m_pxColour;
+                if (layer.A() == 0 || !cell->IsWet() || source.m_nShine != 0)
+                    continue;
+                long a = 65536;
+                if (!m_fFlatWash)
+                {
+                    const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)]
+                                              : mapRow.At(columns.m_anFixed[size_t(x - rect.left)]);
+                    a = (v * F) >> 16;
+                    if (a == 0)
+                        continue;
+                }
+                CPixel opaque = source.m_pxColour;
+                opaque.SetAlpha(255);
+                CPixel wash = layer;
+                wash.SetAlpha(layer.A() / 3);
+                CPixel mixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
+                const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
+                mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
+                const int32_t v = (int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha) /
+                                  (wellAlpha + layerAlpha);
+                source.m_pxColour = mixed;
+                source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
+                // A well cell takes up paint once per segment.
+                source.m_nShine = 1;
             }
-            CPixel opaque = source.m_pxColour;
-            opaque.SetAlpha(255);
-            CPixel wash = layer;
-            wash.SetAlpha(layer.A() / 3);
-            CPixel mixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
-            const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
-            mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
-            const int32_t v = (int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha) /
-                              (wellAlpha + layerAlpha);
-            source.m_pxColour = mixed;
-            source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
-            // A well cell takes up paint once per segment.
-            source.m_nShine = 1;
         }
     }
     return 0;
@@ -562,6 +573,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     CLayerManager* manager = m_pCanvas ? m_pCanvas->LayerManager() : nullptr;
     const CPixel paper = manager ? manager->m_pxPaperColour : CPixel(0xFFFFFFFFu);
     const SColumns columns(b, rect);
+    const bool masked = writer.Masked();
     const bool rough = paperMax != paperMin;
     // The paper's column positions, the same for every row.
     std::vector<int64_t> paperX(rough ? columns.m_arPos.size() : 0);
@@ -580,60 +592,80 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         if (x0 >= x1)
             continue;
         int32_t changedLeft = INT32_MAX, changedRight = -1;
-        if (m_fDryPaint)
-            cells.StartTransitAt(x0, y);
-        else
-            cells.StartAt(x0, y);
-        for (int32_t x = x0; x < x1; ++x)
+        // A tile's run of the row at a time: the run's first cell makes the
+        // tile when it lies inside the disc; without a tile the cell is
+        // left, with one the run's cells follow the first.
+        for (int32_t runStart = x0; runStart < x1;)
         {
-            const float dx = float(x) - b.X;
-            const float d2 = dx * dx + dy * dy;
-            const bool inside = d2 < b.r * b.r;
-            uint16_t* coverage = nullptr;
-            CPaintCell* cell = nullptr;
+            const int32_t from = runStart;
+            const int32_t runEnd = std::min(x1, ((from >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift);
+            const float fdx = float(from) - b.X;
+            const long noCreate = fdx * fdx + dy * dy < b.r * b.r ? 0 : 1;
+            uint16_t* firstCoverage = nullptr;
+            CPaintCell* firstCell = nullptr;
             if (m_fDryPaint)
-                coverage = cells.GetNextTransit(inside ? 0 : 1);
+            {
+                cells.StartTransitAt(from, y);
+                firstCoverage = cells.GetNextTransit(noCreate);
+            }
             else
-                cell = cells.GetNext(inside ? 0 : 1);
-            if (!inside || (!coverage && !cell) || !writer.MayWrite(x, y))
+            {
+                cells.StartAt(from, y);
+                firstCell = cells.GetNext(noCreate);
+            }
+            if (!firstCoverage && !firstCell)
+            {
+                runStart = from + 1;
                 continue;
-            const size_t column = size_t(x - rect.left);
-            const float mx = columns.m_arPos[column];
-            const int32_t mx16 = columns.m_anFixed[column];
-            float G = 1.0f;
-            if (!m_fFlatWash)
+            }
+            runStart = runEnd;
+            for (int32_t x = from; x < runEnd; ++x)
             {
-                const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)] : mapRow.At(mx16);
-                const int64_t a = int64_t(v) * F;
-                int32_t H = 0;
-                if (rough)
-                    H = std::clamp((grain.At(paperX[column], paperY) >> 8) - paperMin, 0, paperMax - paperMin);
-                // Only the upper half of the map paints, and raised paper
-                // needs more of it.
-                // n / 65535 in floats passes one half from n = 32768 on:
-                // 32767 / 65535 lies 7.6e-6 below it, far beyond rounding.
-                const int64_t n = (a >> 16) - H;
-                if (a < 65536 || n <= 32767)
+                const float dx = float(x) - b.X;
+                const float d2 = dx * dx + dy * dy;
+                const bool inside = d2 < b.r * b.r;
+                uint16_t* coverage = firstCoverage ? firstCoverage + (x - from) : nullptr;
+                CPaintCell* cell = firstCell ? firstCell + (x - from) : nullptr;
+                if (!inside || (masked && !writer.MayWrite(x, y)))
                     continue;
-                G = float(n) / 65535.0f;
-            }
-            const float d = std::sqrt(d2);
-            const float Ie = d <= b.r / 2.0f ? 1.0f : 1.0f - std::min(1.0f, 2.0f * (d - b.r / 2.0f) / b.r);
-            float L, K;
-            Rim(G, Ie, E1, E2, L, K);
-            const float M = Ie * L;
-            bool changed;
-            if (m_fDryPaint)
-                changed = LayCoverage(*coverage, K, L, M, Z, Ie);
-            else
-            {
-                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)] : wellRow.Paint(mx16);
-                changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
-            }
-            if (changed)
-            {
-                changedLeft = std::min(changedLeft, x);
-                changedRight = std::max(changedRight, x);
+                const size_t column = size_t(x - rect.left);
+                const float mx = columns.m_arPos[column];
+                const int32_t mx16 = columns.m_anFixed[column];
+                float G = 1.0f;
+                if (!m_fFlatWash)
+                {
+                    const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)] : mapRow.At(mx16);
+                    const int64_t a = int64_t(v) * F;
+                    int32_t H = 0;
+                    if (rough)
+                        H = std::clamp((grain.At(paperX[column], paperY) >> 8) - paperMin, 0, paperMax - paperMin);
+                    // Only the upper half of the map paints, and raised paper
+                    // needs more of it.
+                    // n / 65535 in floats passes one half from n = 32768 on:
+                    // 32767 / 65535 lies 7.6e-6 below it, far beyond rounding.
+                    const int64_t n = (a >> 16) - H;
+                    if (a < 65536 || n <= 32767)
+                        continue;
+                    G = float(n) / 65535.0f;
+                }
+                const float d = std::sqrt(d2);
+                const float Ie = d <= b.r / 2.0f ? 1.0f : 1.0f - std::min(1.0f, 2.0f * (d - b.r / 2.0f) / b.r);
+                float L, K;
+                Rim(G, Ie, E1, E2, L, K);
+                const float M = Ie * L;
+                bool changed;
+                if (m_fDryPaint)
+                    changed = LayCoverage(*coverage, K, L, M, Z, Ie);
+                else
+                {
+                    const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)] : wellRow.Paint(mx16);
+                    changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
+                }
+                if (changed)
+                {
+                    changedLeft = std::min(changedLeft, x);
+                    changedRight = std::max(changedRight, x);
+                }
             }
         }
         writer.RowChanged(y, changedLeft, changedRight);
