@@ -163,24 +163,6 @@ struct SColumns
     }
 };
 
-uint32_t Channel(uint32_t v, int shift)
-{
-    return (v >> shift) & 255u;
-}
-
-// A cell at the end of a line, from its old value and its one neighbour's:
-// red and blue (a + b) >> 1, green and alpha (a >> 1) + (b >> 1).
-[[gnu::always_inline]] inline void BlurEnd(CPaintCell& cell, const CPaintCell& self, const CPaintCell& other)
-{
-    const uint32_t a = other.m_pxColour.Value(), b = self.m_pxColour.Value();
-    const uint32_t alpha = (Channel(a, 24) >> 1) + (Channel(b, 24) >> 1);
-    const uint32_t red = (Channel(a, 16) + Channel(b, 16)) >> 1;
-    const uint32_t green = (Channel(a, 8) >> 1) + (Channel(b, 8) >> 1);
-    const uint32_t blue = (Channel(a, 0) + Channel(b, 0)) >> 1;
-    cell.m_pxColour = CPixel(alpha << 24 | red << 16 | green << 8 | blue);
-    cell.m_nMetal = uint8_t((uint32_t(other.m_nMetal) + self.m_nMetal) >> 1);
-}
-
 // The four bytes of a colour spread into the 16-bit fields of a word, so
 // that one addition works on every channel: no sum here passes 1022.
 uint64_t Spread(uint32_t v)
@@ -193,23 +175,35 @@ uint32_t Pack(uint64_t v)
     return uint32_t(v & 0x00FF00FFu) | uint32_t((v >> 24) & 0xFF00FF00u);
 }
 
-// A cell inside a line, [1, 2, 1] / 4 of the old values; the metallicity
-// rounds by metalRound.
-[[gnu::always_inline]] inline void BlurInner(CPaintCell& cell, const CPaintCell& before, const CPaintCell& self,
-                                             const CPaintCell& after, uint32_t metalRound)
+constexpr uint64_t kSpreadBytes = 0x00FF00FF00FF00FFu;
+
+// The colour at the end of a line, from its old value and its one
+// neighbour's: red and blue (a + b) >> 1, green and alpha (a >> 1) +
+// (b >> 1). Spread in, spread out.
+uint64_t EndColour(uint64_t self, uint64_t other)
 {
-    const uint64_t sum = Spread(before.m_pxColour.Value()) + 2 * Spread(self.m_pxColour.Value()) +
-                         Spread(after.m_pxColour.Value()) + 0x0002000200020002u;
-    cell.m_pxColour = CPixel(Pack((sum >> 2) & 0x00FF00FF00FF00FFu));
-    cell.m_nMetal = uint8_t((uint32_t(before.m_nMetal) + 2u * self.m_nMetal + after.m_nMetal + metalRound) >> 2);
+    // Spread, blue and red are the two low fields, green and alpha the two
+    // high ones.
+    constexpr uint64_t kRedBlue = 0x0000000000FF00FFu, kGreenAlphaHalves = 0x007F007F00000000u;
+    const uint64_t redBlue = (((self & kRedBlue) + (other & kRedBlue)) >> 1) & kRedBlue;
+    const uint64_t greenAlpha = ((self >> 1) & kGreenAlphaHalves) + ((other >> 1) & kGreenAlphaHalves);
+    return redBlue | greenAlpha;
+}
+
+// [1, 2, 1] / 4 of spread colours, rounded to nearest.
+uint64_t InnerColour(uint64_t before, uint64_t self, uint64_t after)
+{
+    return ((before + 2 * self + after + 0x0002000200020002u) >> 2) & kSpreadBytes;
 }
 } // namespace
 
 // Every cell of a line is blurred from the old values of its neighbours,
-// rows first, then columns; rows round the metallicity down, columns to
-// nearest. The two passes go down the square together: each row is blurred
-// along into a ring of three copies, and a row is written, blurred down,
-// once the copy of the row below it is made, so each row is read and
+// rows first, then columns: inside a line [1, 2, 1] / 4 (colours rounded
+// to nearest, the metallicity down along rows and to nearest down
+// columns), at its ends the mean with the one neighbour. The two passes go
+// down the square together: each row is blurred along into a ring of three
+// rows of spread colours and metallicities, and a row is written, blurred
+// down, once the row below it is blurred along, so each row is read and
 // written once. The rest of a cell (height) is kept; the shine is cleared:
 // each segment starts with an unsampled well. A square narrower than 3
 // cells is left.
@@ -222,45 +216,59 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
     const int32_t n = well.m_nWidth;
     if (n < 3 || n > kImageSide || well.m_nHeight != n)
         return 0;
-    CPaintCell ring[3][kImageSide];
-    auto along = [&](int32_t y)
-    {
-        const CPaintCell* row = well.Row(y);
-        CPaintCell* out = ring[y % 3];
-        std::copy(row, row + n, out);
-        BlurEnd(out[0], row[0], row[1]);
-        for (int32_t x = 1; x < n - 1; ++x)
-            BlurInner(out[x], row[x - 1], row[x], row[x + 1], 1);
-        BlurEnd(out[n - 1], row[n - 1], row[n - 2]);
-    };
-    along(0);
-    for (int32_t y = 0; y < n; ++y)
+    uint64_t colours[3][kImageSide];
+    uint32_t metals[3][kImageSide];
+    uint64_t spread[kImageSide];
+    uint32_t metal[kImageSide];
+    for (int32_t y = -1; y < n; ++y)
     {
         if (y + 1 < n)
-            along(y + 1);
-        const CPaintCell* self = ring[y % 3];
-        CPaintCell* row = well.Row(y);
-        std::copy(self, self + n, row);
-        if (y == 0)
         {
-            const CPaintCell* below = ring[1];
+            // Row y + 1 blurred along, from the well as it was.
+            const CPaintCell* row = well.Row(y + 1);
             for (int32_t x = 0; x < n; ++x)
-                BlurEnd(row[x], self[x], below[x]);
+            {
+                spread[x] = Spread(row[x].m_pxColour.Value());
+                metal[x] = row[x].m_nMetal;
+            }
+            uint64_t* c = colours[(y + 1) % 3];
+            uint32_t* m = metals[(y + 1) % 3];
+            c[0] = EndColour(spread[0], spread[1]);
+            m[0] = (metal[0] + metal[1]) >> 1;
+            for (int32_t x = 1; x < n - 1; ++x)
+            {
+                c[x] = InnerColour(spread[x - 1], spread[x], spread[x + 1]);
+                m[x] = (metal[x - 1] + 2 * metal[x] + metal[x + 1] + 1) >> 2;
+            }
+            c[n - 1] = EndColour(spread[n - 1], spread[n - 2]);
+            m[n - 1] = (metal[n - 1] + metal[n - 2]) >> 1;
         }
-        else if (y == n - 1)
+        if (y < 0)
+            continue;
+        const uint64_t* self = colours[y % 3];
+        const uint32_t* selfMetal = metals[y % 3];
+        CPaintCell* row = well.Row(y);
+        auto put = [row](int32_t x, uint64_t colour, uint32_t m)
         {
-            const CPaintCell* above = ring[(y - 1) % 3];
+            const uint64_t bits = uint64_t(Pack(colour)) | uint64_t(row[x].m_nHeight) << 32 | uint64_t(m) << 56;
+            std::memcpy(static_cast<void*>(&row[x]), &bits, sizeof bits);
+        };
+        if (y == 0 || y == n - 1)
+        {
+            const int32_t k = (y == 0 ? 1 : y - 1) % 3;
+            const uint64_t* other = colours[k];
+            const uint32_t* otherMetal = metals[k];
             for (int32_t x = 0; x < n; ++x)
-                BlurEnd(row[x], self[x], above[x]);
+                put(x, EndColour(self[x], other[x]), (selfMetal[x] + otherMetal[x]) >> 1);
         }
         else
         {
-            const CPaintCell *above = ring[(y - 1) % 3], *below = ring[(y + 1) % 3];
+            const uint64_t *above = colours[(y - 1) % 3], *below = colours[(y + 1) % 3];
+            const uint32_t *aboveMetal = metals[(y - 1) % 3], *belowMetal = metals[(y + 1) % 3];
             for (int32_t x = 0; x < n; ++x)
-                BlurInner(row[x], above[x], self[x], below[x], 2);
+                put(x, InnerColour(above[x], self[x], below[x]),
+                    (aboveMetal[x] + 2 * selfMetal[x] + belowMetal[x] + 2) >> 2);
         }
-        for (int32_t x = 0; x < n; ++x)
-            row[x].m_nShine = 0;
     }
     return 0;
 }
