@@ -427,6 +427,10 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     const int32_t metal = int32_t(Nint(255.0f * CurrentMetallicity()));
     const int32_t last = square.bottom - 1;
     const SColumns columns(b, rect);
+    // The well column of each canvas column.
+    std::vector<int32_t> wellColumns(columns.m_arPos.size());
+    for (size_t i = 0; i < wellColumns.size(); ++i)
+        wellColumns[i] = std::clamp<int32_t>(int32_t(Nint(columns.m_arPos[i])), square.left, square.right - 1);
     for (int32_t y = rect.top; y < rect.bottom; ++y)
     {
         const float my = b.MapPos(y - b.rY);
@@ -459,7 +463,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 const float mx = columns.m_arPos[size_t(x - rect.left)];
                 // The cheap reasons to leave the cell come first: most cells
                 // share their well cell with others, which took up paint first.
-                const int32_t wx = std::clamp<int32_t>(int32_t(Nint(mx)), square.left, square.right - 1);
+                const int32_t wx = wellColumns[size_t(x - rect.left)];
                 CPaintCell& source = well.Row(wy)[wx];
                 const CPixel layer = cell->m_pxColour;
                 if (layer.A() == 0 || !cell->IsWet() || source.m_nShine != 0)
@@ -480,8 +484,9 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 CPixel mixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
                 const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
                 mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
-                const int32_t v = (int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha) /
-                                  (wellAlpha + layerAlpha);
+                const int32_t v =
+                    int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha),
+                                        uint32_t(wellAlpha + layerAlpha)));
                 source.m_pxColour = mixed;
                 source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
                 // A well cell takes up paint once per segment.

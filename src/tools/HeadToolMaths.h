@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -21,6 +22,23 @@ namespace HeadTool
 inline long Nint(double v)
 {
     return RoundToLong(v);
+}
+
+// n / d rounded down for n < 2^17 and d from 1 to 510 (sums of two byte
+// products over sums of two bytes), by a multiplication: with
+// m = floor(2^40 / d) + 1 the product n · m / 2^40 exceeds n / d by less
+// than 2^17 / 2^40, too little to reach the next whole number, which lies
+// at least 1 / d above.
+inline uint32_t DivideSmall(uint32_t n, uint32_t d)
+{
+    static constexpr auto kReciprocals = []
+    {
+        std::array<uint64_t, 511> r{};
+        for (uint64_t k = 1; k < r.size(); ++k)
+            r[k] = (uint64_t(1) << 40) / k + 1;
+        return r;
+    }();
+    return uint32_t((uint64_t(n) * kReciprocals[d]) >> 40);
 }
 
 // The fractional part in [0, 1).

@@ -8,6 +8,7 @@
 
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
+#include "HeadToolMaths.h"
 #include "CPaintCellTileNav.h"
 #include "ReferenceSpray.h"
 #include "TransitToolTestSupport.h"
@@ -188,6 +189,16 @@ TEST_F(CSprayReferenceTest, ThePaperExtentsAreTheFormerLoopsForEveryBanding)
         EXPECT_EQ(water.m_segEnd.m_nPaperMax, reference.m_segEnd.m_nPaperMax) << trial;
     }
     navs.m_nPaperDepth = 0;
+}
+
+// The division by multiplication the watercolour's pick-up uses, against
+// the integer division over its whole range.
+TEST(CSprayMaths, DivideSmallIsTheIntegerQuotientOverItsWholeRange)
+{
+    for (uint32_t d = 1; d <= 510; ++d)
+        for (uint32_t n = 0; n < (1u << 17); ++n)
+            if (HeadTool::DivideSmall(n, d) != n / d)
+                FAIL() << n << " / " << d;
 }
 
 struct SWaterCase
