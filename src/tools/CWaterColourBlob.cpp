@@ -353,12 +353,18 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     // The core: a disc of half the blob's radius.
     const float cx = float(kCentre) + b.X - float(b.rX), cy = float(kCentre) + b.Y - float(b.rY);
     const float core = std::min(b.px / 4.0f, 20.0f);
+    // sqrt(d2) < core, without the roots.
+    const float reach2 = LeastSquareReaching(core);
     for (int32_t y = 0; y < map.m_nHeight; ++y)
+    {
+        const float dy = float(b.mapFirst + y) - cy;
+        uint16_t* row = map.Row(y);
         for (int32_t x = 0; x < map.m_nWidth; ++x)
         {
-            const float dx = float(b.mapFirst + x) - cx, dy = float(b.mapFirst + y) - cy;
-            map.Row(y)[x] = std::sqrt(dx * dx + dy * dy) < core ? 65535 : 0;
+            const float dx = float(b.mapFirst + x) - cx;
+            row[x] = dx * dx + dy * dy < reach2 ? 65535 : 0;
         }
+    }
     // Growth ring by ring wherever the layer is wet.
     CPaintCellNav layer(navs->m_pLayerCells->m_pMap, nullptr);
     // kCentre + j * D / u for the offsets j the rings reach (|j| <= u / 2,

@@ -41,6 +41,19 @@ inline uint32_t DivideSmall(uint32_t n, uint32_t d)
     return uint32_t((uint64_t(n) * kReciprocals[d]) >> 40);
 }
 
+// The least float s whose square root (in floats) reaches r >= 0: as the
+// root never falls when s grows, sqrt(s) < r holds exactly for s below it,
+// and a loop may compare squares instead of taking roots.
+inline float LeastSquareReaching(float r)
+{
+    float s = r * r;
+    while (s > 0.0f && std::sqrt(std::nextafter(s, 0.0f)) >= r)
+        s = std::nextafter(s, 0.0f);
+    while (std::sqrt(s) < r)
+        s = std::nextafter(s, 2.0f * s + 1.0f);
+    return s;
+}
+
 // The fractional part in [0, 1).
 inline float Frac(float v)
 {

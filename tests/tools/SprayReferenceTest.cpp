@@ -2,6 +2,7 @@
 // stood before the rows were restructured: random strokes with random
 // settings, run on 1, 2, 3 and 8 workers, must write the same values, bit
 // for bit, as the copies on one thread.
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -199,6 +200,26 @@ TEST(CSprayMaths, DivideSmallIsTheIntegerQuotientOverItsWholeRange)
         for (uint32_t n = 0; n < (1u << 17); ++n)
             if (HeadTool::DivideSmall(n, d) != n / d)
                 FAIL() << n << " / " << d;
+}
+
+// The threshold that stands for a root's comparison: reached at it, not
+// one step below, for radii of every size the tools use and their ends.
+TEST(CSprayMaths, LeastSquareReachingIsTheFirstSquareWhoseRootReaches)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> radius(0.0f, 400.0f);
+    std::vector<float> radii = {0.0f, 1e-20f, 0.75f, 1.0f, 2.0f, 20.0f, 255.0f};
+    for (int i = 0; i < 100000; ++i)
+        radii.push_back(i % 2 ? radius(random) : float(i % 400) / 4.0f);
+    for (float r : radii)
+    {
+        const float s = HeadTool::LeastSquareReaching(r);
+        ASSERT_GE(std::sqrt(s), r) << r;
+        if (s > 0.0f)
+        {
+            ASSERT_LT(std::sqrt(std::nextafter(s, 0.0f)), r) << r;
+        }
+    }
 }
 
 struct SWaterCase
