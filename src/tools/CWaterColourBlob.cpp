@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CBlur.h"
 #include "CImNav16.h"
@@ -195,6 +198,26 @@ uint64_t InnerColour(uint64_t before, uint64_t self, uint64_t after)
 {
     return ((before + 2 * self + after + 0x0002000200020002u) >> 2) & kSpreadBytes;
 }
+#if defined(__SSE2__)
+// InnerColour of two spread colours at a time.
+inline __m128i InnerColours(__m128i before, __m128i self, __m128i after)
+{
+    const __m128i sum = _mm_add_epi64(_mm_add_epi64(before, _mm_add_epi64(self, self)),
+                                      _mm_add_epi64(after, _mm_set1_epi64x(0x0002000200020002)));
+    return _mm_and_si128(_mm_srli_epi64(sum, 2), _mm_set1_epi64x(int64_t(kSpreadBytes)));
+}
+
+// (before + 2 self + after + round) >> 2 of four metallicities at a time.
+inline __m128i InnerMetals(const uint32_t* before, const uint32_t* self, const uint32_t* after, int32_t round)
+{
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(self));
+    const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before)),
+                                                    _mm_add_epi32(s, s)),
+                                      _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(after)),
+                                                    _mm_set1_epi32(round)));
+    return _mm_srli_epi32(sum, 2);
+}
+#endif
 } // namespace
 
 // Every cell of a line is blurred from the old values of its neighbours,
@@ -226,7 +249,22 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
         {
             // Row y + 1 blurred along, from the well as it was.
             const CPaintCell* row = well.Row(y + 1);
-            for (int32_t x = 0; x < n; ++x)
+            int32_t x = 0;
+#if defined(__SSE2__)
+            // Two cells a time: the colour is the low half of each cell's
+            // word, the metallicity its top byte.
+            for (; x + 2 <= n; x += 2)
+            {
+                const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i low = _mm_and_si128(cells, _mm_set1_epi64x(0x00FF00FF));
+                const __m128i high = _mm_slli_epi64(_mm_and_si128(cells, _mm_set1_epi64x(0xFF00FF00)), 24);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(spread + x), _mm_or_si128(low, high));
+                const __m128i metals2 = _mm_srli_epi64(cells, 56);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(metal + x),
+                                 _mm_shuffle_epi32(metals2, _MM_SHUFFLE(3, 1, 2, 0)));
+            }
+#endif
+            for (; x < n; ++x)
             {
                 spread[x] = Spread(row[x].m_pxColour.Value());
                 metal[x] = row[x].m_nMetal;
@@ -235,7 +273,21 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
             uint32_t* m = metals[(y + 1) % 3];
             c[0] = EndColour(spread[0], spread[1]);
             m[0] = (metal[0] + metal[1]) >> 1;
-            for (int32_t x = 1; x < n - 1; ++x)
+            x = 1;
+#if defined(__SSE2__)
+            for (; x + 4 <= n - 1; x += 4)
+            {
+                for (int32_t h = 0; h < 4; h += 2)
+                {
+                    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spread + x + h - 1));
+                    const __m128i self = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spread + x + h));
+                    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spread + x + h + 1));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + x + h), InnerColours(before, self, after));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(m + x), InnerMetals(metal + x - 1, metal + x, metal + x + 1, 1));
+            }
+#endif
+            for (; x < n - 1; ++x)
             {
                 c[x] = InnerColour(spread[x - 1], spread[x], spread[x + 1]);
                 m[x] = (metal[x - 1] + 2 * metal[x] + metal[x + 1] + 1) >> 2;
@@ -265,7 +317,29 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
         {
             const uint64_t *above = colours[(y - 1) % 3], *below = colours[(y + 1) % 3];
             const uint32_t *aboveMetal = metals[(y - 1) % 3], *belowMetal = metals[(y + 1) % 3];
-            for (int32_t x = 0; x < n; ++x)
+            int32_t x = 0;
+#if defined(__SSE2__)
+            // Four cells a time, each written whole: the packed colour, the
+            // height kept, the shine cleared, the metallicity on top.
+            for (; x + 4 <= n; x += 4)
+            {
+                const __m128i metals4 = InnerMetals(aboveMetal + x, selfMetal + x, belowMetal + x, 2);
+                for (int32_t h = 0; h < 4; h += 2)
+                {
+                    const __m128i colour = InnerColours(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x + h)),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(self + x + h)),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x + h)));
+                    const __m128i packed = _mm_or_si128(_mm_and_si128(colour, _mm_set1_epi64x(0x00FF00FF)),
+                                                        _mm_and_si128(_mm_srli_epi64(colour, 24), _mm_set1_epi64x(0xFF00FF00)));
+                    auto* at = reinterpret_cast<__m128i*>(row + x + h);
+                    const __m128i height = _mm_and_si128(_mm_loadu_si128(at), _mm_set1_epi64x(0x0000FFFF00000000));
+                    const __m128i metal2 = h == 0 ? _mm_unpacklo_epi32(metals4, _mm_setzero_si128())
+                                                  : _mm_unpackhi_epi32(metals4, _mm_setzero_si128());
+                    _mm_storeu_si128(at, _mm_or_si128(_mm_or_si128(packed, height), _mm_slli_epi64(metal2, 56)));
+                }
+            }
+#endif
+            for (; x < n; ++x)
                 put(x, InnerColour(above[x], self[x], below[x]),
                     (aboveMetal[x] + 2 * selfMetal[x] + belowMetal[x] + 2) >> 2);
         }
