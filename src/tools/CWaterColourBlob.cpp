@@ -457,7 +457,7 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
                 *sideFlags[side] = 0;
     const float P = (m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f;
     const float radius = float(b.D) / float(b.u) * (b.r / 9.0f + std::min(6.0f, 20.0f * P * m_rSize));
-    (void)CBlur::GaussianBlur(map, radius); // a blur that cannot run leaves the map sharp
+    (void)CBlur::GaussianBlurSmall(map, radius); // a blur that cannot run leaves the map sharp
 }
 
 void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
