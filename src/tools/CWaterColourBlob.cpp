@@ -372,31 +372,33 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     if (canvasLine < lineLo || canvasLine >= lineHi || line < mapLo || line >= mapHi || inner < mapLo ||
         inner >= mapHi || firstAlong >= alongHi)
         return true; // left as it is
-    const float sx = b.X - float(b.rX), sy = b.Y - float(b.rY);
-    auto mapAt = [&](int32_t across, int32_t along) -> uint16_t*
-    {
-        if (along < mapLo || along >= mapHi)
-            return nullptr;
-        const int32_t mx = horizontal ? along : across, my = horizontal ? across : along;
-        return &map.Row(my - b.mapFirst)[mx - b.mapFirst];
-    };
+    // The disc test's term across the side is the same all along it (and
+    // the sum of the two terms is the same either way round).
+    const float sAlong = horizontal ? b.X - float(b.rX) : b.Y - float(b.rY);
+    const float sAcross = horizontal ? b.Y - float(b.rY) : b.X - float(b.rX);
+    const float across2 = (float(o) + sAcross) * (float(o) + sAcross), r2 = b.r * b.r;
+    // The map pixels of the line and of the inner line, by map position
+    // along them.
+    const ptrdiff_t step = horizontal ? 1 : map.Row(1) - map.Row(0);
+    uint16_t* const lineFirst = horizontal ? map.Row(line - mapLo) : map.Row(0) + (line - mapLo);
+    const uint16_t* const innerFirst = horizontal ? map.Row(inner - mapLo) : map.Row(0) + (inner - mapLo);
+    const int32_t canvasStart = horizontal ? b.rX : b.rY;
     bool alive = false;
     for (int32_t j = -reach; j <= reach; ++j)
     {
-        const int32_t canvasAlong = (horizontal ? b.rX : b.rY) + j;
+        const int32_t canvasAlong = canvasStart + j;
         const int32_t along = scaled[j];
         if (canvasAlong < alongLo || along < mapLo)
             continue;
         if (canvasAlong >= alongHi || along >= mapHi)
             break;
-        const int32_t ox = horizontal ? j : o, oy = horizontal ? o : j;
-        const bool inside = (float(ox) + sx) * (float(ox) + sx) + (float(oy) + sy) * (float(oy) + sy) < b.r * b.r;
-        if (!inside)
+        const float a = float(j) + sAlong;
+        if (!(a * a + across2 < r2))
         {
             alive = alive || horizontal;
             continue;
         }
-        uint16_t* pixel = mapAt(line, along);
+        uint16_t* pixel = lineFirst + (along - mapLo) * step;
         if (*pixel)
         {
             alive = true;
@@ -405,8 +407,8 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
         int set = 0;
         for (int32_t d = -1; d <= 1; ++d)
         {
-            const uint16_t* neighbour = mapAt(inner, scaled[j + d]);
-            set += neighbour && *neighbour;
+            const int32_t at = scaled[j + d];
+            set += at >= mapLo && at < mapHi && innerFirst[(at - mapLo) * step] != 0;
         }
         // The layer is looked at only where its wetness changes something:
         // the pixel set, or the side kept alive.
