@@ -113,8 +113,8 @@ public:
 
     // The geometry of the segment ending at the current stroke point.
     SBlob Geometry();
-    // The well softened over the map square (the blob's geometry: the
-    // tool's own): 0, or 5 when it cannot be locked.
+    // The well softened over the blob's map square: 0, or 5 when it
+    // cannot be locked.
     [[nodiscard]] long BlurPaintWell(const SBlob& blob);
     // The diffuse map over the map square (the map locked by the caller):
     // core, growth through wet paint, blur. The normalisation is apart.
