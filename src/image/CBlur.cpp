@@ -830,59 +830,84 @@ long CBlur::GaussianBlur(CImNav16& nav, float radius)
 }
 namespace
 {
+#if defined(__SSE2__)
+// The low 16 bits of each 32-bit lane, eight lanes into one vector.
+[[gnu::always_inline]] inline __m128i PackLow16(__m128i lo, __m128i hi)
+{
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+}
+
+[[gnu::always_inline]] inline __m128i Load8(const uint16_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Products of eight 16-bit values by k as 32-bit lanes.
+[[gnu::always_inline]] inline void Times(__m128i v, __m128i k, __m128i& lo, __m128i& hi)
+{
+    const __m128i low = _mm_mullo_epi16(v, k), high = _mm_mulhi_epu16(v, k);
+    lo = _mm_unpacklo_epi16(low, high);
+    hi = _mm_unpackhi_epi16(low, high);
+}
+
+// Mix3's first-pass mix of the eight values from `at` on.
+[[gnu::always_inline]] inline void FirstEight(const uint16_t* before, const uint16_t* self, const uint16_t* after,
+                                              uint16_t* out, int32_t at, __m128i kc, __m128i kw)
+{
+    __m128i sLo, sHi, bLo, bHi, aLo, aHi;
+    Times(Load8(self + at), kc, sLo, sHi);
+    Times(Load8(before + at), kw, bLo, bHi);
+    Times(Load8(after + at), kw, aLo, aHi);
+    const __m128i lo = _mm_srli_epi32(_mm_add_epi32(sLo, _mm_add_epi32(bLo, aLo)), 16);
+    const __m128i hi = _mm_srli_epi32(_mm_add_epi32(sHi, _mm_add_epi32(bHi, aHi)), 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), PackLow16(lo, hi));
+}
+
+// Mix3's later-pass mix of the eight values from `at` on.
+[[gnu::always_inline]] inline void LaterEight(const uint16_t* before, const uint16_t* self, const uint16_t* after,
+                                              uint16_t* out, int32_t at, __m128i kr)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sv = Load8(self + at), bv = Load8(before + at), av = Load8(after + at);
+    auto sum = [kr](__m128i b, __m128i s2, __m128i a)
+    { return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(b, _mm_add_epi32(s2, s2)), _mm_add_epi32(a, kr)), 2); };
+    const __m128i lo = sum(_mm_unpacklo_epi16(bv, zero), _mm_unpacklo_epi16(sv, zero), _mm_unpacklo_epi16(av, zero));
+    const __m128i hi = sum(_mm_unpackhi_epi16(bv, zero), _mm_unpackhi_epi16(sv, zero), _mm_unpackhi_epi16(av, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), PackLow16(lo, hi));
+}
+#endif
+
 // One pass of Side over 16-bit values, as a stencil: out[i] is the mix of
-// before[i], self[i] and after[i], the values before the pass. The first
-// pass mixes by (c · self + w · (before + after)) >> 16, the later ones by
-// (before + 2 · self + after + round) >> 2; every sum stays below 2^32, as
-// in Side.
+// before[i], self[i] and after[i], the values before the pass, and out is
+// apart from them. The first pass mixes by (c · self + w · (before +
+// after)) >> 16, the later ones by (before + 2 · self + after + round) >> 2;
+// every sum stays below 2^32, as in Side.
 void Mix3(const uint16_t* before, const uint16_t* self, const uint16_t* after, uint16_t* out, int32_t count,
           bool first, uint32_t c, uint32_t w, uint32_t round)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    // The low 16 bits of each 32-bit lane, eight lanes into one vector.
-    auto pack = [](__m128i lo, __m128i hi)
+    // A line of 8 or more ends with its last 8 values, some of them worked
+    // out again.
+    if (count >= 8)
     {
-        return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
-    };
-    if (first)
-    {
-        const __m128i kc = _mm_set1_epi16(int16_t(c)), kw = _mm_set1_epi16(int16_t(w));
-        // Products of 16-bit values as 32-bit lanes.
-        auto times = [](__m128i v, __m128i k, __m128i& lo, __m128i& hi)
+        if (first)
         {
-            const __m128i low = _mm_mullo_epi16(v, k), high = _mm_mulhi_epu16(v, k);
-            lo = _mm_unpacklo_epi16(low, high);
-            hi = _mm_unpackhi_epi16(low, high);
-        };
-        for (; i + 8 <= count; i += 8)
-        {
-            __m128i sLo, sHi, bLo, bHi, aLo, aHi;
-            times(_mm_loadu_si128(reinterpret_cast<const __m128i*>(self + i)), kc, sLo, sHi);
-            times(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i)), kw, bLo, bHi);
-            times(_mm_loadu_si128(reinterpret_cast<const __m128i*>(after + i)), kw, aLo, aHi);
-            const __m128i lo = _mm_srli_epi32(_mm_add_epi32(sLo, _mm_add_epi32(bLo, aLo)), 16);
-            const __m128i hi = _mm_srli_epi32(_mm_add_epi32(sHi, _mm_add_epi32(bHi, aHi)), 16);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pack(lo, hi));
+            const __m128i kc = _mm_set1_epi16(int16_t(c)), kw = _mm_set1_epi16(int16_t(w));
+            for (; i + 8 <= count; i += 8)
+                FirstEight(before, self, after, out, i, kc, kw);
+            if (i < count)
+                FirstEight(before, self, after, out, count - 8, kc, kw);
         }
-    }
-    else
-    {
-        const __m128i kr = _mm_set1_epi32(int32_t(round));
-        for (; i + 8 <= count; i += 8)
+        else
         {
-            const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(self + i));
-            const __m128i bv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before + i));
-            const __m128i av = _mm_loadu_si128(reinterpret_cast<const __m128i*>(after + i));
-            auto sum = [&](__m128i b, __m128i s2, __m128i a)
-            { return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(b, _mm_add_epi32(s2, s2)), _mm_add_epi32(a, kr)), 2); };
-            const __m128i lo =
-                sum(_mm_unpacklo_epi16(bv, zero), _mm_unpacklo_epi16(sv, zero), _mm_unpacklo_epi16(av, zero));
-            const __m128i hi =
-                sum(_mm_unpackhi_epi16(bv, zero), _mm_unpackhi_epi16(sv, zero), _mm_unpackhi_epi16(av, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pack(lo, hi));
+            const __m128i kr = _mm_set1_epi32(int32_t(round));
+            for (; i + 8 <= count; i += 8)
+                LaterEight(before, self, after, out, i, kr);
+            if (i < count)
+                LaterEight(before, self, after, out, count - 8, kr);
         }
+        return;
     }
 #endif
     for (; i < count; ++i)
