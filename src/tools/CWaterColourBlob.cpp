@@ -154,14 +154,17 @@ struct SColumns
 {
     std::vector<float> m_arPos;
     std::vector<int32_t> m_anFixed;
+    // The position truncated: the column read at full scale.
+    std::vector<int32_t> m_anWhole;
     SColumns(const CWaterColour::SBlob& b, const gCRect& rect)
-        : m_arPos(size_t(std::max(0, rect.right - rect.left))), m_anFixed(m_arPos.size())
+        : m_arPos(size_t(std::max(0, rect.right - rect.left))), m_anFixed(m_arPos.size()), m_anWhole(m_arPos.size())
     {
         for (int32_t x = rect.left; x < rect.right; ++x)
         {
             const float mx = b.MapPos(x - b.rX);
             m_arPos[size_t(x - rect.left)] = mx;
             m_anFixed[size_t(x - rect.left)] = int32_t(Nint(65536.0f * mx));
+            m_anWhole[size_t(x - rect.left)] = int32_t(mx);
         }
     }
 };
@@ -509,6 +512,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     const int32_t metal = int32_t(Nint(255.0f * CurrentMetallicity()));
     const int32_t last = square.bottom - 1;
     const SColumns columns(b, rect);
+    const bool fullScale = b.D == b.u;
     // The well column of each canvas column.
     std::vector<int32_t> wellColumns(columns.m_arPos.size());
     for (size_t i = 0; i < wellColumns.size(); ++i)
@@ -525,6 +529,9 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
         if (x0 >= x1)
             continue;
+        // At full scale the map row is the canvas row's offset from the
+        // centre's, within the map.
+        const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
         // A tile's run of the row at a time: without a tile no cell of the
         // run is there, with one the run's cells follow its first.
         for (int32_t runStart = x0; runStart < x1;)
@@ -542,7 +549,6 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 CPaintCell* cell = first + (x - from);
                 if (!(dx * dx + dy * dy < b.r * b.r))
                     continue;
-                const float mx = columns.m_arPos[size_t(x - rect.left)];
                 // The cheap reasons to leave the cell come first: most cells
                 // share their well cell with others, which took up paint first.
                 const int32_t wx = wellColumns[size_t(x - rect.left)];
@@ -553,8 +559,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 long a = 65536;
                 if (!m_fFlatWash)
                 {
-                    const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)]
-                                              : mapRow.At(columns.m_anFixed[size_t(x - rect.left)]);
+                    const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - rect.left)]]
+                                             : mapRow.At(columns.m_anFixed[size_t(x - rect.left)]);
                     a = (v * F) >> 16;
                     if (a == 0)
                         continue;
@@ -668,6 +674,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     CLayerManager* manager = m_pCanvas ? m_pCanvas->LayerManager() : nullptr;
     const CPixel paper = manager ? manager->m_pxPaperColour : CPixel(0xFFFFFFFFu);
     const SColumns columns(b, rect);
+    const bool fullScale = b.D == b.u;
     const bool masked = writer.Masked();
     const bool rough = paperMax != paperMin;
     // The paper's column positions, the same for every row.
@@ -680,6 +687,10 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         const int32_t my16 = int32_t(Nint(65536.0f * my));
         const CMapRow mapRow(map, my16);
         const CWellRow wellRow(well, my16);
+        // At full scale the map and well rows are the canvas row's offset
+        // from the centre's, within them.
+        const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
+        const CPaintCell* const wellLine = fullScale ? well.Row(int32_t(my)) : nullptr;
         const int64_t paperY = rough ? grain.PositionY(y) : 0;
         const float dy = float(y) - b.Y;
         int32_t x0, x1;
@@ -724,12 +735,11 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 if (!inside || (masked && !writer.MayWrite(x, y)))
                     continue;
                 const size_t column = size_t(x - rect.left);
-                const float mx = columns.m_arPos[column];
                 const int32_t mx16 = columns.m_anFixed[column];
                 float G = 1.0f;
                 if (!m_fFlatWash)
                 {
-                    const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)] : mapRow.At(mx16);
+                    const long v = fullScale ? mapLine[columns.m_anWhole[column]] : mapRow.At(mx16);
                     const int64_t a = int64_t(v) * F;
                     int32_t H = 0;
                     if (rough)
@@ -753,7 +763,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                     changed = LayCoverage(*coverage, K, L, M, Z, Ie);
                 else
                 {
-                    const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)] : wellRow.Paint(mx16);
+                    const CPaintCell source = fullScale ? wellLine[columns.m_anWhole[column]] : wellRow.Paint(mx16);
                     changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
                 }
                 if (changed)
