@@ -8,6 +8,10 @@
 //    square's cells; "split" sends blobs of these sizes, which the work
 //    split rule keeps on one thread, through the workers, to weigh the
 //    cost of the blob's passes on them;
+//  - a whole stroke (press, 120 samples along a wavy path about 1500 pixels
+//    long, release) through the stroke engine with an airbrush or a
+//    watercolour 50 and 200 pixels wide at full pressure, on 1 and on 4
+//    workers; the stroke includes the engine's merge at the release;
 //  - the ink pen's redraw at the release of a 500-stamp stroke (smoothing,
 //    taper and thickening, then every stamp drawn again and merged);
 //    "stamps_per_s" counts the recorded stamps.
@@ -15,6 +19,8 @@
 // dependency here.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -143,6 +149,108 @@ BENCHMARK(BM_WatercolourBlob)
     ->ArgsProduct({{40, 120}, {0, 1}, {0, 1}})
     ->ArgNames({"diameter", "all_workers", "split"})
     ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// A tool that counts the segments it paints.
+template <class Tool> class CSegmentCounted : public Tool
+{
+public:
+    long StrokeMain(CLayerNavs* navs, gCRect& area) override
+    {
+        ++m_nSegments;
+        return Tool::StrokeMain(navs, area);
+    }
+    long StrokeEnd(CLayerNavs* navs, gCRect& area) override { return StrokeMain(navs, area); }
+    long m_nSegments = 0;
+};
+
+// The stroke's samples: a wave across the document.
+CTabletPoint StrokeSample(int i)
+{
+    CTabletPoint p;
+    p.m_rX = 100.0f + float(i) * 11.5f;
+    p.m_rY = 400.0f + 200.0f * std::sin(float(i) * 0.06f);
+    p.m_rPressure = 1.0f;
+    return p;
+}
+
+// The size at which the tool is `width` pixels wide at full pressure, found
+// by halving the interval (the width grows with the size).
+void SizeForWidth(CToolBase& tool, float width)
+{
+    CTabletPoint firm;
+    firm.m_rPressure = 1.0f;
+    float lo = 0.01f, hi = 10.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float mid = (lo + hi) / 2.0f;
+        tool.SetToolSize(mid);
+        (tool.ToolPixelSize(firm) < width ? lo : hi) = mid;
+    }
+    tool.SetToolSize((lo + hi) / 2.0f);
+}
+
+long SprayStroke(SStrokeScene& scene, CToolBase& tool, float width)
+{
+    tool.InitializeTool();
+    SizeForWidth(tool, width);
+    CTabletPoint press = StrokeSample(0);
+    long r = tool.ToolDown(&scene.canvas, &scene.navs, press);
+    for (int i = 1; i < 120 && r == 0; ++i)
+    {
+        scene.clock.AdvanceMilliSeconds(20);
+        CTabletPoint p = StrokeSample(i);
+        r = tool.ToolMove(&scene.canvas, &scene.navs, p, 1);
+    }
+    CTabletPoint release = StrokeSample(120);
+    return r ? r : tool.ToolUp(&scene.canvas, &scene.navs, release);
+}
+
+void BM_SprayStroke(benchmark::State& state)
+{
+    SStrokeScene& scene = Scene();
+    const bool water = state.range(0) != 0;
+    const float width = float(state.range(1));
+    const long workers = state.range(2);
+    CAppBase::m_fMultiThreadEnabled = 1;
+    CAppBase::m_nProcessorCount = workers;
+    double segments = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.map->Zero();
+        std::unique_ptr<CToolBase> tool;
+        long* count = nullptr;
+        if (water)
+        {
+            auto t = std::make_unique<CSegmentCounted<CWaterColour>>();
+            count = &t->m_nSegments;
+            tool = std::move(t);
+        }
+        else
+        {
+            auto t = std::make_unique<CSegmentCounted<CAirBrushNew>>();
+            count = &t->m_nSegments;
+            tool = std::move(t);
+        }
+        state.ResumeTiming();
+        if (SprayStroke(scene, *tool, width))
+        {
+            state.SkipWithError("the stroke failed");
+            break;
+        }
+        segments += double(*count);
+    }
+    state.counters["segments"] = benchmark::Counter(segments, benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::string(water ? "watercolour " : "airbrush ") + std::to_string(int(width)) + " px, " +
+                   std::to_string(workers) + " workers");
+    scene.map->Zero();
+    CAppBase::m_nProcessorCount = 1;
+}
+BENCHMARK(BM_SprayStroke)
+    ->ArgsProduct({{0, 1}, {50, 200}, {1, 4}})
+    ->ArgNames({"watercolour", "width", "workers"})
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_InkRedraw(benchmark::State& state)

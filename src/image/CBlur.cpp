@@ -1,9 +1,14 @@
 #include "CBlur.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CAppBase.h"
 #include "CImNav.h"
@@ -823,6 +828,160 @@ long CBlur::GaussianBlur(CImNav16& nav, float radius)
     Split<eWord16>(nav, radius, ThreadBlur16);
     return 1;
 }
+namespace
+{
+#if defined(__SSE2__)
+// The low 16 bits of each 32-bit lane, eight lanes into one vector.
+[[gnu::always_inline]] inline __m128i PackLow16(__m128i lo, __m128i hi)
+{
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+}
+
+[[gnu::always_inline]] inline __m128i Load8(const uint16_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Products of eight 16-bit values by k as 32-bit lanes.
+[[gnu::always_inline]] inline void Times(__m128i v, __m128i k, __m128i& lo, __m128i& hi)
+{
+    const __m128i low = _mm_mullo_epi16(v, k), high = _mm_mulhi_epu16(v, k);
+    lo = _mm_unpacklo_epi16(low, high);
+    hi = _mm_unpackhi_epi16(low, high);
+}
+
+// Mix3's first-pass mix of the eight values from `at` on.
+[[gnu::always_inline]] inline void FirstEight(const uint16_t* before, const uint16_t* self, const uint16_t* after,
+                                              uint16_t* out, int32_t at, __m128i kc, __m128i kw)
+{
+    __m128i sLo, sHi, bLo, bHi, aLo, aHi;
+    Times(Load8(self + at), kc, sLo, sHi);
+    Times(Load8(before + at), kw, bLo, bHi);
+    Times(Load8(after + at), kw, aLo, aHi);
+    const __m128i lo = _mm_srli_epi32(_mm_add_epi32(sLo, _mm_add_epi32(bLo, aLo)), 16);
+    const __m128i hi = _mm_srli_epi32(_mm_add_epi32(sHi, _mm_add_epi32(bHi, aHi)), 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), PackLow16(lo, hi));
+}
+
+// Mix3's later-pass mix of the eight values from `at` on.
+[[gnu::always_inline]] inline void LaterEight(const uint16_t* before, const uint16_t* self, const uint16_t* after,
+                                              uint16_t* out, int32_t at, __m128i kr)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i sv = Load8(self + at), bv = Load8(before + at), av = Load8(after + at);
+    auto sum = [kr](__m128i b, __m128i s2, __m128i a)
+    { return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(b, _mm_add_epi32(s2, s2)), _mm_add_epi32(a, kr)), 2); };
+    const __m128i lo = sum(_mm_unpacklo_epi16(bv, zero), _mm_unpacklo_epi16(sv, zero), _mm_unpacklo_epi16(av, zero));
+    const __m128i hi = sum(_mm_unpackhi_epi16(bv, zero), _mm_unpackhi_epi16(sv, zero), _mm_unpackhi_epi16(av, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), PackLow16(lo, hi));
+}
+#endif
+
+// One pass of Side over 16-bit values, as a stencil: out[i] is the mix of
+// before[i], self[i] and after[i], the values before the pass, and out is
+// apart from them. The first pass mixes by (c · self + w · (before +
+// after)) >> 16, the later ones by (before + 2 · self + after + round) >> 2;
+// every sum stays below 2^32, as in Side.
+void Mix3(const uint16_t* before, const uint16_t* self, const uint16_t* after, uint16_t* out, int32_t count,
+          bool first, uint32_t c, uint32_t w, uint32_t round)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // A line of 8 or more ends with its last 8 values, some of them worked
+    // out again.
+    if (count >= 8)
+    {
+        if (first)
+        {
+            const __m128i kc = _mm_set1_epi16(int16_t(c)), kw = _mm_set1_epi16(int16_t(w));
+            for (; i + 8 <= count; i += 8)
+                FirstEight(before, self, after, out, i, kc, kw);
+            if (i < count)
+                FirstEight(before, self, after, out, count - 8, kc, kw);
+        }
+        else
+        {
+            const __m128i kr = _mm_set1_epi32(int32_t(round));
+            for (; i + 8 <= count; i += 8)
+                LaterEight(before, self, after, out, i, kr);
+            if (i < count)
+                LaterEight(before, self, after, out, count - 8, kr);
+        }
+        return;
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = first ? uint16_t((c * self[i] + w * (uint32_t(before[i]) + after[i])) >> 16)
+                       : uint16_t((uint32_t(before[i]) + 2u * self[i] + after[i] + round) >> 2);
+}
+
+// The passes of Side over lines of `length` values: pass(d, first) for the
+// first pass (when its weight is not 0) and the later ones, with the mix's
+// weights c and w.
+template <class Pass> void EachPass(uint32_t length, uint32_t step, uint32_t fraction, Pass pass)
+{
+    if (length == 0)
+        return;
+    uint64_t n = step;
+    if (n > length)
+    {
+        fraction = 65536;
+        while (n > length)
+            n >>= 1;
+    }
+    const uint32_t w = fraction >> 2, c = 65536 - 2 * (fraction >> 2);
+    if (w != 0)
+        pass(uint32_t(n), true, c, w);
+    for (uint64_t d = n >> 1; d >= 1; d >>= 1)
+        pass(uint32_t(d), false, c, w);
+}
+} // namespace
+
+long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
+{
+    if (!HasPixels(nav))
+        return 0;
+    if (SmallRadius(radius))
+        return 1;
+    uint32_t step, fraction;
+    float real;
+    LevelSteps(Level(radius), step, real, fraction);
+    const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
+    // Rows, one at a time, each pass from a copy of the row padded with its
+    // first and last values as they were before the first pass.
+    std::vector<uint16_t> padded;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        uint16_t* row = nav.Row(y);
+        const uint16_t e0 = row[0], e1 = row[width - 1];
+        EachPass(uint32_t(width), step, fraction,
+                 [&](uint32_t d, bool first, uint32_t c, uint32_t w)
+                 {
+                     padded.assign(d, e0);
+                     padded.insert(padded.end(), row, row + width);
+                     padded.insert(padded.end(), d, e1);
+                     Mix3(padded.data(), padded.data() + d, padded.data() + 2 * d, row, width, first, c, w, 2);
+                 });
+    }
+    // Columns, a whole row of them at a time, each pass from a copy of the
+    // image, with the first row as it was before the first pass above it
+    // and the last below it.
+    std::vector<uint16_t> before(size_t(width) * size_t(height));
+    const std::vector<uint16_t> top(nav.Row(0), nav.Row(0) + width);
+    const std::vector<uint16_t> bottom(nav.Row(height - 1), nav.Row(height - 1) + width);
+    auto old = [&](int64_t k) -> const uint16_t*
+    { return k < 0 ? top.data() : k >= height ? bottom.data() : before.data() + k * width; };
+    EachPass(uint32_t(height), step, fraction,
+             [&](uint32_t d, bool first, uint32_t c, uint32_t w)
+             {
+                 for (int32_t y = 0; y < height; ++y)
+                     std::copy(nav.Row(y), nav.Row(y) + width, before.begin() + ptrdiff_t(y) * width);
+                 for (int32_t y = 0; y < height; ++y)
+                     Mix3(old(int64_t(y) - d), old(y), old(int64_t(y) + d), nav.Row(y), width, first, c, w, 0);
+             });
+    return 1;
+}
+
 long CBlur::GaussianBlur(CImage16* image, float radius)
 {
     if (!image || !image->HasPixels())

@@ -72,6 +72,10 @@ public:
     // --- 16-bit images ---
     static long GaussianBlur(CImage16* image, float radius);
     static long GaussianBlur(CImNav16& nav, float radius);
+    // GaussianBlur's bytes on the calling thread for a small image, each
+    // pass worked out for a whole line (rows) or a whole row of columns at
+    // once from a copy of the values before it, several values a time.
+    static long GaussianBlurSmall(CImNav16& nav, float radius);
     static long GaussianBlurH(CImage16* image, float radius);
     static long GaussianBlurH(CImNav16& nav, float radius);
     static long GaussianBlurV(CImage16* image, float radius);

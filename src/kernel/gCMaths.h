@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gCRPoint.h"
 
@@ -72,6 +75,82 @@ uint32_t Blerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t 
 // alpha is below one half.
 uint32_t SafeBlerp(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx,
                    uint32_t fy);
+// SafeBlerp inline, for loops that sample once per cell: the same bytes.
+// Where the alphas differ, the alpha and the three weighted channels go
+// through the same float steps side by side in one vector (each lane's
+// multiplications, additions and division are the scalar ones, so each
+// lane rounds as the scalar code does).
+[[gnu::always_inline]] inline uint32_t SafeBlerpInline(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11,
+                                                       uint32_t fx, uint32_t fy)
+{
+    const uint32_t a00 = p00 >> 24, a10 = p10 >> 24, a01 = p01 >> 24, a11 = p11 >> 24;
+    if (a00 == a10 && a00 == a01 && a00 == a11)
+    {
+        if (a00 == 0)
+            return 0;
+        auto lerp8 = [](uint32_t a, uint32_t b, uint32_t w)
+        { return b < a ? a - (((a - b) * w + 127) >> 8) : a + (((b - a) * w + 127) >> 8); };
+        uint32_t result = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const uint32_t top = lerp8((p00 >> shift) & 0xFF, (p10 >> shift) & 0xFF, fx);
+            const uint32_t bottom = lerp8((p01 >> shift) & 0xFF, (p11 >> shift) & 0xFF, fx);
+            result |= (lerp8(top, bottom, fy) & 0xFF) << shift;
+        }
+        return result;
+    }
+    const float u = float(fx) / 255.0f, v = float(fy) / 255.0f;
+#if defined(__SSE2__)
+    // Lanes: alpha, blue, green, red.
+    auto weighted = [](uint32_t p)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i bgra = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+        const __m128 values = _mm_cvtepi32_ps(_mm_shuffle_epi32(bgra, _MM_SHUFFLE(2, 1, 0, 3)));
+        const __m128 alpha = _mm_shuffle_ps(values, values, 0);
+        return _mm_mul_ps(values, _mm_move_ss(alpha, _mm_set_ss(1.0f)));
+    };
+    const __m128 w00 = weighted(p00), w10 = weighted(p10), w01 = weighted(p01), w11 = weighted(p11);
+    const __m128 ku = _mm_set1_ps(u), ku1 = _mm_set1_ps(1.0f - u);
+    const __m128 kv = _mm_set1_ps(v), kv1 = _mm_set1_ps(1.0f - v);
+    const __m128 top = _mm_add_ps(_mm_mul_ps(w00, ku1), _mm_mul_ps(w10, ku));
+    const __m128 bottom = _mm_add_ps(_mm_mul_ps(w01, ku1), _mm_mul_ps(w11, ku));
+    const __m128 mixed = _mm_add_ps(_mm_mul_ps(top, kv1), _mm_mul_ps(bottom, kv));
+    const float alpha = _mm_cvtss_f32(mixed);
+    if (alpha < 0.5f)
+        return 0;
+    __m128 channels = _mm_div_ps(mixed, _mm_set1_ps(alpha));
+    channels = _mm_move_ss(channels, mixed);
+    channels = _mm_add_ps(channels, _mm_set1_ps(0.5f));
+    channels = _mm_max_ps(_mm_min_ps(channels, _mm_set1_ps(255.0f)), _mm_setzero_ps());
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_cvttps_epi32(channels));
+    return uint32_t(lanes[0]) << 24 | uint32_t(lanes[3]) << 16 | uint32_t(lanes[2]) << 8 | uint32_t(lanes[1]);
+#else
+    auto mix = [u, v](float c00, float c10, float c01, float c11)
+    {
+        const float top = c00 * (1.0f - u) + c10 * u;
+        const float bottom = c01 * (1.0f - u) + c11 * u;
+        return top * (1.0f - v) + bottom * v;
+    };
+    auto round = [](float c)
+    {
+        const float r = c + 0.5f;
+        return r >= 255.0f ? 255u : r > 0.0f ? uint32_t(r) : 0u;
+    };
+    const float alpha = mix(float(a00), float(a10), float(a01), float(a11));
+    if (alpha < 0.5f)
+        return 0;
+    uint32_t result = round(alpha) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        auto weighted = [shift](uint32_t p, uint32_t a) { return float((p >> shift) & 0xFF) * float(a); };
+        const float c = mix(weighted(p00, a00), weighted(p10, a10), weighted(p01, a01), weighted(p11, a11)) / alpha;
+        result |= round(c) << shift;
+    }
+    return result;
+#endif
+}
 // 64-bit pixels, fx and fy in 65536ths; a transparent pixel takes the colour
 // of its row partner, a transparent row that of the other row.
 uint64_t SafeBlerp64(uint64_t p00, uint64_t p10, uint64_t p01, uint64_t p11, uint32_t fx,

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "CImage16.h"
@@ -91,11 +92,16 @@ public:
     // The spray's intensity (0 .. 65535) for the pressures of the segment's
     // ends, through the weight's pressure effect.
     float Intensity(float p0, float p1);
-    // The first `count` bands of m_aThreadData sprayed, on the workers when
-    // more than one.
+    // The first `count` bands of m_aThreadData sprayed, on the workers and
+    // this thread when more than one.
     void SprayMainSpot(long count);
     // Rows of the main spot (relative to the rectangle's top).
+    // Each row visits only the columns the spot can reach, eight at a time
+    // where the processor has AVX2; the tests clear m_fVectorRows to check
+    // the portable form against it.
     void StrokeMainChunk(const SThreadData& band);
+    // Bands of m_aThreadData taken one after another until none is left;
+    // `data` is the tool.
     static void ChunkThreadEntry(void* data);
     // The spatter of one segment, on the calling thread.
     void StrokeSpatterChunk(CLayerNavs* navs, float X, float Y, float r, float s, float c, float G, float I);
@@ -112,6 +118,9 @@ public:
     gCArray<SThreadData> m_aThreadData;
     float m_rHardness = 0.0f;
     float m_rSpatter = 0.0f;
+    // The bands of the segment being sprayed and the next one to take.
+    long m_nBands = 0;
+    std::atomic<long> m_nNextBand{0};
 
     // --- Class-wide ---
     static inline float m_rAirGauss[kGaussEntries] = {};
@@ -119,6 +128,7 @@ public:
     static inline float m_rSpatterLut[kSpatterEntries] = {};
     static inline std::array<CImage16, kParticleCount> m_aParticle;
     static inline long m_nLutRebuiltBy = 0;
+    static bool m_fVectorRows;
     // Hardness and spatter of the last build; -1000 makes the first build
     // everything.
     static inline float m_rLastBuildHard = -1000.0f;

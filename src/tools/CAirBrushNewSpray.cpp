@@ -2,8 +2,12 @@
 // row bands and the spatter, all into the stroke's transit coverage.
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <immintrin.h>
 
 #include "CAirBrushNew.h"
+#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CImNav16.h"
 #include "CLayerNavs.h"
@@ -91,15 +95,24 @@ float CAirBrushNew::Intensity(float p0, float p1)
 
 void CAirBrushNew::SprayMainSpot(long count)
 {
+    m_nBands = count;
+    m_nNextBand.store(0, std::memory_order_relaxed);
     if (count == 1)
     {
-        StrokeMainChunk(m_aThreadData[0]);
+        ChunkThreadEntry(this);
         return;
     }
+    // The workers and this thread take bands in turn until none is left:
+    // the short bands at the spot's top and bottom even out, and no thread
+    // waits while bands remain. Each band writes only its own rows, so who
+    // runs it changes nothing.
+    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+    const long helpers = std::min(count, processors) - 1;
     CThreadGroup group(CThreadPool::GetApplicationPool());
-    for (long k = 0; k < count; ++k)
-        if (group.RunThread(ChunkThreadEntry, &m_aThreadData.GetData()[k]))
-            ChunkThreadEntry(&m_aThreadData.GetData()[k]); // no job: the band runs here
+    for (long k = 0; k < helpers; ++k)
+        if (group.RunThread(ChunkThreadEntry, this))
+            break; // no job: the bands left run here
+    ChunkThreadEntry(this);
     group.WaitForThreads();
 }
 
@@ -179,66 +192,278 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
 
 void CAirBrushNew::ChunkThreadEntry(void* data)
 {
-    const auto* band = static_cast<const SThreadData*>(data);
-    band->m_pTool->StrokeMainChunk(*band);
+    auto* tool = static_cast<CAirBrushNew*>(data);
+    for (long k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed); k < tool->m_nBands;
+         k = tool->m_nNextBand.fetch_add(1, std::memory_order_relaxed))
+        tool->StrokeMainChunk(tool->m_aThreadData.GetData()[k]);
 }
+
+namespace
+{
+// What a row of the main spot needs, fixed for the segment. The hardness
+// curve's two factors 1/b - 2 are worked out once here, as each cell's
+// would give them.
+struct SSpotRow
+{
+    float k = 0.0f, cx = 0.0f, s = 0.0f, c = 0.0f, G = 1.0f, G2 = 1.0f, I = 0.0f, h = 0.0f;
+    float zero = 0.0f, biasFactor = 0.0f, gainFactor = 0.0f;
+    const float* gauss = nullptr;
+};
+
+// The density the spot gives each column x0 .. x1 - 1 of a row (ty the
+// row's scaled offset): -1 for a column outside the spot, else the amount n
+// (0 .. 65535) it adds. The portable form; the vector form below gives the
+// same numbers lane by lane.
+void SpotRowPortable(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_t* out)
+{
+    for (int32_t x = x0; x < x1; ++x)
+    {
+        const float tx = (p.cx - float(x)) * p.k;
+        const float u = tx * p.s + ty * p.c, t = tx * p.c - ty * p.s;
+        const long i = Nint(t * t + p.G * u * u);
+        if (i > CAirBrushNew::kGaussEntries - 1)
+        {
+            *out++ = -1;
+            continue;
+        }
+        const float q = u / 399.995f;
+        const float C = std::clamp(q + (0.5f - q) * p.G2, 0.0f, 1.0f);
+        const float g = p.gauss[i] - p.zero;
+        float K = g > 0.0f && C > 0.0f ? g / ((1.0f / C - 2.0f) * (1.0f - g) + 1.0f) : 0.0f;
+        if (p.h > 0.0f)
+        {
+            K = K > 0.0f ? K / (p.biasFactor * (1.0f - K) + 1.0f) : 0.0f;
+            const float e = p.gainFactor * (1.0f - 2.0f * K);
+            K = K < 0.5f ? K / (e + 1.0f) : (e - K) / (e - 1.0f);
+            if (p.h == 1.0f)
+                K = K >= 0.5f ? 1.0f : 0.0f;
+        }
+        *out++ = int32_t(std::max(0L, Nint(K * p.I)));
+    }
+}
+
+#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// Halves away from zero, as Nint, for floats whose whole part fits 32 bits:
+// v - trunc(v) is exact in floats.
+PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
+{
+    const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 rest = _mm256_sub_ps(v, whole);
+    const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+    const __m256i down = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ));
+    // A true comparison is -1 in every bit.
+    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(whole), up), down);
+}
+
+[[gnu::target("avx2")]] void SpotRowAvx2(const SSpotRow& p, float ty, int32_t x0, int32_t x1, int32_t* out)
+{
+    const __m256 k = _mm256_set1_ps(p.k), cx = _mm256_set1_ps(p.cx), s = _mm256_set1_ps(p.s);
+    const __m256 c = _mm256_set1_ps(p.c), G = _mm256_set1_ps(p.G), G2 = _mm256_set1_ps(p.G2);
+    const __m256 tyv = _mm256_set1_ps(ty), tys = _mm256_mul_ps(tyv, s), tyc = _mm256_mul_ps(tyv, c);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
+    const __m256 half = _mm256_set1_ps(0.5f), edge = _mm256_set1_ps(float(CAirBrushNew::kGaussEntries) - 0.5f);
+    const __m256 zeroPoint = _mm256_set1_ps(p.zero), I = _mm256_set1_ps(p.I);
+    const __m256 biasFactor = _mm256_set1_ps(p.biasFactor), gainFactor = _mm256_set1_ps(p.gainFactor);
+    const __m256 lane = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    const bool hard = p.h > 0.0f, full = p.h == 1.0f;
+    // The last vector may run past x1 (the buffer has room): its extra
+    // lanes are never read.
+    int32_t x = x0;
+    for (; x < x1; x += 8, out += 8)
+    {
+        const __m256 xf = _mm256_add_ps(_mm256_set1_ps(float(x)), lane);
+        const __m256 tx = _mm256_mul_ps(_mm256_sub_ps(cx, xf), k);
+        const __m256 u = _mm256_add_ps(_mm256_mul_ps(tx, s), tyc);
+        const __m256 t = _mm256_sub_ps(_mm256_mul_ps(tx, c), tys);
+        const __m256 v = _mm256_add_ps(_mm256_mul_ps(t, t), _mm256_mul_ps(_mm256_mul_ps(G, u), u));
+        // Nint(v) > 39999 exactly where v >= 39999.5.
+        const __m256 inside = _mm256_cmp_ps(v, edge, _CMP_LT_OQ);
+        if (_mm256_testz_ps(inside, inside))
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set1_epi32(-1));
+            continue;
+        }
+        const __m256i i = _mm256_and_si256(RoundLanes(_mm256_and_ps(v, inside)), _mm256_castps_si256(inside));
+        const __m256 q = _mm256_div_ps(u, _mm256_set1_ps(399.995f));
+        const __m256 C = _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(q, _mm256_mul_ps(_mm256_sub_ps(half, q), G2)), zero), one);
+        const __m256 g = _mm256_sub_ps(_mm256_i32gather_ps(p.gauss, i, 4), zeroPoint);
+        const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_div_ps(one, C), two), _mm256_sub_ps(one, g)), one);
+        const __m256 biased = _mm256_and_ps(_mm256_cmp_ps(g, zero, _CMP_GT_OQ), _mm256_cmp_ps(C, zero, _CMP_GT_OQ));
+        __m256 K = _mm256_and_ps(_mm256_div_ps(g, den), biased);
+        if (hard)
+        {
+            const __m256 b = _mm256_div_ps(K, _mm256_add_ps(_mm256_mul_ps(biasFactor, _mm256_sub_ps(one, K)), one));
+            K = _mm256_and_ps(b, _mm256_cmp_ps(K, zero, _CMP_GT_OQ));
+            const __m256 e = _mm256_mul_ps(gainFactor, _mm256_sub_ps(one, _mm256_mul_ps(two, K)));
+            const __m256 low = _mm256_div_ps(K, _mm256_add_ps(e, one));
+            const __m256 high = _mm256_div_ps(_mm256_sub_ps(e, K), _mm256_sub_ps(e, one));
+            K = _mm256_blendv_ps(high, low, _mm256_cmp_ps(K, half, _CMP_LT_OQ));
+            if (full)
+                K = _mm256_and_ps(one, _mm256_cmp_ps(K, half, _CMP_GE_OQ));
+        }
+        const __m256i n = _mm256_max_epi32(RoundLanes(_mm256_mul_ps(K, I)), _mm256_setzero_si256());
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_blendv_epi8(_mm256_set1_epi32(-1), n, _mm256_castps_si256(inside)));
+    }
+}
+
+// Coverage of `count` cells grown by their amounts (n <= 0: unchanged),
+// eight at a time: c + ((n (65535 - c)) >> 16), at most 65535, where
+// n (65535 - c) stays below 2^32. The first and last cell that changed
+// widen first .. last (relative to values).
+[[gnu::target("avx2")]] int32_t AccumulateAvx2(uint16_t* values, const int32_t* amounts, int32_t count,
+                                               int32_t& first, int32_t& last)
+{
+    const __m256i full = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(amounts + i));
+        const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
+        const __m256i grow = _mm256_srli_epi32(_mm256_mullo_epi32(n, _mm256_sub_epi32(full, c)), 16);
+        const __m256i next = _mm256_min_epu32(_mm256_add_epi32(c, grow), full);
+        const __m256i after = _mm256_blendv_epi8(c, next, _mm256_cmpgt_epi32(n, zero));
+        const unsigned changed =
+            unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_xor_si256(_mm256_cmpeq_epi32(after, c),
+                                                                              _mm256_set1_epi32(-1)))));
+        if (!changed)
+            continue;
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(after, after), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), _mm256_castsi256_si128(packed));
+        first = std::min(first, i + __builtin_ctz(changed));
+        last = std::max(last, i + 31 - __builtin_clz(changed));
+    }
+    return i;
+}
+
+const bool kHaveAvx2 = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The columns (relative to the rectangle) of a row that the spot may reach:
+// where t^2 + G u^2 stays below the table's edge, solved for tx in doubles
+// with a margin that float rounding cannot cross. Columns outside are
+// never within the spot, so the row's walk leaves them as the cell by
+// cell test would: untouched and without a tile.
+void SpotColumns(const SSpotRow& p, float ty, int32_t width, int32_t& x0, int32_t& x1)
+{
+    const double s = p.s, c = p.c, G = p.G, t = ty;
+    const double A = c * c + G * s * s, B = s * c * (G - 1.0), Cc = s * s + G * c * c;
+    const double limit = (double(CAirBrushNew::kGaussEntries) - 0.5) * 1.001 + 1.0;
+    const double disc = B * B * t * t - A * (Cc * t * t - limit);
+    if (!(disc >= 0.0) || !(A > 0.0) || !(p.k > 0.0f))
+    {
+        x0 = x1 = 0;
+        return;
+    }
+    const double root = std::sqrt(disc);
+    const double lo = (-B * t - root) / A, hi = (-B * t + root) / A;
+    // tx = (cx - x) k, so x = cx - tx / k.
+    const double first = std::floor(double(p.cx) - hi / double(p.k)) - 2.0;
+    const double last = std::ceil(double(p.cx) - lo / double(p.k)) + 2.0;
+    x0 = int32_t(std::clamp(first, 0.0, double(width)));
+    x1 = int32_t(std::clamp(last + 1.0, 0.0, double(width)));
+}
+} // namespace
+
+bool CAirBrushNew::m_fVectorRows = true;
 
 void CAirBrushNew::StrokeMainChunk(const SThreadData& band)
 {
     CPaintCellMap* map = band.m_pNavs->m_pLayerCells->m_pMap;
     const gCRect& rc = band.m_rcSegment;
-    const float r = band.m_rRadius, s = band.m_rSine, c = band.m_rCosine, G = band.m_rTilt, I = band.m_rIntensity;
-    const float k = 199.9975f / r;
+    const float r = band.m_rRadius;
     const float X = m_segEnd.m_Point.m_rX, Y = m_segEnd.m_Point.m_rY;
-    const float cx = X - float(rc.left), cy = Y - float(rc.top);
-    const float h = m_rHardness, G2 = G * G;
+    SSpotRow p;
+    p.k = 199.9975f / r;
+    p.cx = X - float(rc.left);
+    const float cy = Y - float(rc.top);
+    p.s = band.m_rSine;
+    p.c = band.m_rCosine;
+    p.G = band.m_rTilt;
+    p.G2 = p.G * p.G;
+    p.I = band.m_rIntensity;
+    p.h = m_rHardness;
+    p.zero = m_rAirGaussZeroPoint;
+    p.biasFactor = 1.0f / (0.5f + 0.495f * p.h) - 2.0f;
+    p.gainFactor = 1.0f / (0.5f - 0.495f * p.h) - 2.0f;
+    p.gauss = m_rAirGauss;
     const bool clone = m_nType == kCloneBrush;
     const bool cloneCounts = clone && (m_rHardnessSetting > 0.9f || (m_rSize < 0.2f && m_rHardnessSetting > 0.5f));
+    const bool vector = m_fVectorRows && kHaveAvx2;
+    const int32_t width = rc.right - rc.left;
+    std::vector<int32_t> amounts(static_cast<size_t>(std::max(width, 0)) + 8);
     CPaintCellNav cells(map, nullptr);
     CTransitWriter writer(*this, band.m_pNavs);
+    const bool masked = writer.Masked();
+    const bool fast = vector && !masked && !clone;
     for (int32_t y = band.m_nFirstRow; y < band.m_nEndRow; ++y)
     {
         const int32_t docY = rc.top + y;
+        const float ty = (cy - float(y)) * p.k;
+        int32_t x0, x1;
+        SpotColumns(p, ty, width, x0, x1);
+        if (x0 >= x1)
+            continue;
+        if (vector)
+            SpotRowAvx2(p, ty, x0, x1, amounts.data());
+        else
+            SpotRowPortable(p, ty, x0, x1, amounts.data());
         int32_t changedLeft = INT32_MAX, changedRight = -1;
-        cells.StartTransitAt(rc.left, docY);
-        const float ty = (cy - float(y)) * k;
-        for (int32_t x = 0; x < rc.right - rc.left; ++x)
+        // The row is walked a tile's run at a time: once the run's first
+        // value is had, the tile exists and the rest of the run follows it.
+        for (int32_t x = x0; x < x1;)
         {
-            const float tx = (cx - float(x)) * k;
-            const float u = tx * s + ty * c, t = tx * c - ty * s;
-            const long i = Nint(t * t + G * u * u);
-            if (i > kGaussEntries - 1)
-            {
-                (void)cells.GetNextTransit(1);
-                continue;
-            }
-            uint16_t* value = cells.GetNextTransit(0);
             const int32_t docX = rc.left + x;
-            if (!value || !writer.MayWrite(docX, docY))
+            const int32_t runEnd = std::min(x1, (((docX >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift) - rc.left);
+            cells.StartTransitAt(docX, docY);
+            uint16_t* values = cells.GetNextTransit(amounts[size_t(x - x0)] < 0 ? 1 : 0);
+            if (!values)
+            {
+                // No tile, and the cell needs none.
+                ++x;
                 continue;
-            if (cloneCounts)
-            {
-                changedLeft = std::min(changedLeft, docX);
-                changedRight = std::max(changedRight, docX);
             }
-            const float q = u / 399.995f;
-            const float C = std::clamp(q + (0.5f - q) * G2, 0.0f, 1.0f);
-            float K = Bias(m_rAirGauss[i] - m_rAirGaussZeroPoint, C);
-            if (h > 0.0f)
+            if (fast)
             {
-                K = Gain(Bias(K, 0.5f + 0.495f * h), 0.5f - 0.495f * h);
-                if (h == 1.0f)
-                    K = K >= 0.5f ? 1.0f : 0.0f;
+                // Without a mask or the clone brush's spans every cell with
+                // an amount is grown alike.
+                int32_t first = INT32_MAX, last = -1;
+                const int32_t done = AccumulateAvx2(values, &amounts[size_t(x - x0)], runEnd - x, first, last);
+                if (last >= 0)
+                {
+                    changedLeft = std::min(changedLeft, rc.left + x + first);
+                    changedRight = std::max(changedRight, rc.left + x + last);
+                }
+                x += done;
+                values += done;
             }
-            const long n = Nint(K * I);
-            if (n <= 0)
-                continue;
-            const uint16_t before = *value;
-            *value = Accumulate(before, n);
-            if (*value != before)
+            for (; x < runEnd; ++x, ++values)
             {
-                changedLeft = std::min(changedLeft, docX);
-                changedRight = std::max(changedRight, docX);
+                const int32_t n = amounts[size_t(x - x0)];
+                if (n < 0)
+                    continue;
+                const int32_t cellX = rc.left + x;
+                if (masked && !writer.MayWrite(cellX, docY))
+                    continue;
+                if (cloneCounts)
+                {
+                    changedLeft = std::min(changedLeft, cellX);
+                    changedRight = std::max(changedRight, cellX);
+                }
+                if (n == 0)
+                    continue;
+                const uint16_t before = *values;
+                const uint16_t after = Accumulate(before, n);
+                if (after != before)
+                {
+                    *values = after;
+                    changedLeft = std::min(changedLeft, cellX);
+                    changedRight = std::max(changedRight, cellX);
+                }
             }
         }
         if (clone && changedRight >= 0)

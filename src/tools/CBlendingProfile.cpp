@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#include <emmintrin.h>
+#endif
 
 #include "CColourSpace.h"
 #include "CPaintCell.h"
@@ -109,6 +113,40 @@ inline uint32_t YCCMix(CPixel a, CPixel b, float wa, float wb, float fo)
     return ClampedByte(y + 1.402f * cr) << 16 | ClampedByte(y - 0.344133f * cb - 0.71414f * cr) << 8 |
            ClampedByte(y + 1.772f * cb);
 }
+
+#if defined(__SSE2__)
+// YCCMix with the three components, and then the three channels, side by
+// side in one vector: each lane takes the scalar code's products and sums
+// in its order (a term the scalar code lacks is a product with 0, which
+// changes at most the sign of a zero, and the rounding maps either zero to
+// 0), and the rounding is Nint's, held to 0..255.
+inline uint32_t YCCMixVector(CPixel a, CPixel b, float wa, float wb, float fo)
+{
+    auto ycc = [](CPixel p)
+    {
+        const __m128 r = _mm_set1_ps(float(p.R())), g = _mm_set1_ps(float(p.G())), bl = _mm_set1_ps(float(p.B()));
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_setr_ps(0.299f, -0.16874f, 0.5f, 0.0f), r),
+                                     _mm_mul_ps(_mm_setr_ps(0.587f, -0.33126f, -0.41869f, 0.0f), g)),
+                          _mm_mul_ps(_mm_setr_ps(0.114f, 0.5f, -0.08131f, 0.0f), bl));
+    };
+    // y, cb, cr.
+    const __m128 v = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(wa), ycc(a)), _mm_mul_ps(_mm_set1_ps(wb), ycc(b))),
+                                _mm_set1_ps(fo));
+    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 cb = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 cr = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    // Red, green, blue: y + 1.402 cr; y - 0.344133 cb - 0.71414 cr; y + 1.772 cb.
+    const __m128 first = _mm_setr_ps(1.402f, -0.344133f, 1.772f, 0.0f);
+    const __m128 along = _mm_or_ps(_mm_and_ps(_mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, 0)), cb),
+                                   _mm_andnot_ps(_mm_castsi128_ps(_mm_setr_epi32(0, -1, -1, 0)), cr));
+    __m128 rgb = _mm_add_ps(y, _mm_mul_ps(first, along));
+    rgb = _mm_add_ps(rgb, _mm_mul_ps(_mm_setr_ps(0.0f, -0.71414f, 0.0f, 0.0f), cr));
+    rgb = _mm_min_ps(_mm_max_ps(_mm_add_ps(rgb, _mm_set1_ps(0.5f)), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    alignas(16) int32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_cvttps_epi32(rgb));
+    return uint32_t(lanes[0]) << 16 | uint32_t(lanes[1]) << 8 | uint32_t(lanes[2]);
+}
+#endif
 
 // The sector of a hue: 0 red, 1 yellow, 2 green, 3 cyan, 4 blue, 5 magenta.
 inline int Sector(float hue)
@@ -328,7 +366,11 @@ CPixel CBlendingProfile::WaterBlend(CPixel under, CPixel wash, CPixel target, fl
     else if (m_fRealBlending)
         m = Blend(under, wash);
     else
+#if defined(__SSE2__)
+        m = CPixel(YCCMixVector(under, wash, 1.0f - kUnit[aw], kUnit[aw], 1.0f) | 0xFF000000u);
+#else
         m = CPixel(YCCMix(under, wash, 1.0f - kUnit[aw], kUnit[aw], 1.0f) | 0xFF000000u);
+#endif
     if (m_fRealBlending)
         return LerpPixel(m, target, t);
     if (SameRGB(m, target))

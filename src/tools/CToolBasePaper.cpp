@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "CToolBase.h"
+#include "HeadToolMaths.h"
 #include "PaperGrain.h"
 
 long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float size, long rowOffset, long rows,
@@ -26,13 +27,24 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
         // is the same however the rows are shared among the workers.
         int32_t rowHi = 0, rowLo = 0;
         bool rowSeen = false;
-        for (int32_t x = area.left; x < area.right; ++x)
+        // Only the columns near enough to count: n > 9999 where
+        // (x - ex)^2 d^2 + dy^2 passes 9999.5, solved in doubles with a
+        // margin that float rounding cannot cross.
+        const double reach2 = (9999.5 * 1.0001 + 1.0 - double(dy) * double(dy)) / (double(d) * double(d));
+        if (!(reach2 >= 0.0))
+            continue;
+        const double reach = std::sqrt(reach2) + 2.0;
+        const int32_t first = int32_t(std::clamp(std::floor(double(ex) - reach), double(area.left), double(area.right)));
+        const int32_t end = int32_t(std::clamp(std::ceil(double(ex) + reach) + 1.0, double(area.left), double(area.right)));
+        // The paper column stepped along the row rather than wrapped anew.
+        int64_t px = grain.PositionX(first);
+        for (int32_t x = first; x < end; ++x, px = grain.StepX(px))
         {
             const float dx = (float(x) - ex) * d;
-            const long n = std::lround(dx * dx + dy * dy);
+            const long n = HeadTool::Nint(dx * dx + dy * dy);
             if (n > 9999)
                 continue;
-            int32_t g = grain.At(grain.PositionX(x), py);
+            int32_t g = grain.At(px, py);
             if (shift)
                 g >>= 8;
             rowSeen = true;
@@ -41,7 +53,7 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
                 rowHi = rowLo = g;
                 continue;
             }
-            const int32_t weight = int32_t(std::lround(256.0f * m_rGaussLut[n]));
+            const int32_t weight = int32_t(HeadTool::Nint(256.0f * m_rGaussLut[n]));
             if (g > rowHi)
                 rowHi += ((g - rowHi) * weight + 127) >> 8;
             else if (g < rowLo)

@@ -68,12 +68,8 @@ void CTransitWriter::RowChanged(int32_t y, int32_t left, int32_t right)
         return;
     m_nTop = std::min(m_nTop, y);
     m_nBottom = std::max(m_nBottom, y);
-    if (CCanvasFace* canvas = m_Tool.m_pCanvas)
-    {
-        std::lock_guard<CMutex> lock(m_Tool.m_mutex);
-        canvas->AddRowExtent(y, left, right);
-        canvas->AddMinMaxX(left, right);
-    }
+    if (m_Tool.m_pCanvas)
+        m_aSpans.push_back({y, left, right});
 }
 
 void CTransitWriter::Finish()
@@ -83,8 +79,14 @@ void CTransitWriter::Finish()
     if (CCanvasFace* canvas = m_Tool.m_pCanvas)
     {
         std::lock_guard<CMutex> lock(m_Tool.m_mutex);
+        for (const SSpan& s : m_aSpans)
+        {
+            canvas->AddRowExtent(s.y, s.left, s.right);
+            canvas->AddMinMaxX(s.left, s.right);
+        }
         canvas->AddMinMaxY(m_nTop, m_nBottom);
     }
+    m_aSpans.clear();
     m_nTop = INT32_MAX;
     m_nBottom = -1;
 }

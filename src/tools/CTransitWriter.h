@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class CImNav16;
 class CLayerNavs;
@@ -15,9 +16,11 @@ class CToolBase;
 // again under the tool mutex), so that the merge can blend the stroke by the
 // mask over the paint as it was.
 //
-// Dirty area: each row's changed columns go to the canvas under the tool
-// mutex when the row is done, the band's changed rows when the band is done.
-// One writer per band and thread.
+// Dirty area: each row's changed columns are kept until the band is done,
+// then handed to the canvas with the band's changed rows under one taking of
+// the tool mutex: the canvas ends with the same extents, and the bands of
+// one segment do not queue for the mutex row after row. One writer per band
+// and thread.
 class CTransitWriter
 {
 public:
@@ -26,12 +29,15 @@ public:
     CTransitWriter(const CTransitWriter&) = delete;
     CTransitWriter& operator=(const CTransitWriter&) = delete;
 
+    // Whether a mask applies at all: without one every cell may be written.
+    bool Masked() const { return m_pMask != nullptr; }
     // Whether the cell at (x, y) of the document may be written.
     bool MayWrite(int32_t x, int32_t y);
     // Row y changed from left to right (inclusive); nothing for an empty
     // span (right < left).
     void RowChanged(int32_t y, int32_t left, int32_t right);
-    // The changed rows to the canvas; the destructor does it too.
+    // The changed rows and their spans to the canvas; the destructor does
+    // it too.
     void Finish();
 
 private:
@@ -40,6 +46,11 @@ private:
     CToolBase& m_Tool;
     CLayerNavs* m_pNavs;
     CImNav16* m_pMask = nullptr;
+    struct SSpan
+    {
+        int32_t y, left, right;
+    };
+    std::vector<SSpan> m_aSpans;
     int32_t m_nTop = INT32_MAX;
     int32_t m_nBottom = -1;
 };

@@ -3,8 +3,10 @@
 #include "CWaterColour.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CImNav16.h"
 #include "CLayerNavs.h"
@@ -162,12 +164,6 @@ void CWaterColour::ProtectCanvasThreadEntry(void* data)
         job->m_nResult = canvas->ProtectAreaSafe(job->m_pNavs, job->m_rcArea);
 }
 
-void CWaterColour::NormalizeThreadEntry(void* data)
-{
-    auto* tool = static_cast<CWaterColour*>(data);
-    tool->NormalizeDiffuseMap(tool->m_Blob);
-}
-
 void CWaterColour::SampleBlobThreadEntry(void* data)
 {
     auto* job = static_cast<SBlobThreadData*>(data);
@@ -182,17 +178,51 @@ void CWaterColour::BlobThreadEntry(void* data)
         job->m_pTool->DiffuseBlob(job->m_pNavs, job->m_pTool->m_Blob, job->m_rcSegment, job->m_nFirstRow, job->m_nRows);
 }
 
-void CWaterColour::PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect)
+void CWaterColour::PaperBandThreadEntry(void* data)
+{
+    auto* tool = static_cast<CWaterColour*>(data);
+    const long count = long(tool->m_aPaperBands.size());
+    for (long k = tool->m_nNextPaperBand.fetch_add(1, std::memory_order_relaxed); k < count;
+         k = tool->m_nNextPaperBand.fetch_add(1, std::memory_order_relaxed))
+    {
+        const SPaperBand& band = tool->m_aPaperBands[size_t(k)];
+        (void)tool->CalcPaperExtents(band.m_pNavs, band.m_rcArea, band.m_rSize, band.m_nFirst, band.m_nRows,
+                                     1); // always 0
+    }
+}
+
+bool CWaterColour::StartPaperExtents(CThreadGroup& group, CLayerNavs* navs, const SBlob& blob, const gCRect& rect,
+                                     long bands)
 {
     const bool first = m_segStart.m_nPaperMax == -1;
     m_segStart.m_nPaperMin = m_segEnd.m_nPaperMin;
     m_segStart.m_nPaperMax = m_segEnd.m_nPaperMax;
     m_segEnd.m_nPaperMin = 999999999;
     m_segEnd.m_nPaperMax = 0;
-    // Each row gathers its extremes from nothing, so one pass over all rows
-    // gives what any split into bands gives.
-    if (navs && navs->m_nPaperDepth != 0 && navs->m_pPaper)
-        (void)CalcPaperExtents(navs, rect, blob.px, 0, rect.bottom - rect.top, 1); // always 0
+    if (!navs || navs->m_nPaperDepth == 0 || !navs->m_pPaper)
+        return first;
+    // Each row gathers its extremes from nothing and the bands join theirs
+    // under the tool mutex, so any split of the rows gives the same
+    // extents. The last band runs here.
+    const int32_t h = rect.bottom - rect.top;
+    const int32_t per = bands < 2 ? h : int32_t(CWorkSplit::RowsPerJob(h, bands, 8));
+    m_aPaperBands.clear();
+    for (int32_t row = 0; row < h; row += per)
+        m_aPaperBands.push_back(SPaperBand{this, navs, rect, blob.px, row, std::min(per, h - row)});
+    // The other jobs of the group are few and short: the bands go to as
+    // many workers as there are other processors, taken in turn, and this
+    // thread joins in.
+    m_nNextPaperBand.store(0, std::memory_order_relaxed);
+    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+    const long helpers = std::min(long(m_aPaperBands.size()), processors) - 1;
+    for (long k = 0; k < helpers; ++k)
+        if (group.RunThread(PaperBandThreadEntry, this))
+            break; // no job: the bands left run in the caller's share
+    return first;
+}
+
+void CWaterColour::FinishPaperExtents(bool first)
+{
     if (m_segEnd.m_nPaperMin == 999999999)
         m_segEnd.m_nPaperMin = m_segEnd.m_nPaperMax = 0;
     if (first)
@@ -202,39 +232,29 @@ void CWaterColour::PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRec
     }
 }
 
+void CWaterColour::WellBlurThreadEntry(void* data)
+{
+    auto* tool = static_cast<CWaterColour*>(data);
+    tool->m_nWellBlurResult = tool->BlurPaintWell(tool->m_Blob);
+}
+
 long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
 {
     const bool wet = !m_fDryPaint;
-    long blurred = 0, r = 0;
-    // The well's rows are blurred on workers while this thread builds the
-    // map: neither reads what the other writes.
-    {
-        CThreadGroup group(CThreadPool::GetApplicationPool());
-        if (wet)
-            blurred = StartWellBlur(group, b, 1);
-        const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-        CImNav16 diffuse(&m_imDiffuseMap, &square);
-        if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
-            r = 5;
-        else if (!m_fFlatWash)
-            BuildDiffuseMap(navs, b, rect, diffuse);
-        group.WaitForThreads();
-    }
-    if (long e = wet ? WellBlurResult(blurred) : 0)
-        return e;
-    if (r)
-        return r;
-    // Its columns need every row blurred; alongside them the map is
-    // normalised, the rectangle protected (from a worker through the undo
-    // manager's locked form) and the paper extents gathered here, all
-    // joined before the layer changes.
-    m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
-    CThreadGroup group(CThreadPool::GetApplicationPool());
-    if (wet)
-        blurred = StartWellBlur(group, b, 0);
     const bool split = bands >= 2;
-    if (!m_fFlatWash && (!split || group.RunThread(NormalizeThreadEntry, this)))
-        NormalizeDiffuseMap(b);
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+    // One hand-over: the well's blur (rows, then columns: a few thousand
+    // cells, one job), the protection of the rectangle (from a worker
+    // through the undo manager's locked form) and the paper extents run on
+    // workers while this thread builds and normalises the map, then joins
+    // the paper extents. None reads what another writes, and all are
+    // joined before the layer changes.
+    m_nWellBlurResult = 0;
+    m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
+    long r = 0;
+    CThreadGroup group(CThreadPool::GetApplicationPool());
+    if (wet && (!split || group.RunThread(WellBlurThreadEntry, this)))
+        WellBlurThreadEntry(this);
     if (!split)
     {
         if (CCanvas* canvas = StrokeCanvas())
@@ -242,21 +262,70 @@ long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& r
     }
     else if (group.RunThread(ProtectCanvasThreadEntry, &m_ProtectData))
         ProtectCanvasThreadEntry(&m_ProtectData);
-    PaperExtents(navs, b, rect);
+    const bool first = StartPaperExtents(group, navs, b, rect, bands);
+    {
+        CImNav16 diffuse(&m_imDiffuseMap, &square);
+        if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
+            r = 5;
+        else if (!m_fFlatWash)
+            BuildDiffuseMap(navs, b, rect, diffuse);
+    }
+    if (!r && !m_fFlatWash)
+        NormalizeDiffuseMap(b);
+    PaperBandThreadEntry(this);
     group.WaitForThreads();
-    if (long e = wet ? WellBlurResult(blurred) : 0)
-        return e;
+    FinishPaperExtents(first);
+    if (m_nWellBlurResult)
+        return m_nWellBlurResult;
+    if (r)
+        return r;
     return m_ProtectData.m_nResult;
 }
 
+namespace
+{
+// Records handed out one at a time to the threads that run them.
+struct SClaim
+{
+    void (*m_pEntry)(void*);
+    char* m_pFirst;
+    size_t m_nStride;
+    long m_nCount;
+    std::atomic<long> m_nNext{0};
+};
+
+void ClaimThreadEntry(void* data)
+{
+    auto* claim = static_cast<SClaim*>(data);
+    for (long k = claim->m_nNext.fetch_add(1, std::memory_order_relaxed); k < claim->m_nCount;
+         k = claim->m_nNext.fetch_add(1, std::memory_order_relaxed))
+        claim->m_pEntry(claim->m_pFirst + size_t(k) * claim->m_nStride);
+}
+
+// The records run by this thread and as many workers as there are other
+// processors, each taking the next record left until none is: no thread
+// waits while records remain, and one that starts late finds the work done.
+// Each record writes only its own part, so who runs it changes nothing.
+template <class T> void RunClaimed(CThreadGroup& group, void (*entry)(void*), T* records, long count)
+{
+    SClaim claim{entry, reinterpret_cast<char*>(records), sizeof(T), count};
+    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+    const long helpers = std::min(count, processors) - 1;
+    for (long k = 0; k < helpers; ++k)
+        if (group.RunThread(ClaimThreadEntry, &claim))
+            break; // no job: the records left run here
+    ClaimThreadEntry(&claim);
+    group.WaitForThreads();
+}
+} // namespace
+
 long CWaterColour::RunBlobBands(void (*entry)(void*), long count)
 {
-    CThreadGroup group(CThreadPool::GetApplicationPool());
     SBlobThreadData* jobs = m_aBlobThreadData.GetData();
-    for (long k = 0; k < count; ++k)
-        if (group.RunThread(entry, &jobs[k]))
-            entry(&jobs[k]); // no job could be made: the band runs here
-    group.WaitForThreads();
+    {
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        RunClaimed(group, entry, jobs, count);
+    }
     // A band that failed is reported, the first in row order.
     for (long k = 0; k < count; ++k)
         if (jobs[k].m_nResult)
@@ -274,24 +343,30 @@ long CWaterColour::SampleAndLay(CLayerNavs* navs, const SBlob& b, const gCRect& 
                 return r;
         return DiffuseBlob(navs, b, rect, 0, h);
     }
-    if (m_aBlobThreadData.GetSize() < bands)
-        if (long r = m_aBlobThreadData.SetSize(bands, -1))
+    // The bands are taken in turn, so more bands than threads cost only a
+    // claim each and let the threads end together although the disc's
+    // middle rows hold more cells than its ends.
+    const int32_t parts = int32_t(2 * bands);
+    const int32_t wellPer = std::max<int32_t>(1, (b.D + parts - 1) / parts);
+    const int32_t per = int32_t(CWorkSplit::RowsPerJob(h, 3 * bands, 8));
+    const long most = std::max<long>((b.D + wellPer - 1) / wellPer, (h + per - 1) / per);
+    if (m_aBlobThreadData.GetSize() < most)
+        if (long r = m_aBlobThreadData.SetSize(most, -1))
             return r;
     SBlobThreadData* jobs = m_aBlobThreadData.GetData();
     if (!m_fDryPaint)
     {
         // Bands of well rows: no two bands take up paint into one well
         // cell, so the well is the same for any band count.
-        const int32_t per = std::max<int32_t>(1, (b.D + int32_t(bands) - 1) / int32_t(bands));
         long count = 0;
-        for (int32_t first = b.blobFirst; first < b.blobFirst + b.D; first += per, ++count)
-            jobs[count] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, b.blobFirst + b.D - first), 0};
+        for (int32_t first = b.blobFirst; first < b.blobFirst + b.D; first += wellPer, ++count)
+            jobs[count] =
+                SBlobThreadData{this, navs, rect, b.px, first, std::min(wellPer, b.blobFirst + b.D - first), 0};
         if (long r = RunBlobBands(SampleBlobThreadEntry, count))
             return r;
     }
-    const int32_t per = int32_t(CWorkSplit::RowsPerJob(h, bands, 8));
     long count = 0;
-    for (int32_t first = 0; first < h && count < bands; first += per, ++count)
+    for (int32_t first = 0; first < h; first += per, ++count)
         jobs[count] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, h - first), 0};
     return RunBlobBands(BlobThreadEntry, count);
 }

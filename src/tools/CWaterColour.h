@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "CImage16.h"
 #include "CPaintCellMap.h"
@@ -21,11 +23,11 @@ class CThreadGroup;
 // goes into the stroke's transit coverage instead, which the engine merges
 // at the release.
 //
-// Threads: the normalisation of the map and the undo protection run on
-// workers while the interface thread gathers the paper extents; the
-// sampling into the well runs in bands of well rows (no two bands touch one
-// well cell) and the laying in bands of canvas rows, each joined before the
-// next step. Everything else runs on the interface thread.
+// Threads: the well's blur, the undo protection and the paper extents run
+// on workers while the interface thread builds the map, and it joins the
+// paper extents; the sampling into the well runs in bands of well rows (no
+// two bands touch one well cell) and the laying in bands of canvas rows,
+// each joined before the next step.
 class CWaterColour : public CToolBase
 {
 public:
@@ -51,17 +53,6 @@ public:
         float m_rDiameter = 0.0f;
         int32_t m_nFirstRow = 0;
         int32_t m_nRows = 0;
-        long m_nResult = 0;
-    };
-    // A band of rows (m_fRows 1) or columns of the well's blur over the
-    // map square.
-    struct SBlurWellThreadData
-    {
-        CWaterColour* m_pTool = nullptr;
-        gCRect m_rcWell;
-        int32_t m_nFirstLine = 0;
-        int32_t m_nLines = 0;
-        int32_t m_fRows = 1;
         long m_nResult = 0;
     };
     struct SCanvasProtectThreadData
@@ -122,21 +113,9 @@ public:
 
     // The geometry of the segment ending at the current stroke point.
     SBlob Geometry();
-    // The well softened over the map square: 0, or 5 when it cannot be
-    // locked.
+    // The well softened over the blob's map square: 0, or 5 when it
+    // cannot be locked.
     [[nodiscard]] long BlurPaintWell(const SBlob& blob);
-    // One pass of that blur (rows 1: along rows, 0: along columns) started
-    // on the group, cut by the work split rule, or run here when it is not
-    // split; the caller joins the group and hands what this returns to
-    // WellBlurResult.
-    [[nodiscard]] long StartWellBlur(CThreadGroup& group, const SBlob& blob, int32_t rows);
-    // The first failure of the pass StartWellBlur started, once joined: 0
-    // when none.
-    [[nodiscard]] long WellBlurResult(long started) const;
-    // One pass of the blur over lines first .. + count of the square: 0, or
-    // 5 when the well cannot be locked.
-    [[nodiscard]] long BlurPaintWellH(const gCRect& square, int32_t first, int32_t count);
-    [[nodiscard]] long BlurPaintWellV(const gCRect& square, int32_t first, int32_t count);
     // The diffuse map over the map square (the map locked by the caller):
     // core, growth through wet paint, blur. The normalisation is apart.
     void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map);
@@ -161,37 +140,58 @@ public:
     CPaintCellMap::CPaintCellTile m_tileWell;
     CImage16 m_imDiffuseMap;
     gCArray<SBlobThreadData> m_aBlobThreadData;
-    gCArray<SBlurWellThreadData> m_aBlurWellThreadData;
-    SBlurWellThreadData m_WellBlurAlone;
     SCanvasProtectThreadData m_ProtectData;
     float m_rSegThinning = 0.5f;
     float m_rSegPaintLoad = 1.0f;
     float m_rSegPickup = 0.5f;
 
 private:
-    // The growth of step 2 of the map, one side of one ring.
-    bool SeepSide(CPaintCellNav& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k);
+    // The growth of step 2 of the map, one side of one ring; scaled[j] is
+    // the map position of the canvas offset j.
+    bool SeepSide(CPaintCellNav& layer, const SBlob& blob, const gCRect& rect, CImNav16& map, int side, int32_t k,
+                  const int32_t* scaled);
     // Whether the layer under (x, y) is wet (in the dry-paint mode: has
     // coverage).
     bool Wet(CPaintCellNav& layer, int32_t x, int32_t y) const;
     static void ProtectCanvasThreadEntry(void* data);
-    static void BlurWellThreadEntry(void* data);
     // A layer cell moved toward the well's paint by the blob's rim values:
     // true when it changed.
     bool LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie, bool preserve,
                   CPixel paper) const;
-    static void NormalizeThreadEntry(void* data);
+    // The well's blur of m_Blob; `data` is the tool, which keeps the
+    // result in m_nWellBlurResult.
+    static void WellBlurThreadEntry(void* data);
+    long m_nWellBlurResult = 0;
     static void SampleBlobThreadEntry(void* data);
     static void BlobThreadEntry(void* data);
-    // The gathering of the paper extents over the rectangle.
-    void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
-    // The steps of a segment, each 0 or the first failure: the well's rows
-    // blurred while the map is built; its columns blurred while the map is
-    // normalised, the rectangle protected and the paper extents gathered;
-    // then the paint taken up, and the blob laid.
+    // The gathering of the paper extents over the rectangle: the end
+    // record's extents emptied and gathered in bands of rows taken in turn
+    // by workers started on the group; the caller then takes its share with
+    // PaperBandThreadEntry(this). True when the start record had none yet.
+    // Once the group is joined, FinishPaperExtents settles both records.
+    struct SPaperBand
+    {
+        CWaterColour* m_pTool;
+        CLayerNavs* m_pNavs;
+        gCRect m_rcArea;
+        float m_rSize;
+        int32_t m_nFirst, m_nRows;
+    };
+    bool StartPaperExtents(CThreadGroup& group, CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
+    void FinishPaperExtents(bool first);
+    // Bands of m_aPaperBands taken in turn until none is left; `data` is
+    // the tool.
+    static void PaperBandThreadEntry(void* data);
+    std::vector<SPaperBand> m_aPaperBands;
+    std::atomic<long> m_nNextPaperBand{0};
+    // The steps of a segment, each 0 or the first failure: the well
+    // blurred, the rectangle protected and the paper extents gathered while
+    // the map is built and normalised; then the paint taken up, and the
+    // blob laid.
     [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
-    // The first `count` blob bands run on the workers and joined.
+    // The first `count` blob bands run on the workers and this thread,
+    // taken in turn, and joined.
     [[nodiscard]] long RunBlobBands(void (*entry)(void*), long count);
 
     SBlob m_Blob;

@@ -2,7 +2,11 @@
 // the taking up of wet paint into the well and the laying of the blob.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CBlur.h"
 #include "CImNav16.h"
@@ -37,138 +41,312 @@ int32_t ByteLerp(int32_t a, int32_t b, int32_t w)
     return a > b ? a - ((w * (a - b) + 127) >> 8) : a + ((w * (b - a) + 127) >> 8);
 }
 
-// One line of the well blurred [1, 2, 1] / 4 from the old values; rows
-// round the metallicity down, columns to nearest, and the column pass marks
-// every cell unsampled.
-void BlurLine(CPaintCell* const* line, int32_t n, bool columns)
+// The columns x0 .. x1 - 1 (within left .. right) of the row dy below the
+// centre X that may hold cells of the disc of radius r, where the loops test
+// dx * dx + dy * dy < r * r in floats: solved in doubles with a margin that
+// float rounding cannot cross. Columns outside are outside the disc, where
+// the loops neither read nor write.
+void DiscColumns(float X, float dy, float r, int32_t left, int32_t right, int32_t& x0, int32_t& x1)
 {
-    if (n < 3)
-        return;
-    std::vector<CPaintCell> old(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        old[size_t(i)] = *line[i];
-    auto channel = [](uint32_t v, int shift) { return (v >> shift) & 255u; };
-    const uint32_t metalRound = columns ? 2 : 1;
-    for (int32_t i = 0; i < n; ++i)
+    const double reach2 = double(r) * double(r) * 1.0001 + 1.0 - double(dy) * double(dy);
+    if (!(reach2 >= 0.0))
     {
-        CPaintCell& cell = *line[i];
-        const uint32_t b = old[size_t(i)].m_pxColour.Value();
-        uint32_t out = 0;
-        if (i == 0 || i == n - 1)
-        {
-            const CPaintCell& other = old[size_t(i == 0 ? 1 : n - 2)];
-            const uint32_t a = other.m_pxColour.Value();
-            const uint32_t alpha = (channel(a, 24) >> 1) + (channel(b, 24) >> 1);
-            const uint32_t red = (channel(a, 16) + channel(b, 16)) >> 1;
-            const uint32_t green = (channel(a, 8) >> 1) + (channel(b, 8) >> 1);
-            const uint32_t blue = (channel(a, 0) + channel(b, 0)) >> 1;
-            out = alpha << 24 | red << 16 | green << 8 | blue;
-            cell.m_nMetal = uint8_t((uint32_t(other.m_nMetal) + old[size_t(i)].m_nMetal) >> 1);
-        }
-        else
-        {
-            const uint32_t a = old[size_t(i - 1)].m_pxColour.Value(), c = old[size_t(i + 1)].m_pxColour.Value();
-            for (int shift = 0; shift < 32; shift += 8)
-                out |= ((channel(a, shift) + 2 * channel(b, shift) + channel(c, shift) + 2) >> 2) << shift;
-            cell.m_nMetal = uint8_t((uint32_t(old[size_t(i - 1)].m_nMetal) + 2u * old[size_t(i)].m_nMetal +
-                                     old[size_t(i + 1)].m_nMetal + metalRound) >>
-                                    2);
-        }
-        cell.m_pxColour = CPixel(out);
-        if (columns)
-            cell.m_nShine = 0;
+        x0 = x1 = left;
+        return;
     }
+    const double reach = std::sqrt(reach2) + 2.0;
+    x0 = int32_t(std::clamp(std::floor(double(X) - reach), double(left), double(right)));
+    x1 = int32_t(std::clamp(std::ceil(double(X) + reach) + 1.0, double(left), double(right)));
 }
+
+// CImNav16::SubSample of a locked map along one row of 16.16 positions,
+// inline: the blend of the four pixels around the position, those outside
+// the map counting as 0. The row's two lines are found once.
+class CMapRow
+{
+public:
+    CMapRow(const CImNav16& map, int32_t y)
+        : m_nWidth(map.m_nWidth), m_nFy(uint32_t(y >> 8) & 255),
+          m_fOutside(y < -65536 || (y >> 16) >= map.m_nHeight)
+    {
+        const int32_t row = y >> 16;
+        if (m_fOutside)
+            return;
+        m_pTop = row >= 0 ? map.Row(row) : nullptr;
+        m_pBottom = row + 1 < map.m_nHeight ? map.Row(row + 1) : nullptr;
+    }
+
+    [[gnu::always_inline]] uint16_t At(int32_t x) const
+    {
+        if (m_fOutside || x < -65536 || (x >> 16) >= m_nWidth)
+            return 0;
+        // col is -1 at least and below the width.
+        const int32_t col = x >> 16;
+        const bool left = col >= 0, right = col + 1 < m_nWidth;
+        const uint32_t a = m_pTop && left ? m_pTop[col] : 0, b = m_pTop && right ? m_pTop[col + 1] : 0;
+        const uint32_t c = m_pBottom && left ? m_pBottom[col] : 0, d = m_pBottom && right ? m_pBottom[col + 1] : 0;
+        if ((a | b | c | d) == 0)
+            return 0;
+        const uint32_t fx = uint32_t(x >> 8) & 255;
+        return uint16_t(CPixel::Step(CPixel::Step(a, b, fx), CPixel::Step(c, d, fx), m_nFy));
+    }
+
+private:
+    int32_t m_nWidth;
+    uint32_t m_nFy;
+    bool m_fOutside;
+    const uint16_t* m_pTop = nullptr;
+    const uint16_t* m_pBottom = nullptr;
+};
+
+// CPaintCellTileNav::SubSample of the well along one row of 16.16
+// positions, inline: the four cells around the position (those outside the
+// well the zero cell) blended by CPaintCell::Blerp, nothing where all four
+// are empty. The row's two lines are found once.
+class CWellRow
+{
+public:
+    CWellRow(const CPaintCellMap::CPaintCellTileNav& well, int32_t y)
+        : m_nWidth(well.m_nWidth), m_nFy(int32_t(y >> 8) & 0xFF),
+          m_fOutside(!well.m_pPixels || y < -65536 || (y >> 16) >= well.m_nHeight)
+    {
+        const int32_t row = y >> 16;
+        if (m_fOutside)
+            return;
+        m_pTop = row >= 0 ? well.Row(row) : nullptr;
+        m_pBottom = row + 1 < well.m_nHeight ? well.Row(row + 1) : nullptr;
+    }
+
+    // The colour and metallicity of the blend at x, the rest of the cell
+    // left empty: all the laying reads of its source.
+    [[gnu::always_inline]] CPaintCell Paint(int32_t x) const
+    {
+        CPaintCell result;
+        if (m_fOutside || x < -65536 || (x >> 16) >= m_nWidth)
+            return result;
+        const int32_t col = x >> 16;
+        const bool left = col >= 0, right = col + 1 < m_nWidth;
+        const CPaintCell c00 = m_pTop && left ? m_pTop[col] : CPaintCell();
+        const CPaintCell c10 = m_pTop && right ? m_pTop[col + 1] : CPaintCell();
+        const CPaintCell c01 = m_pBottom && left ? m_pBottom[col] : CPaintCell();
+        const CPaintCell c11 = m_pBottom && right ? m_pBottom[col + 1] : CPaintCell();
+        if (c00.IsEmpty() && c10.IsEmpty() && c01.IsEmpty() && c11.IsEmpty())
+            return result;
+        const uint32_t fx = uint32_t(x >> 8) & 0xFF, fy = uint32_t(m_nFy);
+        result.m_pxColour = CPixel(SafeBlerpInline(c00.m_pxColour.Value(), c10.m_pxColour.Value(),
+                                                   c01.m_pxColour.Value(), c11.m_pxColour.Value(), fx, fy));
+        result.m_nMetal = uint8_t(CPixel::Step(CPixel::Step(c00.m_nMetal, c10.m_nMetal, fx),
+                                               CPixel::Step(c01.m_nMetal, c11.m_nMetal, fx), fy));
+        return result;
+    }
+
+private:
+    int32_t m_nWidth;
+    int32_t m_nFy;
+    bool m_fOutside;
+    const CPaintCell* m_pTop = nullptr;
+    const CPaintCell* m_pBottom = nullptr;
+};
+
+// The map and well positions of the rectangle's columns, the same for
+// every row: the real position and its 16.16 rounding.
+struct SColumns
+{
+    std::vector<float> m_arPos;
+    std::vector<int32_t> m_anFixed;
+    // The position truncated: the column read at full scale.
+    std::vector<int32_t> m_anWhole;
+    SColumns(const CWaterColour::SBlob& b, const gCRect& rect)
+        : m_arPos(size_t(std::max(0, rect.right - rect.left))), m_anFixed(m_arPos.size()), m_anWhole(m_arPos.size())
+    {
+        for (int32_t x = rect.left; x < rect.right; ++x)
+        {
+            const float mx = b.MapPos(x - b.rX);
+            m_arPos[size_t(x - rect.left)] = mx;
+            m_anFixed[size_t(x - rect.left)] = int32_t(Nint(65536.0f * mx));
+            m_anWhole[size_t(x - rect.left)] = int32_t(mx);
+        }
+    }
+};
+
+// The four bytes of a colour spread into the 16-bit fields of a word, so
+// that one addition works on every channel: no sum here passes 1022.
+uint64_t Spread(uint32_t v)
+{
+    return (uint64_t(v) & 0x00FF00FFu) | (uint64_t(v) & 0xFF00FF00u) << 24;
+}
+
+uint32_t Pack(uint64_t v)
+{
+    return uint32_t(v & 0x00FF00FFu) | uint32_t((v >> 24) & 0xFF00FF00u);
+}
+
+constexpr uint64_t kSpreadBytes = 0x00FF00FF00FF00FFu;
+
+// The colour at the end of a line, from its old value and its one
+// neighbour's: red and blue (a + b) >> 1, green and alpha (a >> 1) +
+// (b >> 1). Spread in, spread out.
+uint64_t EndColour(uint64_t self, uint64_t other)
+{
+    // Spread, blue and red are the two low fields, green and alpha the two
+    // high ones.
+    constexpr uint64_t kRedBlue = 0x0000000000FF00FFu, kGreenAlphaHalves = 0x007F007F00000000u;
+    const uint64_t redBlue = (((self & kRedBlue) + (other & kRedBlue)) >> 1) & kRedBlue;
+    const uint64_t greenAlpha = ((self >> 1) & kGreenAlphaHalves) + ((other >> 1) & kGreenAlphaHalves);
+    return redBlue | greenAlpha;
+}
+
+// [1, 2, 1] / 4 of spread colours, rounded to nearest.
+uint64_t InnerColour(uint64_t before, uint64_t self, uint64_t after)
+{
+    return ((before + 2 * self + after + 0x0002000200020002u) >> 2) & kSpreadBytes;
+}
+#if defined(__SSE2__)
+// InnerColour of two spread colours at a time.
+inline __m128i InnerColours(__m128i before, __m128i self, __m128i after)
+{
+    const __m128i sum = _mm_add_epi64(_mm_add_epi64(before, _mm_add_epi64(self, self)),
+                                      _mm_add_epi64(after, _mm_set1_epi64x(0x0002000200020002)));
+    return _mm_and_si128(_mm_srli_epi64(sum, 2), _mm_set1_epi64x(int64_t(kSpreadBytes)));
+}
+
+// (before + 2 self + after + round) >> 2 of four metallicities at a time.
+inline __m128i InnerMetals(const uint32_t* before, const uint32_t* self, const uint32_t* after, int32_t round)
+{
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(self));
+    const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before)),
+                                                    _mm_add_epi32(s, s)),
+                                      _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(after)),
+                                                    _mm_set1_epi32(round)));
+    return _mm_srli_epi32(sum, 2);
+}
+#endif
 } // namespace
 
-long CWaterColour::BlurPaintWellH(const gCRect& square, int32_t first, int32_t count)
+// Every cell of a line is blurred from the old values of its neighbours,
+// rows first, then columns: inside a line [1, 2, 1] / 4 (colours rounded
+// to nearest, the metallicity down along rows and to nearest down
+// columns), at its ends the mean with the one neighbour. The two passes go
+// down the square together: each row is blurred along into a ring of three
+// rows of spread colours and metallicities, and a row is written, blurred
+// down, once the row below it is blurred along, so each row is read and
+// written once. The rest of a cell (height) is kept; the shine is cleared:
+// each segment starts with an unsampled well. A square narrower than 3
+// cells is left.
+long CWaterColour::BlurPaintWell(const SBlob& b)
 {
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
     CWellNav well(&m_tileWell, &square);
     if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
         return 5;
     const int32_t n = well.m_nWidth;
-    std::vector<CPaintCell*> line(static_cast<size_t>(n));
-    for (int32_t y = first; y < first + count; ++y)
+    if (n < 3 || n > kImageSide || well.m_nHeight != n)
+        return 0;
+    uint64_t colours[3][kImageSide];
+    uint32_t metals[3][kImageSide];
+    uint64_t spread[kImageSide];
+    uint32_t metal[kImageSide];
+    for (int32_t y = -1; y < n; ++y)
     {
-        for (int32_t x = 0; x < n; ++x)
-            line[size_t(x)] = &well.Row(y)[x];
-        BlurLine(line.data(), n, false);
-    }
-    return 0;
-}
-
-long CWaterColour::BlurPaintWellV(const gCRect& square, int32_t first, int32_t count)
-{
-    CWellNav well(&m_tileWell, &square);
-    if (!well.IsLocked() || well.m_nWidth != square.right - square.left || well.m_nHeight != square.bottom - square.top)
-        return 5;
-    const int32_t n = well.m_nHeight;
-    std::vector<CPaintCell*> line(static_cast<size_t>(n));
-    for (int32_t x = first; x < first + count; ++x)
-    {
-        for (int32_t y = 0; y < n; ++y)
-            line[size_t(y)] = &well.Row(y)[x];
-        BlurLine(line.data(), n, true);
-    }
-    return 0;
-}
-
-void CWaterColour::BlurWellThreadEntry(void* data)
-{
-    auto* job = static_cast<SBlurWellThreadData*>(data);
-    job->m_nResult = job->m_fRows ? job->m_pTool->BlurPaintWellH(job->m_rcWell, job->m_nFirstLine, job->m_nLines)
-                                  : job->m_pTool->BlurPaintWellV(job->m_rcWell, job->m_nFirstLine, job->m_nLines);
-}
-
-long CWaterColour::BlurPaintWell(const SBlob& b)
-{
-    for (int32_t rows = 1; rows >= 0; --rows)
-    {
-        CThreadGroup group(CThreadPool::GetApplicationPool());
-        const long started = StartWellBlur(group, b, rows);
-        group.WaitForThreads();
-        if (long r = WellBlurResult(started))
-            return r;
-    }
-    return 0;
-}
-
-long CWaterColour::StartWellBlur(CThreadGroup& group, const SBlob& b, int32_t rows)
-{
-    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    const int32_t lines = b.mapSide;
-    const long bands = CWorkSplit::Jobs(lines, int64_t(lines) * lines);
-    // Every line is blurred from its own old values, so any split of the
-    // lines among workers gives the same well.
-    const int32_t per = bands < 2 ? lines : int32_t(CWorkSplit::RowsPerJob(lines, bands));
-    const long records = std::max(bands, 1L);
-    if (m_aBlurWellThreadData.GetSize() < records)
-        if (m_aBlurWellThreadData.SetSize(records, -1))
+        if (y + 1 < n)
         {
-            // Without room for the records the pass runs here, whole.
-            m_WellBlurAlone = SBlurWellThreadData{this, square, 0, lines, rows, 0};
-            BlurWellThreadEntry(&m_WellBlurAlone);
-            return -1;
+            // Row y + 1 blurred along, from the well as it was.
+            const CPaintCell* row = well.Row(y + 1);
+            int32_t x = 0;
+#if defined(__SSE2__)
+            // Two cells a time: the colour is the low half of each cell's
+            // word, the metallicity its top byte.
+            for (; x + 2 <= n; x += 2)
+            {
+                const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i low = _mm_and_si128(cells, _mm_set1_epi64x(0x00FF00FF));
+                const __m128i high = _mm_slli_epi64(_mm_and_si128(cells, _mm_set1_epi64x(0xFF00FF00)), 24);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(spread + x), _mm_or_si128(low, high));
+                const __m128i metals2 = _mm_srli_epi64(cells, 56);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(metal + x),
+                                 _mm_shuffle_epi32(metals2, _MM_SHUFFLE(3, 1, 2, 0)));
+            }
+#endif
+            for (; x < n; ++x)
+            {
+                spread[x] = Spread(row[x].m_pxColour.Value());
+                metal[x] = row[x].m_nMetal;
+            }
+            uint64_t* c = colours[(y + 1) % 3];
+            uint32_t* m = metals[(y + 1) % 3];
+            c[0] = EndColour(spread[0], spread[1]);
+            m[0] = (metal[0] + metal[1]) >> 1;
+            x = 1;
+#if defined(__SSE2__)
+            for (; x + 4 <= n - 1; x += 4)
+            {
+                for (int32_t h = 0; h < 4; h += 2)
+                {
+                    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spread + x + h - 1));
+                    const __m128i self = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spread + x + h));
+                    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spread + x + h + 1));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + x + h), InnerColours(before, self, after));
+                }
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(m + x), InnerMetals(metal + x - 1, metal + x, metal + x + 1, 1));
+            }
+#endif
+            for (; x < n - 1; ++x)
+            {
+                c[x] = InnerColour(spread[x - 1], spread[x], spread[x + 1]);
+                m[x] = (metal[x - 1] + 2 * metal[x] + metal[x + 1] + 1) >> 2;
+            }
+            c[n - 1] = EndColour(spread[n - 1], spread[n - 2]);
+            m[n - 1] = (metal[n - 1] + metal[n - 2]) >> 1;
         }
-    SBlurWellThreadData* jobs = m_aBlurWellThreadData.GetData();
-    long started = 0;
-    for (int32_t first = 0; first < lines && started < records; first += per, ++started)
-    {
-        jobs[started] = SBlurWellThreadData{this, square, first, std::min(per, lines - first), rows, 0};
-        if (bands < 2 || group.RunThread(BlurWellThreadEntry, &jobs[started]))
-            BlurWellThreadEntry(&jobs[started]); // alone, or no job could be made
+        if (y < 0)
+            continue;
+        const uint64_t* self = colours[y % 3];
+        const uint32_t* selfMetal = metals[y % 3];
+        CPaintCell* row = well.Row(y);
+        auto put = [row](int32_t x, uint64_t colour, uint32_t m)
+        {
+            const uint64_t bits = uint64_t(Pack(colour)) | uint64_t(row[x].m_nHeight) << 32 | uint64_t(m) << 56;
+            std::memcpy(static_cast<void*>(&row[x]), &bits, sizeof bits);
+        };
+        if (y == 0 || y == n - 1)
+        {
+            const int32_t k = (y == 0 ? 1 : y - 1) % 3;
+            const uint64_t* other = colours[k];
+            const uint32_t* otherMetal = metals[k];
+            for (int32_t x = 0; x < n; ++x)
+                put(x, EndColour(self[x], other[x]), (selfMetal[x] + otherMetal[x]) >> 1);
+        }
+        else
+        {
+            const uint64_t *above = colours[(y - 1) % 3], *below = colours[(y + 1) % 3];
+            const uint32_t *aboveMetal = metals[(y - 1) % 3], *belowMetal = metals[(y + 1) % 3];
+            int32_t x = 0;
+#if defined(__SSE2__)
+            // Four cells a time, each written whole: the packed colour, the
+            // height kept, the shine cleared, the metallicity on top.
+            for (; x + 4 <= n; x += 4)
+            {
+                const __m128i metals4 = InnerMetals(aboveMetal + x, selfMetal + x, belowMetal + x, 2);
+                for (int32_t h = 0; h < 4; h += 2)
+                {
+                    const __m128i colour = InnerColours(_mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x + h)),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(self + x + h)),
+                                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + x + h)));
+                    const __m128i packed = _mm_or_si128(_mm_and_si128(colour, _mm_set1_epi64x(0x00FF00FF)),
+                                                        _mm_and_si128(_mm_srli_epi64(colour, 24), _mm_set1_epi64x(0xFF00FF00)));
+                    auto* at = reinterpret_cast<__m128i*>(row + x + h);
+                    const __m128i height = _mm_and_si128(_mm_loadu_si128(at), _mm_set1_epi64x(0x0000FFFF00000000));
+                    const __m128i metal2 = h == 0 ? _mm_unpacklo_epi32(metals4, _mm_setzero_si128())
+                                                  : _mm_unpackhi_epi32(metals4, _mm_setzero_si128());
+                    _mm_storeu_si128(at, _mm_or_si128(_mm_or_si128(packed, height), _mm_slli_epi64(metal2, 56)));
+                }
+            }
+#endif
+            for (; x < n; ++x)
+                put(x, InnerColour(above[x], self[x], below[x]),
+                    (aboveMetal[x] + 2 * selfMetal[x] + belowMetal[x] + 2) >> 2);
+        }
     }
-    return started;
-}
-
-long CWaterColour::WellBlurResult(long started) const
-{
-    if (started < 0)
-        return m_WellBlurAlone.m_nResult;
-    const SBlurWellThreadData* jobs = m_aBlurWellThreadData.GetData();
-    for (long k = 0; k < started; ++k)
-        if (jobs[k].m_nResult)
-            return jobs[k].m_nResult;
     return 0;
 }
 
@@ -181,12 +359,13 @@ bool CWaterColour::Wet(CPaintCellNav& layer, int32_t x, int32_t y) const
 }
 
 // Sides: 0 top, 1 bottom, 2 left, 3 right.
-bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k)
+bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& rect, CImNav16& map, int side, int32_t k,
+                            const int32_t* scaled)
 {
     const int32_t reach = std::max(0, k);
     const int32_t o = side == 0 || side == 2 ? -reach : reach;
     const bool horizontal = side < 2;
-    const int32_t line = kCentre + o * b.D / b.u;
+    const int32_t line = scaled[o];
     const int32_t inner = line + (o < 0 ? 1 : o > 0 ? -1 : 0);
     const int32_t canvasLine = horizontal ? b.rY + o : b.rX + o;
     const int32_t lineLo = horizontal ? rect.top : rect.left, lineHi = horizontal ? rect.bottom : rect.right;
@@ -196,45 +375,51 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     if (canvasLine < lineLo || canvasLine >= lineHi || line < mapLo || line >= mapHi || inner < mapLo ||
         inner >= mapHi || firstAlong >= alongHi)
         return true; // left as it is
-    const float sx = b.X - float(b.rX), sy = b.Y - float(b.rY);
-    auto mapAt = [&](int32_t across, int32_t along) -> uint16_t*
-    {
-        if (along < mapLo || along >= mapHi)
-            return nullptr;
-        const int32_t mx = horizontal ? along : across, my = horizontal ? across : along;
-        return &map.Row(my - b.mapFirst)[mx - b.mapFirst];
-    };
+    // The disc test's term across the side is the same all along it (and
+    // the sum of the two terms is the same either way round).
+    const float sAlong = horizontal ? b.X - float(b.rX) : b.Y - float(b.rY);
+    const float sAcross = horizontal ? b.Y - float(b.rY) : b.X - float(b.rX);
+    const float across2 = (float(o) + sAcross) * (float(o) + sAcross), r2 = b.r * b.r;
+    // The map pixels of the line and of the inner line, by map position
+    // along them.
+    const ptrdiff_t step = horizontal ? 1 : map.Row(1) - map.Row(0);
+    uint16_t* const lineFirst = horizontal ? map.Row(line - mapLo) : map.Row(0) + (line - mapLo);
+    const uint16_t* const innerFirst = horizontal ? map.Row(inner - mapLo) : map.Row(0) + (inner - mapLo);
+    const int32_t canvasStart = horizontal ? b.rX : b.rY;
     bool alive = false;
     for (int32_t j = -reach; j <= reach; ++j)
     {
-        const int32_t canvasAlong = (horizontal ? b.rX : b.rY) + j;
-        const int32_t along = kCentre + j * b.D / b.u;
+        const int32_t canvasAlong = canvasStart + j;
+        const int32_t along = scaled[j];
         if (canvasAlong < alongLo || along < mapLo)
             continue;
         if (canvasAlong >= alongHi || along >= mapHi)
             break;
-        const int32_t ox = horizontal ? j : o, oy = horizontal ? o : j;
-        const bool inside = (float(ox) + sx) * (float(ox) + sx) + (float(oy) + sy) * (float(oy) + sy) < b.r * b.r;
-        if (!inside)
+        const float a = float(j) + sAlong;
+        if (!(a * a + across2 < r2))
         {
             alive = alive || horizontal;
             continue;
         }
-        uint16_t* pixel = mapAt(line, along);
+        uint16_t* pixel = lineFirst + (along - mapLo) * step;
         if (*pixel)
         {
             alive = true;
             continue;
         }
-        const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
-        if (!Wet(layer, x, y))
-            continue;
         int set = 0;
         for (int32_t d = -1; d <= 1; ++d)
         {
-            const uint16_t* neighbour = mapAt(inner, kCentre + (j + d) * b.D / b.u);
-            set += neighbour && *neighbour;
+            const int32_t at = scaled[j + d];
+            set += at >= mapLo && at < mapHi && innerFirst[(at - mapLo) * step] != 0;
         }
+        // The layer is looked at only where its wetness changes something:
+        // the pixel set, or the side kept alive.
+        if (set < 2 && alive)
+            continue;
+        const int32_t x = horizontal ? canvasAlong : canvasLine, y = horizontal ? canvasLine : canvasAlong;
+        if (!Wet(layer, x, y))
+            continue;
         if (set >= 2)
             *pixel = 65535;
         alive = true;
@@ -247,24 +432,37 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     // The core: a disc of half the blob's radius.
     const float cx = float(kCentre) + b.X - float(b.rX), cy = float(kCentre) + b.Y - float(b.rY);
     const float core = std::min(b.px / 4.0f, 20.0f);
+    // sqrt(d2) < core, without the roots.
+    const float reach2 = LeastSquareReaching(core);
     for (int32_t y = 0; y < map.m_nHeight; ++y)
+    {
+        const float dy = float(b.mapFirst + y) - cy;
+        uint16_t* row = map.Row(y);
         for (int32_t x = 0; x < map.m_nWidth; ++x)
         {
-            const float dx = float(b.mapFirst + x) - cx, dy = float(b.mapFirst + y) - cy;
-            map.Row(y)[x] = std::sqrt(dx * dx + dy * dy) < core ? 65535 : 0;
+            const float dx = float(b.mapFirst + x) - cx;
+            row[x] = dx * dx + dy * dy < reach2 ? 65535 : 0;
         }
+    }
     // Growth ring by ring wherever the layer is wet.
     CPaintCellNav layer(navs->m_pLayerCells->m_pMap, nullptr);
+    // kCentre + j * D / u for the offsets j the rings reach (|j| <= u / 2,
+    // with one more either side for the neighbours), worked out once.
+    const int32_t half = b.u / 2 + 2;
+    std::vector<int32_t> scaledTable(size_t(2 * half + 1));
+    for (int32_t j = -half; j <= half; ++j)
+        scaledTable[size_t(j + half)] = kCentre + j * b.D / b.u;
+    const int32_t* scaled = scaledTable.data() + half;
     SSideFlags flags;
     int32_t* sideFlags[4] = {&flags.m_fTop, &flags.m_fBottom, &flags.m_fLeft, &flags.m_fRight};
     for (int32_t k = int32_t(b.r * 0.7071067811865475f * 0.5f) - 1;
          k < b.u / 2 && (flags.m_fTop || flags.m_fBottom || flags.m_fLeft || flags.m_fRight); ++k)
         for (int side = 0; side < 4; ++side)
-            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k))
+            if (*sideFlags[side] && !SeepSide(layer, b, rect, map, side, k, scaled))
                 *sideFlags[side] = 0;
     const float P = (m_segStart.m_Point.m_rPressure + m_segEnd.m_Point.m_rPressure) / 2.0f;
     const float radius = float(b.D) / float(b.u) * (b.r / 9.0f + std::min(6.0f, 20.0f * P * m_rSize));
-    (void)CBlur::GaussianBlur(map, radius); // a blur that cannot run leaves the map sharp
+    (void)CBlur::GaussianBlurSmall(map, radius); // a blur that cannot run leaves the map sharp
 }
 
 void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
@@ -279,9 +477,16 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
             M = std::max<uint32_t>(M, map.Row(y)[x]);
     if (M == 0 || M == 65535)
         return;
+    // v * 65535 / M by a multiplication: with m = ceil(2^64 / M) the high
+    // word of n * m is n / M rounded down for every n below 2^32, as the
+    // error n * (m * M - 2^64) / (M * 2^64) stays below 1 / M.
+    const uint64_t m = ~uint64_t(0) / M + 1;
     for (int32_t y = 0; y < map.m_nHeight; ++y)
+    {
+        uint16_t* row = map.Row(y);
         for (int32_t x = 0; x < map.m_nWidth; ++x)
-            map.Row(y)[x] = uint16_t(uint32_t(map.Row(y)[x]) * 65535u / M);
+            row[x] = uint16_t((static_cast<unsigned __int128>(uint32_t(row[x]) * 65535u) * m) >> 64);
+    }
 }
 
 long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& rect, int32_t firstWellRow,
@@ -306,48 +511,75 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     target.SetAlpha(255);
     const int32_t metal = int32_t(Nint(255.0f * CurrentMetallicity()));
     const int32_t last = square.bottom - 1;
+    const SColumns columns(b, rect);
+    const bool fullScale = b.D == b.u;
+    // The well column of each canvas column.
+    std::vector<int32_t> wellColumns(columns.m_arPos.size());
+    for (size_t i = 0; i < wellColumns.size(); ++i)
+        wellColumns[i] = std::clamp<int32_t>(int32_t(Nint(columns.m_arPos[i])), square.left, square.right - 1);
     for (int32_t y = rect.top; y < rect.bottom; ++y)
     {
         const float my = b.MapPos(y - b.rY);
         const int32_t wy = std::clamp<int32_t>(int32_t(Nint(my)), square.top, last);
         if (wy < firstWellRow || wy >= firstWellRow + wellRows)
             continue;
-        for (int32_t x = rect.left; x < rect.right; ++x)
+        const CMapRow mapRow(map, int32_t(Nint(65536.0f * my)));
+        const float dy = float(y) - b.Y;
+        int32_t x0, x1;
+        DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
+        if (x0 >= x1)
+            continue;
+        // At full scale the map row is the canvas row's offset from the
+        // centre's, within the map.
+        const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
+        // A tile's run of the row at a time: without a tile no cell of the
+        // run is there, with one the run's cells follow its first.
+        for (int32_t runStart = x0; runStart < x1;)
         {
-            const float dx = float(x) - b.X, dy = float(y) - b.Y;
-            if (!(dx * dx + dy * dy < b.r * b.r))
+            const int32_t from = runStart;
+            const int32_t runEnd = std::min(x1, ((from >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift);
+            runStart = runEnd;
+            cells.StartAt(from, y);
+            CPaintCell* const first = cells.GetNext(1);
+            if (!first)
                 continue;
-            CPaintCell* cell = cells.GetRandomCell(x, y);
-            if (!cell)
-                continue;
-            const float mx = b.MapPos(x - b.rX);
-            long a = 65536;
-            if (!m_fFlatWash)
+            for (int32_t x = from; x < runEnd; ++x)
             {
-                const long v = b.D == b.u ? map.Row(int32_t(my))[int32_t(mx)]
-                                          : map.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
-                a = (v * F) >> 16;
-                if (a == 0)
+                const float dx = float(x) - b.X;
+                CPaintCell* cell = first + (x - from);
+                if (!(dx * dx + dy * dy < b.r * b.r))
                     continue;
+                // The cheap reasons to leave the cell come first: most cells
+                // share their well cell with others, which took up paint first.
+                const int32_t wx = wellColumns[size_t(x - rect.left)];
+                CPaintCell& source = well.Row(wy)[wx];
+                const CPixel layer = cell->m_pxColour;
+                if (layer.A() == 0 || !cell->IsWet() || source.m_nShine != 0)
+                    continue;
+                long a = 65536;
+                if (!m_fFlatWash)
+                {
+                    const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - rect.left)]]
+                                             : mapRow.At(columns.m_anFixed[size_t(x - rect.left)]);
+                    a = (v * F) >> 16;
+                    if (a == 0)
+                        continue;
+                }
+                CPixel opaque = source.m_pxColour;
+                opaque.SetAlpha(255);
+                CPixel wash = layer;
+                wash.SetAlpha(layer.A() / 3);
+                CPixel mixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
+                const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
+                mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
+                const int32_t v =
+                    int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha),
+                                        uint32_t(wellAlpha + layerAlpha)));
+                source.m_pxColour = mixed;
+                source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
+                // A well cell takes up paint once per segment.
+                source.m_nShine = 1;
             }
-            const int32_t wx = std::clamp<int32_t>(int32_t(Nint(mx)), square.left, square.right - 1);
-            CPaintCell& source = well.Row(wy)[wx];
-            const CPixel layer = cell->m_pxColour;
-            if (layer.A() == 0 || !cell->IsWet() || source.m_nShine != 0)
-                continue;
-            CPixel opaque = source.m_pxColour;
-            opaque.SetAlpha(255);
-            CPixel wash = layer;
-            wash.SetAlpha(layer.A() / 3);
-            CPixel mixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
-            const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
-            mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
-            const int32_t v = (int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha) /
-                              (wellAlpha + layerAlpha);
-            source.m_pxColour = mixed;
-            source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
-            // A well cell takes up paint once per segment.
-            source.m_nShine = 1;
         }
     }
     return 0;
@@ -355,15 +587,6 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
 
 namespace
 {
-// The map's value at a real map position: read directly at full scale,
-// else sampled between its pixels.
-long MapValue(const CImNav16& map, const CWaterColour::SBlob& b, float mx, float my)
-{
-    if (b.D == b.u)
-        return map.Row(int32_t(my))[int32_t(mx)];
-    return map.SubSample(int32_t(Nint(65536.0f * mx)), int32_t(Nint(65536.0f * my)));
-}
-
 // The rim of a blob at strength G (0.5 .. 1) and edge factor Ie: L rises
 // across the rim, K is the extra paint the rim gathers.
 void Rim(float G, float Ie, float E1, float E2, float& L, float& K)
@@ -408,19 +631,24 @@ void KeepAlpha(CPaintCell& cell, uint32_t a0, CPixel paper)
 }
 } // namespace
 
-bool CWaterColour::LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie,
+inline bool CWaterColour::LayPaint(CPaintCell& cell, const CPaintCell& source, float K, float L, float M, float Ie,
                             bool preserve, CPixel paper) const
 {
     const int32_t wellAlpha = int32_t(source.m_pxColour.A());
     const float e2 = Ie * Ie, e4 = e2 * e2;
-    CPaintCell goal;
-    goal.m_pxColour = source.m_pxColour;
-    goal.m_pxColour.SetAlpha(
-        uint32_t(std::max<long>(wellAlpha, std::min<long>(255, Nint(255.0f * K * e4 + L * float(wellAlpha) * e2)))));
-    goal.m_nShine = source.m_nMetal;
-    goal.m_nMetal = source.m_nMetal;
-    if (cell.m_pxColour.Value() == goal.m_pxColour.Value() && cell.SecondWord() == goal.SecondWord())
+    const uint32_t alpha =
+        uint32_t(std::max<long>(wellAlpha, std::min<long>(255, Nint(255.0f * K * e4 + L * float(wellAlpha) * e2))));
+    // The goal: the well's colour at that alpha, no height, shine and
+    // metallicity both the well's metallicity. Made as one word and stored
+    // whole, so the laying reads it back without waiting on partial writes.
+    const uint64_t goalBits = uint64_t((source.m_pxColour.Value() & 0x00FFFFFFu) | alpha << 24) |
+                              uint64_t(source.m_nMetal) << 48 | uint64_t(source.m_nMetal) << 56;
+    uint64_t cellBits;
+    std::memcpy(&cellBits, static_cast<const void*>(&cell), sizeof cellBits);
+    if (cellBits == goalBits)
         return false;
+    CPaintCell goal;
+    std::memcpy(static_cast<void*>(&goal), &goalBits, sizeof goalBits);
     const CPaintCell before = cell;
     m_BlendProfile.LerpAB(cell, goal, M * M);
     cell.m_nShine |= 1;
@@ -445,62 +673,104 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool preserve = !m_fDryPaint && navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
     CLayerManager* manager = m_pCanvas ? m_pCanvas->LayerManager() : nullptr;
     const CPixel paper = manager ? manager->m_pxPaperColour : CPixel(0xFFFFFFFFu);
+    const SColumns columns(b, rect);
+    const bool fullScale = b.D == b.u;
+    const bool masked = writer.Masked();
+    const bool rough = paperMax != paperMin;
+    // The paper's column positions, the same for every row.
+    std::vector<int64_t> paperX(rough ? columns.m_arPos.size() : 0);
+    for (size_t i = 0; i < paperX.size(); ++i)
+        paperX[i] = grain.PositionX(rect.left + int32_t(i));
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
         const float my = b.MapPos(y - b.rY);
+        const int32_t my16 = int32_t(Nint(65536.0f * my));
+        const CMapRow mapRow(map, my16);
+        const CWellRow wellRow(well, my16);
+        // At full scale the map and well rows are the canvas row's offset
+        // from the centre's, within them.
+        const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
+        const CPaintCell* const wellLine = fullScale ? well.Row(int32_t(my)) : nullptr;
+        const int64_t paperY = rough ? grain.PositionY(y) : 0;
+        const float dy = float(y) - b.Y;
+        int32_t x0, x1;
+        DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
+        if (x0 >= x1)
+            continue;
         int32_t changedLeft = INT32_MAX, changedRight = -1;
-        if (m_fDryPaint)
-            cells.StartTransitAt(rect.left, y);
-        else
-            cells.StartAt(rect.left, y);
-        for (int32_t x = rect.left; x < rect.right; ++x)
+        // A tile's run of the row at a time: the run's first cell makes the
+        // tile when it lies inside the disc; without a tile the cell is
+        // left, with one the run's cells follow the first.
+        for (int32_t runStart = x0; runStart < x1;)
         {
-            const float dx = float(x) - b.X, dy = float(y) - b.Y;
-            const float d2 = dx * dx + dy * dy;
-            const bool inside = d2 < b.r * b.r;
-            uint16_t* coverage = nullptr;
-            CPaintCell* cell = nullptr;
+            const int32_t from = runStart;
+            const int32_t runEnd = std::min(x1, ((from >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift);
+            const float fdx = float(from) - b.X;
+            const long noCreate = fdx * fdx + dy * dy < b.r * b.r ? 0 : 1;
+            uint16_t* firstCoverage = nullptr;
+            CPaintCell* firstCell = nullptr;
             if (m_fDryPaint)
-                coverage = cells.GetNextTransit(inside ? 0 : 1);
+            {
+                cells.StartTransitAt(from, y);
+                firstCoverage = cells.GetNextTransit(noCreate);
+            }
             else
-                cell = cells.GetNext(inside ? 0 : 1);
-            if (!inside || (!coverage && !cell) || !writer.MayWrite(x, y))
+            {
+                cells.StartAt(from, y);
+                firstCell = cells.GetNext(noCreate);
+            }
+            if (!firstCoverage && !firstCell)
+            {
+                runStart = from + 1;
                 continue;
-            const float mx = b.MapPos(x - b.rX);
-            float G = 1.0f;
-            if (!m_fFlatWash)
-            {
-                const int64_t a = int64_t(MapValue(map, b, mx, my)) * F;
-                int32_t H = 0;
-                if (paperMax != paperMin)
-                    H = std::clamp((grain.At(x, y) >> 8) - paperMin, 0, paperMax - paperMin);
-                // Only the upper half of the map paints, and raised paper
-                // needs more of it.
-                if (a < 65536 || H >= (a >> 16))
-                    continue;
-                G = float((a >> 16) - H) / 65535.0f;
-                if (G <= 0.5f)
-                    continue;
             }
-            const float d = std::sqrt(d2);
-            const float Ie = d <= b.r / 2.0f ? 1.0f : 1.0f - std::min(1.0f, 2.0f * (d - b.r / 2.0f) / b.r);
-            float L, K;
-            Rim(G, Ie, E1, E2, L, K);
-            const float M = Ie * L;
-            bool changed;
-            if (m_fDryPaint)
-                changed = LayCoverage(*coverage, K, L, M, Z, Ie);
-            else
+            runStart = runEnd;
+            for (int32_t x = from; x < runEnd; ++x)
             {
-                const CPaintCell source = b.D == b.u ? well.Row(int32_t(my))[int32_t(mx)]
-                                                     : well.SubSample(int32_t(Nint(65536.0f * mx)),
-                                                                      int32_t(Nint(65536.0f * my)));
-                changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
-            }
-            if (changed)
-            {
-                changedLeft = std::min(changedLeft, x);
-                changedRight = std::max(changedRight, x);
+                const float dx = float(x) - b.X;
+                const float d2 = dx * dx + dy * dy;
+                const bool inside = d2 < b.r * b.r;
+                uint16_t* coverage = firstCoverage ? firstCoverage + (x - from) : nullptr;
+                CPaintCell* cell = firstCell ? firstCell + (x - from) : nullptr;
+                if (!inside || (masked && !writer.MayWrite(x, y)))
+                    continue;
+                const size_t column = size_t(x - rect.left);
+                const int32_t mx16 = columns.m_anFixed[column];
+                float G = 1.0f;
+                if (!m_fFlatWash)
+                {
+                    const long v = fullScale ? mapLine[columns.m_anWhole[column]] : mapRow.At(mx16);
+                    const int64_t a = int64_t(v) * F;
+                    int32_t H = 0;
+                    if (rough)
+                        H = std::clamp((grain.At(paperX[column], paperY) >> 8) - paperMin, 0, paperMax - paperMin);
+                    // Only the upper half of the map paints, and raised paper
+                    // needs more of it.
+                    // n / 65535 in floats passes one half from n = 32768 on:
+                    // 32767 / 65535 lies 7.6e-6 below it, far beyond rounding.
+                    const int64_t n = (a >> 16) - H;
+                    if (a < 65536 || n <= 32767)
+                        continue;
+                    G = float(n) / 65535.0f;
+                }
+                const float d = std::sqrt(d2);
+                const float Ie = d <= b.r / 2.0f ? 1.0f : 1.0f - std::min(1.0f, 2.0f * (d - b.r / 2.0f) / b.r);
+                float L, K;
+                Rim(G, Ie, E1, E2, L, K);
+                const float M = Ie * L;
+                bool changed;
+                if (m_fDryPaint)
+                    changed = LayCoverage(*coverage, K, L, M, Z, Ie);
+                else
+                {
+                    const CPaintCell source = fullScale ? wellLine[columns.m_anWhole[column]] : wellRow.Paint(mx16);
+                    changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
+                }
+                if (changed)
+                {
+                    changedLeft = std::min(changedLeft, x);
+                    changedRight = std::max(changedRight, x);
+                }
             }
         }
         writer.RowChanged(y, changedLeft, changedRight);

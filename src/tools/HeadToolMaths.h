@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -21,6 +22,36 @@ namespace HeadTool
 inline long Nint(double v)
 {
     return RoundToLong(v);
+}
+
+// n / d rounded down for n < 2^17 and d from 1 to 510 (sums of two byte
+// products over sums of two bytes), by a multiplication: with
+// m = floor(2^40 / d) + 1 the product n · m / 2^40 exceeds n / d by less
+// than 2^17 / 2^40, too little to reach the next whole number, which lies
+// at least 1 / d above.
+inline uint32_t DivideSmall(uint32_t n, uint32_t d)
+{
+    static constexpr auto kReciprocals = []
+    {
+        std::array<uint64_t, 511> r{};
+        for (uint64_t k = 1; k < r.size(); ++k)
+            r[k] = (uint64_t(1) << 40) / k + 1;
+        return r;
+    }();
+    return uint32_t((uint64_t(n) * kReciprocals[d]) >> 40);
+}
+
+// The least float s whose square root (in floats) reaches r >= 0: as the
+// root never falls when s grows, sqrt(s) < r holds exactly for s below it,
+// and a loop may compare squares instead of taking roots.
+inline float LeastSquareReaching(float r)
+{
+    float s = r * r;
+    while (s > 0.0f && std::sqrt(std::nextafter(s, 0.0f)) >= r)
+        s = std::nextafter(s, 0.0f);
+    while (std::sqrt(s) < r)
+        s = std::nextafter(s, 2.0f * s + 1.0f);
+    return s;
 }
 
 // The fractional part in [0, 1).

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -313,6 +314,52 @@ TEST(CBlur, KernelsMatchTheDefinition)
 }
 
 // --- Early exits ---
+
+// The small-image form against the general one: random values (noise, and
+// sparse discs as the watercolour's map holds) over sizes from one pixel
+// to wider than the first step, radii whose first pass weighs nothing
+// (powers of two), little, or spans the image, and a navigator onto part
+// of a larger image.
+TEST(CBlur, SmallFormGivesTheGeneralBytes)
+{
+    struct SCase
+    {
+        int32_t w, h;
+        float radius;
+    };
+    const SCase cases[] = {{1, 1, 3.0f},   {1, 9, 2.5f},   {9, 1, 2.5f},  {2, 2, 0.3f},    {7, 5, 1.0f},
+                           {54, 54, 8.8f}, {80, 80, 6.6f}, {80, 80, 4.0f}, {33, 17, 40.0f}, {17, 33, 16.0f},
+                           {64, 3, 11.3f}, {3, 64, 0.75f}, {100, 90, 2.01f}};
+    uint32_t seed = 1;
+    for (const SCase& c : cases)
+        for (int sparse = 0; sparse < 2; ++sparse)
+        {
+            CImage16 general(c.w + 6, c.h + 4), small(c.w + 6, c.h + 4);
+            Noise(general, seed++);
+            if (sparse)
+            {
+                CImNav16 nav(&general);
+                for (int32_t y = 0; y < nav.m_nHeight; ++y)
+                    for (int32_t x = 0; x < nav.m_nWidth; ++x)
+                    {
+                        const int32_t dx = x - nav.m_nWidth / 2, dy = y - nav.m_nHeight / 3;
+                        nav.Row(y)[x] = dx * dx + dy * dy < c.w * c.h / 8 ? 65535 : 0;
+                    }
+            }
+            {
+                CImNav16 from(&general), to(&small);
+                for (int32_t y = 0; y < from.m_nHeight; ++y)
+                    std::copy(from.Row(y), from.Row(y) + from.m_nWidth, to.Row(y));
+            }
+            const gCRect part(3, 2, 3 + c.w, 2 + c.h);
+            CImNav16 a(&general, &part), b(&small, &part);
+            ASSERT_EQ(CBlur::GaussianBlur(a, c.radius), CBlur::GaussianBlurSmall(b, c.radius));
+            CImNav16 x(&general), y(&small);
+            for (int32_t row = 0; row < x.m_nHeight; ++row)
+                ASSERT_TRUE(std::equal(x.Row(row), x.Row(row) + x.m_nWidth, y.Row(row)))
+                    << c.w << "x" << c.h << " radius " << c.radius << " sparse " << sparse << " row " << row;
+        }
+}
 
 TEST(CBlur, TinyRadiusChangesNothing)
 {

@@ -232,6 +232,27 @@ TEST(gCMathsPixels, SafeBlerpKeepsTransparentPixelsFromDarkening)
     EXPECT_EQ((p >> 16) & 0xFF, 0xBFu);
 }
 
+// The inline form gives the out-of-line one's bytes: random pixels whose
+// alphas are drawn from a few values, so that equal, zero and mixed alphas
+// all come up, at every weight including both ends.
+TEST(gCMathsPixels, SafeBlerpInlineGivesSafeBlerpsBytes)
+{
+    std::mt19937 random(11);
+    const uint32_t alphas[] = {0, 1, 2, 127, 128, 254, 255};
+    auto pixel = [&]
+    {
+        const uint32_t a = random() % 3 == 0 ? random() & 0xFF : alphas[random() % std::size(alphas)];
+        return a << 24 | (random() & 0xFFFFFF);
+    };
+    for (int i = 0; i < 400000; ++i)
+    {
+        const uint32_t p00 = pixel(), p10 = i % 5 == 0 ? p00 : pixel(), p01 = pixel(), p11 = pixel();
+        const uint32_t fx = i % 7 == 0 ? (i / 7) % 2 * 255 : random() % 256, fy = random() % 256;
+        ASSERT_EQ(SafeBlerpInline(p00, p10, p01, p11, fx, fy), SafeBlerp(p00, p10, p01, p11, fx, fy))
+            << std::hex << p00 << " " << p10 << " " << p01 << " " << p11 << std::dec << " " << fx << " " << fy;
+    }
+}
+
 TEST(gCMathsPixels, SafeBlerp64TakesPartnersInPlaceOfTransparentPixels)
 {
     const uint64_t white = 0xFFFFFFFFFFFFFFFFull, grey = 0xFFFF800080008000ull;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "CBlendingProfile.h"
 #include "CColourSpace.h"
@@ -207,6 +209,49 @@ TEST_F(CBlendingProfileTest, LerpsAndWashesFollowTheirEdges)
     const CPixel washed = profiles.off.WaterBlend(CPixel(0xFFFFFFFFu), CPixel(0x80000000u), CPixel(0), 0.0f);
     EXPECT_TRUE(Near(washed, 127, 127, 127, 1)) << std::hex << washed.Value();
     EXPECT_EQ(washed.A(), 255u);
+}
+
+// The wash's colour mix, worked side by side in a vector, against a copy of
+// the one-channel-at-a-time form it replaced: random opaque paint under
+// washes of every partial alpha (t = 0 leaves the mix as it is).
+TEST_F(CBlendingProfileTest, TheWashMixesAsTheChannelByChannelFormDid)
+{
+    auto nint = [](float x)
+    {
+        if (x > 0.0f)
+            return x < 2.0e9f ? int32_t(x + 0.5f) : INT32_MAX;
+        return x > -2.0e9f ? int32_t(x - 0.5f) : INT32_MIN;
+    };
+    auto byte = [&](float v) { return uint32_t(std::clamp(nint(v), 0, 255)); };
+    auto former = [&](CPixel a, CPixel b)
+    {
+        const float wb = float(b.A()) / 255.0f, wa = 1.0f - wb;
+        auto ycc = [](CPixel p, float& y, float& cb, float& cr)
+        {
+            const float r = float(p.R()), g = float(p.G()), bl = float(p.B());
+            y = 0.299f * r + 0.587f * g + 0.114f * bl;
+            cb = -0.16874f * r - 0.33126f * g + 0.5f * bl;
+            cr = 0.5f * r - 0.41869f * g - 0.08131f * bl;
+        };
+        float xy, xcb, xcr, zy, zcb, zcr;
+        ycc(a, xy, xcb, xcr);
+        ycc(b, zy, zcb, zcr);
+        const float y = (wa * xy + wb * zy) / 1.0f, cb = (wa * xcb + wb * zcb) / 1.0f,
+                    cr = (wa * xcr + wb * zcr) / 1.0f;
+        return 0xFF000000u | byte(y + 1.402f * cr) << 16 | byte(y - 0.344133f * cb - 0.71414f * cr) << 8 |
+               byte(y + 1.772f * cb);
+    };
+    std::mt19937 random(5);
+    for (int i = 0; i < 1000000; ++i)
+    {
+        const uint32_t v = random();
+        // Extremes of the channels come up often.
+        const uint32_t under = 0xFF000000u | (i % 4 == 0 ? (v & 0x010101u) * 255u : v & 0xFFFFFFu);
+        const uint32_t wash = (1u + random() % 254u) << 24 | (i % 3 == 0 ? (v >> 8 & 0x010101u) * 255u : random() & 0xFFFFFFu);
+        ASSERT_EQ(profiles.off.WaterBlend(CPixel(under), CPixel(wash), CPixel(0xFF000000u), 0.0f).Value(),
+                  former(CPixel(under), CPixel(wash)))
+            << std::hex << under << " " << wash;
+    }
 }
 
 // --- Paint cells ---

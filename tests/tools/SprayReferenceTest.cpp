@@ -1,0 +1,342 @@
+// The airbrush and the watercolour beside copies of their loops as they
+// stood before the rows were restructured: random strokes with random
+// settings, run on 1, 2, 3 and 8 workers, must write the same values, bit
+// for bit, as the copies on one thread.
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "CThreadPool.h"
+#include "CThreadSettings.h"
+#include "HeadToolMaths.h"
+#include "CPaintCellTileNav.h"
+#include "ReferenceSpray.h"
+#include "TransitToolTestSupport.h"
+
+namespace
+{
+class CSprayReferenceTest : public CTransitToolTest
+{
+protected:
+    CSprayReferenceTest() { CThreadPool::SetApplicationPool(&pool); }
+    ~CSprayReferenceTest() override { CThreadPool::SetApplicationPool(nullptr); }
+
+    // What a run leaves: the transit, every cell, the rows the canvas was
+    // told changed, and what each segment returned and reported.
+    struct SResult
+    {
+        std::vector<uint16_t> transit;
+        std::vector<uint64_t> cells;
+        std::vector<int32_t> rows;
+        std::vector<int32_t> segments;
+        bool operator==(const SResult&) const = default;
+    };
+
+    SResult Snapshot(const std::vector<int32_t>& segments)
+    {
+        SResult out{Transit(), Cells(), {}, segments};
+        for (int32_t y = 0; y < kHeight; ++y)
+        {
+            out.rows.push_back(canvas.m_aRowMinX.m_pData[y]);
+            out.rows.push_back(canvas.m_aRowMaxX.m_pData[y]);
+        }
+        out.rows.push_back(canvas.m_nDirtyTop);
+        out.rows.push_back(canvas.m_nDirtyBottom);
+        return out;
+    }
+
+    // Segments between random points (some off the document, some upright,
+    // some corners) with random pressures, from a fixed seed.
+    std::vector<int32_t> RandomStroke(CToolBase& tool, uint32_t seed, int segments)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        auto point = [&]
+        {
+            CToolBase::CStrokePoint p = Point(unit(random) * (kWidth + 80.0f) - 40.0f,
+                                              unit(random) * (kHeight + 80.0f) - 40.0f, unit(random),
+                                              unit(random) < 0.3f ? 0.97f : unit(random), unit(random));
+            p.m_fBreak = unit(random) < 0.2f;
+            return p;
+        };
+        std::vector<int32_t> out;
+        CToolBase::CStrokePoint from = point();
+        for (int i = 0; i < segments; ++i)
+        {
+            CToolBase::CStrokePoint to = point();
+            // Short moves as well as long ones.
+            if (unit(random) < 0.5f)
+            {
+                to.m_rX = from.m_rX + (to.m_rX - from.m_rX) * 0.05f;
+                to.m_rY = from.m_rY + (to.m_rY - from.m_rY) * 0.05f;
+            }
+            Between(tool, from, to);
+            gCRect area;
+            out.push_back(int32_t(tool.StrokeMain(&navs, area)));
+            out.insert(out.end(), {area.left, area.top, area.right, area.bottom});
+            from = to;
+        }
+        return out;
+    }
+
+    void Clear()
+    {
+        map->Zero();
+        map->ZeroTransit();
+        canvas.ResetInvLut();
+    }
+
+    CThreadPool pool{8};
+};
+
+struct SAirCase
+{
+    const char* name;
+    float size, tilt, hardness, spatter;
+    bool clone, mask;
+};
+
+TEST_F(CSprayReferenceTest, TheAirbrushWritesWhatItsFormerLoopsWroteForEveryWorkerCount)
+{
+    const SAirCase cases[] = {
+        {"round soft", 0.3f, 0.0f, 0.0f, 0.0f, false, false},
+        {"stretched", 0.6f, 0.9f, 0.3f, 0.0f, false, false},
+        {"hard", 0.4f, 0.5f, 1.0f, 0.0f, false, false},
+        {"spatter", 0.5f, 0.4f, 0.6f, 0.5f, false, false},
+        {"only spatter", 0.3f, 0.2f, 1.0f, 1.0f, false, false},
+        {"tiny", 0.005f, 0.7f, 0.2f, 0.0f, false, false},
+        {"wide", 1.5f, 0.6f, 0.8f, 0.0f, false, false},
+        {"clone spans", 0.1f, 0.3f, 0.95f, 0.0f, true, false},
+        {"masked", 0.5f, 0.5f, 0.4f, 0.3f, false, true},
+    };
+    CImage16 mask(kWidth, kHeight);
+    CImNav16 maskNav(&mask);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            maskNav.Row(y)[x] = uint16_t(((x * 7 + y * 13) % 5) * 0x3F3F);
+    CPaintCellMap scratchMap(kWidth, kHeight);
+    CPaintCellNav scratch(&scratchMap, nullptr);
+    uint32_t seed = 1;
+    for (const SAirCase& c : cases)
+    {
+        navs.m_pMask = c.mask ? &maskNav : nullptr;
+        navs.m_pScratchCells = c.mask ? &scratch : nullptr;
+        auto run = [&](CAirBrushNew& air, long workers)
+        {
+            CThreadSettings settings(1, workers);
+            Clear();
+            air.InitializeTool();
+            air.SetToolSize(c.size);
+            air.m_rTilt = c.tilt;
+            air.m_rHardnessSetting = c.hardness;
+            air.m_rSpatterSetting = c.spatter;
+            if (c.clone)
+                air.m_nType = CToolBase::kCloneBrush;
+            air.m_Random.SetWords(1234, 5678);
+            // Every run builds the class-wide tables and particles afresh.
+            CAirBrushNew::m_rLastBuildHard = CAirBrushNew::m_rLastBuildSpat = -1000.0f;
+            return Snapshot(RandomStroke(air, seed, 12));
+        };
+        CReferenceAirBrush reference;
+        const SResult expected = run(reference, 1);
+        ASSERT_GT(Covered(expected.transit), 0) << c.name;
+        for (bool vector : {true, false})
+            for (long workers : {1L, 2L, 3L, 8L})
+            {
+                CAirBrushNew::m_fVectorRows = vector;
+                CAirBrushNew air;
+                EXPECT_TRUE(run(air, workers) == expected) << c.name << ", " << workers << " workers, vector " << vector;
+            }
+        CAirBrushNew::m_fVectorRows = true;
+        ++seed;
+    }
+    navs.m_pMask = nullptr;
+    navs.m_pScratchCells = nullptr;
+}
+
+// The paper extents of the segment's end, gathered over random areas in
+// random bands, against the former loop over the whole area.
+TEST_F(CSprayReferenceTest, ThePaperExtentsAreTheFormerLoopsForEveryBanding)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    CReferenceWaterColour reference;
+    CWaterColour water;
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        navs.m_nPaperDepth = trial % 3 == 0 ? -512 : 512;
+        const float size = 2.0f + unit(random) * 220.0f;
+        const CToolBase::CStrokePoint end = Point(unit(random) * 340.0f - 20.0f, unit(random) * 240.0f - 20.0f);
+        const int32_t left = int32_t(unit(random) * 200.0f), top = int32_t(unit(random) * 150.0f);
+        const gCRect area(left, top, left + 1 + int32_t(unit(random) * 100.0f), top + 1 + int32_t(unit(random) * 50.0f));
+        const long rows = area.bottom - area.top, shift = trial % 2;
+        for (CToolBase* tool : {static_cast<CToolBase*>(&reference), static_cast<CToolBase*>(&water)})
+        {
+            tool->m_pCanvas = &canvas;
+            tool->m_segEnd.m_Point = end;
+            tool->m_segEnd.m_nPaperMin = 999999999;
+            tool->m_segEnd.m_nPaperMax = 0;
+        }
+        ASSERT_EQ(reference.ReferencePaperExtents(&navs, area, size, 0, rows, shift), 0);
+        // Bands of random heights.
+        for (long first = 0; first < rows;)
+        {
+            const long count = std::min(rows - first, 1 + long(unit(random) * 9.0f));
+            ASSERT_EQ(water.CalcPaperExtents(&navs, area, size, first, count, shift), 0);
+            first += count;
+        }
+        EXPECT_EQ(water.m_segEnd.m_nPaperMin, reference.m_segEnd.m_nPaperMin) << trial;
+        EXPECT_EQ(water.m_segEnd.m_nPaperMax, reference.m_segEnd.m_nPaperMax) << trial;
+    }
+    navs.m_nPaperDepth = 0;
+}
+
+// The division by multiplication the watercolour's pick-up uses, against
+// the integer division over its whole range.
+TEST(CSprayMaths, DivideSmallIsTheIntegerQuotientOverItsWholeRange)
+{
+    for (uint32_t d = 1; d <= 510; ++d)
+        for (uint32_t n = 0; n < (1u << 17); ++n)
+            if (HeadTool::DivideSmall(n, d) != n / d)
+                FAIL() << n << " / " << d;
+}
+
+// The threshold that stands for a root's comparison: reached at it, not
+// one step below, for radii of every size the tools use and their ends.
+TEST(CSprayMaths, LeastSquareReachingIsTheFirstSquareWhoseRootReaches)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> radius(0.0f, 400.0f);
+    std::vector<float> radii = {0.0f, 1e-20f, 0.75f, 1.0f, 2.0f, 20.0f, 255.0f};
+    for (int i = 0; i < 100000; ++i)
+        radii.push_back(i % 2 ? radius(random) : float(i % 400) / 4.0f);
+    for (float r : radii)
+    {
+        const float s = HeadTool::LeastSquareReaching(r);
+        ASSERT_GE(std::sqrt(s), r) << r;
+        if (s > 0.0f)
+        {
+            ASSERT_LT(std::sqrt(std::nextafter(s, 0.0f)), r) << r;
+        }
+    }
+}
+
+struct SWaterCase
+{
+    const char* name;
+    float size, thinning, load, purity;
+    bool flatWash, dryPaint, autoClean, paper, preserve, mask;
+};
+
+// The layer under the stroke: random wet and dry paint of random alphas
+// and metal, with gaps.
+void Underpaint(CPaintCellMap* map, uint32_t seed, int32_t width, int32_t height)
+{
+    std::mt19937 random(seed);
+    CPaintCellNav cells(map, nullptr);
+    for (int32_t y = 0; y < height; y += 4)
+        for (int32_t x = 0; x < width; x += 4)
+        {
+            const uint32_t v = random();
+            if (v % 3 == 0)
+                continue;
+            CPaintCell cell;
+            cell.m_pxColour = CPixel(random() | 0x01000000u);
+            cell.m_nShine = uint8_t(v % 3 == 1);
+            cell.m_nMetal = uint8_t(v >> 24);
+            for (int32_t dy = 0; dy < 4; ++dy)
+                for (int32_t dx = 0; dx < 4; ++dx)
+                    cells.SetRandomCell(x + dx, y + dy, &cell);
+        }
+}
+
+TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWorkerCount)
+{
+    const SWaterCase cases[] = {
+        {"small", 0.05f, 0.5f, 1.0f, 0.5f, false, false, true, false, false, false},
+        {"medium on paper", 0.4f, 0.2f, 0.6f, 0.3f, false, false, false, true, false, false},
+        {"reduced scale", 0.9f, 0.8f, 0.3f, 0.8f, false, false, true, true, false, false},
+        {"flat wash", 0.5f, 0.6f, 0.2f, 0.4f, true, false, true, false, false, false},
+        {"dry paint", 0.7f, 0.3f, 0.7f, 0.5f, false, true, true, true, false, false},
+        {"dry flat wash masked", 0.3f, 0.7f, 0.5f, 0.5f, true, true, true, false, false, true},
+        {"preserves transparency", 0.6f, 0.4f, 0.9f, 0.2f, false, false, false, true, true, false},
+        {"masked", 1.2f, 0.5f, 0.8f, 0.6f, false, false, true, true, false, true},
+    };
+    CImage16 mask(kWidth, kHeight);
+    CImNav16 maskNav(&mask);
+    for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+            maskNav.Row(y)[x] = uint16_t(((x * 5 + y * 11) % 7) * 0x2A2A);
+    CPaintCellMap scratchMap(kWidth, kHeight);
+    CPaintCellNav scratch(&scratchMap, nullptr);
+    uint32_t seed = 100;
+    for (const SWaterCase& c : cases)
+    {
+        navs.m_pMask = c.mask ? &maskNav : nullptr;
+        navs.m_pScratchCells = c.mask ? &scratch : nullptr;
+        // The deepest paper the layer settings give, turned over for one case.
+        navs.m_nPaperDepth = c.paper ? (c.preserve ? -512 : 512) : 0;
+        navs.m_pLayer->SetLayerPreserveTransparency(c.preserve ? 1 : 0);
+        auto run = [&](CWaterColour& water, long workers)
+        {
+            CThreadSettings settings(1, workers);
+            Clear();
+            Underpaint(map, seed, kWidth, kHeight);
+            if (c.dryPaint)
+            {
+                // Coverage to seep through.
+                CPaintCellNav cells(map, nullptr);
+                for (int32_t y = 20; y < 180; ++y)
+                    for (int32_t x = 40; x < 260; ++x)
+                        if ((x / 9 + y / 7) % 3 == 0)
+                            if (uint16_t* v = (cells.StartTransitAt(x, y), cells.GetNextTransit(0)))
+                                *v = uint16_t(x * 200 + y);
+            }
+            water.InitializeTool();
+            water.SetToolSize(c.size);
+            water.m_rThinning = c.thinning;
+            water.m_rPaintLoad = c.load;
+            water.m_rWellPickup = 1.0f - c.purity;
+            water.m_fFlatWash = c.flatWash;
+            water.m_fDryPaint = c.dryPaint;
+            water.SetAutoClean(c.autoClean);
+            water.m_segStart.m_nPaperMax = -1;
+            Between(water, Point(150, 100), Point(150, 100));
+            water.LoadToolHead();
+            std::vector<int32_t> segments;
+            for (int s = 0; s < 3; ++s)
+            {
+                water.m_nSegmentIndex = 1 + s * 30;
+                const std::vector<int32_t> part = RandomStroke(water, seed * 7 + uint32_t(s), 4);
+                segments.insert(segments.end(), part.begin(), part.end());
+            }
+            SResult out = Snapshot(segments);
+            CPaintCellMap::CPaintCellTileNav well(&water.m_tileWell, nullptr);
+            for (int32_t y = 0; y < CWaterColour::kImageSide; ++y)
+                for (int32_t x = 0; x < CWaterColour::kImageSide; ++x)
+                    out.rows.push_back(int32_t(well.Row(y)[x].m_pxColour.Value() ^ well.Row(y)[x].SecondWord()));
+            return out;
+        };
+        CReferenceWaterColour reference;
+        const SResult expected = run(reference, 1);
+        const std::vector<uint64_t> untouched = [&]
+        {
+            Clear();
+            Underpaint(map, seed, kWidth, kHeight);
+            return Cells();
+        }();
+        ASSERT_TRUE(c.dryPaint ? Covered(expected.transit) > 0 : expected.cells != untouched) << c.name;
+        for (long workers : {1L, 2L, 3L, 8L})
+        {
+            CWaterColour water;
+            EXPECT_TRUE(run(water, workers) == expected) << c.name << ", " << workers << " workers";
+        }
+        ++seed;
+    }
+    navs.m_pMask = nullptr;
+    navs.m_pScratchCells = nullptr;
+    navs.m_nPaperDepth = 0;
+    navs.m_pLayer->SetLayerPreserveTransparency(0);
+}
+} // namespace
