@@ -82,7 +82,7 @@ struct SPair
 
 SPair Pair(float p)
 {
-    const int32_t g = std::clamp(int32_t(std::lround((p - 0.5f) * 256.0f)), 0, (kCells - 2) * 256 + 255);
+    const int32_t g = std::clamp(int32_t(RoundToLong((p - 0.5f) * 256.0f)), 0, (kCells - 2) * 256 + 255);
     return {g >> 8, g & 255};
 }
 
@@ -91,9 +91,9 @@ template <class Visit> void Box(const SAxis& axis, Visit&& visit)
 {
     const float lo = std::max(0.0f, axis.p - axis.k / 2.0f);
     const float hi = std::min(float(kCells), axis.p + axis.k / 2.0f);
-    const int32_t inner = int32_t(std::lround(lo + 0.5f));
+    const int32_t inner = int32_t(RoundToLong(lo + 0.5f));
     const int32_t a = std::max(0, inner - 1);
-    const int32_t b = std::clamp(int32_t(std::lround(hi - 0.5f)), 0, kCells - 1);
+    const int32_t b = std::clamp(int32_t(RoundToLong(hi - 0.5f)), 0, kCells - 1);
     // A box clipped at an end of the head may lie within one cell.
     if (b <= a)
     {
@@ -164,7 +164,7 @@ SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SAxis& axis)
 
 uint8_t ByteOf(float v)
 {
-    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+    return uint8_t(std::clamp(RoundToLong(v), 0L, 255L));
 }
 } // namespace
 
@@ -189,7 +189,7 @@ void CToolBase::CCellAccumulator::Get(CPaintCell& cell) const
 {
     const uint8_t alpha = ByteOf(m_rAlpha);
     cell.m_pxColour = CPixel(alpha, ByteOf(m_rRed), ByteOf(m_rGreen), ByteOf(m_rBlue));
-    cell.m_nHeight = alpha ? uint16_t(std::clamp(std::lround(m_rHeight), 0L, 65535L)) : 0;
+    cell.m_nHeight = alpha ? uint16_t(std::clamp(RoundToLong(m_rHeight), 0L, 65535L)) : 0;
     cell.m_nShine = uint8_t((ByteOf(m_rGloss) & 0xFE) | (cell.m_nShine & 1));
     cell.m_nMetal = ByteOf(m_rMetallicity);
 }
@@ -232,8 +232,8 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
         }
         if (navs->m_pMask)
         {
-            const uint16_t v = navs->m_pMask->SubSampleDual(int32_t(std::lround(p.x * 65536.0f)),
-                                                            int32_t(std::lround(p.y * 65536.0f)));
+            const uint16_t v = navs->m_pMask->SubSampleDual(int32_t(RoundToLong(p.x * 65536.0f)),
+                                                            int32_t(RoundToLong(p.y * 65536.0f)));
             if ((v & 0xFF) == 255 || (v >> 8) == 255)
             {
                 MixCellFromSurface(nullptr, head, i);
@@ -330,7 +330,7 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         amount = a + (b - a) * float(pair.f) / 255.0f;
         CHeadCell h;
         h.Blerp(m_segStart.m_aHead[pair.j], m_segStart.m_aHead[pair.j + 1], m_segEnd.m_aHead[pair.j],
-                m_segEnd.m_aHead[pair.j + 1], pair.f, int32_t(std::lround(along * 255.0f)));
+                m_segEnd.m_aHead[pair.j + 1], pair.f, int32_t(RoundToLong(along * 255.0f)));
         out.m_pxColour = h.m_pxColour;
         out.m_nHeight = uint16_t(h.m_nHeightLoad & 0xFFFF);
         out.m_nShine = uint8_t((h.m_nGloss & 0xFE) | (out.m_nShine & 1));

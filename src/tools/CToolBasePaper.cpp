@@ -6,6 +6,18 @@
 
 #include "CToolBase.h"
 #include "PaperGrain.h"
+#include "gCMaths.h"
+
+namespace
+{
+// The falloff's weight, 0 to 256, at column x of a row dy from the end
+// point (in falloff units; d of them to a pixel), for a cell inside it.
+int32_t Weight(float ex, float dy, float d, int32_t x)
+{
+    const float dx = (float(x) - ex) * d;
+    return int32_t(RoundToLong(256.0f * CToolBase::m_rGaussLut[RoundToLong(dx * dx + dy * dy)]));
+}
+} // namespace
 
 long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float size, long rowOffset, long rows,
                                  long shift)
@@ -15,40 +27,57 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
     const CPaperGrain grain(*navs, m_pCanvas);
     const float d = 100.0f / std::max(1.0f, size / 2.0f);
     const float ex = m_segEnd.m_Point.m_rX, ey = m_segEnd.m_Point.m_rY;
+    const int32_t top = shift ? grain.Highest() >> 8 : grain.Highest();
     int32_t hi = 0, lo = 0;
     bool seen = false;
     for (long i = 0; i < rows; ++i)
     {
         const int32_t y = int32_t(area.top + rowOffset + i);
-        const int64_t py = grain.PositionY(y);
         const float dy = (float(y) - ey) * d;
+        // dx² only adds to dy², so a row whose dy² alone lies outside the
+        // falloff has no cell inside it.
+        if (RoundToLong(dy * dy) > 9999)
+            continue;
+        const int64_t py = grain.PositionY(y);
         // Each row gathers its extremes from nothing, so that the result
         // is the same however the rows are shared among the workers.
         int32_t rowHi = 0, rowLo = 0;
-        bool rowSeen = false;
-        for (int32_t x = area.left; x < area.right; ++x)
+        // The cells inside the falloff are one run: n only grows away from
+        // the column nearest the end point.
+        auto inside = [&](int32_t x)
         {
             const float dx = (float(x) - ex) * d;
-            const long n = std::lround(dx * dx + dy * dy);
-            if (n > 9999)
-                continue;
-            int32_t g = grain.At(grain.PositionX(x), py);
+            return RoundToLong(dx * dx + dy * dy) <= 9999;
+        };
+        int32_t left = area.left, right = area.right;
+        while (left < right && !inside(left))
+            ++left;
+        while (right > left && !inside(right - 1))
+            --right;
+        if (left >= right)
+            continue;
+        // Paper at this depth gives no grain above `top` and none below 0:
+        // flat everywhere, the row's extremes are 0; once they have reached
+        // both bounds, no later cell can move them.
+        const CPaperGrain::CRow paper(grain, py);
+        int64_t px = grain.PositionX(left);
+        for (int32_t x = left; x < right && top != 0; ++x, px = grain.StepX(px))
+        {
+            int32_t g = paper.At(px);
             if (shift)
                 g >>= 8;
-            rowSeen = true;
             if (rowHi == 0)
             {
                 rowHi = rowLo = g;
                 continue;
             }
-            const int32_t weight = int32_t(std::lround(256.0f * m_rGaussLut[n]));
             if (g > rowHi)
-                rowHi += ((g - rowHi) * weight + 127) >> 8;
+                rowHi += ((g - rowHi) * Weight(ex, dy, d, x) + 127) >> 8;
             else if (g < rowLo)
-                rowLo -= ((rowLo - g) * weight + 127) >> 8;
+                rowLo -= ((rowLo - g) * Weight(ex, dy, d, x) + 127) >> 8;
+            else if (rowHi >= top && rowLo <= 0)
+                break;
         }
-        if (!rowSeen)
-            continue;
         hi = seen ? std::max(hi, rowHi) : rowHi;
         lo = seen ? std::min(lo, rowLo) : rowLo;
         seen = true;
