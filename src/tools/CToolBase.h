@@ -370,6 +370,11 @@ public:
     virtual float GetToolHeadArrayVal(const float* values, float across, float width);
     [[nodiscard]] virtual long RenderSegment(CLayerNavs* navs, gCRect& area);
     [[nodiscard]] virtual long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing);
+    // What one cell of this tool's PutToSurface weighs against the cells the
+    // work split counts (a few nanoseconds of plain mixing each): a tool
+    // whose cells cost several times that splits smaller segments among the
+    // workers.
+    virtual int64_t TraverseCellWeight() const { return 1; }
     [[nodiscard]] virtual long GenSmoothPoint(CCanvas* canvas);
     virtual float DirectionSmoothing() { return 3.0f; }
     // The tool's settings, appended as new objects the caller deletes.

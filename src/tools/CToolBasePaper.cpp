@@ -50,12 +50,29 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
             return RoundToLong(dx * dx + dy * dy) <= 9999;
         };
         int32_t left = area.left, right = area.right;
-        while (left < right && !inside(left))
-            ++left;
-        while (right > left && !inside(right - 1))
-            --right;
         if (left >= right)
             continue;
+        if (top == 0)
+        {
+            // Flat paper: the row counts when any cell lies inside, and the
+            // nearest to the end point lies at floor(ex) or the next column.
+            const float near = std::floor(ex);
+            const int32_t c = std::isnan(near)                   ? left
+                              : near < float(left)             ? left
+                              : near >= float(right - 1)       ? right - 1
+                                                                : int32_t(near);
+            if (!inside(c) && !(c + 1 < right && inside(c + 1)))
+                continue;
+        }
+        else
+        {
+            while (left < right && !inside(left))
+                ++left;
+            while (right > left && !inside(right - 1))
+                --right;
+            if (left >= right)
+                continue;
+        }
         // Paper at this depth gives no grain above `top` and none below 0:
         // flat everywhere, the row's extremes are 0; once they have reached
         // both bounds, no later cell can move them.
