@@ -23,7 +23,10 @@ constexpr int32_t kCells = CToolBase::kHeadCells;
 int32_t Step(int32_t a, int32_t b, int32_t f)
 {
     f += f >> 7;
-    return b >= a ? a + ((f * (b - a) + 127) >> 8) : a - ((f * (a - b) + 127) >> 8);
+    // The sign taken without a branch: neighbouring head cells go either way.
+    const int32_t d = b - a, sign = d >> 31;
+    const int32_t r = (f * ((d ^ sign) - sign) + 127) >> 8;
+    return a + ((r ^ sign) - sign);
 }
 
 int32_t Bilinear(int32_t a00, int32_t a10, int32_t a01, int32_t a11, int32_t fx, int32_t fy)
@@ -121,6 +124,31 @@ float Sample(const float* values, int32_t stride, float across, float width)
     return sum / axis.k;
 }
 
+// The box's cells and weights, found once for the several values a sample
+// takes over it; visited in the same order, they sum to the same floats.
+struct SBoxCells
+{
+    int32_t count = 0;
+    int32_t index[kCells + 2];
+    float weight[kCells + 2];
+
+    explicit SBoxCells(const SAxis& axis)
+    {
+        Box(axis,
+            [this](int32_t i, float w)
+            {
+                index[count] = i;
+                weight[count] = w;
+                ++count;
+            });
+    }
+    template <class Visit> void operator()(Visit&& visit) const
+    {
+        for (int32_t k = 0; k < count; ++k)
+            visit(index[k], weight[k]);
+    }
+};
+
 // One head's paint over a box of cells, weighted by coverage and alpha.
 struct SBoxPaint
 {
@@ -128,11 +156,10 @@ struct SBoxPaint
     float alpha = 0.0f, red = 0.0f, green = 0.0f, blue = 0.0f, height = 0.0f, gloss = 0.0f, metal = 0.0f;
 };
 
-SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SAxis& axis)
+SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SBoxCells& box)
 {
     float a = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f, h = 0.0f, gl = 0.0f, m = 0.0f, all = 0.0f;
-    Box(axis,
-        [&](int32_t i, float w)
+    box([&](int32_t i, float w)
         {
             all += w;
             const CToolBase::CHeadCell& cell = head[i];
@@ -338,9 +365,10 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         return;
     }
     float sum = 0.0f;
-    Box(axis, [&](int32_t i, float w) { sum += w * m_aHeadPairs[i][0]; });
+    const SBoxCells box(axis);
+    box([&](int32_t i, float w) { sum += w * m_aHeadPairs[i][0]; });
     amount = sum / axis.k;
-    const SBoxPaint s = BoxPaint(m_segStart.m_aHead, axis), e = BoxPaint(m_segEnd.m_aHead, axis);
+    const SBoxPaint s = BoxPaint(m_segStart.m_aHead, box), e = BoxPaint(m_segEnd.m_aHead, box);
     CCellAccumulator acc;
     auto take = [&acc](const SBoxPaint& p, float t)
     {
