@@ -189,6 +189,37 @@ SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SBoxCells& box)
     return out;
 }
 
+// The values of a head cell side by side (blue, green, red and height in
+// one vector, gloss and metallicity in another), so that the narrow head's
+// bilinear steps run on all of them at once; the same integer steps as Step,
+// lane by lane.
+using SQuad4 = int32_t __attribute__((vector_size(16)));
+
+struct SLanes
+{
+    SQuad4 colour, finish;
+};
+
+SLanes Lanes(const CToolBase::CHeadCell& c)
+{
+    const uint32_t v = c.m_pxColour.Value();
+    return {SQuad4{int32_t(v & 0xFF), int32_t((v >> 8) & 0xFF), int32_t((v >> 16) & 0xFF), Height(c)},
+            SQuad4{c.m_nGloss, c.m_nMetallicity, 0, 0}};
+}
+
+SQuad4 StepQuad(SQuad4 a, SQuad4 b, int32_t f)
+{
+    const SQuad4 d = b - a, sign = d >> 31;
+    const SQuad4 r = (f * ((d ^ sign) - sign) + 127) >> 8;
+    return a + ((r ^ sign) - sign);
+}
+
+SLanes StepLanes(const SLanes& a, const SLanes& b, int32_t f)
+{
+    f += f >> 7;
+    return {StepQuad(a.colour, b.colour, f), StepQuad(a.finish, b.finish, f)};
+}
+
 uint8_t ByteOf(float v)
 {
     return uint8_t(std::clamp(RoundToLong(v), 0L, 255L));
@@ -355,6 +386,25 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         const SPair pair = Pair(axis.p);
         const float a = m_aHeadPairs[pair.j][0], b = m_aHeadPairs[pair.j + 1][0];
         amount = a + (b - a) * float(pair.f) / 255.0f;
+        const CHeadCell& s0 = m_segStart.m_aHead[pair.j];
+        const CHeadCell& s1 = m_segStart.m_aHead[pair.j + 1];
+        const CHeadCell& e0 = m_segEnd.m_aHead[pair.j];
+        const CHeadCell& e1 = m_segEnd.m_aHead[pair.j + 1];
+        const uint32_t alpha = s0.m_pxColour.A();
+        if (alpha != 0 && s1.m_pxColour.A() == alpha && e0.m_pxColour.A() == alpha && e1.m_pxColour.A() == alpha)
+        {
+            // The common case of paint of one alpha under all four: Blerp's
+            // channel by channel mix, all channels at once.
+            const int32_t fy = int32_t(RoundToLong(along * 255.0f));
+            const SLanes m =
+                StepLanes(StepLanes(Lanes(s0), Lanes(s1), pair.f), StepLanes(Lanes(e0), Lanes(e1), pair.f), fy);
+            out.m_pxColour = CPixel(alpha << 24 | uint32_t(m.colour[2]) << 16 | uint32_t(m.colour[1]) << 8 |
+                                    uint32_t(m.colour[0]));
+            out.m_nHeight = uint16_t(m.colour[3] & 0xFFFF);
+            out.m_nShine = uint8_t((m.finish[0] & 0xFE) | (out.m_nShine & 1));
+            out.m_nMetal = uint8_t(m.finish[1]);
+            return;
+        }
         CHeadCell h;
         h.Blerp(m_segStart.m_aHead[pair.j], m_segStart.m_aHead[pair.j + 1], m_segEnd.m_aHead[pair.j],
                 m_segEnd.m_aHead[pair.j + 1], pair.f, int32_t(RoundToLong(along * 255.0f)));

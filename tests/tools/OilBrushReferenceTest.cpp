@@ -24,6 +24,9 @@ protected:
         float size, thinning, load, aspect, angle, bristles;
         int32_t dry, square, clean;
         int32_t depth, step;
+        // No paint under the strokes, and thinning too low to starve the
+        // head: its cells keep one alpha, as on a fresh canvas.
+        bool blank;
         std::vector<std::vector<CTabletPoint>> strokes;
     };
 
@@ -72,14 +75,28 @@ protected:
             }
             c.strokes.push_back(points);
         }
+        c.blank = pick(3) == 0;
+        if (c.blank)
+        {
+            c.thinning *= 0.6f;
+            c.size = sizes[4 + pick(2)];
+            c.load = loads[2 + pick(2)];
+        }
         return c;
     }
 
     // Paint laid before: a wet block with body, a dry translucent one and
     // random cells, some of them wet.
-    void Underpaint(uint32_t seed)
+    void Underpaint(uint32_t seed, bool blank)
     {
         std::mt19937 random(seed * 7919u + 1u);
+        if (blank)
+        {
+            for (int32_t y = 0; y < paper.GetHeight(); ++y)
+                for (int32_t x = 0; x < paper.GetWidth(); ++x)
+                    paperNav->Row(y)[x] = uint8_t(random());
+            return;
+        }
         CPaintCell wet;
         wet.m_pxColour = CPixel(0xFFC03020u);
         wet.m_nHeight = 2500;
@@ -115,7 +132,7 @@ protected:
     SResult Paint(COilPaintNew& brush, const SCase& c, uint32_t seed)
     {
         map->Zero();
-        Underpaint(seed);
+        Underpaint(seed, c.blank);
         canvas.ResetInvLut();
         navs.m_nPaperDepth = c.depth;
         navs.m_nPaperStep = c.step;
@@ -160,7 +177,7 @@ TEST_F(OilBrushReferenceTest, RandomStrokesLayTheReferenceCellsForEveryWorkerCou
             reference = Paint(brush, c, seed);
         }
         map->Zero();
-        Underpaint(seed);
+        Underpaint(seed, c.blank);
         const std::vector<uint64_t> before = Cells();
         for (size_t i = 0; i < before.size(); ++i)
             painted += before[i] != reference.cells[i];
