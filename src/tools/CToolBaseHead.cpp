@@ -85,7 +85,7 @@ struct SPair
 
 SPair Pair(float p)
 {
-    const int32_t g = std::clamp(int32_t(RoundToLong((p - 0.5f) * 256.0f)), 0, (kCells - 2) * 256 + 255);
+    const int32_t g = std::clamp(int32_t(RoundFloatToLong((p - 0.5f) * 256.0f)), 0, (kCells - 2) * 256 + 255);
     return {g >> 8, g & 255};
 }
 
@@ -94,9 +94,9 @@ template <class Visit> void Box(const SAxis& axis, Visit&& visit)
 {
     const float lo = std::max(0.0f, axis.p - axis.k / 2.0f);
     const float hi = std::min(float(kCells), axis.p + axis.k / 2.0f);
-    const int32_t inner = int32_t(RoundToLong(lo + 0.5f));
+    const int32_t inner = int32_t(RoundFloatToLong(lo + 0.5f));
     const int32_t a = std::max(0, inner - 1);
-    const int32_t b = std::clamp(int32_t(RoundToLong(hi - 0.5f)), 0, kCells - 1);
+    const int32_t b = std::clamp(int32_t(RoundFloatToLong(hi - 0.5f)), 0, kCells - 1);
     // A box clipped at an end of the head may lie within one cell.
     if (b <= a)
     {
@@ -222,7 +222,7 @@ SLanes StepLanes(const SLanes& a, const SLanes& b, int32_t f)
 
 uint8_t ByteOf(float v)
 {
-    return uint8_t(std::clamp(RoundToLong(v), 0L, 255L));
+    return uint8_t(std::clamp(RoundFloatToLong(v), 0L, 255L));
 }
 } // namespace
 
@@ -247,7 +247,7 @@ void CToolBase::CCellAccumulator::Get(CPaintCell& cell) const
 {
     const uint8_t alpha = ByteOf(m_rAlpha);
     cell.m_pxColour = CPixel(alpha, ByteOf(m_rRed), ByteOf(m_rGreen), ByteOf(m_rBlue));
-    cell.m_nHeight = alpha ? uint16_t(std::clamp(RoundToLong(m_rHeight), 0L, 65535L)) : 0;
+    cell.m_nHeight = alpha ? uint16_t(std::clamp(RoundFloatToLong(m_rHeight), 0L, 65535L)) : 0;
     cell.m_nShine = uint8_t((ByteOf(m_rGloss) & 0xFE) | (cell.m_nShine & 1));
     cell.m_nMetal = ByteOf(m_rMetallicity);
 }
@@ -290,8 +290,8 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
         }
         if (navs->m_pMask)
         {
-            const uint16_t v = navs->m_pMask->SubSampleDual(int32_t(RoundToLong(p.x * 65536.0f)),
-                                                            int32_t(RoundToLong(p.y * 65536.0f)));
+            const uint16_t v = navs->m_pMask->SubSampleDual(int32_t(RoundFloatToLong(p.x * 65536.0f)),
+                                                            int32_t(RoundFloatToLong(p.y * 65536.0f)));
             if ((v & 0xFF) == 255 || (v >> 8) == 255)
             {
                 MixCellFromSurface(nullptr, head, i);
@@ -395,7 +395,7 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         {
             // The common case of paint of one alpha under all four: Blerp's
             // channel by channel mix, all channels at once.
-            const int32_t fy = int32_t(RoundToLong(along * 255.0f));
+            const int32_t fy = int32_t(RoundFloatToLong(along * 255.0f));
             const SLanes m =
                 StepLanes(StepLanes(Lanes(s0), Lanes(s1), pair.f), StepLanes(Lanes(e0), Lanes(e1), pair.f), fy);
             out.m_pxColour = CPixel(alpha << 24 | uint32_t(m.colour[2]) << 16 | uint32_t(m.colour[1]) << 8 |
@@ -407,7 +407,7 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         }
         CHeadCell h;
         h.Blerp(m_segStart.m_aHead[pair.j], m_segStart.m_aHead[pair.j + 1], m_segEnd.m_aHead[pair.j],
-                m_segEnd.m_aHead[pair.j + 1], pair.f, int32_t(RoundToLong(along * 255.0f)));
+                m_segEnd.m_aHead[pair.j + 1], pair.f, int32_t(RoundFloatToLong(along * 255.0f)));
         out.m_pxColour = h.m_pxColour;
         out.m_nHeight = uint16_t(h.m_nHeightLoad & 0xFFFF);
         out.m_nShine = uint8_t((h.m_nGloss & 0xFE) | (out.m_nShine & 1));
