@@ -3,6 +3,7 @@
 // segment (on the workers, read only).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "CCanvasFace.h"
@@ -83,7 +84,7 @@ struct SPair
     int32_t f;
 };
 
-SPair Pair(float p)
+[[gnu::always_inline]] inline SPair Pair(float p)
 {
     const int32_t g = std::clamp(int32_t(RoundFloatToLong((p - 0.5f) * 256.0f)), 0, (kCells - 2) * 256 + 255);
     return {g >> 8, g & 255};
@@ -189,32 +190,38 @@ SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SBoxCells& box)
     return out;
 }
 
-// The values of a head cell side by side (blue, green, red and height in
-// one vector, gloss and metallicity in another), so that the narrow head's
-// bilinear steps run on all of them at once; the same integer steps as Step,
-// lane by lane.
+// The values of a head cell side by side (blue, green, red and alpha in one
+// vector, height, gloss and metallicity in another), so that the narrow
+// head's bilinear steps run on all of them at once; the same integer steps
+// as Step, lane by lane. A head cell is these four 32-bit words.
 using SQuad4 = int32_t __attribute__((vector_size(16)));
+using SBytes4 = uint8_t __attribute__((vector_size(4)));
+static_assert(sizeof(CToolBase::CHeadCell) == sizeof(SQuad4));
 
 struct SLanes
 {
     SQuad4 colour, finish;
 };
 
-SLanes Lanes(const CToolBase::CHeadCell& c)
+[[gnu::always_inline]] inline SLanes Lanes(const CToolBase::CHeadCell& c)
 {
-    const uint32_t v = c.m_pxColour.Value();
-    return {SQuad4{int32_t(v & 0xFF), int32_t((v >> 8) & 0xFF), int32_t((v >> 16) & 0xFF), Height(c)},
-            SQuad4{c.m_nGloss, c.m_nMetallicity, 0, 0}};
+    SQuad4 words;
+    std::memcpy(&words, &c, sizeof words);
+    SBytes4 bytes;
+    const uint32_t colour = c.m_pxColour.Value();
+    std::memcpy(&bytes, &colour, sizeof bytes);
+    return {__builtin_convertvector(bytes, SQuad4),
+            __builtin_shuffle(words, SQuad4{1, 2, 3, 0}) & SQuad4{0xFFFF, -1, -1, 0}};
 }
 
-SQuad4 StepQuad(SQuad4 a, SQuad4 b, int32_t f)
+[[gnu::always_inline]] inline SQuad4 StepQuad(SQuad4 a, SQuad4 b, int32_t f)
 {
     const SQuad4 d = b - a, sign = d >> 31;
     const SQuad4 r = (f * ((d ^ sign) - sign) + 127) >> 8;
     return a + ((r ^ sign) - sign);
 }
 
-SLanes StepLanes(const SLanes& a, const SLanes& b, int32_t f)
+[[gnu::always_inline]] inline SLanes StepLanes(const SLanes& a, const SLanes& b, int32_t f)
 {
     f += f >> 7;
     return {StepQuad(a.colour, b.colour, f), StepQuad(a.finish, b.finish, f)};
@@ -400,9 +407,9 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
                 StepLanes(StepLanes(Lanes(s0), Lanes(s1), pair.f), StepLanes(Lanes(e0), Lanes(e1), pair.f), fy);
             out.m_pxColour = CPixel(alpha << 24 | uint32_t(m.colour[2]) << 16 | uint32_t(m.colour[1]) << 8 |
                                     uint32_t(m.colour[0]));
-            out.m_nHeight = uint16_t(m.colour[3] & 0xFFFF);
-            out.m_nShine = uint8_t((m.finish[0] & 0xFE) | (out.m_nShine & 1));
-            out.m_nMetal = uint8_t(m.finish[1]);
+            out.m_nHeight = uint16_t(m.finish[0]);
+            out.m_nShine = uint8_t((m.finish[1] & 0xFE) | (out.m_nShine & 1));
+            out.m_nMetal = uint8_t(m.finish[2]);
             return;
         }
         CHeadCell h;
