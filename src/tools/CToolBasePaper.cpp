@@ -35,8 +35,11 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
         const int32_t y = int32_t(area.top + rowOffset + i);
         const float dy = (float(y) - ey) * d;
         // dx² only adds to dy², so a row whose dy² alone lies outside the
-        // falloff has no cell inside it.
-        if (RoundToLong(dy * dy) > 9999)
+        // falloff has no cell inside it. Compared as floats (rounding to
+        // 9999 or less is lying below 9999.5), so that a distance that is
+        // not a finite number lies outside rather than converting to an
+        // index no table has.
+        if (!(dy * dy < 9999.5f))
             continue;
         const int64_t py = grain.PositionY(y);
         // Each row gathers its extremes from nothing, so that the result
@@ -47,7 +50,7 @@ long CToolBase::CalcPaperExtents(CLayerNavs* navs, const gCRect& area, float siz
         auto inside = [&](int32_t x)
         {
             const float dx = (float(x) - ex) * d;
-            return RoundToLong(dx * dx + dy * dy) <= 9999;
+            return dx * dx + dy * dy < 9999.5f;
         };
         int32_t left = area.left, right = area.right;
         if (left >= right)

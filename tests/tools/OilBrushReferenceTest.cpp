@@ -3,6 +3,7 @@
 // papers and underpaint give the same cells and the same dirty area, bit for
 // bit, for every number of workers.
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -237,5 +238,76 @@ TEST_F(OilBrushReferenceTest, PaperExtentsMatchTheReference)
         EXPECT_EQ(fast.m_segEnd.m_nPaperMax, reference.m_segEnd.m_nPaperMax) << "case " << i;
         EXPECT_EQ(fast.m_segEnd.m_nPaperMin, reference.m_segEnd.m_nPaperMin) << "case " << i;
     }
+}
+// A point that is not a finite number or lies immeasurably far (a broken
+// tablet driver, a script's arithmetic) reads nothing outside the tables,
+// does not hang the stroke, and paints nowhere it should not: the paper
+// extents find nothing from it, and a stroke through it stays near its
+// other points.
+TEST_F(OilBrushReferenceTest, PointsThatAreNotFiniteAreHarmless)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (int32_t y = 0; y < paper.GetHeight(); ++y)
+        for (int32_t x = 0; x < paper.GetWidth(); ++x)
+            paperNav->Row(y)[x] = uint8_t((x * 37 + y * 11) & 255);
+    navs.m_nPaperDepth = 300;
+    navs.m_nPaperStep = 0x10000;
+    struct SPointCase
+    {
+        float x, y;
+    };
+    const SPointCase ends[] = {{nan, 100.0f}, {150.0f, nan}, {inf, 100.0f}, {150.0f, -inf}, {nan, nan}, {1.0e30f, 100.0f}};
+    for (const SPointCase& e : ends)
+    {
+        CTestTool tool;
+        tool.m_pCanvas = &canvas;
+        tool.m_segEnd.m_Point.m_rX = e.x;
+        tool.m_segEnd.m_Point.m_rY = e.y;
+        tool.m_segEnd.m_nPaperMax = 0;
+        tool.m_segEnd.m_nPaperMin = 999999999;
+        for (long shift : {0L, 1L})
+            EXPECT_EQ(tool.CalcPaperExtents(&navs, gCRect(0, 0, kWidth, kHeight), 40.0f, 0, kHeight, shift), 0);
+        EXPECT_EQ(tool.m_segEnd.m_nPaperMax, 0) << e.x << ", " << e.y;
+        EXPECT_EQ(tool.m_segEnd.m_nPaperMin, 999999999) << e.x << ", " << e.y;
+    }
+
+    // Strokes with one bad point or pressure in the middle, at a wide and a
+    // narrow head.
+    struct SStrokeCase
+    {
+        float x, y, pressure;
+    };
+    const SStrokeCase bad[] = {{nan, 100.0f, 1.0f}, {150.0f, nan, 1.0f}, {inf, 100.0f, 1.0f}, {150.0f, -inf, 1.0f},
+                               {150.0f, 100.0f, nan}, {150.0f, 100.0f, inf}, {1.0e30f, 1.0e30f, 1.0f}};
+    CThreadPool pool(4);
+    CThreadPool::SetApplicationPool(&pool);
+    for (float size : {0.1f, 1.6f})
+        for (const SStrokeCase& b : bad)
+            for (long workers : {1L, 3L})
+            {
+                CThreadSettings settings(1, workers);
+                map->Zero();
+                COilPaintNew brush;
+                brush.InitializeTool();
+                brush.SetToolSize(size);
+                brush.SetupDerivedTool();
+                std::vector<CTabletPoint> points;
+                for (int i = 0; i < 12; ++i)
+                    points.push_back(Sample(60.0f + 15.0f * float(i), 100.0f, 0.8f));
+                points[6] = Sample(b.x, b.y, b.pressure);
+                (void)Stroke(brush, points); // failing is allowed, reading out of bounds or hanging is not
+                // A point that is a number, however far, may swing the curve
+                // anywhere; otherwise nothing lands far above or below the
+                // stroke's row.
+                if (std::isfinite(b.x) && std::isfinite(b.y))
+                    continue;
+                const std::vector<uint64_t> cells = Cells();
+                for (int32_t y : {0, 1, kHeight - 2, kHeight - 1})
+                    for (int32_t x = 0; x < kWidth; ++x)
+                        ASSERT_EQ(cells[size_t(y) * kWidth + size_t(x)], 0u)
+                            << "size " << size << ", row " << y << ", bad point " << b.x << ", " << b.y << ", "
+                            << b.pressure;
+            }
+    CThreadPool::SetApplicationPool(nullptr);
 }
 } // namespace
