@@ -365,6 +365,9 @@ public:
     virtual void RebuildToolHead() {}
     virtual void PrepareToolHead(CLayerNavs* navs);
     virtual void BlurToolHead();
+    // Whether head sampling uses the processor's wider vector instructions
+    // (set at start when it has them; the results are the same either way).
+    static bool m_fWideLanes;
     virtual void GetToolHeadCell(CPaintCell& out, float& amount, float along, float across, float width);
     virtual void GetToolHeadCell(float& first, float& second, float across, float width);
     virtual float GetToolHeadArrayVal(const float* values, float across, float width);

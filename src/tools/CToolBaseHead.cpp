@@ -195,7 +195,6 @@ SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SBoxCells& box)
 // head's bilinear steps run on all of them at once; the same integer steps
 // as Step, lane by lane. A head cell is these four 32-bit words.
 using SQuad4 = int32_t __attribute__((vector_size(16)));
-using SBytes4 = uint8_t __attribute__((vector_size(4)));
 static_assert(sizeof(CToolBase::CHeadCell) == sizeof(SQuad4));
 
 struct SLanes
@@ -207,10 +206,7 @@ struct SLanes
 {
     SQuad4 words;
     std::memcpy(&words, &c, sizeof words);
-    SBytes4 bytes;
-    const uint32_t colour = c.m_pxColour.Value();
-    std::memcpy(&bytes, &colour, sizeof bytes);
-    return {__builtin_convertvector(bytes, SQuad4),
+    return {(__builtin_shuffle(words, SQuad4{0, 0, 0, 0}) >> SQuad4{0, 8, 16, 24}) & 0xFF,
             __builtin_shuffle(words, SQuad4{1, 2, 3, 0}) & SQuad4{0xFFFF, -1, -1, 0}};
 }
 
@@ -225,6 +221,35 @@ struct SLanes
 {
     f += f >> 7;
     return {StepQuad(a.colour, b.colour, f), StepQuad(a.finish, b.finish, f)};
+}
+
+// The narrow head's mix of four cells holding paint of one alpha into a
+// canvas cell: Blerp's channel by channel steps, all channels at once. The
+// same source twice, the second with the wider instructions where the
+// processor has them (a 32-bit multiply and byte widening in one step each).
+[[gnu::always_inline]] inline void NarrowMixBody(const CToolBase::CHeadCell& s0, const CToolBase::CHeadCell& s1,
+                                                 const CToolBase::CHeadCell& e0, const CToolBase::CHeadCell& e1,
+                                                 int32_t fx, int32_t fy, CPaintCell& out)
+{
+    const SLanes m = StepLanes(StepLanes(Lanes(s0), Lanes(s1), fx), StepLanes(Lanes(e0), Lanes(e1), fx), fy);
+    out.m_pxColour = CPixel(s0.m_pxColour.A() << 24 | uint32_t(m.colour[2]) << 16 | uint32_t(m.colour[1]) << 8 |
+                            uint32_t(m.colour[0]));
+    out.m_nHeight = uint16_t(m.finish[0]);
+    out.m_nShine = uint8_t((m.finish[1] & 0xFE) | (out.m_nShine & 1));
+    out.m_nMetal = uint8_t(m.finish[2]);
+}
+
+void NarrowMix(const CToolBase::CHeadCell& s0, const CToolBase::CHeadCell& s1, const CToolBase::CHeadCell& e0,
+               const CToolBase::CHeadCell& e1, int32_t fx, int32_t fy, CPaintCell& out)
+{
+    NarrowMixBody(s0, s1, e0, e1, fx, fy, out);
+}
+
+[[gnu::target("avx2")]] void NarrowMixWide(const CToolBase::CHeadCell& s0, const CToolBase::CHeadCell& s1,
+                                           const CToolBase::CHeadCell& e0, const CToolBase::CHeadCell& e1,
+                                           int32_t fx, int32_t fy, CPaintCell& out)
+{
+    NarrowMixBody(s0, s1, e0, e1, fx, fy, out);
 }
 
 uint8_t ByteOf(float v)
@@ -374,6 +399,12 @@ void CToolBase::BlurToolHead()
     }
 }
 
+bool CToolBase::m_fWideLanes = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
 float CToolBase::GetToolHeadArrayVal(const float* values, float across, float width)
 {
     return Sample(values, 1, across, width);
@@ -402,14 +433,8 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         {
             // The common case of paint of one alpha under all four: Blerp's
             // channel by channel mix, all channels at once.
-            const int32_t fy = int32_t(RoundFloatToLong(along * 255.0f));
-            const SLanes m =
-                StepLanes(StepLanes(Lanes(s0), Lanes(s1), pair.f), StepLanes(Lanes(e0), Lanes(e1), pair.f), fy);
-            out.m_pxColour = CPixel(alpha << 24 | uint32_t(m.colour[2]) << 16 | uint32_t(m.colour[1]) << 8 |
-                                    uint32_t(m.colour[0]));
-            out.m_nHeight = uint16_t(m.finish[0]);
-            out.m_nShine = uint8_t((m.finish[1] & 0xFE) | (out.m_nShine & 1));
-            out.m_nMetal = uint8_t(m.finish[2]);
+            (m_fWideLanes ? NarrowMixWide : NarrowMix)(s0, s1, e0, e1, pair.f,
+                                                       int32_t(RoundFloatToLong(along * 255.0f)), out);
             return;
         }
         CHeadCell h;

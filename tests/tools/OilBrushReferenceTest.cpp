@@ -167,6 +167,7 @@ TEST_F(OilBrushReferenceTest, RandomStrokesLayTheReferenceCellsForEveryWorkerCou
 {
     CThreadPool pool(20);
     CThreadPool::SetApplicationPool(&pool);
+    const bool wide = CToolBase::m_fWideLanes;
     long painted = 0;
     for (uint32_t seed = 1; seed <= 24; ++seed)
     {
@@ -184,6 +185,9 @@ TEST_F(OilBrushReferenceTest, RandomStrokesLayTheReferenceCellsForEveryWorkerCou
             painted += before[i] != reference.cells[i];
         for (long workers : {1L, 2L, 3L, 8L})
         {
+            // The portable head sampling at odd worker counts, the wider
+            // instructions (where the processor has them) at even ones.
+            CToolBase::m_fWideLanes = wide && workers % 2 == 0;
             CThreadSettings settings(1, workers);
             CWorkSplit::m_nLeastCells = 0; // the guard puts back what was there
             COilPaintNew brush;
@@ -192,6 +196,7 @@ TEST_F(OilBrushReferenceTest, RandomStrokesLayTheReferenceCellsForEveryWorkerCou
             EXPECT_TRUE(result.dirty == reference.dirty) << "seed " << seed << ", " << workers << " workers";
         }
     }
+    CToolBase::m_fWideLanes = wide;
     // The cases paint: a comparison of untouched canvases would prove nothing.
     EXPECT_GT(painted, 24 * 500);
     CThreadPool::SetApplicationPool(nullptr);
