@@ -42,6 +42,17 @@ inline long RoundToLong(double v)
     return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
 }
 
+// The same for a float, without branches on the fraction (per-cell values
+// fall either side of a half at random): the truncated whole and the
+// fraction left of a float are floats themselves, so the result is
+// RoundToLong(double(v)) for every v whose result fits a long.
+inline long RoundFloatToLong(float v)
+{
+    const long whole = long(v);
+    const float rest = v - float(whole);
+    return whole + long(rest >= 0.5f) - long(rest <= -0.5f);
+}
+
 // --- Lines and circles (y grows downwards) ---
 // With collinear points the radius is 0 and the centre is left as it was.
 void CircleFromThreePoints(const gCRPoint& p1, const gCRPoint& p2, const gCRPoint& p3,

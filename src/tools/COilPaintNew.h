@@ -44,6 +44,9 @@ public:
     float SingleDabRotation(const CTabletPoint& point) override { return CursorRotation(point); }
     long SquareEnds() const override { return m_fSquareEnds; }
     long NeedsMixFromSurface() const override { return 1; }
+    // A cell samples both heads, shapes, builds body and blends colour:
+    // some 40 ns, against the few the work split reckons with.
+    int64_t TraverseCellWeight() const override { return 8; }
     void MixFromSurface(CLayerNavs* navs) override;
     void MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,

@@ -307,24 +307,28 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
     }
     CPaintCell head;
     float a = 0.0f;
-    GetToolHeadCell(head, a, x, yh, width);
+    CToolBase::GetToolHeadCell(head, a, x, yh, width);
     const CPixel hc = head.m_pxColour;
     int32_t hh = head.m_nHeight;
-    ShapeAmount(x, y, width, a, hh);
-    const int32_t Kd = int32_t(Nint(float(hc.A()) * float(v) * a)) >> 8;
+    // Body segments keep the head's amount and height as sampled.
+    if (m_nSegmentKind == kSegmentSingleDab || (m_nSegmentKind >= kSegmentStartCap && m_nSegmentKind <= kSegmentCornerIn))
+        ShapeAmount(x, y, width, a, hh);
+    const int32_t Kd = int32_t(RoundFloatToLong(float(hc.A()) * float(v) * a)) >> 8;
     const bool wetUnder = C.IsWet() && !m_fDryPaint;
     const int64_t M = wetUnder ? 256 : 0;
     // The paper grain between the local extremes under the head.
-    const int32_t s = int32_t(Nint(256.0f * (3.0f - 2.0f * x) * x * x));
+    const int32_t s = int32_t(RoundFloatToLong(256.0f * (3.0f - 2.0f * x) * x * x));
     const int32_t gmax = RoundedLerp(m_segStart.m_nPaperMax, m_segEnd.m_nPaperMax, s);
     const int32_t gmin = RoundedLerp(m_segStart.m_nPaperMin, m_segEnd.m_nPaperMin, s);
     int64_t g = std::clamp<int64_t>(grain, std::min(gmin, gmax), std::max(gmin, gmax));
     const int64_t height = C.m_nHeight;
     g += ((256 - M) * height) / 512;
     // The body: wet paint moves toward the target, dry paint adds to it.
-    const int64_t Dh = Nint(float(hh) * (1.0f - 0.8f * l));
+    const int64_t Dh = RoundFloatToLong(float(hh) * (1.0f - 0.8f * l));
     const int64_t Z = std::clamp<int64_t>((gmin - g) + (Dh * Kd) / 1900, 0, 65535);
-    const int64_t delta = int64_t(std::floor(double((Kd + 1) * (Z - M * height / 256)) / 256.0));
+    // Floor of a 256th: the product stays far inside 53 bits, where the
+    // division in doubles was exact.
+    const int64_t delta = ((Kd + 1) * (Z - M * height / 256)) >> 8;
     C.m_nHeight = Saturated16(height + delta);
     if (m_fDryPaint)
         C.m_nShine &= 0xFE;
@@ -342,7 +346,7 @@ long COilPaintNew::PutToSurface(CPaintCell& C, long grain, const gCRPoint& posit
         d = float(Dh) / 32.0f;
         const int64_t gtop = std::max<int64_t>(gmax, g), r = std::max<int64_t>(1, gtop - gmin);
         const float N2 = float(256 - Kd) * d + float(Kd);
-        E = int32_t(Nint(float(Kd) * (N2 * d + (1.0f - d) * N2 * float(g - gmin) / float(r)))) >> 8;
+        E = int32_t(RoundFloatToLong(float(Kd) * (N2 * d + (1.0f - d) * N2 * float(g - gmin) / float(r)))) >> 8;
     }
     if (C.m_nHeight == 0 && T > 0.5f && !m_fDryPaint)
     {

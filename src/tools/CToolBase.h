@@ -365,11 +365,19 @@ public:
     virtual void RebuildToolHead() {}
     virtual void PrepareToolHead(CLayerNavs* navs);
     virtual void BlurToolHead();
+    // Whether head sampling uses the processor's wider vector instructions
+    // (set at start when it has them; the results are the same either way).
+    static bool m_fWideLanes;
     virtual void GetToolHeadCell(CPaintCell& out, float& amount, float along, float across, float width);
     virtual void GetToolHeadCell(float& first, float& second, float across, float width);
     virtual float GetToolHeadArrayVal(const float* values, float across, float width);
     [[nodiscard]] virtual long RenderSegment(CLayerNavs* navs, gCRect& area);
     [[nodiscard]] virtual long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing);
+    // What one cell of this tool's PutToSurface weighs against the cells the
+    // work split counts (a few nanoseconds of plain mixing each): a tool
+    // whose cells cost several times that splits smaller segments among the
+    // workers.
+    virtual int64_t TraverseCellWeight() const { return 1; }
     [[nodiscard]] virtual long GenSmoothPoint(CCanvas* canvas);
     virtual float DirectionSmoothing() { return 3.0f; }
     // The tool's settings, appended as new objects the caller deletes.

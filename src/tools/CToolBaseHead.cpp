@@ -3,6 +3,7 @@
 // segment (on the workers, read only).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "CCanvasFace.h"
@@ -23,7 +24,10 @@ constexpr int32_t kCells = CToolBase::kHeadCells;
 int32_t Step(int32_t a, int32_t b, int32_t f)
 {
     f += f >> 7;
-    return b >= a ? a + ((f * (b - a) + 127) >> 8) : a - ((f * (a - b) + 127) >> 8);
+    // The sign taken without a branch: neighbouring head cells go either way.
+    const int32_t d = b - a, sign = d >> 31;
+    const int32_t r = (f * ((d ^ sign) - sign) + 127) >> 8;
+    return a + ((r ^ sign) - sign);
 }
 
 int32_t Bilinear(int32_t a00, int32_t a10, int32_t a01, int32_t a11, int32_t fx, int32_t fy)
@@ -80,9 +84,9 @@ struct SPair
     int32_t f;
 };
 
-SPair Pair(float p)
+[[gnu::always_inline]] inline SPair Pair(float p)
 {
-    const int32_t g = std::clamp(int32_t(std::lround((p - 0.5f) * 256.0f)), 0, (kCells - 2) * 256 + 255);
+    const int32_t g = std::clamp(int32_t(RoundFloatToLong((p - 0.5f) * 256.0f)), 0, (kCells - 2) * 256 + 255);
     return {g >> 8, g & 255};
 }
 
@@ -91,9 +95,9 @@ template <class Visit> void Box(const SAxis& axis, Visit&& visit)
 {
     const float lo = std::max(0.0f, axis.p - axis.k / 2.0f);
     const float hi = std::min(float(kCells), axis.p + axis.k / 2.0f);
-    const int32_t inner = int32_t(std::lround(lo + 0.5f));
+    const int32_t inner = int32_t(RoundFloatToLong(lo + 0.5f));
     const int32_t a = std::max(0, inner - 1);
-    const int32_t b = std::clamp(int32_t(std::lround(hi - 0.5f)), 0, kCells - 1);
+    const int32_t b = std::clamp(int32_t(RoundFloatToLong(hi - 0.5f)), 0, kCells - 1);
     // A box clipped at an end of the head may lie within one cell.
     if (b <= a)
     {
@@ -121,6 +125,31 @@ float Sample(const float* values, int32_t stride, float across, float width)
     return sum / axis.k;
 }
 
+// The box's cells and weights, found once for the several values a sample
+// takes over it; visited in the same order, they sum to the same floats.
+struct SBoxCells
+{
+    int32_t count = 0;
+    int32_t index[kCells + 2];
+    float weight[kCells + 2];
+
+    explicit SBoxCells(const SAxis& axis)
+    {
+        Box(axis,
+            [this](int32_t i, float w)
+            {
+                index[count] = i;
+                weight[count] = w;
+                ++count;
+            });
+    }
+    template <class Visit> void operator()(Visit&& visit) const
+    {
+        for (int32_t k = 0; k < count; ++k)
+            visit(index[k], weight[k]);
+    }
+};
+
 // One head's paint over a box of cells, weighted by coverage and alpha.
 struct SBoxPaint
 {
@@ -128,11 +157,10 @@ struct SBoxPaint
     float alpha = 0.0f, red = 0.0f, green = 0.0f, blue = 0.0f, height = 0.0f, gloss = 0.0f, metal = 0.0f;
 };
 
-SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SAxis& axis)
+SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SBoxCells& box)
 {
     float a = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f, h = 0.0f, gl = 0.0f, m = 0.0f, all = 0.0f;
-    Box(axis,
-        [&](int32_t i, float w)
+    box([&](int32_t i, float w)
         {
             all += w;
             const CToolBase::CHeadCell& cell = head[i];
@@ -162,9 +190,71 @@ SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SAxis& axis)
     return out;
 }
 
+// The values of a head cell side by side (blue, green, red and alpha in one
+// vector, height, gloss and metallicity in another), so that the narrow
+// head's bilinear steps run on all of them at once; the same integer steps
+// as Step, lane by lane. A head cell is these four 32-bit words.
+using SQuad4 = int32_t __attribute__((vector_size(16)));
+static_assert(sizeof(CToolBase::CHeadCell) == sizeof(SQuad4));
+
+struct SLanes
+{
+    SQuad4 colour, finish;
+};
+
+[[gnu::always_inline]] inline SLanes Lanes(const CToolBase::CHeadCell& c)
+{
+    SQuad4 words;
+    std::memcpy(&words, &c, sizeof words);
+    return {(__builtin_shuffle(words, SQuad4{0, 0, 0, 0}) >> SQuad4{0, 8, 16, 24}) & 0xFF,
+            __builtin_shuffle(words, SQuad4{1, 2, 3, 0}) & SQuad4{0xFFFF, -1, -1, 0}};
+}
+
+[[gnu::always_inline]] inline SQuad4 StepQuad(SQuad4 a, SQuad4 b, int32_t f)
+{
+    const SQuad4 d = b - a, sign = d >> 31;
+    const SQuad4 r = (f * ((d ^ sign) - sign) + 127) >> 8;
+    return a + ((r ^ sign) - sign);
+}
+
+[[gnu::always_inline]] inline SLanes StepLanes(const SLanes& a, const SLanes& b, int32_t f)
+{
+    f += f >> 7;
+    return {StepQuad(a.colour, b.colour, f), StepQuad(a.finish, b.finish, f)};
+}
+
+// The narrow head's mix of four cells holding paint of one alpha into a
+// canvas cell: Blerp's channel by channel steps, all channels at once. The
+// same source twice, the second with the wider instructions where the
+// processor has them (a 32-bit multiply and byte widening in one step each).
+[[gnu::always_inline]] inline void NarrowMixBody(const CToolBase::CHeadCell& s0, const CToolBase::CHeadCell& s1,
+                                                 const CToolBase::CHeadCell& e0, const CToolBase::CHeadCell& e1,
+                                                 int32_t fx, int32_t fy, CPaintCell& out)
+{
+    const SLanes m = StepLanes(StepLanes(Lanes(s0), Lanes(s1), fx), StepLanes(Lanes(e0), Lanes(e1), fx), fy);
+    out.m_pxColour = CPixel(s0.m_pxColour.A() << 24 | uint32_t(m.colour[2]) << 16 | uint32_t(m.colour[1]) << 8 |
+                            uint32_t(m.colour[0]));
+    out.m_nHeight = uint16_t(m.finish[0]);
+    out.m_nShine = uint8_t((m.finish[1] & 0xFE) | (out.m_nShine & 1));
+    out.m_nMetal = uint8_t(m.finish[2]);
+}
+
+void NarrowMix(const CToolBase::CHeadCell& s0, const CToolBase::CHeadCell& s1, const CToolBase::CHeadCell& e0,
+               const CToolBase::CHeadCell& e1, int32_t fx, int32_t fy, CPaintCell& out)
+{
+    NarrowMixBody(s0, s1, e0, e1, fx, fy, out);
+}
+
+[[gnu::target("avx2")]] void NarrowMixWide(const CToolBase::CHeadCell& s0, const CToolBase::CHeadCell& s1,
+                                           const CToolBase::CHeadCell& e0, const CToolBase::CHeadCell& e1,
+                                           int32_t fx, int32_t fy, CPaintCell& out)
+{
+    NarrowMixBody(s0, s1, e0, e1, fx, fy, out);
+}
+
 uint8_t ByteOf(float v)
 {
-    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+    return uint8_t(std::clamp(RoundFloatToLong(v), 0L, 255L));
 }
 } // namespace
 
@@ -189,7 +279,7 @@ void CToolBase::CCellAccumulator::Get(CPaintCell& cell) const
 {
     const uint8_t alpha = ByteOf(m_rAlpha);
     cell.m_pxColour = CPixel(alpha, ByteOf(m_rRed), ByteOf(m_rGreen), ByteOf(m_rBlue));
-    cell.m_nHeight = alpha ? uint16_t(std::clamp(std::lround(m_rHeight), 0L, 65535L)) : 0;
+    cell.m_nHeight = alpha ? uint16_t(std::clamp(RoundFloatToLong(m_rHeight), 0L, 65535L)) : 0;
     cell.m_nShine = uint8_t((ByteOf(m_rGloss) & 0xFE) | (cell.m_nShine & 1));
     cell.m_nMetal = ByteOf(m_rMetallicity);
 }
@@ -232,8 +322,8 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
         }
         if (navs->m_pMask)
         {
-            const uint16_t v = navs->m_pMask->SubSampleDual(int32_t(std::lround(p.x * 65536.0f)),
-                                                            int32_t(std::lround(p.y * 65536.0f)));
+            const uint16_t v = navs->m_pMask->SubSampleDual(int32_t(RoundFloatToLong(p.x * 65536.0f)),
+                                                            int32_t(RoundFloatToLong(p.y * 65536.0f)));
             if ((v & 0xFF) == 255 || (v >> 8) == 255)
             {
                 MixCellFromSurface(nullptr, head, i);
@@ -309,6 +399,12 @@ void CToolBase::BlurToolHead()
     }
 }
 
+bool CToolBase::m_fWideLanes = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
 float CToolBase::GetToolHeadArrayVal(const float* values, float across, float width)
 {
     return Sample(values, 1, across, width);
@@ -328,9 +424,22 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         const SPair pair = Pair(axis.p);
         const float a = m_aHeadPairs[pair.j][0], b = m_aHeadPairs[pair.j + 1][0];
         amount = a + (b - a) * float(pair.f) / 255.0f;
+        const CHeadCell& s0 = m_segStart.m_aHead[pair.j];
+        const CHeadCell& s1 = m_segStart.m_aHead[pair.j + 1];
+        const CHeadCell& e0 = m_segEnd.m_aHead[pair.j];
+        const CHeadCell& e1 = m_segEnd.m_aHead[pair.j + 1];
+        const uint32_t alpha = s0.m_pxColour.A();
+        if (alpha != 0 && s1.m_pxColour.A() == alpha && e0.m_pxColour.A() == alpha && e1.m_pxColour.A() == alpha)
+        {
+            // The common case of paint of one alpha under all four: Blerp's
+            // channel by channel mix, all channels at once.
+            (m_fWideLanes ? NarrowMixWide : NarrowMix)(s0, s1, e0, e1, pair.f,
+                                                       int32_t(RoundFloatToLong(along * 255.0f)), out);
+            return;
+        }
         CHeadCell h;
         h.Blerp(m_segStart.m_aHead[pair.j], m_segStart.m_aHead[pair.j + 1], m_segEnd.m_aHead[pair.j],
-                m_segEnd.m_aHead[pair.j + 1], pair.f, int32_t(std::lround(along * 255.0f)));
+                m_segEnd.m_aHead[pair.j + 1], pair.f, int32_t(RoundFloatToLong(along * 255.0f)));
         out.m_pxColour = h.m_pxColour;
         out.m_nHeight = uint16_t(h.m_nHeightLoad & 0xFFFF);
         out.m_nShine = uint8_t((h.m_nGloss & 0xFE) | (out.m_nShine & 1));
@@ -338,9 +447,10 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         return;
     }
     float sum = 0.0f;
-    Box(axis, [&](int32_t i, float w) { sum += w * m_aHeadPairs[i][0]; });
+    const SBoxCells box(axis);
+    box([&](int32_t i, float w) { sum += w * m_aHeadPairs[i][0]; });
     amount = sum / axis.k;
-    const SBoxPaint s = BoxPaint(m_segStart.m_aHead, axis), e = BoxPaint(m_segEnd.m_aHead, axis);
+    const SBoxPaint s = BoxPaint(m_segStart.m_aHead, box), e = BoxPaint(m_segEnd.m_aHead, box);
     CCellAccumulator acc;
     auto take = [&acc](const SBoxPaint& p, float t)
     {

@@ -12,6 +12,7 @@
 #include "CThreadPool.h"
 #include "CToolBase.h"
 #include "CWorkSplit.h"
+#include "PaperGrain.h"
 #include "StrokeGeometry.h"
 #include "gCMaths.h"
 
@@ -318,7 +319,10 @@ long CToolBase::PaperExtents(CLayerNavs* navs, float h)
                          std::min(int32_t(Round(maxX + 1.0f)), map->Width()),
                          std::min(int32_t(Round(maxY + 1.0f)), map->Height()));
         const long rows = box.bottom - box.top;
-        const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * std::max(box.right - box.left, 0));
+        // Paper too shallow to give any grain costs a few steps a row: no
+        // split pays for it.
+        const bool flat = (CPaperGrain(*navs, m_pCanvas).Highest() >> 8) == 0;
+        const long jobs = flat ? 1 : CWorkSplit::Jobs(rows, int64_t(rows) * std::max(box.right - box.left, 0));
         if (jobs > 1)
         {
             if (long r = RunRowJobs(m_aPaperExtentsThreadData, jobs, rows, PaperExtentsThreadEntry,
@@ -367,8 +371,9 @@ long CToolBase::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint&
     if (long r = CopyMaskedTiles(navs))
         return r;
     const long rows = end - first;
-    const long jobs = CWorkSplit::Jobs(rows, int64_t(rows) * Columns(m_segStart.m_ptLeft, m_segStart.m_ptRight,
-                                                                             m_segEnd.m_ptLeft, m_segEnd.m_ptRight));
+    const int64_t cells =
+        int64_t(rows) * Columns(m_segStart.m_ptLeft, m_segStart.m_ptRight, m_segEnd.m_ptLeft, m_segEnd.m_ptRight);
+    const long jobs = CWorkSplit::Jobs(rows, cells * std::max<int64_t>(1, TraverseCellWeight()));
     if (jobs < 2)
         return TraverseSegmentChunk(navs, mode, crossing, first, end);
     // Every job's failure counts, the first in row order.

@@ -149,6 +149,10 @@ int CToolBase::WalkSpan(const CStrokePoint (&p)[4], long i, float t, float advan
                 ProducePoint(point);
                 return 1;
             }
+            // A step too small to move along the span (a span of points
+            // immeasurably far apart, or not finite) would walk it forever.
+            if (!(a + step > a))
+                break;
             a += step;
             if (a >= 1.0f)
                 break;
@@ -186,6 +190,14 @@ int CToolBase::DabSpan(const CStrokePoint (&p)[4], long i, float t, float advanc
             return 0;
         }
         const float u = std::max(0.0f, l / d);
+        if (!(float(i) + u > m_rSplinePos) && carry == 0.0f)
+        {
+            // The next dab does not move along the span (points
+            // immeasurably far apart, or not finite): it would be laid at
+            // the same place over and over. The span is passed over.
+            m_rSplinePos = float(i + 1);
+            return 0;
+        }
         m_rSplinePos = float(i) + u;
         m_rStepCarry = 0.0f;
         CStrokePoint point = Between(p[1], p[2], Curve(p, u), u);

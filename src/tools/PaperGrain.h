@@ -28,6 +28,16 @@ public:
     }
 
     bool Flat() const { return m_nDepth == 0; }
+    // The highest grain any paper gives at this depth: the grain lies in
+    // 0 .. Highest() whatever the paper's pixels, since they lie in 0 .. 255.
+    // INT32_MAX for a depth so large that the grain's product would not fit.
+    int32_t Highest() const
+    {
+        constexpr int32_t kLargest = (1 << 22) - 1;
+        if (m_nDepth < -kLargest || m_nDepth > kLargest)
+            return INT32_MAX;
+        return ((m_nDepth < 0 ? -m_nDepth : m_nDepth) * 255) >> 8;
+    }
 
     // The 16.16 position of a column or row in the paper, wrapped into it.
     int64_t PositionX(int32_t x) const { return Wrap((int64_t(x) + m_nOffsetX) * m_nStep, m_nWidth); }
@@ -59,6 +69,39 @@ public:
     }
     int32_t At(int32_t x, int32_t y) const { return At(PositionX(x), PositionY(y)); }
 
+    // The grain along one paper row (a 16.16 row position): the rows and the
+    // vertical fraction taken once, so that each cell only reads its column.
+    // At(px) equals the whole paper's At(px, py).
+    class CRow
+    {
+    public:
+        CRow(const CPaperGrain& grain, int64_t py) : m_Grain(grain)
+        {
+            if (grain.m_nDepth == 0)
+                return;
+            const int32_t y0 = int32_t(py >> 16), y1 = y0 + 1 < grain.m_nHeight ? y0 + 1 : 0;
+            m_pRow0 = grain.m_pPaper->Row(y0);
+            m_pRow1 = grain.m_pPaper->Row(y1);
+            m_nFy = int32_t(py >> 8) & 255;
+        }
+        int32_t At(int64_t px) const
+        {
+            if (!m_pRow0)
+                return 0;
+            const int32_t x0 = int32_t(px >> 16), x1 = x0 + 1 < m_Grain.m_nWidth ? x0 + 1 : 0;
+            const int32_t fx = int32_t(px >> 8) & 255;
+            const int32_t v = Step(Step(m_pRow0[x0], m_pRow0[x1], fx), Step(m_pRow1[x0], m_pRow1[x1], fx), m_nFy);
+            const int32_t depth = m_Grain.m_nDepth;
+            return (depth * (depth < 0 ? v - 255 : v)) >> 8;
+        }
+
+    private:
+        const CPaperGrain& m_Grain;
+        const unsigned char* m_pRow0 = nullptr;
+        const unsigned char* m_pRow1 = nullptr;
+        int32_t m_nFy = 0;
+    };
+
     // The paper's own value (0 to 255) at 16.16 paper positions, before the
     // depth scales or turns it; 0 without paper.
     int32_t Value(int64_t px, int64_t py) const
@@ -81,9 +124,14 @@ private:
         v %= span;
         return v < 0 ? v + span : v;
     }
+    // a toward b by f/256, rounded alike either way; without a branch,
+    // since paper pixels go up and down at random and a mispredicted branch
+    // costs more than the whole step.
     static int32_t Step(int32_t a, int32_t b, int32_t f)
     {
-        return b >= a ? a + ((f * (b - a) + 127) >> 8) : a - ((f * (a - b) + 127) >> 8);
+        const int32_t d = b - a, sign = d >> 31;
+        const int32_t r = (f * ((d ^ sign) - sign) + 127) >> 8;
+        return a + ((r ^ sign) - sign);
     }
 
     CImNav8* m_pPaper;

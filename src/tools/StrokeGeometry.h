@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "CTabletPoint.h"
+#include "gCMaths.h"
 #include "gCRPoint.h"
 
 // The small vector arithmetic of the stroke engine, on document points, in
@@ -41,7 +42,7 @@ inline gCRPoint Mid(const gCRPoint& a, const gCRPoint& b)
 // Halves away from zero, as every rounding of the engine.
 inline long Round(float v)
 {
-    return std::lround(v);
+    return RoundToLong(v);
 }
 // Squared distance between two samples.
 inline float Distance2(const CTabletPoint& a, const CTabletPoint& b)

@@ -134,6 +134,28 @@ TEST(gCMathsRounding, RoundsHalvesAwayFromZeroAsTheLibraryDoes)
     }
 }
 
+TEST(gCMathsRounding, FloatsRoundAsTheirDoubles)
+{
+    const float below = std::nextafter(0.5f, 0.0f);
+    const float cases[] = {0.0f,    -0.0f,    0.5f,       -0.5f,       1.5f,        -2.5f,     below,
+                           -below,  8388607.5f, -8388607.5f, 16777217.0f, 4194303.5f, 1.0e15f, -3.0e17f};
+    for (float v : cases)
+        EXPECT_EQ(RoundFloatToLong(v), RoundToLong(double(v))) << v;
+    // Every float bit pattern of a range of magnitudes, halves among them.
+    std::mt19937 random(11);
+    for (int i = 0; i < 400000; ++i)
+    {
+        uint32_t bits = random();
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v) || std::fabs(v) >= 9.0e18f)
+            continue;
+        const float half = std::floor(v) + 0.5f;
+        ASSERT_EQ(RoundFloatToLong(v), RoundToLong(double(v))) << v;
+        ASSERT_EQ(RoundFloatToLong(half), RoundToLong(double(half))) << half;
+    }
+}
+
 TEST(gCMathsLines, SegmentsCrossTouchOrMiss)
 {
     const gCRPoint none(-1e7f, -1e7f);

@@ -1,0 +1,318 @@
+// The oil brush and the stroke engine's paper extents against copies of the
+// code as it was before it was made faster: random strokes, settings,
+// papers and underpaint give the same cells and the same dirty area, bit for
+// bit, for every number of workers.
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "CThreadPool.h"
+#include "CThreadSettings.h"
+#include "CWorkSplit.h"
+#include "ReferenceOilBrush.h"
+#include "StrokeTestSupport.h"
+
+namespace
+{
+class OilBrushReferenceTest : public CStrokeTest
+{
+protected:
+    // One random case: settings, paper and strokes drawn from the seed.
+    struct SCase
+    {
+        float size, thinning, load, aspect, angle, bristles;
+        int32_t dry, square, clean;
+        int32_t depth, step;
+        // No paint under the strokes, and thinning too low to starve the
+        // head: its cells keep one alpha, as on a fresh canvas.
+        bool blank;
+        std::vector<std::vector<CTabletPoint>> strokes;
+    };
+
+    static SCase Draw(uint32_t seed)
+    {
+        std::mt19937 random(seed);
+        auto unit = [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); };
+        auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+        SCase c;
+        // Heads from a few pixels (wide box sampling) to over 120 (narrow).
+        const float sizes[] = {0.02f, 0.1f, 0.3f, 0.6f, 1.0f, 1.6f};
+        c.size = sizes[pick(6)];
+        const float loads[] = {0.0f, 0.2f, 0.5f, 1.0f};
+        c.load = loads[pick(4)];
+        c.thinning = unit();
+        c.aspect = pick(2) ? 1.0f : unit();
+        c.angle = unit();
+        c.bristles = unit();
+        c.dry = pick(4) == 0;
+        c.square = pick(2);
+        c.clean = pick(3) != 0;
+        const int32_t depths[] = {0, 200, 300, 512, -400, 70000};
+        c.depth = depths[pick(6)];
+        const int32_t steps[] = {0x10000, 0x8000, 0x1C000};
+        c.step = steps[pick(3)];
+        for (int s = 0, strokes = 1 + pick(3); s < strokes; ++s)
+        {
+            std::vector<CTabletPoint> points;
+            float x = 30.0f + 240.0f * unit(), y = 20.0f + 160.0f * unit();
+            // A tap now and then: the single dab.
+            const int count = pick(5) == 0 ? 2 : 8 + pick(40);
+            const float heading = 6.2831855f * unit();
+            for (int i = 0; i < count; ++i)
+            {
+                CTabletPoint p = Sample(x, y, 0.05f + 0.95f * unit());
+                p.m_rTiltAltitude = unit();
+                p.m_rTiltDirection = unit();
+                p.m_rRotation = unit();
+                points.push_back(p);
+                if (count > 2)
+                {
+                    const float turn = heading + 1.5f * std::sin(float(i) * (0.2f + unit()));
+                    x += (2.0f + 9.0f * unit()) * std::cos(turn);
+                    y += (2.0f + 9.0f * unit()) * std::sin(turn);
+                }
+            }
+            c.strokes.push_back(points);
+        }
+        c.blank = pick(3) == 0;
+        if (c.blank)
+        {
+            c.thinning *= 0.6f;
+            c.size = sizes[4 + pick(2)];
+            c.load = loads[2 + pick(2)];
+        }
+        return c;
+    }
+
+    // Paint laid before: a wet block with body, a dry translucent one and
+    // random cells, some of them wet.
+    void Underpaint(uint32_t seed, bool blank)
+    {
+        std::mt19937 random(seed * 7919u + 1u);
+        if (blank)
+        {
+            for (int32_t y = 0; y < paper.GetHeight(); ++y)
+                for (int32_t x = 0; x < paper.GetWidth(); ++x)
+                    paperNav->Row(y)[x] = uint8_t(random());
+            return;
+        }
+        CPaintCell wet;
+        wet.m_pxColour = CPixel(0xFFC03020u);
+        wet.m_nHeight = 2500;
+        wet.m_nShine = 251;
+        gCRect block(90, 60, 150, 160);
+        CPaintCellNav(map, &block).Fill(wet);
+        CPaintCell dry;
+        dry.m_pxColour = CPixel(0xC020A040u);
+        gCRect other(180, 40, 230, 170);
+        CPaintCellNav(map, &other).Fill(dry);
+        CPaintCellNav nav(map, nullptr);
+        for (int i = 0; i < 3000; ++i)
+        {
+            CPaintCell c;
+            c.m_pxColour = CPixel(uint32_t(random()));
+            c.m_nHeight = uint16_t(random() % 9000);
+            c.m_nShine = uint8_t(random());
+            c.m_nMetal = uint8_t(random());
+            nav.SetRandomCell(int32_t(random() % kWidth), int32_t(random() % kHeight), &c);
+        }
+        for (int32_t y = 0; y < paper.GetHeight(); ++y)
+            for (int32_t x = 0; x < paper.GetWidth(); ++x)
+                paperNav->Row(y)[x] = uint8_t(random());
+    }
+
+    struct SResult
+    {
+        std::vector<uint64_t> cells;
+        std::vector<int32_t> dirty;
+        bool operator==(const SResult&) const = default;
+    };
+
+    SResult Paint(COilPaintNew& brush, const SCase& c, uint32_t seed)
+    {
+        map->Zero();
+        Underpaint(seed, c.blank);
+        canvas.ResetInvLut();
+        navs.m_nPaperDepth = c.depth;
+        navs.m_nPaperStep = c.step;
+        brush.InitializeTool();
+        brush.SetToolSize(c.size);
+        brush.m_rThinning = c.thinning;
+        brush.m_rPaintLoad = c.load;
+        brush.m_rHeadAspect = c.aspect;
+        brush.m_rToolAngle = c.angle;
+        brush.m_rBristleTexture = c.bristles;
+        brush.m_fDryPaint = c.dry;
+        brush.m_fSquareEnds = c.square;
+        brush.SetAutoClean(c.clean);
+        brush.SetupDerivedTool();
+        SResult out;
+        for (const std::vector<CTabletPoint>& points : c.strokes)
+        {
+            EXPECT_EQ(Stroke(brush, points), 0);
+            // The dirty rows the stroke's last render saw, and the canvas's
+            // own extents.
+            if (!canvas.m_aDirty.empty())
+                out.dirty.insert(out.dirty.end(), canvas.m_aDirty.back().begin(), canvas.m_aDirty.back().end());
+            canvas.m_aDirty.clear();
+        }
+        out.cells = Cells();
+        return out;
+    }
+};
+
+TEST_F(OilBrushReferenceTest, RandomStrokesLayTheReferenceCellsForEveryWorkerCount)
+{
+    CThreadPool pool(20);
+    CThreadPool::SetApplicationPool(&pool);
+    const bool wide = CToolBase::m_fWideLanes;
+    long painted = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed)
+    {
+        const SCase c = Draw(seed);
+        SResult reference;
+        {
+            CThreadSettings alone(0, 1);
+            CReferenceOilBrush brush;
+            reference = Paint(brush, c, seed);
+        }
+        map->Zero();
+        Underpaint(seed, c.blank);
+        const std::vector<uint64_t> before = Cells();
+        for (size_t i = 0; i < before.size(); ++i)
+            painted += before[i] != reference.cells[i];
+        for (long workers : {1L, 2L, 3L, 8L})
+        {
+            // The portable head sampling at odd worker counts, the wider
+            // instructions (where the processor has them) at even ones.
+            CToolBase::m_fWideLanes = wide && workers % 2 == 0;
+            CThreadSettings settings(1, workers);
+            CWorkSplit::m_nLeastCells = 0; // the guard puts back what was there
+            COilPaintNew brush;
+            const SResult result = Paint(brush, c, seed);
+            EXPECT_TRUE(result.cells == reference.cells) << "seed " << seed << ", " << workers << " workers";
+            EXPECT_TRUE(result.dirty == reference.dirty) << "seed " << seed << ", " << workers << " workers";
+        }
+    }
+    CToolBase::m_fWideLanes = wide;
+    // The cases paint: a comparison of untouched canvases would prove nothing.
+    EXPECT_GT(painted, 24 * 500);
+    CThreadPool::SetApplicationPool(nullptr);
+}
+
+TEST_F(OilBrushReferenceTest, PaperExtentsMatchTheReference)
+{
+    std::mt19937 random(68);
+    auto unit = [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); };
+    const int32_t depths[] = {1, 200, 256, 257, 300, 512, -200, -512, 4000, 70000, -70000};
+    for (int i = 0; i < 400; ++i)
+    {
+        for (int32_t y = 0; y < paper.GetHeight(); ++y)
+            for (int32_t x = 0; x < paper.GetWidth(); ++x)
+                paperNav->Row(y)[x] = uint8_t(i % 3 == 0 ? 100 + random() % 40 : random());
+        navs.m_nPaperDepth = depths[i % 11];
+        navs.m_nPaperStep = int32_t(0x4000 + random() % 0x20000);
+        navs.m_nPaperOffsetX = int32_t(random() % 50) - 25;
+        navs.m_nPaperOffsetY = int32_t(random() % 50) - 25;
+        const float size = 0.5f + 150.0f * unit() * unit();
+        const float h = size / 2.0f;
+        const float ex = -20.0f + 340.0f * unit(), ey = -20.0f + 240.0f * unit();
+        // The box PaperExtents would take, sometimes cut at the document's
+        // edges, and sometimes a box the falloff does not reach.
+        const int32_t grow = int32_t(h * (i % 7 == 0 ? 3.0f : 1.5f)) + 1;
+        const gCRect area(std::max(0, int32_t(ex) - grow), std::max(0, int32_t(ey) - grow),
+                          std::min(kWidth, int32_t(ex) + grow), std::min(kHeight, int32_t(ey) + grow));
+        const long rows = area.bottom - area.top;
+        if (rows <= 0 || area.right <= area.left)
+            continue;
+        const long offset = random() % 3 == 0 ? long(random() % uint32_t(rows)) : 0;
+        const long shift = i % 4 == 0 ? 0 : 1;
+        CTestTool fast, reference;
+        for (CToolBase* t : {static_cast<CToolBase*>(&fast), static_cast<CToolBase*>(&reference)})
+        {
+            t->m_pCanvas = &canvas;
+            t->m_segEnd.m_Point.m_rX = ex;
+            t->m_segEnd.m_Point.m_rY = ey;
+            t->m_segEnd.m_nPaperMax = 0;
+            t->m_segEnd.m_nPaperMin = 999999999;
+        }
+        ASSERT_EQ(fast.CalcPaperExtents(&navs, area, size, offset, rows - offset, shift), 0);
+        ASSERT_EQ(ReferencePaperExtents(reference, &navs, area, size, offset, rows - offset, shift), 0);
+        EXPECT_EQ(fast.m_segEnd.m_nPaperMax, reference.m_segEnd.m_nPaperMax) << "case " << i;
+        EXPECT_EQ(fast.m_segEnd.m_nPaperMin, reference.m_segEnd.m_nPaperMin) << "case " << i;
+    }
+}
+// A point that is not a finite number or lies immeasurably far (a broken
+// tablet driver, a script's arithmetic) reads nothing outside the tables,
+// does not hang the stroke, and paints nowhere it should not: the paper
+// extents find nothing from it, and a stroke through it stays near its
+// other points.
+TEST_F(OilBrushReferenceTest, PointsThatAreNotFiniteAreHarmless)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (int32_t y = 0; y < paper.GetHeight(); ++y)
+        for (int32_t x = 0; x < paper.GetWidth(); ++x)
+            paperNav->Row(y)[x] = uint8_t((x * 37 + y * 11) & 255);
+    navs.m_nPaperDepth = 300;
+    navs.m_nPaperStep = 0x10000;
+    struct SPointCase
+    {
+        float x, y;
+    };
+    const SPointCase ends[] = {{nan, 100.0f}, {150.0f, nan}, {inf, 100.0f}, {150.0f, -inf}, {nan, nan}, {1.0e30f, 100.0f}};
+    for (const SPointCase& e : ends)
+    {
+        CTestTool tool;
+        tool.m_pCanvas = &canvas;
+        tool.m_segEnd.m_Point.m_rX = e.x;
+        tool.m_segEnd.m_Point.m_rY = e.y;
+        tool.m_segEnd.m_nPaperMax = 0;
+        tool.m_segEnd.m_nPaperMin = 999999999;
+        for (long shift : {0L, 1L})
+            EXPECT_EQ(tool.CalcPaperExtents(&navs, gCRect(0, 0, kWidth, kHeight), 40.0f, 0, kHeight, shift), 0);
+        EXPECT_EQ(tool.m_segEnd.m_nPaperMax, 0) << e.x << ", " << e.y;
+        EXPECT_EQ(tool.m_segEnd.m_nPaperMin, 999999999) << e.x << ", " << e.y;
+    }
+
+    // Strokes with one bad point or pressure in the middle, at a wide and a
+    // narrow head.
+    struct SStrokeCase
+    {
+        float x, y, pressure;
+    };
+    const SStrokeCase bad[] = {{nan, 100.0f, 1.0f}, {150.0f, nan, 1.0f}, {inf, 100.0f, 1.0f}, {150.0f, -inf, 1.0f},
+                               {150.0f, 100.0f, nan}, {150.0f, 100.0f, inf}, {1.0e30f, 1.0e30f, 1.0f}};
+    CThreadPool pool(4);
+    CThreadPool::SetApplicationPool(&pool);
+    for (float size : {0.1f, 1.6f})
+        for (const SStrokeCase& b : bad)
+            for (long workers : {1L, 3L})
+            {
+                CThreadSettings settings(1, workers);
+                map->Zero();
+                COilPaintNew brush;
+                brush.InitializeTool();
+                brush.SetToolSize(size);
+                brush.SetupDerivedTool();
+                std::vector<CTabletPoint> points;
+                for (int i = 0; i < 12; ++i)
+                    points.push_back(Sample(60.0f + 15.0f * float(i), 100.0f, 0.8f));
+                points[6] = Sample(b.x, b.y, b.pressure);
+                (void)Stroke(brush, points); // failing is allowed, reading out of bounds or hanging is not
+                // A point that is a number, however far, may swing the curve
+                // anywhere; otherwise nothing lands far above or below the
+                // stroke's row.
+                if (std::isfinite(b.x) && std::isfinite(b.y))
+                    continue;
+                const std::vector<uint64_t> cells = Cells();
+                for (int32_t y : {0, 1, kHeight - 2, kHeight - 1})
+                    for (int32_t x = 0; x < kWidth; ++x)
+                        ASSERT_EQ(cells[size_t(y) * kWidth + size_t(x)], 0u)
+                            << "size " << size << ", row " << y << ", bad point " << b.x << ", " << b.y << ", "
+                            << b.pressure;
+            }
+    CThreadPool::SetApplicationPool(nullptr);
+}
+} // namespace
