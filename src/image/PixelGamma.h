@@ -96,9 +96,11 @@ namespace PixelGamma
     const __m256i s = _mm256_or_si256(_mm256_slli_epi32(as, 8), as);
     // The 16-bit entries read as the low half of 32 bits (the entry after
     // the last is still inside the table); a linear byte as the top byte
-    // of the 32 bits ending at it, so that no read passes the table's end.
+    // of the 32 bits ending at it (reaching back three bytes, into the
+    // table before it), so that no read passes the table's end.
     const int* toLinear = reinterpret_cast<const int*>(table.m_aToLinear);
-    const int* fromLinear = reinterpret_cast<const int*>(table.m_aFromLinear - 3);
+    const int* fromLinear = reinterpret_cast<const int*>(table.m_aFromLinear);
+    const __m256i back = _mm256_set1_epi32(3);
     __m256i mix = _mm256_set1_epi32(int(0xFF000000u));
     for (int shift = 0; shift < 24; shift += 8)
     {
@@ -113,7 +115,7 @@ namespace PixelGamma
                              _mm256_set1_epi32(32767)),
             16);
         const __m256i index = _mm256_blendv_epi8(_mm256_add_epi32(ld, q), _mm256_sub_epi32(ld, q), down);
-        const __m256i linear = _mm256_srli_epi32(_mm256_i32gather_epi32(fromLinear, index, 1), 24);
+        const __m256i linear = _mm256_srli_epi32(_mm256_i32gather_epi32(fromLinear, _mm256_sub_epi32(index, back), 1), 24);
         mix = _mm256_or_si256(mix, _mm256_slli_epi32(linear, shift));
     }
     const __m256i none = _mm256_cmpeq_epi32(as, zero);
