@@ -100,6 +100,7 @@ namespace PixelGamma
     // read passes the table's end.
     const int* fromLinear = reinterpret_cast<const int*>(table.m_aFromLinear - 3);
     __m256i mix = _mm256_set1_epi32(int(0xFF000000u));
+    #pragma GCC unroll 3
     for (int c = 0; c < 3; ++c)
     {
         const __m256i down = _mm256_cmpgt_epi32(ld[c], ls[c]);
@@ -129,6 +130,7 @@ namespace PixelGamma
     const int* toLinear = reinterpret_cast<const int*>(table.m_aToLinear);
     const __m256i bytes = _mm256_set1_epi32(0xFF), low = _mm256_set1_epi32(0xFFFF);
     __m256i ld[3], ls[3];
+    #pragma GCC unroll 3
     for (int c = 0; c < 3; ++c)
     {
         const __m256i cd = _mm256_and_si256(_mm256_srli_epi32(dst, 8 * c), bytes);
@@ -249,6 +251,7 @@ struct SLinearBytes
     const __m256i hiD = Low(hi), hiS = High(hi);
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     __m256i ld[3], ls[3];
+    #pragma GCC unroll 3
     for (int c = 0; c < 3; ++c)
     {
         const __mmask32 up = 0x22222222u << c;
