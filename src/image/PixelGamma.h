@@ -261,12 +261,73 @@ struct SLinearBytes
     return AlphaBlend8Linear(dst, src, ld, ls, table, over);
 }
 
+// AlphaBlend8Permutes sixteen pixels at a time in 64-byte registers; the
+// lanes wanting the general over-composite come back set in the mask.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i AlphaBlend16Permutes(
+    __m512i dst, __m512i src, const SLinearBytes& linear, const CPixel::CGammaTable& table, __mmask16& over)
+{
+    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512(), low = _mm512_set1_epi32(0xFFFF);
+    const __mmask16 all = 0xFFFF;
+    const __m512i as = _mm512_maskz_srli_epi32(all, src, 24), ad = _mm512_maskz_srli_epi32(all, dst, 24);
+    const __m512i s = _mm512_or_si512(_mm512_maskz_slli_epi32(all, as, 8), as);
+    const __m512i loD = Permute256(dst, linear.lo), loS = Permute256(src, linear.lo);
+    // The high byte of each channel's entry one byte up, beside its low byte.
+    const __m512i hiD = _mm512_maskz_slli_epi32(all, Permute256(dst, linear.hi), 8);
+    const __m512i hiS = _mm512_maskz_slli_epi32(all, Permute256(src, linear.hi), 8);
+    // A linear byte as the top byte of the 32 bits ending at it, so that no
+    // read passes the table's end.
+    const void* fromLinear = table.m_aFromLinear - 3;
+    __m512i mix = _mm512_set1_epi32(int(0xFF000000u));
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c)
+    {
+        const __mmask64 up = 0x2222222222222222ull << c;
+        const __m512i ld =
+            _mm512_and_si512(_mm512_maskz_srli_epi32(all, _mm512_mask_blend_epi8(up, loD, hiD), 8 * c), low);
+        const __m512i ls =
+            _mm512_and_si512(_mm512_maskz_srli_epi32(all, _mm512_mask_blend_epi8(up, loS, hiS), 8 * c), low);
+        const __mmask16 down = _mm512_cmpgt_epi32_mask(ld, ls);
+        const __m512i q = _mm512_maskz_srli_epi32(
+            all,
+            _mm512_add_epi32(_mm512_mullo_epi32(_mm512_maskz_abs_epi32(all, _mm512_sub_epi32(ld, ls)), s),
+                             _mm512_set1_epi32(32767)),
+            16);
+        const __m512i index = _mm512_mask_blend_epi32(down, _mm512_add_epi32(ld, q), _mm512_sub_epi32(ld, q));
+        const __m512i got = _mm512_mask_i32gather_epi32(zero, all, index, fromLinear, 1);
+        mix = _mm512_or_si512(mix, _mm512_maskz_slli_epi32(all, _mm512_maskz_srli_epi32(all, got, 24), 8 * c));
+    }
+    const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
+    const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
+    over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
+    return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
+}
+
 // AlphaBlendRowAvx2 with the linear table in registers.
 [[gnu::target(PIGMORA_PERMUTES)]] inline void AlphaBlendRowPermutes(CPixel* dest, const CPixel* src, int32_t count,
                                                                     const CPixel::CGammaTable& table)
 {
     const SLinearBytes linear = LinearBytes(table);
     int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m512i s = _mm512_loadu_si512(src + i);
+        const __mmask16 shows = _mm512_test_epi32_mask(s, _mm512_set1_epi32(int(0xFF000000u)));
+        if (!shows)
+            continue;
+        const __m512i d = _mm512_loadu_si512(dest + i);
+        __mmask16 over;
+        const __m512i r = AlphaBlend16Permutes(d, s, linear, table, over);
+        _mm512_storeu_si512(dest + i, r);
+        if (over)
+        {
+            alignas(64) uint32_t below[16];
+            _mm512_store_si512(below, d);
+            for (int j = 0; j < 16; ++j)
+                if (over & (1u << j))
+                    dest[i + j] = CPixel(GammaOver(below[j], src[i + j].Value(), (below[j] >> 24) * 257,
+                                                   src[i + j].A() * 257, false, table));
+        }
+    }
     for (; i + 8 <= count; i += 8)
     {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
