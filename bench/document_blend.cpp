@@ -86,6 +86,41 @@ void BM_PixmanAnchor(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LayerBlend)->ArgName("mode")->DenseRange(0, 27)->Unit(benchmark::kMillisecond);
+
+// The row procedures the renderer calls, a row of 2048 at a time over the
+// same pairs with the base made opaque, as the renderer's composite under
+// its paint layers is. Arguments: the mode, and the form (0 the vector loops with the
+// gamma tables in registers where the processor can, 1 with gathers, 2 the
+// portable loops), so that the forms are timed side by side in one run.
+void BM_LayerBlendRow(benchmark::State& state)
+{
+    const long mode = long(state.range(0)), form = long(state.range(1));
+    const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(mode, CLayerBlend::kFinalGammaAlphaBlend);
+    const std::vector<uint32_t>& base = Base();
+    const std::vector<uint32_t>& top = Top();
+    std::vector<uint32_t> opaque(base.size()), dst(base.size());
+    for (size_t i = 0; i < base.size(); ++i)
+        opaque[i] = base[i] | 0xFF000000u;
+    const CPixel::CGammaTable& gamma = Gamma();
+    CLayerBlend::m_fVectorRows = form != 2;
+    CLayerBlend::m_fTablePermutes = form == 0;
+    for (auto _ : state)
+    {
+        dst = opaque;
+        for (size_t y = 0; y < size_t(kSide); ++y)
+            row(reinterpret_cast<CPixel*>(dst.data() + y * kSide),
+                reinterpret_cast<const CPixel*>(top.data() + y * kSide), kSide, gamma, uint32_t(y));
+        benchmark::ClobberMemory();
+    }
+    CLayerBlend::m_fVectorRows = true;
+    CLayerBlend::m_fTablePermutes = true;
+    state.SetLabel(form == 0 ? "permutes" : form == 1 ? "gathers" : "portable");
+    Report(state);
+}
+BENCHMARK(BM_LayerBlendRow)
+    ->ArgNames({"mode", "form"})
+    ->ArgsProduct({{0, 3, 7, 13}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 #ifdef PIGMORA_HAVE_PIXMAN
 BENCHMARK(BM_PixmanAnchor)
     ->ArgName("op")

@@ -110,6 +110,21 @@ template <class F> inline void ForEachRun(CPaintCellNav& nav, int32_t x0, int32_
     }
 }
 
+// The cells of the next row of a run's tile asked into the cache ahead. A
+// walk down the painting reads every tile across a row (for every layer) a
+// row at a time: more streams than the processor's own prefetching follows,
+// so each row's cells would otherwise come from memory on first touch. The
+// last row of a tile row has its next row in other tiles, not asked.
+inline void PrefetchNextRow(const CPaintCell* cells, int32_t n, int32_t row)
+{
+    constexpr int32_t kLast = CPaintCellMap::kTileSize - 1;
+    if ((row & kLast) == kLast)
+        return;
+    const char* next = reinterpret_cast<const char*>(cells + CPaintCellMap::kTileSize);
+    for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64)
+        __builtin_prefetch(next + b, 0, 2);
+}
+
 // Whether the loops with vector forms take them: the processor has AVX2
 // and tests have not asked for the portable forms.
 inline bool VectorLoops()
@@ -640,7 +655,10 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
                              : (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendMax> : &BumpRunAll<&CLayerBlend::BumpBlendMax>);
         ForEachRun(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
             if (cells)
+            {
+                PrefetchNextRow(cells, n, row);
                 run(heights + m_nX0 + k, cells, n, o);
+            }
         });
         return;
     }
@@ -715,6 +733,9 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
                     g[j] = TowardCell(g[j], 0, 0, 0);
                 return;
             }
+            // Lit, the relief pass a row ahead has asked for these cells.
+            if (!m_fLit)
+                PrefetchNextRow(cells, n, y);
             const bool any = vector ? CellRunAvx2(cells, n, o, g, tops) : CellRun(cells, 0, n, o, g, tops);
             if (any)
                 proc(dest + k, tops, n, m_Gamma, seed + uint32_t(m_nRowX0 + k));

@@ -581,6 +581,17 @@ inline bool VectorRows()
     return kHaveAvx2 && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed);
 }
 
+// The over-composite of a row in its vector form: by byte permutes of the
+// linear table where the processor has them, else by gathers.
+[[gnu::target("avx2")]] inline void AlphaBlendRowVector(CPixel* dest, const CPixel* top, int32_t count,
+                                                        const CPixel::CGammaTable& gamma)
+{
+    if (PixelGamma::HavePermutes() && CLayerBlend::m_fTablePermutes.load(std::memory_order_relaxed))
+        PixelGamma::AlphaBlendRowPermutes(dest, top, count, gamma);
+    else
+        PixelGamma::AlphaBlendRowAvx2(dest, top, count, gamma);
+}
+
 // The pixel Frame hands to the over-composite, such that the composite of
 // the base and it is Frame's result: transparent where the base stays (the
 // top transparent, or a colour mode keeping the base), the top itself over
@@ -724,7 +735,7 @@ template <class Mode>
             }
         for (; j < n; ++j)
             x[j] = CPixel(Prepared<Mode>(dest[i + j], top[i + j]));
-        PixelGamma::AlphaBlendRowAvx2(dest + i, x, n, gamma);
+        AlphaBlendRowVector(dest + i, x, n, gamma);
     }
 }
 
@@ -758,36 +769,45 @@ inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGa
 [[gnu::target("avx2")]] int32_t RowHueOverAvx2(CPixel* dest, const CPixel* top, int32_t count,
                                                const CPixel::CGammaTable& gamma)
 {
+    // The colours of a stretch first, then its over-composite: each pixel's
+    // colour reads only its own base, which the composite then replaces.
+    constexpr int32_t kStretch = 128;
+    alignas(32) CPixel x[kStretch];
     int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
+    while (i + 8 <= count)
     {
-        alignas(32) CPixel x[8];
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
-        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
-        __m256i rgb, grey;
-        HueColours8(dest + i, top + i, rgb, grey);
-        const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi32(0xFF);
-        const __m256i at = _mm256_srli_epi32(t, 24), ab = _mm256_srli_epi32(b, 24);
-        const __m256i none = _mm256_cmpeq_epi32(at, zero), bare = _mm256_cmpeq_epi32(ab, zero);
-        // Transparent where the base stays; the top over a bare base.
-        __m256i p = _mm256_andnot_si256(grey, _mm256_or_si256(_mm256_slli_epi32(at, 24), rgb));
-        p = _mm256_andnot_si256(none, _mm256_blendv_epi8(p, t, bare));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(x), p);
-        // A part-covered base: the colour moves toward the top's.
-        const __m256i partial = _mm256_andnot_si256(
-            _mm256_or_si256(_mm256_or_si256(none, bare), _mm256_or_si256(grey, _mm256_cmpeq_epi32(ab, bytes))),
-            _mm256_set1_epi32(-1));
-        if (!_mm256_testz_si256(partial, partial))
+        const int32_t n = std::min(kStretch, (count - i) & ~7);
+        for (int32_t k = 0; k < n; k += 8)
         {
-            alignas(32) uint32_t colours[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(colours), rgb);
-            const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(partial));
-            for (int j = 0; j < 8; ++j)
-                if (lanes & (1 << j))
-                    x[j] = CPixel(top[i + j].A() << 24 |
-                                  TowardTop(colours[j], top[i + j].Value(), UncoveredWeight(dest[i + j].A())));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i + k));
+            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i + k));
+            __m256i rgb, grey;
+            HueColours8(dest + i + k, top + i + k, rgb, grey);
+            const __m256i zero = _mm256_setzero_si256(), bytes = _mm256_set1_epi32(0xFF);
+            const __m256i at = _mm256_srli_epi32(t, 24), ab = _mm256_srli_epi32(b, 24);
+            const __m256i none = _mm256_cmpeq_epi32(at, zero), bare = _mm256_cmpeq_epi32(ab, zero);
+            // Transparent where the base stays; the top over a bare base.
+            __m256i p = _mm256_andnot_si256(grey, _mm256_or_si256(_mm256_slli_epi32(at, 24), rgb));
+            p = _mm256_andnot_si256(none, _mm256_blendv_epi8(p, t, bare));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(x + k), p);
+            // A part-covered base: the colour moves toward the top's.
+            const __m256i partial = _mm256_andnot_si256(
+                _mm256_or_si256(_mm256_or_si256(none, bare), _mm256_or_si256(grey, _mm256_cmpeq_epi32(ab, bytes))),
+                _mm256_set1_epi32(-1));
+            if (!_mm256_testz_si256(partial, partial))
+            {
+                alignas(32) uint32_t colours[8];
+                _mm256_store_si256(reinterpret_cast<__m256i*>(colours), rgb);
+                const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(partial));
+                for (int j = 0; j < 8; ++j)
+                    if (lanes & (1 << j))
+                        x[k + j] = CPixel(top[i + k + j].A() << 24 |
+                                          TowardTop(colours[j], top[i + k + j].Value(),
+                                                    UncoveredWeight(dest[i + k + j].A())));
+            }
         }
-        PixelGamma::AlphaBlendRowAvx2(dest + i, x, 8, gamma);
+        AlphaBlendRowVector(dest + i, x, n, gamma);
+        i += n;
     }
     return i;
 }
@@ -878,7 +898,7 @@ void RowFinal(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGam
     if constexpr (kKind == CLayerBlend::kFinalGammaAlphaBlend)
     {
         if (VectorRows())
-            PixelGamma::AlphaBlendRowAvx2(dest, top, count, gamma);
+            AlphaBlendRowVector(dest, top, count, gamma);
         else
             CPixel::GammaAlphaBlendRow(dest, top, count, gamma);
     }

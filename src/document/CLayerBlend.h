@@ -82,6 +82,10 @@ public:
     // them) may use the processor's vector forms where it has them; tests
     // clear it to hold the portable forms to the same bytes.
     static inline std::atomic<bool> m_fVectorRows{true};
+    // Whether those vector forms may look the gamma tables up by the
+    // processor's byte permutes where it has them (else by gathers); tests
+    // clear it to hold both to the same bytes.
+    static inline std::atomic<bool> m_fTablePermutes{true};
 
     // The seed dissolve reads: its caller stores a value derived from the
     // pixel's position right before each call. One per thread, so that render

@@ -87,42 +87,61 @@ namespace PixelGamma
 // destination is neither transparent nor opaque (and whose source is
 // neither) needs the general over-composite and its division; those lanes
 // come back set in `over` (all ones), their result to be made singly.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i AlphaBlend8(__m256i dst, __m256i src,
-                                                                        const CPixel::CGammaTable& table,
-                                                                        __m256i& over)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i AlphaBlend8Linear(__m256i dst, __m256i src,
+                                                                              const __m256i ld[3],
+                                                                              const __m256i ls[3],
+                                                                              const CPixel::CGammaTable& table,
+                                                                              __m256i& over)
 {
     const __m256i bytes = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
     const __m256i as = _mm256_srli_epi32(src, 24), ad = _mm256_srli_epi32(dst, 24);
     const __m256i s = _mm256_or_si256(_mm256_slli_epi32(as, 8), as);
-    // The 16-bit entries read as the low half of 32 bits (the entry after
-    // the last is still inside the table); a linear byte as the top byte
-    // of the 32 bits ending at it (reaching back three bytes, into the
-    // table before it), so that no read passes the table's end.
-    const int* toLinear = reinterpret_cast<const int*>(table.m_aToLinear);
+    // A linear byte as the top byte of the 32 bits ending at it (reaching
+    // back three bytes, into the table before it), so that no read passes
+    // the table's end.
     const int* fromLinear = reinterpret_cast<const int*>(table.m_aFromLinear);
     const __m256i back = _mm256_set1_epi32(3);
     __m256i mix = _mm256_set1_epi32(int(0xFF000000u));
-    for (int shift = 0; shift < 24; shift += 8)
+    #pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c)
     {
-        const __m256i cd = _mm256_and_si256(_mm256_srli_epi32(dst, shift), bytes);
-        const __m256i cs = _mm256_and_si256(_mm256_srli_epi32(src, shift), bytes);
-        const __m256i low = _mm256_set1_epi32(0xFFFF);
-        const __m256i ld = _mm256_and_si256(_mm256_i32gather_epi32(toLinear, cd, 2), low);
-        const __m256i ls = _mm256_and_si256(_mm256_i32gather_epi32(toLinear, cs, 2), low);
-        const __m256i down = _mm256_cmpgt_epi32(ld, ls);
+        const __m256i down = _mm256_cmpgt_epi32(ld[c], ls[c]);
         const __m256i q = _mm256_srli_epi32(
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(ld, ls)), s),
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(ld[c], ls[c])), s),
                              _mm256_set1_epi32(32767)),
             16);
-        const __m256i index = _mm256_blendv_epi8(_mm256_add_epi32(ld, q), _mm256_sub_epi32(ld, q), down);
-        const __m256i linear = _mm256_srli_epi32(_mm256_i32gather_epi32(fromLinear, _mm256_sub_epi32(index, back), 1), 24);
-        mix = _mm256_or_si256(mix, _mm256_slli_epi32(linear, shift));
+        const __m256i index =
+            _mm256_blendv_epi8(_mm256_add_epi32(ld[c], q), _mm256_sub_epi32(ld[c], q), down);
+        const __m256i linear =
+            _mm256_srli_epi32(_mm256_i32gather_epi32(fromLinear, _mm256_sub_epi32(index, back), 1), 24);
+        mix = _mm256_or_si256(mix, _mm256_slli_epi32(linear, 8 * c));
     }
     const __m256i none = _mm256_cmpeq_epi32(as, zero);
     const __m256i whole = _mm256_or_si256(_mm256_cmpeq_epi32(as, bytes), _mm256_cmpeq_epi32(ad, zero));
     over = _mm256_andnot_si256(_mm256_or_si256(none, _mm256_or_si256(whole, _mm256_cmpeq_epi32(ad, bytes))),
                                _mm256_set1_epi32(-1));
     return _mm256_blendv_epi8(_mm256_blendv_epi8(mix, src, whole), dst, none);
+}
+
+// The same with the channels' linear values read by gathers.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i AlphaBlend8(__m256i dst, __m256i src,
+                                                                        const CPixel::CGammaTable& table,
+                                                                        __m256i& over)
+{
+    // The 16-bit entries read as the low half of 32 bits (the entry after
+    // the last is still inside the table).
+    const int* toLinear = reinterpret_cast<const int*>(table.m_aToLinear);
+    const __m256i bytes = _mm256_set1_epi32(0xFF), low = _mm256_set1_epi32(0xFFFF);
+    __m256i ld[3], ls[3];
+    #pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c)
+    {
+        const __m256i cd = _mm256_and_si256(_mm256_srli_epi32(dst, 8 * c), bytes);
+        const __m256i cs = _mm256_and_si256(_mm256_srli_epi32(src, 8 * c), bytes);
+        ld[c] = _mm256_and_si256(_mm256_i32gather_epi32(toLinear, cd, 2), low);
+        ls[c] = _mm256_and_si256(_mm256_i32gather_epi32(toLinear, cs, 2), low);
+    }
+    return AlphaBlend8Linear(dst, src, ld, ls, table, over);
 }
 
 // dest[i] = AlphaBlend(dest[i], src[i]) for count pixels (a source of
@@ -139,6 +158,189 @@ namespace PixelGamma
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
         __m256i over;
         const __m256i r = AlphaBlend8(d, s, table, over);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), r);
+        if (const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(over)))
+        {
+            alignas(32) uint32_t below[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(below), d);
+            for (int j = 0; j < 8; ++j)
+                if (lanes & (1 << j))
+                    dest[i + j] = CPixel(GammaOver(below[j], src[i + j].Value(), (below[j] >> 24) * 257,
+                                                   src[i + j].A() * 257, false, table));
+        }
+    }
+    for (; i < count; ++i)
+        if (src[i].A() != 0)
+            dest[i] = AlphaBlend(dest[i], src[i], table);
+}
+
+// The processors with AVX-512's byte permutes (VBMI) look the 256-entry
+// linear table up in registers, 64 channels at a time, where gathers would
+// read memory a lane at a time: the table's low and high bytes each fill four
+// 64-byte registers.
+#define PIGMORA_PERMUTES "avx2,avx512f,avx512bw,avx512vl,avx512vbmi"
+
+inline bool HavePermutes()
+{
+    static const bool have = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0;
+    }();
+    return have;
+}
+
+// Two halves as one register.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i Join(__m256i low, __m256i high)
+{
+    const __m512i z = _mm512_maskz_inserti64x4(__mmask8(0xFF), _mm512_setzero_si512(), low, 0);
+    return _mm512_maskz_inserti64x4(__mmask8(0xFF), z, high, 1);
+}
+
+// The halves of a register.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m256i Low(__m512i x)
+{
+    return _mm512_maskz_extracti64x4_epi64(__mmask8(0xFF), x, 0);
+}
+
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m256i High(__m512i x)
+{
+    return _mm512_maskz_extracti64x4_epi64(__mmask8(0xFF), x, 1);
+}
+
+struct SLinearBytes
+{
+    __m512i lo[4], hi[4];
+};
+
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline SLinearBytes LinearBytes(
+    const CPixel::CGammaTable& table)
+{
+    // The masked forms throughout: the unmasked ones start from an undefined
+    // register, which the compiler warns of.
+    SLinearBytes t;
+    const __mmask64 all = ~__mmask64(0);
+    for (int k = 0; k < 4; ++k)
+    {
+        // 64 entries: their low bytes and their high bytes.
+        const __m512i a = _mm512_loadu_si512(table.m_aToLinear + 64 * k);
+        const __m512i b = _mm512_loadu_si512(table.m_aToLinear + 64 * k + 32);
+        const __m512i ha = _mm512_maskz_srli_epi16(__mmask32(all), a, 8);
+        const __m512i hb = _mm512_maskz_srli_epi16(__mmask32(all), b, 8);
+        t.lo[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), a), _mm512_maskz_cvtepi16_epi8(__mmask32(all), b));
+        t.hi[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), ha), _mm512_maskz_cvtepi16_epi8(__mmask32(all), hb));
+    }
+    return t;
+}
+
+// Each byte of index looked up in a 256-entry byte table held in four registers.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i Permute256(__m512i index, const __m512i t[4])
+{
+    const __m512i a = _mm512_permutex2var_epi8(t[0], index, t[1]);
+    const __m512i b = _mm512_permutex2var_epi8(t[2], index, t[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), a, b);
+}
+
+// AlphaBlend8 with the linear values permuted out of registers.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m256i AlphaBlend8Permutes(
+    __m256i dst, __m256i src, const SLinearBytes& linear, const CPixel::CGammaTable& table, __m256i& over)
+{
+    const __m512i both = Join(dst, src);
+    const __m512i lo = Permute256(both, linear.lo);
+    // The high byte of each channel's entry one byte up, beside its low byte.
+    const __m512i hi = _mm512_maskz_slli_epi32(__mmask16(0xFFFF), Permute256(both, linear.hi), 8);
+    const __m256i loD = Low(lo), loS = High(lo);
+    const __m256i hiD = Low(hi), hiS = High(hi);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    __m256i ld[3], ls[3];
+    #pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c)
+    {
+        const __mmask32 up = 0x22222222u << c;
+        ld[c] = _mm256_and_si256(_mm256_srli_epi32(_mm256_mask_blend_epi8(up, loD, hiD), 8 * c), low);
+        ls[c] = _mm256_and_si256(_mm256_srli_epi32(_mm256_mask_blend_epi8(up, loS, hiS), 8 * c), low);
+    }
+    return AlphaBlend8Linear(dst, src, ld, ls, table, over);
+}
+
+// AlphaBlend8Permutes sixteen pixels at a time in 64-byte registers; the
+// lanes wanting the general over-composite come back set in the mask.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i AlphaBlend16Permutes(
+    __m512i dst, __m512i src, const SLinearBytes& linear, const CPixel::CGammaTable& table, __mmask16& over)
+{
+    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512(), low = _mm512_set1_epi32(0xFFFF);
+    const __mmask16 all = 0xFFFF;
+    const __m512i as = _mm512_maskz_srli_epi32(all, src, 24), ad = _mm512_maskz_srli_epi32(all, dst, 24);
+    const __m512i s = _mm512_or_si512(_mm512_maskz_slli_epi32(all, as, 8), as);
+    const __m512i loD = Permute256(dst, linear.lo), loS = Permute256(src, linear.lo);
+    // The high byte of each channel's entry one byte up, beside its low byte.
+    const __m512i hiD = _mm512_maskz_slli_epi32(all, Permute256(dst, linear.hi), 8);
+    const __m512i hiS = _mm512_maskz_slli_epi32(all, Permute256(src, linear.hi), 8);
+    // A linear byte as the top byte of the 32 bits ending at it (reaching
+    // back three bytes, into the table before it), so that no read passes
+    // the table's end.
+    const void* fromLinear = table.m_aFromLinear;
+    const __m512i back = _mm512_set1_epi32(3);
+    __m512i mix = _mm512_set1_epi32(int(0xFF000000u));
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c)
+    {
+        const __mmask64 up = 0x2222222222222222ull << c;
+        const __m512i ld =
+            _mm512_and_si512(_mm512_maskz_srli_epi32(all, _mm512_mask_blend_epi8(up, loD, hiD), 8 * c), low);
+        const __m512i ls =
+            _mm512_and_si512(_mm512_maskz_srli_epi32(all, _mm512_mask_blend_epi8(up, loS, hiS), 8 * c), low);
+        const __mmask16 down = _mm512_cmpgt_epi32_mask(ld, ls);
+        const __m512i q = _mm512_maskz_srli_epi32(
+            all,
+            _mm512_add_epi32(_mm512_mullo_epi32(_mm512_maskz_abs_epi32(all, _mm512_sub_epi32(ld, ls)), s),
+                             _mm512_set1_epi32(32767)),
+            16);
+        const __m512i index = _mm512_mask_blend_epi32(down, _mm512_add_epi32(ld, q), _mm512_sub_epi32(ld, q));
+        const __m512i got = _mm512_mask_i32gather_epi32(zero, all, _mm512_sub_epi32(index, back), fromLinear, 1);
+        mix = _mm512_or_si512(mix, _mm512_maskz_slli_epi32(all, _mm512_maskz_srli_epi32(all, got, 24), 8 * c));
+    }
+    const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
+    const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
+    over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
+    return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
+}
+
+// AlphaBlendRowAvx2 with the linear table in registers.
+[[gnu::target(PIGMORA_PERMUTES)]] inline void AlphaBlendRowPermutes(CPixel* dest, const CPixel* src, int32_t count,
+                                                                    const CPixel::CGammaTable& table)
+{
+    const SLinearBytes linear = LinearBytes(table);
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+    {
+        const __m512i s = _mm512_loadu_si512(src + i);
+        const __mmask16 shows = _mm512_test_epi32_mask(s, _mm512_set1_epi32(int(0xFF000000u)));
+        if (!shows)
+            continue;
+        const __m512i d = _mm512_loadu_si512(dest + i);
+        __mmask16 over;
+        const __m512i r = AlphaBlend16Permutes(d, s, linear, table, over);
+        _mm512_storeu_si512(dest + i, r);
+        if (over)
+        {
+            alignas(64) uint32_t below[16];
+            _mm512_store_si512(below, d);
+            for (int j = 0; j < 16; ++j)
+                if (over & (1u << j))
+                    dest[i + j] = CPixel(GammaOver(below[j], src[i + j].Value(), (below[j] >> 24) * 257,
+                                                   src[i + j].A() * 257, false, table));
+        }
+    }
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (_mm256_testz_si256(s, _mm256_set1_epi32(int(0xFF000000u))))
+            continue;
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dest + i));
+        __m256i over;
+        const __m256i r = AlphaBlend8Permutes(d, s, linear, table, over);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dest + i), r);
         if (const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(over)))
         {

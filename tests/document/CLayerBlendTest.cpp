@@ -742,6 +742,35 @@ TEST(CLayerBlend, ConcurrentDissolveThreadsDecideIndependently)
 
 namespace
 {
+// The forms a row procedure can take: the vector loops with the gamma tables
+// in registers (where the processor has the permutes), the vector loops with
+// gathers, and the portable loops; set for one row call, then restored.
+enum class EForm
+{
+    kPermutes,
+    kGathers,
+    kPortable
+};
+constexpr EForm kForms[] = {EForm::kPermutes, EForm::kGathers, EForm::kPortable};
+
+const char* FormName(EForm form)
+{
+    return form == EForm::kPermutes ? ", permutes" : form == EForm::kGathers ? ", gathers" : ", portable";
+}
+
+struct CFormScope
+{
+    explicit CFormScope(EForm form)
+    {
+        CLayerBlend::m_fVectorRows = form != EForm::kPortable;
+        CLayerBlend::m_fTablePermutes = form == EForm::kPermutes;
+    }
+    ~CFormScope()
+    {
+        CLayerBlend::m_fVectorRows = true;
+        CLayerBlend::m_fTablePermutes = true;
+    }
+};
 // Random pairs, with the cases the procedures branch on made common:
 // transparent and opaque alphas, greys, equal colours, channels at 0 and 255.
 std::vector<std::pair<uint32_t, uint32_t>> RowPairs(uint32_t seed, size_t count)
@@ -777,7 +806,7 @@ std::vector<std::pair<uint32_t, uint32_t>> RowPairs(uint32_t seed, size_t count)
 TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
 {
     const auto pairs = RowPairs(2024u, 20000);
-    for (bool vector : {true, false})
+    for (EForm form : kForms)
     for (long kind = 0; kind <= 2; ++kind)
         for (long mode = -1; mode <= 28; ++mode)
         {
@@ -791,9 +820,10 @@ TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
                 top.emplace_back(t);
             }
             const uint32_t seed = 0x9E3779B9u * uint32_t(mode + 7);
-            CLayerBlend::m_fVectorRows = vector;
-            row(dest.data(), top.data(), int32_t(dest.size()), Gamma(), seed);
-            CLayerBlend::m_fVectorRows = true;
+            {
+                CFormScope scope(form);
+                row(dest.data(), top.data(), int32_t(dest.size()), Gamma(), seed);
+            }
             for (size_t i = 0; i < pairs.size(); ++i)
             {
                 uint32_t expected = pairs[i].first;
@@ -803,7 +833,7 @@ TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
                     expected = single(CPixel(pairs[i].first), CPixel(pairs[i].second), Gamma()).Value();
                 }
                 ASSERT_EQ(Hex(dest[i].Value()), Hex(expected))
-                    << "mode " << mode << ", kind " << kind << (vector ? ", vector" : "") << ", base " << Hex(pairs[i].first)
+                    << "mode " << mode << ", kind " << kind << FormName(form) << ", base " << Hex(pairs[i].first)
                     << ", top " << Hex(pairs[i].second);
             }
         }
@@ -818,7 +848,7 @@ TEST(CLayerBlend, HueRowGivesTheConversionsBytesForEveryBase)
     const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(3, CLayerBlend::kFinalNone);
     const Proc single = Procedure(3, CLayerBlend::kFinalNone);
     const auto topOf = [](uint32_t c) { return 0x80000000u | ((c * 2654435761u) >> 8); };
-    for (bool vector : {true, false})
+    for (EForm form : kForms)
     {
         std::vector<CPixel> dest(1u << 24), top(1u << 24);
         for (uint32_t c = 0; c < (1u << 24); ++c)
@@ -826,12 +856,13 @@ TEST(CLayerBlend, HueRowGivesTheConversionsBytesForEveryBase)
             dest[c] = CPixel(0xFF000000u | c);
             top[c] = CPixel(topOf(c));
         }
-        CLayerBlend::m_fVectorRows = vector;
-        row(dest.data(), top.data(), int32_t(dest.size()), Gamma(), 0);
-        CLayerBlend::m_fVectorRows = true;
+        {
+            CFormScope scope(form);
+            row(dest.data(), top.data(), int32_t(dest.size()), Gamma(), 0);
+        }
         for (uint32_t c = 0; c < (1u << 24); ++c)
             ASSERT_EQ(dest[c].Value(), single(CPixel(0xFF000000u | c), CPixel(topOf(c)), Gamma()).Value())
-                << Hex(c) << " under " << Hex(topOf(c)) << (vector ? ", vector" : "");
+                << Hex(c) << " under " << Hex(topOf(c)) << FormName(form);
     }
 }
 
@@ -847,20 +878,21 @@ TEST(CLayerBlend, RowProceduresGiveEveryChannelPairsBytes)
             base.emplace_back(0xFF000000u | b << 16 | t << 8 | ((b * 7 + t) & 0xFFu));
             top.emplace_back(0xFF000000u | t << 16 | b << 8 | (b ^ t));
         }
-    for (bool vector : {true, false})
+    for (EForm form : kForms)
         for (long mode = 1; mode < 28; ++mode)
         {
             const Proc single = Procedure(mode, CLayerBlend::kFinalGammaAlphaBlend);
             std::vector<CPixel> dest = base;
-            CLayerBlend::m_fVectorRows = vector;
-            CLayerBlend::RowProc(mode, CLayerBlend::kFinalGammaAlphaBlend)(dest.data(), top.data(),
-                                                                            int32_t(dest.size()), Gamma(), 0);
-            CLayerBlend::m_fVectorRows = true;
+            {
+                CFormScope scope(form);
+                CLayerBlend::RowProc(mode, CLayerBlend::kFinalGammaAlphaBlend)(dest.data(), top.data(),
+                                                                                int32_t(dest.size()), Gamma(), 0);
+            }
             for (size_t i = 0; i < dest.size(); ++i)
             {
                 CLayerBlend::m_nRndSeed = uint32_t(i);
                 ASSERT_EQ(Hex(dest[i].Value()), Hex(single(base[i], top[i], Gamma()).Value()))
-                    << "mode " << mode << (vector ? ", vector" : "") << ", base " << Hex(base[i].Value())
+                    << "mode " << mode << FormName(form) << ", base " << Hex(base[i].Value())
                     << ", top " << Hex(top[i].Value());
             }
         }
