@@ -206,8 +206,8 @@ struct SLanes
 {
     SQuad4 words;
     std::memcpy(&words, &c, sizeof words);
-    return {(__builtin_shuffle(words, SQuad4{0, 0, 0, 0}) >> SQuad4{0, 8, 16, 24}) & 0xFF,
-            __builtin_shuffle(words, SQuad4{1, 2, 3, 0}) & SQuad4{0xFFFF, -1, -1, 0}};
+    return {(__builtin_shufflevector(words, words, 0, 0, 0, 0) >> SQuad4{0, 8, 16, 24}) & 0xFF,
+            __builtin_shufflevector(words, words, 1, 2, 3, 0) & SQuad4{0xFFFF, -1, -1, 0}};
 }
 
 [[gnu::always_inline]] inline SQuad4 StepQuad(SQuad4 a, SQuad4 b, int32_t f)
