@@ -313,7 +313,10 @@ void CToolBase::MixFromSurface(CLayerNavs* navs)
     {
         const gCRPoint p(left.x + span.x * float(i) / float(kCells), left.y + span.y * float(i) / float(kCells));
         CHeadCell* head = &m_segEnd.m_aHead[m_fReversed ? kCells - 1 - i : i];
-        const int32_t x0 = int32_t(p.x), y0 = int32_t(p.y);
+        // A point that is not a number or lies far outside any canvas has
+        // no cell to sample, and no integer to name one by.
+        const bool near = std::fabs(p.x) < 1e9f && std::fabs(p.y) < 1e9f;
+        const int32_t x0 = near ? int32_t(p.x) : -1, y0 = near ? int32_t(p.y) : -1;
         if (!cells || x0 < 0 || y0 < 0 || x0 >= width - 1 || y0 >= height - 1 || x0 >= map->Width() - 1 ||
             y0 >= map->Height() - 1)
         {

@@ -385,7 +385,7 @@ uint64_t Digest(const std::vector<uint8_t>& bytes)
 // and soft transparency at the right.
 uint32_t Mixed(int32_t x, int32_t y)
 {
-    uint32_t n = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+    uint32_t n = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
     n = (n ^ (n >> 13)) * 0x5bd1e995u;
     const uint32_t noise = n ^ (n >> 15);
     uint32_t r = uint32_t(x / 3) & 0xFF, g = y % 5 == 0 ? 200 : uint32_t(x * y) & 0x0F, b = uint32_t(x % 130 < 2 ? x : 9);
