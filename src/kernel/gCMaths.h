@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,8 +36,12 @@ void LutSinCos(float angle, float& sine, float& cosine);
 // fits a long, but inline: the library call costs more than a per-cell loop's
 // whole body. v − trunc(v) is exact for |v| < 2^53, so the comparison with
 // one half is the library's; beyond 2^52 every double is already whole.
+// A value that is not a number or does not fit goes to the library, as
+// converting it to an integer here would be undefined.
 inline long RoundToLong(double v)
 {
+    if (!(v > -9.2e18 && v < 9.2e18)) [[unlikely]]
+        return std::lround(v);
     const long whole = long(v);
     const double rest = v - double(whole);
     return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
@@ -48,6 +53,8 @@ inline long RoundToLong(double v)
 // RoundToLong(double(v)) for every v whose result fits a long.
 inline long RoundFloatToLong(float v)
 {
+    if (!(v > -9.2e18f && v < 9.2e18f)) [[unlikely]]
+        return std::lround(v);
     const long whole = long(v);
     const float rest = v - float(whole);
     return whole + long(rest >= 0.5f) - long(rest <= -0.5f);

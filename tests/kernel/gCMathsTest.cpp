@@ -120,9 +120,14 @@ TEST(gCMathsRounding, RoundsHalvesAwayFromZeroAsTheLibraryDoes)
     const double cases[] = {0.0,   -0.0,         0.5,          -0.5,          1.5,   -1.5,
                             2.5,   -2.5,         below,        -below,        0.49999999999999994,
                             4503599627370495.5, -4503599627370495.5, 9007199254740993.0,
-                            1e15 + 0.5, -1e15 - 0.5, 123456.49999999999, 7.0, -7.0};
+                            1e15 + 0.5, -1e15 - 0.5, 123456.49999999999, 7.0, -7.0,
+                            // No integer names these: the library's answer, without undefined behaviour.
+                            std::nan(""), HUGE_VAL, -HUGE_VAL, 1e30, -1e30, 9.3e18};
     for (double v : cases)
+    {
         EXPECT_EQ(RoundToLong(v), std::lround(v)) << v;
+        EXPECT_EQ(RoundFloatToLong(float(v)), std::lround(float(v))) << v;
+    }
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> spread(-70000.0, 70000.0);
     for (int i = 0; i < 200000; ++i)
