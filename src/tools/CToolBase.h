@@ -561,6 +561,10 @@ private:
     // Until the first segment renders, every sample waiting takes the
     // firmest pressure seen so far.
     void HoldPressure(CTabletPoint& sample);
+    // A pressure outside 0..1 (a driver's or a stored script's) is brought
+    // into it, one that is not a number taken as none: the tools' amounts
+    // are only defined for pressures a stylus gives.
+    static void KeepPressureInRange(CTabletPoint& sample);
     // The sample followed along the stencil's guide: 0, or the first
     // failure.
     [[nodiscard]] long FollowStencilPath(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& sample, long live,

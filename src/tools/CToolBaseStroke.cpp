@@ -59,8 +59,15 @@ CScriptManagerFace* CToolBase::Recorder() const
     return script && script->State() == CScriptManagerFace::kRecording ? script : nullptr;
 }
 
+void CToolBase::KeepPressureInRange(CTabletPoint& sample)
+{
+    const float p = sample.m_rPressure;
+    sample.m_rPressure = p >= 0.0f ? std::min(p, 1.0f) : 0.0f;
+}
+
 void CToolBase::HoldPressure(CTabletPoint& sample)
 {
+    KeepPressureInRange(sample);
     m_rMaxPressure = std::max(m_rMaxPressure, sample.m_rPressure);
     if (m_nSegmentIndex != 0)
         return;
@@ -173,6 +180,7 @@ long CToolBase::ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& sample
 {
     if (LayerLocked(navs))
         return SetUIData(msgLayerLocked, nullptr, 0);
+    KeepPressureInRange(sample);
     m_pCanvas = canvas;
     m_fSettingsChanged = 0;
     m_fInToolCall = 1;

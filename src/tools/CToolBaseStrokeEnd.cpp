@@ -59,6 +59,7 @@ long CToolBase::ToolUp(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& sample)
 
 long CToolBase::ToolUpCompleteStroke(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& sample)
 {
+    KeepPressureInRange(sample);
     m_rMaxPressure = std::max(m_rMaxPressure, sample.m_rPressure);
     if (canvas && canvas->RoutesStrokesAlongStencils() && m_aPointBuffer.GetSize() > 0)
         if (long r = ToolMove(canvas, navs, sample, 0))
