@@ -101,27 +101,11 @@ CTabletPoint Sample(int i)
     return p;
 }
 
-// The size at which the tool's head is kHeadWidth wide at full pressure,
-// found by halving the interval (every tool's width grows with its size).
-void SizeForHeadWidth(CToolBase& tool)
-{
-    CTabletPoint firm;
-    firm.m_rPressure = 1.0f;
-    float lo = 0.01f, hi = 10.0f;
-    tool.m_rStrokeLength = 1000.0f;
-    for (int i = 0; i < 40; ++i)
-    {
-        const float mid = (lo + hi) / 2.0f;
-        tool.SetToolSize(mid);
-        (tool.ToolPixelSize(firm) < kHeadWidth ? lo : hi) = mid;
-    }
-    tool.SetToolSize((lo + hi) / 2.0f);
-}
 
 long Stroke(SStrokeScene& scene, CToolBase& tool)
 {
     tool.InitializeTool();
-    SizeForHeadWidth(tool);
+    SizeForHeadWidth(tool, kHeadWidth);
     CTabletPoint press = Sample(0);
     long r = tool.ToolDown(&scene.canvas, &scene.navs, press);
     for (int i = 1; i < 120 && r == 0; ++i)

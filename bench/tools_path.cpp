@@ -131,23 +131,6 @@ CTabletPoint Sample(size_t i)
     return t;
 }
 
-// The size at which the tool's head is `width` pixels wide at full pressure,
-// found by halving the interval (every tool's width grows with its size).
-void SizeForHeadWidth(CToolBase& tool, float width)
-{
-    CTabletPoint firm;
-    firm.m_rPressure = 1.0f;
-    float lo = 0.01f, hi = 10.0f;
-    tool.m_rStrokeLength = 1000.0f;
-    for (int i = 0; i < 40; ++i)
-    {
-        const float mid = (lo + hi) / 2.0f;
-        tool.SetToolSize(mid);
-        (tool.ToolPixelSize(firm) < width ? lo : hi) = mid;
-    }
-    tool.SetToolSize((lo + hi) / 2.0f);
-    tool.m_rStrokeLength = 0.0f;
-}
 
 long Stroke(SStrokeScene& scene, CToolBase& tool)
 {

@@ -477,19 +477,15 @@ template <long kKind> inline CPixel Final(CPixel base, CPixel x, const CPixel::C
         return PixelGamma::AlphaBlend(base, x, gamma);
 }
 
-template <class Mode, long kKind> CPixel Frame(CPixel base, CPixel top, const CPixel::CGammaTable& gamma)
+// The mode's colour of top (alpha at) over base (alpha ab, not 0), drawn
+// toward the top where the base is partly uncovered and for a wash; false
+// where a colour mode keeps the base.
+template <class Mode> inline bool ModeColour(CPixel base, CPixel top, uint32_t at, uint32_t ab, uint32_t& rgb)
 {
-    const uint32_t at = top.A();
-    if (at == 0)
-        return base;
-    const uint32_t ab = base.A();
-    if (ab == 0)
-        return top;
-    uint32_t rgb;
     if constexpr (Mode::kColour)
     {
         if (!Mode::Colour(base, top, rgb))
-            return base;
+            return false;
     }
     else
     {
@@ -505,6 +501,20 @@ template <class Mode, long kKind> CPixel Frame(CPixel base, CPixel top, const CP
         rgb = TowardTop(rgb, top.Value(), UncoveredWeight(ab));
     if constexpr (Mode::kWash)
         rgb = TowardTop(rgb, top.Value(), WashWeight(at));
+    return true;
+}
+
+template <class Mode, long kKind> CPixel Frame(CPixel base, CPixel top, const CPixel::CGammaTable& gamma)
+{
+    const uint32_t at = top.A();
+    if (at == 0)
+        return base;
+    const uint32_t ab = base.A();
+    if (ab == 0)
+        return top;
+    uint32_t rgb;
+    if (!ModeColour<Mode>(base, top, at, ab, rgb))
+        return base;
     return Final<kKind>(base, CPixel(at << 24 | rgb), gamma);
 }
 
@@ -605,25 +615,8 @@ template <class Mode> inline uint32_t Prepared(CPixel base, CPixel top)
     if (ab == 0)
         return top.Value();
     uint32_t rgb;
-    if constexpr (Mode::kColour)
-    {
-        if (!Mode::Colour(base, top, rgb))
-            return 0;
-    }
-    else
-    {
-        const uint32_t b = base.Value(), t = top.Value();
-        const auto channel = [&](int shift) {
-            return uint32_t(Mode::Channel(int32_t((b >> shift) & 0xFF), int32_t((t >> shift) & 0xFF),
-                                          int32_t(at)))
-                   << shift;
-        };
-        rgb = channel(16) | channel(8) | channel(0);
-    }
-    if (ab != 255)
-        rgb = TowardTop(rgb, top.Value(), UncoveredWeight(ab));
-    if constexpr (Mode::kWash)
-        rgb = TowardTop(rgb, top.Value(), WashWeight(at));
+    if (!ModeColour<Mode>(base, top, at, ab, rgb))
+        return 0;
     return at << 24 | rgb;
 }
 

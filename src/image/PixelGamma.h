@@ -76,6 +76,27 @@ inline CPixel AlphaBlend(CPixel dst, CPixel src, const CPixel::CGammaTable& tabl
         return Blend(dst, src, table);
     return CPixel(GammaOver(dst.Value(), src.Value(), dst.A() * 257, s, false, table));
 }
+
+// The lanes a vector over-composite left to the general form (bit j of
+// `lanes` set: pixel j), made singly from the destination pixels as they
+// were before it, `below`.
+inline void OverLanes(CPixel* dest, const CPixel* src, const uint32_t* below, uint32_t lanes, int n,
+                      const CPixel::CGammaTable& table)
+{
+    for (int j = 0; j < n; ++j)
+        if (lanes & (1u << j))
+            dest[j] = CPixel(GammaOver(below[j], src[j].Value(), (below[j] >> 24) * 257, src[j].A() * 257, false,
+                                       table));
+}
+
+// AlphaBlend over pixels from..count - 1, the rest a vector row leaves.
+inline void AlphaBlendRest(CPixel* dest, const CPixel* src, int32_t from, int32_t count,
+                           const CPixel::CGammaTable& table)
+{
+    for (int32_t i = from; i < count; ++i)
+        if (src[i].A() != 0)
+            dest[i] = AlphaBlend(dest[i], src[i], table);
+}
 } // namespace PixelGamma
 
 #include <immintrin.h>
@@ -163,15 +184,10 @@ namespace PixelGamma
         {
             alignas(32) uint32_t below[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(below), d);
-            for (int j = 0; j < 8; ++j)
-                if (lanes & (1 << j))
-                    dest[i + j] = CPixel(GammaOver(below[j], src[i + j].Value(), (below[j] >> 24) * 257,
-                                                   src[i + j].A() * 257, false, table));
+            OverLanes(dest + i, src + i, below, uint32_t(lanes), 8, table);
         }
     }
-    for (; i < count; ++i)
-        if (src[i].A() != 0)
-            dest[i] = AlphaBlend(dest[i], src[i], table);
+    AlphaBlendRest(dest, src, i, count, table);
 }
 
 // The processors with AVX-512's byte permutes (VBMI) look the 256-entry
@@ -327,10 +343,7 @@ struct SLinearBytes
         {
             alignas(64) uint32_t below[16];
             _mm512_store_si512(below, d);
-            for (int j = 0; j < 16; ++j)
-                if (over & (1u << j))
-                    dest[i + j] = CPixel(GammaOver(below[j], src[i + j].Value(), (below[j] >> 24) * 257,
-                                                   src[i + j].A() * 257, false, table));
+            OverLanes(dest + i, src + i, below, uint32_t(over), 16, table);
         }
     }
     for (; i + 8 <= count; i += 8)
@@ -346,14 +359,9 @@ struct SLinearBytes
         {
             alignas(32) uint32_t below[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(below), d);
-            for (int j = 0; j < 8; ++j)
-                if (lanes & (1 << j))
-                    dest[i + j] = CPixel(GammaOver(below[j], src[i + j].Value(), (below[j] >> 24) * 257,
-                                                   src[i + j].A() * 257, false, table));
+            OverLanes(dest + i, src + i, below, uint32_t(lanes), 8, table);
         }
     }
-    for (; i < count; ++i)
-        if (src[i].A() != 0)
-            dest[i] = AlphaBlend(dest[i], src[i], table);
+    AlphaBlendRest(dest, src, i, count, table);
 }
 } // namespace PixelGamma
