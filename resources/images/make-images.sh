@@ -93,3 +93,22 @@ convert -size 15x15 xc:none \
   -stroke '#f0f0f0' -strokewidth 1 -draw 'circle 7,7 7,3' \
   -stroke none -fill '#202020' -draw 'point 7,7' \
   -strip -define png:exclude-chunks=date,time PNG32:clone-cursor.png
+# The soft top highlights that controls shape their gloss with (8-bit masks
+# 130040 and 130043): the gloss takes a mask from one row above its middle
+# down, so the lower half is the shine, brightest at the middle and fading
+# towards the bottom. 130040 is wide and even, 130043 rounder at the sides,
+# for small square controls.
+convert -size 256x32 gradient:black-white -size 256x32 gradient:white-black -append \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:gloss-wide.png
+convert \( -size 128x64 gradient:black-white -size 128x64 gradient:white-black -append \) \
+  \( -size 128x128 radial-gradient:white-black -level 0%,60% \) -compose Multiply -composite \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:gloss-round.png
+# The curved cutout overlay's source (image 130049), cut in 3 × 3: clear in
+# the middle, with a soft dark rim that rounds the corners of what it lies
+# over, 24 × 24.
+convert -size 24x24 xc:none -fill none -stroke '#00000070' -strokewidth 3 \
+  -draw 'roundrectangle 1,1 22,22 7,7' -stroke '#ffffff30' -strokewidth 1 \
+  -draw 'roundrectangle 3,3 20,20 5,5' \
+  -strip -define png:exclude-chunks=date,time PNG32:cutout-overlay.png

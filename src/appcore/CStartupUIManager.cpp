@@ -23,7 +23,8 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
     if (m_pBackdrop)
         if (long r = m_pBackdrop->ProcessData(id, data, value, flag))
             return r;
-    return CQK3UIManagerFace::ProcessData(id, data, value, flag);
+    TakeOwnMessage(id, value);
+    return Broadcast(id, data, value, flag);
 }
 
 CWidget* CStartupUIManager::ControlRoot()
@@ -49,11 +50,6 @@ long CStartupUIManager::HandleDropFiles(const gCArray<gCString>& paths)
         (void)SetBackboneData(msgOpenProject, this, int64_t(reinterpret_cast<intptr_t>(&painting)));
     }
     return 0;
-}
-
-gCString CStartupUIManager::GetLocalisedStringForCommandID(long)
-{
-    return gCString();
 }
 
 long CStartupUIManager::WritePersistency(gCFRef& file, long)

@@ -67,7 +67,9 @@ public:
     // Runs a command by its id: 0, or 2 when no command has that id. None
     // exists yet.
     virtual long ExecuteCommand(uint32_t) { return 2; }
-    // The main backdrop sees every message first.
+    // The main backdrop sees every message first; then the manager takes
+    // its own part and offers the message to the registered interface
+    // objects.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
     // Dropped or launched files: each painting (".ptg", any case) that is
     // there is opened through the backbone, one after the other; other
@@ -75,9 +77,6 @@ public:
     // INCOMPLETE: images, stickers and presets come with the command
     // system's drop handling.
     virtual long HandleDropFiles(const gCArray<gCString>& paths);
-    // The localised name of a command id; empty while there are no
-    // commands.
-    virtual gCString GetLocalisedStringForCommandID(long id);
     // The interface state into a state file (withPrefs 0 leaves out what
     // only the preferences hold) and back from one named in the preferences
     // folder. The state written is an empty record list; reading answers 9

@@ -15,6 +15,7 @@
 #include "gCString.h"
 
 class CBackdropFace;
+class CQK3UIManagerFace;
 class CImage;
 class CShortcutManagerBase;
 class CTabletServices;
@@ -417,6 +418,10 @@ public:
     // The current shortcut manager; its setup sets it, its destructor
     // clears it.
     CShortcutManagerBase* m_pShortcutManager = nullptr;
+    // The application's UI manager, not owned: the application class makes
+    // and deletes it; interface objects register with it and the glue asks
+    // it to end tooltips. A manager being destroyed clears it.
+    CQK3UIManagerFace* m_pUIManager = nullptr;
 
 protected:
     // The end of MakeWindow once the window system made the window.

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "CUITargetList.h"
 #include "gCCmdTarget.h"
+#include "gCString.h"
 
 class CQK2CursorManagerFace;
 class CQK3FrisketManagerFace;
@@ -14,10 +16,48 @@ class CWidget;
 // the interface's root widget, the reference panels' manager and the
 // cursor manager. The command
 // system's manager derives from it; tests use a recording double.
+//
+// It keeps the registered interface objects: every pane and manager stands
+// on its list for its whole life, and the messages the manager does not
+// consume are offered to them (Broadcast), the newest first, until one
+// answers 2.
 class CQK3UIManagerFace : public gCCmdTarget
 {
 public:
-    ~CQK3UIManagerFace() override = default;
+    CQK3UIManagerFace() = default;
+    // Empties the list and, when the application still names this manager,
+    // clears that: objects that outlive it never call it again.
+    ~CQK3UIManagerFace() override;
+    CQK3UIManagerFace(const CQK3UIManagerFace&) = delete;
+    CQK3UIManagerFace& operator=(const CQK3UIManagerFace&) = delete;
+
+    // --- Registered interface objects ---
+    // 6 for a null object; an object already listed is not added twice; 0.
+    [[nodiscard]] long RegisterTarget(gCCmdTarget* target) { return m_Targets.Add(target); }
+    // 6 for a null object; every entry of it goes; 0, also for an object
+    // that was never registered.
+    long RemoveTarget(gCCmdTarget* target) { return m_Targets.Remove(target); }
+    long TargetCount() const { return m_Targets.Count(); }
+    bool IsRegistered(const gCCmdTarget* target) const { return m_Targets.Contains(target); }
+    // Offers a message to every registered object, the last registered
+    // first: 2 when one of them answered 2 and ended the pass, else 0.
+    long Broadcast(uint32_t id, const void* data, int64_t value, long flag);
+
+    // --- Tooltips and the settings controls read ---
+    // Shows the text as the tooltip; a text beginning "%%" shows nothing.
+    // Until the tooltip pane exists the text is only kept (LastTooltip).
+    virtual long DoTooltip(const gCString& text);
+    // The command-name table's text of the command as the tooltip.
+    virtual long DoTooltipWithID(long commandId);
+    const gCString& LastTooltip() const { return m_csTooltip; }
+    // How long the pointer rests on a control before its tip shows (ms).
+    virtual long TooltipDelay() const { return m_nTooltipDelay; }
+    // The colour panes and controls tint their highlights with (0xAARRGGBB);
+    // the panel-colour message changes it.
+    uint32_t PanelColour() const { return m_nPanelColour; }
+    // The localised name of a command id from the command-name table; empty
+    // when the text begins "%%" or there is no table.
+    virtual gCString GetLocalisedStringForCommandID(long) { return gCString(); }
 
     // The registered UI module when it is one; null otherwise.
     static CQK3UIManagerFace* Current() { return dynamic_cast<CQK3UIManagerFace*>(m_pUIModule); }
@@ -40,4 +80,18 @@ public:
 
     // Null until the command system has made it.
     CQK3MenuManagerFace* m_pMenuManager = nullptr;
+
+protected:
+    // The manager's own part of a message every UI manager handles before
+    // the broadcast: the panel colour (value the address of the colour).
+    void TakeOwnMessage(uint32_t id, int64_t value);
+    // Told before each delivery of a broadcast; tests record the order.
+    virtual void WillDeliver(gCCmdTarget*, uint32_t) {}
+
+    long m_nTooltipDelay = 500;
+    uint32_t m_nPanelColour = 0xFFD3FF4Cu;
+    gCString m_csTooltip;
+
+private:
+    CUITargetList m_Targets;
 };

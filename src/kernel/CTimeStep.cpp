@@ -51,6 +51,14 @@ void CTimeStep::SetVal(float value)
     m_fRunning = 1;
 }
 
+void CTimeStep::SetEndVal(float end)
+{
+    m_rStart = m_rCurrent;
+    m_rEnd = end;
+    m_timTimer.StartTimer();
+    m_fRunning = 1;
+}
+
 float CTimeStep::CalcVal()
 {
     if (m_rCurrent == m_rEnd)

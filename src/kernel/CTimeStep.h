@@ -31,6 +31,8 @@ public:
     void SetDuration(float start, float end, float duration, float interval);
     // Starts again from the value.
     void SetVal(float value);
+    // Heads for a new end from where the ramp is now.
+    void SetEndVal(float end);
     // The value now; clears m_fRunning once the end is reached.
     float CalcVal();
 

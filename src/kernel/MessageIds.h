@@ -576,3 +576,42 @@ inline constexpr uint32_t msgFillTexture = 0xFF00117E;
 // paste. To the backbone: value the layer index, the clear-layer command.
 inline constexpr uint32_t msgNothingToCopy = 0xFF0010C9;
 inline constexpr uint32_t msgClearLayerCommand = 0xFF001012;
+
+// --- Controls: what a control tells its target (data the control, flag 1)
+// and what a target asks of a control. A target's answer of 2 to a press
+// means it took the press over: the control does not track it. ---
+// Left press on a button, before tracking; value the address of the press
+// point (gCPoint, the root's coordinates).
+inline constexpr uint32_t msgControlPressed = 0xFF00103A;
+// A click: the left button released over the control after its press; value
+// the address of the release point in the root's coordinates.
+inline constexpr uint32_t msgControlClicked = 0xFF00103B;
+// Right press; value the address of the press point.
+inline constexpr uint32_t msgControlRightPressed = 0xFF00103C;
+// A right click completed over the control; value the address of the
+// release point.
+inline constexpr uint32_t msgControlRightClicked = 0xFF00103D;
+// The pointer came onto the control, or left it; value 0.
+inline constexpr uint32_t msgControlRolloverOn = 0xFF00103E;
+inline constexpr uint32_t msgControlRolloverOff = 0xFF00103F;
+// The user changed the control's value; value the address of a float (the
+// value, 0 or 1 for toggles, or the chosen item's index).
+inline constexpr uint32_t msgControlValueChanged = 0xFF001040;
+// To a control: flag 1 sets its value from the float at the value's
+// address, flag 0 writes its value there.
+inline constexpr uint32_t msgControlValue = 0xFF001041;
+// A slider that reports only at the end of a drag moved; value the address
+// of the float value.
+inline constexpr uint32_t msgControlDragValue = 0xFF001047;
+// The workbench's size control changed its values; value their address.
+inline constexpr uint32_t msgMeasureChanged = 0xFF001048;
+// A text prompt's answer: data the prompt, value the address of the text.
+inline constexpr uint32_t msgPromptAccepted = 0xFF00105E;
+// The panel colour changed; value the address of the colour (a CPixel).
+inline constexpr uint32_t msgPanelColour = 0xFF001120;
+// An item of a popup menu was chosen: data the menu's id, value the item's
+// id itself.
+inline constexpr uint32_t msgPopupMenuChoice = 0xFF001124;
+// A scroll bar moved its content: value the content's new vertical
+// position itself.
+inline constexpr uint32_t msgScrollBarMoved = 0xFF001134;

@@ -7,7 +7,6 @@
 #include "gCResourceIndex.h"
 #include "gCStringTable.h"
 
-class CQK3UIManagerFace;
 class CQtPointerTracker;
 
 // The application object's Qt side: the start-up sequence (MacMain), the
@@ -195,9 +194,7 @@ public:
     // shut-down.
     static void CrashHandler();
 
-    // The application's UI manager, which the glue asks to end tooltips, and
-    // the count of menus being tracked; the application class keeps them.
-    CQK3UIManagerFace* m_pUIManager = nullptr;
+    // The count of menus being tracked; the application class keeps it.
     long m_nMenuTrackingCount = 0;
 
 protected:

@@ -185,6 +185,9 @@ public:
     // The procedure of a slot 0 to 15; null outside.
     virtual AnyProcType EventProc(long index) const;
     void* EventContext(long index) const;
+    // Empties every slot installed with that context (an object that goes
+    // away before the widget); the event bits stay. 0.
+    long RemoveHandlersOf(const void* context);
 
     // Installs the handler on this widget (unless skipSelf) and then on every
     // child in index order, only where the slot's event bit is set: a widget

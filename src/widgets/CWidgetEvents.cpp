@@ -140,6 +140,16 @@ CWidget::AnyProcType CWidget::EventProc(long index) const
     return index >= 0 && index < kHandlerCount ? m_aHandler[index].m_pProc : nullptr;
 }
 
+long CWidget::RemoveHandlersOf(const void* context)
+{
+    if (!context)
+        return 0;
+    for (SHandler& handler : m_aHandler)
+        if (handler.m_pContext == context)
+            handler = SHandler();
+    return 0;
+}
+
 void* CWidget::EventContext(long index) const
 {
     return index >= 0 && index < kHandlerCount ? m_aHandler[index].m_pContext : nullptr;

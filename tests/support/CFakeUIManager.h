@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -11,7 +12,9 @@
 class CWidget;
 
 // The UI manager as tests set it up: a recording module (usable as the UI
-// module) that records each tooltip it is asked to end and hands out the root
+// module) that offers what it does not answer to its registered interface
+// objects as the real one does, recording each delivery, records the
+// tooltips it is asked to show and to end, and hands out the root
 // widget, the reference, cursor and stencil managers the test gives it.
 // It counts and hands out the reference panels and stencils the test gives
 // it (the counts as m_nReferenceCount and m_nStencilCount when those are
@@ -21,8 +24,20 @@ class CFakeUIManager : public CRecordingModuleT<CQK3UIManagerFace>
 public:
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
-        if (m_aAnswers.count(id) || flag)
-            return CRecordingModuleT<CQK3UIManagerFace>::ProcessData(id, data, value, flag);
+        if (!m_aAnswers.count(id) && !flag)
+            if (AnswerQuery(id, data, value, flag))
+                return 0;
+        // As the real manager: what nobody answered goes to the registered
+        // interface objects.
+        if (long r = CRecordingModuleT<CQK3UIManagerFace>::ProcessData(id, data, value, flag))
+            return r;
+        TakeOwnMessage(id, value);
+        return Broadcast(id, data, value, flag);
+    }
+
+    // The stand-in's answers to the canvas's questions: true when answered.
+    bool AnswerQuery(uint32_t id, const void* data, int64_t value, long flag)
+    {
         void* at = reinterpret_cast<void*>(value);
         switch (id)
         {
@@ -35,7 +50,7 @@ public:
             const size_t held = references ? m_aReferencePanels.size() : m_aStencils.size();
             if (auto* count = static_cast<int32_t*>(at))
                 *count = int32_t(given >= 0 ? given : long(held));
-            return 0;
+            return true;
         }
         case msgReferenceAtIndex:
             m_aRequests.push_back({id, data, value, flag});
@@ -43,18 +58,46 @@ public:
                 ask->m_pPanel = ask->m_nIndex >= 0 && size_t(ask->m_nIndex) < m_aReferencePanels.size()
                                     ? m_aReferencePanels[size_t(ask->m_nIndex)]
                                     : nullptr;
-            return 0;
+            return true;
         case msgFrisketAtIndex:
             m_aRequests.push_back({id, data, value, flag});
             if (auto* ask = static_cast<SFrisketAtIndex*>(at))
                 ask->m_pWidget = ask->m_nIndex >= 0 && size_t(ask->m_nIndex) < m_aStencils.size()
                                      ? m_aStencils[size_t(ask->m_nIndex)]
                                      : nullptr;
-            return 0;
+            return true;
         default:
-            return CRecordingModuleT<CQK3UIManagerFace>::ProcessData(id, data, value, flag);
+            return false;
         }
     }
+
+    // Tooltips asked for: the texts shown (a "%%" or empty text shows
+    // nothing) and the command ids asked by.
+    long DoTooltip(const gCString& text) override
+    {
+        m_aTooltipsAsked.push_back(text);
+        return CRecordingModuleT<CQK3UIManagerFace>::DoTooltip(text);
+    }
+    long DoTooltipWithID(long commandId) override
+    {
+        m_aTooltipIDs.push_back(commandId);
+        return CRecordingModuleT<CQK3UIManagerFace>::DoTooltipWithID(commandId);
+    }
+    gCString GetLocalisedStringForCommandID(long id) override
+    {
+        const auto name = m_aCommandNames.find(id);
+        return name == m_aCommandNames.end() ? gCString() : name->second;
+    }
+    long TooltipDelay() const override { return m_nTooltipDelay; }
+    void SetTooltipDelay(long ms) { m_nTooltipDelay = ms; }
+    std::vector<gCString> m_aTooltipsAsked;
+    std::vector<long> m_aTooltipIDs;
+    std::map<long, gCString> m_aCommandNames;
+
+    // Each delivery of a broadcast, in order: the object and the message.
+    std::vector<std::pair<gCCmdTarget*, uint32_t>> m_aDelivered;
+
+    void WillDeliver(gCCmdTarget* target, uint32_t id) override { m_aDelivered.push_back({target, id}); }
 
     long EndToolTip(long a, long b) override
     {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CQK2Control.h"
+
+class CImage;
+class CImageBase;
+class CImWidget;
+class CMaskWidget;
+
+// The base of the later control classes: it follows the panel colour, and
+// its static helpers decorate widgets for panes and controls alike (a gloss
+// highlight, the curved cutout overlay and a soft-edged ring or disc).
+class CQK3Control : public CQK2Control
+{
+public:
+    // Resources the helpers use: the overlay widget (an image widget, and
+    // the id it is found by again) and its default 3 × 3-cut source image.
+    static constexpr int32_t kCutoutOverlayWidget = 130048;
+    static constexpr int32_t kCutoutOverlayImage = 130049;
+
+    // As the base, except that a panel-colour message nobody handled
+    // locally re-tints the control (value the address of the colour).
+    long ProcessData(uint32_t code, const void* data, int64_t value, long flag) override;
+
+    // A white shine shaped by the lower part of an 8-bit mask at 70/255 over
+    // a black-to-white gradient at 30/255, as effects over the widget at the
+    // position: 6 for a null widget, 24 when the shine's effect cannot be
+    // made, else 0 (the gradient is added even when the shine fails).
+    static long CreateGlossEffect(CMaskWidget* widget, long maskId, long position);
+    static long CreateGlossEffect(CImWidget* widget, long maskId, long position);
+    // Puts the overlay widget over the parent, topmost, and builds its
+    // picture: 0 always (a missing resource leaves the parent as it was).
+    static long CreateCurvedCutoutOverlay(CWidget* parent, long redraw);
+    // Rebuilds the overlay's picture from the source (null: the default
+    // image) with its corners kept and the rest tiled: 0 always.
+    static long UpdateCurvedCutoutOverlay(CWidget* parent, long redraw, CImage* source);
+    // Writes a ring, opaque between the inner and outer radii (fractions of
+    // half the larger side) and fading over one pixel on each side, as the
+    // pixels of an 8-bit image or the alpha of a 32-bit one: 5 when the
+    // image cannot be locked, else 0.
+    static long CreateAlphaCircle(CImageBase* image, float outer, float inner);
+};
