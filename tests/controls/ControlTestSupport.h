@@ -41,6 +41,10 @@ protected:
         backdrop = new CBackdrop;
         window->AttachBackdrop(backdrop, 0);
         CAppBase::m_pMainWnd = window;
+        // Press loops run the application's heartbeat, whose rollover test
+        // follows the scripted pointer.
+        ASSERT_EQ(CAppBase::m_awndWindows.Add(window), 0);
+        app.StartHeartbeat();
         ASSERT_EQ(backdrop->SetSize(300, 200, 0), 0);
         backdrop->CreationComplete();
         (void)backdrop->SetWidgetRolloverEnabled(1);
@@ -57,6 +61,7 @@ protected:
         while (CBackdrop::TopModal())
             (void)backdrop->EndModal();
         CAppBase::m_pMainWnd = nullptr;
+        CAppBase::m_awndWindows.RemoveAll();
         delete window;
         CWidget::ResetGestureState();
     }
