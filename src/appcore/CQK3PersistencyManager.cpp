@@ -92,7 +92,7 @@ long CQK3PersistencyManager::GetPersistencyFile(gCFRef* file, long nameOnly, lon
     if (!createFromDefault)
         return 2;
     gCFRelative shipped(gCString(kDefaultCopy), 0);
-    if (gCFileIO::Verify(shipped))
+    if (gCFileIO::Verify(shipped) && (gCFileIO::Verify(folder) || !folder.Create()))
     {
         // Only ever onto a missing file: the copy never replaces one.
         (void)gCFileIO::FileCopy(shipped, prefs, 0);
