@@ -673,6 +673,9 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     rim.E2 = E2;
     rim.flat = m_fFlatWash != 0;
     const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2();
+    // Paint is laid eight cells at a time unless a mask, kept transparency
+    // or real pigment mixing asks for the cell by cell laying.
+    const bool eightAtOnce = vector && !m_fDryPaint && !masked && !preserve && !m_BlendProfile.m_fRealBlending;
     // A row's strengths and rim values by column from the row's first;
     // room for the vector form's last eight.
     const size_t room = columns.m_arPos.size() + 8;
@@ -741,7 +744,34 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 continue;
             }
             runStart = runEnd;
-            for (int32_t x = from; x < runEnd; ++x)
+            int32_t x = from;
+            if (eightAtOnce)
+                for (; x + 8 <= runEnd; x += 8)
+                {
+                    const size_t i = size_t(x - x0);
+                    uint32_t lanes = 0;
+                    uint64_t sources[8] = {};
+                    for (uint32_t lane = 0; lane < 8; ++lane)
+                    {
+                        if (state[i + lane] != WaterColourRim::kPaints)
+                            continue;
+                        lanes |= 1u << lane;
+                        const size_t column = size_t(x + int32_t(lane) - rect.left);
+                        const CPaintCell source =
+                            fullScale ? wellLine[columns.m_anWhole[column]] : wellRow.Paint(columns.m_anFixed[column]);
+                        std::memcpy(&sources[lane], static_cast<const void*>(&source), sizeof sources[lane]);
+                    }
+                    if (!lanes)
+                        continue;
+                    const uint32_t bits = WaterColourRim::LayPaintAvx2(firstCell + (x - from), sources, &rimK[i],
+                                                                       &rimL[i], &rimM[i], &rimIe[i], lanes);
+                    if (bits)
+                    {
+                        changedLeft = std::min(changedLeft, x + __builtin_ctz(bits));
+                        changedRight = std::max(changedRight, x + 31 - __builtin_clz(bits));
+                    }
+                }
+            for (; x < runEnd; ++x)
             {
                 const size_t i = size_t(x - x0);
                 const int32_t what = state[i];

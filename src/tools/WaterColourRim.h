@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+class CPaintCell;
+
 // The watercolour blob's rim along one row, a row at a time: for each column
 // whether the cell lies inside the disc and whether the diffuse map is strong
 // enough there to paint, and the rim values the laying then uses. The
@@ -44,6 +46,16 @@ struct SOut
 void RowPortable(const SRow& p, float dy, int32_t x0, int32_t x1, const int32_t* strength, const SOut& out);
 void RowAvx2(const SRow& p, float dy, int32_t x0, int32_t x1, const int32_t* strength, const SOut& out);
 bool HaveAvx2();
+
+// The laying of paint into eight neighbouring cells at once, as the
+// watercolour's cell by cell laying does it for a layer that keeps no
+// transparency and blends without real pigment mixing: each cell i whose
+// bit is set in `lanes` moves toward sources[i] (a well cell's bits: its
+// colour, and its metallicity as both shine and metallicity) by the rim
+// values at index i; the others stay as they are. The result has a bit set
+// for each cell that changed.
+uint32_t LayPaintAvx2(CPaintCell* cells, const uint64_t* sources, const float* K, const float* L, const float* M,
+                      const float* Ie, uint32_t lanes);
 
 // The vector form is used where the processor has it unless a test clears
 // this to run the portable form.
