@@ -240,12 +240,16 @@ struct SColourMerge
     const CColourLayer& lay;
     CTransitCoverageWeight& shared;
     std::vector<long> slots;
+    // Dissolve decides by the seed of the thread that blends; the merge sets
+    // none, so every thread blends with the caller's, as one thread would.
+    uint32_t seed;
     std::atomic<size_t> next{0};
     std::atomic<bool> lost{false};
 
     static void Run(void* data)
     {
         auto* job = static_cast<SColourMerge*>(data);
+        CLayerBlend::m_nRndSeed = job->seed;
         // Without the shared table each thread weighs through its own memo.
         std::optional<CTransitCoverageWeight> own;
         if (!job->shared.HasTable())
@@ -296,7 +300,7 @@ long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, 
         if (tiles >= CTransitCoverageWeight::kTableTiles)
             weight.MakeTable();
         const CColourLayer lay{m_Blend, PaintGammaTable(), colour, shine, metal, keepAlpha != 0};
-        SColourMerge merge{*this, lay, weight, {}};
+        SColourMerge merge{*this, lay, weight, {}, CLayerBlend::m_nRndSeed};
         merge.slots.reserve(tiles);
         for (unsigned long i = 0; i < m_aTransitTiles.m_nCount; ++i)
             if (m_aTransitTiles.m_pData[i])

@@ -482,6 +482,9 @@ TEST_F(PaintCellMapTransitTest, ColourMergeMatchesItsRulesOnRandomStrokes)
     {
         const long workers = kWorkers[round % 4];
         CThreadSettings threads(1, workers);
+        // Dissolve blends by the calling thread's seed, whichever worker
+        // takes the tile.
+        CLayerBlend::m_nRndSeed = 0x9E3779B9u * uint32_t(round + 1);
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(workers) + " workers");
         CPaintCellMap map(260, 140);
         const long mode = long(rng() % 28);
