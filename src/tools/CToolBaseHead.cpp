@@ -367,6 +367,30 @@ template <class Heads>
     out.m_nMetal = uint8_t(bytes[kMetalLane]);
 }
 
+[[gnu::always_inline]] inline void LayOutLanesBody(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
+{
+    for (int32_t i = 0; i < kCells; ++i)
+    {
+        SFloat8 values, weights;
+        heads.Start(i, values, weights);
+        std::memcpy(lanes.values[0][i], &values, sizeof values);
+        std::memcpy(lanes.weights[0][i], &weights, sizeof weights);
+        heads.End(i, values, weights);
+        std::memcpy(lanes.values[1][i], &values, sizeof values);
+        std::memcpy(lanes.weights[1][i], &weights, sizeof weights);
+    }
+}
+
+void LayOutLanes(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
+{
+    LayOutLanesBody(heads, lanes);
+}
+
+[[gnu::target("avx2")]] void LayOutLanesWide(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
+{
+    LayOutLanesBody(heads, lanes);
+}
+
 void WideSample(const SLiveHeads& heads, const SAxis& axis, float along, CPaintCell& out, float& amount)
 {
     WideSampleBody(heads, axis, along, out, amount);
@@ -596,15 +620,6 @@ void CToolBase::PrepareHeadLanes()
     if (!m_pHeadLanes)
         m_pHeadLanes = std::make_shared<SHeadLanes>();
     const SLiveHeads heads{m_segStart.m_aHead, m_segEnd.m_aHead, m_aHeadPairs};
-    for (int32_t i = 0; i < kCells; ++i)
-    {
-        SFloat8 values, weights;
-        heads.Start(i, values, weights);
-        std::memcpy(m_pHeadLanes->values[0][i], &values, sizeof values);
-        std::memcpy(m_pHeadLanes->weights[0][i], &weights, sizeof weights);
-        heads.End(i, values, weights);
-        std::memcpy(m_pHeadLanes->values[1][i], &values, sizeof values);
-        std::memcpy(m_pHeadLanes->weights[1][i], &weights, sizeof weights);
-    }
+    (m_fWideLanes ? LayOutLanesWide : LayOutLanes)(heads, *m_pHeadLanes);
     m_fHeadLanesReady = true;
 }
