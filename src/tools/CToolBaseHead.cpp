@@ -247,10 +247,53 @@ struct CToolBase::SHeadLanes
     // [start or end][head cell][lane]
     float values[2][kCells][8];
     float weights[2][kCells][8];
+    // The narrow head's integer lanes: blue, green, red, alpha, height,
+    // gloss, metallicity, 0.
+    int32_t cells[2][kCells][8];
 };
 
 namespace
 {
+// The narrow head's mix from the laid-out integer lanes: the steps of
+// NarrowMixBody on colour and finish at once.
+[[gnu::always_inline]] inline void Step8(const SInt8& a, const SInt8& b, int32_t f, SInt8& out)
+{
+    const SInt8 d = b - a, sign = d >> 31;
+    const SInt8 r = (f * ((d ^ sign) - sign) + 127) >> 8;
+    out = a + ((r ^ sign) - sign);
+}
+
+[[gnu::always_inline]] inline void NarrowMixLaidBody(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
+                                                     int32_t fy, uint32_t alpha, CPaintCell& out)
+{
+    SInt8 s0, s1, e0, e1, top, bottom, m;
+    std::memcpy(&s0, lanes.cells[0][j], sizeof s0);
+    std::memcpy(&s1, lanes.cells[0][j + 1], sizeof s1);
+    std::memcpy(&e0, lanes.cells[1][j], sizeof e0);
+    std::memcpy(&e1, lanes.cells[1][j + 1], sizeof e1);
+    fx += fx >> 7;
+    fy += fy >> 7;
+    Step8(s0, s1, fx, top);
+    Step8(e0, e1, fx, bottom);
+    Step8(top, bottom, fy, m);
+    out.m_pxColour = CPixel(alpha << 24 | uint32_t(m[2]) << 16 | uint32_t(m[1]) << 8 | uint32_t(m[0]));
+    out.m_nHeight = uint16_t(m[4]);
+    out.m_nShine = uint8_t((m[5] & 0xFE) | (out.m_nShine & 1));
+    out.m_nMetal = uint8_t(m[6]);
+}
+
+void NarrowMixLaid(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx, int32_t fy, uint32_t alpha,
+                   CPaintCell& out)
+{
+    NarrowMixLaidBody(lanes, j, fx, fy, alpha, out);
+}
+
+[[gnu::target("avx2")]] void NarrowMixLaidWide(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
+                                               int32_t fy, uint32_t alpha, CPaintCell& out)
+{
+    NarrowMixLaidBody(lanes, j, fx, fy, alpha, out);
+}
+
 // The two heads' lanes as PrepareHeadLanes laid them out.
 struct SPreparedHeads
 {
@@ -372,6 +415,12 @@ template <class Heads>
     for (int32_t i = 0; i < kCells; ++i)
     {
         SFloat8 values, weights;
+        for (int h = 0; h < 2; ++h)
+        {
+            const SLanes l = Lanes((h ? heads.end : heads.start)[i]);
+            const SInt8 cell = __builtin_shufflevector(l.colour, l.finish, 0, 1, 2, 3, 4, 5, 6, 7);
+            std::memcpy(lanes.cells[h][i], &cell, sizeof cell);
+        }
         heads.Start(i, values, weights);
         std::memcpy(lanes.values[0][i], &values, sizeof values);
         std::memcpy(lanes.weights[0][i], &weights, sizeof weights);
@@ -592,8 +641,11 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         {
             // The common case of paint of one alpha under all four: Blerp's
             // channel by channel mix, all channels at once.
-            (m_fWideLanes ? NarrowMixWide : NarrowMix)(s0, s1, e0, e1, pair.f,
-                                                       int32_t(RoundFloatToLong(along * 255.0f)), out);
+            const int32_t fy = int32_t(RoundFloatToLong(along * 255.0f));
+            if (m_fHeadLanesReady)
+                (m_fWideLanes ? NarrowMixLaidWide : NarrowMixLaid)(*m_pHeadLanes, pair.j, pair.f, fy, alpha, out);
+            else
+                (m_fWideLanes ? NarrowMixWide : NarrowMix)(s0, s1, e0, e1, pair.f, fy, out);
             return;
         }
         CHeadCell h;
