@@ -12,6 +12,7 @@
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
 #include "CWorkSplit.h"
+#include "PaperGrain.h"
 #include "ReferenceOilBrush.h"
 #include "StrokeTestSupport.h"
 
@@ -265,6 +266,40 @@ TEST_F(OilBrushReferenceTest, HeadSamplesMatchTheReference)
     }
     CToolBase::m_fWideLanes = wide;
     EXPECT_GT(compared, 48000);
+}
+
+// The traversal reads the grain a paper row at a time: that must be the
+// grain the whole paper gives at every column, for papers turned by
+// negative depths, coarse and fine steps, offsets, and the wrap at the
+// paper's right and bottom edges.
+TEST_F(OilBrushReferenceTest, PaperRowsGiveTheWholePapersGrain)
+{
+    std::mt19937 random(103);
+    for (int32_t y = 0; y < paper.GetHeight(); ++y)
+        for (int32_t x = 0; x < paper.GetWidth(); ++x)
+            paperNav->Row(y)[x] = uint8_t(random());
+    struct SPaperCase
+    {
+        int32_t depth, step, offsetX, offsetY;
+    };
+    const SPaperCase cases[] = {{200, 0x10000, 0, 0}, {-400, 0x8000, 7, -3}, {512, 0x1C000, -25, 19},
+                                {70000, 0x4321, 3, 3}, {0, 0x10000, 0, 0}};
+    for (const SPaperCase& c : cases)
+    {
+        navs.m_nPaperDepth = c.depth;
+        navs.m_nPaperStep = c.step;
+        navs.m_nPaperOffsetX = c.offsetX;
+        navs.m_nPaperOffsetY = c.offsetY;
+        const CPaperGrain grain(navs, &canvas);
+        for (int32_t y = 0; y < kHeight; y += 7)
+        {
+            const int64_t py = grain.PositionY(y);
+            const CPaperGrain::CRow row(grain, py);
+            int64_t px = grain.PositionX(0);
+            for (int32_t x = 0; x < kWidth; ++x, px = grain.StepX(px))
+                ASSERT_EQ(row.At(px), grain.At(px, py)) << c.depth << " " << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(OilBrushReferenceTest, PaperExtentsMatchTheReference)
