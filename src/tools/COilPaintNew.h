@@ -47,6 +47,8 @@ public:
     // A cell samples both heads, shapes, builds body and blends colour:
     // some 40 ns, against the few the work split reckons with.
     int64_t TraverseCellWeight() const override { return 8; }
+    // The segment's cells with the heads' lanes laid out once for them.
+    [[nodiscard]] long TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing) override;
     void MixFromSurface(CLayerNavs* navs) override;
     void MixCellFromSurface(const CPaintCell* surface, CHeadCell* head, long index) override;
     [[nodiscard]] long PutToSurface(CPaintCell& cell, long grain, const gCRPoint& position, float width,

@@ -121,6 +121,15 @@ void COilPaintNew::LoadToolHead()
     }
 }
 
+long COilPaintNew::TraverseSegment(CLayerNavs* navs, uint32_t mode, const gCRPoint& crossing)
+{
+    // The workers only read the heads while the segment's cells are laid.
+    PrepareHeadLanes();
+    const long result = CToolBase::TraverseSegment(navs, mode, crossing);
+    DropHeadLanes();
+    return result;
+}
+
 void COilPaintNew::MixFromSurface(CLayerNavs* navs)
 {
     m_rNoiseStep = 10650.0f * (m_rSize + 1.0f) + 21300.0f * m_segEnd.m_Point.m_rPressure;

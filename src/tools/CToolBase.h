@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "CBlendingProfile.h"
 #include "CMutex.h"
@@ -368,6 +369,14 @@ public:
     // Whether head sampling uses the processor's wider vector instructions
     // (set at start when it has them; the results are the same either way).
     static bool m_fWideLanes;
+    // Both heads' cells laid out once for the wide head's sampling, for a
+    // tool whose cells only read its heads while a segment is laid: it
+    // calls PrepareHeadLanes before the segment's cells and DropHeadLanes
+    // after them, and GetToolHeadCell reads the heads themselves whenever
+    // the lanes are not ready. The results are the same either way.
+    struct SHeadLanes;
+    void PrepareHeadLanes();
+    void DropHeadLanes() { m_fHeadLanesReady = false; }
     virtual void GetToolHeadCell(CPaintCell& out, float& amount, float along, float across, float width);
     virtual void GetToolHeadCell(float& first, float& second, float across, float width);
     virtual float GetToolHeadArrayVal(const float* values, float across, float width);
@@ -653,4 +662,9 @@ private:
     [[nodiscard]] long LoadLocalBlock(gCStream& stream);
     [[nodiscard]] long LoadInputEffects(gCStream& stream);
     [[nodiscard]] long SaveInputEffects(gCStream& stream);
+
+    // See PrepareHeadLanes; kept between segments so that each prepares
+    // without allocating.
+    std::shared_ptr<SHeadLanes> m_pHeadLanes;
+    bool m_fHeadLanesReady = false;
 };

@@ -125,71 +125,6 @@ float Sample(const float* values, int32_t stride, float across, float width)
     return sum / axis.k;
 }
 
-// The box's cells and weights, found once for the several values a sample
-// takes over it; visited in the same order, they sum to the same floats.
-struct SBoxCells
-{
-    int32_t count = 0;
-    int32_t index[kCells + 2];
-    float weight[kCells + 2];
-
-    explicit SBoxCells(const SAxis& axis)
-    {
-        Box(axis,
-            [this](int32_t i, float w)
-            {
-                index[count] = i;
-                weight[count] = w;
-                ++count;
-            });
-    }
-    template <class Visit> void operator()(Visit&& visit) const
-    {
-        for (int32_t k = 0; k < count; ++k)
-            visit(index[k], weight[k]);
-    }
-};
-
-// One head's paint over a box of cells, weighted by coverage and alpha.
-struct SBoxPaint
-{
-    bool painted = false;
-    float alpha = 0.0f, red = 0.0f, green = 0.0f, blue = 0.0f, height = 0.0f, gloss = 0.0f, metal = 0.0f;
-};
-
-SBoxPaint BoxPaint(const CToolBase::CHeadCell* head, const SBoxCells& box)
-{
-    float a = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f, h = 0.0f, gl = 0.0f, m = 0.0f, all = 0.0f;
-    box([&](int32_t i, float w)
-        {
-            all += w;
-            const CToolBase::CHeadCell& cell = head[i];
-            const float alpha = float(cell.m_pxColour.A());
-            if (alpha == 0.0f)
-                return;
-            const float wa = w * alpha;
-            a += wa;
-            r += wa * float(cell.m_pxColour.R());
-            g += wa * float(cell.m_pxColour.G());
-            b += wa * float(cell.m_pxColour.B());
-            h += wa * float(Height(cell));
-            gl += w * float(cell.m_nGloss);
-            m += w * float(cell.m_nMetallicity);
-        });
-    SBoxPaint out;
-    if (a == 0.0f || all == 0.0f)
-        return out;
-    out.painted = true;
-    out.alpha = a / all;
-    out.red = r / a;
-    out.green = g / a;
-    out.blue = b / a;
-    out.height = h / a;
-    out.gloss = gl / all;
-    out.metal = m / all;
-    return out;
-}
-
 // The values of a head cell side by side (blue, green, red and alpha in one
 // vector, height, gloss and metallicity in another), so that the narrow
 // head's bilinear steps run on all of them at once; the same integer steps
@@ -252,9 +187,279 @@ void NarrowMix(const CToolBase::CHeadCell& s0, const CToolBase::CHeadCell& s1, c
     NarrowMixBody(s0, s1, e0, e1, fx, fy, out);
 }
 
-uint8_t ByteOf(float v)
+[[gnu::always_inline]] inline uint8_t ByteOf(float v)
 {
     return uint8_t(std::clamp(RoundFloatToLong(v), 0L, 255L));
+}
+
+// The wide head's box of cells under a pixel, both heads and the deposit
+// amount in one pass. Each head cell's values sit in eight lanes in the
+// order they lie in memory (blue, green, red, alpha, height, gloss,
+// metallicity and a last lane), so that one multiply and one add per cell
+// make the same products and the same running sums, in the same order,
+// that a value-by-value loop makes: colour and height take the cell's
+// weight times its alpha, the others the weight alone. A cell without paint
+// adds zeros to all but the last lane, as skipping it would. The start
+// head's last lane sums the weights, the end head's the weighted deposit
+// amounts.
+using SFloat8 = float __attribute__((vector_size(32)));
+using SInt8 = int32_t __attribute__((vector_size(32)));
+constexpr int kAlphaLane = 3, kHeightLane = 4, kGlossLane = 5, kMetalLane = 6, kLastLane = 7;
+
+// (The vectors go out through references: eight floats are no argument or
+// result the portable calling convention has a register for.) The weights
+// are what the cell's weight is multiplied by for each lane: its alpha, or
+// 1; multiplying by 1 changes nothing.
+[[gnu::always_inline]] inline void CellLanes(const CToolBase::CHeadCell& c, float last, SFloat8& values,
+                                             SFloat8& weights)
+{
+    SQuad4 words;
+    std::memcpy(&words, &c, sizeof words);
+    const SQuad4 colour = (__builtin_shufflevector(words, words, 0, 0, 0, 0) >> SQuad4{0, 8, 16, 24}) & 0xFF;
+    const SQuad4 finish = __builtin_shufflevector(words, words, 1, 2, 3, 0) & SQuad4{0xFFFF, -1, -1, 0};
+    const SInt8 whole = __builtin_shufflevector(colour, finish, 0, 1, 2, 3, 4, 5, 6, 7);
+    values = __builtin_convertvector(colour[3] != 0 ? whole : SInt8{}, SFloat8);
+    values[kLastLane] = last;
+    const float a = values[kAlphaLane];
+    weights = SFloat8{a, a, a, 1.0f, a, 1.0f, 1.0f, 1.0f};
+}
+
+// The two heads' lanes read from the heads as they are.
+struct SLiveHeads
+{
+    const CToolBase::CHeadCell* start;
+    const CToolBase::CHeadCell* end;
+    const float (*pairs)[2];
+
+    [[gnu::always_inline]] void Start(int32_t i, SFloat8& values, SFloat8& weights) const
+    {
+        CellLanes(start[i], 1.0f, values, weights);
+    }
+    [[gnu::always_inline]] void End(int32_t i, SFloat8& values, SFloat8& weights) const
+    {
+        CellLanes(end[i], pairs[i][0], values, weights);
+    }
+};
+} // namespace
+
+struct CToolBase::SHeadLanes
+{
+    // [start or end][head cell][lane]
+    float values[2][kCells][8];
+    float weights[2][kCells][8];
+    // The narrow head's integer lanes: blue, green, red, alpha, height,
+    // gloss, metallicity, 0.
+    int32_t cells[2][kCells][8];
+};
+
+namespace
+{
+// The narrow head's mix from the laid-out integer lanes: the steps of
+// NarrowMixBody on colour and finish at once.
+[[gnu::always_inline]] inline void Step8(const SInt8& a, const SInt8& b, int32_t f, SInt8& out)
+{
+    const SInt8 d = b - a, sign = d >> 31;
+    const SInt8 r = (f * ((d ^ sign) - sign) + 127) >> 8;
+    out = a + ((r ^ sign) - sign);
+}
+
+[[gnu::always_inline]] inline void NarrowMixLaidBody(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
+                                                     int32_t fy, uint32_t alpha, CPaintCell& out)
+{
+    SInt8 s0, s1, e0, e1, top, bottom, m;
+    std::memcpy(&s0, lanes.cells[0][j], sizeof s0);
+    std::memcpy(&s1, lanes.cells[0][j + 1], sizeof s1);
+    std::memcpy(&e0, lanes.cells[1][j], sizeof e0);
+    std::memcpy(&e1, lanes.cells[1][j + 1], sizeof e1);
+    fx += fx >> 7;
+    fy += fy >> 7;
+    Step8(s0, s1, fx, top);
+    Step8(e0, e1, fx, bottom);
+    Step8(top, bottom, fy, m);
+    out.m_pxColour = CPixel(alpha << 24 | uint32_t(m[2]) << 16 | uint32_t(m[1]) << 8 | uint32_t(m[0]));
+    out.m_nHeight = uint16_t(m[4]);
+    out.m_nShine = uint8_t((m[5] & 0xFE) | (out.m_nShine & 1));
+    out.m_nMetal = uint8_t(m[6]);
+}
+
+void NarrowMixLaid(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx, int32_t fy, uint32_t alpha,
+                   CPaintCell& out)
+{
+    NarrowMixLaidBody(lanes, j, fx, fy, alpha, out);
+}
+
+[[gnu::target("avx2")]] void NarrowMixLaidWide(const CToolBase::SHeadLanes& lanes, int32_t j, int32_t fx,
+                                               int32_t fy, uint32_t alpha, CPaintCell& out)
+{
+    NarrowMixLaidBody(lanes, j, fx, fy, alpha, out);
+}
+
+// The two heads' lanes as PrepareHeadLanes laid them out.
+struct SPreparedHeads
+{
+    const CToolBase::SHeadLanes* lanes;
+
+    [[gnu::always_inline]] void Start(int32_t i, SFloat8& values, SFloat8& weights) const
+    {
+        std::memcpy(&values, lanes->values[0][i], sizeof values);
+        std::memcpy(&weights, lanes->weights[0][i], sizeof weights);
+    }
+    [[gnu::always_inline]] void End(int32_t i, SFloat8& values, SFloat8& weights) const
+    {
+        std::memcpy(&values, lanes->values[1][i], sizeof values);
+        std::memcpy(&weights, lanes->weights[1][i], sizeof weights);
+    }
+};
+
+struct SBoxSums
+{
+    SFloat8 start = {}, end = {};
+};
+
+template <class Heads>
+[[gnu::always_inline]] inline void AddCell(const Heads& heads, int32_t i, float w, SBoxSums& sums)
+{
+    SFloat8 s, sw, e, ew;
+    heads.Start(i, s, sw);
+    heads.End(i, e, ew);
+    sums.start += (w * sw) * s;
+    sums.end += (w * ew) * e;
+}
+
+// Box's cells and weights in Box's order, written out rather than through a
+// visitor so that the wider instructions reach the loop.
+template <class Heads>
+[[gnu::always_inline]] inline void BoxSums(const Heads& heads, const SAxis& axis, SBoxSums& sums)
+{
+    const float lo = std::max(0.0f, axis.p - axis.k / 2.0f);
+    const float hi = std::min(float(kCells), axis.p + axis.k / 2.0f);
+    const int32_t inner = int32_t(RoundFloatToLong(lo + 0.5f));
+    const int32_t a = std::max(0, inner - 1);
+    const int32_t b = std::clamp(int32_t(RoundFloatToLong(hi - 0.5f)), 0, kCells - 1);
+    if (b <= a)
+    {
+        AddCell(heads, a, hi - lo, sums);
+        return;
+    }
+    AddCell(heads, a, 1.0f - (lo - float(a)), sums);
+    for (int32_t i = std::max(inner, a + 1); i < b; ++i)
+        AddCell(heads, i, 1.0f, sums);
+    AddCell(heads, b, hi - float(b), sums);
+}
+
+// One head's averages from its sums: colour and height over the weighted
+// alpha, the rest over the weights.
+[[gnu::always_inline]] inline void BoxAverages(const SFloat8& sums, float all, SFloat8& averages)
+{
+    const float a = sums[kAlphaLane];
+    averages = sums / SFloat8{a, a, a, all, a, all, all, all};
+}
+
+// RoundFloatToLong lane by lane, for lanes well inside the int32 range (the
+// caller checks): the truncated whole and the rest are the same floats.
+[[gnu::always_inline]] inline void RoundLanes(const SFloat8& v, SInt8& out)
+{
+    const SInt8 whole = __builtin_convertvector(v, SInt8);
+    const SFloat8 rest = v - __builtin_convertvector(whole, SFloat8);
+    // Comparisons give -1 where true.
+    out = whole - (rest >= 0.5f) + (rest <= -0.5f);
+}
+
+template <class Heads>
+[[gnu::always_inline]] inline void WideSampleBody(const Heads& heads, const SAxis& axis, float along, CPaintCell& out,
+                                                  float& amount)
+{
+    SBoxSums sums;
+    BoxSums(heads, axis, sums);
+    const float all = sums.start[kLastLane];
+    amount = sums.end[kLastLane] / axis.k;
+    const bool s = sums.start[kAlphaLane] != 0.0f && all != 0.0f, e = sums.end[kAlphaLane] != 0.0f && all != 0.0f;
+    SFloat8 mixed = {};
+    if (s && e)
+    {
+        SFloat8 a, b;
+        BoxAverages(sums.start, all, a);
+        BoxAverages(sums.end, all, b);
+        mixed = a + (b - a) * along;
+    }
+    else if (s || e)
+    {
+        // One head alone: its colour as it is, the rest faded toward the
+        // other end of the segment.
+        const float t = s ? 1.0f - along : along;
+        BoxAverages(s ? sums.start : sums.end, all, mixed);
+        mixed *= SFloat8{1.0f, 1.0f, 1.0f, t, t, t, t, t};
+    }
+    mixed[kLastLane] = 0.0f;
+    // Averages of bytes and heights stay far inside the lanes' rounding;
+    // anything else (a value that is no number, say) rounds one by one.
+    const SInt8 inside = (mixed > -1.0e9f) & (mixed < 1.0e9f);
+    uint64_t halves[4];
+    std::memcpy(halves, &inside, sizeof halves);
+    SInt8 r;
+    if ((halves[0] & halves[1] & halves[2] & halves[3]) == ~uint64_t(0))
+        RoundLanes(mixed, r);
+    else
+        for (int k = 0; k < 8; ++k)
+            r[k] = int32_t(std::clamp(RoundFloatToLong(mixed[k]), -1L, 65536L));
+    const SInt8 bytes = r < 0 ? SInt8{} : r > 255 ? SInt8{} + 255 : r;
+    const uint32_t alpha = uint32_t(bytes[kAlphaLane]);
+    out.m_pxColour = CPixel(alpha << 24 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[1]) << 8 | uint32_t(bytes[0]));
+    out.m_nHeight = alpha ? uint16_t(std::clamp(r[kHeightLane], 0, 65535)) : 0;
+    out.m_nShine = uint8_t((bytes[kGlossLane] & 0xFE) | (out.m_nShine & 1));
+    out.m_nMetal = uint8_t(bytes[kMetalLane]);
+}
+
+[[gnu::always_inline]] inline void LayOutLanesBody(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
+{
+    for (int32_t i = 0; i < kCells; ++i)
+    {
+        SFloat8 values, weights;
+        for (int h = 0; h < 2; ++h)
+        {
+            const SLanes l = Lanes((h ? heads.end : heads.start)[i]);
+            const SInt8 cell = __builtin_shufflevector(l.colour, l.finish, 0, 1, 2, 3, 4, 5, 6, 7);
+            std::memcpy(lanes.cells[h][i], &cell, sizeof cell);
+        }
+        heads.Start(i, values, weights);
+        std::memcpy(lanes.values[0][i], &values, sizeof values);
+        std::memcpy(lanes.weights[0][i], &weights, sizeof weights);
+        heads.End(i, values, weights);
+        std::memcpy(lanes.values[1][i], &values, sizeof values);
+        std::memcpy(lanes.weights[1][i], &weights, sizeof weights);
+    }
+}
+
+void LayOutLanes(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
+{
+    LayOutLanesBody(heads, lanes);
+}
+
+[[gnu::target("avx2")]] void LayOutLanesWide(const SLiveHeads& heads, CToolBase::SHeadLanes& lanes)
+{
+    LayOutLanesBody(heads, lanes);
+}
+
+void WideSample(const SLiveHeads& heads, const SAxis& axis, float along, CPaintCell& out, float& amount)
+{
+    WideSampleBody(heads, axis, along, out, amount);
+}
+
+[[gnu::target("avx2")]] void WideSampleWide(const SLiveHeads& heads, const SAxis& axis, float along, CPaintCell& out,
+                                            float& amount)
+{
+    WideSampleBody(heads, axis, along, out, amount);
+}
+
+void WideSample(const SPreparedHeads& heads, const SAxis& axis, float along, CPaintCell& out, float& amount)
+{
+    WideSampleBody(heads, axis, along, out, amount);
+}
+
+[[gnu::target("avx2")]] void WideSampleWide(const SPreparedHeads& heads, const SAxis& axis, float along,
+                                            CPaintCell& out, float& amount)
+{
+    WideSampleBody(heads, axis, along, out, amount);
 }
 } // namespace
 
@@ -436,8 +641,11 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         {
             // The common case of paint of one alpha under all four: Blerp's
             // channel by channel mix, all channels at once.
-            (m_fWideLanes ? NarrowMixWide : NarrowMix)(s0, s1, e0, e1, pair.f,
-                                                       int32_t(RoundFloatToLong(along * 255.0f)), out);
+            const int32_t fy = int32_t(RoundFloatToLong(along * 255.0f));
+            if (m_fHeadLanesReady)
+                (m_fWideLanes ? NarrowMixLaidWide : NarrowMixLaid)(*m_pHeadLanes, pair.j, pair.f, fy, alpha, out);
+            else
+                (m_fWideLanes ? NarrowMixWide : NarrowMix)(s0, s1, e0, e1, pair.f, fy, out);
             return;
         }
         CHeadCell h;
@@ -449,40 +657,21 @@ void CToolBase::GetToolHeadCell(CPaintCell& out, float& amount, float along, flo
         out.m_nMetal = uint8_t(h.m_nMetallicity);
         return;
     }
-    float sum = 0.0f;
-    const SBoxCells box(axis);
-    box([&](int32_t i, float w) { sum += w * m_aHeadPairs[i][0]; });
-    amount = sum / axis.k;
-    const SBoxPaint s = BoxPaint(m_segStart.m_aHead, box), e = BoxPaint(m_segEnd.m_aHead, box);
-    CCellAccumulator acc;
-    auto take = [&acc](const SBoxPaint& p, float t)
+    if (m_fHeadLanesReady)
     {
-        acc.m_rAlpha = p.alpha * t;
-        acc.m_rRed = p.red;
-        acc.m_rGreen = p.green;
-        acc.m_rBlue = p.blue;
-        acc.m_rHeight = p.height * t;
-        acc.m_rGloss = p.gloss * t;
-        acc.m_rMetallicity = p.metal * t;
-    };
-    if (s.painted && e.painted)
-    {
-        auto mix = [along](float a, float b) { return a + (b - a) * along; };
-        acc.m_rAlpha = mix(s.alpha, e.alpha);
-        acc.m_rRed = mix(s.red, e.red);
-        acc.m_rGreen = mix(s.green, e.green);
-        acc.m_rBlue = mix(s.blue, e.blue);
-        acc.m_rHeight = mix(s.height, e.height);
-        acc.m_rGloss = mix(s.gloss, e.gloss);
-        acc.m_rMetallicity = mix(s.metal, e.metal);
+        const SPreparedHeads heads{m_pHeadLanes.get()};
+        m_fWideLanes ? WideSampleWide(heads, axis, along, out, amount) : WideSample(heads, axis, along, out, amount);
+        return;
     }
-    else if (s.painted)
-    {
-        take(s, 1.0f - along);
-    }
-    else if (e.painted)
-    {
-        take(e, along);
-    }
-    acc.Get(out);
+    const SLiveHeads heads{m_segStart.m_aHead, m_segEnd.m_aHead, m_aHeadPairs};
+    m_fWideLanes ? WideSampleWide(heads, axis, along, out, amount) : WideSample(heads, axis, along, out, amount);
+}
+
+void CToolBase::PrepareHeadLanes()
+{
+    if (!m_pHeadLanes)
+        m_pHeadLanes = std::make_shared<SHeadLanes>();
+    const SLiveHeads heads{m_segStart.m_aHead, m_segEnd.m_aHead, m_aHeadPairs};
+    (m_fWideLanes ? LayOutLanesWide : LayOutLanes)(heads, *m_pHeadLanes);
+    m_fHeadLanesReady = true;
 }

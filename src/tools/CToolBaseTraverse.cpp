@@ -379,7 +379,8 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
         if (!Span(q, y, map->Width(), s))
             continue;
         const uint16_t* maskRow = mask && y < mask->m_nHeight ? mask->Row(y) : nullptr;
-        const int64_t py = grain.PositionY(y);
+        // The paper's two rows and vertical fraction, taken once a row.
+        const CPaperGrain::CRow grainRow(grain, grain.PositionY(y));
         int64_t px = grain.PositionX(s.first);
         const float spanWidth = s.right.m_rX - s.left.m_rX;
         const gCRPoint p0 = s.left.m_ptParam, dp = Sub(s.right.m_ptParam, s.left.m_ptParam);
@@ -397,7 +398,7 @@ long CToolBase::TraverseSegmentChunk(CLayerNavs* navs, uint32_t mode, const gCRP
             const CPaintCell before = *cell;
             m_nPutCellX = x;
             m_nPutCellY = y;
-            (void)PutToSurface(*cell, grain.At(px, py), position, width, Coverage(s, x)); // its answer is not used
+            (void)PutToSurface(*cell, grainRow.At(px), position, width, Coverage(s, x)); // its answer is not used
             if (preserve)
                 PreserveTransparency(before, *cell, paper);
             if (cell->m_pxColour.Value() != before.m_pxColour.Value() || cell->SecondWord() != before.SecondWord())

@@ -2,6 +2,7 @@
 // code as it was before it was made faster: random strokes, settings,
 // papers and underpaint give the same cells and the same dirty area, bit for
 // bit, for every number of workers.
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
 #include "CWorkSplit.h"
+#include "PaperGrain.h"
 #include "ReferenceOilBrush.h"
 #include "StrokeTestSupport.h"
 
@@ -200,6 +202,104 @@ TEST_F(OilBrushReferenceTest, RandomStrokesLayTheReferenceCellsForEveryWorkerCou
     // The cases paint: a comparison of untouched canvases would prove nothing.
     EXPECT_GT(painted, 24 * 500);
     CThreadPool::SetApplicationPool(nullptr);
+}
+
+// Head sampling on its own, where strokes seldom go: heads whose cells are
+// empty here and there (so that only the start head, only the end head or
+// neither holds paint under a pixel), alphas that differ between
+// neighbours, every width from a fraction of a cell to many cells a pixel,
+// and the ends of the head; the portable and the wider instructions alike,
+// from the heads as they are and from their lanes laid out beforehand.
+TEST_F(OilBrushReferenceTest, HeadSamplesMatchTheReference)
+{
+    std::mt19937 random(4900);
+    auto unit = [&] { return std::uniform_real_distribution<float>(0.0f, 1.0f)(random); };
+    const bool wide = CToolBase::m_fWideLanes;
+    CReferenceOilBrush brush;
+    long compared = 0;
+    for (int heads = 0; heads < 60; ++heads)
+    {
+        // Some heads all of one alpha, some ragged, some with gaps.
+        const int kind = heads % 3;
+        const uint32_t alphas[] = {0u, 255u, 128u};
+        const uint32_t common = alphas[random() % 3];
+        for (CToolBase::CSegInterp* seg : {&brush.m_segStart, &brush.m_segEnd})
+        {
+            const bool emptyHead = random() % 7 == 0;
+            for (CToolBase::CHeadCell& cell : seg->m_aHead)
+            {
+                uint32_t alpha = kind == 0 ? common : kind == 1 ? uint32_t(random() % 256) : (random() % 3 ? 200u : 0u);
+                if (emptyHead)
+                    alpha = 0;
+                cell.m_pxColour = CPixel(alpha << 24 | (uint32_t(random()) & 0xFFFFFFu));
+                cell.m_nHeightLoad = uint32_t(random());
+                cell.m_nGloss = int32_t(random() % 256);
+                cell.m_nMetallicity = int32_t(random() % 256);
+            }
+        }
+        for (auto& pair : brush.m_aHeadPairs)
+            pair[0] = unit(), pair[1] = unit();
+        for (int i = 0; i < 400; ++i)
+        {
+            const float widths[] = {0.5f, 1.0f, 3.0f, 17.0f, 50.0f, 119.0f, 120.0f, 121.0f, 200.0f, 700.0f};
+            const float width = i % 2 ? widths[random() % 10] : 0.5f + 400.0f * unit() * unit();
+            const float across = i % 11 == 0 ? float(random() % 2) : unit();
+            const float along = i % 13 == 0 ? float(random() % 2) : unit();
+            CPaintCell expected, got;
+            expected.m_nShine = got.m_nShine = uint8_t(random() % 2);
+            float expectedAmount = -1.0f, gotAmount = -2.0f;
+            brush.GetToolHeadCell(expected, expectedAmount, along, across, width);
+            for (int way = 0; way < 4; ++way)
+            {
+                // The heads read as they are and laid out beforehand.
+                CToolBase::m_fWideLanes = wide && way % 2 == 1;
+                if (way >= 2)
+                    brush.PrepareHeadLanes();
+                brush.CToolBase::GetToolHeadCell(got, gotAmount, along, across, width);
+                brush.DropHeadLanes();
+                ASSERT_EQ(got.m_pxColour.Value(), expected.m_pxColour.Value()) << heads << " " << i;
+                ASSERT_EQ(got.SecondWord(), expected.SecondWord()) << heads << " " << i;
+                ASSERT_EQ(std::bit_cast<uint32_t>(gotAmount), std::bit_cast<uint32_t>(expectedAmount)) << heads << " " << i;
+                ++compared;
+            }
+        }
+    }
+    CToolBase::m_fWideLanes = wide;
+    EXPECT_GT(compared, 48000);
+}
+
+// The traversal reads the grain a paper row at a time: that must be the
+// grain the whole paper gives at every column, for papers turned by
+// negative depths, coarse and fine steps, offsets, and the wrap at the
+// paper's right and bottom edges.
+TEST_F(OilBrushReferenceTest, PaperRowsGiveTheWholePapersGrain)
+{
+    std::mt19937 random(103);
+    for (int32_t y = 0; y < paper.GetHeight(); ++y)
+        for (int32_t x = 0; x < paper.GetWidth(); ++x)
+            paperNav->Row(y)[x] = uint8_t(random());
+    struct SPaperCase
+    {
+        int32_t depth, step, offsetX, offsetY;
+    };
+    const SPaperCase cases[] = {{200, 0x10000, 0, 0}, {-400, 0x8000, 7, -3}, {512, 0x1C000, -25, 19},
+                                {70000, 0x4321, 3, 3}, {0, 0x10000, 0, 0}};
+    for (const SPaperCase& c : cases)
+    {
+        navs.m_nPaperDepth = c.depth;
+        navs.m_nPaperStep = c.step;
+        navs.m_nPaperOffsetX = c.offsetX;
+        navs.m_nPaperOffsetY = c.offsetY;
+        const CPaperGrain grain(navs, &canvas);
+        for (int32_t y = 0; y < kHeight; y += 7)
+        {
+            const int64_t py = grain.PositionY(y);
+            const CPaperGrain::CRow row(grain, py);
+            int64_t px = grain.PositionX(0);
+            for (int32_t x = 0; x < kWidth; ++x, px = grain.StepX(px))
+                ASSERT_EQ(row.At(px), grain.At(px, py)) << c.depth << " " << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(OilBrushReferenceTest, PaperExtentsMatchTheReference)
