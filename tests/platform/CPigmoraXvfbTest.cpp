@@ -265,3 +265,109 @@ TEST(Pigmora, APaintingNamedAtTheStartShowsWithItsNameInTheTitle)
         session.Settled(window, [&](const QImage& now) { return countBlueish(now) > 5000; });
     EXPECT_GT(countBlueish(shot), 5000);
 }
+
+namespace
+{
+// Walks the records of a preferences file: true when every one lies whole
+// within it, as the shut-down writer must leave it.
+bool WholeRecords(const std::filesystem::path& file, size_t& records)
+{
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in)
+        return false;
+    std::vector<unsigned char> bytes;
+    for (int c; (c = std::fgetc(in)) != EOF;)
+        bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(in);
+    records = 0;
+    for (size_t at = 0; at < bytes.size(); ++records)
+    {
+        int64_t length = 0;
+        if (bytes.size() - at < 12)
+            return false;
+        std::memcpy(&length, bytes.data() + at + 4, 8);
+        if (length < 0 || uint64_t(length) > bytes.size() - at - 12)
+            return false;
+        at += 12 + size_t(length);
+    }
+    return true;
+}
+
+// A record {int32 id, int64 length, payload} with a length of its own.
+void Record(std::vector<unsigned char>& out, uint32_t id, int64_t length, std::vector<unsigned char> payload)
+{
+    const auto* i = reinterpret_cast<const unsigned char*>(&id);
+    const auto* n = reinterpret_cast<const unsigned char*>(&length);
+    out.insert(out.end(), i, i + 4);
+    out.insert(out.end(), n, n + 8);
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+} // namespace
+
+// The first start makes the preferences from the shipped defaults; the user
+// resizes the window and closes it; the next start brings it back at that
+// size.
+TEST(Pigmora, TheWindowComesBackAtTheSizeTheUserLeftIt)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    EXPECT_TRUE(std::filesystem::exists(session.PreferencesFile())) << "seeded at the first start";
+    ASSERT_TRUE(session.Run("xdotool windowsize " + std::to_string(window) + " 1000 700"));
+    ASSERT_TRUE(WaitUntil([&] { return session.Size(window) == QSize(1000, 700); }));
+    // The program takes the new size in before it is asked to close.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(session.Close(window), 0);
+    size_t records = 0;
+    EXPECT_TRUE(WholeRecords(session.PreferencesFile(), records));
+
+    ASSERT_TRUE(session.Start({}, true));
+    window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    EXPECT_EQ(session.Size(window), QSize(1000, 700));
+    EXPECT_EQ(session.Close(window), 0);
+}
+
+// Damaged preferences neither hang nor break the start: the window comes
+// with the default settings, and the shut-down leaves a whole file.
+TEST(Pigmora, DamagedPreferencesStartWithDefaultsAndAreWrittenWhole)
+{
+    constexpr uint32_t kCursorStyle = 0xFF003F82, kWindowSize = 0xFF003F86;
+    const std::vector<unsigned char> size500{0xF4, 0x01, 0, 0, 0x90, 0x01, 0, 0}; // 500 × 400
+    struct
+    {
+        std::vector<unsigned char> file;
+        const char* what;
+    } cases[2];
+    Record(cases[0].file, kCursorStyle, 4, {2, 0, 0, 0});
+    Record(cases[0].file, 0xFF003F85, -40, {1, 2, 3, 4});
+    Record(cases[0].file, kWindowSize, 8, size500);
+    cases[0].what = "a record of negative length";
+    Record(cases[1].file, kCursorStyle, 4, {2, 0, 0, 0});
+    Record(cases[1].file, kWindowSize, 8, {0xF4, 0x01, 0});
+    cases[1].what = "a record cut short";
+    for (const auto& c : cases)
+    {
+        CPigmoraSession session;
+        const auto prepare = [&](const std::filesystem::path& home)
+        {
+            const std::filesystem::path prefs = home / "config" / "Pigmora" / "Pigmora4.prs";
+            std::filesystem::create_directories(prefs.parent_path());
+            std::FILE* out = std::fopen(prefs.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fwrite(c.file.data(), 1, c.file.size(), out);
+            std::fclose(out);
+        };
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(session.Start({}, false, prepare)) << c.what;
+        const xcb_window_t window = session.FindWindow("Untitled");
+        ASSERT_NE(window, XCB_WINDOW_NONE) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << c.what;
+        EXPECT_EQ(session.Size(window), QSize(1296, 810)) << c.what << ": the default size";
+        ASSERT_EQ(session.Close(window), 0) << c.what;
+        size_t records = 0;
+        EXPECT_TRUE(WholeRecords(session.PreferencesFile(), records)) << c.what;
+        EXPECT_GE(records, 2u) << c.what << ": the window's records and the cursor style kept";
+    }
+}

@@ -75,17 +75,25 @@ class CPigmoraSession
 {
 public:
     // Starts the program on the files; false when the server or the program
-    // cannot start.
-    bool Start(const std::vector<std::string>& files)
+    // cannot start. The home is new unless `keepHome` (a start after the one
+    // before ended); `prepare` may put files into it first.
+    bool Start(const std::vector<std::string>& files, bool keepHome = false,
+               const std::function<void(const std::filesystem::path&)>& prepare = {})
     {
         if (!OnPath("xdotool") || m_Server.Display().empty())
             return false;
-        m_Connection = ConnectToX(m_Server.Display());
+        if (!m_Connection)
+            m_Connection = ConnectToX(m_Server.Display());
         if (xcb_connection_has_error(m_Connection.get()))
             return false;
-        m_Home = std::filesystem::temp_directory_path() / ("pigmora-session-" + std::to_string(getpid()));
-        std::filesystem::remove_all(m_Home);
-        std::filesystem::create_directories(m_Home / "tmp");
+        if (!keepHome)
+        {
+            m_Home = std::filesystem::temp_directory_path() / ("pigmora-session-" + std::to_string(getpid()));
+            std::filesystem::remove_all(m_Home);
+            std::filesystem::create_directories(m_Home / "tmp");
+        }
+        if (prepare)
+            prepare(m_Home);
         m_nProgram = fork();
         if (m_nProgram < 0)
             return false;
@@ -117,6 +125,29 @@ public:
         std::error_code error;
         std::filesystem::remove_all(m_Home, error);
     }
+    // Asks the window to close as a window manager's close button does, and
+    // waits for the program to end: its exit status, or -1 when it did not
+    // end in time.
+    int Close(xcb_window_t window)
+    {
+        xcb_connection_t* c = m_Connection.get();
+        xcb_client_message_event_t close{};
+        close.response_type = XCB_CLIENT_MESSAGE;
+        close.format = 32;
+        close.window = window;
+        close.type = Atom(c, "WM_PROTOCOLS");
+        close.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+        close.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+        xcb_flush(c);
+        int status = -1;
+        if (!WaitUntil([&] { return waitpid(m_nProgram, &status, WNOHANG) == m_nProgram; }, kXvfbPatienceMs, 50))
+            return -1;
+        m_nProgram = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The preferences file of the session's home.
+    std::filesystem::path PreferencesFile() const { return m_Home / "config" / "Pigmora" / "Pigmora4.prs"; }
     // A command run against the session's display: true when it succeeded.
     bool Run(const std::string& command) const
     {
