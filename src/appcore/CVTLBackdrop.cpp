@@ -115,8 +115,8 @@ long CVTLBackdrop::SetupInterface()
         (void)m_pResizeGrip->SetButtonDownL(&CVTLBackdrop::OSXResizeClick, this);
     }
 
-    // The saved backdrop colour needs the preferences store, which the
-    // interface does not have yet: the resource's colour stays.
+    // The saved backdrop colour, or the usual grey when none was saved;
+    // without a settings store the resource's colour stays.
     if (m_pUIManager && m_pUIManager->HasSettingsStore())
     {
         uint32_t colour = m_pUIManager->SavedBackdropColour();
