@@ -81,8 +81,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // palette knife's two mode lists, and the glitter tube's flake shapes
     // (a text list, five images and their list) (19); then the main window's
     // widgets, grip, overlay handles, refusal notice, footprints and splash
-    // (30); the clone brush's cursor image and widget (2).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2);
+    // (30); the clone brush's cursor image and widget (2); the controls'
+    // two gloss masks, cutout picture and cutout overlay widget (4).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
