@@ -1,5 +1,15 @@
 #include "CStartupUIManager.h"
 
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "CQK3PersistencyManager.h"
+#include "CWindowBase.h"
+#include "gCMemFile.h"
+#include "gCPersistencyUtils.h"
+
 #include "CBackdrop.h"
 #include "CQK3FileLocationManager.h"
 #include "gCFRef.h"
@@ -7,9 +17,104 @@
 #include "gCFolderRef.h"
 #include "CProjectInfo.h"
 #include "MessageIds.h"
+#include "BackbonePayload.h"
+
+using BackbonePayload::AsValue;
+
+namespace
+{
+constexpr uint32_t kFullScreenRecord = 0xFF003021;
+constexpr uint32_t kBackdropColourRecord = 0xFF0030A1;
+constexpr uint32_t kWindowSizeRecord = 0xFF003F86;
+constexpr uint32_t kWindowPositionRecord = 0xFF003F87;
+
+// The ids of the records of a stream, read from its start.
+std::set<uint32_t> RecordIds(gCStream& stream)
+{
+    std::set<uint32_t> ids;
+    if (stream.Rewind())
+        return ids;
+    int32_t tag = 0;
+    int64_t size = 0;
+    while (gCPersistencyUtils::ReadPersistencyHeader(&stream, tag, size) == 0)
+    {
+        ids.insert(uint32_t(tag));
+        if (stream.SetFilePos(stream.GetFilePos() + size))
+            break;
+    }
+    return ids;
+}
+
+// Appends the records of the old file whose ids are not in `written`, up to
+// the first damaged one: 0, or the first failing write.
+long CarryOver(gCFRef& old, const std::set<uint32_t>& written, gCStream& out)
+{
+    gCFile in;
+    if (in.Open(&old, 1))
+        return 0;
+    int32_t tag = 0;
+    int64_t size = 0;
+    std::vector<unsigned char> payload;
+    while (gCPersistencyUtils::ReadPersistencyHeader(&in, tag, size) == 0)
+    {
+        // The header check keeps the size within the file.
+        if (written.count(uint32_t(tag)))
+        {
+            if (in.SetFilePos(in.GetFilePos() + size))
+                break;
+            continue;
+        }
+        payload.resize(size_t(size));
+        if (size && in.ReadBlock(payload.data(), size))
+            break;
+        if (long r = gCPersistencyUtils::WritePersistencyBlock(&out, tag, payload.data(), size))
+            return r;
+    }
+    return 0;
+}
+
+// The records into the file, written aside and put in its place only when
+// whole; with `carryFrom`, the old file's records nobody wrote follow.
+long WriteWhole(gCFRef& file, gCMemFile& records, gCFRef* carryFrom)
+{
+    gCFile out;
+    long r = out.OpenToReplace(&file, 2);
+    if (!r && records.Length())
+    {
+        const std::vector<unsigned char> bytes = [&]
+        {
+            std::vector<unsigned char> b(size_t(records.Length()));
+            if (records.Rewind() || records.ReadBlock(b.data(), int64_t(b.size())))
+                b.clear();
+            return b;
+        }();
+        r = bytes.empty() ? 24 : out.WriteBlock(bytes.data(), int64_t(bytes.size()));
+    }
+    if (!r && carryFrom)
+        r = CarryOver(*carryFrom, RecordIds(records), out);
+    if (r)
+    {
+        (void)out.Discard();
+        return r;
+    }
+    return out.Close();
+}
+} // namespace
+
+CStartupUIManager::CStartupUIManager() = default;
+
+CStartupUIManager::~CStartupUIManager() = default;
 
 long CStartupUIManager::Setup()
 {
+    // The store first: whatever is made after it reads its record from it.
+    if (!m_pStore)
+    {
+        auto store = std::make_unique<CQK3PersistencyManager>();
+        if (long r = store->SetupManager())
+            return r;
+        m_pStore = std::move(store);
+    }
     if (!m_pShortcuts)
         m_pShortcuts = std::make_unique<CStartupShortcutManager>();
     // The interface starts with the oil brush in hand; a backbone that
@@ -52,12 +157,89 @@ long CStartupUIManager::HandleDropFiles(const gCArray<gCString>& paths)
     return 0;
 }
 
-long CStartupUIManager::WritePersistency(gCFRef& file, long)
+long CStartupUIManager::HasSettingsStore()
 {
-    gCFile out;
-    if (long r = out.OpenToReplace(&file, 2))
+    return m_pStore && m_pStore->Enabled() ? 1 : 0;
+}
+
+gCPoint CStartupUIManager::PersistedPoint(uint32_t id, gCPoint fallback, bool* found)
+{
+    gCPoint value = fallback;
+    const bool got = m_pStore && m_pStore->GetPersistedData(long(id), AsValue(&value)) == 0;
+    if (found)
+        *found = got;
+    return got ? value : fallback;
+}
+
+long CStartupUIManager::PersistedLong(uint32_t id, long fallback, bool* found)
+{
+    long value = fallback;
+    const bool got = m_pStore && m_pStore->GetPersistedData(long(id), AsValue(&value)) == 0;
+    if (found)
+        *found = got;
+    return got ? value : fallback;
+}
+
+gCString CStartupUIManager::PersistedString(uint32_t id)
+{
+    gCString value;
+    if (!m_pStore || m_pStore->GetPersistedData(long(id), AsValue(&value)))
+        return gCString();
+    return value;
+}
+
+uint32_t CStartupUIManager::SavedBackdropColour()
+{
+    bool found = false;
+    const long colour = PersistedLong(kBackdropColourRecord, 0, &found);
+    return found ? uint32_t(colour) : 0xFFFFFFFFu;
+}
+
+long CStartupUIManager::WriteWindowRecords(gCStream& stream)
+{
+    using P = gCPersistencyUtils;
+    const gCPoint size(int32_t(std::lround(m_ptWindowSize.x)), int32_t(std::lround(m_ptWindowSize.y)));
+    if (long r = P::WritePersistencyData(&stream, int32_t(kWindowSizeRecord), size))
         return r;
-    return out.Close();
+    CWindowBase* window = CWindowBase::AppWindow();
+    if (!window)
+        return 0;
+    // A full-screen window keeps the place and size it will come back to.
+    if (!window->m_fFullScreen)
+        if (long r = P::WritePersistencyData(&stream, int32_t(kWindowPositionRecord), window->Position()))
+            return r;
+    return P::WritePersistencyData(&stream, int32_t(kFullScreenRecord), int32_t(window->m_fFullScreen ? 1 : 0));
+}
+
+long CStartupUIManager::WritePersistency(gCFRef& file, long withPrefs)
+{
+    gCMemFile records;
+    if (withPrefs)
+    {
+        if (long r = WriteWindowRecords(records))
+            return r;
+        // Every registered object appends its own records.
+        (void)Broadcast(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
+    }
+    return WriteWhole(file, records, nullptr);
+}
+
+long CStartupUIManager::WritePreferences()
+{
+    if (!HasSettingsStore())
+        return 0;
+    gCFRef file;
+    if (long r = CQK3PersistencyManager::GetPersistencyFile(&file, 1, 0))
+        return r;
+    gCMemFile records;
+    if (long r = WriteWindowRecords(records))
+        return r;
+    (void)Broadcast(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
+    const long r = WriteWhole(file, records, &file);
+    // At shut-down there is nobody left to tell but the log.
+    if (r)
+        std::fprintf(stderr, "Pigmora: the preferences could not be saved (code %ld); the old ones stay.\n", r);
+    return r;
 }
 
 long CStartupUIManager::ReadPersistency(const gCString& name)

@@ -9,20 +9,26 @@
 #include "gCString.h"
 
 class CBackdrop;
+class CQK3PersistencyManager;
 class gCFRef;
+class gCStream;
 
 // The UI manager the application makes at start-up until the command system
 // exists: it answers what the start-up and the saved interface state ask of
 // the interface.
 // Its set-up selects the oil brush and binds Ctrl+Z and Ctrl+Shift+Z to undo
 // and redo; messages go to the main backdrop first.
-// INCOMPLETE: no settings store, no panels or pods, no menus, no cursor
-// manager and no drop manager yet; the persistency records, the tool the
-// interface remembers and the opening of dropped paintings come with the
-// command system's CQK3UIManager.
+// Its set-up makes the settings store first, so that everything made later
+// can read its own record.
+// INCOMPLETE: no panels or pods, no menus, no cursor manager and no drop
+// manager yet; the tool the interface remembers and the opening of dropped
+// paintings come with the command system's CQK3UIManager.
 class CStartupUIManager : public CQK3UIManagerFace
 {
 public:
+    CStartupUIManager();
+    ~CStartupUIManager() override;
+
     long EndToolTip(long, long) override { return 0; }
     CWidget* ControlRoot() override;
     CQK3ReferenceManagerFace* ReferenceManager() override { return nullptr; }
@@ -37,31 +43,23 @@ public:
     virtual long Setup();
     virtual long DoBuildTypeSetup() { return 0; }
     virtual long DoPostConstructionSetup() { return 0; }
-    // Non-zero when there is a settings store; never yet.
-    virtual long HasSettingsStore() { return 0; }
-    // A setting of the store, or the default when it holds none; `found`
+    // Non-zero while the settings store is there and switched on.
+    virtual long HasSettingsStore();
+    // A setting of the store, or the fallback when it holds none; `found`
     // (when given) tells which.
-    virtual gCPoint PersistedPoint(uint32_t, gCPoint fallback, bool* found)
-    {
-        if (found)
-            *found = false;
-        return fallback;
-    }
-    virtual long PersistedLong(uint32_t, long fallback, bool* found)
-    {
-        if (found)
-            *found = false;
-        return fallback;
-    }
+    virtual gCPoint PersistedPoint(uint32_t id, gCPoint fallback, bool* found);
+    virtual long PersistedLong(uint32_t id, long fallback, bool* found);
     // Empty when the store holds none.
-    virtual gCString PersistedString(uint32_t) { return gCString(); }
+    virtual gCString PersistedString(uint32_t id);
+    // The settings store, made first by the set-up; null before.
+    CQK3PersistencyManager* PersistencyManager() const { return m_pStore.get(); }
     // The main window's remembered size: what the start found, then the
     // window's own (written back with the preferences once there are some).
     virtual gCRPoint WindowSize() { return m_ptWindowSize; }
     virtual void SetWindowSize(const gCRPoint& size) { m_ptWindowSize = size; }
     // The backdrop colour of the preferences store, 0xFFFFFFFF when none
     // was saved.
-    virtual uint32_t SavedBackdropColour() { return 0xFFFFFFFFu; }
+    virtual uint32_t SavedBackdropColour();
     // The unit the size entries last used (0 pixels).
     virtual long MeasurementUnit() { return 0; }
     // Runs a command by its id: 0, or 2 when no command has that id. None
@@ -79,9 +77,19 @@ public:
     virtual long HandleDropFiles(const gCArray<gCString>& paths);
     // The interface state into a state file (withPrefs 0 leaves out what
     // only the preferences hold) and back from one named in the preferences
-    // folder. The state written is an empty record list; reading answers 9
-    // when the file is not there.
+    // folder. With the preferences, the window's records come first, then
+    // every registered object appends its own (message 0xFF001104 with the
+    // stream). The file is written aside and put in place only when whole,
+    // so a failed write keeps the old one (and is answered). Without the
+    // preferences the state written is an empty record list; reading
+    // answers 9 when the file is not there.
     virtual long WritePersistency(gCFRef& file, long withPrefs);
+    // The preferences file at shut-down: nothing while the store is absent
+    // or switched off (so a cleared store leaves no file, and the next start
+    // seeds it again). Records of the old file that nobody wrote this time
+    // are carried over: their owners may not exist in this build. 0 or the
+    // failure, which the old file survives.
+    virtual long WritePreferences();
     virtual long ReadPersistency(const gCString& name);
     // The tool type the interface remembers as the current one.
     virtual int64_t CurrentToolType() { return 0; }
@@ -90,7 +98,12 @@ public:
     static constexpr long kOilBrush = 4900;
 
 private:
+    // The records the manager writes itself: the main window's size,
+    // position and full-screen flag.
+    long WriteWindowRecords(gCStream& stream);
+
     CBackdrop* m_pBackdrop = nullptr;
+    std::unique_ptr<CQK3PersistencyManager> m_pStore;
     gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
     std::unique_ptr<CStartupShortcutManager> m_pShortcuts;
 };

@@ -246,6 +246,18 @@ long CVTLApp::Initialize(gCString paths)
     return 0;
 }
 
+void CVTLApp::DoSystemQuit()
+{
+    // A start that never set up its interface has nothing of the user's to
+    // keep: the old preferences stay as they are.
+    if (m_fInterfaceReady && !m_fPreferencesWritten && UIManager())
+    {
+        m_fPreferencesWritten = 1;
+        (void)UIManager()->WritePreferences(); // a failure is logged; the old file stays
+    }
+    CApp::DoSystemQuit();
+}
+
 long CVTLApp::HandlePostLaunchEvents()
 {
     // Without a settings store the defaults stay.

@@ -118,6 +118,9 @@ public:
     static long FolderAlphaSortProc(const gCFolderRef* const* a, const gCFolderRef* const* b, uint64_t);
     // Reads the settings of the launch when there is a settings store. 0.
     long HandlePostLaunchEvents();
+    // Every orderly end comes through here: the preferences are written
+    // once, while the main window still tells its size and place.
+    void DoSystemQuit() override;
     // The launch's documents from the joined text: split at every '%',
     // trimmed of tabs, blanks, line feeds and returns, empty ones dropped.
     static gCArray<gCString> SplitLaunchPaths(const gCString& paths);
@@ -215,6 +218,8 @@ public:
     gCString m_csLanguageCode;
     // Set by the backdrop once its interface is set up.
     long m_fInterfaceReady = 0;
+    // The preferences of this run have been written.
+    long m_fPreferencesWritten = 0;
     // Open menus, alerts and dialogs of the operating system.
     long m_nSystemModalDepth = 0;
     // The quality of exports to compressing formats, 0 to 1.

@@ -5,12 +5,17 @@
 // within one stroke never builds up paint.
 //
 // All of this runs on the interface thread after the stroke's workers have
-// been joined: nothing here locks except tile creation inside GetTile.
+// been joined: nothing here locks except tile creation inside GetTile. The
+// colour merge shares its tiles among the workers, each tile laid whole by
+// one of them.
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <vector>
 
+#include "CAppBase.h"
 #include "CCanvasFace.h"
 #include "CCloneSource.h"
 #include "CImNav.h"
@@ -20,10 +25,13 @@
 #include "CPaintCellNav.h"
 #include "CQK3ReferencePanelFace.h"
 #include "CQK3RendererFace.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
 #include "CToolBaseFace.h"
 #include "CTransitCoverageWeight.h"
 #include "CTransitTile.h"
 #include "CVTLBackboneFace.h"
+#include "CWorkSplit.h"
 #include "PaintGamma.h"
 
 using CTile = CPaintCellMap::CPaintCellTile;
@@ -221,6 +229,61 @@ gCRect CPaintCellMap::GetLayerActiveTransitArea()
 
 // --- The colour merge ---
 
+namespace
+{
+// The colour merge of the transit tiles in slots[first ..], each tile taken
+// by the next thread free until none is left. Every tile is laid on its own
+// from its own values, so which thread takes it changes nothing.
+struct SColourMerge
+{
+    CPaintCellMap& map;
+    const CColourLayer& lay;
+    CTransitCoverageWeight& shared;
+    std::vector<long> slots;
+    // Dissolve decides by the seed of the thread that blends; the merge sets
+    // none, so every thread blends with the caller's, as one thread would.
+    uint32_t seed;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> lost{false};
+
+    static void Run(void* data)
+    {
+        auto* job = static_cast<SColourMerge*>(data);
+        CLayerBlend::m_nRndSeed = job->seed;
+        // Without the shared table each thread weighs through its own memo.
+        std::optional<CTransitCoverageWeight> own;
+        if (!job->shared.HasTable())
+            own.emplace(job->map);
+        CTransitCoverageWeight& weight = own ? *own : job->shared;
+        for (size_t k = job->next.fetch_add(1, std::memory_order_relaxed); k < job->slots.size();
+             k = job->next.fetch_add(1, std::memory_order_relaxed))
+            if (!job->Tile(job->slots[k], weight))
+                job->lost.store(true, std::memory_order_relaxed);
+    }
+
+    // False when the slot's paint found no tile to land in.
+    bool Tile(long i, CTransitCoverageWeight& weight)
+    {
+        // A slot the stroke reached gets its tile even where every value
+        // stayed 0; the cells themselves are touched only where covered.
+        CTile* tile = map.GetTile(i, 0);
+        CHeldPixels<uint16_t> values(map.m_aTransitTiles.m_pData[i]);
+        CHeldPixels<CPaintCell> cells(tile);
+        if (!values.Get() || !cells.Get())
+            return cells.Get() != nullptr;
+        for (long k = 0; k < kCellsPerTile; ++k)
+        {
+            const uint16_t t = values.Get()[k];
+            if (!t)
+                continue;
+            if (const uint32_t w = weight(t))
+                lay(cells.Get()[k], w);
+        }
+        return true;
+    }
+};
+} // namespace
+
 long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, int32_t keepAlpha)
 {
     // Paint that finds no tile to land in is lost; the rest of the stroke is
@@ -233,32 +296,27 @@ long CPaintCellMap::MergeTransit(CPixel colour, uint32_t shine, uint32_t metal, 
             if (const long result = Load())
                 return result;
         CTransitCoverageWeight weight(*this);
-        if (TransitTileCount(*this) >= CTransitCoverageWeight::kTableTiles)
+        const unsigned long tiles = TransitTileCount(*this);
+        if (tiles >= CTransitCoverageWeight::kTableTiles)
             weight.MakeTable();
         const CColourLayer lay{m_Blend, PaintGammaTable(), colour, shine, metal, keepAlpha != 0};
+        SColourMerge merge{*this, lay, weight, {}, CLayerBlend::m_nRndSeed};
+        merge.slots.reserve(tiles);
         for (unsigned long i = 0; i < m_aTransitTiles.m_nCount; ++i)
-        {
-            CTransitTile* transit = m_aTransitTiles.m_pData[i];
-            if (!transit)
-                continue;
-            // A slot the stroke reached gets its tile even where every value
-            // stayed 0; the cells themselves are touched only where covered.
-            CTile* tile = GetTile(long(i), 0);
-            CHeldPixels<uint16_t> values(transit);
-            CHeldPixels<CPaintCell> cells(tile);
-            if (!cells.Get())
-                lost = true;
-            if (!values.Get() || !cells.Get())
-                continue;
-            for (long k = 0; k < kCellsPerTile; ++k)
-            {
-                const uint16_t t = values.Get()[k];
-                if (!t)
-                    continue;
-                if (const uint32_t w = weight(t))
-                    lay(cells.Get()[k], w);
-            }
-        }
+            if (m_aTransitTiles.m_pData[i])
+                merge.slots.push_back(long(i));
+        // A long stroke leaves many tiles: they are shared among the
+        // workers, this thread taking its turn.
+        const long jobs = CWorkSplit::Jobs(long(tiles) * kSide, int64_t(tiles) * kCellsPerTile);
+        const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+        const long helpers = jobs > 1 ? std::min(long(tiles), processors) - 1 : 0;
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        for (long k = 0; k < helpers; ++k)
+            if (group.RunThread(SColourMerge::Run, &merge))
+                break; // no job: the tiles left are merged here
+        SColourMerge::Run(&merge);
+        group.WaitForThreads();
+        lost = merge.lost.load(std::memory_order_relaxed);
     }
     ZeroTransit();
     return lost ? 5 : 0;

@@ -34,6 +34,10 @@ public:
             m_aTable.m_pData[t] = uint16_t(Weigh(uint16_t(t)));
     }
 
+    // With the table every thread may weigh through one weight; without it
+    // each needs its own, for the memo.
+    bool HasTable() const { return m_aTable.m_pData != nullptr; }
+
     uint32_t operator()(uint16_t t)
     {
         if (m_aTable.m_pData)

@@ -22,6 +22,7 @@
 #include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "PaperGrain.h"
+#include "WaterColourRim.h"
 
 using namespace HeadTool;
 
@@ -587,22 +588,6 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
 
 namespace
 {
-// The rim of a blob at strength G (0.5 .. 1) and edge factor Ie: L rises
-// across the rim, K is the extra paint the rim gathers.
-void Rim(float G, float Ie, float E1, float E2, float& L, float& K)
-{
-    const float aD = 0.5f * (0.5f - 0.38f * Ie), J = 0.5f + aD;
-    if (G < J)
-    {
-        L = (G - 0.5f) / aD;
-        K = E1 * L;
-        return;
-    }
-    L = 1.0f;
-    const float M2 = (1.0f - J) * E2;
-    K = G < J + M2 ? E1 * (1.0f - (G - J) / M2) : 0.0f;
-}
-
 // Coverage c laid toward the blob's: true when it changed.
 bool LayCoverage(uint16_t& coverage, float K, float L, float M, float Z, float Ie)
 {
@@ -681,22 +666,57 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     std::vector<int64_t> paperX(rough ? columns.m_arPos.size() : 0);
     for (size_t i = 0; i < paperX.size(); ++i)
         paperX[i] = grain.PositionX(rect.left + int32_t(i));
+    WaterColourRim::SRow rim;
+    rim.X = b.X;
+    rim.r = b.r;
+    rim.E1 = E1;
+    rim.E2 = E2;
+    rim.flat = m_fFlatWash != 0;
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2();
+    // Paint is laid eight cells at a time unless a mask, kept transparency
+    // or real pigment mixing asks for the cell by cell laying.
+    const bool eightAtOnce = vector && !m_fDryPaint && !masked && !preserve && !m_BlendProfile.m_fRealBlending;
+    // A row's strengths and rim values by column from the row's first;
+    // room for the vector form's last eight.
+    const size_t room = columns.m_arPos.size() + 8;
+    std::vector<int32_t> strength(room, 0), state(room, 0);
+    std::vector<float> rimK(room), rimL(room), rimM(room), rimIe(room);
+    const WaterColourRim::SOut out{state.data(), rimK.data(), rimL.data(), rimM.data(), rimIe.data()};
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
         const float my = b.MapPos(y - b.rY);
         const int32_t my16 = int32_t(Nint(65536.0f * my));
-        const CMapRow mapRow(map, my16);
         const CWellRow wellRow(well, my16);
-        // At full scale the map and well rows are the canvas row's offset
-        // from the centre's, within them.
-        const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
+        // At full scale the well row is the canvas row's offset from the
+        // centre's, within the well.
         const CPaintCell* const wellLine = fullScale ? well.Row(int32_t(my)) : nullptr;
-        const int64_t paperY = rough ? grain.PositionY(y) : 0;
         const float dy = float(y) - b.Y;
         int32_t x0, x1;
         DiscColumns(b.X, dy, b.r, rect.left, rect.right, x0, x1);
         if (x0 >= x1)
             continue;
+        if (!m_fFlatWash)
+        {
+            // The map's strength at each column, less the paper height:
+            // raised paper needs more of the map.
+            const CMapRow mapRow(map, my16);
+            const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
+            const CPaperGrain::CRow paperRow(grain, rough ? grain.PositionY(y) : 0);
+            for (int32_t x = x0; x < x1; ++x)
+            {
+                const size_t column = size_t(x - rect.left);
+                const uint32_t v = fullScale ? mapLine[columns.m_anWhole[column]] : mapRow.At(columns.m_anFixed[column]);
+                int32_t H = 0;
+                if (rough)
+                    H = std::clamp((paperRow.At(paperX[column]) >> 8) - paperMin, 0, paperMax - paperMin);
+                // v · F is below 2^32.
+                strength[size_t(x - x0)] = int32_t((uint64_t(v) * uint64_t(F)) >> 16) - H;
+            }
+        }
+        if (vector)
+            WaterColourRim::RowAvx2(rim, dy, x0, x1, strength.data(), out);
+        else
+            WaterColourRim::RowPortable(rim, dy, x0, x1, strength.data(), out);
         int32_t changedLeft = INT32_MAX, changedRight = -1;
         // A tile's run of the row at a time: the run's first cell makes the
         // tile when it lies inside the disc; without a tile the cell is
@@ -705,8 +725,7 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
         {
             const int32_t from = runStart;
             const int32_t runEnd = std::min(x1, ((from >> CPaintCellMap::kTileShift) + 1) << CPaintCellMap::kTileShift);
-            const float fdx = float(from) - b.X;
-            const long noCreate = fdx * fdx + dy * dy < b.r * b.r ? 0 : 1;
+            const long noCreate = state[size_t(from - x0)] != WaterColourRim::kOutside ? 0 : 1;
             uint16_t* firstCoverage = nullptr;
             CPaintCell* firstCell = nullptr;
             if (m_fDryPaint)
@@ -725,46 +744,49 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 continue;
             }
             runStart = runEnd;
-            for (int32_t x = from; x < runEnd; ++x)
-            {
-                const float dx = float(x) - b.X;
-                const float d2 = dx * dx + dy * dy;
-                const bool inside = d2 < b.r * b.r;
-                uint16_t* coverage = firstCoverage ? firstCoverage + (x - from) : nullptr;
-                CPaintCell* cell = firstCell ? firstCell + (x - from) : nullptr;
-                if (!inside || (masked && !writer.MayWrite(x, y)))
-                    continue;
-                const size_t column = size_t(x - rect.left);
-                const int32_t mx16 = columns.m_anFixed[column];
-                float G = 1.0f;
-                if (!m_fFlatWash)
+            int32_t x = from;
+            if (eightAtOnce)
+                for (; x + 8 <= runEnd; x += 8)
                 {
-                    const long v = fullScale ? mapLine[columns.m_anWhole[column]] : mapRow.At(mx16);
-                    const int64_t a = int64_t(v) * F;
-                    int32_t H = 0;
-                    if (rough)
-                        H = std::clamp((grain.At(paperX[column], paperY) >> 8) - paperMin, 0, paperMax - paperMin);
-                    // Only the upper half of the map paints, and raised paper
-                    // needs more of it.
-                    // n / 65535 in floats passes one half from n = 32768 on:
-                    // 32767 / 65535 lies 7.6e-6 below it, far beyond rounding.
-                    const int64_t n = (a >> 16) - H;
-                    if (a < 65536 || n <= 32767)
+                    const size_t i = size_t(x - x0);
+                    uint32_t lanes = 0;
+                    uint64_t sources[8] = {};
+                    for (uint32_t lane = 0; lane < 8; ++lane)
+                    {
+                        if (state[i + lane] != WaterColourRim::kPaints)
+                            continue;
+                        lanes |= 1u << lane;
+                        const size_t column = size_t(x + int32_t(lane) - rect.left);
+                        const CPaintCell source =
+                            fullScale ? wellLine[columns.m_anWhole[column]] : wellRow.Paint(columns.m_anFixed[column]);
+                        std::memcpy(&sources[lane], static_cast<const void*>(&source), sizeof sources[lane]);
+                    }
+                    if (!lanes)
                         continue;
-                    G = float(n) / 65535.0f;
+                    const uint32_t bits = WaterColourRim::LayPaintAvx2(firstCell + (x - from), sources, &rimK[i],
+                                                                       &rimL[i], &rimM[i], &rimIe[i], lanes);
+                    if (bits)
+                    {
+                        changedLeft = std::min(changedLeft, x + __builtin_ctz(bits));
+                        changedRight = std::max(changedRight, x + 31 - __builtin_clz(bits));
+                    }
                 }
-                const float d = std::sqrt(d2);
-                const float Ie = d <= b.r / 2.0f ? 1.0f : 1.0f - std::min(1.0f, 2.0f * (d - b.r / 2.0f) / b.r);
-                float L, K;
-                Rim(G, Ie, E1, E2, L, K);
-                const float M = Ie * L;
+            for (; x < runEnd; ++x)
+            {
+                const size_t i = size_t(x - x0);
+                const int32_t what = state[i];
+                if (what == WaterColourRim::kOutside || (masked && !writer.MayWrite(x, y)) ||
+                    what != WaterColourRim::kPaints)
+                    continue;
                 bool changed;
                 if (m_fDryPaint)
-                    changed = LayCoverage(*coverage, K, L, M, Z, Ie);
+                    changed = LayCoverage(firstCoverage[x - from], rimK[i], rimL[i], rimM[i], Z, rimIe[i]);
                 else
                 {
-                    const CPaintCell source = fullScale ? wellLine[columns.m_anWhole[column]] : wellRow.Paint(mx16);
-                    changed = LayPaint(*cell, source, K, L, M, Ie, preserve, paper);
+                    const size_t column = size_t(x - rect.left);
+                    const CPaintCell source =
+                        fullScale ? wellLine[columns.m_anWhole[column]] : wellRow.Paint(columns.m_anFixed[column]);
+                    changed = LayPaint(firstCell[x - from], source, rimK[i], rimL[i], rimM[i], rimIe[i], preserve, paper);
                 }
                 if (changed)
                 {

@@ -20,6 +20,8 @@
 #include "CLayerBlend.h"
 #include "CPaintCell.h"
 #include "CPaintCellMap.h"
+#include "CThreadPool.h"
+#include "CThreadSettings.h"
 #include "CPaintCellNav.h"
 #include "CRecordingModule.h"
 #include "CTransitTile.h"
@@ -472,9 +474,18 @@ TEST_F(PaintCellMapTransitTest, ColourMergeSinksReliefUnderStrongerPaint)
 TEST_F(PaintCellMapTransitTest, ColourMergeMatchesItsRulesOnRandomStrokes)
 {
     std::mt19937 rng(1234);
+    // The tiles are shared among 1, 2, 3 or 8 workers by turns.
+    CThreadPool pool(8);
+    CThreadPool::SetApplicationPool(&pool);
+    constexpr long kWorkers[] = {1, 2, 3, 8};
     for (int round = 0; round < 24; ++round)
     {
-        SCOPED_TRACE("round " + std::to_string(round));
+        const long workers = kWorkers[round % 4];
+        CThreadSettings threads(1, workers);
+        // Dissolve blends by the calling thread's seed, whichever worker
+        // takes the tile.
+        CLayerBlend::m_nRndSeed = 0x9E3779B9u * uint32_t(round + 1);
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(workers) + " workers");
         CPaintCellMap map(260, 140);
         const long mode = long(rng() % 28);
         map.m_Blend.SetBlendProc(mode == 26 ? 0 : mode, CLayerBlend::kFinalGammaAlphaBlend);
@@ -536,6 +547,7 @@ TEST_F(PaintCellMapTransitTest, ColourMergeMatchesItsRulesOnRandomStrokes)
         EXPECT_EQ(TransitTileCount(map), 0);
         EXPECT_EQ(map.m_fTransitUsed, 0);
     }
+    CThreadPool::SetApplicationPool(nullptr);
 }
 
 TEST_F(PaintCellMapTransitTest, ColourMergeReloadsASpilledMapOrReportsWhyNot)

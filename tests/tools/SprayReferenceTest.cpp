@@ -13,6 +13,7 @@
 #include "CPaintCellTileNav.h"
 #include "ReferenceSpray.h"
 #include "TransitToolTestSupport.h"
+#include "WaterColourRim.h"
 
 namespace
 {
@@ -327,11 +328,14 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWork
             return Cells();
         }();
         ASSERT_TRUE(c.dryPaint ? Covered(expected.transit) > 0 : expected.cells != untouched) << c.name;
-        for (long workers : {1L, 2L, 3L, 8L})
-        {
-            CWaterColour water;
-            EXPECT_TRUE(run(water, workers) == expected) << c.name << ", " << workers << " workers";
-        }
+        for (bool vector : {true, false})
+            for (long workers : {1L, 2L, 3L, 8L})
+            {
+                WaterColourRim::m_fVectorRows = vector;
+                CWaterColour water;
+                EXPECT_TRUE(run(water, workers) == expected) << c.name << ", " << workers << " workers, vector " << vector;
+            }
+        WaterColourRim::m_fVectorRows = true;
         ++seed;
     }
     navs.m_pMask = nullptr;

@@ -1,0 +1,267 @@
+#include "WaterColourRim.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <immintrin.h>
+
+#include "CPaintCell.h"
+
+namespace WaterColourRim
+{
+namespace
+{
+// Only the upper half of the map paints: n / 65535 in floats passes one half
+// from n = 32768 on (32767 / 65535 lies 7.6e-6 below it, far beyond
+// rounding), so the test is made on the integer.
+constexpr int32_t kLeastPainting = 32768;
+} // namespace
+
+void RowPortable(const SRow& p, float dy, int32_t x0, int32_t x1, const int32_t* strength, const SOut& out)
+{
+    const float r2 = p.r * p.r, half = p.r / 2.0f, dy2 = dy * dy;
+    for (int32_t i = 0; x0 + i < x1; ++i)
+    {
+        const float dx = float(x0 + i) - p.X;
+        const float d2 = dx * dx + dy2;
+        if (!(d2 < r2))
+        {
+            out.state[i] = kOutside;
+            continue;
+        }
+        float G = 1.0f;
+        if (!p.flat)
+        {
+            if (strength[i] < kLeastPainting)
+            {
+                out.state[i] = kHeld;
+                continue;
+            }
+            G = float(strength[i]) / 65535.0f;
+        }
+        const float d = std::sqrt(d2);
+        const float Ie = d <= half ? 1.0f : 1.0f - std::min(1.0f, 2.0f * (d - half) / p.r);
+        // The rim: L rises across it, K is the extra paint it gathers and
+        // falls off toward the inside.
+        const float aD = 0.5f * (0.5f - 0.38f * Ie), J = 0.5f + aD;
+        float L, K;
+        if (G < J)
+        {
+            L = (G - 0.5f) / aD;
+            K = p.E1 * L;
+        }
+        else
+        {
+            L = 1.0f;
+            const float M2 = (1.0f - J) * p.E2;
+            K = G < J + M2 ? p.E1 * (1.0f - (G - J) / M2) : 0.0f;
+        }
+        out.state[i] = kPaints;
+        out.K[i] = K;
+        out.L[i] = L;
+        out.M[i] = Ie * L;
+        out.Ie[i] = Ie;
+    }
+}
+
+[[gnu::target("avx2")]] void RowAvx2(const SRow& p, float dy, int32_t x0, int32_t x1, const int32_t* strength,
+                                     const SOut& out)
+{
+    const float r2s = p.r * p.r, halfs = p.r / 2.0f;
+    const __m256 X = _mm256_set1_ps(p.X), dy2 = _mm256_set1_ps(dy * dy), r2 = _mm256_set1_ps(r2s);
+    const __m256 half = _mm256_set1_ps(halfs), r = _mm256_set1_ps(p.r);
+    const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f), point5 = _mm256_set1_ps(0.5f);
+    const __m256 E1 = _mm256_set1_ps(p.E1), E2 = _mm256_set1_ps(p.E2), zero = _mm256_setzero_ps();
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i least = _mm256_set1_epi32(kLeastPainting - 1);
+    for (int32_t i = 0; x0 + i < x1; i += 8)
+    {
+        const __m256 xf = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0 + i), lane));
+        const __m256 dx = _mm256_sub_ps(xf, X);
+        const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), dy2);
+        const __m256 inside = _mm256_cmp_ps(d2, r2, _CMP_LT_OQ);
+        const int insideBits = _mm256_movemask_ps(inside);
+        if (insideBits == 0)
+        {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.state + i), _mm256_setzero_si256());
+            continue;
+        }
+        __m256 G = one;
+        __m256 paints = inside;
+        if (!p.flat)
+        {
+            const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(strength + i));
+            paints = _mm256_and_ps(inside, _mm256_castsi256_ps(_mm256_cmpgt_epi32(n, least)));
+            G = _mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(65535.0f));
+        }
+        // kOutside 0, kHeld 1, kPaints 2: one for inside, one more for
+        // painting (a true comparison is -1).
+        const __m256i state = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), _mm256_castps_si256(inside)),
+                                               _mm256_castps_si256(paints));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out.state + i), state);
+        if (_mm256_testz_ps(paints, paints))
+            continue;
+        const __m256 d = _mm256_sqrt_ps(d2);
+        const __m256 far = _mm256_sub_ps(one, _mm256_min_ps(_mm256_div_ps(_mm256_mul_ps(two, _mm256_sub_ps(d, half)), r), one));
+        const __m256 Ie = _mm256_blendv_ps(far, one, _mm256_cmp_ps(d, half, _CMP_LE_OQ));
+        const __m256 aD = _mm256_mul_ps(point5, _mm256_sub_ps(point5, _mm256_mul_ps(_mm256_set1_ps(0.38f), Ie)));
+        const __m256 J = _mm256_add_ps(point5, aD);
+        const __m256 rising = _mm256_cmp_ps(G, J, _CMP_LT_OQ);
+        const __m256 L1 = _mm256_div_ps(_mm256_sub_ps(G, point5), aD);
+        const __m256 K1 = _mm256_mul_ps(E1, L1);
+        const __m256 M2 = _mm256_mul_ps(_mm256_sub_ps(one, J), E2);
+        const __m256 falling = _mm256_cmp_ps(G, _mm256_add_ps(J, M2), _CMP_LT_OQ);
+        const __m256 K2 = _mm256_mul_ps(E1, _mm256_sub_ps(one, _mm256_div_ps(_mm256_sub_ps(G, J), M2)));
+        const __m256 K = _mm256_blendv_ps(_mm256_blendv_ps(zero, K2, falling), K1, rising);
+        const __m256 L = _mm256_blendv_ps(one, L1, rising);
+        _mm256_storeu_ps(out.K + i, K);
+        _mm256_storeu_ps(out.L + i, L);
+        _mm256_storeu_ps(out.M + i, _mm256_mul_ps(Ie, L));
+        _mm256_storeu_ps(out.Ie + i, Ie);
+    }
+}
+
+namespace
+{
+#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// a moved toward b by w / 256, rounded, lane by lane (CPixel::Step).
+PIGMORA_AVX2 __m256i StepLanes(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i r = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(a, b)), w), _mm256_set1_epi32(127)), 8);
+    return _mm256_blendv_epi8(_mm256_add_epi32(a, r), _mm256_sub_epi32(a, r), _mm256_cmpgt_epi32(a, b));
+}
+
+// The same, truncated (CPixel::StepTrunc).
+PIGMORA_AVX2 __m256i StepTruncLanes(__m256i a, __m256i b, __m256i w)
+{
+    const __m256i r = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(a, b)), w), 8);
+    return _mm256_blendv_epi8(_mm256_add_epi32(a, r), _mm256_sub_epi32(a, r), _mm256_cmpgt_epi32(a, b));
+}
+
+// The blending's rounding of a real that is not negative: a half added,
+// then truncated.
+PIGMORA_AVX2 __m256i HalfUpLanes(__m256 v)
+{
+    return _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f)));
+}
+
+// Halves away from zero, exactly, for reals whose whole part fits 32 bits:
+// v - trunc(v) is exact in floats.
+PIGMORA_AVX2 __m256i RoundLanes(__m256 v)
+{
+    const __m256 whole = _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 rest = _mm256_sub_ps(v, whole);
+    const __m256i up = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
+    const __m256i down = _mm256_castps_si256(_mm256_cmp_ps(rest, _mm256_set1_ps(-0.5f), _CMP_LE_OQ));
+    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(whole), up), down);
+}
+
+// Eight cells' words split into their colours and their second words (in
+// cell order), and joined again.
+PIGMORA_AVX2 void Split(const void* eight, __m256i& colour, __m256i& second)
+{
+    const __m256 a = _mm256_loadu_ps(static_cast<const float*>(eight));
+    const __m256 b = _mm256_loadu_ps(static_cast<const float*>(eight) + 8);
+    colour = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), 0xD8);
+    second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8);
+}
+
+PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
+{
+    const __m256i c = _mm256_permute4x64_epi64(colour, 0xD8), s = _mm256_permute4x64_epi64(second, 0xD8);
+    _mm256_storeu_si256(static_cast<__m256i*>(eight), _mm256_unpacklo_epi32(c, s));
+    _mm256_storeu_si256(static_cast<__m256i*>(eight) + 1, _mm256_unpackhi_epi32(c, s));
+}
+} // namespace
+
+[[gnu::target("avx2")]] uint32_t LayPaintAvx2(CPaintCell* cells, const uint64_t* sources, const float* K, const float* L,
+                                              const float* M, const float* Ie, uint32_t lanes)
+{
+    const __m256i bytes = _mm256_set1_epi32(255), rgbMask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    __m256i colour, second, source, sourceSecond;
+    Split(cells, colour, second);
+    Split(sources, source, sourceSecond);
+    const __m256i active =
+        _mm256_cmpgt_epi32(_mm256_and_si256(_mm256_set1_epi32(int32_t(lanes)), _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128)),
+                           _mm256_setzero_si256());
+    const __m256 ie = _mm256_loadu_ps(Ie), k = _mm256_loadu_ps(K), l = _mm256_loadu_ps(L), m = _mm256_loadu_ps(M);
+    // The goal: the well's colour at the rim's alpha, no height, and the
+    // well's metallicity as shine and metallicity.
+    const __m256i wellAlpha = _mm256_srli_epi32(source, 24);
+    const __m256 e2 = _mm256_mul_ps(ie, ie), e4 = _mm256_mul_ps(e2, e2);
+    const __m256 raw = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(255.0f), k), e4),
+                                     _mm256_mul_ps(_mm256_mul_ps(l, _mm256_cvtepi32_ps(wellAlpha)), e2));
+    const __m256i ao = _mm256_max_epi32(wellAlpha, _mm256_min_epi32(bytes, RoundLanes(raw)));
+    const __m256i orgb = _mm256_and_si256(source, rgbMask);
+    const __m256i goal = _mm256_or_si256(orgb, _mm256_slli_epi32(ao, 24));
+    const __m256i sm = _mm256_srli_epi32(sourceSecond, 24);
+    const __m256i goalSecond = _mm256_or_si256(_mm256_slli_epi32(sm, 16), _mm256_slli_epi32(sm, 24));
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(colour, goal), _mm256_cmpeq_epi32(second, goalSecond));
+    // The lerp by t = M²: nothing moves at 0, the goal is taken whole at 1.
+    const __m256 t = _mm256_mul_ps(m, m);
+    const __m256i whole = _mm256_castps_si256(_mm256_cmp_ps(t, one, _CMP_EQ_OQ));
+    const __m256i still = _mm256_castps_si256(_mm256_cmp_ps(t, zero, _CMP_EQ_OQ));
+    const __m256i ac = _mm256_srli_epi32(colour, 24);
+    const __m256i crgb = _mm256_and_si256(colour, rgbMask);
+    const __m256i acZero = _mm256_cmpeq_epi32(ac, _mm256_setzero_si256());
+    const __m256i aoZero = _mm256_cmpeq_epi32(ao, _mm256_setzero_si256());
+    // Onto a clear cell: the goal's colour at its alpha by t.
+    const __m256i ontoClear = _mm256_andnot_si256(
+        aoZero, _mm256_or_si256(orgb, _mm256_slli_epi32(_mm256_and_si256(HalfUpLanes(_mm256_mul_ps(_mm256_cvtepi32_ps(ao), t)), bytes), 24)));
+    // Toward a clear goal: the cell's colour fading by t.
+    const __m256i towardClear = _mm256_or_si256(
+        crgb, _mm256_slli_epi32(_mm256_and_si256(HalfUpLanes(_mm256_mul_ps(_mm256_cvtepi32_ps(ac), _mm256_sub_ps(one, t))), bytes), 24));
+    // Both covering: the colour moves by the goal's share of the coverage.
+    const __m256 fc = _mm256_div_ps(_mm256_cvtepi32_ps(ac), _mm256_set1_ps(255.0f));
+    const __m256 fo = _mm256_div_ps(_mm256_cvtepi32_ps(ao), _mm256_set1_ps(255.0f));
+    const __m256 f = _mm256_add_ps(fc, _mm256_mul_ps(t, _mm256_sub_ps(fo, fc)));
+    const __m256 share = _mm256_div_ps(_mm256_mul_ps(t, fo), f);
+    const __m256i weight = HalfUpLanes(_mm256_mul_ps(_mm256_set1_ps(256.0f), share));
+    __m256i rgb = _mm256_setzero_si256();
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const __m256i a = _mm256_and_si256(_mm256_srli_epi32(colour, shift), bytes);
+        const __m256i b = _mm256_and_si256(_mm256_srli_epi32(source, shift), bytes);
+        rgb = _mm256_or_si256(rgb, _mm256_slli_epi32(StepTruncLanes(a, b, weight), shift));
+    }
+    const __m256i mixed = _mm256_or_si256(
+        rgb, _mm256_slli_epi32(_mm256_and_si256(HalfUpLanes(_mm256_mul_ps(_mm256_set1_ps(255.0f), f)), bytes), 24));
+    __m256i lerped = _mm256_blendv_epi8(_mm256_blendv_epi8(mixed, towardClear, aoZero), ontoClear, acZero);
+    // The body: height toward none, gloss and metallicity toward the
+    // well's metallicity; the wet flag stays.
+    const __m256i w = HalfUpLanes(_mm256_mul_ps(_mm256_set1_ps(256.0f), t));
+    const __m256i height = _mm256_and_si256(second, _mm256_set1_epi32(0xFFFF));
+    const __m256i shine = _mm256_and_si256(_mm256_srli_epi32(second, 16), bytes);
+    const __m256i metal = _mm256_srli_epi32(second, 24);
+    const __m256i fe = _mm256_set1_epi32(0xFE);
+    const __m256i newHeight = StepLanes(height, _mm256_setzero_si256(), w);
+    const __m256i gloss = _mm256_and_si256(StepLanes(_mm256_and_si256(shine, fe), _mm256_and_si256(sm, fe), w), fe);
+    const __m256i newShine = _mm256_or_si256(_mm256_and_si256(shine, _mm256_set1_epi32(1)), gloss);
+    const __m256i newMetal = StepLanes(metal, sm, w);
+    __m256i body = _mm256_or_si256(_mm256_or_si256(newHeight, _mm256_slli_epi32(newShine, 16)), _mm256_slli_epi32(newMetal, 24));
+    lerped = _mm256_blendv_epi8(_mm256_blendv_epi8(lerped, goal, whole), colour, still);
+    body = _mm256_blendv_epi8(_mm256_blendv_epi8(body, goalSecond, whole), second, still);
+    // Laid paint is wet.
+    body = _mm256_or_si256(body, _mm256_set1_epi32(0x10000));
+    const __m256i write = _mm256_andnot_si256(same, active);
+    const __m256i outColour = _mm256_blendv_epi8(colour, lerped, write);
+    const __m256i outSecond = _mm256_blendv_epi8(second, body, write);
+    Join(cells, outColour, outSecond);
+    const __m256i changed = _mm256_andnot_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi32(outColour, colour), _mm256_cmpeq_epi32(outSecond, second)), write);
+    return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(changed)));
+}
+
+bool HaveAvx2()
+{
+    static const bool have = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+} // namespace WaterColourRim

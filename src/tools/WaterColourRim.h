@@ -1,0 +1,63 @@
+#pragma once
+#include <cstdint>
+
+class CPaintCell;
+
+// The watercolour blob's rim along one row, a row at a time: for each column
+// whether the cell lies inside the disc and whether the diffuse map is strong
+// enough there to paint, and the rim values the laying then uses. The
+// portable form and the vector form (eight columns at a time, where the
+// processor has AVX2) give the same bits: the same float operations in the
+// same order, lane by lane.
+namespace WaterColourRim
+{
+// What a column of the row does.
+enum : int32_t
+{
+    kOutside = 0, // outside the disc: neither read nor written
+    kHeld = 1,    // inside, but the map is too weak here (or raised paper holds it)
+    kPaints = 2,  // inside and painted with the rim values
+};
+
+// Fixed for the segment.
+struct SRow
+{
+    float X = 0.0f;    // the stroke point's column
+    float r = 0.0f;    // the blob's radius
+    float E1 = 0.0f;   // the thinning's rim constants
+    float E2 = 0.0f;
+    bool flat = false; // flat wash: every inside cell at full strength
+};
+
+// The columns x0 .. x1 - 1 of the row dy below the stroke point. strength[i]
+// is column x0 + i's (map value · pick-up >> 16) less the paper height (not
+// read for a flat wash). Out, for each column: its state, and for those that
+// paint K (the rim's extra paint), L (the rise across the rim), M (how far
+// the cell moves) and Ie (the edge factor). Every array has room for 8
+// entries past x1 - x0, which the vector form may fill.
+struct SOut
+{
+    int32_t* state;
+    float* K;
+    float* L;
+    float* M;
+    float* Ie;
+};
+void RowPortable(const SRow& p, float dy, int32_t x0, int32_t x1, const int32_t* strength, const SOut& out);
+void RowAvx2(const SRow& p, float dy, int32_t x0, int32_t x1, const int32_t* strength, const SOut& out);
+bool HaveAvx2();
+
+// The laying of paint into eight neighbouring cells at once, as the
+// watercolour's cell by cell laying does it for a layer that keeps no
+// transparency and blends without real pigment mixing: each cell i whose
+// bit is set in `lanes` moves toward sources[i] (a well cell's bits: its
+// colour, and its metallicity as both shine and metallicity) by the rim
+// values at index i; the others stay as they are. The result has a bit set
+// for each cell that changed.
+uint32_t LayPaintAvx2(CPaintCell* cells, const uint64_t* sources, const float* K, const float* L, const float* M,
+                      const float* Ie, uint32_t lanes);
+
+// The vector form is used where the processor has it unless a test clears
+// this to run the portable form.
+inline bool m_fVectorRows = true;
+} // namespace WaterColourRim
