@@ -8,8 +8,8 @@ namespace
 {
 enum : int32_t
 {
-    kKindTag = 0,
-    kTypeTag = 1
+    kExportKindTag = 0,
+    kExportTypeTag = 1
 };
 } // namespace
 
@@ -23,9 +23,9 @@ long CQK3FileExportType::WritePersistencyData(gCStream* stream)
         return 6;
     if (m_nFileType == -1)
         return 2;
-    if (long r = gCPersistencyUtils::WritePersistencyData(stream, kKindTag, m_nLocationID))
+    if (long r = gCPersistencyUtils::WritePersistencyData(stream, kExportKindTag, m_nLocationID))
         return r;
-    return gCPersistencyUtils::WritePersistencyData(stream, kTypeTag, m_nFileType);
+    return gCPersistencyUtils::WritePersistencyData(stream, kExportTypeTag, m_nFileType);
 }
 
 long CQK3FileExportType::ReadPersistencyData(gCStream* stream)
@@ -39,12 +39,12 @@ long CQK3FileExportType::ReadPersistencyData(gCStream* stream)
     // A record that does not fit ends the reading; what came before stays.
     while (reader.Next(more) == 0 && more)
     {
-        if ((reader.Tag() != kKindTag && reader.Tag() != kTypeTag) || !reader.Fits(4))
+        if ((reader.Tag() != kExportKindTag && reader.Tag() != kExportTypeTag) || !reader.Fits(4))
             continue;
         int32_t value = 0;
         if (stream->ReadInt32(value))
             return 24;
-        (reader.Tag() == kKindTag ? m_nLocationID : m_nFileType) = value;
+        (reader.Tag() == kExportKindTag ? m_nLocationID : m_nFileType) = value;
     }
     return 0;
 }

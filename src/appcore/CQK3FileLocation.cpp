@@ -10,8 +10,8 @@ namespace
 {
 enum : int32_t
 {
-    kKindTag = 0,
-    kPathTag = 1
+    kLocationKindTag = 0,
+    kLocationPathTag = 1
 };
 
 // The path of a string record of the reader's current record: one line,
@@ -71,9 +71,9 @@ long CQK3FileLocation::WritePersistencyData(gCStream* stream)
         return 6;
     if (!m_pFolderRef || !m_pFolderRef->IsValid())
         return 2;
-    if (long r = gCPersistencyUtils::WritePersistencyData(stream, kKindTag, m_nLocationID))
+    if (long r = gCPersistencyUtils::WritePersistencyData(stream, kLocationKindTag, m_nLocationID))
         return r;
-    return gCPersistencyUtils::WritePersistencyData(stream, kPathTag, m_pFolderRef->Reference());
+    return gCPersistencyUtils::WritePersistencyData(stream, kLocationPathTag, m_pFolderRef->Reference());
 }
 
 long CQK3FileLocation::ReadPersistencyData(gCStream* stream)
@@ -87,14 +87,14 @@ long CQK3FileLocation::ReadPersistencyData(gCStream* stream)
     // A record that does not fit ends the reading; what came before stays.
     while (reader.Next(more) == 0 && more)
     {
-        if (reader.Tag() == kKindTag && reader.Fits(4))
+        if (reader.Tag() == kLocationKindTag && reader.Fits(4))
         {
             int32_t kind = 0;
             if (stream->ReadInt32(kind))
                 return 24;
             m_nLocationID = kind;
         }
-        else if (reader.Tag() == kPathTag)
+        else if (reader.Tag() == kLocationPathTag)
         {
             gCString path;
             if (ReadPath(reader, path))
