@@ -80,7 +80,7 @@ long CQK3FileLocationManager::GetFileReferenceForID(long kind, long load, gCFRef
             return r;
         // No usable folder: say whether the default one is unknown or gone.
         gCFolderRef folder;
-        if (GetDefaultFolderForID(kind, &folder) || !folder.IsValid())
+        if (GetDefaultFolderForID(kind, &folder))
             return 24;
         if (!IsExistingFolder(folder))
             return 16;
