@@ -30,6 +30,19 @@ long gCRecordReader::OpenBlock(uint32_t tag)
     return 0;
 }
 
+long gCRecordReader::OpenRun()
+{
+    if (!m_pStream)
+        return 6;
+    int64_t start = 0;
+    if (long r = m_pStream->GetFilePos(start))
+        return r;
+    m_nNext = start;
+    const int64_t length = m_pStream->Length();
+    m_nEnd = length > start ? length : start;
+    return 0;
+}
+
 long gCRecordReader::Next(bool& more)
 {
     more = false;

@@ -25,6 +25,11 @@ public:
     // error as it comes. A stream that ends right after the header holds an
     // empty block: 0, and Next finds no record.
     [[nodiscard]] long OpenBlock(uint32_t tag);
+    // Reads the records that run from the stream's position to its end,
+    // with no block header around them (a payload made of records, handed
+    // over on its own). 6 for a null stream; else 0, or the position's read
+    // error.
+    [[nodiscard]] long OpenRun();
 
     // Moves to the next record of the block, past the whole of the one
     // before. `more` is false at the end of the block or of the stream;

@@ -126,4 +126,45 @@ TEST(gCRecordReader, RefusesWhatCannotBeABlock)
     }
     EXPECT_EQ(Walk(nullptr).result, 6);
 }
+
+// A payload of records handed over alone: read from the position to the
+// stream's end, the same checks holding for every record.
+TEST(gCRecordReader, WalksARunOfRecordsWithoutABlockHeader)
+{
+    const Bytes good = Record(1, {1, 2, 3, 4});
+    struct
+    {
+        const char* name;
+        Bytes bytes;
+        long result;
+        std::vector<int32_t> tags;
+    } cases[] = {
+        {"records to the end", Block({good, Record(2, {}), Record(3, {9})}), 0, {1, 2, 3}},
+        {"nothing", Bytes{}, 0, {}},
+        {"a negative record size ends the run", Block({good, Record(2, {1}, -1), good}), 16, {1}},
+        {"a size past the end", Block({good, Record(2, {1, 2}, 3)}), 16, {1}},
+        {"a header cut short", Block({good, Bytes(7, 0)}), 16, {1}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The run starts after a header of some other owner.
+        gCMemFile file;
+        Load(file, c.bytes);
+        gCRecordReader reader(&file);
+        if (!c.bytes.empty())
+        {
+            ASSERT_EQ(file.SetFilePos(12), 0);
+        }
+        ASSERT_EQ(reader.OpenRun(), 0);
+        std::vector<int32_t> tags;
+        long result = 0;
+        for (bool more = true; more;)
+            if ((result = reader.Next(more)) == 0 && more)
+                tags.push_back(reader.Tag());
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(tags, c.tags);
+    }
+    EXPECT_EQ(gCRecordReader(nullptr).OpenRun(), 6);
+}
 } // namespace

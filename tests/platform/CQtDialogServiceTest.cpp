@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "CQtDialogService.h"
+#include "CScopedService.h"
+#include "gCFRef.h"
+#include "gCFTypeList.h"
+#include "gCFileIO.h"
 #include "gCString.h"
 
 // Qt's file dialog, run for real on the offscreen platform and answered by a
@@ -249,5 +253,52 @@ TEST(CQtDialogService, PatternsAndExtensionsOfTypes)
     ASSERT_FALSE(extensions.empty());
     EXPECT_EQ(extensions.front(), u"jpg");
     EXPECT_NE(std::find(extensions.begin(), extensions.end(), u"jpeg"), extensions.end());
+}
+// Through the file services: the filter the user saved with becomes the type
+// list's default entry, so whoever keeps the list knows the chosen type; a
+// cancelled save leaves the list as it was.
+TEST(CQtDialogService, TheSaveDialogWritesTheChosenFilterBackAsTheListsDefault)
+{
+    QTemporaryDir folder;
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    CQtDialogService dialogs;
+    CScopedService<CDialogService> install(&dialogs);
+    for (const bool accept : {true, false})
+    {
+        SCOPED_TRACE(accept ? "saved" : "cancelled");
+        gCFTypeList list;
+        ASSERT_EQ(list.AddCustomType(27, gCString(u"Painting"), gCString(u".ptg"), 0), 0);
+        ASSERT_EQ(list.AddCustomType(28, gCString(u"Swatches"), gCString(u".sw"), 0), 0);
+        ASSERT_EQ(list.SetDefaultEntry(27), 0);
+        list.m_fAllowOtherTypes = 0;
+        QStringList filters;
+        dialogs.SetWhileOpen(
+            [&](QFileDialog& dialog)
+            {
+                filters = dialog.nameFilters();
+                QTimer::singleShot(0, &dialog,
+                                   [&]
+                                   {
+                                       if (!accept)
+                                           return dialog.reject();
+                                       dialog.selectNameFilter(filters.value(1));
+                                       dialog.selectFile(folder.filePath(QStringLiteral("set")));
+                                       static_cast<QDialog&>(dialog).accept();
+                                   });
+                QTimer::singleShot(5000, &dialog, [&] { dialog.reject(); });
+            });
+        gCFRef ref;
+        ASSERT_EQ(ref.SetFileReference(G(folder.filePath(QStringLiteral("untitled.ptg")))), 0);
+        EXPECT_EQ(gCFileIO::InitSaveFRef(&ref, &list), accept ? 0 : 2);
+        ASSERT_EQ(filters.size(), 2);
+        EXPECT_EQ(list.m_nDefaultEntry, accept ? 28 : 27);
+        if (accept)
+        {
+            EXPECT_EQ(U(ref.FileReference()), U(G(folder.filePath(QStringLiteral("set.sw")))));
+        }
+    }
 }
 } // namespace
