@@ -2,9 +2,12 @@
 // type each kind remembers.
 #include "CQK3FileLocationManager.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "CAppBase.h"
+#include "CNativePath.h"
 #include "CQK3FileExportType.h"
 #include "CQK3FileLocation.h"
 #include "CVTLApp.h"
@@ -61,6 +64,18 @@ bool ListsNothing(long kind)
 }
 
 // The operating system's image formats it reads and writes, and Photoshop.
+// The user's home folder, where a dialog starts when the kind's usual
+// folder is not there: Documents and Pictures need not exist on this system,
+// and a painter should still reach a dialog. 24 when there is no home.
+long HomeFolder(gCFolderRef& folder)
+{
+    const char* home = std::getenv("HOME");
+    gCString path;
+    if (!home || !*home || !CNativePath::ToString(home, std::strlen(home), path) || folder.SetReference(path))
+        return 24;
+    return M::IsExistingFolder(folder) ? 0 : 24;
+}
+
 long AddReadAndWriteImages(gCFTypeList& list)
 {
     return list.SetDefaultList(gCFTypeList::kOSImageReadAndWrite);
@@ -78,12 +93,13 @@ long CQK3FileLocationManager::GetFileReferenceForID(long kind, long load, gCFRef
     {
         if (r != 24)
             return r;
-        // No usable folder: say whether the default one is unknown or gone.
+        // No usable folder: the default one is unknown or gone, so the
+        // dialog starts at home; without one, say which it was.
         gCFolderRef folder;
-        if (GetDefaultFolderForID(kind, &folder))
-            return 24;
-        if (!IsExistingFolder(folder))
-            return 16;
+        const long lookup = GetDefaultFolderForID(kind, &folder);
+        if (lookup || !IsExistingFolder(folder))
+            if (HomeFolder(folder))
+                return lookup ? 24 : 16;
         if (long e = folder.GetFileRef(name, *ref))
             return e;
     }

@@ -115,6 +115,15 @@ long CStartupUIManager::Setup()
             return r;
         m_pStore = std::move(store);
     }
+    // The file kinds second: they read their remembered folders from the
+    // store.
+    if (!m_pFileLocations)
+    {
+        auto locations = std::make_unique<CQK3FileLocationManager>();
+        if (long r = locations->SetupManager())
+            return r;
+        m_pFileLocations = std::move(locations);
+    }
     if (!m_pShortcuts)
         m_pShortcuts = std::make_unique<CStartupShortcutManager>();
     // The interface starts with the oil brush in hand; a backbone that

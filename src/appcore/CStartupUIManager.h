@@ -9,6 +9,7 @@
 #include "gCString.h"
 
 class CBackdrop;
+class CQK3FileLocationManager;
 class CQK3PersistencyManager;
 class gCFRef;
 class gCStream;
@@ -53,6 +54,8 @@ public:
     virtual gCString PersistedString(uint32_t id);
     // The settings store, made first by the set-up; null before.
     CQK3PersistencyManager* PersistencyManager() const { return m_pStore.get(); }
+    // The file kinds with their dialogs, made second; null before.
+    CQK3FileLocationManager* FileLocationManager() const { return m_pFileLocations.get(); }
     // The main window's remembered size: what the start found, then the
     // window's own (written back with the preferences once there are some).
     virtual gCRPoint WindowSize() { return m_ptWindowSize; }
@@ -104,6 +107,7 @@ private:
 
     CBackdrop* m_pBackdrop = nullptr;
     std::unique_ptr<CQK3PersistencyManager> m_pStore;
+    std::unique_ptr<CQK3FileLocationManager> m_pFileLocations;
     gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
     std::unique_ptr<CStartupShortcutManager> m_pShortcuts;
 };

@@ -59,31 +59,38 @@ TEST_F(CFileKindsAppTest, AFileDialogCountsAsASystemDialogWhileItIsUp)
     }
 }
 
-TEST_F(CFileKindsAppTest, TheRememberedFolderGoesThroughThePreferencesWriterAndTheStore)
+// The user chooses a folder for paintings and saves a stencil as TIFF; the
+// program ends; at the next start both are remembered.
+TEST_F(CFileKindsAppTest, TheRememberedFolderAndSaveTypeComeBackAfterAShutDown)
 {
-    CPrefsWriterApp app;
-    Start(app);
-    ASSERT_NE(app.UIManager(), nullptr);
-    ASSERT_NE(app.UIManager()->PersistencyManager(), nullptr);
     const fs::path chosen = m_Root / "chosen";
     fs::create_directories(chosen);
+    const int32_t tiff = gCFTypeList::kOSImageReadAndWrite + 2;
     {
-        // Made after the store, it registers and answers the writer's call.
-        CQK3FileLocationManager manager;
-        ASSERT_EQ(manager.SetupManager(), 0);
-        EXPECT_EQ(manager.LocationIndexByID(CQK3FileLocationManager::kPaintings), -1);
+        CPrefsWriterApp app;
+        Start(app);
+        CQK3FileLocationManager* manager = app.UIManager()->FileLocationManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->LocationIndexByID(CQK3FileLocationManager::kPaintings), -1);
         m_Dialogs.QueueFiles({Text((chosen / "Quay.ptg").string())});
         gCFRef ref;
-        ASSERT_EQ(manager.GetFileReferenceForID(CQK3FileLocationManager::kPaintings, 0, &ref, gCString(), 0), 0);
-        ASSERT_EQ(app.UIManager()->WritePreferences(), 0);
+        ASSERT_EQ(manager->GetFileReferenceForID(CQK3FileLocationManager::kPaintings, 0, &ref, gCString(), 0), 0);
+        ASSERT_EQ(manager->SetFileTypeForID(CQK3FileLocationManager::kStencils, tiff), 0);
+        // The end every orderly quit takes.
+        app.m_fInterfaceReady = 1;
+        app.DoSystemQuit();
     }
-    CQK3FileLocationManager again;
-    ASSERT_EQ(again.SetupManager(), 0);
-    const long k = again.LocationIndexByID(CQK3FileLocationManager::kPaintings);
+    CPrefsWriterApp app;
+    Start(app);
+    CQK3FileLocationManager* again = app.UIManager()->FileLocationManager();
+    ASSERT_NE(again, nullptr);
+    const long k = again->LocationIndexByID(CQK3FileLocationManager::kPaintings);
     ASSERT_GE(k, 0);
-    ASSERT_NE(again.m_aFileLocations[k]->FolderRef(), nullptr);
-    EXPECT_EQ(Utf8(again.m_aFileLocations[k]->FolderRef()->Reference()), chosen.string() + "/");
-    ASSERT_NE(again.ExportTypeForID(CQK3FileLocationManager::kPaintings), nullptr);
-    EXPECT_EQ(again.ExportTypeForID(CQK3FileLocationManager::kPaintings)->m_nFileType, 27);
+    ASSERT_NE(again->m_aFileLocations[k]->FolderRef(), nullptr);
+    EXPECT_EQ(Utf8(again->m_aFileLocations[k]->FolderRef()->Reference()), chosen.string() + "/");
+    ASSERT_NE(again->ExportTypeForID(CQK3FileLocationManager::kStencils), nullptr);
+    EXPECT_EQ(again->ExportTypeForID(CQK3FileLocationManager::kStencils)->m_nFileType, tiff);
+    ASSERT_NE(again->ExportTypeForID(CQK3FileLocationManager::kPaintings), nullptr);
+    EXPECT_EQ(again->ExportTypeForID(CQK3FileLocationManager::kPaintings)->m_nFileType, 27);
 }
 } // namespace appcoretest

@@ -300,10 +300,26 @@ TEST_F(CFileDialogsTest, NoMemoryLeavesBothMemoriesAloneAndCancellingRemembersNo
     EXPECT_EQ(m_Manager.m_aExportTypes.GetSize(), 1);
 }
 
-TEST_F(CFileDialogsTest, WithoutAFolderToStartInNoDialogIsShown)
+// Documents and Pictures need not exist here: their kinds' dialogs start at
+// home; only without a home is no dialog shown.
+TEST_F(CFileDialogsTest, WithoutItsUsualFolderADialogStartsAtHome)
 {
     fs::remove_all(Documents());
     fs::remove_all(Home() + "/Pictures");
+    const uint32_t kinds[] = {M::kCanvasPresets, M::kTracingImages, M::kImages};
+    for (uint32_t kind : kinds)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << kind);
+        gCFRef ref;
+        // The double cancels every dialog it is shown.
+        EXPECT_EQ(m_Manager.GetFileReferenceForID(kind, 1, &ref, gCString(u"a.png"), 0), 2);
+        ASSERT_FALSE(m_Dialogs.Shown().empty());
+        EXPECT_EQ(fs::path(Utf8(m_Dialogs.Shown().back().csFolder)).parent_path().string(), Home());
+    }
+    EXPECT_EQ(m_Dialogs.Shown().size(), 3u);
+
+    const std::string home = Home();
+    fs::remove_all(home);
     const struct
     {
         uint32_t kind;
@@ -321,8 +337,9 @@ TEST_F(CFileDialogsTest, WithoutAFolderToStartInNoDialogIsShown)
         gCFRef ref;
         EXPECT_EQ(m_Manager.GetFileReferenceForID(c.kind, 1, &ref, gCString(), 0), c.answer);
     }
-    EXPECT_TRUE(m_Dialogs.Shown().empty());
+    EXPECT_EQ(m_Dialogs.Shown().size(), 3u) << "no dialog without a folder to start in";
     EXPECT_EQ(m_Manager.GetFileReferenceForID(M::kPaintings, 1, nullptr, gCString(), 0), 6);
+    fs::create_directories(home);
 }
 
 TEST_F(CFileDialogsTest, TheRememberedFoldersAndTypesRoundTripThroughTheRecord)
