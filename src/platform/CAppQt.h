@@ -111,6 +111,10 @@ public:
     void SetKeyState(uint32_t code, long down);
     // Every key up (the keyboard went to another application).
     void ReleaseAllKeys();
+    // Every button up: the release went where it never reaches us (the
+    // window holding the press was hidden, another application took the
+    // pointer), and the loops that wait for it must still end.
+    void ReleaseAllButtons() { m_nButtonState = 0; }
     void SetCommandKeyOverride(long set) { m_fCommandKeyOverride = set; }
 
     // The primary button without the Control key; the secondary button, or
