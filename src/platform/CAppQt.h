@@ -132,6 +132,9 @@ public:
     long SetCursorLoc(gCPoint point) override;
     // How often the window system has been asked where the pointer is.
     long PointerQuestions() const;
+    // What follows the pointer through Qt's events; null without a Qt GUI
+    // application.
+    CQtPointerTracker* PointerTracker() const;
     // What a window of this application shows at the desktop point.
     uint32_t GetScreenPixelAtPoint(long x, long y) override;
     // 1 while this application is the active one.
