@@ -70,7 +70,8 @@ const std::string kOverButton =
     std::to_string(kPaletteX + kRootX + kOverX) + " " + std::to_string(kPaletteY + kRootY + kOverY);
 // In the palette beside the button, on the bare desktop, and far from every
 // window of ours.
-const std::string kBesideButton = std::to_string(kPaletteX + 130) + " " + std::to_string(kPaletteY + 80);
+const std::string kBesideButton =
+    std::to_string(kPaletteX + 130) + " " + std::to_string(kPaletteY + 80);
 const std::string kBareDesktop = "40 40";
 const std::string kFarOutside = "1300 820";
 
@@ -216,10 +217,14 @@ protected:
         mainRoot->CreationComplete();
 
         palette = new CPaletteWindow;
-        ASSERT_EQ(palette->MakeWindow(gCRect(kPaletteX, kPaletteY, kPaletteX + 160, kPaletteY + 100), 0, 0), 1);
+        ASSERT_EQ(palette->MakeWindow(
+                      gCRect(kPaletteX, kPaletteY, kPaletteX + 160, kPaletteY + 100), 0, 0),
+                  1);
         backdrop = dynamic_cast<CBackdrop*>(palette->GetBackdrop());
         ASSERT_NE(backdrop, nullptr);
-        ASSERT_EQ(backdrop->EnableEvent(CWidget::kEventHeartbeat | CWidget::kEventButtonL | CWidget::kEventMouseMove, 0),
+        ASSERT_EQ(backdrop->EnableEvent(CWidget::kEventHeartbeat | CWidget::kEventButtonL |
+                                            CWidget::kEventMouseMove,
+                                        0),
                   0);
         (void)backdrop->SetWidgetRolloverEnabled(1);
         ASSERT_EQ(backdrop->AddChild(root, 0), 0);
@@ -229,7 +234,8 @@ protected:
         button->SetTipString(gCString(u"Mixes the paint"));
         ASSERT_EQ(button->SetupRoot(root, &target, 0, -1), 0);
         ASSERT_EQ(root->Opacity(), 200u);
-        ASSERT_NE(dynamic_cast<CTimeStep*>(root->GetUserObject(0)), nullptr) << "a translucent root ramps";
+        ASSERT_NE(dynamic_cast<CTimeStep*>(root->GetUserObject(0)), nullptr)
+            << "a translucent root ramps";
 
         (void)palette->ShowWindow(1);
         QWindow* handle = palette->m_pController->windowHandle();
@@ -290,32 +296,37 @@ protected:
     bool PointerOnButton()
     {
         return Xdotool("mousemove " + kOverButton) &&
-               Eventually([&] { return backdrop->WidgetRollover() == root && root->Opacity() == 240u; });
+               Eventually(
+                   [&] { return backdrop->WidgetRollover() == root && root->Opacity() == 240u; });
     }
 
+    // When the press loop ended, and the processor time spent by then.
+    struct SLoopEnd
+    {
+        Clock::time_point at;
+        double cpuMs = 0.0;
+    };
     // Runs the press script while this thread serves the application (and
-    // sits in the button's press loop); answers when the loop has ended.
-    Clock::time_point PressThrough(const std::string& script)
+    // sits in the button's press loop) until the loop has ended.
+    SLoopEnd PressThrough(const std::string& script)
     {
         m_fForced = false;
         m_Watchdog.start(kLoopPatienceMs);
         CXdotool run(script);
-        Clock::time_point ended;
+        SLoopEnd end;
         EXPECT_TRUE(Eventually(
             [&]
             {
-                if (!target.NotesOf(msgControlPressed).empty() && CBackdrop::TopModal() != root)
-                {
-                    ended = Clock::now();
-                    return true;
-                }
-                return false;
+                if (target.NotesOf(msgControlPressed).empty() || CBackdrop::TopModal() == root)
+                    return false;
+                end = {Clock::now(), ProcessCpuMilliSeconds()};
+                return true;
             }))
             << "the button never saw the press";
         EXPECT_TRUE(Eventually([&] { return run.Done(); }));
         EXPECT_EQ(run.Result(), 0) << script;
         m_Watchdog.stop();
-        return ended;
+        return end;
     }
 
     // The program's clock: the ramp and the tip run on real time.
@@ -347,7 +358,8 @@ TEST_F(CButtonXvfbTest, ThePointerBrightensTheButtonRestingShowsItsTipAndAClickR
     ASSERT_EQ(root->Opacity(), 240u);
     EXPECT_LE(rise, 100.0) << "from the pointer's arrival to the full highlight";
     ASSERT_EQ(target.NotesOf(msgControlRolloverOn).size(), 1u);
-    const std::chrono::duration<double, std::milli> told = target.NotesOf(msgControlRolloverOn)[0].at - arrived;
+    const std::chrono::duration<double, std::milli> told =
+        target.NotesOf(msgControlRolloverOn)[0].at - arrived;
     EXPECT_LE(told.count(), 100.0) << "from the pointer's arrival to the notification";
 
     // The tip waits for the delay and then is asked for once.
@@ -389,10 +401,10 @@ TEST_F(CButtonXvfbTest, EveryWayAHeldPressEndsEndsThePressLoopWithoutAClick)
         std::string script;
         bool hide;
     } cases[] = {
-        {"released beside the button", "mousedown 1 sleep 1.2 mousemove " + kBesideButton + " sleep 0.1 mouseup 1",
-         false},
-        {"released far outside every window", "mousedown 1 sleep 1.2 mousemove " + kFarOutside + " sleep 0.1 mouseup 1",
-         false},
+        {"released beside the button",
+         "mousedown 1 sleep 1.2 mousemove " + kBesideButton + " sleep 0.1 mouseup 1", false},
+        {"released far outside every window",
+         "mousedown 1 sleep 1.2 mousemove " + kFarOutside + " sleep 0.1 mouseup 1", false},
         // The release comes long after the window went.
         {"the window hidden", "mousedown 1 sleep 4 mouseup 1", true},
     };
@@ -410,8 +422,8 @@ TEST_F(CButtonXvfbTest, EveryWayAHeldPressEndsEndsThePressLoopWithoutAClick)
             if (c.hide)
                 QTimer::singleShot(300, [this] { (void)palette->ShowWindow(0); });
         };
-        const Clock::time_point ended = PressThrough(c.script);
-        const double cpu = ProcessCpuMilliSeconds() - cpuAtPress;
+        const SLoopEnd end = PressThrough(c.script);
+        const double cpu = end.cpuMs - cpuAtPress;
         target.m_fnOnPress = nullptr;
         EXPECT_FALSE(m_fForced) << "the press loop did not end";
         ASSERT_EQ(target.NotesOf(msgControlPressed).size(), 1u);
@@ -420,8 +432,9 @@ TEST_F(CButtonXvfbTest, EveryWayAHeldPressEndsEndsThePressLoopWithoutAClick)
         EXPECT_TRUE(target.NotesOf(msgControlRightClicked).empty());
         // Only the highlight may follow the pointer away.
         for (const auto& note : target.m_aNotes)
-            EXPECT_TRUE(note.code == msgControlPressed || note.code == msgControlRolloverOff) << std::hex << note.code;
-        const double held = std::chrono::duration<double, std::milli>(ended - pressed).count();
+            EXPECT_TRUE(note.code == msgControlPressed || note.code == msgControlRolloverOff)
+                << std::hex << note.code;
+        const double held = std::chrono::duration<double, std::milli>(end.at - pressed).count();
         if (c.hide)
         {
             EXPECT_LT(held, 3000.0) << "the loop ended with the window, not with the release";
