@@ -43,7 +43,8 @@
 #include "gCFRef.h"
 #include "gCFile.h"
 
-namespace
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace buttonxvfb
 {
 using Clock = std::chrono::steady_clock;
 
@@ -444,4 +445,4 @@ TEST_F(CButtonXvfbTest, EveryWayAHeldPressEndsEndsThePressLoopWithoutAClick)
         EXPECT_LT(cpu / held, 0.10) << cpu << " ms of processor time over " << held << " ms held";
     }
 }
-} // namespace
+} // namespace buttonxvfb

@@ -23,7 +23,8 @@
 #include "gCFile.h"
 #include "gCResourceIndex.h"
 
-namespace
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace builtresources
 {
 constexpr int32_t kGlossWide = 130040;
 constexpr int32_t kGlossRound = 130043;
@@ -156,4 +157,4 @@ TEST_F(CBuiltResourcesTest, TheCurvedCutoutOverlayCoversItsParentAndKeepsTheSour
         }
     EXPECT_EQ(Pixel(*picture, 50, 30) >> 24, 0u) << "the middle stays clear";
 }
-} // namespace
+} // namespace builtresources
