@@ -433,19 +433,21 @@ long CAppQt::IsKeyDown(uint32_t code) const
     return known && m_aKeysDown[code] ? 1 : 0;
 }
 
-gCPoint CAppQt::CursorLoc() const
+CQtPointerTracker* CAppQt::PointerTracker() const
 {
     if (!m_pPointer || !m_pPointer->Watching())
     {
         m_pPointer.reset();
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        {
-            const QPoint where = QCursor::pos();
-            return gCPoint(where.x(), where.y());
-        }
-        m_pPointer = std::make_unique<CQtPointerTracker>();
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            m_pPointer = std::make_unique<CQtPointerTracker>();
     }
-    const QPoint where = m_pPointer->Position(m_fInIdle != 0);
+    return m_pPointer.get();
+}
+
+gCPoint CAppQt::CursorLoc() const
+{
+    CQtPointerTracker* pointer = PointerTracker();
+    const QPoint where = pointer ? pointer->Position(m_fInIdle != 0) : QCursor::pos();
     return gCPoint(where.x(), where.y());
 }
 

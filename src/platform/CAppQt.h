@@ -111,6 +111,10 @@ public:
     void SetKeyState(uint32_t code, long down);
     // Every key up (the keyboard went to another application).
     void ReleaseAllKeys();
+    // Every button up: the release went where it never reaches us (the
+    // window holding the press was hidden, another application took the
+    // pointer), and the loops that wait for it must still end.
+    void ReleaseAllButtons() { m_nButtonState = 0; }
     void SetCommandKeyOverride(long set) { m_fCommandKeyOverride = set; }
 
     // The primary button without the Control key; the secondary button, or
@@ -128,6 +132,9 @@ public:
     long SetCursorLoc(gCPoint point) override;
     // How often the window system has been asked where the pointer is.
     long PointerQuestions() const;
+    // What follows the pointer through Qt's events; null without a Qt GUI
+    // application.
+    CQtPointerTracker* PointerTracker() const;
     // What a window of this application shows at the desktop point.
     uint32_t GetScreenPixelAtPoint(long x, long y) override;
     // 1 while this application is the active one.

@@ -170,7 +170,13 @@ void CQtApplicationGlue::WillTerminate()
 
 void CQtApplicationGlue::ApplicationDeactivated()
 {
-    if (CAppQt* app = App(); app && app->m_pUIManager)
+    CAppQt* app = App();
+    if (!app)
+        return;
+    // A button held when another application takes over is released
+    // there, out of our sight: the press loops must not wait for it.
+    app->ReleaseAllButtons();
+    if (app->m_pUIManager)
         app->m_pUIManager->EndToolTip(1, 0);
 }
 

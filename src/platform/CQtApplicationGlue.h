@@ -67,7 +67,8 @@ public:
     // Stops the timer.
     void WillTerminate();
 
-    // --- The application hidden or inactive: the tooltip goes. ---
+    // --- The application hidden or inactive: the tooltip goes, and every
+    // button counts as up (its release will not reach us). ---
     void ApplicationDeactivated();
 
     // --- Menus ---

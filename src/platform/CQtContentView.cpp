@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFocusEvent>
+#include <QHideEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -261,6 +262,7 @@ void CQtContentView::PostMouse(QMouseEvent* qtEvent, int kind)
 {
     if (CAppQt* app = App())
         app->SetButtonState(ButtonsOf(qtEvent->buttons()));
+    m_fHoldsPress = qtEvent->buttons() != Qt::NoButton;
     TakeModifiers(qtEvent->modifiers());
     SQtInputEvent event;
     event.kind = SQtInputEvent::EKind(kind);
@@ -444,6 +446,20 @@ void CQtContentView::focusOutEvent(QFocusEvent* event)
     if (CAppQt* app = App())
         app->ReleaseAllKeys();
     QWidget::focusOutEvent(event);
+}
+
+void CQtContentView::hideEvent(QHideEvent* event)
+{
+    // The window system ends its hold on the pointer with the window: the
+    // release of the held button goes to whatever lies beneath and never
+    // comes here, and a press loop would wait for it for ever.
+    if (m_fHoldsPress)
+    {
+        m_fHoldsPress = false;
+        if (CAppQt* app = App())
+            app->ReleaseAllButtons();
+    }
+    QWidget::hideEvent(event);
 }
 
 // ---------------------------------------------------------------------------

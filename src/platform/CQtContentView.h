@@ -21,6 +21,9 @@ struct SQtInputEvent;
 // chain never sees Tab). Files dropped on it go to the application's
 // OSFilesDropped once the application accepts drops (AcceptFileDrops).
 //
+// Hiding the view while it holds a press lets every button go up: the
+// window system gives the pointer back, and the release goes elsewhere.
+//
 // A press with Meta (the Control key of the framework) is a right press, and
 // its release a right release. A drag without its press is completed by
 // delivering the press first. The wheel gives 5 units per notch, negated.
@@ -42,6 +45,10 @@ public:
     bool m_fMouseIsDown = false;
     bool m_fRightMouseIsDown = false;
     bool m_fControlWasDown = false;
+    // A button went down here and Qt has not yet told of all of them up:
+    // the releases come here (the window system holds the pointer for us)
+    // until the window goes.
+    bool m_fHoldsPress = false;
 
     // The framework's modifier bits (CAppQt::kMod...) of Qt's modifiers.
     static uint32_t ModifiersOf(Qt::KeyboardModifiers modifiers);
@@ -68,6 +75,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void tabletEvent(QTabletEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -26,7 +26,12 @@ bool CQtPointerTracker::Followed() const
 {
     // A hidden window no longer holds the pointer, whatever the crossings
     // said (a popup closes without a leave).
-    return (m_pUnder && m_pUnder->isVisible()) || QGuiApplication::mouseButtons() != Qt::NoButton;
+    return WindowUnder() || QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+QWindow* CQtPointerTracker::WindowUnder() const
+{
+    return m_pUnder && m_pUnder->isVisible() ? m_pUnder.data() : nullptr;
 }
 
 QPoint CQtPointerTracker::Ask()

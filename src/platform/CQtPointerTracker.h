@@ -40,6 +40,9 @@ public:
     void Warped();
     // True while the events alone keep the position known.
     bool Followed() const;
+    // The window of ours the pointer is in, as the crossings tell, seen
+    // through whatever covers it; null in none or in one hidden since.
+    QWindow* WindowUnder() const;
     // How often the server was asked (for tests).
     long Asked() const { return m_nAsked; }
     // False once the Qt application it watched is gone or replaced.

@@ -11,6 +11,7 @@
 #include "CBackdropFace.h"
 #include "CAppQt.h"
 #include "CQtContentView.h"
+#include "CQtPointerTracker.h"
 #include "CQtWindowController.h"
 #include "gCErrors.h"
 
@@ -514,19 +515,20 @@ float CQtWindow::Opacity()
 
 long CQtWindow::IsMouseInWindow()
 {
-    if (!m_pController || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!m_pController || !m_pController->isVisible() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return 0;
-    // The application's answer, which spares the window system a question
-    // at every idle step.
-    QPoint where;
-    if (CAppBase::m_pApp)
+    // The crossings the window system reports tell which window of ours
+    // the pointer is in. Finding the window at the pointer instead
+    // (QApplication::widgetAt) is a chain of round trips to the X server,
+    // which the idle step of an application that is not in front made for
+    // every window a hundred times a second, and during a held press too.
+    auto* app = dynamic_cast<CAppQt*>(CAppBase::m_pApp);
+    if (CQtPointerTracker* pointer = app ? app->PointerTracker() : nullptr)
     {
-        const gCPoint at = CAppBase::m_pApp->CursorLoc();
-        where = QPoint(int(at.x), int(at.y));
+        QWindow* under = pointer->WindowUnder();
+        return under && under == m_pController->windowHandle() ? 1 : 0;
     }
-    else
-        where = QCursor::pos();
-    QWidget* under = QApplication::widgetAt(where);
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
     return under && under->window() == m_pController ? 1 : 0;
 }
 

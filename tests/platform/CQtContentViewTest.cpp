@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,52 @@ TEST_F(CQtContentViewTest, PressesMovesAndReleasesReachTheHandlersWithTheirButto
     Mouse(QEvent::MouseButtonRelease, QPointF(71, 80), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Events(), Log({"L down 10,20", "move 12,22", "L up 12,22", "M down 30,40", "M up 30,40", "R down 50,60",
                              "R up 50,60", "L down 70,80", "move 70,80", "L up 71,80"}));
+}
+
+// A held button whose release can never reach us counts as up, so that
+// the loops waiting for it end: when the window holding the press is
+// hidden (the window system then gives the pointer to whatever lies
+// beneath), and when another application takes the front. Another window
+// going leaves the press alone.
+TEST_F(CQtContentViewTest, AHeldButtonIsUpOnceItsReleaseCanNoLongerReachUs)
+{
+    CQtApplicationGlue glue;
+    auto* other = static_cast<CAppWindow*>(app.NewWindow());
+    ASSERT_EQ(other->MakeWindow(CWindowBase::kResizable, gCRPoint(100, 100), gCRPoint(400, 0), gCString(), 0), 1);
+    struct
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+        long stillDown;
+    } cases[] = {
+        {"another window hidden", [&] { (void)other->ShowWindow(1), (void)other->ShowWindow(0); }, 1},
+        {"the window holding the press hidden", [&] { window->ShowWindow(0); }, 0},
+        {"the application no longer in front", [&] { glue.ApplicationDeactivated(); }, 0},
+    };
+    for (const auto& c : cases)
+    {
+        window->ShowWindow(1);
+        Mouse(QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton, Qt::LeftButton);
+        ASSERT_EQ(app.LButtonStillDown(), 1) << c.what;
+        c.meanwhile();
+        EXPECT_EQ(app.LButtonStillDown(), c.stillDown) << c.what;
+        EXPECT_EQ(app.AnyButtonDown(), c.stillDown) << c.what;
+        Mouse(QEvent::MouseButtonRelease, QPointF(10, 20), Qt::LeftButton, Qt::NoButton);
+    }
+    // A window whose click is over holds no press: hiding it leaves the
+    // press held in another window alone.
+    window->ShowWindow(1);
+    other->ShowWindow(1);
+    Mouse(QEvent::MouseButtonPress, QPointF(10, 20), Qt::RightButton, Qt::RightButton);
+    Mouse(QEvent::MouseButtonRelease, QPointF(10, 20), Qt::RightButton, Qt::NoButton);
+    CQtContentView* otherView = other->m_pController->View();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), otherView->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(otherView, &press);
+    window->ShowWindow(0);
+    EXPECT_EQ(app.LButtonStillDown(), 1) << "a press held in the other window";
+    other->ShowWindow(0);
+    EXPECT_EQ(app.LButtonStillDown(), 0);
 }
 
 TEST_F(CQtContentViewTest, APlainMouseStoresASampleWithoutPressureAndAPenOneWithItsOwn)

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
@@ -125,6 +126,44 @@ TEST(CQtWindow, AFullScreenWindowIsFramelessAndGetsItsFrameBack)
     EXPECT_EQ(window->m_fFullScreen, 0);
     EXPECT_EQ(window->ClientArea(), gCRect(50, 60, 350, 260));
     window->DestroyWindow();
+}
+
+// Which window the pointer is in is told by the crossings the window system
+// sends (on the offscreen platform, moving the pointer sends them).
+TEST(CQtWindow, ThePointerIsInTheWindowItLastEnteredWhileThatShows)
+{
+    QApplication application(g_argc, g_argv);
+    CAppQt app;
+    CAppWindow* left = MakeWindow(nullptr, CWindowBase::kResizable, gCRPoint(200, 100), gCRPoint(10, 20));
+    CAppWindow* right = MakeWindow(nullptr, CWindowBase::kResizable, gCRPoint(200, 100), gCRPoint(400, 20));
+    left->ShowWindow(1);
+    right->ShowWindow(1);
+    ASSERT_TRUE(Eventually([&] { return left->m_pController->windowHandle()->isExposed() &&
+                                        right->m_pController->windowHandle()->isExposed(); }));
+    struct
+    {
+        QPoint at;
+        bool hideLeft;
+        long inLeft, inRight;
+        const char* what;
+    } cases[] = {
+        {QPoint(60, 70), false, 1, 0, "in the left window"},
+        {QPoint(450, 70), false, 0, 1, "in the right one"},
+        {QPoint(300, 400), false, 0, 0, "on the bare desktop"},
+        {QPoint(60, 70), true, 0, 0, "in a window that was hidden since"},
+    };
+    for (const auto& c : cases)
+    {
+        QCursor::setPos(c.at);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (c.hideLeft)
+            left->ShowWindow(0);
+        EXPECT_EQ(left->IsMouseInWindow(), c.inLeft) << c.what;
+        EXPECT_EQ(right->IsMouseInWindow(), c.inRight) << c.what;
+    }
+    left->DestroyWindow();
+    right->DestroyWindow();
 }
 
 // Two screens side by side, the second lower down.

@@ -19,7 +19,7 @@
 
 #include "XvfbServer.h"
 
-// What the platform tests share: a command line for the Qt application, an
+// What the tests on a real Qt application share: a command line for it, an
 // X server of their own, environment variables for a scope and polling.
 
 inline int g_argc = 1;

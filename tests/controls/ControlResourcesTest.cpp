@@ -1,0 +1,160 @@
+// What the controls decorate widgets with, as the build ships it in
+// system.grf and the platform's codecs decode it: the soft highlights of the
+// gloss (8-bit masks), the curved cutout overlay's source picture and its
+// image widget, and the overlay built over a parent from them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "AppDouble.h"
+#include "CImNav.h"
+#include "CImNav8.h"
+#include "CImWidget.h"
+#include "CImage.h"
+#include "CImage8.h"
+#include "CQK3Control.h"
+#include "CQtImageCodecService.h"
+#include "CScopedService.h"
+#include "CTempFolder.h"
+#include "CWidget.h"
+#include "CWidgetConstructor.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCResourceIndex.h"
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace builtresources
+{
+constexpr int32_t kGlossWide = 130040;
+constexpr int32_t kGlossRound = 130043;
+
+// The application with the built resource file as its own, indexed, and
+// the platform's image codecs.
+class CBuiltResourcesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gCFRef ref(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.grf"));
+        ASSERT_EQ(m_File.Open(&ref, 1), 0);
+        ASSERT_EQ(m_Index.SetupIndex(&m_File), 0);
+        app.SetResources(&m_File, &m_Index);
+        ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
+    }
+    void TearDown() override
+    {
+        app.SetResources(nullptr, nullptr);
+        (void)m_File.Close();
+    }
+
+    CAppDouble app;
+    gCFile m_File;
+    gCResourceIndex m_Index;
+    CQtImageCodecService m_Codecs;
+    CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
+};
+
+uint8_t Grey(CImage8& image, int32_t x, int32_t y)
+{
+    CImNav8 nav(&image);
+    return nav.Row(y)[x];
+}
+
+uint32_t Pixel(CImage& image, int32_t x, int32_t y)
+{
+    CImNav nav(&image);
+    return nav.Row(y)[x].Value();
+}
+
+// Each gloss mask is grey levels: dark at the top, brightest one row above
+// the middle, where the gloss starts taking it, and fading out towards the
+// bottom; the round one also fades towards its sides.
+TEST_F(CBuiltResourcesTest, TheGlossHighlightsAreSoftEightBitMasks)
+{
+    struct
+    {
+        int32_t id;
+        int32_t width, height;
+        bool fadesAtTheSides;
+    } cases[] = {
+        {kGlossWide, 256, 64, false},
+        {kGlossRound, 128, 128, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        CImage8* mask = CImage8::CreateSharedFromRes(c.id, nullptr, nullptr);
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(mask->GetBitsPerPixel(), 8);
+        ASSERT_EQ(mask->GetWidth(), c.width);
+        ASSERT_EQ(mask->GetHeight(), c.height);
+        const int32_t middleX = c.width / 2, middleY = c.height / 2 - 1;
+        EXPECT_LT(Grey(*mask, middleX, 0), 16);
+        EXPECT_GT(Grey(*mask, middleX, middleY), 200);
+        const uint8_t halfWayDown = Grey(*mask, middleX, middleY + c.height / 4);
+        EXPECT_GT(halfWayDown, 40) << "a soft fade, not an edge";
+        EXPECT_LT(halfWayDown, 215) << "a soft fade, not an edge";
+        EXPECT_LT(Grey(*mask, middleX, c.height - 1), 16);
+        if (c.fadesAtTheSides)
+        {
+            EXPECT_LT(Grey(*mask, 0, middleY), 16);
+            EXPECT_LT(Grey(*mask, c.width - 1, middleY), 16);
+        }
+        else
+        {
+            EXPECT_EQ(Grey(*mask, 0, middleY), Grey(*mask, middleX, middleY))
+                << "even from side to side";
+        }
+    }
+}
+
+// The overlay's source is a colour picture with alpha: clear in the middle
+// and at the very corner, a translucent rim between; the overlay widget is
+// an image widget. Built over a parent, the overlay is the parent's topmost
+// child, of its size, with the source's corners kept as they are.
+TEST_F(CBuiltResourcesTest, TheCurvedCutoutOverlayCoversItsParentAndKeepsTheSourcesCorners)
+{
+    CImage* source =
+        CImage::CreateSharedFromRes(CQK3Control::kCutoutOverlayImage, nullptr, nullptr);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->GetBitsPerPixel(), 32);
+    ASSERT_EQ(source->GetWidth(), 24);
+    ASSERT_EQ(source->GetHeight(), 24);
+    EXPECT_EQ(Pixel(*source, 12, 12) >> 24, 0u) << "clear in the middle";
+    EXPECT_EQ(Pixel(*source, 0, 0) >> 24, 0u) << "the corner rounds off";
+    EXPECT_GT(Pixel(*source, 1, 12) >> 24, 0x30u) << "a rim along the side";
+
+    std::unique_ptr<CWidget> alone(CWidgetConstructor::Construct(
+        CQK3Control::kCutoutOverlayWidget, CImWidget::kTypeID, nullptr, nullptr));
+    EXPECT_NE(dynamic_cast<CImWidget*>(alone.get()), nullptr);
+
+    CWidget parent;
+    (void)parent.SetVisibility(1, 0);
+    ASSERT_EQ(parent.SetSize(100, 60, 0), 0);
+    auto* below = new CWidget;
+    ASSERT_EQ(parent.AddChild(below, 0), 0);
+    EXPECT_EQ(CQK3Control::CreateCurvedCutoutOverlay(&parent, 0), 0);
+    ASSERT_EQ(parent.ChildCount(), 2);
+    auto* overlay = dynamic_cast<CImWidget*>(parent.Child(0));
+    ASSERT_NE(overlay, nullptr) << "the topmost child";
+    EXPECT_EQ(overlay->GetResourceID(), CQK3Control::kCutoutOverlayWidget);
+    EXPECT_EQ(overlay->Width(), 100);
+    EXPECT_EQ(overlay->Height(), 60);
+    CImage* picture = overlay->Image();
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->GetWidth(), 100);
+    ASSERT_EQ(picture->GetHeight(), 60);
+    // The source is cut in thirds of 8 pixels.
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+        {
+            EXPECT_EQ(Pixel(*picture, x, y), Pixel(*source, x, y)) << x << "," << y;
+            EXPECT_EQ(Pixel(*picture, 92 + x, y), Pixel(*source, 16 + x, y)) << x << "," << y;
+            EXPECT_EQ(Pixel(*picture, x, 52 + y), Pixel(*source, x, 16 + y)) << x << "," << y;
+            EXPECT_EQ(Pixel(*picture, 92 + x, 52 + y), Pixel(*source, 16 + x, 16 + y))
+                << x << "," << y;
+        }
+    EXPECT_EQ(Pixel(*picture, 50, 30) >> 24, 0u) << "the middle stays clear";
+}
+} // namespace builtresources
