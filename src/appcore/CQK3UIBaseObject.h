@@ -15,8 +15,11 @@ class CWidget;
 // destructor asks again rather than trusting the pointer it kept, which a
 // manager destroyed first would leave dangling.
 //
+// The command target is a virtual base, so that a pane is one target with the
+// faces it also answers to.
+//
 // Interface thread only.
-class CQK3UIBaseObject : public gCCmdTarget
+class CQK3UIBaseObject : public virtual gCCmdTarget
 {
 public:
     CQK3UIBaseObject();

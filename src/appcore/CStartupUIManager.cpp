@@ -9,6 +9,9 @@
 #include "CWindowBase.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
+#include "gCStringTable.h"
+#include "gCErrors.h"
+#include "CAppBase.h"
 
 #include "CBackdrop.h"
 #include "CQK3FileLocationManager.h"
@@ -124,6 +127,14 @@ long CStartupUIManager::Setup()
             return r;
         m_pFileLocations = std::move(locations);
     }
+    // Then the managers of the interface's libraries (the panel states
+    // among them), each reading its record as it sets itself up.
+    if (!m_fManagersMade)
+    {
+        if (long r = MakeManagers())
+            return r;
+        m_fManagersMade = 1;
+    }
     if (!m_pShortcuts)
         m_pShortcuts = std::make_unique<CStartupShortcutManager>();
     // The interface starts with the oil brush in hand; a backbone that
@@ -139,6 +150,20 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
             return r;
     TakeOwnMessage(id, value);
     return Broadcast(id, data, value, flag);
+}
+
+void CStartupUIManager::ReportPanelFailure(long failure)
+{
+    if (uint64_t(failure) < 0x80000000u || uint64_t(failure) > 0xFFFFFFFFu)
+    {
+        CQK3UIManagerFace::ReportPanelFailure(failure);
+        return;
+    }
+    gCString text;
+    if (CAppBase::m_pApp)
+        if (gCStringTable* table = CAppBase::m_pApp->GetStringTable())
+            text = table->GetString(uint32_t(failure), 0);
+    ReportError(24, text);
 }
 
 CWidget* CStartupUIManager::ControlRoot()

@@ -68,6 +68,10 @@ public:
     // Runs a command by its id: 0, or 2 when no command has that id. None
     // exists yet.
     virtual long ExecuteCommand(uint32_t) { return 2; }
+    // A failed pane is reported with the text its failure names.
+    void ReportPanelFailure(long failure) override;
+    // The idle step: panes removed since the last are deleted.
+    virtual void IdleStep() { DeleteRemovedPanels(); }
     // The main backdrop sees every message first; then the manager takes
     // its own part and offers the message to the registered interface
     // objects.
@@ -108,6 +112,7 @@ private:
     CBackdrop* m_pBackdrop = nullptr;
     std::unique_ptr<CQK3PersistencyManager> m_pStore;
     std::unique_ptr<CQK3FileLocationManager> m_pFileLocations;
+    long m_fManagersMade = 0;
     gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
     std::unique_ptr<CStartupShortcutManager> m_pShortcuts;
 };

@@ -296,7 +296,21 @@ long CVTLApp::ShowErrorMessage(long code, gCString message)
 
 long CVTLApp::Heartbeat()
 {
+    // Panes removed in their own handlers go now, outside them.
+    if (UIManager())
+        UIManager()->IdleStep();
     return m_pBackbone ? m_pBackbone->Heartbeat() : 0;
+}
+
+void CVTLApp::RaiseModalDisplays()
+{
+    ++m_nModalDisplays;
+}
+
+void CVTLApp::LowerModalDisplays()
+{
+    if (m_nModalDisplays > 0)
+        --m_nModalDisplays;
 }
 
 void CVTLApp::KeepAlive()

@@ -222,6 +222,12 @@ public:
     long m_fPreferencesWritten = 0;
     // Open menus, alerts and dialogs of the operating system.
     long m_nSystemModalDepth = 0;
+    // Modal panes fully shown: a pane raises it when it has shown and lowers
+    // it (never below 0) when it hides; the cursor keeps the plain arrow
+    // while it is above 0.
+    long m_nModalDisplays = 0;
+    void RaiseModalDisplays();
+    void LowerModalDisplays();
     // The quality of exports to compressing formats, 0 to 1.
     float m_rExportQuality = 0.85f;
 

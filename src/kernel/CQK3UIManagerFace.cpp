@@ -1,12 +1,24 @@
 #include "CQK3UIManagerFace.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CAppBase.h"
+#include "CQK3PaneFace.h"
+#include "gCErrors.h"
 #include "MessageIds.h"
 
 CQK3UIManagerFace::~CQK3UIManagerFace()
 {
+    // The panes first, while the managers they may ask are still there.
+    DeleteRemovedPanels();
+    while (!m_aPanes.empty())
+    {
+        CQK3PaneFace* pane = m_aPanes.back();
+        m_aPanes.pop_back();
+        delete pane;
+    }
+    m_aManagers.clear();
     m_Targets.Clear();
     if (CAppBase::m_pApp && CAppBase::m_pApp->m_pUIManager == this)
         CAppBase::m_pApp->m_pUIManager = nullptr;
@@ -40,4 +52,131 @@ void CQK3UIManagerFace::TakeOwnMessage(uint32_t id, int64_t value)
 {
     if (id == msgPanelColour && value)
         std::memcpy(&m_nPanelColour, reinterpret_cast<const void*>(value), sizeof m_nPanelColour);
+}
+
+// --- Makers ---
+
+std::map<int32_t, CQK3UIManagerFace::PaneMaker>& CQK3UIManagerFace::PaneMakers()
+{
+    static std::map<int32_t, PaneMaker> makers;
+    return makers;
+}
+
+std::vector<CQK3UIManagerFace::ManagerMaker>& CQK3UIManagerFace::ManagerMakers()
+{
+    static std::vector<ManagerMaker> makers;
+    return makers;
+}
+
+CQK3UIManagerFace::PaneMaker CQK3UIManagerFace::PanelMaker(int32_t panelId)
+{
+    const auto found = PaneMakers().find(panelId);
+    return found == PaneMakers().end() ? nullptr : found->second;
+}
+
+void CQK3UIManagerFace::ForgetMakers()
+{
+    PaneMakers().clear();
+    ManagerMakers().clear();
+}
+
+long CQK3UIManagerFace::MakeManagers()
+{
+    for (ManagerMaker maker : ManagerMakers())
+        if (long r = maker(*this))
+            return r;
+    return 0;
+}
+
+void CQK3UIManagerFace::AdoptManager(uint32_t key, std::unique_ptr<gCCmdTarget> manager)
+{
+    for (auto& [k, held] : m_aManagers)
+        if (k == key)
+        {
+            held = std::move(manager);
+            return;
+        }
+    m_aManagers.emplace_back(key, std::move(manager));
+}
+
+gCCmdTarget* CQK3UIManagerFace::Manager(uint32_t key) const
+{
+    for (const auto& [k, held] : m_aManagers)
+        if (k == key)
+            return held.get();
+    return nullptr;
+}
+
+// --- Panes ---
+
+void CQK3UIManagerFace::ReportPanelFailure(long failure)
+{
+    // A text id stands for code 24 with its text, which only a manager with
+    // the string tables can give.
+    const bool textId = uint64_t(failure) >= 0x80000000u && uint64_t(failure) <= 0xFFFFFFFFu;
+    ReportError(textId ? 24 : failure, gCString());
+}
+
+CQK3PaneFace* CQK3UIManagerFace::CreatePanel(long panelId, gCCmdTarget* target, CWidget* parent)
+{
+    PaneMaker maker = PanelMaker(int32_t(panelId));
+    if (!maker)
+        return nullptr;
+    CQK3PaneFace* pane = maker();
+    if (!pane)
+        return nullptr;
+    if (target && target != this && parent)
+        pane->SetDockOwner(target);
+    if (long r = pane->SetupRoot(target, parent, 0))
+    {
+        delete pane;
+        ReportPanelFailure(r);
+        return nullptr;
+    }
+    m_aPanes.push_back(pane);
+    return pane;
+}
+
+CQK3PaneFace* CQK3UIManagerFace::GetPanel(long panelId, gCCmdTarget* target, long create, CWidget* parent)
+{
+    for (CQK3PaneFace* pane : m_aPanes)
+        if (uint32_t(pane->PanelID()) == uint32_t(panelId))
+            return pane;
+    return create ? CreatePanel(panelId, target, parent) : nullptr;
+}
+
+long CQK3UIManagerFace::ShowPanel(long panelId, int64_t value, gCCmdTarget* target, long, long animate,
+                                  CWidget* parent)
+{
+    CQK3PaneFace* pane = GetPanel(panelId, target, 1, parent);
+    if (!pane)
+        return 22;
+    return pane->Show(animate, 1, value, target);
+}
+
+CQK3PaneFace* CQK3UIManagerFace::GetPanelFromArray(long index) const
+{
+    return index >= 0 && size_t(index) < m_aPanes.size() ? m_aPanes[size_t(index)] : nullptr;
+}
+
+long CQK3UIManagerFace::RemovePanel(CQK3PaneFace* pane)
+{
+    if (!pane)
+        return 6;
+    std::erase(m_aPanes, pane);
+    if (std::find(m_aRemoved.begin(), m_aRemoved.end(), pane) == m_aRemoved.end())
+        m_aRemoved.push_back(pane);
+    return 0;
+}
+
+void CQK3UIManagerFace::DeleteRemovedPanels()
+{
+    // A pane's destructor may remove another: take the list first.
+    while (!m_aRemoved.empty())
+    {
+        std::vector<CQK3PaneFace*> doomed;
+        doomed.swap(m_aRemoved);
+        for (CQK3PaneFace* pane : doomed)
+            delete pane;
+    }
 }

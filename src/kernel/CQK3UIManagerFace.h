@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "CUITargetList.h"
 #include "gCCmdTarget.h"
@@ -8,6 +11,7 @@
 class CQK2CursorManagerFace;
 class CQK3FrisketManagerFace;
 class CQK3MenuManagerFace;
+class CQK3PaneFace;
 class CQK3ReferenceManagerFace;
 class CWidget;
 
@@ -81,17 +85,70 @@ public:
     // Null until the command system has made it.
     CQK3MenuManagerFace* m_pMenuManager = nullptr;
 
+    // --- Panes and managers of the interface's libraries ---
+    // Each library registers, from the one registration function that the
+    // program's main calls, the pane classes it makes by panel id and one
+    // procedure that makes its interface managers. No static initialisers:
+    // a static library would drop them.
+    using PaneMaker = CQK3PaneFace* (*)();
+    using ManagerMaker = long (*)(CQK3UIManagerFace& ui);
+    static void RegisterPanelMaker(int32_t panelId, PaneMaker maker) { PaneMakers()[panelId] = maker; }
+    static PaneMaker PanelMaker(int32_t panelId);
+    static void RegisterManagerMaker(ManagerMaker maker) { ManagerMakers().push_back(maker); }
+    static void ForgetMakers();
+    // Runs every library's manager maker: 0, or the first failure.
+    long MakeManagers();
+    // The managers the makers made, owned from then on and found by key.
+    void AdoptManager(uint32_t key, std::unique_ptr<gCCmdTarget> manager);
+    gCCmdTarget* Manager(uint32_t key) const;
+
+    // Panels animate as they show and hide (the user's preference).
+    virtual long PanelAnimation() const { return m_fPanelAnimation; }
+    void SetPanelAnimation(long on) { m_fPanelAnimation = on ? 1 : 0; }
+    // Makes the pane registered for the panel id and sets it up with the
+    // target into the parent (none: a window of its own); a target other
+    // than this manager given with a parent becomes its dock owner. The
+    // pane is listed as open; null when no maker, or its set-up failed (the
+    // pane is then deleted and the failure reported to the user).
+    CQK3PaneFace* CreatePanel(long panelId, gCCmdTarget* target, CWidget* parent);
+    // The open pane of the panel id; else, with `create`, a new one as
+    // CreatePanel makes it; else null.
+    CQK3PaneFace* GetPanel(long panelId, gCCmdTarget* target, long create, CWidget* parent);
+    // Gets or makes the pane and shows it: its Show answer; 22 when there
+    // is no such pane.
+    long ShowPanel(long panelId, int64_t value, gCCmdTarget* target, long, long animate, CWidget* parent);
+    // The open panes, in the order they were made.
+    long PanelCount() const { return long(m_aPanes.size()); }
+    CQK3PaneFace* GetPanelFromArray(long index) const;
+    // Takes the pane off the open list and deletes it at the next idle step,
+    // never inside the pane's own handler: 0; 6 for none.
+    long RemovePanel(CQK3PaneFace* pane);
+    // The idle step's part: deletes the panes removed since.
+    void DeleteRemovedPanels();
+
 protected:
     // The manager's own part of a message every UI manager handles before
     // the broadcast: the panel colour (value the address of the colour).
     void TakeOwnMessage(uint32_t id, int64_t value);
+    // Tells the user that a pane could not be made: `failure` is a code, or
+    // the id of a text (from 0x80000000 up) that says what failed.
+    virtual void ReportPanelFailure(long failure);
     // Told before each delivery of a broadcast; tests record the order.
     virtual void WillDeliver(gCCmdTarget*, uint32_t) {}
 
     long m_nTooltipDelay = 500;
+    long m_fPanelAnimation = 1;
     uint32_t m_nPanelColour = 0xFFD3FF4Cu;
     gCString m_csTooltip;
 
 private:
+    static std::map<int32_t, PaneMaker>& PaneMakers();
+    static std::vector<ManagerMaker>& ManagerMakers();
+
+    // Declared first, so that they go last: panes and managers unregister
+    // from this list as they go.
     CUITargetList m_Targets;
+    std::vector<std::pair<uint32_t, std::unique_ptr<gCCmdTarget>>> m_aManagers;
+    std::vector<CQK3PaneFace*> m_aPanes;
+    std::vector<CQK3PaneFace*> m_aRemoved;
 };

@@ -615,3 +615,11 @@ inline constexpr uint32_t msgPopupMenuChoice = 0xFF001124;
 // A scroll bar moved its content: value the content's new vertical
 // position itself.
 inline constexpr uint32_t msgScrollBarMoved = 0xFF001134;
+
+// --- Panes ---
+// Backbone data from a pane, data the pane: value 0 a pane appeared, 1 one
+// was hidden. The backbone passes it on to the interface.
+inline constexpr uint32_t msgPaneShownOrHidden = 0xFF00113F;
+// Backbone data from a pane, data the pane, value 1: a workbench popup is
+// about to show; a transform in progress ends.
+inline constexpr uint32_t msgWorkbenchPopupShowing = 0xFF001136;
