@@ -612,6 +612,13 @@ inline constexpr uint32_t msgPanelColour = 0xFF001120;
 // An item of a popup menu was chosen: data the menu's id, value the item's
 // id itself.
 inline constexpr uint32_t msgPopupMenuChoice = 0xFF001124;
+// The global panel scale changed: data the panel state manager, value the
+// address of the new scale (a 32-bit real, 0.25 to 2). Every open pane that
+// follows the global scale applies it to its root.
+inline constexpr uint32_t msgGlobalPanelScale = 0xFF00112D;
+// The global panel rotation changed: data the panel state manager, value the
+// address of the new rotation in turns (a 32-bit real, 0 to 1).
+inline constexpr uint32_t msgGlobalPanelRotation = 0xFF00112E;
 // A scroll bar moved its content: value the content's new vertical
 // position itself.
 inline constexpr uint32_t msgScrollBarMoved = 0xFF001134;
