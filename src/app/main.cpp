@@ -1,6 +1,7 @@
 #include "CBackdrop.h"
 #include "CQtStartup.h"
 #include "CVTLApp.h"
+#include "PanesLibrary.h"
 
 int main(int argc, char** argv)
 {
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
     CQtStartup startup(argc, argv);
     // Windows made without a root of their own get one without widgets.
     CBackdropFace::m_pDefaultMaker = [] { return static_cast<CBackdropFace*>(new CBackdrop); };
+    // What each interface library makes, in library order.
+    RegisterPanesLibrary();
     int result = 0;
     {
         CVTLApp app;

@@ -43,7 +43,9 @@ public:
     // brush and installs the undo and redo shortcuts.
     virtual long Setup();
     virtual long DoBuildTypeSetup() { return 0; }
-    virtual long DoPostConstructionSetup() { return 0; }
+    // Once the window is there: the libraries' start-up steps (the panes
+    // open at the last end reopen).
+    virtual long DoPostConstructionSetup() { return RunStartupSteps(); }
     // Non-zero while the settings store is there and switched on.
     virtual long HasSettingsStore();
     // A setting of the store, or the fallback when it holds none; `found`

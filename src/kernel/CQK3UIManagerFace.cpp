@@ -68,6 +68,20 @@ std::vector<CQK3UIManagerFace::ManagerMaker>& CQK3UIManagerFace::ManagerMakers()
     return makers;
 }
 
+std::vector<CQK3UIManagerFace::ManagerMaker>& CQK3UIManagerFace::StartupSteps()
+{
+    static std::vector<ManagerMaker> steps;
+    return steps;
+}
+
+long CQK3UIManagerFace::RunStartupSteps()
+{
+    for (ManagerMaker step : StartupSteps())
+        if (long r = step(*this))
+            return r;
+    return 0;
+}
+
 CQK3UIManagerFace::PaneMaker CQK3UIManagerFace::PanelMaker(int32_t panelId)
 {
     const auto found = PaneMakers().find(panelId);
@@ -78,6 +92,7 @@ void CQK3UIManagerFace::ForgetMakers()
 {
     PaneMakers().clear();
     ManagerMakers().clear();
+    StartupSteps().clear();
 }
 
 long CQK3UIManagerFace::MakeManagers()

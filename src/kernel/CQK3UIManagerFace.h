@@ -95,6 +95,11 @@ public:
     static void RegisterPanelMaker(int32_t panelId, PaneMaker maker) { PaneMakers()[panelId] = maker; }
     static PaneMaker PanelMaker(int32_t panelId);
     static void RegisterManagerMaker(ManagerMaker maker) { ManagerMakers().push_back(maker); }
+    // Steps a library runs once every manager is made (the panes that were
+    // open at the last end reopen so).
+    static void RegisterStartupStep(ManagerMaker step) { StartupSteps().push_back(step); }
+    // Runs them in order: 0, or the first failure.
+    long RunStartupSteps();
     static void ForgetMakers();
     // Runs every library's manager maker: 0, or the first failure.
     long MakeManagers();
@@ -144,6 +149,7 @@ protected:
 private:
     static std::map<int32_t, PaneMaker>& PaneMakers();
     static std::vector<ManagerMaker>& ManagerMakers();
+    static std::vector<ManagerMaker>& StartupSteps();
 
     // Declared first, so that they go last: panes and managers unregister
     // from this list as they go.

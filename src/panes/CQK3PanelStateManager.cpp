@@ -8,6 +8,7 @@
 #include "CBackdrop.h"
 #include "CQK3PanelState.h"
 #include "CQK3PersistencyManager.h"
+#include "CQK3UIManagerFace.h"
 #include "CStartupUIManager.h"
 #include "CVTLApp.h"
 #include "MessageIds.h"
@@ -96,6 +97,12 @@ CQK3PanelState* Keep(CQK3PanelState* state, gCArray<CQK3PanelState*>& states)
     return state;
 }
 } // namespace
+
+CQK3PanelStateManager* CQK3PanelStateManager::Current()
+{
+    CQK3UIManagerFace* ui = CAppBase::m_pApp ? CAppBase::m_pApp->m_pUIManager : nullptr;
+    return ui ? dynamic_cast<CQK3PanelStateManager*>(ui->Manager(kManagerKey)) : nullptr;
+}
 
 CQK3PanelStateManager::CQK3PanelStateManager() = default;
 

@@ -54,6 +54,11 @@ public:
         0xFF003E8F, 0xFF003E91, 0xFF003E92, 0xFF003E93, 0xFF003E94, 0xFF003E95,
         0xFF003E96, 0xFF003E98, 0xFF003E9A, 0xFF003E9E, 0xFF003EA2, 0xFF003EA3};
 
+    // The key the UI manager keeps the one manager under.
+    static constexpr uint32_t kManagerKey = kPanelStateList;
+    // The UI manager's panel state manager; null before it is made.
+    static CQK3PanelStateManager* Current();
+
     CQK3PanelStateManager();
     // Deletes every record; the panes on the lists are not touched.
     ~CQK3PanelStateManager() override;
