@@ -256,6 +256,17 @@ template <long (*kBump)(long, long, long)>
     }
     BumpRun<kBump>(heights, cells, j, n, o);
 }
+using BumpRunProc = void (*)(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o);
+
+// The run of a bump procedure, in its vector form or its portable one.
+BumpRunProc BumpRunFor(CLayerBlend::BumpBlendProc bump, bool vector)
+{
+    if (bump == &CLayerBlend::BumpBlendReplace)
+        return vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendReplace> : &BumpRunAll<&CLayerBlend::BumpBlendReplace>;
+    if (bump == &CLayerBlend::BumpBlendAdd)
+        return vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendAdd> : &BumpRunAll<&CLayerBlend::BumpBlendAdd>;
+    return vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendMax> : &BumpRunAll<&CLayerBlend::BumpBlendMax>;
+}
 } // namespace
 
 // The state of one band's walk and its steps, in the order a row takes them.
@@ -313,14 +324,25 @@ private:
         return m_Job.m_aGrainHeights.m_pData + size_t(row % 3) * size_t(m_nW);
     }
 
+    // A row of output being composited or lit: its pixels and its gloss
+    // and metal from column x0, null where the row has none.
+    struct SOutRow
+    {
+        CPixel* m_pOut = nullptr;
+        uint32_t* m_pGloss = nullptr;
+        int32_t m_nX0 = 0, m_nX1 = -1;
+    };
+
     [[nodiscard]] long Row(int32_t y);
+    void StartColourRow(int32_t y);
     [[nodiscard]] long Layer(long i, int32_t y, CPixel*& dest, float& factor);
     [[nodiscard]] long Group(long i, CLayerBase* layer, int32_t y, CPixel*& dest, float& factor);
     void PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row);
     void PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest);
+    void PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t row, CPixel* dest);
     void CloseGroups(CPixel*& dest, float& factor);
     void Checker(int32_t y);
-    void Light(int32_t y);
+    void Light(const SOutRow& row, int32_t y);
 
     CQK3Renderer& m_Renderer;
     CQK3Renderer::CRenderJob& m_Job;
@@ -341,6 +363,9 @@ private:
     // The height columns and the output columns of the row in hand.
     int32_t m_nX0 = 0, m_nX1 = -1;
     int32_t m_nRowX0 = 0, m_nRowX1 = -1;
+    // Lit, the colour of a row is composited with its heights, a row ahead
+    // of its lighting: the row composited last waits here to be lit.
+    SOutRow m_Waiting;
     double m_rKx = 0.0, m_rKy = 0.0;
     CPixel m_pxTransit;
     uint32_t m_nTransitMetal = 0, m_nTransitGloss = 0;
@@ -350,6 +375,7 @@ private:
     std::optional<CImNav> m_Sparkle;
     CRendererGroups m_Groups;
     CPixel* m_pOut = nullptr;
+    uint32_t* m_pGloss = nullptr;
     // The clone brush's source while it paints; null otherwise.
     std::unique_ptr<CCloneSource> m_pClone;
     int64_t m_nCloneDx = 0, m_nCloneDy = 0;
@@ -392,7 +418,7 @@ long CQK3Renderer::CRenderJob::Reserve(int32_t width)
         return 5;
     if (m_aGrainHeights.m_nCount < 3 * need && !m_aGrainHeights.Resize(3 * need, 0))
         return 5;
-    if (m_aGlossMetal.m_nCount < need && !m_aGlossMetal.Resize(need, 0))
+    if (m_aGlossMetal.m_nCount < 2 * need && !m_aGlossMetal.Resize(2 * need, 0))
         return 5;
     if (m_aTops.m_nCount < need && !m_aTops.Resize(need, 0))
         return 5;
@@ -503,6 +529,33 @@ long CRenderRowWalk::Run()
     return 0;
 }
 
+void CRenderRowWalk::StartColourRow(int32_t y)
+{
+    m_nRowX0 = 0;
+    m_nRowX1 = -1;
+    m_pOut = nullptr;
+    m_pGloss = nullptr;
+    if (y < m_nFirstRow || y > m_nLastRow)
+        return;
+    if (m_fWhole)
+    {
+        m_nRowX0 = 0;
+        m_nRowX1 = m_nW - 1;
+    }
+    else
+    {
+        m_nRowX0 = std::max(m_Canvas.m_aRowMinX.m_pData[y], 0);
+        m_nRowX1 = std::min(m_Canvas.m_aRowMaxX.m_pData[y], m_nW - 1);
+    }
+    if (m_nRowX0 > m_nRowX1)
+        return;
+    m_pOut = m_Target.Row(y) + m_nRowX0;
+    m_pGloss = m_Job.m_aGlossMetal.m_pData + size_t(y & 1) * size_t(m_nW);
+    const size_t n = size_t(m_nRowX1 - m_nRowX0 + 1);
+    std::memset(static_cast<void*>(m_pOut), 0, n * sizeof(CPixel));
+    std::memset(m_pGloss, 0, n * sizeof(uint32_t));
+}
+
 long CRenderRowWalk::Row(int32_t y)
 {
     // A long whole render keeps the application answering, but only from
@@ -511,30 +564,11 @@ long CRenderRowWalk::Row(int32_t y)
     if (m_fWhole && m_Canvas.m_nType != CCanvas::kPreviewCanvas && !m_fLimited &&
         CAppBase::m_pApp && std::this_thread::get_id() == m_Renderer.m_idCaller)
         CAppBase::m_pApp->KeepAlive();
-    const bool colour = y >= m_nFirstRow;
-    m_nRowX0 = 0;
-    m_nRowX1 = -1;
-    m_pOut = nullptr;
-    if (colour)
-    {
-        if (m_fWhole)
-        {
-            m_nRowX0 = 0;
-            m_nRowX1 = m_nW - 1;
-        }
-        else
-        {
-            m_nRowX0 = std::max(m_Canvas.m_aRowMinX.m_pData[y], 0);
-            m_nRowX1 = std::min(m_Canvas.m_aRowMaxX.m_pData[y], m_nW - 1);
-        }
-        if (m_nRowX0 <= m_nRowX1)
-        {
-            m_pOut = m_Target.Row(y) + m_nRowX0;
-            const size_t n = size_t(m_nRowX1 - m_nRowX0 + 1);
-            std::memset(static_cast<void*>(m_pOut), 0, n * sizeof(CPixel));
-            std::memset(m_Job.m_aGlossMetal.m_pData, 0, n * sizeof(uint32_t));
-        }
-    }
+    // Lit, the row whose heights this pass makes is also the row it
+    // composites, so that each layer's cells of a row are walked once; that
+    // row is lit on the next pass, when the heights below it exist.
+    const int32_t colour = m_fLit ? y + 1 : y;
+    StartColourRow(colour);
     const int32_t next = y + 1;
     if (m_pClone && next <= m_nH - 1 && m_nX0 <= m_nX1)
         if (long r = ReadClone(next))
@@ -550,8 +584,8 @@ long CRenderRowWalk::Row(int32_t y)
     }
     if (m_pOut && m_fPaper)
     {
-        m_Paper.FillRow(m_pOut, y, m_nRowX0, m_nRowX1);
-        std::fill_n(m_Job.m_aGlossMetal.m_pData, m_nRowX1 - m_nRowX0 + 1, m_Paper.GlossMetal());
+        m_Paper.FillRow(m_pOut, colour, m_nRowX0, m_nRowX1);
+        std::fill_n(m_pGloss, m_nRowX1 - m_nRowX0 + 1, m_Paper.GlossMetal());
     }
 
     m_Groups.Reset();
@@ -561,16 +595,18 @@ long CRenderRowWalk::Row(int32_t y)
         if (long r = Layer(i, y, dest, factor))
             return r;
 
-    if (!m_pOut)
-        return 0;
-    if (m_fChecker)
-        Checker(y);
+    if (m_pOut && m_fChecker)
+        Checker(colour);
     if (m_fLit)
-        Light(y);
-    else if (m_pSample)
+    {
+        if (y >= m_nFirstRow && m_Waiting.m_pOut)
+            Light(m_Waiting, y);
+        m_Waiting = SOutRow{m_pOut, m_pGloss, m_nRowX0, m_nRowX1};
+    }
+    else if (m_pOut && m_pSample)
     {
         m_pSample->m_pxColour = m_pOut[0];
-        m_pSample->m_nMetal = uint8_t(m_Job.m_aGlossMetal.m_pData[0] & 0xFF);
+        m_pSample->m_nMetal = uint8_t(m_pGloss[0] & 0xFF);
     }
     return 0;
 }
@@ -584,16 +620,26 @@ long CRenderRowWalk::Layer(long i, int32_t y, CPixel*& dest, float& factor)
         return 0;
     if (long r = layer->Load())
         return r;
+    const int32_t colour = m_fLit ? y + 1 : y;
     if (layer->LayerType() == CLayerBase::kLayerGroupEnd || IsGroupHeader(layer))
-        return Group(i, layer, y, dest, factor);
+        return Group(i, layer, colour, dest, factor);
     SPaintLayer& paint = m_aPaint[size_t(i)];
     if (!paint.m_pLayer)
         return 0;
     const uint32_t o = Weight256(layer->LayerOpacity() * 256.0f * factor);
-    if (m_fLit && y + 1 <= m_nH - 1 && m_nX0 <= m_nX1)
-        PaintHeights(paint, o, y + 1);
-    if (dest && m_pOut)
-        PaintColour(i, paint, o, y, dest);
+    const bool heights = m_fLit && y + 1 <= m_nH - 1 && m_nX0 <= m_nX1;
+    const bool paints = dest && m_pOut;
+    if (heights && paints && !paint.m_fTransit && m_fFull)
+    {
+        PaintBoth(i, paint, o, y + 1, dest);
+    }
+    else
+    {
+        if (heights)
+            PaintHeights(paint, o, y + 1);
+        if (paints)
+            PaintColour(i, paint, o, colour, dest);
+    }
     if (m_fLimited && i == m_nLastLayer)
         CloseGroups(dest, factor);
     return 0;
@@ -647,12 +693,7 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     if (!withTransit)
     {
         // The stored paint alone: runs of cells with the bump mode compiled.
-        const bool vector = VectorLoops();
-        const auto run = bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendReplace
-                             ? (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendReplace> : &BumpRunAll<&CLayerBlend::BumpBlendReplace>)
-                         : bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendAdd
-                             ? (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendAdd> : &BumpRunAll<&CLayerBlend::BumpBlendAdd>)
-                             : (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendMax> : &BumpRunAll<&CLayerBlend::BumpBlendMax>);
+        const BumpRunProc run = BumpRunFor(bump.m_pBumpBlendProc, VectorLoops());
         ForEachRun(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
             if (cells)
             {
@@ -704,6 +745,41 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     }
 }
 
+// The stored paint of a layer without a stroke in progress, its relief and
+// its colour from one walk of the row's cells: each run of cells is read
+// from memory once, for the heights, and is still at hand for the colour.
+void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t row, CPixel* dest)
+{
+    CLayer& layer = *paint.m_pLayer;
+    CLayerBlend bump;
+    bump.SetBumpBlendProc(layer.LayerBumpBlending());
+    const bool vector = VectorLoops();
+    const BumpRunProc heightsRun = BumpRunFor(bump.m_pBumpBlendProc, vector);
+    const CLayerBlend::RowBlendProc proc =
+        CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
+    const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(row);
+    uint32_t* heights = Heights(row);
+    CPixel* tops = m_Job.m_aTops.m_pData;
+    ForEachRun(*paint.m_pNav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+        // A missing tile adds no relief and moves no gloss or metal.
+        if (!cells)
+            return;
+        PrefetchNextRow(cells, n, row);
+        const int32_t x = m_nX0 + k;
+        heightsRun(heights + x, cells, n, o);
+        // The output columns are those of the heights or fewer.
+        const int32_t c0 = std::max(x, m_nRowX0), c1 = std::min(x + n - 1, m_nRowX1);
+        if (c0 > c1)
+            return;
+        const int32_t m = c1 - c0 + 1;
+        const CPaintCell* from = cells + (c0 - x);
+        uint32_t* g = m_pGloss + (c0 - m_nRowX0);
+        const bool any = vector ? CellRunAvx2(from, m, o, g, tops) : CellRun(from, 0, m, o, g, tops);
+        if (any)
+            proc(dest + (c0 - m_nRowX0), tops, m, m_Gamma, seed + uint32_t(c0));
+    });
+}
+
 void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest)
 {
     CLayer& layer = *paint.m_pLayer;
@@ -714,7 +790,7 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
     const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(y);
     const bool keepAlpha = layer.LayerPreserveTransparency() != 0;
     const uint16_t* mask = paint.m_fActive && m_Mask ? m_Mask->Row(y) : nullptr;
-    uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
+    uint32_t* gm = m_pGloss;
     const CPaintCell* clone = paint.m_fTransit && m_pClone ? CloneRow(y) : nullptr;
     CPaintCellNav& nav = *paint.m_pNav;
     if (!paint.m_fTransit && m_fFull)
@@ -928,37 +1004,37 @@ static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, 
         one(x, std::max(x - 1, 0), std::min(x + 1, width - 1), x - x0);
 }
 
-void CRenderRowWalk::Light(int32_t y)
+void CRenderRowWalk::Light(const SOutRow& row, int32_t y)
 {
     const int32_t up = std::max(y - 1, 0), down = std::min(y + 1, m_nH - 1);
     const int32_t halfH = m_nH / 2;
     const double tiltY = double(y - halfH) * m_rKy;
     CImNav8* env = m_Environment ? &*m_Environment : nullptr;
     CPixel* glintRow = m_Sparkle->Row(y / 2);
-    const uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
+    const uint32_t* gm = row.m_pGloss;
+    CPixel* out = row.m_pOut;
     const CQK2Light* lights = m_Renderer.m_aLights.GetData();
     const long lightCount = m_Renderer.m_aLights.GetSize();
-    const size_t n = size_t(m_nRowX1 - m_nRowX0 + 1);
+    const size_t n = size_t(row.m_nX1 - row.m_nX0 + 1);
     float* nx = m_Job.m_aNormals.m_pData;
     float *ny = nx + n, *nz = ny + n;
-    Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), m_nRowX0,
-            m_nRowX1, m_nW, m_rKx, tiltY, nx, ny, nz);
+    Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), row.m_nX0,
+            row.m_nX1, m_nW, m_rKx, tiltY, nx, ny, nz);
     if (VectorLoops())
     {
-        RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, int32_t(n), m_pOut, env,
-                                      glintRow, m_nRowX0);
+        RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, int32_t(n), out, env, glintRow,
+                                      row.m_nX0);
         return;
     }
-    for (int32_t x = m_nRowX0, k = 0; x <= m_nRowX1; ++x, ++k)
+    for (int32_t x = row.m_nX0, k = 0; x <= row.m_nX1; ++x, ++k)
     {
-        if (m_pOut[k].A() == 0)
+        if (out[k].A() == 0)
         {
-            m_pOut[k] = CPixel(0u);
+            out[k] = CPixel(0u);
             continue;
         }
-        m_pOut[k] = RendererShading::ShadePixel(lights, lightCount, C3RPoint(nx[k], ny[k], nz[k]),
-                                                m_pOut[k], env, long(gm[k] >> 16),
-                                                long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
+        out[k] = RendererShading::ShadePixel(lights, lightCount, C3RPoint(nx[k], ny[k], nz[k]), out[k], env,
+                                             long(gm[k] >> 16), long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
     }
 }
 
