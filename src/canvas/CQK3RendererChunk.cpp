@@ -125,6 +125,14 @@ inline void PrefetchNextRow(const CPaintCell* cells, int32_t n, int32_t row)
         __builtin_prefetch(next + b, 0, 2);
 }
 
+// The cells of a run asked into the cache.
+inline void PrefetchRun(const CPaintCell* cells, int32_t n)
+{
+    const char* at = reinterpret_cast<const char*>(cells);
+    for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64)
+        __builtin_prefetch(at + b, 0, 3);
+}
+
 // Whether the loops with vector forms take them: the processor has AVX2
 // and tests have not asked for the portable forms.
 inline bool VectorLoops()
@@ -326,6 +334,12 @@ private:
 
     // A row of output being composited or lit: its pixels and its gloss
     // and metal from column x0, null where the row has none.
+    // A run of one tile's cells along a row: from column m_nX0 + k, n cells.
+    struct SRun
+    {
+        const CPaintCell* m_pCells;
+        int32_t m_nK, m_nN;
+    };
     struct SOutRow
     {
         CPixel* m_pOut = nullptr;
@@ -370,6 +384,7 @@ private:
     CPixel m_pxTransit;
     uint32_t m_nTransitMetal = 0, m_nTransitGloss = 0;
     std::vector<SPaintLayer> m_aPaint;
+    std::vector<SRun> m_aRuns;
     std::optional<CImNav16> m_Mask;
     std::optional<CImNav8> m_Environment;
     std::optional<CImNav> m_Sparkle;
@@ -484,6 +499,8 @@ long CRenderRowWalk::Prepare()
         m_nX1 = std::clamp(hi + 1, 0, std::max(m_nW - 1, 0));
     }
 
+    // A row of height columns crosses at most this many tiles.
+    m_aRuns.resize(size_t(std::max(m_nX1 - m_nX0 + 1, 0)) / CPaintCellMap::kTileSize + 2);
     if (long r = PrepareClone())
         return r;
     if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
@@ -760,24 +777,38 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
     const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(row);
     uint32_t* heights = Heights(row);
     CPixel* tops = m_Job.m_aTops.m_pData;
+    // The runs first, then their cells: rows of the tiles lie 128 KB apart
+    // in memory and so crowd the same cache sets, which a whole row fetched
+    // ahead would overflow. Each run is asked for two runs ahead instead.
+    SRun* runs = m_aRuns.data();
+    int32_t count = 0;
     ForEachRun(*paint.m_pNav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
         // A missing tile adds no relief and moves no gloss or metal.
-        if (!cells)
-            return;
-        PrefetchNextRow(cells, n, row);
+        if (cells)
+            runs[count++] = SRun{cells, k, n};
+    });
+    constexpr int32_t kAhead = 2;
+    for (int32_t r = 0; r < std::min(kAhead, count); ++r)
+        PrefetchRun(runs[r].m_pCells, runs[r].m_nN);
+    for (int32_t r = 0; r < count; ++r)
+    {
+        if (r + kAhead < count)
+            PrefetchRun(runs[r + kAhead].m_pCells, runs[r + kAhead].m_nN);
+        const CPaintCell* cells = runs[r].m_pCells;
+        const int32_t k = runs[r].m_nK, n = runs[r].m_nN;
         const int32_t x = m_nX0 + k;
         heightsRun(heights + x, cells, n, o);
         // The output columns are those of the heights or fewer.
         const int32_t c0 = std::max(x, m_nRowX0), c1 = std::min(x + n - 1, m_nRowX1);
         if (c0 > c1)
-            return;
+            continue;
         const int32_t m = c1 - c0 + 1;
         const CPaintCell* from = cells + (c0 - x);
         uint32_t* g = m_pGloss + (c0 - m_nRowX0);
         const bool any = vector ? CellRunAvx2(from, m, o, g, tops) : CellRun(from, 0, m, o, g, tops);
         if (any)
             proc(dest + (c0 - m_nRowX0), tops, m, m_Gamma, seed + uint32_t(c0));
-    });
+    }
 }
 
 void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest)
