@@ -1053,8 +1053,12 @@ void CRenderRowWalk::Light(const SOutRow& row, int32_t y)
             row.m_nX1, m_nW, m_rKx, tiltY, nx, ny, nz);
     if (VectorLoops())
     {
-        RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, int32_t(n), out, env, glintRow,
-                                      row.m_nX0);
+        if (RendererShading::HaveWide() && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed))
+            RendererShading::ShadeRowWide(lights, lightCount, nx, ny, nz, gm, int32_t(n), out, env, glintRow,
+                                          row.m_nX0);
+        else
+            RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, int32_t(n), out, env, glintRow,
+                                          row.m_nX0);
         return;
     }
     for (int32_t x = row.m_nX0, k = 0; x <= row.m_nX1; ++x, ++k)
