@@ -228,6 +228,10 @@ inline bool HavePermutes()
 struct SLinearBytes
 {
     __m512i lo[4], hi[4];
+    // The from-linear table's split form (CGammaTable::m_aSplitBase...) and
+    // its first 256 entries; used only when the table has the split form.
+    __m512i base[4], step1[4], step2[4], first[4];
+    bool split;
 };
 
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline SLinearBytes LinearBytes(
@@ -246,7 +250,12 @@ struct SLinearBytes
         const __m512i hb = _mm512_maskz_srli_epi16(__mmask32(all), b, 8);
         t.lo[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), a), _mm512_maskz_cvtepi16_epi8(__mmask32(all), b));
         t.hi[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), ha), _mm512_maskz_cvtepi16_epi8(__mmask32(all), hb));
+        t.base[k] = _mm512_loadu_si512(table.m_aSplitBase + 64 * k);
+        t.step1[k] = _mm512_loadu_si512(table.m_aSplitStep1 + 64 * k);
+        t.step2[k] = _mm512_loadu_si512(table.m_aSplitStep2 + 64 * k);
+        t.first[k] = _mm512_loadu_si512(table.m_aFromLinear + 64 * k);
     }
+    t.split = table.m_fSplit;
     return t;
 }
 
@@ -256,6 +265,41 @@ struct SLinearBytes
     const __m512i a = _mm512_permutex2var_epi8(t[0], index, t[1]);
     const __m512i b = _mm512_permutex2var_epi8(t[2], index, t[3]);
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), a, b);
+}
+
+// Three quarters of a register, the last one zero.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i Join3(const __m128i (&v)[3])
+{
+    const __mmask16 all = 0xFFFF;
+    return _mm512_maskz_inserti32x4(all, _mm512_maskz_inserti32x4(all, _mm512_zextsi128_si512(v[0]), v[1], 1), v[2],
+                                    2);
+}
+
+// The from-linear bytes of three channels' indices (16 lanes each, every
+// index 0..4095) in their lanes, by byte permutes of the split form: the
+// 48 lookups side by side in one register, by the index's upper eight bits
+// and its lower four (or, below 256, by the index itself).
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline void FromLinear16(const __m512i index[3],
+                                                                                 const SLinearBytes& t,
+                                                                                 __m512i out[3])
+{
+    const __mmask16 all = 0xFFFF;
+    __m128i low[3], high[3];
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c)
+    {
+        low[c] = _mm512_maskz_cvtepi32_epi8(all, index[c]);
+        high[c] = _mm512_maskz_cvtepi32_epi8(all, _mm512_maskz_srli_epi32(all, index[c], 4));
+    }
+    const __m512i p = Join3(low), h = Join3(high);
+    const __m512i lo = _mm512_and_si512(p, _mm512_set1_epi8(15)), one = _mm512_set1_epi8(1);
+    __m512i r = Permute256(h, t.base);
+    r = _mm512_mask_add_epi8(r, _mm512_cmpge_epu8_mask(lo, Permute256(h, t.step1)), r, one);
+    r = _mm512_mask_add_epi8(r, _mm512_cmpge_epu8_mask(lo, Permute256(h, t.step2)), r, one);
+    r = _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(h, _mm512_set1_epi8(16)), r, Permute256(p, t.first));
+    out[0] = _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), r, 0));
+    out[1] = _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), r, 1));
+    out[2] = _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), r, 2));
 }
 
 // AlphaBlend8 with the linear values permuted out of registers.
@@ -298,7 +342,7 @@ struct SLinearBytes
     // the table's end.
     const void* fromLinear = table.m_aFromLinear;
     const __m512i back = _mm512_set1_epi32(3);
-    __m512i mix = _mm512_set1_epi32(int(0xFF000000u));
+    __m512i index[3];
 #pragma GCC unroll 3
     for (int c = 0; c < 3; ++c)
     {
@@ -313,10 +357,24 @@ struct SLinearBytes
             _mm512_add_epi32(_mm512_mullo_epi32(_mm512_maskz_abs_epi32(all, _mm512_sub_epi32(ld, ls)), s),
                              _mm512_set1_epi32(32767)),
             16);
-        const __m512i index = _mm512_mask_blend_epi32(down, _mm512_add_epi32(ld, q), _mm512_sub_epi32(ld, q));
-        const __m512i got = _mm512_mask_i32gather_epi32(zero, all, _mm512_sub_epi32(index, back), fromLinear, 1);
-        mix = _mm512_or_si512(mix, _mm512_maskz_slli_epi32(all, _mm512_maskz_srli_epi32(all, got, 24), 8 * c));
+        index[c] = _mm512_mask_blend_epi32(down, _mm512_add_epi32(ld, q), _mm512_sub_epi32(ld, q));
     }
+    __m512i bytes3[3];
+    if (linear.split)
+    {
+        FromLinear16(index, linear, bytes3);
+    }
+    else
+    {
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+            bytes3[c] = _mm512_maskz_srli_epi32(
+                all, _mm512_mask_i32gather_epi32(zero, all, _mm512_sub_epi32(index[c], back), fromLinear, 1), 24);
+    }
+    __m512i mix = _mm512_set1_epi32(int(0xFF000000u));
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c)
+        mix = _mm512_or_si512(mix, _mm512_maskz_slli_epi32(all, bytes3[c], 8 * c));
     const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
     const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
     over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));

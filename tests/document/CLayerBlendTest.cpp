@@ -840,6 +840,47 @@ TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
     EXPECT_EQ(CLayerBlend::RowProc(0, 3), nullptr);
 }
 
+// The over-composite's row form looks the from-linear table up in its split
+// form where the table has one, else whole: both, through tables of other
+// gammas too (one too steep for the split form), give the single
+// procedure's bytes.
+TEST(CLayerBlend, OverRowGivesTheSingleBytesThroughEveryGammaTable)
+{
+    const auto pairs = RowPairs(77u, 20000);
+    const double gammas[] = {1.0, 1.7, 2.2, 0.3};
+    for (double gamma : gammas)
+        for (bool split : {true, false})
+        {
+            static CPixel::CGammaTable table;
+            table.SetGamma(gamma);
+            table.m_fSplit = table.m_fSplit && split;
+            const Proc single = Procedure(0, CLayerBlend::kFinalGammaAlphaBlend);
+            const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(0, CLayerBlend::kFinalGammaAlphaBlend);
+            for (EForm form : kForms)
+            {
+                std::vector<CPixel> dest, top;
+                for (const auto& [b, t] : pairs)
+                {
+                    dest.emplace_back(b);
+                    top.emplace_back(t);
+                }
+                {
+                    CFormScope scope(form);
+                    row(dest.data(), top.data(), int32_t(dest.size()), table, 0);
+                }
+                for (size_t i = 0; i < pairs.size(); ++i)
+                {
+                    const uint32_t expected = (pairs[i].second >> 24) == 0
+                                                  ? pairs[i].first
+                                                  : single(CPixel(pairs[i].first), CPixel(pairs[i].second), table).Value();
+                    ASSERT_EQ(Hex(dest[i].Value()), Hex(expected))
+                        << "gamma " << gamma << (table.m_fSplit ? ", split" : ", whole") << FormName(form)
+                        << ", base " << Hex(pairs[i].first) << ", top " << Hex(pairs[i].second);
+                }
+            }
+        }
+}
+
 // The hue mode's row form looks the base's lightness and saturation up;
 // every base, each under a different top, must still give the conversions'
 // bytes.
