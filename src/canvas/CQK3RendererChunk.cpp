@@ -173,35 +173,43 @@ inline bool CellRun(const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o, 
     return any;
 }
 
+// CellRun's steps for eight cells whose colours and second words are given;
+// the lanes that show come back set.
+PIGMORA_AVX2 __m256i Cell8(__m256i colour, __m256i second, __m256i weight, uint32_t* g, CPixel* tops)
+{
+    const __m256i bytes = _mm256_set1_epi32(0xFF);
+    const __m256i wc = _mm256_srli_epi32(
+        _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srli_epi32(colour, 25),
+                                            _mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), _mm256_set1_epi32(257))),
+                           weight),
+        16);
+    const __m256i gm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g));
+    __m256i gloss = _mm256_srli_epi32(gm, 16), metal = _mm256_and_si256(gm, bytes);
+    const __m256i shine = _mm256_and_si256(_mm256_srli_epi32(second, 16), _mm256_set1_epi32(0xFE));
+    gloss = _mm256_add_epi32(gloss, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(shine, gloss), wc), 8));
+    metal = _mm256_add_epi32(
+        metal, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_srli_epi32(second, 24), metal), wc), 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g), _mm256_or_si256(_mm256_slli_epi32(gloss, 16), metal));
+    const __m256i a = _mm256_mullo_epi32(_mm256_srli_epi32(colour, 8), weight);
+    const __m256i shows = _mm256_cmpgt_epi32(_mm256_srli_epi32(a, 24), _mm256_setzero_si256());
+    const __m256i top = _mm256_or_si256(_mm256_and_si256(a, _mm256_set1_epi32(int(0xFF000000u))),
+                                        _mm256_and_si256(colour, _mm256_set1_epi32(0xFFFFFF)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tops), _mm256_and_si256(top, shows));
+    return shows;
+}
+
 // CellRun eight cells at a time with AVX2, the same integer steps.
 [[gnu::target("avx2")]] bool CellRunAvx2(const CPaintCell* cells, int32_t n, uint32_t o, uint32_t* g,
                                          CPixel* tops)
 {
-    const __m256i weight = _mm256_set1_epi32(int(o)), bytes = _mm256_set1_epi32(0xFF);
+    const __m256i weight = _mm256_set1_epi32(int(o));
     __m256i any = _mm256_setzero_si256();
     int32_t j = 0;
     for (; j + 8 <= n; j += 8)
     {
         __m256i colour, second;
         LoadCells8(cells + j, colour, second);
-        const __m256i wc = _mm256_srli_epi32(
-            _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srli_epi32(colour, 25),
-                                                _mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), _mm256_set1_epi32(257))),
-                               weight),
-            16);
-        const __m256i gm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g + j));
-        __m256i gloss = _mm256_srli_epi32(gm, 16), metal = _mm256_and_si256(gm, bytes);
-        const __m256i shine = _mm256_and_si256(_mm256_srli_epi32(second, 16), _mm256_set1_epi32(0xFE));
-        gloss = _mm256_add_epi32(gloss, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(shine, gloss), wc), 8));
-        metal = _mm256_add_epi32(
-            metal, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_srli_epi32(second, 24), metal), wc), 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + j), _mm256_or_si256(_mm256_slli_epi32(gloss, 16), metal));
-        const __m256i a = _mm256_mullo_epi32(_mm256_srli_epi32(colour, 8), weight);
-        const __m256i shows = _mm256_cmpgt_epi32(_mm256_srli_epi32(a, 24), _mm256_setzero_si256());
-        const __m256i top = _mm256_or_si256(_mm256_and_si256(a, _mm256_set1_epi32(int(0xFF000000u))),
-                                            _mm256_and_si256(colour, _mm256_set1_epi32(0xFFFFFF)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tops + j), _mm256_and_si256(top, shows));
-        any = _mm256_or_si256(any, shows);
+        any = _mm256_or_si256(any, Cell8(colour, second, weight, g + j, tops + j));
     }
     const bool rest = CellRun(cells, j, n, o, g, tops);
     return rest || !_mm256_testz_si256(any, any);
@@ -225,9 +233,41 @@ void BumpRunAll(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t 
     BumpRun<kBump>(heights, cells, 0, n, o);
 }
 
-// BumpRun eight cells at a time with AVX2. The replace mode's steps fit 32
-// bits while the heights below stay under 2^24 (a layer's contribution
-// always does); eight cells with a higher height below go singly.
+// BumpRun's steps for eight cells (heights and cells from index 0) with
+// AVX2. The replace mode's steps fit 32 bits while the heights below stay
+// under 2^24 (a layer's contribution always does); eight cells with a higher
+// height below go singly.
+template <long (*kBump)(long, long, long)>
+PIGMORA_AVX2 void Bump8(__m256i colour, __m256i second, __m256i weight, uint32_t* heights, const CPaintCell* cells,
+                        uint32_t o)
+{
+    const __m256i wh = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), weight), 8);
+    const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
+    const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights));
+    __m256i result;
+    if constexpr (kBump == &CLayerBlend::BumpBlendMax)
+        result = _mm256_max_epu32(below, layer);
+    else if constexpr (kBump == &CLayerBlend::BumpBlendAdd)
+        result = _mm256_add_epi32(below, layer);
+    else
+    {
+        if (!_mm256_testz_si256(below, _mm256_set1_epi32(int(0xFF000000u))))
+        {
+            BumpRun<kBump>(heights, cells, 0, 8, o);
+            return;
+        }
+        const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(wh, _mm256_set1_epi32(0x40807F)), 22);
+        const __m256i down = _mm256_cmpgt_epi32(below, layer);
+        const __m256i q = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(below, layer)), w),
+                             _mm256_set1_epi32(127)),
+            8);
+        result = _mm256_blendv_epi8(_mm256_add_epi32(below, q), _mm256_sub_epi32(below, q), down);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(heights), result);
+}
+
+// BumpRun eight cells at a time with AVX2.
 template <long (*kBump)(long, long, long)>
 [[gnu::target("avx2")]] void BumpRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
 {
@@ -237,34 +277,44 @@ template <long (*kBump)(long, long, long)>
     {
         __m256i colour, second;
         LoadCells8(cells + j, colour, second);
-        const __m256i wh = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), weight), 8);
-        const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
-        const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights + j));
-        __m256i result;
-        if constexpr (kBump == &CLayerBlend::BumpBlendMax)
-            result = _mm256_max_epu32(below, layer);
-        else if constexpr (kBump == &CLayerBlend::BumpBlendAdd)
-            result = _mm256_add_epi32(below, layer);
-        else
-        {
-            if (!_mm256_testz_si256(below, _mm256_set1_epi32(int(0xFF000000u))))
-            {
-                BumpRun<kBump>(heights, cells, j, j + 8, o);
-                continue;
-            }
-            const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(wh, _mm256_set1_epi32(0x40807F)), 22);
-            const __m256i down = _mm256_cmpgt_epi32(below, layer);
-            const __m256i q = _mm256_srli_epi32(
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(below, layer)), w),
-                                 _mm256_set1_epi32(127)),
-                8);
-            result = _mm256_blendv_epi8(_mm256_add_epi32(below, q), _mm256_sub_epi32(below, q), down);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(heights + j), result);
+        Bump8<kBump>(colour, second, weight, heights + j, cells + j, o);
     }
     BumpRun<kBump>(heights, cells, j, n, o);
 }
+
+// BumpRun and CellRun over the same cells, each eight read once.
+template <long (*kBump)(long, long, long)>
+[[gnu::target("avx2")]] bool BumpCellRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o,
+                                             uint32_t* g, CPixel* tops)
+{
+    const __m256i weight = _mm256_set1_epi32(int(o));
+    __m256i any = _mm256_setzero_si256();
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256i colour, second;
+        LoadCells8(cells + j, colour, second);
+        Bump8<kBump>(colour, second, weight, heights + j, cells + j, o);
+        any = _mm256_or_si256(any, Cell8(colour, second, weight, g + j, tops + j));
+    }
+    BumpRun<kBump>(heights, cells, j, n, o);
+    const bool rest = CellRun(cells, j, n, o, g, tops);
+    return rest || !_mm256_testz_si256(any, any);
+}
+
 using BumpRunProc = void (*)(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o);
+using BumpCellRunProc = bool (*)(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o, uint32_t* g,
+                                 CPixel* tops);
+
+// The joint run of a bump procedure, in its vector form only.
+BumpCellRunProc BumpCellRunFor(CLayerBlend::BumpBlendProc bump)
+{
+    if (bump == &CLayerBlend::BumpBlendReplace)
+        return &BumpCellRunAvx2<&CLayerBlend::BumpBlendReplace>;
+    if (bump == &CLayerBlend::BumpBlendAdd)
+        return &BumpCellRunAvx2<&CLayerBlend::BumpBlendAdd>;
+    return &BumpCellRunAvx2<&CLayerBlend::BumpBlendMax>;
+}
 
 // The run of a bump procedure, in its vector form or its portable one.
 BumpRunProc BumpRunFor(CLayerBlend::BumpBlendProc bump, bool vector)
@@ -772,6 +822,7 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
     bump.SetBumpBlendProc(layer.LayerBumpBlending());
     const bool vector = VectorLoops();
     const BumpRunProc heightsRun = BumpRunFor(bump.m_pBumpBlendProc, vector);
+    const BumpCellRunProc jointRun = BumpCellRunFor(bump.m_pBumpBlendProc);
     const CLayerBlend::RowBlendProc proc =
         CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
     const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(row);
@@ -797,15 +848,23 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
         const CPaintCell* cells = runs[r].m_pCells;
         const int32_t k = runs[r].m_nK, n = runs[r].m_nN;
         const int32_t x = m_nX0 + k;
-        heightsRun(heights + x, cells, n, o);
         // The output columns are those of the heights or fewer.
         const int32_t c0 = std::max(x, m_nRowX0), c1 = std::min(x + n - 1, m_nRowX1);
-        if (c0 > c1)
-            continue;
         const int32_t m = c1 - c0 + 1;
-        const CPaintCell* from = cells + (c0 - x);
         uint32_t* g = m_pGloss + (c0 - m_nRowX0);
-        const bool any = vector ? CellRunAvx2(from, m, o, g, tops) : CellRun(from, 0, m, o, g, tops);
+        bool any;
+        if (vector && c0 == x && m == n)
+        {
+            any = jointRun(heights + x, cells, n, o, g, tops);
+        }
+        else
+        {
+            heightsRun(heights + x, cells, n, o);
+            if (c0 > c1)
+                continue;
+            const CPaintCell* from = cells + (c0 - x);
+            any = vector ? CellRunAvx2(from, m, o, g, tops) : CellRun(from, 0, m, o, g, tops);
+        }
         if (any)
             proc(dest + (c0 - m_nRowX0), tops, m, m_Gamma, seed + uint32_t(c0));
     }
@@ -944,11 +1003,41 @@ void CRenderRowWalk::CloseGroups(CPixel*& dest, float& factor)
     }
 }
 
+// The first of pixels from..n - 1 that is not opaque (n when none), eight
+// at a time with AVX2.
+[[gnu::target("avx2")]] static int32_t NextSeeThroughAvx2(const CPixel* pixels, int32_t from, int32_t n)
+{
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int32_t k = from;
+    for (; k + 8 <= n; k += 8)
+    {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + k));
+        const __m256i solid = _mm256_cmpeq_epi32(_mm256_and_si256(p, opaque), opaque);
+        const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(solid));
+        if (lanes != 0xFF)
+            return k + __builtin_ctz(uint32_t(~lanes));
+    }
+    for (; k < n && pixels[k].A() == 255; ++k)
+        ;
+    return k;
+}
+
 void CRenderRowWalk::Checker(int32_t y)
 {
     const int32_t halfW = m_nW / 2, halfH = m_nH / 2;
-    for (int32_t x = m_nRowX0, k = 0; x <= m_nRowX1; ++x, ++k)
+    const int32_t n = m_nRowX1 - m_nRowX0 + 1;
+    const bool vector = VectorLoops();
+    for (int32_t k = 0; k < n; ++k)
     {
+        // Opaque paint needs no checkerboard: most rows are found so at
+        // eight pixels a step.
+        if (vector)
+        {
+            k = NextSeeThroughAvx2(m_pOut, k, n);
+            if (k == n)
+                break;
+        }
+        const int32_t x = m_nRowX0 + k;
         const CPixel p = m_pOut[k];
         if (p.A() == 255)
             continue;
