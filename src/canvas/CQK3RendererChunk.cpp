@@ -110,21 +110,6 @@ template <class F> inline void ForEachRun(CPaintCellNav& nav, int32_t x0, int32_
     }
 }
 
-// The cells of the next row of a run's tile asked into the cache ahead. A
-// walk down the painting reads every tile across a row (for every layer) a
-// row at a time: more streams than the processor's own prefetching follows,
-// so each row's cells would otherwise come from memory on first touch. The
-// last row of a tile row has its next row in other tiles, not asked.
-inline void PrefetchNextRow(const CPaintCell* cells, int32_t n, int32_t row)
-{
-    constexpr int32_t kLast = CPaintCellMap::kTileSize - 1;
-    if ((row & kLast) == kLast)
-        return;
-    const char* next = reinterpret_cast<const char*>(cells + CPaintCellMap::kTileSize);
-    for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64)
-        __builtin_prefetch(next + b, 0, 2);
-}
-
 // The cells of a run asked into the cache.
 inline void PrefetchRun(const CPaintCell* cells, int32_t n)
 {
@@ -404,6 +389,7 @@ private:
     void PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row);
     void PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest);
     void PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t row, CPixel* dest);
+    template <class F> void WalkRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t row, F&& f);
     void CloseGroups(CPixel*& dest, float& factor);
     void Checker(int32_t y);
     void Light(const SOutRow& row, int32_t y);
@@ -549,8 +535,8 @@ long CRenderRowWalk::Prepare()
         m_nX1 = std::clamp(hi + 1, 0, std::max(m_nW - 1, 0));
     }
 
-    // A row of height columns crosses at most this many tiles.
-    m_aRuns.resize(size_t(std::max(m_nX1 - m_nX0 + 1, 0)) / CPaintCellMap::kTileSize + 2);
+    // A row of height (or output) columns crosses at most this many tiles.
+    m_aRuns.resize(size_t(std::max(m_nX1 - m_nX0 + 1, m_nW)) / CPaintCellMap::kTileSize + 2);
     if (long r = PrepareClone())
         return r;
     if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
@@ -761,13 +747,8 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     {
         // The stored paint alone: runs of cells with the bump mode compiled.
         const BumpRunProc run = BumpRunFor(bump.m_pBumpBlendProc, VectorLoops());
-        ForEachRun(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
-            if (cells)
-            {
-                PrefetchNextRow(cells, n, row);
-                run(heights + m_nX0 + k, cells, n, o);
-            }
-        });
+        WalkRuns(nav, m_nX0, m_nX1, row,
+                 [&](int32_t k, const CPaintCell* cells, int32_t n) { run(heights + m_nX0 + k, cells, n, o); });
         return;
     }
     if (withTransit)
@@ -812,6 +793,30 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     }
 }
 
+// f(k, cells, n) for the runs of cells x0..x1 of a row that have cells
+// (column x0 + k on), the runs found first and each asked into the cache
+// two runs ahead of its turn. Rows of the tiles lie 128 KB apart in memory
+// and so crowd the same cache sets: a whole row asked for ahead would be
+// pushed out again before its turn.
+template <class F> void CRenderRowWalk::WalkRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t row, F&& f)
+{
+    SRun* runs = m_aRuns.data();
+    int32_t count = 0;
+    ForEachRun(nav, x0, x1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+        if (cells)
+            runs[count++] = SRun{cells, k, n};
+    });
+    constexpr int32_t kAhead = 2;
+    for (int32_t r = 0; r < std::min(kAhead, count); ++r)
+        PrefetchRun(runs[r].m_pCells, runs[r].m_nN);
+    for (int32_t r = 0; r < count; ++r)
+    {
+        if (r + kAhead < count)
+            PrefetchRun(runs[r + kAhead].m_pCells, runs[r + kAhead].m_nN);
+        f(runs[r].m_nK, runs[r].m_pCells, runs[r].m_nN);
+    }
+}
+
 // The stored paint of a layer without a stroke in progress, its relief and
 // its colour from one walk of the row's cells: each run of cells is read
 // from memory once, for the heights, and is still at hand for the colour.
@@ -828,25 +833,7 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
     const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(row);
     uint32_t* heights = Heights(row);
     CPixel* tops = m_Job.m_aTops.m_pData;
-    // The runs first, then their cells: rows of the tiles lie 128 KB apart
-    // in memory and so crowd the same cache sets, which a whole row fetched
-    // ahead would overflow. Each run is asked for two runs ahead instead.
-    SRun* runs = m_aRuns.data();
-    int32_t count = 0;
-    ForEachRun(*paint.m_pNav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
-        // A missing tile adds no relief and moves no gloss or metal.
-        if (cells)
-            runs[count++] = SRun{cells, k, n};
-    });
-    constexpr int32_t kAhead = 2;
-    for (int32_t r = 0; r < std::min(kAhead, count); ++r)
-        PrefetchRun(runs[r].m_pCells, runs[r].m_nN);
-    for (int32_t r = 0; r < count; ++r)
-    {
-        if (r + kAhead < count)
-            PrefetchRun(runs[r + kAhead].m_pCells, runs[r + kAhead].m_nN);
-        const CPaintCell* cells = runs[r].m_pCells;
-        const int32_t k = runs[r].m_nK, n = runs[r].m_nN;
+    WalkRuns(*paint.m_pNav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
         const int32_t x = m_nX0 + k;
         // The output columns are those of the heights or fewer.
         const int32_t c0 = std::max(x, m_nRowX0), c1 = std::min(x + n - 1, m_nRowX1);
@@ -861,13 +848,13 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
         {
             heightsRun(heights + x, cells, n, o);
             if (c0 > c1)
-                continue;
+                return;
             const CPaintCell* from = cells + (c0 - x);
             any = vector ? CellRunAvx2(from, m, o, g, tops) : CellRun(from, 0, m, o, g, tops);
         }
         if (any)
             proc(dest + (c0 - m_nRowX0), tops, m, m_Gamma, seed + uint32_t(c0));
-    }
+    });
 }
 
 void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest)
@@ -891,17 +878,9 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
             CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
         CPixel* tops = m_Job.m_aTops.m_pData;
         const bool vector = VectorLoops();
-        ForEachRun(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+        // A missing tile moves no gloss or metal.
+        WalkRuns(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n) {
             uint32_t* g = gm + k;
-            if (!cells)
-            {
-                for (int32_t j = 0; j < n; ++j)
-                    g[j] = TowardCell(g[j], 0, 0, 0);
-                return;
-            }
-            // Lit, the relief pass a row ahead has asked for these cells.
-            if (!m_fLit)
-                PrefetchNextRow(cells, n, y);
             const bool any = vector ? CellRunAvx2(cells, n, o, g, tops) : CellRun(cells, 0, n, o, g, tops);
             if (any)
                 proc(dest + k, tops, n, m_Gamma, seed + uint32_t(m_nRowX0 + k));
