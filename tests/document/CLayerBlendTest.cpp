@@ -743,19 +743,24 @@ TEST(CLayerBlend, ConcurrentDissolveThreadsDecideIndependently)
 namespace
 {
 // The forms a row procedure can take: the vector loops with the gamma tables
-// in registers (where the processor has the permutes), the vector loops with
-// gathers, and the portable loops; set for one row call, then restored.
+// in registers (where the processor has the permutes), the same in 32-byte
+// registers only, the vector loops with gathers, and the portable loops; set
+// for one row call, then restored.
 enum class EForm
 {
     kPermutes,
+    kNarrow,
     kGathers,
     kPortable
 };
-constexpr EForm kForms[] = {EForm::kPermutes, EForm::kGathers, EForm::kPortable};
+constexpr EForm kForms[] = {EForm::kPermutes, EForm::kNarrow, EForm::kGathers, EForm::kPortable};
 
 const char* FormName(EForm form)
 {
-    return form == EForm::kPermutes ? ", permutes" : form == EForm::kGathers ? ", gathers" : ", portable";
+    return form == EForm::kPermutes ? ", permutes"
+           : form == EForm::kNarrow ? ", 32-byte vectors"
+           : form == EForm::kGathers ? ", gathers"
+                                     : ", portable";
 }
 
 struct CFormScope
@@ -763,12 +768,14 @@ struct CFormScope
     explicit CFormScope(EForm form)
     {
         CLayerBlend::m_fVectorRows = form != EForm::kPortable;
-        CLayerBlend::m_fTablePermutes = form == EForm::kPermutes;
+        CLayerBlend::m_fTablePermutes = form == EForm::kPermutes || form == EForm::kNarrow;
+        CLayerBlend::m_fWideVectors = form != EForm::kNarrow;
     }
     ~CFormScope()
     {
         CLayerBlend::m_fVectorRows = true;
         CLayerBlend::m_fTablePermutes = true;
+        CLayerBlend::m_fWideVectors = true;
     }
 };
 // Random pairs, with the cases the procedures branch on made common:
