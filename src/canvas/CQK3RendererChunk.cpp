@@ -267,21 +267,32 @@ template <long (*kBump)(long, long, long)>
     BumpRun<kBump>(heights, cells, j, n, o);
 }
 
-// BumpRun and CellRun over the same cells, each eight read once.
+// BumpRun and CellRun over the same cells, each eight read once. The cells
+// of a run to come (ahead, aheadN of them) are asked into the cache a line
+// for every eight done, rather than all at once, which would stall on the
+// processor's queue of misses.
 template <long (*kBump)(long, long, long)>
 [[gnu::target("avx2")]] bool BumpCellRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o,
-                                             uint32_t* g, CPixel* tops)
+                                             uint32_t* g, CPixel* tops, const CPaintCell* ahead, int32_t aheadN)
 {
     const __m256i weight = _mm256_set1_epi32(int(o));
     __m256i any = _mm256_setzero_si256();
     int32_t j = 0;
     for (; j + 8 <= n; j += 8)
     {
+        if (j < aheadN)
+            __builtin_prefetch(ahead + j, 0, 3);
         __m256i colour, second;
         LoadCells8(cells + j, colour, second);
         Bump8<kBump>(colour, second, weight, heights + j, cells + j, o);
         any = _mm256_or_si256(any, Cell8(colour, second, weight, g + j, tops + j));
     }
+    // The rest of the run to come, and its last line, which a run not
+    // starting on a line reaches into.
+    for (; j < aheadN; j += 8)
+        __builtin_prefetch(ahead + j, 0, 3);
+    if (aheadN > 0)
+        __builtin_prefetch(ahead + aheadN - 1, 0, 3);
     BumpRun<kBump>(heights, cells, j, n, o);
     const bool rest = CellRun(cells, j, n, o, g, tops);
     return rest || !_mm256_testz_si256(any, any);
@@ -289,7 +300,7 @@ template <long (*kBump)(long, long, long)>
 
 using BumpRunProc = void (*)(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o);
 using BumpCellRunProc = bool (*)(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o, uint32_t* g,
-                                 CPixel* tops);
+                                 CPixel* tops, const CPaintCell* ahead, int32_t aheadN);
 
 // The joint run of a bump procedure, in its vector form only.
 BumpCellRunProc BumpCellRunFor(CLayerBlend::BumpBlendProc bump)
@@ -747,8 +758,11 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     {
         // The stored paint alone: runs of cells with the bump mode compiled.
         const BumpRunProc run = BumpRunFor(bump.m_pBumpBlendProc, VectorLoops());
-        WalkRuns(nav, m_nX0, m_nX1, row,
-                 [&](int32_t k, const CPaintCell* cells, int32_t n) { run(heights + m_nX0 + k, cells, n, o); });
+        WalkRuns(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
+            if (ahead)
+                PrefetchRun(ahead->m_pCells, ahead->m_nN);
+            run(heights + m_nX0 + k, cells, n, o);
+        });
         return;
     }
     if (withTransit)
@@ -793,11 +807,12 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     }
 }
 
-// f(k, cells, n) for the runs of cells x0..x1 of a row that have cells
-// (column x0 + k on), the runs found first and each asked into the cache
-// two runs ahead of its turn. Rows of the tiles lie 128 KB apart in memory
-// and so crowd the same cache sets: a whole row asked for ahead would be
-// pushed out again before its turn.
+// f(k, cells, n, ahead) for the runs of cells x0..x1 of a row that have
+// cells (column x0 + k on), the runs found first and each asked into the
+// cache two runs ahead of its turn: f asks for `ahead` (null at the end of
+// the row), and the first two are asked for here. Rows of the tiles lie
+// 128 KB apart in memory and so crowd the same cache sets: a whole row
+// asked for ahead would be pushed out again before its turn.
 template <class F> void CRenderRowWalk::WalkRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t row, F&& f)
 {
     SRun* runs = m_aRuns.data();
@@ -810,11 +825,7 @@ template <class F> void CRenderRowWalk::WalkRuns(CPaintCellNav& nav, int32_t x0,
     for (int32_t r = 0; r < std::min(kAhead, count); ++r)
         PrefetchRun(runs[r].m_pCells, runs[r].m_nN);
     for (int32_t r = 0; r < count; ++r)
-    {
-        if (r + kAhead < count)
-            PrefetchRun(runs[r + kAhead].m_pCells, runs[r + kAhead].m_nN);
-        f(runs[r].m_nK, runs[r].m_pCells, runs[r].m_nN);
-    }
+        f(runs[r].m_nK, runs[r].m_pCells, runs[r].m_nN, r + kAhead < count ? &runs[r + kAhead] : nullptr);
 }
 
 // The stored paint of a layer without a stroke in progress, its relief and
@@ -833,7 +844,7 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
     const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(row);
     uint32_t* heights = Heights(row);
     CPixel* tops = m_Job.m_aTops.m_pData;
-    WalkRuns(*paint.m_pNav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+    WalkRuns(*paint.m_pNav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
         const int32_t x = m_nX0 + k;
         // The output columns are those of the heights or fewer.
         const int32_t c0 = std::max(x, m_nRowX0), c1 = std::min(x + n - 1, m_nRowX1);
@@ -842,10 +853,13 @@ void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t r
         bool any;
         if (vector && c0 == x && m == n)
         {
-            any = jointRun(heights + x, cells, n, o, g, tops);
+            any = jointRun(heights + x, cells, n, o, g, tops, ahead ? ahead->m_pCells : nullptr,
+                           ahead ? ahead->m_nN : 0);
         }
         else
         {
+            if (ahead)
+                PrefetchRun(ahead->m_pCells, ahead->m_nN);
             heightsRun(heights + x, cells, n, o);
             if (c0 > c1)
                 return;
@@ -879,7 +893,9 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
         CPixel* tops = m_Job.m_aTops.m_pData;
         const bool vector = VectorLoops();
         // A missing tile moves no gloss or metal.
-        WalkRuns(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+        WalkRuns(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
+            if (ahead)
+                PrefetchRun(ahead->m_pCells, ahead->m_nN);
             uint32_t* g = gm + k;
             const bool any = vector ? CellRunAvx2(cells, n, o, g, tops) : CellRun(cells, 0, n, o, g, tops);
             if (any)
