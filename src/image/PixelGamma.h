@@ -267,39 +267,18 @@ struct SLinearBytes
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), a, b);
 }
 
-// Three quarters of a register, the last one zero.
-[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i Join3(const __m128i (&v)[3])
+// The from-linear bytes of 64 indices 0..4095 by the split form, each given
+// as its low byte p and its bits 4 to 11 h: below 256 the index itself
+// looks the table up, else h the base and the steps, which the low four
+// bits are held against.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i SplitLookup(__m512i p, __m512i h,
+                                                                                 const SLinearBytes& t)
 {
-    const __mmask16 all = 0xFFFF;
-    return _mm512_maskz_inserti32x4(all, _mm512_maskz_inserti32x4(all, _mm512_zextsi128_si512(v[0]), v[1], 1), v[2],
-                                    2);
-}
-
-// The from-linear bytes of three channels' indices (16 lanes each, every
-// index 0..4095) in their lanes, by byte permutes of the split form: the
-// 48 lookups side by side in one register, by the index's upper eight bits
-// and its lower four (or, below 256, by the index itself).
-[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline void FromLinear16(const __m512i index[3],
-                                                                                 const SLinearBytes& t,
-                                                                                 __m512i out[3])
-{
-    const __mmask16 all = 0xFFFF;
-    __m128i low[3], high[3];
-#pragma GCC unroll 3
-    for (int c = 0; c < 3; ++c)
-    {
-        low[c] = _mm512_maskz_cvtepi32_epi8(all, index[c]);
-        high[c] = _mm512_maskz_cvtepi32_epi8(all, _mm512_maskz_srli_epi32(all, index[c], 4));
-    }
-    const __m512i p = Join3(low), h = Join3(high);
     const __m512i lo = _mm512_and_si512(p, _mm512_set1_epi8(15)), one = _mm512_set1_epi8(1);
     __m512i r = Permute256(h, t.base);
     r = _mm512_mask_add_epi8(r, _mm512_cmpge_epu8_mask(lo, Permute256(h, t.step1)), r, one);
     r = _mm512_mask_add_epi8(r, _mm512_cmpge_epu8_mask(lo, Permute256(h, t.step2)), r, one);
-    r = _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(h, _mm512_set1_epi8(16)), r, Permute256(p, t.first));
-    out[0] = _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), r, 0));
-    out[1] = _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), r, 1));
-    out[2] = _mm512_maskz_cvtepu8_epi32(all, _mm512_maskz_extracti32x4_epi32(__mmask8(0xF), r, 2));
+    return _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(h, _mm512_set1_epi8(16)), r, Permute256(p, t.first));
 }
 
 // AlphaBlend8 with the linear values permuted out of registers.
@@ -324,8 +303,9 @@ struct SLinearBytes
     return AlphaBlend8Linear(dst, src, ld, ls, table, over);
 }
 
-// AlphaBlend8Permutes sixteen pixels at a time in 64-byte registers; the
-// lanes wanting the general over-composite come back set in the mask.
+// AlphaBlend8Permutes sixteen pixels at a time in 64-byte registers, for a
+// table without the split form (whose from-linear entries are gathered);
+// the lanes wanting the general over-composite come back set in the mask.
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i AlphaBlend16Permutes(
     __m512i dst, __m512i src, const SLinearBytes& linear, const CPixel::CGammaTable& table, __mmask16& over)
 {
@@ -342,7 +322,7 @@ struct SLinearBytes
     // the table's end.
     const void* fromLinear = table.m_aFromLinear;
     const __m512i back = _mm512_set1_epi32(3);
-    __m512i index[3];
+    __m512i mix = _mm512_set1_epi32(int(0xFF000000u));
 #pragma GCC unroll 3
     for (int c = 0; c < 3; ++c)
     {
@@ -357,24 +337,58 @@ struct SLinearBytes
             _mm512_add_epi32(_mm512_mullo_epi32(_mm512_maskz_abs_epi32(all, _mm512_sub_epi32(ld, ls)), s),
                              _mm512_set1_epi32(32767)),
             16);
-        index[c] = _mm512_mask_blend_epi32(down, _mm512_add_epi32(ld, q), _mm512_sub_epi32(ld, q));
+        const __m512i index = _mm512_mask_blend_epi32(down, _mm512_add_epi32(ld, q), _mm512_sub_epi32(ld, q));
+        const __m512i got = _mm512_mask_i32gather_epi32(zero, all, _mm512_sub_epi32(index, back), fromLinear, 1);
+        mix = _mm512_or_si512(mix, _mm512_maskz_slli_epi32(all, _mm512_maskz_srli_epi32(all, got, 24), 8 * c));
     }
-    __m512i bytes3[3];
-    if (linear.split)
+    const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
+    const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
+    over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
+    return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
+}
+
+// AlphaBlend16Permutes for a table with the split form, the channels'
+// arithmetic in 16-bit lanes: each channel's linear value (12 bits) beside
+// the others as words, the step q = (|ld - ls| s + 32767) >> 16 from the high
+// and low halves of the 16-bit products, the from-linear bytes of all
+// channels looked up together. The words of pixels 0, 1, 4, 5, ... and of
+// 2, 3, 6, 7, ... (as the byte unpacks give them) are put back in order at
+// the end. The alpha bytes go through the same steps and are dropped.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i AlphaBlend16Words(__m512i dst, __m512i src,
+                                                                                      const SLinearBytes& linear,
+                                                                                      __mmask16& over)
+{
+    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
+    const __mmask16 all = 0xFFFF;
+    const __m512i as = _mm512_maskz_srli_epi32(all, src, 24), ad = _mm512_maskz_srli_epi32(all, dst, 24);
+    const __m512i loD = Permute256(dst, linear.lo), hiD = Permute256(dst, linear.hi);
+    const __m512i loS = Permute256(src, linear.lo), hiS = Permute256(src, linear.hi);
+    // Each pixel's source alpha as a 16-bit opacity (a × 257) in its four
+    // words: the alpha byte twice.
+    const __m512i alphaFirst = _mm512_maskz_broadcast_i32x4(all, _mm_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7));
+    const __m512i alphaSecond =
+        _mm512_maskz_broadcast_i32x4(all, _mm_setr_epi8(11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15, 15));
+    const __m512i ld[2] = {_mm512_unpacklo_epi8(loD, hiD), _mm512_unpackhi_epi8(loD, hiD)};
+    const __m512i ls[2] = {_mm512_unpacklo_epi8(loS, hiS), _mm512_unpackhi_epi8(loS, hiS)};
+    const __m512i opacity[2] = {_mm512_shuffle_epi8(src, alphaFirst), _mm512_shuffle_epi8(src, alphaSecond)};
+    __m256i low[2], high[2];
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; ++half)
     {
-        FromLinear16(index, linear, bytes3);
+        const __m512i diff = _mm512_abs_epi16(_mm512_sub_epi16(ld[half], ls[half]));
+        const __m512i up = _mm512_mulhi_epu16(diff, opacity[half]), under = _mm512_mullo_epi16(diff, opacity[half]);
+        // (P + 32767) >> 16 is the high half, plus one where the low half
+        // passes 32768.
+        const __m512i q = _mm512_mask_add_epi16(up, _mm512_cmpgt_epu16_mask(under, _mm512_set1_epi16(-32768)), up,
+                                                _mm512_set1_epi16(1));
+        const __mmask32 down = _mm512_cmpgt_epi16_mask(ld[half], ls[half]);
+        const __m512i index = _mm512_mask_sub_epi16(_mm512_add_epi16(ld[half], q), down, ld[half], q);
+        low[half] = _mm512_maskz_cvtepi16_epi8(__mmask32(~0u), index);
+        high[half] = _mm512_maskz_cvtepi16_epi8(__mmask32(~0u), _mm512_maskz_srli_epi16(__mmask32(~0u), index, 4));
     }
-    else
-    {
-#pragma GCC unroll 3
-        for (int c = 0; c < 3; ++c)
-            bytes3[c] = _mm512_maskz_srli_epi32(
-                all, _mm512_mask_i32gather_epi32(zero, all, _mm512_sub_epi32(index[c], back), fromLinear, 1), 24);
-    }
-    __m512i mix = _mm512_set1_epi32(int(0xFF000000u));
-#pragma GCC unroll 3
-    for (int c = 0; c < 3; ++c)
-        mix = _mm512_or_si512(mix, _mm512_maskz_slli_epi32(all, bytes3[c], 8 * c));
+    const __m512i r = SplitLookup(Join(low[0], low[1]), Join(high[0], high[1]), linear);
+    const __m512i order = _mm512_setr_epi32(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m512i mix = _mm512_or_si512(_mm512_maskz_permutexvar_epi32(all, order, r), _mm512_set1_epi32(int(0xFF000000u)));
     const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
     const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
     over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
@@ -395,7 +409,8 @@ struct SLinearBytes
             continue;
         const __m512i d = _mm512_loadu_si512(dest + i);
         __mmask16 over;
-        const __m512i r = AlphaBlend16Permutes(d, s, linear, table, over);
+        const __m512i r =
+            linear.split ? AlphaBlend16Words(d, s, linear, over) : AlphaBlend16Permutes(d, s, linear, table, over);
         _mm512_storeu_si512(dest + i, r);
         if (over)
         {

@@ -888,6 +888,46 @@ TEST(CLayerBlend, OverRowGivesTheSingleBytesThroughEveryGammaTable)
         }
 }
 
+// Every pair of channel bytes under every top alpha over an opaque base: the
+// row forms' rounding of each linear step (a rare low half of exactly 32768
+// included) gives the single procedure's bytes.
+TEST(CLayerBlend, OverRowGivesTheSingleBytesForEveryChannelPairAndAlpha)
+{
+    const Proc single = Procedure(0, CLayerBlend::kFinalGammaAlphaBlend);
+    const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(0, CLayerBlend::kFinalGammaAlphaBlend);
+    // Pixel k carries pairs 3k, 3k + 1 and 3k + 2 in its three channels.
+    constexpr uint32_t kPixels = (65536 + 2) / 3;
+    std::vector<CPixel> base(kPixels), expected(kPixels), dest(kPixels), top(kPixels);
+    for (uint32_t a = 1; a <= 254; ++a)
+    {
+        for (uint32_t k = 0; k < kPixels; ++k)
+        {
+            uint32_t b = 0xFF000000u, t = a << 24;
+            for (uint32_t c = 0; c < 3; ++c)
+            {
+                const uint32_t pair = (3 * k + c) & 0xFFFF;
+                b |= (pair >> 8) << (8 * c);
+                t |= (pair & 0xFF) << (8 * c);
+            }
+            base[k] = CPixel(b);
+            top[k] = CPixel(t);
+            expected[k] = single(base[k], top[k], Gamma());
+        }
+        for (EForm form : kForms)
+        {
+            dest = base;
+            {
+                CFormScope scope(form);
+                row(dest.data(), top.data(), int32_t(kPixels), Gamma(), 0);
+            }
+            for (uint32_t k = 0; k < kPixels; ++k)
+                ASSERT_EQ(Hex(dest[k].Value()), Hex(expected[k].Value()))
+                    << "alpha " << a << FormName(form) << ", base " << Hex(base[k].Value()) << ", top "
+                    << Hex(top[k].Value());
+        }
+    }
+}
+
 // The hue mode's row form looks the base's lightness and saturation up;
 // every base, each under a different top, must still give the conversions'
 // bytes.
