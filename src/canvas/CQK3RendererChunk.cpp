@@ -30,10 +30,20 @@
 #include "CVTLBackboneFace.h"
 #include "PaintGamma.h"
 #include "RendererGroups.h"
+#include "RendererCellRuns.h"
 #include "RendererPaper.h"
 #include "RendererShading.h"
 #include "RendererSupport.h"
 
+using RendererCellRuns::BumpCellRunFor;
+using RendererCellRuns::BumpCellRunProc;
+using RendererCellRuns::BumpRunFor;
+using RendererCellRuns::BumpRunProc;
+using RendererCellRuns::CellRun;
+using RendererCellRuns::CellRunAvx2;
+using RendererCellRuns::ForEachRun;
+using RendererCellRuns::PrefetchRun;
+using RendererCellRuns::TowardCell;
 using RendererSupport::Round;
 using RendererSupport::Weight256;
 
@@ -77,184 +87,11 @@ inline uint32_t Unselected(uint16_t m)
     return 255 - ((255 - (m & 0xFFu)) * (255 - (uint32_t(m) >> 8))) / 255;
 }
 
-inline uint32_t GlossOf(uint32_t gm)
-{
-    return gm >> 16;
-}
-
-// Gloss and metal of the row moved toward the cell's by wc in 256ths,
-// rounded toward minus infinity.
-inline uint32_t TowardCell(uint32_t gm, uint32_t gloss, uint32_t metal, int32_t wc)
-{
-    int32_t g = int32_t(GlossOf(gm)), m = int32_t(gm & 0xFF);
-    g += ((int32_t(gloss) - g) * wc) >> 8;
-    m += ((int32_t(metal) - m) * wc) >> 8;
-    return uint32_t(g) << 16 | uint32_t(m);
-}
-// Walks cells x0..x1 of row y a tile's run at a time: f(k, cells, n) for
-// the n cells from column x0 + k, cells null where the tile does not exist.
-// The navigator takes the steps a walk cell by cell would (each tile held
-// once, none created), without a call per cell.
-template <class F> inline void ForEachRun(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t y, F&& f)
-{
-    nav.StartAt(x0, y);
-    for (int32_t x = x0; x <= x1;)
-    {
-        const CPaintCell* first = nav.GetNext(1);
-        const int32_t n = std::min(nav.m_nCellsLeft + 2, x1 - x + 1);
-        nav.m_nCellsLeft -= n - 1;
-        if (nav.m_pCell)
-            nav.m_pCell += n - 1;
-        f(x - x0, first, n);
-        x += n;
-    }
-}
-
-// The cells of the next row of a run's tile asked into the cache ahead. A
-// walk down the painting reads every tile across a row (for every layer) a
-// row at a time: more streams than the processor's own prefetching follows,
-// so each row's cells would otherwise come from memory on first touch. The
-// last row of a tile row has its next row in other tiles, not asked.
-inline void PrefetchNextRow(const CPaintCell* cells, int32_t n, int32_t row)
-{
-    constexpr int32_t kLast = CPaintCellMap::kTileSize - 1;
-    if ((row & kLast) == kLast)
-        return;
-    const char* next = reinterpret_cast<const char*>(cells + CPaintCellMap::kTileSize);
-    for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64)
-        __builtin_prefetch(next + b, 0, 2);
-}
-
 // Whether the loops with vector forms take them: the processor has AVX2
 // and tests have not asked for the portable forms.
 inline bool VectorLoops()
 {
     return RendererShading::HaveAvx2() && CLayerBlend::m_fVectorRows.load(std::memory_order_relaxed);
-}
-
-#define PIGMORA_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
-
-// Eight cells' colours and second words, each in cell order.
-PIGMORA_AVX2 void LoadCells8(const CPaintCell* cells, __m256i& colour, __m256i& second)
-{
-    const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(cells));
-    const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(cells + 4));
-    colour = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
-                                      _MM_SHUFFLE(3, 1, 2, 0));
-    second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
-                                      _MM_SHUFFLE(3, 1, 2, 0));
-}
-
-// One layer's cells j0..n-1 of a run: the row's gloss and metal moved toward
-// each cell's, and the cell's colour weighted by the opacity o into tops
-// (transparent where less than a step of alpha is left); true when any
-// shows.
-inline bool CellRun(const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o, uint32_t* g, CPixel* tops)
-{
-    bool any = false;
-    for (int32_t j = j0; j < n; ++j)
-    {
-        const uint32_t colour = cells[j].m_pxColour.Value();
-        const int32_t wc = int32_t((((colour >> 25) + (colour >> 24) * 257) * o) >> 16);
-        g[j] = TowardCell(g[j], cells[j].m_nShine & 0xFEu, cells[j].m_nMetal, wc);
-        const uint32_t a = (colour >> 8) * o;
-        const bool shows = a >= 0x1000000u;
-        tops[j] = CPixel(shows ? (a & 0xFF000000u) | (colour & 0xFFFFFFu) : 0u);
-        any |= shows;
-    }
-    return any;
-}
-
-// CellRun eight cells at a time with AVX2, the same integer steps.
-[[gnu::target("avx2")]] bool CellRunAvx2(const CPaintCell* cells, int32_t n, uint32_t o, uint32_t* g,
-                                         CPixel* tops)
-{
-    const __m256i weight = _mm256_set1_epi32(int(o)), bytes = _mm256_set1_epi32(0xFF);
-    __m256i any = _mm256_setzero_si256();
-    int32_t j = 0;
-    for (; j + 8 <= n; j += 8)
-    {
-        __m256i colour, second;
-        LoadCells8(cells + j, colour, second);
-        const __m256i wc = _mm256_srli_epi32(
-            _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srli_epi32(colour, 25),
-                                                _mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), _mm256_set1_epi32(257))),
-                               weight),
-            16);
-        const __m256i gm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g + j));
-        __m256i gloss = _mm256_srli_epi32(gm, 16), metal = _mm256_and_si256(gm, bytes);
-        const __m256i shine = _mm256_and_si256(_mm256_srli_epi32(second, 16), _mm256_set1_epi32(0xFE));
-        gloss = _mm256_add_epi32(gloss, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(shine, gloss), wc), 8));
-        metal = _mm256_add_epi32(
-            metal, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_srli_epi32(second, 24), metal), wc), 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(g + j), _mm256_or_si256(_mm256_slli_epi32(gloss, 16), metal));
-        const __m256i a = _mm256_mullo_epi32(_mm256_srli_epi32(colour, 8), weight);
-        const __m256i shows = _mm256_cmpgt_epi32(_mm256_srli_epi32(a, 24), _mm256_setzero_si256());
-        const __m256i top = _mm256_or_si256(_mm256_and_si256(a, _mm256_set1_epi32(int(0xFF000000u))),
-                                            _mm256_and_si256(colour, _mm256_set1_epi32(0xFFFFFF)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(tops + j), _mm256_and_si256(top, shows));
-        any = _mm256_or_si256(any, shows);
-    }
-    const bool rest = CellRun(cells, j, n, o, g, tops);
-    return rest || !_mm256_testz_si256(any, any);
-}
-
-// One layer's relief over a run of heights, the bump mode compiled in. An
-// empty cell (weight 0) leaves a height as it is in every mode.
-template <long (*kBump)(long, long, long)>
-void BumpRun(uint32_t* heights, const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o)
-{
-    for (int32_t j = j0; j < n; ++j)
-    {
-        const long wh = long((cells[j].m_pxColour.A() * o) >> 8);
-        heights[j] = uint32_t(kBump(long(heights[j]), long(cells[j].m_nHeight) * wh, wh));
-    }
-}
-
-template <long (*kBump)(long, long, long)>
-void BumpRunAll(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
-{
-    BumpRun<kBump>(heights, cells, 0, n, o);
-}
-
-// BumpRun eight cells at a time with AVX2. The replace mode's steps fit 32
-// bits while the heights below stay under 2^24 (a layer's contribution
-// always does); eight cells with a higher height below go singly.
-template <long (*kBump)(long, long, long)>
-[[gnu::target("avx2")]] void BumpRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
-{
-    const __m256i weight = _mm256_set1_epi32(int(o));
-    int32_t j = 0;
-    for (; j + 8 <= n; j += 8)
-    {
-        __m256i colour, second;
-        LoadCells8(cells + j, colour, second);
-        const __m256i wh = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), weight), 8);
-        const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
-        const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights + j));
-        __m256i result;
-        if constexpr (kBump == &CLayerBlend::BumpBlendMax)
-            result = _mm256_max_epu32(below, layer);
-        else if constexpr (kBump == &CLayerBlend::BumpBlendAdd)
-            result = _mm256_add_epi32(below, layer);
-        else
-        {
-            if (!_mm256_testz_si256(below, _mm256_set1_epi32(int(0xFF000000u))))
-            {
-                BumpRun<kBump>(heights, cells, j, j + 8, o);
-                continue;
-            }
-            const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(wh, _mm256_set1_epi32(0x40807F)), 22);
-            const __m256i down = _mm256_cmpgt_epi32(below, layer);
-            const __m256i q = _mm256_srli_epi32(
-                _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(below, layer)), w),
-                                 _mm256_set1_epi32(127)),
-                8);
-            result = _mm256_blendv_epi8(_mm256_add_epi32(below, q), _mm256_sub_epi32(below, q), down);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(heights + j), result);
-    }
-    BumpRun<kBump>(heights, cells, j, n, o);
 }
 } // namespace
 
@@ -313,14 +150,32 @@ private:
         return m_Job.m_aGrainHeights.m_pData + size_t(row % 3) * size_t(m_nW);
     }
 
+    // A row of output being composited or lit: its pixels and its gloss
+    // and metal from column x0, null where the row has none.
+    // A run of one tile's cells along a row: from column m_nX0 + k, n cells.
+    struct SRun
+    {
+        const CPaintCell* m_pCells;
+        int32_t m_nK, m_nN;
+    };
+    struct SOutRow
+    {
+        CPixel* m_pOut = nullptr;
+        uint32_t* m_pGloss = nullptr;
+        int32_t m_nX0 = 0, m_nX1 = -1;
+    };
+
     [[nodiscard]] long Row(int32_t y);
+    void StartColourRow(int32_t y);
     [[nodiscard]] long Layer(long i, int32_t y, CPixel*& dest, float& factor);
     [[nodiscard]] long Group(long i, CLayerBase* layer, int32_t y, CPixel*& dest, float& factor);
     void PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row);
     void PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest);
+    void PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t row, CPixel* dest);
+    template <class F> void WalkRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t row, F&& f);
     void CloseGroups(CPixel*& dest, float& factor);
     void Checker(int32_t y);
-    void Light(int32_t y);
+    void Light(const SOutRow& row, int32_t y);
 
     CQK3Renderer& m_Renderer;
     CQK3Renderer::CRenderJob& m_Job;
@@ -341,15 +196,20 @@ private:
     // The height columns and the output columns of the row in hand.
     int32_t m_nX0 = 0, m_nX1 = -1;
     int32_t m_nRowX0 = 0, m_nRowX1 = -1;
+    // Lit, the colour of a row is composited with its heights, a row ahead
+    // of its lighting: the row composited last waits here to be lit.
+    SOutRow m_Waiting;
     double m_rKx = 0.0, m_rKy = 0.0;
     CPixel m_pxTransit;
     uint32_t m_nTransitMetal = 0, m_nTransitGloss = 0;
     std::vector<SPaintLayer> m_aPaint;
+    std::vector<SRun> m_aRuns;
     std::optional<CImNav16> m_Mask;
     std::optional<CImNav8> m_Environment;
     std::optional<CImNav> m_Sparkle;
     CRendererGroups m_Groups;
     CPixel* m_pOut = nullptr;
+    uint32_t* m_pGloss = nullptr;
     // The clone brush's source while it paints; null otherwise.
     std::unique_ptr<CCloneSource> m_pClone;
     int64_t m_nCloneDx = 0, m_nCloneDy = 0;
@@ -392,7 +252,7 @@ long CQK3Renderer::CRenderJob::Reserve(int32_t width)
         return 5;
     if (m_aGrainHeights.m_nCount < 3 * need && !m_aGrainHeights.Resize(3 * need, 0))
         return 5;
-    if (m_aGlossMetal.m_nCount < need && !m_aGlossMetal.Resize(need, 0))
+    if (m_aGlossMetal.m_nCount < 2 * need && !m_aGlossMetal.Resize(2 * need, 0))
         return 5;
     if (m_aTops.m_nCount < need && !m_aTops.Resize(need, 0))
         return 5;
@@ -458,6 +318,8 @@ long CRenderRowWalk::Prepare()
         m_nX1 = std::clamp(hi + 1, 0, std::max(m_nW - 1, 0));
     }
 
+    // A row of height (or output) columns crosses at most this many tiles.
+    m_aRuns.resize(size_t(std::max(m_nX1 - m_nX0 + 1, m_nW)) / CPaintCellMap::kTileSize + 2);
     if (long r = PrepareClone())
         return r;
     if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
@@ -503,6 +365,33 @@ long CRenderRowWalk::Run()
     return 0;
 }
 
+void CRenderRowWalk::StartColourRow(int32_t y)
+{
+    m_nRowX0 = 0;
+    m_nRowX1 = -1;
+    m_pOut = nullptr;
+    m_pGloss = nullptr;
+    if (y < m_nFirstRow || y > m_nLastRow)
+        return;
+    if (m_fWhole)
+    {
+        m_nRowX0 = 0;
+        m_nRowX1 = m_nW - 1;
+    }
+    else
+    {
+        m_nRowX0 = std::max(m_Canvas.m_aRowMinX.m_pData[y], 0);
+        m_nRowX1 = std::min(m_Canvas.m_aRowMaxX.m_pData[y], m_nW - 1);
+    }
+    if (m_nRowX0 > m_nRowX1)
+        return;
+    m_pOut = m_Target.Row(y) + m_nRowX0;
+    m_pGloss = m_Job.m_aGlossMetal.m_pData + size_t(y & 1) * size_t(m_nW);
+    const size_t n = size_t(m_nRowX1 - m_nRowX0 + 1);
+    std::memset(static_cast<void*>(m_pOut), 0, n * sizeof(CPixel));
+    std::memset(m_pGloss, 0, n * sizeof(uint32_t));
+}
+
 long CRenderRowWalk::Row(int32_t y)
 {
     // A long whole render keeps the application answering, but only from
@@ -511,30 +400,11 @@ long CRenderRowWalk::Row(int32_t y)
     if (m_fWhole && m_Canvas.m_nType != CCanvas::kPreviewCanvas && !m_fLimited &&
         CAppBase::m_pApp && std::this_thread::get_id() == m_Renderer.m_idCaller)
         CAppBase::m_pApp->KeepAlive();
-    const bool colour = y >= m_nFirstRow;
-    m_nRowX0 = 0;
-    m_nRowX1 = -1;
-    m_pOut = nullptr;
-    if (colour)
-    {
-        if (m_fWhole)
-        {
-            m_nRowX0 = 0;
-            m_nRowX1 = m_nW - 1;
-        }
-        else
-        {
-            m_nRowX0 = std::max(m_Canvas.m_aRowMinX.m_pData[y], 0);
-            m_nRowX1 = std::min(m_Canvas.m_aRowMaxX.m_pData[y], m_nW - 1);
-        }
-        if (m_nRowX0 <= m_nRowX1)
-        {
-            m_pOut = m_Target.Row(y) + m_nRowX0;
-            const size_t n = size_t(m_nRowX1 - m_nRowX0 + 1);
-            std::memset(static_cast<void*>(m_pOut), 0, n * sizeof(CPixel));
-            std::memset(m_Job.m_aGlossMetal.m_pData, 0, n * sizeof(uint32_t));
-        }
-    }
+    // Lit, the row whose heights this pass makes is also the row it
+    // composites, so that each layer's cells of a row are walked once; that
+    // row is lit on the next pass, when the heights below it exist.
+    const int32_t colour = m_fLit ? y + 1 : y;
+    StartColourRow(colour);
     const int32_t next = y + 1;
     if (m_pClone && next <= m_nH - 1 && m_nX0 <= m_nX1)
         if (long r = ReadClone(next))
@@ -550,8 +420,8 @@ long CRenderRowWalk::Row(int32_t y)
     }
     if (m_pOut && m_fPaper)
     {
-        m_Paper.FillRow(m_pOut, y, m_nRowX0, m_nRowX1);
-        std::fill_n(m_Job.m_aGlossMetal.m_pData, m_nRowX1 - m_nRowX0 + 1, m_Paper.GlossMetal());
+        m_Paper.FillRow(m_pOut, colour, m_nRowX0, m_nRowX1);
+        std::fill_n(m_pGloss, m_nRowX1 - m_nRowX0 + 1, m_Paper.GlossMetal());
     }
 
     m_Groups.Reset();
@@ -561,16 +431,18 @@ long CRenderRowWalk::Row(int32_t y)
         if (long r = Layer(i, y, dest, factor))
             return r;
 
-    if (!m_pOut)
-        return 0;
-    if (m_fChecker)
-        Checker(y);
+    if (m_pOut && m_fChecker)
+        Checker(colour);
     if (m_fLit)
-        Light(y);
-    else if (m_pSample)
+    {
+        if (y >= m_nFirstRow && m_Waiting.m_pOut)
+            Light(m_Waiting, y);
+        m_Waiting = SOutRow{m_pOut, m_pGloss, m_nRowX0, m_nRowX1};
+    }
+    else if (m_pOut && m_pSample)
     {
         m_pSample->m_pxColour = m_pOut[0];
-        m_pSample->m_nMetal = uint8_t(m_Job.m_aGlossMetal.m_pData[0] & 0xFF);
+        m_pSample->m_nMetal = uint8_t(m_pGloss[0] & 0xFF);
     }
     return 0;
 }
@@ -584,16 +456,26 @@ long CRenderRowWalk::Layer(long i, int32_t y, CPixel*& dest, float& factor)
         return 0;
     if (long r = layer->Load())
         return r;
+    const int32_t colour = m_fLit ? y + 1 : y;
     if (layer->LayerType() == CLayerBase::kLayerGroupEnd || IsGroupHeader(layer))
-        return Group(i, layer, y, dest, factor);
+        return Group(i, layer, colour, dest, factor);
     SPaintLayer& paint = m_aPaint[size_t(i)];
     if (!paint.m_pLayer)
         return 0;
     const uint32_t o = Weight256(layer->LayerOpacity() * 256.0f * factor);
-    if (m_fLit && y + 1 <= m_nH - 1 && m_nX0 <= m_nX1)
-        PaintHeights(paint, o, y + 1);
-    if (dest && m_pOut)
-        PaintColour(i, paint, o, y, dest);
+    const bool heights = m_fLit && y + 1 <= m_nH - 1 && m_nX0 <= m_nX1;
+    const bool paints = dest && m_pOut;
+    if (heights && paints && !paint.m_fTransit && m_fFull)
+    {
+        PaintBoth(i, paint, o, y + 1, dest);
+    }
+    else
+    {
+        if (heights)
+            PaintHeights(paint, o, y + 1);
+        if (paints)
+            PaintColour(i, paint, o, colour, dest);
+    }
     if (m_fLimited && i == m_nLastLayer)
         CloseGroups(dest, factor);
     return 0;
@@ -647,18 +529,11 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     if (!withTransit)
     {
         // The stored paint alone: runs of cells with the bump mode compiled.
-        const bool vector = VectorLoops();
-        const auto run = bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendReplace
-                             ? (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendReplace> : &BumpRunAll<&CLayerBlend::BumpBlendReplace>)
-                         : bump.m_pBumpBlendProc == &CLayerBlend::BumpBlendAdd
-                             ? (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendAdd> : &BumpRunAll<&CLayerBlend::BumpBlendAdd>)
-                             : (vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendMax> : &BumpRunAll<&CLayerBlend::BumpBlendMax>);
-        ForEachRun(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
-            if (cells)
-            {
-                PrefetchNextRow(cells, n, row);
-                run(heights + m_nX0 + k, cells, n, o);
-            }
+        const BumpRunProc run = BumpRunFor(bump.m_pBumpBlendProc, VectorLoops());
+        WalkRuns(nav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
+            if (ahead)
+                PrefetchRun(ahead->m_pCells, ahead->m_nN);
+            run(heights + m_nX0 + k, cells, n, o);
         });
         return;
     }
@@ -704,6 +579,70 @@ void CRenderRowWalk::PaintHeights(SPaintLayer& paint, uint32_t o, int32_t row)
     }
 }
 
+// f(k, cells, n, ahead) for the runs of cells x0..x1 of a row that have
+// cells (column x0 + k on), the runs found first and each asked into the
+// cache two runs ahead of its turn: f asks for `ahead` (null at the end of
+// the row), and the first two are asked for here. Rows of the tiles lie
+// 128 KB apart in memory and so crowd the same cache sets: a whole row
+// asked for ahead would be pushed out again before its turn.
+template <class F> void CRenderRowWalk::WalkRuns(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t row, F&& f)
+{
+    SRun* runs = m_aRuns.data();
+    int32_t count = 0;
+    ForEachRun(nav, x0, x1, row, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+        if (cells)
+            runs[count++] = SRun{cells, k, n};
+    });
+    constexpr int32_t kAhead = 2;
+    for (int32_t r = 0; r < std::min(kAhead, count); ++r)
+        PrefetchRun(runs[r].m_pCells, runs[r].m_nN);
+    for (int32_t r = 0; r < count; ++r)
+        f(runs[r].m_nK, runs[r].m_pCells, runs[r].m_nN, r + kAhead < count ? &runs[r + kAhead] : nullptr);
+}
+
+// The stored paint of a layer without a stroke in progress, its relief and
+// its colour from one walk of the row's cells: each run of cells is read
+// from memory once, for the heights, and is still at hand for the colour.
+void CRenderRowWalk::PaintBoth(long i, SPaintLayer& paint, uint32_t o, int32_t row, CPixel* dest)
+{
+    CLayer& layer = *paint.m_pLayer;
+    CLayerBlend bump;
+    bump.SetBumpBlendProc(layer.LayerBumpBlending());
+    const bool vector = VectorLoops();
+    const BumpRunProc heightsRun = BumpRunFor(bump.m_pBumpBlendProc, vector);
+    const BumpCellRunProc jointRun = BumpCellRunFor(bump.m_pBumpBlendProc);
+    const CLayerBlend::RowBlendProc proc =
+        CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
+    const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(row);
+    uint32_t* heights = Heights(row);
+    CPixel* tops = m_Job.m_aTops.m_pData;
+    WalkRuns(*paint.m_pNav, m_nX0, m_nX1, row, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
+        const int32_t x = m_nX0 + k;
+        // The output columns are those of the heights or fewer.
+        const int32_t c0 = std::max(x, m_nRowX0), c1 = std::min(x + n - 1, m_nRowX1);
+        const int32_t m = c1 - c0 + 1;
+        uint32_t* g = m_pGloss + (c0 - m_nRowX0);
+        bool any;
+        if (vector && c0 == x && m == n)
+        {
+            any = jointRun(heights + x, cells, n, o, g, tops, ahead ? ahead->m_pCells : nullptr,
+                           ahead ? ahead->m_nN : 0);
+        }
+        else
+        {
+            if (ahead)
+                PrefetchRun(ahead->m_pCells, ahead->m_nN);
+            heightsRun(heights + x, cells, n, o);
+            if (c0 > c1)
+                return;
+            const CPaintCell* from = cells + (c0 - x);
+            any = vector ? CellRunAvx2(from, m, o, g, tops) : CellRun(from, 0, m, o, g, tops);
+        }
+        if (any)
+            proc(dest + (c0 - m_nRowX0), tops, m, m_Gamma, seed + uint32_t(c0));
+    });
+}
+
 void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t y, CPixel* dest)
 {
     CLayer& layer = *paint.m_pLayer;
@@ -714,7 +653,7 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
     const uint32_t seed = uint32_t(i) * kSeedStep + uint32_t(layer.Width()) * uint32_t(y);
     const bool keepAlpha = layer.LayerPreserveTransparency() != 0;
     const uint16_t* mask = paint.m_fActive && m_Mask ? m_Mask->Row(y) : nullptr;
-    uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
+    uint32_t* gm = m_pGloss;
     const CPaintCell* clone = paint.m_fTransit && m_pClone ? CloneRow(y) : nullptr;
     CPaintCellNav& nav = *paint.m_pNav;
     if (!paint.m_fTransit && m_fFull)
@@ -725,17 +664,11 @@ void CRenderRowWalk::PaintColour(long i, SPaintLayer& paint, uint32_t o, int32_t
             CLayerBlend::RowProc(layer.LayerBlendMode(), CLayerBlend::kFinalGammaAlphaBlend);
         CPixel* tops = m_Job.m_aTops.m_pData;
         const bool vector = VectorLoops();
-        ForEachRun(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n) {
+        // A missing tile moves no gloss or metal.
+        WalkRuns(nav, m_nRowX0, m_nRowX1, y, [&](int32_t k, const CPaintCell* cells, int32_t n, const SRun* ahead) {
+            if (ahead)
+                PrefetchRun(ahead->m_pCells, ahead->m_nN);
             uint32_t* g = gm + k;
-            if (!cells)
-            {
-                for (int32_t j = 0; j < n; ++j)
-                    g[j] = TowardCell(g[j], 0, 0, 0);
-                return;
-            }
-            // Lit, the relief pass a row ahead has asked for these cells.
-            if (!m_fLit)
-                PrefetchNextRow(cells, n, y);
             const bool any = vector ? CellRunAvx2(cells, n, o, g, tops) : CellRun(cells, 0, n, o, g, tops);
             if (any)
                 proc(dest + k, tops, n, m_Gamma, seed + uint32_t(m_nRowX0 + k));
@@ -837,11 +770,41 @@ void CRenderRowWalk::CloseGroups(CPixel*& dest, float& factor)
     }
 }
 
+// The first of pixels from..n - 1 that is not opaque (n when none), eight
+// at a time with AVX2.
+[[gnu::target("avx2")]] static int32_t NextSeeThroughAvx2(const CPixel* pixels, int32_t from, int32_t n)
+{
+    const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+    int32_t k = from;
+    for (; k + 8 <= n; k += 8)
+    {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + k));
+        const __m256i solid = _mm256_cmpeq_epi32(_mm256_and_si256(p, opaque), opaque);
+        const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(solid));
+        if (lanes != 0xFF)
+            return k + __builtin_ctz(uint32_t(~lanes));
+    }
+    for (; k < n && pixels[k].A() == 255; ++k)
+        ;
+    return k;
+}
+
 void CRenderRowWalk::Checker(int32_t y)
 {
     const int32_t halfW = m_nW / 2, halfH = m_nH / 2;
-    for (int32_t x = m_nRowX0, k = 0; x <= m_nRowX1; ++x, ++k)
+    const int32_t n = m_nRowX1 - m_nRowX0 + 1;
+    const bool vector = VectorLoops();
+    for (int32_t k = 0; k < n; ++k)
     {
+        // Opaque paint needs no checkerboard: most rows are found so at
+        // eight pixels a step.
+        if (vector)
+        {
+            k = NextSeeThroughAvx2(m_pOut, k, n);
+            if (k == n)
+                break;
+        }
+        const int32_t x = m_nRowX0 + k;
         const CPixel p = m_pOut[k];
         if (p.A() == 255)
             continue;
@@ -928,37 +891,41 @@ static void Normals(const uint32_t* p0, const uint32_t* p1, const uint32_t* p2, 
         one(x, std::max(x - 1, 0), std::min(x + 1, width - 1), x - x0);
 }
 
-void CRenderRowWalk::Light(int32_t y)
+void CRenderRowWalk::Light(const SOutRow& row, int32_t y)
 {
     const int32_t up = std::max(y - 1, 0), down = std::min(y + 1, m_nH - 1);
     const int32_t halfH = m_nH / 2;
     const double tiltY = double(y - halfH) * m_rKy;
     CImNav8* env = m_Environment ? &*m_Environment : nullptr;
     CPixel* glintRow = m_Sparkle->Row(y / 2);
-    const uint32_t* gm = m_Job.m_aGlossMetal.m_pData;
+    const uint32_t* gm = row.m_pGloss;
+    CPixel* out = row.m_pOut;
     const CQK2Light* lights = m_Renderer.m_aLights.GetData();
     const long lightCount = m_Renderer.m_aLights.GetSize();
-    const size_t n = size_t(m_nRowX1 - m_nRowX0 + 1);
+    const size_t n = size_t(row.m_nX1 - row.m_nX0 + 1);
     float* nx = m_Job.m_aNormals.m_pData;
     float *ny = nx + n, *nz = ny + n;
-    Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), m_nRowX0,
-            m_nRowX1, m_nW, m_rKx, tiltY, nx, ny, nz);
+    Normals(Heights(up), Heights(y), Heights(down), Grain(up), Grain(y), Grain(down), row.m_nX0,
+            row.m_nX1, m_nW, m_rKx, tiltY, nx, ny, nz);
     if (VectorLoops())
     {
-        RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, int32_t(n), m_pOut, env,
-                                      glintRow, m_nRowX0);
+        if (RendererShading::HaveWide() && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed))
+            RendererShading::ShadeRowWide(lights, lightCount, nx, ny, nz, gm, int32_t(n), out, env, glintRow,
+                                          row.m_nX0);
+        else
+            RendererShading::ShadeRowAvx2(lights, lightCount, nx, ny, nz, gm, int32_t(n), out, env, glintRow,
+                                          row.m_nX0);
         return;
     }
-    for (int32_t x = m_nRowX0, k = 0; x <= m_nRowX1; ++x, ++k)
+    for (int32_t x = row.m_nX0, k = 0; x <= row.m_nX1; ++x, ++k)
     {
-        if (m_pOut[k].A() == 0)
+        if (out[k].A() == 0)
         {
-            m_pOut[k] = CPixel(0u);
+            out[k] = CPixel(0u);
             continue;
         }
-        m_pOut[k] = RendererShading::ShadePixel(lights, lightCount, C3RPoint(nx[k], ny[k], nz[k]),
-                                                m_pOut[k], env, long(gm[k] >> 16),
-                                                long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
+        out[k] = RendererShading::ShadePixel(lights, lightCount, C3RPoint(nx[k], ny[k], nz[k]), out[k], env,
+                                             long(gm[k] >> 16), long(gm[k] & 0xFF) + 1, glintRow[x / 2]);
     }
 }
 

@@ -464,3 +464,201 @@ PIGMORA_AVX2 void Spill8(__m256i& r, __m256i& g, __m256i& b)
     }
     singly(i, n);
 }
+
+// ---------------------------------------------------------------------------
+// The same sixteen pixels at a time in 64-byte registers
+
+namespace
+{
+#define PIGMORA_WIDE "avx2,avx512f,avx512bw,avx512vl,avx512dq"
+#define PIGMORA_AVX512 [[gnu::target(PIGMORA_WIDE), gnu::always_inline]] inline
+// The masked forms throughout: the unmasked ones start from an undefined
+// register, which the compiler warns of.
+constexpr __mmask16 kAll = 0xFFFF;
+
+PIGMORA_AVX512 __m512i Round16(__m512 v)
+{
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __mmask16 up = _mm512_cmp_ps_mask(v, _mm512_setzero_ps(), _CMP_GE_OQ);
+    return _mm512_maskz_cvttps_epi32(kAll, _mm512_mask_blend_ps(up, _mm512_sub_ps(v, half), _mm512_add_ps(v, half)));
+}
+
+PIGMORA_AVX512 __m512 Dot16(const C3RPoint& l, __m512 x, __m512 y, __m512 z)
+{
+    return _mm512_sub_ps(_mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(l.x), x), _mm512_mul_ps(_mm512_set1_ps(l.y), y)),
+                         _mm512_mul_ps(_mm512_set1_ps(l.z), z));
+}
+
+PIGMORA_AVX512 __m512i Reflection16(__m512i val, __m512i x, __m512i m)
+{
+    const __m512i k = _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(val, m), 7);
+    const __m512i dark = _mm512_maskz_srli_epi32(kAll, _mm512_mullo_epi32(_mm512_mullo_epi32(x, x), k), 8);
+    const __m512i d = _mm512_sub_epi32(val, _mm512_set1_epi32(32768));
+    const __m512i reach = _mm512_add_epi32(
+        x, _mm512_maskz_srai_epi32(kAll, _mm512_mullo_epi32(_mm512_sub_epi32(_mm512_set1_epi32(260), x), d), 15));
+    const __m512i bright = _mm512_mullo_epi32(_mm512_mullo_epi32(m, x), reach);
+    return _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(val, _mm512_set1_epi32(32768)), dark, bright);
+}
+
+PIGMORA_AVX512 __m512i TexelLerp16(const int32_t* a, const int32_t* b, __m512i fu)
+{
+    const __m512i va = _mm512_load_si512(a), vb = _mm512_load_si512(b);
+    return _mm512_and_si512(_mm512_add_epi32(_mm512_maskz_slli_epi32(kAll, va, 16), _mm512_mullo_epi32(_mm512_sub_epi32(vb, va), fu)),
+                            _mm512_set1_epi32(0xFFFFFF));
+}
+
+// Spill8 lane by lane in sixteen lanes.
+PIGMORA_AVX512 void Spill16(__m512i& r, __m512i& g, __m512i& b)
+{
+    const __m512i top = _mm512_set1_epi32(0xFFFFFF);
+    __mmask16 m = _mm512_cmpgt_epi32_mask(r, top);
+    __m512i e = _mm512_maskz_srai_epi32(kAll, _mm512_sub_epi32(r, top), 1);
+    b = _mm512_mask_add_epi32(b, m, b, e);
+    g = _mm512_mask_add_epi32(g, m, g, e);
+    r = _mm512_mask_mov_epi32(r, m, top);
+    m = _mm512_cmpgt_epi32_mask(g, top);
+    e = _mm512_maskz_srai_epi32(kAll, _mm512_sub_epi32(g, top), 1);
+    __m512i r2 = _mm512_add_epi32(r, e);
+    __mmask16 over = _mm512_cmpgt_epi32_mask(r2, top);
+    __m512i e2 = _mm512_mask_add_epi32(e, over, e, _mm512_sub_epi32(r2, top));
+    r = _mm512_mask_mov_epi32(r, m, _mm512_mask_mov_epi32(r2, over, top));
+    b = _mm512_mask_add_epi32(b, m, b, e2);
+    g = _mm512_mask_mov_epi32(g, m, top);
+    m = _mm512_cmpgt_epi32_mask(b, top);
+    e = _mm512_maskz_srai_epi32(kAll, _mm512_sub_epi32(b, top), 1);
+    r2 = _mm512_add_epi32(r, e);
+    over = _mm512_cmpgt_epi32_mask(r2, top);
+    e2 = _mm512_mask_add_epi32(e, over, e, _mm512_sub_epi32(r2, top));
+    r2 = _mm512_mask_mov_epi32(r2, over, top);
+    __m512i g2 = _mm512_add_epi32(g, e2);
+    const __mmask16 gOver = _mm512_cmpgt_epi32_mask(g2, top);
+    r2 = _mm512_mask_mov_epi32(r2, gOver, _mm512_maskz_min_epi32(kAll, _mm512_add_epi32(r2, _mm512_sub_epi32(g2, top)), top));
+    g2 = _mm512_mask_mov_epi32(g2, gOver, top);
+    r = _mm512_mask_mov_epi32(r, m, r2);
+    g = _mm512_mask_mov_epi32(g, m, g2);
+    b = _mm512_mask_mov_epi32(b, m, top);
+}
+} // namespace
+
+bool RendererShading::HaveWide()
+{
+    static const bool have = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0;
+    }();
+    return have;
+}
+
+[[gnu::target(PIGMORA_WIDE)]] void RendererShading::ShadeRowWide(const CQK2Light* lights, long count,
+                                                                const float* nx, const float* ny,
+                                                                const float* nz, const uint32_t* gm,
+                                                                int32_t n, CPixel* out, CImNav8* env,
+                                                                CPixel* glintRow, int32_t x0)
+{
+    const __m512i zero = _mm512_setzero_si512(), bytes = _mm512_set1_epi32(0xFF);
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        const __m512i colour = _mm512_loadu_si512(out + i);
+        const __m512i alpha = _mm512_maskz_srli_epi32(kAll, colour, 24);
+        const __mmask16 shows = _mm512_test_epi32_mask(colour, _mm512_set1_epi32(int(0xFF000000u)));
+        if (!shows)
+        {
+            _mm512_storeu_si512(out + i, zero);
+            continue;
+        }
+        const __m512i g = _mm512_loadu_si512(gm + i);
+        const __m512i gloss = _mm512_maskz_srli_epi32(kAll, g, 16);
+        const __m512i metal = _mm512_add_epi32(_mm512_and_si512(g, bytes), _mm512_set1_epi32(1));
+        // A glint is fed singly, in the order of the lights: such a stretch
+        // goes to the eight-lane form, which does so.
+        const __mmask16 glints = shows & _mm512_cmpeq_epi32_mask(metal, _mm512_set1_epi32(256)) &
+                                 _mm512_cmpgt_epi32_mask(gloss, _mm512_set1_epi32(253));
+        if (glints)
+        {
+            ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, 16, out + i, env, glintRow, x0 + i);
+            continue;
+        }
+        const __m512 x = _mm512_loadu_ps(nx + i), y = _mm512_loadu_ps(ny + i), z = _mm512_loadu_ps(nz + i);
+        const __m512 glossPlus = _mm512_maskz_cvtepi32_ps(kAll, _mm512_add_epi32(gloss, _mm512_set1_epi32(1)));
+        const __m512 unmetal = _mm512_maskz_cvtepi32_ps(kAll, _mm512_sub_epi32(_mm512_set1_epi32(256), metal));
+        const __mmask16 glossy = _mm512_test_epi32_mask(gloss, gloss);
+        __m512i specular = zero, diffuse = zero;
+        for (long k = 0; k < count; ++k)
+        {
+            const CQK2Light& light = lights[k];
+            if (light.m_nSpecularOn != 0)
+            {
+                const __m512 d = Dot16(light.m_ptHalfVector, x, y, z);
+                const __m512 p = _mm512_set1_ps(light.m_rExponent);
+                const __m512 q = _mm512_mul_ps(_mm512_div_ps(d, _mm512_add_ps(_mm512_sub_ps(p, _mm512_mul_ps(p, d)), d)),
+                                               _mm512_set1_ps(light.m_rSpecularScale));
+                const __m512 e = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(d, _mm512_setzero_ps(), _CMP_GT_OQ), q);
+                const __m512i ei = Round16(_mm512_mul_ps(e, glossPlus));
+                specular = _mm512_mask_add_epi32(specular, glossy & _mm512_cmpgt_epi32_mask(ei, zero), specular, ei);
+            }
+            __m512 dd = _mm512_mul_ps(_mm512_set1_ps(float(light.m_pxColour.A())), Dot16(light.m_ptDirection, x, y, z));
+            dd = _mm512_maskz_mov_ps(_mm512_cmp_ps_mask(dd, _mm512_setzero_ps(), _CMP_NLT_UQ), dd);
+            diffuse = _mm512_add_epi32(diffuse, Round16(_mm512_mul_ps(dd, unmetal)));
+        }
+        // Sums too large for 32-bit lanes: the eight-lane form takes them
+        // singly.
+        if (_mm512_cmpgt_epi32_mask(specular, _mm512_set1_epi32((1 << 18) - 1)) |
+            _mm512_cmpgt_epi32_mask(diffuse, _mm512_set1_epi32((1 << 19) - 1)))
+        {
+            ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, 16, out + i, env, glintRow, x0 + i);
+            continue;
+        }
+        const __m512i red = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, colour, 16), bytes);
+        const __m512i green = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, colour, 8), bytes);
+        const __m512i blue = _mm512_and_si512(colour, bytes);
+        __m512i er = zero, eg = zero, eb = zero;
+        const __mmask16 metallic = _mm512_cmpgt_epi32_mask(metal, _mm512_set1_epi32(1));
+        if (env && metallic)
+        {
+            const int32_t w = env->m_nWidth, h = env->m_nHeight;
+            const __m512 one = _mm512_set1_ps(1.0f), scale = _mm512_set1_ps(32768.0f);
+            const __m512i u = Round16(_mm512_mul_ps(_mm512_mul_ps(_mm512_add_ps(x, one), scale), _mm512_set1_ps(float(w - 1))));
+            const __m512i v = Round16(_mm512_mul_ps(_mm512_mul_ps(_mm512_add_ps(y, one), scale), _mm512_set1_ps(float(h - 1))));
+            alignas(64) int32_t column[16], row[16], t00[16], t01[16], t10[16], t11[16];
+            _mm512_store_si512(column, _mm512_maskz_min_epu32(kAll, _mm512_maskz_srli_epi32(kAll, u, 16), _mm512_set1_epi32(w - 2)));
+            _mm512_store_si512(row, _mm512_maskz_min_epu32(kAll, _mm512_maskz_srli_epi32(kAll, v, 16), _mm512_set1_epi32(h - 2)));
+            for (int j = 0; j < 16; ++j)
+            {
+                const unsigned char* r0 = env->Row(row[j]);
+                const unsigned char* r1 = env->Row(row[j] + 1);
+                t00[j] = r0[column[j]];
+                t01[j] = r0[column[j] + 1];
+                t10[j] = r1[column[j]];
+                t11[j] = r1[column[j] + 1];
+            }
+            const __m512i low = _mm512_set1_epi32(0xFFFF);
+            const __m512i fu = _mm512_and_si512(u, low), fv = _mm512_and_si512(v, low);
+            const __m512i top = TexelLerp16(t00, t01, fu), bottom = TexelLerp16(t10, t11, fu);
+            const __m512i val = _mm512_and_si512(
+                _mm512_maskz_srai_epi32(kAll, _mm512_add_epi32(_mm512_maskz_slli_epi32(kAll, top, 4),
+                                                   _mm512_mullo_epi32(_mm512_maskz_srai_epi32(kAll, _mm512_sub_epi32(bottom, top), 12), fv)),
+                                  12),
+                low);
+            er = _mm512_maskz_mov_epi32(metallic, Reflection16(val, red, metal));
+            eg = _mm512_maskz_mov_epi32(metallic, Reflection16(val, green, metal));
+            eb = _mm512_maskz_mov_epi32(metallic, Reflection16(val, blue, metal));
+        }
+        const __m512i lift = _mm512_set1_epi32(768);
+        __m512i sr = _mm512_add_epi32(_mm512_add_epi32(er, _mm512_mullo_epi32(specular, _mm512_add_epi32(red, lift))),
+                                      _mm512_mullo_epi32(red, diffuse));
+        __m512i sg = _mm512_add_epi32(_mm512_add_epi32(eg, _mm512_mullo_epi32(specular, _mm512_add_epi32(green, lift))),
+                                      _mm512_mullo_epi32(green, diffuse));
+        __m512i sb = _mm512_add_epi32(_mm512_add_epi32(eb, _mm512_mullo_epi32(specular, _mm512_add_epi32(blue, lift))),
+                                      _mm512_mullo_epi32(blue, diffuse));
+        Spill16(sr, sg, sb);
+        const __m512i shaded = _mm512_or_si512(
+            _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, alpha, 24), _mm512_maskz_slli_epi32(kAll, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, sr, 16), bytes), 16)),
+            _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, sg, 16), bytes), 8),
+                            _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, sb, 16), bytes)));
+        _mm512_storeu_si512(out + i, _mm512_maskz_mov_epi32(shows, shaded));
+    }
+    ShadeRowAvx2(lights, count, nx + i, ny + i, nz + i, gm + i, n - i, out + i, env, glintRow, x0 + i);
+}

@@ -180,6 +180,13 @@ inline CPixel ShadePixel(const CQK2Light* lights, long count, const C3RPoint& no
 void ShadeRowAvx2(const CQK2Light* lights, long count, const float* nx, const float* ny,
                   const float* nz, const uint32_t* gm, int32_t n, CPixel* out, CImNav8* env,
                   CPixel* glintRow, int32_t x0);
+// ShadeRowAvx2's bytes sixteen pixels at a time in 64-byte registers, for
+// processors with AVX-512 (HaveWide).
+void ShadeRowWide(const CQK2Light* lights, long count, const float* nx, const float* ny,
+                  const float* nz, const uint32_t* gm, int32_t n, CPixel* out, CImNav8* env,
+                  CPixel* glintRow, int32_t x0);
 // Whether the processor has AVX2.
 bool HaveAvx2();
+// Whether it has the AVX-512 parts ShadeRowWide takes.
+bool HaveWide();
 } // namespace RendererShading

@@ -805,6 +805,150 @@ inline CPixel FrameTail(CPixel base, CPixel top, uint32_t rgb, const CPixel::CGa
     return i;
 }
 
+// The hue mode's colours sixteen pixels at a time in 64-byte registers:
+// HueColours8's operations lane by lane.
+#define PIGMORA_WIDE "avx2,avx512f,avx512bw,avx512vl,avx512dq"
+#define PIGMORA_AVX512 [[gnu::target(PIGMORA_WIDE), gnu::always_inline]] inline
+// The masked forms throughout: the unmasked ones start from an undefined
+// register, which the compiler warns of.
+constexpr __mmask16 kAll = 0xFFFF;
+
+inline bool WideRows()
+{
+    static const bool have = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+               __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0;
+    }();
+    return have && CLayerBlend::m_fWideVectors.load(std::memory_order_relaxed);
+}
+
+PIGMORA_AVX512 __m512 HueValue16(__m512 m1, __m512 m2, __m512 hue)
+{
+    const __m512 one = _mm512_set1_ps(1.0f), zero = _mm512_setzero_ps();
+    const __m512 up = _mm512_sub_ps(hue, one), around = _mm512_add_ps(hue, one);
+    hue = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(hue, one, _CMP_GE_OQ),
+                               _mm512_mask_blend_ps(_mm512_cmp_ps_mask(hue, zero, _CMP_LT_OQ), hue, around), up);
+    const __m512 six = _mm512_set1_ps(6.0f), span = _mm512_sub_ps(m2, m1);
+    const __m512 rising = _mm512_add_ps(m1, _mm512_mul_ps(_mm512_mul_ps(span, hue), six));
+    const __m512 falling = _mm512_add_ps(
+        m1, _mm512_mul_ps(_mm512_mul_ps(span, _mm512_sub_ps(_mm512_set1_ps(2.0f / 3.0f), hue)), six));
+    const __m512 tail = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(hue, _mm512_set1_ps(2.0f / 3.0f), _CMP_LT_OQ), m1, falling);
+    const __m512 middle = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(hue, _mm512_set1_ps(0.5f), _CMP_LT_OQ), tail, m2);
+    return _mm512_mask_blend_ps(_mm512_cmp_ps_mask(hue, _mm512_set1_ps(1.0f / 6.0f), _CMP_LT_OQ), middle, rising);
+}
+
+PIGMORA_AVX512 __m512i HlsByte16(__m512 v)
+{
+    const __m512 w = _mm512_mul_ps(v, _mm512_set1_ps(255.0f));
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512 r = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(w, _mm512_setzero_ps(), _CMP_GT_OQ), _mm512_sub_ps(w, half),
+                                          _mm512_add_ps(w, half));
+    return _mm512_and_si512(_mm512_maskz_cvttps_epi32(kAll, r), _mm512_set1_epi32(0xFF));
+}
+
+PIGMORA_AVX512 __m512 Unit16(__m512i c)
+{
+    return _mm512_div_ps(_mm512_maskz_cvtepi32_ps(kAll, c), _mm512_set1_ps(255.0f));
+}
+
+PIGMORA_AVX512 __m512i HueColours16(__m512i b, __m512i t, __mmask16& grey)
+{
+    const __m512i bytes = _mm512_set1_epi32(0xFF);
+    const __m512i tr = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, t, 16), bytes);
+    const __m512i tg = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, t, 8), bytes);
+    const __m512i tb = _mm512_and_si512(t, bytes);
+    const __m512i thi = _mm512_maskz_max_epi32(kAll, tr, _mm512_maskz_max_epi32(kAll, tg, tb));
+    const __m512i tlo = _mm512_maskz_min_epi32(kAll, tr, _mm512_maskz_min_epi32(kAll, tg, tb));
+    grey = _mm512_cmpeq_epi32_mask(thi, tlo);
+    const __m512 red = Unit16(tr), green = Unit16(tg), blue = Unit16(tb);
+    // As HueColours8: the units of the largest and smallest channel are the
+    // largest and smallest unit.
+    const __m512 delta = _mm512_sub_ps(_mm512_maskz_max_ps(kAll, red, _mm512_maskz_max_ps(kAll, green, blue)),
+                                       _mm512_maskz_min_ps(kAll, red, _mm512_maskz_min_ps(kAll, green, blue)));
+    const __mmask16 redMax = _mm512_cmpeq_epi32_mask(tr, thi), greenMax = _mm512_cmpeq_epi32_mask(tg, thi);
+    const __m512 a = _mm512_mask_blend_ps(redMax, _mm512_mask_blend_ps(greenMax, red, blue), green);
+    const __m512 c = _mm512_mask_blend_ps(redMax, _mm512_mask_blend_ps(greenMax, green, red), blue);
+    const __m512 q = _mm512_div_ps(_mm512_sub_ps(a, c), delta);
+    __m512 h = _mm512_mask_blend_ps(redMax,
+                                    _mm512_mask_blend_ps(greenMax, _mm512_add_ps(q, _mm512_set1_ps(4.0f)),
+                                                         _mm512_add_ps(q, _mm512_set1_ps(2.0f))),
+                                    q);
+    h = _mm512_mul_ps(h, _mm512_set1_ps(0.16666667f));
+    h = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(h, _mm512_setzero_ps(), _CMP_LT_OQ), h,
+                             _mm512_add_ps(h, _mm512_set1_ps(1.0f)));
+
+    const __m512i br = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, b, 16), bytes);
+    const __m512i bg = _mm512_and_si512(_mm512_maskz_srli_epi32(kAll, b, 8), bytes);
+    const __m512i bb = _mm512_and_si512(b, bytes);
+    const __m512 bmax = Unit16(_mm512_maskz_max_epi32(kAll, br, _mm512_maskz_max_epi32(kAll, bg, bb)));
+    const __m512 bmin = Unit16(_mm512_maskz_min_epi32(kAll, br, _mm512_maskz_min_epi32(kAll, bg, bb)));
+    const __m512 sum = _mm512_add_ps(bmax, bmin);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512 lightness = _mm512_mul_ps(half, sum);
+    const __m512 spread = _mm512_sub_ps(bmax, bmin);
+    const __m512 den = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(lightness, half, _CMP_LT_OQ),
+                                            _mm512_sub_ps(_mm512_sub_ps(_mm512_set1_ps(2.0f), bmax), bmin), sum);
+    const __m512 saturation = _mm512_div_ps(spread, den);
+    const __m512 m2 = _mm512_mask_blend_ps(
+        _mm512_cmp_ps_mask(lightness, half, _CMP_LE_OQ),
+        _mm512_sub_ps(_mm512_add_ps(lightness, saturation), _mm512_mul_ps(lightness, saturation)),
+        _mm512_mul_ps(lightness, _mm512_add_ps(_mm512_set1_ps(1.0f), saturation)));
+    const __m512 m1 = _mm512_sub_ps(_mm512_mul_ps(_mm512_set1_ps(2.0f), lightness), m2);
+    const __m512 third = _mm512_set1_ps(1.0f / 3.0f);
+    const __m512i r8 = HlsByte16(HueValue16(m1, m2, _mm512_add_ps(h, third)));
+    const __m512i g8 = HlsByte16(HueValue16(m1, m2, h));
+    const __m512i b8 = HlsByte16(HueValue16(m1, m2, _mm512_sub_ps(h, third)));
+    const __m512i colour = _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, r8, 16),
+                                           _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, g8, 8), b8));
+    const __m512i flat = _mm512_mullo_epi32(HlsByte16(lightness), _mm512_set1_epi32(0x010101));
+    return _mm512_mask_blend_epi32(_mm512_cmp_ps_mask(spread, _mm512_setzero_ps(), _CMP_EQ_OQ), colour, flat);
+}
+
+// RowHueOverAvx2 sixteen pixels at a time; returns the pixels done (a
+// multiple of 16).
+[[gnu::target(PIGMORA_WIDE)]] int32_t RowHueOverWide(CPixel* dest, const CPixel* top, int32_t count,
+                                                      const CPixel::CGammaTable& gamma)
+{
+    constexpr int32_t kStretch = 128;
+    alignas(64) CPixel x[kStretch];
+    int32_t i = 0;
+    while (i + 16 <= count)
+    {
+        const int32_t n = std::min(kStretch, (count - i) & ~15);
+        for (int32_t k = 0; k < n; k += 16)
+        {
+            const __m512i b = _mm512_loadu_si512(dest + i + k);
+            const __m512i t = _mm512_loadu_si512(top + i + k);
+            __mmask16 grey;
+            const __m512i rgb = HueColours16(b, t, grey);
+            const __m512i zero = _mm512_setzero_si512(), bytes = _mm512_set1_epi32(0xFF);
+            const __m512i at = _mm512_maskz_srli_epi32(kAll, t, 24), ab = _mm512_maskz_srli_epi32(kAll, b, 24);
+            const __mmask16 none = _mm512_cmpeq_epi32_mask(at, zero), bare = _mm512_cmpeq_epi32_mask(ab, zero);
+            // Transparent where the base stays; the top over a bare base.
+            __m512i p = _mm512_maskz_mov_epi32(__mmask16(~grey), _mm512_or_si512(_mm512_maskz_slli_epi32(kAll, at, 24), rgb));
+            p = _mm512_maskz_mov_epi32(__mmask16(~none), _mm512_mask_blend_epi32(bare, p, t));
+            _mm512_store_si512(x + k, p);
+            // A part-covered base: the colour moves toward the top's.
+            const __mmask16 partial = __mmask16(~(none | bare | grey | _mm512_cmpeq_epi32_mask(ab, bytes)));
+            if (partial)
+            {
+                alignas(64) uint32_t colours[16];
+                _mm512_store_si512(colours, rgb);
+                for (int j = 0; j < 16; ++j)
+                    if (partial & (1u << j))
+                        x[k + j] = CPixel(top[i + k + j].A() << 24 |
+                                          TowardTop(colours[j], top[i + k + j].Value(),
+                                                    UncoveredWeight(dest[i + k + j].A())));
+            }
+        }
+        AlphaBlendRowVector(dest + i, x, n, gamma);
+        i += n;
+    }
+    return i;
+}
+
 template <long kKind>
 void RowHue(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGammaTable& gamma,
             uint32_t seed)
@@ -812,7 +956,11 @@ void RowHue(CPixel* dest, const CPixel* top, int32_t count, const CPixel::CGamma
     int32_t i = 0;
     if constexpr (kKind == CLayerBlend::kFinalGammaAlphaBlend)
         if (VectorRows())
-            i = RowHueOverAvx2(dest, top, count, gamma);
+        {
+            if (WideRows())
+                i = RowHueOverWide(dest, top, count, gamma);
+            i += RowHueOverAvx2(dest + i, top + i, count - i, gamma);
+        }
     if (VectorRows())
         for (; i + 8 <= count; i += 8)
         {

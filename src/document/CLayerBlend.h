@@ -86,6 +86,10 @@ public:
     // processor's byte permutes where it has them (else by gathers); tests
     // clear it to hold both to the same bytes.
     static inline std::atomic<bool> m_fTablePermutes{true};
+    // Whether the vector forms may take 64-byte registers where the
+    // processor has them (else 32-byte ones); tests clear it to hold both to
+    // the same bytes.
+    static inline std::atomic<bool> m_fWideVectors{true};
 
     // The seed dissolve reads: its caller stores a value derived from the
     // pixel's position right before each call. One per thread, so that render

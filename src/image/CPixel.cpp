@@ -43,6 +43,30 @@ void CPixel::CGammaTable::SetGamma(double gamma)
         m_aToLinear[i] = uint16_t(RoundHalfAway(4095.0 * std::pow(i / 255.0, gamma)));
     for (int i = 0; i < 4096; ++i)
         m_aFromLinear[i] = uint8_t(RoundHalfAway(255.0 * std::pow(i / 4095.0, 1.0 / gamma)));
+    // The split form holds where each 16 entries past the first 256 climb
+    // by at most two steps; a steeper curve is looked up whole.
+    m_fSplit = true;
+    for (int h = 0; h < 256; ++h)
+    {
+        const int base = m_aFromLinear[16 * h];
+        m_aSplitBase[h] = uint8_t(base);
+        m_aSplitStep1[h] = m_aSplitStep2[h] = 16;
+        for (int j = 15; j >= 0; --j)
+        {
+            const int rise = int(m_aFromLinear[16 * h + j]) - base;
+            if (rise >= 1)
+                m_aSplitStep1[h] = uint8_t(j);
+            if (rise >= 2)
+                m_aSplitStep2[h] = uint8_t(j);
+        }
+        for (int j = 0; j < 16 && h >= 16; ++j)
+        {
+            const int rise = int(m_aFromLinear[16 * h + j]) - base;
+            const int split = (j >= m_aSplitStep1[h] ? 1 : 0) + (j >= m_aSplitStep2[h] ? 1 : 0);
+            if (rise != split)
+                m_fSplit = false;
+        }
+    }
 }
 
 void CPixel::Blend255(uint32_t opacity, CPixel src)

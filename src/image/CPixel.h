@@ -55,6 +55,16 @@ public:
     {
         uint16_t m_aToLinear[256];
         uint8_t m_aFromLinear[4096];
+        // From-linear again, as 256-entry byte tables that vector loops look
+        // up by byte permutes in registers (a gather of the 4096 entries is
+        // slow): entry 16h + j is m_aSplitBase[h], plus one where j reaches
+        // m_aSplitStep1[h], plus one more where it reaches m_aSplitStep2[h]
+        // (16: never). Entries below 256 are m_aFromLinear's own. SetGamma
+        // fills them and sets m_fSplit only when that gives every entry.
+        uint8_t m_aSplitBase[256];
+        uint8_t m_aSplitStep1[256];
+        uint8_t m_aSplitStep2[256];
+        bool m_fSplit = false;
         void SetGamma(double gamma);
     };
 

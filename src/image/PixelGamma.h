@@ -228,6 +228,10 @@ inline bool HavePermutes()
 struct SLinearBytes
 {
     __m512i lo[4], hi[4];
+    // The from-linear table's split form (CGammaTable::m_aSplitBase...) and
+    // its first 256 entries; used only when the table has the split form.
+    __m512i base[4], step1[4], step2[4], first[4];
+    bool split;
 };
 
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline SLinearBytes LinearBytes(
@@ -246,7 +250,12 @@ struct SLinearBytes
         const __m512i hb = _mm512_maskz_srli_epi16(__mmask32(all), b, 8);
         t.lo[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), a), _mm512_maskz_cvtepi16_epi8(__mmask32(all), b));
         t.hi[k] = Join(_mm512_maskz_cvtepi16_epi8(__mmask32(all), ha), _mm512_maskz_cvtepi16_epi8(__mmask32(all), hb));
+        t.base[k] = _mm512_loadu_si512(table.m_aSplitBase + 64 * k);
+        t.step1[k] = _mm512_loadu_si512(table.m_aSplitStep1 + 64 * k);
+        t.step2[k] = _mm512_loadu_si512(table.m_aSplitStep2 + 64 * k);
+        t.first[k] = _mm512_loadu_si512(table.m_aFromLinear + 64 * k);
     }
+    t.split = table.m_fSplit;
     return t;
 }
 
@@ -256,6 +265,20 @@ struct SLinearBytes
     const __m512i a = _mm512_permutex2var_epi8(t[0], index, t[1]);
     const __m512i b = _mm512_permutex2var_epi8(t[2], index, t[3]);
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), a, b);
+}
+
+// The from-linear bytes of 64 indices 0..4095 by the split form, each given
+// as its low byte p and its bits 4 to 11 h: below 256 the index itself
+// looks the table up, else h the base and the steps, which the low four
+// bits are held against.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i SplitLookup(__m512i p, __m512i h,
+                                                                                 const SLinearBytes& t)
+{
+    const __m512i lo = _mm512_and_si512(p, _mm512_set1_epi8(15)), one = _mm512_set1_epi8(1);
+    __m512i r = Permute256(h, t.base);
+    r = _mm512_mask_add_epi8(r, _mm512_cmpge_epu8_mask(lo, Permute256(h, t.step1)), r, one);
+    r = _mm512_mask_add_epi8(r, _mm512_cmpge_epu8_mask(lo, Permute256(h, t.step2)), r, one);
+    return _mm512_mask_blend_epi8(_mm512_cmplt_epu8_mask(h, _mm512_set1_epi8(16)), r, Permute256(p, t.first));
 }
 
 // AlphaBlend8 with the linear values permuted out of registers.
@@ -280,8 +303,9 @@ struct SLinearBytes
     return AlphaBlend8Linear(dst, src, ld, ls, table, over);
 }
 
-// AlphaBlend8Permutes sixteen pixels at a time in 64-byte registers; the
-// lanes wanting the general over-composite come back set in the mask.
+// AlphaBlend8Permutes sixteen pixels at a time in 64-byte registers, for a
+// table without the split form (whose from-linear entries are gathered);
+// the lanes wanting the general over-composite come back set in the mask.
 [[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i AlphaBlend16Permutes(
     __m512i dst, __m512i src, const SLinearBytes& linear, const CPixel::CGammaTable& table, __mmask16& over)
 {
@@ -323,6 +347,54 @@ struct SLinearBytes
     return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
 }
 
+// AlphaBlend16Permutes for a table with the split form, the channels'
+// arithmetic in 16-bit lanes: each channel's linear value (12 bits) beside
+// the others as words, the step q = (|ld - ls| s + 32767) >> 16 from the high
+// and low halves of the 16-bit products, the from-linear bytes of all
+// channels looked up together. The words of pixels 0, 1, 4, 5, ... and of
+// 2, 3, 6, 7, ... (as the byte unpacks give them) are put back in order at
+// the end. The alpha bytes go through the same steps and are dropped.
+[[gnu::target(PIGMORA_PERMUTES), gnu::always_inline]] inline __m512i AlphaBlend16Words(__m512i dst, __m512i src,
+                                                                                      const SLinearBytes& linear,
+                                                                                      __mmask16& over)
+{
+    const __m512i bytes = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
+    const __mmask16 all = 0xFFFF;
+    const __m512i as = _mm512_maskz_srli_epi32(all, src, 24), ad = _mm512_maskz_srli_epi32(all, dst, 24);
+    const __m512i loD = Permute256(dst, linear.lo), hiD = Permute256(dst, linear.hi);
+    const __m512i loS = Permute256(src, linear.lo), hiS = Permute256(src, linear.hi);
+    // Each pixel's source alpha as a 16-bit opacity (a × 257) in its four
+    // words: the alpha byte twice.
+    const __m512i alphaFirst = _mm512_maskz_broadcast_i32x4(all, _mm_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7));
+    const __m512i alphaSecond =
+        _mm512_maskz_broadcast_i32x4(all, _mm_setr_epi8(11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15, 15));
+    const __m512i ld[2] = {_mm512_unpacklo_epi8(loD, hiD), _mm512_unpackhi_epi8(loD, hiD)};
+    const __m512i ls[2] = {_mm512_unpacklo_epi8(loS, hiS), _mm512_unpackhi_epi8(loS, hiS)};
+    const __m512i opacity[2] = {_mm512_shuffle_epi8(src, alphaFirst), _mm512_shuffle_epi8(src, alphaSecond)};
+    __m256i low[2], high[2];
+#pragma GCC unroll 2
+    for (int half = 0; half < 2; ++half)
+    {
+        const __m512i diff = _mm512_abs_epi16(_mm512_sub_epi16(ld[half], ls[half]));
+        const __m512i up = _mm512_mulhi_epu16(diff, opacity[half]), under = _mm512_mullo_epi16(diff, opacity[half]);
+        // (P + 32767) >> 16 is the high half, plus one where the low half
+        // passes 32768.
+        const __m512i q = _mm512_mask_add_epi16(up, _mm512_cmpgt_epu16_mask(under, _mm512_set1_epi16(-32768)), up,
+                                                _mm512_set1_epi16(1));
+        const __mmask32 down = _mm512_cmpgt_epi16_mask(ld[half], ls[half]);
+        const __m512i index = _mm512_mask_sub_epi16(_mm512_add_epi16(ld[half], q), down, ld[half], q);
+        low[half] = _mm512_maskz_cvtepi16_epi8(__mmask32(~0u), index);
+        high[half] = _mm512_maskz_cvtepi16_epi8(__mmask32(~0u), _mm512_maskz_srli_epi16(__mmask32(~0u), index, 4));
+    }
+    const __m512i r = SplitLookup(Join(low[0], low[1]), Join(high[0], high[1]), linear);
+    const __m512i order = _mm512_setr_epi32(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m512i mix = _mm512_or_si512(_mm512_maskz_permutexvar_epi32(all, order, r), _mm512_set1_epi32(int(0xFF000000u)));
+    const __mmask16 none = _mm512_cmpeq_epi32_mask(as, zero);
+    const __mmask16 whole = _mm512_cmpeq_epi32_mask(as, bytes) | _mm512_cmpeq_epi32_mask(ad, zero);
+    over = __mmask16(~(none | whole | _mm512_cmpeq_epi32_mask(ad, bytes)));
+    return _mm512_mask_blend_epi32(none, _mm512_mask_blend_epi32(whole, mix, src), dst);
+}
+
 // AlphaBlendRowAvx2 with the linear table in registers.
 [[gnu::target(PIGMORA_PERMUTES)]] inline void AlphaBlendRowPermutes(CPixel* dest, const CPixel* src, int32_t count,
                                                                     const CPixel::CGammaTable& table)
@@ -337,7 +409,8 @@ struct SLinearBytes
             continue;
         const __m512i d = _mm512_loadu_si512(dest + i);
         __mmask16 over;
-        const __m512i r = AlphaBlend16Permutes(d, s, linear, table, over);
+        const __m512i r =
+            linear.split ? AlphaBlend16Words(d, s, linear, over) : AlphaBlend16Permutes(d, s, linear, table, over);
         _mm512_storeu_si512(dest + i, r);
         if (over)
         {

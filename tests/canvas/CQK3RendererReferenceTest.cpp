@@ -163,25 +163,29 @@ protected:
             const std::vector<uint32_t> expected = Pixels(*canvas.m_pComposite);
             // 0 workers: one, with the portable forms of the vector loops;
             // -1: one, with the vector loops reading the gamma tables by
-            // gathers instead of byte permutes.
-            for (long workers : {1L, 2L, 3L, 8L, 0L, -1L})
+            // gathers instead of byte permutes; -2: one, with 32-byte
+            // vectors only.
+            for (long workers : {1L, 2L, 3L, 8L, 0L, -1L, -2L})
             {
                 CPoolForTest pool(std::max(workers, 1L), workers > 1 ? 1 : 0);
                 CPaintCell sample;
                 Clear(*canvas.m_pComposite, CPixel(0x12345678u));
                 CLayerBlend::m_fVectorRows = workers != 0;
                 CLayerBlend::m_fTablePermutes = workers != -1;
+                CLayerBlend::m_fWideVectors = workers != -2;
                 const long r = renderer.Render(canvas.m_pComposite.get(), &canvas, whole,
                                                opaquePaper, selector, &sample, through);
                 CLayerBlend::m_fVectorRows = true;
                 CLayerBlend::m_fTablePermutes = true;
+                CLayerBlend::m_fWideVectors = true;
                 ASSERT_EQ(r, 0);
                 const std::vector<uint32_t> got = Pixels(*canvas.m_pComposite);
                 EXPECT_TRUE(got == expected)
                     << what << (whole ? ", whole" : ", dirty") << ", "
-                    << (workers > 0    ? std::to_string(workers) + " workers"
-                        : workers == 0 ? "portable loops"
-                                       : "gathers")
+                    << (workers > 0     ? std::to_string(workers) + " workers"
+                        : workers == 0  ? "portable loops"
+                        : workers == -1 ? "gathers"
+                                        : "32-byte vectors")
                     << ", first difference " << FirstDifference(got, expected, kW);
                 if (!lit && workers <= 1)
                 {

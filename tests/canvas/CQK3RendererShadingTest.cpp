@@ -369,22 +369,33 @@ TEST_F(CShadingTest, TheRowFormGivesTheSinglePixelsBytes)
             const uint32_t metal = (r >> 10) % 3 == 0 ? 255 : (r >> 10) % 3 == 1 ? random() % 2 : random() % 256;
             gm[size_t(k)] = gloss << 16 | metal;
         }
-        std::vector<CPixel> rowOut = colours, singleOut = colours;
-        std::vector<CPixel> rowGlint(kN), singleGlint(kN);
-        for (size_t k = 0; k < rowGlint.size(); ++k)
-            rowGlint[k] = singleGlint[k] = CPixel(0xFF000000u | uint32_t(k * 2654435761u >> 8));
-        RendererShading::ShadeRowAvx2(c.m_pLights, c.m_nCount, nx.data(), ny.data(), nz.data(),
-                                      gm.data(), kN, rowOut.data(), c.m_pEnv, rowGlint.data(), kX0);
+        std::vector<CPixel> singleOut = colours;
+        std::vector<CPixel> startGlint(kN), singleGlint(kN);
+        for (size_t k = 0; k < startGlint.size(); ++k)
+            startGlint[k] = singleGlint[k] = CPixel(0xFF000000u | uint32_t(k * 2654435761u >> 8));
         for (int32_t k = 0; k < kN; ++k)
             singleOut[size_t(k)] = RendererShading::ShadePixel(
                 c.m_pLights, c.m_nCount, C3RPoint(nx[size_t(k)], ny[size_t(k)], nz[size_t(k)]),
                 singleOut[size_t(k)], c.m_pEnv, long(gm[size_t(k)] >> 16),
                 long(gm[size_t(k)] & 0xFF) + 1, singleGlint[size_t(kX0 + k) / 2]);
-        for (int32_t k = 0; k < kN; ++k)
-            ASSERT_EQ(rowOut[size_t(k)].Value(), singleOut[size_t(k)].Value())
-                << c.m_pWhat << ", pixel " << k << ", colour " << colours[size_t(k)].Value()
-                << ", gloss and metal " << gm[size_t(k)];
-        for (size_t k = 0; k < rowGlint.size(); ++k)
-            ASSERT_EQ(rowGlint[k].Value(), singleGlint[k].Value()) << c.m_pWhat << ", glint " << k;
+        // The eight-lane form, and the sixteen-lane one where the processor
+        // has it.
+        using RowForm = void (*)(const CQK2Light*, long, const float*, const float*, const float*,
+                                 const uint32_t*, int32_t, CPixel*, CImNav8*, CPixel*, int32_t);
+        std::vector<std::pair<const char*, RowForm>> forms = {{"8 lanes", &RendererShading::ShadeRowAvx2}};
+        if (RendererShading::HaveWide())
+            forms.emplace_back("16 lanes", &RendererShading::ShadeRowWide);
+        for (const auto& [lanes, form] : forms)
+        {
+            std::vector<CPixel> rowOut = colours, rowGlint = startGlint;
+            form(c.m_pLights, c.m_nCount, nx.data(), ny.data(), nz.data(), gm.data(), kN, rowOut.data(),
+                 c.m_pEnv, rowGlint.data(), kX0);
+            for (int32_t k = 0; k < kN; ++k)
+                ASSERT_EQ(rowOut[size_t(k)].Value(), singleOut[size_t(k)].Value())
+                    << c.m_pWhat << ", " << lanes << ", pixel " << k << ", colour " << colours[size_t(k)].Value()
+                    << ", gloss and metal " << gm[size_t(k)];
+            for (size_t k = 0; k < rowGlint.size(); ++k)
+                ASSERT_EQ(rowGlint[k].Value(), singleGlint[k].Value()) << c.m_pWhat << ", " << lanes << ", glint " << k;
+        }
     }
 }

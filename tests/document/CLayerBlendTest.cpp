@@ -743,19 +743,24 @@ TEST(CLayerBlend, ConcurrentDissolveThreadsDecideIndependently)
 namespace
 {
 // The forms a row procedure can take: the vector loops with the gamma tables
-// in registers (where the processor has the permutes), the vector loops with
-// gathers, and the portable loops; set for one row call, then restored.
+// in registers (where the processor has the permutes), the same in 32-byte
+// registers only, the vector loops with gathers, and the portable loops; set
+// for one row call, then restored.
 enum class EForm
 {
     kPermutes,
+    kNarrow,
     kGathers,
     kPortable
 };
-constexpr EForm kForms[] = {EForm::kPermutes, EForm::kGathers, EForm::kPortable};
+constexpr EForm kForms[] = {EForm::kPermutes, EForm::kNarrow, EForm::kGathers, EForm::kPortable};
 
 const char* FormName(EForm form)
 {
-    return form == EForm::kPermutes ? ", permutes" : form == EForm::kGathers ? ", gathers" : ", portable";
+    return form == EForm::kPermutes ? ", permutes"
+           : form == EForm::kNarrow ? ", 32-byte vectors"
+           : form == EForm::kGathers ? ", gathers"
+                                     : ", portable";
 }
 
 struct CFormScope
@@ -763,12 +768,14 @@ struct CFormScope
     explicit CFormScope(EForm form)
     {
         CLayerBlend::m_fVectorRows = form != EForm::kPortable;
-        CLayerBlend::m_fTablePermutes = form == EForm::kPermutes;
+        CLayerBlend::m_fTablePermutes = form == EForm::kPermutes || form == EForm::kNarrow;
+        CLayerBlend::m_fWideVectors = form != EForm::kNarrow;
     }
     ~CFormScope()
     {
         CLayerBlend::m_fVectorRows = true;
         CLayerBlend::m_fTablePermutes = true;
+        CLayerBlend::m_fWideVectors = true;
     }
 };
 // Random pairs, with the cases the procedures branch on made common:
@@ -838,6 +845,87 @@ TEST(CLayerBlend, RowProceduresGiveTheSingleProceduresBytes)
             }
         }
     EXPECT_EQ(CLayerBlend::RowProc(0, 3), nullptr);
+}
+
+// The over-composite's row form looks the from-linear table up in its split
+// form where the table has one, else whole: both, through tables of other
+// gammas too (one too steep for the split form), give the single
+// procedure's bytes.
+TEST(CLayerBlend, OverRowGivesTheSingleBytesThroughEveryGammaTable)
+{
+    const auto pairs = RowPairs(77u, 20000);
+    const double gammas[] = {1.0, 1.7, 2.2, 0.3};
+    for (double gamma : gammas)
+        for (bool split : {true, false})
+        {
+            static CPixel::CGammaTable table;
+            table.SetGamma(gamma);
+            table.m_fSplit = table.m_fSplit && split;
+            const Proc single = Procedure(0, CLayerBlend::kFinalGammaAlphaBlend);
+            const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(0, CLayerBlend::kFinalGammaAlphaBlend);
+            for (EForm form : kForms)
+            {
+                std::vector<CPixel> dest, top;
+                for (const auto& [b, t] : pairs)
+                {
+                    dest.emplace_back(b);
+                    top.emplace_back(t);
+                }
+                {
+                    CFormScope scope(form);
+                    row(dest.data(), top.data(), int32_t(dest.size()), table, 0);
+                }
+                for (size_t i = 0; i < pairs.size(); ++i)
+                {
+                    const uint32_t expected = (pairs[i].second >> 24) == 0
+                                                  ? pairs[i].first
+                                                  : single(CPixel(pairs[i].first), CPixel(pairs[i].second), table).Value();
+                    ASSERT_EQ(Hex(dest[i].Value()), Hex(expected))
+                        << "gamma " << gamma << (table.m_fSplit ? ", split" : ", whole") << FormName(form)
+                        << ", base " << Hex(pairs[i].first) << ", top " << Hex(pairs[i].second);
+                }
+            }
+        }
+}
+
+// Every pair of channel bytes under every top alpha over an opaque base: the
+// row forms' rounding of each linear step (a rare low half of exactly 32768
+// included) gives the single procedure's bytes.
+TEST(CLayerBlend, OverRowGivesTheSingleBytesForEveryChannelPairAndAlpha)
+{
+    const Proc single = Procedure(0, CLayerBlend::kFinalGammaAlphaBlend);
+    const CLayerBlend::RowBlendProc row = CLayerBlend::RowProc(0, CLayerBlend::kFinalGammaAlphaBlend);
+    // Pixel k carries pairs 3k, 3k + 1 and 3k + 2 in its three channels.
+    constexpr uint32_t kPixels = (65536 + 2) / 3;
+    std::vector<CPixel> base(kPixels), expected(kPixels), dest(kPixels), top(kPixels);
+    for (uint32_t a = 1; a <= 254; ++a)
+    {
+        for (uint32_t k = 0; k < kPixels; ++k)
+        {
+            uint32_t b = 0xFF000000u, t = a << 24;
+            for (uint32_t c = 0; c < 3; ++c)
+            {
+                const uint32_t pair = (3 * k + c) & 0xFFFF;
+                b |= (pair >> 8) << (8 * c);
+                t |= (pair & 0xFF) << (8 * c);
+            }
+            base[k] = CPixel(b);
+            top[k] = CPixel(t);
+            expected[k] = single(base[k], top[k], Gamma());
+        }
+        for (EForm form : kForms)
+        {
+            dest = base;
+            {
+                CFormScope scope(form);
+                row(dest.data(), top.data(), int32_t(kPixels), Gamma(), 0);
+            }
+            for (uint32_t k = 0; k < kPixels; ++k)
+                ASSERT_EQ(Hex(dest[k].Value()), Hex(expected[k].Value()))
+                    << "alpha " << a << FormName(form) << ", base " << Hex(base[k].Value()) << ", top "
+                    << Hex(top[k].Value());
+        }
+    }
 }
 
 // The hue mode's row form looks the base's lightness and saturation up;

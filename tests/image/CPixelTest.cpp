@@ -262,6 +262,31 @@ TEST(CPixel, GammaTable)
     EXPECT_NEAR(tools.m_aToLinear[128], 4095.0 * std::pow(128 / 255.0, 1.7), 0.5);
 }
 
+// The split form of the from-linear table gives back every entry where it is
+// marked whole, and a curve too steep for it is not marked.
+TEST(CPixel, GammaTableSplitFormGivesEveryEntry)
+{
+    const struct
+    {
+        double m_rGamma;
+        bool m_fSplit;
+    } cases[] = {{1.0, true}, {1.7, true}, {2.2, true}, {0.3, false}};
+    for (const auto& c : cases)
+    {
+        static CPixel::CGammaTable t;
+        t.SetGamma(c.m_rGamma);
+        ASSERT_EQ(t.m_fSplit, c.m_fSplit) << "gamma " << c.m_rGamma;
+        if (!t.m_fSplit)
+            continue;
+        for (int i = 256; i < 4096; ++i)
+        {
+            const int h = i >> 4, j = i & 15;
+            const int split = t.m_aSplitBase[h] + (j >= t.m_aSplitStep1[h] ? 1 : 0) + (j >= t.m_aSplitStep2[h] ? 1 : 0);
+            ASSERT_EQ(split, t.m_aFromLinear[i]) << "gamma " << c.m_rGamma << ", entry " << i;
+        }
+    }
+}
+
 TEST(CPixel, GammaBlends)
 {
     static CPixel::CGammaTable g;

@@ -1,0 +1,259 @@
+#pragma once
+// The renderer's walks over runs of stored cells: a tile's run of a row at a
+// time, the relief of a run (the bump mode compiled in) and its colour (the
+// row's gloss and metal moved toward each cell's, the cells' colours
+// weighted into the tops the blend procedures take), in portable and AVX2
+// forms that give the same integers. Internal to the canvas library.
+#include <algorithm>
+#include <cstdint>
+
+#include <immintrin.h>
+
+#include "CLayerBlend.h"
+#include "CPaintCell.h"
+#include "CPaintCellNav.h"
+#include "CPixel.h"
+
+#define PIGMORA_RUNS_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+namespace RendererCellRuns
+{
+inline uint32_t GlossOf(uint32_t gm)
+{
+    return gm >> 16;
+}
+
+// Gloss and metal of the row moved toward the cell's by wc in 256ths,
+// rounded toward minus infinity.
+inline uint32_t TowardCell(uint32_t gm, uint32_t gloss, uint32_t metal, int32_t wc)
+{
+    int32_t g = int32_t(GlossOf(gm)), m = int32_t(gm & 0xFF);
+    g += ((int32_t(gloss) - g) * wc) >> 8;
+    m += ((int32_t(metal) - m) * wc) >> 8;
+    return uint32_t(g) << 16 | uint32_t(m);
+}
+// Walks cells x0..x1 of row y a tile's run at a time: f(k, cells, n) for
+// the n cells from column x0 + k, cells null where the tile does not exist.
+// The navigator takes the steps a walk cell by cell would (each tile held
+// once, none created), without a call per cell.
+template <class F> inline void ForEachRun(CPaintCellNav& nav, int32_t x0, int32_t x1, int32_t y, F&& f)
+{
+    nav.StartAt(x0, y);
+    for (int32_t x = x0; x <= x1;)
+    {
+        const CPaintCell* first = nav.GetNext(1);
+        const int32_t n = std::min(nav.m_nCellsLeft + 2, x1 - x + 1);
+        nav.m_nCellsLeft -= n - 1;
+        if (nav.m_pCell)
+            nav.m_pCell += n - 1;
+        f(x - x0, first, n);
+        x += n;
+    }
+}
+
+// The cells of a run asked into the cache.
+inline void PrefetchRun(const CPaintCell* cells, int32_t n)
+{
+    const char* at = reinterpret_cast<const char*>(cells);
+    for (int32_t b = 0; b < n * int32_t(sizeof(CPaintCell)); b += 64)
+        __builtin_prefetch(at + b, 0, 3);
+}
+
+
+// Eight cells' colours and second words, each in cell order.
+PIGMORA_RUNS_AVX2 void LoadCells8(const CPaintCell* cells, __m256i& colour, __m256i& second)
+{
+    const __m256 a = _mm256_loadu_ps(reinterpret_cast<const float*>(cells));
+    const __m256 b = _mm256_loadu_ps(reinterpret_cast<const float*>(cells + 4));
+    colour = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                                      _MM_SHUFFLE(3, 1, 2, 0));
+    second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))),
+                                      _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// One layer's cells j0..n-1 of a run: the row's gloss and metal moved toward
+// each cell's, and the cell's colour weighted by the opacity o into tops
+// (transparent where less than a step of alpha is left); true when any
+// shows.
+inline bool CellRun(const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o, uint32_t* g, CPixel* tops)
+{
+    bool any = false;
+    for (int32_t j = j0; j < n; ++j)
+    {
+        const uint32_t colour = cells[j].m_pxColour.Value();
+        const int32_t wc = int32_t((((colour >> 25) + (colour >> 24) * 257) * o) >> 16);
+        g[j] = TowardCell(g[j], cells[j].m_nShine & 0xFEu, cells[j].m_nMetal, wc);
+        const uint32_t a = (colour >> 8) * o;
+        const bool shows = a >= 0x1000000u;
+        tops[j] = CPixel(shows ? (a & 0xFF000000u) | (colour & 0xFFFFFFu) : 0u);
+        any |= shows;
+    }
+    return any;
+}
+
+// CellRun's steps for eight cells whose colours and second words are given;
+// the lanes that show come back set.
+PIGMORA_RUNS_AVX2 __m256i Cell8(__m256i colour, __m256i second, __m256i weight, uint32_t* g, CPixel* tops)
+{
+    const __m256i bytes = _mm256_set1_epi32(0xFF);
+    const __m256i wc = _mm256_srli_epi32(
+        _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srli_epi32(colour, 25),
+                                            _mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), _mm256_set1_epi32(257))),
+                           weight),
+        16);
+    const __m256i gm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g));
+    __m256i gloss = _mm256_srli_epi32(gm, 16), metal = _mm256_and_si256(gm, bytes);
+    const __m256i shine = _mm256_and_si256(_mm256_srli_epi32(second, 16), _mm256_set1_epi32(0xFE));
+    gloss = _mm256_add_epi32(gloss, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(shine, gloss), wc), 8));
+    metal = _mm256_add_epi32(
+        metal, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(_mm256_srli_epi32(second, 24), metal), wc), 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(g), _mm256_or_si256(_mm256_slli_epi32(gloss, 16), metal));
+    const __m256i a = _mm256_mullo_epi32(_mm256_srli_epi32(colour, 8), weight);
+    const __m256i shows = _mm256_cmpgt_epi32(_mm256_srli_epi32(a, 24), _mm256_setzero_si256());
+    const __m256i top = _mm256_or_si256(_mm256_and_si256(a, _mm256_set1_epi32(int(0xFF000000u))),
+                                        _mm256_and_si256(colour, _mm256_set1_epi32(0xFFFFFF)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tops), _mm256_and_si256(top, shows));
+    return shows;
+}
+
+// CellRun eight cells at a time with AVX2, the same integer steps.
+[[gnu::target("avx2")]] inline bool CellRunAvx2(const CPaintCell* cells, int32_t n, uint32_t o, uint32_t* g,
+                                         CPixel* tops)
+{
+    const __m256i weight = _mm256_set1_epi32(int(o));
+    __m256i any = _mm256_setzero_si256();
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256i colour, second;
+        LoadCells8(cells + j, colour, second);
+        any = _mm256_or_si256(any, Cell8(colour, second, weight, g + j, tops + j));
+    }
+    const bool rest = CellRun(cells, j, n, o, g, tops);
+    return rest || !_mm256_testz_si256(any, any);
+}
+
+// One layer's relief over a run of heights, the bump mode compiled in. An
+// empty cell (weight 0) leaves a height as it is in every mode.
+template <long (*kBump)(long, long, long)>
+void BumpRun(uint32_t* heights, const CPaintCell* cells, int32_t j0, int32_t n, uint32_t o)
+{
+    for (int32_t j = j0; j < n; ++j)
+    {
+        const long wh = long((cells[j].m_pxColour.A() * o) >> 8);
+        heights[j] = uint32_t(kBump(long(heights[j]), long(cells[j].m_nHeight) * wh, wh));
+    }
+}
+
+template <long (*kBump)(long, long, long)>
+void BumpRunAll(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
+{
+    BumpRun<kBump>(heights, cells, 0, n, o);
+}
+
+// BumpRun's steps for eight cells (heights and cells from index 0) with
+// AVX2. The replace mode's steps fit 32 bits while the heights below stay
+// under 2^24 (a layer's contribution always does); eight cells with a higher
+// height below go singly.
+template <long (*kBump)(long, long, long)>
+PIGMORA_RUNS_AVX2 void Bump8(__m256i colour, __m256i second, __m256i weight, uint32_t* heights, const CPaintCell* cells,
+                        uint32_t o)
+{
+    const __m256i wh = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(colour, 24), weight), 8);
+    const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
+    const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights));
+    __m256i result;
+    if constexpr (kBump == &CLayerBlend::BumpBlendMax)
+        result = _mm256_max_epu32(below, layer);
+    else if constexpr (kBump == &CLayerBlend::BumpBlendAdd)
+        result = _mm256_add_epi32(below, layer);
+    else
+    {
+        if (!_mm256_testz_si256(below, _mm256_set1_epi32(int(0xFF000000u))))
+        {
+            BumpRun<kBump>(heights, cells, 0, 8, o);
+            return;
+        }
+        const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(wh, _mm256_set1_epi32(0x40807F)), 22);
+        const __m256i down = _mm256_cmpgt_epi32(below, layer);
+        const __m256i q = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_abs_epi32(_mm256_sub_epi32(below, layer)), w),
+                             _mm256_set1_epi32(127)),
+            8);
+        result = _mm256_blendv_epi8(_mm256_add_epi32(below, q), _mm256_sub_epi32(below, q), down);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(heights), result);
+}
+
+// BumpRun eight cells at a time with AVX2.
+template <long (*kBump)(long, long, long)>
+[[gnu::target("avx2")]] void BumpRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o)
+{
+    const __m256i weight = _mm256_set1_epi32(int(o));
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256i colour, second;
+        LoadCells8(cells + j, colour, second);
+        Bump8<kBump>(colour, second, weight, heights + j, cells + j, o);
+    }
+    BumpRun<kBump>(heights, cells, j, n, o);
+}
+
+// BumpRun and CellRun over the same cells, each eight read once. The cells
+// of a run to come (ahead, aheadN of them) are asked into the cache a line
+// for every eight done, rather than all at once, which would stall on the
+// processor's queue of misses.
+template <long (*kBump)(long, long, long)>
+[[gnu::target("avx2")]] bool BumpCellRunAvx2(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o,
+                                             uint32_t* g, CPixel* tops, const CPaintCell* ahead, int32_t aheadN)
+{
+    const __m256i weight = _mm256_set1_epi32(int(o));
+    __m256i any = _mm256_setzero_si256();
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        if (j < aheadN)
+            __builtin_prefetch(ahead + j, 0, 3);
+        __m256i colour, second;
+        LoadCells8(cells + j, colour, second);
+        Bump8<kBump>(colour, second, weight, heights + j, cells + j, o);
+        any = _mm256_or_si256(any, Cell8(colour, second, weight, g + j, tops + j));
+    }
+    // The rest of the run to come, and its last line, which a run not
+    // starting on a line reaches into.
+    for (; j < aheadN; j += 8)
+        __builtin_prefetch(ahead + j, 0, 3);
+    if (aheadN > 0)
+        __builtin_prefetch(ahead + aheadN - 1, 0, 3);
+    BumpRun<kBump>(heights, cells, j, n, o);
+    const bool rest = CellRun(cells, j, n, o, g, tops);
+    return rest || !_mm256_testz_si256(any, any);
+}
+
+using BumpRunProc = void (*)(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o);
+using BumpCellRunProc = bool (*)(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t o, uint32_t* g,
+                                 CPixel* tops, const CPaintCell* ahead, int32_t aheadN);
+
+// The joint run of a bump procedure, in its vector form only.
+inline BumpCellRunProc BumpCellRunFor(CLayerBlend::BumpBlendProc bump)
+{
+    if (bump == &CLayerBlend::BumpBlendReplace)
+        return &BumpCellRunAvx2<&CLayerBlend::BumpBlendReplace>;
+    if (bump == &CLayerBlend::BumpBlendAdd)
+        return &BumpCellRunAvx2<&CLayerBlend::BumpBlendAdd>;
+    return &BumpCellRunAvx2<&CLayerBlend::BumpBlendMax>;
+}
+
+// The run of a bump procedure, in its vector form or its portable one.
+inline BumpRunProc BumpRunFor(CLayerBlend::BumpBlendProc bump, bool vector)
+{
+    if (bump == &CLayerBlend::BumpBlendReplace)
+        return vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendReplace> : &BumpRunAll<&CLayerBlend::BumpBlendReplace>;
+    if (bump == &CLayerBlend::BumpBlendAdd)
+        return vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendAdd> : &BumpRunAll<&CLayerBlend::BumpBlendAdd>;
+    return vector ? &BumpRunAvx2<&CLayerBlend::BumpBlendMax> : &BumpRunAll<&CLayerBlend::BumpBlendMax>;
+}
+} // namespace RendererCellRuns
+
+#undef PIGMORA_RUNS_AVX2
