@@ -112,3 +112,16 @@ convert -size 24x24 xc:none -fill none -stroke '#00000070' -strokewidth 3 \
   -draw 'roundrectangle 1,1 22,22 7,7' -stroke '#ffffff30' -strokewidth 1 \
   -draw 'roundrectangle 3,3 20,20 5,5' \
   -strip -define png:exclude-chunks=date,time PNG32:cutout-overlay.png
+# The pane platter's skins (images 130011 and 130012), cut in 3 × 3 and
+# stretched over a pane: a light grey panel with rounded corners and a thin
+# rim, and the workbench popup's slightly warmer variant, 48 × 48.
+convert -size 48x48 xc:none -fill '#e8e8eaf2' -stroke '#8a8a90' -strokewidth 1 \
+  -draw 'roundrectangle 0.5,0.5 47.5,47.5 10,10' \
+  -strip -define png:exclude-chunks=date,time PNG32:pane-skin.png
+convert -size 48x48 xc:none -fill '#f0ece4f4' -stroke '#908a80' -strokewidth 1 \
+  -draw 'roundrectangle 0.5,0.5 47.5,47.5 10,10' \
+  -strip -define png:exclude-chunks=date,time PNG32:pane-popup-skin.png
+# The pane's close box: a small dark disc with a light cross, 14 × 14.
+convert -size 14x14 xc:none -fill '#505058' -draw 'circle 7,7 7,1' \
+  -stroke '#f0f0f0' -strokewidth 1.6 -draw 'line 4.5,4.5 9.5,9.5' -draw 'line 9.5,4.5 4.5,9.5' \
+  -strip -define png:exclude-chunks=date,time PNG32:pane-close.png

@@ -630,3 +630,9 @@ inline constexpr uint32_t msgPaneShownOrHidden = 0xFF00113F;
 // Backbone data from a pane, data the pane, value 1: a workbench popup is
 // about to show; a transform in progress ends.
 inline constexpr uint32_t msgWorkbenchPopupShowing = 0xFF001136;
+// To a pane's target, data the pane, value its panel id, flag 1: the pane
+// is being removed and goes at the next idle step.
+inline constexpr uint32_t msgPaneRemoved = 0xFF0010EA;
+// The application window has a new size: value the address of the size (a
+// gCPoint).
+inline constexpr uint32_t msgAppWindowResized = 0xFF00105A;

@@ -1,0 +1,258 @@
+#pragma once
+#include <cstdint>
+
+#include "CQK3PaneFace.h"
+#include "CQK3UIBaseObject.h"
+#include "CWidget.h"
+#include "CXFormWidget.h"
+#include "gCPoint.h"
+#include "gCString.h"
+
+class CBackdrop;
+class CImWidget;
+class CPaletteWindow;
+class CPixel;
+class CQK2Button;
+class CQK3PanelState;
+class CShowSystemCursor;
+class CTimeStep;
+class CTransitionWidget;
+class CVTLBackdrop;
+
+// The base of every panel of the interface: tool and colour panels, dialogs,
+// prompts, the tooltip, the pod panes and the control panes.
+//
+// A pane owns a small widget tree: a transform widget that scales and turns
+// everything inside it, a platter (the skinned background the user grabs to
+// move, turn and scale the pane) with an optional title bar and close box,
+// and the root widget loaded from the widget resource whose id is the pane's
+// panel id. The transform widget either lives in a floating palette window of
+// its own or inside a parent widget (a pod, the workbench, another pane). The
+// pane keeps its scale, rotation, position and visibility in a panel state
+// record under its persistency id.
+//
+// It appears at once, by fading its own window (the fade time step on the
+// transform widget's heartbeat), or, inside a parent, through a transition
+// widget playing over a snapshot of it. Subclasses take part through hooks
+// called in a fixed order; a hook answering 2 stops a show or hide quietly.
+//
+// The files: CQK3Pane.cpp set-up and sizing, CQK3PaneShow.cpp showing,
+// hiding and fades, CQK3PaneInput.cpp platter and title presses,
+// CQK3PaneDock.cpp docking, popups and the title menu.
+//
+// A pane is never deleted inside its own handlers: DestroyPane queues it
+// with the UI manager. Interface thread only.
+class CQK3Pane : public CQK3UIBaseObject, public CQK3PaneFace
+{
+public:
+    // The widget resources of the frame every pane gets.
+    static constexpr int32_t kPlatterID = 200000;
+    static constexpr int32_t kTitleBarID = 200002;
+    static constexpr int32_t kTitleTextID = 200010;
+    static constexpr int32_t kCloseButtonID = 200011;
+    // The title menu, and the pods' variant of it.
+    static constexpr int32_t kTitleMenuID = 200015;
+    static constexpr int32_t kPodTitleMenuID = 200016;
+    // The platter skins: ordinary, and while the pane is a workbench popup.
+    static constexpr int32_t kPlatterSkin = 130011;
+    static constexpr int32_t kPopupPlatterSkin = 130012;
+    // The text that tells the user that the panel could not be made.
+    static constexpr long kPanelNotMade = 0xB2D05ED7;
+    // The title menu's items.
+    static constexpr uint32_t kItemReset = 0xB2D05F87;
+    static constexpr uint32_t kItemScaleHalf = 0xB2D05F88;
+    static constexpr uint32_t kItemScale2 = 0xB2D05F8C;
+    static constexpr uint32_t kItemTilt = 0xB2D05F8D;
+    static constexpr uint32_t kItemUndock = 0xB2D05F8E;
+    static constexpr uint32_t kItemDock = 0xB2D05F8F;
+    // Room around a pane for what an in-window transition draws beyond it.
+    static constexpr long kTransitionMargin = 30;
+    // The panel scale a pane follows is held to this range, whatever is
+    // announced.
+    static constexpr float kMinFollowScale = 0.25f;
+    static constexpr float kMaxFollowScale = 200.0f;
+
+    // What m_nFadeAction asks for when the window's fade arrives.
+    enum EFadeAction : int32_t
+    {
+        kFadeNothing = -1,
+        kFadeShowComplete = 0,
+        kFadeHideComplete = 1,
+    };
+
+    CQK3Pane();
+    // DeleteContents, then the base unregisters.
+    ~CQK3Pane() override;
+
+    // --- The face ---
+    int32_t PanelID() const override { return m_nPanelID; }
+    void SetDockOwner(gCCmdTarget* owner) override { m_pDockOwner = owner; }
+    // Whether the transform widget exists and is visible.
+    long Visible() const override;
+    // The main window hiding its interface for a while: mode is the
+    // animate flag.
+    long TemporaryHide(long mode) override { return TemporaryHide(mode, 1, 0); }
+    long TemporaryShow(long mode) override { return TemporaryShow(mode, 1, 0, nullptr); }
+
+    // --- Virtual operations, in slot order ---
+    // Offers the message to ProcessLocalData, then the pane's own table.
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    CWidget* ControlRoot() override { return m_pRoot; }
+    // Builds the pane once: 0, LocalSetup's or ConstructPaletteForPane's
+    // answer, or kPanelNotMade with every partly built widget deleted.
+    long SetupRoot(gCCmdTarget* target, CWidget* parent, int64_t value) override;
+    // Trailing full stops go; nothing without a platter or title widget. 0.
+    virtual long SetTitle(const gCString& title, long redraw);
+    virtual long LocalCreateRoot(int64_t) { return 0; }
+    virtual long LocalSetup(int64_t) { return 0; }
+    virtual long SetSize(long width, long height, long redraw);
+    virtual long LocalSetSize(long, long) { return 0; }
+    virtual long UpdatePlatterContents();
+    virtual long LocalUpdatePlatterContents() { return 0; }
+    // 0 centres the pane; a subclass that fills both in answers 2.
+    virtual long GetDefaultPositionForPane(CWidget::CPositioner*, CXFormWidget::ERelativeScreen*) { return 0; }
+    virtual long ProcessLocalData(uint32_t, const void*, int64_t, long) { return 0; }
+    virtual long LocalPlatterClick(CWidget*, gCPoint&) { return 0; }
+    virtual long CanShow() { return 1; }
+    virtual long PrepareForShow(long, long, int64_t) { return 0; }
+    virtual long PrepareForHide(long, long, int64_t) { return 0; }
+    // 3: the pane is gone already, skip the completion hooks.
+    virtual long DoPostHideOperations(int64_t) { return 0; }
+    virtual long HideAnimationComplete() { return 0; }
+    virtual long DoPostShowOperations() { return 0; }
+    virtual long ShowAnimationComplete() { return 0; }
+    // 0, 2 without transform widget, or a hook's code.
+    long Show(long animate, long redraw, int64_t value, gCCmdTarget* target) override;
+    long Hide(long animate, long redraw, int64_t value) override;
+    virtual long TemporaryShow(long animate, long redraw, int64_t value, gCCmdTarget* target);
+    virtual long TemporaryHide(long animate, long redraw, int64_t value);
+    virtual long StoreBackdropClientRects(CVTLBackdrop* backdrop);
+    virtual long DockPane(gCCmdTarget* owner, CWidget* parent, long redraw);
+    virtual long LocalDockPane(gCCmdTarget*, CWidget*) { return 0; }
+    virtual long UndockPane(long);
+    virtual long LocalUndockPane() { return 0; }
+    virtual long TargetOpacityReached();
+    virtual long PrepareForClearCanvasEnd() { return 0; }
+    virtual long LocalDoWorkbenchModalDisplay() { return 0; }
+    virtual long LocalEndWorkbenchModalDisplay() { return 0; }
+    // 2: no redraw needed.
+    virtual long SetLocalPositionForNewWindowSize(gCPoint, long) { return 0; }
+    virtual long SetExpandedSize(long width, long height, long redraw);
+    virtual long HandleLocalPopupSelection(long, long) { return 0; }
+    virtual long UpdatePanelStyle(CPixel colour, long redraw);
+    virtual long UpdatePanelStateData();
+    virtual long UpdateLocalPanelState(CQK3PanelState*) { return 0; }
+    virtual long ScaleChanged() { return 0; }
+
+    // --- Set-up and sizing (CQK3Pane.cpp) ---
+    void DeleteContents();
+    // A floating window of the size (10 by 10 for none): 0, 24 when it
+    // cannot be made, or kPanelNotMade when the tree cannot go into it.
+    long ConstructPaletteForPane(const gCPoint* size);
+    long SetPositionForNewWindowSize(gCPoint size, long redraw);
+    // Tells the target, and hands the pane to the UI manager, which deletes
+    // it later. 0.
+    long DestroyPane();
+    long SetWidth(long width, long redraw);
+    long SetHeight(long height, long redraw);
+    // Keeps a pane with a window of its own on a screen. 0.
+    long ClampToWindow(long redraw);
+    CImWidget* Platter() const { return m_pPlatter; }
+    CXFormWidget* Root() const { return m_pXForm; }
+    CPaletteWindow* PaletteWindow() const { return m_pPaletteWindow; }
+    CQK2Button* CloseButton() const { return m_pCloseButton; }
+    // The fade time step on the transform widget, or null.
+    CTimeStep* FadeStep() const;
+
+    // --- Showing, hiding and fades (CQK3PaneShow.cpp) ---
+    // Starts a fade of the pane's window; the fourth argument is not read.
+    long SetTargetOpacity(float target, long action, long immediate, long = 0);
+    long BasePanelHideAnimationComplete();
+    static long RootHeart(void* pane, CWidget* widget);
+    static long PanelAnimationHeart(void* pane, CWidget* widget);
+    static long TransitionKey(void* pane, CWidget* widget, CWidget*& handled, uint32_t key);
+
+    // --- Presses (CQK3PaneInput.cpp) ---
+    static long PlatterClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
+    static long TitlebarClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
+    static long TitlebarRClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
+
+    // --- Docking, popups and the title menu (CQK3PaneDock.cpp) ---
+    long DoWorkbenchModalDisplay(gCPoint anchor, long edge, long animate, int64_t value, gCCmdTarget* target);
+    long EndWorkbenchModalDisplay();
+    long HandlePanelButtonClick(CQK2Button* button);
+    // 2 when the item was the pane's, else the subclass's answer.
+    long HandlePopupSelection(long menu, long item);
+
+    // --- Members, in the order they have always had ---
+    int32_t m_nPanelID = -1;
+    int32_t m_nPlatterAreaID = -1;
+    gCCmdTarget* m_pTarget = nullptr;
+    float m_rDefaultScale = 1.0f;
+    // In turns.
+    float m_rDefaultRotation = 0.0f;
+    int32_t m_fShadow = 1;
+    int32_t m_fFollowScale = 1;
+    int32_t m_fFollowRotation = 1;
+    int32_t m_fMovable = 1;
+    int32_t m_fModal = 0;
+    int32_t m_fSoftModal = 0;
+    CShowSystemCursor* m_pShowCursor = nullptr;
+    int32_t m_fDestroyOnHide = 0;
+    int32_t m_fShown = 0;
+    int32_t m_fTitleBar = 1;
+    int32_t m_nTitleID = -1;
+    int32_t m_fTitleMenu = 1;
+    int32_t m_fCloseButton = 1;
+    CQK2Button* m_pCloseButton = nullptr;
+    // Seconds.
+    float m_rShowTime = 0.25f;
+    float m_rHideTime = 0.2f;
+    // 0 wibble, 1 spin, 2 fade.
+    int32_t m_nShowTransition = 2;
+    int32_t m_nFadeAction = kFadeNothing;
+    CXFormWidget* m_pXForm = nullptr;
+    CImWidget* m_pPlatter = nullptr;
+    CWidget* m_pRoot = nullptr;
+    CPaletteWindow* m_pPaletteWindow = nullptr;
+    int32_t m_nPersistencyID = 0;
+    gCCmdTarget* m_pDockOwner = nullptr;
+    int32_t m_fFixedInParent = 0;
+    int32_t m_fWorkbenchPopup = 0;
+    CWidget::MessageProcType m_pSavedMessageProc = nullptr;
+    // This pane raised the application's count of modal displays and has
+    // not lowered it yet: only it may lower it, so that hiding an ordinary
+    // panel never counts a dialog that is still up as gone.
+    int32_t m_fCountedModal = 0;
+
+protected:
+    // The main window's backdrop, or null.
+    static CBackdrop* MainBackdrop();
+    // The UI manager the pane registered with, or the application's.
+    CQK3UIManagerFace* UIManager() const;
+    // Whether the UI manager's panel animation preference is on (on without
+    // a manager).
+    bool AnimationOn() const;
+    // Enters the modal state the pane needs with the widget: soft for soft
+    // modal panes and workbench popups, else hard.
+    void EnterModal(CWidget* widget);
+    // The cursor treatment of a modal pane that is fully up: the system
+    // cursor kept visible and the application's modal count raised once.
+    void TakeModalCursor();
+    // Ends the modal states above and including the transform widget, when
+    // it is on the stack at all.
+    void EndOwnModal();
+    // The transition widget of an in-window show or hide, added to the main
+    // backdrop over the transform widget and holding its snapshot; null
+    // when it could not be made, added or filled (then nothing of it stays).
+    CTransitionWidget* MakeTransition(bool show, bool& made);
+    // The end of a hide: saved state, popup ended, completion hook,
+    // destroy-on-hide.
+    long FinishHide();
+    // Loads the widget tree; steps 3 to 8 of the set-up.
+    long BuildTree(float& rotation, CQK3PanelState* state);
+    long BuildTitleBar();
+    void PlacePane(CQK3PanelState* state);
+    // Deletes root, transform and platter after a failed build.
+    void DropTree();
+};

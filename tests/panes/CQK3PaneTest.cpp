@@ -1,0 +1,277 @@
+// The pane base: the tree its set-up builds from the resources, its title
+// and close box, the platter's presses, keeping a floating pane on a screen
+// and saving its state.
+#include <cmath>
+
+#include "CImWidget.h"
+#include "CPaletteWindow.h"
+#include "CQK2Button.h"
+#include "CQK3PanelState.h"
+#include "CTxWidget.h"
+#include "PaneTestSupport.h"
+
+namespace panetest
+{
+namespace
+{
+class CQK3PaneTest : public CPaneFixture
+{
+protected:
+    // A left press on the platter, the pointer then moving through the
+    // points while the button stays down.
+    void DragPlatter(CQK3Pane* pane, gCPoint from, std::deque<gCPoint> path)
+    {
+        app.m_ptCursor = from;
+        app.m_fLButtonDown = 1;
+        app.m_aScript = std::move(path);
+        CWidget* handled = nullptr;
+        gCPoint at(5, 5);
+        (void)CQK3Pane::PlatterClick(pane, pane->Platter(), handled, at);
+        EXPECT_EQ(handled, pane->Platter());
+    }
+    // A right press on the title bar released over it: the popups asked for.
+    void RightClickTitle(CQK3Pane* pane)
+    {
+        CWidget* bar = pane->Platter()->FindByID(CQK3Pane::kTitleBarID);
+        ASSERT_NE(bar, nullptr);
+        // The pointer rests on the title bar as the rollover test found it.
+        gCPoint over(30, 8);
+        bar->LocalToDesktop(over);
+        app.m_ptCursor = over;
+        CWidget* found = nullptr;
+        gCPoint local = over;
+        backdrop->DesktopToLocal(local);
+        (void)backdrop->PassRolloverTest(found, local);
+        (void)backdrop->PassRolloverTest();
+        CWidget* handled = nullptr;
+        gCPoint at(30, 8);
+        (void)CQK3Pane::TitlebarRClick(pane, bar, handled, at);
+    }
+};
+
+TEST_F(CQK3PaneTest, ThePlaceholderDecidesWhereThePlatterLies)
+{
+    struct
+    {
+        int32_t root;
+        int32_t placeholder;
+        long visible;
+        gCRect rect;
+    } cases[] = {
+        {kPlainRoot, -1, 1, gCRect(0, 0, 200, 120)},
+        {kPlainRoot, kPlaceholder, 1, gCRect(0, 0, 200, 120)}, // a root without it: the full frame
+        {kEmptyPlaceholderRoot, kPlaceholder, 0, gCRect(10, 20, 10, 20)},
+        {kPlaceholderRoot, 7191, 1, gCRect(10, 20, 50, 50)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.root << " " << c.placeholder);
+        auto pane = std::make_unique<CTestPane>(c.root);
+        pane->m_nPlatterAreaID = c.placeholder;
+        ASSERT_EQ(pane->SetupRoot(&target, parent, 0), 0);
+        EXPECT_EQ(pane->Platter()->Visible(), c.visible);
+        EXPECT_EQ(pane->Platter()->ClientRect(), c.rect);
+        // The root lies above the platter and gets presses first.
+        EXPECT_EQ(pane->Root()->Child(0), pane->ControlRoot());
+        EXPECT_EQ(pane->Root()->Child(1), static_cast<CWidget*>(pane->Platter()));
+        CWidget* mark = c.placeholder == -1 ? nullptr : pane->ControlRoot()->FindByID(uint32_t(c.placeholder));
+        if (mark)
+        {
+            EXPECT_EQ(mark->Visible(), 0);
+            EXPECT_EQ(mark->Active(), 0);
+        }
+    }
+}
+
+TEST_F(CQK3PaneTest, ADialogHasNoCloseBoxAndTitlesLoseTheirFullStops)
+{
+    struct
+    {
+        int32_t modal;
+        int32_t closeButton;
+        bool boxStays;
+    } cases[] = {{0, 1, true}, {0, 0, false}, {1, 1, false}, {1, 0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.modal << c.closeButton);
+        auto pane = std::make_unique<CTestPane>();
+        pane->m_fModal = c.modal;
+        pane->m_fCloseButton = c.closeButton;
+        ASSERT_EQ(pane->SetupRoot(&target, parent, 0), 0);
+        EXPECT_EQ(pane->Platter()->FindByID(CQK3Pane::kCloseButtonID) != nullptr, c.boxStays);
+        EXPECT_EQ(pane->CloseButton() != nullptr, c.boxStays);
+        if (c.boxStays)
+        {
+            EXPECT_EQ(pane->CloseButton()->Target(), static_cast<gCCmdTarget*>(pane.get()));
+        }
+    }
+
+    CTestPane* pane = Make(false);
+    auto* title = dynamic_cast<CTxWidget*>(pane->Platter()->FindByID(CQK3Pane::kTitleTextID));
+    ASSERT_NE(title, nullptr);
+    for (const auto& [given, shown] : {std::pair{u"Brushes...", u"Brushes"}, {u"Colour.", u"Colour"},
+                                       {u"Size 1.5", u"Size 1.5"}, {u"...", u""}})
+    {
+        EXPECT_EQ(pane->SetTitle(gCString(given), 0), 0);
+        EXPECT_EQ(title->String(), gCString(shown));
+        EXPECT_EQ(title->Visible(), 1);
+    }
+}
+
+TEST_F(CQK3PaneTest, AMissingRootAnswersThePanelFailureAndLeavesNoWidgetBehind)
+{
+    const long children = parent->ChildCount();
+    for (bool ownWindow : {false, true})
+    {
+        SCOPED_TRACE(ownWindow);
+        CTestPane pane(7999);
+        EXPECT_EQ(pane.SetupRoot(&target, ownWindow ? nullptr : parent, 0), CQK3Pane::kPanelNotMade);
+        EXPECT_EQ(pane.Root(), nullptr);
+        EXPECT_EQ(pane.Platter(), nullptr);
+        EXPECT_EQ(pane.ControlRoot(), nullptr);
+        EXPECT_EQ(pane.PaletteWindow(), nullptr);
+        EXPECT_EQ(parent->ChildCount(), children);
+    }
+    CTestPane none(-1);
+    EXPECT_EQ(none.SetupRoot(&target, parent, 0), CQK3Pane::kPanelNotMade);
+}
+
+TEST_F(CQK3PaneTest, ShiftClickResetsToTheSetUpScaleAndTheResetItemWaitsForAChange)
+{
+    m_pStates->m_rGlobalScale = 1.5f;
+    CTestPane* pane = Make(false, kPlainRoot, 0);
+    ASSERT_FLOAT_EQ(pane->m_rDefaultScale, 1.5f);
+    auto resetDisabled = [&] {
+        menus.m_aPopups.clear();
+        RightClickTitle(pane);
+        EXPECT_EQ(menus.m_aPopups.size(), 1u);
+        if (menus.m_aPopups.empty())
+            return false;
+        const CQK3MenuInfo& info = menus.m_aPopups.back().m_Info;
+        EXPECT_EQ(info.m_nMenuID, CQK3Pane::kTitleMenuID);
+        EXPECT_EQ(info.m_nTextListID, CQK3Pane::kTitleMenuID);
+        EXPECT_EQ(menus.m_aPopups.back().m_pTarget, static_cast<gCCmdTarget*>(pane));
+        return std::find(info.m_aDisabled.begin(), info.m_aDisabled.end(), CQK3Pane::kItemReset) !=
+               info.m_aDisabled.end();
+    };
+    EXPECT_TRUE(resetDisabled());
+
+    // The title menu's 75 % item, as the menu manager reports it.
+    EXPECT_EQ(pane->ProcessData(msgPopupMenuChoice, reinterpret_cast<void*>(intptr_t(CQK3Pane::kTitleMenuID)),
+                                CQK3Pane::kItemScaleHalf + 1, 1),
+              2);
+    EXPECT_FLOAT_EQ(pane->Root()->Scale(), 0.75f);
+    EXPECT_FALSE(resetDisabled());
+
+    (void)pane->Root()->SetRotation(0.1f, 1, 1, 0);
+    app.m_aKeysDown = {CAppBase::kKeyShift};
+    DragPlatter(pane, gCPoint(100, 100), {});
+    EXPECT_FLOAT_EQ(pane->Root()->Scale(), 1.5f);
+    EXPECT_FLOAT_EQ(pane->Root()->Rotation(), 0.0f);
+    EXPECT_EQ(pane->m_nScaleChanged, 2);
+    EXPECT_TRUE(resetDisabled());
+}
+
+TEST_F(CQK3PaneTest, APodPaneStaysInItsParentWhileTheSameOneInAWindowIsDragged)
+{
+    struct
+    {
+        bool ownWindow;
+        int32_t fixed;
+        bool moves;
+    } cases[] = {{false, 1, false}, {false, 0, true}, {true, 1, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ownWindow << c.fixed);
+        CTestPane* pane = Make(c.ownWindow, kPlainRoot, 0);
+        ASSERT_NE(pane, nullptr);
+        pane->m_fFixedInParent = c.fixed;
+        app.m_aKeysDown.clear();
+        const gCRPoint origin = pane->Root()->Origin();
+        const gCRect client = c.ownWindow ? pane->PaletteWindow()->ClientArea() : gCRect();
+        DragPlatter(pane, gCPoint(300, 300), {gCPoint(310, 300), gCPoint(330, 315), gCPoint(337, 321)});
+        if (!c.ownWindow)
+        {
+            EXPECT_FLOAT_EQ(pane->Root()->Origin().x - origin.x, c.moves ? 37.0f : 0.0f);
+            EXPECT_FLOAT_EQ(pane->Root()->Origin().y - origin.y, c.moves ? 21.0f : 0.0f);
+        }
+        else
+        {
+            const gCRect moved = pane->PaletteWindow()->ClientArea();
+            EXPECT_EQ(moved.left - client.left, 37);
+            EXPECT_EQ(moved.top - client.top, 21);
+        }
+    }
+}
+
+TEST_F(CQK3PaneTest, ClampingPullsAWindowBackByExactlyItsOverhang)
+{
+    // Two screens side by side; w and h are the pane's size in its window.
+    screens.m_aScreens = {gCRect(0, 0, 1280, 800), gCRect(1280, 0, 2560, 1024)};
+    CTestPane* pane = Make(true, kPlainRoot, 0);
+    ASSERT_NE(pane->PaletteWindow(), nullptr);
+    const int32_t w = pane->Root()->Width();
+    const int32_t h = pane->Root()->Height();
+    ASSERT_GE(w, 200);
+    struct
+    {
+        gCPoint at;
+        gCPoint expected;
+    } cases[] = {
+        {{500, 300}, {500, 300}},                          // wholly on the first screen
+        {{1280 - w + 70, 300}, {1280 - w, 300}},           // 70 past the first screen's right
+        {{1100, 800 - h + 30}, {1280 - w, 800 - h}},       // its reference point is still on the first
+        {{2560 - w + 10, 1024 - h + 5}, {2560 - w, 1024 - h}}, // the second screen, right and bottom
+        {{-150, 100}, {0, 100}},                           // left of every screen: clamped into the first
+        {{500, -40}, {500, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+        ASSERT_EQ(pane->PaletteWindow()->SetPosition(long(c.at.x), long(c.at.y), 0L), 0);
+        ASSERT_EQ(pane->PaletteWindow()->ClientArea().left, c.at.x);
+        EXPECT_EQ(pane->ClampToWindow(0), 0);
+        const gCRect now = pane->PaletteWindow()->ClientArea();
+        EXPECT_EQ(gCPoint(now.left, now.top), c.expected);
+    }
+    // A pane wider than its screen keeps its left edge on the screen.
+    screens.m_aScreens = {gCRect(0, 0, w - 50, 800)};
+    ASSERT_EQ(pane->PaletteWindow()->SetPosition(40L, 10L, 0L), 0);
+    EXPECT_EQ(pane->ClampToWindow(0), 0);
+    EXPECT_EQ(pane->PaletteWindow()->ClientArea().left, 0);
+}
+
+TEST_F(CQK3PaneTest, PanesWithoutAnIdAndWorkbenchPopupsSaveNothing)
+{
+    struct
+    {
+        uint32_t id;
+        int32_t popup;
+        bool saves;
+    } cases[] = {{0, 0, false}, {kFirstState + 3, 1, false}, {kFirstState + 3, 0, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.id << c.popup);
+        (void)m_pStates->ResetAllPanelStates();
+        CTestPane* pane = Make(false, kPlainRoot, c.id);
+        CQK3PanelState* state = m_pStates->GetStateForPanel(long(kFirstState + 3), 1);
+        ASSERT_NE(state, nullptr);
+        state->m_rScale = 0.5f;
+        state->m_nXPosition = -77;
+        (void)pane->Root()->SetScale(1.25f, 0, 1, 0);
+        (void)pane->Root()->SetOrigin(gCRPoint(40.5f, 60.4f), 1, 0);
+        pane->m_fWorkbenchPopup = c.popup;
+        EXPECT_EQ(pane->UpdatePanelStateData(), 0);
+        pane->m_fWorkbenchPopup = 0;
+        EXPECT_FLOAT_EQ(state->m_rScale, c.saves ? 1.25f : 0.5f);
+        EXPECT_EQ(state->m_nXPosition, c.saves ? 41 : -77);
+        if (c.saves)
+        {
+            EXPECT_EQ(state->m_nYPosition, 60);
+            EXPECT_EQ(state->m_fInMainWindow, 1);
+            EXPECT_EQ(state->m_fUseDefaultPosition, 0);
+        }
+    }
+}
+} // namespace
+} // namespace panetest
