@@ -232,13 +232,14 @@ struct CThreadGroup::SBatch
         // the owner adds to it. The group may be gone as soon as its count
         // falls.
         uint32_t done = 0;
-        for (int round = 0;;)
+        CThreadWait::CAfterWork spin;
+        for (;;)
         {
             uint32_t index;
             if (Take(index))
             {
                 ++done;
-                round = 0;
+                spin.Restart();
                 // The last one looking goes into a job: bring in another
                 // while jobs wait, so that jobs that block still run side by
                 // side.
@@ -253,7 +254,7 @@ struct CThreadGroup::SBatch
                 pGroup->RemoveCount(done);
                 done = 0;
             }
-            if (onWorker && !fClosed.load(std::memory_order_acquire) && CThreadWait::Spin(round++))
+            if (onWorker && !fClosed.load(std::memory_order_acquire) && spin.Spin())
                 continue;
             nServers.fetch_sub(1, std::memory_order_seq_cst);
             nLooking.fetch_sub(1, std::memory_order_seq_cst);
@@ -402,9 +403,10 @@ void CThreadGroup::WaitForThreads()
         return;
     }
     count -= std::min(share, count & kCountMask);
-    for (int round = 0; (count & kCountMask) != 0; ++round)
+    CThreadWait::CAfterWork spin;
+    while ((count & kCountMask) != 0)
     {
-        if (!CThreadWait::Spin(round))
+        if (!spin.Spin())
         {
             if (!(count & kSleeping) &&
                 !m_nCount.compare_exchange_weak(count, count | kSleeping, std::memory_order_acq_rel,

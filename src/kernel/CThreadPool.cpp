@@ -133,14 +133,15 @@ private:
 
 bool CThreadPool::CPoolThr::WaitForJob()
 {
-    for (int round = 0;; ++round)
+    CThreadWait::CAfterWork spin;
+    for (;;)
     {
         uint32_t state = m_nState.load(std::memory_order_acquire);
         if (state == eJob)
             return true;
         if (state == eStop)
             return false;
-        if (CThreadWait::Spin(round))
+        if (spin.Spin())
             continue;
         // Announce the sleep, so that the next hand-over wakes us.
         if (state == eIdle && !m_nState.compare_exchange_strong(state, eSleeping, std::memory_order_acq_rel))
