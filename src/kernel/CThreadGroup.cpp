@@ -226,19 +226,26 @@ struct CThreadGroup::SBatch
     // before it leaves.
     void Serve()
     {
-        const bool onWorker = CThreadPool::CurrentThread() != nullptr;
+        CThreadPool::CPoolThr* const worker = CThreadPool::CurrentThread();
+        const bool onWorker = worker != nullptr;
+        // Spins long only once it has run a job of the batch; a thread
+        // brought in that found every job taken leaves soon, and so does
+        // one that woke the caller, which the system likes to wake on the
+        // waker's processor.
+        bool worked = false, woke = false;
         // Jobs this thread has finished and not yet taken off the group's
         // count: lowered once per run of jobs rather than once per job, as
         // the owner adds to it. The group may be gone as soon as its count
         // falls.
         uint32_t done = 0;
         CThreadWait::CAfterWork spin;
-        for (;;)
+        for (int round = 0;; ++round)
         {
             uint32_t index;
             if (Take(index))
             {
                 ++done;
+                worked = true;
                 spin.Restart();
                 // The last one looking goes into a job: bring in another
                 // while jobs wait, so that jobs that block still run side by
@@ -251,10 +258,11 @@ struct CThreadGroup::SBatch
             }
             if (done)
             {
-                pGroup->RemoveCount(done);
+                woke = pGroup->RemoveCount(done) || woke;
                 done = 0;
             }
-            if (onWorker && !fClosed.load(std::memory_order_acquire) && spin.Spin())
+            if (onWorker && !fClosed.load(std::memory_order_acquire) &&
+                (worked ? spin.Spin() : CThreadWait::Spin(round)))
                 continue;
             nServers.fetch_sub(1, std::memory_order_seq_cst);
             nLooking.fetch_sub(1, std::memory_order_seq_cst);
@@ -263,6 +271,8 @@ struct CThreadGroup::SBatch
             nServers.fetch_add(1, std::memory_order_seq_cst);
             nLooking.fetch_add(1, std::memory_order_seq_cst);
         }
+        if (worker)
+            worker->m_fWorked = worked && !woke;
         Release();
     }
 
@@ -374,12 +384,14 @@ void CThreadGroup::RemoveCount()
     RemoveCount(1);
 }
 
-void CThreadGroup::RemoveCount(uint32_t jobs)
+bool CThreadGroup::RemoveCount(uint32_t jobs)
 {
     // After the decrement the group may be gone at once; the wake uses only
     // the word's address.
-    if (m_nCount.fetch_sub(jobs, std::memory_order_acq_rel) == (kSleeping | jobs))
-        CThreadWait::Wake(m_nCount, 1);
+    if (m_nCount.fetch_sub(jobs, std::memory_order_acq_rel) != (kSleeping | jobs))
+        return false;
+    CThreadWait::Wake(m_nCount, 1);
+    return true;
 }
 
 void CThreadGroup::WaitForThreads()
@@ -404,9 +416,14 @@ void CThreadGroup::WaitForThreads()
     }
     count -= std::min(share, count & kCountMask);
     CThreadWait::CAfterWork spin;
-    while ((count & kCountMask) != 0)
+    for (int round = 0; (count & kCountMask) != 0; ++round)
     {
-        if (!spin.Spin())
+        // A job no thread has taken yet waits for one to wake, likely on
+        // this processor: only a short spin then, so as not to keep it off.
+        // Once every job runs, the end is near, and the caller spins as long
+        // as a worker after its work.
+        const bool untaken = m_pBatch && m_pBatch->Pending();
+        if (!(untaken ? CThreadWait::Spin(round) : spin.Spin()))
         {
             if (!(count & kSleeping) &&
                 !m_nCount.compare_exchange_weak(count, count | kSleeping, std::memory_order_acq_rel,

@@ -134,14 +134,16 @@ private:
 bool CThreadPool::CPoolThr::WaitForJob()
 {
     CThreadWait::CAfterWork spin;
-    for (;;)
+    const bool worked = m_fWorked;
+    m_fWorked = true;
+    for (int round = 0;; ++round)
     {
         uint32_t state = m_nState.load(std::memory_order_acquire);
         if (state == eJob)
             return true;
         if (state == eStop)
             return false;
-        if (spin.Spin())
+        if (worked ? spin.Spin() : CThreadWait::Spin(round))
             continue;
         // Announce the sleep, so that the next hand-over wakes us.
         if (state == eIdle && !m_nState.compare_exchange_strong(state, eSleeping, std::memory_order_acq_rel))
