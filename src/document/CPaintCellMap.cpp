@@ -41,10 +41,14 @@ template <class T> T* NewTile()
     return tile.release();
 }
 
-// The tile of a slot, made once when it is missing and creation is asked
-// for: read without a lock, then (with a mutex) read again under it before
-// making one, so two threads never make the same tile. A tile handed out by
-// the second look (found or made there) sets *handedOut, under the mutex.
+// The tile of a slot, made when it is missing and creation is asked for:
+// read without a lock, then (with a mutex) read again under it before the
+// new tile is published, so a slot never gets two tiles. The tile is made
+// before the lock is taken: making one means zeroing a block and, for fresh
+// memory, page faults, and the workers of a stroke entering new ground would
+// otherwise make their tiles one at a time. A thread that loses the race
+// for a slot frees its own and takes the winner's. A tile handed out by the
+// second look (found or made there) sets *handedOut, under the mutex.
 template <class T>
 T* FetchSlot(CMemBlockT<T*>& slots, long index, long noCreate, CMutex* mutex, int32_t* handedOut)
 {
@@ -54,15 +58,15 @@ T* FetchSlot(CMemBlockT<T*>& slots, long index, long noCreate, CMutex* mutex, in
     T* tile = CPaintCellMap::ReadSlot(slot);
     if (tile || noCreate)
         return tile;
+    std::unique_ptr<T> made(NewTile<T>());
     std::unique_lock<CMutex> lock;
     if (mutex)
         lock = std::unique_lock<CMutex>(*mutex);
     tile = CPaintCellMap::ReadSlot(slot);
-    if (!tile)
+    if (!tile && made)
     {
-        tile = NewTile<T>();
-        if (tile)
-            CPaintCellMap::PublishSlot(slot, tile);
+        tile = made.release();
+        CPaintCellMap::PublishSlot(slot, tile);
     }
     if (tile && handedOut)
         *handedOut = 1;

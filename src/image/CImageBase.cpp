@@ -97,8 +97,14 @@ long CImageBase::Lock(void*& pixels, gCRect* rect)
     if (!m_fHasPixels)
         return 1;
     const int32_t rowBytes = SW();
-    m_nLockedRowBytes.store(rowBytes, std::memory_order_relaxed);
-    m_nLockedStride.store(m_nBytesPerPixel ? rowBytes / m_nBytesPerPixel : 0, std::memory_order_relaxed);
+    // Stored only when they change: the workers of a stroke lock the same
+    // tiles over and over, and a store, even of the same value, takes the
+    // line from every other processor that holds it.
+    const int32_t stride = m_nBytesPerPixel ? rowBytes / m_nBytesPerPixel : 0;
+    if (m_nLockedRowBytes.load(std::memory_order_relaxed) != rowBytes)
+        m_nLockedRowBytes.store(rowBytes, std::memory_order_relaxed);
+    if (m_nLockedStride.load(std::memory_order_relaxed) != stride)
+        m_nLockedStride.store(stride, std::memory_order_relaxed);
     if (!m_pPixels)
         return 0;
     unsigned char* p = m_pPixels;

@@ -226,19 +226,27 @@ struct CThreadGroup::SBatch
     // before it leaves.
     void Serve()
     {
-        const bool onWorker = CThreadPool::CurrentThread() != nullptr;
+        CThreadPool::CPoolThr* const worker = CThreadPool::CurrentThread();
+        const bool onWorker = worker != nullptr;
+        // Spins long only once it has run a job of the batch; a thread
+        // brought in that found every job taken leaves soon, and so does
+        // one that woke the caller, which the system likes to wake on the
+        // waker's processor.
+        bool worked = false, woke = false;
         // Jobs this thread has finished and not yet taken off the group's
         // count: lowered once per run of jobs rather than once per job, as
         // the owner adds to it. The group may be gone as soon as its count
         // falls.
         uint32_t done = 0;
-        for (int round = 0;;)
+        CThreadWait::CAfterWork spin;
+        for (int round = 0;; ++round)
         {
             uint32_t index;
             if (Take(index))
             {
                 ++done;
-                round = 0;
+                worked = true;
+                spin.Restart();
                 // The last one looking goes into a job: bring in another
                 // while jobs wait, so that jobs that block still run side by
                 // side.
@@ -250,10 +258,11 @@ struct CThreadGroup::SBatch
             }
             if (done)
             {
-                pGroup->RemoveCount(done);
+                woke = pGroup->RemoveCount(done) || woke;
                 done = 0;
             }
-            if (onWorker && !fClosed.load(std::memory_order_acquire) && CThreadWait::Spin(round++))
+            if (onWorker && !fClosed.load(std::memory_order_acquire) &&
+                (worked ? spin.Spin() : CThreadWait::Spin(round)))
                 continue;
             nServers.fetch_sub(1, std::memory_order_seq_cst);
             nLooking.fetch_sub(1, std::memory_order_seq_cst);
@@ -262,6 +271,8 @@ struct CThreadGroup::SBatch
             nServers.fetch_add(1, std::memory_order_seq_cst);
             nLooking.fetch_add(1, std::memory_order_seq_cst);
         }
+        if (worker)
+            worker->m_fWorked = worked && !woke;
         Release();
     }
 
@@ -373,12 +384,14 @@ void CThreadGroup::RemoveCount()
     RemoveCount(1);
 }
 
-void CThreadGroup::RemoveCount(uint32_t jobs)
+bool CThreadGroup::RemoveCount(uint32_t jobs)
 {
     // After the decrement the group may be gone at once; the wake uses only
     // the word's address.
-    if (m_nCount.fetch_sub(jobs, std::memory_order_acq_rel) == (kSleeping | jobs))
-        CThreadWait::Wake(m_nCount, 1);
+    if (m_nCount.fetch_sub(jobs, std::memory_order_acq_rel) != (kSleeping | jobs))
+        return false;
+    CThreadWait::Wake(m_nCount, 1);
+    return true;
 }
 
 void CThreadGroup::WaitForThreads()
@@ -402,9 +415,15 @@ void CThreadGroup::WaitForThreads()
         return;
     }
     count -= std::min(share, count & kCountMask);
+    CThreadWait::CAfterWork spin;
     for (int round = 0; (count & kCountMask) != 0; ++round)
     {
-        if (!CThreadWait::Spin(round))
+        // A job no thread has taken yet waits for one to wake, likely on
+        // this processor: only a short spin then, so as not to keep it off.
+        // Once every job runs, the end is near, and the caller spins as long
+        // as a worker after its work.
+        const bool untaken = m_pBatch && m_pBatch->Pending();
+        if (!(untaken ? CThreadWait::Spin(round) : spin.Spin()))
         {
             if (!(count & kSleeping) &&
                 !m_nCount.compare_exchange_weak(count, count | kSleeping, std::memory_order_acq_rel,

@@ -47,7 +47,8 @@ private:
 
     bool RunsInline() const;
     void LetGoOfBatch();
-    void RemoveCount(uint32_t jobs);
+    // True when it woke the caller sleeping in WaitForThreads.
+    bool RemoveCount(uint32_t jobs);
     long Post(void (*simple)(void*), void (*handler)(void*, void*), void* user, void* data);
     // The pool's list of spare batch records, and their end.
     static SBatch** SpareLink(SBatch* batch);

@@ -133,6 +133,9 @@ private:
 
 bool CThreadPool::CPoolThr::WaitForJob()
 {
+    CThreadWait::CAfterWork spin;
+    const bool worked = m_fWorked;
+    m_fWorked = true;
     for (int round = 0;; ++round)
     {
         uint32_t state = m_nState.load(std::memory_order_acquire);
@@ -140,7 +143,7 @@ bool CThreadPool::CPoolThr::WaitForJob()
             return true;
         if (state == eStop)
             return false;
-        if (CThreadWait::Spin(round))
+        if (worked ? spin.Spin() : CThreadWait::Spin(round))
             continue;
         // Announce the sleep, so that the next hand-over wakes us.
         if (state == eIdle && !m_nState.compare_exchange_strong(state, eSleeping, std::memory_order_acq_rel))

@@ -120,9 +120,12 @@ public:
 
     private:
         friend class CThreadPool;
+        friend struct CThreadGroup::SBatch;
 
-        // Spins a little, then sleeps, until a job is handed over (true) or
-        // the thread is told to stop (false).
+        // Spins a moment, then sleeps, until a job is handed over (true) or
+        // the thread is told to stop (false). The spin is long only right
+        // after work: a thread woken for a batch whose jobs others took goes
+        // back to sleep at once, leaving the processors to those that work.
         bool WaitForJob();
         // Waits until the thread has finished its job, or has moved on from
         // the given one (any job when null).
@@ -140,6 +143,9 @@ public:
         // From the hand-over until the job has finished, so it is set on one
         // thread and cleared on another; 2 while somebody waits for it.
         std::atomic<uint32_t> m_nBusy{0};
+        // Whether the last job did any work: false when it served a batch
+        // and found every job taken. Only the worker itself uses it.
+        bool m_fWorked = true;
     };
 
     explicit CThreadPool(unsigned long limit);

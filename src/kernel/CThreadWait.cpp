@@ -3,8 +3,8 @@
 #include <linux/futex.h>
 #include <sched.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
-
 
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free,
               "the system sleeps on the word itself");
@@ -16,6 +16,13 @@ namespace
 // ones that have work off the processors (measured with the group bench).
 constexpr int kBusyRounds = 32;
 constexpr int kYieldRounds = 4;
+
+int64_t Now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 inline void Relax()
 {
@@ -37,6 +44,28 @@ bool CThreadWait::Spin(int round)
     }
     if (round < kBusyRounds + kYieldRounds)
     {
+        sched_yield();
+        return true;
+    }
+    return false;
+}
+
+bool CThreadWait::CAfterWork::Spin()
+{
+    if (m_nRound++ == 0)
+    {
+        m_nEnd = Now() + kNanoseconds;
+        m_nYields = 0;
+    }
+    if (m_nYields == 0 && Now() < m_nEnd)
+    {
+        for (int i = 0; i < 8; ++i)
+            Relax();
+        return true;
+    }
+    if (m_nYields < kYieldRounds)
+    {
+        ++m_nYields;
         sched_yield();
         return true;
     }

@@ -14,6 +14,32 @@ public:
     // spinning thread does not keep the one it waits for off it.
     static bool Spin(int round);
 
+    // The longer spin of a thread that has just finished work and expects
+    // more at once: a stroke hands the workers one batch per segment, with a
+    // few tens of microseconds of the caller's own work in between, and on a
+    // virtual machine a sleep and its wake cost about as much again. Bounded
+    // by time rather than by rounds (a pause takes from a few to a hundred
+    // and more cycles, depending on the processor), and started only by
+    // work, so an idle pool costs nothing.
+    class CAfterWork
+    {
+    public:
+        // Longer than the caller's own work between two segments of a wide
+        // stroke; a pool left idle is asleep a twentieth of a millisecond
+        // after its last job.
+        static constexpr int64_t kNanoseconds = 50000;
+
+        // One round; false once the time is up and the caller should sleep.
+        bool Spin();
+        // Work came: the next wait spins its full time again.
+        void Restart() { m_nRound = 0; }
+
+    private:
+        int m_nRound = 0;
+        int m_nYields = 0;
+        int64_t m_nEnd = 0;
+    };
+
     // Sleeps while word holds expected; may return early (a wake meant for
     // another value, a signal), so the caller tests its state in a loop.
     static void Sleep(std::atomic<uint32_t>& word, uint32_t expected);

@@ -165,7 +165,12 @@ long CAirBrushNew::StrokeMain(CLayerNavs* navs, gCRect& area)
             area = protect;
         }
         const int32_t h = rect.bottom - rect.top;
-        const long bands = CWorkSplit::Jobs(h, int64_t(h) * (rect.right - rect.left));
+        // Four bands for each thread taking part, so that the threads end
+        // together although the spot's middle rows hold more cells than its
+        // ends, and one that starts late leaves its share to the others.
+        const long jobs = CWorkSplit::Jobs(h, int64_t(h) * (rect.right - rect.left));
+        const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+        const long bands = jobs > 1 ? 4 * std::min(jobs, processors) : 1;
         const int32_t per = bands > 1 ? int32_t(CWorkSplit::RowsPerJob(h, bands)) : h;
         // Nothing is protected or sprayed for a segment that cannot run.
         if (m_aThreadData.GetSize() < bands)

@@ -2,8 +2,10 @@
 // single dab) and their rendering: paper extents, undo protection and the
 // traversal of the quadrilateral, split over the workers.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+#include "CAppBase.h"
 #include "CCanvas.h"
 #include "CImNav8.h"
 #include "CLayerNavs.h"
@@ -35,31 +37,57 @@ int64_t Columns(const gCRPoint& a, const gCRPoint& b, const gCRPoint& c, const g
     return span > 0.0f ? int64_t(std::min(span, 1.0e9f)) + 1 : 1;
 }
 
-// A job per run of rows (the runs CWorkSplit::RowsPerJob cuts) on the application's
-// pool, made by make(first row, rows) into the kept job array, and the wait
-// for them all: 0, the first job's failure in row order, or the failure to
-// start one.
+// The runs of rows that each thread taking part gets, on average: enough
+// that a thread slowed by new tiles or by another program leaves its share
+// to the others, few enough that a run's set-up stays small beside its rows.
+constexpr long kRunsPerThread = 4;
+
+// Runs of rows taken in turn by the threads until none is left.
+template <class Job> struct SRowRuns
+{
+    Job* runs;
+    long count;
+    void (*entry)(void*);
+    std::atomic<long> next{0};
+
+    static void Take(void* data)
+    {
+        auto* all = static_cast<SRowRuns*>(data);
+        for (long k = all->next.fetch_add(1, std::memory_order_relaxed); k < all->count;
+             k = all->next.fetch_add(1, std::memory_order_relaxed))
+            all->entry(&all->runs[k]);
+    }
+};
+
+// The rows cut into runs, made by make(first row, rows) into the kept job
+// array, which the application's workers and this thread take in turn: for
+// `jobs` jobs (from CWorkSplit) as many threads as there are processors, at
+// most, this one among them, so that none sleeps while rows are left and
+// the first rows start without waiting for a worker to wake. Rows are
+// independent, so whichever thread runs a run writes the same cells. 0, or
+// the first run's failure in row order.
 template <class Job, class Make>
 long RunRowJobs(gCArray<Job>& jobs, long count, long rows, void (*entry)(void*), Make&& make)
 {
-    const long per = CWorkSplit::RowsPerJob(rows, count);
-    if (jobs.GetSize() < count)
-        if (long r = jobs.SetSize(count, -1))
+    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+    const long threads = std::max(1L, std::min(count, processors));
+    const long per = CWorkSplit::RowsPerJob(rows, threads * kRunsPerThread);
+    const long runs = (rows + per - 1) / per;
+    if (jobs.GetSize() < runs)
+        if (long r = jobs.SetSize(runs, -1))
             return r;
-    CThreadGroup group(CThreadPool::GetApplicationPool());
-    long started = 0;
-    for (long first = 0; first < rows && started < count; first += per, ++started)
+    for (long k = 0; k < runs; ++k)
+        jobs.GetData()[k] = make(k * per, std::min(per, rows - k * per));
+    SRowRuns<Job> all{jobs.GetData(), runs, entry};
     {
-        Job& job = jobs.GetData()[started];
-        job = make(first, std::min(per, rows - first));
-        if (long r = group.RunThread(entry, &job))
-        {
-            group.WaitForThreads();
-            return r;
-        }
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        for (long k = 1; k < std::min(threads, runs); ++k)
+            if (group.RunThread(SRowRuns<Job>::Take, &all))
+                break; // no job: the runs left are taken here
+        SRowRuns<Job>::Take(&all);
+        group.WaitForThreads();
     }
-    group.WaitForThreads();
-    for (long k = 0; k < started; ++k)
+    for (long k = 0; k < runs; ++k)
         if (long r = jobs[k].m_nResult)
             return r;
     return 0;

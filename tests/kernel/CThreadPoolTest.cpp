@@ -23,6 +23,7 @@
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
+#include "CThreadWait.h"
 #include "FailingMemory.h"
 #include "gCMemory.h"
 
@@ -500,6 +501,62 @@ TEST(CThreadGroupTest, SleepingWorkersAndCallerWakeForTheNextBatch)
         EXPECT_LE(pool.GetThreadCount(), 4) << "threads reused, not made anew";
         // Long enough that every worker gives up spinning and sleeps.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// A worker spins a moment after its work, so that the next batch of a
+// stroke finds it awake, and sleeps once the moment is over: a pool left idle
+// after a busy batch costs no processor time.
+TEST(CThreadGroupTest, WorkersLeftIdleAfterABatchSpinOnlyAMomentThenSleep)
+{
+    CThreadPool pool(4);
+    std::atomic<uint64_t> sink{0};
+    WithinPatience("a batch of busy jobs", [&] {
+        CThreadGroup group(&pool);
+        for (int k = 0; k < 16; ++k)
+            group.RunThread(
+                [](void* data) {
+                    uint64_t x = 1;
+                    for (int i = 0; i < 200000; ++i)
+                        x = x * 6364136223846793005ull + 1442695040888963407ull;
+                    static_cast<std::atomic<uint64_t>*>(data)->fetch_add(x, std::memory_order_relaxed);
+                },
+                &sink);
+        group.WaitForThreads();
+    });
+    EXPECT_GE(pool.GetThreadCount(), 2);
+    // Well past the spin; then the workers' time over a quiet tenth of a
+    // second, against the four tenths that spinning would take.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    auto processorTime = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto before = processorTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LT(processorTime() - before, std::chrono::milliseconds(20));
+}
+
+// The spin after work lasts its time, whatever a pause costs on the
+// processor, then gives up for good; work that comes starts it again.
+TEST(CThreadWaitTest, SpinAfterWorkLastsItsTimeThenGivesUpUntilWorkComes)
+{
+    using Clock = std::chrono::steady_clock;
+    CThreadWait::CAfterWork spin;
+    for (int work = 0; work < 2; ++work)
+    {
+        SCOPED_TRACE(work);
+        const auto start = Clock::now();
+        long rounds = 0;
+        while (spin.Spin())
+            ASSERT_LT(++rounds, 100000000L) << "never gives up";
+        const auto spun = Clock::now() - start;
+        EXPECT_GE(spun, std::chrono::nanoseconds(CThreadWait::CAfterWork::kNanoseconds));
+        EXPECT_LT(spun, std::chrono::seconds(2));
+        EXPECT_GT(rounds, 1);
+        EXPECT_FALSE(spin.Spin()) << "spins again without work";
+        spin.Restart();
     }
 }
 

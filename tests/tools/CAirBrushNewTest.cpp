@@ -269,7 +269,8 @@ TEST_F(CAirBrushNewTest, TheCursorTurnsWithTheNormalAndTheReversedFlag)
 }
 
 // A footprint of 11 rows or fewer stays on the calling thread as one band;
-// a taller one is split over the workers.
+// a taller one is split over the workers, four bands for each of the four
+// threads taking part.
 TEST_F(CAirBrushNewTest, OnlyAFootprintTallerThanElevenRowsIsBanded)
 {
     CThreadPool pool(8);
@@ -279,7 +280,7 @@ TEST_F(CAirBrushNewTest, OnlyAFootprintTallerThanElevenRowsIsBanded)
     {
         float size;
         long bands;
-    } cases[] = {{0.05f, 1}, {0.4f, 8}};
+    } cases[] = {{0.05f, 1}, {0.4f, 16}};
     for (const auto& c : cases)
     {
         CAirBrushNew fresh;
