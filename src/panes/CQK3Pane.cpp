@@ -380,25 +380,26 @@ long CQK3Pane::SetTitle(const gCString& title, long redraw)
     return 0;
 }
 
-long CQK3Pane::SetExpandedSize(long width, long height, long)
+bool CQK3Pane::ResizeRoot(long width, long height)
 {
     if (!m_pRoot || !m_pXForm)
-        return 0;
+        return false;
     if (m_pRoot->Width() == width && m_pRoot->Height() == height)
-        return 0;
+        return false;
     (void)m_pRoot->SetSize(width, height, 0);
     (void)m_pXForm->ResizeContainer(width, height, 0);
-    return UpdatePlatterContents();
+    return true;
+}
+
+long CQK3Pane::SetExpandedSize(long width, long height, long)
+{
+    return ResizeRoot(width, height) ? UpdatePlatterContents() : 0;
 }
 
 long CQK3Pane::SetSize(long width, long height, long redraw)
 {
-    if (!m_pRoot || !m_pXForm)
+    if (!ResizeRoot(width, height))
         return 0;
-    if (m_pRoot->Width() == width && m_pRoot->Height() == height)
-        return 0;
-    (void)m_pRoot->SetSize(width, height, 0);
-    (void)m_pXForm->ResizeContainer(width, height, 0);
     (void)UpdatePlatterContents();
     (void)LocalSetSize(width, height);
     CBackdrop* backdrop = m_pXForm->Backdrop();

@@ -226,6 +226,9 @@ public:
     int32_t m_fCountedModal = 0;
 
 protected:
+    // Gives the root and the transform widget's container the new size:
+    // false when there is nothing to resize or the size is the same.
+    bool ResizeRoot(long width, long height);
     // The main window's backdrop, or null.
     static CBackdrop* MainBackdrop();
     // The UI manager the pane registered with, or the application's.

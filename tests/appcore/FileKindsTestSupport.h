@@ -24,6 +24,7 @@
 #include "CRootsService.h"
 #include "CScopedService.h"
 #include "CTempFolder.h"
+#include "CVTLAppTestSupport.h"
 #include "gCFolderRef.h"
 #include "gCStringTable.h"
 
@@ -32,17 +33,8 @@ namespace filekindstest
 namespace fs = std::filesystem;
 using M = CQK3FileLocationManager;
 
-inline std::string Utf8(const gCString& text)
-{
-    return CNativePath::FromString(text);
-}
-
-inline gCString Text(const std::string& utf8)
-{
-    gCString text;
-    EXPECT_TRUE(CNativePath::ToString(utf8.data(), utf8.size(), text));
-    return text;
-}
+using appcoretest::Text;
+using appcoretest::Utf8;
 
 // The texts the kinds read, each one distinct so that a path tells which
 // text made it.

@@ -17,6 +17,7 @@
 #include "CScopedService.h"
 #include "CStartupUIManager.h"
 #include "CTempFolder.h"
+#include "QtTestSupport.h"
 #include "CVTLApp.h"
 #include "PanesLibrary.h"
 
@@ -52,13 +53,6 @@ protected:
     void SetUp() override
     {
         g_shown.clear();
-        for (auto& [name, before, had, folder] : m_aVariables)
-        {
-            const char* value = std::getenv(name);
-            had = value != nullptr;
-            before = value ? value : "";
-            setenv(name, (m_Temp.Root() + "/" + folder).c_str(), 1);
-        }
         std::filesystem::create_directories(m_Temp.Root() + "/app");
         m_Roots.SetApplicationRoot(CTempFolder::Text(m_Temp.Root() + "/app/"));
         CQK3UIManagerFace::ForgetMakers();
@@ -69,11 +63,6 @@ protected:
         delete m_App.m_pUIManager;
         m_App.m_pUIManager = nullptr;
         CQK3UIManagerFace::ForgetMakers();
-        for (const auto& [name, before, had, folder] : m_aVariables)
-            if (had)
-                setenv(name, before.c_str(), 1);
-            else
-                unsetenv(name);
     }
     CStartupUIManager* Start()
     {
@@ -84,8 +73,10 @@ protected:
     }
 
     CTempFolder m_Temp;
-    std::tuple<const char*, std::string, bool, const char*> m_aVariables[3] = {
-        {"HOME", "", false, "home"}, {"XDG_CONFIG_HOME", "", false, "config"}, {"XDG_DATA_HOME", "", false, "data"}};
+    // A home and preferences of the test's own.
+    CEnv m_Home{"HOME", m_Temp.Root() + "/home"};
+    CEnv m_Config{"XDG_CONFIG_HOME", m_Temp.Root() + "/config"};
+    CEnv m_Data{"XDG_DATA_HOME", m_Temp.Root() + "/data"};
     CExecutableRootsService m_Roots;
     CScopedService<CRootsService> m_InstallRoots{&m_Roots};
     CVTLApp m_App;

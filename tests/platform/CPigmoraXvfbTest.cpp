@@ -123,16 +123,7 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
     free(corner);
     EXPECT_FALSE(cornerBackground) << "beside the window the screen shows something else";
 
-    // The close request a window manager sends for the close button.
-    xcb_client_message_event_t close{};
-    close.response_type = XCB_CLIENT_MESSAGE;
-    close.format = 32;
-    close.window = window;
-    close.type = Atom(c, "WM_PROTOCOLS");
-    close.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
-    close.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
-    xcb_flush(c);
+    SendCloseRequest(c, window);
     ASSERT_TRUE(WaitUntil(ended)) << "still running after the close request";
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -38,6 +38,20 @@ inline std::string WindowName(xcb_connection_t* c, xcb_window_t window)
     return name;
 }
 
+// The close request a window manager sends for a window's close button.
+inline void SendCloseRequest(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_client_message_event_t close{};
+    close.response_type = XCB_CLIENT_MESSAGE;
+    close.format = 32;
+    close.window = window;
+    close.type = Atom(c, "WM_PROTOCOLS");
+    close.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+    close.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+    xcb_flush(c);
+}
+
 // The mapped top-level window of that name (or whose name holds it), or
 // none. Windows that come and go meanwhile, as the splash screen does, only
 // fail their own questions.
@@ -130,16 +144,7 @@ public:
     // end in time.
     int Close(xcb_window_t window)
     {
-        xcb_connection_t* c = m_Connection.get();
-        xcb_client_message_event_t close{};
-        close.response_type = XCB_CLIENT_MESSAGE;
-        close.format = 32;
-        close.window = window;
-        close.type = Atom(c, "WM_PROTOCOLS");
-        close.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
-        close.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
-        xcb_flush(c);
+        SendCloseRequest(m_Connection.get(), window);
         int status = -1;
         if (!WaitUntil([&] { return waitpid(m_nProgram, &status, WNOHANG) == m_nProgram; }, kXvfbPatienceMs, 50))
             return -1;
