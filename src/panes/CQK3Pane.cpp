@@ -305,6 +305,7 @@ long CQK3Pane::ConstructPaletteForPane(const gCPoint* size)
     m_pPaletteWindow = new CPaletteWindow;
     if (!m_pPaletteWindow->MakeWindow(gCRect(0, 0, extent.x, extent.y), m_fModal, 1))
         return 24; // the window object stays with the pane and goes with it
+    m_rWindowOpacity = 1.0f; // a new window is opaque
     auto* backdrop = dynamic_cast<CBackdrop*>(m_pPaletteWindow->GetBackdrop());
     if (!backdrop)
         return 24;

@@ -179,13 +179,16 @@ public:
     int m_nScaleChanged = 0;
 };
 
-inline QApplication& Qt()
+// The offscreen Qt application of one test, gone with the test: a test on an
+// X server of its own makes its own application in the same process.
+inline std::unique_ptr<QApplication> OffscreenQt()
 {
     static int argc = 1;
     static char name[] = "test_panes";
     static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
+    if (QCoreApplication::instance())
+        return nullptr;
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 class CPaneFixture : public ::testing::Test
@@ -193,7 +196,7 @@ class CPaneFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        (void)Qt();
+        m_pQt = OffscreenQt();
         CWidget::ResetGestureState();
         CPaletteWindow::ResetDragState();
         ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
@@ -239,6 +242,9 @@ protected:
         app.SetResources(nullptr, nullptr);
         (void)m_File.Close();
         CWidget::ResetGestureState();
+        // Windows the panes closed go before the application does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_pQt.reset();
     }
 
     // A pane set up into the parent, or into a window of its own.
@@ -259,6 +265,7 @@ protected:
     void Advance(uint64_t ms) { clock.AdvanceMilliSeconds(ms); }
     long ModalDisplays() const { return app.m_nModalDisplays; }
 
+    std::unique_ptr<QApplication> m_pQt;
     CPaneApp app;
     CPaneUIManager ui;
     CScopedUIModule m_Module{&ui};
