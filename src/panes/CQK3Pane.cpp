@@ -223,7 +223,10 @@ long CQK3Pane::BuildTitleBar()
         delete bar;
         return 0;
     }
-    (void)bar->EnableEvent(CWidget::kEventButtonL | (m_fTitleMenu ? CWidget::kEventButtonR : 0u), 0);
+    // To the platter too: a widget passes down only the presses it takes
+    // itself, and the platter takes left presses only, so a right press
+    // would never reach the title bar and its menu.
+    (void)bar->EnableEvent(CWidget::kEventButtonL | (m_fTitleMenu ? CWidget::kEventButtonR : 0u), 1);
     if (m_fTitleMenu)
         (void)bar->SetButtonDownR(&CQK3Pane::TitlebarRClick, this);
     (void)bar->SetButtonDownL(&CQK3Pane::TitlebarClick, this);

@@ -225,7 +225,10 @@ protected:
         ASSERT_EQ(backdrop->SetSize(1000, 700, 0), 0);
         backdrop->CreationComplete();
         (void)backdrop->SetWidgetRolloverEnabled(1);
+        // The panes' parent takes presses, as a pod's widget does, and
+        // passes them on to the panes.
         parent = new CWidget;
+        (void)parent->EnableEvent(CWidget::kEventButtonL | CWidget::kEventButtonR, 0);
         (void)parent->SetVisibility(1, 0);
         (void)parent->SetSize(1000, 700, 0);
         ASSERT_EQ(backdrop->AddChild(parent, 0), 0);
