@@ -66,7 +66,10 @@ CVTLApp::~CVTLApp()
 
 CStartupUIManager* CVTLApp::UIManager() const
 {
-    return static_cast<CStartupUIManager*>(m_pUIManager);
+    // The registered manager may be of another kind (a test's double): its
+    // calls are then none of the application's, and a static cast would
+    // call through the wrong table.
+    return dynamic_cast<CStartupUIManager*>(m_pUIManager);
 }
 
 gCString CVTLApp::AppString(uint32_t id) const

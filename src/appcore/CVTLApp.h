@@ -211,6 +211,7 @@ public:
     // The six letters of a seed.
     static gCString TempNameLetters(uint32_t seed);
 
+    // The UI manager when it is the start-up one; null otherwise.
     CStartupUIManager* UIManager() const;
     CVTLBackbone* Backbone() const { return m_pBackbone; }
     const gCFolderRef& TempFolder() const { return m_frTempFolder; }

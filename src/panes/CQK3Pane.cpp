@@ -223,7 +223,10 @@ long CQK3Pane::BuildTitleBar()
         delete bar;
         return 0;
     }
-    (void)bar->EnableEvent(CWidget::kEventButtonL | (m_fTitleMenu ? CWidget::kEventButtonR : 0u), 0);
+    // To the platter too: a widget passes down only the presses it takes
+    // itself, and the platter takes left presses only, so a right press
+    // would never reach the title bar and its menu.
+    (void)bar->EnableEvent(CWidget::kEventButtonL | (m_fTitleMenu ? CWidget::kEventButtonR : 0u), 1);
     if (m_fTitleMenu)
         (void)bar->SetButtonDownR(&CQK3Pane::TitlebarRClick, this);
     (void)bar->SetButtonDownL(&CQK3Pane::TitlebarClick, this);
@@ -305,6 +308,7 @@ long CQK3Pane::ConstructPaletteForPane(const gCPoint* size)
     m_pPaletteWindow = new CPaletteWindow;
     if (!m_pPaletteWindow->MakeWindow(gCRect(0, 0, extent.x, extent.y), m_fModal, 1))
         return 24; // the window object stays with the pane and goes with it
+    m_rWindowOpacity = 1.0f; // a new window is opaque
     auto* backdrop = dynamic_cast<CBackdrop*>(m_pPaletteWindow->GetBackdrop());
     if (!backdrop)
         return 24;

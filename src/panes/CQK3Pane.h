@@ -224,6 +224,10 @@ public:
     // not lowered it yet: only it may lower it, so that hiding an ordinary
     // panel never counts a dialog that is still up as gone.
     int32_t m_fCountedModal = 0;
+    // The opacity the fade last gave the pane's window. The window keeps
+    // its opacity in 255 steps: compared with what it reads back, a fade
+    // out would stop one step short of 0 and never finish its hide.
+    float m_rWindowOpacity = 1.0f;
 
 protected:
     // Gives the root and the transform widget's container the new size:

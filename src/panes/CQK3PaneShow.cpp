@@ -368,7 +368,10 @@ long CQK3Pane::SetTargetOpacity(float target, long action, long immediate, long)
         fade->SetVal(clamped);
         fade->m_rEnd = clamped;
         if (m_pPaletteWindow)
+        {
             (void)m_pPaletteWindow->SetOpacity(clamped);
+            m_rWindowOpacity = clamped;
+        }
     }
     return 0;
 }
@@ -380,9 +383,10 @@ long CQK3Pane::RootHeart(void* context, CWidget*)
     if (!fade || !pane->m_pPaletteWindow)
         return 0;
     const float value = fade->m_fRunning ? fade->CalcVal() : fade->m_rCurrent;
-    if (value == pane->m_pPaletteWindow->Opacity())
+    if (value == pane->m_rWindowOpacity)
         return 0;
     (void)pane->m_pPaletteWindow->SetOpacity(value);
+    pane->m_rWindowOpacity = value;
     if (value == fade->m_rEnd)
         return pane->TargetOpacityReached();
     return 0;

@@ -140,6 +140,30 @@ TEST_F(CQK3PaneShowTest, AWindowPaneFadesAndCompletesItsHideOnlyAtOpacityZero)
     ui.DeleteRemovedPanels();
 }
 
+// The window keeps its opacity in 255 steps: near the end of a fade the
+// value the fade gives and the one the window reads back part, and a pane
+// that compared the two stopped one step short of 0, its hide never done.
+// At the idle step's 10 ms and at other ticks, both ways finish.
+TEST_F(CQK3PaneShowTest, AWindowFadeFinishesWhateverTheTick)
+{
+    for (uint64_t tick : {1u, 7u, 10u, 13u})
+    {
+        SCOPED_TRACE(tick);
+        CTestPane* pane = Make(true);
+        ASSERT_EQ(pane->Show(1, 0, 0, nullptr), 0);
+        Beat(pane, int(300 / tick), tick);
+        EXPECT_EQ(pane->m_nFadeAction, CQK3Pane::kFadeNothing) << "the show finished";
+        EXPECT_FLOAT_EQ(pane->PaletteWindow()->Opacity(), 1.0f);
+        EXPECT_EQ(pane->m_nPostShow, 1);
+
+        ASSERT_EQ(pane->Hide(1, 0, 0), 0);
+        Beat(pane, int(300 / tick), tick);
+        EXPECT_EQ(pane->m_nFadeAction, CQK3Pane::kFadeNothing) << "the hide finished";
+        EXPECT_EQ(pane->Visible(), 0);
+        EXPECT_EQ(pane->m_nHideComplete, 1);
+    }
+}
+
 TEST_F(CQK3PaneShowTest, APostHideOperationAnswering3SkipsCompletionAndDestruction)
 {
     for (bool ownWindow : {false, true})

@@ -17,35 +17,51 @@ namespace
 class CQK3PaneTest : public CPaneFixture
 {
 protected:
-    // A left press on the platter, the pointer then moving through the
-    // points while the button stays down.
+    // The backdrop that holds the pane: its window's, or the main one.
+    CBackdrop* BackdropOf(CQK3Pane* pane) const
+    {
+        return pane->PaletteWindow() ? dynamic_cast<CBackdrop*>(pane->PaletteWindow()->GetBackdrop()) : backdrop;
+    }
+    // The point of the widget in its backdrop's coordinates, with the
+    // pointer resting on it as the rollover test found it.
+    gCPoint PointerOn(CQK3Pane* pane, CWidget* widget, gCPoint local)
+    {
+        widget->LocalToDesktop(local);
+        app.m_ptCursor = local;
+        CBackdrop* holder = BackdropOf(pane);
+        holder->DesktopToLocal(local);
+        CWidget* found = nullptr;
+        gCPoint probe = local;
+        (void)holder->PassRolloverTest(found, probe);
+        (void)holder->PassRolloverTest();
+        return local;
+    }
+    // A left press on the platter below the title bar, passed down the
+    // widget tree from the pane's backdrop, the pointer then moving through
+    // the points while the button stays down; the platter takes it.
     void DragPlatter(CQK3Pane* pane, gCPoint from, std::deque<gCPoint> path)
     {
+        gCPoint at = PointerOn(pane, pane->Platter(), gCPoint(100, 90));
         app.m_ptCursor = from;
         app.m_fLButtonDown = 1;
         app.m_aScript = std::move(path);
         CWidget* handled = nullptr;
-        gCPoint at(5, 5);
-        (void)CQK3Pane::PlatterClick(pane, pane->Platter(), handled, at);
-        EXPECT_EQ(handled, pane->Platter());
+        EXPECT_EQ(BackdropOf(pane)->PassButtonDownL(handled, at), 0);
+        EXPECT_EQ(handled, static_cast<CWidget*>(pane->Platter()));
+        app.m_fLButtonDown = 0;
     }
-    // A right press on the title bar released over it: the popups asked for.
+    // A right press on the title bar released over it, passed down the
+    // widget tree: the popups asked for.
     void RightClickTitle(CQK3Pane* pane)
     {
         CWidget* bar = pane->Platter()->FindByID(CQK3Pane::kTitleBarID);
         ASSERT_NE(bar, nullptr);
-        // The pointer rests on the title bar as the rollover test found it.
-        gCPoint over(30, 8);
-        bar->LocalToDesktop(over);
-        app.m_ptCursor = over;
-        CWidget* found = nullptr;
-        gCPoint local = over;
-        backdrop->DesktopToLocal(local);
-        (void)backdrop->PassRolloverTest(found, local);
-        (void)backdrop->PassRolloverTest();
+        gCPoint at = PointerOn(pane, bar, gCPoint(30, 8));
+        app.m_fRButtonDown = 1;
         CWidget* handled = nullptr;
-        gCPoint at(30, 8);
-        (void)CQK3Pane::TitlebarRClick(pane, bar, handled, at);
+        EXPECT_EQ(BackdropOf(pane)->PassButtonDownR(handled, at), 0);
+        EXPECT_EQ(handled, bar);
+        app.m_fRButtonDown = 0;
     }
 };
 

@@ -179,13 +179,16 @@ public:
     int m_nScaleChanged = 0;
 };
 
-inline QApplication& Qt()
+// The offscreen Qt application of one test, gone with the test: a test on an
+// X server of its own makes its own application in the same process.
+inline std::unique_ptr<QApplication> OffscreenQt()
 {
     static int argc = 1;
     static char name[] = "test_panes";
     static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
+    if (QCoreApplication::instance())
+        return nullptr;
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 class CPaneFixture : public ::testing::Test
@@ -193,7 +196,7 @@ class CPaneFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        (void)Qt();
+        m_pQt = OffscreenQt();
         CWidget::ResetGestureState();
         CPaletteWindow::ResetDragState();
         ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
@@ -222,7 +225,10 @@ protected:
         ASSERT_EQ(backdrop->SetSize(1000, 700, 0), 0);
         backdrop->CreationComplete();
         (void)backdrop->SetWidgetRolloverEnabled(1);
+        // The panes' parent takes presses, as a pod's widget does, and
+        // passes them on to the panes.
         parent = new CWidget;
+        (void)parent->EnableEvent(CWidget::kEventButtonL | CWidget::kEventButtonR, 0);
         (void)parent->SetVisibility(1, 0);
         (void)parent->SetSize(1000, 700, 0);
         ASSERT_EQ(backdrop->AddChild(parent, 0), 0);
@@ -239,6 +245,9 @@ protected:
         app.SetResources(nullptr, nullptr);
         (void)m_File.Close();
         CWidget::ResetGestureState();
+        // Windows the panes closed go before the application does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_pQt.reset();
     }
 
     // A pane set up into the parent, or into a window of its own.
@@ -259,6 +268,7 @@ protected:
     void Advance(uint64_t ms) { clock.AdvanceMilliSeconds(ms); }
     long ModalDisplays() const { return app.m_nModalDisplays; }
 
+    std::unique_ptr<QApplication> m_pQt;
     CPaneApp app;
     CPaneUIManager ui;
     CScopedUIModule m_Module{&ui};
