@@ -360,3 +360,19 @@ TEST_F(CBackboneTest, ToolRequestsReachTheCurrentTool)
     delete backbone->GetTool(4910, 0);
     EXPECT_EQ(backbone->ProcessData(msgMoveToolMode, nullptr, Addr(&flag), 1), 6);
 }
+
+// What the panes tell the backbone, the interface hears in turn.
+TEST_F(CBackboneTest, ThePanesNoticesGoOnToTheInterface)
+{
+    auto backbone = Started();
+    int pane = 0;
+    for (const auto& [id, value] : {std::pair{msgPaneShownOrHidden, 0}, {msgPaneShownOrHidden, 1},
+                                    {msgWorkbenchPopupShowing, 1}})
+    {
+        m_UI.m_aRequests.clear();
+        (void)backbone->ProcessData(id, &pane, value, 1);
+        ASSERT_EQ(m_UI.CountOf(id), 1) << std::hex << id;
+        EXPECT_EQ(m_UI.RequestsOf(id)[0].m_pData, &pane);
+        EXPECT_EQ(m_UI.RequestsOf(id)[0].m_nValue, value);
+    }
+}
