@@ -14,6 +14,7 @@
 #include "CImNav.h"
 #include "CImWidget.h"
 #include "CImage.h"
+#include "PanePicture.h"
 #include "CQK3Pane.h"
 #include "CScopedService.h"
 #include "CTransitionWidget.h"
@@ -26,19 +27,10 @@ namespace
 constexpr int32_t kWidth = 400;
 constexpr int32_t kHeight = 600;
 
-// The pane's contents: mostly opaque noise with clear holes, as a pane's
-// controls and rounded corners give.
+// The pane's contents.
 CImWidget* Contents()
 {
-    auto* image = new CImage(kWidth, kHeight);
-    CImNav nav(image);
-    uint32_t s = 7;
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
-        {
-            s = s * 1664525u + 1013904223u;
-            nav.Row(y)[x] = CPixel(((x + y) % 97 == 0 ? 0u : 0xFF000000u) | (s >> 8));
-        }
+    CImage* image = NoisyPanePicture(kWidth, kHeight);
     auto* widget = new CImWidget;
     (void)widget->SetVisibility(1, 0);
     (void)widget->SetImage(image, 1, 0);

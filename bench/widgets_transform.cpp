@@ -11,6 +11,7 @@
 #include "CImNav.h"
 #include "CImWidget.h"
 #include "CImage.h"
+#include "PanePicture.h"
 #include "CRotaterer.h"
 #include "CTransitionWidget.h"
 #include "CXFormWidget.h"
@@ -23,17 +24,7 @@ constexpr int32_t kHeight = 800;
 
 CImage* Pane()
 {
-    auto* image = new CImage(kWidth, kHeight);
-    CImNav nav(image);
-    uint32_t s = 7;
-    for (int32_t y = 0; y < kHeight; ++y)
-        for (int32_t x = 0; x < kWidth; ++x)
-        {
-            s = s * 1664525u + 1013904223u;
-            // Mostly opaque, with clear holes as a pane's rounded corners.
-            nav.Row(y)[x] = CPixel(((x + y) % 97 == 0 ? 0u : 0xFF000000u) | (s >> 8));
-        }
-    return image;
+    return NoisyPanePicture(kWidth, kHeight);
 }
 
 CImWidget* PaneWidget()
