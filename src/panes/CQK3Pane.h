@@ -9,6 +9,7 @@
 #include "gCString.h"
 
 class CBackdrop;
+class CCoWidget;
 class CImWidget;
 class CPaletteWindow;
 class CPixel;
@@ -183,6 +184,16 @@ public:
     long HandlePanelButtonClick(CQK2Button* button);
     // 2 when the item was the pane's, else the subclass's answer.
     long HandlePopupSelection(long menu, long item);
+    // The light section background control panes group their controls on:
+    // a new widget from the positioner, or the existing one, given a white
+    // to light grey gradient (light grey to white flipped) and added to the
+    // parent when it has none. Null when there is nothing to make it from or
+    // it cannot be added.
+    static CCoWidget* GenerateShadedArea(const CWidget::CPositioner* positioner, CWidget* parent, long flip, CCoWidget* existing);
+    // The transform widget's message and key procedures while the pane is a
+    // workbench popup.
+    static long PopupMessage(void* pane, CWidget* widget, uint32_t message, void* data, uint64_t value);
+    static long PopupRootKey(void* pane, CWidget* widget, CWidget*& handled, uint32_t key);
 
     // --- Members, in the order they have always had ---
     int32_t m_nPanelID = -1;

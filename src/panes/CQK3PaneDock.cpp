@@ -97,3 +97,22 @@ long CQK3Pane::HandlePopupSelection(long menu, long item)
     // manager; their items do nothing yet.
     return 2;
 }
+
+CCoWidget* CQK3Pane::GenerateShadedArea(const CWidget::CPositioner*, CWidget*, long, CCoWidget*)
+{
+    // INCOMPLETE: the shaded section background is being built.
+    return nullptr;
+}
+
+long CQK3Pane::PopupMessage(void*, CWidget*, uint32_t, void*, uint64_t)
+{
+    // INCOMPLETE: the popup's message procedure is being built.
+    return 0;
+}
+
+long CQK3Pane::PopupRootKey(void*, CWidget* widget, CWidget*& handled, uint32_t)
+{
+    // INCOMPLETE: the popup's key procedure is being built.
+    handled = widget;
+    return 0;
+}
