@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "CAlertService.h"
+#include "CHeadlessAlertService.h"
 #include "CImNav.h"
 #include "CImWidget.h"
 #include "CMaskWidget.h"
@@ -154,6 +156,8 @@ protected:
 
     CQtImageCodecService m_Codecs;
     CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
+    CHeadlessAlertService alerts;
+    CScopedService<CAlertService> m_InstallAlerts{&alerts};
     gCFile m_File;
     gCResourceIndex m_Index;
     gCStringTable strings;
@@ -362,6 +366,9 @@ TEST_F(CQK3PushButtonTest, TheIconShowsTheCreatorsListOrPictureOrHides)
         SCOPED_TRACE(c.what);
         CQK3PushButton* b = Make(80, 24, c.creator);
         ASSERT_NE(b, nullptr);
+        // Most creators name a text and no picture: looking for one is no
+        // error to show.
+        EXPECT_TRUE(alerts.Shown().empty());
         CMaskWidget* icon = IconOf(b);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(icon->Visible() != 0, c.shown);
