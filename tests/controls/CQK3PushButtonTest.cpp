@@ -302,15 +302,17 @@ TEST_F(CQK3PushButtonTest, TheLabelTakesItsTextShrinksToFitAndIsPlacedBySize)
         auto* label = dynamic_cast<CTxWidget*>(made->FindByID(CQK3PushButton::kLabelID));
         ASSERT_NE(label, nullptr);
         ASSERT_EQ(label->SetFontPointHeight(c.points, 1, 0), 0);
-        CQK3PushButton button;
-        ASSERT_EQ(button.SetupRoot(made, &target, creator, -1), 0);
-        EXPECT_EQ(button.Text(), gCString(c.shows ? c.shows : c.text));
+        auto button = std::make_unique<CQK3PushButton>();
+        ASSERT_EQ(button->SetupRoot(made, &target, creator, -1), 0);
+        EXPECT_EQ(button->Text(), gCString(c.shows ? c.shows : c.text));
         EXPECT_EQ(label->FontPointHeight(), c.pointsAfter);
         EXPECT_EQ(label->ClientRect().top, c.top);
         if (c.pointsAfter != c.points)
         {
             EXPECT_GT(label->Width(), c.w - 6) << "the text was still too wide";
         }
+        // The control goes before its root.
+        button.reset();
         ASSERT_EQ(backdrop->RemoveChild(made, 0), 0);
     }
 }
