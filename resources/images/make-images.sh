@@ -125,3 +125,31 @@ convert -size 48x48 xc:none -fill '#f0ece4f4' -stroke '#908a80' -strokewidth 1 \
 convert -size 14x14 xc:none -fill '#505058' -draw 'circle 7,7 7,1' \
   -stroke '#f0f0f0' -strokewidth 1.6 -draw 'line 4.5,4.5 9.5,9.5' -draw 'line 9.5,4.5 4.5,9.5' \
   -strip -define png:exclude-chunks=date,time PNG32:pane-close.png
+# The push buttons' skins (images 130001 to 130009), each cut in three along
+# its long axis, the ends copied and the middle tiled over a button of any
+# length: a light rounded bar, brightest at its top (at its left when it
+# stands), with a thin grey rim and a white line inside the rim where the
+# light falls. Lying bars are twice as long as high, so each end holds its
+# whole rounding: 24, 30, 40, 50 and 60 high, and 130006 the 40-high bar in
+# a faint blue for the button a dialog offers first. 130004 stands, 30 wide
+# and 60 high.
+push_button_skin() {
+  # name, width, height, radius, top colour, bottom colour, rim, gradient angle
+  convert -size "$2x$3" -define gradient:angle="$8" gradient:"$5"-"$6" \
+    \( -size "$2x$3" xc:black -fill white \
+       -draw "roundrectangle 0,0 $(($2 - 1)),$(($3 - 1)) $4,$4" \) \
+    -alpha off -compose CopyOpacity -composite \
+    \( -size "$2x$3" xc:none -fill none -stroke "$7" -strokewidth 1 \
+       -draw "roundrectangle 0.5,0.5 $(($2 - 1)).5,$(($3 - 1)).5 $4,$4" \
+       -stroke '#ffffffa0' \
+       -draw "roundrectangle 1.5,1.5 $(($2 - 2)).5,$(($3 - 2)).5 $(($4 - 1)),$(($4 - 1))" \) \
+    -compose Over -composite \
+    -strip -define png:exclude-chunks=date,time PNG32:"$1"
+}
+push_button_skin push-button-24.png 48 24 10 '#fcfcfd' '#d2d2d8' '#8e8e96' 180
+push_button_skin push-button-30.png 60 30 12 '#fcfcfd' '#d2d2d8' '#8e8e96' 180
+push_button_skin push-button-40.png 80 40 15 '#fcfcfd' '#d0d0d6' '#8a8a92' 180
+push_button_skin push-button-40-first.png 80 40 15 '#f4f8ff' '#bccbe4' '#6f82a6' 180
+push_button_skin push-button-50.png 100 50 18 '#fcfcfd' '#d0d0d6' '#8a8a92' 180
+push_button_skin push-button-60.png 120 60 21 '#fcfcfd' '#cecfd6' '#88888f' 180
+push_button_skin push-button-standing.png 30 60 12 '#fcfcfd' '#d2d2d8' '#8e8e96' 90

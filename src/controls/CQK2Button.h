@@ -43,14 +43,7 @@ public:
 
 protected:
     // The ramp the root owns, or null.
-    CTimeStep* Ramp() const;
-    // Whether the pointer is over the root, as the root's window last found.
-    bool PointerOver() const;
-    // Holds the root modal while the left button stays down, the
-    // application's heartbeat running: 0, or the heartbeat's failure.
-    long TrackPress();
-    // The pointer in the root's coordinates.
-    gCPoint PointerInRoot() const;
+    CTimeStep* Ramp() const { return RootRamp(); }
     // Rests the ramp on a value (its clock restarted) and, with apply,
     // shows it.
     void HoldRamp(float value, long apply, long redraw);

@@ -5,8 +5,10 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CQK3UIManagerFace.h"
+#include "CTimeStep.h"
 #include "CWidget.h"
 #include "CWindowBase.h"
+#include "MessageIds.h"
 
 CQK2Control::~CQK2Control()
 {
@@ -116,5 +118,126 @@ void CQK2Control::DoTipCheck()
 long CQK2Control::DefaultTooltipHeart(void* control, CWidget*)
 {
     static_cast<CQK2Control*>(control)->DoTipCheck();
+    return 0;
+}
+
+CTimeStep* CQK2Control::RootRamp() const
+{
+    return m_pRoot ? dynamic_cast<CTimeStep*>(m_pRoot->GetUserObject(0)) : nullptr;
+}
+
+void CQK2Control::RestRamp(CTimeStep* ramp, float value)
+{
+    if (!ramp)
+        return;
+    ramp->m_rStart = value;
+    ramp->m_rCurrent = value;
+    ramp->m_timTimer.StartTimer();
+    ramp->m_rEnd = value;
+}
+
+uint32_t CQK2Control::RoundedOpacity(float value)
+{
+    const long r = long(value >= 0.0f ? value + 0.5f : value - 0.5f);
+    return uint32_t(r < 0 ? 0 : r > 255 ? 255 : r);
+}
+
+void CQK2Control::FollowPointer(CTimeStep* ramp, float idle, float rollover, bool rise)
+{
+    const bool over = PointerOver();
+    if (rise && over && ramp->m_rEnd != rollover)
+    {
+        ramp->SetEndVal(rollover);
+        (void)Notify(msgControlRolloverOn, int64_t(0));
+    }
+    else if (!over && ramp->m_rEnd != idle)
+    {
+        ramp->SetEndVal(idle);
+        (void)Notify(msgControlRolloverOff, int64_t(0));
+    }
+}
+
+bool CQK2Control::PointerOver() const
+{
+    CBackdrop* backdrop = m_pRoot ? m_pRoot->Backdrop() : nullptr;
+    return backdrop && backdrop->WidgetRollover() == m_pRoot;
+}
+
+gCPoint CQK2Control::PointerInRoot() const
+{
+    gCPoint at = CAppBase::m_pApp ? CAppBase::m_pApp->CursorLoc() : gCPoint();
+    m_pRoot->DesktopToLocal(at);
+    return at;
+}
+
+long CQK2Control::TrackPress()
+{
+    CAppBase* app = CAppBase::m_pApp;
+    CBackdrop* backdrop = m_pRoot->Backdrop();
+    if (!app || !backdrop)
+        return 0;
+    if (long r = backdrop->DoModal(m_pRoot))
+        return r;
+    long result = 0;
+    // The heartbeat waits on events or the idle timer, so the loop does not
+    // spin; the platform clears the button on a release anywhere and when
+    // the application loses the pointer, so it always ends.
+    while (app->LButtonStillDown())
+    {
+        if ((result = app->AppHeartbeat()) != 0)
+            break;
+        // The heartbeat may have ended the application.
+        if (app != CAppBase::m_pApp)
+            return result;
+    }
+    if (CBackdrop::TopModal() == m_pRoot)
+        (void)backdrop->EndModal();
+    return result;
+}
+
+long CQK2Control::RunLeftPress(CWidget* widget, CWidget*& handled, const gCPoint& point, bool& clicked)
+{
+    clicked = false;
+    handled = widget;
+    if (CBackdrop::TopModal() == m_pRoot)
+        return 0;
+    if (CQK3UIManagerFace* ui = UIManager())
+        (void)ui->EndToolTip(1, 0);
+    gCPoint press = point;
+    if (Notify(msgControlPressed, &press) == 2)
+        return 0;
+    if (long r = TrackPress())
+        return r;
+    if (!PointerOver())
+        return 0;
+    clicked = true;
+    if (m_nCommandID != -1)
+    {
+        // A failing command is the UI manager's to report. It may close the
+        // pane and this control with it.
+        if (CQK3UIManagerFace* ui = UIManager())
+            (void)ui->ExecuteCommand(long(uint32_t(m_nCommandID)), 0, nullptr, 1);
+        return 0;
+    }
+    gCPoint release = PointerInRoot();
+    (void)Notify(msgControlClicked, &release);
+    return 0;
+}
+
+long CQK2Control::RunRightPress(CWidget* widget, CWidget*& handled, const gCPoint& point, bool hideTip)
+{
+    handled = widget;
+    if (hideTip)
+        if (CQK3UIManagerFace* ui = UIManager())
+            (void)ui->EndToolTip(1, 0);
+    gCPoint press = point;
+    if (Notify(msgControlRightPressed, &press) == 2)
+        return 0;
+    if (long r = TrackPress())
+        return r;
+    if (!PointerOver())
+        return 0;
+    gCPoint release = PointerInRoot();
+    (void)Notify(msgControlRightClicked, &release);
     return 0;
 }

@@ -9,6 +9,7 @@
 
 class CBackdrop;
 class CQK3UIManagerFace;
+class CTimeStep;
 class CWidget;
 
 // The base of every control. A control is not a widget: it binds itself to
@@ -119,4 +120,34 @@ protected:
     // Notifies the target (flag 1): its answer, 0 without a target.
     long Notify(uint32_t code, int64_t value);
     long Notify(uint32_t code, const void* at) { return Notify(code, int64_t(reinterpret_cast<intptr_t>(at))); }
+
+    // --- What the button-type controls share: the highlight ramp the root
+    // owns, and the tracking of a press until its release ---
+    // The ramp held as the root's user object 0, or null.
+    CTimeStep* RootRamp() const;
+    // Rests the ramp on a value: start, current and end, its clock restarted.
+    static void RestRamp(CTimeStep* ramp, float value);
+    // An opacity of a ramp's value, rounded half away from zero into 0..255.
+    static uint32_t RoundedOpacity(float value);
+    // Moves the ramp's end towards the rollover value while the pointer is
+    // over the root (only when rise is set) and back to the idle value when
+    // it is away, telling the target of each turn.
+    void FollowPointer(CTimeStep* ramp, float idle, float rollover, bool rise);
+    // Whether the pointer is over the root, as the root's window last found.
+    bool PointerOver() const;
+    // The pointer in the root's coordinates.
+    gCPoint PointerInRoot() const;
+    // Holds the root modal while the left button stays down, the
+    // application's heartbeat running: 0, or the heartbeat's failure.
+    long TrackPress();
+    // A left press on the root: the tip goes, the target hears of the press
+    // (an answer of 2 takes it over), the press is tracked, and a release
+    // over the root runs the bound command or reports the click. `clicked`
+    // tells whether the release came over the root. When a command ran the
+    // control may be gone on return: callers touch nothing of it then.
+    long RunLeftPress(CWidget* widget, CWidget*& handled, const gCPoint& point, bool& clicked);
+    // A right press: reported, tracked, and a release over the root reported
+    // as a right click. A bound command never runs. With hideTip the tip
+    // goes before the press is reported.
+    long RunRightPress(CWidget* widget, CWidget*& handled, const gCPoint& point, bool hideTip);
 };

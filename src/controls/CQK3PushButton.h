@@ -4,6 +4,7 @@
 #include "gCString.h"
 
 class CTimeStep;
+class CTxWidget;
 class CWidgetEffectBase;
 
 // The skinned button of the interface: a rounded button image stretched to
@@ -72,4 +73,14 @@ public:
 protected:
     // The ramp the root owns, or null.
     CTimeStep* Ramp() const;
+    // The set-up's parts: the highlight effect with its ramp (or the tip's
+    // heartbeat alone), the label's text and place, and the icon.
+    void SetupHighlight();
+    void SetupLabel(uint32_t textID);
+    // Shrinks a label wider than the button, a point at a time, and then
+    // places it by its new size.
+    void FitLabel(CTxWidget* label);
+    void SetupIcon(int32_t imageID);
+    // The highlight's opacity for a ramp value, set only when it changes.
+    void ShowHighlight(float value, long redraw);
 };

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "AppDouble.h"
 #include "CImNav.h"
@@ -14,6 +15,7 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CQK3Control.h"
+#include "CQK3PushButton.h"
 #include "CQtImageCodecService.h"
 #include "CScopedService.h"
 #include "CTempFolder.h"
@@ -156,5 +158,49 @@ TEST_F(CBuiltResourcesTest, TheCurvedCutoutOverlayCoversItsParentAndKeepsTheSour
                 << x << "," << y;
         }
     EXPECT_EQ(Pixel(*picture, 50, 30) >> 24, 0u) << "the middle stays clear";
+}
+
+// The push buttons' skins: rounded bars twice as long as high (the standing
+// one twice as high as wide), clear at the very corners, opaque along the
+// middle, lighter where the light falls, and the same all along their
+// middle third, so that tiling it over a long button shows no seam.
+TEST_F(CBuiltResourcesTest, ThePushButtonSkinsAreRoundedBarsWhoseMiddleTiles)
+{
+    struct
+    {
+        int32_t id;
+        int32_t width, height;
+    } cases[] = {
+        {CQK3PushButton::kSkin24, 48, 24},     {CQK3PushButton::kSkin30, 60, 30},
+        {CQK3PushButton::kSkin40, 80, 40},     {CQK3PushButton::kSkin40 + 1, 80, 40},
+        {CQK3PushButton::kSkin50, 100, 50},    {CQK3PushButton::kSkin60, 120, 60},
+        {CQK3PushButton::kSkinVertical30, 30, 60},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        CImage* skin = CImage::CreateSharedFromRes(c.id, nullptr, nullptr);
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(skin->GetBitsPerPixel(), 32);
+        ASSERT_EQ(skin->GetWidth(), c.width);
+        ASSERT_EQ(skin->GetHeight(), c.height);
+        const int32_t w = c.width, h = c.height;
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}})
+            EXPECT_EQ(Pixel(*skin, x, y) >> 24, 0u) << x << "," << y;
+        EXPECT_EQ(Pixel(*skin, w / 2, h / 2) >> 24, 255u);
+        const bool lying = w > h;
+        // Across the bar, a quarter in from each side.
+        const uint32_t lit = lying ? Pixel(*skin, w / 2, h / 4) : Pixel(*skin, w / 4, h / 2);
+        const uint32_t shaded = lying ? Pixel(*skin, w / 2, 3 * h / 4) : Pixel(*skin, 3 * w / 4, h / 2);
+        EXPECT_GT(lit & 0xFF, shaded & 0xFF) << "lighter where the light falls";
+        const int32_t length = lying ? w : h, across = lying ? h : w;
+        for (int32_t along = length / 3; along < 2 * length / 3; ++along)
+            for (int32_t a = 0; a < across; ++a)
+            {
+                const uint32_t here = lying ? Pixel(*skin, along, a) : Pixel(*skin, a, along);
+                const uint32_t first = lying ? Pixel(*skin, length / 3, a) : Pixel(*skin, a, length / 3);
+                ASSERT_EQ(here, first) << along << " along, " << a << " across";
+            }
+    }
 }
 } // namespace builtresources

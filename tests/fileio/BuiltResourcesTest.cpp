@@ -84,8 +84,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // (30); the clone brush's cursor image and widget (2); the controls'
     // two gloss masks, cutout picture and cutout overlay widget (4); every
     // pane's two skins, close picture, platter, title bar, title, close box
-    // and two title menus (9).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9);
+    // and two title menus (9); the push buttons' seven skins (7).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
