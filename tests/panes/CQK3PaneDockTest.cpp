@@ -9,6 +9,8 @@
 #include "CPaletteWindow.h"
 #include "CQK3PanelHideData.h"
 #include "CQK3PanelState.h"
+#include "CStartupUIManager.h"
+#include "CTabletPoint.h"
 #include "CVTLBackdrop.h"
 #include "CWidgetEffectGradient.h"
 #include "CWidgetEffectShadow.h"
@@ -490,6 +492,55 @@ TEST_F(CQK3PaneDockTest, TheShadedAreaRunsWhiteToGreyOrFlippedGreyToWhite)
     EXPECT_EQ(CQK3Pane::GenerateShadedArea(nullptr, nullptr, 1, &existing), &existing);
     EXPECT_NE(dynamic_cast<CWidgetEffectGradient*>(existing.EffectBetween(0)), nullptr);
     EXPECT_EQ(existing.Parent(), nullptr);
+}
+} // namespace
+} // namespace panetest
+
+namespace panetest
+{
+namespace
+{
+TEST_F(CQK3PaneDockTest, AFloatingPaneUnderACanvasDragHidesAndComesBackAtItsEnd)
+{
+    // The application's own UI manager, with the main backdrop's painting
+    // area over the whole window.
+    CStartupUIManager startup;
+    startup.SetBackdrop(main);
+    auto* area = new CWidget;
+    area->SetResourceID(int32_t(CStartupUIManager::kMainAreaID));
+    (void)area->SetVisibility(1, 0);
+    (void)area->SetSize(1000, 700, 0);
+    ASSERT_EQ(main->AddChild(area, 0), 0);
+    app.m_pUIManager = &startup;
+    {
+        CScopedUIModule module(&startup);
+        auto pane = std::make_unique<CDockPane>();
+        ASSERT_EQ(pane->SetupRoot(&target, nullptr, 0), 0);
+        ASSERT_EQ(pane->Show(0, 0, 0, nullptr), 0);
+        ASSERT_EQ(pane->PaletteWindow()->SetPosition(long(400), long(300), 0), 0);
+        ASSERT_EQ(pane->PaletteWindow()->IsWindowVisible(), 1);
+        // The pane's middle, in the main backdrop's coordinates.
+        const gCRect client = pane->PaletteWindow()->ClientArea();
+        const float x = float(client.left - 100 + pane->Root()->Width() / 2);
+        const float y = float(client.top - 50 + pane->Root()->Height() / 2);
+
+        gCCmdTarget canvas;
+        ASSERT_EQ(canvas.SetUIData(msgStrokeStarting, &canvas, 0), 0);
+        ASSERT_EQ(startup.DragCheckCount(), 1);
+        CTabletPoint sample;
+        sample.m_rX = 20.0f;
+        sample.m_rY = 20.0f;
+        (void)canvas.SetUIData(msgStrokePoint, &canvas, int64_t(intptr_t(&sample)));
+        EXPECT_EQ(pane->PaletteWindow()->IsWindowVisible(), 1);
+        sample.m_rX = x;
+        sample.m_rY = y;
+        (void)canvas.SetUIData(msgStrokePoint, &canvas, int64_t(intptr_t(&sample)));
+        EXPECT_EQ(pane->PaletteWindow()->IsWindowVisible(), 0);
+        (void)canvas.SetUIData(msgLayerChanged, &canvas, -1);
+        EXPECT_EQ(pane->PaletteWindow()->IsWindowVisible(), 1);
+        EXPECT_EQ(startup.DragHiddenCount(), 0);
+    }
+    app.m_pUIManager = &ui;
 }
 } // namespace
 } // namespace panetest
