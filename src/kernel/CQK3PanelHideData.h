@@ -22,7 +22,10 @@ public:
     CQK3PanelHideData& operator=(const CQK3PanelHideData&) = default;
 
     // Edges included: a drag on the pane's border already hides it.
-    bool Contains(int32_t x, int32_t y) const { return x >= m_nLeft && x <= m_nRight && y >= m_nTop && y <= m_nBottom; }
+    bool Contains(int32_t x, int32_t y) const
+    {
+        return x >= m_nLeft && x <= m_nRight && y >= m_nTop && y <= m_nBottom;
+    }
 
     // Not owned.
     CQK3PaneFace* m_pPane = nullptr;

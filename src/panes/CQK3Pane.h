@@ -186,7 +186,9 @@ public:
     long DoWorkbenchModalDisplay(gCPoint anchor, long edge, long animate, int64_t value, gCCmdTarget* target);
     long EndWorkbenchModalDisplay();
     long HandlePanelButtonClick(CQK2Button* button);
-    // 2 when the item was the pane's, else the subclass's answer.
+    // 2 when the item was the pane's, else the subclass's answer; 0 for
+    // undocking a pane that floats already and for docking one that is not
+    // floating or has nothing to dock into.
     long HandlePopupSelection(long menu, long item);
     // The light section background control panes group their controls on:
     // a new widget from the positioner, or the existing one, given a white

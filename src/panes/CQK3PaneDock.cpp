@@ -91,7 +91,8 @@ long CQK3Pane::StoreBackdropClientRects(CVTLBackdrop* backdrop)
     if (m_pPaletteWindow)
     {
         const gCRect client = m_pPaletteWindow->ClientArea();
-        area = gCRect(client.left, client.top, client.left + m_pXForm->Width(), client.top + m_pXForm->Height());
+        area = gCRect(client.left, client.top, client.left + m_pXForm->Width(),
+                      client.top + m_pXForm->Height());
         backdrop->DesktopToLocal(area);
     }
     else if (CWidget* parent = m_pXForm->Parent())
@@ -108,8 +109,8 @@ long CQK3Pane::StoreBackdropClientRects(CVTLBackdrop* backdrop)
     CQK3UIManagerFace* ui = UIManager();
     if (!ui)
         return 0;
-    return ui->AddPanelToDragCheck(new CQK3PanelHideData(this, int32_t(area.left), int32_t(area.top),
-                                                         int32_t(area.right), int32_t(area.bottom)));
+    return ui->AddPanelToDragCheck(new CQK3PanelHideData(
+        this, int32_t(area.left), int32_t(area.top), int32_t(area.right), int32_t(area.bottom)));
 }
 
 // --- Docking ---
@@ -152,8 +153,9 @@ long CQK3Pane::UndockPane(long)
     if (m_pPaletteWindow || !m_pXForm)
         return 0;
     CQK3PanelStateManager* states = CQK3PanelStateManager::Current();
-    CQK3PanelState* state = states && KeepsState(m_nPersistencyID) ? states->GetStateForPanel(m_nPersistencyID, 1)
-                                                                     : nullptr;
+    CQK3PanelState* state = states && KeepsState(m_nPersistencyID)
+                                ? states->GetStateForPanel(m_nPersistencyID, 1)
+                                : nullptr;
     // What a failed window creation puts back.
     CWidget* former = m_pXForm->Parent();
     const long formerIndex = former ? former->GetChildIndex(m_pXForm) : 0;
@@ -173,7 +175,8 @@ long CQK3Pane::UndockPane(long)
     }
     (void)m_pXForm->DestroyEffectU(0);
     // A floating pane turns and scales about its centre.
-    (void)m_pXForm->SetOrigin(gCRPoint(float(m_pXForm->Width() / 2), float(m_pXForm->Height() / 2)), 0, 0);
+    (void)m_pXForm->SetOrigin(gCRPoint(float(m_pXForm->Width() / 2), float(m_pXForm->Height() / 2)),
+                              0, 0);
     m_pXForm->SetTransformationPin(gCRPoint(0.5f, 0.5f));
 
     const gCPoint size(m_pXForm->Width(), m_pXForm->Height());
@@ -226,7 +229,8 @@ long CQK3Pane::UndockPane(long)
 
 // --- Workbench popups ---
 
-long CQK3Pane::DoWorkbenchModalDisplay(gCPoint anchor, long edge, long animate, int64_t value, gCCmdTarget* target)
+long CQK3Pane::DoWorkbenchModalDisplay(gCPoint anchor, long edge, long animate, int64_t value,
+                                       gCCmdTarget* target)
 {
     (void)SetBackboneData(msgWorkbenchPopupShowing, this, 1);
     m_fWorkbenchPopup = 1;
@@ -305,7 +309,8 @@ long CQK3Pane::EndWorkbenchModalDisplay()
     return LocalEndWorkbenchModalDisplay();
 }
 
-long CQK3Pane::PopupMessage(void* context, CWidget* widget, uint32_t message, void* data, uint64_t value)
+long CQK3Pane::PopupMessage(void* context, CWidget* widget, uint32_t message, void* data,
+                            uint64_t value)
 {
     auto* pane = static_cast<CQK3Pane*>(context);
     if (!pane)
@@ -417,8 +422,8 @@ long CQK3Pane::HandlePopupSelection(long menu, long item)
 
 // --- The shaded section background ---
 
-CCoWidget* CQK3Pane::GenerateShadedArea(const CWidget::CPositioner* positioner, CWidget* parent, long flip,
-                                        CCoWidget* existing)
+CCoWidget* CQK3Pane::GenerateShadedArea(const CWidget::CPositioner* positioner, CWidget* parent,
+                                        long flip, CCoWidget* existing)
 {
     if (!existing && !positioner)
         return nullptr;
@@ -432,8 +437,8 @@ CCoWidget* CQK3Pane::GenerateShadedArea(const CWidget::CPositioner* positioner, 
         (void)widget->SetClientColour(CPixel(0xFFFFFFFFu), 0);
         // Keys, heartbeat and both buttons: presses on the section end here
         // instead of reaching the platter beneath and moving the pane.
-        (void)widget->EnableEvent(CWidget::kEventKeys | CWidget::kEventHeartbeat | CWidget::kEventButtonL |
-                                      CWidget::kEventButtonR,
+        (void)widget->EnableEvent(CWidget::kEventKeys | CWidget::kEventHeartbeat |
+                                      CWidget::kEventButtonL | CWidget::kEventButtonR,
                                   0);
         widget->SetName(gCString(u"QK3P_Shaded"));
     }

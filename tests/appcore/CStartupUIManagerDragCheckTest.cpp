@@ -78,7 +78,10 @@ protected:
         m_Docked.m_pWidget = m_Widget;
     }
 
-    static gCRect RectOf(const CQK3PanelHideData& e) { return gCRect(e.m_nLeft, e.m_nTop, e.m_nRight, e.m_nBottom); }
+    static gCRect RectOf(const CQK3PanelHideData& e)
+    {
+        return gCRect(e.m_nLeft, e.m_nTop, e.m_nRight, e.m_nBottom);
+    }
     // A drag position as the canvas sends it, through the UI module.
     long DragAt(float x, float y)
     {
@@ -87,7 +90,10 @@ protected:
         sample.m_rY = y;
         return m_Canvas.SetUIData(msgStrokePoint, &m_Canvas, int64_t(intptr_t(&sample)));
     }
-    long DragEnds(int64_t value = -1) { return m_Canvas.SetUIData(msgLayerChanged, &m_Canvas, value); }
+    long DragEnds(int64_t value = -1)
+    {
+        return m_Canvas.SetUIData(msgLayerChanged, &m_Canvas, value);
+    }
 
     CBackdrop m_Backdrop;
     CStartupUIManager m_UI;
@@ -113,7 +119,8 @@ TEST_F(CDragCheckTest, EntriesAreClippedToTheMainAreaAndEmptyOnesDropped)
     } cases[] = {
         {"inside", true, gCRect(100, 100, 300, 200), true, gCRect(100, 100, 300, 200)},
         {"over the top left", true, gCRect(-50, 0, 120, 90), true, gCRect(0, 30, 120, 90)},
-        {"over the bottom right", true, gCRect(700, 500, 900, 700), true, gCRect(700, 500, 800, 570)},
+        {"over the bottom right", true, gCRect(700, 500, 900, 700), true,
+         gCRect(700, 500, 800, 570)},
         {"above the main area", true, gCRect(100, 0, 300, 30), false, gCRect()},
         {"a line", true, gCRect(100, 100, 100, 200), false, gCRect()},
         {"no pane", false, gCRect(100, 100, 300, 200), false, gCRect()},
@@ -122,8 +129,9 @@ TEST_F(CDragCheckTest, EntriesAreClippedToTheMainAreaAndEmptyOnesDropped)
     {
         SCOPED_TRACE(c.what);
         const long before = m_UI.DragCheckCount();
-        EXPECT_EQ(m_UI.AddPanelToDragCheck(new CQK3PanelHideData(c.pane ? &m_Docked : nullptr, c.given.left,
-                                                                 c.given.top, c.given.right, c.given.bottom)),
+        EXPECT_EQ(m_UI.AddPanelToDragCheck(new CQK3PanelHideData(c.pane ? &m_Docked : nullptr,
+                                                                 c.given.left, c.given.top,
+                                                                 c.given.right, c.given.bottom)),
                   0);
         ASSERT_EQ(m_UI.DragCheckCount(), before + (c.kept ? 1 : 0));
         if (c.kept)

@@ -173,16 +173,21 @@ TEST_F(CQK3PaneDockTest, DockingWhereThePaneIsAlreadyAnswersNothingAndChangesNot
         long answer;
     } cases[] = {
         {"undock item on a floating pane", floating,
-         [](CDockPane& p, CWidget*) { return p.HandlePopupSelection(CQK3Pane::kTitleMenuID, long(CQK3Pane::kItemUndock)); },
+         [](CDockPane& p, CWidget*)
+         { return p.HandlePopupSelection(CQK3Pane::kTitleMenuID, long(CQK3Pane::kItemUndock)); },
          0},
-        {"undocking a floating pane", floating, [](CDockPane& p, CWidget*) { return p.UndockPane(1); }, 0},
+        {"undocking a floating pane", floating,
+         [](CDockPane& p, CWidget*) { return p.UndockPane(1); }, 0},
         {"dock item on a docked pane", docked,
-         [](CDockPane& p, CWidget*) { return p.HandlePopupSelection(CQK3Pane::kPodTitleMenuID, long(CQK3Pane::kItemDock)); },
+         [](CDockPane& p, CWidget*)
+         { return p.HandlePopupSelection(CQK3Pane::kPodTitleMenuID, long(CQK3Pane::kItemDock)); },
          0},
-        {"docking a docked pane into its parent", docked, [](CDockPane& p, CWidget* w) { return p.DockPane(&p, w, 1); },
-         0},
-        {"docking without an owner", floating, [](CDockPane& p, CWidget* w) { return p.DockPane(nullptr, w, 1); }, 0},
-        {"docking without a parent", floating, [](CDockPane& p, CWidget*) { return p.DockPane(&p, nullptr, 1); }, 0},
+        {"docking a docked pane into its parent", docked,
+         [](CDockPane& p, CWidget* w) { return p.DockPane(&p, w, 1); }, 0},
+        {"docking without an owner", floating,
+         [](CDockPane& p, CWidget* w) { return p.DockPane(nullptr, w, 1); }, 0},
+        {"docking without a parent", floating,
+         [](CDockPane& p, CWidget*) { return p.DockPane(&p, nullptr, 1); }, 0},
     };
     for (const auto& c : cases)
     {
@@ -294,7 +299,8 @@ TEST_F(CQK3PaneDockTest, APressOutsideAPopupHidesItAtOnceAndReachesTheWorkbench)
 
         app.m_ptCursor = c.pointer;
         gCPoint at = c.pointer;
-        EXPECT_EQ(pane->Root()->PassMessage(msgUnclaimedButtonDownL, main, uint64_t(uintptr_t(&at))), 0);
+        EXPECT_EQ(
+            pane->Root()->PassMessage(msgUnclaimedButtonDownL, main, uint64_t(uintptr_t(&at))), 0);
         // At once: no fade is left running.
         EXPECT_EQ(pane->Visible(), 0);
         EXPECT_EQ(pane->m_fWorkbenchPopup, 0);
@@ -356,7 +362,11 @@ TEST_F(CQK3PaneDockTest, ThePopupOpensBesideTheButtonFromTheWorkbenchsEdge)
         long edge;
         long dx, bx; // the move: dx + bx × halfW
         long dy, by;
-    } cases[] = {{1, 0, 0, -31, 1}, {2, 0, 0, 13, -1}, {3, -21, 1, -31, 1}, {4, 13, -1, -31, 1}, {7, 0, 0, 0, 0}};
+    } cases[] = {{1, 0, 0, -31, 1},
+                 {2, 0, 0, 13, -1},
+                 {3, -21, 1, -31, 1},
+                 {4, 13, -1, -31, 1},
+                 {7, 0, 0, 0, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.edge);
@@ -430,7 +440,8 @@ TEST_F(CQK3PaneDockTest, ADragCheckAreaLiesInTheMainBackdropToThePixel)
         gCRect area;
     } expected[] = {
         // The window's client area less the main window's desktop place.
-        {"own window", floating, gCRect(client.left - 100, client.top - 50, client.left - 100 + w, client.top - 50 + h)},
+        {"own window", floating,
+         gCRect(client.left - 100, client.top - 50, client.left - 100 + w, client.top - 50 + h)},
         {"in the backdrop", inBackdrop, gCRect(15, 25, 15 + w, 25 + h)},
         // The parent lies at (30, 40).
         {"in another parent", inParent, gCRect(100, 120, 100 + w, 120 + h)},
@@ -454,7 +465,8 @@ TEST_F(CQK3PaneDockTest, ADragCheckAreaLiesInTheMainBackdropToThePixel)
         EXPECT_NE(entry->m_pPane, static_cast<CQK3PaneFace*>(hidden));
     }
     CQK3PaneFace* gone = inParent;
-    std::erase_if(m_aDockPanes, [gone](const std::unique_ptr<CDockPane>& p) { return p.get() == gone; });
+    std::erase_if(m_aDockPanes,
+                  [gone](const std::unique_ptr<CDockPane>& p) { return p.get() == gone; });
     EXPECT_EQ(ui.m_aDragCheck.size(), std::size(expected) - 1);
 }
 
@@ -470,7 +482,9 @@ TEST_F(CQK3PaneDockTest, TheShadedAreaRunsWhiteToGreyOrFlippedGreyToWhite)
         long flip;
         uint32_t first;
         uint32_t last;
-    } cases[] = {{0, 0xFFFFFFFFu, 0xFFE9E9E9u}, {1, 0xFFE9E9E9u, 0xFFFFFFFFu}, {7, 0xFFE9E9E9u, 0xFFFFFFFFu}};
+    } cases[] = {{0, 0xFFFFFFFFu, 0xFFE9E9E9u},
+                 {1, 0xFFE9E9E9u, 0xFFFFFFFFu},
+                 {7, 0xFFE9E9E9u, 0xFFFFFFFFu}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.flip);
@@ -493,13 +507,7 @@ TEST_F(CQK3PaneDockTest, TheShadedAreaRunsWhiteToGreyOrFlippedGreyToWhite)
     EXPECT_NE(dynamic_cast<CWidgetEffectGradient*>(existing.EffectBetween(0)), nullptr);
     EXPECT_EQ(existing.Parent(), nullptr);
 }
-} // namespace
-} // namespace panetest
 
-namespace panetest
-{
-namespace
-{
 TEST_F(CQK3PaneDockTest, AFloatingPaneUnderACanvasDragHidesAndComesBackAtItsEnd)
 {
     // The application's own UI manager, with the main backdrop's painting
