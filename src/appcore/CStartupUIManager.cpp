@@ -1,11 +1,14 @@
 #include "CStartupUIManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
 #include <vector>
 
+#include "CQK3PaneFace.h"
 #include "CQK3PersistencyManager.h"
+#include "CTabletPoint.h"
 #include "CWindowBase.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
@@ -149,6 +152,26 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
         if (long r = m_pBackdrop->ProcessData(id, data, value, flag))
             return r;
     TakeOwnMessage(id, value);
+    switch (id)
+    {
+    case msgStrokeStarting:
+        // The panes register their areas as this goes round; what a drag
+        // whose end never came left behind must not hide them now.
+        if (!m_aDragCheck.empty() || !m_aDragHidden.empty())
+            (void)UnhideDragCheckPanes();
+        break;
+    case msgStrokePoint:
+        if (const auto* sample = reinterpret_cast<const CTabletPoint*>(intptr_t(value)))
+            (void)CheckDragPosition(CWidget::R(sample->m_rX), CWidget::R(sample->m_rY));
+        break;
+    case msgLayerChanged:
+        // Only -1 is the end of a stroke; other values name a layer redrawn.
+        if (value == -1)
+            (void)UnhideDragCheckPanes();
+        break;
+    default:
+        break;
+    }
     return Broadcast(id, data, value, flag);
 }
 
@@ -169,6 +192,77 @@ void CStartupUIManager::ReportPanelFailure(long failure)
 CWidget* CStartupUIManager::ControlRoot()
 {
     return m_pBackdrop;
+}
+
+// --- The drag check ---
+
+long CStartupUIManager::AddPanelToDragCheck(CQK3PanelHideData* entry)
+{
+    std::unique_ptr<CQK3PanelHideData> held(entry);
+    CWidget* area = m_pBackdrop ? m_pBackdrop->FindByID(kMainAreaID) : nullptr;
+    if (!held || !held->m_pPane || !area)
+        return 0;
+    // Only where the painting shows can a drag pass over a pane.
+    gCRect main(0, 0, area->Width(), area->Height());
+    area->LocalToBackdrop(main);
+    held->m_nLeft = std::max(held->m_nLeft, int32_t(main.left));
+    held->m_nTop = std::max(held->m_nTop, int32_t(main.top));
+    held->m_nRight = std::min(held->m_nRight, int32_t(main.right));
+    held->m_nBottom = std::min(held->m_nBottom, int32_t(main.bottom));
+    if (held->m_nRight <= held->m_nLeft || held->m_nBottom <= held->m_nTop)
+        return 0;
+    m_aDragCheck.push_back(std::move(held));
+    return 0;
+}
+
+void CStartupUIManager::RemoveFromDragCheck(CQK3PaneFace* pane)
+{
+    std::erase_if(m_aDragCheck, [pane](const std::unique_ptr<CQK3PanelHideData>& e) { return e->m_pPane == pane; });
+    std::erase(m_aDragHidden, pane);
+}
+
+long CStartupUIManager::CheckDragPosition(int32_t x, int32_t y)
+{
+    long hidden = 0;
+    for (size_t k = m_aDragCheck.size(); k-- > 0;)
+    {
+        if (!m_aDragCheck[k]->Contains(x, y))
+            continue;
+        CQK3PaneFace* pane = m_aDragCheck[k]->m_pPane;
+        if (CWindowBase* window = pane->PaneWindow())
+            (void)window->ShowWindow(0);
+        else if (CWidget* widget = pane->PaneWidget())
+            (void)widget->SetVisibility(0, 0);
+        // The entry goes with the hiding: a pane is hidden once per drag.
+        m_aDragHidden.push_back(pane);
+        m_aDragCheck.erase(m_aDragCheck.begin() + std::ptrdiff_t(k));
+        ++hidden;
+    }
+    return hidden;
+}
+
+long CStartupUIManager::UnhideDragCheckPanes()
+{
+    for (CQK3PaneFace* pane : m_aDragHidden)
+    {
+        if (CWindowBase* window = pane->PaneWindow())
+        {
+            if (!window->IsWindowVisible())
+                (void)window->ShowWindow(1);
+        }
+        else if (CWidget* widget = pane->PaneWidget())
+            (void)widget->SetVisibility(1, 0);
+    }
+    m_aDragHidden.clear();
+    m_aDragCheck.clear();
+    if (m_pBackdrop)
+        (void)m_pBackdrop->PassRedraw();
+    return 0;
+}
+
+const CQK3PanelHideData* CStartupUIManager::DragCheckEntry(long index) const
+{
+    return index >= 0 && size_t(index) < m_aDragCheck.size() ? m_aDragCheck[size_t(index)].get() : nullptr;
 }
 
 long CStartupUIManager::HandleDropFiles(const gCArray<gCString>& paths)

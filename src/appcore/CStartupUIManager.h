@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
+#include <vector>
 
+#include "CQK3PanelHideData.h"
 #include "CQK3UIManagerFace.h"
 #include "CStartupShortcutManager.h"
 #include "gCArray.h"
@@ -103,8 +105,31 @@ public:
     // The tool type the interface remembers as the current one.
     virtual int64_t CurrentToolType() { return 0; }
 
+    // There is no workbench before the command system's interface.
+    CQK4WorkbenchFace* Workbench(long) override { return nullptr; }
+
+    // --- The drag check: panes get out of the way of a drag ---
+    // Keeps the entry with its area clipped to the backdrop's main area
+    // (widget 5); an entry without a pane, without a backdrop or main area,
+    // or whose clipped area is empty is deleted. 0.
+    long AddPanelToDragCheck(CQK3PanelHideData* entry) override;
+    void RemoveFromDragCheck(CQK3PaneFace* pane) override;
+    // A drag position in the backdrop's coordinates: each pane whose area
+    // holds it (edges included) is hidden, once per drag, and its entry
+    // goes. The number of panes hidden.
+    long CheckDragPosition(int32_t x, int32_t y);
+    // The drag ended: the panes it hid come back, every entry goes and the
+    // backdrop redraws. 0.
+    long UnhideDragCheckPanes();
+    long DragCheckCount() const { return long(m_aDragCheck.size()); }
+    // The entry at the index, in the order they were kept; null outside.
+    const CQK3PanelHideData* DragCheckEntry(long index) const;
+    long DragHiddenCount() const { return long(m_aDragHidden.size()); }
+
     // The interface's oil brush.
     static constexpr long kOilBrush = 4900;
+    // The backdrop's main area, where the painting shows.
+    static constexpr uint32_t kMainAreaID = 5;
 
 private:
     // The records the manager writes itself: the main window's size,
@@ -117,4 +142,8 @@ private:
     long m_fManagersMade = 0;
     gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
     std::unique_ptr<CStartupShortcutManager> m_pShortcuts;
+    // The panes' areas for the drag under way, and the panes it hid (not
+    // owned; a pane that goes is taken off both).
+    std::vector<std::unique_ptr<CQK3PanelHideData>> m_aDragCheck;
+    std::vector<CQK3PaneFace*> m_aDragHidden;
 };

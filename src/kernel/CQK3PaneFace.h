@@ -4,6 +4,7 @@
 #include "gCCmdTarget.h"
 
 class CWidget;
+class CWindowBase;
 
 // A pane of the pane framework as the UI manager and the main window's
 // backdrop call it: made by the UI manager from its panel id, set up into a
@@ -31,4 +32,10 @@ public:
     // Hides the pane for a moment: 0 when it did.
     virtual long TemporaryHide(long mode) = 0;
     virtual long TemporaryShow(long mode) = 0;
+
+    // What a drag across the window hides to get the pane out of the way:
+    // the floating window the pane lives in (null inside a parent), and the
+    // widget that holds the whole pane (null before it is built).
+    virtual CWindowBase* PaneWindow() const { return nullptr; }
+    virtual CWidget* PaneWidget() const { return nullptr; }
 };

@@ -5,6 +5,7 @@
 
 #include "CAppBase.h"
 #include "CQK3PaneFace.h"
+#include "CQK3PanelHideData.h"
 #include "gCErrors.h"
 #include "MessageIds.h"
 
@@ -178,6 +179,7 @@ long CQK3UIManagerFace::RemovePanel(CQK3PaneFace* pane)
 {
     if (!pane)
         return 6;
+    RemoveFromDragCheck(pane);
     std::erase(m_aPanes, pane);
     if (std::find(m_aRemoved.begin(), m_aRemoved.end(), pane) == m_aRemoved.end())
         m_aRemoved.push_back(pane);
@@ -194,4 +196,10 @@ void CQK3UIManagerFace::DeleteRemovedPanels()
         for (CQK3PaneFace* pane : doomed)
             delete pane;
     }
+}
+
+long CQK3UIManagerFace::AddPanelToDragCheck(CQK3PanelHideData* entry)
+{
+    delete entry;
+    return 0;
 }

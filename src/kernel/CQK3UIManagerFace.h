@@ -12,6 +12,8 @@ class CQK2CursorManagerFace;
 class CQK3FrisketManagerFace;
 class CQK3MenuManagerFace;
 class CQK3PaneFace;
+class CQK3PanelHideData;
+class CQK4WorkbenchFace;
 class CQK3ReferenceManagerFace;
 class CWidget;
 
@@ -130,6 +132,20 @@ public:
     long RemovePanel(CQK3PaneFace* pane);
     // The idle step's part: deletes the panes removed since.
     void DeleteRemovedPanels();
+
+    // --- The workbench and the drag check ---
+    // The workbench bar, made first when `create` asks and the interface
+    // can; null until the workbench exists.
+    virtual CQK4WorkbenchFace* Workbench(long) { return nullptr; }
+    // Takes the entry (owned from here on, even when refused): its pane is
+    // hidden while the drag that is starting passes over its area, and
+    // shown again when the drag ends. A manager without a drag check drops
+    // it. 0.
+    virtual long AddPanelToDragCheck(CQK3PanelHideData* entry);
+    // The pane is going: every entry of it goes, and it is no longer one to
+    // show again at the drag's end. RemovePanel and the pane's own
+    // destructor call it.
+    virtual void RemoveFromDragCheck(CQK3PaneFace*) {}
 
 protected:
     // The manager's own part of a message every UI manager handles before

@@ -633,6 +633,12 @@ inline constexpr uint32_t msgWorkbenchPopupShowing = 0xFF001136;
 // To a pane's target, data the pane, value its panel id, flag 1: the pane
 // is being removed and goes at the next idle step.
 inline constexpr uint32_t msgPaneRemoved = 0xFF0010EA;
+// To the owner a pane docked into, data the pane, flag 1: the pane now lives
+// in the owner's widget. A non-zero answer leaves it there without an owner.
+inline constexpr uint32_t msgPaneDocked = 0xFF00112F;
+// To the owner a pane left, data the pane, flag 1: the pane floats in a
+// window of its own again.
+inline constexpr uint32_t msgPaneUndocked = 0xFF001130;
 // The application window has a new size: value the address of the size (a
 // gCPoint).
 inline constexpr uint32_t msgAppWindowResized = 0xFF00105A;

@@ -37,6 +37,10 @@ CQK3Pane::CQK3Pane() = default;
 
 CQK3Pane::~CQK3Pane()
 {
+    // The application's manager, not the one kept at registration: that
+    // one may be gone already.
+    if (CQK3UIManagerFace* ui = CAppBase::m_pApp ? CAppBase::m_pApp->m_pUIManager : nullptr)
+        ui->RemoveFromDragCheck(this);
     DeleteContents();
 }
 
@@ -305,7 +309,9 @@ long CQK3Pane::ConstructPaletteForPane(const gCPoint* size)
     CQK3PanelStateManager* states = States();
     CQK3PanelState* state = states ? states->GetStateForPanel(m_nPersistencyID, 1) : nullptr;
     const gCPoint extent = size ? *size : gCPoint(10, 10);
-    m_pPaletteWindow = new CPaletteWindow;
+    m_pPaletteWindow = NewPaletteWindow();
+    if (!m_pPaletteWindow)
+        return 24;
     if (!m_pPaletteWindow->MakeWindow(gCRect(0, 0, extent.x, extent.y), m_fModal, 1))
         return 24; // the window object stays with the pane and goes with it
     m_rWindowOpacity = 1.0f; // a new window is opaque

@@ -19,6 +19,7 @@ class CShowSystemCursor;
 class CTimeStep;
 class CTransitionWidget;
 class CVTLBackdrop;
+class CWindowBase;
 
 // The base of every panel of the interface: tool and colour panels, dialogs,
 // prompts, the tooltip, the pod panes and the control panes.
@@ -94,6 +95,9 @@ public:
     // animate flag.
     long TemporaryHide(long mode) override { return TemporaryHide(mode, 1, 0); }
     long TemporaryShow(long mode) override { return TemporaryShow(mode, 1, 0, nullptr); }
+    // The palette window, and the transform widget.
+    CWindowBase* PaneWindow() const override;
+    CWidget* PaneWidget() const override { return m_pXForm; }
 
     // --- Virtual operations, in slot order ---
     // Offers the message to ProcessLocalData, then the pane's own table.
@@ -182,7 +186,9 @@ public:
     long DoWorkbenchModalDisplay(gCPoint anchor, long edge, long animate, int64_t value, gCCmdTarget* target);
     long EndWorkbenchModalDisplay();
     long HandlePanelButtonClick(CQK2Button* button);
-    // 2 when the item was the pane's, else the subclass's answer.
+    // 2 when the item was the pane's, else the subclass's answer; 0 for
+    // undocking a pane that floats already and for docking one that is not
+    // floating or has nothing to dock into.
     long HandlePopupSelection(long menu, long item);
     // The light section background control panes group their controls on:
     // a new widget from the positioner, or the existing one, given a white
@@ -194,6 +200,11 @@ public:
     // workbench popup.
     static long PopupMessage(void* pane, CWidget* widget, uint32_t message, void* data, uint64_t value);
     static long PopupRootKey(void* pane, CWidget* widget, CWidget*& handled, uint32_t key);
+    // The title menu's tilt for a seed of the generator: a turn within a
+    // twentieth of a turn of upright either way (so 0 to 0.05 or 0.95 to 1).
+    static float TiltForSeed(uint32_t seed);
+    // The seed of the tilt: the generator seeded from the clock.
+    virtual uint32_t TiltSeed();
 
     // --- Members, in the order they have always had ---
     int32_t m_nPanelID = -1;
@@ -273,4 +284,6 @@ protected:
     void PlacePane(CQK3PanelState* state);
     // Deletes root, transform and platter after a failed build.
     void DropTree();
+    // The floating window ConstructPaletteForPane makes the pane's home.
+    virtual CPaletteWindow* NewPaletteWindow();
 };

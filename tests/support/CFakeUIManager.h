@@ -1,14 +1,17 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "CFrisketWidgetFace.h"
+#include "CQK3PanelHideData.h"
 #include "CQK3ReferencePanelFace.h"
 #include "CQK3UIManagerFace.h"
 #include "MessageIds.h"
 #include "CRecordingModule.h"
 
+class CQK4WorkbenchFace;
 class CWidget;
 
 // The UI manager as tests set it up: a recording module (usable as the UI
@@ -18,7 +21,8 @@ class CWidget;
 // widget, the reference, cursor and stencil managers the test gives it.
 // It counts and hands out the reference panels and stencils the test gives
 // it (the counts as m_nReferenceCount and m_nStencilCount when those are
-// not -1).
+// not -1), hands out the workbench the test gives it, and keeps the
+// drag-check entries the panes hand it, as they came.
 class CFakeUIManager : public CRecordingModuleT<CQK3UIManagerFace>
 {
 public:
@@ -124,6 +128,26 @@ public:
     std::vector<CCommand> m_aCommands;
     long m_nCommandResult = 0;
     CQK3FrisketManagerFace* FrisketManager() override { return m_pFrisketManager; }
+
+    // The workbench asks (their create flags), answered with m_pWorkbench.
+    CQK4WorkbenchFace* Workbench(long create) override
+    {
+        m_aWorkbenchAsks.push_back(create);
+        return m_pWorkbench;
+    }
+    CQK4WorkbenchFace* m_pWorkbench = nullptr;
+    std::vector<long> m_aWorkbenchAsks;
+
+    long AddPanelToDragCheck(CQK3PanelHideData* entry) override
+    {
+        m_aDragCheck.emplace_back(entry);
+        return 0;
+    }
+    void RemoveFromDragCheck(CQK3PaneFace* pane) override
+    {
+        std::erase_if(m_aDragCheck, [pane](const std::unique_ptr<CQK3PanelHideData>& e) { return e->m_pPane == pane; });
+    }
+    std::vector<std::unique_ptr<CQK3PanelHideData>> m_aDragCheck;
 
     std::vector<std::pair<long, long>> m_aEnded;
     CWidget* m_pRoot = nullptr;
