@@ -135,7 +135,9 @@ TEST_F(CDragCheckTest, EntriesAreClippedToTheMainAreaAndEmptyOnesDropped)
                   0);
         ASSERT_EQ(m_UI.DragCheckCount(), before + (c.kept ? 1 : 0));
         if (c.kept)
+        {
             EXPECT_EQ(RectOf(*m_UI.DragCheckEntry(before)), c.clipped);
+        }
     }
     // Without a backdrop there is nowhere to drag.
     CStartupUIManager bare;
