@@ -125,3 +125,18 @@ convert -size 48x48 xc:none -fill '#f0ece4f4' -stroke '#908a80' -strokewidth 1 \
 convert -size 14x14 xc:none -fill '#505058' -draw 'circle 7,7 7,1' \
   -stroke '#f0f0f0' -strokewidth 1.6 -draw 'line 4.5,4.5 9.5,9.5' -draw 'line 9.5,4.5 4.5,9.5' \
   -strip -define png:exclude-chunks=date,time PNG32:pane-close.png
+# The control pane's resize grip: two short grey ridges, 24 x 6, centred on
+# the grip along a pane's bottom.
+convert -size 24x6 xc:none -stroke '#8a8a90' -strokewidth 1 \
+  -draw 'line 2,1 21,1' -draw 'line 2,4 21,4' \
+  -strip -define png:exclude-chunks=date,time PNG32:control-grip.png
+# The dialog buttons' icons, 8-bit masks of 16 x 16 (white is drawn): a tick
+# for OK and a cross for Cancel.
+convert -size 16x16 xc:black -stroke white -strokewidth 2.2 -fill none \
+  -draw 'polyline 3,8.5 6.5,12 13,4' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:icon-ok.png
+convert -size 16x16 xc:black -stroke white -strokewidth 2.2 \
+  -draw 'line 4,4 12,12' -draw 'line 12,4 4,12' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:icon-cancel.png

@@ -633,6 +633,9 @@ inline constexpr uint32_t msgWorkbenchPopupShowing = 0xFF001136;
 // To a pane's target, data the pane, value its panel id, flag 1: the pane
 // is being removed and goes at the next idle step.
 inline constexpr uint32_t msgPaneRemoved = 0xFF0010EA;
+// To every pane from the UI manager, no data: every panel is being deleted;
+// a pane lets go of its widgets now.
+inline constexpr uint32_t msgDeleteAllPanels = 0xFF0010E9;
 // The application window has a new size: value the address of the size (a
 // gCPoint).
 inline constexpr uint32_t msgAppWindowResized = 0xFF00105A;
