@@ -158,9 +158,11 @@ long CQK3ControlPane::BuildButtonBar()
     bar->SetResourceID(kButtonBarID);
     if (m_fResizable)
     {
+        // The shaded area's gradient is drawn opaque. Not as an opaque blit:
+        // the compositor does not finish a redraw of a transform widget's
+        // contents that hold an opaquely blitted colour widget.
         (void)GenerateShadedArea(nullptr, nullptr, 0, bar);
         (void)bar->SetOpacity(255, 0);
-        (void)bar->SetOpaqueBlit(1);
     }
     if (m_pRoot->AddChild(bar, 0))
     {
@@ -348,9 +350,10 @@ long CQK3ControlPane::FollowFrameStrip()
     {
         const long beat = app->AppHeartbeat();
         // Whatever the beat did, a pane that went (or an application that
-        // ended) is not touched again; 2 keeps the strip's button from
-        // tracking a press whose widgets may be gone.
-        if (app != CAppBase::m_pApp || !live())
+        // ended) is not touched again, and a hidden one is not dragged; 2
+        // keeps the strip's button from tracking a press whose widgets may
+        // be gone.
+        if (app != CAppBase::m_pApp || !live() || !Visible())
             return 2;
         if (beat)
             return beat;
@@ -388,6 +391,7 @@ long CQK3ControlPane::HandlePaneResizeDrag()
         (void)backdrop->DoModal(grip);
     const CLiveCheck live(*this);
     long result = 0;
+    bool hidden = false;
     while (app->LButtonStillDown())
     {
         result = app->AppHeartbeat();
@@ -395,6 +399,11 @@ long CQK3ControlPane::HandlePaneResizeDrag()
             return 2; // the grip and its backdrop may be gone with the pane
         if (result)
             break;
+        if (!Visible())
+        {
+            hidden = true;
+            break;
+        }
         const gCPoint at = app->CursorLoc();
         const long dx = long(at.x) - long(start.x);
         const long dy = long(at.y) - long(start.y);
@@ -425,7 +434,7 @@ long CQK3ControlPane::HandlePaneResizeDrag()
     (void)UpdatePanelStateData();
     if (result)
         return result;
-    return moved ? 2 : 0;
+    return moved || hidden ? 2 : 0;
 }
 
 long CQK3ControlPane::HandleButtonClick(CQK2Control* control, int64_t value)

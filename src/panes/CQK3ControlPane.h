@@ -144,17 +144,16 @@ protected:
     CQK2Control* AddControl(CQK2Control* control, CWidget* widget, int64_t creator, long id);
     // The height of the root's widget of the id, 0 without it.
     long ChildHeight(uint32_t id) const;
-    // Whether the pane is still there and showing: what a press loop asks
-    // after each heartbeat.
+    // Whether the pane is still there: what a press loop asks after each
+    // heartbeat, before it touches the pane again.
     class CLiveCheck
     {
     public:
-        explicit CLiveCheck(const CQK3ControlPane& pane) : m_Alive(pane.m_pAlive), m_pPane(&pane) {}
-        bool operator()() const { return !m_Alive.expired() && m_pPane->Visible(); }
+        explicit CLiveCheck(const CQK3ControlPane& pane) : m_Alive(pane.m_pAlive) {}
+        bool operator()() const { return !m_Alive.expired(); }
 
     private:
         std::weak_ptr<const char> m_Alive;
-        const CQK3ControlPane* m_pPane;
     };
 
 private:
