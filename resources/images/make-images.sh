@@ -153,3 +153,18 @@ push_button_skin push-button-40-first.png 80 40 15 '#f4f8ff' '#bccbe4' '#6f82a6'
 push_button_skin push-button-50.png 100 50 18 '#fcfcfd' '#d0d0d6' '#8a8a92' 180
 push_button_skin push-button-60.png 120 60 21 '#fcfcfd' '#cecfd6' '#88888f' 180
 push_button_skin push-button-standing.png 30 60 12 '#fcfcfd' '#d2d2d8' '#8e8e96' 90
+# The control pane's resize grip: two short grey ridges, 24 x 6, centred on
+# the grip along a pane's bottom.
+convert -size 24x6 xc:none -stroke '#8a8a90' -strokewidth 1 \
+  -draw 'line 2,1 21,1' -draw 'line 2,4 21,4' \
+  -strip -define png:exclude-chunks=date,time PNG32:control-grip.png
+# The dialog buttons' icons, 8-bit masks of 16 x 16 (white is drawn): a tick
+# for OK and a cross for Cancel.
+convert -size 16x16 xc:black -stroke white -strokewidth 2.2 -fill none \
+  -draw 'polyline 3,8.5 6.5,12 13,4' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:icon-ok.png
+convert -size 16x16 xc:black -stroke white -strokewidth 2.2 \
+  -draw 'line 4,4 12,12' -draw 'line 12,4 4,12' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:icon-cancel.png

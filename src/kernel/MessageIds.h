@@ -639,6 +639,9 @@ inline constexpr uint32_t msgPaneDocked = 0xFF00112F;
 // To the owner a pane left, data the pane, flag 1: the pane floats in a
 // window of its own again.
 inline constexpr uint32_t msgPaneUndocked = 0xFF001130;
+// To every pane from the UI manager, no data: every panel is being deleted;
+// a pane lets go of its widgets now.
+inline constexpr uint32_t msgDeleteAllPanels = 0xFF0010E9;
 // The application window has a new size: value the address of the size (a
 // gCPoint).
 inline constexpr uint32_t msgAppWindowResized = 0xFF00105A;

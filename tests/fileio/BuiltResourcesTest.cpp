@@ -84,8 +84,12 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // (30); the clone brush's cursor image and widget (2); the controls'
     // two gloss masks, cutout picture and cutout overlay widget (4); every
     // pane's two skins, close picture, platter, title bar, title, close box
-    // and two title menus (9); the push buttons' seven skins (7).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7);
+    // and two title menus (9); the push buttons' seven skins (7); the
+    // control pane's grip picture, the dialog buttons' two icons, its frame,
+    // frame strip, close box, tint line, grip and grip mark, the two dialog
+    // button bars with two buttons each, the button label and the button
+    // icon (17).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

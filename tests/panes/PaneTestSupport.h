@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "CHeadlessClockService.h"
 #include "CHeadlessScreenService.h"
 #include "CNativePath.h"
+#include "CPaletteWindow.h"
 #include "CQK3Pane.h"
 #include "CQK3PanelStateManager.h"
 #include "CQtImageCodecService.h"
@@ -100,6 +102,9 @@ public:
     long AppHeartbeat() override
     {
         (void)PumpMessage();
+        // What else a beat runs: a test's command that closes a pane.
+        if (m_fnBeat)
+            m_fnBeat();
         return CAppBase::AppHeartbeat();
     }
     long ShowErrorMessage(long code, gCString) override
@@ -119,6 +124,7 @@ public:
     std::set<uint32_t> m_aKeysDown;
     // The pointer's places, one per pump; the buttons go up once it ends.
     std::deque<gCPoint> m_aScript;
+    std::function<void()> m_fnBeat;
     std::vector<long> m_aErrors;
 };
 
@@ -202,7 +208,7 @@ protected:
         ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
         ASSERT_EQ(textwidgets::RegisterWidgetKinds(), 0);
         const std::string grf = restest::TempPath("panes.grf");
-        ASSERT_TRUE(restest::Compile(Description(), grf));
+        ASSERT_TRUE(restest::Compile(Resources(), grf));
         gCString path;
         ASSERT_TRUE(CNativePath::ToString(grf.data(), grf.size(), path));
         gCFRef ref(path);
@@ -235,6 +241,7 @@ protected:
     }
     void TearDown() override
     {
+        app.m_fnBeat = nullptr;
         m_aPanes.clear();
         ui.DeleteRemovedPanels();
         while (CBackdrop::TopModal())
@@ -249,6 +256,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_pQt.reset();
     }
+
+    // What the test's resource file holds.
+    virtual std::string Resources() const { return Description(); }
 
     // A pane set up into the parent, or into a window of its own.
     CTestPane* Make(bool ownWindow, int32_t panelID = kPlainRoot, uint32_t persistencyID = kFirstState,
