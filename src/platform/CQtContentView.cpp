@@ -432,10 +432,20 @@ void CQtContentView::keyReleaseEvent(QKeyEvent* qtEvent)
 
 void CQtContentView::tabletEvent(QTabletEvent* event)
 {
-    const CTabletPoint sample = m_Adapter.TabletPoint(*event);
-    if (CAppBase* app = CAppBase::m_pApp)
-        if (CTabletServices* tablet = app->TabletServices())
-            tablet->SetMacData(sample);
+    CTabletPoint sample = m_Adapter.TabletPoint(*event);
+    // While a button is held the mouse event Qt makes of this one carries
+    // the sample through the framework's queue, in order with the stroke's
+    // other events: stored here too, it would run ahead of them and the
+    // stroke would read positions out of order. A hovering pen has nothing
+    // queued to wait for. Readers take window pixels, as from the mouse.
+    if (event->buttons() == Qt::NoButton && event->type() != QEvent::TabletRelease)
+        if (CAppBase* app = CAppBase::m_pApp)
+            if (CTabletServices* tablet = app->TabletServices())
+            {
+                sample.m_rX = float(std::trunc(event->position().x()));
+                sample.m_rY = float(std::trunc(event->position().y()));
+                tablet->SetMacData(sample);
+            }
     // Qt makes the mouse events of the stylus from it.
     event->ignore();
 }

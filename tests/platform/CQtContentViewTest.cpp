@@ -455,16 +455,28 @@ TEST_F(CQtContentViewTest, AStylusInProximityIsToldOnceAndItsSamplesAreStoredAsT
     EXPECT_EQ(app.m_aStyluses, std::vector<uint64_t>({42})) << "the same stylus is told once";
     EXPECT_EQ(glue.StylusID(), 42u);
 
-    // A sample of the stylus is stored as it comes, before any mouse event.
-    QTabletEvent point(QEvent::TabletMove, &eraser, QPointF(3, 4), view->mapToGlobal(QPointF(3, 4)), 0.25, 30, 0, 0,
-                       90, 0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
+    // A sample of the hovering stylus is stored as it comes, before any
+    // mouse event, in the window's pixels as the mouse's are, wherever the
+    // window is on the desktop.
+    QTabletEvent point(QEvent::TabletMove, &eraser, QPointF(3.6, 4.2), QPointF(1003.6, 504.2), 0.25, 30, 0, 0, 90,
+                       0, Qt::NoModifier, Qt::NoButton, Qt::NoButton);
     QCoreApplication::sendEvent(view, &point);
     CTabletPoint sample;
     app.TabletServices()->GetMacData(sample);
     EXPECT_FLOAT_EQ(sample.m_rPressure, 0.25f);
     EXPECT_FLOAT_EQ(sample.m_rRotation, 0.25f);
     EXPECT_FLOAT_EQ(sample.m_rTiltAltitude, 0.5f);
+    EXPECT_EQ(sample.m_rX, 3.0f);
+    EXPECT_EQ(sample.m_rY, 4.0f);
     EXPECT_TRUE(Events().empty()) << "no handler for a tablet sample";
+    // With the button held, the stroke's samples come in order with its
+    // mouse events: a tablet event alone stores nothing ahead of them.
+    QTabletEvent held(QEvent::TabletMove, &eraser, QPointF(50, 60), QPointF(1050, 560), 0.75, 0, 0, 0, 0, 0,
+                      Qt::NoModifier, Qt::NoButton, Qt::LeftButton);
+    QCoreApplication::sendEvent(view, &held);
+    app.TabletServices()->GetMacData(sample);
+    EXPECT_EQ(sample.m_rX, 3.0f);
+    EXPECT_FLOAT_EQ(sample.m_rPressure, 0.25f);
     CTabletPoint::m_fInverted = 0;
 }
 
