@@ -391,6 +391,12 @@ void CAppQt::ReleaseAllKeys()
         key = 0;
 }
 
+void CAppQt::ReleaseAllButtons()
+{
+    m_nButtonState = 0;
+    CQtEventQueue::Instance().ReleaseButtons();
+}
+
 long CAppQt::LButtonStillDown() const
 {
     return (m_nButtonState & kButtonPrimary) && !IsMenuKeyDown() ? 1 : 0;

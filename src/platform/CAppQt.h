@@ -102,7 +102,8 @@ public:
     bool DropQueuedKeyDown() override;
     bool KeyDownQueued(uint32_t first, uint32_t second) const override;
 
-    // --- Input state, kept by the content views as Qt delivers events ---
+    // --- Input state, kept by the content views as Qt delivers events; the
+    // buttons as the framework's queue dispatches the mouse events ---
     void SetButtonState(uint32_t buttons) { m_nButtonState = buttons; }
     void SetModifierState(uint32_t modifiers) { m_nModifierState = modifiers; }
     uint32_t ButtonState() const { return m_nButtonState; }
@@ -113,8 +114,9 @@ public:
     void ReleaseAllKeys();
     // Every button up: the release went where it never reaches us (the
     // window holding the press was hidden, another application took the
-    // pointer), and the loops that wait for it must still end.
-    void ReleaseAllButtons() { m_nButtonState = 0; }
+    // pointer), and the loops that wait for it must still end. Mouse events
+    // still queued no longer hold a button either.
+    void ReleaseAllButtons();
     void SetCommandKeyOverride(long set) { m_fCommandKeyOverride = set; }
 
     // The primary button without the Control key; the secondary button, or

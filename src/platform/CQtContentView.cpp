@@ -260,8 +260,6 @@ void CQtContentView::TakeModifiers(Qt::KeyboardModifiers modifiers)
 
 void CQtContentView::PostMouse(QMouseEvent* qtEvent, int kind)
 {
-    if (CAppQt* app = App())
-        app->SetButtonState(ButtonsOf(qtEvent->buttons()));
     m_fHoldsPress = qtEvent->buttons() != Qt::NoButton;
     TakeModifiers(qtEvent->modifiers());
     SQtInputEvent event;
@@ -272,6 +270,7 @@ void CQtContentView::PostMouse(QMouseEvent* qtEvent, int kind)
     event.stylus = m_Adapter.FromStylus(*qtEvent);
     event.airbrush = IsAirbrush(qtEvent->pointingDevice());
     event.modifiers = ModifiersOf(qtEvent->modifiers());
+    event.buttons = ButtonsOf(qtEvent->buttons());
     qtEvent->accept();
     CQtEventQueue::Instance().Post(std::move(event));
 }

@@ -78,6 +78,7 @@ bool CQtEventQueue::DispatchMouseUpOrDrag()
 
 void CQtEventQueue::Dispatch(SQtInputEvent& event)
 {
+    TakeButtons(event);
     if (!event.view)
         return;
     ++m_nDispatching;
@@ -115,6 +116,12 @@ bool CQtEventQueue::DropFirstKeyDown()
 long CQtEventQueue::DropMouse()
 {
     long dropped = 0;
+    const SQtInputEvent* last = nullptr;
+    for (const SQtInputEvent& event : m_aEvents)
+        if (event.IsMouse())
+            last = &event;
+    if (last)
+        TakeButtons(*last);
     for (auto it = m_aEvents.begin(); it != m_aEvents.end();)
     {
         if (it->IsMouse())
@@ -130,6 +137,12 @@ long CQtEventQueue::DropMouse()
 
 void CQtEventQueue::Forget(const CQtContentView* view)
 {
+    const SQtInputEvent* last = nullptr;
+    for (const SQtInputEvent& event : m_aEvents)
+        if (event.IsMouse() && (!event.view || event.view.data() == view))
+            last = &event;
+    if (last)
+        TakeButtons(*last);
     for (auto it = m_aEvents.begin(); it != m_aEvents.end();)
     {
         if (!it->view || it->view.data() == view)
@@ -137,4 +150,17 @@ void CQtEventQueue::Forget(const CQtContentView* view)
         else
             ++it;
     }
+}
+
+void CQtEventQueue::ReleaseButtons()
+{
+    for (SQtInputEvent& event : m_aEvents)
+        event.buttons = 0;
+}
+
+void CQtEventQueue::TakeButtons(const SQtInputEvent& event)
+{
+    if (event.IsMouse())
+        if (auto* app = dynamic_cast<CAppQt*>(CAppBase::m_pApp))
+            app->SetButtonState(event.buttons);
 }

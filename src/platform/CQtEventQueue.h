@@ -45,6 +45,11 @@ struct SQtInputEvent
     bool stylus = false;
     // CAppQt::kMod... bits at the event.
     uint32_t modifiers = 0;
+    // A mouse event: the CAppQt::kButton... bits held once it happened. The
+    // application takes them as the event is dispatched, so that a press
+    // loop sees the button held until the release's turn comes, however
+    // far ahead of the queue the window system has gone.
+    uint32_t buttons = 0;
     // Wheel steps (one notch is 1).
     float wheelX = 0.0f;
     float wheelY = 0.0f;
@@ -82,9 +87,13 @@ public:
     // there was one.
     bool DispatchMouseUpOrDrag();
     // Drop queued events: up to `limit` key events, or every mouse event
-    // (presses, releases, moves and drags). Answer how many went.
+    // (presses, releases, moves and drags). Answer how many went. The
+    // buttons of the last mouse event dropped become the application's, so
+    // a release that goes with them still ends a press loop.
     long DropKeys(long limit);
     long DropMouse();
+    // The queued mouse events hold no button any more.
+    void ReleaseButtons();
     // Drops the first queued key-down: true when there was one.
     bool DropFirstKeyDown();
     // Drops every event of the view (it is going).
@@ -108,6 +117,8 @@ public:
 
 private:
     void Dispatch(SQtInputEvent& event);
+    // A mouse event's buttons become the application's.
+    static void TakeButtons(const SQtInputEvent& event);
     void RequestDrain();
 
     std::deque<SQtInputEvent> m_aEvents;

@@ -404,6 +404,56 @@ TEST_F(CQtContentViewTest, AKeyStaysQueuedWhileANestedLoopPumpsForTheMouse)
     EXPECT_EQ(CQtEventQueue::Instance().Count(), 0);
 }
 
+// A quick stroke reaches us from the window system all at once, while the
+// press's handler still loops: the loop must go on seeing the button held
+// until it has taken every drag and the release's turn comes, or the
+// stroke would end at its first point.
+TEST_F(CQtContentViewTest, APressLoopSeesTheButtonHeldUntilTheQueuedReleasesTurn)
+{
+    Mouse(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+    {
+        CQtEventQueue::CPumping running;
+        Mouse(QEvent::MouseMove, QPointF(6, 6), Qt::NoButton, Qt::LeftButton);
+        Mouse(QEvent::MouseMove, QPointF(7, 7), Qt::NoButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, QPointF(8, 8), Qt::LeftButton, Qt::NoButton);
+    }
+    EXPECT_EQ(app.LButtonStillDown(), 1) << "the release waits behind two drags";
+    EXPECT_EQ(app.PumpMessage(), 0);
+    EXPECT_EQ(app.PumpMessage(), 0);
+    EXPECT_EQ(app.LButtonStillDown(), 1);
+    EXPECT_EQ(Events(), Log({"L down 5,5", "move 6,6", "move 7,7"}));
+    EXPECT_EQ(app.PumpMessage(), 0);
+    EXPECT_EQ(app.LButtonStillDown(), 0);
+    EXPECT_EQ(Events().back(), "L up 8,8");
+
+    // A release that is dropped with the queue, or that can no longer reach
+    // us at all, still ends the loop; queued drags do not press it again.
+    struct
+    {
+        const char* what;
+        bool flush;
+    } cases[] = {{"flushed", true}, {"lost", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Mouse(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton);
+        {
+            CQtEventQueue::CPumping running;
+            Mouse(QEvent::MouseMove, QPointF(6, 6), Qt::NoButton, Qt::LeftButton);
+            if (c.flush)
+                Mouse(QEvent::MouseButtonRelease, QPointF(8, 8), Qt::LeftButton, Qt::NoButton);
+        }
+        EXPECT_EQ(app.LButtonStillDown(), 1);
+        if (c.flush)
+            app.TabletServices()->FlushQueue();
+        else
+            app.ReleaseAllButtons();
+        EXPECT_EQ(app.LButtonStillDown(), 0);
+        EXPECT_EQ(app.PumpMessage(), 0);
+        EXPECT_EQ(app.LButtonStillDown(), 0);
+    }
+}
+
 TEST_F(CQtContentViewTest, FlushingDropsTheQueuedKeysAndMouseEvents)
 {
     {
