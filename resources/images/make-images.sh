@@ -168,3 +168,13 @@ convert -size 16x16 xc:black -stroke white -strokewidth 2.2 \
   -draw 'line 4,4 12,12' -draw 'line 12,4 4,12' \
   -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
   -define png:color-type=0 PNG:icon-cancel.png
+# The toggles' marks (list 150305; the older toggle's indicators show them
+# too), 8-bit masks of 16 x 16 (white is drawn): an empty ring while off and
+# a full dot while on.
+convert -size 16x16 xc:black -stroke white -strokewidth 1.6 -fill none \
+  -draw 'circle 7.5,7.5 7.5,2.5' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:toggle-off.png
+convert -size 16x16 xc:black -fill white -draw 'circle 7.5,7.5 7.5,2' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:toggle-on.png

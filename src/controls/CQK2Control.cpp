@@ -241,3 +241,17 @@ long CQK2Control::RunRightPress(CWidget* widget, CWidget*& handled, const gCPoin
     (void)Notify(msgControlRightClicked, &release);
     return 0;
 }
+
+long CQK2Control::TrackQuietPress(CWidget* widget, CWidget*& handled, bool& over)
+{
+    over = false;
+    handled = widget;
+    // A press that reaches the root while its own press loop runs is that
+    // loop's business.
+    if (CBackdrop::TopModal() == m_pRoot)
+        return 0;
+    if (long r = TrackPress())
+        return r;
+    over = PointerOver();
+    return 0;
+}

@@ -150,4 +150,10 @@ protected:
     // as a right click. A bound command never runs. With hideTip the tip
     // goes before the press is reported.
     long RunRightPress(CWidget* widget, CWidget*& handled, const gCPoint& point, bool hideTip);
+    // A left press that tells nobody (the toggles report only what it
+    // changed): the root is named the handling widget, a press while the
+    // root already holds the modal stack is left alone, and otherwise it is
+    // tracked to its release. `over` tells whether the release came over
+    // the root.
+    long TrackQuietPress(CWidget* widget, CWidget*& handled, bool& over);
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CAppBase.h"
+#include "CColourSpace.h"
 #include "CImNav.h"
 #include "CImNav8.h"
 #include "CImWidget.h"
@@ -198,5 +199,29 @@ long CQK3Control::CreateAlphaCircle(CImageBase* image, float outer, float inner)
         }
     }
     (void)image->Unlock();
+    return 0;
+}
+
+long CQK3Control::TintHighlight(CWidgetEffectBase* highlight, CPixel colour, long redraw)
+{
+    auto* gradient = dynamic_cast<CWidgetEffectGradient*>(highlight);
+    if (!gradient)
+        return 0;
+    // A dull panel colour would tint the highlight muddy: below these it is
+    // a light grey multiplied in instead.
+    constexpr float kDullLimit = 0.2f;
+    constexpr uint32_t kDullHighlight = 0xFFD0D0D0u;
+    constexpr long kMixMultiply = 5;
+    constexpr long kMixColour = 27;
+    float hue = 0.0f, lightness = 0.0f, saturation = 0.0f;
+    CColourSpace::RGBtoHLS(float(colour.R()) / 255.0f, float(colour.G()) / 255.0f, float(colour.B()) / 255.0f,
+                           hue, lightness, saturation);
+    const bool dull = saturation < kDullLimit || lightness < kDullLimit;
+    const CPixel tint = dull ? CPixel(kDullHighlight) : colour;
+    gradient->Gradient().SetColourAtIndex(0, tint);
+    gradient->Gradient().SetColourAtIndex(1, tint);
+    (void)gradient->SetBlendMode(dull ? kMixMultiply : kMixColour, 0);
+    if (CWidget* owner = gradient->Widget())
+        (void)owner->EffectChanged(gradient, redraw);
     return 0;
 }

@@ -6,6 +6,7 @@ class CImage;
 class CImageBase;
 class CImWidget;
 class CMaskWidget;
+class CWidgetEffectBase;
 
 // The base of the later control classes: it follows the panel colour, and
 // its static helpers decorate widgets for panes and controls alike (a gloss
@@ -39,4 +40,9 @@ public:
     // pixels of an 8-bit image or the alpha of a 32-bit one: 5 when the
     // image cannot be locked, else 0.
     static long CreateAlphaCircle(CImageBase* image, float outer, float inner);
+    // Tints a gradient highlight for the panel colour: a dull colour
+    // (saturation or lightness below 0.2) as light grey 0xFFD0D0D0 mixed with
+    // Multiply, any other as itself mixed with Colour; the effect's widget
+    // is told. 0; nothing for an effect that is no gradient.
+    static long TintHighlight(CWidgetEffectBase* highlight, CPixel colour, long redraw);
 };

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "CAppBase.h"
-#include "CColourSpace.h"
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CImage8.h"
@@ -33,12 +32,6 @@ constexpr int kMaxShrinkSteps = 6;
 constexpr float kSmallestLabelPoints = 9.0f;
 // A 30-pixel button's label sits this much lower, whatever its size.
 constexpr int32_t kThirtyHighDrop = 3;
-// A dull panel colour would tint the highlight muddy: below these it is a
-// light grey multiplied in instead.
-constexpr float kDullLimit = 0.2f;
-constexpr uint32_t kDullHighlight = 0xFFD0D0D0u;
-constexpr long kMixMultiply = 5;
-constexpr long kMixColour = 27;
 // Inactive buttons are drawn half through.
 constexpr uint32_t kInactiveOpacity = 128;
 
@@ -341,20 +334,7 @@ long CQK3PushButton::Active()
 
 long CQK3PushButton::UpdateCustomColourItems(CPixel colour, long redraw)
 {
-    auto* gradient = dynamic_cast<CWidgetEffectGradient*>(m_pHighlightEffect);
-    if (!gradient)
-        return 0;
-    float hue = 0.0f, lightness = 0.0f, saturation = 0.0f;
-    CColourSpace::RGBtoHLS(float(colour.R()) / 255.0f, float(colour.G()) / 255.0f, float(colour.B()) / 255.0f,
-                           hue, lightness, saturation);
-    const bool dull = saturation < pushbutton::kDullLimit || lightness < pushbutton::kDullLimit;
-    const CPixel tint = dull ? CPixel(pushbutton::kDullHighlight) : colour;
-    gradient->Gradient().SetColourAtIndex(0, tint);
-    gradient->Gradient().SetColourAtIndex(1, tint);
-    (void)gradient->SetBlendMode(dull ? pushbutton::kMixMultiply : pushbutton::kMixColour, 0);
-    if (CWidget* owner = gradient->Widget())
-        (void)owner->EffectChanged(gradient, redraw);
-    return 0;
+    return TintHighlight(m_pHighlightEffect, colour, redraw);
 }
 
 long CQK3PushButton::SetText(const gCString& text, long redraw)

@@ -16,6 +16,14 @@
 #include "CImage8.h"
 #include "CQK3Control.h"
 #include "CQK3PushButton.h"
+#include "CQK3ToggleControl.h"
+#include "CQK4ToggleControl.h"
+#include "CRecordingModule.h"
+#include "CTxWidget.h"
+#include "CWidgetEffectShadow.h"
+#include "TextWidgetKinds.h"
+#include "gCImageList8.h"
+#include "CMaskWidget.h"
 #include "CQtImageCodecService.h"
 #include "CScopedService.h"
 #include "CTempFolder.h"
@@ -201,6 +209,70 @@ TEST_F(CBuiltResourcesTest, ThePushButtonSkinsAreRoundedBarsWhoseMiddleTiles)
                 const uint32_t first = lying ? Pixel(*skin, length / 3, a) : Pixel(*skin, a, length / 3);
                 ASSERT_EQ(here, first) << along << " along, " << a << " across";
             }
+    }
+}
+// The toggles as shipped: the toggle's marks are two 16 × 16 masks, an
+// empty ring and a full dot; bound to its tree, the toggle finds its label
+// and its button, which stands on a deep shadow, off, with its highlight
+// and the first mark. The older toggle's bar is skinned and its indicators
+// show the marks.
+TEST_F(CBuiltResourcesTest, TheTogglesTreesBindWithTheirMarksShadowAndHighlight)
+{
+    ASSERT_EQ(textwidgets::RegisterWidgetKinds(), 0);
+    gCImageList8* marks = gCImageList8::CreateSharedFromRes(CQK4ToggleControl::kIconList, nullptr, nullptr);
+    ASSERT_NE(marks, nullptr);
+    ASSERT_EQ(marks->GetCount(), 2);
+    for (long k = 0; k < 2; ++k)
+    {
+        CImage8* mark = marks->Image(k);
+        ASSERT_NE(mark, nullptr);
+        ASSERT_EQ(mark->GetWidth(), 16);
+        ASSERT_EQ(mark->GetHeight(), 16);
+        EXPECT_LT(Grey(*mark, 0, 0), 16) << k;
+        EXPECT_EQ(Grey(*mark, 8, 8) > 200, k == 1) << "the middle: empty off, full on";
+        EXPECT_GT(Grey(*mark, 8, 3), 100) << "the ring or the dot's edge";
+    }
+
+    CRecordingModule target;
+    // The trees are placed in a panel of their own; the panel deletes them.
+    CWidget panel;
+    (void)panel.SetVisibility(1, 0);
+    ASSERT_EQ(panel.SetSize(300, 100, 0), 0);
+    CWidget* tree = CWidgetConstructor::Construct(150300, CWidget::kTypeID, &panel, nullptr);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->Width(), 200);
+    {
+        CQK4ToggleControl toggle;
+        ASSERT_EQ(toggle.SetupRoot(tree, &target, 0, -1), 0);
+        ASSERT_NE(dynamic_cast<CTxWidget*>(tree->FindByID(CQK4ToggleControl::kLabelID)), nullptr);
+        CQK3PushButton* button = toggle.Button();
+        ASSERT_NE(button, nullptr);
+        EXPECT_NE(button->m_pHighlightEffect, nullptr);
+        auto* shadow = dynamic_cast<CWidgetEffectShadow*>(button->Root()->EffectUnder(0));
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_EQ(shadow->Offset().x, 2);
+        EXPECT_EQ(shadow->Radius(), 3.0f);
+        auto* icon = dynamic_cast<CMaskWidget*>(button->Root()->FindByID(CQK3PushButton::kIconID));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->ImageList(), marks);
+        EXPECT_EQ(icon->Image(), marks->Image(0));
+        // The button sits at the right, clear of a right-aligned label.
+        EXPECT_EQ(button->Root()->ClientRect().right, tree->Width() - 6);
+        EXPECT_GE(button->Root()->ClientRect().left, tree->Width() - CQK4ToggleControl::kLabelInset);
+    }
+
+    CWidget* old = CWidgetConstructor::Construct(130200, CImWidget::kTypeID, &panel, nullptr);
+    ASSERT_NE(old, nullptr);
+    CQK3ToggleControl toggle;
+    ASSERT_EQ(toggle.SetupRoot(old, &target, 0, -1), 0);
+    EXPECT_EQ(toggle.RebuildContents(0), 0);
+    EXPECT_NE(old->EffectOver(0), nullptr);
+    for (int32_t id : {CQK3ToggleControl::kOffIndicatorID, CQK3ToggleControl::kOnIndicatorID})
+    {
+        auto* indicator = dynamic_cast<CMaskWidget*>(old->FindByID(uint32_t(id)));
+        ASSERT_NE(indicator, nullptr) << id;
+        EXPECT_EQ(indicator->Width(), 16) << id;
+        EXPECT_GE(indicator->ClientRect().left, old->Width() - 70) << "clear of the label's room";
     }
 }
 } // namespace builtresources
