@@ -158,11 +158,11 @@ long CQK3ControlPane::BuildButtonBar()
     bar->SetResourceID(kButtonBarID);
     if (m_fResizable)
     {
-        // The shaded area's gradient is drawn opaque. Not as an opaque blit:
-        // the compositor does not finish a redraw of a transform widget's
-        // contents that hold an opaquely blitted colour widget.
+        // The shaded bar hides whatever lies beneath it, so the compositor
+        // need not draw that.
         (void)GenerateShadedArea(nullptr, nullptr, 0, bar);
         (void)bar->SetOpacity(255, 0);
+        (void)bar->SetOpaqueBlit(1);
     }
     if (m_pRoot->AddChild(bar, 0))
     {

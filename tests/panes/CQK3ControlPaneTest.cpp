@@ -4,8 +4,12 @@
 // the middle of a press leaves behind.
 #include <algorithm>
 
+#include "CImNav.h"
+#include "CImage.h"
 #include "CQK2Button.h"
 #include "CQK3PanelState.h"
+#include "CXFormWidget.h"
+#include "ImagePixels.h"
 #include "ControlPaneTestSupport.h"
 #include "PaneTestSupport.h"
 
@@ -155,6 +159,59 @@ TEST_F(CQK3ControlPaneTest, TheFrameStacksStripContentsButtonBarAndGrip)
             EXPECT_EQ(Widget(pane, CQK3ControlPane::kGripID)->ClientRect().bottom, c.height);
         }
     }
+}
+
+// A resizable dialog's button bar is shaded and blitted opaquely inside the
+// pane's transform widget: the redraw finishes, the bar runs from white at
+// its top to light grey at its foot, and skipping what it hides changes no
+// pixel of the pane's picture.
+TEST_F(CQK3ControlPaneTest, AShadedButtonBarRedrawsAndShowsItsShade)
+{
+    CTestControlPane* pane = MakeControlPane(
+        [](CTestControlPane& p)
+        {
+            p.m_fResizable = 1;
+            p.m_fModal = 1;
+        });
+    CWidget* bar = Widget(pane, CQK3ControlPane::kButtonBarID);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->OpaqueBlit(), 0);
+    CXFormWidget::CXFWContainer& container = pane->Root()->Container();
+    const gCRect all(0, 0, container.Width(), container.Height());
+    ASSERT_EQ(container.InvalidateArea(all, 0), 0);
+    ASSERT_EQ(pane->Root()->PassRedraw(), 0);
+
+    // The bar's rectangle in the container's picture.
+    gCRect place(0, 0, bar->Width(), bar->Height());
+    for (CWidget* w = bar; w != &container; w = w->Parent())
+        place.Offset(w->ClientRect().left, w->ClientRect().top);
+    CImage* picture = container.Image();
+    ASSERT_NE(picture, nullptr);
+    std::vector<uint32_t> column;
+    {
+        CImNav nav(picture);
+        // Right of both buttons.
+        const int32_t x = place.right - 10;
+        for (int32_t y = place.top; y < place.bottom; ++y)
+            column.push_back(nav.Row(y)[x].Value());
+    }
+    EXPECT_EQ(column.front(), 0xFFFFFFFFu);
+    EXPECT_LE(column.back(), 0xFFEBEBEBu);
+    EXPECT_GE(column.back(), 0xFFE9E9E9u);
+    for (size_t k = 1; k < column.size(); ++k)
+    {
+        EXPECT_EQ(column[k] >> 24, 0xFFu) << k;
+        EXPECT_LE(column[k], column[k - 1]) << k;
+    }
+
+    CImage plain(picture->GetWidth(), picture->GetHeight());
+    CImNav(&plain).Fill(CPixel(0));
+    {
+        CPixel::CTmpBlendAlpha alphaBlends;
+        ASSERT_EQ(container.PassPreRenderNotification(all, &plain, 255), 0);
+        ASSERT_EQ(container.PassRenderAreaTransparent(all, &plain, 255), 0);
+    }
+    EXPECT_TRUE(Pixels(*picture) == Pixels(plain));
 }
 
 TEST_F(CQK3ControlPaneTest, GetControlFindsTheFrameStripAndAsksTheSubclassForTheRest)
