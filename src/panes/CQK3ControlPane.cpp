@@ -344,7 +344,7 @@ long CQK3ControlPane::FollowFrameStrip()
     CAppBase* app = CAppBase::m_pApp;
     if (!app)
         return 0;
-    const CLiveCheck live(*this);
+    const CLifeToken::CCheck live = LiveCheck();
     const gCPoint pressed = app->CursorLoc();
     while (app->LButtonStillDown())
     {
@@ -389,7 +389,7 @@ long CQK3ControlPane::HandlePaneResizeDrag()
     CBackdrop* backdrop = grip->Backdrop();
     if (backdrop)
         (void)backdrop->DoModal(grip);
-    const CLiveCheck live(*this);
+    const CLifeToken::CCheck live = LiveCheck();
     long result = 0;
     bool hidden = false;
     while (app->LButtonStillDown())

@@ -444,22 +444,27 @@ TEST_F(CQK3ControlPaneTest, TheStripsMenuOffersResetOnlyOnceThePaneWasScaledOrTu
 // and the press reaches no freed control.
 TEST_F(CQK3ControlPaneTest, APaneClosedOrDeletedMidPressEndsThePressAtOnce)
 {
+    // The grip has changed the height once when the pane goes; the strip is
+    // still short of its slop, or has just handed the drag to the pane
+    // base's move, which has not moved the pane yet.
+    const std::vector<gCPoint> gripPath = {{0, 2}, {0, 30}, {0, 60}, {0, 90}, {0, 120}};
+    const std::vector<gCPoint> stripPath = {{0, 1}, {0, 3}, {0, 5}, {0, 40}, {0, 80}};
+    const std::vector<gCPoint> handedPath = {{0, 2}, {0, 8}, {0, 20}, {0, 40}, {0, 60}};
     struct
     {
         const char* what;
         int32_t widget;
         bool destroy;
         long height;
+        const std::vector<gCPoint>& path;
     } cases[] = {
-        {"grip, deleted", CQK3ControlPane::kGripID, true, 0},
-        {"grip, hidden", CQK3ControlPane::kGripID, false, 180},
-        {"strip, deleted", CQK3ControlPane::kFrameStripID, true, 0},
-        {"strip, hidden", CQK3ControlPane::kFrameStripID, false, kContentsHeight},
+        {"grip, deleted", CQK3ControlPane::kGripID, true, 0, gripPath},
+        {"grip, hidden", CQK3ControlPane::kGripID, false, 180, gripPath},
+        {"strip, deleted", CQK3ControlPane::kFrameStripID, true, 0, stripPath},
+        {"strip, hidden", CQK3ControlPane::kFrameStripID, false, kContentsHeight, stripPath},
+        {"strip handed on, deleted", CQK3ControlPane::kFrameStripID, true, 0, handedPath},
+        {"strip handed on, hidden", CQK3ControlPane::kFrameStripID, false, kContentsHeight, handedPath},
     };
-    // The grip has changed the height once when the pane goes; the strip is
-    // still short of its slop.
-    const std::vector<gCPoint> gripPath = {{0, 2}, {0, 30}, {0, 60}, {0, 90}, {0, 120}};
-    const std::vector<gCPoint> stripPath = {{0, 1}, {0, 3}, {0, 5}, {0, 40}, {0, 80}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -478,7 +483,7 @@ TEST_F(CQK3ControlPaneTest, APaneClosedOrDeletedMidPressEndsThePressAtOnce)
         };
         CWidget* widget = Widget(pane, c.widget);
         ASSERT_NE(widget, nullptr);
-        Press(widget, gCPoint(60, 5), c.widget == CQK3ControlPane::kGripID ? gripPath : stripPath);
+        Press(widget, gCPoint(60, 5), c.path);
         app.m_fnBeat = nullptr;
         EXPECT_EQ(beats, 3) << "the press ended on the beat that closed the pane";
         EXPECT_EQ(app.m_aScript.size(), 2u);
