@@ -143,6 +143,7 @@ protected:
     CQK2Control* AddControl(CQK2Control* control, CWidget* widget, int64_t creator, long id);
     // The height of the root's widget of the id, 0 without it.
     long ChildHeight(uint32_t id) const;
+
 private:
     long BuildButtonBar();
     void SetupTitle();

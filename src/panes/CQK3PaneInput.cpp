@@ -24,7 +24,8 @@ enum class EPress
 // or ends the application: nothing of either is touched after that.
 // The step reaches the transform widget through the pane each time: the
 // check has just found it there.
-template <class TStep> long WhileHeld(CAppBase* app, const CQK3Pane& pane, const CLifeToken::CCheck& live, TStep step)
+template <class TStep>
+long WhileHeld(CAppBase* app, const CQK3Pane& pane, const CLifeToken::CCheck& live, TStep step)
 {
     while (app->LButtonStillDown())
     {

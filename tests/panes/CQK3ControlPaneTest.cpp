@@ -9,8 +9,8 @@
 #include "CQK2Button.h"
 #include "CQK3PanelState.h"
 #include "CXFormWidget.h"
-#include "ImagePixels.h"
 #include "ControlPaneTestSupport.h"
+#include "ImagePixels.h"
 #include "PaneTestSupport.h"
 
 namespace controlpanetest
