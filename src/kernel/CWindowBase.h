@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "CLifeToken.h"
 #include "gCArray.h"
 #include "gCBaseObject.h"
 #include "gCPoint.h"
@@ -149,6 +150,9 @@ public:
     static inline int32_t m_fActive = 0;
 
     CBackdropFace* GetBackdrop() const { return m_pBackdrop; }
+    // Whether the window still exists: what a loop that moves it asks after
+    // each heartbeat, which may have destroyed it.
+    CLifeToken::CCheck LiveCheck() const { return m_Life.Check(); }
 
     // 1 while the window system's window exists.
     int32_t m_fCreated = 0;
@@ -165,4 +169,6 @@ public:
 
 private:
     void ReportIf(long code);
+
+    CLifeToken m_Life;
 };

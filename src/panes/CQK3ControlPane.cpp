@@ -158,11 +158,11 @@ long CQK3ControlPane::BuildButtonBar()
     bar->SetResourceID(kButtonBarID);
     if (m_fResizable)
     {
-        // The shaded area's gradient is drawn opaque. Not as an opaque blit:
-        // the compositor does not finish a redraw of a transform widget's
-        // contents that hold an opaquely blitted colour widget.
+        // The shaded bar hides whatever lies beneath it, so the compositor
+        // need not draw that.
         (void)GenerateShadedArea(nullptr, nullptr, 0, bar);
         (void)bar->SetOpacity(255, 0);
+        (void)bar->SetOpaqueBlit(1);
     }
     if (m_pRoot->AddChild(bar, 0))
     {
@@ -344,7 +344,7 @@ long CQK3ControlPane::FollowFrameStrip()
     CAppBase* app = CAppBase::m_pApp;
     if (!app)
         return 0;
-    const CLiveCheck live(*this);
+    const CLifeToken::CCheck live = LiveCheck();
     const gCPoint pressed = app->CursorLoc();
     while (app->LButtonStillDown())
     {
@@ -389,7 +389,7 @@ long CQK3ControlPane::HandlePaneResizeDrag()
     CBackdrop* backdrop = grip->Backdrop();
     if (backdrop)
         (void)backdrop->DoModal(grip);
-    const CLiveCheck live(*this);
+    const CLifeToken::CCheck live = LiveCheck();
     long result = 0;
     bool hidden = false;
     while (app->LButtonStillDown())

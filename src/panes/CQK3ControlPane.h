@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 
 #include "CPixel.h"
 #include "CQK3Pane.h"
@@ -144,17 +143,6 @@ protected:
     CQK2Control* AddControl(CQK2Control* control, CWidget* widget, int64_t creator, long id);
     // The height of the root's widget of the id, 0 without it.
     long ChildHeight(uint32_t id) const;
-    // Whether the pane is still there: what a press loop asks after each
-    // heartbeat, before it touches the pane again.
-    class CLiveCheck
-    {
-    public:
-        explicit CLiveCheck(const CQK3ControlPane& pane) : m_Alive(pane.m_pAlive) {}
-        bool operator()() const { return !m_Alive.expired(); }
-
-    private:
-        std::weak_ptr<const char> m_Alive;
-    };
 
 private:
     long BuildButtonBar();
@@ -163,7 +151,4 @@ private:
     // hands the drag to the platter: 2 once handed (or the pane went), 0
     // when the button came up first.
     long FollowFrameStrip();
-
-    // Gone with the pane: the loops' sign that it was deleted under them.
-    std::shared_ptr<const char> m_pAlive = std::make_shared<const char>(0);
 };

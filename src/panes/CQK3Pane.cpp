@@ -504,7 +504,7 @@ long CQK3Pane::DestroyPane()
 
 long CQK3Pane::UpdatePanelStateData()
 {
-    if (m_fWorkbenchPopup || m_nPersistencyID == 0 || !m_pXForm)
+    if (m_fWorkbenchPopup || !CQK3PanelStateManager::KeepsState(m_nPersistencyID) || !m_pXForm)
         return 0;
     CQK3PanelStateManager* states = States();
     CQK3PanelState* state = states ? states->GetStateForPanel(m_nPersistencyID, 1) : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "CLifeToken.h"
 #include "CQK3PaneFace.h"
 #include "CQK3UIBaseObject.h"
 #include "CWidget.h"
@@ -252,6 +253,10 @@ public:
     float m_rWindowOpacity = 1.0f;
 
 protected:
+    // Whether the pane is still there: what every press loop of the pane
+    // asks after each heartbeat (a command run from one may close and delete
+    // the pane) before it touches the pane again.
+    CLifeToken::CCheck LiveCheck() const { return m_Life.Check(); }
     // Gives the root and the transform widget's container the new size:
     // false when there is nothing to resize or the size is the same.
     bool ResizeRoot(long width, long height);
@@ -286,4 +291,8 @@ protected:
     void DropTree();
     // The floating window ConstructPaletteForPane makes the pane's home.
     virtual CPaletteWindow* NewPaletteWindow();
+
+private:
+    // Gone with the pane: the loops' sign that it was deleted under them.
+    CLifeToken m_Life;
 };

@@ -22,13 +22,6 @@
 
 namespace
 {
-// Panes without a persistency id keep no state; -1 has always been used for
-// that as well as 0, and must not make a record of its own.
-bool KeepsState(int32_t persistencyID)
-{
-    return persistencyID != 0 && persistencyID != -1;
-}
-
 // Holds the backdrop's redraws back while a pane changes places, however the
 // change ends.
 class CRedrawHold
@@ -153,7 +146,7 @@ long CQK3Pane::UndockPane(long)
     if (m_pPaletteWindow || !m_pXForm)
         return 0;
     CQK3PanelStateManager* states = CQK3PanelStateManager::Current();
-    CQK3PanelState* state = states && KeepsState(m_nPersistencyID)
+    CQK3PanelState* state = states && CQK3PanelStateManager::KeepsState(m_nPersistencyID)
                                 ? states->GetStateForPanel(m_nPersistencyID, 1)
                                 : nullptr;
     // What a failed window creation puts back.
@@ -300,7 +293,7 @@ long CQK3Pane::EndWorkbenchModalDisplay()
     if (m_fTitleBar && m_pPlatter)
         if (CWidget* bar = m_pPlatter->FindByID(kTitleBarID))
             (void)bar->SetVisibility(1, 0);
-    if (KeepsState(m_nPersistencyID) && m_pPaletteWindow && !m_pDockOwner)
+    if (CQK3PanelStateManager::KeepsState(m_nPersistencyID) && m_pPaletteWindow && !m_pDockOwner)
         if (CQK3PanelStateManager* states = CQK3PanelStateManager::Current())
             if (CQK3PanelState* state = states->GetStateForPanel(m_nPersistencyID, 0))
                 PlacePane(state);

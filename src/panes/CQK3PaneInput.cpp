@@ -17,18 +17,22 @@ enum class EPress
     kScale,
 };
 
-// Runs the application's heartbeat while the left button stays down, with
-// the step between beats: 0, or the heartbeat's failure. The platform
-// clears the button on a release anywhere, so the loop always ends.
-template <class TStep> long WhileHeld(CAppBase* app, TStep step)
+// Runs the application's heartbeat while the left button stays down and
+// the pane shows, with the step between beats: 0, or the heartbeat's
+// failure. The platform clears the button on a release anywhere, so the
+// loop always ends. A beat may run a command that hides or deletes the pane,
+// or ends the application: nothing of either is touched after that.
+// The step reaches the transform widget through the pane each time: the
+// check has just found it there.
+template <class TStep>
+long WhileHeld(CAppBase* app, const CQK3Pane& pane, const CLifeToken::CCheck& live, TStep step)
 {
     while (app->LButtonStillDown())
     {
         step();
         if (long r = app->AppHeartbeat())
             return r;
-        // The heartbeat may have ended the application.
-        if (app != CAppBase::m_pApp)
+        if (app != CAppBase::m_pApp || !live() || !pane.Visible())
             return 0;
     }
     return 0;
@@ -71,33 +75,38 @@ long CQK3Pane::PlatterClick(void* context, CWidget* widget, CWidget*& handled, g
         (void)pane->UpdatePanelStateData();
         return 0;
     }
-    else if (pane->m_pPaletteWindow)
-        return CPaletteWindow::DragHandler(pane, widget, handled, point);
+
+    const CLifeToken::CCheck live = pane->LiveCheck();
+    if (press == EPress::kMove && pane->m_pPaletteWindow)
+        // The window moves instead of the pane within it; its drag ends when
+        // the pane goes or hides, and reports the window's place itself.
+        return CPaletteWindow::DragHandler(pane, widget, handled, point,
+                                           [&] { return live() && pane->Visible() != 0; });
 
     gCPoint last = app->CursorLoc();
     long result = 0;
     switch (press)
     {
     case EPress::kTurn:
-        result = WhileHeld(app, [&] { (void)xform->TrackMouse(0, 1); });
+        result = WhileHeld(app, *pane, live, [&] { (void)pane->m_pXForm->TrackMouse(0, 1); });
         break;
     case EPress::kScale:
-        result = WhileHeld(app, [&] {
-            (void)xform->TrackMouse(1, 0);
+        result = WhileHeld(app, *pane, live, [&] {
+            (void)pane->m_pXForm->TrackMouse(1, 0);
             (void)pane->ScaleChanged();
         });
         break;
     case EPress::kMove:
-        result = WhileHeld(app, [&] {
+        result = WhileHeld(app, *pane, live, [&] {
             const gCPoint now = app->CursorLoc();
             if (now == last)
                 return;
-            (void)xform->SetOriginRelative(gCRPoint(float(now.x - last.x), float(now.y - last.y)), 1, 1);
+            (void)pane->m_pXForm->SetOriginRelative(gCRPoint(float(now.x - last.x), float(now.y - last.y)), 1, 1);
             last = now;
         });
         break;
     }
-    if (app != CAppBase::m_pApp)
+    if (app != CAppBase::m_pApp || !live())
         return result;
     (void)pane->UpdatePanelStateData();
     return result;
@@ -118,11 +127,14 @@ long CQK3Pane::TitlebarRClick(void* context, CWidget* widget, CWidget*& handled,
     CAppBase* app = CAppBase::m_pApp;
     if (!app)
         return 0;
+    const CLifeToken::CCheck live = pane->LiveCheck();
     while (app->RButtonStillDown())
     {
         if (long r = app->AppHeartbeat())
             return r;
-        if (app != CAppBase::m_pApp)
+        // A pane closed meanwhile offers no menu, and its title bar may be
+        // gone with it.
+        if (app != CAppBase::m_pApp || !live() || !pane->Visible())
             return 0;
     }
     CBackdrop* backdrop = widget->Backdrop();

@@ -180,9 +180,15 @@ long CQK3PanelStateManager::WritePersistencyData(gCStream* stream)
     return 0;
 }
 
+bool CQK3PanelStateManager::KeepsState(long persistencyID)
+{
+    const uint32_t id = uint32_t(persistencyID);
+    return id != 0 && id != 0xFFFFFFFFu;
+}
+
 CQK3PanelState* CQK3PanelStateManager::GetStateForPanel(long persistencyID, long createDefault)
 {
-    if (persistencyID == 0)
+    if (!KeepsState(persistencyID))
         return nullptr;
     for (long k = 0; k < m_aPanelStates.GetSize(); ++k)
     {
@@ -195,6 +201,8 @@ CQK3PanelState* CQK3PanelStateManager::GetStateForPanel(long persistencyID, long
 
 CQK3PanelState* CQK3PanelStateManager::GetDefaultStateForPanel(long persistencyID)
 {
+    if (!KeepsState(persistencyID))
+        return nullptr;
     auto* state = new CQK3PanelState;
     if (!state)
         return nullptr;
@@ -213,7 +221,9 @@ CQK3PanelState* CQK3PanelStateManager::GetDefaultStateForPanel(long persistencyI
 
 long CQK3PanelStateManager::StorePanelState(const CQK3PanelState* state)
 {
-    if (!state)
+    // A record of no pane would be appended anew on every store: the lookup
+    // never finds it again.
+    if (!state || !KeepsState(state->m_nPersistencyID))
         return 0;
     CQK3PanelState* own = GetStateForPanel(state->m_nPersistencyID, 0);
     if (!own)

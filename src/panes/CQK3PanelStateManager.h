@@ -79,18 +79,22 @@ public:
     // write of the list block, and then nothing more is written.
     [[nodiscard]] long WritePersistencyData(gCStream* stream);
 
+    // Whether a pane of the id keeps a state at all. 0 (what a record and a
+    // pane start with) and -1 (what a panel outside the table is given, and
+    // what older code used) both mean "no state", sign-extended or not.
+    static bool KeepsState(long persistencyID);
     // The first record of the id in list order. Without one: with
-    // createDefault non-zero a new default record, else null. Id 0 is no
-    // pane's: null, and nothing is made.
+    // createDefault non-zero a new default record, else null. An id that
+    // keeps no state gets null, and nothing is made.
     CQK3PanelState* GetStateForPanel(long persistencyID, long createDefault);
     // Makes and appends a record for the id at the global scale and
     // rotation, placed at the pane's default position; the three pod panes
     // start out showing in the main window, every other pane hidden. Null
-    // when it cannot be made or appended.
+    // when it cannot be made or appended, or the id keeps no state.
     CQK3PanelState* GetDefaultStateForPanel(long persistencyID);
     // Copies all nine fields of the record, its id included, into the
     // manager's record of that id, making one when there is none. A null
-    // record does nothing. 0.
+    // record, or one of an id that keeps no state, does nothing. 0.
     long StorePanelState(const CQK3PanelState* state);
     // Deletes every record. The globals and the lists stay. 0.
     long ResetAllPanelStates();

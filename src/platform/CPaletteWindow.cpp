@@ -129,12 +129,19 @@ long CPaletteWindow::OnKeyUp(uint32_t key)
 // ---------------------------------------------------------------------------
 // Dragging the window by one of its widgets
 
-long CPaletteWindow::DragHandler(void*, CWidget* widget, CWidget*& handled, gCPoint&)
+long CPaletteWindow::DragHandler(void* context, CWidget* widget, CWidget*& handled, gCPoint& point)
+{
+    return DragHandler(context, widget, handled, point, std::function<bool()>());
+}
+
+long CPaletteWindow::DragHandler(void*, CWidget* widget, CWidget*& handled, gCPoint&,
+                                 const std::function<bool()>& going)
 {
     CAppBase* app = CAppBase::m_pApp;
     CWindowBase* window = WindowOf(widget);
     if (!app || !window)
         return 0;
+    const CLifeToken::CCheck live = window->LiveCheck();
     const gCPoint p0 = app->CursorLoc();
     const gCRect r0 = window->ClientArea();
     if (long r = Report(msgPaletteDragBegins, window, r0))
@@ -153,7 +160,15 @@ long CPaletteWindow::DragHandler(void*, CWidget* widget, CWidget*& handled, gCPo
         }
         if (long r = app->AppHeartbeat())
             return r;
+        // A command the beat ran may have closed the window, its owner, or
+        // the application itself.
+        if (app != CAppBase::m_pApp || !live())
+            return 0;
+        if (!window->IsWindowVisible() || (going && !going()))
+            break;
     }
+    // A hidden window still ends its drag where it lies, so that whoever
+    // saw it begin sees it end.
     if (long r = Report(msgPaletteDragEnded, window, window->ClientArea()))
         return r;
     handled = widget;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "CAppWindow.h"
 #include "CWidget.h"
@@ -37,8 +38,16 @@ public:
     long OnKeyUp(uint32_t key) override;
 
     // A left-press handler for a widget of a palette: moves the window with
-    // the mouse until every button is up.
+    // the mouse until every button is up, or the window is hidden or
+    // destroyed by something a heartbeat ran. A destroyed window is neither
+    // touched nor reported again, and the handler answers 0.
     static long DragHandler(void* context, CWidget* widget, CWidget*& handled, gCPoint& point);
+    // The same, also ending as soon as `going` answers false after a
+    // heartbeat: the caller's own object (the pane the window shows) may be
+    // hidden or deleted meanwhile. `going` is asked before anything of the
+    // widget is touched again.
+    static long DragHandler(void* context, CWidget* widget, CWidget*& handled, gCPoint& point,
+                            const std::function<bool()>& going);
     // The same as a mouse-gesture handler, step by step with the phases.
     static long DragHandler(void* context, CWidget* widget, CWidget*& handled, gCPoint& point,
                             CWidget::EGestureState state);

@@ -565,6 +565,9 @@ private:
     long ResizeFromPositioner(long redraw);
     long ApplyPlacement(const gCRect& placed, long redraw);
     long OpaqueRegionPass(const gCRect& local, CImage* image, uint32_t opacity);
+    // A rectangle of this widget's drawing space in the space its drawing
+    // pass was given (the parent's, shifted by the client rectangle only).
+    gCRect FromPassSpace(const gCRect& rect) const;
     // The back-to-front walk of drawing, or with prepare of the
     // notification before it.
     long PassBackToFront(const gCRect& rect, CImage* image, uint32_t opacity, bool prepare);

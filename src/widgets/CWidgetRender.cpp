@@ -125,6 +125,15 @@ long CWidget::RenderEffectsO(const gCRect& rect, CImage* image, uint32_t opacity
 // ---------------------------------------------------------------------------
 // The passes. rect arrives in this widget's parent coordinates.
 
+gCRect CWidget::FromPassSpace(const gCRect& rect) const
+{
+    // The passes shift the image's origin by the client rectangle alone
+    // (COriginShift), so that is the way back; LocalToParent may map
+    // through a transform (a transform widget's container) and would put
+    // the covered rectangle somewhere the pass never drew.
+    return Moved(rect, m_rcClient.left, m_rcClient.top);
+}
+
 long CWidget::PassBackToFront(const gCRect& rect, CImage* image, uint32_t opacity, bool prepare)
 {
     if (!image)
@@ -230,7 +239,7 @@ long CWidget::PassRenderAreaOpaque(const gCRect& rect, CImage* image, uint32_t o
             return r;
         if (!covered.IsEmpty())
         {
-            child->LocalToParent(covered);
+            covered = child->FromPassSpace(covered);
             return CompositeUp(covered, image, e, k - 1);
         }
     }
@@ -280,7 +289,15 @@ long CWidget::CompositeArea(const gCRect& rect, CWidget* root, CImage* image)
                 return r;
             continue;
         }
-        root->LocalToParent(covered);
+        // Only what lies inside the part counts: anything else would leave
+        // the part whole and search it again for ever.
+        covered = root->FromPassSpace(covered).Intersection(part);
+        if (covered.IsEmpty())
+        {
+            if (long r = root->PassRenderAreaTransparent(part, image, 255))
+                return r;
+            continue;
+        }
         gCRect rest[4];
         const long n = gCRect::Difference(part, covered, rest);
         for (long k = n - 1; k >= 0; --k)

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -70,6 +71,9 @@ public:
     long AppHeartbeat() override
     {
         (void)PumpMessage();
+        // What else a beat may run: a test's command that closes a window.
+        if (m_fnBeat)
+            m_fnBeat();
         return CAppBase::AppHeartbeat();
     }
 
@@ -98,5 +102,6 @@ public:
     long m_fRButtonDown = 0;
     std::set<uint32_t> m_aKeysDown;
     std::deque<SPointerStep> m_aPointerScript;
+    std::function<void()> m_fnBeat;
     long m_nPumps = 0;
 };

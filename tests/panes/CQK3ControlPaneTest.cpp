@@ -4,9 +4,13 @@
 // the middle of a press leaves behind.
 #include <algorithm>
 
+#include "CImNav.h"
+#include "CImage.h"
 #include "CQK2Button.h"
 #include "CQK3PanelState.h"
+#include "CXFormWidget.h"
 #include "ControlPaneTestSupport.h"
+#include "ImagePixels.h"
 #include "PaneTestSupport.h"
 
 namespace controlpanetest
@@ -155,6 +159,59 @@ TEST_F(CQK3ControlPaneTest, TheFrameStacksStripContentsButtonBarAndGrip)
             EXPECT_EQ(Widget(pane, CQK3ControlPane::kGripID)->ClientRect().bottom, c.height);
         }
     }
+}
+
+// A resizable dialog's button bar is shaded and blitted opaquely inside the
+// pane's transform widget: the redraw finishes, the bar runs from white at
+// its top to light grey at its foot, and skipping what it hides changes no
+// pixel of the pane's picture.
+TEST_F(CQK3ControlPaneTest, AShadedButtonBarRedrawsAndShowsItsShade)
+{
+    CTestControlPane* pane = MakeControlPane(
+        [](CTestControlPane& p)
+        {
+            p.m_fResizable = 1;
+            p.m_fModal = 1;
+        });
+    CWidget* bar = Widget(pane, CQK3ControlPane::kButtonBarID);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->OpaqueBlit(), 0);
+    CXFormWidget::CXFWContainer& container = pane->Root()->Container();
+    const gCRect all(0, 0, container.Width(), container.Height());
+    ASSERT_EQ(container.InvalidateArea(all, 0), 0);
+    ASSERT_EQ(pane->Root()->PassRedraw(), 0);
+
+    // The bar's rectangle in the container's picture.
+    gCRect place(0, 0, bar->Width(), bar->Height());
+    for (CWidget* w = bar; w != &container; w = w->Parent())
+        place.Offset(w->ClientRect().left, w->ClientRect().top);
+    CImage* picture = container.Image();
+    ASSERT_NE(picture, nullptr);
+    std::vector<uint32_t> column;
+    {
+        CImNav nav(picture);
+        // Right of both buttons.
+        const int32_t x = place.right - 10;
+        for (int32_t y = place.top; y < place.bottom; ++y)
+            column.push_back(nav.Row(y)[x].Value());
+    }
+    EXPECT_EQ(column.front(), 0xFFFFFFFFu);
+    EXPECT_LE(column.back(), 0xFFEBEBEBu);
+    EXPECT_GE(column.back(), 0xFFE9E9E9u);
+    for (size_t k = 1; k < column.size(); ++k)
+    {
+        EXPECT_EQ(column[k] >> 24, 0xFFu) << k;
+        EXPECT_LE(column[k], column[k - 1]) << k;
+    }
+
+    CImage plain(picture->GetWidth(), picture->GetHeight());
+    CImNav(&plain).Fill(CPixel(0));
+    {
+        CPixel::CTmpBlendAlpha alphaBlends;
+        ASSERT_EQ(container.PassPreRenderNotification(all, &plain, 255), 0);
+        ASSERT_EQ(container.PassRenderAreaTransparent(all, &plain, 255), 0);
+    }
+    EXPECT_TRUE(Pixels(*picture) == Pixels(plain));
 }
 
 TEST_F(CQK3ControlPaneTest, GetControlFindsTheFrameStripAndAsksTheSubclassForTheRest)
@@ -387,22 +444,27 @@ TEST_F(CQK3ControlPaneTest, TheStripsMenuOffersResetOnlyOnceThePaneWasScaledOrTu
 // and the press reaches no freed control.
 TEST_F(CQK3ControlPaneTest, APaneClosedOrDeletedMidPressEndsThePressAtOnce)
 {
+    // The grip has changed the height once when the pane goes; the strip is
+    // still short of its slop, or has just handed the drag to the pane
+    // base's move, which has not moved the pane yet.
+    const std::vector<gCPoint> gripPath = {{0, 2}, {0, 30}, {0, 60}, {0, 90}, {0, 120}};
+    const std::vector<gCPoint> stripPath = {{0, 1}, {0, 3}, {0, 5}, {0, 40}, {0, 80}};
+    const std::vector<gCPoint> handedPath = {{0, 2}, {0, 8}, {0, 20}, {0, 40}, {0, 60}};
     struct
     {
         const char* what;
         int32_t widget;
         bool destroy;
         long height;
+        const std::vector<gCPoint>& path;
     } cases[] = {
-        {"grip, deleted", CQK3ControlPane::kGripID, true, 0},
-        {"grip, hidden", CQK3ControlPane::kGripID, false, 180},
-        {"strip, deleted", CQK3ControlPane::kFrameStripID, true, 0},
-        {"strip, hidden", CQK3ControlPane::kFrameStripID, false, kContentsHeight},
+        {"grip, deleted", CQK3ControlPane::kGripID, true, 0, gripPath},
+        {"grip, hidden", CQK3ControlPane::kGripID, false, 180, gripPath},
+        {"strip, deleted", CQK3ControlPane::kFrameStripID, true, 0, stripPath},
+        {"strip, hidden", CQK3ControlPane::kFrameStripID, false, kContentsHeight, stripPath},
+        {"strip handed on, deleted", CQK3ControlPane::kFrameStripID, true, 0, handedPath},
+        {"strip handed on, hidden", CQK3ControlPane::kFrameStripID, false, kContentsHeight, handedPath},
     };
-    // The grip has changed the height once when the pane goes; the strip is
-    // still short of its slop.
-    const std::vector<gCPoint> gripPath = {{0, 2}, {0, 30}, {0, 60}, {0, 90}, {0, 120}};
-    const std::vector<gCPoint> stripPath = {{0, 1}, {0, 3}, {0, 5}, {0, 40}, {0, 80}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -421,7 +483,7 @@ TEST_F(CQK3ControlPaneTest, APaneClosedOrDeletedMidPressEndsThePressAtOnce)
         };
         CWidget* widget = Widget(pane, c.widget);
         ASSERT_NE(widget, nullptr);
-        Press(widget, gCPoint(60, 5), c.widget == CQK3ControlPane::kGripID ? gripPath : stripPath);
+        Press(widget, gCPoint(60, 5), c.path);
         app.m_fnBeat = nullptr;
         EXPECT_EQ(beats, 3) << "the press ended on the beat that closed the pane";
         EXPECT_EQ(app.m_aScript.size(), 2u);

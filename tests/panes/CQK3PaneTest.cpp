@@ -36,6 +36,17 @@ protected:
         (void)holder->PassRolloverTest();
         return local;
     }
+    // A pane made as Make makes it, and shown at once: presses reach only a
+    // pane that shows, and its press loops end when it no longer does.
+    CTestPane* MakeShown(bool ownWindow, int32_t panelID, uint32_t persistencyID)
+    {
+        CTestPane* pane = Make(ownWindow, panelID, persistencyID);
+        if (pane)
+        {
+            EXPECT_EQ(pane->Show(0, 0, 0, nullptr), 0);
+        }
+        return pane;
+    }
     // A left press on the platter below the title bar, passed down the
     // widget tree from the pane's backdrop, the pointer then moving through
     // the points while the button stays down; the platter takes it.
@@ -155,7 +166,7 @@ TEST_F(CQK3PaneTest, AMissingRootAnswersThePanelFailureAndLeavesNoWidgetBehind)
 TEST_F(CQK3PaneTest, ShiftClickResetsToTheSetUpScaleAndTheResetItemWaitsForAChange)
 {
     m_pStates->m_rGlobalScale = 1.5f;
-    CTestPane* pane = Make(false, kPlainRoot, 0);
+    CTestPane* pane = MakeShown(false, kPlainRoot, 0);
     ASSERT_FLOAT_EQ(pane->m_rDefaultScale, 1.5f);
     auto resetDisabled = [&] {
         menus.m_aPopups.clear();
@@ -199,7 +210,7 @@ TEST_F(CQK3PaneTest, APodPaneStaysInItsParentWhileTheSameOneInAWindowIsDragged)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.ownWindow << c.fixed);
-        CTestPane* pane = Make(c.ownWindow, kPlainRoot, 0);
+        CTestPane* pane = MakeShown(c.ownWindow, kPlainRoot, 0);
         ASSERT_NE(pane, nullptr);
         pane->m_fFixedInParent = c.fixed;
         app.m_aKeysDown.clear();
@@ -216,6 +227,109 @@ TEST_F(CQK3PaneTest, APodPaneStaysInItsParentWhileTheSameOneInAWindowIsDragged)
             const gCRect moved = pane->PaletteWindow()->ClientArea();
             EXPECT_EQ(moved.left - client.left, 37);
             EXPECT_EQ(moved.top - client.top, 21);
+        }
+    }
+}
+
+// A command run from a heartbeat may hide or delete the pane while the
+// user moves, turns or scales it by its platter, or holds the title bar's
+// right button: the loop ends on that beat and touches nothing of the pane,
+// its widgets or its window again. A hidden pane keeps what the drag did
+// before it hid.
+TEST_F(CQK3PaneTest, APaneHiddenOrDeletedMidDragEndsTheDragOnThatBeat)
+{
+    enum EPress
+    {
+        kMove,
+        kTurn,
+        kScale,
+        kMenu,
+    };
+    // Turning and scaling track the pointer to the release without a
+    // heartbeat: the first beat after them is where the pane can go.
+    struct
+    {
+        const char* what;
+        bool ownWindow;
+        EPress press;
+        bool destroy;
+        int beat;
+        size_t left;
+    } cases[] = {
+        {"move in parent, deleted", false, kMove, true, 3, 3},
+        {"move in parent, hidden", false, kMove, false, 3, 3},
+        {"turn, deleted", false, kTurn, true, 1, 0},
+        {"scale, deleted", false, kScale, true, 1, 0},
+        {"move own window, deleted", true, kMove, true, 3, 3},
+        {"move own window, hidden", true, kMove, false, 3, 3},
+        {"title menu press, deleted", false, kMenu, true, 3, 3},
+        {"title menu press, hidden", true, kMenu, false, 3, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestPane* pane = MakeShown(c.ownWindow, kPlainRoot, 0);
+        ASSERT_NE(pane, nullptr);
+        CBackdrop* holder = BackdropOf(pane);
+        const gCRPoint origin = pane->Root()->Origin();
+        const gCRect client = c.ownWindow ? pane->PaletteWindow()->ClientArea() : gCRect();
+        CWidget* widget = c.press == kMenu ? pane->Platter()->FindByID(CQK3Pane::kTitleBarID) : pane->Platter();
+        ASSERT_NE(widget, nullptr);
+        gCPoint at = PointerOn(pane, widget, c.press == kMenu ? gCPoint(30, 8) : gCPoint(100, 90));
+        const gCPoint from = app.m_ptCursor;
+        app.m_aScript.clear();
+        for (int32_t k = 1; k <= 6; ++k)
+            app.m_aScript.push_back(gCPoint(from.x + 10 * k, from.y + 5 * k));
+        app.m_aKeysDown.clear();
+        if (c.press == kTurn)
+            app.m_aKeysDown = {CAppBase::kKeyOption};
+        else if (c.press == kScale)
+            app.m_aKeysDown = {CAppBase::kKeyCommand};
+        int beats = 0;
+        app.m_fnBeat = [&]
+        {
+            if (++beats != c.beat)
+                return;
+            if (!c.destroy)
+            {
+                (void)pane->Hide(0, 1, 0);
+                return;
+            }
+            for (auto& made : m_aPanes)
+                if (made.get() == pane)
+                    made.reset();
+        };
+        CWidget* handled = nullptr;
+        if (c.press == kMenu)
+        {
+            app.m_fRButtonDown = 1;
+            EXPECT_EQ(holder->PassButtonDownR(handled, at), 0);
+        }
+        else
+        {
+            app.m_fLButtonDown = 1;
+            EXPECT_EQ(holder->PassButtonDownL(handled, at), 0);
+        }
+        app.m_fnBeat = nullptr;
+        app.m_fLButtonDown = app.m_fRButtonDown = 0;
+        app.m_aKeysDown.clear();
+        EXPECT_EQ(beats, c.beat) << "the loop ended on the beat that closed the pane";
+        EXPECT_EQ(app.m_aScript.size(), c.left);
+        EXPECT_TRUE(menus.m_aPopups.empty());
+        if (c.destroy || c.press != kMove)
+            continue;
+        // The pointer had come 20 px across and 10 down, twice a step, when
+        // the pane hid: the drag moved it that far and no further.
+        if (c.ownWindow)
+        {
+            const gCRect moved = pane->PaletteWindow()->ClientArea();
+            EXPECT_EQ(moved.left - client.left, 20);
+            EXPECT_EQ(moved.top - client.top, 10);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(pane->Root()->Origin().x - origin.x, 20.0f);
+            EXPECT_FLOAT_EQ(pane->Root()->Origin().y - origin.y, 10.0f);
         }
     }
 }
@@ -255,6 +369,62 @@ TEST_F(CQK3PaneTest, ClampingPullsAWindowBackByExactlyItsOverhang)
     ASSERT_EQ(pane->PaletteWindow()->SetPosition(40L, 10L, 0L), 0);
     EXPECT_EQ(pane->ClampToWindow(0), 0);
     EXPECT_EQ(pane->PaletteWindow()->ClientArea().left, 0);
+}
+
+// 0 and -1 both stand for "no state". Such a pane is placed by its default
+// position, whatever record for -1 an older run left in the list, and
+// neither its set-up, its window, a move nor its hide makes a record.
+TEST_F(CQK3PaneTest, PanesOfIdZeroOrMinusOneAreNeitherPlacedNorSavedByARecord)
+{
+    struct
+    {
+        uint32_t id;
+        bool ownWindow;
+        bool stray; // a record of -1, far off and small, is in the list
+        long records;
+    } cases[] = {
+        {0, false, false, 0},           {0xFFFFFFFFu, false, false, 0},        {0xFFFFFFFFu, false, true, 1},
+        {0, true, false, 0},            {0xFFFFFFFFu, true, false, 0},         {0xFFFFFFFFu, true, true, 1},
+        {kFirstState + 3, true, true, 2},
+    };
+    gCPoint placed[2];
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.id << " window " << c.ownWindow << " stray " << c.stray);
+        (void)m_pStates->ResetAllPanelStates();
+        if (c.stray)
+        {
+            auto* stray = new CQK3PanelState;
+            stray->m_nPersistencyID = -1;
+            stray->m_nXPosition = 900;
+            stray->m_nYPosition = 600;
+            stray->m_fUseDefaultPosition = 0;
+            stray->m_rScale = 0.5f;
+            ASSERT_EQ(m_pStates->m_aPanelStates.Add(stray), 0);
+        }
+        CTestPane* pane = MakeShown(c.ownWindow, kPlainRoot, c.id);
+        ASSERT_NE(pane, nullptr);
+        const gCRect area = c.ownWindow ? pane->PaletteWindow()->ClientArea() : gCRect();
+        const gCPoint at = c.ownWindow ? gCPoint(area.left, area.top)
+                                       : gCPoint(CWidget::R(pane->Root()->Origin().x),
+                                                 CWidget::R(pane->Root()->Origin().y));
+        if (c.id == 0)
+            placed[c.ownWindow] = at;
+        else if (c.id == 0xFFFFFFFFu)
+        {
+            EXPECT_EQ(at, placed[c.ownWindow]);
+            EXPECT_FLOAT_EQ(pane->Root()->Scale(), pane->m_rDefaultScale);
+        }
+        (void)pane->Root()->SetOriginRelative(gCRPoint(5.0f, 5.0f), 1, 0);
+        EXPECT_EQ(pane->UpdatePanelStateData(), 0);
+        EXPECT_EQ(pane->Hide(0, 1, 0), 0);
+        EXPECT_EQ(m_pStates->m_aPanelStates.GetSize(), c.records);
+        if (c.stray)
+        {
+            EXPECT_EQ(m_pStates->State(0)->m_nXPosition, 900);
+            EXPECT_FLOAT_EQ(m_pStates->State(0)->m_rScale, 0.5f);
+        }
+    }
 }
 
 TEST_F(CQK3PaneTest, PanesWithoutAnIdAndWorkbenchPopupsSaveNothing)

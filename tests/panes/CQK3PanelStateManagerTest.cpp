@@ -284,6 +284,27 @@ TEST_F(CPanelStateManagerTest, LookupsFindTheFirstRecordAndMakeDefaultsOnlyWhenA
     EXPECT_EQ(Manager().m_aPanelStates.GetSize(), before + 2);
 }
 
+TEST_F(CPanelStateManagerTest, IdsOfNoPaneFindMakeAndStoreNothing)
+{
+    Start();
+    const long before = Manager().m_aPanelStates.GetSize();
+    // 0, and -1 handed over sign-extended or as its 32 bits.
+    for (long id : {0L, -1L, long(0xFFFFFFFFu)})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(CQK3PanelStateManager::KeepsState(id));
+        EXPECT_EQ(Manager().GetStateForPanel(id, 1), nullptr);
+        EXPECT_EQ(Manager().GetDefaultStateForPanel(id), nullptr);
+        CQK3PanelState record = Placed(0xFF003E92, 40);
+        record.m_nPersistencyID = int32_t(uint32_t(id));
+        EXPECT_EQ(Manager().StorePanelState(&record), 0);
+        EXPECT_EQ(Manager().StorePanelState(&record), 0);
+        EXPECT_EQ(Manager().m_aPanelStates.GetSize(), before);
+    }
+    EXPECT_TRUE(CQK3PanelStateManager::KeepsState(long(0xFF003E92u)));
+    EXPECT_TRUE(CQK3PanelStateManager::KeepsState(1));
+}
+
 TEST_F(CPanelStateManagerTest, PersistencyIdsAndPanelIdsMapBothWays)
 {
     const std::pair<long, long> table[] = {

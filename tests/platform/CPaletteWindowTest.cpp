@@ -108,6 +108,67 @@ TEST_F(CPaletteDragTest, ADragMovesTheWindowWithThePointer)
     EXPECT_EQ(CPaletteWindow::DragHandler(nullptr, handle, handled, point), 4);
 }
 
+// A command run from a heartbeat may hide or destroy the window being
+// dragged, or close what it shows: the drag ends on that beat. A destroyed
+// window is neither moved nor reported again; any other end is reported
+// where the window lies.
+TEST_F(CPaletteDragTest, TheDragEndsOnTheBeatThatHidesOrDestroysTheWindow)
+{
+    enum EEnd
+    {
+        kHidden,
+        kDestroyed,
+        kOwnerGone,
+    };
+    struct
+    {
+        const char* what;
+        EEnd end;
+    } cases[] = {{"hidden", kHidden}, {"destroyed", kDestroyed}, {"owner gone", kOwnerGone}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!window)
+            SetUp();
+        log.m_aRequests.clear();
+        log.m_aRects.clear();
+        window->m_fVisible = 1;
+        app.m_fLButtonDown = 1;
+        app.m_aPointerScript = {{gCPoint(325, 210), 1}, {gCPoint(330, 210), 1}, {gCPoint(340, 210), 1},
+                                {gCPoint(350, 210), 1}, {gCPoint(360, 210), 0}};
+        bool ownerThere = true;
+        int beats = 0;
+        app.m_fnBeat = [&]
+        {
+            if (++beats != 2)
+                return;
+            switch (c.end)
+            {
+            case kHidden: window->m_fVisible = 0; break;
+            case kDestroyed:
+                (void)window->DestroyWindow();
+                window = nullptr;
+                break;
+            case kOwnerGone: ownerThere = false; break;
+            }
+        };
+        CWidget* handled = nullptr;
+        gCPoint point(20, 10);
+        EXPECT_EQ(CPaletteWindow::DragHandler(nullptr, handle, handled, point, [&] { return ownerThere; }), 0);
+        app.m_fnBeat = nullptr;
+        EXPECT_EQ(beats, 2);
+        EXPECT_EQ(app.m_aPointerScript.size(), 3u);
+        // The pointer had reached 325 when the window went.
+        if (c.end == kDestroyed)
+        {
+            EXPECT_EQ(log.Ids(), (std::vector<uint32_t>{msgPaletteDragBegins, msgPaletteMoved}));
+            continue;
+        }
+        EXPECT_EQ(log.Ids(), (std::vector<uint32_t>{msgPaletteDragBegins, msgPaletteMoved, msgPaletteDragEnded}));
+        EXPECT_EQ(log.m_aRects.back(), gCRect(305, 200, 405, 260));
+    }
+}
+
 TEST_F(CPaletteDragTest, AGestureMoveToTheSamePointSendsNothing)
 {
     CWidget* handled = nullptr;

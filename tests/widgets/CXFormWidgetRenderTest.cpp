@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "CCoWidget.h"
 #include "CGaussianPyramid.h"
+#include "ImagePixels.h"
 #include "XFormTestSupport.h"
 
 namespace
@@ -179,4 +181,52 @@ TEST_F(CXFormRenderTest, ChangesInsideTheContainerRedrawOnlyTheirSlices)
     const gCRPoint at = xform->ContainerToLocal(gCRPoint(12.0f, 12.0f));
     EXPECT_EQ(Pixel(xform->ClientRect().left + int32_t(at.x), xform->ClientRect().top + int32_t(at.y)),
               0xFFFF0000u);
+}
+
+// A colour widget blitted opaquely inside the container covers part of what
+// the container composites. The covered rectangle must be taken back into
+// the container's own drawing space, not through the transform, or the rest
+// of the area is searched again for ever. The composited picture must equal
+// drawing everything back to front, whatever the transform.
+TEST_F(CXFormRenderTest, AnOpaqueColourWidgetInsideTheContainerCompositesLikeTheBackToFrontPass)
+{
+    struct SCase
+    {
+        float rotation, scale;
+        gCRPoint origin;
+        gCRect colour;
+    };
+    for (const SCase& c : {SCase{0.0f, 1.0f, {100.0f, 50.0f}, {10, 10, 40, 30}},
+                           SCase{0.0f, 1.0f, {-30.0f, 120.0f}, {0, 0, 80, 20}},
+                           SCase{0.25f, 0.5f, {90.0f, 45.0f}, {20, 5, 70, 55}}})
+    {
+        (void)xform->RemoveChildren(0);
+        Fill(80, 60);
+        auto* colour = new CCoWidget;
+        (void)colour->SetVisibility(1, 0);
+        (void)colour->SetPosition(c.colour.left, c.colour.top, 0);
+        (void)colour->SetSize(c.colour.Width(), c.colour.Height(), 0);
+        (void)colour->SetOpaqueBlit(1);
+        (void)colour->SetClientColour(CPixel(0xFFFF0000u), 0);
+        ASSERT_EQ(xform->AddChild(colour, 0), 0);
+        // Something above the colour, drawn over it after the covered part.
+        ASSERT_EQ(colour->AddChild(new CPaintWidget(0xFF00FF00u, gCRect(2, 2, 6, 6)), 0), 0);
+        ASSERT_EQ(xform->SetScale(c.scale, 0, 0, 0), 0);
+        ASSERT_EQ(xform->SetRotation(c.rotation, 0, 0, 0), 0);
+        ASSERT_EQ(xform->SetOrigin(c.origin, 1, 0), 0);
+        ASSERT_EQ(xform->DoPostConstruction(0), 0);
+        ASSERT_EQ(xform->PassRedraw(), 0);
+
+        CImage* composite = xform->Container().Image();
+        CImage plain(composite->GetWidth(), composite->GetHeight());
+        CImNav(&plain).Fill(CPixel(0));
+        {
+            CPixel::CTmpBlendAlpha alphaBlends;
+            const gCRect all(0, 0, 80, 60);
+            ASSERT_EQ(xform->Container().PassRenderAreaTransparent(all, &plain, 255), 0);
+        }
+        EXPECT_EQ(Pixels(*composite), Pixels(plain)) << "turn " << c.rotation;
+        EXPECT_EQ(PixelOf(composite, c.colour.left + 1, c.colour.top + 1).Value(), 0xFFFF0000u);
+        EXPECT_EQ(PixelOf(composite, c.colour.left + 3, c.colour.top + 3).Value(), 0xFF00FF00u);
+    }
 }
