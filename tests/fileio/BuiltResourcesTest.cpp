@@ -88,8 +88,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // control pane's grip picture, the dialog buttons' two icons, its frame,
     // frame strip, close box, tint line, grip and grip mark, the two dialog
     // button bars with two buttons each, the button label and the button
-    // icon (17).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17);
+    // icon (17); the seven interface sounds, and the yes/no dialog's root,
+    // title, message and three buttons (13).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 13);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
@@ -116,6 +117,14 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(sound.FindBlock(kTagAudi, gCString(u"Click"), nullptr), 0);
     EXPECT_EQ(sound.GetResourceID(), 2000);
     EXPECT_EQ(ReadPayload(app.m_File), ReadFileBytes(kSources + "/sounds/click.wav"));
+    for (int32_t n = 0; n < 7; ++n)
+    {
+        SCOPED_TRACE(n);
+        CTestResource chime(kTagAudi);
+        ASSERT_EQ(chime.FindBlock(kTagAudi, 90000 + n, nullptr), 0);
+        EXPECT_EQ(ReadPayload(app.m_File),
+                  ReadFileBytes(kSources + "/sounds/interface-" + std::to_string(n) + ".wav"));
+    }
 
     CTextList* styles = CTextList::CreateFromRes(150130, nullptr, nullptr, nullptr);
     ASSERT_NE(styles, nullptr);
