@@ -20,3 +20,21 @@ with wave.open('click.wav', 'wb') as out:
     out.setsampwidth(2)
     out.setframerate(RATE)
     out.writeframes(bytes(frames))
+
+# The interface sounds 0 to 6 (resources 90000 to 90006): soft chimes of
+# 80 ms, each a little higher than the one before, so that none is taken
+# for another.
+PITCHES = [660.0, 740.0, 880.0, 990.0, 1100.0, 1320.0, 1480.0]
+for number, pitch in enumerate(PITCHES):
+    frames = bytearray()
+    for n in range(RATE * 80 // 1000):
+        t = n / RATE
+        attack = min(1.0, t / 0.004)
+        sample = 0.35 * attack * math.exp(-t * 45.0) * (
+            math.sin(2 * math.pi * pitch * t) + 0.3 * math.sin(4 * math.pi * pitch * t))
+        frames += struct.pack('<h', int(round(sample * 32767)))
+    with wave.open('interface-%d.wav' % number, 'wb') as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(bytes(frames))

@@ -18,6 +18,7 @@
 
 #include "CBackdrop.h"
 #include "CQK3FileLocationManager.h"
+#include "CVTLSound.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCFolderRef.h"
@@ -140,6 +141,13 @@ long CStartupUIManager::Setup()
     }
     if (!m_pShortcuts)
         m_pShortcuts = std::make_unique<CStartupShortcutManager>();
+    if (!m_pSound)
+    {
+        // Silence is no reason to fail the start: a sound that does not
+        // load stays quiet.
+        m_pSound = std::make_unique<CVTLSound>();
+        (void)m_pSound->SetupObject();
+    }
     // The interface starts with the oil brush in hand; a backbone that
     // cannot make it keeps no tool, which the start survives.
     (void)SetBackboneData(msgSelectTool, this, kOilBrush);
@@ -154,6 +162,9 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
     TakeOwnMessage(id, value);
     switch (id)
     {
+    case msgPlaySound:
+        // The sound object's alone: nobody else plays it.
+        return m_pSound ? m_pSound->ProcessData(id, data, value, flag) : 0;
     case msgStrokeStarting:
         // The panes register their areas as this goes round; what a drag
         // whose end never came left behind must not hide them now.
@@ -173,6 +184,21 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
         break;
     }
     return Broadcast(id, data, value, flag);
+}
+
+long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long)
+{
+    // Without an asker of its own the answer comes here and goes round.
+    gCCmdTarget* asker = target ? target : this;
+    switch (uint32_t(id))
+    {
+    case uint32_t(kShowStringPrompt):
+        return ShowPanel(kStringPromptPanel, value, asker, 0, 1, nullptr);
+    case uint32_t(kShowYesNoDialog):
+        return ShowPanel(kYesNoDialogPanel, value, asker, 0, 1, nullptr);
+    default:
+        return 10;
+    }
 }
 
 void CStartupUIManager::ReportPanelFailure(long failure)

@@ -13,6 +13,7 @@
 class CBackdrop;
 class CQK3FileLocationManager;
 class CQK3PersistencyManager;
+class CVTLSound;
 class gCFRef;
 class gCStream;
 
@@ -23,8 +24,8 @@ class gCStream;
 // and redo; messages go to the main backdrop first.
 // Its set-up makes the settings store first, so that everything made later
 // can read its own record.
-// INCOMPLETE: no panels or pods, no menus, no cursor manager and no drop
-// manager yet; the tool the interface remembers and the opening of dropped
+// It owns the interface sounds and runs the two question commands.
+// INCOMPLETE: no pods, no menus, no cursor manager and no drop manager yet; the tool the interface remembers and the opening of dropped
 // paintings come with the command system's CQK3UIManager.
 class CStartupUIManager : public CQK3UIManagerFace
 {
@@ -35,8 +36,16 @@ public:
     long EndToolTip(long, long) override { return 0; }
     CWidget* ControlRoot() override;
     CQK3ReferenceManagerFace* ReferenceManager() override { return nullptr; }
-    // There are no commands yet: every one answers 10.
-    long ExecuteCommand(long, int64_t, gCCmdTarget*, long) override { return 10; }
+    // The commands of the questions: the string prompt and the yes/no
+    // dialog show with the setup record's address as the value and answer
+    // the target (this manager when none is given, which passes the answer
+    // round). The show's result; 22 while no library makes the panel.
+    // Every other command answers 10: there are none yet.
+    long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override;
+    static constexpr long kShowStringPrompt = 0xB2DFA190;
+    static constexpr long kShowYesNoDialog = 0xB2DFA194;
+    static constexpr long kStringPromptPanel = 101000;
+    static constexpr long kYesNoDialogPanel = 124800;
 
     // The main window's backdrop, not owned.
     virtual void SetBackdrop(CBackdrop* backdrop) { m_pBackdrop = backdrop; }
@@ -60,6 +69,8 @@ public:
     CQK3PersistencyManager* PersistencyManager() const { return m_pStore.get(); }
     // The file kinds with their dialogs, made second; null before.
     CQK3FileLocationManager* FileLocationManager() const { return m_pFileLocations.get(); }
+    // The interface sounds, made by the set-up; null before.
+    CVTLSound* Sounds() const { return m_pSound.get(); }
     // The main window's remembered size: what the start found, then the
     // window's own (written back with the preferences once there are some).
     virtual gCRPoint WindowSize() { return m_ptWindowSize; }
@@ -142,6 +153,7 @@ private:
     long m_fManagersMade = 0;
     gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
     std::unique_ptr<CStartupShortcutManager> m_pShortcuts;
+    std::unique_ptr<CVTLSound> m_pSound;
     // The panes' areas for the drag under way, and the panes it hid (not
     // owned; a pane that goes is taken off both).
     std::vector<std::unique_ptr<CQK3PanelHideData>> m_aDragCheck;

@@ -25,6 +25,18 @@ CQK3UIManagerFace::~CQK3UIManagerFace()
         CAppBase::m_pApp->m_pUIManager = nullptr;
 }
 
+long CQK3UIManagerFace::RemoveTarget(gCCmdTarget* target)
+{
+    const bool listed = m_Targets.Contains(target);
+    if (long r = m_Targets.Remove(target))
+        return r;
+    // Dialogs and prompts keep their asker between the question and the
+    // answer; an asker going meanwhile must not be answered after it.
+    if (listed)
+        (void)Broadcast(msgTargetGone, target, 0, 1);
+    return 0;
+}
+
 long CQK3UIManagerFace::Broadcast(uint32_t id, const void* data, int64_t value, long flag)
 {
     return m_Targets.Pass(
@@ -181,6 +193,9 @@ long CQK3UIManagerFace::RemovePanel(CQK3PaneFace* pane)
         return 6;
     RemoveFromDragCheck(pane);
     std::erase(m_aPanes, pane);
+    // A removed pane is answered no more, though it lives until the idle
+    // step: the answer could come after it is deleted.
+    (void)Broadcast(msgTargetGone, static_cast<gCCmdTarget*>(pane), 0, 1);
     if (std::find(m_aRemoved.begin(), m_aRemoved.end(), pane) == m_aRemoved.end())
         m_aRemoved.push_back(pane);
     return 0;

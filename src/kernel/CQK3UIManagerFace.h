@@ -41,8 +41,10 @@ public:
     // 6 for a null object; an object already listed is not added twice; 0.
     [[nodiscard]] long RegisterTarget(gCCmdTarget* target) { return m_Targets.Add(target); }
     // 6 for a null object; every entry of it goes; 0, also for an object
-    // that was never registered.
-    long RemoveTarget(gCCmdTarget* target) { return m_Targets.Remove(target); }
+    // that was never registered. The objects still listed then hear
+    // msgTargetGone with it, so that a dialog or prompt it asked drops it
+    // as the one to answer.
+    long RemoveTarget(gCCmdTarget* target);
     long TargetCount() const { return m_Targets.Count(); }
     bool IsRegistered(const gCCmdTarget* target) const { return m_Targets.Contains(target); }
     // Offers a message to every registered object, the last registered
@@ -112,6 +114,9 @@ public:
     // Panels animate as they show and hide (the user's preference).
     virtual long PanelAnimation() const { return m_fPanelAnimation; }
     void SetPanelAnimation(long on) { m_fPanelAnimation = on ? 1 : 0; }
+    // Interface sounds play (the user's preference, on by default).
+    virtual long InterfaceSounds() const { return m_fInterfaceSounds; }
+    void SetInterfaceSounds(long on) { m_fInterfaceSounds = on ? 1 : 0; }
     // Makes the pane registered for the panel id and sets it up with the
     // target into the parent (none: a window of its own); a target other
     // than this manager given with a parent becomes its dock owner. The
@@ -128,7 +133,8 @@ public:
     long PanelCount() const { return long(m_aPanes.size()); }
     CQK3PaneFace* GetPanelFromArray(long index) const;
     // Takes the pane off the open list and deletes it at the next idle step,
-    // never inside the pane's own handler: 0; 6 for none.
+    // never inside the pane's own handler: 0; 6 for none. From now on it
+    // is nobody's target (msgTargetGone goes round with it).
     long RemovePanel(CQK3PaneFace* pane);
     // The idle step's part: deletes the panes removed since.
     void DeleteRemovedPanels();
@@ -159,6 +165,7 @@ protected:
 
     long m_nTooltipDelay = 500;
     long m_fPanelAnimation = 1;
+    long m_fInterfaceSounds = 1;
     uint32_t m_nPanelColour = 0xFFD3FF4Cu;
     gCString m_csTooltip;
 

@@ -607,6 +607,12 @@ inline constexpr uint32_t msgControlDragValue = 0xFF001047;
 inline constexpr uint32_t msgMeasureChanged = 0xFF001048;
 // A text prompt's answer: data the prompt, value the address of the text.
 inline constexpr uint32_t msgPromptAccepted = 0xFF00105E;
+// A yes/no dialog's answer to its asker: data the dialog, value 1 for the
+// first button, 0 for the second, 2 for the third.
+inline constexpr uint32_t msgYesNoAnswer = 0xFF00112C;
+// UI data, value n from 0 to 6: the interface sound n plays when interface
+// sounds are on (dialogs and prompts send 2 as they appear).
+inline constexpr uint32_t msgPlaySound = 0xFF00001F;
 // The panel colour changed; value the address of the colour (a CPixel).
 inline constexpr uint32_t msgPanelColour = 0xFF001120;
 // An item of a popup menu was chosen: data the menu's id, value the item's
@@ -633,6 +639,11 @@ inline constexpr uint32_t msgWorkbenchPopupShowing = 0xFF001136;
 // To a pane's target, data the pane, value its panel id, flag 1: the pane
 // is being removed and goes at the next idle step.
 inline constexpr uint32_t msgPaneRemoved = 0xFF0010EA;
+// Broadcast by the UI manager, data the object (as its gCCmdTarget), flag
+// 1: a registered object left the manager's list (it is going away, or its
+// pane was removed). Whoever keeps it as the one to answer forgets it, so
+// that no answer goes through a pointer that will dangle.
+inline constexpr uint32_t msgTargetGone = 0xFF001FF0;
 // To the owner a pane docked into, data the pane, flag 1: the pane now lives
 // in the owner's widget. A non-zero answer leaves it there without an owner.
 inline constexpr uint32_t msgPaneDocked = 0xFF00112F;

@@ -475,6 +475,15 @@ long CQK3Pane::TransitionKey(void*, CWidget* widget, CWidget*& handled, uint32_t
 
 long CQK3Pane::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
 {
+    // Before the subclass's handling, which might take the message: a pane
+    // that asked a question of this one and is going must not be answered.
+    // Every pane hears it; the broadcast goes on.
+    if (id == msgTargetGone)
+    {
+        if (data && data == static_cast<const void*>(m_pTarget))
+            m_pTarget = nullptr;
+        return 0;
+    }
     if (long r = ProcessLocalData(id, data, value, flag))
         return r;
     void* at = reinterpret_cast<void*>(intptr_t(value));

@@ -5,6 +5,7 @@
 #include "CQK3PanelState.h"
 #include "CQK3PanelStateManager.h"
 #include "CQK3UIManagerFace.h"
+#include "CQK3YesNoDialog.h"
 
 namespace
 {
@@ -51,6 +52,7 @@ long ReopenVisiblePanes(CQK3UIManagerFace& ui)
 
 void RegisterPanesLibrary()
 {
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3YesNoDialog::kPanelID, []() -> CQK3PaneFace* { return new CQK3YesNoDialog; });
     CQK3UIManagerFace::RegisterManagerMaker(&MakePanelStateManager);
     CQK3UIManagerFace::RegisterStartupStep(&ReopenVisiblePanes);
 }

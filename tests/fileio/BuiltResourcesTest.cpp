@@ -90,8 +90,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // button bars with two buttons each, the button label and the button
     // icon (17); the toggles' two marks and their list, the toggle with its
     // label and button, and the older toggle with its label and two
-    // indicators (10).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10);
+    // indicators (10); the seven interface sounds, and the yes/no dialog's
+    // root, title, message and three buttons (13).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
@@ -118,6 +119,14 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     ASSERT_EQ(sound.FindBlock(kTagAudi, gCString(u"Click"), nullptr), 0);
     EXPECT_EQ(sound.GetResourceID(), 2000);
     EXPECT_EQ(ReadPayload(app.m_File), ReadFileBytes(kSources + "/sounds/click.wav"));
+    for (int32_t n = 0; n < 7; ++n)
+    {
+        SCOPED_TRACE(n);
+        CTestResource chime(kTagAudi);
+        ASSERT_EQ(chime.FindBlock(kTagAudi, 90000 + n, nullptr), 0);
+        EXPECT_EQ(ReadPayload(app.m_File),
+                  ReadFileBytes(kSources + "/sounds/interface-" + std::to_string(n) + ".wav"));
+    }
 
     CTextList* styles = CTextList::CreateFromRes(150130, nullptr, nullptr, nullptr);
     ASSERT_NE(styles, nullptr);

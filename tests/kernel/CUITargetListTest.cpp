@@ -6,6 +6,7 @@
 
 #include "CQK3UIManagerFace.h"
 #include "CUITargetList.h"
+#include "MessageIds.h"
 #include "gCCmdTarget.h"
 
 namespace
@@ -27,13 +28,17 @@ public:
 };
 
 // An object that notes each message it hears in a shared log under its
-// name, answers as told, and may act while it handles one.
+// name, answers as told, and may act while it handles one. The notices of
+// objects leaving the list are not noted: they have a test of their own,
+// and these tests are of the passes the messages make.
 class CListener : public gCCmdTarget
 {
 public:
     CListener(std::vector<int>& log, int name) : m_Log(log), m_nName(name) {}
-    long ProcessData(uint32_t, const void*, int64_t, long) override
+    long ProcessData(uint32_t id, const void*, int64_t, long) override
     {
+        if (id == msgTargetGone)
+            return 0;
         m_Log.push_back(m_nName);
         const long answer = m_nAnswer;
         if (m_Act)

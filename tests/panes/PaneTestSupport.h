@@ -117,8 +117,16 @@ public:
         m_pfileResource = file;
         m_pResourceIndex = index;
     }
+    // The texts panes look up, the test's own (not owned).
+    void SetStringTable(gCStringTable* table) { m_pStringTable = table; }
+    void ShowSystemCursor() override
+    {
+        ++m_nSystemCursorShown;
+        CVTLApp::ShowSystemCursor();
+    }
 
     gCPoint m_ptCursor;
+    int m_nSystemCursorShown = 0;
     long m_fLButtonDown = 0;
     long m_fRButtonDown = 0;
     std::set<uint32_t> m_aKeysDown;
