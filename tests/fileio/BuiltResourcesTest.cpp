@@ -90,8 +90,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // button bars with two buttons each, the button label and the button
     // icon (17); the toggles' two marks and their list, the toggle with its
     // label and button, and the older toggle with its label and two
-    // indicators (10).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10);
+    // indicators (10); the scroll bar's two skins and four arrow pictures,
+    // its root, two holders, track and grip, the two arrows and the arrows'
+    // face, two glyphs and ring (17).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 17);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
