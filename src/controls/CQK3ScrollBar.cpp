@@ -5,9 +5,10 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
-#include "CColourSpace.h"
 #include "CCoWidget.h"
+#include "CColourSpace.h"
 #include "CImWidget.h"
+#include "CLifeToken.h"
 #include "CQK2Button.h"
 #include "CQK3ScrollBarConstruction.h"
 #include "CTimer.h"
@@ -30,8 +31,8 @@ constexpr long kMixColour = 27;
 bool Neutral(CPixel colour)
 {
     float hue = 0.0f, lightness = 0.0f, saturation = 0.0f;
-    CColourSpace::RGBtoHLS(float(colour.R()) / 255.0f, float(colour.G()) / 255.0f, float(colour.B()) / 255.0f, hue,
-                           lightness, saturation);
+    CColourSpace::RGBtoHLS(float(colour.R()) / 255.0f, float(colour.G()) / 255.0f,
+                           float(colour.B()) / 255.0f, hue, lightness, saturation);
     return lightness <= kDarkLimit || lightness > kPaleLimit || saturation < kDullLimit;
 }
 
@@ -167,7 +168,8 @@ long CQK3ScrollBar::UpdateCustomColourItems(CPixel colour, long redraw)
 {
     const bool neutral = scrollbar::Neutral(colour);
     const CPixel tint = neutral ? CPixel(scrollbar::kNeutralTint) : colour;
-    if (auto* gradient = m_pGrip ? dynamic_cast<CWidgetEffectGradient*>(m_pGrip->EffectOver(0)) : nullptr)
+    if (auto* gradient =
+            m_pGrip ? dynamic_cast<CWidgetEffectGradient*>(m_pGrip->EffectOver(0)) : nullptr)
     {
         gradient->Gradient().SetColourAtIndex(0, tint);
         gradient->Gradient().SetColourAtIndex(1, tint);
@@ -180,7 +182,8 @@ long CQK3ScrollBar::UpdateCustomColourItems(CPixel colour, long redraw)
         if (control->ID() != kUpArrowID && control->ID() != kDownArrowID)
             continue;
         CWidget* arrow = control->Root();
-        if (auto* face = arrow && arrow->ChildCount() ? dynamic_cast<CCoWidget*>(arrow->Child(0)) : nullptr)
+        if (auto* face =
+                arrow && arrow->ChildCount() ? dynamic_cast<CCoWidget*>(arrow->Child(0)) : nullptr)
             (void)face->SetClientColour(tint, redraw);
     }
     return 0;
@@ -245,7 +248,8 @@ long CQK3ScrollBar::SetGripPos(long redraw)
     const int64_t travel = h.Travel();
     int32_t top = 0;
     if (travel > 0)
-        top = int32_t(std::min<int64_t>(travel, std::abs(int64_t(ContentTop())) * travel / (h.content - h.view)));
+        top = int32_t(std::min<int64_t>(travel, std::abs(int64_t(ContentTop())) * travel /
+                                                    (h.content - h.view)));
     (void)m_pGrip->MoveRelative(0, long(top) - long(m_pGrip->ClientRect().top), redraw);
     return 0;
 }
@@ -317,7 +321,8 @@ long CQK3ScrollBar::PageList(long up, long redraw)
     return ScrollList(up, m_pView->Height(), redraw);
 }
 
-long CQK3ScrollBar::ScrollerMouseWheel(void* context, CWidget* widget, CWidget*& handled, gCPoint&, gCPoint delta)
+long CQK3ScrollBar::ScrollerMouseWheel(void* context, CWidget* widget, CWidget*& handled, gCPoint&,
+                                       gCPoint delta)
 {
     handled = widget;
     // The top moves against the delta, in whole wheel units (truncated
@@ -337,35 +342,34 @@ long CQK3ScrollBar::ProcessData(uint32_t code, const void* data, int64_t value, 
         const auto* point = reinterpret_cast<const gCPoint*>(intptr_t(value));
         if (!button || !point)
             return 0;
-        return code == msgControlPressed ? HandleButtonDown(button, *point) : HandleButtonClick(button, *point);
+        return code == msgControlPressed ? HandleButtonDown(button, *point)
+                                         : HandleButtonClick(button, *point);
     }
     return CQK3Control::ProcessData(code, data, value, flag);
 }
 
-template <class TTurn> long CQK3ScrollBar::WhileHeld(CWidget* pressed, TTurn turn)
+template <class TTurn> bool CQK3ScrollBar::WhileHeld(CWidget* pressed, TTurn turn)
 {
     CAppBase* app = CAppBase::m_pApp;
     CBackdrop* backdrop = pressed ? pressed->Backdrop() : nullptr;
-    if (!app || !backdrop)
-        return 0;
-    if (long r = backdrop->DoModal(pressed))
-        return r;
-    long result = 0;
+    if (!app || !backdrop || backdrop->DoModal(pressed))
+        return true;
+    const CLifeToken::CCheck live = m_Life.Check();
     // The heartbeat waits on events or the idle timer, so a held button
-    // costs next to nothing between turns.
+    // costs next to nothing between turns. A heartbeat that fails ends the
+    // press; the window reports what failed.
     while (app->LButtonStillDown())
     {
-        if (!turn())
+        if (!turn() || app->AppHeartbeat() != 0)
             break;
-        if ((result = app->AppHeartbeat()) != 0)
-            break;
-        // The heartbeat may have ended the application.
-        if (app != CAppBase::m_pApp)
-            return result;
+        // The heartbeat may have ended the application, or closed the pane
+        // and this bar with it: nothing of either is touched then.
+        if (app != CAppBase::m_pApp || !live())
+            return false;
     }
     if (CBackdrop::TopModal() == pressed)
         (void)backdrop->EndModal();
-    return result;
+    return true;
 }
 
 long CQK3ScrollBar::HandleButtonDown(const CQK2Control* button, const gCPoint& press)
@@ -392,29 +396,30 @@ long CQK3ScrollBar::PageWhileHeld(CWidget* pressed, const gCPoint& press)
     CTimer watch;
     uint32_t delay = kFirstPageDelayMs;
     bool paged = false;
-    (void)WhileHeld(pressed,
-                    [&]
-                    {
-                        // The grip has come under the pressed point: the
-                        // list is where the user pointed.
-                        const gCRect& grip = m_pGrip->ClientRect();
-                        if (grip.top <= press.y && press.y <= grip.bottom)
-                            return false;
-                        // The clock wraps; the unsigned difference does not
-                        // mind.
-                        if (watch.ElapsedMilliSeconds() >= delay)
-                        {
-                            (void)PageList(up, 1);
-                            paged = true;
-                            watch.StartTimer();
-                            if (delay > kShortestPageDelayMs)
-                                delay -= kPageDelayStepMs;
-                        }
-                        return true;
-                    });
+    const bool here = WhileHeld(pressed,
+                                [&]
+                                {
+                                    // The grip has come under the pressed point: the
+                                    // list is where the user pointed.
+                                    const gCRect& grip = m_pGrip->ClientRect();
+                                    if (grip.top <= press.y && press.y <= grip.bottom)
+                                        return false;
+                                    // The clock wraps; the unsigned difference does not
+                                    // mind.
+                                    if (watch.ElapsedMilliSeconds() >= delay)
+                                    {
+                                        (void)PageList(up, 1);
+                                        paged = true;
+                                        watch.StartTimer();
+                                        if (delay > kShortestPageDelayMs)
+                                            delay -= kPageDelayStepMs;
+                                    }
+                                    return true;
+                                });
     // Released before the first page: the button reports the click, which
-    // pages once.
-    return paged ? 2 : 0;
+    // pages once. A bar that went meanwhile took its buttons with it: they
+    // must not go on.
+    return paged || !here ? 2 : 0;
 }
 
 long CQK3ScrollBar::DragGrip(CWidget* pressed, const gCPoint& press)
@@ -437,7 +442,8 @@ long CQK3ScrollBar::DragGrip(CWidget* pressed, const gCPoint& press)
                         if (at.y == lastY)
                             return true;
                         lastY = at.y;
-                        const int32_t gripTop = scrollbar::Clamp32(int64_t(at.y) - press.y, 0, travel);
+                        const int32_t gripTop =
+                            scrollbar::Clamp32(int64_t(at.y) - press.y, 0, travel);
                         const int32_t oldTop = m_pGrip->ClientRect().top;
                         if (gripTop == oldTop)
                             return true;
@@ -455,16 +461,16 @@ long CQK3ScrollBar::StepWhileHeld(CWidget* pressed, long up)
 {
     int32_t step = 1;
     bool stepped = false;
-    (void)WhileHeld(pressed,
-                    [&]
-                    {
-                        (void)ScrollList(up, step, 1);
-                        stepped = true;
-                        step = std::min(step + 1, kLargestArrowStep);
-                        return true;
-                    });
+    const bool here = WhileHeld(pressed,
+                                [&]
+                                {
+                                    (void)ScrollList(up, step, 1);
+                                    stepped = true;
+                                    step = std::min(step + 1, kLargestArrowStep);
+                                    return true;
+                                });
     // Released before the first step: the click pages instead.
-    return stepped ? 2 : 0;
+    return stepped || !here ? 2 : 0;
 }
 
 long CQK3ScrollBar::HandleButtonClick(const CQK2Control* button, const gCPoint& at)

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "CLifeToken.h"
 #include "CQK3Control.h"
 
 class CImWidget;
@@ -83,7 +84,8 @@ public:
 
     // The wheel's handler on the content and the track (the bar as
     // context).
-    static long ScrollerMouseWheel(void* bar, CWidget* widget, CWidget*& handled, gCPoint& point, gCPoint delta);
+    static long ScrollerMouseWheel(void* bar, CWidget* widget, CWidget*& handled, gCPoint& point,
+                                   gCPoint delta);
 
     CWidget* m_pView = nullptr;
     CWidget* m_pContent = nullptr;
@@ -124,8 +126,10 @@ private:
     long StepWhileHeld(CWidget* pressed, long up);
     // Runs `turn` once per turn of the application's heartbeat while the
     // left button is held, the widget modal meanwhile; `turn` answers false
-    // to end the loop early. 0, or the failure that ended it.
-    template <class TTurn> long WhileHeld(CWidget* pressed, TTurn turn);
+    // to end the loop early. False when the bar was deleted meanwhile (a
+    // heartbeat closed its pane): the caller then touches nothing of it.
+    template <class TTurn> bool WhileHeld(CWidget* pressed, TTurn turn);
 
     std::vector<std::unique_ptr<CQK2Control>> m_aSubControls;
+    CLifeToken m_Life;
 };

@@ -204,8 +204,10 @@ TEST_F(CQK3ScrollBarTest, SetupPutsTheArrowsInTheirHoldersAndTheTrackBetweenThem
         EXPECT_EQ(arrow->Parent()->Child(0), arrow) << "the holder's first child";
     }
     // The skins are built once for each size and shared from the image pool.
-    auto* trackSkin = dynamic_cast<CImage*>(app.FindResourceByName(eResourcePoolImages, gCString(u"CQK3ScrollBar_Track_16x68")));
-    auto* gripSkin = dynamic_cast<CImage*>(app.FindResourceByName(eResourcePoolImages, gCString(u"CQK3ScrollBar_Grip_12x34")));
+    auto* trackSkin = dynamic_cast<CImage*>(
+        app.FindResourceByName(eResourcePoolImages, gCString(u"CQK3ScrollBar_Track_16x68")));
+    auto* gripSkin = dynamic_cast<CImage*>(
+        app.FindResourceByName(eResourcePoolImages, gCString(u"CQK3ScrollBar_Grip_12x34")));
     EXPECT_NE(trackSkin, nullptr);
     EXPECT_EQ(Track()->Image(), trackSkin);
     EXPECT_NE(gripSkin, nullptr);
@@ -215,7 +217,8 @@ TEST_F(CQK3ScrollBarTest, SetupPutsTheArrowsInTheirHoldersAndTheTrackBetweenThem
     (void)frame->SetSize(kView + 16, 150, 0);
     EXPECT_EQ(bar->UpdateForSizeChange(0), 0);
     EXPECT_EQ(Track()->Height(), 118);
-    EXPECT_NE(app.FindResourceByName(eResourcePoolImages, gCString(u"CQK3ScrollBar_Track_16x118")), nullptr);
+    EXPECT_NE(app.FindResourceByName(eResourcePoolImages, gCString(u"CQK3ScrollBar_Track_16x118")),
+              nullptr);
     EXPECT_EQ(Track()->Image(),
               app.FindResourceByName(eResourcePoolImages, gCString(u"CQK3ScrollBar_Track_16x118")));
 
@@ -241,10 +244,13 @@ TEST_F(CQK3ScrollBarTest, SetupRefusesWhatItCannotWorkWith)
         {"a complete root", {}, 0, true, true},
         {"no view", [](Record& r) { r.m_pView = nullptr; }, 6, false, false},
         {"no content", [](Record& r) { r.m_pContent = nullptr; }, 6, false, false},
-        {"no track", [this](Record&) { (void)barRoot->RemoveChildByID(uint32_t(SB::kTrackID), 0); }, 22, false, false},
-        {"no lower holder", [this](Record&) { (void)barRoot->RemoveChildByID(uint32_t(SB::kLowerHolderID), 0); }, 24,
+        {"no track", [this](Record&) { (void)barRoot->RemoveChildByID(uint32_t(SB::kTrackID), 0); },
+         22, false, false},
+        {"no lower holder",
+         [this](Record&) { (void)barRoot->RemoveChildByID(uint32_t(SB::kLowerHolderID), 0); }, 24,
          false, false},
-        {"no upper holder", [this](Record&) { (void)barRoot->RemoveChildByID(uint32_t(SB::kUpperHolderID), 0); }, 24,
+        {"no upper holder",
+         [this](Record&) { (void)barRoot->RemoveChildByID(uint32_t(SB::kUpperHolderID), 0); }, 24,
          true, false},
         {"another style", [](Record& r) { r.m_nStyle = 1; }, 24, true, false},
         {"the holders' other ids",
@@ -329,7 +335,8 @@ TEST_F(CQK3ScrollBarTest, ScrollingPastEitherEndClampsAndNotifiesTheClampedTop)
         {-30, [&] { (void)bar->PageList(1, 0); }, 0, 0, "a page up near the start"},
         {-50, [&] { (void)bar->ScrollList(0, 20, 0); }, -70, 23, "within the travel"},
         {-100, [&] { EXPECT_TRUE(Wheel(OnContent(), -40)); }, -92, 31, "the wheel, down to up"},
-        {-96, [&] { EXPECT_TRUE(Wheel(OnTrack(5), 40)); }, -100, 34, "the wheel on the track, past the end"},
+        {-96, [&] { EXPECT_TRUE(Wheel(OnTrack(5), 40)); }, -100, 34,
+         "the wheel on the track, past the end"},
     };
     for (const auto& c : cases)
     {
@@ -439,7 +446,8 @@ TEST_F(CQK3ScrollBarTest, DraggingTheGripMovesTheContentInProportionHeldAtBothEn
     Bind(200);
     // Pressed 10 pixels down the grip; the grip's top follows the pointer
     // 10 pixels above it.
-    Press(OnTrack(10), 6, {OnTrack(27), OnTrack(27), OnTrack(300), OnTrack(310), OnTrack(-40), OnTrack(21)});
+    Press(OnTrack(10), 6,
+          {OnTrack(27), OnTrack(27), OnTrack(300), OnTrack(310), OnTrack(-40), OnTrack(21)});
     EXPECT_EQ(notes.m_aTops, (std::vector<int32_t>{-50, -100, 0, -32}));
     EXPECT_EQ(Top(), -32);
     EXPECT_EQ(GripTop(), 11);
@@ -522,6 +530,40 @@ TEST_F(CQK3ScrollBarTest, AGripFillingItsTrackStaysAtZeroAndTheArrowsAndTrackSti
     }
 }
 
+// A heartbeat of a held press may close the pane and the bar with it: the
+// press ends there, and neither the bar nor its buttons are touched again.
+TEST_F(CQK3ScrollBarTest, ABarDeletedByAHeartbeatOfAHeldPressEndsThePress)
+{
+    struct
+    {
+        const char* what;
+        gCPoint at;
+        std::vector<gCPoint> path;
+    } cases[] = {
+        {"paging on the track", OnTrack(60), {}},
+        {"dragging the grip", OnTrack(5), {OnTrack(10), OnTrack(20), OnTrack(30), OnTrack(40)}},
+        {"stepping on an arrow", OnDownArrow(), {}},
+    };
+    for (const auto& c : cases)
+    {
+        Bind(100000);
+        int beats = 0;
+        app.m_fnBeat = [&]
+        {
+            Advance(100);
+            if (++beats == 3)
+                bar.reset();
+        };
+        Press(c.at, 20, c.path);
+        EXPECT_EQ(bar, nullptr) << c.what;
+        EXPECT_EQ(beats, 3) << c.what << ": the press ended with the bar";
+        app.m_fnBeat = [this] { Advance(10); };
+        while (CBackdrop::TopModal())
+            (void)backdrop->EndModal();
+        (void)backdrop->RemoveChild(frame, 0);
+    }
+}
+
 // The panel colour tints the grip's gradient and the ring of each arrow: a
 // dark, pale or dull colour as a light grey multiplied in.
 TEST_F(CQK3ScrollBarTest, ThePanelColourTintsTheGripAndArrowsOrALightGreyStandsForIt)
@@ -533,15 +575,17 @@ TEST_F(CQK3ScrollBarTest, ThePanelColourTintsTheGripAndArrowsOrALightGreyStandsF
     {
         uint32_t colour;
         bool neutral;
-    } cases[] = {{0xFF2060E0, false}, {0xFF303030, true}, {0xFF181010, true}, {0xFFF4F8FF, true},
-                 {0xFF807A78, true},  {0xFFE03020, false}};
+    } cases[] = {{0xFF2060E0, false}, {0xFF303030, true}, {0xFF181010, true},
+                 {0xFFF4F8FF, true},  {0xFF807A78, true}, {0xFFE03020, false}};
     for (const auto& c : cases)
     {
         const uint32_t tint = c.neutral ? 0xFFD0D0D0u : c.colour;
         EXPECT_EQ(bar->UpdateCustomColourItems(CPixel(c.colour), 0), 0);
         EXPECT_EQ(gradient->BlendMode(), c.neutral ? 5 : 27) << std::hex << c.colour;
-        EXPECT_EQ(gradient->Gradient().m_aPoints[0].m_pxColour.Value(), tint) << std::hex << c.colour;
-        EXPECT_EQ(gradient->Gradient().m_aPoints[1].m_pxColour.Value(), tint) << std::hex << c.colour;
+        EXPECT_EQ(gradient->Gradient().m_aPoints[0].m_pxColour.Value(), tint)
+            << std::hex << c.colour;
+        EXPECT_EQ(gradient->Gradient().m_aPoints[1].m_pxColour.Value(), tint)
+            << std::hex << c.colour;
         for (int32_t id : {SB::kUpArrowID, SB::kDownArrowID})
         {
             auto* ring = dynamic_cast<CCoWidget*>(Arrow(id)->Child(0));

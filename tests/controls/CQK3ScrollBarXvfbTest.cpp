@@ -76,14 +76,18 @@ protected:
         record.m_pView = view;
         record.m_pContent = list;
         bar = std::make_unique<CQK3ScrollBar>();
-        ASSERT_EQ(bar->SetupRoot(barRoot, &scrolls, int64_t(reinterpret_cast<intptr_t>(&record)), -1), 0);
+        ASSERT_EQ(
+            bar->SetupRoot(barRoot, &scrolls, int64_t(reinterpret_cast<intptr_t>(&record)), -1), 0);
         ASSERT_EQ(bar->m_pTrack->Height(), 68);
         ASSERT_EQ(bar->m_pGrip->Height(), 20);
     }
     void Unbind() override { bar.reset(); }
 
     int32_t Top() const { return list->ClientRect().top; }
-    static std::string OnScreen(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+    static std::string OnScreen(int x, int y)
+    {
+        return std::to_string(x) + " " + std::to_string(y);
+    }
     static std::string OnTrack(int y) { return OnScreen(kBarLeft + 8, kTrackTop + y); }
     static std::string OnList() { return OnScreen(kPaletteX + 70, kPaletteY + 50); }
     static std::string OnUpArrow() { return OnScreen(kBarLeft + 8, kPaletteY + 8); }
@@ -95,7 +99,8 @@ protected:
         m_fForced = false;
         m_Watchdog.start(kLoopPatienceMs);
         EXPECT_TRUE(Xdotool(script)) << script;
-        EXPECT_TRUE(Eventually([&] { return !m_pApp->AnyButtonStillDown() && CBackdrop::TopModal() == nullptr; }));
+        EXPECT_TRUE(Eventually(
+            [&] { return !m_pApp->AnyButtonStillDown() && CBackdrop::TopModal() == nullptr; }));
         Serve(50);
         m_Watchdog.stop();
         EXPECT_FALSE(m_fForced) << "the press loop did not end with the release";
@@ -129,8 +134,8 @@ TEST_F(CScrollBarXvfbTest, DraggingTheGripMovesTheListAlongItsWholeLength)
 {
     // Taken 10 pixels down the grip: halfway along its travel the list is
     // halfway along its own, and past the track's end at its end.
-    PressScript("mousemove " + OnTrack(10) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + OnTrack(34) +
-                " sleep 0.3 mousemove " + OnTrack(95) + " sleep 0.3 mouseup 1");
+    PressScript("mousemove " + OnTrack(10) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
+                OnTrack(34) + " sleep 0.3 mousemove " + OnTrack(95) + " sleep 0.3 mouseup 1");
     ASSERT_GE(scrolls.m_aNotes.size(), 2u);
     bool halfway = false;
     for (const auto& note : scrolls.m_aNotes)
@@ -141,8 +146,9 @@ TEST_F(CScrollBarXvfbTest, DraggingTheGripMovesTheListAlongItsWholeLength)
     EXPECT_EQ(bar->m_pGrip->ClientRect().top, 48);
 
     // And back up beyond the track's start.
-    PressScript("mousemove " + OnTrack(58) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + OnTrack(30) +
-                " sleep 0.3 mousemove " + OnScreen(kBarLeft + 8, kPaletteY - 40) + " sleep 0.3 mouseup 1");
+    PressScript("mousemove " + OnTrack(58) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " +
+                OnTrack(30) + " sleep 0.3 mousemove " + OnScreen(kBarLeft + 8, kPaletteY - 40) +
+                " sleep 0.3 mouseup 1");
     EXPECT_EQ(Top(), 0);
     EXPECT_EQ(scrolls.m_aNotes.back().top, 0);
 }
