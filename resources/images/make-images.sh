@@ -178,3 +178,29 @@ convert -size 16x16 xc:black -stroke white -strokewidth 1.6 -fill none \
 convert -size 16x16 xc:black -fill white -draw 'circle 7.5,7.5 7.5,2' \
   -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
   -define png:color-type=0 PNG:toggle-on.png
+# The scroll bar. Its track (image 130472, 16 x 24) is a recessed channel,
+# darker at its left where the light does not reach, and its grip (130473,
+# 12 x 24) a small push button standing on end; both are cut in three down
+# their height, the ends copied and the middle tiled over any length. The
+# arrows are a 16 x 16 push button face (130474) under a dark triangle
+# pointing up or down (8-bit masks 130475 and 130476), with a ring inside
+# the face's rim (8-bit mask 130477) that takes the panel colour.
+convert -size 16x24 -define gradient:angle=90 gradient:'#cfcfd5'-'#e9e9ed' \
+  \( -size 16x24 xc:black -fill white -draw 'roundrectangle 0,0 15,23 7,7' \) \
+  -alpha off -compose CopyOpacity -composite \
+  \( -size 16x24 xc:none -fill none -stroke '#a6a6ae' -strokewidth 1 \
+     -draw 'roundrectangle 0.5,0.5 15.5,23.5 7,7' \) \
+  -compose Over -composite \
+  -strip -define png:exclude-chunks=date,time PNG32:scroll-track.png
+push_button_skin scroll-grip.png 12 24 5 '#fcfcfd' '#d2d2d8' '#8e8e96' 90
+push_button_skin scroll-arrow-face.png 16 16 5 '#fcfcfd' '#d2d2d8' '#8e8e96' 180
+convert -size 16x16 xc:black -fill white -draw 'polygon 4,10 12,10 8,5' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:scroll-arrow-up.png
+convert -size 16x16 xc:black -fill white -draw 'polygon 4,6 12,6 8,11' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:scroll-arrow-down.png
+convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1 \
+  -draw 'roundrectangle 1.5,1.5 14.5,14.5 4,4' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:scroll-arrow-ring.png

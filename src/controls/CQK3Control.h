@@ -45,4 +45,12 @@ public:
     // Multiply, any other as itself mixed with Colour; the effect's widget
     // is told. 0; nothing for an effect that is no gradient.
     static long TintHighlight(CWidgetEffectBase* highlight, CPixel colour, long redraw);
+    // Gives an image widget root the background its class builds for its
+    // size: the picture the application's image pool holds under the prefix
+    // followed by the root's width, "x" and height, built once from the skin
+    // (cut in three across when horizontal, else down; the ends copied and
+    // the middle tiled) and then shared by every control of that class and
+    // size. Without a skin (0), a pool or a successful build the root keeps
+    // the picture it has.
+    static void ShowPooledSkin(CImWidget* root, const char16_t* prefix, int32_t skinID, long horizontal, long redraw);
 };

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 #include <string>
@@ -286,7 +287,17 @@ void WaitForEvents()
     if (!application)
         return;
     CQtEventQueue::CPumping pumping;
-    QTimer::singleShot(10, Qt::PreciseTimer, application, [] {});
+    // One wake-up timer, restarted on each wait: a wait that an event ended
+    // early must not leave its timer behind to cut a later wait short, or a
+    // long press loop gathers timers and turns ever faster.
+    static QPointer<QTimer> wake;
+    if (!wake || wake->parent() != application)
+    {
+        wake = new QTimer(application);
+        wake->setSingleShot(true);
+        wake->setTimerType(Qt::PreciseTimer);
+    }
+    wake->start(10);
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 } // namespace

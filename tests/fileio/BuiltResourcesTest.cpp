@@ -91,8 +91,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // icon (17); the toggles' two marks and their list, the toggle with its
     // label and button, and the older toggle with its label and two
     // indicators (10); the seven interface sounds, and the yes/no dialog's
-    // root, title, message and three buttons (13).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13);
+    // root, title, message and three buttons (13); the scroll bar's two
+    // skins and four arrow pictures, its root, two holders, track and grip,
+    // the two arrows and the arrows' face, two glyphs and ring (17).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
