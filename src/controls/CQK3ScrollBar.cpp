@@ -325,9 +325,10 @@ long CQK3ScrollBar::ScrollerMouseWheel(void* context, CWidget* widget, CWidget*&
                                        gCPoint delta)
 {
     handled = widget;
-    // The top moves against the delta, in whole wheel units (truncated
-    // towards zero): a smaller delta moves nothing but is still told.
-    (void)static_cast<CQK3ScrollBar*>(context)->ScrollList(1, -(delta.y / kWheelUnit), 1);
+    // The top moves against the delta, a line for each whole wheel unit
+    // (truncated towards zero): a smaller delta moves nothing but is still
+    // told.
+    (void)static_cast<CQK3ScrollBar*>(context)->ScrollList(1, -(delta.y / kWheelUnit) * kWheelLine, 1);
     return 0;
 }
 

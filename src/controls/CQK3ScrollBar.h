@@ -46,8 +46,11 @@ public:
     static constexpr uint32_t kPageDelayStepMs = 50;
     static constexpr uint32_t kShortestPageDelayMs = 50;
     static constexpr int32_t kLargestArrowStep = 10;
-    // The wheel's delta comes in fives per notch.
+    // The wheel's delta comes in fives per notch; each five moves the list
+    // by a line, so that a notch scrolls as far as a reader expects and not
+    // a single pixel.
     static constexpr int32_t kWheelUnit = 5;
+    static constexpr int32_t kWheelLine = 16;
 
     CQK3ScrollBar() { m_nKind = kKindScrollBar; }
     // Takes the bar's handlers off the content and the track, which outlive

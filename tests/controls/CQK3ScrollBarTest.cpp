@@ -223,11 +223,11 @@ TEST_F(CQK3ScrollBarTest, SetupPutsTheArrowsInTheirHoldersAndTheTrackBetweenThem
               app.FindResourceByName(eResourcePoolImages, gCString(u"CQK3ScrollBar_Track_16x118")));
 
     // Once the bar is gone, a wheel over the content reaches nobody.
-    EXPECT_TRUE(Wheel(OnContent(), 25));
-    EXPECT_EQ(Top(), -5);
+    EXPECT_TRUE(Wheel(OnContent(), 10));
+    EXPECT_EQ(Top(), -2 * CQK3ScrollBar::kWheelLine);
     bar.reset();
-    EXPECT_FALSE(Wheel(OnContent(), 25));
-    EXPECT_EQ(Top(), -5);
+    EXPECT_FALSE(Wheel(OnContent(), 10));
+    EXPECT_EQ(Top(), -2 * CQK3ScrollBar::kWheelLine);
 }
 
 // What setup answers for each thing missing, and what it has built by then.
@@ -334,7 +334,7 @@ TEST_F(CQK3ScrollBarTest, ScrollingPastEitherEndClampsAndNotifiesTheClampedTop)
         {-80, [&] { (void)bar->PageList(0, 0); }, -100, 34, "a page down near the end"},
         {-30, [&] { (void)bar->PageList(1, 0); }, 0, 0, "a page up near the start"},
         {-50, [&] { (void)bar->ScrollList(0, 20, 0); }, -70, 23, "within the travel"},
-        {-100, [&] { EXPECT_TRUE(Wheel(OnContent(), -40)); }, -92, 31, "the wheel, down to up"},
+        {-100, [&] { EXPECT_TRUE(Wheel(OnContent(), -10)); }, -68, 23, "the wheel, down to up"},
         {-96, [&] { EXPECT_TRUE(Wheel(OnTrack(5), 40)); }, -100, 34,
          "the wheel on the track, past the end"},
     };
@@ -351,16 +351,16 @@ TEST_F(CQK3ScrollBarTest, ScrollingPastEitherEndClampsAndNotifiesTheClampedTop)
     }
 }
 
-// The wheel's delta moves the top against it in whole fives, truncated
-// towards zero: a delta under five moves nothing but still tells the target
-// where the list rests.
+// The wheel's delta moves the top against it a line for each whole five,
+// truncated towards zero: a delta under five moves nothing but still tells
+// the target where the list rests, and the ends hold.
 TEST_F(CQK3ScrollBarTest, TheWheelMovesInFivesAndASmallerDeltaNotifiesTheUnchangedTop)
 {
     Bind(200);
     struct
     {
         int32_t delta, top;
-    } cases[] = {{4, -50}, {-4, -50}, {5, -51}, {-5, -49}, {12, -52}, {-12, -48}, {-49, -41}};
+    } cases[] = {{4, -50}, {-4, -50}, {5, -66}, {-5, -34}, {12, -82}, {-12, -18}, {-49, 0}, {49, -100}};
     for (const auto& c : cases)
     {
         ScrollTo(-50);

@@ -117,17 +117,18 @@ protected:
 
 TEST_F(CScrollBarXvfbTest, TheWheelOverTheListOrTheTrackScrollsIt)
 {
-    // A notch is a wheel unit of five, a pixel of the list.
+    // A notch is a wheel unit of five, a line of the list.
+    constexpr int32_t kLine = CQK3ScrollBar::kWheelLine;
     ASSERT_TRUE(Xdotool("mousemove " + OnList()));
     ASSERT_TRUE(Xdotool("click --repeat 12 --delay 20 5"));
-    EXPECT_TRUE(Eventually([&] { return Top() == -12; })) << Top();
+    EXPECT_TRUE(Eventually([&] { return Top() == -12 * kLine; })) << Top();
     ASSERT_FALSE(scrolls.m_aNotes.empty());
-    EXPECT_EQ(scrolls.m_aNotes.back().top, -12);
+    EXPECT_EQ(scrolls.m_aNotes.back().top, -12 * kLine);
 
     ASSERT_TRUE(Xdotool("mousemove " + OnTrack(50)));
     ASSERT_TRUE(Xdotool("click --repeat 5 --delay 20 4"));
-    EXPECT_TRUE(Eventually([&] { return Top() == -7; })) << Top();
-    EXPECT_EQ(scrolls.m_aNotes.back().top, -7);
+    EXPECT_TRUE(Eventually([&] { return Top() == -7 * kLine; })) << Top();
+    EXPECT_EQ(scrolls.m_aNotes.back().top, -7 * kLine);
 }
 
 TEST_F(CScrollBarXvfbTest, DraggingTheGripMovesTheListAlongItsWholeLength)
