@@ -111,7 +111,8 @@ protected:
         (void)widget->SetSize(80, 40, 0);
         (void)widget->SetOpaqueThreshold(1);
         (void)widget->EnableEvent(CWidget::kEventButtonL, 0);
-        EXPECT_EQ(backdrop->AddChild(widget, 0), 0);
+        // Inside the panes' parent, which passes no heartbeat of its own.
+        EXPECT_EQ(parent->AddChild(widget, 0), 0);
         m_pButton = std::make_unique<CQK2Button>();
         EXPECT_EQ(m_pButton->SetupRoot(widget, &target, 0, -1), 0);
         m_pButton->SetTipString(gCString(tip));
