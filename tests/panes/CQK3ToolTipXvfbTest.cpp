@@ -136,7 +136,8 @@ TEST_F(CToolTipXvfbTest, ARestOnAButtonShowsTheTipBesideThePointerAndFivePixelsH
         CQK3ToolTip* tip = Tip();
         EXPECT_EQ(tip->m_pText->String(), gCString(u"Mixes the paint"));
         QWindow* handle = tip->PaletteWindow()->m_pController->windowHandle();
-        EXPECT_TRUE(Eventually([&] { return handle->isExposed() && ServerRect(tip) == tip->PaletteWindow()->ClientArea(); }));
+        EXPECT_TRUE(Eventually(
+            [&] { return handle->isExposed() && ServerRect(tip) == tip->PaletteWindow()->ClientArea(); }));
         // Beside the pointer: the window's corner at it, the window as wide
         // as the text and its room, and a little rim.
         const gCRect shown = ServerRect(tip);
