@@ -120,7 +120,9 @@ long CQK3ToolTip::ControlHeart(void* context, CWidget* widget)
         (void)widget->SetHeartbeat(nullptr, nullptr);
         return 0;
     }
-    if (std::abs(long(at.x) - long(tip->m_nAnchorX)) <= kStray && std::abs(long(at.y) - long(tip->m_nAnchorY)) <= kStray)
+    const long dx = std::abs(long(at.x) - long(tip->m_nAnchorX));
+    const long dy = std::abs(long(at.y) - long(tip->m_nAnchorY));
+    if (dx <= kStray && dy <= kStray)
         return 0;
     tip->m_fActive = 0;
     return tip->Hide(0, 1, 0);

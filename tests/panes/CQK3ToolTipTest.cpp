@@ -225,7 +225,8 @@ TEST_F(CQK3ToolTipTest, NoTextShowsNothingAndAnEmptyValueIsRefused)
     EXPECT_FALSE(tip->m_fActive);
     EXPECT_EQ(tip->Root()->EventContext(CWidget::kHeartbeat), static_cast<void*>(static_cast<CQK3Pane*>(tip)))
         << "the pane's own heartbeat: nothing watches the pointer";
-    EXPECT_NE(tip->Root()->EventProc(CWidget::kHeartbeat), reinterpret_cast<CWidget::AnyProcType>(&CQK3ToolTip::ControlHeart));
+    EXPECT_NE(tip->Root()->EventProc(CWidget::kHeartbeat),
+              reinterpret_cast<CWidget::AnyProcType>(&CQK3ToolTip::ControlHeart));
 
     CStartupUIManager* manager = Startup();
     for (const char16_t* text : {u"%%", u"%%Mixes the paint", u""})
