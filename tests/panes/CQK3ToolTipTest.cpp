@@ -48,6 +48,8 @@ protected:
     }
     void TearDown() override
     {
+        // Controls go before the widgets they drive.
+        m_pButton.reset();
         m_pTip.reset();
         // The start-up manager's tip goes with it, before the windows.
         if (app.m_pUIManager == m_pStartup.get())
