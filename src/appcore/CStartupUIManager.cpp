@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CQK3PaneFace.h"
+#include "CQK3ToolTipFace.h"
 #include "CQK3PersistencyManager.h"
 #include "CTabletPoint.h"
 #include "CWindowBase.h"
@@ -110,7 +111,50 @@ long WriteWhole(gCFRef& file, gCMemFile& records, gCFRef* carryFrom)
 
 CStartupUIManager::CStartupUIManager() = default;
 
-CStartupUIManager::~CStartupUIManager() = default;
+CStartupUIManager::~CStartupUIManager()
+{
+    // While every list the tip's pane asks on its way out is still whole.
+    m_pToolTip.reset();
+}
+
+// --- The tooltip ---
+
+long CStartupUIManager::DoTooltip(const gCString& text)
+{
+    (void)CQK3UIManagerFace::DoTooltip(text);
+    if (text.IsEmpty() || text.GetLeft(2) == u"%%")
+        return 0;
+    if (!m_pToolTip)
+    {
+        PaneMaker maker = PanelMaker(int32_t(CQK3ToolTipFace::kPanelID));
+        if (!maker)
+            return 0;
+        std::unique_ptr<CQK3PaneFace> made(maker());
+        if (!made)
+            return 24;
+        // No parent: the tip floats in a window of its own, over every
+        // other. A tip that cannot be built is dropped, not reported: the
+        // next rest tries again.
+        if (long r = made->SetupRoot(this, nullptr, 0))
+            return r;
+        m_pToolTip = std::move(made);
+    }
+    if (m_pToolTip->Visible())
+        if (auto* tip = dynamic_cast<CQK3ToolTipFace*>(m_pToolTip.get()))
+            return tip->SetTipText(text, 1, 1);
+    gCString shown = text;
+    return m_pToolTip->Show(0, 1, int64_t(reinterpret_cast<intptr_t>(&shown)), nullptr);
+}
+
+long CStartupUIManager::EndToolTip(long, long redraw)
+{
+    if (!m_pToolTip || !m_pToolTip->Visible())
+        return 0;
+    (void)m_pToolTip->Hide(0, redraw, 0);
+    if (CAppBase* app = CAppBase::m_pApp)
+        (void)app->AppHeartbeat();
+    return 0;
+}
 
 long CStartupUIManager::Setup()
 {

@@ -33,7 +33,17 @@ public:
     CStartupUIManager();
     ~CStartupUIManager() override;
 
-    long EndToolTip(long, long) override { return 0; }
+    // --- The tooltip: one tip, made on first use and kept ---
+    // The text shows as the tip beside the pointer (a tip that is up takes
+    // the new text and moves); a text beginning "%%", or an empty one,
+    // shows nothing. Without a tooltip pane class the text is only kept.
+    // 0, or the failure of the tip's set-up (it is made again next time).
+    long DoTooltip(const gCString& text) override;
+    // Hides a tip that is up, at once, then runs one idle step so that the
+    // screen shows it gone. The first argument is not read. 0.
+    long EndToolTip(long, long redraw) override;
+    // The tip, null before the first one showed.
+    CQK3PaneFace* ToolTip() const { return m_pToolTip.get(); }
     CWidget* ControlRoot() override;
     CQK3ReferenceManagerFace* ReferenceManager() override { return nullptr; }
     // The commands of the questions: the string prompt and the yes/no
@@ -158,4 +168,7 @@ private:
     // owned; a pane that goes is taken off both).
     std::vector<std::unique_ptr<CQK3PanelHideData>> m_aDragCheck;
     std::vector<CQK3PaneFace*> m_aDragHidden;
+    // Declared last, so that it goes first: the tip asks the manager's
+    // lists as it goes.
+    std::unique_ptr<CQK3PaneFace> m_pToolTip;
 };

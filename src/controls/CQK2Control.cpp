@@ -41,7 +41,14 @@ long CQK2Control::SetupRoot(CWidget* root, gCCmdTarget* target, int64_t creator,
     m_pRoot = root;
     m_pTarget = target;
     m_nID = id == -1 ? root->GetResourceID() : int32_t(id);
-    return LocalSetup(creator);
+    const long r = LocalSetup(creator);
+    // A heartbeat reaches a widget only through ancestors that pass it on,
+    // and the trees panes load from their resources pass none: without
+    // this a control in a pane would never follow the pointer or raise its
+    // tip.
+    if (!r && (m_pRoot->EventsHandled() & CWidget::kEventHeartbeat))
+        (void)m_pRoot->EnableEvent(CWidget::kEventHeartbeat, 1);
+    return r;
 }
 
 void CQK2Control::SetTipID(long id)

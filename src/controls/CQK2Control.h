@@ -59,7 +59,9 @@ public:
 
     // Binds the control to its root and target: 22 for a null root or
     // target (nothing stored), else LocalSetup's answer. An id of -1 takes
-    // the root widget's own id. What `creator` carries is the class's.
+    // the root widget's own id. What `creator` carries is the class's. A
+    // root that LocalSetup gave a heartbeat gets it passed down by every
+    // ancestor it has then.
     long SetupRoot(CWidget* root, gCCmdTarget* target, int64_t creator, long id);
 
     // --- What owners call as their state changes; the base does nothing ---

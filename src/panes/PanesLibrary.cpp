@@ -4,6 +4,7 @@
 
 #include "CQK3PanelState.h"
 #include "CQK3PanelStateManager.h"
+#include "CQK3ToolTip.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
 
@@ -53,6 +54,8 @@ long ReopenVisiblePanes(CQK3UIManagerFace& ui)
 void RegisterPanesLibrary()
 {
     CQK3UIManagerFace::RegisterPanelMaker(CQK3YesNoDialog::kPanelID, []() -> CQK3PaneFace* { return new CQK3YesNoDialog; });
+    CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3ToolTip::kPanelID),
+                                          []() -> CQK3PaneFace* { return new CQK3ToolTip; });
     CQK3UIManagerFace::RegisterManagerMaker(&MakePanelStateManager);
     CQK3UIManagerFace::RegisterStartupStep(&ReopenVisiblePanes);
 }

@@ -75,6 +75,9 @@ long CPaletteWindow::MakeWindow(const gCRect& rect, long creatorValue, long shad
         ReportError(24, gCString(u"CMacWindow MakeWindow failed."));
         return 0;
     }
+    // Before anything shows the window: a window shown once has been
+    // offered the focus.
+    m_pController->SetPassesInput(m_fPassesInput != 0);
     m_pController->SetContentRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
     auto* backdrop = new CBackdrop;
     if (!backdrop)
@@ -90,6 +93,13 @@ long CPaletteWindow::MakeWindow(const gCRect& rect, long creatorValue, long shad
     SetViewBackbufferSize(rect.Width(), rect.Height());
     m_pController->SetHasShadow(shadow != 0);
     return 1;
+}
+
+void CPaletteWindow::SetPassesInput(long passes)
+{
+    m_fPassesInput = passes ? 1 : 0;
+    if (m_pController)
+        m_pController->SetPassesInput(m_fPassesInput != 0);
 }
 
 long CPaletteWindow::SetQtBounds(const gCRect& rect)

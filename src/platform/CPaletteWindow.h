@@ -59,9 +59,16 @@ public:
     // hide with it and come back with it.
     static void ApplicationStateChanged(long active);
 
+    // A window that only shows (a tooltip): the pointer passes through it to
+    // the window below, so the control under it keeps its rollover, and it
+    // never takes the keyboard focus. Kept for windows made later.
+    void SetPassesInput(long passes);
+    long PassesInput() const { return m_fPassesInput; }
+
     int32_t m_nCreatorValue = 0;
 
 private:
+    int32_t m_fPassesInput = 0;
     // Hidden because the application was deactivated, to be shown again.
     int32_t m_fHiddenWhileInactive = 0;
 };

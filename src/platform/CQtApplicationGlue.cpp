@@ -49,10 +49,13 @@ CQtApplicationGlue::CQtApplicationGlue()
                 [this](Qt::ApplicationState state)
                 {
                     CWindowBase::m_fActive = state == Qt::ApplicationActive ? 1 : 0;
-                    // Palettes hide while another application is in front.
-                    CPaletteWindow::ApplicationStateChanged(CWindowBase::m_fActive);
+                    // The tooltip ends first: a palette that is up when the
+                    // application goes comes back with it, and the tip must
+                    // not.
                     if (state != Qt::ApplicationActive)
                         ApplicationDeactivated();
+                    // Palettes hide while another application is in front.
+                    CPaletteWindow::ApplicationStateChanged(CWindowBase::m_fActive);
                 });
         // The session asks before it ends the application.
         connect(gui, &QGuiApplication::commitDataRequest, this,

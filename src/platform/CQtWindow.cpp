@@ -453,7 +453,10 @@ long CQtWindow::ShowWindow(long show)
     {
         m_pController->show();
         m_pController->raise();
-        m_pController->activateWindow();
+        // A window that passes the pointer on must leave the focus where
+        // it is too.
+        if (!m_pController->PassesInput())
+            m_pController->activateWindow();
     }
     else
         m_pController->hide();

@@ -66,7 +66,10 @@ void CQtWindowController::SetStyle(int style)
     const QRect rect = geometry();
     const bool visible = isVisible();
     // Changing the flags takes the widget off the screen.
-    setWindowFlags(FlagsOf(style));
+    Qt::WindowFlags flags = FlagsOf(style);
+    if (m_fPassesInput)
+        flags |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+    setWindowFlags(flags);
     SetContentRect(rect);
     if (visible)
         show();
@@ -75,6 +78,20 @@ void CQtWindowController::SetStyle(int style)
 void CQtWindowController::SetHasShadow(bool shadow)
 {
     setWindowFlag(Qt::NoDropShadowWindowHint, !shadow);
+}
+
+void CQtWindowController::SetPassesInput(bool passes)
+{
+    if (passes == m_fPassesInput)
+        return;
+    m_fPassesInput = passes;
+    const bool visible = isVisible();
+    // Changing the flags takes the widget off the screen.
+    setWindowFlag(Qt::WindowTransparentForInput, passes);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, passes);
+    setAttribute(Qt::WA_ShowWithoutActivating, passes);
+    if (visible)
+        show();
 }
 
 void CQtWindowController::SetContentRect(const QRect& rect)

@@ -71,6 +71,11 @@ public:
 
     // Whether the window system draws a shadow around a palette.
     void SetHasShadow(bool shadow);
+    // A window that only shows: the pointer passes through it to what lies
+    // below, and it never takes the keyboard focus or becomes active.
+    // Keeps the widget's visibility.
+    void SetPassesInput(bool passes);
+    bool PassesInput() const { return m_fPassesInput; }
 
     // The client area in global coordinates, whatever the style allows the
     // user.
@@ -92,4 +97,5 @@ private:
     CQtContentView* m_pView;
     int m_nStyle = 0;
     int m_nEventDepth = 0;
+    bool m_fPassesInput = false;
 };
