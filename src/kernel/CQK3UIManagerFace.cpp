@@ -19,8 +19,9 @@ CQK3UIManagerFace::~CQK3UIManagerFace()
         m_aPanes.pop_back();
         delete pane;
     }
-    m_aManagers.clear();
+    // Nobody is told of the managers going: the listeners may be going too.
     m_Targets.Clear();
+    m_aManagers.clear();
     if (CAppBase::m_pApp && CAppBase::m_pApp->m_pUIManager == this)
         CAppBase::m_pApp->m_pUIManager = nullptr;
 }
