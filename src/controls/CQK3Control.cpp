@@ -12,6 +12,7 @@
 #include "CImage8.h"
 #include "CMaskWidget.h"
 #include "CPixel.h"
+#include "CResourcePool.h"
 #include "CStretcher.h"
 #include "CWidgetConstructor.h"
 #include "CWidgetEffectGradient.h"
@@ -199,4 +200,38 @@ long CQK3Control::CreateAlphaCircle(CImageBase* image, float outer, float inner)
     }
     (void)image->Unlock();
     return 0;
+}
+
+void CQK3Control::ShowPooledSkin(CImWidget* root, const char16_t* prefix, int32_t skinID, long horizontal, long redraw)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!root || !app)
+        return;
+    const int32_t w = root->Width(), h = root->Height();
+    gCString name(prefix);
+    name += long(w);
+    name += u"x";
+    name += long(h);
+    if (auto* pooled = dynamic_cast<CImage*>(app->FindResourceByName(eResourcePoolImages, name)))
+    {
+        (void)root->SetImage(pooled, 0, 0);
+        (void)root->AlphaChanged(redraw);
+        return;
+    }
+    if (!skinID)
+        return;
+    CImage* skin = CImage::CreateSharedFromRes(skinID, ResourceFile(), ResourceIndex());
+    CResourcePool* pool = app->GetPool(eResourcePoolImages);
+    auto made = std::make_unique<CImage>();
+    // Whatever fails leaves the root's own picture in place.
+    if (!skin || !pool || made->Create(w, h) || CStretcher::ConstructFromEdges(made.get(), skin, horizontal, 1))
+        return;
+    made->SetName(name);
+    (void)made->Compress();
+    if (pool->Add(made.get()))
+        return;
+    (void)root->SetImage(made.release(), 0, 0);
+    (void)root->AlphaChanged(0);
+    if (redraw)
+        (void)root->InvalidateTotal(1);
 }

@@ -39,4 +39,12 @@ public:
     // pixels of an 8-bit image or the alpha of a 32-bit one: 5 when the
     // image cannot be locked, else 0.
     static long CreateAlphaCircle(CImageBase* image, float outer, float inner);
+    // Gives an image widget root the background its class builds for its
+    // size: the picture the application's image pool holds under the prefix
+    // followed by the root's width, "x" and height, built once from the skin
+    // (cut in three across when horizontal, else down; the ends copied and
+    // the middle tiled) and then shared by every control of that class and
+    // size. Without a skin (0), a pool or a successful build the root keeps
+    // the picture it has.
+    static void ShowPooledSkin(CImWidget* root, const char16_t* prefix, int32_t skinID, long horizontal, long redraw);
 };

@@ -9,7 +9,6 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CMaskWidget.h"
-#include "CResourcePool.h"
 #include "CStretcher.h"
 #include "CTimeStep.h"
 #include "CTimer.h"
@@ -239,40 +238,10 @@ long CQK3PushButton::RebuildContents(long redraw)
 {
     if (!m_fAutomaticSkin || !m_pRoot)
         return 0;
-    auto* root = dynamic_cast<CImWidget*>(m_pRoot);
-    CAppBase* app = CAppBase::m_pApp;
     const int32_t w = m_pRoot->Width(), h = m_pRoot->Height();
     m_fHorizontal = w >= h ? 1 : 0;
-    if (!root || !app)
-        return 0;
-    gCString name(u"CQK3PushButton_");
-    name += long(w);
-    name += u"x";
-    name += long(h);
-    if (auto* pooled = dynamic_cast<CImage*>(app->FindResourceByName(eResourcePoolImages, name)))
-    {
-        (void)root->SetImage(pooled, 0, 0);
-        (void)root->AlphaChanged(redraw);
-        return 0;
-    }
-    const int32_t skinID = pushbutton::SkinFor(w, h, m_fAlternativeSkin != 0);
-    if (!skinID)
-        return 0;
-    CImage* skin = CImage::CreateSharedFromRes(skinID, pushbutton::ResourceFile(), pushbutton::ResourceIndex());
-    CResourcePool* pool = app->GetPool(eResourcePoolImages);
-    auto made = std::make_unique<CImage>();
-    // Whatever fails leaves the root's own picture in place.
-    if (!skin || !pool || made->Create(w, h) ||
-        CStretcher::ConstructFromEdges(made.get(), skin, m_fHorizontal, 1))
-        return 0;
-    made->SetName(name);
-    (void)made->Compress();
-    if (pool->Add(made.get()))
-        return 0;
-    (void)root->SetImage(made.release(), 0, 0);
-    (void)root->AlphaChanged(0);
-    if (redraw)
-        (void)root->InvalidateTotal(1);
+    ShowPooledSkin(dynamic_cast<CImWidget*>(m_pRoot), u"CQK3PushButton_",
+                   pushbutton::SkinFor(w, h, m_fAlternativeSkin != 0), m_fHorizontal, redraw);
     return 0;
 }
 

@@ -607,6 +607,12 @@ inline constexpr uint32_t msgControlDragValue = 0xFF001047;
 inline constexpr uint32_t msgMeasureChanged = 0xFF001048;
 // A text prompt's answer: data the prompt, value the address of the text.
 inline constexpr uint32_t msgPromptAccepted = 0xFF00105E;
+// A yes/no dialog's answer to its asker: data the dialog, value 1 for the
+// first button, 0 for the second, 2 for the third.
+inline constexpr uint32_t msgYesNoAnswer = 0xFF00112C;
+// UI data, value n from 0 to 6: the interface sound n plays when interface
+// sounds are on (dialogs and prompts send 2 as they appear).
+inline constexpr uint32_t msgPlaySound = 0xFF00001F;
 // The panel colour changed; value the address of the colour (a CPixel).
 inline constexpr uint32_t msgPanelColour = 0xFF001120;
 // An item of a popup menu was chosen: data the menu's id, value the item's
@@ -645,3 +651,8 @@ inline constexpr uint32_t msgDeleteAllPanels = 0xFF0010E9;
 // The application window has a new size: value the address of the size (a
 // gCPoint).
 inline constexpr uint32_t msgAppWindowResized = 0xFF00105A;
+
+// --- Prompts ---
+// A text prompt closed without OK, to an asker that asked to hear of it:
+// data the prompt, value the address of the text as it stood.
+inline constexpr uint32_t msgPromptCancelled = 0xFF00105F;

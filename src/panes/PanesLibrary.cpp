@@ -5,6 +5,7 @@
 #include "CQK3PanelState.h"
 #include "CQK3PanelStateManager.h"
 #include "CQK3UIManagerFace.h"
+#include "CStringPrompt.h"
 
 namespace
 {
@@ -53,4 +54,5 @@ void RegisterPanesLibrary()
 {
     CQK3UIManagerFace::RegisterManagerMaker(&MakePanelStateManager);
     CQK3UIManagerFace::RegisterStartupStep(&ReopenVisiblePanes);
+    CQK3UIManagerFace::RegisterPanelMaker(CStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CStringPrompt; });
 }

@@ -88,8 +88,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // control pane's grip picture, the dialog buttons' two icons, its frame,
     // frame strip, close box, tint line, grip and grip mark, the two dialog
     // button bars with two buttons each, the button label and the button
-    // icon (17).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17);
+    // icon (17); the text fields' two skins, and the string prompt, its
+    // title, field, editor and two buttons (8).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 8);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
