@@ -122,8 +122,12 @@ long CStringPrompt::PrepareForShow(long, long, int64_t value)
         return 24;
     // A text the rules refuse (letters for a number) must not leave the
     // last asker's answer in the field.
+    // (An empty text is no number either: it goes by deletion.)
     if (editor->SetText(setup->m_sText, 1, 0))
-        (void)editor->SetText(gCString(), 1, 0);
+    {
+        (void)editor->SelectText(0);
+        (void)editor->DeleteSelectedText(1, 0);
+    }
     (void)SetUIData(msgPlaySound, this, stringprompt::kAppearSound);
     return 0;
 }

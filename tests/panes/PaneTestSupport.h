@@ -117,6 +117,7 @@ public:
         m_pfileResource = file;
         m_pResourceIndex = index;
     }
+    void SetStringTable(gCStringTable* table) { m_pStringTable = table; }
 
     gCPoint m_ptCursor;
     long m_fLButtonDown = 0;
