@@ -166,8 +166,10 @@ TEST_F(CQK3TextEditTest, NumericEntryDecidesWhichTypedKeysStay)
         ASSERT_EQ(field->TextEdit()->SetFocus(1), 0);
         Type("-1.5,a2");
         EXPECT_EQ(std::string(field->String().Ascii().c_str()), c.shown);
-        (void)backdrop->RemoveChild(field->Root(), 0);
+        // The control goes before its root, as owners delete them.
+        CWidget* made = field->Root();
         fields.pop_back();
+        (void)backdrop->RemoveChild(made, 0);
     }
 }
 
