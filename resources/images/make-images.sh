@@ -204,3 +204,17 @@ convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1 \
   -draw 'roundrectangle 1.5,1.5 14.5,14.5 4,4' \
   -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
   -define png:color-type=0 PNG:scroll-arrow-ring.png
+# The text fields' backgrounds (images 130503 for fields 30 high and 130504
+# for 24), cut in three across with the middle tiled: a white well with a
+# grey rim, a faint shade along its top edge where the field sinks into the
+# pane, twice as long as high so that each end holds its whole rounding.
+text_field_skin() {
+  # name, width, height, radius
+  convert -size "$2x$3" xc:none -fill white -stroke '#8e8e96' -strokewidth 1 \
+    -draw "roundrectangle 0.5,0.5 $(($2 - 1)).5,$(($3 - 1)).5 $4,$4" \
+    -fill none -stroke '#00000020' \
+    -draw "line $4,1.5 $(($2 - $4 - 1)),1.5" \
+    -strip -define png:exclude-chunks=date,time PNG32:"$1"
+}
+text_field_skin text-field-30.png 60 30 6
+text_field_skin text-field-24.png 48 24 5

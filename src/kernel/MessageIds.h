@@ -656,3 +656,8 @@ inline constexpr uint32_t msgDeleteAllPanels = 0xFF0010E9;
 // The application window has a new size: value the address of the size (a
 // gCPoint).
 inline constexpr uint32_t msgAppWindowResized = 0xFF00105A;
+
+// --- Prompts ---
+// A text prompt closed without OK, to an asker that asked to hear of it:
+// data the prompt, value the address of the text as it stood.
+inline constexpr uint32_t msgPromptCancelled = 0xFF00105F;

@@ -7,6 +7,7 @@
 #include "CQK3ToolTip.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
+#include "CStringPrompt.h"
 
 namespace
 {
@@ -58,4 +59,5 @@ void RegisterPanesLibrary()
                                           []() -> CQK3PaneFace* { return new CQK3ToolTip; });
     CQK3UIManagerFace::RegisterManagerMaker(&MakePanelStateManager);
     CQK3UIManagerFace::RegisterStartupStep(&ReopenVisiblePanes);
+    CQK3UIManagerFace::RegisterPanelMaker(CStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CStringPrompt; });
 }

@@ -47,15 +47,25 @@ long CTxEdWidget::PutText(const gCString& text, long redraw)
     return CTxImWidget::SetText(text, 1, redraw);
 }
 
-bool CTxEdWidget::PassesNumeric(const gCString& text) const
-{
-    return text.IsInteger() || (m_fAllowReal && text.IsReal());
-}
-
 namespace
 {
-// An integer-only field shows a real rounded half away from zero. 2 when
-// the text is no number, or a real the 32-bit field cannot hold.
+// The string's own test lets anything stand before the point ("1,2.5",
+// "abc.5"): a number field takes only digits there, after an optional sign,
+// so that what it holds reads as the same number in every locale.
+bool IsPlainReal(const gCString& text)
+{
+    if (!text.IsReal())
+        return false;
+    const long point = text.Find(gCString(u"."), 0);
+    for (long k = 0; k < point; ++k)
+    {
+        const char16_t u = text.c_str()[k];
+        if (!(u >= u'0' && u <= u'9') && !(k == 0 && u == u'-'))
+            return false;
+    }
+    return true;
+}
+
 long RoundedInteger(const gCString& text, gCString& out)
 {
     if (text.IsInteger())
@@ -63,7 +73,7 @@ long RoundedInteger(const gCString& text, gCString& out)
         out = text;
         return 0;
     }
-    if (!text.IsReal())
+    if (!IsPlainReal(text))
         return 2;
     const std::string digits = text.Ascii().c_str();
     float value = 0.0f;
@@ -78,6 +88,11 @@ long RoundedInteger(const gCString& text, gCString& out)
     return 0;
 }
 } // namespace
+
+bool CTxEdWidget::PassesNumeric(const gCString& text) const
+{
+    return text.IsInteger() || (m_fAllowReal && IsPlainReal(text));
+}
 
 long CTxEdWidget::SetText(const gCString& s, long resize, long redraw)
 {

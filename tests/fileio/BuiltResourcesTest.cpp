@@ -94,8 +94,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // root, title, message and three buttons (13); the scroll bar's two
     // skins and four arrow pictures, its root, two holders, track and grip,
     // the two arrows and the arrows' face, two glyphs and ring (17); the
-    // tooltip's root, frame and text (3).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3);
+    // tooltip's root, frame and text (3); the text fields' two skins, and the
+    // string prompt, its title, field, editor and two buttons (8).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

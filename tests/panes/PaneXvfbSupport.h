@@ -49,6 +49,7 @@ public:
         m_pfileResource = file;
         m_pResourceIndex = index;
     }
+    void SetStringTable(gCStringTable* table) { m_pStringTable = table; }
 };
 
 // An xdotool command line run on a thread of its own, so that this thread

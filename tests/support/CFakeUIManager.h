@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -114,6 +115,8 @@ public:
     long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override
     {
         m_aCommands.push_back({id, value, target, flag});
+        if (m_fnOnCommand)
+            m_fnOnCommand(m_aCommands.back());
         return m_nCommandResult;
     }
 
@@ -124,8 +127,11 @@ public:
         gCCmdTarget* m_pTarget;
         long m_nFlag;
     };
-    // The commands run, in order; each answers m_nCommandResult.
+    // The commands run, in order; each answers m_nCommandResult. A test that
+    // must read what a command's value points to (a record that lives only
+    // for the call) does so in m_fnOnCommand.
     std::vector<CCommand> m_aCommands;
+    std::function<void(const CCommand&)> m_fnOnCommand;
     long m_nCommandResult = 0;
     CQK3FrisketManagerFace* FrisketManager() override { return m_pFrisketManager; }
 

@@ -417,3 +417,40 @@ TEST_F(CTxEdWidgetTest, JustificationPlacesTheText)
     ASSERT_EQ(field->SetJustify(CTextRenderer::eJustifyLeft, 1, 0), 0);
     EXPECT_EQ(field->Label().ClientRect().left, 0);
 }
+
+// The string's own real test accepts anything before the point; a number
+// field holds only what reads as the same number in every locale.
+TEST_F(CTxEdWidgetTest, ANumberFieldTakesNothingButDigitsBeforeThePoint)
+{
+    const struct
+    {
+        long allowReal;
+        const char16_t* text;
+        long result;
+        const char16_t* shown;
+    } cases[] = {
+        {1, u"1,2.5", 2, u"old"}, {1, u"abc.5", 2, u"old"}, {1, u"-1.25", 0, u"-1.25"}, {1, u".5", 0, u".5"},
+        {0, u"1,2.5", 2, u"old"}, {0, u"x.5", 2, u"old"},   {0, u"-1.5", 0, u"-2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(gCString(c.text).Ascii().c_str()));
+        ASSERT_EQ(field->SetNumeric(0, 0), 0);
+        Text(u"old");
+        ASSERT_EQ(field->SetNumeric(1, c.allowReal), 0);
+        EXPECT_EQ(field->SetText(gCString(c.text), 1, 0), c.result);
+        EXPECT_EQ(Shown(), c.shown);
+    }
+    // Typed in front of the point, a comma or a letter is dropped.
+    ASSERT_EQ(field->SetNumeric(1, 1), 0);
+    Text(u"2.5");
+    ASSERT_EQ(field->SetCaretPos(1, 0, 0), 0);
+    EXPECT_TRUE(Key(u','));
+    EXPECT_TRUE(Key(u'a'));
+    EXPECT_TRUE(Key(u'0'));
+    EXPECT_EQ(Shown(), u"20.5");
+    Clip(u"1,2");
+    ASSERT_EQ(field->SetCaretPos(0, 0, 0), 0);
+    EXPECT_EQ(field->DoPaste(), 0);
+    EXPECT_EQ(Shown(), u"20.5");
+}

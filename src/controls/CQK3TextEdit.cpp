@@ -1,0 +1,72 @@
+#include "CQK3TextEdit.h"
+
+#include "CImWidget.h"
+#include "CTxEdWidget.h"
+#include "CWidget.h"
+
+namespace textedit
+{
+// Inactive fields are drawn half through, as every control is.
+constexpr uint32_t kInactiveOpacity = 128;
+} // namespace textedit
+
+CTxEdWidget* CQK3TextEdit::TextEdit() const
+{
+    return m_pRoot ? dynamic_cast<CTxEdWidget*>(m_pRoot->FindByID(uint32_t(kEditorID))) : nullptr;
+}
+
+long CQK3TextEdit::LocalSetup(int64_t)
+{
+    if (CTxEdWidget* editor = TextEdit())
+        (void)editor->SetTextColour(CPixel(kTextColour), 0);
+    return RebuildContents(0);
+}
+
+long CQK3TextEdit::RebuildContents(long redraw)
+{
+    if (!m_pRoot)
+        return 0;
+    const int32_t h = m_pRoot->Height();
+    const int32_t skin = h == 30 ? kSkin30 : h == 24 ? kSkin24 : 0;
+    ShowPooledSkin(dynamic_cast<CImWidget*>(m_pRoot), u"CQK3TextEdit_", skin, 1, redraw);
+    return 0;
+}
+
+long CQK3TextEdit::SetActive(long active, long apply, long redraw)
+{
+    if (!m_pRoot || (Active() != 0) == (active != 0))
+        return 0;
+    (void)m_pRoot->SetActive(active);
+    if (active)
+    {
+        (void)m_pRoot->SetOpacity(255, 0);
+        (void)UnlockState();
+    }
+    else
+    {
+        (void)m_pRoot->SetOpacity(textedit::kInactiveOpacity, 0);
+        (void)LockState(0, apply, 0);
+    }
+    if (redraw)
+        (void)m_pRoot->InvalidateTotal(1);
+    return 0;
+}
+
+long CQK3TextEdit::Active()
+{
+    return m_pRoot ? m_pRoot->Active() : 0;
+}
+
+long CQK3TextEdit::SetNumeric(long numeric, long integerOnly)
+{
+    CTxEdWidget* editor = TextEdit();
+    if (editor)
+        (void)editor->SetNumeric(numeric, integerOnly ? 0 : 1);
+    return 0;
+}
+
+gCString CQK3TextEdit::String() const
+{
+    CTxEdWidget* editor = TextEdit();
+    return editor ? editor->String() : gCString();
+}
