@@ -260,3 +260,37 @@ void CQK3Control::ShowPooledSkin(CImWidget* root, const char16_t* prefix, int32_
     if (redraw)
         (void)root->InvalidateTotal(1);
 }
+
+long CQK3Control::SetRootActive(long active, long apply, long redraw)
+{
+    // Half opacity reads as unavailable on any panel colour.
+    constexpr uint32_t kInactiveOpacity = 128;
+    if (!m_pRoot || (RootActive() != 0) == (active != 0))
+        return 0;
+    (void)m_pRoot->SetActive(active);
+    if (active)
+    {
+        (void)m_pRoot->SetOpacity(255, 0);
+        (void)UnlockState();
+    }
+    else
+    {
+        (void)m_pRoot->SetOpacity(kInactiveOpacity, 0);
+        (void)LockState(0, apply, 0);
+    }
+    if (redraw)
+        (void)m_pRoot->InvalidateTotal(1);
+    return 0;
+}
+
+long CQK3Control::RootActive() const
+{
+    return m_pRoot ? m_pRoot->Active() : 0;
+}
+
+void CQK3Control::FlipValue(long on)
+{
+    float v = on ? 0.0f : 1.0f;
+    (void)ProcessLocalData(msgControlValue, this, int64_t(reinterpret_cast<intptr_t>(&v)), 1);
+    (void)Notify(msgControlValueChanged, &v);
+}

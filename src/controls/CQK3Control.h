@@ -53,4 +53,16 @@ public:
     // size. Without a skin (0), a pool or a successful build the root keeps
     // the picture it has.
     static void ShowPooledSkin(CImWidget* root, const char16_t* prefix, int32_t skinID, long horizontal, long redraw);
+
+protected:
+    // Makes the root active or not: an inactive control shows at half
+    // opacity with its highlight resting (locked off, shown at once with
+    // apply), an active one whole and unlocked. Nothing without a root or
+    // when unchanged. 0.
+    long SetRootActive(long active, long apply, long redraw);
+    // The root's active state, 0 without a root.
+    long RootActive() const;
+    // A toggle's click: the value flips from the state given, is set as a
+    // request would set it and then reported as the user's change.
+    void FlipValue(long on);
 };

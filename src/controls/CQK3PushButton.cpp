@@ -31,8 +31,6 @@ constexpr int kMaxShrinkSteps = 6;
 constexpr float kSmallestLabelPoints = 9.0f;
 // A 30-pixel button's label sits this much lower, whatever its size.
 constexpr int32_t kThirtyHighDrop = 3;
-// Inactive buttons are drawn half through.
-constexpr uint32_t kInactiveOpacity = 128;
 
 gCFile* ResourceFile()
 {
@@ -278,27 +276,12 @@ long CQK3PushButton::ResetAnimations()
 
 long CQK3PushButton::SetActive(long active, long apply, long redraw)
 {
-    if (!m_pRoot || (Active() != 0) == (active != 0))
-        return 0;
-    (void)m_pRoot->SetActive(active);
-    if (active)
-    {
-        (void)m_pRoot->SetOpacity(255, 0);
-        (void)UnlockState();
-    }
-    else
-    {
-        (void)m_pRoot->SetOpacity(pushbutton::kInactiveOpacity, 0);
-        (void)LockState(0, apply, 0);
-    }
-    if (redraw)
-        (void)m_pRoot->InvalidateTotal(1);
-    return 0;
+    return SetRootActive(active, apply, redraw);
 }
 
 long CQK3PushButton::Active()
 {
-    return m_pRoot ? m_pRoot->Active() : 0;
+    return RootActive();
 }
 
 long CQK3PushButton::UpdateCustomColourItems(CPixel colour, long redraw)

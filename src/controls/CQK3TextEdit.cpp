@@ -4,12 +4,6 @@
 #include "CTxEdWidget.h"
 #include "CWidget.h"
 
-namespace textedit
-{
-// Inactive fields are drawn half through, as every control is.
-constexpr uint32_t kInactiveOpacity = 128;
-} // namespace textedit
-
 CTxEdWidget* CQK3TextEdit::TextEdit() const
 {
     return m_pRoot ? dynamic_cast<CTxEdWidget*>(m_pRoot->FindByID(uint32_t(kEditorID))) : nullptr;
@@ -34,27 +28,12 @@ long CQK3TextEdit::RebuildContents(long redraw)
 
 long CQK3TextEdit::SetActive(long active, long apply, long redraw)
 {
-    if (!m_pRoot || (Active() != 0) == (active != 0))
-        return 0;
-    (void)m_pRoot->SetActive(active);
-    if (active)
-    {
-        (void)m_pRoot->SetOpacity(255, 0);
-        (void)UnlockState();
-    }
-    else
-    {
-        (void)m_pRoot->SetOpacity(textedit::kInactiveOpacity, 0);
-        (void)LockState(0, apply, 0);
-    }
-    if (redraw)
-        (void)m_pRoot->InvalidateTotal(1);
-    return 0;
+    return SetRootActive(active, apply, redraw);
 }
 
 long CQK3TextEdit::Active()
 {
-    return m_pRoot ? m_pRoot->Active() : 0;
+    return RootActive();
 }
 
 long CQK3TextEdit::SetNumeric(long numeric, long integerOnly)

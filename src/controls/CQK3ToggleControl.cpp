@@ -194,9 +194,7 @@ long CQK3ToggleControl::UpdateCustomColourItems(CPixel colour, long redraw)
 
 void CQK3ToggleControl::Click()
 {
-    float v = m_nState ? 0.0f : 1.0f;
-    (void)ProcessLocalData(msgControlValue, this, int64_t(reinterpret_cast<intptr_t>(&v)), 1);
-    (void)Notify(msgControlValueChanged, &v);
+    FlipValue(m_nState);
 }
 
 long CQK3ToggleControl::RootClick(void* context, CWidget* widget, CWidget*& handled, gCPoint&)

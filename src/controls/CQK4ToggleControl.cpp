@@ -196,9 +196,7 @@ long CQK4ToggleControl::ProcessLocalData(uint32_t code, const void* data, int64_
 
 void CQK4ToggleControl::Click()
 {
-    float v = m_nState ? 0.0f : 1.0f;
-    (void)ProcessLocalData(msgControlValue, this, int64_t(reinterpret_cast<intptr_t>(&v)), 1);
-    (void)Notify(msgControlValueChanged, &v);
+    FlipValue(m_nState);
 }
 
 long CQK4ToggleControl::RootClick(void* context, CWidget* widget, CWidget*& handled, gCPoint&)
