@@ -36,6 +36,7 @@
 #include "CScopedService.h"
 #include "CWidgetConstructor.h"
 #include "MessageIds.h"
+#include "XdotoolThread.h"
 #include "ResourceCompiler.h"
 #include "XvfbDesktop.h"
 #include "gCFRef.h"
@@ -74,32 +75,6 @@ const std::string kBesideButton =
     std::to_string(kPaletteX + 130) + " " + std::to_string(kPaletteY + 80);
 const std::string kBareDesktop = "40 40";
 const std::string kFarOutside = "1300 820";
-
-// An xdotool command line run on a thread of its own, so that this thread
-// can stay inside a press loop meanwhile; joined when it goes.
-class CXdotool
-{
-public:
-    explicit CXdotool(const std::string& arguments)
-        : m_Thread(
-              [this, command = "xdotool " + arguments]
-              {
-                  m_nResult = std::system(command.c_str());
-                  m_fDone = true;
-              })
-    {
-    }
-    ~CXdotool() { m_Thread.join(); }
-    CXdotool(const CXdotool&) = delete;
-    CXdotool& operator=(const CXdotool&) = delete;
-    bool Done() const { return m_fDone; }
-    int Result() const { return m_nResult; }
-
-private:
-    std::atomic<bool> m_fDone{false};
-    std::atomic<int> m_nResult{-1};
-    std::thread m_Thread;
-};
 
 // The button's target: each notification with when it came and, for the
 // press and click codes, the point it carried (the address is only valid

@@ -37,6 +37,7 @@
 #include "PaneTestSupport.h"
 #include "PanesLibrary.h"
 #include "QtTestSupport.h"
+#include "XdotoolThread.h"
 
 namespace panexvfbsupport
 {
@@ -50,32 +51,6 @@ public:
         m_pResourceIndex = index;
     }
     void SetStringTable(gCStringTable* table) { m_pStringTable = table; }
-};
-
-// An xdotool command line run on a thread of its own, so that this thread
-// can sit in the pane's press loop meanwhile; joined when it goes.
-class CXdotool
-{
-public:
-    explicit CXdotool(const std::string& arguments)
-        : m_Thread(
-              [this, command = "xdotool " + arguments]
-              {
-                  m_nResult = std::system(command.c_str());
-                  m_fDone = true;
-              })
-    {
-    }
-    ~CXdotool() { m_Thread.join(); }
-    CXdotool(const CXdotool&) = delete;
-    CXdotool& operator=(const CXdotool&) = delete;
-    bool Done() const { return m_fDone; }
-    int Result() const { return m_nResult; }
-
-private:
-    std::atomic<bool> m_fDone{false};
-    std::atomic<int> m_nResult{-1};
-    std::thread m_Thread;
 };
 
 inline std::string At(gCPoint p)
