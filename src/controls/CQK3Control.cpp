@@ -294,3 +294,13 @@ void CQK3Control::FlipValue(long on)
     (void)ProcessLocalData(msgControlValue, this, int64_t(reinterpret_cast<intptr_t>(&v)), 1);
     (void)Notify(msgControlValueChanged, &v);
 }
+
+long CQK3Control::FlipOnRelease(CWidget* widget, CWidget*& handled, long on)
+{
+    bool over = false;
+    if (long r = TrackQuietPress(widget, handled, over))
+        return r;
+    if (over)
+        FlipValue(on);
+    return 0;
+}

@@ -65,4 +65,7 @@ protected:
     // A toggle's click: the value flips from the state given, is set as a
     // request would set it and then reported as the user's change.
     void FlipValue(long on);
+    // A toggle's press: tracked quietly, and flipped from the state given
+    // when released over the root. The tracking's answer, else 0.
+    long FlipOnRelease(CWidget* widget, CWidget*& handled, long on);
 };

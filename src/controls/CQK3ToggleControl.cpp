@@ -192,18 +192,8 @@ long CQK3ToggleControl::UpdateCustomColourItems(CPixel colour, long redraw)
     return TintHighlight(Highlight(), colour, redraw);
 }
 
-void CQK3ToggleControl::Click()
-{
-    FlipValue(m_nState);
-}
-
 long CQK3ToggleControl::RootClick(void* context, CWidget* widget, CWidget*& handled, gCPoint&)
 {
     auto* toggle = static_cast<CQK3ToggleControl*>(context);
-    bool over = false;
-    if (long r = toggle->TrackQuietPress(widget, handled, over))
-        return r;
-    if (over)
-        toggle->Click();
-    return 0;
+    return toggle->FlipOnRelease(widget, handled, toggle->m_nState);
 }

@@ -47,9 +47,6 @@ public:
     long SetIndicatorState(long on, long redraw);
     long SetString(const gCString& text, long redraw);
     int32_t State() const { return m_nState; }
-    // A completed click: the state flips through the value request, and the
-    // target hears the new value.
-    void Click();
 
     // The root's left-press callback (the toggle as context).
     static long RootClick(void* toggle, CWidget* widget, CWidget*& handled, gCPoint& point);

@@ -202,10 +202,5 @@ void CQK4ToggleControl::Click()
 long CQK4ToggleControl::RootClick(void* context, CWidget* widget, CWidget*& handled, gCPoint&)
 {
     auto* toggle = static_cast<CQK4ToggleControl*>(context);
-    bool over = false;
-    if (long r = toggle->TrackQuietPress(widget, handled, over))
-        return r;
-    if (over)
-        toggle->Click();
-    return 0;
+    return toggle->FlipOnRelease(widget, handled, toggle->m_nState);
 }
