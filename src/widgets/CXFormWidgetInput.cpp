@@ -289,6 +289,10 @@ gCPoint CXFormWidget::MapToContainer(const gCPoint& parentPoint) const
 template <class TPass, class TOwn>
 long CXFormWidget::PassPointer(CWidget*& handled, gCPoint& point, TPass pass, TOwn own)
 {
+    // What a hidden or inactive transform widget holds is out of reach as
+    // the widget itself is: a pane that went must not take presses.
+    if (!m_fVisible || !m_fActive)
+        return 0;
     gCPoint mapped = MapToContainer(point);
     if (long r = pass(mapped))
         return r;

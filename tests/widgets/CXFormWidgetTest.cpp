@@ -198,4 +198,22 @@ TEST_F(CXFormWidgetTest, PointerEventsReachChildrenThroughTheTransform)
     gCPoint local(7, 7);
     target->LocalToBackdrop(local);
     EXPECT_EQ(local, gCPoint(113, 87));
+
+    // A hidden or inactive transform widget (a pane that went) takes no
+    // pointer event through to what it holds.
+    for (int hidden = 0; hidden < 2; ++hidden)
+    {
+        SCOPED_TRACE(hidden ? "hidden" : "inactive");
+        if (hidden)
+            ASSERT_EQ(xform->SetVisibility(0, 0), 0);
+        else
+            (void)xform->SetActive(0);
+        handled = nullptr;
+        point = gCPoint(113, 87);
+        ASSERT_EQ(backdrop->PassButtonDownL(handled, point), 0);
+        EXPECT_NE(handled, target);
+        EXPECT_EQ(seen.size(), 1u);
+        (void)xform->SetActive(1);
+        ASSERT_EQ(xform->SetVisibility(1, 0), 0);
+    }
 }
