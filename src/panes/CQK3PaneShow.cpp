@@ -492,7 +492,10 @@ long CQK3Pane::ProcessData(uint32_t id, const void* data, int64_t value, long fl
     case msgPaletteDragEnded:
         if (m_pPaletteWindow && data == static_cast<const void*>(static_cast<CWindowBase*>(m_pPaletteWindow)))
         {
-            (void)SetTargetOpacity(1.0f, kFadeNothing, 0);
+            // A pane let go while it fades out keeps fading: brought back
+            // to full opacity its hide would never finish.
+            if (m_nFadeAction != kFadeHideComplete)
+                (void)SetTargetOpacity(1.0f, kFadeNothing, 0);
             (void)UpdatePanelStateData();
         }
         return 0;

@@ -164,6 +164,22 @@ TEST_F(CQK3PaneShowTest, AWindowFadeFinishesWhateverTheTick)
     }
 }
 
+// A pane dragged by its window and let go while it fades out finishes its
+// hide.
+TEST_F(CQK3PaneShowTest, LettingGoOfAFadingPaneDoesNotCancelItsHide)
+{
+    CTestPane* pane = Make(true);
+    ASSERT_EQ(pane->Show(1, 0, 0, nullptr), 0);
+    Beat(pane, 30, 10);
+    ASSERT_EQ(pane->Hide(1, 0, 0), 0);
+    Beat(pane, 5, 10);
+    CWindowBase* window = pane->PaletteWindow();
+    EXPECT_EQ(pane->ProcessData(msgPaletteDragEnded, window, 0, 1), 0);
+    Beat(pane, 30, 10);
+    EXPECT_EQ(pane->Visible(), 0);
+    EXPECT_EQ(pane->m_nHideComplete, 1);
+}
+
 TEST_F(CQK3PaneShowTest, APostHideOperationAnswering3SkipsCompletionAndDestruction)
 {
     for (bool ownWindow : {false, true})
