@@ -218,3 +218,18 @@ text_field_skin() {
 }
 text_field_skin text-field-30.png 60 30 6
 text_field_skin text-field-24.png 48 24 5
+# The value slider. Its track (image 150329, 24 x 8) is a thin recessed
+# channel, and its highlight (150330, 24 x 8) a pale rounded bar that the
+# panel colour tints; both are cut in three across, the ends copied and the
+# middle tiled over the track's width.
+convert -size 24x8 -define gradient:angle=180 gradient:'#b8b8c0'-'#e4e4e8' \
+  \( -size 24x8 xc:black -fill white -draw 'roundrectangle 0,0 23,7 3,3' \) \
+  -alpha off -compose CopyOpacity -composite \
+  \( -size 24x8 xc:none -fill none -stroke '#9a9aa2' -strokewidth 1 \
+     -draw 'roundrectangle 0.5,0.5 23.5,7.5 3,3' \) \
+  -compose Over -composite \
+  -strip -define png:exclude-chunks=date,time PNG32:slider-track.png
+convert -size 24x8 -define gradient:angle=180 gradient:'#ffffff'-'#d8d8d8' \
+  \( -size 24x8 xc:black -fill white -draw 'roundrectangle 1,1 22,6 3,3' \) \
+  -alpha off -compose CopyOpacity -composite \
+  -strip -define png:exclude-chunks=date,time PNG32:slider-highlight.png

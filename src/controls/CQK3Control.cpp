@@ -232,11 +232,20 @@ void CQK3Control::ShowPooledSkin(CImWidget* root, const char16_t* prefix, int32_
     CAppBase* app = CAppBase::m_pApp;
     if (!root || !app)
         return;
-    const int32_t w = root->Width(), h = root->Height();
     gCString name(prefix);
-    name += long(w);
+    name += long(root->Width());
     name += u"x";
-    name += long(h);
+    name += long(root->Height());
+    ShowNamedPooledSkin(root, name, skinID, horizontal, redraw);
+}
+
+void CQK3Control::ShowNamedPooledSkin(CImWidget* root, const gCString& name, int32_t skinID, long horizontal,
+                                      long redraw)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!root || !app)
+        return;
+    const int32_t w = root->Width(), h = root->Height();
     if (auto* pooled = dynamic_cast<CImage*>(app->FindResourceByName(eResourcePoolImages, name)))
     {
         (void)root->SetImage(pooled, 0, 0);

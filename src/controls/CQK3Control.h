@@ -53,6 +53,10 @@ public:
     // size. Without a skin (0), a pool or a successful build the root keeps
     // the picture it has.
     static void ShowPooledSkin(CImWidget* root, const char16_t* prefix, int32_t skinID, long horizontal, long redraw);
+    // The same under a name the caller makes (a class whose skins vary by
+    // width alone names them by the width).
+    static void ShowNamedPooledSkin(CImWidget* widget, const gCString& name, int32_t skinID, long horizontal,
+                                    long redraw);
 
 protected:
     // Makes the root active or not: an inactive control shows at half
