@@ -81,26 +81,15 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(CControlFixture::SetUp());
         // The buttons take the fixture's place.
-        ASSERT_EQ(backdrop->RemoveChild(root, 0), 0);
-        root = nullptr;
-        ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
-        ASSERT_EQ(textwidgets::RegisterWidgetKinds(), 0);
-        gCString path;
-        const std::string grf = Path();
-        ASSERT_TRUE(CNativePath::ToString(grf.data(), grf.size(), path));
-        gCFRef ref(path);
-        ASSERT_EQ(m_File.Open(&ref, 1), 0);
-        ASSERT_EQ(m_Index.SetupIndex(&m_File), 0);
-        app.SetResources(&m_File, &m_Index);
+        ASSERT_NO_FATAL_FAILURE(UseResourceFile(Path()));
         app.SetStringTable(&strings);
     }
     void TearDown() override
     {
         buttons.clear();
         app.SetStringTable(nullptr);
-        app.SetResources(nullptr, nullptr);
         CControlFixture::TearDown();
-        (void)m_File.Close();
+        CloseResourceFile();
     }
 
     // A button of that size at (20, 30) of the backdrop, bound with the
@@ -158,8 +147,6 @@ protected:
     CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
     CHeadlessAlertService alerts;
     CScopedService<CAlertService> m_InstallAlerts{&alerts};
-    gCFile m_File;
-    gCResourceIndex m_Index;
     gCStringTable strings;
     std::vector<std::unique_ptr<CQK3PushButton>> buttons;
 };

@@ -70,13 +70,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CControlFixture::SetUp());
-        ASSERT_EQ(backdrop->RemoveChild(root, 0), 0);
-        root = nullptr;
-        gCFRef ref(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.grf"));
-        ASSERT_EQ(m_File.Open(&ref, 1), 0);
-        ASSERT_EQ(m_Index.SetupIndex(&m_File), 0);
-        app.SetResources(&m_File, &m_Index);
-        ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
+        ASSERT_NO_FATAL_FAILURE(UseResourceFile(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.grf")));
         // Each turn of a press loop takes 10 ms.
         app.m_fnBeat = [this] { Advance(10); };
     }
@@ -85,8 +79,7 @@ protected:
         app.m_fnBeat = nullptr;
         bar.reset();
         CControlFixture::TearDown();
-        app.SetResources(nullptr, nullptr);
-        (void)m_File.Close();
+        CloseResourceFile();
     }
 
     // The frame, view, content and bar root; `alter` may change the root
@@ -178,8 +171,6 @@ protected:
         return handled != nullptr;
     }
 
-    gCFile m_File;
-    gCResourceIndex m_Index;
     CQtImageCodecService m_Codecs;
     CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
     CTimedTarget notes{clock};

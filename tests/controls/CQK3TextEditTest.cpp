@@ -52,24 +52,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CControlFixture::SetUp());
-        ASSERT_EQ(backdrop->RemoveChild(root, 0), 0);
-        root = nullptr;
-        ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
-        ASSERT_EQ(textwidgets::RegisterWidgetKinds(), 0);
-        gCString path;
-        const std::string grf = Path();
-        ASSERT_TRUE(CNativePath::ToString(grf.data(), grf.size(), path));
-        gCFRef ref(path);
-        ASSERT_EQ(m_File.Open(&ref, 1), 0);
-        ASSERT_EQ(m_Index.SetupIndex(&m_File), 0);
-        app.SetResources(&m_File, &m_Index);
+        ASSERT_NO_FATAL_FAILURE(UseResourceFile(Path()));
     }
     void TearDown() override
     {
         fields.clear();
-        app.SetResources(nullptr, nullptr);
         CControlFixture::TearDown();
-        (void)m_File.Close();
+        CloseResourceFile();
     }
 
     // A field of that size bound to a root from the resource.
@@ -102,8 +91,6 @@ protected:
     CScopedService<CFontService> m_InstallFonts{&fonts};
     CQtImageCodecService m_Codecs;
     CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
-    gCFile m_File;
-    gCResourceIndex m_Index;
     std::vector<std::unique_ptr<CQK3TextEdit>> fields;
 };
 

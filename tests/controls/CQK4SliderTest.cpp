@@ -87,14 +87,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CControlFixture::SetUp());
-        ASSERT_EQ(backdrop->RemoveChild(root, 0), 0);
-        root = nullptr;
-        gCFRef ref(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.grf"));
-        ASSERT_EQ(m_File.Open(&ref, 1), 0);
-        ASSERT_EQ(m_Index.SetupIndex(&m_File), 0);
-        app.SetResources(&m_File, &m_Index);
-        ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
-        ASSERT_EQ(textwidgets::RegisterWidgetKinds(), 0);
+        ASSERT_NO_FATAL_FAILURE(UseResourceFile(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/system.grf")));
         ASSERT_EQ(strings.AddEntry(SL::kPercentUnits, gCString(u"%"), gCString()), 0);
         ASSERT_EQ(strings.AddEntry(SL::kLabelOffset, gCString(u"%%"), gCString()), 0);
         ASSERT_EQ(strings.AddEntry(kLabelString, gCString(u"Opacity"), gCString()), 0);
@@ -109,8 +102,7 @@ protected:
         app.m_aKeysDown.clear();
         app.SetStringTable(nullptr);
         CControlFixture::TearDown();
-        app.SetResources(nullptr, nullptr);
-        (void)m_File.Close();
+        CloseResourceFile();
     }
 
     // A slider on a new tree (at the fixture's place, or lower by `row`
@@ -179,8 +171,6 @@ protected:
     // A press on the backdrop away from every slider.
     void PressOutside() { Press(gCPoint(280, 190), {}); }
 
-    gCFile m_File;
-    gCResourceIndex m_Index;
     gCStringTable strings;
     CQtImageCodecService m_Codecs;
     CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};

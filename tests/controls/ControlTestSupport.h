@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "AppDouble.h"
 #include "CBackdrop.h"
+#include "CNativePath.h"
+#include "CWidgetConstructor.h"
+#include "TextWidgetKinds.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCResourceIndex.h"
 #include "CClockService.h"
 #include "CFakeUIManager.h"
 #include "CHeadlessClockService.h"
@@ -66,6 +73,33 @@ protected:
         CWidget::ResetGestureState();
     }
 
+    // The controls under test come from a resource file's widgets: the
+    // fixture's own root makes way, the widget kinds are known and the file
+    // is the application's resources until CloseResourceFile.
+    void UseResourceFile(const gCString& path)
+    {
+        ASSERT_EQ(backdrop->RemoveChild(root, 0), 0);
+        root = nullptr;
+        ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
+        ASSERT_EQ(textwidgets::RegisterWidgetKinds(), 0);
+        gCFRef ref(path);
+        ASSERT_EQ(m_File.Open(&ref, 1), 0);
+        ASSERT_EQ(m_Index.SetupIndex(&m_File), 0);
+        app.SetResources(&m_File, &m_Index);
+    }
+    void UseResourceFile(const std::string& path)
+    {
+        gCString text;
+        ASSERT_TRUE(CNativePath::ToString(path.data(), path.size(), text));
+        UseResourceFile(text);
+    }
+    // After the fixture's tear-down, whose widgets may still read it.
+    void CloseResourceFile()
+    {
+        app.SetResources(nullptr, nullptr);
+        (void)m_File.Close();
+    }
+
     // A desktop point inside the root, and one beside it.
     static gCPoint OverRoot() { return gCPoint(100 + 20 + 10, 50 + 30 + 10); }
     static gCPoint BesideRoot() { return gCPoint(100 + 200, 50 + 150); }
@@ -85,6 +119,9 @@ protected:
     CWindowDouble* window = nullptr;
     CBackdrop* backdrop = nullptr;
     CWidget* root = nullptr;
+    // The resource file of UseResourceFile.
+    gCFile m_File;
+    gCResourceIndex m_Index;
     CNotificationLog target;
 };
 

@@ -108,18 +108,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(CControlFixture::SetUp());
         // The toggles take the fixture's place.
-        ASSERT_EQ(backdrop->RemoveChild(root, 0), 0);
-        root = nullptr;
-        ASSERT_EQ(CWidgetConstructor::RegisterWidgetKinds(), 0);
-        ASSERT_EQ(textwidgets::RegisterWidgetKinds(), 0);
         const std::string grf = restest::TempPath(WithSkin() ? "toggles.grf" : "toggles-bare.grf");
         ASSERT_TRUE(restest::Compile(Description(WithSkin()), grf));
-        gCString path;
-        ASSERT_TRUE(CNativePath::ToString(grf.data(), grf.size(), path));
-        gCFRef ref(path);
-        ASSERT_EQ(m_File.Open(&ref, 1), 0);
-        ASSERT_EQ(m_Index.SetupIndex(&m_File), 0);
-        app.SetResources(&m_File, &m_Index);
+        ASSERT_NO_FATAL_FAILURE(UseResourceFile(grf));
         app.SetStringTable(&strings);
     }
     void TearDown() override
@@ -127,9 +118,8 @@ protected:
         // Controls go before the widgets they drive.
         m_aControls.clear();
         app.SetStringTable(nullptr);
-        app.SetResources(nullptr, nullptr);
         CControlFixture::TearDown();
-        (void)m_File.Close();
+        CloseResourceFile();
     }
 
     // The tree of the resource, in the backdrop.
@@ -193,8 +183,6 @@ protected:
 
     CQtImageCodecService m_Codecs;
     CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
-    gCFile m_File;
-    gCResourceIndex m_Index;
     gCStringTable strings;
     CValueTarget reports;
     CHeadlessAlertService alerts;
