@@ -20,7 +20,6 @@
 // Named, so that its helpers never meet another file's in a unity build.
 namespace slider
 {
-constexpr uint32_t kInactiveOpacity = 128;
 constexpr float kValueBoxPoints = 12.0f;
 constexpr uint32_t kKeyTab = 9;
 constexpr uint32_t kKeyReturn = 13;
@@ -581,23 +580,15 @@ long CQK4Slider::SetActive(long active, long lock, long redraw)
 {
     if (!m_pRoot || (Active() != 0) == (active != 0))
         return 0;
-    (void)m_pRoot->SetActive(active);
-    if (active)
-        (void)UnlockState();
-    else
-        (void)LockState(0, lock, 0);
-    (void)m_pRoot->SetOpacity(active ? 255u : slider::kInactiveOpacity, 0);
     for (int32_t id : {kGripID, kHighlightID})
         if (CWidget* widget = Find(id))
             (void)widget->SetVisibility(active ? 1 : 0, 0);
-    if (redraw)
-        (void)m_pRoot->InvalidateTotal(1);
-    return 0;
+    return SetRootActive(active, lock, redraw);
 }
 
 long CQK4Slider::Active()
 {
-    return m_pRoot ? m_pRoot->Active() : 0;
+    return RootActive();
 }
 
 long CQK4Slider::UpdateCustomColourItems(CPixel colour, long redraw)
