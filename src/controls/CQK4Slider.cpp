@@ -469,20 +469,25 @@ long CQK4Slider::TextEditKey(void* context, CWidget* widget, CWidget*& handled, 
 {
     auto* self = static_cast<CQK4Slider*>(context);
     CBackdrop* backdrop = widget->Backdrop();
+    // The keys that end or move typed entry are spent here: passed on, they
+    // would reach the main window, or the next slider's box, as well.
     switch (key)
     {
     case slider::kKeyReturn:
+        handled = widget;
         if (!self->Commit())
             return 0;
         if (backdrop)
             (void)backdrop->SetFocus(0);
         return self->EndValueEdit(1);
     case slider::kKeyEscape:
+        handled = widget;
         if (backdrop)
             (void)backdrop->SetFocus(0);
         return self->EndValueEdit(1);
     case slider::kKeyTab:
     {
+        handled = widget;
         if (backdrop && CBackdrop::TopModal() == widget)
             (void)backdrop->EndModal();
         CAppBase* app = CAppBase::m_pApp;
@@ -493,8 +498,7 @@ long CQK4Slider::TextEditKey(void* context, CWidget* widget, CWidget*& handled, 
         if (other && other->Editor())
         {
             (void)other->DoValueEdit(1);
-            (void)widget->InvalidateClient(1);
-            return widget->KeyDown(handled, key);
+            return widget->InvalidateClient(1);
         }
         if (self->m_pRoot)
             (void)self->m_pRoot->InvalidateTotal(1);

@@ -164,6 +164,8 @@ protected:
     virtual uint32_t RootType() const = 0;
     virtual void Bind() = 0;
     virtual void Unbind() = 0;
+    // The palette's size: room for the root at its place.
+    virtual gCPoint PaletteSize() const { return gCPoint(160, 100); }
 
     void SetUp() override
     {
@@ -194,7 +196,7 @@ protected:
 
         palette = new CPaletteWindow;
         ASSERT_EQ(palette->MakeWindow(
-                      gCRect(kPaletteX, kPaletteY, kPaletteX + 160, kPaletteY + 100), 0, 0),
+                      gCRect(kPaletteX, kPaletteY, kPaletteX + PaletteSize().x, kPaletteY + PaletteSize().y), 0, 0),
                   1);
         backdrop = dynamic_cast<CBackdrop*>(palette->GetBackdrop());
         ASSERT_NE(backdrop, nullptr);

@@ -439,6 +439,26 @@ TEST_F(CQK4SliderTest, TabAndShiftTabMoveTypedEntryAlongTheRing)
     EXPECT_EQ(Shown(c), "90%");
 }
 
+TEST_F(CQK4SliderTest, KeysThatEndOrMoveTypedEntryGoNoFurther)
+{
+    // Unclaimed, the palette hands a key on to the main window: Return
+    // there, or Tab arriving again at the next box, would act twice.
+    const auto r = Record(1, 1, 0.0f, 1.0f);
+    SL* a = Make(&r, 0.1f, kLabelString, 0);
+    SL* b = Make(&r, 0.2f, kLabelString, 1);
+    a->m_pNextSlider = b;
+    for (uint32_t key : {9u, 13u, 27u})
+    {
+        SCOPED_TRACE(key);
+        ASSERT_NO_FATAL_FAILURE(Type(a, u"40"));
+        CWidget* handled = nullptr;
+        (void)SL::TextEditKey(a, a->ValueBox()->TextEdit(), handled, key);
+        EXPECT_EQ(handled, a->ValueBox()->TextEdit());
+        if (CBackdrop::TopModal() == b->ValueBox()->TextEdit())
+            (void)Key(b, 27);
+    }
+}
+
 TEST_F(CQK4SliderTest, NumbersAreWrittenAndReadTheCWayInAnyLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
