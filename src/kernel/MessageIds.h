@@ -661,3 +661,12 @@ inline constexpr uint32_t msgAppWindowResized = 0xFF00105A;
 // A text prompt closed without OK, to an asker that asked to hear of it:
 // data the prompt, value the address of the text as it stood.
 inline constexpr uint32_t msgPromptCancelled = 0xFF00105F;
+
+// --- Resource collections ---
+// SetUIData from a collection, data the collection, value the number of
+// favourites minus one: a favourite was added.
+inline constexpr uint32_t msgFavouriteAdded = 0xFF001140;
+// SetBackboneData from a collection, data the category, value its id: the
+// category listed its folders again. The backbone passes it on to the
+// interface, where resource panes reselect the category.
+inline constexpr uint32_t msgCategoryListed = 0xFF001141;

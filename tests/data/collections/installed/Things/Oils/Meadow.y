@@ -1,0 +1,1 @@
+test resource: installed/Things/Oils/Meadow.y

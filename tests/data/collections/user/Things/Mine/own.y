@@ -1,0 +1,1 @@
+test resource: user/Things/Mine/own.y
