@@ -661,3 +661,10 @@ inline constexpr uint32_t msgAppWindowResized = 0xFF00105A;
 // A text prompt closed without OK, to an asker that asked to hear of it:
 // data the prompt, value the address of the text as it stood.
 inline constexpr uint32_t msgPromptCancelled = 0xFF00105F;
+
+// --- Cursors ---
+// The cursor id query, sent with GetUIData: data the widget under the
+// pointer, value the address of an int32 cursor id preset to -1. Whoever
+// owns the widget writes its cursor; the cursor manager answers for the
+// canvas, after every pane.
+inline constexpr uint32_t msgCursorIDQuery = 0xFF00105B;
