@@ -214,7 +214,12 @@ void CQK2CursorManager::CanvasGone(const CCanvas* canvas)
 CBackdrop* CQK2CursorManager::MainBackdrop()
 {
     CWindowBase* window = CWindowBase::AppWindow();
-    return window ? dynamic_cast<CBackdrop*>(window->GetBackdrop()) : nullptr;
+    if (auto* backdrop = window ? dynamic_cast<CBackdrop*>(window->GetBackdrop()) : nullptr)
+        return backdrop;
+    // At set-up the window is not made yet, but its backdrop is, and the
+    // cursor table goes with it.
+    CStartupUIManager* ui = CursorUIManager();
+    return ui ? ui->Backdrop() : nullptr;
 }
 
 CToolBase* CQK2CursorManager::ToolOfCanvas() const

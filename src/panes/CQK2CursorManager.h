@@ -167,6 +167,7 @@ private:
 
     // The footprint steps.
     void InvalidateShape(const CLocationData& location, long previouslyDown, long down, bool firstPass);
+    CTabletPoint PointerSample(const CToolBase& tool) const;
     bool ComputeFootprint(CToolBase* tool, const CTabletPoint* given, CLocationData& out);
     void Invalidate(const gCRect& rect);
     // The band between two ellipses (semi-axes along the direction angle

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CAppBase.h"
+#include "CBackdrop.h"
 #include "CCanvas.h"
 #include "CLine.h"
 #include "CQK2CursorManager.h"
@@ -65,9 +66,28 @@ gCRPoint Place(const CQK2CursorManager::CLocationData& l, float u, float v)
 }
 } // namespace
 
+CTabletPoint CQK2CursorManager::PointerSample(const CToolBase& tool) const
+{
+    // Without a sample the outline goes where the pointer is: the heartbeat
+    // asks between strokes, and the tool's last stroke point is where the
+    // last stroke ended, not where the pointer went since.
+    CTabletPoint sample = tool.m_ptLast;
+    CAppBase* app = CAppBase::m_pApp;
+    CBackdrop* backdrop = MainBackdrop();
+    if (!app || !backdrop)
+        return sample;
+    gCPoint at = app->CursorLoc();
+    backdrop->DesktopToLocal(at);
+    gCRPoint document(float(at.x), float(at.y));
+    m_pCanvas->Translate(document);
+    sample.m_rX = document.x;
+    sample.m_rY = document.y;
+    return sample;
+}
+
 bool CQK2CursorManager::ComputeFootprint(CToolBase* tool, const CTabletPoint* given, CLocationData& out)
 {
-    CTabletPoint point = given ? *given : static_cast<CTabletPoint>(tool->m_ptLast);
+    CTabletPoint point = given ? *given : PointerSample(*tool);
     point.m_rPressure = NominalPressure(*tool);
     const long down = Pressing();
     const long type = tool->Type();
