@@ -165,7 +165,9 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
     EXPECT_EQ(session.Size(window), QSize(1296, 810));
     const std::string id = std::to_string(window);
 
-    // The blank painting: light paper 1280 wide, centred.
+    // The blank painting: light paper 1280 wide, centred, with the pointer
+    // off the canvas, where no brush outline shows.
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QImage before = session.Settled(window, [](const QImage& shot)
                                           { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
     ASSERT_EQ(before.size(), QSize(1296, 810));
@@ -199,6 +201,9 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
         EXPECT_GT(painted, 81 * 6 / 10);
     }
 
+    // The brush's outline shows wherever the pointer rests on the canvas:
+    // off the canvas, the picture is the painting's alone.
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
     const QImage undone = session.Settled(window, [&](const QImage& shot) { return shot == before; });
     EXPECT_TRUE(undone == before) << "undo did not give the first picture back";
