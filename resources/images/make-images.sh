@@ -233,3 +233,101 @@ convert -size 24x8 -define gradient:angle=180 gradient:'#ffffff'-'#d8d8d8' \
   \( -size 24x8 xc:black -fill white -draw 'roundrectangle 1,1 22,6 3,3' \) \
   -alpha off -compose CopyOpacity -composite \
   -strip -define png:exclude-chunks=date,time PNG32:slider-highlight.png
+# --- Cursors ---
+# Every cursor is drawn twice: a light stroke two pixels wide under a dark
+# one pixel wide, so that it reads over any paint. On a transparent ground.
+# cursor_png name size draw-commands...: the picture of that square size.
+cursor_png() {
+  name=$1
+  size=$2
+  shift 2
+  convert -size "${size}x${size}" xc:none -fill none \
+    -stroke '#f4f4f4' -strokewidth 3 "$@" \
+    -stroke '#181818' -strokewidth 1 "$@" \
+    -strip -define png:exclude-chunks=date,time PNG32:"$name"
+}
+# The precise cross-hair (widget 34, 15 x 15, hot spot 7,7) and its
+# magnified form (41, 23 x 23, hot spot 11,11): four arms round an open
+# centre, so the pixel under the hot spot stays visible.
+cursor_png cursor-precise.png 15 -draw 'line 7,0 7,4' -draw 'line 7,10 7,14' \
+  -draw 'line 0,7 4,7' -draw 'line 10,7 14,7'
+cursor_png cursor-precise-large.png 23 -draw 'line 11,0 11,7' -draw 'line 11,15 11,22' \
+  -draw 'line 0,11 7,11' -draw 'line 15,11 22,11'
+# The move tool (35, 17 x 17) and its magnified form (36, 25 x 25): a cross
+# of four arrow heads, hot spot at the centre.
+cursor_png cursor-move.png 17 -draw 'line 8,1 8,15' -draw 'line 1,8 15,8' \
+  -draw 'polyline 5,4 8,1 11,4' -draw 'polyline 5,12 8,15 11,12' \
+  -draw 'polyline 4,5 1,8 4,11' -draw 'polyline 12,5 15,8 12,11'
+cursor_png cursor-move-large.png 25 -draw 'line 12,1 12,23' -draw 'line 1,12 23,12' \
+  -draw 'polyline 7,6 12,1 17,6' -draw 'polyline 7,18 12,23 17,18' \
+  -draw 'polyline 6,7 1,12 6,17' -draw 'polyline 18,7 23,12 18,17'
+# The rotate tool (40, 17 x 17) and its magnified form, also the cursor of
+# the right button (37, 25 x 25): an open circle with an arrow head.
+cursor_png cursor-rotate.png 17 -draw 'arc 2,2 14,14 200,520' -draw 'polyline 2,3 4,7 8,5'
+cursor_png cursor-rotate-large.png 25 -draw 'arc 3,3 21,21 200,520' -draw 'polyline 3,4 5,10 11,7'
+# The zoom tool (42, 17 x 17) and its magnified form (38, 25 x 25): a lens
+# with a handle; the hot spot is the lens's centre.
+cursor_png cursor-zoom.png 17 -draw 'circle 6,6 6,1' -draw 'line 10,10 15,15' -draw 'line 4,6 8,6'
+cursor_png cursor-zoom-large.png 25 -draw 'circle 9,9 9,2' -draw 'line 14,14 23,23' -draw 'line 6,9 12,9'
+# The plain arrow (30, hot spot 1,1), the drag hand's closed fist (31,
+# centre), the not-allowed sign (32, centre), the eyedropper (33, tip at
+# the bottom left) and the small dot (39, centre), each 17 x 17.
+cursor_png cursor-arrow.png 17 -draw 'polygon 1,1 1,13 4,10 7,15 9,14 6,9 11,9'
+cursor_png cursor-fist.png 17 -draw 'roundrectangle 3,5 13,13 3,3' -draw 'line 6,5 6,8' \
+  -draw 'line 9,5 9,8'
+cursor_png cursor-forbidden.png 17 -draw 'circle 8,8 8,2' -draw 'line 4,12 12,4'
+cursor_png cursor-dropper.png 17 -draw 'line 1,15 10,6' -draw 'roundrectangle 9,2 14,7 2,2'
+cursor_png cursor-dot.png 17 -draw 'circle 8,8 8,6'
+# The tool cursors (125010 to 125028), 24 x 24: a small ring round the hot
+# spot at 3,3, where the tool touches the paper, and the tool drawn beside
+# it down to the right.
+tool_cursor() {
+  name=$1
+  shift
+  cursor_png "$name" 24 -draw 'circle 3,3 3,1' "$@"
+}
+tool_cursor cursor-tool-oil.png -draw 'line 6,6 10,10' -draw 'polygon 9,9 12,8 13,11 11,13 8,12' \
+  -draw 'line 12,12 22,22'
+tool_cursor cursor-tool-oil-press.png -draw 'line 5,5 9,9' -draw 'polygon 7,10 10,7 14,10 10,14' \
+  -draw 'line 12,12 22,22'
+tool_cursor cursor-tool-chalk.png -draw 'rectangle 7,7 12,12' -draw 'line 12,12 20,20' \
+  -draw 'line 10,14 18,22' -draw 'line 14,10 22,18'
+tool_cursor cursor-tool-crayon.png -draw 'polygon 6,6 12,8 8,12' -draw 'line 10,8 21,19' \
+  -draw 'line 8,10 19,21'
+tool_cursor cursor-tool-pen.png -draw 'line 6,6 10,10' -draw 'roundrectangle 10,10 14,14 2,2' \
+  -draw 'line 12,12 22,22'
+tool_cursor cursor-tool-airbrush.png -draw 'line 6,6 9,9' -draw 'rectangle 9,9 15,13' \
+  -draw 'line 15,11 22,11' -draw 'line 12,13 12,21'
+tool_cursor cursor-tool-ink.png -draw 'polygon 5,5 11,8 8,11' -draw 'line 9,9 21,21' \
+  -draw 'line 7,10 10,7'
+tool_cursor cursor-tool-knife.png -draw 'polygon 5,5 15,9 9,15' -draw 'line 12,12 22,22'
+tool_cursor cursor-tool-pencil.png -draw 'polygon 5,5 9,7 7,9' -draw 'line 8,6 20,18' \
+  -draw 'line 6,8 18,20' -draw 'line 20,18 18,20'
+tool_cursor cursor-tool-tube.png -draw 'line 6,6 9,9' -draw 'polygon 9,9 11,8 20,17 17,20 8,11'
+tool_cursor cursor-tool-water.png -draw 'line 6,6 10,10' -draw 'circle 12,12 12,9' \
+  -draw 'line 14,14 22,22'
+tool_cursor cursor-tool-water-press.png -draw 'line 5,5 9,9' -draw 'ellipse 12,12 5,3 0,360' \
+  -draw 'line 14,14 22,22'
+tool_cursor cursor-tool-glitter.png -draw 'line 6,6 9,9' -draw 'polygon 9,9 11,8 20,17 17,20 8,11' \
+  -draw 'point 5,11' -draw 'point 11,5' -draw 'point 7,14'
+tool_cursor cursor-tool-eraser.png -draw 'polygon 6,9 9,6 20,17 17,20'
+tool_cursor cursor-tool-gloop.png -draw 'line 6,6 9,9' -draw 'circle 11,11 11,8' \
+  -draw 'line 13,13 22,22' -draw 'circle 6,14 6,12'
+tool_cursor cursor-tool-stickers.png -draw 'line 6,6 9,9' -draw 'rectangle 9,9 16,16' \
+  -draw 'rectangle 14,14 21,21'
+tool_cursor cursor-tool-fill.png -draw 'line 6,6 9,9' -draw 'polygon 9,12 14,7 21,14 16,19'
+tool_cursor cursor-tool-sampler.png -draw 'line 5,5 12,12' -draw 'roundrectangle 11,11 16,16 2,2' \
+  -draw 'line 15,15 21,21'
+tool_cursor cursor-tool-clone.png -draw 'line 6,6 10,10' -draw 'circle 14,14 14,10' -draw 'point 14,14'
+# The system cursors of palette widgets (images 52 to 62), 17 x 17 with the
+# hot spot at the centre: move (52), turn (53), arrow (54), text beam (56),
+# pointing finger (60) and resize (62).
+cursor_png palette-cursor-move.png 17 -draw 'line 8,1 8,15' -draw 'line 1,8 15,8' \
+  -draw 'polyline 5,4 8,1 11,4' -draw 'polyline 5,12 8,15 11,12' \
+  -draw 'polyline 4,5 1,8 4,11' -draw 'polyline 12,5 15,8 12,11'
+cursor_png palette-cursor-turn.png 17 -draw 'arc 2,2 14,14 200,520' -draw 'polyline 2,3 4,7 8,5'
+cursor_png palette-cursor-arrow.png 17 -draw 'polygon 8,8 8,16 10,14 12,16 13,15 11,13 14,13'
+cursor_png palette-cursor-beam.png 17 -draw 'line 8,2 8,14' -draw 'line 5,2 11,2' -draw 'line 5,14 11,14'
+cursor_png palette-cursor-finger.png 17 -draw 'line 8,3 8,9' -draw 'roundrectangle 6,9 13,15 2,2'
+cursor_png palette-cursor-resize.png 17 -draw 'line 3,3 13,13' -draw 'polyline 3,7 3,3 7,3' \
+  -draw 'polyline 9,13 13,13 13,9'

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "CQK2CursorManagerFace.h"
 #include "CQK3PaneFace.h"
 #include "CQK3ToolTipFace.h"
 #include "CQK3PersistencyManager.h"
@@ -240,6 +241,11 @@ long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* targ
         return ShowPanel(kStringPromptPanel, value, asker, 0, 1, nullptr);
     case uint32_t(kShowYesNoDialog):
         return ShowPanel(kYesNoDialogPanel, value, asker, 0, 1, nullptr);
+    case uint32_t(kSetCursorStyle):
+    case uint32_t(kSetFadeToolCursor):
+    case uint32_t(kSetMagnifyPreciseCursor):
+    case uint32_t(kSetPreciseCursorOpacity):
+        return RunCursorCommand(uint32_t(id), value);
     default:
         return 10;
     }
@@ -452,4 +458,34 @@ long CStartupUIManager::ReadPersistency(const gCString& name)
     if (long r = in.Open(&ref, 1))
         return r;
     return in.Close();
+}
+
+// --- The cursor manager ---
+
+CQK2CursorManagerFace* CStartupUIManager::CursorManager()
+{
+    return dynamic_cast<CQK2CursorManagerFace*>(Manager(kCursorManagerKey));
+}
+
+long CStartupUIManager::RunCursorCommand(uint32_t id, int64_t value)
+{
+    CQK2CursorManagerFace* cursors = CursorManager();
+    if (!cursors)
+        return 10;
+    switch (id)
+    {
+    case uint32_t(kSetCursorStyle):
+        cursors->SetCursorStyle(long(std::clamp<int64_t>(value, 0, 2)));
+        break;
+    case uint32_t(kSetFadeToolCursor):
+        cursors->SetFadeToolCursors(value != 0);
+        break;
+    case uint32_t(kSetMagnifyPreciseCursor):
+        cursors->SetMagnifyPreciseCursor(value != 0);
+        break;
+    default:
+        (void)cursors->SetPreciseCursorOpacity(long(std::clamp<int64_t>(value, -1, 256)));
+        break;
+    }
+    return 0;
 }

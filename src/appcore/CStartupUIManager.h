@@ -25,7 +25,7 @@ class gCStream;
 // Its set-up makes the settings store first, so that everything made later
 // can read its own record.
 // It owns the interface sounds and runs the two question commands.
-// INCOMPLETE: no pods, no menus, no cursor manager and no drop manager yet; the tool the interface remembers and the opening of dropped
+// INCOMPLETE: no pods, no menus and no drop manager yet; the tool the interface remembers and the opening of dropped
 // paintings come with the command system's CQK3UIManager.
 class CStartupUIManager : public CQK3UIManagerFace
 {
@@ -152,10 +152,24 @@ public:
     // The backdrop's main area, where the painting shows.
     static constexpr uint32_t kMainAreaID = 5;
 
+    // --- The cursor manager, made by the panes library's manager maker ---
+    // The manager kept under the cursor manager's key, as the face.
+    CQK2CursorManagerFace* CursorManager() override;
+    static constexpr uint32_t kCursorManagerKey = 0x63757273; // 'curs'
+    // The cursor commands, until the command system's table takes them:
+    // the value sets the style, the fade flag, the magnify flag and the
+    // precise cursor's opacity.
+    static constexpr long kSetCursorStyle = 0xB2DFA1AF;
+    static constexpr long kSetFadeToolCursor = 0xB2DFA1B0;
+    static constexpr long kSetMagnifyPreciseCursor = 0xB2DFA1B1;
+    static constexpr long kSetPreciseCursorOpacity = 0xB2DFA1B2;
+
 private:
     // The records the manager writes itself: the main window's size,
     // position and full-screen flag.
     long WriteWindowRecords(gCStream& stream);
+    // One of the four cursor commands: 0, or 10 without a cursor manager.
+    long RunCursorCommand(uint32_t id, int64_t value);
 
     CBackdrop* m_pBackdrop = nullptr;
     std::unique_ptr<CQK3PersistencyManager> m_pStore;

@@ -7,6 +7,7 @@
 
 #include "CBackdrop.h"
 #include "CHideCursor.h"
+#include "CQK2CursorManagerFace.h"
 #include "CNativePath.h"
 #include "CShinyWidget.h"
 #include "CPaletteWindow.h"
@@ -339,4 +340,11 @@ long CVTLApp::OSFilesDropped(const gCArray<gCString>& paths)
     if (UIManager())
         (void)UIManager()->HandleDropFiles(paths);
     return 0;
+}
+
+void CVTLApp::DoCustomCursor()
+{
+    if (m_pUIManager)
+        if (CQK2CursorManagerFace* cursors = m_pUIManager->CursorManager())
+            cursors->DoCustomCursor();
 }

@@ -213,6 +213,9 @@ public:
 
     // The UI manager when it is the start-up one; null otherwise.
     CStartupUIManager* UIManager() const;
+    // The system cursor a palette widget asked for, through the cursor
+    // manager.
+    void DoCustomCursor() override;
     CVTLBackbone* Backbone() const { return m_pBackbone; }
     const gCFolderRef& TempFolder() const { return m_frTempFolder; }
 

@@ -254,7 +254,8 @@ long CVTLBackdrop::Heartbeat()
     {
         CQK2CursorManagerFace* cursors = m_pUIManager ? m_pUIManager->CursorManager() : nullptr;
         if (cursors)
-            cursors->Rollover(PaletteWidgetRollover() ? nullptr : WidgetRollover(), nullptr, 0);
+            // Redraw 1: the outline moved with the pointer shows at once.
+            cursors->Rollover(PaletteWidgetRollover() ? nullptr : WidgetRollover(), nullptr, 1);
         m_timRollover.StartTimer();
     }
     if (m_nFootprintState != kFootOff)

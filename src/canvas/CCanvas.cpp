@@ -7,6 +7,8 @@
 #include "CImage16.h"
 #include "CLayer.h"
 #include "CLayerBase.h"
+#include "CQK2CursorManagerFace.h"
+#include "CQK3UIManagerFace.h"
 #include "CVTLBackboneFace.h"
 #include "CVTLBackdropFace.h"
 #include "CWidget.h"
@@ -27,7 +29,14 @@ CCanvas::CCanvas() = default;
 // The images, the tables and the band records go with the members; the
 // tracing manager and then the layer manager (with every layer) go after the
 // members declared below them.
-CCanvas::~CCanvas() = default;
+CCanvas::~CCanvas()
+{
+    // The cursor manager keeps the canvas it draws the outline on; it must
+    // never read this one again.
+    if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
+        if (CQK2CursorManagerFace* cursors = ui->CursorManager())
+            cursors->CanvasGone(this);
+}
 
 long CCanvas::Initialise()
 {

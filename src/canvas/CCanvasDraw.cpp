@@ -13,6 +13,8 @@
 #include "CCanvas.h"
 #include "CImNav.h"
 #include "CImage.h"
+#include "CQK2CursorManagerFace.h"
+#include "CQK3UIManagerFace.h"
 #include "CSelectionUtilsFace.h"
 #include "CTextLayer.h"
 #include "CWidget.h"
@@ -132,6 +134,20 @@ CPixel BoxAverage(const CImNav& image, int32_t c0, int32_t c1, int32_t r0, int32
     return CPixel(255, uint32_t(r / n), uint32_t(g / n), uint32_t(b / n));
 }
 
+CQK2CursorManagerFace* CursorManagerOfInterface()
+{
+    CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
+    return ui ? ui->CursorManager() : nullptr;
+}
+
+// One band of the outline.
+void RenderOutlineThreadEntry(void* data)
+{
+    auto* band = static_cast<CCanvas::SRenderProcThreadData*>(data);
+    if (CQK2CursorManagerFace* cursors = CursorManagerOfInterface())
+        band->m_nResult = cursors->RenderArea(band->m_rcArea, band->m_pTarget);
+}
+
 gCPoint WidgetOrigin(const CWidget* widget)
 {
     gCPoint origin(0, 0);
@@ -187,8 +203,21 @@ long CCanvas::CanvasRenderProc(void* context, CWidget*, const gCRect& rect, CIma
     if (auto* text = dynamic_cast<CTextLayer*>(canvas->m_LayerManager.ActiveLayer()))
         if (long r = text->RenderSelection(canvas, rect, image))
             return r;
-    // INCOMPLETE: the selection tool's polygon preview and the brush cursor
-    // come with the cursor manager.
+    // The brush outline or the shape preview lies on the painting, under
+    // the marquee. Large rectangles go to the band workers as the painting
+    // did: each band draws only its own rows.
+    if (CQK2CursorManagerFace* cursors = CursorManagerOfInterface())
+    {
+        if (count == 1)
+            (void)cursors->RenderArea(rect, image);
+        else
+        {
+            SRenderProcThreadData* bands = canvas->m_aRenderBands.GetData();
+            for (long i = 0; i < count; ++i)
+                bands[i].m_nResult = 0;
+            (void)RendererSupport::RunBands(bands, size_t(count), &RenderOutlineThreadEntry);
+        }
+    }
     if (CSelectionUtilsFace* selection = CSelectionUtilsFace::m_pInstalled)
         (void)selection->RenderMarquee(canvas, canvas->Backdrop(), rect, image);
     return 0;

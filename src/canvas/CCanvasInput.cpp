@@ -5,6 +5,8 @@
 
 #include "CAppBase.h"
 #include "CCanvas.h"
+#include "CQK2CursorManagerFace.h"
+#include "CQK3UIManagerFace.h"
 #include "CPaintSymmetryManagerFace.h"
 #include "CScriptManagerFace.h"
 #include "CSelectionToolFace.h"
@@ -128,6 +130,10 @@ long CCanvas::Hover(CWidget*, CWidget*&, gCPoint&)
         script->SetInputSample(sample, CTabletPoint::m_fInverted, CScriptManagerFace::kInputDrag, 0);
         return script->ReturnFromInput(1);
     }
+    // The outline moves with the event itself, not at the next heartbeat.
+    if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
+        if (CQK2CursorManagerFace* cursors = ui->CursorManager())
+            cursors->Rollover(m_pCanvasWidget, &sample, 1);
     if (CPaintSymmetryManagerFace* symmetry = SymmetryManager())
         (void)symmetry->MouseMove(this, sample); // the copies' hover shows nothing the tool's does not
     return m_pCurrentTool->MouseMove(this, sample);

@@ -670,3 +670,10 @@ inline constexpr uint32_t msgFavouriteAdded = 0xFF001140;
 // category listed its folders again. The backbone passes it on to the
 // interface, where resource panes reselect the category.
 inline constexpr uint32_t msgCategoryListed = 0xFF001141;
+
+// --- Cursors ---
+// The cursor id query, sent with GetUIData: data the widget under the
+// pointer, value the address of an int32 cursor id preset to -1. Whoever
+// owns the widget writes its cursor; the cursor manager answers for the
+// canvas, after every pane.
+inline constexpr uint32_t msgCursorIDQuery = 0xFF00105B;

@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include "CCanvas.h"
+#include "CQK2CursorManager.h"
 #include "CQK3PanelState.h"
 #include "CQK3PanelStateManager.h"
 #include "CQK3ToolTip.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
 #include "CStringPrompt.h"
+#include "CVTLBackboneFace.h"
 
 namespace
 {
@@ -15,6 +18,18 @@ namespace
 // controls, and the three pod panes while they live in their pods.
 constexpr long kPlaybackControls = 129850;
 constexpr long kPodPanes[] = {109100, 109200, 122300};
+
+// The cursor manager, made before any pane so that, registered first, it
+// answers the cursor id query after every pane has written its own.
+long MakeCursorManager(CQK3UIManagerFace& ui)
+{
+    auto manager = std::make_unique<CQK2CursorManager>();
+    (void)manager->SetUpCursors();
+    if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
+        manager->AttachToCanvas(dynamic_cast<CCanvas*>(backbone->CurrentCanvas()));
+    ui.AdoptManager(CQK2CursorManager::kManagerKey, std::move(manager));
+    return 0;
+}
 
 long MakePanelStateManager(CQK3UIManagerFace& ui)
 {
@@ -54,6 +69,7 @@ long ReopenVisiblePanes(CQK3UIManagerFace& ui)
 
 void RegisterPanesLibrary()
 {
+    CQK3UIManagerFace::RegisterManagerMaker(&MakeCursorManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3YesNoDialog::kPanelID, []() -> CQK3PaneFace* { return new CQK3YesNoDialog; });
     CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3ToolTip::kPanelID),
                                           []() -> CQK3PaneFace* { return new CQK3ToolTip; });

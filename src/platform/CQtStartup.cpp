@@ -22,6 +22,7 @@
 #include "CQtImageCodecService.h"
 #include "CQtLauncherService.h"
 #include "CQtScreenService.h"
+#include "CQtCursorService.h"
 #include "CScopedService.h"
 #include "CScreenService.h"
 #include "CSplashWindow.h"
@@ -46,6 +47,7 @@ struct SQtServices
     CQtFontService fonts;
     CQtAudioService audio;
     CQtGLSurfaceService glSurfaces;
+    CQtCursorService cursors;
 
     CScopedService<CAlertService> installAlerts{&alerts};
     CScopedService<CClipboardService> installClipboard{&clipboard};
@@ -56,6 +58,7 @@ struct SQtServices
     CScopedService<CFontService> installFonts{&fonts};
     CScopedService<CAudioService> installAudio{&audio};
     CScopedService<CGLSurfaceService> installGLSurfaces{&glSurfaces};
+    CScopedService<CCursorService> installCursors{&cursors};
 };
 } // namespace
 

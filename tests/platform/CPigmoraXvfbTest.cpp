@@ -165,7 +165,9 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
     EXPECT_EQ(session.Size(window), QSize(1296, 810));
     const std::string id = std::to_string(window);
 
-    // The blank painting: light paper 1280 wide, centred.
+    // The blank painting: light paper 1280 wide, centred, with the pointer
+    // off the canvas, where no brush outline shows.
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QImage before = session.Settled(window, [](const QImage& shot)
                                           { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
     ASSERT_EQ(before.size(), QSize(1296, 810));
@@ -199,6 +201,9 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
         EXPECT_GT(painted, 81 * 6 / 10);
     }
 
+    // The brush's outline shows wherever the pointer rests on the canvas:
+    // off the canvas, the picture is the painting's alone.
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
     const QImage undone = session.Settled(window, [&](const QImage& shot) { return shot == before; });
     EXPECT_TRUE(undone == before) << "undo did not give the first picture back";
@@ -360,5 +365,148 @@ TEST(Pigmora, DamagedPreferencesStartWithDefaultsAndAreWrittenWhole)
         size_t records = 0;
         EXPECT_TRUE(WholeRecords(session.PreferencesFile(), records)) << c.what;
         EXPECT_GE(records, 2u) << c.what << ": the window's records and the cursor style kept";
+    }
+}
+
+// --- The pointer over the canvas ---
+
+namespace
+{
+// The part of the window's picture around a point, taken straight from the
+// server: small, so that it can be asked for many times a frame.
+QImage CaptureAround(xcb_connection_t* c, xcb_window_t window, QPoint centre, int half)
+{
+    const int16_t x = int16_t(centre.x() - half), y = int16_t(centre.y() - half);
+    const uint16_t side = uint16_t(2 * half + 1);
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, x, y, side, side, ~0u), nullptr);
+    if (!image)
+        return {};
+    QImage shot;
+    if (xcb_get_image_data_length(image) == int(side) * int(side) * 4)
+    {
+        shot = QImage(side, side, QImage::Format_RGB32);
+        const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
+        for (int row = 0; row < side; ++row)
+            for (int col = 0; col < side; ++col)
+                shot.setPixel(col, row, 0xFF000000u | pixels[row * side + col]);
+    }
+    free(image);
+    return shot;
+}
+
+// What the pointer shows over the canvas at a window point, as the change
+// from the picture with the pointer off the canvas: the box of the changed
+// pixels, and whether the pixel under the pointer is among them.
+struct SPointerMark
+{
+    QRect box;
+    bool centreChanged = false;
+};
+
+SPointerMark MarkAt(const QImage& off, const QImage& on, QPoint pointer)
+{
+    SPointerMark mark;
+    mark.box = ChangedArea(off, on);
+    mark.centreChanged = Differs(off.pixel(pointer), on.pixel(pointer));
+    return mark;
+}
+
+// A preferences file holding one record: the cursor style.
+void CursorStylePrefs(const std::filesystem::path& home, int32_t style)
+{
+    std::vector<unsigned char> file;
+    const auto* s = reinterpret_cast<const unsigned char*>(&style);
+    Record(file, 0xFF003F82, 4, std::vector<unsigned char>(s, s + 4));
+    const std::filesystem::path prefs = home / "config" / "Pigmora" / "Pigmora4.prs";
+    std::filesystem::create_directories(prefs.parent_path());
+    std::FILE* out = std::fopen(prefs.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+}
+} // namespace
+
+// With the default style the pointer over the canvas is the brush's outline:
+// a ring round the pointer, open in the middle, that follows the pointer.
+TEST(Pigmora, ThePointerOverTheCanvasShowsTheBrushOutlineAndItFollows)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const std::string id = std::to_string(window);
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage off = session.Settled(window, [](const QImage& shot)
+                                       { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
+    const QPoint first(500, 400);
+    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 500 400"));
+    const QImage on = session.Settled(window, [&](const QImage& shot) { return shot != off; });
+    const SPointerMark mark = MarkAt(off, on, first);
+    ASSERT_FALSE(mark.box.isEmpty()) << "nothing shows under the pointer";
+    EXPECT_FALSE(mark.centreChanged) << "a ring, not a disc";
+    EXPECT_NEAR(mark.box.center().x(), first.x(), 2);
+    EXPECT_NEAR(mark.box.center().y(), first.y(), 2);
+    EXPECT_NEAR(mark.box.width(), mark.box.height(), 4) << "the oil brush's round footprint";
+    EXPECT_GT(mark.box.width(), 20);
+    EXPECT_LT(mark.box.width(), 200);
+
+    // A move of 60 pixels: the ring is there within a 60 Hz frame of the
+    // move (xdotool's own start is not counted), centred on the pointer.
+    const QPoint second(560, 430);
+    const int half = mark.box.width() / 2 + 4;
+    const QImage paperThere = CaptureAround(session.Connection(), window, second, half);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 560 430"));
+    const auto moved = std::chrono::steady_clock::now();
+    QImage there;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            there = CaptureAround(session.Connection(), window, second, half);
+            return !there.isNull() && there != paperThere;
+        },
+        2000, 1));
+    const auto shown = std::chrono::steady_clock::now();
+    const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    std::printf("the outline followed %.1f ms after xdotool returned (%.1f ms after it was run)\n",
+                ms(shown - moved), ms(shown - started));
+    const QImage later = session.Settled(window);
+    const SPointerMark next = MarkAt(off, later, second);
+    EXPECT_NEAR(next.box.center().x(), second.x(), 2);
+    EXPECT_NEAR(next.box.center().y(), second.y(), 2);
+    EXPECT_LT(ms(shown - moved), 16.7) << "the outline lags the pointer by more than a 60 Hz frame";
+    EXPECT_EQ(session.Close(window), 0);
+}
+
+// The precise style (as the command sets it and the preferences keep it):
+// the cross-hair shows instead of the outline, and still after a restart.
+TEST(Pigmora, ThePreciseStyleShowsTheCrossHairAndKeepsItAcrossARestart)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({}, false, [](const std::filesystem::path& home) { CursorStylePrefs(home, 0); }))
+        << "Xvfb and xdotool are part of the machine's packages";
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        if (run == 1)
+            ASSERT_TRUE(session.Start({}, true));
+        const xcb_window_t window = session.FindWindow("Untitled");
+        ASSERT_NE(window, XCB_WINDOW_NONE);
+        const std::string id = std::to_string(window);
+        ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+        const QImage off = session.Settled(window, [](const QImage& shot)
+                                           { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
+        ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 500 400"));
+        const QImage on = session.Settled(window, [&](const QImage& shot) { return shot != off; });
+        const SPointerMark mark = MarkAt(off, on, QPoint(500, 400));
+        ASSERT_FALSE(mark.box.isEmpty()) << "no cross-hair";
+        // The cross-hair is 15 pixels across, open at the centre.
+        EXPECT_LE(mark.box.width(), 16);
+        EXPECT_LE(mark.box.height(), 16);
+        EXPECT_NEAR(mark.box.center().x(), 500, 1);
+        EXPECT_NEAR(mark.box.center().y(), 400, 1);
+        EXPECT_FALSE(mark.centreChanged);
+        ASSERT_EQ(session.Close(window), 0);
     }
 }

@@ -235,6 +235,9 @@ public:
         return last;
     }
 
+    // The test's own connection to the session's server.
+    xcb_connection_t* Connection() const { return m_Connection.get(); }
+
     std::filesystem::path m_Home;
 
 private:

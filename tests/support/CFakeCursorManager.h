@@ -41,6 +41,29 @@ public:
         m_aLineProxy.push_back(end);
         m_nLineProxyPoints = 2;
     }
+    long InvalidateOutlineCursorLocation(const CTabletPoint*, long) override { return 2; }
+    long RenderArea(const gCRect&, CImage*) override
+    {
+        ++m_nRenderAreas;
+        return 0;
+    }
+    void AddLineProxyPoint(const gCRPoint& point, long) override
+    {
+        m_aLineProxy.push_back(point);
+        ++m_nLineProxyPoints;
+    }
+    void ChangeLineProxyPoint(long, const gCRPoint&, long) override {}
+    void RenderCircleProxy(const gCRPoint&, const gCRPoint&, long) override {}
+    void RemoveCircleProxy(const gCRPoint&, const gCRPoint&, long) override {}
+    void DoCustomCursor() override {}
+    void CanvasGone(const CCanvas*) override {}
+    void SetCursorStyle(long) override {}
+    void SetFadeToolCursors(long) override {}
+    void SetMagnifyPreciseCursor(long) override {}
+    long SetPreciseCursorOpacity(long) override { return 0; }
+    // How often the canvas asked for the outline to be drawn.
+    long m_nRenderAreas = 0;
+
     // The preview's start and every end it was drawn to.
     std::vector<gCRPoint> m_aLineProxy;
     long m_nLineProxyPoints = 0;
