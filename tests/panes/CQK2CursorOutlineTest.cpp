@@ -143,8 +143,12 @@ TEST_F(COutlineTest, TheOilBrushOvalKeepsATenthOfItsLengthAndItsFlagMakesARectan
     EXPECT_LE(box.Height(), 21);
     // Above 10:1 the outline is a dashed grey line, not a tube.
     for (uint32_t p : needle)
+    {
         if (p != kPaper)
+        {
             EXPECT_TRUE(p == 0xFF202020u || p == 0xFFB0B0B0u) << std::hex << p;
+        }
+    }
 
     oil.m_rAspect = 0.5f;
     oil.m_rFlag = 1.0f;

@@ -490,7 +490,9 @@ TEST(Pigmora, ThePreciseStyleShowsTheCrossHairAndKeepsItAcrossARestart)
     {
         SCOPED_TRACE(run);
         if (run == 1)
+        {
             ASSERT_TRUE(session.Start({}, true));
+        }
         const xcb_window_t window = session.FindWindow("Untitled");
         ASSERT_NE(window, XCB_WINDOW_NONE);
         const std::string id = std::to_string(window);
