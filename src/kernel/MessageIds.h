@@ -661,3 +661,15 @@ inline constexpr uint32_t msgAppWindowResized = 0xFF00105A;
 // A text prompt closed without OK, to an asker that asked to hear of it:
 // data the prompt, value the address of the text as it stood.
 inline constexpr uint32_t msgPromptCancelled = 0xFF00105F;
+
+// --- The pods ---
+// Notices the layer pod follows: a layer's contents changed (value the
+// layer index), and the same with the address of the index.
+inline constexpr uint32_t msgLayerContentsChanged = 0xFF000038;
+inline constexpr uint32_t msgLayerListChanged = 0xFF001010;
+inline constexpr uint32_t msgLayerIndexChanged = 0xFF00100E;
+// The reference images changed (the references pod counts them again).
+inline constexpr uint32_t msgReferencesChanged = 0xFF0010BA;
+// Backbone query, value the address of a CStickerManagerFace pointer: the
+// sticker manager, null without one.
+inline constexpr uint32_t msgStickerManager = 0xFF0010F7;

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "CQK3PanelState.h"
+#include "CQK3Pane.h"
 #include "CQK3PanelStateManager.h"
+#include "CQK3PodManager.h"
 #include "CQK3ToolTip.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
@@ -50,6 +52,34 @@ long ReopenVisiblePanes(CQK3UIManagerFace& ui)
     }
     return 0;
 }
+// The pods along the window's edges, in the interface root's container. A
+// root without the container, or a pod that cannot be made, fails the
+// interface's set-up.
+long MakePodManager(CQK3UIManagerFace& ui)
+{
+    auto manager = std::make_unique<CQK3PodManager>();
+    if (manager->SetupManager(ui.ControlRoot()))
+        return 24;
+    ui.AdoptManager(CQK3PodManager::kManagerKey, std::move(manager));
+    return 0;
+}
+
+// The commands of the clear-canvas view and of solo display: the integer
+// value switches; the solo pane is the command's target.
+long SetClearCanvas(CQK3UIManagerFace& ui, int64_t value, gCCmdTarget*, long)
+{
+    auto* states = dynamic_cast<CQK3PanelStateManager*>(ui.Manager(CQK3PanelStateManager::kManagerKey));
+    return states ? states->SetUseClearCanvas(long(int32_t(value)), 1) : 0;
+}
+
+long SetPanelSolo(CQK3UIManagerFace& ui, int64_t value, gCCmdTarget* target, long)
+{
+    auto* states = dynamic_cast<CQK3PanelStateManager*>(ui.Manager(CQK3PanelStateManager::kManagerKey));
+    if (!states)
+        return 0;
+    auto* pane = dynamic_cast<CQK3Pane*>(target);
+    return int32_t(value) == 1 ? states->DoPanelSolo(pane, 1) : states->UndoPanelSolo(pane, 1);
+}
 } // namespace
 
 void RegisterPanesLibrary()
@@ -60,4 +90,8 @@ void RegisterPanesLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(&MakePanelStateManager);
     CQK3UIManagerFace::RegisterStartupStep(&ReopenVisiblePanes);
     CQK3UIManagerFace::RegisterPanelMaker(CStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CStringPrompt; });
+    // After the panel states: the pods reopen their panels from them.
+    CQK3UIManagerFace::RegisterManagerMaker(&MakePodManager);
+    CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetClearCanvasCommand, &SetClearCanvas);
+    CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetPanelSoloCommand, &SetPanelSolo);
 }
