@@ -97,8 +97,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // tooltip's root, frame and text (3); the text fields' two skins, and the
     // string prompt, its title, field, editor and two buttons (8); the
     // slider's two skins, its root, label, bar, track, highlight holder,
-    // highlight, grip, value box and entry button (11).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11);
+    // highlight, grip, value box and entry button (11); the pods' two edge
+    // pictures and six icons, their container, six holders and label, the
+    // twelve pods and their eight menus (36).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 36);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
