@@ -94,6 +94,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(panetest::CPaneFixture::SetUp());
+        // The window as large as the pods' container, so presses reach it.
+        ASSERT_EQ(backdrop->SetSize(1280, 800, 0), 0);
         backbone.m_pForward = &sizes;
         for (const SPodSize& pod : kPodSizes)
             (void)strings.AddEntry(uint32_t(pod.m_nID), gCString(u"Pod"), gCString());
