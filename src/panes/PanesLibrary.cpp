@@ -54,9 +54,12 @@ long ReopenVisiblePanes(CQK3UIManagerFace& ui)
 }
 // The pods along the window's edges, in the interface root's container. A
 // root without the container, or a pod that cannot be made, fails the
-// interface's set-up.
+// interface's set-up. An interface without a root at all (a UI manager set
+// up with no window) has nowhere to put pods and makes none.
 long MakePodManager(CQK3UIManagerFace& ui)
 {
+    if (!ui.ControlRoot())
+        return 0;
     auto manager = std::make_unique<CQK3PodManager>();
     if (manager->SetupManager(ui.ControlRoot()))
         return 24;
