@@ -9,6 +9,7 @@
 #include "CQK3MenuManagerFace.h"
 #include "CQK3Pane.h"
 #include "CQK3PanelState.h"
+#include "CQK3PodManager.h"
 #include "CQK3PersistencyManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CStartupUIManager.h"
@@ -315,6 +316,9 @@ void CQK3PanelStateManager::Announce(uint32_t message, float* value, bool redraw
     if (backdrop)
         backdrop->SetRedrawPrevented(1);
     (void)SetUIData(message, this, AddressOf(value));
+    // The pods stand by the panels' sizes: they are laid out afresh.
+    if (CQK3PodManager* pods = CQK3PodManager::Current())
+        (void)pods->UpdatePodsForGlobalStateChange(0);
     if (backdrop)
     {
         backdrop->SetRedrawPrevented(0);

@@ -116,9 +116,7 @@ public:
     // panes not open now come back at it too, and announce it to every
     // interface object (0xFF00112D, 0xFF00112E: data this manager, value the
     // address of the 32-bit real) with the main backdrop's redraw held off.
-    // 0.
-    // INCOMPLETE: the pods are placed again for the new value once the pod
-    // manager exists.
+    // 0. The pods are laid out again for the new value.
     long SetGlobalScale(float scale);
     long SetGlobalRotation(float rotation);
 

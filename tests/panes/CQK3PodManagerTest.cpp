@@ -140,7 +140,9 @@ TEST_F(CPodManagerTest, TheHiddenPodsAreReadPastForeignRecordsAndEndAtADamagedOn
         CQK3PodManager pods;
         gCMemFile block;
         if (!c.bytes.empty())
+        {
             ASSERT_EQ(block.WriteBlock(c.bytes.data(), int64_t(c.bytes.size())), 0);
+        }
         EXPECT_EQ(pods.ReadPersistedHiddenPodIDs(&block), 0);
         std::vector<int32_t> read;
         for (long k = 0; k < pods.m_aHiddenPodIDs.GetSize(); ++k)
@@ -242,7 +244,9 @@ TEST_F(CPodManagerTest, APressReleasedWithinAQuarterSecondClicksAndAHeldOneOpens
         app.m_fnBeat = nullptr;
         EXPECT_EQ(ui.m_aCommands.size(), c.commands);
         if (!ui.m_aCommands.empty())
+        {
             EXPECT_EQ(uint32_t(ui.m_aCommands[0].m_nId), 0xB2DFA0B2u) << "Toggle Settings Panel";
+        }
         ASSERT_EQ(menus.m_aPopups.size(), c.popups);
         if (c.popups)
         {
@@ -291,7 +295,9 @@ TEST_F(CPodManagerTest, DraggingOnTheToolPodSetsTheSizeAHundredPixelsToTheWhole)
         }
         EXPECT_TRUE(menus.m_aPopups.empty()) << "a drag never opens the menu";
         if (!c.sizes.empty())
+        {
             EXPECT_EQ(Panel(109200), nullptr) << "and never clicks";
+        }
     }
 }
 

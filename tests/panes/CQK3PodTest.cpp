@@ -112,9 +112,13 @@ TEST_F(CPodTest, TheLabelComesFromThePodsTextAndShrinksByHalfPointsWithinItsLimi
         CTxWidget* label = Label(pod);
         ASSERT_NE(label, nullptr);
         if (c.shown)
+        {
             EXPECT_EQ(label->String(), gCString(c.shown));
+        }
         if (c.points > 0)
+        {
             EXPECT_FLOAT_EQ(label->FontPointHeight(), c.points);
+        }
         EXPECT_EQ(label->ClientRect().top, c.top);
     }
 }
