@@ -2,7 +2,7 @@
 
 #include "CQK3Pod.h"
 
-class CProjectInfo;
+struct CProjectInfo;
 
 // The layer pod as the pod manager updates it: a thumbnail of the painting's
 // layers. The application panes' CQK3LayerPod derives from it.

@@ -112,10 +112,45 @@ CQK3PodManager* CQK3PodManager::Current()
     return ui ? dynamic_cast<CQK3PodManager*>(ui->Manager(kManagerKey)) : nullptr;
 }
 
+class CQK3PodManager::CContainerWatch : public gCResourceObject
+{
+public:
+    explicit CContainerWatch(CQK3PodManager* pods) : m_pPods(pods) {}
+    ~CContainerWatch() override
+    {
+        if (m_pPods)
+            m_pPods->ContainerGoing();
+    }
+    CQK3PodManager* m_pPods;
+};
+
+// The slot of the container's user objects the watch takes.
+constexpr uint32_t kWatchSlot = 7;
+
 CQK3PodManager::CQK3PodManager() = default;
+
+void CQK3PodManager::ContainerGoing()
+{
+    (void)ClearPodDragCheckArray();
+    for (gCArray<CQK3Pod*>* group : {&m_aLeftPods, &m_aRightPods, &m_aTopPods})
+    {
+        for (long k = 0; k < group->GetSize(); ++k)
+            if (CQK3Pod* pod = (*group)[k])
+            {
+                // Its widget went with the container.
+                pod->m_pRoot = nullptr;
+                delete pod;
+            }
+        group->RemoveAll();
+    }
+    m_pPodContainer = nullptr;
+    m_pContainerWatch = nullptr;
+}
 
 CQK3PodManager::~CQK3PodManager()
 {
+    if (m_pContainerWatch)
+        m_pContainerWatch->m_pPods = nullptr;
     (void)ClearPodDragCheckArray();
     for (gCArray<CQK3Pod*>* group : {&m_aLeftPods, &m_aRightPods, &m_aTopPods})
     {
@@ -139,6 +174,14 @@ long CQK3PodManager::SetupManager(CWidget* root)
         m_pPodContainer = root->FindByID(uint32_t(kContainerID));
     if (!m_pPodContainer)
         return 24;
+    if (!m_pContainerWatch && !m_pPodContainer->GetUserObject(kWatchSlot))
+    {
+        auto* watch = new CContainerWatch(this);
+        if (m_pPodContainer->SetUserObject(kWatchSlot, watch))
+            m_pContainerWatch = watch;
+        else
+            delete watch;
+    }
     (void)m_pPodContainer->SetActive(1);
     (void)m_pPodContainer->SetVisibility(1, 0);
     if (CQK3PersistencyManager* store = PodStore())

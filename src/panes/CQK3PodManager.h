@@ -195,6 +195,13 @@ protected:
     long PopupMenu(CQK2Control* pod, long menuID, bool withLayer);
 
 private:
+    // Rides on the container as a user object: the window may take the
+    // container and the pods' widgets with it before this manager goes (at
+    // the end of the program), and then the pods must go without touching
+    // their widgets.
+    class CContainerWatch;
+    void ContainerGoing();
     void LayOutGroup(gCArray<CQK3Pod*>& group, bool fromRight, int32_t& firstWidth);
     CQK3PresetManagerFace* m_pPresetManager = nullptr;
+    CContainerWatch* m_pContainerWatch = nullptr;
 };
