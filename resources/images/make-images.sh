@@ -331,3 +331,39 @@ cursor_png palette-cursor-beam.png 17 -draw 'line 8,2 8,14' -draw 'line 5,2 11,2
 cursor_png palette-cursor-finger.png 17 -draw 'line 8,3 8,9' -draw 'roundrectangle 6,9 13,15 2,2'
 cursor_png palette-cursor-resize.png 17 -draw 'line 3,3 13,13' -draw 'polyline 3,7 3,3 7,3' \
   -draw 'polyline 9,13 13,13 13,9'
+# The pods. Their edge pictures (109057 for pods 34 high, 109058 for pods 30
+# high) are light rounded bars with a grey rim, twice as long as high so that
+# each end holds its whole rounding; the pod cuts them in three across. The
+# pods' icons are 8-bit masks of 18 x 18 (white is drawn): tool settings
+# three sliders (109050), stickers a sheet with a peeled corner (109051),
+# stencils a sheet with a round hole and a curve cut out (109052), swatches
+# four small squares (109053), references a framed picture of a hill under
+# the sun (109054), tool presets a stack of cards (109060).
+push_button_skin pod-edge.png 68 34 12 '#fdfdfe' '#d6d6dc' '#7e7e88' 180
+push_button_skin pod-edge-30.png 60 30 11 '#fdfdfe' '#d6d6dc' '#7e7e88' 180
+pod_icon() {
+  # name, then the drawing arguments
+  name="$1"; shift
+  convert -size 18x18 xc:black -fill none -stroke white -strokewidth 1.6 "$@" \
+    -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+    -define png:color-type=0 PNG:"$name"
+}
+pod_icon pod-icon-settings.png \
+  -draw 'line 2,4 16,4' -draw 'line 2,9 16,9' -draw 'line 2,14 16,14' \
+  -fill white -draw 'circle 6,4 6,6' -draw 'circle 12,9 12,11' -draw 'circle 8,14 8,16'
+pod_icon pod-icon-stickers.png \
+  -draw 'path "M 2,2 L 16,2 L 16,11 L 11,16 L 2,16 Z"' \
+  -draw 'path "M 16,11 L 11,11 L 11,16"'
+pod_icon pod-icon-stencils.png \
+  -draw 'rectangle 2,2 16,16' -draw 'circle 7,7 7,10' \
+  -draw 'path "M 4,14 Q 9,9 14,13"'
+pod_icon pod-icon-swatches.png \
+  -fill white -draw 'rectangle 2,2 7,7' -draw 'rectangle 10,2 15,7' \
+  -draw 'rectangle 2,10 7,15' -draw 'rectangle 10,10 15,15'
+pod_icon pod-icon-references.png \
+  -draw 'rectangle 1.5,2.5 16.5,15.5' \
+  -draw 'path "M 3,14 L 8,8 L 12,12 L 14,10 L 16,13"' \
+  -fill white -draw 'circle 12,6 12,7.5'
+pod_icon pod-icon-presets.png \
+  -draw 'rectangle 5,2 16,11' -draw 'path "M 3,5 L 3,14 L 13,14"' \
+  -draw 'path "M 1,8 L 1,17 L 10,17"'

@@ -8,6 +8,7 @@
 
 #include "CQK2CursorManagerFace.h"
 #include "CQK3PaneFace.h"
+#include "CQK3PodManagerFace.h"
 #include "CQK3ToolTipFace.h"
 #include "CQK3PersistencyManager.h"
 #include "CTabletPoint.h"
@@ -218,12 +219,22 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
         break;
     case msgStrokePoint:
         if (const auto* sample = reinterpret_cast<const CTabletPoint*>(intptr_t(value)))
-            (void)CheckDragPosition(CWidget::R(sample->m_rX), CWidget::R(sample->m_rY));
+        {
+            const gCPoint at(CWidget::R(sample->m_rX), CWidget::R(sample->m_rY));
+            (void)CheckDragPosition(at.x, at.y);
+            // The pods get out of the way of the drag too.
+            if (CQK3PodManagerFace* pods = PodManager())
+                (void)pods->CheckPodsOnDrag(at);
+        }
         break;
     case msgLayerChanged:
         // Only -1 is the end of a stroke; other values name a layer redrawn.
         if (value == -1)
+        {
+            if (CQK3PodManagerFace* pods = PodManager())
+                (void)pods->UnhideDragHiddenPods();
             (void)UnhideDragCheckPanes();
+        }
         break;
     default:
         break;
@@ -231,7 +242,7 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
     return Broadcast(id, data, value, flag);
 }
 
-long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long)
+long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag)
 {
     // Without an asker of its own the answer comes here and goes round.
     gCCmdTarget* asker = target ? target : this;
@@ -247,8 +258,11 @@ long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* targ
     case uint32_t(kSetPreciseCursorOpacity):
         return RunCursorCommand(uint32_t(id), value);
     default:
-        return 10;
+        break;
     }
+    if (CommandHandler handler = CommandHandlerFor(uint32_t(id)))
+        return handler(*this, value, target, flag);
+    return 10;
 }
 
 void CStartupUIManager::ReportPanelFailure(long failure)
@@ -334,6 +348,11 @@ long CStartupUIManager::UnhideDragCheckPanes()
     if (m_pBackdrop)
         (void)m_pBackdrop->PassRedraw();
     return 0;
+}
+
+CQK3PodManagerFace* CStartupUIManager::PodManager() const
+{
+    return dynamic_cast<CQK3PodManagerFace*>(Manager(CQK3PodManagerFace::kManagerKey));
 }
 
 const CQK3PanelHideData* CStartupUIManager::DragCheckEntry(long index) const

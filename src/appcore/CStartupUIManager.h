@@ -13,6 +13,7 @@
 class CBackdrop;
 class CQK3FileLocationManager;
 class CQK3PersistencyManager;
+class CQK3PodManagerFace;
 class CVTLSound;
 class gCFRef;
 class gCStream;
@@ -146,6 +147,9 @@ public:
     // The entry at the index, in the order they were kept; null outside.
     const CQK3PanelHideData* DragCheckEntry(long index) const;
     long DragHiddenCount() const { return long(m_aDragHidden.size()); }
+    // The pod manager among the managers, which the drag check also moves
+    // out of the way; null without one.
+    CQK3PodManagerFace* PodManager() const;
 
     // The interface's oil brush.
     static constexpr long kOilBrush = 4900;

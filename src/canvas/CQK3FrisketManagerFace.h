@@ -23,4 +23,7 @@ public:
     // failure.
     [[nodiscard]] virtual long PathUnmaskedPoints(CCanvas& canvas, const gCRPoint& from,
                                                   gCArray<gCRPoint>& points, long copyIndex) = 0;
+    // Shows the stencil menu at the pointer (the stencils pod's long press).
+    // A manager without one shows nothing. 0 or a code.
+    virtual long DoFrisketPopupMenu() { return 0; }
 };

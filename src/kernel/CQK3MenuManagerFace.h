@@ -26,6 +26,10 @@ public:
     // Shows a popup menu at the current event from the record; the chosen
     // item reaches the target. 0 or a code.
     virtual long DoPopupMenu(CQK3MenuInfo* info, gCCmdTarget* target) = 0;
+    // Disable, or enable again, every item of the application's menu bar
+    // (while a modal pane is up). 0.
+    virtual long DisableAllMenus() { return 0; }
+    virtual long EnableAllMenus() { return 0; }
 
     // Set by the first validation of a pass (after ClearCustomData), cleared
     // when menu tracking ends.

@@ -107,6 +107,19 @@ void CQK3UIManagerFace::ForgetMakers()
     PaneMakers().clear();
     ManagerMakers().clear();
     StartupSteps().clear();
+    CommandHandlers().clear();
+}
+
+std::map<uint32_t, CQK3UIManagerFace::CommandHandler>& CQK3UIManagerFace::CommandHandlers()
+{
+    static std::map<uint32_t, CommandHandler> handlers;
+    return handlers;
+}
+
+CQK3UIManagerFace::CommandHandler CQK3UIManagerFace::CommandHandlerFor(uint32_t id)
+{
+    const auto found = CommandHandlers().find(id);
+    return found == CommandHandlers().end() ? nullptr : found->second;
 }
 
 long CQK3UIManagerFace::MakeManagers()

@@ -152,6 +152,24 @@ public:
     // show again at the drag's end. RemovePanel and the pane's own
     // destructor call it.
     virtual void RemoveFromDragCheck(CQK3PaneFace*) {}
+    // Shows (with the bar layout) or hides the workbench, making it first
+    // when it is to show; with show 0 and no workbench yet, nothing. 0, or
+    // 24 when it cannot be made. Until the interface has a workbench there
+    // is nothing to show.
+    virtual long SetWorkbenchVisibility(long, long, long) { return 0; }
+    // The command id of the tool of the type in the command table; -1
+    // until there is a command table.
+    virtual long GetToolCommandFromToolID(long) { return -1; }
+
+    // Commands the interface's libraries carry out until the command
+    // system's table takes them over: registered by id from the libraries'
+    // registration functions; ExecuteCommand runs them.
+    using CommandHandler = long (*)(CQK3UIManagerFace& ui, int64_t value, gCCmdTarget* target, long flag);
+    static void RegisterCommandHandler(uint32_t id, CommandHandler handler) { CommandHandlers()[id] = handler; }
+    static CommandHandler CommandHandlerFor(uint32_t id);
+
+private:
+    static std::map<uint32_t, CommandHandler>& CommandHandlers();
 
 protected:
     // The manager's own part of a message every UI manager handles before

@@ -677,3 +677,15 @@ inline constexpr uint32_t msgCategoryListed = 0xFF001141;
 // owns the widget writes its cursor; the cursor manager answers for the
 // canvas, after every pane.
 inline constexpr uint32_t msgCursorIDQuery = 0xFF00105B;
+
+// --- The pods ---
+// Notices the layer pod follows: a layer's contents changed (value the
+// layer index), and the same with the address of the index.
+inline constexpr uint32_t msgLayerContentsChanged = 0xFF000038;
+inline constexpr uint32_t msgLayerListChanged = 0xFF001010;
+inline constexpr uint32_t msgLayerIndexChanged = 0xFF00100E;
+// The reference images changed (the references pod counts them again).
+inline constexpr uint32_t msgReferencesChanged = 0xFF0010BA;
+// Backbone query, value the address of a CStickerManagerFace pointer: the
+// sticker manager, null without one.
+inline constexpr uint32_t msgStickerManager = 0xFF0010F7;

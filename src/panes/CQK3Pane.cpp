@@ -41,6 +41,9 @@ CQK3Pane::~CQK3Pane()
     // one may be gone already.
     if (CQK3UIManagerFace* ui = CAppBase::m_pApp ? CAppBase::m_pApp->m_pUIManager : nullptr)
         ui->RemoveFromDragCheck(this);
+    // Nothing the panel states keep may point at the pane once it is gone.
+    if (CQK3PanelStateManager* states = States())
+        states->ForgetPane(this);
     DeleteContents();
 }
 

@@ -12,6 +12,7 @@
 #include "CQK3PanelHideData.h"
 #include "CQK3PanelState.h"
 #include "CQK3PanelStateManager.h"
+#include "CQK3PodManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4WorkbenchFace.h"
 #include "CRandom.h"
@@ -393,10 +394,17 @@ long CQK3Pane::HandlePopupSelection(long menu, long item)
         (void)UpdatePanelStateData();
         return 2;
     case kItemDock:
+    {
         // A pane docks into the pod manager's dock widget, and the pod
-        // manager is its owner from then on. Until the interface has a pod
-        // manager there is nothing to dock into: the pane stays floating.
-        return 0;
+        // manager is its owner from then on. Without a pod manager there
+        // is nothing to dock into: the pane stays floating.
+        CQK3PodManager* pods = CQK3PodManager::Current();
+        if (!m_pPaletteWindow || !pods || !pods->DockWidget())
+            return 0;
+        (void)DockPane(pods, pods->DockWidget(), 1);
+        (void)UpdatePanelStateData();
+        return 2;
+    }
     default:
         break;
     }

@@ -6,7 +6,10 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
+#include "CQK3MenuManagerFace.h"
+#include "CQK3Pane.h"
 #include "CQK3PanelState.h"
+#include "CQK3PodManager.h"
 #include "CQK3PersistencyManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CStartupUIManager.h"
@@ -313,6 +316,9 @@ void CQK3PanelStateManager::Announce(uint32_t message, float* value, bool redraw
     if (backdrop)
         backdrop->SetRedrawPrevented(1);
     (void)SetUIData(message, this, AddressOf(value));
+    // The pods stand by the panels' sizes: they are laid out afresh.
+    if (CQK3PodManager* pods = CQK3PodManager::Current())
+        (void)pods->UpdatePodsForGlobalStateChange(0);
     if (backdrop)
     {
         backdrop->SetRedrawPrevented(0);
@@ -328,7 +334,14 @@ long CQK3PanelStateManager::AddModalPane(CQK3Pane* pane)
     for (long k = 0; k < m_aModalPanes.GetSize(); ++k)
         if (m_aModalPanes[k] == pane)
             return 0;
-    (void)m_aModalPanes.Add(pane);
+    const long count = m_aModalPanes.GetSize();
+    if (count > 0 && m_aModalPanes[count - 1])
+        (void)m_aModalPanes[count - 1]->SetTargetOpacity(0.75f, -1, 1, 0);
+    if (m_aModalPanes.Add(pane))
+        return 0;
+    if (m_aModalPanes.GetSize() == 1)
+        if (CQK3MenuManagerFace* menus = MenuManager())
+            (void)menus->DisableAllMenus();
     return 0;
 }
 
@@ -336,14 +349,29 @@ long CQK3PanelStateManager::RemoveModalPane(CQK3Pane* pane)
 {
     if (!pane)
         return 0;
+    // Only the pane goes: a dialog over it stays up, and so do the menus'
+    // disabled state while it does.
     for (long k = m_aModalPanes.GetSize(); k-- > 0;)
-        if (m_aModalPanes[k] == pane)
-        {
-            // The panes pushed after it go with it.
-            m_aModalPanes.RemoveAt(k, m_aModalPanes.GetSize() - k);
-            break;
-        }
+    {
+        if (m_aModalPanes[k] != pane)
+            continue;
+        const bool top = k == m_aModalPanes.GetSize() - 1;
+        m_aModalPanes.RemoveAt(k, 1);
+        if (top && m_aModalPanes.GetSize() > 0)
+            if (CQK3Pane* below = m_aModalPanes[m_aModalPanes.GetSize() - 1])
+                (void)below->SetTargetOpacity(1.0f, -1, 1, 0);
+        if (m_aModalPanes.GetSize() == 0)
+            if (CQK3MenuManagerFace* menus = MenuManager())
+                (void)menus->EnableAllMenus();
+        break;
+    }
     return 0;
+}
+
+CQK3MenuManagerFace* CQK3PanelStateManager::MenuManager()
+{
+    CQK3UIManagerFace* ui = CAppBase::m_pApp ? CAppBase::m_pApp->m_pUIManager : nullptr;
+    return ui ? ui->m_pMenuManager : nullptr;
 }
 
 long CQK3PanelStateManager::ProcessData(uint32_t id, const void*, int64_t value, long)

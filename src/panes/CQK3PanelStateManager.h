@@ -4,6 +4,7 @@
 #include "CQK3UIBaseObject.h"
 #include "gCArray.h"
 
+class CQK3MenuManagerFace;
 class CQK3Pane;
 class CQK3PanelState;
 class gCStream;
@@ -115,20 +116,45 @@ public:
     // panes not open now come back at it too, and announce it to every
     // interface object (0xFF00112D, 0xFF00112E: data this manager, value the
     // address of the 32-bit real) with the main backdrop's redraw held off.
-    // 0.
-    // INCOMPLETE: the pods are placed again for the new value once the pod
-    // manager exists.
+    // 0. The pods are laid out again for the new value.
     long SetGlobalScale(float scale);
     long SetGlobalRotation(float rotation);
 
-    // The modal panes' stack, top last. A pane already on it is not pushed
-    // again; removing a pane pops it with every pane pushed after it, and
-    // a pane that is not on the stack leaves the stack alone. Null panes
-    // are ignored. 0.
-    // INCOMPLETE: dimming the pane beneath and disabling the menus come with
-    // the pods.
+    // The modal panes' stack, top last. Pushing dims the pane that was on
+    // top to 0.75 and, for the first pane, disables the application's
+    // menus; a pane already on the stack changes nothing. Removing takes
+    // that pane alone off the stack: when it was the top, the new top comes
+    // back to full opacity; a pane not on the stack changes nothing; the
+    // menus come back once the stack is empty. Null panes are ignored. 0.
     long AddModalPane(CQK3Pane* pane);
     long RemoveModalPane(CQK3Pane* pane);
+
+    // --- The clear-canvas view, solo display and the workbench popup
+    // (CQK3PanelStateManagerViews.cpp) ---
+    // The panel ids the clear-canvas view leaves alone.
+    static constexpr int32_t kClearCanvasExempt[5] = {129700, 129850, 140000, 140100, 151250};
+    // The commands that reach these from the command table.
+    static constexpr uint32_t kSetClearCanvasCommand = 0xB2DFA192;
+    static constexpr uint32_t kSetPanelSoloCommand = 0xB2DFA19C;
+    // Switches the view on (non-zero) or off: the panes in the main window
+    // and the floating ones over it are hidden, the pods too, and the
+    // workbench takes their place; switching off brings back what the view
+    // hid. Nothing while a pane is shown solo, without a main backdrop, or
+    // when the view already is as asked. 0.
+    long SetUseClearCanvas(long on, long redraw);
+    // 1 for the panel ids the view leaves alone, else 0.
+    static long PreventHideOnClearCanvas(long panelID);
+    long RemovePanelFromClearCanvasArray(CQK3Pane* pane);
+    long RemovePanelFromWorkbenchVisibleArray(CQK3Pane* pane);
+    // Hides the workbench's popup pane, if one shows. 0.
+    long HideWorkbenchPopup();
+    // Shows the pane (or none) alone: every other visible pane and the pods
+    // are hidden until UndoPanelSolo with the same pane. 0.
+    long DoPanelSolo(CQK3Pane* pane, long redraw);
+    long UndoPanelSolo(CQK3Pane* pane, long redraw);
+    // A pane that goes leaves every list here; a solo pane that goes ends
+    // the solo display. The pane's destructor calls it.
+    void ForgetPane(CQK3Pane* pane);
 
     // Writes the records on 0xFF001104 (value the stream's address). Answers
     // 0 to everything: a failed write must not end the broadcast before the
@@ -162,4 +188,6 @@ public:
 private:
     // Applies a global value to every record and announces it.
     void Announce(uint32_t message, float* value, bool redraw);
+    // The UI manager's menu manager, or null.
+    static CQK3MenuManagerFace* MenuManager();
 };

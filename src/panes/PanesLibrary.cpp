@@ -1,11 +1,15 @@
 #include "PanesLibrary.h"
 
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "CCanvas.h"
 #include "CQK2CursorManager.h"
 #include "CQK3PanelState.h"
+#include "CQK3Pane.h"
 #include "CQK3PanelStateManager.h"
+#include "CQK3PodManager.h"
 #include "CQK3ToolTip.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
@@ -65,6 +69,68 @@ long ReopenVisiblePanes(CQK3UIManagerFace& ui)
     }
     return 0;
 }
+// The pods along the window's edges, in the interface root's container. A
+// root without the container, or a pod that cannot be made, fails the
+// interface's set-up. An interface without a root at all (a UI manager set
+// up with no window) has nowhere to put pods and makes none.
+long MakePodManager(CQK3UIManagerFace& ui)
+{
+    if (!ui.ControlRoot())
+        return 0;
+    auto manager = std::make_unique<CQK3PodManager>();
+    if (manager->SetupManager(ui.ControlRoot()))
+        return 24;
+    ui.AdoptManager(CQK3PodManager::kManagerKey, std::move(manager));
+    return 0;
+}
+
+// The commands of the clear-canvas view and of solo display: the integer
+// value switches; the solo pane is the command's target.
+long SetClearCanvas(CQK3UIManagerFace& ui, int64_t value, gCCmdTarget*, long)
+{
+    auto* states = dynamic_cast<CQK3PanelStateManager*>(ui.Manager(CQK3PanelStateManager::kManagerKey));
+    return states ? states->SetUseClearCanvas(long(int32_t(value)), 1) : 0;
+}
+
+long SetPanelSolo(CQK3UIManagerFace& ui, int64_t value, gCCmdTarget* target, long)
+{
+    auto* states = dynamic_cast<CQK3PanelStateManager*>(ui.Manager(CQK3PanelStateManager::kManagerKey));
+    if (!states)
+        return 0;
+    auto* pane = dynamic_cast<CQK3Pane*>(target);
+    return int32_t(value) == 1 ? states->DoPanelSolo(pane, 1) : states->UndoPanelSolo(pane, 1);
+}
+// The pods' own commands: retracting the corner panels, toggling a corner
+// panel, and hiding or showing a pod.
+struct SPodCommand
+{
+    uint32_t m_nCommand;
+    long m_nPanelID;
+    long m_nPodID;
+};
+constexpr SPodCommand kPodCommands[] = {
+    {0xB2DFA0A4, -1, -1},     {0xB2DFA0BE, 109200, -1}, {0xB2DFA0BF, 122300, -1}, {0xB2DFA0C0, 109100, -1},
+    {0xB2DFA13A, -1, 109021}, {0xB2DFA13B, -1, 109020}, {0xB2DFA13C, -1, 109022}, {0xB2DFA13D, -1, 109023},
+    {0xB2DFA13E, -1, 109036}, {0xB2DFA13F, -1, 109035}, {0xB2DFA140, -1, 109032}, {0xB2DFA141, -1, 109030},
+};
+
+template <size_t Row> long RunPodCommand(CQK3UIManagerFace& ui, int64_t, gCCmdTarget*, long)
+{
+    auto* pods = dynamic_cast<CQK3PodManager*>(ui.Manager(CQK3PodManager::kManagerKey));
+    if (!pods)
+        return 0;
+    const SPodCommand& c = kPodCommands[Row];
+    if (c.m_nPodID > 0)
+        return pods->TogglePodVisibilityOverride(c.m_nPodID, 1);
+    if (c.m_nPanelID > 0)
+        return pods->TogglePodPaneVisible(c.m_nPanelID, 1);
+    return pods->ToggleGlobalPanelRetract();
+}
+
+template <size_t... Rows> void RegisterPodCommands(std::index_sequence<Rows...>)
+{
+    (CQK3UIManagerFace::RegisterCommandHandler(kPodCommands[Rows].m_nCommand, &RunPodCommand<Rows>), ...);
+}
 } // namespace
 
 void RegisterPanesLibrary()
@@ -76,4 +142,9 @@ void RegisterPanesLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(&MakePanelStateManager);
     CQK3UIManagerFace::RegisterStartupStep(&ReopenVisiblePanes);
     CQK3UIManagerFace::RegisterPanelMaker(CStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CStringPrompt; });
+    // After the panel states: the pods reopen their panels from them.
+    CQK3UIManagerFace::RegisterManagerMaker(&MakePodManager);
+    CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetClearCanvasCommand, &SetClearCanvas);
+    CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetPanelSoloCommand, &SetPanelSolo);
+    RegisterPodCommands(std::make_index_sequence<std::size(kPodCommands)>());
 }

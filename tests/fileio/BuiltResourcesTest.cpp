@@ -98,8 +98,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // string prompt, its title, field, editor and two buttons (8); the
     // slider's two skins, its root, label, bar, track, highlight holder,
     // highlight, grip, value box and entry button (11).
-    // The cursors: 32 widgets with their pictures, and six palette cursors.
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70);
+    // The cursors: 32 widgets with their pictures, and six palette cursors
+    // (70). The pods' two edge pictures and six icons, their container, six
+    // holders and label, the twelve pods and their eight menus (36).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -18,6 +18,7 @@
 #include "CBackdrop.h"
 #include "CExecutableRootsService.h"
 #include "CQK3PanelState.h"
+#include "CQK3Pane.h"
 #include "CQK3PanelStateManager.h"
 #include "CQK3UIBaseObject.h"
 #include "CRootsService.h"
@@ -520,19 +521,22 @@ TEST_F(CPanelStateManagerTest, PositionsResetsAndGlobalsSurviveARestart)
     EXPECT_EQ(Globals(), "scale 1.5 turn 0.25 layout 1 flag 0");
 }
 
-TEST_F(CPanelStateManagerTest, ModalPanesArePushedOnceAndPoppedWithThoseAbove)
+TEST_F(CPanelStateManagerTest, ModalPanesArePushedOnceAndOnlyThePaneRemovedLeavesTheStack)
 {
     Start();
-    CQK3Pane* const a = reinterpret_cast<CQK3Pane*>(uintptr_t(0x1000));
-    CQK3Pane* const b = reinterpret_cast<CQK3Pane*>(uintptr_t(0x2000));
-    CQK3Pane* const c = reinterpret_cast<CQK3Pane*>(uintptr_t(0x3000));
-    CQK3Pane* const stranger = reinterpret_cast<CQK3Pane*>(uintptr_t(0x4000));
+    // Panes never set up: nothing of them is drawn, so dimming them is
+    // nothing to see, and the stack alone is at stake.
+    CQK3Pane panes[4];
+    CQK3Pane* const a = &panes[0];
+    CQK3Pane* const b = &panes[1];
+    CQK3Pane* const c = &panes[2];
+    CQK3Pane* const stranger = &panes[3];
     auto stack = [&]
     {
-        std::vector<CQK3Pane*> panes;
+        std::vector<CQK3Pane*> held;
         for (long k = 0; k < Manager().m_aModalPanes.GetSize(); ++k)
-            panes.push_back(Manager().m_aModalPanes[k]);
-        return panes;
+            held.push_back(Manager().m_aModalPanes[k]);
+        return held;
     };
     for (CQK3Pane* pane : {a, b, c, b, static_cast<CQK3Pane*>(nullptr)})
         EXPECT_EQ(Manager().AddModalPane(pane), 0);
@@ -540,8 +544,10 @@ TEST_F(CPanelStateManagerTest, ModalPanesArePushedOnceAndPoppedWithThoseAbove)
     // A pane that is not on the stack takes nobody else's entry with it.
     EXPECT_EQ(Manager().RemoveModalPane(stranger), 0);
     EXPECT_EQ(stack(), (std::vector<CQK3Pane*>{a, b, c}));
+    // The dialog pushed after B stays up when B goes.
     EXPECT_EQ(Manager().RemoveModalPane(b), 0);
-    EXPECT_EQ(stack(), (std::vector<CQK3Pane*>{a}));
+    EXPECT_EQ(stack(), (std::vector<CQK3Pane*>{a, c}));
+    EXPECT_EQ(Manager().RemoveModalPane(c), 0);
     EXPECT_EQ(Manager().RemoveModalPane(a), 0);
     EXPECT_TRUE(stack().empty());
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CQK3PushButton.h"
+#include "CQK3TextEdit.h"
 #include "PaneXvfbSupport.h"
 #include "StringPromptTestSupport.h"
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -511,4 +512,148 @@ TEST(Pigmora, ThePreciseStyleShowsTheCrossHairAndKeepsItAcrossARestart)
         EXPECT_FALSE(mark.centreChanged);
         ASSERT_EQ(session.Close(window), 0);
     }
+}
+
+// --- The pods along the window's edges ---
+namespace
+{
+// The pods as they stand in the 1296 × 810 window at the first start: their
+// top edges (the skin's grey rim) in window pixels.
+struct SPodPlace
+{
+    const char* name;
+    int left;
+    int top;
+    int width;
+};
+constexpr SPodPlace kPodPlaces[] = {
+    {"tool", 10, 766, 130},          {"tool settings", 10, 722, 130}, {"stencils", 10, 678, 130},
+    {"stickers", 10, 634, 130},      {"tool presets", 150, 770, 120}, {"colour", 1156, 766, 130},
+    {"references", 1156, 722, 130},  {"tracing", 1156, 678, 130},     {"layers", 1156, 634, 130},
+    {"swatches", 1026, 770, 120},    {"menu", 10, 10, 90},
+};
+
+// The pod's rim shows along the middle of its top edge: grey, where the
+// paper around is light.
+bool RimShows(const QImage& shot, int left, int top, int width)
+{
+    int grey = 0;
+    for (int x = left + width / 2 - 10; x <= left + width / 2 + 10; ++x)
+        grey += Channel(shot.pixel(x, top), 8) < 0xB8;
+    return grey >= 18;
+}
+
+// The height of the paint in a column across the changed rows.
+int PaintHeight(const QImage& before, const QImage& after, int x, int fromY, int toY)
+{
+    int first = -1, last = -1;
+    for (int y = fromY; y <= toY; ++y)
+        if (Differs(before.pixel(x, y), after.pixel(x, y)))
+        {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+void Drag(CPigmoraSession& session, const std::string& id, int x0, int y, int x1, int steps)
+{
+    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " + std::to_string(x0) + " " +
+                            std::to_string(y) + " mousedown 1"));
+    for (int step = 1; step <= steps; ++step)
+        ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " +
+                                std::to_string(x0 + (x1 - x0) * step / steps) + " " + std::to_string(y)));
+}
+
+} // namespace
+
+TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const std::string id = std::to_string(window);
+    const QImage first = session.Settled(window, [](const QImage& shot)
+                                         { return RimShows(shot, 10, 766, 130) && RimShows(shot, 10, 10, 90); });
+    for (const SPodPlace& pod : kPodPlaces)
+        EXPECT_TRUE(RimShows(first, pod.left, pod.top, pod.width)) << pod.name;
+    // No message came up: the strokes below reach the canvas, which a modal
+    // message would stop.
+
+    // A stroke at the oil brush's first size, then the tool pod dragged 200
+    // pixels right, then the same stroke lower down.
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 300, 700, 15));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    const QImage one = session.Settled(window, [&](const QImage& shot) { return shot != first; });
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 70, 783, 270, 20));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 480, 700, 15));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    const QImage two = session.Settled(window, [&](const QImage& shot) { return shot != one; });
+    const int before = PaintHeight(first, one, 600, 200, 400);
+    const int after = PaintHeight(one, two, 600, 380, 620);
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, before * 3 / 2) << "before " << before << ", after " << after;
+    EXPECT_TRUE(RimShows(two, 10, 766, 130)) << "the drag left the tool pod where it was";
+    EXPECT_EQ(PaintHeight(one, two, 200, 740, 805), 0) << "the drag on the pod painted nothing";
+    EXPECT_EQ(session.Close(window), 0);
+}
+
+TEST(Pigmora, AStrokeAcrossAPodHidesItUntilTheStrokeEnds)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const std::string id = std::to_string(window);
+    const QImage first =
+        session.Settled(window, [](const QImage& shot) { return RimShows(shot, 1156, 722, 130); });
+    ASSERT_TRUE(RimShows(first, 1156, 722, 130));
+    // Across the references pod's middle, left to right, still held.
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 1000, 739, 1290, 15));
+    const QImage during = session.Settled(window);
+    EXPECT_FALSE(RimShows(during, 1156, 722, 130)) << "the pod made way for the stroke";
+    EXPECT_TRUE(RimShows(during, 1156, 766, 130)) << "the colour pod below was not crossed";
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    const QImage after =
+        session.Settled(window, [](const QImage& shot) { return RimShows(shot, 1156, 722, 130); });
+    EXPECT_TRUE(RimShows(after, 1156, 722, 130)) << "back once the stroke ended";
+    EXPECT_EQ(session.Close(window), 0);
+}
+
+TEST(Pigmora, APodHiddenInThePreferencesStartsHiddenWithoutAGapAndStaysSo)
+{
+    // The hidden pods' block naming the stencils pod: {0xFF003F94, 16,
+    // {0, 4, 109020}}.
+    std::vector<unsigned char> block;
+    Record(block, 0xFF003F94u, 16, {0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0xDC, 0xA9, 0x01, 0x00});
+    CPigmoraSession session;
+    const auto prepare = [&](const std::filesystem::path& home)
+    {
+        const std::filesystem::path prefs = home / "config" / "Pigmora" / "Pigmora4.prs";
+        std::filesystem::create_directories(prefs.parent_path());
+        std::FILE* out = std::fopen(prefs.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(block.data(), 1, block.size(), out);
+        std::fclose(out);
+    };
+    ASSERT_TRUE(session.Start({}, false, prepare)) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const QImage shot = session.Settled(window, [](const QImage& s) { return RimShows(s, 10, 678, 130); });
+    EXPECT_TRUE(RimShows(shot, 10, 722, 130)) << "tool settings where they were";
+    EXPECT_TRUE(RimShows(shot, 10, 678, 130)) << "the stickers pod in the stencils pod's place";
+    EXPECT_FALSE(RimShows(shot, 10, 634, 130)) << "and nothing above it";
+    ASSERT_EQ(session.Close(window), 0);
+
+    std::FILE* in = std::fopen(session.PreferencesFile().c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<unsigned char> written;
+    for (int c; (c = std::fgetc(in)) != EOF;)
+        written.push_back(static_cast<unsigned char>(c));
+    std::fclose(in);
+    EXPECT_NE(std::search(written.begin(), written.end(), block.begin(), block.end()), written.end())
+        << "the block is written back as it was read";
 }

@@ -26,4 +26,18 @@ public:
         gCCmdTarget* m_pTarget;
     };
     std::vector<SPopup> m_aPopups;
+
+    // The menus disabled and enabled again, as counts.
+    long DisableAllMenus() override
+    {
+        ++m_nDisabled;
+        return 0;
+    }
+    long EnableAllMenus() override
+    {
+        ++m_nEnabled;
+        return 0;
+    }
+    int m_nDisabled = 0;
+    int m_nEnabled = 0;
 };

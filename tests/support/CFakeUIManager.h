@@ -164,4 +164,12 @@ public:
     std::vector<CFrisketWidgetFace*> m_aStencils;
     long m_nReferenceCount = -1;
     long m_nStencilCount = -1;
+
+    // The workbench shown or hidden: each call's show flag and layout.
+    long SetWorkbenchVisibility(long show, long layout, long) override
+    {
+        m_aWorkbenchVisibility.push_back({show, layout});
+        return 0;
+    }
+    std::vector<std::pair<long, long>> m_aWorkbenchVisibility;
 };
