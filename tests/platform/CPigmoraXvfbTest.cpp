@@ -32,6 +32,7 @@
 #include "CScopedService.h"
 #include "PigmoraSession.h"
 #include "QtTestSupport.h"
+#include "XCursorProbe.h"
 #include "gCFTypeList.h"
 
 // The program itself, started as a user starts it, on an X server of its
@@ -477,6 +478,20 @@ TEST(Pigmora, ThePointerOverTheCanvasShowsTheBrushOutlineAndItFollows)
     EXPECT_NEAR(next.box.center().x(), second.x(), 2);
     EXPECT_NEAR(next.box.center().y(), second.y(), 2);
     EXPECT_LT(ms(shown - moved), 16.7) << "the outline lags the pointer by more than a 60 Hz frame";
+
+    // Over the canvas the system pointer is blank; over a pod (the
+    // references pod at the right, 130 × 30) the arrow comes back and the
+    // ring leaves the canvas.
+    const long overCanvas = xcursorprobe::VisiblePointerPixels(session.Connection());
+    if (overCanvas < 0)
+        GTEST_SKIP() << "the X server tells no pointer picture";
+    EXPECT_EQ(overCanvas, 0) << "the system pointer shows over the outline";
+    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 1221 737"));
+    EXPECT_TRUE(WaitUntil([&] { return xcursorprobe::VisiblePointerPixels(session.Connection()) > 0; }, 2000, 5))
+        << "over a pod the system pointer stays blank";
+    EXPECT_TRUE(WaitUntil([&] { return CaptureAround(session.Connection(), window, second, half) == paperThere; },
+                          2000, 5))
+        << "the ring stays on the canvas";
     EXPECT_EQ(session.Close(window), 0);
 }
 
