@@ -6,6 +6,9 @@
 
 #include "CCanvas.h"
 #include "CQK2CursorManager.h"
+#include "CQK3About.h"
+#include "CQK3PodMenuBar.h"
+#include "CQK3PodToolPicker.h"
 #include "CQK3PanelState.h"
 #include "CQK3Pane.h"
 #include "CQK3PanelStateManager.h"
@@ -131,6 +134,12 @@ template <size_t... Rows> void RegisterPodCommands(std::index_sequence<Rows...>)
 {
     (CQK3UIManagerFace::RegisterCommandHandler(kPodCommands[Rows].m_nCommand, &RunPodCommand<Rows>), ...);
 }
+// The about box, made for each show.
+constexpr uint32_t kShowAbout = 0xB2DFA0A7;
+long ShowAbout(CQK3UIManagerFace& ui, int64_t, gCCmdTarget*, long)
+{
+    return ui.ShowPanel(CQK3About::kPanelID, 0, &ui, 0, 1, nullptr);
+}
 } // namespace
 
 void RegisterPanesLibrary()
@@ -147,4 +156,11 @@ void RegisterPanesLibrary()
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetClearCanvasCommand, &SetClearCanvas);
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetPanelSoloCommand, &SetPanelSolo);
     RegisterPodCommands(std::make_index_sequence<std::size(kPodCommands)>());
+    // The corner panels of the menu pod and the tool pod, and the about box
+    // (shown by its command).
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PodMenuBar::kPanelID, []() -> CQK3PaneFace* { return new CQK3PodMenuBar; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PodToolPicker::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PodToolPicker; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3About::kPanelID, []() -> CQK3PaneFace* { return new CQK3About; });
+    CQK3UIManagerFace::RegisterCommandHandler(kShowAbout, &ShowAbout);
 }
