@@ -219,7 +219,7 @@ void CQK3PodMenuBar::SetupZoomGroup(CPixel colour)
         (void)entry->SetNumeric(1, 1);
         (void)entry->SetMessage(&CQK3PodMenuBar::EditMessage, this);
         (void)entry->SetKeyDown(&CQK3PodMenuBar::TextEditKey, this);
-        (void)entry->SetJustify(CTextRenderer::EJustify(2), 0, 0);
+        (void)entry->SetJustify(CTextRenderer::eJustifyRight, 0, 0);
         (void)entry->SetVisibility(0, 0);
     }
     (void)UpdateZoomValue(0, kAskZoom);

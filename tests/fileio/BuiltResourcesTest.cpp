@@ -101,7 +101,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The cursors: 32 widgets with their pictures, and six palette cursors
     // (70). The pods' two edge pictures and six icons, their container, six
     // holders and label, the twelve pods and their eight menus (36).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36);
+    // The menu bar's nine pictures and 26 widgets; the tool picker's three
+    // pictures, twenty icons and 24 widgets; the about box's 11 widgets (93).
+    ASSERT_EQ(app.m_Index.GetEntryCount(),
+              19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36 + 93);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
