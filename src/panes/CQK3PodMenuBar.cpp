@@ -129,7 +129,10 @@ long CQK3PodMenuBar::LocalSetup(int64_t)
 
 CWidget* CQK3PodMenuBar::AddFromRes(int32_t id)
 {
-    CWidget* widget = CWidget::CreateFromRes(id, nullptr, nullptr);
+    // The zoom group is a plain widget; the titles and buttons are colour
+    // widgets.
+    CWidget* widget = id == kZoomGroup ? CWidget::CreateFromRes(id, nullptr, nullptr)
+                                       : CCoWidget::CreateFromRes(id, nullptr, nullptr);
     if (!widget)
         return nullptr;
     if (m_pRoot->AddChild(widget, 0))

@@ -363,10 +363,10 @@ long CQK3PodToolPicker::HandleButtonClick(CQK2Control* control, int64_t)
         return 0;
     if (control->ID() == kToolButtonControl)
     {
-        const long command = long(int32_t(control->Root()->GetUserData(kToolCommandData)));
-        if (command != -1)
+        const uint32_t command = control->Root()->GetUserData(kToolCommandData);
+        if (command != 0xFFFFFFFFu && command != 0)
             if (CQK3UIManagerFace* ui = UIManager())
-                (void)ui->ExecuteCommand(command, 0, nullptr, 1); // a refusal is the manager's to report
+                (void)ui->ExecuteCommand(long(command), 0, nullptr, 1); // a refusal is the manager's to report
         return 0;
     }
     if (control->ID() == kGripID && !PaletteWindow())

@@ -102,9 +102,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // (70). The pods' two edge pictures and six icons, their container, six
     // holders and label, the twelve pods and their eight menus (36).
     // The menu bar's nine pictures and 26 widgets; the tool picker's three
-    // pictures, twenty icons and 24 widgets; the about box's 11 widgets (93).
+    // pictures, twenty icons and 25 widgets; the about box's 11 widgets (94).
     ASSERT_EQ(app.m_Index.GetEntryCount(),
-              19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36 + 93);
+              19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36 + 94);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
