@@ -19,4 +19,7 @@ struct CQK3MenuInfo
     std::vector<uint32_t> m_aDisabled;
     CWidget* m_pAnchor = nullptr;
     int32_t m_nPlacement = 0;
+    // Set: the items ticked are those of m_aTicked alone, without asking
+    // the menu manager's own tick rule.
+    int32_t m_fOnlyTheseTicks = 0;
 };
