@@ -240,6 +240,8 @@ long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* targ
         return ShowPanel(kStringPromptPanel, value, asker, 0, 1, nullptr);
     case uint32_t(kShowYesNoDialog):
         return ShowPanel(kYesNoDialogPanel, value, asker, 0, 1, nullptr);
+    case uint32_t(kShowMLStringPrompt):
+        return ShowPanel(kMLStringPromptPanel, value, asker, 0, 1, nullptr);
     default:
         return 10;
     }
