@@ -79,7 +79,8 @@ long CQK3PopupListControl::LocalSetup(int64_t creator)
         auto ramp = std::make_unique<CTimeStep>(0.0f, 0.0f, 1.0f, 1.0f, 1);
         // Whatever the slot held before belongs to an earlier binding.
         (void)m_pRoot->DestroyUserObjectAt(0);
-        if (m_pRoot->SetUserObject(0, ramp.get()) == 0)
+        // The slot answers non-zero once it holds the ramp.
+        if (m_pRoot->SetUserObject(0, ramp.get()))
         {
             (void)ramp.release();
             (void)m_pRoot->SetHeartbeat(&ButtonHeart, this);
