@@ -13,6 +13,7 @@
 #include "CFakeMenuManager.h"
 #include "CFontService.h"
 #include "CHeadlessFontService.h"
+#include "CQtImageCodecService.h"
 #include "CQK2Control.h"
 #include "CWidgetConstructor.h"
 #include "ControlTestSupport.h"
@@ -178,6 +179,9 @@ protected:
         return v;
     }
 
+    // The skins and pictures are PNG files.
+    CQtImageCodecService m_Codecs;
+    CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
     CHeadlessFontService fonts;
     CScopedService<CFontService> m_InstallFonts{&fonts};
     gCStringTable strings;
