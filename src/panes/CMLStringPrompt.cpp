@@ -7,6 +7,7 @@
 #include "CQK3PushButton.h"
 #include "CQK3UIManagerFace.h"
 #include "CRichTextWidget.h"
+#include "CWindowBase.h"
 #include "CXFormWidget.h"
 #include "MessageIds.h"
 #include "gCRRect.h"
@@ -82,6 +83,9 @@ long CMLStringPrompt::LocalSetup(int64_t)
     {
         m_pTextBox = box.release();
         (void)m_pTextBox->SetYPos(kBoxTop, 0);
+        // The window hands keys to the focused box first: Return and Escape
+        // must close the prompt from there as they do from the root.
+        (void)m_pTextBox->SetKeyDown(&CMLStringPrompt::TextEditKey, this);
     }
     CQK3UIManagerFace* ui = UIManager();
     (void)UpdatePanelStyle(CPixel(ui ? ui->PanelColour() : mlstringprompt::kDefaultPanelColour), 0);
@@ -135,9 +139,20 @@ void CMLStringPrompt::PlaceAtPointer()
     if (!app || !m_pXForm)
         return;
     const gCPoint at = app->CursorLoc();
+    // The positioner places the pane's centre, and the root sits inside the
+    // pane's frame: the centre goes where it puts the root's corner on the
+    // pointer.
+    gCPoint inset(0, 0);
+    if (CWindowBase* window = PaneWindow(); window && m_pRoot)
+    {
+        const gCRect client = window->ClientArea();
+        gCPoint corner(client.left, client.top);
+        m_pRoot->DesktopToLocal(corner);
+        inset = gCPoint(-corner.x, -corner.y);
+    }
     CWidget::CPositioner place;
-    place.m_rX = float(at.x);
-    place.m_rY = float(at.y);
+    place.m_rX = float(at.x - inset.x) + float(m_pXForm->Width()) / 2.0f;
+    place.m_rY = float(at.y - inset.y) + float(m_pXForm->Height()) / 2.0f;
     (void)m_pXForm->SetRelativePosition(place, CXFormWidget::eScreenOfPoint, 0);
 }
 
@@ -183,16 +198,21 @@ long CMLStringPrompt::TextEditKey(void* context, CWidget* widget, CWidget*& hand
     auto* prompt = static_cast<CMLStringPrompt*>(context);
     switch (key)
     {
+    // Claimed here: passed on up, the same key would reach RootKey and
+    // close the prompt a second time.
     case mlstringprompt::kKeyEnter:
     case mlstringprompt::kKeyReturn:
+        handled = widget;
         return prompt->Hide(0, 1, kOKID);
     case mlstringprompt::kKeyEscape:
+        handled = widget;
         return prompt->Hide(0, 1, 0);
     default:
         handled = nullptr;
         return widget->KeyDown(handled, key);
     }
 }
+
 
 long CMLStringPrompt::ProcessData(uint32_t id, const void* data, int64_t, long)
 {
@@ -215,7 +235,11 @@ long CMLStringPrompt::DoPostHideOperations(int64_t value)
     if (!m_pTextBox || !m_pTarget || uint32_t(value) != uint32_t(kOKID))
         return 0;
     // The receiver copies what it keeps: the text lives for the call only.
-    const gCString text = m_pTextBox->RichText().m_csText;
+    // Typed line breaks are kept by the box as CR: the answer has one form
+    // of line break, LF, as the asker's own text came in.
+    gCString text = m_pTextBox->RichText().m_csText;
+    (void)text.Replace(gCString(u"\r\n"), gCString(u"\n"));
+    (void)text.Replace(gCString(u"\r"), gCString(u"\n"));
     (void)m_pTarget->ProcessData(msgPromptAccepted, static_cast<const CMLStringPrompt*>(this),
                                  int64_t(reinterpret_cast<intptr_t>(&text)), 1);
     return 0;
