@@ -257,6 +257,8 @@ long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* targ
     case uint32_t(kSetMagnifyPreciseCursor):
     case uint32_t(kSetPreciseCursorOpacity):
         return RunCursorCommand(uint32_t(id), value);
+    case uint32_t(kShowMLStringPrompt):
+        return ShowPanel(kMLStringPromptPanel, value, asker, 0, 1, nullptr);
     default:
         break;
     }

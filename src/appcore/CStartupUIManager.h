@@ -57,6 +57,8 @@ public:
     static constexpr long kShowYesNoDialog = 0xB2DFA194;
     static constexpr long kStringPromptPanel = 101000;
     static constexpr long kYesNoDialogPanel = 124800;
+    static constexpr long kShowMLStringPrompt = 0xB2DFA191;
+    static constexpr long kMLStringPromptPanel = 129500;
 
     // The main window's backdrop, not owned.
     virtual void SetBackdrop(CBackdrop* backdrop) { m_pBackdrop = backdrop; }

@@ -13,6 +13,7 @@
 #include "CQK3ToolTip.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
+#include "CMLStringPrompt.h"
 #include "CStringPrompt.h"
 #include "CVTLBackboneFace.h"
 
@@ -147,4 +148,5 @@ void RegisterPanesLibrary()
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetClearCanvasCommand, &SetClearCanvas);
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetPanelSoloCommand, &SetPanelSolo);
     RegisterPodCommands(std::make_index_sequence<std::size(kPodCommands)>());
+    CQK3UIManagerFace::RegisterPanelMaker(CMLStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CMLStringPrompt; });
 }
