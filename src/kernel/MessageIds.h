@@ -677,3 +677,9 @@ inline constexpr uint32_t msgCategoryListed = 0xFF001141;
 // owns the widget writes its cursor; the cursor manager answers for the
 // canvas, after every pane.
 inline constexpr uint32_t msgCursorIDQuery = 0xFF00105B;
+
+// --- Commands ---
+// SetBackboneData from the UI manager before a command runs, data the
+// manager: value 1 applies a transform in progress, 0 cancels it. The same
+// request as msgWorkbenchPopupShowing, which applies it before a popup.
+inline constexpr uint32_t msgEndTransform = msgWorkbenchPopupShowing;
