@@ -689,3 +689,9 @@ inline constexpr uint32_t msgReferencesChanged = 0xFF0010BA;
 // Backbone query, value the address of a CStickerManagerFace pointer: the
 // sticker manager, null without one.
 inline constexpr uint32_t msgStickerManager = 0xFF0010F7;
+
+// --- Commands ---
+// SetBackboneData from the UI manager before a command runs, data the
+// manager: value 1 applies a transform in progress, 0 cancels it. The same
+// request as msgWorkbenchPopupShowing, which applies it before a popup.
+inline constexpr uint32_t msgEndTransform = msgWorkbenchPopupShowing;
