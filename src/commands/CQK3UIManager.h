@@ -76,7 +76,8 @@ public:
     // The tool type (4900 to 4923) of a tool command, and back; -1 for any
     // other command or type (4907 has no command).
     static long GetToolIDFromToolCommand(uint32_t id);
-    static long GetToolCommandFromToolID(long toolType);
+    static long ToolCommandFromToolID(long toolType);
+    long GetToolCommandFromToolID(long toolType) override { return ToolCommandFromToolID(toolType); }
     // The pod picker's style (0 to 6) of a picker command, and back; -1
     // otherwise.
     static long GetColourPickerForCommand(uint32_t id);

@@ -81,7 +81,7 @@ long CQK3UIManager::GetToolIDFromToolCommand(uint32_t id)
     return -1;
 }
 
-long CQK3UIManager::GetToolCommandFromToolID(long toolType)
+long CQK3UIManager::ToolCommandFromToolID(long toolType)
 {
     for (const SToolCommand& tool : kToolCommands)
         if (tool.m_nToolType == toolType)
@@ -117,5 +117,5 @@ long CQK3UIManager::GetActiveCommandIDForGroup(uint32_t group, int64_t value)
         toolType = -1;
         (void)GetBackboneData(msgCurrentToolType, this, int64_t(reinterpret_cast<intptr_t>(&toolType)));
     }
-    return GetToolCommandFromToolID(toolType);
+    return ToolCommandFromToolID(toolType);
 }

@@ -136,7 +136,7 @@ TEST(CommandTableTest, Lookups)
     // Tool types 4900 to 4923 and back; 4907 has no command.
     for (long type = 4895; type <= 4928; ++type)
     {
-        const long command = CQK3UIManager::GetToolCommandFromToolID(type);
+        const long command = CQK3UIManager::ToolCommandFromToolID(type);
         if (type < 4900 || type > 4923 || type == 4907)
         {
             EXPECT_EQ(command, -1) << type;
@@ -146,7 +146,7 @@ TEST(CommandTableTest, Lookups)
         EXPECT_LE(command, 0xB2DFA084) << type;
         EXPECT_EQ(CQK3UIManager::GetToolIDFromToolCommand(uint32_t(command)), type);
     }
-    EXPECT_EQ(CQK3UIManager::GetToolCommandFromToolID(4922), 0xB2DFA082);
+    EXPECT_EQ(CQK3UIManager::ToolCommandFromToolID(4922), 0xB2DFA082);
     EXPECT_EQ(CQK3UIManager::GetToolIDFromToolCommand(0xB2DFA06D), -1);
 
     // Picker styles 0 to 6 in id order.
