@@ -689,3 +689,12 @@ inline constexpr uint32_t msgReferencesChanged = 0xFF0010BA;
 // Backbone query, value the address of a CStickerManagerFace pointer: the
 // sticker manager, null without one.
 inline constexpr uint32_t msgStickerManager = 0xFF0010F7;
+
+// --- Dropped files and the canvas resize pane ---
+// ProcessData to a subscribed drop target, data the drop manager, value the
+// address of the CQK3DropManagerEvent: files were dropped. A target that
+// takes them sets the event's handler to itself.
+inline constexpr uint32_t msgDropFiles = 0xFF001161;
+// The size control's trace button was pressed (its target asks what to
+// trace).
+inline constexpr uint32_t msgMeasureTrace = 0xFF001049;
