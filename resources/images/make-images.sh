@@ -367,3 +367,7 @@ pod_icon pod-icon-references.png \
 pod_icon pod-icon-presets.png \
   -draw 'rectangle 5,2 16,11' -draw 'path "M 3,5 L 3,14 L 13,14"' \
   -draw 'path "M 1,8 L 1,17 L 10,17"'
+# The progress pane's bar (image 130033): a light groove, cut in three across
+# and stretched over the bar, with a grey rim; the panel colour's fill is
+# drawn over it up to the fraction done.
+push_button_skin progress-bar.png 28 14 6 '#f4f4f6' '#dcdce0' '#8e8e96' 0

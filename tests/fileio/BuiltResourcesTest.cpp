@@ -101,7 +101,11 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The cursors: 32 widgets with their pictures, and six palette cursors
     // (70). The pods' two edge pictures and six icons, their container, six
     // holders and label, the twelve pods and their eight menus (36).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36);
+    // The progress bar's skin, the drop dialog's root, message and five
+    // buttons, the progress pane's root, bar and percentage, and the busy
+    // pane's root, margin, segment row and five segments (19).
+    ASSERT_EQ(app.m_Index.GetEntryCount(),
+              19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36 + 19);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
