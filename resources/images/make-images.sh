@@ -382,3 +382,7 @@ tab_skin() {
 }
 tab_skin tab-selected.png '#ffffff' '#ececf0' '#8e8e96'
 tab_skin tab-unselected.png '#dcdce2' '#c4c4cc' '#9a9aa2'
+# The progress pane's bar (image 130033): a light groove, cut in three across
+# and stretched over the bar, with a grey rim; the panel colour's fill is
+# drawn over it up to the fraction done.
+push_button_skin progress-bar.png 28 14 6 '#f4f4f6' '#dcdce0' '#8e8e96' 0

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "CCanvas.h"
+#include "CQK2Busy.h"
+#include "CQK2Progress.h"
 #include "CQK2CursorManager.h"
 #include "CQK3PanelState.h"
 #include "CQK3Pane.h"
@@ -149,4 +151,7 @@ void RegisterPanesLibrary()
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetPanelSoloCommand, &SetPanelSolo);
     RegisterPodCommands(std::make_index_sequence<std::size(kPodCommands)>());
     CQK3UIManagerFace::RegisterPanelMaker(CMLStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CMLStringPrompt; });
+    // The indicators of long operations, which the UI manager makes once.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK2Progress::kPanelID, []() -> CQK3PaneFace* { return new CQK2Progress; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK2Busy::kPanelID, []() -> CQK3PaneFace* { return new CQK2Busy; });
 }

@@ -107,8 +107,11 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // and text (7); the font size control, its label, field, menu button and
     // unit (5); the multi-line prompt and its two buttons (3); the font size
     // menu and the five lists of choices (6).
+    // The progress bar's skin, the drop dialog's root, message and five
+    // buttons, the progress pane's root, bar and percentage, and the busy
+    // pane's root, margin, segment row and five segments (19).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36
-                                               + 32);
+                                               + 32 + 19);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
