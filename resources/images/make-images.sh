@@ -367,6 +367,25 @@ pod_icon pod-icon-references.png \
 pod_icon pod-icon-presets.png \
   -draw 'rectangle 5,2 16,11' -draw 'path "M 3,5 L 3,14 L 13,14"' \
   -draw 'path "M 1,8 L 1,17 L 10,17"'
+# The tab strips' skins (images 150811 for the tab in front and 150812 for
+# the tabs behind), cut in three across with the middle tiled: a tab with
+# rounded upper corners, pale and rimmed in front, greyer behind.
+tab_skin() {
+  # name, top colour, bottom colour, rim
+  convert -size 48x24 -define gradient:angle=180 gradient:"$2"-"$3" \
+    \( -size 48x24 xc:black -fill white -draw 'roundrectangle 0,0 47,31 6,6' \) \
+    -alpha off -compose CopyOpacity -composite \
+    \( -size 48x24 xc:none -fill none -stroke "$4" -strokewidth 1 \
+       -draw 'roundrectangle 0.5,0.5 47.5,31.5 6,6' \) \
+    -compose Over -composite \
+    -strip -define png:exclude-chunks=date,time PNG32:"$1"
+}
+tab_skin tab-selected.png '#ffffff' '#ececf0' '#8e8e96'
+tab_skin tab-unselected.png '#dcdce2' '#c4c4cc' '#9a9aa2'
+# The progress pane's bar (image 130033): a light groove, cut in three across
+# and stretched over the bar, with a grey rim; the panel colour's fill is
+# drawn over it up to the fraction done.
+push_button_skin progress-bar.png 28 14 6 '#f4f4f6' '#dcdce0' '#8e8e96' 0
 # The menu bar and the tool picker. The bar's pictures are dark glyphs on a
 # transparent ground, drawn over its light buttons: the grip's dots
 # (10 x 22), zoom out and in (16 x 16), undo and redo (18 x 18, a hooked

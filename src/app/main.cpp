@@ -1,6 +1,7 @@
 #include "CBackdrop.h"
 #include "CQtStartup.h"
 #include "CVTLApp.h"
+#include "CollectionsLibrary.h"
 #include "PanesLibrary.h"
 
 int main(int argc, char** argv)
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     CBackdropFace::m_pDefaultMaker = [] { return static_cast<CBackdropFace*>(new CBackdrop); };
     // What each interface library makes, in library order.
     RegisterPanesLibrary();
+    RegisterCollectionsLibrary();
     int result = 0;
     {
         CVTLApp app;

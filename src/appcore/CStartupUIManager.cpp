@@ -18,6 +18,12 @@
 #include "gCStringTable.h"
 #include "gCErrors.h"
 #include "CAppBase.h"
+#include "CNativePath.h"
+#include "CQK3DropManagerFace.h"
+#include "CVTLApp.h"
+#include "gCImageIO.h"
+
+#include <sys/stat.h>
 
 #include "CBackdrop.h"
 #include "CQK3FileLocationManager.h"
@@ -116,8 +122,44 @@ CStartupUIManager::CStartupUIManager() = default;
 
 CStartupUIManager::~CStartupUIManager()
 {
-    // While every list the tip's pane asks on its way out is still whole.
+    // While every list the panes ask on their way out is still whole.
     m_pToolTip.reset();
+    m_pBusy.reset();
+    m_pProgress.reset();
+}
+
+namespace
+{
+// The pane the library registered for the panel, set up in a window of its
+// own: null when no library makes it, or when it could not be built.
+std::unique_ptr<CQK3PaneFace> MakeOwnPane(long panelId, gCCmdTarget* target, bool& failed)
+{
+    CQK3UIManagerFace::PaneMaker maker = CQK3UIManagerFace::PanelMaker(int32_t(panelId));
+    if (!maker)
+        return nullptr;
+    std::unique_ptr<CQK3PaneFace> made(maker());
+    if (!made || made->SetupRoot(target, nullptr, 0))
+    {
+        failed = true;
+        return nullptr;
+    }
+    return made;
+}
+} // namespace
+
+long CStartupUIManager::DoPostConstructionSetup()
+{
+    bool failed = false;
+    if (!m_pProgress)
+        m_pProgress = MakeOwnPane(kProgressPanel, this, failed);
+    if (!m_pBusy)
+        m_pBusy = MakeOwnPane(kBusyPanel, this, failed);
+    // Long work still runs without its indicator; the user is told once.
+    if (failed)
+        ReportPanelFailure(long(kProgressPanesNotMade));
+    const long r = RunStartupSteps();
+    m_fInterfaceReady = 1;
+    return r;
 }
 
 // --- The tooltip ---
@@ -258,6 +300,8 @@ long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* targ
     case uint32_t(kSetMagnifyPreciseCursor):
     case uint32_t(kSetPreciseCursorOpacity):
         return RunCursorCommand(uint32_t(id), value);
+    case uint32_t(kShowMLStringPrompt):
+        return ShowPanel(kMLStringPromptPanel, value, asker, 0, 1, nullptr);
     default:
         break;
     }
@@ -386,23 +430,76 @@ const CQK3PanelHideData* CStartupUIManager::DragCheckEntry(long index) const
     return index >= 0 && size_t(index) < m_aDragCheck.size() ? m_aDragCheck[size_t(index)].get() : nullptr;
 }
 
+namespace
+{
+// A path that names a folder, a pipe or a device is no file to open: opening
+// a pipe for reading waits for a writer and would hold the interface.
+bool IsPlainFile(const gCFRef& file)
+{
+    struct stat info;
+    return stat(CNativePath::FromString(file.FileReference()).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsPainting(const gCFRef& file)
+{
+    gCString extension = file.FileReference().GetRight(4);
+    extension.ToLower();
+    return extension == u".ptg";
+}
+} // namespace
+
 long CStartupUIManager::HandleDropFiles(const gCArray<gCString>& paths)
 {
+    if (auto* drops = dynamic_cast<CQK3DropManagerFace*>(Manager(CQK3DropManagerFace::kManagerKey)))
+        return drops->HandleDropFiles(&paths);
+    std::vector<std::unique_ptr<gCFRef>> held;
+    gCArray<gCFRef*> files;
     for (long k = 0; k < paths.GetSize(); ++k)
     {
-        gCString extension = paths[k].GetRight(4);
-        extension.ToLower();
-        if (!(extension == u".ptg"))
+        auto file = std::make_unique<gCFRef>();
+        if (file->SetReference(paths[k]) || !IsPlainFile(*file) || files.Add(file.get()))
             continue;
+        held.push_back(std::move(file));
+    }
+    return HandleDroppedFiles(&files);
+}
+
+long CStartupUIManager::HandleDroppedFiles(gCArray<gCFRef*>* files)
+{
+    if (!files)
+        return 6;
+    auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
+    if (!m_fInterfaceReady || (app && app->m_nModalDisplays > 0))
+        return 0;
+    if (files->GetSize() == 1 && (*files)[0] && IsPainting(*(*files)[0]) && (*files)[0]->Exists())
+    {
         CProjectInfo painting;
-        if (painting.m_frFile.SetReference(paths[k]) || !painting.m_frFile.Exists())
-            continue;
+        painting.m_frFile = *(*files)[0];
         // The painting goes by its file's name.
         painting.m_csName = painting.m_frFile.FileName();
         // A painting that does not open leaves the one shown; the backbone
         // reports why.
         (void)SetBackboneData(msgOpenProject, this, int64_t(reinterpret_cast<intptr_t>(&painting)));
+        return 0;
     }
+    gCArray<gCFRef*> images;
+    for (long k = 0; k < files->GetSize(); ++k)
+    {
+        gCFRef* file = (*files)[k];
+        if (!file || !IsPlainFile(*file))
+            continue;
+        gCFile in;
+        if (in.Open(file, 1))
+            continue;
+        const bool image = gCImageIO::IsImage(in);
+        (void)in.Close();
+        if (image && images.Add(file))
+            return 5;
+    }
+    if (images.GetSize() == 0)
+        return 0;
+    // The dialog's failure is reported by whoever runs the command.
+    (void)ExecuteCommand(kShowDropDialog, int64_t(reinterpret_cast<intptr_t>(&images)), nullptr, 1);
     return 0;
 }
 

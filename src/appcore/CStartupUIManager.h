@@ -26,8 +26,9 @@ class gCStream;
 // Its set-up makes the settings store first, so that everything made later
 // can read its own record.
 // It owns the interface sounds and runs the two question commands.
-// INCOMPLETE: no pods, no menus and no drop manager yet; the tool the interface remembers and the opening of dropped
-// paintings come with the command system's CQK3UIManager.
+// INCOMPLETE: no menus yet; the tool the interface remembers and the
+// opening of dropped packages and scripts come with the command system's
+// CQK3UIManager.
 class CStartupUIManager : public CQK3UIManagerFace
 {
 public:
@@ -57,6 +58,8 @@ public:
     static constexpr long kShowYesNoDialog = 0xB2DFA194;
     static constexpr long kStringPromptPanel = 101000;
     static constexpr long kYesNoDialogPanel = 124800;
+    static constexpr long kShowMLStringPrompt = 0xB2DFA191;
+    static constexpr long kMLStringPromptPanel = 129500;
 
     // The main window's backdrop, not owned.
     virtual void SetBackdrop(CBackdrop* backdrop) { m_pBackdrop = backdrop; }
@@ -65,9 +68,12 @@ public:
     // brush and installs the undo and redo shortcuts.
     virtual long Setup();
     virtual long DoBuildTypeSetup() { return 0; }
-    // Once the window is there: the libraries' start-up steps (the panes
-    // open at the last end reopen).
-    virtual long DoPostConstructionSetup() { return RunStartupSteps(); }
+    // Once the window is there: the progress and busy panes (made once; a
+    // pane that cannot be made is reported with kProgressPanesNotMade and
+    // the start goes on without it), then the libraries' start-up steps
+    // (the panes open at the last end reopen). From then on dropped files
+    // are acted on.
+    virtual long DoPostConstructionSetup();
     // Non-zero while the settings store is there and switched on.
     virtual long HasSettingsStore();
     // A setting of the store, or the fallback when it holds none; `found`
@@ -102,12 +108,26 @@ public:
     // its own part and offers the message to the registered interface
     // objects.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
-    // Dropped or launched files: each painting (".ptg", any case) that is
-    // there is opened through the backbone, one after the other; other
-    // files are ignored. 0.
-    // INCOMPLETE: images, stickers and presets come with the command
-    // system's drop handling.
+    // Dropped or launched files: the drop manager among the managers
+    // distributes them; without one they go straight to
+    // HandleDroppedFiles, folders, pipes and devices left out. 0.
     virtual long HandleDropFiles(const gCArray<gCString>& paths);
+    // The files no drop target took: nothing before the interface is set up
+    // or while a modal pane shows; a single painting (".ptg", any case) is
+    // opened through the backbone; otherwise every plain file that opens
+    // and holds an image goes, as one list, to the drop dialog's command
+    // (kShowDropDialog). 0, or 6 without a list.
+    // INCOMPLETE: resource packages and scripts come with the command
+    // system's drop handling.
+    long HandleDroppedFiles(gCArray<gCFRef*>* files) override;
+    static constexpr long kShowDropDialog = 0xB2DFA19B;
+    // The progress bar and the busy light, made by the set-up when a
+    // library makes them; null otherwise.
+    CQK3PaneFace* ProgressPane() const { return m_pProgress.get(); }
+    CQK3PaneFace* BusyPane() const { return m_pBusy.get(); }
+    static constexpr long kProgressPanel = 106500;
+    static constexpr long kBusyPanel = 106000;
+    static constexpr uint32_t kProgressPanesNotMade = 0xB2D05ED9;
     // The interface state into a state file (withPrefs 0 leaves out what
     // only the preferences hold) and back from one named in the preferences
     // folder. With the preferences, the window's records come first, then
@@ -197,7 +217,11 @@ private:
     // owned; a pane that goes is taken off both).
     std::vector<std::unique_ptr<CQK3PanelHideData>> m_aDragCheck;
     std::vector<CQK3PaneFace*> m_aDragHidden;
-    // Declared last, so that it goes first: the tip asks the manager's
-    // lists as it goes.
+    // Dropped files are acted on once the set-up is complete.
+    long m_fInterfaceReady = 0;
+    // Declared last, so that they go first: the panes ask the manager's
+    // lists as they go.
+    std::unique_ptr<CQK3PaneFace> m_pProgress;
+    std::unique_ptr<CQK3PaneFace> m_pBusy;
     std::unique_ptr<CQK3PaneFace> m_pToolTip;
 };

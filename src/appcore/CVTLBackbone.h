@@ -32,23 +32,6 @@ struct SDocResize;
 class gCFRef;
 class gCStream;
 
-// The colours the tools paint with and the metallic amount of the paint: the
-// backbone keeps one, every stylus state another; msgColourState copies it
-// whole.
-struct SColourState
-{
-    SColourState() = default;
-    // Copied with the record, not interpreted.
-    int32_t m_nReserved = 0;
-    CColourHi::CColourPoint m_colMain;
-    // The gradient pane's second colour.
-    CColourHi::CColourPoint m_colSecondary;
-    // 0 .. 1.
-    float m_rMetallic = 0.0f;
-
-    bool operator==(const SColourState&) const = default;
-};
-
 // The document side of the application: it owns the open painting's
 // description, the canvas, the renderer, every tool, the undo log and the
 // document-side managers, keeps the colours, the recent files, the scratch
@@ -102,7 +85,7 @@ public:
         // 0 when no tool is stored.
         uint32_t m_nToolType = 0;
         gCMemFile m_mfToolData;
-        SColourState m_sColourState;
+        CColourHi m_sColourState;
         int32_t m_fLocked = 0;
         gCString m_csName;
         gCString m_csPresetName;
@@ -263,7 +246,9 @@ public:
     float ExportQuality() override;
 
     // --- Members, in their order ---
-    SColourState m_sColourState;
+    // The colours the tools paint with and the paint's metallic value;
+    // msgColourState copies it whole.
+    CColourHi m_sColourState;
     CProjectInfo m_piProject;
     std::unique_ptr<CQK3RendererFace> m_pRenderer;
     std::unique_ptr<CCanvas> m_pCanvas;

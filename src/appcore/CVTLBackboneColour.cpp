@@ -90,7 +90,7 @@ bool CVTLBackbone::HandleColourRequest(uint32_t id, const void* data, int64_t va
     }
     if (id == msgColourState)
     {
-        auto* state = Payload<SColourState>(value);
+        auto* state = Payload<CColourHi>(value);
         if (!flag)
         {
             *state = m_sColourState;

@@ -112,6 +112,19 @@ public:
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;
     [[nodiscard]] virtual long ScriptDismissHighlight() = 0;
 
+    // --- Commands the interface runs ---
+    // One command event: the command's name alone, or with the name of its
+    // value's type (its ParamType) and the value as text. 0 or the write's
+    // failure.
+    [[nodiscard]] virtual long Script(const gCString&) { return 0; }
+    [[nodiscard]] virtual long Script(const gCString&, const gCString&, const gCString&) { return 0; }
+    // A command carrying bytes: opened with its name, continued chunk by
+    // chunk (one unit a byte), closed with the last chunk, which may be
+    // empty. 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptStartBinary(const gCString&) { return 0; }
+    [[nodiscard]] virtual long ScriptContinueBinary(const gCString&) { return 0; }
+    [[nodiscard]] virtual long ScriptEndBinary(const gCString&) { return 0; }
+
     // --- The painting file ---
     // Appends the script being recorded to a painting (its block and
     // sub-records): 0 or the write's failure.

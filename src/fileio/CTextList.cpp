@@ -245,7 +245,9 @@ long CTextList::Load(const Key& key, gCFile* file, gCResourceIndex* index, gCStr
         ReportError(23, Ascii("Error reading exclusivity"));
         return r;
     }
-    return ReadEntries(*file, used ? used->GetVersion() : 1, table);
+    // A file may change its version part-way: each list is read in the
+    // layout of the version in force where it lies, as it was written.
+    return ReadEntries(*file, used ? used->VersionAt(file->GetFilePos()) : 1, table);
 }
 
 long CTextList::ReadEntries(gCFile& file, int32_t version, gCStringTable* table)

@@ -63,6 +63,7 @@ long gCResourceIndex::SetupIndex(gCFile* file)
         }
         else if (r == 0)
         {
+            entry->m_nVersion = m_nVersion;
             r = memory.ReadInt32(entry->m_nID);
             if (r == 0)
                 r = memory.ReadString2(entry->m_csName);
@@ -95,6 +96,15 @@ int64_t gCResourceIndex::GetLocation(const gCString& name) const
         if (m_aEntries[k]->m_csName == name)
             return m_aEntries[k]->m_nOffset;
     return -1;
+}
+
+int32_t gCResourceIndex::VersionAt(int64_t position) const
+{
+    int32_t version = m_nVersion;
+    // Entries lie in file order.
+    for (long k = 0; k < m_aEntries.GetSize() && m_aEntries[k]->m_nOffset <= position; ++k)
+        version = m_aEntries[k]->m_nVersion;
+    return version;
 }
 
 void gCResourceIndex::ClearContents()

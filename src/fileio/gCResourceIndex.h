@@ -21,6 +21,9 @@ public:
         int64_t m_nOffset = 0;
         // Without the line end.
         gCString m_csName;
+        // The version in force where the chunk lies (the last version chunk
+        // before it, 1 when none): the layout its payload was written in.
+        int32_t m_nVersion = 1;
     };
 
     gCResourceIndex() = default;
@@ -54,6 +57,10 @@ public:
     }
     // 1 until a version chunk has been read.
     int32_t GetVersion() const { return m_nVersion; }
+    // The version in force at the chunk holding the file position (the
+    // indexed chunk starting last at or before it); GetVersion when the
+    // position lies before every indexed chunk.
+    int32_t VersionAt(int64_t position) const;
 
 private:
     gCArray<SResEntry*> m_aEntries;

@@ -118,6 +118,11 @@ public:
     // Dispatches at most one pending mouse-up or drag event and leaves every
     // other event queued: the platform does it; 0.
     virtual long PumpMessage() { return 0; }
+    // Lets the operating system repaint and move windows while long work
+    // runs, and dispatches nothing: input stays queued and runs once the
+    // work is over, so a click cannot start a second operation inside the
+    // first. The platform does it; 0.
+    virtual long PumpWindowEvents() { return 0; }
     // Runs the procedure on a pool thread and returns at once; the caller is
     // not told when it ends (a thread group waits). With multithreading off
     // it runs before this returns. 0; 22 without a pool; 5 when the job

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "CUITargetList.h"
+#include "gCArray.h"
 #include "gCCmdTarget.h"
 #include "gCString.h"
 
 class CQK2CursorManagerFace;
+class gCFRef;
 class CQK3FrisketManagerFace;
 class CQK3MenuManagerFace;
 class CQK3PaneFace;
@@ -167,6 +169,14 @@ public:
     using CommandHandler = long (*)(CQK3UIManagerFace& ui, int64_t value, gCCmdTarget* target, long flag);
     static void RegisterCommandHandler(uint32_t id, CommandHandler handler) { CommandHandlers()[id] = handler; }
     static CommandHandler CommandHandlerFor(uint32_t id);
+
+    // The files dropped, or opened at launch, that no drop target took
+    // (references, not owned): 0, or 6 without a list. Until a UI manager
+    // acts on them nothing happens.
+    virtual long HandleDroppedFiles(gCArray<gCFRef*>* files) { return files ? 0 : 6; }
+    // Asks the user whether to stop the script being recorded before the
+    // named action, which a recording cannot hold. 0.
+    virtual long PromptForRecordCancellation(const gCString&) { return 0; }
 
 private:
     static std::map<uint32_t, CommandHandler>& CommandHandlers();

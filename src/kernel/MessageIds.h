@@ -689,3 +689,18 @@ inline constexpr uint32_t msgReferencesChanged = 0xFF0010BA;
 // Backbone query, value the address of a CStickerManagerFace pointer: the
 // sticker manager, null without one.
 inline constexpr uint32_t msgStickerManager = 0xFF0010F7;
+
+// --- Commands ---
+// SetBackboneData from the UI manager before a command runs, data the
+// manager: value 1 applies a transform in progress, 0 cancels it. The same
+// request as msgWorkbenchPopupShowing, which applies it before a popup.
+inline constexpr uint32_t msgEndTransform = msgWorkbenchPopupShowing;
+
+// --- Dropped files and the canvas resize pane ---
+// ProcessData to a subscribed drop target, data the drop manager, value the
+// address of the CQK3DropManagerEvent: files were dropped. A target that
+// takes them sets the event's handler to itself.
+inline constexpr uint32_t msgDropFiles = 0xFF001161;
+// The size control's trace button was pressed (its target asks what to
+// trace).
+inline constexpr uint32_t msgMeasureTrace = 0xFF001049;

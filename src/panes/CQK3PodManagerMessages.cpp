@@ -194,7 +194,7 @@ long CQK3PodManager::ProcessData(uint32_t id, const void* data, int64_t value, l
         if (flag && value)
             if (auto* colour = LivePod<CQK3ColourPodFace>(kColourPod))
             {
-                CPixel pixel = Address<const SColourState>(value)->m_colMain.Pixel();
+                CPixel pixel = Address<const CColourHi>(value)->m_colMain.Pixel();
                 pixel.SetAlpha(0xFF);
                 (void)colour->UpdateColour(pixel, 1);
             }

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "CCanvas.h"
+#include "CQK2Busy.h"
+#include "CQK2Progress.h"
 #include "CQK2CursorManager.h"
 #include "CQK3About.h"
 #include "CQK3PodMenuBar.h"
@@ -16,6 +18,7 @@
 #include "CQK3ToolTip.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
+#include "CMLStringPrompt.h"
 #include "CStringPrompt.h"
 #include "CVTLBackboneFace.h"
 
@@ -156,6 +159,10 @@ void RegisterPanesLibrary()
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetClearCanvasCommand, &SetClearCanvas);
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetPanelSoloCommand, &SetPanelSolo);
     RegisterPodCommands(std::make_index_sequence<std::size(kPodCommands)>());
+    CQK3UIManagerFace::RegisterPanelMaker(CMLStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CMLStringPrompt; });
+    // The indicators of long operations, which the UI manager makes once.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK2Progress::kPanelID, []() -> CQK3PaneFace* { return new CQK2Progress; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK2Busy::kPanelID, []() -> CQK3PaneFace* { return new CQK2Busy; });
     // The corner panels of the menu pod and the tool pod, and the about box
     // (shown by its command).
     CQK3UIManagerFace::RegisterPanelMaker(CQK3PodMenuBar::kPanelID, []() -> CQK3PaneFace* { return new CQK3PodMenuBar; });

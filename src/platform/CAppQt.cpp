@@ -277,6 +277,16 @@ long CAppQt::PumpMessage()
     return 0;
 }
 
+long CAppQt::PumpWindowEvents()
+{
+    if (QCoreApplication::instance())
+    {
+        CQtEventQueue::CPumping pumping;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return 0;
+}
+
 namespace
 {
 // Serves Qt until an event arrives or 10 ms have passed; no input is

@@ -90,6 +90,9 @@ public:
     // dispatched), then dispatches the first queued mouse-up or drag event,
     // if any; keys and every other event stay queued. 0.
     long PumpMessage() override;
+    // Lets Qt deliver what is pending into the framework's queue and
+    // dispatches none of it.
+    long PumpWindowEvents() override;
     // PumpMessage; when nothing was dispatched, waits for an event or 10 ms;
     // then the idle step (its 2 made 0).
     long AppHeartbeat() override;

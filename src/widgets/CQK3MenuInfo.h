@@ -28,4 +28,7 @@ struct CQK3MenuInfo
     CWidget* m_pAnchor = nullptr;
     int32_t m_nPlacement = 0;
     std::vector<CQK3MenuCustomData> m_aCustomData;
+    // Set: the items ticked are those of m_aTicked alone, without asking
+    // the menu manager's own tick rule.
+    int32_t m_fOnlyTheseTicks = 0;
 };

@@ -83,6 +83,7 @@ TEST_F(CQuestionsTest, TheQuestionCommandsShowTheirPanelsForTheAsker)
     CStartupUIManager ui;
     CQK3UIManagerFace::RegisterPanelMaker(101000, []() -> CQK3PaneFace* { return new CAskedPane(101000); });
     CQK3UIManagerFace::RegisterPanelMaker(124800, []() -> CQK3PaneFace* { return new CAskedPane(124800); });
+    CQK3UIManagerFace::RegisterPanelMaker(129500, []() -> CQK3PaneFace* { return new CAskedPane(129500); });
     CRecordingModule asker;
     int record = 0;
     const int64_t address = int64_t(reinterpret_cast<intptr_t>(&record));
@@ -95,6 +96,7 @@ TEST_F(CQuestionsTest, TheQuestionCommandsShowTheirPanelsForTheAsker)
     } cases[] = {
         {0xB2DFA190, &asker, 101000, &asker},
         {0xB2DFA194, &asker, 124800, &asker},
+        {0xB2DFA191, &asker, 129500, &asker},
         // Without an asker the manager asks, and passes the answer round.
         {0xB2DFA194, nullptr, 124800, &ui},
     };
@@ -110,8 +112,8 @@ TEST_F(CQuestionsTest, TheQuestionCommandsShowTheirPanelsForTheAsker)
         EXPECT_EQ(CAskedPane::g_aShown[0].m_nAnimate, 1);
     }
     // One panel of each, kept for the next question.
-    EXPECT_EQ(CAskedPane::g_nMade, 2);
-    EXPECT_EQ(ui.ExecuteCommand(0xB2DFA191, address, &asker, 1), 10);
+    EXPECT_EQ(CAskedPane::g_nMade, 3);
+    EXPECT_EQ(ui.ExecuteCommand(0xB2DFA192, address, &asker, 1), 10);
 }
 
 TEST_F(CQuestionsTest, AQuestionWhosePanelNobodyMakesFailsWithoutShowingAnything)

@@ -68,6 +68,8 @@ TEST_F(CStartupUIManagerTest, OnlyPaintingsThatAreThereAreOpenedWhateverTheCaseO
     const fs::path painting = m_Root / "Quay.PTG";
     std::ofstream(painting) << "not read here";
     CStartupUIManager ui;
+    // Dropped files are acted on once the interface is set up.
+    ASSERT_EQ(ui.DoPostConstructionSetup(), 0);
     gCArray<gCString> files;
     for (const std::string& path : {painting.string(), (m_Root / "absent.ptg").string(), (m_Root / "x.png").string()})
         ASSERT_EQ(files.Add(Text(path)), 0);

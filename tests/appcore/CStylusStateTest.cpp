@@ -84,7 +84,7 @@ protected:
     }
     void Colour(CVTLBackbone& backbone, uint32_t pixel)
     {
-        SColourState state = backbone.m_sColourState;
+        CColourHi state = backbone.m_sColourState;
         state.m_colMain.SetPixel(CPixel(pixel));
         ASSERT_EQ(backbone.ProcessData(msgColourState, nullptr, Addr(&state), 1), 0);
     }

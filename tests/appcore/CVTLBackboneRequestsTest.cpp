@@ -167,7 +167,7 @@ TEST_F(CBackboneTest, UndoDoesNothingDuringAStrokeOrAViewDrag)
 TEST_F(CBackboneTest, TheColourStateSendsMetallicOnlyWhenItChanged)
 {
     auto backbone = Started();
-    SColourState state = backbone->m_sColourState;
+    CColourHi state = backbone->m_sColourState;
     state.m_colMain.SetRGB(0.0f, 0.0f, 1.0f);
     ASSERT_EQ(backbone->ProcessData(msgColourState, nullptr, Addr(&state), 1), 0);
     EXPECT_EQ(backbone->m_sColourState, state);
@@ -182,7 +182,7 @@ TEST_F(CBackboneTest, TheColourStateSendsMetallicOnlyWhenItChanged)
         *BackbonePayload::Payload<float>(m_UI.RequestsOf(msgSetCurrentMetallicity)[0].m_nValue),
         0.5f);
 
-    SColourState copy;
+    CColourHi copy;
     ASSERT_EQ(backbone->ProcessData(msgColourState, nullptr, Addr(&copy), 0), 0);
     EXPECT_EQ(copy, state);
 }

@@ -101,10 +101,19 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The cursors: 32 widgets with their pictures, and six palette cursors
     // (70). The pods' two edge pictures and six icons, their container, six
     // holders and label, the twelve pods and their eight menus (36).
+    // The popup list and its text (2); the type bar's root, label, bar and
+    // name, its two cells with their picture and text, and the separator
+    // (9); the tab strip's two skins, root and two tabs with their picture
+    // and text (7); the font size control, its label, field, menu button and
+    // unit (5); the multi-line prompt and its two buttons (3); the font size
+    // menu and the five lists of choices (6).
+    // The progress bar's skin, the drop dialog's root, message and five
+    // buttons, the progress pane's root, bar and percentage, and the busy
+    // pane's root, margin, segment row and five segments (19).
     // The menu bar's nine pictures and 26 widgets; the tool picker's three
     // pictures, twenty icons and 25 widgets; the about box's 11 widgets (94).
-    ASSERT_EQ(app.m_Index.GetEntryCount(),
-              19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36 + 94);
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36
+                                               + 32 + 19 + 94);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
@@ -138,6 +147,18 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
         ASSERT_EQ(chime.FindBlock(kTagAudi, 90000 + n, nullptr), 0);
         EXPECT_EQ(ReadPayload(app.m_File),
                   ReadFileBytes(kSources + "/sounds/interface-" + std::to_string(n) + ".wav"));
+    }
+
+    // The lists of choices carry their ids, the lists before them none.
+    for (const auto& [id, count, firstID] :
+         {std::tuple{130565, 1L, int32_t(0xB2D05F13u)}, std::tuple{130580, 3L, 1}, std::tuple{130584, 11L, 1}})
+    {
+        SCOPED_TRACE(id);
+        std::unique_ptr<CTextList> choices(CTextList::CreateFromRes(id, nullptr, nullptr, nullptr));
+        ASSERT_NE(choices, nullptr);
+        EXPECT_EQ(choices->GetCount(), count);
+        EXPECT_EQ(choices->ID(0), firstID);
+        EXPECT_EQ(choices->ID(count - 1), count == 1 ? firstID : int32_t(count));
     }
 
     CTextList* styles = CTextList::CreateFromRes(150130, nullptr, nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CAlertService.h"
@@ -87,6 +88,22 @@ TEST_F(CTextResourceTest, ListEntriesFollowTheIndexVersion)
         EXPECT_EQ(Texts(*list), c.texts);
         EXPECT_EQ(IDs(*list), c.ids);
         EXPECT_EQ(list->GetName(), gCString(u"Colours"));
+        delete list;
+    }
+    // A file that changes its version part-way: each list is read in the
+    // layout it was written in, before and after the change.
+    Open("vers 1\ntxlt 400 Plain 0 Red Blue\nvers 2\ntxlt 500 Colours 0 Red 7 Blue 9\nvers 1\n"
+         "txlt 600 After 0 Green\n");
+    for (const auto& [id, texts, ids] :
+         {std::tuple{400, std::vector<std::u16string>{u"Red", u"Blue"}, std::vector<int32_t>{-1, -1}},
+          std::tuple{500, std::vector<std::u16string>{u"Red", u"Blue"}, std::vector<int32_t>{7, 9}},
+          std::tuple{600, std::vector<std::u16string>{u"Green"}, std::vector<int32_t>{-1}}})
+    {
+        SCOPED_TRACE(id);
+        CTextList* list = CTextList::CreateFromRes(id, nullptr, nullptr, nullptr);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(Texts(*list), texts);
+        EXPECT_EQ(IDs(*list), ids);
         delete list;
     }
     // By name, and with the list of version 1 nothing answers to id 7.

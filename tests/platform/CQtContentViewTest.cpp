@@ -544,3 +544,22 @@ TEST_F(CQtContentViewTest, TheSpecialKeysMapToTheSystemsCharactersAndKeyCodes)
     EXPECT_EQ(CQtContentView::KeyStateCodeOf(Qt::Key_Print, false), 0u);
 }
 } // namespace
+
+// A click while a long operation shows its progress: the progress lets the
+// windows repaint, and the click runs once the operation has returned,
+// never inside it (a second save inside the first).
+TEST_F(CQtContentViewTest, AClickDuringAProgressWaitsUntilTheOperationReturns)
+{
+    {
+        // The operation runs inside the handling of an earlier event.
+        CQtEventQueue::CPumping operation;
+        Mouse(QEvent::MouseButtonPress, QPointF(10, 20), Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, QPointF(10, 20), Qt::LeftButton, Qt::NoButton);
+        for (int k = 0; k < 100; ++k)
+            EXPECT_EQ(app.PumpWindowEvents(), 0);
+        EXPECT_TRUE(Events().empty());
+        EXPECT_EQ(CQtEventQueue::Instance().Count(), 2);
+    }
+    CQtEventQueue::Instance().Drain();
+    EXPECT_EQ(Events(), Log({"L down 10,20", "L up 10,20"}));
+}

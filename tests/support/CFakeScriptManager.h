@@ -224,6 +224,43 @@ public:
         return m_nResult;
     }
 
+    // The command events, in order: kind "Script", "StartBinary",
+    // "ContinueBinary" or "EndBinary", the name (or chunk), the ParamType
+    // and the value text; each answers m_nResult.
+    struct SCommandEvent
+    {
+        std::string m_sKind;
+        std::u16string m_sName;
+        std::u16string m_sParamType;
+        std::u16string m_sText;
+    };
+    std::vector<SCommandEvent> m_aCommands;
+    long Script(const gCString& name) override
+    {
+        m_aCommands.push_back({"Script", name.c_str(), {}, {}});
+        return m_nResult;
+    }
+    long Script(const gCString& name, const gCString& paramType, const gCString& text) override
+    {
+        m_aCommands.push_back({"Script", name.c_str(), paramType.c_str(), text.c_str()});
+        return m_nResult;
+    }
+    long ScriptStartBinary(const gCString& name) override
+    {
+        m_aCommands.push_back({"StartBinary", name.c_str(), {}, {}});
+        return m_nResult;
+    }
+    long ScriptContinueBinary(const gCString& chunk) override
+    {
+        m_aCommands.push_back({"ContinueBinary", chunk.c_str(), {}, {}});
+        return m_nResult;
+    }
+    long ScriptEndBinary(const gCString& chunk) override
+    {
+        m_aCommands.push_back({"EndBinary", chunk.c_str(), {}, {}});
+        return m_nResult;
+    }
+
     long m_nState = kIdle;
     long m_nResult = 0;
     int m_nViewsRecorded = 0;

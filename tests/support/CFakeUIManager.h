@@ -11,6 +11,7 @@
 #include "CQK3UIManagerFace.h"
 #include "MessageIds.h"
 #include "CRecordingModule.h"
+#include "gCFRef.h"
 
 class CQK4WorkbenchFace;
 class CWidget;
@@ -172,4 +173,23 @@ public:
         return 0;
     }
     std::vector<std::pair<long, long>> m_aWorkbenchVisibility;
+    // The files no drop target took, one list of full paths per drop.
+    long HandleDroppedFiles(gCArray<gCFRef*>* files) override
+    {
+        if (!files)
+            return 6;
+        std::vector<gCString> paths;
+        for (long k = 0; k < files->GetSize(); ++k)
+            paths.push_back((*files)[k]->FileReference());
+        m_aDroppedFiles.push_back(paths);
+        return 0;
+    }
+    std::vector<std::vector<gCString>> m_aDroppedFiles;
+    // The actions the user was asked to give up a recording for.
+    long PromptForRecordCancellation(const gCString& action) override
+    {
+        m_aRecordPrompts.push_back(action);
+        return 0;
+    }
+    std::vector<gCString> m_aRecordPrompts;
 };

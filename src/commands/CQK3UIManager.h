@@ -1,0 +1,176 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "C3Point.h"
+#include "C3RPoint.h"
+#include "CPixel.h"
+#include "CQK3UIManagerFace.h"
+#include "gCFile.h"
+#include "gCPoint.h"
+#include "gCRPoint.h"
+#include "gCRRect.h"
+#include "gCRect.h"
+#include "gCString.h"
+
+class CScriptManagerFace;
+struct SQK3CommandRecord;
+class gCResourceIndex;
+class gCStringTable;
+
+// The command system's UI manager: it runs every user command by its id
+// through the tier that owns it, shows a failing command's result, turns ids
+// into names, icons, groups, tool types and picker styles and back, loads
+// the localised command names and the menu resource file, and writes the
+// commands the tier handlers run into a script being recorded.
+//
+// The tier handlers answer 0 for every id here; the commands themselves
+// fill them in later. Interface thread only.
+// INCOMPLETE: the set-up, the managers and the broadcast come with the
+// manager that replaces the start-up one; until then this class is not the
+// application's UI manager.
+class CQK3UIManager : public CQK3UIManagerFace
+{
+public:
+    CQK3UIManager();
+    ~CQK3UIManager() override;
+
+    // --- Running commands ---
+    // Ends a transform in progress as the command asks (EndTransform), runs
+    // the command through its tier (the id compared unsigned: up to the end
+    // of tier 1, tier 1; above the end of tier 2, tier 3; else tier 2) and
+    // shows a failure: results 1 to 31 as the texts 1010001 to 1010031, any
+    // other result as the text it names, through the error report with
+    // code 1. Markers, headings and ids without a record run nothing. The
+    // value (a number or an address) reaches tiers 2 and 3 whole; the last
+    // argument is not read. Always 0: a failure is shown, never returned.
+    [[nodiscard]] long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override;
+    // The tier handlers: the command's result, 0 for success. Script
+    // playback and the prompts' answers call them directly.
+    [[nodiscard]] virtual long ExecuteTier1Command(uint32_t id, gCCmdTarget* target);
+    [[nodiscard]] virtual long ExecuteTier2Command(uint32_t id, int64_t value, gCCmdTarget* target);
+    [[nodiscard]] virtual long ExecuteTier3Command(uint32_t id, int64_t value, gCCmdTarget* target);
+    // Before command id runs: nothing for the 25 commands that work beside
+    // a transform; else the backbone is asked to end it, cancelling it (0)
+    // for File New, File Open, File Import and Close Application and
+    // applying it (1) for any other command.
+    void EndTransform(uint32_t id);
+
+    // --- Lookups in the command table ---
+    // Every scan walks the table from its first record and stops at the
+    // first record above the last command, so the closing marker is never
+    // found.
+    // The first record of the id; null when none.
+    static const SQK3CommandRecord* FindRecord(uint32_t id);
+    // The name; empty when the id has no record.
+    static gCString GetCommandStringForCommandID(uint32_t id);
+    // The id of the first record whose name equals the name without regard
+    // to case (headings and the first marker included); -1 when none.
+    static long GetCommandIDForCommandString(const gCString& name);
+    // The image id, the control type: -1 when the id has no record.
+    static long GetImageIDForCommand(uint32_t id);
+    static long GetControlTypeForCommand(uint32_t id);
+    // The radio group's first command; 0 when none or no record.
+    static uint32_t GetGroupForCommand(uint32_t id);
+    // The tool type (4900 to 4923) of a tool command, and back; -1 for any
+    // other command or type (4907 has no command).
+    static long GetToolIDFromToolCommand(uint32_t id);
+    static long ToolCommandFromToolID(long toolType);
+    long GetToolCommandFromToolID(long toolType) override { return ToolCommandFromToolID(toolType); }
+    // The pod picker's style (0 to 6) of a picker command, and back; -1
+    // otherwise.
+    static long GetColourPickerForCommand(uint32_t id);
+    static long GetCommandForColourPicker(long style);
+    // The tool group for the backbone's tool selection; 0 for any other
+    // message.
+    static uint32_t GetGroupIDForBackboneEvent(uint32_t message);
+    // The command of the group that is on: for the tool group, the command
+    // of the tool type in the low half of the value, or of the backbone's
+    // current tool when the value is 0. -1 for other groups and unmapped
+    // tool types.
+    long GetActiveCommandIDForGroup(uint32_t group, int64_t value);
+
+    // --- Localised names and the menu resource file ---
+    // The text of the id in the command-name table; empty without a table,
+    // and for a text beginning "%%".
+    gCString GetLocalisedStringForCommandID(long id) override;
+    // Loads the command-name table (its file named by application text 207
+    // in the language's folder) and opens the menu resource file (named by
+    // text 208 in the resource folder) with its index. Each failure is
+    // reported with code 24 and the text of what failed (0xB2D05ED3 the
+    // names, 0xB2D05EE3 the menus): 6 when a name is missing or would leave
+    // its folder, 24 without a language folder or table, 16 when a file does
+    // not open. An index that cannot be made is no failure. 0.
+    [[nodiscard]] long SetupCommandIDStrings();
+    // The set-up hook of the application's initialisation: 0.
+    [[nodiscard]] long DoBuildTypeSetup() { return 0; }
+    gCStringTable* CommandStrings() const { return m_pCommandStrings.get(); }
+    gCFile& MenuResourceFile() { return m_fileMenus; }
+    // Null when the menu resource file has none.
+    gCResourceIndex* MenuResourceIndex() const { return m_pMenuIndex.get(); }
+
+    // The texts SetupCommandIDStrings reads and reports.
+    static constexpr uint32_t kCommandNamesFileText = 207;
+    static constexpr uint32_t kMenuFileText = 208;
+    static constexpr uint32_t kCommandNamesFailedText = 0xB2D05ED3;
+    static constexpr uint32_t kMenusFailedText = 0xB2D05EE3;
+
+    // --- Recording into a script ---
+    // Each hook writes the command by name, with the name of its value's
+    // type and the value as text, into the script being recorded, and does
+    // nothing unless the script manager is recording (paused is not).
+    // Numbers are written as C's "%d", "%u", "%llu", "%lld" and "%g" in
+    // every locale; points and rectangles as their numbers joined by ", ".
+    // The plain hook never writes Canvas Zoom In or Canvas Zoom Out.
+    void Script(uint32_t id);
+    void Script(uint32_t id, uint8_t value);
+    void Script(uint32_t id, int8_t value);
+    void Script(uint32_t id, uint16_t value);
+    void Script(uint32_t id, int16_t value);
+    void Script(uint32_t id, uint32_t value);
+    void Script(uint32_t id, int32_t value);
+    void Script(uint32_t id, uint64_t value);
+    void Script(uint32_t id, int64_t value);
+    void Script(uint32_t id, float value);
+    void Script(uint32_t id, double value);
+    void Script(uint32_t id, CPixel value);
+    void Script(uint32_t id, const gCPoint& value);
+    void Script(uint32_t id, const gCRPoint& value);
+    void Script(uint32_t id, const C3Point& value);
+    void Script(uint32_t id, const C3RPoint& value);
+    void Script(uint32_t id, const gCRect& value);
+    void Script(uint32_t id, const gCRRect& value);
+    // Two numbers (a layer and an operand).
+    void Script(uint32_t id, uint32_t a, uint32_t b);
+    // Bytes, as a binary command: each byte one unit 0x2500 + byte, handed
+    // over in chunks of 256 and the rest.
+    void Script(uint32_t id, const void* data, size_t length);
+    // A flag: "true" for any non-zero value.
+    void ScriptF(uint32_t id, long flag);
+    // A layer and a real.
+    void ScriptLayerProp(uint32_t id, uint32_t layer, float value);
+
+    // --- Not the interface yet ---
+    long EndToolTip(long, long) override { return 0; }
+    CWidget* ControlRoot() override { return nullptr; }
+    CQK3ReferenceManagerFace* ReferenceManager() override { return nullptr; }
+
+protected:
+    // Shows a command's failing result as the text it stands for.
+    virtual void ReportCommandResult(long result);
+
+private:
+    // The script manager while it records; else null.
+    static CScriptManagerFace* RecordingScript();
+    // Hands one command with its value to the script being recorded.
+    void ScriptValue(uint32_t id, const char16_t* paramType, const gCString& text);
+    // Reports the text with code 24 and answers the code.
+    static long SetupFailure(uint32_t text, long code);
+    [[nodiscard]] long LoadCommandNames();
+    [[nodiscard]] long OpenMenuFile();
+
+    std::unique_ptr<gCStringTable> m_pCommandStrings;
+    gCFile m_fileMenus;
+    std::unique_ptr<gCResourceIndex> m_pMenuIndex;
+};

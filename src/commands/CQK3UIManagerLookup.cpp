@@ -1,0 +1,121 @@
+#include <array>
+
+#include "CQK3UIManager.h"
+#include "CommandIds.h"
+#include "MessageIds.h"
+#include "cidQK3Commands.h"
+
+namespace
+{
+// The tool type each tool command selects, in table order.
+struct SToolCommand
+{
+    uint32_t m_nCommand;
+    int32_t m_nToolType;
+};
+constexpr std::array<SToolCommand, 23> kToolCommands = {{
+    {0xB2DFA06E, 4900}, {0xB2DFA06F, 4901}, {0xB2DFA070, 4905}, {0xB2DFA071, 4914}, {0xB2DFA072, 4915},
+    {0xB2DFA073, 4913}, {0xB2DFA074, 4902}, {0xB2DFA075, 4904}, {0xB2DFA076, 4908}, {0xB2DFA077, 4903},
+    {0xB2DFA078, 4906}, {0xB2DFA079, 4919}, {0xB2DFA07A, 4920}, {0xB2DFA07B, 4921}, {0xB2DFA07C, 4918},
+    {0xB2DFA07D, 4916}, {0xB2DFA07E, 4917}, {0xB2DFA082, 4922}, {0xB2DFA07F, 4910}, {0xB2DFA080, 4911},
+    {0xB2DFA081, 4912}, {0xB2DFA083, 4909}, {0xB2DFA084, 4923},
+}};
+
+// The records a scan sees: those before the first record above the last
+// command.
+template <class TMatch> const SQK3CommandRecord* Scan(TMatch matches)
+{
+    for (const SQK3CommandRecord& record : cidQK3Commands)
+    {
+        if (record.m_nID > cidLastCommand)
+            return nullptr;
+        if (matches(record))
+            return &record;
+    }
+    return nullptr;
+}
+} // namespace
+
+const SQK3CommandRecord* CQK3UIManager::FindRecord(uint32_t id)
+{
+    return Scan([id](const SQK3CommandRecord& record) { return record.m_nID == id; });
+}
+
+gCString CQK3UIManager::GetCommandStringForCommandID(uint32_t id)
+{
+    const SQK3CommandRecord* record = FindRecord(id);
+    return record ? gCString(record->m_pName) : gCString();
+}
+
+long CQK3UIManager::GetCommandIDForCommandString(const gCString& name)
+{
+    const SQK3CommandRecord* record = Scan([&name](const SQK3CommandRecord& r) {
+        return gCString::CompareStringsNoCase(gCString(r.m_pName), name) == 0;
+    });
+    return record ? long(record->m_nID) : -1;
+}
+
+long CQK3UIManager::GetImageIDForCommand(uint32_t id)
+{
+    const SQK3CommandRecord* record = FindRecord(id);
+    return record ? record->m_nImageID : -1;
+}
+
+long CQK3UIManager::GetControlTypeForCommand(uint32_t id)
+{
+    const SQK3CommandRecord* record = FindRecord(id);
+    return record ? record->m_nControlType : -1;
+}
+
+uint32_t CQK3UIManager::GetGroupForCommand(uint32_t id)
+{
+    const SQK3CommandRecord* record = FindRecord(id);
+    return record ? record->m_nGroupLeader : 0;
+}
+
+long CQK3UIManager::GetToolIDFromToolCommand(uint32_t id)
+{
+    for (const SToolCommand& tool : kToolCommands)
+        if (tool.m_nCommand == id)
+            return tool.m_nToolType;
+    return -1;
+}
+
+long CQK3UIManager::ToolCommandFromToolID(long toolType)
+{
+    for (const SToolCommand& tool : kToolCommands)
+        if (tool.m_nToolType == toolType)
+            return long(tool.m_nCommand);
+    return -1;
+}
+
+long CQK3UIManager::GetColourPickerForCommand(uint32_t id)
+{
+    return id >= cidUseHLSPicker && id <= cidUseTintTonePicker ? long(id - cidUseHLSPicker) : -1;
+}
+
+long CQK3UIManager::GetCommandForColourPicker(long style)
+{
+    // Compared unsigned: a negative style is no style.
+    constexpr unsigned long kStyles = cidUseTintTonePicker - cidUseHLSPicker + 1;
+    return static_cast<unsigned long>(style) < kStyles ? long(cidUseHLSPicker + uint32_t(style)) : -1;
+}
+
+uint32_t CQK3UIManager::GetGroupIDForBackboneEvent(uint32_t message)
+{
+    return message == msgSelectTool ? cidToolGroup : 0;
+}
+
+long CQK3UIManager::GetActiveCommandIDForGroup(uint32_t group, int64_t value)
+{
+    if (group != cidToolGroup)
+        return -1;
+    // The tool type travels in the low half of the value.
+    int32_t toolType = int32_t(uint32_t(uint64_t(value)));
+    if (value == 0)
+    {
+        toolType = -1;
+        (void)GetBackboneData(msgCurrentToolType, this, int64_t(reinterpret_cast<intptr_t>(&toolType)));
+    }
+    return ToolCommandFromToolID(toolType);
+}

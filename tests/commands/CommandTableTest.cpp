@@ -1,0 +1,205 @@
+// The command table's shape, the lookups by id and by name, and the English
+// command names the build writes for every record.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "CommandIds.h"
+#include "CommandTestSupport.h"
+#include "MessageIds.h"
+#include "cidQK3Commands.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+
+using namespace commandtest;
+
+namespace
+{
+std::string Lower(const char16_t* name)
+{
+    std::string lower;
+    for (const char16_t* c = name; *c; ++c)
+        lower += char(std::tolower(int(*c < 0x80 ? *c : u'?')));
+    return lower;
+}
+
+bool IsMarker(const SQK3CommandRecord& record)
+{
+    return std::u16string_view(record.m_pName) == u"-";
+}
+} // namespace
+
+TEST(CommandTableTest, HoldsTheRecordsInOrderWithUniqueIdsNamesAndTheRadioGroups)
+{
+    static_assert(cidQK3Commands.size() == 389);
+    EXPECT_EQ(cidQK3Commands.front().m_nID, 0xB2DFA040u);
+    EXPECT_EQ(cidQK3Commands.back().m_nID, 0xB2DFA1CDu);
+
+    // Ascending, but for "Selection" standing before "Move".
+    for (size_t k = 1; k < cidQK3Commands.size(); ++k)
+    {
+        const uint32_t before = cidQK3Commands[k - 1].m_nID, id = cidQK3Commands[k].m_nID;
+        if (before == 0xB2DFA082u)
+        {
+            EXPECT_EQ(id, 0xB2DFA07Fu);
+        }
+        else if (id == 0xB2DFA082u)
+        {
+            EXPECT_EQ(before, 0xB2DFA07Eu);
+        }
+        else if (before == 0xB2DFA081u)
+        {
+            EXPECT_EQ(id, 0xB2DFA083u);
+        }
+        else
+        {
+            EXPECT_LT(before, id) << std::hex << id;
+        }
+    }
+
+    std::set<uint32_t> ids;
+    std::set<std::string> names;
+    std::vector<uint32_t> markers;
+    for (const SQK3CommandRecord& record : cidQK3Commands)
+    {
+        EXPECT_TRUE(ids.insert(record.m_nID).second) << std::hex << record.m_nID;
+        if (IsMarker(record))
+        {
+            markers.push_back(record.m_nID);
+        }
+        else
+        {
+            EXPECT_TRUE(names.insert(Lower(record.m_pName)).second) << Lower(record.m_pName);
+        }
+        EXPECT_EQ(record.m_nControlType, 0);
+        // The tool commands alone carry an icon.
+        const long tool = CQK3UIManager::GetToolIDFromToolCommand(record.m_nID);
+        EXPECT_EQ(record.m_nImageID != 0, tool >= 0) << std::hex << record.m_nID;
+    }
+    EXPECT_EQ(markers, (std::vector<uint32_t>{0xB2DFA040, 0xB2DFA167, 0xB2DFA1C5, 0xB2DFA1CD}));
+    // Every id of the range has a record, but for nine: between groups, and
+    // 0xB2DFA12D, 0xB2DFA14C and 0xB2DFA1BE within theirs.
+    const std::set<uint32_t> gaps = {0xB2DFA0B7, 0xB2DFA114, 0xB2DFA12D, 0xB2DFA136, 0xB2DFA137,
+                                     0xB2DFA138, 0xB2DFA14C, 0xB2DFA193, 0xB2DFA1BE};
+    for (uint32_t id = 0xB2DFA040; id <= 0xB2DFA1CD; ++id)
+        EXPECT_EQ(ids.count(id), gaps.count(id) ? 0u : 1u) << std::hex << id;
+
+    // The radio groups: every member names its group's first command.
+    const std::pair<uint32_t, uint32_t> groups[] = {
+        {0xB2DFA06E, 0xB2DFA084}, {0xB2DFA0C3, 0xB2DFA0C9}, {0xB2DFA0F9, 0xB2DFA0FD}, {0xB2DFA124, 0xB2DFA126}};
+    for (const SQK3CommandRecord& record : cidQK3Commands)
+    {
+        uint32_t leader = 0;
+        for (const auto& [first, last] : groups)
+            if (record.m_nID >= first && record.m_nID <= last)
+                leader = first;
+        EXPECT_EQ(record.m_nGroupLeader, leader) << std::hex << record.m_nID;
+    }
+
+    // Spellings that files written earlier carry.
+    for (const char16_t* kept : {u"Auto-Detect Lanugage", u"Canvas reset Scale", u"CID_SetSymmetryUIVisiblity",
+                                 u"Clear Recent File list", u"Allow axis Drag", u"CID_ExportSpecificLayerLayer",
+                                 u"esCID_CreateCustomPickerForCategory", u"esCID_CanvasLoadGrainFromStream"})
+        EXPECT_GE(CQK3UIManager::GetCommandIDForCommandString(gCString(kept)), 0) << Lower(kept);
+}
+
+TEST(CommandTableTest, Lookups)
+{
+    struct SName
+    {
+        const char16_t* name;
+        long id;
+    } const byName[] = {
+        {u"OIL BRUSH", 0xB2DFA06E},      {u"oil brush", 0xB2DFA06E},        {u"selection", 0xB2DFA082},
+        {u"-", 0xB2DFA040},              {u">File Commands", 0xB2DFA041},   {u"File Save As", 0xB2DFA045},
+        {u"cid_setsymmetryuivisiblity", 0xB2DFA1C2}, {u"CID_FileImportFromStream", 0xB2DFA1CC},
+        {u"No Such Command", -1},        {u"", -1},
+    };
+    for (const SName& row : byName)
+        EXPECT_EQ(CQK3UIManager::GetCommandIDForCommandString(gCString(row.name)), row.id) << Lower(row.name);
+
+    // The closing marker is beyond every scan.
+    EXPECT_TRUE(CQK3UIManager::GetCommandStringForCommandID(0xB2DFA1CD).IsEmpty());
+    EXPECT_EQ(CQK3UIManager::GetImageIDForCommand(0xB2DFA1CD), -1);
+    EXPECT_EQ(CQK3UIManager::GetControlTypeForCommand(0xB2DFA1CD), -1);
+    EXPECT_EQ(CQK3UIManager::GetGroupForCommand(0xB2DFA1CD), 0u);
+    EXPECT_EQ(Utf8(CQK3UIManager::GetCommandStringForCommandID(0xB2DFA08F)), "Canvas Zoom Out");
+    EXPECT_EQ(CQK3UIManager::GetImageIDForCommand(0xB2DFA082), 111018);
+    EXPECT_EQ(CQK3UIManager::GetImageIDForCommand(0xB2DFA042), 0);
+    EXPECT_EQ(CQK3UIManager::GetControlTypeForCommand(0xB2DFA042), 0);
+    EXPECT_EQ(CQK3UIManager::GetGroupForCommand(0xB2DFA0FB), 0xB2DFA0F9u);
+    EXPECT_EQ(CQK3UIManager::GetGroupForCommand(0xB2DFA12D), 0u);
+
+    // Tool types 4900 to 4923 and back; 4907 has no command.
+    for (long type = 4895; type <= 4928; ++type)
+    {
+        const long command = CQK3UIManager::ToolCommandFromToolID(type);
+        if (type < 4900 || type > 4923 || type == 4907)
+        {
+            EXPECT_EQ(command, -1) << type;
+            continue;
+        }
+        ASSERT_GE(command, 0xB2DFA06E) << type;
+        EXPECT_LE(command, 0xB2DFA084) << type;
+        EXPECT_EQ(CQK3UIManager::GetToolIDFromToolCommand(uint32_t(command)), type);
+    }
+    EXPECT_EQ(CQK3UIManager::ToolCommandFromToolID(4922), 0xB2DFA082);
+    EXPECT_EQ(CQK3UIManager::GetToolIDFromToolCommand(0xB2DFA06D), -1);
+
+    // Picker styles 0 to 6 in id order.
+    for (long style = -2; style <= 8; ++style)
+    {
+        const long command = CQK3UIManager::GetCommandForColourPicker(style);
+        EXPECT_EQ(command, style >= 0 && style <= 6 ? 0xB2DFA0C3 + style : -1) << style;
+        if (command >= 0)
+        {
+            EXPECT_EQ(CQK3UIManager::GetColourPickerForCommand(uint32_t(command)), style);
+        }
+    }
+    EXPECT_EQ(CQK3UIManager::GetColourPickerForCommand(0xB2DFA0CA), -1);
+
+    EXPECT_EQ(CQK3UIManager::GetGroupIDForBackboneEvent(msgSelectTool), 0xB2DFA06Eu);
+    EXPECT_EQ(CQK3UIManager::GetGroupIDForBackboneEvent(msgCurrentToolType), 0u);
+}
+
+TEST_F(CCommandTest, TheActiveToolCommandComesFromTheValueOrTheBackbone)
+{
+    // The tool type in the value's low half; the high half is not a type.
+    EXPECT_EQ(m_UI.GetActiveCommandIDForGroup(0xB2DFA06E, 4922), 0xB2DFA082);
+    EXPECT_EQ(m_UI.GetActiveCommandIDForGroup(0xB2DFA06E, int64_t(0x700000000) | 4901), 0xB2DFA06F);
+    EXPECT_EQ(m_UI.GetActiveCommandIDForGroup(0xB2DFA0C3, 4901), -1);
+    EXPECT_EQ(m_Backbone.CountOf(msgCurrentToolType), 0);
+
+    // Value 0: the backbone's current tool.
+    m_Backbone.StoreSetting(msgCurrentToolType, int32_t(4903));
+    EXPECT_EQ(m_UI.GetActiveCommandIDForGroup(0xB2DFA06E, 0), 0xB2DFA077);
+    m_Backbone.StoreSetting(msgCurrentToolType, int32_t(4907));
+    EXPECT_EQ(m_UI.GetActiveCommandIDForGroup(0xB2DFA06E, 0), -1);
+    EXPECT_EQ(m_Backbone.CountOf(msgCurrentToolType), 2);
+    // A backbone that does not answer leaves the type unknown.
+    m_Backbone.m_aSettings.clear();
+    EXPECT_EQ(m_UI.GetActiveCommandIDForGroup(0xB2DFA06E, 0), -1);
+}
+
+// The English names the build writes: one for every record and the
+// separator, readable through the localised lookup.
+TEST(CommandTableTest, TheBuiltEnglishNamesCoverEveryRecord)
+{
+    gCFRef ref(Text(std::string(PIGMORA_BUILT_RESOURCES) + "/Languages/EN/Commands.gsf"));
+    gCFile file;
+    ASSERT_EQ(file.Open(&ref, 1), 0);
+    std::unique_ptr<gCStringTable> names(gCStringTable::CreateFromRes(&file, 0));
+    ASSERT_TRUE(names);
+    EXPECT_EQ(names->GetCount(), long(cidQK3Commands.size()) + 1);
+    for (const SQK3CommandRecord& record : cidQK3Commands)
+    {
+        const std::string text = Utf8(names->GetString(record.m_nID, 0));
+        EXPECT_FALSE(text.empty() || text.starts_with("%%")) << std::hex << record.m_nID;
+    }
+    EXPECT_EQ(Utf8(names->GetString(0xB2DFA1CE, 0)), "-");
+    EXPECT_EQ(Utf8(names->GetString(0xB2DFA041, 0)), "File Commands");
+    EXPECT_EQ(Utf8(names->GetString(0xB2DFA120, 0)), "Auto-Detect Language");
+}
