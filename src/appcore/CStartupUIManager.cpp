@@ -123,9 +123,15 @@ CStartupUIManager::CStartupUIManager() = default;
 CStartupUIManager::~CStartupUIManager()
 {
     // While every list the panes ask on their way out is still whole.
+    ReleasePanes();
+}
+
+void CStartupUIManager::ReleasePanes()
+{
     m_pToolTip.reset();
     m_pBusy.reset();
     m_pProgress.reset();
+    DeleteAllPanels();
 }
 
 namespace

@@ -34,6 +34,11 @@ class CStartupUIManager : public CQK3UIManagerFace
 public:
     CStartupUIManager();
     ~CStartupUIManager() override;
+    // At the end of the program, before its windows are destroyed: every
+    // pane goes now (the tip, the long-operation panes, the open panels),
+    // each closing its own window, so that none is left holding a window
+    // the application has already destroyed.
+    void ReleasePanes();
 
     // --- The tooltip: one tip, made on first use and kept ---
     // The text shows as the tip beside the pointer (a tip that is up takes
