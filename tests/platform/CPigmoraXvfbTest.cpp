@@ -106,9 +106,16 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
             return false;
         const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
         bool all = xcb_get_image_data_length(image) >= width * height * 4;
+        // The panels beside the strip cast a faint shadow on it: the same
+        // grey, a trace darker.
+        auto backdropGrey = [](uint32_t pixel)
+        {
+            const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            return r == g && g == b && r <= (kBackground & 0xFF) && r + 4 >= (kBackground & 0xFF);
+        };
         for (int py = 0; all && py < height; py += 37)
             for (int px = 0; all && px < 3; ++px) // the painting's shadow falls on the rest
-                all = (pixels[py * width + px] & 0xFFFFFF) == kBackground;
+                all = backdropGrey(pixels[py * width + px]);
         // The paper is light.
         all = all && (pixels[(height / 2) * width + width / 2] & 0xFF) > 0xC0;
         free(image);
@@ -134,6 +141,9 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
 
 namespace
 {
+// The preferences of a start with the tool picker and the menu bar closed.
+std::vector<unsigned char> CornerPanelsClosed();
+void WritePreferences(const std::filesystem::path& home, const std::vector<unsigned char>& bytes);
 
 int Channel(QRgb c, int shift)
 {
@@ -161,7 +171,10 @@ QRect ChangedArea(const QImage& before, const QImage& after)
 TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingBack)
 {
     CPigmoraSession session;
-    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    // The painting alone: the corner panels, whose buttons light with the
+    // history, are closed.
+    const auto closed = [](const std::filesystem::path& home) { WritePreferences(home, CornerPanelsClosed()); };
+    ASSERT_TRUE(session.Start({}, false, closed)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE) << "no window titled by the first painting's name";
     EXPECT_EQ(session.Size(window), QSize(1296, 810));
