@@ -228,4 +228,29 @@ TEST_F(CMLStringPromptTest, TheRecordsLimitHoldsForTheStartingTextAndTyping)
         EXPECT_EQ(asker.m_aAnswers[0].m_sText, c.answer);
     }
 }
+TEST_F(CMLStringPromptTest, ShiftReturnTypesALineBreakWhileReturnAloneAccepts)
+{
+    CQK3StringPromptSetup setup(-1, gCPoint(), gCString(u"old"), -1, gCString(), 12, 0);
+    ASSERT_EQ(Ask(setup, &asker), 0);
+    Type("one");
+    app.m_aKeysDown.insert(CAppBase::kKeyShift);
+    Key(13);
+    app.m_aKeysDown.erase(CAppBase::kKeyShift);
+    Type("two");
+    // Typed from the root too, as when the box has lost the keyboard.
+    CWidget* handled = nullptr;
+    app.m_aKeysDown.insert(CAppBase::kKeyShift);
+    (void)CMLStringPrompt::RootKey(prompt.get(), prompt->ControlRoot(), handled, 13);
+    app.m_aKeysDown.erase(CAppBase::kKeyShift);
+    Type("three");
+    EXPECT_TRUE(prompt->Visible());
+    EXPECT_TRUE(asker.m_aAnswers.empty());
+    // The box keeps the line breaks as it keeps a typed one; the limit of
+    // 12 counts them and holds back the last letters.
+    EXPECT_EQ(Text(), u"one\rtwo\rthre");
+    Key(13);
+    EXPECT_FALSE(prompt->Visible());
+    ASSERT_EQ(asker.m_aAnswers.size(), 1u);
+    EXPECT_EQ(asker.m_aAnswers[0].m_sText, u"one\ntwo\nthre");
+}
 } // namespace mlstringprompttest
