@@ -27,6 +27,13 @@ constexpr const char16_t* kBaseFont = u"QK3_BaseFont";
 constexpr float kBorderSide = 10.0f;
 constexpr float kBorderEnd = 5.0f;
 
+// Shift+Return types a line break into the text: Return and Enter alone
+// accept, so without it no key could start a second line.
+bool IsLineBreakKey(uint32_t key)
+{
+    return key == kKeyReturn && CAppBase::m_pApp && CAppBase::m_pApp->IsShiftKeyDown();
+}
+
 gCString AppString(uint32_t id)
 {
     gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
@@ -172,7 +179,7 @@ long CMLStringPrompt::RootKey(void* context, CWidget* widget, CWidget*& handled,
 {
     auto* prompt = static_cast<CMLStringPrompt*>(context);
     handled = widget;
-    switch (key)
+    switch (mlstringprompt::IsLineBreakKey(key) ? 0u : key)
     {
     case mlstringprompt::kKeyEnter:
     case mlstringprompt::kKeyReturn:
@@ -196,7 +203,9 @@ long CMLStringPrompt::RootKey(void* context, CWidget* widget, CWidget*& handled,
 long CMLStringPrompt::TextEditKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
 {
     auto* prompt = static_cast<CMLStringPrompt*>(context);
-    switch (key)
+    // The box types the line break as it types any character, under the
+    // record's limit.
+    switch (mlstringprompt::IsLineBreakKey(key) ? 0u : key)
     {
     // Claimed here: passed on up, the same key would reach RootKey and
     // close the prompt a second time.

@@ -25,6 +25,8 @@ class CRichTextWidget;
 // holds no more characters than the record's maximum (typed, pasted or
 // given), so that the answer fits what the asker stores.
 //
+// Return and Enter accept; Shift+Return types a line break into the text.
+//
 // It opens with its top left corner at the pointer at every show, at the
 // size of its resource. Made once by the UI manager and kept. Interface
 // thread only.
