@@ -21,6 +21,28 @@ gCImageList* CQK3ChoiceCellsControl::OwnImages() const
     return m_fImageCells ? choicelist::LoadCellLists(m_nTextListID, m_nImageListID).m_pImages : nullptr;
 }
 
+CTextList* CQK3ChoiceCellsControl::TakeLists(int32_t textListID, int32_t imageListID, gCImageList*& images)
+{
+    m_nTextListID = textListID;
+    m_nImageListID = imageListID;
+    const choicelist::SCellLists lists = choicelist::LoadCellLists(m_nTextListID, m_nImageListID);
+    images = lists.m_pImages;
+    if (lists.m_pList)
+        m_fImageCells = images ? 1 : 0;
+    return lists.m_pList;
+}
+
+bool CQK3ChoiceCellsControl::ListsToShow(CTextList*& list, gCImageList*& images) const
+{
+    if (!list && !(list = OwnList()))
+        return false;
+    if (!images && m_fImageCells && !(images = OwnImages()))
+        return false;
+    if (!m_fImageCells)
+        images = nullptr;
+    return true;
+}
+
 CQK2Button* CQK3ChoiceCellsControl::GetControlByIndex(long index) const
 {
     for (const auto& button : m_aButtons)

@@ -45,6 +45,13 @@ public:
 protected:
     CTextList* OwnList() const;
     gCImageList* OwnImages() const;
+    // Takes the record's list ids and loads the text list (null when it
+    // cannot be had) and the image list. Pictures that cannot be loaded give
+    // text choices; the list id stays, and with it the right-click menu.
+    CTextList* TakeLists(int32_t textListID, int32_t imageListID, gCImageList*& images);
+    // The lists a rebuild shows (null: the control's own), images null for
+    // text choices: false when one is missing.
+    bool ListsToShow(CTextList*& list, gCImageList*& images) const;
     // The right press on the control: held to its release, then the whole
     // list as a popup menu with the current choice ticked.
     static long ListMenuPress(void* control, CWidget* widget, CWidget*& handled, gCPoint& point);

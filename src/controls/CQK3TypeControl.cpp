@@ -22,14 +22,10 @@ long CQK3TypeControl::LocalSetup(int64_t creator)
     const auto* record = reinterpret_cast<const CQK3TypeControlData*>(intptr_t(creator));
     if (!record)
         return 6;
-    m_nTextListID = record->m_nTextListID;
-    m_nImageListID = record->m_nImageListID;
-    const choicelist::SCellLists lists = choicelist::LoadCellLists(m_nTextListID, m_nImageListID);
-    if (!lists.m_pList)
+    gCImageList* images = nullptr;
+    CTextList* list = TakeLists(record->m_nTextListID, record->m_nImageListID, images);
+    if (!list)
         return 24;
-    // Pictures that cannot be loaded give text cells; the list stays, and
-    // with it the right-click menu.
-    m_fImageCells = lists.m_pImages ? 1 : 0;
     m_pBar = m_pRoot->FindByID(uint32_t(kBarID));
     if (!m_pBar)
         return 24;
@@ -37,7 +33,7 @@ long CQK3TypeControl::LocalSetup(int64_t creator)
     if (auto* label = dynamic_cast<CTxWidget*>(m_pRoot->FindByID(uint32_t(kLabelID))))
         (void)label->SetText(choicelist::ControlLabel(m_nID), 1, 0);
     (void)RebuildContents(0);
-    (void)CreateBarContents(lists.m_pList, lists.m_pImages);
+    (void)CreateBarContents(list, images);
     return 0;
 }
 
@@ -63,12 +59,8 @@ long CQK3TypeControl::CreateBarContents(CTextList* list, gCImageList* images)
 {
     if (!m_pBar)
         return 0;
-    if (!list && !(list = OwnList()))
+    if (!ListsToShow(list, images))
         return 24;
-    if (!images && m_fImageCells && !(images = OwnImages()))
-        return 24;
-    if (!m_fImageCells)
-        images = nullptr;
     const long n = list->GetCount();
     if (n > kMaxChoices)
         return 0;

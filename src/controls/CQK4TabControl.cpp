@@ -36,14 +36,10 @@ long CQK4TabControl::LocalSetup(int64_t creator)
     const auto* record = reinterpret_cast<const CQK3TypeControlData*>(intptr_t(creator));
     if (!record)
         return 6;
-    m_nTextListID = record->m_nTextListID;
-    m_nImageListID = record->m_nImageListID;
-    const choicelist::SCellLists lists = choicelist::LoadCellLists(m_nTextListID, m_nImageListID);
-    if (!lists.m_pList)
+    gCImageList* images = nullptr;
+    CTextList* list = TakeLists(record->m_nTextListID, record->m_nImageListID, images);
+    if (!list)
         return 24;
-    // Pictures that cannot be loaded give text tabs; the list stays, and
-    // with it the right-click menu.
-    m_fImageCells = lists.m_pImages ? 1 : 0;
     (void)m_pRoot->SetButtonDownR(&ListMenuPress, this);
     auto cutout = std::make_unique<CWidgetEffectCutout>();
     (void)cutout->SetRadius(tabcontrol::kCutoutRadius, 0);
@@ -58,7 +54,7 @@ long CQK4TabControl::LocalSetup(int64_t creator)
         m_pUnselectedSkin =
             CImage::CreateSharedFromRes(kUnselectedSkinID, app->GetResourceFile(), app->GetResourceIndex());
     }
-    (void)CreateTabs(lists.m_pList, lists.m_pImages);
+    (void)CreateTabs(list, images);
     return 0;
 }
 
@@ -77,12 +73,8 @@ void CQK4TabControl::RemoveTabs()
 
 long CQK4TabControl::CreateTabs(CTextList* list, gCImageList* images)
 {
-    if (!list && !(list = OwnList()))
+    if (!ListsToShow(list, images))
         return 24;
-    if (!images && m_fImageCells && !(images = OwnImages()))
-        return 24;
-    if (!m_fImageCells)
-        images = nullptr;
     const long n = list->GetCount();
     if (n > kMaxChoices)
         return 0;
