@@ -33,12 +33,6 @@ bool IsLineBreakKey(uint32_t key)
 {
     return key == kKeyReturn && CAppBase::m_pApp && CAppBase::m_pApp->IsShiftKeyDown();
 }
-
-gCString AppString(uint32_t id)
-{
-    gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
-    return table ? table->GetString(id, 0) : gCString(u"%%");
-}
 } // namespace mlstringprompt
 
 CMLStringPrompt::CMLStringPrompt()
@@ -46,12 +40,6 @@ CMLStringPrompt::CMLStringPrompt()
     m_nPanelID = kPanelID;
     m_fModal = 1;
     m_fTitleMenu = 0;
-}
-
-CMLStringPrompt::~CMLStringPrompt()
-{
-    // Before the pane's destructor deletes the widgets their callbacks name.
-    m_aControls.clear();
 }
 
 // --- Set-up ---
@@ -62,15 +50,7 @@ long CMLStringPrompt::LocalSetup(int64_t)
         (void)m_pXForm->SetKeyDown(&CMLStringPrompt::RootKey, this);
     if (!m_pRoot)
         return 0;
-    for (const int32_t id : {kOKID, kCancelID})
-    {
-        CWidget* widget = m_pRoot->FindByID(uint32_t(id));
-        if (!widget)
-            continue;
-        auto button = std::make_unique<CQK3PushButton>();
-        if (button->SetupRoot(widget, this, int64_t(id == kOKID ? kOKText : kCancelText), -1) == 0)
-            m_aControls.push_back(std::move(button));
-    }
+    MakeButtons();
     auto box = std::make_unique<CRichTextWidget>();
     (void)box->SetVisibility(1, 0);
     CWidget::CPositioner* place = box->Positioner();
@@ -128,16 +108,6 @@ long CMLStringPrompt::PrepareForShow(long, long, int64_t value)
     PlaceAtPointer();
     (void)SetUIData(msgPlaySound, this, mlstringprompt::kAppearSound);
     return 0;
-}
-
-gCString CMLStringPrompt::TitleFor(const CQK3StringPromptSetup& setup) const
-{
-    if (!setup.m_sTitle.IsEmpty())
-        return setup.m_sTitle;
-    if (setup.m_nID == -1)
-        return gCString();
-    const gCString text = mlstringprompt::AppString(uint32_t(setup.m_nID));
-    return text.GetLeft(1) == gCString(u"%") ? gCString() : text;
 }
 
 void CMLStringPrompt::PlaceAtPointer()
@@ -256,26 +226,3 @@ long CMLStringPrompt::DoPostHideOperations(int64_t value)
 
 // --- The rest ---
 
-const CQK3StringPromptCustomData* CMLStringPrompt::GetCustomData(long key) const
-{
-    for (long k = 0; k < m_aCustomData.GetSize(); ++k)
-        if (m_aCustomData[k].m_nKey == int32_t(key))
-            return &m_aCustomData[k];
-    return nullptr;
-}
-
-long CMLStringPrompt::ResetAnimations()
-{
-    for (const auto& button : m_aControls)
-        (void)button->ResetAnimations();
-    return 0;
-}
-
-long CMLStringPrompt::UpdatePanelStyle(CPixel colour, long redraw)
-{
-    for (const auto& button : m_aControls)
-        (void)button->UpdateCustomColourItems(colour, 0);
-    if (redraw && m_pRoot)
-        (void)m_pRoot->PassRedraw();
-    return 0;
-}
