@@ -17,43 +17,23 @@
 #include "MessageIds.h"
 #include "gCImageList.h"
 
-CQK3TypeControl::~CQK3TypeControl()
-{
-    // Before the cells they are bound to go with the bar.
-    m_aCells.clear();
-}
-
-CTextList* CQK3TypeControl::OwnList() const
-{
-    return choicelist::SharedList(m_nTextListID);
-}
-
-gCImageList* CQK3TypeControl::OwnImages() const
-{
-    return m_fImageCells ? choicelist::LoadCellLists(m_nTextListID, m_nImageListID).m_pImages : nullptr;
-}
-
 long CQK3TypeControl::LocalSetup(int64_t creator)
 {
     const auto* record = reinterpret_cast<const CQK3TypeControlData*>(intptr_t(creator));
     if (!record)
         return 6;
-    m_nTextListID = record->m_nTextListID;
-    m_nImageListID = record->m_nImageListID;
-    const choicelist::SCellLists lists = choicelist::LoadCellLists(m_nTextListID, m_nImageListID);
-    if (!lists.m_pList)
+    gCImageList* images = nullptr;
+    CTextList* list = TakeLists(record->m_nTextListID, record->m_nImageListID, images);
+    if (!list)
         return 24;
-    // Pictures that cannot be loaded give text cells; the list stays, and
-    // with it the right-click menu.
-    m_fImageCells = lists.m_pImages ? 1 : 0;
     m_pBar = m_pRoot->FindByID(uint32_t(kBarID));
     if (!m_pBar)
         return 24;
-    (void)m_pBar->SetButtonDownR(&BarRightClick, this);
+    (void)m_pBar->SetButtonDownR(&ListMenuPress, this);
     if (auto* label = dynamic_cast<CTxWidget*>(m_pRoot->FindByID(uint32_t(kLabelID))))
         (void)label->SetText(choicelist::ControlLabel(m_nID), 1, 0);
     (void)RebuildContents(0);
-    (void)CreateBarContents(lists.m_pList, lists.m_pImages);
+    (void)CreateBarContents(list, images);
     return 0;
 }
 
@@ -79,16 +59,12 @@ long CQK3TypeControl::CreateBarContents(CTextList* list, gCImageList* images)
 {
     if (!m_pBar)
         return 0;
-    if (!list && !(list = OwnList()))
+    if (!ListsToShow(list, images))
         return 24;
-    if (!images && m_fImageCells && !(images = OwnImages()))
-        return 24;
-    if (!m_fImageCells)
-        images = nullptr;
     const long n = list->GetCount();
     if (n > kMaxChoices)
         return 0;
-    m_aCells.clear();
+    m_aButtons.clear();
     m_nCurrent = -1;
     if (long r = m_pBar->RemoveChildren(0))
         return r;
@@ -139,16 +115,8 @@ long CQK3TypeControl::AddCell(CTextList* list, gCImageList* images, long j, int3
     std::unique_ptr<CQK2Button> button = choicelist::MakeCellButton(cell, this, list, j, image);
     if (!button)
         return 24;
-    m_aCells.push_back(std::move(button));
+    m_aButtons.push_back(std::move(button));
     return 0;
-}
-
-CQK2Button* CQK3TypeControl::GetControlByIndex(long index) const
-{
-    for (const auto& cell : m_aCells)
-        if (cell->Root() && long(int32_t(cell->Root()->GetUserData(1))) == index)
-            return cell.get();
-    return nullptr;
 }
 
 void CQK3TypeControl::UpdateValue(long index, long redraw)
@@ -157,7 +125,7 @@ void CQK3TypeControl::UpdateValue(long index, long redraw)
     if (!chosen)
         return;
     m_nCurrent = int32_t(index);
-    for (const auto& cell : m_aCells)
+    for (const auto& cell : m_aButtons)
     {
         if (cell.get() == chosen)
             (void)cell->LockState(1, 1, 0);
@@ -179,61 +147,6 @@ void CQK3TypeControl::UpdateValue(long index, long redraw)
     }
     if (redraw)
         (void)m_pRoot->InvalidateTotal(1);
-}
-
-void CQK3TypeControl::HandlePopupSelection(long menuID, long itemID)
-{
-    CTextList* list = OwnList();
-    if (!list || int32_t(menuID) != m_nTextListID)
-        return;
-    const long index = choicelist::FirstIndexOf(list, int32_t(itemID));
-    if (index < 0)
-        return;
-    UpdateValue(index, 0);
-    float value = float(index);
-    (void)Notify(msgControlValueChanged, &value);
-}
-
-long CQK3TypeControl::ProcessLocalData(uint32_t code, const void* data, int64_t value, long)
-{
-    switch (code)
-    {
-    case msgControlClicked:
-        for (const auto& cell : m_aCells)
-        {
-            if (static_cast<const void*>(static_cast<const CQK2Control*>(cell.get())) != data)
-                continue;
-            const long index = long(int32_t(cell->Root()->GetUserData(1)));
-            UpdateValue(index, 1);
-            float chosen = float(index);
-            (void)Notify(msgControlValueChanged, &chosen);
-            break;
-        }
-        return 0;
-    case msgPopupMenuChoice:
-        HandlePopupSelection(long(int32_t(reinterpret_cast<intptr_t>(data))), long(int32_t(value)));
-        return 2;
-    case msgControlValue:
-        // Always a setting: these controls never write their value back.
-        if (const auto* real = reinterpret_cast<const float*>(intptr_t(value)))
-            UpdateValue(choicelist::Rounded(*real), 0);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-long CQK3TypeControl::BarRightClick(void* context, CWidget* widget, CWidget*& handled, gCPoint&)
-{
-    auto* self = static_cast<CQK3TypeControl*>(context);
-    handled = widget;
-    if (!choicelist::HoldUntilRelease(widget, true) || !self->m_nTextListID)
-        return 0;
-    CTextList* list = self->OwnList();
-    if (!list)
-        return 0;
-    const bool tick = self->m_nCurrent >= 0 && self->m_nCurrent < list->GetCount();
-    return choicelist::OpenListMenu(list, self->m_nTextListID, tick, tick ? list->ID(self->m_nCurrent) : -1, self);
 }
 
 long CQK3TypeControl::UpdateCustomColourItems(CPixel colour, long redraw)

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "CQK3Control.h"
+#include "CQK3ChoiceCellsControl.h"
 
 class CQK2Button;
 class CTextList;
@@ -15,7 +15,7 @@ class gCImageList;
 // offers the whole list as a popup menu. Cells show a picture of the image
 // list, or the choice's text. At most kMaxChoices: a longer list leaves the
 // bar empty, and its owner offers a popup list instead.
-class CQK3TypeControl : public CQK3Control
+class CQK3TypeControl : public CQK3ChoiceCellsControl
 {
 public:
     static constexpr int32_t kBarID = 130401;
@@ -27,11 +27,8 @@ public:
     static constexpr int32_t kTextCellID = 130412;
     static constexpr int32_t kCellTextID = 130413;
     static constexpr int32_t kSkinID = 130003;
-    static constexpr long kMaxChoices = 10;
 
     CQK3TypeControl() { m_nKind = kKindType; }
-    // The cells' buttons go before the cells.
-    ~CQK3TypeControl() override;
 
     // The creator is the address of a CQK3TypeControlData: 6 without one,
     // 24 without the text list or the bar, else 0.
@@ -42,8 +39,6 @@ public:
     long ResetAnimations() override { return 0; }
     // A new size only rebuilds the skin: the cells keep their widths.
     long UpdateForSizeChange(long redraw) override { return RebuildContents(redraw); }
-    // Cell clicks, menu choices (answered 2) and setting the value.
-    long ProcessLocalData(uint32_t code, const void* data, int64_t value, long flag) override;
     // The highlight takes the panel colour (a dull one as light grey).
     long UpdateCustomColourItems(CPixel colour, long redraw) override;
 
@@ -52,27 +47,14 @@ public:
     long CreateBarContents(CTextList* list, gCImageList* images);
     // Marks the cell of the index chosen, telling nobody: nothing when no
     // cell has the index.
-    void UpdateValue(long index, long redraw);
-    // The first cell's button whose widget has the index, or null.
-    CQK2Button* GetControlByIndex(long index) const;
-    void HandlePopupSelection(long menuID, long itemID);
+    void UpdateValue(long index, long redraw) override;
 
-    static long BarRightClick(void* control, CWidget* widget, CWidget*& handled, gCPoint& point);
-
-    long CurrentIndex() const { return m_nCurrent; }
-    long CellCount() const { return long(m_aCells.size()); }
+    long CellCount() const { return long(m_aButtons.size()); }
     CWidget* Bar() const { return m_pBar; }
 
-    int32_t m_nCurrent = -1;
-    int32_t m_nTextListID = 0;
-    int32_t m_nImageListID = -1;
     CWidget* m_pBar = nullptr;
-    std::vector<std::unique_ptr<CQK2Button>> m_aCells;
-    int32_t m_fImageCells = 1;
 
 private:
-    CTextList* OwnList() const;
-    gCImageList* OwnImages() const;
     // A cell for choice j at x, w wide: 0 or 24.
     long AddCell(CTextList* list, gCImageList* images, long j, int32_t x, int32_t w);
 };

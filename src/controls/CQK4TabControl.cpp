@@ -31,36 +31,16 @@ constexpr int32_t kChosenY = 0;
 constexpr int32_t kOtherY = -1;
 } // namespace tabcontrol
 
-CQK4TabControl::~CQK4TabControl()
-{
-    // Before the tabs they are bound to go with the root.
-    m_aTabs.clear();
-}
-
-CTextList* CQK4TabControl::OwnList() const
-{
-    return choicelist::SharedList(m_nTextListID);
-}
-
-gCImageList* CQK4TabControl::OwnImages() const
-{
-    return m_fImageTabs ? choicelist::LoadCellLists(m_nTextListID, m_nImageListID).m_pImages : nullptr;
-}
-
 long CQK4TabControl::LocalSetup(int64_t creator)
 {
     const auto* record = reinterpret_cast<const CQK3TypeControlData*>(intptr_t(creator));
     if (!record)
         return 6;
-    m_nTextListID = record->m_nTextListID;
-    m_nImageListID = record->m_nImageListID;
-    const choicelist::SCellLists lists = choicelist::LoadCellLists(m_nTextListID, m_nImageListID);
-    if (!lists.m_pList)
+    gCImageList* images = nullptr;
+    CTextList* list = TakeLists(record->m_nTextListID, record->m_nImageListID, images);
+    if (!list)
         return 24;
-    // Pictures that cannot be loaded give text tabs; the list stays, and
-    // with it the right-click menu.
-    m_fImageTabs = lists.m_pImages ? 1 : 0;
-    (void)m_pRoot->SetButtonDownR(&ControlRightClick, this);
+    (void)m_pRoot->SetButtonDownR(&ListMenuPress, this);
     auto cutout = std::make_unique<CWidgetEffectCutout>();
     (void)cutout->SetRadius(tabcontrol::kCutoutRadius, 0);
     (void)cutout->SetOpacity(tabcontrol::kCutoutOpacity, 0);
@@ -74,31 +54,27 @@ long CQK4TabControl::LocalSetup(int64_t creator)
         m_pUnselectedSkin =
             CImage::CreateSharedFromRes(kUnselectedSkinID, app->GetResourceFile(), app->GetResourceIndex());
     }
-    (void)CreateTabs(lists.m_pList, lists.m_pImages);
+    (void)CreateTabs(list, images);
     return 0;
 }
 
 void CQK4TabControl::RemoveTabs()
 {
     // Each button lets go of its tab before the tab goes.
-    for (auto& tab : m_aTabs)
+    for (auto& tab : m_aButtons)
     {
         CWidget* widget = tab->Root();
         tab.reset();
         if (widget && widget->Parent())
             (void)widget->Parent()->RemoveChild(widget, 0);
     }
-    m_aTabs.clear();
+    m_aButtons.clear();
 }
 
 long CQK4TabControl::CreateTabs(CTextList* list, gCImageList* images)
 {
-    if (!list && !(list = OwnList()))
+    if (!ListsToShow(list, images))
         return 24;
-    if (!images && m_fImageTabs && !(images = OwnImages()))
-        return 24;
-    if (!m_fImageTabs)
-        images = nullptr;
     const long n = list->GetCount();
     if (n > kMaxChoices)
         return 0;
@@ -141,16 +117,8 @@ long CQK4TabControl::AddTab(CTextList* list, gCImageList* images, long j, int32_
     std::unique_ptr<CQK2Button> button = choicelist::MakeCellButton(tab, this, list, j, image);
     if (!button)
         return 24;
-    m_aTabs.push_back(std::move(button));
+    m_aButtons.push_back(std::move(button));
     return 0;
-}
-
-CQK2Button* CQK4TabControl::GetControlByIndex(long index) const
-{
-    for (const auto& tab : m_aTabs)
-        if (tab->Root() && long(int32_t(tab->Root()->GetUserData(1))) == index)
-            return tab.get();
-    return nullptr;
 }
 
 void CQK4TabControl::ShowTab(CWidget* tab, bool chosen)
@@ -185,71 +153,16 @@ void CQK4TabControl::UpdateValue(long index, long redraw)
     if (!chosen)
         return;
     m_nCurrent = int32_t(index);
-    for (const auto& tab : m_aTabs)
+    for (const auto& tab : m_aButtons)
         if (CWidget* widget = tab->Root())
             ShowTab(widget, tab.get() == chosen);
     if (redraw)
         (void)m_pRoot->InvalidateTotal(1);
 }
 
-void CQK4TabControl::HandlePopupSelection(long menuID, long itemID)
-{
-    CTextList* list = OwnList();
-    if (!list || int32_t(menuID) != m_nTextListID)
-        return;
-    const long index = choicelist::FirstIndexOf(list, int32_t(itemID));
-    if (index < 0)
-        return;
-    UpdateValue(index, 0);
-    float value = float(index);
-    (void)Notify(msgControlValueChanged, &value);
-}
-
-long CQK4TabControl::ProcessLocalData(uint32_t code, const void* data, int64_t value, long)
-{
-    switch (code)
-    {
-    case msgControlClicked:
-        for (const auto& tab : m_aTabs)
-        {
-            if (static_cast<const void*>(static_cast<const CQK2Control*>(tab.get())) != data)
-                continue;
-            const long index = long(int32_t(tab->Root()->GetUserData(1)));
-            UpdateValue(index, 1);
-            float chosen = float(index);
-            (void)Notify(msgControlValueChanged, &chosen);
-            break;
-        }
-        return 0;
-    case msgPopupMenuChoice:
-        HandlePopupSelection(long(int32_t(reinterpret_cast<intptr_t>(data))), long(int32_t(value)));
-        return 2;
-    case msgControlValue:
-        // Always a setting: these controls never write their value back.
-        if (const auto* real = reinterpret_cast<const float*>(intptr_t(value)))
-            UpdateValue(choicelist::Rounded(*real), 0);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-long CQK4TabControl::ControlRightClick(void* context, CWidget* widget, CWidget*& handled, gCPoint&)
-{
-    auto* self = static_cast<CQK4TabControl*>(context);
-    handled = widget;
-    if (!choicelist::HoldUntilRelease(widget, true) || !self->m_nTextListID)
-        return 0;
-    CTextList* list = self->OwnList();
-    if (!list)
-        return 0;
-    const bool tick = self->m_nCurrent >= 0 && self->m_nCurrent < list->GetCount();
-    return choicelist::OpenListMenu(list, self->m_nTextListID, tick, tick ? list->ID(self->m_nCurrent) : -1, self);
-}
-
 long CQK4TabControl::UpdateCustomColourItems(CPixel colour, long redraw)
 {
-    for (const auto& tab : m_aTabs)
+    for (const auto& tab : m_aButtons)
         (void)tab->UpdateCustomColourItems(colour, redraw);
     return 0;
 }

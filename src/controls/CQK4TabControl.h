@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "CQK3Control.h"
+#include "CQK3ChoiceCellsControl.h"
 
 class CImage;
 class CQK2Button;
@@ -15,7 +15,7 @@ class gCImageList;
 // the control offers the whole list as a popup menu. Tabs show a picture of
 // the image list, or the choice's text. At most kMaxChoices: a longer list
 // leaves the control empty.
-class CQK4TabControl : public CQK3Control
+class CQK4TabControl : public CQK3ChoiceCellsControl
 {
 public:
     static constexpr int32_t kImageTabID = 150815;
@@ -24,7 +24,6 @@ public:
     static constexpr int32_t kTabTextID = 150818;
     static constexpr int32_t kSelectedSkinID = 150811;
     static constexpr int32_t kUnselectedSkinID = 150812;
-    static constexpr long kMaxChoices = 10;
     // The tabs overlap by this much, and the first starts this far left.
     static constexpr int32_t kOverlap = 3;
     static constexpr int32_t kFirstX = -1;
@@ -34,14 +33,11 @@ public:
     static constexpr uint32_t kShownUnselected = 2;
 
     CQK4TabControl() { m_nKind = kKindTab; }
-    // The tabs' buttons go before the tabs.
-    ~CQK4TabControl() override;
 
     // The creator is the address of a CQK4TabControlData (or the type
     // control's record): 6 without one, 24 without the text list, else 0.
     long LocalSetup(int64_t creator) override;
     long ResetAnimations() override { return 0; }
-    long ProcessLocalData(uint32_t code, const void* data, int64_t value, long flag) override;
     // Handed to each tab's button.
     long UpdateCustomColourItems(CPixel colour, long redraw) override;
 
@@ -50,26 +46,14 @@ public:
     long CreateTabs(CTextList* list, gCImageList* images);
     // Brings the tab of the index to the front, telling nobody: nothing
     // when no tab has the index.
-    void UpdateValue(long index, long redraw);
-    CQK2Button* GetControlByIndex(long index) const;
-    void HandlePopupSelection(long menuID, long itemID);
+    void UpdateValue(long index, long redraw) override;
 
-    static long ControlRightClick(void* control, CWidget* widget, CWidget*& handled, gCPoint& point);
+    long TabCount() const { return long(m_aButtons.size()); }
 
-    long CurrentIndex() const { return m_nCurrent; }
-    long TabCount() const { return long(m_aTabs.size()); }
-
-    int32_t m_nCurrent = -1;
-    int32_t m_nTextListID = 0;
-    int32_t m_nImageListID = -1;
-    std::vector<std::unique_ptr<CQK2Button>> m_aTabs;
-    int32_t m_fImageTabs = 1;
     CImage* m_pSelectedSkin = nullptr;
     CImage* m_pUnselectedSkin = nullptr;
 
 private:
-    CTextList* OwnList() const;
-    gCImageList* OwnImages() const;
     long AddTab(CTextList* list, gCImageList* images, long j, int32_t x, int32_t w);
     void RemoveTabs();
     void ShowTab(CWidget* tab, bool chosen);

@@ -27,10 +27,11 @@ constexpr const char16_t* kBaseFont = u"QK3_BaseFont";
 constexpr float kBorderSide = 10.0f;
 constexpr float kBorderEnd = 5.0f;
 
-gCString AppString(uint32_t id)
+// Shift+Return types a line break into the text: Return and Enter alone
+// accept, so without it no key could start a second line.
+bool IsLineBreakKey(uint32_t key)
 {
-    gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
-    return table ? table->GetString(id, 0) : gCString(u"%%");
+    return key == kKeyReturn && CAppBase::m_pApp && CAppBase::m_pApp->IsShiftKeyDown();
 }
 } // namespace mlstringprompt
 
@@ -41,12 +42,6 @@ CMLStringPrompt::CMLStringPrompt()
     m_fTitleMenu = 0;
 }
 
-CMLStringPrompt::~CMLStringPrompt()
-{
-    // Before the pane's destructor deletes the widgets their callbacks name.
-    m_aControls.clear();
-}
-
 // --- Set-up ---
 
 long CMLStringPrompt::LocalSetup(int64_t)
@@ -55,15 +50,7 @@ long CMLStringPrompt::LocalSetup(int64_t)
         (void)m_pXForm->SetKeyDown(&CMLStringPrompt::RootKey, this);
     if (!m_pRoot)
         return 0;
-    for (const int32_t id : {kOKID, kCancelID})
-    {
-        CWidget* widget = m_pRoot->FindByID(uint32_t(id));
-        if (!widget)
-            continue;
-        auto button = std::make_unique<CQK3PushButton>();
-        if (button->SetupRoot(widget, this, int64_t(id == kOKID ? kOKText : kCancelText), -1) == 0)
-            m_aControls.push_back(std::move(button));
-    }
+    MakeButtons();
     auto box = std::make_unique<CRichTextWidget>();
     (void)box->SetVisibility(1, 0);
     CWidget::CPositioner* place = box->Positioner();
@@ -123,16 +110,6 @@ long CMLStringPrompt::PrepareForShow(long, long, int64_t value)
     return 0;
 }
 
-gCString CMLStringPrompt::TitleFor(const CQK3StringPromptSetup& setup) const
-{
-    if (!setup.m_sTitle.IsEmpty())
-        return setup.m_sTitle;
-    if (setup.m_nID == -1)
-        return gCString();
-    const gCString text = mlstringprompt::AppString(uint32_t(setup.m_nID));
-    return text.GetLeft(1) == gCString(u"%") ? gCString() : text;
-}
-
 void CMLStringPrompt::PlaceAtPointer()
 {
     CAppBase* app = CAppBase::m_pApp;
@@ -172,7 +149,7 @@ long CMLStringPrompt::RootKey(void* context, CWidget* widget, CWidget*& handled,
 {
     auto* prompt = static_cast<CMLStringPrompt*>(context);
     handled = widget;
-    switch (key)
+    switch (mlstringprompt::IsLineBreakKey(key) ? 0u : key)
     {
     case mlstringprompt::kKeyEnter:
     case mlstringprompt::kKeyReturn:
@@ -196,7 +173,9 @@ long CMLStringPrompt::RootKey(void* context, CWidget* widget, CWidget*& handled,
 long CMLStringPrompt::TextEditKey(void* context, CWidget* widget, CWidget*& handled, uint32_t key)
 {
     auto* prompt = static_cast<CMLStringPrompt*>(context);
-    switch (key)
+    // The box types the line break as it types any character, under the
+    // record's limit.
+    switch (mlstringprompt::IsLineBreakKey(key) ? 0u : key)
     {
     // Claimed here: passed on up, the same key would reach RootKey and
     // close the prompt a second time.
@@ -247,26 +226,3 @@ long CMLStringPrompt::DoPostHideOperations(int64_t value)
 
 // --- The rest ---
 
-const CQK3StringPromptCustomData* CMLStringPrompt::GetCustomData(long key) const
-{
-    for (long k = 0; k < m_aCustomData.GetSize(); ++k)
-        if (m_aCustomData[k].m_nKey == int32_t(key))
-            return &m_aCustomData[k];
-    return nullptr;
-}
-
-long CMLStringPrompt::ResetAnimations()
-{
-    for (const auto& button : m_aControls)
-        (void)button->ResetAnimations();
-    return 0;
-}
-
-long CMLStringPrompt::UpdatePanelStyle(CPixel colour, long redraw)
-{
-    for (const auto& button : m_aControls)
-        (void)button->UpdateCustomColourItems(colour, 0);
-    if (redraw && m_pRoot)
-        (void)m_pRoot->PassRedraw();
-    return 0;
-}

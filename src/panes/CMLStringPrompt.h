@@ -3,12 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "CQK3Pane.h"
+#include "CQK3PromptPane.h"
 #include "CQK3StringPromptSetup.h"
 #include "gCArray.h"
 #include "gCString.h"
 
-class CQK3PushButton;
 class CRichTextWidget;
 
 // The modal pane that asks for a longer text of several lines (a comment):
@@ -25,17 +24,15 @@ class CRichTextWidget;
 // holds no more characters than the record's maximum (typed, pasted or
 // given), so that the answer fits what the asker stores.
 //
+// Return and Enter accept; Shift+Return types a line break into the text.
+//
 // It opens with its top left corner at the pointer at every show, at the
 // size of its resource. Made once by the UI manager and kept. Interface
 // thread only.
-class CMLStringPrompt : public CQK3Pane
+class CMLStringPrompt : public CQK3PromptPane
 {
 public:
     static constexpr int32_t kPanelID = 129500;
-    static constexpr int32_t kOKID = 101001;
-    static constexpr int32_t kCancelID = 101002;
-    static constexpr uint32_t kOKText = 0xB2D05E0F;
-    static constexpr uint32_t kCancelText = 0xB2D05E0E;
     static constexpr long kShowPromptCommand = 0xB2DFA191;
     // The text box spans the root's width, from this far below its top to
     // kBoxBelow above its bottom, with its text inset by the borders.
@@ -44,8 +41,6 @@ public:
     static constexpr float kTextPoints = 14.0f;
 
     CMLStringPrompt();
-    // The buttons go before the widgets they are bound to.
-    ~CMLStringPrompt() override;
 
     // The buttons' clicks; every other message is passed by.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
@@ -60,10 +55,6 @@ public:
     // The box takes the keyboard with its whole text selected and shown at
     // 14 points: 0.
     long DoPostShowOperations() override;
-    long UpdatePanelStyle(CPixel colour, long redraw) override;
-
-    const CQK3StringPromptCustomData* GetCustomData(long key) const;
-    long ResetAnimations();
 
     // The transform widget's key procedure, and the box's keys it hands on.
     static long RootKey(void* prompt, CWidget* widget, CWidget*& handled, uint32_t key);
@@ -71,13 +62,9 @@ public:
 
     CRichTextWidget* TextBox() const { return m_pTextBox; }
 
-    gCArray<CQK3StringPromptCustomData> m_aCustomData;
-
 private:
-    gCString TitleFor(const CQK3StringPromptSetup& setup) const;
     void PlaceAtPointer();
 
     // A child of the root, deleted with it.
     CRichTextWidget* m_pTextBox = nullptr;
-    std::vector<std::unique_ptr<CQK3PushButton>> m_aControls;
 };

@@ -48,7 +48,6 @@ CStringPrompt::~CStringPrompt()
 {
     // Before the pane's destructor deletes the widgets their callbacks name.
     m_pTextField.reset();
-    m_aControls.clear();
 }
 
 CTxWidget* CStringPrompt::Title() const
@@ -64,15 +63,7 @@ long CStringPrompt::LocalSetup(int64_t)
         (void)m_pXForm->SetKeyDown(&CStringPrompt::RootKey, this);
     if (!m_pRoot)
         return 22;
-    for (const int32_t id : {kOKID, kCancelID})
-    {
-        CWidget* widget = m_pRoot->FindByID(uint32_t(id));
-        if (!widget)
-            continue;
-        auto button = std::make_unique<CQK3PushButton>();
-        if (button->SetupRoot(widget, this, int64_t(id == kOKID ? kOKText : kCancelText), -1) == 0)
-            m_aControls.push_back(std::move(button));
-    }
+    MakeButtons();
     if (CWidget* cancel = m_pRoot->FindByID(uint32_t(kCancelID)))
         m_nMinimumWidth = std::max<int32_t>(m_nMinimumWidth, 2 * cancel->Width() + stringprompt::kButtonRowMargin);
 
@@ -130,16 +121,6 @@ long CStringPrompt::PrepareForShow(long, long, int64_t value)
     }
     (void)SetUIData(msgPlaySound, this, stringprompt::kAppearSound);
     return 0;
-}
-
-gCString CStringPrompt::TitleFor(const CQK3StringPromptSetup& setup) const
-{
-    if (!setup.m_sTitle.IsEmpty())
-        return setup.m_sTitle;
-    if (setup.m_nID == -1)
-        return gCString();
-    const gCString text = stringprompt::AppString(uint32_t(setup.m_nID));
-    return text.GetLeft(1) == gCString(u"%") ? gCString() : text;
 }
 
 void CStringPrompt::FitToTitle(CTxWidget* title, const gCString& text)
@@ -341,30 +322,6 @@ long CStringPrompt::DoPostHideOperations(int64_t value)
 }
 
 // --- The rest ---
-
-const CQK3StringPromptCustomData* CStringPrompt::GetCustomData(long key) const
-{
-    for (long k = 0; k < m_aCustomData.GetSize(); ++k)
-        if (m_aCustomData[k].m_nKey == int32_t(key))
-            return &m_aCustomData[k];
-    return nullptr;
-}
-
-long CStringPrompt::ResetAnimations()
-{
-    for (const auto& button : m_aControls)
-        (void)button->ResetAnimations();
-    return 0;
-}
-
-long CStringPrompt::UpdatePanelStyle(CPixel colour, long redraw)
-{
-    for (const auto& button : m_aControls)
-        (void)button->UpdateCustomColourItems(colour, 0);
-    if (redraw && m_pRoot)
-        (void)m_pRoot->PassRedraw();
-    return 0;
-}
 
 bool CStringPrompt::ReadNumber(const gCString& text, double& value)
 {

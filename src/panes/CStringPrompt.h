@@ -3,12 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "CQK3Pane.h"
+#include "CQK3PromptPane.h"
 #include "CQK3StringPromptSetup.h"
 #include "gCArray.h"
 #include "gCString.h"
 
-class CQK3PushButton;
 class CQK3TextEdit;
 class CTxWidget;
 
@@ -26,19 +25,14 @@ class CTxWidget;
 //
 // Made once by the UI manager and kept; each show starts from the record of
 // that show. Interface thread only.
-class CStringPrompt : public CQK3Pane
+class CStringPrompt : public CQK3PromptPane
 {
 public:
     static constexpr int32_t kPanelID = 101000;
     // The widgets of the root.
-    static constexpr int32_t kOKID = 101001;
-    static constexpr int32_t kCancelID = 101002;
     static constexpr int32_t kTitleID = 101005;
     static constexpr int32_t kFieldID = 101006;
-    // The buttons' labels, and the text that explains a refusal that names
-    // none.
-    static constexpr uint32_t kOKText = 0xB2D05E0F;
-    static constexpr uint32_t kCancelText = 0xB2D05E0E;
+    // The text that explains a refusal that names none.
     static constexpr uint32_t kRefusedText = 0xB2D05EF9;
     // The commands that show this prompt and the yes/no dialog, and the
     // dialog's panel.
@@ -69,14 +63,10 @@ public:
     long DoPostHideOperations(int64_t value) override;
     // The field takes the keyboard with its text selected: 0.
     long DoPostShowOperations() override;
-    long UpdatePanelStyle(CPixel colour, long redraw) override;
 
     // Closes with the value once the asker's check accepts the text (Cancel
     // skips the check): Hide's answer, or 0 while the prompt stays open.
     long CheckBeforeHide(int64_t value);
-    // The entry of the record's custom data under the key, or null.
-    const CQK3StringPromptCustomData* GetCustomData(long key) const;
-    long ResetAnimations();
 
     // The transform widget's and the editor's key procedures.
     static long RootKey(void* prompt, CWidget* widget, CWidget*& handled, uint32_t key);
@@ -96,13 +86,11 @@ public:
     int32_t m_nMinimumWidth = 240;
     int32_t m_fReportCancel = 0;
     StringPromptValidator m_pValidate = nullptr;
-    gCArray<CQK3StringPromptCustomData> m_aCustomData;
 
 private:
     CTxWidget* Title() const;
-    // Steps of PrepareForShow: the title text, the size from it, and the
-    // field's entry rules and width.
-    gCString TitleFor(const CQK3StringPromptSetup& setup) const;
+    // Steps of PrepareForShow: the size from the title, and the field's
+    // entry rules and width.
     void FitToTitle(CTxWidget* title, const gCString& text);
     void ApplyEntryRules(const CQK3StringPromptSetup& setup);
     // Whether the dialog of the last refusal is still to come or up.
@@ -110,7 +98,6 @@ private:
     long ShowRefusal(int32_t messageID, int32_t questionID);
 
     std::unique_ptr<CQK3TextEdit> m_pTextField;
-    std::vector<std::unique_ptr<CQK3PushButton>> m_aControls;
     // Set while the check runs and from a refusal until its dialog has
     // gone: a second Return meanwhile would check again and stack dialogs.
     int32_t m_fRefusalShowing = 0;

@@ -15,6 +15,7 @@
 #include "CQK2Control.h"
 #include "CRichTextWidget.h"
 #include "CTxWidget.h"
+#include "MLStringPromptTestSupport.h"
 #include "PaneTestSupport.h"
 #include "StringPromptTestSupport.h"
 
@@ -22,32 +23,6 @@
 namespace mlstringprompttest
 {
 using stringprompttest::CAsker;
-
-// The prompt's section of the shipped description (it is the end of the
-// choice controls' section), with the push buttons' label and skin.
-std::string ShippedResources()
-{
-    const std::string root = std::string(PIGMORA_TEST_DATA) + "/../../resources/";
-    std::ifstream in(root + "system.grf.txt");
-    std::string out;
-    bool section = false, block = false;
-    for (std::string line; std::getline(in, line);)
-    {
-        if (line.rfind("# The multi-line prompt (129500)", 0) == 0)
-            section = true;
-        else if (section && line.rfind("# ", 0) == 0 && line.find("129500") == std::string::npos &&
-                 line.rfind("# which", 0) != 0 && line.rfind("# between", 0) != 0)
-            section = false;
-        if (line.rfind("widget ", 0) == 0 || line.rfind("imag ", 0) == 0 || line.rfind("#", 0) == 0)
-            block = line.rfind("widget txwg 130301 ", 0) == 0 || line.rfind("imag 130001 ", 0) == 0;
-        if (!section && !block)
-            continue;
-        const size_t at = line.find(" images/");
-        out += at == std::string::npos ? line : line.substr(0, at) + " \"" + root + line.substr(at + 1) + "\"";
-        out += "\n";
-    }
-    return out;
-}
 
 class CMLStringPromptTest : public panetest::CPaneFixture
 {
@@ -227,5 +202,30 @@ TEST_F(CMLStringPromptTest, TheRecordsLimitHoldsForTheStartingTextAndTyping)
         ASSERT_EQ(asker.m_aAnswers.size(), 1u);
         EXPECT_EQ(asker.m_aAnswers[0].m_sText, c.answer);
     }
+}
+TEST_F(CMLStringPromptTest, ShiftReturnTypesALineBreakWhileReturnAloneAccepts)
+{
+    CQK3StringPromptSetup setup(-1, gCPoint(), gCString(u"old"), -1, gCString(), 12, 0);
+    ASSERT_EQ(Ask(setup, &asker), 0);
+    Type("one");
+    app.m_aKeysDown.insert(CAppBase::kKeyShift);
+    Key(13);
+    app.m_aKeysDown.erase(CAppBase::kKeyShift);
+    Type("two");
+    // Typed from the root too, as when the box has lost the keyboard.
+    CWidget* handled = nullptr;
+    app.m_aKeysDown.insert(CAppBase::kKeyShift);
+    (void)CMLStringPrompt::RootKey(prompt.get(), prompt->ControlRoot(), handled, 13);
+    app.m_aKeysDown.erase(CAppBase::kKeyShift);
+    Type("three");
+    EXPECT_TRUE(prompt->Visible());
+    EXPECT_TRUE(asker.m_aAnswers.empty());
+    // The box keeps the line breaks as it keeps a typed one; the limit of
+    // 12 counts them and holds back the last letters.
+    EXPECT_EQ(Text(), u"one\rtwo\rthre");
+    Key(13);
+    EXPECT_FALSE(prompt->Visible());
+    ASSERT_EQ(asker.m_aAnswers.size(), 1u);
+    EXPECT_EQ(asker.m_aAnswers[0].m_sText, u"one\ntwo\nthre");
 }
 } // namespace mlstringprompttest
