@@ -386,3 +386,76 @@ tab_skin tab-unselected.png '#dcdce2' '#c4c4cc' '#9a9aa2'
 # and stretched over the bar, with a grey rim; the panel colour's fill is
 # drawn over it up to the fraction done.
 push_button_skin progress-bar.png 28 14 6 '#f4f4f6' '#dcdce0' '#8e8e96' 0
+# The menu bar and the tool picker. The bar's pictures are dark glyphs on a
+# transparent ground, drawn over its light buttons: the grip's dots
+# (10 x 22), zoom out and in (16 x 16), undo and redo (18 x 18, a hooked
+# arrow each way), the canvas mover (four arrows), hiding the window (a bar
+# at the foot), the window size (two frames) and closing (a cross).
+bar_glyph() {
+  # name, size, then the drawing arguments
+  name="$1"; size="$2"; shift 2
+  convert -size "$size" xc:none -fill none -stroke '#34343c' -strokewidth 2 "$@" \
+    -strip -define png:exclude-chunks=date,time PNG32:"$name"
+}
+bar_glyph bar-grip.png 10x22 -stroke none -fill '#6a6a74' \
+  -draw 'circle 3,5 3,6.3' -draw 'circle 7,5 7,6.3' -draw 'circle 3,11 3,12.3' \
+  -draw 'circle 7,11 7,12.3' -draw 'circle 3,17 3,18.3' -draw 'circle 7,17 7,18.3'
+bar_glyph bar-zoom-out.png 16x16 -draw 'line 3,8 13,8'
+bar_glyph bar-zoom-in.png 16x16 -draw 'line 3,8 13,8' -draw 'line 8,3 8,13'
+bar_glyph bar-undo.png 18x18 -draw 'path "M 5,7 L 12,7 Q 16,7 16,11 Q 16,15 12,15 L 8,15"' \
+  -fill '#34343c' -stroke none -draw 'polygon 1,7 6,3 6,11'
+bar_glyph bar-redo.png 18x18 -draw 'path "M 13,7 L 6,7 Q 2,7 2,11 Q 2,15 6,15 L 10,15"' \
+  -fill '#34343c' -stroke none -draw 'polygon 17,7 12,3 12,11'
+bar_glyph bar-mover.png 18x18 -draw 'line 9,3 9,15' -draw 'line 3,9 15,9' \
+  -fill '#34343c' -stroke none -draw 'polygon 9,0 6,4 12,4' -draw 'polygon 9,18 6,14 12,14' \
+  -draw 'polygon 0,9 4,6 4,12' -draw 'polygon 18,9 14,6 14,12'
+bar_glyph bar-hide.png 18x18 -draw 'line 4,14 14,14'
+bar_glyph bar-size.png 18x18 -strokewidth 1.5 -draw 'rectangle 2,6 12,16' -draw 'path "M 6,6 L 6,2 L 16,2 L 16,12 L 12,12"'
+bar_glyph bar-close.png 18x18 -stroke '#ffffff' -draw 'line 5,5 13,13' -draw 'line 13,5 5,13'
+# The tool picker: its background (109201, 290 x 142, a light rounded
+# panel), the light skin of its tool buttons (30 x 30), the mask of the
+# stroke preview (90 x 104, white where the preview shows) and one glyph per
+# tool (109240 to 109259, 30 x 30, dark on a transparent ground, centred on
+# the button): oil brush a round brush, watercolour a drop, knife a palette
+# knife, airbrush a nozzle with a spray, ink pen a nib, pencil a pencil,
+# roller a paint roller, pen a felt pen, gloop pen a pen with a blob,
+# sticker spray a can with stars, pastel a stick, cloner two stamps,
+# eraser a block, tube a paint tube, glitter sparkles, selection a dashed
+# frame, move four arrows, sampler a dropper, fill a bucket, text a T.
+push_button_skin picker-background.png 290 142 10 '#fbfbfc' '#e4e4e8' '#8a8a94' 90
+push_button_skin tool-button.png 30 30 6 '#ffffff' '#dcdce2' '#9a9aa4' 90
+convert -size 90x104 xc:none -fill white -draw 'roundrectangle 0,0 89,103 8,8' \
+  -strip -define png:exclude-chunks=date,time PNG32:picker-preview-mask.png
+tool_glyph() {
+  name="$1"; shift
+  convert -size 30x30 xc:none -fill none -stroke '#2c2c34' -strokewidth 1.8 "$@" \
+    -strip -define png:exclude-chunks=date,time PNG32:"tool-icon-$name.png"
+}
+tool_glyph oil -draw 'line 22,6 13,17' -fill '#2c2c34' -draw 'path "M 13,17 Q 6,18 6,25 Q 13,25 15,19 Z"'
+tool_glyph water -fill '#2c2c34' -draw 'path "M 15,4 Q 8,14 8,18 Q 8,25 15,25 Q 22,25 22,18 Q 22,14 15,4 Z"'
+tool_glyph knife -draw 'line 5,25 11,19' -fill '#2c2c34' -draw 'path "M 11,19 L 22,6 Q 26,6 24,10 L 13,21 Z"'
+tool_glyph airbrush -draw 'rectangle 15,12 25,17' -draw 'line 15,14 9,14' -draw 'line 20,17 20,24' \
+  -fill '#2c2c34' -stroke none -draw 'circle 5,10 5,11' -draw 'circle 4,15 4,16' -draw 'circle 6,19 6,20'
+tool_glyph ink -fill '#2c2c34' -draw 'path "M 15,4 L 22,13 L 15,26 L 8,13 Z"' \
+  -stroke '#ffffff' -strokewidth 1.2 -draw 'line 15,12 15,21'
+tool_glyph pencil -draw 'path "M 20,4 L 26,10 L 11,25 L 5,25 L 5,19 Z"' -draw 'line 17,7 23,13'
+tool_glyph roller -draw 'rectangle 5,5 22,11' -draw 'path "M 22,8 L 25,8 L 25,15 L 14,15 L 14,26"'
+tool_glyph pen -draw 'path "M 11,26 L 9,20 L 18,5 L 24,9 L 15,24 Z"' -fill '#2c2c34' -draw 'path "M 9,20 L 15,24 L 11,26 Z"'
+tool_glyph gloop -draw 'line 22,4 14,16' -fill '#2c2c34' -draw 'circle 11,20 11,26'
+tool_glyph stickers -draw 'rectangle 13,10 23,26' -draw 'polyline 15,10 15,6 20,6 20,10' \
+  -fill '#2c2c34' -stroke none -draw 'polygon 6,4 7,7 10,7 8,9 9,12 6,10 3,12 4,9 2,7 5,7'
+tool_glyph pastel -fill '#2c2c34' -draw 'path "M 8,24 L 20,6 L 25,9 L 13,27 Z"' \
+  -stroke '#ffffff' -strokewidth 1 -draw 'line 16,12 21,15'
+tool_glyph clone -draw 'rectangle 4,18 14,24' -draw 'line 9,18 9,11' -draw 'circle 9,9 9,11' \
+  -draw 'rectangle 16,12 26,18' -draw 'line 21,12 21,6'
+tool_glyph eraser -draw 'path "M 4,20 L 14,8 L 26,15 L 17,26 L 9,26 Z"' -fill '#2c2c34' -draw 'path "M 4,20 L 9,14 L 20,21 L 17,26 L 9,26 Z"'
+tool_glyph tube -draw 'path "M 6,8 L 20,8 L 24,13 L 24,17 L 20,22 L 6,22 Z"' -draw 'line 6,8 6,22' \
+  -fill '#2c2c34' -draw 'rectangle 24,13 27,17'
+tool_glyph glitter -fill '#2c2c34' -stroke none \
+  -draw 'polygon 15,3 17,12 26,15 17,18 15,27 13,18 4,15 13,12' -draw 'polygon 24,3 25,6 28,7 25,8 24,11 23,8 20,7 23,6'
+tool_glyph selection -strokewidth 1.6 -draw 'stroke-dasharray 3 3 rectangle 4,6 26,24'
+tool_glyph move -draw 'line 15,5 15,25' -draw 'line 5,15 25,15' -fill '#2c2c34' -stroke none \
+  -draw 'polygon 15,2 11,7 19,7' -draw 'polygon 15,28 11,23 19,23' -draw 'polygon 2,15 7,11 7,19' -draw 'polygon 28,15 23,11 23,19'
+tool_glyph sampler -draw 'line 6,24 17,13' -fill '#2c2c34' -draw 'path "M 15,11 L 21,5 Q 25,5 25,9 L 19,15 Z"'
+tool_glyph fill -draw 'path "M 7,13 L 15,5 L 24,14 L 16,22 Z"' -fill '#2c2c34' -draw 'path "M 24,17 Q 27,22 24,24 Q 21,22 24,17 Z"'
+tool_glyph text -fill '#2c2c34' -stroke none -draw 'rectangle 7,5 23,9' -draw 'rectangle 13,5 17,25' -draw 'rectangle 10,23 20,25'

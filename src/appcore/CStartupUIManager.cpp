@@ -34,6 +34,7 @@
 #include "CProjectInfo.h"
 #include "MessageIds.h"
 #include "BackbonePayload.h"
+#include "CStartupToolCommands.h"
 
 using BackbonePayload::AsValue;
 
@@ -122,9 +123,15 @@ CStartupUIManager::CStartupUIManager() = default;
 CStartupUIManager::~CStartupUIManager()
 {
     // While every list the panes ask on their way out is still whole.
+    ReleasePanes();
+}
+
+void CStartupUIManager::ReleasePanes()
+{
     m_pToolTip.reset();
     m_pBusy.reset();
     m_pProgress.reset();
+    DeleteAllPanels();
 }
 
 namespace
@@ -306,7 +313,32 @@ long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* targ
     }
     if (CommandHandler handler = CommandHandlerFor(uint32_t(id)))
         return handler(*this, value, target, flag);
-    return 10;
+    return RunStartupCommand(uint32_t(id));
+}
+
+long CStartupUIManager::RunStartupCommand(uint32_t id)
+{
+    // The tools, and the history and zoom steps as the keys send them.
+    if (const long type = startuptools::ToolTypeForCommand(id); type != -1)
+        return SetBackboneData(msgSelectTool, this, type);
+    switch (id)
+    {
+    case kUndoCommand:
+        return SetBackboneData(msgUndo, this, 0);
+    case kRedoCommand:
+        return SetBackboneData(msgRedo, this, 0);
+    case kZoomInCommand:
+        return SetBackboneData(msgZoomIn, this, 0);
+    case kZoomOutCommand:
+        return SetBackboneData(msgZoomOut, this, 0);
+    default:
+        return 10;
+    }
+}
+
+long CStartupUIManager::GetToolCommandFromToolID(long type)
+{
+    return startuptools::CommandForToolType(type);
 }
 
 void CStartupUIManager::ReportPanelFailure(long failure)

@@ -34,6 +34,11 @@ class CStartupUIManager : public CQK3UIManagerFace
 public:
     CStartupUIManager();
     ~CStartupUIManager() override;
+    // At the end of the program, before its windows are destroyed: every
+    // pane goes now (the tip, the long-operation panes, the open panels),
+    // each closing its own window, so that none is left holding a window
+    // the application has already destroyed.
+    void ReleasePanes();
 
     // --- The tooltip: one tip, made on first use and kept ---
     // The text shows as the tip beside the pointer (a tip that is up takes
@@ -188,7 +193,18 @@ public:
     static constexpr long kSetMagnifyPreciseCursor = 0xB2DFA1B1;
     static constexpr long kSetPreciseCursorOpacity = 0xB2DFA1B2;
 
+    // The command id that chooses the tool type; -1 for none.
+    long GetToolCommandFromToolID(long type) override;
+    // The commands the manager runs itself until the command table exists:
+    // the twenty-three tool commands, undo, redo, zoom in and zoom out.
+    static constexpr uint32_t kUndoCommand = 0xB2DFA09C;
+    static constexpr uint32_t kRedoCommand = 0xB2DFA09D;
+    static constexpr uint32_t kZoomInCommand = 0xB2DFA08E;
+    static constexpr uint32_t kZoomOutCommand = 0xB2DFA08F;
+
 private:
+    // One of those: the backbone's answer; 10 for any other command.
+    long RunStartupCommand(uint32_t id);
     // The records the manager writes itself: the main window's size,
     // position and full-screen flag.
     long WriteWindowRecords(gCStream& stream);

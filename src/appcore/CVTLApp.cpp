@@ -259,6 +259,11 @@ void CVTLApp::DoSystemQuit()
         m_fPreferencesWritten = 1;
         (void)UIManager()->WritePreferences(); // a failure is logged; the old file stays
     }
+    // The panes close their own windows while those still exist: the
+    // application's quit destroys every window left, and a pane deleted
+    // after that would reach into a freed window.
+    if (UIManager())
+        UIManager()->ReleasePanes();
     CApp::DoSystemQuit();
 }
 

@@ -198,6 +198,13 @@ long CVTLBackdrop::SetSize(long width, long height, long redraw)
     for (long k = 0; k < m_aPanes.GetSize(); ++k)
         if (m_aPanes[k])
             (void)m_aPanes[k]->ProcessData(kWindowResized, this, At(oldSize), 1);
+    // The interface hears the new size too: the corner panels keep to
+    // their corners.
+    if (w != oldSize[0] || h != oldSize[1])
+    {
+        gCPoint newSize(w, h);
+        (void)SetUIData(kWindowResized, this, At(&newSize));
+    }
     if (redraw)
         (void)PassRedraw();
     CWindowBase* window = CWindowBase::AppWindow();

@@ -12,13 +12,7 @@
 CQK3UIManagerFace::~CQK3UIManagerFace()
 {
     // The panes first, while the managers they may ask are still there.
-    DeleteRemovedPanels();
-    while (!m_aPanes.empty())
-    {
-        CQK3PaneFace* pane = m_aPanes.back();
-        m_aPanes.pop_back();
-        delete pane;
-    }
+    DeleteAllPanels();
     // Nobody is told of the managers going: the listeners may be going too.
     m_Targets.Clear();
     m_aManagers.clear();
@@ -213,6 +207,17 @@ long CQK3UIManagerFace::RemovePanel(CQK3PaneFace* pane)
     if (std::find(m_aRemoved.begin(), m_aRemoved.end(), pane) == m_aRemoved.end())
         m_aRemoved.push_back(pane);
     return 0;
+}
+
+void CQK3UIManagerFace::DeleteAllPanels()
+{
+    DeleteRemovedPanels();
+    while (!m_aPanes.empty())
+    {
+        CQK3PaneFace* pane = m_aPanes.back();
+        m_aPanes.pop_back();
+        delete pane;
+    }
 }
 
 void CQK3UIManagerFace::DeleteRemovedPanels()

@@ -138,6 +138,10 @@ public:
     // never inside the pane's own handler: 0; 6 for none. From now on it
     // is nobody's target (msgTargetGone goes round with it).
     long RemovePanel(CQK3PaneFace* pane);
+    // Deletes every pane, the open and the removed, now: at the end of the
+    // program, while the windows they show in are still there to be closed
+    // by them.
+    void DeleteAllPanels();
     // The idle step's part: deletes the panes removed since.
     void DeleteRemovedPanels();
 

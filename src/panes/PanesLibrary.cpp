@@ -8,6 +8,9 @@
 #include "CQK2Busy.h"
 #include "CQK2Progress.h"
 #include "CQK2CursorManager.h"
+#include "CQK3About.h"
+#include "CQK3PodMenuBar.h"
+#include "CQK3PodToolPicker.h"
 #include "CQK3PanelState.h"
 #include "CQK3Pane.h"
 #include "CQK3PanelStateManager.h"
@@ -134,6 +137,12 @@ template <size_t... Rows> void RegisterPodCommands(std::index_sequence<Rows...>)
 {
     (CQK3UIManagerFace::RegisterCommandHandler(kPodCommands[Rows].m_nCommand, &RunPodCommand<Rows>), ...);
 }
+// The about box, made for each show.
+constexpr uint32_t kShowAbout = 0xB2DFA0A7;
+long ShowAbout(CQK3UIManagerFace& ui, int64_t, gCCmdTarget*, long)
+{
+    return ui.ShowPanel(CQK3About::kPanelID, 0, &ui, 0, 1, nullptr);
+}
 } // namespace
 
 void RegisterPanesLibrary()
@@ -154,4 +163,11 @@ void RegisterPanesLibrary()
     // The indicators of long operations, which the UI manager makes once.
     CQK3UIManagerFace::RegisterPanelMaker(CQK2Progress::kPanelID, []() -> CQK3PaneFace* { return new CQK2Progress; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK2Busy::kPanelID, []() -> CQK3PaneFace* { return new CQK2Busy; });
+    // The corner panels of the menu pod and the tool pod, and the about box
+    // (shown by its command).
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PodMenuBar::kPanelID, []() -> CQK3PaneFace* { return new CQK3PodMenuBar; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PodToolPicker::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PodToolPicker; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3About::kPanelID, []() -> CQK3PaneFace* { return new CQK3About; });
+    CQK3UIManagerFace::RegisterCommandHandler(kShowAbout, &ShowAbout);
 }

@@ -273,4 +273,7 @@ public:
     // The application's modal widgets, the last on top: a modal widget in
     // one window receives the input of every window.
     static inline gCStack<CWidget*> m_aModality;
+    // The text entries open in the window (the typed zoom, for one): those
+    // who open one raise it and lower it again as they close it.
+    int32_t m_nOpenTextEntries = 0;
 };

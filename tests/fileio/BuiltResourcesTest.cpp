@@ -110,8 +110,10 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The progress bar's skin, the drop dialog's root, message and five
     // buttons, the progress pane's root, bar and percentage, and the busy
     // pane's root, margin, segment row and five segments (19).
+    // The menu bar's nine pictures and 26 widgets; the tool picker's three
+    // pictures, twenty icons and 25 widgets; the about box's 11 widgets (94).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36
-                                               + 32 + 19);
+                                               + 32 + 19 + 94);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

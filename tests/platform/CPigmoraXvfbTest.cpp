@@ -106,9 +106,16 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
             return false;
         const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
         bool all = xcb_get_image_data_length(image) >= width * height * 4;
+        // The panels beside the strip cast a faint shadow on it: the same
+        // grey, a trace darker.
+        auto backdropGrey = [](uint32_t pixel)
+        {
+            const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            return r == g && g == b && r <= (kBackground & 0xFF) && r + 4 >= (kBackground & 0xFF);
+        };
         for (int py = 0; all && py < height; py += 37)
             for (int px = 0; all && px < 3; ++px) // the painting's shadow falls on the rest
-                all = (pixels[py * width + px] & 0xFFFFFF) == kBackground;
+                all = backdropGrey(pixels[py * width + px]);
         // The paper is light.
         all = all && (pixels[(height / 2) * width + width / 2] & 0xFF) > 0xC0;
         free(image);
@@ -134,6 +141,9 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
 
 namespace
 {
+// The preferences of a start with the tool picker and the menu bar closed.
+std::vector<unsigned char> CornerPanelsClosed();
+void WritePreferences(const std::filesystem::path& home, const std::vector<unsigned char>& bytes);
 
 int Channel(QRgb c, int shift)
 {
@@ -161,7 +171,10 @@ QRect ChangedArea(const QImage& before, const QImage& after)
 TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingBack)
 {
     CPigmoraSession session;
-    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    // The painting alone: the corner panels, whose buttons light with the
+    // history, are closed.
+    const auto closed = [](const std::filesystem::path& home) { WritePreferences(home, CornerPanelsClosed()); };
+    ASSERT_TRUE(session.Start({}, false, closed)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE) << "no window titled by the first painting's name";
     EXPECT_EQ(session.Size(window), QSize(1296, 810));
@@ -581,12 +594,54 @@ void Drag(CPigmoraSession& session, const std::string& id, int x0, int y, int x1
                                 std::to_string(x0 + (x1 - x0) * step / steps) + " " + std::to_string(y)));
 }
 
+// The panel states' list with the tool picker and the menu bar closed in
+// the main window, so that the tool pod and the menu pod stand in their
+// corners (the first start opens both panels there).
+std::vector<unsigned char> CornerPanelsClosed()
+{
+    auto int32 = [](std::vector<unsigned char>& out, int32_t v)
+    {
+        const auto* b = reinterpret_cast<const unsigned char*>(&v);
+        out.insert(out.end(), b, b + 4);
+    };
+    std::vector<unsigned char> list;
+    for (int32_t id : {int32_t(0xFF003E87), int32_t(0xFF003E8B)})
+    {
+        std::vector<unsigned char> state;
+        const float one = 1.0f, none = 0.0f;
+        int32_t bits[9] = {id, 0, 0, 0, 0, 0, 1, 0, 1};
+        std::memcpy(&bits[1], &one, 4);
+        std::memcpy(&bits[2], &none, 4);
+        for (int32_t tag = 0; tag < 9; ++tag)
+        {
+            std::vector<unsigned char> value;
+            int32(value, bits[tag]);
+            Record(state, uint32_t(tag), 4, value);
+        }
+        Record(list, 0xFF003E81u, int64_t(state.size()), state);
+    }
+    std::vector<unsigned char> out;
+    Record(out, 0xFF003E99u, int64_t(list.size()), list);
+    return out;
+}
+
+void WritePreferences(const std::filesystem::path& home, const std::vector<unsigned char>& bytes)
+{
+    const std::filesystem::path prefs = home / "config" / "Pigmora" / "Pigmora4.prs";
+    std::filesystem::create_directories(prefs.parent_path());
+    std::FILE* out = std::fopen(prefs.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+}
+
 } // namespace
 
 TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
 {
     CPigmoraSession session;
-    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const auto closed = [](const std::filesystem::path& home) { WritePreferences(home, CornerPanelsClosed()); };
+    ASSERT_TRUE(session.Start({}, false, closed)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const std::string id = std::to_string(window);
@@ -619,7 +674,8 @@ TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
 TEST(Pigmora, AStrokeAcrossAPodHidesItUntilTheStrokeEnds)
 {
     CPigmoraSession session;
-    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const auto closed = [](const std::filesystem::path& home) { WritePreferences(home, CornerPanelsClosed()); };
+    ASSERT_TRUE(session.Start({}, false, closed)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const std::string id = std::to_string(window);
@@ -647,12 +703,9 @@ TEST(Pigmora, APodHiddenInThePreferencesStartsHiddenWithoutAGapAndStaysSo)
     CPigmoraSession session;
     const auto prepare = [&](const std::filesystem::path& home)
     {
-        const std::filesystem::path prefs = home / "config" / "Pigmora" / "Pigmora4.prs";
-        std::filesystem::create_directories(prefs.parent_path());
-        std::FILE* out = std::fopen(prefs.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fwrite(block.data(), 1, block.size(), out);
-        std::fclose(out);
+        std::vector<unsigned char> prefs = CornerPanelsClosed();
+        prefs.insert(prefs.end(), block.begin(), block.end());
+        WritePreferences(home, prefs);
     };
     ASSERT_TRUE(session.Start({}, false, prepare)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
@@ -671,4 +724,123 @@ TEST(Pigmora, APodHiddenInThePreferencesStartsHiddenWithoutAGapAndStaysSo)
     std::fclose(in);
     EXPECT_NE(std::search(written.begin(), written.end(), block.begin(), block.end()), written.end())
         << "the block is written back as it was read";
+}
+
+namespace
+{
+// The first start's corner panels in the 1296 × 810 window: the tool picker
+// (its oil brush and watercolour buttons and its preview) in the bottom-left
+// corner, the menu bar (its undo button) in the top-left.
+constexpr QPoint kOilButton(43, 681);
+constexpr QPoint kWatercolourButton(77, 681);
+constexpr QPoint kPreviewCentre(247, 718);
+constexpr QPoint kUndoButton(153, 23);
+
+// Pixels of the panel colour (a strong yellow-green) in the area.
+int Tinted(const QImage& shot, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            const QColor c(shot.pixel(x, y));
+            n += c.saturation() > 90 && c.green() > c.blue() + 60;
+        }
+    return n;
+}
+
+void Click(CPigmoraSession& session, const std::string& id, QPoint at)
+{
+    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " + std::to_string(at.x()) + " " +
+                            std::to_string(at.y()) + " click 1"));
+}
+
+// The mean colour of what changed between the two pictures in the rows.
+QColor MeanChange(const QImage& before, const QImage& after, int fromY, int toY)
+{
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int y = fromY; y <= toY; ++y)
+        for (int x = 420; x <= 680; ++x)
+            if (Differs(before.pixel(x, y), after.pixel(x, y)))
+            {
+                const QColor c(after.pixel(x, y));
+                r += c.red(), g += c.green(), b += c.blue(), ++n;
+            }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+} // namespace
+
+TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBack)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const std::string id = std::to_string(window);
+    const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
+    const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
+    EXPECT_GT(Tinted(first, oilButton), 50) << "the oil brush is lit in the picker at the bottom left";
+    EXPECT_GT(Tinted(first, QRect(12, 10, 300, 26)), 2000) << "the menu bar stands at the top left";
+    EXPECT_FALSE(RimShows(first, 10, 766, 130)) << "the picker stands in the tool pod's place";
+
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 300, 700, 15));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    const QImage oil = session.Settled(window, [&](const QImage& shot) { return shot != first; });
+
+    ASSERT_NO_FATAL_FAILURE(Click(session, id, kWatercolourButton));
+    const QRect waterButton(kWatercolourButton.x() - 12, kWatercolourButton.y() - 12, 24, 24);
+    const QImage picked = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, waterButton) > 50; });
+    EXPECT_GT(Tinted(picked, waterButton), 50) << "the watercolour button is lit";
+    EXPECT_LT(Tinted(picked, oilButton), 20) << "and the oil brush no longer";
+
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 500, 700, 15));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    const QImage water = session.Settled(window, [&](const QImage& shot) { return shot != picked; });
+    const QColor oilPaint = MeanChange(first, oil, 240, 360);
+    const QColor waterPaint = MeanChange(picked, water, 440, 560);
+    ASSERT_TRUE(oilPaint.isValid() && waterPaint.isValid());
+    EXPECT_GT(std::abs(oilPaint.lightness() - waterPaint.lightness()) +
+                  std::abs(oilPaint.saturation() - waterPaint.saturation()),
+              12)
+        << "a watercolour wash is not an oil stroke";
+
+    ASSERT_NO_FATAL_FAILURE(Click(session, id, kUndoButton));
+    const QImage undone = session.Settled(window, [&](const QImage& shot) { return PaintHeight(picked, shot, 550, 440, 560) == 0; });
+    EXPECT_EQ(PaintHeight(picked, undone, 550, 440, 560), 0) << "the undo button took the wash back";
+    EXPECT_GT(PaintHeight(first, undone, 550, 240, 360), 0) << "and left the oil stroke";
+    EXPECT_EQ(session.Close(window), 0);
+}
+
+TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerComesBackWhereItWas)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    std::string id = std::to_string(window);
+    const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
+    const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 300, 700, 15));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    const QImage one = session.Settled(window, [&](const QImage& shot) { return shot != first; });
+    // 100 pixels right: half the size again (50 % to 98 %, held at 100).
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, kPreviewCentre.x(), kPreviewCentre.y(), kPreviewCentre.x() + 100, 25));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 480, 700, 15));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    const QImage two = session.Settled(window, [&](const QImage& shot) { return shot != one; });
+    const int before = PaintHeight(first, one, 600, 200, 400);
+    const int after = PaintHeight(one, two, 600, 380, 620);
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, before * 5 / 4) << "before " << before << ", after " << after;
+    ASSERT_EQ(session.Close(window), 0);
+
+    // The next start: the picker is open in its corner again.
+    ASSERT_TRUE(session.Start({}, true)) << "the same home";
+    window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const QImage again = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
+    EXPECT_GT(Tinted(again, oilButton), 50) << "the picker where it was left";
+    EXPECT_FALSE(RimShows(again, 10, 766, 130));
+    EXPECT_EQ(session.Close(window), 0);
 }
