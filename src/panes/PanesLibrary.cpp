@@ -7,6 +7,7 @@
 #include "CCanvas.h"
 #include "CQK2Busy.h"
 #include "CQK2Progress.h"
+#include "CQK2ResizePane.h"
 #include "CQK2CursorManager.h"
 #include "CQK3PanelState.h"
 #include "CQK3Pane.h"
@@ -134,6 +135,12 @@ template <size_t... Rows> void RegisterPodCommands(std::index_sequence<Rows...>)
 {
     (CQK3UIManagerFace::RegisterCommandHandler(kPodCommands[Rows].m_nCommand, &RunPodCommand<Rows>), ...);
 }
+
+// Cropping or expanding the canvas: the resize pane in its only mode.
+long ShowCanvasResize(CQK3UIManagerFace& ui, int64_t, gCCmdTarget*, long)
+{
+    return ui.ShowPanel(CQK2ResizePane::kPanelID, 1, &ui, 0, 1, nullptr);
+}
 } // namespace
 
 void RegisterPanesLibrary()
@@ -154,4 +161,6 @@ void RegisterPanesLibrary()
     // The indicators of long operations, which the UI manager makes once.
     CQK3UIManagerFace::RegisterPanelMaker(CQK2Progress::kPanelID, []() -> CQK3PaneFace* { return new CQK2Progress; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK2Busy::kPanelID, []() -> CQK3PaneFace* { return new CQK2Busy; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK2ResizePane::kPanelID, []() -> CQK3PaneFace* { return new CQK2ResizePane; });
+    CQK3UIManagerFace::RegisterCommandHandler(CQK2ResizePane::kShowCommand, &ShowCanvasResize);
 }

@@ -110,8 +110,11 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The progress bar's skin, the drop dialog's root, message and five
     // buttons, the progress pane's root, bar and percentage, and the busy
     // pane's root, margin, segment row and five segments (19).
+    // The canvas resize pane: its anchor menu, root, measure holder, rule,
+    // anchor area, the two previews, the anchor button, the note, the
+    // button row and its two buttons (12).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36
-                                               + 32 + 19);
+                                               + 32 + 19 + 12);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
