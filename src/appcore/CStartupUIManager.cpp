@@ -122,6 +122,11 @@ CStartupUIManager::CStartupUIManager() = default;
 CStartupUIManager::~CStartupUIManager()
 {
     // While every list the panes ask on their way out is still whole.
+    ReleaseOwnPanes();
+}
+
+void CStartupUIManager::ReleaseOwnPanes()
+{
     m_pToolTip.reset();
     m_pBusy.reset();
     m_pProgress.reset();

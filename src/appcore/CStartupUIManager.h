@@ -125,6 +125,10 @@ public:
     // library makes them; null otherwise.
     CQK3PaneFace* ProgressPane() const { return m_pProgress.get(); }
     CQK3PaneFace* BusyPane() const { return m_pBusy.get(); }
+    // Deletes the panes it made in windows of their own while those windows
+    // are still there: the application's quit ends every window, and a pane
+    // deleted after that would let go of its window a second time.
+    void ReleaseOwnPanes();
     static constexpr long kProgressPanel = 106500;
     static constexpr long kBusyPanel = 106000;
     static constexpr uint32_t kProgressPanesNotMade = 0xB2D05ED9;

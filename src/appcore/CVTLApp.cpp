@@ -259,6 +259,9 @@ void CVTLApp::DoSystemQuit()
         m_fPreferencesWritten = 1;
         (void)UIManager()->WritePreferences(); // a failure is logged; the old file stays
     }
+    // Before the quit ends every window, the panes in windows of their own.
+    if (UIManager())
+        UIManager()->ReleaseOwnPanes();
     CApp::DoSystemQuit();
 }
 
