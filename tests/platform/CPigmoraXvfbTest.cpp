@@ -687,9 +687,11 @@ QRect Geometry(xcb_connection_t* c, xcb_window_t window)
 }
 
 // The tallest shown top-level window but the painting's (the panes' windows
-// carry no title of their own to look for). None when none is taller than
-// `least` (the progress and busy panes' windows are low strips).
-xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, xcb_window_t except)
+// carry no title of their own to look for), narrower than `widest` (the
+// splash screen, which may still be up, is wider than a dialog). None when
+// none is taller than `least` (the progress and busy panes' windows are low
+// strips).
+xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, int widest, xcb_window_t except)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
@@ -707,7 +709,7 @@ xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, xcb_window_t exce
         if (!viewable || children[k] == except)
             continue;
         const QRect place = Geometry(c, children[k]);
-        if (place.height() > tallest)
+        if (place.height() > tallest && place.width() < widest)
         {
             tallest = place.height();
             found = children[k];
@@ -744,8 +746,9 @@ TEST(Pigmora, TwoImagesGivenAtTheStartOpenTheDropDialogAndEscapeLeavesTheBlankPa
     // The dialog's window is far taller than the strips of the long
     // operations' panes.
     constexpr int kTallerThanAStrip = 120;
+    constexpr int kNarrowerThanTheSplash = 440;
     xcb_window_t dialog = XCB_WINDOW_NONE;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = TallestPaneWindow(c, kTallerThanAStrip, window)) != XCB_WINDOW_NONE; }))
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = TallestPaneWindow(c, kTallerThanAStrip, kNarrowerThanTheSplash, window)) != XCB_WINDOW_NONE; }))
         << "no drop dialog";
     // The dialog grows to hold its question once it is up: its place is
     // read once it has settled.
@@ -768,7 +771,7 @@ TEST(Pigmora, TwoImagesGivenAtTheStartOpenTheDropDialogAndEscapeLeavesTheBlankPa
     const std::string id = std::to_string(dialog);
     ASSERT_TRUE(session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3"));
     ASSERT_TRUE(session.Run("xdotool key Escape"));
-    EXPECT_TRUE(WaitUntil([&] { return TallestPaneWindow(c, kTallerThanAStrip, window) == XCB_WINDOW_NONE; }))
+    EXPECT_TRUE(WaitUntil([&] { return TallestPaneWindow(c, kTallerThanAStrip, kNarrowerThanTheSplash, window) == XCB_WINDOW_NONE; }))
         << "Escape closes the dialog";
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     EXPECT_EQ(FindWindow(c, root, "Untitled", true), window) << "the blank painting stays";
