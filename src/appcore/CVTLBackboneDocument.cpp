@@ -345,6 +345,13 @@ long CVTLBackbone::ChangeGeometry(uint32_t id, SDocResize* record, long clockwis
 {
     if (!m_pCanvas)
         return Relay(id, data, value, flag);
+    // A side of nothing would leave a painting of no cells: refused before
+    // the canvas or its history is touched.
+    if (record && (record->m_nWidth < 1 || record->m_nHeight < 1))
+    {
+        ShowError(6, AppString(kGeometryErrorID));
+        return 6;
+    }
     (void)Notify(msgEndPendingEdits, 0, false);
     (void)Notify(msgTransformOverlayVisible, 0);
     // Where the history stood: a failed change undoes only what it

@@ -7,6 +7,7 @@
 #include "CCanvas.h"
 #include "CQK2Busy.h"
 #include "CQK2Progress.h"
+#include "CQK2ResizePane.h"
 #include "CQK2CursorManager.h"
 #include "CQK3About.h"
 #include "CQK3PodMenuBar.h"
@@ -143,6 +144,12 @@ long ShowAbout(CQK3UIManagerFace& ui, int64_t, gCCmdTarget*, long)
 {
     return ui.ShowPanel(CQK3About::kPanelID, 0, &ui, 0, 1, nullptr);
 }
+
+// Cropping or expanding the canvas: the resize pane in its only mode.
+long ShowCanvasResize(CQK3UIManagerFace& ui, int64_t, gCCmdTarget*, long)
+{
+    return ui.ShowPanel(CQK2ResizePane::kPanelID, 1, &ui, 0, 1, nullptr);
+}
 } // namespace
 
 void RegisterPanesLibrary()
@@ -170,4 +177,6 @@ void RegisterPanesLibrary()
                                           []() -> CQK3PaneFace* { return new CQK3PodToolPicker; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3About::kPanelID, []() -> CQK3PaneFace* { return new CQK3About; });
     CQK3UIManagerFace::RegisterCommandHandler(kShowAbout, &ShowAbout);
+    CQK3UIManagerFace::RegisterPanelMaker(CQK2ResizePane::kPanelID, []() -> CQK3PaneFace* { return new CQK2ResizePane; });
+    CQK3UIManagerFace::RegisterCommandHandler(CQK2ResizePane::kShowCommand, &ShowCanvasResize);
 }

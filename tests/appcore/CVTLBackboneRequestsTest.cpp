@@ -321,6 +321,27 @@ TEST_F(CBackboneTest, AFailedChangeOfThePaintingUndoesOnlyWhatItRecorded)
     }
 }
 
+TEST_F(CBackboneTest, AResizeToASideOfNothingIsRefusedAndReported)
+{
+    auto backbone = Started();
+    AddString(0xB2D05EFA, u"The canvas could not be resized.");
+    for (const auto& [width, height] : {std::pair{0, 300}, std::pair{400, -2}})
+    {
+        m_App.m_aErrors.clear();
+        m_UI.m_aRequests.clear();
+        SDocResize record;
+        record.m_nWidth = width;
+        record.m_nHeight = height;
+        EXPECT_EQ(backbone->ProcessData(msgResizeDocument, nullptr, Addr(&record), 1), 6);
+        ASSERT_EQ(m_App.m_aErrors.size(), 1u);
+        EXPECT_EQ(m_App.m_aErrors[0].second, "The canvas could not be resized.");
+        EXPECT_EQ(backbone->m_piProject.m_nWidth, 800);
+        EXPECT_EQ(backbone->m_piProject.m_nHeight, 600);
+        EXPECT_EQ(m_UI.CountOf(msgCreateProject), 0);
+        EXPECT_EQ(m_UI.CountOf(msgDocumentGeometryChanged), 0);
+    }
+}
+
 TEST_F(CBackboneTest, AQuarterTurnSwapsTheSides)
 {
     auto backbone = Started();

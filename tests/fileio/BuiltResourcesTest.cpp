@@ -112,8 +112,11 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // pane's root, margin, segment row and five segments (19).
     // The menu bar's nine pictures and 26 widgets; the tool picker's three
     // pictures, twenty icons and 25 widgets; the about box's 11 widgets (94).
+    // The canvas resize pane: its anchor menu, root, measure holder, rule,
+    // anchor area, the two previews, the anchor button, the note, the
+    // button row and its two buttons (12).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36
-                                               + 32 + 19 + 94);
+                                               + 32 + 19 + 94 + 12);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

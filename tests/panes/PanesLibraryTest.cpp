@@ -26,6 +26,7 @@ namespace paneslibrarytest
 namespace
 {
 std::vector<int32_t> g_shown;
+std::vector<int64_t> g_values;
 
 // A pane that notes being shown.
 class CNotingPane : public CQK3PaneFace
@@ -35,9 +36,10 @@ public:
     int32_t PanelID() const override { return m_nID; }
     long SetupRoot(gCCmdTarget*, CWidget*, int64_t) override { return 0; }
     void SetDockOwner(gCCmdTarget*) override {}
-    long Show(long, long, int64_t, gCCmdTarget*) override
+    long Show(long, long, int64_t value, gCCmdTarget*) override
     {
         g_shown.push_back(m_nID);
+        g_values.push_back(value);
         return 0;
     }
     long Hide(long, long, int64_t) override { return 0; }
@@ -53,6 +55,7 @@ protected:
     void SetUp() override
     {
         g_shown.clear();
+        g_values.clear();
         std::filesystem::create_directories(m_Temp.Root() + "/app");
         m_Roots.SetApplicationRoot(CTempFolder::Text(m_Temp.Root() + "/app/"));
         CQK3UIManagerFace::ForgetMakers();
@@ -108,5 +111,18 @@ TEST_F(CPanesLibraryTest, TheSetUpMakesThePanelStateManagerAndTheOpenPanesReopen
     g_shown.clear();
     ASSERT_EQ(ui->DoPostConstructionSetup(), 0);
     EXPECT_EQ(g_shown, (std::vector<int32_t>{150200, 109200}));
+}
+
+TEST_F(CPanesLibraryTest, TheCropOrExpandCommandShowsTheResizePaneInItsMode)
+{
+    ASSERT_NE(CQK3UIManagerFace::PanelMaker(102000), nullptr);
+    const CQK3UIManagerFace::CommandHandler handler = CQK3UIManagerFace::CommandHandlerFor(0xB2DFA0A6);
+    ASSERT_NE(handler, nullptr);
+    // The pane itself needs a painting; here only the way to it counts.
+    CQK3UIManagerFace::RegisterPanelMaker(102000, []() -> CQK3PaneFace* { return new CNotingPane(102000); });
+    CStartupUIManager* ui = Start();
+    EXPECT_EQ(handler(*ui, 0, nullptr, 0), 0);
+    EXPECT_EQ(g_shown, std::vector<int32_t>{102000});
+    EXPECT_EQ(g_values, std::vector<int64_t>{1});
 }
 } // namespace paneslibrarytest

@@ -844,3 +844,113 @@ TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerC
     EXPECT_FALSE(RimShows(again, 10, 766, 130));
     EXPECT_EQ(session.Close(window), 0);
 }
+
+namespace
+{
+// The window's place on the screen, as the server holds it.
+QRect Geometry(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!geometry)
+        return {};
+    const QRect place(geometry->x, geometry->y, geometry->width, geometry->height);
+    free(geometry);
+    return place;
+}
+
+// The tallest shown top-level window but the painting's (the panes' windows
+// carry no title of their own to look for), narrower than `widest` (the
+// splash screen, which may still be up, is wider than a dialog). None when
+// none is taller than `least` (the progress and busy panes' windows are low
+// strips).
+xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, int widest, xcb_window_t except)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return XCB_WINDOW_NONE;
+    xcb_window_t found = XCB_WINDOW_NONE;
+    int tallest = least;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
+    {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        if (!viewable || children[k] == except)
+            continue;
+        const QRect place = Geometry(c, children[k]);
+        if (place.height() > tallest && place.width() < widest)
+        {
+            tallest = place.height();
+            found = children[k];
+        }
+    }
+    free(tree);
+    return found;
+}
+} // namespace
+
+TEST(Pigmora, TwoImagesGivenAtTheStartOpenTheDropDialogAndEscapeLeavesTheBlankPainting)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-drop-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> files;
+    for (const char* name : {"a.png", "b.png"})
+    {
+        QImage picture(40, 30, QImage::Format_ARGB32);
+        picture.fill(0xFFC02020u);
+        const std::filesystem::path path = folder / name;
+        ASSERT_TRUE(picture.save(QString::fromStdString(path.string()), "PNG"));
+        files.push_back(path.string());
+    }
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start(files)) << "Xvfb and xdotool are part of the machine's packages";
+    // The images stay until the test ends: the program reads them once its
+    // interface is up, after its window shows.
+    std::unique_ptr<void, std::function<void(void*)>> images(reinterpret_cast<void*>(1), [&](void*)
+                                                             { std::filesystem::remove_all(folder); });
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "the blank painting comes first";
+    xcb_connection_t* c = session.Connection();
+    // The dialog's window is far taller than the strips of the long
+    // operations' panes.
+    constexpr int kTallerThanAStrip = 120;
+    constexpr int kNarrowerThanTheSplash = 440;
+    xcb_window_t dialog = XCB_WINDOW_NONE;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = TallestPaneWindow(c, kTallerThanAStrip, kNarrowerThanTheSplash, window)) != XCB_WINDOW_NONE; }))
+        << "no drop dialog";
+    // The dialog grows to hold its question once it is up: its place is
+    // read once it has settled.
+    const QRect main = Geometry(c, window);
+    QRect asked;
+    (void)WaitUntil(
+        [&]
+        {
+            asked = Geometry(c, dialog);
+            return std::abs(asked.center().y() - main.center().y()) <= 2 &&
+                   std::abs(asked.center().x() - main.center().x()) <= 2;
+        },
+        5000);
+    EXPECT_LE(std::abs(asked.center().x() - main.center().x()), 2) << "centred across the window";
+    EXPECT_LE(std::abs(asked.center().y() - main.center().y()), 2) << "centred down the window";
+
+    // With no window manager here the dialog lies under the main window: it
+    // is raised and given the keyboard, as a window manager gives a new
+    // dialog.
+    const std::string id = std::to_string(dialog);
+    ASSERT_TRUE(session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3"));
+    ASSERT_TRUE(session.Run("xdotool key Escape"));
+    EXPECT_TRUE(WaitUntil([&] { return TallestPaneWindow(c, kTallerThanAStrip, kNarrowerThanTheSplash, window) == XCB_WINDOW_NONE; }))
+        << "Escape closes the dialog";
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    EXPECT_EQ(FindWindow(c, root, "Untitled", true), window) << "the blank painting stays";
+    EXPECT_EQ(FindWindow(c, root, "a.png", true), XCB_WINDOW_NONE) << "no painting opened from the images";
+    // The painting's middle still shows bare paper.
+    const QImage shot = session.Settled(window);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(Channel(shot.pixel(shot.width() / 2, shot.height() / 2), 16), 0xC0);
+    EXPECT_EQ(session.Close(window), 0);
+}

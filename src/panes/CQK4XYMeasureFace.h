@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+#include "CQK2Control.h"
+#include "CQK4XYMeasureSetup.h"
+
+// The width-and-height measure as the panes that hold one see it: the new
+// size, resolution and units the user chose, and the copy of the setup
+// record it was made with. The workbench's measure derives from it and
+// registers its maker; a pane that needs a measure while no maker is
+// registered cannot be set up.
+//
+// The measure tells its target msgMeasureChanged when the size changes and,
+// with its trace button, asks msgMeasureTrace.
+class CQK4XYMeasureFace : public CQK2Control
+{
+public:
+    using Maker = CQK4XYMeasureFace* (*)();
+
+    CQK4XYMeasureFace() { m_nKind = kKindXYMeasure; }
+
+    virtual int32_t CurrentWidth() const = 0;
+    virtual int32_t CurrentHeight() const = 0;
+    // The resolution's address: the backbone is handed it as it stands.
+    virtual const float* CurrentResolution() const = 0;
+    virtual const int32_t* CurrentUnits() const = 0;
+    virtual const CQK4XYMeasureSetup& Setup() const = 0;
+    // Gives the keyboard focus to the first field.
+    virtual long SetInitialFocus() = 0;
+    virtual long SetSizingType(long type, long redraw) = 0;
+
+    // A new measure, or null while no maker is registered (or it fails).
+    static CQK4XYMeasureFace* Make();
+    // Null forgets the maker.
+    static void RegisterMaker(Maker maker);
+    static Maker GetMaker();
+};
