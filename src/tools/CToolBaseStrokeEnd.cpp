@@ -15,6 +15,7 @@
 #include "CToolBase.h"
 #include "CVTLBackboneFace.h"
 #include "MessageIds.h"
+#include "StrokeGeometry.h"
 
 namespace
 {
@@ -68,13 +69,24 @@ long CToolBase::ToolUpCompleteStroke(CCanvas* canvas, CLayerNavs* navs, CTabletP
         (void)script->RecordStrokeEventEnd(sample, 0, this); // the recorder keeps its own errors
     float f = 1.0f;
     gCRect area;
-    if (m_nSegmentIndex > 0)
+    const CStrokePoint release(sample);
+    // A stroke whose moves all came inside the sampling interval has no
+    // segment yet: without the release it would end as a dab where it began.
+    const float threshold = canvas && canvas->m_rScale > 0.0f ? 1.0f / canvas->m_rScale : 1.0f;
+    const bool movedAway = m_nMoveCount > 0 && !m_fPathRecursion && m_aPointBuffer.GetSize() > 0 &&
+                           StrokeGeometry::Distance2(release, m_aPointBuffer[0]) > threshold;
+    // Walked all at once, such a stroke keeps its pressure to the release:
+    // the tail's taper would end it a few dabs from its start.
+    const bool wholeStroke = m_nSegmentIndex == 0;
+    if (m_nSegmentIndex > 0 || movedAway)
     {
-        const CStrokePoint release(sample);
         if (long r = m_aPointBuffer.Add(release))
             return r;
-        if (long r = m_aPointBuffer.Add(release))
-            return r;
+        do
+        {
+            if (long r = m_aPointBuffer.Add(release))
+                return r;
+        } while (m_aPointBuffer.GetSize() < 4); // the spline walks four points at a time
         f = 0.95f;
         bool stop = false;
         CTimer sinceRender;
@@ -82,7 +94,7 @@ long CToolBase::ToolUpCompleteStroke(CCanvas* canvas, CLayerNavs* navs, CTabletP
         {
             m_segStart.m_Point = m_segEnd.m_Point;
             m_segEnd.m_Point = m_aWindow[0];
-            if (m_aPointBuffer.GetSize() <= 4)
+            if (m_aPointBuffer.GetSize() <= 4 && !wholeStroke)
             {
                 if (Tapers())
                 {
@@ -92,7 +104,16 @@ long CToolBase::ToolUpCompleteStroke(CCanvas* canvas, CLayerNavs* navs, CTabletP
                 f = (f + 0.04995f) * f;
             }
             gCRect segment;
-            if (m_segEnd.m_ptTangent.x != 0.0f || m_segEnd.m_ptTangent.y != 0.0f)
+            if (m_nSegmentIndex == 0)
+            {
+                // The stroke's first segment came only now: it starts the
+                // stroke as a move's would have.
+                CalcInputEffectsBeforeStrokeSegment();
+                const long r = StrokeStart(navs, segment);
+                if (r != 0 && r != 2)
+                    return r;
+            }
+            else if (m_segEnd.m_ptTangent.x != 0.0f || m_segEnd.m_ptTangent.y != 0.0f)
             {
                 CalcInputEffectsBeforeStrokeSegment();
                 const long r = StrokeMain(navs, segment);

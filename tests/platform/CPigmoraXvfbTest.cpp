@@ -661,7 +661,7 @@ TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 480, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    const QImage two = session.Settled(window, [&](const QImage& shot) { return shot != one; });
+    const QImage two = session.Settled(window, [&](const QImage& shot) { return PaintHeight(one, shot, 600, 380, 620) > 0; });
     const int before = PaintHeight(first, one, 600, 200, 400);
     const int after = PaintHeight(one, two, 600, 380, 620);
     EXPECT_GT(before, 0);
@@ -822,13 +822,14 @@ TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerC
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
     ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    const QImage one = session.Settled(window, [&](const QImage& shot) { return shot != first; });
+    // Waiting on the stroke itself, not on any change: a busy machine can hold a frame still mid-drag.
+    const QImage one = session.Settled(window, [&](const QImage& shot) { return PaintHeight(first, shot, 600, 200, 400) > 0; });
     // 100 pixels right: half the size again (50 % to 98 %, held at 100).
     ASSERT_NO_FATAL_FAILURE(Drag(session, id, kPreviewCentre.x(), kPreviewCentre.y(), kPreviewCentre.x() + 100, 25));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 480, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    const QImage two = session.Settled(window, [&](const QImage& shot) { return shot != one; });
+    const QImage two = session.Settled(window, [&](const QImage& shot) { return PaintHeight(one, shot, 600, 380, 620) > 0; });
     const int before = PaintHeight(first, one, 600, 200, 400);
     const int after = PaintHeight(one, two, 600, 380, 620);
     EXPECT_GT(before, 0);

@@ -103,6 +103,51 @@ TEST_F(StrokeTest, SamplesCloserThanSeventeenMillisecondsAreDropped)
     EXPECT_EQ(tool.m_aPointBuffer.GetSize(), 3);
 }
 
+TEST_F(StrokeTest, AStrokeFasterThanTheSamplingStillReachesItsRelease)
+{
+    // Every move comes inside the first 17 ms, so none is taken; the
+    // release must carry the stroke to where the button came up, the oil
+    // brush's tapering tail too.
+    const struct
+    {
+        bool oil;
+        float y;
+    } cases[] = {{false, 50.0f}, {true, 140.0f}};
+    for (const auto& c : cases)
+    {
+        CTestTool t;
+        t.InitializeTool();
+        t.m_pClock = &clock;
+        if (c.oil)
+            t.m_nType = CToolBase::kOilBrush;
+        const std::vector<CTabletPoint> points = Line(20, c.y, 220, c.y, 9);
+        CTabletPoint press = points.front();
+        ASSERT_EQ(t.ToolDown(&canvas, &navs, press), 0);
+        for (size_t i = 1; i + 1 < points.size(); ++i)
+        {
+            clock.AdvanceMilliSeconds(1);
+            CTabletPoint p = points[i];
+            ASSERT_EQ(t.ToolMove(&canvas, &navs, p, 1), 0);
+        }
+        EXPECT_EQ(t.m_aPointBuffer.GetSize(), 1) << "the moves came too soon to be taken";
+        CTabletPoint release = points.back();
+        const std::vector<uint64_t> before = Cells();
+        ASSERT_EQ(t.ToolUp(&canvas, &navs, release), 0);
+        const SChangedCells changed = ChangedCells(before, Cells(), [&](int32_t x, int32_t y)
+                                                   { return x >= 5 && x <= 235 && std::abs(float(y) - c.y) <= 25.0f; });
+        EXPECT_GT(changed.changed, 0);
+        EXPECT_EQ(changed.uncovered, 0) << "nothing painted away from the line; oil " << c.oil;
+        CPaintCellNav nav(map, nullptr);
+        long painted = 0;
+        for (int32_t x = 20; x <= 200; x += 15)
+        {
+            const CPaintCell* cell = nav.GetRandomCell(x, int32_t(c.y));
+            painted += cell && cell->m_pxColour.Value() != 0;
+        }
+        EXPECT_EQ(painted, 13) << "paint all along the line, not one dab at its start; oil " << c.oil;
+    }
+}
+
 TEST_F(StrokeTest, SymmetryCopiesTakeTurnsAtStandingPoints)
 {
     CTestTool copies[2];
