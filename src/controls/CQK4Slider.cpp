@@ -123,25 +123,27 @@ long CQK4Slider::LocalSetup(int64_t creator)
         r.m_rMaximum = 1.0f;
     }
 
+    // A unit string id outranks the unit text; with neither, the percent
+    // unit stands.
     if (r.m_fPercent)
         m_csUnits = slider::AppString(kPercentUnits, 0);
-    else if (!r.m_csUnits.IsEmpty())
-        m_csUnits = r.m_csUnits == gCString(u"_") ? gCString() : r.m_csUnits;
-    else if (r.m_nUnitsID != -1)
-        m_csUnits = slider::AppString(uint32_t(r.m_nUnitsID), 2);
+    else if (r.m_nUnitStringID != -1)
+        m_csUnits = slider::AppString(uint32_t(r.m_nUnitStringID), 2);
+    else if (!r.m_csUnit.IsEmpty())
+        m_csUnits = r.m_csUnit == gCString(u"_") ? gCString() : r.m_csUnit;
     else
         m_csUnits = slider::AppString(kPercentUnits, 0);
     if (slider::BeginsNoText(m_csUnits))
         m_csUnits = gCString();
 
-    m_fLive = r.m_fLive;
+    m_fLive = r.m_fLiveUpdate;
 
     if (CWidget* bar = Find(kBarID))
         (void)bar->SetButtonDownL(&RootClick, this);
 
     if (auto* label = dynamic_cast<CTxWidget*>(Find(kLabelID)))
     {
-        gCString text = r.m_csLabel.IsEmpty() ? slider::AppString(uint32_t(m_nID), 0) : r.m_csLabel;
+        gCString text = r.m_csTitle.IsEmpty() ? slider::AppString(uint32_t(m_nID), 0) : r.m_csTitle;
         if (slider::BeginsNoText(text))
             text = gCString();
         else if (text.IsEmpty() || text[text.GetLength() - 1] != u':')
@@ -190,7 +192,7 @@ long CQK4Slider::RebuildContents(long redraw)
     }
     if (auto* highlight = dynamic_cast<CImWidget*>(Find(kHighlightID)))
     {
-        (void)highlight->SetWidth(m_pRecord && m_pRecord->m_fCentred ? w / 2 : w, 0);
+        (void)highlight->SetWidth(m_pRecord && m_pRecord->m_fCentredBar ? w / 2 : w, 0);
         slider::ShowSkin(highlight, u"CQK4Slider_BarHlt_", kHighlightSkin);
     }
     if (redraw && m_pRoot)
@@ -247,7 +249,7 @@ long CQK4Slider::UpdateValue(float value, long redraw, CWidget* grip)
     const int32_t travel = Travel();
     if (CWidget* holder = Find(kHolderID))
     {
-        if (!m_pRecord || !m_pRecord->m_fCentred)
+        if (!m_pRecord || !m_pRecord->m_fCentredBar)
             (void)holder->SetWidth(slider::Round(double(travel) * double(value)) + 4, 0);
         else
         {

@@ -1,9 +1,10 @@
 #include "CQK4SliderCreator.h"
 
-CQK4SliderCreator::CQK4SliderCreator(long unitsID, long percent, long wholeNumbers, float minimum, float maximum,
-                                     long live)
-    : m_nUnitsID(int32_t(unitsID)), m_fPercent(int32_t(percent)), m_fWholeNumbers(int32_t(wholeNumbers)),
-      m_rMinimum(minimum), m_rMaximum(maximum), m_fLive(int32_t(live))
+CQK4SliderCreator::CQK4SliderCreator(long unitStringID, long percent, long wholeNumbers,
+                                     float minimum, float maximum, long liveUpdate)
+    : m_nUnitStringID(int32_t(unitStringID)), m_fPercent(int32_t(percent)),
+      m_fWholeNumbers(int32_t(wholeNumbers)), m_rMinimum(minimum), m_rMaximum(maximum),
+      m_fLiveUpdate(int32_t(liveUpdate))
 {
 }
 

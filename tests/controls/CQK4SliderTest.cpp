@@ -68,7 +68,7 @@ CQK4SliderCreator Record(long percent, long whole, float minimum, float maximum,
                          long live = 1)
 {
     CQK4SliderCreator r(-1, percent, whole, minimum, maximum, live);
-    r.m_csUnits = gCString(units);
+    r.m_csUnit = gCString(units);
     return r;
 }
 
@@ -83,6 +83,7 @@ protected:
     static constexpr int32_t kTravel = 88;
     static constexpr uint32_t kLabelString = 0xB2D0B001u;
     static constexpr uint32_t kUnitsString = 0xB2D0B002u;
+    static constexpr uint32_t kMissingString = 0xB2D0B0FFu;
 
     void SetUp() override
     {
@@ -190,6 +191,13 @@ TEST_F(CQK4SliderTest, TheRecordDecidesTheRangeTheDecimalsAndTheUnits)
     };
     CQK4SliderCreator byID(kUnitsString, 0, 1, 0.0f, 100.0f, 1);
     CQK4SliderCreator noText = Record(0, 1, 0.0f, 10.0f, u"%%x");
+    // An id the table lacks yields its error text, which is no text.
+    CQK4SliderCreator missingID(kMissingString, 0, 1, 0.0f, 255.0f, 1);
+    // A unit string id outranks a unit text; percent outranks both.
+    CQK4SliderCreator idAndText(kUnitsString, 0, 1, 0.0f, 100.0f, 1);
+    idAndText.m_csUnit = gCString(u" cm");
+    CQK4SliderCreator percentAndID(kUnitsString, 1, 1, 0.0f, 1.0f, 1);
+    percentAndID.m_csUnit = gCString(u" cm");
     const SCase cases[] = {
         {"the defaults: 0 to 100 with the percent sign", true, CQK4SliderCreator(), 0.5f, "50%"},
         {"a reversed range is swapped", false, Record(0, 0, 5.0f, 1.0f, u"_"), 1.0f, "5.0"},
@@ -201,6 +209,14 @@ TEST_F(CQK4SliderTest, TheRecordDecidesTheRangeTheDecimalsAndTheUnits)
         {"percent of a range around zero", false, Record(1, 1, -1.0f, 1.0f), 0.0f, "-100%"},
         {"the units id's third field", false, byID, 0.5f, "50 px"},
         {"a units text that is no text", false, noText, 1.0f, "10"},
+        {"0 to 255, a unit id missing from the table: no unit", false, missingID, 0.5f, "128"},
+        {"a unit id beats a unit text", false, idAndText, 0.5f, "50 px"},
+        {"percent beats a unit id and a unit text", false, percentAndID, 0.5f, "50%"},
+        {"no unit id and no unit text: the percent unit", false, Record(0, 1, 0.0f, 100.0f), 0.5f, "50%"},
+        {"the unit text \"_\" is no unit", false, Record(0, 1, 0.0f, 100.0f, u"_"), 0.5f, "50"},
+        {"a third with one decimal", false, Record(1, 0, 0.0f, 1.0f), 1.0f / 3.0f, "33.3%"},
+        {"and whole", false, Record(1, 1, 0.0f, 1.0f), 1.0f / 3.0f, "33%"},
+        {"a half rounds away from zero", false, Record(0, 1, -255.0f, 0.0f, u"_"), 0.5f, "-128"},
     };
     int row = 0;
     for (const auto& c : cases)
@@ -212,6 +228,87 @@ TEST_F(CQK4SliderTest, TheRecordDecidesTheRangeTheDecimalsAndTheUnits)
         EXPECT_LE(s->Record()->m_rMinimum, s->Record()->m_rMaximum);
         EXPECT_EQ(log.m_aCodes.size(), 0u) << "a value given by the pane is not reported";
     }
+}
+
+// Whatever range a pane gives, the slider's own is ordered and not empty,
+// so that shown and typed values never divide by nothing or run backwards.
+TEST_F(CQK4SliderTest, ARangeGivenBackwardsOrEmptyIsMended)
+{
+    struct SCase
+    {
+        float minimum, maximum;
+        float keptMinimum, keptMaximum;
+        float value;
+        const char* shown;
+        const char16_t* typed;
+        float typedValue;
+    };
+    const SCase cases[] = {
+        {1.0f, 0.0f, 0.0f, 1.0f, 0.25f, "25%", u"40", 0.4f},
+        {0.5f, 0.5f, 0.0f, 1.0f, 0.25f, "25%", u"40", 0.4f},
+        {0.0f, 0.0f, 0.0f, 1.0f, 0.75f, "75%", u"10", 0.1f},
+        {2.0f, -2.0f, -2.0f, 2.0f, 0.25f, "-100%", u"100", 0.75f},
+        {0.0f, 2.0f, 0.0f, 2.0f, 0.5f, "100%", u"50", 0.25f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.minimum << " to " << c.maximum);
+        const auto r = Record(1, 1, c.minimum, c.maximum);
+        SL* s = Make(&r, c.value);
+        ASSERT_NE(s, nullptr);
+        EXPECT_FLOAT_EQ(s->Record()->m_rMinimum, c.keptMinimum);
+        EXPECT_FLOAT_EQ(s->Record()->m_rMaximum, c.keptMaximum);
+        EXPECT_EQ(Shown(s), c.shown);
+        ASSERT_NO_FATAL_FAILURE(Type(s, c.typed));
+        EXPECT_EQ(Key(s, 13), 0);
+        EXPECT_NEAR(s->Value(), c.typedValue, 1e-6f);
+        EXPECT_FALSE(std::isnan(s->Value()));
+    }
+}
+
+// Panes hand over a temporary record and destroy it at once.
+TEST_F(CQK4SliderTest, TheSliderKeepsItsOwnCopyOfTheRecord)
+{
+    auto record = std::make_unique<CQK4SliderCreator>(-1, 0, 0, 0.0f, 255.0f, 0);
+    record->m_csTitle = gCString(u"Red");
+    record->m_csUnit = gCString(u" lv");
+    record->m_fCentredBar = 1;
+    SL* s = Make(record.get(), 0.5f);
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(s->Record(), record.get());
+
+    // Whatever becomes of the pane's record afterwards reaches no slider.
+    *record = CQK4SliderCreator(kUnitsString, 1, 1, 5.0f, 9.0f, 1);
+    record->m_csTitle = gCString(u"Blue");
+    record->m_csUnit = gCString(u" cm");
+    record.reset();
+    auto reuse = std::make_unique<CQK4SliderCreator>(kUnitsString, 1, 1, 7.0f, 8.0f, 1);
+    reuse->m_csTitle = gCString(u"Green");
+
+    const CQK4SliderCreator& kept = *s->Record();
+    EXPECT_EQ(kept.m_nUnitStringID, -1);
+    EXPECT_EQ(kept.m_fPercent, 0);
+    EXPECT_EQ(kept.m_fWholeNumbers, 0);
+    EXPECT_FLOAT_EQ(kept.m_rMinimum, 0.0f);
+    EXPECT_FLOAT_EQ(kept.m_rMaximum, 255.0f);
+    EXPECT_EQ(Text(kept.m_csTitle), "Red");
+    EXPECT_EQ(Text(kept.m_csUnit), " lv");
+    EXPECT_EQ(kept.m_fLiveUpdate, 0);
+    EXPECT_EQ(kept.m_fCentredBar, 1);
+
+    float v = 0.2f;
+    EXPECT_EQ(s->ProcessData(msgControlValue, nullptr, int64_t(reinterpret_cast<intptr_t>(&v)), 1), 0);
+    EXPECT_EQ(Shown(s), "51.0 lv");
+    EXPECT_EQ(Text(dynamic_cast<CTxWidget*>(Part(s, SL::kLabelID))->String()), "Red:");
+    ASSERT_NO_FATAL_FAILURE(Type(s, u"127.5"));
+    EXPECT_EQ(Key(s, 13), 0);
+    EXPECT_FLOAT_EQ(s->Value(), 0.5f);
+    EXPECT_EQ(Shown(s), "127.5 lv");
+    // Still not live: a drag reports its steps as changing values.
+    const int32_t y = kTop + 15, half = kTrackLeft + 6 + kTravel / 2;
+    log.Clear();
+    Press(gCPoint(half + kTravel / 4, y), {gCPoint(half + kTravel / 4, y)});
+    EXPECT_EQ(log.m_aCodes, std::vector<uint32_t>({kDrag, kSet}));
 }
 
 TEST_F(CQK4SliderTest, TheLabelEndsInAColonUnlessItIsNoText)
@@ -228,7 +325,7 @@ TEST_F(CQK4SliderTest, TheLabelEndsInAColonUnlessItIsNoText)
     {
         SCOPED_TRACE(Text(gCString(c.label)));
         CQK4SliderCreator r;
-        r.m_csLabel = gCString(c.label);
+        r.m_csTitle = gCString(c.label);
         SL* s = Make(&r);
         ASSERT_NE(s, nullptr);
         auto* label = dynamic_cast<CTxWidget*>(Part(s, SL::kLabelID));
@@ -260,7 +357,7 @@ TEST_F(CQK4SliderTest, TheHighlightAndTheGripFollowTheValue)
     {
         SCOPED_TRACE(testing::Message() << (c.centred ? "centred " : "") << c.value);
         CQK4SliderCreator r;
-        r.m_fCentred = c.centred ? 1 : 0;
+        r.m_fCentredBar = c.centred ? 1 : 0;
         SL* s = Make(&r, c.value);
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->Travel(), kTravel);
@@ -381,6 +478,10 @@ TEST_F(CQK4SliderTest, TypedEntryCommitsOrDropsAsItEnds)
         {"a lone sign is no number", Record(0, 1, -10.0f, 10.0f), 0.75f, u"-", kReturn, {}, 0.75f},
         {"a lone point is no number", Record(0, 0, 0.0f, 10.0f), 0.75f, u".", kOutside, {}, 0.75f},
         {"a lone exponent mark is no number", Record(0, 0, 0.0f, 10.0f), 0.75f, u"e", kReturn, {}, 0.75f},
+        {"percent 0..1 takes 150 as the top", Record(1, 1, 0.0f, 1.0f), 0.5f, u"150", kReturn, {kSet}, 1.0f},
+        {"and -5 as the bottom", Record(1, 1, 0.0f, 1.0f), 0.5f, u"-5", kReturn, {kSet}, 0.0f},
+        {"a typed value past the top of 0..255", Record(0, 1, 0.0f, 255.0f, u"_"), 0.5f, u"300", kOutside, {kSet},
+         1.0f},
     };
     for (const auto& c : cases)
     {
