@@ -8,6 +8,8 @@
 
 #include "CBackdrop.h"
 #include "CCoWidget.h"
+#include "CFakeBackbone.h"
+#include "CFakeScriptManager.h"
 #include "CQK2Control.h"
 #include "CQK3PodMenuBar.h"
 #include "CStartupUIManager.h"
@@ -102,6 +104,34 @@ TEST_F(CQK3PodMenuBarZoomTest, ATypedPercentSetsTheZoomWithinItsLimitsOnlyWhenAc
         }
         EXPECT_LT(open, set);
         EXPECT_LT(set, close);
+    }
+}
+
+TEST_F(CQK3PodMenuBarZoomTest, ATypedZoomIsWrittenToAScriptOnlyWhileOneIsRecorded)
+{
+    ASSERT_NE(Bar(), nullptr);
+    CFakeScriptManager script;
+    CFakeBackbone painting;
+    painting.m_pScript = &script;
+    painting.m_pForward = &tools;
+    CScopedBackboneModule installed(&painting);
+    const struct
+    {
+        long state;
+        uint32_t key;
+        int recorded;
+    } cases[] = {
+        {CScriptManagerFace::kRecording, CQK3PodMenuBar::kKeyReturn, 1},
+        {CScriptManagerFace::kRecording, CQK3PodMenuBar::kKeyEscape, 0},
+        {CScriptManagerFace::kIdle, CQK3PodMenuBar::kKeyReturn, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.state) + " key " + std::to_string(c.key));
+        script.m_nState = c.state;
+        script.m_nViewsRecorded = 0;
+        ASSERT_NO_FATAL_FAILURE(TypeZoom("250", c.key));
+        EXPECT_EQ(script.m_nViewsRecorded, c.recorded);
     }
 }
 
