@@ -23,6 +23,10 @@ long ReadRecord(gCStream& stream, ReadLine readLine, uint32_t& id, gCString& nam
     long r = stream.ReadUint32(id);
     if (r == 0)
         r = stream.ReadInt32(size);
+    // A record that claims more than the file has left was cut short: its
+    // last line would read as a part of the text it held.
+    if (r == 0 && (size < 0 || int64_t(size) > stream.Length() - stream.GetFilePos()))
+        r = 16;
     if (r == 0)
         r = readLine(name);
     if (r == 0)

@@ -81,8 +81,11 @@ public:
 
     gCArray<CQK2Control*> m_aControls;
 
-private:
+    // Shrinks each of the five lines that runs wider than its parent, a
+    // point at a time, and moves the smaller type down to keep its line.
     void FitTexts();
+
+private:
     void SetupCredits();
     void AddLogo();
 

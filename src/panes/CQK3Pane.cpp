@@ -498,8 +498,15 @@ long CQK3Pane::DestroyPane()
 {
     if (m_pTarget)
         (void)m_pTarget->ProcessData(msgPaneRemoved, this, m_nPanelID, 1);
+    // The pane is freed at the next idle step: no beat or key may reach it
+    // through its widgets from now on, whichever of them a pane hooked.
     if (m_pXForm)
+    {
         (void)m_pXForm->SetHeartbeat(nullptr, nullptr);
+        (void)m_pXForm->SetKeyDown(nullptr, nullptr);
+    }
+    if (m_pRoot)
+        (void)m_pRoot->SetHeartbeat(nullptr, nullptr);
     if (CQK3UIManagerFace* ui = UIManager())
         (void)ui->RemovePanel(this);
     return 0;

@@ -156,8 +156,9 @@ public:
     // cannot be made, or kPanelNotMade when the tree cannot go into it.
     long ConstructPaletteForPane(const gCPoint* size);
     long SetPositionForNewWindowSize(gCPoint size, long redraw);
-    // Tells the target, and hands the pane to the UI manager, which deletes
-    // it later. 0.
+    // Tells the target, takes the heartbeat and key procedures off the
+    // pane's widgets, and hands the pane to the UI manager, which deletes it
+    // later. 0.
     long DestroyPane();
     long SetWidth(long width, long redraw);
     long SetHeight(long height, long redraw);

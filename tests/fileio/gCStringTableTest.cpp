@@ -215,6 +215,37 @@ TEST_F(StringTableTest, ShortFilesAddNothingAndTruncatedOnesKeepWhatCameBefore)
     EXPECT_EQ(gCStringTable::CreateFromRes(&file, 0), nullptr);
 }
 
+TEST_F(StringTableTest, ARecordLongerThanWhatIsLeftIsRefusedNotReadInPart)
+{
+    CBytesWriter w;
+    w.Record(1, u"a", u"kept");
+    w.Record(2, u"Credit", u"Sold by Example");
+    const size_t whole = w.m_aBytes.size();
+    // Without its line end, within its last character, and in mid-text: read
+    // as it stood, each would give the text or a part of it.
+    for (size_t cut : {whole - 4, whole - 1, whole - 10})
+    {
+        SCOPED_TRACE(cut);
+        gCFile file;
+        ASSERT_EQ(Open(file, Bytes(w.m_aBytes.begin(), w.m_aBytes.begin() + long(cut))), 0);
+        gCStringTable table;
+        EXPECT_EQ(table.AppendFromRes(&file, 1), 16);
+        EXPECT_EQ(table.GetCount(), 1);
+        EXPECT_EQ(Units(table.GetString(2, 0)), kError);
+        EXPECT_EQ(gCStringTable::CreateFromRes(&file, 1), nullptr);
+        EXPECT_EQ(Units(gCStringTable::FindFromFile(&file, gCString(u"Credit"), 0)), kError);
+    }
+    CBytesWriter negative;
+    negative.Uint32(3);
+    negative.Int32(-4);
+    negative.Raw(Utf16Bytes(u"n\r\nt\r\n"));
+    gCFile file;
+    ASSERT_EQ(Open(file, negative.m_aBytes), 0);
+    gCStringTable table;
+    EXPECT_EQ(table.AppendFromRes(&file, 1), 16);
+    EXPECT_EQ(table.GetCount(), 0);
+}
+
 TEST_F(StringTableTest, CreateFromResMakesATableWithTheNamesFlag)
 {
     CBytesWriter w;

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "CBackdrop.h"
+#include "CCoWidget.h"
+#include "CFakeBackbone.h"
+#include "CFakeScriptManager.h"
+#include "CQK2Control.h"
 #include "CQK3PodMenuBar.h"
+#include "CStartupUIManager.h"
+#include "CTxWidget.h"
 #include "CTxEdWidget.h"
 #include "PodPaneTestSupport.h"
 
@@ -98,6 +107,34 @@ TEST_F(CQK3PodMenuBarZoomTest, ATypedPercentSetsTheZoomWithinItsLimitsOnlyWhenAc
     }
 }
 
+TEST_F(CQK3PodMenuBarZoomTest, ATypedZoomIsWrittenToAScriptOnlyWhileOneIsRecorded)
+{
+    ASSERT_NE(Bar(), nullptr);
+    CFakeScriptManager script;
+    CFakeBackbone painting;
+    painting.m_pScript = &script;
+    painting.m_pForward = &tools;
+    CScopedBackboneModule installed(&painting);
+    const struct
+    {
+        long state;
+        uint32_t key;
+        int recorded;
+    } cases[] = {
+        {CScriptManagerFace::kRecording, CQK3PodMenuBar::kKeyReturn, 1},
+        {CScriptManagerFace::kRecording, CQK3PodMenuBar::kKeyEscape, 0},
+        {CScriptManagerFace::kIdle, CQK3PodMenuBar::kKeyReturn, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.state) + " key " + std::to_string(c.key));
+        script.m_nState = c.state;
+        script.m_nViewsRecorded = 0;
+        ASSERT_NO_FATAL_FAILURE(TypeZoom("250", c.key));
+        EXPECT_EQ(script.m_nViewsRecorded, c.recorded);
+    }
+}
+
 TEST_F(CQK3PodMenuBarZoomTest, TheEntryCountsAsOneOpenTextEntryWhileItIsOpen)
 {
     ASSERT_NE(Bar(), nullptr);
@@ -118,5 +155,190 @@ TEST_F(CQK3PodMenuBarZoomTest, TheEntryCountsAsOneOpenTextEntryWhileItIsOpen)
         (void)Bar()->HideZoomEdit(1); // already closed: not lowered twice
         EXPECT_EQ(entry->Backdrop()->m_nOpenTextEntries, before);
     }
+}
+
+class CQK3PodMenuBarTest : public CBuiltPaneFixture
+{
+protected:
+    CQK3PodMenuBar* Bar()
+    {
+        if (!m_pBar)
+            m_pBar = MakePane<CQK3PodMenuBar>();
+        return m_pBar;
+    }
+    CQK2Control* Control(long id)
+    {
+        CQK2Control* control = Bar()->GetControl(id);
+        EXPECT_NE(control, nullptr) << id;
+        return control;
+    }
+    std::string ZoomShown()
+    {
+        auto* text = dynamic_cast<CTxWidget*>(Bar()->ControlRoot()->FindByID(CQK3PodMenuBar::kZoomText));
+        if (!text)
+            return "(none)";
+        std::string out;
+        for (long k = 0; k < text->String().GetLength(); ++k)
+            out += char(text->String()[k]);
+        return out;
+    }
+    // Available: active and not held.
+    bool Available(long id)
+    {
+        CQK2Control* control = Control(id);
+        return control && control->Active() && control->m_nLockState == 0;
+    }
+    CQK3PodMenuBar* m_pBar = nullptr;
+};
+
+TEST_F(CQK3PodMenuBarTest, TheZoomShowsAsAWholePercentAndItsButtonsStopAtTheLimits)
+{
+    ASSERT_NE(Bar(), nullptr);
+    EXPECT_EQ(ZoomShown(), "100%");
+    const struct
+    {
+        float zoom;
+        bool out;
+        bool in;
+        const char* shown;
+    } cases[] = {
+        {0.05f, false, true, "5%"},    {0.0501f, true, true, "5%"},  {8.0f, true, false, "800%"},
+        {7.99f, true, true, "799%"},   {1.006f, true, true, "101%"}, {0.994f, true, true, "99%"},
+        {0.125f, true, true, "13%"},   {0.02f, false, true, "2%"},   {1.0f, true, true, "100%"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        float zoom = c.zoom;
+        EXPECT_EQ(Bar()->ProcessData(msgSetViewScale, nullptr, int64_t(intptr_t(&zoom)), 1), 0);
+        EXPECT_EQ(ZoomShown(), c.shown);
+        EXPECT_EQ(Available(CQK3PodMenuBar::kZoomOut), c.out);
+        EXPECT_EQ(Available(CQK3PodMenuBar::kZoomIn), c.in);
+    }
+    // A changed view asks the canvas.
+    tools.m_rZoom = 2.5f;
+    EXPECT_EQ(Bar()->ProcessData(msgResizeDocument, nullptr, 0, 1), 0);
+    EXPECT_EQ(ZoomShown(), "250%");
+}
+
+TEST_F(CQK3PodMenuBarTest, UndoAndRedoAreInactiveWithFaintIconsWhenTheHistoryHasNothing)
+{
+    ASSERT_NE(Bar(), nullptr);
+    const struct
+    {
+        int32_t canUndo;
+        int32_t canRedo;
+    } cases[] = {{0, 1}, {1, 0}, {0, 0}, {1, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.canUndo) + std::to_string(c.canRedo));
+        tools.m_fCanUndo = c.canUndo;
+        tools.m_fCanRedo = c.canRedo;
+        EXPECT_EQ(Bar()->ProcessData(msgUndoStateChanged, nullptr, 0, 1), 0);
+        for (const auto& [button, icon, possible] :
+             {std::tuple{CQK3PodMenuBar::kUndo, CQK3PodMenuBar::kUndoIcon, c.canUndo},
+              std::tuple{CQK3PodMenuBar::kRedo, CQK3PodMenuBar::kRedoIcon, c.canRedo}})
+        {
+            CQK2Control* control = Control(button);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(Available(button), possible != 0) << button;
+            CWidget* picture = control->Root()->FindByID(uint32_t(icon));
+            ASSERT_NE(picture, nullptr) << icon;
+            EXPECT_EQ(picture->Opacity(), possible ? 150u : 48u) << icon;
+        }
+    }
+}
+
+TEST_F(CQK3PodMenuBarTest, ADullOrDarkStyleTurnsTheButtonsGreyWhileTheGripAndCloseKeepTheColour)
+{
+    ASSERT_NE(Bar(), nullptr);
+    const struct
+    {
+        const char* name;
+        uint32_t colour;
+        bool dull;
+    } cases[] = {
+        {"grey", 0xFF808080u, true},
+        {"dark", 0xFF201008u, true},
+        {"pale but saturated", 0xFFFFD0D0u, false},
+        {"vivid", 0xFF3070D0u, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Bar()->UpdatePanelStyle(CPixel(c.colour), 0), 0);
+        for (long id : {long(CQK3PodMenuBar::kZoomOut), long(CQK3PodMenuBar::kZoomIn), long(CQK3PodMenuBar::kUndo),
+                        long(CQK3PodMenuBar::kRedo), long(CQK3PodMenuBar::kCanvasMover),
+                        long(CQK3PodMenuBar::kHideWindow), long(CQK3PodMenuBar::kWindowSize)})
+        {
+            CQK2Control* control = Control(id);
+            ASSERT_NE(control, nullptr);
+            auto* button = dynamic_cast<CCoWidget*>(control->Root());
+            ASSERT_NE(button, nullptr) << id;
+            EXPECT_EQ(button->BlendMode(), c.dull ? CQK3PodMenuBar::kMixMultiply : CQK3PodMenuBar::kMixColour) << id;
+            EXPECT_EQ(uint32_t(button->GetClientColour()), c.dull ? CQK3PodMenuBar::kDullTint : c.colour) << id;
+        }
+        auto* grip = dynamic_cast<CCoWidget*>(Control(CQK3PodMenuBar::kGrip)->Root());
+        ASSERT_NE(grip, nullptr);
+        EXPECT_EQ(uint32_t(grip->GetClientColour()), c.colour);
+        auto* close = dynamic_cast<CCoWidget*>(
+            Control(CQK3PodMenuBar::kClose)->Root()->FindByID(uint32_t(CQK3PodMenuBar::kCloseColour)));
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(uint32_t(close->GetClientColour()), c.colour);
+    }
+}
+
+// The start-up interface with the in-window menus switched on.
+class CTitledUIManager : public CStartupUIManager
+{
+public:
+    long PersistedLong(uint32_t id, long fallback, bool* found) override
+    {
+        if (found)
+            *found = id == CQK3PodMenuBar::kInWindowMenuSetting;
+        return id == CQK3PodMenuBar::kInWindowMenuSetting ? 1 : fallback;
+    }
+};
+
+TEST_F(CQK3PodMenuBarTest, TheInWindowMenuSettingAddsTheTitlesAndWidensTheBar)
+{
+    ASSERT_NE(Bar(), nullptr);
+    const long plain = Bar()->ControlRoot()->Width();
+    // The titles' ids are the menus' command ids.
+    const auto isTitle = [](const CQK2Control* control)
+    { return uint32_t(control->ID()) - CQK3PodMenuBar::kFirstMenu <= 7u; };
+    for (long k = 0; k < Bar()->m_aControls.GetSize(); ++k)
+        EXPECT_FALSE(isTitle(Bar()->m_aControls[k]));
+
+    CTitledUIManager titled;
+    titled.m_pMenuManager = &menus;
+    app.m_pUIManager = &titled;
+    auto withTitles = std::make_unique<CQK3PodMenuBar>();
+    const long made = withTitles->SetupRoot(&target, parent, 0);
+    app.m_pUIManager = &toolUI;
+    ASSERT_EQ(made, 0);
+    std::vector<std::string> titles;
+    long titlesWidth = 0, right = 0;
+    for (long k = 0; k < withTitles->m_aControls.GetSize(); ++k)
+    {
+        CQK2Control* control = withTitles->m_aControls[k];
+        if (!isTitle(control))
+            continue;
+        EXPECT_EQ(uint32_t(control->ID()), CQK3PodMenuBar::kFirstMenu + uint32_t(titles.size()));
+        auto* text = dynamic_cast<CTxWidget*>(control->Root()->FindByID(CQK3PodMenuBar::kTitleText));
+        ASSERT_NE(text, nullptr);
+        std::string title;
+        for (long u = 0; u < text->String().GetLength(); ++u)
+            title += char(text->String()[u]);
+        titles.push_back(title);
+        EXPECT_EQ(control->Root()->Width(), text->Width() + CQK3PodMenuBar::kTitlePadding) << title;
+        // The titles stand side by side after the grip.
+        EXPECT_GE(control->Root()->ClientRect().left, right);
+        right = control->Root()->ClientRect().right;
+        titlesWidth += control->Root()->Width();
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Layer", "Canvas", "Tools", "View", "Window", "Help"}));
+    EXPECT_EQ(withTitles->ControlRoot()->Width(), plain + titlesWidth);
+    withTitles.reset();
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "CQK3PushButton.h"
 #include "CQK3StringPromptSetup.h"
 #include "CTxWidget.h"
+#include "CWidgetEffectGradient.h"
 #include "PodPaneTestSupport.h"
 
 namespace
@@ -215,5 +216,45 @@ TEST_F(CQK3PodToolPickerTest, ADullPanelColourTintsTheToolButtonsWithTheDefaultC
     auto* grip = dynamic_cast<CCoWidget*>(Picker()->GetControl(CQK3PodToolPicker::kGripID)->Root());
     ASSERT_NE(grip, nullptr);
     EXPECT_EQ(uint32_t(grip->GetClientColour()), 0xFF808080u) << "the grip takes the colour itself";
+}
+
+TEST_F(CQK3PodToolPickerTest, ToolButtonsTakeTheDefaultTintUnderAColourWithoutSaturationAndTheGripTheColourItself)
+{
+    ASSERT_NE(Picker(), nullptr);
+    const struct
+    {
+        const char* name;
+        uint32_t colour;
+        uint32_t buttons; // the tool buttons' highlight
+        long mode;
+    } cases[] = {
+        {"grey", 0xFF808080u, 0xFFD3FF4Cu, 27},
+        {"pale grey", 0xFFE0E0E8u, 0xFFD3FF4Cu, 27},
+        {"vivid", 0xFF3070D0u, 0xFF3070D0u, 27},
+        // Saturated but dark: the colour itself, which the buttons' own
+        // rule turns to a multiplied grey.
+        {"dark red", 0xFF400000u, 0xFFD0D0D0u, 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Picker()->UpdatePanelStyle(CPixel(c.colour), 0), 0);
+        long buttons = 0;
+        for (long k = 0; k < Picker()->m_aControls.GetSize(); ++k)
+        {
+            auto* button = dynamic_cast<CQK3PushButton*>(Picker()->m_aControls[k]);
+            if (!button || button->ID() != CQK3PodToolPicker::kToolButtonControl)
+                continue;
+            ++buttons;
+            auto* highlight = dynamic_cast<CWidgetEffectGradient*>(button->m_pHighlightEffect);
+            ASSERT_NE(highlight, nullptr) << "the icon is not the highlight";
+            EXPECT_EQ(uint32_t(highlight->Gradient().GetColourAtPoint(0.5f)), c.buttons);
+            EXPECT_EQ(highlight->BlendMode(), c.mode);
+        }
+        EXPECT_EQ(buttons, 20);
+        auto* grip = dynamic_cast<CCoWidget*>(Picker()->GetControl(CQK3PodToolPicker::kGripID)->Root());
+        ASSERT_NE(grip, nullptr);
+        EXPECT_EQ(uint32_t(grip->GetClientColour()), c.colour);
+    }
 }
 } // namespace

@@ -811,6 +811,80 @@ TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBa
     EXPECT_EQ(session.Close(window), 0);
 }
 
+namespace
+{
+// The menu bar's zoom display (its text) and a stretch of the painting clear
+// of the corner panels.
+constexpr QPoint kZoomDisplay(82, 23);
+const QRect kZoomText(54, 10, 56, 26);
+const QRect kOpenCanvas(330, 60, 700, 600);
+
+int ChangedPixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += Differs(a.pixel(x, y), b.pixel(x, y));
+    return n;
+}
+
+// The thickest the paint stands in the columns of the area.
+int ThickestPaint(const QImage& before, const QImage& after, const QRect& area)
+{
+    int thickest = 0;
+    for (int x = area.left(); x <= area.right(); x += 5)
+        thickest = std::max(thickest, PaintHeight(before, after, x, area.top(), area.bottom()));
+    return thickest;
+}
+
+void TypeZoom(CPigmoraSession& session, const std::string& id, const std::string& percent)
+{
+    ASSERT_NO_FATAL_FAILURE(Click(session, id, kZoomDisplay));
+    ASSERT_TRUE(session.Run("xdotool type --delay 40 " + percent));
+    ASSERT_TRUE(session.Run("xdotool key Return"));
+}
+} // namespace
+
+TEST(Pigmora, AZoomTypedInTheMenuBarShowsItsPercentAndThePaintingAtThatScale)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const std::string id = std::to_string(window);
+    const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
+    const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
+    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 500, 380, 800, 15));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    const QImage one = session.Settled(window, [&](const QImage& shot) { return PaintHeight(first, shot, 650, 280, 480) > 0; });
+    const int thickness = ThickestPaint(first, one, QRect(560, 280, 180, 200));
+    ASSERT_GT(thickness, 0);
+
+    ASSERT_NO_FATAL_FAILURE(TypeZoom(session, id, "250"));
+    const QImage zoomed = session.Settled(
+        window, [&](const QImage& shot)
+        { return ChangedPixels(one, shot, kZoomText) > 20 && ChangedPixels(one, shot, kOpenCanvas) > 5000; });
+    EXPECT_GT(ChangedPixels(one, zoomed, kZoomText), 20) << "the display shows the typed zoom";
+    EXPECT_GT(ChangedPixels(one, zoomed, kOpenCanvas), 5000) << "the painting is shown larger";
+
+    // The same view without the stroke measures the stroke at this scale.
+    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    const QImage zoomedBlank =
+        session.Settled(window, [&](const QImage& shot) { return ChangedPixels(zoomed, shot, kOpenCanvas) > 500; });
+    const int zoomedThickness = ThickestPaint(zoomedBlank, zoomed, QRect(0, 40, 1296, 700));
+    EXPECT_GE(zoomedThickness * 10, thickness * 20) << thickness << " at 100 %, " << zoomedThickness << " at 250 %";
+    EXPECT_LE(zoomedThickness * 10, thickness * 30) << thickness << " at 100 %, " << zoomedThickness << " at 250 %";
+
+    // Back to 100: the display and the painting as they were at the start.
+    ASSERT_NO_FATAL_FAILURE(TypeZoom(session, id, "100"));
+    const QImage back = session.Settled(
+        window, [&](const QImage& shot)
+        { return ChangedPixels(first, shot, kZoomText) == 0 && ChangedPixels(first, shot, kOpenCanvas) < 50; });
+    EXPECT_EQ(ChangedPixels(first, back, kZoomText), 0) << "100% again";
+    EXPECT_LT(ChangedPixels(first, back, kOpenCanvas), 50) << "the blank painting at its own scale";
+    EXPECT_EQ(session.Close(window), 0);
+}
+
 TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerComesBackWhereItWas)
 {
     CPigmoraSession session;
