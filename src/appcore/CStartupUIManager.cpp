@@ -134,6 +134,22 @@ void CStartupUIManager::ReleasePanes()
     DeleteAllPanels();
 }
 
+long CStartupUIManager::DeletePanels()
+{
+    if (m_fPanelsDeleted)
+        return 0;
+    // A modal pane holds its own loop: it has to end before the panes it
+    // sits over let go of their contents.
+    for (int k = 0; k < 100 && m_pBackdrop && !CBackdrop::m_aModality.IsEmpty() && CBackdrop::m_aModality.Top();
+         ++k)
+        (void)m_pBackdrop->EndModal();
+    m_pToolTip.reset();
+    // Through this manager's own entry, as every other UI message comes.
+    (void)ProcessData(msgDeleteAllPanels, nullptr, 0, 1);
+    m_fPanelsDeleted = 1;
+    return 0;
+}
+
 namespace
 {
 // The pane the library registered for the panel, set up in a window of its
@@ -254,7 +270,8 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
     if (m_pBackdrop)
         if (long r = m_pBackdrop->ProcessData(id, data, value, flag))
             return r;
-    TakeOwnMessage(id, value);
+    if (TakeOwnMessage(id, value, flag))
+        return 0;
     switch (id)
     {
     case msgPlaySound:
@@ -314,6 +331,17 @@ long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* targ
     if (CommandHandler handler = CommandHandlerFor(uint32_t(id)))
         return handler(*this, value, target, flag);
     return RunStartupCommand(uint32_t(id));
+}
+
+bool CStartupUIManager::RunsStartupCommand(uint32_t id)
+{
+    static constexpr uint32_t kOwn[] = {
+        uint32_t(kShowStringPrompt), uint32_t(kShowYesNoDialog),         uint32_t(kShowMLStringPrompt),
+        uint32_t(kSetCursorStyle),   uint32_t(kSetFadeToolCursor),       uint32_t(kSetMagnifyPreciseCursor),
+        uint32_t(kSetPreciseCursorOpacity), kUndoCommand, kRedoCommand, kZoomInCommand, kZoomOutCommand,
+    };
+    return std::find(std::begin(kOwn), std::end(kOwn), id) != std::end(kOwn) || CommandHandlerFor(id) ||
+           startuptools::ToolTypeForCommand(id) != -1;
 }
 
 long CStartupUIManager::RunStartupCommand(uint32_t id)

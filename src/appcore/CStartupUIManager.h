@@ -39,6 +39,13 @@ public:
     // each closing its own window, so that none is left holding a window
     // the application has already destroyed.
     void ReleasePanes();
+    // The quit's closing of the interface, once (a second call does
+    // nothing): modal panes still up are ended (at most 100, in case one
+    // refuses), the tip goes, and every registered object hears
+    // msgDeleteAllPanels, on which the panes let go of their contents. The
+    // panes themselves go with ReleasePanes. 0.
+    virtual long DeletePanels();
+    long PanelsDeleted() const { return m_fPanelsDeleted; }
 
     // --- The tooltip: one tip, made on first use and kept ---
     // The text shows as the tip beside the pointer (a tip that is up takes
@@ -59,6 +66,12 @@ public:
     // round). The show's result; 22 while no library makes the panel.
     // Every other command answers 10: there are none yet.
     long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override;
+    // Whether ExecuteCommand above runs the command rather than answering
+    // 10: the prompts, the cursor commands, the commands a library
+    // registered a handler for, the tools, undo, redo and the zoom steps.
+    // The command system's manager hands these on until its own handlers
+    // take them.
+    static bool RunsStartupCommand(uint32_t id);
     static constexpr long kShowStringPrompt = 0xB2DFA190;
     static constexpr long kShowYesNoDialog = 0xB2DFA194;
     static constexpr long kStringPromptPanel = 101000;
@@ -224,6 +237,7 @@ private:
     std::vector<CQK3PaneFace*> m_aDragHidden;
     // Dropped files are acted on once the set-up is complete.
     long m_fInterfaceReady = 0;
+    long m_fPanelsDeleted = 0;
     // Declared last, so that they go first: the panes ask the manager's
     // lists as they go.
     std::unique_ptr<CQK3PaneFace> m_pProgress;

@@ -140,7 +140,7 @@ long CVTLApp::MakeTempFolder()
 
 CStartupUIManager* CVTLApp::NewUIManager()
 {
-    return new CStartupUIManager;
+    return m_pfnUIManagerMaker ? m_pfnUIManagerMaker() : new CStartupUIManager;
 }
 
 CBackdrop* CVTLApp::NewBackdrop()
@@ -263,7 +263,10 @@ void CVTLApp::DoSystemQuit()
     // application's quit destroys every window left, and a pane deleted
     // after that would reach into a freed window.
     if (UIManager())
+    {
+        (void)UIManager()->DeletePanels();
         UIManager()->ReleasePanes();
+    }
     CApp::DoSystemQuit();
 }
 
