@@ -263,10 +263,7 @@ void CVTLApp::DoSystemQuit()
     // application's quit destroys every window left, and a pane deleted
     // after that would reach into a freed window.
     if (UIManager())
-    {
-        (void)UIManager()->DeletePanels();
         UIManager()->ReleasePanes();
-    }
     CApp::DoSystemQuit();
 }
 

@@ -36,8 +36,12 @@ class gCStringTable;
 // already runs (the tools, undo, redo, zoom, the prompts, the cursor
 // commands and those the libraries registered) still go to it.
 // Interface thread only.
-// INCOMPLETE: the set-up, the managers and the broadcast of the full
-// interface come later.
+// INCOMPLETE: the set-up still runs in the start-up manager's order (the
+// toolbox, the stylus settings read from the preferences and the interface
+// state come with their libraries); most of the fourteen managers have no
+// maker yet; the messages the manager answers itself beyond the tool group,
+// the panel colour and the sticker sheets, the sharing manager and the
+// workbench come with the libraries that make them.
 class CQK3UIManager : public CStartupUIManager
 {
 public:
