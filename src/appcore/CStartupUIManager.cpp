@@ -403,7 +403,10 @@ long CStartupUIManager::AddPanelToDragCheck(CQK3PanelHideData* entry)
     held->m_nTop = std::max(held->m_nTop, int32_t(main.top));
     held->m_nRight = std::min(held->m_nRight, int32_t(main.right));
     held->m_nBottom = std::min(held->m_nBottom, int32_t(main.bottom));
-    if (held->m_nRight <= held->m_nLeft || held->m_nBottom <= held->m_nTop)
+    // A pane touching the main area along an edge only is refused. One
+    // wholly outside is kept: clipping turns its area inside out, so it
+    // holds no point and never hides, and it goes with the drag's end.
+    if (held->m_nRight == held->m_nLeft || held->m_nBottom == held->m_nTop)
         return 0;
     m_aDragCheck.push_back(std::move(held));
     return 0;

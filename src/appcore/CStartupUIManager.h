@@ -174,7 +174,7 @@ public:
     // --- The drag check: panes get out of the way of a drag ---
     // Keeps the entry with its area clipped to the backdrop's main area
     // (widget 5); an entry without a pane, without a backdrop or main area,
-    // or whose clipped area is empty is deleted. 0.
+    // or whose clipped area has no width or no height is deleted. 0.
     long AddPanelToDragCheck(CQK3PanelHideData* entry) override;
     void RemoveFromDragCheck(CQK3PaneFace* pane) override;
     // A drag position in the backdrop's coordinates: each pane whose area
