@@ -250,8 +250,6 @@ long CStartupUIManager::Setup()
             return r;
         m_fManagersMade = 1;
     }
-    if (!m_pShortcuts)
-        m_pShortcuts = std::make_unique<CStartupShortcutManager>();
     if (!m_pSound)
     {
         // Silence is no reason to fail the start: a sound that does not

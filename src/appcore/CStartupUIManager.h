@@ -4,7 +4,6 @@
 
 #include "CQK3PanelHideData.h"
 #include "CQK3UIManagerFace.h"
-#include "CStartupShortcutManager.h"
 #include "gCArray.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
@@ -21,8 +20,7 @@ class gCStream;
 // The UI manager the application makes at start-up until the command system
 // exists: it answers what the start-up and the saved interface state ask of
 // the interface.
-// Its set-up selects the oil brush and binds Ctrl+Z and Ctrl+Shift+Z to undo
-// and redo; messages go to the main backdrop first.
+// Its set-up selects the oil brush; messages go to the main backdrop first.
 // Its set-up makes the settings store first, so that everything made later
 // can read its own record.
 // It owns the interface sounds and runs the two question commands.
@@ -86,7 +84,7 @@ public:
     virtual void SetBackdrop(CBackdrop* backdrop) { m_pBackdrop = backdrop; }
     CBackdrop* Backdrop() const { return m_pBackdrop; }
     // The start-up's three set-up steps: 0. The set-up selects the oil
-    // brush and installs the undo and redo shortcuts.
+    // brush.
     virtual long Setup();
     virtual long DoBuildTypeSetup() { return 0; }
     // Once the window is there: the progress and busy panes (made once; a
@@ -232,7 +230,6 @@ private:
     std::unique_ptr<CQK3FileLocationManager> m_pFileLocations;
     long m_fManagersMade = 0;
     gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
-    std::unique_ptr<CStartupShortcutManager> m_pShortcuts;
     std::unique_ptr<CVTLSound> m_pSound;
     // The panes' areas for the drag under way, and the panes it hid (not
     // owned; a pane that goes is taken off both).

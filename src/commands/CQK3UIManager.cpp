@@ -4,6 +4,7 @@
 #include <array>
 
 #include "CAppBase.h"
+#include "CQK3InterimShortcuts.h"
 #include "CommandIds.h"
 #include "cidQK3Commands.h"
 #include "MessageIds.h"

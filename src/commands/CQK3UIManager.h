@@ -16,6 +16,7 @@
 #include "gCString.h"
 
 class CQK3FloatingStickerSheetFace;
+class CQK3InterimShortcuts;
 class CScriptManagerFace;
 struct SQK3CommandRecord;
 class gCResourceIndex;
@@ -78,6 +79,7 @@ public:
     // managers in their order, the sounds, the oil brush in hand) and the
     // command names and menus. The splash's text is cleared once all is
     // done. 0, or the first failure, which ends the start.
+    // Ctrl+Z and Ctrl+Shift+Z run undo and redo from then on.
     long Setup() override;
     static constexpr uint32_t kSettingUpText = 0xB2D05ECF;
     // The UI module's message entry: when the tool in hand changes
@@ -233,6 +235,7 @@ private:
     [[nodiscard]] long OpenMenuFile();
 
     std::unique_ptr<gCStringTable> m_pCommandStrings;
+    std::unique_ptr<CQK3InterimShortcuts> m_pShortcuts;
     gCFile m_fileMenus;
     std::unique_ptr<gCResourceIndex> m_pMenuIndex;
 };

@@ -5,6 +5,7 @@
 
 #include "CAppBase.h"
 #include "CQK3FloatingStickerSheetFace.h"
+#include "CQK3InterimShortcuts.h"
 #include "CVTLApp.h"
 #include "CommandIds.h"
 #include "MessageIds.h"
@@ -19,6 +20,8 @@ long CQK3UIManager::Setup()
         return r;
     if (long r = SetupCommandIDStrings())
         return r;
+    if (!m_pShortcuts)
+        m_pShortcuts = std::make_unique<CQK3InterimShortcuts>(*this);
     if (app)
         (void)app->SetSplashString(-1);
     return 0;
