@@ -2,6 +2,7 @@
 #include "CQtStartup.h"
 #include "CVTLApp.h"
 #include "CollectionsLibrary.h"
+#include "CommandsLibrary.h"
 #include "PanesLibrary.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // What each interface library makes, in library order.
     RegisterPanesLibrary();
     RegisterCollectionsLibrary();
+    RegisterCommandsLibrary();
     int result = 0;
     {
         CVTLApp app;

@@ -134,6 +134,22 @@ void CStartupUIManager::ReleasePanes()
     DeleteAllPanels();
 }
 
+long CStartupUIManager::DeletePanels()
+{
+    if (m_fPanelsDeleted)
+        return 0;
+    // A modal pane holds its own loop: it has to end before the panes it
+    // sits over let go of their contents.
+    for (int k = 0; k < 100 && m_pBackdrop && !CBackdrop::m_aModality.IsEmpty() && CBackdrop::m_aModality.Top();
+         ++k)
+        (void)m_pBackdrop->EndModal();
+    m_pToolTip.reset();
+    // Through this manager's own entry, as every other UI message comes.
+    (void)ProcessData(msgDeleteAllPanels, nullptr, 0, 1);
+    m_fPanelsDeleted = 1;
+    return 0;
+}
+
 namespace
 {
 // The pane the library registered for the panel, set up in a window of its
@@ -234,8 +250,6 @@ long CStartupUIManager::Setup()
             return r;
         m_fManagersMade = 1;
     }
-    if (!m_pShortcuts)
-        m_pShortcuts = std::make_unique<CStartupShortcutManager>();
     if (!m_pSound)
     {
         // Silence is no reason to fail the start: a sound that does not
@@ -254,7 +268,8 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
     if (m_pBackdrop)
         if (long r = m_pBackdrop->ProcessData(id, data, value, flag))
             return r;
-    TakeOwnMessage(id, value);
+    if (TakeOwnMessage(id, value, flag))
+        return 0;
     switch (id)
     {
     case msgPlaySound:
@@ -316,6 +331,17 @@ long CStartupUIManager::ExecuteCommand(long id, int64_t value, gCCmdTarget* targ
     return RunStartupCommand(uint32_t(id));
 }
 
+bool CStartupUIManager::RunsStartupCommand(uint32_t id)
+{
+    static constexpr uint32_t kOwn[] = {
+        uint32_t(kShowStringPrompt), uint32_t(kShowYesNoDialog),         uint32_t(kShowMLStringPrompt),
+        uint32_t(kSetCursorStyle),   uint32_t(kSetFadeToolCursor),       uint32_t(kSetMagnifyPreciseCursor),
+        uint32_t(kSetPreciseCursorOpacity), kUndoCommand, kRedoCommand, kZoomInCommand, kZoomOutCommand,
+    };
+    return std::find(std::begin(kOwn), std::end(kOwn), id) != std::end(kOwn) || CommandHandlerFor(id) ||
+           startuptools::ToolTypeForCommand(id) != -1;
+}
+
 long CStartupUIManager::RunStartupCommand(uint32_t id)
 {
     // The tools, and the history and zoom steps as the keys send them.
@@ -375,7 +401,10 @@ long CStartupUIManager::AddPanelToDragCheck(CQK3PanelHideData* entry)
     held->m_nTop = std::max(held->m_nTop, int32_t(main.top));
     held->m_nRight = std::min(held->m_nRight, int32_t(main.right));
     held->m_nBottom = std::min(held->m_nBottom, int32_t(main.bottom));
-    if (held->m_nRight <= held->m_nLeft || held->m_nBottom <= held->m_nTop)
+    // A pane touching the main area along an edge only is refused. One
+    // wholly outside is kept: clipping turns its area inside out, so it
+    // holds no point and never hides, and it goes with the drag's end.
+    if (held->m_nRight == held->m_nLeft || held->m_nBottom == held->m_nTop)
         return 0;
     m_aDragCheck.push_back(std::move(held));
     return 0;

@@ -4,7 +4,6 @@
 
 #include "CQK3PanelHideData.h"
 #include "CQK3UIManagerFace.h"
-#include "CStartupShortcutManager.h"
 #include "gCArray.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
@@ -21,8 +20,7 @@ class gCStream;
 // The UI manager the application makes at start-up until the command system
 // exists: it answers what the start-up and the saved interface state ask of
 // the interface.
-// Its set-up selects the oil brush and binds Ctrl+Z and Ctrl+Shift+Z to undo
-// and redo; messages go to the main backdrop first.
+// Its set-up selects the oil brush; messages go to the main backdrop first.
 // Its set-up makes the settings store first, so that everything made later
 // can read its own record.
 // It owns the interface sounds and runs the two question commands.
@@ -39,6 +37,16 @@ public:
     // each closing its own window, so that none is left holding a window
     // the application has already destroyed.
     void ReleasePanes();
+    // The quit's closing of the interface, once (a second call does
+    // nothing): modal panes still up are ended (at most 100, in case one
+    // refuses), the tip goes, and every registered object hears
+    // msgDeleteAllPanels, on which the panes let go of their contents. The
+    // panes themselves go with ReleasePanes. 0.
+    // INCOMPLETE: the quit does not call it yet: the panes' contents let go
+    // before the last events of the quit are handled want a check of every
+    // pane that answers msgDeleteAllPanels.
+    virtual long DeletePanels();
+    long PanelsDeleted() const { return m_fPanelsDeleted; }
 
     // --- The tooltip: one tip, made on first use and kept ---
     // The text shows as the tip beside the pointer (a tip that is up takes
@@ -59,6 +67,12 @@ public:
     // round). The show's result; 22 while no library makes the panel.
     // Every other command answers 10: there are none yet.
     long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override;
+    // Whether ExecuteCommand above runs the command rather than answering
+    // 10: the prompts, the cursor commands, the commands a library
+    // registered a handler for, the tools, undo, redo and the zoom steps.
+    // The command system's manager hands these on until its own handlers
+    // take them.
+    static bool RunsStartupCommand(uint32_t id);
     static constexpr long kShowStringPrompt = 0xB2DFA190;
     static constexpr long kShowYesNoDialog = 0xB2DFA194;
     static constexpr long kStringPromptPanel = 101000;
@@ -70,7 +84,7 @@ public:
     virtual void SetBackdrop(CBackdrop* backdrop) { m_pBackdrop = backdrop; }
     CBackdrop* Backdrop() const { return m_pBackdrop; }
     // The start-up's three set-up steps: 0. The set-up selects the oil
-    // brush and installs the undo and redo shortcuts.
+    // brush.
     virtual long Setup();
     virtual long DoBuildTypeSetup() { return 0; }
     // Once the window is there: the progress and busy panes (made once; a
@@ -158,7 +172,7 @@ public:
     // --- The drag check: panes get out of the way of a drag ---
     // Keeps the entry with its area clipped to the backdrop's main area
     // (widget 5); an entry without a pane, without a backdrop or main area,
-    // or whose clipped area is empty is deleted. 0.
+    // or whose clipped area has no width or no height is deleted. 0.
     long AddPanelToDragCheck(CQK3PanelHideData* entry) override;
     void RemoveFromDragCheck(CQK3PaneFace* pane) override;
     // A drag position in the backdrop's coordinates: each pane whose area
@@ -216,7 +230,6 @@ private:
     std::unique_ptr<CQK3FileLocationManager> m_pFileLocations;
     long m_fManagersMade = 0;
     gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
-    std::unique_ptr<CStartupShortcutManager> m_pShortcuts;
     std::unique_ptr<CVTLSound> m_pSound;
     // The panes' areas for the drag under way, and the panes it hid (not
     // owned; a pane that goes is taken off both).
@@ -224,6 +237,7 @@ private:
     std::vector<CQK3PaneFace*> m_aDragHidden;
     // Dropped files are acted on once the set-up is complete.
     long m_fInterfaceReady = 0;
+    long m_fPanelsDeleted = 0;
     // Declared last, so that they go first: the panes ask the manager's
     // lists as they go.
     std::unique_ptr<CQK3PaneFace> m_pProgress;

@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
+
 #include "gCCmdTarget.h"
+
+class CStickerSheet;
 
 // The sticker manager as the backbone calls it: made by InitBackbone and
 // offered every request of the relay.
@@ -11,4 +15,10 @@ public:
     // Shows the sticker menu at the pointer (the stickers pod's long press).
     // A manager without one shows nothing. 0 or a code.
     virtual long DoStickerPopupMenu() { return 0; }
+    // The sheet whose 16-byte id is at sheetId; null when there is none
+    // (or no id).
+    virtual CStickerSheet* StickerSheetFromID(const uint8_t*) { return nullptr; }
+    // Reads the sheet's stickers in, when they are not yet: 0 or a code;
+    // 6 without a sheet.
+    [[nodiscard]] virtual long LoadSheet(CStickerSheet* sheet) { return sheet ? 0 : 6; }
 };

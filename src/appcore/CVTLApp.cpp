@@ -140,7 +140,7 @@ long CVTLApp::MakeTempFolder()
 
 CStartupUIManager* CVTLApp::NewUIManager()
 {
-    return new CStartupUIManager;
+    return m_pfnUIManagerMaker ? m_pfnUIManagerMaker() : new CStartupUIManager;
 }
 
 CBackdrop* CVTLApp::NewBackdrop()

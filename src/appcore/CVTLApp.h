@@ -211,7 +211,13 @@ public:
     // The six letters of a seed.
     static gCString TempNameLetters(uint32_t seed);
 
-    // The UI manager when it is the start-up one; null otherwise.
+    // The UI manager the application makes: the command system's, which
+    // the program's main installs; without one, the start-up manager.
+    using UIManagerMaker = CStartupUIManager* (*)();
+    static inline UIManagerMaker m_pfnUIManagerMaker = nullptr;
+
+    // The UI manager when it is the start-up one or derives from it; null
+    // otherwise.
     CStartupUIManager* UIManager() const;
     // The system cursor a palette widget asked for, through the cursor
     // manager.

@@ -29,7 +29,7 @@ long ShowDropDialog(CQK3UIManagerFace& ui, int64_t value, gCCmdTarget* target, l
 
 void RegisterCollectionsLibrary()
 {
-    CQK3UIManagerFace::RegisterManagerMaker(&MakeDropManager);
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kDrops, &MakeDropManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3DropDialog::kPanelID, []() -> CQK3PaneFace* { return new CQK3DropDialog; });
     CQK3UIManagerFace::RegisterCommandHandler(kShowDropDialog, &ShowDropDialog);
 }

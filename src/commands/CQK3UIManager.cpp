@@ -4,6 +4,7 @@
 #include <array>
 
 #include "CAppBase.h"
+#include "CQK3InterimShortcuts.h"
 #include "CommandIds.h"
 #include "cidQK3Commands.h"
 #include "MessageIds.h"
@@ -52,11 +53,13 @@ CQK3UIManager::~CQK3UIManager()
     (void)m_fileMenus.Close(); // read only: nothing to lose
 }
 
-long CQK3UIManager::ExecuteCommand(long commandId, int64_t value, gCCmdTarget* target, long)
+long CQK3UIManager::ExecuteCommand(long commandId, int64_t value, gCCmdTarget* target, long flag)
 {
     // Ids are 32-bit: a caller holding one in a long compares it unsigned.
     const auto id = uint32_t(commandId);
     EndTransform(id);
+    if (RunsStartupCommand(id))
+        return CStartupUIManager::ExecuteCommand(commandId, value, target, flag);
     if (!IsRunnable(id))
         return 0;
     long result = 0;

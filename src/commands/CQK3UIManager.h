@@ -6,7 +6,8 @@
 #include "C3Point.h"
 #include "C3RPoint.h"
 #include "CPixel.h"
-#include "CQK3UIManagerFace.h"
+#include "CStartupUIManager.h"
+#include "gCArray.h"
 #include "gCFile.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
@@ -14,6 +15,8 @@
 #include "gCRect.h"
 #include "gCString.h"
 
+class CQK3FloatingStickerSheetFace;
+class CQK3InterimShortcuts;
 class CScriptManagerFace;
 struct SQK3CommandRecord;
 class gCResourceIndex;
@@ -25,12 +28,22 @@ class gCStringTable;
 // the localised command names and the menu resource file, and writes the
 // commands the tier handlers run into a script being recorded.
 //
+// It is the application's UI manager: the start-up manager it derives from
+// keeps what the application itself calls (the settings store, the file
+// kinds, sounds, drops, the drag check) until this class takes each over.
+//
 // The tier handlers answer 0 for every id here; the commands themselves
-// fill them in later. Interface thread only.
-// INCOMPLETE: the set-up, the managers and the broadcast come with the
-// manager that replaces the start-up one; until then this class is not the
-// application's UI manager.
-class CQK3UIManager : public CQK3UIManagerFace
+// fill them in later. Until they do, the commands the start-up manager
+// already runs (the tools, undo, redo, zoom, the prompts, the cursor
+// commands and those the libraries registered) still go to it.
+// Interface thread only.
+// INCOMPLETE: the set-up still runs in the start-up manager's order (the
+// toolbox, the stylus settings read from the preferences and the interface
+// state come with their libraries); most of the fourteen managers have no
+// maker yet; the messages the manager answers itself beyond the tool group,
+// the panel colour and the sticker sheets, the sharing manager and the
+// workbench come with the libraries that make them.
+class CQK3UIManager : public CStartupUIManager
 {
 public:
     CQK3UIManager();
@@ -45,6 +58,9 @@ public:
     // code 1. Markers, headings and ids without a record run nothing. The
     // value (a number or an address) reaches tiers 2 and 3 whole; the last
     // argument is not read. Always 0: a failure is shown, never returned.
+    // A command the start-up manager runs (RunsStartupCommand) still runs
+    // there, after the transform is ended, and answers as it does there:
+    // its callers read the answer.
     [[nodiscard]] long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override;
     // The tier handlers: the command's result, 0 for success. Script
     // playback and the prompts' answers call them directly.
@@ -56,6 +72,59 @@ public:
     // for File New, File Open, File Import and Close Application and
     // applying it (1) for any other command.
     void EndTransform(uint32_t id);
+
+    // --- Start-up and messages ---
+    // The splash tells the user the interface is being set up; then the
+    // start-up manager's set-up (the settings store, the file kinds, the
+    // managers in their order, the sounds, the oil brush in hand) and the
+    // command names and menus. The splash's text is cleared once all is
+    // done. 0, or the first failure, which ends the start.
+    // Ctrl+Z and Ctrl+Shift+Z run undo and redo from then on.
+    long Setup() override;
+    static constexpr uint32_t kSettingUpText = 0xB2D05ECF;
+    // The UI module's message entry: when the tool in hand changes
+    // (msgSelectTool) every registered object first hears msgGroupCommand
+    // with the tool group and its command now on; then the start-up
+    // manager's handling (the backdrop first, the manager's own part, the
+    // broadcast).
+    // A sticker sheet whose contents changed (msgStickerSheetChanged, value
+    // the address of its 16-byte id) is hidden and shown again when it
+    // floats.
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // The interface colour lightened for backgrounds: each of red, green
+    // and blue moved 204/256 of the way to 256, alpha kept.
+    CPixel GlobalColourLight() const;
+    // Rescans the resource collections after files were added to them:
+    // each point names a collection kind (x) and its parameter (y). Kinds
+    // whose manager the interface has not made are skipped. 0; 6 without a
+    // list.
+    // INCOMPLETE: no collection manager is made yet, so every kind is
+    // skipped.
+    [[nodiscard]] long RescanCollections(const gCArray<gCPoint>* kinds);
+
+    // --- Floating sticker sheets ---
+    // What makes the floating sheets: the stickers library installs it.
+    // Without one no sheet floats.
+    using FloatingSheetMaker = CQK3FloatingStickerSheetFace* (*)();
+    static inline FloatingSheetMaker m_pfnFloatingSheetMaker = nullptr;
+    // The open floating sheet showing the sheet of the 16-byte id; null
+    // when none (or no id).
+    CQK3FloatingStickerSheetFace* FindFloatingSheet(const uint8_t* sheetId) const;
+    // An open sheet with its own window comes to the front when visible
+    // (a hidden one waits for the workbench it was put away in). Else the
+    // sheet is found through the backbone's sticker manager, read in, and
+    // shown in a new floating pane. What goes wrong is told to the user
+    // (kPanelNotMadeText; code 6 without a sticker manager or sheet, 24
+    // for a pane not made, set up or shown) and answered 0; only a sheet
+    // that cannot be read is answered, untold. 6 without an id.
+    // INCOMPLETE: the hidden sheet comes back with the workbench.
+    [[nodiscard]] long ShowFloatingStickerSheet(const uint8_t* sheetId);
+    // Hides the sheet's floating pane when one is open (hidden, it goes).
+    // 0.
+    long HideFloatingStickerSheet(const uint8_t* sheetId);
+    long HideFloatingStickerSheet(CQK3FloatingStickerSheetFace* sheet);
+    // Hides the sheet's pane when open, else shows it.
+    [[nodiscard]] long ToggleFloatingStickerSheetVisibility(const uint8_t* sheetId);
 
     // --- Lookups in the command table ---
     // Every scan walks the table from its first record and stops at the
@@ -103,8 +172,6 @@ public:
     // its folder, 24 without a language folder or table, 16 when a file does
     // not open. An index that cannot be made is no failure. 0.
     [[nodiscard]] long SetupCommandIDStrings();
-    // The set-up hook of the application's initialisation: 0.
-    [[nodiscard]] long DoBuildTypeSetup() { return 0; }
     gCStringTable* CommandStrings() const { return m_pCommandStrings.get(); }
     gCFile& MenuResourceFile() { return m_fileMenus; }
     // Null when the menu resource file has none.
@@ -151,14 +218,11 @@ public:
     // A layer and a real.
     void ScriptLayerProp(uint32_t id, uint32_t layer, float value);
 
-    // --- Not the interface yet ---
-    long EndToolTip(long, long) override { return 0; }
-    CWidget* ControlRoot() override { return nullptr; }
-    CQK3ReferenceManagerFace* ReferenceManager() override { return nullptr; }
-
 protected:
     // Shows a command's failing result as the text it stands for.
     virtual void ReportCommandResult(long result);
+    // Tells the user the application's text with the code.
+    static void ReportText(long code, uint32_t text);
 
 private:
     // The script manager while it records; else null.
@@ -171,6 +235,7 @@ private:
     [[nodiscard]] long OpenMenuFile();
 
     std::unique_ptr<gCStringTable> m_pCommandStrings;
+    std::unique_ptr<CQK3InterimShortcuts> m_pShortcuts;
     gCFile m_fileMenus;
     std::unique_ptr<gCResourceIndex> m_pMenuIndex;
 };

@@ -362,6 +362,10 @@ public:
 
     // 0 not started, 1 initialising (and after a failed start), 2 running.
     long GetStartupState() const { return m_nStartupState; }
+    // The main window was closed while the start-up was still running (its
+    // steps pump events): the quit waits until the start is complete, for
+    // the start-up holds the window and its backdrop until then.
+    long m_fQuitAfterStart = 0;
 
     // --- The window list ---
     // With add non-zero appends the window (0, or 5 when the list cannot

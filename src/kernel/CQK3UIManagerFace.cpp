@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "CAppBase.h"
 #include "CQK3PaneFace.h"
@@ -56,10 +57,33 @@ long CQK3UIManagerFace::DoTooltipWithID(long commandId)
     return DoTooltip(GetLocalisedStringForCommandID(commandId));
 }
 
-void CQK3UIManagerFace::TakeOwnMessage(uint32_t id, int64_t value)
+bool CQK3UIManagerFace::TakeOwnMessage(uint32_t id, int64_t& value, long flag)
 {
-    if (id == msgPanelColour && value)
-        std::memcpy(&m_nPanelColour, reinterpret_cast<const void*>(value), sizeof m_nPanelColour);
+    if (id != msgPanelColour || !value)
+        return false;
+    if (!flag)
+    {
+        std::memcpy(reinterpret_cast<void*>(value), &m_nPanelColour, sizeof m_nPanelColour);
+        return true;
+    }
+    uint32_t colour = 0;
+    std::memcpy(&colour, reinterpret_cast<const void*>(value), sizeof colour);
+    // The interface colour tints every highlight: a translucent one would
+    // let whatever lies beneath show through the controls.
+    m_nPanelColour = colour | 0xFF000000u;
+    value = int64_t(reinterpret_cast<intptr_t>(&m_nPanelColour));
+    return false;
+}
+
+void CQK3UIManagerFace::NotifyAll(uint32_t id, const void* data, int64_t value, long flag)
+{
+    (void)m_Targets.Pass(
+        [&](gCCmdTarget* target)
+        {
+            WillDeliver(target, id);
+            (void)target->ProcessData(id, data, value, flag);
+            return 0L;
+        });
 }
 
 // --- Makers ---
@@ -70,9 +94,10 @@ std::map<int32_t, CQK3UIManagerFace::PaneMaker>& CQK3UIManagerFace::PaneMakers()
     return makers;
 }
 
-std::vector<CQK3UIManagerFace::ManagerMaker>& CQK3UIManagerFace::ManagerMakers()
+std::array<CQK3UIManagerFace::ManagerMaker, size_t(CQK3UIManagerFace::ManagerSlot::kCount)>&
+CQK3UIManagerFace::ManagerMakers()
 {
-    static std::vector<ManagerMaker> makers;
+    static std::array<ManagerMaker, size_t(ManagerSlot::kCount)> makers{};
     return makers;
 }
 
@@ -99,7 +124,7 @@ CQK3UIManagerFace::PaneMaker CQK3UIManagerFace::PanelMaker(int32_t panelId)
 void CQK3UIManagerFace::ForgetMakers()
 {
     PaneMakers().clear();
-    ManagerMakers().clear();
+    ManagerMakers().fill(nullptr);
     StartupSteps().clear();
     CommandHandlers().clear();
 }
@@ -119,8 +144,8 @@ CQK3UIManagerFace::CommandHandler CQK3UIManagerFace::CommandHandlerFor(uint32_t 
 long CQK3UIManagerFace::MakeManagers()
 {
     for (ManagerMaker maker : ManagerMakers())
-        if (long r = maker(*this))
-            return r;
+        if (maker && maker(*this))
+            return 24;
     return 0;
 }
 
@@ -153,23 +178,32 @@ void CQK3UIManagerFace::ReportPanelFailure(long failure)
     ReportError(textId ? 24 : failure, gCString());
 }
 
-CQK3PaneFace* CQK3UIManagerFace::CreatePanel(long panelId, gCCmdTarget* target, CWidget* parent)
+CQK3PaneFace* CQK3UIManagerFace::MakePanel(long panelId, gCCmdTarget* target, CWidget* parent, long& failure)
 {
+    failure = 0;
     PaneMaker maker = PanelMaker(int32_t(panelId));
     if (!maker)
         return nullptr;
-    CQK3PaneFace* pane = maker();
+    std::unique_ptr<CQK3PaneFace> pane(maker());
     if (!pane)
         return nullptr;
     if (target && target != this && parent)
         pane->SetDockOwner(target);
     if (long r = pane->SetupRoot(target, parent, 0))
     {
-        delete pane;
-        ReportPanelFailure(r);
+        failure = r;
         return nullptr;
     }
-    m_aPanes.push_back(pane);
+    m_aPanes.push_back(pane.get());
+    return pane.release();
+}
+
+CQK3PaneFace* CQK3UIManagerFace::CreatePanel(long panelId, gCCmdTarget* target, CWidget* parent)
+{
+    long failure = 0;
+    CQK3PaneFace* pane = MakePanel(panelId, target, parent, failure);
+    if (failure)
+        ReportPanelFailure(failure);
     return pane;
 }
 
@@ -181,13 +215,29 @@ CQK3PaneFace* CQK3UIManagerFace::GetPanel(long panelId, gCCmdTarget* target, lon
     return create ? CreatePanel(panelId, target, parent) : nullptr;
 }
 
-long CQK3UIManagerFace::ShowPanel(long panelId, int64_t value, gCCmdTarget* target, long, long animate,
+long CQK3UIManagerFace::ShowPanel(long panelId, int64_t value, gCCmdTarget* target, long toggle, long option,
                                   CWidget* parent)
 {
-    CQK3PaneFace* pane = GetPanel(panelId, target, 1, parent);
+    HideWorkbenchPopup();
+    CQK3PaneFace* pane = GetPanel(panelId, target, 0, parent);
     if (!pane)
-        return 22;
-    return pane->Show(animate, 1, value, target);
+    {
+        long failure = 0;
+        pane = MakePanel(panelId, target, parent, failure);
+        if (!pane)
+        {
+            // Once: what failed when the set-up said, else that no pane came.
+            ReportPanelFailure(failure ? failure : long(kPanelNotMadeText));
+            return 22;
+        }
+    }
+    gCCmdTarget* owner = target ? target : this;
+    // A visible pane asked again is shown again: it takes the new value
+    // (a prompt's new question) and comes up.
+    const long r = toggle && pane->Visible() ? pane->Hide(1, option, value) : pane->Show(1, option, value, owner);
+    if (r)
+        ReportPanelFailure(long(kPanelNotShownText));
+    return r;
 }
 
 CQK3PaneFace* CQK3UIManagerFace::GetPanelFromArray(long index) const
@@ -209,8 +259,21 @@ long CQK3UIManagerFace::RemovePanel(CQK3PaneFace* pane)
     return 0;
 }
 
+long CQK3UIManagerFace::AddPanelToRemoveArray(CQK3PaneFace* pane)
+{
+    if (!pane)
+        return 6;
+    RemoveFromDragCheck(pane);
+    if (std::find(m_aRemoved.begin(), m_aRemoved.end(), pane) == m_aRemoved.end())
+        m_aRemoved.push_back(pane);
+    return 0;
+}
+
 void CQK3UIManagerFace::DeleteAllPanels()
 {
+    // A pane both open and queued goes with the queue, once.
+    std::erase_if(m_aPanes, [this](CQK3PaneFace* pane)
+                  { return std::find(m_aRemoved.begin(), m_aRemoved.end(), pane) != m_aRemoved.end(); });
     DeleteRemovedPanels();
     while (!m_aPanes.empty())
     {

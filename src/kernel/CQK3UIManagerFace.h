@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -100,14 +102,43 @@ public:
     using ManagerMaker = long (*)(CQK3UIManagerFace& ui);
     static void RegisterPanelMaker(int32_t panelId, PaneMaker maker) { PaneMakers()[panelId] = maker; }
     static PaneMaker PanelMaker(int32_t panelId);
-    static void RegisterManagerMaker(ManagerMaker maker) { ManagerMakers().push_back(maker); }
+    // The interface's managers, one maker each, in the order they are made:
+    // a manager may read what an earlier one set up (the pods reopen their
+    // panels from the panel states), never a later one.
+    enum class ManagerSlot : int
+    {
+        kShortcuts,
+        kMenus,
+        kCursors,
+        kPanelStates,
+        kDrops,
+        kStencils,
+        kPods,
+        kFileLocations,
+        kReferences,
+        kPresets,
+        kCustomPickers,
+        kCanvasPresets,
+        kSwatches,
+        kPatterns,
+        kCount
+    };
+    // A maker makes its manager, sets it up and hands it to AdoptManager:
+    // 0, or non-zero when it could not. A slot without a maker has no such
+    // manager. A second maker for a slot replaces the first.
+    static void RegisterManagerMaker(ManagerSlot slot, ManagerMaker maker)
+    {
+        ManagerMakers()[size_t(slot)] = maker;
+    }
     // Steps a library runs once every manager is made (the panes that were
     // open at the last end reopen so).
     static void RegisterStartupStep(ManagerMaker step) { StartupSteps().push_back(step); }
     // Runs them in order: 0, or the first failure.
     long RunStartupSteps();
     static void ForgetMakers();
-    // Runs every library's manager maker: 0, or the first failure.
+    // Runs the makers in slot order, skipping empty slots: 0, or 24 as
+    // soon as one fails (the managers made before it stay, no later one is
+    // made).
     long MakeManagers();
     // The managers the makers made, owned from then on and found by key.
     void AdoptManager(uint32_t key, std::unique_ptr<gCCmdTarget> manager);
@@ -123,14 +154,25 @@ public:
     // target into the parent (none: a window of its own); a target other
     // than this manager given with a parent becomes its dock owner. The
     // pane is listed as open; null when no maker, or its set-up failed (the
-    // pane is then deleted and the failure reported to the user).
+    // pane is then deleted and the failure reported to the user). The pane
+    // is not shown. GetPanel finds an open one first; a pane kind that
+    // lives once at a time asks that.
+    // INCOMPLETE: a pane asked for again by its id should be the open one;
+    // the panes' own set-ups still make several of an id this way.
     CQK3PaneFace* CreatePanel(long panelId, gCCmdTarget* target, CWidget* parent);
-    // The open pane of the panel id; else, with `create`, a new one as
-    // CreatePanel makes it; else null.
+    // The first open pane of the panel id, in the order they were made;
+    // else, with `create`, a new one as CreatePanel makes it; else null.
     CQK3PaneFace* GetPanel(long panelId, gCCmdTarget* target, long create, CWidget* parent);
-    // Gets or makes the pane and shows it: its Show answer; 22 when there
-    // is no such pane.
-    long ShowPanel(long panelId, int64_t value, gCCmdTarget* target, long, long animate, CWidget* parent);
+    // Gets or makes the pane and shows it (Show (1, option, value, owner),
+    // the owner being the target, or this manager without one); with
+    // `toggle` a visible pane hides instead (Hide (1, option, value)).
+    // 0; 22 when there is no
+    // such pane, which the user is told once (kPanelNotMadeText, or what
+    // made its set-up fail); a pane's refusal to show or hide is told as
+    // kPanelNotShownText and answered.
+    long ShowPanel(long panelId, int64_t value, gCCmdTarget* target, long toggle, long option, CWidget* parent);
+    static constexpr uint32_t kPanelNotMadeText = 0xB2D05ED7;
+    static constexpr uint32_t kPanelNotShownText = 0xB2D05ED8;
     // The open panes, in the order they were made.
     long PanelCount() const { return long(m_aPanes.size()); }
     CQK3PaneFace* GetPanelFromArray(long index) const;
@@ -138,6 +180,12 @@ public:
     // never inside the pane's own handler: 0; 6 for none. From now on it
     // is nobody's target (msgTargetGone goes round with it).
     long RemovePanel(CQK3PaneFace* pane);
+    // Queues a pane that is not among the open panes (the reference
+    // panels) for deletion at the next idle step, once however often it
+    // is given, and drops its drag-check entries: 0; 6 for none.
+    long AddPanelToRemoveArray(CQK3PaneFace* pane);
+    // The panes waiting for deletion.
+    long RemovedPanelCount() const { return long(m_aRemoved.size()); }
     // Deletes every pane, the open and the removed, now: at the end of the
     // program, while the windows they show in are still there to be closed
     // by them.
@@ -188,12 +236,25 @@ private:
 protected:
     // The manager's own part of a message every UI manager handles before
     // the broadcast: the panel colour (value the address of the colour).
-    void TakeOwnMessage(uint32_t id, int64_t value);
+    // A colour set is kept opaque, and the broadcast then carries the
+    // address of the colour kept (value is changed so); a colour asked
+    // (flag 0) is written to the address and answered here: true, and
+    // nothing is broadcast.
+    bool TakeOwnMessage(uint32_t id, int64_t& value, long flag = 1);
+    // Offers a message to every registered object, the last registered
+    // first, whatever each answers: a notice, not a question.
+    void NotifyAll(uint32_t id, const void* data, int64_t value, long flag);
     // Tells the user that a pane could not be made: `failure` is a code, or
     // the id of a text (from 0x80000000 up) that says what failed.
     virtual void ReportPanelFailure(long failure);
+    // Lists a pane made apart from the factory (a floating sticker sheet)
+    // among the open panes, owned from then on like the others.
+    void AddOpenPanel(CQK3PaneFace* pane) { m_aPanes.push_back(pane); }
     // Told before each delivery of a broadcast; tests record the order.
     virtual void WillDeliver(gCCmdTarget*, uint32_t) {}
+    // The workbench's popup pane goes before another pane shows; an
+    // interface without a workbench has none.
+    virtual void HideWorkbenchPopup() {}
 
     long m_nTooltipDelay = 500;
     long m_fPanelAnimation = 1;
@@ -202,8 +263,13 @@ protected:
     gCString m_csTooltip;
 
 private:
+    // The pane of the id made, set up and listed as open: null when there
+    // is no maker or the maker made none (failure 0), or when its set-up
+    // failed (failure that answer, the pane deleted).
+    CQK3PaneFace* MakePanel(long panelId, gCCmdTarget* target, CWidget* parent, long& failure);
+
     static std::map<int32_t, PaneMaker>& PaneMakers();
-    static std::vector<ManagerMaker>& ManagerMakers();
+    static std::array<ManagerMaker, size_t(ManagerSlot::kCount)>& ManagerMakers();
     static std::vector<ManagerMaker>& StartupSteps();
 
     // Declared first, so that they go last: panes and managers unregister

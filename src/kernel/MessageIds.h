@@ -615,6 +615,10 @@ inline constexpr uint32_t msgYesNoAnswer = 0xFF00112C;
 inline constexpr uint32_t msgPlaySound = 0xFF00001F;
 // The panel colour changed; value the address of the colour (a CPixel).
 inline constexpr uint32_t msgPanelColour = 0xFF001120;
+// To every registered object when the tool in hand changes: data the UI
+// manager, value the address of an SGroupCommand (the tool group and the
+// command now on in it).
+inline constexpr uint32_t msgGroupCommand = 0xFF0010E8;
 // An item of a popup menu was chosen: data the menu's id, value the item's
 // id itself.
 inline constexpr uint32_t msgPopupMenuChoice = 0xFF001124;
@@ -689,6 +693,9 @@ inline constexpr uint32_t msgReferencesChanged = 0xFF0010BA;
 // Backbone query, value the address of a CStickerManagerFace pointer: the
 // sticker manager, null without one.
 inline constexpr uint32_t msgStickerManager = 0xFF0010F7;
+// UI data: a sticker sheet's contents changed; value the address of its
+// 16-byte id.
+inline constexpr uint32_t msgStickerSheetChanged = 0xFF0010FD;
 
 // --- Commands ---
 // SetBackboneData from the UI manager before a command runs, data the

@@ -154,15 +154,15 @@ long ShowCanvasResize(CQK3UIManagerFace& ui, int64_t, gCCmdTarget*, long)
 
 void RegisterPanesLibrary()
 {
-    CQK3UIManagerFace::RegisterManagerMaker(&MakeCursorManager);
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kCursors, &MakeCursorManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3YesNoDialog::kPanelID, []() -> CQK3PaneFace* { return new CQK3YesNoDialog; });
     CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3ToolTip::kPanelID),
                                           []() -> CQK3PaneFace* { return new CQK3ToolTip; });
-    CQK3UIManagerFace::RegisterManagerMaker(&MakePanelStateManager);
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kPanelStates, &MakePanelStateManager);
     CQK3UIManagerFace::RegisterStartupStep(&ReopenVisiblePanes);
     CQK3UIManagerFace::RegisterPanelMaker(CStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CStringPrompt; });
     // After the panel states: the pods reopen their panels from them.
-    CQK3UIManagerFace::RegisterManagerMaker(&MakePodManager);
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kPods, &MakePodManager);
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetClearCanvasCommand, &SetClearCanvas);
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetPanelSoloCommand, &SetPanelSolo);
     RegisterPodCommands(std::make_index_sequence<std::size(kPodCommands)>());

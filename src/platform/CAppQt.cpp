@@ -215,6 +215,12 @@ long CAppQt::MacMain(const gCArray<gCString>& paths)
     if (!failure)
     {
         m_nStartupState = 2;
+        if (m_fQuitAfterStart)
+        {
+            m_fQuitAfterStart = 0;
+            AppClosing();
+            DoSystemQuit();
+        }
         return 0;
     }
     ReportError(failure);

@@ -151,6 +151,13 @@ void CQtWindowController::closeEvent(QCloseEvent* event)
     if (IsMainWindow())
         if (CAppBase* app = CAppBase::m_pApp)
         {
+            if (app->GetStartupState() == 1 && !app->IsAppClosing())
+            {
+                // The start-up still holds the window: it quits once done.
+                app->m_fQuitAfterStart = 1;
+                event->ignore();
+                return;
+            }
             app->AppClosing();
             app->DoSystemQuit();
         }

@@ -11,6 +11,7 @@
 
 #include "CFakeBackbone.h"
 #include "CRecordingModule.h"
+#include "CShortcutManagerBase.h"
 #include "CStartupUIManager.h"
 #include "CVTLAppTestSupport.h"
 #include "CVTLBackdrop.h"

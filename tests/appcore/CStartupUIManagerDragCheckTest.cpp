@@ -123,6 +123,8 @@ TEST_F(CDragCheckTest, EntriesAreClippedToTheMainAreaAndEmptyOnesDropped)
          gCRect(700, 500, 800, 570)},
         {"above the main area", true, gCRect(100, 0, 300, 30), false, gCRect()},
         {"a line", true, gCRect(100, 100, 100, 200), false, gCRect()},
+        // Clipped inside out: kept, though no drag position is in it.
+        {"wholly outside", true, gCRect(900, 600, 950, 650), true, gCRect(900, 600, 800, 570)},
         {"no pane", false, gCRect(100, 100, 300, 200), false, gCRect()},
     };
     for (const auto& c : cases)
@@ -139,6 +141,9 @@ TEST_F(CDragCheckTest, EntriesAreClippedToTheMainAreaAndEmptyOnesDropped)
             EXPECT_EQ(RectOf(*m_UI.DragCheckEntry(before)), c.clipped);
         }
     }
+    // The one outside hides nothing wherever the drag goes.
+    for (const gCPoint at : {gCPoint(900, 600), gCPoint(925, 625), gCPoint(950, 650)})
+        EXPECT_EQ(m_UI.CheckDragPosition(at.x, at.y), 0) << at.x << "," << at.y;
     // Without a backdrop there is nowhere to drag.
     CStartupUIManager bare;
     EXPECT_EQ(bare.AddPanelToDragCheck(new CQK3PanelHideData(&m_Docked, 100, 100, 300, 200)), 0);

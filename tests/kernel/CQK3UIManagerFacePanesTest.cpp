@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CAlertService.h"
+#include "CFakePane.h"
 #include "CHeadlessAlertService.h"
 #include "CQK3PaneFace.h"
 #include "CQK3UIManagerFace.h"
@@ -20,37 +21,7 @@ public:
     long ExecuteCommand(long, int64_t, gCCmdTarget*, long) override { return 0; }
 };
 
-// A pane that records what it was asked and counts the living.
-class CTestPane : public CQK3PaneFace
-{
-public:
-    CTestPane() : m_nID(s_nNextID) { ++s_nLiving; }
-    ~CTestPane() override { --s_nLiving; }
-    int32_t PanelID() const override { return m_nID; }
-    long SetupRoot(gCCmdTarget* target, CWidget*, int64_t) override
-    {
-        m_pTarget = target;
-        return s_nSetupAnswer;
-    }
-    void SetDockOwner(gCCmdTarget* owner) override { m_pDockOwner = owner; }
-    long Show(long animate, long, int64_t value, gCCmdTarget*) override
-    {
-        m_aShows.push_back({animate, value});
-        return 0;
-    }
-    long Hide(long, long, int64_t) override { return 0; }
-    long Visible() const override { return 0; }
-    long TemporaryHide(long) override { return 0; }
-    long TemporaryShow(long) override { return 0; }
-
-    int32_t m_nID;
-    gCCmdTarget* m_pTarget = nullptr;
-    gCCmdTarget* m_pDockOwner = nullptr;
-    std::vector<std::pair<long, int64_t>> m_aShows;
-    static inline int s_nLiving = 0;
-    static inline int32_t s_nNextID = 0;
-    static inline long s_nSetupAnswer = 0;
-};
+using CTestPane = CFakePane;
 
 struct CPanesTest : ::testing::Test
 {
@@ -121,6 +92,7 @@ TEST_F(CPanesTest, ManagerMakersRunInOrderAndTheManagersStayWithTheUIManager)
     static std::vector<int> order;
     order.clear();
     CQK3UIManagerFace::RegisterManagerMaker(
+        CQK3UIManagerFace::ManagerSlot::kShortcuts,
         [](CQK3UIManagerFace& ui)
         {
             order.push_back(1);
@@ -128,6 +100,7 @@ TEST_F(CPanesTest, ManagerMakersRunInOrderAndTheManagersStayWithTheUIManager)
             return 0L;
         });
     CQK3UIManagerFace::RegisterManagerMaker(
+        CQK3UIManagerFace::ManagerSlot::kMenus,
         [](CQK3UIManagerFace&)
         {
             order.push_back(2);

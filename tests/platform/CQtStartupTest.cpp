@@ -125,6 +125,15 @@ public:
                 return r;
             m_pMainWnd->SetWindowTitle(gCString(u"Pigmora"));
             StartHeartbeat();
+            if (m_fCloseWhileStarting)
+            {
+                // The user closes the window while a start-up step pumps
+                // events; the steps after it still use the window.
+                auto* window = dynamic_cast<CQtWindow*>(m_pMainWnd);
+                window->m_pController->close();
+                QCoreApplication::processEvents();
+                m_fWindowKeptThroughStart = m_pMainWnd == window && window->IsWindowVisible() == 1;
+            }
         }
         return m_nInitializeAnswer;
     }
@@ -163,6 +172,8 @@ public:
     long m_nShutDownAnswer = 0;
     int m_nHeartbeats = 0;
     bool m_fTickAgain = false;
+    bool m_fCloseWhileStarting = false;
+    bool m_fWindowKeptThroughStart = false;
 };
 
 // Runs the event loop with the application's launch as its first turn; a
@@ -293,6 +304,21 @@ TEST(CQtStartup, TheProgramStartsLoadsItsResourcesOpensItsWindowTicksAndQuits)
     EXPECT_EQ(app.IsAppClosing(), 1);
     EXPECT_EQ(app.m_nShutDownQuestions, 1);
     EXPECT_FALSE(glue.IsTimerActive());
+    EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
+    EXPECT_TRUE(installation.alerts.Shown().empty());
+}
+
+TEST(CQtStartup, AWindowClosedWhileTheProgramStartsEndsItOnceTheStartIsDone)
+{
+    CInstallation installation(true);
+    QApplication application(g_argc, g_argv);
+    CQtApplicationGlue glue;
+    CStartApp app;
+    app.m_fCloseWhileStarting = true;
+    EXPECT_EQ(Launch(glue, gCArray<gCString>()), 0);
+    EXPECT_TRUE(app.m_fWindowKeptThroughStart) << "the start-up still held the window";
+    EXPECT_EQ(app.IsAppClosing(), 1);
+    EXPECT_EQ(app.m_fQuitAfterStart, 0);
     EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
     EXPECT_TRUE(installation.alerts.Shown().empty());
 }

@@ -1,0 +1,41 @@
+#include "CQK3InterimShortcuts.h"
+
+#include "CAppBase.h"
+#include "CQK3UIManagerFace.h"
+
+namespace
+{
+struct SBinding
+{
+    uint32_t m_nKey; // upper case; the lower case key is the same
+    long m_fShift;
+    long m_fControl;
+    long m_fAlt;
+    uint32_t m_nCommand;
+};
+constexpr SBinding kBindings[] = {
+    {'Z', 0, 1, 0, 0xB2DFA09C}, // Undo
+    {'Z', 1, 1, 0, 0xB2DFA09D}, // Redo
+};
+} // namespace
+
+CQK3InterimShortcuts::CQK3InterimShortcuts(CQK3UIManagerFace& ui) : m_rUI(ui)
+{
+    if (CAppBase::m_pApp && !CAppBase::m_pApp->m_pShortcutManager)
+        CAppBase::m_pApp->m_pShortcutManager = this;
+}
+
+long CQK3InterimShortcuts::ProcessShortcut(uint32_t key, long shift, long control, long alt)
+{
+    const uint32_t upper = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+    for (const SBinding& binding : kBindings)
+        if (binding.m_nKey == upper && binding.m_fShift == (shift ? 1 : 0) &&
+            binding.m_fControl == (control ? 1 : 0) && binding.m_fAlt == (alt ? 1 : 0))
+        {
+            // The command's own result (nothing to undo, a busy canvas) is
+            // no concern of the key: it is taken either way.
+            (void)m_rUI.ExecuteCommand(long(binding.m_nCommand), 0, nullptr, 1);
+            return 2;
+        }
+    return 0;
+}

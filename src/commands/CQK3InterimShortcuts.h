@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+
+#include "CShortcutManagerBase.h"
+
+class CQK3UIManagerFace;
+
+// The keys the interface binds until the shortcut manager with its file of
+// shortcuts takes them: Ctrl+Z runs Undo and Ctrl+Shift+Z Redo, as commands
+// of the UI manager. It registers itself as the application's shortcut
+// manager for its lifetime (when none is registered). Main thread only.
+class CQK3InterimShortcuts : public CShortcutManagerBase
+{
+public:
+    explicit CQK3InterimShortcuts(CQK3UIManagerFace& ui);
+    ~CQK3InterimShortcuts() override = default;
+
+    // 2 for a bound key (its command run, whatever it answers), else 0.
+    long ProcessShortcut(uint32_t key, long shift, long control, long alt) override;
+
+private:
+    CQK3UIManagerFace& m_rUI;
+};

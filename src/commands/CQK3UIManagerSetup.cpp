@@ -1,0 +1,75 @@
+#include "CQK3UIManager.h"
+
+#include <array>
+#include <cstring>
+
+#include "CAppBase.h"
+#include "CQK3FloatingStickerSheetFace.h"
+#include "CQK3InterimShortcuts.h"
+#include "CVTLApp.h"
+#include "CommandIds.h"
+#include "MessageIds.h"
+#include "SGroupCommand.h"
+
+long CQK3UIManager::Setup()
+{
+    auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
+    if (app)
+        (void)app->SetSplashString(long(kSettingUpText)); // the text only informs
+    if (long r = CStartupUIManager::Setup())
+        return r;
+    if (long r = SetupCommandIDStrings())
+        return r;
+    if (!m_pShortcuts)
+        m_pShortcuts = std::make_unique<CQK3InterimShortcuts>(*this);
+    if (app)
+        (void)app->SetSplashString(-1);
+    return 0;
+}
+
+long CQK3UIManager::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
+{
+    if (id == msgSelectTool)
+    {
+        // The tool pickers and menus mark the tool in hand from this, not
+        // from the backbone's message, which carries a tool type.
+        const long active = GetActiveCommandIDForGroup(cidToolGroup, value);
+        SGroupCommand group;
+        group.m_nGroup = cidToolGroup;
+        group.m_nCommand = uint32_t(active);
+        NotifyAll(msgGroupCommand, this, int64_t(reinterpret_cast<intptr_t>(&group)), 1);
+    }
+    else if (id == msgStickerSheetChanged && value)
+    {
+        // The floating pane shows the sheet as it was read: shown again, it
+        // reads it anew. A sheet that went as it hid is made anew, from a
+        // copy of the id: the one the pane held went with it.
+        std::array<uint8_t, CQK3FloatingStickerSheetFace::kSheetIDSize> sheetId;
+        std::memcpy(sheetId.data(), reinterpret_cast<const void*>(value), sheetId.size());
+        if (CQK3FloatingStickerSheetFace* sheet = FindFloatingSheet(sheetId.data()))
+        {
+            (void)sheet->Hide(0, 1, 0);
+            if (CQK3FloatingStickerSheetFace* kept = FindFloatingSheet(sheetId.data()))
+                (void)kept->Show(0, 1, 0, nullptr); // a refusal leaves it hidden, as the user sees
+            else
+                (void)ShowFloatingStickerSheet(sheetId.data()); // failures are told there
+        }
+    }
+    return CStartupUIManager::ProcessData(id, data, value, flag);
+}
+
+CPixel CQK3UIManager::GlobalColourLight() const
+{
+    const CPixel colour(PanelColour());
+    const auto light = [](uint32_t c) { return c + (256 - c) * 204 / 256; };
+    return CPixel(colour.A(), light(colour.R()), light(colour.G()), light(colour.B()));
+}
+
+long CQK3UIManager::RescanCollections(const gCArray<gCPoint>* kinds)
+{
+    if (!kinds)
+        return 6;
+    // Every kind's collection belongs to a manager the interface does not
+    // make yet: there is nothing to rescan.
+    return 0;
+}

@@ -1,0 +1,211 @@
+// The UI manager as the interface's message hub: the registered objects and
+// the broadcast, the tool group's notice, the interface colour, and the
+// quit's closing of the panes.
+#include <functional>
+#include <string>
+
+#include "CommandTestSupport.h"
+#include "MessageIds.h"
+#include "SGroupCommand.h"
+
+using namespace commandtest;
+
+namespace
+{
+constexpr uint32_t kMessage = 0xFF00ABCD;
+
+// An object that notes, in a log the test shares, its name for each message
+// it hears, answers as it is told, and may act while it hears one.
+class CLoggingTarget : public gCCmdTarget
+{
+public:
+    CLoggingTarget(std::string name, std::vector<std::string>& log) : m_sName(std::move(name)), m_rLog(log) {}
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id != kMessage && id != msgGroupCommand)
+            return 0;
+        m_rLog.push_back(m_sName);
+        if (id == msgGroupCommand)
+        {
+            m_pGroupSender = data;
+            m_Group = *reinterpret_cast<const SGroupCommand*>(value);
+            m_nGroupFlag = flag;
+        }
+        if (m_fnOnMessage)
+            m_fnOnMessage();
+        return m_nAnswer;
+    }
+    std::string m_sName;
+    std::vector<std::string>& m_rLog;
+    long m_nAnswer = 0;
+    std::function<void()> m_fnOnMessage;
+    const void* m_pGroupSender = nullptr;
+    SGroupCommand m_Group;
+    long m_nGroupFlag = -1;
+};
+
+class CMessagesTest : public CCommandTest
+{
+protected:
+    // Registers targets "a", "b", "c", "d" in that order.
+    void RegisterFour()
+    {
+        for (const char* name : {"a", "b", "c", "d"})
+        {
+            m_aTargets.push_back(std::make_unique<CLoggingTarget>(name, m_aLog));
+            ASSERT_EQ(m_UI.RegisterTarget(m_aTargets.back().get()), 0);
+        }
+    }
+    CLoggingTarget& T(size_t k) { return *m_aTargets[k]; }
+    std::vector<std::string> Broadcast(long answer = 0)
+    {
+        m_aLog.clear();
+        EXPECT_EQ(m_UI.ProcessData(kMessage, nullptr, 0, 1), answer);
+        return m_aLog;
+    }
+
+    std::vector<std::string> m_aLog;
+    std::vector<std::unique_ptr<CLoggingTarget>> m_aTargets;
+};
+} // namespace
+
+TEST_F(CMessagesTest, RegisteringIsOncePerObjectAndRemovingTheUnknownChangesNothing)
+{
+    RegisterFour();
+    EXPECT_EQ(m_UI.RegisterTarget(&T(1)), 0);
+    EXPECT_EQ(m_UI.TargetCount(), 4);
+    CLoggingTarget stranger("x", m_aLog);
+    EXPECT_EQ(m_UI.RemoveTarget(&stranger), 0);
+    EXPECT_EQ(m_UI.TargetCount(), 4);
+    EXPECT_EQ(m_UI.RegisterTarget(nullptr), 6);
+    EXPECT_EQ(m_UI.RemoveTarget(nullptr), 6);
+    EXPECT_EQ(Broadcast(), (std::vector<std::string>{"d", "c", "b", "a"}));
+    m_UI.RemoveTarget(&T(1));
+    EXPECT_EQ(Broadcast(), (std::vector<std::string>{"d", "c", "a"}));
+}
+
+TEST_F(CMessagesTest, ChangesToTheListDuringABroadcastLeaveTheWalkWhole)
+{
+    struct SRow
+    {
+        const char* what;
+        // Run by "c" as it hears the message.
+        std::function<void()> act;
+        std::vector<std::string> heard;
+        std::vector<std::string> heardNext;
+    };
+    CLoggingTarget late("late", m_aLog);
+    const SRow rows[] = {
+        {"c removes itself", [this] { m_UI.RemoveTarget(&T(2)); }, {"d", "c", "b", "a"},
+         {"d", "b", "a"}},
+        {"c removes b, not heard yet", [this] { m_UI.RemoveTarget(&T(1)); }, {"d", "c", "a"},
+         {"d", "c", "a"}},
+        {"c removes d, already heard", [this] { m_UI.RemoveTarget(&T(3)); }, {"d", "c", "b", "a"},
+         {"c", "b", "a"}},
+        {"c registers a newcomer", [this, &late] { (void)m_UI.RegisterTarget(&late); },
+         {"d", "c", "b", "a"}, {"late", "d", "c", "b", "a"}},
+    };
+    for (const SRow& row : rows)
+    {
+        m_aTargets.clear();
+        m_UI.RemoveTarget(&late);
+        RegisterFour();
+        T(2).m_fnOnMessage = row.act;
+        EXPECT_EQ(Broadcast(), row.heard) << row.what;
+        T(2).m_fnOnMessage = nullptr;
+        EXPECT_EQ(Broadcast(), row.heardNext) << row.what;
+        for (auto& target : m_aTargets)
+            m_UI.RemoveTarget(target.get());
+    }
+    m_UI.RemoveTarget(&late);
+}
+
+TEST_F(CMessagesTest, ATargetAnsweringHandledEndsTheBroadcast)
+{
+    RegisterFour();
+    T(2).m_nAnswer = 2;
+    // The sender learns that the message was taken.
+    EXPECT_EQ(Broadcast(2), (std::vector<std::string>{"d", "c"}));
+}
+
+TEST_F(CMessagesTest, TheToolInHandTellsEveryTargetTheToolGroupsCommand)
+{
+    RegisterFour();
+    // Even a target that answers "handled" does not keep the notice from
+    // the others.
+    T(2).m_nAnswer = 2;
+    m_aLog.clear();
+    EXPECT_EQ(m_UI.ProcessData(msgSelectTool, nullptr, 4902, 1), 0); // the crayon
+    EXPECT_EQ(m_aLog, (std::vector<std::string>{"d", "c", "b", "a"}));
+    for (auto& target : m_aTargets)
+    {
+        EXPECT_EQ(target->m_pGroupSender, &m_UI);
+        EXPECT_EQ(target->m_Group.m_nGroup, 0xB2DFA06Eu);
+        EXPECT_EQ(target->m_Group.m_nCommand, 0xB2DFA074u);
+        EXPECT_EQ(target->m_nGroupFlag, 1);
+    }
+    // Other messages carry no such notice.
+    m_aLog.clear();
+    (void)m_UI.ProcessData(0xFF000035, nullptr, 4902, 1);
+    EXPECT_TRUE(m_aLog.empty());
+}
+
+TEST_F(CMessagesTest, TheInterfaceColourIsKeptOpaqueAndItsLightTintFollows)
+{
+    struct SRow
+    {
+        uint32_t given;
+        uint32_t kept;
+        uint32_t light;
+    } const rows[] = {
+        {0xFF000000u, 0xFF000000u, 0xFFCCCCCCu},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {0xFFD3FF4Cu, 0xFFD3FF4Cu, 0xFFF6FFDBu},
+        {0x80102030u, 0xFF102030u, 0xFFCFD2D5u},
+    };
+    // The default colour's tint.
+    EXPECT_EQ(uint32_t(m_UI.GlobalColourLight()), 0xFFF6FFDBu);
+    CRecordingModule listener;
+    ASSERT_EQ(m_UI.RegisterTarget(&listener), 0);
+    for (const SRow& row : rows)
+    {
+        listener.m_aRequests.clear();
+        uint32_t colour = row.given;
+        EXPECT_EQ(m_UI.ProcessData(msgPanelColour, nullptr, int64_t(reinterpret_cast<intptr_t>(&colour)), 1), 0);
+        EXPECT_EQ(m_UI.PanelColour(), row.kept) << std::hex << row.given;
+        EXPECT_EQ(uint32_t(m_UI.GlobalColourLight()), row.light) << std::hex << row.given;
+        // The objects hear the colour as it is kept.
+        ASSERT_EQ(listener.CountOf(msgPanelColour), 1);
+        EXPECT_EQ(*reinterpret_cast<const uint32_t*>(listener.RequestsOf(msgPanelColour)[0].m_nValue), row.kept);
+        // Asked, the colour is written back and nobody else is asked.
+        uint32_t asked = 0;
+        EXPECT_EQ(m_UI.ProcessData(msgPanelColour, nullptr, int64_t(reinterpret_cast<intptr_t>(&asked)), 0), 0);
+        EXPECT_EQ(asked, row.kept);
+        EXPECT_EQ(listener.CountOf(msgPanelColour), 1);
+    }
+    m_UI.RemoveTarget(&listener);
+}
+
+TEST_F(CMessagesTest, ClosingThePanesIsDoneOnce)
+{
+    CRecordingModule pane;
+    ASSERT_EQ(m_UI.RegisterTarget(&pane), 0);
+    EXPECT_EQ(m_UI.DeletePanels(), 0);
+    EXPECT_EQ(m_UI.DeletePanels(), 0);
+    EXPECT_EQ(pane.CountOf(msgDeleteAllPanels), 1);
+    EXPECT_EQ(pane.RequestsOf(msgDeleteAllPanels)[0].m_nFlag, 1);
+    EXPECT_TRUE(m_UI.PanelsDeleted());
+    m_UI.RemoveTarget(&pane);
+}
+
+TEST_F(CMessagesTest, WhatHasNothingToActOnMakesNothing)
+{
+    // No workbench is made only to be hidden.
+    EXPECT_EQ(m_UI.SetWorkbenchVisibility(0, 0, 0), 0);
+    EXPECT_EQ(m_UI.Workbench(0), nullptr);
+    // A rescan without a list of kinds is refused, not followed.
+    EXPECT_EQ(m_UI.RescanCollections(nullptr), 6);
+    gCArray<gCPoint> kinds;
+    ASSERT_EQ(kinds.Add(gCPoint(1, 0)), 0);
+    EXPECT_EQ(m_UI.RescanCollections(&kinds), 0);
+}

@@ -1,0 +1,227 @@
+// The floating sticker sheets: one pane per sheet, found by the sheet's id,
+// shown, toggled and made anew, with what goes wrong told to the user.
+#include <array>
+#include <memory>
+
+#include "CQK3FloatingStickerSheetFace.h"
+#include "CStickerManagerFace.h"
+#include "CommandTestSupport.h"
+#include "MessageIds.h"
+
+using namespace commandtest;
+
+namespace
+{
+using SheetBytes = std::array<uint8_t, 16>;
+
+constexpr SheetBytes SheetOf(uint8_t n)
+{
+    SheetBytes id{};
+    for (size_t k = 0; k < id.size(); ++k)
+        id[k] = uint8_t(n + k);
+    return id;
+}
+
+// A floating sheet that goes when hidden, as the real one does.
+class CFakeFloatingSheet : public CQK3FloatingStickerSheetFace
+{
+public:
+    CFakeFloatingSheet() { ++s_nLiving; }
+    ~CFakeFloatingSheet() override { --s_nLiving; }
+    int32_t PanelID() const override { return kPanelID; }
+    long SetupRoot(gCCmdTarget* target, CWidget*, int64_t value) override
+    {
+        m_pTarget = target;
+        m_nSetupValue = value;
+        // The set-up reads the sheet's id through the address it is given.
+        if (value)
+            m_Sheet = *reinterpret_cast<const SheetBytes*>(value);
+        return s_nSetupAnswer;
+    }
+    void SetDockOwner(gCCmdTarget*) override {}
+    long Show(long, long, int64_t, gCCmdTarget*) override
+    {
+        ++m_nShows;
+        m_fVisible = 1;
+        return 0;
+    }
+    long Hide(long, long, int64_t) override
+    {
+        ++m_nHides;
+        m_fVisible = 0;
+        if (auto* ui = CQK3UIManagerFace::Current())
+            (void)ui->RemovePanel(this);
+        return 0;
+    }
+    long Visible() const override { return m_fVisible; }
+    long TemporaryHide(long) override { return 0; }
+    long TemporaryShow(long) override { return 0; }
+    const uint8_t* SheetID() const override { return m_Sheet.data(); }
+
+    gCCmdTarget* m_pTarget = nullptr;
+    int64_t m_nSetupValue = 0;
+    SheetBytes m_Sheet{};
+    long m_fVisible = 0;
+    int m_nShows = 0;
+    int m_nHides = 0;
+    static inline int s_nLiving = 0;
+    static inline long s_nSetupAnswer = 0;
+};
+
+// A sticker manager whose sheets are the ids the test gives; a sheet's
+// address is that of its id.
+class CFakeStickers : public CStickerManagerFace
+{
+public:
+    CStickerSheet* StickerSheetFromID(const uint8_t* id) override
+    {
+        for (SheetBytes& sheet : m_aSheets)
+            if (std::equal(sheet.begin(), sheet.end(), id))
+                return reinterpret_cast<CStickerSheet*>(&sheet);
+        return nullptr;
+    }
+    long LoadSheet(CStickerSheet*) override
+    {
+        ++m_nLoads;
+        return m_nLoadAnswer;
+    }
+    std::vector<SheetBytes> m_aSheets = {SheetOf(1), SheetOf(40)};
+    long m_nLoadAnswer = 0;
+    int m_nLoads = 0;
+};
+
+// The backbone hands out the sticker manager the test holds, or none.
+class CStickerBackbone : public CFakeBackbone
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id == msgStickerManager)
+        {
+            *reinterpret_cast<CStickerManagerFace**>(value) = m_pStickers;
+            return 0;
+        }
+        return CFakeBackbone::ProcessData(id, data, value, flag);
+    }
+    CStickerManagerFace* m_pStickers = nullptr;
+};
+
+class CStickerSheetsTest : public CCommandTest
+{
+protected:
+    CStickerSheetsTest()
+    {
+        CFakeFloatingSheet::s_nLiving = 0;
+        CFakeFloatingSheet::s_nSetupAnswer = 0;
+        CQK3UIManager::m_pfnFloatingSheetMaker = []() -> CQK3FloatingStickerSheetFace*
+        { return new CFakeFloatingSheet; };
+        m_Backbone.m_pStickers = &m_Stickers;
+        m_App.Add(CQK3UIManagerFace::kPanelNotMadeText, "no such pane");
+    }
+    ~CStickerSheetsTest() override { CQK3UIManager::m_pfnFloatingSheetMaker = nullptr; }
+
+    CFakeFloatingSheet* Open(const SheetBytes& id)
+    {
+        return static_cast<CFakeFloatingSheet*>(m_UI.FindFloatingSheet(id.data()));
+    }
+
+    CFakeStickers m_Stickers;
+    CStickerBackbone m_Backbone;
+    CScopedBackboneModule m_StickerModule{&m_Backbone};
+    CScopedUIModule m_UIModule{&m_UI};
+};
+} // namespace
+
+TEST_F(CStickerSheetsTest, ToggledTwiceASheetShowsThenGoes)
+{
+    const SheetBytes sheet = SheetOf(40);
+    EXPECT_EQ(m_UI.ToggleFloatingStickerSheetVisibility(sheet.data()), 0);
+    CFakeFloatingSheet* pane = Open(sheet);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->m_nShows, 1);
+    EXPECT_EQ(pane->m_pTarget, &m_UI);
+    // The sheet's address, all 64 bits of it.
+    EXPECT_EQ(pane->m_nSetupValue, int64_t(reinterpret_cast<intptr_t>(&m_Stickers.m_aSheets[1])));
+    EXPECT_EQ(m_Stickers.m_nLoads, 1);
+    EXPECT_EQ(m_UI.ToggleFloatingStickerSheetVisibility(sheet.data()), 0);
+    EXPECT_EQ(pane->m_nHides, 1);
+    EXPECT_EQ(Open(sheet), nullptr);
+    m_UI.DeleteRemovedPanels();
+    EXPECT_EQ(CFakeFloatingSheet::s_nLiving, 0);
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(CStickerSheetsTest, TwoSheetsFloatAtOnceAndTheFactoryFindsTheFirst)
+{
+    ASSERT_EQ(m_UI.ShowFloatingStickerSheet(SheetOf(1).data()), 0);
+    ASSERT_EQ(m_UI.ShowFloatingStickerSheet(SheetOf(40).data()), 0);
+    // Shown again, an open sheet is not made twice.
+    ASSERT_EQ(m_UI.ShowFloatingStickerSheet(SheetOf(1).data()), 0);
+    EXPECT_EQ(CFakeFloatingSheet::s_nLiving, 2);
+    CFakeFloatingSheet* first = Open(SheetOf(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(Open(SheetOf(40)), first);
+    EXPECT_EQ(m_UI.GetPanel(CQK3FloatingStickerSheetFace::kPanelID, nullptr, 1, nullptr), first);
+    // The factory makes no floating sheet.
+    EXPECT_EQ(m_UI.CreatePanel(CQK3FloatingStickerSheetFace::kPanelID, &m_UI, nullptr), nullptr);
+    EXPECT_EQ(CFakeFloatingSheet::s_nLiving, 2);
+    EXPECT_EQ(m_UI.HideFloatingStickerSheet(SheetOf(1).data()), 0);
+    EXPECT_EQ(Open(SheetOf(1)), nullptr);
+    EXPECT_NE(Open(SheetOf(40)), nullptr);
+}
+
+TEST_F(CStickerSheetsTest, WhatGoesWrongIsToldOnceAndOnlyAnUnreadSheetIsAnswered)
+{
+    struct SRow
+    {
+        const char* what;
+        bool stickers;
+        SheetBytes sheet;
+        long load;
+        bool maker;
+        long setup;
+        long result;
+        size_t told;
+    } const rows[] = {
+        {"no sticker manager", false, SheetOf(1), 0, true, 0, 0, 1},
+        {"no such sheet", true, SheetOf(9), 0, true, 0, 0, 1},
+        {"the sheet cannot be read", true, SheetOf(1), 16, true, 0, 16, 0},
+        {"nothing makes floating sheets", true, SheetOf(1), 0, false, 0, 0, 1},
+        {"the pane's set-up fails", true, SheetOf(1), 0, true, 24, 0, 1},
+    };
+    for (const SRow& row : rows)
+    {
+        m_Alerts.Clear();
+        m_Backbone.m_pStickers = row.stickers ? &m_Stickers : nullptr;
+        m_Stickers.m_nLoadAnswer = row.load;
+        CQK3UIManager::m_pfnFloatingSheetMaker =
+            row.maker ? +[]() -> CQK3FloatingStickerSheetFace* { return new CFakeFloatingSheet; } : nullptr;
+        CFakeFloatingSheet::s_nSetupAnswer = row.setup;
+        EXPECT_EQ(m_UI.ShowFloatingStickerSheet(row.sheet.data()), row.result) << row.what;
+        EXPECT_EQ(m_Alerts.Shown().size(), row.told) << row.what;
+        if (row.told)
+        {
+            EXPECT_NE(Shown()[0].find("no such pane"), std::string::npos) << row.what;
+        }
+        EXPECT_EQ(m_UI.PanelCount(), 0) << row.what;
+        EXPECT_EQ(CFakeFloatingSheet::s_nLiving, 0) << row.what;
+    }
+    EXPECT_EQ(m_UI.ShowFloatingStickerSheet(nullptr), 6);
+}
+
+TEST_F(CStickerSheetsTest, ASheetWhoseContentsChangedIsShownAnew)
+{
+    SheetBytes sheet = SheetOf(40);
+    ASSERT_EQ(m_UI.ShowFloatingStickerSheet(sheet.data()), 0);
+    EXPECT_EQ(m_UI.ProcessData(msgStickerSheetChanged, nullptr, int64_t(reinterpret_cast<intptr_t>(&sheet)), 1), 0);
+    CFakeFloatingSheet* pane = Open(sheet);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->m_nShows, 1) << "a new pane, read anew";
+    EXPECT_EQ(m_Stickers.m_nLoads, 2);
+    m_UI.DeleteRemovedPanels();
+    EXPECT_EQ(CFakeFloatingSheet::s_nLiving, 1);
+    // A sheet that does not float stays closed.
+    SheetBytes other = SheetOf(1);
+    EXPECT_EQ(m_UI.ProcessData(msgStickerSheetChanged, nullptr, int64_t(reinterpret_cast<intptr_t>(&other)), 1), 0);
+    EXPECT_EQ(Open(other), nullptr);
+}
