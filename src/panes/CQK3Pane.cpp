@@ -138,11 +138,6 @@ long CQK3Pane::SetupRoot(gCCmdTarget* target, CWidget* parent, int64_t value)
         return r;
     PlacePane(state);
     (void)m_pXForm->DoPostConstruction(0);
-    // The window came up with its backdrop; the pane shows it when it
-    // shows. Left up, a pane kept for later (the progress bar) would stand
-    // empty over the painting, taking the clicks meant for it.
-    if (m_pPaletteWindow && !m_pXForm->Visible())
-        (void)m_pPaletteWindow->ShowWindow(0);
     return 0;
 }
 

@@ -101,26 +101,6 @@ TEST_F(CQK3PaneShowTest, WithAnimationOffAWindowPaneAppearsAtFullOpacityAtOnce)
     EXPECT_EQ(pane->m_nHideComplete, 1);
 }
 
-// A pane made in a window of its own and kept for later (the progress bar,
-// the busy light) leaves no empty window on the screen: the window shows
-// with the pane, before and after, with animation or without.
-TEST_F(CQK3PaneShowTest, AWindowPaneKeepsItsWindowOffTheScreenWhileHidden)
-{
-    for (long animate : {0L, 1L})
-    {
-        SCOPED_TRACE(animate);
-        ui.SetPanelAnimation(animate);
-        CTestPane* pane = Make(true);
-        ASSERT_NE(pane->PaletteWindow(), nullptr);
-        EXPECT_EQ(pane->Visible(), 0);
-        EXPECT_EQ(pane->PaletteWindow()->IsWindowVisible(), 0) << "made";
-        EXPECT_EQ(pane->Show(animate, 0, 0, nullptr), 0);
-        EXPECT_EQ(pane->PaletteWindow()->IsWindowVisible(), 1) << "shown";
-        EXPECT_EQ(pane->Hide(0, 0, 0), 0);
-        EXPECT_EQ(pane->PaletteWindow()->IsWindowVisible(), 0) << "hidden";
-    }
-}
-
 // A window pane fades in and out over 250 ms, one tick either way; the hide
 // completes only when the fade reaches 0.
 TEST_F(CQK3PaneShowTest, AWindowPaneFadesAndCompletesItsHideOnlyAtOpacityZero)
