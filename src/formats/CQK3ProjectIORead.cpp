@@ -296,8 +296,15 @@ long CQK3ProjectIO::LoadProjectDocumentData(gCStream& stream, int64_t length, co
         const int64_t next = at + kBlockHeaderBytes + size;
         long r = 0;
         {
+            // A layer reports how far it stands through its own block, as a
+            // fraction of the block's end: that is its share of the
+            // painting, so its end is not the painting's and the bar goes on
+            // growing over the layers after it.
+            const double whole = double(end - start);
+            progress.SetSpan(float(double(-start) / whole), float(double(next - start) / whole));
             CBlockStream body(stream, at, next);
             r = ParseBlock(body, tag, uint64_t(size), project, canvas, progress);
+            progress.SetSpan(0.0f, 1.0f);
         }
         if (r)
         {

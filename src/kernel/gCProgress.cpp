@@ -79,6 +79,8 @@ long gCProgress::SetPos(float fraction)
         m_rFraction = 1;
         return 0;
     }
+    if (m_rSpanFrom != 0 || m_rSpanTo != 1)
+        fraction = m_rSpanFrom + fraction * (m_rSpanTo - m_rSpanFrom);
     // Held to 0..1: a negative fraction would read as the cancel mark, and
     // one past 1 or not a number would report outside 0..16777215.
     m_rFraction = fraction > 0 ? (fraction < 1 ? fraction : 1) : 0;

@@ -56,6 +56,14 @@ public:
     // position message. Fractions are held to 0 to 1. Once at 1 the
     // indicator stays there and reports nothing more until SetSteps.
     long SetPos(float fraction);
+    // Until the next call, a fraction given to SetPos stands for
+    // from + fraction × (to − from) of the whole, so that a reader of one
+    // part of a longer work reports in its own terms. SetSpan(0, 1) ends it.
+    void SetSpan(float from, float to)
+    {
+        m_rSpanFrom = from;
+        m_rSpanTo = to;
+    }
 
     const gCString& GetTitle() const { return m_csTitle; }
     long GetMode() const { return m_nMode; }
@@ -73,6 +81,8 @@ private:
     long m_nSteps;
     long m_nPos = 0;
     float m_rFraction = 0;
+    float m_rSpanFrom = 0;
+    float m_rSpanTo = 1;
     CTimer m_timTimer;
     long m_nReportInterval = kReportInterval;
     long m_nShowDelay = kShowDelay;

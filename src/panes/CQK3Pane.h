@@ -294,6 +294,8 @@ protected:
     virtual CPaletteWindow* NewPaletteWindow();
 
 private:
+    // A pane in a window of its own, once shown, above the painting's window.
+    void RaiseOwnWindow();
     // Gone with the pane: the loops' sign that it was deleted under them.
     CLifeToken m_Life;
 };

@@ -145,6 +145,7 @@ long CQK3Pane::Show(long animate, long redraw, int64_t value, gCCmdTarget* targe
             TakeModalCursor();
         }
         BringAppToFront();
+        RaiseOwnWindow();
         return DoPostShowOperations();
     }
 
@@ -398,8 +399,6 @@ long CQK3Pane::TargetOpacityReached()
     m_nFadeAction = kFadeNothing;
     if (action == kFadeShowComplete)
     {
-        if (m_pPaletteWindow)
-            (void)m_pPaletteWindow->BringToFront();
         if (m_fModal)
         {
             TakeModalCursor();
@@ -420,7 +419,18 @@ long CQK3Pane::TargetOpacityReached()
         }
     }
     BringAppToFront();
+    if (action == kFadeShowComplete)
+        RaiseOwnWindow();
     return 0;
+}
+
+void CQK3Pane::RaiseOwnWindow()
+{
+    // After the painting's window: raised before it, a pane in a window of
+    // its own would lie beneath it wherever no window manager keeps
+    // floating windows on top, and a progress would run unseen.
+    if (m_pPaletteWindow && m_pXForm && m_pXForm->Visible())
+        (void)m_pPaletteWindow->BringToFront();
 }
 
 // --- In-window transitions ---

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -5,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "AppDouble.h"
+#include "CHeadlessClockService.h"
 #include "CImNav.h"
+#include "CQK3ProjectIOFace.h"
+#include "CScopedService.h"
 #include "CImage.h"
 #include "ImagePixels.h"
 #include "ProjectIOTestSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
+#include "gCProgress.h"
 
 namespace
 {
@@ -168,5 +174,72 @@ TEST_F(PaintingRoundTrip, ThroughAFile)
     EXPECT_EQ(b.m_Script.m_nPrepared, 1);
     EXPECT_EQ(b.m_Script.m_nApplied, 1);
     std::remove(path.c_str());
+}
+} // namespace
+
+namespace
+{
+// A clock that moves on past the reporting interval each time it is read,
+// so that every position a reading gives is reported.
+class CSteppingClock : public CHeadlessClockService
+{
+public:
+    uint64_t MicroSeconds() override
+    {
+        AdvanceMilliSeconds(60);
+        return CHeadlessClockService::MicroSeconds();
+    }
+};
+
+// The positions reported of the painting's reading, in order, each with
+// the index of the layer being read then.
+class CPositionRecorder : public gCCmdTarget
+{
+public:
+    long Message(uint32_t id, void* data, uint64_t value) override
+    {
+        if (id == gCProgress::kPosition && static_cast<gCProgress*>(data)->GetMode() == 0)
+            m_aPositions.push_back({CQK3ProjectIOFace::m_nLoadingLayer, value});
+        return 0;
+    }
+    std::vector<std::pair<long, uint64_t>> m_aPositions;
+};
+
+// Each layer reports its reading in its own terms: the bar goes on growing
+// over the layers after the first, and reaches its end only at the last.
+TEST(PaintingReadingProgress, GrowsOverEveryLayerAndEndsOnlyWithTheLast)
+{
+    CSteppingClock clock;
+    CScopedService<CClockService> installClock(&clock);
+    CAppDouble app;
+    constexpr long kLayers = 4;
+    gCMemFile file;
+    {
+        CPaintingWorld a;
+        ASSERT_EQ(a.MakeDocument(300, 200), 0);
+        for (long k = 1; k < kLayers; ++k)
+            ASSERT_NE(a.AddLayer(CLayerBase::kLayerPaint), nullptr);
+        for (long k = 0; k < kLayers; ++k)
+            CPaintingWorld::Paint(a.m_Layers.Layer(k), gCRect(0, 0, 300, 200),
+                                  CPaintingWorld::Cell(0xFF102030u + uint32_t(k), uint16_t(10 * k), 0, 0));
+        ASSERT_EQ(a.Save(file), 0);
+    }
+    CPositionRecorder recorder;
+    ASSERT_EQ(app.AddMessageTarget(&recorder), 0);
+    CPaintingWorld b;
+    ASSERT_EQ(b.Load(file), 0);
+    app.RemoveMessageTarget(&recorder);
+    std::vector<uint64_t> seen;
+    for (const auto& [layer, position] : recorder.m_aPositions)
+    {
+        seen.push_back(position);
+        // The layers are alike: reading one is a quarter of the painting,
+        // and the blocks around them a little more.
+        EXPECT_LE(double(position) / double(0xFFFFFF), double(layer + 1) / kLayers + 0.1)
+            << "layer " << layer << " of " << ::testing::PrintToString(seen);
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
+    EXPECT_GT(recorder.m_aPositions.back().first, 0) << "the last layers' reading was heard";
 }
 } // namespace

@@ -163,6 +163,32 @@ TEST_F(ProgressTest, AtItsEndAnIndicatorStaysThereUntilSetSteps)
     EXPECT_EQ(m_Recorder.m_aSeen.back().value, 11744050u);
 }
 
+// A part of a longer work reports its own fractions: they stand for their
+// share of the whole, its end is not the whole's, and the whole goes on.
+TEST_F(ProgressTest, WithinASpanAFractionStandsForItsShareOfTheWhole)
+{
+    gCProgress progress(10, gCString(u"Reading"), 0);
+    m_Clock.AdvanceMilliSeconds(300);
+    const struct
+    {
+        float from, to, fraction, whole;
+    } table[] = {{0.25f, 0.5f, 0.0f, 0.25f}, {0.25f, 0.5f, 0.5f, 0.375f}, {0.25f, 0.5f, 1.0f, 0.5f},
+                 // A part whose own positions start past its beginning.
+                 {-0.5f, 0.75f, 0.6f, 0.25f}, {-0.5f, 0.75f, 1.0f, 0.75f},
+                 {0.0f, 1.0f, 0.8f, 0.8f}};
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE(::testing::Message() << row.from << ".." << row.to << " at " << row.fraction);
+        progress.SetSpan(row.from, row.to);
+        m_Recorder.m_aSeen.clear();
+        EXPECT_EQ(progress.SetPos(row.fraction), 0);
+        EXPECT_FLOAT_EQ(progress.GetFraction(), row.whole);
+        ASSERT_FALSE(m_Recorder.m_aSeen.empty());
+        EXPECT_EQ(m_Recorder.m_aSeen.back().value, uint64_t(std::lround(double(row.whole) * 16777215.0)));
+        m_Clock.AdvanceMilliSeconds(51);
+    }
+}
+
 TEST_F(ProgressTest, AZeroMaximumReportsZeroInsteadOfDividingByZero)
 {
     gCProgress progress(0, gCString(u"Scanning"), 0);

@@ -8,6 +8,9 @@
 
 #include "CCoWidget.h"
 #include "CQK2Busy.h"
+#include "CImWidget.h"
+#include "CRegion.h"
+#include "CWidgetEffectBase.h"
 #include "CQK2Progress.h"
 #include "CTxWidget.h"
 #include "PaneTestSupport.h"
@@ -68,6 +71,14 @@ protected:
         return m_pBusy.get();
     }
     gCString Percent() const { return m_pProgress->PercentText()->String(); }
+    // How far from the left the bar's fill reaches: the bar's width less
+    // what its exclusion keeps unfilled.
+    long Filled() const
+    {
+        const long width = m_pProgress->Bar()->Width();
+        const CRegion& unfilled = m_pProgress->Fill()->Exclusion();
+        return unfilled.IsEmpty() ? width : unfilled.GetBounds().left;
+    }
     gCString Title(CQK3Pane* pane) const
     {
         auto* title = dynamic_cast<CTxWidget*>(pane->Platter()->FindByID(CQK3Pane::kTitleTextID));
@@ -116,19 +127,37 @@ TEST_F(CQK2ProgressTest, FractionsAreHeldToTheBarAndAnEmptyTitleShowsTheDefault)
     gCString empty;
     ASSERT_EQ(pane->Show(0, 0, int64_t(reinterpret_cast<intptr_t>(&empty)), nullptr), 0);
     EXPECT_EQ(Title(pane), gCString(u"Working"));
-    EXPECT_EQ(pane->AdvanceProgress(1.7f, 0), 0);
-    EXPECT_EQ(Percent(), gCString(u"100%"));
-    EXPECT_EQ(pane->Progress(), 1.0f);
-    EXPECT_EQ(pane->AdvanceProgress(-0.3f, 0), 0);
-    EXPECT_EQ(Percent(), gCString(u"0%"));
-    EXPECT_EQ(pane->AdvanceProgress(std::numeric_limits<float>::quiet_NaN(), 0), 0);
-    EXPECT_EQ(pane->Progress(), 0.0f);
+    const long width = pane->Bar()->Width();
+    ASSERT_GT(width, 0);
+    ASSERT_NE(pane->Fill(), nullptr);
+    EXPECT_EQ(Filled(), 0) << "an empty bar on showing";
+    const struct
+    {
+        float fraction;
+        const char16_t* shown;
+        long filled;
+    } cases[] = {{1.7f, u"100%", width},
+                 {0.5f, u"50%", (width + 1) / 2},
+                 {-0.3f, u"0%", 0},
+                 {std::numeric_limits<float>::quiet_NaN(), u"0%", 0},
+                 {1.0f, u"100%", width}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fraction);
+        EXPECT_EQ(pane->AdvanceProgress(c.fraction, 0), 0);
+        EXPECT_EQ(Percent(), gCString(c.shown));
+        EXPECT_EQ(Filled(), c.filled);
+        EXPECT_GE(pane->Progress(), 0.0f);
+        EXPECT_LE(pane->Progress(), 1.0f);
+    }
 }
 
 TEST_F(CQK2ProgressTest, APaneThatIsGoneIsNoMessageTargetAnyMore)
 {
+    const long before = app.MessageTargetCount();
     CQK2Progress* progress = Progress();
     CQK2Busy* busy = Busy();
+    EXPECT_EQ(app.MessageTargetCount(), before + 2);
     {
         gCProgress bar(10, gCString(u"Before"), 0);
         EXPECT_TRUE(progress->Visible());
@@ -137,6 +166,7 @@ TEST_F(CQK2ProgressTest, APaneThatIsGoneIsNoMessageTargetAnyMore)
     }
     m_pProgress.reset();
     m_pBusy.reset();
+    EXPECT_EQ(app.MessageTargetCount(), before);
     // With the panes gone a whole progress runs without reaching them (an
     // address sanitizer build sees any touch of the freed panes).
     gCProgress bar(10, gCString(u"After"), 0);

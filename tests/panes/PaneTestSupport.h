@@ -119,6 +119,8 @@ public:
     }
     // The texts panes look up, the test's own (not owned).
     void SetStringTable(gCStringTable* table) { m_pStringTable = table; }
+    // How many targets application messages are offered to.
+    long MessageTargetCount() const { return m_Hub.GetCount(); }
     void ShowSystemCursor() override
     {
         ++m_nSystemCursorShown;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -1012,9 +1013,8 @@ TEST(Pigmora, TwoImagesGivenAtTheStartOpenTheDropDialogAndEscapeLeavesTheBlankPa
     EXPECT_LE(std::abs(asked.center().x() - main.center().x()), 2) << "centred across the window";
     EXPECT_LE(std::abs(asked.center().y() - main.center().y()), 2) << "centred down the window";
 
-    // With no window manager here the dialog lies under the main window: it
-    // is raised and given the keyboard, as a window manager gives a new
-    // dialog.
+    // With no window manager here nothing gives the dialog the keyboard: it
+    // is raised and given it, as a window manager gives a new dialog.
     const std::string id = std::to_string(dialog);
     ASSERT_TRUE(session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3"));
     ASSERT_TRUE(session.Run("xdotool key Escape"));
@@ -1027,5 +1027,158 @@ TEST(Pigmora, TwoImagesGivenAtTheStartOpenTheDropDialogAndEscapeLeavesTheBlankPa
     const QImage shot = session.Settled(window);
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(Channel(shot.pixel(shot.width() / 2, shot.height() / 2), 16), 0xC0);
+    EXPECT_EQ(session.Close(window), 0);
+}
+
+namespace
+{
+// A painting of one paint layer, width × height, every cell a grey of its
+// own, so that nothing in the file packs small and reading it takes a
+// while; written by the program's own saver. Grey, so that nothing in it
+// looks like the progress bar's tint.
+void SaveNoisyPainting(const std::filesystem::path& file, const char16_t* name, int32_t width, int32_t height)
+{
+    int argc = 1;
+    QApplication application(argc, g_argv);
+    CQtImageCodecService codecs;
+    CScopedService<CImageCodecService> installCodecs(&codecs);
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    CPaintingDoubles painting;
+    ASSERT_EQ(painting.MakeDocument(width, height), 0);
+    auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
+    ASSERT_NE(layer, nullptr);
+    {
+        const gCRect all(0, 0, width, height);
+        // Let go before the saver spills the layer's tiles.
+        CPaintCellNav nav(&layer->PaintCellMap(), &all);
+        uint32_t seed = 0x9E3779B9u;
+        for (int32_t y = 0; y < height; ++y)
+        {
+            nav.StartAt(0, y);
+            for (int32_t x = 0; x < width; ++x)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                CPaintCell* cell = nav.GetNext(0);
+                ASSERT_NE(cell, nullptr);
+                cell->m_pxColour = CPixel(0xFF000000u | ((seed >> 24) * 0x010101u));
+                cell->m_nHeight = uint16_t(seed & 0x3FF);
+            }
+        }
+    }
+    CProjectInfo request;
+    request.m_csName = gCString(name);
+    request.m_frFile = gCFRef(gCString(file.c_str()));
+    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
+    gCFTypeList::ClearOSImageTypeList();
+}
+
+// The lit part of the progress bar across the screen's area: the longest
+// run of the panel colour's yellow-green in any row; 0 where none shows.
+int LitBar(const QImage& area)
+{
+    int longest = 0;
+    for (int y = 0; y < area.height(); ++y)
+    {
+        int run = 0;
+        for (int x = 0; x < area.width(); ++x)
+        {
+            const QRgb c = area.pixel(x, y);
+            const bool lit = Channel(c, 8) > 200 && Channel(c, 16) > 120 && Channel(c, 0) < 110;
+            run = lit ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// What the screen shows over the area.
+QImage ScreenArea(xcb_connection_t* c, const QRect& area)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(area.x()), int16_t(area.y()),
+                      uint16_t(area.width()), uint16_t(area.height()), ~0u),
+        nullptr);
+    if (!image)
+        return {};
+    QImage shot;
+    if (xcb_get_image_data_length(image) == area.width() * area.height() * 4)
+        shot = QImage(xcb_get_image_data(image), area.width(), area.height(), QImage::Format_RGB32).copy();
+    free(image);
+    return shot;
+}
+
+// The places of the shown top-level windows of the program's small panes:
+// neither the painting's window nor the splash screen.
+std::vector<QRect> PaneStrips(xcb_connection_t* c)
+{
+    std::vector<QRect> strips;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return strips;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
+    {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        const QRect place = viewable ? Geometry(c, children[k]) : QRect();
+        if (place.width() >= 220 && place.width() < 440 && place.height() < 120)
+            strips.push_back(place);
+    }
+    free(tree);
+    return strips;
+}
+} // namespace
+
+TEST(Pigmora, APaintingThatTakesAWhileToOpenShowsItsProgressBarGrowingAndThenGoes)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-large-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::unique_ptr<void, std::function<void(void*)>> cleanup(reinterpret_cast<void*>(1), [&](void*)
+                                                              { std::filesystem::remove_all(folder); });
+    const std::filesystem::path file = folder / "Large.ptg";
+    ASSERT_NO_FATAL_FAILURE(SaveNoisyPainting(file, u"Large", 5000, 4000));
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({file.string()})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_connection_t* c = session.Connection();
+    // What the screen shows where the panes' strips lie, from the start
+    // until a lit bar has come and gone. The painting names the window once
+    // its size is read, before its layers are.
+    std::vector<int> lit;
+    int unlit = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            int shown = 0;
+            for (const QRect& strip : PaneStrips(c))
+                shown = std::max(shown, LitBar(ScreenArea(c, strip)));
+            if (shown > 0 && (lit.empty() || lit.back() != shown))
+                lit.push_back(shown);
+            // A few looks in a row, so that a bar caught as it is redrawn
+            // does not count as gone.
+            unlit = shown > 0 ? 0 : unlit + 1;
+            return !lit.empty() && unlit >= 5;
+        },
+        kXvfbPatienceMs * 4, 10))
+        << "no progress bar showed on the screen, or it stayed";
+    EXPECT_GE(lit.size(), 2u) << "the bar did not grow";
+    EXPECT_TRUE(std::is_sorted(lit.begin(), lit.end())) << "the bar went back";
+    // The painting's greys fill the window's middle.
+    const xcb_window_t window = session.FindWindow("Large");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "no window titled by the painting's name";
+    auto greys = [](const QImage& now)
+    {
+        std::set<int> seen;
+        for (int x = 0; x < 64 && now.width() > 128; ++x)
+            seen.insert(Channel(now.pixel(now.width() / 2 + x, now.height() / 2), 8));
+        return seen.size();
+    };
+    EXPECT_GT(greys(session.Settled(window, [&](const QImage& now) { return greys(now) > 8; })), 8u)
+        << "the painting does not show";
     EXPECT_EQ(session.Close(window), 0);
 }
