@@ -3,6 +3,7 @@
 #include "CVTLApp.h"
 #include "CollectionsLibrary.h"
 #include "PanesLibrary.h"
+#include "WorkbenchLibrary.h"
 
 int main(int argc, char** argv)
 {
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // What each interface library makes, in library order.
     RegisterPanesLibrary();
     RegisterCollectionsLibrary();
+    RegisterWorkbenchLibrary();
     int result = 0;
     {
         CVTLApp app;
