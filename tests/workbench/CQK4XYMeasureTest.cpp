@@ -2,6 +2,10 @@
 // program: conversions, typed values applied as the focus leaves an edit,
 // limits, views, and the point input pane that hosts one.
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <cmath>
 #include <memory>
 
@@ -21,6 +25,22 @@ std::u16string Str(const gCString& s)
     return std::u16string(s.GetBuffer(), size_t(s.GetLength()));
 }
 
+
+// Compiles a locale with a decimal comma into the test's temporary folder
+// and makes it the process's: false when none can be made here.
+bool UseDecimalCommaLocale()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = std::string(tmp ? tmp : "/tmp") + "/locales";
+    const std::string command = "mkdir -p '" + folder + "' && localedef -i de_DE -f UTF-8 '" +
+                                folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        return true;
+    if (std::system(command.c_str()) != 0)
+        return false;
+    setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
 
 // A text of the string table changed, or added.
 void SetText(gCStringTable& table, uint32_t id, const char16_t* text)
@@ -119,17 +139,6 @@ TEST(CQK4XYMeasureConversion, TextsReadAsNumbersHeldTo32Bits)
         EXPECT_EQ(CQK4XYMeasure::ParseNumber(gCString(c.text)), c.value) << Str(gCString(c.text)).size();
 }
 
-TEST(CQK4XYMeasureConversion, AGermanLocaleChangesNeitherReadingNorShowing)
-{
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = previous ? previous : "C";
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-    EXPECT_EQ(CQK4XYMeasure::ParseNumber(gCString(u"25.4")), 25.4);
-    EXPECT_EQ(Str(CQK4XYMeasure::FormatTwoDecimals(25.4f)), u"25.40");
-    std::setlocale(LC_ALL, saved.c_str());
-}
-
 TEST_F(CQK4XYMeasureTest, TheLockedWidthTypedSetsTheHeightAndPercents)
 {
     CQK4XYMeasure& m = Make(SizeSetup(1000, 500));
@@ -149,6 +158,25 @@ TEST_F(CQK4XYMeasureTest, TheLockedWidthTypedSetsTheHeightAndPercents)
     EXPECT_EQ(last->y, 400);
     // Tab moved on to the height.
     EXPECT_EQ(m.TextEditTabTarget(CQK4XYMeasure::kPixelWidthID, 1), m.Editor(CQK4XYMeasure::kPixelHeightID));
+}
+
+TEST_F(CQK4XYMeasureTest, AGermanLocaleChangesNeitherReadingNorShowing)
+{
+    if (!UseDecimalCommaLocale())
+        GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5"); // the C library itself now writes a comma
+    CQK4XYMeasureSetup setup = SizeSetup(100, 100);
+    setup.m_rResolution = 300.0f;
+    setup.m_nUnits = 2;
+    CQK4XYMeasure& m = Make(setup);
+    ASSERT_EQ(m.SetSizingType(0, 1, 0), 0);
+    m.m_fConstrain = 0;
+    Type(CQK4XYMeasure::kPrintWidthID, u"25.4");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(m.m_ptPixels.x, 300);
+    EXPECT_EQ(Shown(CQK4XYMeasure::kPrintWidthID), u"25.40");
 }
 
 TEST_F(CQK4XYMeasureTest, PrintSizesConvertAtTheResolution)
@@ -301,6 +329,7 @@ TEST_F(CQK4XYMeasureTest, TheUnitsCaptionTakesTheShortNameFrom151Pixels)
     {
         const char16_t* prefix;
     } cases[] = {{u"U: "}, {u"The units in which the painting will be printed: "}};
+    std::vector<bool> seen;
     for (const auto& c : cases)
     {
         SetText(m_Strings, CQK4XYMeasure::kUnitsPrefix, c.prefix);
@@ -314,7 +343,11 @@ TEST_F(CQK4XYMeasureTest, TheUnitsCaptionTakesTheShortNameFrom151Pixels)
         gCString expected(c.prefix);
         expected += gCString(wide ? u"in" : u"inches");
         EXPECT_EQ(Str(caption->String()), Str(expected)) << wide;
+        seen.push_back(wide);
     }
+    // One prefix leaves the long form narrower, the other does not.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0], seen[1]);
 }
 
 TEST_F(CQK4XYMeasureTest, MissingWidgetsAreErrors)
@@ -344,6 +377,18 @@ TEST_F(CQK4PointInputPaneTest, EachShowingHasOneMeasureAndOKReportsItsValue)
     CQK4PointInputPane* pane = MakePane<CQK4PointInputPane>();
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->PrepareForShow(0, 0, 0), 6);
+    {
+        // Without resources the measure cannot be made.
+        CQK4PointInputSetup setup(-1, gCPoint(0, 0));
+        app.SetResources(nullptr, nullptr);
+        EXPECT_EQ(pane->PrepareForShow(0, 0, int64_t(reinterpret_cast<intptr_t>(&setup))), 24);
+        app.SetResources(&m_BuiltFile, &m_BuiltIndex);
+        EXPECT_EQ(pane->Measure(), nullptr);
+        pane->m_fShown = 1;
+        EXPECT_EQ(pane->PrepareForShow(0, 0, int64_t(reinterpret_cast<intptr_t>(&setup))), 2);
+        EXPECT_EQ(pane->Measure(), nullptr);
+        pane->m_fShown = 0;
+    }
     CQK4PointInputSetup first(-1, gCPoint(0, 0));
     first.m_csTitle = gCString(u"First");
     first.m_pMeasureSetup->m_nWidth = 100;
