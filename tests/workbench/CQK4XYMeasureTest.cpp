@@ -164,6 +164,10 @@ TEST_F(CQK4XYMeasureTest, AGermanLocaleChangesNeitherReadingNorShowing)
 {
     if (!UseDecimalCommaLocale())
         GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    struct SRestore
+    {
+        ~SRestore() { std::setlocale(LC_ALL, "C"); }
+    } restore;
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     EXPECT_STREQ(probe, "0,5"); // the C library itself now writes a comma
@@ -174,7 +178,6 @@ TEST_F(CQK4XYMeasureTest, AGermanLocaleChangesNeitherReadingNorShowing)
     ASSERT_EQ(m.SetSizingType(0, 1, 0), 0);
     m.m_fConstrain = 0;
     Type(CQK4XYMeasure::kPrintWidthID, u"25.4");
-    std::setlocale(LC_ALL, "C");
     EXPECT_EQ(m.m_ptPixels.x, 300);
     EXPECT_EQ(Shown(CQK4XYMeasure::kPrintWidthID), u"25.40");
 }
@@ -449,5 +452,142 @@ TEST_F(CQK4PointInputPaneTest, ATitleBeginningWithPercentLeavesTheTitle)
     SetText(m_Strings, 0xB2D0608E, u"Symmetry Centre");
     ASSERT_EQ(pane->PrepareForShow(0, 0, int64_t(reinterpret_cast<intptr_t>(&percent))), 0);
     EXPECT_EQ(Title(*pane), u"Symmetry Centre");
+}
+} // namespace
+
+namespace
+{
+TEST_F(CQK4XYMeasureTest, TabFollowsWhichFieldsTheSetupShows)
+{
+    using M = CQK4XYMeasure;
+    const struct
+    {
+        int32_t sizeMode, percent, editable;
+        long from;
+        long forward;
+        long to;
+    } cases[] = {
+        {1, 1, 1, M::kPixelWidthID, 0, M::kPixelResolutionID},
+        {1, 1, 0, M::kPixelWidthID, 0, M::kPixelHeightPercentID},
+        {1, 0, 0, M::kPixelWidthID, 0, M::kPixelHeightID},
+        {1, 1, 1, M::kPixelHeightID, 1, M::kPixelWidthPercentID},
+        {1, 0, 1, M::kPixelHeightID, 1, M::kPixelResolutionID},
+        {1, 0, 0, M::kPixelHeightID, 1, M::kPixelWidthID},
+        {0, 1, 0, M::kPixelHeightPercentID, 1, M::kPixelWidthID},
+        {1, 1, 1, M::kPixelHeightPercentID, 1, M::kPixelResolutionID},
+        {1, 1, 1, M::kPixelResolutionID, 0, M::kPixelHeightPercentID},
+        {1, 1, 1, M::kPrintResolutionID, 1, M::kPrintWidthID},
+        {1, 0, 1, M::kPrintHeightID, 1, M::kPrintResolutionID},
+        {0, 0, 0, M::kPrintHeightID, 1, M::kPrintWidthID},
+    };
+    for (const auto& c : cases)
+    {
+        CQK4XYMeasureSetup setup = SizeSetup(100, 100);
+        setup.m_fSizeMode = c.sizeMode;
+        setup.m_nMaxWidth = setup.m_nMaxHeight = 1000;
+        setup.m_fPositionFields = c.percent;
+        setup.m_fResolutionEditable = c.editable;
+        CQK4XYMeasure& m = Make(setup);
+        EXPECT_EQ(m.TextEditTabTarget(c.from, c.forward), m.Editor(c.to))
+            << c.sizeMode << c.percent << c.editable << " " << c.from << " " << c.forward;
+        m_pMeasure.reset();
+        (void)parent->RemoveChild(m_pTree, 0);
+        m_pTree = nullptr;
+    }
+}
+
+TEST_F(CQK4XYMeasureTest, TheUnitsMenuChangesThePrintUnitsAndKeepsThePixels)
+{
+    CQK4XYMeasureSetup setup = SizeSetup(300, 150);
+    setup.m_rResolution = 300.0f;
+    CQK4XYMeasure& m = Make(setup);
+    EXPECT_EQ(m.m_nUnits, 1);
+    EXPECT_EQ(Shown(CQK4XYMeasure::kPrintWidthID), u"1.00");
+    const struct
+    {
+        uint32_t item;
+        int32_t units;
+        const char16_t* width;
+    } cases[] = {{CQK4XYMeasure::kMillimetres, 2, u"25.40"},
+                 {CQK4XYMeasure::kCentimetres, 3, u"2.54"},
+                 {0x12345, 3, u"2.54"},
+                 {CQK4XYMeasure::kInches, 1, u"1.00"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(m.ProcessData(msgPopupMenuChoice, reinterpret_cast<const void*>(intptr_t(CQK4XYMeasure::kUnitsMenuID)),
+                                int64_t(c.item), 1),
+                  0);
+        EXPECT_EQ(m.m_nUnits, c.units);
+        EXPECT_EQ(Shown(CQK4XYMeasure::kPrintWidthID), c.width);
+        EXPECT_EQ(m.m_ptPixels.x, 300);
+    }
+    // In the pixel view the owner hears no print units.
+    EXPECT_EQ(m.CurrentSizeUnits(), 0);
+    ASSERT_EQ(m.SetSizingType(0, 1, 0), 0);
+    EXPECT_EQ(m.CurrentSizeUnits(), 1);
+}
+
+// The target answers the source-size questions.
+class CSourceTarget : public CRecordingModule
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id == msgMeasureTrace && value)
+            *reinterpret_cast<long*>(intptr_t(value)) = m_nAvailable;
+        if (id == msgMeasureSourceSize && value && m_ptSource.x != -1)
+            *reinterpret_cast<gCPoint*>(intptr_t(value)) = m_ptSource;
+        return CRecordingModule::ProcessData(id, data, value, flag);
+    }
+    long m_nAvailable = 1;
+    gCPoint m_ptSource{640, 320};
+};
+
+TEST_F(CQK4XYMeasureTest, TheSourceSizeButtonAsksTheTargetWhenToldTo)
+{
+    CSourceTarget source;
+    CQK4XYMeasureSetup setup = SizeSetup(1000, 500);
+    setup.m_fTrace = 1;
+    m_pTree = CWidget::CreateFromRes(CQK4XYMeasure::kResourceID, &m_BuiltFile, &m_BuiltIndex);
+    ASSERT_EQ(parent->AddChild(m_pTree, 0), 0);
+    m_pMeasure = std::make_unique<CQK4XYMeasure>();
+    ASSERT_EQ(m_pMeasure->SetupRoot(m_pTree, &source, int64_t(reinterpret_cast<intptr_t>(&setup)), 150700), 0);
+    CQK4XYMeasure& m = *m_pMeasure;
+    CQK2Control* button = m.GetLocalControl(CQK4XYMeasure::kSourceSizeID);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Active(), 1);
+    EXPECT_EQ(m.ProcessData(msgControlClicked, button, 0, 1), 0);
+    EXPECT_EQ(m.m_ptPixels.x, 640);
+    EXPECT_EQ(m.m_ptPixels.y, 320);
+    EXPECT_EQ(m.m_ptPercent.x, 64);
+    // No source size given: nothing changes.
+    source.m_ptSource = gCPoint(-1, -1);
+    EXPECT_EQ(m.ProcessData(msgControlClicked, button, 0, 1), 0);
+    EXPECT_EQ(m.m_ptPixels.x, 640);
+    // The backbone's tracing image has nothing to say to this control.
+    EXPECT_EQ(m.ProcessData(msgClearTracingImage, nullptr, 0, 1), 0);
+    EXPECT_EQ(button->Active(), 1);
+}
+
+TEST_F(CQK4XYMeasureTest, PositionModeHidesTheSizeWidgetsAndTitlesTheRows)
+{
+    CQK4XYMeasureSetup setup = SizeSetup(10, 10);
+    setup.m_fSizeMode = 0;
+    setup.m_nMaxWidth = setup.m_nMaxHeight = 100;
+    setup.m_csFirstText = gCString(u"Across");
+    CQK4XYMeasure& m = Make(setup);
+    EXPECT_FALSE(m.Find(CQK4XYMeasure::kSizePanelID)->Visible());
+    EXPECT_FALSE(m.Find(CQK4XYMeasure::kWindowSizeID)->Visible());
+    EXPECT_EQ(m.m_fConstrain, 0);
+    for (int32_t row : {CQK4XYMeasure::kPixelRowID, CQK4XYMeasure::kPrintRowID})
+    {
+        auto* first = dynamic_cast<CTxWidget*>(m.Find(row)->FindByID(CQK4XYMeasure::kTitle1ID));
+        auto* second = dynamic_cast<CTxWidget*>(m.Find(row)->FindByID(CQK4XYMeasure::kTitle2ID));
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(Str(first->String()), u"Across");
+        EXPECT_EQ(Str(second->String()), Str(m_Strings.GetString(CQK4XYMeasure::kPositionTitle2, 0)));
+    }
+    EXPECT_EQ(m.SetActive(0, 1, 0), 0);
+    EXPECT_EQ(m.Active(), 0);
 }
 } // namespace
