@@ -54,7 +54,8 @@ long CQK4PointInputPane::PrepareForShow(long, long, int64_t value)
     if (setup->m_nTitleID != -1)
     {
         gCStringTable* table = app ? app->GetStringTable() : nullptr;
-        const gCString title = table ? table->GetString(uint32_t(setup->m_nTitleID), 0) : gCString();
+        const gCString title =
+            table ? table->GetString(uint32_t(setup->m_nTitleID), 0) : gCString();
         if (title.IsEmpty() || title[0] != u'%')
             (void)SetTitle(title, 0);
     }
@@ -64,7 +65,8 @@ long CQK4PointInputPane::PrepareForShow(long, long, int64_t value)
     DropMeasure();
     if (!m_pContents || !app)
         return 24;
-    CWidget* tree = CWidget::CreateFromRes(kMeasureID, app->GetResourceFile(), app->GetResourceIndex());
+    CWidget* tree =
+        CWidget::CreateFromRes(kMeasureID, app->GetResourceFile(), app->GetResourceIndex());
     if (!tree)
         return 24;
     (void)tree->SetPosition(0, kMeasureTop, 0);
@@ -104,7 +106,8 @@ long CQK4PointInputPane::DoPostHideOperations(int64_t code)
     CQK4XYMeasure* measure = Measure();
     if (code != kOKID || !measure || !m_pTarget)
         return 0;
-    return m_pTarget->ProcessData(msgPointInput, this, int64_t(reinterpret_cast<intptr_t>(&measure->m_ptPixels)), 1);
+    return m_pTarget->ProcessData(msgPointInput, this,
+                                  int64_t(reinterpret_cast<intptr_t>(&measure->m_ptPixels)), 1);
 }
 
 const CQK4PointInputCustomData* CQK4PointInputPane::GetCustomData(long key) const

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
@@ -34,10 +35,11 @@ int64_t At(const void* p)
 }
 
 constexpr int32_t kEdits[] = {
-    CQK4XYMeasure::kPixelWidthID,  CQK4XYMeasure::kPixelHeightID,        CQK4XYMeasure::kPixelWidthPercentID,
-    CQK4XYMeasure::kPixelHeightPercentID, CQK4XYMeasure::kPrintResolutionID, CQK4XYMeasure::kPrintWidthID,
-    CQK4XYMeasure::kPrintHeightID, CQK4XYMeasure::kPrintWidthPercentID,  CQK4XYMeasure::kPrintHeightPercentID,
-    CQK4XYMeasure::kPixelResolutionID};
+    CQK4XYMeasure::kPixelWidthID,         CQK4XYMeasure::kPixelHeightID,
+    CQK4XYMeasure::kPixelWidthPercentID,  CQK4XYMeasure::kPixelHeightPercentID,
+    CQK4XYMeasure::kPrintResolutionID,    CQK4XYMeasure::kPrintWidthID,
+    CQK4XYMeasure::kPrintHeightID,        CQK4XYMeasure::kPrintWidthPercentID,
+    CQK4XYMeasure::kPrintHeightPercentID, CQK4XYMeasure::kPixelResolutionID};
 
 gCString Whole(long value)
 {
@@ -142,26 +144,25 @@ double CQK4XYMeasure::ParseNumber(const gCString& text)
     const auto answer = std::from_chars(first, bytes.data() + bytes.size(), value);
     if (answer.ec == std::errc::result_out_of_range)
     {
-        // Too large or too small a magnitude: the sign decides the bound.
-        const bool negative = *first == '-';
-        double probe = 0.0;
-        (void)std::from_chars(first + (negative ? 1 : 0), bytes.data() + bytes.size(), probe);
-        value = probe == 0.0 && std::string(first).find_first_of("eE") != std::string::npos &&
-                        std::string(first).find("e-") != std::string::npos
-                    ? 0.0
-                    : (negative ? -1e300 : 1e300);
+        // Beyond what a double holds: a tiny magnitude reads as 0, a huge
+        // one as the bound of its sign.
+        const std::string_view number(first);
+        const bool tiny = number.find("e-") != number.npos || number.find("E-") != number.npos;
+        value = tiny ? 0.0 : (number.front() == '-' ? -1e300 : 1e300);
     }
     else if (answer.ec != std::errc())
         return 0.0;
     if (!(value == value))
         return 0.0;
-    return std::clamp(value, double(std::numeric_limits<int32_t>::min()), double(std::numeric_limits<int32_t>::max()));
+    return std::clamp(value, double(std::numeric_limits<int32_t>::min()),
+                      double(std::numeric_limits<int32_t>::max()));
 }
 
 gCString CQK4XYMeasure::FormatTwoDecimals(float value)
 {
     char text[64];
-    const auto answer = std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 2);
+    const auto answer =
+        std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 2);
     gCString result;
     for (const char* c = text; c < answer.ptr; ++c)
         result += char16_t(*c);
@@ -235,7 +236,9 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
     if (m_pRoot->GetResourceID() != kResourceID && !Find(kPixelRowID))
     {
         CAppBase* app = CAppBase::m_pApp;
-        m_pBuilt = app ? CWidget::CreateFromRes(kResourceID, app->GetResourceFile(), app->GetResourceIndex()) : nullptr;
+        m_pBuilt = app ? CWidget::CreateFromRes(kResourceID, app->GetResourceFile(),
+                                                app->GetResourceIndex())
+                       : nullptr;
         if (!m_pBuilt)
             return 24;
         if (m_pRoot->AddChild(m_pBuilt, 0))
@@ -248,7 +251,9 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
     (void)m_pRoot->SetMessage(&CQK4XYMeasure::RootMessage, this);
     const bool sizeMode = SizeMode();
 
-    auto adopt = [this](CQK2Control* control, CWidget* widget, int64_t made, long id) -> CQK2Control* {
+    auto adopt = [this](CQK2Control* control, CWidget* widget, int64_t made,
+                        long id) -> CQK2Control*
+    {
         if (!widget || control->SetupRoot(widget, this, made, id) || m_aControls.Add(control))
         {
             delete control;
@@ -277,8 +282,8 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
             cursor = panel->ClientRect().bottom;
             (void)GenerateShadedArea(panel, 0);
             long used = 30;
-            if (CQK2Control* preset = adopt(new CQK3PushButton, Find(kPresetButtonID), kMenuButtonCaption,
-                                            kPresetButtonID))
+            if (CQK2Control* preset = adopt(new CQK3PushButton, Find(kPresetButtonID),
+                                            kMenuButtonCaption, kPresetButtonID))
             {
                 used = 30 + preset->Root()->Width();
                 // The presets' menu is not offered yet.
@@ -288,7 +293,8 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
             CWidget* lockHost = Find(kLockID);
             if (m_Setup.m_fToggle && lockHost)
             {
-                (void)lockHost->SetSize(std::max(40L, long(panel->Width()) - used), lockHost->Height(), 0);
+                (void)lockHost->SetSize(std::max(40L, long(panel->Width()) - used),
+                                        lockHost->Height(), 0);
                 auto* lock = new CQK4ToggleControl;
                 if (adopt(lock, lockHost, 0, kLockID))
                 {
@@ -370,7 +376,8 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
                       {kRangeYID, m_Setup.m_nMinHeight, m_Setup.m_nMaxHeight}};
         for (const auto& range : ranges)
         {
-            auto* label = row ? dynamic_cast<CTxWidget*>(row->FindByID(uint32_t(range.id))) : nullptr;
+            auto* label =
+                row ? dynamic_cast<CTxWidget*>(row->FindByID(uint32_t(range.id))) : nullptr;
             if (!label)
                 continue;
             gCString text = Whole(range.min);
@@ -379,7 +386,8 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
             (void)label->SetText(text, 1, 0);
             (void)label->SetVisibility(1, 0);
             const long space = long(row->Width()) - from;
-            (void)label->SetPosition(from + (space - long(label->Width())) / 2, label->ClientRect().top, 0);
+            (void)label->SetPosition(from + (space - long(label->Width())) / 2,
+                                     label->ClientRect().top, 0);
         }
     }
 
@@ -401,7 +409,8 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
     }
     if (!m_Setup.m_fPositionFields)
     {
-        for (int32_t id : {kPixelWidthPercentID, kPixelHeightPercentID, kPrintWidthPercentID, kPrintHeightPercentID})
+        for (int32_t id : {kPixelWidthPercentID, kPixelHeightPercentID, kPrintWidthPercentID,
+                           kPrintHeightPercentID})
             if (CWidget* w = Find(id))
                 (void)w->SetVisibility(0, 0);
         if (sizeMode)
@@ -466,7 +475,8 @@ void CQK4XYMeasure::RefreshPercentActivity()
                                    : (m_Setup.m_nMaxWidth != m_Setup.m_nMinWidth ||
                                       m_Setup.m_nMaxHeight != m_Setup.m_nMinHeight);
     m_fPercentUsable = usable ? 1 : 0;
-    for (int32_t id : {kPixelWidthPercentID, kPixelHeightPercentID, kPrintWidthPercentID, kPrintHeightPercentID})
+    for (int32_t id :
+         {kPixelWidthPercentID, kPixelHeightPercentID, kPrintWidthPercentID, kPrintHeightPercentID})
     {
         long on = usable ? 1 : 0;
         if (!SizeMode())
@@ -504,9 +514,10 @@ long CQK4XYMeasure::UpdateSizeEdits(long inPixels, gCPoint value, long redraw)
             if (sizeMode)
                 outPercent[k] = refs[k] == 0 ? 100 : Round(float(in[k]) / float(refs[k]) * 100.0f);
             else
-                outPercent[k] = maxs[k] == mins[k]
-                                    ? 0
-                                    : Round(float(in[k] - mins[k]) / float(maxs[k] - mins[k]) * 100.0f);
+                outPercent[k] =
+                    maxs[k] == mins[k]
+                        ? 0
+                        : Round(float(in[k] - mins[k]) / float(maxs[k] - mins[k]) * 100.0f);
         }
         else
         {
@@ -514,8 +525,9 @@ long CQK4XYMeasure::UpdateSizeEdits(long inPixels, gCPoint value, long redraw)
             if (sizeMode)
                 outPixels[k] = Round(float(in[k]) / 100.0f * float(refs[k]));
             else
-                outPixels[k] = long(ToInt32(double(Round(float(std::labs(maxs[k] - mins[k])) * float(in[k]) / 100.0f)) +
-                                            double(mins[k])));
+                outPixels[k] = long(ToInt32(
+                    double(Round(float(std::labs(maxs[k] - mins[k])) * float(in[k]) / 100.0f)) +
+                    double(mins[k])));
         }
     }
     pixels = gCPoint(int32_t(outPixels[0]), int32_t(outPixels[1]));
@@ -540,14 +552,16 @@ long CQK4XYMeasure::UpdateSizeEdits(long inPixels, gCPoint value, long redraw)
         (void)summary->SetText(text, 1, 0);
         long points = 14;
         CWidget* parent = summary->Parent();
-        for (int shrink = 0; parent && shrink < 6 && points > 9 && long(summary->Width()) > long(parent->Width()) - 20;
+        for (int shrink = 0; parent && shrink < 6 && points > 9 &&
+                             long(summary->Width()) > long(parent->Width()) - 20;
              ++shrink)
         {
             --points;
             (void)summary->SetFontPointHeight(float(points), 1, 0);
         }
         static constexpr long kTops[] = {14, 13, 12, 11, 10, 11};
-        (void)summary->SetPosition(summary->ClientRect().left, kTops[std::clamp(points, 9L, 14L) - 9], 0);
+        (void)summary->SetPosition(summary->ClientRect().left,
+                                   kTops[std::clamp(points, 9L, 14L) - 9], 0);
     }
     LayOutSummaries(ux, uy);
 
@@ -613,7 +627,8 @@ void CQK4XYMeasure::LayOutSummaries(float ux, float uy)
     if (m_fDPIReadOnly)
     {
         char number[32];
-        const auto answer = std::to_chars(number, number + sizeof number, double(m_rDPI), std::chars_format::general, 6);
+        const auto answer = std::to_chars(number, number + sizeof number, double(m_rDPI),
+                                          std::chars_format::general, 6);
         for (const char* c = number; c < answer.ptr; ++c)
             text += char16_t(*c);
         text += gCString(u" ");
@@ -702,8 +717,10 @@ long CQK4XYMeasure::UpdateDPIOnLostFocus(long dpi, long redraw)
         const float h = float(ParseNumber(Editor(kPrintHeightID)->String()));
         long x = UnitsToPixels(w, m_nUnits, m_rDPI);
         long y = UnitsToPixels(h, m_nUnits, m_rDPI);
-        x = Limited(1) ? std::clamp(x, AxisMin(1), AxisMax(1)) : std::clamp(x, kMinPixels, kMaxPixels);
-        y = Limited(0) ? std::clamp(y, AxisMin(0), AxisMax(0)) : std::clamp(y, kMinPixels, kMaxPixels);
+        x = Limited(1) ? std::clamp(x, AxisMin(1), AxisMax(1))
+                       : std::clamp(x, kMinPixels, kMaxPixels);
+        y = Limited(0) ? std::clamp(y, AxisMin(0), AxisMax(0))
+                       : std::clamp(y, kMinPixels, kMaxPixels);
         pixels = gCPoint(int32_t(x), int32_t(y));
     }
     return UpdateSizeEdits(1, pixels, redraw);
@@ -729,7 +746,8 @@ long CQK4XYMeasure::ApplyEdit(long id)
     case kPrintHeightPercentID:
     {
         const long isX = id == kPixelWidthPercentID || id == kPrintWidthPercentID;
-        return SizeMode() ? SetPercentSize(float(value), isX, 1) : SetPercentPosition(float(value), isX, 1);
+        return SizeMode() ? SetPercentSize(float(value), isX, 1)
+                          : SetPercentPosition(float(value), isX, 1);
     }
     case kPrintResolutionID:
     case kPixelResolutionID:
@@ -798,7 +816,8 @@ long CQK4XYMeasure::Slide(CWidget* inRow, CWidget* outRow, CWidget* inPanel, CWi
         (void)inRow->SetPosition(rowX, inRow->ClientRect().top, 0);
         (void)outRow->SetPosition(rowX - long(outRow->Width()), outRow->ClientRect().top, 0);
         (void)inPanel->SetPosition(inPanel->ClientRect().left, panelY, 0);
-        (void)outPanel->SetPosition(outPanel->ClientRect().left, panelY - long(outPanel->Height()), 1);
+        (void)outPanel->SetPosition(outPanel->ClientRect().left, panelY - long(outPanel->Height()),
+                                    1);
         if (app->AppHeartbeat() != 0 || app != CAppBase::m_pApp)
             break;
     }
@@ -830,33 +849,45 @@ CWidget* CQK4XYMeasure::TextEditTabTarget(long id, long forward)
     switch (id)
     {
     case kPixelWidthID:
-        to = forward ? kPixelHeightID : (S && D ? kPixelResolutionID : P ? kPixelHeightPercentID : kPixelHeightID);
+        to = forward ? kPixelHeightID
+                     : (S && D ? kPixelResolutionID
+                        : P    ? kPixelHeightPercentID
+                               : kPixelHeightID);
         break;
     case kPixelHeightID:
-        to = forward ? (P ? kPixelWidthPercentID : S ? (D ? kPixelResolutionID : kPixelWidthID) : kPixelWidthID)
+        to = forward ? (P   ? kPixelWidthPercentID
+                        : S ? (D ? kPixelResolutionID : kPixelWidthID)
+                            : kPixelWidthID)
                      : kPixelWidthID;
         break;
     case kPixelWidthPercentID:
         to = forward ? kPixelHeightPercentID : kPixelHeightID;
         break;
     case kPixelHeightPercentID:
-        to = forward ? (S ? (D ? kPixelResolutionID : kPixelWidthID) : kPixelWidthID) : kPixelWidthPercentID;
+        to = forward ? (S ? (D ? kPixelResolutionID : kPixelWidthID) : kPixelWidthID)
+                     : kPixelWidthPercentID;
         break;
     case kPixelResolutionID:
         to = forward ? kPixelWidthID : (P ? kPixelHeightPercentID : kPixelHeightID);
         break;
     case kPrintWidthID:
-        to = forward ? kPrintHeightID : (S && D ? kPrintResolutionID : P ? kPrintHeightPercentID : kPrintHeightID);
+        to = forward ? kPrintHeightID
+                     : (S && D ? kPrintResolutionID
+                        : P    ? kPrintHeightPercentID
+                               : kPrintHeightID);
         break;
     case kPrintHeightID:
-        to = forward ? (P ? kPrintWidthPercentID : S ? (D ? kPrintResolutionID : kPrintWidthID) : kPrintWidthID)
+        to = forward ? (P   ? kPrintWidthPercentID
+                        : S ? (D ? kPrintResolutionID : kPrintWidthID)
+                            : kPrintWidthID)
                      : kPrintWidthID;
         break;
     case kPrintWidthPercentID:
         to = forward ? kPrintHeightPercentID : kPrintHeightID;
         break;
     case kPrintHeightPercentID:
-        to = forward ? (S ? (D ? kPrintResolutionID : kPrintWidthID) : kPrintWidthID) : kPrintWidthPercentID;
+        to = forward ? (S ? (D ? kPrintResolutionID : kPrintWidthID) : kPrintWidthID)
+                     : kPrintWidthPercentID;
         break;
     case kPrintResolutionID:
         to = forward ? kPrintWidthID : (P ? kPrintHeightPercentID : kPrintHeightID);
@@ -1006,7 +1037,8 @@ void CQK4XYMeasure::ClickButton(CQK2Control* button)
         CWindowBase* window = CAppBase::m_pMainWnd;
         CBackdropFace* root = window ? window->GetBackdrop() : nullptr;
         if (auto* widget = dynamic_cast<CWidget*>(root))
-            (void)UpdateSizeEdits(1, gCPoint(int32_t(widget->Width()), int32_t(widget->Height())), 1);
+            (void)UpdateSizeEdits(1, gCPoint(int32_t(widget->Width()), int32_t(widget->Height())),
+                                  1);
         return;
     }
     case kSourceSizeID:

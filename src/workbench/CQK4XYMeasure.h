@@ -152,7 +152,8 @@ public:
 
     static long EditKey(void* measure, CWidget* widget, CWidget*& handled, uint32_t key);
     static long EditClick(void* measure, CWidget* widget, CWidget*& handled, gCPoint& point);
-    static long RootMessage(void* measure, CWidget* widget, uint32_t id, void* data, uint64_t value);
+    static long RootMessage(void* measure, CWidget* widget, uint32_t id, void* data,
+                            uint64_t value);
 
     CQK4XYMeasureSetup m_Setup;
     gCArray<CQK2Control*> m_aControls;

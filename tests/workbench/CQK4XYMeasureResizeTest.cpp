@@ -41,7 +41,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(podpanetest::CBuiltPaneFixture::SetUp());
         toolUI.SetPanelAnimation(0);
         RegisterWorkbenchLibrary();
-        CQK3UIManagerFace::RegisterPanelMaker(CQK2ResizePane::kPanelID, []() -> CQK3PaneFace* { return new CQK2ResizePane; });
+        CQK3UIManagerFace::RegisterPanelMaker(CQK2ResizePane::kPanelID,
+                                              []() -> CQK3PaneFace* { return new CQK2ResizePane; });
         m_pScope = std::make_unique<CScopedBackboneModule>(&painting);
     }
     void TearDown() override
@@ -62,7 +63,8 @@ protected:
 
 TEST_F(CQK4XYMeasureResizeTest, TypingTheWidthWithTheLockOnResizesToTheProportionalSize)
 {
-    auto* pane = dynamic_cast<CQK2ResizePane*>(toolUI.CreatePanel(CQK2ResizePane::kPanelID, &toolUI, parent));
+    auto* pane = dynamic_cast<CQK2ResizePane*>(
+        toolUI.CreatePanel(CQK2ResizePane::kPanelID, &toolUI, parent));
     ASSERT_NE(pane, nullptr);
     m_aMade.push_back(pane);
     ASSERT_EQ(pane->Show(0, 0, 1, nullptr), 0);
@@ -73,16 +75,22 @@ TEST_F(CQK4XYMeasureResizeTest, TypingTheWidthWithTheLockOnResizesToTheProportio
     // The control's tree lies within the holder, the rest of the pane below it.
     CWidget* holder = pane->m_pRoot->FindByID(CQK2ResizePane::kMeasureID);
     ASSERT_NE(holder, nullptr);
-    EXPECT_GE(long(holder->Height()), long(measure->Find(CQK4XYMeasure::kBottomPanelID)->ClientRect().bottom));
+    EXPECT_GE(long(holder->Height()),
+              long(measure->Find(CQK4XYMeasure::kBottomPanelID)->ClientRect().bottom));
 
     CTxEdWidget* width = measure->Editor(CQK4XYMeasure::kPixelWidthID);
     ASSERT_NE(width, nullptr);
     ASSERT_EQ(width->SetText(gCString(u"800"), 0, 0), 0);
     CWidget* handled = nullptr;
     (void)CQK4XYMeasure::EditKey(measure, width, handled, 9);
-    EXPECT_EQ(std::u16string(measure->Editor(CQK4XYMeasure::kPixelHeightID)->String().GetBuffer()), u"400");
-    EXPECT_EQ(std::u16string(measure->Editor(CQK4XYMeasure::kPixelWidthPercentID)->String().GetBuffer()), u"80");
-    EXPECT_EQ(std::u16string(measure->Editor(CQK4XYMeasure::kPixelHeightPercentID)->String().GetBuffer()), u"80");
+    EXPECT_EQ(std::u16string(measure->Editor(CQK4XYMeasure::kPixelHeightID)->String().GetBuffer()),
+              u"400");
+    EXPECT_EQ(
+        std::u16string(measure->Editor(CQK4XYMeasure::kPixelWidthPercentID)->String().GetBuffer()),
+        u"80");
+    EXPECT_EQ(
+        std::u16string(measure->Editor(CQK4XYMeasure::kPixelHeightPercentID)->String().GetBuffer()),
+        u"80");
 
     CQK2Control* ok = pane->GetControl(CQK2ResizePane::kOKID);
     ASSERT_NE(ok, nullptr);

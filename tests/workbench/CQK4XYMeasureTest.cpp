@@ -2,21 +2,21 @@
 // program: conversions, typed values applied as the focus leaves an edit,
 // limits, views, and the point input pane that hosts one.
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
-#include <cmath>
-#include <memory>
 
+#include "CQK3TextEdit.h"
 #include "CQK4PointInputPane.h"
 #include "CQK4PointInputSetup.h"
-#include "CQK3TextEdit.h"
 #include "CQK4XYMeasure.h"
 #include "CTxEdWidget.h"
 #include "CTxWidget.h"
-#include "gCStringTable.h"
 #include "PodPaneTestSupport.h"
+#include "gCStringTable.h"
 
 namespace
 {
@@ -24,7 +24,6 @@ std::u16string Str(const gCString& s)
 {
     return std::u16string(s.GetBuffer(), size_t(s.GetLength()));
 }
-
 
 // Compiles a locale with a decimal comma into the test's temporary folder
 // and makes it the process's: false when none can be made here.
@@ -53,7 +52,9 @@ void SetText(gCStringTable& table, uint32_t id, const char16_t* text)
 
 std::u16string Title(CQK3Pane& pane)
 {
-    auto* text = pane.m_pPlatter ? dynamic_cast<CTxWidget*>(pane.m_pPlatter->FindByID(CQK3Pane::kTitleTextID)) : nullptr;
+    auto* text = pane.m_pPlatter
+                     ? dynamic_cast<CTxWidget*>(pane.m_pPlatter->FindByID(CQK3Pane::kTitleTextID))
+                     : nullptr;
     return text ? Str(text->String()) : std::u16string();
 }
 
@@ -73,7 +74,8 @@ protected:
         EXPECT_NE(m_pTree, nullptr);
         EXPECT_EQ(parent->AddChild(m_pTree, 0), 0);
         m_pMeasure = std::make_unique<CQK4XYMeasure>();
-        EXPECT_EQ(m_pMeasure->SetupRoot(m_pTree, &target, int64_t(reinterpret_cast<intptr_t>(&setup)), 150700),
+        EXPECT_EQ(m_pMeasure->SetupRoot(m_pTree, &target,
+                                        int64_t(reinterpret_cast<intptr_t>(&setup)), 150700),
                   expected);
         return *m_pMeasure;
     }
@@ -87,7 +89,8 @@ protected:
         ASSERT_NE(edit, nullptr);
         (void)edit->SetNumeric(0, 0);
         ASSERT_EQ(editor->SetText(gCString(text), 0, 0), 0);
-        (void)edit->SetNumeric(1, id == CQK4XYMeasure::kPrintWidthID || id == CQK4XYMeasure::kPrintHeightID ? 0 : 1);
+        (void)edit->SetNumeric(
+            1, id == CQK4XYMeasure::kPrintWidthID || id == CQK4XYMeasure::kPrintHeightID ? 0 : 1);
         CWidget* handled = nullptr;
         (void)CQK4XYMeasure::EditKey(m_pMeasure.get(), editor, handled, key);
         EXPECT_EQ(handled, editor);
@@ -117,13 +120,16 @@ TEST(CQK4XYMeasureConversion, UnitsRoundHalfAwayFromZeroInSinglePrecision)
         float dpi;
         long pixels;
     } cases[] = {
-        {2.5f, 1, 72.0f, 180}, {25.4f, 2, 300.0f, 300}, {10.0f, 3, 300.0f, 1181}, {15.0f, 3, 300.0f, 1772},
-        {2.5f, 0, 72.0f, 3},   {-2.5f, 0, 72.0f, -3},   {1.0f, 7, 72.0f, 0},       {1e30f, 0, 72.0f, 2147483647},
+        {2.5f, 1, 72.0f, 180},    {25.4f, 2, 300.0f, 300},       {10.0f, 3, 300.0f, 1181},
+        {15.0f, 3, 300.0f, 1772}, {2.5f, 0, 72.0f, 3},           {-2.5f, 0, 72.0f, -3},
+        {1.0f, 7, 72.0f, 0},      {1e30f, 0, 72.0f, 2147483647},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CQK4XYMeasure::UnitsToPixels(c.value, c.units, c.dpi), c.pixels) << c.value << " " << c.units;
+        EXPECT_EQ(CQK4XYMeasure::UnitsToPixels(c.value, c.units, c.dpi), c.pixels)
+            << c.value << " " << c.units;
     EXPECT_FLOAT_EQ(CQK4XYMeasure::PixelsToUnits(300, 2, 300.0f), 25.4f);
-    EXPECT_EQ(Str(CQK4XYMeasure::FormatTwoDecimals(CQK4XYMeasure::PixelsToUnits(300, 2, 300.0f))), u"25.40");
+    EXPECT_EQ(Str(CQK4XYMeasure::FormatTwoDecimals(CQK4XYMeasure::PixelsToUnits(300, 2, 300.0f))),
+              u"25.40");
 }
 
 TEST(CQK4XYMeasureConversion, TextsReadAsNumbersHeldTo32Bits)
@@ -132,11 +138,20 @@ TEST(CQK4XYMeasureConversion, TextsReadAsNumbersHeldTo32Bits)
     {
         const char16_t* text;
         double value;
-    } cases[] = {{u"25.4", 25.4},          {u"abc", 0.0},         {u"", 0.0},
-                 {u"1e99", 2147483647.0},  {u"99999999999", 2147483647.0}, {u"-99999999999", -2147483648.0},
-                 {u"12abc", 12.0},         {u" 7", 7.0}};
+    } cases[] = {{u"25.4", 25.4},
+                 {u"abc", 0.0},
+                 {u"", 0.0},
+                 {u"1e99", 2147483647.0},
+                 {u"99999999999", 2147483647.0},
+                 {u"-99999999999", -2147483648.0},
+                 {u"12abc", 12.0},
+                 {u"1e999", 2147483647.0},
+                 {u"-1e999", -2147483648.0},
+                 {u"1e-999", 0.0},
+                 {u" 7", 7.0}};
     for (const auto& c : cases)
-        EXPECT_EQ(CQK4XYMeasure::ParseNumber(gCString(c.text)), c.value) << Str(gCString(c.text)).size();
+        EXPECT_EQ(CQK4XYMeasure::ParseNumber(gCString(c.text)), c.value)
+            << Str(gCString(c.text)).size();
 }
 
 TEST_F(CQK4XYMeasureTest, TheLockedWidthTypedSetsTheHeightAndPercents)
@@ -157,7 +172,8 @@ TEST_F(CQK4XYMeasureTest, TheLockedWidthTypedSetsTheHeightAndPercents)
     const auto* last = reinterpret_cast<const gCPoint*>(intptr_t(changes.back().m_nValue));
     EXPECT_EQ(last->y, 400);
     // Tab moved on to the height.
-    EXPECT_EQ(m.TextEditTabTarget(CQK4XYMeasure::kPixelWidthID, 1), m.Editor(CQK4XYMeasure::kPixelHeightID));
+    EXPECT_EQ(m.TextEditTabTarget(CQK4XYMeasure::kPixelWidthID, 1),
+              m.Editor(CQK4XYMeasure::kPixelHeightID));
 }
 
 TEST_F(CQK4XYMeasureTest, AGermanLocaleChangesNeitherReadingNorShowing)
@@ -356,7 +372,9 @@ TEST_F(CQK4XYMeasureTest, TheUnitsCaptionTakesTheShortNameFrom151Pixels)
 TEST_F(CQK4XYMeasureTest, MissingWidgetsAreErrors)
 {
     CQK4XYMeasure& m = Make(SizeSetup(100, 100));
-    (void)m.Find(CQK4XYMeasure::kPrintInfoID)->Parent()->RemoveChild(m.Find(CQK4XYMeasure::kPrintInfoID), 0);
+    (void)m.Find(CQK4XYMeasure::kPrintInfoID)
+        ->Parent()
+        ->RemoveChild(m.Find(CQK4XYMeasure::kPrintInfoID), 0);
     EXPECT_EQ(m.SetSizingType(0, 1, 0), 22);
     EXPECT_EQ(m.m_nSizingType, 1);
     EXPECT_TRUE(m.Find(CQK4XYMeasure::kPixelRowID)->Visible());
@@ -368,7 +386,9 @@ TEST_F(CQK4XYMeasureTest, MissingWidgetsAreErrors)
     (void)edit->Parent()->RemoveChild(edit, 0);
     auto broken = std::make_unique<CQK4XYMeasure>();
     CQK4XYMeasureSetup setup = SizeSetup(100, 100);
-    EXPECT_EQ(broken->SetupRoot(m_pTree, &target, int64_t(reinterpret_cast<intptr_t>(&setup)), 150700), 22);
+    EXPECT_EQ(
+        broken->SetupRoot(m_pTree, &target, int64_t(reinterpret_cast<intptr_t>(&setup)), 150700),
+        22);
 }
 
 class CQK4PointInputPaneTest : public podpanetest::CBuiltPaneFixture
@@ -422,7 +442,8 @@ TEST_F(CQK4PointInputPaneTest, EachShowingHasOneMeasureAndOKReportsItsValue)
     ASSERT_NE(measure, nullptr);
     measure->m_fConstrain = 0;
     ASSERT_EQ(measure->Editor(CQK4XYMeasure::kPixelWidthID)->SetText(gCString(u"320"), 0, 0), 0);
-    (void)measure->m_pRoot->PassMessage(msgFocusLost, measure->Editor(CQK4XYMeasure::kPixelWidthID), 0);
+    (void)measure->m_pRoot->PassMessage(msgFocusLost, measure->Editor(CQK4XYMeasure::kPixelWidthID),
+                                        0);
     const long before = target.CountOf(msgPointInput);
     EXPECT_EQ(pane->DoPostHideOperations(CQK3ControlPane::kCancelID), 0);
     EXPECT_EQ(target.CountOf(msgPointInput), before);
@@ -514,9 +535,11 @@ TEST_F(CQK4XYMeasureTest, TheUnitsMenuChangesThePrintUnitsAndKeepsThePixels)
                  {CQK4XYMeasure::kInches, 1, u"1.00"}};
     for (const auto& c : cases)
     {
-        EXPECT_EQ(m.ProcessData(msgPopupMenuChoice, reinterpret_cast<const void*>(intptr_t(CQK4XYMeasure::kUnitsMenuID)),
-                                int64_t(c.item), 1),
-                  0);
+        EXPECT_EQ(
+            m.ProcessData(msgPopupMenuChoice,
+                          reinterpret_cast<const void*>(intptr_t(CQK4XYMeasure::kUnitsMenuID)),
+                          int64_t(c.item), 1),
+            0);
         EXPECT_EQ(m.m_nUnits, c.units);
         EXPECT_EQ(Shown(CQK4XYMeasure::kPrintWidthID), c.width);
         EXPECT_EQ(m.m_ptPixels.x, 300);
@@ -551,7 +574,9 @@ TEST_F(CQK4XYMeasureTest, TheSourceSizeButtonAsksTheTargetWhenToldTo)
     m_pTree = CWidget::CreateFromRes(CQK4XYMeasure::kResourceID, &m_BuiltFile, &m_BuiltIndex);
     ASSERT_EQ(parent->AddChild(m_pTree, 0), 0);
     m_pMeasure = std::make_unique<CQK4XYMeasure>();
-    ASSERT_EQ(m_pMeasure->SetupRoot(m_pTree, &source, int64_t(reinterpret_cast<intptr_t>(&setup)), 150700), 0);
+    ASSERT_EQ(m_pMeasure->SetupRoot(m_pTree, &source, int64_t(reinterpret_cast<intptr_t>(&setup)),
+                                    150700),
+              0);
     CQK4XYMeasure& m = *m_pMeasure;
     CQK2Control* button = m.GetLocalControl(CQK4XYMeasure::kSourceSizeID);
     ASSERT_NE(button, nullptr);
@@ -585,7 +610,8 @@ TEST_F(CQK4XYMeasureTest, PositionModeHidesTheSizeWidgetsAndTitlesTheRows)
         auto* second = dynamic_cast<CTxWidget*>(m.Find(row)->FindByID(CQK4XYMeasure::kTitle2ID));
         ASSERT_TRUE(first && second);
         EXPECT_EQ(Str(first->String()), u"Across");
-        EXPECT_EQ(Str(second->String()), Str(m_Strings.GetString(CQK4XYMeasure::kPositionTitle2, 0)));
+        EXPECT_EQ(Str(second->String()),
+                  Str(m_Strings.GetString(CQK4XYMeasure::kPositionTitle2, 0)));
     }
     EXPECT_EQ(m.SetActive(0, 1, 0), 0);
     EXPECT_EQ(m.Active(), 0);

@@ -1,10 +1,10 @@
 // What the workbench library registers: the real size control for the size
 // panes, and the point input pane with the command that opens it.
+#include "WorkbenchLibrary.h"
 #include "CQK4PointInputPane.h"
 #include "CQK4PointInputSetup.h"
 #include "CQK4XYMeasure.h"
 #include "PodPaneTestSupport.h"
-#include "WorkbenchLibrary.h"
 
 namespace
 {
@@ -32,7 +32,8 @@ TEST_F(CWorkbenchLibraryTest, TheCommandShowsThePointInputAndOKAnswersTheAsker)
     EXPECT_NE(dynamic_cast<CQK4XYMeasure*>(made.get()), nullptr);
     made.reset();
 
-    const CQK3UIManagerFace::CommandHandler handler = CQK3UIManagerFace::CommandHandlerFor(0xB2DFA19E);
+    const CQK3UIManagerFace::CommandHandler handler =
+        CQK3UIManagerFace::CommandHandlerFor(0xB2DFA19E);
     ASSERT_NE(handler, nullptr);
     CQK4PointInputSetup setup(-1, gCPoint(0, 0));
     setup.m_csTitle = gCString(u"Centre");
@@ -43,7 +44,8 @@ TEST_F(CWorkbenchLibraryTest, TheCommandShowsThePointInputAndOKAnswersTheAsker)
     setup.m_pMeasureSetup->m_nMaxHeight = 100;
     (void)setup.m_aCustomData.Add(CQK4PointInputCustomData(int32_t(0xB2DFA1DA), 0xB2DFA153));
     ASSERT_EQ(handler(toolUI, int64_t(reinterpret_cast<intptr_t>(&setup)), &target, 0), 0);
-    auto* pane = dynamic_cast<CQK4PointInputPane*>(toolUI.GetPanel(CQK4PointInputPane::kPanelID, &target, 0, nullptr));
+    auto* pane = dynamic_cast<CQK4PointInputPane*>(
+        toolUI.GetPanel(CQK4PointInputPane::kPanelID, &target, 0, nullptr));
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->Visible(), 1);
     EXPECT_EQ(pane->Point().x, 25);
