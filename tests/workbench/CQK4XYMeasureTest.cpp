@@ -12,6 +12,7 @@
 #include "CQK3TextEdit.h"
 #include "CQK4PointInputPane.h"
 #include "CQK4PointInputSetup.h"
+#include "CQK4ToggleControl.h"
 #include "CQK4XYMeasure.h"
 #include "CTxEdWidget.h"
 #include "CTxWidget.h"
@@ -615,5 +616,61 @@ TEST_F(CQK4XYMeasureTest, PositionModeHidesTheSizeWidgetsAndTitlesTheRows)
     }
     EXPECT_EQ(m.SetActive(0, 1, 0), 0);
     EXPECT_EQ(m.Active(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CQK4XYMeasureTest, TheTabsSlideThePrintRowInOverASecond)
+{
+    CQK4XYMeasure& m = Make(SizeSetup(100, 100));
+    CWidget* pixelRow = m.Find(CQK4XYMeasure::kPixelRowID);
+    CWidget* printRow = m.Find(CQK4XYMeasure::kPrintRowID);
+    CWidget* pixelInfo = m.Find(CQK4XYMeasure::kPixelInfoID);
+    CWidget* printInfo = m.Find(CQK4XYMeasure::kPrintInfoID);
+    ASSERT_TRUE(pixelRow && printRow && pixelInfo && printInfo);
+    EXPECT_FALSE(printRow->Visible());
+    // Each beat a quarter second on; the rows are seen side by side.
+    std::vector<long> seen;
+    app.m_fnBeat = [&]
+    {
+        seen.push_back(printRow->ClientRect().left);
+        EXPECT_EQ(pixelRow->ClientRect().right, printRow->ClientRect().left);
+        EXPECT_EQ(pixelInfo->ClientRect().bottom, printInfo->ClientRect().top);
+        clock.AdvanceMilliSeconds(250);
+    };
+    CQK2Control* tabs = m.GetLocalControl(CQK4XYMeasure::kTabHostID);
+    ASSERT_NE(tabs, nullptr);
+    float print = 1.0f;
+    EXPECT_EQ(
+        m.ProcessData(msgControlValueChanged, tabs, int64_t(reinterpret_cast<intptr_t>(&print)), 1),
+        0);
+    app.m_fnBeat = nullptr;
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen.front(), long(pixelRow->Width()));
+    for (size_t k = 1; k < seen.size(); ++k)
+        EXPECT_LT(seen[k], seen[k - 1]);
+    EXPECT_EQ(m.m_nSizingType, 0);
+    EXPECT_EQ(printRow->ClientRect().left, 0);
+    EXPECT_EQ(pixelRow->ClientRect().left, -long(pixelRow->Width()));
+    EXPECT_EQ(printInfo->ClientRect().top, 0);
+    EXPECT_EQ(pixelInfo->ClientRect().top, -long(pixelInfo->Height()));
+    EXPECT_EQ(m.CurrentSizeUnits(), 1);
+}
+
+TEST_F(CQK4XYMeasureTest, TheLockToggleFreesTheOtherAxis)
+{
+    CQK4XYMeasure& m = Make(SizeSetup(1000, 500));
+    auto* lock = dynamic_cast<CQK4ToggleControl*>(m.GetLocalControl(CQK4XYMeasure::kLockID));
+    ASSERT_NE(lock, nullptr);
+    lock->Click();
+    EXPECT_EQ(m.m_fConstrain, 0);
+    Type(CQK4XYMeasure::kPixelWidthID, u"800");
+    EXPECT_EQ(m.m_ptPixels.y, 500);
+    EXPECT_EQ(m.m_ptPercent.y, 100);
+    lock->Click();
+    EXPECT_EQ(m.m_fConstrain, 1);
+    Type(CQK4XYMeasure::kPixelHeightID, u"100");
+    EXPECT_EQ(m.m_ptPixels.x, 200);
 }
 } // namespace
