@@ -674,3 +674,40 @@ TEST_F(CQK4XYMeasureTest, TheLockToggleFreesTheOtherAxis)
     EXPECT_EQ(m.m_ptPixels.x, 200);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CQK4XYMeasureTest, FocusMovesWithTabAndAClickSelectsTheWholeField)
+{
+    CQK4XYMeasure& m = Make(SizeSetup(1000, 500));
+    ASSERT_EQ(m.SetInitialFocus(), 0);
+    CTxEdWidget* width = m.Editor(CQK4XYMeasure::kPixelWidthID);
+    CTxEdWidget* height = m.Editor(CQK4XYMeasure::kPixelHeightID);
+    ASSERT_EQ(width->Backdrop(), backdrop);
+    EXPECT_EQ(backdrop->FocusWidget(), width);
+    EXPECT_EQ(width->AnchorPos(), 0);
+    EXPECT_EQ(width->CaretPos(), 4);
+    Type(CQK4XYMeasure::kPixelWidthID, u"600");
+    EXPECT_EQ(backdrop->FocusWidget(), height);
+    EXPECT_EQ(Shown(CQK4XYMeasure::kPixelHeightID), u"300");
+    // A click elsewhere takes the focus, applying what the field it left
+    // holds, and selects all of the clicked field.
+    ASSERT_EQ(height->SetText(gCString(u"350"), 0, 0), 0);
+    EXPECT_EQ(m.m_ptPixels.y, 300);
+    CTxEdWidget* percent = m.Editor(CQK4XYMeasure::kPixelWidthPercentID);
+    gCPoint at(2, 2);
+    CWidget* handled = nullptr;
+    EXPECT_EQ(CQK4XYMeasure::EditClick(&m, percent, handled, at), 0);
+    EXPECT_EQ(handled, percent);
+    EXPECT_EQ(backdrop->FocusWidget(), percent);
+    EXPECT_EQ(m.m_ptPixels.y, 350);
+    EXPECT_EQ(m.m_ptPixels.x, 700);
+    EXPECT_EQ(percent->AnchorPos(), 0);
+    EXPECT_EQ(percent->CaretPos(), 2);
+    // Return leaves the field.
+    Type(CQK4XYMeasure::kPixelWidthPercentID, u"50", 13);
+    EXPECT_EQ(backdrop->FocusWidget(), nullptr);
+    EXPECT_EQ(m.m_ptPixels.x, 500);
+    EXPECT_EQ(m.m_ptPixels.y, 250);
+}
+} // namespace
