@@ -711,3 +711,20 @@ TEST_F(CQK4XYMeasureTest, FocusMovesWithTabAndAClickSelectsTheWholeField)
     EXPECT_EQ(m.m_ptPixels.y, 250);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CQK4XYMeasureTest, TheWindowSizeButtonTakesTheMainWindowsSize)
+{
+    CQK4XYMeasure& m = Make(SizeSetup(500, 500));
+    CQK2Control* button = m.GetLocalControl(CQK4XYMeasure::kWindowSizeID);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(m.ProcessData(msgControlClicked, button, 0, 1), 0);
+    EXPECT_EQ(m.m_ptPixels.x, long(backdrop->Width()));
+    EXPECT_EQ(m.m_ptPixels.y, long(backdrop->Height()));
+    EXPECT_EQ(m.m_ptPercent.x, 200);
+    // The presets' button waits for its menu.
+    ASSERT_NE(m.GetLocalControl(CQK4XYMeasure::kPresetButtonID), nullptr);
+    EXPECT_EQ(m.GetLocalControl(CQK4XYMeasure::kPresetButtonID)->Active(), 0);
+}
+} // namespace
