@@ -404,7 +404,7 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
         {
             (void)editor->SetKeyDown(&CQK4XYMeasure::EditKey, this);
             (void)editor->SetButtonDownL(&CQK4XYMeasure::EditClick, this);
-            (void)editor->SetJustify(CTextRenderer::EJustify(2), 0, 0);
+            (void)editor->SetJustify(CTextRenderer::eJustifyRight, 0, 0);
         }
     }
     if (!m_Setup.m_fPositionFields)

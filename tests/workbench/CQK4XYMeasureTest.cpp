@@ -165,6 +165,9 @@ TEST_F(CQK4XYMeasureTest, TheLockedWidthTypedSetsTheHeightAndPercents)
     EXPECT_EQ(m.m_ptPercent.x, 80);
     EXPECT_EQ(m.m_ptPercent.y, 80);
     EXPECT_EQ(Shown(CQK4XYMeasure::kPixelHeightID), u"400");
+    // Numbers stand right-aligned in every field.
+    for (long id = CQK4XYMeasure::kPixelWidthID; id <= CQK4XYMeasure::kPixelResolutionID; ++id)
+        EXPECT_EQ(m.Editor(id)->Justify(), CTextRenderer::eJustifyRight) << id;
     EXPECT_EQ(Shown(CQK4XYMeasure::kPixelWidthPercentID), u"80");
     EXPECT_EQ(Shown(CQK4XYMeasure::kPrintHeightPercentID), u"80");
     // The target heard the change with the shown value.
