@@ -4,6 +4,7 @@
 #include "CollectionsLibrary.h"
 #include "CommandsLibrary.h"
 #include "PanesLibrary.h"
+#include "WorkbenchLibrary.h"
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     RegisterPanesLibrary();
     RegisterCollectionsLibrary();
     RegisterCommandsLibrary();
+    RegisterWorkbenchLibrary();
     int result = 0;
     {
         CVTLApp app;

@@ -711,3 +711,9 @@ inline constexpr uint32_t msgDropFiles = 0xFF001161;
 // The size control's trace button was pressed (its target asks what to
 // trace).
 inline constexpr uint32_t msgMeasureTrace = 0xFF001049;
+// The size control asks its target for the source size: value the address
+// of a gCPoint preset to -1, -1, which stays so when there is none.
+inline constexpr uint32_t msgMeasureSourceSize = 0xFF00104A;
+// The point input pane's answer to its opener on OK: data the pane, value
+// the address of the pixel value (a gCPoint).
+inline constexpr uint32_t msgPointInput = 0xFF001064;
