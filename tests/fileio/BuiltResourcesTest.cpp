@@ -116,7 +116,7 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // anchor area, the two previews, the anchor button, the note, the
     // button row and its two buttons (12).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36
-                                               + 32 + 19 + 94 + 12);
+                                               + 32 + 19 + 94 + 12 + 46);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
