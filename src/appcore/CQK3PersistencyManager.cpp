@@ -50,6 +50,7 @@ CQK3PersistencyManager::EPayload CQK3PersistencyManager::PayloadOf(uint32_t id)
     static constexpr SRange kTable[] = {
         {0xFF003021, 0xFF003022, kFlag},    {0xFF0030A1, 0xFF0030A1, kInteger},
         {0xFF003202, 0xFF003202, kFlag},    {0xFF003280, 0xFF003280, kUint64},
+        {0xFF003403, 0xFF003403, kInteger},
         {0xFF003281, 0xFF003281, kString},  {0xFF003701, 0xFF003708, kBlock},
         {0xFF003E82, 0xFF003E82, kBlock},   {0xFF003E84, 0xFF003E9E, kBlock},
         {0xFF003E9F, 0xFF003E9F, kInteger}, {0xFF003EA0, 0xFF003EA0, kFlag},

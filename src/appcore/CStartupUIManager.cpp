@@ -44,6 +44,13 @@ constexpr uint32_t kFullScreenRecord = 0xFF003021;
 constexpr uint32_t kBackdropColourRecord = 0xFF0030A1;
 constexpr uint32_t kWindowSizeRecord = 0xFF003F86;
 constexpr uint32_t kWindowPositionRecord = 0xFF003F87;
+constexpr uint32_t kSizeUnitRecord = 0xFF003403;
+
+// Pixels, inches, millimetres and centimetres.
+bool IsSizeUnit(long unit)
+{
+    return unit >= 0 && unit <= 3;
+}
 
 // The ids of the records of a stream, read from its start.
 std::set<uint32_t> RecordIds(gCStream& stream)
@@ -576,9 +583,25 @@ uint32_t CStartupUIManager::SavedBackdropColour()
     return found ? uint32_t(colour) : 0xFFFFFFFFu;
 }
 
-long CStartupUIManager::WriteWindowRecords(gCStream& stream)
+long CStartupUIManager::MeasurementUnit()
+{
+    if (m_nMeasurementUnit >= 0)
+        return m_nMeasurementUnit;
+    const long stored = PersistedLong(kSizeUnitRecord, 0, nullptr);
+    return IsSizeUnit(stored) ? stored : 0;
+}
+
+void CStartupUIManager::SetMeasurementUnit(long unit)
+{
+    if (IsSizeUnit(unit))
+        m_nMeasurementUnit = unit;
+}
+
+long CStartupUIManager::WriteOwnRecords(gCStream& stream)
 {
     using P = gCPersistencyUtils;
+    if (long r = P::WritePersistencyData(&stream, int32_t(kSizeUnitRecord), int32_t(MeasurementUnit())))
+        return r;
     const gCPoint size(int32_t(std::lround(m_ptWindowSize.x)), int32_t(std::lround(m_ptWindowSize.y)));
     if (long r = P::WritePersistencyData(&stream, int32_t(kWindowSizeRecord), size))
         return r;
@@ -597,7 +620,7 @@ long CStartupUIManager::WritePersistency(gCFRef& file, long withPrefs)
     gCMemFile records;
     if (withPrefs)
     {
-        if (long r = WriteWindowRecords(records))
+        if (long r = WriteOwnRecords(records))
             return r;
         // Every registered object appends its own records.
         (void)Broadcast(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
@@ -613,7 +636,7 @@ long CStartupUIManager::WritePreferences()
     if (long r = CQK3PersistencyManager::GetPersistencyFile(&file, 1, 0))
         return r;
     gCMemFile records;
-    if (long r = WriteWindowRecords(records))
+    if (long r = WriteOwnRecords(records))
         return r;
     (void)Broadcast(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
     const long r = WriteWhole(file, records, &file);

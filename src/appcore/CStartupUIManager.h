@@ -114,8 +114,10 @@ public:
     // The backdrop colour of the preferences store, 0xFFFFFFFF when none
     // was saved.
     virtual uint32_t SavedBackdropColour();
-    // The unit the size entries last used (0 pixels).
-    virtual long MeasurementUnit() { return 0; }
+    // The size unit chosen last, kept with the preferences; 0 (pixels)
+    // until one is chosen or when the stored one is no unit.
+    long MeasurementUnit() override;
+    void SetMeasurementUnit(long unit) override;
     // Runs a command by its id: 0, or 2 when no command has that id. None
     // exists yet.
     virtual long ExecuteCommand(uint32_t) { return 2; }
@@ -220,8 +222,8 @@ private:
     // One of those: the backbone's answer; 10 for any other command.
     long RunStartupCommand(uint32_t id);
     // The records the manager writes itself: the main window's size,
-    // position and full-screen flag.
-    long WriteWindowRecords(gCStream& stream);
+    // position and full-screen flag, and the size unit chosen last.
+    long WriteOwnRecords(gCStream& stream);
     // One of the four cursor commands: 0, or 10 without a cursor manager.
     long RunCursorCommand(uint32_t id, int64_t value);
 
@@ -230,6 +232,8 @@ private:
     std::unique_ptr<CQK3FileLocationManager> m_pFileLocations;
     long m_fManagersMade = 0;
     gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
+    // -1 until a unit is chosen: the stored one stands until then.
+    long m_nMeasurementUnit = -1;
     std::unique_ptr<CVTLSound> m_pSound;
     // The panes' areas for the drag under way, and the panes it hid (not
     // owned; a pane that goes is taken off both).

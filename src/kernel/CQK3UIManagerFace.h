@@ -193,6 +193,12 @@ public:
     // The idle step's part: deletes the panes removed since.
     void DeleteRemovedPanels();
 
+    // The size unit a measure's units menu chose last (0 pixels, 1 inches,
+    // 2 millimetres, 3 centimetres): a new painting starts in it. 0 for a
+    // manager that keeps none.
+    virtual long MeasurementUnit() { return 0; }
+    virtual void SetMeasurementUnit(long) {}
+
     // --- The workbench and the drag check ---
     // The workbench bar, made first when `create` asks and the interface
     // can; null until the workbench exists.

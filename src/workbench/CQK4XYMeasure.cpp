@@ -1108,6 +1108,10 @@ long CQK4XYMeasure::HandleLocalPopupSelection(long menu, long item)
     default:
         break;
     }
+    // The next new painting starts in the unit chosen here, also after a
+    // restart.
+    if (CQK3UIManagerFace* ui = UIManager())
+        ui->SetMeasurementUnit(m_nUnits);
     (void)UpdateSizeEdits(1, m_ptPixels, 1);
     return 2;
 }

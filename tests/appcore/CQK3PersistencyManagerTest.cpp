@@ -275,6 +275,45 @@ TEST_F(CQK3PersistencyManagerTest, ThePreferencesAreWrittenWholeWithTheRecordsNo
     app.m_pUIManager = nullptr;
 }
 
+// The size unit a measure chose last is kept for the next start; a stored
+// value that is no unit reads as pixels, and one is never taken from a
+// caller.
+TEST_F(CQK3PersistencyManagerTest, TheSizeUnitChosenLastComesBackAtTheNextStart)
+{
+    const struct
+    {
+        int32_t stored;
+        long chosen;
+        long before, after;
+    } cases[] = {{2, -1, 2, 2}, {7, -1, 0, 0}, {-3, 3, 0, 3}, {1, 9, 1, 1}, {0, 2, 0, 2}};
+    for (const auto& c : cases)
+    {
+        WritePrefs(CRecords().Int(0xFF003403, c.stored).bytes);
+        CTestApp app;
+        long reread = -1;
+        {
+            CStartupUIManager ui;
+            app.m_pUIManager = &ui;
+            ASSERT_EQ(ui.Setup(), 0);
+            EXPECT_EQ(ui.MeasurementUnit(), c.before) << "stored " << c.stored;
+            if (c.chosen != -1)
+                ui.SetMeasurementUnit(c.chosen);
+            EXPECT_EQ(ui.MeasurementUnit(), c.after) << "stored " << c.stored << ", chosen " << c.chosen;
+            ASSERT_EQ(ui.WritePreferences(), 0);
+            app.m_pUIManager = nullptr;
+        }
+        CStartupUIManager next;
+        app.m_pUIManager = &next;
+        ASSERT_EQ(next.Setup(), 0);
+        ASSERT_EQ(next.PersistencyManager()->GetPersistedData(long(0xFF003403),
+                                                              int64_t(reinterpret_cast<intptr_t>(&reread))),
+                  0);
+        EXPECT_EQ(reread, c.after) << "stored " << c.stored << ", chosen " << c.chosen;
+        EXPECT_EQ(next.MeasurementUnit(), c.after);
+        app.m_pUIManager = nullptr;
+    }
+}
+
 TEST_F(CQK3PersistencyManagerTest, AClearedStoreLeavesNoFileAtShutDown)
 {
     CTestApp app;

@@ -112,6 +112,9 @@ public:
     }
     CWidget* ControlRoot() override { return m_pRoot; }
     CQK3ReferenceManagerFace* ReferenceManager() override { return m_pReferences; }
+    long MeasurementUnit() override { return m_nMeasurementUnit; }
+    void SetMeasurementUnit(long unit) override { m_nMeasurementUnit = unit; }
+    long m_nMeasurementUnit = 0;
     CQK2CursorManagerFace* CursorManager() override { return m_pCursorManager; }
     long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override
     {

@@ -545,6 +545,7 @@ TEST_F(CQK4XYMeasureTest, TheUnitsMenuChangesThePrintUnitsAndKeepsThePixels)
                           int64_t(c.item), 1),
             0);
         EXPECT_EQ(m.m_nUnits, c.units);
+        EXPECT_EQ(toolUI.m_nMeasurementUnit, c.units) << "the next new painting starts in it";
         EXPECT_EQ(Shown(CQK4XYMeasure::kPrintWidthID), c.width);
         EXPECT_EQ(m.m_ptPixels.x, 300);
     }
