@@ -103,16 +103,12 @@ long CQK3DropDialog::FitMessage()
 
 CQK2Control* CQK3DropDialog::GetControl(long id) const
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        if (m_aControls[k]->ID() == id)
-            return m_aControls[k];
-    return nullptr;
+    return CQK2Control::FindInList(m_aControls, id);
 }
 
 long CQK3DropDialog::ResetAnimations()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        (void)m_aControls[k]->ResetAnimations();
+    CQK2Control::ResetAnimationsOf(m_aControls);
     return 0;
 }
 

@@ -179,11 +179,30 @@ gCPoint CQK2Control::PointerInRoot() const
 
 long CQK2Control::TrackPress()
 {
+    return TrackPressOn(m_pRoot);
+}
+
+CQK2Control* CQK2Control::FindInList(const gCArray<CQK2Control*>& controls, long id)
+{
+    for (long k = 0; k < controls.GetSize(); ++k)
+        if (controls[k]->ID() == id)
+            return controls[k];
+    return nullptr;
+}
+
+void CQK2Control::ResetAnimationsOf(const gCArray<CQK2Control*>& controls)
+{
+    for (long k = 0; k < controls.GetSize(); ++k)
+        (void)controls[k]->ResetAnimations();
+}
+
+long CQK2Control::TrackPressOn(CWidget* widget)
+{
     CAppBase* app = CAppBase::m_pApp;
-    CBackdrop* backdrop = m_pRoot->Backdrop();
+    CBackdrop* backdrop = widget ? widget->Backdrop() : nullptr;
     if (!app || !backdrop)
         return 0;
-    if (long r = backdrop->DoModal(m_pRoot))
+    if (long r = backdrop->DoModal(widget))
         return r;
     long result = 0;
     // The heartbeat waits on events or the idle timer, so the loop does not
@@ -197,7 +216,7 @@ long CQK2Control::TrackPress()
         if (app != CAppBase::m_pApp)
             return result;
     }
-    if (CBackdrop::TopModal() == m_pRoot)
+    if (CBackdrop::TopModal() == widget)
         (void)backdrop->EndModal();
     return result;
 }

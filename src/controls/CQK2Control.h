@@ -3,6 +3,7 @@
 
 #include "CPixel.h"
 #include "CTimer.h"
+#include "gCArray.h"
 #include "gCPoint.h"
 #include "gCResourceObject.h"
 #include "gCString.h"
@@ -26,6 +27,13 @@ class CWidget;
 class CQK2Control : public gCResourceObject
 {
 public:
+    // Holds the widget modal while the left button stays down, the
+    // application's heartbeat running: 0, or the heartbeat's failure.
+    static long TrackPressOn(CWidget* widget);
+    // The first control of a pane's list with the id; null when none.
+    static CQK2Control* FindInList(const gCArray<CQK2Control*>& controls, long id);
+    // Every control of a pane's list back to its first frame.
+    static void ResetAnimationsOf(const gCArray<CQK2Control*>& controls);
     // The kind numbers panes select controls by (2 and 3 are not used).
     enum EKind : int32_t
     {

@@ -67,10 +67,7 @@ CQK2ResizePane::~CQK2ResizePane()
 
 CQK2Control* CQK2ResizePane::GetControl(long id) const
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        if (m_aControls[k]->ID() == id)
-            return m_aControls[k];
-    return nullptr;
+    return CQK2Control::FindInList(m_aControls, id);
 }
 
 CQK4XYMeasureFace* CQK2ResizePane::Measure() const
@@ -447,21 +444,12 @@ long CQK2ResizePane::PreviewRClick(void* context, CWidget* widget, CWidget*& han
     auto* pane = static_cast<CQK2ResizePane*>(context);
     handled = widget;
     CAppBase* app = CAppBase::m_pApp;
-    CBackdrop* backdrop = widget ? widget->Backdrop() : nullptr;
-    if (!app || !backdrop)
+    if (!app || !widget || !widget->Backdrop())
         return 0;
-    if (long r = backdrop->DoModal(widget))
-        return r;
-    long result = 0;
-    while (app->LButtonStillDown())
-    {
-        if ((result = app->AppHeartbeat()) != 0)
-            break;
-        if (app != CAppBase::m_pApp)
-            return result;
-    }
-    if (CBackdrop::TopModal() == widget)
-        (void)backdrop->EndModal();
+    const long result = CQK2Control::TrackPressOn(widget);
+    // The heartbeat may have ended the application.
+    if (app != CAppBase::m_pApp)
+        return result;
     gCPoint at = app->CursorLoc();
     widget->DesktopToLocal(at);
     if (at.x >= 0 && at.y >= 0 && at.x <= widget->Width() && at.y <= widget->Height())

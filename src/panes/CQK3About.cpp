@@ -237,8 +237,7 @@ long CQK3About::DoPostShowOperations()
 
 long CQK3About::ResetAnimations()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        (void)m_aControls[k]->ResetAnimations();
+    CQK2Control::ResetAnimationsOf(m_aControls);
     return 0;
 }
 

@@ -105,6 +105,9 @@ public:
     [[nodiscard]] long AddPod(long podID, long edge, int64_t icon, long = 0);
     // Lays out the edge groups of the bit set. 0.
     long PositionPods(long edges, long = 0);
+    // A corner panel beside the edge changed its size: the current
+    // manager's pods of that edge move out of its way and show again.
+    static void ReflowEdge(long edge);
     // Places the open corner panels of the bit set (2 tool picker, 4 colour
     // picker) in their corners. 0.
     long PositionCornerPod(long corners, long redraw);

@@ -531,3 +531,13 @@ long CQK3PodManager::TogglePodVisibilityOverride(long podID, long redraw)
 {
     return SetPodVisibilityOverride(podID, IsPodHidden(podID) ? 0 : 1, redraw);
 }
+
+void CQK3PodManager::ReflowEdge(long edge)
+{
+    CQK3PodManager* pods = Current();
+    if (!pods)
+        return;
+    (void)pods->PositionPods(edge);
+    if (CWidget* container = pods->Container())
+        (void)container->InvalidateTotal(1);
+}

@@ -104,10 +104,7 @@ bool CQK3PodMenuBar::InWindowMenus() const
 
 CQK2Control* CQK3PodMenuBar::GetControl(long id) const
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        if (m_aControls[k]->ID() == id)
-            return m_aControls[k];
-    return nullptr;
+    return CQK2Control::FindInList(m_aControls, id);
 }
 
 CTxEdWidget* CQK3PodMenuBar::ZoomEntry() const
@@ -405,14 +402,8 @@ long CQK3PodMenuBar::GetDefaultPositionForPane(CWidget::CPositioner* positioner,
 
 long CQK3PodMenuBar::ScaleChanged()
 {
-    if (PaletteWindow())
-        return 0;
-    if (CQK3PodManager* pods = CQK3PodManager::Current())
-    {
-        (void)pods->PositionPods(CQK3PodManager::kEdgeTop);
-        if (CWidget* container = pods->Container())
-            (void)container->InvalidateTotal(1);
-    }
+    if (!PaletteWindow())
+        CQK3PodManager::ReflowEdge(CQK3PodManager::kEdgeTop);
     return 0;
 }
 

@@ -97,10 +97,7 @@ long CQK3PodToolPicker::ToolIconFromToolID(long toolCommand)
 
 CQK2Control* CQK3PodToolPicker::GetControl(long id) const
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        if (m_aControls[k]->ID() == id)
-            return m_aControls[k];
-    return nullptr;
+    return CQK2Control::FindInList(m_aControls, id);
 }
 
 long CQK3PodToolPicker::CurrentToolType()
@@ -198,14 +195,8 @@ long CQK3PodToolPicker::GetDefaultPositionForPane(CWidget::CPositioner* position
 
 long CQK3PodToolPicker::ScaleChanged()
 {
-    if (PaletteWindow())
-        return 0;
-    if (CQK3PodManager* pods = CQK3PodManager::Current())
-    {
-        (void)pods->PositionPods(CQK3PodManager::kEdgeLeft);
-        if (CWidget* container = pods->Container())
-            (void)container->InvalidateTotal(1);
-    }
+    if (!PaletteWindow())
+        CQK3PodManager::ReflowEdge(CQK3PodManager::kEdgeLeft);
     return 0;
 }
 

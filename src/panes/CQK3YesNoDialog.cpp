@@ -69,10 +69,7 @@ long CQK3YesNoDialog::LocalSetup(int64_t)
 
 CQK2Control* CQK3YesNoDialog::GetControl(long id) const
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        if (m_aControls[k]->ID() == id)
-            return m_aControls[k];
-    return nullptr;
+    return CQK2Control::FindInList(m_aControls, id);
 }
 
 const CQK3YesNoCustomData* CQK3YesNoDialog::GetCustomData(int32_t key) const
@@ -85,8 +82,7 @@ const CQK3YesNoCustomData* CQK3YesNoDialog::GetCustomData(int32_t key) const
 
 long CQK3YesNoDialog::ResetAnimations()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        (void)m_aControls[k]->ResetAnimations();
+    CQK2Control::ResetAnimationsOf(m_aControls);
     return 0;
 }
 

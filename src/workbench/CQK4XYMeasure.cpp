@@ -179,10 +179,7 @@ CWidget* CQK4XYMeasure::Find(long id) const
 
 CQK2Control* CQK4XYMeasure::GetLocalControl(long id) const
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        if (m_aControls[k]->ID() == id)
-            return m_aControls[k];
-    return nullptr;
+    return CQK2Control::FindInList(m_aControls, id);
 }
 
 CTxEdWidget* CQK4XYMeasure::Editor(long id) const
