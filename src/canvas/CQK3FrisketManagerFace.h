@@ -26,4 +26,6 @@ public:
     // Shows the stencil menu at the pointer (the stencils pod's long press).
     // A manager without one shows nothing. 0 or a code.
     virtual long DoFrisketPopupMenu() { return 0; }
+    // Shows (non-zero) or hides every stencil, redrawing when asked. 0.
+    virtual long SetAllStencilVisibilityStates(long, long) { return 0; }
 };

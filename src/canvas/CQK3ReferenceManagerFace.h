@@ -1,6 +1,7 @@
 #pragma once
 
 class CCanvas;
+class gCStream;
 struct gCRect;
 
 // The manager of the reference panels as the canvas calls it: the panels
@@ -17,4 +18,10 @@ public:
     virtual void UpdateSubCanvasReferences(CCanvas* canvas, const gCRect& rect, long redraw) = 0;
     // The canvas took a new size or was turned.
     virtual void UpdateSubCanvasResizeCanvas(CCanvas* canvas) = 0;
+    // Reads an image from the stream into a new reference panel: 0, or the
+    // id of the application text that tells what failed. A manager without
+    // reference panels reads nothing.
+    [[nodiscard]] virtual long LoadReferenceImage(gCStream*, long) { return 0; }
+    // The references it holds.
+    virtual long ReferenceCount() const { return 0; }
 };

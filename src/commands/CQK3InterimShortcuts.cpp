@@ -39,3 +39,18 @@ long CQK3InterimShortcuts::ProcessShortcut(uint32_t key, long shift, long contro
         }
     return 0;
 }
+
+bool CQK3InterimShortcuts::GetShortcutForCommandID(uint32_t id, uint32_t& key, long& shift, long& control,
+                                                   long& alt) const
+{
+    for (const SBinding& binding : kBindings)
+        if (binding.m_nCommand == id)
+        {
+            key = binding.m_nKey;
+            shift = binding.m_fShift;
+            control = binding.m_fControl;
+            alt = binding.m_fAlt;
+            return true;
+        }
+    return CShortcutManagerBase::GetShortcutForCommandID(id, key, shift, control, alt);
+}

@@ -17,6 +17,7 @@ public:
 
     // 2 for a bound key (its command run, whatever it answers), else 0.
     long ProcessShortcut(uint32_t key, long shift, long control, long alt) override;
+    bool GetShortcutForCommandID(uint32_t id, uint32_t& key, long& shift, long& control, long& alt) const override;
 
 private:
     CQK3UIManagerFace& m_rUI;

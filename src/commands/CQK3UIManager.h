@@ -15,7 +15,10 @@
 #include "gCRect.h"
 #include "gCString.h"
 
+class CQK3CanvasPresetManagerFace;
 class CQK3FloatingStickerSheetFace;
+class CQK3SwatchManagerFace;
+class CQK4ToolboxFace;
 class CQK3InterimShortcuts;
 class CScriptManagerFace;
 struct SQK3CommandRecord;
@@ -101,6 +104,13 @@ public:
     // INCOMPLETE: no collection manager is made yet, so every kind is
     // skipped.
     [[nodiscard]] long RescanCollections(const gCArray<gCPoint>* kinds);
+
+    // --- Managers of the later libraries ---
+    // Found among the managers their libraries' makers adopted; null while
+    // none is made, and their commands then do nothing.
+    CQK3SwatchManagerFace* SwatchManager() const;
+    CQK4ToolboxFace* Toolbox() const;
+    CQK3CanvasPresetManagerFace* CanvasPresetManager() const;
 
     // --- Floating sticker sheets ---
     // What makes the floating sheets: the stickers library installs it.

@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "CAppBase.h"
+#include "CQK3CanvasPresetManagerFace.h"
 #include "CQK3FloatingStickerSheetFace.h"
 #include "CQK3InterimShortcuts.h"
+#include "CQK3SwatchManagerFace.h"
+#include "CQK4ToolboxFace.h"
 #include "CVTLApp.h"
 #include "CommandIds.h"
 #include "MessageIds.h"
@@ -72,4 +75,19 @@ long CQK3UIManager::RescanCollections(const gCArray<gCPoint>* kinds)
     // Every kind's collection belongs to a manager the interface does not
     // make yet: there is nothing to rescan.
     return 0;
+}
+
+CQK3SwatchManagerFace* CQK3UIManager::SwatchManager() const
+{
+    return dynamic_cast<CQK3SwatchManagerFace*>(Manager(CQK3SwatchManagerFace::kManagerKey));
+}
+
+CQK4ToolboxFace* CQK3UIManager::Toolbox() const
+{
+    return dynamic_cast<CQK4ToolboxFace*>(Manager(CQK4ToolboxFace::kManagerKey));
+}
+
+CQK3CanvasPresetManagerFace* CQK3UIManager::CanvasPresetManager() const
+{
+    return dynamic_cast<CQK3CanvasPresetManagerFace*>(Manager(CQK3CanvasPresetManagerFace::kManagerKey));
 }

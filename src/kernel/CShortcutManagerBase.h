@@ -46,6 +46,15 @@ public:
     // Runs the command bound to the key: 2 when the key was taken, else 0.
     // The base takes nothing.
     virtual long ProcessShortcut(uint32_t key, long shift, long control, long alt);
+    // The key bound to the command (a framework code) and its modifiers,
+    // each 0 or 1, for the menus to show beside the command's item: false
+    // when the command has none. The base binds nothing.
+    virtual bool GetShortcutForCommandID(uint32_t, uint32_t& key, long& shift, long& control, long& alt) const
+    {
+        key = 0;
+        shift = control = alt = 0;
+        return false;
+    }
 
     // The last OSEntry took its key; the content view clears it.
     int32_t m_fShortcutConsumed = 0;

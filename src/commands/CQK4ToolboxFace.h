@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+
+// The toolbox as the command system calls it: the workbench library makes
+// it and adopts it under kManagerKey.
+class CQK4ToolboxFace
+{
+public:
+    virtual ~CQK4ToolboxFace() = default;
+
+    // Whether anything is kept in it.
+    virtual long HasContent() const = 0;
+    // Keeps a copy of the painting's layer of the index. 0 or a code.
+    [[nodiscard]] virtual long AddLayer(long layer) = 0;
+
+    static constexpr uint32_t kManagerKey = 0x74626F78; // 'tbox'
+};
