@@ -24,7 +24,7 @@
 #include "CStickerManagerFace.h"
 #include "CTextureFillManager.h"
 #include "CTubeNew.h"
-#include "CVTLPrintManagerFace.h"
+#include "CVTLPrintManager.h"
 #include "CVurerUruda2000Face.h"
 #include "CWaterColour.h"
 #include "MessageIds.h"
@@ -72,7 +72,7 @@ CVTLBackbone::SMakers CVTLBackbone::DefaultMakers()
     makers.m_pfnStickerManager = MakeFace<CStickerManagerFace>;
     makers.m_pfnAutoPainter = MakeFace<CVurerUruda2000Face>;
     makers.m_pfnFilterPluginManager = MakeFace<CPSFilterPluginManagerFace>;
-    makers.m_pfnPrintManager = MakeFace<CVTLPrintManagerFace>;
+    makers.m_pfnPrintManager = []() -> CVTLPrintManagerFace* { return new CVTLPrintManager; };
     makers.m_pfnTransferManager = MakeFace<CQKUTransferManagerFace>;
     makers.m_pfnGradientManager = MakeFace<CGradientManagerFace>;
     makers.m_pfnTextureFillManager = []() -> CTextureFillManagerFace* { return new CTextureFillManager; };

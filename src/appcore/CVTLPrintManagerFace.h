@@ -4,9 +4,9 @@
 
 class CImage;
 
-// The print manager as the backbone calls it.
-// INCOMPLETE: printing is not built yet; setting it up, the page set-up and
-// printing each answer 10 and do nothing.
+// The print manager as the backbone calls it; the backbone's own is
+// CVTLPrintManager. This base prints nothing: setting up, the page set-up
+// and printing each answer 10.
 class CVTLPrintManagerFace : public gCBaseObject
 {
 public:

@@ -23,6 +23,7 @@
 #include "CQtLauncherService.h"
 #include "CQtScreenService.h"
 #include "CQtCursorService.h"
+#include "CQtPrintService.h"
 #include "CScopedService.h"
 #include "CScreenService.h"
 #include "CSplashWindow.h"
@@ -48,6 +49,7 @@ struct SQtServices
     CQtAudioService audio;
     CQtGLSurfaceService glSurfaces;
     CQtCursorService cursors;
+    CQtPrintService printing;
 
     CScopedService<CAlertService> installAlerts{&alerts};
     CScopedService<CClipboardService> installClipboard{&clipboard};
@@ -59,6 +61,7 @@ struct SQtServices
     CScopedService<CAudioService> installAudio{&audio};
     CScopedService<CGLSurfaceService> installGLSurfaces{&glSurfaces};
     CScopedService<CCursorService> installCursors{&cursors};
+    CScopedService<CPrintService> installPrinting{&printing};
 };
 } // namespace
 
