@@ -121,6 +121,23 @@ public:
     // Every orderly end comes through here: the preferences are written
     // once, while the main window still tells its size and place.
     void DoSystemQuit() override;
+
+    // --- Ending (CVTLAppQuit.cpp) ---
+    // The emergency end (a termination signal, never a crash handler): the
+    // stylus services go, a modified painting is written as the restart
+    // painting the next start offers, and the application ends without
+    // asking, writing no preferences. 0.
+    long ForceShutdown(long) override;
+    // "QKRestart.ptg" in the application's data folder, written under a
+    // working name first and renamed over the older one only once whole,
+    // so a failed write leaves the older one as it was: 0, 24 without the
+    // folder, or the save's or the rename's failure.
+    [[nodiscard]] long WriteRestartPainting();
+    // The main window is about to be minimised: the tooltip goes. 0.
+    long AppWindowWillHide() override;
+    // 1 when the backbone says the painting has unsaved changes; 0 when not
+    // or when it cannot say.
+    long PaintingModified();
     // The launch's documents from the joined text: split at every '%',
     // trimmed of tabs, blanks, line feeds and returns, empty ones dropped.
     static gCArray<gCString> SplitLaunchPaths(const gCString& paths);

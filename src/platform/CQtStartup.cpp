@@ -24,6 +24,7 @@
 #include "CQtScreenService.h"
 #include "CQtCursorService.h"
 #include "CQtPrintService.h"
+#include "CQtTerminationSignals.h"
 #include "CScopedService.h"
 #include "CScreenService.h"
 #include "CSplashWindow.h"
@@ -126,6 +127,7 @@ CQtApplicationGlue* CQtStartup::Glue() const
 int CQtStartup::Exec()
 {
     CQtApplicationGlue* glue = m_pImpl->pGlue.get();
+    const CQtTerminationSignals terminations;
     // The launch runs inside the event loop, so that a failed start can end
     // it.
     QTimer::singleShot(0, glue, [this, glue] { glue->Launch(m_pImpl->aFiles); });
