@@ -17,6 +17,17 @@ public:
     virtual long MessageBox(const gCString& message, const gCString& title) = 0;
     // An alert with the buttons "Yes" (default) and "No": 1 for "Yes", else 0.
     virtual long YesNoBox(const gCString& message, const gCString& title) = 0;
+    // Whether to keep unsaved changes before going on: an alert with the
+    // button `saveLabel` (default) and the system's own "Don't Save" and
+    // "Cancel" buttons: kSave, kDontSave or kCancel (also for an alert
+    // closed without an answer, or one that cannot be shown).
+    enum : long
+    {
+        kDontSave = 0,
+        kSave = 1,
+        kCancel = 2
+    };
+    virtual long SaveChangesBox(const gCString& message, const gCString& title, const gCString& saveLabel) = 0;
 
     static CAlertService* Current();
     // Answers the service that was installed before.

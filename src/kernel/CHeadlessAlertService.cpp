@@ -10,9 +10,16 @@ long CHeadlessAlertService::YesNoBox(const gCString& message, const gCString& ti
     return Show(kYesNoBox, message, title) ? 1 : 0;
 }
 
-long CHeadlessAlertService::Show(EKind kind, const gCString& message, const gCString& title)
+long CHeadlessAlertService::SaveChangesBox(const gCString& message, const gCString& title,
+                                           const gCString& saveLabel)
 {
-    m_aShown.push_back({kind, message, title});
+    return Show(kSaveChangesBox, message, title, saveLabel);
+}
+
+long CHeadlessAlertService::Show(EKind kind, const gCString& message, const gCString& title,
+                                 const gCString& button)
+{
+    m_aShown.push_back({kind, message, title, button});
     if (m_WhileOpen)
     {
         // A copy: the hook may show further alerts, which grow the record.

@@ -15,17 +15,22 @@ public:
     enum EKind
     {
         kMessageBox,
-        kYesNoBox
+        kYesNoBox,
+        kSaveChangesBox
     };
     struct SAlert
     {
         EKind kind;
         gCString message;
         gCString title;
+        gCString button;
     };
 
     long MessageBox(const gCString& message, const gCString& title) override;
     long YesNoBox(const gCString& message, const gCString& title) override;
+    // Answered from the script like the others (kSave by default); the
+    // save button's label is kept as the alert's third text.
+    long SaveChangesBox(const gCString& message, const gCString& title, const gCString& saveLabel) override;
 
     const std::vector<SAlert>& Shown() const { return m_aShown; }
     void Clear() { m_aShown.clear(); }
@@ -35,7 +40,7 @@ public:
     void SetWhileOpen(std::function<void(const SAlert&)> hook) { m_WhileOpen = std::move(hook); }
 
 private:
-    long Show(EKind kind, const gCString& message, const gCString& title);
+    long Show(EKind kind, const gCString& message, const gCString& title, const gCString& button = gCString());
 
     std::vector<SAlert> m_aShown;
     std::deque<long> m_aAnswers;

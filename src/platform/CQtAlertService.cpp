@@ -55,3 +55,19 @@ long CQtAlertService::YesNoBox(const gCString& message, const gCString& title)
     box.exec();
     return box.clickedButton() == yes ? 1 : 0;
 }
+
+long CQtAlertService::SaveChangesBox(const gCString& message, const gCString& title, const gCString& saveLabel)
+{
+    if (!HaveApplication(message, title))
+        return kCancel;
+    QMessageBox box;
+    Prepare(box, message, title);
+    QPushButton* save = box.addButton(ToQString(saveLabel), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QMessageBox::Discard);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save);
+    box.exec();
+    if (box.clickedButton() == save)
+        return kSave;
+    return box.clickedButton() == discard ? kDontSave : kCancel;
+}

@@ -11,4 +11,5 @@ class CQtAlertService : public CAlertService
 public:
     long MessageBox(const gCString& message, const gCString& title) override;
     long YesNoBox(const gCString& message, const gCString& title) override;
+    long SaveChangesBox(const gCString& message, const gCString& title, const gCString& saveLabel) override;
 };
