@@ -267,36 +267,34 @@ public:
 
 protected:
     // --- The file and resource routines the commands call ---
-    // Each answers 0 or a code, and the tier commands hand that on.
+    // Each answers 0 or a code, which the commands hand on.
     // Opens the painting of the file; null asks the user which.
-    // INCOMPLETE: asking the user, and the check of an unsaved painting,
-    // come with the file commands; a given painting opens as one given at
-    // launch does.
+    // INCOMPLETE: no file asks nothing yet; a given painting opens as one given at launch does.
     [[nodiscard]] virtual long DoLoadFile(const gCFRef* file, long flag);
-    // Writes the layer of the index to the file (null asks the user),
-    // as an image (channels 0) or as its channels (1).
-    // INCOMPLETE: layer export comes with the file commands; nothing is written.
+    // Writes the layer of the index to the file (null asks the user) as an
+    // image (channels 0) or as its channels (1).
+    // INCOMPLETE: comes with the file commands; nothing is written yet.
     [[nodiscard]] virtual long DoLayerExport(long layer, const gCFRef* file, long channels);
     // Reads an image from the stream into a new layer.
-    // INCOMPLETE: layer import comes with the file commands; nothing is read.
+    // INCOMPLETE: comes with the file commands; nothing is read yet.
     [[nodiscard]] virtual long DoLayerImport(gCStream* stream);
     // Opens or imports the file (null asks the user) as a new painting.
-    // INCOMPLETE: file import comes with the file commands; nothing is read.
+    // INCOMPLETE: comes with the file commands; nothing is read yet.
     [[nodiscard]] virtual long DoFileImport(long flag, const gCFRef* file);
     // Reads a custom colour picker from the stream.
-    // INCOMPLETE: custom pickers come with the resource-loading commands.
+    // INCOMPLETE: comes with the resource-loading commands; nothing is read yet.
     [[nodiscard]] virtual long LoadCustomColourPicker(gCStream* stream);
     // Reads a tracing image from the stream.
-    // INCOMPLETE: comes with the resource-loading commands; nothing is read.
+    // INCOMPLETE: comes with the resource-loading commands; nothing is read yet.
     [[nodiscard]] virtual long LoadTracingImage(gCStream* stream);
     // Makes a stencil from its construction record.
-    // INCOMPLETE: comes with the resource-loading commands; nothing is made.
+    // INCOMPLETE: comes with the resource-loading commands; nothing is made yet.
     [[nodiscard]] virtual long LoadStencil(const void* construction);
-    // Makes a ruler from its construction record (null: the default one).
-    // INCOMPLETE: comes with the resource-loading commands; nothing is made.
+    // Makes a ruler from its construction record (null: the standard one).
+    // INCOMPLETE: comes with the resource-loading commands; nothing is made yet.
     [[nodiscard]] virtual long CreateRuler(const void* construction);
     // Installs the resource package of the file.
-    // INCOMPLETE: package installing is not offered; nothing is installed.
+    // INCOMPLETE: packages are not installed; nothing is done.
     [[nodiscard]] virtual long InstallPackageFile(const gCFRef* file);
 
     // Shows a command's failing result as the text it stands for.

@@ -8,7 +8,6 @@
 
 long CQK3UIManager::DoLoadFile(const gCFRef* file, long)
 {
-    // INCOMPLETE: without a file the user is to be asked for one.
     if (!file)
         return 0;
     CProjectInfo painting;
@@ -20,40 +19,40 @@ long CQK3UIManager::DoLoadFile(const gCFRef* file, long)
 
 long CQK3UIManager::DoLayerExport(long, const gCFRef*, long)
 {
-    return 0; // INCOMPLETE: nothing is written yet
+    return 0;
 }
 
 long CQK3UIManager::DoLayerImport(gCStream*)
 {
-    return 0; // INCOMPLETE: nothing is read yet
+    return 0;
 }
 
 long CQK3UIManager::DoFileImport(long, const gCFRef*)
 {
-    return 0; // INCOMPLETE: nothing is read yet
+    return 0;
 }
 
 long CQK3UIManager::LoadCustomColourPicker(gCStream*)
 {
-    return 0; // INCOMPLETE: nothing is read yet
+    return 0;
 }
 
 long CQK3UIManager::LoadTracingImage(gCStream*)
 {
-    return 0; // INCOMPLETE: nothing is read yet
+    return 0;
 }
 
 long CQK3UIManager::LoadStencil(const void*)
 {
-    return 0; // INCOMPLETE: nothing is made yet
+    return 0;
 }
 
 long CQK3UIManager::CreateRuler(const void*)
 {
-    return 0; // INCOMPLETE: nothing is made yet
+    return 0;
 }
 
 long CQK3UIManager::InstallPackageFile(const gCFRef*)
 {
-    return 0; // INCOMPLETE: packages are not installed
+    return 0;
 }

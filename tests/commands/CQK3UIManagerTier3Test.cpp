@@ -5,6 +5,7 @@
 
 #include "CQK3CanvasPresetManagerFace.h"
 #include "TierCommandTestSupport.h"
+#include "gCFRef.h"
 #include "gCStream.h"
 
 using namespace tiertest;
@@ -101,4 +102,21 @@ TEST_F(CTierTest, ExecuteCommandSendsTheTiersTheirCommandsWithTheWholeValue)
     EXPECT_EQ(m_Tiers.ExecuteCommand(0xB2DFA1CB, Address(source), nullptr, 1), 0);
     ASSERT_EQ(m_Tiers.m_aRoutines.size(), 1u);
     EXPECT_EQ(m_Tiers.m_aRoutines[0].m_pArgument, static_cast<const void*>(source));
+}
+
+TEST_F(CTierTest, AGivenPaintingOpensAsOneGivenAtLaunchAndNoneAsksNothingYet)
+{
+    m_Tiers.m_fOpenPaintings = true;
+    gCFRef painting(Text("/paintings/Harbour at dusk.ptg"));
+    m_Stack.m_nAnswer = 16;
+    // The opening's failure is the command's.
+    EXPECT_EQ(Tier2(0xB2DFA18E, Address(&painting)), 16);
+    ASSERT_EQ(m_Stack.m_aOpened.size(), 1u);
+    EXPECT_EQ(m_Stack.m_aOpened[0].first, "/paintings/Harbour at dusk.ptg");
+    EXPECT_EQ(m_Stack.m_aOpened[0].second, Utf8(painting.FileName()));
+    EXPECT_EQ(m_Backbone.RequestsOf(msgOpenProject)[0].m_pData, &m_Tiers);
+
+    Forget();
+    EXPECT_EQ(Tier2(0xB2DFA18E, 0), 0);
+    EXPECT_TRUE(BackboneSent().empty());
 }

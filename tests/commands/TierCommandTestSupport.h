@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CLayerGroupProperties.h"
+#include "CProjectInfo.h"
 #include "CQK3UIManager.h"
 #include "CommandTestSupport.h"
 #include "MessageIds.h"
@@ -34,7 +35,11 @@ public:
         long m_nNumber;
     };
 
-    long DoLoadFile(const gCFRef* file, long flag) override { return Note("DoLoadFile", file, flag); }
+    // With m_fOpenPaintings the manager's own opening runs instead.
+    long DoLoadFile(const gCFRef* file, long flag) override
+    {
+        return m_fOpenPaintings ? CQK3UIManager::DoLoadFile(file, flag) : Note("DoLoadFile", file, flag);
+    }
     long DoLayerExport(long layer, const gCFRef* file, long channels) override
     {
         (void)file;
@@ -50,6 +55,7 @@ public:
 
     std::vector<SRoutine> m_aRoutines;
     long m_nAnswer = 0;
+    bool m_fOpenPaintings = false;
 
 private:
     long Note(const char* name, const void* argument, long number)
@@ -61,7 +67,8 @@ private:
 
 // The painting's layer stack as the commands' queries find it, behind the
 // recording backbone: it answers the group, opacity, name, current layer
-// and symmetry queries from its fields, keeps a copy of the record each set
+// and symmetry queries from its fields, notes the paintings it is asked to
+// open, keeps a copy of the record each set
 // of a record message points at (in the layer record's place: a number at
 // its start), and answers every request with m_nAnswer.
 class CLayerStack : public gCCmdTarget
@@ -76,7 +83,12 @@ public:
     long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
     {
         void* at = reinterpret_cast<void*>(static_cast<intptr_t>(value));
-        if (!flag && at)
+        if (id == msgOpenProject && at)
+        {
+            const auto* painting = static_cast<const CProjectInfo*>(at);
+            m_aOpened.push_back({Utf8(painting->m_frFile.FileReference()), Utf8(painting->m_csName)});
+        }
+        else if (!flag && at)
             Answer(id, at);
         else if (flag && at && IsRecordMessage(id))
         {
@@ -106,6 +118,8 @@ public:
     int32_t m_nSymmetrySwitch = 0;
     long m_nAnswer = 0;
     std::vector<SSeen> m_aSeen;
+    // The paintings asked to open: the file's path and the painting's name.
+    std::vector<std::pair<std::string, std::string>> m_aOpened;
 
 private:
     static bool IsRecordMessage(uint32_t id)
