@@ -61,7 +61,8 @@ constexpr uint32_t kSetLayerOpacity = 0xB2DFA063;
 constexpr uint32_t kSetLayerName = 0xB2DFA064;
 
 // The commands that send the layer's index as their value and record it.
-template <uint32_t Command, uint32_t Message> long SendIndex(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
+template <uint32_t Command, uint32_t Message>
+long SendIndex(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
 {
     int32_t layer = 0;
     if (!AsIndex(value, layer))
@@ -73,7 +74,8 @@ template <uint32_t Command, uint32_t Message> long SendIndex(CQK3UIManager& ui, 
 
 // The commands that pass the caller's property record on and record the
 // layer with its real value: visibility and the locks.
-template <uint32_t Command, uint32_t Message> long SendProperty(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
+template <uint32_t Command, uint32_t Message>
+long SendProperty(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
 {
     const auto* record = At<SLayerPropertyRecord>(value);
     if (!record)
@@ -88,7 +90,8 @@ template <uint32_t Command, uint32_t Message> long SendProperty(CQK3UIManager& u
 
 // The commands that pass the caller's move record on and record the layer
 // with its operand: blend modes and moves.
-template <uint32_t Command, uint32_t Message> long SendOperand(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
+template <uint32_t Command, uint32_t Message>
+long SendOperand(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
 {
     const auto* record = At<SLayerPropertyRecord>(value);
     if (!record)
@@ -117,7 +120,8 @@ long SetGroupState(CQK3UIManager& ui, int64_t value, bool holder)
         return kRefused;
     SGroupQueryRecord query;
     query.m_nLayerIndex = layer;
-    (void)ui.GetBackboneData(msgLayerGroupProperties, &ui, AddressOf(&query)); // unanswered: no group
+    // Unanswered: no group.
+    (void)ui.GetBackboneData(msgLayerGroupProperties, &ui, AddressOf(&query));
     int32_t group = layer;
     int32_t state = 0;
     if (holder)
@@ -136,14 +140,16 @@ long SetGroupState(CQK3UIManager& ui, int64_t value, bool holder)
     return 0;
 }
 
-long ExportLayer(CQK3UIManager& ui, int64_t value, long channels, long (*run)(CQK3UIManager&, long, long))
+long ExportLayer(CQK3UIManager& ui, int64_t value, long channels,
+                 long (*run)(CQK3UIManager&, long, long))
 {
     int32_t layer = 0;
     if (!AsIndex(value, layer))
         return kRefused;
     // Shown here, at once: the command itself answers 0.
     if (const long r = run(ui, layer, channels); r && CAppBase::m_pApp)
-        (void)CAppBase::m_pApp->ShowErrorMessage(r, ApplicationText(CQK3UIManager::kLayerExportFailedText));
+        (void)CAppBase::m_pApp->ShowErrorMessage(
+            r, ApplicationText(CQK3UIManager::kLayerExportFailedText));
     return 0;
 }
 
@@ -157,7 +163,8 @@ long AddLayerToToolbox(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
         return 0;
     long layer = index;
     if (layer == -1)
-        (void)ui.GetBackboneData(msgSetActiveLayer, &ui, AddressOf(&layer)); // no painting: -1 stays
+        // No painting: -1 stays.
+        (void)ui.GetBackboneData(msgSetActiveLayer, &ui, AddressOf(&layer));
     (void)toolbox->AddLayer(layer); // the toolbox tells the user what it could not keep
     return 0;
 }
@@ -169,7 +176,8 @@ long ShowPaperSettings(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
         return kRefused;
     // The pane takes the layer it edits from the show's value.
     if (CQK3PaneFace* pane = ui.GetPanel(kLayerCanvasControlsPanel, target, 1, nullptr))
-        (void)pane->Show(1, 1, layer, target ? target : &ui); // a refusal to show is the pane's to tell
+        // A refusal to show is the pane's to tell.
+        (void)pane->Show(1, 1, layer, target ? target : &ui);
     return 0;
 }
 
@@ -199,7 +207,8 @@ long ShowLayerPrompt(CQK3UIManager& ui, int64_t value, bool name)
     if (name)
     {
         query.SetPointerValue(&text);
-        (void)ui.GetBackboneData(msgLayerName, &ui, AddressOf(&query)); // no layer: the name stays empty
+        // No layer: the name stays empty.
+        (void)ui.GetBackboneData(msgLayerName, &ui, AddressOf(&query));
         if (text.IsEmpty())
             text = ApplicationText(CQK3UIManager::kUnnamedLayerText);
     }
@@ -209,11 +218,12 @@ long ShowLayerPrompt(CQK3UIManager& ui, int64_t value, bool name)
         text = gCString(std::to_string(std::lround(query.RealValue() * 100.0f)).c_str());
     }
     const gCPoint at = CAppBase::m_pApp ? CAppBase::m_pApp->CursorLoc() : gCPoint();
-    CQK3StringPromptSetup setup(int32_t(name ? CQK3UIManager::kLayerNameTitleText
-                                             : CQK3UIManager::kLayerOpacityTitleText),
-                                at, text, name ? CQK3StringPromptSetup::kAnyText : CQK3StringPromptSetup::kWholeNumbers,
-                                gCString(), -1, 0);
-    if (setup.m_aCustomData.Add(CQK3StringPromptCustomData(kPromptCommandKey, name ? kSetLayerName : kSetLayerOpacity)) ||
+    CQK3StringPromptSetup setup(
+        int32_t(name ? CQK3UIManager::kLayerNameTitleText : CQK3UIManager::kLayerOpacityTitleText),
+        at, text, name ? CQK3StringPromptSetup::kAnyText : CQK3StringPromptSetup::kWholeNumbers,
+        gCString(), -1, 0);
+    if (setup.m_aCustomData.Add(CQK3StringPromptCustomData(
+            kPromptCommandKey, name ? kSetLayerName : kSetLayerOpacity)) ||
         setup.m_aCustomData.Add(CQK3StringPromptCustomData(kPromptLayerKey, layer)))
         return 0; // no room for the records: no prompt rather than one whose answer goes nowhere
     // The prompt's answer comes back to this manager.
@@ -232,9 +242,11 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
              int32_t layer = 0;
-             return AsIndex(value, layer) ? ui.SetBackboneData(msgTransformLayer, target, layer) : kRefused;
+             return AsIndex(value, layer) ? ui.SetBackboneData(msgTransformLayer, target, layer)
+                                          : kRefused;
          }},
-        {kCloseSpecificLayerGroup, [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return SetGroupState(ui, v, true); }},
+        {kCloseSpecificLayerGroup,
+         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return SetGroupState(ui, v, true); }},
         {kToggleSpecificLayerGroupOpen,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return SetGroupState(ui, v, false); }},
         {kRevealSpecificLayer,
@@ -251,10 +263,18 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
         {kClearSpecificLayer, &SendIndex<kClearSpecificLayer, msgClearLayerCommand>},
         {kExportSpecificLayer,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*)
-         { return ExportLayer(ui, v, 0, [](CQK3UIManager& u, long l, long c) { return u.DoLayerExport(l, nullptr, c); }); }},
+         {
+             return ExportLayer(ui, v, 0,
+                                [](CQK3UIManager& u, long l, long c)
+                                { return u.DoLayerExport(l, nullptr, c); });
+         }},
         {kExportSpecificLayerToChannels,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*)
-         { return ExportLayer(ui, v, 1, [](CQK3UIManager& u, long l, long c) { return u.DoLayerExport(l, nullptr, c); }); }},
+         {
+             return ExportLayer(ui, v, 1,
+                                [](CQK3UIManager& u, long l, long c)
+                                { return u.DoLayerExport(l, nullptr, c); });
+         }},
         {kCreateStencilFromSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
@@ -264,7 +284,8 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
              SStencilFromLayerRecord request;
              request.m_nLayer = layer;
              request.m_nFlag = 1;
-             (void)ui.SetBackboneData(msgMakeFrisketFromLayer, target, AddressOf(&request)); // told by the stencils
+             // What fails is told by the stencils.
+             (void)ui.SetBackboneData(msgMakeFrisketFromLayer, target, AddressOf(&request));
              ui.Script(kCreateStencilFromSpecificLayer, layer);
              return 0L;
          }},
@@ -305,16 +326,22 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
              ui.Script(kSelectSpecificLayer, index);
              return 0L;
          }},
-        {kSetSpecificLayerOpacity, [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ShowLayerPrompt(ui, v, false); }},
-        {kSetSpecificLayerName, [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ShowLayerPrompt(ui, v, true); }},
-        {kToggleSpecificLayerVisible, &SendProperty<kToggleSpecificLayerVisible, msgLayerVisibility>},
+        {kSetSpecificLayerOpacity,
+         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ShowLayerPrompt(ui, v, false); }},
+        {kSetSpecificLayerName,
+         [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ShowLayerPrompt(ui, v, true); }},
+        {kToggleSpecificLayerVisible,
+         &SendProperty<kToggleSpecificLayerVisible, msgLayerVisibility>},
         {kToggleSpecificLayerLocked, &SendProperty<kToggleSpecificLayerLocked, msgLayerLock>},
         {kRasteriseSpecificLayer, &SendIndex<kRasteriseSpecificLayer, msgConvertLayerToPaint>},
         {kSetSpecificLayerBlend, &SendOperand<kSetSpecificLayerBlend, msgLayerBlendMode>},
-        {kSetSpecificLayerBumpBlend, &SendOperand<kSetSpecificLayerBumpBlend, msgLayerBumpBlendMode>},
+        {kSetSpecificLayerBumpBlend,
+         &SendOperand<kSetSpecificLayerBumpBlend, msgLayerBumpBlendMode>},
         {kMoveSpecificLayer, &SendOperand<kMoveSpecificLayer, msgMoveLayer>},
-        {kSetSpecificLayerPaintLocked, &SendProperty<kSetSpecificLayerPaintLocked, msgLayerPaintLock>},
-        {kSetSpecificLayerPosLocked, &SendProperty<kSetSpecificLayerPosLocked, msgLayerPositionLock>},
+        {kSetSpecificLayerPaintLocked,
+         &SendProperty<kSetSpecificLayerPaintLocked, msgLayerPaintLock>},
+        {kSetSpecificLayerPosLocked,
+         &SendProperty<kSetSpecificLayerPosLocked, msgLayerPositionLock>},
         {kSetSpecificLayerLockAll, &SendProperty<kSetSpecificLayerLockAll, msgLayerLockAll>},
         {kAddSpecificLayerToToolbox, &AddLayerToToolbox},
     };

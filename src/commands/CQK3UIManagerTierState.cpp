@@ -91,7 +91,8 @@ template <uint32_t Message> long SendFlagCopy(CQK3UIManager& ui, int64_t value, 
 }
 
 // The commands that pass the value on as it came.
-template <uint32_t Message, bool ToInterface> long Pass(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
+template <uint32_t Message, bool ToInterface>
+long Pass(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
 {
     if (ToInterface)
         (void)ui.SetUIData(Message, &ui, value); // a notice to the panes
@@ -108,7 +109,8 @@ template <uint32_t Command> long SetPanelView(CQK3UIManager& ui, int64_t value, 
     if (!real)
         return kRefused;
     if (CQK3PanelStateManager* states = PanelStates(ui))
-        (void)(Command == kSetGlobalPanelScale ? states->SetGlobalScale(*real) : states->SetGlobalRotation(*real));
+        (void)(Command == kSetGlobalPanelScale ? states->SetGlobalScale(*real)
+                                               : states->SetGlobalRotation(*real));
     ui.Script(Command, *real);
     return 0;
 }
@@ -298,8 +300,9 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
         {kCreateRulerAtPoint,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
-             // No record: the ruler the user draws.
-             (void)ui.CreateRuler(At<const void>(value)); // told to the user where it fails
+             // No record makes the standard ruler. A failure is told to the
+             // user where it happens.
+             (void)ui.CreateRuler(At<const void>(value));
              return 0L;
          }},
         {kStyleSetInterfaceTintWithCol,
@@ -318,7 +321,8 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
         {kInstallPackageFileFromData,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
-             (void)ui.InstallPackageFile(At<const gCFRef>(value)); // told to the user where it fails
+             // A failure is told to the user where it happens.
+             (void)ui.InstallPackageFile(At<const gCFRef>(value));
              return 0L;
          }},
         {kSetSymmetryState, &SetSymmetrySwitch<msgSymmetryUse>},

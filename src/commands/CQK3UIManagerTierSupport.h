@@ -9,7 +9,6 @@
 #include "gCString.h"
 #include "gCStringTable.h"
 
-
 namespace tiercommands
 {
 // The refusal of a value that cannot be what the command reads: an index

@@ -34,7 +34,8 @@ constexpr long kGrainPanel = 124500;
 constexpr int64_t kWholePainting = -1;
 
 // The commands that pass the caller's real on and record it.
-template <uint32_t Command, uint32_t Message> long SendReal(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
+template <uint32_t Command, uint32_t Message>
+long SendReal(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
 {
     const float* real = At<float>(value);
     if (!real)
@@ -77,7 +78,8 @@ long SetCanvasColour(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
 {
     const CPixel colour{uint32_t(uint64_t(value))};
     CCanvasInfo canvas;
-    (void)ui.GetBackboneData(msgCanvasInfo, &canvas, kWholePainting); // no painting: nothing to change
+    // No painting: nothing to change.
+    (void)ui.GetBackboneData(msgCanvasInfo, &canvas, kWholePainting);
     canvas.m_pxPaperColour = colour;
     (void)ui.SetBackboneData(msgCanvasInfo, &canvas, kWholePainting);
     ui.Script(kSetCanvasColour, colour);
@@ -122,7 +124,8 @@ CQK3UIManager::STierTable CQK3UIManager::ToolAndCanvasCommands()
         {kShowCanvasGrainPicker,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
-             (void)ui.ShowPanel(kGrainPanel, value, target, 0, 1, nullptr); // told to the user when it fails
+             // Told to the user when it fails.
+             (void)ui.ShowPanel(kGrainPanel, value, target, 0, 1, nullptr);
              return 0L;
          }},
         {kAddCanvasPresetForCategory,
@@ -136,8 +139,7 @@ CQK3UIManager::STierTable CQK3UIManager::ToolAndCanvasCommands()
                  (void)presets->AddPreset(category ? category : -1); // the manager tells what fails
              return 0L;
          }},
-        {kLoadSpecificFile,
-         [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
+        {kLoadSpecificFile, [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          // No file: the user is asked for one.
          { return ui.DoLoadFile(At<const gCFRef>(value), 0); }},
     };

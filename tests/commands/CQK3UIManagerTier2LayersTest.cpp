@@ -24,7 +24,7 @@ enum class EData
     kManager,
     kTarget,
 };
-}
+} // namespace
 
 TEST_F(CTierTest, EachLayerCommandSendsItsLayerAndRecordsIt)
 {
@@ -37,10 +37,14 @@ TEST_F(CTierTest, EachLayerCommandSendsItsLayerAndRecordsIt)
         const char* recorded; // "" for nothing
     } const rows[] = {
         {0xB2DFA16A, EWhere::kBackbone, msgTransformLayer, EData::kTarget, ""},
-        {0xB2DFA16D, EWhere::kInterface, msgRevealLayer, EData::kTarget, "CID_RevealSpecificLayer int32 3"},
-        {0xB2DFA16E, EWhere::kBackbone, msgDeleteLayer, EData::kManager, "CID_DeleteSpecificLayer int32 3"},
-        {0xB2DFA16F, EWhere::kBackbone, msgClearLayerCommand, EData::kManager, "CID_ClearSpecificLayer int32 3"},
-        {0xB2DFA174, EWhere::kBackbone, msgMergeGroup, EData::kManager, "CID_MergeSpecificGroup int32 3"},
+        {0xB2DFA16D, EWhere::kInterface, msgRevealLayer, EData::kTarget,
+         "CID_RevealSpecificLayer int32 3"},
+        {0xB2DFA16E, EWhere::kBackbone, msgDeleteLayer, EData::kManager,
+         "CID_DeleteSpecificLayer int32 3"},
+        {0xB2DFA16F, EWhere::kBackbone, msgClearLayerCommand, EData::kManager,
+         "CID_ClearSpecificLayer int32 3"},
+        {0xB2DFA174, EWhere::kBackbone, msgMergeGroup, EData::kManager,
+         "CID_MergeSpecificGroup int32 3"},
         {0xB2DFA17D, EWhere::kBackbone, msgConvertLayerToPaint, EData::kManager,
          "CID_RasteriseSpecificLayer int32 3"},
     };
@@ -57,7 +61,8 @@ TEST_F(CTierTest, EachLayerCommandSendsItsLayerAndRecordsIt)
                 sent.push_back({r.m_nId, r.m_pData, r.m_nValue, r.m_nFlag});
         ASSERT_EQ(sent.size(), 1u) << std::hex << row.command;
         EXPECT_EQ(sent[0].m_nId, row.message) << std::hex << row.command;
-        EXPECT_EQ(sent[0].m_pData, row.data == EData::kTarget ? static_cast<const void*>(&asker) : &m_Tiers)
+        EXPECT_EQ(sent[0].m_pData,
+                  row.data == EData::kTarget ? static_cast<const void*>(&asker) : &m_Tiers)
             << std::hex << row.command;
         EXPECT_EQ(sent[0].m_nValue, 3) << std::hex << row.command;
         EXPECT_EQ(sent[0].m_nFlag, 1) << std::hex << row.command;
@@ -191,8 +196,8 @@ TEST_F(CTierTest, GroupCommandsActOnlyOnAGroupOrTheGroupHoldingTheLayer)
         const SLayerProp sent = m_Stack.RecordOf(msgLayerGroupOpen);
         EXPECT_EQ(sent.m_nLayer, row.group) << row.what;
         EXPECT_EQ(sent.m_nValue, row.state) << row.what;
-        const std::string name =
-            row.command == 0xB2DFA16C ? "CID_ToggleSpecificLayerGroupOpen" : "CID_CloseSpecificLayerGroup";
+        const std::string name = row.command == 0xB2DFA16C ? "CID_ToggleSpecificLayerGroupOpen"
+                                                           : "CID_CloseSpecificLayerGroup";
         EXPECT_EQ(Recorded(), std::vector<std::string>{name + " int32 5"}) << row.what;
     }
 }
@@ -276,15 +281,16 @@ CQK3PaneFace* MakePromptPane()
     auto* pane = new CFakePane;
     pane->m_fnOnShow = [](CFakePane& shown)
     {
-        const auto* setup =
-            reinterpret_cast<const CQK3StringPromptSetup*>(static_cast<intptr_t>(shown.m_aShows.back().second));
+        const auto* setup = reinterpret_cast<const CQK3StringPromptSetup*>(
+            static_cast<intptr_t>(shown.m_aShows.back().second));
         g_Prompt.m_nID = setup->m_nID;
         g_Prompt.m_sText = Utf8(setup->m_sText);
         g_Prompt.m_nNumeric = setup->m_nNumeric;
         g_Prompt.m_ptPosition = setup->m_ptPosition;
         g_Prompt.m_aCustom.clear();
         for (long k = 0; k < setup->m_aCustomData.GetSize(); ++k)
-            g_Prompt.m_aCustom.emplace_back(setup->m_aCustomData[k].m_nKey, setup->m_aCustomData[k].m_nValue);
+            g_Prompt.m_aCustom.emplace_back(setup->m_aCustomData[k].m_nKey,
+                                            setup->m_aCustomData[k].m_nValue);
         g_Prompt.m_pOwner = shown.m_pOwner;
         ++g_Prompt.m_nShows;
     };
@@ -309,14 +315,14 @@ TEST_F(CTierTest, TheOpacityAndNamePromptsAskWithTheLayersValueAndCarryTheirComm
     } const rows[] = {
         {"opacity rounds half away from zero", 0xB2DFA179, 0.625f, "", int32_t(0xB2D05F21), "63",
          CQK3StringPromptSetup::kWholeNumbers, 0xB2DFA063},
-        {"opacity whole", 0xB2DFA179, 1.0f, "", int32_t(0xB2D05F21), "100", CQK3StringPromptSetup::kWholeNumbers,
-         0xB2DFA063},
-        {"opacity none", 0xB2DFA179, 0.0f, "", int32_t(0xB2D05F21), "0", CQK3StringPromptSetup::kWholeNumbers,
-         0xB2DFA063},
-        {"named layer", 0xB2DFA17A, 1.0f, "Sky", int32_t(0xB2D05F20), "Sky", CQK3StringPromptSetup::kAnyText,
-         0xB2DFA064},
-        {"nameless layer", 0xB2DFA17A, 1.0f, "", int32_t(0xB2D05F20), "Untitled", CQK3StringPromptSetup::kAnyText,
-         0xB2DFA064},
+        {"opacity whole", 0xB2DFA179, 1.0f, "", int32_t(0xB2D05F21), "100",
+         CQK3StringPromptSetup::kWholeNumbers, 0xB2DFA063},
+        {"opacity none", 0xB2DFA179, 0.0f, "", int32_t(0xB2D05F21), "0",
+         CQK3StringPromptSetup::kWholeNumbers, 0xB2DFA063},
+        {"named layer", 0xB2DFA17A, 1.0f, "Sky", int32_t(0xB2D05F20), "Sky",
+         CQK3StringPromptSetup::kAnyText, 0xB2DFA064},
+        {"nameless layer", 0xB2DFA17A, 1.0f, "", int32_t(0xB2D05F20), "Untitled",
+         CQK3StringPromptSetup::kAnyText, 0xB2DFA064},
     };
     for (const SRow& row : rows)
     {

@@ -86,7 +86,8 @@ TEST_F(CTierTest, TheSymmetrySwitchesTakeTheCallersFlagOrToggleWithoutOne)
 TEST_F(CTierTest, TheGradientCollectionShowsWithoutTheCommandsValue)
 {
     for (int32_t panel : {151010, 150250})
-        CQK3UIManagerFace::RegisterPanelMaker(panel, [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
+        CQK3UIManagerFace::RegisterPanelMaker(
+            panel, [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
     EXPECT_EQ(Tier2(0xB2DFA1BA, 77), 0); // the collection
     EXPECT_EQ(Tier2(0xB2DFA19D, 77), 0); // the gradient editor takes it
     ASSERT_EQ(m_Tiers.PanelCount(), 2);
@@ -104,7 +105,8 @@ TEST_F(CTierTest, TheIdsKeptFreeDoNothing)
     // Removing a reference, the update prompt, the id without a command,
     // the symmetry centre and the tier's end marker; and an id between
     // two commands that has none.
-    for (uint32_t id : {0xB2DFA169u, 0xB2DFA19Au, 0xB2DFA1BEu, 0xB2DFA1C1u, 0xB2DFA1C5u, 0xB2DFA193u})
+    for (uint32_t id :
+         {0xB2DFA169u, 0xB2DFA19Au, 0xB2DFA1BEu, 0xB2DFA1C1u, 0xB2DFA1C5u, 0xB2DFA193u})
     {
         int32_t one = 1;
         for (int64_t value : {int64_t(0), int64_t(1), Address(&one)})
@@ -201,7 +203,7 @@ TEST_F(CTierTest, OnlyTheSixCommandsThatAnswerWhatTheyRanAnswerAFailure)
     {
         alignas(8) uint8_t record[64] = {};
         CQK3SwatchInfo swatch(1);
-        const int64_t value = command.id == 0xB2DFA1C4 ? Address(&swatch)
+        const int64_t value = command.id == 0xB2DFA1C4          ? Address(&swatch)
                               : command.value == EValue::kIndex ? 1
                                                                 : Address(record);
         if (Tier2(command.id, value) != 0)
@@ -209,7 +211,8 @@ TEST_F(CTierTest, OnlyTheSixCommandsThatAnswerWhatTheyRanAnswerAFailure)
     }
     // Transform, language, opening a file, the tint and the note editor;
     // the clear canvas answers its panel states, made by their library.
-    EXPECT_EQ(failed, (std::set<uint32_t>{0xB2DFA16A, 0xB2DFA188, 0xB2DFA18E, 0xB2DFA1AE, 0xB2DFA1B8}));
+    EXPECT_EQ(failed,
+              (std::set<uint32_t>{0xB2DFA16A, 0xB2DFA188, 0xB2DFA18E, 0xB2DFA1AE, 0xB2DFA1B8}));
 }
 
 TEST_F(CTierTest, AnIndexOutside32BitsIsRefusedNotWrappedIntoAnother)
@@ -323,7 +326,8 @@ TEST_F(CTierTest, TheCanvasColourAndTintTakeThePixelInTheValuesLowHalf)
     m_Stack.m_nAnswer = 3;
     EXPECT_EQ(Tier2(0xB2DFA1AE, int64_t(0x11FF112233)), 3);
     EXPECT_EQ(uint32_t(m_Stack.RecordOf(msgPanelColour).m_nLayer), 0xFF112233u);
-    EXPECT_EQ(Recorded(), std::vector<std::string>{"CID_StyleSetInterfaceTintWithCol Pixel 0x0FF112233"});
+    EXPECT_EQ(Recorded(),
+              std::vector<std::string>{"CID_StyleSetInterfaceTintWithCol Pixel 0x0FF112233"});
 }
 
 TEST_F(CTierTest, ToolSelectionRecordsTheTypeWithTheToolsName)
@@ -340,7 +344,8 @@ TEST_F(CTierTest, APaintingSwatchIsAddedAndItsPaneToldTheNewId)
     struct CSwatches : gCCmdTarget, CQK3SwatchManagerFace
     {
         long SwatchCount(long) const override { return 0; }
-        long AddSwatch(long local, CPixel colour, const gCString& name, long redraw, uint64_t* uid) override
+        long AddSwatch(long local, CPixel colour, const gCString& name, long redraw,
+                       uint64_t* uid) override
         {
             m_nLocal = local;
             m_nColour = colour.Value();
@@ -393,7 +398,8 @@ TEST_F(CTierTest, TheScriptNoteEditorIsShownOrItsFailureToldOnce)
     EXPECT_NE(Shown()[0].find("no such pane"), std::string::npos);
 
     Forget();
-    CQK3UIManagerFace::RegisterPanelMaker(140100, [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
+    CQK3UIManagerFace::RegisterPanelMaker(140100,
+                                          [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
     CFakePane::s_nSetupAnswer = 4;
     EXPECT_EQ(Tier2(0xB2DFA1B8, 12), 0);
     EXPECT_EQ(Shown().size(), 1u);
@@ -463,7 +469,8 @@ TEST_F(CTierTest, TheCommandsThatPassTheirValueOnSendItAsItCame)
     {
         Forget();
         EXPECT_EQ(Tier2(row.command, int64_t(0x123456789)), 0);
-        const auto sent = row.where == EWhereTo::kBackbone ? Plain(BackboneSent()) : m_Interface.m_aRequests;
+        const auto sent =
+            row.where == EWhereTo::kBackbone ? Plain(BackboneSent()) : m_Interface.m_aRequests;
         ASSERT_EQ(sent.size(), 1u) << std::hex << row.command;
         EXPECT_EQ(sent[0].m_nId, row.message) << std::hex << row.command;
         EXPECT_EQ(sent[0].m_pData, &m_Tiers);
@@ -544,7 +551,8 @@ TEST_F(CTierTest, TheClearCanvasIsRecordedBeforeItSwitches)
 
 TEST_F(CTierTest, TheSymmetryControlsShowForAFlagAndHideWithoutOne)
 {
-    CQK3UIManagerFace::RegisterPanelMaker(151250, [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
+    CQK3UIManagerFace::RegisterPanelMaker(151250,
+                                          [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
     CFakePane::s_nNextID = 151250;
     // Hiding what is not there makes nothing.
     EXPECT_EQ(Tier2(0xB2DFA1C2, 0), 0);
@@ -601,7 +609,8 @@ TEST_F(CTierTest, TheHighlightEditorIsMadeOnceAndForgottenWhenItFails)
     EXPECT_EQ(Tier2(0xB2DFA1B9, Address(first)), 0);
     EXPECT_EQ(Shown().size(), 1u);
 
-    CQK3UIManager::m_pfnSpotlightEditorMaker = []() -> CQK3SpotlightAnnotationEditorFace* { return new CSpotlight; };
+    CQK3UIManager::m_pfnSpotlightEditorMaker = []() -> CQK3SpotlightAnnotationEditorFace*
+    { return new CSpotlight; };
     Forget();
     EXPECT_EQ(Tier2(0xB2DFA1B9, Address(first)), 0);
     EXPECT_EQ(Tier2(0xB2DFA1B9, Address(second)), 0);

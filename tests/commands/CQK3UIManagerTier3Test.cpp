@@ -32,7 +32,8 @@ TEST_F(CTierTest, EachStreamCommandReachesItsRoutineWithTheValuesAddress)
         EXPECT_EQ(Tier3(row.command, Address(source)), 17) << row.routine;
         ASSERT_EQ(m_Tiers.m_aRoutines.size(), 1u) << row.routine;
         EXPECT_EQ(m_Tiers.m_aRoutines[0].m_sName, row.routine);
-        EXPECT_EQ(m_Tiers.m_aRoutines[0].m_pArgument, static_cast<const void*>(source)) << row.routine;
+        EXPECT_EQ(m_Tiers.m_aRoutines[0].m_pArgument, static_cast<const void*>(source))
+            << row.routine;
         EXPECT_EQ(m_Tiers.m_aRoutines[0].m_nNumber, 0) << row.routine;
         EXPECT_TRUE(m_Backbone.m_aRequests.empty()) << row.routine;
 

@@ -38,7 +38,8 @@ public:
     // With m_fOpenPaintings the manager's own opening runs instead.
     long DoLoadFile(const gCFRef* file, long flag) override
     {
-        return m_fOpenPaintings ? CQK3UIManager::DoLoadFile(file, flag) : Note("DoLoadFile", file, flag);
+        return m_fOpenPaintings ? CQK3UIManager::DoLoadFile(file, flag)
+                                : Note("DoLoadFile", file, flag);
     }
     long DoLayerExport(long layer, const gCFRef* file, long channels) override
     {
@@ -46,12 +47,27 @@ public:
         return Note(channels ? "DoLayerExport channels" : "DoLayerExport", nullptr, layer);
     }
     long DoLayerImport(gCStream* stream) override { return Note("DoLayerImport", stream, 0); }
-    long DoFileImport(long flag, const gCFRef* file) override { return Note("DoFileImport", file, flag); }
-    long LoadCustomColourPicker(gCStream* stream) override { return Note("LoadCustomColourPicker", stream, 0); }
+    long DoFileImport(long flag, const gCFRef* file) override
+    {
+        return Note("DoFileImport", file, flag);
+    }
+    long LoadCustomColourPicker(gCStream* stream) override
+    {
+        return Note("LoadCustomColourPicker", stream, 0);
+    }
     long LoadTracingImage(gCStream* stream) override { return Note("LoadTracingImage", stream, 0); }
-    long LoadStencil(const void* construction) override { return Note("LoadStencil", construction, 0); }
-    long CreateRuler(const void* construction) override { return Note("CreateRuler", construction, 0); }
-    long InstallPackageFile(const gCFRef* file) override { return Note("InstallPackageFile", file, 0); }
+    long LoadStencil(const void* construction) override
+    {
+        return Note("LoadStencil", construction, 0);
+    }
+    long CreateRuler(const void* construction) override
+    {
+        return Note("CreateRuler", construction, 0);
+    }
+    long InstallPackageFile(const gCFRef* file) override
+    {
+        return Note("InstallPackageFile", file, 0);
+    }
 
     std::vector<SRoutine> m_aRoutines;
     long m_nAnswer = 0;
@@ -86,7 +102,8 @@ public:
         if (id == msgOpenProject && at)
         {
             const auto* painting = static_cast<const CProjectInfo*>(at);
-            m_aOpened.push_back({Utf8(painting->m_frFile.FileReference()), Utf8(painting->m_csName)});
+            m_aOpened.push_back(
+                {Utf8(painting->m_frFile.FileReference()), Utf8(painting->m_csName)});
         }
         else if (!flag && at)
             Answer(id, at);
@@ -124,12 +141,15 @@ public:
 private:
     static bool IsRecordMessage(uint32_t id)
     {
-        for (uint32_t record : {msgMergeLayerDown, msgCopyLayer, msgMoveLayer, msgLayerGroupOpen, msgLayerVisibility,
-                                msgLayerLock, msgLayerPositionLock, msgLayerPaintLock, msgLayerLockAll,
-                                msgLayerBlendMode, msgLayerBumpBlendMode, msgMakeFrisketFromLayer, msgSetActiveLayer,
-                                msgToolProperty, msgTracingTransformMode, msgSymmetryUse, msgSymmetryAxisDrag,
-                                msgTabletMouseMode, msgInkServices, msgPanelColour, msgCanvasLighting,
-                                msgRealBlending, msgTracingAutoTrace})
+        for (uint32_t record :
+             {msgMergeLayerDown,    msgCopyLayer,          msgMoveLayer,
+              msgLayerGroupOpen,    msgLayerVisibility,    msgLayerLock,
+              msgLayerPositionLock, msgLayerPaintLock,     msgLayerLockAll,
+              msgLayerBlendMode,    msgLayerBumpBlendMode, msgMakeFrisketFromLayer,
+              msgSetActiveLayer,    msgToolProperty,       msgTracingTransformMode,
+              msgSymmetryUse,       msgSymmetryAxisDrag,   msgTabletMouseMode,
+              msgInkServices,       msgPanelColour,        msgCanvasLighting,
+              msgRealBlending,      msgTracingAutoTrace})
             if (id == record)
                 return true;
         return false;
@@ -206,7 +226,10 @@ protected:
     {
         return m_Tiers.ExecuteTier2Command(id, value, target);
     }
-    long Tier3(uint32_t id, int64_t value) { return m_Tiers.ExecuteTier3Command(id, value, nullptr); }
+    long Tier3(uint32_t id, int64_t value)
+    {
+        return m_Tiers.ExecuteTier3Command(id, value, nullptr);
+    }
 
     // Everything the backbone and the interface were sent, and what was
     // recorded, shown or run.
