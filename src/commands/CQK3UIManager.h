@@ -80,10 +80,11 @@ public:
     // "CID_LoadSpecificFile", "CID_SetClearCanvas",
     // "CID_StyleSetInterfaceTintWithCol" and "CID_ShowScriptNoteEditor",
     // which answer what they ran; failures the others meet are shown as
-    // they happen. Two refusals come first, with nothing sent, recorded or
-    // shown: 6 for a value read as a layer or list index that does not fit
-    // 32 bits (it is never wrapped into another index), and 6 for a null
-    // address where a record or a number is to be read.
+    // they happen. Two refusals come first, with nothing sent or recorded
+    // and nothing shown by the command itself (ExecuteCommand shows the
+    // result as it shows any): 6 for a value read as a layer or list index
+    // that does not fit 32 bits (it is never wrapped into another index),
+    // and 6 for a null address where a record or a number is to be read.
     // Tier 3 reads from the stream (or file or construction record) whose
     // address the value holds; the target is not used. The command's
     // result.
