@@ -5,6 +5,7 @@
 
 #include "CAppBase.h"
 #include "CQK3InterimShortcuts.h"
+#include "CQK3SpotlightAnnotationEditorFace.h"
 #include "CommandIds.h"
 #include "cidQK3Commands.h"
 #include "MessageIds.h"
@@ -75,16 +76,6 @@ long CQK3UIManager::ExecuteCommand(long commandId, int64_t value, gCCmdTarget* t
 }
 
 long CQK3UIManager::ExecuteTier1Command(uint32_t, gCCmdTarget*)
-{
-    return 0;
-}
-
-long CQK3UIManager::ExecuteTier2Command(uint32_t, int64_t, gCCmdTarget*)
-{
-    return 0;
-}
-
-long CQK3UIManager::ExecuteTier3Command(uint32_t, int64_t, gCCmdTarget*)
 {
     return 0;
 }

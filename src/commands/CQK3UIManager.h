@@ -17,6 +17,9 @@
 
 class CQK3CanvasPresetManagerFace;
 class CQK3FloatingStickerSheetFace;
+class CQK3SpotlightAnnotationEditorFace;
+class gCFRef;
+class gCStream;
 class CQK3SwatchManagerFace;
 class CQK4ToolboxFace;
 class CQK3InterimShortcuts;
@@ -35,10 +38,11 @@ class gCStringTable;
 // keeps what the application itself calls (the settings store, the file
 // kinds, sounds, drops, the drag check) until this class takes each over.
 //
-// The tier handlers answer 0 for every id here; the commands themselves
-// fill them in later. Until they do, the commands the start-up manager
+// Tiers 2 and 3 run every command of theirs; tier 1 answers 0 for every id
+// until its commands are filled in. The commands the start-up manager
 // already runs (the tools, undo, redo, zoom, the prompts, the cursor
-// commands and those the libraries registered) still go to it.
+// commands and those the libraries registered) still go to it from
+// ExecuteCommand: their callers read the answer it gives.
 // Interface thread only.
 // INCOMPLETE: the set-up still runs in the start-up manager's order (the
 // toolbox, the stylus settings read from the preferences and the interface
@@ -70,6 +74,20 @@ public:
     [[nodiscard]] virtual long ExecuteTier1Command(uint32_t id, gCCmdTarget* target);
     [[nodiscard]] virtual long ExecuteTier2Command(uint32_t id, int64_t value, gCCmdTarget* target);
     [[nodiscard]] virtual long ExecuteTier3Command(uint32_t id, int64_t value, gCCmdTarget* target);
+    // Tier 2 takes a number, a flag or the address of a record its caller
+    // owns for the call; an id without a handler does nothing. Every
+    // command answers 0 but "CID_TransformSpecificLayer", "CID_SetLanguage",
+    // "CID_LoadSpecificFile", "CID_SetClearCanvas",
+    // "CID_StyleSetInterfaceTintWithCol" and "CID_ShowScriptNoteEditor",
+    // which answer what they ran; failures the others meet are shown as
+    // they happen. Two refusals come first, with nothing sent or recorded
+    // and nothing shown by the command itself (ExecuteCommand shows the
+    // result as it shows any): 6 for a value read as a layer or list index
+    // that does not fit 32 bits (it is never wrapped into another index),
+    // and 6 for a null address where a record or a number is to be read.
+    // Tier 3 reads from the stream (or file or construction record) whose
+    // address the value holds; the target is not used. The command's
+    // result.
     // Before command id runs: nothing for the 25 commands that work beside
     // a transform; else the backbone is asked to end it, cancelling it (0)
     // for File New, File Open, File Import and Close Application and
@@ -111,6 +129,26 @@ public:
     CQK3SwatchManagerFace* SwatchManager() const;
     CQK4ToolboxFace* Toolbox() const;
     CQK3CanvasPresetManagerFace* CanvasPresetManager() const;
+
+    // --- State the tier-2 commands keep ---
+    // The pod picker's style (0 to 6) and how swatches show, as the last
+    // command set them; both start at 0.
+    int32_t ColourPickerStyle() const { return m_nColourPickerStyle; }
+    int32_t SwatchDisplayMode() const { return m_nSwatchDisplayMode; }
+    // What makes the script highlight editor: the script library installs
+    // it. Without one the editor cannot be made, which the user is told.
+    using SpotlightEditorMaker = CQK3SpotlightAnnotationEditorFace* (*)();
+    static inline SpotlightEditorMaker m_pfnSpotlightEditorMaker = nullptr;
+    // The highlight editor, kept once made; null before or after a failure.
+    CQK3SpotlightAnnotationEditorFace* SpotlightEditor() const { return m_pSpotlightEditor.get(); }
+
+    // The texts the tier-2 commands show: a layer export that failed, the
+    // titles of the layer name and opacity prompts, and the name shown for
+    // a layer without one.
+    static constexpr uint32_t kLayerExportFailedText = 0xB2D05EEE;
+    static constexpr uint32_t kLayerNameTitleText = 0xB2D05F20;
+    static constexpr uint32_t kLayerOpacityTitleText = 0xB2D05F21;
+    static constexpr uint32_t kUnnamedLayerText = 0xB2D05F22;
 
     // --- Floating sticker sheets ---
     // What makes the floating sheets: the stickers library installs it.
@@ -229,12 +267,65 @@ public:
     void ScriptLayerProp(uint32_t id, uint32_t layer, float value);
 
 protected:
+    // --- The file and resource routines the commands call ---
+    // Each answers 0 or a code, which the commands hand on.
+    // Opens the painting of the file; null asks the user which.
+    // INCOMPLETE: no file asks nothing yet; a given painting opens as one given at launch does.
+    [[nodiscard]] virtual long DoLoadFile(const gCFRef* file, long flag);
+    // Writes the layer of the index to the file (null asks the user) as an
+    // image (channels 0) or as its channels (1).
+    // INCOMPLETE: comes with the file commands; nothing is written yet.
+    [[nodiscard]] virtual long DoLayerExport(long layer, const gCFRef* file, long channels);
+    // Reads an image from the stream into a new layer.
+    // INCOMPLETE: comes with the file commands; nothing is read yet.
+    [[nodiscard]] virtual long DoLayerImport(gCStream* stream);
+    // Opens or imports the file (null asks the user) as a new painting.
+    // INCOMPLETE: comes with the file commands; nothing is read yet.
+    [[nodiscard]] virtual long DoFileImport(long flag, const gCFRef* file);
+    // Reads a custom colour picker from the stream.
+    // INCOMPLETE: comes with the resource-loading commands; nothing is read yet.
+    [[nodiscard]] virtual long LoadCustomColourPicker(gCStream* stream);
+    // Reads a tracing image from the stream.
+    // INCOMPLETE: comes with the resource-loading commands; nothing is read yet.
+    [[nodiscard]] virtual long LoadTracingImage(gCStream* stream);
+    // Makes a stencil from its construction record.
+    // INCOMPLETE: comes with the resource-loading commands; nothing is made yet.
+    [[nodiscard]] virtual long LoadStencil(const void* construction);
+    // Makes a ruler from its construction record (null: the standard one).
+    // INCOMPLETE: comes with the resource-loading commands; nothing is made yet.
+    [[nodiscard]] virtual long CreateRuler(const void* construction);
+    // Installs the resource package of the file.
+    // INCOMPLETE: packages are not installed; nothing is done.
+    [[nodiscard]] virtual long InstallPackageFile(const gCFRef* file);
+
     // Shows a command's failing result as the text it stands for.
     virtual void ReportCommandResult(long result);
     // Tells the user the application's text with the code.
     static void ReportText(long code, uint32_t text);
 
 private:
+    // A tier command: the UI manager, the value and the target in, the
+    // result out. Each concern keeps its own table of them.
+    using TierHandler = long (*)(CQK3UIManager& ui, int64_t value, gCCmdTarget* target);
+    struct STierHandler
+    {
+        uint32_t m_nID;
+        TierHandler m_pfnRun;
+    };
+    struct STierTable
+    {
+        const STierHandler* m_pRows;
+        size_t m_nCount;
+    };
+    static STierTable LayerCommands();
+    static STierTable ToolAndCanvasCommands();
+    static STierTable PromptAndPanelCommands();
+    static STierTable StateCommands();
+    // The handler of a tier-2 id; null when it has none.
+    static TierHandler Tier2Handler(uint32_t id);
+    // The annotation editors of a script being recorded.
+    long ShowNoteEditor(int64_t value);
+    long ShowHighlightEditor(int64_t value);
     // The script manager while it records; else null.
     static CScriptManagerFace* RecordingScript();
     // Hands one command with its value to the script being recorded.
@@ -248,4 +339,7 @@ private:
     std::unique_ptr<CQK3InterimShortcuts> m_pShortcuts;
     gCFile m_fileMenus;
     std::unique_ptr<gCResourceIndex> m_pMenuIndex;
+    int32_t m_nColourPickerStyle = 0;
+    int32_t m_nSwatchDisplayMode = 0;
+    std::unique_ptr<CQK3SpotlightAnnotationEditorFace> m_pSpotlightEditor;
 };

@@ -703,6 +703,71 @@ inline constexpr uint32_t msgStickerSheetChanged = 0xFF0010FD;
 // request as msgWorkbenchPopupShowing, which applies it before a popup.
 inline constexpr uint32_t msgEndTransform = msgWorkbenchPopupShowing;
 
+// --- What the tier-2 commands send ---
+// To the backbone, the layer stack. Get, value the address of a
+// CLayerGroupProperties whose index is given: the layer's type and the
+// group holding it.
+inline constexpr uint32_t msgLayerGroupProperties = 0xFF00100B;
+// To the interface, value a layer index: the layer pane brings that layer
+// into view.
+inline constexpr uint32_t msgRevealLayer = 0xFF00100D;
+// Set and get, value the address of an SLayerProp: the layer's opacity (a
+// real). The layer pod hears the same id as msgLayerIndexChanged.
+inline constexpr uint32_t msgLayerOpacity = msgLayerIndexChanged;
+// Set, value the address of an SLayerProp: the layer's visibility (a real,
+// 0 hidden; -1 shows it alone).
+inline constexpr uint32_t msgLayerVisibility = 0xFF00100F;
+// Set, value the address of an SLayerProp {layer, 0, second}: merge the
+// layer into the second, move it to the second position, copy it to there.
+inline constexpr uint32_t msgMergeLayerDown = 0xFF001013;
+inline constexpr uint32_t msgMoveLayer = 0xFF001014;
+inline constexpr uint32_t msgCopyLayer = 0xFF001015;
+// Set, value a group's layer index: its layers become one.
+inline constexpr uint32_t msgMergeGroup = 0xFF001017;
+// Set and get, value the address of an SLayerProp: the blend and bump blend
+// mode, as the string id of the mode's name.
+inline constexpr uint32_t msgLayerBlendMode = 0xFF00101B;
+inline constexpr uint32_t msgLayerBumpBlendMode = 0xFF00101C;
+// Set and get, value the address of an SLayerProp holding the address of a
+// gCString: the layer's name.
+inline constexpr uint32_t msgLayerName = 0xFF00101D;
+// Set, value a layer index (-1 every layer): a transform of it begins.
+inline constexpr uint32_t msgTransformLayer = 0xFF001020;
+// Set, value the address of an SLayerProp {group, 0, 1 open or 2 closed}.
+inline constexpr uint32_t msgLayerGroupOpen = 0xFF001022;
+// Set, value the address of an SLayerProp with a real flag: the layer's
+// transparency, position and paint locks, and all of them.
+inline constexpr uint32_t msgLayerLock = 0xFF001028;
+inline constexpr uint32_t msgLayerPositionLock = 0xFF00102A;
+inline constexpr uint32_t msgLayerPaintLock = 0xFF00102B;
+inline constexpr uint32_t msgLayerLockAll = 0xFF00102C;
+// To the backbone, value a layer index: the layer becomes a paint layer.
+// The interface hears the same id as msgLayersRasterised.
+inline constexpr uint32_t msgConvertLayerToPaint = msgLayersRasterised;
+// Set, value a stencil's index (0 every stencil): the stencil goes.
+inline constexpr uint32_t msgRemoveFrisket = 0xFF00109C;
+// Set, value the address of a stream: a reference image read from it.
+inline constexpr uint32_t msgCreateReferenceFromStream = 0xFF0010B9;
+// Set, value the address of an int32_t: whether the pen's ink services
+// are used.
+inline constexpr uint32_t msgInkServices = 0xFF001077;
+// To the interface, value the address of an int32_t: the pod picker's
+// style, the way swatches show.
+inline constexpr uint32_t msgColourPickerStyle = 0xFF00110D;
+inline constexpr uint32_t msgSwatchDisplayMode = 0xFF00110E;
+// To the interface, value passed on: a custom picker is made from an image.
+inline constexpr uint32_t msgActivateCustomPickerFromImage = 0xFF00110C;
+// Set, value 0: the tracing manager attaches the transform overlay to the
+// tracing image.
+inline constexpr uint32_t msgTracingChanged = 0xFF001138;
+// Set, value the angle, and the address of an int32_t flag: the symmetry's
+// angle and whether its axes can be dragged.
+inline constexpr uint32_t msgSymmetryAngle = 0xFF001169;
+inline constexpr uint32_t msgSymmetryAxisDrag = 0xFF00116B;
+// To the interface, value a swatch's unique id: a painting swatch was
+// added; its pane lets the user name it.
+inline constexpr uint32_t msgLocalSwatchAdded = 0xFF00114A;
+
 // --- Dropped files and the canvas resize pane ---
 // ProcessData to a subscribed drop target, data the drop manager, value the
 // address of the CQK3DropManagerEvent: files were dropped. A target that

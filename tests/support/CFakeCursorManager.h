@@ -8,7 +8,8 @@
 class CWidget;
 
 // A cursor manager that keeps every rollover it is told of: the widget, the
-// sample (or none) and the flag; and every removal of the line proxy.
+// sample (or none) and the flag; every removal of the line proxy; and the
+// cursor settings it is given.
 class CFakeCursorManager : public CQK2CursorManagerFace
 {
 public:
@@ -57,10 +58,19 @@ public:
     void RemoveCircleProxy(const gCRPoint&, const gCRPoint&, long) override {}
     void DoCustomCursor() override {}
     void CanvasGone(const CCanvas*) override {}
-    void SetCursorStyle(long) override {}
-    void SetFadeToolCursors(long) override {}
-    void SetMagnifyPreciseCursor(long) override {}
-    long SetPreciseCursorOpacity(long) override { return 0; }
+    // The settings as last set; -99 until set.
+    void SetCursorStyle(long style) override { m_nStyle = style; }
+    void SetFadeToolCursors(long fade) override { m_nFade = fade; }
+    void SetMagnifyPreciseCursor(long magnify) override { m_nMagnify = magnify; }
+    long SetPreciseCursorOpacity(long opacity) override
+    {
+        m_nOpacity = opacity;
+        return 0;
+    }
+    long m_nStyle = -99;
+    long m_nFade = -99;
+    long m_nMagnify = -99;
+    long m_nOpacity = -99;
     // How often the canvas asked for the outline to be drawn.
     long m_nRenderAreas = 0;
 

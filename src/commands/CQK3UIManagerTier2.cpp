@@ -1,0 +1,29 @@
+// Tier 2: the commands that carry a value, found by id in the tables of
+// their concerns.
+#include <unordered_map>
+
+#include "CQK3UIManager.h"
+
+CQK3UIManager::TierHandler CQK3UIManager::Tier2Handler(uint32_t id)
+{
+    // Built once, on the interface thread, from the concerns' tables.
+    static const std::unordered_map<uint32_t, TierHandler> handlers = []
+    {
+        std::unordered_map<uint32_t, TierHandler> all;
+        for (const STierTable& table :
+             {LayerCommands(), ToolAndCanvasCommands(), PromptAndPanelCommands(), StateCommands()})
+            for (size_t k = 0; k < table.m_nCount; ++k)
+                all.emplace(table.m_pRows[k].m_nID, table.m_pRows[k].m_pfnRun);
+        return all;
+    }();
+    const auto found = handlers.find(id);
+    return found == handlers.end() ? nullptr : found->second;
+}
+
+long CQK3UIManager::ExecuteTier2Command(uint32_t id, int64_t value, gCCmdTarget* target)
+{
+    // Ids without a handler, the tier's end marker and the ids kept free
+    // among them included, do nothing.
+    const TierHandler run = Tier2Handler(id);
+    return run ? run(*this, value, target) : 0;
+}

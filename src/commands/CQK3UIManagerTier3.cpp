@@ -1,0 +1,50 @@
+// Tier 3: the commands that read what they load from a stream, or from the
+// file or construction record their caller holds.
+#include "CQK3CanvasPresetManagerFace.h"
+#include "CQK3UIManager.h"
+#include "CQK3UIManagerTierSupport.h"
+#include "MessageIds.h"
+
+using namespace tiercommands;
+
+namespace
+{
+constexpr uint32_t kCreateReferenceFromStream = 0xB2DFA1C6;
+constexpr uint32_t kCanvasLoadGrainFromStream = 0xB2DFA1C7;
+constexpr uint32_t kLoadCustomPickerFromStream = 0xB2DFA1C8;
+constexpr uint32_t kLoadTraceImageFromStream = 0xB2DFA1C9;
+constexpr uint32_t kLoadStencilFromStream = 0xB2DFA1CA;
+constexpr uint32_t kLayerImportFromStream = 0xB2DFA1CB;
+constexpr uint32_t kFileImportFromStream = 0xB2DFA1CC;
+} // namespace
+
+long CQK3UIManager::ExecuteTier3Command(uint32_t id, int64_t value, gCCmdTarget*)
+{
+    // Every command reads from what the value points at.
+    if (!value && id >= kCreateReferenceFromStream && id <= kFileImportFromStream)
+        return kRefused;
+    switch (id)
+    {
+    case kCreateReferenceFromStream:
+        return SetBackboneData(msgCreateReferenceFromStream, this, value);
+    case kCanvasLoadGrainFromStream:
+    {
+        CQK3CanvasPresetManagerFace* presets = CanvasPresetManager();
+        return presets ? presets->LoadCanvasGrain(At<gCStream>(value)) : 0;
+    }
+    case kLoadCustomPickerFromStream:
+        return LoadCustomColourPicker(At<gCStream>(value));
+    case kLoadTraceImageFromStream:
+        return LoadTracingImage(At<gCStream>(value));
+    // These two take a construction record and a file, whatever their
+    // names say.
+    case kLoadStencilFromStream:
+        return LoadStencil(At<const void>(value));
+    case kLayerImportFromStream:
+        return DoLayerImport(At<gCStream>(value));
+    case kFileImportFromStream:
+        return DoFileImport(0, At<const gCFRef>(value));
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// What the tier-2 and tier-3 command files share: reading the command's
+// 64-bit value as a layer or list index, or as the address of the record
+// or number it points at.
+#include <cstdint>
+#include <limits>
+
+#include "CAppBase.h"
+#include "gCString.h"
+#include "gCStringTable.h"
+
+namespace tiercommands
+{
+// The refusal of a value that cannot be what the command reads: an index
+// outside 32 bits, a null address.
+inline constexpr long kRefused = 6;
+
+// The value as a 32-bit index. A value outside that range is refused
+// rather than cut to its low half: 0x1'0000'0003 is not layer 3.
+[[nodiscard]] inline bool AsIndex(int64_t value, int32_t& index)
+{
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return false;
+    index = int32_t(value);
+    return true;
+}
+
+// The record or number at the address the value holds; null for none.
+template <class T> T* At(int64_t value)
+{
+    return reinterpret_cast<T*>(static_cast<intptr_t>(value));
+}
+
+// An address as a message's value.
+inline int64_t AddressOf(const void* at)
+{
+    return int64_t(reinterpret_cast<intptr_t>(at));
+}
+// The application's text of the id.
+inline gCString ApplicationText(uint32_t id)
+{
+    const gCStringTable* strings = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
+    return strings ? strings->GetString(id, 0) : gCStringTable::ErrorText();
+}
+} // namespace tiercommands
