@@ -10,6 +10,7 @@
 #include "CGLSurfaceService.h"
 #include "CImageCodecService.h"
 #include "CLauncherService.h"
+#include "CMenuService.h"
 #include "CQtAlertService.h"
 #include "CQtApplicationGlue.h"
 #include "CQtAudioService.h"
@@ -21,6 +22,7 @@
 #include "CQtGLSurfaceService.h"
 #include "CQtImageCodecService.h"
 #include "CQtLauncherService.h"
+#include "CQtMenuService.h"
 #include "CQtScreenService.h"
 #include "CQtCursorService.h"
 #include "CScopedService.h"
@@ -48,6 +50,7 @@ struct SQtServices
     CQtAudioService audio;
     CQtGLSurfaceService glSurfaces;
     CQtCursorService cursors;
+    CQtMenuService menus;
 
     CScopedService<CAlertService> installAlerts{&alerts};
     CScopedService<CClipboardService> installClipboard{&clipboard};
@@ -59,6 +62,7 @@ struct SQtServices
     CScopedService<CAudioService> installAudio{&audio};
     CScopedService<CGLSurfaceService> installGLSurfaces{&glSurfaces};
     CScopedService<CCursorService> installCursors{&cursors};
+    CScopedService<CMenuService> installMenus{&menus};
 };
 } // namespace
 
