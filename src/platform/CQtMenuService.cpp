@@ -201,9 +201,8 @@ void CQtMenuService::SetItemSubmenu(void* menu, long index, void* submenu)
     if (!given)
         return;
     // Owned by the menu that opens it, as Qt's own submenus are; still a
-    // popup.
+    // popup. The item becomes the submenu's own action, which titles it.
     given->setParent(widget, given->windowFlags());
-    given->setTitle(CQtMenu::LiteralText(CQtMenu::TitleOf(item)));
     item->setMenu(static_cast<QMenu*>(given));
 }
 
