@@ -10,6 +10,11 @@
 //                                window (pixels from its top left)
 //   menubar <n>                  the menu bar's items follow, n lines of
 //   baritem <x> <y> <w> <h> <title>   each in top-level window pixels
+//   menu <id> <n>                a menu opened; its items follow, n lines of
+//   menuitem <x> <y> <w> <h> <enabled> <ticked> <title>
+//                                in screen pixels, enabled and ticked 0 or 1
+//                                as validation left them
+//   menuclosed <id>              the menu closed
 // Any thread.
 class CTestLog
 {

@@ -1,6 +1,7 @@
 #include "CQtMenu.h"
 
 #include "CQtApplicationGlue.h"
+#include "CTestLog.h"
 
 namespace
 {
@@ -57,4 +58,37 @@ QString CQtMenu::KeyTextOf(const QAction* action)
 QString CQtMenu::LiteralText(const QString& title)
 {
     return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void CQtMenu::showEvent(QShowEvent* event)
+{
+    QMenu::showEvent(event);
+    if (!CTestLog::IsOn())
+        return;
+    QString items;
+    long shown = 0;
+    for (QAction* action : actions())
+    {
+        const QRect r = actionGeometry(action);
+        if (action->isSeparator() || !action->isVisible() || r.isEmpty())
+            continue;
+        const QPoint at = mapToGlobal(r.topLeft());
+        ++shown;
+        items += QStringLiteral("\nmenuitem %1 %2 %3 %4 %5 %6 %7")
+                     .arg(at.x())
+                     .arg(at.y())
+                     .arg(r.width())
+                     .arg(r.height())
+                     .arg(action->isEnabled() ? 1 : 0)
+                     .arg(action->isChecked() ? 1 : 0)
+                     .arg(TitleOf(action));
+    }
+    CTestLog::Line((QStringLiteral("menu %1 %2").arg(m_nMenuID).arg(shown) + items).toUtf8().constData());
+}
+
+void CQtMenu::hideEvent(QHideEvent* event)
+{
+    QMenu::hideEvent(event);
+    if (CTestLog::IsOn())
+        CTestLog::Line(QStringLiteral("menuclosed %1").arg(m_nMenuID).toUtf8().constData());
 }

@@ -33,6 +33,12 @@ public:
     // The text Qt shows as the title itself, '&' and all.
     static QString LiteralText(const QString& title);
 
+protected:
+    // The test log hears where the items lie on the screen and how they
+    // were validated, and that the menu closed.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     gCCmdTarget* m_pHandler;
     uint32_t m_nMenuID;

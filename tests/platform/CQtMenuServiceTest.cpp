@@ -488,5 +488,25 @@ TEST_F(CQtMenuServiceTest, TheTestLogTellsTheContentsPlaceAndTheBarsItems)
     const MenuLog items(written.end() - 3, written.end());
     EXPECT_EQ(items, MenuLog({"menubar 2", "baritem " + rect(bar->actions()[0]) + " File",
                               "baritem " + rect(bar->actions()[1]) + " Help & Tips"}));
+
+    // An open menu: its items on the screen as validation left them, and
+    // its closing.
+    setenv("PIGMORA_TEST_LOG", log.c_str(), 1);
+    menus.m_Ticked = {2};
+    menus.m_Disabled = {3};
+    auto* fileMenu = static_cast<CQtMenu*>(file);
+    fileMenu->popup(QPoint(40, 50));
+    fileMenu->hide();
+    unsetenv("PIGMORA_TEST_LOG");
+    const auto place = [&](long index)
+    {
+        const QRect r = fileMenu->actionGeometry(Action(file, index));
+        const QPoint at = fileMenu->mapToGlobal(r.topLeft());
+        return std::to_string(at.x()) + " " + std::to_string(at.y()) + " " + std::to_string(r.width()) + " " +
+               std::to_string(r.height());
+    };
+    EXPECT_EQ(lines(), MenuLog({"menu 100 3", "menuitem " + place(0) + " 1 0 Item", "menuitem " + place(1) + " 1 1 Item",
+                                "menuitem " + place(2) + " 0 0 Item", "menuclosed 100"}));
+    std::filesystem::remove(log);
 }
 } // namespace

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -338,6 +340,82 @@ public:
         return !item.isEmpty() && Run("xdotool mousemove --window " + std::to_string(window) + " " +
                                       std::to_string(item.center().x()) + " " + std::to_string(item.center().y()) +
                                       " click 1");
+    }
+    // An item of an open menu: its place on the screen and how the menu
+    // manager left it.
+    struct SMenuItem
+    {
+        QRect place;
+        bool enabled = false;
+        bool ticked = false;
+    };
+    // The menus open now, as the log tells, the last opened last: each its
+    // id and items by title.
+    struct SOpenMenu
+    {
+        long id = 0;
+        std::vector<std::pair<std::string, SMenuItem>> items;
+    };
+    std::vector<SOpenMenu> OpenMenus() const
+    {
+        std::vector<SOpenMenu> open;
+        for (const std::string& line : TestLogLines(Log()))
+        {
+            std::istringstream words(line);
+            std::string word;
+            if (!(words >> word))
+                continue;
+            long id = 0;
+            if (word == "menu" && words >> id)
+                open.push_back({id, {}});
+            else if (word == "menuclosed" && words >> id)
+            {
+                for (auto k = open.rbegin(); k != open.rend(); ++k)
+                    if (k->id == id)
+                    {
+                        open.erase(std::next(k).base());
+                        break;
+                    }
+            }
+            else if (word == "menuitem" && !open.empty())
+            {
+                SMenuItem item;
+                int x = 0, y = 0, w = 0, h = 0, enabled = 0, ticked = 0;
+                std::string title;
+                if (words >> x >> y >> w >> h >> enabled >> ticked && std::getline(words >> std::ws, title))
+                    open.back().items.push_back({title, {QRect(x, y, w, h), enabled != 0, ticked != 0}});
+            }
+        }
+        return open;
+    }
+    // The item titled so of the open menus (the last opened first), once
+    // one shows it; none when none does in time.
+    std::optional<SMenuItem> OpenMenuItem(const std::string& title) const
+    {
+        std::optional<SMenuItem> found;
+        (void)WaitUntil(
+            [&]
+            {
+                const std::vector<SOpenMenu> open = OpenMenus();
+                for (auto menu = open.rbegin(); menu != open.rend() && !found; ++menu)
+                    for (const auto& [name, item] : menu->items)
+                        if (name == title)
+                        {
+                            found = item;
+                            break;
+                        }
+                return found.has_value();
+            },
+            kXvfbPatienceMs, 20);
+        return found;
+    }
+    // Clicks the item of an open menu titled so: true when it is there and
+    // xdotool clicked it.
+    bool ClickMenuItem(const std::string& title) const
+    {
+        const std::optional<SMenuItem> item = OpenMenuItem(title);
+        return item && Run("xdotool mousemove " + std::to_string(item->place.center().x()) + " " +
+                           std::to_string(item->place.center().y()) + " click 1");
     }
     // The commands the program ran, in order, as it logged them.
     std::vector<uint32_t> Commands() const
