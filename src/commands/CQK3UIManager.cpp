@@ -6,6 +6,7 @@
 #include "CAppBase.h"
 #include "CQK3InterimShortcuts.h"
 #include "CQK3SpotlightAnnotationEditorFace.h"
+#include "CTestLog.h"
 #include "CommandIds.h"
 #include "cidQK3Commands.h"
 #include "MessageIds.h"
@@ -58,6 +59,7 @@ long CQK3UIManager::ExecuteCommand(long commandId, int64_t value, gCCmdTarget* t
 {
     // Ids are 32-bit: a caller holding one in a long compares it unsigned.
     const auto id = uint32_t(commandId);
+    CTestLog::Command(id);
     EndTransform(id);
     if (RunsStartupCommand(id))
         return CStartupUIManager::ExecuteCommand(commandId, value, target, flag);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointingDevice>
 #include <QSessionManager>
 #include <QTabletEvent>
@@ -273,6 +274,28 @@ void CQtApplicationGlue::MenuAction(QMenu* menu, QAction* action)
         return;
     if (CQK3MenuManagerFace* manager = MenuManager())
         manager->HandleMenuMessage(ours->MenuID(), long(CQtMenu::TagOf(action)), ours->Handler());
+}
+
+void CQtApplicationGlue::ValidateMenuBar(QMenuBar* bar)
+{
+    if (!bar)
+        return;
+    CQK3MenuManagerFace* manager = MenuManager();
+    const bool passRunning = manager && manager->m_fValidationPass;
+    for (QAction* action : bar->actions())
+        if (!action->isSeparator() && !action->menu())
+            ValidateMenuItem(nullptr, action);
+    if (manager && !passRunning)
+        manager->m_fValidationPass = 0;
+}
+
+void CQtApplicationGlue::MenuBarAction(QMenuBar* bar, QAction* action)
+{
+    // Qt tells the bar of its menus' choices too.
+    if (!bar || !action || action->menu() || !bar->actions().contains(action))
+        return;
+    if (CQK3MenuManagerFace* manager = MenuManager())
+        manager->HandleMenuMessage(0, long(CQtMenu::TagOf(action)), nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 class CAppQt;
 class QAction;
 class QMenu;
+class QMenuBar;
 class QTabletEvent;
 
 // The application's glue to the Qt application, in place of an application
@@ -92,6 +93,14 @@ public:
     // Runs the item of a framework menu through the menu manager; items of
     // other menus do nothing.
     void MenuAction(QMenu* menu, QAction* action);
+    // The menu bar is pressed: its own items (those that open no menu) are
+    // validated with menu id -1. No menu opens for them, so unless a pass
+    // was running they make a pass of their own.
+    void ValidateMenuBar(QMenuBar* bar);
+    // An item of the bar's own was chosen: it runs through the menu manager
+    // as an item of the bar (menu id 0, no handler). Choices in the bar's
+    // menus are theirs.
+    void MenuBarAction(QMenuBar* bar, QAction* action);
 
     // --- The stylus ---
     // A stylus came into or left proximity: the eraser flag follows its

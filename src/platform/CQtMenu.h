@@ -23,6 +23,21 @@ public:
     // setting it.
     static uint32_t TagOf(const QAction* action);
     static void SetTag(QAction* action, uint32_t tag);
+    // The item's title and the key it shows beside it ("Ctrl+Z"; empty for
+    // none). The key is only drawn, in the menu's shortcut column: nothing
+    // binds it. An '&' of the title shows as itself, never as a mnemonic.
+    static void SetTitle(QAction* action, const QString& title, const QString& keyText);
+    // As set; the action's text for an item not titled through SetTitle.
+    static QString TitleOf(const QAction* action);
+    static QString KeyTextOf(const QAction* action);
+    // The text Qt shows as the title itself, '&' and all.
+    static QString LiteralText(const QString& title);
+
+protected:
+    // The test log hears where the items lie on the screen and how they
+    // were validated, and that the menu closed.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     gCCmdTarget* m_pHandler;

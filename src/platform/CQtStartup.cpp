@@ -10,6 +10,8 @@
 #include "CGLSurfaceService.h"
 #include "CImageCodecService.h"
 #include "CLauncherService.h"
+#include "CMenuService.h"
+#include "CPrintService.h"
 #include "CQtAlertService.h"
 #include "CQtApplicationGlue.h"
 #include "CQtAudioService.h"
@@ -21,6 +23,7 @@
 #include "CQtGLSurfaceService.h"
 #include "CQtImageCodecService.h"
 #include "CQtLauncherService.h"
+#include "CQtMenuService.h"
 #include "CQtScreenService.h"
 #include "CQtCursorService.h"
 #include "CQtPrintService.h"
@@ -51,6 +54,7 @@ struct SQtServices
     CQtGLSurfaceService glSurfaces;
     CQtCursorService cursors;
     CQtPrintService printing;
+    CQtMenuService menus;
 
     CScopedService<CAlertService> installAlerts{&alerts};
     CScopedService<CClipboardService> installClipboard{&clipboard};
@@ -63,6 +67,7 @@ struct SQtServices
     CScopedService<CGLSurfaceService> installGLSurfaces{&glSurfaces};
     CScopedService<CCursorService> installCursors{&cursors};
     CScopedService<CPrintService> installPrinting{&printing};
+    CScopedService<CMenuService> installMenus{&menus};
 };
 } // namespace
 

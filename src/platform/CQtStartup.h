@@ -7,8 +7,9 @@ class CQtApplicationGlue;
 // Qt application (on the offscreen platform when there is no display), with
 // every input event delivered as it comes (no merging of moves or tablet
 // samples), and installs every Qt service (clock, alerts, clipboard, screens,
-// image codecs, dialogs, launcher, fonts, audio; the roots stay the built-in
-// ones, from the executable's folder) and the application glue;
+// image codecs, dialogs, launcher, fonts, audio, cursors, menus; the roots
+// stay the built-in ones, from the executable's folder) and the application
+// glue;
 // then main makes the application object; Exec runs the event loop, whose
 // first turn launches the application (CQtApplicationGlue::Launch with the
 // documents of the command line).

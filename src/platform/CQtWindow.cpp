@@ -361,13 +361,15 @@ long CQtWindow::SetDisplayMode(long width, long height, long)
         }
         if (m_pController)
         {
-            const QRect client = m_pController->geometry();
+            const QRect client = m_pController->ContentRect();
             m_pController->SetContentRect(QRectOf(client.left(), client.top(), cw, ch));
         }
     }
-    m_nWidth = int32_t(cw);
-    m_nHeight = int32_t(ch);
-    OnSize(cw, ch);
+    // A frameless window gives its menu bar the top of the area.
+    const QSize client = m_pController ? m_pController->ContentRect().size() : QSize(int(cw), int(ch));
+    m_nWidth = int32_t(client.width());
+    m_nHeight = int32_t(client.height());
+    OnSize(m_nWidth, m_nHeight);
     return 0;
 }
 
@@ -381,7 +383,7 @@ long CQtWindow::SetPosition(long x, long y, long)
 {
     if (!m_pController)
         return 0;
-    const QRect client = m_pController->geometry();
+    const QRect client = m_pController->ContentRect();
     m_pController->SetContentRect(QRectOf(x, y, client.width(), client.height()));
     return 0;
 }
@@ -406,7 +408,7 @@ gCRect CQtWindow::ClientArea()
 {
     if (!m_pController)
         return gCRect();
-    return RectOf(m_pController->geometry());
+    return RectOf(m_pController->ContentRect());
 }
 
 long CQtWindow::CentreWindow(long flag)
@@ -436,7 +438,7 @@ long CQtWindow::SetSize(long width, long height, long)
     }
     if (m_pController)
     {
-        const QRect client = m_pController->geometry();
+        const QRect client = m_pController->ContentRect();
         m_pController->SetContentRect(QRectOf(client.left(), client.top(), width, height));
     }
     return 0;
@@ -487,6 +489,9 @@ gCString CQtWindow::WindowTitle()
 
 long CQtWindow::PlatformSetOSMenuHidden(long, long)
 {
+    // The menu bar of the main window is the system's menu here.
+    if (m_pController)
+        m_pController->MenuBarChanged();
     return 0;
 }
 

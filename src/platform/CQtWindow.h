@@ -5,7 +5,7 @@ class CQtWindowController;
 
 // A framework window shown by a Qt top-level widget. The widget's client
 // area shows the backdrop's off-screen image as it lies in memory, one image
-// pixel to one device pixel.
+// pixel to one device pixel; the main window's menu bar lies outside it.
 //
 // Coordinates: the framework's desktop coordinates are Qt's global screen
 // coordinates (origin at the top left of the primary screen, y down), so the
@@ -63,8 +63,8 @@ public:
     long SetWindowSizeAndPosition(long flags, gCRPoint size, gCRPoint* position, long flag) override;
     gCRRect GetWindowTargetSizeAndPosition(long flags, gCRPoint size, gCRPoint* position,
                                            long& menuHidden) override;
-    // There is no system-wide menu bar to hide here: the state is only
-    // recorded (by SetOSMenuHidden). 0.
+    // The system's menu bar is the main window's own: it hides while the
+    // state (recorded by SetOSMenuHidden) says so. 0.
     long PlatformSetOSMenuHidden(long hidden, long flag) override;
     long BringToFront() override;
     long SetOpacity(float opacity) override;

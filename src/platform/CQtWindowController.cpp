@@ -1,12 +1,20 @@
 #include "CQtWindowController.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QPalette>
 #include <QResizeEvent>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "CAppBase.h"
+#include "CMenuService.h"
 #include "CQtContentView.h"
+#include "CQtMenuBar.h"
 #include "CQtWindow.h"
+#include "CTestLog.h"
 
 namespace
 {
@@ -46,10 +54,14 @@ CQtWindowController::CQtWindowController(CQtWindow* window, int style)
     setFocusProxy(m_pView);
 }
 
-CQtWindowController::~CQtWindowController() = default;
+CQtWindowController::~CQtWindowController()
+{
+    ReleaseMenuBar();
+}
 
 void CQtWindowController::Dispose()
 {
+    ReleaseMenuBar();
     m_pWindow = nullptr;
     hide();
     if (m_nEventDepth > 0)
@@ -62,8 +74,8 @@ void CQtWindowController::SetStyle(int style)
 {
     if (style == m_nStyle)
         return;
+    const QRect rect = ContentRect();
     m_nStyle = style;
-    const QRect rect = geometry();
     const bool visible = isVisible();
     // Changing the flags takes the widget off the screen.
     Qt::WindowFlags flags = FlagsOf(style);
@@ -96,29 +108,130 @@ void CQtWindowController::SetPassesInput(bool passes)
 
 void CQtWindowController::SetContentRect(const QRect& rect)
 {
-    if (m_nStyle & kResizable || m_nStyle == 0)
-    {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        setGeometry(rect);
-    }
-    else
-    {
-        // Not resizable by the user: the size is fixed to what is set here.
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        setGeometry(rect);
+    m_nBarHeight = WantedBarHeight();
+    SetWindowRect(m_nStyle & kTitled ? rect.adjusted(0, -m_nBarHeight, 0, 0) : rect);
+    LayOut();
+}
+
+void CQtWindowController::SetWindowRect(const QRect& rect)
+{
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(rect);
+    // Not resizable by the user: the size is fixed to what is set here.
+    if (!(m_nStyle & kResizable) && m_nStyle != 0)
         setFixedSize(rect.size());
-    }
+}
+
+QRect CQtWindowController::ContentRect() const
+{
+    return geometry().adjusted(0, m_nBarHeight, 0, 0);
 }
 
 QMargins CQtWindowController::FrameMargins() const
 {
     const QRect frame = frameGeometry();
-    const QRect client = geometry();
+    const QRect client = ContentRect();
     return QMargins(client.left() - frame.left(), client.top() - frame.top(),
                     frame.right() - client.right(), frame.bottom() - client.bottom());
 }
+
+// ---------------------------------------------------------------------------
+// The menu bar
+
+QMenuBar* CQtWindowController::MenuBar() const
+{
+    return m_pMenuBar && m_pMenuBar->parentWidget() == this ? m_pMenuBar.data() : nullptr;
+}
+
+void CQtWindowController::SetMenuBar(QMenuBar* bar)
+{
+    if (bar == MenuBar())
+        return;
+    ReleaseMenuBar();
+    if (bar)
+    {
+        if (auto* holder = dynamic_cast<CQtWindowController*>(bar->parentWidget()))
+            holder->SetMenuBar(nullptr);
+        m_pMenuBar = bar;
+        bar->setParent(this);
+    }
+    MenuBarChanged();
+}
+
+void CQtWindowController::ReleaseMenuBar()
+{
+    QMenuBar* bar = MenuBar();
+    m_pMenuBar = nullptr;
+    if (!bar)
+        return;
+    bar->hide();
+    bar->setParent(nullptr);
+}
+
+int CQtWindowController::WantedBarHeight() const
+{
+    QMenuBar* bar = MenuBar();
+    if (!bar || (m_pWindow && m_pWindow->m_fOSMenuHidden))
+        return 0;
+    const QList<QAction*> items = bar->actions();
+    if (std::none_of(items.begin(), items.end(), [](QAction* a) { return a->isVisible() && !a->isSeparator(); }))
+        return 0;
+    return std::max(bar->sizeHint().height(), 1);
+}
+
+void CQtWindowController::MenuBarChanged()
+{
+    const int bar = WantedBarHeight();
+    if (bar == m_nBarHeight)
+    {
+        LayOut();
+        return;
+    }
+    const QRect content = ContentRect();
+    m_nBarHeight = bar;
+    if (m_nStyle & kTitled)
+    {
+        // The frame's top stays where the user sees it; the client area
+        // keeps its size.
+        SetWindowRect(QRect(geometry().topLeft(), QSize(content.width(), content.height() + bar)));
+        LayOut();
+        return;
+    }
+    LayOut();
+    if (m_pWindow)
+        m_pWindow->SetViewBackbufferSize(m_pView->width(), m_pView->height());
+}
+
+void CQtWindowController::LayOut()
+{
+    if (QMenuBar* bar = MenuBar())
+    {
+        bar->setGeometry(0, 0, width(), m_nBarHeight);
+        bar->setVisible(m_nBarHeight > 0);
+        if (auto* ours = dynamic_cast<CQtMenuBar*>(bar); ours && m_nBarHeight > 0)
+            ours->LogItemsLater();
+    }
+    m_pView->setGeometry(0, m_nBarHeight, width(), std::max(0, height() - m_nBarHeight));
+    LogContent();
+}
+
+void CQtWindowController::LogContent()
+{
+    if (!isVisible() || !IsMainWindow() || !CTestLog::IsOn())
+        return;
+    const QRect content = m_pView->geometry();
+    if (content == m_rcLogged)
+        return;
+    m_rcLogged = content;
+    char line[96];
+    std::snprintf(line, sizeof line, "content %d %d %d %d", content.x(), content.y(), content.width(),
+                  content.height());
+    CTestLog::Line(line);
+}
+
+// ---------------------------------------------------------------------------
+// Events
 
 bool CQtWindowController::IsMainWindow() const
 {
@@ -136,13 +249,22 @@ bool CQtWindowController::event(QEvent* event)
     return handled;
 }
 
+void CQtWindowController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The bar goes with the main window, also one made again.
+    if (IsMainWindow())
+        (void)CMenuService::Current()->MenuBar();
+    LayOut();
+}
+
 void CQtWindowController::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_pView->setGeometry(rect());
+    LayOut();
     m_pView->ClearPresses();
     if (m_pWindow)
-        m_pWindow->SetViewBackbufferSize(event->size().width(), event->size().height());
+        m_pWindow->SetViewBackbufferSize(m_pView->width(), m_pView->height());
 }
 
 void CQtWindowController::closeEvent(QCloseEvent* event)

@@ -1,16 +1,22 @@
 #pragma once
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 class CQtContentView;
 class CQtWindow;
+class QMenuBar;
 
 // The Qt top-level widget of a CQtWindow: the system's window and the
-// controller that hears its closing and miniaturising. Its one child, the
+// controller that hears its closing and miniaturising. Its child, the
 // content view, covers the client area, draws the backdrop's off-screen
 // image and takes the input; the client area is the framework window's
-// client area.
+// client area. The application's main window also holds the menu bar, above
+// the content: a titled window is that much taller than its client area
+// (the bar counts as frame), a frameless one gives the bar the top of its
+// area. A bar without items, or while the window's system menu is hidden,
+// takes no room.
 //
 // The widget may outlive its framework window for the rest of an event it is
 // handling (a window closed from its own close button): the window detaches
@@ -78,22 +84,50 @@ public:
     bool PassesInput() const { return m_fPassesInput; }
 
     // The client area in global coordinates, whatever the style allows the
-    // user.
+    // user (a frameless window covers the rectangle, its menu bar included).
     void SetContentRect(const QRect& rect);
-    // The system's frame around the client area; none while the window
-    // system has not framed the window.
+    // The client area in global coordinates: below the menu bar.
+    QRect ContentRect() const;
+    // The system's frame and the menu bar around the client area; no frame
+    // while the window system has not framed the window.
     QMargins FrameMargins() const;
+
+    // --- The menu bar (the main window's only) ---
+    // The bar moves into this window (from the one that had it); null takes
+    // it out. It stays the caller's: a window that goes gives it back
+    // unparented.
+    void SetMenuBar(QMenuBar* bar);
+    QMenuBar* MenuBar() const;
+    // The height the bar takes now.
+    int MenuBarHeight() const { return m_nBarHeight; }
+    // The bar's items or the system menu's state changed: a titled window
+    // grows or shrinks below its frame's top, keeping its client area's
+    // size; a frameless one keeps its place and its client area changes.
+    void MenuBarChanged();
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     bool IsMainWindow() const;
+    // The height the bar needs at the window's width: 0 without items.
+    int WantedBarHeight() const;
+    // The widget's own geometry, fixed in size unless the user may resize.
+    void SetWindowRect(const QRect& rect);
+    // The bar across the top, the content view below it.
+    void LayOut();
+    void ReleaseMenuBar();
+    // The content's place in the window, for the test log.
+    void LogContent();
 
     CQtWindow* m_pWindow;
+    QPointer<QMenuBar> m_pMenuBar;
+    int m_nBarHeight = 0;
+    QRect m_rcLogged;
     CQtContentView* m_pView;
     int m_nStyle = 0;
     int m_nEventDepth = 0;

@@ -216,7 +216,6 @@ TEST_F(StylusPaintingTest, AMouseDragWithTheOilBrushPaintsAtTheMouseCurvesPressu
     ASSERT_TRUE(program.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t shown = program.FindWindow("Untitled");
     ASSERT_NE(shown, xcb_window_t(XCB_WINDOW_NONE)) << "no window titled by the first painting's name";
-    const std::string window = std::to_string(shown);
     // The painting fills the window's width but for 8 pixels a side: shown
     // at scale 1, as here.
     const QImage before = program.Settled(shown, [](const QImage& shot)
@@ -226,9 +225,9 @@ TEST_F(StylusPaintingTest, AMouseDragWithTheOilBrushPaintsAtTheMouseCurvesPressu
                                                      qGreen(shot.pixel(2, 405)) < 0x80;
                                           });
     ASSERT_EQ(before.size(), QSize(1296, 810));
-    ASSERT_TRUE(program.Run("xdotool mousemove --window " + window + " " + std::to_string(kFrom) + " 200 mousedown 1"));
+    ASSERT_TRUE(program.Run("xdotool " + program.MoveTo(shown, kFrom, 200) + " mousedown 1"));
     for (int x = kFrom + 10; x <= kTo; x += 10)
-        ASSERT_TRUE(program.Run("xdotool mousemove --window " + window + " " + std::to_string(x) + " 200"));
+        ASSERT_TRUE(program.Run("xdotool " + program.MoveTo(shown, x, 200)));
     ASSERT_TRUE(program.Run("xdotool mouseup 1"));
     const QImage after = program.Settled(shown, [&](const QImage& shot) { return shot != before; });
     const int dragged = Thickness(

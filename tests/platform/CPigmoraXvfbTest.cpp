@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -47,6 +48,10 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
     CXvfb server("1440x900x24");
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
 
+    // Where the program tells where its content lies below the menu bar.
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("pigmora-start-" + std::to_string(getpid()) + ".log");
+    std::filesystem::remove(log);
     const pid_t program = fork();
     ASSERT_GE(program, 0);
     if (program == 0)
@@ -54,6 +59,7 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
         setenv("DISPLAY", server.Display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+        setenv("PIGMORA_TEST_LOG", log.c_str(), 1);
         execl(PIGMORA_EXECUTABLE, PIGMORA_EXECUTABLE, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -86,12 +92,20 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
 
     xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
     ASSERT_NE(geometry, nullptr);
-    const int x = geometry->x, y = geometry->y, width = geometry->width, height = geometry->height;
+    const QRect frame(geometry->x, geometry->y, geometry->width, geometry->height);
     free(geometry);
+    std::optional<QRect> content;
+    ASSERT_TRUE(WaitUntil([&] { return (content = LoggedContent(log)) && content->bottom() == frame.height() - 1; }))
+        << "the program did not tell where its content lies";
+    std::filesystem::remove(log);
+    // The content on the screen.
+    const int x = frame.x() + content->x(), y = frame.y() + content->y(), width = content->width(),
+              height = content->height();
     // Nine tenths of a screen no larger than 1280 x 1024.
+    EXPECT_EQ(frame.width(), 1296);
     EXPECT_EQ(width, 1296);
     EXPECT_EQ(height, 810);
-    EXPECT_EQ(x, (1440 - 1296) / 2) << "centred";
+    EXPECT_EQ(frame.x(), (1440 - 1296) / 2) << "centred";
 
     // The screen shows the window's own pixels: the painting, 1280 wide,
     // lies centred between two strips of the backdrop's grey, where the
@@ -190,11 +204,9 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
     EXPECT_GT(Channel(before.pixel(10, 405), 8), 0xC0) << "the painting reaches 8 pixels from the edge";
     EXPECT_LT(Channel(before.pixel(2, 405), 8), 0x80) << "the backdrop's grey beside the painting";
 
-    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 300 300 mousedown 1"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 300, 300) + " mousedown 1"));
     for (int step = 1; step <= 20; ++step)
-        ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " +
-                                std::to_string(300 + 15 * step) + " " +
-                                std::to_string(300 + 5 * step)));
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 300 + 15 * step, 300 + 5 * step)));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
     const QRect changed = ChangedArea(before, after);
@@ -326,7 +338,7 @@ TEST(Pigmora, TheWindowComesBackAtTheSizeTheUserLeftIt)
     xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     EXPECT_TRUE(std::filesystem::exists(session.PreferencesFile())) << "seeded at the first start";
-    ASSERT_TRUE(session.Run("xdotool windowsize " + std::to_string(window) + " 1000 700"));
+    ASSERT_TRUE(session.ResizeContent(window, QSize(1000, 700)));
     ASSERT_TRUE(WaitUntil([&] { return session.Size(window) == QSize(1000, 700); }));
     // The program takes the new size in before it is asked to close.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -451,12 +463,11 @@ TEST(Pigmora, ThePointerOverTheCanvasShowsTheBrushOutlineAndItFollows)
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    const std::string id = std::to_string(window);
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QImage off = session.Settled(window, [](const QImage& shot)
                                        { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
     const QPoint first(500, 400);
-    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 500 400"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 500, 400)));
     const QImage on = session.Settled(window, [&](const QImage& shot) { return shot != off; });
     const SPointerMark mark = MarkAt(off, on, first);
     ASSERT_FALSE(mark.box.isEmpty()) << "nothing shows under the pointer";
@@ -471,15 +482,19 @@ TEST(Pigmora, ThePointerOverTheCanvasShowsTheBrushOutlineAndItFollows)
     // move (xdotool's own start is not counted), centred on the pointer.
     const QPoint second(560, 430);
     const int half = mark.box.width() / 2 + 4;
-    const QImage paperThere = CaptureAround(session.Connection(), window, second, half);
+    // Asked of the server straight, in the window's pixels: the content lies
+    // below the menu bar.
+    const QPoint origin = session.Content(window).topLeft();
+    const QImage paperThere = CaptureAround(session.Connection(), window, origin + second, half);
+    const std::string moveThere = "xdotool " + session.MoveTo(window, 560, 430);
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 560 430"));
+    ASSERT_TRUE(session.Run(moveThere));
     const auto moved = std::chrono::steady_clock::now();
     QImage there;
     ASSERT_TRUE(WaitUntil(
         [&]
         {
-            there = CaptureAround(session.Connection(), window, second, half);
+            there = CaptureAround(session.Connection(), window, origin + second, half);
             return !there.isNull() && there != paperThere;
         },
         2000, 1));
@@ -500,10 +515,10 @@ TEST(Pigmora, ThePointerOverTheCanvasShowsTheBrushOutlineAndItFollows)
     if (overCanvas < 0)
         GTEST_SKIP() << "the X server tells no pointer picture";
     EXPECT_EQ(overCanvas, 0) << "the system pointer shows over the outline";
-    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 1221 737"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 1221, 737)));
     EXPECT_TRUE(WaitUntil([&] { return xcursorprobe::VisiblePointerPixels(session.Connection()) > 0; }, 2000, 5))
         << "over a pod the system pointer stays blank";
-    EXPECT_TRUE(WaitUntil([&] { return CaptureAround(session.Connection(), window, second, half) == paperThere; },
+    EXPECT_TRUE(WaitUntil([&] { return CaptureAround(session.Connection(), window, origin + second, half) == paperThere; },
                           2000, 5))
         << "the ring stays on the canvas";
     EXPECT_EQ(session.Close(window), 0);
@@ -525,11 +540,10 @@ TEST(Pigmora, ThePreciseStyleShowsTheCrossHairAndKeepsItAcrossARestart)
         }
         const xcb_window_t window = session.FindWindow("Untitled");
         ASSERT_NE(window, XCB_WINDOW_NONE);
-        const std::string id = std::to_string(window);
         ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
         const QImage off = session.Settled(window, [](const QImage& shot)
                                            { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
-        ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " 500 400"));
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 500, 400)));
         const QImage on = session.Settled(window, [&](const QImage& shot) { return shot != off; });
         const SPointerMark mark = MarkAt(off, on, QPoint(500, 400));
         ASSERT_FALSE(mark.box.isEmpty()) << "no cross-hair";
@@ -586,13 +600,11 @@ int PaintHeight(const QImage& before, const QImage& after, int x, int fromY, int
     return first < 0 ? 0 : last - first + 1;
 }
 
-void Drag(CPigmoraSession& session, const std::string& id, int x0, int y, int x1, int steps)
+void Drag(CPigmoraSession& session, xcb_window_t window, int x0, int y, int x1, int steps)
 {
-    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " + std::to_string(x0) + " " +
-                            std::to_string(y) + " mousedown 1"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x0, y) + " mousedown 1"));
     for (int step = 1; step <= steps; ++step)
-        ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " +
-                                std::to_string(x0 + (x1 - x0) * step / steps) + " " + std::to_string(y)));
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x0 + (x1 - x0) * step / steps, y)));
 }
 
 // The panel states' list with the tool picker and the menu bar closed in
@@ -645,7 +657,6 @@ TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
     ASSERT_TRUE(session.Start({}, false, closed)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    const std::string id = std::to_string(window);
     const QImage first = session.Settled(window, [](const QImage& shot)
                                          { return RimShows(shot, 10, 766, 130) && RimShows(shot, 10, 10, 90); });
     for (const SPodPlace& pod : kPodPlaces)
@@ -655,12 +666,12 @@ TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
 
     // A stroke at the oil brush's first size, then the tool pod dragged 200
     // pixels right, then the same stroke lower down.
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 300, 700, 15));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage one = session.Settled(window, [&](const QImage& shot) { return shot != first; });
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 70, 783, 270, 20));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, 70, 783, 270, 20));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 480, 700, 15));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 480, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage two = session.Settled(window, [&](const QImage& shot) { return PaintHeight(one, shot, 600, 380, 620) > 0; });
     const int before = PaintHeight(first, one, 600, 200, 400);
@@ -679,12 +690,11 @@ TEST(Pigmora, AStrokeAcrossAPodHidesItUntilTheStrokeEnds)
     ASSERT_TRUE(session.Start({}, false, closed)) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    const std::string id = std::to_string(window);
     const QImage first =
         session.Settled(window, [](const QImage& shot) { return RimShows(shot, 1156, 722, 130); });
     ASSERT_TRUE(RimShows(first, 1156, 722, 130));
     // Across the references pod's middle, left to right, still held.
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 1000, 739, 1290, 15));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, 1000, 739, 1290, 15));
     const QImage during = session.Settled(window);
     EXPECT_FALSE(RimShows(during, 1156, 722, 130)) << "the pod made way for the stroke";
     EXPECT_TRUE(RimShows(during, 1156, 766, 130)) << "the colour pod below was not crossed";
@@ -750,10 +760,9 @@ int Tinted(const QImage& shot, const QRect& area)
     return n;
 }
 
-void Click(CPigmoraSession& session, const std::string& id, QPoint at)
+void Click(CPigmoraSession& session, xcb_window_t window, QPoint at)
 {
-    ASSERT_TRUE(session.Run("xdotool mousemove --window " + id + " " + std::to_string(at.x()) + " " +
-                            std::to_string(at.y()) + " click 1"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, at.x(), at.y()) + " click 1"));
 }
 
 // The mean colour of what changed between the two pictures in the rows.
@@ -777,24 +786,23 @@ TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBa
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    const std::string id = std::to_string(window);
     const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
     EXPECT_GT(Tinted(first, oilButton), 50) << "the oil brush is lit in the picker at the bottom left";
     EXPECT_GT(Tinted(first, QRect(12, 10, 300, 26)), 2000) << "the menu bar stands at the top left";
     EXPECT_FALSE(RimShows(first, 10, 766, 130)) << "the picker stands in the tool pod's place";
 
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 300, 700, 15));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage oil = session.Settled(window, [&](const QImage& shot) { return shot != first; });
 
-    ASSERT_NO_FATAL_FAILURE(Click(session, id, kWatercolourButton));
+    ASSERT_NO_FATAL_FAILURE(Click(session, window, kWatercolourButton));
     const QRect waterButton(kWatercolourButton.x() - 12, kWatercolourButton.y() - 12, 24, 24);
     const QImage picked = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, waterButton) > 50; });
     EXPECT_GT(Tinted(picked, waterButton), 50) << "the watercolour button is lit";
     EXPECT_LT(Tinted(picked, oilButton), 20) << "and the oil brush no longer";
 
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 500, 700, 15));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 500, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage water = session.Settled(window, [&](const QImage& shot) { return shot != picked; });
     const QColor oilPaint = MeanChange(first, oil, 240, 360);
@@ -805,7 +813,7 @@ TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBa
               12)
         << "a watercolour wash is not an oil stroke";
 
-    ASSERT_NO_FATAL_FAILURE(Click(session, id, kUndoButton));
+    ASSERT_NO_FATAL_FAILURE(Click(session, window, kUndoButton));
     const QImage undone = session.Settled(window, [&](const QImage& shot) { return PaintHeight(picked, shot, 550, 440, 560) == 0; });
     EXPECT_EQ(PaintHeight(picked, undone, 550, 440, 560), 0) << "the undo button took the wash back";
     EXPECT_GT(PaintHeight(first, undone, 550, 240, 360), 0) << "and left the oil stroke";
@@ -838,9 +846,9 @@ int ThickestPaint(const QImage& before, const QImage& after, const QRect& area)
     return thickest;
 }
 
-void TypeZoom(CPigmoraSession& session, const std::string& id, const std::string& percent)
+void TypeZoom(CPigmoraSession& session, xcb_window_t window, const std::string& percent)
 {
-    ASSERT_NO_FATAL_FAILURE(Click(session, id, kZoomDisplay));
+    ASSERT_NO_FATAL_FAILURE(Click(session, window, kZoomDisplay));
     ASSERT_TRUE(session.Run("xdotool type --delay 40 " + percent));
     ASSERT_TRUE(session.Run("xdotool key Return"));
 }
@@ -855,13 +863,13 @@ TEST(Pigmora, AZoomTypedInTheMenuBarShowsItsPercentAndThePaintingAtThatScale)
     const std::string id = std::to_string(window);
     const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 500, 380, 800, 15));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, 500, 380, 800, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage one = session.Settled(window, [&](const QImage& shot) { return PaintHeight(first, shot, 650, 280, 480) > 0; });
     const int thickness = ThickestPaint(first, one, QRect(560, 280, 180, 200));
     ASSERT_GT(thickness, 0);
 
-    ASSERT_NO_FATAL_FAILURE(TypeZoom(session, id, "250"));
+    ASSERT_NO_FATAL_FAILURE(TypeZoom(session, window, "250"));
     const QImage zoomed = session.Settled(
         window, [&](const QImage& shot)
         { return ChangedPixels(one, shot, kZoomText) > 20 && ChangedPixels(one, shot, kOpenCanvas) > 5000; });
@@ -877,7 +885,7 @@ TEST(Pigmora, AZoomTypedInTheMenuBarShowsItsPercentAndThePaintingAtThatScale)
     EXPECT_LE(zoomedThickness * 10, thickness * 30) << thickness << " at 100 %, " << zoomedThickness << " at 250 %";
 
     // Back to 100: the display and the painting as they were at the start.
-    ASSERT_NO_FATAL_FAILURE(TypeZoom(session, id, "100"));
+    ASSERT_NO_FATAL_FAILURE(TypeZoom(session, window, "100"));
     const QImage back = session.Settled(
         window, [&](const QImage& shot)
         { return ChangedPixels(first, shot, kZoomText) == 0 && ChangedPixels(first, shot, kOpenCanvas) < 50; });
@@ -892,17 +900,16 @@ TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerC
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    std::string id = std::to_string(window);
     const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 300, 700, 15));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 300, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     // Waiting on the stroke itself, not on any change: a busy machine can hold a frame still mid-drag.
     const QImage one = session.Settled(window, [&](const QImage& shot) { return PaintHeight(first, shot, 600, 200, 400) > 0; });
     // 100 pixels right: half the size again (50 % to 98 %, held at 100).
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, kPreviewCentre.x(), kPreviewCentre.y(), kPreviewCentre.x() + 100, 25));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, kPreviewCentre.x(), kPreviewCentre.y(), kPreviewCentre.x() + 100, 25));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-    ASSERT_NO_FATAL_FAILURE(Drag(session, id, 400, 480, 700, 15));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, 400, 480, 700, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage two = session.Settled(window, [&](const QImage& shot) { return PaintHeight(one, shot, 600, 380, 620) > 0; });
     const int before = PaintHeight(first, one, 600, 200, 400);
@@ -1000,7 +1007,9 @@ TEST(Pigmora, TwoImagesGivenAtTheStartOpenTheDropDialogAndEscapeLeavesTheBlankPa
         << "no drop dialog";
     // The dialog grows to hold its question once it is up: its place is
     // read once it has settled.
-    const QRect main = Geometry(c, window);
+    // The content's place on the screen: below the menu bar.
+    const QRect content = session.Content(window);
+    const QRect main(Geometry(c, window).topLeft() + content.topLeft(), content.size());
     QRect asked;
     (void)WaitUntil(
         [&]
@@ -1010,8 +1019,8 @@ TEST(Pigmora, TwoImagesGivenAtTheStartOpenTheDropDialogAndEscapeLeavesTheBlankPa
                    std::abs(asked.center().x() - main.center().x()) <= 2;
         },
         5000);
-    EXPECT_LE(std::abs(asked.center().x() - main.center().x()), 2) << "centred across the window";
-    EXPECT_LE(std::abs(asked.center().y() - main.center().y()), 2) << "centred down the window";
+    EXPECT_LE(std::abs(asked.center().x() - main.center().x()), 2) << "centred across the window's content";
+    EXPECT_LE(std::abs(asked.center().y() - main.center().y()), 2) << "centred down the window's content";
 
     // With no window manager here nothing gives the dialog the keyboard: it
     // is raised and given it, as a window manager gives a new dialog.

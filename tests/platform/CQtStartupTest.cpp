@@ -26,6 +26,7 @@
 #include "CHeadlessAlertService.h"
 #include "CImageCodecService.h"
 #include "CLauncherService.h"
+#include "CMenuService.h"
 #include "CQK3MenuManagerFace.h"
 #include "CQtAlertService.h"
 #include "CQtApplicationGlue.h"
@@ -37,6 +38,7 @@
 #include "CQtImageCodecService.h"
 #include "CQtLauncherService.h"
 #include "CQtMenu.h"
+#include "CQtMenuService.h"
 #include "CQtScreenService.h"
 #include "CQtStartup.h"
 #include "CQtWindow.h"
@@ -236,6 +238,8 @@ TEST(CQtStartup, EveryServiceIsQtsNumbersAreWrittenTheCWayAndWithoutADisplayItRu
          [] { return dynamic_cast<CQtImageCodecService*>(CImageCodecService::Current()) != nullptr; }},
         {"launcher", [] { return CLauncherService::Current(); },
          [] { return dynamic_cast<CQtLauncherService*>(CLauncherService::Current()) != nullptr; }},
+        {"menus", [] { return CMenuService::Current(); },
+         [] { return dynamic_cast<CQtMenuService*>(CMenuService::Current()) != nullptr; }},
         {"screens", [] { return CScreenService::Current(); },
          [] { return dynamic_cast<CQtScreenService*>(CScreenService::Current()) != nullptr; }},
         // There is no Qt roots service: the roots are the executable's.

@@ -5,14 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
+#include <QRect>
 
 #include "QtTestSupport.h"
 
@@ -80,11 +87,42 @@ inline xcb_window_t FindWindow(xcb_connection_t* c, xcb_window_t root, const std
     return found;
 }
 
+// The lines of the program's test log (PIGMORA_TEST_LOG); none when it has
+// written none.
+inline std::vector<std::string> TestLogLines(const std::filesystem::path& log)
+{
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Where the program last said its main window's content lies in the
+// top-level window: below the menu bar, whatever the fonts make its height.
+inline std::optional<QRect> LoggedContent(const std::filesystem::path& log)
+{
+    std::optional<QRect> content;
+    for (const std::string& line : TestLogLines(log))
+    {
+        std::istringstream words(line);
+        std::string word;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (words >> word && word == "content" && words >> x >> y >> w >> h)
+            content = QRect(x, y, w, h);
+    }
+    return content;
+}
+
 // The program driven as a person drives it, on an X server of its own with a
 // home of its own: the pointer and keys come from xdotool; the windows are
 // found and their pictures taken through a connection of the test's own,
 // which, unlike a program that ends at the first error, outlives windows
 // that vanish while it looks (the splash screen).
+//
+// Points and pictures of the main window are its content's (below the menu
+// bar): the program's test log tells where the content lies, so that a
+// test's coordinates hold whatever the bar's height.
 class CPigmoraSession
 {
 public:
@@ -106,6 +144,7 @@ public:
             std::filesystem::remove_all(m_Home);
             std::filesystem::create_directories(m_Home / "tmp");
         }
+        std::filesystem::remove(Log());
         if (prepare)
             prepare(m_Home);
         m_nProgram = fork();
@@ -120,6 +159,7 @@ public:
             setenv("XDG_CONFIG_HOME", (m_Home / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (m_Home / "data").c_str(), 1);
             setenv("TMPDIR", (m_Home / "tmp").c_str(), 1);
+            setenv("PIGMORA_TEST_LOG", Log().c_str(), 1);
             std::vector<char*> argv{const_cast<char*>(PIGMORA_EXECUTABLE)};
             for (const std::string& file : files)
                 argv.push_back(const_cast<char*>(file.c_str()));
@@ -178,8 +218,28 @@ public:
             kXvfbPatienceMs, 100);
         return window;
     }
-    // The window's size as the server holds it.
-    QSize Size(xcb_window_t window) const
+    // The program's test log.
+    std::filesystem::path Log() const { return m_Home / "test.log"; }
+    // The content's place in the window, once the program has told one
+    // that fills the window below its top (as the server holds the window's
+    // size); the last one told, or none, when that does not come in time.
+    QRect Content(xcb_window_t window) const
+    {
+        std::optional<QRect> content;
+        (void)WaitUntil(
+            [&]
+            {
+                content = LoggedContent(Log());
+                const QSize whole = WindowSize(window);
+                return content && !whole.isEmpty() && content->right() == whole.width() - 1 &&
+                       content->bottom() == whole.height() - 1;
+            },
+            kXvfbPatienceMs, 20);
+        return content.value_or(QRect());
+    }
+    // The top-level window's size as the server holds it, the menu bar
+    // included.
+    QSize WindowSize(xcb_window_t window) const
     {
         xcb_connection_t* c = m_Connection.get();
         xcb_get_geometry_reply_t* geometry =
@@ -190,33 +250,183 @@ public:
         free(geometry);
         return size;
     }
-    // The window's picture now; null when the server gives none.
+    // The content's size.
+    QSize Size(xcb_window_t window) const { return Content(window).size(); }
+    // The xdotool words that move the pointer to a point of the content.
+    std::string MoveTo(xcb_window_t window, int x, int y) const
+    {
+        const QPoint at = Content(window).topLeft() + QPoint(x, y);
+        return "mousemove --window " + std::to_string(window) + " " + std::to_string(at.x()) + " " +
+               std::to_string(at.y());
+    }
+    // Gives the content the size, as a person resizing the window does:
+    // true when xdotool did it.
+    bool ResizeContent(xcb_window_t window, QSize size) const
+    {
+        const QRect content = Content(window);
+        const QSize whole = WindowSize(window);
+        return Run("xdotool windowsize " + std::to_string(window) + " " +
+                   std::to_string(size.width() + whole.width() - content.width()) + " " +
+                   std::to_string(size.height() + whole.height() - content.height()));
+    }
+    // The content's picture now; null when the server gives none.
     QImage Capture(xcb_window_t window) const
     {
-        const QSize size = Size(window);
-        if (size.isEmpty())
+        const QRect content = Content(window);
+        if (content.isEmpty())
             return {};
+        return CaptureArea(window, content);
+    }
+    // A part of the top-level window's picture (its menu bar, say), in the
+    // window's pixels; null when the server gives none.
+    QImage CaptureArea(xcb_window_t window, const QRect& area) const
+    {
         xcb_connection_t* c = m_Connection.get();
-        xcb_get_image_reply_t* image =
-            xcb_get_image_reply(c,
-                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                              uint16_t(size.width()), uint16_t(size.height()), ~0u),
-                                nullptr);
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(area.x()), int16_t(area.y()),
+                          uint16_t(area.width()), uint16_t(area.height()), ~0u),
+            nullptr);
         if (!image)
             return {};
         QImage shot;
         // 24-bit colour in 32-bit pixels, rows unpadded.
-        if (xcb_get_image_data_length(image) == size.width() * size.height() * 4)
+        if (xcb_get_image_data_length(image) == area.width() * area.height() * 4)
         {
-            shot = QImage(size, QImage::Format_RGB32);
+            shot = QImage(area.size(), QImage::Format_RGB32);
             const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image));
-            for (int y = 0; y < size.height(); ++y)
-                for (int x = 0; x < size.width(); ++x)
-                    shot.setPixel(x, y, 0xFF000000u | pixels[y * size.width() + x]);
+            for (int y = 0; y < area.height(); ++y)
+                for (int x = 0; x < area.width(); ++x)
+                    shot.setPixel(x, y, 0xFF000000u | pixels[y * area.width() + x]);
         }
         free(image);
         return shot;
     }
+
+    // --- The menu bar ---
+    // The item of the bar titled so, in the top-level window's pixels, once
+    // the program has told it; empty when it does not in time.
+    QRect BarItem(const std::string& title) const
+    {
+        QRect item;
+        (void)WaitUntil(
+            [&]
+            {
+                item = QRect();
+                for (const std::string& line : TestLogLines(Log()))
+                {
+                    std::istringstream words(line);
+                    std::string word, rest;
+                    int x = 0, y = 0, w = 0, h = 0;
+                    if (!(words >> word))
+                        continue;
+                    // A new list of the bar's items replaces the one before.
+                    if (word == "menubar")
+                        item = QRect();
+                    else if (word == "baritem" && words >> x >> y >> w >> h && std::getline(words >> std::ws, rest) &&
+                             rest == title)
+                        item = QRect(x, y, w, h);
+                }
+                return !item.isEmpty();
+            },
+            kXvfbPatienceMs, 20);
+        return item;
+    }
+    // Clicks the bar's item titled so: true when it is there and xdotool
+    // clicked it.
+    bool ClickBarItem(xcb_window_t window, const std::string& title) const
+    {
+        const QRect item = BarItem(title);
+        return !item.isEmpty() && Run("xdotool mousemove --window " + std::to_string(window) + " " +
+                                      std::to_string(item.center().x()) + " " + std::to_string(item.center().y()) +
+                                      " click 1");
+    }
+    // An item of an open menu: its place on the screen and how the menu
+    // manager left it.
+    struct SMenuItem
+    {
+        QRect place;
+        bool enabled = false;
+        bool ticked = false;
+    };
+    // The menus open now, as the log tells, the last opened last: each its
+    // id and items by title.
+    struct SOpenMenu
+    {
+        long id = 0;
+        std::vector<std::pair<std::string, SMenuItem>> items;
+    };
+    std::vector<SOpenMenu> OpenMenus() const
+    {
+        std::vector<SOpenMenu> open;
+        for (const std::string& line : TestLogLines(Log()))
+        {
+            std::istringstream words(line);
+            std::string word;
+            if (!(words >> word))
+                continue;
+            long id = 0;
+            if (word == "menu" && words >> id)
+                open.push_back({id, {}});
+            else if (word == "menuclosed" && words >> id)
+            {
+                for (auto k = open.rbegin(); k != open.rend(); ++k)
+                    if (k->id == id)
+                    {
+                        open.erase(std::next(k).base());
+                        break;
+                    }
+            }
+            else if (word == "menuitem" && !open.empty())
+            {
+                SMenuItem item;
+                int x = 0, y = 0, w = 0, h = 0, enabled = 0, ticked = 0;
+                std::string title;
+                if (words >> x >> y >> w >> h >> enabled >> ticked && std::getline(words >> std::ws, title))
+                    open.back().items.push_back({title, {QRect(x, y, w, h), enabled != 0, ticked != 0}});
+            }
+        }
+        return open;
+    }
+    // The item titled so of the open menus (the last opened first), once
+    // one shows it; none when none does in time.
+    std::optional<SMenuItem> OpenMenuItem(const std::string& title) const
+    {
+        std::optional<SMenuItem> found;
+        (void)WaitUntil(
+            [&]
+            {
+                const std::vector<SOpenMenu> open = OpenMenus();
+                for (auto menu = open.rbegin(); menu != open.rend() && !found; ++menu)
+                    for (const auto& [name, item] : menu->items)
+                        if (name == title)
+                        {
+                            found = item;
+                            break;
+                        }
+                return found.has_value();
+            },
+            kXvfbPatienceMs, 20);
+        return found;
+    }
+    // Clicks the item of an open menu titled so: true when it is there and
+    // xdotool clicked it.
+    bool ClickMenuItem(const std::string& title) const
+    {
+        const std::optional<SMenuItem> item = OpenMenuItem(title);
+        return item && Run("xdotool mousemove " + std::to_string(item->place.center().x()) + " " +
+                           std::to_string(item->place.center().y()) + " click 1");
+    }
+    // The commands the program ran, in order, as it logged them.
+    std::vector<uint32_t> Commands() const
+    {
+        std::vector<uint32_t> commands;
+        for (const std::string& line : TestLogLines(Log()))
+            if (line.rfind("command 0x", 0) == 0)
+                commands.push_back(uint32_t(std::stoul(line.substr(10), nullptr, 16)));
+        return commands;
+    }
+
     // The picture once it has stopped changing: two captures alike in a row,
     // and, when given, the check passing; the last capture when that does
     // not come in time.

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+// A log that tests of the running program read: when the environment
+// variable PIGMORA_TEST_LOG names a file, each line is appended to it as it
+// happens (one write, so lines of one process never interleave); without the
+// variable every call returns at once and nothing is written. Lines:
+//   command 0x<8 hex digits>     a command the interface ran
+//   content <x> <y> <w> <h>      the main window's content in its top-level
+//                                window (pixels from its top left)
+//   menubar <n>                  the menu bar's items follow, n lines of
+//   baritem <x> <y> <w> <h> <title>   each in top-level window pixels
+//   menu <id> <n>                a menu opened; its items follow, n lines of
+//   menuitem <x> <y> <w> <h> <enabled> <ticked> <title>
+//                                in screen pixels, enabled and ticked 0 or 1
+//                                as validation left them
+//   menuclosed <id>              the menu closed
+// Any thread.
+class CTestLog
+{
+public:
+    // Whether the variable names a file.
+    static bool IsOn();
+    // Appends the text and a line end.
+    static void Line(const char* text);
+    // "command 0x...": the command id in eight hex digits.
+    static void Command(uint32_t commandID);
+};
