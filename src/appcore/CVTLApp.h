@@ -127,8 +127,9 @@ public:
     // written once (a failure told, the quit going on), the panes go and
     // the framework ends the application.
     void DoSystemQuit() override;
-    // The session's request to end: without unsaved changes the quit
-    // above, 0; else an alert asks, and its save or don't-save answer goes
+    // The session's request to end: 0 at once when the application is
+    // already ending (its own quit asks the session last); without unsaved
+    // changes the quit above, 0; else an alert asks, and its save or don't-save answer goes
     // to the interface as the save prompt's would (0), its cancel answers
     // 4 and the application goes on.
     long DoOSShutDown() override;

@@ -52,7 +52,13 @@ void CVTLApp::DoSystemQuit()
     // application's quit destroys every window left, and a pane deleted
     // after that would reach into a freed window.
     if (UIManager())
+    {
+        // Once the framework is ending, the windows the panes' contents
+        // lie in may be gone already.
+        if (!IsAppClosing())
+            (void)UIManager()->DeletePanels();
         UIManager()->ReleasePanes();
+    }
     CApp::DoSystemQuit();
 }
 
@@ -68,6 +74,10 @@ bool CVTLApp::ShowSavePrompt(long action)
 
 long CVTLApp::DoOSShutDown()
 {
+    // The framework's own quit (or the emergency end) asks the session to
+    // end once it has done all there is: nothing is left to ask or keep.
+    if (IsAppClosing())
+        return 0;
     if (!PaintingModified())
     {
         DoSystemQuit();
