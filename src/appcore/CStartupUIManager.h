@@ -42,9 +42,6 @@ public:
     // refuses), the tip goes, and every registered object hears
     // msgDeleteAllPanels, on which the panes let go of their contents. The
     // panes themselves go with ReleasePanes. 0.
-    // INCOMPLETE: the quit does not call it yet: the panes' contents let go
-    // before the last events of the quit are handled want a check of every
-    // pane that answers msgDeleteAllPanels.
     virtual long DeletePanels();
     long PanelsDeleted() const { return m_fPanelsDeleted; }
 

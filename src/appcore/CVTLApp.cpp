@@ -250,23 +250,6 @@ long CVTLApp::Initialize(gCString paths)
     return 0;
 }
 
-void CVTLApp::DoSystemQuit()
-{
-    // A start that never set up its interface has nothing of the user's to
-    // keep: the old preferences stay as they are.
-    if (m_fInterfaceReady && !m_fPreferencesWritten && UIManager())
-    {
-        m_fPreferencesWritten = 1;
-        (void)UIManager()->WritePreferences(); // a failure is logged; the old file stays
-    }
-    // The panes close their own windows while those still exist: the
-    // application's quit destroys every window left, and a pane deleted
-    // after that would reach into a freed window.
-    if (UIManager())
-        UIManager()->ReleasePanes();
-    CApp::DoSystemQuit();
-}
-
 long CVTLApp::HandlePostLaunchEvents()
 {
     // Without a settings store the defaults stay.

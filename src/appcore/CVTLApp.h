@@ -118,11 +118,35 @@ public:
     static long FolderAlphaSortProc(const gCFolderRef* const* a, const gCFolderRef* const* b, uint64_t);
     // Reads the settings of the launch when there is a settings store. 0.
     long HandlePostLaunchEvents();
-    // Every orderly end comes through here: the preferences are written
-    // once, while the main window still tells its size and place.
-    void DoSystemQuit() override;
 
     // --- Ending (CVTLAppQuit.cpp) ---
+    // The interface's quit (the window closed, Close Application, the save
+    // prompt's answer): unsaved changes first open the save prompt, whose
+    // answer quits again; a prompt that cannot open is told and the
+    // painting kept as the restart painting. Then the preferences are
+    // written once (a failure told, the quit going on), the panes go and
+    // the framework ends the application.
+    void DoSystemQuit() override;
+    // The session's request to end: 0 at once when the application is
+    // already ending (its own quit asks the session last); without unsaved
+    // changes the quit above, 0; else an alert asks, and its save or don't-save answer goes
+    // to the interface as the save prompt's would (0), its cancel answers
+    // 4 and the application goes on.
+    long DoOSShutDown() override;
+    // 2 without unsaved changes; else 0 when the save prompt opened, 2
+    // (told) when it could not.
+    long ExitApp() override;
+    // Runs "CID_ShowSavePrompt" with the pending action: true when the
+    // prompt is showing.
+    bool ShowSavePrompt(long action);
+    static constexpr long kQuitAction = 0;
+    static constexpr uint32_t kShowSavePromptCommand = 0xB2DFA18F;
+    static constexpr long kSavePromptPanel = 1000;
+    static constexpr uint32_t kSavePromptFailedText = 3000000244u;
+    static constexpr uint32_t kPreferencesFailedText = 3000000246u;
+    static constexpr uint32_t kSaveQuestionText = 3000000430u;
+    static constexpr uint32_t kSaveTitleText = 3000000431u;
+    static constexpr uint32_t kSaveButtonText = 1010;
     // The emergency end (a termination signal, never a crash handler): the
     // stylus services go, a modified painting is written as the restart
     // painting the next start offers, and the application ends without

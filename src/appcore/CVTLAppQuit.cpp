@@ -4,6 +4,9 @@
 #include "BackbonePayload.h"
 #include "CNativePath.h"
 #include "CProjectInfo.h"
+#include "CQK3PaneFace.h"
+#include "CShowSystemCursor.h"
+#include "CAlertService.h"
 #include "CQK3FileLocationManager.h"
 #include "CStartupUIManager.h"
 #include "CTabletServices.h"
@@ -22,6 +25,95 @@ const char16_t kRestartFileName[] = u"QKRestart.ptg";
 // the restart painting an earlier end left.
 const char16_t kRestartWorkName[] = u"QKRestart-writing.ptg";
 } // namespace
+
+void CVTLApp::DoSystemQuit()
+{
+    // While the window is up, unsaved changes go through the save prompt,
+    // whose answer quits again; a quit the framework is already carrying
+    // out (the end of the event loop) asks nothing.
+    if (m_fInterfaceReady && !IsAppClosing() && UIManager() && PaintingModified())
+    {
+        if (ShowSavePrompt(kQuitAction))
+            return;
+        (void)ShowErrorMessage(6, AppString(kSavePromptFailedText));
+        // Quitting without the prompt would lose the painting: the next
+        // start offers it back.
+        (void)WriteRestartPainting();
+    }
+    // A start that never set up its interface has nothing of the user's to
+    // keep: the old preferences stay as they are.
+    if (m_fInterfaceReady && !m_fPreferencesWritten && UIManager())
+    {
+        m_fPreferencesWritten = 1;
+        if (long r = UIManager()->WritePreferences())
+            (void)ShowErrorMessage(r, AppString(kPreferencesFailedText)); // the quit goes on
+    }
+    // The panes close their own windows while those still exist: the
+    // application's quit destroys every window left, and a pane deleted
+    // after that would reach into a freed window.
+    if (UIManager())
+    {
+        // Once the framework is ending, the windows the panes' contents
+        // lie in may be gone already.
+        if (!IsAppClosing())
+            (void)UIManager()->DeletePanels();
+        UIManager()->ReleasePanes();
+    }
+    CApp::DoSystemQuit();
+}
+
+bool CVTLApp::ShowSavePrompt(long action)
+{
+    CStartupUIManager* ui = UIManager();
+    if (!ui)
+        return false;
+    (void)ui->ExecuteCommand(kShowSavePromptCommand, action, this, 1); // a failure shows as no prompt
+    CQK3PaneFace* prompt = ui->GetPanel(kSavePromptPanel, nullptr, 0, nullptr);
+    return prompt && prompt->Visible();
+}
+
+long CVTLApp::DoOSShutDown()
+{
+    // The framework's own quit (or the emergency end) asks the session to
+    // end once it has done all there is: nothing is left to ask or keep.
+    if (IsAppClosing())
+        return 0;
+    if (!PaintingModified())
+    {
+        DoSystemQuit();
+        return 0;
+    }
+    CAlertService* alerts = CAlertService::Current();
+    ++m_nSystemModalDepth;
+    long answer = CAlertService::kCancel;
+    {
+        CShowSystemCursor cursor;
+        (void)AppHeartbeat();
+        answer = alerts->SaveChangesBox(AppString(kSaveQuestionText), AppString(kSaveTitleText),
+                                        AppString(kSaveButtonText));
+    }
+    if (m_nSystemModalDepth > 0)
+        --m_nSystemModalDepth;
+    // The answers go the way the save prompt's do, and quit from there.
+    if (answer == CAlertService::kSave)
+        (void)SetBackboneData(msgSavePromptSave, this, 0);
+    else if (answer == CAlertService::kDontSave)
+        (void)SetBackboneData(msgSavePromptDontSave, this, 0);
+    else
+        return 4;
+    return 0;
+}
+
+long CVTLApp::ExitApp()
+{
+    if (!PaintingModified())
+        return 2;
+    (void)Show();
+    if (ShowSavePrompt(kQuitAction))
+        return 0;
+    (void)ShowErrorMessage(6, AppString(kSavePromptFailedText));
+    return 2;
+}
 
 long CVTLApp::PaintingModified()
 {

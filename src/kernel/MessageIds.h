@@ -613,6 +613,12 @@ inline constexpr uint32_t msgYesNoAnswer = 0xFF00112C;
 // UI data, value n from 0 to 6: the interface sound n plays when interface
 // sounds are on (dialogs and prompts send 2 as they appear).
 inline constexpr uint32_t msgPlaySound = 0xFF00001F;
+// The save prompt's answers, to the interface through the backbone: save,
+// don't save, cancel; value the action that waited for the answer (0
+// quitting, 1 opening, 2 a new painting, 3 importing, 5 loading a script).
+inline constexpr uint32_t msgSavePromptSave = 0xFF00001C;
+inline constexpr uint32_t msgSavePromptDontSave = 0xFF00001D;
+inline constexpr uint32_t msgSavePromptCancel = 0xFF00001E;
 // The panel colour changed; value the address of the colour (a CPixel).
 inline constexpr uint32_t msgPanelColour = 0xFF001120;
 // To every registered object when the tool in hand changes: data the UI

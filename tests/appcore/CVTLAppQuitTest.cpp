@@ -111,3 +111,241 @@ TEST_F(CForceShutdownTest, OnlyAModifiedPaintingReplacesTheRestartPaintingAndOnl
     }
 }
 } // namespace forcequittest
+
+#include "CQK3PaneFace.h"
+#include "CStartupUIManager.h"
+#include "CVTLBackbone.h"
+
+// The orderly ends: the save prompt stands between unsaved changes and the
+// end, and the preferences are written on every end.
+namespace quitpathtest
+{
+// The save prompt as far as the quit sees it: it shows, and stays.
+class CPromptPane : public CQK3PaneFace
+{
+public:
+    int32_t PanelID() const override { return 1000; }
+    long SetupRoot(gCCmdTarget*, CWidget*, int64_t) override { return 0; }
+    void SetDockOwner(gCCmdTarget*) override {}
+    long Show(long, long, int64_t value, gCCmdTarget*) override
+    {
+        g_nAction = value;
+        m_fVisible = 1;
+        return 0;
+    }
+    long Hide(long, long, int64_t) override { return m_fVisible = 0, 0; }
+    long Visible() const override { return m_fVisible; }
+    long TemporaryHide(long) override { return 0; }
+    long TemporaryShow(long) override { return 0; }
+    long m_fVisible = 0;
+    static inline int64_t g_nAction = -1;
+};
+
+// The UI manager's part: "CID_ShowSavePrompt" shows pane 1000 when the
+// test has a maker for it.
+class CPromptingUI : public CStartupUIManager
+{
+public:
+    long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override
+    {
+        if (uint32_t(id) == CVTLApp::kShowSavePromptCommand)
+        {
+            ++g_nPromptCommands;
+            (void)ShowPanel(1000, value, target, 0, 1, nullptr);
+            return 0;
+        }
+        return CStartupUIManager::ExecuteCommand(id, value, target, flag);
+    }
+    static inline int g_nPromptCommands = 0;
+};
+
+// Says whether the painting is modified, and keeps what the interface was
+// sent.
+class CModifiedBackbone : public forcequittest::CSavingBackbone
+{
+};
+
+class CQuitApp : public CTestApp
+{
+public:
+    using CTestApp::AppString;
+
+protected:
+    CStartupUIManager* NewUIManager() override { return new CPromptingUI; }
+    CVTLBackbone* NewBackbone() override { return new CModifiedBackbone; }
+};
+
+class CQuitPathTest : public CVTLAppTest
+{
+protected:
+    void SetUp() override
+    {
+        CVTLAppTest::SetUp();
+        CQK3UIManagerFace::ForgetMakers();
+        CPromptingUI::g_nPromptCommands = 0;
+        CPromptPane::g_nAction = -1;
+        forcequittest::CSavingBackbone::g_nSaveResult = 0;
+    }
+    void TearDown() override
+    {
+        CQK3UIManagerFace::ForgetMakers();
+        CVTLAppTest::TearDown();
+    }
+    static void PromptCanOpen() { CQK3UIManagerFace::RegisterPanelMaker(1000, []() -> CQK3PaneFace* { return new CPromptPane; }); }
+    fs::path Preferences() const { return m_Root / "config" / "Pigmora" / "Pigmora4.prs"; }
+    static std::vector<uint32_t> Sent(CTestApp& app)
+    {
+        std::vector<uint32_t> ids;
+        for (const auto& request : app.Spine()->m_aRequests)
+            if (request.id == msgSavePromptSave || request.id == msgSavePromptDontSave ||
+                request.id == msgSavePromptCancel)
+                ids.push_back(request.id);
+        return ids;
+    }
+    static std::vector<std::string> Alerts(const CHeadlessAlertService& alerts)
+    {
+        std::vector<std::string> texts;
+        for (const auto& alert : alerts.Shown())
+            texts.push_back(Utf8(alert.message));
+        return texts;
+    }
+};
+
+TEST_F(CQuitPathTest, WithoutUnsavedChangesTheQuitWritesThePreferencesAndEnds)
+{
+    forcequittest::CSavingBackbone::g_nModified = 0;
+    PromptCanOpen();
+    CQuitApp app;
+    Start(app);
+    app.m_fInterfaceReady = 1;
+    fs::remove(Preferences());
+    app.DoSystemQuit();
+    EXPECT_EQ(CPromptingUI::g_nPromptCommands, 0);
+    EXPECT_TRUE(fs::exists(Preferences()));
+    EXPECT_EQ(app.IsAppClosing(), 1);
+    EXPECT_EQ(CAppBase::m_awndWindows.GetSize(), 0);
+    EXPECT_TRUE(m_Alerts.Shown().empty());
+}
+
+TEST_F(CQuitPathTest, UnsavedChangesOpenTheSavePromptAndNothingElseHappens)
+{
+    forcequittest::CSavingBackbone::g_nModified = 1;
+    PromptCanOpen();
+    CQuitApp app;
+    Start(app);
+    app.m_fInterfaceReady = 1;
+    fs::remove(Preferences());
+    app.DoSystemQuit();
+    EXPECT_EQ(CPromptingUI::g_nPromptCommands, 1);
+    EXPECT_EQ(CPromptPane::g_nAction, 0) << "the action waiting is quitting";
+    EXPECT_EQ(app.IsAppClosing(), 0);
+    EXPECT_FALSE(fs::exists(Preferences()));
+    EXPECT_GT(CAppBase::m_awndWindows.GetSize(), 0);
+    // The prompt's don't-save answer leaves the painting unmodified and
+    // quits again: now it ends.
+    forcequittest::CSavingBackbone::g_nModified = 0;
+    app.DoSystemQuit();
+    EXPECT_EQ(app.IsAppClosing(), 1);
+    EXPECT_TRUE(fs::exists(Preferences()));
+}
+
+TEST_F(CQuitPathTest, APromptThatCannotOpenIsToldAndThePaintingKeptForTheNextStart)
+{
+    forcequittest::CSavingBackbone::g_nModified = 1;
+    CQuitApp app; // no save prompt can be made
+    Start(app);
+    app.m_fInterfaceReady = 1;
+    app.DoSystemQuit();
+    EXPECT_EQ(CPromptingUI::g_nPromptCommands, 1);
+    const std::vector<std::string> told = Alerts(m_Alerts);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), Utf8(app.AppString(CVTLApp::kSavePromptFailedText)));
+    EXPECT_TRUE(fs::exists(m_Root / "data" / "Pigmora" / "QKRestart.ptg"));
+    EXPECT_EQ(app.IsAppClosing(), 1);
+}
+
+TEST_F(CQuitPathTest, PreferencesThatCannotBeWrittenAreToldAndTheQuitGoesOn)
+{
+    forcequittest::CSavingBackbone::g_nModified = 0;
+    CQuitApp app;
+    Start(app);
+    app.m_fInterfaceReady = 1;
+    // A folder where the file would go: no write can replace it.
+    fs::remove(Preferences());
+    fs::create_directories(Preferences() / "in the way");
+    app.DoSystemQuit();
+    const std::vector<std::string> told = Alerts(m_Alerts);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], Utf8(app.AppString(CVTLApp::kPreferencesFailedText)));
+    EXPECT_EQ(app.IsAppClosing(), 1);
+}
+
+struct SShutDown
+{
+    const char* what;
+    int32_t modified;
+    long answer; // of the alert
+    long result;
+    std::vector<uint32_t> sent;
+    bool closing;
+};
+
+TEST_F(CQuitPathTest, TheSessionsEndAsksAboutUnsavedChangesAndCancelKeepsThePainting)
+{
+    const SShutDown cases[] = {
+        {"nothing unsaved", 0, CAlertService::kCancel, 0, {}, true},
+        {"cancel", 1, CAlertService::kCancel, 4, {}, false},
+        {"don't save", 1, CAlertService::kDontSave, 0, {msgSavePromptDontSave}, false},
+        {"save", 1, CAlertService::kSave, 0, {msgSavePromptSave}, false},
+    };
+    for (const SShutDown& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        forcequittest::CSavingBackbone::g_nModified = c.modified;
+        m_Alerts.Clear();
+        if (c.modified)
+            m_Alerts.QueueAnswer(c.answer);
+        CQuitApp app;
+        Start(app);
+        app.m_fInterfaceReady = 1;
+        EXPECT_EQ(app.DoOSShutDown(), c.result);
+        EXPECT_EQ(Sent(app), c.sent) << "the answers go as the save prompt's, to be carried out there";
+        EXPECT_EQ(app.IsAppClosing(), c.closing ? 1 : 0);
+        EXPECT_EQ(app.m_nSystemModalDepth, 0);
+        if (c.modified)
+        {
+            ASSERT_EQ(m_Alerts.Shown().size(), 1u);
+            EXPECT_EQ(m_Alerts.Shown()[0].kind, CHeadlessAlertService::kSaveChangesBox);
+            EXPECT_EQ(Utf8(m_Alerts.Shown()[0].title), Utf8(app.AppString(CVTLApp::kSaveTitleText)));
+            EXPECT_EQ(Utf8(m_Alerts.Shown()[0].button), Utf8(app.AppString(CVTLApp::kSaveButtonText)));
+        }
+        else
+        {
+            EXPECT_TRUE(m_Alerts.Shown().empty());
+        }
+        app.m_fInterfaceReady = 0; // the end of the test asks nothing more
+    }
+}
+
+TEST_F(CQuitPathTest, ExitAppOpensThePromptOnlyForUnsavedChanges)
+{
+    forcequittest::CSavingBackbone::g_nModified = 0;
+    {
+        CQuitApp app;
+        Start(app);
+        EXPECT_EQ(app.ExitApp(), 2);
+    }
+    forcequittest::CSavingBackbone::g_nModified = 1;
+    {
+        CQuitApp app;
+        Start(app);
+        EXPECT_EQ(app.ExitApp(), 2) << "no prompt could open";
+        const std::vector<std::string> told = Alerts(m_Alerts);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), Utf8(app.AppString(CVTLApp::kSavePromptFailedText)));
+        PromptCanOpen();
+        EXPECT_EQ(app.ExitApp(), 0);
+        EXPECT_EQ(CPromptPane::g_nAction, 0);
+    }
+}
+} // namespace quitpathtest
