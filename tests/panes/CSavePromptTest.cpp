@@ -4,6 +4,7 @@
 // closing, a failure of the interface's answer, and a root without its
 // buttons.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CQK2Control.h"
@@ -208,6 +209,45 @@ TEST_F(CSavePromptTest, TheInterfacesFailureComesBackAndItsDoneAnswerIsNone)
         EXPECT_EQ(toolUI.RemovedPanelCount(), c.removed) << c.interfaceAnswer;
         toolUI.DeleteRemovedPanels();
     }
+}
+
+// A prompt root whose Cancel button is missing: the two buttons before it
+// are made, then the set-up stops.
+class CSavePromptWithoutCancelTest : public panetest::CPaneFixture
+{
+protected:
+    static constexpr int32_t kRoot = 7830;
+    std::string Resources() const override
+    {
+        const std::string images = std::string(PIGMORA_TEST_DATA) + "/../../resources/images/";
+        auto button = [](int id, int x)
+        {
+            return "widget imwg " + std::to_string(id) + " \"Button " + std::to_string(id) +
+                   "\"\nint vsbl 1\nint opct 1\nint lbdn 1\nvalues grdf 0 0.0 27 0 0.5 0.5 0 255 "
+                   "1\n"
+                   "real xsiz 100\nreal ysiz 24\nreal ypos 90\nreal xpos " +
+                   std::to_string(x) + "\nhier txwg \"Push Button Label\"\n";
+        };
+        return panetest::Description() + "imag 130001 \"Push Button Skin 24\" \"" + images +
+               "push-button-24.png\"\n"
+               "widget txwg 130301 \"Push Button Label\"\ncolour colr 0xFF202020\nint actv 0\nreal "
+               "fpsz 12\n"
+               "int xcnt 1\nreal ypos 5\nint vsbl 1\n"
+               "widget wdgt 7830 \"Prompt Without Cancel\"\nint vsbl 1\nint opct 1\nreal xsiz "
+               "400\nreal ysiz 120\n"
+               "hier imwg \"Button 1011\" imwg \"Button 1010\"\n" +
+               button(1010, 10) + button(1011, 120);
+    }
+};
+
+TEST_F(CSavePromptWithoutCancelTest, TheButtonsBeforeTheMissingOneAreKeptAndTheSetUpGives22)
+{
+    CSavePrompt prompt;
+    prompt.m_nPanelID = kRoot;
+    ASSERT_EQ(prompt.SetupRoot(&target, parent, 0), 22);
+    EXPECT_EQ(prompt.m_aControls.GetSize(), 2);
+    EXPECT_NE(prompt.GetControl(CSavePrompt::kSaveID), nullptr);
+    EXPECT_NE(prompt.GetControl(CSavePrompt::kDontSaveID), nullptr);
 }
 
 TEST_F(CSavePromptTest, ARootWithoutTheButtonsCannotBeSetUp)
