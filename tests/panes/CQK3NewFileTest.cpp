@@ -12,10 +12,16 @@
 #include "CAlertService.h"
 #include "CCanvasInfo.h"
 #include "CColouredPaperInfo.h"
+#include "CCrayonNew.h"
+#include "CFakeBackbone.h"
 #include "CHeadlessAlertService.h"
 #include "CImNav.h"
 #include "CImWidget.h"
+#include "CLayer.h"
+#include "CLayerManager.h"
+#include "CPaintCellNav.h"
 #include "CProjectInfo.h"
+#include "CProxyCanvas.h"
 #include "CQK2Control.h"
 #include "CQK3CanvasPreset.h"
 #include "CQK3CanvasPresetManagerFace.h"
@@ -39,7 +45,7 @@ constexpr uint32_t kTracingColour = 0xFF2050C0u;
 
 // What the backbone keeps of the painting and hands out, and the new
 // paintings it was asked for (copied while the request lasts).
-class CPaintingBackbone : public CRecordingModule
+class CPaintingBackbone : public CFakeBackbone
 {
 public:
     struct SMade
@@ -49,10 +55,16 @@ public:
         CColouredPaperInfo m_Paper;
         bool m_fPaperAttached = false;
     };
+    static bool Answers(uint32_t id)
+    {
+        return id == msgGetProjectInfo || id == msgModified || id == msgCanvasInfo ||
+               id == msgColouredPaper || id == msgCreateProject;
+    }
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
-        if (long r = CRecordingModule::ProcessData(id, data, value, flag))
-            return r;
+        if (m_aAnswers.count(id) || !Answers(id))
+            return CFakeBackbone::ProcessData(id, data, value, flag);
+        m_aRequests.push_back({id, data, value, flag});
         void* at = reinterpret_cast<void*>(intptr_t(value));
         switch (id)
         {
@@ -183,6 +195,16 @@ protected:
         return result;
     }
 };
+
+// The crayon the paper preview draws with, as the backbone makes it.
+CToolBaseFace* MakeCrayon(long type)
+{
+    if (type != CProxyCanvas::kCrayonType)
+        return nullptr;
+    auto* crayon = new CCrayonNew;
+    crayon->InitializeTool();
+    return crayon;
+}
 
 // Memory that runs out for any block of a gigabyte or more.
 void* SmallBlocksOnly(unsigned long size)
@@ -669,5 +691,56 @@ TEST_F(CQK3NewFileTest, ThePresetMenuGivesAPresetFileThatIsReadOrReported)
     EXPECT_EQ(uint32_t(m_pPane->m_pCanvasPreset->CanvasInfo().m_pxPaperColour),
               presets.m_nFileColour);
     EXPECT_EQ(alerts.Shown().size(), 1u);
+}
+
+TEST_F(CQK3NewFileTest, ThePaperPreviewShowsACrayonStrokeOnThePaperChosen)
+{
+    painting.m_fnMakeTool = MakeCrayon;
+    Shown();
+    ASSERT_NE(m_pPane->m_pPreviewCanvas, nullptr);
+    CProxyCanvas& preview = *m_pPane->m_pPreviewCanvas;
+    CWidget* widget = Widget(CQK3NewFile::kPaperPreviewID);
+    EXPECT_EQ(preview.Type(), CQK3NewFile::kPaperPreviewCanvas);
+    ASSERT_EQ(preview.DocumentWidth(), int32_t(widget->Width()));
+    ASSERT_EQ(preview.DocumentHeight(), int32_t(widget->Height()));
+    auto paperColour = [&]()
+    {
+        CCanvasInfo now;
+        EXPECT_EQ(preview.HandleCanvasInfoRequest(&now, 0), 0);
+        return uint32_t(now.m_pxPaperColour);
+    };
+    // The crayon runs down from 20 right of the middle, in its colour.
+    auto crayonCells = [&]()
+    {
+        auto* layer = dynamic_cast<CLayer*>(preview.LayerManager()->m_aLayers[0]);
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        const int32_t start = int32_t(widget->Width() / 2) + 20;
+        long painted = 0;
+        for (int32_t x = start - 12; x <= start + 4; ++x)
+            if (const CPaintCell* cell = nav.GetRandomCell(x, 40); cell && cell->m_pxColour.A() > 0)
+            {
+                ++painted;
+                EXPECT_EQ(cell->m_pxColour.m_nValue & 0xFFFFFF,
+                          CQK3NewFile::kCrayonColour & 0xFFFFFF);
+            }
+        const CPaintCell* far = nav.GetRandomCell(10, 40);
+        EXPECT_TRUE(!far || far->m_pxColour.A() == 0);
+        return painted;
+    };
+    EXPECT_EQ(paperColour(), 0xFF112233u);
+    EXPECT_GT(crayonCells(), 0);
+
+    CQK4CanvasControlsFace::RegisterLocalMaker([]() -> CQK4CanvasControlsFace*
+                                               { return new CTestPicker; });
+    // Without a renderer the preview's composite stays clear, and presses
+    // pass through clear pixels: the button is pressed as its click would.
+    EXPECT_EQ(m_pPane->HandleButton(m_pPane->GetControl(CQK3NewFile::kPaperPreviewID)), 0);
+    auto* picker = dynamic_cast<CTestPicker*>(m_pPane->m_pCanvasPicker);
+    ASSERT_NE(picker, nullptr);
+    CQK3CanvasPreset chosen;
+    chosen.CanvasInfo().m_pxPaperColour = CPixel(0xFFAABBCCu);
+    (void)picker->Confirm(chosen);
+    EXPECT_EQ(paperColour(), 0xFFAABBCCu);
+    EXPECT_GT(crayonCells(), 0);
 }
 } // namespace newfiletest
