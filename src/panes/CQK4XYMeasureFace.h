@@ -28,6 +28,9 @@ public:
     // Gives the keyboard focus to the first field.
     virtual long SetInitialFocus() = 0;
     virtual long SetSizingType(long type, long redraw) = 0;
+    // Makes the source-size button usable (a tracing image to take the size
+    // from) or not. 0.
+    virtual long SetTraceButtonActive(long active, long redraw) = 0;
 
     // A new measure, or null while no maker is registered (or it fails).
     static CQK4XYMeasureFace* Make();

@@ -10,6 +10,7 @@
 #include "CQK2ResizePane.h"
 #include "CQK2CursorManager.h"
 #include "CQK3About.h"
+#include "CQK3NewFile.h"
 #include "CQK3PodMenuBar.h"
 #include "CQK3PodToolPicker.h"
 #include "CQK3PanelState.h"
@@ -20,6 +21,7 @@
 #include "CQK3UIManagerFace.h"
 #include "CQK3YesNoDialog.h"
 #include "CMLStringPrompt.h"
+#include "CSavePrompt.h"
 #include "CStringPrompt.h"
 #include "CVTLBackboneFace.h"
 
@@ -179,4 +181,8 @@ void RegisterPanesLibrary()
     CQK3UIManagerFace::RegisterCommandHandler(kShowAbout, &ShowAbout);
     CQK3UIManagerFace::RegisterPanelMaker(CQK2ResizePane::kPanelID, []() -> CQK3PaneFace* { return new CQK2ResizePane; });
     CQK3UIManagerFace::RegisterCommandHandler(CQK2ResizePane::kShowCommand, &ShowCanvasResize);
+    // The question before the painting's changes would be lost, and the
+    // pane that describes a new painting; both made for each showing.
+    CQK3UIManagerFace::RegisterPanelMaker(CSavePrompt::kPanelID, []() -> CQK3PaneFace* { return new CSavePrompt; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3NewFile::kPanelID, []() -> CQK3PaneFace* { return new CQK3NewFile; });
 }

@@ -140,7 +140,7 @@ public:
     long SetSizingType(long type, long immediate, long redraw);
     long SetCurrentSize(gCPoint pixels, long redraw) { return UpdateSizeEdits(1, pixels, redraw); }
     long CurrentSizeUnits() const { return m_nSizingType == 1 ? 0 : m_nUnits; }
-    long SetTraceButtonActive(long active, long redraw);
+    long SetTraceButtonActive(long active, long redraw) override;
     CQK2Control* GetLocalControl(long id) const;
     // Reads the edit's text and applies it as its losing the focus does.
     long ApplyEdit(long id);

@@ -115,8 +115,11 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The canvas resize pane: its anchor menu, root, measure holder, rule,
     // anchor area, the two previews, the anchor button, the note, the
     // button row and its two buttons (12).
+    // The save prompt's root, message and three buttons; the new-painting
+    // pane's tracing menu, root, section, two captions, two previews, note
+    // and two menu buttons (15).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36
-                                               + 32 + 19 + 94 + 12 + 46);
+                                               + 32 + 19 + 94 + 12 + 46 + 15);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -107,9 +107,10 @@ public:
             m_fnBeat();
         return CAppBase::AppHeartbeat();
     }
-    long ShowErrorMessage(long code, gCString) override
+    long ShowErrorMessage(long code, gCString message) override
     {
         m_aErrors.push_back(code);
+        m_aErrorTexts.push_back(message);
         return 0;
     }
     void SetResources(gCFile* file, gCResourceIndex* index)
@@ -136,6 +137,8 @@ public:
     std::deque<gCPoint> m_aScript;
     std::function<void()> m_fnBeat;
     std::vector<long> m_aErrors;
+    // The texts shown with them, in the same order.
+    std::vector<gCString> m_aErrorTexts;
 };
 
 // The UI manager, keeping each scale a transform widget announced and

@@ -5,15 +5,18 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "CExecutableRootsService.h"
+#include "CQK3NewFile.h"
 #include "CQK3PaneFace.h"
 #include "CQK3PanelState.h"
 #include "CQK3PanelStateManager.h"
 #include "CRootsService.h"
+#include "CSavePrompt.h"
 #include "CScopedService.h"
 #include "CStartupUIManager.h"
 #include "CTempFolder.h"
@@ -124,5 +127,17 @@ TEST_F(CPanesLibraryTest, TheCropOrExpandCommandShowsTheResizePaneInItsMode)
     EXPECT_EQ(handler(*ui, 0, nullptr, 0), 0);
     EXPECT_EQ(g_shown, std::vector<int32_t>{102000});
     EXPECT_EQ(g_values, std::vector<int64_t>{1});
+}
+
+TEST_F(CPanesLibraryTest, TheSavePromptAndTheNewPaintingPaneAreMadeByTheirPanelIds)
+{
+    const CQK3UIManagerFace::PaneMaker prompt = CQK3UIManagerFace::PanelMaker(1000);
+    const CQK3UIManagerFace::PaneMaker newPainting = CQK3UIManagerFace::PanelMaker(2000);
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_NE(newPainting, nullptr);
+    std::unique_ptr<CQK3PaneFace> made(prompt());
+    EXPECT_NE(dynamic_cast<CSavePrompt*>(made.get()), nullptr);
+    made.reset(newPainting());
+    EXPECT_NE(dynamic_cast<CQK3NewFile*>(made.get()), nullptr);
 }
 } // namespace paneslibrarytest

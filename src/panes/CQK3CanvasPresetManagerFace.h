@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+
+class CQK3CanvasPreset;
+class gCCmdTarget;
+class gCFRef;
+class gCStream;
+
+// The canvas preset manager as the command system and the panes call it:
+// the presets library makes it (manager slot kCanvasPresets) and adopts it
+// under kManagerKey. Until it is there, nothing offers canvas presets.
+class CQK3CanvasPresetManagerFace
+{
+public:
+    virtual ~CQK3CanvasPresetManagerFace() = default;
+
+    // Keeps the painting's canvas as a new preset in the category (-1:
+    // the user's own). 0 or a code.
+    [[nodiscard]] virtual long AddPreset(long category) = 0;
+    // Reads a canvas grain from the stream and gives it to the painting.
+    // 0 or a code.
+    [[nodiscard]] virtual long LoadCanvasGrain(gCStream* stream) = 0;
+
+    // The preset chosen last, or null when none is.
+    virtual const CQK3CanvasPreset* CurrentPreset() const = 0;
+    // Shows the canvas preset menu under the menu id. A preset chosen from
+    // it reaches the target as msgCanvasPresetFileChosen with the preset
+    // file's reference; the picker item comes back to the target's
+    // HandleLocalPopupSelection as kPickerItem. 0 or a code.
+    [[nodiscard]] virtual long DoCanvasPresetPopupMenu(long menuID, gCCmdTarget* target) = 0;
+    // Reads the preset file into the preset: 0; 6 for a bad reference or
+    // no preset, 16 when the file cannot be opened, or the reader's code.
+    // The preset is left as it was on failure.
+    [[nodiscard]] virtual long ReadPresetFile(const gCFRef* file, CQK3CanvasPreset* preset) = 0;
+
+    static constexpr uint32_t kManagerKey = 0x636E7670; // 'cnvp'
+    // The menu's item that opens the canvas picker.
+    static constexpr long kPickerItem = 150850;
+};
