@@ -10,9 +10,11 @@
 #include "CShortcutManagerBase.h"
 #include "CStartupUIManager.h"
 #include "CTextList.h"
+#include "CVTLApp.h"
 #include "MessageIds.h"
 #include "gCErrors.h"
 #include "gCPersistencyUtils.h"
+#include "gCResourceIndex.h"
 #include "gCStringTable.h"
 #include "MenuManagerSupport.h"
 
@@ -110,10 +112,26 @@ long CQK3MenuManager::ConstructMenu(long menuID, CTextList** list, std::vector<u
     if (!m_pUI)
         return ReportFailure(22, kMenuFailedText);
     gCFile* file = &m_pUI->MenuResourceFile();
-    CTextList* loaded =
-        name.IsEmpty()
-            ? CTextList::CreateSharedFromRes(int32_t(menuID), file, m_pUI->MenuResourceIndex(), m_pUI->CommandStrings())
-            : CTextList::CreateSharedFromRes(name, file, m_pUI->MenuResourceIndex(), m_pUI->CommandStrings());
+    gCResourceIndex* index = m_pUI->MenuResourceIndex();
+    if (!index)
+    {
+        // The lists' layout is the index's version: without one they would
+        // read as texts alone. A file the UI manager could not index gets
+        // an index of the manager's own, made once.
+        if (!m_pOwnIndex && !m_fOwnIndexFailed)
+        {
+            m_pOwnIndex = std::make_unique<gCResourceIndex>();
+            if (m_pOwnIndex->SetupIndex(file))
+            {
+                m_pOwnIndex.reset();
+                m_fOwnIndexFailed = true;
+            }
+        }
+        index = m_pOwnIndex.get();
+    }
+    CTextList* loaded = name.IsEmpty()
+                            ? CTextList::CreateSharedFromRes(int32_t(menuID), file, index, m_pUI->CommandStrings())
+                            : CTextList::CreateSharedFromRes(name, file, index, m_pUI->CommandStrings());
     *list = loaded;
     if (!loaded)
         return ReportFailure(24, kMenuFailedText);
@@ -184,7 +202,10 @@ void* CQK3MenuManager::CreateOSMenu(CTextList* list, std::vector<uint32_t>* tick
     {
         const gCString text = list->GetTextByIndex(i);
         const uint32_t id = uint32_t(list->ID(i));
-        const bool isSeparator = text == separator;
+        // Lists the application fills mark their separators by id when
+        // there is no command-name table to give the text.
+        const bool isSeparator = text == separator || (text.IsEmpty() && (id == uint32_t(CVTLApp::kSeparatorID) ||
+                                                                          id == kSeparatorText));
         const bool skip = isSeparator && (previousSeparator || i == count - 1);
         previousSeparator = isSeparator;
         if (skip)

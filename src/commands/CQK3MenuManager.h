@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "CQK3MenuInfo.h"
@@ -9,6 +10,7 @@
 
 class CQK3UIManager;
 class CTextList;
+class gCResourceIndex;
 
 // The application's menus: it fills the platform's menu bar from the menu
 // bar list (100013) of the menu resource file, builds every popup menu the
@@ -218,4 +220,7 @@ private:
     bool m_fPopupOpen = false;
     // How deep CreateOSMenu is in submenus.
     int m_nDepth = 0;
+    // The menu file's index when the UI manager holds none.
+    std::unique_ptr<gCResourceIndex> m_pOwnIndex;
+    bool m_fOwnIndexFailed = false;
 };

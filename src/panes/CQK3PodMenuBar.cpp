@@ -467,7 +467,7 @@ long CQK3PodMenuBar::HandleButtonDown(CQK2Control* control, int64_t)
     // The title opens the list its entry of the menu bar names, as the
     // platform's menu bar does; the menu manager shared both lists when it
     // built that bar.
-    CTextList* menu = ui && ui->m_pMenuManager ? TitleMenu(id - long(kFirstMenu)) : nullptr;
+    CTextList* menu = ui && ui->m_pMenuManager ? TitleMenu(long(uint32_t(id) - kFirstMenu)) : nullptr;
     if (menu)
     {
         CQK3MenuInfo info;
