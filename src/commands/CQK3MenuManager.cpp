@@ -86,7 +86,10 @@ long CQK3MenuManager::SetupManager()
         m_fPodMenuButtons = startup->PersistedLong(kPodMenuButtonsRecord, 0, nullptr) ? 1 : 0;
     CTextList* bar = nullptr;
     if (ConstructMenu(kMenuBarList, &bar, nullptr, nullptr, gCString()))
-        return ReportFailure(22, kMenuBarFailedText), 0;
+    {
+        (void)ReportFailure(22, kMenuBarFailedText);
+        return 0;
+    }
     // Before the main window opens there is no bar to fill: the start-up
     // step fills it once the window is there (InstallMenuBar).
     if (Menus().MenuBar() && SetupMenuBar(bar, this))

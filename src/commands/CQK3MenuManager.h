@@ -99,7 +99,7 @@ public:
     // The platform's menu of the list's items: the menu given, else the
     // menu bar (menuBar set), else a new menu carrying the list's id and
     // the handler. A separator right after a separator or at the end is
-    // left out; items beyond the list's are removed from a reused menu.
+    // left out; the items of a menu given are reused from its first.
     // Tier-1 command items show their command's key unless noKeys is set.
     // A submenu is built from its named list, with ticked and disabled
     // applied to it. Null without a list, or when a submenu cannot be built
