@@ -1,6 +1,7 @@
 // Which items the menus tick and grey, asked of the painting the backbone
 // answers for, of the interface's managers, and (menu id -1) for the
 // shortcuts.
+#include "CQK2CursorManager.h"
 #include "CQK3Pane.h"
 #include "CQK3PanelStateManager.h"
 #include "CQK3SwatchManagerFace.h"
@@ -288,4 +289,42 @@ TEST_F(CMenuItemStateTest, TheQuestionsOnlyAsk)
     EXPECT_TRUE(m_Painting.m_aSets.empty());
     for (const auto& request : m_Backbone.m_aRequests)
         EXPECT_EQ(request.m_nFlag, 0) << std::hex << request.m_nId;
+}
+
+TEST_F(CMenuItemStateTest, TicksFollowTheInterfacesManagers)
+{
+    m_App.m_pUIManager = &m_UI;
+    auto cursors = std::make_unique<CQK2CursorManager>();
+    CQK2CursorManager* c = cursors.get();
+    m_UI.AdoptManager(CQK2CursorManager::kManagerKey, std::move(cursors));
+    auto states = std::make_unique<CQK3PanelStateManager>();
+    CQK3PanelStateManager* p = states.get();
+    m_UI.AdoptManager(CQK3PanelStateManager::kManagerKey, std::move(states));
+    constexpr long kCursorMenu = long(0xB2DFA123);
+    constexpr uint32_t kPrecise = 0xB2DFA124, kOutline = 0xB2DFA125, kFade = 0xB2DFA127;
+    constexpr uint32_t kClearCanvas = 0xB2DFA0AE;
+    const struct
+    {
+        int32_t style, fade, clearCanvas;
+    } rows[] = {{0, 0, 0}, {1, 1, 1}};
+    for (const auto& row : rows)
+    {
+        c->m_nCursorStyle = row.style;
+        c->m_fFadeToolCursors = row.fade;
+        p->m_fClearCanvas = row.clearCanvas;
+        EXPECT_EQ(m_Manager.IsItemTicked(kCursorMenu, kPrecise), row.style == 0 ? 1 : 0);
+        EXPECT_EQ(m_Manager.IsItemTicked(kCursorMenu, kOutline), row.style == 1 ? 1 : 0);
+        EXPECT_EQ(m_Manager.IsItemTicked(kCursorMenu, kFade), row.fade);
+        for (long menu : {100003L, long(0xB2DFA0A3), 100053L})
+            EXPECT_EQ(m_Manager.IsItemTicked(menu, kClearCanvas), row.clearCanvas) << menu;
+        EXPECT_EQ(m_Manager.IsItemTicked(100005, kClearCanvas), 0);
+    }
+    // Without a stored choice the pickers show their default style, the
+    // third, in the colour menus.
+    EXPECT_EQ(m_Manager.IsItemTicked(100009, 0xB2DFA0C5), 1);
+    EXPECT_EQ(m_Manager.IsItemTicked(100031, 0xB2DFA0C5), 1);
+    EXPECT_EQ(m_Manager.IsItemTicked(100009, 0xB2DFA0C3), 0);
+    m_UI.AdoptManager(CQK3PanelStateManager::kManagerKey, nullptr);
+    m_UI.AdoptManager(CQK2CursorManager::kManagerKey, nullptr);
+    m_App.m_pUIManager = nullptr;
 }
