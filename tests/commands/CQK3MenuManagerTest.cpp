@@ -340,7 +340,8 @@ TEST_F(CMenuManagerTest, AClosedPopupNoLongerGreysItsIdsInTheMenuBarOrForTheShor
     gCCmdTarget target;
     EXPECT_EQ(m_Manager.DoPopupMenu(&info, &target), 0);
     EXPECT_EQ(whileShown, 1);
-    EXPECT_EQ(keyWhileShown, 0);
+    // The key is taken, and runs nothing.
+    EXPECT_EQ(keyWhileShown, 2);
     EXPECT_EQ(m_Backbone.CountOf(msgUndo), 0);
 
     EXPECT_EQ(m_Manager.IsItemDisabled(-1, kUndo), 0);
