@@ -1,6 +1,7 @@
 #include "CQK3InterimShortcuts.h"
 
 #include "CAppBase.h"
+#include "CQK3MenuManagerFace.h"
 #include "CQK3UIManagerFace.h"
 
 namespace
@@ -32,8 +33,18 @@ long CQK3InterimShortcuts::ProcessShortcut(uint32_t key, long shift, long contro
         if (binding.m_nKey == upper && binding.m_fShift == (shift ? 1 : 0) &&
             binding.m_fControl == (control ? 1 : 0) && binding.m_fAlt == (alt ? 1 : 0))
         {
-            // The command's own result (nothing to undo, a busy canvas) is
-            // no concern of the key: it is taken either way.
+            // The key runs what the menus would let run: a command that
+            // never runs here leaves the key to others; one greyed now
+            // (nothing to undo) takes the key and stays unrun.
+            if (CQK3MenuManagerFace* menus = m_rUI.m_pMenuManager)
+            {
+                if (!menus->IsItemValidForThisOS(long(binding.m_nCommand)))
+                    return 0;
+                if (menus->IsItemDisabled(-1, binding.m_nCommand))
+                    return 2;
+            }
+            // The command's own result (a busy canvas) is no concern of the
+            // key: it is taken either way.
             (void)m_rUI.ExecuteCommand(long(binding.m_nCommand), 0, nullptr, 1);
             return 2;
         }

@@ -16,6 +16,9 @@ public:
     ~CQK3InterimShortcuts() override = default;
 
     // 2 for a bound key (its command run, whatever it answers), else 0.
+    // While the menu manager greys the command (menu id -1) the key is
+    // taken and nothing runs; a command it says never runs here leaves the
+    // key untaken.
     long ProcessShortcut(uint32_t key, long shift, long control, long alt) override;
     bool GetShortcutForCommandID(uint32_t id, uint32_t& key, long& shift, long& control, long& alt) const override;
 

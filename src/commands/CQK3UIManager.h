@@ -96,9 +96,10 @@ public:
 
     // --- Start-up and messages ---
     // The splash tells the user the interface is being set up; then the
-    // start-up manager's set-up (the settings store, the file kinds, the
-    // managers in their order, the sounds, the oil brush in hand) and the
-    // command names and menus. The splash's text is cleared once all is
+    // command names and the menu file, which the menu manager builds from,
+    // and the start-up manager's set-up (the settings store, the file
+    // kinds, the managers in their order, the sounds, the oil brush in
+    // hand). The splash's text is cleared once all is
     // done. 0, or the first failure, which ends the start.
     // Ctrl+Z and Ctrl+Shift+Z run undo and redo from then on.
     long Setup() override;

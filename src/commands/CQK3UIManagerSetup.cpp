@@ -19,9 +19,11 @@ long CQK3UIManager::Setup()
     auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
     if (app)
         (void)app->SetSplashString(long(kSettingUpText)); // the text only informs
-    if (long r = CStartupUIManager::Setup())
-        return r;
+    // The command names and the menu file first: the menu manager, made
+    // with the other managers, builds the menus from them.
     if (long r = SetupCommandIDStrings())
+        return r;
+    if (long r = CStartupUIManager::Setup())
         return r;
     if (!m_pShortcuts)
         m_pShortcuts = std::make_unique<CQK3InterimShortcuts>(*this);

@@ -1,9 +1,39 @@
 #include "CommandsLibrary.h"
 
+#include <memory>
+
+#include "CQK3MenuManager.h"
 #include "CQK3UIManager.h"
 #include "CVTLApp.h"
+
+namespace
+{
+// The menus: the manager is made with the other managers (after the
+// shortcuts, whose keys its items show); the menu bar fills once the main
+// window that holds it is open.
+long MakeMenuManager(CQK3UIManagerFace& ui)
+{
+    auto* commands = dynamic_cast<CQK3UIManager*>(&ui);
+    if (!commands)
+        return 0;
+    auto manager = std::make_unique<CQK3MenuManager>(commands);
+    (void)manager->SetupManager(); // a menu bar that cannot be built is reported there
+    ui.m_pMenuManager = manager.get();
+    ui.AdoptManager(CQK3MenuManager::kManagerKey, std::move(manager));
+    return 0;
+}
+
+long InstallMenuBar(CQK3UIManagerFace& ui)
+{
+    if (auto* menus = dynamic_cast<CQK3MenuManager*>(ui.Manager(CQK3MenuManager::kManagerKey)))
+        (void)menus->InstallMenuBar(); // reported there
+    return 0;
+}
+} // namespace
 
 void RegisterCommandsLibrary()
 {
     CVTLApp::m_pfnUIManagerMaker = []() -> CStartupUIManager* { return new CQK3UIManager; };
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kMenus, &MakeMenuManager);
+    CQK3UIManagerFace::RegisterStartupStep(&InstallMenuBar);
 }

@@ -1,17 +1,18 @@
 #pragma once
 #include <cstdint>
 
-#include "gCBaseObject.h"
+#include "gCCmdTarget.h"
 
-class gCCmdTarget;
 struct CQK3MenuInfo;
 
 // The command system's menu manager as the platform's menus call it. The
 // command system's manager derives from it; tests use a recording double.
-class CQK3MenuManagerFace : public gCBaseObject
+// It is a command target (shared with the interface object base the manager
+// also derives from), so that popups can name it as their handler.
+class CQK3MenuManagerFace : public virtual gCCmdTarget
 {
 public:
-    virtual ~CQK3MenuManagerFace() = default;
+    ~CQK3MenuManagerFace() override = default;
 
     // Forgets what the menus showed last time; once per validation pass.
     virtual void ClearCustomData() = 0;
@@ -30,6 +31,9 @@ public:
     // (while a modal pane is up). 0.
     virtual long DisableAllMenus() { return 0; }
     virtual long EnableAllMenus() { return 0; }
+    // 0 for a command that never runs on this system, whatever key is bound
+    // to it; the shortcut handler skips it. 1 otherwise.
+    virtual long IsItemValidForThisOS(long) { return 1; }
 
     // Set by the first validation of a pass (after ClearCustomData), cleared
     // when menu tracking ends.

@@ -621,12 +621,6 @@ inline constexpr uint32_t msgSavePromptDontSave = 0xFF00001D;
 inline constexpr uint32_t msgSavePromptCancel = 0xFF00001E;
 // The panel colour changed; value the address of the colour (a CPixel).
 inline constexpr uint32_t msgPanelColour = 0xFF001120;
-// The save prompt's answer to the interface: data the prompt, value the
-// action that waits on it (0 quit, 1 open, 2 new, 3 import, 5 load a
-// script). Save, don't save, cancel.
-inline constexpr uint32_t msgSavePromptSave = 0xFF00001C;
-inline constexpr uint32_t msgSavePromptDontSave = 0xFF00001D;
-inline constexpr uint32_t msgSavePromptCancel = 0xFF00001E;
 // A canvas preset chosen from the canvas preset menu, to the menu's target:
 // value the address of the preset file's gCFRef.
 inline constexpr uint32_t msgCanvasPresetFileChosen = 0xFF001126;

@@ -124,7 +124,8 @@ long CQK3PodManager::PopupMenu(CQK2Control* pod, long menuID, bool withLayer)
     info.m_nPlacement = kAtAnchor;
     if (withLayer)
     {
-        int32_t layer = -1;
+        // The backbone answers the index as a long.
+        long layer = -1;
         (void)GetBackboneData(msgSetActiveLayer, this, At(&layer)); // no painting: -1 stays
         info.m_aCustomData.push_back({kLayerIndexKey, int64_t(layer)});
     }
@@ -235,7 +236,9 @@ long CQK3PodManager::TriggerPodSpecialBehaviour(CQK2Control* pod)
         return PopupMenu(pod, 100013, false);
     case kColourPod:
     {
-        int32_t tracingColour = 0, tracingImage = 0;
+        int32_t tracingColour = 0;
+        // The tracing image comes back as its address.
+        void* tracingImage = nullptr;
         (void)GetBackboneData(msgTracingAutoTrace, this, At(&tracingColour));
         (void)GetBackboneData(msgTracingImage, this, At(&tracingImage));
         if (tracingColour && tracingImage)
@@ -285,7 +288,7 @@ long CQK3PodManager::HandleButtonClick(CQK2Control* pod, int64_t)
         return RunCommand(kCleanBrush, this);
     case kTracePod:
     {
-        int32_t image = 0;
+        void* image = nullptr; // the tracing image's address
         (void)GetBackboneData(msgTracingImage, this, At(&image));
         if (image || OpenPane(kTracingPanel))
             (void)RunCommand(kToggleTracePanel, this);

@@ -94,6 +94,18 @@ CPixel CQK3PodMenuBar::StyleColour() const
     return CPixel(ui ? ui->PanelColour() : 0xFFD3FF4Cu);
 }
 
+CTextList* CQK3PodMenuBar::TitleMenu(long index)
+{
+    CTextList* bar = CAppBase::m_pApp ? CTextList::CreateSharedFromRes(kMenuList, nullptr, nullptr, nullptr) : nullptr;
+    if (!bar || index < 0 || index >= bar->GetCount())
+        return nullptr;
+    const gCString entry = bar->GetTextByIndex(index);
+    const long cut = entry.Find(gCString(u">"), 0);
+    if (cut < 0)
+        return nullptr;
+    return CTextList::CreateSharedFromRes(entry.GetRight(entry.GetLength() - cut - 1), nullptr, nullptr, nullptr);
+}
+
 bool CQK3PodMenuBar::InWindowMenus() const
 {
     // Off until the user switches the titles on: the platform's menu bar
@@ -452,10 +464,15 @@ long CQK3PodMenuBar::HandleButtonDown(CQK2Control* control, int64_t)
         return 0;
     (void)UpdateMenuButtonHighlights(id, 1);
     CQK3UIManagerFace* ui = UIManager();
-    if (ui && ui->m_pMenuManager && uint32_t(id) <= kLastMenu)
+    // The title opens the list its entry of the menu bar names, as the
+    // platform's menu bar does; the menu manager shared both lists when it
+    // built that bar.
+    CTextList* menu = ui && ui->m_pMenuManager ? TitleMenu(long(uint32_t(id) - kFirstMenu)) : nullptr;
+    if (menu)
     {
         CQK3MenuInfo info;
-        info.m_nTextListID = int32_t(kFirstPopup + (id - long(kFirstMenu)));
+        info.m_pTextList = menu;
+        info.m_nTextListID = menu->GetResourceID();
         info.m_nMenuID = info.m_nTextListID;
         info.m_pAnchor = control->Root();
         info.m_nPlacement = 6;

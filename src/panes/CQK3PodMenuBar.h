@@ -5,6 +5,7 @@
 #include "CQK3Pane.h"
 #include "gCArray.h"
 
+class CTextList;
 class CQK2Control;
 class CTxEdWidget;
 class CWidget;
@@ -43,10 +44,9 @@ public:
     static constexpr int32_t kGrip = 109135;
     // The application's main menu list: each item "Title>submenu".
     static constexpr int32_t kMenuList = 100013;
-    // The menus' ids, and the popup menus they open.
+    // The menus' title ids, one for each entry of the menu bar list from
+    // the first; each opens the list its entry names (TitleMenu).
     static constexpr uint32_t kFirstMenu = 0xB2DFA1E4;
-    static constexpr uint32_t kLastMenu = 0xB2DFA1E8;
-    static constexpr int32_t kFirstPopup = 100000;
     // The commands of the buttons.
     static constexpr long kZoomInCommand = 0xB2DFA08E;
     static constexpr long kZoomOutCommand = 0xB2DFA08F;
@@ -123,6 +123,9 @@ private:
     void SetupButtons(CPixel colour);
     bool InWindowMenus() const;
     CPixel StyleColour() const;
+    // The list the menu bar's entry at the index opens, from the shared
+    // lists; null when the bar or the list is not there.
+    static CTextList* TitleMenu(long index);
 
     bool m_fZoomEditOpen = false;
 };

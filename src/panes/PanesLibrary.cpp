@@ -10,6 +10,7 @@
 #include "CQK2ResizePane.h"
 #include "CQK2CursorManager.h"
 #include "CQK3About.h"
+#include "CQK3MenuPod.h"
 #include "CQK3NewFile.h"
 #include "CQK3PodMenuBar.h"
 #include "CQK3PodToolPicker.h"
@@ -165,6 +166,7 @@ void RegisterPanesLibrary()
     CQK3UIManagerFace::RegisterPanelMaker(CStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CStringPrompt; });
     // After the panel states: the pods reopen their panels from them.
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kPods, &MakePodManager);
+    CQK3PodManager::RegisterPodMaker(CQK3PodManager::kMenuPod, []() -> CQK3Pod* { return new CQK3MenuPod; });
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetClearCanvasCommand, &SetClearCanvas);
     CQK3UIManagerFace::RegisterCommandHandler(CQK3PanelStateManager::kSetPanelSoloCommand, &SetPanelSolo);
     RegisterPodCommands(std::make_index_sequence<std::size(kPodCommands)>());

@@ -62,6 +62,9 @@ TEST_F(CTierTest, AReferenceFromAStreamIsTheBackbonesAndAGrainThePresetManagers)
             m_pStream = stream;
             return 8;
         }
+        const CQK3CanvasPreset* CurrentPreset() const override { return nullptr; }
+        long DoCanvasPresetPopupMenu(long, gCCmdTarget*) override { return 0; }
+        long ReadPresetFile(const gCFRef*, CQK3CanvasPreset*) override { return 6; }
         gCStream* m_pStream = nullptr;
     };
     // Without the manager the grain is nobody's.

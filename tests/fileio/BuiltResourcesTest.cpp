@@ -83,8 +83,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // widgets, grip, overlay handles, refusal notice, footprints and splash
     // (30); the clone brush's cursor image and widget (2); the controls'
     // two gloss masks, cutout picture and cutout overlay widget (4); every
-    // pane's two skins, close picture, platter, title bar, title, close box
-    // and two title menus (9); the push buttons' seven skins (7); the
+    // pane's two skins, close picture, platter, title bar, title and close
+    // box (7); the push buttons' seven skins (7); the
     // control pane's grip picture, the dialog buttons' two icons, its frame,
     // frame strip, close box, tint line, grip and grip mark, the two dialog
     // button bars with two buttons each, the button label and the button
@@ -100,7 +100,7 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // highlight, grip, value box and entry button (11).
     // The cursors: 32 widgets with their pictures, and six palette cursors
     // (70). The pods' two edge pictures and six icons, their container, six
-    // holders and label, the twelve pods and their eight menus (36).
+    // holders and label, and the twelve pods (28).
     // The popup list and its text (2); the type bar's root, label, bar and
     // name, its two cells with their picture and text, and the separator
     // (9); the tab strip's two skins, root and two tabs with their picture
@@ -112,14 +112,15 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // pane's root, margin, segment row and five segments (19).
     // The menu bar's nine pictures and 26 widgets; the tool picker's three
     // pictures, twenty icons and 25 widgets; the about box's 11 widgets (94).
-    // The canvas resize pane: its anchor menu, root, measure holder, rule,
-    // anchor area, the two previews, the anchor button, the note, the
-    // button row and its two buttons (12).
+    // The canvas resize pane: its root, measure holder, rule, anchor area,
+    // the two previews, the anchor button, the note, the button row and its
+    // two buttons (11). The measure's widgets and lists (45). The menus
+    // live in their own file, Menus.grf.
     // The save prompt's root, message and three buttons; the new-painting
-    // pane's tracing menu, root, section, two captions, two previews, note
-    // and two menu buttons (15).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 9 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 36
-                                               + 32 + 19 + 94 + 12 + 46 + 15);
+    // pane's root, section, two captions, two previews, note and two menu
+    // buttons (14).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
+                                               + 32 + 19 + 94 + 11 + 45 + 14);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -15,6 +15,11 @@
 #include "CStartupUIManager.h"
 #include "CTxWidget.h"
 #include "CTxEdWidget.h"
+#include "CNativePath.h"
+#include "CTextList.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCResourceIndex.h"
 #include "PodPaneTestSupport.h"
 
 namespace
@@ -310,6 +315,28 @@ TEST_F(CQK3PodMenuBarTest, TheInWindowMenuSettingAddsTheTitlesAndWidensTheBar)
     for (long k = 0; k < Bar()->m_aControls.GetSize(); ++k)
         EXPECT_FALSE(isTitle(Bar()->m_aControls[k]));
 
+    // The menu manager shares the menu bar list and the lists it opens as
+    // it builds the platform's bar: the titles read them from there.
+    const std::string menusPath = std::string(PIGMORA_BUILT_RESOURCES) + "/Menus.grf";
+    gCString menusText;
+    ASSERT_TRUE(CNativePath::ToString(menusPath.data(), menusPath.size(), menusText));
+    gCFRef menusRef(menusText);
+    gCFile menuFile;
+    gCResourceIndex menuIndex;
+    ASSERT_EQ(menuFile.Open(&menusRef, 1), 0);
+    ASSERT_EQ(menuIndex.SetupIndex(&menuFile), 0);
+    CTextList* bar = CTextList::CreateSharedFromRes(CQK3PodMenuBar::kMenuList, &menuFile, &menuIndex, nullptr);
+    ASSERT_NE(bar, nullptr);
+    for (long k = 0; k < bar->GetCount(); ++k)
+    {
+        const gCString entry = bar->GetTextByIndex(k);
+        const long cut = entry.Find(gCString(u">"), 0);
+        ASSERT_GE(cut, 0);
+        ASSERT_NE(CTextList::CreateSharedFromRes(entry.GetRight(entry.GetLength() - cut - 1), &menuFile, &menuIndex,
+                                                 nullptr),
+                  nullptr);
+    }
+
     CTitledUIManager titled;
     titled.m_pMenuManager = &menus;
     app.m_pUIManager = &titled;
@@ -337,8 +364,27 @@ TEST_F(CQK3PodMenuBarTest, TheInWindowMenuSettingAddsTheTitlesAndWidensTheBar)
         right = control->Root()->ClientRect().right;
         titlesWidth += control->Root()->Width();
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Layer", "Canvas", "Tools", "View", "Window", "Help"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "Layer", "Canvas", "Tools", "Colour", "Window", "Help"}));
     EXPECT_EQ(withTitles->ControlRoot()->Width(), plain + titlesWidth);
+
+    // Each title opens the list its entry names, as the platform's bar does.
+    app.m_pUIManager = &titled;
+    std::vector<int32_t> opened;
+    for (long k = 0; k < withTitles->m_aControls.GetSize(); ++k)
+    {
+        CQK2Control* control = withTitles->m_aControls[k];
+        if (!isTitle(control))
+            continue;
+        menus.m_aPopups.clear();
+        EXPECT_EQ(withTitles->HandleButtonDown(control, 0), 2);
+        ASSERT_EQ(menus.m_aPopups.size(), 1u);
+        ASSERT_NE(menus.m_aPopups[0].m_Info.m_pTextList, nullptr);
+        EXPECT_EQ(menus.m_aPopups[0].m_Info.m_nMenuID, menus.m_aPopups[0].m_Info.m_pTextList->GetResourceID());
+        opened.push_back(menus.m_aPopups[0].m_Info.m_nMenuID);
+    }
+    app.m_pUIManager = &toolUI;
+    EXPECT_EQ(opened, (std::vector<int32_t>{100000, 100001, 100006, 100002, 100005, 100009, 100003, 100004}));
     withTitles.reset();
+    (void)menuFile.Close(); // read only
 }
 } // namespace

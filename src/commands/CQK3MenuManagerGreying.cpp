@@ -1,0 +1,336 @@
+// Which items are greyed: asked each time a menu shows, and by the
+// shortcut handler (menu id -1) before a key runs its command. The rules
+// are tried in order; a rule names the menus it answers for and those whose
+// question ends with it (the item enabled when its condition does not
+// hold). Menu id -1 runs through every rule that answers for it.
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+
+#include "BackbonePayload.h"
+#include "CLayerBase.h"
+#include "CLayerGroupProperties.h"
+#include "CQK3MenuManager.h"
+#include "CQK3PanelStateManager.h"
+#include "CQK3ReferenceManagerFace.h"
+#include "CQK3SwatchManagerFace.h"
+#include "CQK3UIManager.h"
+#include "CQK4ToolboxFace.h"
+#include "CScriptManagerFace.h"
+#include "CToolBase.h"
+#include "CVTLBackboneFace.h"
+#include "MessageIds.h"
+#include "SLayerProp.h"
+#include "MenuManagerSupport.h"
+
+using menusupport::At;
+
+namespace menugreying
+{
+// Layer requests and properties.
+constexpr uint32_t kLayerCount = 0xFF001002;
+constexpr uint32_t kLayerGroupRecord = 0xFF00100B;
+constexpr uint32_t kCanDeleteLayer = 0xFF001024;
+constexpr uint32_t kPositionLock = 0xFF00102A;
+constexpr uint32_t kPaintLock = 0xFF00102B;
+constexpr uint32_t kLockAll = 0xFF00102C;
+constexpr uint32_t kLayerIsEmpty = 0xFF001032;
+constexpr uint32_t kLayerIsEditable = 0xFF001033;
+constexpr uint32_t kLayerObject = 0xFF001035;
+constexpr uint32_t kCanPaste = 0xFF001023;
+
+// Items.
+constexpr uint32_t kUndo = 0xB2DFA09C, kRedo = 0xB2DFA09D, kPaste = 0xB2DFA0A0;
+constexpr uint32_t kCropToSelection = 0xB2DFA0A1, kClear = 0xB2DFA0A2;
+constexpr uint32_t kDeselectAll = 0xB2DFA118, kInvertSelection = 0xB2DFA11A;
+constexpr uint32_t kDeleteLayer = 0xB2DFA054, kClearLayer = 0xB2DFA055, kTransformLayer = 0xB2DFA059;
+constexpr uint32_t kMakeStencil = 0xB2DFA05B, kMergeDown = 0xB2DFA05C, kMergeAll = 0xB2DFA05D;
+constexpr uint32_t kEditPaper = 0xB2DFA05E, kCloseLayerGroup = 0xB2DFA060, kSetLayerOpacity = 0xB2DFA063;
+constexpr uint32_t kLockedLayerMenuA = 0xB2DFA1F2, kLockedLayerMenuB = 0xB2DFA1F4;
+constexpr uint32_t kToggleLayerLock = 0xB2DFA068, kTogglePaintLock = 0xB2DFA069;
+constexpr uint32_t kTogglePositionLock = 0xB2DFA06A;
+constexpr uint32_t kShowInstalledPackages = 0xB2DFA147;
+constexpr uint32_t kConvertTracing = 0xB2DFA0F7, kConvertTracingMenu = 0xB2DFA1F1;
+constexpr uint32_t kResetTracingScale = 0xB2DFA0F8;
+constexpr uint32_t kAddTraceToToolbox = 0xB2DFA15D, kAddTraceMenu = 0xB2DFA1F6;
+constexpr uint32_t kHideReferences = 0xB2DFA04D, kShowReferences = 0xB2DFA04E, kRemoveReferences = 0xB2DFA04F;
+constexpr uint32_t kHideStencils = 0xB2DFA102, kShowStencils = 0xB2DFA103, kRemoveStencils = 0xB2DFA104;
+constexpr uint32_t kCreatePreset = 0xB2DFA10B;
+constexpr uint32_t kExportGlobal = 0xB2DFA0D3, kClearGlobal = 0xB2DFA0D7, kGlobalToCollection = 0xB2DFA0E0;
+constexpr uint32_t kExportLocal = 0xB2DFA0D4, kClearLocal = 0xB2DFA0D8, kLocalToCollection = 0xB2DFA0E1;
+constexpr uint32_t kRecordScript = 0xB2DFA149, kLoadScript = 0xB2DFA14A;
+constexpr uint32_t kFirstSymmetryItem = 0xB2DFA14F, kLastSymmetryItem = 0xB2DFA157;
+constexpr uint32_t kRemoveSymmetryAxis = 0xB2DFA155;
+constexpr uint32_t kSaveToolbox = 0xB2DFA15A, kClearToolbox = 0xB2DFA15C;
+
+bool In(uint32_t item, std::initializer_list<uint32_t> items)
+{
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+// A rule: the menus it answers for (menu -1 too unless `local`), the menus
+// whose question ends with it (0 ends each list), and its condition.
+struct SRule
+{
+    long m_aMenus[5];
+    long m_aEnds[3];
+    bool m_fLocal;
+    long (CQK3MenuManager::*m_pfnGreyed)(uint32_t item);
+};
+
+template <size_t N> bool Listed(long menu, const long (&menus)[N])
+{
+    for (long listed : menus)
+        if (listed != 0 && listed == menu)
+            return true;
+    return false;
+}
+} // namespace menugreying
+using namespace menugreying;
+
+long CQK3MenuManager::LayerCount()
+{
+    long count = 0;
+    (void)GetBackboneData(kLayerCount, this, At(&count)); // no painting: none
+    return count;
+}
+
+bool CQK3MenuManager::LayerType(long layer, int32_t& type, int32_t& parent)
+{
+    CLayerGroupProperties record;
+    record.m_nLayerIndex = int32_t(layer);
+    if (GetBackboneData(kLayerGroupRecord, this, At(&record)))
+        return false;
+    type = record.m_nLayerType;
+    parent = record.m_nGroupParentIndex;
+    return true;
+}
+
+long CQK3MenuManager::EditGreyed(uint32_t item)
+{
+    switch (item)
+    {
+    case kUndo:
+        return BackboneValue(msgCanUndo) == 0;
+    case kRedo:
+        return BackboneValue(msgCanRedo) == 0;
+    case kPaste:
+        return BackboneValue(kCanPaste) == 0;
+    case kCropToSelection:
+    case kClear:
+    case kDeselectAll:
+    case kInvertSelection:
+        return BackboneValue(msgHasSelection) == 0;
+    default:
+        return 0;
+    }
+}
+
+long CQK3MenuManager::LayerGreyed(uint32_t item)
+{
+    if (!In(item, {kDeleteLayer, kClearLayer, kTransformLayer, kMakeStencil, kMergeDown, kMergeAll, kEditPaper,
+                   kSetLayerOpacity, kLockedLayerMenuA, kLockedLayerMenuB, kCloseLayerGroup}))
+        return 0;
+    const long layer = RuleLayer();
+    const auto set = [&](uint32_t property) { return LayerProperty(property, layer) != 0; };
+    switch (item)
+    {
+    case kDeleteLayer:
+        return LayerCount() < 2 || !set(kCanDeleteLayer);
+    case kClearLayer:
+        return !set(kLayerIsEditable);
+    case kTransformLayer:
+        return set(kLockAll) || set(kPositionLock);
+    case kMakeStencil:
+        return LayerProperty(kLayerIsEmpty, layer) == 1;
+    case kMergeDown:
+    {
+        if (layer <= 0)
+            return 1;
+        int32_t type = -1, parent = -1;
+        return !LayerType(layer - 1, type, parent) || (type != 0 && type != 4 && type != 5);
+    }
+    case kMergeAll:
+        return LayerCount() < 2;
+    case kCloseLayerGroup:
+    {
+        int32_t type = -1, parent = -1;
+        if (!LayerType(layer, type, parent) || type != 0)
+            return 0;
+        int32_t parentType = -1, grandparent = -1;
+        return parent < 0 || !LayerType(parent, parentType, grandparent) || parentType != 1;
+    }
+    default: // the paper, the opacity and their menu-only items
+        return set(kLockAll) || set(kPaintLock);
+    }
+}
+
+long CQK3MenuManager::LayerPaneGreyed(uint32_t item)
+{
+    const long layer = RuleLayer();
+    switch (item)
+    {
+    case kToggleLayerLock:
+        return LayerProperty(kLockAll, layer) != 0 || LayerProperty(kPaintLock, layer) != 0;
+    case kTogglePaintLock:
+    case kTogglePositionLock:
+        return LayerProperty(kLockAll, layer) != 0;
+    case kShowInstalledPackages:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+long CQK3MenuManager::TracingGreyed(uint32_t item)
+{
+    if (!In(item, {kConvertTracing, kConvertTracingMenu, kResetTracingScale, kAddTraceToToolbox, kAddTraceMenu}))
+        return 0;
+    void* image = nullptr;
+    (void)GetBackboneData(msgTracingImage, this, At(&image)); // none: null stays
+    if (!image)
+        return 1;
+    if (item == kResetTracingScale)
+    {
+        const int32_t mode = BackboneValue(msgTracingTransformMode);
+        return mode != 3 && mode != 4;
+    }
+    if (item == kConvertTracing || item == kConvertTracingMenu)
+    {
+        long current = -1;
+        (void)GetBackboneData(msgSetActiveLayer, this, At(&current)); // no painting: -1 stays
+        SLayerProp lookup;
+        lookup.m_nLayer = int32_t(current);
+        (void)GetBackboneData(kLayerObject, this, At(&lookup)); // unanswered: no layer
+        const CLayerBase* layer = lookup.PointerValue<CLayerBase>();
+        return !layer || layer->LayerType() != 0;
+    }
+    return 0;
+}
+
+long CQK3MenuManager::ReferenceGreyed(uint32_t item)
+{
+    if (!In(item, {kHideReferences, kShowReferences, kRemoveReferences}))
+        return 0;
+    const CQK3ReferenceManagerFace* references = m_pUI ? m_pUI->ReferenceManager() : nullptr;
+    return references && references->ReferenceCount() == 0;
+}
+
+long CQK3MenuManager::StencilGreyed(uint32_t item)
+{
+    if (!In(item, {kHideStencils, kShowStencils, kRemoveStencils}))
+        return 0;
+    int32_t count = 0;
+    (void)GetUIData(msgFrisketCount, this, At(&count)); // no stencil manager: none
+    return count < 1;
+}
+
+long CQK3MenuManager::PresetGreyed(uint32_t item)
+{
+    if (item != kCreatePreset)
+        return 0;
+    CToolBase* tool = nullptr;
+    (void)GetBackboneData(msgCurrentTool, this, At(&tool)); // no tool: null stays
+    return !tool || !tool->CanCreatePresets();
+}
+
+long CQK3MenuManager::SwatchGreyed(uint32_t item)
+{
+    const bool global = In(item, {kExportGlobal, kClearGlobal, kGlobalToCollection});
+    if (!global && !In(item, {kExportLocal, kClearLocal, kLocalToCollection}))
+        return 0;
+    const CQK3SwatchManagerFace* swatches = m_pUI ? m_pUI->SwatchManager() : nullptr;
+    return !swatches || swatches->SwatchCount(global ? 0 : 1) < 1;
+}
+
+long CQK3MenuManager::ScriptGreyed(uint32_t item)
+{
+    if (item != kRecordScript && item != kLoadScript)
+        return 0;
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    if (!backbone)
+        return 1;
+    const CScriptManagerFace* script = backbone->ScriptManager();
+    const long state = script ? script->State() : 0;
+    return state == 1 || state == 3;
+}
+
+long CQK3MenuManager::SymmetryGreyed(uint32_t item)
+{
+    if (item < kFirstSymmetryItem || item > kLastSymmetryItem)
+        return 0;
+    if (BackboneValue(msgSymmetryUse) == 0)
+        return 1;
+    if (item != kRemoveSymmetryAxis)
+        return 0;
+    const int32_t axes = BackboneValue(msgSymmetrySegments);
+    return axes < (BackboneValue(msgSymmetryKind) == 4 ? 3 : 2);
+}
+
+long CQK3MenuManager::ToolboxGreyed(uint32_t item)
+{
+    if (item != kSaveToolbox && item != kClearToolbox)
+        return 0;
+    const CQK4ToolboxFace* toolbox = m_pUI ? m_pUI->Toolbox() : nullptr;
+    return toolbox && !toolbox->HasContent();
+}
+
+long CQK3MenuManager::RecentFilesGreyed(uint32_t)
+{
+    return BackboneValue(msgRecentFileCount) < 1;
+}
+
+long CQK3MenuManager::FiltersGreyed(uint32_t)
+{
+    BackbonePayload::CPluginFilterStartInfo last;
+    (void)GetBackboneData(msgApplyFilter, this, At(&last)); // none run: -1 stays
+    return last.m_nFilterID == -1;
+}
+
+long CQK3MenuManager::PackagesGreyed(uint32_t item)
+{
+    return item == kShowInstalledPackages;
+}
+
+long CQK3MenuManager::IsItemDisabled(long menuID, uint32_t itemID)
+{
+    // A modal pane holds the application's menus, whatever else holds.
+    if (menuID == -1 || (menuID >= 100000 && menuID <= 100004))
+    {
+        const CQK3PanelStateManager* states = CQK3PanelStateManager::Current();
+        if (states && states->m_aModalPanes.GetSize() > 0)
+            return 1;
+    }
+    // Only the popup being shown greys its ids: once it has closed they are
+    // emptied, so a menu bar item or a shortcut is never held by a popup
+    // that is gone.
+    if (std::find(m_aPopupDisabled.begin(), m_aPopupDisabled.end(), itemID) != m_aPopupDisabled.end())
+        return 1;
+
+    static constexpr SRule kRules[] = {
+        {{100001}, {100001}, false, &CQK3MenuManager::EditGreyed},
+        {{10057, 10058, 100006, 100030}, {100006, 100030}, false, &CQK3MenuManager::LayerGreyed},
+        {{10056}, {10056}, true, &CQK3MenuManager::LayerPaneGreyed},
+        {{100008}, {100008}, false, &CQK3MenuManager::TracingGreyed},
+        {{100036}, {}, false, &CQK3MenuManager::ReferenceGreyed},
+        {{100007}, {}, false, &CQK3MenuManager::StencilGreyed},
+        {{100019}, {100019}, false, &CQK3MenuManager::PresetGreyed},
+        {{100022, 100039, 100052}, {100022, 100052}, false, &CQK3MenuManager::SwatchGreyed},
+        {{long(0xB2DFA148)}, {}, false, &CQK3MenuManager::ScriptGreyed},
+        {{100050}, {}, false, &CQK3MenuManager::SymmetryGreyed},
+        {{100051, 150557}, {150557}, false, &CQK3MenuManager::ToolboxGreyed},
+        {{100011}, {}, true, &CQK3MenuManager::RecentFilesGreyed},
+        {{100012}, {}, true, &CQK3MenuManager::FiltersGreyed},
+    };
+    for (const SRule& rule : kRules)
+    {
+        const bool asked = Listed(menuID, rule.m_aMenus) || (menuID == -1 && !rule.m_fLocal);
+        if (!asked)
+            continue;
+        if ((this->*rule.m_pfnGreyed)(itemID))
+            return 1;
+        if (Listed(menuID, rule.m_aEnds))
+            return 0;
+    }
+    return PackagesGreyed(itemID);
+}

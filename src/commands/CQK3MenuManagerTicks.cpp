@@ -1,0 +1,270 @@
+// Which items show a tick: asked each time a menu shows, never stored.
+#include <algorithm>
+#include <cstdint>
+
+#include "CQK2CursorManager.h"
+#include "CQK3MenuManager.h"
+#include "CQK3PaneFace.h"
+#include "CQK3PanelStateManager.h"
+#include "CQK3PodManager.h"
+#include "CQK3UIManager.h"
+#include "MessageIds.h"
+#include "SLayerProp.h"
+#include "MenuManagerSupport.h"
+
+using menusupport::At;
+using menusupport::kLayerBlendRequest;
+using menusupport::kLayerBumpRequest;
+
+namespace menuticks
+{
+constexpr uint32_t kLayerVisibility = 0xFF00100F;
+constexpr uint32_t kSymmetryUIShown = 0xFF00116C;
+constexpr uint32_t kSymmetryAxisDrag = 0xFF00116B;
+constexpr uint32_t kSwatchDisplayMode = 0xFF00110E;
+// The pickers' styles as the preferences keep them (a value outside 0..6
+// reads as 2).
+constexpr uint32_t kColourPodPickerRecord = 0xFF003F85;
+constexpr uint32_t kPrecisePickerRecord = 0xFF003F92;
+constexpr long kDefaultPickerStyle = 2;
+
+struct SItemRequest
+{
+    uint32_t m_nItem;
+    uint32_t m_nRequest;
+};
+// The layer pane's lock items and the layer properties they show.
+constexpr SItemRequest kLockItems[] = {
+    {0xB2DFA068, 0xFF001028}, // Toggle Layer Lock
+    {0xB2DFA069, 0xFF00102B}, // Toggle Paint Lock
+    {0xB2DFA06A, 0xFF00102A}, // Toggle Position Lock
+    {0xB2DFA06B, 0xFF00102C}, // Toggle Lock All
+};
+
+struct SItemPanel
+{
+    uint32_t m_nItem;
+    long m_nPanel;
+};
+// The pane toggles and the panes they show.
+constexpr SItemPanel kPaneItems[] = {
+    {0xB2DFA0AB, 122000}, {0xB2DFA0AC, 150850}, {0xB2DFA0AD, 124300}, {0xB2DFA0AF, 113001},
+    {0xB2DFA0B0, 119001}, {0xB2DFA0B1, 118601}, {0xB2DFA0B2, 150200}, {0xB2DFA0B3, 112160},
+    {0xB2DFA0B4, 124200}, {0xB2DFA0B5, 124100}, {0xB2DFA0B6, 124000}, {0xB2DFA0B9, 140250},
+    {0xB2DFA0BB, 128000}, {0xB2DFA14B, 129700}, {0xB2DFA159, 150550},
+};
+// The corner panels the pod manager keeps.
+constexpr SItemPanel kCornerItems[] = {{0xB2DFA0BE, 109200}, {0xB2DFA0BF, 122300}, {0xB2DFA0C0, 109100}};
+// The pod toggles and their pods.
+constexpr SItemPanel kPodItems[] = {
+    {0xB2DFA13A, 109021}, {0xB2DFA13B, 109020}, {0xB2DFA13C, 109022}, {0xB2DFA13D, 109023},
+    {0xB2DFA13E, 109036}, {0xB2DFA13F, 109035}, {0xB2DFA140, 109032}, {0xB2DFA141, 109030},
+};
+// The tracing scale items and the mode each stands for.
+constexpr SItemPanel kTracingScaleItems[] = {
+    {0xB2DFA0FA, 0}, {0xB2DFA0FC, 1}, {0xB2DFA0FD, 2}, {0xB2DFA0F9, 3}, {0xB2DFA0FB, 4},
+};
+
+constexpr uint32_t kToggleClearCanvas = 0xB2DFA0AE;
+constexpr uint32_t kToggleLayerVisibility = 0xB2DFA067;
+constexpr uint32_t kFirstToolCommand = 0xB2DFA06E; // Oil Brush
+constexpr uint32_t kLastToolCommand = 0xB2DFA084;  // Cloner
+constexpr uint32_t kRotateTool = 0xB2DFA080;
+constexpr uint32_t kScaleTool = 0xB2DFA081;
+constexpr uint32_t kToggleAutoTrace = 0xB2DFA0F3;
+constexpr uint32_t kToggleTraceVisibility = 0xB2DFA0F4;
+constexpr uint32_t kToggleSwatchPanel = 0xB2DFA0B0;
+constexpr long kSwatchPanel = 119001;
+constexpr uint32_t kFirstPickerCommand = 0xB2DFA0C3;
+constexpr uint32_t kLastPickerCommand = 0xB2DFA0C9;
+constexpr uint32_t kToggleRealBlending = 0xB2DFA0CC;
+constexpr uint32_t kSwatchesWithNames = 0xB2DFA0D9;
+constexpr uint32_t kToggleSymmetry = 0xB2DFA14E;
+constexpr uint32_t kSymmetryMirror = 0xB2DFA14F;
+constexpr uint32_t kSymmetryRotate = 0xB2DFA150;
+constexpr uint32_t kToggleSymmetryUI = 0xB2DFA156;
+constexpr uint32_t kAllowAxisDrag = 0xB2DFA157;
+constexpr uint32_t kFirstCursorStyle = 0xB2DFA124; // precise, outline, tool
+constexpr uint32_t kToggleFadeCursors = 0xB2DFA127;
+constexpr uint32_t kToggleMagnifyCursor = 0xB2DFA128;
+constexpr uint32_t kSetCanvasLighting = 0xB2DFA18B;
+
+// Menus by id.
+constexpr long kLayerPaneMenu = 10056;
+constexpr long kLayerMenus[] = {10057, 10058, 100006, 100030};
+constexpr long kWindowMenu = 100003;
+constexpr long kPanelMenu = long(0xB2DFA0A3);
+constexpr long kCanvasContextMenu = 100053;
+constexpr long kToolsMenu = 100005;
+constexpr long kTracingMenus[] = {100008, 100020};
+constexpr long kColourMenus[] = {100009, 100022, 100024, 100031, 100039, 100052};
+constexpr long kPreciseColourMenu = 100031;
+constexpr long kPodsMenu = 100042;
+constexpr long kSymmetryMenu = 100050;
+constexpr long kCursorMenu = long(0xB2DFA123);
+
+template <class T, size_t N> bool Contains(const T (&table)[N], long value)
+{
+    return std::find(std::begin(table), std::end(table), value) != std::end(table);
+}
+
+template <size_t N> const SItemPanel* Find(const SItemPanel (&table)[N], uint32_t item)
+{
+    for (const SItemPanel& row : table)
+        if (row.m_nItem == item)
+            return &row;
+    return nullptr;
+}
+
+bool PaneShows(CQK3UIManager* ui, long panel)
+{
+    CQK3PaneFace* pane = ui ? ui->GetPanel(panel, nullptr, 0, nullptr) : nullptr;
+    return pane && pane->Visible();
+}
+} // namespace menuticks
+using namespace menuticks;
+
+int32_t CQK3MenuManager::BackboneValue(uint32_t request)
+{
+    int32_t value = 0;
+    (void)GetBackboneData(request, this, At(&value)); // unanswered: 0
+    return value;
+}
+
+int64_t CQK3MenuManager::LayerProperty(uint32_t request, long layer)
+{
+    SLayerProp property;
+    property.m_nLayer = int32_t(layer);
+    (void)GetBackboneData(request, this, At(&property)); // unanswered: 0
+    return property.m_nValue;
+}
+
+long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
+{
+    // While a popup shows, the ids it ticks are ticked in any of its menus;
+    // a popup that names its ticks alone ticks nothing else.
+    if (std::find(m_aPopupTicked.begin(), m_aPopupTicked.end(), itemID) != m_aPopupTicked.end())
+        return 1;
+    if (m_fPopupOpen && m_fOnlyTheseTicks)
+        return 0;
+
+    if (menuID == kLayerPaneMenu)
+    {
+        for (const SItemRequest& row : kLockItems)
+            if (row.m_nItem == itemID)
+                return LayerProperty(row.m_nRequest, RuleLayer()) != 0;
+        return 0;
+    }
+    if (Contains(kLayerMenus, menuID))
+        return itemID == kToggleLayerVisibility && LayerProperty(kLayerVisibility, RuleLayer()) != 0;
+    if (menuID == kWindowMenu || menuID == kPanelMenu || menuID == kCanvasContextMenu)
+    {
+        if (itemID == kToggleClearCanvas)
+        {
+            const CQK3PanelStateManager* states = CQK3PanelStateManager::Current();
+            return states && states->m_fClearCanvas;
+        }
+        if (menuID == kCanvasContextMenu)
+            return 0;
+        if (const SItemPanel* row = Find(kPaneItems, itemID))
+            return PaneShows(m_pUI, row->m_nPanel);
+        if (const SItemPanel* row = Find(kCornerItems, itemID))
+        {
+            CQK3PodManager* pods = CQK3PodManager::Current();
+            return pods && pods->IsPanelVisible(row->m_nPanel);
+        }
+        return 0;
+    }
+    if (menuID == kToolsMenu)
+    {
+        if (itemID < kFirstToolCommand || itemID > kLastToolCommand || itemID == kRotateTool || itemID == kScaleTool)
+            return 0;
+        int32_t toolType = -1;
+        (void)GetBackboneData(msgCurrentToolType, this, At(&toolType)); // no tool: -1 stays
+        return CQK3UIManager::ToolCommandFromToolID(toolType) == long(itemID);
+    }
+    if (Contains(kTracingMenus, menuID))
+    {
+        if (itemID == kToggleAutoTrace)
+            return BackboneValue(msgTracingAutoTrace) != 0;
+        if (itemID == kToggleTraceVisibility)
+            return BackboneValue(msgTracingVisibility) != 0;
+        if (const SItemPanel* row = Find(kTracingScaleItems, itemID))
+            return BackboneValue(msgTracingTransformMode) == row->m_nPanel;
+        return 0;
+    }
+    if (Contains(kColourMenus, menuID))
+    {
+        if (itemID == kToggleSwatchPanel)
+            return PaneShows(m_pUI, kSwatchPanel);
+        if (itemID >= kFirstPickerCommand && itemID <= kLastPickerCommand)
+        {
+            const uint32_t record = menuID == kPreciseColourMenu ? kPrecisePickerRecord : kColourPodPickerRecord;
+            long style = m_pUI ? m_pUI->PersistedLong(record, kDefaultPickerStyle, nullptr) : kDefaultPickerStyle;
+            if (style < 0 || style > 6)
+                style = kDefaultPickerStyle;
+            return CQK3UIManager::GetColourPickerForCommand(itemID) == style;
+        }
+        if (itemID == kToggleRealBlending)
+            return BackboneValue(msgRealBlending) != 0;
+        if (itemID == kSwatchesWithNames)
+        {
+            int32_t mode = 0;
+            (void)GetUIData(kSwatchDisplayMode, this, At(&mode)); // unanswered: without names
+            return mode != 0;
+        }
+        return 0;
+    }
+    if (menuID >= kBlendList && menuID <= kBlendListSticker)
+    {
+        const bool bump = menuID == kBumpBlendList;
+        const uint32_t first = bump ? kFirstBumpItem : kFirstBlendItem;
+        // Mode 27 is never the answer of a layer's mode: only a popup ticks it.
+        const uint32_t last = bump ? kFirstBumpItem + 2 : kFirstBlendItem + 26;
+        if (itemID < first || itemID > last)
+            return 0;
+        return LayerProperty(bump ? kLayerBumpRequest : kLayerBlendRequest, RuleLayer()) == int64_t(itemID);
+    }
+    if (menuID == kPodsMenu)
+    {
+        const SItemPanel* row = Find(kPodItems, itemID);
+        CQK3PodManager* pods = CQK3PodManager::Current();
+        return row && pods && !pods->IsPodHidden(row->m_nPanel);
+    }
+    if (menuID == kSymmetryMenu)
+    {
+        switch (itemID)
+        {
+        case kToggleSymmetry:
+            return BackboneValue(msgSymmetryUse) != 0;
+        case kSymmetryMirror:
+            return BackboneValue(msgSymmetryKind) == 4;
+        case kSymmetryRotate:
+            return BackboneValue(msgSymmetryKind) == 3;
+        case kToggleSymmetryUI:
+            return BackboneValue(kSymmetryUIShown) != 0;
+        case kAllowAxisDrag:
+            return BackboneValue(kSymmetryAxisDrag) != 0;
+        default:
+            return 0;
+        }
+    }
+    if (menuID == kCursorMenu)
+    {
+        auto* cursors = dynamic_cast<CQK2CursorManager*>(m_pUI ? m_pUI->CursorManager() : nullptr);
+        if (!cursors)
+            return 0;
+        if (itemID >= kFirstCursorStyle && itemID < kFirstCursorStyle + 3)
+            return cursors->m_nCursorStyle == int32_t(itemID - kFirstCursorStyle);
+        if (itemID == kToggleFadeCursors)
+            return cursors->m_fFadeToolCursors != 0;
+        if (itemID == kToggleMagnifyCursor)
+            return cursors->m_fMagnifyPreciseCursor != 0;
+        return 0;
+    }
+    // INCOMPLETE: the tool option menus (0xB2D05EA2 to 0xB2D05EA5) tick
+    // nothing until the tools keep option lists.
+    if (menuID >= long(0xB2D05EA2) && menuID <= long(0xB2D05EA5))
+        return 0;
+    return itemID == kSetCanvasLighting && BackboneValue(msgCanvasLighting) != 0;
+}
