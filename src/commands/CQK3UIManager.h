@@ -113,6 +113,18 @@ public:
     // the address of its 16-byte id) is hidden and shown again when it
     // floats.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // The save prompt's answer (msgSavePromptSave, DontSave or Cancel)
+    // with the action that waited on it. Cancel: the quit is off, and a
+    // later one writes the preferences again. Don't save, when quitting:
+    // the painting is marked unchanged (a refusal answered) and the quit
+    // runs at the next idle step, outside the prompt that answered. 0.
+    // INCOMPLETE: saving first, and the other waiting actions, come with
+    // the file commands.
+    [[nodiscard]] long HandleSavePromptResponse(uint32_t answer, long purpose);
+    static constexpr long kQuittingPurpose = 0;
+    // The idle step also carries out a quit an answer asked for.
+    void IdleStep() override;
+
     // The interface colour lightened for backgrounds: each of red, green
     // and blue moved 204/256 of the way to 256, alpha kept.
     CPixel GlobalColourLight() const;
@@ -336,6 +348,8 @@ private:
     [[nodiscard]] long LoadCommandNames();
     [[nodiscard]] long OpenMenuFile();
 
+    // A quit waiting for the next idle step.
+    long m_fQuitPending = 0;
     std::unique_ptr<gCStringTable> m_pCommandStrings;
     std::unique_ptr<CQK3InterimShortcuts> m_pShortcuts;
     gCFile m_fileMenus;

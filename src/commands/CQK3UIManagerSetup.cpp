@@ -34,6 +34,8 @@ long CQK3UIManager::Setup()
 
 long CQK3UIManager::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
 {
+    if (id == msgSavePromptSave || id == msgSavePromptDontSave || id == msgSavePromptCancel)
+        return HandleSavePromptResponse(id, long(value));
     if (id == msgSelectTool)
     {
         // The tool pickers and menus mark the tool in hand from this, not
