@@ -680,7 +680,7 @@ TEST(Pigmora, ThePodsStandAtTheEdgesAndTheToolPodDragMakesTheNextStrokeWider)
     EXPECT_GT(after, before * 3 / 2) << "before " << before << ", after " << after;
     EXPECT_TRUE(RimShows(two, 10, 766, 130)) << "the drag left the tool pod where it was";
     EXPECT_EQ(PaintHeight(one, two, 200, 740, 805), 0) << "the drag on the pod painted nothing";
-    EXPECT_EQ(session.Close(window), 0);
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
 }
 
 TEST(Pigmora, AStrokeAcrossAPodHidesItUntilTheStrokeEnds)
@@ -702,7 +702,7 @@ TEST(Pigmora, AStrokeAcrossAPodHidesItUntilTheStrokeEnds)
     const QImage after =
         session.Settled(window, [](const QImage& shot) { return RimShows(shot, 1156, 722, 130); });
     EXPECT_TRUE(RimShows(after, 1156, 722, 130)) << "back once the stroke ended";
-    EXPECT_EQ(session.Close(window), 0);
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
 }
 
 TEST(Pigmora, APodHiddenInThePreferencesStartsHiddenWithoutAGapAndStaysSo)
@@ -817,7 +817,7 @@ TEST(Pigmora, TheToolPickerPicksTheWatercolourAndTheMenuBarsUndoTakesTheStrokeBa
     const QImage undone = session.Settled(window, [&](const QImage& shot) { return PaintHeight(picked, shot, 550, 440, 560) == 0; });
     EXPECT_EQ(PaintHeight(picked, undone, 550, 440, 560), 0) << "the undo button took the wash back";
     EXPECT_GT(PaintHeight(first, undone, 550, 240, 360), 0) << "and left the oil stroke";
-    EXPECT_EQ(session.Close(window), 0);
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
 }
 
 namespace
@@ -891,7 +891,7 @@ TEST(Pigmora, AZoomTypedInTheMenuBarShowsItsPercentAndThePaintingAtThatScale)
         { return ChangedPixels(first, shot, kZoomText) == 0 && ChangedPixels(first, shot, kOpenCanvas) < 50; });
     EXPECT_EQ(ChangedPixels(first, back, kZoomText), 0) << "100% again";
     EXPECT_LT(ChangedPixels(first, back, kOpenCanvas), 50) << "the blank painting at its own scale";
-    EXPECT_EQ(session.Close(window), 0);
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
 }
 
 TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerComesBackWhereItWas)
@@ -916,7 +916,7 @@ TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerC
     const int after = PaintHeight(one, two, 600, 380, 620);
     EXPECT_GT(before, 0);
     EXPECT_GT(after, before * 5 / 4) << "before " << before << ", after " << after;
-    ASSERT_EQ(session.Close(window), 0);
+    ASSERT_EQ(session.CloseAnswering(window, "n"), 0);
 
     // The next start: the picker is open in its corner again.
     ASSERT_TRUE(session.Start({}, true)) << "the same home";
@@ -927,53 +927,6 @@ TEST(Pigmora, DraggingTheToolPickersPreviewRightWidensTheNextStrokeAndThePickerC
     EXPECT_FALSE(RimShows(again, 10, 766, 130));
     EXPECT_EQ(session.Close(window), 0);
 }
-
-namespace
-{
-// The window's place on the screen, as the server holds it.
-QRect Geometry(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    if (!geometry)
-        return {};
-    const QRect place(geometry->x, geometry->y, geometry->width, geometry->height);
-    free(geometry);
-    return place;
-}
-
-// The tallest shown top-level window but the painting's (the panes' windows
-// carry no title of their own to look for), narrower than `widest` (the
-// splash screen, which may still be up, is wider than a dialog). None when
-// none is taller than `least` (the progress and busy panes' windows are low
-// strips).
-xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, int widest, xcb_window_t except)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (!tree)
-        return XCB_WINDOW_NONE;
-    xcb_window_t found = XCB_WINDOW_NONE;
-    int tallest = least;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
-    {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
-        if (!viewable || children[k] == except)
-            continue;
-        const QRect place = Geometry(c, children[k]);
-        if (place.height() > tallest && place.width() < widest)
-        {
-            tallest = place.height();
-            found = children[k];
-        }
-    }
-    free(tree);
-    return found;
-}
-} // namespace
 
 TEST(Pigmora, TwoImagesGivenAtTheStartOpenTheDropDialogAndEscapeLeavesTheBlankPainting)
 {

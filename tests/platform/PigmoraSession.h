@@ -114,6 +114,50 @@ inline std::optional<QRect> LoggedContent(const std::filesystem::path& log)
     return content;
 }
 
+// The window's place on the screen, as the server holds it.
+inline QRect Geometry(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!geometry)
+        return {};
+    const QRect place(geometry->x, geometry->y, geometry->width, geometry->height);
+    free(geometry);
+    return place;
+}
+
+// The tallest shown top-level window but the painting's (the panes' windows
+// carry no title of their own to look for), narrower than `widest` (the
+// splash screen, which may still be up, is wider than a dialog). None when
+// none is taller than `least` (the progress and busy panes' windows are low
+// strips).
+inline xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, int widest, xcb_window_t except)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return XCB_WINDOW_NONE;
+    xcb_window_t found = XCB_WINDOW_NONE;
+    int tallest = least;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
+    {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        if (!viewable || children[k] == except)
+            continue;
+        const QRect place = Geometry(c, children[k]);
+        if (place.height() > tallest && place.width() < widest)
+        {
+            tallest = place.height();
+            found = children[k];
+        }
+    }
+    free(tree);
+    return found;
+}
+
 // The program driven as a person drives it, on an X server of its own with a
 // home of its own: the pointer and keys come from xdotool; the windows are
 // found and their pictures taken through a connection of the test's own,
@@ -185,6 +229,29 @@ public:
     int Close(xcb_window_t window)
     {
         SendCloseRequest(m_Connection.get(), window);
+        int status = -1;
+        if (!WaitUntil([&] { return waitpid(m_nProgram, &status, WNOHANG) == m_nProgram; }, kXvfbPatienceMs, 50))
+            return -1;
+        m_nProgram = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Asks the window to close when its painting has unsaved changes: the
+    // save prompt that shows (the tallest pane window) is given the
+    // keyboard, as a window manager gives a new dialog, and the key (n:
+    // don't save), and the program's exit status comes back; -1 when no
+    // prompt shows or the program does not end in time.
+    int CloseAnswering(xcb_window_t window, const char* key)
+    {
+        SendCloseRequest(m_Connection.get(), window);
+        constexpr int kTallerThanAStrip = 120;
+        constexpr int kNarrowerThanTheSplash = 440;
+        xcb_window_t prompt = XCB_WINDOW_NONE;
+        if (!WaitUntil([&] { return (prompt = TallestPaneWindow(m_Connection.get(), kTallerThanAStrip,
+                                                                kNarrowerThanTheSplash, window)) != XCB_WINDOW_NONE; }))
+            return -1;
+        const std::string id = std::to_string(prompt);
+        if (!Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3 key " + key))
+            return -1;
         int status = -1;
         if (!WaitUntil([&] { return waitpid(m_nProgram, &status, WNOHANG) == m_nProgram; }, kXvfbPatienceMs, 50))
             return -1;
