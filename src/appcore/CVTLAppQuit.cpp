@@ -129,6 +129,10 @@ long CVTLApp::ForceShutdown(long)
     m_pTabletServices = nullptr;
     if (PaintingModified())
         (void)WriteRestartPainting();
+    // The panes close their own windows first: once the application has
+    // destroyed the windows, a pane let go would reach into a freed one.
+    if (UIManager())
+        UIManager()->ReleasePanes();
     CApp::DoSystemQuit();
     return 0;
 }

@@ -282,6 +282,13 @@ void CQtWindowController::closeEvent(QCloseEvent* event)
             }
             app->AppClosing();
             app->DoSystemQuit();
+            // The quit waits on a question (unsaved changes): the window
+            // stays until it is answered.
+            if (!app->IsAppClosing())
+            {
+                event->ignore();
+                return;
+            }
         }
     event->accept();
 }

@@ -238,26 +238,47 @@ public:
     // Asks the window to close when its painting has unsaved changes: the
     // save prompt that shows (the tallest pane window) is given the
     // keyboard, as a window manager gives a new dialog, and the key (n:
-    // don't save), and the program's exit status comes back; -1 when no
-    // prompt shows or the program does not end in time.
-    int CloseAnswering(xcb_window_t window, const char* key)
+    // don't save, Escape: cancel). True once the prompt has gone with the
+    // answer; false when no prompt shows or it stays.
+    bool AnswerClose(xcb_window_t window, const char* key)
     {
         SendCloseRequest(m_Connection.get(), window);
         constexpr int kTallerThanAStrip = 120;
         constexpr int kNarrowerThanTheSplash = 440;
-        xcb_window_t prompt = XCB_WINDOW_NONE;
-        if (!WaitUntil([&] { return (prompt = TallestPaneWindow(m_Connection.get(), kTallerThanAStrip,
-                                                                kNarrowerThanTheSplash, window)) != XCB_WINDOW_NONE; }))
-            return -1;
-        const std::string id = std::to_string(prompt);
+        const auto prompt = [&]
+        { return TallestPaneWindow(m_Connection.get(), kTallerThanAStrip, kNarrowerThanTheSplash, window); };
+        xcb_window_t shown = XCB_WINDOW_NONE;
+        if (!WaitUntil([&] { return (shown = prompt()) != XCB_WINDOW_NONE; }))
+            return false;
+        const std::string id = std::to_string(shown);
         if (!Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3 key " + key))
-            return -1;
+            return false;
+        return WaitUntil([&] { return prompt() != shown; });
+    }
+    // Waits for the program to end: its exit status, or -1 when it did not
+    // end in time.
+    int WaitForEnd()
+    {
         int status = -1;
         if (!WaitUntil([&] { return waitpid(m_nProgram, &status, WNOHANG) == m_nProgram; }, kXvfbPatienceMs, 50))
             return -1;
         m_nProgram = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // The close answered with the key, and the end it leads to.
+    int CloseAnswering(xcb_window_t window, const char* key)
+    {
+        return AnswerClose(window, key) ? WaitForEnd() : -1;
+    }
+    // Sends the program the signal and waits for it to end.
+    int Terminate(int signal)
+    {
+        if (m_nProgram <= 0 || kill(m_nProgram, signal) != 0)
+            return -1;
+        return WaitForEnd();
+    }
+    // The session's home.
+    const std::filesystem::path& Home() const { return m_Home; }
     // The preferences file of the session's home.
     std::filesystem::path PreferencesFile() const { return m_Home / "config" / "Pigmora" / "Pigmora4.prs"; }
     // A command run against the session's display: true when it succeeded.

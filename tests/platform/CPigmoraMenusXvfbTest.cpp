@@ -1,0 +1,171 @@
+// The real program's menus and its ways to end, driven as a person drives
+// them: the menu bar, the canvas's own menu, the save prompt a close brings
+// up, and the end a termination signal gives.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+#include "PigmoraSession.h"
+#include "QtTestSupport.h"
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace menusxvfb
+{
+constexpr uint32_t kUndo = 0xB2DFA09C;
+
+int Channel(QRgb c, int shift)
+{
+    return int((c >> shift) & 0xFF);
+}
+
+// Pixels of the area that differ between the pictures by more than noise.
+int Changed(const QImage& before, const QImage& after, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+            n += std::abs(Channel(a, 16) - Channel(b, 16)) > 6 || std::abs(Channel(a, 8) - Channel(b, 8)) > 6 ||
+                 std::abs(Channel(a, 0) - Channel(b, 0)) > 6;
+        }
+    return n;
+}
+
+// Where the tests paint: well inside the painting, away from every pod.
+const QRect kStrokeArea(520, 330, 300, 120);
+
+void Stroke(CPigmoraSession& session, xcb_window_t window)
+{
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550, 360) + " mousedown 1"));
+    for (int step = 1; step <= 16; ++step)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550 + 15 * step, 360 + 4 * step) + " sleep 0.01"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+}
+
+long Count(const std::vector<uint32_t>& commands, uint32_t id)
+{
+    return long(std::count(commands.begin(), commands.end(), id));
+}
+
+TEST(Pigmora, TheMenuBarGreysUndoUntilThereIsAStrokeAndItsUndoTakesTheStrokeBack)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    for (const char* title : {"File", "Edit", "Layer", "Canvas", "Tools", "Colour", "Window", "Help"})
+        EXPECT_FALSE(session.BarItem(title).isEmpty()) << title << " is on the menu bar";
+
+    // A fresh painting has nothing to undo.
+    ASSERT_TRUE(session.ClickBarItem(window, "Edit"));
+    std::optional<CPigmoraSession::SMenuItem> undo = session.OpenMenuItem("Undo");
+    ASSERT_TRUE(undo);
+    EXPECT_FALSE(undo->enabled) << "Undo greyed with nothing to undo";
+    ASSERT_TRUE(session.Run("xdotool key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
+    const QImage before = session.Settled(window);
+    Stroke(session, window);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
+    const QImage painted =
+        session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, kStrokeArea) > 500; });
+    ASSERT_GT(Changed(before, painted, kStrokeArea), 500) << "the drag painted";
+
+    ASSERT_TRUE(session.ClickBarItem(window, "Edit"));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            undo = session.OpenMenuItem("Undo");
+            return undo && undo->enabled;
+        }))
+        << "Undo enabled once there is a stroke";
+    const long undosBefore = Count(session.Commands(), kUndo);
+    ASSERT_TRUE(session.ClickMenuItem("Undo"));
+    ASSERT_TRUE(WaitUntil([&] { return Count(session.Commands(), kUndo) > undosBefore; }));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
+    const QImage undone =
+        session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, kStrokeArea) < 50; });
+    EXPECT_LT(Changed(before, undone, kStrokeArea), 50) << "the stroke is gone";
+    EXPECT_EQ(Count(session.Commands(), kUndo), undosBefore + 1) << "the menu ran Undo once";
+
+    // The canvas's own menu comes with a right click; Escape closes it and
+    // runs nothing.
+    const size_t ran = session.Commands().size();
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 700, 500) + " click 3"));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto open = session.OpenMenus();
+            return !open.empty() && open.back().id == 100053;
+        }))
+        << "the canvas menu opened";
+    EXPECT_TRUE(session.OpenMenuItem("New Layer")) << "with the canvas's commands";
+    ASSERT_TRUE(session.Run("xdotool key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); })) << "Escape closed it";
+    EXPECT_EQ(session.Commands().size(), ran) << "nothing ran";
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
+}
+
+TEST(Pigmora, ClosingWithAStrokeAsksFirstEscapeKeepsThePaintingAndDontSaveEndsWithoutWritingIt)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    Stroke(session, window);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
+
+    // Escape answers cancel: the painting stays, still with its stroke.
+    std::filesystem::remove(session.PreferencesFile());
+    ASSERT_TRUE(session.AnswerClose(window, "Escape")) << "the save prompt asked";
+    xcb_connection_t* c = session.Connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    EXPECT_EQ(FindWindow(c, root, "Untitled", true), window) << "the painting is still open";
+    EXPECT_FALSE(std::filesystem::exists(session.PreferencesFile())) << "nothing of the end happened";
+
+    // Asked again, don't save ends it: the preferences are written, no
+    // painting is.
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
+    EXPECT_TRUE(std::filesystem::exists(session.PreferencesFile()));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(session.Home()))
+        EXPECT_NE(entry.path().extension(), ".ptg") << entry.path();
+}
+
+TEST(Pigmora, ATerminationSignalKeepsAnUnsavedPaintingForTheNextStartAndNothingOtherwise)
+{
+    for (const bool paint : {false, true})
+    {
+        SCOPED_TRACE(paint ? "a stroke" : "a blank painting");
+        CPigmoraSession session;
+        ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+        const xcb_window_t window = session.FindWindow("Untitled");
+        ASSERT_NE(window, XCB_WINDOW_NONE);
+        if (paint)
+        {
+            const QImage before = session.Settled(window);
+            Stroke(session, window);
+            (void)session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, kStrokeArea) > 500; });
+        }
+        EXPECT_EQ(session.Terminate(SIGTERM), 0) << "an orderly end";
+        const std::filesystem::path restart = session.Home() / "data" / "Pigmora" / "QKRestart.ptg";
+        EXPECT_EQ(std::filesystem::exists(restart), paint);
+        if (paint)
+        {
+            EXPECT_GT(std::filesystem::file_size(restart), 1000u);
+        }
+    }
+}
+} // namespace menusxvfb
