@@ -39,9 +39,7 @@ CQK3DropDialog::CQK3DropDialog()
 
 CQK3DropDialog::~CQK3DropDialog()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
     DeleteFiles();
 }
 
@@ -248,13 +246,7 @@ long CQK3DropDialog::HideAnimationComplete()
 
 long CQK3DropDialog::DoPostShowOperations()
 {
-    if (CAppBase* app = CAppBase::m_pApp)
-    {
-        app->ShowSystemCursor();
-        (void)app->CursorHeartbeat();
-    }
-    if (CWindowBase* main = CWindowBase::AppWindow())
-        (void)main->FlashWindow();
+    ShowArrowForQuestion(true);
     return 0;
 }
 

@@ -190,6 +190,13 @@ CQK2Control* CQK2Control::FindInList(const gCArray<CQK2Control*>& controls, long
     return nullptr;
 }
 
+void CQK2Control::DeleteAllIn(gCArray<CQK2Control*>& controls)
+{
+    for (long k = 0; k < controls.GetSize(); ++k)
+        delete controls[k];
+    controls.RemoveAll();
+}
+
 void CQK2Control::ResetAnimationsOf(const gCArray<CQK2Control*>& controls)
 {
     for (long k = 0; k < controls.GetSize(); ++k)

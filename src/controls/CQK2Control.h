@@ -34,6 +34,9 @@ public:
     static CQK2Control* FindInList(const gCArray<CQK2Control*>& controls, long id);
     // Every control of a pane's list back to its first frame.
     static void ResetAnimationsOf(const gCArray<CQK2Control*>& controls);
+    // Deletes every control of a pane's list (the pane owns them) and
+    // empties it.
+    static void DeleteAllIn(gCArray<CQK2Control*>& controls);
     // The kind numbers panes select controls by (2 and 3 are not used).
     enum EKind : int32_t
     {

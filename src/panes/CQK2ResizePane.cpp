@@ -58,9 +58,7 @@ CQK2ResizePane::CQK2ResizePane()
 
 CQK2ResizePane::~CQK2ResizePane()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
     delete m_pThumbnail;
     m_pThumbnail = nullptr;
 }

@@ -62,9 +62,7 @@ CQK3About::~CQK3About()
         (void)m_pXForm->SetKeyDown(nullptr, nullptr);
     if (m_pRoot)
         (void)m_pRoot->SetHeartbeat(nullptr, nullptr);
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
 }
 
 // --- Texts ---

@@ -50,9 +50,7 @@ CQK3ControlPane::CQK3ControlPane()
 
 CQK3ControlPane::~CQK3ControlPane()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
 }
 
 CQK2Control* CQK3ControlPane::AddControl(CQK2Control* control, CWidget* widget, int64_t creator, long id)

@@ -72,9 +72,7 @@ CQK3NewFile::CQK3NewFile()
 
 CQK3NewFile::~CQK3NewFile()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
     // Nothing runs in the picker any more: the pane that owns it is going.
     delete m_pCanvasPicker;
     m_pCanvasPicker = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CAppBase.h"
+#include "CWindowBase.h"
 #include "CBackdrop.h"
 #include "CImWidget.h"
 #include "CImage.h"
@@ -547,4 +548,15 @@ long CQK3Pane::UpdatePanelStateData()
 long CQK3Pane::UpdatePanelStyle(CPixel, long)
 {
     return 0;
+}
+
+void CQK3Pane::ShowArrowForQuestion(bool flash)
+{
+    if (CAppBase* app = CAppBase::m_pApp)
+    {
+        app->ShowSystemCursor();
+        (void)app->CursorHeartbeat();
+    }
+    if (CWindowBase* main = flash ? CWindowBase::AppWindow() : nullptr)
+        (void)main->FlashWindow();
 }

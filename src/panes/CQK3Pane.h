@@ -254,6 +254,10 @@ public:
     float m_rWindowOpacity = 1.0f;
 
 protected:
+    // A question the user must answer is showing: the system's arrow shows
+    // at once (the canvas may have hidden it) and, with `flash`, the main
+    // window asks for attention.
+    static void ShowArrowForQuestion(bool flash);
     // Whether the pane is still there: what every press loop of the pane
     // asks after each heartbeat (a command run from one may close and delete
     // the pane) before it touches the pane again.

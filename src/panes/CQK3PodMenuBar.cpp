@@ -83,9 +83,7 @@ CQK3PodMenuBar::~CQK3PodMenuBar()
                 if (CQK3UIManagerFace* ui = UIManager(); ui && ui->m_pMenuManager)
                     (void)ui->m_pMenuManager->EnableAllMenus();
     }
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
 }
 
 CPixel CQK3PodMenuBar::StyleColour() const

@@ -74,9 +74,7 @@ CQK3PodToolPicker::~CQK3PodToolPicker()
 {
     delete m_pProxyCanvas;
     m_pProxyCanvas = nullptr;
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
 }
 
 long CQK3PodToolPicker::ToolIDFromButtonID(long buttonID)

@@ -35,9 +35,7 @@ CQK3YesNoDialog::CQK3YesNoDialog()
 
 CQK3YesNoDialog::~CQK3YesNoDialog()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
     m_aCustomData.RemoveAll();
 }
 
@@ -184,13 +182,7 @@ void CQK3YesNoDialog::Centre()
 
 long CQK3YesNoDialog::DoPostShowOperations()
 {
-    if (CAppBase* app = CAppBase::m_pApp)
-    {
-        app->ShowSystemCursor();
-        (void)app->CursorHeartbeat();
-    }
-    if (CWindowBase* main = CWindowBase::AppWindow())
-        (void)main->FlashWindow();
+    ShowArrowForQuestion(true);
     return 0;
 }
 

@@ -40,9 +40,7 @@ CSavePrompt::CSavePrompt()
 
 CSavePrompt::~CSavePrompt()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
 }
 
 long CSavePrompt::LocalSetup(int64_t)
@@ -105,24 +103,14 @@ long CSavePrompt::PrepareForShow(long, long, int64_t value)
         place.m_fYCentre = 1;
         (void)m_pXForm->SetRelativePosition(place, CXFormWidget::eMainWindowRoot, 0);
     }
-    if (CAppBase* app = CAppBase::m_pApp)
-    {
-        app->ShowSystemCursor();
-        (void)app->CursorHeartbeat();
-    }
+    ShowArrowForQuestion(false);
     (void)SetUIData(msgPlaySound, this, kOpenSound);
     return 0;
 }
 
 long CSavePrompt::DoPostShowOperations()
 {
-    if (CAppBase* app = CAppBase::m_pApp)
-    {
-        app->ShowSystemCursor();
-        (void)app->CursorHeartbeat();
-    }
-    if (CWindowBase* main = CWindowBase::AppWindow())
-        (void)main->FlashWindow();
+    ShowArrowForQuestion(true);
     return 0;
 }
 

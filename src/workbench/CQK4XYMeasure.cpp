@@ -65,9 +65,7 @@ CQK4XYMeasure::CQK4XYMeasure() = default;
 
 CQK4XYMeasure::~CQK4XYMeasure()
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        delete m_aControls[k];
-    m_aControls.RemoveAll();
+    CQK2Control::DeleteAllIn(m_aControls);
     if (m_pRoot)
         (void)m_pRoot->SetMessage(nullptr, nullptr);
     if (m_pBuilt)
