@@ -206,7 +206,7 @@ gCString CQK4XYMeasure::Text(uint32_t id, long field) const
 void CQK4XYMeasure::SetEditText(long id, const gCString& text)
 {
     if (CTxEdWidget* editor = Editor(id))
-        (void)editor->SetText(text, 0, 0);
+        (void)editor->SetText(text, 1, 1);
 }
 
 void CQK4XYMeasure::SetLabel(long id, const gCString& text)
@@ -399,7 +399,7 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
         {
             (void)editor->SetKeyDown(&CQK4XYMeasure::EditKey, this);
             (void)editor->SetButtonDownL(&CQK4XYMeasure::EditClick, this);
-            (void)editor->SetJustify(CTextRenderer::eJustifyRight, 0, 0);
+            (void)editor->SetJustify(CTextRenderer::eJustifyRight, 1, 0);
         }
     }
     if (!m_Setup.m_fPositionFields)

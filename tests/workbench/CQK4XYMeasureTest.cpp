@@ -168,6 +168,15 @@ TEST_F(CQK4XYMeasureTest, TheLockedWidthTypedSetsTheHeightAndPercents)
     // Numbers stand right-aligned in every field.
     for (long id = CQK4XYMeasure::kPixelWidthID; id <= CQK4XYMeasure::kPixelResolutionID; ++id)
         EXPECT_EQ(m.Editor(id)->Justify(), CTextRenderer::eJustifyRight) << id;
+    // And each shows its number: its text is laid out wholly inside the
+    // field, not left as a line of no width.
+    for (long id : {CQK4XYMeasure::kPixelHeightID, CQK4XYMeasure::kPixelWidthPercentID})
+    {
+        const gCRect label = m.Editor(id)->Label().ClientRect();
+        EXPECT_GT(label.Width(), 0) << id;
+        EXPECT_GE(label.left, 0) << id;
+        EXPECT_LE(label.right, m.Editor(id)->Width()) << id;
+    }
     EXPECT_EQ(Shown(CQK4XYMeasure::kPixelWidthPercentID), u"80");
     EXPECT_EQ(Shown(CQK4XYMeasure::kPrintHeightPercentID), u"80");
     // The target heard the change with the shown value.
