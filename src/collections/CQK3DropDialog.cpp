@@ -66,7 +66,6 @@ long CQK3DropDialog::LocalSetup(int64_t)
             delete button;
             continue;
         }
-        (void)widget->EnableEvent(CWidget::kEventButtonL, 1);
     }
     auto* message = m_pRoot ? dynamic_cast<CTxWidget*>(m_pRoot->FindByID(kMessageID)) : nullptr;
     if (!message)

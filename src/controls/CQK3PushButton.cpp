@@ -125,6 +125,9 @@ CTimeStep* CQK3PushButton::Ramp() const
 long CQK3PushButton::LocalSetup(int64_t creator)
 {
     (void)m_pRoot->SetButtonDownL(&ButtonClick, this);
+    // A press reaches a widget only through ancestors that take presses,
+    // whatever the pane's resource made its holders take.
+    (void)m_pRoot->EnableEvent(CWidget::kEventButtonL, 1);
     if (m_pRoot->EventsHandled() & CWidget::kEventButtonR)
         (void)m_pRoot->SetButtonDownR(&ButtonRClick, this);
     SetupHighlight();

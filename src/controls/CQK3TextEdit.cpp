@@ -12,7 +12,13 @@ CTxEdWidget* CQK3TextEdit::TextEdit() const
 long CQK3TextEdit::LocalSetup(int64_t)
 {
     if (CTxEdWidget* editor = TextEdit())
+    {
         (void)editor->SetTextColour(CPixel(kTextColour), 0);
+        // Keys and presses reach a widget only through ancestors that take
+        // them: a field laid out in a pane's resource is typed into and
+        // clicked whatever its holders were made to take.
+        (void)editor->EnableEvent(CWidget::kEventKeys | CWidget::kEventButtonL, 1);
+    }
     return RebuildContents(0);
 }
 

@@ -137,11 +137,8 @@ long CQK3About::LocalSetup(int64_t)
     (void)m_pRoot->SetHeartbeat(&CQK3About::LocalAnimationHeart, this);
     for (int32_t id : {kOKButton, kWebButton})
         if (CWidget* widget = m_pRoot->FindByID(uint32_t(id)))
-        {
             (void)podpane::Bind(m_aControls, new CQK3PushButton, widget, this,
                                 id == kOKButton ? int64_t(kOKLabel) : int64_t(kWebButton), -1);
-            (void)widget->EnableEvent(CWidget::kEventButtonL, 1);
-        }
     if (auto* version = dynamic_cast<CTxWidget*>(m_pRoot->FindByID(kVersionText)))
         (void)version->SetText(VersionText(), 1, 0);
     FitTexts();

@@ -56,9 +56,6 @@ long CQK3YesNoDialog::LocalSetup(int64_t)
                 delete button;
                 continue;
             }
-            // A press reaches a widget only through ancestors that take
-            // presses.
-            (void)widget->EnableEvent(CWidget::kEventButtonL, 1);
         }
     CQK3UIManagerFace* ui = UIManager();
     (void)UpdatePanelStyle(CPixel(ui ? ui->PanelColour() : 0xFFD3FF4Cu), 0);

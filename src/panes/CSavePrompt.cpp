@@ -58,8 +58,6 @@ long CSavePrompt::LocalSetup(int64_t)
             delete button;
             continue;
         }
-        // A press reaches a widget only through ancestors that take presses.
-        (void)widget->EnableEvent(CWidget::kEventButtonL, 1);
     }
     FitMessage();
     CQK3UIManagerFace* ui = UIManager();

@@ -151,6 +151,24 @@ protected:
     std::vector<std::unique_ptr<CQK3PushButton>> buttons;
 };
 
+TEST_F(CQK3PushButtonTest, AButtonInAHolderThatTakesNoPressesStillTakesThem)
+{
+    auto* holder = new CWidget;
+    ASSERT_EQ(holder->SetSize(200, 60, 0), 0);
+    ASSERT_EQ(holder->SetVisibility(1, 0), 0);
+    ASSERT_EQ(backdrop->AddChild(holder, 0), 0);
+    CImWidget* made = CImWidget::CreateFromRes(kButtonRoot, &m_File, &m_Index);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(holder->AddChild(made, 0), 0);
+    ASSERT_EQ(holder->EventsHandled() & CWidget::kEventButtonL, 0u);
+    auto button = std::make_unique<CQK3PushButton>();
+    ASSERT_EQ(button->SetupRoot(made, &target, 0, -1), 0);
+    EXPECT_NE(holder->EventsHandled() & CWidget::kEventButtonL, 0u) << "its holders pass presses on";
+    EXPECT_NE(backdrop->EventsHandled() & CWidget::kEventButtonL, 0u);
+    button.reset();
+    (void)backdrop->RemoveChild(holder, 0);
+}
+
 TEST_F(CQK3PushButtonTest, TwoButtonsOfOneSizeShareOnePooledSkin)
 {
     CQK3PushButton* first = Make(80, 24);

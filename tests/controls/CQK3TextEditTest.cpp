@@ -160,6 +160,29 @@ TEST_F(CQK3TextEditTest, NumericEntryDecidesWhichTypedKeysStay)
     }
 }
 
+TEST_F(CQK3TextEditTest, AFieldInAHolderThatTakesNoKeysIsStillTypedIntoAndClicked)
+{
+    // As a pane's resource lays fields out: in a holder made to take
+    // nothing but messages.
+    auto* holder = new CWidget;
+    ASSERT_EQ(holder->SetSize(200, 60, 0), 0);
+    ASSERT_EQ(holder->SetVisibility(1, 0), 0);
+    ASSERT_EQ(backdrop->AddChild(holder, 0), 0);
+    ASSERT_EQ(holder->EventsHandled() & (CWidget::kEventKeys | CWidget::kEventButtonL), 0u);
+    CImWidget* made = CImWidget::CreateFromRes(kFieldRoot, &m_File, &m_Index);
+    ASSERT_NE(made, nullptr);
+    (void)made->SetSize(120, 24, 0);
+    ASSERT_EQ(holder->AddChild(made, 0), 0);
+    auto field = std::make_unique<CQK3TextEdit>();
+    ASSERT_EQ(field->SetupRoot(made, &target, 0, -1), 0);
+    EXPECT_NE(holder->EventsHandled() & CWidget::kEventButtonL, 0u) << "presses reach the field";
+    ASSERT_EQ(field->TextEdit()->SetFocus(1), 0);
+    Type("42");
+    EXPECT_EQ(std::string(field->String().Ascii().c_str()), "42");
+    field.reset();
+    (void)backdrop->RemoveChild(holder, 0);
+}
+
 TEST_F(CQK3TextEditTest, AnInactiveFieldIsDrawnHalfThroughOnce)
 {
     CQK3TextEdit* field = Make(120, 24);
