@@ -168,4 +168,81 @@ TEST(Pigmora, ATerminationSignalKeepsAnUnsavedPaintingForTheNextStartAndNothingO
         }
     }
 }
+// The bright paper across the content's middle row: the painting's width
+// as it shows at 100 %.
+int PaperWidth(const QImage& shot)
+{
+    int n = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        n += Channel(shot.pixel(x, shot.height() / 2), 8) > 0xC0;
+    return n;
+}
+
+// The canvas size pane the Canvas menu opens, given the keyboard as a
+// window manager gives a new dialog: none when it does not show.
+xcb_window_t OpenCanvasSizePane(CPigmoraSession& session, xcb_window_t window)
+{
+    if (!session.ClickBarItem(window, "Canvas") || !session.ClickMenuItem("Crop or Expand Canvas…"))
+        return XCB_WINDOW_NONE;
+    xcb_window_t pane = XCB_WINDOW_NONE;
+    (void)WaitUntil([&] { return (pane = TallestPaneWindow(session.Connection(), 300, 600, window)) != XCB_WINDOW_NONE; });
+    if (pane != XCB_WINDOW_NONE)
+    {
+        const std::string id = std::to_string(pane);
+        (void)session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3");
+    }
+    return pane;
+}
+
+TEST(Pigmora, TheCanvasSizeTypedInItsPaneResizesThePaintingAndTheUnitChosenComesBack)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 5)));
+    const int before = PaperWidth(session.Settled(window));
+    ASSERT_GT(before, 1000) << "the first painting nearly fills the window";
+
+    xcb_window_t pane = OpenCanvasSizePane(session, window);
+    ASSERT_NE(pane, XCB_WINDOW_NONE) << "the canvas size pane shows";
+    // The width field has the keyboard: 800 replaces its number, Tab
+    // applies it (the height follows, proportions kept) and moves on.
+    ASSERT_TRUE(session.Run("xdotool key BackSpace type --delay 40 800"));
+    ASSERT_TRUE(session.Run("xdotool key Tab"));
+    // The units menu, by its arrow at the end of the units row: millimetres.
+    const QRect place = Geometry(session.Connection(), pane);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(place.x() + 386) + " " +
+                            std::to_string(place.y() + 173) + " click 1"));
+    ASSERT_TRUE(session.ClickMenuItem("Millimetres")) << "the units menu opened";
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+    // Return leaves no field holding the keyboard; the next is the pane's
+    // own and means OK.
+    const std::string id = std::to_string(pane);
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Return sleep 0.3 key Return"));
+    ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 300, 600, window) == XCB_WINDOW_NONE; }))
+        << "OK closed the pane";
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 5)));
+    const QImage resized = session.Settled(window, [](const QImage& shot) { return PaperWidth(shot) < 900; });
+    EXPECT_NEAR(PaperWidth(resized), 800, 2) << "the painting is 800 pixels wide";
+    ASSERT_EQ(session.CloseAnswering(window, "n"), 0);
+
+    // The next start offers millimetres first.
+    ASSERT_TRUE(session.Start({}, true));
+    window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    pane = OpenCanvasSizePane(session, window);
+    ASSERT_NE(pane, XCB_WINDOW_NONE);
+    const QRect again = Geometry(session.Connection(), pane);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(again.x() + 386) + " " +
+                            std::to_string(again.y() + 173) + " click 1"));
+    std::optional<CPigmoraSession::SMenuItem> mm;
+    ASSERT_TRUE(WaitUntil([&] { return (mm = session.OpenMenuItem("Millimetres")).has_value(); }));
+    EXPECT_TRUE(mm->ticked) << "millimetres kept from the last start";
+    ASSERT_TRUE(session.Run("xdotool key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(pane) + " key Escape"));
+    ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 300, 600, window) == XCB_WINDOW_NONE; }));
+    EXPECT_EQ(session.Close(window), 0);
+}
 } // namespace menusxvfb

@@ -90,12 +90,20 @@ TEST(Pigmora, StartsShowsItsWindowAndEndsWhenItIsClosed)
         << "no window titled Untitled, the first painting's name";
     ASSERT_NE(window, XCB_WINDOW_NONE) << "the program ended early, status " << status;
 
-    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    ASSERT_NE(geometry, nullptr);
-    const QRect frame(geometry->x, geometry->y, geometry->width, geometry->height);
-    free(geometry);
+    // The window grows by its menu bar once the interface is up: it is
+    // measured once the content lies below the bar.
+    QRect frame;
     std::optional<QRect> content;
-    ASSERT_TRUE(WaitUntil([&] { return (content = LoggedContent(log)) && content->bottom() == frame.height() - 1; }))
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+            if (!geometry)
+                return false;
+            frame = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+            free(geometry);
+            return (content = LoggedContent(log)) && content->y() > 0 && content->bottom() == frame.height() - 1;
+        }))
         << "the program did not tell where its content lies";
     std::filesystem::remove(log);
     // The content on the screen.

@@ -304,7 +304,25 @@ public:
                        waitpid(m_nProgram, nullptr, WNOHANG) == m_nProgram;
             },
             kXvfbPatienceMs, 100);
+        // The window is the painter's once its menu bar is in: a test that
+        // measured it before would find it growing under its hands.
+        if (window != XCB_WINDOW_NONE)
+            (void)WaitForMenuBar(window);
         return window;
+    }
+    // Waits until the menu bar has been filled and the window has grown by
+    // it, the content lying below the bar: false when that does not come in
+    // time.
+    bool WaitForMenuBar(xcb_window_t window) const
+    {
+        return WaitUntil(
+            [&]
+            {
+                const std::optional<QRect> content = LoggedContent(Log());
+                const QSize whole = WindowSize(window);
+                return content && content->y() > 0 && content->bottom() == whole.height() - 1;
+            },
+            kXvfbPatienceMs, 20);
     }
     // The program's test log.
     std::filesystem::path Log() const { return m_Home / "test.log"; }
