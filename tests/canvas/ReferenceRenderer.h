@@ -5,7 +5,7 @@
 
 class CCanvas;
 class CImage;
-struct CPaintCell;
+class CPaintCell;
 
 namespace ReferenceRenderer
 {
