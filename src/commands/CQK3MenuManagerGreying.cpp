@@ -29,11 +29,7 @@ namespace menugreying
 {
 // Layer requests and properties.
 constexpr uint32_t kLayerCount = 0xFF001002;
-constexpr uint32_t kLayerGroupRecord = 0xFF00100B;
 constexpr uint32_t kCanDeleteLayer = 0xFF001024;
-constexpr uint32_t kPositionLock = 0xFF00102A;
-constexpr uint32_t kPaintLock = 0xFF00102B;
-constexpr uint32_t kLockAll = 0xFF00102C;
 constexpr uint32_t kLayerIsEmpty = 0xFF001032;
 constexpr uint32_t kLayerIsEditable = 0xFF001033;
 constexpr uint32_t kLayerObject = 0xFF001035;
@@ -99,7 +95,7 @@ bool CQK3MenuManager::LayerType(long layer, int32_t& type, int32_t& parent)
 {
     CLayerGroupProperties record;
     record.m_nLayerIndex = int32_t(layer);
-    if (GetBackboneData(kLayerGroupRecord, this, At(&record)))
+    if (GetBackboneData(msgLayerGroupProperties, this, At(&record)))
         return false;
     type = record.m_nLayerType;
     parent = record.m_nGroupParentIndex;
@@ -140,7 +136,7 @@ long CQK3MenuManager::LayerGreyed(uint32_t item)
     case kClearLayer:
         return !set(kLayerIsEditable);
     case kTransformLayer:
-        return set(kLockAll) || set(kPositionLock);
+        return set(msgLayerLockAll) || set(msgLayerPositionLock);
     case kMakeStencil:
         return LayerProperty(kLayerIsEmpty, layer) == 1;
     case kMergeDown:
@@ -161,7 +157,7 @@ long CQK3MenuManager::LayerGreyed(uint32_t item)
         return parent < 0 || !LayerType(parent, parentType, grandparent) || parentType != 1;
     }
     default: // the paper, the opacity and their menu-only items
-        return set(kLockAll) || set(kPaintLock);
+        return set(msgLayerLockAll) || set(msgLayerPaintLock);
     }
 }
 
@@ -171,10 +167,10 @@ long CQK3MenuManager::LayerPaneGreyed(uint32_t item)
     switch (item)
     {
     case kToggleLayerLock:
-        return LayerProperty(kLockAll, layer) != 0 || LayerProperty(kPaintLock, layer) != 0;
+        return LayerProperty(msgLayerLockAll, layer) != 0 || LayerProperty(msgLayerPaintLock, layer) != 0;
     case kTogglePaintLock:
     case kTogglePositionLock:
-        return LayerProperty(kLockAll, layer) != 0;
+        return LayerProperty(msgLayerLockAll, layer) != 0;
     case kShowInstalledPackages:
         return 1;
     default:

@@ -323,7 +323,7 @@ long CQK3MenuManager::PopulateBlendList(long menuID, CTextList* list, std::vecto
     {
         SLayerProp mode;
         mode.m_nLayer = int32_t(RuleLayer());
-        (void)GetBackboneData(bump ? menusupport::kLayerBumpRequest : menusupport::kLayerBlendRequest, this, At(&mode));
+        (void)GetBackboneData(bump ? msgLayerBumpBlendMode : msgLayerBlendMode, this, At(&mode));
         if (mode.m_nValue != 0)
             ticked->push_back(uint32_t(mode.m_nValue));
     }

@@ -13,15 +13,10 @@
 #include "MenuManagerSupport.h"
 
 using menusupport::At;
-using menusupport::kLayerBlendRequest;
-using menusupport::kLayerBumpRequest;
 
 namespace menuticks
 {
-constexpr uint32_t kLayerVisibility = 0xFF00100F;
 constexpr uint32_t kSymmetryUIShown = 0xFF00116C;
-constexpr uint32_t kSymmetryAxisDrag = 0xFF00116B;
-constexpr uint32_t kSwatchDisplayMode = 0xFF00110E;
 // The pickers' styles as the preferences keep them (a value outside 0..6
 // reads as 2).
 constexpr uint32_t kColourPodPickerRecord = 0xFF003F85;
@@ -35,10 +30,10 @@ struct SItemRequest
 };
 // The layer pane's lock items and the layer properties they show.
 constexpr SItemRequest kLockItems[] = {
-    {0xB2DFA068, 0xFF001028}, // Toggle Layer Lock
-    {0xB2DFA069, 0xFF00102B}, // Toggle Paint Lock
-    {0xB2DFA06A, 0xFF00102A}, // Toggle Position Lock
-    {0xB2DFA06B, 0xFF00102C}, // Toggle Lock All
+    {0xB2DFA068, msgLayerLock}, // Toggle Layer Lock
+    {0xB2DFA069, msgLayerPaintLock}, // Toggle Paint Lock
+    {0xB2DFA06A, msgLayerPositionLock}, // Toggle Position Lock
+    {0xB2DFA06B, msgLayerLockAll}, // Toggle Lock All
 };
 
 struct SItemPanel
@@ -156,7 +151,7 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
         return 0;
     }
     if (Contains(kLayerMenus, menuID))
-        return itemID == kToggleLayerVisibility && LayerProperty(kLayerVisibility, RuleLayer()) != 0;
+        return itemID == kToggleLayerVisibility && LayerProperty(msgLayerVisibility, RuleLayer()) != 0;
     if (menuID == kWindowMenu || menuID == kPanelMenu || menuID == kCanvasContextMenu)
     {
         if (itemID == kToggleClearCanvas)
@@ -210,7 +205,7 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
         if (itemID == kSwatchesWithNames)
         {
             int32_t mode = 0;
-            (void)GetUIData(kSwatchDisplayMode, this, At(&mode)); // unanswered: without names
+            (void)GetUIData(msgSwatchDisplayMode, this, At(&mode)); // unanswered: without names
             return mode != 0;
         }
         return 0;
@@ -223,7 +218,7 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
         const uint32_t last = bump ? kFirstBumpItem + 2 : kFirstBlendItem + 26;
         if (itemID < first || itemID > last)
             return 0;
-        return LayerProperty(bump ? kLayerBumpRequest : kLayerBlendRequest, RuleLayer()) == int64_t(itemID);
+        return LayerProperty(bump ? msgLayerBumpBlendMode : msgLayerBlendMode, RuleLayer()) == int64_t(itemID);
     }
     if (menuID == kPodsMenu)
     {
@@ -244,7 +239,7 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
         case kToggleSymmetryUI:
             return BackboneValue(kSymmetryUIShown) != 0;
         case kAllowAxisDrag:
-            return BackboneValue(kSymmetryAxisDrag) != 0;
+            return BackboneValue(msgSymmetryAxisDrag) != 0;
         default:
             return 0;
         }

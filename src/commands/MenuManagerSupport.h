@@ -1,6 +1,6 @@
 #pragma once
 // What the menu manager's files share: the address of a request's value,
-// the application's texts, the menu service and the layer requests.
+// the application's texts and the menu service.
 #include <cstdint>
 
 #include "CAppBase.h"
@@ -25,9 +25,4 @@ inline CMenuService& Menus()
 {
     return *CMenuService::Current();
 }
-
-// The layer's blend mode and bump blend mode, as the string ids of their
-// names in the third field of the layer property record.
-inline constexpr uint32_t kLayerBlendRequest = 0xFF00101B;
-inline constexpr uint32_t kLayerBumpRequest = 0xFF00101C;
 } // namespace menusupport

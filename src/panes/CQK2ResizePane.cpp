@@ -92,25 +92,15 @@ long CQK2ResizePane::LocalSetup(int64_t)
     if (CWidget* holder = m_pRoot ? m_pRoot->FindByID(kMeasureID) : nullptr)
     {
         CQK4XYMeasureSetup setup;
-        setup.m_nWidth = painting->m_nWidth;
-        setup.m_nHeight = painting->m_nHeight;
+        CQK4XYMeasureFace::TakePainting(setup, *painting);
         setup.m_nMaxWidth = 1280;
         setup.m_nMaxHeight = 1024;
         setup.m_nMinWidth = 50;
         setup.m_nMinHeight = 50;
-        setup.m_rResolution = painting->m_rDPI;
-        if (painting->m_nUnits != 0)
-            setup.m_nUnits = painting->m_nUnits;
         setup.m_fToggle = m_fMeasureToggle;
         setup.m_fResolutionEditable = 1;
-        CQK4XYMeasureFace* measure = CQK4XYMeasureFace::Make();
-        if (!measure)
-            return 24;
-        if (measure->SetupRoot(holder, this, resizepane::At(&setup), kMeasureID) || m_aControls.Add(measure))
-        {
-            delete measure;
-            return 24;
-        }
+        if (long r = CQK4XYMeasureFace::MakeIn(holder, this, setup, kMeasureID, m_aControls))
+            return r;
         y = holder->ClientRect().bottom;
     }
     if (CWidget* below = m_pRoot ? m_pRoot->FindByID(kBelowMeasureID) : nullptr)

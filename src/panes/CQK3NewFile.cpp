@@ -121,15 +121,11 @@ long CQK3NewFile::LocalSetup(int64_t)
     if (CWidget* holder = newfile::Find(m_pRoot, kMeasureID))
     {
         CQK4XYMeasureSetup setup;
-        setup.m_nWidth = painting->m_nWidth;
-        setup.m_nHeight = painting->m_nHeight;
+        CQK4XYMeasureFace::TakePainting(setup, *painting);
         setup.m_nMaxWidth = kMaxSide;
         setup.m_nMaxHeight = kMaxSide;
         setup.m_nMinWidth = kMinSide;
         setup.m_nMinHeight = kMinSide;
-        setup.m_rResolution = painting->m_rDPI;
-        if (painting->m_nUnits != 0)
-            setup.m_nUnits = painting->m_nUnits;
         // No position fields and no toggle; the size view, a trace button
         // that asks this pane, and an editable resolution.
         setup.m_fPositionFields = 0;
@@ -138,15 +134,8 @@ long CQK3NewFile::LocalSetup(int64_t)
         setup.m_fSizeMode = 1;
         setup.m_fTrace = 1;
         setup.m_fResolutionEditable = 1;
-        CQK4XYMeasureFace* measure = CQK4XYMeasureFace::Make();
-        if (!measure)
-            return 24;
-        if (measure->SetupRoot(holder, this, newfile::At(&setup), kMeasureID) ||
-            m_aControls.Add(measure))
-        {
-            delete measure;
-            return 24;
-        }
+        if (long r = CQK4XYMeasureFace::MakeIn(holder, this, setup, kMeasureID, m_aControls))
+            return r;
         top = holder->ClientRect().bottom;
     }
     if (CWidget* below = newfile::Find(m_pRoot, kBelowMeasureID))

@@ -3,6 +3,11 @@
 
 #include "CQK2Control.h"
 #include "CQK4XYMeasureSetup.h"
+#include "gCArray.h"
+
+struct CProjectInfo;
+class CWidget;
+class gCCmdTarget;
 
 // The width-and-height measure as the panes that hold one see it: the new
 // size, resolution and units the user chose, and the copy of the setup
@@ -34,6 +39,14 @@ public:
 
     // A new measure, or null while no maker is registered (or it fails).
     static CQK4XYMeasureFace* Make();
+    // The setup's painting part: the painting's size, resolution and units
+    // (kept at the setup's own when the painting has none).
+    static void TakePainting(CQK4XYMeasureSetup& setup, const CProjectInfo& painting);
+    // Makes a measure with the setup in the holder for the owner and keeps
+    // it among the owner pane's controls: 0; 24 when none can be made or
+    // set up (nothing is kept).
+    [[nodiscard]] static long MakeIn(CWidget* holder, gCCmdTarget* owner, CQK4XYMeasureSetup& setup, long id,
+                                     gCArray<CQK2Control*>& controls);
     // Null forgets the maker.
     static void RegisterMaker(Maker maker);
     static Maker GetMaker();
