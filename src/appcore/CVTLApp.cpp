@@ -291,6 +291,7 @@ long CVTLApp::Heartbeat()
     // Panes removed in their own handlers go now, outside them.
     if (UIManager())
         UIManager()->IdleStep();
+    QuitAfterStroke();
     return m_pBackbone ? m_pBackbone->Heartbeat() : 0;
 }
 

@@ -121,7 +121,8 @@ public:
 
     // --- Ending (CVTLAppQuit.cpp) ---
     // The interface's quit (the window closed, Close Application, the save
-    // prompt's answer): unsaved changes first open the save prompt, whose
+    // prompt's answer): asked during a stroke, it waits for the stroke's end
+    // (QuitAfterStroke, from the heartbeat); unsaved changes first open the save prompt, whose
     // answer quits again; a prompt that cannot open is told and the
     // painting kept as the restart painting. Then the preferences are
     // written once (a failure told, the quit going on), the panes go and
@@ -136,6 +137,14 @@ public:
     // 2 without unsaved changes; else 0 when the save prompt opened, 2
     // (told) when it could not.
     long ExitApp() override;
+    // A stroke is being painted (its loop lets events through).
+    virtual bool StrokeInProgress();
+    // The quit asked during a stroke (the emergency end before an
+    // orderly one), once the stroke has ended.
+    void QuitAfterStroke();
+    static constexpr long kQuitWaits = 1;
+    static constexpr long kForcedQuitWaits = 2;
+    long m_fQuitAfterStroke = 0;
     // Runs "CID_ShowSavePrompt" with the pending action: true when the
     // prompt is showing.
     bool ShowSavePrompt(long action);
@@ -147,8 +156,9 @@ public:
     static constexpr uint32_t kSaveQuestionText = 3000000430u;
     static constexpr uint32_t kSaveTitleText = 3000000431u;
     static constexpr uint32_t kSaveButtonText = 1010;
-    // The emergency end (a termination signal, never a crash handler): the
-    // stylus services go, a modified painting is written as the restart
+    // The emergency end (a termination signal, never a crash handler),
+    // after the stroke being painted when there is one: the stylus
+    // services go, a modified painting is written as the restart
     // painting the next start offers, and the application ends without
     // asking, writing no preferences. 0.
     long ForceShutdown(long) override;

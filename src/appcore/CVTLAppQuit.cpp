@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "BackbonePayload.h"
+#include "CCanvas.h"
 #include "CNativePath.h"
 #include "CProjectInfo.h"
 #include "CQK3PaneFace.h"
@@ -10,6 +11,7 @@
 #include "CQK3FileLocationManager.h"
 #include "CStartupUIManager.h"
 #include "CTabletServices.h"
+#include "CVTLBackbone.h"
 #include "CVTLApp.h"
 #include "MessageIds.h"
 #include "gCFRef.h"
@@ -26,8 +28,35 @@ const char16_t kRestartFileName[] = u"QKRestart.ptg";
 const char16_t kRestartWorkName[] = u"QKRestart-writing.ptg";
 } // namespace
 
+bool CVTLApp::StrokeInProgress()
+{
+    auto* canvas = m_pBackbone ? dynamic_cast<CCanvas*>(m_pBackbone->CurrentCanvas()) : nullptr;
+    return canvas && canvas->m_fInStroke;
+}
+
+void CVTLApp::QuitAfterStroke()
+{
+    if (!m_fQuitAfterStroke || StrokeInProgress())
+        return;
+    const long forced = m_fQuitAfterStroke == kForcedQuitWaits;
+    m_fQuitAfterStroke = 0;
+    if (forced)
+        (void)ForceShutdown(0);
+    else
+        DoSystemQuit();
+}
+
 void CVTLApp::DoSystemQuit()
 {
+    // The stroke loop lets events through, a close among them: the quit
+    // waits for the stroke's end, when the painting counts as changed and
+    // nothing is torn away under the loop.
+    if (!IsAppClosing() && StrokeInProgress())
+    {
+        if (!m_fQuitAfterStroke)
+            m_fQuitAfterStroke = kQuitWaits;
+        return;
+    }
     // While the window is up, unsaved changes go through the save prompt,
     // whose answer quits again; a quit the framework is already carrying
     // out (the end of the event loop) asks nothing.
@@ -125,6 +154,13 @@ long CVTLApp::PaintingModified()
 
 long CVTLApp::ForceShutdown(long)
 {
+    // Inside a stroke the painting is half written: it is kept once the
+    // stroke has ended.
+    if (StrokeInProgress())
+    {
+        m_fQuitAfterStroke = kForcedQuitWaits;
+        return 0;
+    }
     delete m_pTabletServices;
     m_pTabletServices = nullptr;
     if (PaintingModified())

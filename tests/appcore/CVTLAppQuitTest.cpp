@@ -169,6 +169,8 @@ class CQuitApp : public CTestApp
 {
 public:
     using CTestApp::AppString;
+    bool StrokeInProgress() override { return m_fStroke; }
+    bool m_fStroke = false;
 
 protected:
     CStartupUIManager* NewUIManager() override { return new CPromptingUI; }
@@ -347,5 +349,48 @@ TEST_F(CQuitPathTest, ExitAppOpensThePromptOnlyForUnsavedChanges)
         EXPECT_EQ(app.ExitApp(), 0);
         EXPECT_EQ(CPromptPane::g_nAction, 0);
     }
+}
+TEST_F(CQuitPathTest, AQuitAskedDuringAStrokeWaitsForItsEndAndThenAsks)
+{
+    forcequittest::CSavingBackbone::g_nModified = 0; // the stroke has not marked it yet
+    PromptCanOpen();
+    CQuitApp app;
+    Start(app);
+    app.m_fInterfaceReady = 1;
+    app.m_fStroke = true;
+    app.DoSystemQuit();
+    EXPECT_EQ(app.IsAppClosing(), 0) << "nothing is torn away under the stroke";
+    EXPECT_GT(CAppBase::m_awndWindows.GetSize(), 0);
+    (void)app.Heartbeat(); // the stroke loop's own heartbeat
+    EXPECT_EQ(app.IsAppClosing(), 0);
+    EXPECT_EQ(CPromptingUI::g_nPromptCommands, 0);
+    // The stroke ends, having changed the painting: the next heartbeat asks.
+    app.m_fStroke = false;
+    forcequittest::CSavingBackbone::g_nModified = 1;
+    (void)app.Heartbeat();
+    EXPECT_EQ(CPromptingUI::g_nPromptCommands, 1);
+    EXPECT_EQ(app.IsAppClosing(), 0) << "the prompt's answer quits";
+    (void)app.Heartbeat();
+    EXPECT_EQ(CPromptingUI::g_nPromptCommands, 1) << "asked once";
+}
+
+TEST_F(CQuitPathTest, AnEmergencyEndDuringAStrokeKeepsThePaintingOnceTheStrokeHasEnded)
+{
+    forcequittest::CSavingBackbone::g_nModified = 1;
+    forcequittest::CSavingBackbone::g_sSavedInto.clear();
+    CQuitApp app;
+    Start(app);
+    app.m_fInterfaceReady = 1;
+    app.m_fStroke = true;
+    EXPECT_EQ(app.ForceShutdown(0), 0);
+    app.DoSystemQuit(); // an orderly quit asked meanwhile does not replace it
+    (void)app.Heartbeat();
+    EXPECT_EQ(app.IsAppClosing(), 0);
+    EXPECT_TRUE(forcequittest::CSavingBackbone::g_sSavedInto.empty()) << "nothing written mid-stroke";
+    app.m_fStroke = false;
+    (void)app.Heartbeat();
+    EXPECT_EQ(app.IsAppClosing(), 1);
+    EXPECT_TRUE(fs::exists(m_Root / "data" / "Pigmora" / "QKRestart.ptg"));
+    EXPECT_EQ(CPromptingUI::g_nPromptCommands, 0) << "the emergency end asks nothing";
 }
 } // namespace quitpathtest
