@@ -21,6 +21,13 @@ class CQK3SpotlightAnnotationEditorFace;
 class gCFRef;
 class gCStream;
 class CQK3SwatchManagerFace;
+class CImage;
+class CMemBlock;
+class CQK3BubbleAnnotationData;
+class CQK3YesNoDialog;
+class CQK4PointInputFace;
+class CStringPrompt;
+class gCProgress;
 class CQK4ToolboxFace;
 class CQK3InterimShortcuts;
 class CScriptManagerFace;
@@ -279,22 +286,53 @@ public:
     // A layer and a real.
     void ScriptLayerProp(uint32_t id, uint32_t layer, float value);
 
-protected:
-    // --- The file and resource routines the commands call ---
+    // --- Script playback and the answers of prompts and dialogs ---
+    // (CQK3UIManagerPlayback.cpp, CQK3UIManagerAnswers.cpp)
+    // INCOMPLETE: each answers 0 and does nothing yet.
+    [[nodiscard]] virtual long LoadScript(const gCFRef* file, long force, long start);
+    [[nodiscard]] long ProcessEventCommand(const gCString& name, CMemBlock& data);
+    long ScriptDoInputBox(const gCString& title, gCArray<void*>& variables);
+    [[nodiscard]] long ScriptDoNoteBox(CQK3BubbleAnnotationData* note);
+    long ScriptDoDismissNoteBox(long id);
+    long ScriptDoCanvasHighlight(const gCRPoint& point, float radius, CPixel colour);
+    long ScriptDoDismissCanvasHighlight();
+    long RemoveSpotlightEditor();
+    [[nodiscard]] long HandleStringPrompt(CStringPrompt* prompt, const gCString& text);
+    long HandlePointInput(CQK4PointInputFace* pane, gCPoint& point);
+    [[nodiscard]] long HandleYesNoDialog(CQK3YesNoDialog* dialog, long answer);
+    long TriggerYesNoDialog(long message);
+    long PromptForRecordCancellation(const gCString& commandName) override;
+    [[nodiscard]] long AddUserResourceCategory(long kind, long parameter, const gCString& name);
+
+    // --- The file routines of the file commands (CQK3UIManagerTierFiles.cpp) ---
     // Each answers 0 or a code, which the commands hand on.
+    // INCOMPLETE: DoLoadFile opens a given painting as one given at launch
+    // does; the others do nothing yet.
+    [[nodiscard]] virtual long DoNewFile(long force);
     // Opens the painting of the file; null asks the user which.
-    // INCOMPLETE: no file asks nothing yet; a given painting opens as one given at launch does.
-    [[nodiscard]] virtual long DoLoadFile(const gCFRef* file, long flag);
+    [[nodiscard]] virtual long DoLoadFile(const gCFRef* file, long force);
+    // `saved`, when given, tells whether the painting no longer waits to
+    // be saved (saved, or nothing to save); a cancel or failure says no.
+    [[nodiscard]] virtual long DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew,
+                                          bool* saved = nullptr);
+    // Opens or imports the file (null asks the user) as a new painting.
+    [[nodiscard]] virtual long DoFileImport(long force, const gCFRef* file);
+    // Makes a new painting of the image.
+    [[nodiscard]] virtual long DoFileImport(CImage& image, const gCString& name, float dpi,
+                                            gCProgress& progress);
+    [[nodiscard]] virtual long DoFileExport();
+    // Reads an image from the stream into a new layer; null asks the user.
+    [[nodiscard]] virtual long DoLayerImport(gCStream* stream);
     // Writes the layer of the index to the file (null asks the user) as an
     // image (channels 0) or as its channels (1).
-    // INCOMPLETE: comes with the file commands; nothing is written yet.
     [[nodiscard]] virtual long DoLayerExport(long layer, const gCFRef* file, long channels);
-    // Reads an image from the stream into a new layer.
-    // INCOMPLETE: comes with the file commands; nothing is read yet.
-    [[nodiscard]] virtual long DoLayerImport(gCStream* stream);
-    // Opens or imports the file (null asks the user) as a new painting.
-    // INCOMPLETE: comes with the file commands; nothing is read yet.
-    [[nodiscard]] virtual long DoFileImport(long flag, const gCFRef* file);
+    long HandleDroppedFiles(gCArray<gCFRef*>* files) override;
+    // The flip that lasts while the command's shortcut key is held.
+    long DoQuickCanvasFlip(uint32_t id);
+
+protected:
+    // --- The resource routines the commands call ---
+    // Each answers 0 or a code, which the commands hand on.
     // Reads a custom colour picker from the stream.
     // INCOMPLETE: comes with the resource-loading commands; nothing is read yet.
     [[nodiscard]] virtual long LoadCustomColourPicker(gCStream* stream);

@@ -45,3 +45,33 @@ void CQK3UIManager::IdleStep()
     if (CAppBase* app = CAppBase::m_pApp)
         app->DoSystemQuit();
 }
+
+long CQK3UIManager::HandleStringPrompt(CStringPrompt*, const gCString&)
+{
+    return 0;
+}
+
+long CQK3UIManager::HandlePointInput(CQK4PointInputFace*, gCPoint&)
+{
+    return 0;
+}
+
+long CQK3UIManager::HandleYesNoDialog(CQK3YesNoDialog*, long)
+{
+    return 0;
+}
+
+long CQK3UIManager::TriggerYesNoDialog(long)
+{
+    return 0;
+}
+
+long CQK3UIManager::PromptForRecordCancellation(const gCString&)
+{
+    return 0;
+}
+
+long CQK3UIManager::AddUserResourceCategory(long, long, const gCString&)
+{
+    return 0;
+}

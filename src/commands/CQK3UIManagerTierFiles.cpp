@@ -6,6 +6,38 @@
 #include "MessageIds.h"
 #include "gCFRef.h"
 
+long CQK3UIManager::DoNewFile(long)
+{
+    return 0;
+}
+
+long CQK3UIManager::DoSaveFile(long, const gCFRef*, long, bool* saved)
+{
+    if (saved)
+        *saved = false;
+    return 0;
+}
+
+long CQK3UIManager::DoFileImport(CImage&, const gCString&, float, gCProgress&)
+{
+    return 0;
+}
+
+long CQK3UIManager::DoFileExport()
+{
+    return 0;
+}
+
+long CQK3UIManager::HandleDroppedFiles(gCArray<gCFRef*>* files)
+{
+    return CStartupUIManager::HandleDroppedFiles(files);
+}
+
+long CQK3UIManager::DoQuickCanvasFlip(uint32_t)
+{
+    return 0;
+}
+
 long CQK3UIManager::DoLoadFile(const gCFRef* file, long)
 {
     if (!file)
