@@ -8,6 +8,7 @@
 class CCanvasInfo;
 class CDynamicTransformInfo;
 class CTabletPoint;
+class gCFRef;
 class gCString;
 class CToolBaseFace;
 class gCStream;
@@ -124,6 +125,17 @@ public:
     [[nodiscard]] virtual long ScriptStartBinary(const gCString&) { return 0; }
     [[nodiscard]] virtual long ScriptContinueBinary(const gCString&) { return 0; }
     [[nodiscard]] virtual long ScriptEndBinary(const gCString&) { return 0; }
+
+    // --- Files and playback the interface asks for ---
+    // Whether the file holds a script this manager can load: non-zero when
+    // it does. A manager that loads none answers 0.
+    virtual long IsObjectValid(const gCFRef&) { return 0; }
+    // An image imported into a new layer above the layer of the index, read
+    // from the stream's bytes at its position, under the name given; and a
+    // layer exported to the file named by its full reference text, as its
+    // channels when the flag is set. 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptImportImageToLayer(long, gCStream&, const gCString&) { return 0; }
+    [[nodiscard]] virtual long ScriptExportLayer(long, const gCString&, long) { return 0; }
 
     // --- The painting file ---
     // Appends the script being recorded to a painting (its block and
