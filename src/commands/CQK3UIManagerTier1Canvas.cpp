@@ -78,10 +78,13 @@ long ResetPosition(CQK3UIManager& ui, int64_t, gCCmdTarget*)
     {
         // Rounded first, then halved toward zero: a 1301-pixel root around
         // 500 pixels of painting leaves 801, so 400 to the left.
-        corner.x = int32_t(std::lround(double(root->Width()) - double(painting->m_nWidth) * zoom) / 2);
-        corner.y = int32_t(std::lround(double(root->Height()) - double(painting->m_nHeight) * zoom) / 2);
+        corner.x =
+            int32_t(std::lround(double(root->Width()) - double(painting->m_nWidth) * zoom) / 2);
+        corner.y =
+            int32_t(std::lround(double(root->Height()) - double(painting->m_nHeight) * zoom) / 2);
     }
-    (void)ChangeView(ui, [&] { return ui.SetBackboneData(msgSetViewOrigin, &ui, AddressOf(&corner)); });
+    (void)ChangeView(ui,
+                     [&] { return ui.SetBackboneData(msgSetViewOrigin, &ui, AddressOf(&corner)); });
     if (!code)
         ui.Script(kCanvasResetPosition);
     return code;
@@ -103,8 +106,8 @@ long SetBackgroundColour(CQK3UIManager& ui, int64_t, gCCmdTarget*)
 long CQK3UIManager::ShowCategoryPrompt(uint32_t id)
 {
     const gCPoint at = CAppBase::m_pApp ? CAppBase::m_pApp->CursorLoc() : gCPoint();
-    CQK3StringPromptSetup setup(int32_t(kCategoryNameTitleText), at, gCString(), CQK3StringPromptSetup::kAnyText,
-                                gCString(), -1, 0);
+    CQK3StringPromptSetup setup(int32_t(kCategoryNameTitleText), at, gCString(),
+                                CQK3StringPromptSetup::kAnyText, gCString(), -1, 0);
     if (setup.m_aCustomData.Add(CQK3StringPromptCustomData(kPromptCommandKey, int64_t(id))))
         return 0; // no room for the purpose: no prompt rather than one whose answer goes nowhere
     // The name comes back to this manager, which makes the category.
@@ -135,14 +138,19 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
          [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          {
              float actual = 1.0f;
-             return ChangeView(
-                 ui, [&] { return ui.ExecuteTier2Command(kCanvasSetZoomLevel, AddressOf(&actual), target); });
+             return ChangeView(ui,
+                               [&] {
+                                   return ui.ExecuteTier2Command(kCanvasSetZoomLevel,
+                                                                 AddressOf(&actual), target);
+                               });
          }},
         {kCanvasResetRotation,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              float upright = 0.0f;
-             (void)ChangeView(ui, [&] { return ui.SetBackboneData(msgSetViewRotation, &ui, AddressOf(&upright)); });
+             (void)ChangeView(
+                 ui,
+                 [&] { return ui.SetBackboneData(msgSetViewRotation, &ui, AddressOf(&upright)); });
              ui.Script(kCanvasResetRotation);
              return 0L;
          }},
@@ -162,10 +170,10 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
              int32_t toggled = lit ? 0 : 1;
              return ui.ExecuteTier2Command(kSetCanvasLightingState, AddressOf(&toggled), &ui);
          }},
-        {kAddCanvasPresetCategory,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.ShowCategoryPrompt(kAddCanvasPresetCategory); }},
-        {kAddPaperGrainCategory,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.ShowCategoryPrompt(kAddPaperGrainCategory); }},
+        {kAddCanvasPresetCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(kAddCanvasPresetCategory); }},
+        {kAddPaperGrainCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ShowCategoryPrompt(kAddPaperGrainCategory); }},
         // 0: no category chosen, the user's own.
         {kAddCanvasPreset, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          { return ui.ExecuteTier2Command(kAddCanvasPresetForCategory, 0, target); }},

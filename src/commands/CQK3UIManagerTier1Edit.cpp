@@ -34,7 +34,8 @@ long Send(CQK3UIManager& ui, int64_t, gCCmdTarget*)
     if (About == EAbout::kNothing)
         (void)ui.SetBackboneData(Message, nullptr, 0);
     else
-        (void)ui.SetBackboneData(Message, &ui, About == EAbout::kCurrentLayer ? int64_t(CurrentLayer(ui)) : 0);
+        (void)ui.SetBackboneData(Message, &ui,
+                                 About == EAbout::kCurrentLayer ? int64_t(CurrentLayer(ui)) : 0);
     ui.Script(Command);
     return 0;
 }

@@ -36,7 +36,8 @@ template <long Visible> long SetAllReferencesVisible(CQK3UIManager& ui, int64_t,
     // Without reference panels there is nothing to show or hide; the
     // command is still recorded, as the user asked for it.
     if (CQK3ReferenceManagerFace* references = ui.ReferenceManager())
-        (void)references->SetReferenceVisibility(Visible, kAllReferences); // the manager tells what fails
+        (void)references->SetReferenceVisibility(Visible,
+                                                 kAllReferences); // the manager tells what fails
     ui.Script(Visible ? kShowAllReferences : kHideAllReferences);
     return 0;
 }
@@ -49,7 +50,8 @@ template <bool View> long AddReference(CQK3UIManager& ui, int64_t, gCCmdTarget*)
     {
         CRefImageInfo unset;
         // A panel that cannot be made leaves the list as it was.
-        (void)(View ? references->CreateSubCanvasReference(&unset) : references->CreateScrapReference(&unset));
+        (void)(View ? references->CreateSubCanvasReference(&unset)
+                    : references->CreateScrapReference(&unset));
     }
     ui.Script(View ? kAddView : kAddScrap);
     return 0;
@@ -63,16 +65,19 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1FileCommands()
         // No file given: the user is asked which.
         {kFileOpen, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          { return ui.ExecuteTier2Command(kLoadSpecificFile, 0, target); }},
-        {kFileSave, [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.DoSaveFile(0, nullptr, 0); }},
-        {kFileSaveAs, [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.DoSaveFile(1, nullptr, 0); }},
+        {kFileSave,
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.DoSaveFile(0, nullptr, 0); }},
+        {kFileSaveAs,
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.DoSaveFile(1, nullptr, 0); }},
         {kFileImport, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          { return ui.DoFileImport(0, static_cast<const gCFRef*>(nullptr)); }},
         {kFileExport, [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.DoFileExport(); }},
-        {kFilePrint, [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.SetBackboneData(msgPrint, &ui, 0); }},
-        {kFilePrintPreferences,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.SetBackboneData(msgPrint, &ui, 1); }},
-        {kClearRecentFiles,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.SetBackboneData(msgEmptyRecentFiles, &ui, 0); }},
+        {kFilePrint, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.SetBackboneData(msgPrint, &ui, 0); }},
+        {kFilePrintPreferences, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.SetBackboneData(msgPrint, &ui, 1); }},
+        {kClearRecentFiles, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.SetBackboneData(msgEmptyRecentFiles, &ui, 0); }},
         // No stream: the reference manager asks the user for a picture.
         {kLoadReferenceImage, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          { return ui.ExecuteTier2Command(kUserLoadReferenceImage, 0, target); }},

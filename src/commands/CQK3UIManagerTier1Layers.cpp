@@ -107,7 +107,8 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1LayerCommands()
         {kAddNewLayer,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
-             (void)ui.SetBackboneData(msgLayerListChanged, &ui, kNewPaintLayer); // the stack adds it
+             (void)ui.SetBackboneData(msgLayerListChanged, &ui,
+                                      kNewPaintLayer); // the stack adds it
              ui.Script(kAddNewLayer);
              return 0L;
          }},
@@ -130,7 +131,8 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1LayerCommands()
          }},
         {kEditPaperSettings, &ForLayer<kLayerPaperSettingsForLayer>},
         // No stream: the user is asked for an image.
-        {kImportImageToLayer, [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.DoLayerImport(nullptr); }},
+        {kImportImageToLayer,
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.DoLayerImport(nullptr); }},
         {kCloseLayerGroup, &ForLayer<kCloseSpecificLayerGroup>},
         {kAddLayerGroup,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
@@ -141,8 +143,10 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1LayerCommands()
              return r;
          }},
         // The current layer, whichever layer a popup opened on.
-        {kRevealCurrentLayer, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
-         { return ui.ExecuteTier2Command(kRevealSpecificLayer, int64_t(CurrentLayer(ui)), target); }},
+        {kRevealCurrentLayer,
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget* target) {
+             return ui.ExecuteTier2Command(kRevealSpecificLayer, int64_t(CurrentLayer(ui)), target);
+         }},
         {kSetLayerOpacity, &ForLayer<kSetSpecificLayerOpacity>},
         {kSetLayerName, &ForLayer<kSetSpecificLayerName>},
         {kSelectNextLayer, &ForLayer<kSelectSpecificLayer, 1>},

@@ -36,7 +36,8 @@ constexpr float kLargestSize = 5.0f;
 
 template <uint32_t Command> long SelectTool(CQK3UIManager& ui, int64_t, gCCmdTarget* target)
 {
-    return ui.ExecuteTier2Command(kToolSelect, CQK3UIManager::GetToolIDFromToolCommand(Command), target);
+    return ui.ExecuteTier2Command(kToolSelect, CQK3UIManager::GetToolIDFromToolCommand(Command),
+                                  target);
 }
 
 // Steps are in hundredths, so that the table stays constant.

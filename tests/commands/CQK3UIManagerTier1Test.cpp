@@ -68,7 +68,8 @@ public:
     {
         float real = 0.0f;
         if ((id == 0xB2DFA186 || id == 0xB2DFA187 || id == 0xB2DFA189) && value)
-            std::memcpy(&real, reinterpret_cast<const void*>(static_cast<intptr_t>(value)), sizeof real);
+            std::memcpy(&real, reinterpret_cast<const void*>(static_cast<intptr_t>(value)),
+                        sizeof real);
         m_aTier2.push_back({id, value, target, real});
         return m_fRunTier2 ? CTierUI::ExecuteTier2Command(id, value, target) : m_nTier2Answer;
     }
@@ -194,7 +195,8 @@ TEST_F(CTier1Test, EachCommandHandsOnWhatItActsOnRecordsItselfAndAnswersAsItShou
         {0xB2DFA049, ETo::kBackboneUI, msgPrint, nullptr, 1, "", true},
         {0xB2DFA04A, ETo::kBackboneUI, msgEmptyRecentFiles, nullptr, 0, "", true},
         {0xB2DFA04C, ETo::kTier2Asker, 0xB2DFA168, nullptr, 0, "", true},
-        {0xB2DFA04F, ETo::kBackboneUI, msgDeleteReference, nullptr, 0, "Remove All References", false},
+        {0xB2DFA04F, ETo::kBackboneUI, msgDeleteReference, nullptr, 0, "Remove All References",
+         false},
         {0xB2DFA053, ETo::kBackboneUI, msgLayerListChanged, nullptr, -1, "Add New Layer", false},
         {0xB2DFA054, ETo::kTier2Asker, 0xB2DFA16E, nullptr, 5, "", true},
         {0xB2DFA055, ETo::kTier2Asker, 0xB2DFA16F, nullptr, 5, "", true},
@@ -233,7 +235,8 @@ TEST_F(CTier1Test, EachCommandHandsOnWhatItActsOnRecordsItselfAndAnswersAsItShou
         {0xB2DFA09E, ETo::kBackboneUI, msgClipboardCut, nullptr, 5, "Cut", false},
         {0xB2DFA09F, ETo::kBackboneUI, msgClipboardCopy, nullptr, 5, "Copy", false},
         {0xB2DFA0A0, ETo::kBackboneNone, msgClipboardPaste, nullptr, 0, "Paste", false},
-        {0xB2DFA0A1, ETo::kBackboneNone, msgCropToSelection, nullptr, 0, "Crop To Selection", false},
+        {0xB2DFA0A1, ETo::kBackboneNone, msgCropToSelection, nullptr, 0, "Crop To Selection",
+         false},
         {0xB2DFA0A2, ETo::kBackboneUI, msgEraseSelection, nullptr, 5, "Clear", false},
         // Headings, the table's tier marker and ids past this group's end
         // that have no command yet.
@@ -293,7 +296,8 @@ TEST_F(CTier1Test, EachCommandHandsOnWhatItActsOnRecordsItselfAndAnswersAsItShou
             }
             // "Add Layer Group" is recorded only when the group was made.
             const bool recorded = *row.recorded && !(row.command == 0xB2DFA061 && answer);
-            EXPECT_EQ(Recorded(), recorded ? std::vector<std::string>{row.recorded} : std::vector<std::string>{})
+            EXPECT_EQ(Recorded(), recorded ? std::vector<std::string>{row.recorded}
+                                           : std::vector<std::string>{})
                 << answer;
             EXPECT_TRUE(Shown().empty());
         }
@@ -324,7 +328,9 @@ TEST_F(CTier1Test, ALayerPopupsLayerWinsOverTheCurrentOneExceptForRevealingTheCu
     menus.m_fnWhileShown = [&](void* menu)
     {
         for (const uint32_t item : {0xB2DFA054u, 0xB2DFA062u})
-            EXPECT_EQ(menuManager.HandleMenuMessage(menus.MenuID(menu), long(item), menus.MenuHandler(menu)), 0);
+            EXPECT_EQ(menuManager.HandleMenuMessage(menus.MenuID(menu), long(item),
+                                                    menus.MenuHandler(menu)),
+                      0);
     };
     ForgetAll();
     EXPECT_EQ(menuManager.DoPopupMenu(&popup, &menuManager), 0);
@@ -334,8 +340,8 @@ TEST_F(CTier1Test, ALayerPopupsLayerWinsOverTheCurrentOneExceptForRevealingTheCu
     const auto revealed = m_Interface.RequestsOf(msgRevealLayer);
     ASSERT_EQ(revealed.size(), 1u);
     EXPECT_EQ(revealed[0].m_nValue, 5);
-    EXPECT_EQ(Recorded(),
-              (std::vector<std::string>{"CID_DeleteSpecificLayer int32 3", "CID_RevealSpecificLayer int32 5"}));
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"CID_DeleteSpecificLayer int32 3",
+                                                    "CID_RevealSpecificLayer int32 5"}));
 
     // Once the popup is gone the current layer answers again.
     ForgetAll();
@@ -370,7 +376,8 @@ TEST_F(CTier1Test, TheLayerTogglesTurnTheLayersStateOver)
     };
     m_UI1.m_fRunTier2 = true;
     for (const SRow& row : rows)
-        for (const auto& [now, then] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{0.5f, 0.0f}})
+        for (const auto& [now, then] :
+             {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{0.5f, 0.0f}})
         {
             SCOPED_TRACE(testing::Message() << std::hex << row.command << " from " << now);
             ForgetAll();
@@ -394,8 +401,12 @@ TEST_F(CTier1Test, TheSizeAndPressureStepsKeepWithinTheirBounds)
         float start;
         float expected;
     } const rows[] = {
-        {0xB2DFA085, 1.0f, 1.01f},  {0xB2DFA086, 4.95f, 5.0f}, {0xB2DFA086, 5.0f, 5.0f},
-        {0xB2DFA087, 0.005f, 0.0f}, {0xB2DFA088, 0.05f, 0.0f}, {0xB2DFA088, 2.0f, 1.9f},
+        {0xB2DFA085, 1.0f, 1.01f},
+        {0xB2DFA086, 4.95f, 5.0f},
+        {0xB2DFA086, 5.0f, 5.0f},
+        {0xB2DFA087, 0.005f, 0.0f},
+        {0xB2DFA088, 0.05f, 0.0f},
+        {0xB2DFA088, 2.0f, 1.9f},
         // No tool answered: no negative size goes out.
         {0xB2DFA085, -1.0f, 0.0f},
     };
@@ -413,7 +424,7 @@ TEST_F(CTier1Test, TheSizeAndPressureStepsKeepWithinTheirBounds)
     }
 
     const SRow pressures[] = {
-        {0xB2DFA089, 1.0f, 1.0f}, {0xB2DFA08A, 0.95f, 1.0f}, {0xB2DFA08A, 0.5f, 0.6f},
+        {0xB2DFA089, 1.0f, 1.0f},   {0xB2DFA08A, 0.95f, 1.0f}, {0xB2DFA08A, 0.5f, 0.6f},
         {0xB2DFA08B, 0.005f, 0.0f}, {0xB2DFA08C, 0.05f, 0.0f}, {0xB2DFA08C, 0.5f, 0.4f},
     };
     for (const SRow& row : pressures)
@@ -495,8 +506,8 @@ TEST_F(CTier1Test, ResettingThePositionCentresThePaintingAtItsZoomInsideTheViewB
         interface.emplace_back(r.m_nId, r.m_nValue);
     EXPECT_EQ(backbone, (std::vector<std::pair<uint32_t, int64_t>>{
                             {msgViewChange, 0}, {msgSetViewOrigin, 0}, {msgViewChange, 1}}));
-    EXPECT_EQ(interface, (std::vector<std::pair<uint32_t, int64_t>>{{msgTransformOverlayVisible, 0},
-                                                                    {msgTransformOverlayVisible, 1}}));
+    EXPECT_EQ(interface, (std::vector<std::pair<uint32_t, int64_t>>{
+                             {msgTransformOverlayVisible, 0}, {msgTransformOverlayVisible, 1}}));
     EXPECT_EQ(Recorded(), std::vector<std::string>{"Canvas Reset Position"});
 
     // The painting's description not given: the corner goes to the origin,
@@ -542,7 +553,16 @@ TEST_F(CTier1Test, TheLightingToggleAndTheBackgroundColour)
     EXPECT_EQ(Tier1(0xB2DFA094), 0);
     EXPECT_EQ(m_Backbone.Setting<int32_t>(msgCanvasLighting), 1);
 
-    CBackdrop backdrop;
+    // The backdrop shows the new colour at once.
+    struct CCountingBackdrop : CBackdrop
+    {
+        long InvalidateClient(long redraw) override
+        {
+            ++m_nInvalidated;
+            return CBackdrop::InvalidateClient(redraw);
+        }
+        int m_nInvalidated = 0;
+    } backdrop;
     m_UI1.SetBackdrop(&backdrop);
     // Unanswered, the grey; else the current colour.
     EXPECT_EQ(Tier1(0xB2DFA09A), 0);
@@ -550,6 +570,7 @@ TEST_F(CTier1Test, TheLightingToggleAndTheBackgroundColour)
     m_Backbone.StoreSetting(msgMainColourPixel, CPixel(0xFF112233u));
     EXPECT_EQ(Tier1(0xB2DFA09A), 0);
     EXPECT_EQ(backdrop.m_pxBackground.m_nValue, 0xFF112233u);
+    EXPECT_EQ(backdrop.m_nInvalidated, 2);
     m_UI1.SetBackdrop(nullptr);
 }
 
@@ -564,7 +585,8 @@ TEST_F(CTier1Test, TheReferenceCommandsReachTheManagerWhenThereIsOneAndAreRecord
         for (const uint32_t command : {0xB2DFA04Du, 0xB2DFA04Eu, 0xB2DFA050u, 0xB2DFA051u})
             EXPECT_EQ(Tier1(command), 0);
         EXPECT_EQ(Recorded(),
-                  (std::vector<std::string>{"Hide All References", "Show All References", "Add Scrap", "Add View"}));
+                  (std::vector<std::string>{"Hide All References", "Show All References",
+                                            "Add Scrap", "Add View"}));
         EXPECT_TRUE(BackboneSent().empty());
         if (!withManager)
             continue;
@@ -606,14 +628,15 @@ CQK3PaneFace* MakeCategoryPromptPane()
     auto* pane = new CFakePane;
     pane->m_fnOnShow = [](CFakePane& shown)
     {
-        const auto* setup =
-            reinterpret_cast<const CQK3StringPromptSetup*>(static_cast<intptr_t>(shown.m_aShows.back().second));
+        const auto* setup = reinterpret_cast<const CQK3StringPromptSetup*>(
+            static_cast<intptr_t>(shown.m_aShows.back().second));
         g_Category.m_nID = setup->m_nID;
         g_Category.m_sText = Utf8(setup->m_sText);
         g_Category.m_nNumeric = setup->m_nNumeric;
         g_Category.m_aCustom.clear();
         for (long k = 0; k < setup->m_aCustomData.GetSize(); ++k)
-            g_Category.m_aCustom.emplace_back(setup->m_aCustomData[k].m_nKey, setup->m_aCustomData[k].m_nValue);
+            g_Category.m_aCustom.emplace_back(setup->m_aCustomData[k].m_nKey,
+                                              setup->m_aCustomData[k].m_nValue);
         g_Category.m_pOwner = shown.m_pOwner;
         ++g_Category.m_nShows;
     };
@@ -634,8 +657,8 @@ TEST_F(CTier1Test, TheCategoryCommandsAskForANameWithTheCommandAsThePurpose)
         EXPECT_EQ(g_Category.m_nID, int32_t(CQK3UIManager::kCategoryNameTitleText));
         EXPECT_EQ(g_Category.m_sText, "");
         EXPECT_EQ(g_Category.m_nNumeric, CQK3StringPromptSetup::kAnyText);
-        EXPECT_EQ(g_Category.m_aCustom,
-                  (std::vector<std::pair<int32_t, int64_t>>{{int32_t(0xB2DFA1DA), int64_t(command)}}));
+        EXPECT_EQ(g_Category.m_aCustom, (std::vector<std::pair<int32_t, int64_t>>{
+                                            {int32_t(0xB2DFA1DA), int64_t(command)}}));
         // The answer comes back to the manager.
         EXPECT_EQ(g_Category.m_pOwner, &m_UI1);
         EXPECT_TRUE(Recorded().empty());
@@ -649,5 +672,6 @@ TEST(Tier1TextsTest, TheBuiltEnglishTableHoldsTheCategoryPromptsTitle)
     ASSERT_EQ(file.Open(&ref, 1), 0);
     std::unique_ptr<gCStringTable> table(gCStringTable::CreateFromRes(&file, 0));
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(Utf8(table->GetString(CQK3UIManager::kCategoryNameTitleText, 0)), "Name of the new category:");
+    EXPECT_EQ(Utf8(table->GetString(CQK3UIManager::kCategoryNameTitleText, 0)),
+              "Name of the new category:");
 }
