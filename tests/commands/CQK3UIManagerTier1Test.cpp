@@ -40,12 +40,18 @@ public:
         m_aMade.push_back({false, info ? *info : CRefImageInfo()});
         return 0;
     }
+    long LoadReferenceImage(gCStream* stream, long) override
+    {
+        m_aLoaded.push_back(stream);
+        return 0;
+    }
     long CreateSubCanvasReference(CRefImageInfo* info, long) override
     {
         m_aMade.push_back({true, info ? *info : CRefImageInfo()});
         return 0;
     }
 
+    std::vector<gCStream*> m_aLoaded;
     std::vector<std::pair<long, long>> m_aVisibility;
     std::vector<std::pair<bool, CRefImageInfo>> m_aMade;
 };
@@ -159,7 +165,6 @@ protected:
     gCCmdTarget m_Asker;
 };
 
-constexpr int64_t kNoValue = INT64_MIN;
 } // namespace
 
 TEST_F(CTier1Test, EachCommandHandsOnWhatItActsOnRecordsItselfAndAnswersAsItShould)
@@ -606,6 +611,17 @@ TEST_F(CTier1Test, TheReferenceCommandsReachTheManagerWhenThereIsOneAndAreRecord
             EXPECT_EQ(info.m_nPlacementD, -1);
         }
     }
+    m_UI1.m_pReferences = nullptr;
+}
+
+TEST_F(CTier1Test, LoadingAReferenceImageLetsTheManagerAskForThePicture)
+{
+    CFakeReferences references;
+    m_UI1.m_pReferences = &references;
+    m_UI1.m_fRunTier2 = true;
+    EXPECT_EQ(m_UI1.ExecuteCommand(0xB2DFA04C, 0, nullptr, 1), 0);
+    EXPECT_EQ(references.m_aLoaded, std::vector<gCStream*>{nullptr});
+    EXPECT_TRUE(Shown().empty()) << "no stream is no failure";
     m_UI1.m_pReferences = nullptr;
 }
 
