@@ -139,6 +139,9 @@ public:
     // system's drop handling.
     long HandleDroppedFiles(gCArray<gCFRef*>* files) override;
     static constexpr long kShowDropDialog = 0xB2DFA19B;
+    // Non-zero once the set-up is complete: dropped files are acted on from
+    // then on.
+    long InterfaceReady() const { return m_fInterfaceReady; }
     // The progress bar and the busy light, made by the set-up when a
     // library makes them; null otherwise.
     CQK3PaneFace* ProgressPane() const { return m_pProgress.get(); }
