@@ -256,7 +256,6 @@ long CQK3UIManager::DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew, 
             ReportText(r, kFileNotChosenText);
             return 0;
         }
-        (void)SetPaintingType(chosen); // the name the user typed stands without it
         record.m_frFile = chosen;
         record.m_csName = chosen.FileName();
     }

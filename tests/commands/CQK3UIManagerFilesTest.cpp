@@ -310,4 +310,47 @@ TEST_F(CFilesTest, ExportWritesThePaintingIntoTheChosenImageFile)
     EXPECT_EQ(Utf8(m_Dialogs.Shown()[0].csName).rfind("Sunset", 0), 0u);
     EXPECT_EQ(m_Painting.m_aExported, std::vector<std::string>{m_Temp.Native("sunset.png")});
 }
+TEST_F(CFilesTest, OneDroppedPackageInstallsAndOneDroppedScriptLoads)
+{
+    CQK3UIManager::m_pfnIsPackageFile = [](gCFile& file)
+    {
+        char head[3] = {};
+        return file.ReadBlock(head, 3) == 0 && std::string(head, 3) == "PKG";
+    };
+    m_Script.m_sScriptSuffix = u".script";
+    const std::string package = Write("brushes.pack", "PKG and more");
+    const std::string script = Write("demo.script", "a script");
+    EXPECT_EQ(Drop({package}), 0);
+    EXPECT_EQ(Drop({script}), 0);
+    CQK3UIManager::m_pfnIsPackageFile = nullptr;
+    EXPECT_EQ(m_UI.m_aPackages, std::vector<std::string>{package});
+    EXPECT_EQ(m_UI.m_aScripts, std::vector<std::string>{script});
+    EXPECT_TRUE(m_UI.m_aCommands.empty());
+
+    // Without the presets library no file is a package.
+    EXPECT_EQ(Drop({package}), 0);
+    EXPECT_EQ(m_UI.m_aPackages.size(), 1u);
+}
+
+TEST_F(CFilesTest, AnImageReadIntoANewLayerIsRecordedFromItsFirstByte)
+{
+    m_Script.m_nState = CScriptManagerFace::kRecording;
+    m_Codecs.SetRecognisedMimeType(u"image/png");
+    m_Codecs.SetPicture(2, 1, {0xFF0000FFu, 0xFF00FF00u});
+    const std::string path = Write("layer.png", "\x89PNG fake");
+    gCFile in;
+    gCFRef ref = Ref(path);
+    ASSERT_EQ(in.Open(&ref, 1), 0);
+    EXPECT_EQ(m_UI.DoLayerImport(&in), 0);
+    ASSERT_EQ(m_Backbone.CountOf(msgImportImage), 1);
+    EXPECT_EQ(m_Script.m_aLayerFiles, std::vector<std::string>{"import -1 Untitled 137"});
+
+    // An unreadable image is shown and nothing is imported.
+    Forget();
+    m_Codecs.ClearPicture();
+    ASSERT_EQ(in.Rewind(), 0);
+    EXPECT_EQ(m_UI.DoLayerImport(&in), 0);
+    EXPECT_EQ(m_Backbone.CountOf(msgImportImage), 0);
+    EXPECT_EQ(Shown().size(), 1u);
+}
 } // namespace filetest
