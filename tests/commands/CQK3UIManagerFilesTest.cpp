@@ -353,4 +353,32 @@ TEST_F(CFilesTest, AnImageReadIntoANewLayerIsRecordedFromItsFirstByte)
     EXPECT_EQ(m_Backbone.CountOf(msgImportImage), 0);
     EXPECT_EQ(Shown().size(), 1u);
 }
+TEST_F(CFilesTest, AnImportedImageFileBecomesAPaintingAndAnUnreadableOneIsShown)
+{
+    m_Codecs.SetRecognisedMimeType(u"image/png");
+    m_Codecs.SetPicture(2, 1, {0xFF0000FFu, 0xFF00FF00u});
+    const gCFRef file = Ref(Write("photo.png", "\x89PNG fake"));
+    EXPECT_EQ(m_UI.DoFileImport(0, &file), 0);
+    EXPECT_EQ(m_Painting.m_aCreated, (std::vector<std::pair<int32_t, int32_t>>{{50, 50}}));
+    EXPECT_EQ(m_Backbone.CountOf(msgLoadPaintImage), 1);
+    EXPECT_TRUE(Shown().empty());
+
+    Forget();
+    m_Painting.m_aCreated.clear();
+    m_Codecs.ClearPicture();
+    EXPECT_EQ(m_UI.DoFileImport(0, &file), 0);
+    EXPECT_TRUE(m_Painting.m_aCreated.empty());
+    EXPECT_EQ(Shown().size(), 1u);
+}
+
+TEST_F(CFilesTest, ALayerExportIsRecordedOnlyOnceItsFilesAreWritten)
+{
+    m_Script.m_nState = CScriptManagerFace::kRecording;
+    fs::create_directories(m_Temp.Native("out"));
+    const gCFRef file = Ref(m_Temp.Native("out/layer.png"));
+    EXPECT_EQ(m_UI.DoLayerExport(3, &file, 1), 0);
+    m_Painting.m_nChannelsAnswer = 5;
+    EXPECT_EQ(m_UI.DoLayerExport(3, &file, 1), 5);
+    EXPECT_EQ(m_Script.m_aLayerFiles, std::vector<std::string>{"export 3 " + m_Temp.Native("out/layer.png") + " 1"});
+}
 } // namespace filetest
