@@ -6,6 +6,7 @@
 
 #include "CAppBase.h"
 #include "CImage.h"
+#include "CImNav.h"
 #include "CImage8.h"
 #include "CProjectInfo.h"
 #include "CQK3FileLocationManager.h"
@@ -179,6 +180,17 @@ long CQK3UIManager::DoLayerExport(long layer, const gCFRef* file, long channels)
     params.m_nHorizontalResolution = std::lround(project->m_rDPI);
     params.m_nVerticalResolution = params.m_nHorizontalResolution;
 
+    // A format without alpha gets the colours alone, opaque.
+    const bool dropAlpha = !types.SupportsWriteAlphaFromFenwixType(writeType);
+    const auto prepared = [dropAlpha](CImage* image)
+    {
+        if (!dropAlpha)
+            return;
+        CImNav nav(image);
+        if (nav.IsLocked())
+            nav.SetAlpha(255);
+    };
+
     CExportFiles files;
     long r = 0;
     if (!channels)
@@ -197,6 +209,7 @@ long CQK3UIManager::DoLayerExport(long layer, const gCFRef* file, long channels)
             return 0;
         }
         (void)progress.Advance(1);
+        prepared(image.get());
         if ((r = files.Open(chosen)) || (r = gCImageIO::WriteImage(files.Last(), image.get(), format, params)) ||
             (r = files.Commit()))
             return r;
@@ -219,6 +232,7 @@ long CQK3UIManager::DoLayerExport(long layer, const gCFRef* file, long channels)
         if ((r = GetBackboneData(msgExportChannels, this, AddressOf(&request))))
             return r;
         (void)progress.Advance(1);
+        prepared(colour.get());
         if ((r = files.Open(chosen)) || (r = gCImageIO::WriteImage(files.Last(), colour.get(), format, params)))
             return r;
         (void)progress.Advance(1);

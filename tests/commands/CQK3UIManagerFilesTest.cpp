@@ -304,11 +304,11 @@ TEST_F(CFilesTest, ACancelledDialogIsSilentEverywhere)
 TEST_F(CFilesTest, ExportWritesThePaintingIntoTheChosenImageFile)
 {
     m_Painting.m_Project.m_csName = u"Sunset";
-    m_Dialogs.QueueFiles({m_Temp.Path("sunset.png")});
+    m_Dialogs.QueueFiles({m_Temp.Path("sunset.jpg")});
     EXPECT_EQ(m_UI.DoFileExport(), 0);
     ASSERT_EQ(m_Dialogs.Shown().size(), 1u);
     EXPECT_EQ(Utf8(m_Dialogs.Shown()[0].csName).rfind("Sunset", 0), 0u);
-    EXPECT_EQ(m_Painting.m_aExported, std::vector<std::string>{m_Temp.Native("sunset.png")});
+    EXPECT_EQ(m_Painting.m_aExported, std::vector<std::string>{m_Temp.Native("sunset.jpg")});
 }
 TEST_F(CFilesTest, OneDroppedPackageInstallsAndOneDroppedScriptLoads)
 {
@@ -380,5 +380,16 @@ TEST_F(CFilesTest, ALayerExportIsRecordedOnlyOnceItsFilesAreWritten)
     m_Painting.m_nChannelsAnswer = 5;
     EXPECT_EQ(m_UI.DoLayerExport(3, &file, 1), 5);
     EXPECT_EQ(m_Script.m_aLayerFiles, std::vector<std::string>{"export 3 " + m_Temp.Native("out/layer.png") + " 1"});
+}
+TEST_F(CFilesTest, ALayerWrittenInAFormatWithoutAlphaIsWrittenOpaque)
+{
+    // The layer comes back fully transparent: all its bytes 0.
+    const gCFRef png = Ref(m_Temp.Native("clear.png"));
+    EXPECT_EQ(m_UI.DoLayerExport(0, &png, 0), 0);
+    EXPECT_FALSE(m_Codecs.m_fLastHadBits);
+    const gCFRef jpeg = Ref(m_Temp.Native("clear.jpg"));
+    EXPECT_EQ(m_UI.DoLayerExport(0, &jpeg, 0), 0);
+    EXPECT_TRUE(m_Codecs.m_fLastHadBits);
+    EXPECT_EQ(Read(m_Temp.Native("clear.jpg")), std::string("\1\2\3"));
 }
 } // namespace filetest

@@ -161,8 +161,26 @@ public:
     std::vector<std::pair<uint32_t, int32_t>> m_aFlips;
 };
 
+// Headless codecs that also keep whether the last picture encoded held any
+// non-zero byte.
+class CKeepingCodecs : public CHeadlessImageCodecService
+{
+public:
+    long Encode(const SPixels& pixels, const char* mimeType, int32_t quality, const SResolution& resolution,
+                CByteSink& sink) override
+    {
+        m_fLastHadBits = false;
+        const auto* bytes = static_cast<const uint8_t*>(pixels.pPixels);
+        for (int32_t y = 0; bytes && y < pixels.nHeight; ++y)
+            for (int32_t x = 0; x < pixels.nWidth * pixels.nBitsPerPixel / 8; ++x)
+                m_fLastHadBits = m_fLastHadBits || bytes[int64_t(y) * pixels.nRowBytes + x] != 0;
+        return CHeadlessImageCodecService::Encode(pixels, mimeType, quality, resolution, sink);
+    }
+    bool m_fLastHadBits = false;
+};
+
 // The command tests' application, alerts and backbone, with the painting
-// behind the backbone, headless dialogs and codecs (PNG the one image type,
+// behind the backbone, headless dialogs and codecs (PNG and JPEG,
 // written as three bytes), the file kinds' texts, and the UI manager set up
 // as far as the file kinds and the drops need.
 class CFileCommandTest : public ::testing::Test
@@ -184,7 +202,8 @@ protected:
         m_App.Add(0xB2D0600A, "Pigmora Painting");
         m_App.Add(0xB2D06012, "Untitled");
         m_App.Add(CQK3UIManager::kOldPaintingSuffixText, ".ptg1");
-        const std::vector<CImageCodecService::SImageType> types = {PngType()};
+        const std::vector<CImageCodecService::SImageType> types = {
+            PngType(), ImageType(u"JPEG Image", u"image/jpeg", u"jpg")};
         m_Codecs.SetImageTypes(types, types);
         m_Codecs.SetEncodedBytes({1, 2, 3});
         ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
@@ -215,14 +234,16 @@ protected:
         CFakePane::s_nNextID = int32_t(panel);
         return new CFakePane;
     }
-    static CImageCodecService::SImageType PngType()
+    static CImageCodecService::SImageType ImageType(const char16_t* description, const char16_t* mime,
+                                                    const char16_t* extension)
     {
         CImageCodecService::SImageType type;
-        type.csDescription = u"PNG Image";
-        type.csMime = u"image/png";
-        type.csExtension = u"png";
+        type.csDescription = description;
+        type.csMime = mime;
+        type.csExtension = extension;
         return type;
     }
+    static CImageCodecService::SImageType PngType() { return ImageType(u"PNG Image", u"image/png", u"png"); }
 
     void Forget()
     {
@@ -302,7 +323,7 @@ protected:
     CScopedBackboneModule m_BackboneModule{&m_Backbone};
     CHeadlessDialogService m_Dialogs;
     CScopedService<CDialogService> m_InstallDialogs{&m_Dialogs};
-    CHeadlessImageCodecService m_Codecs;
+    CKeepingCodecs m_Codecs;
     CScopedService<CImageCodecService> m_InstallCodecs{&m_Codecs};
     CPainting m_Painting;
     CFilesUI m_UI;
