@@ -392,4 +392,19 @@ TEST_F(CFilesTest, ALayerWrittenInAFormatWithoutAlphaIsWrittenOpaque)
     EXPECT_TRUE(m_Codecs.m_fLastHadBits);
     EXPECT_EQ(Read(m_Temp.Native("clear.jpg")), std::string("\1\2\3"));
 }
+TEST_F(CFilesTest, AnImageChosenForANewLayerIsImportedThroughItsCommandAndAnythingElseIsTold)
+{
+    m_Codecs.SetRecognisedMimeType(u"image/png");
+    m_Dialogs.QueueFiles({CTempFolder::Text(Write("chosen.png", "\x89PNG fake"))});
+    EXPECT_EQ(m_UI.DoLayerImport(nullptr), 0);
+    EXPECT_EQ(m_UI.m_aCommands, std::vector<uint32_t>{0xB2DFA1CB});
+    EXPECT_TRUE(Shown().empty());
+
+    m_UI.m_aCommands.clear();
+    m_Codecs.SetRecognisedMimeType(gCString());
+    m_Dialogs.QueueFiles({CTempFolder::Text(Write("notes.txt", "text"))});
+    EXPECT_EQ(m_UI.DoLayerImport(nullptr), 0);
+    EXPECT_TRUE(m_UI.m_aCommands.empty());
+    EXPECT_EQ(Shown().size(), 1u);
+}
 } // namespace filetest
