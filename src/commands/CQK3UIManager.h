@@ -8,6 +8,7 @@
 #include "CPixel.h"
 #include "CStartupUIManager.h"
 #include "gCArray.h"
+#include "gCFRef.h"
 #include "gCFile.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
@@ -313,31 +314,79 @@ public:
     long PromptForRecordCancellation(const gCString& commandName) override;
     [[nodiscard]] long AddUserResourceCategory(long kind, long parameter, const gCString& name);
 
-    // --- The file routines of the file commands (CQK3UIManagerTierFiles.cpp) ---
-    // Each answers 0 or a code, which the commands hand on.
-    // INCOMPLETE: DoLoadFile opens a given painting as one given at launch
-    // does; the others do nothing yet.
+    // --- The file routines of the file commands (CQK3UIManagerTierFiles*.cpp) ---
+    // Each answers 0 or a code, which the commands hand on. What goes wrong
+    // is shown by the routine itself (and then answered 0), but for the
+    // codes named below; a cancelled dialog is silent everywhere. New, open
+    // and import while a script is recorded (or its recording paused) only
+    // ask whether to end the recording (PromptForRecordCancellation), and
+    // on a painting that changed since it was saved (without force) show
+    // the save prompt (panel 1000) with their purpose instead; open and
+    // import keep the file they were given for the answer's second run.
+    // A new painting: the new-painting pane (panel 2000). A failing
+    // modified-flag request is answered.
     [[nodiscard]] virtual long DoNewFile(long force);
-    // Opens the painting of the file; null asks the user which.
+    // Opens the painting of the file; null takes the file kept for the save
+    // prompt's answer, else asks the user which. A failing modified-flag
+    // request is answered.
     [[nodiscard]] virtual long DoLoadFile(const gCFRef* file, long force);
-    // `saved`, when given, tells whether the painting no longer waits to
-    // be saved (saved, or nothing to save); a cancel or failure says no.
+    // Saves the painting: into the file given; else, unless saveAs, into
+    // its own file when it has one (nothing when it is unchanged or
+    // onlyIfNew is set); else into the file the user chooses. A painting
+    // file of the old suffix (text 150170) is saved under the painting
+    // type. Answers 0 (failures shown here, a cancel silent); `saved`, when
+    // given, tells whether the painting no longer waits to be saved
+    // (saved, or nothing to save): a cancel or a failure says no.
     [[nodiscard]] virtual long DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew,
                                           bool* saved = nullptr);
-    // Opens or imports the file (null asks the user) as a new painting.
+    static constexpr uint32_t kOldPaintingSuffixText = 150170;
+    // The save prompt's purposes (the value it shows with), the panels
+    // shown.
+    static constexpr long kOpenPurpose = 1;
+    static constexpr long kNewPaintingPurpose = 2;
+    static constexpr long kImportPurpose = 3;
+    static constexpr long kSavePromptPanel = 1000;
+    static constexpr long kNewPaintingPanel = 2000;
+    // Imports the file (null: the file kept for the save prompt's answer,
+    // else the user's choice) as a new painting; a PSD opens as a painting
+    // that counts as changed. A file that does not open is answered.
     [[nodiscard]] virtual long DoFileImport(long force, const gCFRef* file);
-    // Makes a new painting of the image.
+    // Makes a new painting of the image, at least 50 × 50, with the current
+    // canvas; the image is laid onto it and stays the caller's. The first
+    // failing request is answered.
     [[nodiscard]] virtual long DoFileImport(CImage& image, const gCString& name, float dpi,
                                             gCProgress& progress);
+    // Writes the painting as an image into the file the user chooses: the
+    // backbone's answer.
     [[nodiscard]] virtual long DoFileExport();
-    // Reads an image from the stream into a new layer; null asks the user.
+    // Reads an image from the stream into a new layer (recorded while a
+    // script records); null asks the user for the file. 5 when no image can
+    // be made, 16 when the chosen file does not open; the import's failure.
     [[nodiscard]] virtual long DoLayerImport(gCStream* stream);
     // Writes the layer of the index to the file (null asks the user) as an
-    // image (channels 0) or as its channels (1).
+    // image (channels 0) or as its four channels (1): the colour into the
+    // file, the bump, shine and reflection into the same name with "_bm",
+    // "_sh" and "_rf". Every file is written aside and put in place only
+    // once all are whole, so a failure leaves none of them and replaces
+    // nothing. Answered, unshown: 6 without a painting, 16 when the dialog
+    // fails, the writes' and the requests' failures.
     [[nodiscard]] virtual long DoLayerExport(long layer, const gCFRef* file, long channels);
+    // The files no drop target took, once the interface is set up and no
+    // modal pane shows: one painting opens (or, while a script records,
+    // the recording question comes), one resource package installs, one
+    // script loads; otherwise the images among them go to the drop dialog.
+    // 6 without a list, else 0.
     long HandleDroppedFiles(gCArray<gCFRef*>* files) override;
-    // The flip that lasts while the command's shortcut key is held.
+    // The flip that lasts while the command's shortcut key is held (the
+    // horizontal one for 0xB2DFA098, else the vertical): the view flips,
+    // waits on events while the key is down, and flips back with the redraw
+    // allowed again, also when the window lost the keyboard meanwhile. A
+    // call while a flip lasts does nothing. 0.
     virtual long DoQuickCanvasFlip(uint32_t id);
+    static constexpr uint32_t kQuickFlipHorizontal = 0xB2DFA098;
+    // Whether an open file is a resource package: the presets library
+    // installs it; without it no file is one.
+    static inline bool (*m_pfnIsPackageFile)(gCFile&) = nullptr;
 
 protected:
     // --- The resource routines the commands call ---
@@ -404,6 +453,29 @@ private:
     static long SetupFailure(uint32_t text, long code);
     [[nodiscard]] long LoadCommandNames();
     [[nodiscard]] long OpenMenuFile();
+
+    // --- What the file routines keep and share (CQK3UIManagerTierFiles*.cpp) ---
+    // Whether recording a script (or its pause) refuses the command: the
+    // user is then asked about the recording, named by the command.
+    bool RefusedWhileRecording(uint32_t commandID);
+    // The painting's modified flag into `modified`: the request's code.
+    long PaintingModified(int32_t& modified);
+    // Shows the save prompt for the purpose: 0.
+    long ShowSavePrompt(long purpose);
+    // The file to work on: the one given; else the one kept for the save
+    // prompt's answer (then forgotten); else the user's choice in the
+    // kind's open dialog. 0 with `chosen` set; 2 when nothing is to be done
+    // (cancelled, or a failure already shown).
+    long ChooseFileToOpen(const gCFRef* file, long kind, gCFRef& chosen);
+    // Opens the painting of the file, the cursor hidden meanwhile, and
+    // shows what failed: the backbone's answer.
+    long OpenPainting(const gCFRef& file);
+    // Makes the painting type the reference's: its extension and type code.
+    long SetPaintingType(gCFRef& file) const;
+    // The file an open or import waits with across the save prompt; empty
+    // for none.
+    gCFRef m_frPaintingFile;
+    long m_fFlipInProgress = 0;
 
     // A quit waiting for the next idle step.
     long m_fQuitPending = 0;

@@ -365,6 +365,10 @@ inline constexpr uint32_t msgExportImage = 0xFF000006;
 inline constexpr uint32_t msgPrint = 0xFF000009;
 // Set and get, value the address of an int32_t: the modified flag.
 inline constexpr uint32_t msgModified = 0xFF00000E;
+// Set, value the address of a CImage: the image replaces the paint of the
+// active paint layer, stretched to the painting (the painting made of an
+// imported image). The sender keeps the image.
+inline constexpr uint32_t msgLoadPaintImage = 0xFF000037;
 // Set and get, value the address of a float: the global pressure weight
 // (0 .. 1), the current tool's weight.
 inline constexpr uint32_t msgPressureWeight = 0xFF000023;

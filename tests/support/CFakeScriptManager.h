@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CScriptManagerFace.h"
+#include "gCFRef.h"
 #include "gCString.h"
 #include "CTabletPoint.h"
 #include "gCPersistencyUtils.h"
@@ -260,6 +261,37 @@ public:
         m_aCommands.push_back({"EndBinary", chunk.c_str(), {}, {}});
         return m_nResult;
     }
+
+    // Files named with m_sScriptSuffix hold scripts. Layer imports and
+    // exports are kept as "import <layer> <name> <first byte>" and "export
+    // <layer> <path> <channels>".
+    long IsObjectValid(const gCFRef& file) override
+    {
+        const std::u16string path = file.FileReference().c_str();
+        return !m_sScriptSuffix.empty() && path.size() >= m_sScriptSuffix.size() &&
+               path.compare(path.size() - m_sScriptSuffix.size(), std::u16string::npos, m_sScriptSuffix) == 0;
+    }
+    long ScriptImportImageToLayer(long layer, gCStream& stream, const gCString& name) override
+    {
+        uint8_t first = 0;
+        (void)stream.ReadBlock(&first, 1); // none: 0
+        m_aLayerFiles.push_back("import " + std::to_string(layer) + " " + Ascii(name) + " " + std::to_string(first));
+        return m_nResult;
+    }
+    long ScriptExportLayer(long layer, const gCString& path, long channels) override
+    {
+        m_aLayerFiles.push_back("export " + std::to_string(layer) + " " + Ascii(path) + " " + std::to_string(channels));
+        return m_nResult;
+    }
+    static std::string Ascii(const gCString& text)
+    {
+        std::string out;
+        for (long k = 0; k < text.GetLength(); ++k)
+            out += text[k] < 0x80 ? char(text[k]) : '?';
+        return out;
+    }
+    std::u16string m_sScriptSuffix;
+    std::vector<std::string> m_aLayerFiles;
 
     long m_nState = kIdle;
     long m_nResult = 0;
