@@ -407,10 +407,10 @@ public:
     // for any other text (and for a number beyond 32 bits).
     static bool ReadWholeNumber(const gCString& text, long& value);
     // Whether a script's header says it needs a newer program than the
-    // one of version `own`: a format version above 1.0, or a program
-    // version whose first differing part (the parts between the dots read
-    // as whole numbers) is greater. Blanks, tabs and line ends around the
-    // texts do not count.
+    // one of version `own`: a format version above 1.0 (or one that is no
+    // number; read without the locale), or a program version whose first
+    // differing part (the parts between the dots read as whole numbers) is
+    // greater. Blanks, tabs and line ends around the texts do not count.
     static bool IsNewerScript(const gCString& programVersion, const gCString& formatVersion,
                               const gCString& own);
     // What makes the script's note box: the script library installs it.

@@ -79,10 +79,9 @@ bool CQK3UIManager::IsNewerScript(const gCString& programVersion, const gCString
         // text that is no number is taken as newer than any this program
         // knows.
         float number = 0.0f;
-        const auto [end, error] = std::from_chars(format.data(), format.data() + format.size(), number);
-        if (error != std::errc() || number > 1.0f)
+        const std::from_chars_result read = std::from_chars(format.data(), format.data() + format.size(), number);
+        if (read.ec != std::errc() || number > 1.0f)
             return true;
-        (void)end;
     }
     const std::vector<long long> script = playback::VersionParts(playback::Trimmed(programVersion));
     const std::vector<long long> program = playback::VersionParts(playback::Trimmed(own));

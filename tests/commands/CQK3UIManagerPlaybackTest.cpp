@@ -7,6 +7,7 @@
 
 #include "AnswerTestSupport.h"
 #include "CMemBlock.h"
+#include "CQK3BubbleAnnotationData.h"
 #include "CQK3YesNoDialog.h"
 #include "CTempFolder.h"
 
@@ -34,6 +35,7 @@ TEST(CScriptVersionTest, AScriptIsNewerByItsFormatOrByTheFirstVersionPartThatDif
         {"3.0", "1.0", "4.5", false},
         {"3.0", "0.9", "4.5", false},
         {"", "", "4.5", false},
+        {"3.0", "new", "4.5", true}, // a format this program cannot read
     };
     for (const auto& row : rows)
         EXPECT_EQ(CQK3UIManager::IsNewerScript(Text(row.program), Text(row.format), Text(row.own)), row.newer)
@@ -197,5 +199,47 @@ TEST_F(CPlaybackTest, AnEventCommandReachesTierThreeByItsNameOnlyFromTheFirstPla
     EXPECT_EQ(ui.ProcessEventCommand(CQK3UIManager::GetCommandStringForCommandID(0xB2DFA167), bytes), 0);
     EXPECT_EQ(ui.ProcessEventCommand(Text("No Such Command"), bytes), 0);
     EXPECT_EQ(ui.m_aIds.size(), 1u);
+}
+} // namespace playbacktest
+
+namespace playbacktest
+{
+TEST_F(CPlaybackTest, ANoteThatWaitsHoldsTheScriptUntilItsBoxClosesAndABoxNotMadeIsTold)
+{
+    m_App.Add(CQK3UIManagerFace::kPanelNotMadeText, "no note box");
+    CQK3BubbleAnnotationData note;
+    note.m_nID = 12;
+    note.m_fWait = 1;
+    EXPECT_EQ(m_Answers.ScriptDoNoteBox(nullptr), 6);
+    // Without the script library nothing makes the box.
+    EXPECT_EQ(m_Answers.ScriptDoNoteBox(&note), 0);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find("no note box"), std::string::npos);
+    EXPECT_TRUE(m_Script.m_aPlayback.empty()) << "nothing waits for a box that is not there";
+
+    // A box that cannot be set up goes again.
+    const int living = CFakePane::s_nLiving;
+    CQK3UIManager::m_pfnNoteBoxMaker = &MakePane<777>;
+    CFakePane::s_nSetupAnswer = 24;
+    EXPECT_EQ(m_Answers.ScriptDoNoteBox(&note), 0);
+    EXPECT_EQ(CFakePane::s_nLiving, living);
+    EXPECT_EQ(Shown().size(), 2u);
+
+    CFakePane::s_nSetupAnswer = 0;
+    m_Script.m_nState = CScriptManagerFace::kPlaying;
+    EXPECT_EQ(m_Answers.ScriptDoNoteBox(&note), 0);
+    CQK3UIManager::m_pfnNoteBoxMaker = nullptr;
+    CFakePane* box = Pane(777);
+    ASSERT_NE(box, nullptr) << "listed among the open panes";
+    EXPECT_EQ(box->m_pTarget, &m_Answers);
+    EXPECT_EQ(box->m_aShows.size(), 1u);
+    EXPECT_EQ(m_Script.m_aPlayback, std::vector<std::string>{"State 6"});
+    EXPECT_EQ(m_Answers.NoteBoxReturnState(), CScriptManagerFace::kPlaying);
+
+    // The script closes the box by its id.
+    EXPECT_EQ(m_Answers.ScriptDoDismissNoteBox(12), 0);
+    const auto told = m_Interface.RequestsOf(msgDismissNoteBox);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].m_nValue, 12);
 }
 } // namespace playbacktest
