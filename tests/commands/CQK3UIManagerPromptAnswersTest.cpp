@@ -391,3 +391,38 @@ TEST_F(CCategoryTest, ANameThatWouldLeaveTheFolderIsRefusedAndAnExistingOneKept)
     EXPECT_EQ(Folders(), before);
 }
 } // namespace promptanswerstest
+
+namespace promptanswerstest
+{
+// The custom data of the last string prompt shown.
+std::vector<CQK3StringPromptCustomData> g_aPromptData;
+
+CQK3PaneFace* MakeStringPrompt()
+{
+    CFakePane::s_nNextID = 101000;
+    auto* pane = new CFakePane;
+    pane->m_fnOnShow = [](CFakePane& shown)
+    {
+        const auto* setup = reinterpret_cast<const CQK3StringPromptSetup*>(
+            static_cast<intptr_t>(shown.m_aShows.back().second));
+        g_aPromptData.clear();
+        for (long k = 0; k < setup->m_aCustomData.GetSize(); ++k)
+            g_aPromptData.push_back(setup->m_aCustomData[k]);
+    };
+    return pane;
+}
+
+TEST_F(CCategoryTest, TheNameTheCategoryCommandAskedForMakesThePaperGrainCategory)
+{
+    CQK3UIManagerFace::RegisterPanelMaker(101000, &MakeStringPrompt);
+    g_aPromptData.clear();
+    EXPECT_EQ(m_Answers.ExecuteTier1Command(0xB2DFA096, nullptr), 0); // "Add Paper Grain Category"
+    ASSERT_FALSE(g_aPromptData.empty());
+    // The prompt comes back with what the command put in.
+    CStringPrompt prompt;
+    for (const CQK3StringPromptCustomData& data : g_aPromptData)
+        ASSERT_EQ(prompt.m_aCustomData.Add(data), 0);
+    EXPECT_EQ(Answer(prompt, "Rough"), 0);
+    EXPECT_TRUE(fs::is_directory(Resources() + "/Grain/Rough"));
+}
+} // namespace promptanswerstest
