@@ -330,8 +330,8 @@ public:
     long ScriptDoInputBox(const gCString& title, gCArray<void*>& variables);
     // Shows a note box (made by m_pfnNoteBoxMaker) with the note; a note
     // that waits puts the script manager in kWaitingOnBox, remembering its
-    // state (NoteBoxReturnState). 6 without a note or a backbone; 24 when
-    // the box cannot be listed; a box not made or set up is told
+    // state (NoteBoxReturnState); the box is listed among the open panes.
+    // 6 without a note or a backbone; a box not made or set up is told
     // (kPanelNotMadeText) and answered 0.
     [[nodiscard]] long ScriptDoNoteBox(CQK3BubbleAnnotationData* note);
     // Tells the note box of the id to close. 0.
