@@ -26,6 +26,8 @@ class CImage;
 class CMemBlock;
 class CQK3BubbleAnnotationData;
 class CQK3YesNoDialog;
+class CQK3YesNoDialogSetup;
+class CQK3PaneFace;
 class CQK4PointInputFace;
 class CStringPrompt;
 class gCProgress;
@@ -127,14 +129,24 @@ public:
     // A sticker sheet whose contents changed (msgStickerSheetChanged, value
     // the address of its 16-byte id) is hidden and shown again when it
     // floats.
+    // The answers addressed to this manager: a string prompt's
+    // (msgPromptAccepted, data the prompt as a CQK3PromptPane; only a
+    // CStringPrompt's is read) and a yes/no dialog's (msgYesNoAnswer, data
+    // the CQK3YesNoDialog) end here when handled; a point input's
+    // (msgPointInput, data the CQK4PointInputFace) goes round afterwards.
+    // msgAskRasterise asks the rasterise question and ends here.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
     // The save prompt's answer (msgSavePromptSave, DontSave or Cancel)
-    // with the action that waited on it. Cancel: the quit is off, and a
-    // later one writes the preferences again. Don't save, when quitting:
-    // the painting is marked unchanged (a refusal answered) and the quit
-    // runs at the next idle step, outside the prompt that answered. 0.
-    // INCOMPLETE: saving first, and the other waiting actions, come with
-    // the file commands.
+    // with the action that waited on it (its purpose). Cancel: the quit is
+    // off, and a later one writes the preferences again; a waiting script
+    // is dropped. Don't save: when quitting the painting is marked
+    // unchanged (a refusal answered) and the quit runs at the next idle
+    // step, outside the prompt that answered; the other actions run
+    // forced (the painting is given up). Save: the painting is saved
+    // first; a save that was cancelled or failed stops there as Cancel
+    // does (its failure answered), so nothing discards the painting; else
+    // the action runs unforced, asking again should the painting still
+    // count as changed. The action's answer.
     [[nodiscard]] long HandleSavePromptResponse(uint32_t answer, long purpose);
     static constexpr long kQuittingPurpose = 0;
     // The idle step also carries out a quit an answer asked for.
@@ -298,21 +310,125 @@ public:
 
     // --- Script playback and the answers of prompts and dialogs ---
     // (CQK3UIManagerPlayback.cpp, CQK3UIManagerAnswers.cpp)
-    // INCOMPLETE: each answers 0 and does nothing yet.
+    // Loads a script into the backbone's script manager and starts it. A
+    // modified painting, unless forced, first shows the save prompt, whose
+    // answer loads the script again (the file waits meanwhile). With start
+    // 0 the script is loaded (from the file, or one the script manager asks
+    // for); one that wants features chosen shows the script player; one
+    // from a newer program, or of a newer format, asks first (the answer
+    // arrives in HandleYesNoDialog). Starting shows the playback controls
+    // and saves the interface as state kPlaybackState before playing.
+    // 0, the modified query's or the load's failure (a cancelled load is
+    // 0), or the state save's failure, which keeps the script from playing.
     [[nodiscard]] virtual long LoadScript(const gCFRef* file, long force, long start);
+    // A binary command event the script player does not play itself: a
+    // tier-3 command by its name (case ignored) gets the event's bytes; any
+    // other name plays nothing. The command's result, else 0.
     [[nodiscard]] long ProcessEventCommand(const gCString& name, CMemBlock& data);
+    // Shows the script input pane for the variables; when it cannot show,
+    // the user is told (24, kInputBoxFailedText) and the script goes on as
+    // if the input had been given. 0.
     long ScriptDoInputBox(const gCString& title, gCArray<void*>& variables);
+    // Shows a note box (made by m_pfnNoteBoxMaker) with the note; a note
+    // that waits puts the script manager in kWaitingOnBox, remembering its
+    // state (NoteBoxReturnState); the box is listed among the open panes.
+    // 6 without a note or a backbone; a box not made or set up is told
+    // (kPanelNotMadeText) and answered 0.
     [[nodiscard]] long ScriptDoNoteBox(CQK3BubbleAnnotationData* note);
+    // Tells the note box of the id to close. 0.
     long ScriptDoDismissNoteBox(long id);
+    // The highlight over the canvas, and its dismissal, through the
+    // installed highlight manager; nothing without one. 0.
     long ScriptDoCanvasHighlight(const gCRPoint& point, float radius, CPixel colour);
     long ScriptDoDismissCanvasHighlight();
+    // Deletes the highlight editor, when there is one. 0.
     long RemoveSpotlightEditor();
+    // A string prompt's answer, by the purpose it was opened for (custom
+    // data kPurposeKey): a layer's opacity (percent, held to 0..100) or
+    // name, the symmetry's angle (degrees, held to 0..360) or axes (held
+    // to 2..12), or a new category of a resource collection. A number is
+    // read only from a text that is one whole number (ReadWholeNumber): any
+    // other text changes nothing. A failing layer request is told with
+    // kLayerChangeFailedText. 2 when the purpose is one of these, else 0.
     [[nodiscard]] long HandleStringPrompt(CStringPrompt* prompt, const gCString& text);
+    // A point input's answer, by its purpose: the symmetry's centre (the
+    // point as fractions of the painting, held to 0..1), or the painting's
+    // new size, resolution and units. A new size is held to 50..32000 on
+    // each side (written back into the point) and resizes the painting by
+    // stretching; the same size changes only the resolution and the units
+    // that differ. 0.
     long HandlePointInput(CQK4PointInputFace* pane, gCPoint& point);
+    // A yes/no dialog's answer, by its question: the newer-script question
+    // plays the script on the first button and stops it on the others; the
+    // rasterise question tells the backbone (first button 1, second 2,
+    // third 0). 2 for the rasterise question, else 0.
     [[nodiscard]] long HandleYesNoDialog(CQK3YesNoDialog* dialog, long answer);
+    // For msgAskRasterise: asks whether text and sticker layers are to be
+    // rasterised for the transform. 0.
     long TriggerYesNoDialog(long message);
+    // Tells the user, with the command's name as the title, that the
+    // command cannot run while a script is recorded: a one-button notice
+    // whose answer runs nothing. 0.
     long PromptForRecordCancellation(const gCString& commandName) override;
+    // Makes a category folder of that name in the user's folder of the
+    // file kind, then rescans the kind's collection (the point (kind,
+    // parameter)). A name that is empty once blanks are trimmed, holds '/',
+    // ':', '\' or a NUL, or is "." or "..", is refused and the user told
+    // (kCategoryNameRefusedText): 6. A category that is there already is
+    // kept and the user told (kCategoryExistsText): 0. A folder that
+    // cannot be found or made is reported (kCategoryFailedText) and its
+    // code answered (6 for a kind without a user folder).
     [[nodiscard]] long AddUserResourceCategory(long kind, long parameter, const gCString& name);
+
+    // The save prompt's panel, the script panes, and the purposes of the
+    // save prompt (besides kQuittingPurpose).
+    static constexpr long kSavePromptPanel = 1000;
+    static constexpr long kScriptPlayerPanel = 129800;
+    static constexpr long kPlaybackControlsPanel = 129850;
+    static constexpr long kScriptInputPanel = 140300;
+    static constexpr long kOpenPurpose = 1;
+    static constexpr long kNewPaintingPurpose = 2;
+    static constexpr long kImportPurpose = 3;
+    static constexpr long kLoadScriptPurpose = 5;
+    // The interface state saved before a script plays.
+    static constexpr long kPlaybackState = 99;
+    // The keys of the custom data of prompts and point inputs.
+    static constexpr int32_t kPurposeKey = int32_t(0xB2DFA1DA);
+    static constexpr int32_t kLayerKey = int32_t(0xB2DFA1D5);
+    // The questions: the newer script, the rasterise question.
+    static constexpr int32_t kNewerScriptQuestion = 129800;
+    static constexpr int32_t kRasteriseQuestion = int32_t(0xB2D05FDA);
+    // The texts the answers show.
+    static constexpr uint32_t kLayerChangeFailedText = 0xB2D05EF9;
+    static constexpr uint32_t kRasteriseText = 0xB2D05FDB;
+    static constexpr uint32_t kRasteriseLabel = 0xB2D05FDC;
+    static constexpr uint32_t kRecordingNoticeText = 0xB2D0605E;
+    static constexpr uint32_t kNewerScriptText = 0xB2D06078;
+    static constexpr uint32_t kNewerScriptQuestionText = 0xB2D06079;
+    static constexpr uint32_t kInputBoxFailedText = 0xB2D0607F;
+    static constexpr uint32_t kOKLabel = 0xB2D05E0F;
+    static constexpr uint32_t kNoLabel = 0xB2D05E0E;
+    static constexpr uint32_t kYesLabel = 0xB2D05E10;
+    static constexpr uint32_t kCategoryNameRefusedText = 0xB2D06220;
+    static constexpr uint32_t kCategoryExistsText = 0xB2D06221;
+    static constexpr uint32_t kCategoryFailedText = 0xB2D06222;
+    // The text as a whole number, whatever the user's locale: an optional
+    // sign and decimal digits, blanks around allowed, nothing else. False
+    // for any other text (and for a number beyond 32 bits).
+    static bool ReadWholeNumber(const gCString& text, long& value);
+    // Whether a script's header says it needs a newer program than the
+    // one of version `own`: a format version above 1.0 (or one that is no
+    // number; read without the locale), or a program version whose first
+    // differing part (the parts between the dots read as whole numbers) is
+    // greater. Blanks, tabs and line ends around the texts do not count.
+    static bool IsNewerScript(const gCString& programVersion, const gCString& formatVersion,
+                              const gCString& own);
+    // What makes the script's note box: the script library installs it.
+    // Without one no note box shows, which the user is told.
+    using NoteBoxMaker = CQK3PaneFace* (*)();
+    static inline NoteBoxMaker m_pfnNoteBoxMaker = nullptr;
+    // The script manager's state before a note box made it wait.
+    long NoteBoxReturnState() const { return m_nNoteBoxReturnState; }
 
     // --- The file routines of the file commands (CQK3UIManagerTierFiles*.cpp) ---
     // Each answers 0 or a code, which the commands hand on. What goes wrong
@@ -340,12 +456,7 @@ public:
     [[nodiscard]] virtual long DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew,
                                           bool* saved = nullptr);
     static constexpr uint32_t kOldPaintingSuffixText = 150170;
-    // The save prompt's purposes (the value it shows with), the panels
-    // shown.
-    static constexpr long kOpenPurpose = 1;
-    static constexpr long kNewPaintingPurpose = 2;
-    static constexpr long kImportPurpose = 3;
-    static constexpr long kSavePromptPanel = 1000;
+    // The new-painting pane.
     static constexpr long kNewPaintingPanel = 2000;
     // Imports the file (null: the file kept for the save prompt's answer,
     // else the user's choice) as a new painting; a PSD opens as a painting
@@ -472,13 +583,27 @@ private:
     long OpenPainting(const gCFRef& file);
     // Makes the painting type the reference's: its extension and type code.
     long SetPaintingType(gCFRef& file) const;
-    // The file an open or import waits with across the save prompt; empty
-    // for none.
+    // The file an open, import or script load waits with across the save
+    // prompt; invalid for none.
     gCFRef m_frPaintingFile;
     long m_fFlipInProgress = 0;
 
     // A quit waiting for the next idle step.
     long m_fQuitPending = 0;
+    // --- Playback and the answers ---
+    // The backbone's script manager; null without one.
+    static CScriptManagerFace* ScriptManager();
+    // The program's version as scripts give theirs ("4.5").
+    static gCString OwnVersion();
+    // The category kind's file kind for a category-naming purpose; 0 for
+    // any other.
+    static long CategoryKindForPurpose(uint32_t purpose);
+    // Asks the yes/no question of the setup, answered to this manager.
+    void AskYesNo(CQK3YesNoDialogSetup& setup);
+    // Tells the user the text in a one-button dialog whose answer runs
+    // nothing.
+    void TellUser(uint32_t text);
+    long m_nNoteBoxReturnState = 0;
     std::unique_ptr<gCStringTable> m_pCommandStrings;
     std::unique_ptr<CQK3InterimShortcuts> m_pShortcuts;
     gCFile m_fileMenus;

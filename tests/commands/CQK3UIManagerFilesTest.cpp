@@ -123,6 +123,30 @@ TEST_F(CFilesTest, APaintingDroppedOnAChangedPaintingWaitsForTheSavePromptThenOp
     EXPECT_TRUE(Shown().empty());
 }
 
+TEST_F(CFilesTest, TheSavePromptsAnswersCarryTheDroppedPaintingOrForgetIt)
+{
+    PaintingIn(WritePainting("current.ptg"), 1);
+    const std::string dropped = WritePainting("dropped.ptg");
+
+    // Save: saved first, then the dropped painting opens, not asked for.
+    EXPECT_EQ(Drop({dropped}), 0);
+    EXPECT_EQ(m_UI.HandleSavePromptResponse(msgSavePromptSave, CQK3UIManager::kOpenPurpose), 0);
+    EXPECT_EQ(m_Painting.m_aSaved, std::vector<std::string>{m_Temp.Native("current.ptg")});
+    EXPECT_EQ(m_Painting.m_aOpened, std::vector<std::string>{dropped});
+    EXPECT_TRUE(m_Dialogs.Shown().empty());
+
+    // Cancel: the dropped painting is forgotten, and a later File Open
+    // asks for its own file instead of opening the one dropped before.
+    PaintingIn(WritePainting("current.ptg"), 1);
+    m_Painting.m_aOpened.clear();
+    EXPECT_EQ(Drop({dropped}), 0);
+    EXPECT_EQ(m_UI.HandleSavePromptResponse(msgSavePromptCancel, CQK3UIManager::kOpenPurpose), 0);
+    m_Dialogs.QueueCancel();
+    EXPECT_EQ(m_UI.DoLoadFile(nullptr, 1), 0);
+    EXPECT_EQ(m_Dialogs.Shown().size(), 1u);
+    EXPECT_TRUE(m_Painting.m_aOpened.empty());
+}
+
 TEST_F(CFilesTest, FileOpenOnAChangedPaintingAsksForTheFileOnlyAfterThePrompt)
 {
     PaintingIn(WritePainting("current.ptg"), 1);
