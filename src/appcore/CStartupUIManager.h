@@ -139,6 +139,12 @@ public:
     // (resource packages, scripts, the recording question).
     long HandleDroppedFiles(gCArray<gCFRef*>* files) override;
     static constexpr long kShowDropDialog = 0xB2DFA19B;
+    // A path that names a folder, a pipe or a device is no file to open.
+    static bool IsPlainFile(const gCFRef& file);
+    // Every plain file of the list that opens and holds an image goes, as
+    // one list, to the drop dialog's command, run for the target; the
+    // others are left alone. 0 (also without images), 5 without memory.
+    long ShowImagesInDropDialog(const gCArray<gCFRef*>& files, gCCmdTarget* target);
     // Non-zero once the set-up is complete: dropped files are acted on from
     // then on.
     long InterfaceReady() const { return m_fInterfaceReady; }

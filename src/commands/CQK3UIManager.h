@@ -586,6 +586,8 @@ private:
     // The file an open, import or script load waits with across the save
     // prompt; invalid for none.
     gCFRef m_frPaintingFile;
+    // Keeps the file (or none) for the save prompt's answer.
+    void KeepWaitingFile(const gCFRef* file);
     long m_fFlipInProgress = 0;
 
     // A quit waiting for the next idle step.

@@ -102,10 +102,7 @@ long CQK3UIManager::LoadScript(const gCFRef* file, long force, long start)
     if (modified && !force)
     {
         // The save prompt's answer loads the script again, with this file.
-        if (file)
-            m_frPaintingFile = *file;
-        else
-            m_frPaintingFile.Invalidate();
+        KeepWaitingFile(file);
         // A save prompt already up goes instead (it was asked twice).
         (void)ShowPanel(kSavePromptPanel, kLoadScriptPurpose, nullptr, 1, 1, nullptr);
         return 0;

@@ -129,6 +129,14 @@ long CQK3UIManager::DoNewFile(long force)
     return 0;
 }
 
+void CQK3UIManager::KeepWaitingFile(const gCFRef* file)
+{
+    if (file)
+        m_frPaintingFile = *file;
+    else
+        m_frPaintingFile.Invalidate();
+}
+
 long CQK3UIManager::DoLoadFile(const gCFRef* file, long force)
 {
     if (RefusedWhileRecording(kOpenCommandID))
@@ -139,10 +147,7 @@ long CQK3UIManager::DoLoadFile(const gCFRef* file, long force)
     if (modified && !force)
     {
         // The prompt's answer opens this file without asking again.
-        if (file)
-            m_frPaintingFile = *file;
-        else
-            m_frPaintingFile.Invalidate();
+        KeepWaitingFile(file);
         return ShowSavePrompt(kOpenPurpose);
     }
     gCFRef chosen;
@@ -282,10 +287,7 @@ long CQK3UIManager::DoFileImport(long force, const gCFRef* file)
         return r;
     if (modified && !force)
     {
-        if (file)
-            m_frPaintingFile = *file;
-        else
-            m_frPaintingFile.Invalidate();
+        KeepWaitingFile(file);
         return ShowSavePrompt(kImportPurpose);
     }
     gCFRef chosen;

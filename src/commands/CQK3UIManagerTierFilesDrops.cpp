@@ -1,11 +1,8 @@
 // Files dropped on the window that no drop target took, and the flip of the
 // view that lasts while its shortcut key is held.
-#include <filesystem>
-#include <system_error>
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
-#include "CNativePath.h"
 #include "CQK3InterimShortcuts.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierFilesSupport.h"
@@ -17,7 +14,6 @@
 #include "MessageIds.h"
 #include "gCFRef.h"
 #include "gCFile.h"
-#include "gCFileIO.h"
 #include "gCImageIO.h"
 #include "gCQKPtgIO.h"
 
@@ -26,15 +22,6 @@ using namespace filecommands;
 
 namespace
 {
-
-// Folders, pipes and devices are never opened as dropped files.
-bool IsPlainFile(gCFRef& file)
-{
-    if (!gCFileIO::Verify(file))
-        return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(CNativePath::FromString(file.FileReference()), error);
-}
 
 // The key-state code of a shortcut's key: letters in either case are one
 // key.
@@ -84,25 +71,7 @@ long CQK3UIManager::HandleDroppedFiles(gCArray<gCFRef*>* files)
 
     // Several files, or one of none of those kinds: the images among them
     // go to the drop dialog; the others are left alone.
-    gCArray<gCFRef*> images;
-    for (long k = 0; k < files->GetSize(); ++k)
-    {
-        gCFRef* file = (*files)[k];
-        if (!file || !IsPlainFile(*file))
-            continue;
-        gCFile in;
-        if (in.Open(file, 1))
-            continue;
-        const bool image = gCImageIO::IsImage(in);
-        (void)in.Close();
-        if (image && images.Add(file))
-            return 5;
-    }
-    if (images.GetSize() == 0)
-        return 0;
-    // The dialog's failure is shown by the command.
-    (void)ExecuteCommand(kShowDropDialog, AddressOf(&images), this, 1);
-    return 0;
+    return ShowImagesInDropDialog(*files, this);
 }
 
 long CQK3UIManager::DoQuickCanvasFlip(uint32_t id)
