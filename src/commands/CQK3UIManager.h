@@ -344,7 +344,7 @@ public:
     // Deletes the highlight editor, when there is one. 0.
     long RemoveSpotlightEditor();
     // A string prompt's answer, by the purpose it was opened for (custom
-    // data kPurposeKey): a layer's opacity (percent, held to 0..100) or
+    // data cidPurposeKey): a layer's opacity (percent, held to 0..100) or
     // name, the symmetry's angle (degrees, held to 0..360) or axes (held
     // to 2..12), or a new category of a resource collection. A number is
     // read only from a text that is one whole number (ReadWholeNumber): any
@@ -392,9 +392,6 @@ public:
     static constexpr long kLoadScriptPurpose = 5;
     // The interface state saved before a script plays.
     static constexpr long kPlaybackState = 99;
-    // The keys of the custom data of prompts and point inputs.
-    static constexpr int32_t kPurposeKey = int32_t(0xB2DFA1DA);
-    static constexpr int32_t kLayerKey = int32_t(0xB2DFA1D5);
     // The questions: the newer script, the rasterise question.
     static constexpr int32_t kNewerScriptQuestion = 129800;
     static constexpr int32_t kRasteriseQuestion = int32_t(0xB2D05FDA);

@@ -17,6 +17,7 @@
 #include "CScriptManagerFace.h"
 #include "CVTLApp.h"
 #include "CVTLBackboneFace.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 #include "gCFRef.h"
 
@@ -27,7 +28,7 @@ using tiercommands::ApplicationText;
 namespace playback
 {
 // The first id the script player hands to the tier-3 commands.
-constexpr uint32_t kFirstPlayedCommand = 0xB2DFA168;
+constexpr uint32_t kFirstPlayedCommand = cidUserLoadReferenceImage;
 // The program's version: the second field of this text.
 constexpr uint32_t kVersionText = 100;
 
@@ -61,7 +62,6 @@ std::vector<long long> VersionParts(const std::string& version)
     }
 }
 } // namespace playback
-
 
 CScriptManagerFace* CQK3UIManager::ScriptManager()
 {

@@ -4,19 +4,15 @@
 
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierSupport.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 
 using namespace tiercommands;
 
 namespace
 {
-constexpr uint32_t kUndo = 0xB2DFA09C;
-constexpr uint32_t kRedo = 0xB2DFA09D;
 constexpr uint32_t kCut = 0xB2DFA09E;
 constexpr uint32_t kCopy = 0xB2DFA09F;
-constexpr uint32_t kPaste = 0xB2DFA0A0;
-constexpr uint32_t kCropToSelection = 0xB2DFA0A1;
-constexpr uint32_t kClear = 0xB2DFA0A2;
 
 // How the request names what it acts on.
 enum class EAbout
@@ -45,13 +41,13 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1EditCommands()
 {
     using enum EAbout;
     static constexpr STierHandler kRows[] = {
-        {kUndo, &Send<kUndo, msgUndo, kManager>},
-        {kRedo, &Send<kRedo, msgRedo, kManager>},
+        {cidUndo, &Send<cidUndo, msgUndo, kManager>},
+        {cidRedo, &Send<cidRedo, msgRedo, kManager>},
         {kCut, &Send<kCut, msgClipboardCut, kCurrentLayer>},
         {kCopy, &Send<kCopy, msgClipboardCopy, kCurrentLayer>},
-        {kPaste, &Send<kPaste, msgClipboardPaste, kNothing>},
-        {kCropToSelection, &Send<kCropToSelection, msgCropToSelection, kNothing>},
-        {kClear, &Send<kClear, msgEraseSelection, kCurrentLayer>},
+        {cidPaste, &Send<cidPaste, msgClipboardPaste, kNothing>},
+        {cidCropToSelection, &Send<cidCropToSelection, msgCropToSelection, kNothing>},
+        {cidClear, &Send<cidClear, msgEraseSelection, kCurrentLayer>},
     };
     return {kRows, std::size(kRows)};
 }

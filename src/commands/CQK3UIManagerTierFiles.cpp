@@ -113,7 +113,7 @@ long CQK3UIManager::SetPaintingType(gCFRef& file) const
 
 long CQK3UIManager::DoNewFile(long force)
 {
-    if (RefusedWhileRecording(kNewCommandID))
+    if (RefusedWhileRecording(cidFileNew))
         return 0;
     if (!force)
     {
@@ -139,7 +139,7 @@ void CQK3UIManager::KeepWaitingFile(const gCFRef* file)
 
 long CQK3UIManager::DoLoadFile(const gCFRef* file, long force)
 {
-    if (RefusedWhileRecording(kOpenCommandID))
+    if (RefusedWhileRecording(cidFileOpen))
         return 0;
     int32_t modified = 0;
     if (long r = PaintingModified(modified))
@@ -280,7 +280,7 @@ long CQK3UIManager::DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew, 
 
 long CQK3UIManager::DoFileImport(long force, const gCFRef* file)
 {
-    if (RefusedWhileRecording(kImportCommandID))
+    if (RefusedWhileRecording(cidFileImport))
         return 0;
     int32_t modified = 0;
     if (long r = PaintingModified(modified))

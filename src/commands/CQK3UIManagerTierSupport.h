@@ -17,6 +17,9 @@ namespace tiercommands
 // outside 32 bits, a null address.
 inline constexpr long kRefused = 6;
 
+// The tool setting the pressure commands set.
+inline constexpr uint32_t kPressureSetting = 0xB2D05E34;
+
 // The value as a 32-bit index. A value outside that range is refused
 // rather than cut to its low half: 0x1'0000'0003 is not layer 3.
 [[nodiscard]] inline bool AsIndex(int64_t value, int32_t& index)

@@ -17,6 +17,7 @@
 #include "CQK3StringPromptSetup.h"
 #include "CRefImageInfo.h"
 #include "CTextList.h"
+#include "CommandIds.h"
 #include "MenuTestSupport.h"
 #include "TierCommandTestSupport.h"
 
@@ -324,7 +325,7 @@ TEST_F(CTier1Test, ALayerPopupsLayerWinsOverTheCurrentOneExceptForRevealingTheCu
     ASSERT_EQ(m_App.GetPool(eResourcePoolLists)->Add(list), 0);
     CQK3MenuInfo popup;
     popup.m_nTextListID = 300031;
-    popup.m_aCustomData.push_back({CQK3MenuManager::kLayerKey, 3});
+    popup.m_aCustomData.push_back({cidLayerKey, 3});
 
     // The person chooses both items while the popup on layer 3 is up; the
     // platform hands each to the menu manager. (The interface module here

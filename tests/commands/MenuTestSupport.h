@@ -18,6 +18,7 @@
 #include "CQK3MenuManager.h"
 #include "CResourcePool.h"
 #include "CTextList.h"
+#include "CommandIds.h"
 #include "CommandTestSupport.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
@@ -187,11 +188,5 @@ protected:
 };
 
 // Command ids the tests use.
-inline constexpr uint32_t kUndo = 0xB2DFA09C;
-inline constexpr uint32_t kRedo = 0xB2DFA09D;
-inline constexpr uint32_t kFileNew = 0xB2DFA042;
-inline constexpr uint32_t kFileOpen = 0xB2DFA043;
-inline constexpr uint32_t kMergeDown = 0xB2DFA05C;
-inline constexpr uint32_t kLayerVisibility = 0xB2DFA067;
 inline constexpr uint32_t kSeparatorID = 0xB2D05E19;
 } // namespace menutest
