@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "C3Point.h"
 #include "C3RPoint.h"
@@ -568,8 +569,17 @@ private:
     bool RefusedWhileRecording(uint32_t commandID);
     // The painting's modified flag into `modified`: the request's code.
     long PaintingModified(int32_t& modified);
-    // Shows the save prompt for the purpose: 0.
-    long ShowSavePrompt(long purpose);
+    // Shows the save prompt for the purpose (`replace`: in place of one
+    // already up): 0.
+    long ShowSavePrompt(long purpose, long replace = 0);
+    // Whether a command that puts another painting (or a script) in place
+    // of this one waits for the save prompt first: with the painting
+    // modified and the command not forced, the file it was given is kept
+    // for the prompt's answer and the prompt shows. The command's answer
+    // when it stops here (a failed modified-flag request's code, else 0);
+    // none when it goes on.
+    std::optional<long> WaitsForSavePrompt(long purpose, long force, const gCFRef* file,
+                                           long replace = 0);
     // The file to work on: the one given; else the one kept for the save
     // prompt's answer (then forgotten); else the user's choice in the
     // kind's open dialog. 0 with `chosen` set; 2 when nothing is to be done

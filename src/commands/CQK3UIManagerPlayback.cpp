@@ -96,17 +96,9 @@ long CQK3UIManager::LoadScript(const gCFRef* file, long force, long start)
     if (!CVTLBackboneFace::Current())
         return 0;
     CScriptManagerFace* script = ScriptManager();
-    int32_t modified = 0;
-    if (long r = GetBackboneData(msgModified, this, AsValue(&modified)))
-        return r;
-    if (modified && !force)
-    {
-        // The save prompt's answer loads the script again, with this file.
-        KeepWaitingFile(file);
-        // A save prompt already up goes instead (it was asked twice).
-        (void)ShowPanel(kSavePromptPanel, kLoadScriptPurpose, nullptr, 1, 1, nullptr);
-        return 0;
-    }
+    // A save prompt already up goes instead (it was asked twice).
+    if (std::optional<long> answer = WaitsForSavePrompt(kLoadScriptPurpose, force, file, 1))
+        return *answer;
     if (!script)
         return 0;
     if (!start)
