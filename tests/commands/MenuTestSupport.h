@@ -25,6 +25,7 @@
 
 namespace menutest
 {
+using commandtest::At;
 using commandtest::Text;
 
 // The painting as the backbone answers the menus' questions. Every request
@@ -44,7 +45,7 @@ public:
     {
         if (flag)
             m_aSets.push_back(id);
-        void* at = reinterpret_cast<void*>(static_cast<intptr_t>(value));
+        void* at = At<void>(value);
         if (!at)
             return 0;
         switch (id)

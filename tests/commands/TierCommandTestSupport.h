@@ -18,11 +18,6 @@ namespace tiertest
 {
 using namespace commandtest;
 
-inline int64_t Address(const void* at)
-{
-    return int64_t(reinterpret_cast<intptr_t>(at));
-}
-
 // The manager with the file and resource routines recorded: each call keeps
 // its name and its first argument and answers m_nAnswer.
 class CTierUI : public CQK3UIManager
@@ -98,7 +93,7 @@ public:
 
     long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
     {
-        void* at = reinterpret_cast<void*>(static_cast<intptr_t>(value));
+        void* at = At<void>(value);
         if (id == msgOpenProject && at)
         {
             const auto* painting = static_cast<const CProjectInfo*>(at);
