@@ -5,7 +5,6 @@
 
 #include "BackbonePayload.h"
 #include "CAppBase.h"
-#include "CMenuService.h"
 #include "CQK2CursorManagerFace.h"
 #include "CQK3MenuManager.h"
 #include "CQK3UIManager.h"
@@ -18,7 +17,6 @@
 #include "SLayerProp.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
-#include "gCStringTable.h"
 #include "MenuManagerSupport.h"
 #include "CBackdropFace.h"
 

@@ -6,7 +6,6 @@
 // CQK3UIManagerTierFilesDrops.cpp.
 #include <algorithm>
 
-#include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvasInfo.h"
 #include "CHideCursor.h"

@@ -14,7 +14,6 @@
 #include "MessageIds.h"
 #include "gCFRef.h"
 #include "gCFile.h"
-#include "gCImageIO.h"
 #include "gCQKPtgIO.h"
 
 using namespace tiercommands;

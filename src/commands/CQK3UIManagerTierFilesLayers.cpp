@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "CAppBase.h"
 #include "CImage.h"
 #include "CImNav.h"
 #include "CImage8.h"

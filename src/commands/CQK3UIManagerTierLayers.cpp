@@ -15,7 +15,6 @@
 #include "CommandIds.h"
 #include "MessageIds.h"
 #include "gCErrors.h"
-#include "gCStringTable.h"
 
 using namespace tiercommands;
 

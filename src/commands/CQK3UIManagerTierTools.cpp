@@ -11,7 +11,6 @@
 #include "CVTLApp.h"
 #include "CommandIds.h"
 #include "MessageIds.h"
-#include "gCStringTable.h"
 
 using namespace tiercommands;
 
