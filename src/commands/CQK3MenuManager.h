@@ -58,8 +58,6 @@ public:
     // Tier-1 command ids: these items run commands and show their keys.
     static constexpr uint32_t kFirstTier1 = 0xB2DFA041;
     static constexpr uint32_t kLastTier1 = 0xB2DFA166;
-    // The command-name table's separator text.
-    static constexpr uint32_t kSeparatorText = 0xB2DFA1CE;
     // The texts of the failures reported.
     static constexpr uint32_t kMenuFailedText = 0xB2D05EE4;
     static constexpr uint32_t kMenuBarFailedText = 0xB2D05EE5;

@@ -31,9 +31,9 @@ struct SItemRequest
 };
 // The layer pane's lock items and the layer properties they show.
 constexpr SItemRequest kLockItems[] = {
-    {0xB2DFA068, msgLayerLock}, // Toggle Layer Lock
-    {0xB2DFA069, msgLayerPaintLock}, // Toggle Paint Lock
-    {0xB2DFA06A, msgLayerPositionLock}, // Toggle Position Lock
+    {cidToggleLayerLock, msgLayerLock},
+    {cidTogglePaintLock, msgLayerPaintLock},
+    {cidTogglePositionLock, msgLayerPositionLock},
     {0xB2DFA06B, msgLayerLockAll}, // Toggle Lock All
 };
 
