@@ -348,35 +348,43 @@ long CQK3UIManager::HandleSavePromptResponse(uint32_t answer, long purpose)
             app->m_fPreferencesWritten = 0;
         m_frPaintingFile.Invalidate();
     };
+    // What waited runs again: forced after "Don't Save"; after a save it
+    // checks the painting's modified flag again.
+    const auto resume = [&](long force) -> long
+    {
+        switch (purpose)
+        {
+        case kQuittingPurpose:
+            // The answer comes from inside the prompt's own hiding: the
+            // quit, which deletes every pane, waits for the next idle step.
+            m_fQuitPending = 1;
+            return 0;
+        case kOpenPurpose:
+            return DoLoadFile(nullptr, force);
+        case kNewPaintingPurpose:
+            return DoNewFile(force);
+        case kImportPurpose:
+            return DoFileImport(force, nullptr);
+        case kLoadScriptPurpose:
+            return LoadScript(nullptr, force, 0);
+        default:
+            return 0;
+        }
+    };
     switch (answer)
     {
     case msgSavePromptCancel:
         stop();
         return 0;
     case msgSavePromptDontSave:
-        switch (purpose)
-        {
-        case kQuittingPurpose:
+        if (purpose == kQuittingPurpose)
         {
             int32_t clean = 0;
+            // The painting is let go unsaved, so that the quit does not ask again.
             if (long r = SetBackboneData(msgModified, this, AsValue(&clean)))
                 return r;
-            // The answer comes from inside the prompt's own hiding: the
-            // quit, which deletes every pane, waits for the next idle step.
-            m_fQuitPending = 1;
-            return 0;
         }
-        case kOpenPurpose:
-            return DoLoadFile(nullptr, 1);
-        case kNewPaintingPurpose:
-            return DoNewFile(1);
-        case kImportPurpose:
-            return DoFileImport(1, nullptr);
-        case kLoadScriptPurpose:
-            return LoadScript(nullptr, 1, 0);
-        default:
-            return 0;
-        }
+        return resume(1);
     case msgSavePromptSave:
     {
         bool saved = false;
@@ -392,23 +400,7 @@ long CQK3UIManager::HandleSavePromptResponse(uint32_t answer, long purpose)
             stop();
             return 0;
         }
-        // Each action checks the painting's modified flag again.
-        switch (purpose)
-        {
-        case kQuittingPurpose:
-            m_fQuitPending = 1;
-            return 0;
-        case kOpenPurpose:
-            return DoLoadFile(nullptr, 0);
-        case kNewPaintingPurpose:
-            return DoNewFile(0);
-        case kImportPurpose:
-            return DoFileImport(0, nullptr);
-        case kLoadScriptPurpose:
-            return LoadScript(nullptr, 0, 0);
-        default:
-            return 0;
-        }
+        return resume(0);
     }
     default:
         return 0;

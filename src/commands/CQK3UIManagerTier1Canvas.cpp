@@ -109,20 +109,8 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
     static constexpr STierHandler kRows[] = {
         // The script writer leaves the zoom steps out: a script plays at
         // whatever zoom its player chose.
-        {cidCanvasZoomIn,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         {
-             (void)ui.SetBackboneData(msgZoomIn, &ui, 0);
-             ui.Script(cidCanvasZoomIn);
-             return 0L;
-         }},
-        {cidCanvasZoomOut,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         {
-             (void)ui.SetBackboneData(msgZoomOut, &ui, 0);
-             ui.Script(cidCanvasZoomOut);
-             return 0L;
-         }},
+        {cidCanvasZoomIn, &SendAndRecord<cidCanvasZoomIn, msgZoomIn, EAbout::kManager>},
+        {cidCanvasZoomOut, &SendAndRecord<cidCanvasZoomOut, msgZoomOut, EAbout::kManager>},
         {kCanvasResetScale,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          {
@@ -144,13 +132,7 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
              return 0L;
          }},
         {kCanvasResetPosition, &ResetPosition},
-        {kCanvasResetAll,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         {
-             (void)ui.SetBackboneData(msgFitView, &ui, 0);
-             ui.Script(kCanvasResetAll);
-             return 0L;
-         }},
+        {kCanvasResetAll, &SendAndRecord<kCanvasResetAll, msgFitView, EAbout::kManager>},
         {cidCanvasToggleLighting,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {

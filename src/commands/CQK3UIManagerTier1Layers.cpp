@@ -88,13 +88,7 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1LayerCommands()
          { return ui.ExecuteTier2Command(cidTransformSpecificLayer, kEveryLayer, target); }},
         {cidMakeStencilFromLayer, &ForLayer<cidCreateStencilFromSpecificLayer>},
         {cidMergeLayerDown, &ForLayer<cidMergeSpecificLayerDown>},
-        {cidMergeAllLayers,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         {
-             (void)ui.SetBackboneData(msgMergeAllLayers, &ui, 0); // the stack tells what fails
-             ui.Script(cidMergeAllLayers);
-             return 0L;
-         }},
+        {cidMergeAllLayers, &SendAndRecord<cidMergeAllLayers, msgMergeAllLayers, EAbout::kManager>},
         {cidEditPaperSettings, &ForLayer<cidLayerPaperSettingsForLayer>},
         // No stream: the user is asked for an image.
         {kImportImageToLayer,
