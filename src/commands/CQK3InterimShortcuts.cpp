@@ -3,6 +3,7 @@
 #include "CAppBase.h"
 #include "CQK3MenuManagerFace.h"
 #include "CQK3UIManagerFace.h"
+#include "CommandIds.h"
 
 namespace
 {
@@ -15,8 +16,8 @@ struct SBinding
     uint32_t m_nCommand;
 };
 constexpr SBinding kBindings[] = {
-    {'Z', 0, 1, 0, 0xB2DFA09C}, // Undo
-    {'Z', 1, 1, 0, 0xB2DFA09D}, // Redo
+    {'Z', 0, 1, 0, cidUndo},
+    {'Z', 1, 1, 0, cidRedo},
 };
 } // namespace
 

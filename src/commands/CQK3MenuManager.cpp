@@ -11,6 +11,7 @@
 #include "CStartupUIManager.h"
 #include "CTextList.h"
 #include "CVTLApp.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 #include "gCErrors.h"
 #include "gCPersistencyUtils.h"
@@ -76,7 +77,7 @@ long CQK3MenuManager::ReportFailure(long code, uint32_t text) const
 gCString CQK3MenuManager::SeparatorText() const
 {
     // Without a command-name table the lists' own separator text stands.
-    const gCString text = m_pUI ? m_pUI->GetLocalisedStringForCommandID(long(kSeparatorText)) : gCString();
+    const gCString text = m_pUI ? m_pUI->GetLocalisedStringForCommandID(long(cidSeparatorText)) : gCString();
     return text.IsEmpty() ? gCString(u"-") : text;
 }
 
@@ -208,7 +209,7 @@ void* CQK3MenuManager::CreateOSMenu(CTextList* list, std::vector<uint32_t>* tick
         // Lists the application fills mark their separators by id when
         // there is no command-name table to give the text.
         const bool isSeparator = text == separator || (text.IsEmpty() && (id == uint32_t(CVTLApp::kSeparatorID) ||
-                                                                          id == kSeparatorText));
+                                                                          id == cidSeparatorText));
         const bool skip = isSeparator && (previousSeparator || i == count - 1);
         previousSeparator = isSeparator;
         if (skip)

@@ -52,16 +52,12 @@ public:
     static constexpr int32_t kBlendListSticker = 100018;
     static constexpr uint32_t kFirstFilterMenu = 0x17000000;
     static constexpr uint32_t kLastFilterMenu = 0x17100000;
-    // The custom data key of the layer a layer popup acts on.
-    static constexpr uint32_t kLayerKey = 0xB2DFA1D5;
     // The first blend-mode item (mode 0) and the first bump blend item.
     static constexpr uint32_t kFirstBlendItem = 0xB2D05EA9;
     static constexpr uint32_t kFirstBumpItem = 0xB2D05EC5;
     // Tier-1 command ids: these items run commands and show their keys.
     static constexpr uint32_t kFirstTier1 = 0xB2DFA041;
     static constexpr uint32_t kLastTier1 = 0xB2DFA166;
-    // The command-name table's separator text.
-    static constexpr uint32_t kSeparatorText = 0xB2DFA1CE;
     // The texts of the failures reported.
     static constexpr uint32_t kMenuFailedText = 0xB2D05EE4;
     static constexpr uint32_t kMenuBarFailedText = 0xB2D05EE5;

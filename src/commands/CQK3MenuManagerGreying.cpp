@@ -19,6 +19,7 @@
 #include "CScriptManagerFace.h"
 #include "CToolBase.h"
 #include "CVTLBackboneFace.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
 #include "MenuManagerSupport.h"
@@ -36,26 +37,18 @@ constexpr uint32_t kLayerObject = 0xFF001035;
 constexpr uint32_t kCanPaste = 0xFF001023;
 
 // Items.
-constexpr uint32_t kUndo = 0xB2DFA09C, kRedo = 0xB2DFA09D, kPaste = 0xB2DFA0A0;
-constexpr uint32_t kCropToSelection = 0xB2DFA0A1, kClear = 0xB2DFA0A2;
 constexpr uint32_t kDeselectAll = 0xB2DFA118, kInvertSelection = 0xB2DFA11A;
-constexpr uint32_t kDeleteLayer = 0xB2DFA054, kClearLayer = 0xB2DFA055, kTransformLayer = 0xB2DFA059;
-constexpr uint32_t kMakeStencil = 0xB2DFA05B, kMergeDown = 0xB2DFA05C, kMergeAll = 0xB2DFA05D;
-constexpr uint32_t kEditPaper = 0xB2DFA05E, kCloseLayerGroup = 0xB2DFA060, kSetLayerOpacity = 0xB2DFA063;
 constexpr uint32_t kLockedLayerMenuA = 0xB2DFA1F2, kLockedLayerMenuB = 0xB2DFA1F4;
-constexpr uint32_t kToggleLayerLock = 0xB2DFA068, kTogglePaintLock = 0xB2DFA069;
-constexpr uint32_t kTogglePositionLock = 0xB2DFA06A;
 constexpr uint32_t kShowInstalledPackages = 0xB2DFA147;
 constexpr uint32_t kConvertTracing = 0xB2DFA0F7, kConvertTracingMenu = 0xB2DFA1F1;
 constexpr uint32_t kResetTracingScale = 0xB2DFA0F8;
 constexpr uint32_t kAddTraceToToolbox = 0xB2DFA15D, kAddTraceMenu = 0xB2DFA1F6;
-constexpr uint32_t kHideReferences = 0xB2DFA04D, kShowReferences = 0xB2DFA04E, kRemoveReferences = 0xB2DFA04F;
 constexpr uint32_t kHideStencils = 0xB2DFA102, kShowStencils = 0xB2DFA103, kRemoveStencils = 0xB2DFA104;
 constexpr uint32_t kCreatePreset = 0xB2DFA10B;
 constexpr uint32_t kExportGlobal = 0xB2DFA0D3, kClearGlobal = 0xB2DFA0D7, kGlobalToCollection = 0xB2DFA0E0;
 constexpr uint32_t kExportLocal = 0xB2DFA0D4, kClearLocal = 0xB2DFA0D8, kLocalToCollection = 0xB2DFA0E1;
 constexpr uint32_t kRecordScript = 0xB2DFA149, kLoadScript = 0xB2DFA14A;
-constexpr uint32_t kFirstSymmetryItem = 0xB2DFA14F, kLastSymmetryItem = 0xB2DFA157;
+constexpr uint32_t kFirstSymmetryItem = cidSymmetryMirror, kLastSymmetryItem = cidAllowAxisDrag;
 constexpr uint32_t kRemoveSymmetryAxis = 0xB2DFA155;
 constexpr uint32_t kSaveToolbox = 0xB2DFA15A, kClearToolbox = 0xB2DFA15C;
 
@@ -106,14 +99,14 @@ long CQK3MenuManager::EditGreyed(uint32_t item)
 {
     switch (item)
     {
-    case kUndo:
+    case cidUndo:
         return BackboneValue(msgCanUndo) == 0;
-    case kRedo:
+    case cidRedo:
         return BackboneValue(msgCanRedo) == 0;
-    case kPaste:
+    case cidPaste:
         return BackboneValue(kCanPaste) == 0;
-    case kCropToSelection:
-    case kClear:
+    case cidCropToSelection:
+    case cidClear:
     case kDeselectAll:
     case kInvertSelection:
         return BackboneValue(msgHasSelection) == 0;
@@ -124,31 +117,31 @@ long CQK3MenuManager::EditGreyed(uint32_t item)
 
 long CQK3MenuManager::LayerGreyed(uint32_t item)
 {
-    if (!In(item, {kDeleteLayer, kClearLayer, kTransformLayer, kMakeStencil, kMergeDown, kMergeAll, kEditPaper,
-                   kSetLayerOpacity, kLockedLayerMenuA, kLockedLayerMenuB, kCloseLayerGroup}))
+    if (!In(item, {cidDeleteLayer, cidClearLayer, cidTransformLayer, cidMakeStencilFromLayer, cidMergeLayerDown, cidMergeAllLayers, cidEditPaperSettings,
+                   cidSetLayerOpacity, kLockedLayerMenuA, kLockedLayerMenuB, cidCloseLayerGroup}))
         return 0;
     const long layer = RuleLayer();
     const auto set = [&](uint32_t property) { return LayerProperty(property, layer) != 0; };
     switch (item)
     {
-    case kDeleteLayer:
+    case cidDeleteLayer:
         return LayerCount() < 2 || !set(kCanDeleteLayer);
-    case kClearLayer:
+    case cidClearLayer:
         return !set(kLayerIsEditable);
-    case kTransformLayer:
+    case cidTransformLayer:
         return set(msgLayerLockAll) || set(msgLayerPositionLock);
-    case kMakeStencil:
+    case cidMakeStencilFromLayer:
         return LayerProperty(kLayerIsEmpty, layer) == 1;
-    case kMergeDown:
+    case cidMergeLayerDown:
     {
         if (layer <= 0)
             return 1;
         int32_t type = -1, parent = -1;
         return !LayerType(layer - 1, type, parent) || (type != 0 && type != 4 && type != 5);
     }
-    case kMergeAll:
+    case cidMergeAllLayers:
         return LayerCount() < 2;
-    case kCloseLayerGroup:
+    case cidCloseLayerGroup:
     {
         int32_t type = -1, parent = -1;
         if (!LayerType(layer, type, parent) || type != 0)
@@ -166,10 +159,10 @@ long CQK3MenuManager::LayerPaneGreyed(uint32_t item)
     const long layer = RuleLayer();
     switch (item)
     {
-    case kToggleLayerLock:
+    case cidToggleLayerLock:
         return LayerProperty(msgLayerLockAll, layer) != 0 || LayerProperty(msgLayerPaintLock, layer) != 0;
-    case kTogglePaintLock:
-    case kTogglePositionLock:
+    case cidTogglePaintLock:
+    case cidTogglePositionLock:
         return LayerProperty(msgLayerLockAll, layer) != 0;
     case kShowInstalledPackages:
         return 1;
@@ -206,7 +199,7 @@ long CQK3MenuManager::TracingGreyed(uint32_t item)
 
 long CQK3MenuManager::ReferenceGreyed(uint32_t item)
 {
-    if (!In(item, {kHideReferences, kShowReferences, kRemoveReferences}))
+    if (!In(item, {cidHideAllReferences, cidShowAllReferences, cidRemoveAllReferences}))
         return 0;
     const CQK3ReferenceManagerFace* references = m_pUI ? m_pUI->ReferenceManager() : nullptr;
     return references && references->ReferenceCount() == 0;

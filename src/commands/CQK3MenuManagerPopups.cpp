@@ -5,7 +5,6 @@
 
 #include "BackbonePayload.h"
 #include "CAppBase.h"
-#include "CMenuService.h"
 #include "CQK2CursorManagerFace.h"
 #include "CQK3MenuManager.h"
 #include "CQK3UIManager.h"
@@ -13,11 +12,11 @@
 #include "CVTLApp.h"
 #include "CWidget.h"
 #include "CWindowBase.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
-#include "gCStringTable.h"
 #include "MenuManagerSupport.h"
 #include "CBackdropFace.h"
 
@@ -27,10 +26,6 @@ using menusupport::Menus;
 
 namespace menupopups
 {
-constexpr uint32_t kLoadSpecificFile = 0xB2DFA18E;
-constexpr uint32_t kSetSpecificLayerBlend = 0xB2DFA17E;
-constexpr uint32_t kSetSpecificLayerBumpBlend = 0xB2DFA17F;
-constexpr uint32_t kClearRecentFiles = 0xB2DFA04A;
 constexpr uint32_t kRedoLastFilter = 0xB2DFA122;
 
 CVTLApp* App()
@@ -65,7 +60,7 @@ long CQK3MenuManager::RuleLayer()
 {
     // A value that is no 32-bit index names no layer: the current one is
     // taken rather than a wrapped index.
-    if (const CQK3MenuCustomData* data = GetCustomData(kLayerKey))
+    if (const CQK3MenuCustomData* data = GetCustomData(cidLayerKey))
         if (data->m_nValue != -1 && data->m_nValue >= INT32_MIN && data->m_nValue <= INT32_MAX)
             return long(data->m_nValue);
     long layer = -1;
@@ -187,8 +182,8 @@ long CQK3MenuManager::OpenRecentFile(long itemID)
         long r = 0;
         if (m_pUI)
         {
-            m_pUI->EndTransform(kLoadSpecificFile);
-            r = m_pUI->ExecuteTier2Command(kLoadSpecificFile, At(&file), this);
+            m_pUI->EndTransform(cidLoadSpecificFile);
+            r = m_pUI->ExecuteTier2Command(cidLoadSpecificFile, At(&file), this);
         }
         if (r)
             if (CAppBase* app = CAppBase::m_pApp)
@@ -207,7 +202,7 @@ long CQK3MenuManager::RunBlendItem(long menuID, long itemID)
     SLayerProp record;
     record.m_nLayer = int32_t(RuleLayer());
     record.m_nValue = int64_t(uint32_t(itemID));
-    const uint32_t command = menuID == kBumpBlendList ? kSetSpecificLayerBumpBlend : kSetSpecificLayerBlend;
+    const uint32_t command = menuID == kBumpBlendList ? cidSetSpecificLayerBumpBlend : cidSetSpecificLayerBlend;
     if (m_pUI)
     {
         m_pUI->EndTransform(command);
@@ -262,7 +257,7 @@ long CQK3MenuManager::HandleSpecialCaseConstruction(long menuID, CTextList* list
         return 0;
     case kRecentFilesList:
         if (app && app->PopulateMRUList(list) == 0 && disabled)
-            disabled->push_back(kClearRecentFiles);
+            disabled->push_back(cidClearRecentFileList);
         return 0;
     case kFiltersList:
     {

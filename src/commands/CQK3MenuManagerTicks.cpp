@@ -8,6 +8,7 @@
 #include "CQK3PanelStateManager.h"
 #include "CQK3PodManager.h"
 #include "CQK3UIManager.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
 #include "MenuManagerSupport.h"
@@ -30,9 +31,9 @@ struct SItemRequest
 };
 // The layer pane's lock items and the layer properties they show.
 constexpr SItemRequest kLockItems[] = {
-    {0xB2DFA068, msgLayerLock}, // Toggle Layer Lock
-    {0xB2DFA069, msgLayerPaintLock}, // Toggle Paint Lock
-    {0xB2DFA06A, msgLayerPositionLock}, // Toggle Position Lock
+    {cidToggleLayerLock, msgLayerLock},
+    {cidTogglePaintLock, msgLayerPaintLock},
+    {cidTogglePositionLock, msgLayerPositionLock},
     {0xB2DFA06B, msgLayerLockAll}, // Toggle Lock All
 };
 
@@ -61,28 +62,22 @@ constexpr SItemPanel kTracingScaleItems[] = {
 };
 
 constexpr uint32_t kToggleClearCanvas = 0xB2DFA0AE;
-constexpr uint32_t kToggleLayerVisibility = 0xB2DFA067;
-constexpr uint32_t kFirstToolCommand = 0xB2DFA06E; // Oil Brush
-constexpr uint32_t kLastToolCommand = 0xB2DFA084;  // Cloner
-constexpr uint32_t kRotateTool = 0xB2DFA080;
-constexpr uint32_t kScaleTool = 0xB2DFA081;
+constexpr uint32_t kFirstToolCommand = cidOilBrush;
+constexpr uint32_t kLastToolCommand = cidCloner;
 constexpr uint32_t kToggleAutoTrace = 0xB2DFA0F3;
 constexpr uint32_t kToggleTraceVisibility = 0xB2DFA0F4;
 constexpr uint32_t kToggleSwatchPanel = 0xB2DFA0B0;
 constexpr long kSwatchPanel = 119001;
-constexpr uint32_t kFirstPickerCommand = 0xB2DFA0C3;
-constexpr uint32_t kLastPickerCommand = 0xB2DFA0C9;
+constexpr uint32_t kFirstPickerCommand = cidUseHLSPicker;
+constexpr uint32_t kLastPickerCommand = cidUseTintTonePicker;
 constexpr uint32_t kToggleRealBlending = 0xB2DFA0CC;
 constexpr uint32_t kSwatchesWithNames = 0xB2DFA0D9;
 constexpr uint32_t kToggleSymmetry = 0xB2DFA14E;
-constexpr uint32_t kSymmetryMirror = 0xB2DFA14F;
 constexpr uint32_t kSymmetryRotate = 0xB2DFA150;
 constexpr uint32_t kToggleSymmetryUI = 0xB2DFA156;
-constexpr uint32_t kAllowAxisDrag = 0xB2DFA157;
 constexpr uint32_t kFirstCursorStyle = 0xB2DFA124; // precise, outline, tool
 constexpr uint32_t kToggleFadeCursors = 0xB2DFA127;
 constexpr uint32_t kToggleMagnifyCursor = 0xB2DFA128;
-constexpr uint32_t kSetCanvasLighting = 0xB2DFA18B;
 
 // Menus by id.
 constexpr long kLayerPaneMenu = 10056;
@@ -151,7 +146,7 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
         return 0;
     }
     if (Contains(kLayerMenus, menuID))
-        return itemID == kToggleLayerVisibility && LayerProperty(msgLayerVisibility, RuleLayer()) != 0;
+        return itemID == cidToggleLayerVisibility && LayerProperty(msgLayerVisibility, RuleLayer()) != 0;
     if (menuID == kWindowMenu || menuID == kPanelMenu || menuID == kCanvasContextMenu)
     {
         if (itemID == kToggleClearCanvas)
@@ -172,7 +167,7 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
     }
     if (menuID == kToolsMenu)
     {
-        if (itemID < kFirstToolCommand || itemID > kLastToolCommand || itemID == kRotateTool || itemID == kScaleTool)
+        if (itemID < kFirstToolCommand || itemID > kLastToolCommand || itemID == cidRotate || itemID == cidScale)
             return 0;
         int32_t toolType = -1;
         (void)GetBackboneData(msgCurrentToolType, this, At(&toolType)); // no tool: -1 stays
@@ -232,13 +227,13 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
         {
         case kToggleSymmetry:
             return BackboneValue(msgSymmetryUse) != 0;
-        case kSymmetryMirror:
+        case cidSymmetryMirror:
             return BackboneValue(msgSymmetryKind) == 4;
         case kSymmetryRotate:
             return BackboneValue(msgSymmetryKind) == 3;
         case kToggleSymmetryUI:
             return BackboneValue(kSymmetryUIShown) != 0;
-        case kAllowAxisDrag:
+        case cidAllowAxisDrag:
             return BackboneValue(msgSymmetryAxisDrag) != 0;
         default:
             return 0;
@@ -261,5 +256,5 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
     // nothing until the tools keep option lists.
     if (menuID >= long(0xB2D05EA2) && menuID <= long(0xB2D05EA5))
         return 0;
-    return itemID == kSetCanvasLighting && BackboneValue(msgCanvasLighting) != 0;
+    return itemID == cidSetCanvasLightingState && BackboneValue(msgCanvasLighting) != 0;
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "C3Point.h"
 #include "C3RPoint.h"
@@ -344,7 +345,7 @@ public:
     // Deletes the highlight editor, when there is one. 0.
     long RemoveSpotlightEditor();
     // A string prompt's answer, by the purpose it was opened for (custom
-    // data kPurposeKey): a layer's opacity (percent, held to 0..100) or
+    // data cidPurposeKey): a layer's opacity (percent, held to 0..100) or
     // name, the symmetry's angle (degrees, held to 0..360) or axes (held
     // to 2..12), or a new category of a resource collection. A number is
     // read only from a text that is one whole number (ReadWholeNumber): any
@@ -392,9 +393,6 @@ public:
     static constexpr long kLoadScriptPurpose = 5;
     // The interface state saved before a script plays.
     static constexpr long kPlaybackState = 99;
-    // The keys of the custom data of prompts and point inputs.
-    static constexpr int32_t kPurposeKey = int32_t(0xB2DFA1DA);
-    static constexpr int32_t kLayerKey = int32_t(0xB2DFA1D5);
     // The questions: the newer script, the rasterise question.
     static constexpr int32_t kNewerScriptQuestion = 129800;
     static constexpr int32_t kRasteriseQuestion = int32_t(0xB2D05FDA);
@@ -571,8 +569,17 @@ private:
     bool RefusedWhileRecording(uint32_t commandID);
     // The painting's modified flag into `modified`: the request's code.
     long PaintingModified(int32_t& modified);
-    // Shows the save prompt for the purpose: 0.
-    long ShowSavePrompt(long purpose);
+    // Shows the save prompt for the purpose (`replace`: in place of one
+    // already up): 0.
+    long ShowSavePrompt(long purpose, long replace = 0);
+    // Whether a command that puts another painting (or a script) in place
+    // of this one waits for the save prompt first: with the painting
+    // modified and the command not forced, the file it was given is kept
+    // for the prompt's answer and the prompt shows. The command's answer
+    // when it stops here (a failed modified-flag request's code, else 0);
+    // none when it goes on.
+    std::optional<long> WaitsForSavePrompt(long purpose, long force, const gCFRef* file,
+                                           long replace = 0);
     // The file to work on: the one given; else the one kept for the save
     // prompt's answer (then forgotten); else the user's choice in the
     // kind's open dialog. 0 with `chosen` set; 2 when nothing is to be done

@@ -20,6 +20,7 @@
 #include "CStringPrompt.h"
 #include "CVTLApp.h"
 #include "CollectionPaths.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 #include "SDocResize.h"
 #include "gCFolderRef.h"
@@ -31,17 +32,12 @@ using tiercommands::ApplicationText;
 namespace answers
 {
 // The purposes of the string prompts.
-constexpr uint32_t kSetLayerOpacity = 0xB2DFA063;
-constexpr uint32_t kSetLayerName = 0xB2DFA064;
 constexpr uint32_t kSetSymmetryAnglePrompt = 0xB2DFA151;
 constexpr uint32_t kSetSymmetryAxesPrompt = 0xB2DFA152;
 // The purposes of the point inputs.
 constexpr uint32_t kSetSymmetryCentre = 0xB2DFA153;
 constexpr uint32_t kResizePainting = 0xB2DFA0A5;
 // The tier-2 commands the answers run and record.
-constexpr uint32_t kSetSpecificLayerOpacity = 0xB2DFA179;
-constexpr uint32_t kSetSymmetryAngle = 0xB2DFA1BF;
-constexpr uint32_t kSetSymmetryAxes = 0xB2DFA1C0;
 constexpr long kShowYesNoDialog = 0xB2DFA194;
 // A new painting size is held to this range on each side.
 constexpr int32_t kMinPaintingSide = 50;
@@ -85,7 +81,6 @@ bool IsCategoryName(const gCString& name)
 }
 } // namespace answers
 
-
 // --- Reading numbers ---
 
 bool CQK3UIManager::ReadWholeNumber(const gCString& text, long& value)
@@ -128,7 +123,7 @@ long CQK3UIManager::HandleStringPrompt(CStringPrompt* prompt, const gCString& te
 {
     if (!prompt)
         return 0;
-    const CQK3StringPromptCustomData* purposeRecord = prompt->GetCustomData(kPurposeKey);
+    const CQK3StringPromptCustomData* purposeRecord = prompt->GetCustomData(int32_t(cidPurposeKey));
     if (!purposeRecord)
         return 0;
     const uint32_t purpose = uint32_t(purposeRecord->m_nValue);
@@ -136,7 +131,7 @@ long CQK3UIManager::HandleStringPrompt(CStringPrompt* prompt, const gCString& te
     // The layer the prompt was opened for, else the current one.
     const auto layerOf = [&]() -> long
     {
-        if (const CQK3StringPromptCustomData* record = prompt->GetCustomData(kLayerKey))
+        if (const CQK3StringPromptCustomData* record = prompt->GetCustomData(int32_t(cidLayerKey)))
             return long(record->m_nValue);
         long layer = -1;
         (void)GetBackboneData(msgSetActiveLayer, this, AsValue(&layer)); // no painting: -1 stays
@@ -145,7 +140,7 @@ long CQK3UIManager::HandleStringPrompt(CStringPrompt* prompt, const gCString& te
 
     switch (purpose)
     {
-    case answers::kSetLayerOpacity:
+    case cidSetLayerOpacity:
     {
         long percent = 0;
         if (!ReadWholeNumber(text, percent))
@@ -162,10 +157,10 @@ long CQK3UIManager::HandleStringPrompt(CStringPrompt* prompt, const gCString& te
         }
         if (CBackdrop* backdrop = Backdrop())
             (void)backdrop->PassRedraw();
-        ScriptLayerProp(answers::kSetSpecificLayerOpacity, uint32_t(layer), opacity);
+        ScriptLayerProp(cidSetSpecificLayerOpacity, uint32_t(layer), opacity);
         return 2;
     }
-    case answers::kSetLayerName:
+    case cidSetLayerName:
     {
         gCString name = text;
         SLayerPropertyRecord record;
@@ -181,7 +176,7 @@ long CQK3UIManager::HandleStringPrompt(CStringPrompt* prompt, const gCString& te
         if (!ReadWholeNumber(text, degrees))
             return 2;
         float turns = float(std::clamp(degrees, 0L, 360L)) / 360.0f;
-        (void)ExecuteTier2Command(answers::kSetSymmetryAngle, AsValue(&turns), this);
+        (void)ExecuteTier2Command(cidSetSymmetryAngle, AsValue(&turns), this);
         return 2;
     }
     case answers::kSetSymmetryAxesPrompt:
@@ -190,7 +185,7 @@ long CQK3UIManager::HandleStringPrompt(CStringPrompt* prompt, const gCString& te
         if (!ReadWholeNumber(text, axes))
             return 2;
         int32_t held = int32_t(std::clamp(axes, 2L, 12L));
-        (void)ExecuteTier2Command(answers::kSetSymmetryAxes, AsValue(&held), this);
+        (void)ExecuteTier2Command(cidSetSymmetryAxes, AsValue(&held), this);
         return 2;
     }
     default:
@@ -211,7 +206,7 @@ long CQK3UIManager::HandlePointInput(CQK4PointInputFace* pane, gCPoint& point)
 {
     if (!pane)
         return 0;
-    const CQK4PointInputCustomData* purposeRecord = pane->GetCustomData(kPurposeKey);
+    const CQK4PointInputCustomData* purposeRecord = pane->GetCustomData(int32_t(cidPurposeKey));
     if (!purposeRecord)
         return 0;
     const uint32_t purpose = uint32_t(purposeRecord->m_nValue);
@@ -353,35 +348,43 @@ long CQK3UIManager::HandleSavePromptResponse(uint32_t answer, long purpose)
             app->m_fPreferencesWritten = 0;
         m_frPaintingFile.Invalidate();
     };
+    // What waited runs again: forced after "Don't Save"; after a save it
+    // checks the painting's modified flag again.
+    const auto resume = [&](long force) -> long
+    {
+        switch (purpose)
+        {
+        case kQuittingPurpose:
+            // The answer comes from inside the prompt's own hiding: the
+            // quit, which deletes every pane, waits for the next idle step.
+            m_fQuitPending = 1;
+            return 0;
+        case kOpenPurpose:
+            return DoLoadFile(nullptr, force);
+        case kNewPaintingPurpose:
+            return DoNewFile(force);
+        case kImportPurpose:
+            return DoFileImport(force, nullptr);
+        case kLoadScriptPurpose:
+            return LoadScript(nullptr, force, 0);
+        default:
+            return 0;
+        }
+    };
     switch (answer)
     {
     case msgSavePromptCancel:
         stop();
         return 0;
     case msgSavePromptDontSave:
-        switch (purpose)
-        {
-        case kQuittingPurpose:
+        if (purpose == kQuittingPurpose)
         {
             int32_t clean = 0;
+            // The painting is let go unsaved, so that the quit does not ask again.
             if (long r = SetBackboneData(msgModified, this, AsValue(&clean)))
                 return r;
-            // The answer comes from inside the prompt's own hiding: the
-            // quit, which deletes every pane, waits for the next idle step.
-            m_fQuitPending = 1;
-            return 0;
         }
-        case kOpenPurpose:
-            return DoLoadFile(nullptr, 1);
-        case kNewPaintingPurpose:
-            return DoNewFile(1);
-        case kImportPurpose:
-            return DoFileImport(1, nullptr);
-        case kLoadScriptPurpose:
-            return LoadScript(nullptr, 1, 0);
-        default:
-            return 0;
-        }
+        return resume(1);
     case msgSavePromptSave:
     {
         bool saved = false;
@@ -397,23 +400,7 @@ long CQK3UIManager::HandleSavePromptResponse(uint32_t answer, long purpose)
             stop();
             return 0;
         }
-        // Each action checks the painting's modified flag again.
-        switch (purpose)
-        {
-        case kQuittingPurpose:
-            m_fQuitPending = 1;
-            return 0;
-        case kOpenPurpose:
-            return DoLoadFile(nullptr, 0);
-        case kNewPaintingPurpose:
-            return DoNewFile(0);
-        case kImportPurpose:
-            return DoFileImport(0, nullptr);
-        case kLoadScriptPurpose:
-            return LoadScript(nullptr, 0, 0);
-        default:
-            return 0;
-        }
+        return resume(0);
     }
     default:
         return 0;

@@ -17,6 +17,7 @@
 #include "CScriptManagerFace.h"
 #include "CVTLApp.h"
 #include "CVTLBackboneFace.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 #include "gCFRef.h"
 
@@ -27,7 +28,7 @@ using tiercommands::ApplicationText;
 namespace playback
 {
 // The first id the script player hands to the tier-3 commands.
-constexpr uint32_t kFirstPlayedCommand = 0xB2DFA168;
+constexpr uint32_t kFirstPlayedCommand = cidUserLoadReferenceImage;
 // The program's version: the second field of this text.
 constexpr uint32_t kVersionText = 100;
 
@@ -62,7 +63,6 @@ std::vector<long long> VersionParts(const std::string& version)
 }
 } // namespace playback
 
-
 CScriptManagerFace* CQK3UIManager::ScriptManager()
 {
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
@@ -96,17 +96,9 @@ long CQK3UIManager::LoadScript(const gCFRef* file, long force, long start)
     if (!CVTLBackboneFace::Current())
         return 0;
     CScriptManagerFace* script = ScriptManager();
-    int32_t modified = 0;
-    if (long r = GetBackboneData(msgModified, this, AsValue(&modified)))
-        return r;
-    if (modified && !force)
-    {
-        // The save prompt's answer loads the script again, with this file.
-        KeepWaitingFile(file);
-        // A save prompt already up goes instead (it was asked twice).
-        (void)ShowPanel(kSavePromptPanel, kLoadScriptPurpose, nullptr, 1, 1, nullptr);
-        return 0;
-    }
+    // A save prompt already up goes instead (it was asked twice).
+    if (std::optional<long> answer = WaitsForSavePrompt(kLoadScriptPurpose, force, file, 1))
+        return *answer;
     if (!script)
         return 0;
     if (!start)

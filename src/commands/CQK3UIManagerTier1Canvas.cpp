@@ -11,6 +11,7 @@
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierSupport.h"
 #include "CWindowBase.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 #include "gCPoint.h"
 
@@ -18,28 +19,16 @@ using namespace tiercommands;
 
 namespace
 {
-constexpr uint32_t kCanvasZoomIn = 0xB2DFA08E;
-constexpr uint32_t kCanvasZoomOut = 0xB2DFA08F;
 constexpr uint32_t kCanvasResetScale = 0xB2DFA090;
 constexpr uint32_t kCanvasResetRotation = 0xB2DFA091;
 constexpr uint32_t kCanvasResetPosition = 0xB2DFA092;
 constexpr uint32_t kCanvasResetAll = 0xB2DFA093;
-constexpr uint32_t kCanvasToggleLighting = 0xB2DFA094;
 constexpr uint32_t kAddCanvasPresetCategory = 0xB2DFA095;
 constexpr uint32_t kAddPaperGrainCategory = 0xB2DFA096;
 constexpr uint32_t kAddCanvasPreset = 0xB2DFA097;
 constexpr uint32_t kCanvasTemporaryHFlip = 0xB2DFA098;
 constexpr uint32_t kCanvasTemporaryVFlip = 0xB2DFA099;
 constexpr uint32_t kSetBackgroundColour = 0xB2DFA09A;
-
-// The tier-2 commands they hand their value to.
-constexpr uint32_t kCanvasSetZoomLevel = 0xB2DFA189;
-constexpr uint32_t kSetCanvasLightingState = 0xB2DFA18B;
-constexpr uint32_t kAddCanvasPresetForCategory = 0xB2DFA18D;
-
-// The prompt and the key of the purpose its answer carries back.
-constexpr long kShowStringPrompt = 0xB2DFA190;
-constexpr int32_t kPromptCommandKey = int32_t(0xB2DFA1DA);
 
 // The colour behind the painting when no current colour is answered.
 constexpr uint32_t kDefaultBackground = 0xFF535353;
@@ -108,10 +97,10 @@ long CQK3UIManager::ShowCategoryPrompt(uint32_t id)
     const gCPoint at = CAppBase::m_pApp ? CAppBase::m_pApp->CursorLoc() : gCPoint();
     CQK3StringPromptSetup setup(int32_t(kCategoryNameTitleText), at, gCString(),
                                 CQK3StringPromptSetup::kAnyText, gCString(), -1, 0);
-    if (setup.m_aCustomData.Add(CQK3StringPromptCustomData(kPromptCommandKey, int64_t(id))))
+    if (setup.m_aCustomData.Add(CQK3StringPromptCustomData(int32_t(cidPurposeKey), int64_t(id))))
         return 0; // no room for the purpose: no prompt rather than one whose answer goes nowhere
     // The name comes back to this manager, which makes the category.
-    (void)ExecuteCommand(kShowStringPrompt, AddressOf(&setup), this, 1);
+    (void)ExecuteCommand(long(cidShowStringPrompt), AddressOf(&setup), this, 1);
     return 0;
 }
 
@@ -120,27 +109,15 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
     static constexpr STierHandler kRows[] = {
         // The script writer leaves the zoom steps out: a script plays at
         // whatever zoom its player chose.
-        {kCanvasZoomIn,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         {
-             (void)ui.SetBackboneData(msgZoomIn, &ui, 0);
-             ui.Script(kCanvasZoomIn);
-             return 0L;
-         }},
-        {kCanvasZoomOut,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         {
-             (void)ui.SetBackboneData(msgZoomOut, &ui, 0);
-             ui.Script(kCanvasZoomOut);
-             return 0L;
-         }},
+        {cidCanvasZoomIn, &SendAndRecord<cidCanvasZoomIn, msgZoomIn, EAbout::kManager>},
+        {cidCanvasZoomOut, &SendAndRecord<cidCanvasZoomOut, msgZoomOut, EAbout::kManager>},
         {kCanvasResetScale,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          {
              float actual = 1.0f;
              return ChangeView(ui,
                                [&] {
-                                   return ui.ExecuteTier2Command(kCanvasSetZoomLevel,
+                                   return ui.ExecuteTier2Command(cidCanvasSetZoomLevel,
                                                                  AddressOf(&actual), target);
                                });
          }},
@@ -155,20 +132,14 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
              return 0L;
          }},
         {kCanvasResetPosition, &ResetPosition},
-        {kCanvasResetAll,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
-         {
-             (void)ui.SetBackboneData(msgFitView, &ui, 0);
-             ui.Script(kCanvasResetAll);
-             return 0L;
-         }},
-        {kCanvasToggleLighting,
+        {kCanvasResetAll, &SendAndRecord<kCanvasResetAll, msgFitView, EAbout::kManager>},
+        {cidCanvasToggleLighting,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              int32_t lit = 0;
              (void)ui.GetBackboneData(msgCanvasLighting, &ui, AddressOf(&lit)); // no painting: off
              int32_t toggled = lit ? 0 : 1;
-             return ui.ExecuteTier2Command(kSetCanvasLightingState, AddressOf(&toggled), &ui);
+             return ui.ExecuteTier2Command(cidSetCanvasLightingState, AddressOf(&toggled), &ui);
          }},
         {kAddCanvasPresetCategory, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          { return ui.ShowCategoryPrompt(kAddCanvasPresetCategory); }},
@@ -176,7 +147,7 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
          { return ui.ShowCategoryPrompt(kAddPaperGrainCategory); }},
         // 0: no category chosen, the user's own.
         {kAddCanvasPreset, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
-         { return ui.ExecuteTier2Command(kAddCanvasPresetForCategory, 0, target); }},
+         { return ui.ExecuteTier2Command(cidAddCanvasPresetForCategory, 0, target); }},
         {kCanvasTemporaryHFlip,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {

@@ -6,6 +6,7 @@
 #include "CQK3CommandRecords.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierSupport.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 
 using namespace tiercommands;
@@ -13,8 +14,6 @@ using namespace tiercommands;
 namespace
 {
 constexpr uint32_t kResetCurrentTool = 0xB2DFA06D;
-constexpr uint32_t kRotate = 0xB2DFA080;
-constexpr uint32_t kScale = 0xB2DFA081;
 constexpr uint32_t kToolSizeUp1 = 0xB2DFA085;
 constexpr uint32_t kToolSizeUp10 = 0xB2DFA086;
 constexpr uint32_t kToolSizeDown1 = 0xB2DFA087;
@@ -24,19 +23,12 @@ constexpr uint32_t kToolPressureUp10 = 0xB2DFA08A;
 constexpr uint32_t kToolPressureDown1 = 0xB2DFA08B;
 constexpr uint32_t kToolPressureDown10 = 0xB2DFA08C;
 
-// The tier-2 commands they hand their value to.
-constexpr uint32_t kToolSelect = 0xB2DFA185;
-constexpr uint32_t kSetSpecificToolSize = 0xB2DFA186;
-constexpr uint32_t kSetSpecificToolPressure = 0xB2DFA187;
-
-// The tool setting of the pressure.
-constexpr uint32_t kPressureSetting = 0xB2D05E34;
 // The largest size the steps reach.
 constexpr float kLargestSize = 5.0f;
 
 template <uint32_t Command> long SelectTool(CQK3UIManager& ui, int64_t, gCCmdTarget* target)
 {
-    return ui.ExecuteTier2Command(kToolSelect, CQK3UIManager::GetToolIDFromToolCommand(Command),
+    return ui.ExecuteTier2Command(cidToolSelect, CQK3UIManager::GetToolIDFromToolCommand(Command),
                                   target);
 }
 
@@ -48,7 +40,7 @@ template <int Hundredths> long StepToolSize(CQK3UIManager& ui, int64_t, gCCmdTar
     // Kept within what the steps may reach both ways: a size nobody
     // answered is no reason to send a negative one.
     size = std::clamp(size + float(Hundredths) / 100.0f, 0.0f, kLargestSize);
-    return ui.ExecuteTier2Command(kSetSpecificToolSize, AddressOf(&size), &ui);
+    return ui.ExecuteTier2Command(cidSetSpecificToolSize, AddressOf(&size), &ui);
 }
 
 template <int Hundredths> long StepToolPressure(CQK3UIManager& ui, int64_t, gCCmdTarget*)
@@ -58,7 +50,7 @@ template <int Hundredths> long StepToolPressure(CQK3UIManager& ui, int64_t, gCCm
     setting.m_rValue = 0.0f;
     (void)ui.GetBackboneData(msgToolProperty, &ui, AddressOf(&setting)); // no tool: 0 stays
     float pressure = std::clamp(setting.m_rValue + float(Hundredths) / 100.0f, 0.0f, 1.0f);
-    return ui.ExecuteTier2Command(kSetSpecificToolPressure, AddressOf(&pressure), &ui);
+    return ui.ExecuteTier2Command(cidSetSpecificToolPressure, AddressOf(&pressure), &ui);
 }
 
 // Rotate and Scale: turning and scaling belong to the transform of a
@@ -98,8 +90,8 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1ToolCommands()
         {0xB2DFA07D, &SelectTool<0xB2DFA07D>}, // "Watercolor"
         {0xB2DFA07E, &SelectTool<0xB2DFA07E>}, // "Ink Pen"
         {0xB2DFA07F, &SelectTool<0xB2DFA07F>}, // "Move"
-        {kRotate, &Nothing},
-        {kScale, &Nothing},
+        {cidRotate, &Nothing},
+        {cidScale, &Nothing},
         {0xB2DFA082, &SelectTool<0xB2DFA082>}, // "Selection"
         {0xB2DFA083, &SelectTool<0xB2DFA083>}, // "Sampler"
         {0xB2DFA084, &SelectTool<0xB2DFA084>}, // "Cloner"

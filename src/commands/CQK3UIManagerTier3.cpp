@@ -3,6 +3,7 @@
 #include "CQK3CanvasPresetManagerFace.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierSupport.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 
 using namespace tiercommands;
@@ -14,7 +15,6 @@ constexpr uint32_t kCanvasLoadGrainFromStream = 0xB2DFA1C7;
 constexpr uint32_t kLoadCustomPickerFromStream = 0xB2DFA1C8;
 constexpr uint32_t kLoadTraceImageFromStream = 0xB2DFA1C9;
 constexpr uint32_t kLoadStencilFromStream = 0xB2DFA1CA;
-constexpr uint32_t kLayerImportFromStream = 0xB2DFA1CB;
 constexpr uint32_t kFileImportFromStream = 0xB2DFA1CC;
 } // namespace
 
@@ -40,7 +40,7 @@ long CQK3UIManager::ExecuteTier3Command(uint32_t id, int64_t value, gCCmdTarget*
     // names say.
     case kLoadStencilFromStream:
         return LoadStencil(At<const void>(value));
-    case kLayerImportFromStream:
+    case cidLayerImportFromStream:
         return DoLayerImport(At<gCStream>(value));
     case kFileImportFromStream:
         return DoFileImport(0, At<const gCFRef>(value));

@@ -6,7 +6,6 @@
 // CQK3UIManagerTierFilesDrops.cpp.
 #include <algorithm>
 
-#include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvasInfo.h"
 #include "CHideCursor.h"
@@ -62,11 +61,27 @@ long CQK3UIManager::PaintingModified(int32_t& modified)
     return GetBackboneData(msgModified, this, AddressOf(&modified));
 }
 
-long CQK3UIManager::ShowSavePrompt(long purpose)
+long CQK3UIManager::ShowSavePrompt(long purpose, long replace)
 {
     // A prompt that cannot show is told by ShowPanel; the painting stays.
-    (void)ShowPanel(kSavePromptPanel, purpose, nullptr, 0, 1, nullptr);
+    (void)ShowPanel(kSavePromptPanel, purpose, nullptr, replace, 1, nullptr);
     return 0;
+}
+
+std::optional<long> CQK3UIManager::WaitsForSavePrompt(long purpose, long force, const gCFRef* file,
+                                                      long replace)
+{
+    // The flag is asked even of a forced command: one that cannot tell
+    // whether the painting changed goes no further.
+    int32_t modified = 0;
+    if (long r = PaintingModified(modified))
+        return r;
+    if (!modified || force)
+        return std::nullopt;
+    // The prompt's answer runs the command again with this file, without
+    // asking again.
+    KeepWaitingFile(file);
+    return ShowSavePrompt(purpose, replace);
 }
 
 long CQK3UIManager::ChooseFileToOpen(const gCFRef* file, long kind, gCFRef& chosen)
@@ -113,7 +128,7 @@ long CQK3UIManager::SetPaintingType(gCFRef& file) const
 
 long CQK3UIManager::DoNewFile(long force)
 {
-    if (RefusedWhileRecording(kNewCommandID))
+    if (RefusedWhileRecording(cidFileNew))
         return 0;
     if (!force)
     {
@@ -139,17 +154,10 @@ void CQK3UIManager::KeepWaitingFile(const gCFRef* file)
 
 long CQK3UIManager::DoLoadFile(const gCFRef* file, long force)
 {
-    if (RefusedWhileRecording(kOpenCommandID))
+    if (RefusedWhileRecording(cidFileOpen))
         return 0;
-    int32_t modified = 0;
-    if (long r = PaintingModified(modified))
-        return r;
-    if (modified && !force)
-    {
-        // The prompt's answer opens this file without asking again.
-        KeepWaitingFile(file);
-        return ShowSavePrompt(kOpenPurpose);
-    }
+    if (std::optional<long> answer = WaitsForSavePrompt(kOpenPurpose, force, file))
+        return *answer;
     gCFRef chosen;
     if (ChooseFileToOpen(file, CQK3FileLocationManager::kPaintings, chosen))
         return 0;
@@ -280,16 +288,10 @@ long CQK3UIManager::DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew, 
 
 long CQK3UIManager::DoFileImport(long force, const gCFRef* file)
 {
-    if (RefusedWhileRecording(kImportCommandID))
+    if (RefusedWhileRecording(cidFileImport))
         return 0;
-    int32_t modified = 0;
-    if (long r = PaintingModified(modified))
-        return r;
-    if (modified && !force)
-    {
-        KeepWaitingFile(file);
-        return ShowSavePrompt(kImportPurpose);
-    }
+    if (std::optional<long> answer = WaitsForSavePrompt(kImportPurpose, force, file))
+        return *answer;
     gCFRef chosen;
     if (ChooseFileToOpen(file, CQK3FileLocationManager::kImages, chosen))
         return 0;

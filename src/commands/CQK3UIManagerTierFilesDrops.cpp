@@ -14,7 +14,6 @@
 #include "MessageIds.h"
 #include "gCFRef.h"
 #include "gCFile.h"
-#include "gCImageIO.h"
 #include "gCQKPtgIO.h"
 
 using namespace tiercommands;
@@ -49,8 +48,8 @@ long CQK3UIManager::HandleDroppedFiles(gCArray<gCFRef*>* files)
         {
             (void)in.Close(); // read only: nothing to lose
             // The command shows its own failure.
-            if (!RefusedWhileRecording(kOpenCommandID))
-                (void)ExecuteCommand(long(kOpenFileCommandID), AddressOf(file), this, 1);
+            if (!RefusedWhileRecording(cidFileOpen))
+                (void)ExecuteCommand(long(cidLoadSpecificFile), AddressOf(file), this, 1);
             return 0;
         }
         if (!in.Rewind() && m_pfnIsPackageFile && m_pfnIsPackageFile(in))

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "CAppBase.h"
 #include "CImage.h"
 #include "CImNav.h"
 #include "CImage8.h"
@@ -134,7 +133,7 @@ long CQK3UIManager::DoLayerImport(gCStream* stream)
         return 16;
     // The import runs as a command, so that it is recorded and undone as
     // one; the command shows its own failure.
-    (void)ExecuteCommand(long(kLayerImportCommandID), AddressOf(&in), this, 1);
+    (void)ExecuteCommand(long(cidLayerImportFromStream), AddressOf(&in), this, 1);
     return 0;
 }
 

@@ -5,16 +5,11 @@
 
 #include "CAppBase.h"
 #include "CQK3UIManagerTierSupport.h"
+#include "CommandIds.h"
 #include "gCString.h"
 
 namespace filecommands
 {
-// The commands the routines name or run.
-inline constexpr uint32_t kNewCommandID = 0xB2DFA042;
-inline constexpr uint32_t kOpenCommandID = 0xB2DFA043;
-inline constexpr uint32_t kImportCommandID = 0xB2DFA046;
-inline constexpr uint32_t kOpenFileCommandID = 0xB2DFA18E;
-inline constexpr uint32_t kLayerImportCommandID = 0xB2DFA1CB;
 
 // The application's texts (wording in the string files).
 inline constexpr uint32_t kImportProgressText = 0xB2D05ECB;

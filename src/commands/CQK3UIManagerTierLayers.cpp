@@ -12,53 +12,26 @@
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierSupport.h"
 #include "CQK4ToolboxFace.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 #include "gCErrors.h"
-#include "gCStringTable.h"
 
 using namespace tiercommands;
 
 namespace
 {
-constexpr uint32_t kUserLoadReferenceImage = 0xB2DFA168;
 constexpr uint32_t kRemoveReferenceImage = 0xB2DFA169;
-constexpr uint32_t kTransformSpecificLayer = 0xB2DFA16A;
-constexpr uint32_t kCloseSpecificLayerGroup = 0xB2DFA16B;
 constexpr uint32_t kToggleSpecificLayerGroupOpen = 0xB2DFA16C;
-constexpr uint32_t kRevealSpecificLayer = 0xB2DFA16D;
-constexpr uint32_t kDeleteSpecificLayer = 0xB2DFA16E;
-constexpr uint32_t kClearSpecificLayer = 0xB2DFA16F;
-constexpr uint32_t kExportSpecificLayer = 0xB2DFA170;
-constexpr uint32_t kExportSpecificLayerToChannels = 0xB2DFA171;
-constexpr uint32_t kCreateStencilFromSpecificLayer = 0xB2DFA172;
-constexpr uint32_t kMergeSpecificLayerDown = 0xB2DFA173;
 constexpr uint32_t kMergeSpecificGroup = 0xB2DFA174;
-constexpr uint32_t kDuplicateSpecificLayer = 0xB2DFA175;
 constexpr uint32_t kDuplicateLayerWithLayerOp = 0xB2DFA176;
-constexpr uint32_t kLayerPaperSettingsForLayer = 0xB2DFA177;
-constexpr uint32_t kSelectSpecificLayer = 0xB2DFA178;
-constexpr uint32_t kSetSpecificLayerOpacity = 0xB2DFA179;
-constexpr uint32_t kSetSpecificLayerName = 0xB2DFA17A;
-constexpr uint32_t kToggleSpecificLayerVisible = 0xB2DFA17B;
-constexpr uint32_t kToggleSpecificLayerLocked = 0xB2DFA17C;
 constexpr uint32_t kRasteriseSpecificLayer = 0xB2DFA17D;
-constexpr uint32_t kSetSpecificLayerBlend = 0xB2DFA17E;
-constexpr uint32_t kSetSpecificLayerBumpBlend = 0xB2DFA17F;
 constexpr uint32_t kMoveSpecificLayer = 0xB2DFA180;
-constexpr uint32_t kSetSpecificLayerPaintLocked = 0xB2DFA181;
-constexpr uint32_t kSetSpecificLayerPosLocked = 0xB2DFA182;
-constexpr uint32_t kSetSpecificLayerLockAll = 0xB2DFA183;
 constexpr uint32_t kAddSpecificLayerToToolbox = 0xB2DFA184;
 
 // The pane of a layer's paper settings.
 constexpr long kLayerCanvasControlsPanel = 151200;
 // The prompt, the keys of the records it carries back, and the commands
 // that apply its answer.
-constexpr long kShowStringPrompt = 0xB2DFA190;
-constexpr int32_t kPromptCommandKey = int32_t(0xB2DFA1DA);
-constexpr int32_t kPromptLayerKey = int32_t(0xB2DFA1D5);
-constexpr uint32_t kSetLayerOpacity = 0xB2DFA063;
-constexpr uint32_t kSetLayerName = 0xB2DFA064;
 
 // The commands that send the layer's index as their value and record it.
 template <uint32_t Command, uint32_t Message>
@@ -81,7 +54,7 @@ long SendProperty(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
     if (!record)
         return kRefused;
     (void)ui.SetBackboneData(Message, &ui, value);
-    if (Command == kToggleSpecificLayerVisible)
+    if (Command == cidToggleSpecificLayerVisible)
         if (CBackdrop* backdrop = ui.Backdrop())
             (void)backdrop->PassRedraw();
     ui.ScriptLayerProp(Command, uint32_t(record->m_nLayer), record->RealValue());
@@ -136,7 +109,7 @@ long SetGroupState(CQK3UIManager& ui, int64_t value, bool holder)
     if (!state)
         return 0;
     (void)SendPair(ui, msgLayerGroupOpen, group, state);
-    ui.Script(holder ? kCloseSpecificLayerGroup : kToggleSpecificLayerGroupOpen, layer);
+    ui.Script(holder ? cidCloseSpecificLayerGroup : kToggleSpecificLayerGroupOpen, layer);
     return 0;
 }
 
@@ -222,11 +195,11 @@ long ShowLayerPrompt(CQK3UIManager& ui, int64_t value, bool name)
         at, text, name ? CQK3StringPromptSetup::kAnyText : CQK3StringPromptSetup::kWholeNumbers,
         gCString(), -1, 0);
     if (setup.m_aCustomData.Add(CQK3StringPromptCustomData(
-            kPromptCommandKey, name ? kSetLayerName : kSetLayerOpacity)) ||
-        setup.m_aCustomData.Add(CQK3StringPromptCustomData(kPromptLayerKey, layer)))
+            int32_t(cidPurposeKey), name ? cidSetLayerName : cidSetLayerOpacity)) ||
+        setup.m_aCustomData.Add(CQK3StringPromptCustomData(int32_t(cidLayerKey), layer)))
         return 0; // no room for the records: no prompt rather than one whose answer goes nowhere
     // The prompt's answer comes back to this manager.
-    (void)ui.ExecuteCommand(kShowStringPrompt, AddressOf(&setup), &ui, 1);
+    (void)ui.ExecuteCommand(long(cidShowStringPrompt), AddressOf(&setup), &ui, 1);
     return 0;
 }
 } // namespace
@@ -234,47 +207,47 @@ long ShowLayerPrompt(CQK3UIManager& ui, int64_t value, bool name)
 CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
 {
     static constexpr STierHandler kRows[] = {
-        {kUserLoadReferenceImage, &LoadReferenceImage},
+        {cidUserLoadReferenceImage, &LoadReferenceImage},
         // Kept free: removing a reference is the reference panel's own.
         {kRemoveReferenceImage, [](CQK3UIManager&, int64_t, gCCmdTarget*) { return 0L; }},
-        {kTransformSpecificLayer,
+        {cidTransformSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
              int32_t layer = 0;
              return AsIndex(value, layer) ? ui.SetBackboneData(msgTransformLayer, target, layer)
                                           : kRefused;
          }},
-        {kCloseSpecificLayerGroup,
+        {cidCloseSpecificLayerGroup,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return SetGroupState(ui, v, true); }},
         {kToggleSpecificLayerGroupOpen,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return SetGroupState(ui, v, false); }},
-        {kRevealSpecificLayer,
+        {cidRevealSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
              int32_t layer = 0;
              if (!AsIndex(value, layer))
                  return kRefused;
              (void)ui.SetUIData(msgRevealLayer, target, layer); // a notice to the layer pane
-             ui.Script(kRevealSpecificLayer, layer);
+             ui.Script(cidRevealSpecificLayer, layer);
              return 0L;
          }},
-        {kDeleteSpecificLayer, &SendIndex<kDeleteSpecificLayer, msgDeleteLayer>},
-        {kClearSpecificLayer, &SendIndex<kClearSpecificLayer, msgClearLayerCommand>},
-        {kExportSpecificLayer,
+        {cidDeleteSpecificLayer, &SendIndex<cidDeleteSpecificLayer, msgDeleteLayer>},
+        {cidClearSpecificLayer, &SendIndex<cidClearSpecificLayer, msgClearLayerCommand>},
+        {cidExportSpecificLayer,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*)
          {
              return ExportLayer(ui, v, 0,
                                 [](CQK3UIManager& u, long l, long c)
                                 { return u.DoLayerExport(l, nullptr, c); });
          }},
-        {kExportSpecificLayerToChannels,
+        {cidExportSpecificLayerToChannels,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*)
          {
              return ExportLayer(ui, v, 1,
                                 [](CQK3UIManager& u, long l, long c)
                                 { return u.DoLayerExport(l, nullptr, c); });
          }},
-        {kCreateStencilFromSpecificLayer,
+        {cidCreateStencilFromSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
              int32_t layer = 0;
@@ -285,10 +258,10 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
              request.m_nFlag = 1;
              // What fails is told by the stencils.
              (void)ui.SetBackboneData(msgMakeFrisketFromLayer, target, AddressOf(&request));
-             ui.Script(kCreateStencilFromSpecificLayer, layer);
+             ui.Script(cidCreateStencilFromSpecificLayer, layer);
              return 0L;
          }},
-        {kMergeSpecificLayerDown,
+        {cidMergeSpecificLayerDown,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              int32_t layer = 0;
@@ -298,23 +271,23 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
              if (layer < 1)
                  return 0L;
              (void)SendPair(ui, msgMergeLayerDown, layer, layer - 1);
-             ui.Script(kMergeSpecificLayerDown, layer);
+             ui.Script(cidMergeSpecificLayerDown, layer);
              return 0L;
          }},
         {kMergeSpecificGroup, &SendIndex<kMergeSpecificGroup, msgMergeGroup>},
-        {kDuplicateSpecificLayer,
+        {cidDuplicateSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              int32_t layer = 0;
              if (!AsIndex(value, layer))
                  return kRefused;
              (void)SendPair(ui, msgCopyLayer, layer, layer + 1);
-             ui.Script(kDuplicateSpecificLayer, layer);
+             ui.Script(cidDuplicateSpecificLayer, layer);
              return 0L;
          }},
         {kDuplicateLayerWithLayerOp, &SendOperand<kDuplicateLayerWithLayerOp, msgCopyLayer>},
-        {kLayerPaperSettingsForLayer, &ShowPaperSettings},
-        {kSelectSpecificLayer,
+        {cidLayerPaperSettingsForLayer, &ShowPaperSettings},
+        {cidSelectSpecificLayer,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              int32_t index = 0;
@@ -322,26 +295,26 @@ CQK3UIManager::STierTable CQK3UIManager::LayerCommands()
                  return kRefused;
              long layer = index; // the stack reads a long
              (void)ui.SetBackboneData(msgSetActiveLayer, &ui, AddressOf(&layer));
-             ui.Script(kSelectSpecificLayer, index);
+             ui.Script(cidSelectSpecificLayer, index);
              return 0L;
          }},
-        {kSetSpecificLayerOpacity,
+        {cidSetSpecificLayerOpacity,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ShowLayerPrompt(ui, v, false); }},
-        {kSetSpecificLayerName,
+        {cidSetSpecificLayerName,
          [](CQK3UIManager& ui, int64_t v, gCCmdTarget*) { return ShowLayerPrompt(ui, v, true); }},
-        {kToggleSpecificLayerVisible,
-         &SendProperty<kToggleSpecificLayerVisible, msgLayerVisibility>},
-        {kToggleSpecificLayerLocked, &SendProperty<kToggleSpecificLayerLocked, msgLayerLock>},
+        {cidToggleSpecificLayerVisible,
+         &SendProperty<cidToggleSpecificLayerVisible, msgLayerVisibility>},
+        {cidToggleSpecificLayerLocked, &SendProperty<cidToggleSpecificLayerLocked, msgLayerLock>},
         {kRasteriseSpecificLayer, &SendIndex<kRasteriseSpecificLayer, msgConvertLayerToPaint>},
-        {kSetSpecificLayerBlend, &SendOperand<kSetSpecificLayerBlend, msgLayerBlendMode>},
-        {kSetSpecificLayerBumpBlend,
-         &SendOperand<kSetSpecificLayerBumpBlend, msgLayerBumpBlendMode>},
+        {cidSetSpecificLayerBlend, &SendOperand<cidSetSpecificLayerBlend, msgLayerBlendMode>},
+        {cidSetSpecificLayerBumpBlend,
+         &SendOperand<cidSetSpecificLayerBumpBlend, msgLayerBumpBlendMode>},
         {kMoveSpecificLayer, &SendOperand<kMoveSpecificLayer, msgMoveLayer>},
-        {kSetSpecificLayerPaintLocked,
-         &SendProperty<kSetSpecificLayerPaintLocked, msgLayerPaintLock>},
-        {kSetSpecificLayerPosLocked,
-         &SendProperty<kSetSpecificLayerPosLocked, msgLayerPositionLock>},
-        {kSetSpecificLayerLockAll, &SendProperty<kSetSpecificLayerLockAll, msgLayerLockAll>},
+        {cidSetSpecificLayerPaintLocked,
+         &SendProperty<cidSetSpecificLayerPaintLocked, msgLayerPaintLock>},
+        {cidSetSpecificLayerPosLocked,
+         &SendProperty<cidSetSpecificLayerPosLocked, msgLayerPositionLock>},
+        {cidSetSpecificLayerLockAll, &SendProperty<cidSetSpecificLayerLockAll, msgLayerLockAll>},
         {kAddSpecificLayerToToolbox, &AddLayerToToolbox},
     };
     return {kRows, std::size(kRows)};

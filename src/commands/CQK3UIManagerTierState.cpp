@@ -13,6 +13,7 @@
 #include "CQK3SwatchManagerFace.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierSupport.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
 
 using namespace tiercommands;
@@ -36,7 +37,6 @@ constexpr uint32_t kSetTraceOpacityValue = 0xB2DFA1AA;
 constexpr uint32_t kSetStencilsVisibility = 0xB2DFA1AB;
 constexpr uint32_t kRemoveSpecificStencil = 0xB2DFA1AC;
 constexpr uint32_t kCreateRulerAtPoint = 0xB2DFA1AD;
-constexpr uint32_t kStyleSetInterfaceTintWithCol = 0xB2DFA1AE;
 constexpr uint32_t kSetCursorStyle = 0xB2DFA1AF;
 constexpr uint32_t kSetFadeToolCursor = 0xB2DFA1B0;
 constexpr uint32_t kSetMagnifyPreciseCursor = 0xB2DFA1B1;
@@ -45,10 +45,7 @@ constexpr uint32_t kSetPreciseMode = 0xB2DFA1B3;
 constexpr uint32_t kSetInkServices = 0xB2DFA1B4;
 constexpr uint32_t kInstallPackageFileFromData = 0xB2DFA1B7;
 constexpr uint32_t kSetSymmetryState = 0xB2DFA1BD;
-constexpr uint32_t kSetSymmetryAngle = 0xB2DFA1BF;
-constexpr uint32_t kSetSymmetryAxes = 0xB2DFA1C0;
 constexpr uint32_t kSetSymmetryCenter = 0xB2DFA1C1;
-constexpr uint32_t kSetSymmetryUIVisibility = 0xB2DFA1C2;
 constexpr uint32_t kSetSymmetryAxisDrag = 0xB2DFA1C3;
 constexpr uint32_t kAddLocalSwatch = 0xB2DFA1C4;
 
@@ -305,11 +302,11 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              (void)ui.CreateRuler(At<const void>(value));
              return 0L;
          }},
-        {kStyleSetInterfaceTintWithCol,
+        {cidStyleSetInterfaceTint,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              CPixel tint{uint32_t(uint64_t(value))};
-             ui.Script(kStyleSetInterfaceTintWithCol, tint);
+             ui.Script(cidStyleSetInterfaceTint, tint);
              return ui.SetBackboneData(msgPanelColour, &ui, AddressOf(&tint));
          }},
         {kSetCursorStyle, &SetCursor<kSetCursorStyle>},
@@ -326,11 +323,11 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
              return 0L;
          }},
         {kSetSymmetryState, &SetSymmetrySwitch<msgSymmetryUse>},
-        {kSetSymmetryAngle, &Pass<msgSymmetryAngle, false>},
-        {kSetSymmetryAxes, &Pass<msgSymmetrySegments, false>},
+        {cidSetSymmetryAngle, &Pass<msgSymmetryAngle, false>},
+        {cidSetSymmetryAxes, &Pass<msgSymmetrySegments, false>},
         // Kept free: the centre moves by its handle on the canvas.
         {kSetSymmetryCenter, &Nothing},
-        {kSetSymmetryUIVisibility, &SetSymmetryControlsShown},
+        {cidSetSymmetryUIVisibility, &SetSymmetryControlsShown},
         {kSetSymmetryAxisDrag, &SetSymmetrySwitch<msgSymmetryAxisDrag>},
         {kAddLocalSwatch, &AddLocalSwatch},
     };

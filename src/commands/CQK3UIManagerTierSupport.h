@@ -1,11 +1,12 @@
 #pragma once
-// What the tier-2 and tier-3 command files share: reading the command's
-// 64-bit value as a layer or list index, or as the address of the record
-// or number it points at.
+// What the command files of the tiers share: reading the command's 64-bit
+// value as a layer or list index, or as the address of the record or number
+// it points at, and the commands that are one request, recorded.
 #include <cstdint>
 #include <limits>
 
 #include "CAppBase.h"
+#include "CQK3UIManager.h"
 #include "MessageIds.h"
 #include "gCCmdTarget.h"
 #include "gCString.h"
@@ -16,6 +17,9 @@ namespace tiercommands
 // The refusal of a value that cannot be what the command reads: an index
 // outside 32 bits, a null address.
 inline constexpr long kRefused = 6;
+
+// The tool setting the pressure commands set.
+inline constexpr uint32_t kPressureSetting = 0xB2D05E34;
 
 // The value as a 32-bit index. A value outside that range is refused
 // rather than cut to its low half: 0x1'0000'0003 is not layer 3.
@@ -51,5 +55,27 @@ inline gCString ApplicationText(uint32_t id)
 {
     const gCStringTable* strings = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
     return strings ? strings->GetString(id, 0) : gCStringTable::ErrorText();
+}
+
+// How the request names what it acts on.
+enum class EAbout
+{
+    kNothing,      // no data, value 0
+    kManager,      // the manager as data, value 0
+    kCurrentLayer, // the manager as data, the current layer as value
+};
+
+// What fails is the stack's or the history's to tell: the command answers
+// 0 and is recorded as the user gave it.
+template <uint32_t Command, uint32_t Message, EAbout About>
+long SendAndRecord(CQK3UIManager& ui, int64_t, gCCmdTarget*)
+{
+    if (About == EAbout::kNothing)
+        (void)ui.SetBackboneData(Message, nullptr, 0);
+    else
+        (void)ui.SetBackboneData(Message, &ui,
+                                 About == EAbout::kCurrentLayer ? int64_t(CurrentLayer(ui)) : 0);
+    ui.Script(Command);
+    return 0;
 }
 } // namespace tiercommands

@@ -9,26 +9,17 @@
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierSupport.h"
 #include "CVTLApp.h"
+#include "CommandIds.h"
 #include "MessageIds.h"
-#include "gCStringTable.h"
 
 using namespace tiercommands;
 
 namespace
 {
-constexpr uint32_t kToolSelect = 0xB2DFA185;
-constexpr uint32_t kSetSpecificToolSize = 0xB2DFA186;
-constexpr uint32_t kSetSpecificToolPressure = 0xB2DFA187;
 constexpr uint32_t kSetLanguage = 0xB2DFA188;
-constexpr uint32_t kCanvasSetZoomLevel = 0xB2DFA189;
 constexpr uint32_t kSetCanvasColour = 0xB2DFA18A;
-constexpr uint32_t kSetCanvasLightingState = 0xB2DFA18B;
 constexpr uint32_t kShowCanvasGrainPicker = 0xB2DFA18C;
-constexpr uint32_t kAddCanvasPresetForCategory = 0xB2DFA18D;
-constexpr uint32_t kLoadSpecificFile = 0xB2DFA18E;
 
-// The tool setting the pressure command sets.
-constexpr uint32_t kPressureSetting = 0xB2D05E34;
 constexpr long kGrainPanel = 124500;
 // The painting as a whole, not one of its layers.
 constexpr int64_t kWholePainting = -1;
@@ -70,7 +61,7 @@ long SetToolPressure(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
     (void)ui.SetBackboneData(msgToolProperty, &ui, AddressOf(&setting));
     (void)ui.SetUIData(msgToolSettingsChanged, nullptr, 0); // a notice to the panes
     // The script keeps what was asked, as the user gave it.
-    ui.Script(kSetSpecificToolPressure, *pressure);
+    ui.Script(cidSetSpecificToolPressure, *pressure);
     return 0;
 }
 
@@ -92,7 +83,7 @@ long SetCanvasLighting(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
     if (!on)
         return kRefused;
     (void)ui.SetBackboneData(msgCanvasLighting, &ui, value);
-    ui.ScriptF(kSetCanvasLightingState, *on);
+    ui.ScriptF(cidSetCanvasLightingState, *on);
     return 0;
 }
 } // namespace
@@ -100,15 +91,15 @@ long SetCanvasLighting(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
 CQK3UIManager::STierTable CQK3UIManager::ToolAndCanvasCommands()
 {
     static constexpr STierHandler kRows[] = {
-        {kToolSelect,
+        {cidToolSelect,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              (void)ui.SetBackboneData(msgSelectTool, &ui, value); // an unknown type selects nothing
-             ui.ScriptValue(kToolSelect, u"ToolID", ToolText(value));
+             ui.ScriptValue(cidToolSelect, u"ToolID", ToolText(value));
              return 0L;
          }},
-        {kSetSpecificToolSize, &SendReal<kSetSpecificToolSize, msgToolSize>},
-        {kSetSpecificToolPressure, &SetToolPressure},
+        {cidSetSpecificToolSize, &SendReal<cidSetSpecificToolSize, msgToolSize>},
+        {cidSetSpecificToolPressure, &SetToolPressure},
         {kSetLanguage,
          [](CQK3UIManager&, int64_t value, gCCmdTarget*)
          {
@@ -118,9 +109,9 @@ CQK3UIManager::STierTable CQK3UIManager::ToolAndCanvasCommands()
              auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
              return app ? app->SetSelectedLanguage(long(language)) : 0L;
          }},
-        {kCanvasSetZoomLevel, &SendReal<kCanvasSetZoomLevel, msgSetViewScale>},
+        {cidCanvasSetZoomLevel, &SendReal<cidCanvasSetZoomLevel, msgSetViewScale>},
         {kSetCanvasColour, &SetCanvasColour},
-        {kSetCanvasLightingState, &SetCanvasLighting},
+        {cidSetCanvasLightingState, &SetCanvasLighting},
         {kShowCanvasGrainPicker,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
          {
@@ -128,7 +119,7 @@ CQK3UIManager::STierTable CQK3UIManager::ToolAndCanvasCommands()
              (void)ui.ShowPanel(kGrainPanel, value, target, 0, 1, nullptr);
              return 0L;
          }},
-        {kAddCanvasPresetForCategory,
+        {cidAddCanvasPresetForCategory,
          [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          {
              int32_t category = 0;
@@ -139,7 +130,7 @@ CQK3UIManager::STierTable CQK3UIManager::ToolAndCanvasCommands()
                  (void)presets->AddPreset(category ? category : -1); // the manager tells what fails
              return 0L;
          }},
-        {kLoadSpecificFile, [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
+        {cidLoadSpecificFile, [](CQK3UIManager& ui, int64_t value, gCCmdTarget*)
          // No file: the user is asked for one.
          { return ui.DoLoadFile(At<const gCFRef>(value), 0); }},
     };

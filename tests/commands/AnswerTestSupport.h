@@ -55,7 +55,7 @@ public:
     }
     long ExecuteTier2Command(uint32_t id, int64_t value, gCCmdTarget* target) override
     {
-        const void* at = reinterpret_cast<const void*>(static_cast<intptr_t>(value));
+        const void* at = At<const void>(value);
         if (id == 0xB2DFA1BF && at)
         {
             float turns = 0.0f;
@@ -106,7 +106,7 @@ public:
 
     long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
     {
-        void* at = reinterpret_cast<void*>(static_cast<intptr_t>(value));
+        void* at = At<void>(value);
         if (!flag)
         {
             if (id == msgModified && at)
@@ -188,8 +188,7 @@ template <int32_t ID> CQK3PaneFace* MakePane()
     if (ID == 124800)
         pane->m_fnOnShow = [](CFakePane& shown)
         {
-            const auto* setup = reinterpret_cast<const CQK3YesNoDialogSetup*>(
-                static_cast<intptr_t>(shown.m_aShows.back().second));
+            const auto* setup = At<const CQK3YesNoDialogSetup>(shown.m_aShows.back().second);
             g_aAsked.push_back({setup->m_nQuestionID, Utf8(setup->m_sMessage), Utf8(setup->m_sTitle),
                                 setup->m_nFirstLabel, setup->m_nSecondLabel, setup->m_nThirdLabel,
                                 setup->m_fSingleButton, shown.m_pOwner});

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "CQK3InterimShortcuts.h"
+#include "CommandIds.h"
 #include "CommandTestSupport.h"
 
 using namespace commandtest;
@@ -19,11 +20,10 @@ TEST_F(CCommandTest, CtrlZUndoesCtrlShiftZRedoesAndOtherKeysAreLeft)
             long taken;
             uint32_t command; // run through tier 1
         };
-        constexpr uint32_t kUndo = 0xB2DFA09C, kRedo = 0xB2DFA09D;
         const SCase cases[] = {
-            {'Z', 0, 1, 0, 2, kUndo},
-            {'z', 0, 1, 0, 2, kUndo},
-            {'Z', 1, 1, 0, 2, kRedo},
+            {'Z', 0, 1, 0, 2, cidUndo},
+            {'z', 0, 1, 0, 2, cidUndo},
+            {'Z', 1, 1, 0, 2, cidRedo},
             {'Z', 0, 0, 0, 0, 0}, // a plain Z is typed
             {'Z', 0, 1, 1, 0, 0}, // Option makes another shortcut
             {'Y', 0, 1, 0, 0, 0},
@@ -33,7 +33,7 @@ TEST_F(CCommandTest, CtrlZUndoesCtrlShiftZRedoesAndOtherKeysAreLeft)
             SCOPED_TRACE(c.key);
             m_UI.m_aCalls.clear();
             EXPECT_EQ(shortcuts.ProcessShortcut(c.key, c.shift, c.control, c.alt), c.taken);
-            for (uint32_t command : {kUndo, kRedo})
+            for (uint32_t command : {cidUndo, cidRedo})
                 EXPECT_EQ(std::count_if(m_UI.m_aCalls.begin(), m_UI.m_aCalls.end(),
                                         [command](const CChosenResultsUI::SCall& call)
                                         { return call.m_nTier == 1 && call.m_nID == command; }),

@@ -6,27 +6,23 @@
 #include "CQK3PanelStateManager.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CQK4ToolboxFace.h"
+#include "CommandIds.h"
 #include "MenuTestSupport.h"
 
 using namespace menutest;
 
 namespace
 {
-constexpr uint32_t kPaste = 0xB2DFA0A0;
 constexpr uint32_t kAbout = 0xB2DFA0A7;
-constexpr uint32_t kOilBrush = 0xB2DFA06E;
 constexpr uint32_t kPencil = 0xB2DFA06F;
 constexpr uint32_t kRecordScript = 0xB2DFA149;
 constexpr uint32_t kLoadScript = 0xB2DFA14A;
-constexpr uint32_t kSymmetryMirror = 0xB2DFA14F;
 constexpr uint32_t kSymmetryRotate = 0xB2DFA150;
 constexpr uint32_t kRemoveAxis = 0xB2DFA155;
 constexpr uint32_t kExportGlobalSwatches = 0xB2DFA0D3;
 constexpr uint32_t kExportLocalSwatches = 0xB2DFA0D4;
-constexpr uint32_t kHideReferences = 0xB2DFA04D;
 constexpr uint32_t kSaveToolbox = 0xB2DFA15A;
 constexpr uint32_t kShowPackages = 0xB2DFA147;
-constexpr uint32_t kCanvasLightingState = 0xB2DFA18B;
 constexpr uint32_t kFitTracing = 0xB2DFA0FA;
 constexpr uint32_t kTileTracing = 0xB2DFA0FB;
 
@@ -75,8 +71,8 @@ TEST_F(CMenuItemStateTest, AModalPaneGreysEveryItemOfTheFirstFiveMenus)
         uint32_t item;
         bool heldByModal;
     } rows[] = {
-        {100000, kFileNew, true}, {100001, kUndo, true}, {100001, kPaste, true}, {100002, kFileOpen, true},
-        {100003, kAbout, true},   {100004, kAbout, true}, {100005, kOilBrush, false}, {100006, kAbout, false},
+        {100000, cidFileNew, true}, {100001, cidUndo, true}, {100001, cidPaste, true}, {100002, cidFileOpen, true},
+        {100003, kAbout, true},   {100004, kAbout, true}, {100005, cidOilBrush, false}, {100006, kAbout, false},
     };
     for (bool modal : {false, true})
     {
@@ -89,7 +85,7 @@ TEST_F(CMenuItemStateTest, AModalPaneGreysEveryItemOfTheFirstFiveMenus)
                 << row.menu << " " << std::hex << row.item << " modal " << modal;
     }
     ASSERT_EQ(held->RemoveModalPane(&pane), 0);
-    EXPECT_EQ(m_Manager.IsItemDisabled(100001, kUndo), 0);
+    EXPECT_EQ(m_Manager.IsItemDisabled(100001, cidUndo), 0);
     m_UI.AdoptManager(CQK3PanelStateManager::kManagerKey, nullptr);
     m_App.m_pUIManager = nullptr;
 }
@@ -116,9 +112,9 @@ TEST_F(CMenuItemStateTest, MergeLayerDownNeedsAPaintLayerBelow)
     {
         Layers(row.types, row.current);
         for (long menu : {100006L, 100030L, 10057L, -1L})
-            EXPECT_EQ(m_Manager.IsItemDisabled(menu, kMergeDown), row.greyed) << row.what << " in " << menu;
+            EXPECT_EQ(m_Manager.IsItemDisabled(menu, cidMergeLayerDown), row.greyed) << row.what << " in " << menu;
         // Outside the layer menus no rule asks.
-        EXPECT_EQ(m_Manager.IsItemDisabled(100005, kMergeDown), 0) << row.what;
+        EXPECT_EQ(m_Manager.IsItemDisabled(100005, cidMergeLayerDown), 0) << row.what;
     }
 }
 
@@ -140,8 +136,8 @@ TEST_F(CMenuItemStateTest, RemovingAnAxisLeavesAtLeastTheTypesMinimum)
             EXPECT_EQ(m_Manager.IsItemDisabled(menu, kRemoveAxis), row.greyed)
                 << "on " << row.on << " type " << row.type << " axes " << row.axes << " in " << menu;
         // The mirror item only needs symmetry on, and is ticked by its type.
-        EXPECT_EQ(m_Manager.IsItemDisabled(100050, kSymmetryMirror), row.on ? 0 : 1);
-        EXPECT_EQ(m_Manager.IsItemTicked(100050, kSymmetryMirror), row.type == 4 ? 1 : 0);
+        EXPECT_EQ(m_Manager.IsItemDisabled(100050, cidSymmetryMirror), row.on ? 0 : 1);
+        EXPECT_EQ(m_Manager.IsItemTicked(100050, cidSymmetryMirror), row.type == 4 ? 1 : 0);
         EXPECT_EQ(m_Manager.IsItemTicked(100050, kSymmetryRotate), row.type == 3 ? 1 : 0);
     }
 }
@@ -156,8 +152,8 @@ TEST_F(CMenuItemStateTest, TheShortcutsAreAskedThroughEveryRule)
         long scriptState;
         long greyed;
     } rows[] = {
-        {"nothing to undo", kUndo, 0, 0, 1},
-        {"something to undo", kUndo, 1, 0, 0},
+        {"nothing to undo", cidUndo, 0, 0, 1},
+        {"something to undo", cidUndo, 1, 0, 0},
         {"idle script", kRecordScript, 1, 0, 0},
         {"recording", kRecordScript, 1, 1, 1},
         {"paused", kRecordScript, 1, 2, 0},
@@ -216,7 +212,7 @@ TEST_F(CMenuItemStateTest, MissingManagersLeaveItemsEnabledUnlessTheirAbsenceGre
     } rows[] = {
         {"no swatch manager", 100022, kExportGlobalSwatches, 1},
         {"no swatch manager, by key", -1, kExportLocalSwatches, 1},
-        {"no reference manager", 100036, kHideReferences, 0},
+        {"no reference manager", 100036, cidHideAllReferences, 0},
         {"no toolbox", 100051, kSaveToolbox, 0},
         {"no stencils counted", 100007, 0xB2DFA102, 1},
     };
@@ -265,10 +261,10 @@ TEST_F(CMenuItemStateTest, TicksFollowThePaintingsState)
         uint32_t item;
         long ticked;
     } rows[] = {
-        {100005, kPencil, 1},          {100005, kOilBrush, 0},
+        {100005, kPencil, 1},          {100005, cidOilBrush, 0},
         {100003, kPencil, 0},          {100008, kTileTracing, 1},
         {100020, kTileTracing, 1},     {100008, kFitTracing, 0},
-        {100001, kCanvasLightingState, 1}, {100005, kCanvasLightingState, 0},
+        {100001, cidSetCanvasLightingState, 1}, {100005, cidSetCanvasLightingState, 0},
     };
     for (const auto& row : rows)
         EXPECT_EQ(m_Manager.IsItemTicked(row.menu, row.item), row.ticked) << row.menu << " " << std::hex << row.item;
@@ -301,7 +297,9 @@ TEST_F(CMenuItemStateTest, TicksFollowTheInterfacesManagers)
     CQK3PanelStateManager* p = states.get();
     m_UI.AdoptManager(CQK3PanelStateManager::kManagerKey, std::move(states));
     constexpr long kCursorMenu = long(0xB2DFA123);
-    constexpr uint32_t kPrecise = 0xB2DFA124, kOutline = 0xB2DFA125, kFade = 0xB2DFA127;
+    constexpr uint32_t kPrecise = 0xB2DFA124;
+    constexpr uint32_t kOutline = 0xB2DFA125;
+    constexpr uint32_t kFade = 0xB2DFA127;
     constexpr uint32_t kClearCanvas = 0xB2DFA0AE;
     const struct
     {

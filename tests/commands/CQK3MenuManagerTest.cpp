@@ -11,6 +11,7 @@
 #include "CQK3InterimShortcuts.h"
 #include "CShortcutManagerBase.h"
 #include "CTempFolder.h"
+#include "CommandIds.h"
 #include "CommandsLibrary.h"
 #include "MenuTestSupport.h"
 #include "gCFRef.h"
@@ -24,7 +25,6 @@ using commandtest::Utf8;
 namespace
 {
 constexpr uint32_t kCopy = 0xB2DFA09F;
-constexpr uint32_t kLoadSpecificFile = 0xB2DFA18E;
 
 // Keys bound as the test says, for the items to show.
 class CBoundKeys : public CShortcutManagerBase
@@ -95,7 +95,7 @@ TEST_F(CMenuManagerTest, SeparatorsAfterASeparatorAndAtTheEndAreLeftOut)
         SCOPED_TRACE(row.entries);
         CTextList list;
         list.SetResourceID(300100);
-        uint32_t tag = kFileNew;
+        uint32_t tag = cidFileNew;
         for (const char* kind = row.entries; *kind; ++kind)
             ASSERT_EQ(*kind == 'S' ? list.Add(gCString(u"-"), int32_t(kSeparatorID)) : list.Add(gCString(u"Item"), int32_t(tag++)), 0);
         void* menu = m_Manager.CreateOSMenu(&list, nullptr, nullptr, &handler, 0, 0, nullptr);
@@ -119,12 +119,12 @@ TEST_F(CMenuManagerTest, CommandItemsShowTheirKeyOnlyWhenItHasCtrl)
         CBoundKeys::SKey key;
         const char* shown;
     } rows[] = {
-        {"all three modifiers", kFileNew, {'K', 1, 1, 1}, "Ctrl+Shift+Alt+K"},
-        {"a lower-case key", kFileOpen, {'k', 0, 1, 0}, "Ctrl+K"},
+        {"all three modifiers", cidFileNew, {'K', 1, 1, 1}, "Ctrl+Shift+Alt+K"},
+        {"a lower-case key", cidFileOpen, {'k', 0, 1, 0}, "Ctrl+K"},
         {"no Ctrl", kCopy, {'K', 1, 0, 1}, ""},
-        {"a function key", kUndo, {0xFFFFFF0C, 0, 1, 0}, "Ctrl+F5"},
-        {"an arrow", kRedo, {0xFFFFFF00, 1, 1, 0}, "Ctrl+Shift+Left"},
-        {"a command beyond the first tier", kLoadSpecificFile, {'L', 0, 1, 0}, ""},
+        {"a function key", cidUndo, {0xFFFFFF0C, 0, 1, 0}, "Ctrl+F5"},
+        {"an arrow", cidRedo, {0xFFFFFF00, 1, 1, 0}, "Ctrl+Shift+Left"},
+        {"a command beyond the first tier", cidLoadSpecificFile, {'L', 0, 1, 0}, ""},
     };
     CTextList list;
     for (const auto& row : rows)
@@ -150,10 +150,10 @@ TEST_F(CMenuManagerTest, CommandItemsShowTheirKeyOnlyWhenItHasCtrl)
 TEST_F(CMenuManagerTest, TheMenuBarFillsFromItsFirstPositionWithItsListsAsSubmenus)
 {
     m_App.m_pShortcutManager = &m_Keys;
-    m_Keys.m_aKeys[kUndo] = {'Z', 0, 1, 0};
+    m_Keys.m_aKeys[cidUndo] = {'Z', 0, 1, 0};
     AddBar({{"File>Test File", 0xB2DFA1E4}, {"Edit>Test Edit", 0xB2DFA1E5}});
-    AddList(100000, "Test File", {{"New", kFileNew}});
-    AddList(100001, "Test Edit", {{"Undo", kUndo}, {"-", kSeparatorID}, {"Copy", kCopy}});
+    AddList(100000, "Test File", {{"New", cidFileNew}});
+    AddList(100001, "Test Edit", {{"Undo", cidUndo}, {"-", kSeparatorID}, {"Copy", kCopy}});
     EXPECT_EQ(m_Manager.SetupManager(), 0);
     EXPECT_TRUE(Shown().empty());
 
@@ -173,15 +173,15 @@ TEST_F(CMenuManagerTest, TheMenuBarFillsFromItsFirstPositionWithItsListsAsSubmen
     // chosen.
     m_Painting.m_aValues[msgCanUndo] = 0;
     m_Menus.Open(edit);
-    EXPECT_FALSE(ItemOf(edit, kUndo)->m_fEnabled);
+    EXPECT_FALSE(ItemOf(edit, cidUndo)->m_fEnabled);
     m_Painting.m_aValues[msgCanUndo] = 1;
     m_Menus.Open(edit);
-    EXPECT_TRUE(ItemOf(edit, kUndo)->m_fEnabled);
+    EXPECT_TRUE(ItemOf(edit, cidUndo)->m_fEnabled);
     m_Menus.EndTracking();
-    EXPECT_EQ(m_Menus.Choose(bar, kUndo), 0);
+    EXPECT_EQ(m_Menus.Choose(bar, cidUndo), 0);
     EXPECT_EQ(m_Menus.Choose(bar, kCopy), 0);
     ASSERT_EQ(m_UI.m_aCalls.size(), 2u);
-    EXPECT_EQ(m_UI.m_aCalls[0].m_nID, kUndo);
+    EXPECT_EQ(m_UI.m_aCalls[0].m_nID, cidUndo);
     EXPECT_EQ(m_UI.m_aCalls[1].m_nID, kCopy);
 
     // The whole bar greys for a modal pane and comes back.
@@ -263,15 +263,15 @@ TEST_F(CMenuManagerTest, ALayerPopupAnswersForItsOwnLayer)
     m_Painting.m_aLayers[3].m_aProperties[0xFF00100F] = CScriptedPainting::On();
     m_Painting.m_aLayers[2].m_nType = 1; // a group below layer 3
     m_Painting.m_aLayers[4].m_nType = 0; // paint below layer 5
-    AddList(100030, "Layers Popup", {{"Visible", kLayerVisibility}, {"Merge Down", kMergeDown}});
+    AddList(100030, "Layers Popup", {{"Visible", cidToggleLayerVisibility}, {"Merge Down", cidMergeLayerDown}});
     CQK3MenuInfo info;
     info.m_nTextListID = 100030;
-    info.m_aCustomData.push_back({CQK3MenuManager::kLayerKey, 3});
+    info.m_aCustomData.push_back({cidLayerKey, 3});
     bool ticked = false, enabled = true;
     m_Menus.m_fnWhileShown = [&](void* menu)
     {
-        ticked = ItemOf(menu, kLayerVisibility)->m_fChecked;
-        enabled = ItemOf(menu, kMergeDown)->m_fEnabled;
+        ticked = ItemOf(menu, cidToggleLayerVisibility)->m_fChecked;
+        enabled = ItemOf(menu, cidMergeLayerDown)->m_fEnabled;
     };
     gCCmdTarget target;
     EXPECT_EQ(m_Manager.DoPopupMenu(&info, &target), 0);
@@ -281,8 +281,8 @@ TEST_F(CMenuManagerTest, ALayerPopupAnswersForItsOwnLayer)
     for (int32_t layer : m_Painting.m_aLayersAsked)
         EXPECT_EQ(layer, 3);
     // Afterwards the current layer answers again.
-    EXPECT_EQ(m_Manager.IsItemTicked(100030, kLayerVisibility), 0);
-    EXPECT_EQ(m_Manager.IsItemDisabled(100030, kMergeDown), 0);
+    EXPECT_EQ(m_Manager.IsItemTicked(100030, cidToggleLayerVisibility), 0);
+    EXPECT_EQ(m_Manager.IsItemDisabled(100030, cidMergeLayerDown), 0);
 }
 
 TEST_F(CMenuManagerTest, ABlendPopupIsFilledOnceAndTicksTheModeEachTime)
@@ -322,19 +322,19 @@ TEST_F(CMenuManagerTest, AClosedPopupNoLongerGreysItsIdsInTheMenuBarOrForTheShor
 {
     m_Painting.m_aValues[msgCanUndo] = 1;
     AddBar({{"Edit>Test Edit", 0xB2DFA1E5}});
-    AddList(100001, "Test Edit", {{"Undo", kUndo}});
+    AddList(100001, "Test Edit", {{"Undo", cidUndo}});
     ASSERT_EQ(m_Manager.SetupManager(), 0);
     CQK3InterimShortcuts keys(m_UI);
     ASSERT_EQ(m_App.m_pShortcutManager, &keys);
 
-    AddList(300003, "Popup", {{"Undo", kUndo}});
+    AddList(300003, "Popup", {{"Undo", cidUndo}});
     CQK3MenuInfo info;
     info.m_nTextListID = 300003;
-    info.m_aDisabled.push_back(kUndo);
+    info.m_aDisabled.push_back(cidUndo);
     long whileShown = -1, keyWhileShown = -1;
     m_Menus.m_fnWhileShown = [&](void*)
     {
-        whileShown = m_Manager.IsItemDisabled(-1, kUndo);
+        whileShown = m_Manager.IsItemDisabled(-1, cidUndo);
         keyWhileShown = keys.ProcessShortcut('z', 0, 1, 0);
     };
     gCCmdTarget target;
@@ -344,14 +344,14 @@ TEST_F(CMenuManagerTest, AClosedPopupNoLongerGreysItsIdsInTheMenuBarOrForTheShor
     EXPECT_EQ(keyWhileShown, 2);
     EXPECT_TRUE(m_UI.m_aCalls.empty());
 
-    EXPECT_EQ(m_Manager.IsItemDisabled(-1, kUndo), 0);
+    EXPECT_EQ(m_Manager.IsItemDisabled(-1, cidUndo), 0);
     void* edit = m_Menus.ItemSubmenu(m_Menus.MenuBar(), 0);
     m_Menus.Open(edit);
     m_Menus.EndTracking();
-    EXPECT_TRUE(ItemOf(edit, kUndo)->m_fEnabled);
+    EXPECT_TRUE(ItemOf(edit, cidUndo)->m_fEnabled);
     EXPECT_EQ(keys.ProcessShortcut('z', 0, 1, 0), 2);
     ASSERT_EQ(m_UI.m_aCalls.size(), 1u);
-    EXPECT_EQ(m_UI.m_aCalls[0].m_nID, kUndo);
+    EXPECT_EQ(m_UI.m_aCalls[0].m_nID, cidUndo);
     m_App.m_pShortcutManager = nullptr;
 }
 
@@ -365,7 +365,7 @@ TEST_F(CMenuManagerTest, OnlyTheInkServicesAndTheApplicationMenuItemNeverRunHere
         {0xB2DFA1B4, 0}, // CID_SetInkServices
         {0xB2DFA1CF, 0},
         {0xB2DFA111, 1}, // Close Application: Ctrl+Q is its shortcut's
-        {kUndo, 1},
+        {cidUndo, 1},
         {0xFFFFFFFF, 1},
     };
     for (const auto& row : rows)
@@ -419,14 +419,14 @@ TEST_F(CRecentFilesTest, EveryListedEntryOpensItsFile)
         m_UI.m_aCalls.clear();
         EXPECT_EQ(m_Manager.HandleMenuMessage(CQK3MenuManager::kRecentFilesList, 268 + index, &m_Manager), 0);
         ASSERT_EQ(m_UI.m_aCalls.size(), 1u);
-        EXPECT_EQ(m_UI.m_aCalls[0].m_nID, kLoadSpecificFile);
+        EXPECT_EQ(m_UI.m_aCalls[0].m_nID, cidLoadSpecificFile);
         EXPECT_EQ(m_UI.m_aCalls[0].m_pTarget, &m_Manager);
     }
     // One past the list is no file.
     m_UI.m_aCalls.clear();
     EXPECT_EQ(m_Manager.HandleMenuMessage(CQK3MenuManager::kRecentFilesList, 268 + 12, &m_Manager), 0);
     for (const auto& call : m_UI.m_aCalls)
-        EXPECT_NE(call.m_nID, kLoadSpecificFile);
+        EXPECT_NE(call.m_nID, cidLoadSpecificFile);
     EXPECT_TRUE(Shown().empty());
 }
 
@@ -483,7 +483,7 @@ protected:
 TEST_F(CMenuManagerMakingTest, TheLibraryMakesTheManagerWhichWritesItsPreference)
 {
     AddBar({{"File>Test File", 0xB2DFA1E4}});
-    AddList(100000, "Test File", {{"New", kFileNew}});
+    AddList(100000, "Test File", {{"New", cidFileNew}});
     m_UI.m_pMenuManager = nullptr;
     m_App.m_pUIManager = &m_UI;
     RegisterCommandsLibrary();

@@ -25,11 +25,6 @@ constexpr int64_t kName = 0xB2DFA064;
 constexpr int64_t kAngle = 0xB2DFA151;
 constexpr int64_t kAxes = 0xB2DFA152;
 
-int64_t At(const void* p)
-{
-    return int64_t(reinterpret_cast<intptr_t>(p));
-}
-
 // A prompt as the commands open it: the purpose and, when given, a layer.
 template <class Prompt> void Purpose(Prompt& prompt, int64_t purpose, long layer = -1)
 {
@@ -52,7 +47,7 @@ protected:
     long Answer(const CQK3PromptPane& prompt, const std::string& text)
     {
         const gCString typed = Text(text);
-        return m_Answers.ProcessData(msgPromptAccepted, static_cast<const CQK3PromptPane*>(&prompt), At(&typed), 1);
+        return m_Answers.ProcessData(msgPromptAccepted, static_cast<const CQK3PromptPane*>(&prompt), Address(&typed), 1);
     }
 };
 
@@ -186,7 +181,7 @@ TEST_F(CPromptAnswerTest, AResizeAnswerSendsOnlyWhatChangedAndHoldsANewSizeToIts
         pane.m_nUnits = row.units;
         gCPoint point = row.point;
         // Answered through the manager's entry, as the pane does.
-        (void)m_Answers.ProcessData(msgPointInput, static_cast<const CQK4PointInputFace*>(&pane), At(&point), 1);
+        (void)m_Answers.ProcessData(msgPointInput, static_cast<const CQK4PointInputFace*>(&pane), Address(&point), 1);
         EXPECT_EQ(m_Painting.SentIds(), row.sent);
         EXPECT_EQ(point.x, row.held.x) << "written back";
         EXPECT_EQ(point.y, row.held.y);

@@ -17,6 +17,7 @@
 #include "CQK3StringPromptSetup.h"
 #include "CRefImageInfo.h"
 #include "CTextList.h"
+#include "CommandIds.h"
 #include "MenuTestSupport.h"
 #include "TierCommandTestSupport.h"
 
@@ -324,7 +325,7 @@ TEST_F(CTier1Test, ALayerPopupsLayerWinsOverTheCurrentOneExceptForRevealingTheCu
     ASSERT_EQ(m_App.GetPool(eResourcePoolLists)->Add(list), 0);
     CQK3MenuInfo popup;
     popup.m_nTextListID = 300031;
-    popup.m_aCustomData.push_back({CQK3MenuManager::kLayerKey, 3});
+    popup.m_aCustomData.push_back({cidLayerKey, 3});
 
     // The person chooses both items while the popup on layer 3 is up; the
     // platform hands each to the menu manager. (The interface module here
@@ -625,58 +626,23 @@ TEST_F(CTier1Test, LoadingAReferenceImageLetsTheManagerAskForThePicture)
     m_UI1.m_pReferences = nullptr;
 }
 
-namespace
-{
-// The string prompt as its pane saw it when it showed.
-struct SCategoryPrompt
-{
-    int32_t m_nID = 0;
-    std::string m_sText;
-    int32_t m_nNumeric = 0;
-    std::vector<std::pair<int32_t, int64_t>> m_aCustom;
-    gCCmdTarget* m_pOwner = nullptr;
-    int m_nShows = 0;
-};
-SCategoryPrompt g_Category;
-
-CQK3PaneFace* MakeCategoryPromptPane()
-{
-    auto* pane = new CFakePane;
-    pane->m_fnOnShow = [](CFakePane& shown)
-    {
-        const auto* setup = reinterpret_cast<const CQK3StringPromptSetup*>(
-            static_cast<intptr_t>(shown.m_aShows.back().second));
-        g_Category.m_nID = setup->m_nID;
-        g_Category.m_sText = Utf8(setup->m_sText);
-        g_Category.m_nNumeric = setup->m_nNumeric;
-        g_Category.m_aCustom.clear();
-        for (long k = 0; k < setup->m_aCustomData.GetSize(); ++k)
-            g_Category.m_aCustom.emplace_back(setup->m_aCustomData[k].m_nKey,
-                                              setup->m_aCustomData[k].m_nValue);
-        g_Category.m_pOwner = shown.m_pOwner;
-        ++g_Category.m_nShows;
-    };
-    return pane;
-}
-} // namespace
-
 TEST_F(CTier1Test, TheCategoryCommandsAskForANameWithTheCommandAsThePurpose)
 {
-    CQK3UIManagerFace::RegisterPanelMaker(101000, &MakeCategoryPromptPane);
+    CQK3UIManagerFace::RegisterPanelMaker(101000, &MakePromptPane);
     for (const uint32_t command : {0xB2DFA095u, 0xB2DFA096u})
     {
         SCOPED_TRACE(testing::Message() << std::hex << command);
         ForgetAll();
-        g_Category = {};
+        g_Prompt = {};
         EXPECT_EQ(Tier1(command), 0);
-        ASSERT_EQ(g_Category.m_nShows, 1);
-        EXPECT_EQ(g_Category.m_nID, int32_t(CQK3UIManager::kCategoryNameTitleText));
-        EXPECT_EQ(g_Category.m_sText, "");
-        EXPECT_EQ(g_Category.m_nNumeric, CQK3StringPromptSetup::kAnyText);
-        EXPECT_EQ(g_Category.m_aCustom, (std::vector<std::pair<int32_t, int64_t>>{
-                                            {int32_t(0xB2DFA1DA), int64_t(command)}}));
+        ASSERT_EQ(g_Prompt.m_nShows, 1);
+        EXPECT_EQ(g_Prompt.m_nID, int32_t(CQK3UIManager::kCategoryNameTitleText));
+        EXPECT_EQ(g_Prompt.m_sText, "");
+        EXPECT_EQ(g_Prompt.m_nNumeric, CQK3StringPromptSetup::kAnyText);
+        EXPECT_EQ(g_Prompt.m_aCustom, (std::vector<std::pair<int32_t, int64_t>>{
+                                          {int32_t(cidPurposeKey), int64_t(command)}}));
         // The answer comes back to the manager.
-        EXPECT_EQ(g_Category.m_pOwner, &m_UI1);
+        EXPECT_EQ(g_Prompt.m_pOwner, &m_UI1);
         EXPECT_TRUE(Recorded().empty());
     }
 }

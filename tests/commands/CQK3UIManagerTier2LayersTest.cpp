@@ -261,43 +261,6 @@ TEST_F(CTierTest, ALayerExportThatFailsIsShownAtOnceAndTheCommandAnswersZero)
     }
 }
 
-namespace
-{
-// The prompt as the string prompt's pane saw it when it showed.
-struct SPromptSeen
-{
-    int32_t m_nID = 0;
-    std::string m_sText;
-    int32_t m_nNumeric = 0;
-    gCPoint m_ptPosition;
-    std::vector<std::pair<int32_t, int64_t>> m_aCustom;
-    gCCmdTarget* m_pOwner = nullptr;
-    int m_nShows = 0;
-};
-SPromptSeen g_Prompt;
-
-CQK3PaneFace* MakePromptPane()
-{
-    auto* pane = new CFakePane;
-    pane->m_fnOnShow = [](CFakePane& shown)
-    {
-        const auto* setup = reinterpret_cast<const CQK3StringPromptSetup*>(
-            static_cast<intptr_t>(shown.m_aShows.back().second));
-        g_Prompt.m_nID = setup->m_nID;
-        g_Prompt.m_sText = Utf8(setup->m_sText);
-        g_Prompt.m_nNumeric = setup->m_nNumeric;
-        g_Prompt.m_ptPosition = setup->m_ptPosition;
-        g_Prompt.m_aCustom.clear();
-        for (long k = 0; k < setup->m_aCustomData.GetSize(); ++k)
-            g_Prompt.m_aCustom.emplace_back(setup->m_aCustomData[k].m_nKey,
-                                            setup->m_aCustomData[k].m_nValue);
-        g_Prompt.m_pOwner = shown.m_pOwner;
-        ++g_Prompt.m_nShows;
-    };
-    return pane;
-}
-} // namespace
-
 TEST_F(CTierTest, TheOpacityAndNamePromptsAskWithTheLayersValueAndCarryTheirCommandAndLayer)
 {
     CQK3UIManagerFace::RegisterPanelMaker(101000, &MakePromptPane);

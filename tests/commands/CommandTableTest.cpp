@@ -26,6 +26,14 @@ std::string Lower(const char16_t* name)
     return lower;
 }
 
+std::string Ascii(const char16_t* name)
+{
+    std::string ascii;
+    for (const char16_t* c = name; *c; ++c)
+        ascii += *c < 0x80 ? char(*c) : '?';
+    return ascii;
+}
+
 bool IsMarker(const SQK3CommandRecord& record)
 {
     return std::u16string_view(record.m_pName) == u"-";
@@ -104,6 +112,99 @@ TEST(CommandTableTest, HoldsTheRecordsInOrderWithUniqueIdsNamesAndTheRadioGroups
                                  u"Clear Recent File list", u"Allow axis Drag", u"CID_ExportSpecificLayerLayer",
                                  u"esCID_CreateCustomPickerForCategory", u"esCID_CanvasLoadGrainFromStream"})
         EXPECT_GE(CQK3UIManager::GetCommandIDForCommandString(gCString(kept)), 0) << Lower(kept);
+}
+
+TEST(CommandTableTest, TheSharedCommandIdsAreTheIdsOfTheRecordsTheyAreNamedAfter)
+{
+    // One constant serves every file that runs or checks the command, so a
+    // wrong one would misroute all of them at once.
+    const struct
+    {
+        uint32_t id;
+        const char* name;
+    } rows[] = {
+        {cidFileNew, "File New"},
+        {cidFileOpen, "File Open"},
+        {cidFileImport, "File Import"},
+        {cidCloseApplication, "Close Application"},
+        {cidCanvasZoomIn, "Canvas Zoom In"},
+        {cidCanvasZoomOut, "Canvas Zoom Out"},
+        {cidCanvasToggleLighting, "Canvas Toggle Lighting"},
+        {cidShowCanvasMover, "Show Canvas Mover"},
+        {cidStyleSetInterfaceTint, "CID_StyleSetInterfaceTintWithCol"},
+        {cidSetSymmetryUIVisibility, "CID_SetSymmetryUIVisiblity"},
+        {cidOilBrush, "Oil Brush"},
+        {cidCloner, "Cloner"},
+        {cidUseHLSPicker, "Use HLS Picker"},
+        {cidUseTintTonePicker, "Use Tint / Tone Picker"},
+        {cidClearRecentFileList, "Clear Recent File list"},
+        {cidHideAllReferences, "Hide All References"},
+        {cidShowAllReferences, "Show All References"},
+        {cidRemoveAllReferences, "Remove All References"},
+        {cidUserLoadReferenceImage, "CID_UserLoadReferenceImage"},
+        {cidLoadSpecificFile, "CID_LoadSpecificFile"},
+        {cidLayerImportFromStream, "CID_LayerImportFromStream"},
+        {cidDeleteLayer, "Delete Layer"},
+        {cidClearLayer, "Clear Layer"},
+        {cidTransformLayer, "Transform Layer"},
+        {cidMakeStencilFromLayer, "Make Stencil From Layer"},
+        {cidMergeLayerDown, "Merge Layer Down"},
+        {cidMergeAllLayers, "Merge All Layers"},
+        {cidEditPaperSettings, "Edit Paper Settings"},
+        {cidCloseLayerGroup, "Close Layer Group"},
+        {cidSetLayerOpacity, "Set Layer Opacity"},
+        {cidSetLayerName, "Set Layer Name"},
+        {cidToggleLayerVisibility, "Toggle Layer Visibility"},
+        {cidToggleLayerLock, "Toggle Layer Lock"},
+        {cidTogglePaintLock, "Toggle Paint Lock"},
+        {cidTogglePositionLock, "Toggle Position Lock"},
+        {cidTransformSpecificLayer, "CID_TransformSpecificLayer"},
+        {cidCloseSpecificLayerGroup, "CID_CloseSpecificLayerGroup"},
+        {cidRevealSpecificLayer, "CID_RevealSpecificLayer"},
+        {cidDeleteSpecificLayer, "CID_DeleteSpecificLayer"},
+        {cidClearSpecificLayer, "CID_ClearSpecificLayer"},
+        {cidExportSpecificLayer, "CID_ExportSpecificLayerLayer"},
+        {cidExportSpecificLayerToChannels, "CID_ExportSpecificLayerToChannels"},
+        {cidCreateStencilFromSpecificLayer, "CID_CreateStencilFromSpecificLayer"},
+        {cidMergeSpecificLayerDown, "CID_MergeSpecificLayerDown"},
+        {cidDuplicateSpecificLayer, "CID_DuplicateSpecificLayer"},
+        {cidLayerPaperSettingsForLayer, "CID_LayerPaperSettingsForLayer"},
+        {cidSelectSpecificLayer, "CID_SelectSpecificLayer"},
+        {cidSetSpecificLayerOpacity, "CID_SetSpecificLayerOpacity"},
+        {cidSetSpecificLayerName, "CID_SetSpecificLayerName"},
+        {cidToggleSpecificLayerVisible, "CID_ToggleSpecificLayerVisible"},
+        {cidToggleSpecificLayerLocked, "CID_ToggleSpecificLayerLocked"},
+        {cidSetSpecificLayerBlend, "CID_SetSpecificLayerBlend"},
+        {cidSetSpecificLayerBumpBlend, "CID_SetSpecificLayerBumpBlend"},
+        {cidSetSpecificLayerPaintLocked, "CID_SetSpecificLayerPaintLocked"},
+        {cidSetSpecificLayerPosLocked, "CID_SetSpecificLayerPosLocked"},
+        {cidSetSpecificLayerLockAll, "CID_SetSpecificLayerLockAll"},
+        {cidUndo, "Undo"},
+        {cidRedo, "Redo"},
+        {cidPaste, "Paste"},
+        {cidCropToSelection, "Crop To Selection"},
+        {cidClear, "Clear"},
+        {cidRotate, "Rotate"},
+        {cidScale, "Scale"},
+        {cidToolSelect, "CID_ToolSelect"},
+        {cidSetSpecificToolSize, "CID_SetSpecificToolSize"},
+        {cidSetSpecificToolPressure, "CID_SetSpecificToolPressure"},
+        {cidCanvasSetZoomLevel, "CID_CanvasSetZoomLevel"},
+        {cidSetCanvasLightingState, "CID_SetCanvasLightingState"},
+        {cidAddCanvasPresetForCategory, "CID_AddCanvasPresetForCategory"},
+        {cidSymmetryMirror, "Symmetry Mirror"},
+        {cidAllowAxisDrag, "Allow axis Drag"},
+        {cidSetSymmetryAngle, "CID_SetSymmetryAngle"},
+        {cidSetSymmetryAxes, "CID_SetSymmetryAxes"},
+        {cidShowStringPrompt, "CID_ShowStringPrompt"},
+    };
+    for (const auto& row : rows)
+    {
+        const auto record = std::find_if(cidQK3Commands.begin(), cidQK3Commands.end(),
+                                         [&](const SQK3CommandRecord& r) { return r.m_nID == row.id; });
+        ASSERT_NE(record, cidQK3Commands.end()) << std::hex << row.id;
+        EXPECT_EQ(Ascii(record->m_pName), row.name) << std::hex << row.id;
+    }
 }
 
 TEST(CommandTableTest, Lookups)

@@ -29,6 +29,16 @@ inline std::string Utf8(const gCString& text)
     return out;
 }
 
+// An address as a message's value, and back.
+inline int64_t Address(const void* at)
+{
+    return int64_t(reinterpret_cast<intptr_t>(at));
+}
+template <class T> T* At(int64_t value)
+{
+    return reinterpret_cast<T*>(static_cast<intptr_t>(value));
+}
+
 inline gCString Text(const std::string& ascii)
 {
     gCString text;
@@ -98,11 +108,11 @@ private:
 };
 
 // The application, the alerts, and a recording backbone with an idle
-// script manager, registered for each test.
-class CCommandTest : public ::testing::Test
+// script manager, registered for each test; the UI manager is the test's.
+class CCommandFixture : public ::testing::Test
 {
 protected:
-    CCommandTest() { m_Backbone.m_pScript = &m_Script; }
+    CCommandFixture() { m_Backbone.m_pScript = &m_Script; }
 
     // The messages shown, as text.
     std::vector<std::string> Shown() const
@@ -119,6 +129,12 @@ protected:
     CFakeScriptManager m_Script;
     CFakeBackbone m_Backbone;
     CScopedBackboneModule m_BackboneModule{&m_Backbone};
+};
+
+// The fixture with a UI manager whose tiers answer what the test chooses.
+class CCommandTest : public CCommandFixture
+{
+protected:
     CChosenResultsUI m_UI;
 };
 } // namespace commandtest

@@ -36,15 +36,6 @@ namespace filetest
 using namespace commandtest;
 namespace fs = std::filesystem;
 
-inline int64_t Address(const void* at)
-{
-    return int64_t(reinterpret_cast<intptr_t>(at));
-}
-template <class T> T* At(int64_t value)
-{
-    return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
-
 // The UI manager with the file routines its own, and what other helpers
 // fill in recorded: the recording question, scripts, packages, and the
 // commands the routines run (the painting command still runs).
@@ -183,10 +174,9 @@ public:
 // behind the backbone, headless dialogs and codecs (PNG and JPEG,
 // written as three bytes), the file kinds' texts, and the UI manager set up
 // as far as the file kinds and the drops need.
-class CFileCommandTest : public ::testing::Test
+class CFileCommandTest : public CCommandFixture
 {
 protected:
-    CFileCommandTest() { m_Backbone.m_pScript = &m_Script; }
     void SetUp() override
     {
         for (auto& [name, before, had, folder] : m_aVariables)
@@ -295,14 +285,6 @@ protected:
         return names;
     }
 
-    std::vector<std::string> Shown() const
-    {
-        std::vector<std::string> shown;
-        for (const CHeadlessAlertService::SAlert& alert : m_Alerts.Shown())
-            shown.push_back(Utf8(alert.message));
-        return shown;
-    }
-
     CTempFolder m_Temp;
     struct SVariable
     {
@@ -315,12 +297,6 @@ protected:
                                            {"XDG_CONFIG_HOME", "", false, "env/config"},
                                            {"XDG_DATA_HOME", "", false, "env/data"},
                                            {"TMPDIR", "", false, "env/tmp"}};
-    CCommandApp m_App;
-    CHeadlessAlertService m_Alerts;
-    CScopedService<CAlertService> m_InstallAlerts{&m_Alerts};
-    CFakeScriptManager m_Script;
-    CFakeBackbone m_Backbone;
-    CScopedBackboneModule m_BackboneModule{&m_Backbone};
     CHeadlessDialogService m_Dialogs;
     CScopedService<CDialogService> m_InstallDialogs{&m_Dialogs};
     CKeepingCodecs m_Codecs;

@@ -18,12 +18,14 @@
 #include "CQK3MenuManager.h"
 #include "CResourcePool.h"
 #include "CTextList.h"
+#include "CommandIds.h"
 #include "CommandTestSupport.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
 
 namespace menutest
 {
+using commandtest::At;
 using commandtest::Text;
 
 // The painting as the backbone answers the menus' questions. Every request
@@ -43,7 +45,7 @@ public:
     {
         if (flag)
             m_aSets.push_back(id);
-        void* at = reinterpret_cast<void*>(static_cast<intptr_t>(value));
+        void* at = At<void>(value);
         if (!at)
             return 0;
         switch (id)
@@ -187,11 +189,5 @@ protected:
 };
 
 // Command ids the tests use.
-inline constexpr uint32_t kUndo = 0xB2DFA09C;
-inline constexpr uint32_t kRedo = 0xB2DFA09D;
-inline constexpr uint32_t kFileNew = 0xB2DFA042;
-inline constexpr uint32_t kFileOpen = 0xB2DFA043;
-inline constexpr uint32_t kMergeDown = 0xB2DFA05C;
-inline constexpr uint32_t kLayerVisibility = 0xB2DFA067;
 inline constexpr uint32_t kSeparatorID = 0xB2D05E19;
 } // namespace menutest

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "CFakePane.h"
 #include "CLayerGroupProperties.h"
 #include "CProjectInfo.h"
+#include "CQK3StringPromptSetup.h"
 #include "CQK3UIManager.h"
 #include "CommandTestSupport.h"
 #include "MessageIds.h"
@@ -17,11 +19,6 @@
 namespace tiertest
 {
 using namespace commandtest;
-
-inline int64_t Address(const void* at)
-{
-    return int64_t(reinterpret_cast<intptr_t>(at));
-}
 
 // The manager with the file and resource routines recorded: each call keeps
 // its name and its first argument and answers m_nAnswer.
@@ -98,7 +95,7 @@ public:
 
     long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
     {
-        void* at = reinterpret_cast<void*>(static_cast<intptr_t>(value));
+        void* at = At<void>(value);
         if (id == msgOpenProject && at)
         {
             const auto* painting = static_cast<const CProjectInfo*>(at);
@@ -276,4 +273,37 @@ protected:
     CScopedUIModule m_InstallInterface{&m_Interface};
     CTierUI m_Tiers;
 };
+
+// The prompt as the string prompt's pane saw it when it showed.
+struct SPromptSeen
+{
+    int32_t m_nID = 0;
+    std::string m_sText;
+    int32_t m_nNumeric = 0;
+    gCPoint m_ptPosition;
+    std::vector<std::pair<int32_t, int64_t>> m_aCustom;
+    gCCmdTarget* m_pOwner = nullptr;
+    int m_nShows = 0;
+};
+inline SPromptSeen g_Prompt;
+
+inline CQK3PaneFace* MakePromptPane()
+{
+    auto* pane = new CFakePane;
+    pane->m_fnOnShow = [](CFakePane& shown)
+    {
+        const auto* setup = At<const CQK3StringPromptSetup>(shown.m_aShows.back().second);
+        g_Prompt.m_nID = setup->m_nID;
+        g_Prompt.m_sText = Utf8(setup->m_sText);
+        g_Prompt.m_nNumeric = setup->m_nNumeric;
+        g_Prompt.m_ptPosition = setup->m_ptPosition;
+        g_Prompt.m_aCustom.clear();
+        for (long k = 0; k < setup->m_aCustomData.GetSize(); ++k)
+            g_Prompt.m_aCustom.emplace_back(setup->m_aCustomData[k].m_nKey,
+                                            setup->m_aCustomData[k].m_nValue);
+        g_Prompt.m_pOwner = shown.m_pOwner;
+        ++g_Prompt.m_nShows;
+    };
+    return pane;
+}
 } // namespace tiertest
