@@ -46,12 +46,18 @@ int Changed(const QImage& before, const QImage& after, const QRect& area)
 // Where the tests paint: well inside the painting, away from every pod.
 const QRect kStrokeArea(520, 330, 300, 120);
 
+// Paints a stroke and waits until the window shows it: the server may hand
+// the program a request the test sends next (a close) before the input it
+// made up for the stroke.
 void Stroke(CPigmoraSession& session, xcb_window_t window)
 {
+    const QImage before = session.Settled(window);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550, 360) + " mousedown 1"));
     for (int step = 1; step <= 16; ++step)
         ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550 + 15 * step, 360 + 4 * step) + " sleep 0.01"));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_NE(session.Settled(window, [&](const QImage& now) { return now != before; }), before)
+        << "the stroke shows";
 }
 
 long Count(const std::vector<uint32_t>& commands, uint32_t id)
