@@ -605,6 +605,12 @@ long CStartupUIManager::WriteOwnRecords(gCStream& stream)
     const gCPoint size(int32_t(std::lround(m_ptWindowSize.x)), int32_t(std::lround(m_ptWindowSize.y)));
     if (long r = P::WritePersistencyData(&stream, int32_t(kWindowSizeRecord), size))
         return r;
+    // The colour around the painting, as the user last chose it; the next
+    // start applies it (SavedBackdropColour).
+    if (m_pBackdrop)
+        if (long r = P::WritePersistencyData(&stream, int32_t(kBackdropColourRecord),
+                                             int32_t(uint32_t(m_pBackdrop->m_pxBackground))))
+            return r;
     CWindowBase* window = CWindowBase::AppWindow();
     if (!window)
         return 0;

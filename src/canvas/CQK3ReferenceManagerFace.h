@@ -2,6 +2,7 @@
 
 class CCanvas;
 class gCStream;
+struct CRefImageInfo;
 struct gCRect;
 
 // The manager of the reference panels as the canvas calls it: the panels
@@ -18,10 +19,19 @@ public:
     virtual void UpdateSubCanvasReferences(CCanvas* canvas, const gCRect& rect, long redraw) = 0;
     // The canvas took a new size or was turned.
     virtual void UpdateSubCanvasResizeCanvas(CCanvas* canvas) = 0;
-    // Reads an image from the stream into a new reference panel: 0, or the
-    // id of the application text that tells what failed. A manager without
-    // reference panels reads nothing.
+    // Reads an image from the stream into a new reference panel (no stream:
+    // the user is asked for a file): 0, or the id of the application text
+    // that tells what failed. A manager without reference panels reads
+    // nothing.
     [[nodiscard]] virtual long LoadReferenceImage(gCStream*, long) { return 0; }
+    // Shows (1) or hides (0) the reference panel at the position, every one
+    // for -1; the last argument is not read. 0 or a code.
+    virtual long SetReferenceVisibility(long, long, long = 0) { return 0; }
+    // A new reference panel holding a scrap of paper to paint on, or a view
+    // of the painting's canvas, placed as the description says. 0, or the
+    // id of the application text that tells what failed.
+    virtual long CreateScrapReference(CRefImageInfo*, long = 0) { return 0; }
+    virtual long CreateSubCanvasReference(CRefImageInfo*, long = 0) { return 0; }
     // The references it holds.
     virtual long ReferenceCount() const { return 0; }
 };

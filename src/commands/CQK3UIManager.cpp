@@ -61,7 +61,9 @@ long CQK3UIManager::ExecuteCommand(long commandId, int64_t value, gCCmdTarget* t
     const auto id = uint32_t(commandId);
     CTestLog::Command(id);
     EndTransform(id);
-    if (RunsStartupCommand(id))
+    // The tools, undo, redo and the zoom steps are tier 1's now, so that a
+    // script being recorded keeps them like every other command.
+    if (RunsStartupCommand(id) && !Tier1Handler(id))
         return CStartupUIManager::ExecuteCommand(commandId, value, target, flag);
     if (!IsRunnable(id))
         return 0;
@@ -74,11 +76,6 @@ long CQK3UIManager::ExecuteCommand(long commandId, int64_t value, gCCmdTarget* t
         result = ExecuteTier2Command(id, value, target);
     if (result)
         ReportCommandResult(result);
-    return 0;
-}
-
-long CQK3UIManager::ExecuteTier1Command(uint32_t, gCCmdTarget*)
-{
     return 0;
 }
 

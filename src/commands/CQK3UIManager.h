@@ -45,11 +45,12 @@ class gCStringTable;
 // keeps what the application itself calls (the settings store, the file
 // kinds, sounds, drops, the drag check) until this class takes each over.
 //
-// Tiers 2 and 3 run every command of theirs; tier 1 answers 0 for every id
-// until its commands are filled in. The commands the start-up manager
-// already runs (the tools, undo, redo, zoom, the prompts, the cursor
-// commands and those the libraries registered) still go to it from
-// ExecuteCommand: their callers read the answer it gives.
+// Tiers 2 and 3 run every command of theirs; tier 1 runs the file,
+// reference image, layer, tool, canvas and edit commands and answers 0 for
+// the others until they are filled in. The commands the start-up manager
+// runs and no tier builds (the prompts, the cursor commands and those the
+// libraries registered) still go to it from ExecuteCommand: their callers
+// read the answer it gives.
 // Interface thread only.
 // INCOMPLETE: the set-up still runs in the start-up manager's order (the
 // toolbox, the stylus settings read from the preferences and the interface
@@ -72,12 +73,18 @@ public:
     // code 1. Markers, headings and ids without a record run nothing. The
     // value (a number or an address) reaches tiers 2 and 3 whole; the last
     // argument is not read. Always 0: a failure is shown, never returned.
-    // A command the start-up manager runs (RunsStartupCommand) still runs
-    // there, after the transform is ended, and answers as it does there:
-    // its callers read the answer.
+    // A command the start-up manager runs (RunsStartupCommand) that tier 1
+    // does not build still runs there, after the transform is ended, and
+    // answers as it does there: its callers read the answer.
     [[nodiscard]] long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override;
     // The tier handlers: the command's result, 0 for success. Script
     // playback and the prompts' answers call them directly.
+    // Tier 1 takes no value. A layer command acts on the layer of the layer
+    // popup whose item runs it, else on the current layer. The commands
+    // that pass their work to tier 2 or to a file routine answer what that
+    // answered; most others answer 0 whatever their request met, and write
+    // their name into a script being recorded. Rotate and Scale, the
+    // headings and the ids without a command do nothing.
     [[nodiscard]] virtual long ExecuteTier1Command(uint32_t id, gCCmdTarget* target);
     [[nodiscard]] virtual long ExecuteTier2Command(uint32_t id, int64_t value, gCCmdTarget* target);
     [[nodiscard]] virtual long ExecuteTier3Command(uint32_t id, int64_t value, gCCmdTarget* target);
@@ -169,6 +176,8 @@ public:
     static constexpr uint32_t kLayerNameTitleText = 0xB2D05F20;
     static constexpr uint32_t kLayerOpacityTitleText = 0xB2D05F21;
     static constexpr uint32_t kUnnamedLayerText = 0xB2D05F22;
+    // The title of the prompt for a new category's name.
+    static constexpr uint32_t kCategoryNameTitleText = 0xB2D06120;
 
     // --- Floating sticker sheets ---
     // What makes the floating sheets: the stickers library installs it.
@@ -328,7 +337,7 @@ public:
     [[nodiscard]] virtual long DoLayerExport(long layer, const gCFRef* file, long channels);
     long HandleDroppedFiles(gCArray<gCFRef*>* files) override;
     // The flip that lasts while the command's shortcut key is held.
-    long DoQuickCanvasFlip(uint32_t id);
+    virtual long DoQuickCanvasFlip(uint32_t id);
 
 protected:
     // --- The resource routines the commands call ---
@@ -372,8 +381,18 @@ private:
     static STierTable ToolAndCanvasCommands();
     static STierTable PromptAndPanelCommands();
     static STierTable StateCommands();
-    // The handler of a tier-2 id; null when it has none.
+    static STierTable Tier1FileCommands();
+    static STierTable Tier1LayerCommands();
+    static STierTable Tier1ToolCommands();
+    static STierTable Tier1CanvasCommands();
+    static STierTable Tier1EditCommands();
+    // The handler of a tier-1 or tier-2 id; null when it has none.
+    static TierHandler Tier1Handler(uint32_t id);
     static TierHandler Tier2Handler(uint32_t id);
+    // Asks for the name of a new user category of the resources the
+    // command adds categories to; the answer comes back to this manager
+    // with the command's id as the prompt's purpose. 0.
+    long ShowCategoryPrompt(uint32_t id);
     // The annotation editors of a script being recorded.
     long ShowNoteEditor(int64_t value);
     long ShowHighlightEditor(int64_t value);

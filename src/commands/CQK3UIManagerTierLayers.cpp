@@ -183,9 +183,8 @@ long ShowPaperSettings(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
 
 long LoadReferenceImage(CQK3UIManager& ui, int64_t value, gCCmdTarget*)
 {
+    // No stream: the manager asks the user for a picture.
     auto* stream = At<gCStream>(value);
-    if (!stream)
-        return kRefused;
     CQK3ReferenceManagerFace* references = ui.ReferenceManager();
     if (!references)
         return 0;

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "CAppBase.h"
+#include "MessageIds.h"
+#include "gCCmdTarget.h"
 #include "gCString.h"
 #include "gCStringTable.h"
 
@@ -36,6 +38,14 @@ inline int64_t AddressOf(const void* at)
 {
     return int64_t(reinterpret_cast<intptr_t>(at));
 }
+// The backbone's current layer; -1 without a painting.
+inline long CurrentLayer(gCCmdTarget& asker)
+{
+    long layer = -1; // the stack answers a long
+    (void)asker.GetBackboneData(msgSetActiveLayer, &asker, AddressOf(&layer));
+    return layer;
+}
+
 // The application's text of the id.
 inline gCString ApplicationText(uint32_t id)
 {

@@ -736,6 +736,15 @@ inline constexpr uint32_t msgMoveLayer = 0xFF001014;
 inline constexpr uint32_t msgCopyLayer = 0xFF001015;
 // Set, value a group's layer index: its layers become one.
 inline constexpr uint32_t msgMergeGroup = 0xFF001017;
+// Set: every layer of the painting becomes one.
+inline constexpr uint32_t msgMergeAllLayers = 0xFF001016;
+// Set, value a layer index: the layer's selected pixels go to the clipboard
+// and leave the layer (cut), go to it (copy), or leave the layer only
+// (erase). Paste, no data: the clipboard becomes a new layer.
+inline constexpr uint32_t msgClipboardCut = 0xFF00102E;
+inline constexpr uint32_t msgClipboardCopy = 0xFF00101E;
+inline constexpr uint32_t msgClipboardPaste = 0xFF00101F;
+inline constexpr uint32_t msgEraseSelection = 0xFF00102F;
 // Set and get, value the address of an SLayerProp: the blend and bump blend
 // mode, as the string id of the mode's name.
 inline constexpr uint32_t msgLayerBlendMode = 0xFF00101B;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "CBackdrop.h"
 #include "CQK3PersistencyManager.h"
 #include "CVTLAppTestSupport.h"
 #include "gCMemFile.h"
@@ -312,6 +313,30 @@ TEST_F(CQK3PersistencyManagerTest, TheSizeUnitChosenLastComesBackAtTheNextStart)
         EXPECT_EQ(next.MeasurementUnit(), c.after);
         app.m_pUIManager = nullptr;
     }
+}
+
+// The colour around the painting that a command set is the one the next
+// start applies; none saved reads as none.
+TEST_F(CQK3PersistencyManagerTest, TheBackdropColourChosenLastComesBackAtTheNextStart)
+{
+    CTestApp app;
+    {
+        CStartupUIManager ui;
+        app.m_pUIManager = &ui;
+        ASSERT_EQ(ui.Setup(), 0);
+        EXPECT_EQ(ui.SavedBackdropColour(), 0xFFFFFFFFu);
+        CBackdrop backdrop;
+        ui.SetBackdrop(&backdrop);
+        backdrop.m_pxBackground = CPixel(0xFF112233u);
+        ASSERT_EQ(ui.WritePreferences(), 0);
+        ui.SetBackdrop(nullptr);
+        app.m_pUIManager = nullptr;
+    }
+    CStartupUIManager next;
+    app.m_pUIManager = &next;
+    ASSERT_EQ(next.Setup(), 0);
+    EXPECT_EQ(next.SavedBackdropColour(), 0xFF112233u);
+    app.m_pUIManager = nullptr;
 }
 
 TEST_F(CQK3PersistencyManagerTest, AClearedStoreLeavesNoFileAtShutDown)

@@ -179,10 +179,10 @@ TEST_F(CMenuManagerTest, TheMenuBarFillsFromItsFirstPositionWithItsListsAsSubmen
     EXPECT_TRUE(ItemOf(edit, kUndo)->m_fEnabled);
     m_Menus.EndTracking();
     EXPECT_EQ(m_Menus.Choose(bar, kUndo), 0);
-    EXPECT_EQ(m_Backbone.CountOf(msgUndo), 1);
     EXPECT_EQ(m_Menus.Choose(bar, kCopy), 0);
-    ASSERT_EQ(m_UI.m_aCalls.size(), 1u);
-    EXPECT_EQ(m_UI.m_aCalls[0].m_nID, kCopy);
+    ASSERT_EQ(m_UI.m_aCalls.size(), 2u);
+    EXPECT_EQ(m_UI.m_aCalls[0].m_nID, kUndo);
+    EXPECT_EQ(m_UI.m_aCalls[1].m_nID, kCopy);
 
     // The whole bar greys for a modal pane and comes back.
     EXPECT_EQ(m_Manager.DisableAllMenus(), 0);
@@ -342,7 +342,7 @@ TEST_F(CMenuManagerTest, AClosedPopupNoLongerGreysItsIdsInTheMenuBarOrForTheShor
     EXPECT_EQ(whileShown, 1);
     // The key is taken, and runs nothing.
     EXPECT_EQ(keyWhileShown, 2);
-    EXPECT_EQ(m_Backbone.CountOf(msgUndo), 0);
+    EXPECT_TRUE(m_UI.m_aCalls.empty());
 
     EXPECT_EQ(m_Manager.IsItemDisabled(-1, kUndo), 0);
     void* edit = m_Menus.ItemSubmenu(m_Menus.MenuBar(), 0);
@@ -350,7 +350,8 @@ TEST_F(CMenuManagerTest, AClosedPopupNoLongerGreysItsIdsInTheMenuBarOrForTheShor
     m_Menus.EndTracking();
     EXPECT_TRUE(ItemOf(edit, kUndo)->m_fEnabled);
     EXPECT_EQ(keys.ProcessShortcut('z', 0, 1, 0), 2);
-    EXPECT_EQ(m_Backbone.CountOf(msgUndo), 1);
+    ASSERT_EQ(m_UI.m_aCalls.size(), 1u);
+    EXPECT_EQ(m_UI.m_aCalls[0].m_nID, kUndo);
     m_App.m_pShortcutManager = nullptr;
 }
 

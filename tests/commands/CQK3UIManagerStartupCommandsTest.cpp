@@ -1,6 +1,6 @@
-// The commands the start-up manager already ran keep working with the
-// command system's manager as the application's, until its own handlers
-// take them over.
+// The commands the start-up manager ran: those a library registered keep
+// running there with the command system's manager as the application's;
+// the tools, undo, redo and the zoom steps moved to tier 1.
 #include <memory>
 
 #include "CommandTestSupport.h"
@@ -9,31 +9,30 @@
 
 using namespace commandtest;
 
-TEST_F(CCommandTest, TheStartupCommandsStillReachTheBackboneAndNoTier)
+TEST_F(CCommandTest, TheToolHistoryAndZoomCommandsRunThroughTierOneNotTheStartupManager)
 {
-    struct SRow
-    {
-        uint32_t command;
-        uint32_t message;
-        int64_t value;
-    } const rows[] = {
-        {0xB2DFA06E, msgSelectTool, 4900}, // Oil Brush
-        {0xB2DFA074, msgSelectTool, 4902}, // Crayon
-        {0xB2DFA084, msgSelectTool, 4923}, // Cloner
-        {0xB2DFA09C, msgUndo, 0},
-        {0xB2DFA09D, msgRedo, 0},
-        {0xB2DFA08E, msgZoomIn, 0},
-        {0xB2DFA08F, msgZoomOut, 0},
+    // Tier 1 runs them now, so that a script being recorded keeps them; the
+    // start-up manager's own route sends nothing for them any more.
+    const uint32_t commands[] = {
+        0xB2DFA06E, // Oil Brush
+        0xB2DFA074, // Pastel
+        0xB2DFA080, // Rotate, which selects no tool
+        0xB2DFA084, // Cloner
+        0xB2DFA09C, // Undo
+        0xB2DFA09D, // Redo
+        0xB2DFA08E, // Canvas Zoom In
+        0xB2DFA08F, // Canvas Zoom Out
     };
-    for (const SRow& row : rows)
+    for (const uint32_t command : commands)
     {
         m_Backbone.m_aRequests.clear();
         m_UI.m_aCalls.clear();
-        EXPECT_EQ(m_UI.ExecuteCommand(long(row.command), 0, nullptr, 1), 0) << std::hex << row.command;
-        const auto sent = m_Backbone.RequestsOf(row.message);
-        ASSERT_EQ(sent.size(), 1u) << std::hex << row.command;
-        EXPECT_EQ(sent[0].m_nValue, row.value) << std::hex << row.command;
-        EXPECT_TRUE(m_UI.m_aCalls.empty()) << std::hex << row.command;
+        EXPECT_EQ(m_UI.ExecuteCommand(long(command), 0, nullptr, 1), 0) << std::hex << command;
+        for (uint32_t message : {msgSelectTool, msgUndo, msgRedo, msgZoomIn, msgZoomOut})
+            EXPECT_EQ(m_Backbone.CountOf(message), 0) << std::hex << command;
+        ASSERT_EQ(m_UI.m_aCalls.size(), 1u) << std::hex << command;
+        EXPECT_EQ(m_UI.m_aCalls[0].m_nTier, 1) << std::hex << command;
+        EXPECT_EQ(m_UI.m_aCalls[0].m_nID, command) << std::hex << command;
     }
 }
 

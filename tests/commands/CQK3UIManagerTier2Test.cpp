@@ -140,7 +140,7 @@ struct SCommand
 
 // Every command of tier 2.
 constexpr SCommand kCommands[] = {
-    {0xB2DFA168, EValue::kAddress}, {0xB2DFA169, EValue::kAny},     {0xB2DFA16A, EValue::kIndex},
+    {0xB2DFA168, EValue::kAny},     {0xB2DFA169, EValue::kAny},     {0xB2DFA16A, EValue::kIndex},
     {0xB2DFA16B, EValue::kIndex},   {0xB2DFA16C, EValue::kIndex},   {0xB2DFA16D, EValue::kIndex},
     {0xB2DFA16E, EValue::kIndex},   {0xB2DFA16F, EValue::kIndex},   {0xB2DFA170, EValue::kIndex},
     {0xB2DFA171, EValue::kIndex},   {0xB2DFA172, EValue::kIndex},   {0xB2DFA173, EValue::kIndex},
