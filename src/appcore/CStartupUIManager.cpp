@@ -472,16 +472,39 @@ const CQK3PanelHideData* CStartupUIManager::DragCheckEntry(long index) const
     return index >= 0 && size_t(index) < m_aDragCheck.size() ? m_aDragCheck[size_t(index)].get() : nullptr;
 }
 
-namespace
+bool CStartupUIManager::IsPlainFile(const gCFRef& file)
 {
-// A path that names a folder, a pipe or a device is no file to open: opening
-// a pipe for reading waits for a writer and would hold the interface.
-bool IsPlainFile(const gCFRef& file)
-{
+    // Opening a pipe for reading waits for a writer and would hold the
+    // interface.
     struct stat info;
     return stat(CNativePath::FromString(file.FileReference()).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+long CStartupUIManager::ShowImagesInDropDialog(const gCArray<gCFRef*>& files, gCCmdTarget* target)
+{
+    gCArray<gCFRef*> images;
+    for (long k = 0; k < files.GetSize(); ++k)
+    {
+        gCFRef* file = files[k];
+        if (!file || !IsPlainFile(*file))
+            continue;
+        gCFile in;
+        if (in.Open(file, 1))
+            continue;
+        const bool image = gCImageIO::IsImage(in);
+        (void)in.Close();
+        if (image && images.Add(file))
+            return 5;
+    }
+    if (images.GetSize() == 0)
+        return 0;
+    // The dialog's failure is reported by whoever runs the command.
+    (void)ExecuteCommand(kShowDropDialog, int64_t(reinterpret_cast<intptr_t>(&images)), target, 1);
+    return 0;
+}
+
+namespace
+{
 bool IsPainting(const gCFRef& file)
 {
     gCString extension = file.FileReference().GetRight(4);
@@ -524,25 +547,7 @@ long CStartupUIManager::HandleDroppedFiles(gCArray<gCFRef*>* files)
         (void)SetBackboneData(msgOpenProject, this, int64_t(reinterpret_cast<intptr_t>(&painting)));
         return 0;
     }
-    gCArray<gCFRef*> images;
-    for (long k = 0; k < files->GetSize(); ++k)
-    {
-        gCFRef* file = (*files)[k];
-        if (!file || !IsPlainFile(*file))
-            continue;
-        gCFile in;
-        if (in.Open(file, 1))
-            continue;
-        const bool image = gCImageIO::IsImage(in);
-        (void)in.Close();
-        if (image && images.Add(file))
-            return 5;
-    }
-    if (images.GetSize() == 0)
-        return 0;
-    // The dialog's failure is reported by whoever runs the command.
-    (void)ExecuteCommand(kShowDropDialog, int64_t(reinterpret_cast<intptr_t>(&images)), nullptr, 1);
-    return 0;
+    return ShowImagesInDropDialog(*files, nullptr);
 }
 
 long CStartupUIManager::HasSettingsStore()

@@ -24,9 +24,9 @@ class gCStream;
 // Its set-up makes the settings store first, so that everything made later
 // can read its own record.
 // It owns the interface sounds and runs the two question commands.
-// INCOMPLETE: no menus yet; the tool the interface remembers and the
-// opening of dropped packages and scripts come with the command system's
-// CQK3UIManager.
+// INCOMPLETE: no menus yet; the tool the interface remembers comes with
+// the command system's CQK3UIManager, which also opens dropped packages and
+// scripts.
 class CStartupUIManager : public CQK3UIManagerFace
 {
 public:
@@ -135,10 +135,19 @@ public:
     // opened through the backbone; otherwise every plain file that opens
     // and holds an image goes, as one list, to the drop dialog's command
     // (kShowDropDialog). 0, or 6 without a list.
-    // INCOMPLETE: resource packages and scripts come with the command
-    // system's drop handling.
+    // The command system's manager replaces it with the whole handling
+    // (resource packages, scripts, the recording question).
     long HandleDroppedFiles(gCArray<gCFRef*>* files) override;
     static constexpr long kShowDropDialog = 0xB2DFA19B;
+    // A path that names a folder, a pipe or a device is no file to open.
+    static bool IsPlainFile(const gCFRef& file);
+    // Every plain file of the list that opens and holds an image goes, as
+    // one list, to the drop dialog's command, run for the target; the
+    // others are left alone. 0 (also without images), 5 without memory.
+    long ShowImagesInDropDialog(const gCArray<gCFRef*>& files, gCCmdTarget* target);
+    // Non-zero once the set-up is complete: dropped files are acted on from
+    // then on.
+    long InterfaceReady() const { return m_fInterfaceReady; }
     // The progress bar and the busy light, made by the set-up when a
     // library makes them; null otherwise.
     CQK3PaneFace* ProgressPane() const { return m_pProgress.get(); }

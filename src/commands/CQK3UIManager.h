@@ -8,6 +8,7 @@
 #include "CPixel.h"
 #include "CStartupUIManager.h"
 #include "gCArray.h"
+#include "gCFRef.h"
 #include "gCFile.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
@@ -25,6 +26,8 @@ class CImage;
 class CMemBlock;
 class CQK3BubbleAnnotationData;
 class CQK3YesNoDialog;
+class CQK3YesNoDialogSetup;
+class CQK3PaneFace;
 class CQK4PointInputFace;
 class CStringPrompt;
 class gCProgress;
@@ -126,14 +129,24 @@ public:
     // A sticker sheet whose contents changed (msgStickerSheetChanged, value
     // the address of its 16-byte id) is hidden and shown again when it
     // floats.
+    // The answers addressed to this manager: a string prompt's
+    // (msgPromptAccepted, data the prompt as a CQK3PromptPane; only a
+    // CStringPrompt's is read) and a yes/no dialog's (msgYesNoAnswer, data
+    // the CQK3YesNoDialog) end here when handled; a point input's
+    // (msgPointInput, data the CQK4PointInputFace) goes round afterwards.
+    // msgAskRasterise asks the rasterise question and ends here.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
     // The save prompt's answer (msgSavePromptSave, DontSave or Cancel)
-    // with the action that waited on it. Cancel: the quit is off, and a
-    // later one writes the preferences again. Don't save, when quitting:
-    // the painting is marked unchanged (a refusal answered) and the quit
-    // runs at the next idle step, outside the prompt that answered. 0.
-    // INCOMPLETE: saving first, and the other waiting actions, come with
-    // the file commands.
+    // with the action that waited on it (its purpose). Cancel: the quit is
+    // off, and a later one writes the preferences again; a waiting script
+    // is dropped. Don't save: when quitting the painting is marked
+    // unchanged (a refusal answered) and the quit runs at the next idle
+    // step, outside the prompt that answered; the other actions run
+    // forced (the painting is given up). Save: the painting is saved
+    // first; a save that was cancelled or failed stops there as Cancel
+    // does (its failure answered), so nothing discards the painting; else
+    // the action runs unforced, asking again should the painting still
+    // count as changed. The action's answer.
     [[nodiscard]] long HandleSavePromptResponse(uint32_t answer, long purpose);
     static constexpr long kQuittingPurpose = 0;
     // The idle step also carries out a quit an answer asked for.
@@ -297,47 +310,194 @@ public:
 
     // --- Script playback and the answers of prompts and dialogs ---
     // (CQK3UIManagerPlayback.cpp, CQK3UIManagerAnswers.cpp)
-    // INCOMPLETE: each answers 0 and does nothing yet.
+    // Loads a script into the backbone's script manager and starts it. A
+    // modified painting, unless forced, first shows the save prompt, whose
+    // answer loads the script again (the file waits meanwhile). With start
+    // 0 the script is loaded (from the file, or one the script manager asks
+    // for); one that wants features chosen shows the script player; one
+    // from a newer program, or of a newer format, asks first (the answer
+    // arrives in HandleYesNoDialog). Starting shows the playback controls
+    // and saves the interface as state kPlaybackState before playing.
+    // 0, the modified query's or the load's failure (a cancelled load is
+    // 0), or the state save's failure, which keeps the script from playing.
     [[nodiscard]] virtual long LoadScript(const gCFRef* file, long force, long start);
+    // A binary command event the script player does not play itself: a
+    // tier-3 command by its name (case ignored) gets the event's bytes; any
+    // other name plays nothing. The command's result, else 0.
     [[nodiscard]] long ProcessEventCommand(const gCString& name, CMemBlock& data);
+    // Shows the script input pane for the variables; when it cannot show,
+    // the user is told (24, kInputBoxFailedText) and the script goes on as
+    // if the input had been given. 0.
     long ScriptDoInputBox(const gCString& title, gCArray<void*>& variables);
+    // Shows a note box (made by m_pfnNoteBoxMaker) with the note; a note
+    // that waits puts the script manager in kWaitingOnBox, remembering its
+    // state (NoteBoxReturnState); the box is listed among the open panes.
+    // 6 without a note or a backbone; a box not made or set up is told
+    // (kPanelNotMadeText) and answered 0.
     [[nodiscard]] long ScriptDoNoteBox(CQK3BubbleAnnotationData* note);
+    // Tells the note box of the id to close. 0.
     long ScriptDoDismissNoteBox(long id);
+    // The highlight over the canvas, and its dismissal, through the
+    // installed highlight manager; nothing without one. 0.
     long ScriptDoCanvasHighlight(const gCRPoint& point, float radius, CPixel colour);
     long ScriptDoDismissCanvasHighlight();
+    // Deletes the highlight editor, when there is one. 0.
     long RemoveSpotlightEditor();
+    // A string prompt's answer, by the purpose it was opened for (custom
+    // data kPurposeKey): a layer's opacity (percent, held to 0..100) or
+    // name, the symmetry's angle (degrees, held to 0..360) or axes (held
+    // to 2..12), or a new category of a resource collection. A number is
+    // read only from a text that is one whole number (ReadWholeNumber): any
+    // other text changes nothing. A failing layer request is told with
+    // kLayerChangeFailedText. 2 when the purpose is one of these, else 0.
     [[nodiscard]] long HandleStringPrompt(CStringPrompt* prompt, const gCString& text);
+    // A point input's answer, by its purpose: the symmetry's centre (the
+    // point as fractions of the painting, held to 0..1), or the painting's
+    // new size, resolution and units. A new size is held to 50..32000 on
+    // each side (written back into the point) and resizes the painting by
+    // stretching; the same size changes only the resolution and the units
+    // that differ. 0.
     long HandlePointInput(CQK4PointInputFace* pane, gCPoint& point);
+    // A yes/no dialog's answer, by its question: the newer-script question
+    // plays the script on the first button and stops it on the others; the
+    // rasterise question tells the backbone (first button 1, second 2,
+    // third 0). 2 for the rasterise question, else 0.
     [[nodiscard]] long HandleYesNoDialog(CQK3YesNoDialog* dialog, long answer);
+    // For msgAskRasterise: asks whether text and sticker layers are to be
+    // rasterised for the transform. 0.
     long TriggerYesNoDialog(long message);
+    // Tells the user, with the command's name as the title, that the
+    // command cannot run while a script is recorded: a one-button notice
+    // whose answer runs nothing. 0.
     long PromptForRecordCancellation(const gCString& commandName) override;
+    // Makes a category folder of that name in the user's folder of the
+    // file kind, then rescans the kind's collection (the point (kind,
+    // parameter)). A name that is empty once blanks are trimmed, holds '/',
+    // ':', '\' or a NUL, or is "." or "..", is refused and the user told
+    // (kCategoryNameRefusedText): 6. A category that is there already is
+    // kept and the user told (kCategoryExistsText): 0. A folder that
+    // cannot be found or made is reported (kCategoryFailedText) and its
+    // code answered (6 for a kind without a user folder).
     [[nodiscard]] long AddUserResourceCategory(long kind, long parameter, const gCString& name);
 
-    // --- The file routines of the file commands (CQK3UIManagerTierFiles.cpp) ---
-    // Each answers 0 or a code, which the commands hand on.
-    // INCOMPLETE: DoLoadFile opens a given painting as one given at launch
-    // does; the others do nothing yet.
+    // The save prompt's panel, the script panes, and the purposes of the
+    // save prompt (besides kQuittingPurpose).
+    static constexpr long kSavePromptPanel = 1000;
+    static constexpr long kScriptPlayerPanel = 129800;
+    static constexpr long kPlaybackControlsPanel = 129850;
+    static constexpr long kScriptInputPanel = 140300;
+    static constexpr long kOpenPurpose = 1;
+    static constexpr long kNewPaintingPurpose = 2;
+    static constexpr long kImportPurpose = 3;
+    static constexpr long kLoadScriptPurpose = 5;
+    // The interface state saved before a script plays.
+    static constexpr long kPlaybackState = 99;
+    // The keys of the custom data of prompts and point inputs.
+    static constexpr int32_t kPurposeKey = int32_t(0xB2DFA1DA);
+    static constexpr int32_t kLayerKey = int32_t(0xB2DFA1D5);
+    // The questions: the newer script, the rasterise question.
+    static constexpr int32_t kNewerScriptQuestion = 129800;
+    static constexpr int32_t kRasteriseQuestion = int32_t(0xB2D05FDA);
+    // The texts the answers show.
+    static constexpr uint32_t kLayerChangeFailedText = 0xB2D05EF9;
+    static constexpr uint32_t kRasteriseText = 0xB2D05FDB;
+    static constexpr uint32_t kRasteriseLabel = 0xB2D05FDC;
+    static constexpr uint32_t kRecordingNoticeText = 0xB2D0605E;
+    static constexpr uint32_t kNewerScriptText = 0xB2D06078;
+    static constexpr uint32_t kNewerScriptQuestionText = 0xB2D06079;
+    static constexpr uint32_t kInputBoxFailedText = 0xB2D0607F;
+    static constexpr uint32_t kOKLabel = 0xB2D05E0F;
+    static constexpr uint32_t kNoLabel = 0xB2D05E0E;
+    static constexpr uint32_t kYesLabel = 0xB2D05E10;
+    static constexpr uint32_t kCategoryNameRefusedText = 0xB2D06220;
+    static constexpr uint32_t kCategoryExistsText = 0xB2D06221;
+    static constexpr uint32_t kCategoryFailedText = 0xB2D06222;
+    // The text as a whole number, whatever the user's locale: an optional
+    // sign and decimal digits, blanks around allowed, nothing else. False
+    // for any other text (and for a number beyond 32 bits).
+    static bool ReadWholeNumber(const gCString& text, long& value);
+    // Whether a script's header says it needs a newer program than the
+    // one of version `own`: a format version above 1.0 (or one that is no
+    // number; read without the locale), or a program version whose first
+    // differing part (the parts between the dots read as whole numbers) is
+    // greater. Blanks, tabs and line ends around the texts do not count.
+    static bool IsNewerScript(const gCString& programVersion, const gCString& formatVersion,
+                              const gCString& own);
+    // What makes the script's note box: the script library installs it.
+    // Without one no note box shows, which the user is told.
+    using NoteBoxMaker = CQK3PaneFace* (*)();
+    static inline NoteBoxMaker m_pfnNoteBoxMaker = nullptr;
+    // The script manager's state before a note box made it wait.
+    long NoteBoxReturnState() const { return m_nNoteBoxReturnState; }
+
+    // --- The file routines of the file commands (CQK3UIManagerTierFiles*.cpp) ---
+    // Each answers 0 or a code, which the commands hand on. What goes wrong
+    // is shown by the routine itself (and then answered 0), but for the
+    // codes named below; a cancelled dialog is silent everywhere. New, open
+    // and import while a script is recorded (or its recording paused) only
+    // ask whether to end the recording (PromptForRecordCancellation), and
+    // on a painting that changed since it was saved (without force) show
+    // the save prompt (panel 1000) with their purpose instead; open and
+    // import keep the file they were given for the answer's second run.
+    // A new painting: the new-painting pane (panel 2000). A failing
+    // modified-flag request is answered.
     [[nodiscard]] virtual long DoNewFile(long force);
-    // Opens the painting of the file; null asks the user which.
+    // Opens the painting of the file; null takes the file kept for the save
+    // prompt's answer, else asks the user which. A failing modified-flag
+    // request is answered.
     [[nodiscard]] virtual long DoLoadFile(const gCFRef* file, long force);
-    // `saved`, when given, tells whether the painting no longer waits to
-    // be saved (saved, or nothing to save); a cancel or failure says no.
+    // Saves the painting: into the file given; else, unless saveAs, into
+    // its own file when it has one (nothing when it is unchanged or
+    // onlyIfNew is set); else into the file the user chooses. A painting
+    // file of the old suffix (text 150170) is saved under the painting
+    // type. Answers 0 (failures shown here, a cancel silent); `saved`, when
+    // given, tells whether the painting no longer waits to be saved
+    // (saved, or nothing to save): a cancel or a failure says no.
     [[nodiscard]] virtual long DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew,
                                           bool* saved = nullptr);
-    // Opens or imports the file (null asks the user) as a new painting.
+    static constexpr uint32_t kOldPaintingSuffixText = 150170;
+    // The new-painting pane.
+    static constexpr long kNewPaintingPanel = 2000;
+    // Imports the file (null: the file kept for the save prompt's answer,
+    // else the user's choice) as a new painting; a PSD opens as a painting
+    // that counts as changed. A file that does not open is answered.
     [[nodiscard]] virtual long DoFileImport(long force, const gCFRef* file);
-    // Makes a new painting of the image.
+    // Makes a new painting of the image, at least 50 × 50, with the current
+    // canvas; the image is laid onto it and stays the caller's. The first
+    // failing request is answered.
     [[nodiscard]] virtual long DoFileImport(CImage& image, const gCString& name, float dpi,
                                             gCProgress& progress);
+    // Writes the painting as an image into the file the user chooses: the
+    // backbone's answer.
     [[nodiscard]] virtual long DoFileExport();
-    // Reads an image from the stream into a new layer; null asks the user.
+    // Reads an image from the stream into a new layer (recorded while a
+    // script records); null asks the user for the file. 5 when no image can
+    // be made, 16 when the chosen file does not open; the import's failure.
     [[nodiscard]] virtual long DoLayerImport(gCStream* stream);
     // Writes the layer of the index to the file (null asks the user) as an
-    // image (channels 0) or as its channels (1).
+    // image (channels 0) or as its four channels (1): the colour into the
+    // file, the bump, shine and reflection into the same name with "_bm",
+    // "_sh" and "_rf". Every file is written aside and put in place only
+    // once all are whole, so a failure leaves none of them and replaces
+    // nothing. Answered, unshown: 6 without a painting, 16 when the dialog
+    // fails, the writes' and the requests' failures.
     [[nodiscard]] virtual long DoLayerExport(long layer, const gCFRef* file, long channels);
+    // The files no drop target took, once the interface is set up and no
+    // modal pane shows: one painting opens (or, while a script records,
+    // the recording question comes), one resource package installs, one
+    // script loads; otherwise the images among them go to the drop dialog.
+    // 6 without a list, else 0.
     long HandleDroppedFiles(gCArray<gCFRef*>* files) override;
-    // The flip that lasts while the command's shortcut key is held.
+    // The flip that lasts while the command's shortcut key is held (the
+    // horizontal one for 0xB2DFA098, else the vertical): the view flips,
+    // waits on events while the key is down, and flips back with the redraw
+    // allowed again, also when the window lost the keyboard meanwhile. A
+    // call while a flip lasts does nothing. 0.
     virtual long DoQuickCanvasFlip(uint32_t id);
+    static constexpr uint32_t kQuickFlipHorizontal = 0xB2DFA098;
+    // Whether an open file is a resource package: the presets library
+    // installs it; without it no file is one.
+    static inline bool (*m_pfnIsPackageFile)(gCFile&) = nullptr;
 
 protected:
     // --- The resource routines the commands call ---
@@ -405,8 +565,47 @@ private:
     [[nodiscard]] long LoadCommandNames();
     [[nodiscard]] long OpenMenuFile();
 
+    // --- What the file routines keep and share (CQK3UIManagerTierFiles*.cpp) ---
+    // Whether recording a script (or its pause) refuses the command: the
+    // user is then asked about the recording, named by the command.
+    bool RefusedWhileRecording(uint32_t commandID);
+    // The painting's modified flag into `modified`: the request's code.
+    long PaintingModified(int32_t& modified);
+    // Shows the save prompt for the purpose: 0.
+    long ShowSavePrompt(long purpose);
+    // The file to work on: the one given; else the one kept for the save
+    // prompt's answer (then forgotten); else the user's choice in the
+    // kind's open dialog. 0 with `chosen` set; 2 when nothing is to be done
+    // (cancelled, or a failure already shown).
+    long ChooseFileToOpen(const gCFRef* file, long kind, gCFRef& chosen);
+    // Opens the painting of the file, the cursor hidden meanwhile, and
+    // shows what failed: the backbone's answer.
+    long OpenPainting(const gCFRef& file);
+    // Makes the painting type the reference's: its extension and type code.
+    long SetPaintingType(gCFRef& file) const;
+    // The file an open, import or script load waits with across the save
+    // prompt; invalid for none.
+    gCFRef m_frPaintingFile;
+    // Keeps the file (or none) for the save prompt's answer.
+    void KeepWaitingFile(const gCFRef* file);
+    long m_fFlipInProgress = 0;
+
     // A quit waiting for the next idle step.
     long m_fQuitPending = 0;
+    // --- Playback and the answers ---
+    // The backbone's script manager; null without one.
+    static CScriptManagerFace* ScriptManager();
+    // The program's version as scripts give theirs ("4.5").
+    static gCString OwnVersion();
+    // The category kind's file kind for a category-naming purpose; 0 for
+    // any other.
+    static long CategoryKindForPurpose(uint32_t purpose);
+    // Asks the yes/no question of the setup, answered to this manager.
+    void AskYesNo(CQK3YesNoDialogSetup& setup);
+    // Tells the user the text in a one-button dialog whose answer runs
+    // nothing.
+    void TellUser(uint32_t text);
+    long m_nNoteBoxReturnState = 0;
     std::unique_ptr<gCStringTable> m_pCommandStrings;
     std::unique_ptr<CQK3InterimShortcuts> m_pShortcuts;
     gCFile m_fileMenus;

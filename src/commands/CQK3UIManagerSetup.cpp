@@ -7,8 +7,12 @@
 #include "CQK3CanvasPresetManagerFace.h"
 #include "CQK3FloatingStickerSheetFace.h"
 #include "CQK3InterimShortcuts.h"
+#include "CQK3PromptPane.h"
 #include "CQK3SwatchManagerFace.h"
+#include "CQK3YesNoDialog.h"
+#include "CQK4PointInputFace.h"
 #include "CQK4ToolboxFace.h"
+#include "CStringPrompt.h"
 #include "CVTLApp.h"
 #include "CommandIds.h"
 #include "MessageIds.h"
@@ -36,6 +40,33 @@ long CQK3UIManager::ProcessData(uint32_t id, const void* data, int64_t value, lo
 {
     if (id == msgSavePromptSave || id == msgSavePromptDontSave || id == msgSavePromptCancel)
         return HandleSavePromptResponse(id, long(value));
+    switch (id)
+    {
+    case msgPromptAccepted:
+    {
+        // Both prompts answer as their common base; only the one-line
+        // prompt carries the purposes answered here.
+        const auto* prompt = dynamic_cast<const CStringPrompt*>(static_cast<const CQK3PromptPane*>(data));
+        const auto* text = reinterpret_cast<const gCString*>(static_cast<intptr_t>(value));
+        if (prompt && text && HandleStringPrompt(const_cast<CStringPrompt*>(prompt), *text) == 2)
+            return 0;
+        break;
+    }
+    case msgPointInput:
+        if (auto* point = reinterpret_cast<gCPoint*>(static_cast<intptr_t>(value)))
+            (void)HandlePointInput(
+                const_cast<CQK4PointInputFace*>(static_cast<const CQK4PointInputFace*>(data)), *point);
+        break;
+    case msgYesNoAnswer:
+        if (HandleYesNoDialog(const_cast<CQK3YesNoDialog*>(static_cast<const CQK3YesNoDialog*>(data)),
+                              long(value)) == 2)
+            return 0;
+        break;
+    case msgAskRasterise:
+        return TriggerYesNoDialog(long(msgAskRasterise));
+    default:
+        break;
+    }
     if (id == msgSelectTool)
     {
         // The tool pickers and menus mark the tool in hand from this, not

@@ -83,7 +83,6 @@ constexpr uint32_t kCmdRebuildStickers = 0xFF0010FB;
 constexpr uint32_t kCmdThumbnailSize = 0xFF001050;
 constexpr uint32_t kCmdPreview = 0xFF001051;
 constexpr uint32_t kCmdThumbnail = 0xFF001052;
-constexpr uint32_t kCmdLoadPaintImage = 0xFF000037;
 
 template <class T> T* Record(int64_t value)
 {
@@ -193,7 +192,7 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
     const long count = m_aLayers.GetSize();
     if (id <= 0xFF001000u)
     {
-        if (id == kCmdLoadPaintImage && flag)
+        if (id == msgLoadPaintImage && flag)
         {
             NotifyDocumentModified();
             return LoadPaintImage(Record<CImage>(value), 0, 1);

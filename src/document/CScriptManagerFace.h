@@ -4,12 +4,12 @@
 #include "CTextureFillManager.h"
 #include "gCRPoint.h"
 #include "gCPoint.h"
+#include "gCString.h"
 
 class CCanvasInfo;
 class CDynamicTransformInfo;
 class CTabletPoint;
 class gCFRef;
-class gCString;
 class CToolBaseFace;
 class gCStream;
 struct CStrokeHeaderInfo;
@@ -30,6 +30,9 @@ public:
         kRecording = 1,
         kRecordingPaused = 2,
         kPlaying = 3,
+        kPlaybackPaused = 4,
+        kLoaded = 5,
+        kWaitingOnBox = 6,
         kWaitingForClick = 7,
         kWaitingForSample = 8,
     };
@@ -136,6 +139,24 @@ public:
     // channels when the flag is set. 0 or the write's failure.
     [[nodiscard]] virtual long ScriptImportImageToLayer(long, gCStream&, const gCString&) { return 0; }
     [[nodiscard]] virtual long ScriptExportLayer(long, const gCString&, long) { return 0; }
+
+    // --- Playback the interface starts ---
+    // Loads a script from the file, or from one the user chooses when there
+    // is none: 0, 2 when the user cancelled, else a code. A manager that
+    // plays nothing loads nothing and answers 2.
+    [[nodiscard]] virtual long LoadScript(long, long, const gCFRef*) { return 2; }
+    // Starts playing the loaded script (1: from its start): 0 or a code.
+    [[nodiscard]] virtual long Play(long) { return 0; }
+    // Ends playback, or a recording (saved first when a save is pending).
+    virtual long Stop() { return 0; }
+    // Puts the manager into one of the states above.
+    virtual void SetScriptState(long) {}
+    // The loaded script's header: the flags of the features it wants chosen
+    // before it starts (0: none), the version of the program that wrote it
+    // and the version of its format, both as written ("4.10", "1.0").
+    virtual uint32_t StartupFeatureFlags() const { return 0; }
+    virtual gCString ProgramVersionText() const { return gCString(); }
+    virtual gCString FormatVersionText() const { return gCString(); }
 
     // --- The painting file ---
     // Appends the script being recorded to a painting (its block and

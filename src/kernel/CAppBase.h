@@ -118,6 +118,10 @@ public:
     // Dispatches at most one pending mouse-up or drag event and leaves every
     // other event queued: the platform does it; 0.
     virtual long PumpMessage() { return 0; }
+    // Waits until an event arrives or 10 ms have passed, dispatching
+    // nothing, so that a loop waiting for a key or a button to change does
+    // not spin; the platform does it. 0.
+    virtual long WaitForEvent() { return 0; }
     // Lets the operating system repaint and move windows while long work
     // runs, and dispatches nothing: input stays queued and runs once the
     // work is over, so a click cannot start a second operation inside the

@@ -365,6 +365,10 @@ inline constexpr uint32_t msgExportImage = 0xFF000006;
 inline constexpr uint32_t msgPrint = 0xFF000009;
 // Set and get, value the address of an int32_t: the modified flag.
 inline constexpr uint32_t msgModified = 0xFF00000E;
+// Set, value the address of a CImage: the image replaces the paint of the
+// active paint layer, stretched to the painting (the painting made of an
+// imported image). The sender keeps the image.
+inline constexpr uint32_t msgLoadPaintImage = 0xFF000037;
 // Set and get, value the address of a float: the global pressure weight
 // (0 .. 1), the current tool's weight.
 inline constexpr uint32_t msgPressureWeight = 0xFF000023;
@@ -605,7 +609,8 @@ inline constexpr uint32_t msgControlValue = 0xFF001041;
 inline constexpr uint32_t msgControlDragValue = 0xFF001047;
 // The workbench's size control changed its values; value their address.
 inline constexpr uint32_t msgMeasureChanged = 0xFF001048;
-// A text prompt's answer: data the prompt, value the address of the text.
+// A text prompt's answer: data the prompt as the prompts' common base (a
+// const CQK3PromptPane*), value the address of the text.
 inline constexpr uint32_t msgPromptAccepted = 0xFF00105E;
 // A yes/no dialog's answer to its asker: data the dialog, value 1 for the
 // first button, 0 for the second, 2 for the third.
@@ -785,6 +790,12 @@ inline constexpr uint32_t msgTracingChanged = 0xFF001138;
 // angle and whether its axes can be dragged.
 inline constexpr uint32_t msgSymmetryAngle = 0xFF001169;
 inline constexpr uint32_t msgSymmetryAxisDrag = 0xFF00116B;
+// Set, value the address of a gCRPoint: the symmetry's centre as fractions
+// (0 to 1) of the painting's width and height.
+inline constexpr uint32_t msgSymmetryCentre = 0xFF00116A;
+// To the interface, value a note box's id: the script's note box of that id
+// closes.
+inline constexpr uint32_t msgDismissNoteBox = 0xFF001164;
 // To the interface, value a swatch's unique id: a painting swatch was
 // added; its pane lets the user name it.
 inline constexpr uint32_t msgLocalSwatchAdded = 0xFF00114A;
@@ -800,6 +811,7 @@ inline constexpr uint32_t msgMeasureTrace = 0xFF001049;
 // The size control asks its target for the source size: value the address
 // of a gCPoint preset to -1, -1, which stays so when there is none.
 inline constexpr uint32_t msgMeasureSourceSize = 0xFF00104A;
-// The point input pane's answer to its opener on OK: data the pane, value
-// the address of the pixel value (a gCPoint).
+// The point input pane's answer to its opener on OK: data the pane as its
+// face (a const CQK4PointInputFace*), value the address of the pixel value
+// (a gCPoint).
 inline constexpr uint32_t msgPointInput = 0xFF001064;

@@ -219,7 +219,7 @@ long CMLStringPrompt::DoPostHideOperations(int64_t value)
     gCString text = m_pTextBox->RichText().m_csText;
     (void)text.Replace(gCString(u"\r\n"), gCString(u"\n"));
     (void)text.Replace(gCString(u"\r"), gCString(u"\n"));
-    (void)m_pTarget->ProcessData(msgPromptAccepted, static_cast<const CMLStringPrompt*>(this),
+    (void)m_pTarget->ProcessData(msgPromptAccepted, static_cast<const CQK3PromptPane*>(this),
                                  int64_t(reinterpret_cast<intptr_t>(&text)), 1);
     return 0;
 }

@@ -12,7 +12,9 @@ class CQK3PushButton;
 
 // What the one-line and the multi-line prompts share: the OK and Cancel
 // push buttons of the root, the custom data of the asker's record, and the
-// title a record asks for.
+// title a record asks for. Both answer msgPromptAccepted with this base's
+// address as the data, so that a receiver that asked both kinds tells them
+// apart by a dynamic_cast from here.
 class CQK3PromptPane : public CQK3Pane
 {
 public:

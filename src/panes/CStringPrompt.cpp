@@ -313,7 +313,7 @@ long CStringPrompt::DoPostHideOperations(int64_t value)
     // The receiver copies what it keeps: the text lives for the call only.
     const gCString text = editor->String();
     const int64_t at = int64_t(reinterpret_cast<intptr_t>(&text));
-    const void* self = static_cast<const CStringPrompt*>(this);
+    const void* self = static_cast<const CQK3PromptPane*>(this);
     if (uint32_t(value) == uint32_t(kOKID))
         (void)m_pTarget->ProcessData(msgPromptAccepted, self, at, 1);
     else if (m_fReportCancel)

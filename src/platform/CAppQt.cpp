@@ -318,6 +318,12 @@ void WaitForEvents()
 }
 } // namespace
 
+long CAppQt::WaitForEvent()
+{
+    WaitForEvents();
+    return 0;
+}
+
 long CAppQt::AppHeartbeat()
 {
     if (long r = PumpMessage())

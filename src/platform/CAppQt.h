@@ -90,6 +90,9 @@ public:
     // dispatched), then dispatches the first queued mouse-up or drag event,
     // if any; keys and every other event stay queued. 0.
     long PumpMessage() override;
+    // Serves Qt until an event arrives or 10 ms have passed; nothing is
+    // dispatched from the framework's queue.
+    long WaitForEvent() override;
     // Lets Qt deliver what is pending into the framework's queue and
     // dispatches none of it.
     long PumpWindowEvents() override;

@@ -180,6 +180,8 @@ void CQtApplicationGlue::ApplicationDeactivated()
     // A button held when another application takes over is released
     // there, out of our sight: the press loops must not wait for it.
     app->ReleaseAllButtons();
+    // The same for keys: a loop that lasts while a key is held ends.
+    app->ReleaseAllKeys();
     if (app->m_pUIManager)
         app->m_pUIManager->EndToolTip(1, 0);
 }

@@ -106,16 +106,10 @@ long CQK4PointInputPane::DoPostHideOperations(int64_t code)
     CQK4XYMeasure* measure = Measure();
     if (code != kOKID || !measure || !m_pTarget)
         return 0;
-    return m_pTarget->ProcessData(msgPointInput, this,
+    // The opener reads the answer through the face, whatever library it
+    // lives in.
+    return m_pTarget->ProcessData(msgPointInput, static_cast<const CQK4PointInputFace*>(this),
                                   int64_t(reinterpret_cast<intptr_t>(&measure->m_ptPixels)), 1);
-}
-
-const CQK4PointInputCustomData* CQK4PointInputPane::GetCustomData(long key) const
-{
-    for (long k = 0; k < m_aCustomData.GetSize(); ++k)
-        if (m_aCustomData[k].m_nKey == key)
-            return &m_aCustomData[k];
-    return nullptr;
 }
 
 float CQK4PointInputPane::DPI() const

@@ -1,9 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CQK3ControlPane.h"
-#include "CQK4PointInputCustomData.h"
-#include "gCArray.h"
+#include "CQK4PointInputFace.h"
 #include "gCPoint.h"
 
 class CQK4XYMeasure;
@@ -11,9 +9,10 @@ class CQK4XYMeasure;
 // The small modal pane in which a command asks for a size or a point, with
 // resolution and units: one measure control, rebuilt from the setup record
 // at each showing, and OK and Cancel. OK tells the opener msgPointInput
-// with the pixel value's address; the opener then reads the resolution, the
-// units and the keyed values it passed from the pane.
-class CQK4PointInputPane : public CQK3ControlPane
+// with the pane (as its face) and the pixel value's address; the opener
+// then reads the resolution, the units and the keyed values it passed from
+// the pane.
+class CQK4PointInputPane : public CQK4PointInputFace
 {
 public:
     static constexpr int32_t kPanelID = 150800;
@@ -32,14 +31,10 @@ public:
     long ProcessContentData(uint32_t, const void*, int64_t, long) override { return 0; }
     long CloseModalPane(long button) override { return Hide(0, 1, button); }
 
-    // The first value of the key, else null.
-    const CQK4PointInputCustomData* GetCustomData(long key) const;
-    float DPI() const;
+    float DPI() const override;
     gCPoint Point() const;
-    long SizeUnits() const;
+    long SizeUnits() const override;
     CQK4XYMeasure* Measure() const;
-
-    gCArray<CQK4PointInputCustomData> m_aCustomData;
 
 private:
     void DropMeasure();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AnswerTestSupport.h"
 #include "CQK3UIManager.h"
 #include "CommandTestSupport.h"
 #include "MessageIds.h"
@@ -61,3 +62,82 @@ TEST_F(CSavePromptAnswerTest, CancelKeepsEverythingAndLetsALaterQuitWriteThePref
     EXPECT_EQ(m_App.m_nQuits, 0);
 }
 } // namespace answerstest
+
+namespace saveanswerstest
+{
+using namespace answertest;
+
+// What each answer of the save prompt runs for each action waiting on it,
+// and what a save that did not happen leaves.
+TEST_F(CAnswerTest, EachSavePromptAnswerRunsTheWaitingActionAndASaveThatDidNotHappenStopsThere)
+{
+    const struct
+    {
+        uint32_t answer;
+        long purpose;
+        bool saves;
+        long saveAnswer;
+        std::vector<std::string> ran;
+        long result;
+    } rows[] = {
+        {msgSavePromptDontSave, 1, true, 0, {"DoLoadFile 1"}, 0},
+        {msgSavePromptDontSave, 2, true, 0, {"DoNewFile 1"}, 0},
+        {msgSavePromptDontSave, 3, true, 0, {"DoFileImport 1"}, 0},
+        {msgSavePromptDontSave, 5, true, 0, {"LoadScript - 1 0"}, 0},
+        {msgSavePromptDontSave, 4, true, 0, {}, 0},
+        {msgSavePromptSave, 1, true, 0, {"DoSaveFile", "DoLoadFile 0"}, 0},
+        {msgSavePromptSave, 2, true, 0, {"DoSaveFile", "DoNewFile 0"}, 0},
+        {msgSavePromptSave, 3, true, 0, {"DoSaveFile", "DoFileImport 0"}, 0},
+        {msgSavePromptSave, 5, true, 0, {"DoSaveFile", "LoadScript - 0 0"}, 0},
+        {msgSavePromptSave, 4, true, 0, {"DoSaveFile"}, 0},
+        // Cancelled in the save dialog: nothing discards the painting.
+        {msgSavePromptSave, 1, false, 0, {"DoSaveFile"}, 0},
+        {msgSavePromptSave, 2, false, 0, {"DoSaveFile"}, 0},
+        {msgSavePromptSave, 3, false, 0, {"DoSaveFile"}, 0},
+        {msgSavePromptSave, 5, false, 0, {"DoSaveFile"}, 0},
+        // A failed save: its code is answered.
+        {msgSavePromptSave, 2, false, 16, {"DoSaveFile"}, 16},
+        {msgSavePromptCancel, 2, true, 0, {}, 0},
+        {msgSavePromptCancel, 5, true, 0, {}, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.answer) + " for purpose " + std::to_string(row.purpose) +
+                     (row.saves ? "" : ", not saved"));
+        m_Answers.m_aRan.clear();
+        m_Answers.m_fSaves = row.saves;
+        m_Answers.m_nSaveAnswer = row.saveAnswer;
+        EXPECT_EQ(m_Answers.ProcessData(row.answer, nullptr, row.purpose, 1), row.result);
+        EXPECT_EQ(m_Answers.m_aRan, row.ran);
+        EXPECT_TRUE(m_Painting.SentIds().empty()) << "the painting is never marked unchanged here";
+    }
+}
+
+// The application, counting the quits the interface asks of it.
+class CQuitCounter : public CCommandApp
+{
+public:
+    void DoSystemQuit() override { ++m_nQuits; }
+    int m_nQuits = 0;
+};
+
+TEST(CSaveBeforeQuitTest, SavingBeforeAQuitQuitsOnlyOnceTheSaveHappened)
+{
+    CQuitCounter app;
+    CHeadlessAlertService alerts;
+    CScopedService<CAlertService> installAlerts(&alerts);
+    CFakeBackbone backbone;
+    CScopedBackboneModule backboneModule(&backbone);
+    for (bool saves : {false, true})
+    {
+        CAnswerUI ui;
+        ui.m_fSaves = saves;
+        app.m_fPreferencesWritten = 1;
+        EXPECT_EQ(ui.ProcessData(msgSavePromptSave, nullptr, CQK3UIManager::kQuittingPurpose, 1), 0);
+        ui.IdleStep();
+        EXPECT_EQ(app.m_nQuits, saves ? 1 : 0) << saves;
+        EXPECT_EQ(app.m_fPreferencesWritten, saves ? 1 : 0) << "a quit that stopped writes them later";
+        EXPECT_EQ(backbone.CountOf(msgModified), 0) << "the quit asks the painting again itself";
+    }
+}
+} // namespace saveanswerstest

@@ -108,19 +108,26 @@ TEST_F(CTierTest, ExecuteCommandSendsTheTiersTheirCommandsWithTheWholeValue)
     EXPECT_EQ(m_Tiers.m_aRoutines[0].m_pArgument, static_cast<const void*>(source));
 }
 
-TEST_F(CTierTest, AGivenPaintingOpensAsOneGivenAtLaunchAndNoneAsksNothingYet)
+TEST_F(CTierTest, AGivenPaintingOpensThroughTheFileRoutineWhichShowsItsOwnFailure)
 {
     m_Tiers.m_fOpenPaintings = true;
+    m_Script.m_nState = CScriptManagerFace::kIdle;
     gCFRef painting(Text("/paintings/Harbour at dusk.ptg"));
-    m_Stack.m_nAnswer = 16;
-    // The opening's failure is the command's.
-    EXPECT_EQ(Tier2(0xB2DFA18E, Address(&painting)), 16);
+    EXPECT_EQ(Tier2(0xB2DFA18E, Address(&painting)), 0);
     ASSERT_EQ(m_Stack.m_aOpened.size(), 1u);
     EXPECT_EQ(m_Stack.m_aOpened[0].first, "/paintings/Harbour at dusk.ptg");
     EXPECT_EQ(m_Stack.m_aOpened[0].second, Utf8(painting.FileName()));
     EXPECT_EQ(m_Backbone.RequestsOf(msgOpenProject)[0].m_pData, &m_Tiers);
+    EXPECT_TRUE(Shown().empty());
 
+    // The opening's failure is shown by the routine; the command answers 0.
+    Forget();
+    m_Backbone.m_aAnswers[msgOpenProject] = 16;
+    EXPECT_EQ(Tier2(0xB2DFA18E, Address(&painting)), 0);
+    EXPECT_EQ(Shown().size(), 1u);
+
+    // No file and no file kinds to ask with: nothing opens.
     Forget();
     EXPECT_EQ(Tier2(0xB2DFA18E, 0), 0);
-    EXPECT_TRUE(BackboneSent().empty());
+    EXPECT_EQ(m_Backbone.CountOf(msgOpenProject), 0);
 }

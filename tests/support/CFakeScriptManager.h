@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "CScriptManagerFace.h"
+#include "gCFRef.h"
 #include "gCString.h"
 #include "CTabletPoint.h"
 #include "gCPersistencyUtils.h"
+#include "gCFRef.h"
 #include "gCStream.h"
 
 // A script manager in the state the test gives it (idle by default) that
@@ -14,7 +16,9 @@
 // sample and the tool), and answers m_nResult. Into a painting file it writes
 // a script block holding m_nScriptValue (or answers m_nPersistResult without
 // writing), reads one back into m_aRestored, and counts the calls around an
-// opening, answering m_nPrepareResult and m_nApplyResult.
+// opening, answering m_nPrepareResult and m_nApplyResult. Loading,
+// playing, stopping and state changes are kept as lines of m_aPlayback;
+// a loaded script's header is what the test gives.
 class CFakeScriptManager : public CScriptManagerFace
 {
 public:
@@ -260,6 +264,77 @@ public:
         m_aCommands.push_back({"EndBinary", chunk.c_str(), {}, {}});
         return m_nResult;
     }
+
+    // Files named with m_sScriptSuffix hold scripts. Layer imports and
+    // exports are kept as "import <layer> <name> <first byte>" and "export
+    // <layer> <path> <channels>".
+    long IsObjectValid(const gCFRef& file) override
+    {
+        const std::u16string path = file.FileReference().c_str();
+        return !m_sScriptSuffix.empty() && path.size() >= m_sScriptSuffix.size() &&
+               path.compare(path.size() - m_sScriptSuffix.size(), std::u16string::npos, m_sScriptSuffix) == 0;
+    }
+    long ScriptImportImageToLayer(long layer, gCStream& stream, const gCString& name) override
+    {
+        uint8_t first = 0;
+        (void)stream.ReadBlock(&first, 1); // none: 0
+        m_aLayerFiles.push_back("import " + std::to_string(layer) + " " + Ascii(name) + " " + std::to_string(first));
+        return m_nResult;
+    }
+    long ScriptExportLayer(long layer, const gCString& path, long channels) override
+    {
+        m_aLayerFiles.push_back("export " + std::to_string(layer) + " " + Ascii(path) + " " + std::to_string(channels));
+        return m_nResult;
+    }
+    static std::string Ascii(const gCString& text)
+    {
+        std::string out;
+        for (long k = 0; k < text.GetLength(); ++k)
+            out += text[k] < 0x80 ? char(text[k]) : '?';
+        return out;
+    }
+    std::u16string m_sScriptSuffix;
+    std::vector<std::string> m_aLayerFiles;
+    // "Load <path>" ("Load -" without a file), "Play <from start>",
+    // "Stop", "State <state>"; the load answers m_nLoadAnswer, the play
+    // m_nPlayAnswer.
+    std::vector<std::string> m_aPlayback;
+    long m_nLoadAnswer = 0;
+    long m_nPlayAnswer = 0;
+    uint32_t m_nFeatureFlags = 0;
+    std::u16string m_sProgramVersion;
+    std::u16string m_sFormatVersion;
+    long LoadScript(long, long, const gCFRef* file) override
+    {
+        std::string path = "-";
+        if (file)
+        {
+            path.clear();
+            const gCString text = file->FileReference();
+            for (long k = 0; k < text.GetLength(); ++k)
+                path += char(text[k]);
+        }
+        m_aPlayback.push_back("Load " + path);
+        return m_nLoadAnswer;
+    }
+    long Play(long fromStart) override
+    {
+        m_aPlayback.push_back("Play " + std::to_string(fromStart));
+        return m_nPlayAnswer;
+    }
+    long Stop() override
+    {
+        m_aPlayback.push_back("Stop");
+        return 0;
+    }
+    void SetScriptState(long state) override
+    {
+        m_aPlayback.push_back("State " + std::to_string(state));
+        m_nState = state;
+    }
+    uint32_t StartupFeatureFlags() const override { return m_nFeatureFlags; }
+    gCString ProgramVersionText() const override { return gCString(m_sProgramVersion.c_str()); }
+    gCString FormatVersionText() const override { return gCString(m_sFormatVersion.c_str()); }
 
     long m_nState = kIdle;
     long m_nResult = 0;
