@@ -68,8 +68,23 @@ int MostChanged(const QImage& before, const QImage& after, const QRect& area, QP
     return most;
 }
 
-// Where the test paints: well inside the painting, away from every pod.
-const QRect kStrokeArea(520, 330, 300, 120);
+// The mean difference of a channel over the area, placed as above.
+double MeanChange(const QImage& before, const QImage& after, const QRect& area, QPoint shift = {})
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            const QRgb a = before.pixel(x, y), b = after.pixel(x + shift.x(), y + shift.y());
+            sum += std::abs(Channel(a, 16) - Channel(b, 16)) + std::abs(Channel(a, 8) - Channel(b, 8)) +
+                   std::abs(Channel(a, 0) - Channel(b, 0));
+        }
+    return area.isEmpty() ? 0.0 : sum / (3.0 * area.width() * area.height());
+}
+
+// Where the test paints: inside the painting, away from every pod and from
+// the middle, where the panes show.
+const QRect kStrokeArea(100, 180, 300, 180);
 
 void Stroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
 {
@@ -148,8 +163,9 @@ xcb_window_t FileCommand(CPigmoraSession& session, xcb_window_t window, const st
     return shown;
 }
 
-// Qt's file dialog is larger than any pane of the program.
-const QSize kFileDialog(440, 300);
+// Qt's file dialog is wider than any pane the File menu brings up (the
+// widest, the new painting's, is 420 pixels).
+const QSize kFileDialog(441, 200);
 
 // Types the name into Qt's file dialog, whose name field has the keyboard
 // (what it proposed is replaced), and takes it with Return: true once the
@@ -181,9 +197,10 @@ bool IsPaintingFile(const std::filesystem::path& file)
     return start.compare(0, header.size(), header) == 0 && start.compare(header.size() + 2, 9, "Pigmora 2") == 0;
 }
 
-// Writes a painting of 400 x 300 pixels, white paint with a blue block in
-// the middle, as the program writes one.
-void WriteBlockPainting(const std::filesystem::path& file, const char16_t* name)
+// Writes a painting of the size, white paint with a blue block, as the
+// program writes one.
+void WriteBlockPainting(const std::filesystem::path& file, const char16_t* name, QSize size = {400, 300},
+                        QRect block = {150, 100, 100, 100})
 {
     int argc = 1;
     QApplication application(argc, g_argv);
@@ -191,14 +208,15 @@ void WriteBlockPainting(const std::filesystem::path& file, const char16_t* name)
     CScopedService<CImageCodecService> installCodecs(&codecs);
     ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
     CPaintingDoubles painting;
-    ASSERT_EQ(painting.MakeDocument(400, 300), 0);
+    ASSERT_EQ(painting.MakeDocument(size.width(), size.height()), 0);
     auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
     ASSERT_NE(layer, nullptr);
     CPaintCell white, blue;
     white.m_pxColour = CPixel(0xFFFFFFFFu);
     blue.m_pxColour = CPixel(0xFF1030C0u);
     white.m_nHeight = blue.m_nHeight = 200;
-    const gCRect all(0, 0, 400, 300), middle(150, 100, 250, 200);
+    const gCRect all(0, 0, size.width(), size.height()),
+        middle(block.left(), block.top(), block.right() + 1, block.bottom() + 1);
     CPaintCellNav(&layer->PaintCellMap(), &all).Fill(white);
     CPaintCellNav(&layer->PaintCellMap(), &middle).Fill(blue);
     CProjectInfo request;
@@ -256,6 +274,140 @@ TEST(Pigmora, APaintingFileDroppedByXdndFromAnotherProgramOpens)
     EXPECT_TRUE(TitleHolds(session, window, "Lagoon")) << "the title names the dropped painting";
     const QImage shot = session.Settled(window, [](const QImage& now) { return Blueish(now) > 5000; });
     EXPECT_GT(Blueish(shot), 5000) << "its blue block shows";
+    EXPECT_EQ(session.Close(window), 0);
+}
+
+// The save prompt or the new-painting pane: the tallest pane window, given
+// the keyboard; none when none shows in time.
+xcb_window_t PaneWindow(CPigmoraSession& session, xcb_window_t window)
+{
+    constexpr int kTallerThanAStrip = 120;
+    constexpr int kNarrowerThanTheSplash = 440;
+    xcb_window_t pane = XCB_WINDOW_NONE;
+    if (!WaitUntil([&] { return (pane = TallestPaneWindow(session.Connection(), kTallerThanAStrip,
+                                                          kNarrowerThanTheSplash, window)) != XCB_WINDOW_NONE; }))
+        return XCB_WINDOW_NONE;
+    const std::string id = std::to_string(pane);
+    (void)session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3");
+    return pane;
+}
+
+TEST(Pigmora, FilesSavedOpenedExportedAndDroppedFromTheMenusKeepThePaintingAsItShows)
+{
+    // The painting dropped at the end, from another program's folder: as
+    // large as the first painting, its block away from the middle.
+    const std::filesystem::path elsewhere =
+        std::filesystem::temp_directory_path() / ("pigmora-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(elsewhere);
+    std::unique_ptr<void, std::function<void(void*)>> removal(reinterpret_cast<void*>(1), [&](void*)
+                                                              { std::filesystem::remove_all(elsewhere); });
+    const std::filesystem::path lagoon = elsewhere / "Lagoon.ptg";
+    ASSERT_NO_FATAL_FAILURE(WriteBlockPainting(lagoon, u"Lagoon", {1280, 810}, {150, 200, 200, 100}));
+
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_connection_t* c = session.Connection();
+    const std::filesystem::path paintings = session.Home() / "paintings", pictures = session.Home() / "pictures";
+    std::filesystem::create_directories(paintings);
+    std::filesystem::create_directories(pictures);
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+
+    Rest(session, window);
+    const QImage blank = session.Settled(window);
+    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
+    Rest(session, window);
+    const QImage painted =
+        session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) > 500; });
+    ASSERT_GT(Changed(blank, painted, kStrokeArea), 500) << "the drag painted";
+
+    // Save As, a whole path typed.
+    const std::filesystem::path harbour = paintings / "Harbour.ptg";
+    xcb_window_t dialog = FileCommand(session, window, "Save As…", kFileDialog);
+    ASSERT_NE(dialog, XCB_WINDOW_NONE) << "Save As shows the file dialog";
+    ASSERT_TRUE(AnswerFileDialog(session, dialog, harbour.string()));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(harbour); })) << "the painting is written";
+    EXPECT_TRUE(IsPaintingFile(harbour));
+    EXPECT_TRUE(TitleHolds(session, window, "Harbour")) << "the title names the file";
+    const auto saved = std::filesystem::last_write_time(harbour);
+
+    // A new painting: unsaved paint asks first; don't save, and the pane of
+    // the new painting's size is taken with its OK button.
+    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 270));
+    Rest(session, window);
+    ASSERT_TRUE(session.ClickBarItem(window, "File"));
+    ASSERT_TRUE(session.ClickMenuItem("New Painting…"));
+    const xcb_window_t prompt = PaneWindow(session, window);
+    ASSERT_NE(prompt, XCB_WINDOW_NONE) << "the save prompt asks";
+    ASSERT_TRUE(session.Run("xdotool key n"));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(c, prompt); })) << "don't save answered it";
+    const xcb_window_t pane = PaneWindow(session, window);
+    ASSERT_NE(pane, XCB_WINDOW_NONE) << "the new painting's pane shows";
+    // OK lies at the pane's bottom right, where its resource puts it.
+    const QRect place = Geometry(c, pane);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(place.x() + 362) + " " +
+                            std::to_string(place.y() + 451) + " click 1"));
+    Rest(session, window);
+    const QImage fresh =
+        session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 50; });
+    EXPECT_LT(Changed(blank, fresh, kStrokeArea), 50) << "a blank painting";
+    EXPECT_TRUE(TitleHolds(session, window, "Untitled"));
+    EXPECT_EQ(std::filesystem::last_write_time(harbour), saved) << "don't save wrote nothing over the file";
+
+    // Open the saved file: the stroke shows again as it showed when saved.
+    // Live and reloaded, the renderer draws the same pixels (measured: not
+    // one differs); a step of rounding is allowed.
+    dialog = FileCommand(session, window, "Open…", kFileDialog);
+    ASSERT_NE(dialog, XCB_WINDOW_NONE) << "Open shows the file dialog";
+    ASSERT_TRUE(AnswerFileDialog(session, dialog, harbour.string()));
+    EXPECT_TRUE(TitleHolds(session, window, "Harbour"));
+    Rest(session, window);
+    const QImage reopened =
+        session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, kStrokeArea) < 50; });
+    EXPECT_LE(MostChanged(painted, reopened, kStrokeArea), 2) << "the stroke as it was saved";
+
+    // Export: a bare name takes the extension of the type the dialog
+    // offers first (JPEG), and the picture is the painting as the canvas
+    // shows it at 100 %, centred in the content. Where the canvas and the
+    // painting's own pixels agree exactly (measured on a lossless export:
+    // not one differs), the lossy coding alone moves a channel by 3.3 on
+    // average; a missing or displaced stroke moves it by more than 15.
+    dialog = FileCommand(session, window, "Export Image…", kFileDialog);
+    ASSERT_NE(dialog, XCB_WINDOW_NONE) << "Export shows the file dialog";
+    ASSERT_TRUE(AnswerFileDialog(session, dialog, (pictures / "Harbour").string()));
+    std::filesystem::path picture;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(pictures))
+                if (entry.path().stem() == "Harbour" && !entry.path().extension().empty())
+                    picture = entry.path();
+            return !picture.empty() && !QImage(QString::fromStdString(picture.string())).isNull();
+        }))
+        << "the picture is written, named with its type's extension";
+    const QImage exported(QString::fromStdString(picture.string()));
+    const QPoint corner((painted.width() - exported.width()) / 2, (painted.height() - exported.height()) / 2);
+    ASSERT_TRUE(QRect(corner, exported.size()).contains(kStrokeArea));
+    EXPECT_LT(MeanChange(painted, exported, kStrokeArea, -corner), 6.0) << "the picture is the canvas's";
+
+    // A second Save As starts where the first saved: a bare name lands there,
+    // with the painting's extension.
+    dialog = FileCommand(session, window, "Save As…", kFileDialog);
+    ASSERT_NE(dialog, XCB_WINDOW_NONE);
+    ASSERT_TRUE(AnswerFileDialog(session, dialog, "Second"));
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(paintings / "Second.ptg"); }))
+        << "the bare name saved in the folder used last time";
+    EXPECT_TRUE(TitleHolds(session, window, "Second"));
+
+    // A painting file dropped on the window opens.
+    CXdndSource source(session.Display());
+    const QRect content = session.Content(window);
+    const QPoint middle = OnScreen(session, window, QPoint(content.width() / 2, content.height() / 2));
+    const CXdndSource::SDrop drop = source.Drop(middle.x(), middle.y(), {lagoon});
+    EXPECT_TRUE(drop.taken) << drop.trace;
+    EXPECT_TRUE(TitleHolds(session, window, "Lagoon"));
+    const QImage dropped = session.Settled(window, [](const QImage& now) { return Blueish(now) > 15000; });
+    EXPECT_GT(Blueish(dropped), 15000) << "its block shows";
     EXPECT_EQ(session.Close(window), 0);
 }
 } // namespace filesxvfb
