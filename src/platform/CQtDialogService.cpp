@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QFontDialog>
 #include <QMimeDatabase>
 #include <QMimeType>
@@ -110,13 +111,27 @@ public:
                     typed, CQtDialogService::Extensions(m_Request.aTypes[size_t(type)]),
                     m_Request.fAllowOtherTypes);
                 if (!(named == typed))
-                    selectFile(ToQString(named));
+                    NameFile(ToQString(named), ToQString(typed));
             }
         }
         QFileDialog::accept();
     }
 
 private:
+    // The name field shows the file's name with its extension. Qt leaves a
+    // field that has the keyboard as the user typed it (selectFile changes
+    // only a field the user is not typing in), and the base class takes the
+    // field's text: the extension is added to that text itself, whether it
+    // holds a bare name or a path.
+    void NameFile(const QString& named, const QString& typed)
+    {
+        auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (field && field->hasFocus() && named.startsWith(typed))
+            field->setText(field->text() + named.mid(typed.size()));
+        else
+            selectFile(named);
+    }
+
     void AddFilter(const QString& title, const QString& patterns)
     {
         m_aFilters << QStringLiteral("%1 (%2)").arg(title, patterns);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -153,6 +154,48 @@ TEST(CQtDialogService, SaveRefusingOtherTypesAddsTheTypesExtension)
     ASSERT_EQ(answer.aPaths.size(), 1u);
     EXPECT_EQ(U(answer.aPaths[0]), U(G(folder.filePath(QStringLiteral("notes.txt.ptg")))));
     EXPECT_EQ(answer.nSelectedType, 1);
+}
+
+TEST(CQtDialogService, ANameTypedIntoTheNameFieldIsSavedWithTheTypesExtension)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct SCase
+    {
+        QString typed, saved;
+    };
+    const SCase cases[] = {
+        {QStringLiteral("cat"), folder.filePath(QStringLiteral("cat.ptg"))},
+        {QStringLiteral("cat.ptg"), folder.filePath(QStringLiteral("cat.ptg"))},
+        {folder.filePath(QStringLiteral("dog")), folder.filePath(QStringLiteral("dog.ptg"))},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.typed.toStdString());
+        CDialogService::SFileRequest request = PsdAndPainting(CDialogService::kSaveFile, folder.path());
+        request.fAllowOtherTypes = 0;
+        CDialogService::SFileAnswer answer;
+        SSeen seen;
+        bool typing = false;
+        RunAnswered(request, answer, seen,
+                    [&](QFileDialog& dialog)
+                    {
+                        // As the user leaves it: the field has the keyboard
+                        // and holds what was typed over the proposed name.
+                        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                        ASSERT_NE(field, nullptr);
+                        dialog.activateWindow();
+                        for (int k = 0; k < 200 && !dialog.isActiveWindow(); ++k)
+                            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                        field->setFocus();
+                        field->setText(c.typed);
+                        typing = field->hasFocus();
+                        static_cast<QDialog&>(dialog).accept();
+                    });
+        EXPECT_TRUE(typing) << "the field had the keyboard";
+        ASSERT_EQ(answer.aPaths.size(), 1u);
+        EXPECT_EQ(U(answer.aPaths[0]), U(G(c.saved)));
+    }
 }
 
 TEST(CQtDialogService, OpenStartsOnAllTheTypesAndKeepsTheSelectedItem)

@@ -553,6 +553,8 @@ public:
 
     // The test's own connection to the session's server.
     xcb_connection_t* Connection() const { return m_Connection.get(); }
+    // The session's display (":N"), for other clients of the test's own.
+    const std::string& Display() const { return m_Server.Display(); }
 
     std::filesystem::path m_Home;
 

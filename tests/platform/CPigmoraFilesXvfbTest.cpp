@@ -1,0 +1,413 @@
+// The real program's files, driven as a painter drives them: the File menu
+// and Qt's own file dialog, the save prompt and the new-painting pane on the
+// way to a new painting, and a file dropped onto the window from another
+// program.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QRect>
+
+#include "CImageCodecService.h"
+#include "CLayer.h"
+#include "CPaintCellNav.h"
+#include "CPaintingWorld.h"
+#include "CQK3ProjectIO.h"
+#include "CQtImageCodecService.h"
+#include "CScopedService.h"
+#include "PigmoraSession.h"
+#include "QtTestSupport.h"
+#include "XdndSource.h"
+#include "gCFTypeList.h"
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace filesxvfb
+{
+int Channel(QRgb c, int shift)
+{
+    return int((c >> shift) & 0xFF);
+}
+
+int Difference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(Channel(a, 16) - Channel(b, 16)), std::abs(Channel(a, 8) - Channel(b, 8)),
+                     std::abs(Channel(a, 0) - Channel(b, 0))});
+}
+
+// Pixels of the area that differ between the pictures by more than noise;
+// `shift` is where the area lies in the second picture against the first.
+int Changed(const QImage& before, const QImage& after, const QRect& area, int noise = 6, QPoint shift = {})
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += Difference(before.pixel(x, y), after.pixel(x + shift.x(), y + shift.y())) > noise;
+    return n;
+}
+
+// The largest difference of a channel over the area, placed as above.
+int MostChanged(const QImage& before, const QImage& after, const QRect& area, QPoint shift = {})
+{
+    int most = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            most = std::max(most, Difference(before.pixel(x, y), after.pixel(x + shift.x(), y + shift.y())));
+    return most;
+}
+
+// The mean difference of a channel over the area, placed as above.
+double MeanChange(const QImage& before, const QImage& after, const QRect& area, QPoint shift = {})
+{
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            const QRgb a = before.pixel(x, y), b = after.pixel(x + shift.x(), y + shift.y());
+            sum += std::abs(Channel(a, 16) - Channel(b, 16)) + std::abs(Channel(a, 8) - Channel(b, 8)) +
+                   std::abs(Channel(a, 0) - Channel(b, 0));
+        }
+    return area.isEmpty() ? 0.0 : sum / (3.0 * area.width() * area.height());
+}
+
+// Where the test paints: inside the painting, away from every pod and from
+// the middle, where the panes show.
+const QRect kStrokeArea(100, 180, 300, 180);
+
+void Stroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
+{
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x, y) + " mousedown 1"));
+    for (int step = 1; step <= 16; ++step)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x + 15 * step, y + 4 * step) + " sleep 0.01"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+}
+
+// The pointer beside the painting, where no brush outline shows on it.
+void Rest(CPigmoraSession& session, xcb_window_t window)
+{
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+}
+
+// The top-level windows shown now, menus (which bypass a window manager)
+// left out.
+std::set<xcb_window_t> ShownWindows(xcb_connection_t* c)
+{
+    std::set<xcb_window_t> shown;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree)
+        return shown;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
+    {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
+            shown.insert(children[k]);
+        free(attributes);
+    }
+    free(tree);
+    return shown;
+}
+
+bool Shown(xcb_connection_t* c, xcb_window_t window)
+{
+    return ShownWindows(c).count(window) != 0;
+}
+
+// A window at least that large that shows and was not shown before; none
+// when none comes in time.
+xcb_window_t NewWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
+{
+    xcb_window_t found = XCB_WINDOW_NONE;
+    (void)WaitUntil(
+        [&]
+        {
+            for (xcb_window_t window : ShownWindows(c))
+            {
+                const QRect place = Geometry(c, window);
+                if (!before.count(window) && place.width() >= least.width() && place.height() >= least.height())
+                    found = window;
+            }
+            return found != XCB_WINDOW_NONE;
+        });
+    return found;
+}
+
+// Runs the File menu's item and waits for the window it brings up, given
+// the keyboard as a window manager gives a new dialog; none when it does
+// not show.
+xcb_window_t FileCommand(CPigmoraSession& session, xcb_window_t window, const std::string& item, QSize least)
+{
+    const std::set<xcb_window_t> before = ShownWindows(session.Connection());
+    if (!session.ClickBarItem(window, "File") || !session.ClickMenuItem(item))
+        return XCB_WINDOW_NONE;
+    const xcb_window_t shown = NewWindow(session.Connection(), before, least);
+    if (shown != XCB_WINDOW_NONE)
+    {
+        const std::string id = std::to_string(shown);
+        (void)session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3");
+    }
+    return shown;
+}
+
+// Qt's file dialog is wider than any pane the File menu brings up (the
+// widest, the new painting's, is 420 pixels).
+const QSize kFileDialog(441, 200);
+
+// Types the name into Qt's file dialog, whose name field has the keyboard
+// (what it proposed is replaced), and takes it with Return: true once the
+// dialog has gone.
+bool AnswerFileDialog(CPigmoraSession& session, xcb_window_t dialog, const std::string& name)
+{
+    const std::string id = std::to_string(dialog);
+    if (!session.Run("xdotool windowfocus --sync " + id + " key ctrl+a") ||
+        !session.Run("xdotool type --delay 15 '" + name + "'") || !session.Run("xdotool key Return"))
+        return false;
+    return WaitUntil([&] { return !Shown(session.Connection(), dialog); });
+}
+
+// The painting's title as the window shows it, once it holds the text.
+bool TitleHolds(CPigmoraSession& session, xcb_window_t window, const std::string& text)
+{
+    return WaitUntil([&] { return WindowName(session.Connection(), window).find(text) != std::string::npos; });
+}
+
+// Whether the file begins as a painting file does: the header line, its
+// line end and the current product line.
+bool IsPaintingFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string header = CQK3ProjectIO::kHeaderLine;
+    std::string start(header.size() + 2 + 9, '\0');
+    if (!in.read(start.data(), std::streamsize(start.size())))
+        return false;
+    return start.compare(0, header.size(), header) == 0 && start.compare(header.size() + 2, 9, "Pigmora 2") == 0;
+}
+
+// Writes a painting of the size, white paint with a blue block, as the
+// program writes one.
+void WriteBlockPainting(const std::filesystem::path& file, const char16_t* name, QSize size = {400, 300},
+                        QRect block = {150, 100, 100, 100})
+{
+    int argc = 1;
+    QApplication application(argc, g_argv);
+    CQtImageCodecService codecs;
+    CScopedService<CImageCodecService> installCodecs(&codecs);
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    CPaintingDoubles painting;
+    ASSERT_EQ(painting.MakeDocument(size.width(), size.height()), 0);
+    auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
+    ASSERT_NE(layer, nullptr);
+    CPaintCell white, blue;
+    white.m_pxColour = CPixel(0xFFFFFFFFu);
+    blue.m_pxColour = CPixel(0xFF1030C0u);
+    white.m_nHeight = blue.m_nHeight = 200;
+    const gCRect all(0, 0, size.width(), size.height()),
+        middle(block.left(), block.top(), block.right() + 1, block.bottom() + 1);
+    CPaintCellNav(&layer->PaintCellMap(), &all).Fill(white);
+    CPaintCellNav(&layer->PaintCellMap(), &middle).Fill(blue);
+    CProjectInfo request;
+    request.m_csName = gCString(name);
+    request.m_frFile = gCFRef(gCString(file.c_str()));
+    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
+    gCFTypeList::ClearOSImageTypeList();
+}
+
+long Blueish(const QImage& shot)
+{
+    long n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+        {
+            const QRgb c = shot.pixel(x, y);
+            n += Channel(c, 0) > 120 && Channel(c, 16) < 90 && Channel(c, 8) < 110;
+        }
+    return n;
+}
+
+// A point of the window's content on the screen.
+QPoint OnScreen(CPigmoraSession& session, xcb_window_t window, QPoint at)
+{
+    return Geometry(session.Connection(), window).topLeft() + session.Content(window).topLeft() + at;
+}
+
+TEST(Pigmora, APaintingFileDroppedByXdndFromAnotherProgramOpens)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-xdnd-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::unique_ptr<void, std::function<void(void*)>> removal(reinterpret_cast<void*>(1), [&](void*)
+                                                              { std::filesystem::remove_all(folder); });
+    const std::filesystem::path file = folder / "Lagoon.ptg";
+    ASSERT_NO_FATAL_FAILURE(WriteBlockPainting(file, u"Lagoon"));
+
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    Rest(session, window);
+    const QImage blank = session.Settled(window);
+    ASSERT_LT(Blueish(blank), 1000) << "a few bluish pixels of the pods, no more";
+
+    CXdndSource source(session.Display());
+    const QRect content = session.Content(window);
+    const QPoint middle = OnScreen(session, window, QPoint(content.width() / 2, content.height() / 2));
+    const CXdndSource::SDrop drop = source.Drop(middle.x(), middle.y(), {file});
+    EXPECT_EQ(drop.target, window) << "the painting's window takes drops";
+    EXPECT_TRUE(drop.accepted) << drop.trace;
+    EXPECT_TRUE(drop.asked) << drop.trace;
+    EXPECT_TRUE(drop.taken) << drop.trace;
+
+    EXPECT_TRUE(TitleHolds(session, window, "Lagoon")) << "the title names the dropped painting";
+    const QImage shot = session.Settled(window, [](const QImage& now) { return Blueish(now) > 5000; });
+    EXPECT_GT(Blueish(shot), 5000) << "its blue block shows";
+    EXPECT_EQ(session.Close(window), 0);
+}
+
+// The save prompt or the new-painting pane: the tallest pane window, given
+// the keyboard; none when none shows in time.
+xcb_window_t PaneWindow(CPigmoraSession& session, xcb_window_t window)
+{
+    constexpr int kTallerThanAStrip = 120;
+    constexpr int kNarrowerThanTheSplash = 440;
+    xcb_window_t pane = XCB_WINDOW_NONE;
+    if (!WaitUntil([&] { return (pane = TallestPaneWindow(session.Connection(), kTallerThanAStrip,
+                                                          kNarrowerThanTheSplash, window)) != XCB_WINDOW_NONE; }))
+        return XCB_WINDOW_NONE;
+    const std::string id = std::to_string(pane);
+    (void)session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3");
+    return pane;
+}
+
+TEST(Pigmora, FilesSavedOpenedExportedAndDroppedFromTheMenusKeepThePaintingAsItShows)
+{
+    // The painting dropped at the end, from another program's folder: as
+    // large as the first painting, its block away from the middle.
+    const std::filesystem::path elsewhere =
+        std::filesystem::temp_directory_path() / ("pigmora-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(elsewhere);
+    std::unique_ptr<void, std::function<void(void*)>> removal(reinterpret_cast<void*>(1), [&](void*)
+                                                              { std::filesystem::remove_all(elsewhere); });
+    const std::filesystem::path lagoon = elsewhere / "Lagoon.ptg";
+    ASSERT_NO_FATAL_FAILURE(WriteBlockPainting(lagoon, u"Lagoon", {1280, 810}, {150, 200, 200, 100}));
+
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_connection_t* c = session.Connection();
+    const std::filesystem::path paintings = session.Home() / "paintings", pictures = session.Home() / "pictures";
+    std::filesystem::create_directories(paintings);
+    std::filesystem::create_directories(pictures);
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+
+    Rest(session, window);
+    const QImage blank = session.Settled(window);
+    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
+    Rest(session, window);
+    const QImage painted =
+        session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) > 500; });
+    ASSERT_GT(Changed(blank, painted, kStrokeArea), 500) << "the drag painted";
+
+    // Save As, a whole path typed.
+    const std::filesystem::path harbour = paintings / "Harbour.ptg";
+    xcb_window_t dialog = FileCommand(session, window, "Save As…", kFileDialog);
+    ASSERT_NE(dialog, XCB_WINDOW_NONE) << "Save As shows the file dialog";
+    ASSERT_TRUE(AnswerFileDialog(session, dialog, harbour.string()));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(harbour); })) << "the painting is written";
+    EXPECT_TRUE(IsPaintingFile(harbour));
+    EXPECT_TRUE(TitleHolds(session, window, "Harbour")) << "the title names the file";
+    const auto saved = std::filesystem::last_write_time(harbour);
+
+    // A new painting: unsaved paint asks first; don't save, and the pane of
+    // the new painting's size is taken with its OK button.
+    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 270));
+    Rest(session, window);
+    ASSERT_TRUE(session.ClickBarItem(window, "File"));
+    ASSERT_TRUE(session.ClickMenuItem("New Painting…"));
+    const xcb_window_t prompt = PaneWindow(session, window);
+    ASSERT_NE(prompt, XCB_WINDOW_NONE) << "the save prompt asks";
+    ASSERT_TRUE(session.Run("xdotool key n"));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(c, prompt); })) << "don't save answered it";
+    const xcb_window_t pane = PaneWindow(session, window);
+    ASSERT_NE(pane, XCB_WINDOW_NONE) << "the new painting's pane shows";
+    // OK lies at the pane's bottom right, where its resource puts it.
+    const QRect place = Geometry(c, pane);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(place.x() + 362) + " " +
+                            std::to_string(place.y() + 451) + " click 1"));
+    Rest(session, window);
+    const QImage fresh =
+        session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 50; });
+    EXPECT_LT(Changed(blank, fresh, kStrokeArea), 50) << "a blank painting";
+    EXPECT_TRUE(TitleHolds(session, window, "Untitled"));
+    EXPECT_EQ(std::filesystem::last_write_time(harbour), saved) << "don't save wrote nothing over the file";
+
+    // Open the saved file: the stroke shows again as it showed when saved.
+    // Live and reloaded, the renderer draws the same pixels (measured: not
+    // one differs); a step of rounding is allowed.
+    dialog = FileCommand(session, window, "Open…", kFileDialog);
+    ASSERT_NE(dialog, XCB_WINDOW_NONE) << "Open shows the file dialog";
+    ASSERT_TRUE(AnswerFileDialog(session, dialog, harbour.string()));
+    EXPECT_TRUE(TitleHolds(session, window, "Harbour"));
+    Rest(session, window);
+    const QImage reopened =
+        session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, kStrokeArea) < 50; });
+    EXPECT_LE(MostChanged(painted, reopened, kStrokeArea), 2) << "the stroke as it was saved";
+
+    // Export: a bare name takes the extension of the type the dialog
+    // offers first (JPEG), and the picture is the painting as the canvas
+    // shows it at 100 %, centred in the content. Where the canvas and the
+    // painting's own pixels agree exactly (measured on a lossless export:
+    // not one differs), the lossy coding alone moves a channel by 3.3 on
+    // average; a missing or displaced stroke moves it by more than 15.
+    dialog = FileCommand(session, window, "Export Image…", kFileDialog);
+    ASSERT_NE(dialog, XCB_WINDOW_NONE) << "Export shows the file dialog";
+    ASSERT_TRUE(AnswerFileDialog(session, dialog, (pictures / "Harbour").string()));
+    std::filesystem::path picture;
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            for (const auto& entry : std::filesystem::directory_iterator(pictures))
+                if (entry.path().stem() == "Harbour" && !entry.path().extension().empty())
+                    picture = entry.path();
+            return !picture.empty() && !QImage(QString::fromStdString(picture.string())).isNull();
+        }))
+        << "the picture is written, named with its type's extension";
+    const QImage exported(QString::fromStdString(picture.string()));
+    const QPoint corner((painted.width() - exported.width()) / 2, (painted.height() - exported.height()) / 2);
+    ASSERT_TRUE(QRect(corner, exported.size()).contains(kStrokeArea));
+    EXPECT_LT(MeanChange(painted, exported, kStrokeArea, -corner), 6.0) << "the picture is the canvas's";
+
+    // A second Save As starts where the first saved: a bare name lands there,
+    // with the painting's extension.
+    dialog = FileCommand(session, window, "Save As…", kFileDialog);
+    ASSERT_NE(dialog, XCB_WINDOW_NONE);
+    ASSERT_TRUE(AnswerFileDialog(session, dialog, "Second"));
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(paintings / "Second.ptg"); }))
+        << "the bare name saved in the folder used last time";
+    EXPECT_TRUE(TitleHolds(session, window, "Second"));
+
+    // A painting file dropped on the window opens.
+    CXdndSource source(session.Display());
+    const QRect content = session.Content(window);
+    const QPoint middle = OnScreen(session, window, QPoint(content.width() / 2, content.height() / 2));
+    const CXdndSource::SDrop drop = source.Drop(middle.x(), middle.y(), {lagoon});
+    EXPECT_TRUE(drop.taken) << drop.trace;
+    EXPECT_TRUE(TitleHolds(session, window, "Lagoon"));
+    const QImage dropped = session.Settled(window, [](const QImage& now) { return Blueish(now) > 15000; });
+    EXPECT_GT(Blueish(dropped), 15000) << "its block shows";
+    EXPECT_EQ(session.Close(window), 0);
+}
+} // namespace filesxvfb
