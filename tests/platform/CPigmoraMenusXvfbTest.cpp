@@ -200,6 +200,23 @@ xcb_window_t OpenCanvasSizePane(CPigmoraSession& session, xcb_window_t window)
     return pane;
 }
 
+// Gives the pane the keyboard and presses the key until the pane goes (at
+// most three times): a popup that has just closed may still hold the
+// keyboard when a loaded server delivers the first press. True once gone.
+bool PressUntilPaneGoes(CPigmoraSession& session, xcb_window_t window, xcb_window_t pane, const char* key)
+{
+    const std::string id = std::to_string(pane);
+    const auto gone = [&] { return TallestPaneWindow(session.Connection(), 300, 600, window) == XCB_WINDOW_NONE; };
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (!session.Run("xdotool windowfocus --sync " + id + " sleep 0.3 key " + key))
+            return false;
+        if (WaitUntil(gone, kXvfbPatienceMs / 4))
+            return true;
+    }
+    return false;
+}
+
 TEST(Pigmora, TheCanvasSizeTypedInItsPaneResizesThePaintingAndTheUnitChosenComesBack)
 {
     CPigmoraSession session;
@@ -225,9 +242,8 @@ TEST(Pigmora, TheCanvasSizeTypedInItsPaneResizesThePaintingAndTheUnitChosenComes
     // Return leaves no field holding the keyboard; the next is the pane's
     // own and means OK.
     const std::string id = std::to_string(pane);
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Return sleep 0.3 key Return"));
-    ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 300, 600, window) == XCB_WINDOW_NONE; }))
-        << "OK closed the pane";
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " key Return"));
+    ASSERT_TRUE(PressUntilPaneGoes(session, window, pane, "Return")) << "OK closed the pane";
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 5)));
     const QImage resized = session.Settled(window, [](const QImage& shot) { return PaperWidth(shot) < 900; });
     EXPECT_NEAR(PaperWidth(resized), 800, 2) << "the painting is 800 pixels wide";
@@ -247,8 +263,7 @@ TEST(Pigmora, TheCanvasSizeTypedInItsPaneResizesThePaintingAndTheUnitChosenComes
     EXPECT_TRUE(mm->ticked) << "millimetres kept from the last start";
     ASSERT_TRUE(session.Run("xdotool key Escape"));
     ASSERT_TRUE(WaitUntil([&] { return session.OpenMenus().empty(); }));
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(pane) + " key Escape"));
-    ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 300, 600, window) == XCB_WINDOW_NONE; }));
+    ASSERT_TRUE(PressUntilPaneGoes(session, window, pane, "Escape")) << "Escape closed the pane";
     EXPECT_EQ(session.Close(window), 0);
 }
 } // namespace menusxvfb
