@@ -252,6 +252,11 @@ long CXFormWidget::SetManagePaletteWindow(long manage, long redraw)
         return redraw ? PassRedraw() : 0;
     m_fRebuild = 1;
     m_fManagePaletteWindow = flag;
+    // From now on the window shows when the widget does, beginning now: a
+    // window left on screen under a hidden widget would stand, empty, over
+    // whatever lies beneath and take its clicks.
+    if (CWindowBase* window = ManagedWindow(); window && (window->IsWindowVisible() != 0) != (m_fVisible != 0))
+        (void)window->ShowWindow(m_fVisible);
     return RebuildContents(redraw);
 }
 

@@ -101,6 +101,22 @@ TEST_F(CQK3PaneShowTest, WithAnimationOffAWindowPaneAppearsAtFullOpacityAtOnce)
     EXPECT_EQ(pane->m_nHideComplete, 1);
 }
 
+// A pane's own window is on screen only while the pane shows: a window
+// left mapped with nothing drawn would stand over the painting and take
+// the strokes pressed in it.
+TEST_F(CQK3PaneShowTest, AWindowPanesWindowIsOnScreenOnlyWhileThePaneShows)
+{
+    ui.SetPanelAnimation(0);
+    CTestPane* pane = Make(true);
+    ASSERT_NE(pane->PaletteWindow(), nullptr);
+    EXPECT_EQ(pane->Visible(), 0);
+    EXPECT_EQ(pane->PaletteWindow()->IsWindowVisible(), 0) << "made, never shown";
+    EXPECT_EQ(pane->Show(1, 0, 0, nullptr), 0);
+    EXPECT_NE(pane->PaletteWindow()->IsWindowVisible(), 0);
+    EXPECT_EQ(pane->Hide(1, 0, 0), 0);
+    EXPECT_EQ(pane->PaletteWindow()->IsWindowVisible(), 0) << "hidden";
+}
+
 // A window pane fades in and out over 250 ms, one tick either way; the hide
 // completes only when the fade reaches 0.
 TEST_F(CQK3PaneShowTest, AWindowPaneFadesAndCompletesItsHideOnlyAtOpacityZero)

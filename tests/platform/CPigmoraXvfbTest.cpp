@@ -870,6 +870,9 @@ TEST(Pigmora, AZoomTypedInTheMenuBarShowsItsPercentAndThePaintingAtThatScale)
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const std::string id = std::to_string(window);
     const QRect oilButton(kOilButton.x() - 12, kOilButton.y() - 12, 24, 24);
+    // The pointer rests off the painting whenever the painting is compared,
+    // so that the brush outline is in none of the pictures.
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 5)));
     const QImage first = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, oilButton) > 50; });
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, 500, 380, 800, 15));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
@@ -894,6 +897,7 @@ TEST(Pigmora, AZoomTypedInTheMenuBarShowsItsPercentAndThePaintingAtThatScale)
 
     // Back to 100: the display and the painting as they were at the start.
     ASSERT_NO_FATAL_FAILURE(TypeZoom(session, window, "100"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 5)));
     const QImage back = session.Settled(
         window, [&](const QImage& shot)
         { return ChangedPixels(first, shot, kZoomText) == 0 && ChangedPixels(first, shot, kOpenCanvas) < 50; });
