@@ -104,22 +104,8 @@ void Rest(CPigmoraSession& session, xcb_window_t window)
 // left out.
 std::set<xcb_window_t> ShownWindows(xcb_connection_t* c)
 {
-    std::set<xcb_window_t> shown;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (!tree)
-        return shown;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
-    {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !attributes->override_redirect)
-            shown.insert(children[k]);
-        free(attributes);
-    }
-    free(tree);
-    return shown;
+    const std::vector<xcb_window_t> shown = ViewableTopWindows(c, false);
+    return std::set<xcb_window_t>(shown.begin(), shown.end());
 }
 
 bool Shown(xcb_connection_t* c, xcb_window_t window)

@@ -1088,22 +1088,12 @@ QImage ScreenArea(xcb_connection_t* c, const QRect& area)
 std::vector<QRect> PaneStrips(xcb_connection_t* c)
 {
     std::vector<QRect> strips;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-    if (!tree)
-        return strips;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
+    for (const xcb_window_t window : ViewableTopWindows(c))
     {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attributes);
-        const QRect place = viewable ? Geometry(c, children[k]) : QRect();
+        const QRect place = Geometry(c, window);
         if (place.width() >= 220 && place.width() < 440 && place.height() < 120)
             strips.push_back(place);
     }
-    free(tree);
     return strips;
 }
 } // namespace

@@ -130,31 +130,45 @@ inline QRect Geometry(xcb_connection_t* c, xcb_window_t window)
 // splash screen, which may still be up, is wider than a dialog). None when
 // none is taller than `least` (the progress and busy panes' windows are low
 // strips).
-inline xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, int widest, xcb_window_t except)
+// The top-level windows on screen now, in stacking order; with
+// `withMenus` false, menus and other windows that bypass a window manager
+// are left out.
+inline std::vector<xcb_window_t> ViewableTopWindows(xcb_connection_t* c, bool withMenus = true)
 {
+    std::vector<xcb_window_t> shown;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree)
-        return XCB_WINDOW_NONE;
-    xcb_window_t found = XCB_WINDOW_NONE;
-    int tallest = least;
+        return shown;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int k = 0; k < xcb_query_tree_children_length(tree); ++k)
     {
         xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[k]), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            (withMenus || !attributes->override_redirect))
+            shown.push_back(children[k]);
         free(attributes);
-        if (!viewable || children[k] == except)
+    }
+    free(tree);
+    return shown;
+}
+
+inline xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, int widest, xcb_window_t except)
+{
+    xcb_window_t found = XCB_WINDOW_NONE;
+    int tallest = least;
+    for (const xcb_window_t window : ViewableTopWindows(c))
+    {
+        if (window == except)
             continue;
-        const QRect place = Geometry(c, children[k]);
+        const QRect place = Geometry(c, window);
         if (place.height() > tallest && place.width() < widest)
         {
             tallest = place.height();
-            found = children[k];
+            found = window;
         }
     }
-    free(tree);
     return found;
 }
 
