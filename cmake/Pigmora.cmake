@@ -30,7 +30,7 @@ endfunction()
 # registered with CTest. The shared main gives each test process a private
 # home under the build folder and Qt's offscreen platform.
 function(pigmora_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WHOLE_PROGRAM" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -49,7 +49,23 @@ function(pigmora_tests name)
     PIGMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     PIGMORA_TEST_HOME="${CMAKE_BINARY_DIR}/test-home/${name}")
   pigmora_cpu_logged(${target})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  if(ARG_WHOLE_PROGRAM)
+    # The tests that start the whole program beside an X server of their
+    # own keep the program's render workers, the server and the test busy
+    # at once; counted as three, CTest runs fewer beside them, and their
+    # waits stay well inside what a crowded machine gives them.
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      TEST_FILTER "-${ARG_WHOLE_PROGRAM}")
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      TEST_FILTER "${ARG_WHOLE_PROGRAM}"
+      PROPERTIES PROCESSORS 3)
+  else()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
 endfunction()

@@ -45,7 +45,13 @@ QPoint CQtPointerTracker::Ask()
 
 QPoint CQtPointerTracker::Position(bool idle)
 {
-    if (m_fFresh && m_Age.elapsed() < kRecheckMs && (idle || Followed()))
+    // An idle step may take the last answer only where nothing of ours
+    // lies: one inside a window the crossings never said the pointer was in
+    // (an enter kept from us while a modal pane showed) is doubtful, and a
+    // move out from there would go unseen until the next recheck, leaving
+    // the brush outline where the pointer no longer is.
+    if (m_fFresh && m_Age.elapsed() < kRecheckMs &&
+        (Followed() || (idle && !QGuiApplication::topLevelAt(m_ptLast))))
         return m_ptLast;
     return Ask();
 }

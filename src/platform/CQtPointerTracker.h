@@ -18,7 +18,8 @@
 // crossing or a warp says otherwise. Outside the windows, with no button
 // held, nothing tells us of motion, so a question there is asked afresh;
 // only the idle step, whose rollover test and cursor find nothing of ours
-// out there, takes the last answer. An answer is never older than
+// out there, takes the last answer, and only while that answer lies outside
+// our windows. An answer is never older than
 // kRecheckMs, so a crossing the server kept from us (a leave while another
 // client grabbed the pointer) heals quickly.
 //

@@ -463,6 +463,47 @@ void CursorStylePrefs(const std::filesystem::path& home, int32_t style)
 }
 } // namespace
 
+// A program still busy starting keeps showing the outline where the pointer
+// was when it last looked (the screen's middle), however still its picture
+// stays. An outline seen to come round a point and go when the pointer
+// leaves tells that it has caught up; a first look taken before the paper
+// was drawn is taken again.
+bool CaughtUp(CPigmoraSession& session, xcb_window_t window)
+{
+    xcb_connection_t* c = session.Connection();
+    constexpr int kHalf = 100;
+    const QPoint at = session.Content(window).topLeft() + QPoint(200, 600);
+    const auto around = [&] { return CaptureAround(c, window, at, kHalf); };
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (!session.Run("xdotool mousemove 1430 890"))
+            return false;
+        QImage bare = around(), now;
+        (void)WaitUntil(
+            [&]
+            {
+                now = around();
+                const bool still = now == bare;
+                bare = now;
+                return still;
+            },
+            3000, 100);
+        if (!session.Run("xdotool " + session.MoveTo(window, 200, 600)))
+            return false;
+        const bool ring = WaitUntil(
+            [&]
+            {
+                const QRect box = ChangedArea(bare, around());
+                return !box.isEmpty() && std::abs(box.center().x() - kHalf) <= 2 &&
+                       std::abs(box.center().y() - kHalf) <= 2 && std::abs(box.width() - box.height()) <= 4;
+            },
+            3000, 20);
+        if (ring && session.Run("xdotool mousemove 1430 890") && WaitUntil([&] { return around() == bare; }, 3000, 20))
+            return true;
+    }
+    return false;
+}
+
 // With the default style the pointer over the canvas is the brush's outline:
 // a ring round the pointer, open in the middle, that follows the pointer.
 TEST(Pigmora, ThePointerOverTheCanvasShowsTheBrushOutlineAndItFollows)
@@ -471,12 +512,18 @@ TEST(Pigmora, ThePointerOverTheCanvasShowsTheBrushOutlineAndItFollows)
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
-    const QImage off = session.Settled(window, [](const QImage& shot)
-                                       { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
+    ASSERT_TRUE(CaughtUp(session, window)) << "no outline came round the pointer and went when it left";
+    const QPoint origin = session.Content(window).topLeft();
+    // The pictures compared are taken while no pane (the busy light, shown
+    // centred on the painting while it loads) lies over where the rings go.
+    const QRect rings =
+        QRect(Geometry(session.Connection(), window).topLeft() + origin + QPoint(390, 290), QSize(290, 250));
+    const auto clear = [&] { return !PaneWindowOver(session.Connection(), rings, window); };
+    const QImage off = session.Settled(window, [&](const QImage& shot)
+                                       { return Channel(shot.pixel(648, 405), 8) > 0xC0 && clear(); });
     const QPoint first(500, 400);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 500, 400)));
-    const QImage on = session.Settled(window, [&](const QImage& shot) { return shot != off; });
+    const QImage on = session.Settled(window, [&](const QImage& shot) { return shot != off && clear(); });
     const SPointerMark mark = MarkAt(off, on, first);
     ASSERT_FALSE(mark.box.isEmpty()) << "nothing shows under the pointer";
     EXPECT_FALSE(mark.centreChanged) << "a ring, not a disc";
@@ -492,7 +539,6 @@ TEST(Pigmora, ThePointerOverTheCanvasShowsTheBrushOutlineAndItFollows)
     const int half = mark.box.width() / 2 + 4;
     // Asked of the server straight, in the window's pixels: the content lies
     // below the menu bar.
-    const QPoint origin = session.Content(window).topLeft();
     const QImage paperThere = CaptureAround(session.Connection(), window, origin + second, half);
     const std::string moveThere = "xdotool " + session.MoveTo(window, 560, 430);
     const auto started = std::chrono::steady_clock::now();

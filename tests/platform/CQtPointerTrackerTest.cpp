@@ -114,3 +114,21 @@ TEST_F(CPointerTrackerTest, AWarpAndTheRecheckPeriodEachAskAgain)
     QThread::msleep(CQtPointerTracker::kRecheckMs + 20);
     EXPECT_EQ(Questions([&] { (void)m_Tracker.Position(true); }), 1);
 }
+
+// While a modal window shows, Qt keeps the crossings of the windows it
+// blocks from us: an answer inside one of them is not followed by events,
+// so even the idle step asks again, and sees the pointer leave.
+TEST_F(CPointerTrackerTest, AnAnswerInsideAWindowNoCrossingToldOfIsAskedAgain)
+{
+    MoveTo(20, 30);
+    QWidget modal;
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.setGeometry(400, 400, 50, 50);
+    ASSERT_TRUE(ShownOnScreen(modal));
+    MoveTo(150, 160);
+    ASSERT_FALSE(m_Tracker.Followed()) << "the crossing into the blocked window was kept from us";
+    EXPECT_EQ(Questions([&] { EXPECT_EQ(m_Tracker.Position(true), QPoint(150, 160)); }), 1);
+    EXPECT_EQ(Questions([&] { EXPECT_EQ(m_Tracker.Position(true), QPoint(150, 160)); }), 1);
+    QCursor::setPos(20, 30);
+    EXPECT_EQ(m_Tracker.Position(true), QPoint(20, 30)) << "the move out is seen at once";
+}

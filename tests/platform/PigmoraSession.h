@@ -125,11 +125,6 @@ inline QRect Geometry(xcb_connection_t* c, xcb_window_t window)
     return place;
 }
 
-// The tallest shown top-level window but the painting's (the panes' windows
-// carry no title of their own to look for), narrower than `widest` (the
-// splash screen, which may still be up, is wider than a dialog). None when
-// none is taller than `least` (the progress and busy panes' windows are low
-// strips).
 // The top-level windows on screen now, in stacking order; with
 // `withMenus` false, menus and other windows that bypass a window manager
 // are left out.
@@ -154,6 +149,37 @@ inline std::vector<xcb_window_t> ViewableTopWindows(xcb_connection_t* c, bool wi
     return shown;
 }
 
+// Whether a window that bypasses a window manager (a menu) is on screen
+// over the point.
+inline bool MenuShowsAt(xcb_connection_t* c, QPoint point)
+{
+    for (const xcb_window_t window : ViewableTopWindows(c))
+    {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+        const bool menu = attributes && attributes->override_redirect;
+        free(attributes);
+        if (menu && Geometry(c, window).contains(point))
+            return true;
+    }
+    return false;
+}
+
+// Whether a window a window manager would place (a pane's), other than
+// `except`, lies over the screen's area now; menus and tooltips are left out.
+inline bool PaneWindowOver(xcb_connection_t* c, const QRect& area, xcb_window_t except)
+{
+    for (const xcb_window_t window : ViewableTopWindows(c, false))
+        if (window != except && Geometry(c, window).intersects(area))
+            return true;
+    return false;
+}
+
+// The tallest shown top-level window but the painting's (the panes' windows
+// carry no title of their own to look for), narrower than `widest` (the
+// splash screen, which may still be up, is wider than a dialog). None when
+// none is taller than `least` (the progress and busy panes' windows are low
+// strips).
 inline xcb_window_t TallestPaneWindow(xcb_connection_t* c, int least, int widest, xcb_window_t except)
 {
     xcb_window_t found = XCB_WINDOW_NONE;
@@ -530,11 +556,12 @@ public:
         return found;
     }
     // Clicks the item of an open menu titled so: true when it is there and
-    // xdotool clicked it.
+    // xdotool clicked it. The menu logs its items as Qt shows it, before the
+    // server maps its window; a click before that lands on what lies below.
     bool ClickMenuItem(const std::string& title) const
     {
         const std::optional<SMenuItem> item = OpenMenuItem(title);
-        return item && Run("xdotool mousemove " + std::to_string(item->place.center().x()) + " " +
+        return item && WaitUntil([&] { return MenuShowsAt(m_Connection.get(), item->place.center()); }) && Run("xdotool mousemove " + std::to_string(item->place.center().x()) + " " +
                            std::to_string(item->place.center().y()) + " click 1");
     }
     // The commands the program ran, in order, as it logged them.
