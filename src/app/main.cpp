@@ -2,6 +2,7 @@
 #include "CQtStartup.h"
 #include "CVTLApp.h"
 #include "CollectionsLibrary.h"
+#include "ColourLibrary.h"
 #include "CommandsLibrary.h"
 #include "PanesLibrary.h"
 #include "WorkbenchLibrary.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     RegisterPanesLibrary();
     RegisterCollectionsLibrary();
     RegisterCommandsLibrary();
+    RegisterColourLibrary();
     RegisterWorkbenchLibrary();
     int result = 0;
     {

@@ -1,0 +1,46 @@
+#include "CQuarterGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+CQuarterGeometry::CQuarterGeometry(long width, long height)
+    : m_nWidth(std::max(0L, width)), m_nHeight(std::max(0L, height))
+{
+}
+
+double CQuarterGeometry::RadiusSquared(double column, double row) const
+{
+    const double x = X(column), y = Y(row);
+    return x * x + y * y;
+}
+
+double CQuarterGeometry::Radius(double column, double row) const
+{
+    return std::sqrt(RadiusSquared(column, row));
+}
+
+double CQuarterGeometry::Angle(double column, double row) const
+{
+    const double x = X(column), y = Y(row);
+    if (x == 0.0 && y == 0.0)
+        return 0.0;
+    return 2.0 * std::atan2(y, x) / M_PI;
+}
+
+bool CQuarterGeometry::InRing(double column, double row, double inner, double outer) const
+{
+    if (Degenerate())
+        return false;
+    const double r2 = RadiusSquared(column, row);
+    return r2 >= inner * inner && r2 <= outer * outer;
+}
+
+long CQuarterGeometry::ClampColumn(long column) const
+{
+    return std::clamp(column, 0L, std::max(0L, m_nWidth - 1));
+}
+
+long CQuarterGeometry::ClampRow(long row) const
+{
+    return std::clamp(row, 0L, std::max(0L, m_nHeight - 1));
+}
