@@ -162,6 +162,9 @@ protected:
     // of each drag.
     void ApplyMainAreaPoint(CColourHi& colour, double v, double u) const;
     void ApplyArcPoint(CColourHi& colour, double v) const;
+    // The trace button's curved two-line label, made in the set-up. 0, or
+    // the button keeps no label.
+    long AddTraceLabel(CWidget* button);
     // Copies a background picture onto the platter.
     long CopyBackground(int32_t imageID);
     // Whether the pane floats in a palette window of its own.
