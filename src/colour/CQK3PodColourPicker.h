@@ -130,13 +130,32 @@ public:
     long DoSmallCurveDrag(gCPoint point, long state);
 
     // --- The metal slider, curved labels and custom pictures ---
+    // Draws the slider's curved percentage label and darkens the slider from
+    // its bottom end up to the value. The label's mask and the shading are
+    // made on the first call and reused. 0; 5 when either cannot be made.
     long RenderMetallicPercent(float value, long redraw);
+    // The metallic value follows the pointer's angle on the slider (0 along
+    // its bottom row, 1 along its right column). 2.
     long DoMetalSliderDrag();
     long DoMetalSliderDrag(gCPoint point, long state);
+    // Reads a picture from the stream and makes it the main area; a picture
+    // that cannot be read or used is reported to the user. 0; 6 for null.
     long LoadCustomPicker(gCStream* stream);
+    // The picture, over white and scaled to the main area when its size
+    // differs, becomes the main area within the area's own shape; the arc
+    // then sets lightness. 0; 24 for no picture, one beyond what can be
+    // scaled (reported) or a main area that cannot take it; 22 when the
+    // main area's template is missing. A picture that fails to scale is
+    // reported and answers 0, the picker unchanged.
     long ActivateCustomPicker(CImage* picture, long redraw);
+    // Presses and drags on the picture's opaque pixels set the main colour;
+    // transparent pixels and points outside change nothing. 2, a colour
+    // set's error, or 0 when the main area has no pixels.
     long DoCustomColourDrag();
     long DoCustomColourDrag(gCPoint point, long state);
+    // The metal slider's label for a value: the label text, a blank, the
+    // value in percent rounded half away from zero, and "%".
+    static gCString MetallicLabel(float value);
 
     // The owned control of the id, or null.
     CQK2Control* GetControl(long id) const;
@@ -165,6 +184,20 @@ protected:
     // The trace button's curved two-line label, made in the set-up. 0, or
     // the button keeps no label.
     long AddTraceLabel(CWidget* button);
+    // The metal slider's label mask, found or made; null when it cannot be.
+    CMaskWidget* MetalLabelMask();
+    long DrawMetalLabel(const gCString& text);
+    long DrawMetalShading(float value);
+    // Sets the metallic value from the pointer held to the slider, when the
+    // point differs from the previous one (which it becomes): whether it did.
+    bool SetMetalFromPointer(gCPoint& previous);
+    // As ActivateCustomPicker; `reported` tells whether the user was
+    // already told why the picture was refused.
+    long ActivateCustomPicker(CImage* picture, long redraw, bool& reported);
+    // Sets the main colour from the main area's pixel at the point (its own
+    // coordinates) unless it lies outside or is transparent: 0 or the set's
+    // error.
+    long SetColourFromPicture(gCPoint point);
     // Copies a background picture onto the platter.
     long CopyBackground(int32_t imageID);
     // Whether the pane floats in a palette window of its own.
