@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,10 +17,12 @@
 #include "CMaskWidget.h"
 #include "CQK3PodColourPicker.h"
 #include "CWidgetEffectShadow.h"
+#include "CResourcePool.h"
 #include "CWidgetEffectTexture.h"
 #include "PaneTestSupport.h"
 #include "gCImageIO.h"
 #include "gCMemFile.h"
+#include "gCFont.h"
 #include "gCMemory.h"
 #include "gCStringTable.h"
 
@@ -200,8 +203,9 @@ private:
 
 // The pane fixture with the colour backbone behind the recording one, the
 // picker's texts, and a resource file whose main-area template is
-// `TemplateSide` on a side (none for 0).
-template <int TemplateSide> class CPickerFixture : public panetest::CPaneFixture
+// `TemplateSide` on a side (none for 0), with the label's font resource or
+// without it.
+template <int TemplateSide, bool LabelFont = false> class CPickerFixture : public panetest::CPaneFixture
 {
 protected:
     void SetUp() override
@@ -233,6 +237,14 @@ protected:
             const std::string path = WritePicture("template-" + std::to_string(TemplateSide) + ".png", *templ);
             EXPECT_FALSE(path.empty());
             description += "imag 122321 \"Colour Picker Template\" \"" + path + "\"\n";
+        }
+        if (LabelFont)
+        {
+            // Bytes the font service takes for a font (the test's service
+            // makes a synthetic face of any).
+            const std::string path = restest::TempPath("label-face.ttf");
+            std::ofstream(path, std::ios::binary) << std::string("true") << std::string(60, '\x07');
+            description += "font 100200 \"Picker Label Face\" \"" + path + "\"\n";
         }
         return description;
     }
@@ -288,6 +300,7 @@ protected:
 };
 
 using CMetalSliderTest = CPickerFixture<kMainSide>;
+using CMetalLabelFontTest = CPickerFixture<kMainSide, true>;
 using CCustomPictureTest = CPickerFixture<kMainSide>;
 using CCustomPictureNoTemplateTest = CPickerFixture<0>;
 using CCustomPictureWrongTemplateTest = CPickerFixture<100>;
@@ -349,6 +362,24 @@ TEST_F(CMetalSliderTest, TheLabelIsBentOntoOneMaskAlongTheSlidersRing)
     EXPECT_EQ(picker->MetalSlider()->ChildCount(), 1);
     EXPECT_EQ(LabelMask(), mask);
     EXPECT_EQ(Shading(), shading);
+}
+
+// Without its font resource (the test's other resource files have none)
+// the label is still lettered above, in the interface's own face.
+TEST_F(CMetalLabelFontTest, TheLabelIsSetInTheFontResourceAt18Points)
+{
+    ASSERT_EQ(picker->RenderMetallicPercent(0.5f, 0), 0);
+    auto* face = dynamic_cast<gCFont*>(app.FindResourceByID(eResourcePoolFonts, CQK3PodColourPicker::kLabelFont));
+    ASSERT_NE(face, nullptr) << "the resource was loaded for the label";
+    EXPECT_TRUE(face->GetName() == gCString(u"Picker Label Face"));
+    EXPECT_DOUBLE_EQ(face->m_rPointHeight, 18.0);
+    ASSERT_NE(LabelMask(), nullptr);
+    CImNav8 nav(LabelMask()->Image());
+    long lettered = 0;
+    for (int32_t y = 0; y < kSliderSide; ++y)
+        for (int32_t x = 0; x < kSliderSide; ++x)
+            lettered += nav.Row(y)[x] != 0;
+    EXPECT_GT(lettered, 20);
 }
 
 // The shading is 255 below the value and 0 above it, falling linearly across
