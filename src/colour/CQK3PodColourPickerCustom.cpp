@@ -25,7 +25,8 @@ void ShowError(long code, uint32_t textID)
     if (!app)
         return;
     gCStringTable* table = app->GetStringTable();
-    (void)app->ShowErrorMessage(code, table ? table->GetString(textID, 0) : gCString()); // the message is the report
+    (void)app->ShowErrorMessage(code, table ? table->GetString(textID, 0)
+                                            : gCString()); // the message is the report
 }
 
 // Whether the picture can be scaled at all: pictures come from data files of
@@ -33,7 +34,8 @@ void ShowError(long code, uint32_t textID)
 // before anything is made for it.
 bool WithinStretchLimit(const CImage& picture)
 {
-    return picture.GetWidth() <= CStretcher::kMaxStretchSide && picture.GetHeight() <= CStretcher::kMaxStretchSide;
+    return picture.GetWidth() <= CStretcher::kMaxStretchSide &&
+           picture.GetHeight() <= CStretcher::kMaxStretchSide;
 }
 
 // The main area's picture as the widget's own plain pixels: a picture the
@@ -96,7 +98,8 @@ long CQK3PodColourPicker::ActivateCustomPicker(CImage* picture, long redraw, boo
     CImage* area = m_pMainArea ? m_pMainArea->Image() : nullptr;
     CImage* source = picture;
     std::unique_ptr<CImage> scaled;
-    if (area && (picture->GetWidth() != area->GetWidth() || picture->GetHeight() != area->GetHeight()))
+    if (area &&
+        (picture->GetWidth() != area->GetWidth() || picture->GetHeight() != area->GetHeight()))
     {
         scaled = std::make_unique<CImage>(area->GetWidth(), area->GetHeight());
         if (!scaled->HasPixels() || CStretcher::StretchHiQ(scaled.get(), picture))
@@ -116,13 +119,14 @@ long CQK3PodColourPicker::ActivateCustomPicker(CImage* picture, long redraw, boo
     if (templ.GetFromRes(kMainTemplateImage, nullptr, nullptr))
         return 22;
     area = m_pMainArea ? podcustom::OwnPlainPicture(*m_pMainArea) : nullptr;
-    if (!area || !source->HasPixels() || !templ.HasPixels() || templ.GetWidth() != area->GetWidth() ||
-        templ.GetHeight() != area->GetHeight())
+    if (!area || !source->HasPixels() || !templ.HasPixels() ||
+        templ.GetWidth() != area->GetWidth() || templ.GetHeight() != area->GetHeight())
         return 24;
     {
         CImNav to(area);
         CImNav from(source);
-        if (!to.IsLocked() || !from.IsLocked() || from.m_nWidth != to.m_nWidth || from.m_nHeight != to.m_nHeight)
+        if (!to.IsLocked() || !from.IsLocked() || from.m_nWidth != to.m_nWidth ||
+            from.m_nHeight != to.m_nHeight)
             return 24;
         for (int32_t y = 0; y < to.m_nHeight; ++y)
         {
@@ -150,8 +154,8 @@ long CQK3PodColourPicker::ActivateCustomPicker(CImage* picture, long redraw, boo
 long CQK3PodColourPicker::SetColourFromPicture(gCPoint point)
 {
     CImage* image = m_pMainArea ? m_pMainArea->Image() : nullptr;
-    if (!image || image->IsCompressed() || point.x < 0 || point.y < 0 || point.x >= image->GetWidth() ||
-        point.y >= image->GetHeight())
+    if (!image || image->IsCompressed() || point.x < 0 || point.y < 0 ||
+        point.x >= image->GetWidth() || point.y >= image->GetHeight())
         return 0;
     CPixel pixel;
     {
@@ -163,7 +167,8 @@ long CQK3PodColourPicker::SetColourFromPicture(gCPoint point)
     // Outside the shape there is no colour to pick.
     if (pixel.A() == 0)
         return 0;
-    float rgb[3] = {float(pixel.R()) / 255.0f, float(pixel.G()) / 255.0f, float(pixel.B()) / 255.0f};
+    float rgb[3] = {float(pixel.R()) / 255.0f, float(pixel.G()) / 255.0f,
+                    float(pixel.B()) / 255.0f};
     return SetBackboneData(msgSetCurrentColour, this, int64_t(reinterpret_cast<intptr_t>(rgb)));
 }
 

@@ -73,12 +73,14 @@ gCString LabelFontName(int32_t fontID)
     CAppBase* app = CAppBase::m_pApp;
     if (!app)
         return gCString(kBaseFont);
-    auto pooled = [&] { return dynamic_cast<gCFont*>(app->FindResourceByID(eResourcePoolFonts, uint32_t(fontID))); };
+    auto pooled = [&]
+    { return dynamic_cast<gCFont*>(app->FindResourceByID(eResourcePoolFonts, uint32_t(fontID))); };
     gCFont* font = pooled();
     if (!font && app->GetResourceFile())
     {
         const gCResourceIndex* index = app->GetResourceIndex();
-        const bool listed = !index || index->GetEntryCount() == 0 || index->GetLocation(fontID) != -1;
+        const bool listed =
+            !index || index->GetEntryCount() == 0 || index->GetLocation(fontID) != -1;
         if (listed && gCFont::LoadFromRes(fontID, nullptr, nullptr) == 0)
             font = pooled();
     }
@@ -104,7 +106,8 @@ std::unique_ptr<CMaskWidget> MakeLabelMask(CWidget& owner, uint32_t opacity)
     (void)mask->SetOpacity(opacity, 0);
     (void)mask->SetActive(0);
     (void)mask->SetVisibility(1, 0);
-    if (mask->SetSize(owner.Width(), owner.Height(), 0) || !mask->Image() || !mask->Image()->HasPixels())
+    if (mask->SetSize(owner.Width(), owner.Height(), 0) || !mask->Image() ||
+        !mask->Image()->HasPixels())
         return nullptr;
     return mask;
 }
@@ -152,7 +155,8 @@ CMaskWidget* CQK3PodColourPicker::MetalLabelMask()
         if (child && uint32_t(child->GetResourceID()) == uint32_t(kLabelMaskID))
             return dynamic_cast<CMaskWidget*>(child);
     }
-    std::unique_ptr<CMaskWidget> mask = podmetal::MakeLabelMask(*m_pMetalSlider, podmetal::kLabelOpacity);
+    std::unique_ptr<CMaskWidget> mask =
+        podmetal::MakeLabelMask(*m_pMetalSlider, podmetal::kLabelOpacity);
     if (!mask)
         return nullptr;
     mask->SetResourceID(kLabelMaskID);
@@ -177,7 +181,8 @@ long CQK3PodColourPicker::DrawMetalLabel(const gCString& text)
     // Without a face there is no lettering: the label is left empty rather
     // than showing what an earlier value wrote.
     if (!lettering.HasPixels() || renderer.RenderText(text, &lettering, 0) ||
-        CCurvedLabel::Bend(lettering, *picture, kLabelInner, kLabelOuter, podmetal::kLabelSpanPerPixel * double(width)))
+        CCurvedLabel::Bend(lettering, *picture, kLabelInner, kLabelOuter,
+                           podmetal::kLabelSpanPerPixel * double(width)))
         picture->Zero();
     return mask->AlphaChanged(0);
 }
@@ -185,7 +190,8 @@ long CQK3PodColourPicker::DrawMetalLabel(const gCString& text)
 long CQK3PodColourPicker::DrawMetalShading(float value)
 {
     const long w = m_pMetalSlider->Width(), h = m_pMetalSlider->Height();
-    auto* shading = dynamic_cast<CWidgetEffectTexture*>(m_pMetalSlider->EffectBetween(podmetal::kShadeSlot));
+    auto* shading =
+        dynamic_cast<CWidgetEffectTexture*>(m_pMetalSlider->EffectBetween(podmetal::kShadeSlot));
     if (!shading)
     {
         auto made = std::make_unique<CWidgetEffectTexture>();
@@ -251,7 +257,8 @@ bool CQK3PodColourPicker::SetMetalFromPointer(gCPoint& previous)
         return false;
     previous = at;
     float metallic = float(quarter.Angle(at.x, at.y));
-    (void)SetBackboneData(msgSetCurrentMetallicity, this, podmetal::At(&metallic)); // the backbone's announcement redraws
+    (void)SetBackboneData(msgSetCurrentMetallicity, this,
+                          podmetal::At(&metallic)); // the backbone's announcement redraws
     return true;
 }
 
@@ -303,7 +310,8 @@ long CQK3PodColourPicker::AddTraceLabel(CWidget* button)
     // A button too small to hold a ring has no label.
     if (!button || button->Width() < 2 || button->Height() < 2)
         return 0;
-    const gCString lines[2] = {podmetal::AppString(kTraceLabelText, 0), podmetal::AppString(kTraceLabelText, 1)};
+    const gCString lines[2] = {podmetal::AppString(kTraceLabelText, 0),
+                               podmetal::AppString(kTraceLabelText, 1)};
     CTextRenderer renderer;
     renderer.m_csFontName = gCString(podmetal::kBaseFont);
     renderer.m_nPixelHeight = podmetal::kTracePixelHeight;
@@ -317,7 +325,8 @@ long CQK3PodColourPicker::AddTraceLabel(CWidget* button)
         return 0; // no face, no lettering: the button keeps no label
     for (int k = 0; k < 2; ++k)
     {
-        const gCRPoint at(double(textWidth - widths[k]) / 2.0, k == 0 ? 0.0 : double(textHeight) / 2.0);
+        const gCRPoint at(double(textWidth - widths[k]) / 2.0,
+                          k == 0 ? 0.0 : double(textHeight) / 2.0);
         if (renderer.DrawText(lines[k], &lettering, at, 0))
             return 0;
     }

@@ -71,7 +71,8 @@ TEST(CCurvedLabel, EverythingOutsideTheRingOrTheSpanBecomesNothing)
             const double r = std::hypot(x, y), u = std::atan2(y, x) - M_PI / 4.0;
             const unsigned char value = nav.Row(row)[column];
             // A hair's breadth from an edge either answer is right.
-            if (std::fabs(r - kInner) < 1e-9 || std::fabs(r - kOuter) < 1e-9 || std::fabs(std::fabs(u) - kHalfSpan) < 1e-9)
+            if (std::fabs(r - kInner) < 1e-9 || std::fabs(r - kOuter) < 1e-9 ||
+                std::fabs(std::fabs(u) - kHalfSpan) < 1e-9)
                 continue;
             if (r < kInner || r > kOuter || std::fabs(u) > kHalfSpan)
                 ASSERT_EQ(value, 0) << column << ", " << row;
@@ -92,8 +93,8 @@ TEST(CCurvedLabel, TheTextReadsFromLowerLeftToUpperRightWithItsTopOutward)
     struct SCase
     {
         const char* part;
-        std::function<bool(int32_t, int32_t)> lit;        // in the text
-        std::function<bool(double, double)> landsWhere;   // x, y from the centre
+        std::function<bool(int32_t, int32_t)> lit;      // in the text
+        std::function<bool(double, double)> landsWhere; // x, y from the centre
     };
     const double middle = (kInner + kOuter) / 2.0;
     const SCase cases[] = {
@@ -109,7 +110,8 @@ TEST(CCurvedLabel, TheTextReadsFromLowerLeftToUpperRightWithItsTopOutward)
     for (const SCase& c : cases)
     {
         CImage8 text(kTextWidth, kTextHeight), mask(kMaskSide, kMaskSide);
-        Fill(text, [&](int32_t column, int32_t row) { return (unsigned char)(c.lit(column, row) ? 255 : 0); });
+        Fill(text, [&](int32_t column, int32_t row)
+             { return (unsigned char)(c.lit(column, row) ? 255 : 0); });
         ASSERT_EQ(CCurvedLabel::Bend(text, mask, kInner, kOuter, kHalfSpan), 0);
         long lit = 0;
         for (int32_t row = 0; row < kMaskSide; ++row)
@@ -117,7 +119,8 @@ TEST(CCurvedLabel, TheTextReadsFromLowerLeftToUpperRightWithItsTopOutward)
                 if (At(mask, column, row) > 128)
                 {
                     ++lit;
-                    EXPECT_TRUE(c.landsWhere(X(column), Y(row))) << c.part << " at " << column << ", " << row;
+                    EXPECT_TRUE(c.landsWhere(X(column), Y(row)))
+                        << c.part << " at " << column << ", " << row;
                 }
         EXPECT_GT(lit, 50) << c.part;
     }

@@ -16,13 +16,13 @@
 #include "CImage8.h"
 #include "CMaskWidget.h"
 #include "CQK3PodColourPicker.h"
-#include "CWidgetEffectShadow.h"
 #include "CResourcePool.h"
+#include "CWidgetEffectShadow.h"
 #include "CWidgetEffectTexture.h"
 #include "PaneTestSupport.h"
+#include "gCFont.h"
 #include "gCImageIO.h"
 #include "gCMemFile.h"
-#include "gCFont.h"
 #include "gCMemory.h"
 #include "gCStringTable.h"
 
@@ -50,7 +50,8 @@ public:
         switch (id)
         {
         case msgColourState:
-            flag ? void(m_Colour = *Address<CColourHi>(value)) : void(*Address<CColourHi>(value) = m_Colour);
+            flag ? void(m_Colour = *Address<CColourHi>(value))
+                 : void(*Address<CColourHi>(value) = m_Colour);
             return 0;
         case msgSetCurrentColour:
         {
@@ -141,7 +142,8 @@ public:
 
         auto* slider = new CImWidget;
         (void)slider->SetSize(kSliderSide, kSliderSide, 0);
-        (void)slider->SetImage(QuarterRing(kSliderSide, 29, 91, CPixel(0xFFA0A0A8u)).release(), 0, 0);
+        (void)slider->SetImage(QuarterRing(kSliderSide, 29, 91, CPixel(0xFFA0A0A8u)).release(), 0,
+                               0);
         (void)slider->SetPosition(208, 208, 0);
         (void)slider->SetVisibility(1, 0);
         (void)root->AddChild(slider, 0);
@@ -161,8 +163,8 @@ public:
         (void)root->AddChild(indicator, 0);
         m_pMainIndicator = indicator;
     }
-    using CQK3PodColourPicker::AddTraceLabel;
     using CQK3PodColourPicker::ActivateCustomPicker;
+    using CQK3PodColourPicker::AddTraceLabel;
 };
 
 // Writes a picture as a PNG file; the path, empty when it could not be
@@ -205,18 +207,22 @@ private:
 // picker's texts, and a resource file whose main-area template is
 // `TemplateSide` on a side (none for 0), with the label's font resource or
 // without it.
-template <int TemplateSide, bool LabelFont = false> class CPickerFixture : public panetest::CPaneFixture
+template <int TemplateSide, bool LabelFont = false>
+class CPickerFixture : public panetest::CPaneFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(panetest::CPaneFixture::SetUp());
         backbone.m_pForward = &colours;
-        ASSERT_EQ(m_Strings.AddEntry(CQK3PodColourPicker::kMetalLabelText, gCString(u"Shine"), gCString()), 0);
-        ASSERT_EQ(m_Strings.AddEntry(CQK3PodColourPicker::kTraceLabelText, gCString(u"Tracing|Click to stop"),
+        ASSERT_EQ(m_Strings.AddEntry(CQK3PodColourPicker::kMetalLabelText, gCString(u"Shine"),
                                      gCString()),
                   0);
-        for (uint32_t id : {CQK3PodColourPicker::kUnreadablePictureText, CQK3PodColourPicker::kUnusablePictureText,
+        ASSERT_EQ(m_Strings.AddEntry(CQK3PodColourPicker::kTraceLabelText,
+                                     gCString(u"Tracing|Click to stop"), gCString()),
+                  0);
+        for (uint32_t id : {CQK3PodColourPicker::kUnreadablePictureText,
+                            CQK3PodColourPicker::kUnusablePictureText,
                             CQK3PodColourPicker::kUnscalablePictureText})
             ASSERT_EQ(m_Strings.AddEntry(id, gCString(std::to_string(id).c_str()), gCString()), 0);
         app.SetStringTable(&m_Strings);
@@ -234,7 +240,8 @@ protected:
         if (TemplateSide > 0)
         {
             auto templ = QuarterRing(TemplateSide, 94, TemplateSide - 1, CPixel(0xFFC0C0C0u));
-            const std::string path = WritePicture("template-" + std::to_string(TemplateSide) + ".png", *templ);
+            const std::string path =
+                WritePicture("template-" + std::to_string(TemplateSide) + ".png", *templ);
             EXPECT_FALSE(path.empty());
             description += "imag 122321 \"Colour Picker Template\" \"" + path + "\"\n";
         }
@@ -310,7 +317,8 @@ using CCustomPictureWrongTemplateTest = CPickerFixture<100>;
 TEST(CQK3PodColourPickerMetal, TheLabelIsTheTextAndThePercentRoundedHalfAwayFromZero)
 {
     gCStringTable strings;
-    ASSERT_EQ(strings.AddEntry(CQK3PodColourPicker::kMetalLabelText, gCString(u"Metal"), gCString()), 0);
+    ASSERT_EQ(
+        strings.AddEntry(CQK3PodColourPicker::kMetalLabelText, gCString(u"Metal"), gCString()), 0);
     panetest::CPaneApp app;
     app.SetStringTable(&strings);
     struct SCase
@@ -350,7 +358,8 @@ TEST_F(CMetalSliderTest, TheLabelIsBentOntoOneMaskAlongTheSlidersRing)
                 if (nav.Row(y)[x])
                 {
                     ++lettered;
-                    const double r = std::hypot(double(kSliderSide + 9 - x), double(kSliderSide + 9 - y));
+                    const double r =
+                        std::hypot(double(kSliderSide + 9 - x), double(kSliderSide + 9 - y));
                     EXPECT_TRUE(r >= 82 && r <= 100) << x << ", " << y;
                 }
     }
@@ -369,7 +378,8 @@ TEST_F(CMetalSliderTest, TheLabelIsBentOntoOneMaskAlongTheSlidersRing)
 TEST_F(CMetalLabelFontTest, TheLabelIsSetInTheFontResourceAt18Points)
 {
     ASSERT_EQ(picker->RenderMetallicPercent(0.5f, 0), 0);
-    auto* face = dynamic_cast<gCFont*>(app.FindResourceByID(eResourcePoolFonts, CQK3PodColourPicker::kLabelFont));
+    auto* face = dynamic_cast<gCFont*>(
+        app.FindResourceByID(eResourcePoolFonts, CQK3PodColourPicker::kLabelFont));
     ASSERT_NE(face, nullptr) << "the resource was loaded for the label";
     EXPECT_TRUE(face->GetName() == gCString(u"Picker Label Face"));
     EXPECT_DOUBLE_EQ(face->m_rPointHeight, 18.0);
@@ -443,15 +453,14 @@ TEST_F(CMetalSliderTest, TheGestureFollowsThePointerNotTheGesturesPoint)
     {
         gCPoint pointer; // in the slider
         long state;
-        size_t sets;     // how many values have been set after it
+        size_t sets; // how many values have been set after it
         float last;
     };
     const SCase cases[] = {
-        {{-900, 900}, 0, 1, 0.0f},   // the first event always applies
-        {{-900, 900}, 1, 1, 0.0f},   // the same point again: nothing
-        {{900, -900}, 1, 2, 1.0f},
-        {{45, 45}, 2, 2, 1.0f},      // the end: nothing
-        {{900, -900}, 0, 3, 1.0f},   // a new gesture applies its first point again
+        {{-900, 900}, 0, 1, 0.0f},                         // the first event always applies
+        {{-900, 900}, 1, 1, 0.0f},                         // the same point again: nothing
+        {{900, -900}, 1, 2, 1.0f}, {{45, 45}, 2, 2, 1.0f}, // the end: nothing
+        {{900, -900}, 0, 3, 1.0f}, // a new gesture applies its first point again
     };
     for (const SCase& c : cases)
     {
@@ -519,8 +528,8 @@ TEST_F(CCustomPictureTest, APictureOfTheMainAreasSizeIsShownUnscaledOverWhiteInT
     const SCase cases[] = {
         {100, 150, 0x64964D}, // the picture's own pixel, unscaled
         {205, 110, 0xCD6E4D},
-        {60, 180, 0xFFFFFF},  // transparent shows white
-        {61, 180, 0xFF7F7F},  // half red over white
+        {60, 180, 0xFFFFFF}, // transparent shows white
+        {61, 180, 0xFF7F7F}, // half red over white
     };
     for (const SCase& c : cases)
         EXPECT_EQ(PixelAt(Main(), c.x, c.y).Colour(), c.colour) << c.x << ", " << c.y;
@@ -602,8 +611,10 @@ TEST_F(CCustomPictureTest, PicturesAreReadFromStreamsAndFailuresShown)
         nav.Fill(CPixel(0xFF0000FFu));
     }
     gCMemFile png;
-    ASSERT_EQ(gCImageIO::WriteImage(png, picture, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams), 0);
-    EXPECT_EQ(picker->LoadCustomPicker(&png), 0) << "read from its start, wherever the stream stood";
+    ASSERT_EQ(
+        gCImageIO::WriteImage(png, picture, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams), 0);
+    EXPECT_EQ(picker->LoadCustomPicker(&png), 0)
+        << "read from its start, wherever the stream stood";
     EXPECT_EQ(picker->CustomPictureActive(), 1);
     EXPECT_EQ(PixelAt(Main(), 100, 150).Colour(), 0x0000FFu);
     EXPECT_EQ(app.m_aErrors.size(), 1u);
@@ -613,7 +624,8 @@ TEST_F(CCustomPictureNoTemplateTest, APictureThatCannotBeShownIsReported)
 {
     CImage picture(50, 50);
     gCMemFile png;
-    ASSERT_EQ(gCImageIO::WriteImage(png, picture, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams), 0);
+    ASSERT_EQ(
+        gCImageIO::WriteImage(png, picture, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams), 0);
     EXPECT_EQ(picker->LoadCustomPicker(&png), 0);
     ASSERT_EQ(app.m_aErrors.size(), 1u);
     EXPECT_EQ(app.m_aErrors[0], 24);
@@ -659,8 +671,8 @@ TEST_F(CCustomPictureTest, TheGesturePicksFromItsOwnPointInTheAreasParent)
         nav.Fill(CPixel(0xFF20C040u));
     }
     ASSERT_EQ(picker->ActivateCustomPicker(&picture, 0), 0);
-    const gCPoint corner(94, 94);            // the area's transparent corner
-    const gCPoint band(94 + 55, 94 + 205);   // a pixel of the band
+    const gCPoint corner(94, 94);          // the area's transparent corner
+    const gCPoint band(94 + 55, 94 + 205); // a pixel of the band
     struct SCase
     {
         gCPoint point;
@@ -673,7 +685,8 @@ TEST_F(CCustomPictureTest, TheGesturePicksFromItsOwnPointInTheAreasParent)
     for (const SCase& c : cases)
     {
         EXPECT_EQ(picker->DoCustomColourDrag(c.point, c.state), 2);
-        EXPECT_EQ(colours.m_aColours.size(), c.sets) << c.point.x << ", " << c.point.y << " state " << c.state;
+        EXPECT_EQ(colours.m_aColours.size(), c.sets)
+            << c.point.x << ", " << c.point.y << " state " << c.state;
     }
 }
 
