@@ -300,6 +300,18 @@ protected:
         return slider->ChildCount() > 0 ? dynamic_cast<CMaskWidget*>(slider->Child(0)) : nullptr;
     }
     CImage* Main() { return picker->MainArea()->Image(); }
+    void ExpectTemplateRefusal(long code)
+    {
+        CImage picture(kMainSide, kMainSide);
+        {
+            CImNav nav(&picture);
+            nav.Fill(CPixel(0xFF123456u));
+        }
+        EXPECT_EQ(picker->ActivateCustomPicker(&picture, 0), code);
+        EXPECT_EQ(picker->CustomPictureActive(), 0);
+        EXPECT_NE(PixelAt(Main(), 100, 150).Colour(), 0x123456u);
+        EXPECT_TRUE(app.m_aErrors.empty()) << "the caller reports it";
+    }
 
     CColourBackbone colours;
     gCStringTable m_Strings;
@@ -575,22 +587,16 @@ TEST_F(CCustomPictureTest, APictureBeyondWhatCanBeScaledIsRefusedBeforeAnythingI
     EXPECT_EQ(picker->ActivateCustomPicker(nullptr, 0), 24);
 }
 
+// Without a template of the main area's size the picture is not shown,
+// whatever the style switch drew meanwhile.
 TEST_F(CCustomPictureNoTemplateTest, WithoutTheTemplateThePictureIsNotShown)
 {
-    CImage picture(kMainSide, kMainSide);
-    const CPixel shown = PixelAt(Main(), 100, 150);
-    EXPECT_EQ(picker->ActivateCustomPicker(&picture, 0), 22);
-    EXPECT_EQ(picker->CustomPictureActive(), 0);
-    EXPECT_EQ(PixelAt(Main(), 100, 150), shown);
+    ExpectTemplateRefusal(22);
 }
 
 TEST_F(CCustomPictureWrongTemplateTest, ATemplateOfAnotherSizeRefusesThePicture)
 {
-    CImage picture(kMainSide, kMainSide);
-    const CPixel shown = PixelAt(Main(), 100, 150);
-    EXPECT_EQ(picker->ActivateCustomPicker(&picture, 0), 24);
-    EXPECT_EQ(picker->CustomPictureActive(), 0);
-    EXPECT_EQ(PixelAt(Main(), 100, 150), shown);
+    ExpectTemplateRefusal(24);
 }
 
 TEST_F(CCustomPictureTest, PicturesAreReadFromStreamsAndFailuresShown)
