@@ -487,3 +487,44 @@ TEST_F(CDiamondPickerTest, WithATargetPicksGoToTheTargetAsAColourPoint)
     EXPECT_TRUE(mainColour.m_aPoints.empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(CDiamondPickerTest, APressThroughTheWindowReachesThePartUnderThePointer)
+{
+    CDiamondPicker* picker = Made();
+    ASSERT_EQ(picker->PositionIndicators(0.0f, 0.5f, 0.5f, 0), 0);
+    // 35 pixels above the diamond's centre; the ring keeps it.
+    const float saturation = float(1.0 - (-35 / D() / 2 + 0.5));
+    struct SCase
+    {
+        gCPoint at; // in the root
+        float hue, lightness, saturation;
+        const char* what;
+    };
+    const SCase cases[] = {
+        {gCPoint(35 + 65, 35 + 30), 0.0f, 0.5f, saturation, "the diamond"},
+        {gCPoint(8 + 10, 8 + 92), 0.25f, 0.5f, saturation, "the ring's left"},
+        // The triangle and the dot take no presses: the ring and the
+        // diamond under them do.
+        {gCPoint(100, 12), 1.0f, 0.5f, saturation, "under the triangle"},
+    };
+    for (const SCase& c : cases)
+    {
+        mainColour.m_aPoints.clear();
+        gCPoint at = c.at;
+        picker->Root()->LocalToBackdrop(at);
+        app.m_ptCursor = at;
+        app.m_fLButtonDown = 1;
+        app.m_aScript.push_back(at);
+        CWidget* handled = nullptr;
+        gCPoint press = at;
+        EXPECT_EQ(backdrop->PassButtonDownL(handled, press), 0) << c.what;
+        ASSERT_EQ(mainColour.m_aPoints.size(), 1u) << c.what;
+        EXPECT_NEAR(std::fmod(mainColour.m_aPoints[0].m_rHue, 1.0f), std::fmod(c.hue, 1.0f), 0.01)
+            << c.what;
+        EXPECT_NEAR(mainColour.m_aPoints[0].m_rLightness, c.lightness, 1e-4) << c.what;
+        EXPECT_NEAR(mainColour.m_aPoints[0].m_rSaturation, c.saturation, 1e-4) << c.what;
+    }
+}
+} // namespace
