@@ -528,3 +528,30 @@ TEST_F(CDiamondPickerTest, APressThroughTheWindowReachesThePartUnderThePointer)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(CDiamondPickerAlone, APickerOfAFewPixelsNeverDividesByItsSize)
+{
+    // A resource mistake: a picker with no room for a diamond either builds
+    // and picks nothing, or fails and leaves nothing behind in the parent.
+    for (int side : {0, 1, 3, 6})
+    {
+        CWidget parent;
+        CDiamondPicker picker;
+        const long r = picker.Setup(&parent, gCRect(0, 0, side, side), nullptr);
+        if (r)
+        {
+            EXPECT_EQ(r, 5) << side;
+            EXPECT_EQ(parent.ChildCount(), 0) << side;
+            EXPECT_EQ(picker.Root(), nullptr) << side;
+            continue;
+        }
+        EXPECT_EQ(picker.RenderDiamondColourPicker(0.5f, 0), 0) << side;
+        EXPECT_EQ(picker.PositionIndicators(0.5f, 0.5f, 0.5f, 0), 0) << side;
+        float lightness = 0.25f, saturation = 0.25f;
+        EXPECT_FALSE(picker.PickOnDiamond(gCPoint(0, 0), lightness, saturation)) << side;
+        EXPECT_EQ(lightness, 0.25f);
+    }
+}
+} // namespace
