@@ -555,3 +555,27 @@ TEST(CDiamondPickerAlone, APickerOfAFewPixelsNeverDividesByItsSize)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(CDiamondPickerTest, APickerClosedDuringItsDragIsNotTouchedAgain)
+{
+    CDiamondPicker* picker = Made();
+    CWidget* root = picker->Root();
+    // The pane closes from a heartbeat after the first step: its widgets
+    // and the picker go.
+    int beats = 0;
+    app.m_fnBeat = [&]
+    {
+        if (++beats == 2)
+        {
+            (void)parent->RemoveChild(root, 0);
+            m_pPicker.reset();
+        }
+    };
+    Drag(picker->Diamond(), {gCPoint(65, 65), gCPoint(100, 65), gCPoint(100, 30)});
+    EXPECT_EQ(mainColour.m_aPoints.size(), 1u);
+    EXPECT_EQ(CBackdrop::TopModal(), nullptr) << "the gone widget holds no input";
+    EXPECT_TRUE(ui.m_aCommands.empty());
+}
+} // namespace
