@@ -45,7 +45,7 @@ struct SDiamondScene
     bool ok = false;
 };
 
-void PerChange(benchmark::State& state)
+void DiamondBudgetShare(benchmark::State& state)
 {
     // The share of the 2 ms a change may take (1 is all of it).
     state.counters["budget_share"] =
@@ -77,7 +77,7 @@ void BM_DiamondColourChange(benchmark::State& state)
         scene.backdrop->ResetInvalidationRegion();
         state.ResumeTiming();
     }
-    PerChange(state);
+    DiamondBudgetShare(state);
 }
 BENCHMARK(BM_DiamondColourChange)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +105,7 @@ void BM_DiamondColourChangeDrawn(benchmark::State& state)
         }
         scene.backdrop->ResetInvalidationRegion();
     }
-    PerChange(state);
+    DiamondBudgetShare(state);
 }
 BENCHMARK(BM_DiamondColourChangeDrawn)->Unit(benchmark::kMillisecond);
 } // namespace
