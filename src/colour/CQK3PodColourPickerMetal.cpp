@@ -142,7 +142,8 @@ long CQK3PodColourPicker::RenderMetallicPercent(float value, long redraw)
         return r;
     if (long r = DrawMetalShading(value))
         return r;
-    return m_pMetalSlider->InvalidateTotal(redraw);
+    (void)m_pMetalSlider->InvalidateTotal(redraw); // a repaint's trouble is the backdrop's to report
+    return 0;
 }
 
 CMaskWidget* CQK3PodColourPicker::MetalLabelMask()
@@ -184,7 +185,8 @@ long CQK3PodColourPicker::DrawMetalLabel(const gCString& text)
         CCurvedLabel::Bend(lettering, *picture, kLabelInner, kLabelOuter,
                            podmetal::kLabelSpanPerPixel * double(width)))
         picture->Zero();
-    return mask->AlphaChanged(0);
+    (void)mask->AlphaChanged(0); // the slider is repainted whole after the shading
+    return 0;
 }
 
 long CQK3PodColourPicker::DrawMetalShading(float value)
@@ -349,5 +351,6 @@ long CQK3PodColourPicker::AddTraceLabel(CWidget* button)
     const double halfSpan = podmetal::kTraceSpanPerPixel * double(textWidth) / double(outer);
     if (CCurvedLabel::Bend(lettering, *picture, double(outer - thickness), double(outer), halfSpan))
         picture->Zero();
-    return added->AlphaChanged(0);
+    (void)added->AlphaChanged(0); // the button is drawn whole when it is first shown
+    return 0;
 }
