@@ -119,8 +119,12 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The save prompt's root, message and three buttons; the new-painting
     // pane's root, section, two captions, two previews, note and two menu
     // buttons (14).
+    // The colour pod's swatch and trace mark with their two shapes (4); the
+    // colour picker's three named pictures, eight shapes and pictures of its
+    // widgets, its root and nine widgets, the diamond picker's trace text,
+    // and the label font (23).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
-                                               + 32 + 19 + 94 + 11 + 45 + 14);
+                                               + 32 + 19 + 94 + 11 + 45 + 14 + 4 + 23);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
