@@ -5,8 +5,9 @@
 //
 // Several descriptions are read in turn into one file, so that a part the
 // build has to fill in (a font file found on the system) can stand in a
-// description of its own. Each starts at version 1 and its chunk lines
-// belong to its own widgets.
+// description of its own. A later description goes on in the version the
+// one before it ended in, since the readers lay out every text list by the
+// file's version; its chunk lines belong to its own widgets only.
 //
 // The resource file is a run of chunks {int32 tag, int32 size, payload}, all
 // little-endian, tags the integers of their four-character codes. The
@@ -120,7 +121,9 @@ void AppendLine(std::vector<char>& data, const gCString& text)
 class CDescription
 {
 public:
-    explicit CDescription(const std::string& path) : m_sPath(path) {}
+    CDescription(const std::string& path, int32_t version) : m_sPath(path), m_nVersion(version) {}
+
+    int32_t Version() const { return m_nVersion; }
 
     bool Read(std::vector<SChunk>& chunks, std::vector<std::string>& inputs)
     {
@@ -437,12 +440,15 @@ int main(int argc, char** argv)
     const std::string output = fs::absolute(argv[argc - 2]).lexically_normal().string();
     std::vector<SChunk> chunks;
     std::vector<std::string> inputs;
+    int32_t version = 1;
     for (int k = 1; k < argc - 2; ++k)
     {
-        const std::string description = fs::absolute(argv[k]).lexically_normal().string();
-        inputs.push_back(description);
-        if (!CDescription(description).Read(chunks, inputs))
+        const std::string path = fs::absolute(argv[k]).lexically_normal().string();
+        inputs.push_back(path);
+        CDescription description(path, version);
+        if (!description.Read(chunks, inputs))
             return 1;
+        version = description.Version();
     }
 
     const std::string temporary = output + ".part";
