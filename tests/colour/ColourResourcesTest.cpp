@@ -237,7 +237,7 @@ TEST_F(ColourResourcesTest, TheColourPodHoldsItsSwatchAndAHiddenTraceMark)
     EXPECT_EQ(text->Active(), 0);
 }
 
-TEST_F(ColourResourcesTest, TheLabelFontLoadsAndDraws)
+TEST_F(ColourResourcesTest, TheLabelFontLoadsAndMeasuresAtItsSize)
 {
     gCFont font;
     ASSERT_EQ(font.GetFromRes(Picker::kLabelFont, nullptr, nullptr), 0);

@@ -70,6 +70,32 @@ TEST_F(BuiltResourcesTest, TheSystemTableLabelsEveryPaletteKnifeSetting)
     EXPECT_EQ(Units(table.GetString(3000000097u, 0)), u"Smear Carry");
 }
 
+// The colour pod's picker names its texts by id: its failures, its tips, the
+// metal label, the trace button's two lines and the handle menu's items.
+TEST_F(BuiltResourcesTest, TheEnglishTableHoldsTheColourPickersTexts)
+{
+    gCStringTable table;
+    ASSERT_EQ(table.AppendFromRes(gCString(u"Resources:Languages:EN:Pigmora.gsf"), 0), 0);
+    const std::u16string missing = Units(table.GetString(1u, 0));
+    for (uint32_t id : {3000000215u, 3000000238u, 3000000242u, 3000000247u, 3000000279u, 3000000282u, 3000000284u,
+                        3000000391u, 3000000397u, 3000000398u, 3000000399u})
+    {
+        const std::u16string text = Units(table.GetString(id, 0));
+        EXPECT_FALSE(text.empty()) << id;
+        EXPECT_NE(text, missing) << id;
+        EXPECT_EQ(Units(table.GetString(id, 1)), missing) << id << ": one field";
+    }
+    EXPECT_EQ(Units(table.GetString(3000000282u, 0)), u"Metal");
+    // Two lines, each its own field.
+    const std::u16string first = Units(table.GetString(3000000283u, 0));
+    const std::u16string second = Units(table.GetString(3000000283u, 1));
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, missing);
+    EXPECT_NE(second, missing);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.find(u'|'), std::u16string::npos);
+}
+
 TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
 {
     CResourceTestApp app;
