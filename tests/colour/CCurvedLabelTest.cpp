@@ -7,7 +7,8 @@
 #include "CImNav8.h"
 #include "CImage8.h"
 
-namespace
+// Named: the library's tests are compiled as one unit.
+namespace curvedlabeltest
 {
 // A 100 x 100 mask whose ring centre lies at (109, 109); the text is bent
 // between radii 40 and 60 over a span of one radian.
@@ -42,7 +43,6 @@ double Y(int32_t row)
 {
     return double(kMaskSide + 9 - row);
 }
-} // namespace
 
 // On the diagonal halfway through the ring the pixel samples the text's
 // middle: column Wt / 2, and row Ht (60 - 49.5) / 20 = 10.5 between two rows.
@@ -148,3 +148,4 @@ TEST(CCurvedLabel, NothingToBendOrNoRingIsRefused)
         EXPECT_EQ(CCurvedLabel::Bend(*c.text, *c.mask, c.inner, c.outer, c.halfSpan), c.result);
     EXPECT_EQ(At(mask, 50, 50), 9) << "a refused bend leaves the mask";
 }
+} // namespace curvedlabeltest

@@ -26,7 +26,8 @@
 #include "gCMemory.h"
 #include "gCStringTable.h"
 
-namespace
+// Named: the library's tests are compiled as one unit.
+namespace metaltest
 {
 constexpr int32_t kSliderSide = 92;
 constexpr int32_t kMainSide = 206;
@@ -720,4 +721,4 @@ TEST_F(CCustomPictureTest, WithoutPixelsInTheMainAreaThereIsNothingToPick)
     EXPECT_EQ(picker->DoCustomColourDrag(), 0);
     EXPECT_TRUE(colours.m_aColours.empty());
 }
-} // namespace
+} // namespace metaltest
