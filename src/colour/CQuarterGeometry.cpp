@@ -44,3 +44,11 @@ long CQuarterGeometry::ClampRow(long row) const
 {
     return std::clamp(row, 0L, std::max(0L, m_nHeight - 1));
 }
+
+double CQuarterGeometry::RadialFraction(double column, double row, double start, double span) const
+{
+    if (Degenerate() || !(span > 0.0))
+        return 0.0;
+    const double f = (Radius(column, row) - start) / span;
+    return f > 0.0 ? f : 0.0;
+}

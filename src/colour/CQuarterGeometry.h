@@ -32,6 +32,12 @@ public:
     // included; false for a degenerate widget.
     bool InRing(double column, double row, double inner, double outer) const;
 
+    // How far out the pixel lies from `start` as a fraction of `span`:
+    // (radius - start) / span, raised to 0 when below; 0 for a span of no
+    // length or a degenerate widget, so that a small widget never divides
+    // by zero.
+    double RadialFraction(double column, double row, double start, double span) const;
+
     // A point held to the widget's pixels (0 .. W - 1, 0 .. H - 1).
     long ClampColumn(long column) const;
     long ClampRow(long row) const;
