@@ -4,6 +4,7 @@
 #include "CColourHi.h"
 #include "CPixel.h"
 #include "CQK3Pane.h"
+#include "CQuarterGeometry.h"
 #include "gCArray.h"
 #include "gCPoint.h"
 
@@ -213,4 +214,9 @@ protected:
     gCPoint m_ptCustomOld{-1, -1};
     CColourHi m_colLargeResult;
     CColourHi m_colSmallResult;
+
+    // The painted pixels of the main area and the arc with their geometry,
+    // kept between repaints.
+    CQuarterRing m_MainRing;
+    CQuarterRing m_ArcRing;
 };

@@ -47,11 +47,10 @@ struct SHLS
     float Saturation() const { return m_aValues[2]; }
 };
 
-// Paints every pixel of the image whose radius from the bottom-right pixel
-// lies within inner .. outer (both included): paint(pixel, v, column, row)
-// with the pixel's angle value v. 5 for an image without pixels, 6 for one
-// too small to hold a quarter.
-template <class TPaint> long PaintQuarter(CImage* image, double inner, double outer, TPaint paint)
+// Paints every pixel of the ring: paint(pixel, v, h) with the pixel's angle
+// value and radial fraction. 5 for an image without pixels, 6 for one too
+// small to hold a quarter.
+template <class TPaint> long PaintQuarter(CImage* image, CQuarterRing& ring, double inner, double start, TPaint paint)
 {
     if (!image || !image->HasPixels())
         return 5;
@@ -61,17 +60,11 @@ template <class TPaint> long PaintQuarter(CImage* image, double inner, double ou
     CImNav nav(image);
     if (!nav.IsLocked())
         return 5;
-    for (int32_t row = 0; row < image->GetHeight(); ++row)
-    {
-        CPixel* line = nav.Row(row);
-        // Rows whose nearest pixel (the right column) already lies past the
-        // outer radius hold nothing.
-        if (quarter.Y(row) > outer)
-            continue;
-        for (int32_t column = 0; column < image->GetWidth(); ++column)
-            if (quarter.InRing(column, row, inner, outer))
-                paint(line[column], quarter.Angle(column, row), column, row);
-    }
+    // Out to the widget's width, as far as the picture reaches.
+    const double outer = double(quarter.Width());
+    ring.Prepare(quarter.Width(), quarter.Height(), inner, outer, start, outer - start);
+    for (const CQuarterRing::SPixel& p : ring.Pixels())
+        paint(nav.Row(p.m_nRow)[p.m_nColumn], p.m_rAngle, p.m_rRadial);
     return 0;
 }
 } // namespace
@@ -88,7 +81,7 @@ long CQK3PodColourPicker::RenderOuterArc(long redraw)
     const long style = EffectiveStyle();
     if (long r = m_pArc->DecompressImage())
         return r;
-    const auto paint = [&](CPixel& pixel, double v, int32_t, int32_t)
+    const auto paint = [&](CPixel& pixel, double v, double)
     {
         switch (style)
         {
@@ -114,7 +107,7 @@ long CQK3PodColourPicker::RenderOuterArc(long redraw)
             break;
         }
     };
-    const long r = PaintQuarter(image, kArcInner, double(image->GetWidth()), paint);
+    const long r = PaintQuarter(image, m_ArcRing, kArcInner, kMainStart, paint);
     // From style 2 on the arc no longer follows the colour: it is kept
     // compressed until the style changes.
     if (style >= 2)
@@ -140,11 +133,8 @@ long CQK3PodColourPicker::RenderMain(long redraw)
         return 5;
     if (long r = m_pMainArea->DecompressImage())
         return r;
-    const CQuarterGeometry quarter(image->GetWidth(), image->GetHeight());
-    const double span = double(image->GetWidth()) - kMainStart;
-    const auto paint = [&](CPixel& pixel, double v, int32_t column, int32_t row)
+    const auto paint = [&](CPixel& pixel, double v, double h)
     {
-        const double h = quarter.RadialFraction(column, row, kMainStart, span);
         switch (style)
         {
         case 0:
@@ -172,7 +162,7 @@ long CQK3PodColourPicker::RenderMain(long redraw)
             break;
         }
     };
-    const long r = PaintQuarter(image, kMainInner, double(image->GetWidth()), paint);
+    const long r = PaintQuarter(image, m_MainRing, kMainInner, kMainStart, paint);
     // Only style 2's main area follows the colour (its hue).
     if (style != 2)
         (void)m_pMainArea->CompressImage();
