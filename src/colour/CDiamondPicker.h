@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
 
+#include "CLifeToken.h"
 #include "gCCmdTarget.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
 #include "gCRect.h"
 
 class CImage;
+class CImage8;
+class CImageBase;
 class CImWidget;
 class CMaskWidget;
 class CTxWidget;
@@ -40,6 +43,8 @@ public:
     static constexpr float kDiamondRatio = 0.6538461f;
     // The auto-trace grey of the ring and diamond.
     static constexpr uint32_t kTraceGrey = 0xE6E6E6;
+    // The key that ends a drag where it stands.
+    static constexpr uint32_t kKeyEscape = 27;
 
     CDiamondPicker() = default;
     ~CDiamondPicker() override = default;
@@ -55,10 +60,13 @@ public:
     // 8-bit image): outer and inner are fractions of the image's size. 5
     // for an image without pixels.
     static long AlphaCircle(CImage* image, float outer, float inner);
+    static long AlphaCircle(CImage8* image, float outer, float inner);
     // Adds a white highlight made from the widget's own shape, shifted by
     // the offset (fractions of the size) as over-effect `index`. 0, 6 when
     // the image is not the widget's size, 24 when the effect cannot be made.
     static long AddGloss(CWidget* widget, CImage* image, gCRPoint offset, long index);
+    // The same from an 8-bit shape (a mask widget's mask).
+    static long AddGloss(CWidget* widget, CImage8* image, gCRPoint offset, long index);
     // The press callback of the disc, the hue ring and the diamond (the
     // picker as context): a modal drag. 0.
     static long PickerButtonProc(void* picker, CWidget* widget, CWidget*& handled, gCPoint& point);
@@ -93,6 +101,22 @@ public:
 protected:
     // The diamond's half-diagonal for the root's current size.
     double HalfDiagonal() const;
+    // The steps of Setup: each widget made once, 0 or the failure.
+    long MakeRoot(const gCRect& rect, bool& made);
+    long MakeDisc(const gCRect& rect);
+    long MakeHueRing(const gCRect& rect);
+    long MakeDiamond(const gCRect& rect);
+    long MakeCircleIndicator();
+    long MakeTriangle(const gCRect& rect);
+    void MakeTraceText();
+    // Forgets every widget of a root that is being thrown away.
+    void ForgetWidgets();
+    // One step of a drag on the pressed widget: works out the values and
+    // sends them when they changed. Sets turnOff for a press on the diamond
+    // in auto trace.
+    long DragStep(CWidget* widget, gCPoint point, bool& turnOff);
+    // What the drag loop asks after every heartbeat.
+    CLifeToken::CCheck LiveCheck() const { return m_Life.Check(); }
     // Sends a pick: to the target, or to the backbone as the main colour.
     long SendPick(float hue, float lightness, float saturation);
 
@@ -112,4 +136,8 @@ protected:
     float m_rSaturation = 0.0f;
     long m_fAutoTrace = 0;
     CTxWidget* m_pTraceText = nullptr;
+
+private:
+    static long AddGlossFrom(CWidget* widget, CImageBase* image, gCRPoint offset, long index);
+    CLifeToken m_Life;
 };
