@@ -164,8 +164,8 @@ long CQK3PodColourPicker::GetDefaultPositionForPane(CWidget::CPositioner* positi
     const int32_t w = m_pXForm ? m_pXForm->Width() : 0, h = m_pXForm ? m_pXForm->Height() : 0;
     // The centre measured from the window's bottom-right corner, so that the
     // pane sits kCornerMargin in from it, as the pod manager keeps it there.
-    positioner->m_rX = float(w / 2 + kCornerMargin);
-    positioner->m_rY = float(h / 2 + kCornerMargin);
+    positioner->m_rX = float(w) / 2.0f + float(kCornerMargin);
+    positioner->m_rY = float(h) / 2.0f + float(kCornerMargin);
     positioner->m_fXFromRight = 1;
     positioner->m_fYFromBottom = 1;
     return 2;
