@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -25,14 +26,24 @@ inline std::filesystem::path BuildFolder()
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path();
 }
 
-// Runs the project's resource compiler on a description; true on success.
+// Runs the project's resource compiler on descriptions read in turn into
+// one file; true on success.
+inline bool CompileJoined(const std::vector<std::string>& descriptions, const std::string& grf)
+{
+    const std::filesystem::path tool = BuildFolder() / "tools" / "pigmora-rescomp";
+    std::string command = "'" + tool.string() + "'";
+    for (size_t k = 0; k < descriptions.size(); ++k)
+    {
+        const std::string descriptionPath = grf + (k ? "." + std::to_string(k) : std::string()) + ".txt";
+        std::ofstream(descriptionPath) << descriptions[k];
+        command += " '" + descriptionPath + "'";
+    }
+    command += " '" + grf + "' '" + grf + ".d' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
 inline bool Compile(const std::string& description, const std::string& grf)
 {
-    const std::string descriptionPath = grf + ".txt";
-    std::ofstream(descriptionPath) << description;
-    const std::filesystem::path tool = BuildFolder() / "tools" / "pigmora-rescomp";
-    const std::string command = "'" + tool.string() + "' '" + descriptionPath + "' '" + grf +
-                                "' '" + grf + ".d' 2>/dev/null";
-    return std::system(command.c_str()) == 0;
+    return CompileJoined({description}, grf);
 }
 } // namespace restest

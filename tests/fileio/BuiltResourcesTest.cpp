@@ -70,6 +70,32 @@ TEST_F(BuiltResourcesTest, TheSystemTableLabelsEveryPaletteKnifeSetting)
     EXPECT_EQ(Units(table.GetString(3000000097u, 0)), u"Smear Carry");
 }
 
+// The colour pod's picker names its texts by id: its failures, its tips, the
+// metal label, the trace button's two lines and the handle menu's items.
+TEST_F(BuiltResourcesTest, TheEnglishTableHoldsTheColourPickersTexts)
+{
+    gCStringTable table;
+    ASSERT_EQ(table.AppendFromRes(gCString(u"Resources:Languages:EN:Pigmora.gsf"), 0), 0);
+    const std::u16string missing = Units(table.GetString(1u, 0));
+    for (uint32_t id : {3000000215u, 3000000238u, 3000000242u, 3000000247u, 3000000279u, 3000000282u, 3000000284u,
+                        3000000391u, 3000000397u, 3000000398u, 3000000399u})
+    {
+        const std::u16string text = Units(table.GetString(id, 0));
+        EXPECT_FALSE(text.empty()) << id;
+        EXPECT_NE(text, missing) << id;
+        EXPECT_EQ(Units(table.GetString(id, 1)), missing) << id << ": one field";
+    }
+    EXPECT_EQ(Units(table.GetString(3000000282u, 0)), u"Metal");
+    // Two lines, each its own field.
+    const std::u16string first = Units(table.GetString(3000000283u, 0));
+    const std::u16string second = Units(table.GetString(3000000283u, 1));
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, missing);
+    EXPECT_NE(second, missing);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.find(u'|'), std::u16string::npos);
+}
+
 TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
 {
     CResourceTestApp app;
@@ -119,8 +145,12 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The save prompt's root, message and three buttons; the new-painting
     // pane's root, section, two captions, two previews, note and two menu
     // buttons (14).
+    // The colour pod's swatch and trace mark with their two shapes (4); the
+    // colour picker's three named pictures, eight shapes and pictures of its
+    // widgets, its root and nine widgets, the diamond picker's trace text,
+    // and the label font (23).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
-                                               + 32 + 19 + 94 + 11 + 45 + 14);
+                                               + 32 + 19 + 94 + 11 + 45 + 14 + 4 + 23);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

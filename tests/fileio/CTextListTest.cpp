@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -234,6 +237,31 @@ TEST(CTextResourceCompiler, RefusesWhatNoReaderWouldTake)
         EXPECT_FALSE(restest::Compile(description, restest::TempPath("refused.grf")));
     }
     EXPECT_TRUE(restest::Compile("text 10 Greeting \"\"\n", restest::TempPath("empty.grf")));
+}
+
+// A description the build fills in is compiled after the main one into the
+// same file: its lists follow the file's version, and its chunk lines cannot
+// slip into the widget the description before it ended with.
+TEST_F(CTextResourceTest, LaterDescriptionsJoinTheFileInItsVersion)
+{
+    const std::string grf = restest::TempPath("joined.grf");
+    ASSERT_TRUE(restest::CompileJoined({"vers 2\ntxlt 500 Colours 0 Red 7\n", "txlt 501 Names 0 Ann 3 Bo 4\n"}, grf));
+    OpenFile(grf);
+    for (const auto& [id, count, lastID] : {std::tuple{500, 1L, 7}, std::tuple{501, 2L, 4}})
+    {
+        SCOPED_TRACE(id);
+        std::unique_ptr<CTextList> list(CTextList::CreateFromRes(id, nullptr, nullptr, nullptr));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetCount(), count);
+        EXPECT_EQ(list->ID(count - 1), lastID);
+    }
+    std::ifstream depfile(grf + ".d");
+    const std::string listed((std::istreambuf_iterator<char>(depfile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(listed.find("joined.grf.txt"), std::string::npos);
+    EXPECT_NE(listed.find("joined.grf.1.txt"), std::string::npos);
+
+    EXPECT_FALSE(restest::CompileJoined({"widget wdgt 1 Holder\nint vsbl 1\n", "int vsbl 0\n"},
+                                  restest::TempPath("stray.grf")));
 }
 
 TEST(CTextWithoutApp, TheApplicationsFileNeedsTheApplication)

@@ -1,7 +1,13 @@
 // pigmora-rescomp: writes the application's resource file from a text
 // description.
 //
-//   pigmora-rescomp <description> <output.grf> <depfile>
+//   pigmora-rescomp <description>... <output.grf> <depfile>
+//
+// Several descriptions are read in turn into one file, so that a part the
+// build has to fill in (a font file found on the system) can stand in a
+// description of its own. A later description goes on in the version the
+// one before it ended in, since the readers lay out every text list by the
+// file's version; its chunk lines belong to its own widgets only.
 //
 // The resource file is a run of chunks {int32 tag, int32 size, payload}, all
 // little-endian, tags the integers of their four-character codes. The
@@ -115,10 +121,13 @@ void AppendLine(std::vector<char>& data, const gCString& text)
 class CDescription
 {
 public:
-    explicit CDescription(const std::string& path) : m_sPath(path) {}
+    CDescription(const std::string& path, int32_t version) : m_sPath(path), m_nVersion(version) {}
+
+    int32_t Version() const { return m_nVersion; }
 
     bool Read(std::vector<SChunk>& chunks, std::vector<std::string>& inputs)
     {
+        const size_t first = chunks.size();
         std::ifstream in(m_sPath);
         if (!in)
             return Fail(0, "cannot be read");
@@ -227,7 +236,7 @@ public:
             else if (rescomp::IsChunkKind(fields[0]))
             {
                 std::string error;
-                if (chunks.empty() || !chunks.back().widget)
+                if (chunks.size() == first || !chunks.back().widget)
                     return Fail(number, "is a chunk of no widget");
                 if (!rescomp::AppendChunkLine(fields, chunks.back().data, error))
                     return Fail(number, error.c_str());
@@ -423,17 +432,24 @@ std::string Escaped(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc < 4)
     {
-        std::fprintf(stderr, "usage: pigmora-rescomp <description> <output.grf> <depfile>\n");
+        std::fprintf(stderr, "usage: pigmora-rescomp <description>... <output.grf> <depfile>\n");
         return 2;
     }
-    const std::string description = fs::absolute(argv[1]).lexically_normal().string();
-    const std::string output = fs::absolute(argv[2]).lexically_normal().string();
+    const std::string output = fs::absolute(argv[argc - 2]).lexically_normal().string();
     std::vector<SChunk> chunks;
-    std::vector<std::string> inputs{description};
-    if (!CDescription(description).Read(chunks, inputs))
-        return 1;
+    std::vector<std::string> inputs;
+    int32_t version = 1;
+    for (int k = 1; k < argc - 2; ++k)
+    {
+        const std::string path = fs::absolute(argv[k]).lexically_normal().string();
+        inputs.push_back(path);
+        CDescription description(path, version);
+        if (!description.Read(chunks, inputs))
+            return 1;
+        version = description.Version();
+    }
 
     const std::string temporary = output + ".part";
     gCString temporaryText;
@@ -457,14 +473,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::ofstream depfile(argv[3], std::ios::trunc);
+    const char* depfileName = argv[argc - 1];
+    std::ofstream depfile(depfileName, std::ios::trunc);
     depfile << Escaped(output) << ":";
     for (const std::string& input : inputs)
         depfile << " \\\n  " << Escaped(input);
     depfile << "\n";
     if (!depfile)
     {
-        std::fprintf(stderr, "pigmora-rescomp: cannot write %s\n", argv[3]);
+        std::fprintf(stderr, "pigmora-rescomp: cannot write %s\n", depfileName);
         return 1;
     }
     return 0;
