@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CCoWidget.h"
+#include "CDiamondPicker.h"
 #include "CQK2Button.h"
 #include "ColourPickerTestSupport.h"
 #include "ImagePixels.h"
@@ -430,5 +431,274 @@ TEST_F(CQK3PodColourPickerTest, WidgetsOfOnePixelOrNoneAreNeverDividedBy)
         app.m_aScript.clear();
         app.m_fLButtonDown = 0;
     }
+}
+} // namespace
+
+// --- The pane on the resources built beside the program ---
+namespace
+{
+class CQK3PodColourPickerPaneTest : public colourtest::CColourPaneFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(colourtest::CColourPaneFixture::SetUp());
+        colours.SetMainHLS(0.6f, 0.4f, 0.7f);
+    }
+    CQK3PodColourPicker* Pane()
+    {
+        if (!m_pPane)
+            m_pPane = MakePane<CQK3PodColourPicker>();
+        return m_pPane;
+    }
+    CWidget* Find(long id) { return Pane()->ControlRoot()->FindByID(uint32_t(id)); }
+    bool Shows(long id)
+    {
+        CWidget* w = Find(id);
+        return w && w->Visible();
+    }
+    CQK3PodColourPicker* m_pPane = nullptr;
+};
+
+TEST_F(CQK3PodColourPickerPaneTest, SetUpMakesAButtonOverEachControlWidgetAndOpensInTheRememberedStyle)
+{
+    ASSERT_NE(Pane(), nullptr);
+    const long ids[] = {CQK3PodColourPicker::kHandleID,    CQK3PodColourPicker::kSampleID,
+                        CQK3PodColourPicker::kMetalSliderID, CQK3PodColourPicker::kMainAreaID,
+                        CQK3PodColourPicker::kArcID,         CQK3PodColourPicker::kTraceButtonID};
+    EXPECT_EQ(Pane()->m_aControls.GetSize(), 6);
+    for (long id : ids)
+    {
+        CQK2Control* control = Pane()->GetControl(id);
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_EQ(control->Root(), Find(id)) << id;
+    }
+    EXPECT_EQ(Pane()->GetControl(CQK3PodColourPicker::kTraceOverlayID), nullptr);
+    EXPECT_EQ(Pane()->PickerStyle(), 2) << "the UI manager's style";
+    EXPECT_EQ(Pane()->MainArea(), Find(CQK3PodColourPicker::kMainAreaID));
+    EXPECT_EQ(Pane()->Arc(), Find(CQK3PodColourPicker::kArcID));
+    EXPECT_TRUE(Shows(CQK3PodColourPicker::kMainAreaID));
+    EXPECT_TRUE(Shows(CQK3PodColourPicker::kArcID));
+    EXPECT_FALSE(Shows(CQK3PodColourPicker::kTraceButtonID));
+    EXPECT_FALSE(Shows(CQK3PodColourPicker::kTraceOverlayID));
+    // Style 2: the arc no longer follows the colour, the main area does.
+    EXPECT_TRUE(Pane()->Arc()->Compressed());
+    EXPECT_FALSE(Pane()->MainArea()->Compressed());
+}
+
+TEST_F(CQK3PodColourPickerPaneTest, TheDiamondTakesTheQuartersPlaceInStyle6AndGivesItBack)
+{
+    ASSERT_NE(Pane(), nullptr);
+    int32_t style = 6;
+    ASSERT_EQ(Pane()->ProcessData(CQK3PodColourPicker::kPickerStyle, nullptr, At(&style), 1), 0);
+    ASSERT_NE(Pane()->DiamondPicker(), nullptr);
+    CDiamondPicker* diamond = Pane()->DiamondPicker();
+    ASSERT_NE(diamond->Root(), nullptr);
+    EXPECT_TRUE(diamond->Root()->Visible());
+    for (long id : {CQK3PodColourPicker::kMainAreaID, CQK3PodColourPicker::kArcID,
+                    CQK3PodColourPicker::kMainIndicatorID, CQK3PodColourPicker::kArcIndicatorID})
+        EXPECT_FALSE(Shows(id)) << id;
+    int32_t asked = -1;
+    ASSERT_EQ(Pane()->ProcessData(CQK3PodColourPicker::kPickerStyle, nullptr, At(&asked), 0), 0);
+    EXPECT_EQ(asked, 6);
+    style = 0;
+    ASSERT_EQ(Pane()->ProcessData(CQK3PodColourPicker::kPickerStyle, nullptr, At(&style), 1), 0);
+    EXPECT_EQ(Pane()->DiamondPicker(), diamond) << "kept, hidden";
+    EXPECT_FALSE(diamond->Root()->Visible());
+    for (long id : {CQK3PodColourPicker::kMainAreaID, CQK3PodColourPicker::kArcID})
+        EXPECT_TRUE(Shows(id)) << id;
+    style = 7;
+    EXPECT_EQ(Pane()->ProcessData(CQK3PodColourPicker::kPickerStyle, nullptr, At(&style), 1), 6);
+    EXPECT_EQ(Pane()->PickerStyle(), 0) << "a style that does not exist changes nothing";
+}
+
+TEST_F(CQK3PodColourPickerPaneTest, TraceModeNeedsBothAutoTraceAndATracingImage)
+{
+    ASSERT_NE(Pane(), nullptr);
+    CImage tracing(8, 8);
+    struct SCase
+    {
+        const char* name;
+        int32_t autoTrace;
+        bool image;
+        bool traceMode;
+    };
+    const SCase cases[] = {
+        {"auto trace without an image", 1, false, false},
+        {"auto trace with an image", 1, true, true},
+        {"an image without auto trace", 0, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        colours.m_pTracing = c.image ? &tracing : nullptr;
+        colours.m_fAutoTrace = c.autoTrace;
+        int32_t flag = c.autoTrace;
+        (void)Pane()->ProcessData(msgTracingAutoTrace, nullptr, At(&flag), 1);
+        EXPECT_EQ(Shows(CQK3PodColourPicker::kTraceButtonID), c.traceMode);
+        EXPECT_EQ(Shows(CQK3PodColourPicker::kTraceOverlayID), c.traceMode);
+        EXPECT_EQ(Shows(CQK3PodColourPicker::kMainAreaID), !c.traceMode);
+        EXPECT_EQ(Shows(CQK3PodColourPicker::kArcIndicatorID), !c.traceMode);
+    }
+    // The image goes: out of trace mode.
+    (void)Pane()->ProcessData(msgClearTracingImage, nullptr, 0, 1);
+    EXPECT_FALSE(Shows(CQK3PodColourPicker::kTraceButtonID));
+    EXPECT_TRUE(Shows(CQK3PodColourPicker::kMainAreaID));
+    colours.m_pTracing = nullptr;
+}
+
+TEST_F(CQK3PodColourPickerPaneTest, TheHandlesMenuGreysResetOnlyForAPaneAtItsOwnScaleAndTurn)
+{
+    ASSERT_NE(Pane(), nullptr);
+    CQK2Control* handle = Pane()->GetControl(CQK3PodColourPicker::kHandleID);
+    ASSERT_NE(handle, nullptr);
+    struct SCase
+    {
+        float scale;
+        std::vector<uint32_t> disabled;
+    };
+    const SCase cases[] = {
+        {1.0f, {3000000391u, 3000000399u, 3000000397u}},
+        {1.5f, {3000000399u, 3000000397u}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        ASSERT_EQ(Pane()->Root()->SetScale(c.scale, 1, 1, 0), 0);
+        menus.m_aPopups.clear();
+        EXPECT_EQ(Pane()->ProcessData(msgControlRightClicked, handle, 0, 1), 0);
+        ASSERT_EQ(menus.m_aPopups.size(), 1u);
+        EXPECT_EQ(menus.m_aPopups[0].m_Info.m_nMenuID, CQK3PodColourPicker::kHandleMenu);
+        EXPECT_EQ(menus.m_aPopups[0].m_Info.m_nTextListID, CQK3PodColourPicker::kHandleMenuList);
+        EXPECT_EQ(menus.m_aPopups[0].m_Info.m_aDisabled, c.disabled);
+        EXPECT_EQ(menus.m_aPopups[0].m_pTarget, Pane());
+    }
+    // A right click elsewhere opens nothing.
+    menus.m_aPopups.clear();
+    EXPECT_EQ(Pane()->ProcessData(msgControlRightClicked, Pane()->GetControl(CQK3PodColourPicker::kArcID), 0, 1), 0);
+    EXPECT_TRUE(menus.m_aPopups.empty());
+}
+
+TEST_F(CQK3PodColourPickerPaneTest, ClicksOpenTheSamplesMenuEndAutoTraceAndCloseTheDockedPane)
+{
+    ASSERT_NE(Pane(), nullptr);
+    (void)Pane()->ProcessData(msgControlClicked, Pane()->GetControl(CQK3PodColourPicker::kSampleID), 0, 1);
+    ASSERT_EQ(menus.m_aPopups.size(), 1u);
+    EXPECT_EQ(menus.m_aPopups[0].m_Info.m_nMenuID, CQK3PodColourPicker::kSampleMenu);
+    EXPECT_EQ(menus.m_aPopups[0].m_pTarget, Pane());
+
+    int32_t valueGiven = -1;
+    toolUI.m_fnOnCommand = [&](const CFakeUIManager::CCommand& c)
+    {
+        if (c.m_nId == long(CQK3PodColourPicker::kSetAutoTrace) && c.m_nValue)
+            valueGiven = *reinterpret_cast<const int32_t*>(intptr_t(c.m_nValue));
+    };
+    (void)Pane()->ProcessData(msgControlClicked, Pane()->GetControl(CQK3PodColourPicker::kTraceButtonID), 0, 1);
+    toolUI.m_fnOnCommand = nullptr;
+    EXPECT_EQ(valueGiven, 0) << "auto trace off";
+
+    ASSERT_EQ(Pane()->Show(0, 0, 0, nullptr), 0);
+    ASSERT_TRUE(Pane()->Visible());
+    (void)Pane()->ProcessData(msgControlClicked, Pane()->GetControl(CQK3PodColourPicker::kHandleID), 0, 1);
+    EXPECT_FALSE(Pane()->Visible());
+}
+
+TEST_F(CQK3PodColourPickerPaneTest, ItOpensTenPixelsInFromTheWindowsBottomRightCorner)
+{
+    ASSERT_NE(Pane(), nullptr);
+    CWidget::CPositioner place;
+    CXFormWidget::ERelativeScreen screen = CXFormWidget::eScreenOfPoint;
+    app.m_ptCursor = gCPoint(100, 100); // not where it opens
+    ASSERT_EQ(Pane()->GetDefaultPositionForPane(&place, &screen), 2);
+    EXPECT_EQ(screen, CXFormWidget::eMainWindowRoot);
+    ASSERT_EQ(Pane()->Root()->SetRelativePosition(place, screen, 0), 0);
+    const gCRect& r = Pane()->Root()->ClientRect();
+    EXPECT_EQ(r.right, 1000 - 10);
+    EXPECT_EQ(r.bottom, 700 - 10);
+}
+
+TEST_F(CQK3PodColourPickerPaneTest, AGestureOnTheMainAreaPicksInThePanesOwnLayout)
+{
+    ASSERT_NE(Pane(), nullptr);
+    int32_t style = 0;
+    ASSERT_EQ(Pane()->ProcessData(CQK3PodColourPicker::kPickerStyle, nullptr, At(&style), 1), 0);
+    CWidget* main = Find(CQK3PodColourPicker::kMainAreaID);
+    ASSERT_NE(main, nullptr);
+    CQK2Control* control = Pane()->GetControl(CQK3PodColourPicker::kMainAreaID);
+    const gCRect& r = main->ClientRect();
+    // The right column's top, then the bottom row's far end.
+    EXPECT_EQ(Gesture(Pane(), control, gCPoint(r.right - 1, r.top), 0), 2);
+    EXPECT_NEAR(colours.m_State.m_colMain.m_rHue, 1.0f, 1e-6f);
+    EXPECT_EQ(Gesture(Pane(), control, gCPoint(r.left, r.bottom - 1), 1), 2);
+    EXPECT_NEAR(colours.m_State.m_colMain.m_rHue, 0.0f, 1e-6f);
+    EXPECT_NEAR(colours.m_State.m_colMain.m_rLightness, 1.0f, 1e-6f);
+    EXPECT_EQ(Gesture(Pane(), control, gCPoint(r.left, r.bottom - 1), 2), 2);
+    // The sample follows the announced colour, opaque.
+    auto* sample = dynamic_cast<CCoWidget*>(Find(CQK3PodColourPicker::kSampleID));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(uint32_t(sample->GetClientColour()), 0xFFFFFFFFu);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CQK3PodColourPickerPaneTest, PressesOnTheDragWidgetsAreHandledAndTheOthersGoOnToAClick)
+{
+    ASSERT_NE(Pane(), nullptr);
+    app.m_fLButtonDown = 0; // each drag ends at once
+    const std::pair<long, long> cases[] = {
+        {CQK3PodColourPicker::kHandleID, 0}, // docked: the press becomes a click
+        {CQK3PodColourPicker::kSampleID, 0},
+        {CQK3PodColourPicker::kTraceButtonID, 0},
+        {CQK3PodColourPicker::kMetalSliderID, 2},
+        {CQK3PodColourPicker::kMainAreaID, 2},
+        {CQK3PodColourPicker::kArcID, 2},
+    };
+    for (const auto& [id, answer] : cases)
+    {
+        gCPoint at(1, 1);
+        EXPECT_EQ(Pane()->ProcessData(msgControlPressed, Pane()->GetControl(id), At(&at), 1), answer) << id;
+    }
+    EXPECT_EQ(colours.m_nStateSets, 0) << "a press released at once picks nothing";
+    EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+}
+
+TEST_F(CQK3PodColourPickerPaneTest, ShowingTakesTheCurrentColourAndTraceModeAndThePanelColourTintsTheHandle)
+{
+    ASSERT_NE(Pane(), nullptr);
+    CImage tracing(8, 8);
+    colours.m_pTracing = &tracing;
+    colours.m_fAutoTrace = 1;
+    colours.m_State.m_colMain.SetRGB(0.0f, 0.0f, 1.0f);
+    colours.m_State.m_colMain.m_rAlpha = 0.5f;
+    EXPECT_EQ(Pane()->PrepareForShow(0, 0, 0), 0);
+    auto* sample = dynamic_cast<CCoWidget*>(Find(CQK3PodColourPicker::kSampleID));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(uint32_t(sample->GetClientColour()), 0xFF0000FFu);
+    EXPECT_TRUE(Shows(CQK3PodColourPicker::kTraceButtonID));
+    EXPECT_FALSE(Shows(CQK3PodColourPicker::kMainAreaID));
+    colours.m_pTracing = nullptr;
+
+    EXPECT_EQ(Pane()->UpdatePanelStyle(CPixel(0xFF3070D0u), 0), 0);
+    auto* handle = dynamic_cast<CCoWidget*>(Find(CQK3PodColourPicker::kHandleID));
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(uint32_t(handle->GetClientColour()), 0xFF3070D0u);
+}
+
+TEST_F(CQK3PodColourPickerPaneTest, AfterItsContentsAreDeletedThePaneTouchesNoWidget)
+{
+    ASSERT_NE(Pane(), nullptr);
+    int32_t style = 6;
+    ASSERT_EQ(Pane()->ProcessData(CQK3PodColourPicker::kPickerStyle, nullptr, At(&style), 1), 0);
+    (void)Pane()->ProcessData(msgDeleteAllPanels, nullptr, 0, 1);
+    EXPECT_EQ(Pane()->m_aControls.GetSize(), 0);
+    EXPECT_EQ(Pane()->MainArea(), nullptr);
+    EXPECT_EQ(Pane()->DiamondPicker(), nullptr);
+    // What still arrives finds nothing to draw.
+    colours.m_State.m_colMain.SetRGB(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(colours.ProcessData(msgColourState, nullptr, At(&colours.m_State), 1), 0);
+    EXPECT_EQ(Pane()->PositionIndicators(1), 5);
+    EXPECT_EQ(Pane()->DoLargeCurveDrag(gCPoint(100, 100), 0), 2);
+    EXPECT_EQ(Pane()->UpdateControlsForTraceMode(1, 1), 0);
 }
 } // namespace
