@@ -102,7 +102,12 @@ long CQK3PodColourPicker::LocalSetup(int64_t)
         auto* button = new CQK2Button;
         if (spec.m_nTip)
             button->SetTipString(podpane::AppString(spec.m_nTip));
-        (void)podpane::Bind(m_aControls, button, widget, this, 0, -1);
+        if (podpane::Bind(m_aControls, button, widget, this, 0, -1))
+        {
+            // Presses reach a control only through ancestors that pass them
+            // on: the pane's root passes them whatever its resource says.
+            (void)widget->EnableEvent(CWidget::kEventButtonL | CWidget::kEventButtonR, 1);
+        }
     }
     m_pColourSample = m_pRoot->FindByID(kSampleID);
     m_pMetalSlider = m_pRoot->FindByID(kMetalSliderID);

@@ -702,3 +702,33 @@ TEST_F(CQK3PodColourPickerPaneTest, AfterItsContentsAreDeletedThePaneTouchesNoWi
     EXPECT_EQ(Pane()->UpdateControlsForTraceMode(1, 1), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CQK3PodColourPickerPaneTest, APressOnTheMainAreaDraggedThroughTheWidgetTreePicksTheColour)
+{
+    ASSERT_NE(Pane(), nullptr);
+    ASSERT_EQ(Pane()->Show(0, 0, 0, nullptr), 0);
+    int32_t style = 0;
+    ASSERT_EQ(Pane()->ProcessData(CQK3PodColourPicker::kPickerStyle, nullptr, At(&style), 1), 0);
+    CWidget* main = Find(CQK3PodColourPicker::kMainAreaID);
+    ASSERT_NE(main, nullptr);
+    // Pressed in the band (155 from the corner), then dragged above the
+    // right column's top, which holds it there.
+    gCPoint at(60, 150);
+    main->LocalToDesktop(at);
+    app.m_ptCursor = at;
+    gCPoint top(205, -20);
+    main->LocalToDesktop(top);
+    app.m_aScript = {at, top};
+    backdrop->DesktopToLocal(at);
+    (void)backdrop->PassRolloverTest();
+    app.m_fLButtonDown = 1;
+    CWidget* handled = nullptr;
+    EXPECT_EQ(backdrop->PassButtonDownL(handled, at), 0);
+    app.m_fLButtonDown = 0;
+    EXPECT_GE(colours.m_nStateSets, 2);
+    EXPECT_NEAR(colours.m_State.m_colMain.m_rHue, 1.0f, 1e-6f);
+    EXPECT_NEAR(colours.m_State.m_colMain.m_rLightness, 1.0f, 1e-6f);
+}
+} // namespace
