@@ -166,7 +166,8 @@ CImWidget* QuarterWidget(int32_t size, double inner)
             for (int32_t column = 0; column < size; ++column)
             {
                 const double x = size - 1 - column, y = size - 1 - row, r2 = x * x + y * y;
-                nav.Row(row)[column] = r2 >= inner * inner && r2 < double(size) * size ? 0xFF000000u : 0u;
+                nav.Row(row)[column] =
+                    r2 >= inner * inner && r2 < double(size) * size ? 0xFF000000u : 0u;
             }
     }
     auto* widget = new CImWidget;
@@ -189,8 +190,8 @@ public:
     }
     ~CBenchPicker() override
     {
-        for (CWidget* w : {static_cast<CWidget*>(m_pMainArea), static_cast<CWidget*>(m_pArc), m_pMainIndicator,
-                           m_pArcIndicator})
+        for (CWidget* w : {static_cast<CWidget*>(m_pMainArea), static_cast<CWidget*>(m_pArc),
+                           m_pMainIndicator, m_pArcIndicator})
             delete w;
     }
     void TakeStyle(long style)
@@ -214,8 +215,8 @@ void BM_PodPickerColourChange(benchmark::State& state)
             // A drag's step: a slightly different colour each time.
             backbone.m_State.m_colMain.SetHLS(float(k % 97) / 97.0f, 0.4f, 0.7f);
             ++k;
-            benchmark::DoNotOptimize(
-                picker.ProcessData(msgColourChanged, nullptr, int64_t(intptr_t(&backbone.m_State)), 1));
+            benchmark::DoNotOptimize(picker.ProcessData(msgColourChanged, nullptr,
+                                                        int64_t(intptr_t(&backbone.m_State)), 1));
         }
     }
     gCCmdTarget::SetBackboneModule(nullptr);

@@ -224,8 +224,8 @@ long CQK3PodColourPicker::ScaleChanged()
 
 void CQK3PodColourPicker::ShowQuarterWidgets(long visible)
 {
-    for (CWidget* widget : {static_cast<CWidget*>(m_pMainArea), static_cast<CWidget*>(m_pArc), m_pMainIndicator,
-                            m_pArcIndicator})
+    for (CWidget* widget : {static_cast<CWidget*>(m_pMainArea), static_cast<CWidget*>(m_pArc),
+                            m_pMainIndicator, m_pArcIndicator})
         if (widget)
             (void)widget->SetVisibility(visible, 0);
 }
@@ -236,7 +236,8 @@ long CQK3PodColourPicker::CreateDiamondPicker()
         return 0;
     if (!m_pRoot)
         return 24;
-    auto* picker = new CDiamondPicker; // the framework's allocator answers null when memory runs out
+    auto* picker =
+        new CDiamondPicker; // the framework's allocator answers null when memory runs out
     if (!picker)
         return 24;
     // No target: its picks set the backbone's main colour themselves.

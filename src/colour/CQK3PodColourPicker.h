@@ -108,7 +108,8 @@ public:
 
     long LocalSetup(int64_t) override;
     long UpdatePlatterContents() override { return 0; }
-    long GetDefaultPositionForPane(CWidget::CPositioner* positioner, CXFormWidget::ERelativeScreen* relation) override;
+    long GetDefaultPositionForPane(CWidget::CPositioner* positioner,
+                                   CXFormWidget::ERelativeScreen* relation) override;
     long ProcessLocalData(uint32_t id, const void* data, int64_t value, long flag) override;
     long PrepareForShow(long, long, int64_t) override;
     long PrepareForHide(long, long, int64_t) override { return 0; }

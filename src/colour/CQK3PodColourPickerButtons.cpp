@@ -93,7 +93,8 @@ long CQK3PodColourPicker::HandleButtonClick(CQK2Control* control, int64_t)
         if (ui)
         {
             int32_t off = 0;
-            (void)ui->ExecuteCommand(long(kSetAutoTrace), At(&off), this, 1); // a refusal is the manager's to report
+            (void)ui->ExecuteCommand(long(kSetAutoTrace), At(&off), this,
+                                     1); // a refusal is the manager's to report
         }
         return 0;
     default:

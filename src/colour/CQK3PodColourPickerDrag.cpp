@@ -72,7 +72,8 @@ void CQK3PodColourPicker::ApplyArcPoint(CColourHi& colour, double v) const
     }
 }
 
-void CQK3PodColourPicker::ApplyPoint(CImWidget* widget, bool mainArea, gCPoint point, CColourHi& colour) const
+void CQK3PodColourPicker::ApplyPoint(CImWidget* widget, bool mainArea, gCPoint point,
+                                     CColourHi& colour) const
 {
     const CQuarterGeometry quarter(widget->Width(), widget->Height());
     const double v = quarter.Angle(point.x, point.y);
@@ -83,7 +84,8 @@ void CQK3PodColourPicker::ApplyPoint(CImWidget* widget, bool mainArea, gCPoint p
     }
     // One pixel less than the painting's span, so that the far end of an
     // edge reaches 1 exactly.
-    const double u = quarter.RadialFraction(point.x, point.y, kMainStart, double(quarter.Width()) - 97.0);
+    const double u =
+        quarter.RadialFraction(point.x, point.y, kMainStart, double(quarter.Width()) - 97.0);
     ApplyMainAreaPoint(colour, v, std::min(u, 1.0));
 }
 
@@ -126,8 +128,8 @@ long CQK3PodColourPicker::RunCurveDrag(CImWidget* widget, bool mainArea)
     return 2;
 }
 
-long CQK3PodColourPicker::CurveGesture(CImWidget* widget, bool mainArea, gCPoint point, long state, gCPoint& old,
-                                       CColourHi& result)
+long CQK3PodColourPicker::CurveGesture(CImWidget* widget, bool mainArea, gCPoint point, long state,
+                                       gCPoint& old, CColourHi& result)
 {
     if (state > 1)
         return 2;

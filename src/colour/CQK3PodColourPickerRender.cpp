@@ -50,7 +50,8 @@ struct SHLS
 // Paints every pixel of the ring: paint(pixel, v, h) with the pixel's angle
 // value and radial fraction. 5 for an image without pixels, 6 for one too
 // small to hold a quarter.
-template <class TPaint> long PaintQuarter(CImage* image, CQuarterRing& ring, double inner, double start, TPaint paint)
+template <class TPaint>
+long PaintQuarter(CImage* image, CQuarterRing& ring, double inner, double start, TPaint paint)
 {
     if (!image || !image->HasPixels())
         return 5;
@@ -125,7 +126,8 @@ long CQK3PodColourPicker::RenderMain(long redraw)
     (void)GetBackboneData(msgMainColourHLS, this, At(current.m_aValues));
     const long style = m_nPickerStyle;
     if (style == kDiamondStyle)
-        return m_pDiamondPicker ? m_pDiamondPicker->RenderDiamondColourPicker(current.Hue(), redraw) : 0;
+        return m_pDiamondPicker ? m_pDiamondPicker->RenderDiamondColourPicker(current.Hue(), redraw)
+                                : 0;
     if (!m_pMainArea)
         return 0;
     CImage* image = m_pMainArea->Image();
@@ -182,7 +184,8 @@ void CQK3PodColourPicker::CentreIndicatorAt(CWidget* indicator, CWidget* widget,
         y += widget->ClientRect().top;
     }
     const auto round = [](double v) { return long(v > 0.0 ? v + 0.5 : v - 0.5); };
-    (void)indicator->SetPosition(round(x - indicator->Width() / 2.0), round(y - indicator->Height() / 2.0), 0);
+    (void)indicator->SetPosition(round(x - indicator->Width() / 2.0),
+                                 round(y - indicator->Height() / 2.0), 0);
 }
 
 long CQK3PodColourPicker::PositionIndicators(long redraw)
@@ -196,7 +199,8 @@ long CQK3PodColourPicker::PositionIndicators(long redraw)
     if (style == kDiamondStyle)
     {
         if (m_pDiamondPicker)
-            return m_pDiamondPicker->PositionIndicators(c.m_rHue, c.m_rLightness, c.m_rSaturation, redraw);
+            return m_pDiamondPicker->PositionIndicators(c.m_rHue, c.m_rLightness, c.m_rSaturation,
+                                                        redraw);
         return 0;
     }
     // The values the angle and the radius of the main area and the arc show.
@@ -215,7 +219,8 @@ long CQK3PodColourPicker::PositionIndicators(long redraw)
     if (m_pMainArea && !CQuarterGeometry(m_pMainArea->Width(), m_pMainArea->Height()).Degenerate())
     {
         const double w = m_pMainArea->Width();
-        const double theta = double(v.a) * M_PI / 2.0, radius = kMainStart + double(v.m) * (w - 97.0);
+        const double theta = double(v.a) * M_PI / 2.0,
+                     radius = kMainStart + double(v.m) * (w - 97.0);
         CentreIndicatorAt(m_pMainIndicator, m_pMainArea, w - 1.0 - radius * std::cos(theta),
                           w - 1.0 - radius * std::sin(theta));
     }
@@ -223,7 +228,8 @@ long CQK3PodColourPicker::PositionIndicators(long redraw)
     {
         const double w = m_pArc->Width();
         const double phi = double(v.s) * M_PI / 2.0, radius = kArcInner + (w - kArcInner) / 2.0;
-        CentreIndicatorAt(m_pArcIndicator, m_pArc, w - 1.0 - radius * std::cos(phi), w - 1.0 - radius * std::sin(phi));
+        CentreIndicatorAt(m_pArcIndicator, m_pArc, w - 1.0 - radius * std::cos(phi),
+                          w - 1.0 - radius * std::sin(phi));
     }
     if (redraw)
     {

@@ -53,10 +53,11 @@ double CQuarterGeometry::RadialFraction(double column, double row, double start,
     return f > 0.0 ? f : 0.0;
 }
 
-void CQuarterRing::Prepare(long width, long height, double inner, double outer, double start, double span)
+void CQuarterRing::Prepare(long width, long height, double inner, double outer, double start,
+                           double span)
 {
-    if (width == m_nWidth && height == m_nHeight && inner == m_rInner && outer == m_rOuter && start == m_rStart &&
-        span == m_rSpan)
+    if (width == m_nWidth && height == m_nHeight && inner == m_rInner && outer == m_rOuter &&
+        start == m_rStart && span == m_rSpan)
         return;
     m_nWidth = width, m_nHeight = height;
     m_rInner = inner, m_rOuter = outer, m_rStart = start, m_rSpan = span;
@@ -70,7 +71,8 @@ void CQuarterRing::Prepare(long width, long height, double inner, double outer, 
             continue;
         for (long column = 0; column < quarter.Width(); ++column)
             if (quarter.InRing(double(column), double(row), inner, outer))
-                m_aPixels.push_back({int32_t(column), int32_t(row), quarter.Angle(double(column), double(row)),
-                                     quarter.RadialFraction(double(column), double(row), start, span)});
+                m_aPixels.push_back(
+                    {int32_t(column), int32_t(row), quarter.Angle(double(column), double(row)),
+                     quarter.RadialFraction(double(column), double(row), start, span)});
     }
 }

@@ -97,7 +97,8 @@ protected:
             EXPECT_EQ(Gesture(&Picker(), control, p, state), 2);
             state = 1;
         }
-        EXPECT_EQ(Gesture(&Picker(), control, points.size() ? *(points.end() - 1) : gCPoint(), 2), 2);
+        EXPECT_EQ(Gesture(&Picker(), control, points.size() ? *(points.end() - 1) : gCPoint(), 2),
+                  2);
     }
     // The pixels of a widget's picture, decompressed for reading.
     static std::vector<uint32_t> PixelsOf(CImWidget* widget)
@@ -122,7 +123,7 @@ struct SDragCase
     gCPoint local; // in the widget
     bool startRGB; // the start colour: RGB (else HLS) of `start`
     float start[3];
-    bool checkRGB; // which model the expectation is in
+    bool checkRGB;   // which model the expectation is in
     float expect[3]; // kSame: as the start colour had it
 };
 
@@ -131,28 +132,136 @@ TEST_F(CQK3PodColourPickerTest, GestureDragsSetTheValuesOfTheStyle)
     constexpr long kMain = CQK3PodColourPicker::kMainAreaID, kArc = CQK3PodColourPicker::kArcID;
     const SDragCase cases[] = {
         // The main area: 206 across, its bottom-right pixel (205, 205).
-        {"bottom row gives hue 0", 0, kMain, {0, 205}, false, {0.6f, 0.4f, 0.7f}, false, {0.0f, 1.0f, kSame}},
-        {"right column gives hue 1", 0, kMain, {205, 0}, false, {0.6f, 0.4f, 0.7f}, false, {1.0f, 1.0f, kSame}},
-        {"within 96 of the corner the radius gives 0", 0, kMain, {145, 205}, false, {0.6f, 0.4f, 0.7f}, false,
+        {"bottom row gives hue 0",
+         0,
+         kMain,
+         {0, 205},
+         false,
+         {0.6f, 0.4f, 0.7f},
+         false,
+         {0.0f, 1.0f, kSame}},
+        {"right column gives hue 1",
+         0,
+         kMain,
+         {205, 0},
+         false,
+         {0.6f, 0.4f, 0.7f},
+         false,
+         {1.0f, 1.0f, kSame}},
+        {"within 96 of the corner the radius gives 0",
+         0,
+         kMain,
+         {145, 205},
+         false,
+         {0.6f, 0.4f, 0.7f},
+         false,
          {0.0f, 0.0f, kSame}},
-        {"at 96 exactly too", 0, kMain, {109, 205}, false, {0.6f, 0.4f, 0.7f}, false, {0.0f, 0.0f, kSame}},
-        {"W - 1 up the right edge gives 1", 1, kMain, {205, 0}, false, {0.6f, 0.4f, 0.7f}, false,
+        {"at 96 exactly too",
+         0,
+         kMain,
+         {109, 205},
+         false,
+         {0.6f, 0.4f, 0.7f},
+         false,
+         {0.0f, 0.0f, kSame}},
+        {"W - 1 up the right edge gives 1",
+         1,
+         kMain,
+         {205, 0},
+         false,
+         {0.6f, 0.4f, 0.7f},
+         false,
          {1.0f, kSame, 1.0f}},
-        {"style 2: lightness and saturation", 2, kMain, {0, 205}, false, {0.6f, 0.4f, 0.7f}, false,
+        {"style 2: lightness and saturation",
+         2,
+         kMain,
+         {0, 205},
+         false,
+         {0.6f, 0.4f, 0.7f},
+         false,
          {kSame, 0.0f, 1.0f}},
-        {"style 3: red and green", 3, kMain, {0, 205}, true, {0.3f, 0.5f, 0.7f}, true, {0.0f, 1.0f, kSame}},
-        {"style 4: red and blue", 4, kMain, {205, 0}, true, {0.3f, 0.5f, 0.7f}, true, {1.0f, kSame, 1.0f}},
-        {"style 5: blue and green", 5, kMain, {205, 0}, true, {0.3f, 0.5f, 0.7f}, true, {kSame, 1.0f, 1.0f}},
+        {"style 3: red and green",
+         3,
+         kMain,
+         {0, 205},
+         true,
+         {0.3f, 0.5f, 0.7f},
+         true,
+         {0.0f, 1.0f, kSame}},
+        {"style 4: red and blue",
+         4,
+         kMain,
+         {205, 0},
+         true,
+         {0.3f, 0.5f, 0.7f},
+         true,
+         {1.0f, kSame, 1.0f}},
+        {"style 5: blue and green",
+         5,
+         kMain,
+         {205, 0},
+         true,
+         {0.3f, 0.5f, 0.7f},
+         true,
+         {kSame, 1.0f, 1.0f}},
         // Red, green and blue all 0: a grey, which keeps the hue it had.
-        {"style 3 to a grey keeps the hue", 3, kMain, {155, 205}, true, {0.2f, 0.8f, 0.0f}, false,
+        {"style 3 to a grey keeps the hue",
+         3,
+         kMain,
+         {155, 205},
+         true,
+         {0.2f, 0.8f, 0.0f},
+         false,
          {0.2916667f, 0.0f, kSame}},
         // The arc: 250 across, its ring from 214 out.
-        {"style 0 arc: saturation", 0, kArc, {249, 19}, false, {0.6f, 0.4f, 0.7f}, false, {kSame, kSame, 1.0f}},
-        {"style 1 arc: lightness", 1, kArc, {19, 249}, false, {0.6f, 0.4f, 0.7f}, false, {kSame, 0.0f, kSame}},
-        {"style 2 arc: hue", 2, kArc, {249, 19}, false, {0.6f, 0.4f, 0.7f}, false, {1.0f, kSame, kSame}},
-        {"style 3 arc: blue", 3, kArc, {249, 19}, true, {0.3f, 0.5f, 0.7f}, true, {kSame, kSame, 1.0f}},
-        {"style 4 arc: green", 4, kArc, {19, 249}, true, {0.3f, 0.5f, 0.7f}, true, {kSame, 0.0f, kSame}},
-        {"style 5 arc: red", 5, kArc, {249, 19}, true, {0.3f, 0.5f, 0.7f}, true, {1.0f, kSame, kSame}},
+        {"style 0 arc: saturation",
+         0,
+         kArc,
+         {249, 19},
+         false,
+         {0.6f, 0.4f, 0.7f},
+         false,
+         {kSame, kSame, 1.0f}},
+        {"style 1 arc: lightness",
+         1,
+         kArc,
+         {19, 249},
+         false,
+         {0.6f, 0.4f, 0.7f},
+         false,
+         {kSame, 0.0f, kSame}},
+        {"style 2 arc: hue",
+         2,
+         kArc,
+         {249, 19},
+         false,
+         {0.6f, 0.4f, 0.7f},
+         false,
+         {1.0f, kSame, kSame}},
+        {"style 3 arc: blue",
+         3,
+         kArc,
+         {249, 19},
+         true,
+         {0.3f, 0.5f, 0.7f},
+         true,
+         {kSame, kSame, 1.0f}},
+        {"style 4 arc: green",
+         4,
+         kArc,
+         {19, 249},
+         true,
+         {0.3f, 0.5f, 0.7f},
+         true,
+         {kSame, 0.0f, kSame}},
+        {"style 5 arc: red",
+         5,
+         kArc,
+         {249, 19},
+         true,
+         {0.3f, 0.5f, 0.7f},
+         true,
+         {1.0f, kSame, kSame}},
     };
     for (const SDragCase& c : cases)
     {
@@ -167,15 +276,18 @@ TEST_F(CQK3PodColourPickerTest, GestureDragsSetTheValuesOfTheStyle)
         Picker().TakeStyle(c.style);
         CWidget* widget = Picker().ControlRoot()->FindByID(uint32_t(c.widget));
         ASSERT_NE(widget, nullptr);
-        const gCPoint inRoot(widget->ClientRect().left + c.local.x, widget->ClientRect().top + c.local.y);
+        const gCPoint inRoot(widget->ClientRect().left + c.local.x,
+                             widget->ClientRect().top + c.local.y);
         Drag(c.widget, {inRoot});
-        const float got[3] = {c.checkRGB ? main.m_rRed : main.m_rHue, c.checkRGB ? main.m_rGreen : main.m_rLightness,
+        const float got[3] = {c.checkRGB ? main.m_rRed : main.m_rHue,
+                              c.checkRGB ? main.m_rGreen : main.m_rLightness,
                               c.checkRGB ? main.m_rBlue : main.m_rSaturation};
         const float was[3] = {c.checkRGB ? before.m_rRed : before.m_rHue,
                               c.checkRGB ? before.m_rGreen : before.m_rLightness,
                               c.checkRGB ? before.m_rBlue : before.m_rSaturation};
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(got[k], std::isnan(c.expect[k]) ? was[k] : c.expect[k], 1e-6f) << "value " << k;
+            EXPECT_NEAR(got[k], std::isnan(c.expect[k]) ? was[k] : c.expect[k], 1e-6f)
+                << "value " << k;
     }
 }
 
@@ -194,7 +306,7 @@ TEST_F(CQK3PodColourPickerTest, ARepeatedPointChangesNothingAndAGesturesFirstEve
     };
     const SStep steps[] = {
         {p, 0, 1}, {p, 1, 1}, {q, 1, 2}, {q, 1, 2}, {p, 2, 2}, // the end applies nothing
-        {q, 0, 3},                                             // a new gesture at the last point applies
+        {q, 0, 3}, // a new gesture at the last point applies
         {q, 1, 3},
     };
     for (const SStep& s : steps)
@@ -284,7 +396,8 @@ TEST_F(CQK3PodColourPickerTest, Style1sMainAreaIsGreyWhereItsRadiusGivesNothing)
             const double x = 205 - column, y = 205 - row, r2 = x * x + y * y;
             if (r2 < 94 * 94 || r2 > 96 * 96)
                 continue;
-            EXPECT_EQ(pixels[size_t(row) * 206 + size_t(column)], 0xFF808080u) << column << ", " << row;
+            EXPECT_EQ(pixels[size_t(row) * 206 + size_t(column)], 0xFF808080u)
+                << column << ", " << row;
             ++grey;
         }
     EXPECT_GT(grey, 250);
@@ -299,7 +412,7 @@ TEST_F(CQK3PodColourPickerTest, AColourChangeRepaintsOnlyThePictureThatFollowsTh
         long style;
         bool main, arc;
     };
-    const SCase cases[] = {{0, false, true}, {1, false, true}, {2, true, false},
+    const SCase cases[] = {{0, false, true},  {1, false, true},  {2, true, false},
                            {3, false, false}, {4, false, false}, {5, false, false}};
     constexpr uint32_t kMark = 0xFF123456u;
     for (const SCase& c : cases)
@@ -356,8 +469,8 @@ void CheckGolden(CImWidget* widget, const std::string& name)
             {
                 if (differ++ == 0)
                     ADD_FAILURE() << name << " first differs at " << x << ", " << y << ": "
-                                  << std::hex << pixels[size_t(y) * size_t(w) + size_t(x)] << " against "
-                                  << uint32_t(golden.pixel(x, y));
+                                  << std::hex << pixels[size_t(y) * size_t(w) + size_t(x)]
+                                  << " against " << uint32_t(golden.pixel(x, y));
             }
     EXPECT_EQ(differ, 0) << name;
 }
@@ -460,10 +573,11 @@ protected:
     CQK3PodColourPicker* m_pPane = nullptr;
 };
 
-TEST_F(CQK3PodColourPickerPaneTest, SetUpMakesAButtonOverEachControlWidgetAndOpensInTheRememberedStyle)
+TEST_F(CQK3PodColourPickerPaneTest,
+       SetUpMakesAButtonOverEachControlWidgetAndOpensInTheRememberedStyle)
 {
     ASSERT_NE(Pane(), nullptr);
-    const long ids[] = {CQK3PodColourPicker::kHandleID,    CQK3PodColourPicker::kSampleID,
+    const long ids[] = {CQK3PodColourPicker::kHandleID,      CQK3PodColourPicker::kSampleID,
                         CQK3PodColourPicker::kMetalSliderID, CQK3PodColourPicker::kMainAreaID,
                         CQK3PodColourPicker::kArcID,         CQK3PodColourPicker::kTraceButtonID};
     EXPECT_EQ(Pane()->m_aControls.GetSize(), 6);
@@ -575,14 +689,17 @@ TEST_F(CQK3PodColourPickerPaneTest, TheHandlesMenuGreysResetOnlyForAPaneAtItsOwn
     }
     // A right click elsewhere opens nothing.
     menus.m_aPopups.clear();
-    EXPECT_EQ(Pane()->ProcessData(msgControlRightClicked, Pane()->GetControl(CQK3PodColourPicker::kArcID), 0, 1), 0);
+    EXPECT_EQ(Pane()->ProcessData(msgControlRightClicked,
+                                  Pane()->GetControl(CQK3PodColourPicker::kArcID), 0, 1),
+              0);
     EXPECT_TRUE(menus.m_aPopups.empty());
 }
 
 TEST_F(CQK3PodColourPickerPaneTest, ClicksOpenTheSamplesMenuEndAutoTraceAndCloseTheDockedPane)
 {
     ASSERT_NE(Pane(), nullptr);
-    (void)Pane()->ProcessData(msgControlClicked, Pane()->GetControl(CQK3PodColourPicker::kSampleID), 0, 1);
+    (void)Pane()->ProcessData(msgControlClicked, Pane()->GetControl(CQK3PodColourPicker::kSampleID),
+                              0, 1);
     ASSERT_EQ(menus.m_aPopups.size(), 1u);
     EXPECT_EQ(menus.m_aPopups[0].m_Info.m_nMenuID, CQK3PodColourPicker::kSampleMenu);
     EXPECT_EQ(menus.m_aPopups[0].m_pTarget, Pane());
@@ -593,13 +710,15 @@ TEST_F(CQK3PodColourPickerPaneTest, ClicksOpenTheSamplesMenuEndAutoTraceAndClose
         if (c.m_nId == long(CQK3PodColourPicker::kSetAutoTrace) && c.m_nValue)
             valueGiven = *reinterpret_cast<const int32_t*>(intptr_t(c.m_nValue));
     };
-    (void)Pane()->ProcessData(msgControlClicked, Pane()->GetControl(CQK3PodColourPicker::kTraceButtonID), 0, 1);
+    (void)Pane()->ProcessData(msgControlClicked,
+                              Pane()->GetControl(CQK3PodColourPicker::kTraceButtonID), 0, 1);
     toolUI.m_fnOnCommand = nullptr;
     EXPECT_EQ(valueGiven, 0) << "auto trace off";
 
     ASSERT_EQ(Pane()->Show(0, 0, 0, nullptr), 0);
     ASSERT_TRUE(Pane()->Visible());
-    (void)Pane()->ProcessData(msgControlClicked, Pane()->GetControl(CQK3PodColourPicker::kHandleID), 0, 1);
+    (void)Pane()->ProcessData(msgControlClicked, Pane()->GetControl(CQK3PodColourPicker::kHandleID),
+                              0, 1);
     EXPECT_FALSE(Pane()->Visible());
 }
 
@@ -648,22 +767,23 @@ TEST_F(CQK3PodColourPickerPaneTest, PressesOnTheDragWidgetsAreHandledAndTheOther
     app.m_fLButtonDown = 0; // each drag ends at once
     const std::pair<long, long> cases[] = {
         {CQK3PodColourPicker::kHandleID, 0}, // docked: the press becomes a click
-        {CQK3PodColourPicker::kSampleID, 0},
-        {CQK3PodColourPicker::kTraceButtonID, 0},
-        {CQK3PodColourPicker::kMetalSliderID, 2},
-        {CQK3PodColourPicker::kMainAreaID, 2},
+        {CQK3PodColourPicker::kSampleID, 0},      {CQK3PodColourPicker::kTraceButtonID, 0},
+        {CQK3PodColourPicker::kMetalSliderID, 2}, {CQK3PodColourPicker::kMainAreaID, 2},
         {CQK3PodColourPicker::kArcID, 2},
     };
     for (const auto& [id, answer] : cases)
     {
         gCPoint at(1, 1);
-        EXPECT_EQ(Pane()->ProcessData(msgControlPressed, Pane()->GetControl(id), At(&at), 1), answer) << id;
+        EXPECT_EQ(Pane()->ProcessData(msgControlPressed, Pane()->GetControl(id), At(&at), 1),
+                  answer)
+            << id;
     }
     EXPECT_EQ(colours.m_nStateSets, 0) << "a press released at once picks nothing";
     EXPECT_EQ(CBackdrop::TopModal(), nullptr);
 }
 
-TEST_F(CQK3PodColourPickerPaneTest, ShowingTakesTheCurrentColourAndTraceModeAndThePanelColourTintsTheHandle)
+TEST_F(CQK3PodColourPickerPaneTest,
+       ShowingTakesTheCurrentColourAndTraceModeAndThePanelColourTintsTheHandle)
 {
     ASSERT_NE(Pane(), nullptr);
     CImage tracing(8, 8);

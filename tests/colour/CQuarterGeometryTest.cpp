@@ -11,10 +11,10 @@ TEST(CQuarterGeometry, AnglesRunFromTheBottomRowToTheRightColumn)
         double column, row, angle, radius;
     };
     const SCase cases[] = {
-        {0, 199, 0.0, 199.0},   // the bottom row's far end
-        {199, 0, 1.0, 199.0},   // the right column's top
-        {99, 99, 0.5, 141.42},  // the diagonal
-        {199, 199, 0.0, 0.0},   // the corner itself
+        {0, 199, 0.0, 199.0},  // the bottom row's far end
+        {199, 0, 1.0, 199.0},  // the right column's top
+        {99, 99, 0.5, 141.42}, // the diagonal
+        {199, 199, 0.0, 0.0},  // the corner itself
     };
     for (const SCase& c : cases)
     {

@@ -94,7 +94,8 @@ public:
             }
             m_State.m_rMetallic = *metal > 0.0f ? std::min(*metal, 1.0f) : 0.0f;
             m_aMetallic.push_back(m_State.m_rMetallic);
-            return gCCmdTarget::SetUIDataStatic(msgSetCurrentMetallicity, this, At(&m_State.m_rMetallic));
+            return gCCmdTarget::SetUIDataStatic(msgSetCurrentMetallicity, this,
+                                                At(&m_State.m_rMetallic));
         }
         case msgTracingAutoTrace:
             if (flag)
@@ -112,7 +113,10 @@ public:
     }
 
     // Sets the main colour without announcing it.
-    void SetMainHLS(float hue, float lightness, float saturation) { m_State.m_colMain.SetHLS(hue, lightness, saturation); }
+    void SetMainHLS(float hue, float lightness, float saturation)
+    {
+        m_State.m_colMain.SetHLS(hue, lightness, saturation);
+    }
 
     CColourHi m_State;
     int32_t m_fAutoTrace = 0;
@@ -137,13 +141,15 @@ inline CImage* QuarterPicture(int32_t width, int32_t height, double inner, doubl
         {
             const double x = width - 1 - column, y = height - 1 - row;
             const double r2 = x * x + y * y;
-            nav.Row(row)[column] = r2 >= inner * inner && r2 <= outer * outer ? CPixel(0xFF000000u) : CPixel(0u);
+            nav.Row(row)[column] =
+                r2 >= inner * inner && r2 <= outer * outer ? CPixel(0xFF000000u) : CPixel(0u);
         }
     return image;
 }
 
 // An image widget holding such a picture, placed in the parent.
-inline CImWidget* QuarterWidget(CWidget* parent, gCPoint at, int32_t size, double inner, double outer)
+inline CImWidget* QuarterWidget(CWidget* parent, gCPoint at, int32_t size, double inner,
+                                double outer)
 {
     auto* widget = new CImWidget;
     (void)widget->SetImage(QuarterPicture(size, size, inner, outer), 1, 0);
