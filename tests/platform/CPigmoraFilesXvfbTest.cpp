@@ -28,6 +28,7 @@
 #include "CQK3ProjectIO.h"
 #include "CQtImageCodecService.h"
 #include "CScopedService.h"
+#include "PictureChecks.h"
 #include "PigmoraSession.h"
 #include "QtTestSupport.h"
 #include "XdndSource.h"
@@ -36,27 +37,9 @@
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace filesxvfb
 {
-int Channel(QRgb c, int shift)
-{
-    return int((c >> shift) & 0xFF);
-}
-
-int Difference(QRgb a, QRgb b)
-{
-    return std::max({std::abs(Channel(a, 16) - Channel(b, 16)), std::abs(Channel(a, 8) - Channel(b, 8)),
-                     std::abs(Channel(a, 0) - Channel(b, 0))});
-}
-
-// Pixels of the area that differ between the pictures by more than noise;
-// `shift` is where the area lies in the second picture against the first.
-int Changed(const QImage& before, const QImage& after, const QRect& area, int noise = 6, QPoint shift = {})
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += Difference(before.pixel(x, y), after.pixel(x + shift.x(), y + shift.y())) > noise;
-    return n;
-}
+using picturechecks::Changed;
+using picturechecks::Channel;
+using picturechecks::Difference;
 
 // The largest difference of a channel over the area, placed as above.
 int MostChanged(const QImage& before, const QImage& after, const QRect& area, QPoint shift = {})

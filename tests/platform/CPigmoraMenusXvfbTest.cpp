@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QRect>
 
+#include "PictureChecks.h"
 #include "PigmoraSession.h"
 #include "QtTestSupport.h"
 
@@ -24,24 +25,8 @@ namespace menusxvfb
 {
 constexpr uint32_t kUndo = 0xB2DFA09C;
 
-int Channel(QRgb c, int shift)
-{
-    return int((c >> shift) & 0xFF);
-}
-
-// Pixels of the area that differ between the pictures by more than noise.
-int Changed(const QImage& before, const QImage& after, const QRect& area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-        {
-            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
-            n += std::abs(Channel(a, 16) - Channel(b, 16)) > 6 || std::abs(Channel(a, 8) - Channel(b, 8)) > 6 ||
-                 std::abs(Channel(a, 0) - Channel(b, 0)) > 6;
-        }
-    return n;
-}
+using picturechecks::Changed;
+using picturechecks::Channel;
 
 // Where the tests paint: well inside the painting, away from every pod.
 const QRect kStrokeArea(520, 330, 300, 120);

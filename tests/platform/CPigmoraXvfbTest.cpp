@@ -32,6 +32,7 @@
 #include "CQK3ProjectIO.h"
 #include "CQtImageCodecService.h"
 #include "CScopedService.h"
+#include "PictureChecks.h"
 #include "PigmoraSession.h"
 #include "QtTestSupport.h"
 #include "XCursorProbe.h"
@@ -168,16 +169,12 @@ namespace
 std::vector<unsigned char> CornerPanelsClosed();
 void WritePreferences(const std::filesystem::path& home, const std::vector<unsigned char>& bytes);
 
-int Channel(QRgb c, int shift)
-{
-    return int((c >> shift) & 0xFF);
-}
+using picturechecks::Channel;
 
 // Differs in any channel by more than a trace of noise.
 bool Differs(QRgb a, QRgb b)
 {
-    return std::abs(Channel(a, 16) - Channel(b, 16)) > 6 || std::abs(Channel(a, 8) - Channel(b, 8)) > 6 ||
-           std::abs(Channel(a, 0) - Channel(b, 0)) > 6;
+    return picturechecks::Difference(a, b) > 6;
 }
 
 QRect ChangedArea(const QImage& before, const QImage& after)

@@ -1,0 +1,35 @@
+#pragma once
+// Comparisons of window captures that the Xvfb checks of the real program
+// share: channels, differences beyond noise, and where two pictures differ.
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace picturechecks
+{
+inline int Channel(QRgb c, int shift)
+{
+    return int((c >> shift) & 0xFF);
+}
+
+// The largest difference of the three channels.
+inline int Difference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(Channel(a, 16) - Channel(b, 16)), std::abs(Channel(a, 8) - Channel(b, 8)),
+                     std::abs(Channel(a, 0) - Channel(b, 0))});
+}
+
+// Pixels of the area that differ between the pictures by more than noise;
+// `shift` is where the area lies in the second picture against the first.
+inline int Changed(const QImage& before, const QImage& after, const QRect& area, int noise = 6, QPoint shift = {})
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += Difference(before.pixel(x, y), after.pixel(x + shift.x(), y + shift.y())) > noise;
+    return n;
+}
+} // namespace picturechecks
