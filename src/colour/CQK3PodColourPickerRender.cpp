@@ -23,8 +23,8 @@ uint32_t ByteOf(double value)
     return uint32_t(long(scaled > 0.0 ? scaled + 0.5 : scaled - 0.5)) & 0xFF;
 }
 
-// An opaque-agnostic colour from bytes: the pixel keeps its alpha, which is
-// the widget's shape.
+// A colour from bytes; the pixel keeps its alpha, which is the widget's
+// shape.
 void SetColour(CPixel& pixel, uint32_t r, uint32_t g, uint32_t b)
 {
     pixel = CPixel(pixel.A(), r, g, b);
@@ -108,7 +108,7 @@ long CQK3PodColourPicker::RenderOuterArc(long redraw)
             break;
         }
     };
-    const long r = PaintQuarter(image, m_ArcRing, kArcInner, kMainStart, paint);
+    const long r = PaintQuarter(image, m_ArcRing, kArcInner, kArcInner, paint);
     // From style 2 on the arc no longer follows the colour: it is kept
     // compressed until the style changes.
     if (style >= 2)
