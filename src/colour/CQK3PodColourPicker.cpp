@@ -323,7 +323,12 @@ long CQK3PodColourPicker::UpdateControlsForTraceMode(long autoTrace, long redraw
             (void)m_pDiamondPicker->SetAutoTraceMode(on ? 1 : 0, 0);
     }
     else
+    {
         ShowQuarterWidgets(on ? 0 : 1);
+        // A picture in the main area has no place to mark.
+        if (m_fCustomActive && m_pMainIndicator)
+            (void)m_pMainIndicator->SetVisibility(0, 0);
+    }
     const long traceShows = on && !diamond ? 1 : 0;
     if (button)
         (void)button->SetVisibility(traceShows, 0);

@@ -508,6 +508,21 @@ TEST_F(CQK3PodColourPickerTest, TheIndicatorsMarkTheColourOnTheMainAreaAndTheArc
     EXPECT_EQ(picker.ArcIndicator()->ClientRect().top, 61);
 }
 
+TEST_F(CQK3PodColourPickerTest, LeavingTraceModeKeepsTheMainIndicatorOffAPicture)
+{
+    CTestPicker& picker = Picker();
+    picker.TakeStyle(2);
+    picker.m_fCustomActive = 1;
+    (void)picker.MainIndicator()->SetVisibility(0, 0);
+    EXPECT_EQ(picker.UpdateControlsForTraceMode(0, 0), 0);
+    EXPECT_FALSE(picker.MainIndicator()->Visible());
+    EXPECT_TRUE(picker.ArcIndicator()->Visible());
+    EXPECT_TRUE(picker.MainArea()->Visible()) << "the picture shows";
+    picker.m_fCustomActive = 0;
+    EXPECT_EQ(picker.UpdateControlsForTraceMode(0, 0), 0);
+    EXPECT_TRUE(picker.MainIndicator()->Visible());
+}
+
 TEST_F(CQK3PodColourPickerTest, TheSampleShowsTheColourOpaqueWhateverItsAlpha)
 {
     CTestPicker& picker = Picker();
