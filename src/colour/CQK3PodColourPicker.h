@@ -4,6 +4,7 @@
 #include "CColourHi.h"
 #include "CPixel.h"
 #include "CQK3Pane.h"
+#include "CQuarterGeometry.h"
 #include "gCArray.h"
 #include "gCPoint.h"
 
@@ -90,13 +91,25 @@ public:
     // The styles: HLS, HSL, LSH, RGB, RBG, BGR, and the diamond.
     static constexpr long kStyleCount = 7;
     static constexpr long kDiamondStyle = 6;
+    // The key that ends a drag where it stands.
+    static constexpr uint32_t kEscapeKey = 27;
+    // The gap between the pane and the window's bottom-right corner.
+    static constexpr int32_t kCornerMargin = 10;
+
+    // What a control's gesture notification (msgControlGesture) points at.
+    struct SButtonGesture
+    {
+        gCPoint m_ptPoint; // in the control's parent
+        int32_t m_nState = 0;
+    };
 
     CQK3PodColourPicker();
     ~CQK3PodColourPicker() override;
 
     long LocalSetup(int64_t) override;
     long UpdatePlatterContents() override { return 0; }
-    long GetDefaultPositionForPane(CWidget::CPositioner* positioner, CXFormWidget::ERelativeScreen* relation) override;
+    long GetDefaultPositionForPane(CWidget::CPositioner* positioner,
+                                   CXFormWidget::ERelativeScreen* relation) override;
     long ProcessLocalData(uint32_t id, const void* data, int64_t value, long flag) override;
     long PrepareForShow(long, long, int64_t) override;
     long PrepareForHide(long, long, int64_t) override { return 0; }
@@ -181,6 +194,20 @@ protected:
     // of each drag.
     void ApplyMainAreaPoint(CColourHi& colour, double v, double u) const;
     void ApplyArcPoint(CColourHi& colour, double v) const;
+    // One modal drag over the widget: each pass of the loop that moves the
+    // point applies it to the record read at the start and writes the
+    // record back. Ends on release, Escape or when the pane goes. 2.
+    long RunCurveDrag(CImWidget* widget, bool mainArea);
+    // One gesture event of a drag over the widget, with its kept point and
+    // record. 2.
+    long CurveGesture(CImWidget* widget, bool mainArea, gCPoint point, long state, gCPoint& old,
+                      CColourHi& result);
+    // Applies a point of the widget (its own coordinates) to the record.
+    void ApplyPoint(CImWidget* widget, bool mainArea, gCPoint point, CColourHi& colour) const;
+    // Shows or hides the main area, the arc and their indicators.
+    void ShowQuarterWidgets(long visible);
+    // Places an indicator's centre at a point of a widget.
+    static void CentreIndicatorAt(CWidget* indicator, CWidget* widget, double x, double y);
     // The trace button's curved two-line label, made in the set-up. 0, or
     // the button keeps no label.
     long AddTraceLabel(CWidget* button);
@@ -221,4 +248,9 @@ protected:
     gCPoint m_ptCustomOld{-1, -1};
     CColourHi m_colLargeResult;
     CColourHi m_colSmallResult;
+
+    // The painted pixels of the main area and the arc with their geometry,
+    // kept between repaints.
+    CQuarterRing m_MainRing;
+    CQuarterRing m_ArcRing;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 
 // Positions in the pod colour picker's quarter-circle widgets, all anchored
 // on their bottom-right corner: a pixel at column c and row r of a widget W
@@ -32,6 +34,12 @@ public:
     // included; false for a degenerate widget.
     bool InRing(double column, double row, double inner, double outer) const;
 
+    // How far out the pixel lies from `start` as a fraction of `span`:
+    // (radius - start) / span, raised to 0 when below; 0 for a span of no
+    // length or a degenerate widget, so that a small widget never divides
+    // by zero.
+    double RadialFraction(double column, double row, double start, double span) const;
+
     // A point held to the widget's pixels (0 .. W - 1, 0 .. H - 1).
     long ClampColumn(long column) const;
     long ClampRow(long row) const;
@@ -39,4 +47,30 @@ public:
 private:
     long m_nWidth;
     long m_nHeight;
+};
+
+// The pixels of a quarter ring of a widget with their angle value and their
+// radial fraction, worked out once for a size and kept: a picture that is
+// repainted on every step of a drag then costs no trigonometry. Empty for a
+// degenerate widget.
+class CQuarterRing
+{
+public:
+    struct SPixel
+    {
+        int32_t m_nColumn;
+        int32_t m_nRow;
+        double m_rAngle;
+        double m_rRadial; // CQuarterGeometry::RadialFraction of start and span
+    };
+
+    // Works the pixels out unless they already are for these arguments:
+    // the pixels within inner .. outer (both included), row by row.
+    void Prepare(long width, long height, double inner, double outer, double start, double span);
+    const std::vector<SPixel>& Pixels() const { return m_aPixels; }
+
+private:
+    std::vector<SPixel> m_aPixels;
+    long m_nWidth = -1, m_nHeight = -1;
+    double m_rInner = 0.0, m_rOuter = 0.0, m_rStart = 0.0, m_rSpan = 0.0;
 };

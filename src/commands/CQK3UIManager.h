@@ -173,8 +173,9 @@ public:
 
     // --- State the tier-2 commands keep ---
     // The pod picker's style (0 to 6) and how swatches show, as the last
-    // command set them; both start at 0.
+    // command set them; the picker starts in style 2, the swatches at 0.
     int32_t ColourPickerStyle() const { return m_nColourPickerStyle; }
+    long PodPickerStyle() const override { return m_nColourPickerStyle; }
     int32_t SwatchDisplayMode() const { return m_nSwatchDisplayMode; }
     // What makes the script highlight editor: the script library installs
     // it. Without one the editor cannot be made, which the user is told.
@@ -617,7 +618,7 @@ private:
     std::unique_ptr<CQK3InterimShortcuts> m_pShortcuts;
     gCFile m_fileMenus;
     std::unique_ptr<gCResourceIndex> m_pMenuIndex;
-    int32_t m_nColourPickerStyle = 0;
+    int32_t m_nColourPickerStyle = 2;
     int32_t m_nSwatchDisplayMode = 0;
     std::unique_ptr<CQK3SpotlightAnnotationEditorFace> m_pSpotlightEditor;
 };

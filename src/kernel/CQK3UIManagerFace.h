@@ -144,6 +144,10 @@ public:
     void AdoptManager(uint32_t key, std::unique_ptr<gCCmdTarget> manager);
     gCCmdTarget* Manager(uint32_t key) const;
 
+    // The pod colour picker's style (0 to 6) as the picker-style commands
+    // last chose it; 2 (lightness, saturation, hue) for an interface that
+    // keeps none.
+    virtual long PodPickerStyle() const { return 2; }
     // Panels animate as they show and hide (the user's preference).
     virtual long PanelAnimation() const { return m_fPanelAnimation; }
     void SetPanelAnimation(long on) { m_fPanelAnimation = on ? 1 : 0; }

@@ -595,6 +595,10 @@ inline constexpr uint32_t msgControlRightPressed = 0xFF00103C;
 // A right click completed over the control; value the address of the
 // release point.
 inline constexpr uint32_t msgControlRightClicked = 0xFF00103D;
+// One event of a gesture on the control; value the address of the event:
+// the point in the control's parent and the state (0 begins, 1 goes on,
+// above 1 ends).
+inline constexpr uint32_t msgControlGesture = 0xFF001042;
 // The pointer came onto the control, or left it; value 0.
 inline constexpr uint32_t msgControlRolloverOn = 0xFF00103E;
 inline constexpr uint32_t msgControlRolloverOff = 0xFF00103F;

@@ -11,10 +11,10 @@ TEST(CQuarterGeometry, AnglesRunFromTheBottomRowToTheRightColumn)
         double column, row, angle, radius;
     };
     const SCase cases[] = {
-        {0, 199, 0.0, 199.0},   // the bottom row's far end
-        {199, 0, 1.0, 199.0},   // the right column's top
-        {99, 99, 0.5, 141.42},  // the diagonal
-        {199, 199, 0.0, 0.0},   // the corner itself
+        {0, 199, 0.0, 199.0},  // the bottom row's far end
+        {199, 0, 1.0, 199.0},  // the right column's top
+        {99, 99, 0.5, 141.42}, // the diagonal
+        {199, 199, 0.0, 0.0},  // the corner itself
     };
     for (const SCase& c : cases)
     {
@@ -25,6 +25,33 @@ TEST(CQuarterGeometry, AnglesRunFromTheBottomRowToTheRightColumn)
     EXPECT_FALSE(quarter.InRing(199 - 95, 199, 96, 199));
     EXPECT_EQ(quarter.ClampColumn(-4), 0);
     EXPECT_EQ(quarter.ClampRow(500), 199);
+    // Radial fractions: from the start out over the span, never below 0, and
+    // 0 for a span of no length rather than a division by it.
+    EXPECT_DOUBLE_EQ(quarter.RadialFraction(0, 199, 99, 100), 1.0);
+    EXPECT_DOUBLE_EQ(quarter.RadialFraction(199 - 149, 199, 99, 100), 0.5);
+    EXPECT_EQ(quarter.RadialFraction(199 - 20, 199, 99, 100), 0.0);
+    EXPECT_EQ(quarter.RadialFraction(0, 199, 99, 0), 0.0);
+    EXPECT_EQ(quarter.RadialFraction(0, 199, 99, -3), 0.0);
+}
+
+TEST(CQuarterGeometry, ARingHoldsTheSamePixelsAndValuesAsTheQuarterItIsTakenFrom)
+{
+    const CQuarterGeometry quarter(60, 40);
+    CQuarterRing ring;
+    ring.Prepare(60, 40, 20, 45, 22, 23);
+    long inside = 0;
+    for (long row = 0; row < 40; ++row)
+        for (long column = 0; column < 60; ++column)
+            inside += quarter.InRing(column, row, 20, 45);
+    ASSERT_EQ(long(ring.Pixels().size()), inside);
+    for (const CQuarterRing::SPixel& p : ring.Pixels())
+    {
+        ASSERT_TRUE(quarter.InRing(p.m_nColumn, p.m_nRow, 20, 45));
+        EXPECT_EQ(p.m_rAngle, quarter.Angle(p.m_nColumn, p.m_nRow));
+        EXPECT_EQ(p.m_rRadial, quarter.RadialFraction(p.m_nColumn, p.m_nRow, 22, 23));
+    }
+    ring.Prepare(1, 1, 0, 45, 22, 23);
+    EXPECT_TRUE(ring.Pixels().empty()) << "a degenerate widget has no ring";
 }
 
 TEST(CQuarterGeometry, AWidgetOfOnePixelOrNoneHasNothingInside)
