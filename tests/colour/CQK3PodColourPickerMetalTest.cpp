@@ -19,6 +19,7 @@
 #include "CResourcePool.h"
 #include "CWidgetEffectShadow.h"
 #include "CWidgetEffectTexture.h"
+#include "ColourPickerTestSupport.h"
 #include "PaneTestSupport.h"
 #include "gCFont.h"
 #include "gCImageIO.h"
@@ -33,91 +34,30 @@ constexpr int32_t kSliderSide = 92;
 constexpr int32_t kMainSide = 206;
 constexpr uint32_t kEscape = 27;
 
-template <class T> T* Address(int64_t value)
-{
-    return reinterpret_cast<T*>(intptr_t(value));
-}
-
-// The backbone's side of the colour: the record, kept whole; the main colour
-// set as red, green, blue; the metallic value set (held to 0 .. 1, as the
-// backbone holds it) and got. Every value set is kept in order.
-class CColourBackbone : public gCCmdTarget
+// The shared colour backbone, which also keeps every metallic value as it
+// was sent (before it holds it to 0 .. 1, so that a value the drag let out
+// shows) and every colour sent as red, green, blue, and can refuse colours.
+class CColourBackbone : public colourtest::CColourBackbone
 {
 public:
-    long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
-        if (!value)
-            return 0;
-        switch (id)
+        const auto* at = reinterpret_cast<const float*>(intptr_t(value));
+        if (at && flag && id == msgSetCurrentMetallicity)
+            m_aMetallicSent.push_back(*at);
+        if (at && flag && id == msgSetCurrentColour)
         {
-        case msgColourState:
-            flag ? void(m_Colour = *Address<CColourHi>(value))
-                 : void(*Address<CColourHi>(value) = m_Colour);
-            return 0;
-        case msgSetCurrentColour:
-        {
-            if (!flag)
-                return 0;
-            const float* rgb = Address<float>(value);
-            m_aColours.push_back({rgb[0], rgb[1], rgb[2]});
+            m_aColours.push_back({at[0], at[1], at[2]});
             if (m_nColourAnswer)
                 return m_nColourAnswer;
-            m_Colour.m_colMain.SetRGB(rgb[0], rgb[1], rgb[2]);
-            return 0;
         }
-        case msgSetCurrentMetallicity:
-        {
-            float* metallic = Address<float>(value);
-            if (!flag)
-            {
-                *metallic = m_Colour.m_rMetallic;
-                return 0;
-            }
-            m_aMetallic.push_back(*metallic);
-            m_Colour.m_rMetallic = *metallic > 0.0f ? std::min(*metallic, 1.0f) : 0.0f;
-            return 0;
-        }
-        case msgMainColourHLS:
-        {
-            float* hls = Address<float>(value);
-            hls[0] = m_Colour.m_colMain.m_rHue, hls[1] = m_Colour.m_colMain.m_rLightness,
-            hls[2] = m_Colour.m_colMain.m_rSaturation;
-            return 0;
-        }
-        case msgMainColourPixel:
-        {
-            CPixel pixel = m_Colour.m_colMain.Pixel();
-            pixel.SetAlpha(0xFF);
-            *Address<CPixel>(value) = pixel;
-            return 0;
-        }
-        default:
-            return 0;
-        }
+        return colourtest::CColourBackbone::ProcessData(id, data, value, flag);
     }
-    CColourHi m_Colour;
+    std::vector<float> m_aMetallicSent;
     std::vector<std::array<float, 3>> m_aColours;
-    std::vector<float> m_aMetallic;
-    // What a colour set answers (the colour then stays).
+    // What a colour set answers; the colour then stays.
     long m_nColourAnswer = 0;
 };
-
-// A picture of a side whose alpha is a quarter ring round the bottom-right
-// pixel (255 from inner to outer, else 0), its colour everywhere the same.
-std::unique_ptr<CImage> QuarterRing(int32_t side, double inner, double outer, CPixel colour)
-{
-    auto image = std::make_unique<CImage>(side, side);
-    CImNav nav(image.get());
-    for (int32_t y = 0; y < side; ++y)
-        for (int32_t x = 0; x < side; ++x)
-        {
-            const double r = std::hypot(double(side - 1 - x), double(side - 1 - y));
-            CPixel p = colour;
-            p.SetAlpha(r >= inner && r <= outer ? 255 : 0);
-            nav.Row(y)[x] = p;
-        }
-    return image;
-}
 
 CPixel PixelAt(CImage* image, int32_t x, int32_t y)
 {
@@ -141,22 +81,8 @@ public:
         (void)parent->AddChild(root, 0);
         m_pRoot = root;
 
-        auto* slider = new CImWidget;
-        (void)slider->SetSize(kSliderSide, kSliderSide, 0);
-        (void)slider->SetImage(QuarterRing(kSliderSide, 29, 91, CPixel(0xFFA0A0A8u)).release(), 0,
-                               0);
-        (void)slider->SetPosition(208, 208, 0);
-        (void)slider->SetVisibility(1, 0);
-        (void)root->AddChild(slider, 0);
-        m_pMetalSlider = slider;
-
-        auto* area = new CImWidget;
-        (void)area->SetSize(kMainSide, kMainSide, 0);
-        (void)area->SetImage(QuarterRing(kMainSide, 94, 205, CPixel(0xFF336699u)).release(), 0, 0);
-        (void)area->SetPosition(94, 94, 0);
-        (void)area->SetVisibility(1, 0);
-        (void)root->AddChild(area, 0);
-        m_pMainArea = area;
+        m_pMetalSlider = colourtest::QuarterWidget(root, gCPoint(208, 208), kSliderSide, 29, 91);
+        m_pMainArea = colourtest::QuarterWidget(root, gCPoint(94, 94), kMainSide, 94, 205);
 
         auto* indicator = new CWidget;
         (void)indicator->SetSize(12, 12, 0);
@@ -240,7 +166,8 @@ protected:
         std::string description = panetest::Description();
         if (TemplateSide > 0)
         {
-            auto templ = QuarterRing(TemplateSide, 94, TemplateSide - 1, CPixel(0xFFC0C0C0u));
+            std::unique_ptr<CImage> templ(
+                colourtest::QuarterPicture(TemplateSide, TemplateSide, 94, TemplateSide - 1));
             const std::string path =
                 WritePicture("template-" + std::to_string(TemplateSide) + ".png", *templ);
             EXPECT_FALSE(path.empty());
@@ -308,7 +235,10 @@ protected:
             CImNav nav(&picture);
             nav.Fill(CPixel(0xFF123456u));
         }
+        (void)picker->SetPickerType(0, 0);
         EXPECT_EQ(picker->ActivateCustomPicker(&picture, 0), code);
+        EXPECT_EQ(picker->PickerStyle(), 2)
+            << "the style switched before the template was looked at";
         EXPECT_EQ(picker->CustomPictureActive(), 0);
         EXPECT_NE(PixelAt(Main(), 100, 150).Colour(), 0x123456u);
         EXPECT_TRUE(app.m_aErrors.empty()) << "the caller reports it";
@@ -452,10 +382,10 @@ TEST_F(CMetalSliderTest, ADragSetsTheAngleOfThePointerHeldToTheSlider)
     Script(slider, {{-500, 5000}, {-500, 5000}, {5000, -5000}, {45, 45}, {45, 45}, {10, 91}});
     EscapeAtBeat(5);
     EXPECT_EQ(picker->DoMetalSliderDrag(), 2);
-    ASSERT_EQ(colours.m_aMetallic.size(), 3u);
-    EXPECT_FLOAT_EQ(colours.m_aMetallic[0], 0.0f);
-    EXPECT_FLOAT_EQ(colours.m_aMetallic[1], 1.0f);
-    EXPECT_FLOAT_EQ(colours.m_aMetallic[2], 0.5f);
+    ASSERT_EQ(colours.m_aMetallicSent.size(), 3u);
+    EXPECT_FLOAT_EQ(colours.m_aMetallicSent[0], 0.0f);
+    EXPECT_FLOAT_EQ(colours.m_aMetallicSent[1], 1.0f);
+    EXPECT_FLOAT_EQ(colours.m_aMetallicSent[2], 0.5f);
     EXPECT_EQ(CBackdrop::TopModal(), nullptr) << "the drag ends its modal state";
 }
 
@@ -480,10 +410,10 @@ TEST_F(CMetalSliderTest, TheGestureFollowsThePointerNotTheGesturesPoint)
         app.m_ptCursor = OnDesktop(slider, c.pointer.x, c.pointer.y);
         // The gesture's own point lies mid-slider and is not read.
         EXPECT_EQ(picker->DoMetalSliderDrag(gCPoint(250, 250), c.state), 2);
-        ASSERT_EQ(colours.m_aMetallic.size(), c.sets) << c.state;
-        EXPECT_FLOAT_EQ(colours.m_aMetallic.back(), c.last);
+        ASSERT_EQ(colours.m_aMetallicSent.size(), c.sets) << c.state;
+        EXPECT_FLOAT_EQ(colours.m_aMetallicSent.back(), c.last);
     }
-    for (float v : colours.m_aMetallic)
+    for (float v : colours.m_aMetallicSent)
         EXPECT_TRUE(v >= 0.0f && v <= 1.0f);
 }
 
@@ -571,6 +501,7 @@ TEST_F(CCustomPictureTest, APictureBeyondWhatCanBeScaledIsRefusedBeforeAnythingI
 {
     CImage huge(40000, 1);
     ASSERT_TRUE(huge.HasPixels());
+    (void)picker->SetPickerType(0, 0);
     const CPixel shown = PixelAt(Main(), 100, 150);
     long result = 0;
     {
@@ -584,6 +515,7 @@ TEST_F(CCustomPictureTest, APictureBeyondWhatCanBeScaledIsRefusedBeforeAnythingI
     EXPECT_EQ(app.m_aErrors[0], 24);
     EXPECT_TRUE(app.m_aErrorTexts[0] == gCString(u"3000000247"));
     EXPECT_EQ(picker->CustomPictureActive(), 0);
+    EXPECT_EQ(picker->PickerStyle(), 0);
     EXPECT_EQ(PixelAt(Main(), 100, 150), shown);
     EXPECT_EQ(picker->ActivateCustomPicker(nullptr, 0), 24);
 }
@@ -651,7 +583,7 @@ TEST_F(CCustomPictureTest, ColoursArePickedFromOpaquePixelsOnly)
     }
     ASSERT_EQ(picker->ActivateCustomPicker(&picture, 0), 0);
     CImWidget* area = picker->MainArea();
-    colours.m_Colour.m_colMain.SetRGB(0.25f, 0.5f, 0.75f);
+    colours.m_State.m_colMain.SetRGB(0.25f, 0.5f, 0.75f);
 
     Script(area, {{0, 0}, {0, 0}, {-30, 400}, {55, 205}, {55, 205}});
     EXPECT_EQ(picker->DoCustomColourDrag(), 2);
