@@ -654,3 +654,66 @@ TEST_F(CCustomPictureTest, WithoutPixelsInTheMainAreaThereIsNothingToPick)
     EXPECT_TRUE(colours.m_aColours.empty());
 }
 } // namespace metaltest
+
+// --- The pane on the resources built beside the program ---
+namespace metalpanetest
+{
+class CMetalPaneTest : public colourtest::CColourPaneFixture
+{
+protected:
+    CQK3PodColourPicker* Pane()
+    {
+        if (!m_pPane)
+            m_pPane = MakePane<CQK3PodColourPicker>();
+        return m_pPane;
+    }
+    CQK3PodColourPicker* m_pPane = nullptr;
+};
+
+// The pane's own resources carry the template, the label's font and the
+// trace button: its label is made in the set-up, the slider follows the
+// backbone's metallic value, and pictures arrive as messages.
+TEST_F(CMetalPaneTest, TheRealPaneLabelsItsButtonsAndTakesPicturesByMessage)
+{
+    ASSERT_NE(Pane(), nullptr);
+    CWidget* trace = Pane()->ControlRoot()->FindByID(CQK3PodColourPicker::kTraceButtonID);
+    ASSERT_NE(trace, nullptr);
+    auto* label = trace->ChildCount() > 0 ? dynamic_cast<CMaskWidget*>(trace->Child(0)) : nullptr;
+    ASSERT_NE(label, nullptr) << "the trace button's label";
+    {
+        CImNav8 nav(label->Image());
+        long lettered = 0;
+        for (int32_t y = 0; y < nav.m_nHeight; ++y)
+            for (int32_t x = 0; x < nav.m_nWidth; ++x)
+                lettered += nav.Row(y)[x] != 0;
+        EXPECT_GT(lettered, 50);
+    }
+
+    float metallic = 0.75f;
+    ASSERT_EQ(Pane()->ProcessData(msgSetCurrentMetallicity, nullptr, colourtest::At(&metallic), 1),
+              0);
+    CWidget* slider = Pane()->MetalSlider();
+    ASSERT_NE(slider, nullptr);
+    auto* shading = dynamic_cast<CWidgetEffectTexture*>(slider->EffectBetween(0));
+    ASSERT_NE(shading, nullptr);
+    auto* texture = dynamic_cast<CImage8*>(shading->Texture());
+    ASSERT_NE(texture, nullptr);
+    {
+        // Along the bottom row, within the slider's ring: darkened.
+        CImNav8 nav(texture);
+        EXPECT_EQ(nav.Row(nav.m_nHeight - 1)[nav.m_nWidth - 1 - 60], 255);
+        EXPECT_EQ(nav.Row(nav.m_nHeight - 1 - 60)[nav.m_nWidth - 1], 0);
+    }
+
+    CImage picture(30, 30);
+    {
+        CImNav nav(&picture);
+        nav.Fill(CPixel(0xFF2080E0u));
+    }
+    EXPECT_EQ(Pane()->ProcessData(CQK3PodColourPicker::kActivateCustomPicker, nullptr,
+                                  colourtest::At(&picture), 1),
+              0);
+    EXPECT_EQ(Pane()->CustomPictureActive(), 1) << "the template fits the main area";
+    EXPECT_TRUE(app.m_aErrors.empty());
+}
+} // namespace metalpanetest
