@@ -17,8 +17,6 @@
 
 namespace podcustom
 {
-constexpr uint32_t kEscapeKey = 27;
-
 void ShowError(long code, uint32_t textID)
 {
     CAppBase* app = CAppBase::m_pApp;
@@ -201,7 +199,7 @@ long CQK3PodColourPicker::DoCustomColourDrag()
         (void)app->AppHeartbeat();
         if (!live())
             return 2;
-        if (app->IsKeyDown(podcustom::kEscapeKey))
+        if (app->IsKeyDown(kEscapeKey))
             break;
         const gCPoint at = pointer();
         if (at == previous)

@@ -27,7 +27,6 @@
 
 namespace podmetal
 {
-constexpr uint32_t kEscapeKey = 27;
 constexpr CPixel kBlack = CPixel(0xFF000000u);
 
 // The slider's label: its mask's opacity, and the ring its text is bent
@@ -142,7 +141,8 @@ long CQK3PodColourPicker::RenderMetallicPercent(float value, long redraw)
         return r;
     if (long r = DrawMetalShading(value))
         return r;
-    (void)m_pMetalSlider->InvalidateTotal(redraw); // a repaint's trouble is the backdrop's to report
+    (void)m_pMetalSlider->InvalidateTotal(
+        redraw); // a repaint's trouble is the backdrop's to report
     return 0;
 }
 
@@ -278,7 +278,7 @@ long CQK3PodColourPicker::DoMetalSliderDrag()
         (void)app->AppHeartbeat();
         if (!live())
             return 2;
-        if (app->IsKeyDown(podmetal::kEscapeKey))
+        if (app->IsKeyDown(kEscapeKey))
             break;
         (void)SetMetalFromPointer(previous);
     }
