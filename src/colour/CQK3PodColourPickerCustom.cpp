@@ -180,7 +180,8 @@ long CQK3PodColourPicker::DoCustomColourDrag()
     const bool modal = backdrop && backdrop->DoModal(m_pMainArea) == 0;
     auto end = [&](long result)
     {
-        if (modal)
+        // Only the area's own modal state is ended, never one opened above it.
+        if (modal && CBackdrop::TopModal() == m_pMainArea)
             (void)backdrop->EndModal();
         return result;
     };

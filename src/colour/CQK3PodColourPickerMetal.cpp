@@ -282,7 +282,8 @@ long CQK3PodColourPicker::DoMetalSliderDrag()
             break;
         (void)SetMetalFromPointer(previous);
     }
-    if (modal)
+    // Only the slider's own modal state is ended, never one opened above it.
+    if (modal && CBackdrop::TopModal() == m_pMetalSlider)
         (void)backdrop->EndModal();
     return 2;
 }
