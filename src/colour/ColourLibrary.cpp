@@ -1,11 +1,13 @@
 #include "ColourLibrary.h"
 
 #include "CQK3ColourPod.h"
+#include "CQK3PodColourPicker.h"
 #include "CQK3PodManager.h"
+#include "CQK3UIManagerFace.h"
 
-// INCOMPLETE: the pod colour picker's panel joins the pane factory once the
-// picker is built; until then its pod opens nothing.
 void RegisterColourLibrary()
 {
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PodColourPicker::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PodColourPicker; });
     CQK3PodManager::RegisterPodMaker(CQK3ColourPod::kPodID, []() -> CQK3Pod* { return new CQK3ColourPod; });
 }

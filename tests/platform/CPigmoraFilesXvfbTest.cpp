@@ -195,12 +195,17 @@ void WriteBlockPainting(const std::filesystem::path& file, const char16_t* name,
     gCFTypeList::ClearOSImageTypeList();
 }
 
+// Bluish pixels of the picture, the colour picker's corner (whose hue ring
+// holds every blue) left out.
 long Blueish(const QImage& shot)
 {
     long n = 0;
+    const QRect picker(shot.width() - 320, shot.height() - 320, 320, 320);
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
         {
+            if (picker.contains(x, y))
+                continue;
             const QRgb c = shot.pixel(x, y);
             n += Channel(c, 0) > 120 && Channel(c, 16) < 90 && Channel(c, 8) < 110;
         }

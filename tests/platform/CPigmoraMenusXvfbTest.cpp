@@ -159,14 +159,21 @@ TEST(Pigmora, ATerminationSignalKeepsAnUnsavedPaintingForTheNextStartAndNothingO
         }
     }
 }
-// The bright paper across the content's middle row: the painting's width
-// as it shows at 100 %.
+// The bright paper across the content's middle row, in one run through its
+// middle: the painting's width as it shows at 100 % (the pale pods beside a
+// narrower painting are not counted).
 int PaperWidth(const QImage& shot)
 {
-    int n = 0;
-    for (int x = 0; x < shot.width(); ++x)
-        n += Channel(shot.pixel(x, shot.height() / 2), 8) > 0xC0;
-    return n;
+    const int y = shot.height() / 2;
+    const auto paper = [&](int x) { return Channel(shot.pixel(x, y), 8) > 0xC0; };
+    int left = shot.width() / 2, right = left;
+    if (!paper(left))
+        return 0;
+    while (left > 0 && paper(left - 1))
+        --left;
+    while (right + 1 < shot.width() && paper(right + 1))
+        ++right;
+    return right - left + 1;
 }
 
 // The canvas size pane the Canvas menu opens, given the keyboard as a

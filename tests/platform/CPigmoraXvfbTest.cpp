@@ -669,7 +669,7 @@ std::vector<unsigned char> CornerPanelsClosed()
         out.insert(out.end(), b, b + 4);
     };
     std::vector<unsigned char> list;
-    for (int32_t id : {int32_t(0xFF003E87), int32_t(0xFF003E8B)})
+    for (int32_t id : {int32_t(0xFF003E87), int32_t(0xFF003E8B), int32_t(0xFF003E85)})
     {
         std::vector<unsigned char> state;
         const float one = 1.0f, none = 0.0f;

@@ -1,0 +1,214 @@
+// The real program's colour pod and its picker, driven as a painter drives
+// them: the picker open in the window's corner at the first start, a drag
+// across its main area that chooses the paint colour, strokes painted with
+// it, the metal slider, and the pod that brings the picker back.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include "PictureChecks.h"
+#include "PigmoraSession.h"
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace colourxvfb
+{
+using picturechecks::Channel;
+using picturechecks::Difference;
+
+// The picker is 300 pixels square, its quarter shapes anchored on its
+// bottom-right corner, and stands 10 pixels in from the content's corner.
+constexpr int kPickerSide = 300;
+constexpr int kCornerMargin = 10;
+
+QPoint PickerOrigin(QSize content)
+{
+    return {content.width() - kCornerMargin - kPickerSide, content.height() - kCornerMargin - kPickerSide};
+}
+
+// A point of the picker at a radius from its corner pixel and an angle value
+// (0 along the bottom, 1 up the right side), in the content's pixels.
+QPoint Quarter(QPoint origin, double radius, double v)
+{
+    const double a = v * M_PI / 2.0;
+    return origin + QPoint(int(std::lround(kPickerSide - 1 - radius * std::cos(a))),
+                           int(std::lround(kPickerSide - 1 - radius * std::sin(a))));
+}
+
+// The arc at its middle in the start style shows the hue ring: cyan half
+// way up.
+bool ArcShowsTheHueRing(const QImage& shot, QPoint origin)
+{
+    const QRgb c = shot.pixel(Quarter(origin, 232, 0.5));
+    return Channel(c, 16) < 90 && Channel(c, 8) > 160 && Channel(c, 0) > 160;
+}
+
+void Drag(CPigmoraSession& session, xcb_window_t window, const std::vector<QPoint>& path)
+{
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, path.front().x(), path.front().y()) +
+                            " mousedown 1"));
+    for (const QPoint& p : path)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, p.x(), p.y()) + " sleep 0.02"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+}
+
+// Points along a quarter ring at one radius, from one angle value to
+// another.
+std::vector<QPoint> AlongRing(QPoint origin, double radius, double from, double to, int steps)
+{
+    std::vector<QPoint> path;
+    for (int k = 0; k <= steps; ++k)
+        path.push_back(Quarter(origin, radius, from + (to - from) * k / steps));
+    return path;
+}
+
+void Stroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
+{
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x, y) + " mousedown 1"));
+    for (int step = 1; step <= 16; ++step)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x + 15 * step, y + 4 * step) + " sleep 0.01"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+}
+
+void Rest(CPigmoraSession& session, xcb_window_t window)
+{
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+}
+
+// What the paint of a stroke looks like: the middle colour (channel by
+// channel) of the pixels the stroke covered, and how much their lightness
+// spreads.
+struct SPaint
+{
+    QRgb median = 0;
+    double spread = 0.0;
+    int pixels = 0;
+};
+
+SPaint PaintOf(const QImage& before, const QImage& after, const QRect& area)
+{
+    std::vector<int> r, g, b;
+    std::vector<double> light;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Difference(before.pixel(x, y), after.pixel(x, y)) > 40)
+            {
+                const QRgb c = after.pixel(x, y);
+                r.push_back(Channel(c, 16));
+                g.push_back(Channel(c, 8));
+                b.push_back(Channel(c, 0));
+                light.push_back(0.299 * r.back() + 0.587 * g.back() + 0.114 * b.back());
+            }
+    SPaint paint;
+    paint.pixels = int(r.size());
+    if (r.empty())
+        return paint;
+    const auto middle = [](std::vector<int>& v)
+    {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    paint.median = qRgb(middle(r), middle(g), middle(b));
+    double mean = 0;
+    for (double l : light)
+        mean += l;
+    mean /= double(light.size());
+    for (double l : light)
+        paint.spread += (l - mean) * (l - mean);
+    paint.spread = std::sqrt(paint.spread / double(light.size()));
+    return paint;
+}
+
+std::string Hex(QRgb c)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", unsigned(c & 0xFFFFFF));
+    return text;
+}
+
+TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaintMetallic)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    Rest(session, window);
+    const QPoint origin = PickerOrigin(session.Size(window));
+
+    // The first start opens the picker in the corner, its colour sample
+    // (the quarter disc in the corner) showing the start colour.
+    const QImage blank = session.Settled(window, [&](const QImage& shot) { return ArcShowsTheHueRing(shot, origin); });
+    ASSERT_TRUE(ArcShowsTheHueRing(blank, origin)) << "the picker's arc at " << Hex(blank.pixel(Quarter(origin, 232, 0.5)));
+    const QPoint sample = Quarter(origin, 8, 0.5);
+    EXPECT_LE(Difference(blank.pixel(sample), qRgb(0xC6, 0xFF, 0x00)), 3) << Hex(blank.pixel(sample));
+
+    // A drag across the main area in the start style sets lightness by the
+    // angle and saturation by the radius, keeping the hue.
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, AlongRing(origin, 150, 0.3, 0.6, 12)));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, {Quarter(origin, 150, 0.6), Quarter(origin, 170, 0.6), Quarter(origin, 185, 0.6)}));
+    Rest(session, window);
+    QColor expected = QColor::fromHslF(QColor(0xC6, 0xFF, 0x00).hslHueF(), (185.0 - 96.0) / 109.0, 0.6);
+    const QImage picked = session.Settled(window, [&](const QImage& shot)
+                                          { return Difference(shot.pixel(sample), blank.pixel(sample)) > 20; });
+    const QRgb chosen = picked.pixel(sample);
+    EXPECT_LE(Difference(chosen, expected.rgb()), 12)
+        << "the sample shows " << Hex(chosen) << ", the drag's end picks " << Hex(expected.rgb());
+
+    // A stroke has that colour, within the lighting's play.
+    const QRect first(100, 180, 300, 110);
+    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
+    Rest(session, window);
+    const QImage painted = session.Settled(window, [&](const QImage& shot) { return PaintOf(blank, shot, first).pixels > 500; });
+    const SPaint plain = PaintOf(blank, painted, first);
+    ASSERT_GT(plain.pixels, 500) << "the drag painted";
+    EXPECT_LE(Difference(plain.median, chosen), 40) << "the stroke is " << Hex(plain.median) << ", the sample " << Hex(chosen);
+    std::printf("sample %s, stroke %s (spread %.1f)\n", Hex(chosen).c_str(), Hex(plain.median).c_str(), plain.spread);
+
+    // The metal slider: a drag up its ring changes its label, and a stroke
+    // painted after it looks metallic.
+    const QRect slider(origin + QPoint(208, 208), QSize(92, 92));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, AlongRing(origin, 60, 0.05, 0.9, 12)));
+    Rest(session, window);
+    const QImage metal = session.Settled(window, [&](const QImage& shot)
+                                         { return picturechecks::Changed(painted, shot, slider) > 30; });
+    EXPECT_GT(picturechecks::Changed(painted, metal, slider), 30) << "the slider's label and shading follow the drag";
+    const QRect second(100, 400, 300, 110);
+    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 430));
+    Rest(session, window);
+    const QImage shiny = session.Settled(window, [&](const QImage& shot) { return PaintOf(blank, shot, second).pixels > 500; });
+    const SPaint metallic = PaintOf(blank, shiny, second);
+    ASSERT_GT(metallic.pixels, 500);
+    std::printf("metallic stroke %s (spread %.1f)\n", Hex(metallic.median).c_str(), metallic.spread);
+    EXPECT_TRUE(Difference(metallic.median, plain.median) > 20 || std::abs(metallic.spread - plain.spread) > 8)
+        << "the metallic stroke " << Hex(metallic.median) << " (spread " << metallic.spread << ") against "
+        << Hex(plain.median) << " (spread " << plain.spread << ")";
+
+    // A click on the handle puts the picker away; the colour pod shows the
+    // chosen colour, and a click on it brings the picker back.
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, Quarter(origin, 280, 0.5).x(), Quarter(origin, 280, 0.5).y()) + " click 1"));
+    Rest(session, window);
+    const QImage closed = session.Settled(window, [&](const QImage& shot) { return !ArcShowsTheHueRing(shot, origin); });
+    ASSERT_FALSE(ArcShowsTheHueRing(closed, origin)) << "the handle's click closes the picker";
+    QRect swatch;
+    const QRect corner(closed.width() - 300, closed.height() - 120, 300, 120);
+    for (int y = corner.top(); y <= corner.bottom(); ++y)
+        for (int x = corner.left(); x <= corner.right(); ++x)
+            if (Difference(closed.pixel(x, y), chosen) <= 6)
+                swatch |= QRect(x, y, 1, 1);
+    ASSERT_GT(swatch.width() * swatch.height(), 20) << "the colour pod shows the chosen colour";
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, swatch.center().x(), swatch.center().y()) + " click 1"));
+    Rest(session, window);
+    const QImage reopened = session.Settled(window, [&](const QImage& shot) { return ArcShowsTheHueRing(shot, origin); });
+    EXPECT_TRUE(ArcShowsTheHueRing(reopened, origin)) << "the pod's click opens the picker in the corner again";
+    EXPECT_LE(Difference(reopened.pixel(sample), chosen), 3);
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0) << "the strokes are not kept";
+}
+} // namespace colourxvfb
