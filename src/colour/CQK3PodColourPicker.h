@@ -198,6 +198,16 @@ protected:
     // point applies it to the record read at the start and writes the
     // record back. Ends on release, Escape or when the pane goes. 2.
     long RunCurveDrag(CImWidget* widget, bool mainArea);
+    // One pass of a modal drag: with the button still down, the heartbeat
+    // runs, and the drag goes on unless Escape is down or the pane went
+    // meanwhile (then nothing of it may be touched).
+    enum class EDragPass
+    {
+        kGoOn,
+        kEnd,
+        kGone
+    };
+    EDragPass NextDragPass(const CLifeToken::CCheck& live) const;
     // One gesture event of a drag over the widget, with its kept point and
     // record. 2.
     long CurveGesture(CImWidget* widget, bool mainArea, gCPoint point, long state, gCPoint& old,

@@ -195,13 +195,10 @@ long CQK3PodColourPicker::DoCustomColourDrag()
     if (long r = SetColourFromPicture(previous))
         return end(r);
     const CLifeToken::CCheck live = LiveCheck();
-    while (app->LButtonStillDown())
+    for (EDragPass pass; (pass = NextDragPass(live)) != EDragPass::kEnd;)
     {
-        (void)app->AppHeartbeat();
-        if (!live())
+        if (pass == EDragPass::kGone)
             return 2;
-        if (app->IsKeyDown(kEscapeKey))
-            break;
         const gCPoint at = pointer();
         if (at == previous)
             continue;

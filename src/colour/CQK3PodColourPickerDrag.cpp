@@ -104,16 +104,10 @@ long CQK3PodColourPicker::RunCurveDrag(CImWidget* widget, bool mainArea)
         (void)backdrop->DoModal(widget);
     const CLifeToken::CCheck live = LiveCheck();
     gCPoint old(-1, -1);
-    // The platform lets the button go when the window loses the pointer, so
-    // the loop always ends; Escape ends it where the last step left the
-    // colour.
-    while (app->LButtonStillDown())
+    for (EDragPass pass; (pass = NextDragPass(live)) != EDragPass::kEnd;)
     {
-        (void)app->AppHeartbeat();
-        if (!live())
+        if (pass == EDragPass::kGone)
             return 2;
-        if (app->IsKeyDown(kEscapeKey))
-            break;
         gCPoint at = app->CursorLoc();
         widget->DesktopToLocal(at);
         at = gCPoint(int32_t(quarter.ClampColumn(at.x)), int32_t(quarter.ClampRow(at.y)));
@@ -171,4 +165,17 @@ long CQK3PodColourPicker::DoSmallCurveDrag()
 long CQK3PodColourPicker::DoSmallCurveDrag(gCPoint point, long state)
 {
     return CurveGesture(m_pArc, false, point, state, m_ptSmallOld, m_colSmallResult);
+}
+
+CQK3PodColourPicker::EDragPass CQK3PodColourPicker::NextDragPass(const CLifeToken::CCheck& live) const
+{
+    CAppBase* app = CAppBase::m_pApp;
+    // The platform lets the button go when the window loses the pointer, so
+    // every drag ends; Escape ends it where the last step left the colour.
+    if (!app || !app->LButtonStillDown())
+        return EDragPass::kEnd;
+    (void)app->AppHeartbeat();
+    if (!live())
+        return EDragPass::kGone;
+    return app->IsKeyDown(kEscapeKey) ? EDragPass::kEnd : EDragPass::kGoOn;
 }

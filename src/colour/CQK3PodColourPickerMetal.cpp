@@ -273,13 +273,10 @@ long CQK3PodColourPicker::DoMetalSliderDrag()
     const bool modal = backdrop && backdrop->DoModal(m_pMetalSlider) == 0;
     const CLifeToken::CCheck live = LiveCheck();
     gCPoint previous(-1, -1);
-    while (app->LButtonStillDown())
+    for (EDragPass pass; (pass = NextDragPass(live)) != EDragPass::kEnd;)
     {
-        (void)app->AppHeartbeat();
-        if (!live())
+        if (pass == EDragPass::kGone)
             return 2;
-        if (app->IsKeyDown(kEscapeKey))
-            break;
         (void)SetMetalFromPointer(previous);
     }
     // Only the slider's own modal state is ended, never one opened above it.
