@@ -17,7 +17,6 @@
 #include "CTextList.h"
 #include "CTxEdWidget.h"
 #include "MessageIds.h"
-#include "gCErrors.h"
 #include "gCFRef.h"
 #include "gCFileIO.h"
 #include "gCFolderRef.h"
@@ -34,6 +33,13 @@ gCString AppString(uint32_t id, long field)
 {
     gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
     return table ? table->GetString(id, field) : gCString();
+}
+
+// Tells the user; the dialog stays as it is.
+void ShowFailure(long code, const gCString& text)
+{
+    if (CAppBase* app = CAppBase::m_pApp)
+        (void)app->ShowErrorMessage(code, text);
 }
 
 // Blanks, then the characters no file name should start or end with.
@@ -60,7 +66,6 @@ bool LeavesFolder(const gCString& name)
 CQK4AddToCategoryDialog::CQK4AddToCategoryDialog()
 {
     m_nContentsResource = kPanelID;
-    m_nPanelID = kPanelID;
     m_nTitleID = int32_t(kPanelID);
     m_fModal = 1;
     m_fDestroyOnHide = 1;
@@ -269,6 +274,9 @@ long CQK4AddToCategoryDialog::ProcessContentData(uint32_t code, const void* data
         if (!question || !m_nAsking || uint32_t(question->m_nQuestionID) != m_nAsking)
             return 0;
         m_nAsking = 0;
+        // The owner went meanwhile: there is nobody left to save for.
+        if (!m_Setup.m_pCollection)
+            return Hide(AnimationOn() ? 1 : 0, 1, 0);
         if (value == 1 && m_pTargetFile && MakeTargetFolder())
             return Hide(AnimationOn() ? 1 : 0, 1, kAcceptedValue);
         // Declined: the user may change the name or the category.
@@ -297,7 +305,7 @@ void CQK4AddToCategoryDialog::AddNewCategory(const gCString& name)
         return;
     if (const long r = collection->AddCategory(name, 1))
     {
-        ReportError(r, addtocategory::AppString(kAddCategoryFailedText, 0));
+        addtocategory::ShowFailure(r, addtocategory::AppString(kAddCategoryFailedText, 0));
         return;
     }
     (void)UpdateCategoryList(collection->CategoryUIDByName(name), 1);
@@ -340,7 +348,7 @@ long CQK4AddToCategoryDialog::GetProposedFileReference(const gCString& name, gCF
 
 void CQK4AddToCategoryDialog::ReportUnusable()
 {
-    ReportError(22, addtocategory::AppString(kUnusableText, 0));
+    addtocategory::ShowFailure(22, addtocategory::AppString(kUnusableText, 0));
 }
 
 bool CQK4AddToCategoryDialog::MakeTargetFolder()
@@ -402,7 +410,7 @@ long CQK4AddToCategoryDialog::CheckDataBeforeApply()
         gCString message = addtocategory::AppString(kEmptyNameText, 0);
         message += name;
         message += addtocategory::AppString(kEmptyNameText, 1);
-        ReportError(6, message);
+        addtocategory::ShowFailure(6, message);
         return 0;
     }
     // Characters of the trimmed set inside the name stay, but none that
