@@ -234,7 +234,8 @@ long CQK4AddToCategoryDialog::HandleLocalButtonDown(CQK2Control* control, int64_
     info.m_nMenuID = kCategoryMenuID;
     info.m_pAnchor = control->Root();
     (void)menus->DoPopupMenu(&info, this);
-    return 0;
+    // The menu has the press now: the button must not wait for its release.
+    return 2;
 }
 
 long CQK4AddToCategoryDialog::HandlePopupSelection(long menuID, long itemID)

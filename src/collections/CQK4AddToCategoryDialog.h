@@ -81,7 +81,7 @@ public:
     long SetupContents(int64_t creator) override;
     // Answers of the questions and the prompt, and the popup's choices.
     long ProcessContentData(uint32_t code, const void* data, int64_t value, long flag) override;
-    // The menu button opens the category menu.
+    // The menu button opens the category menu, which takes the press: 2.
     long HandleLocalButtonDown(CQK2Control* control, int64_t value) override;
     // The category menu's choices: 2, else 0.
     long HandlePopupSelection(long menuID, long itemID) override;
