@@ -122,6 +122,10 @@ long CQK4AddToCategoryDialog::SetupContents(int64_t)
 
 long CQK4AddToCategoryDialog::PrepareForShow(long, long, int64_t value)
 {
+    // The first asker keeps the dialog: its request, its question and its
+    // owner.
+    if (m_fShown)
+        return 2;
     const auto* request = reinterpret_cast<const CQK4AddToCategorySetup*>(intptr_t(value));
     if (!request)
         return 24;
@@ -431,17 +435,25 @@ long CQK4AddToCategoryDialog::CheckDataBeforeApply()
     // A file of the user's is never written over unasked, listed or not.
     if (gCFileIO::Verify(proposed))
         return AskAbout(kReplaceQuestion, kReplaceText, kReplaceLabel, proposed.FullName());
-    if (gCFRef* listed = category->ObjectFileByName(name))
+    const long count = category->ObjectCount();
+    // The user's own file of that name in other letters: replacing means
+    // writing that very file.
+    for (long k = 0; k < count; ++k)
     {
-        if (collection->IsInstalledItem(listed))
-            return AskAbout(kInstalledQuestion, kInstalledText, kInstalledLabel, proposed.FullName());
-        // The user's own file of that name, differing in letter case:
-        // replacing means writing that very file.
-        if (gCString::CompareStringsNoCase(listed->FullName(), proposed.FullName()) == 0)
+        gCFRef* listed = category->ObjectFileByIndex(k);
+        if (listed && !collection->IsInstalledItem(listed) &&
+            gCString::CompareStringsNoCase(listed->FullName(), proposed.FullName()) == 0)
         {
             *m_pTargetFile = *listed;
             return AskAbout(kReplaceQuestion, kReplaceText, kReplaceLabel, listed->FullName());
         }
+    }
+    for (long k = 0; k < count; ++k)
+    {
+        gCFRef* listed = category->ObjectFileByIndex(k);
+        if (listed && collection->IsInstalledItem(listed) &&
+            gCString::CompareStringsNoCase(listed->FileName(), name) == 0)
+            return AskAbout(kInstalledQuestion, kInstalledText, kInstalledLabel, proposed.FullName());
     }
     if (!MakeTargetFolder())
         return 0;

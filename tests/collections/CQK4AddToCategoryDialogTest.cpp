@@ -374,6 +374,20 @@ TEST_F(CAddToCategoryTest, AnInstalledNameAsksAndYesHandsOverANewUserFile)
     EXPECT_TRUE(fs::exists(Installed("Pastels/Dusk.x")));
 }
 
+// The user's own file of the name in another file kind is neither replaced
+// nor taken for an installed item: the new file is handed over unasked.
+TEST_F(CAddToCategoryTest, AUserFileOfAnotherKindIsNoReasonToAsk)
+{
+    m_Request.m_csExtension = gCString(u".y");
+    Dialog* dialog = Show();
+    ASSERT_NE(dialog, nullptr);
+    Choose(dialog, u"Oils");
+    Enter(dialog, gCString(u"Harbour"));
+    EXPECT_TRUE(m_aAsked.empty());
+    EXPECT_EQ(m_aHanded, (std::vector<SHanded>{{User("oils/Harbour.y"), 77}}));
+    EXPECT_TRUE(fs::exists(User("oils/Harbour.x")));
+}
+
 // The request's category is found whatever its letter case; none named
 // starts in the category last used, an unknown one in the first.
 TEST_F(CAddToCategoryTest, TheRequestedCategoryIsMatchedWithoutRegardToCase)
