@@ -23,7 +23,8 @@
 #include "CTxEdWidget.h"
 #include "PaneTestSupport.h"
 
-namespace
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace addtocategorytest
 {
 namespace fs = std::filesystem;
 using collectiontest::Utf8;
@@ -96,7 +97,7 @@ struct SAsked
 class CAddToCategoryTest : public panetest::CPaneFixture
 {
 protected:
-    std::string Resources() const override { return ::Resources(); }
+    std::string Resources() const override { return addtocategorytest::Resources(); }
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(panetest::CPaneFixture::SetUp());
@@ -501,4 +502,4 @@ TEST_F(CAddToCategoryTest, AnOwnerGoneDuringTheQuestionIsHandedNothing)
     EXPECT_TRUE(m_aHanded.empty());
     EXPECT_TRUE(m_pCollection->LastCategory().IsEmpty());
 }
-} // namespace
+} // namespace addtocategorytest
