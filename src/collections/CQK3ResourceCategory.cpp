@@ -179,6 +179,31 @@ gCFolderRef* CQK3ResourceCategory::FolderForObject(long index)
     return nullptr;
 }
 
+long CQK3ResourceCategory::SynonymPlace(gCFolderRef& place) const
+{
+    if (m_pSynonym)
+    {
+        place = *m_pSynonym;
+        return 0;
+    }
+    if (!m_pCollection || !m_pFolder)
+        return 6;
+    const gCFolderRef* appRoot = m_pCollection->AppFolder();
+    const gCFolderRef* userRoot = m_pCollection->UserFolder();
+    if (!userRoot || !userRoot->IsValid())
+        return 6;
+    gCFolderRef synonym(*userRoot);
+    if (!(appRoot && CollectionPaths::SamePlace(*m_pFolder, *appRoot)))
+    {
+        gCFolderRef child;
+        if (synonym.GetChildFolder(m_pFolder->FullName(), child) != 0)
+            return 6;
+        synonym = child;
+    }
+    place = CollectionPaths::SamePlace(synonym, *m_pFolder) ? *m_pFolder : synonym;
+    return 0;
+}
+
 gCFolderRef* CQK3ResourceCategory::CategorySynonym(long create)
 {
     if (m_pSynonym)

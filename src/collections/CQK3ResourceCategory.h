@@ -73,6 +73,9 @@ public:
     // the user root, or the primary folder itself when that already lies
     // there. Null without one.
     gCFolderRef* CategorySynonym(long create);
+    // Where CategorySynonym(1) would put new user files, without making
+    // anything on disk: 0 with the folder, or 6 when there is no such place.
+    [[nodiscard]] long SynonymPlace(gCFolderRef& place) const;
     // Makes the synonym a copy of the folder and lists again, silently. 6
     // for null; 24 when the copy cannot be made. 0.
     [[nodiscard]] long SetSynonym(const gCFolderRef* folder);

@@ -819,3 +819,6 @@ inline constexpr uint32_t msgMeasureSourceSize = 0xFF00104A;
 // face (a const CQK4PointInputFace*), value the address of the pixel value
 // (a gCPoint).
 inline constexpr uint32_t msgPointInput = 0xFF001064;
+// The add-to-category dialog hands its asker the file to write: data the
+// dialog, value the address of the gCFRef (valid for the call only), flag 1.
+inline constexpr uint32_t msgCategoryFileChosen = 0xFF001065;

@@ -136,6 +136,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The progress bar's skin, the drop dialog's root, message and five
     // buttons, the progress pane's root, bar and percentage, and the busy
     // pane's root, margin, segment row and five segments (19).
+    // The add-to-category dialog's category list and menu, its root, two
+    // shaded areas, popup, menu button, name label, name field and note (10).
     // The menu bar's nine pictures and 26 widgets; the tool picker's three
     // pictures, twenty icons and 25 widgets; the about box's 11 widgets (94).
     // The canvas resize pane: its root, measure holder, rule, anchor area,
@@ -150,7 +152,7 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // widgets, its root and nine widgets, the diamond picker's trace text,
     // and the label font (23).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
-                                               + 32 + 19 + 94 + 11 + 45 + 14 + 4 + 23);
+                                               + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -1,0 +1,5 @@
+#include "CQK4AddToCategorySetup.h"
+
+CQK4AddToCategorySetup::CQK4AddToCategorySetup() = default;
+
+CQK4AddToCategorySetup::~CQK4AddToCategorySetup() = default;
