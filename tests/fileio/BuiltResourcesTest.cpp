@@ -189,15 +189,16 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     }
 
     // The lists of choices carry their ids, the lists before them none.
-    for (const auto& [id, count, firstID] :
-         {std::tuple{130565, 1L, int32_t(0xB2D05F13u)}, std::tuple{130580, 3L, 1}, std::tuple{130584, 11L, 1}})
+    for (const auto& [id, count, firstID, lastID] :
+         {std::tuple{130565, 1L, int32_t(0xB2D05F13u), int32_t(0xB2D05F13u)}, std::tuple{130580, 3L, 1, 3},
+          std::tuple{130584, 11L, 1, 11}, std::tuple{150760, 5L, int32_t(0xB2D05F54u), int32_t(0xB2D05F58u)}})
     {
         SCOPED_TRACE(id);
         std::unique_ptr<CTextList> choices(CTextList::CreateFromRes(id, nullptr, nullptr, nullptr));
         ASSERT_NE(choices, nullptr);
         EXPECT_EQ(choices->GetCount(), count);
         EXPECT_EQ(choices->ID(0), firstID);
-        EXPECT_EQ(choices->ID(count - 1), count == 1 ? firstID : int32_t(count));
+        EXPECT_EQ(choices->ID(count - 1), lastID);
     }
 
     CTextList* styles = CTextList::CreateFromRes(150130, nullptr, nullptr, nullptr);
