@@ -4,6 +4,7 @@
 
 #include "CQK3DropDialog.h"
 #include "CQK3DropManager.h"
+#include "CQK3ResourceCollection.h"
 #include "CQK3UIManagerFace.h"
 
 namespace
@@ -32,4 +33,5 @@ void RegisterCollectionsLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kDrops, &MakeDropManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3DropDialog::kPanelID, []() -> CQK3PaneFace* { return new CQK3DropDialog; });
     CQK3UIManagerFace::RegisterCommandHandler(kShowDropDialog, &ShowDropDialog);
+    CQK3UIManagerFace::m_pCollectionRescan = &CQK3ResourceCollection::RescanAll;
 }
