@@ -74,7 +74,6 @@ public:
     static constexpr uint32_t kDeleteQuestionText = 0xB2D06085;
     static constexpr uint32_t kNameTakenTitle = 0xB2D06086;
     static constexpr uint32_t kNameTakenText = 0xB2D06087;
-    static constexpr uint32_t kUnusableNameText = 0xB2D05EF7;
     static constexpr uint32_t kFileMissingText = 0xB2D05EF0;
     static constexpr uint32_t kFolderNotOpenedText = 0xB2D05EE9;
     static constexpr uint32_t kConfirmDeleteLabel = 0xB2D05E23;

@@ -288,10 +288,10 @@ int32_t CQK3ResourcePane::IsResourceNameValid(CStringPrompt* prompt, gCString na
     if (trimmed.IsEmpty() || trimmed == file->FileName())
         return 1;
     // A slash left inside, or a name of "." or "..", would move the file
-    // out of its category.
+    // out of its category: the prompt's own "cannot be used" text says so.
     if (!CollectionPaths::IsSafeName(trimmed))
     {
-        messageID = int32_t(kUnusableNameText);
+        messageID = -1;
         titleID = int32_t(kRenameItem);
         return 0;
     }

@@ -97,7 +97,7 @@ long CQK3ResourcePane::AddFixedGroup(long groupID, uint32_t titleID)
     }
     CWidget::CPositioner& place = *tab->Positioner();
     place.m_fWidthRelative = 1;
-    place.m_rWidth = -1.0f;
+    place.m_rWidth = 1.0f;
     (void)tab->RecalcSizePosition(0);
 
     if (auto* title = dynamic_cast<CTxWidget*>(tab->FindByID(kTabTitleID)))
