@@ -1,4 +1,5 @@
 // The resource pane's page of tiles.
+#include "CCoWidget.h"
 #include "CQK2Button.h"
 #include "CQK3ResourceCollection.h"
 #include "CQK3ResourcePane.h"
@@ -52,7 +53,8 @@ long CQK3ResourcePane::UpdatePageContents(long groupID, long redraw)
 
     if (count > 0 && m_nTilesPerRow > 0 && count % m_nTilesPerRow != 0)
     {
-        if (CWidget* filler = CWidget::CreateFromRes(kFillerID, nullptr, nullptr))
+        // A block of the page's own colour.
+        if (CWidget* filler = CCoWidget::CreateFromRes(kFillerID, nullptr, nullptr))
         {
             (void)filler->RemoveChildren(0);
             if (m_pPageList->AddChild(filler, 0))
