@@ -239,6 +239,8 @@ protected:
     long HandlePromptAnswer(const void* prompt, int64_t textAddress);
     // Opens the folder of the page object in the system's file browser.
     long BrowseObjectFolder(long index);
+    // The index of the very file in the group's category, or -1.
+    long CategoryIndexOf(long group, const gCFRef& file);
     // The first favourite whose name (without extension, case ignored) is
     // the name: its index, or -1.
     long FavouriteIndexByName(const gCString& name);

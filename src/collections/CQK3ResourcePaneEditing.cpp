@@ -43,6 +43,16 @@ gCString CQK3ResourcePane::TrimmedName(const gCString& name)
     return trimmed;
 }
 
+long CQK3ResourcePane::CategoryIndexOf(long group, const gCFRef& file)
+{
+    CQK3ResourceCollection* collection = Collection();
+    CQK3ResourceCategory* category = collection ? collection->CategoryByUID(group) : nullptr;
+    for (long k = 0; category && k < category->ObjectCount(); ++k)
+        if (gCFRef* object = category->ObjectFileByIndex(k); object && CollectionPaths::SamePlace(*object, file))
+            return k;
+    return -1;
+}
+
 long CQK3ResourcePane::FavouriteIndexByName(const gCString& name)
 {
     CQK3ResourceCollection* collection = Collection();
@@ -136,7 +146,10 @@ long CQK3ResourcePane::DeleteObjectFile(long index, long confirmed)
     // The page is listed again below, which deletes the reference.
     gCFRef copy(*file);
     const gCString name = copy.FileName();
-    if (collection->DeleteResourceObject(group, name) != 0)
+    // The file itself, not the first of its name: "Own.x" and "own.y" are
+    // two files.
+    const long at = CategoryIndexOf(group, copy);
+    if (at < 0 || collection->DeleteResourceObject(group, at) != 0)
         return ShowFailure(index);
     const long favourite = FavouriteIndexByName(name);
     if (favourite >= 0)
@@ -239,7 +252,10 @@ long CQK3ResourcePane::RenameObjectFile(long index, const gCString& name, long a
     if (!CollectionPaths::IsSafeName(newName))
         return 0;
     const long group = m_nSelectedGroup;
-    const long r = collection->RenameResourceObject(group, oldName, newName);
+    const long at = CategoryIndexOf(group, old);
+    if (at < 0)
+        return ShowFailure(index);
+    const long r = collection->RenameResourceObject(group, at, newName);
     // 2: the collection told the user the name is taken; nothing changed.
     if (r == 2)
         return 0;

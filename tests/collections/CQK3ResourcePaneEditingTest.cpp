@@ -431,3 +431,19 @@ TEST_F(CResourcePaneEditingTest, ThePromptsAnswerRenamesOnlyWhenItIsTheRenamePro
     EXPECT_TRUE(fs::exists(User("Mine/Dusk.x")));
     EXPECT_EQ(m_pPane->Tiles(), (std::vector<std::string>{"Dusk", "own"}));
 }
+
+TEST_F(CResourcePaneEditingTest, EditsTakeTheFileOfTheTileNotTheFirstOfItsName)
+{
+    // "Own.x" sorts before "own.y": a lookup by name, case ignored, finds
+    // the other file.
+    Show("Mine");
+    ASSERT_EQ(m_pPane->RenameObjectFile(Index("own.y"), G("Second"), 1), 0);
+    EXPECT_TRUE(fs::exists(User("Mine/Own.x")));
+    EXPECT_TRUE(fs::exists(User("Mine/Second.y")));
+    Touch(User("Mine/own.y"));
+    Show("Mine");
+    ASSERT_EQ(m_pPane->DeleteObjectFile(Index("own.y"), 1), 0);
+    EXPECT_TRUE(fs::exists(User("Mine/Own.x")));
+    EXPECT_FALSE(fs::exists(User("Mine/own.y")));
+    EXPECT_EQ(m_pPane->Tiles(), (std::vector<std::string>{"Own", "Second"}));
+}
