@@ -270,6 +270,14 @@ long CStartupUIManager::Setup()
     return 0;
 }
 
+long CStartupUIManager::RescanCollections()
+{
+    if (m_pCollectionRescan)
+        (void)m_pCollectionRescan();
+    NotifyAll(msgCollectionsRescanned, this, 0, 1);
+    return 0;
+}
+
 long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
 {
     if (m_pBackdrop)

@@ -126,6 +126,10 @@ public:
     // its own part and offers the message to the registered interface
     // objects.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // After files were installed: every collection is scanned again, then
+    // the open resource panes hear msgCollectionsRescanned and show what
+    // the folders now hold. 0.
+    long RescanCollections();
     // Dropped or launched files: the drop manager among the managers
     // distributes them; without one they go straight to
     // HandleDroppedFiles, folders, pipes and devices left out. 0.

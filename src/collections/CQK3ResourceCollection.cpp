@@ -1,6 +1,7 @@
 // A collection's set-up, its category scan and its lookups.
 #include "CQK3ResourceCollection.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "CollectionPaths.h"
@@ -32,10 +33,32 @@ CQK3ResourceCollection::CQK3ResourceCollection() : m_nUID(m_nNextUID++), m_Favou
     // The favourites scan no folder: their references come and go one by
     // one.
     (void)m_Favourites.InitialiseCategory(this, nullptr, nullptr);
+    LiveCollections().push_back(this);
 }
 
 // The sub-menus belong to the resource pool: only the list goes.
-CQK3ResourceCollection::~CQK3ResourceCollection() = default;
+CQK3ResourceCollection::~CQK3ResourceCollection()
+{
+    std::erase(LiveCollections(), this);
+}
+
+std::vector<CQK3ResourceCollection*>& CQK3ResourceCollection::LiveCollections()
+{
+    static std::vector<CQK3ResourceCollection*> live;
+    return live;
+}
+
+long CQK3ResourceCollection::RescanAll()
+{
+    // A copy: a rescan asks owners for their special categories, and an
+    // owner may make or drop a collection meanwhile.
+    const std::vector<CQK3ResourceCollection*> live = LiveCollections();
+    for (CQK3ResourceCollection* collection : live)
+        if (std::find(LiveCollections().begin(), LiveCollections().end(), collection) != LiveCollections().end() &&
+            collection->m_pOwner)
+            (void)collection->RescanCollection();
+    return 0;
+}
 
 long CQK3ResourceCollection::SetupCollection(long id, gCCmdTarget* owner, const gCFolderRef* appFolder,
                                              const gCFolderRef* userFolder, long scanNow, long persistencyID)

@@ -73,6 +73,9 @@ public:
     // scan is tried again on the next lookup. 0.
     long UpdateCategoryLists();
     long RescanCollection() { return UpdateCategoryLists(); }
+    // Rescans every collection that is set up (after files were installed
+    // behind their backs). 0.
+    static long RescanAll();
     // Deletes every category; the listed flag keeps its value. 0.
     long ClearCategoryLists();
     // The owner's special categories appended to the folders: its answer,
@@ -181,6 +184,8 @@ public:
     static inline int32_t m_nNextUID = 1000;
 
 private:
+    // Every collection in existence, in the order made.
+    static std::vector<CQK3ResourceCollection*>& LiveCollections();
     // Scans when that has not happened.
     void EnsureScanned();
     // The category's text shown in a menu item: '>' ends the item's text

@@ -4,6 +4,7 @@
 
 #include "CQK3DropDialog.h"
 #include "CQK3DropManager.h"
+#include "CQK3ResourceCollection.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4AddToCategoryDialog.h"
 
@@ -46,4 +47,5 @@ void RegisterCollectionsLibrary()
     CQK3UIManagerFace::RegisterPanelMaker(CQK4AddToCategoryDialog::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4AddToCategoryDialog; });
     CQK3UIManagerFace::RegisterCommandHandler(kShowAddItemToCategory, &ShowAddToCategory);
+    CQK3UIManagerFace::m_pCollectionRescan = &CQK3ResourceCollection::RescanAll;
 }

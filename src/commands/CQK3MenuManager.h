@@ -153,7 +153,7 @@ public:
 
     // --- Custom data ---
     // The first record with the key; null when none.
-    CQK3MenuCustomData* GetCustomData(uint32_t key);
+    CQK3MenuCustomData* GetCustomData(uint32_t key) override;
     void ClearCustomData() override { m_aCustomData.clear(); }
 
     // --- Item state (CQK3MenuManagerTicks.cpp, CQK3MenuManagerGreying.cpp) ---

@@ -3,6 +3,7 @@
 
 #include "gCCmdTarget.h"
 
+struct CQK3MenuCustomData;
 struct CQK3MenuInfo;
 
 // The command system's menu manager as the platform's menus call it. The
@@ -27,6 +28,9 @@ public:
     // Shows a popup menu at the current event from the record; the chosen
     // item reaches the target. 0 or a code.
     virtual long DoPopupMenu(CQK3MenuInfo* info, gCCmdTarget* target) = 0;
+    // The first custom record of the popup shown last with the key; null
+    // when none.
+    virtual CQK3MenuCustomData* GetCustomData(uint32_t) { return nullptr; }
     // Disable, or enable again, every item of the application's menu bar
     // (while a modal pane is up). 0.
     virtual long DisableAllMenus() { return 0; }

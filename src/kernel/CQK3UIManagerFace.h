@@ -231,6 +231,10 @@ public:
     using CommandHandler = long (*)(CQK3UIManagerFace& ui, int64_t value, gCCmdTarget* target, long flag);
     static void RegisterCommandHandler(uint32_t id, CommandHandler handler) { CommandHandlers()[id] = handler; }
     static CommandHandler CommandHandlerFor(uint32_t id);
+    // Rescans every resource collection; the collections library
+    // registers it. Null until then.
+    using CollectionRescan = long (*)();
+    static inline CollectionRescan m_pCollectionRescan = nullptr;
 
     // The files dropped, or opened at launch, that no drop target took
     // (references, not owned): 0, or 6 without a list. Until a UI manager

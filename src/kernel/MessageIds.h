@@ -695,6 +695,9 @@ inline constexpr uint32_t msgFavouriteAdded = 0xFF001140;
 // category listed its folders again. The backbone passes it on to the
 // interface, where resource panes reselect the category.
 inline constexpr uint32_t msgCategoryListed = 0xFF001141;
+// Broadcast by the UI manager after it rescanned the collections (data the
+// manager): the resource panes build their tabs and pages again.
+inline constexpr uint32_t msgCollectionsRescanned = 0xFF001160;
 
 // --- Cursors ---
 // The cursor id query, sent with GetUIData: data the widget under the

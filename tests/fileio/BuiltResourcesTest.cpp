@@ -151,8 +151,11 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // colour picker's three named pictures, eight shapes and pictures of its
     // widgets, its root and nine widgets, the diamond picker's trace text,
     // and the label font (23).
+    // The resource panes' contents with its shade, group and page areas,
+    // lists, scroll bars, add button and empty-page label, the tab with its
+    // button and title, and the filler tile (15).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
-                                               + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23);
+                                               + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

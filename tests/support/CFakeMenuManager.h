@@ -20,6 +20,18 @@ public:
         return 0;
     }
 
+    // The custom record of the last popup with the key, as the real
+    // manager keeps it until the next popup.
+    CQK3MenuCustomData* GetCustomData(uint32_t key) override
+    {
+        if (m_aPopups.empty())
+            return nullptr;
+        for (CQK3MenuCustomData& data : m_aPopups.back().m_Info.m_aCustomData)
+            if (data.m_nKey == key)
+                return &data;
+        return nullptr;
+    }
+
     struct SPopup
     {
         CQK3MenuInfo m_Info;
