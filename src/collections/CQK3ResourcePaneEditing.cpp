@@ -67,8 +67,7 @@ long CQK3ResourcePane::DoEditMenuForObject(long index)
     gCFRef* file = PageObject(index);
     if (m_nSelectedGroup == kFavouritesGroup || !GroupSupportsEditMenu(m_nSelectedGroup) || !collection || !file)
         return 0;
-    CQK3UIManagerFace* ui = UIManager();
-    CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
+    CQK3MenuManagerFace* menus = MenuManager();
     if (!menus)
         return 0;
     CQK3MenuInfo info;
@@ -85,8 +84,7 @@ long CQK3ResourcePane::HandleResourcePaneMenuSelection(long menuID, long itemID)
 {
     if (menuID != kEditMenuID && menuID != kAlternateEditMenuID)
         return 0;
-    CQK3UIManagerFace* ui = UIManager();
-    CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
+    CQK3MenuManagerFace* menus = MenuManager();
     const CQK3MenuCustomData* data = menus ? menus->GetCustomData(kIndexKey) : nullptr;
     if (!data)
         return 0;

@@ -228,8 +228,7 @@ long CQK4AddToCategoryDialog::HandleLocalButtonDown(CQK2Control* control, int64_
 {
     if (!control || control->ID() != kMenuButtonID)
         return 0;
-    CQK3UIManagerFace* ui = UIManager();
-    CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
+    CQK3MenuManagerFace* menus = MenuManager();
     if (!menus)
         return 0;
     CQK3MenuInfo info;

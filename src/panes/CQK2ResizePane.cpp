@@ -210,8 +210,7 @@ long CQK2ResizePane::Accept()
 
 void CQK2ResizePane::OpenAnchorMenu(CWidget* anchor)
 {
-    CQK3UIManagerFace* ui = UIManager();
-    CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
+    CQK3MenuManagerFace* menus = MenuManager();
     if (!menus)
         return;
     CQK3MenuInfo info;

@@ -464,8 +464,7 @@ long CQK3ControlPane::HandleButtonRightClick(CQK2Control* control, int64_t value
         return r == 2 ? 0 : r;
     if (control->ID() != kFrameStripID)
         return 0;
-    CQK3UIManagerFace* ui = UIManager();
-    CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
+    CQK3MenuManagerFace* menus = MenuManager();
     if (!menus)
         return 0;
     CQK3MenuInfo info;

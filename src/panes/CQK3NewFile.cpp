@@ -340,8 +340,7 @@ long CQK3NewFile::HandleButton(CQK2Control* button)
 
 void CQK3NewFile::OpenTracingMenu(CWidget* anchor)
 {
-    CQK3UIManagerFace* ui = UIManager();
-    CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
+    CQK3MenuManagerFace* menus = MenuManager();
     if (!menus)
         return;
     CQK3MenuInfo info;

@@ -61,6 +61,12 @@ CQK3UIManagerFace* CQK3Pane::UIManager() const
     return CAppBase::m_pApp ? CAppBase::m_pApp->m_pUIManager : nullptr;
 }
 
+CQK3MenuManagerFace* CQK3Pane::MenuManager() const
+{
+    CQK3UIManagerFace* ui = UIManager();
+    return ui ? ui->m_pMenuManager : nullptr;
+}
+
 bool CQK3Pane::AnimationOn() const
 {
     CQK3UIManagerFace* ui = UIManager();

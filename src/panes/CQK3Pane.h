@@ -9,6 +9,7 @@
 #include "gCPoint.h"
 #include "gCString.h"
 
+class CQK3MenuManagerFace;
 class CBackdrop;
 class CCoWidget;
 class CImWidget;
@@ -269,6 +270,8 @@ protected:
     static CBackdrop* MainBackdrop();
     // The UI manager the pane registered with, or the application's.
     CQK3UIManagerFace* UIManager() const;
+    // The UI manager's menu manager; null without either.
+    CQK3MenuManagerFace* MenuManager() const;
     // Whether the UI manager's panel animation preference is on (on without
     // a manager).
     bool AnimationOn() const;

@@ -141,8 +141,7 @@ long CQK3Pane::TitlebarRClick(void* context, CWidget* widget, CWidget*& handled,
     CWidget* under = backdrop ? backdrop->WidgetRollover() : nullptr;
     if (!under || (under != widget && !under->IsInHierarchy(widget)))
         return 0;
-    CQK3UIManagerFace* ui = pane->UIManager();
-    CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
+    CQK3MenuManagerFace* menus = pane->MenuManager();
     if (!menus)
         return 0;
     CQK3MenuInfo info;
