@@ -301,6 +301,16 @@ long CQK3ResourcePane::ProcessContentData(uint32_t code, const void* data, int64
         (void)SelectGroup(long(value), 1);
         return 0;
     }
+    case msgFavouriteAdded:
+        // A favourite of this collection: its tab may now be offered, and
+        // the favourites page, when shown, takes the new tile.
+        if (Visible() && Collection() && data == Collection())
+        {
+            (void)UpdateGroupList();
+            if (m_nSelectedGroup == kFavouritesGroup)
+                (void)SelectGroup(kFavouritesGroup, 1);
+        }
+        return 0;
     case msgCollectionsRescanned:
         (void)ForceRescan(1);
         return 0;

@@ -170,6 +170,23 @@ TEST_F(CResourcePaneTest, ACategoryNoticeReselectsOnlyACategoryOfItsOwnCollectio
     EXPECT_EQ(pane->Tiles(), (std::vector<std::string>{"Fresh", "Own", "own"}));
 }
 
+TEST_F(CResourcePaneTest, AFavouriteAddedToItsCollectionShowsOnTheShownFavouritesPage)
+{
+    CQK3ResourceCollection* other = MakeCollection(m_Temp.Root() + "/other/app/", m_Temp.Root() + "/other/user/");
+    gCFRef harbour = File(User("oils/Harbour.x"));
+    ASSERT_EQ(m_pCollection->AddFavourite(&harbour, 0), 0);
+    CTestResourcePane* pane = MakePane(m_pCollection);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_EQ(pane->Show(0, 0, 0, &target), 0);
+    ASSERT_EQ(pane->SelectedGroup(), CQK3ResourcePane::kFavouritesGroup);
+    gCFRef dusk = File(Installed("Pastels/Dusk.x"));
+    ASSERT_EQ(m_pCollection->AddFavourite(&dusk, 0), 0);
+    (void)ui.ProcessData(msgFavouriteAdded, other, 0, 1);
+    EXPECT_EQ(pane->Objects(), (std::vector<std::string>{"Harbour.x"})) << "another collection's notice";
+    (void)ui.ProcessData(msgFavouriteAdded, m_pCollection, 1, 1);
+    EXPECT_EQ(pane->Objects(), (std::vector<std::string>{"Dusk.x", "Harbour.x"}));
+}
+
 TEST_F(CResourcePaneTest, ARescanOfTheCollectionsShowsTheFilesAddedSince)
 {
     CTestResourcePane* pane = MakePane(m_pCollection);
