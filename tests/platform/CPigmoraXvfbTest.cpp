@@ -188,6 +188,9 @@ QRect ChangedArea(const QImage& before, const QImage& after)
 }
 } // namespace
 
+// Whether the program has caught up with the pointer after its start (below).
+bool CaughtUp(CPigmoraSession& session, xcb_window_t window);
+
 TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingBack)
 {
     CPigmoraSession session;
@@ -202,6 +205,7 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
 
     // The blank painting: light paper 1280 wide, centred, with the pointer
     // off the canvas, where no brush outline shows.
+    ASSERT_TRUE(CaughtUp(session, window)) << "no outline came round the pointer and went when it left";
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QImage before = session.Settled(window, [](const QImage& shot)
                                           { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
@@ -591,6 +595,7 @@ TEST(Pigmora, ThePreciseStyleShowsTheCrossHairAndKeepsItAcrossARestart)
         }
         const xcb_window_t window = session.FindWindow("Untitled");
         ASSERT_NE(window, XCB_WINDOW_NONE);
+        ASSERT_TRUE(CaughtUp(session, window)) << "no cross-hair came round the pointer and went when it left";
         ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
         const QImage off = session.Settled(window, [](const QImage& shot)
                                            { return Channel(shot.pixel(648, 405), 8) > 0xC0; });
