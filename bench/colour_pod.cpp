@@ -59,37 +59,10 @@ void DiamondBudgetShare(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The diamond painted for the new hue and the dot and triangle moved.
-void BM_DiamondColourChange(benchmark::State& state)
-{
-    SDiamondScene scene;
-    if (!scene.ok)
-    {
-        state.SkipWithError("the picker was not made");
-        return;
-    }
-    int64_t k = 0;
-    for (auto _ : state)
-    {
-        float hue, lightness, saturation;
-        SDiamondScene::Colour(++k, hue, lightness, saturation);
-        if (scene.picker.RenderDiamondColourPicker(hue, 0) ||
-            scene.picker.PositionIndicators(hue, lightness, saturation, 0))
-        {
-            state.SkipWithError("the change failed");
-            return;
-        }
-        state.PauseTiming();
-        scene.backdrop->ResetInvalidationRegion();
-        state.ResumeTiming();
-    }
-    DiamondBudgetShare(state);
-}
-BENCHMARK(BM_DiamondColourChange)->Unit(benchmark::kMillisecond);
-
-// The same change with what it invalidated composited into the backdrop's
+// The diamond painted for the new hue and the dot and triangle moved; with
+// `drawn`, what that invalidated is also composited into the backdrop's
 // picture, as the window's next redraw does.
-void BM_DiamondColourChangeDrawn(benchmark::State& state)
+void DiamondColourChange(benchmark::State& state, bool drawn)
 {
     SDiamondScene scene;
     if (!scene.ok)
@@ -104,14 +77,32 @@ void BM_DiamondColourChangeDrawn(benchmark::State& state)
         SDiamondScene::Colour(++k, hue, lightness, saturation);
         if (scene.picker.RenderDiamondColourPicker(hue, 0) ||
             scene.picker.PositionIndicators(hue, lightness, saturation, 0) ||
-            scene.backdrop->RedrawNoShow())
+            (drawn && scene.backdrop->RedrawNoShow()))
         {
             state.SkipWithError("the change failed");
             return;
         }
-        scene.backdrop->ResetInvalidationRegion();
+        if (drawn)
+            scene.backdrop->ResetInvalidationRegion();
+        else
+        {
+            state.PauseTiming();
+            scene.backdrop->ResetInvalidationRegion();
+            state.ResumeTiming();
+        }
     }
     DiamondBudgetShare(state);
+}
+
+void BM_DiamondColourChange(benchmark::State& state)
+{
+    DiamondColourChange(state, false);
+}
+BENCHMARK(BM_DiamondColourChange)->Unit(benchmark::kMillisecond);
+
+void BM_DiamondColourChangeDrawn(benchmark::State& state)
+{
+    DiamondColourChange(state, true);
 }
 BENCHMARK(BM_DiamondColourChangeDrawn)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -30,13 +30,13 @@ namespace
 // opaque takes presses meant for the pane.
 constexpr uint32_t kPlatterThreshold = 250;
 
-struct SButtonSpec
+struct SButtonRow
 {
     int32_t m_nWidget;
     uint32_t m_nTip; // 0: none
 };
 // The controls made in the set-up, in this order.
-constexpr SButtonSpec kButtons[] = {
+constexpr SButtonRow kButtons[] = {
     {CQK3PodColourPicker::kHandleID, CQK3PodColourPicker::kHandleTip},
     {CQK3PodColourPicker::kSampleID, CQK3PodColourPicker::kSampleTip},
     {CQK3PodColourPicker::kMetalSliderID, 0},
@@ -94,14 +94,14 @@ long CQK3PodColourPicker::LocalSetup(int64_t)
         (void)m_pPlatter->AlphaChanged(0);
         (void)m_pXForm->AlphaChanged(0);
     }
-    for (const SButtonSpec& spec : kButtons)
+    for (const SButtonRow& row : kButtons)
     {
-        CWidget* widget = m_pRoot->FindByID(uint32_t(spec.m_nWidget));
+        CWidget* widget = m_pRoot->FindByID(uint32_t(row.m_nWidget));
         if (!widget)
             continue;
         auto* button = new CQK2Button;
-        if (spec.m_nTip)
-            button->SetTipString(podpane::AppString(spec.m_nTip));
+        if (row.m_nTip)
+            button->SetTipString(podpane::AppString(row.m_nTip));
         if (podpane::Bind(m_aControls, button, widget, this, 0, -1))
         {
             // Presses reach a control only through ancestors that pass them
