@@ -321,6 +321,9 @@ TEST(Pigmora, FilesSavedOpenedExportedAndDroppedFromTheMenusKeepThePaintingAsItS
     const QRect place = Geometry(c, pane);
     ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(place.x() + 362) + " " +
                             std::to_string(place.y() + 451) + " click 1"));
+    // The pane holds the window modal until its fade has ended and its
+    // window gone: a menu command before that is refused.
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(c, pane); })) << "OK closed the new painting's pane";
     Rest(session, window);
     const QImage fresh =
         session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 50; });
