@@ -323,8 +323,10 @@ bool CVTLBackbone::HandleUpdateRequest(uint32_t id, const void* data, int64_t va
     switch (id)
     {
     case msgSetupPrinting:
-        if (long r = m_mgrPrint ? m_mgrPrint->Initialise() : 0)
-            return result = r, true;
+        // The printer is set up when the painter first prints or sets up a
+        // page (the print manager asks then): asking the system for it here
+        // costs every start a noticeable time, and a machine without
+        // printing would lose the filter host below.
         if (!m_pFilterPluginManager)
         {
             m_pFilterPluginManager.reset(m_sMakers.m_pfnFilterPluginManager

@@ -354,7 +354,8 @@ inline constexpr uint32_t msgLightsChanged = 0xF1000100;
 // msgSetCurrentMetallicity, 0xFF00107B msgResizeDocument, 0xFF001099
 // msgViewChange, 0xFF00116E msgColourChanged, 0xFF001170 msgCurrentColour,
 // 0xFF001171 msgSetCurrentColour, 0xFF001001 msgCanvasRefresh.
-// Any flag: the print manager is set up and the filter plug-in host made.
+// Any flag: the filter plug-in host is made (the print manager sets the
+// printer up when it is first used).
 inline constexpr uint32_t msgSetupPrinting = 0xFF000001;
 // Value the address of a CProjectInfo: save, open (the result is the
 // open's), export the composite (value the address of a gCFRef).

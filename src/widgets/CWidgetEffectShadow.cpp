@@ -185,11 +185,21 @@ long CWidgetEffectShadow::WidgetChanged(CImage* image)
         return 0;
     const int32_t g = Margin();
     m_rcArea = gCRect(-g, -g, w + g, h + g);
+    // The owner's pixels that exist: its picture may be smaller than it.
+    const gCRect owned(0, 0, std::min(w, image->GetWidth()), std::min(h, image->GetHeight()));
+    const SMaskSource source{w, h, g, m_fKnockout, m_rRadius, m_ptOffset, owned};
+    // Nobody needs the parent's coverage then, so the mask is all there is.
+    const bool maskOnly = !m_fInLayerShadow && DestContainerCount() == 0;
+    if (maskOnly && m_pMask && MaskMadeFrom(source, image))
+    {
+        m_pParentAlpha.reset();
+        PlaceArea();
+        return 0;
+    }
+    m_aMaskCoverage.clear();
     CImage work(w + 2 * g, h + 2 * g);
     if (!work.HasPixels())
         return 5;
-    // The owner's pixels that exist: its picture may be smaller than it.
-    const gCRect owned(0, 0, std::min(w, image->GetWidth()), std::min(h, image->GetHeight()));
     const gCRect inner(g, g, g + w, g + h);
     {
         CImNav from(image, &owned);
@@ -239,8 +249,45 @@ long CWidgetEffectShadow::WidgetChanged(CImage* image)
     if (!mask || mask->CreateFromImage16(&work, 0))
         return 5;
     m_pMask = std::move(mask);
+    if (maskOnly)
+        RecordMaskSource(source, image);
     PlaceArea();
     return 0;
+}
+
+bool CWidgetEffectShadow::MaskMadeFrom(const SMaskSource& source, CImage* image) const
+{
+    if (!(source == m_MaskSource) ||
+        m_aMaskCoverage.size() != size_t(source.owned.Width()) * size_t(source.owned.Height()))
+        return false;
+    CImNav from(image, &source.owned);
+    if (!from.IsLocked())
+        return false;
+    const uint8_t* kept = m_aMaskCoverage.data();
+    for (int32_t y = 0; y < from.m_nHeight; ++y)
+    {
+        const CPixel* row = from.Row(y);
+        for (int32_t x = 0; x < from.m_nWidth; ++x)
+            if (row[x].A() != *kept++)
+                return false;
+    }
+    return true;
+}
+
+void CWidgetEffectShadow::RecordMaskSource(const SMaskSource& source, CImage* image)
+{
+    m_aMaskCoverage.clear();
+    CImNav from(image, &source.owned);
+    if (!from.IsLocked())
+        return;
+    m_aMaskCoverage.reserve(size_t(from.m_nWidth) * size_t(from.m_nHeight));
+    for (int32_t y = 0; y < from.m_nHeight; ++y)
+    {
+        const CPixel* row = from.Row(y);
+        for (int32_t x = 0; x < from.m_nWidth; ++x)
+            m_aMaskCoverage.push_back(uint8_t(row[x].A()));
+    }
+    m_MaskSource = source;
 }
 
 long CWidgetEffectShadow::EffectParentMoved(CWidget* widget, gCRect& rect)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CMemBlockT.h"
 #include "CPixel.h"
@@ -114,6 +115,28 @@ protected:
     gCArray<uint32_t> m_aDestContainerIDs;
 
 private:
+    // What the mask was last made from: the owner's size and coverage and
+    // the settings that shape it. A pane redrawn with an unchanged outline
+    // keeps its mask instead of blurring the same coverage again.
+    struct SMaskSource
+    {
+        int32_t w = 0, h = 0, margin = 0, knockout = 0;
+        float radius = 0.0f;
+        gCPoint offset;
+        gCRect owned;
+        bool operator==(const SMaskSource& o) const
+        {
+            return w == o.w && h == o.h && margin == o.margin && knockout == o.knockout && radius == o.radius &&
+                   offset == o.offset && owned == o.owned;
+        }
+    };
+    // Whether the mask was made from this source and the picture's coverage
+    // over it; without `image` the coverage is recorded instead.
+    bool MaskMadeFrom(const SMaskSource& source, CImage* image) const;
+    void RecordMaskSource(const SMaskSource& source, CImage* image);
+    SMaskSource m_MaskSource;
+    std::vector<uint8_t> m_aMaskCoverage;
+
     long DrawFromMask(const gCRect& rect, CImage* image, uint32_t op, CImage8* matte);
     long DrawFromTables(const gCRect& rect, CImage* image, uint32_t op, CImage8* matte);
     // The destination containers' mattes, each drawn through.

@@ -228,6 +228,11 @@ private:
     gCPoint MapToContainer(const gCPoint& parentPoint) const;
     // The slice loop (CXFormWidgetRender.cpp).
     long DrawSlices(const gCRPoint* outline, float ratio);
+    // The drawn size over the container picture's, the larger of the two
+    // axes; the container's picture must have pixels.
+    float DrawnRatio() const;
+    // Whether the slices are drawn from the pyramid now.
+    bool SamplesPyramid() const;
     // Where the tracking forms find the pin on the desktop.
     gCRPoint DesktopPin() const;
 
@@ -241,6 +246,8 @@ private:
     int32_t m_fManagePaletteWindow = 0;
     gCRect m_rcWindowBounds;
     CGaussianPyramid m_Pyramid;
+    // The container's picture changed while nothing sampled the pyramid.
+    int32_t m_fPyramidStale = 0;
     gCRPoint m_aptQuad[4];
 
     friend class CXFWContainer;

@@ -52,11 +52,35 @@ inline CPixel Mix(CPixel fine, CPixel coarse, uint32_t w)
     return CPixel::LerpPixel256(fine, coarse, w);
 }
 
+// A row whose every sample falls on a source pixel: the bilinear sample
+// there is the pixel itself, or nothing where the pixel is clear or lies
+// outside. Untilted panes at their natural size take this path.
+void CopyWholePixels(CPixel* out, int32_t count, const CImNav& nav, int32_t x, int32_t y)
+{
+    if (y < 0 || y >= nav.m_nHeight)
+    {
+        std::fill(out, out + count, CPixel(0));
+        return;
+    }
+    const CPixel* row = nav.Row(y);
+    for (int32_t k = 0; k < count; ++k, ++x)
+    {
+        const CPixel p = x >= 0 && x < nav.m_nWidth ? row[x] : CPixel(0);
+        out[k] = p.A() ? p : CPixel(0);
+    }
+}
+
 // One row of slices; with TBlend the coarse source is blended in.
 template <bool TBlend>
 void SliceRow(CPixel* out, int32_t count, const SSource& fine, const SSource& coarse, int32_t fx, int32_t fy,
               int32_t cx, int32_t cy, uint32_t weight)
 {
+    if constexpr (!TBlend)
+        if (fine.dx == 65536 && fine.dy == 0 && ((fx | fy) & 0xFFFF) == 0 && fine.nav->IsLocked())
+        {
+            CopyWholePixels(out, count, *fine.nav, fx >> 16, fy >> 16);
+            return;
+        }
     for (int32_t k = 0; k < count; ++k)
     {
         CPixel p = fine.nav->SubSample(fx, fy);
@@ -159,19 +183,42 @@ long CXFormWidget::RedrawContainerChildren()
         if (long e = m_Container.CompositeArea(r, &m_Container, image))
             return e;
     }
-    if (m_Pyramid.GetSourceWidth() == image->GetWidth() && m_Pyramid.GetSourceHeight() == image->GetHeight())
+    // The pyramid serves only a picture drawn smaller than itself; at any
+    // other scale it is brought up to date when it is next sampled.
+    if (!SamplesPyramid())
+        m_fPyramidStale = 1;
+    else if (!m_fPyramidStale && m_Pyramid.GetSourceWidth() == image->GetWidth() &&
+             m_Pyramid.GetSourceHeight() == image->GetHeight())
     {
         for (const gCRect& r : rects)
             if (long e = m_Pyramid.UpdatePyramid(image, r))
                 return e;
     }
-    else if (long e = m_Pyramid.BuildPyramid(image))
-        return e;
+    else
+    {
+        if (long e = m_Pyramid.BuildPyramid(image))
+            return e;
+        m_fPyramidStale = 0;
+    }
     return RebuildContainerSlices(bounds, 0);
 }
 
 // ---------------------------------------------------------------------------
 // The slices
+
+float CXFormWidget::DrawnRatio() const
+{
+    const CImage* picture = m_Container.m_imImage;
+    const float ws = float(m_Container.m_rcClient.Width()) * m_rScale;
+    const float hs = float(m_Container.m_rcClient.Height()) * m_rScale;
+    return std::max(ws / float(picture->GetWidth()), hs / float(picture->GetHeight()));
+}
+
+bool CXFormWidget::SamplesPyramid() const
+{
+    const CImage* picture = m_Container.m_imImage;
+    return m_imImage && m_imImage->HasPixels() && picture && picture->HasPixels() && DrawnRatio() < 1.0f;
+}
 
 long CXFormWidget::RebuildContainerSlices(const gCRect& rect, long redraw)
 {
@@ -180,10 +227,7 @@ long CXFormWidget::RebuildContainerSlices(const gCRect& rect, long redraw)
         return 0;
     gCRPoint outline[4];
     ContainerToLocal(rect, outline);
-    const float ws = float(m_Container.m_rcClient.Width()) * m_rScale;
-    const float hs = float(m_Container.m_rcClient.Height()) * m_rScale;
-    const float ratio = std::max(ws / float(picture->GetWidth()), hs / float(picture->GetHeight()));
-    if (long r = DrawSlices(outline, ratio))
+    if (long r = DrawSlices(outline, DrawnRatio()))
         return r;
     for (gCRPoint& p : outline)
         p = gCRPoint(p.x + float(m_rcClient.left), p.y + float(m_rcClient.top));
@@ -199,9 +243,13 @@ long CXFormWidget::DrawSlices(const gCRPoint* outline, float ratio)
     CImage* coarseImage = picture;
     if (ratio < 1.0f)
     {
-        if (m_Pyramid.GetSourceWidth() != picture->GetWidth() || m_Pyramid.GetSourceHeight() != picture->GetHeight())
+        if (m_fPyramidStale || m_Pyramid.GetSourceWidth() != picture->GetWidth() ||
+            m_Pyramid.GetSourceHeight() != picture->GetHeight())
+        {
             if (long r = m_Pyramid.BuildPyramid(picture))
                 return r;
+            m_fPyramidStale = 0;
+        }
         if (ratio > 0.5f)
             coarseImage = dynamic_cast<CImage*>(m_Pyramid.GetLevelImage(0));
         else

@@ -135,6 +135,22 @@ TEST_F(CBackboneTest, AFailingStartStepIsShownAndAnswered)
     }
 }
 
+TEST_F(CBackboneTest, TheInterfacesSetUpLeavesThePrinterAloneAndStillMakesTheFilterHost)
+{
+    // A machine where the printer cannot be set up.
+    static int s_nAsked = 0;
+    struct CNoPrinter : CVTLPrintManagerFace
+    {
+        long Initialise() override { return ++s_nAsked, 24; }
+    };
+    s_nAsked = 0;
+    CVTLBackbone::m_sMakers.m_pfnPrintManager = []() -> CVTLPrintManagerFace* { return new CNoPrinter; };
+    auto backbone = Started();
+    ASSERT_EQ(backbone->ProcessData(msgSetupPrinting, nullptr, 0, 1), 0);
+    EXPECT_NE(backbone->m_pFilterPluginManager, nullptr);
+    EXPECT_EQ(s_nAsked, 0) << "the printer waits until the painter prints";
+}
+
 TEST_F(CBackboneTest, WithoutARendererMakerTheStartGoesOnWithoutOne)
 {
     CVTLBackbone::m_sMakers.m_pfnRenderer = nullptr;

@@ -190,6 +190,45 @@ TEST(CWidgetEffectShadow, ShapedOwnerCastsItsOwnShape)
     EXPECT_LT(knocked.At(12, 18) & 0xFFu, 8u) << "the moved shadow beside it stays";
 }
 
+TEST(CWidgetEffectShadow, AShapedOwnerRedrawnInPlaceCastsItsNewShape)
+{
+    CImage* picture = Solid(20, 20, 0x00000000u);
+    auto paintHalf = [picture](int32_t from)
+    {
+        CImNav nav(picture);
+        for (int32_t y = 0; y < 20; ++y)
+            for (int32_t x = 0; x < 20; ++x)
+                nav.Row(y)[x] = CPixel(x >= from && x < from + 10 ? 0xFF336699u : 0u);
+    };
+    paintHalf(0);
+    CImWidget owner;
+    ASSERT_EQ(owner.SetImage(picture, 1, 0), 0);
+    auto* shadow = new CWidgetEffectShadow;
+    ASSERT_EQ(shadow->SetRadius(1.0f, 0), 0);
+    ASSERT_EQ(owner.AddEffectU(shadow, 0, 0), 0);
+    auto render = [&]
+    {
+        CEffectCanvas canvas(40, 40, 10);
+        EXPECT_EQ(shadow->RenderEffect(shadow->Area(), canvas.Image(), 255), 0);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 40; ++x)
+                pixels.push_back(canvas.At(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> before = render();
+    ASSERT_EQ(owner.AlphaChanged(0), 0);
+    EXPECT_EQ(render(), before) << "the same outline casts the same shadow";
+
+    // The outline moves to the right half: so does the shadow.
+    paintHalf(10);
+    ASSERT_EQ(owner.AlphaChanged(0), 0);
+    CEffectCanvas canvas(40, 40, 10);
+    ASSERT_EQ(shadow->RenderEffect(shadow->Area(), canvas.Image(), 255), 0);
+    EXPECT_EQ(canvas.At(12, 18), 0xFFFFFFFFu) << "the left half is clear now";
+    EXPECT_LT(canvas.At(25, 18) & 0xFFu, 8u) << "under the moved opaque right half";
+}
+
 TEST(CWidgetEffectShadow, OffsetBeforeAnOwnerOnlyStores)
 {
     CWidgetEffectShadow shadow;

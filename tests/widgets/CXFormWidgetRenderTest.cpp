@@ -230,3 +230,58 @@ TEST_F(CXFormRenderTest, AnOpaqueColourWidgetInsideTheContainerCompositesLikeThe
         EXPECT_EQ(PixelOf(composite, c.colour.left + 3, c.colour.top + 3).Value(), 0xFF00FF00u);
     }
 }
+
+TEST_F(CXFormRenderTest, ScaleOneCopiesSeeThroughPixelsExactly)
+{
+    // Every alpha from clear to opaque, over odd and even sizes.
+    for (const int32_t w : {33, 34})
+    {
+        (void)xform->RemoveChildren(0);
+        CImWidget* picture = PictureWidget(0, 0, w, 20);
+        {
+            CImNav nav(picture->Image());
+            for (int32_t y = 0; y < 20; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    nav.Row(y)[x].SetAlpha(uint32_t((x * 20 + y) * 7) & 0xFF);
+        }
+        ASSERT_EQ(xform->AddChild(picture, 0), 0);
+        ASSERT_EQ(xform->SetContainerSize(w, 20, 0), 0);
+        ASSERT_EQ(xform->SetScale(1.0f, 0, 0, 0), 0);
+        ASSERT_EQ(xform->SetOrigin(gCRPoint(50.5f, 30.0f), 1, 0), 0);
+        ASSERT_EQ(xform->DoPostConstruction(0), 0);
+        const gCRPoint corner = xform->ContainerToLocal(gCRPoint(0.0f, 0.0f));
+        EXPECT_TRUE(ContainsExactly(xform->Image(), xform->Container().Image(),
+                                    gCPoint(CWidget::R(corner.x), CWidget::R(corner.y))))
+            << w;
+    }
+}
+
+TEST_F(CXFormRenderTest, APictureChangedAtFullSizeIsSmoothedFromItsNewContentWhenShrunk)
+{
+    Fill(64, 48);
+    ASSERT_EQ(xform->SetOrigin(gCRPoint(80.0f, 60.0f), 1, 0), 0);
+    ASSERT_EQ(xform->DoPostConstruction(0), 0);
+    ASSERT_EQ(xform->SetScale(0.4f, 0, 1, 0), 0);
+    ASSERT_EQ(xform->SetScale(1.0f, 0, 1, 0), 0);
+    // New content while nothing samples the pyramid.
+    auto* child = dynamic_cast<CImWidget*>(xform->Container().Child(0));
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(child->SetImage(VariedPicture(64, 48, 99), 0, 0), 0);
+    ASSERT_EQ(xform->DoPostConstruction(0), 0);
+    ASSERT_EQ(xform->SetScale(0.4f, 0, 1, 0), 0);
+
+    CGaussianPyramid fresh;
+    ASSERT_EQ(fresh.BuildPyramid(xform->Container().Image()), 0);
+    const CGaussianPyramid& kept = xform->Pyramid();
+    ASSERT_EQ(kept.GetLevelCount(), fresh.GetLevelCount());
+    for (long k = 0; k < fresh.GetLevelCount(); ++k)
+    {
+        auto* a = dynamic_cast<CImage*>(kept.GetLevelImage(k));
+        auto* b = dynamic_cast<CImage*>(fresh.GetLevelImage(k));
+        ASSERT_TRUE(a && b);
+        CImNav na(a), nb(b);
+        ASSERT_EQ(na.m_nWidth, nb.m_nWidth);
+        for (int32_t y = 0; y < nb.m_nHeight; ++y)
+            ASSERT_TRUE(std::equal(nb.Row(y), nb.Row(y) + nb.m_nWidth, na.Row(y))) << "level " << k << " row " << y;
+    }
+}
