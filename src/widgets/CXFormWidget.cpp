@@ -437,6 +437,15 @@ long CXFormWidget::PassRedraw()
 long CXFormWidget::SetVisibility(long visible, long redraw)
 {
     const int32_t was = m_fVisible;
+    // What was left undrawn while hidden is drawn before the widget counts
+    // as shown, so that the first frame has it.
+    if (visible && !was && m_fRedrawDeferred)
+    {
+        if (long r = DrawContainerChildren())
+            return r;
+        if (long r = AlphaChanged(0))
+            return r;
+    }
     const long r = CWidget::SetVisibility(visible, redraw);
     if (CWindowBase* window = ManagedWindow(); window && was != m_fVisible)
         (void)window->ShowWindow(m_fVisible);

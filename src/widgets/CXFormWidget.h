@@ -121,7 +121,10 @@ public:
     [[nodiscard]] long UpdateEffects(long redraw);
 
     // --- Drawing (CXFormWidgetRender.cpp) ---
+    // Composites the container's invalid parts and redraws their slices;
+    // while the widget is hidden, the work waits until it shows.
     [[nodiscard]] long RedrawContainerChildren();
+    long RedrawDeferred() const { return m_fRedrawDeferred; }
     [[nodiscard]] long RebuildContainerSlices(const gCRect& rect, long redraw);
     // The x extent of a quadrilateral between rows top and bottom.
     static void GetSliceMinMax(const gCRPoint* quad, float& minX, float& maxX, long top, long bottom);
@@ -228,6 +231,8 @@ private:
     gCPoint MapToContainer(const gCPoint& parentPoint) const;
     // The slice loop (CXFormWidgetRender.cpp).
     long DrawSlices(const gCRPoint* outline, float ratio);
+    // RedrawContainerChildren's work, done now.
+    long DrawContainerChildren();
     // The drawn size over the container picture's, the larger of the two
     // axes; the container's picture must have pixels.
     float DrawnRatio() const;
@@ -248,6 +253,8 @@ private:
     CGaussianPyramid m_Pyramid;
     // The container's picture changed while nothing sampled the pyramid.
     int32_t m_fPyramidStale = 0;
+    // The container changed while the widget was hidden.
+    int32_t m_fRedrawDeferred = 0;
     gCRPoint m_aptQuad[4];
 
     friend class CXFWContainer;

@@ -158,6 +158,19 @@ long CXFormWidget::InvalidateAreas(const gCRPoint* quad1, const gCRPoint* quad2,
 
 long CXFormWidget::RedrawContainerChildren()
 {
+    // A hidden pane is drawn once, as it shows: a pane being built redraws
+    // its whole content at every step.
+    if (!m_fVisible)
+    {
+        m_fRedrawDeferred = 1;
+        return 0;
+    }
+    return DrawContainerChildren();
+}
+
+long CXFormWidget::DrawContainerChildren()
+{
+    m_fRedrawDeferred = 0;
     CImage* image = m_Container.m_imImage;
     if (m_rgnInvalid.GetCount() == 0 || !image || !image->HasPixels())
     {

@@ -285,3 +285,26 @@ TEST_F(CXFormRenderTest, APictureChangedAtFullSizeIsSmoothedFromItsNewContentWhe
             ASSERT_TRUE(std::equal(nb.Row(y), nb.Row(y) + nb.m_nWidth, na.Row(y))) << "level " << k << " row " << y;
     }
 }
+
+TEST_F(CXFormRenderTest, AHiddenWidgetDrawsItsContentAsItShows)
+{
+    ASSERT_EQ(xform->SetVisibility(0, 0), 0);
+    Fill(40, 30);
+    ASSERT_EQ(xform->SetScale(1.0f, 0, 0, 0), 0);
+    ASSERT_EQ(xform->SetOrigin(gCRPoint(60.0f, 40.0f), 1, 0), 0);
+    ASSERT_EQ(xform->DoPostConstruction(0), 0);
+    EXPECT_EQ(xform->RedrawDeferred(), 1);
+    const gCRPoint corner = xform->ContainerToLocal(gCRPoint(0.0f, 0.0f));
+    const gCPoint near(CWidget::R(corner.x), CWidget::R(corner.y));
+    CImage* child = dynamic_cast<CImWidget*>(xform->Container().Child(0))->Image();
+    EXPECT_NE(PixelOf(xform->Container().Image(), 5, 5), PixelOf(child, 5, 5)) << "nothing composited while hidden";
+
+    ASSERT_EQ(xform->SetVisibility(1, 0), 0);
+    EXPECT_EQ(xform->RedrawDeferred(), 0);
+    EXPECT_TRUE(ContainsExactly(xform->Image(), xform->Container().Image(), near));
+    // Shown, it draws at once again.
+    ASSERT_EQ(dynamic_cast<CImWidget*>(xform->Container().Child(0))->SetImage(VariedPicture(40, 30, 7), 0, 0), 0);
+    ASSERT_EQ(xform->DoPostConstruction(0), 0);
+    EXPECT_EQ(xform->RedrawDeferred(), 0);
+    EXPECT_TRUE(ContainsExactly(xform->Image(), xform->Container().Image(), near));
+}
