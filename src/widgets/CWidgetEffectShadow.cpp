@@ -280,12 +280,13 @@ void CWidgetEffectShadow::RecordMaskSource(const SMaskSource& source, CImage* im
     CImNav from(image, &source.owned);
     if (!from.IsLocked())
         return;
-    m_aMaskCoverage.reserve(size_t(from.m_nWidth) * size_t(from.m_nHeight));
+    m_aMaskCoverage.resize(size_t(from.m_nWidth) * size_t(from.m_nHeight));
+    uint8_t* kept = m_aMaskCoverage.data();
     for (int32_t y = 0; y < from.m_nHeight; ++y)
     {
         const CPixel* row = from.Row(y);
         for (int32_t x = 0; x < from.m_nWidth; ++x)
-            m_aMaskCoverage.push_back(uint8_t(row[x].A()));
+            *kept++ = uint8_t(row[x].A());
     }
     m_MaskSource = source;
 }
