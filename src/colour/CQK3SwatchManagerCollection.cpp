@@ -153,7 +153,7 @@ long CQK3SwatchManager::AddSwatchFile(long categoryUID)
         }
     }
     gCFolderRef* folder = category->CategorySynonym(1);
-    if (!folder || gCFileIO::Verify(*folder))
+    if (!folder || !gCFileIO::Verify(*folder))
     {
         Report(16, kAddFileFailedText);
         return 0;

@@ -298,7 +298,7 @@ long CQK3SwatchManager::LoadSwatches(long set, gCFRef* file, long replace)
         }
         file = &chosen;
     }
-    else if (gCFileIO::Verify(*file))
+    else if (!gCFileIO::Verify(*file))
     {
         Report(17, kFileNotFoundText);
         return 0;
