@@ -2,7 +2,10 @@
 // the interface and the board are told, and sorting each set.
 #include <gtest/gtest.h>
 
+#include "CQK3ResourceCategory.h"
+#include "CQK3ResourceCollection.h"
 #include "SwatchTestSupport.h"
+#include "gCFile.h"
 
 namespace swatchtest
 {
@@ -164,5 +167,31 @@ TEST_F(CSwatchManagerTest, KeysClampAndSeveralKeysCompareInOrder)
     ASSERT_EQ(Manager().AddSortParam({CQK3SwatchManager::kSortRed, 1, 0}, 0), 0);
     EXPECT_EQ(Names(0), (std::vector<std::string>{"b", "b", "a"}));
     EXPECT_EQ(Colours(0), (std::vector<uint32_t>{0xFF100000u, 0xFF200000u, 0xFF300000u}));
+}
+} // namespace swatchtest
+
+namespace swatchtest
+{
+// Set up with the shipped texts and folders, the collection lists the
+// shipped palettes as a category of swatch files.
+TEST_F(CSwatchManagerTest, SetUpListsTheShippedPalettes)
+{
+    gCStringTable shipped;
+    {
+        gCFRef ref(Text(PIGMORA_BUILT_RESOURCES "/Languages/EN/Pigmora.gsf"));
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, 1), 0);
+        ASSERT_EQ(shipped.AppendFromRes(&file, 1), 0);
+    }
+    m_App.SetStringTable(&shipped);
+    ASSERT_EQ(Manager().SetupManager(), 0);
+    CQK3ResourceCollection* collection = Manager().Collection();
+    ASSERT_NE(collection, nullptr);
+    CQK3ResourceCategory* palettes = collection->CategoryByName(Text("Palettes"));
+    ASSERT_NE(palettes, nullptr);
+    EXPECT_EQ(palettes->ObjectCount(), 3);
+    // Without preferences the global set starts empty.
+    EXPECT_EQ(Manager().SwatchCount(0), 0);
+    m_App.SetStringTable(&m_Strings);
 }
 } // namespace swatchtest
