@@ -2,8 +2,10 @@
 // the interface and the board are told, and sorting each set.
 #include <gtest/gtest.h>
 
+#include "CFakePane.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
+#include "CQK4AddToCategorySetup.h"
 #include "SwatchTestSupport.h"
 #include "gCFile.h"
 
@@ -193,5 +195,48 @@ TEST_F(CSwatchManagerTest, SetUpListsTheShippedPalettes)
     // Without preferences the global set starts empty.
     EXPECT_EQ(Manager().SwatchCount(0), 0);
     m_App.SetStringTable(&m_Strings);
+}
+} // namespace swatchtest
+
+namespace swatchtest
+{
+// A command that loads from the collection opens its pane and waits; only
+// the collection pane's answer is taken, and loads as the command asks.
+// Saving a set to the collection asks the add-to-category dialog with the
+// set as the request's id.
+TEST_F(CSwatchManagerTest, TheCollectionPanesAnswerLoadsAsThePendingCommandAsks)
+{
+    Add(1, 0xFF000000u, "Kept");
+    EXPECT_EQ(Manager().GetFromCollectionForCommand(CQK3SwatchManager::kAddLocalFromCollection, nullptr), 0);
+    ASSERT_EQ(m_UI.m_aCommands.size(), 1u);
+    EXPECT_EQ(uint32_t(m_UI.m_aCommands[0].m_nId), 0xB2DFA1BCu);
+    EXPECT_EQ(m_UI.m_aCommands[0].m_pTarget, static_cast<gCCmdTarget*>(&Manager()));
+
+    gCFRef fixture(Text(PIGMORA_TEST_DATA "/colour/three-swatches.swatches"));
+    const int64_t file = int64_t(reinterpret_cast<intptr_t>(&fixture));
+    // The canvas picker's choice comes under the same number.
+    EXPECT_EQ(Manager().ProcessData(msgCollectionFileChosen, &m_UI, file, 1), 0);
+    EXPECT_EQ(Manager().SwatchCount(1), 1);
+    EXPECT_EQ(Manager().PendingCommand(), CQK3SwatchManager::kAddLocalFromCollection);
+
+    CFakePane::s_nNextID = CQK3SwatchManager::kCollectionPanel;
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3SwatchManager::kCollectionPanel,
+                                          [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
+    CQK3PaneFace* pane = m_UI.GetPanel(CQK3SwatchManager::kCollectionPanel, &Manager(), 1, nullptr);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(Manager().ProcessData(msgCollectionFileChosen, pane, file, 1), 0);
+    EXPECT_EQ(Names(1), (std::vector<std::string>{"Kept", "Moss", "%%", "Rose"}));
+    EXPECT_EQ(Manager().PendingCommand(), -1);
+    CFakePane::s_nNextID = 0;
+
+    int32_t requested = -2;
+    m_UI.m_fnOnCommand = [&](const CFakeUIManager::CCommand& command)
+    {
+        if (uint32_t(command.m_nId) == 0xB2DFA19Fu)
+            requested = reinterpret_cast<const CQK4AddToCategorySetup*>(command.m_nValue)->m_nRequestID;
+    };
+    EXPECT_EQ(Manager().SaveSwatchesToCollection(1), 0);
+    EXPECT_EQ(requested, 1);
+    m_UI.m_fnOnCommand = nullptr;
 }
 } // namespace swatchtest
