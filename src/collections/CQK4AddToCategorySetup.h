@@ -22,8 +22,9 @@ public:
 
     // Not owned; the dialog refuses to open without one.
     CQK3ResourceCollection* m_pCollection = nullptr;
-    // The asker's own value, echoed back.
-    int32_t m_nTitleID = -1;
+    // The asker's own value, echoed back with the answer so that it knows
+    // which of its requests is answered.
+    int32_t m_nRequestID = -1;
     gCString m_csTitle;
     // Empty: the dialog proposes its default name.
     gCString m_csName;

@@ -7,6 +7,7 @@
 #include "CQK3SpotlightAnnotationEditorFace.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierSupport.h"
+#include "CQK4AddToCategorySetup.h"
 
 using namespace tiercommands;
 
@@ -35,6 +36,16 @@ long ShowPane(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
     (void)ui.ShowPanel(Panel, How == EShow::kNoValue ? 0 : value, target, 0, 1, parent);
     return 0;
 }
+
+// The add-to-category dialog offers the categories of the request's
+// collection: without one there is nothing to offer, and no dialog opens.
+long ShowAddToCategory(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
+{
+    const auto* request = At<const CQK4AddToCategorySetup>(value);
+    if (!request || !request->m_pCollection)
+        return 24;
+    return ShowPane<150900, EShow::kValue>(ui, value, target);
+}
 } // namespace
 
 CQK3UIManager::STierTable CQK3UIManager::PromptAndPanelCommands()
@@ -51,7 +62,7 @@ CQK3UIManager::STierTable CQK3UIManager::PromptAndPanelCommands()
         {0xB2DFA19B, &ShowPane<128500, kValue>},      // "CID_ShowDropDialog"
         {0xB2DFA19D, &ShowPane<150250, kValue>},      // "CID_ShowGradientEditor"
         {0xB2DFA19E, &ShowPane<150800, kValue>},      // "CID_ShowPointInput"
-        {0xB2DFA19F, &ShowPane<150900, kValue>},      // "CID_ShowAddItemToCategory"
+        {0xB2DFA19F, &ShowAddToCategory},             // "CID_ShowAddItemToCategory"
         {0xB2DFA1A4, &ShowPane<122200, kValue>},      // "CID_TriggerFloatingColour"
         {0xB2DFA1A5, &ShowPane<104000, kInBackdrop>}, // "esCID_CreateCustomPickerForCategory"
         {0xB2DFA1B5, &ShowPane<128300, kInBackdrop>}, // "CID_GetCustomPresetIcon"

@@ -231,7 +231,7 @@ long AddLocalSwatch(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
     CQK3SwatchManagerFace* swatches = ui.SwatchManager();
     if (!swatch || !swatches)
         return 0;
-    uint64_t uid = 0;
+    int32_t uid = 0;
     // The manager tells the user what it could not add.
     if (swatches->AddSwatch(1, swatch->m_pxColour, gCString(swatch->m_csName), 1, &uid))
         return 0;

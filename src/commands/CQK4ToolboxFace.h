@@ -12,6 +12,10 @@ public:
     virtual long HasContent() const = 0;
     // Keeps a copy of the painting's layer of the index. 0 or a code.
     [[nodiscard]] virtual long AddLayer(long layer) = 0;
+    // Shows the swatch of the unique id (of the set) on the board; one that
+    // is there already stays as it is. A toolbox without a board pins
+    // nothing. 0 or a code.
+    virtual long PinSwatchToBoard(long, long) { return 0; }
 
     static constexpr uint32_t kManagerKey = 0x74626F78; // 'tbox'
 };

@@ -17,6 +17,7 @@
 #include "CProjectInfo.h"
 #include "CQK3ProjectIO.h"
 #include "CQK3RendererFace.h"
+#include "CQK3SwatchManagerFace.h"
 #include "CScriptManagerFace.h"
 #include "CToolBaseFace.h"
 #include "CVTLBackboneFace.h"
@@ -413,6 +414,31 @@ CToolBaseFace* CQK3ProjectIO::FindToolByType(long type)
     return nullptr;
 }
 
+namespace
+{
+// The painting's swatches replace the local set. The block is copied out of
+// the stream first, so that its reader cannot run past the record.
+long ReadSwatches(gCStream& stream, uint64_t length)
+{
+    CQK3SwatchManagerFace* swatches = CQK3SwatchManagerFace::Current();
+    if (!swatches)
+        return 0;
+    if (length > uint64_t(Remaining(stream)))
+        return 16;
+    gCMemFile body;
+    if (length > 0)
+    {
+        if (long r = body.SetLength(length))
+            return r;
+        if (long r = stream.ReadBlock(body.GetBlock()->m_pData, int64_t(length)))
+            return r;
+        (void)body.Rewind(); // a memory file always rewinds
+    }
+    (void)swatches->RemoveSwatch(-1, 1, 0);
+    return swatches->LoadSwatchBlock(1, &body, nullptr);
+}
+} // namespace
+
 long CQK3ProjectIO::ParseBlock(gCStream& stream, uint32_t tag, uint64_t length, CProjectInfo* project,
                                CCanvasFace* canvas, gCProgress& progress)
 {
@@ -534,9 +560,11 @@ long CQK3ProjectIO::ParseBlock(gCStream& stream, uint32_t tag, uint64_t length, 
         if (CPaintSymmetryManagerFace* symmetry = backbone ? backbone->SymmetryManager() : nullptr)
             (void)symmetry->LoadData(stream, int64_t(length)); // symmetry keeps what it could not read
         return 0;
+    case tagSwatches:
+        return ReadSwatches(stream, length);
     default:
         // View blocks and the recording marker are read by nobody; the
-        // sticker pool, swatches, gradients, fill textures and the toolbox
+        // sticker pool, gradients, fill textures and the toolbox
         // wait for their owners; unknown tags are someone else's.
         return 0;
     }

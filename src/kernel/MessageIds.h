@@ -807,6 +807,27 @@ inline constexpr uint32_t msgDismissNoteBox = 0xFF001164;
 // To the interface, value a swatch's unique id: a painting swatch was
 // added; its pane lets the user name it.
 inline constexpr uint32_t msgLocalSwatchAdded = 0xFF00114A;
+// To the interface, data the swatch manager, value a swatch's unique id: a
+// swatch was added (the swatch pane sends it too after a rename).
+inline constexpr uint32_t msgSwatchAdded = 0xFF00114B;
+// To the interface, data the swatch manager, value the address of a
+// CSwatchRetriever {id, -1} (one swatch) or {-1, set} (a whole set): removed.
+inline constexpr uint32_t msgSwatchesRemoved = 0xFF001148;
+// To the interface, data the swatch manager, value the set (0, 1 or 3 for
+// both): the set was loaded or re-ordered, its display is to be rebuilt.
+inline constexpr uint32_t msgSwatchSetChanged = 0xFF001149;
+// To the interface, data the swatch manager, value a category's unique id: a
+// swatch file was copied into that category of the swatch-file collection.
+inline constexpr uint32_t msgSwatchFileAdded = 0xFF001142;
+// To the swatch manager, value the address of three 32-bit words: the third
+// receives the address of the swatch whose unique id is the first (null when
+// none). The record carries a 64-bit pointer here: see SSwatchQuery.
+inline constexpr uint32_t msgSwatchByUID = 0xFF001147;
+// From the sample-collection pane (panel 151350) to its target, data the
+// pane, value the address of the chosen file's gCFRef. The canvas picker
+// sends the same number to its own target with another record
+// (msgCanvasPickerChoice): receivers tell them apart by the sender's panel.
+inline constexpr uint32_t msgCollectionFileChosen = 0xFF001143;
 
 // --- Dropped files and the canvas resize pane ---
 // ProcessData to a subscribed drop target, data the drop manager, value the

@@ -79,7 +79,7 @@ public:
             return 0;
         const auto* dialog = static_cast<const Dialog*>(data);
         const auto* file = reinterpret_cast<const gCFRef*>(intptr_t(value));
-        m_Log.push_back({file ? Utf8(file->FileReference()) : "(none)", dialog ? dialog->Setup().m_nTitleID : -2});
+        m_Log.push_back({file ? Utf8(file->FileReference()) : "(none)", dialog ? dialog->Setup().m_nRequestID : -2});
         return 0;
     }
     std::vector<SHanded>& m_Log;
@@ -132,7 +132,7 @@ protected:
         m_pOwner = std::make_unique<CFileOwner>(m_aHanded);
         ASSERT_EQ(m_pCollection->SetupCollection(0, m_pOwner.get(), &installed, &user, 0, -1), 0);
         m_Request.m_pCollection = m_pCollection.get();
-        m_Request.m_nTitleID = 77;
+        m_Request.m_nRequestID = 77;
         m_Request.m_csTitle = gCString(u"Save Swatches");
         m_Request.m_csExtension = gCString(u".x");
     }
@@ -210,7 +210,7 @@ TEST_F(CAddToCategoryTest, TheRecordStartsEmptyAndCopiesWhole)
 {
     const CQK4AddToCategorySetup fresh;
     EXPECT_EQ(fresh.m_pCollection, nullptr);
-    EXPECT_EQ(fresh.m_nTitleID, -1);
+    EXPECT_EQ(fresh.m_nRequestID, -1);
     for (const gCString* text : {&fresh.m_csTitle, &fresh.m_csName, &fresh.m_csExtension, &fresh.m_csCategory})
         EXPECT_TRUE(text->IsEmpty());
     CQK4AddToCategorySetup copy;
@@ -218,7 +218,7 @@ TEST_F(CAddToCategoryTest, TheRecordStartsEmptyAndCopiesWhole)
     m_Request.m_csCategory = gCString(u"Oils");
     copy = m_Request;
     EXPECT_EQ(copy.m_pCollection, m_pCollection.get());
-    EXPECT_EQ(copy.m_nTitleID, 77);
+    EXPECT_EQ(copy.m_nRequestID, 77);
     EXPECT_EQ(Utf8(copy.m_csTitle + copy.m_csName + copy.m_csExtension + copy.m_csCategory), "Save SwatchesDawn.xOils");
 }
 

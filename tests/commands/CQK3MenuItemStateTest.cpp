@@ -30,7 +30,9 @@ class CSwatches : public gCCmdTarget, public CQK3SwatchManagerFace
 {
 public:
     long SwatchCount(long local) const override { return local ? m_nLocal : m_nGlobal; }
-    long AddSwatch(long, CPixel, const gCString&, long, uint64_t*) override { return 0; }
+    long AddSwatch(long, CPixel, const gCString&, long, int32_t*) override { return 0; }
+    long RemoveSwatch(long, long, long) override { return 0; }
+    long LoadSwatchBlock(long, gCStream*, gCArray<CQK3SwatchInfo*>*) override { return 0; }
     long m_nGlobal = 0, m_nLocal = 0;
 };
 

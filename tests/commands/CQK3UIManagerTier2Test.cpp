@@ -10,8 +10,10 @@
 #include "CFakeCursorManager.h"
 #include "CFakePane.h"
 #include "CQK3SpotlightAnnotationEditorFace.h"
+#include "CQK3ResourceCollection.h"
 #include "CQK3SwatchInfo.h"
 #include "CQK3SwatchManagerFace.h"
+#include "CQK4AddToCategorySetup.h"
 #include "CQK4ToolboxFace.h"
 #include "TierCommandTestSupport.h"
 #include "gCFRef.h"
@@ -203,16 +205,41 @@ TEST_F(CTierTest, OnlyTheSixCommandsThatAnswerWhatTheyRanAnswerAFailure)
     {
         alignas(8) uint8_t record[64] = {};
         CQK3SwatchInfo swatch(1);
+        const CQK4AddToCategorySetup request;
         const int64_t value = command.id == 0xB2DFA1C4          ? Address(&swatch)
+                              : command.id == 0xB2DFA19F        ? Address(&request)
                               : command.value == EValue::kIndex ? 1
                                                                 : Address(record);
         if (Tier2(command.id, value) != 0)
             failed.insert(command.id);
     }
     // Transform, language, opening a file, the tint and the note editor;
-    // the clear canvas answers its panel states, made by their library.
-    EXPECT_EQ(failed,
-              (std::set<uint32_t>{0xB2DFA16A, 0xB2DFA188, 0xB2DFA18E, 0xB2DFA1AE, 0xB2DFA1B8}));
+    // the clear canvas answers its panel states, made by their library. An
+    // add-to-category request without a collection is refused whatever the
+    // panes would do.
+    EXPECT_EQ(failed, (std::set<uint32_t>{0xB2DFA16A, 0xB2DFA188, 0xB2DFA18E, 0xB2DFA19F, 0xB2DFA1AE,
+                                          0xB2DFA1B8}));
+}
+
+// The add-to-category dialog has nothing to offer without a collection: the
+// command answers 24 and no dialog is made; with one the dialog shows with
+// the request.
+TEST_F(CTierTest, AnAddToCategoryRequestWithoutACollectionOpensNoDialog)
+{
+    CQK3UIManagerFace::RegisterPanelMaker(150900, [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
+    CQK4AddToCategorySetup request;
+    EXPECT_EQ(Tier2(0xB2DFA19F, Address(&request)), 24);
+    EXPECT_EQ(Tier2(0xB2DFA19F, 0), 24);
+    EXPECT_EQ(m_Tiers.PanelCount(), 0);
+
+    CQK3ResourceCollection collection;
+    request.m_pCollection = &collection;
+    EXPECT_EQ(Tier2(0xB2DFA19F, Address(&request)), 0);
+    ASSERT_EQ(m_Tiers.PanelCount(), 1);
+    const auto* dialog = dynamic_cast<CFakePane*>(m_Tiers.GetPanelFromArray(0));
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->m_aShows.size(), 1u);
+    EXPECT_EQ(dialog->m_aShows[0].second, Address(&request));
 }
 
 TEST_F(CTierTest, AnIndexOutside32BitsIsRefusedNotWrappedIntoAnother)
@@ -345,7 +372,7 @@ TEST_F(CTierTest, APaintingSwatchIsAddedAndItsPaneToldTheNewId)
     {
         long SwatchCount(long) const override { return 0; }
         long AddSwatch(long local, CPixel colour, const gCString& name, long redraw,
-                       uint64_t* uid) override
+                       int32_t* uid) override
         {
             m_nLocal = local;
             m_nColour = colour.Value();
@@ -354,6 +381,8 @@ TEST_F(CTierTest, APaintingSwatchIsAddedAndItsPaneToldTheNewId)
             *uid = 41;
             return m_nAnswer;
         }
+        long RemoveSwatch(long, long, long) override { return 0; }
+        long LoadSwatchBlock(long, gCStream*, gCArray<CQK3SwatchInfo*>*) override { return 0; }
         long m_nLocal = -1;
         uint32_t m_nColour = 0;
         std::string m_sName;

@@ -1,0 +1,446 @@
+// The swatch manager's files and streams: the swatch block, the swatch file
+// around it, and the global set in the preferences.
+#include <memory>
+#include <vector>
+
+#include "CMemBlock.h"
+#include "CQK3SwatchManager.h"
+#include "MessageIds.h"
+#include "SwatchManagerSupport.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCFileIO.h"
+#include "gCMemFile.h"
+#include "gCPersistencyUtils.h"
+#include "gCStringTable.h"
+
+namespace swatchfiles
+{
+using SwatchList = std::vector<std::unique_ptr<CQK3SwatchInfo>>;
+
+using swatches::FileLocations;
+using swatches::IsNoText;
+using swatches::Report;
+using swatches::Store;
+using swatches::TableText;
+
+const gCString& Blanks()
+{
+    static const gCString blanks(u"\t \n\r");
+    return blanks;
+}
+
+bool IsHeader(const gCString& line, const CQK3SwatchManager::STexts& texts)
+{
+    const gCString trimmed = line.GetTrim(Blanks());
+    return (!texts.m_csHeader.IsEmpty() && trimmed == texts.m_csHeader) ||
+           (!texts.m_csLocalHeader.IsEmpty() && trimmed == texts.m_csLocalHeader);
+}
+
+// The number after the version prefix, or -1 when the text does not begin
+// with a prefix (and something after it).
+long VersionAfter(const gCString& text, const gCString& prefix)
+{
+    if (prefix.IsEmpty() || text.GetLength() <= prefix.GetLength() || text.GetLeft(prefix.GetLength()) != prefix)
+        return -1;
+    return text.GetMid(prefix.GetLength(), text.GetLength() - prefix.GetLength()).Int32();
+}
+
+// Asks for a swatch file in the open (load 1) or save dialog: 0 with the
+// reference set, 2 when cancelled, else a failure.
+long AskForFile(long load, gCFRef& ref)
+{
+    CQK3FileLocationManager* locations = FileLocations();
+    if (!locations)
+        return 24;
+    return locations->GetFileReferenceForID(CQK3SwatchManager::kFileKind, load, &ref, gCString(), 0);
+}
+
+// Moves the read swatches to the end of the target: 0, or 24 when the
+// target cannot grow (what was not moved is deleted).
+long Append(SwatchList& list, gCArray<CQK3SwatchInfo*>& target)
+{
+    for (auto& swatch : list)
+    {
+        if (target.Add(swatch.get()) != 0)
+            return 24;
+        (void)swatch.release();
+    }
+    return 0;
+}
+} // namespace swatchfiles
+
+using namespace swatchfiles;
+
+CQK3SwatchManager::STexts CQK3SwatchManager::Texts()
+{
+    STexts texts;
+    texts.m_csLocalHeader = TableText(kHeaderText);
+    texts.m_csLocalVersion = TableText(kVersionText);
+    // The texts files are written with are the fixed copies, so that a file
+    // written in one language still reads after the language changed.
+    gCFile fixed;
+    if (gCFileIO::InitLoadFile(fixed, gCString(u"Resources:Languages:ImmutableStrings.gsf"), 1, 0) == 0 &&
+        fixed.IsOpen())
+    {
+        texts.m_csHeader = gCStringTable::FindFromFile(&fixed, kHeaderText, 0);
+        texts.m_csVersion = gCStringTable::FindFromFile(&fixed, kVersionText, 0);
+        (void)fixed.Close();
+    }
+    if (IsNoText(texts.m_csHeader))
+        texts.m_csHeader = texts.m_csLocalHeader;
+    if (IsNoText(texts.m_csVersion))
+        texts.m_csVersion = texts.m_csLocalVersion;
+    return texts;
+}
+
+long CQK3SwatchManager::IsObjectValid(gCFile* file, CQK3ResourceCategory*)
+{
+    gCString first;
+    if (!file || file->Rewind() != 0 || file->ReadString(first) != 0)
+        return 0;
+    return IsHeader(first, Texts()) ? 1 : 0;
+}
+
+// --- Reading ---
+
+namespace swatchfiles
+{
+// The payload of one block from the stream's position into `list`, each
+// swatch new of the set. 0, also for an empty or ended block; 17 for a
+// count whose colours the data cannot hold; else the failing read's code
+// (the list is then emptied).
+long ReadPayload(long set, gCStream& stream, SwatchList& list, const CQK3SwatchManager::STexts& texts)
+{
+    const int64_t start = stream.GetFilePos();
+    if (stream.FileEnd())
+        return 0;
+    int32_t count = 0;
+    if (long r = stream.ReadInt32(count))
+        return r;
+    if (count <= 0)
+        return 0;
+    // The colours end 4 + 4N bytes in: with N up to 2^31 only 64 bits hold
+    // that, and a count the data cannot hold is no block at all.
+    const int64_t colours = 4 + 4 * int64_t(count);
+    const int64_t available = stream.Length() - start;
+    if (colours > available)
+        return 17;
+    long version = 1;
+    if (available > colours && stream.SetFilePos(start + colours) == 0)
+    {
+        gCString text;
+        if (stream.ReadString(text) == 0)
+        {
+            text.Trim(Blanks());
+            long found = VersionAfter(text, texts.m_csVersion);
+            if (found < 0)
+                found = VersionAfter(text, texts.m_csLocalVersion);
+            if (found >= 0)
+                version = found;
+        }
+    }
+    if (long r = stream.SetFilePos(start + 4))
+        return r;
+    for (int32_t i = 0; i < count && !stream.FileEnd(); ++i)
+    {
+        uint32_t colour = 0;
+        if (long r = stream.ReadUint32(colour))
+        {
+            list.clear();
+            return r;
+        }
+        std::unique_ptr<CQK3SwatchInfo> swatch(new CQK3SwatchInfo(int32_t(set), -1));
+        if (!swatch)
+        {
+            list.clear();
+            return 24;
+        }
+        swatch->m_pxColour = CPixel(colour);
+        list.push_back(std::move(swatch));
+    }
+    if (version <= 1)
+        return 0;
+    gCString text;
+    if (long r = stream.ReadString(text))
+    {
+        list.clear();
+        return r;
+    }
+    for (int32_t i = 0; i < count && !stream.FileEnd(); ++i)
+    {
+        gCString name;
+        if (long r = stream.ReadString(name))
+        {
+            list.clear();
+            return r;
+        }
+        if (size_t(i) < list.size())
+            list[size_t(i)]->m_csName = name;
+    }
+    return 0;
+}
+} // namespace swatchfiles
+
+long CQK3SwatchManager::LoadSwatchBlock(long set, gCStream* stream, gCArray<CQK3SwatchInfo*>* array)
+{
+    if (!stream)
+        return 0;
+    gCArray<CQK3SwatchInfo*>* target = array ? array : SwatchArray(set);
+    if (!target)
+        return 6;
+    SwatchList list;
+    if (long r = ReadPayload(set, *stream, list, Texts()))
+        return r;
+    std::vector<int32_t> uids;
+    for (const auto& swatch : list)
+        uids.push_back(swatch->m_nUID);
+    if (long r = Append(list, *target))
+        return r;
+    if (set == 1)
+        for (int32_t uid : uids)
+            PinToBoard(uid);
+    return 0;
+}
+
+long CQK3SwatchManager::LoadSwatchesFromStream(long set, gCStream* stream, long replace,
+                                               gCArray<CQK3SwatchInfo*>* array)
+{
+    return LoadFromStream(set, stream, replace, array, false);
+}
+
+long CQK3SwatchManager::LoadFromStream(long set, gCStream* stream, long replace, gCArray<CQK3SwatchInfo*>* array,
+                                       bool tellRemoval)
+{
+    if (!stream)
+        return 0;
+    gCArray<CQK3SwatchInfo*>* target = array ? array : SwatchArray(set);
+    if (!target)
+        return 6;
+    if (long r = stream->Rewind())
+        return r;
+    gCString first;
+    if (long r = stream->ReadString(first))
+        return r;
+    const STexts texts = Texts();
+    if (!IsHeader(first, texts))
+        return 17;
+    uint32_t tag = 0;
+    if (long r = stream->ReadUint32(tag))
+        return r;
+    if (tag != kBlockTag)
+        return 17;
+    int64_t size = 0;
+    if (long r = stream->ReadInt64(size))
+        return r;
+    // The block is read within its record: whatever follows it in the
+    // stream is not its data.
+    const int64_t position = stream->GetFilePos();
+    if (size < 0 || size > stream->Length() - position)
+        return 17;
+    gCMemFile payload;
+    if (size > 0)
+    {
+        if (long r = payload.WriteStream(stream, uint64_t(position), uint64_t(size)))
+            return r;
+        if (long r = payload.Rewind())
+            return r;
+    }
+    // Read aside first: a bad block leaves the set as it was.
+    SwatchList list;
+    if (long r = ReadPayload(set, payload, list, texts))
+        return r;
+    const bool own = !array;
+    if (replace)
+    {
+        if (own)
+            ClearSet(*target);
+        else
+        {
+            for (long i = 0; i < target->GetSize(); ++i)
+                delete (*target)[i];
+            target->RemoveAll();
+        }
+        if (own && tellRemoval)
+        {
+            CSwatchRetriever gone{-1, int32_t(set)};
+            Notify(msgSwatchesRemoved, static_cast<int64_t>(reinterpret_cast<intptr_t>(&gone)));
+        }
+    }
+    std::vector<int32_t> uids;
+    for (const auto& swatch : list)
+        uids.push_back(swatch->m_nUID);
+    const long appended = Append(list, *target);
+    if (set == 1)
+        for (int32_t uid : uids)
+            PinToBoard(uid);
+    if (own)
+    {
+        if (set == 1)
+            DocumentChanged();
+        Notify(msgSwatchSetChanged, set);
+    }
+    return appended;
+}
+
+long CQK3SwatchManager::LoadSwatches(long set, gCFRef* file, long replace)
+{
+    gCFRef chosen;
+    if (!file)
+    {
+        const long r = AskForFile(1, chosen);
+        if (r == 2)
+            return 0;
+        if (r)
+        {
+            Report(17, kFileNotFoundText);
+            return 0;
+        }
+        file = &chosen;
+    }
+    else if (!gCFileIO::Verify(*file))
+    {
+        Report(17, kFileNotFoundText);
+        return 0;
+    }
+    gCFile stream;
+    if (stream.Open(file, 1) != 0)
+    {
+        Report(17, kFileUnreadableText);
+        return 0;
+    }
+    if (!stream.IsOpen())
+    {
+        Report(16, kFileUnreadableText);
+        return 0;
+    }
+    if (LoadFromStream(set, &stream, replace, nullptr, true) != 0)
+        Report(16, kFileUnreadableText);
+    (void)stream.Close();
+    return 0;
+}
+
+// --- Writing ---
+
+long CQK3SwatchManager::SaveSwatchBlock(long set, gCStream* stream, gCArray<CQK3SwatchInfo*>* array)
+{
+    gCArray<CQK3SwatchInfo*>* source = array ? array : SwatchArray(set);
+    if (!stream || !source)
+        return 6;
+    const long count = source->GetSize();
+    if (count == 0)
+        return 0;
+    const gCString prefix = Texts().m_csVersion;
+    if (prefix.IsEmpty())
+        return 24;
+    // The payload is built whole first, so that a failure leaves the target
+    // without a part of a block.
+    gCMemFile payload;
+    if (long r = payload.WriteInt32(int32_t(count)))
+        return r;
+    for (long i = 0; i < count; ++i)
+        if (long r = payload.WriteUint32((*source)[i] ? (*source)[i]->m_pxColour.Value() : CQK3SwatchInfo::kNoColour))
+            return r;
+    gCString version = prefix;
+    version += u"3";
+    if (long r = payload.WriteString(version, 0))
+        return r;
+    for (long i = 0; i < count; ++i)
+    {
+        const CQK3SwatchInfo* swatch = (*source)[i];
+        const gCString name = swatch && !swatch->m_csName.IsEmpty() ? swatch->m_csName : gCString(u"%%");
+        if (long r = payload.WriteString(name, 0))
+            return r;
+    }
+    return gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kBlockTag), payload.GetBlock()->m_pData,
+                                                     int64_t(payload.GetSize()));
+}
+
+long CQK3SwatchManager::SaveSwatchesToStream(long set, gCStream* stream, gCArray<CQK3SwatchInfo*>* array)
+{
+    if (!stream)
+        return 6;
+    const gCString header = Texts().m_csHeader;
+    if (header.IsEmpty())
+        return 24;
+    if (long r = stream->WriteString(header, 1))
+        return r;
+    return SaveSwatchBlock(set, stream, array);
+}
+
+long CQK3SwatchManager::SaveSwatches(long set, gCFRef* file)
+{
+    gCArray<CQK3SwatchInfo*>* source = SwatchArray(set);
+    if (!source)
+    {
+        Report(6, kBadSetText);
+        return 0;
+    }
+    if (source->GetSize() == 0)
+        return 0;
+    gCFRef chosen;
+    uint32_t openFailure = kFileNotFoundText;
+    if (!file)
+    {
+        const long r = AskForFile(0, chosen);
+        if (r == 2)
+            return 0;
+        if (r)
+        {
+            Report(17, kFileNotFoundText);
+            return 0;
+        }
+        file = &chosen;
+        openFailure = kFileUnreadableText;
+    }
+    // Written aside and put in the old file's place only when complete: a
+    // shorter set leaves no old tail, and a failure leaves the old file.
+    gCFile stream;
+    if (stream.OpenToReplace(file, 2) != 0)
+    {
+        Report(17, openFailure);
+        return 0;
+    }
+    if (!stream.IsOpen())
+    {
+        Report(16, kFileUnreadableText);
+        return 0;
+    }
+    long r = SaveSwatchesToStream(set, &stream, nullptr);
+    if (r)
+        (void)stream.Discard();
+    else
+        r = stream.Close();
+    if (r)
+        Report(16, kFileUnreadableText);
+    return r;
+}
+
+// --- The preferences ---
+
+long CQK3SwatchManager::PersistGlobalSwatches(gCStream* stream)
+{
+    if (!stream)
+        return 6;
+    if (m_aGlobal.GetSize() == 0)
+        return 0;
+    gCMemFile image;
+    if (SaveSwatchesToStream(0, &image, nullptr) != 0 || image.GetSize() == 0)
+        return 0;
+    return gCPersistencyUtils::WritePersistencyBlock(stream, int32_t(kPersistedTag), image.GetBlock()->m_pData,
+                                                     int64_t(image.GetSize()));
+}
+
+long CQK3SwatchManager::ReadPersistedGlobalSwatches()
+{
+    CQK3PersistencyManager* store = Store();
+    if (!store)
+        return 0;
+    gCMemFile record;
+    const int64_t destination = static_cast<int64_t>(reinterpret_cast<intptr_t>(static_cast<gCStream*>(&record)));
+    if (store->GetPersistedData(long(kPersistedTag), destination) != 0 || record.Length() == 0)
+        return 0;
+    // A record that does not read leaves the set empty, as a first start.
+    (void)LoadSwatchesFromStream(0, &record, 1, nullptr);
+    return 0;
+}
