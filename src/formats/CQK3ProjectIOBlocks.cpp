@@ -435,7 +435,10 @@ long ReadSwatches(gCStream& stream, uint64_t length)
         (void)body.Rewind(); // a memory file always rewinds
     }
     (void)swatches->RemoveSwatch(-1, 1, 0);
-    return swatches->LoadSwatchBlock(1, &body, nullptr);
+    // The swatches are the painting's least part: a damaged block leaves
+    // the painting without them rather than unopened.
+    (void)swatches->LoadSwatchBlock(1, &body, nullptr);
+    return 0;
 }
 } // namespace
 

@@ -316,5 +316,11 @@ TEST_F(CSwatchFilesTest, APaintingsSwatchBlockReplacesThePaintingsSet)
     EXPECT_EQ(manager->SwatchByUID(old), nullptr);
     EXPECT_TRUE(SwatchMessages().empty());
     EXPECT_EQ(m_pToolbox->m_aPinned.size(), 2u);
+
+    // A damaged block costs the painting its swatches, never the painting.
+    const Bytes damaged = Payload(1000, {0xFF010203u, 0xFF040506u}, "Version3", {"Wash", "Glaze"});
+    auto bad = Memory(damaged);
+    EXPECT_EQ(CQK3ProjectIO::ParseBlock(*bad, 0xFF00308Fu, damaged.size(), &project, nullptr, progress), 0);
+    EXPECT_EQ(manager->SwatchCount(1), 0);
 }
 } // namespace swatchtest
