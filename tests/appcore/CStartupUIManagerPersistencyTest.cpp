@@ -9,6 +9,9 @@
 #include "BackbonePayload.h"
 #include "BackboneTestSupport.h"
 #include "CBackdrop.h"
+#include "CDialogService.h"
+#include "CHeadlessDialogService.h"
+#include "CScopedService.h"
 #include "CQK3PersistencyManager.h"
 #include "CStartupUIManager.h"
 #include "CTabletServices.h"
@@ -194,6 +197,8 @@ protected:
     } m_Saved{};
     CScopedBackboneTools m_Tools;
     CRecordingModule m_UI;
+    CHeadlessDialogService m_Dialogs;
+    CScopedService<CDialogService> m_InstallDialogs{&m_Dialogs};
     std::unique_ptr<CTestApp> m_pApp;
     std::unique_ptr<CTestBackbone> m_pBackbone;
     std::unique_ptr<CKeepingUI> m_pUI;
@@ -463,5 +468,40 @@ TEST_F(CStartupUIManagerPersistencyTest, StylusSettingsTravelOnlyWhenThereAreSom
     EXPECT_EQ(load(CRecords().Record(0xFF004501, {1, 2, 3}, int64_t(1) << 60).bytes), 16)
         << "a length past the end is never read";
     EXPECT_TRUE(m_pBackbone->m_aStylusStates.empty());
+}
+// The stylus settings file the user names: exactly the stylus record,
+// replacing a longer file whole; read back, the styluses return; a
+// cancelled dialog does nothing.
+TEST_F(CStartupUIManagerPersistencyTest, AStylusFileHoldsTheStylusRecordAndReadsBack)
+{
+    fs::create_directories(std::string(std::getenv("HOME")) + "/Documents");
+    auto state = std::make_unique<CVTLBackbone::CStylusState>();
+    state->m_nStylusID = 91;
+    m_pBackbone->m_aStylusStates.push_back(std::move(state));
+    // The kind's extension goes onto the name typed: the file is the one
+    // the first save made.
+    m_Dialogs.QueueFiles({Text((m_Root / "pens").string())});
+    EXPECT_EQ(m_pUI->SaveStylusFile(), 0);
+    fs::path file;
+    for (const auto& entry : fs::directory_iterator(m_Root))
+        if (entry.path().filename().string().rfind("pens", 0) == 0)
+            file = entry.path();
+    ASSERT_FALSE(file.empty()) << "the stylus file is written";
+    WriteFile(file, Bytes(4096, 0xAB));
+    m_Dialogs.QueueFiles({Text(file.string())});
+    EXPECT_EQ(m_pUI->SaveStylusFile(), 0);
+    const Bytes written = Read(file);
+    ASSERT_EQ(Tags(written), std::vector<uint32_t>({0xFF004501})) << "the stylus record and nothing of the old file";
+    EXPECT_EQ(written.size(), 12 + Records(written)[0].second.size());
+
+    m_pBackbone->m_aStylusStates.clear();
+    m_Dialogs.QueueCancel();
+    EXPECT_EQ(m_pUI->LoadStylusFile(), 0);
+    EXPECT_TRUE(m_pBackbone->m_aStylusStates.empty()) << "cancelled";
+    m_Dialogs.QueueFiles({Text(file.string())});
+    EXPECT_EQ(m_pUI->LoadStylusFile(), 0);
+    ASSERT_EQ(m_pBackbone->m_aStylusStates.size(), 1u);
+    EXPECT_EQ(m_pBackbone->m_aStylusStates[0]->m_nStylusID, 91u);
+    EXPECT_TRUE(m_Alerts.Shown().empty());
 }
 } // namespace uistatetest
