@@ -286,8 +286,20 @@ private:
     // The records the manager writes itself after the other objects', in
     // their order; without `full` only those a saved state restores.
     long WriteOwnRecords(gCStream& stream, long full);
+    // Its parts: the interface's settings and the window; the tool in hand
+    // and every tool's data; the colours; the recent files and the
+    // tooltip delay; the rest (blending, moves, the program's records, the
+    // scratch folder, the styluses), of which only the time, the version
+    // and the export quality end the write on a failure.
+    long WriteInterfaceRecords(gCStream& out, long full);
+    long WriteToolRecords(gCStream& out);
+    long WriteColourRecords(gCStream& out);
+    long WriteRecentFileRecords(gCStream& out);
+    long WriteTrailingRecords(gCStream& out, long full);
     // One record read by the walk, the stream at its payload.
     void ApplyRecord(uint32_t tag, gCStream& stream, int64_t size);
+    // Those the backbone keeps: false for a tag it keeps none of.
+    bool ApplyBackboneRecord(uint32_t tag, gCStream& stream, int64_t size);
     // The window's size as written: the remembered windowed size while the
     // window is full screen or its area is empty, else its area's.
     gCPoint WindowSizeToWrite();

@@ -224,7 +224,8 @@ std::vector<gCString> RecentFiles(gCCmdTarget& asker)
 
 gCPoint CStartupUIManager::WindowSizeToWrite()
 {
-    const gCPoint remembered(int32_t(std::lround(m_ptWindowSize.x)), int32_t(std::lround(m_ptWindowSize.y)));
+    const gCPoint remembered(int32_t(std::lround(m_ptWindowSize.x)),
+                             int32_t(std::lround(m_ptWindowSize.y)));
     CWindowBase* window = CWindowBase::AppWindow();
     if (!window || window->m_fFullScreen)
         return remembered;
@@ -239,6 +240,20 @@ long CStartupUIManager::WriteOwnRecords(gCStream& out, long full)
     // What only the preferences keep ends the write on a failure, as does
     // what the backbone cannot answer for the tool and the colour; the
     // settings after the tool data are written whatever becomes of them.
+    if (long r = WriteInterfaceRecords(out, full))
+        return r;
+    if (long r = WriteToolRecords(out))
+        return r;
+    if (long r = WriteColourRecords(out))
+        return r;
+    if (full)
+        if (long r = WriteRecentFileRecords(out))
+            return r;
+    return WriteTrailingRecords(out, full);
+}
+
+long CStartupUIManager::WriteInterfaceRecords(gCStream& out, long full)
+{
     if (full)
     {
         const struct
@@ -252,7 +267,8 @@ long CStartupUIManager::WriteOwnRecords(gCStream& out, long full)
         for (const auto& record : leading)
             if (long r = Write(out, record.tag, record.value))
                 return r;
-        if (long r = P::WritePersistencyData(&out, int32_t(kGlobalWeightRecord), CTabletServices::m_rGlobalWeight))
+        if (long r = P::WritePersistencyData(&out, int32_t(kGlobalWeightRecord),
+                                             CTabletServices::m_rGlobalWeight))
             return r;
         const struct
         {
@@ -302,12 +318,18 @@ long CStartupUIManager::WriteOwnRecords(gCStream& out, long full)
             // A full-screen window's place is the screen's corner: the one
             // it comes back to stays as last written.
             if (!window->m_fFullScreen)
-                if (long r = P::WritePersistencyData(&out, int32_t(kWindowPositionRecord), window->Position()))
+                if (long r = P::WritePersistencyData(&out, int32_t(kWindowPositionRecord),
+                                                     window->Position()))
                     return r;
         }
         if (long r = P::WritePersistencyData(&out, int32_t(kWindowSizeRecord), WindowSizeToWrite()))
             return r;
     }
+    return 0;
+}
+
+long CStartupUIManager::WriteToolRecords(gCStream& out)
+{
     int32_t tool = 0;
     if (long r = GetBackboneData(msgCurrentToolType, this, AsValue(&tool)))
         return r;
@@ -331,10 +353,16 @@ long CStartupUIManager::WriteOwnRecords(gCStream& out, long full)
             const CMemBlock* block = data.GetBlock();
             if (!block || !block->m_pData)
                 return 24;
-            if (long r = P::WritePersistencyBlock(&out, int32_t(kToolDataRecord), block->m_pData, data.Length()))
+            if (long r = P::WritePersistencyBlock(&out, int32_t(kToolDataRecord), block->m_pData,
+                                                  data.Length()))
                 return r;
         }
     }
+    return 0;
+}
+
+long CStartupUIManager::WriteColourRecords(gCStream& out)
+{
     CPixel main;
     if (long r = GetBackboneData(msgMainColourPixel, this, AsValue(&main)))
         return r;
@@ -347,39 +375,49 @@ long CStartupUIManager::WriteOwnRecords(gCStream& out, long full)
     if (long r = P::WritePersistencyData(&out, int32_t(kMetallicRecord), metallic))
         return r;
     CColourHi colour;
-    (void)GetBackboneData(msgColourState, this, AsValue(&colour)); // unanswered: the default colours
+    (void)GetBackboneData(msgColourState, this,
+                          AsValue(&colour)); // unanswered: the default colours
     for (const auto& [tag, point] : {std::pair{kMainHLSRecord, &colour.m_colMain},
                                      std::pair{kSecondaryHLSRecord, &colour.m_colSecondary}})
         if (long r = P::WritePersistencyData(
-                &out, int32_t(tag), C3RPoint(point->m_rHue, point->m_rLightness, point->m_rSaturation)))
+                &out, int32_t(tag),
+                C3RPoint(point->m_rHue, point->m_rLightness, point->m_rSaturation)))
             return r;
-    if (full)
+    return 0;
+}
+
+long CStartupUIManager::WriteRecentFileRecords(gCStream& out)
+{
+    int32_t limit = 0;
+    if (AskBackbone(*this, msgRecentFileLimit, limit, int32_t(-1)))
+        if (long r = Write(out, kRecentLimitRecord, limit))
+            return r;
+    // Last entry first: each one read goes to the front of the list.
+    const std::vector<gCString> files = RecentFiles(*this);
+    for (auto it = files.rbegin(); it != files.rend(); ++it)
     {
-        int32_t limit = 0;
-        if (AskBackbone(*this, msgRecentFileLimit, limit, int32_t(-1)))
-            if (long r = Write(out, kRecentLimitRecord, limit))
-                return r;
-        // Last entry first: each one read goes to the front of the list.
-        const std::vector<gCString> files = RecentFiles(*this);
-        for (auto it = files.rbegin(); it != files.rend(); ++it)
-        {
-            gCString path = *it;
-            path.Trim(gCString(u"\t \n\r"));
-            if (path.IsEmpty())
-                continue;
-            if (long r = P::WritePersistencyData(&out, int32_t(kRecentFileRecord), path))
-                return r;
-        }
-        if (long r = Write(out, kTooltipDelayRecord, int32_t(m_nTooltipDelay)))
+        gCString path = *it;
+        path.Trim(gCString(u"\t \n\r"));
+        if (path.IsEmpty())
+            continue;
+        if (long r = P::WritePersistencyData(&out, int32_t(kRecentFileRecord), path))
             return r;
     }
+    if (long r = Write(out, kTooltipDelayRecord, int32_t(m_nTooltipDelay)))
+        return r;
+    return 0;
+}
+
+long CStartupUIManager::WriteTrailingRecords(gCStream& out, long full)
+{
     (void)Write(out, kRealBlendingRecord, CToolBase::m_BlendProfile.m_fRealBlending);
     int32_t whole = 1;
     (void)GetBackboneData(msgXFormWholePixelMoves, this, AsValue(&whole)); // unanswered: on
     (void)Write(out, kWholePixelMovesRecord, whole);
     if (full)
     {
-        if (long r = P::WritePersistencyData(&out, int32_t(kWrittenAtRecord), int64_t(std::time(nullptr))))
+        if (long r = P::WritePersistencyData(&out, int32_t(kWrittenAtRecord),
+                                             int64_t(std::time(nullptr))))
             return r;
         if (long r = P::WritePersistencyData(&out, int32_t(kVersionRecord), AppText(kVersionText)))
             return r;
@@ -451,7 +489,9 @@ long CStartupUIManager::WritePreferences()
     const long r = WritePersistency(file, 1);
     // At shut-down the log may be all that is left to tell.
     if (r)
-        std::fprintf(stderr, "Pigmora: the preferences could not be saved (code %ld); the old ones stay.\n", r);
+        std::fprintf(stderr,
+                     "Pigmora: the preferences could not be saved (code %ld); the old ones stay.\n",
+                     r);
     return r;
 }
 
@@ -462,7 +502,8 @@ long CStartupUIManager::ReadPersistency(const gCString& name)
     gCFRef ref;
     if (name.IsEmpty())
     {
-        if (!m_pStore || !m_pStore->Enabled() || CQK3PersistencyManager::GetPersistencyFile(&ref, 0, 0))
+        if (!m_pStore || !m_pStore->Enabled() ||
+            CQK3PersistencyManager::GetPersistencyFile(&ref, 0, 0))
             return 2;
     }
     else
@@ -470,8 +511,8 @@ long CStartupUIManager::ReadPersistency(const gCString& name)
         gCFolderRef folder;
         // A state never saved answers 9, as the callers that offer the
         // saved states expect.
-        if (CQK3FileLocationManager::GetPigmoraPrefsFolder(folder) || folder.GetFileRef(name, ref) ||
-            !ref.Exists())
+        if (CQK3FileLocationManager::GetPigmoraPrefsFolder(folder) ||
+            folder.GetFileRef(name, ref) || !ref.Exists())
             return 9;
     }
     gCFile in;
@@ -530,8 +571,6 @@ void CStartupUIManager::ApplyRecord(uint32_t tag, gCStream& in, int64_t size)
     const auto integer = [&]() { return size >= 4 && in.ReadInt32(value) == 0; };
     float real = 0.0f;
     const auto readReal = [&]() { return size >= 4 && in.ReadReal(real) == 0; };
-    C3RPoint hls;
-    const auto triple = [&]() { return size >= 12 && in.Read3RPoint(hls) == 0; };
     switch (tag)
     {
     case kToolTypeRecord:
@@ -546,18 +585,93 @@ void CStartupUIManager::ApplyRecord(uint32_t tag, gCStream& in, int64_t size)
         if (integer())
             SetPanelAnimation(value == 1);
         break;
+    case kGlobalWeightRecord:
+        if (readReal())
+            CTabletServices::m_rGlobalWeight = UnitRange(real);
+        break;
+    case kMouseModeRecord:
+        if (integer())
+            CTabletServices::m_fTabletRequiresMouseMode = value;
+        break;
+    case kUpdateWordRecord:
+        if (integer())
+            m_nUpdateCheckWord = uint32_t(value);
+        break;
+    case kChosenUnitRecord:
+        if (integer())
+            SetMeasurementUnit(value);
+        break;
+    case kInterfaceColourRecord:
+        if (integer())
+            m_nPanelColour = uint32_t(value);
+        break;
+    case kPodPickerRecord:
+        if (integer())
+            SetPodPickerStyle(PickerMode(value));
+        break;
+    case kOptionARecord:
+        if (integer())
+            m_fOptionA = value;
+        break;
+    case kOptionBRecord:
+        if (integer())
+            m_fOptionB = value;
+        break;
+    case kTooltipDelayRecord:
+        if (integer())
+            m_nTooltipDelay = value;
+        break;
+    case kPrecisePickerRecord:
+        if (integer())
+            m_nPrecisePickerMode = PickerMode(value);
+        break;
+    case kSwatchDisplayRecord:
+        if (integer())
+            SetSwatchDisplayMode(value);
+        break;
+    case kRealBlendingRecord:
+        if (integer())
+            CToolBase::m_BlendProfile.m_fRealBlending = value;
+        break;
+    case kRTSRecord:
+        if (integer())
+            CTabletServices::m_fTabletUseRTSServices = int32_t(m_fTabletRTS = value);
+        break;
+    case kVendorRecord:
+        if (integer())
+            CTabletServices::m_fTabletUseWacomServices = int32_t(m_fTabletVendor = value);
+        break;
+    default:
+        if (ApplyBackboneRecord(tag, in, size))
+            break;
+        // The backdrop takes the menu bar's record and ignores the others.
+        if (auto* backdrop = dynamic_cast<CVTLBackdrop*>(m_pBackdrop))
+            (void)backdrop->ReadPersistency(long(tag), &in);
+        break;
+    }
+}
+
+bool CStartupUIManager::ApplyBackboneRecord(uint32_t tag, gCStream& in, int64_t size)
+{
+    // Fixed-size values are read only from a record that holds them whole;
+    // a value that cannot be read is ignored.
+    int32_t value = 0;
+    const auto integer = [&]() { return size >= 4 && in.ReadInt32(value) == 0; };
+    float real = 0.0f;
+    const auto readReal = [&]() { return size >= 4 && in.ReadReal(real) == 0; };
+    C3RPoint hls;
+    const auto triple = [&]() { return size >= 12 && in.Read3RPoint(hls) == 0; };
+    switch (tag)
+    {
     case kMainPixelRecord:
         if (integer())
         {
             const uint32_t pixel = uint32_t(value);
-            float rgb[3] = {float((pixel >> 16) & 0xFF) / 255.0f, float((pixel >> 8) & 0xFF) / 255.0f,
-                            float(pixel & 0xFF) / 255.0f};
-            (void)SetBackboneData(msgSetCurrentColour, this, AsValue(rgb)); // no backbone: kept nowhere
+            float rgb[3] = {float((pixel >> 16) & 0xFF) / 255.0f,
+                            float((pixel >> 8) & 0xFF) / 255.0f, float(pixel & 0xFF) / 255.0f};
+            (void)SetBackboneData(msgSetCurrentColour, this,
+                                  AsValue(rgb)); // no backbone: kept nowhere
         }
-        break;
-    case kGlobalWeightRecord:
-        if (readReal())
-            CTabletServices::m_rGlobalWeight = UnitRange(real);
         break;
     case kToolDataRecord:
     {
@@ -580,21 +694,9 @@ void CStartupUIManager::ApplyRecord(uint32_t tag, gCStream& in, int64_t size)
         if (readReal())
             (void)SetBackboneData(msgSetCurrentMetallicity, this, AsValue(&real));
         break;
-    case kMouseModeRecord:
-        if (integer())
-            CTabletServices::m_fTabletRequiresMouseMode = value;
-        break;
     case kUpdateCheckRecord:
         if (integer())
             (void)SetBackboneData(msgAutoUpdateCheck, this, AsValue(&value));
-        break;
-    case kUpdateWordRecord:
-        if (integer())
-            m_nUpdateCheckWord = uint32_t(value);
-        break;
-    case kChosenUnitRecord:
-        if (integer())
-            SetMeasurementUnit(value);
         break;
     case kRecentLimitRecord:
         if (integer())
@@ -610,26 +712,6 @@ void CStartupUIManager::ApplyRecord(uint32_t tag, gCStream& in, int64_t size)
             (void)SetBackboneData(msgAddRecentFile, this, AsValue(&path));
         break;
     }
-    case kInterfaceColourRecord:
-        if (integer())
-            m_nPanelColour = uint32_t(value);
-        break;
-    case kPodPickerRecord:
-        if (integer())
-            SetPodPickerStyle(PickerMode(value));
-        break;
-    case kOptionARecord:
-        if (integer())
-            m_fOptionA = value;
-        break;
-    case kOptionBRecord:
-        if (integer())
-            m_fOptionB = value;
-        break;
-    case kTooltipDelayRecord:
-        if (integer())
-            m_nTooltipDelay = value;
-        break;
     case kWheelZoomRecord:
         if (integer())
         {
@@ -637,33 +719,13 @@ void CStartupUIManager::ApplyRecord(uint32_t tag, gCStream& in, int64_t size)
             (void)SetBackboneData(msgWheelZoomNeedsControl, this, AsValue(&on));
         }
         break;
-    case kPrecisePickerRecord:
-        if (integer())
-            m_nPrecisePickerMode = PickerMode(value);
-        break;
-    case kSwatchDisplayRecord:
-        if (integer())
-            SetSwatchDisplayMode(value);
-        break;
-    case kRealBlendingRecord:
-        if (integer())
-            CToolBase::m_BlendProfile.m_fRealBlending = value;
-        break;
-    case kRTSRecord:
-        if (integer())
-            CTabletServices::m_fTabletUseRTSServices = int32_t(m_fTabletRTS = value);
-        break;
-    case kVendorRecord:
-        if (integer())
-            CTabletServices::m_fTabletUseWacomServices = int32_t(m_fTabletVendor = value);
-        break;
     case kMainHLSRecord:
     case kSecondaryHLSRecord:
         if (triple())
         {
             float values[3] = {hls.x, hls.y, hls.z};
-            (void)SetBackboneData(tag == kMainHLSRecord ? msgMainColourHLS : msgSecondaryColourHLS, this,
-                                  AsValue(values));
+            (void)SetBackboneData(tag == kMainHLSRecord ? msgMainColourHLS : msgSecondaryColourHLS,
+                                  this, AsValue(values));
         }
         break;
     case kGradientListRecord:
@@ -677,11 +739,9 @@ void CStartupUIManager::ApplyRecord(uint32_t tag, gCStream& in, int64_t size)
             (void)SetBackboneData(msgXFormWholePixelMoves, this, AsValue(&value));
         break;
     default:
-        // The backdrop takes the menu bar's record and ignores the others.
-        if (auto* backdrop = dynamic_cast<CVTLBackdrop*>(m_pBackdrop))
-            (void)backdrop->ReadPersistency(long(tag), &in);
-        break;
+        return false;
     }
+    return true;
 }
 
 void CStartupUIManager::ReadStoredStylusSettings()
@@ -689,8 +749,10 @@ void CStartupUIManager::ReadStoredStylusSettings()
     if (CVTLBackbone* backbone = Backbone())
     {
         gCMemFile block;
-        if (m_pStore && m_pStore->GetPersistedData(long(kStylusBlock), AsValue(static_cast<gCStream*>(&block))) == 0)
-            (void)backbone->ReadPersistedStylusSettings(&block, 0); // a damaged block leaves what it read
+        if (m_pStore && m_pStore->GetPersistedData(long(kStylusBlock),
+                                                   AsValue(static_cast<gCStream*>(&block))) == 0)
+            (void)backbone->ReadPersistedStylusSettings(&block,
+                                                        0); // a damaged block leaves what it read
     }
     bool found = false;
     const long tracking = PersistedLong(kStylusTrackingRecord, 0, &found);
@@ -706,84 +768,4 @@ long CStartupUIManager::ReadShowPanelPersistency()
     // The panes library's step reopens the panes its panel states list as
     // shown, in their order, the pods' corner panes only when they floated.
     return RunStartupSteps();
-}
-
-// --- The stylus settings file ---
-
-long CStartupUIManager::SaveStylusFile()
-{
-    if (!m_pFileLocations)
-        return 0;
-    gCFRef file;
-    if (long r = m_pFileLocations->GetFileReferenceForID(CQK3FileLocationManager::kStylusSettings, 0, &file,
-                                                         gCString(), 0))
-    {
-        if (r != 2)
-            ReportError(r, AppText(kFileNotChosenText));
-        return 0;
-    }
-    CVTLBackbone* backbone = Backbone();
-    gCMemFile block;
-    long r = backbone ? backbone->PersistStylusSettings(&block) : 0;
-    if (!r)
-    {
-        // Written aside: a failed write leaves the file there as it was.
-        r = WriteWhole(file, block, nullptr);
-    }
-    if (r)
-        ReportError(r, AppText(kFileNotWrittenText));
-    return 0;
-}
-
-long CStartupUIManager::LoadStylusFile()
-{
-    if (!m_pFileLocations)
-        return 0;
-    gCFRef file;
-    if (long r = m_pFileLocations->GetFileReferenceForID(CQK3FileLocationManager::kStylusSettings, 1, &file,
-                                                         gCString(), 0))
-    {
-        if (r != 2)
-            ReportError(r, AppText(kFileNotChosenText));
-        return 0;
-    }
-    gCFile in;
-    if (long r = in.Open(&file, 1))
-    {
-        ReportError(r, AppText(kFileNotOpenedText));
-        return 0;
-    }
-    if (long r = ReadStylusRecords(in))
-        ReportError(r, AppText(kFileNotOpenedText));
-    return 0;
-}
-
-long CStartupUIManager::ReadStylusRecords(gCStream& in)
-{
-    CVTLBackbone* backbone = Backbone();
-    const int64_t length = in.Length();
-    for (;;)
-    {
-        const int64_t at = in.GetFilePos();
-        if (at < 0 || length - at < 12)
-            return 0;
-        int32_t tag = 0;
-        int64_t size = 0;
-        if (in.ReadInt32(tag) || in.ReadInt64(size))
-            return 0;
-        const int64_t start = in.GetFilePos();
-        if (size < 0 || size > length - start)
-            return 16;
-        if (uint32_t(tag) == kStylusBlock && backbone)
-        {
-            CMemBlock bytes;
-            if (size == 0 || PayloadStream(in, size, bytes))
-                return 0;
-            gCMemFile block(&bytes);
-            if (long r = backbone->ReadPersistedStylusSettings(&block, 1))
-                return r;
-        }
-        if (in.SetFilePos(start + size))
-            return 0;
-    }
 }

@@ -11,8 +11,8 @@
 #include "CBackdrop.h"
 #include "CDialogService.h"
 #include "CHeadlessDialogService.h"
-#include "CScopedService.h"
 #include "CQK3PersistencyManager.h"
+#include "CScopedService.h"
 #include "CStartupUIManager.h"
 #include "CTabletServices.h"
 #include "CToolBase.h"
@@ -69,7 +69,8 @@ std::vector<std::pair<uint32_t, Bytes>> Records(const Bytes& file)
         at += 12;
         if (size < 0 || at + size_t(size) > file.size())
             break;
-        out.push_back({tag, Bytes(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + size_t(size)))});
+        out.push_back({tag, Bytes(file.begin() + std::ptrdiff_t(at),
+                                  file.begin() + std::ptrdiff_t(at + size_t(size)))});
         at += size_t(size);
     }
     return out;
@@ -105,7 +106,8 @@ protected:
     {
         CVTLAppTest::SetUp();
         m_Saved = {CTabletServices::m_rGlobalWeight, CTabletServices::m_fTabletRequiresMouseMode,
-                   CTabletServices::m_fTabletUseRTSServices, CTabletServices::m_fTabletUseWacomServices,
+                   CTabletServices::m_fTabletUseRTSServices,
+                   CTabletServices::m_fTabletUseWacomServices,
                    CToolBase::m_BlendProfile.m_fRealBlending};
         CVTLBackbone::m_sMakers = StageMakers();
         m_pApp = std::make_unique<CTestApp>();
@@ -185,10 +187,7 @@ protected:
             list.push_back(Utf8(m_pBackbone->m_aRecentFiles[k]));
         return list;
     }
-    size_t ColourAnnouncements() const
-    {
-        return m_UI.RequestsOf(msgColourChanged).size();
-    }
+    size_t ColourAnnouncements() const { return m_UI.RequestsOf(msgColourChanged).size(); }
 
     struct
     {
@@ -305,7 +304,8 @@ TEST_F(CStartupUIManagerPersistencyTest, TheWalkAppliesWhatItCanAndStopsAtARecor
          "a record one byte longer than the file"},
         {CRecords().Int(0xFF003F85, 4).Record(0xFF003F93, {1, 0, 0, 0}, -1).bytes, 16, 4, 0, false,
          "a negative length"},
-        {CRecords().Int(0x12345678, 3).Int(0xFF003F85, 4).bytes, 0, 4, 0, true, "an unknown record is skipped"},
+        {CRecords().Int(0x12345678, 3).Int(0xFF003F85, 4).bytes, 0, 4, 0, true,
+         "an unknown record is skipped"},
         {CRecords().Record(0xFF003F85, {}).Int(0xFF003F93, 1).bytes, 0, 2, 1, true,
          "an empty record holds nothing and stops nothing"},
         {CRecords().Record(0xFF003F85, {9}).Int(0xFF003F93, 1).bytes, 0, 2, 1, true,
@@ -313,9 +313,12 @@ TEST_F(CStartupUIManagerPersistencyTest, TheWalkAppliesWhatItCanAndStopsAtARecor
         {CRecords().Int(0xFF003F85, 7).bytes, 0, 2, 0, true, "picker mode 7 reads as 2"},
         {CRecords().Int(0xFF003F85, -1).bytes, 0, 2, 0, true, "picker mode -1 reads as 2"},
         {whole, 0, 4, 1, true, "whole"},
-        {Bytes(whole.begin(), whole.begin() + 16 + 14), 16, 4, 0, false, "cut in half inside a payload"},
-        {Bytes(whole.begin(), whole.begin() + 16 + 6), 0, 4, 0, true, "cut inside a length: the data ends"},
-        {Bytes(whole.begin(), whole.begin() + 16 + 2), 0, 4, 0, true, "cut inside a tag: the data ends"},
+        {Bytes(whole.begin(), whole.begin() + 16 + 14), 16, 4, 0, false,
+         "cut in half inside a payload"},
+        {Bytes(whole.begin(), whole.begin() + 16 + 6), 0, 4, 0, true,
+         "cut inside a length: the data ends"},
+        {Bytes(whole.begin(), whole.begin() + 16 + 2), 0, 4, 0, true,
+         "cut inside a tag: the data ends"},
         {{}, 0, 2, 0, true, "an empty file"},
     };
     for (const auto& c : cases)
@@ -334,7 +337,8 @@ TEST_F(CStartupUIManagerPersistencyTest, TheWalkAppliesWhatItCanAndStopsAtARecor
     Fresh();
     ASSERT_EQ(ReadState(CRecords().Int(0xFF003F92, 7).bytes), 0);
     EXPECT_EQ(m_pUI->PrecisePickerMode(), 2);
-    ASSERT_EQ(ReadState(CRecords().Int(0xFF003F92, 6).Int(0xFF00301F, 0x40000000 /* 2.0f */).bytes), 0);
+    ASSERT_EQ(ReadState(CRecords().Int(0xFF003F92, 6).Int(0xFF00301F, 0x40000000 /* 2.0f */).bytes),
+              0);
     EXPECT_EQ(m_pUI->PrecisePickerMode(), 6);
     EXPECT_FLOAT_EQ(CTabletServices::m_rGlobalWeight, 1.0f) << "the weight is held to 0..1";
     EXPECT_EQ(m_pUI->ReadPersistency(gCString(u"never")), 9);
@@ -385,9 +389,10 @@ TEST_F(CStartupUIManagerPersistencyTest, TheQuitWritesOnceAndSavedStatesAlways)
     const auto tools = std::count(tags.begin(), tags.end(), 0xFF003082u);
     EXPECT_EQ(tools, m_pBackbone->m_aTools.GetSize()) << "one record for each tool";
     tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
-    EXPECT_EQ(tags, std::vector<uint32_t>({0xFF003F81, 0xFF003F85, 0xFF003F8B, 0xFF003F92, 0xFF003004, 0xFF003082,
-                                           0xFF00301B, 0xFF00308E, 0xFF004240, 0xFF004241, 0xFF004000, 0xFF004600,
-                                           0xFF004503}));
+    EXPECT_EQ(tags,
+              std::vector<uint32_t>({0xFF003F81, 0xFF003F85, 0xFF003F8B, 0xFF003F92, 0xFF003004,
+                                     0xFF003082, 0xFF00301B, 0xFF00308E, 0xFF004240, 0xFF004241,
+                                     0xFF004000, 0xFF004600, 0xFF004503}));
     for (uint32_t quitOnly : {0xFF003013u, 0xFF003F86u, 0xFF003900u, 0xFF003280u})
         EXPECT_EQ(std::count(tags.begin(), tags.end(), quitOnly), 0) << std::hex << quitOnly;
     m_pUI->ForgetPreferencesWritten();
@@ -423,7 +428,8 @@ TEST_F(CStartupUIManagerPersistencyTest, AFullScreenWindowWritesItsWindowedSize)
         for (const auto& [tag, payload] : Records(WriteState(1)))
             if (tag == 0xFF003F86 && payload.size() == 8)
                 std::memcpy(&size, payload.data(), 8);
-        EXPECT_EQ(size, c.written) << "full screen " << c.fullScreen << ", width " << c.area.Width();
+        EXPECT_EQ(size, c.written)
+            << "full screen " << c.fullScreen << ", width " << c.area.Width();
     }
     CAppBase::m_pMainWnd = nullptr;
     delete window;
@@ -491,7 +497,8 @@ TEST_F(CStartupUIManagerPersistencyTest, AStylusFileHoldsTheStylusRecordAndReads
     m_Dialogs.QueueFiles({Text(file.string())});
     EXPECT_EQ(m_pUI->SaveStylusFile(), 0);
     const Bytes written = Read(file);
-    ASSERT_EQ(Tags(written), std::vector<uint32_t>({0xFF004501})) << "the stylus record and nothing of the old file";
+    ASSERT_EQ(Tags(written), std::vector<uint32_t>({0xFF004501}))
+        << "the stylus record and nothing of the old file";
     EXPECT_EQ(written.size(), 12 + Records(written)[0].second.size());
 
     m_pBackbone->m_aStylusStates.clear();

@@ -35,7 +35,8 @@ constexpr int kCornerMargin = 10;
 
 QPoint PickerOrigin(QSize content)
 {
-    return {content.width() - kCornerMargin - kPickerSide, content.height() - kCornerMargin - kPickerSide};
+    return {content.width() - kCornerMargin - kPickerSide,
+            content.height() - kCornerMargin - kPickerSide};
 }
 
 // A point of the picker at a radius from its corner pixel and an angle value
@@ -56,8 +57,8 @@ bool ArcShowsTheHueRing(const QImage& shot, QPoint origin)
 
 void Drag(CPigmoraSession& session, xcb_window_t window, const std::vector<QPoint>& path)
 {
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, path.front().x(), path.front().y()) +
-                            " mousedown 1"));
+    ASSERT_TRUE(session.Run(
+        "xdotool " + session.MoveTo(window, path.front().x(), path.front().y()) + " mousedown 1"));
     for (const QPoint& p : path)
         ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, p.x(), p.y()) + " sleep 0.02"));
     ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
@@ -67,7 +68,8 @@ void Stroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
 {
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x, y) + " mousedown 1"));
     for (int step = 1; step <= 16; ++step)
-        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x + 15 * step, y + 4 * step) + " sleep 0.01"));
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x + 15 * step, y + 4 * step) +
+                                " sleep 0.01"));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
 }
 
@@ -127,7 +129,8 @@ xcb_window_t FileDialog(CPigmoraSession& session, xcb_window_t window, const std
         [&]
         {
             for (xcb_window_t shown : ShownWindows(c))
-                if (!before.count(shown) && Geometry(c, shown).width() > 440 && Geometry(c, shown).height() >= 200)
+                if (!before.count(shown) && Geometry(c, shown).width() > 440 &&
+                    Geometry(c, shown).height() >= 200)
                     found = shown;
             return found != XCB_WINDOW_NONE;
         });
@@ -145,14 +148,16 @@ bool AnswerFileDialog(CPigmoraSession& session, xcb_window_t dialog, const std::
 {
     const std::string id = std::to_string(dialog);
     if (!session.Run("xdotool windowfocus --sync " + id + " key ctrl+a") ||
-        !session.Run("xdotool type --delay 15 '" + name + "'") || !session.Run("xdotool key Return"))
+        !session.Run("xdotool type --delay 15 '" + name + "'") ||
+        !session.Run("xdotool key Return"))
         return false;
     return WaitUntil([&] { return ShownWindows(session.Connection()).count(dialog) == 0; });
 }
 
 bool TitleHolds(CPigmoraSession& session, xcb_window_t window, const std::string& text)
 {
-    return WaitUntil([&] { return WindowName(session.Connection(), window).find(text) != std::string::npos; });
+    return WaitUntil(
+        [&] { return WindowName(session.Connection(), window).find(text) != std::string::npos; });
 }
 
 std::string ReadText(const std::filesystem::path& file)
@@ -172,24 +177,28 @@ TEST(Pigmora, TheWindowTheColourTheFolderAndTheRecentFilesComeBackAtTheNextStart
     // The first run: the window made smaller and moved, as a person does.
     const std::string id = std::to_string(window);
     const QRect wanted(70, 45, 1180, 780);
-    ASSERT_TRUE(session.Run("xdotool windowsize " + id + " " + std::to_string(wanted.width()) + " " +
-                            std::to_string(wanted.height()) + " windowmove " + id + " " +
+    ASSERT_TRUE(session.Run("xdotool windowsize " + id + " " + std::to_string(wanted.width()) +
+                            " " + std::to_string(wanted.height()) + " windowmove " + id + " " +
                             std::to_string(wanted.x()) + " " + std::to_string(wanted.y())));
-    ASSERT_TRUE(WaitUntil([&] { return Geometry(c, window) == wanted; })) << "the window went where it was sent";
+    ASSERT_TRUE(WaitUntil([&] { return Geometry(c, window) == wanted; }))
+        << "the window went where it was sent";
     Rest(session, window);
     QPoint origin = PickerOrigin(session.Size(window));
-    const QImage blank = session.Settled(window, [&](const QImage& shot) { return ArcShowsTheHueRing(shot, origin); });
+    const QImage blank = session.Settled(window, [&](const QImage& shot)
+                                         { return ArcShowsTheHueRing(shot, origin); });
     ASSERT_TRUE(ArcShowsTheHueRing(blank, origin)) << "the picker shows in the corner";
 
     // A colour picked in the pod's picker: lightness by the angle,
     // saturation by the radius.
     const QPoint sample = Quarter(origin, 8, 0.5);
-    ASSERT_NO_FATAL_FAILURE(Drag(session, window, {Quarter(origin, 150, 0.3), Quarter(origin, 150, 0.45),
-                                                   Quarter(origin, 150, 0.6), Quarter(origin, 170, 0.6),
-                                                   Quarter(origin, 185, 0.6)}));
+    ASSERT_NO_FATAL_FAILURE(
+        Drag(session, window,
+             {Quarter(origin, 150, 0.3), Quarter(origin, 150, 0.45), Quarter(origin, 150, 0.6),
+              Quarter(origin, 170, 0.6), Quarter(origin, 185, 0.6)}));
     Rest(session, window);
-    const QImage picked = session.Settled(window, [&](const QImage& shot)
-                                          { return Difference(shot.pixel(sample), blank.pixel(sample)) > 20; });
+    const QImage picked =
+        session.Settled(window, [&](const QImage& shot)
+                        { return Difference(shot.pixel(sample), blank.pixel(sample)) > 20; });
     const QRgb chosen = picked.pixel(sample);
     ASSERT_GT(Difference(chosen, blank.pixel(sample)), 20) << "the drag picked a colour";
 
@@ -200,33 +209,38 @@ TEST(Pigmora, TheWindowTheColourTheFolderAndTheRecentFilesComeBackAtTheNextStart
     xcb_window_t dialog = FileDialog(session, window, "Save As…");
     ASSERT_NE(dialog, XCB_WINDOW_NONE) << "Save As shows the file dialog";
     ASSERT_TRUE(AnswerFileDialog(session, dialog, harbour.string()));
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(harbour); })) << "the painting is written";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(harbour); }))
+        << "the painting is written";
     ASSERT_TRUE(TitleHolds(session, window, "Harbour"));
     ASSERT_EQ(session.Close(window), 0);
-    ASSERT_TRUE(std::filesystem::exists(session.PreferencesFile())) << "the quit wrote the preferences";
+    ASSERT_TRUE(std::filesystem::exists(session.PreferencesFile()))
+        << "the quit wrote the preferences";
 
     // The second run, with the same home: the window where it was left.
     ASSERT_TRUE(session.Start({}, true));
     window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     EXPECT_TRUE(WaitUntil([&] { return Geometry(c, window) == wanted; }))
-        << "the window opens at " << Geometry(c, window).x() << "," << Geometry(c, window).y() << " "
-        << Geometry(c, window).width() << "x" << Geometry(c, window).height();
+        << "the window opens at " << Geometry(c, window).x() << "," << Geometry(c, window).y()
+        << " " << Geometry(c, window).width() << "x" << Geometry(c, window).height();
     Rest(session, window);
     origin = PickerOrigin(session.Size(window));
-    const QImage restored =
-        session.Settled(window, [&](const QImage& shot) { return Difference(shot.pixel(sample), chosen) <= 3; });
+    const QImage restored = session.Settled(
+        window, [&](const QImage& shot) { return Difference(shot.pixel(sample), chosen) <= 3; });
     EXPECT_LE(Difference(restored.pixel(sample), chosen), 3)
-        << "the pod shows " << Hex(restored.pixel(sample)) << ", the colour picked was " << Hex(chosen);
+        << "the pod shows " << Hex(restored.pixel(sample)) << ", the colour picked was "
+        << Hex(chosen);
     const QRect area(100, 180, 300, 110);
     ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
     Rest(session, window);
     int pixels = 0;
-    const QImage painted = session.Settled(window, [&](const QImage& shot)
-                                           { return PaintOf(restored, shot, area, &pixels), pixels > 500; });
+    const QImage painted =
+        session.Settled(window, [&](const QImage& shot)
+                        { return PaintOf(restored, shot, area, &pixels), pixels > 500; });
     const QRgb paint = PaintOf(restored, painted, area, &pixels);
     ASSERT_GT(pixels, 500) << "the drag painted";
-    EXPECT_LE(Difference(paint, chosen), 40) << "the stroke is " << Hex(paint) << ", the colour " << Hex(chosen);
+    EXPECT_LE(Difference(paint, chosen), 40)
+        << "the stroke is " << Hex(paint) << ", the colour " << Hex(chosen);
 
     // The recent files list the painting.
     ASSERT_TRUE(session.ClickBarItem(window, "File"));
@@ -235,8 +249,10 @@ TEST(Pigmora, TheWindowTheColourTheFolderAndTheRecentFilesComeBackAtTheNextStart
         [&]
         {
             const std::vector<CPigmoraSession::SOpenMenu> open = session.OpenMenus();
-            return !open.empty() && std::any_of(open.back().items.begin(), open.back().items.end(),
-                                                [](const auto& item) { return item.first.find("Harbour") != std::string::npos; });
+            return !open.empty() &&
+                   std::any_of(open.back().items.begin(), open.back().items.end(),
+                               [](const auto& item)
+                               { return item.first.find("Harbour") != std::string::npos; });
         }))
         << "the recent-files menu names the painting";
     ASSERT_TRUE(session.Run("xdotool key Escape sleep 0.2 key Escape"));
