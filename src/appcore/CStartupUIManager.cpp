@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <vector>
 
 #include "CQK2CursorManagerFace.h"
@@ -13,8 +12,6 @@
 #include "CQK3PersistencyManager.h"
 #include "CTabletPoint.h"
 #include "CWindowBase.h"
-#include "gCMemFile.h"
-#include "gCPersistencyUtils.h"
 #include "gCStringTable.h"
 #include "gCErrors.h"
 #include "CAppBase.h"
