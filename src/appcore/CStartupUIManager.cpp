@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
 #include <vector>
 
 #include "CQK2CursorManagerFace.h"
@@ -13,8 +12,6 @@
 #include "CQK3PersistencyManager.h"
 #include "CTabletPoint.h"
 #include "CWindowBase.h"
-#include "gCMemFile.h"
-#include "gCPersistencyUtils.h"
 #include "gCStringTable.h"
 #include "gCErrors.h"
 #include "CAppBase.h"
@@ -40,10 +37,7 @@ using BackbonePayload::AsValue;
 
 namespace
 {
-constexpr uint32_t kFullScreenRecord = 0xFF003021;
 constexpr uint32_t kBackdropColourRecord = 0xFF0030A1;
-constexpr uint32_t kWindowSizeRecord = 0xFF003F86;
-constexpr uint32_t kWindowPositionRecord = 0xFF003F87;
 constexpr uint32_t kSizeUnitRecord = 0xFF003403;
 
 // Pixels, inches, millimetres and centimetres.
@@ -52,77 +46,6 @@ bool IsSizeUnit(long unit)
     return unit >= 0 && unit <= 3;
 }
 
-// The ids of the records of a stream, read from its start.
-std::set<uint32_t> RecordIds(gCStream& stream)
-{
-    std::set<uint32_t> ids;
-    if (stream.Rewind())
-        return ids;
-    int32_t tag = 0;
-    int64_t size = 0;
-    while (gCPersistencyUtils::ReadPersistencyHeader(&stream, tag, size) == 0)
-    {
-        ids.insert(uint32_t(tag));
-        if (stream.SetFilePos(stream.GetFilePos() + size))
-            break;
-    }
-    return ids;
-}
-
-// Appends the records of the old file whose ids are not in `written`, up to
-// the first damaged one: 0, or the first failing write.
-long CarryOver(gCFRef& old, const std::set<uint32_t>& written, gCStream& out)
-{
-    gCFile in;
-    if (in.Open(&old, 1))
-        return 0;
-    int32_t tag = 0;
-    int64_t size = 0;
-    std::vector<unsigned char> payload;
-    while (gCPersistencyUtils::ReadPersistencyHeader(&in, tag, size) == 0)
-    {
-        // The header check keeps the size within the file.
-        if (written.count(uint32_t(tag)))
-        {
-            if (in.SetFilePos(in.GetFilePos() + size))
-                break;
-            continue;
-        }
-        payload.resize(size_t(size));
-        if (size && in.ReadBlock(payload.data(), size))
-            break;
-        if (long r = gCPersistencyUtils::WritePersistencyBlock(&out, tag, payload.data(), size))
-            return r;
-    }
-    return 0;
-}
-
-// The records into the file, written aside and put in its place only when
-// whole; with `carryFrom`, the old file's records nobody wrote follow.
-long WriteWhole(gCFRef& file, gCMemFile& records, gCFRef* carryFrom)
-{
-    gCFile out;
-    long r = out.OpenToReplace(&file, 2);
-    if (!r && records.Length())
-    {
-        const std::vector<unsigned char> bytes = [&]
-        {
-            std::vector<unsigned char> b(size_t(records.Length()));
-            if (records.Rewind() || records.ReadBlock(b.data(), int64_t(b.size())))
-                b.clear();
-            return b;
-        }();
-        r = bytes.empty() ? 24 : out.WriteBlock(bytes.data(), int64_t(bytes.size()));
-    }
-    if (!r && carryFrom)
-        r = CarryOver(*carryFrom, RecordIds(records), out);
-    if (r)
-    {
-        (void)out.Discard();
-        return r;
-    }
-    return out.Close();
-}
 } // namespace
 
 CStartupUIManager::CStartupUIManager() = default;
@@ -186,7 +109,10 @@ long CStartupUIManager::DoPostConstructionSetup()
     // Long work still runs without its indicator; the user is told once.
     if (failed)
         ReportPanelFailure(long(kProgressPanesNotMade));
-    const long r = RunStartupSteps();
+    // The tool remembered goes in hand again now that the panes that mark
+    // it are there.
+    (void)SetBackboneData(msgSelectTool, this, m_nCurrentToolType > 0 ? m_nCurrentToolType : kOilBrush);
+    const long r = ReadShowPanelPersistency();
     m_fInterfaceReady = 1;
     return r;
 }
@@ -249,6 +175,18 @@ long CStartupUIManager::Setup()
             return r;
         m_pFileLocations = std::move(locations);
     }
+    // The state kept at the last quit, once, before the managers exist: the
+    // settings reach the backbone and this manager first. A damaged or
+    // missing file leaves the defaults, which the start survives.
+    if (!m_fPreferencesRead)
+    {
+        m_fPreferencesRead = 1;
+        if (HasSettingsStore())
+        {
+            (void)ReadPersistency(gCString());
+            ReadStoredStylusSettings();
+        }
+    }
     // Then the managers of the interface's libraries (the panel states
     // among them), each reading its record as it sets itself up.
     if (!m_fManagersMade)
@@ -264,9 +202,10 @@ long CStartupUIManager::Setup()
         m_pSound = std::make_unique<CVTLSound>();
         (void)m_pSound->SetupObject();
     }
-    // The interface starts with the oil brush in hand; a backbone that
-    // cannot make it keeps no tool, which the start survives.
-    (void)SetBackboneData(msgSelectTool, this, kOilBrush);
+    // The interface starts with the tool remembered, the oil brush when
+    // none; a backbone that cannot make it keeps no tool, which the start
+    // survives.
+    (void)SetBackboneData(msgSelectTool, this, m_nCurrentToolType > 0 ? m_nCurrentToolType : kOilBrush);
     return 0;
 }
 
@@ -608,75 +547,6 @@ void CStartupUIManager::SetMeasurementUnit(long unit)
 {
     if (IsSizeUnit(unit))
         m_nMeasurementUnit = unit;
-}
-
-long CStartupUIManager::WriteOwnRecords(gCStream& stream)
-{
-    using P = gCPersistencyUtils;
-    if (long r = P::WritePersistencyData(&stream, int32_t(kSizeUnitRecord), int32_t(MeasurementUnit())))
-        return r;
-    const gCPoint size(int32_t(std::lround(m_ptWindowSize.x)), int32_t(std::lround(m_ptWindowSize.y)));
-    if (long r = P::WritePersistencyData(&stream, int32_t(kWindowSizeRecord), size))
-        return r;
-    // The colour around the painting, as the user last chose it; the next
-    // start applies it (SavedBackdropColour).
-    if (m_pBackdrop)
-        if (long r = P::WritePersistencyData(&stream, int32_t(kBackdropColourRecord),
-                                             int32_t(uint32_t(m_pBackdrop->m_pxBackground))))
-            return r;
-    CWindowBase* window = CWindowBase::AppWindow();
-    if (!window)
-        return 0;
-    // A full-screen window keeps the place and size it will come back to.
-    if (!window->m_fFullScreen)
-        if (long r = P::WritePersistencyData(&stream, int32_t(kWindowPositionRecord), window->Position()))
-            return r;
-    return P::WritePersistencyData(&stream, int32_t(kFullScreenRecord), int32_t(window->m_fFullScreen ? 1 : 0));
-}
-
-long CStartupUIManager::WritePersistency(gCFRef& file, long withPrefs)
-{
-    gCMemFile records;
-    if (withPrefs)
-    {
-        if (long r = WriteOwnRecords(records))
-            return r;
-        // Every registered object appends its own records.
-        (void)Broadcast(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
-    }
-    return WriteWhole(file, records, nullptr);
-}
-
-long CStartupUIManager::WritePreferences()
-{
-    if (!HasSettingsStore())
-        return 0;
-    gCFRef file;
-    if (long r = CQK3PersistencyManager::GetPersistencyFile(&file, 1, 0))
-        return r;
-    gCMemFile records;
-    if (long r = WriteOwnRecords(records))
-        return r;
-    (void)Broadcast(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
-    const long r = WriteWhole(file, records, &file);
-    // At shut-down there is nobody left to tell but the log.
-    if (r)
-        std::fprintf(stderr, "Pigmora: the preferences could not be saved (code %ld); the old ones stay.\n", r);
-    return r;
-}
-
-long CStartupUIManager::ReadPersistency(const gCString& name)
-{
-    gCFolderRef folder;
-    if (long r = CQK3FileLocationManager::GetPigmoraPrefsFolder(folder))
-        return r;
-    gCFRef ref;
-    if (folder.GetFileRef(name, ref) || !ref.Exists())
-        return 9;
-    gCFile in;
-    if (long r = in.Open(&ref, 1))
-        return r;
-    return in.Close();
 }
 
 // --- The cursor manager ---

@@ -20,13 +20,13 @@ class gCStream;
 // The UI manager the application makes at start-up until the command system
 // exists: it answers what the start-up and the saved interface state ask of
 // the interface.
-// Its set-up selects the oil brush; messages go to the main backdrop first.
-// Its set-up makes the settings store first, so that everything made later
-// can read its own record.
+// Messages go to the main backdrop first. Its set-up makes the settings
+// store first, so that everything made later can read its own record, then
+// reads the interface state kept at the last quit before the managers
+// exist, and puts the tool remembered (the oil brush when none) in hand.
 // It owns the interface sounds and runs the two question commands.
-// INCOMPLETE: no menus yet; the tool the interface remembers comes with
-// the command system's CQK3UIManager, which also opens dropped packages and
-// scripts.
+// INCOMPLETE: no menus yet; the command system's CQK3UIManager also opens
+// dropped packages and scripts.
 class CStartupUIManager : public CQK3UIManagerFace
 {
 public:
@@ -80,8 +80,8 @@ public:
     // The main window's backdrop, not owned.
     virtual void SetBackdrop(CBackdrop* backdrop) { m_pBackdrop = backdrop; }
     CBackdrop* Backdrop() const { return m_pBackdrop; }
-    // The start-up's three set-up steps: 0. The set-up selects the oil
-    // brush.
+    // The start-up's three set-up steps: 0. The set-up selects the tool
+    // remembered, the oil brush when none.
     virtual long Setup();
     virtual long DoBuildTypeSetup() { return 0; }
     // Once the window is there: the progress and busy panes (made once; a
@@ -159,24 +159,76 @@ public:
     static constexpr long kProgressPanel = 106500;
     static constexpr long kBusyPanel = 106000;
     static constexpr uint32_t kProgressPanesNotMade = 0xB2D05ED9;
-    // The interface state into a state file (withPrefs 0 leaves out what
-    // only the preferences hold) and back from one named in the preferences
-    // folder. With the preferences, the window's records come first, then
-    // every registered object appends its own (message 0xFF001104 with the
-    // stream). The file is written aside and put in place only when whole,
-    // so a failed write keeps the old one (and is answered). Without the
-    // preferences the state written is an empty record list; reading
-    // answers 9 when the file is not there.
-    virtual long WritePersistency(gCFRef& file, long withPrefs);
-    // The preferences file at shut-down: nothing while the store is absent
-    // or switched off (so a cleared store leaves no file, and the next start
-    // seeds it again). Records of the old file that nobody wrote this time
-    // are carried over: their owners may not exist in this build. 0 or the
+    // --- The interface state kept between runs (CStartupUIManagerPersistency.cpp) ---
+    // The interface's state as a run of records into the file, written
+    // aside and put in place only when whole, so that a failed write keeps
+    // the old file and answers why. `full` is the write at quit into the
+    // preferences: first every registered object appends its own records,
+    // then come the records only the preferences keep, and the old file's
+    // records nobody wrote this time follow (their owners may not exist in
+    // this build); it happens once per run (a second answers 0 and writes
+    // nothing) until ForgetPreferencesWritten. Without `full` (a saved
+    // state) only what a state restores is written. Nothing is written,
+    // and 0 answered, once the user cleared the preferences.
+    virtual long WritePersistency(gCFRef& file, long full);
+    // The write at quit into the file the settings store names: 0, or the
     // failure, which the old file survives.
     virtual long WritePreferences();
+    // A quit that did not happen: the next one writes the preferences again.
+    void ForgetPreferencesWritten() { m_fPreferencesWritten = 0; }
+    long PreferencesWritten() const { return m_fPreferencesWritten; }
+    // Reads the records of the saved state of that name in the preferences
+    // folder, or of the preferences file when the name is empty, and
+    // applies what the interface and the backbone keep; the colour read is
+    // announced at the end. 2 without a file; 16 (what came before stays
+    // applied, nothing is announced) for a record longer than the rest of
+    // the file; 9 for a saved state never saved; 0 otherwise, the file's
+    // end included.
     virtual long ReadPersistency(const gCString& name);
-    // The tool type the interface remembers as the current one.
-    virtual int64_t CurrentToolType() { return 0; }
+    // The same walk over a stream from its position.
+    long ReadPersistencyFrom(gCStream& stream);
+    // The panes open at the last end reopen: the libraries' start-up steps
+    // do it, each pane once. 0.
+    virtual long ReadShowPanelPersistency();
+    // The panes' visibility travels with the panel states' own records. 0.
+    long WriteShowPanelPersistency(gCStream*) { return 0; }
+    // The stylus settings into a file the user names, and back from one:
+    // a cancelled dialog does nothing, failures are reported. 0.
+    long SaveStylusFile();
+    long LoadStylusFile();
+    // The stylus records of a stylus file's stream: each 0xFF004501 block
+    // goes to the backbone, every other record is stepped over. 0, or 16
+    // for a record longer than the rest of the stream (nothing of it is
+    // read), or the backbone's failure.
+    static long ReadStylusRecords(gCStream& stream);
+    // The tool type the interface remembers as the current one; 0 when
+    // none was read.
+    virtual int64_t CurrentToolType() { return m_nCurrentToolType; }
+
+    // --- Settings read and written with the interface state ---
+    // The pod colour picker's style and the swatch pane's display mode are
+    // kept by the command system's manager, which overrides these.
+    virtual void SetPodPickerStyle(long) {}
+    virtual long SwatchDisplayMode() const { return 0; }
+    virtual void SetSwatchDisplayMode(long) {}
+    // The precise colour pane's picker mode (0 to 6).
+    long PrecisePickerMode() const { return m_nPrecisePickerMode; }
+    void SetPrecisePickerMode(long mode) { m_nPrecisePickerMode = mode >= 0 && mode <= 6 ? mode : 2; }
+    // The two interface options, kept for the panes that offer them.
+    long InterfaceOptionA() const { return m_fOptionA; }
+    long InterfaceOptionB() const { return m_fOptionB; }
+    void SetInterfaceOptionA(long on) { m_fOptionA = on; }
+    void SetInterfaceOptionB(long on) { m_fOptionB = on; }
+    // The tablet services the interface asks for.
+    long TabletRTSServices() const { return m_fTabletRTS; }
+    long TabletVendorServices() const { return m_fTabletVendor; }
+    // The stored word of the update checks, kept as read.
+    uint32_t UpdateCheckWord() const { return m_nUpdateCheckWord; }
+    static constexpr uint32_t kSettingsReadFailedText = 0xB2D05EE2;
+    static constexpr uint32_t kFileNotChosenText = 0xB2D05EEF;
+    static constexpr uint32_t kFileNotOpenedText = 0xB2D05EF2;
+    static constexpr uint32_t kFileNotWrittenText = 0xB2D05EF3;
+    static constexpr uint32_t kStylusBlockRecord = 0xFF004501;
 
     // There is no workbench before the command system's interface.
     CQK4WorkbenchFace* Workbench(long) override { return nullptr; }
@@ -231,9 +283,29 @@ public:
 private:
     // One of those: the backbone's answer; 10 for any other command.
     long RunStartupCommand(uint32_t id);
-    // The records the manager writes itself: the main window's size,
-    // position and full-screen flag, and the size unit chosen last.
-    long WriteOwnRecords(gCStream& stream);
+    // The records the manager writes itself after the other objects', in
+    // their order; without `full` only those a saved state restores.
+    long WriteOwnRecords(gCStream& stream, long full);
+    // Its parts: the interface's settings and the window; the tool in hand
+    // and every tool's data; the colours; the recent files and the
+    // tooltip delay; the rest (blending, moves, the program's records, the
+    // scratch folder, the styluses), of which only the time, the version
+    // and the export quality end the write on a failure.
+    long WriteInterfaceRecords(gCStream& out, long full);
+    long WriteToolRecords(gCStream& out);
+    long WriteColourRecords(gCStream& out);
+    long WriteRecentFileRecords(gCStream& out);
+    long WriteTrailingRecords(gCStream& out, long full);
+    // One record read by the walk, the stream at its payload.
+    void ApplyRecord(uint32_t tag, gCStream& stream, int64_t size);
+    // Those the backbone keeps: false for a tag it keeps none of.
+    bool ApplyBackboneRecord(uint32_t tag, gCStream& stream, int64_t size);
+    // The window's size as written: the remembered windowed size while the
+    // window is full screen or its area is empty, else its area's.
+    gCPoint WindowSizeToWrite();
+    // The stylus block and the stylus tracking switch of the settings
+    // store, to the backbone.
+    void ReadStoredStylusSettings();
     // One of the four cursor commands: 0, or 10 without a cursor manager.
     long RunCursorCommand(uint32_t id, int64_t value);
 
@@ -252,6 +324,17 @@ private:
     // Dropped files are acted on once the set-up is complete.
     long m_fInterfaceReady = 0;
     long m_fPanelsDeleted = 0;
+    // The interface state: written once per run at quit; read once at
+    // set-up.
+    long m_fPreferencesWritten = 0;
+    long m_fPreferencesRead = 0;
+    int64_t m_nCurrentToolType = 0;
+    long m_nPrecisePickerMode = 2;
+    long m_fOptionA = 0;
+    long m_fOptionB = 0;
+    long m_fTabletRTS = 1;
+    long m_fTabletVendor = 1;
+    uint32_t m_nUpdateCheckWord = 0;
     // Declared last, so that they go first: the panes ask the manager's
     // lists as they go.
     std::unique_ptr<CQK3PaneFace> m_pProgress;

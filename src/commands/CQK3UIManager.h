@@ -176,7 +176,10 @@ public:
     // command set them; the picker starts in style 2, the swatches at 0.
     int32_t ColourPickerStyle() const { return m_nColourPickerStyle; }
     long PodPickerStyle() const override { return m_nColourPickerStyle; }
-    int32_t SwatchDisplayMode() const { return m_nSwatchDisplayMode; }
+    long SwatchDisplayMode() const override { return m_nSwatchDisplayMode; }
+    // As the interface state read them back; a style outside 0 to 6 is 2.
+    void SetPodPickerStyle(long style) override { m_nColourPickerStyle = style >= 0 && style <= 6 ? int32_t(style) : 2; }
+    void SetSwatchDisplayMode(long mode) override { m_nSwatchDisplayMode = int32_t(mode); }
     // What makes the script highlight editor: the script library installs
     // it. Without one the editor cannot be made, which the user is told.
     using SpotlightEditorMaker = CQK3SpotlightAnnotationEditorFace* (*)();

@@ -346,6 +346,7 @@ long CQK3UIManager::HandleSavePromptResponse(uint32_t answer, long purpose)
     {
         if (app)
             app->m_fPreferencesWritten = 0;
+        ForgetPreferencesWritten();
         m_frPaintingFile.Invalidate();
     };
     // What waited runs again: forced after "Don't Save"; after a save it

@@ -264,7 +264,11 @@ TEST_F(CVTLAppTest, RestoringSelectsTheRememberedToolOrAnswersTheReadError)
     ASSERT_EQ(app.SaveState(42), 0);
     ASSERT_EQ(app.RestoreState(42), 0);
     using R = CRecordingBackbone::SRequest;
-    EXPECT_EQ(app.Spine()->m_aRequests, std::vector<R>({{msgSelectTool, 0x7001, 1}, {msgToolSettingsChanged, 0, 1}}));
+    // The state's own settings go to the backbone first; the tool comes last.
+    const auto& requests = app.Spine()->m_aRequests;
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(std::vector<R>(requests.end() - 2, requests.end()),
+              std::vector<R>({{msgSelectTool, 0x7001, 1}, {msgToolSettingsChanged, 0, 1}}));
 }
 
 TEST_F(CVTLAppTest, TemporaryNamesAreReservedDifferAndClashesEndWithAFailure)

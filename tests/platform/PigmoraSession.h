@@ -244,6 +244,8 @@ public:
             setenv("XDG_DATA_HOME", (m_Home / "data").c_str(), 1);
             setenv("TMPDIR", (m_Home / "tmp").c_str(), 1);
             setenv("PIGMORA_TEST_LOG", Log().c_str(), 1);
+            if (m_fCaptureErrors)
+                (void)!freopen(ErrorOutput().c_str(), "w", stderr);
             std::vector<char*> argv{const_cast<char*>(PIGMORA_EXECUTABLE)};
             for (const std::string& file : files)
                 argv.push_back(const_cast<char*>(file.c_str()));
@@ -366,6 +368,10 @@ public:
     }
     // The program's test log.
     std::filesystem::path Log() const { return m_Home / "test.log"; }
+    // Where the program's error output goes when the test keeps it (set
+    // before Start).
+    std::filesystem::path ErrorOutput() const { return m_Home / "stderr.log"; }
+    bool m_fCaptureErrors = false;
     // The content's place in the window, once the program has told one
     // that fills the window below its top (as the server holds the window's
     // size); the last one told, or none, when that does not come in time.
