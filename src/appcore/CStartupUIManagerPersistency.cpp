@@ -448,17 +448,16 @@ long CStartupUIManager::WriteTrailingRecords(gCStream& out, long full)
 
 long CStartupUIManager::WritePersistency(gCFRef& file, long full)
 {
-    // The user cleared the preferences: nothing is kept until the next
-    // start seeds them again.
-    if (m_pStore && !m_pStore->Enabled())
-    {
-        m_fPreferencesWritten = 1;
-        return 0;
-    }
     if (full)
     {
-        if (m_fPreferencesWritten)
+        // The user cleared the preferences: none are kept until the next
+        // start seeds them again. A saved state is no preferences file:
+        // what a script's playback put aside must still come back.
+        if (m_fPreferencesWritten || (m_pStore && !m_pStore->Enabled()))
+        {
+            m_fPreferencesWritten = 1;
             return 0;
+        }
         m_fPreferencesWritten = 1;
     }
     gCMemFile records;

@@ -373,8 +373,8 @@ TEST_F(CStartupUIManagerPersistencyTest, RecentFilesComeBackInTheirOrder)
 }
 
 // The write at quit happens once a run; saved states are written whenever
-// asked, without what only the preferences keep; a cleared store writes
-// nothing.
+// asked, without what only the preferences keep; a cleared store writes no
+// preferences but still saved states.
 TEST_F(CStartupUIManagerPersistencyTest, TheQuitWritesOnceAndSavedStatesAlways)
 {
     gCFRef quit = Ref(Prefs() / "quit");
@@ -398,8 +398,9 @@ TEST_F(CStartupUIManagerPersistencyTest, TheQuitWritesOnceAndSavedStatesAlways)
     m_pUI->ForgetPreferencesWritten();
     ASSERT_EQ(m_pUI->PersistencyManager()->ClearPreferences(), 0);
     EXPECT_EQ(m_pUI->WritePersistency(quit, 1), 0);
-    EXPECT_EQ(m_pUI->WritePersistency(quit, 0), 0);
     EXPECT_FALSE(fs::exists(Prefs() / "quit")) << "the user cleared the preferences";
+    EXPECT_EQ(m_pUI->WritePersistency(quit, 0), 0);
+    EXPECT_TRUE(fs::exists(Prefs() / "quit")) << "a saved state is still written";
 }
 
 // The window's size as written: the remembered windowed size while full
