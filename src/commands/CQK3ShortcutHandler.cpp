@@ -52,9 +52,11 @@ long CQK3ShortcutHandler::ProcessShortcut(uint32_t key, long shift, long control
     if (m_fActiveInModal)
         if (CQK3UIManagerFace* ui = m_pShortcutManager->UI())
         {
-            CQK3PaneFace* pane = ui->GetPanel(CQK3AssignShortcutDialogFace::kPanelID, nullptr, 0, nullptr);
+            CQK3PaneFace* pane =
+                ui->GetPanel(CQK3AssignShortcutDialogFace::kPanelID, nullptr, 0, nullptr);
             auto* dialog = dynamic_cast<CQK3AssignShortcutDialogFace*>(pane);
-            if (dialog && pane->Visible() && dialog->HandleIncomingShortcut(key, shift, control, alt) == 2)
+            if (dialog && pane->Visible() &&
+                dialog->HandleIncomingShortcut(key, shift, control, alt) == 2)
                 return 2;
         }
     if (KeysBelongElsewhere())
@@ -74,7 +76,8 @@ long CQK3ShortcutHandler::ProcessShortcut(uint32_t key, long shift, long control
 bool CQK3ShortcutHandler::KeysBelongElsewhere()
 {
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
-    if (CCanvasFace* canvas = backbone ? backbone->CurrentCanvas() : nullptr; canvas && canvas->InStrokeOrViewGesture())
+    if (CCanvasFace* canvas = backbone ? backbone->CurrentCanvas() : nullptr;
+        canvas && canvas->InStrokeOrViewGesture())
         return true;
     long editing = 0;
     (void)GetBackboneData(msgTextLayerEditing, this, At(&editing)); // unanswered: not editing
@@ -95,15 +98,22 @@ long CQK3ShortcutHandler::NudgeSelection(uint32_t key, long shift)
     if (!selection)
         return 0;
     const float step = shift ? 10.0f : 1.0f;
-    gCRPoint by(key == kLeft ? -step : key == kRight ? step : 0.0f, key == kUp ? -step : key == kDown ? step : 0.0f);
-    (void)SetBackboneData(msgNudgeSelection, this, At(&by)); // the key is the selection's either way
+    gCRPoint by(key == kLeft    ? -step
+                : key == kRight ? step
+                                : 0.0f,
+                key == kUp     ? -step
+                : key == kDown ? step
+                               : 0.0f);
+    (void)SetBackboneData(msgNudgeSelection, this,
+                          At(&by)); // the key is the selection's either way
     return 2;
 }
 
-bool CQK3ShortcutHandler::GetShortcutForCommandID(uint32_t id, uint32_t& key, long& shift, long& control,
-                                                  long& alt) const
+bool CQK3ShortcutHandler::GetShortcutForCommandID(uint32_t id, uint32_t& key, long& shift,
+                                                  long& control, long& alt) const
 {
-    const CShortcutKeyData* record = m_pShortcutManager ? m_pShortcutManager->GetShortcutForCommandID(id) : nullptr;
+    const CShortcutKeyData* record =
+        m_pShortcutManager ? m_pShortcutManager->GetShortcutForCommandID(id) : nullptr;
     if (!record)
         return CShortcutManagerBase::GetShortcutForCommandID(id, key, shift, control, alt);
     key = record->m_nKeyCode;

@@ -33,7 +33,8 @@ public:
     // 2 when the combination was used, else 0 (it goes on to the window).
     long ProcessShortcut(uint32_t key, long shift, long control, long alt) override;
     // The command's first shortcut, for its menu item to show.
-    bool GetShortcutForCommandID(uint32_t id, uint32_t& key, long& shift, long& control, long& alt) const override;
+    bool GetShortcutForCommandID(uint32_t id, uint32_t& key, long& shift, long& control,
+                                 long& alt) const override;
 
     CQK3ShortcutManager* m_pShortcutManager = nullptr;
 

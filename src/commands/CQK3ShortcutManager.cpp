@@ -29,8 +29,9 @@ gCString NameOf(uint32_t id, const char16_t* literal)
 {
     const gCString name = AppText(id);
     const bool missing = name.GetLength() >= 2 && name[0] == u'%' && name[1] == u'%';
-    if (missing || name.IsEmpty() || !gCFileIO::IsLegalPath(name) || name.Find(gCString(u":")) >= 0 ||
-        name.Find(gCString(u"/")) >= 0 || name == gCString(u"..") || name == gCString(u"."))
+    if (missing || name.IsEmpty() || !gCFileIO::IsLegalPath(name) ||
+        name.Find(gCString(u":")) >= 0 || name.Find(gCString(u"/")) >= 0 ||
+        name == gCString(u"..") || name == gCString(u"."))
         return gCString(literal);
     return name;
 }
@@ -115,7 +116,8 @@ long CQK3ShortcutManager::GetDefaultShortcutFileForCurrentLanguage(gCFRef* ref)
     const gCString name = NameOf(kDefaultFileText, u"defaultshortcuts.sck");
     gCFolderRef folder;
     auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
-    if (app && !app->GetCurrentPigmoraLanguageFolder(&folder) && !folder.GetFileRef(name, *ref) && ref->Exists())
+    if (app && !app->GetCurrentPigmoraLanguageFolder(&folder) && !folder.GetFileRef(name, *ref) &&
+        ref->Exists())
         return 0;
     // Also when there is no language folder at all: a first start then
     // still has the shipped shortcuts.
@@ -200,7 +202,8 @@ CShortcutKeyData* CQK3ShortcutManager::GetShortcutForCommandID(uint32_t id) cons
     return nullptr;
 }
 
-long CQK3ShortcutManager::GetAllShortcutsForCommandID(uint32_t id, gCArray<CShortcutKeyData*>* out) const
+long CQK3ShortcutManager::GetAllShortcutsForCommandID(uint32_t id,
+                                                      gCArray<CShortcutKeyData*>* out) const
 {
     if (!out || !IsTier1(id))
         return 6;

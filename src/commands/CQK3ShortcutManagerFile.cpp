@@ -22,17 +22,41 @@ struct SKeyName
 };
 // In the order names are looked up.
 constexpr SKeyName kKeyNames[] = {
-    {241, 9},           {242, 13},          {243, 0xFFFFFF06},  {244, 0xFFFFFF07},  {245, 0xFFFFFF04},
-    {246, 0xFFFFFF05},  {247, 127},         {248, 0xFFFFFF08},  {249, 0xFFFFFF09},  {250, 0xFFFFFF0A},
-    {251, 0xFFFFFF0B},  {252, 0xFFFFFF0C},  {253, 0xFFFFFF0D},  {254, 0xFFFFFF0E},  {255, 0xFFFFFF0F},
-    {256, 0xFFFFFF10},  {257, 0xFFFFFF11},  {258, 0xFFFFFF12},  {259, 0xFFFFFF13},
+    {241, 9},                           // Tab
+    {242, 13},                          // Return
+    {243, 0xFFFFFF06},                  // Page Up
+    {244, 0xFFFFFF07},                  // Page Down
+    {245, 0xFFFFFF04},                  // Home
+    {246, 0xFFFFFF05},                  // End
+    {247, 127},                         // Delete
+    {248, 0xFFFFFF08},                  // F1
+    {249, 0xFFFFFF09},                  // F2
+    {250, 0xFFFFFF0A},                  // F3
+    {251, 0xFFFFFF0B},                  // F4
+    {252, 0xFFFFFF0C},                  // F5
+    {253, 0xFFFFFF0D},                  // F6
+    {254, 0xFFFFFF0E},                  // F7
+    {255, 0xFFFFFF0F},                  // F8
+    {256, 0xFFFFFF10},                  // F9
+    {257, 0xFFFFFF11},                  // F10
+    {258, 0xFFFFFF12},                  // F11
+    {259, 0xFFFFFF13},                  // F12
     {260, CQK3ShortcutManager::kNoKey}, // "none"
-    {261, 0xFFFFFF02},  {262, 0xFFFFFF03},  {263, 0xFFFFFF00},  {264, 0xFFFFFF01},
+    {261, 0xFFFFFF02},                  // Up arrow
+    {262, 0xFFFFFF03},                  // Down arrow
+    {263, 0xFFFFFF00},                  // Left arrow
+    {264, 0xFFFFFF01},                  // Right arrow
     // The keys that would otherwise be written as a blank, which reading
     // trims away, or as a private-use character.
-    {3000000901, 32},
-    {3000000902, 0xFFFFFF14}, {3000000903, 0xFFFFFF15}, {3000000904, 0xFFFFFF16}, {3000000905, 0xFFFFFF17},
-    {3000000906, 0xFFFFFF18}, {3000000907, 0xFFFFFF19}, {3000000908, 0xFFFFFF1A}, {3000000909, 0xFFFFFF1B},
+    {3000000901, 32},         // Space
+    {3000000902, 0xFFFFFF14}, // F13
+    {3000000903, 0xFFFFFF15}, // F14
+    {3000000904, 0xFFFFFF16}, // F15
+    {3000000905, 0xFFFFFF17}, // F16
+    {3000000906, 0xFFFFFF18}, // F17
+    {3000000907, 0xFFFFFF19}, // F18
+    {3000000908, 0xFFFFFF1A}, // F19
+    {3000000909, 0xFFFFFF1B}, // F20
 };
 
 // Field 0 of a text of the application's tables; empty when it is missing.
@@ -78,12 +102,14 @@ gCString Comparable(const gCString& text)
 
 bool StartsWith(const gCString& text, const gCString& start)
 {
-    return !start.IsEmpty() && text.GetLength() >= start.GetLength() && text.GetLeft(start.GetLength()) == start;
+    return !start.IsEmpty() && text.GetLength() >= start.GetLength() &&
+           text.GetLeft(start.GetLength()) == start;
 }
 
 bool EndsWith(const gCString& text, const gCString& end)
 {
-    return !end.IsEmpty() && text.GetLength() >= end.GetLength() && text.GetRight(end.GetLength()) == end;
+    return !end.IsEmpty() && text.GetLength() >= end.GetLength() &&
+           text.GetRight(end.GetLength()) == end;
 }
 
 // A word of the file in the language's spelling and in English; a reader
@@ -110,7 +136,10 @@ struct SWord
             }
         return false;
     }
-    bool Ends(const gCString& part) const { return EndsWith(part, m_aForms[0]) || EndsWith(part, m_aForms[1]); }
+    bool Ends(const gCString& part) const
+    {
+        return EndsWith(part, m_aForms[0]) || EndsWith(part, m_aForms[1]);
+    }
 };
 
 struct SVocabulary
@@ -292,13 +321,16 @@ long CQK3ShortcutManager::WriteShortcutsToFile(gCFRef* ref, gCArray<CShortcutKey
     const auto label = [](uint32_t id)
     {
         gCString text = WrittenText(id);
-        if (!text.IsEmpty() && text[text.GetLength() - 1] != u' ' && text[text.GetLength() - 1] != u'\t')
+        if (!text.IsEmpty() && text[text.GetLength() - 1] != u' ' &&
+            text[text.GetLength() - 1] != u'\t')
             text += u' ';
         return text;
     };
-    const gCString key = label(kKeyLabelText), command = label(kCommandLabelText), shift = label(kShiftLabelText),
-                   option = label(kOptionLabelText), yes = WrittenText(kYesText), no = WrittenText(kNoText);
-    if (key.IsEmpty() || command.IsEmpty() || shift.IsEmpty() || option.IsEmpty() || yes.IsEmpty() || no.IsEmpty())
+    const gCString key = label(kKeyLabelText), command = label(kCommandLabelText),
+                   shift = label(kShiftLabelText), option = label(kOptionLabelText),
+                   yes = WrittenText(kYesText), no = WrittenText(kNoText);
+    if (key.IsEmpty() || command.IsEmpty() || shift.IsEmpty() || option.IsEmpty() ||
+        yes.IsEmpty() || no.IsEmpty())
         return 22;
 
     gCFRef chosen;
@@ -307,8 +339,8 @@ long CQK3ShortcutManager::WriteShortcutsToFile(gCFRef* ref, gCArray<CShortcutKey
         auto* startup = dynamic_cast<CStartupUIManager*>(m_pUI);
         CQK3FileLocationManager* locations = startup ? startup->FileLocationManager() : nullptr;
         const long r = locations
-                           ? locations->GetFileReferenceForID(CQK3FileLocationManager::kShortcuts, 0, &chosen,
-                                                              gCString(), 1)
+                           ? locations->GetFileReferenceForID(CQK3FileLocationManager::kShortcuts,
+                                                              0, &chosen, gCString(), 1)
                            : 24;
         if (r == 2)
             return 0; // cancelled

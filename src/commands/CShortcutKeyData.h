@@ -30,8 +30,8 @@ public:
     // The same key with the same three modifiers.
     bool SameCombination(const CShortcutKeyData& other) const
     {
-        return m_nKeyCode == other.m_nKeyCode && m_fShift == other.m_fShift && m_fCommand == other.m_fCommand &&
-               m_fOption == other.m_fOption;
+        return m_nKeyCode == other.m_nKeyCode && m_fShift == other.m_fShift &&
+               m_fCommand == other.m_fCommand && m_fOption == other.m_fOption;
     }
 
     // 1 when the key's character has no upper and lower case to tell apart

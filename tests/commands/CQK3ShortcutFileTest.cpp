@@ -108,7 +108,8 @@ TEST_F(CShortcutFileTest, EveryKeyAUserCanBindIsWrittenInEnglishAndReadsBackInOr
             keys.push_back(c);
     const uint32_t commands[] = {kUndo, kRedo, kCut, kCopy, kPaste, kClear, kPencil, kSave};
     for (size_t k = 0; k < keys.size(); ++k)
-        records.push_back(Record(keys[k], commands[k % 8], int32_t(k & 1), int32_t(k >> 1 & 1), int32_t(k >> 2 & 1)));
+        records.push_back(Record(keys[k], commands[k % 8], int32_t(k & 1), int32_t(k >> 1 & 1),
+                                 int32_t(k >> 2 & 1)));
     COwnedTable table(records);
 
     gCFRef ref = Ref("all.sck");
@@ -117,7 +118,8 @@ TEST_F(CShortcutFileTest, EveryKeyAUserCanBindIsWrittenInEnglishAndReadsBackInOr
     const std::string bytes = Bytes("all.sck");
     // No byte-order mark; the English words although the language has its
     // own; CR LF.
-    EXPECT_EQ(bytes.substr(0, bytes.find(Utf16("\r\n"))), Utf16("Undo:\tKey: TAB, Ctrl: No, Shift: No, Alt: No, "));
+    EXPECT_EQ(bytes.substr(0, bytes.find(Utf16("\r\n"))),
+              Utf16("Undo:\tKey: TAB, Ctrl: No, Shift: No, Alt: No, "));
 
     COwnedTable back;
     ASSERT_EQ(Read(fs::path(m_Temp.Root()) / "all.sck", &back.m_aTable), 0);
@@ -134,8 +136,8 @@ TEST_F(CShortcutFileTest, EveryKeyAUserCanBindIsWrittenInEnglishAndReadsBackInOr
 
 TEST_F(CShortcutFileTest, RecordsNoLineCanHoldAreLeftOutAndAnUnknownCommandsLineIsSkipped)
 {
-    COwnedTable table({Record(0, kUndo), Record(CQK3ShortcutManager::kNoKey, kUndo), Record('\n', kUndo),
-                       Record('R', 0x12345678), Record('S', kSave, 1)});
+    COwnedTable table({Record(0, kUndo), Record(CQK3ShortcutManager::kNoKey, kUndo),
+                       Record('\n', kUndo), Record('R', 0x12345678), Record('S', kSave, 1)});
     gCFRef ref = Ref("some.sck");
     ASSERT_EQ(m_Manager.WriteShortcutsToFile(&ref, &table.m_aTable), 0);
     EXPECT_EQ(Bytes("some.sck"), Utf16(":\tKey: R, Ctrl: No, Shift: No, Alt: No, \r\n"
@@ -170,7 +172,8 @@ TEST_F(CShortcutFileTest, AFileOrALineBeyondAnyShortcutFileIsRefused)
     const std::string line = Utf16("Undo:\tKey: Z, Ctrl: Yes, \r\n");
     {
         std::ofstream big(m_Temp.Root() + "/big.sck", std::ios::binary);
-        for (size_t written = 0; written <= size_t(CQK3ShortcutManager::kMaxFileBytes); written += line.size())
+        for (size_t written = 0; written <= size_t(CQK3ShortcutManager::kMaxFileBytes);
+             written += line.size())
             big << line;
     }
     EXPECT_EQ(Read(fs::path(m_Temp.Root()) / "big.sck", nullptr), 16);
@@ -179,7 +182,8 @@ TEST_F(CShortcutFileTest, AFileOrALineBeyondAnyShortcutFileIsRefused)
     std::ofstream(m_Temp.Root() + "/long.sck", std::ios::binary)
         << line << Utf16("Redo:\tKey: Y, Ctrl: Yes, // " + std::string(4100, 'x') + "\r\n") << line;
     EXPECT_EQ(Read(fs::path(m_Temp.Root()) / "long.sck", nullptr), 16);
-    EXPECT_EQ(RowsOf(m_Manager), (std::vector<SRow>{{'Z', 1, 0, 0, kUndo, 0}})) << "what came before it";
+    EXPECT_EQ(RowsOf(m_Manager), (std::vector<SRow>{{'Z', 1, 0, 0, kUndo, 0}}))
+        << "what came before it";
 }
 
 TEST_F(CShortcutFileTest, AFailedWriteKeepsThePreviousFileAndIsReportedOnce)

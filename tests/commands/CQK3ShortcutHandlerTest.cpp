@@ -75,11 +75,12 @@ protected:
         CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3AssignShortcutDialogFace::kPanelID),
                                               []() -> CQK3PaneFace*
                                               {
-                                                  CFakePane::s_nNextID =
-                                                      int32_t(CQK3AssignShortcutDialogFace::kPanelID);
+                                                  CFakePane::s_nNextID = int32_t(
+                                                      CQK3AssignShortcutDialogFace::kPanelID);
                                                   return new CAssignDialog;
                                               });
-        COwnedTable table({Record('Z', kUndo, 1), Record('Z', kRedo, 1, 1), Record(kLeft, kPencil)});
+        COwnedTable table(
+            {Record('Z', kUndo, 1), Record('Z', kRedo, 1, 1), Record(kLeft, kPencil)});
         ASSERT_EQ(m_Manager.ReplaceShortcuts(&table.m_aTable), 0);
         ASSERT_EQ(m_Handler.SetupHandler(&m_Manager), 0);
         m_Backbone.m_pForward = &m_Owners;
@@ -144,19 +145,64 @@ TEST_F(CShortcutHandlerTest, EachKeyGoesWhereItBelongsNow)
         {"an unbound key", EState::kIdle, 0xFFFFFF0C, 0, 0, 0, 0, {}, false, {}},
         {"the dialog takes a bound key", EState::kDialog, 'Z', 0, 1, 0, 2, {}, true, {}},
         {"and an unbound one", EState::kDialog, 'Q', 1, 0, 1, 2, {}, true, {}},
-        {"a dialog not capturing takes nothing", EState::kDialogIdle, 'Z', 0, 1, 0, 2, {kUndo}, false, {}},
+        {"a dialog not capturing takes nothing",
+         EState::kDialogIdle,
+         'Z',
+         0,
+         1,
+         0,
+         2,
+         {kUndo},
+         false,
+         {}},
         {"a stroke keeps its keys", EState::kStroke, 'Z', 0, 1, 0, 0, {}, false, {}},
         {"text being edited", EState::kText, 'Z', 0, 1, 0, 0, {}, false, {}},
         {"the overlay's arrows", EState::kOverlay, kLeft, 0, 0, 0, 0, {}, false, {}},
         {"the overlay's other keys", EState::kOverlay, 'Z', 0, 1, 0, 0, {}, false, {}},
-        {"Left nudges the selection", EState::kSelecting, kLeft, 0, 0, 0, 2, {}, false, {{-1.0f, 0.0f}}},
+        {"Left nudges the selection",
+         EState::kSelecting,
+         kLeft,
+         0,
+         0,
+         0,
+         2,
+         {},
+         false,
+         {{-1.0f, 0.0f}}},
         {"by ten with Shift", EState::kSelecting, kLeft, 1, 0, 0, 2, {}, false, {{-10.0f, 0.0f}}},
         {"Ctrl keeps the step", EState::kSelecting, kRight, 0, 1, 0, 2, {}, false, {{1.0f, 0.0f}}},
         {"up", EState::kSelecting, kUp, 1, 0, 0, 2, {}, false, {{0.0f, -10.0f}}},
         {"down", EState::kSelecting, kDown, 0, 0, 1, 2, {}, false, {{0.0f, 1.0f}}},
-        {"other keys of the selection tool", EState::kSelecting, 'Z', 0, 1, 0, 2, {kUndo}, false, {}},
-        {"no selection: the table's Left", EState::kNoSelection, kLeft, 0, 0, 0, 2, {kPencil}, false, {}},
-        {"another tool: the table's Left", EState::kOtherTool, kLeft, 0, 0, 0, 2, {kPencil}, false, {}},
+        {"other keys of the selection tool",
+         EState::kSelecting,
+         'Z',
+         0,
+         1,
+         0,
+         2,
+         {kUndo},
+         false,
+         {}},
+        {"no selection: the table's Left",
+         EState::kNoSelection,
+         kLeft,
+         0,
+         0,
+         0,
+         2,
+         {kPencil},
+         false,
+         {}},
+        {"another tool: the table's Left",
+         EState::kOtherTool,
+         kLeft,
+         0,
+         0,
+         0,
+         2,
+         {kPencil},
+         false,
+         {}},
     };
     for (const auto& c : cases)
     {

@@ -60,7 +60,8 @@ TEST_F(CShortcutTableTest, AKeyRunsTheFirstRecordOfItsCombinationAndOnlyWhatMayR
     {
         SCOPED_TRACE(c.what);
         m_UI.m_aCalls.clear();
-        const CShortcutKeyData key = Record(c.key, CShortcutKeyData::kNoCommand, c.ctrl, c.shift, c.alt);
+        const CShortcutKeyData key =
+            Record(c.key, CShortcutKeyData::kNoCommand, c.ctrl, c.shift, c.alt);
         EXPECT_EQ(m_Manager.ProcessKeyCommand(&key), c.result);
         EXPECT_EQ(Ran(), c.ran);
         for (const auto& call : m_UI.m_aCalls)
@@ -83,7 +84,8 @@ TEST_F(CShortcutTableTest, TheMenusAndThePaneFindOnlyTierOneCommands)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, m_Manager.At(0)) << "the table's own record, the first of the command";
     EXPECT_EQ(m_Manager.GetShortcutForCommandID(kRedo), nullptr);
-    EXPECT_EQ(m_Manager.GetShortcutForCommandID(kTier2), nullptr) << "a tier-2 id, though a record holds it";
+    EXPECT_EQ(m_Manager.GetShortcutForCommandID(kTier2), nullptr)
+        << "a tier-2 id, though a record holds it";
 
     gCArray<CShortcutKeyData*> found;
     CShortcutKeyData kept;
@@ -105,7 +107,8 @@ TEST_F(CShortcutTableTest, ReplacingTakesCopiesOfEveryFieldAndAnEmptyArrayEmptie
     ASSERT_EQ(source.m_aTable.Add(nullptr), 0); // skipped
     ASSERT_EQ(m_Manager.ReplaceShortcuts(&source.m_aTable), 0);
     ASSERT_EQ(m_Manager.Count(), 2);
-    EXPECT_EQ(RowsOf(m_Manager), (std::vector<SRow>{{',', 1, 0, 0, kCopy, 1}, {kF20, 0, 1, 1, kRedo, 0}}));
+    EXPECT_EQ(RowsOf(m_Manager),
+              (std::vector<SRow>{{',', 1, 0, 0, kCopy, 1}, {kF20, 0, 1, 1, kRedo, 0}}));
     EXPECT_NE(m_Manager.At(0), source.m_aTable[0]) << "a copy: the caller keeps its records";
     EXPECT_EQ(m_Manager.At(1)->m_fIgnoreShift, 1);
 
@@ -123,8 +126,8 @@ TEST(ShortcutKeyData, OnlyLettersTellShiftApart)
     {
         uint32_t code;
         int32_t ignores;
-    } cases[] = {{'A', 0}, {'z', 0}, {0xE9 /* é */, 0}, {'1', 1}, {'!', 1}, {' ', 1}, {',', 1},
-                 {127, 1}, {kLeft, 1}, {kF13, 1}};
+    } cases[] = {{'A', 0}, {'z', 0}, {0xE9 /* é */, 0}, {'1', 1},   {'!', 1},
+                 {' ', 1}, {',', 1}, {127, 1},          {kLeft, 1}, {kF13, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(CShortcutKeyData::DoesCodeIgnoreShift(c.code), c.ignores) << std::hex << c.code;
     const CShortcutKeyData fresh;

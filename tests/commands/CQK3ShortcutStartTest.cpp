@@ -17,12 +17,14 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const fs::path kBuiltDefault = fs::path(PIGMORA_BUILT_RESOURCES) / "Languages/EN/defaultshortcuts.sck";
+const fs::path kBuiltDefault =
+    fs::path(PIGMORA_BUILT_RESOURCES) / "Languages/EN/defaultshortcuts.sck";
 
 // The shortcut lines of the shipped source of the default file.
 long ShippedLines()
 {
-    std::ifstream in(fs::path(PIGMORA_TEST_DATA) / "../../resources/shortcuts/defaultshortcuts.sck.txt");
+    std::ifstream in(fs::path(PIGMORA_TEST_DATA) /
+                     "../../resources/shortcuts/defaultshortcuts.sck.txt");
     long lines = 0;
     for (std::string line; std::getline(in, line);)
         lines += line.find(":\t") != std::string::npos && line.rfind("//", 0) != 0;
@@ -51,7 +53,8 @@ protected:
         m_App.Add(CQK3ShortcutManager::kNoFileText, "no shortcuts");
         // The shipped words, as the built string tables hold them.
         const std::vector<std::pair<uint32_t, std::string>> words = {
-            {235, "Key:"}, {236, "Shift:"}, {237, "Ctrl:"}, {238, "Alt:"}, {239, "Yes"}, {240, "No"}};
+            {235, "Key:"}, {236, "Shift:"}, {237, "Ctrl:"},
+            {238, "Alt:"}, {239, "Yes"},    {240, "No"}};
         for (const auto& [id, text] : words)
             m_App.Add(id, text);
     }
@@ -77,7 +80,9 @@ protected:
     // The keys of the application, as the window offers them.
     long Press(uint32_t key, long shift, long ctrl)
     {
-        return m_App.m_pShortcutManager ? m_App.m_pShortcutManager->ProcessShortcut(key, shift, ctrl, 0) : 0;
+        return m_App.m_pShortcutManager
+                   ? m_App.m_pShortcutManager->ProcessShortcut(key, shift, ctrl, 0)
+                   : 0;
     }
 
     CTempFolder m_Temp;
@@ -118,8 +123,10 @@ TEST_F(CShortcutStartTest, TheFirstStartFindsTheDefaultFileWhereverItShips)
         m_UI.m_aCalls.clear();
         {
             auto manager = Start();
-            EXPECT_EQ(manager->Count(), c.records) << "every shipped line names a command and a key";
-            EXPECT_EQ(m_App.m_pShortcutManager, manager->Handler()) << "keys come to it from now on";
+            EXPECT_EQ(manager->Count(), c.records)
+                << "every shipped line names a command and a key";
+            EXPECT_EQ(m_App.m_pShortcutManager, manager->Handler())
+                << "keys come to it from now on";
             if (c.records)
             {
                 EXPECT_TRUE(Shown().empty());

@@ -21,8 +21,8 @@ constexpr uint32_t kLeft = 0xFFFFFF00, kRight = 0xFFFFFF01, kUp = 0xFFFFFF02, kD
 constexpr uint32_t kF1 = 0xFFFFFF08, kF13 = 0xFFFFFF14, kF20 = 0xFFFFFF1B;
 // Command ids of the table.
 constexpr uint32_t kUndo = 0xB2DFA09C, kRedo = 0xB2DFA09D, kCut = 0xB2DFA09E, kCopy = 0xB2DFA09F,
-                   kPaste = 0xB2DFA0A0, kClear = 0xB2DFA0A2, kPencil = 0xB2DFA06F, kSave = 0xB2DFA044,
-                   kSelectAll = 0xB2DFA119, kMove = 0xB2DFA07F;
+                   kPaste = 0xB2DFA0A0, kClear = 0xB2DFA0A2, kPencil = 0xB2DFA06F,
+                   kSave = 0xB2DFA044, kSelectAll = 0xB2DFA119, kMove = 0xB2DFA07F;
 // A tier-2 command.
 constexpr uint32_t kTier2 = 0xB2DFA168;
 
@@ -48,8 +48,8 @@ public:
 // (key, Ctrl, Shift, Alt, command, menu equivalent): a record as a row.
 using SRow = std::tuple<uint32_t, int32_t, int32_t, int32_t, uint32_t, int32_t>;
 
-inline CShortcutKeyData Record(uint32_t key, uint32_t command, int32_t ctrl = 0, int32_t shift = 0, int32_t alt = 0,
-                               int32_t menuEquivalent = 0)
+inline CShortcutKeyData Record(uint32_t key, uint32_t command, int32_t ctrl = 0, int32_t shift = 0,
+                               int32_t alt = 0, int32_t menuEquivalent = 0)
 {
     CShortcutKeyData record;
     record.SetKeyCode(key);
@@ -63,7 +63,8 @@ inline CShortcutKeyData Record(uint32_t key, uint32_t command, int32_t ctrl = 0,
 
 inline SRow RowOf(const CShortcutKeyData& r)
 {
-    return {r.m_nKeyCode, r.m_fCommand, r.m_fShift, r.m_fOption, r.m_nCommandID, r.m_fMenuEquivalent};
+    return {r.m_nKeyCode, r.m_fCommand,   r.m_fShift,
+            r.m_fOption,  r.m_nCommandID, r.m_fMenuEquivalent};
 }
 
 inline std::vector<SRow> RowsOf(const gCArray<CShortcutKeyData*>& table)
@@ -112,8 +113,8 @@ protected:
     {
         m_UI.m_pMenuManager = &m_Menus;
         const std::vector<std::pair<uint32_t, std::string>> language = {
-            {235, "Touche:"}, {236, "Maj:"}, {237, "Ctrl:"}, {238, "Alt:"}, {239, "Oui"}, {240, "Non"},
-            {247, "SUPPR"}, {263, "gauche"}};
+            {235, "Touche:"}, {236, "Maj:"}, {237, "Ctrl:"}, {238, "Alt:"},
+            {239, "Oui"},     {240, "Non"},  {247, "SUPPR"}, {263, "gauche"}};
         for (const auto& [id, text] : language)
             m_App.Add(id, text);
         AddEnglish();
@@ -124,12 +125,14 @@ protected:
     void AddEnglish()
     {
         const std::vector<std::pair<uint32_t, std::string>> words = {
-            {235, "Key:"}, {236, "Shift:"}, {237, "Ctrl:"}, {238, "Alt:"}, {239, "Yes"}, {240, "No"}};
+            {235, "Key:"}, {236, "Shift:"}, {237, "Ctrl:"},
+            {238, "Alt:"}, {239, "Yes"},    {240, "No"}};
         for (const auto& [id, text] : words)
             m_App.Add(CQK3ShortcutManager::EnglishTextOf(id), text);
-        const char* names[] = {"TAB", "RETURN", "PAGEUP", "PAGEDOWN", "HOME", "END", "DELETE", "F1", "F2", "F3",
-                               "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "NONE", "UP", "DOWN",
-                               "LEFT", "RIGHT"};
+        const char* names[] = {"TAB",    "RETURN", "PAGEUP", "PAGEDOWN", "HOME", "END",
+                               "DELETE", "F1",     "F2",     "F3",       "F4",   "F5",
+                               "F6",     "F7",     "F8",     "F9",       "F10",  "F11",
+                               "F12",    "NONE",   "UP",     "DOWN",     "LEFT", "RIGHT"};
         for (uint32_t id = 241; id <= 264; ++id)
             m_App.Add(CQK3ShortcutManager::EnglishTextOf(id), names[id - 241]);
         m_App.Add(CQK3ShortcutManager::EnglishTextOf(CQK3ShortcutManager::kSpaceNameText), "SPACE");

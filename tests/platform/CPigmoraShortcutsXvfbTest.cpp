@@ -21,8 +21,8 @@
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace shortcutsxvfb
 {
-constexpr uint32_t kUndo = 0xB2DFA09C, kRedo = 0xB2DFA09D, kSave = 0xB2DFA044, kFirstTool = 0xB2DFA06D,
-                   kLastTool = 0xB2DFA084;
+constexpr uint32_t kUndo = 0xB2DFA09C, kRedo = 0xB2DFA09D, kSave = 0xB2DFA044,
+                   kFirstTool = 0xB2DFA06D, kLastTool = 0xB2DFA084;
 
 using picturechecks::Changed;
 
@@ -66,13 +66,15 @@ std::set<xcb_window_t> ShownWindows(xcb_connection_t* c)
 }
 
 // The windows at least that large that show and were not shown before.
-std::vector<xcb_window_t> NewWindows(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
+std::vector<xcb_window_t> NewWindows(xcb_connection_t* c, const std::set<xcb_window_t>& before,
+                                     QSize least)
 {
     std::vector<xcb_window_t> found;
     for (xcb_window_t window : ShownWindows(c))
     {
         const QRect place = Geometry(c, window);
-        if (!before.count(window) && place.width() >= least.width() && place.height() >= least.height())
+        if (!before.count(window) && place.width() >= least.width() &&
+            place.height() >= least.height())
             found.push_back(window);
     }
     return found;
@@ -82,7 +84,8 @@ void Stroke(CPigmoraSession& session, xcb_window_t window)
 {
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550, 360) + " mousedown 1"));
     for (int step = 1; step <= 16; ++step)
-        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 550 + 15 * step, 360 + 4 * step) + " sleep 0.01"));
+        ASSERT_TRUE(session.Run(
+            "xdotool " + session.MoveTo(window, 550 + 15 * step, 360 + 4 * step) + " sleep 0.01"));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
 }
 
@@ -94,30 +97,31 @@ TEST(Pigmora, CtrlZUndoesAStrokeCtrlShiftZRedoesItAndALetterPicksItsTool)
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const std::string id = std::to_string(window);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
-    const QImage before = session.Settled(window, [&](const QImage& shot) { return Tinted(shot, kOilButton) > 50; });
+    const QImage before =
+        session.Settled(window, [&](const QImage& shot) { return Tinted(shot, kOilButton) > 50; });
     ASSERT_GT(Tinted(before, kOilButton), 50) << "the oil brush is the tool at the start";
 
     ASSERT_NO_FATAL_FAILURE(Stroke(session, window));
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
-    const QImage painted =
-        session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, kStrokeArea) > 500; });
+    const QImage painted = session.Settled(window, [&](const QImage& shot)
+                                           { return Changed(before, shot, kStrokeArea) > 500; });
     ASSERT_GT(Changed(before, painted, kStrokeArea), 500) << "the drag painted";
 
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
-    const QImage undone =
-        session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, kStrokeArea) < 50; });
+    const QImage undone = session.Settled(window, [&](const QImage& shot)
+                                          { return Changed(before, shot, kStrokeArea) < 50; });
     EXPECT_LT(Changed(before, undone, kStrokeArea), 50) << "Ctrl+Z took the stroke back";
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+shift+z"));
-    const QImage redone =
-        session.Settled(window, [&](const QImage& shot) { return Changed(painted, shot, kStrokeArea) < 50; });
+    const QImage redone = session.Settled(window, [&](const QImage& shot)
+                                          { return Changed(painted, shot, kStrokeArea) < 50; });
     EXPECT_LT(Changed(painted, redone, kStrokeArea), 50) << "Ctrl+Shift+Z brought it back";
     EXPECT_EQ(Count(session.Commands(), kUndo), 1);
     EXPECT_EQ(Count(session.Commands(), kRedo), 1);
 
     // W is the watercolour's key: the picker lights it.
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " w"));
-    const QImage picked =
-        session.Settled(window, [&](const QImage& shot) { return Tinted(shot, kWatercolourButton) > 50; });
+    const QImage picked = session.Settled(window, [&](const QImage& shot)
+                                          { return Tinted(shot, kWatercolourButton) > 50; });
     EXPECT_GT(Tinted(picked, kWatercolourButton), 50) << "the watercolour button is lit";
     EXPECT_LT(Tinted(picked, kOilButton), 20) << "and the oil brush no longer";
     EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
@@ -133,10 +137,12 @@ TEST(Pigmora, CtrlSOnANewPaintingOpensTheSaveDialogOnceAndKeysTypedInAPromptStay
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
     (void)session.Settled(window);
 
-    // The File menu shows Ctrl+S beside Save, and only the shortcut runs it.
+    // The menus show Ctrl+S beside Save without binding it: the key runs
+    // Save once.
     std::set<xcb_window_t> before = ShownWindows(session.Connection());
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+s"));
-    ASSERT_TRUE(WaitUntil([&] { return !NewWindows(session.Connection(), before, kFileDialog).empty(); }))
+    ASSERT_TRUE(
+        WaitUntil([&] { return !NewWindows(session.Connection(), before, kFileDialog).empty(); }))
         << "the save dialog shows";
     ASSERT_TRUE(session.Run("sleep 1"));
     const std::vector<xcb_window_t> dialogs = NewWindows(session.Connection(), before, kFileDialog);
@@ -157,18 +163,21 @@ TEST(Pigmora, CtrlSOnANewPaintingOpensTheSaveDialogOnceAndKeysTypedInAPromptStay
     ASSERT_TRUE(WaitUntil(
         [&]
         {
-            const std::vector<xcb_window_t> shown = NewWindows(session.Connection(), before, QSize(100, 40));
+            const std::vector<xcb_window_t> shown =
+                NewWindows(session.Connection(), before, QSize(100, 40));
             prompt = shown.empty() ? xcb_window_t(XCB_WINDOW_NONE) : shown[0];
             return prompt != XCB_WINDOW_NONE;
         }))
         << "the prompt shows";
     const std::string promptId = std::to_string(prompt);
-    ASSERT_TRUE(session.Run("xdotool windowraise " + promptId + " windowfocus --sync " + promptId + " sleep 0.3"));
+    ASSERT_TRUE(session.Run("xdotool windowraise " + promptId + " windowfocus --sync " + promptId +
+                            " sleep 0.3"));
     const QRect area(QPoint(0, 0), Geometry(session.Connection(), prompt).size());
     const QImage empty = session.CaptureArea(prompt, area);
     const size_t ran = session.Commands().size();
     ASSERT_TRUE(session.Run("xdotool type --delay 40 pew"));
-    ASSERT_TRUE(WaitUntil([&] { return session.CaptureArea(prompt, area) != empty; })) << "the letters show there";
+    ASSERT_TRUE(WaitUntil([&] { return session.CaptureArea(prompt, area) != empty; }))
+        << "the letters show there";
     ASSERT_TRUE(session.Run("sleep 0.5"));
     EXPECT_EQ(session.Commands().size(), ran) << "no command ran";
     EXPECT_EQ(ToolCommands(session.Commands()), 0) << "no tool was picked";
