@@ -103,43 +103,42 @@ public:
     gCArray<CShortcutKeyData*> m_aTable;
 };
 
-// The application with the file's words: the language's (a test language
-// whose words differ from the English, one key name written in lower case
-// in its table) and, unless the test removes them, the English copies.
+// The file's words: a test language's own (they differ from the English,
+// and one key name is written in lower case in its table) and, unless the
+// test removes them, the English copies with every key's English name.
+inline void AddShortcutWords(commandtest::CCommandApp& app)
+{
+    const std::vector<std::pair<uint32_t, std::string>> language = {
+        {235, "Touche:"}, {236, "Maj:"}, {237, "Ctrl:"}, {238, "Alt:"},
+        {239, "Oui"},     {240, "Non"},  {247, "SUPPR"}, {263, "gauche"}};
+    for (const auto& [id, text] : language)
+        app.Add(id, text);
+    const std::vector<std::pair<uint32_t, std::string>> words = {
+        {235, "Key:"}, {236, "Shift:"}, {237, "Ctrl:"}, {238, "Alt:"}, {239, "Yes"}, {240, "No"}};
+    for (const auto& [id, text] : words)
+        app.Add(CQK3ShortcutManager::EnglishTextOf(id), text);
+    const char* names[] = {"TAB",    "RETURN", "PAGEUP", "PAGEDOWN", "HOME", "END",
+                           "DELETE", "F1",     "F2",     "F3",       "F4",   "F5",
+                           "F6",     "F7",     "F8",     "F9",       "F10",  "F11",
+                           "F12",    "NONE",   "UP",     "DOWN",     "LEFT", "RIGHT"};
+    for (uint32_t id = 241; id <= 264; ++id)
+        app.Add(CQK3ShortcutManager::EnglishTextOf(id), names[id - 241]);
+    app.Add(CQK3ShortcutManager::EnglishTextOf(CQK3ShortcutManager::kSpaceNameText), "SPACE");
+    for (uint32_t k = 0; k < 8; ++k)
+        app.Add(CQK3ShortcutManager::EnglishTextOf(CQK3ShortcutManager::kF13NameText + k),
+                "F" + std::to_string(13 + k));
+}
+
+// The application with the file's words, and the menus that grey.
 class CShortcutTest : public CCommandTest
 {
 protected:
     CShortcutTest()
     {
         m_UI.m_pMenuManager = &m_Menus;
-        const std::vector<std::pair<uint32_t, std::string>> language = {
-            {235, "Touche:"}, {236, "Maj:"}, {237, "Ctrl:"}, {238, "Alt:"},
-            {239, "Oui"},     {240, "Non"},  {247, "SUPPR"}, {263, "gauche"}};
-        for (const auto& [id, text] : language)
-            m_App.Add(id, text);
-        AddEnglish();
+        AddShortcutWords(m_App);
     }
     ~CShortcutTest() override { m_UI.m_pMenuManager = nullptr; }
-
-    // The English words and every key's English name.
-    void AddEnglish()
-    {
-        const std::vector<std::pair<uint32_t, std::string>> words = {
-            {235, "Key:"}, {236, "Shift:"}, {237, "Ctrl:"},
-            {238, "Alt:"}, {239, "Yes"},    {240, "No"}};
-        for (const auto& [id, text] : words)
-            m_App.Add(CQK3ShortcutManager::EnglishTextOf(id), text);
-        const char* names[] = {"TAB",    "RETURN", "PAGEUP", "PAGEDOWN", "HOME", "END",
-                               "DELETE", "F1",     "F2",     "F3",       "F4",   "F5",
-                               "F6",     "F7",     "F8",     "F9",       "F10",  "F11",
-                               "F12",    "NONE",   "UP",     "DOWN",     "LEFT", "RIGHT"};
-        for (uint32_t id = 241; id <= 264; ++id)
-            m_App.Add(CQK3ShortcutManager::EnglishTextOf(id), names[id - 241]);
-        m_App.Add(CQK3ShortcutManager::EnglishTextOf(CQK3ShortcutManager::kSpaceNameText), "SPACE");
-        for (uint32_t k = 0; k < 8; ++k)
-            m_App.Add(CQK3ShortcutManager::EnglishTextOf(CQK3ShortcutManager::kF13NameText + k),
-                      "F" + std::to_string(13 + k));
-    }
 
     CGreyingMenus m_Menus;
 };
