@@ -180,4 +180,53 @@ TEST_F(CShortcutStartTest, TheNextStartReadsTheUsersCurrentFileAsTheyLeftIt)
     EXPECT_EQ(Bytes(Current()), changed) << "not written again";
     EXPECT_TRUE(Shown().empty());
 }
+TEST_F(CShortcutStartTest, TheShippedKeysRunWhatAPainterExpects)
+{
+    fs::copy_file(kBuiltDefault, Languages() / "EN/defaultshortcuts.sck");
+    auto manager = Start();
+    ASSERT_TRUE(Shown().empty());
+    const struct
+    {
+        const char* what;
+        uint32_t key;
+        long shift, ctrl;
+        uint32_t command;
+    } cases[] = {
+        {"new", 'N', 0, 1, 0xB2DFA042},
+        {"open", 'O', 0, 1, 0xB2DFA043},
+        {"save", 'S', 0, 1, kSave},
+        {"save as", 'S', 1, 1, 0xB2DFA045},
+        {"export", 'E', 0, 1, 0xB2DFA047},
+        {"quit", 'Q', 0, 1, 0xB2DFA111},
+        {"undo", 'Z', 0, 1, kUndo},
+        {"redo", 'Z', 1, 1, kRedo},
+        {"new layer", 'N', 1, 1, 0xB2DFA053},
+        {"Delete clears", 127, 0, 0, kClear},
+        {"Backspace too", 8, 0, 0, kClear},
+        {"oil", 'O', 0, 0, 0xB2DFA06E},
+        {"pencil", 'P', 0, 0, kPencil},
+        {"watercolour", 'W', 0, 0, 0xB2DFA07D},
+        {"eraser", 'E', 0, 0, 0xB2DFA078},
+        {"larger", ']', 0, 0, 0xB2DFA086},
+        {"smaller", '[', 0, 0, 0xB2DFA088},
+        {"a little larger", '}', 1, 0, 0xB2DFA085},
+        {"zoom in", '=', 0, 1, 0xB2DFA08E},
+        {"zoom in with Shift", '+', 1, 1, 0xB2DFA08E},
+        {"zoom out", '-', 0, 1, 0xB2DFA08F},
+        {"flip across", 'H', 0, 0, 0xB2DFA098},
+        {"flip upside down", 'V', 0, 0, 0xB2DFA099},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_UI.m_aCalls.clear();
+        EXPECT_EQ(Press(c.key, c.shift, c.ctrl), 2);
+        ASSERT_EQ(m_UI.m_aCalls.size(), 1u);
+        EXPECT_EQ(m_UI.m_aCalls[0].m_nID, c.command);
+    }
+    // Each combination once: no record hides behind another.
+    for (long a = 0; a < manager->Count(); ++a)
+        for (long b = a + 1; b < manager->Count(); ++b)
+            EXPECT_FALSE(manager->At(a)->SameCombination(*manager->At(b))) << a << " and " << b;
+}
 } // namespace shortcuttest
