@@ -325,6 +325,10 @@ public:
     CPaintCellMap* ActiveLayerCells() override;
     CImage16* SelectionMask() override { return m_pSelectionMask.get(); }
     long HasSelectionMask() const override { return m_fHasSelectionMask; }
+    long InStrokeOrViewGesture() const override
+    {
+        return m_fInStroke || m_fViewDragging || !m_fAcceptRightButton ? 1 : 0;
+    }
     long NothingSelected() const override { return m_fNothingSelected; }
     CLayerManager* LayerManager() override { return &m_LayerManager; }
     [[nodiscard]] long Render(const gCRect& rect, long flag) override;

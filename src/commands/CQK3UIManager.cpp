@@ -4,7 +4,6 @@
 #include <array>
 
 #include "CAppBase.h"
-#include "CQK3InterimShortcuts.h"
 #include "CQK3SpotlightAnnotationEditorFace.h"
 #include "CTestLog.h"
 #include "CommandIds.h"

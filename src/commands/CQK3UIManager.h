@@ -33,7 +33,6 @@ class CQK4PointInputFace;
 class CStringPrompt;
 class gCProgress;
 class CQK4ToolboxFace;
-class CQK3InterimShortcuts;
 class CScriptManagerFace;
 struct SQK3CommandRecord;
 class gCResourceIndex;
@@ -618,7 +617,6 @@ private:
     void TellUser(uint32_t text);
     long m_nNoteBoxReturnState = 0;
     std::unique_ptr<gCStringTable> m_pCommandStrings;
-    std::unique_ptr<CQK3InterimShortcuts> m_pShortcuts;
     gCFile m_fileMenus;
     std::unique_ptr<gCResourceIndex> m_pMenuIndex;
     int32_t m_nColourPickerStyle = 2;

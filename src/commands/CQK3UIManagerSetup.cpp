@@ -6,7 +6,6 @@
 #include "CAppBase.h"
 #include "CQK3CanvasPresetManagerFace.h"
 #include "CQK3FloatingStickerSheetFace.h"
-#include "CQK3InterimShortcuts.h"
 #include "CQK3PromptPane.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CQK3YesNoDialog.h"
@@ -29,8 +28,6 @@ long CQK3UIManager::Setup()
         return r;
     if (long r = CStartupUIManager::Setup())
         return r;
-    if (!m_pShortcuts)
-        m_pShortcuts = std::make_unique<CQK3InterimShortcuts>(*this);
     if (app)
         (void)app->SetSplashString(-1);
     return 0;

@@ -3,7 +3,6 @@
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
-#include "CQK3InterimShortcuts.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierFilesSupport.h"
 #include "CQK3UIManagerTierSupport.h"
@@ -86,8 +85,7 @@ long CQK3UIManager::DoQuickCanvasFlip(uint32_t id)
     } inProgress(m_fFlipInProgress);
 
     CAppBase* app = CAppBase::m_pApp;
-    const CShortcutManagerBase* shortcuts =
-        app && app->m_pShortcutManager ? app->m_pShortcutManager : m_pShortcuts.get();
+    const CShortcutManagerBase* shortcuts = app ? app->m_pShortcutManager : nullptr;
     uint32_t key = 0;
     long shift = 0, control = 0, alt = 0;
     if (!app || !shortcuts || !shortcuts->GetShortcutForCommandID(id, key, shift, control, alt))

@@ -3,11 +3,22 @@
 #include <memory>
 
 #include "CQK3MenuManager.h"
+#include "CQK3ShortcutManager.h"
 #include "CQK3UIManager.h"
 #include "CVTLApp.h"
 
 namespace
 {
+// The shortcuts first: the menus made next show their keys. Loading never
+// fails the start (a missing file is reported there).
+long MakeShortcutManager(CQK3UIManagerFace& ui)
+{
+    auto manager = std::make_unique<CQK3ShortcutManager>(&ui);
+    (void)manager->SetupShortcuts(); // always 0
+    ui.AdoptManager(CQK3ShortcutManager::kManagerKey, std::move(manager));
+    return 0;
+}
+
 // The menus: the manager is made with the other managers (after the
 // shortcuts, whose keys its items show); the menu bar fills once the main
 // window that holds it is open.
@@ -34,6 +45,7 @@ long InstallMenuBar(CQK3UIManagerFace& ui)
 void RegisterCommandsLibrary()
 {
     CVTLApp::m_pfnUIManagerMaker = []() -> CStartupUIManager* { return new CQK3UIManager; };
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kShortcuts, &MakeShortcutManager);
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kMenus, &MakeMenuManager);
     CQK3UIManagerFace::RegisterStartupStep(&InstallMenuBar);
 }

@@ -47,6 +47,10 @@ public:
     virtual CImage16* SelectionMask() = 0;
     // Whether a selection mask is active (the flag SetHasSelectionMask sets).
     virtual long HasSelectionMask() const = 0;
+    // Non-zero while a press on the canvas is handled (a stroke, the line
+    // loop, a tool's drag) or the view is dragged, turned or zoomed by a
+    // gesture: keys then belong to that, not to shortcuts.
+    virtual long InStrokeOrViewGesture() const { return 0; }
 
     // --- Layer and document event records ---
     // The document's layer manager; null for a canvas without one.

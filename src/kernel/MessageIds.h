@@ -201,8 +201,14 @@ inline constexpr uint32_t msgSelectionMaskChanged = 0xFF00111D;
 // No data: the view is about to change (scale, rotation, origin, mirroring,
 // project).
 inline constexpr uint32_t msgViewAboutToChange = 0xFF00111E;
+// Set, value the address of a gCRPoint: the selection tool moves the
+// selection by it, in document units (the arrow keys' nudge).
+inline constexpr uint32_t msgNudgeSelection = 0xFF00111F;
 // Get, value the address of a canvas pointer: the document's canvas.
 inline constexpr uint32_t msgGetCanvas = 0xFF001133;
+// Get, value the address of a long: non-zero while the active layer is a
+// text layer whose text is being edited (the layer manager answers).
+inline constexpr uint32_t msgTextLayerEditing = 0xFF001031;
 // Value the number 1: the hover handling runs again at the pointer's place.
 inline constexpr uint32_t msgRefreshHover = 0xFF00113F;
 // The value is the address of a long: whether the mouse wheel zooms only

@@ -362,4 +362,21 @@ TEST_F(CCanvasGesturesTest, TheMiddlePressFitsTheViewAndTheHeartbeatAnimatesOnly
     EXPECT_EQ(text->m_nHeartbeats, 1);
     EXPECT_EQ(utils.m_aInvalidations.size(), 1u);
 }
+
+TEST_F(CCanvasGesturesTest, KeysBelongToAGestureOrAPressUntilItEnds)
+{
+    PlaceView(100, 50);
+    EXPECT_EQ(canvas.InStrokeOrViewGesture(), 0);
+    EXPECT_EQ(Gesture(1.5f, 0.0f, 0.0f, 0.0f, CWidget::eGestureBegin), 0);
+    EXPECT_EQ(canvas.InStrokeOrViewGesture(), 1);
+    EXPECT_EQ(Gesture(1.5f, 0.0f, 0.0f, 0.0f, CWidget::eGestureEnd), 0);
+    EXPECT_EQ(canvas.InStrokeOrViewGesture(), 0);
+    // A stroke run by events, and any left press while it is handled.
+    canvas.m_fInStroke = 1;
+    EXPECT_EQ(canvas.InStrokeOrViewGesture(), 1);
+    canvas.m_fInStroke = 0;
+    canvas.m_fAcceptRightButton = 0;
+    EXPECT_EQ(canvas.InStrokeOrViewGesture(), 1);
+    canvas.m_fAcceptRightButton = 1;
+}
 } // namespace

@@ -8,7 +8,8 @@
 #include <set>
 
 #include "CNativePath.h"
-#include "CQK3InterimShortcuts.h"
+#include "CQK3ShortcutHandler.h"
+#include "CQK3ShortcutManager.h"
 #include "CShortcutManagerBase.h"
 #include "CTempFolder.h"
 #include "CommandIds.h"
@@ -324,8 +325,17 @@ TEST_F(CMenuManagerTest, AClosedPopupNoLongerGreysItsIdsInTheMenuBarOrForTheShor
     AddBar({{"Edit>Test Edit", 0xB2DFA1E5}});
     AddList(100001, "Test Edit", {{"Undo", cidUndo}});
     ASSERT_EQ(m_Manager.SetupManager(), 0);
-    CQK3InterimShortcuts keys(m_UI);
-    ASSERT_EQ(m_App.m_pShortcutManager, &keys);
+    CQK3ShortcutManager shortcuts(&m_UI);
+    CShortcutKeyData undo;
+    undo.SetKeyCode('Z');
+    undo.m_fCommand = 1;
+    undo.m_nCommandID = cidUndo;
+    gCArray<CShortcutKeyData*> table;
+    ASSERT_EQ(table.Add(&undo), 0);
+    ASSERT_EQ(shortcuts.ReplaceShortcuts(&table), 0);
+    CQK3ShortcutHandler keys;
+    ASSERT_EQ(keys.SetupHandler(&shortcuts), 0);
+    m_App.m_pShortcutManager = &keys;
 
     AddList(300003, "Popup", {{"Undo", cidUndo}});
     CQK3MenuInfo info;

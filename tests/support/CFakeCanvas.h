@@ -72,6 +72,9 @@ public:
     // --- Selection mask: the image and flag the test gives ---
     CImage16* SelectionMask() override { return m_pSelectionMask; }
     long HasSelectionMask() const override { return m_fHasSelectionMask; }
+    // The test's say whether a press or a view gesture is under way.
+    long InStrokeOrViewGesture() const override { return m_fInStrokeOrGesture; }
+    long m_fInStrokeOrGesture = 0;
 
     long m_nType = 0;
     int32_t m_nWidth = 0;
