@@ -56,6 +56,16 @@ long AskForFile(long load, gCFRef& ref)
     return locations->GetFileReferenceForID(CQK3SwatchManager::kFileKind, load, &ref, gCString(), 0);
 }
 
+// AskForFile, a failure told to the painter: whether a file was chosen.
+// A cancelled dialog is the painter's answer, not a failure.
+bool ChooseFile(long load, gCFRef& chosen)
+{
+    const long r = AskForFile(load, chosen);
+    if (r && r != 2)
+        Report(17, CQK3SwatchManager::kFileNotFoundText);
+    return r == 0;
+}
+
 // Moves the read swatches to the end of the target: 0, or 24 when the
 // target cannot grow (what was not moved is deleted).
 long Append(SwatchList& list, gCArray<CQK3SwatchInfo*>& target)
@@ -288,14 +298,8 @@ long CQK3SwatchManager::LoadSwatches(long set, gCFRef* file, long replace)
     gCFRef chosen;
     if (!file)
     {
-        const long r = AskForFile(1, chosen);
-        if (r == 2)
+        if (!ChooseFile(1, chosen))
             return 0;
-        if (r)
-        {
-            Report(17, kFileNotFoundText);
-            return 0;
-        }
         file = &chosen;
     }
     else if (!gCFileIO::Verify(*file))
@@ -382,14 +386,8 @@ long CQK3SwatchManager::SaveSwatches(long set, gCFRef* file)
     uint32_t openFailure = kFileNotFoundText;
     if (!file)
     {
-        const long r = AskForFile(0, chosen);
-        if (r == 2)
+        if (!ChooseFile(0, chosen))
             return 0;
-        if (r)
-        {
-            Report(17, kFileNotFoundText);
-            return 0;
-        }
         file = &chosen;
         openFailure = kFileUnreadableText;
     }

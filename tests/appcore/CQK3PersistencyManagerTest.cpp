@@ -8,6 +8,7 @@
 #include "CBackdrop.h"
 #include "CQK3PersistencyManager.h"
 #include "CVTLAppTestSupport.h"
+#include "RecordBytes.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
 #include "gCPoint.h"
@@ -17,42 +18,6 @@ using namespace appcoretest;
 namespace prefstest
 {
 using PrefBytes = std::vector<uint8_t>;
-
-// Records byte by byte, little-endian: the framing the store reads.
-struct CRecords
-{
-    CRecords& Record(uint32_t id, const PrefBytes& payload, int64_t length = -2)
-    {
-        Put(&id, 4);
-        const int64_t n = length == -2 ? int64_t(payload.size()) : length;
-        Put(&n, 8);
-        bytes.insert(bytes.end(), payload.begin(), payload.end());
-        return *this;
-    }
-    CRecords& Int(uint32_t id, int32_t value)
-    {
-        PrefBytes b(4);
-        std::memcpy(b.data(), &value, 4);
-        return Record(id, b);
-    }
-    // UTF-16 text and CR LF, as the writer puts a string.
-    CRecords& Text(uint32_t id, const std::u16string& text)
-    {
-        PrefBytes b;
-        for (char16_t c : text + u"\r\n")
-        {
-            b.push_back(uint8_t(c & 0xFF));
-            b.push_back(uint8_t(c >> 8));
-        }
-        return Record(id, b);
-    }
-    void Put(const void* p, size_t n)
-    {
-        const auto* u = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), u, u + n);
-    }
-    PrefBytes bytes;
-};
 
 class CQK3PersistencyManagerTest : public CVTLAppTest
 {

@@ -19,6 +19,7 @@
 #include "CVTLAppTestSupport.h"
 #include "CWindowDouble.h"
 #include "MessageIds.h"
+#include "RecordBytes.h"
 #include "gCFRef.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
@@ -29,31 +30,6 @@ using BackbonePayload::AsValue;
 namespace uistatetest
 {
 using Bytes = std::vector<uint8_t>;
-
-// Records byte by byte, little-endian.
-struct CRecords
-{
-    CRecords& Record(uint32_t id, const Bytes& payload, int64_t length = -2)
-    {
-        Put(&id, 4);
-        const int64_t n = length == -2 ? int64_t(payload.size()) : length;
-        Put(&n, 8);
-        bytes.insert(bytes.end(), payload.begin(), payload.end());
-        return *this;
-    }
-    CRecords& Int(uint32_t id, int32_t value)
-    {
-        Bytes b(4);
-        std::memcpy(b.data(), &value, 4);
-        return Record(id, b);
-    }
-    void Put(const void* p, size_t n)
-    {
-        const auto* u = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), u, u + n);
-    }
-    Bytes bytes;
-};
 
 // The records of a file: tag and payload, in order.
 std::vector<std::pair<uint32_t, Bytes>> Records(const Bytes& file)

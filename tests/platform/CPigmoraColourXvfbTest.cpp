@@ -16,6 +16,7 @@
 #include <QRect>
 
 #include "PictureChecks.h"
+#include "PickerSession.h"
 #include "PigmoraSession.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
@@ -23,42 +24,8 @@ namespace colourxvfb
 {
 using picturechecks::Channel;
 using picturechecks::Difference;
-
-// The picker is 300 pixels square, its quarter shapes anchored on its
-// bottom-right corner, and stands 10 pixels in from the content's corner.
-constexpr int kPickerSide = 300;
-constexpr int kCornerMargin = 10;
-
-QPoint PickerOrigin(QSize content)
-{
-    return {content.width() - kCornerMargin - kPickerSide, content.height() - kCornerMargin - kPickerSide};
-}
-
-// A point of the picker at a radius from its corner pixel and an angle value
-// (0 along the bottom, 1 up the right side), in the content's pixels.
-QPoint Quarter(QPoint origin, double radius, double v)
-{
-    const double a = v * M_PI / 2.0;
-    return origin + QPoint(int(std::lround(kPickerSide - 1 - radius * std::cos(a))),
-                           int(std::lround(kPickerSide - 1 - radius * std::sin(a))));
-}
-
-// The arc at its middle in the start style shows the hue ring: cyan half
-// way up.
-bool ArcShowsTheHueRing(const QImage& shot, QPoint origin)
-{
-    const QRgb c = shot.pixel(Quarter(origin, 232, 0.5));
-    return Channel(c, 16) < 90 && Channel(c, 8) > 160 && Channel(c, 0) > 160;
-}
-
-void Drag(CPigmoraSession& session, xcb_window_t window, const std::vector<QPoint>& path)
-{
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, path.front().x(), path.front().y()) +
-                            " mousedown 1"));
-    for (const QPoint& p : path)
-        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, p.x(), p.y()) + " sleep 0.02"));
-    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
-}
+using picturechecks::Hex;
+using namespace pickersession;
 
 // Points along a quarter ring at one radius, from one angle value to
 // another.
@@ -68,19 +35,6 @@ std::vector<QPoint> AlongRing(QPoint origin, double radius, double from, double 
     for (int k = 0; k <= steps; ++k)
         path.push_back(Quarter(origin, radius, from + (to - from) * k / steps));
     return path;
-}
-
-void Stroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
-{
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x, y) + " mousedown 1"));
-    for (int step = 1; step <= 16; ++step)
-        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x + 15 * step, y + 4 * step) + " sleep 0.01"));
-    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-}
-
-void Rest(CPigmoraSession& session, xcb_window_t window)
-{
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
 }
 
 // What the paint of a stroke looks like: the middle colour (channel by
@@ -127,20 +81,13 @@ SPaint PaintOf(const QImage& before, const QImage& after, const QRect& area)
     return paint;
 }
 
-std::string Hex(QRgb c)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%06X", unsigned(c & 0xFFFFFF));
-    return text;
-}
-
 TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaintMetallic)
 {
     CPigmoraSession session;
     ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    Rest(session, window);
+    ASSERT_TRUE(Rest(session, window, 700));
     const QPoint origin = PickerOrigin(session.Size(window));
 
     // The first start opens the picker in the corner, its colour sample
@@ -152,9 +99,9 @@ TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaint
 
     // A drag across the main area in the start style sets lightness by the
     // angle and saturation by the radius, keeping the hue.
-    ASSERT_NO_FATAL_FAILURE(Drag(session, window, AlongRing(origin, 150, 0.3, 0.6, 12)));
-    ASSERT_NO_FATAL_FAILURE(Drag(session, window, {Quarter(origin, 150, 0.6), Quarter(origin, 170, 0.6), Quarter(origin, 185, 0.6)}));
-    Rest(session, window);
+    ASSERT_TRUE(Drag(session, window, AlongRing(origin, 150, 0.3, 0.6, 12)));
+    ASSERT_TRUE(Drag(session, window, {Quarter(origin, 150, 0.6), Quarter(origin, 170, 0.6), Quarter(origin, 185, 0.6)}));
+    ASSERT_TRUE(Rest(session, window, 700));
     QColor expected = QColor::fromHslF(QColor(0xC6, 0xFF, 0x00).hslHueF(), (185.0 - 96.0) / 109.0, 0.6);
     const QImage picked = session.Settled(window, [&](const QImage& shot)
                                           { return Difference(shot.pixel(sample), blank.pixel(sample)) > 20; });
@@ -164,8 +111,8 @@ TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaint
 
     // A stroke has that colour, within the lighting's play.
     const QRect first(100, 180, 300, 110);
-    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
-    Rest(session, window);
+    ASSERT_TRUE(Stroke(session, window, 130, 210));
+    ASSERT_TRUE(Rest(session, window, 700));
     const QImage painted = session.Settled(window, [&](const QImage& shot) { return PaintOf(blank, shot, first).pixels > 500; });
     const SPaint plain = PaintOf(blank, painted, first);
     ASSERT_GT(plain.pixels, 500) << "the drag painted";
@@ -175,14 +122,14 @@ TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaint
     // The metal slider: a drag up its ring changes its label, and a stroke
     // painted after it looks metallic.
     const QRect slider(origin + QPoint(208, 208), QSize(92, 92));
-    ASSERT_NO_FATAL_FAILURE(Drag(session, window, AlongRing(origin, 60, 0.05, 0.9, 12)));
-    Rest(session, window);
+    ASSERT_TRUE(Drag(session, window, AlongRing(origin, 60, 0.05, 0.9, 12)));
+    ASSERT_TRUE(Rest(session, window, 700));
     const QImage metal = session.Settled(window, [&](const QImage& shot)
                                          { return picturechecks::Changed(painted, shot, slider) > 30; });
     EXPECT_GT(picturechecks::Changed(painted, metal, slider), 30) << "the slider's label and shading follow the drag";
     const QRect second(100, 400, 300, 110);
-    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 430));
-    Rest(session, window);
+    ASSERT_TRUE(Stroke(session, window, 130, 430));
+    ASSERT_TRUE(Rest(session, window, 700));
     const QImage shiny = session.Settled(window, [&](const QImage& shot) { return PaintOf(blank, shot, second).pixels > 500; });
     const SPaint metallic = PaintOf(blank, shiny, second);
     ASSERT_GT(metallic.pixels, 500);
@@ -194,7 +141,7 @@ TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaint
     // A click on the handle puts the picker away; the colour pod shows the
     // chosen colour, and a click on it brings the picker back.
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, Quarter(origin, 280, 0.5).x(), Quarter(origin, 280, 0.5).y()) + " click 1"));
-    Rest(session, window);
+    ASSERT_TRUE(Rest(session, window, 700));
     const QImage closed = session.Settled(window, [&](const QImage& shot) { return !ArcShowsTheHueRing(shot, origin); });
     ASSERT_FALSE(ArcShowsTheHueRing(closed, origin)) << "the handle's click closes the picker";
     QRect swatch;
@@ -205,7 +152,7 @@ TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaint
                 swatch |= QRect(x, y, 1, 1);
     ASSERT_GT(swatch.width() * swatch.height(), 20) << "the colour pod shows the chosen colour";
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, swatch.center().x(), swatch.center().y()) + " click 1"));
-    Rest(session, window);
+    ASSERT_TRUE(Rest(session, window, 700));
     const QImage reopened = session.Settled(window, [&](const QImage& shot) { return ArcShowsTheHueRing(shot, origin); });
     EXPECT_TRUE(ArcShowsTheHueRing(reopened, origin)) << "the pod's click opens the picker in the corner again";
     EXPECT_LE(Difference(reopened.pixel(sample), chosen), 3);

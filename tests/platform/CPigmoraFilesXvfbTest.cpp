@@ -83,14 +83,6 @@ void Rest(CPigmoraSession& session, xcb_window_t window)
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
 }
 
-// The top-level windows shown now, menus (which bypass a window manager)
-// left out.
-std::set<xcb_window_t> ShownWindows(xcb_connection_t* c)
-{
-    const std::vector<xcb_window_t> shown = ViewableTopWindows(c, false);
-    return std::set<xcb_window_t>(shown.begin(), shown.end());
-}
-
 bool Shown(xcb_connection_t* c, xcb_window_t window)
 {
     return ShownWindows(c).count(window) != 0;

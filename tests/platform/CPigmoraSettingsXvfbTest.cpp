@@ -19,6 +19,7 @@
 #include <QRect>
 
 #include "PictureChecks.h"
+#include "PickerSession.h"
 #include "PigmoraSession.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
@@ -27,56 +28,8 @@ namespace settingsxvfb
 using picturechecks::Changed;
 using picturechecks::Channel;
 using picturechecks::Difference;
-
-// The colour picker stands 10 pixels in from the content's corner, 300
-// pixels square, its quarter shapes anchored on its bottom-right corner.
-constexpr int kPickerSide = 300;
-constexpr int kCornerMargin = 10;
-
-QPoint PickerOrigin(QSize content)
-{
-    return {content.width() - kCornerMargin - kPickerSide,
-            content.height() - kCornerMargin - kPickerSide};
-}
-
-// A point of the picker at a radius from its corner pixel and an angle value
-// (0 along the bottom, 1 up the right side), in the content's pixels.
-QPoint Quarter(QPoint origin, double radius, double v)
-{
-    const double a = v * M_PI / 2.0;
-    return origin + QPoint(int(std::lround(kPickerSide - 1 - radius * std::cos(a))),
-                           int(std::lround(kPickerSide - 1 - radius * std::sin(a))));
-}
-
-// The picker's arc at its middle shows the hue ring in its start style.
-bool ArcShowsTheHueRing(const QImage& shot, QPoint origin)
-{
-    const QRgb c = shot.pixel(Quarter(origin, 232, 0.5));
-    return Channel(c, 16) < 90 && Channel(c, 8) > 160 && Channel(c, 0) > 160;
-}
-
-void Drag(CPigmoraSession& session, xcb_window_t window, const std::vector<QPoint>& path)
-{
-    ASSERT_TRUE(session.Run(
-        "xdotool " + session.MoveTo(window, path.front().x(), path.front().y()) + " mousedown 1"));
-    for (const QPoint& p : path)
-        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, p.x(), p.y()) + " sleep 0.02"));
-    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
-}
-
-void Stroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
-{
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x, y) + " mousedown 1"));
-    for (int step = 1; step <= 16; ++step)
-        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x + 15 * step, y + 4 * step) +
-                                " sleep 0.01"));
-    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
-}
-
-void Rest(CPigmoraSession& session, xcb_window_t window)
-{
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 600)));
-}
+using picturechecks::Hex;
+using namespace pickersession;
 
 // The middle colour, channel by channel, of the pixels a stroke changed.
 QRgb PaintOf(const QImage& before, const QImage& after, const QRect& area, int* pixels)
@@ -100,19 +53,6 @@ QRgb PaintOf(const QImage& before, const QImage& after, const QRect& area, int* 
         return v[v.size() / 2];
     };
     return qRgb(middle(r), middle(g), middle(b));
-}
-
-std::string Hex(QRgb c)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%06X", unsigned(c & 0xFFFFFF));
-    return text;
-}
-
-std::set<xcb_window_t> ShownWindows(xcb_connection_t* c)
-{
-    const std::vector<xcb_window_t> shown = ViewableTopWindows(c, false);
-    return std::set<xcb_window_t>(shown.begin(), shown.end());
 }
 
 // Qt's file dialog, once the File menu's item brought it up, given the
@@ -182,7 +122,7 @@ TEST(Pigmora, TheWindowTheColourTheFolderAndTheRecentFilesComeBackAtTheNextStart
                             std::to_string(wanted.x()) + " " + std::to_string(wanted.y())));
     ASSERT_TRUE(WaitUntil([&] { return Geometry(c, window) == wanted; }))
         << "the window went where it was sent";
-    Rest(session, window);
+    ASSERT_TRUE(Rest(session, window, 600));
     QPoint origin = PickerOrigin(session.Size(window));
     const QImage blank = session.Settled(window, [&](const QImage& shot)
                                          { return ArcShowsTheHueRing(shot, origin); });
@@ -191,11 +131,10 @@ TEST(Pigmora, TheWindowTheColourTheFolderAndTheRecentFilesComeBackAtTheNextStart
     // A colour picked in the pod's picker: lightness by the angle,
     // saturation by the radius.
     const QPoint sample = Quarter(origin, 8, 0.5);
-    ASSERT_NO_FATAL_FAILURE(
-        Drag(session, window,
-             {Quarter(origin, 150, 0.3), Quarter(origin, 150, 0.45), Quarter(origin, 150, 0.6),
-              Quarter(origin, 170, 0.6), Quarter(origin, 185, 0.6)}));
-    Rest(session, window);
+    ASSERT_TRUE(Drag(session, window,
+                     {Quarter(origin, 150, 0.3), Quarter(origin, 150, 0.45), Quarter(origin, 150, 0.6),
+                      Quarter(origin, 170, 0.6), Quarter(origin, 185, 0.6)}));
+    ASSERT_TRUE(Rest(session, window, 600));
     const QImage picked =
         session.Settled(window, [&](const QImage& shot)
                         { return Difference(shot.pixel(sample), blank.pixel(sample)) > 20; });
@@ -223,7 +162,7 @@ TEST(Pigmora, TheWindowTheColourTheFolderAndTheRecentFilesComeBackAtTheNextStart
     EXPECT_TRUE(WaitUntil([&] { return Geometry(c, window) == wanted; }))
         << "the window opens at " << Geometry(c, window).x() << "," << Geometry(c, window).y()
         << " " << Geometry(c, window).width() << "x" << Geometry(c, window).height();
-    Rest(session, window);
+    ASSERT_TRUE(Rest(session, window, 600));
     origin = PickerOrigin(session.Size(window));
     const QImage restored = session.Settled(
         window, [&](const QImage& shot) { return Difference(shot.pixel(sample), chosen) <= 3; });
@@ -231,8 +170,8 @@ TEST(Pigmora, TheWindowTheColourTheFolderAndTheRecentFilesComeBackAtTheNextStart
         << "the pod shows " << Hex(restored.pixel(sample)) << ", the colour picked was "
         << Hex(chosen);
     const QRect area(100, 180, 300, 110);
-    ASSERT_NO_FATAL_FAILURE(Stroke(session, window, 130, 210));
-    Rest(session, window);
+    ASSERT_TRUE(Stroke(session, window, 130, 210));
+    ASSERT_TRUE(Rest(session, window, 600));
     int pixels = 0;
     const QImage painted =
         session.Settled(window, [&](const QImage& shot)
@@ -277,7 +216,7 @@ TEST(Pigmora, TheWindowTheColourTheFolderAndTheRecentFilesComeBackAtTheNextStart
     ASSERT_TRUE(session.Start({}, true));
     window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE) << "the program starts";
-    Rest(session, window);
+    ASSERT_TRUE(Rest(session, window, 600));
     const QImage third = session.Settled(window);
     EXPECT_FALSE(third.isNull());
     ASSERT_EQ(session.Close(window), 0);

@@ -25,6 +25,7 @@ constexpr uint32_t kUndo = 0xB2DFA09C, kRedo = 0xB2DFA09D, kSave = 0xB2DFA044,
                    kFirstTool = 0xB2DFA06D, kLastTool = 0xB2DFA084;
 
 using picturechecks::Changed;
+using picturechecks::Tinted;
 
 // Where the stroke goes: well inside the painting, away from every pod.
 const QRect kStrokeArea(520, 330, 300, 120);
@@ -43,26 +44,6 @@ long ToolCommands(const std::vector<uint32_t>& commands)
 {
     return long(std::count_if(commands.begin(), commands.end(),
                               [](uint32_t id) { return id >= kFirstTool && id <= kLastTool; }));
-}
-
-// Pixels of the panel colour (a strong yellow-green) in the area: a lit
-// button.
-int Tinted(const QImage& shot, const QRect& area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-        {
-            const QColor c(shot.pixel(x, y));
-            n += c.saturation() > 90 && c.green() > c.blue() + 60;
-        }
-    return n;
-}
-
-std::set<xcb_window_t> ShownWindows(xcb_connection_t* c)
-{
-    const std::vector<xcb_window_t> shown = ViewableTopWindows(c, false);
-    return std::set<xcb_window_t>(shown.begin(), shown.end());
 }
 
 // The windows at least that large that show and were not shown before.

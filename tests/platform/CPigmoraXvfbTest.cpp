@@ -170,6 +170,7 @@ std::vector<unsigned char> CornerPanelsClosed();
 void WritePreferences(const std::filesystem::path& home, const std::vector<unsigned char>& bytes);
 
 using picturechecks::Channel;
+using picturechecks::Tinted;
 
 // Differs in any channel by more than a trace of noise.
 bool Differs(QRgb a, QRgb b)
@@ -802,19 +803,6 @@ constexpr QPoint kOilButton(43, 681);
 constexpr QPoint kWatercolourButton(77, 681);
 constexpr QPoint kPreviewCentre(247, 718);
 constexpr QPoint kUndoButton(153, 23);
-
-// Pixels of the panel colour (a strong yellow-green) in the area.
-int Tinted(const QImage& shot, const QRect& area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-        {
-            const QColor c(shot.pixel(x, y));
-            n += c.saturation() > 90 && c.green() > c.blue() + 60;
-        }
-    return n;
-}
 
 void Click(CPigmoraSession& session, xcb_window_t window, QPoint at)
 {

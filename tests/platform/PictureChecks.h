@@ -1,12 +1,15 @@
 #pragma once
 // Comparisons of window captures that the Xvfb checks of the real program
 // share: channels, differences beyond noise, and where two pictures differ.
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace picturechecks
 {
@@ -31,5 +34,26 @@ inline int Changed(const QImage& before, const QImage& after, const QRect& area,
         for (int x = area.left(); x <= area.right(); ++x)
             n += Difference(before.pixel(x, y), after.pixel(x + shift.x(), y + shift.y())) > noise;
     return n;
+}
+// Pixels of the panel colour (a strong yellow-green) in the area: a lit
+// button.
+inline int Tinted(const QImage& shot, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            const QColor c(shot.pixel(x, y));
+            n += c.saturation() > 90 && c.green() > c.blue() + 60;
+        }
+    return n;
+}
+
+// A colour as six hexadecimal digits, for messages.
+inline std::string Hex(QRgb c)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", unsigned(c & 0xFFFFFF));
+    return text;
 }
 } // namespace picturechecks

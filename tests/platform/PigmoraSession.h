@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -147,6 +148,13 @@ inline std::vector<xcb_window_t> ViewableTopWindows(xcb_connection_t* c, bool wi
     }
     free(tree);
     return shown;
+}
+
+// The top-level windows that show now, menus left out.
+inline std::set<xcb_window_t> ShownWindows(xcb_connection_t* c)
+{
+    const std::vector<xcb_window_t> shown = ViewableTopWindows(c, false);
+    return std::set<xcb_window_t>(shown.begin(), shown.end());
 }
 
 // Whether a window that bypasses a window manager (a menu) is on screen
