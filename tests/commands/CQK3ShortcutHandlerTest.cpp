@@ -108,14 +108,6 @@ protected:
             m_Owners.m_nTool = 4922;
         m_Owners.m_fSelection = state == EState::kSelecting || state == EState::kOtherTool ? 1 : 0;
     }
-    std::vector<uint32_t> Ran() const
-    {
-        std::vector<uint32_t> ran;
-        for (const auto& call : m_UI.m_aCalls)
-            ran.push_back(call.m_nID);
-        return ran;
-    }
-
     CQK3ShortcutManager m_Manager{&m_UI};
     CQK3ShortcutHandler m_Handler;
     CKeyOwners m_Owners;

@@ -15,15 +15,6 @@ protected:
         COwnedTable table(records);
         ASSERT_EQ(m_Manager.ReplaceShortcuts(&table.m_aTable), 0);
     }
-    // The commands run, in order.
-    std::vector<uint32_t> Ran() const
-    {
-        std::vector<uint32_t> ran;
-        for (const auto& call : m_UI.m_aCalls)
-            ran.push_back(call.m_nID);
-        return ran;
-    }
-
     CQK3ShortcutManager m_Manager{&m_UI};
 };
 } // namespace

@@ -139,6 +139,14 @@ protected:
         AddShortcutWords(m_App);
     }
     ~CShortcutTest() override { m_UI.m_pMenuManager = nullptr; }
+    // The commands run, in order.
+    std::vector<uint32_t> Ran() const
+    {
+        std::vector<uint32_t> ran;
+        for (const auto& call : m_UI.m_aCalls)
+            ran.push_back(call.m_nID);
+        return ran;
+    }
 
     CGreyingMenus m_Menus;
 };

@@ -37,50 +37,6 @@ std::vector<QPoint> AlongRing(QPoint origin, double radius, double from, double 
     return path;
 }
 
-// What the paint of a stroke looks like: the middle colour (channel by
-// channel) of the pixels the stroke covered, and how much their lightness
-// spreads.
-struct SPaint
-{
-    QRgb median = 0;
-    double spread = 0.0;
-    int pixels = 0;
-};
-
-SPaint PaintOf(const QImage& before, const QImage& after, const QRect& area)
-{
-    std::vector<int> r, g, b;
-    std::vector<double> light;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (Difference(before.pixel(x, y), after.pixel(x, y)) > 40)
-            {
-                const QRgb c = after.pixel(x, y);
-                r.push_back(Channel(c, 16));
-                g.push_back(Channel(c, 8));
-                b.push_back(Channel(c, 0));
-                light.push_back(0.299 * r.back() + 0.587 * g.back() + 0.114 * b.back());
-            }
-    SPaint paint;
-    paint.pixels = int(r.size());
-    if (r.empty())
-        return paint;
-    const auto middle = [](std::vector<int>& v)
-    {
-        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    paint.median = qRgb(middle(r), middle(g), middle(b));
-    double mean = 0;
-    for (double l : light)
-        mean += l;
-    mean /= double(light.size());
-    for (double l : light)
-        paint.spread += (l - mean) * (l - mean);
-    paint.spread = std::sqrt(paint.spread / double(light.size()));
-    return paint;
-}
-
 TEST(Pigmora, TheCornerPickerChoosesThePaintColourAndItsMetalSliderMakesThePaintMetallic)
 {
     CPigmoraSession session;

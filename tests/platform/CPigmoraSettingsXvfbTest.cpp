@@ -31,30 +31,6 @@ using picturechecks::Difference;
 using picturechecks::Hex;
 using namespace pickersession;
 
-// The middle colour, channel by channel, of the pixels a stroke changed.
-QRgb PaintOf(const QImage& before, const QImage& after, const QRect& area, int* pixels)
-{
-    std::vector<int> r, g, b;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (Difference(before.pixel(x, y), after.pixel(x, y)) > 40)
-            {
-                const QRgb c = after.pixel(x, y);
-                r.push_back(Channel(c, 16));
-                g.push_back(Channel(c, 8));
-                b.push_back(Channel(c, 0));
-            }
-    *pixels = int(r.size());
-    if (r.empty())
-        return 0;
-    const auto middle = [](std::vector<int>& v)
-    {
-        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    return qRgb(middle(r), middle(g), middle(b));
-}
-
 // Qt's file dialog, once the File menu's item brought it up, given the
 // keyboard; none when it does not show. It is wider than any pane the File
 // menu brings up.
@@ -172,12 +148,12 @@ TEST(Pigmora, TheWindowTheColourTheFolderAndTheRecentFilesComeBackAtTheNextStart
     const QRect area(100, 180, 300, 110);
     ASSERT_TRUE(Stroke(session, window, 130, 210));
     ASSERT_TRUE(Rest(session, window, 600));
-    int pixels = 0;
     const QImage painted =
         session.Settled(window, [&](const QImage& shot)
-                        { return PaintOf(restored, shot, area, &pixels), pixels > 500; });
-    const QRgb paint = PaintOf(restored, painted, area, &pixels);
-    ASSERT_GT(pixels, 500) << "the drag painted";
+                        { return PaintOf(restored, shot, area).pixels > 500; });
+    const SPaint stroke = PaintOf(restored, painted, area);
+    const QRgb paint = stroke.median;
+    ASSERT_GT(stroke.pixels, 500) << "the drag painted";
     EXPECT_LE(Difference(paint, chosen), 40)
         << "the stroke is " << Hex(paint) << ", the colour " << Hex(chosen);
 
