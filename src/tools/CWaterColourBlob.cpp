@@ -71,6 +71,7 @@ public:
           m_fOutside(y < -65536 || (y >> 16) >= map.m_nHeight)
     {
         const int32_t row = y >> 16;
+        m_nRow = row;
         if (m_fOutside)
             return;
         m_pTop = row >= 0 ? map.Row(row) : nullptr;
@@ -92,10 +93,34 @@ public:
         return uint16_t(CPixel::Step(CPixel::Step(a, b, fx), CPixel::Step(c, d, fx), m_nFy));
     }
 
+    // At for the eight rising positions from fixed[0] on, into values;
+    // where the processor has AVX2. `lines` holds the lines of the row
+    // `loaded`, and is loaded again for another.
+    void AtEight(const int32_t* fixed, uint32_t* values, WaterColourRim::SMapLines& lines, int32_t& loaded) const
+    {
+        // The vector form picks the values from a span of eight columns
+        // within the map; past its sides, one by one.
+        const int32_t c0 = fixed[0] >> 16, c7 = fixed[7] >> 16;
+        if (m_fOutside || fixed[0] < -65536 || c7 >= m_nWidth || c7 - c0 > 7 ||
+            m_nWidth > WaterColourRim::SMapLines::kRoom - 10)
+        {
+            for (int lane = 0; lane < 8; ++lane)
+                values[lane] = At(fixed[lane]);
+            return;
+        }
+        if (loaded != m_nRow)
+        {
+            lines.Load(m_pTop, m_pBottom, m_nWidth);
+            loaded = m_nRow;
+        }
+        WaterColourRim::MapEightAvx2(lines, m_nFy, fixed, values);
+    }
+
 private:
     int32_t m_nWidth;
     uint32_t m_nFy;
     bool m_fOutside;
+    int32_t m_nRow = 0;
     const uint16_t* m_pTop = nullptr;
     const uint16_t* m_pBottom = nullptr;
 };
@@ -112,6 +137,7 @@ public:
           m_fOutside(!well.m_pPixels || y < -65536 || (y >> 16) >= well.m_nHeight)
     {
         const int32_t row = y >> 16;
+        m_nRow = row;
         if (m_fOutside)
             return;
         m_pTop = row >= 0 ? well.Row(row) : nullptr;
@@ -141,10 +167,42 @@ public:
         return result;
     }
 
+    // Paint at eight rising positions, for the lanes set in `lanes` (the
+    // others empty), as cells' bits; where the processor has AVX2. `lines`
+    // holds the lines of the row `loaded`, and is loaded again for another.
+    void PaintEight(const int32_t* fixed, uint32_t lanes, uint64_t* sources, WaterColourRim::SWellLines& lines,
+                    int32_t& loaded) const
+    {
+        if (m_fOutside)
+        {
+            std::fill(sources, sources + 8, uint64_t(0));
+            return;
+        }
+        // The vector form picks the lanes' cells from a span of eight
+        // columns within the well; past its sides, cell by cell.
+        const int32_t c0 = fixed[0] >> 16, c7 = fixed[7] >> 16;
+        if (fixed[0] < -65536 || c7 >= m_nWidth || c7 - c0 > 7 || m_nWidth > WaterColourRim::SWellLines::kRoom - 10)
+        {
+            for (uint32_t lane = 0; lane < 8; ++lane)
+            {
+                const CPaintCell cell = lanes >> lane & 1u ? Paint(fixed[lane]) : CPaintCell();
+                std::memcpy(&sources[lane], static_cast<const void*>(&cell), sizeof sources[lane]);
+            }
+            return;
+        }
+        if (loaded != m_nRow)
+        {
+            lines.Load(m_pTop, m_pBottom, m_nWidth);
+            loaded = m_nRow;
+        }
+        WaterColourRim::WellPaintAvx2(lines, uint32_t(m_nFy), fixed, lanes, sources);
+    }
+
 private:
     int32_t m_nWidth;
     int32_t m_nFy;
     bool m_fOutside;
+    int32_t m_nRow = 0;
     const CPaintCell* m_pTop = nullptr;
     const CPaintCell* m_pBottom = nullptr;
 };
@@ -682,6 +740,12 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     std::vector<int32_t> strength(room, 0), state(room, 0);
     std::vector<float> rimK(room), rimL(room), rimM(room), rimIe(room);
     const WaterColourRim::SOut out{state.data(), rimK.data(), rimL.data(), rimM.data(), rimIe.data()};
+    // The well's two lines of the last row sampled eight at a time.
+    WaterColourRim::SWellLines wellLines;
+    int32_t loadedLines = INT32_MIN;
+    // The map's, likewise.
+    WaterColourRim::SMapLines mapLines;
+    int32_t loadedMap = INT32_MIN;
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
         const float my = b.MapPos(y - b.rY);
@@ -702,7 +766,23 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             const CMapRow mapRow(map, my16);
             const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
             const CPaperGrain::CRow paperRow(grain, rough ? grain.PositionY(y) : 0);
-            for (int32_t x = x0; x < x1; ++x)
+            int32_t x = x0;
+            if (vector && !fullScale)
+                for (; x + 8 <= x1; x += 8)
+                {
+                    const size_t column = size_t(x - rect.left);
+                    uint32_t values[8];
+                    mapRow.AtEight(&columns.m_anFixed[column], values, mapLines, loadedMap);
+                    for (int32_t lane = 0; lane < 8; ++lane)
+                    {
+                        int32_t H = 0;
+                        if (rough)
+                            H = std::clamp((paperRow.At(paperX[column + size_t(lane)]) >> 8) - paperMin, 0,
+                                           paperMax - paperMin);
+                        strength[size_t(x + lane - x0)] = int32_t((uint64_t(values[lane]) * uint64_t(F)) >> 16) - H;
+                    }
+                }
+            for (; x < x1; ++x)
             {
                 const size_t column = size_t(x - rect.left);
                 const uint32_t v = fullScale ? mapLine[columns.m_anWhole[column]] : mapRow.At(columns.m_anFixed[column]);
@@ -750,19 +830,22 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 {
                     const size_t i = size_t(x - x0);
                     uint32_t lanes = 0;
-                    uint64_t sources[8] = {};
                     for (uint32_t lane = 0; lane < 8; ++lane)
-                    {
-                        if (state[i + lane] != WaterColourRim::kPaints)
-                            continue;
-                        lanes |= 1u << lane;
-                        const size_t column = size_t(x + int32_t(lane) - rect.left);
-                        const CPaintCell source =
-                            fullScale ? wellLine[columns.m_anWhole[column]] : wellRow.Paint(columns.m_anFixed[column]);
-                        std::memcpy(&sources[lane], static_cast<const void*>(&source), sizeof sources[lane]);
-                    }
+                        lanes |= uint32_t(state[i + lane] == WaterColourRim::kPaints) << lane;
                     if (!lanes)
                         continue;
+                    uint64_t sources[8] = {};
+                    const size_t column = size_t(x - rect.left);
+                    if (fullScale)
+                    {
+                        for (uint32_t lane = 0; lane < 8; ++lane)
+                            if (lanes >> lane & 1u)
+                                std::memcpy(&sources[lane],
+                                            static_cast<const void*>(&wellLine[columns.m_anWhole[column + lane]]),
+                                            sizeof sources[lane]);
+                    }
+                    else
+                        wellRow.PaintEight(&columns.m_anFixed[column], lanes, sources, wellLines, loadedLines);
                     const uint32_t bits = WaterColourRim::LayPaintAvx2(firstCell + (x - from), sources, &rimK[i],
                                                                        &rimL[i], &rimM[i], &rimIe[i], lanes);
                     if (bits)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <immintrin.h>
 
@@ -168,6 +169,22 @@ PIGMORA_AVX2 void Split(const void* eight, __m256i& colour, __m256i& second)
     second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8);
 }
 
+// The four corners' reals blended across by u (1 - u beside it), then down
+// by v, in SafeBlerp's order of operations.
+PIGMORA_AVX2 __m256 Bilinear(const __m256* w, __m256 u, __m256 u1, __m256 v, __m256 v1)
+{
+    const __m256 upper = _mm256_add_ps(_mm256_mul_ps(w[0], u1), _mm256_mul_ps(w[1], u));
+    const __m256 lower = _mm256_add_ps(_mm256_mul_ps(w[2], u1), _mm256_mul_ps(w[3], u));
+    return _mm256_add_ps(_mm256_mul_ps(upper, v1), _mm256_mul_ps(lower, v));
+}
+
+// SafeBlerp's byte of a real: a half added, held within 0 .. 255, truncated.
+PIGMORA_AVX2 __m256i ByteLanes(__m256 c)
+{
+    return _mm256_cvttps_epi32(
+        _mm256_max_ps(_mm256_min_ps(_mm256_add_ps(c, _mm256_set1_ps(0.5f)), _mm256_set1_ps(255.0f)), _mm256_setzero_ps()));
+}
+
 PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
 {
     const __m256i c = _mm256_permute4x64_epi64(colour, 0xD8), s = _mm256_permute4x64_epi64(second, 0xD8);
@@ -253,6 +270,138 @@ PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
     const __m256i changed = _mm256_andnot_si256(
         _mm256_and_si256(_mm256_cmpeq_epi32(outColour, colour), _mm256_cmpeq_epi32(outSecond, second)), write);
     return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(changed)));
+}
+
+void SWellLines::Load(const CPaintCell* top, const CPaintCell* bottom, int32_t width)
+{
+    const CPaintCell* lines[2] = {top, bottom};
+    for (int k = 0; k < 2; ++k)
+    {
+        uint32_t* colour = m_anColour[k];
+        uint32_t* second = m_anSecond[k];
+        std::fill(colour, colour + kRoom, 0u);
+        std::fill(second, second + kRoom, 0u);
+        if (!lines[k])
+            continue;
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint64_t bits;
+            std::memcpy(&bits, static_cast<const void*>(lines[k] + x), sizeof bits);
+            colour[x + 1] = uint32_t(bits);
+            second[x + 1] = uint32_t(bits >> 32);
+        }
+    }
+}
+
+[[gnu::target("avx2")]] void WellPaintAvx2(const SWellLines& lines, uint32_t fy, const int32_t* fixed, uint32_t lanes,
+                                           uint64_t* sources)
+{
+    // The four cells of each lane picked from the eight (and the eight
+    // after them) that start at the first lane's column: the lanes' columns
+    // lie within that span.
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed));
+    const __m256i zeroI = _mm256_setzero_si256();
+    const int32_t first = (fixed[0] >> 16) + 1;
+    const __m256i rel = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(first - 1));
+    __m256i px[4], second[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const uint32_t* colour = lines.m_anColour[k >> 1] + first + (k & 1);
+        const uint32_t* word = lines.m_anSecond[k >> 1] + first + (k & 1);
+        px[k] = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour)), rel);
+        second[k] = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(word)), rel);
+    }
+    // Nothing where all four are empty (no alpha and an empty second word)
+    // or the lane is not asked for.
+    const __m256i filled = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(_mm256_or_si256(px[0], px[1]), 24),
+                                                           _mm256_srli_epi32(_mm256_or_si256(px[2], px[3]), 24)),
+                                           _mm256_or_si256(_mm256_or_si256(second[0], second[1]),
+                                                           _mm256_or_si256(second[2], second[3])));
+    const uint32_t some =
+        (uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(filled, zeroI)))) ^ 0xFFu) & lanes;
+    if (!some)
+    {
+        std::fill(sources, sources + 8, uint64_t(0));
+        return;
+    }
+    const __m256i bytes = _mm256_set1_epi32(255);
+    const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes), wy = _mm256_set1_epi32(int32_t(fy));
+    __m256i a[4];
+    __m256 fa[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        a[k] = _mm256_srli_epi32(px[k], 24);
+        fa[k] = _mm256_cvtepi32_ps(a[k]);
+    }
+    // Equal alphas: each byte stepped across, then down.
+    __m256i even = _mm256_setzero_si256();
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        __m256i b[4];
+        for (int k = 0; k < 4; ++k)
+            b[k] = _mm256_and_si256(_mm256_srli_epi32(px[k], shift), bytes);
+        const __m256i blended = StepLanes(StepLanes(b[0], b[1], wx), StepLanes(b[2], b[3], wx), wy);
+        even = _mm256_or_si256(even, _mm256_slli_epi32(_mm256_and_si256(blended, bytes), shift));
+    }
+    const __m256i equal = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(a[0], a[1]), _mm256_cmpeq_epi32(a[0], a[2])),
+                                           _mm256_cmpeq_epi32(a[0], a[3]));
+    // Unequal alphas: the alpha and the alpha-weighted channels blended in
+    // reals, the channels divided by the blended alpha.
+    const __m256 u = _mm256_div_ps(_mm256_cvtepi32_ps(wx), _mm256_set1_ps(255.0f));
+    const float vs = float(fy) / 255.0f;
+    const __m256 ku = u, ku1 = _mm256_sub_ps(_mm256_set1_ps(1.0f), u);
+    const __m256 kv = _mm256_set1_ps(vs), kv1 = _mm256_set1_ps(1.0f - vs);
+    const __m256 alpha = Bilinear(fa, ku, ku1, kv, kv1);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    __m256i uneven = _mm256_slli_epi32(ByteLanes(alpha), 24);
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        __m256 w[4];
+        for (int k = 0; k < 4; ++k)
+            w[k] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px[k], shift), bytes)), fa[k]);
+        uneven = _mm256_or_si256(uneven, _mm256_slli_epi32(ByteLanes(_mm256_div_ps(Bilinear(w, ku, ku1, kv, kv1), alpha)), shift));
+    }
+    // Below half an alpha the blend is transparent.
+    uneven = _mm256_andnot_si256(_mm256_castps_si256(_mm256_cmp_ps(alpha, half, _CMP_LT_OQ)), uneven);
+    // All four alphas 0: transparent.
+    even = _mm256_andnot_si256(_mm256_cmpeq_epi32(a[0], _mm256_setzero_si256()), even);
+    const __m256i colour = _mm256_blendv_epi8(uneven, even, equal);
+    __m256i m[4];
+    for (int k = 0; k < 4; ++k)
+        m[k] = _mm256_srli_epi32(second[k], 24);
+    const __m256i metals = StepLanes(StepLanes(m[0], m[1], wx), StepLanes(m[2], m[3], wx), wy);
+    alignas(32) uint32_t colours[8], metalOut[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(colours), colour);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(metalOut), metals);
+    for (uint32_t lane = 0; lane < 8; ++lane)
+        sources[lane] = some >> lane & 1u ? uint64_t(colours[lane]) | uint64_t(metalOut[lane]) << 56 : 0;
+}
+
+void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
+{
+    const uint16_t* lines[2] = {top, bottom};
+    for (int k = 0; k < 2; ++k)
+    {
+        uint32_t* line = m_anLine[k];
+        std::fill(line, line + kRoom, 0u);
+        if (lines[k])
+            std::copy(lines[k], lines[k] + width, line + 1);
+    }
+}
+
+[[gnu::target("avx2")]] void MapEightAvx2(const SMapLines& lines, uint32_t fy, const int32_t* fixed, uint32_t* values)
+{
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed));
+    const int32_t first = (fixed[0] >> 16) + 1;
+    const __m256i rel = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(first - 1));
+    __m256i v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = _mm256_permutevar8x32_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines.m_anLine[k >> 1] + first + (k & 1))), rel);
+    const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), _mm256_set1_epi32(255));
+    const __m256i blended =
+        StepLanes(StepLanes(v[0], v[1], wx), StepLanes(v[2], v[3], wx), _mm256_set1_epi32(int32_t(fy)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), blended);
 }
 
 bool HaveAvx2()

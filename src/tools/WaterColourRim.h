@@ -57,6 +57,45 @@ bool HaveAvx2();
 uint32_t LayPaintAvx2(CPaintCell* cells, const uint64_t* sources, const float* K, const float* L, const float* M,
                       const float* Ie, uint32_t lanes);
 
+// Two neighbouring lines of the well as colours and second words by column
+// from -1 on: the zero cell at -1, at the width and past it, and for a
+// missing line.
+struct SWellLines
+{
+    static constexpr int32_t kRoom = 80 + 2 + 8;
+    uint32_t m_anColour[2][kRoom];
+    uint32_t m_anSecond[2][kRoom];
+    // The lines of `width` cells (at most 80), either missing.
+    void Load(const CPaintCell* top, const CPaintCell* bottom, int32_t width);
+};
+
+// The well's bilinear blend at eight positions along one row, as the
+// laying samples it at a reduced scale: for each lane whose bit is set in
+// `lanes`, the four cells around the 16.16 position fixed[i] blended by
+// SafeBlerp with fy for the row, and their metallicity by CPixel::Step, as
+// a cell's bits (colour and metallicity, the rest empty); nothing where all
+// four are empty. Lanes not set are left empty. The positions rise from
+// lane to lane, their columns (fixed[i] >> 16) lie within -1 .. width - 1
+// and the last lies at most 7 columns past the first.
+void WellPaintAvx2(const SWellLines& lines, uint32_t fy, const int32_t* fixed, uint32_t lanes, uint64_t* sources);
+
+// Two neighbouring lines of the diffuse map by column from -1 on, widened:
+// 0 at -1, at the width and past it, and for a missing line.
+struct SMapLines
+{
+    static constexpr int32_t kRoom = 80 + 2 + 8;
+    uint32_t m_anLine[2][kRoom];
+    // The lines of `width` values (at most 80), either missing.
+    void Load(const uint16_t* top, const uint16_t* bottom, int32_t width);
+};
+
+// The map's bilinear blend at eight positions along one row, as
+// CImNav16::SubSample gives it: the four values around the 16.16 position
+// fixed[i], stepped across by CPixel::Step and then down by fy. The
+// positions rise from lane to lane, their columns lie within -1 .. width - 1
+// and the last lies at most 7 columns past the first.
+void MapEightAvx2(const SMapLines& lines, uint32_t fy, const int32_t* fixed, uint32_t* values);
+
 // The vector form is used where the processor has it unless a test clears
 // this to run the portable form.
 inline bool m_fVectorRows = true;
