@@ -333,38 +333,65 @@ void SWellLines::Load(const CPaintCell* top, const CPaintCell* bottom, int32_t w
         a[k] = _mm256_srli_epi32(px[k], 24);
         fa[k] = _mm256_cvtepi32_ps(a[k]);
     }
-    // Equal alphas: each byte stepped across, then down.
-    __m256i even = _mm256_setzero_si256();
-    for (int shift = 0; shift < 32; shift += 8)
-    {
-        __m256i b[4];
-        for (int k = 0; k < 4; ++k)
-            b[k] = _mm256_and_si256(_mm256_srli_epi32(px[k], shift), bytes);
-        const __m256i blended = StepLanes(StepLanes(b[0], b[1], wx), StepLanes(b[2], b[3], wx), wy);
-        even = _mm256_or_si256(even, _mm256_slli_epi32(_mm256_and_si256(blended, bytes), shift));
-    }
     const __m256i equal = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(a[0], a[1]), _mm256_cmpeq_epi32(a[0], a[2])),
                                            _mm256_cmpeq_epi32(a[0], a[3]));
+    const uint32_t equalLanes = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(equal))) & some;
+    // Where the four cells are alike (a well of even paint) the blend is
+    // the cell; each form below runs only when some lane needs it.
+    const __m256i alike = _mm256_and_si256(
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(px[0], px[1]), _mm256_cmpeq_epi32(px[0], px[2])),
+                         _mm256_cmpeq_epi32(px[0], px[3])),
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(second[0], second[1]), _mm256_cmpeq_epi32(second[0], second[2])),
+                         _mm256_cmpeq_epi32(second[0], second[3])));
+    const uint32_t alikeLanes = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(alike))) & some;
+    if (alikeLanes == some)
+    {
+        alignas(32) uint32_t colours[8], seconds[8];
+        // A clear cell blends to nothing.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(colours),
+                           _mm256_andnot_si256(_mm256_cmpeq_epi32(a[0], zeroI), px[0]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(seconds), second[0]);
+        for (uint32_t lane = 0; lane < 8; ++lane)
+            sources[lane] = some >> lane & 1u ? uint64_t(colours[lane]) | uint64_t(seconds[lane] >> 24) << 56 : 0;
+        return;
+    }
+    // Equal alphas: each byte stepped across, then down.
+    __m256i even = _mm256_setzero_si256();
+    if (equalLanes)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            __m256i b[4];
+            for (int k = 0; k < 4; ++k)
+                b[k] = _mm256_and_si256(_mm256_srli_epi32(px[k], shift), bytes);
+            const __m256i blended = StepLanes(StepLanes(b[0], b[1], wx), StepLanes(b[2], b[3], wx), wy);
+            even = _mm256_or_si256(even, _mm256_slli_epi32(_mm256_and_si256(blended, bytes), shift));
+        }
+        // All four alphas 0: transparent.
+        even = _mm256_andnot_si256(_mm256_cmpeq_epi32(a[0], _mm256_setzero_si256()), even);
+    }
     // Unequal alphas: the alpha and the alpha-weighted channels blended in
     // reals, the channels divided by the blended alpha.
-    const __m256 u = _mm256_div_ps(_mm256_cvtepi32_ps(wx), _mm256_set1_ps(255.0f));
-    const float vs = float(fy) / 255.0f;
-    const __m256 ku = u, ku1 = _mm256_sub_ps(_mm256_set1_ps(1.0f), u);
-    const __m256 kv = _mm256_set1_ps(vs), kv1 = _mm256_set1_ps(1.0f - vs);
-    const __m256 alpha = Bilinear(fa, ku, ku1, kv, kv1);
-    const __m256 half = _mm256_set1_ps(0.5f);
-    __m256i uneven = _mm256_slli_epi32(ByteLanes(alpha), 24);
-    for (int shift = 0; shift < 24; shift += 8)
+    __m256i uneven = _mm256_setzero_si256();
+    if (equalLanes != some)
     {
-        __m256 w[4];
-        for (int k = 0; k < 4; ++k)
-            w[k] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px[k], shift), bytes)), fa[k]);
-        uneven = _mm256_or_si256(uneven, _mm256_slli_epi32(ByteLanes(_mm256_div_ps(Bilinear(w, ku, ku1, kv, kv1), alpha)), shift));
+        const __m256 u = _mm256_div_ps(_mm256_cvtepi32_ps(wx), _mm256_set1_ps(255.0f));
+        const float vs = float(fy) / 255.0f;
+        const __m256 ku = u, ku1 = _mm256_sub_ps(_mm256_set1_ps(1.0f), u);
+        const __m256 kv = _mm256_set1_ps(vs), kv1 = _mm256_set1_ps(1.0f - vs);
+        const __m256 alpha = Bilinear(fa, ku, ku1, kv, kv1);
+        uneven = _mm256_slli_epi32(ByteLanes(alpha), 24);
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            __m256 w[4];
+            for (int k = 0; k < 4; ++k)
+                w[k] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px[k], shift), bytes)), fa[k]);
+            uneven = _mm256_or_si256(uneven,
+                                     _mm256_slli_epi32(ByteLanes(_mm256_div_ps(Bilinear(w, ku, ku1, kv, kv1), alpha)), shift));
+        }
+        // Below half an alpha the blend is transparent.
+        uneven = _mm256_andnot_si256(_mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_set1_ps(0.5f), _CMP_LT_OQ)), uneven);
     }
-    // Below half an alpha the blend is transparent.
-    uneven = _mm256_andnot_si256(_mm256_castps_si256(_mm256_cmp_ps(alpha, half, _CMP_LT_OQ)), uneven);
-    // All four alphas 0: transparent.
-    even = _mm256_andnot_si256(_mm256_cmpeq_epi32(a[0], _mm256_setzero_si256()), even);
     const __m256i colour = _mm256_blendv_epi8(uneven, even, equal);
     __m256i m[4];
     for (int k = 0; k < 4; ++k)

@@ -223,6 +223,88 @@ TEST(CSprayMaths, LeastSquareReachingIsTheFirstSquareWhoseRootReaches)
     }
 }
 
+// The watercolour's well and map sampled eight columns at a time, against
+// the blend of each position's four cells one by one: random lines of
+// cells that are often alike, of equal alphas, clear but coloured, or
+// empty, either line sometimes missing, at rising positions across the
+// whole well.
+TEST(CSprayMaths, TheWellAndMapSampledEightAtATimeAreTheBlendsOfTheirFourCells)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(11);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    for (int trial = 0; trial < 4000; ++trial)
+    {
+        const int32_t width = 3 + int32_t(below(78));
+        const bool missing[2] = {below(8) == 0, below(8) == 0};
+        CPaintCell cells[2][80];
+        uint16_t values[2][80];
+        for (int k = 0; k < 2; ++k)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                CPaintCell& cell = cells[k][x];
+                const uint32_t kind = below(6);
+                if (kind == 0 && x > 0)
+                    cell = cells[k][x - 1];
+                else if (kind == 1 && k > 0)
+                    cell = cells[0][x];
+                else if (kind == 2)
+                    cell.m_pxColour = CPixel((x > 0 ? cells[k][x - 1].m_pxColour.Value() & 0xFF000000u : 0x80000000u) |
+                                             (random() & 0xFFFFFFu));
+                else if (kind == 3)
+                    cell.m_pxColour = CPixel(random() & 0xFFFFFFu); // clear, coloured
+                if (kind >= 2 && kind <= 4)
+                {
+                    cell.m_nMetal = uint8_t(random());
+                    cell.m_nShine = uint8_t(random() & 1u);
+                    cell.m_nHeight = uint16_t(below(3) == 0 ? random() : 0);
+                }
+                if (kind == 4)
+                    cell.m_pxColour = CPixel(random());
+                values[k][x] = uint16_t(kind == 5 ? 0 : below(2) && x > 0 ? values[k][x - 1] : random());
+            }
+        const CPaintCell* top = missing[0] ? nullptr : cells[0];
+        const CPaintCell* bottom = missing[1] ? nullptr : cells[1];
+        WaterColourRim::SWellLines wellLines;
+        wellLines.Load(top, bottom, width);
+        WaterColourRim::SMapLines mapLines;
+        mapLines.Load(missing[0] ? nullptr : values[0], missing[1] ? nullptr : values[1], width);
+        // Rising positions from column -1 on, no more than 7 columns apart.
+        const int32_t span = int32_t(below(uint32_t(std::min(7, width) * 65536)));
+        const int32_t start = -65536 + int32_t(below(uint32_t(width * 65536 - span)));
+        int32_t fixed[8];
+        for (int lane = 0; lane < 8; ++lane)
+            fixed[lane] = start + int32_t(int64_t(span) * lane / 7);
+        const uint32_t fy = below(256), lanes = below(256);
+        uint64_t sources[8];
+        uint32_t blended[8];
+        WaterColourRim::WellPaintAvx2(wellLines, fy, fixed, lanes, sources);
+        WaterColourRim::MapEightAvx2(mapLines, fy, fixed, blended);
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            const int32_t col = fixed[lane] >> 16;
+            const uint32_t fx = uint32_t(fixed[lane] >> 8) & 0xFF;
+            auto cell = [&](const CPaintCell* line, int32_t x)
+            { return line && x >= 0 && x < width ? line[x] : CPaintCell(); };
+            const CPaintCell c[4] = {cell(top, col), cell(top, col + 1), cell(bottom, col), cell(bottom, col + 1)};
+            uint64_t expected = 0;
+            if ((lanes >> lane & 1u) && !(c[0].IsEmpty() && c[1].IsEmpty() && c[2].IsEmpty() && c[3].IsEmpty()))
+                expected = SafeBlerpInline(c[0].m_pxColour.Value(), c[1].m_pxColour.Value(), c[2].m_pxColour.Value(),
+                                           c[3].m_pxColour.Value(), fx, fy) |
+                           uint64_t(CPixel::Step(CPixel::Step(c[0].m_nMetal, c[1].m_nMetal, fx),
+                                                 CPixel::Step(c[2].m_nMetal, c[3].m_nMetal, fx), fy))
+                               << 56;
+            ASSERT_EQ(sources[lane], expected) << trial << ", lane " << lane;
+            auto value = [&](int k, int32_t x)
+            { return !missing[k] && x >= 0 && x < width ? uint32_t(values[k][x]) : 0u; };
+            const uint32_t map = CPixel::Step(CPixel::Step(value(0, col), value(0, col + 1), fx),
+                                              CPixel::Step(value(1, col), value(1, col + 1), fx), fy);
+            ASSERT_EQ(blended[lane], map) << trial << ", lane " << lane;
+        }
+    }
+}
+
 struct SWaterCase
 {
     const char* name;
