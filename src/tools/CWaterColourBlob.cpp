@@ -576,6 +576,10 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     std::vector<int32_t> wellColumns(columns.m_arPos.size());
     for (size_t i = 0; i < wellColumns.size(); ++i)
         wellColumns[i] = std::clamp<int32_t>(int32_t(Nint(columns.m_arPos[i])), square.left, square.right - 1);
+    // The last mix of the well's colour (always opaque, so never 0) and the
+    // layer's.
+    uint32_t lastOpaque = 0, lastWash = 0;
+    CPixel lastMixed;
     for (int32_t y = rect.top; y < rect.bottom; ++y)
     {
         const float my = b.MapPos(y - b.rY);
@@ -628,7 +632,14 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 opaque.SetAlpha(255);
                 CPixel wash = layer;
                 wash.SetAlpha(layer.A() / 3);
-                CPixel mixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
+                // Neighbouring cells often mix the same two colours.
+                if (opaque.Value() != lastOpaque || wash.Value() != lastWash)
+                {
+                    lastOpaque = opaque.Value();
+                    lastWash = wash.Value();
+                    lastMixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
+                }
+                CPixel mixed = lastMixed;
                 const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
                 mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
                 const int32_t v =
