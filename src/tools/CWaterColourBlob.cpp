@@ -576,6 +576,9 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     std::vector<int32_t> wellColumns(columns.m_arPos.size());
     for (size_t i = 0; i < wellColumns.size(); ++i)
         wellColumns[i] = std::clamp<int32_t>(int32_t(Nint(columns.m_arPos[i])), square.left, square.right - 1);
+    // Kept apart from the cells written below.
+    const float X = b.X, r2 = b.r * b.r;
+    const int32_t left = rect.left;
     // The last mix of the well's colour (always opaque, so never 0) and the
     // layer's.
     uint32_t lastOpaque = 0, lastWash = 0;
@@ -595,6 +598,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         // At full scale the map row is the canvas row's offset from the
         // centre's, within the map.
         const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
+        CPaintCell* const wellLine = well.Row(wy);
+        const float dy2 = dy * dy;
         // A tile's run of the row at a time: without a tile no cell of the
         // run is there, with one the run's cells follow its first.
         for (int32_t runStart = x0; runStart < x1;)
@@ -608,22 +613,25 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 continue;
             for (int32_t x = from; x < runEnd; ++x)
             {
-                const float dx = float(x) - b.X;
-                CPaintCell* cell = first + (x - from);
-                if (!(dx * dx + dy * dy < b.r * b.r))
-                    continue;
                 // The cheap reasons to leave the cell come first: most cells
-                // share their well cell with others, which took up paint first.
-                const int32_t wx = wellColumns[size_t(x - rect.left)];
-                CPaintCell& source = well.Row(wy)[wx];
+                // share their well cell with others, which took up paint
+                // first. Each test only leaves the cell, so their order
+                // changes nothing.
+                CPaintCell& source = wellLine[wellColumns[size_t(x - left)]];
+                if (source.m_nShine != 0)
+                    continue;
+                const float dx = float(x) - X;
+                if (!(dx * dx + dy2 < r2))
+                    continue;
+                CPaintCell* cell = first + (x - from);
                 const CPixel layer = cell->m_pxColour;
-                if (layer.A() == 0 || !cell->IsWet() || source.m_nShine != 0)
+                if (layer.A() == 0 || !cell->IsWet())
                     continue;
                 long a = 65536;
                 if (!m_fFlatWash)
                 {
-                    const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - rect.left)]]
-                                             : mapRow.At(columns.m_anFixed[size_t(x - rect.left)]);
+                    const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - left)]]
+                                             : mapRow.At(columns.m_anFixed[size_t(x - left)]);
                     a = (v * F) >> 16;
                     if (a == 0)
                         continue;
