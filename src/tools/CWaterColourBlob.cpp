@@ -579,10 +579,15 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     // Kept apart from the cells written below.
     const float X = b.X, r2 = b.r * b.r;
     const int32_t left = rect.left;
-    // The last mix of the well's colour (always opaque, so never 0) and the
-    // layer's.
-    uint32_t lastOpaque = 0, lastWash = 0;
-    CPixel lastMixed;
+    // Mixes of the well's colour (always opaque, so never 0) and the
+    // layer's met before: cells often mix the same two colours.
+    struct SMix
+    {
+        uint64_t m_nKey = 0;
+        CPixel m_pxMixed;
+    };
+    constexpr int kMixBits = 10;
+    std::vector<SMix> mixes(size_t(1) << kMixBits);
     for (int32_t y = rect.top; y < rect.bottom; ++y)
     {
         const float my = b.MapPos(y - b.rY);
@@ -641,13 +646,14 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
                 CPixel wash = layer;
                 wash.SetAlpha(layer.A() / 3);
                 // Neighbouring cells often mix the same two colours.
-                if (opaque.Value() != lastOpaque || wash.Value() != lastWash)
+                const uint64_t key = uint64_t(opaque.Value()) << 32 | wash.Value();
+                SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
+                if (memo.m_nKey != key)
                 {
-                    lastOpaque = opaque.Value();
-                    lastWash = wash.Value();
-                    lastMixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
+                    memo.m_nKey = key;
+                    memo.m_pxMixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
                 }
-                CPixel mixed = lastMixed;
+                CPixel mixed = memo.m_pxMixed;
                 const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
                 mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
                 const int32_t v =
