@@ -445,21 +445,48 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     uint16_t* const lineFirst = horizontal ? map.Row(line - mapLo) : map.Row(0) + (line - mapLo);
     const uint16_t* const innerFirst = horizontal ? map.Row(inner - mapLo) : map.Row(0) + (inner - mapLo);
     const int32_t canvasStart = horizontal ? b.rX : b.rY;
-    bool alive = false;
-    for (int32_t j = -reach; j <= reach; ++j)
+    // The offsets looked at run from the first within both the rectangle
+    // and the map to the first past either: both bounds rise with j.
+    int32_t jFirst = std::max(-reach, alongLo - canvasStart);
+    while (jFirst <= reach && scaled[jFirst] < mapLo)
+        ++jFirst;
+    int32_t jEnd = std::min(reach + 1, alongHi - canvasStart);
+    while (jEnd > jFirst && scaled[jEnd - 1] >= mapHi)
+        --jEnd;
+    if (jFirst >= jEnd)
+        return false;
+    // The offsets inside the disc, jLo .. jHi: |float(j) + sAlong| falls to
+    // its least at 0 (sAlong lies within a half) and rises either way, and
+    // the rounded test follows it, so they are one run, found from the
+    // root and settled on the test itself.
+    auto inside = [&](int32_t j)
+    {
+        const float a = float(j) + sAlong;
+        return a * a + across2 < r2;
+    };
+    int32_t jLo = 1, jHi = 0;
+    if (inside(0))
+    {
+        const double root = std::sqrt(std::max(0.0, double(r2) - double(across2)));
+        jHi = int32_t(std::clamp(std::floor(root - double(sAlong)), 0.0, double(reach + 1)));
+        // Past reach + 1 either way the run's ends change nothing.
+        while (jHi <= reach && inside(jHi + 1))
+            ++jHi;
+        while (!inside(jHi))
+            --jHi;
+        jLo = int32_t(std::clamp(std::ceil(-root - double(sAlong)), double(-reach - 1), 0.0));
+        while (jLo >= -reach && inside(jLo - 1))
+            --jLo;
+        while (!inside(jLo))
+            ++jLo;
+    }
+    // Outside the disc a row stays alive and nothing else happens.
+    const int32_t from = std::max(jFirst, jLo), to = std::min(jEnd - 1, jHi);
+    bool alive = horizontal && jFirst < std::min(jEnd, jLo);
+    for (int32_t j = from; j <= to; ++j)
     {
         const int32_t canvasAlong = canvasStart + j;
         const int32_t along = scaled[j];
-        if (canvasAlong < alongLo || along < mapLo)
-            continue;
-        if (canvasAlong >= alongHi || along >= mapHi)
-            break;
-        const float a = float(j) + sAlong;
-        if (!(a * a + across2 < r2))
-        {
-            alive = alive || horizontal;
-            continue;
-        }
         uint16_t* pixel = lineFirst + (along - mapLo) * step;
         if (*pixel)
         {
@@ -483,7 +510,7 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
             *pixel = 65535;
         alive = true;
     }
-    return alive;
+    return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
 }
 
 void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect, CImNav16& map)

@@ -334,6 +334,81 @@ void Underpaint(CPaintCellMap* map, uint32_t seed, int32_t width, int32_t height
         }
 }
 
+// The diffuse map grown through random wet paint (or coverage, for dry
+// paint) around random points, on and off the document's sides, at full
+// and reduced scale, against the former growth.
+TEST_F(CSprayReferenceTest, TheDiffuseMapGrowsAsItsFormerLoopGrewIt)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    CReferenceWaterColour reference;
+    CWaterColour water;
+    CImage16 images[2];
+    ASSERT_EQ(images[0].Create(CWaterColour::kImageSide, CWaterColour::kImageSide), 0);
+    ASSERT_EQ(images[1].Create(CWaterColour::kImageSide, CWaterColour::kImageSide), 0);
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const CToolBase::CStrokePoint end =
+            Point(unit(random) * (kWidth + 60.0f) - 30.0f, unit(random) * (kHeight + 60.0f) - 30.0f, unit(random));
+        Clear();
+        if (trial % 4 == 1)
+        {
+            // A wet pool the growth stops at, its sides dying one by one.
+            CPaintCellNav cells(map, nullptr);
+            CPaintCell wet;
+            wet.m_pxColour = CPixel(0x80406080u);
+            wet.m_nShine = 1;
+            const float reach = 5.0f + unit(random) * 60.0f, dx = unit(random) * 20.0f - 10.0f;
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                {
+                    const float ex = float(x) - end.m_rX - dx, ey = float(y) - end.m_rY;
+                    if (ex * ex + 2.0f * ey * ey < reach * reach)
+                        cells.SetRandomCell(x, y, &wet);
+                }
+        }
+        else
+            Underpaint(map, uint32_t(trial), kWidth, kHeight);
+        const bool dry = trial % 4 == 3;
+        if (dry)
+        {
+            CPaintCellNav cells(map, nullptr);
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    if ((x / 5 + y / 3 + trial) % 3 == 0)
+                        if (uint16_t* v = (cells.StartTransitAt(x, y), cells.GetNextTransit(0)))
+                            *v = 1000;
+        }
+        const float size = unit(random) * 1.2f;
+        std::vector<uint16_t> maps[2];
+        int index = 0;
+        for (CWaterColour* tool : {static_cast<CWaterColour*>(&reference), &water})
+        {
+            tool->m_pCanvas = &canvas;
+            tool->SetToolSize(size);
+            tool->m_fDryPaint = dry;
+            Between(*tool, end, end);
+            const CWaterColour::SBlob b = tool->Geometry();
+            const int32_t left = b.rX - (b.u >> 1), top = b.rY - (b.u >> 1);
+            const gCRect rect(std::max(0, left), std::max(0, top), std::min(kWidth, left + b.u),
+                              std::min(kHeight, top + b.u));
+            if (rect.left >= rect.right || rect.top >= rect.bottom)
+                break;
+            const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+            CImNav16 nav(&images[index], &square);
+            ASSERT_TRUE(nav.IsLocked());
+            if (tool == &water)
+                water.BuildDiffuseMap(&navs, b, rect, nav);
+            else
+                reference.ReferenceDiffuseMap(&navs, b, rect, nav);
+            for (int32_t y = 0; y < nav.m_nHeight; ++y)
+                maps[index].insert(maps[index].end(), nav.Row(y), nav.Row(y) + nav.m_nWidth);
+            ++index;
+        }
+        EXPECT_TRUE(maps[0] == maps[1]) << trial;
+    }
+}
+
 TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWorkerCount)
 {
     const SWaterCase cases[] = {
