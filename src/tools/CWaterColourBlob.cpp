@@ -557,12 +557,26 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
     CImNav16 map(&m_imDiffuseMap, &square);
     if (!map.IsLocked())
         return;
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2() && map.m_nWidth >= 16;
     uint32_t M = 0;
     for (int32_t y = 0; y < map.m_nHeight; ++y)
+    {
+        if (vector)
+        {
+            M = std::max(M, WaterColourRim::MostAvx2(map.Row(y), map.m_nWidth));
+            continue;
+        }
         for (int32_t x = 0; x < map.m_nWidth; ++x)
             M = std::max<uint32_t>(M, map.Row(y)[x]);
+    }
     if (M == 0 || M == 65535)
         return;
+    if (vector)
+    {
+        for (int32_t y = 0; y < map.m_nHeight; ++y)
+            WaterColourRim::ScaleAvx2(map.Row(y), map.m_nWidth, M);
+        return;
+    }
     // v * 65535 / M by a multiplication: with m = ceil(2^64 / M) the high
     // word of n * m is n / M rounded down for every n below 2^32, as the
     // error n * (m * M - 2^64) / (M * 2^64) stays below 1 / M.

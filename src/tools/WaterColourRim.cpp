@@ -431,6 +431,45 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), blended);
 }
 
+[[gnu::target("avx2")]] uint32_t MostAvx2(const uint16_t* values, int32_t count)
+{
+    __m256i most = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        most = _mm256_max_epu16(most, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i)));
+    // The last sixteen again, some of them seen before.
+    if (i < count)
+        most = _mm256_max_epu16(most, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + count - 16)));
+    alignas(32) uint16_t lanes[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), most);
+    return *std::max_element(lanes, lanes + 16);
+}
+
+[[gnu::target("avx2")]] void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most)
+{
+    // v · 65535 / most by a real estimate, one off at most (the quotient
+    // stays below 2^16, the estimate's error far below 1), then settled by
+    // the remainder, which lies within -most .. 2 · most and so is exact in
+    // wrapping 32-bit arithmetic.
+    const __m256 scale = _mm256_set1_ps(65535.0f / float(most));
+    const __m256i m = _mm256_set1_epi32(int32_t(most)), k = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
+    const __m256i mMinusOne = _mm256_set1_epi32(int32_t(most) - 1);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
+        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), scale));
+        const __m256i r = _mm256_sub_epi32(_mm256_mullo_epi32(v, k), _mm256_mullo_epi32(q, m));
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));      // r < 0: one less
+        q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, mMinusOne)); // r >= most: one more
+        const __m256i packed = _mm256_packus_epi32(q, q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    for (; i < count; ++i)
+        values[i] = uint16_t(uint64_t(values[i]) * 65535u / most);
+}
+
 bool HaveAvx2()
 {
     static const bool have = []

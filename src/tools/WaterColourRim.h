@@ -96,6 +96,12 @@ struct SMapLines
 // and the last lies at most 7 columns past the first.
 void MapEightAvx2(const SMapLines& lines, uint32_t fy, const int32_t* fixed, uint32_t* values);
 
+// The largest of `count` map values (count at least 16), and the values
+// scaled by 65535 / most, rounded down (most at least 1), sixteen and eight
+// at a time: the same values as the division.
+uint32_t MostAvx2(const uint16_t* values, int32_t count);
+void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most);
+
 // The vector form is used where the processor has it unless a test clears
 // this to run the portable form.
 inline bool m_fVectorRows = true;

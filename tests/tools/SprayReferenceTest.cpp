@@ -2,6 +2,7 @@
 // stood before the rows were restructured: random strokes with random
 // settings, run on 1, 2, 3 and 8 workers, must write the same values, bit
 // for bit, as the copies on one thread.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -201,6 +202,40 @@ TEST(CSprayMaths, DivideSmallIsTheIntegerQuotientOverItsWholeRange)
         for (uint32_t n = 0; n < (1u << 17); ++n)
             if (HeadTool::DivideSmall(n, d) != n / d)
                 FAIL() << n << " / " << d;
+}
+
+// The diffuse map's normalising in vector form, against the division, for
+// every value up to the largest of random largest values and the ends; and
+// the largest found over lines of any length from 16.
+TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(13);
+    std::vector<uint32_t> mosts = {1, 2, 3, 255, 256, 32767, 32768, 65533, 65534};
+    for (int i = 0; i < 300; ++i)
+        mosts.push_back(1 + random() % 65534);
+    std::vector<uint16_t> values;
+    for (uint32_t most : mosts)
+    {
+        values.resize(most + 1);
+        for (uint32_t v = 0; v <= most; ++v)
+            values[v] = uint16_t(v);
+        // An odd count leaves a tail for the scalar ending.
+        WaterColourRim::ScaleAvx2(values.data(), int32_t(values.size()), most);
+        for (uint32_t v = 0; v <= most; ++v)
+            if (values[v] != uint64_t(v) * 65535u / most)
+                FAIL() << v << " of " << most;
+    }
+    for (int32_t count = 16; count < 90; ++count)
+    {
+        values.resize(size_t(count));
+        for (uint16_t& v : values)
+            v = uint16_t(random() % 50000);
+        values[random() % uint32_t(count)] = uint16_t(50000 + random() % 15536);
+        ASSERT_EQ(WaterColourRim::MostAvx2(values.data(), count), *std::max_element(values.begin(), values.end()))
+            << count;
+    }
 }
 
 // The threshold that stands for a root's comparison: reached at it, not
