@@ -520,15 +520,30 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     const float core = std::min(b.px / 4.0f, 20.0f);
     // sqrt(d2) < core, without the roots.
     const float reach2 = LeastSquareReaching(core);
+    // Along a row |dx| falls to its least at the column nearest cx and
+    // rises either way, and the rounded test follows it: the disc's part of
+    // the row is one run, grown from that column.
+    const int32_t w = map.m_nWidth;
     for (int32_t y = 0; y < map.m_nHeight; ++y)
     {
         const float dy = float(b.mapFirst + y) - cy;
         uint16_t* row = map.Row(y);
-        for (int32_t x = 0; x < map.m_nWidth; ++x)
+        std::fill(row, row + w, uint16_t(0));
+        auto inside = [&](int32_t x)
         {
             const float dx = float(b.mapFirst + x) - cx;
-            row[x] = dx * dx + dy * dy < reach2 ? 65535 : 0;
-        }
+            return dx * dx + dy * dy < reach2;
+        };
+        const int32_t nearest = int32_t(std::clamp(std::floor(double(cx)) - double(b.mapFirst), 0.0, double(w - 1)));
+        int32_t lo = inside(nearest) ? nearest : nearest + 1 < w && inside(nearest + 1) ? nearest + 1 : -1;
+        if (lo < 0)
+            continue;
+        int32_t hi = lo;
+        while (lo > 0 && inside(lo - 1))
+            --lo;
+        while (hi + 1 < w && inside(hi + 1))
+            ++hi;
+        std::fill(row + lo, row + hi + 1, uint16_t(65535));
     }
     // Growth ring by ring wherever the layer is wet.
     CPaintCellNav layer(navs->m_pLayerCells->m_pMap, nullptr);
