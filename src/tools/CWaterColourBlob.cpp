@@ -848,6 +848,16 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
             const CPaperGrain::CRow paperRow(grain, rough ? grain.PositionY(y) : 0);
             int32_t x = x0;
+            if (fullScale && !rough)
+            {
+                // The row's map values follow one another, and v · F is
+                // below 2^32.
+                const uint16_t* const values = mapLine + columns.m_anWhole[size_t(x0 - rect.left)];
+                const uint32_t f = uint32_t(F);
+                for (int32_t i = 0; i < x1 - x0; ++i)
+                    strength[size_t(i)] = int32_t((uint32_t(values[i]) * f) >> 16);
+                x = x1;
+            }
             if (vector && !fullScale)
                 for (; x + 8 <= x1; x += 8)
                 {
@@ -917,14 +927,11 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                         continue;
                     uint64_t sources[8] = {};
                     const size_t column = size_t(x - rect.left);
+                    // At full scale the eight columns' well cells follow one
+                    // another; the lanes that do not paint read theirs unused.
                     if (fullScale)
-                    {
-                        for (uint32_t lane = 0; lane < 8; ++lane)
-                            if (lanes >> lane & 1u)
-                                std::memcpy(&sources[lane],
-                                            static_cast<const void*>(&wellLine[columns.m_anWhole[column + lane]]),
-                                            sizeof sources[lane]);
-                    }
+                        std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[column]]),
+                                    sizeof sources);
                     else
                         wellRow.PaintEight(&columns.m_anFixed[column], lanes, sources, wellLines, loadedLines);
                     const uint32_t bits = WaterColourRim::LayPaintAvx2(firstCell + (x - from), sources, &rimK[i],
