@@ -93,27 +93,21 @@ public:
         return uint16_t(CPixel::Step(CPixel::Step(a, b, fx), CPixel::Step(c, d, fx), m_nFy));
     }
 
-    // At for the eight rising positions from fixed[0] on, into values;
-    // where the processor has AVX2. `lines` holds the lines of the row
-    // `loaded`, and is loaded again for another.
-    void AtEight(const int32_t* fixed, uint32_t* values, WaterColourRim::SMapLines& lines, int32_t& loaded) const
+    // (At · F) >> 16 for columns from fixed[0] on, as many runs of eight
+    // as the vector form takes (none without AVX2 or past 80 columns):
+    // the number done. `lines` holds the lines of the row `loaded`, and is
+    // loaded again for another.
+    int32_t Strengths(const int32_t* fixed, int32_t count, uint32_t F, int32_t* out, WaterColourRim::SMapLines& lines,
+                      int32_t& loaded) const
     {
-        // The vector form picks the values from a span of eight columns
-        // within the map; past its sides, one by one.
-        const int32_t c0 = fixed[0] >> 16, c7 = fixed[7] >> 16;
-        if (m_fOutside || fixed[0] < -65536 || c7 >= m_nWidth || c7 - c0 > 7 ||
-            m_nWidth > WaterColourRim::SMapLines::kRoom - 10)
-        {
-            for (int lane = 0; lane < 8; ++lane)
-                values[lane] = At(fixed[lane]);
-            return;
-        }
+        if (m_fOutside || m_nWidth > WaterColourRim::SMapLines::kRoom - 10)
+            return 0;
         if (loaded != m_nRow)
         {
             lines.Load(m_pTop, m_pBottom, m_nWidth);
             loaded = m_nRow;
         }
-        WaterColourRim::MapEightAvx2(lines, m_nFy, fixed, values);
+        return WaterColourRim::MapStrengthsAvx2(lines, m_nWidth, m_nFy, fixed, count, F, out);
     }
 
 private:
@@ -859,20 +853,28 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 x = x1;
             }
             if (vector && !fullScale)
-                for (; x + 8 <= x1; x += 8)
+            {
+                // Runs of eight columns where the vector form can take them,
+                // the others one by one; then the paper.
+                while (x + 8 <= x1)
                 {
                     const size_t column = size_t(x - rect.left);
-                    uint32_t values[8];
-                    mapRow.AtEight(&columns.m_anFixed[column], values, mapLines, loadedMap);
-                    for (int32_t lane = 0; lane < 8; ++lane)
+                    const int32_t done = mapRow.Strengths(&columns.m_anFixed[column], x1 - x, uint32_t(F),
+                                                          &strength[size_t(x - x0)], mapLines, loadedMap);
+                    if (done)
                     {
-                        int32_t H = 0;
-                        if (rough)
-                            H = std::clamp((paperRow.At(paperX[column + size_t(lane)]) >> 8) - paperMin, 0,
-                                           paperMax - paperMin);
-                        strength[size_t(x + lane - x0)] = int32_t((uint64_t(values[lane]) * uint64_t(F)) >> 16) - H;
+                        x += done;
+                        continue;
                     }
+                    for (const int32_t last = x + 8; x < last; ++x)
+                        strength[size_t(x - x0)] =
+                            int32_t((uint64_t(mapRow.At(columns.m_anFixed[size_t(x - rect.left)])) * uint64_t(F)) >> 16);
                 }
+                if (rough)
+                    for (int32_t at = x0; at < x; ++at)
+                        strength[size_t(at - x0)] -=
+                            std::clamp((paperRow.At(paperX[size_t(at - rect.left)]) >> 8) - paperMin, 0, paperMax - paperMin);
+            }
             for (; x < x1; ++x)
             {
                 const size_t column = size_t(x - rect.left);

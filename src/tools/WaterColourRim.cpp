@@ -416,21 +416,6 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
     }
 }
 
-[[gnu::target("avx2")]] void MapEightAvx2(const SMapLines& lines, uint32_t fy, const int32_t* fixed, uint32_t* values)
-{
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed));
-    const int32_t first = (fixed[0] >> 16) + 1;
-    const __m256i rel = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(first - 1));
-    __m256i v[4];
-    for (int k = 0; k < 4; ++k)
-        v[k] = _mm256_permutevar8x32_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines.m_anLine[k >> 1] + first + (k & 1))), rel);
-    const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), _mm256_set1_epi32(255));
-    const __m256i blended =
-        StepLanes(StepLanes(v[0], v[1], wx), StepLanes(v[2], v[3], wx), _mm256_set1_epi32(int32_t(fy)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(values), blended);
-}
-
 [[gnu::target("avx2")]] uint32_t MostAvx2(const uint16_t* values, int32_t count)
 {
     __m256i most = _mm256_setzero_si256();
@@ -468,6 +453,31 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
     }
     for (; i < count; ++i)
         values[i] = uint16_t(uint64_t(values[i]) * 65535u / most);
+}
+
+[[gnu::target("avx2")]] int32_t MapStrengthsAvx2(const SMapLines& lines, int32_t width, uint32_t fy,
+                                                  const int32_t* fixed, int32_t count, uint32_t F, int32_t* out)
+{
+    const __m256i wy = _mm256_set1_epi32(int32_t(fy)), f = _mm256_set1_epi32(int32_t(F));
+    const __m256i bytes = _mm256_set1_epi32(255);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const int32_t c0 = fixed[i] >> 16, c7 = fixed[i + 7] >> 16;
+        if (fixed[i] < -65536 || c7 >= width || c7 - c0 > 7)
+            break;
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed + i));
+        const __m256i rel = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(c0));
+        __m256i v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines.m_anLine[k >> 1] + c0 + 1 + (k & 1))), rel);
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes);
+        const __m256i blended = StepLanes(StepLanes(v[0], v[1], wx), StepLanes(v[2], v[3], wx), wy);
+        // v · F stays below 2^32: its low word, shifted without sign.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_srli_epi32(_mm256_mullo_epi32(blended, f), 16));
+    }
+    return i;
 }
 
 bool HaveAvx2()

@@ -89,12 +89,14 @@ struct SMapLines
     void Load(const uint16_t* top, const uint16_t* bottom, int32_t width);
 };
 
-// The map's bilinear blend at eight positions along one row, as
-// CImNav16::SubSample gives it: the four values around the 16.16 position
-// fixed[i], stepped across by CPixel::Step and then down by fy. The
-// positions rise from lane to lane, their columns lie within -1 .. width - 1
-// and the last lies at most 7 columns past the first.
-void MapEightAvx2(const SMapLines& lines, uint32_t fy, const int32_t* fixed, uint32_t* values);
+// The map's bilinear blend along one row, as CImNav16::SubSample gives it
+// (the four values around the 16.16 position fixed[i], stepped across by
+// CPixel::Step and then down by fy), eight columns at a time from fixed[0]
+// on while the eight fit (positions rising, columns within -1 .. width - 1,
+// the last at most 7 past the first) and count allows; each value v given
+// as (v · F) >> 16 in out (F at most 65536). The number of columns done.
+int32_t MapStrengthsAvx2(const SMapLines& lines, int32_t width, uint32_t fy, const int32_t* fixed, int32_t count,
+                         uint32_t F, int32_t* out);
 
 // The largest of `count` map values (count at least 16), and the values
 // scaled by 65535 / most, rounded down (most at least 1), sixteen and eight

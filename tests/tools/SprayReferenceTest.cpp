@@ -313,9 +313,9 @@ TEST(CSprayMaths, TheWellAndMapSampledEightAtATimeAreTheBlendsOfTheirFourCells)
             fixed[lane] = start + int32_t(int64_t(span) * lane / 7);
         const uint32_t fy = below(256), lanes = below(256);
         uint64_t sources[8];
-        uint32_t blended[8];
+        int32_t blended[8];
         WaterColourRim::WellPaintAvx2(wellLines, fy, fixed, lanes, sources);
-        WaterColourRim::MapEightAvx2(mapLines, fy, fixed, blended);
+        ASSERT_EQ(WaterColourRim::MapStrengthsAvx2(mapLines, width, fy, fixed, 8, 65536, blended), 8);
         for (int lane = 0; lane < 8; ++lane)
         {
             const int32_t col = fixed[lane] >> 16;
@@ -335,7 +335,7 @@ TEST(CSprayMaths, TheWellAndMapSampledEightAtATimeAreTheBlendsOfTheirFourCells)
             { return !missing[k] && x >= 0 && x < width ? uint32_t(values[k][x]) : 0u; };
             const uint32_t map = CPixel::Step(CPixel::Step(value(0, col), value(0, col + 1), fx),
                                               CPixel::Step(value(1, col), value(1, col + 1), fx), fy);
-            ASSERT_EQ(blended[lane], map) << trial << ", lane " << lane;
+            ASSERT_EQ(blended[lane], int32_t(map)) << trial << ", lane " << lane;
         }
     }
 }
