@@ -666,53 +666,68 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             CPaintCell* const first = cells.GetNext(1);
             if (!first)
                 continue;
-            for (int32_t x = from; x < runEnd; ++x)
+            // Only a wet layer cell with paint takes anything up, and the
+            // layer is only read here: its cells that can are picked out 64
+            // at a time without a branch, and only those are visited, in
+            // order. Each test only leaves the cell, so their order changes
+            // nothing.
+            for (int32_t base = from; base < runEnd; base += 64)
             {
-                // The cheap reasons to leave the cell come first: most cells
-                // share their well cell with others, which took up paint
-                // first. Each test only leaves the cell, so their order
-                // changes nothing.
-                CPaintCell& source = wellLine[wellColumns[size_t(x - left)]];
-                if (source.m_nShine != 0)
-                    continue;
-                const float dx = float(x) - X;
-                if (!(dx * dx + dy2 < r2))
-                    continue;
-                CPaintCell* cell = first + (x - from);
-                const CPixel layer = cell->m_pxColour;
-                if (layer.A() == 0 || !cell->IsWet())
-                    continue;
-                long a = 65536;
-                if (!m_fFlatWash)
+                const int32_t n = std::min(64, runEnd - base);
+                const CPaintCell* const run = first + (base - from);
+                uint64_t takers = 0;
+                for (int32_t k = 0; k < n; ++k)
                 {
-                    const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - left)]]
-                                             : mapRow.At(columns.m_anFixed[size_t(x - left)]);
-                    a = (v * F) >> 16;
-                    if (a == 0)
+                    uint64_t bits;
+                    std::memcpy(&bits, static_cast<const void*>(run + k), sizeof bits);
+                    // The alpha, and the wet flag of the shine.
+                    takers |= uint64_t((bits & 0xFF000000u) != 0 && (bits >> 48 & 1u) != 0) << k;
+                }
+                for (; takers; takers &= takers - 1)
+                {
+                    const int32_t x = base + __builtin_ctzll(takers);
+                    // Most cells share their well cell with others, which took
+                    // up paint first.
+                    CPaintCell& source = wellLine[wellColumns[size_t(x - left)]];
+                    if (source.m_nShine != 0)
                         continue;
+                    const float dx = float(x) - X;
+                    if (!(dx * dx + dy2 < r2))
+                        continue;
+                    CPaintCell* cell = first + (x - from);
+                    const CPixel layer = cell->m_pxColour;
+                    long a = 65536;
+                    if (!m_fFlatWash)
+                    {
+                        const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - left)]]
+                                                 : mapRow.At(columns.m_anFixed[size_t(x - left)]);
+                        a = (v * F) >> 16;
+                        if (a == 0)
+                            continue;
+                    }
+                    CPixel opaque = source.m_pxColour;
+                    opaque.SetAlpha(255);
+                    CPixel wash = layer;
+                    wash.SetAlpha(layer.A() / 3);
+                    // Neighbouring cells often mix the same two colours.
+                    const uint64_t key = uint64_t(opaque.Value()) << 32 | wash.Value();
+                    SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
+                    if (memo.m_nKey != key)
+                    {
+                        memo.m_nKey = key;
+                        memo.m_pxMixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
+                    }
+                    CPixel mixed = memo.m_pxMixed;
+                    const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
+                    mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
+                    const int32_t v =
+                        int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha),
+                                            uint32_t(wellAlpha + layerAlpha)));
+                    source.m_pxColour = mixed;
+                    source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
+                    // A well cell takes up paint once per segment.
+                    source.m_nShine = 1;
                 }
-                CPixel opaque = source.m_pxColour;
-                opaque.SetAlpha(255);
-                CPixel wash = layer;
-                wash.SetAlpha(layer.A() / 3);
-                // Neighbouring cells often mix the same two colours.
-                const uint64_t key = uint64_t(opaque.Value()) << 32 | wash.Value();
-                SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
-                if (memo.m_nKey != key)
-                {
-                    memo.m_nKey = key;
-                    memo.m_pxMixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
-                }
-                CPixel mixed = memo.m_pxMixed;
-                const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
-                mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
-                const int32_t v =
-                    int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha),
-                                        uint32_t(wellAlpha + layerAlpha)));
-                source.m_pxColour = mixed;
-                source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
-                // A well cell takes up paint once per segment.
-                source.m_nShine = 1;
             }
         }
     }
