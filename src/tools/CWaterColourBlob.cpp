@@ -94,8 +94,8 @@ public:
     }
 
     // (At · F) >> 16 for columns from fixed[0] on, as many runs of eight
-    // as the vector form takes (none without AVX2 or past 80 columns):
-    // the number done. `lines` holds the lines of the row `loaded`, and is
+    // as the vector form takes (none past 80 columns), where the processor
+    // has AVX2: the number done. `lines` holds the lines of the row `loaded`, and is
     // loaded again for another.
     int32_t Strengths(const int32_t* fixed, int32_t count, uint32_t F, int32_t* out, WaterColourRim::SMapLines& lines,
                       int32_t& loaded) const
@@ -474,7 +474,8 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
         while (!inside(jLo))
             ++jLo;
     }
-    // Outside the disc a row stays alive and nothing else happens.
+    // Outside the disc a top or bottom side stays alive and nothing else
+    // happens.
     const int32_t from = std::max(jFirst, jLo), to = std::min(jEnd - 1, jHi);
     bool alive = horizontal && jFirst < std::min(jEnd, jLo);
     for (int32_t j = from; j <= to; ++j)
