@@ -8,7 +8,10 @@ class CPaintCell;
 // enough there to paint, and the rim values the laying then uses. The
 // portable form and the vector form (eight columns at a time, where the
 // processor has AVX2) give the same bits: the same float operations in the
-// same order, lane by lane.
+// same order, lane by lane. Beside it, the vector forms of the blob's other
+// per-cell loops: the laying, the sampling of the well and the map at a
+// reduced scale, and the map's normalising; each gives the bits of the
+// loop it stands for.
 namespace WaterColourRim
 {
 // What a column of the row does.
