@@ -949,7 +949,8 @@ long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
     const int32_t width = nav.m_nWidth, height = nav.m_nHeight;
     // Rows, one at a time, each pass from a copy of the row padded with its
     // first and last values as they were before the first pass.
-    std::vector<uint16_t> padded;
+    // No pass reaches further than the width either side.
+    std::vector<uint16_t> padded(3 * size_t(width));
     for (int32_t y = 0; y < height; ++y)
     {
         uint16_t* row = nav.Row(y);
@@ -957,28 +958,39 @@ long CBlur::GaussianBlurSmall(CImNav16& nav, float radius)
         EachPass(uint32_t(width), step, fraction,
                  [&](uint32_t d, bool first, uint32_t c, uint32_t w)
                  {
-                     padded.assign(d, e0);
-                     padded.insert(padded.end(), row, row + width);
-                     padded.insert(padded.end(), d, e1);
-                     Mix3(padded.data(), padded.data() + d, padded.data() + 2 * d, row, width, first, c, w, 2);
+                     uint16_t* p = padded.data();
+                     std::fill(p, p + d, e0);
+                     std::copy(row, row + width, p + d);
+                     std::fill(p + d + width, p + 2 * d + width, e1);
+                     Mix3(p, p + d, p + 2 * d, row, width, first, c, w, 2);
                  });
     }
     // Columns, a whole row of them at a time, each pass from a copy of the
     // image, with the first row as it was before the first pass above it
     // and the last below it.
-    std::vector<uint16_t> before(size_t(width) * size_t(height));
+    // The passes go back and forth between two copies of the image, and the
+    // last is copied back.
+    std::vector<uint16_t> copies[2] = {std::vector<uint16_t>(size_t(width) * size_t(height)),
+                                       std::vector<uint16_t>(size_t(width) * size_t(height))};
+    for (int32_t y = 0; y < height; ++y)
+        std::copy(nav.Row(y), nav.Row(y) + width, copies[0].begin() + ptrdiff_t(y) * width);
     const std::vector<uint16_t> top(nav.Row(0), nav.Row(0) + width);
     const std::vector<uint16_t> bottom(nav.Row(height - 1), nav.Row(height - 1) + width);
-    auto old = [&](int64_t k) -> const uint16_t*
-    { return k < 0 ? top.data() : k >= height ? bottom.data() : before.data() + k * width; };
+    int from = 0;
     EachPass(uint32_t(height), step, fraction,
              [&](uint32_t d, bool first, uint32_t c, uint32_t w)
              {
+                 const uint16_t* before = copies[from].data();
+                 uint16_t* after = copies[1 - from].data();
+                 auto old = [&](int64_t k) -> const uint16_t*
+                 { return k < 0 ? top.data() : k >= height ? bottom.data() : before + k * width; };
                  for (int32_t y = 0; y < height; ++y)
-                     std::copy(nav.Row(y), nav.Row(y) + width, before.begin() + ptrdiff_t(y) * width);
-                 for (int32_t y = 0; y < height; ++y)
-                     Mix3(old(int64_t(y) - d), old(y), old(int64_t(y) + d), nav.Row(y), width, first, c, w, 0);
+                     Mix3(old(int64_t(y) - d), old(y), old(int64_t(y) + d), after + ptrdiff_t(y) * width, width, first, c,
+                          w, 0);
+                 from = 1 - from;
              });
+    for (int32_t y = 0; y < height; ++y)
+        std::copy(copies[from].begin() + ptrdiff_t(y) * width, copies[from].begin() + ptrdiff_t(y + 1) * width, nav.Row(y));
     return 1;
 }
 

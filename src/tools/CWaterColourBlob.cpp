@@ -71,6 +71,7 @@ public:
           m_fOutside(y < -65536 || (y >> 16) >= map.m_nHeight)
     {
         const int32_t row = y >> 16;
+        m_nRow = row;
         if (m_fOutside)
             return;
         m_pTop = row >= 0 ? map.Row(row) : nullptr;
@@ -92,10 +93,28 @@ public:
         return uint16_t(CPixel::Step(CPixel::Step(a, b, fx), CPixel::Step(c, d, fx), m_nFy));
     }
 
+    // (At · F) >> 16 for columns from fixed[0] on, as many runs of eight
+    // as the vector form takes (none past 80 columns), where the processor
+    // has AVX2: the number done. `lines` holds the lines of the row `loaded`, and is
+    // loaded again for another.
+    int32_t Strengths(const int32_t* fixed, int32_t count, uint32_t F, int32_t* out, WaterColourRim::SMapLines& lines,
+                      int32_t& loaded) const
+    {
+        if (m_fOutside || m_nWidth > WaterColourRim::SMapLines::kRoom - 10)
+            return 0;
+        if (loaded != m_nRow)
+        {
+            lines.Load(m_pTop, m_pBottom, m_nWidth);
+            loaded = m_nRow;
+        }
+        return WaterColourRim::MapStrengthsAvx2(lines, m_nWidth, m_nFy, fixed, count, F, out);
+    }
+
 private:
     int32_t m_nWidth;
     uint32_t m_nFy;
     bool m_fOutside;
+    int32_t m_nRow = 0;
     const uint16_t* m_pTop = nullptr;
     const uint16_t* m_pBottom = nullptr;
 };
@@ -112,6 +131,7 @@ public:
           m_fOutside(!well.m_pPixels || y < -65536 || (y >> 16) >= well.m_nHeight)
     {
         const int32_t row = y >> 16;
+        m_nRow = row;
         if (m_fOutside)
             return;
         m_pTop = row >= 0 ? well.Row(row) : nullptr;
@@ -141,10 +161,42 @@ public:
         return result;
     }
 
+    // Paint at eight rising positions, for the lanes set in `lanes` (the
+    // others empty), as cells' bits; where the processor has AVX2. `lines`
+    // holds the lines of the row `loaded`, and is loaded again for another.
+    void PaintEight(const int32_t* fixed, uint32_t lanes, uint64_t* sources, WaterColourRim::SWellLines& lines,
+                    int32_t& loaded) const
+    {
+        if (m_fOutside)
+        {
+            std::fill(sources, sources + 8, uint64_t(0));
+            return;
+        }
+        // The vector form picks the lanes' cells from a span of eight
+        // columns within the well; past its sides, cell by cell.
+        const int32_t c0 = fixed[0] >> 16, c7 = fixed[7] >> 16;
+        if (fixed[0] < -65536 || c7 >= m_nWidth || c7 - c0 > 7 || m_nWidth > WaterColourRim::SWellLines::kRoom - 10)
+        {
+            for (uint32_t lane = 0; lane < 8; ++lane)
+            {
+                const CPaintCell cell = lanes >> lane & 1u ? Paint(fixed[lane]) : CPaintCell();
+                std::memcpy(&sources[lane], static_cast<const void*>(&cell), sizeof sources[lane]);
+            }
+            return;
+        }
+        if (loaded != m_nRow)
+        {
+            lines.Load(m_pTop, m_pBottom, m_nWidth);
+            loaded = m_nRow;
+        }
+        WaterColourRim::WellPaintAvx2(lines, uint32_t(m_nFy), fixed, lanes, sources);
+    }
+
 private:
     int32_t m_nWidth;
     int32_t m_nFy;
     bool m_fOutside;
+    int32_t m_nRow = 0;
     const CPaintCell* m_pTop = nullptr;
     const CPaintCell* m_pBottom = nullptr;
 };
@@ -387,21 +439,49 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
     uint16_t* const lineFirst = horizontal ? map.Row(line - mapLo) : map.Row(0) + (line - mapLo);
     const uint16_t* const innerFirst = horizontal ? map.Row(inner - mapLo) : map.Row(0) + (inner - mapLo);
     const int32_t canvasStart = horizontal ? b.rX : b.rY;
-    bool alive = false;
-    for (int32_t j = -reach; j <= reach; ++j)
+    // The offsets looked at run from the first within both the rectangle
+    // and the map to the first past either: both bounds rise with j.
+    int32_t jFirst = std::max(-reach, alongLo - canvasStart);
+    while (jFirst <= reach && scaled[jFirst] < mapLo)
+        ++jFirst;
+    int32_t jEnd = std::min(reach + 1, alongHi - canvasStart);
+    while (jEnd > jFirst && scaled[jEnd - 1] >= mapHi)
+        --jEnd;
+    if (jFirst >= jEnd)
+        return false;
+    // The offsets inside the disc, jLo .. jHi: |float(j) + sAlong| falls to
+    // its least at 0 (sAlong lies within a half) and rises either way, and
+    // the rounded test follows it, so they are one run, found from the
+    // root and settled on the test itself.
+    auto inside = [&](int32_t j)
+    {
+        const float a = float(j) + sAlong;
+        return a * a + across2 < r2;
+    };
+    int32_t jLo = 1, jHi = 0;
+    if (inside(0))
+    {
+        const double root = std::sqrt(std::max(0.0, double(r2) - double(across2)));
+        jHi = int32_t(std::clamp(std::floor(root - double(sAlong)), 0.0, double(reach + 1)));
+        // Past reach + 1 either way the run's ends change nothing.
+        while (jHi <= reach && inside(jHi + 1))
+            ++jHi;
+        while (!inside(jHi))
+            --jHi;
+        jLo = int32_t(std::clamp(std::ceil(-root - double(sAlong)), double(-reach - 1), 0.0));
+        while (jLo >= -reach && inside(jLo - 1))
+            --jLo;
+        while (!inside(jLo))
+            ++jLo;
+    }
+    // Outside the disc a top or bottom side stays alive and nothing else
+    // happens.
+    const int32_t from = std::max(jFirst, jLo), to = std::min(jEnd - 1, jHi);
+    bool alive = horizontal && jFirst < std::min(jEnd, jLo);
+    for (int32_t j = from; j <= to; ++j)
     {
         const int32_t canvasAlong = canvasStart + j;
         const int32_t along = scaled[j];
-        if (canvasAlong < alongLo || along < mapLo)
-            continue;
-        if (canvasAlong >= alongHi || along >= mapHi)
-            break;
-        const float a = float(j) + sAlong;
-        if (!(a * a + across2 < r2))
-        {
-            alive = alive || horizontal;
-            continue;
-        }
         uint16_t* pixel = lineFirst + (along - mapLo) * step;
         if (*pixel)
         {
@@ -425,7 +505,7 @@ bool CWaterColour::SeepSide(CPaintCellNav& layer, const SBlob& b, const gCRect& 
             *pixel = 65535;
         alive = true;
     }
-    return alive;
+    return alive || (horizontal && std::max(jFirst, jHi + 1) < jEnd);
 }
 
 void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect, CImNav16& map)
@@ -435,15 +515,30 @@ void CWaterColour::BuildDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRec
     const float core = std::min(b.px / 4.0f, 20.0f);
     // sqrt(d2) < core, without the roots.
     const float reach2 = LeastSquareReaching(core);
+    // Along a row |dx| falls to its least at the column nearest cx and
+    // rises either way, and the rounded test follows it: the disc's part of
+    // the row is one run, grown from that column.
+    const int32_t w = map.m_nWidth;
     for (int32_t y = 0; y < map.m_nHeight; ++y)
     {
         const float dy = float(b.mapFirst + y) - cy;
         uint16_t* row = map.Row(y);
-        for (int32_t x = 0; x < map.m_nWidth; ++x)
+        std::fill(row, row + w, uint16_t(0));
+        auto inside = [&](int32_t x)
         {
             const float dx = float(b.mapFirst + x) - cx;
-            row[x] = dx * dx + dy * dy < reach2 ? 65535 : 0;
-        }
+            return dx * dx + dy * dy < reach2;
+        };
+        const int32_t nearest = int32_t(std::clamp(std::floor(double(cx)) - double(b.mapFirst), 0.0, double(w - 1)));
+        int32_t lo = inside(nearest) ? nearest : nearest + 1 < w && inside(nearest + 1) ? nearest + 1 : -1;
+        if (lo < 0)
+            continue;
+        int32_t hi = lo;
+        while (lo > 0 && inside(lo - 1))
+            --lo;
+        while (hi + 1 < w && inside(hi + 1))
+            ++hi;
+        std::fill(row + lo, row + hi + 1, uint16_t(65535));
     }
     // Growth ring by ring wherever the layer is wet.
     CPaintCellNav layer(navs->m_pLayerCells->m_pMap, nullptr);
@@ -472,12 +567,26 @@ void CWaterColour::NormalizeDiffuseMap(const SBlob& b)
     CImNav16 map(&m_imDiffuseMap, &square);
     if (!map.IsLocked())
         return;
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2() && map.m_nWidth >= 16;
     uint32_t M = 0;
     for (int32_t y = 0; y < map.m_nHeight; ++y)
+    {
+        if (vector)
+        {
+            M = std::max(M, WaterColourRim::MostAvx2(map.Row(y), map.m_nWidth));
+            continue;
+        }
         for (int32_t x = 0; x < map.m_nWidth; ++x)
             M = std::max<uint32_t>(M, map.Row(y)[x]);
+    }
     if (M == 0 || M == 65535)
         return;
+    if (vector)
+    {
+        for (int32_t y = 0; y < map.m_nHeight; ++y)
+            WaterColourRim::ScaleAvx2(map.Row(y), map.m_nWidth, M);
+        return;
+    }
     // v * 65535 / M by a multiplication: with m = ceil(2^64 / M) the high
     // word of n * m is n / M rounded down for every n below 2^32, as the
     // error n * (m * M - 2^64) / (M * 2^64) stays below 1 / M.
@@ -518,6 +627,18 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     std::vector<int32_t> wellColumns(columns.m_arPos.size());
     for (size_t i = 0; i < wellColumns.size(); ++i)
         wellColumns[i] = std::clamp<int32_t>(int32_t(Nint(columns.m_arPos[i])), square.left, square.right - 1);
+    // Kept apart from the cells written below.
+    const float X = b.X, r2 = b.r * b.r;
+    const int32_t left = rect.left;
+    // Mixes of the well's colour (always opaque, so never 0) and the
+    // layer's met before: cells often mix the same two colours.
+    struct SMix
+    {
+        uint64_t m_nKey = 0;
+        CPixel m_pxMixed;
+    };
+    constexpr int kMixBits = 10;
+    std::vector<SMix> mixes(size_t(1) << kMixBits);
     for (int32_t y = rect.top; y < rect.bottom; ++y)
     {
         const float my = b.MapPos(y - b.rY);
@@ -533,6 +654,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
         // At full scale the map row is the canvas row's offset from the
         // centre's, within the map.
         const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
+        CPaintCell* const wellLine = well.Row(wy);
+        const float dy2 = dy * dy;
         // A tile's run of the row at a time: without a tile no cell of the
         // run is there, with one the run's cells follow its first.
         for (int32_t runStart = x0; runStart < x1;)
@@ -544,42 +667,68 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             CPaintCell* const first = cells.GetNext(1);
             if (!first)
                 continue;
-            for (int32_t x = from; x < runEnd; ++x)
+            // Only a wet layer cell with paint takes anything up, and the
+            // layer is only read here: its cells that can are picked out 64
+            // at a time without a branch, and only those are visited, in
+            // order. Each test only leaves the cell, so their order changes
+            // nothing.
+            for (int32_t base = from; base < runEnd; base += 64)
             {
-                const float dx = float(x) - b.X;
-                CPaintCell* cell = first + (x - from);
-                if (!(dx * dx + dy * dy < b.r * b.r))
-                    continue;
-                // The cheap reasons to leave the cell come first: most cells
-                // share their well cell with others, which took up paint first.
-                const int32_t wx = wellColumns[size_t(x - rect.left)];
-                CPaintCell& source = well.Row(wy)[wx];
-                const CPixel layer = cell->m_pxColour;
-                if (layer.A() == 0 || !cell->IsWet() || source.m_nShine != 0)
-                    continue;
-                long a = 65536;
-                if (!m_fFlatWash)
+                const int32_t n = std::min(64, runEnd - base);
+                const CPaintCell* const run = first + (base - from);
+                uint64_t takers = 0;
+                for (int32_t k = 0; k < n; ++k)
                 {
-                    const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - rect.left)]]
-                                             : mapRow.At(columns.m_anFixed[size_t(x - rect.left)]);
-                    a = (v * F) >> 16;
-                    if (a == 0)
-                        continue;
+                    uint64_t bits;
+                    std::memcpy(&bits, static_cast<const void*>(run + k), sizeof bits);
+                    // The alpha, and the wet flag of the shine.
+                    takers |= uint64_t((bits & 0xFF000000u) != 0 && (bits >> 48 & 1u) != 0) << k;
                 }
-                CPixel opaque = source.m_pxColour;
-                opaque.SetAlpha(255);
-                CPixel wash = layer;
-                wash.SetAlpha(layer.A() / 3);
-                CPixel mixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
-                const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
-                mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
-                const int32_t v =
-                    int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha),
-                                        uint32_t(wellAlpha + layerAlpha)));
-                source.m_pxColour = mixed;
-                source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
-                // A well cell takes up paint once per segment.
-                source.m_nShine = 1;
+                for (; takers; takers &= takers - 1)
+                {
+                    const int32_t x = base + __builtin_ctzll(takers);
+                    // Most cells share their well cell with others, which took
+                    // up paint first.
+                    CPaintCell& source = wellLine[wellColumns[size_t(x - left)]];
+                    if (source.m_nShine != 0)
+                        continue;
+                    const float dx = float(x) - X;
+                    if (!(dx * dx + dy2 < r2))
+                        continue;
+                    CPaintCell* cell = first + (x - from);
+                    const CPixel layer = cell->m_pxColour;
+                    long a = 65536;
+                    if (!m_fFlatWash)
+                    {
+                        const long v = fullScale ? mapLine[columns.m_anWhole[size_t(x - left)]]
+                                                 : mapRow.At(columns.m_anFixed[size_t(x - left)]);
+                        a = (v * F) >> 16;
+                        if (a == 0)
+                            continue;
+                    }
+                    CPixel opaque = source.m_pxColour;
+                    opaque.SetAlpha(255);
+                    CPixel wash = layer;
+                    wash.SetAlpha(layer.A() / 3);
+                    // Neighbouring cells often mix the same two colours.
+                    const uint64_t key = uint64_t(opaque.Value()) << 32 | wash.Value();
+                    SMix& memo = mixes[size_t((key * 0x9E3779B97F4A7C15u) >> (64 - kMixBits))];
+                    if (memo.m_nKey != key)
+                    {
+                        memo.m_nKey = key;
+                        memo.m_pxMixed = m_BlendProfile.WaterBlend(opaque, wash, target, o);
+                    }
+                    CPixel mixed = memo.m_pxMixed;
+                    const int32_t wellAlpha = int32_t(source.m_pxColour.A()), layerAlpha = int32_t(layer.A());
+                    mixed.SetAlpha(uint32_t(ByteLerp(wellAlpha, layerAlpha, int32_t(Nint(float(a) * m)))));
+                    const int32_t v =
+                        int32_t(DivideSmall(uint32_t(int32_t(cell->m_nMetal) * layerAlpha + int32_t(source.m_nMetal) * wellAlpha),
+                                            uint32_t(wellAlpha + layerAlpha)));
+                    source.m_pxColour = mixed;
+                    source.m_nMetal = uint8_t(std::clamp(v + ((metal - v) >> 5), 0, 255));
+                    // A well cell takes up paint once per segment.
+                    source.m_nShine = 1;
+                }
             }
         }
     }
@@ -682,6 +831,12 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     std::vector<int32_t> strength(room, 0), state(room, 0);
     std::vector<float> rimK(room), rimL(room), rimM(room), rimIe(room);
     const WaterColourRim::SOut out{state.data(), rimK.data(), rimL.data(), rimM.data(), rimIe.data()};
+    // The well's two lines of the last row sampled eight at a time.
+    WaterColourRim::SWellLines wellLines;
+    int32_t loadedLines = INT32_MIN;
+    // The map's, likewise.
+    WaterColourRim::SMapLines mapLines;
+    int32_t loadedMap = INT32_MIN;
     for (int32_t y = rect.top + firstRow; y < rect.top + firstRow + rows; ++y)
     {
         const float my = b.MapPos(y - b.rY);
@@ -702,7 +857,41 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
             const CMapRow mapRow(map, my16);
             const uint16_t* const mapLine = fullScale ? map.Row(int32_t(my)) : nullptr;
             const CPaperGrain::CRow paperRow(grain, rough ? grain.PositionY(y) : 0);
-            for (int32_t x = x0; x < x1; ++x)
+            int32_t x = x0;
+            if (fullScale && !rough)
+            {
+                // The row's map values follow one another, and v · F is
+                // below 2^32.
+                const uint16_t* const values = mapLine + columns.m_anWhole[size_t(x0 - rect.left)];
+                const uint32_t f = uint32_t(F);
+                for (int32_t i = 0; i < x1 - x0; ++i)
+                    strength[size_t(i)] = int32_t((uint32_t(values[i]) * f) >> 16);
+                x = x1;
+            }
+            if (vector && !fullScale)
+            {
+                // Runs of eight columns where the vector form can take them,
+                // the others one by one; then the paper.
+                while (x + 8 <= x1)
+                {
+                    const size_t column = size_t(x - rect.left);
+                    const int32_t done = mapRow.Strengths(&columns.m_anFixed[column], x1 - x, uint32_t(F),
+                                                          &strength[size_t(x - x0)], mapLines, loadedMap);
+                    if (done)
+                    {
+                        x += done;
+                        continue;
+                    }
+                    for (const int32_t last = x + 8; x < last; ++x)
+                        strength[size_t(x - x0)] =
+                            int32_t((uint64_t(mapRow.At(columns.m_anFixed[size_t(x - rect.left)])) * uint64_t(F)) >> 16);
+                }
+                if (rough)
+                    for (int32_t at = x0; at < x; ++at)
+                        strength[size_t(at - x0)] -=
+                            std::clamp((paperRow.At(paperX[size_t(at - rect.left)]) >> 8) - paperMin, 0, paperMax - paperMin);
+            }
+            for (; x < x1; ++x)
             {
                 const size_t column = size_t(x - rect.left);
                 const uint32_t v = fullScale ? mapLine[columns.m_anWhole[column]] : mapRow.At(columns.m_anFixed[column]);
@@ -750,19 +939,19 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
                 {
                     const size_t i = size_t(x - x0);
                     uint32_t lanes = 0;
-                    uint64_t sources[8] = {};
                     for (uint32_t lane = 0; lane < 8; ++lane)
-                    {
-                        if (state[i + lane] != WaterColourRim::kPaints)
-                            continue;
-                        lanes |= 1u << lane;
-                        const size_t column = size_t(x + int32_t(lane) - rect.left);
-                        const CPaintCell source =
-                            fullScale ? wellLine[columns.m_anWhole[column]] : wellRow.Paint(columns.m_anFixed[column]);
-                        std::memcpy(&sources[lane], static_cast<const void*>(&source), sizeof sources[lane]);
-                    }
+                        lanes |= uint32_t(state[i + lane] == WaterColourRim::kPaints) << lane;
                     if (!lanes)
                         continue;
+                    uint64_t sources[8] = {};
+                    const size_t column = size_t(x - rect.left);
+                    // At full scale the eight columns' well cells follow one
+                    // another; the lanes that do not paint read theirs unused.
+                    if (fullScale)
+                        std::memcpy(sources, static_cast<const void*>(&wellLine[columns.m_anWhole[column]]),
+                                    sizeof sources);
+                    else
+                        wellRow.PaintEight(&columns.m_anFixed[column], lanes, sources, wellLines, loadedLines);
                     const uint32_t bits = WaterColourRim::LayPaintAvx2(firstCell + (x - from), sources, &rimK[i],
                                                                        &rimL[i], &rimM[i], &rimIe[i], lanes);
                     if (bits)

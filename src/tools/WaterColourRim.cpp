@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <immintrin.h>
 
@@ -168,6 +169,22 @@ PIGMORA_AVX2 void Split(const void* eight, __m256i& colour, __m256i& second)
     second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), 0xD8);
 }
 
+// The four corners' reals blended across by u (1 - u beside it), then down
+// by v, in SafeBlerp's order of operations.
+PIGMORA_AVX2 __m256 Bilinear(const __m256* w, __m256 u, __m256 u1, __m256 v, __m256 v1)
+{
+    const __m256 upper = _mm256_add_ps(_mm256_mul_ps(w[0], u1), _mm256_mul_ps(w[1], u));
+    const __m256 lower = _mm256_add_ps(_mm256_mul_ps(w[2], u1), _mm256_mul_ps(w[3], u));
+    return _mm256_add_ps(_mm256_mul_ps(upper, v1), _mm256_mul_ps(lower, v));
+}
+
+// SafeBlerp's byte of a real: a half added, held within 0 .. 255, truncated.
+PIGMORA_AVX2 __m256i ByteLanes(__m256 c)
+{
+    return _mm256_cvttps_epi32(
+        _mm256_max_ps(_mm256_min_ps(_mm256_add_ps(c, _mm256_set1_ps(0.5f)), _mm256_set1_ps(255.0f)), _mm256_setzero_ps()));
+}
+
 PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
 {
     const __m256i c = _mm256_permute4x64_epi64(colour, 0xD8), s = _mm256_permute4x64_epi64(second, 0xD8);
@@ -253,6 +270,214 @@ PIGMORA_AVX2 void Join(void* eight, __m256i colour, __m256i second)
     const __m256i changed = _mm256_andnot_si256(
         _mm256_and_si256(_mm256_cmpeq_epi32(outColour, colour), _mm256_cmpeq_epi32(outSecond, second)), write);
     return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(changed)));
+}
+
+void SWellLines::Load(const CPaintCell* top, const CPaintCell* bottom, int32_t width)
+{
+    const CPaintCell* lines[2] = {top, bottom};
+    for (int k = 0; k < 2; ++k)
+    {
+        uint32_t* colour = m_anColour[k];
+        uint32_t* second = m_anSecond[k];
+        std::fill(colour, colour + kRoom, 0u);
+        std::fill(second, second + kRoom, 0u);
+        if (!lines[k])
+            continue;
+        for (int32_t x = 0; x < width; ++x)
+        {
+            uint64_t bits;
+            std::memcpy(&bits, static_cast<const void*>(lines[k] + x), sizeof bits);
+            colour[x + 1] = uint32_t(bits);
+            second[x + 1] = uint32_t(bits >> 32);
+        }
+    }
+}
+
+[[gnu::target("avx2")]] void WellPaintAvx2(const SWellLines& lines, uint32_t fy, const int32_t* fixed, uint32_t lanes,
+                                           uint64_t* sources)
+{
+    // The four cells of each lane picked from the eight (and the eight
+    // after them) that start at the first lane's column: the lanes' columns
+    // lie within that span.
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed));
+    const __m256i zeroI = _mm256_setzero_si256();
+    const int32_t first = (fixed[0] >> 16) + 1;
+    const __m256i rel = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(first - 1));
+    __m256i px[4], second[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const uint32_t* colour = lines.m_anColour[k >> 1] + first + (k & 1);
+        const uint32_t* word = lines.m_anSecond[k >> 1] + first + (k & 1);
+        px[k] = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(colour)), rel);
+        second[k] = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(word)), rel);
+    }
+    // Nothing where all four are empty (no alpha and an empty second word)
+    // or the lane is not asked for.
+    const __m256i filled = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(_mm256_or_si256(px[0], px[1]), 24),
+                                                           _mm256_srli_epi32(_mm256_or_si256(px[2], px[3]), 24)),
+                                           _mm256_or_si256(_mm256_or_si256(second[0], second[1]),
+                                                           _mm256_or_si256(second[2], second[3])));
+    const uint32_t some =
+        (uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(filled, zeroI)))) ^ 0xFFu) & lanes;
+    if (!some)
+    {
+        std::fill(sources, sources + 8, uint64_t(0));
+        return;
+    }
+    const __m256i bytes = _mm256_set1_epi32(255);
+    const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes), wy = _mm256_set1_epi32(int32_t(fy));
+    __m256i a[4];
+    __m256 fa[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        a[k] = _mm256_srli_epi32(px[k], 24);
+        fa[k] = _mm256_cvtepi32_ps(a[k]);
+    }
+    const __m256i equal = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(a[0], a[1]), _mm256_cmpeq_epi32(a[0], a[2])),
+                                           _mm256_cmpeq_epi32(a[0], a[3]));
+    const uint32_t equalLanes = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(equal))) & some;
+    // Where the four cells are alike (a well of even paint) the blend is
+    // the cell; each form below runs only when some lane needs it.
+    const __m256i alike = _mm256_and_si256(
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(px[0], px[1]), _mm256_cmpeq_epi32(px[0], px[2])),
+                         _mm256_cmpeq_epi32(px[0], px[3])),
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(second[0], second[1]), _mm256_cmpeq_epi32(second[0], second[2])),
+                         _mm256_cmpeq_epi32(second[0], second[3])));
+    const uint32_t alikeLanes = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(alike))) & some;
+    if (alikeLanes == some)
+    {
+        alignas(32) uint32_t colours[8], seconds[8];
+        // A clear cell blends to nothing.
+        _mm256_store_si256(reinterpret_cast<__m256i*>(colours),
+                           _mm256_andnot_si256(_mm256_cmpeq_epi32(a[0], zeroI), px[0]));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(seconds), second[0]);
+        for (uint32_t lane = 0; lane < 8; ++lane)
+            sources[lane] = some >> lane & 1u ? uint64_t(colours[lane]) | uint64_t(seconds[lane] >> 24) << 56 : 0;
+        return;
+    }
+    // Equal alphas: each byte stepped across, then down.
+    __m256i even = _mm256_setzero_si256();
+    if (equalLanes)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            __m256i b[4];
+            for (int k = 0; k < 4; ++k)
+                b[k] = _mm256_and_si256(_mm256_srli_epi32(px[k], shift), bytes);
+            const __m256i blended = StepLanes(StepLanes(b[0], b[1], wx), StepLanes(b[2], b[3], wx), wy);
+            even = _mm256_or_si256(even, _mm256_slli_epi32(_mm256_and_si256(blended, bytes), shift));
+        }
+        // All four alphas 0: transparent.
+        even = _mm256_andnot_si256(_mm256_cmpeq_epi32(a[0], _mm256_setzero_si256()), even);
+    }
+    // Unequal alphas: the alpha and the alpha-weighted channels blended in
+    // reals, the channels divided by the blended alpha.
+    __m256i uneven = _mm256_setzero_si256();
+    if (equalLanes != some)
+    {
+        const __m256 u = _mm256_div_ps(_mm256_cvtepi32_ps(wx), _mm256_set1_ps(255.0f));
+        const float vs = float(fy) / 255.0f;
+        const __m256 ku = u, ku1 = _mm256_sub_ps(_mm256_set1_ps(1.0f), u);
+        const __m256 kv = _mm256_set1_ps(vs), kv1 = _mm256_set1_ps(1.0f - vs);
+        const __m256 alpha = Bilinear(fa, ku, ku1, kv, kv1);
+        uneven = _mm256_slli_epi32(ByteLanes(alpha), 24);
+        for (int shift = 0; shift < 24; shift += 8)
+        {
+            __m256 w[4];
+            for (int k = 0; k < 4; ++k)
+                w[k] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(px[k], shift), bytes)), fa[k]);
+            uneven = _mm256_or_si256(uneven,
+                                     _mm256_slli_epi32(ByteLanes(_mm256_div_ps(Bilinear(w, ku, ku1, kv, kv1), alpha)), shift));
+        }
+        // Below half an alpha the blend is transparent.
+        uneven = _mm256_andnot_si256(_mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_set1_ps(0.5f), _CMP_LT_OQ)), uneven);
+    }
+    const __m256i colour = _mm256_blendv_epi8(uneven, even, equal);
+    __m256i m[4];
+    for (int k = 0; k < 4; ++k)
+        m[k] = _mm256_srli_epi32(second[k], 24);
+    const __m256i metals = StepLanes(StepLanes(m[0], m[1], wx), StepLanes(m[2], m[3], wx), wy);
+    alignas(32) uint32_t colours[8], metalOut[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(colours), colour);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(metalOut), metals);
+    for (uint32_t lane = 0; lane < 8; ++lane)
+        sources[lane] = some >> lane & 1u ? uint64_t(colours[lane]) | uint64_t(metalOut[lane]) << 56 : 0;
+}
+
+void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
+{
+    const uint16_t* lines[2] = {top, bottom};
+    for (int k = 0; k < 2; ++k)
+    {
+        uint32_t* line = m_anLine[k];
+        std::fill(line, line + kRoom, 0u);
+        if (lines[k])
+            std::copy(lines[k], lines[k] + width, line + 1);
+    }
+}
+
+[[gnu::target("avx2")]] uint32_t MostAvx2(const uint16_t* values, int32_t count)
+{
+    __m256i most = _mm256_setzero_si256();
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        most = _mm256_max_epu16(most, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + i)));
+    // The last sixteen again, some of them seen before.
+    if (i < count)
+        most = _mm256_max_epu16(most, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + count - 16)));
+    alignas(32) uint16_t lanes[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), most);
+    return *std::max_element(lanes, lanes + 16);
+}
+
+[[gnu::target("avx2")]] void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most)
+{
+    // v · 65535 / most by a real estimate, one off at most (the quotient
+    // stays below 2^16, the estimate's error far below 1), then settled by
+    // the remainder, which lies within -most .. 2 · most and so is exact in
+    // wrapping 32-bit arithmetic.
+    const __m256 scale = _mm256_set1_ps(65535.0f / float(most));
+    const __m256i m = _mm256_set1_epi32(int32_t(most)), k = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
+    const __m256i mMinusOne = _mm256_set1_epi32(int32_t(most) - 1);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i)));
+        __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(v), scale));
+        const __m256i r = _mm256_sub_epi32(_mm256_mullo_epi32(v, k), _mm256_mullo_epi32(q, m));
+        q = _mm256_add_epi32(q, _mm256_cmpgt_epi32(zero, r));      // r < 0: one less
+        q = _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, mMinusOne)); // r >= most: one more
+        const __m256i packed = _mm256_packus_epi32(q, q);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    for (; i < count; ++i)
+        values[i] = uint16_t(uint64_t(values[i]) * 65535u / most);
+}
+
+[[gnu::target("avx2")]] int32_t MapStrengthsAvx2(const SMapLines& lines, int32_t width, uint32_t fy,
+                                                  const int32_t* fixed, int32_t count, uint32_t F, int32_t* out)
+{
+    const __m256i wy = _mm256_set1_epi32(int32_t(fy)), f = _mm256_set1_epi32(int32_t(F));
+    const __m256i bytes = _mm256_set1_epi32(255);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        const int32_t c0 = fixed[i] >> 16, c7 = fixed[i + 7] >> 16;
+        if (fixed[i] < -65536 || c7 >= width || c7 - c0 > 7)
+            break;
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed + i));
+        const __m256i rel = _mm256_sub_epi32(_mm256_srai_epi32(x, 16), _mm256_set1_epi32(c0));
+        __m256i v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines.m_anLine[k >> 1] + c0 + 1 + (k & 1))), rel);
+        const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes);
+        const __m256i blended = StepLanes(StepLanes(v[0], v[1], wx), StepLanes(v[2], v[3], wx), wy);
+        // v · F stays below 2^32: its low word, shifted without sign.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_srli_epi32(_mm256_mullo_epi32(blended, f), 16));
+    }
+    return i;
 }
 
 bool HaveAvx2()

@@ -8,7 +8,10 @@ class CPaintCell;
 // enough there to paint, and the rim values the laying then uses. The
 // portable form and the vector form (eight columns at a time, where the
 // processor has AVX2) give the same bits: the same float operations in the
-// same order, lane by lane.
+// same order, lane by lane. Beside it, the vector forms of the blob's other
+// per-cell loops: the laying, the sampling of the well and the map at a
+// reduced scale, and the map's normalising; each gives the bits of the
+// loop it stands for.
 namespace WaterColourRim
 {
 // What a column of the row does.
@@ -56,6 +59,53 @@ bool HaveAvx2();
 // for each cell that changed.
 uint32_t LayPaintAvx2(CPaintCell* cells, const uint64_t* sources, const float* K, const float* L, const float* M,
                       const float* Ie, uint32_t lanes);
+
+// Two neighbouring lines of the well as colours and second words by column
+// from -1 on: the zero cell at -1, at the width and past it, and for a
+// missing line.
+struct SWellLines
+{
+    static constexpr int32_t kRoom = 80 + 2 + 8;
+    uint32_t m_anColour[2][kRoom];
+    uint32_t m_anSecond[2][kRoom];
+    // The lines of `width` cells (at most 80), either missing.
+    void Load(const CPaintCell* top, const CPaintCell* bottom, int32_t width);
+};
+
+// The well's bilinear blend at eight positions along one row, as the
+// laying samples it at a reduced scale: for each lane whose bit is set in
+// `lanes`, the four cells around the 16.16 position fixed[i] blended by
+// SafeBlerp with fy for the row, and their metallicity by CPixel::Step, as
+// a cell's bits (colour and metallicity, the rest empty); nothing where all
+// four are empty. Lanes not set are left empty. The positions rise from
+// lane to lane, their columns (fixed[i] >> 16) lie within -1 .. width - 1
+// and the last lies at most 7 columns past the first.
+void WellPaintAvx2(const SWellLines& lines, uint32_t fy, const int32_t* fixed, uint32_t lanes, uint64_t* sources);
+
+// Two neighbouring lines of the diffuse map by column from -1 on, widened:
+// 0 at -1, at the width and past it, and for a missing line.
+struct SMapLines
+{
+    static constexpr int32_t kRoom = 80 + 2 + 8;
+    uint32_t m_anLine[2][kRoom];
+    // The lines of `width` values (at most 80), either missing.
+    void Load(const uint16_t* top, const uint16_t* bottom, int32_t width);
+};
+
+// The map's bilinear blend along one row, as CImNav16::SubSample gives it
+// (the four values around the 16.16 position fixed[i], stepped across by
+// CPixel::Step and then down by fy), eight columns at a time from fixed[0]
+// on while the eight fit (positions rising, columns within -1 .. width - 1,
+// the last at most 7 past the first) and count allows; each value v given
+// as (v · F) >> 16 in out (F at most 65536). The number of columns done.
+int32_t MapStrengthsAvx2(const SMapLines& lines, int32_t width, uint32_t fy, const int32_t* fixed, int32_t count,
+                         uint32_t F, int32_t* out);
+
+// The largest of `count` map values (count at least 16), and the values
+// scaled by 65535 / most, rounded down (most at least 1), sixteen and eight
+// at a time: the same values as the division.
+uint32_t MostAvx2(const uint16_t* values, int32_t count);
+void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most);
 
 // The vector form is used where the processor has it unless a test clears
 // this to run the portable form.

@@ -40,6 +40,10 @@ private:
     void PaperExtents(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
 
 public:
+    void ReferenceDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map)
+    {
+        BuildDiffuseMap(navs, blob, rect, map);
+    }
     long ReferencePaperExtents(CLayerNavs* navs, const gCRect& area, float size, long rowOffset, long rows,
                                long shift);
 };

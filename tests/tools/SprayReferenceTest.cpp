@@ -2,6 +2,7 @@
 // stood before the rows were restructured: random strokes with random
 // settings, run on 1, 2, 3 and 8 workers, must write the same values, bit
 // for bit, as the copies on one thread.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -203,6 +204,40 @@ TEST(CSprayMaths, DivideSmallIsTheIntegerQuotientOverItsWholeRange)
                 FAIL() << n << " / " << d;
 }
 
+// The diffuse map's normalising in vector form, against the division, for
+// every value up to the largest of random largest values and the ends; and
+// the largest found over lines of any length from 16.
+TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(13);
+    std::vector<uint32_t> mosts = {1, 2, 3, 255, 256, 32767, 32768, 65533, 65534};
+    for (int i = 0; i < 300; ++i)
+        mosts.push_back(1 + random() % 65534);
+    std::vector<uint16_t> values;
+    for (uint32_t most : mosts)
+    {
+        values.resize(most + 1);
+        for (uint32_t v = 0; v <= most; ++v)
+            values[v] = uint16_t(v);
+        // An odd count leaves a tail for the scalar ending.
+        WaterColourRim::ScaleAvx2(values.data(), int32_t(values.size()), most);
+        for (uint32_t v = 0; v <= most; ++v)
+            if (values[v] != uint64_t(v) * 65535u / most)
+                FAIL() << v << " of " << most;
+    }
+    for (int32_t count = 16; count < 90; ++count)
+    {
+        values.resize(size_t(count));
+        for (uint16_t& v : values)
+            v = uint16_t(random() % 50000);
+        values[random() % uint32_t(count)] = uint16_t(50000 + random() % 15536);
+        ASSERT_EQ(WaterColourRim::MostAvx2(values.data(), count), *std::max_element(values.begin(), values.end()))
+            << count;
+    }
+}
+
 // The threshold that stands for a root's comparison: reached at it, not
 // one step below, for radii of every size the tools use and their ends.
 TEST(CSprayMaths, LeastSquareReachingIsTheFirstSquareWhoseRootReaches)
@@ -219,6 +254,88 @@ TEST(CSprayMaths, LeastSquareReachingIsTheFirstSquareWhoseRootReaches)
         if (s > 0.0f)
         {
             ASSERT_LT(std::sqrt(std::nextafter(s, 0.0f)), r) << r;
+        }
+    }
+}
+
+// The watercolour's well and map sampled eight columns at a time, against
+// the blend of each position's four cells one by one: random lines of
+// cells that are often alike, of equal alphas, clear but coloured, or
+// empty, either line sometimes missing, at rising positions across the
+// whole well.
+TEST(CSprayMaths, TheWellAndMapSampledEightAtATimeAreTheBlendsOfTheirFourCells)
+{
+    if (!WaterColourRim::HaveAvx2())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(11);
+    auto below = [&](uint32_t n) { return uint32_t(random() % n); };
+    for (int trial = 0; trial < 4000; ++trial)
+    {
+        const int32_t width = 3 + int32_t(below(78));
+        const bool missing[2] = {below(8) == 0, below(8) == 0};
+        CPaintCell cells[2][80];
+        uint16_t values[2][80];
+        for (int k = 0; k < 2; ++k)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                CPaintCell& cell = cells[k][x];
+                const uint32_t kind = below(6);
+                if (kind == 0 && x > 0)
+                    cell = cells[k][x - 1];
+                else if (kind == 1 && k > 0)
+                    cell = cells[0][x];
+                else if (kind == 2)
+                    cell.m_pxColour = CPixel((x > 0 ? cells[k][x - 1].m_pxColour.Value() & 0xFF000000u : 0x80000000u) |
+                                             (random() & 0xFFFFFFu));
+                else if (kind == 3)
+                    cell.m_pxColour = CPixel(random() & 0xFFFFFFu); // clear, coloured
+                if (kind >= 2 && kind <= 4)
+                {
+                    cell.m_nMetal = uint8_t(random());
+                    cell.m_nShine = uint8_t(random() & 1u);
+                    cell.m_nHeight = uint16_t(below(3) == 0 ? random() : 0);
+                }
+                if (kind == 4)
+                    cell.m_pxColour = CPixel(random());
+                values[k][x] = uint16_t(kind == 5 ? 0 : below(2) && x > 0 ? values[k][x - 1] : random());
+            }
+        const CPaintCell* top = missing[0] ? nullptr : cells[0];
+        const CPaintCell* bottom = missing[1] ? nullptr : cells[1];
+        WaterColourRim::SWellLines wellLines;
+        wellLines.Load(top, bottom, width);
+        WaterColourRim::SMapLines mapLines;
+        mapLines.Load(missing[0] ? nullptr : values[0], missing[1] ? nullptr : values[1], width);
+        // Rising positions from column -1 on, no more than 7 columns apart.
+        const int32_t span = int32_t(below(uint32_t(std::min(7, width) * 65536)));
+        const int32_t start = -65536 + int32_t(below(uint32_t(width * 65536 - span)));
+        int32_t fixed[8];
+        for (int lane = 0; lane < 8; ++lane)
+            fixed[lane] = start + int32_t(int64_t(span) * lane / 7);
+        const uint32_t fy = below(256), lanes = below(256);
+        uint64_t sources[8];
+        int32_t blended[8];
+        WaterColourRim::WellPaintAvx2(wellLines, fy, fixed, lanes, sources);
+        ASSERT_EQ(WaterColourRim::MapStrengthsAvx2(mapLines, width, fy, fixed, 8, 65536, blended), 8);
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            const int32_t col = fixed[lane] >> 16;
+            const uint32_t fx = uint32_t(fixed[lane] >> 8) & 0xFF;
+            auto cell = [&](const CPaintCell* line, int32_t x)
+            { return line && x >= 0 && x < width ? line[x] : CPaintCell(); };
+            const CPaintCell c[4] = {cell(top, col), cell(top, col + 1), cell(bottom, col), cell(bottom, col + 1)};
+            uint64_t expected = 0;
+            if ((lanes >> lane & 1u) && !(c[0].IsEmpty() && c[1].IsEmpty() && c[2].IsEmpty() && c[3].IsEmpty()))
+                expected = SafeBlerpInline(c[0].m_pxColour.Value(), c[1].m_pxColour.Value(), c[2].m_pxColour.Value(),
+                                           c[3].m_pxColour.Value(), fx, fy) |
+                           uint64_t(CPixel::Step(CPixel::Step(c[0].m_nMetal, c[1].m_nMetal, fx),
+                                                 CPixel::Step(c[2].m_nMetal, c[3].m_nMetal, fx), fy))
+                               << 56;
+            ASSERT_EQ(sources[lane], expected) << trial << ", lane " << lane;
+            auto value = [&](int k, int32_t x)
+            { return !missing[k] && x >= 0 && x < width ? uint32_t(values[k][x]) : 0u; };
+            const uint32_t map = CPixel::Step(CPixel::Step(value(0, col), value(0, col + 1), fx),
+                                              CPixel::Step(value(1, col), value(1, col + 1), fx), fy);
+            ASSERT_EQ(blended[lane], int32_t(map)) << trial << ", lane " << lane;
         }
     }
 }
@@ -250,6 +367,81 @@ void Underpaint(CPaintCellMap* map, uint32_t seed, int32_t width, int32_t height
                 for (int32_t dx = 0; dx < 4; ++dx)
                     cells.SetRandomCell(x + dx, y + dy, &cell);
         }
+}
+
+// The diffuse map grown through random wet paint (or coverage, for dry
+// paint) around random points, on and off the document's sides, at full
+// and reduced scale, against the former growth.
+TEST_F(CSprayReferenceTest, TheDiffuseMapGrowsAsItsFormerLoopGrewIt)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    CReferenceWaterColour reference;
+    CWaterColour water;
+    CImage16 images[2];
+    ASSERT_EQ(images[0].Create(CWaterColour::kImageSide, CWaterColour::kImageSide), 0);
+    ASSERT_EQ(images[1].Create(CWaterColour::kImageSide, CWaterColour::kImageSide), 0);
+    for (int trial = 0; trial < 400; ++trial)
+    {
+        const CToolBase::CStrokePoint end =
+            Point(unit(random) * (kWidth + 60.0f) - 30.0f, unit(random) * (kHeight + 60.0f) - 30.0f, unit(random));
+        Clear();
+        if (trial % 4 == 1)
+        {
+            // A wet pool the growth stops at, its sides dying one by one.
+            CPaintCellNav cells(map, nullptr);
+            CPaintCell wet;
+            wet.m_pxColour = CPixel(0x80406080u);
+            wet.m_nShine = 1;
+            const float reach = 5.0f + unit(random) * 60.0f, dx = unit(random) * 20.0f - 10.0f;
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                {
+                    const float ex = float(x) - end.m_rX - dx, ey = float(y) - end.m_rY;
+                    if (ex * ex + 2.0f * ey * ey < reach * reach)
+                        cells.SetRandomCell(x, y, &wet);
+                }
+        }
+        else
+            Underpaint(map, uint32_t(trial), kWidth, kHeight);
+        const bool dry = trial % 4 == 3;
+        if (dry)
+        {
+            CPaintCellNav cells(map, nullptr);
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                    if ((x / 5 + y / 3 + trial) % 3 == 0)
+                        if (uint16_t* v = (cells.StartTransitAt(x, y), cells.GetNextTransit(0)))
+                            *v = 1000;
+        }
+        const float size = unit(random) * 1.2f;
+        std::vector<uint16_t> maps[2];
+        int index = 0;
+        for (CWaterColour* tool : {static_cast<CWaterColour*>(&reference), &water})
+        {
+            tool->m_pCanvas = &canvas;
+            tool->SetToolSize(size);
+            tool->m_fDryPaint = dry;
+            Between(*tool, end, end);
+            const CWaterColour::SBlob b = tool->Geometry();
+            const int32_t left = b.rX - (b.u >> 1), top = b.rY - (b.u >> 1);
+            const gCRect rect(std::max(0, left), std::max(0, top), std::min(kWidth, left + b.u),
+                              std::min(kHeight, top + b.u));
+            if (rect.left >= rect.right || rect.top >= rect.bottom)
+                break;
+            const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+            CImNav16 nav(&images[index], &square);
+            ASSERT_TRUE(nav.IsLocked());
+            if (tool == &water)
+                water.BuildDiffuseMap(&navs, b, rect, nav);
+            else
+                reference.ReferenceDiffuseMap(&navs, b, rect, nav);
+            for (int32_t y = 0; y < nav.m_nHeight; ++y)
+                maps[index].insert(maps[index].end(), nav.Row(y), nav.Row(y) + nav.m_nWidth);
+            ++index;
+        }
+        EXPECT_TRUE(maps[0] == maps[1]) << trial;
+    }
 }
 
 TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWorkerCount)
