@@ -126,7 +126,7 @@ long CStartupUIManager::DoTooltip(const gCString& text)
         return 0;
     if (!m_pToolTip)
     {
-        PaneMaker maker = PanelMaker(int32_t(CQK3ToolTipFace::kPanelID));
+        PaneMaker maker = ToolTipMaker();
         if (!maker)
             return 0;
         std::unique_ptr<CQK3PaneFace> made(maker());

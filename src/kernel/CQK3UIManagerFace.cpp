@@ -124,6 +124,7 @@ CQK3UIManagerFace::PaneMaker CQK3UIManagerFace::PanelMaker(int32_t panelId)
 void CQK3UIManagerFace::ForgetMakers()
 {
     PaneMakers().clear();
+    ToolTipMakerSlot() = nullptr;
     ManagerMakers().fill(nullptr);
     StartupSteps().clear();
     CommandHandlers().clear();

@@ -102,6 +102,10 @@ public:
     using ManagerMaker = long (*)(CQK3UIManagerFace& ui);
     static void RegisterPanelMaker(int32_t panelId, PaneMaker maker) { PaneMakers()[panelId] = maker; }
     static PaneMaker PanelMaker(int32_t panelId);
+    // The tooltip's maker: the manager makes its one tip itself, so the
+    // tip is no panel the factory makes by id.
+    static void RegisterToolTipMaker(PaneMaker maker) { ToolTipMakerSlot() = maker; }
+    static PaneMaker ToolTipMaker() { return ToolTipMakerSlot(); }
     // The interface's managers, one maker each, in the order they are made:
     // a manager may read what an earlier one set up (the pods reopen their
     // panels from the panel states), never a later one.
@@ -284,6 +288,11 @@ private:
 
     static std::map<int32_t, PaneMaker>& PaneMakers();
     static std::array<ManagerMaker, size_t(ManagerSlot::kCount)>& ManagerMakers();
+    static PaneMaker& ToolTipMakerSlot()
+    {
+        static PaneMaker maker = nullptr;
+        return maker;
+    }
     static std::vector<ManagerMaker>& StartupSteps();
 
     // Declared first, so that they go last: panes and managers unregister

@@ -159,8 +159,7 @@ void RegisterPanesLibrary()
 {
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kCursors, &MakeCursorManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3YesNoDialog::kPanelID, []() -> CQK3PaneFace* { return new CQK3YesNoDialog; });
-    CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3ToolTip::kPanelID),
-                                          []() -> CQK3PaneFace* { return new CQK3ToolTip; });
+    CQK3UIManagerFace::RegisterToolTipMaker([]() -> CQK3PaneFace* { return new CQK3ToolTip; });
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kPanelStates, &MakePanelStateManager);
     CQK3UIManagerFace::RegisterStartupStep(&ReopenVisiblePanes);
     CQK3UIManagerFace::RegisterPanelMaker(CStringPrompt::kPanelID, []() -> CQK3PaneFace* { return new CStringPrompt; });

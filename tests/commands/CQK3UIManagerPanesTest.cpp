@@ -50,8 +50,10 @@ TEST_F(CFactoryTest, AnOpenPaneIsFoundRatherThanMadeAgain)
 
 TEST_F(CFactoryTest, AnIdWithoutAPaneMakesNothingAndShowingItTellsTheUserOnce)
 {
+    // The tip is the manager's own, never the factory's.
+    CQK3UIManagerFace::RegisterToolTipMaker([] { return static_cast<CQK3PaneFace*>(new CFakePane); });
     // Between two rows of the panes there are: nothing answers.
-    for (long id : {106250L, 119199L, 119201L})
+    for (long id : {106250L, 119199L, 119201L, 128400L})
     {
         m_Alerts.Clear();
         EXPECT_EQ(m_UI.CreatePanel(id, &m_UI, nullptr), nullptr) << id;

@@ -43,8 +43,7 @@ protected:
         CQK2Control::m_pTipControl = nullptr;
         CQK2Control::m_pTipLock = nullptr;
         CQK3UIManagerFace::ForgetMakers();
-        CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3ToolTip::kPanelID),
-                                              []() -> CQK3PaneFace* { return new CQK3ToolTip; });
+        CQK3UIManagerFace::RegisterToolTipMaker([]() -> CQK3PaneFace* { return new CQK3ToolTip; });
     }
     void TearDown() override
     {
@@ -274,18 +273,17 @@ TEST_F(CQK3ToolTipTest, ATipThatCannotBeBuiltIsDroppedAndTriedAgain)
 {
     CStartupUIManager* manager = Startup();
     // The root without its frame.
-    CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3ToolTip::kPanelID),
-                                          []() -> CQK3PaneFace*
-                                          {
-                                              auto* tip = new CQK3ToolTip;
-                                              tip->m_nPanelID = 7401;
-                                              return tip;
-                                          });
+    CQK3UIManagerFace::RegisterToolTipMaker(
+        []() -> CQK3PaneFace*
+        {
+            auto* tip = new CQK3ToolTip;
+            tip->m_nPanelID = 7401;
+            return tip;
+        });
     EXPECT_EQ(manager->DoTooltip(gCString(u"Mixes the paint")), 24);
     EXPECT_EQ(manager->ToolTip(), nullptr);
     EXPECT_TRUE(app.m_aErrors.empty()) << "a missing tip bothers nobody";
-    CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3ToolTip::kPanelID),
-                                          []() -> CQK3PaneFace* { return new CQK3ToolTip; });
+    CQK3UIManagerFace::RegisterToolTipMaker([]() -> CQK3PaneFace* { return new CQK3ToolTip; });
     EXPECT_EQ(manager->DoTooltip(gCString(u"Mixes the paint")), 0);
     ASSERT_NE(ManagersTip(), nullptr);
     EXPECT_TRUE(ManagersTip()->Visible());
