@@ -209,6 +209,58 @@ long CStartupUIManager::Setup()
     return 0;
 }
 
+bool CStartupUIManager::KeepFlag(uint32_t id, int64_t value, long flag)
+{
+    auto* at = reinterpret_cast<int32_t*>(static_cast<intptr_t>(value));
+    long kept = 0;
+    switch (id)
+    {
+    case msgInkServices:
+        kept = m_fTabletRTS;
+        break;
+    case msgTabletVendorServices:
+        kept = m_fTabletVendor;
+        break;
+    case msgSwatchDisplayMode:
+        kept = SwatchDisplayMode();
+        break;
+    case msgInterfaceOptionA:
+        kept = m_fOptionA;
+        break;
+    case msgInterfaceOptionB:
+        kept = m_fOptionB;
+        break;
+    default:
+        return false;
+    }
+    if (!at)
+        return true;
+    if (!flag)
+    {
+        *at = int32_t(kept);
+        return true;
+    }
+    switch (id)
+    {
+    case msgInkServices:
+        m_fTabletRTS = *at;
+        break;
+    case msgTabletVendorServices:
+        m_fTabletVendor = *at;
+        break;
+    case msgSwatchDisplayMode:
+        SetSwatchDisplayMode(*at);
+        break;
+    case msgInterfaceOptionA:
+        m_fOptionA = *at;
+        break;
+    default:
+        m_fOptionB = *at;
+        break;
+    }
+    return true;
+}
+
 long CStartupUIManager::RescanCollections()
 {
     if (m_pCollectionRescan)
@@ -224,6 +276,8 @@ long CStartupUIManager::ProcessData(uint32_t id, const void* data, int64_t value
             return r;
     if (TakeOwnMessage(id, value, flag))
         return 0;
+    if (KeepFlag(id, value, flag))
+        return Broadcast(id, data, value, flag);
     switch (id)
     {
     case msgPlaySound:

@@ -281,6 +281,12 @@ public:
     static constexpr uint32_t kZoomOutCommand = 0xB2DFA08F;
 
 private:
+    // The settings the manager keeps and the panes set or ask by message
+    // (the tablet services' two flags, the swatch display mode, the two
+    // interface options), value the address of an int32_t: stored on a
+    // set, written back on a get. Whether the id was one of them; the
+    // message then goes round as any other.
+    bool KeepFlag(uint32_t id, int64_t value, long flag);
     // One of those: the backbone's answer; 10 for any other command.
     long RunStartupCommand(uint32_t id);
     // The records the manager writes itself after the other objects', in

@@ -791,6 +791,13 @@ inline constexpr uint32_t msgCreateReferenceFromStream = 0xFF0010B9;
 // Set, value the address of an int32_t: whether the pen's ink services
 // are used.
 inline constexpr uint32_t msgInkServices = 0xFF001077;
+// Set or get, value the address of an int32_t: the UI manager's copy of
+// whether the tablet vendor's services are used.
+inline constexpr uint32_t msgTabletVendorServices = 0xFF001078;
+// Set or get, value the address of an int32_t: the interface's two options,
+// kept by the UI manager for the panes that offer them.
+inline constexpr uint32_t msgInterfaceOptionA = 0xFF001121;
+inline constexpr uint32_t msgInterfaceOptionB = 0xFF001122;
 // To the interface, value the address of an int32_t: the pod picker's
 // style, the way swatches show.
 inline constexpr uint32_t msgColourPickerStyle = 0xFF00110D;

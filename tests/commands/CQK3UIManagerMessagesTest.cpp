@@ -186,6 +186,30 @@ TEST_F(CMessagesTest, TheInterfaceColourIsKeptOpaqueAndItsLightTintFollows)
     m_UI.RemoveTarget(&listener);
 }
 
+TEST_F(CMessagesTest, TheKeptSettingsAreSetAndAskedByMessageAndStillGoRound)
+{
+    CRecordingModule listener;
+    ASSERT_EQ(m_UI.RegisterTarget(&listener), 0);
+    const auto address = [](int32_t* at) { return int64_t(reinterpret_cast<intptr_t>(at)); };
+    for (const uint32_t id :
+         {msgInkServices, msgTabletVendorServices, msgSwatchDisplayMode, msgInterfaceOptionA, msgInterfaceOptionB})
+    {
+        listener.m_aRequests.clear();
+        int32_t set = 1 + int32_t(id & 3);
+        EXPECT_EQ(m_UI.ProcessData(id, nullptr, address(&set), 1), 0) << std::hex << id;
+        int32_t asked = -7;
+        EXPECT_EQ(m_UI.ProcessData(id, nullptr, address(&asked), 0), 0) << std::hex << id;
+        EXPECT_EQ(asked, set) << std::hex << id;
+        EXPECT_EQ(listener.CountOf(id), 2) << "the objects hear both: " << std::hex << id;
+        // Without an address nothing is kept or written.
+        EXPECT_EQ(m_UI.ProcessData(id, nullptr, 0, 1), 0);
+        EXPECT_EQ(m_UI.ProcessData(id, nullptr, address(&asked), 0), 0);
+        EXPECT_EQ(asked, set) << std::hex << id;
+    }
+    EXPECT_EQ(m_UI.SwatchDisplayMode(), 1 + int32_t(msgSwatchDisplayMode & 3));
+    m_UI.RemoveTarget(&listener);
+}
+
 TEST_F(CMessagesTest, ClosingThePanesIsDoneOnce)
 {
     CRecordingModule pane;
