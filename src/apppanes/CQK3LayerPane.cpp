@@ -12,7 +12,7 @@
 #include "CQK3PushButton.h"
 #include "CQK3ScrollBar.h"
 #include "CQK3ScrollBarConstruction.h"
-#include "CQK3UIManager.h"
+#include "CQK3UIManagerFace.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
 #include "gCStringTable.h"
@@ -142,9 +142,8 @@ long CQK3LayerPane::SetupContents(int64_t)
     CWidget* root = m_pContents ? m_pContents : m_pRoot;
     if (!root)
         return 22;
-    gCString tip;
-    if (auto* ui = dynamic_cast<CQK3UIManager*>(UIManager()); ui && ui->CommandStrings())
-        tip = ui->CommandStrings()->GetString(kLockTipCommand, 0);
+    CQK3UIManagerFace* ui = UIManager();
+    const gCString tip = ui ? ui->GetLocalisedStringForCommandID(long(kLockTipCommand)) : gCString();
     const long cut = tip.Find(gCString(u">"));
     m_csLockTip = cut >= 0 ? tip.GetLeft(cut) : tip;
 

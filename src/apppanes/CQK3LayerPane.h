@@ -10,7 +10,9 @@
 
 class CImage;
 class CQK2Button;
+class CQK3MenuManagerFace;
 class CQK3ScrollBar;
+class CTextList;
 class CWidget;
 struct CLayerGroupProperties;
 
@@ -89,6 +91,56 @@ public:
     static constexpr uint32_t kCmdDeleteLayer = 0xB2DFA054;
     static constexpr uint32_t kCmdAddLayerGroup = 0xB2DFA061;
     static constexpr uint32_t kCmdSelectSpecificLayer = 0xB2DFA178;
+    static constexpr uint32_t kCmdSetLayerOpacity = 0xB2DFA063;
+    static constexpr uint32_t kCmdSetLayerName = 0xB2DFA064;
+    static constexpr uint32_t kCmdToggleLayerVisibility = 0xB2DFA067;
+    static constexpr uint32_t kCmdTransformSpecificLayer = 0xB2DFA16A;
+    static constexpr uint32_t kCmdToggleSpecificLayerGroupOpen = 0xB2DFA16C;
+    static constexpr uint32_t kCmdDeleteSpecificLayer = 0xB2DFA16E;
+    static constexpr uint32_t kCmdMergeSpecificGroup = 0xB2DFA174;
+    static constexpr uint32_t kCmdDuplicateLayerWithLayerOp = 0xB2DFA176;
+    static constexpr uint32_t kCmdSetSpecificLayerOpacity = 0xB2DFA179;
+    static constexpr uint32_t kCmdSetSpecificLayerName = 0xB2DFA17A;
+    static constexpr uint32_t kCmdToggleSpecificLayerVisible = 0xB2DFA17B;
+    static constexpr uint32_t kCmdRasteriseSpecificLayer = 0xB2DFA17D;
+    static constexpr uint32_t kCmdMoveSpecificLayer = 0xB2DFA180;
+    static constexpr uint32_t kCmdTextTool = 0xB2DFA079;
+
+    // Menus: blend modes, the layer menu, the list menu, the lock menu, and
+    // the text lists of groups, sticker layers, text layers and a sticker
+    // layer of one sticker.
+    static constexpr int32_t kBlendMenuID = 100014;
+    static constexpr int32_t kLayerMenuID = 100030;
+    static constexpr int32_t kListMenuID = 100006;
+    static constexpr int32_t kLockMenuID = 10056;
+    static constexpr int32_t kGroupMenuID = 113105;
+    static constexpr int32_t kStickerMenuID = 113106;
+    static constexpr int32_t kTextMenuID = 113107;
+    static constexpr int32_t kOneStickerMenuID = 113108;
+    // The key of the custom record naming the layer a menu is for.
+    static constexpr uint32_t kLayerMenuKey = 0xB2DFA1D5;
+    // The group menu's items.
+    static constexpr uint32_t kItemGroupVisible = 0xB2D05F2B;
+    static constexpr uint32_t kItemGroupOpen = 0xB2D05F2C;
+    static constexpr uint32_t kItemGroupName = 0xB2D05F2D;
+    static constexpr uint32_t kItemGroupOpacity = 0xB2D05F2E;
+    static constexpr uint32_t kItemGroupNewLayer = 0xB2D05F2F;
+    static constexpr uint32_t kItemGroupDelete = 0xB2D05F30;
+    static constexpr uint32_t kItemGroupDuplicate = 0xB2D05F31;
+    static constexpr uint32_t kItemGroupMerge = 0xB2D05F32;
+    static constexpr uint32_t kItemGroupTransform = 0xB2D05F33;
+    static constexpr uint32_t kItemGroupSettings = 0xB2DFA1F8;
+    // The sticker and text layer menus' items.
+    static constexpr uint32_t kItemStickerTransform = 0xB2D05F34;
+    static constexpr uint32_t kItemStickerRasterise = 0xB2D05F35;
+    static constexpr uint32_t kItemEditText = 0xB2D05F36;
+    static constexpr uint32_t kItemTextRasterise = 0xB2D05F37;
+    // The text of a failed new layer in a group.
+    static constexpr uint32_t kNewLayerFailedText = 0xB2D05EF7;
+    // The opacity drag starts once the pointer has left the press by more
+    // than this, and then moves the opacity by a hundredth a pixel.
+    static constexpr long kDragSlop = 4;
+    static constexpr float kOpacityPerPixel = 0.01f;
 
     // Row user objects.
     enum ERowObject : uint32_t
@@ -131,8 +183,12 @@ public:
     long PrepareForHide(long, long, int64_t) override { return 0; }
     long HideAnimationComplete() override;
     long PrepareForClearCanvasEnd() override;
+    long HandleLocalPopupSelection(long menu, long item) override;
     long SetupContents(int64_t creator) override;
     long ProcessContentData(uint32_t id, const void* data, int64_t value, long flag) override;
+    long HandleLocalButtonDown(CQK2Control* control, int64_t value) override;
+    long HandleLocalButtonClick(CQK2Control* control, int64_t value) override;
+    long HandleLocalButtonRightClick(CQK2Control* control, int64_t value) override;
     long ContentsResized() override;
     long UpdateLocalPanelStyle(CPixel colour) override;
 
@@ -158,6 +214,18 @@ public:
     // Right-button drag on the content that pans a list taller than its
     // viewport.
     static long ScrollPaneRClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
+
+    // --- Presses, clicks and menus (CQK3LayerPaneInput.cpp) ---
+    // Right button down on a thumbnail: the layer menu once the button
+    // comes up over it.
+    static long ThumbRClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
+    // A press on a group header; the header stays where it is.
+    long GroupClick(CQK2Control* control);
+    // The vertical drag on a row's opacity control: 2 when it moved the
+    // opacity or was refused, 0 when it is to become a click.
+    long OpacityDrag(CQK2Control* control);
+    // The group menu for the group: 2 when shown, else 0.
+    long ShowGroupMenu(long group);
 
     // --- What a row shows (CQK3LayerPaneIndicators.cpp) ---
     // Without a row: every layer row for index -1, else the row of the
@@ -193,6 +261,10 @@ public:
     int32_t m_nThumbHeight = -1;
     gCString m_csLockTip;
     std::unique_ptr<CQK3ScrollBar> m_pScrollBar;
+    // A nested drag loop holds a row control: a rebuild asked for meanwhile
+    // would delete it under the loop, so it waits for the loop's end.
+    int32_t m_nDragDepth = 0;
+    int32_t m_fRebuildPending = 0;
 
 protected:
     static int64_t At(const void* record) { return int64_t(reinterpret_cast<intptr_t>(record)); }
@@ -211,9 +283,17 @@ protected:
     void FitGroupName(CWidget* row, CWidget* text);
     long BuildGroupRow(const CLayerGroupProperties& properties, CPixel highlight, long grey);
     long BuildGroupEndRow(const CLayerGroupProperties& properties, CPixel highlight);
+    // The menu manager, or null.
+    CQK3MenuManagerFace* Menus() const;
+    // A popup of the menu resource or shared text list, with the custom
+    // record naming the layer when the index is not negative.
+    long Popup(int32_t menu, CTextList* list, long layer, const std::vector<uint32_t>& ticked);
+    long Command(uint32_t id, int64_t value, bool withTarget = true);
     CQK2Button* MakeButton(CWidget* widget, long id, float rolloverOpacity, long fading);
     // The row's holder and its toggle (the blend button for the blend
     // holder); pinned holders stay opaque through the hover fade.
     static void Pin(CWidget* holder, long pinned);
     void Redraw();
+    // The application window, redrawn whole.
+    static void RedrawWindow();
 };

@@ -99,6 +99,11 @@ long CQK3LayerPane::ClearLayers()
 
 long CQK3LayerPane::ConstructThumbnails(long redraw, long force)
 {
+    if (m_nDragDepth > 0)
+    {
+        m_fRebuildPending = 1;
+        return 0;
+    }
     if (!force && !Visible())
         return 0;
     long result = 0;
@@ -260,6 +265,7 @@ long CQK3LayerPane::SetupPaintLayerEntry(const CLayerGroupProperties* properties
         (void)thumb->SetSize(m_nThumbWidth, m_nThumbHeight, 0);
         (void)thumb->SetYPos(thumbY, 0);
         (void)thumb->SetUserData(kDataIndex, uint32_t(index));
+        (void)thumb->SetButtonDownR(&ThumbRClick, this);
         CPreviewUpdate update;
         update.m_pImWidget = thumb;
         update.m_nLayerIndex = int32_t(index);
@@ -504,6 +510,7 @@ long CQK3LayerPane::ScrollPaneRClick(void* context, CWidget* widget, CWidget*& h
     const CLifeToken::CCheck live = pane->LiveCheck();
     while (app->RButtonStillDown())
     {
+        (void)app->WaitForEvent();
         (void)app->AppHeartbeat();
         if (app != CAppBase::m_pApp || !live())
             return 0; // the content may be gone with the pane
