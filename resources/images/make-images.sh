@@ -459,3 +459,66 @@ tool_glyph move -draw 'line 15,5 15,25' -draw 'line 5,15 25,15' -fill '#2c2c34' 
 tool_glyph sampler -draw 'line 6,24 17,13' -fill '#2c2c34' -draw 'path "M 15,11 L 21,5 Q 25,5 25,9 L 19,15 Z"'
 tool_glyph fill -draw 'path "M 7,13 L 15,5 L 24,14 L 16,22 Z"' -fill '#2c2c34' -draw 'path "M 24,17 Q 27,22 24,24 Q 21,22 24,17 Z"'
 tool_glyph text -fill '#2c2c34' -stroke none -draw 'rectangle 7,5 23,9' -draw 'rectangle 13,5 17,25' -draw 'rectangle 10,23 20,25'
+# The layer pane's pictures. Under the list, 8-bit masks of 16 x 16: a plus
+# (add a layer), a folder with a plus (add a group) and a bin (delete).
+convert -size 16x16 xc:black -stroke white -strokewidth 2 \
+  -draw 'line 8,3 8,13' -draw 'line 3,8 13,8' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:layer-add.png
+convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1.5 \
+  -draw 'polyline 1.5,4.5 5.5,4.5 7,6 14.5,6 14.5,13.5 1.5,13.5 1.5,4.5' \
+  -draw 'line 8,8 8,12' -draw 'line 6,10 10,10' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:layer-add-group.png
+convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1.5 \
+  -draw 'line 2,3.5 14,3.5' -draw 'line 6,2 10,2' \
+  -draw 'polyline 3.5,5 4.5,14.5 11.5,14.5 12.5,5' \
+  -draw 'line 6.5,7 6.5,12' -draw 'line 9.5,7 9.5,12' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:layer-delete.png
+# A layer row's controls, dark grey on a transparent ground, 20 x 20: the
+# open eye (visible) and the eye struck through (hidden), the open and the
+# shut padlock, the layer menu's three lines, the full opacity disc the pie
+# is cut from, the text and sticker layer kinds, and the four blend-mode
+# icons (lighten, darken, colour, any other mode).
+convert -size 20x20 xc:none -fill none -stroke '#303030' -strokewidth 1.5 \
+  -draw 'ellipse 10,10 8,5 0,360' -fill '#303030' -draw 'circle 10,10 10,7.5' \
+  -strip -define png:exclude-chunks=date,time PNG32:layer-visible.png
+convert -size 20x20 xc:none -fill none -stroke '#303030' -strokewidth 1.5 \
+  -draw 'ellipse 10,10 8,5 0,360' -draw 'line 3,17 17,3' \
+  -strip -define png:exclude-chunks=date,time PNG32:layer-hidden.png
+convert -size 20x20 xc:none -fill none -stroke '#303030' -strokewidth 1.5 \
+  -draw 'arc 3,2 11,12 180,360' -draw 'line 11,7 11,9' \
+  -fill '#303030' -draw 'rectangle 5,9 15,17' \
+  -strip -define png:exclude-chunks=date,time PNG32:layer-unlocked.png
+convert -size 20x20 xc:none -fill none -stroke '#303030' -strokewidth 1.5 \
+  -draw 'arc 6,2 14,12 180,360' -draw 'line 6,7 6,9' -draw 'line 14,7 14,9' \
+  -fill '#303030' -draw 'rectangle 5,9 15,17' \
+  -strip -define png:exclude-chunks=date,time PNG32:layer-locked.png
+convert -size 20x20 xc:none -stroke '#303030' -strokewidth 2 \
+  -draw 'line 4,6 16,6' -draw 'line 4,10 16,10' -draw 'line 4,14 16,14' \
+  -strip -define png:exclude-chunks=date,time PNG32:layer-menu.png
+convert -size 20x20 xc:none -fill '#404040' -draw 'circle 10,10 10,2' \
+  -strip -define png:exclude-chunks=date,time PNG32:layer-opacity.png
+convert -size 20x20 xc:none -stroke '#303030' -strokewidth 2.5 \
+  -draw 'line 4,4 16,4' -draw 'line 10,4 10,17' \
+  -strip -define png:exclude-chunks=date,time PNG32:layer-text.png
+convert -size 20x20 xc:none -fill '#303030' \
+  -draw 'polygon 10,2 12,8 18,8 13,12 15,18 10,14 5,18 7,12 2,8 8,8' \
+  -strip -define png:exclude-chunks=date,time PNG32:layer-sticker.png
+convert -size 20x20 xc:none -fill '#f0f0f0' -stroke '#303030' -strokewidth 1.5 \
+  -draw 'circle 10,10 10,3' \
+  -strip -define png:exclude-chunks=date,time PNG32:blend-light.png
+convert -size 20x20 xc:none -fill '#303030' -draw 'circle 10,10 10,3' \
+  -strip -define png:exclude-chunks=date,time PNG32:blend-dark.png
+convert -size 20x20 xc:none -fill '#d04040' -draw 'circle 7,8 7,4' \
+  -fill '#40a040' -draw 'circle 13,8 13,4' -fill '#4060d0' -draw 'circle 10,13 10,9' \
+  -strip -define png:exclude-chunks=date,time PNG32:blend-colour.png
+convert -size 20x20 xc:none -fill '#303030' -draw 'circle 10,10 10,3' \
+  -fill '#f0f0f0' -draw 'polygon 10,3 10,17 17,10' \
+  -strip -define png:exclude-chunks=date,time PNG32:blend-other.png
+# A group's arrows, 12 x 12: closed (pointing right) and open (down).
+convert -size 12x12 xc:none -fill '#303030' -draw 'polygon 3,1 10,6 3,11' \
+  -strip -define png:exclude-chunks=date,time PNG32:group-closed.png
+convert -size 12x12 xc:none -fill '#303030' -draw 'polygon 1,3 11,3 6,10' \
+  -strip -define png:exclude-chunks=date,time PNG32:group-open.png

@@ -1,3 +1,4 @@
+#include "AppPanesLibrary.h"
 #include "CBackdrop.h"
 #include "CQtStartup.h"
 #include "CVTLApp.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     RegisterCollectionsLibrary();
     RegisterCommandsLibrary();
     RegisterColourLibrary();
+    RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
     int result = 0;
     {

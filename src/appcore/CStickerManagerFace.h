@@ -21,4 +21,7 @@ public:
     // Reads the sheet's stickers in, when they are not yet: 0 or a code;
     // 6 without a sheet.
     [[nodiscard]] virtual long LoadSheet(CStickerSheet* sheet) { return sheet ? 0 : 6; }
+    // An item of a sticker layer's menu (the layer pane's), for the layer:
+    // 0 or a code.
+    virtual long HandlePopupSelection(long, long, long, long) { return 0; }
 };

@@ -310,7 +310,7 @@ public:
     // A flag: "true" for any non-zero value.
     void ScriptF(uint32_t id, long flag);
     // A layer and a real.
-    void ScriptLayerProp(uint32_t id, uint32_t layer, float value);
+    void ScriptLayerProp(uint32_t id, uint32_t layer, float value) override;
 
     // --- Script playback and the answers of prompts and dialogs ---
     // (CQK3UIManagerPlayback.cpp, CQK3UIManagerAnswers.cpp)

@@ -24,6 +24,9 @@ constexpr uint32_t kRevealCurrentLayer = 0xB2DFA062;
 constexpr uint32_t kSelectNextLayer = 0xB2DFA065;
 constexpr uint32_t kSelectPreviousLayer = 0xB2DFA066;
 constexpr uint32_t kToggleLockAll = 0xB2DFA06B;
+// The layers panel, which its command shows or puts away.
+constexpr uint32_t kToggleLayerPanel = 0xB2DFA0AF;
+constexpr long kLayerPanel = 113001;
 
 // What the stack's add request makes: a paint layer, or a group.
 constexpr int64_t kNewPaintLayer = -1;
@@ -79,6 +82,14 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1LayerCommands()
              return 0L;
          }},
         {cidDeleteLayer, &ForLayer<cidDeleteSpecificLayer>},
+        {kToggleLayerPanel,
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+         {
+             // A panel that cannot be made or shown is told to the user by
+             // ShowPanel; the command has done its part.
+             (void)ui.ShowPanel(kLayerPanel, 0, target, 1, 1, nullptr);
+             return 0L;
+         }},
         {cidClearLayer, &ForLayer<cidClearSpecificLayer>},
         {kDuplicateLayer, &ForLayer<cidDuplicateSpecificLayer>},
         {kExportLayer, &ForLayer<cidExportSpecificLayer>},

@@ -30,16 +30,10 @@
 namespace
 {
 constexpr uint32_t kCmdBackChanged = 0xFF001001;
-constexpr uint32_t kCmdLayerCount = 0xFF001002;
 constexpr uint32_t kCmdGroupCount = 0xFF001003;
-constexpr uint32_t kCmdActiveIndex = 0xFF001004;
 constexpr uint32_t kCmdDry = 0xFF001008;
 constexpr uint32_t kCmdReWet = 0xFF001009;
 constexpr uint32_t kCmdPaperTexture = 0xFF00100A;
-constexpr uint32_t kCmdGroupProperties = 0xFF00100B;
-constexpr uint32_t kCmdOpacity = 0xFF00100E;
-constexpr uint32_t kCmdVisibility = 0xFF00100F;
-constexpr uint32_t kCmdAddLayer = 0xFF001010;
 constexpr uint32_t kCmdDeleteLayer = 0xFF001011;
 constexpr uint32_t kCmdClearLayer = 0xFF001012;
 constexpr uint32_t kCmdMergeLayer = 0xFF001013;
@@ -47,25 +41,15 @@ constexpr uint32_t kCmdMoveLayer = 0xFF001014;
 constexpr uint32_t kCmdCopyLayer = 0xFF001015;
 constexpr uint32_t kCmdFlatten = 0xFF001016;
 constexpr uint32_t kCmdMergeGroup = 0xFF001017;
-constexpr uint32_t kCmdBlendMode = 0xFF00101B;
 constexpr uint32_t kCmdBumpMode = 0xFF00101C;
-constexpr uint32_t kCmdLayerName = 0xFF00101D;
 constexpr uint32_t kCmdTransform = 0xFF001020;
 constexpr uint32_t kCmdEndTransform = 0xFF001021;
-constexpr uint32_t kCmdGroupOpen = 0xFF001022;
 constexpr uint32_t kCmdCanDelete = 0xFF001024;
-constexpr uint32_t kCmdOpenParents = 0xFF001025;
 constexpr uint32_t kCmdHoldResource = 0xFF001026;
-constexpr uint32_t kCmdPreserveTransparency = 0xFF001028;
-constexpr uint32_t kCmdPreservePosition = 0xFF00102A;
-constexpr uint32_t kCmdPreservePixels = 0xFF00102B;
-constexpr uint32_t kCmdLockAll = 0xFF00102C;
-constexpr uint32_t kCmdLockAny = 0xFF00102D;
 constexpr uint32_t kCmdConvertToPaint = 0xFF001030;
 constexpr uint32_t kCmdTextEditable = 0xFF001031;
 constexpr uint32_t kCmdIsEmpty = 0xFF001032;
 constexpr uint32_t kCmdIsEditable = 0xFF001033;
-constexpr uint32_t kCmdLayerByUID = 0xFF001035;
 constexpr uint32_t kCmdIndexByUID = 0xFF001036;
 constexpr uint32_t kCmdUIDOfLayer = 0xFF001037;
 constexpr uint32_t kCmdMakeActive = 0xFF001038;
@@ -80,9 +64,6 @@ constexpr uint32_t kCmdStickerA = 0xFF0010F5;
 constexpr uint32_t kCmdStickerB = 0xFF0010F6;
 constexpr uint32_t kCmdStickerC = 0xFF0010FC;
 constexpr uint32_t kCmdRebuildStickers = 0xFF0010FB;
-constexpr uint32_t kCmdThumbnailSize = 0xFF001050;
-constexpr uint32_t kCmdPreview = 0xFF001051;
-constexpr uint32_t kCmdThumbnail = 0xFF001052;
 
 template <class T> T* Record(int64_t value)
 {
@@ -205,7 +186,7 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
     case kCmdBackChanged:
         CLayerBase::m_fBackChanged = 0;
         return 0;
-    case kCmdLayerCount:
+    case msgLayerCount:
     case kCmdLayerCountAlso:
         if (auto* out = Record<long>(value))
             *out = count;
@@ -214,9 +195,9 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
         if (auto* info = Record<CLayerGroupCountInfo>(value))
             GetLayerCountInGroup(info);
         return 0;
-    case kCmdActiveIndex:
+    case msgSetActiveLayer:
         return ActiveIndexCommand(Record<long>(value), flag);
-    case kCmdAddLayer:
+    case msgLayerListChanged:
     case msgAddLayerOfType:
         return AddLayerCommand(long(value), id == msgAddLayerOfType);
     case kCmdDeleteLayer:
@@ -253,7 +234,7 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
         NotifyDocumentModified();
         (void)MergeGroup(long(value), 1);
         return 0;
-    case kCmdGroupOpen: {
+    case msgLayerGroupOpen: {
         auto* prop = Record<SLayerProp>(value);
         if (!prop || count == 0)
             return 0;
@@ -273,7 +254,7 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
         if (auto* prop = Record<SLayerProp>(value))
             prop->m_nValue = LayerCanBeDeleted(prop->m_nLayer);
         return 0;
-    case kCmdOpenParents:
+    case msgOpenLayerParents:
         if (flag && count > 0)
         {
             long parent = m_aLayers[ClampedIndex(long(value))]->GroupParentIndex();
@@ -299,7 +280,7 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
                 return r;
         NotifyDocumentModified();
         return ConvertOtherToPaintLayer(long(value));
-    case kCmdLayerByUID:
+    case msgLayerByUID:
     case kCmdIndexByUID:
     case kCmdUIDOfLayer:
         return LookupCommand(id, Record<SLayerProp>(value), flag);
@@ -318,16 +299,16 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
     case kCmdRasterize:
         (void)DoRasterization(long(value));
         return 0;
-    case kCmdOpacity:
-    case kCmdVisibility:
-    case kCmdBlendMode:
+    case msgLayerOpacity:
+    case msgLayerVisibility:
+    case msgLayerBlendMode:
     case kCmdBumpMode:
-    case kCmdLayerName:
-    case kCmdPreserveTransparency:
-    case kCmdPreservePosition:
-    case kCmdPreservePixels:
-    case kCmdLockAll:
-    case kCmdLockAny:
+    case msgLayerName:
+    case msgLayerLock:
+    case msgLayerPositionLock:
+    case msgLayerPaintLock:
+    case msgLayerLockAll:
+    case msgLayerAnyLock:
     case kCmdIsEmpty:
     case kCmdIsEditable:
         return PropertyCommand(id, Record<SLayerProp>(value), flag);
@@ -342,7 +323,7 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
                 *static_cast<CImage8**>(const_cast<void*>(data)) = paint->PaperTexture();
         }
         return 0;
-    case kCmdGroupProperties:
+    case msgLayerGroupProperties:
         if (!flag && count)
             if (auto* properties = Record<CLayerGroupProperties>(value))
                 m_aLayers[ClampedIndex(properties->m_nLayerIndex)]->GetLayerGroupProperties(*properties);
@@ -376,11 +357,11 @@ long CLayerManager::ProcessLayerCommand(uint32_t id, const void* data, int64_t v
         return ProcessFilterCommand(id, value);
     case msgFilterImageData:
         return ProcessPluginFilterImageData(Record<CPluginFilterTargetImageData>(value), flag);
-    case kCmdThumbnailSize:
+    case msgLayerThumbnailSize:
         return ThumbnailSizeCommand(Record<long>(value), flag);
-    case kCmdPreview:
+    case msgLayerPreview:
         return PreviewCommand(Record<CPreviewUpdate>(value));
-    case kCmdThumbnail:
+    case msgLayerThumbnail:
         if (auto** out = static_cast<CImage**>(const_cast<void*>(data)))
         {
             *out = nullptr;
@@ -504,7 +485,7 @@ long CLayerManager::LookupCommand(uint32_t id, SLayerProp* prop, long flag)
 {
     if (!prop || flag)
         return 0;
-    if (id == kCmdLayerByUID)
+    if (id == msgLayerByUID)
         prop->SetPointerValue(prop->m_nUID ? LayerByUID(prop->m_nUID) : Layer(prop->m_nLayer));
     else if (id == kCmdIndexByUID)
         prop->m_nValue = LayerIndexByUID(prop->m_nUID);
@@ -529,35 +510,35 @@ long CLayerManager::PropertyCommand(uint32_t id, SLayerProp* prop, long flag)
     {
         switch (id)
         {
-        case kCmdOpacity:
+        case msgLayerOpacity:
             prop->SetRealValue(layer->LayerOpacity());
             break;
-        case kCmdVisibility:
+        case msgLayerVisibility:
             prop->SetRealValue(FlagReal(layer->LayerVisible()));
             break;
-        case kCmdBlendMode:
+        case msgLayerBlendMode:
             prop->m_nValue = StringIdOfMode(layer->LayerBlendMode(), false);
             break;
         case kCmdBumpMode:
             prop->m_nValue = StringIdOfMode(layer->LayerBumpBlending(), true);
             break;
-        case kCmdLayerName:
+        case msgLayerName:
             if (auto* name = prop->PointerValue<gCString>())
                 *name = layer->LayerName();
             break;
-        case kCmdPreserveTransparency:
+        case msgLayerLock:
             prop->SetRealValue(FlagReal(layer->LayerPreserveTransparency()));
             break;
-        case kCmdPreservePosition:
+        case msgLayerPositionLock:
             prop->SetRealValue(FlagReal(layer->PreservePosition()));
             break;
-        case kCmdPreservePixels:
+        case msgLayerPaintLock:
             prop->SetRealValue(FlagReal(layer->PreservePixels()));
             break;
-        case kCmdLockAll:
+        case msgLayerLockAll:
             prop->SetRealValue(FlagReal(layer->LayerLockAll()));
             break;
-        case kCmdLockAny:
+        case msgLayerAnyLock:
             prop->SetRealValue(FlagReal(layer->LayerLockAny()));
             break;
         case kCmdIsEmpty:
@@ -583,24 +564,24 @@ long CLayerManager::PropertyCommand(uint32_t id, SLayerProp* prop, long flag)
     const bool on = prop->RealValue() != 0.0f;
     switch (id)
     {
-    case kCmdOpacity:
-    case kCmdBlendMode:
+    case msgLayerOpacity:
+    case msgLayerBlendMode:
     case kCmdBumpMode:
         if (IsLayerLocked(layer))
             return RefuseLocked();
         ProtectLayerDataFor(index);
         NotifyDocumentModified();
-        if (id == kCmdOpacity)
+        if (id == msgLayerOpacity)
         {
             layer->SetLayerOpacity(prop->RealValue());
             RebuildLayerGroupInfo();
         }
-        else if (id == kCmdBlendMode)
+        else if (id == msgLayerBlendMode)
             layer->SetLayerBlendMode(ModeFromStringId(uint64_t(prop->m_nValue), false));
         else
             layer->SetLayerBumpBlending(ModeFromStringId(uint64_t(prop->m_nValue), true));
         return RedrawLayer(layer);
-    case kCmdVisibility:
+    case msgLayerVisibility:
         NotifyDocumentModified();
         if (prop->RealValue() == -1.0f)
             return SoloCommand(index);
@@ -609,7 +590,7 @@ long CLayerManager::PropertyCommand(uint32_t id, SLayerProp* prop, long flag)
         (void)layer->SetLayerVisible(on ? 1 : 0);
         RebuildLayerGroupInfo();
         return RedrawLayer(layer);
-    case kCmdLayerName:
+    case msgLayerName:
         ProtectLayerDataFor(index);
         NotifyDocumentModified();
         if (auto* name = prop->PointerValue<gCString>())
@@ -619,17 +600,17 @@ long CLayerManager::PropertyCommand(uint32_t id, SLayerProp* prop, long flag)
                 (void)script->ScriptLayerName(index, *name);
         }
         return 0;
-    case kCmdPreserveTransparency:
-    case kCmdPreservePosition:
-    case kCmdPreservePixels:
-    case kCmdLockAll:
+    case msgLayerLock:
+    case msgLayerPositionLock:
+    case msgLayerPaintLock:
+    case msgLayerLockAll:
         NotifyDocumentModified();
         ProtectLayerDataFor(index);
-        if (id == kCmdPreserveTransparency)
+        if (id == msgLayerLock)
             layer->SetLayerPreserveTransparency(on);
-        else if (id == kCmdPreservePosition)
+        else if (id == msgLayerPositionLock)
             layer->SetPreservePosition(on);
-        else if (id == kCmdPreservePixels)
+        else if (id == msgLayerPaintLock)
             layer->SetPreservePixels(on);
         else
             layer->SetLayerLockAll(on);

@@ -70,6 +70,9 @@ public:
     // The localised name of a command id from the command-name table; empty
     // when the text begins "%%" or there is no table.
     virtual gCString GetLocalisedStringForCommandID(long) { return gCString(); }
+    // Records a layer's property (by its command id) in the script being
+    // recorded; nothing while none is.
+    virtual void ScriptLayerProp(uint32_t, uint32_t, float) {}
 
     // The registered UI module when it is one; null otherwise.
     static CQK3UIManagerFace* Current() { return dynamic_cast<CQK3UIManagerFace*>(m_pUIModule); }

@@ -781,6 +781,29 @@ inline constexpr uint32_t msgLayerLock = 0xFF001028;
 inline constexpr uint32_t msgLayerPositionLock = 0xFF00102A;
 inline constexpr uint32_t msgLayerPaintLock = 0xFF00102B;
 inline constexpr uint32_t msgLayerLockAll = 0xFF00102C;
+// Get, value the address of an SLayerProp: non-zero in the real when any of
+// the four locks above is set.
+inline constexpr uint32_t msgLayerAnyLock = 0xFF00102D;
+// --- The layer pane's requests to the layer stack ---
+// Get, value the address of a long: the number of layers.
+inline constexpr uint32_t msgLayerCount = 0xFF001002;
+// Set, value a layer index: the groups holding it open.
+inline constexpr uint32_t msgOpenLayerParents = 0xFF001025;
+// Get, value the address of an SLayerProp whose value receives the layer
+// object (CLayerBase pointer) of the index.
+inline constexpr uint32_t msgLayerByUID = 0xFF001035;
+// Get and set, value the address of two longs (width, height): the size of
+// every layer's thumbnail.
+inline constexpr uint32_t msgLayerThumbnailSize = 0xFF001050;
+// Set, value the address of a CPreviewUpdate: the layer renders its
+// thumbnail into the record's image widget.
+inline constexpr uint32_t msgLayerPreview = 0xFF001051;
+// Get, data the address of a CImage pointer, value a layer index: the
+// layer's stored thumbnail (null for a layer without one).
+inline constexpr uint32_t msgLayerThumbnail = 0xFF001052;
+// To the interface, value a layer index (negative for all): the layer pane
+// copies the stored thumbnails into its rows again.
+inline constexpr uint32_t msgRedrawLayerThumb = 0xFF001062;
 // To the backbone, value a layer index: the layer becomes a paint layer.
 // The interface hears the same id as msgLayersRasterised.
 inline constexpr uint32_t msgConvertLayerToPaint = msgLayersRasterised;

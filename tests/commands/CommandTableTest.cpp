@@ -285,8 +285,9 @@ TEST_F(CCommandTest, TheActiveToolCommandComesFromTheValueOrTheBackbone)
     EXPECT_EQ(m_UI.GetActiveCommandIDForGroup(0xB2DFA06E, 0), -1);
 }
 
-// The English names the build writes: one for every record and the
-// separator, readable through the localised lookup.
+// The English names the build writes: one for every record, the separator,
+// and the layer pane's lock tip and group menu entry (names no command
+// bears), readable through the localised lookup.
 TEST(CommandTableTest, TheBuiltEnglishNamesCoverEveryRecord)
 {
     gCFRef ref(Text(std::string(PIGMORA_BUILT_RESOURCES) + "/Languages/EN/Commands.gsf"));
@@ -294,7 +295,7 @@ TEST(CommandTableTest, TheBuiltEnglishNamesCoverEveryRecord)
     ASSERT_EQ(file.Open(&ref, 1), 0);
     std::unique_ptr<gCStringTable> names(gCStringTable::CreateFromRes(&file, 0));
     ASSERT_TRUE(names);
-    EXPECT_EQ(names->GetCount(), long(cidQK3Commands.size()) + 1);
+    EXPECT_EQ(names->GetCount(), long(cidQK3Commands.size()) + 3);
     for (const SQK3CommandRecord& record : cidQK3Commands)
     {
         const std::string text = Utf8(names->GetString(record.m_nID, 0));

@@ -154,8 +154,14 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The resource panes' contents with its shade, group and page areas,
     // lists, scroll bars, add button and empty-page label, the tab with its
     // button and title, and the filler tile (15).
+    // The layer pane: the three pictures of its buttons, its contents with
+    // the shade, viewport, content, scroll bar and four buttons (12); the
+    // layer row's twelve pictures and three lists, the row and its thirteen
+    // widgets (29); the group row's two arrows and their list, the row and
+    // its three widgets, the end row and its bar (9); the menus of a group,
+    // a text layer and two of a sticker layer (4).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
-                                               + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15);
+                                               + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

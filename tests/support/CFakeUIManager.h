@@ -135,6 +135,15 @@ public:
     // must read what a command's value points to (a record that lives only
     // for the call) does so in m_fnOnCommand.
     std::vector<CCommand> m_aCommands;
+    // The layer properties recorded for the script: command, layer, value.
+    void ScriptLayerProp(uint32_t id, uint32_t layer, float value) override { m_aLayerProps.push_back({id, layer, value}); }
+    struct CLayerPropScripted
+    {
+        uint32_t m_nId;
+        uint32_t m_nLayer;
+        float m_rValue;
+    };
+    std::vector<CLayerPropScripted> m_aLayerProps;
     std::function<void(const CCommand&)> m_fnOnCommand;
     long m_nCommandResult = 0;
     CQK3FrisketManagerFace* FrisketManager() override { return m_pFrisketManager; }

@@ -1,0 +1,188 @@
+// The layer pane's two costs a painter feels: the opacity pie rebuilt for
+// one change (every pointer move of an opacity drag does it; budget 20 µs)
+// and the whole list built again for a painting of 100 layers at 800 × 600
+// (every change of the stack's structure does it; budget 50 ms). The pane
+// is the shipped contents built beside the program, over a real layer
+// stack.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "CBackdrop.h"
+#include "CFakeCanvas.h"
+#include "CFakeMenuManager.h"
+#include "CFakeUIManager.h"
+#include "CLayerBase.h"
+#include "CLayerManager.h"
+#include "CNativePath.h"
+#include "CProjectInfo.h"
+#include "CQK3LayerPane.h"
+#include "CQK3PanelStateManager.h"
+#include "CQtImageCodecService.h"
+#include "CRecordingModule.h"
+#include "CScopedService.h"
+#include "CVTLApp.h"
+#include "CWidgetConstructor.h"
+#include "CWindowDouble.h"
+#include "MessageIds.h"
+#include "TextWidgetKinds.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCResourceIndex.h"
+#include "gCStringTable.h"
+
+namespace
+{
+constexpr long kLayers = 100;
+
+class CBenchApp : public CVTLApp
+{
+public:
+    void Use(gCFile* file, gCResourceIndex* index, gCStringTable* strings)
+    {
+        m_pfileResource = file;
+        m_pResourceIndex = index;
+        m_pStringTable = strings;
+    }
+    ~CBenchApp() override { Use(nullptr, nullptr, nullptr); }
+};
+
+// The painting's description, and every layer request to the stack.
+class CStackBackbone : public gCCmdTarget
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id == msgGetProjectInfo)
+        {
+            if (!flag && value)
+                *reinterpret_cast<CProjectInfo**>(intptr_t(value)) = &m_Info;
+            return 0;
+        }
+        return m_pLayers->ProcessData(id, data, value, flag);
+    }
+    CProjectInfo m_Info;
+    CLayerManager* m_pLayers = nullptr;
+};
+
+bool Open(const std::string& path, gCFile& file)
+{
+    gCString text;
+    if (!CNativePath::ToString(path.data(), path.size(), text))
+        return false;
+    gCFRef ref(text);
+    return file.Open(&ref, 1) == 0;
+}
+
+struct SScene
+{
+    explicit SScene(long count)
+    {
+        if (CWidgetConstructor::RegisterWidgetKinds() || textwidgets::RegisterWidgetKinds())
+            return;
+        const std::string built = PIGMORA_BUILT_RESOURCES;
+        gCFile strings;
+        if (!Open(built + "/system.grf", file) || index.SetupIndex(&file) ||
+            !Open(built + "/Languages/EN/Pigmora.gsf", strings) || table.GetFromRes(&strings))
+            return;
+        (void)strings.Close();
+        app.Use(&file, &index, &table);
+        app.m_pUIManager = &ui;
+        ui.m_pMenuManager = &menus;
+        ui.AdoptManager(CQK3PanelStateManager::kManagerKey, std::make_unique<CQK3PanelStateManager>());
+        window = new CWindowDouble;
+        window->m_rcClientArea = gCRect(0, 0, 1000, 700);
+        backdrop = new CBackdrop;
+        window->AttachBackdrop(backdrop, 0);
+        CAppBase::m_pMainWnd = window;
+        (void)backdrop->SetSize(1000, 700, 0);
+        backdrop->CreationComplete();
+        parent = new CWidget;
+        (void)parent->SetVisibility(1, 0);
+        (void)parent->SetSize(1000, 700, 0);
+        (void)backdrop->AddChild(parent, 0);
+
+        canvas.m_nWidth = stack.m_Info.m_nWidth = 800;
+        canvas.m_nHeight = stack.m_Info.m_nHeight = 600;
+        layers.m_pCanvas = &canvas;
+        for (long k = 0; k < count; ++k)
+            if (layers.AddLayerNoUndo(k, CLayerBase::kLayerPaint))
+                return;
+        layers.RebuildLayerGroupInfo();
+        stack.m_pLayers = &layers;
+        pane = std::make_unique<CQK3LayerPane>();
+        if (pane->SetupRoot(&owner, parent, 0) || pane->ConstructThumbnails(0, 1))
+            return;
+        ok = long(pane->m_aRowButtons.size()) == count;
+    }
+    ~SScene()
+    {
+        pane.reset();
+        ui.DeleteRemovedPanels();
+        CAppBase::m_pMainWnd = nullptr;
+        delete window;
+        (void)file.Close();
+    }
+
+    CQtImageCodecService codecs;
+    CScopedService<CImageCodecService> installCodecs{&codecs};
+    CBenchApp app;
+    CFakeUIManager ui;
+    CScopedUIModule module{&ui};
+    CStackBackbone stack;
+    CScopedBackboneModule backbone{&stack};
+    CFakeMenuManager menus;
+    gCFile file;
+    gCResourceIndex index;
+    gCStringTable table;
+    CWindowDouble* window = nullptr;
+    CBackdrop* backdrop = nullptr;
+    CWidget* parent = nullptr;
+    CFakeCanvas canvas;
+    CLayerManager layers;
+    CRecordingModule owner;
+    std::unique_ptr<CQK3LayerPane> pane;
+    bool ok = false;
+};
+
+void OpacityPie(benchmark::State& state)
+{
+    SScene scene(1);
+    if (!scene.ok)
+    {
+        state.SkipWithError("the pane could not be set up over the built resources");
+        return;
+    }
+    CWidget* row = scene.pane->GetBaseWidgetForLayerIndex(0);
+    float opacity = 0.0f;
+    for (auto _ : state)
+    {
+        // A pointer move of the drag: one hundredth more each time.
+        opacity = opacity >= 0.98f ? 0.01f : opacity + 0.01f;
+        (void)scene.pane->UpdateLayerOpacityIndicator(0, opacity, 0, row);
+    }
+    // The share of the 20 µs budget one change takes.
+    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 20e-6,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(OpacityPie)->Unit(benchmark::kMicrosecond);
+
+void ConstructThumbnails(benchmark::State& state)
+{
+    SScene scene(kLayers);
+    if (!scene.ok)
+    {
+        state.SkipWithError("the pane could not be set up over the built resources");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.pane->ConstructThumbnails(0, 1));
+    state.counters["rows"] = double(scene.pane->m_aRowButtons.size());
+    // The share of the 50 ms budget one rebuild takes.
+    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.05,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ConstructThumbnails)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,185 @@
+// The real program's layer pane, driven as a painter drives it: opened from
+// the Window menu, a new layer added from the button under the list,
+// painted on, hidden and shown again from its eye, the change taken back
+// with Ctrl+Z, its opacity dragged down, and the pane back where it was at
+// the next start.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include <QImage>
+#include <QRect>
+
+#include "PictureChecks.h"
+#include "PickerSession.h"
+#include "PigmoraSession.h"
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace layerpanexvfb
+{
+using picturechecks::Changed;
+using pickersession::Rest;
+using pickersession::Stroke;
+
+// Where the pane's contents lie in its window (under the frame strip), and
+// the places of the layout we author, in the contents: the rows start one
+// pixel into the list, 2 pixels in; a row of a painting's thumbnail is 80
+// high; its eye and opacity controls sit 106 and 154 pixels into the row
+// and 8 down; the add button is at the bottom left.
+const QPoint kContents(0, 24);
+const QPoint kFirstRow(2, 3);
+constexpr int kRowHeight = 80;
+const QPoint kEye(106 + 10, 8 + 10);
+const QPoint kOpacity(154 + 10, 8 + 10);
+const QRect kThumbnail(8, 10, 80, 60);
+
+struct SPane
+{
+    xcb_window_t window = XCB_WINDOW_NONE;
+    QRect place;
+};
+
+// The layer pane's window: the tallest pane window beside the painting's.
+SPane FindPane(CPigmoraSession& session, xcb_window_t main)
+{
+    SPane pane;
+    (void)WaitUntil(
+        [&]
+        {
+            pane.window = TallestPaneWindow(session.Connection(), 200, 600, main);
+            return pane.window != XCB_WINDOW_NONE;
+        },
+        kXvfbPatienceMs, 100);
+    if (pane.window != XCB_WINDOW_NONE)
+        pane.place = Geometry(session.Connection(), pane.window);
+    return pane;
+}
+
+// A point of the pane's contents, on the screen.
+QPoint At(const SPane& pane, QPoint contents)
+{
+    return pane.place.topLeft() + kContents + contents;
+}
+
+// A click on the pane, brought over the painting first (no window manager
+// raises it).
+bool Click(CPigmoraSession& session, const SPane& pane, QPoint contents)
+{
+    const QPoint screen = At(pane, contents);
+    return session.Run("xdotool windowraise " + std::to_string(pane.window)) &&
+           session.Run("xdotool mousemove " + std::to_string(screen.x()) + " " + std::to_string(screen.y()) +
+                       " click 1");
+}
+
+// The pane's picture once it stops changing (and passes the check), the
+// pane brought over the painting first (no window manager raises it).
+QImage PaneShot(CPigmoraSession& session, const SPane& pane, const std::function<bool(const QImage&)>& check = {})
+{
+    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
+    const QRect whole(QPoint(0, 0), pane.place.size());
+    QImage last = session.CaptureArea(pane.window, whole), now;
+    (void)WaitUntil(
+        [&]
+        {
+            now = session.CaptureArea(pane.window, whole);
+            const bool settled = !now.isNull() && now == last && (!check || check(now));
+            last = now;
+            return settled;
+        },
+        10000, 100);
+    return last;
+}
+
+QRect RowArea(int row)
+{
+    return QRect(kContents + kFirstRow + QPoint(0, row * (kRowHeight + 1)), QSize(200, kRowHeight));
+}
+
+TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage blank = session.Settled(window);
+
+    // Window > Layers opens the pane with the painting's one layer.
+    ASSERT_TRUE(session.ClickBarItem(window, "Window"));
+    ASSERT_TRUE(session.ClickMenuItem("Layers"));
+    SPane pane = FindPane(session, window);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the layer pane shows in a window of its own";
+    const QImage one = PaneShot(session, pane);
+    ASSERT_FALSE(one.isNull());
+    EXPECT_GT(picturechecks::Tinted(one, RowArea(0)), 500) << "the one layer's row is highlighted";
+
+    // The add button under the list: a second row, highlighted, the first
+    // plain again.
+    ASSERT_TRUE(Click(session, pane, QPoint(26, pane.place.height() - kContents.y() - 30)));
+    const QImage two = PaneShot(session, pane, [&](const QImage& shot) { return Changed(one, shot, RowArea(1)) > 500; });
+    EXPECT_GT(Changed(one, two, RowArea(1)), 500) << "a second row";
+    EXPECT_GT(picturechecks::Tinted(two, RowArea(0)), 500) << "the new layer, on top, is highlighted";
+    EXPECT_LT(picturechecks::Tinted(two, RowArea(1)), 200);
+
+    // A stroke on the new layer shows in its thumbnail.
+    const QRect stroked(100, 180, 300, 110);
+    ASSERT_TRUE(Stroke(session, window, 130, 210));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage painted = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) > 500; });
+    ASSERT_GT(Changed(blank, painted, stroked), 500) << "the drag painted";
+    const QRect thumb = kThumbnail.translated(RowArea(0).topLeft());
+    const QImage thumbnailed = PaneShot(session, pane, [&](const QImage& shot) { return Changed(two, shot, thumb) > 20; });
+    EXPECT_GT(Changed(two, thumbnailed, thumb), 20) << "the thumbnail shows the stroke";
+
+    // The eye hides the layer: the paper again where the stroke was; a
+    // second click shows it.
+    ASSERT_TRUE(Click(session, pane, kFirstRow + kEye));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage hidden = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) < 50; });
+    EXPECT_LT(Changed(blank, hidden, stroked), 50) << "the hidden layer's stroke is gone from the canvas";
+    ASSERT_TRUE(Click(session, pane, kFirstRow + kEye));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage shown = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) > 500; });
+    EXPECT_GT(Changed(blank, shown, stroked), 500) << "shown again";
+
+    // Ctrl+Z takes the last visibility change back.
+    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+    const QImage undone = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) < 50; });
+    EXPECT_LT(Changed(blank, undone, stroked), 50) << "undo hides the layer again";
+    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+shift+z"));
+    const QImage full = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) > 500; });
+    ASSERT_GT(Changed(blank, full, stroked), 500) << "redo shows it";
+
+    // Dragging the opacity control down makes the stroke fainter.
+    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
+    const QPoint control = At(pane, kFirstRow + kOpacity);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(control.x()) + " " + std::to_string(control.y()) +
+                            " mousedown 1"));
+    for (int dy = 2; dy <= 60; dy += 2)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(control.x()) + " " +
+                                std::to_string(control.y() + dy) + " sleep 0.01"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage faint = session.Settled(window, [&](const QImage& shot) { return Changed(full, shot, stroked) > 300; });
+    EXPECT_GT(Changed(full, faint, stroked), 300) << "the stroke changed with the opacity";
+    EXPECT_LT(Changed(blank, faint, stroked, 60), Changed(blank, full, stroked, 60)) << "and is nearer the paper";
+
+    // The pane comes back at the next start where it was.
+    ASSERT_EQ(session.Terminate(SIGTERM), 0) << "an orderly end";
+    ASSERT_TRUE(session.Start({}, true));
+    const xcb_window_t again = session.FindWindow("Untitled");
+    ASSERT_NE(again, XCB_WINDOW_NONE);
+    const SPane back = FindPane(session, again);
+    ASSERT_NE(back.window, XCB_WINDOW_NONE) << "the pane shows again at the start";
+    // Within a pixel: the place is kept in the pane's own scaled frame.
+    EXPECT_LE(std::abs(back.place.x() - pane.place.x()), 1);
+    EXPECT_LE(std::abs(back.place.y() - pane.place.y()), 1);
+    EXPECT_EQ(back.place.size(), pane.place.size());
+    EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+} // namespace layerpanexvfb
