@@ -10,44 +10,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CBackdrop.h"
+#include "BuiltPaneScene.h"
 #include "CFakeCanvas.h"
-#include "CFakeMenuManager.h"
-#include "CFakeUIManager.h"
 #include "CLayerBase.h"
 #include "CLayerManager.h"
-#include "CNativePath.h"
 #include "CProjectInfo.h"
 #include "CQK3LayerPane.h"
-#include "CQK3PanelStateManager.h"
-#include "CQtImageCodecService.h"
 #include "CRecordingModule.h"
-#include "CScopedService.h"
-#include "CVTLApp.h"
-#include "CWidgetConstructor.h"
-#include "CWindowDouble.h"
 #include "MessageIds.h"
-#include "TextWidgetKinds.h"
-#include "gCFRef.h"
-#include "gCFile.h"
-#include "gCResourceIndex.h"
-#include "gCStringTable.h"
 
 namespace
 {
 constexpr long kLayers = 100;
-
-class CBenchApp : public CVTLApp
-{
-public:
-    void Use(gCFile* file, gCResourceIndex* index, gCStringTable* strings)
-    {
-        m_pfileResource = file;
-        m_pResourceIndex = index;
-        m_pStringTable = strings;
-    }
-    ~CBenchApp() override { Use(nullptr, nullptr, nullptr); }
-};
 
 // The painting's description, and every layer request to the stack.
 class CStackBackbone : public gCCmdTarget
@@ -67,43 +41,12 @@ public:
     CLayerManager* m_pLayers = nullptr;
 };
 
-bool Open(const std::string& path, gCFile& file)
-{
-    gCString text;
-    if (!CNativePath::ToString(path.data(), path.size(), text))
-        return false;
-    gCFRef ref(text);
-    return file.Open(&ref, 1) == 0;
-}
-
-struct SScene
+struct SScene : benchpane::SBuiltPaneScene
 {
     explicit SScene(long count)
     {
-        if (CWidgetConstructor::RegisterWidgetKinds() || textwidgets::RegisterWidgetKinds())
+        if (!m_fReady)
             return;
-        const std::string built = PIGMORA_BUILT_RESOURCES;
-        gCFile strings;
-        if (!Open(built + "/system.grf", file) || index.SetupIndex(&file) ||
-            !Open(built + "/Languages/EN/Pigmora.gsf", strings) || table.GetFromRes(&strings))
-            return;
-        (void)strings.Close();
-        app.Use(&file, &index, &table);
-        app.m_pUIManager = &ui;
-        ui.m_pMenuManager = &menus;
-        ui.AdoptManager(CQK3PanelStateManager::kManagerKey, std::make_unique<CQK3PanelStateManager>());
-        window = new CWindowDouble;
-        window->m_rcClientArea = gCRect(0, 0, 1000, 700);
-        backdrop = new CBackdrop;
-        window->AttachBackdrop(backdrop, 0);
-        CAppBase::m_pMainWnd = window;
-        (void)backdrop->SetSize(1000, 700, 0);
-        backdrop->CreationComplete();
-        parent = new CWidget;
-        (void)parent->SetVisibility(1, 0);
-        (void)parent->SetSize(1000, 700, 0);
-        (void)backdrop->AddChild(parent, 0);
-
         canvas.m_nWidth = stack.m_Info.m_nWidth = 800;
         canvas.m_nHeight = stack.m_Info.m_nHeight = 600;
         layers.m_pCanvas = &canvas;
@@ -117,29 +60,10 @@ struct SScene
             return;
         ok = long(pane->m_aRowButtons.size()) == count;
     }
-    ~SScene()
-    {
-        pane.reset();
-        ui.DeleteRemovedPanels();
-        CAppBase::m_pMainWnd = nullptr;
-        delete window;
-        (void)file.Close();
-    }
+    ~SScene() { pane.reset(); }
 
-    CQtImageCodecService codecs;
-    CScopedService<CImageCodecService> installCodecs{&codecs};
-    CBenchApp app;
-    CFakeUIManager ui;
-    CScopedUIModule module{&ui};
     CStackBackbone stack;
     CScopedBackboneModule backbone{&stack};
-    CFakeMenuManager menus;
-    gCFile file;
-    gCResourceIndex index;
-    gCStringTable table;
-    CWindowDouble* window = nullptr;
-    CBackdrop* backdrop = nullptr;
-    CWidget* parent = nullptr;
     CFakeCanvas canvas;
     CLayerManager layers;
     CRecordingModule owner;

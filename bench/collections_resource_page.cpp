@@ -12,29 +12,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include "CBackdrop.h"
+#include "BuiltPaneScene.h"
 #include "CCoWidget.h"
-#include "CFakeMenuManager.h"
-#include "CFakeUIManager.h"
-#include "CNativePath.h"
-#include "CQK3PanelStateManager.h"
-#include "CQtImageCodecService.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
 #include "CQK3ResourcePane.h"
 #include "CRecordingModule.h"
-#include "CScopedService.h"
 #include "CTempFolder.h"
 #include "CTxWidget.h"
-#include "CVTLApp.h"
-#include "CWidgetConstructor.h"
-#include "CWindowDouble.h"
-#include "TextWidgetKinds.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCFolderRef.h"
-#include "gCResourceIndex.h"
-#include "gCStringTable.h"
 
 namespace
 {
@@ -45,19 +33,6 @@ long AnyFile(gCFile*, CQK3ResourceCategory*)
 {
     return 1;
 }
-
-// The application with the built resources and texts.
-class CBenchApp : public CVTLApp
-{
-public:
-    void Use(gCFile* file, gCResourceIndex* index, gCStringTable* strings)
-    {
-        m_pfileResource = file;
-        m_pResourceIndex = index;
-        m_pStringTable = strings;
-    }
-    ~CBenchApp() override { Use(nullptr, nullptr, nullptr); }
-};
 
 // A resource pane whose tiles show the file's name on a 90 × 60 block.
 class CBenchPane : public CQK3ResourcePane
@@ -83,43 +58,12 @@ public:
     CQK3ResourceCollection* m_pCollection = nullptr;
 };
 
-bool Open(const std::string& path, gCFile& file)
-{
-    gCString text;
-    if (!CNativePath::ToString(path.data(), path.size(), text))
-        return false;
-    gCFRef ref(text);
-    return file.Open(&ref, 1) == 0;
-}
-
-struct SScene
+struct SScene : benchpane::SBuiltPaneScene
 {
     SScene()
     {
-        if (CWidgetConstructor::RegisterWidgetKinds() || textwidgets::RegisterWidgetKinds())
+        if (!m_fReady)
             return;
-        const std::string built = PIGMORA_BUILT_RESOURCES;
-        gCFile strings;
-        if (!Open(built + "/system.grf", file) || index.SetupIndex(&file) ||
-            !Open(built + "/Languages/EN/Pigmora.gsf", strings) || table.GetFromRes(&strings))
-            return;
-        (void)strings.Close();
-        app.Use(&file, &index, &table);
-        app.m_pUIManager = &ui;
-        ui.m_pMenuManager = &menus;
-        ui.AdoptManager(CQK3PanelStateManager::kManagerKey, std::make_unique<CQK3PanelStateManager>());
-        window = new CWindowDouble;
-        window->m_rcClientArea = gCRect(0, 0, 1000, 700);
-        backdrop = new CBackdrop;
-        window->AttachBackdrop(backdrop, 0);
-        CAppBase::m_pMainWnd = window;
-        (void)backdrop->SetSize(1000, 700, 0);
-        backdrop->CreationComplete();
-        parent = new CWidget;
-        (void)parent->SetVisibility(1, 0);
-        (void)parent->SetSize(1000, 700, 0);
-        (void)backdrop->AddChild(parent, 0);
-
         const std::string category = folder.Root() + "/installed/Many/";
         fs::create_directories(category);
         fs::create_directories(folder.Root() + "/user");
@@ -138,27 +82,8 @@ struct SScene
             return;
         ok = pane->PageObjectCount() == kFiles && pane->PageScrollBar();
     }
-    ~SScene()
-    {
-        pane.reset();
-        ui.DeleteRemovedPanels();
-        CAppBase::m_pMainWnd = nullptr;
-        delete window;
-        (void)file.Close();
-    }
+    ~SScene() { pane.reset(); }
 
-    CQtImageCodecService codecs;
-    CScopedService<CImageCodecService> installCodecs{&codecs};
-    CBenchApp app;
-    CFakeUIManager ui;
-    CScopedUIModule module{&ui};
-    CFakeMenuManager menus;
-    gCFile file;
-    gCResourceIndex index;
-    gCStringTable table;
-    CWindowDouble* window = nullptr;
-    CBackdrop* backdrop = nullptr;
-    CWidget* parent = nullptr;
     CTempFolder folder;
     CRecordingModule owner;
     CQK3ResourceCollection collection;

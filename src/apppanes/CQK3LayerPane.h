@@ -281,6 +281,9 @@ protected:
     void TakeThumbnailSize(long width, long height);
     // Shrinks a too wide group name a little, then sets its top by its size.
     void FitGroupName(CWidget* row, CWidget* text);
+    // A group row of the resource put at the list's end for the stack
+    // index; null when it cannot be made.
+    CWidget* AddGroupRow(int32_t resourceID, long index);
     long BuildGroupRow(const CLayerGroupProperties& properties, CPixel highlight, long grey);
     long BuildGroupEndRow(const CLayerGroupProperties& properties, CPixel highlight);
     // The menu manager, or null.

@@ -163,19 +163,27 @@ long CQK3LayerPane::ConstructThumbnails(long redraw, long force)
     return result;
 }
 
-long CQK3LayerPane::BuildGroupRow(const CLayerGroupProperties& properties, CPixel highlight, long grey)
+CWidget* CQK3LayerPane::AddGroupRow(int32_t resourceID, long index)
 {
-    const long index = properties.m_nLayerIndex;
-    CWidget* row = CCoWidget::CreateFromRes(kGroupRowID, nullptr, nullptr);
+    CWidget* row = CCoWidget::CreateFromRes(resourceID, nullptr, nullptr);
     if (!row)
-        return 24;
+        return nullptr;
     if (m_pContent->AddChild(row, 0))
     {
         delete row;
-        return 24;
+        return nullptr;
     }
     (void)m_aGroupRows.Add(row);
     (void)row->SetUserData(kDataIndex, uint32_t(index));
+    return row;
+}
+
+long CQK3LayerPane::BuildGroupRow(const CLayerGroupProperties& properties, CPixel highlight, long grey)
+{
+    const long index = properties.m_nLayerIndex;
+    CWidget* row = AddGroupRow(kGroupRowID, index);
+    if (!row)
+        return 24;
     CQK2Button* control = MakeButton(row, index, 240.0f, 0);
     if (!control)
         return 24;
@@ -211,16 +219,9 @@ long CQK3LayerPane::BuildGroupRow(const CLayerGroupProperties& properties, CPixe
 long CQK3LayerPane::BuildGroupEndRow(const CLayerGroupProperties& properties, CPixel highlight)
 {
     const long index = properties.m_nLayerIndex;
-    CWidget* row = CCoWidget::CreateFromRes(kGroupEndRowID, nullptr, nullptr);
+    CWidget* row = AddGroupRow(kGroupEndRowID, index);
     if (!row)
         return 24;
-    if (m_pContent->AddChild(row, 0))
-    {
-        delete row;
-        return 24;
-    }
-    (void)m_aGroupRows.Add(row);
-    (void)row->SetUserData(kDataIndex, uint32_t(index));
     if (auto* bar = dynamic_cast<CCoWidget*>(row->FindByID(kGroupEndBarID)))
         (void)bar->SetClientColour(highlight, 0);
     CQK2Button* control = MakeButton(row, index, 240.0f, 1);
