@@ -998,3 +998,23 @@ TEST_F(LayerReplayTest, ATransformRedoneEndsAsWhenItWasApplied)
 }
 
 } // namespace
+
+TEST_F(LayerReplayTest, TheEyeWorksAfterAVisibilityChangeWasUndone)
+{
+    Build("PP");
+    const auto eye = [&](long index, float shown)
+    {
+        SLayerProp record;
+        record.m_nLayer = int32_t(index);
+        record.SetRealValue(shown);
+        (void)m_Manager.ProcessData(msgLayerVisibility, nullptr, int64_t(reinterpret_cast<intptr_t>(&record)), 1);
+    };
+    eye(1, 0.0f);
+    ASSERT_EQ(m_Manager.m_aLayers[1]->LayerVisible(), 0);
+    ASSERT_EQ(Undo(), 0);
+    ASSERT_EQ(m_Manager.m_aLayers[1]->LayerVisible(), 1) << "the undo shows it again";
+    eye(1, 0.0f);
+    EXPECT_EQ(m_Manager.m_aLayers[1]->LayerVisible(), 0) << "the eye hides it";
+    eye(1, 1.0f);
+    EXPECT_EQ(m_Manager.m_aLayers[1]->LayerVisible(), 1) << "and shows it";
+}
