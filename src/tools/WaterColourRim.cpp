@@ -471,7 +471,7 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
         __m256i v[4];
         for (int k = 0; k < 4; ++k)
             v[k] = _mm256_permutevar8x32_epi32(
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines.m_anLine[k >> 1] + c0 + 1 + (k & 1))), rel);
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lines.m_anLine[k >> 1] + (c0 + 1 + (k & 1)))), rel);
         const __m256i wx = _mm256_and_si256(_mm256_srli_epi32(x, 8), bytes);
         const __m256i blended = StepLanes(StepLanes(v[0], v[1], wx), StepLanes(v[2], v[3], wx), wy);
         // v · F stays below 2^32: its low word, shifted without sign.
