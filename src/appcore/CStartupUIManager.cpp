@@ -99,6 +99,11 @@ std::unique_ptr<CQK3PaneFace> MakeOwnPane(long panelId, gCCmdTarget* target, boo
 }
 } // namespace
 
+void CStartupUIManager::SelectRememberedTool()
+{
+    (void)SetBackboneData(msgSelectTool, this, m_nCurrentToolType > 0 ? m_nCurrentToolType : kOilBrush);
+}
+
 long CStartupUIManager::DoPostConstructionSetup()
 {
     bool failed = false;
@@ -111,7 +116,7 @@ long CStartupUIManager::DoPostConstructionSetup()
         ReportPanelFailure(long(kProgressPanesNotMade));
     // The tool remembered goes in hand again now that the panes that mark
     // it are there.
-    (void)SetBackboneData(msgSelectTool, this, m_nCurrentToolType > 0 ? m_nCurrentToolType : kOilBrush);
+    SelectRememberedTool();
     const long r = ReadShowPanelPersistency();
     m_fInterfaceReady = 1;
     return r;
@@ -205,7 +210,7 @@ long CStartupUIManager::Setup()
     // The interface starts with the tool remembered, the oil brush when
     // none; a backbone that cannot make it keeps no tool, which the start
     // survives.
-    (void)SetBackboneData(msgSelectTool, this, m_nCurrentToolType > 0 ? m_nCurrentToolType : kOilBrush);
+    SelectRememberedTool();
     return 0;
 }
 

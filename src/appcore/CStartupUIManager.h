@@ -287,6 +287,9 @@ private:
     // set, written back on a get. Whether the id was one of them; the
     // message then goes round as any other.
     bool KeepFlag(uint32_t id, int64_t value, long flag);
+    // The tool the interface state remembers goes in hand, the oil brush
+    // when none was read; a backbone that cannot make it keeps no tool.
+    void SelectRememberedTool();
     // One of those: the backbone's answer; 10 for any other command.
     long RunStartupCommand(uint32_t id);
     // The records the manager writes itself after the other objects', in

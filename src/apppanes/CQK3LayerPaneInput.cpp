@@ -15,6 +15,7 @@
 #include "CQK3MenuManagerFace.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
+#include "CRedrawHold.h"
 #include "CStickerLayerFace.h"
 #include "CTextList.h"
 #include "MessageIds.h"
@@ -376,13 +377,23 @@ long CQK3LayerPane::HandleLocalPopupSelection(long menu, long item)
             return 2;
         case kItemGroupNewLayer:
         {
-            CBackdrop* backdrop = m_pRoot ? m_pRoot->Backdrop() : nullptr;
-            if (backdrop)
-                backdrop->SetRedrawPrevented(1);
-            if (Command(kCmdAddNewLayer, 0, false))
+            long failed = 0;
             {
-                if (backdrop)
-                    backdrop->SetRedrawPrevented(0);
+                // The new layer shows once, in its group.
+                CRedrawHold hold(m_pRoot ? m_pRoot->Backdrop() : nullptr);
+                failed = Command(kCmdAddNewLayer, 0, false);
+                if (!failed)
+                {
+                    long active = 0;
+                    (void)Get(msgSetActiveLayer, At(&active));
+                    SLayerProp move;
+                    move.m_nLayer = int32_t(active);
+                    move.m_nValue = g;
+                    (void)Command(kCmdMoveSpecificLayer, At(&move));
+                }
+            }
+            if (failed)
+            {
                 if (CAppBase::m_pApp)
                 {
                     const gCStringTable* strings = CAppBase::m_pApp->GetStringTable();
@@ -391,14 +402,6 @@ long CQK3LayerPane::HandleLocalPopupSelection(long menu, long item)
                 }
                 return 0;
             }
-            long active = 0;
-            (void)Get(msgSetActiveLayer, At(&active));
-            SLayerProp move;
-            move.m_nLayer = int32_t(active);
-            move.m_nValue = g;
-            (void)Command(kCmdMoveSpecificLayer, At(&move));
-            if (backdrop)
-                backdrop->SetRedrawPrevented(0);
             (void)Command(kCmdSelectSpecificLayer, g);
             (void)ConstructThumbnails(0, 0);
             (void)EnsureLayerVisible(g, 0, 0);

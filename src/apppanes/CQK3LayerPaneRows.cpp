@@ -12,35 +12,12 @@
 #include "CQK2Button.h"
 #include "CQK3LayerPane.h"
 #include "CQK3ScrollBar.h"
+#include "CRedrawHold.h"
 #include "CQK3UIManagerFace.h"
 #include "CTimeStep.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
-
-namespace
-{
-// Prevents the pane's backdrop from redrawing until it goes.
-class CRedrawHold
-{
-public:
-    explicit CRedrawHold(CWidget* widget) : m_pBackdrop(widget ? widget->Backdrop() : nullptr)
-    {
-        if (m_pBackdrop)
-            m_pBackdrop->SetRedrawPrevented(1);
-    }
-    ~CRedrawHold()
-    {
-        if (m_pBackdrop)
-            m_pBackdrop->SetRedrawPrevented(0);
-    }
-    CRedrawHold(const CRedrawHold&) = delete;
-    CRedrawHold& operator=(const CRedrawHold&) = delete;
-
-private:
-    CBackdrop* m_pBackdrop;
-};
-} // namespace
 
 CQK2Button* CQK3LayerPane::MakeButton(CWidget* widget, long id, float rolloverOpacity, long fading)
 {
@@ -108,7 +85,7 @@ long CQK3LayerPane::ConstructThumbnails(long redraw, long force)
         return 0;
     long result = 0;
     {
-        CRedrawHold hold(m_pRoot);
+        CRedrawHold hold(m_pRoot ? m_pRoot->Backdrop() : nullptr);
         CProjectInfo* info = nullptr;
         if (!Get(msgGetProjectInfo, At(&info)) && info)
         {
@@ -473,7 +450,7 @@ long CQK3LayerPane::AddNewLayer(long, long redraw)
 {
     long r = 0;
     {
-        CRedrawHold hold(m_pRoot);
+        CRedrawHold hold(m_pRoot ? m_pRoot->Backdrop() : nullptr);
         r = Set(msgLayerListChanged, -1);
     }
     if (redraw)

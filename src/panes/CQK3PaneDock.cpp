@@ -16,6 +16,7 @@
 #include "CQK3UIManagerFace.h"
 #include "CQK4WorkbenchFace.h"
 #include "CRandom.h"
+#include "CRedrawHold.h"
 #include "CVTLBackdrop.h"
 #include "CWidgetEffectGradient.h"
 #include "CWidgetEffectShadow.h"
@@ -23,28 +24,6 @@
 
 namespace
 {
-// Holds the backdrop's redraws back while a pane changes places, however the
-// change ends.
-class CRedrawHold
-{
-public:
-    explicit CRedrawHold(CBackdrop* backdrop) : m_pBackdrop(backdrop)
-    {
-        if (m_pBackdrop)
-            m_pBackdrop->SetRedrawPrevented(1);
-    }
-    ~CRedrawHold()
-    {
-        if (m_pBackdrop)
-            m_pBackdrop->SetRedrawPrevented(0);
-    }
-    CRedrawHold(const CRedrawHold&) = delete;
-    CRedrawHold& operator=(const CRedrawHold&) = delete;
-
-private:
-    CBackdrop* m_pBackdrop;
-};
-
 template <class TProc> CWidget::AnyProcType AsAny(TProc proc)
 {
     return reinterpret_cast<CWidget::AnyProcType>(proc);
