@@ -1,6 +1,7 @@
 // Tier 1's file and reference image commands: new, open, save, import,
 // export and print through the file routines and the backbone, and the
 // reference panels through the reference manager.
+#include "CAppBase.h"
 #include "CQK3ReferenceManagerFace.h"
 #include "CQK3UIManager.h"
 #include "CRefImageInfo.h"
@@ -52,6 +53,14 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1FileCommands()
 {
     static constexpr STierHandler kRows[] = {
         {cidFileNew, [](CQK3UIManager& ui, int64_t, gCCmdTarget*) { return ui.DoNewFile(0); }},
+        // The quit asks about unsaved changes first, as closing the window
+        // does.
+        {cidCloseApplication, [](CQK3UIManager&, int64_t, gCCmdTarget*)
+         {
+             if (CAppBase* app = CAppBase::m_pApp)
+                 app->DoSystemQuit();
+             return 0L;
+         }},
         // No file given: the user is asked which.
         {cidFileOpen, [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          { return ui.ExecuteTier2Command(cidLoadSpecificFile, 0, target); }},

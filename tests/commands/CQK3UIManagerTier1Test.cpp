@@ -657,3 +657,18 @@ TEST(Tier1TextsTest, TheBuiltEnglishTableHoldsTheCategoryPromptsTitle)
     EXPECT_EQ(Utf8(table->GetString(CQK3UIManager::kCategoryNameTitleText, 0)),
               "Name of the new category:");
 }
+
+TEST_F(CTier1Test, CloseApplicationQuitsAsClosingTheWindowDoes)
+{
+    CAppBase* const kept = CAppBase::m_pApp;
+    {
+        struct CQuitCounter : CCommandApp
+        {
+            void DoSystemQuit() override { ++m_nQuits; }
+            int m_nQuits = 0;
+        } app;
+        EXPECT_EQ(Tier1(cidCloseApplication), 0);
+        EXPECT_EQ(app.m_nQuits, 1);
+    }
+    CAppBase::m_pApp = kept;
+}
