@@ -522,3 +522,9 @@ convert -size 12x12 xc:none -fill '#303030' -draw 'polygon 3,1 10,6 3,11' \
   -strip -define png:exclude-chunks=date,time PNG32:group-closed.png
 convert -size 12x12 xc:none -fill '#303030' -draw 'polygon 1,3 11,3 6,10' \
   -strip -define png:exclude-chunks=date,time PNG32:group-open.png
+# The frame the tool settings header draws its preset or tool picture into
+# (130046): a rounded light tile with a thin grey rim on a transparent
+# ground, 24 x 24, stretched by its corners to the icon's size.
+convert -size 24x24 xc:none -fill '#f4f4f4' -stroke '#a0a0a0' \
+  -draw 'roundrectangle 1,1 22,22 5,5' \
+  -strip -define png:exclude-chunks=date,time PNG32:preset-frame.png

@@ -1,6 +1,7 @@
 #pragma once
 
 // What the application panes library makes for the interface: the layer
-// pane (its panel in the pane factory). The program's main calls it once,
+// pane, the tool settings pane and the shadow editor (their panels in the
+// pane factory). The program's main calls it once,
 // before the application starts.
 void RegisterAppPanesLibrary();

@@ -18,6 +18,7 @@ class CQK3MenuManagerFace;
 class CQK3PaneFace;
 class CQK3PanelHideData;
 class CQK4WorkbenchFace;
+class CQK3PresetManagerFace;
 class CQK3ReferenceManagerFace;
 class CWidget;
 
@@ -214,6 +215,8 @@ public:
     // The workbench bar, made first when `create` asks and the interface
     // can; null until the workbench exists.
     virtual CQK4WorkbenchFace* Workbench(long) { return nullptr; }
+    // The tool preset manager; null until the presets subsystem made one.
+    virtual CQK3PresetManagerFace* PresetManager() { return nullptr; }
     // Takes the entry (owned from here on, even when refused): its pane is
     // hidden while the drag that is starting passes over its area, and
     // shown again when the drag ends. A manager without a drag check drops

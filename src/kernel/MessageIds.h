@@ -883,3 +883,26 @@ inline constexpr uint32_t msgPointInput = 0xFF001064;
 // The add-to-category dialog hands its asker the file to write: data the
 // dialog, value the address of the gCFRef (valid for the call only), flag 1.
 inline constexpr uint32_t msgCategoryFileChosen = 0xFF001065;
+
+// --- The tool settings pane and the shadow editor ---
+// A pattern picker's popup choice, to its target: one message per choice,
+// the first to the last; value the picker's control id.
+inline constexpr uint32_t msgPatternPickerFirst = 0xFF001043;
+inline constexpr uint32_t msgPatternPickerLast = 0xFF001046;
+// Announced when a sticker sheet is added.
+inline constexpr uint32_t msgStickerSheetAdded = 0xFF0010F8;
+// To the current tool, value the address of a CShadowSettings: get fills it
+// from the tool's shadow, set copies it into the tool's shadow.
+inline constexpr uint32_t msgShadowSettings = 0xFF00114C;
+// The shadow editor closed with OK, to its opener: data the editor, value
+// the address of the edited CShadowSettings (valid only during the call).
+inline constexpr uint32_t msgShadowEdited = 0xFF00114D;
+// A chosen colour coming back to whoever opened a colour picker: value the
+// address of a CColourHi::CColourPoint. The second is answered only by the
+// opener named as its data.
+inline constexpr uint32_t msgColourPicked = 0xFF00114F;
+inline constexpr uint32_t msgColourPickedForSender = 0xFF00110F;
+// The current gradient changed; and the current gradient (value the address
+// of the gradient record; get fills it, set copies it in).
+inline constexpr uint32_t msgGradientChanged = 0xFF00117A;
+inline constexpr uint32_t msgCurrentGradient = 0xFF00117B;
