@@ -9,14 +9,10 @@
 // gets, the notice of a tool without settings, the stacking of the strips,
 // the slider ring, removal, the rebuild that keeps one control, and the
 // pane built for every real painting tool.
-namespace
+namespace toolsettingspanetest
 {
 using namespace toolsettingstest;
 
-constexpr uint32_t kA = 0xB2D05E34;
-constexpr uint32_t kB = 0xB2D05E35;
-constexpr uint32_t kC = 0xB2D05E36;
-constexpr uint32_t kD = 0xB2D05E37;
 constexpr int32_t kShortList = 7701;
 constexpr int32_t kSixList = 7706;
 constexpr int32_t kSevenList = 7707;
@@ -330,4 +326,4 @@ TEST_F(ToolSettingsPaneTest, EveryPaintingToolGetsAControlForEachSettingWithEngl
     }
     CVTLBackbone::ClearToolRegistrations();
 }
-} // namespace
+} // namespace toolsettingspanetest

@@ -20,10 +20,16 @@
 
 namespace toolsettingstest
 {
-inline int64_t At(const void* record)
+inline int64_t Address(const void* record)
 {
     return int64_t(reinterpret_cast<intptr_t>(record));
 }
+
+// Settings the tests offer.
+constexpr uint32_t kA = 0xB2D05E34;
+constexpr uint32_t kB = 0xB2D05E35;
+constexpr uint32_t kC = 0xB2D05E36;
+constexpr uint32_t kD = 0xB2D05E37;
 
 struct SProperty
 {
@@ -35,8 +41,8 @@ struct SProperty
 
 // The backbone's side of the current tool. The property list is the test's
 // records, or the real tool's when one is given; values come from the
-// test's table (settings it does not name are not answered); every set is
-// kept in order, with the shadow records set.
+// test's table (settings it does not name are not answered) or the real
+// tool; every set is kept in order, with the shadow records set.
 class CSettingsBackbone : public gCCmdTarget
 {
 public:
@@ -64,6 +70,10 @@ public:
             if (flag)
             {
                 m_aSet.push_back({record->m_nSettingID, record->m_rValue});
+                // The real tool takes it as the backbone would hand it on,
+                // announcing what it announces.
+                if (m_pTool && !m_nSetAnswer)
+                    return m_pTool->ProcessData(id, nullptr, value, 1);
                 return m_nSetAnswer;
             }
             if (m_pTool)
