@@ -312,8 +312,12 @@ CWidget* CQK3ToolSettingsPane::CreateControl(CToolProperty* property)
     }
     else
     {
+        // The resource's width, before the widget has been placed anywhere.
         const float stripWidth = float(std::max<long>(strip->Width(), 1));
-        at->m_rWidth = std::min(1.0f, float(widget->Width()) / stripWidth);
+        const float own = at->m_fWidthRelative ? stripWidth - at->m_rWidth
+                          : at->m_fWidthPercent ? at->m_rWidth * stripWidth
+                                                : at->m_rWidth;
+        at->m_rWidth = std::clamp(own / stripWidth, 0.0f, 1.0f);
         at->m_fWidthPercent = 1;
         at->m_fWidthRelative = 0;
     }

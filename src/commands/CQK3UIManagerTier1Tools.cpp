@@ -1,5 +1,5 @@
-// Tier 1's tool commands: the tool in hand, its reset, and steps of its
-// size and pressure.
+// Tier 1's tool commands: the tool in hand, its reset, steps of its size and
+// pressure, and the pane of its settings.
 #include <algorithm>
 #include <cstdint>
 
@@ -22,6 +22,8 @@ constexpr uint32_t kToolPressureUp1 = 0xB2DFA089;
 constexpr uint32_t kToolPressureUp10 = 0xB2DFA08A;
 constexpr uint32_t kToolPressureDown1 = 0xB2DFA08B;
 constexpr uint32_t kToolPressureDown10 = 0xB2DFA08C;
+constexpr uint32_t kToggleSettingsPanel = 0xB2DFA0B2;
+constexpr long kSettingsPanel = 150200;
 
 // The largest size the steps reach.
 constexpr float kLargestSize = 5.0f;
@@ -103,6 +105,14 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1ToolCommands()
         {kToolPressureUp10, &StepToolPressure<10>},
         {kToolPressureDown1, &StepToolPressure<-1>},
         {kToolPressureDown10, &StepToolPressure<-10>},
+        {kToggleSettingsPanel,
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+         {
+             // A panel that cannot be made or shown is told to the user by
+             // ShowPanel; the command has done its part.
+             (void)ui.ShowPanel(kSettingsPanel, 0, target, 1, 1, nullptr);
+             return 0L;
+         }},
     };
     return {kRows, std::size(kRows)};
 }

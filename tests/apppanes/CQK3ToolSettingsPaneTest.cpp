@@ -99,6 +99,9 @@ TEST_F(ToolSettingsPaneTest, EachKindGetsItsControlInAStripOfItsOwn)
         CWidget* widget = control->Root();
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->Parent(), strips[0]);
+        // Laid out inside its strip, whichever way its width is given.
+        EXPECT_GT(long(widget->Width()), 100);
+        EXPECT_LE(long(widget->ClientRect().right), long(strips[0]->Width()));
         EXPECT_EQ(strips[0]->Parent(), pane->Contents());
         EXPECT_EQ(strips[0]->GetUserData(0), uint32_t(c.m_nShownKind));
         EXPECT_EQ(widget->GetUserData(0), uint32_t(c.m_nShownKind));
