@@ -88,6 +88,17 @@ TEST_F(ShadowEditPaneTest, TheDefaultsShowAsTheirSliderPositions)
     EXPECT_EQ(swatch->GetClientColour().Value(), 0xFF000000u);
     // The opener's record is copied, not kept.
     EXPECT_EQ(pane->m_nTargetID, 0);
+    // Tab takes typed entry from the radius to the opacity, the offsets and
+    // round.
+    const long ring[] = {CQK3ShadowEditPane::kRadiusSliderID, CQK3ShadowEditPane::kOpacitySliderID,
+                         CQK3ShadowEditPane::kOffsetXSliderID, CQK3ShadowEditPane::kOffsetYSliderID};
+    for (size_t k = 0; k < 4; ++k)
+    {
+        auto* slider = dynamic_cast<CQK4Slider*>(pane->GetControl(ring[k]));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->m_pNextSlider, pane->GetControl(ring[(k + 1) % 4]));
+        EXPECT_EQ(slider->m_pPreviousSlider, pane->GetControl(ring[(k + 3) % 4]));
+    }
 }
 
 TEST_F(ShadowEditPaneTest, OpeningWithoutARecordFails)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "CBackdrop.h"
+#include "CImage.h"
+#include "CQK3PresetManagerFace.h"
 #include "CQK3ShadowEditSetup.h"
+#include "CQK4GradientControlFace.h"
+#include "CQK4PatternPickerFace.h"
 #include "CQK3ToolPresetFace.h"
 #include "CQK4Slider.h"
 #include "CTxWidget.h"
@@ -25,8 +29,36 @@ public:
     gCString Name() const override { return m_csName; }
     CImage* IconImage() const override { return nullptr; }
     long ToolCommand() const override { return 0xB2DFA06E; }
-    long ReadPreset(const gCFRef&, long) override { return 0; }
+    long ReadPreset(const gCFRef&, long) override { return m_nReadAnswer; }
     gCString m_csName;
+    long m_nReadAnswer = 0;
+};
+
+// The preset manager: the file it remembers for a tool command, the preset
+// it makes for a file and how reading it goes, and its menu shown.
+class CFakePresets : public CQK3PresetManagerFace
+{
+public:
+    long DoPresetPopupMenu() override
+    {
+        ++m_nMenus;
+        return 0;
+    }
+    gCString SelectedPresetFile(long command) override
+    {
+        m_aAsked.push_back(command);
+        return m_csFile;
+    }
+    CQK3ToolPresetFace* GetPresetForFileReference(const gCFRef&) override
+    {
+        auto* preset = new CNamedPreset(u"Remembered");
+        preset->m_nReadAnswer = m_nReadAnswer;
+        return preset;
+    }
+    int m_nMenus = 0;
+    std::vector<long> m_aAsked;
+    gCString m_csFile;
+    long m_nReadAnswer = 0;
 };
 
 class ToolSettingsMessagesTest : public CToolSettingsFixture
@@ -363,5 +395,130 @@ TEST_F(ToolSettingsMessagesTest, AToolThatChangesItsSettingsKeepsTheControlInHan
     EXPECT_EQ(pane->ProcessData(msgToolPropertiesChanged, nullptr, int64_t(kA), 1), 0);
     ASSERT_EQ(pane->m_aPropertyControls.GetSize(), 3);
     EXPECT_EQ(pane->m_aPropertyControls[2], inHand);
+}
+
+TEST_F(ToolSettingsMessagesTest, ShowingThePaneNamesThePresetRememberedForTheTool)
+{
+    CFakePresets presets;
+    toolUI.m_pPresetManager = &presets;
+    CTestTool tool(4900);
+    m_Tool.m_pTool = &tool;
+    struct SCase
+    {
+        const char16_t* m_pFile;
+        long m_nRead;
+        int32_t m_fCanCreate;
+        const char16_t* m_pShown;
+    };
+    const SCase cases[] = {
+        {u"/presets/Oil/Thick.prs", 0, 1, u"Remembered"},
+        {u"", 0, 1, u"No Preset"},
+        // A preset whose file cannot be read names nothing.
+        {u"/presets/Oil/Thick.prs", 17, 1, u"No Preset"},
+        {u"/presets/Oil/Thick.prs", 0, 0, u"No Preset"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_nRead << " " << c.m_fCanCreate);
+        presets.m_csFile = gCString(c.m_pFile);
+        presets.m_nReadAnswer = c.m_nRead;
+        presets.m_aAsked.clear();
+        tool.m_fCanCreatePresets = c.m_fCanCreate;
+        CQK3ToolSettingsPane* pane = Open();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(HeaderText(pane), gCString(c.m_pShown));
+        if (c.m_fCanCreate)
+        {
+            EXPECT_EQ(presets.m_aAsked, std::vector<long>{0xB2DFA06E}) << "the oil brush's command";
+        }
+        else
+        {
+            EXPECT_TRUE(presets.m_aAsked.empty());
+        }
+    }
+    m_Tool.m_pTool = nullptr;
+    toolUI.m_pPresetManager = nullptr;
+}
+
+TEST_F(ToolSettingsMessagesTest, PressingOrRightClickingTheHeaderShowsThePresetMenu)
+{
+    CFakePresets presets;
+    toolUI.m_pPresetManager = &presets;
+    m_Tool.m_aProperties = {{kA, CToolProperty::kSlider}};
+    CQK3ToolSettingsPane* pane = Open();
+    ASSERT_NE(pane, nullptr);
+    CQK2Control* header = pane->GetControl(CQK3ToolSettingsPane::kHeaderID);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(pane->HandleLocalButtonDown(header, 0), 2);
+    EXPECT_EQ(pane->HandleLocalButtonRightClick(header, 0), 2);
+    EXPECT_EQ(presets.m_nMenus, 2);
+    EXPECT_EQ(pane->HandleLocalButtonDown(pane->m_aPropertyControls[0], 0), 0);
+    EXPECT_EQ(presets.m_nMenus, 2);
+    toolUI.m_pPresetManager = nullptr;
+    EXPECT_EQ(pane->HandleLocalButtonDown(header, 0), 2) << "without presets the press is still the header's";
+}
+
+// The fill tool's previews, with the controls the colour resources bring
+// standing in through their faces.
+class CFakeGradientPreview : public CQK4GradientControlFace
+{
+public:
+    long RenderGradient(long on, long) override
+    {
+        s_aRendered.push_back(on);
+        return 0;
+    }
+    static inline std::vector<long> s_aRendered;
+};
+
+class CFakePatternPicker : public CQK4PatternPickerFace
+{
+public:
+    long SetTitle(const gCString& title, long) override
+    {
+        s_csTitle = title;
+        return 0;
+    }
+    long SetImage(CImage* image, long) override
+    {
+        s_pImage = image;
+        return 0;
+    }
+    static inline gCString s_csTitle;
+    static inline CImage* s_pImage = nullptr;
+};
+
+TEST_F(ToolSettingsMessagesTest, TheFillToolsPreviewsFollowItsTextureAndItsGradientInGradientMode)
+{
+    CQK4GradientControlFace::RegisterMaker([]() -> CQK4GradientControlFace* { return new CFakeGradientPreview; });
+    CQK4PatternPickerFace::RegisterMaker([]() -> CQK4PatternPickerFace* { return new CFakePatternPicker; });
+    CTextureFillManager::CTexture texture;
+    texture.m_csTextureName = gCString(u"Linen");
+    texture.m_pImage = new CImage(8, 8, 0);
+    m_Tool.m_pTexture = &texture;
+    m_Tool.m_nType = CQK3ToolSettingsPane::kFillTool;
+    m_Tool.m_aProperties = {{CQK3ToolSettingsPane::kSettingGradientPreview, CToolProperty::kGradient},
+                            {CQK3ToolSettingsPane::kSettingTexturePicker, CToolProperty::kPattern}};
+    for (float mode : {1.0f, 0.0f})
+    {
+        SCOPED_TRACE(mode);
+        m_Tool.m_aValues = {{CQK3ToolSettingsPane::kSettingFillMode, mode},
+                            {CQK3ToolSettingsPane::kSettingGradientOn, 1.0f}};
+        CQK3ToolSettingsPane* pane = Open();
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->m_aPropertyControls.GetSize(), 2);
+        EXPECT_EQ(pane->m_aPropertyControls[0]->Kind(), CQK2Control::kKindGradient);
+        EXPECT_TRUE(pane->m_aPropertyControls[0]->Root()->Active()) << "a real control, not a plain row";
+        CFakeGradientPreview::s_aRendered.clear();
+        CFakePatternPicker::s_csTitle = gCString();
+        CFakePatternPicker::s_pImage = nullptr;
+        EXPECT_EQ(pane->ProcessData(msgGradientChanged, nullptr, 0, 1), 0);
+        EXPECT_EQ(CFakeGradientPreview::s_aRendered, mode == 1.0f ? std::vector<long>{1} : std::vector<long>{});
+        EXPECT_EQ(CFakePatternPicker::s_csTitle, gCString(u"Linen"));
+        EXPECT_EQ(CFakePatternPicker::s_pImage, texture.m_pImage);
+    }
+    m_Tool.m_pTexture = nullptr;
+    CQK4GradientControlFace::RegisterMaker(nullptr);
+    CQK4PatternPickerFace::RegisterMaker(nullptr);
 }
 } // namespace toolsettingsmessagestest

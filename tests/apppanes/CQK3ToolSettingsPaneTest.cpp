@@ -146,16 +146,21 @@ TEST_F(ToolSettingsPaneTest, ASettingWhoseControlCannotBeMadeIsSkippedAndTheOthe
     m_Tool.m_aProperties = {{kA, CToolProperty::kSlider},
                             {kB, CToolProperty::kChoice, kMissingList},
                             {kC, CToolProperty::kTabs, kMissingList},
+                            {kB, CToolProperty::kPopup, kMissingList},
+                            // A missing picture list leaves text cells.
+                            {kC, CToolProperty::kChoice, kShortList, kMissingList},
                             {kD, CToolProperty::kToggle}};
     CQK3ToolSettingsPane* pane = Open();
     ASSERT_NE(pane, nullptr);
-    ASSERT_EQ(pane->m_aPropertyControls.GetSize(), 2);
+    ASSERT_EQ(pane->m_aPropertyControls.GetSize(), 3);
     EXPECT_EQ(uint32_t(pane->m_aPropertyControls[0]->ID()), kA);
-    EXPECT_EQ(uint32_t(pane->m_aPropertyControls[1]->ID()), kD);
+    EXPECT_EQ(uint32_t(pane->m_aPropertyControls[1]->ID()), kC);
+    EXPECT_EQ(uint32_t(pane->m_aPropertyControls[2]->ID()), kD);
     const std::vector<CWidget*> strips = Strips(pane);
-    ASSERT_EQ(strips.size(), 2u);
-    // The toggle's strip follows the slider's directly.
-    EXPECT_EQ(Top(strips[1]), long(strips[0]->ClientRect().bottom));
+    ASSERT_EQ(strips.size(), 3u);
+    // The strips that were made follow each other without gaps.
+    for (size_t k = 1; k < strips.size(); ++k)
+        EXPECT_EQ(Top(strips[k]), long(strips[k - 1]->ClientRect().bottom)) << k;
 }
 
 TEST_F(ToolSettingsPaneTest, StripsStackUnderTheHeaderAndTheContentEndsTwentyBelowThem)

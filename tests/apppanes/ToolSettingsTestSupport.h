@@ -13,6 +13,7 @@
 #include "CQK3ToolSettingsPane.h"
 #include "CShadowSettings.h"
 #include "CTextList.h"
+#include "CTextureFillManager.h"
 #include "CToolBase.h"
 #include "CToolProperty.h"
 #include "MessageIds.h"
@@ -95,6 +96,10 @@ public:
             if (at && !flag)
                 *static_cast<CToolBase**>(at) = m_pTool;
             return 0;
+        case msgFillTexture:
+            if (at && !flag)
+                *static_cast<CTextureFillManager::CTexture**>(at) = m_pTexture;
+            return 0;
         case msgShadowSettings:
             if (at && flag)
                 m_aShadows.push_back(*static_cast<const CShadowSettings*>(at));
@@ -110,6 +115,7 @@ public:
     long m_nSetAnswer = 0;
     std::vector<std::pair<uint32_t, float>> m_aSet;
     std::vector<CShadowSettings> m_aShadows;
+    CTextureFillManager::CTexture* m_pTexture = nullptr;
 };
 
 class CToolSettingsFixture : public podpanetest::CBuiltPaneFixture

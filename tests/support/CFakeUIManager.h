@@ -14,6 +14,7 @@
 #include "gCFRef.h"
 
 class CQK4WorkbenchFace;
+class CQK3PresetManagerFace;
 class CWidget;
 
 // The UI manager as tests set it up: a recording module (usable as the UI
@@ -147,6 +148,9 @@ public:
     std::function<void(const CCommand&)> m_fnOnCommand;
     long m_nCommandResult = 0;
     CQK3FrisketManagerFace* FrisketManager() override { return m_pFrisketManager; }
+    // The tool preset manager the test gives (none by default).
+    CQK3PresetManagerFace* PresetManager() override { return m_pPresetManager; }
+    CQK3PresetManagerFace* m_pPresetManager = nullptr;
 
     // The workbench asks (their create flags), answered with m_pWorkbench.
     CQK4WorkbenchFace* Workbench(long create) override
