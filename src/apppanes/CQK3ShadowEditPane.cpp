@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
@@ -109,7 +110,7 @@ long CQK3ShadowEditPane::PrepareForShow(long, long, int64_t value)
     const auto* setup = reinterpret_cast<const CQK3ShadowEditSetup*>(intptr_t(value));
     if (!setup || !setup->m_pShadow)
         return 6;
-    auto shadow = std::make_unique<CShadowSettings>();
+    std::unique_ptr<CShadowSettings> shadow(new (std::nothrow) CShadowSettings);
     if (!shadow)
         return 24;
     *shadow = *setup->m_pShadow;

@@ -86,7 +86,7 @@ long CQK3ToolSettingsPane::UpdateLocalPanelStyle(CPixel colour)
 
 // --- Messages ---
 
-long CQK3ToolSettingsPane::ProcessContentData(uint32_t id, const void* data, int64_t value, long flag)
+long CQK3ToolSettingsPane::ProcessContentData(uint32_t id, const void* data, int64_t value, long)
 {
     switch (id)
     {
@@ -138,7 +138,6 @@ long CQK3ToolSettingsPane::ProcessContentData(uint32_t id, const void* data, int
             record.m_rValue = float(int32_t(id));
             return SetBackboneData(msgToolProperty, this, At(&record));
         }
-        (void)flag;
         return 0;
     }
 }

@@ -257,7 +257,9 @@ inline constexpr uint32_t msgToolInputEffect = 0xFF00118A;
 inline constexpr uint32_t msgGetTool = 0xFF001103;
 
 // --- The tools: what a tool sends ---
-// To the interface, no data: a setting of the tool was changed.
+// To the interface, no data: a setting of the tool was changed. A tool
+// preset that is applied sends it too, with itself (as a
+// CQK3ToolPresetFace*) as the data.
 inline constexpr uint32_t msgToolSettingsModified = 0xFF001110;
 // To the interface, the tool as data and the address of an int32_t flag as
 // value: the tool's auto-clean state.
