@@ -31,7 +31,7 @@
 #include "CProjectInfo.h"
 #include "MessageIds.h"
 #include "BackbonePayload.h"
-#include "CStartupToolCommands.h"
+#include "ToolCommandTable.h"
 
 using BackbonePayload::AsValue;
 
@@ -352,13 +352,13 @@ bool CStartupUIManager::RunsStartupCommand(uint32_t id)
         uint32_t(kSetPreciseCursorOpacity), kUndoCommand, kRedoCommand, kZoomInCommand, kZoomOutCommand,
     };
     return std::find(std::begin(kOwn), std::end(kOwn), id) != std::end(kOwn) || CommandHandlerFor(id) ||
-           startuptools::ToolTypeForCommand(id) != -1;
+           toolcommands::ToolTypeForCommand(id) != -1;
 }
 
 long CStartupUIManager::RunStartupCommand(uint32_t id)
 {
     // The tools, and the history and zoom steps as the keys send them.
-    if (const long type = startuptools::ToolTypeForCommand(id); type != -1)
+    if (const long type = toolcommands::ToolTypeForCommand(id); type != -1)
         return SetBackboneData(msgSelectTool, this, type);
     switch (id)
     {
@@ -377,7 +377,7 @@ long CStartupUIManager::RunStartupCommand(uint32_t id)
 
 long CStartupUIManager::GetToolCommandFromToolID(long type)
 {
-    return startuptools::CommandForToolType(type);
+    return toolcommands::CommandForToolType(type);
 }
 
 void CStartupUIManager::ReportPanelFailure(long failure)
