@@ -171,6 +171,12 @@ long CStartupUIManager::Setup()
             return r;
         m_pStore = std::move(store);
     }
+    if (!m_fToolboxMade)
+    {
+        if (long r = MakeToolbox())
+            return r;
+        m_fToolboxMade = 1;
+    }
     // The file kinds second: they read their remembered folders from the
     // store.
     if (!m_pFileLocations)
@@ -212,6 +218,13 @@ long CStartupUIManager::Setup()
     // survives.
     SelectRememberedTool();
     return 0;
+}
+
+long CStartupUIManager::MakeToolbox()
+{
+    // Without a maker there is no toolbox, and its commands do nothing.
+    ManagerMaker maker = ToolboxMaker();
+    return maker && maker(*this) ? 24 : 0;
 }
 
 bool CStartupUIManager::KeepFlag(uint32_t id, int64_t value, long flag)

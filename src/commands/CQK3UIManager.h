@@ -20,6 +20,7 @@
 class CQK3CanvasPresetManagerFace;
 class CQK3FloatingStickerSheetFace;
 class CQK3SpotlightAnnotationEditorFace;
+class CQK3SharingManagerFace;
 class gCFRef;
 class gCStream;
 class CQK3SwatchManagerFace;
@@ -55,12 +56,12 @@ class gCStringTable;
 // libraries registered) still go to it from ExecuteCommand: their callers
 // read the answer it gives.
 // Interface thread only.
-// INCOMPLETE: the set-up still runs in the start-up manager's order (the
-// toolbox, the stylus settings read from the preferences and the interface
-// state come with their libraries); most of the fourteen managers have no
-// maker yet; the messages the manager answers itself beyond the tool group,
-// the panel colour and the sticker sheets, the sharing manager and the
-// workbench come with the libraries that make them.
+// INCOMPLETE: the set-up reads the command names before the settings
+// store, makes the file kinds right after the store and the sounds after
+// the managers; the managers of the later libraries (stencils, references,
+// presets, custom pickers, canvas presets, patterns), the toolbox, the
+// sharing manager and the workbench have no maker yet: until their
+// libraries install one, each is absent and its commands do nothing.
 class CQK3UIManager : public CStartupUIManager
 {
 public:
@@ -135,7 +136,20 @@ public:
     // the CQK3YesNoDialog) end here when handled; a point input's
     // (msgPointInput, data the CQK4PointInputFace) goes round afterwards.
     // msgAskRasterise asks the rasterise question and ends here.
+    // These go round afterwards: a floating colour picker's answer to this
+    // manager itself (msgFloatingColourChosen) becomes the backbone's main
+    // colour first; an adjustment set with data and a non-zero value
+    // (msgApplyColourAdjustment, msgApplyBlur, msgApplyNoise, and
+    // msgReplayAdjustment with the dialog named by the request's second
+    // word) opens its dialog first, for this manager, so that the dialog
+    // hears it; a tool's settings changed (msgToolSettingsModified set
+    // without data) make the tool's preset collection forget the preset
+    // chosen last.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // The adjustment dialogs' panels.
+    static constexpr long kBlurPanel = 122120;
+    static constexpr long kContrastPanel = 122121;
+    static constexpr long kNoisePanel = 122122;
     // The save prompt's answer (msgSavePromptSave, DontSave or Cancel)
     // with the action that waited on it (its purpose). Cancel: the quit is
     // off, and a later one writes the preferences again; a waiting script
@@ -185,6 +199,17 @@ public:
     static inline SpotlightEditorMaker m_pfnSpotlightEditorMaker = nullptr;
     // The highlight editor, kept once made; null before or after a failure.
     CQK3SpotlightAnnotationEditorFace* SpotlightEditor() const { return m_pSpotlightEditor.get(); }
+
+    // What makes the sharing manager: the networking library installs it.
+    using SharingManagerMaker = CQK3SharingManagerFace* (*)();
+    static inline SharingManagerMaker m_pfnSharingManagerMaker = nullptr;
+    // The sharing manager, made and set up on the first call; null without
+    // a maker, or when it cannot be made or set up (nothing is kept then,
+    // and the next call tries again).
+    CQK3SharingManagerFace* SharingManager();
+    // The workbench's popup pane, when one shows, is hidden (through the
+    // panel state manager; nothing without one).
+    void HideWorkbenchPopup() override;
 
     // The texts the tier-2 commands show: a layer export that failed, the
     // titles of the layer name and opacity prompts, and the name shown for
@@ -240,7 +265,6 @@ public:
     // other command or type (4907 has no command).
     static long GetToolIDFromToolCommand(uint32_t id);
     static long ToolCommandFromToolID(long toolType);
-    long GetToolCommandFromToolID(long toolType) override { return ToolCommandFromToolID(toolType); }
     // The pod picker's style (0 to 6) of a picker command, and back; -1
     // otherwise.
     static long GetColourPickerForCommand(uint32_t id);
@@ -525,6 +549,11 @@ protected:
     static void ReportText(long code, uint32_t text);
 
 private:
+    // Opens, for this manager, the adjustment dialog that the message
+    // (set with data and a non-zero value) is for; none for other messages.
+    void OpenAdjustmentDialog(uint32_t id, const void* data, int64_t value, long flag);
+    // The tool in hand's preset collection forgets its chosen preset.
+    void ForgetToolPreset();
     // A tier command: the UI manager, the value and the target in, the
     // result out. Each concern keeps its own table of them.
     using TierHandler = long (*)(CQK3UIManager& ui, int64_t value, gCCmdTarget* target);
@@ -622,4 +651,5 @@ private:
     int32_t m_nColourPickerStyle = 2;
     int32_t m_nSwatchDisplayMode = 0;
     std::unique_ptr<CQK3SpotlightAnnotationEditorFace> m_pSpotlightEditor;
+    std::unique_ptr<CQK3SharingManagerFace> m_pSharingManager;
 };

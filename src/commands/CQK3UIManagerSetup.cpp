@@ -6,6 +6,9 @@
 #include "CAppBase.h"
 #include "CQK3CanvasPresetManagerFace.h"
 #include "CQK3FloatingStickerSheetFace.h"
+#include "CQK3PanelStateManager.h"
+#include "CQK3PresetManagerFace.h"
+#include "CQK3SharingManagerFace.h"
 #include "CQK3PromptPane.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CQK3YesNoDialog.h"
@@ -61,6 +64,22 @@ long CQK3UIManager::ProcessData(uint32_t id, const void* data, int64_t value, lo
         break;
     case msgAskRasterise:
         return TriggerYesNoDialog(long(msgAskRasterise));
+    case msgFloatingColourChosen:
+        // A colour this manager asked the floating picker for is the
+        // painter's main colour; the panes hear of it as of any other.
+        if (data == this)
+            (void)SetBackboneData(msgCurrentColour, data, value); // a refused colour leaves the old one
+        break;
+    case msgApplyColourAdjustment:
+    case msgApplyBlur:
+    case msgApplyNoise:
+    case msgReplayAdjustment:
+        OpenAdjustmentDialog(id, data, value, flag);
+        break;
+    case msgToolSettingsModified:
+        if (flag && !data)
+            ForgetToolPreset();
+        break;
     default:
         break;
     }
@@ -93,6 +112,55 @@ long CQK3UIManager::ProcessData(uint32_t id, const void* data, int64_t value, lo
     return CStartupUIManager::ProcessData(id, data, value, flag);
 }
 
+void CQK3UIManager::OpenAdjustmentDialog(uint32_t id, const void* data, int64_t value, long flag)
+{
+    if (!flag || !data || !value)
+        return;
+    long panel = 0;
+    switch (id)
+    {
+    case msgApplyColourAdjustment:
+        panel = kContrastPanel;
+        break;
+    case msgApplyBlur:
+        panel = kBlurPanel;
+        break;
+    case msgApplyNoise:
+        panel = kNoisePanel;
+        break;
+    default:
+    {
+        // The request: the layer's index, then the adjustment's id.
+        uint32_t adjustment = 0;
+        std::memcpy(&adjustment, static_cast<const uint8_t*>(data) + sizeof(int32_t), sizeof adjustment);
+        if (adjustment == kAdjustmentContrast)
+            panel = kContrastPanel;
+        else if (adjustment == kAdjustmentBlur)
+            panel = kBlurPanel;
+        else if (adjustment == kAdjustmentNoise)
+            panel = kNoisePanel;
+        break;
+    }
+    }
+    // The dialog applies what goes round next; one that cannot be made has
+    // been reported, and the adjustment is then not applied.
+    if (panel)
+        (void)GetPanel(panel, this, 1, nullptr);
+}
+
+void CQK3UIManager::ForgetToolPreset()
+{
+    auto* presets = dynamic_cast<CQK3PresetManagerFace*>(Manager(CQK3PresetManagerFace::kManagerKey));
+    if (!presets)
+        return;
+    int32_t toolType = -1;
+    if (GetBackboneData(msgCurrentToolType, this, int64_t(reinterpret_cast<intptr_t>(&toolType))))
+        return;
+    const long command = ToolCommandFromToolID(toolType);
+    if (command != -1)
+        (void)presets->ForgetSelectedPreset(command);
+}
+
 CPixel CQK3UIManager::GlobalColourLight() const
 {
     const CPixel colour(PanelColour());
@@ -122,4 +190,21 @@ CQK4ToolboxFace* CQK3UIManager::Toolbox() const
 CQK3CanvasPresetManagerFace* CQK3UIManager::CanvasPresetManager() const
 {
     return dynamic_cast<CQK3CanvasPresetManagerFace*>(Manager(CQK3CanvasPresetManagerFace::kManagerKey));
+}
+
+CQK3SharingManagerFace* CQK3UIManager::SharingManager()
+{
+    if (!m_pSharingManager && m_pfnSharingManagerMaker)
+    {
+        std::unique_ptr<CQK3SharingManagerFace> made(m_pfnSharingManagerMaker());
+        if (made && made->SetupManager() == 0)
+            m_pSharingManager = std::move(made);
+    }
+    return m_pSharingManager.get();
+}
+
+void CQK3UIManager::HideWorkbenchPopup()
+{
+    if (auto* states = dynamic_cast<CQK3PanelStateManager*>(Manager(CQK3PanelStateManager::kManagerKey)))
+        (void)states->HideWorkbenchPopup();
 }

@@ -109,6 +109,12 @@ public:
     // tip is no panel the factory makes by id.
     static void RegisterToolTipMaker(PaneMaker maker) { ToolTipMakerSlot() = maker; }
     static PaneMaker ToolTipMaker() { return ToolTipMakerSlot(); }
+    // The toolbox's maker: the toolbox is made apart from the managers,
+    // right after the settings store, before the interface state is read.
+    // It makes the toolbox, sets it up and adopts it, as a manager maker
+    // does. None: there is no toolbox.
+    static void RegisterToolboxMaker(ManagerMaker maker) { ToolboxMakerSlot() = maker; }
+    static ManagerMaker ToolboxMaker() { return ToolboxMakerSlot(); }
     // The interface's managers, one maker each, in the order they are made:
     // a manager may read what an earlier one set up (the pods reopen their
     // panels from the panel states), never a later one.
@@ -294,6 +300,11 @@ private:
     static PaneMaker& ToolTipMakerSlot()
     {
         static PaneMaker maker = nullptr;
+        return maker;
+    }
+    static ManagerMaker& ToolboxMakerSlot()
+    {
+        static ManagerMaker maker = nullptr;
         return maker;
     }
     static std::vector<ManagerMaker>& StartupSteps();

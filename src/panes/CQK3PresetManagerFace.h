@@ -1,12 +1,20 @@
 #pragma once
+#include <cstdint>
 
-// The tool preset manager as the pods call it. The presets subsystem's
-// CQK3PresetManager derives from it and hands itself to the pod manager
-// (CQK3PodManager::SetPresetManager) when it is made.
+// The tool preset manager as the pods and the command system call it. The
+// presets subsystem's CQK3PresetManager derives from it, hands itself to
+// the pod manager (CQK3PodManager::SetPresetManager) when it is made, and
+// is adopted by the UI manager under kManagerKey (manager slot kPresets).
 class CQK3PresetManagerFace
 {
 public:
     virtual ~CQK3PresetManagerFace() = default;
     // Shows the tool preset menu at the pointer. 0 or a code.
     virtual long DoPresetPopupMenu() = 0;
+    // The tool command's preset collection forgets the preset chosen last,
+    // keeping its category: the tool's settings no longer are that
+    // preset's. 0.
+    virtual long ForgetSelectedPreset(long) { return 0; }
+
+    static constexpr uint32_t kManagerKey = 0x70727374; // 'prst'
 };
