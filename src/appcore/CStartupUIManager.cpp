@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "CQK2CursorManagerFace.h"
+#include "CQK3FrisketManagerFace.h"
 #include "CQK3PaneFace.h"
+#include "CQK3ReferenceManagerFace.h"
 #include "CQK3PodManagerFace.h"
 #include "CQK3ToolTipFace.h"
 #include "CQK3PersistencyManager.h"
@@ -479,6 +481,16 @@ long CStartupUIManager::UnhideDragCheckPanes()
     if (m_pBackdrop)
         (void)m_pBackdrop->PassRedraw();
     return 0;
+}
+
+CQK3ReferenceManagerFace* CStartupUIManager::ReferenceManager()
+{
+    return dynamic_cast<CQK3ReferenceManagerFace*>(Manager(CQK3ReferenceManagerFace::kManagerKey));
+}
+
+CQK3FrisketManagerFace* CStartupUIManager::FrisketManager()
+{
+    return dynamic_cast<CQK3FrisketManagerFace*>(Manager(CQK3FrisketManagerFace::kManagerKey));
 }
 
 CQK3PodManagerFace* CStartupUIManager::PodManager() const

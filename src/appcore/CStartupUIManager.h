@@ -57,7 +57,10 @@ public:
     // The tip, null before the first one showed.
     CQK3PaneFace* ToolTip() const { return m_pToolTip.get(); }
     CWidget* ControlRoot() override;
-    CQK3ReferenceManagerFace* ReferenceManager() override { return nullptr; }
+    // The reference panels' and the stencils' managers, as their libraries'
+    // makers adopted them; null while none did.
+    CQK3ReferenceManagerFace* ReferenceManager() override;
+    CQK3FrisketManagerFace* FrisketManager() override;
     // The commands of the questions: the string prompt and the yes/no
     // dialog show with the setup record's address as the value and answer
     // the target (this manager when none is given, which passes the answer

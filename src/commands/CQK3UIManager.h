@@ -18,6 +18,9 @@
 #include "gCString.h"
 
 class CQK3CanvasPresetManagerFace;
+class CQK3CustomPickerManagerFace;
+class CQK3PresetManagerFace;
+class CQK4PatternManagerFace;
 class CQK3FloatingStickerSheetFace;
 class CQK3SpotlightAnnotationEditorFace;
 class CQK3SharingManagerFace;
@@ -179,10 +182,15 @@ public:
 
     // --- Managers of the later libraries ---
     // Found among the managers their libraries' makers adopted; null while
-    // none is made, and their commands then do nothing.
+    // none is made, and their commands then do nothing. The stencils' and
+    // the reference panels' managers are found the same way
+    // (FrisketManager, ReferenceManager).
     CQK3SwatchManagerFace* SwatchManager() const;
     CQK4ToolboxFace* Toolbox() const;
     CQK3CanvasPresetManagerFace* CanvasPresetManager() const;
+    CQK3PresetManagerFace* PresetManager() const;
+    CQK3CustomPickerManagerFace* CustomPickerManager() const;
+    CQK4PatternManagerFace* PatternManager() const;
 
     // --- State the tier-2 commands keep ---
     // The pod picker's style (0 to 6) and how swatches show, as the last

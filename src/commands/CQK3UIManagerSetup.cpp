@@ -5,6 +5,7 @@
 
 #include "CAppBase.h"
 #include "CQK3CanvasPresetManagerFace.h"
+#include "CQK3CustomPickerManagerFace.h"
 #include "CQK3FloatingStickerSheetFace.h"
 #include "CQK3PanelStateManager.h"
 #include "CQK3PresetManagerFace.h"
@@ -12,6 +13,7 @@
 #include "CQK3PromptPane.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CQK3YesNoDialog.h"
+#include "CQK4PatternManagerFace.h"
 #include "CQK4PointInputFace.h"
 #include "CQK4ToolboxFace.h"
 #include "CStringPrompt.h"
@@ -150,7 +152,7 @@ void CQK3UIManager::OpenAdjustmentDialog(uint32_t id, const void* data, int64_t 
 
 void CQK3UIManager::ForgetToolPreset()
 {
-    auto* presets = dynamic_cast<CQK3PresetManagerFace*>(Manager(CQK3PresetManagerFace::kManagerKey));
+    CQK3PresetManagerFace* presets = PresetManager();
     if (!presets)
         return;
     int32_t toolType = -1;
@@ -190,6 +192,21 @@ CQK4ToolboxFace* CQK3UIManager::Toolbox() const
 CQK3CanvasPresetManagerFace* CQK3UIManager::CanvasPresetManager() const
 {
     return dynamic_cast<CQK3CanvasPresetManagerFace*>(Manager(CQK3CanvasPresetManagerFace::kManagerKey));
+}
+
+CQK3PresetManagerFace* CQK3UIManager::PresetManager() const
+{
+    return dynamic_cast<CQK3PresetManagerFace*>(Manager(CQK3PresetManagerFace::kManagerKey));
+}
+
+CQK3CustomPickerManagerFace* CQK3UIManager::CustomPickerManager() const
+{
+    return dynamic_cast<CQK3CustomPickerManagerFace*>(Manager(CQK3CustomPickerManagerFace::kManagerKey));
+}
+
+CQK4PatternManagerFace* CQK3UIManager::PatternManager() const
+{
+    return dynamic_cast<CQK4PatternManagerFace*>(Manager(CQK4PatternManagerFace::kManagerKey));
 }
 
 CQK3SharingManagerFace* CQK3UIManager::SharingManager()

@@ -3,10 +3,16 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "CExecutableRootsService.h"
+#include "CQK3CustomPickerManagerFace.h"
+#include "CQK3FrisketManagerFace.h"
+#include "CQK3PresetManagerFace.h"
+#include "CQK3ReferenceManagerFace.h"
+#include "CQK4PatternManagerFace.h"
 #include "CQK3PersistencyManager.h"
 #include "CQK3SharingManagerFace.h"
 #include "CQK4ToolboxFace.h"
@@ -310,4 +316,80 @@ TEST_F(CManagersTest, TheSharingManagerIsMadeWhenFirstAskedForAndKeptOnlyWhenSet
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(m_UI.SharingManager(), made);
     EXPECT_EQ(CRecordedSharing::s_nMade, 2) << "made once, then kept";
+}
+
+namespace
+{
+class CStencils : public gCCmdTarget, public CQK3FrisketManagerFace
+{
+public:
+    long FirstUnmaskedPoint(CCanvas&, CTabletPoint&, long) override { return 0; }
+    long PathUnmaskedPoints(CCanvas&, const gCRPoint&, gCArray<gCRPoint>&, long) override { return 0; }
+};
+class CReferences : public gCCmdTarget, public CQK3ReferenceManagerFace
+{
+public:
+    void UpdateSubCanvasReferences(CCanvas*, const gCRect&, long) override {}
+    void UpdateSubCanvasResizeCanvas(CCanvas*) override {}
+};
+class CToolPresets : public gCCmdTarget, public CQK3PresetManagerFace
+{
+public:
+    long DoPresetPopupMenu() override { return 0; }
+};
+class CCustomPickers : public gCCmdTarget, public CQK3CustomPickerManagerFace
+{
+};
+class CPatterns : public gCCmdTarget, public CQK4PatternManagerFace
+{
+};
+} // namespace
+
+// The managers of the later libraries are found as their faces once their
+// makers adopted them under their keys, and not before.
+TEST_F(CManagersTest, TheLaterLibrariesManagersAreFoundAsTheirFacesOnceAdopted)
+{
+    struct SRow
+    {
+        const char* what;
+        uint32_t key;
+        std::function<std::unique_ptr<gCCmdTarget>()> make;
+        // The manager as the face the UI manager hands out, and that face
+        // as the UI manager finds it.
+        std::function<const void*(gCCmdTarget*)> asFace;
+        std::function<const void*(CQK3UIManager&)> find;
+    };
+    const SRow rows[] = {
+        {"stencils", CQK3FrisketManagerFace::kManagerKey, [] { return std::make_unique<CStencils>(); },
+         [](gCCmdTarget* m) -> const void* { return dynamic_cast<CQK3FrisketManagerFace*>(m); },
+         [](CQK3UIManager& ui) -> const void* { return ui.FrisketManager(); }},
+        {"references", CQK3ReferenceManagerFace::kManagerKey, [] { return std::make_unique<CReferences>(); },
+         [](gCCmdTarget* m) -> const void* { return dynamic_cast<CQK3ReferenceManagerFace*>(m); },
+         [](CQK3UIManager& ui) -> const void* { return ui.ReferenceManager(); }},
+        {"tool presets", CQK3PresetManagerFace::kManagerKey, [] { return std::make_unique<CToolPresets>(); },
+         [](gCCmdTarget* m) -> const void* { return dynamic_cast<CQK3PresetManagerFace*>(m); },
+         [](CQK3UIManager& ui) -> const void* { return ui.PresetManager(); }},
+        {"custom pickers", CQK3CustomPickerManagerFace::kManagerKey,
+         [] { return std::make_unique<CCustomPickers>(); },
+         [](gCCmdTarget* m) -> const void* { return dynamic_cast<CQK3CustomPickerManagerFace*>(m); },
+         [](CQK3UIManager& ui) -> const void* { return ui.CustomPickerManager(); }},
+        {"patterns", CQK4PatternManagerFace::kManagerKey, [] { return std::make_unique<CPatterns>(); },
+         [](gCCmdTarget* m) -> const void* { return dynamic_cast<CQK4PatternManagerFace*>(m); },
+         [](CQK3UIManager& ui) -> const void* { return ui.PatternManager(); }},
+    };
+    for (const SRow& row : rows)
+    {
+        CQK3UIManager ui;
+        EXPECT_EQ(row.find(ui), nullptr) << row.what << ": no maker, no manager";
+        // The others adopted, this one is still not there.
+        for (const SRow& other : rows)
+            if (other.key != row.key)
+                ui.AdoptManager(other.key, other.make());
+        EXPECT_EQ(row.find(ui), nullptr) << row.what;
+        std::unique_ptr<gCCmdTarget> manager = row.make();
+        const void* face = row.asFace(manager.get());
+        ui.AdoptManager(row.key, std::move(manager));
+        ASSERT_NE(face, nullptr) << row.what;
+        EXPECT_EQ(row.find(ui), face) << row.what;
+    }
 }
