@@ -24,4 +24,6 @@ public:
     // An item of a sticker layer's menu (the layer pane's), for the layer:
     // 0 or a code.
     virtual long HandlePopupSelection(long, long, long, long) { return 0; }
+    // The sheet collection reads its folders again (files were added). 0.
+    virtual long RescanSheets() { return 0; }
 };

@@ -9,6 +9,8 @@ class CQK3CustomPickerManagerFace
 {
 public:
     virtual ~CQK3CustomPickerManagerFace() = default;
+    // The custom picker collection reads its folders again. 0.
+    virtual long RescanPickers() { return 0; }
 
     static constexpr uint32_t kManagerKey = 0x6370696B; // 'cpik'
 };

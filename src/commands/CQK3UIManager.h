@@ -173,12 +173,28 @@ public:
     // and blue moved 204/256 of the way to 256, alpha kept.
     CPixel GlobalColourLight() const;
     // Rescans the resource collections after files were added to them:
-    // each point names a collection kind (x) and its parameter (y). Kinds
-    // whose manager the interface has not made are skipped. 0; 6 without a
-    // list.
-    // INCOMPLETE: no collection manager is made yet, so every kind is
-    // skipped.
+    // each point names a collection kind (x) and its parameter (y), in
+    // order. The collection's pane, when open and visible, is told to show
+    // what the folders now hold (the tool presets pane with the tool
+    // command); after the sticker sheets the backbone is told too. Kinds
+    // whose manager the interface does not have, and unknown kinds, are
+    // skipped. 0; 6 without a list.
     [[nodiscard]] long RescanCollections(const gCArray<gCPoint>* kinds);
+    // The kinds (with the tool command as the tool presets' parameter).
+    static constexpr long kRescanStickerSheets = 1;
+    static constexpr long kRescanToolPresets = 2;
+    static constexpr long kRescanStencils = 3;
+    static constexpr long kRescanCustomPickers = 6;
+    static constexpr long kRescanPaperGrains = 7;
+    static constexpr long kRescanCanvasPresets = 8;
+    static constexpr long kRescanGradientFiles = 10;
+    static constexpr long kRescanPatterns = 11;
+    // The panes told of a rescan.
+    static constexpr long kToolPresetsPanel = 112160;
+    static constexpr long kStencilsPanel = 124000;
+    static constexpr long kStickerSheetsPanel = 124100;
+    static constexpr long kCustomPickersPanel = 124300;
+    static constexpr long kCanvasPresetsPanel = 124400;
 
     // --- Managers of the later libraries ---
     // Found among the managers their libraries' makers adopted; null while
@@ -562,6 +578,11 @@ private:
     void OpenAdjustmentDialog(uint32_t id, const void* data, int64_t value, long flag);
     // The tool in hand's preset collection forgets its chosen preset.
     void ForgetToolPreset();
+    // One kind of RescanCollections.
+    void RescanKind(long kind, long parameter);
+    // Sends the pane of the id, when it is open and visible, the message
+    // with the value.
+    void TellVisiblePane(long panelId, uint32_t message, int64_t value);
     // A tier command: the UI manager, the value and the target in, the
     // result out. Each concern keeps its own table of them.
     using TierHandler = long (*)(CQK3UIManager& ui, int64_t value, gCCmdTarget* target);

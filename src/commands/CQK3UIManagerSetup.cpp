@@ -170,15 +170,6 @@ CPixel CQK3UIManager::GlobalColourLight() const
     return CPixel(colour.A(), light(colour.R()), light(colour.G()), light(colour.B()));
 }
 
-long CQK3UIManager::RescanCollections(const gCArray<gCPoint>* kinds)
-{
-    if (!kinds)
-        return 6;
-    // Every kind's collection belongs to a manager the interface does not
-    // make yet: there is nothing to rescan.
-    return 0;
-}
-
 CQK3SwatchManagerFace* CQK3UIManager::SwatchManager() const
 {
     return dynamic_cast<CQK3SwatchManagerFace*>(Manager(CQK3SwatchManagerFace::kManagerKey));

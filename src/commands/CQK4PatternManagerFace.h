@@ -8,6 +8,8 @@ class CQK4PatternManagerFace
 {
 public:
     virtual ~CQK4PatternManagerFace() = default;
+    // The pattern collection reads its folders again. 0.
+    virtual long RescanPatterns() { return 0; }
 
     static constexpr uint32_t kManagerKey = 0x70617474; // 'patt'
 };

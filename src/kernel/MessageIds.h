@@ -724,6 +724,11 @@ inline constexpr uint32_t msgReferencesChanged = 0xFF0010BA;
 // Backbone query, value the address of a CStickerManagerFace pointer: the
 // sticker manager, null without one.
 inline constexpr uint32_t msgStickerManager = 0xFF0010F7;
+// Backbone request, no value: the sticker sheet collection was read again.
+inline constexpr uint32_t msgStickerSheetsRescanned = 0xFF0010F2;
+// To the tool presets pane, value the tool command: that tool's presets
+// were read again.
+inline constexpr uint32_t msgToolPresetsRescanned = 0xFF00115F;
 // UI data: a sticker sheet's contents changed; value the address of its
 // 16-byte id.
 inline constexpr uint32_t msgStickerSheetChanged = 0xFF0010FD;

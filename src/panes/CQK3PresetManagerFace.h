@@ -15,6 +15,8 @@ public:
     // keeping its category: the tool's settings no longer are that
     // preset's. 0.
     virtual long ForgetSelectedPreset(long) { return 0; }
+    // The tool command's preset collection reads its folders again. 0.
+    virtual long RescanToolPresets(long) { return 0; }
 
     static constexpr uint32_t kManagerKey = 0x70727374; // 'prst'
 };
