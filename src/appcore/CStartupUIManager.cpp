@@ -9,6 +9,7 @@
 #include "CQK3FrisketManagerFace.h"
 #include "CQK3PaneFace.h"
 #include "CQK3ReferenceManagerFace.h"
+#include "CStickerManagerFace.h"
 #include "CQK3PodManagerFace.h"
 #include "CQK3ToolTipFace.h"
 #include "CQK3PersistencyManager.h"
@@ -120,8 +121,17 @@ long CStartupUIManager::DoPostConstructionSetup()
     // it are there.
     SelectRememberedTool();
     const long r = ReadShowPanelPersistency();
+    ReadStickerSheetState();
     m_fInterfaceReady = 1;
     return r;
+}
+
+void CStartupUIManager::ReadStickerSheetState()
+{
+    CStickerManagerFace* stickers = nullptr;
+    (void)GetBackboneData(msgStickerManager, this, AsValue(&stickers)); // none: nothing kept to read
+    if (stickers)
+        (void)stickers->ReadSheetCollectionState(); // a damaged state leaves the defaults, told there
 }
 
 // --- The tooltip ---

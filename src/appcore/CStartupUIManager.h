@@ -94,7 +94,8 @@ public:
     // Once the window is there: the progress and busy panes (made once; a
     // pane that cannot be made is reported with kProgressPanesNotMade and
     // the start goes on without it), then the libraries' start-up steps
-    // (the panes open at the last end reopen). From then on dropped files
+    // (the panes open at the last end reopen), then the sticker sheets'
+    // collection reads its kept state. From then on dropped files
     // are acted on.
     virtual long DoPostConstructionSetup();
     // Non-zero while the settings store is there and switched on.
@@ -297,6 +298,9 @@ private:
     // The toolbox, through its library's maker: 0, 24 when it cannot be
     // made.
     long MakeToolbox();
+    // The backbone's sticker manager, when there is one, has its sheet
+    // collection read what it kept at the last quit.
+    void ReadStickerSheetState();
     // The tool the interface state remembers goes in hand, the oil brush
     // when none was read; a backbone that cannot make it keeps no tool.
     void SelectRememberedTool();
