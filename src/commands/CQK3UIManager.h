@@ -168,6 +168,11 @@ public:
     static constexpr long kQuittingPurpose = 0;
     // The idle step also carries out a quit an answer asked for.
     void IdleStep() override;
+    // The quit's closing of the interface, once: a script playing or
+    // recording stops and the highlight editor hides first; then the
+    // start-up manager's closing (modal panes, the tip, msgDeleteAllPanels
+    // round the objects); then the reference panels let go of theirs. 0.
+    long DeletePanels() override;
 
     // The interface colour lightened for backgrounds: each of red, green
     // and blue moved 204/256 of the way to 256, alpha kept.

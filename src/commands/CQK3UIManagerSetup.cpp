@@ -9,7 +9,10 @@
 #include "CQK3FloatingStickerSheetFace.h"
 #include "CQK3PanelStateManager.h"
 #include "CQK3PresetManagerFace.h"
+#include "CQK3ReferenceManagerFace.h"
 #include "CQK3SharingManagerFace.h"
+#include "CQK3SpotlightAnnotationEditorFace.h"
+#include "CScriptManagerFace.h"
 #include "CQK3PromptPane.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CQK3YesNoDialog.h"
@@ -215,4 +218,19 @@ void CQK3UIManager::HideWorkbenchPopup()
 {
     if (auto* states = dynamic_cast<CQK3PanelStateManager*>(Manager(CQK3PanelStateManager::kManagerKey)))
         (void)states->HideWorkbenchPopup();
+}
+
+long CQK3UIManager::DeletePanels()
+{
+    if (PanelsDeleted())
+        return 0;
+    // Nothing may play into, or record from, panes that are closing.
+    if (CScriptManagerFace* script = ScriptManager())
+        (void)script->Stop(); // stopping at quit has nobody to tell
+    if (m_pSpotlightEditor)
+        m_pSpotlightEditor->HideEditor(0);
+    (void)CStartupUIManager::DeletePanels();
+    if (CQK3ReferenceManagerFace* references = ReferenceManager())
+        (void)references->DeletePanels();
+    return 0;
 }

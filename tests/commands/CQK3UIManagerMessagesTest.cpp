@@ -7,6 +7,8 @@
 #include "CColourHi.h"
 #include "CFakePane.h"
 #include "CQK3PresetManagerFace.h"
+#include "CQK3ReferenceManagerFace.h"
+#include "CQK3SpotlightAnnotationEditorFace.h"
 #include "CommandTestSupport.h"
 #include "MessageIds.h"
 #include "SGroupCommand.h"
@@ -415,4 +417,75 @@ TEST_F(CMessagesTest, ChangedToolSettingsMakeTheToolsPresetForgotten)
         EXPECT_EQ(listener.CountOf(msgToolSettingsModified), 1) << row.what;
     }
     m_UI.RemoveTarget(&listener);
+}
+
+namespace
+{
+// The objects the quit closes, noting in one log what each was asked.
+std::vector<std::string> g_aClosing;
+
+class CClosingScript : public CFakeScriptManager
+{
+public:
+    long Stop() override
+    {
+        g_aClosing.push_back("script stops");
+        return 0;
+    }
+};
+class CClosingEditor : public CQK3SpotlightAnnotationEditorFace
+{
+public:
+    long SetupRoot(gCCmdTarget*, CWidget*, int64_t) override { return 0; }
+    long ShowEditor(const void*) override { return 0; }
+    void HideEditor(long redraw) override { g_aClosing.push_back("editor hides " + std::to_string(redraw)); }
+};
+class CClosingReferences : public gCCmdTarget, public CQK3ReferenceManagerFace
+{
+public:
+    void UpdateSubCanvasReferences(CCanvas*, const gCRect&, long) override {}
+    void UpdateSubCanvasResizeCanvas(CCanvas*) override {}
+    long DeletePanels() override
+    {
+        g_aClosing.push_back("references close");
+        return 0;
+    }
+};
+class CClosingPane : public gCCmdTarget
+{
+public:
+    long ProcessData(uint32_t id, const void*, int64_t, long) override
+    {
+        if (id == msgDeleteAllPanels)
+            g_aClosing.push_back("panes close");
+        return 0;
+    }
+};
+} // namespace
+
+// At quit the script stops and the highlight editor hides before the panes
+// close; the reference panels close after them; a second call does nothing.
+TEST_F(CMessagesTest, ClosingTheInterfaceStopsTheScriptFirstAndTheReferencesLast)
+{
+    g_aClosing.clear();
+    CClosingScript script;
+    m_Backbone.m_pScript = &script;
+    const CQK3UIManager::SpotlightEditorMaker before = CQK3UIManager::m_pfnSpotlightEditorMaker;
+    CQK3UIManager::m_pfnSpotlightEditorMaker = []() -> CQK3SpotlightAnnotationEditorFace* { return new CClosingEditor; };
+    uint8_t highlight[8] = {};
+    EXPECT_EQ(m_UI.CQK3UIManager::ExecuteTier2Command(0xB2DFA1B9, Address(highlight), nullptr), 0);
+    CQK3UIManager::m_pfnSpotlightEditorMaker = before;
+    ASSERT_NE(m_UI.SpotlightEditor(), nullptr);
+    m_UI.AdoptManager(CQK3ReferenceManagerFace::kManagerKey, std::make_unique<CClosingReferences>());
+    CClosingPane pane;
+    ASSERT_EQ(m_UI.RegisterTarget(&pane), 0);
+
+    EXPECT_EQ(m_UI.DeletePanels(), 0);
+    EXPECT_EQ(g_aClosing,
+              (std::vector<std::string>{"script stops", "editor hides 0", "panes close", "references close"}));
+    g_aClosing.clear();
+    EXPECT_EQ(m_UI.DeletePanels(), 0);
+    EXPECT_TRUE(g_aClosing.empty());
+    m_UI.RemoveTarget(&pane);
+    m_Backbone.m_pScript = &m_Script;
 }
