@@ -24,6 +24,7 @@ class CQK4PatternManagerFace;
 class CQK3FloatingStickerSheetFace;
 class CQK3SpotlightAnnotationEditorFace;
 class CQK3SharingManagerFace;
+class CQK4WorkbenchFace;
 class gCFRef;
 class gCStream;
 class CQK3SwatchManagerFace;
@@ -239,6 +240,18 @@ public:
     // The workbench's popup pane, when one shows, is hidden (through the
     // panel state manager; nothing without one).
     void HideWorkbenchPopup() override;
+    // What makes the workbench bar: the workbench library installs it.
+    using WorkbenchMaker = CQK4WorkbenchFace* (*)();
+    static inline WorkbenchMaker m_pfnWorkbenchMaker = nullptr;
+    // The workbench, made and built on the main window's root widget when
+    // `create` asks and there is none yet; null while there is none
+    // (without a maker, or after a failed build, which is not kept: the
+    // next call tries again).
+    CQK4WorkbenchFace* Workbench(long create) override;
+    // Shows the workbench (CQK4WorkbenchFace::Show (a, b)), making it
+    // first, or puts it away (Hide (b)), never making it for that. 0, or
+    // 24 when it is to show and cannot be made.
+    long SetWorkbenchVisibility(long show, long a, long b) override;
 
     // The texts the tier-2 commands show: a layer export that failed, the
     // titles of the layer name and opacity prompts, and the name shown for
@@ -686,4 +699,5 @@ private:
     int32_t m_nSwatchDisplayMode = 0;
     std::unique_ptr<CQK3SpotlightAnnotationEditorFace> m_pSpotlightEditor;
     std::unique_ptr<CQK3SharingManagerFace> m_pSharingManager;
+    std::unique_ptr<CQK4WorkbenchFace> m_pWorkbench;
 };

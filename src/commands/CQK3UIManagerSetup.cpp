@@ -19,6 +19,7 @@
 #include "CQK4PatternManagerFace.h"
 #include "CQK4PointInputFace.h"
 #include "CQK4ToolboxFace.h"
+#include "CQK4WorkbenchFace.h"
 #include "CStringPrompt.h"
 #include "CVTLApp.h"
 #include "CommandIds.h"
@@ -212,6 +213,32 @@ CQK3SharingManagerFace* CQK3UIManager::SharingManager()
             m_pSharingManager = std::move(made);
     }
     return m_pSharingManager.get();
+}
+
+CQK4WorkbenchFace* CQK3UIManager::Workbench(long create)
+{
+    if (!m_pWorkbench && create && m_pfnWorkbenchMaker)
+    {
+        std::unique_ptr<CQK4WorkbenchFace> made(m_pfnWorkbenchMaker());
+        if (made && made->SetupWorkbench(Backdrop()) == 0)
+            m_pWorkbench = std::move(made);
+    }
+    return m_pWorkbench.get();
+}
+
+long CQK3UIManager::SetWorkbenchVisibility(long show, long a, long b)
+{
+    if (!show)
+    {
+        if (m_pWorkbench)
+            (void)m_pWorkbench->Hide(b);
+        return 0;
+    }
+    CQK4WorkbenchFace* workbench = Workbench(1);
+    if (!workbench)
+        return 24;
+    (void)workbench->Show(a, b); // a bar not built yet shows nothing, which is all there is to say
+    return 0;
 }
 
 void CQK3UIManager::HideWorkbenchPopup()

@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "CBackdrop.h"
 #include "CExecutableRootsService.h"
 #include "CQK3CustomPickerManagerFace.h"
 #include "CQK3FrisketManagerFace.h"
 #include "CQK3PresetManagerFace.h"
 #include "CQK3ReferenceManagerFace.h"
 #include "CQK4PatternManagerFace.h"
+#include "CQK4WorkbenchFace.h"
 #include "CQK3PersistencyManager.h"
 #include "CQK3SharingManagerFace.h"
 #include "CQK4ToolboxFace.h"
@@ -68,6 +70,7 @@ protected:
     {
         CQK3UIManagerFace::ForgetMakers();
         CQK3UIManager::m_pfnSharingManagerMaker = nullptr;
+        CQK3UIManager::m_pfnWorkbenchMaker = nullptr;
     }
 };
 } // namespace
@@ -392,4 +395,72 @@ TEST_F(CManagersTest, TheLaterLibrariesManagersAreFoundAsTheirFacesOnceAdopted)
         ASSERT_NE(face, nullptr) << row.what;
         EXPECT_EQ(row.find(ui), face) << row.what;
     }
+}
+
+namespace
+{
+// A workbench noting what it was asked, in one log for all.
+std::vector<std::string> g_aWorkbench;
+long g_nWorkbenchSetup = 0;
+
+class CLoggedWorkbench : public CQK4WorkbenchFace
+{
+public:
+    CLoggedWorkbench() { g_aWorkbench.push_back("made"); }
+    ~CLoggedWorkbench() override { g_aWorkbench.push_back("gone"); }
+    CWidget* ControlRoot() override { return nullptr; }
+    long DoBarLayout(long, long) override { return 0; }
+    long Show(long layout, long flag) override
+    {
+        g_aWorkbench.push_back("show " + std::to_string(layout) + " " + std::to_string(flag));
+        return 0;
+    }
+    long SetRetracted(long, long) override { return 0; }
+    long Retracted() const override { return 0; }
+    long ShowPopupPanel(CQK2Button*) override { return 0; }
+    long SetupWorkbench(CWidget* root) override
+    {
+        g_aWorkbench.push_back(root ? "built on the root" : "built without a root");
+        return g_nWorkbenchSetup;
+    }
+    long Hide(long flag) override
+    {
+        g_aWorkbench.push_back("hide " + std::to_string(flag));
+        return 0;
+    }
+};
+} // namespace
+
+// The workbench is made the first time it is to show, or asked for with
+// `create`; putting it away never makes it; one that cannot be built is not
+// kept, and the next show tries again.
+TEST_F(CManagersTest, TheWorkbenchIsMadeWhenItIsFirstToShowAndNeverToBePutAway)
+{
+    g_aWorkbench.clear();
+    EXPECT_EQ(m_UI.SetWorkbenchVisibility(1, 2, 0), 24) << "no workbench library: none to show";
+    EXPECT_EQ(m_UI.Workbench(1), nullptr);
+    CQK3UIManager::m_pfnWorkbenchMaker = []() -> CQK4WorkbenchFace* { return nullptr; };
+    EXPECT_EQ(m_UI.SetWorkbenchVisibility(1, 2, 0), 24);
+    CQK3UIManager::m_pfnWorkbenchMaker = []() -> CQK4WorkbenchFace* { return new CLoggedWorkbench; };
+    EXPECT_EQ(m_UI.SetWorkbenchVisibility(0, 2, 1), 0);
+    EXPECT_EQ(m_UI.Workbench(0), nullptr);
+    EXPECT_TRUE(g_aWorkbench.empty()) << "nothing made only to be put away";
+
+    g_nWorkbenchSetup = 6;
+    EXPECT_EQ(m_UI.SetWorkbenchVisibility(1, 2, 0), 24);
+    EXPECT_EQ(m_UI.Workbench(0), nullptr);
+    EXPECT_EQ(g_aWorkbench, (std::vector<std::string>{"made", "built without a root", "gone"}));
+
+    g_aWorkbench.clear();
+    g_nWorkbenchSetup = 0;
+    CBackdrop backdrop;
+    m_UI.SetBackdrop(&backdrop);
+    EXPECT_EQ(m_UI.SetWorkbenchVisibility(1, 3, 1), 0);
+    CQK4WorkbenchFace* made = m_UI.Workbench(0);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(m_UI.Workbench(1), made);
+    EXPECT_EQ(m_UI.SetWorkbenchVisibility(0, 3, 1), 0);
+    EXPECT_EQ(m_UI.SetWorkbenchVisibility(1, 2, 0), 0);
+    EXPECT_EQ(g_aWorkbench, (std::vector<std::string>{"made", "built on the root", "show 3 1", "hide 1", "show 2 0"}));
+    m_UI.SetBackdrop(nullptr);
 }
