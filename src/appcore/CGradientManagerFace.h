@@ -10,4 +10,6 @@ class CGradientManagerFace : public gCCmdTarget
 {
 public:
     [[nodiscard]] virtual long Initialise() { return 0; }
+    // The gradient files' collection reads its folders again. 0.
+    virtual long RescanGradientFiles() { return 0; }
 };

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "CQK2CursorManagerFace.h"
+#include "CQK3FrisketManagerFace.h"
 #include "CQK3PaneFace.h"
+#include "CQK3ReferenceManagerFace.h"
+#include "CStickerManagerFace.h"
 #include "CQK3PodManagerFace.h"
 #include "CQK3ToolTipFace.h"
 #include "CQK3PersistencyManager.h"
@@ -31,7 +34,7 @@
 #include "CProjectInfo.h"
 #include "MessageIds.h"
 #include "BackbonePayload.h"
-#include "CStartupToolCommands.h"
+#include "ToolCommandTable.h"
 
 using BackbonePayload::AsValue;
 
@@ -118,8 +121,17 @@ long CStartupUIManager::DoPostConstructionSetup()
     // it are there.
     SelectRememberedTool();
     const long r = ReadShowPanelPersistency();
+    ReadStickerSheetState();
     m_fInterfaceReady = 1;
     return r;
+}
+
+void CStartupUIManager::ReadStickerSheetState()
+{
+    CStickerManagerFace* stickers = nullptr;
+    (void)GetBackboneData(msgStickerManager, this, AsValue(&stickers)); // none: nothing kept to read
+    if (stickers)
+        (void)stickers->ReadSheetCollectionState(); // a damaged state leaves the defaults, told there
 }
 
 // --- The tooltip ---
@@ -171,6 +183,12 @@ long CStartupUIManager::Setup()
             return r;
         m_pStore = std::move(store);
     }
+    if (!m_fToolboxMade)
+    {
+        if (long r = MakeToolbox())
+            return r;
+        m_fToolboxMade = 1;
+    }
     // The file kinds second: they read their remembered folders from the
     // store.
     if (!m_pFileLocations)
@@ -212,6 +230,13 @@ long CStartupUIManager::Setup()
     // survives.
     SelectRememberedTool();
     return 0;
+}
+
+long CStartupUIManager::MakeToolbox()
+{
+    // Without a maker there is no toolbox, and its commands do nothing.
+    ManagerMaker maker = ToolboxMaker();
+    return maker && maker(*this) ? 24 : 0;
 }
 
 bool CStartupUIManager::KeepFlag(uint32_t id, int64_t value, long flag)
@@ -352,13 +377,13 @@ bool CStartupUIManager::RunsStartupCommand(uint32_t id)
         uint32_t(kSetPreciseCursorOpacity), kUndoCommand, kRedoCommand, kZoomInCommand, kZoomOutCommand,
     };
     return std::find(std::begin(kOwn), std::end(kOwn), id) != std::end(kOwn) || CommandHandlerFor(id) ||
-           startuptools::ToolTypeForCommand(id) != -1;
+           toolcommands::ToolTypeForCommand(id) != -1;
 }
 
 long CStartupUIManager::RunStartupCommand(uint32_t id)
 {
     // The tools, and the history and zoom steps as the keys send them.
-    if (const long type = startuptools::ToolTypeForCommand(id); type != -1)
+    if (const long type = toolcommands::ToolTypeForCommand(id); type != -1)
         return SetBackboneData(msgSelectTool, this, type);
     switch (id)
     {
@@ -377,7 +402,7 @@ long CStartupUIManager::RunStartupCommand(uint32_t id)
 
 long CStartupUIManager::GetToolCommandFromToolID(long type)
 {
-    return startuptools::CommandForToolType(type);
+    return toolcommands::CommandForToolType(type);
 }
 
 void CStartupUIManager::ReportPanelFailure(long failure)
@@ -466,6 +491,16 @@ long CStartupUIManager::UnhideDragCheckPanes()
     if (m_pBackdrop)
         (void)m_pBackdrop->PassRedraw();
     return 0;
+}
+
+CQK3ReferenceManagerFace* CStartupUIManager::ReferenceManager()
+{
+    return dynamic_cast<CQK3ReferenceManagerFace*>(Manager(CQK3ReferenceManagerFace::kManagerKey));
+}
+
+CQK3FrisketManagerFace* CStartupUIManager::FrisketManager()
+{
+    return dynamic_cast<CQK3FrisketManagerFace*>(Manager(CQK3FrisketManagerFace::kManagerKey));
 }
 
 CQK3PodManagerFace* CStartupUIManager::PodManager() const

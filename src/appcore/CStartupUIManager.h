@@ -57,7 +57,10 @@ public:
     // The tip, null before the first one showed.
     CQK3PaneFace* ToolTip() const { return m_pToolTip.get(); }
     CWidget* ControlRoot() override;
-    CQK3ReferenceManagerFace* ReferenceManager() override { return nullptr; }
+    // The reference panels' and the stencils' managers, as their libraries'
+    // makers adopted them; null while none did.
+    CQK3ReferenceManagerFace* ReferenceManager() override;
+    CQK3FrisketManagerFace* FrisketManager() override;
     // The commands of the questions: the string prompt and the yes/no
     // dialog show with the setup record's address as the value and answer
     // the target (this manager when none is given, which passes the answer
@@ -80,14 +83,19 @@ public:
     // The main window's backdrop, not owned.
     virtual void SetBackdrop(CBackdrop* backdrop) { m_pBackdrop = backdrop; }
     CBackdrop* Backdrop() const { return m_pBackdrop; }
-    // The start-up's three set-up steps: 0. The set-up selects the tool
-    // remembered, the oil brush when none.
+    // The start-up's three set-up steps: 0, or the failure that ends the
+    // start. The set-up makes the settings store, then the toolbox (24
+    // when its maker fails), the file kinds; reads the interface state and
+    // the stylus settings kept; makes the managers in their order (24 at
+    // the first that fails), the sounds; and selects the tool remembered,
+    // the oil brush when none.
     virtual long Setup();
     virtual long DoBuildTypeSetup() { return 0; }
     // Once the window is there: the progress and busy panes (made once; a
     // pane that cannot be made is reported with kProgressPanesNotMade and
     // the start goes on without it), then the libraries' start-up steps
-    // (the panes open at the last end reopen). From then on dropped files
+    // (the panes open at the last end reopen), then the sticker sheets'
+    // collection reads its kept state. From then on dropped files
     // are acted on.
     virtual long DoPostConstructionSetup();
     // Non-zero while the settings store is there and switched on.
@@ -287,6 +295,12 @@ private:
     // set, written back on a get. Whether the id was one of them; the
     // message then goes round as any other.
     bool KeepFlag(uint32_t id, int64_t value, long flag);
+    // The toolbox, through its library's maker: 0, 24 when it cannot be
+    // made.
+    long MakeToolbox();
+    // The backbone's sticker manager, when there is one, has its sheet
+    // collection read what it kept at the last quit.
+    void ReadStickerSheetState();
     // The tool the interface state remembers goes in hand, the oil brush
     // when none was read; a backbone that cannot make it keeps no tool.
     void SelectRememberedTool();
@@ -321,6 +335,7 @@ private:
     CBackdrop* m_pBackdrop = nullptr;
     std::unique_ptr<CQK3PersistencyManager> m_pStore;
     std::unique_ptr<CQK3FileLocationManager> m_pFileLocations;
+    long m_fToolboxMade = 0;
     long m_fManagersMade = 0;
     gCRPoint m_ptWindowSize = gCRPoint(1024, 768);
     // -1 until a unit is chosen: the stored one stands until then.

@@ -24,4 +24,9 @@ public:
     // An item of a sticker layer's menu (the layer pane's), for the layer:
     // 0 or a code.
     virtual long HandlePopupSelection(long, long, long, long) { return 0; }
+    // The sheet collection reads its folders again (files were added). 0.
+    virtual long RescanSheets() { return 0; }
+    // The sheet collection reads what it kept at the last quit (the sheet
+    // chosen last, the favourites). 0 or a code.
+    virtual long ReadSheetCollectionState() { return 0; }
 };

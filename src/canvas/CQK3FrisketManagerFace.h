@@ -28,4 +28,9 @@ public:
     virtual long DoFrisketPopupMenu() { return 0; }
     // Shows (non-zero) or hides every stencil, redrawing when asked. 0.
     virtual long SetAllStencilVisibilityStates(long, long) { return 0; }
+    // The stencil collection reads its folders again. 0.
+    virtual long RescanStencils() { return 0; }
+
+    // The key the UI manager adopts it under (manager slot kStencils).
+    static constexpr uint32_t kManagerKey = 0x73746E63; // 'stnc'
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 class CCanvas;
 class gCStream;
@@ -34,4 +35,10 @@ public:
     virtual long CreateSubCanvasReference(CRefImageInfo*, long = 0) { return 0; }
     // The references it holds.
     virtual long ReferenceCount() const { return 0; }
+    // At quit, once the panes were told they close: the reference panels
+    // let go of their contents. 0.
+    virtual long DeletePanels() { return 0; }
+
+    // The key the UI manager adopts it under (manager slot kReferences).
+    static constexpr uint32_t kManagerKey = 0x72656673; // 'refs'
 };

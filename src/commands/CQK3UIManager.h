@@ -18,8 +18,13 @@
 #include "gCString.h"
 
 class CQK3CanvasPresetManagerFace;
+class CQK3CustomPickerManagerFace;
+class CQK3PresetManagerFace;
+class CQK4PatternManagerFace;
 class CQK3FloatingStickerSheetFace;
 class CQK3SpotlightAnnotationEditorFace;
+class CQK3SharingManagerFace;
+class CQK4WorkbenchFace;
 class gCFRef;
 class gCStream;
 class CQK3SwatchManagerFace;
@@ -55,12 +60,12 @@ class gCStringTable;
 // libraries registered) still go to it from ExecuteCommand: their callers
 // read the answer it gives.
 // Interface thread only.
-// INCOMPLETE: the set-up still runs in the start-up manager's order (the
-// toolbox, the stylus settings read from the preferences and the interface
-// state come with their libraries); most of the fourteen managers have no
-// maker yet; the messages the manager answers itself beyond the tool group,
-// the panel colour and the sticker sheets, the sharing manager and the
-// workbench come with the libraries that make them.
+// INCOMPLETE: the set-up reads the command names before the settings
+// store, makes the file kinds right after the store and the sounds after
+// the managers; the managers of the later libraries (stencils, references,
+// presets, custom pickers, canvas presets, patterns), the toolbox, the
+// sharing manager and the workbench have no maker yet: until their
+// libraries install one, each is absent and its commands do nothing.
 class CQK3UIManager : public CStartupUIManager
 {
 public:
@@ -135,7 +140,20 @@ public:
     // the CQK3YesNoDialog) end here when handled; a point input's
     // (msgPointInput, data the CQK4PointInputFace) goes round afterwards.
     // msgAskRasterise asks the rasterise question and ends here.
+    // These go round afterwards: a floating colour picker's answer to this
+    // manager itself (msgFloatingColourChosen) becomes the backbone's main
+    // colour first; an adjustment set with data and a non-zero value
+    // (msgApplyColourAdjustment, msgApplyBlur, msgApplyNoise, and
+    // msgReplayAdjustment with the dialog named by the request's second
+    // word) opens its dialog first, for this manager, so that the dialog
+    // hears it; a tool's settings changed (msgToolSettingsModified set
+    // without data) make the tool's preset collection forget the preset
+    // chosen last.
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // The adjustment dialogs' panels.
+    static constexpr long kBlurPanel = 122120;
+    static constexpr long kContrastPanel = 122121;
+    static constexpr long kNoisePanel = 122122;
     // The save prompt's answer (msgSavePromptSave, DontSave or Cancel)
     // with the action that waited on it (its purpose). Cancel: the quit is
     // off, and a later one writes the preferences again; a waiting script
@@ -151,24 +169,50 @@ public:
     static constexpr long kQuittingPurpose = 0;
     // The idle step also carries out a quit an answer asked for.
     void IdleStep() override;
+    // The quit's closing of the interface, once: a script playing or
+    // recording stops and the highlight editor hides first; then the
+    // start-up manager's closing (modal panes, the tip, msgDeleteAllPanels
+    // round the objects); then the reference panels let go of theirs. 0.
+    long DeletePanels() override;
 
     // The interface colour lightened for backgrounds: each of red, green
     // and blue moved 204/256 of the way to 256, alpha kept.
     CPixel GlobalColourLight() const;
     // Rescans the resource collections after files were added to them:
-    // each point names a collection kind (x) and its parameter (y). Kinds
-    // whose manager the interface has not made are skipped. 0; 6 without a
-    // list.
-    // INCOMPLETE: no collection manager is made yet, so every kind is
-    // skipped.
+    // each point names a collection kind (x) and its parameter (y), in
+    // order. The collection's pane, when open and visible, is told to show
+    // what the folders now hold (the tool presets pane with the tool
+    // command); after the sticker sheets the backbone is told too. Kinds
+    // whose manager the interface does not have, and unknown kinds, are
+    // skipped. 0; 6 without a list.
     [[nodiscard]] long RescanCollections(const gCArray<gCPoint>* kinds);
+    // The kinds (with the tool command as the tool presets' parameter).
+    static constexpr long kRescanStickerSheets = 1;
+    static constexpr long kRescanToolPresets = 2;
+    static constexpr long kRescanStencils = 3;
+    static constexpr long kRescanCustomPickers = 6;
+    static constexpr long kRescanPaperGrains = 7;
+    static constexpr long kRescanCanvasPresets = 8;
+    static constexpr long kRescanGradientFiles = 10;
+    static constexpr long kRescanPatterns = 11;
+    // The panes told of a rescan.
+    static constexpr long kToolPresetsPanel = 112160;
+    static constexpr long kStencilsPanel = 124000;
+    static constexpr long kStickerSheetsPanel = 124100;
+    static constexpr long kCustomPickersPanel = 124300;
+    static constexpr long kCanvasPresetsPanel = 124400;
 
     // --- Managers of the later libraries ---
     // Found among the managers their libraries' makers adopted; null while
-    // none is made, and their commands then do nothing.
+    // none is made, and their commands then do nothing. The stencils' and
+    // the reference panels' managers are found the same way
+    // (FrisketManager, ReferenceManager).
     CQK3SwatchManagerFace* SwatchManager() const;
     CQK4ToolboxFace* Toolbox() const;
     CQK3CanvasPresetManagerFace* CanvasPresetManager() const;
+    CQK3PresetManagerFace* PresetManager() const override;
+    CQK3CustomPickerManagerFace* CustomPickerManager() const;
+    CQK4PatternManagerFace* PatternManager() const;
 
     // --- State the tier-2 commands keep ---
     // The pod picker's style (0 to 6) and how swatches show, as the last
@@ -185,6 +229,29 @@ public:
     static inline SpotlightEditorMaker m_pfnSpotlightEditorMaker = nullptr;
     // The highlight editor, kept once made; null before or after a failure.
     CQK3SpotlightAnnotationEditorFace* SpotlightEditor() const { return m_pSpotlightEditor.get(); }
+
+    // What makes the sharing manager: the networking library installs it.
+    using SharingManagerMaker = CQK3SharingManagerFace* (*)();
+    static inline SharingManagerMaker m_pfnSharingManagerMaker = nullptr;
+    // The sharing manager, made and set up on the first call; null without
+    // a maker, or when it cannot be made or set up (nothing is kept then,
+    // and the next call tries again).
+    CQK3SharingManagerFace* SharingManager();
+    // The workbench's popup pane, when one shows, is hidden (through the
+    // panel state manager; nothing without one).
+    void HideWorkbenchPopup() override;
+    // What makes the workbench bar: the workbench library installs it.
+    using WorkbenchMaker = CQK4WorkbenchFace* (*)();
+    static inline WorkbenchMaker m_pfnWorkbenchMaker = nullptr;
+    // The workbench, made and built on the main window's root widget when
+    // `create` asks and there is none yet; null while there is none
+    // (without a maker, or after a failed build, which is not kept: the
+    // next call tries again).
+    CQK4WorkbenchFace* Workbench(long create) override;
+    // Shows the workbench (CQK4WorkbenchFace::Show (a, b)), making it
+    // first, or puts it away (Hide (b)), never making it for that. 0, or
+    // 24 when it is to show and cannot be made.
+    long SetWorkbenchVisibility(long show, long a, long b) override;
 
     // The texts the tier-2 commands show: a layer export that failed, the
     // titles of the layer name and opacity prompts, and the name shown for
@@ -240,7 +307,6 @@ public:
     // other command or type (4907 has no command).
     static long GetToolIDFromToolCommand(uint32_t id);
     static long ToolCommandFromToolID(long toolType);
-    long GetToolCommandFromToolID(long toolType) override { return ToolCommandFromToolID(toolType); }
     // The pod picker's style (0 to 6) of a picker command, and back; -1
     // otherwise.
     static long GetColourPickerForCommand(uint32_t id);
@@ -525,6 +591,16 @@ protected:
     static void ReportText(long code, uint32_t text);
 
 private:
+    // Opens, for this manager, the adjustment dialog that the message
+    // (set with data and a non-zero value) is for; none for other messages.
+    void OpenAdjustmentDialog(uint32_t id, const void* data, int64_t value, long flag);
+    // The tool in hand's preset collection forgets its chosen preset.
+    void ForgetToolPreset();
+    // One kind of RescanCollections.
+    void RescanKind(long kind, long parameter);
+    // Sends the pane of the id, when it is open and visible, the message
+    // with the value.
+    void TellVisiblePane(long panelId, uint32_t message, int64_t value);
     // A tier command: the UI manager, the value and the target in, the
     // result out. Each concern keeps its own table of them.
     using TierHandler = long (*)(CQK3UIManager& ui, int64_t value, gCCmdTarget* target);
@@ -622,4 +698,6 @@ private:
     int32_t m_nColourPickerStyle = 2;
     int32_t m_nSwatchDisplayMode = 0;
     std::unique_ptr<CQK3SpotlightAnnotationEditorFace> m_pSpotlightEditor;
+    std::unique_ptr<CQK3SharingManagerFace> m_pSharingManager;
+    std::unique_ptr<CQK4WorkbenchFace> m_pWorkbench;
 };

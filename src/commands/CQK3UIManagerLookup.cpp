@@ -1,26 +1,11 @@
-#include <array>
-
 #include "CQK3UIManager.h"
 #include "CommandIds.h"
 #include "MessageIds.h"
+#include "ToolCommandTable.h"
 #include "cidQK3Commands.h"
 
 namespace
 {
-// The tool type each tool command selects, in table order.
-struct SToolCommand
-{
-    uint32_t m_nCommand;
-    int32_t m_nToolType;
-};
-constexpr std::array<SToolCommand, 23> kToolCommands = {{
-    {0xB2DFA06E, 4900}, {0xB2DFA06F, 4901}, {0xB2DFA070, 4905}, {0xB2DFA071, 4914}, {0xB2DFA072, 4915},
-    {0xB2DFA073, 4913}, {0xB2DFA074, 4902}, {0xB2DFA075, 4904}, {0xB2DFA076, 4908}, {0xB2DFA077, 4903},
-    {0xB2DFA078, 4906}, {0xB2DFA079, 4919}, {0xB2DFA07A, 4920}, {0xB2DFA07B, 4921}, {0xB2DFA07C, 4918},
-    {0xB2DFA07D, 4916}, {0xB2DFA07E, 4917}, {0xB2DFA082, 4922}, {0xB2DFA07F, 4910}, {0xB2DFA080, 4911},
-    {0xB2DFA081, 4912}, {0xB2DFA083, 4909}, {0xB2DFA084, 4923},
-}};
-
 // The records a scan sees: those before the first record above the last
 // command.
 template <class TMatch> const SQK3CommandRecord* Scan(TMatch matches)
@@ -75,18 +60,12 @@ uint32_t CQK3UIManager::GetGroupForCommand(uint32_t id)
 
 long CQK3UIManager::GetToolIDFromToolCommand(uint32_t id)
 {
-    for (const SToolCommand& tool : kToolCommands)
-        if (tool.m_nCommand == id)
-            return tool.m_nToolType;
-    return -1;
+    return toolcommands::ToolTypeForCommand(id);
 }
 
 long CQK3UIManager::ToolCommandFromToolID(long toolType)
 {
-    for (const SToolCommand& tool : kToolCommands)
-        if (tool.m_nToolType == toolType)
-            return long(tool.m_nCommand);
-    return -1;
+    return toolcommands::CommandForToolType(toolType);
 }
 
 long CQK3UIManager::GetColourPickerForCommand(uint32_t id)

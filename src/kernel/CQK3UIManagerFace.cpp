@@ -125,6 +125,7 @@ void CQK3UIManagerFace::ForgetMakers()
 {
     PaneMakers().clear();
     ToolTipMakerSlot() = nullptr;
+    ToolboxMakerSlot() = nullptr;
     ManagerMakers().fill(nullptr);
     StartupSteps().clear();
     CommandHandlers().clear();

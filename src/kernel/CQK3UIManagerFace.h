@@ -110,6 +110,12 @@ public:
     // tip is no panel the factory makes by id.
     static void RegisterToolTipMaker(PaneMaker maker) { ToolTipMakerSlot() = maker; }
     static PaneMaker ToolTipMaker() { return ToolTipMakerSlot(); }
+    // The toolbox's maker: the toolbox is made apart from the managers,
+    // right after the settings store, before the interface state is read.
+    // It makes the toolbox, sets it up and adopts it, as a manager maker
+    // does. None: there is no toolbox.
+    static void RegisterToolboxMaker(ManagerMaker maker) { ToolboxMakerSlot() = maker; }
+    static ManagerMaker ToolboxMaker() { return ToolboxMakerSlot(); }
     // The interface's managers, one maker each, in the order they are made:
     // a manager may read what an earlier one set up (the pods reopen their
     // panels from the panel states), never a later one.
@@ -216,7 +222,7 @@ public:
     // can; null until the workbench exists.
     virtual CQK4WorkbenchFace* Workbench(long) { return nullptr; }
     // The tool preset manager; null until the presets subsystem made one.
-    virtual CQK3PresetManagerFace* PresetManager() { return nullptr; }
+    virtual CQK3PresetManagerFace* PresetManager() const { return nullptr; }
     // Takes the entry (owned from here on, even when refused): its pane is
     // hidden while the drag that is starting passes over its area, and
     // shown again when the drag ends. A manager without a drag check drops
@@ -297,6 +303,11 @@ private:
     static PaneMaker& ToolTipMakerSlot()
     {
         static PaneMaker maker = nullptr;
+        return maker;
+    }
+    static ManagerMaker& ToolboxMakerSlot()
+    {
+        static ManagerMaker maker = nullptr;
         return maker;
     }
     static std::vector<ManagerMaker>& StartupSteps();

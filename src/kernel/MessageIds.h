@@ -726,6 +726,11 @@ inline constexpr uint32_t msgReferencesChanged = 0xFF0010BA;
 // Backbone query, value the address of a CStickerManagerFace pointer: the
 // sticker manager, null without one.
 inline constexpr uint32_t msgStickerManager = 0xFF0010F7;
+// Backbone request, no value: the sticker sheet collection was read again.
+inline constexpr uint32_t msgStickerSheetsRescanned = 0xFF0010F2;
+// To the tool presets pane, value the tool command: that tool's presets
+// were read again.
+inline constexpr uint32_t msgToolPresetsRescanned = 0xFF00115F;
 // UI data: a sticker sheet's contents changed; value the address of its
 // 16-byte id.
 inline constexpr uint32_t msgStickerSheetChanged = 0xFF0010FD;
@@ -829,6 +834,25 @@ inline constexpr uint32_t msgColourPickerStyle = 0xFF00110D;
 inline constexpr uint32_t msgSwatchDisplayMode = 0xFF00110E;
 // To the interface, value passed on: a custom picker is made from an image.
 inline constexpr uint32_t msgActivateCustomPickerFromImage = 0xFF00110C;
+// Value the address of a CColourHi::CColourPoint, data the asker: a
+// floating colour picker's accepted colour. The UI manager, when it asked
+// itself, makes it the backbone's main colour.
+inline constexpr uint32_t msgFloatingColourChosen = 0xFF00110F;
+// An adjustment dialog's colour adjustment (contrast, brightness,
+// saturation, hue), blur and noise, sent with the address of its
+// parameters: they come back round to the dialog, which applies them. Set
+// with data and a non-zero value, the UI manager opens the dialog first.
+inline constexpr uint32_t msgApplyColourAdjustment = 0xFF001106;
+inline constexpr uint32_t msgApplyBlur = 0xFF001108;
+inline constexpr uint32_t msgApplyNoise = 0xFF001109;
+// Set, data the address of {int32 layer index, uint32 adjustment id}, value
+// the address of the recorded command's text: a script replays a layer
+// adjustment. The UI manager opens the dialog of the id (kAdjustment*),
+// which reads its settings from the text and applies them.
+inline constexpr uint32_t msgReplayAdjustment = 0xFF00110A;
+inline constexpr uint32_t kAdjustmentContrast = 0;
+inline constexpr uint32_t kAdjustmentBlur = 2;
+inline constexpr uint32_t kAdjustmentNoise = 3;
 // Set, value 0: the tracing manager attaches the transform overlay to the
 // tracing image.
 inline constexpr uint32_t msgTracingChanged = 0xFF001138;

@@ -33,6 +33,10 @@ public:
     // The preset is left as it was on failure.
     [[nodiscard]] virtual long ReadPresetFile(const gCFRef* file, CQK3CanvasPreset* preset) = 0;
 
+    // The paper grain and the canvas preset collections read their folders
+    // again. 0.
+    virtual long RescanGrains() { return 0; }
+    virtual long RescanCanvasPresets() { return 0; }
     static constexpr uint32_t kManagerKey = 0x636E7670; // 'cnvp'
     // The menu's item that opens the canvas picker.
     static constexpr long kPickerItem = 150850;

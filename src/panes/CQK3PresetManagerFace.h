@@ -1,14 +1,16 @@
 #pragma once
+#include <cstdint>
 
 #include "gCString.h"
 
 class CQK3ToolPresetFace;
 class gCFRef;
 
-// The tool preset manager as the pods and the tool settings pane call it.
-// The presets subsystem's CQK3PresetManager derives from it and hands itself
-// to the pod manager (CQK3PodManager::SetPresetManager) and the UI manager
-// when it is made.
+// The tool preset manager as the pods, the tool settings pane and the command
+// system call it. The presets subsystem's CQK3PresetManager derives from it,
+// hands itself to the pod manager (CQK3PodManager::SetPresetManager) when it
+// is made, and is adopted by the UI manager under kManagerKey (manager slot
+// kPresets).
 class CQK3PresetManagerFace
 {
 public:
@@ -22,4 +24,12 @@ public:
     // A new preset for the file, owned by the caller, not read yet; null
     // when none can be made.
     virtual CQK3ToolPresetFace* GetPresetForFileReference(const gCFRef&) { return nullptr; }
+    // The tool command's preset collection forgets the preset chosen last,
+    // keeping its category: the tool's settings no longer are that
+    // preset's. 0.
+    virtual long ForgetSelectedPreset(long) { return 0; }
+    // The tool command's preset collection reads its folders again. 0.
+    virtual long RescanToolPresets(long) { return 0; }
+
+    static constexpr uint32_t kManagerKey = 0x70727374; // 'prst'
 };

@@ -24,4 +24,9 @@ public:
     virtual long Retracted() const = 0;
     // Opens the button's panel as a workbench popup at the button.
     virtual long ShowPopupPanel(CQK2Button* button) = 0;
+    // Builds the bar on the main window's root widget: 0, or the failure,
+    // after which the UI manager does not keep it.
+    virtual long SetupWorkbench(CWidget*) { return 0; }
+    // Puts the bar away. 0.
+    virtual long Hide(long) { return 0; }
 };

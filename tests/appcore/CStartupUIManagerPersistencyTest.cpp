@@ -452,6 +452,23 @@ TEST_F(CStartupUIManagerPersistencyTest, StylusSettingsTravelOnlyWhenThereAreSom
         << "a length past the end is never read";
     EXPECT_TRUE(m_pBackbone->m_aStylusStates.empty());
 }
+// The styluses kept at quit reach the backbone again at the next start,
+// read from the preferences as the interface is set up.
+TEST_F(CStartupUIManagerPersistencyTest, TheStylusesKeptAtQuitComeBackAtTheNextStart)
+{
+    for (uint32_t id : {77u, 78u})
+    {
+        auto state = std::make_unique<CVTLBackbone::CStylusState>();
+        state->m_nStylusID = id;
+        m_pBackbone->m_aStylusStates.push_back(std::move(state));
+    }
+    ASSERT_EQ(m_pUI->WritePreferences(), 0);
+    Fresh();
+    ASSERT_EQ(m_pBackbone->m_aStylusStates.size(), 2u);
+    EXPECT_EQ(m_pBackbone->m_aStylusStates[0]->m_nStylusID, 77u);
+    EXPECT_EQ(m_pBackbone->m_aStylusStates[1]->m_nStylusID, 78u);
+}
+
 // The stylus settings file the user names: exactly the stylus record,
 // replacing a longer file whole; read back, the styluses return; a
 // cancelled dialog does nothing.

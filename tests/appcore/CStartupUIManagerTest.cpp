@@ -5,6 +5,7 @@
 #include "CQK3UIBaseObject.h"
 #include "CRecordingModule.h"
 #include "CStartupUIManager.h"
+#include "CStickerManagerFace.h"
 #include "CVTLAppTestSupport.h"
 #include "MessageIds.h"
 
@@ -27,6 +28,52 @@ TEST_F(CStartupUIManagerTest, TheSetUpSelectsTheOilBrush)
     ASSERT_EQ(ui.Setup(), 0);
     ASSERT_EQ(m_Spine.CountOf(msgSelectTool), 1);
     EXPECT_EQ(m_Spine.RequestsOf(msgSelectTool)[0].m_nValue, 4900);
+}
+
+namespace
+{
+// A sticker manager that counts the reads of its sheets' kept state.
+class CKeptSheets : public CStickerManagerFace
+{
+public:
+    long ReadSheetCollectionState() override
+    {
+        ++m_nReads;
+        return 0;
+    }
+    int m_nReads = 0;
+};
+
+// A backbone that hands out the sticker manager it is given.
+class CStickerSpine : public CRecordingModule
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id == msgStickerManager && !flag && value)
+            *reinterpret_cast<CStickerManagerFace**>(static_cast<intptr_t>(value)) = m_pStickers;
+        return CRecordingModule::ProcessData(id, data, value, flag);
+    }
+    CStickerManagerFace* m_pStickers = nullptr;
+};
+} // namespace
+
+// Once the window is there the sticker sheets' collection reads what it
+// kept at the last quit; without a sticker manager nothing is read.
+TEST_F(CStartupUIManagerTest, TheStickerSheetsReadTheirKeptStateOnceTheWindowIsThere)
+{
+    CKeptSheets sheets;
+    CStickerSpine spine;
+    CScopedBackboneModule install(&spine);
+    {
+        CStartupUIManager ui;
+        ASSERT_EQ(ui.DoPostConstructionSetup(), 0);
+        EXPECT_EQ(spine.CountOf(msgStickerManager), 1);
+    }
+    spine.m_pStickers = &sheets;
+    CStartupUIManager ui;
+    ASSERT_EQ(ui.DoPostConstructionSetup(), 0);
+    EXPECT_EQ(sheets.m_nReads, 1);
 }
 
 TEST_F(CStartupUIManagerTest, OnlyPaintingsThatAreThereAreOpenedWhateverTheCaseOfTheirExtension)

@@ -4,6 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "CColourHi.h"
+#include "CFakePane.h"
+#include "CQK3PresetManagerFace.h"
+#include "CQK3ReferenceManagerFace.h"
+#include "CQK3SpotlightAnnotationEditorFace.h"
 #include "CommandTestSupport.h"
 #include "MessageIds.h"
 #include "SGroupCommand.h"
@@ -232,4 +237,255 @@ TEST_F(CMessagesTest, WhatHasNothingToActOnMakesNothing)
     gCArray<gCPoint> kinds;
     ASSERT_EQ(kinds.Add(gCPoint(1, 0)), 0);
     EXPECT_EQ(m_UI.RescanCollections(&kinds), 0);
+}
+
+namespace
+{
+// An object that runs the test's check each time it hears the message.
+class CHearingTarget : public gCCmdTarget
+{
+public:
+    CHearingTarget(uint32_t id, std::function<void()> onHeard) : m_nID(id), m_fnOnHeard(std::move(onHeard)) {}
+    long ProcessData(uint32_t id, const void*, int64_t, long) override
+    {
+        if (id == m_nID)
+        {
+            ++m_nHeard;
+            m_fnOnHeard();
+        }
+        return 0;
+    }
+    uint32_t m_nID;
+    std::function<void()> m_fnOnHeard;
+    int m_nHeard = 0;
+};
+
+template <int32_t Panel> CQK3PaneFace* MakeDialog()
+{
+    CFakePane::s_nNextID = Panel;
+    return new CFakePane;
+}
+} // namespace
+
+TEST_F(CMessagesTest, AFloatingColourTheManagerAskedForBecomesTheMainColour)
+{
+    CRecordingModule listener;
+    ASSERT_EQ(m_UI.RegisterTarget(&listener), 0);
+    CRecordingModule stranger;
+    CColourHi::CColourPoint point;
+    const struct
+    {
+        const void* sender;
+        bool toBackbone;
+    } rows[] = {{&m_UI, true}, {&stranger, false}, {nullptr, false}};
+    for (const auto& row : rows)
+    {
+        m_Backbone.m_aRequests.clear();
+        listener.m_aRequests.clear();
+        EXPECT_EQ(m_UI.ProcessData(msgFloatingColourChosen, row.sender, Address(&point), 1), 0);
+        const auto sent = m_Backbone.RequestsOf(msgCurrentColour);
+        ASSERT_EQ(sent.size(), row.toBackbone ? 1u : 0u);
+        if (row.toBackbone)
+        {
+            EXPECT_EQ(sent[0].m_pData, &m_UI);
+            EXPECT_EQ(sent[0].m_nValue, Address(&point));
+            EXPECT_EQ(sent[0].m_nFlag, 1);
+        }
+        EXPECT_EQ(listener.CountOf(msgFloatingColourChosen), 1) << "the panes hear it whoever asked";
+    }
+    m_UI.RemoveTarget(&listener);
+}
+
+// An adjustment reaching the interface opens its dialog, for the UI
+// manager, before the objects hear it: the dialog is among them to apply
+// it. A replayed one names its dialog in the request's second word.
+TEST_F(CMessagesTest, AnAdjustmentOpensItsDialogBeforeItGoesRound)
+{
+    CQK3UIManagerFace::ForgetMakers();
+    CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3UIManager::kBlurPanel), &MakeDialog<122120>);
+    CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3UIManager::kContrastPanel), &MakeDialog<122121>);
+    CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3UIManager::kNoisePanel), &MakeDialog<122122>);
+    struct SRequest
+    {
+        int32_t layer;
+        uint32_t adjustment;
+    };
+    uint8_t parameters[16] = {};
+    const gCString text = Text("LayerAdjustment");
+    const struct
+    {
+        const char* what;
+        uint32_t id;
+        bool request; // data: a replay request rather than parameters
+        uint32_t adjustment;
+        bool value;
+        long flag;
+        long panel; // the dialog open when the objects hear it; 0 none
+    } rows[] = {
+        {"colour adjustment", msgApplyColourAdjustment, false, 0, true, 1, 122121},
+        {"blur", msgApplyBlur, false, 0, true, 1, 122120},
+        {"noise", msgApplyNoise, false, 0, true, 1, 122122},
+        {"replayed contrast", msgReplayAdjustment, true, 0, true, 1, 122121},
+        {"replayed blur", msgReplayAdjustment, true, 2, true, 1, 122120},
+        {"replayed noise", msgReplayAdjustment, true, 3, true, 1, 122122},
+        {"replayed unknown kind", msgReplayAdjustment, true, 1, true, 1, 0},
+        {"replayed kind with a high bit", msgReplayAdjustment, true, 0x80000002u, true, 1, 0},
+        {"blur without a value", msgApplyBlur, false, 0, false, 1, 0},
+        {"blur asked, not set", msgApplyBlur, false, 0, true, 0, 0},
+        {"replay without a request", msgReplayAdjustment, false, 0, true, 1, 0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        long openWhenHeard = -1;
+        CHearingTarget listener(row.id,
+                                [&]
+                                {
+                                    openWhenHeard = m_UI.PanelCount() == 1 ? m_UI.GetPanelFromArray(0)->PanelID() : 0;
+                                });
+        ASSERT_EQ(m_UI.RegisterTarget(&listener), 0);
+        SRequest request{7, row.adjustment};
+        const void* data = row.request ? static_cast<const void*>(&request)
+                                       : row.id == msgReplayAdjustment ? nullptr : parameters;
+        EXPECT_EQ(m_UI.ProcessData(row.id, data, row.value ? Address(&text) : 0, row.flag), 0);
+        EXPECT_EQ(listener.m_nHeard, 1);
+        EXPECT_EQ(openWhenHeard, row.panel);
+        if (row.panel)
+        {
+            ASSERT_EQ(m_UI.PanelCount(), 1);
+            auto* dialog = static_cast<CFakePane*>(m_UI.GetPanelFromArray(0));
+            EXPECT_EQ(dialog->m_pTarget, &m_UI);
+            // Open already, the dialog is not made again.
+            EXPECT_EQ(m_UI.ProcessData(row.id, data, Address(&text), 1), 0);
+            EXPECT_EQ(m_UI.PanelCount(), 1);
+            EXPECT_EQ(m_UI.RemovePanel(dialog), 0);
+            m_UI.DeleteRemovedPanels();
+        }
+        m_UI.RemoveTarget(&listener);
+    }
+    CQK3UIManagerFace::ForgetMakers();
+}
+
+namespace
+{
+class CPresets : public gCCmdTarget, public CQK3PresetManagerFace
+{
+public:
+    long DoPresetPopupMenu() override { return 0; }
+    long ForgetSelectedPreset(long command) override
+    {
+        m_aForgotten.push_back(command);
+        return 0;
+    }
+    std::vector<long> m_aForgotten;
+};
+} // namespace
+
+// A tool whose settings were changed by hand no longer shows the preset
+// chosen last as its own.
+TEST_F(CMessagesTest, ChangedToolSettingsMakeTheToolsPresetForgotten)
+{
+    CRecordingModule listener;
+    ASSERT_EQ(m_UI.RegisterTarget(&listener), 0);
+    m_Backbone.StoreSetting(msgCurrentToolType, int32_t(4902));
+    // Without a preset manager there is nothing to forget.
+    EXPECT_EQ(m_UI.ProcessData(msgToolSettingsModified, nullptr, 0, 1), 0);
+    auto made = std::make_unique<CPresets>();
+    CPresets& presets = *made;
+    m_UI.AdoptManager(CQK3PresetManagerFace::kManagerKey, std::move(made));
+    const struct
+    {
+        const char* what;
+        int32_t tool;
+        const void* data;
+        long flag;
+        std::vector<long> forgotten;
+    } rows[] = {
+        {"the crayon's settings changed", 4902, nullptr, 1, {0xB2DFA074}},
+        {"the oil brush's", 4900, nullptr, 1, {0xB2DFA06E}},
+        {"a message with data is another's", 4902, &listener, 1, {}},
+        {"asked, not told", 4902, nullptr, 0, {}},
+        {"a tool type without a command", 4907, nullptr, 1, {}},
+    };
+    for (const auto& row : rows)
+    {
+        presets.m_aForgotten.clear();
+        listener.m_aRequests.clear();
+        m_Backbone.StoreSetting(msgCurrentToolType, row.tool);
+        EXPECT_EQ(m_UI.ProcessData(msgToolSettingsModified, row.data, 0, row.flag), 0) << row.what;
+        EXPECT_EQ(presets.m_aForgotten, row.forgotten) << row.what;
+        EXPECT_EQ(listener.CountOf(msgToolSettingsModified), 1) << row.what;
+    }
+    m_UI.RemoveTarget(&listener);
+}
+
+namespace
+{
+// The objects the quit closes, noting in one log what each was asked.
+std::vector<std::string> g_aClosing;
+
+class CClosingScript : public CFakeScriptManager
+{
+public:
+    long Stop() override
+    {
+        g_aClosing.push_back("script stops");
+        return 0;
+    }
+};
+class CClosingEditor : public CQK3SpotlightAnnotationEditorFace
+{
+public:
+    long SetupRoot(gCCmdTarget*, CWidget*, int64_t) override { return 0; }
+    long ShowEditor(const void*) override { return 0; }
+    void HideEditor(long redraw) override { g_aClosing.push_back("editor hides " + std::to_string(redraw)); }
+};
+class CClosingReferences : public gCCmdTarget, public CQK3ReferenceManagerFace
+{
+public:
+    void UpdateSubCanvasReferences(CCanvas*, const gCRect&, long) override {}
+    void UpdateSubCanvasResizeCanvas(CCanvas*) override {}
+    long DeletePanels() override
+    {
+        g_aClosing.push_back("references close");
+        return 0;
+    }
+};
+class CClosingPane : public gCCmdTarget
+{
+public:
+    long ProcessData(uint32_t id, const void*, int64_t, long) override
+    {
+        if (id == msgDeleteAllPanels)
+            g_aClosing.push_back("panes close");
+        return 0;
+    }
+};
+} // namespace
+
+// At quit the script stops and the highlight editor hides before the panes
+// close; the reference panels close after them; a second call does nothing.
+TEST_F(CMessagesTest, ClosingTheInterfaceStopsTheScriptFirstAndTheReferencesLast)
+{
+    g_aClosing.clear();
+    CClosingScript script;
+    m_Backbone.m_pScript = &script;
+    const CQK3UIManager::SpotlightEditorMaker before = CQK3UIManager::m_pfnSpotlightEditorMaker;
+    CQK3UIManager::m_pfnSpotlightEditorMaker = []() -> CQK3SpotlightAnnotationEditorFace* { return new CClosingEditor; };
+    uint8_t highlight[8] = {};
+    EXPECT_EQ(m_UI.CQK3UIManager::ExecuteTier2Command(0xB2DFA1B9, Address(highlight), nullptr), 0);
+    CQK3UIManager::m_pfnSpotlightEditorMaker = before;
+    ASSERT_NE(m_UI.SpotlightEditor(), nullptr);
+    m_UI.AdoptManager(CQK3ReferenceManagerFace::kManagerKey, std::make_unique<CClosingReferences>());
+    CClosingPane pane;
+    ASSERT_EQ(m_UI.RegisterTarget(&pane), 0);
+
+    EXPECT_EQ(m_UI.DeletePanels(), 0);
+    EXPECT_EQ(g_aClosing,
+              (std::vector<std::string>{"script stops", "editor hides 0", "panes close", "references close"}));
+    g_aClosing.clear();
+    EXPECT_EQ(m_UI.DeletePanels(), 0);
+    EXPECT_TRUE(g_aClosing.empty());
+    m_UI.RemoveTarget(&pane);
+    m_Backbone.m_pScript = &m_Script;
 }

@@ -1,8 +1,11 @@
 // The pane factory: panes made by panel id, shown, toggled, removed from
 // their own callbacks and deleted once, whatever the order of their going.
+#include <array>
 #include <memory>
 
 #include "CFakePane.h"
+#include "CQK3Pane.h"
+#include "CQK3PanelStateManager.h"
 #include "CommandTestSupport.h"
 
 using namespace commandtest;
@@ -166,4 +169,37 @@ TEST_F(CFactoryTest, EveryPaneGoesOnceWithTheManager)
     EXPECT_EQ(CFakePane::s_nLiving, 3);
     ui.reset();
     EXPECT_EQ(CFakePane::s_nLiving, 0);
+}
+
+namespace
+{
+// The pane the workbench shows as its popup: it notes how it was hidden.
+class CWorkbenchPopup : public CQK3Pane
+{
+public:
+    long Hide(long animate, long redraw, int64_t value) override
+    {
+        m_aHides.push_back({animate, redraw, value});
+        return 0;
+    }
+    std::vector<std::array<int64_t, 3>> m_aHides;
+};
+} // namespace
+
+// A pane shown puts the workbench's popup away first, at once.
+TEST_F(CFactoryTest, ShowingAPanePutsTheWorkbenchPopupAwayFirst)
+{
+    m_UI.HideWorkbenchPopup(); // no panel states: no popup to put away
+    CWorkbenchPopup popup;
+    auto made = std::make_unique<CQK3PanelStateManager>();
+    CQK3PanelStateManager& states = *made;
+    m_UI.AdoptManager(CQK3PanelStateManager::kManagerKey, std::move(made));
+    states.m_pWorkbenchPopup = &popup;
+    CFakePane::s_nNextID = int32_t(kPanel);
+    EXPECT_EQ(m_UI.ShowPanel(kPanel, 0, &m_UI, 0, 1, nullptr), 0);
+    ASSERT_EQ(popup.m_aHides.size(), 1u);
+    EXPECT_EQ(popup.m_aHides[0], (std::array<int64_t, 3>{0, 1, 0}));
+    m_UI.HideWorkbenchPopup();
+    EXPECT_EQ(popup.m_aHides.size(), 2u);
+    states.m_pWorkbenchPopup = nullptr;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CStartupToolCommands.h"
+#include "ToolCommandTable.h"
 #include "PaneTestSupport.h"
 #include "gCStringTable.h"
 
@@ -81,7 +81,7 @@ public:
 class CToolUIManager : public panetest::CPaneUIManager
 {
 public:
-    long GetToolCommandFromToolID(long type) override { return startuptools::CommandForToolType(type); }
+    long GetToolCommandFromToolID(long type) override { return toolcommands::CommandForToolType(type); }
 };
 
 class CBuiltPaneFixture : public panetest::CPaneFixture

@@ -149,7 +149,7 @@ public:
     long m_nCommandResult = 0;
     CQK3FrisketManagerFace* FrisketManager() override { return m_pFrisketManager; }
     // The tool preset manager the test gives (none by default).
-    CQK3PresetManagerFace* PresetManager() override { return m_pPresetManager; }
+    CQK3PresetManagerFace* PresetManager() const override { return m_pPresetManager; }
     CQK3PresetManagerFace* m_pPresetManager = nullptr;
 
     // The workbench asks (their create flags), answered with m_pWorkbench.

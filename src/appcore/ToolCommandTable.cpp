@@ -1,4 +1,4 @@
-#include "CStartupToolCommands.h"
+#include "ToolCommandTable.h"
 
 #include "CToolBase.h"
 
@@ -25,7 +25,7 @@ constexpr SToolCommand kToolCommands[] = {
 };
 } // namespace
 
-namespace startuptools
+namespace toolcommands
 {
 long ToolTypeForCommand(uint32_t command)
 {
@@ -42,4 +42,4 @@ long CommandForToolType(long type)
             return long(row.m_nCommand);
     return -1;
 }
-} // namespace startuptools
+} // namespace toolcommands
