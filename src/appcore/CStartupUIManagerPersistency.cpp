@@ -729,6 +729,10 @@ bool CStartupUIManager::ApplyBackboneRecord(uint32_t tag, gCStream& in, int64_t 
         break;
     case kGradientListRecord:
     case kCurrentGradientRecord:
+        if (CGradientManagerFace* gradients = Backbone() ? Backbone()->GradientManager() : nullptr)
+            (void)(tag == kGradientListRecord ? gradients->LoadGradients(in, size, 1)
+                                              : gradients->LoadCurrentGradient(in, size)); // keeps what it read
+        break;
     case kCurrentTextureRecord:
         // INCOMPLETE: the gradient and texture fill managers read these once
         // they can load from a stream.
