@@ -177,7 +177,9 @@ inline void Fill(gCMemFile& file, const Bytes& bytes)
 {
     ASSERT_EQ(file.SetLength(0), 0);
     if (!bytes.empty())
+    {
         ASSERT_EQ(file.WriteBlock(bytes.data(), int64_t(bytes.size())), 0);
+    }
     ASSERT_EQ(file.Rewind(), 0);
 }
 } // namespace gradienttest
