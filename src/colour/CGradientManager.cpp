@@ -191,15 +191,20 @@ long CGradientManager::LoadGradients(gCStream& stream, int64_t size, long global
     const int64_t start = stream.GetFilePos();
     if (size <= 0 || size > kMaxListSize || size > stream.Length() - start)
         return 17;
+    // Whatever is found inside, the reader goes on after the record.
+    const auto end = [&](long result) {
+        const long r = stream.SetFilePos(start + size);
+        return result ? result : r;
+    };
     uint32_t count = 0;
     if (size < 4 || stream.ReadUint32(count) != 0 || count > kMaxListCount)
-        return 17;
+        return end(17);
     // Every entry takes at least 13 bytes: a count the record cannot hold
     // is no list, and nothing is made for it.
     if (int64_t(count) * 13 > size - 4)
-        return 17;
+        return end(17);
     if (long r = list.SetSize(long(count), -1))
-        return r;
+        return end(r);
     long result = 0;
     int64_t consumed = 4;
     for (long m = 0; m < long(count); ++m)
@@ -227,9 +232,7 @@ long CGradientManager::LoadGradients(gCStream& stream, int64_t size, long global
             break;
         }
     }
-    if (long r = stream.SetFilePos(start + size))
-        return result ? result : r;
-    return result;
+    return end(result);
 }
 
 long CGradientManager::LoadCurrentGradient(gCStream& stream, int64_t size)

@@ -1,0 +1,211 @@
+// The gradient manager: its list and current-gradient records, the get and
+// set of the current gradient (announced, and recorded while a script
+// records), and the preferences written at quit read back at the next start.
+#include <gtest/gtest.h>
+
+#include "CFakeBackbone.h"
+#include "CFakeScriptManager.h"
+#include "GradientTestSupport.h"
+#include "gCPersistencyUtils.h"
+
+namespace gradienttest
+{
+namespace
+{
+CQKGradient Named(const char16_t* name, float position)
+{
+    CQKGradient g = Make({{position, 0.2f, 0.4f, 0.6f}}, {{0.0f, 0.5f}}, 0.75f);
+    g.m_csName = name;
+    return g;
+}
+
+std::vector<std::string> Names(const gCArray<CQKGradient>& list)
+{
+    std::vector<std::string> names;
+    for (long i = 0; i < list.GetSize(); ++i)
+        names.emplace_back(list[i].m_csName.Ascii());
+    return names;
+}
+
+Bytes Block(const CQKGradient& g)
+{
+    gCMemFile block;
+    EXPECT_EQ(g.SaveGradient(block), 0);
+    return Contents(block);
+}
+
+class CGradientManagerTest : public CGradientTest
+{
+protected:
+    CGradientManagerTest()
+    {
+        m_Fake.m_pForward = &m_Backbone;
+        m_Fake.m_pScript = &m_Script;
+        gCCmdTarget::SetBackboneModule(&m_Fake);
+    }
+    void SetGlobal(std::initializer_list<CQKGradient> gradients)
+    {
+        gCArray<CQKGradient> list;
+        for (const CQKGradient& g : gradients)
+            ASSERT_EQ(list.Add(g), 0);
+        ASSERT_EQ(m_Manager.SetGlobalGradient(list, 0), 0);
+    }
+
+    CFakeBackbone m_Fake;
+    CFakeScriptManager m_Script;
+    CGradientManager m_Manager;
+};
+} // namespace
+
+TEST_F(CGradientManagerTest, AListRecordHoldsItsCountAndOneBlockPerGradient)
+{
+    gCMemFile empty;
+    ASSERT_EQ(m_Manager.SaveGradients(empty, 1), 0);
+    EXPECT_EQ(empty.GetSize(), 0u);
+
+    SetGlobal({Named(u"Ash", 0.1f), Named(u"Birch", 0.9f)});
+    gCMemFile written;
+    ASSERT_EQ(m_Manager.SaveGradients(written, 1), 0);
+    Bytes payload = U32(2) + Record(0xFF004382, Block(Named(u"Ash", 0.1f))) +
+                    Record(0xFF004382, Block(Named(u"Birch", 0.9f)));
+    EXPECT_EQ(Contents(written), Record(0xFF004380, payload));
+    // The local list is a record of its own, empty here.
+    gCMemFile local;
+    ASSERT_EQ(m_Manager.SaveGradients(local, 0), 0);
+    EXPECT_EQ(local.GetSize(), 0u);
+
+    CGradientManager next;
+    Fill(written, payload);
+    ASSERT_EQ(next.LoadGradients(written, int64_t(payload.size()), 0), 0);
+    EXPECT_EQ(Names(next.LocalGradients()), (std::vector<std::string>{"Ash", "Birch"}));
+    EXPECT_EQ(next.LocalGradients()[1].m_aColourPoints[0].m_rPosition, 0.9f);
+    EXPECT_EQ(next.GlobalGradients().GetSize(), 0);
+}
+
+// A bad entry ends the list: those before it are loaded, the list keeps the
+// declared count, and the stream goes on after the record.
+TEST_F(CGradientManagerTest, ABadEntryEndsTheListWith17)
+{
+    const Bytes ash = Record(0xFF004382, Block(Named(u"Ash", 0.1f)));
+    Bytes big = Record(0xFF004382, Bytes(10001, 0));
+    Bytes backwards = U32(0xFF004382);
+    Put64(backwards, uint64_t(-12));
+    struct
+    {
+        const char* what;
+        Bytes payload;
+        long result;
+        std::vector<std::string> names;
+    } const cases[] = {
+        {"an entry of size 0", U32(2) + ash + Record(0xFF004382, {}), 17, {"Ash", ""}},
+        {"an entry above 10000 bytes", U32(2) + ash + big, 17, {"Ash", ""}},
+        {"a negative entry size", U32(3) + ash + backwards + ash, 17, {"Ash", "", ""}},
+        {"another tag", U32(2) + ash + Record(0xFF004383, Block(Named(u"Elm", 0.5f))), 17, {"Ash", ""}},
+        {"fewer entries than counted", U32(2) + ash, 17, {"Ash", ""}},
+        {"a count no record holds", U32(100000) + ash, 17, {"Keep"}},
+        {"a count above the limit", U32(100001) + ash, 17, {"Keep"}},
+        {"no count", {}, 17, {"Keep"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetGlobal({Named(u"Keep", 0.5f)});
+        gCMemFile stream;
+        Fill(stream, c.payload + Bytes(4, 0xCC));
+        EXPECT_EQ(m_Manager.LoadGradients(stream, int64_t(c.payload.size()), 1), c.result);
+        EXPECT_EQ(Names(m_Manager.GlobalGradients()), c.names);
+        if (!c.payload.empty())
+        {
+            EXPECT_EQ(stream.GetFilePos(), int64_t(c.payload.size()));
+        }
+    }
+}
+
+TEST_F(CGradientManagerTest, TheCurrentGradientIsLentSetAnnouncedAndRecorded)
+{
+    CQKGradient* lent = nullptr;
+    EXPECT_EQ(m_Manager.ProcessData(msgCurrentGradient, this, 0, 0), 0);
+    EXPECT_EQ(m_Manager.ProcessData(msgCurrentGradient, this, At(&lent), 0), 0);
+    EXPECT_EQ(lent, &m_Manager.CurrentGradient());
+
+    CQKGradient dusk = Named(u"Dusk", 0.3f);
+    CQKGradient* given = &dusk;
+    ASSERT_EQ(m_Manager.ProcessData(msgCurrentGradient, this, At(&given), 1), 0);
+    EXPECT_EQ(std::string(m_Manager.CurrentGradient().m_csName.Ascii()), "Dusk");
+    const auto told = m_Fake.RequestsOf(msgGradientChanged);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].m_nValue, At(&m_Manager.CurrentGradient()));
+    EXPECT_EQ(told[0].m_pData, &m_Manager);
+    EXPECT_TRUE(m_Script.m_aGradientBlocks.empty()); // not recording
+
+    m_Script.m_nState = CScriptManagerFace::kRecording;
+    m_Script.m_nResult = 16;
+    CQKGradient ember = Named(u"Ember", 0.6f);
+    given = &ember;
+    EXPECT_EQ(m_Manager.ProcessData(msgCurrentGradient, this, At(&given), 1), 16);
+    ASSERT_EQ(m_Script.m_aGradientBlocks.size(), 1u);
+    EXPECT_EQ(m_Script.m_aGradientBlocks[0], Block(ember));
+    EXPECT_EQ(m_Manager.ProcessData(0xFF00117Du, this, At(&given), 1), 0);
+}
+
+// What the manager writes at quit is what the next start reads: no list
+// record for an empty list, and the current gradient whole.
+TEST_F(CGradientManagerTest, TheQuitRecordsReadBackAtTheNextStart)
+{
+    for (bool withList : {false, true})
+    {
+        SCOPED_TRACE(withList);
+        CGradientManager quitting;
+        if (withList)
+        {
+            gCArray<CQKGradient> list;
+            ASSERT_EQ(list.Add(Named(u"Ash", 0.1f)), 0);
+            ASSERT_EQ(quitting.SetGlobalGradient(list, 0), 0);
+        }
+        ASSERT_EQ(quitting.CurrentGradient().Copy(Named(u"Dusk", 0.3f)), 0);
+        gCMemFile preferences;
+        ASSERT_EQ(quitting.ProcessData(msgWritePersistentData, this, At(static_cast<gCStream*>(&preferences)), 1),
+                  0);
+
+        CGradientManager starting;
+        ASSERT_EQ(preferences.Rewind(), 0);
+        std::vector<uint32_t> tags;
+        int32_t tag = 0;
+        int64_t size = 0;
+        while (gCPersistencyUtils::ReadPersistencyHeader(&preferences, tag, size) == 0)
+        {
+            const int64_t next = preferences.GetFilePos() + size;
+            tags.push_back(uint32_t(tag));
+            if (uint32_t(tag) == CGradientManager::kListTag)
+            {
+                EXPECT_EQ(starting.LoadGradients(preferences, size, 1), 0);
+            }
+            if (uint32_t(tag) == CGradientManager::kCurrentTag)
+            {
+                EXPECT_EQ(starting.LoadCurrentGradient(preferences, size), 0);
+            }
+            ASSERT_EQ(preferences.SetFilePos(next), 0);
+        }
+        const std::vector<uint32_t> expected =
+            withList ? std::vector<uint32_t>{0xFF004380u, 0xFF004383u} : std::vector<uint32_t>{0xFF004383u};
+        EXPECT_EQ(tags, expected);
+        const std::vector<std::string> names = withList ? std::vector<std::string>{"Ash"} : std::vector<std::string>{};
+        EXPECT_EQ(Names(starting.GlobalGradients()), names);
+        EXPECT_EQ(std::string(starting.CurrentGradient().m_csName.Ascii()), "Dusk");
+        EXPECT_EQ(starting.CurrentGradient().m_rSmoothness, 0.75f);
+    }
+}
+
+TEST_F(CGradientManagerTest, ListsAreReplacedOrAppendedTo)
+{
+    SetGlobal({Named(u"Ash", 0.1f)});
+    gCArray<CQKGradient> more;
+    ASSERT_EQ(more.Add(Named(u"Birch", 0.2f)), 0);
+    ASSERT_EQ(m_Manager.SetGlobalGradient(more, 1), 0);
+    EXPECT_EQ(Names(m_Manager.GlobalGradients()), (std::vector<std::string>{"Ash", "Birch"}));
+    ASSERT_EQ(m_Manager.SetGlobalGradient(m_Manager.GlobalGradients(), 1), 0);
+    EXPECT_EQ(m_Manager.GlobalGradients().GetSize(), 4);
+    ASSERT_EQ(m_Manager.SetLocalGradient(more, 0), 0);
+    EXPECT_EQ(Names(m_Manager.LocalGradients()), (std::vector<std::string>{"Birch"}));
+}
+} // namespace gradienttest
