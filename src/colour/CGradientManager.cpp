@@ -291,3 +291,26 @@ long CGradientManager::ImportGradient(gCFRef* file, gCArray<CQKGradient>* target
     }
     return 0;
 }
+
+long CGradientManager::DeliverGradientFile(gCFRef& file, gCCmdTarget* target, gCCmdTarget* sender)
+{
+    gCFile stream;
+    long r = stream.Open(&file, 1);
+    if (r == 0 && !stream.IsOpen())
+        r = 16;
+    std::unique_ptr<CQKGradient> gradient(new CQKGradient);
+    if (r == 0)
+        r = gradient->InitialiseFromQKGrad(&stream);
+    (void)stream.Close(); // read only
+    if (r != 0)
+    {
+        swatches::Report(r, kOwnFileFailedText);
+        return 0;
+    }
+    gCArray<CQKGradient*> lent;
+    if (lent.Add(gradient.get()) != 0)
+        return 0;
+    if (target)
+        (void)target->ProcessData(msgGradientsChosen, sender, AddressOf(&lent), 1); // the requester's business
+    return 0;
+}

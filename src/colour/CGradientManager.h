@@ -240,6 +240,10 @@ public:
     // the list in file order: 0, 5, 16, 17 or a stream error; what was read
     // before a failure stays in the list.
     [[nodiscard]] static long ReadGradient(gCStream& stream, gCArray<CQKGradient>& list);
+    // Reads one of our own gradient files and lends its gradient to the
+    // target (msgGradientsChosen, flag 1, the sender as data). A file that
+    // cannot be opened or read is told to the user; 0 either way.
+    static long DeliverGradientFile(gCFRef& file, gCCmdTarget* target, gCCmdTarget* sender);
 
     CQKGradient& CurrentGradient() { return m_Current; }
     gCArray<CQKGradient>& LocalGradients();

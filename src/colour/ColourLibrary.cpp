@@ -25,6 +25,7 @@ long MakeSwatchManager(CQK3UIManagerFace& ui)
 void RegisterColourLibrary()
 {
     CVTLBackbone::m_sMakers.m_pfnGradientManager = []() -> CGradientManagerFace* { return new CGradientManager; };
+    CGradientManagerFace::m_pfnDeliverGradientFile = &CGradientManager::DeliverGradientFile;
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kSwatches, &MakeSwatchManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3PodColourPicker::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3PodColourPicker; });

@@ -1,12 +1,19 @@
 // The gradient manager: its list and current-gradient records, the get and
 // set of the current gradient (announced, and recorded while a script
-// records), and the preferences written at quit read back at the next start.
+// records), the preferences written at quit read back at the next start,
+// and the gradient files it imports or lends.
 #include <gtest/gtest.h>
 
+#include "AppDouble.h"
 #include "CFakeBackbone.h"
 #include "CFakeScriptManager.h"
+#include "CHeadlessAlertService.h"
+#include "CScopedService.h"
+#include "CTempFolder.h"
 #include "GradientTestSupport.h"
+#include "gCFRef.h"
 #include "gCPersistencyUtils.h"
+#include "gCStringTable.h"
 
 namespace gradienttest
 {
@@ -207,5 +214,112 @@ TEST_F(CGradientManagerTest, ListsAreReplacedOrAppendedTo)
     EXPECT_EQ(m_Manager.GlobalGradients().GetSize(), 4);
     ASSERT_EQ(m_Manager.SetLocalGradient(more, 0), 0);
     EXPECT_EQ(Names(m_Manager.LocalGradients()), (std::vector<std::string>{"Birch"}));
+}
+} // namespace gradienttest
+
+namespace gradienttest
+{
+namespace
+{
+gCFRef Data(const char* name)
+{
+    return gCFRef(gCString(CTempFolder::Text(std::string(PIGMORA_TEST_DATA "/colour/") + name)));
+}
+
+// A requester that keeps the names of the gradients it is lent.
+class CRequester : public gCCmdTarget
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id != msgGradientsChosen || flag != 1)
+            return 0;
+        m_pSender = data;
+        const auto* lent = reinterpret_cast<const gCArray<CQKGradient*>*>(intptr_t(value));
+        for (long i = 0; i < lent->GetSize(); ++i)
+            m_aNames.emplace_back((*lent)[i]->m_csName.Ascii());
+        return 0;
+    }
+    const void* m_pSender = nullptr;
+    std::vector<std::string> m_aNames;
+};
+
+class CGradientImportTest : public CGradientManagerTest
+{
+protected:
+    CGradientImportTest()
+    {
+        for (uint32_t id : {CGradientManager::kImportFailedText, CGradientManager::kOwnFileFailedText})
+            EXPECT_EQ(m_Strings.AddEntry(id, id == CGradientManager::kImportFailedText ? gCString(u"editor file")
+                                                                                       : gCString(u"own file"),
+                                         gCString()),
+                      0);
+        m_App.SetStringTable(&m_Strings);
+    }
+    ~CGradientImportTest() override { m_App.SetStringTable(nullptr); }
+    // The texts told, after the code's own.
+    std::vector<std::string> Told() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& alert : m_Alerts.Shown())
+        {
+            const std::string message(alert.message.Ascii());
+            const size_t line = message.find('\n');
+            texts.push_back(line == std::string::npos ? message : message.substr(line + 1));
+        }
+        return texts;
+    }
+
+    CHeadlessAlertService m_Alerts;
+    CScopedService<CAlertService> m_InstallAlerts{&m_Alerts};
+    gCStringTable m_Strings;
+    CAppDouble m_App;
+};
+} // namespace
+
+// Without a list of the caller's, the imported gradients join the painter's
+// own and the first of them becomes current.
+TEST_F(CGradientImportTest, ImportedGradientsJoinTheGlobalListOrTheCallersList)
+{
+    SetGlobal({Named(u"Mine", 0.5f)});
+    gCFRef v5 = Data("editor-v5.grd");
+    EXPECT_EQ(m_Manager.ImportGradient(&v5, nullptr), 0);
+    EXPECT_EQ(Names(m_Manager.GlobalGradients()), (std::vector<std::string>{"Mine", "Custom", "After"}));
+    EXPECT_EQ(std::string(m_Manager.CurrentGradient().m_csName.Ascii()), "Custom");
+    EXPECT_EQ(m_Fake.RequestsOf(msgGradientChanged).size(), 1u);
+
+    gCArray<CQKGradient> target;
+    gCFRef v3 = Data("editor-v3.grd");
+    EXPECT_EQ(m_Manager.ImportGradient(&v3, &target), 0);
+    EXPECT_EQ(target.GetSize(), 2);
+    EXPECT_EQ(m_Manager.GlobalGradients().GetSize(), 3);
+
+    // A file without gradients changes nothing.
+    gCFRef empty = Data("editor-v3-empty.grd");
+    EXPECT_EQ(m_Manager.ImportGradient(&empty, nullptr), 0);
+    EXPECT_EQ(m_Manager.GlobalGradients().GetSize(), 3);
+    EXPECT_EQ(std::string(m_Manager.CurrentGradient().m_csName.Ascii()), "Custom");
+    EXPECT_TRUE(Told().empty());
+
+    // A file that is not one is told and answered.
+    gCFRef ours = Data("dawn.pgrad");
+    EXPECT_EQ(m_Manager.ImportGradient(&ours, nullptr), 17);
+    EXPECT_EQ(Told(), std::vector<std::string>{"editor file"});
+    EXPECT_EQ(m_Manager.GlobalGradients().GetSize(), 3);
+}
+
+TEST_F(CGradientImportTest, OurOwnFileIsLentToItsRequester)
+{
+    CRequester requester;
+    gCFRef dawn = Data("dawn.pgrad");
+    EXPECT_EQ(CGradientManager::DeliverGradientFile(dawn, &requester, &m_Fake), 0);
+    EXPECT_EQ(requester.m_aNames, std::vector<std::string>{"Dawn"});
+    EXPECT_EQ(requester.m_pSender, &m_Fake);
+    EXPECT_TRUE(Told().empty());
+
+    gCFRef other = Data("editor-v5.grd");
+    EXPECT_EQ(CGradientManager::DeliverGradientFile(other, &requester, &m_Fake), 0);
+    EXPECT_EQ(requester.m_aNames.size(), 1u);
+    EXPECT_EQ(Told(), std::vector<std::string>{"own file"});
 }
 } // namespace gradienttest
