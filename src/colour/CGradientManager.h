@@ -101,7 +101,12 @@ public:
     public:
         const C3RPoint& Main() { return Fetch(), m_Main; }
         const C3RPoint& Secondary() { return Fetch(), m_Secondary; }
-        C3RPoint Resolve(const CQKGradientPoint& point);
+        C3RPoint Resolve(const CQKGradientPoint& point)
+        {
+            if (point.m_nColourSource == CQKGradientPoint::kOwnColour)
+                return point.m_Colour;
+            return point.m_nColourSource == CQKGradientPoint::kSecondaryColour ? Secondary() : Main();
+        }
 
     private:
         void Fetch();

@@ -51,19 +51,35 @@ inline float CatmullRom(float p0, float p1, float p2, float p3, float r)
                    (3.0f * p1 - p0 - 3.0f * p2 + p3) * r3);
 }
 
-// One segment from a point of value c at position d to the next of value t
-// at m (m > d) with midpoint h: the curve runs through the point values and
-// the midpoint values alternately, and pm, nm are the outer knots.
-inline float Segment(float pm, float c, float d, float t, float m, float h, float nm, float u, float g)
+// Where a position lies within a segment from a point at d to the next at
+// m (m > d) whose midpoint is h: in the first or the second half, and how
+// far along it.
+struct SSpan
+{
+    bool m_fFirstHalf;
+    float m_rFraction;
+};
+
+inline SSpan Span(float d, float m, float h, float u)
 {
     const float s = (u - d) / (m - d);
-    const float f = (c + t) * 0.5f;
-    float straight, curved;
     if (s <= h)
-    {
         // A midpoint at 0 leaves no first half: at its start the value is
         // the previous point's, the one the curve comes from.
-        const float r = h > 0.0f ? Unit(s / h) : 0.0f;
+        return SSpan{true, h > 0.0f ? Unit(s / h) : 0.0f};
+    return SSpan{false, Unit((s - h) / (1.0f - h))};
+}
+
+// The value within the segment from c to t: the curve runs through the
+// point values and the midpoint value alternately, pm and nm being the
+// outer knots, bent by the smoothness g.
+inline float Segment(const SSpan& span, float pm, float c, float t, float nm, float g)
+{
+    const float f = (c + t) * 0.5f;
+    const float r = span.m_rFraction;
+    float straight, curved;
+    if (span.m_fFirstHalf)
+    {
         straight = c + (f - c) * r;
         if (g <= 0.0f)
             return straight;
@@ -71,7 +87,6 @@ inline float Segment(float pm, float c, float d, float t, float m, float h, floa
     }
     else
     {
-        const float r = Unit((s - h) / (1.0f - h));
         straight = f + (t - f) * r;
         if (g <= 0.0f)
             return straight;
@@ -122,19 +137,6 @@ void CGradientManager::CCurrentColours::Fetch()
     m_Main = C3RPoint(Unit(state.m_colMain.m_rRed), Unit(state.m_colMain.m_rGreen), Unit(state.m_colMain.m_rBlue));
     m_Secondary = C3RPoint(Unit(state.m_colSecondary.m_rRed), Unit(state.m_colSecondary.m_rGreen),
                            Unit(state.m_colSecondary.m_rBlue));
-}
-
-C3RPoint CGradientManager::CCurrentColours::Resolve(const CQKGradientPoint& point)
-{
-    switch (point.m_nColourSource)
-    {
-    case CQKGradientPoint::kMainColour:
-        return Main();
-    case CQKGradientPoint::kSecondaryColour:
-        return Secondary();
-    default:
-        return point.m_Colour;
-    }
 }
 
 // --- The gradient ---
@@ -323,7 +325,7 @@ SRGBA CQKGradient::PointAt(float position, long reversed, CCurrentColours& colou
             const float nm = p + 2 < alphas && a[p + 2].m_rPosition != a[p + 1].m_rPosition
                                  ? (t + a[p + 2].m_rOpacity) * 0.5f
                                  : t;
-            alpha = Segment(pm, c, a[p].m_rPosition, t, a[p + 1].m_rPosition, a[p + 1].m_rMidpoint, nm, u, g);
+            alpha = Segment(Span(a[p].m_rPosition, a[p + 1].m_rPosition, a[p + 1].m_rMidpoint, u), pm, c, t, nm, g);
         }
     }
     alpha = Unit(alpha);
@@ -335,12 +337,14 @@ SRGBA CQKGradient::PointAt(float position, long reversed, CCurrentColours& colou
     const CQKGradientPoint* cp = m_aColourPoints.GetData();
     const auto segment = [&](const C3RPoint& c, const C3RPoint& t, float d, float m, float h, const C3RPoint* before,
                              const C3RPoint* after) {
-        const auto channel = [&](float C3RPoint::*k) {
-            const float pm = before ? (before->*k + c.*k) * 0.5f : c.*k;
-            const float nm = after ? (t.*k + after->*k) * 0.5f : t.*k;
-            return Segment(pm, c.*k, d, t.*k, m, h, nm, u, g);
+        const SSpan span = Span(d, m, h, u);
+        const auto channel = [&](float cv, float tv, float bv, float av) {
+            return Segment(span, before ? (bv + cv) * 0.5f : cv, cv, tv, after ? (tv + av) * 0.5f : tv, g);
         };
-        return C3RPoint(channel(&C3RPoint::x), channel(&C3RPoint::y), channel(&C3RPoint::z));
+        const C3RPoint none;
+        const C3RPoint& b = before ? *before : none;
+        const C3RPoint& n = after ? *after : none;
+        return C3RPoint(channel(c.x, t.x, b.x, n.x), channel(c.y, t.y, b.y, n.y), channel(c.z, t.z, b.z, n.z));
     };
     if (count == 0)
         rgb = segment(colours.Main(), colours.Secondary(), 0.0f, 1.0f, 0.5f, nullptr, nullptr);
@@ -397,17 +401,34 @@ long CQKGradient::RenderProxy(CImNav& target, long reversed, long horizontal, lo
         const SRGBA c = PointAt(x, reversed, colours);
         table[size_t(i)] = CPixel(Byte(c.m_rAlpha), Byte(c.m_rRed), Byte(c.m_rGreen), Byte(c.m_rBlue));
     }
+    // Each table colour over each of the checkerboard's two squares, blended
+    // once: every pixel is one of the two.
+    std::vector<uint32_t> over[2];
+    try
+    {
+        over[0].resize(size_t(n));
+        over[1].resize(size_t(n));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 5;
+    }
+    for (int32_t i = 0; i < n; ++i)
+    {
+        CPixel dark(0xFFC0C0C0u), light(0xFFF0F0F0u);
+        dark.Blend(table[size_t(i)]);
+        light.Blend(table[size_t(i)]);
+        over[0][size_t(i)] = dark.Value() | 0xFF000000u;
+        over[1][size_t(i)] = light.Value() | 0xFF000000u;
+    }
+    const uint32_t kept = keepAlpha ? 0xFF000000u : 0u;
     for (int32_t y = 0; y < target.m_nHeight; ++y)
     {
         CPixel* row = target.Row(y);
         for (int32_t x = 0; x < target.m_nWidth; ++x)
         {
-            CPixel base((((x ^ y) & 4) != 0) ? 0xFFF0F0F0u : 0xFFC0C0C0u);
-            base.Blend(table[size_t(horizontal ? x : y)]);
-            if (keepAlpha)
-                row[x] = CPixel((row[x].Value() & 0xFF000000u) | (base.Value() & 0x00FFFFFFu));
-            else
-                row[x] = CPixel(base.Value() | 0xFF000000u);
+            const uint32_t colour = over[((x ^ y) >> 2) & 1][size_t(horizontal ? x : y)];
+            row[x] = CPixel((row[x].Value() & kept) | (colour & ~kept));
         }
     }
     return 0;
