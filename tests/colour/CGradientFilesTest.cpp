@@ -20,7 +20,7 @@ namespace gradienttest
 {
 namespace
 {
-const std::string kDawn = PIGMORA_TEST_DATA "/colour/dawn.pgrad";
+const std::string kDawn = PIGMORA_TEST_DATA "/colour/dawn.gradient";
 
 Bytes FileBytes(const std::string& path)
 {
@@ -112,7 +112,7 @@ protected:
 // a PNG of the strip; read back, it is the same gradient.
 TEST_F(CGradientFilesTest, AFileOnDiskIsTheFixtureAndItsPreviewIsTheStrip)
 {
-    const std::string path = m_Temp.Native("dawn.pgrad");
+    const std::string path = m_Temp.Native("dawn.gradient");
     {
         gCFRef ref(CTempFolder::Text(path));
         gCFile file;
@@ -309,5 +309,36 @@ TEST_F(CGradientFilesTest, FilesAreRecognisedByTheirHeaderAndRefusedWithoutIt)
     EXPECT_EQ(CQKGradient::IsQKGrad(nullptr), 0);
     CQKGradient g;
     EXPECT_EQ(g.InitialiseFromQKGrad(nullptr), 6);
+}
+} // namespace gradienttest
+
+namespace gradienttest
+{
+// The shipped category: every file is a gradient file named as its
+// gradient, with a preview of the preview's size.
+TEST_F(CGradientFilesTest, TheShippedGradientsAreGradientFilesWithPreviews)
+{
+    const std::filesystem::path folder = std::filesystem::path(PIGMORA_BUILT_RESOURCES) / "Gradients";
+    int files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ++files;
+        EXPECT_EQ(entry.path().extension(), ".gradient");
+        gCMemFile file;
+        Fill(file, FileBytes(entry.path().string()));
+        EXPECT_EQ(CQKGradient::IsQKGrad(&file), 1);
+        CQKGradient g;
+        ASSERT_EQ(g.InitialiseFromQKGrad(&file), 0);
+        EXPECT_EQ(std::string(g.m_csName.Ascii()), entry.path().stem().string());
+        EXPECT_GT(g.m_aColourPoints.GetSize() + g.m_aAlphaPoints.GetSize(), 1);
+        CImage preview;
+        ASSERT_EQ(CQKGradient::GetPreviewFromQKGrad(&file, &preview), 0);
+        EXPECT_EQ(preview.GetWidth(), 230);
+        EXPECT_EQ(preview.GetHeight(), 40);
+    }
+    EXPECT_GE(files, 4);
 }
 } // namespace gradienttest

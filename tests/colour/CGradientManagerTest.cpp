@@ -302,7 +302,7 @@ TEST_F(CGradientImportTest, ImportedGradientsJoinTheGlobalListOrTheCallersList)
     EXPECT_TRUE(Told().empty());
 
     // A file that is not one is told and answered.
-    gCFRef ours = Data("dawn.pgrad");
+    gCFRef ours = Data("dawn.gradient");
     EXPECT_EQ(m_Manager.ImportGradient(&ours, nullptr), 17);
     EXPECT_EQ(Told(), std::vector<std::string>{"editor file"});
     EXPECT_EQ(m_Manager.GlobalGradients().GetSize(), 3);
@@ -311,7 +311,7 @@ TEST_F(CGradientImportTest, ImportedGradientsJoinTheGlobalListOrTheCallersList)
 TEST_F(CGradientImportTest, OurOwnFileIsLentToItsRequester)
 {
     CRequester requester;
-    gCFRef dawn = Data("dawn.pgrad");
+    gCFRef dawn = Data("dawn.gradient");
     EXPECT_EQ(CGradientManager::DeliverGradientFile(dawn, &requester, &m_Fake), 0);
     EXPECT_EQ(requester.m_aNames, std::vector<std::string>{"Dawn"});
     EXPECT_EQ(requester.m_pSender, &m_Fake);

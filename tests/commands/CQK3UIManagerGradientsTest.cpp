@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         CFileCommandTest::SetUp();
-        m_App.Add(CQK3UIManager::kGradientSuffixText, ".pgrad");
+        m_App.Add(CQK3UIManager::kGradientSuffixText, ".gradient");
         s_aDelivered.clear();
         CGradientManagerFace::m_pfnDeliverGradientFile = [](gCFRef& file, gCCmdTarget* target, gCCmdTarget* sender) {
             s_aDelivered.push_back({Utf8(file.FileReference()), target, sender});
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(CGradientFileTest, OurOwnSuffixInAnyCaseIsReadAtOnce)
 {
-    for (const char* name : {"dawn.pgrad", "dusk.PGrad"})
+    for (const char* name : {"dawn.gradient", "dusk.GRADient"})
     {
         SCOPED_TRACE(name);
         s_aDelivered.clear();

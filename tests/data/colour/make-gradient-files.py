@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the gradient test files of this folder from the layouts alone:
 
-dawn.pgrad   our own gradient file without its preview item, as the
+dawn.gradient   our own gradient file without its preview item, as the
              program writes it to disk: header item, version item, block.
 """
 import os
@@ -52,7 +52,7 @@ def main():
     data = item(100, utf16('Pigmora Gradient File', False))
     data += item(101, struct.pack('<i', 1))
     data += item(103, dawn_block())
-    with open(os.path.join(HERE, 'dawn.pgrad'), 'wb') as f:
+    with open(os.path.join(HERE, 'dawn.gradient'), 'wb') as f:
         f.write(data)
 
 
