@@ -8,11 +8,14 @@
 #include "CFakeBackbone.h"
 #include "CFakeScriptManager.h"
 #include "CHeadlessAlertService.h"
+#include "CProjectInfo.h"
+#include "CQK3ProjectIO.h"
 #include "CScopedService.h"
 #include "CTempFolder.h"
 #include "GradientTestSupport.h"
 #include "gCFRef.h"
 #include "gCPersistencyUtils.h"
+#include "gCProgress.h"
 #include "gCStringTable.h"
 
 namespace gradienttest
@@ -321,5 +324,58 @@ TEST_F(CGradientImportTest, OurOwnFileIsLentToItsRequester)
     EXPECT_EQ(CGradientManager::DeliverGradientFile(other, &requester, &m_Fake), 0);
     EXPECT_EQ(requester.m_aNames.size(), 1u);
     EXPECT_EQ(Told(), std::vector<std::string>{"own file"});
+}
+} // namespace gradienttest
+
+namespace gradienttest
+{
+namespace
+{
+// A backbone that hands a painting's gradient records to its manager, and
+// asks the manager what it is asked.
+class CGradientBackbone : public CFakeBackbone
+{
+public:
+    long LoadGradientRecord(uint32_t tag, gCStream& stream, int64_t size) override
+    {
+        if (tag == CGradientManager::kListTag)
+            return m_Manager.LoadGradients(stream, size, 0);
+        return tag == CGradientManager::kCurrentTag ? m_Manager.LoadCurrentGradient(stream, size) : 0;
+    }
+    CGradientManager m_Manager;
+};
+} // namespace
+
+// A painting's list becomes the painting's own gradients, its current
+// gradient the current one, announced; a damaged list never costs the
+// painting.
+TEST(CGradientPaintingTest, APaintingsGradientRecordsReachTheManager)
+{
+    CGradientBackbone backbone;
+    backbone.m_pForward = &backbone.m_Manager;
+    CScopedBackboneModule install(&backbone);
+    CProjectInfo project;
+    gCProgress progress(0, gCString(), 0);
+
+    const Bytes list = U32(2) + Record(0xFF004382, Block(Named(u"Ash", 0.1f))) +
+                       Record(0xFF004382, Block(Named(u"Birch", 0.2f)));
+    gCMemFile stream;
+    Fill(stream, list + Bytes(5, 1));
+    EXPECT_EQ(CQK3ProjectIO::ParseBlock(stream, 0xFF004380u, list.size(), &project, nullptr, progress), 0);
+    EXPECT_EQ(Names(backbone.m_Manager.LocalGradients()), (std::vector<std::string>{"Ash", "Birch"}));
+    EXPECT_EQ(backbone.m_Manager.GlobalGradients().GetSize(), 0);
+
+    const Bytes current = Block(Named(u"Dusk", 0.3f));
+    Fill(stream, current);
+    EXPECT_EQ(CQK3ProjectIO::ParseBlock(stream, 0xFF004383u, current.size(), &project, nullptr, progress), 0);
+    EXPECT_EQ(std::string(backbone.m_Manager.CurrentGradient().m_csName.Ascii()), "Dusk");
+    const auto told = backbone.RequestsOf(msgGradientChanged);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].m_nValue, At(&backbone.m_Manager.CurrentGradient()));
+
+    const Bytes damaged = U32(3) + Record(0xFF004382, Block(Named(u"Elm", 0.1f))) + Record(0xFF004382, {});
+    Fill(stream, damaged);
+    EXPECT_EQ(CQK3ProjectIO::ParseBlock(stream, 0xFF004380u, damaged.size(), &project, nullptr, progress), 0);
+    EXPECT_EQ(Names(backbone.m_Manager.LocalGradients()), (std::vector<std::string>{"Elm", "", ""}));
 }
 } // namespace gradienttest
