@@ -467,6 +467,10 @@ long CStartupUIManager::WritePersistency(gCFRef& file, long full)
         // answering for its own: one that fails costs only its records (the
         // old ones are carried over), never the others'.
         (void)Broadcast(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
+        // The backbone's gradient manager keeps preferences too, and is no
+        // interface object.
+        if (CGradientManagerFace* gradients = Backbone() ? Backbone()->GradientManager() : nullptr)
+            (void)gradients->ProcessData(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
         if (records.FastForward())
             return 24;
     }

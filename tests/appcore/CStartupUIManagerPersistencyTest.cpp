@@ -509,6 +509,17 @@ public:
         m_aCalls.push_back("current " + Payload(stream, size));
         return 0;
     }
+    // At quit: a current-gradient record of its own.
+    long ProcessData(uint32_t id, const void*, int64_t value, long) override
+    {
+        if (id != msgWritePersistentData)
+            return 0;
+        ++m_nWrites;
+        static const char saved[] = {'s', 'a', 'v', 'e', 'd'};
+        return gCPersistencyUtils::WritePersistencyBlock(reinterpret_cast<gCStream*>(intptr_t(value)),
+                                                         int32_t(0xFF004383), saved, 5);
+    }
+    static inline int m_nWrites = 0;
     static std::string Payload(gCStream& stream, int64_t size)
     {
         std::string bytes(size_t(size), '\0');
@@ -519,7 +530,8 @@ public:
 } // namespace
 
 // The preferences' gradient list goes to the global list, and the current
-// gradient to the current one.
+// gradient to the current one; what the manager writes at quit is read at
+// the next start.
 TEST_F(CStartupUIManagerPersistencyTest, TheGradientRecordsGoToTheGradientManager)
 {
     CVTLBackbone::m_sMakers.m_pfnGradientManager = []() -> CGradientManagerFace* { return new CRecordingGradients; };
@@ -532,5 +544,13 @@ TEST_F(CStartupUIManagerPersistencyTest, TheGradientRecordsGoToTheGradientManage
                             .bytes),
               0);
     EXPECT_EQ(CRecordingGradients::m_aCalls, (std::vector<std::string>{"list 1 list", "current now"}));
+
+    // What it writes at quit comes back at the next start.
+    CRecordingGradients::m_nWrites = 0;
+    ASSERT_EQ(m_pUI->WritePreferences(), 0);
+    EXPECT_EQ(CRecordingGradients::m_nWrites, 1);
+    CRecordingGradients::m_aCalls.clear();
+    Fresh();
+    EXPECT_EQ(CRecordingGradients::m_aCalls, (std::vector<std::string>{"current saved"}));
 }
 } // namespace uistatetest
