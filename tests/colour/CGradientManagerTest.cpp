@@ -10,9 +10,12 @@
 #include "CHeadlessAlertService.h"
 #include "CProjectInfo.h"
 #include "CQK3ProjectIO.h"
+#include "CQK3ResourceCategory.h"
+#include "CQK3ResourceCollection.h"
 #include "CScopedService.h"
 #include "CTempFolder.h"
 #include "GradientTestSupport.h"
+#include "SwatchTestSupport.h"
 #include "gCFRef.h"
 #include "gCPersistencyUtils.h"
 #include "gCProgress.h"
@@ -377,5 +380,41 @@ TEST(CGradientPaintingTest, APaintingsGradientRecordsReachTheManager)
     Fill(stream, damaged);
     EXPECT_EQ(CQK3ProjectIO::ParseBlock(stream, 0xFF004380u, damaged.size(), &project, nullptr, progress), 0);
     EXPECT_EQ(Names(backbone.m_Manager.LocalGradients()), (std::vector<std::string>{"Elm", "", ""}));
+}
+} // namespace gradienttest
+
+
+namespace gradienttest
+{
+using CGradientCollectionTest = swatchtest::CSwatchTest;
+
+// Set up with the shipped texts and folders, the collection lists the
+// shipped gradient files as a category, and takes gradient files alone.
+TEST_F(CGradientCollectionTest, InitialiseListsTheShippedGradients)
+{
+    gCStringTable shipped;
+    {
+        gCFRef ref(CTempFolder::Text(PIGMORA_BUILT_RESOURCES "/Languages/EN/Pigmora.gsf"));
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, 1), 0);
+        ASSERT_EQ(shipped.AppendFromRes(&file, 1), 0);
+    }
+    m_App.SetStringTable(&shipped);
+    CGradientManager manager;
+    ASSERT_EQ(manager.Initialise(), 0);
+    ASSERT_NE(manager.Collection(), nullptr);
+    CQK3ResourceCategory* essentials = manager.Collection()->CategoryByName(CTempFolder::Text("Essentials"));
+    ASSERT_NE(essentials, nullptr);
+    EXPECT_EQ(essentials->ObjectCount(), 6);
+    m_App.SetStringTable(&m_Strings);
+
+    gCFRef swatches(CTempFolder::Text(PIGMORA_TEST_DATA "/colour/three-swatches.swatches"));
+    gCFile file;
+    ASSERT_EQ(file.Open(&swatches, 1), 0);
+    EXPECT_EQ(CGradientManager::IsObjectValid(&file, nullptr), 0);
+    gCFRef dawn(CTempFolder::Text(PIGMORA_TEST_DATA "/colour/dawn.gradient"));
+    gCFile gradientFile;
+    ASSERT_EQ(gradientFile.Open(&dawn, 1), 0);
+    EXPECT_EQ(CGradientManager::IsObjectValid(&gradientFile, nullptr), 1);
 }
 } // namespace gradienttest
