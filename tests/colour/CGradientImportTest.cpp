@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "CColourSpace.h"
 #include "GradientTestSupport.h"
 #include "gCFRef.h"
 
@@ -132,11 +133,14 @@ TEST_F(CGradientTest, Version5FilesGiveEveryClassDropNoiseAndPassOverUnknownKeys
     EXPECT_TRUE(custom.m_csName == gCString(u"Custom"));
     EXPECT_FLOAT_EQ(custom.m_rSmoothness, 0.5f);
     // "H" 180 degrees is hue 0.5: cyan; a stop without a type follows the
-    // main colour; grey 100 is black; Lab 100/0/0 white; CMYK; a book
-    // colour's name and book passed over.
+    // main colour; grey 100 is black; Lab 50/40/-30 scaled as the
+    // conversion takes it; CMYK; a book colour's name and book passed over.
+    float r = 0, g = 0, b = 0;
+    CColourSpace::LABtoRGB(0.5f, 40.0f / 500.0f, -30.0f / 200.0f, r, g, b);
+    ASSERT_GT(r, g); // a pinkish violet, not a grey
     ExpectStops(custom, {{0.0f, 0.5f, 1, 0, 1, 1},
                          {0.125f, 0.5f, 1, 1, 0, 0},
-                         {0.25f, 0.25f, 0, 1, 1, 1},
+                         {0.25f, 0.25f, 0, r, g, b},
                          {0.5f, 0.5f, 2, 0, 0, 0},
                          {0.75f, 1.0f, 0, 1, 0, 0},
                          {1.0f, 0.5f, 0, 1, 0, 0},

@@ -88,7 +88,7 @@ def version5():
     rgb = obj('RGBC', [('Rd  ', doub(255)), ('Grn ', doub(0)), ('Bl  ', doub(0))])
     hsb = obj('HSBC', [('H   ', untf('#Ang', 180)), ('Strt', doub(100)), ('Brgh', doub(100))])
     grey = obj('Grsc', [('Gry ', doub(100))])
-    lab = obj('LbCl', [('Lmnc', doub(100)), ('A   ', doub(0)), ('B   ', doub(0))])
+    lab = obj('LbCl', [('Lmnc', doub(50)), ('A   ', doub(40)), ('B   ', doub(-30))])
     cmyk = obj('CMYC', [('Cyn ', doub(0)), ('Mgnt', doub(100)), ('Ylw ', doub(100)), ('Blck', doub(0))])
     book = obj('BkCl', [('Bk  ', text('Book')), ('Nm  ', text('Ink')), ('Rd  ', doub(0)),
                         ('Grn ', doub(255)), ('Bl  ', doub(0))])
