@@ -48,7 +48,8 @@ void BM_PointAtMillion(benchmark::State& state)
         float sum = 0.0f;
         for (int i = 0; i < kPositions; ++i)
         {
-            const CGradientManager::SRGBA c = gradient.PointAt(float(i) * (1.0f / float(kPositions - 1)), 0);
+            const CGradientManager::SRGBA c =
+                gradient.PointAt(float(i) * (1.0f / float(kPositions - 1)), 0);
             sum += c.m_rRed + c.m_rAlpha;
         }
         benchmark::DoNotOptimize(sum);
@@ -56,7 +57,7 @@ void BM_PointAtMillion(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPositions);
     state.counters["ns_per_eval"] =
         benchmark::Counter(double(kPositions), benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+                                                   benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PointAtMillion)->Unit(benchmark::kMillisecond);
 

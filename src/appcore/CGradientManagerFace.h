@@ -19,11 +19,15 @@ public:
     [[nodiscard]] virtual long SaveGradients(gCStream&, long /*global*/) { return 0; }
     [[nodiscard]] virtual long SaveCurrentGradient(gCStream&) { return 0; }
     // The payload of such a record, `size` bytes at the stream's position.
-    [[nodiscard]] virtual long LoadGradients(gCStream&, int64_t /*size*/, long /*global*/) { return 0; }
+    [[nodiscard]] virtual long LoadGradients(gCStream&, int64_t /*size*/, long /*global*/)
+    {
+        return 0;
+    }
     [[nodiscard]] virtual long LoadCurrentGradient(gCStream&, int64_t /*size*/) { return 0; }
 
     // Reads one of our own gradient files and hands its gradient to the
     // target (msgGradientsChosen, the sender as data); a failure is told to
     // the user. Installed by the colour library; null until then.
-    static inline long (*m_pfnDeliverGradientFile)(gCFRef& file, gCCmdTarget* target, gCCmdTarget* sender) = nullptr;
+    static inline long (*m_pfnDeliverGradientFile)(gCFRef& file, gCCmdTarget* target,
+                                                   gCCmdTarget* sender) = nullptr;
 };

@@ -80,9 +80,11 @@ long CGradientManager::Initialise()
         return r;
     }
     gCFolderRef user;
-    (void)CQK3FileLocationManager::GetUserFolderForID(kFileKind, &user, 1); // a collection without one still works
+    (void)CQK3FileLocationManager::GetUserFolderForID(kFileKind, &user,
+                                                      1); // a collection without one still works
     (void)m_pCollection->SetValidityProc(&CGradientManager::IsObjectValid);
-    if (long r = m_pCollection->SetupCollection(0, this, &shipped, &user, 0, kCollectionPersistencyID))
+    if (long r =
+            m_pCollection->SetupCollection(0, this, &shipped, &user, 0, kCollectionPersistencyID))
     {
         m_pCollection.reset();
         return r;
@@ -108,7 +110,8 @@ long CGradientManager::ProcessData(uint32_t id, const void*, int64_t value, long
         if (r == 0)
             r = SaveCurrentGradient(*stream);
         if (r == 0 && m_pCollection)
-            (void)m_pCollection->WritePersistencyData(stream); // its own record; the lists are written
+            (void)m_pCollection->WritePersistencyData(
+                stream); // its own record; the lists are written
         return r;
     }
     case msgCurrentGradient:
@@ -165,7 +168,8 @@ long CGradientManager::SaveGradients(gCStream& stream, long global)
         if (long r = list.GetData()[i].SaveGradient(block))
             return r;
         if (long r = gCPersistencyUtils::WritePersistencyBlock(&stream, int32_t(kListEntryTag),
-                                                               block.GetBlock()->m_pData, int64_t(block.GetSize())))
+                                                               block.GetBlock()->m_pData,
+                                                               int64_t(block.GetSize())))
             return r;
     }
     const int64_t end = stream.GetFilePos();
@@ -181,8 +185,8 @@ long CGradientManager::SaveCurrentGradient(gCStream& stream)
     gCMemFile block;
     if (long r = m_Current.SaveGradient(block))
         return r;
-    return gCPersistencyUtils::WritePersistencyBlock(&stream, int32_t(kCurrentTag), block.GetBlock()->m_pData,
-                                                     int64_t(block.GetSize()));
+    return gCPersistencyUtils::WritePersistencyBlock(
+        &stream, int32_t(kCurrentTag), block.GetBlock()->m_pData, int64_t(block.GetSize()));
 }
 
 long CGradientManager::LoadGradients(gCStream& stream, int64_t size, long global)
@@ -192,7 +196,8 @@ long CGradientManager::LoadGradients(gCStream& stream, int64_t size, long global
     if (size <= 0 || size > kMaxListSize || size > stream.Length() - start)
         return 17;
     // Whatever is found inside, the reader goes on after the record.
-    const auto end = [&](long result) {
+    const auto end = [&](long result)
+    {
         const long r = stream.SetFilePos(start + size);
         return result ? result : r;
     };
@@ -213,9 +218,9 @@ long CGradientManager::LoadGradients(gCStream& stream, int64_t size, long global
         entry.Reset();
         uint32_t tag = 0;
         uint64_t entrySize = 0;
-        if (size - consumed < 12 || stream.ReadUint32(tag) != 0 || stream.ReadUint64(entrySize) != 0 ||
-            tag != kListEntryTag || entrySize < 1 || entrySize > uint64_t(kMaxEntrySize) ||
-            int64_t(entrySize) > size - consumed - 12)
+        if (size - consumed < 12 || stream.ReadUint32(tag) != 0 ||
+            stream.ReadUint64(entrySize) != 0 || tag != kListEntryTag || entrySize < 1 ||
+            entrySize > uint64_t(kMaxEntrySize) || int64_t(entrySize) > size - consumed - 12)
         {
             result = 17;
             break;
@@ -311,6 +316,7 @@ long CGradientManager::DeliverGradientFile(gCFRef& file, gCCmdTarget* target, gC
     if (lent.Add(gradient.get()) != 0)
         return 0;
     if (target)
-        (void)target->ProcessData(msgGradientsChosen, sender, AddressOf(&lent), 1); // the requester's business
+        (void)target->ProcessData(msgGradientsChosen, sender, AddressOf(&lent),
+                                  1); // the requester's business
     return 0;
 }

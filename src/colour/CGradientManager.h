@@ -105,7 +105,8 @@ public:
         {
             if (point.m_nColourSource == CQKGradientPoint::kOwnColour)
                 return point.m_Colour;
-            return point.m_nColourSource == CQKGradientPoint::kSecondaryColour ? Secondary() : Main();
+            return point.m_nColourSource == CQKGradientPoint::kSecondaryColour ? Secondary()
+                                                                               : Main();
         }
 
     private:
@@ -168,7 +169,8 @@ public:
         // navigator, one evaluation per position along it. 8 for a
         // navigator without locked pixels, 5 for an empty one; else 0.
         // keepAlpha leaves the target's alpha bytes as they were.
-        [[nodiscard]] long RenderProxy(CImNav& target, long reversed, long horizontal, long keepAlpha) const;
+        [[nodiscard]] long RenderProxy(CImNav& target, long reversed, long horizontal,
+                                       long keepAlpha) const;
 
         // --- The gradient block and the gradient file ---
         [[nodiscard]] long SaveGradient(gCStream& stream) const;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "CGradientManager.h"
-#include "GradientSupport.h"
 #include "CImNav.h"
 #include "CImage.h"
+#include "GradientSupport.h"
 #include "gCImageIO.h"
 #include "gCMemFile.h"
 #include "gCPersistencyUtils.h"
@@ -79,7 +79,8 @@ template <class Handle> long WalkRecords(gCStream& stream, int64_t size, Handle&
             }
             if (!more)
                 break;
-            (void)handle(payload, uint32_t(reader.Tag()), reader.Size()); // a record that cannot be used is passed over
+            (void)handle(payload, uint32_t(reader.Tag()),
+                         reader.Size()); // a record that cannot be used is passed over
         }
     if (long r = stream.SetFilePos(start + size))
         return r;
@@ -171,7 +172,8 @@ long WriteBlock(gCStream& stream, uint32_t tag, const gCMemFile& payload)
 {
     static const unsigned char none = 0;
     const int64_t size = int64_t(payload.GetSize());
-    return P::WritePersistencyBlock(&stream, int32_t(tag), size ? payload.GetBlock()->m_pData : &none, size);
+    return P::WritePersistencyBlock(&stream, int32_t(tag),
+                                    size ? payload.GetBlock()->m_pData : &none, size);
 }
 } // namespace gradientblocks
 
@@ -193,7 +195,8 @@ long CQKGradientPoint::SaveData(gCStream& stream) const
 long CQKGradientPoint::LoadData(gCStream& stream, int64_t size)
 {
     return WalkRecords(stream, size,
-                       [this](gCStream& s, uint32_t tag, int64_t n) { return ParseLoadBlock(s, tag, n); });
+                       [this](gCStream& s, uint32_t tag, int64_t n)
+                       { return ParseLoadBlock(s, tag, n); });
 }
 
 long CQKGradientPoint::ParseLoadBlock(gCStream& stream, uint32_t tag, int64_t size)
@@ -238,7 +241,8 @@ long CQKAlphaPoint::SaveData(gCStream& stream) const
 long CQKAlphaPoint::LoadData(gCStream& stream, int64_t size)
 {
     return WalkRecords(stream, size,
-                       [this](gCStream& s, uint32_t tag, int64_t n) { return ParseLoadBlock(s, tag, n); });
+                       [this](gCStream& s, uint32_t tag, int64_t n)
+                       { return ParseLoadBlock(s, tag, n); });
 }
 
 long CQKAlphaPoint::ParseLoadBlock(gCStream& stream, uint32_t tag, int64_t size)
@@ -311,9 +315,9 @@ long CQKGradient::LoadGradient(gCStream& stream, int64_t size)
         return 16;
     Reset();
     uint32_t colourCount = 0, alphaCount = 0;
-    const long walked = WalkRecords(stream, size, [&](gCStream& s, uint32_t tag, int64_t n) {
-        return ParseLoadBlock(s, tag, n, colourCount, alphaCount);
-    });
+    const long walked = WalkRecords(stream, size,
+                                    [&](gCStream& s, uint32_t tag, int64_t n)
+                                    { return ParseLoadBlock(s, tag, n, colourCount, alphaCount); });
     if (walked != 0)
         return walked;
     if (uint64_t(colourCount) != uint64_t(m_aColourPoints.GetSize()) ||
@@ -322,8 +326,8 @@ long CQKGradient::LoadGradient(gCStream& stream, int64_t size)
     return 0;
 }
 
-long CQKGradient::ParseLoadBlock(gCStream& stream, uint32_t tag, int64_t size, uint32_t& colourCount,
-                                 uint32_t& alphaCount)
+long CQKGradient::ParseLoadBlock(gCStream& stream, uint32_t tag, int64_t size,
+                                 uint32_t& colourCount, uint32_t& alphaCount)
 {
     switch (tag)
     {
@@ -390,7 +394,9 @@ long CQKGradient::ExportToQKGrad(gCStream* stream) const
             drawn = RenderProxy(nav, 0, 1, 0);
         }
         gCMemFile png;
-        if (drawn == 0 && gCImageIO::WriteImage(png, &preview, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams) == 0 &&
+        if (drawn == 0 &&
+            gCImageIO::WriteImage(png, &preview, gCString(u"PNG"),
+                                  gCImageIO::m_sDefaultSaveParams) == 0 &&
             png.GetSize() > 0)
             if (long r = WriteBlock(*stream, uint32_t(kPreviewItem), png))
                 return r;
@@ -413,42 +419,44 @@ long CQKGradient::InitialiseFromQKGrad(gCStream* stream)
         return 6;
     bool header = false;
     int32_t version = 0;
-    return WalkItems(*stream, [&](int32_t item, int64_t size) -> std::optional<long> {
-        switch (item)
-        {
-        case kHeaderItem:
-        {
-            const long found = ReadHeader(*stream, size);
-            if (found < 0)
-                return 16;
-            if (found == 0)
-                return 6;
-            header = true;
-            return std::nullopt;
-        }
-        case kVersionItem:
-            if (size < 4 || stream->ReadInt32(version) != 0)
-                return 16;
-            return std::nullopt;
-        case kBlockItem:
-        {
-            if (!header || version != kFileVersion)
-                return 6;
-            gCMemFile block;
-            if (long r = ReadPayload(*stream, size, block))
-                return r;
-            // Read aside: a damaged block leaves the gradient as it was.
-            CQKGradient read;
-            if (long r = read.LoadGradient(block, size))
-                return r;
-            if (long r = Copy(read))
-                return r;
-            return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-        }
-    });
+    return WalkItems(*stream,
+                     [&](int32_t item, int64_t size) -> std::optional<long>
+                     {
+                         switch (item)
+                         {
+                         case kHeaderItem:
+                         {
+                             const long found = ReadHeader(*stream, size);
+                             if (found < 0)
+                                 return 16;
+                             if (found == 0)
+                                 return 6;
+                             header = true;
+                             return std::nullopt;
+                         }
+                         case kVersionItem:
+                             if (size < 4 || stream->ReadInt32(version) != 0)
+                                 return 16;
+                             return std::nullopt;
+                         case kBlockItem:
+                         {
+                             if (!header || version != kFileVersion)
+                                 return 6;
+                             gCMemFile block;
+                             if (long r = ReadPayload(*stream, size, block))
+                                 return r;
+                             // Read aside: a damaged block leaves the gradient as it was.
+                             CQKGradient read;
+                             if (long r = read.LoadGradient(block, size))
+                                 return r;
+                             if (long r = Copy(read))
+                                 return r;
+                             return std::nullopt;
+                         }
+                         default:
+                             return std::nullopt;
+                         }
+                     });
 }
 
 long CQKGradient::GetPreviewFromQKGrad(gCStream* stream, CImage* image)
@@ -461,28 +469,30 @@ long CQKGradient::GetPreviewFromQKGrad(gCStream* stream, CImage* image)
         return 6;
     bool header = false;
     std::optional<long> preview;
-    const long walked = WalkItems(*stream, [&](int32_t item, int64_t size) -> std::optional<long> {
-        if (item == kHeaderItem)
-        {
-            const long found = ReadHeader(*stream, size);
-            if (found < 0)
-                return 16;
-            if (found == 0)
-                return 6;
-            header = true;
-        }
-        else if (item == kPreviewItem)
-        {
-            if (!header)
-                return 6;
-            gCMemFile png;
-            if (long r = ReadPayload(*stream, size, png))
-                return r;
-            preview = gCImageIO::ReadImage(png, image) == 0 ? 0 : 24;
-            return preview;
-        }
-        return std::nullopt;
-    });
+    const long walked = WalkItems(*stream,
+                                  [&](int32_t item, int64_t size) -> std::optional<long>
+                                  {
+                                      if (item == kHeaderItem)
+                                      {
+                                          const long found = ReadHeader(*stream, size);
+                                          if (found < 0)
+                                              return 16;
+                                          if (found == 0)
+                                              return 6;
+                                          header = true;
+                                      }
+                                      else if (item == kPreviewItem)
+                                      {
+                                          if (!header)
+                                              return 6;
+                                          gCMemFile png;
+                                          if (long r = ReadPayload(*stream, size, png))
+                                              return r;
+                                          preview = gCImageIO::ReadImage(png, image) == 0 ? 0 : 24;
+                                          return preview;
+                                      }
+                                      return std::nullopt;
+                                  });
     if (preview)
         return *preview;
     return walked != 0 ? walked : 6;
@@ -493,19 +503,21 @@ long CQKGradient::IsQKGrad(gCStream* stream)
     if (!stream)
         return 0;
     bool found = false;
-    (void)WalkItems(*stream, [&](int32_t item, int64_t size) -> std::optional<long> {
-        if (item != kHeaderItem)
-            return std::nullopt;
-        const long header = ReadHeader(*stream, size);
-        if (header < 0)
-            return 0;
-        if (header == 1)
-        {
-            found = true;
-            return 0;
-        }
-        return std::nullopt;
-    }); // a damaged item ends the search
+    (void)WalkItems(*stream,
+                    [&](int32_t item, int64_t size) -> std::optional<long>
+                    {
+                        if (item != kHeaderItem)
+                            return std::nullopt;
+                        const long header = ReadHeader(*stream, size);
+                        if (header < 0)
+                            return 0;
+                        if (header == 1)
+                        {
+                            found = true;
+                            return 0;
+                        }
+                        return std::nullopt;
+                    });     // a damaged item ends the search
     (void)stream->Rewind(); // the answer stands either way
     return found ? 1 : 0;
 }

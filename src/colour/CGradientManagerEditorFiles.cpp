@@ -336,17 +336,20 @@ long ReadColour(gCStream& stream, C3RPoint& colour)
     switch (model)
     {
     case F("HSBC"):
-        CColourSpace::HSVtoRGB(Unit(float(c[0])), Unit(float(c[1])), Unit(float(c[2])), red, green, blue);
+        CColourSpace::HSVtoRGB(Unit(float(c[0])), Unit(float(c[1])), Unit(float(c[2])), red, green,
+                               blue);
         break;
     case F("CMYC"):
-        CColourSpace::CMYKtoRGB(float(c[0]), float(c[1]), float(c[2]), float(black), red, green, blue);
+        CColourSpace::CMYKtoRGB(float(c[0]), float(c[1]), float(c[2]), float(black), red, green,
+                                blue);
         break;
     case F("Grsc"):
         // The grey is a percentage of ink: 0 white, 100 black.
         red = green = blue = float(1.0 - c[0] / 100.0);
         break;
     case F("LbCl"):
-        CColourSpace::LABtoRGB(float(c[0] / 100.0), float(c[1] / 500.0), float(c[2] / 200.0), red, green, blue);
+        CColourSpace::LABtoRGB(float(c[0] / 100.0), float(c[1] / 500.0), float(c[2] / 200.0), red,
+                               green, blue);
         break;
     default:
         break;
@@ -620,7 +623,8 @@ C3RPoint Version3Colour(uint16_t model, const uint16_t (&c)[4])
         break;
     case 2:
         // The inks are stored inverted: 65535 is no ink.
-        CColourSpace::CMYKtoRGB(1.0f - unit(0), 1.0f - unit(1), 1.0f - unit(2), 1.0f - unit(3), red, green, blue);
+        CColourSpace::CMYKtoRGB(1.0f - unit(0), 1.0f - unit(1), 1.0f - unit(2), 1.0f - unit(3), red,
+                                green, blue);
         break;
     case 7:
         CColourSpace::LABtoRGB(unit(0), unit(1), unit(2), red, green, blue);

@@ -5,10 +5,10 @@
 
 #include "CColourHi.h"
 #include "CGradientManager.h"
-#include "GradientSupport.h"
 #include "CImNav.h"
 #include "CImageBase.h"
 #include "CPixel.h"
+#include "GradientSupport.h"
 #include "MessageIds.h"
 
 using CQKGradient = CGradientManager::CQKGradient;
@@ -132,9 +132,11 @@ void CGradientManager::CCurrentColours::Fetch()
         return;
     m_fFetched = true;
     CColourHi state;
-    (void)gCCmdTarget::GetBackboneDataStatic(msgColourState, nullptr,
-                                              int64_t(reinterpret_cast<intptr_t>(&state))); // unanswered: black
-    m_Main = C3RPoint(Unit(state.m_colMain.m_rRed), Unit(state.m_colMain.m_rGreen), Unit(state.m_colMain.m_rBlue));
+    (void)gCCmdTarget::GetBackboneDataStatic(
+        msgColourState, nullptr,
+        int64_t(reinterpret_cast<intptr_t>(&state))); // unanswered: black
+    m_Main = C3RPoint(Unit(state.m_colMain.m_rRed), Unit(state.m_colMain.m_rGreen),
+                      Unit(state.m_colMain.m_rBlue));
     m_Secondary = C3RPoint(Unit(state.m_colSecondary.m_rRed), Unit(state.m_colSecondary.m_rGreen),
                            Unit(state.m_colSecondary.m_rBlue));
 }
@@ -321,11 +323,14 @@ SRGBA CQKGradient::PointAt(float position, long reversed, CCurrentColours& colou
         else
         {
             const float c = a[p].m_rOpacity, t = a[p + 1].m_rOpacity;
-            const float pm = p > 0 && a[p - 1].m_rPosition != a[p].m_rPosition ? (a[p - 1].m_rOpacity + c) * 0.5f : c;
+            const float pm = p > 0 && a[p - 1].m_rPosition != a[p].m_rPosition
+                                 ? (a[p - 1].m_rOpacity + c) * 0.5f
+                                 : c;
             const float nm = p + 2 < alphas && a[p + 2].m_rPosition != a[p + 1].m_rPosition
                                  ? (t + a[p + 2].m_rOpacity) * 0.5f
                                  : t;
-            alpha = Segment(Span(a[p].m_rPosition, a[p + 1].m_rPosition, a[p + 1].m_rMidpoint, u), pm, c, t, nm, g);
+            alpha = Segment(Span(a[p].m_rPosition, a[p + 1].m_rPosition, a[p + 1].m_rMidpoint, u),
+                            pm, c, t, nm, g);
         }
     }
     alpha = Unit(alpha);
@@ -335,16 +340,19 @@ SRGBA CQKGradient::PointAt(float position, long reversed, CCurrentColours& colou
     C3RPoint rgb;
     const long count = m_aColourPoints.GetSize();
     const CQKGradientPoint* cp = m_aColourPoints.GetData();
-    const auto segment = [&](const C3RPoint& c, const C3RPoint& t, float d, float m, float h, const C3RPoint* before,
-                             const C3RPoint* after) {
+    const auto segment = [&](const C3RPoint& c, const C3RPoint& t, float d, float m, float h,
+                             const C3RPoint* before, const C3RPoint* after)
+    {
         const SSpan span = Span(d, m, h, u);
         const auto channel = [&](float cv, float tv, float bv, float av) {
-            return Segment(span, before ? (bv + cv) * 0.5f : cv, cv, tv, after ? (tv + av) * 0.5f : tv, g);
+            return Segment(span, before ? (bv + cv) * 0.5f : cv, cv, tv,
+                           after ? (tv + av) * 0.5f : tv, g);
         };
         const C3RPoint none;
         const C3RPoint& b = before ? *before : none;
         const C3RPoint& n = after ? *after : none;
-        return C3RPoint(channel(c.x, t.x, b.x, n.x), channel(c.y, t.y, b.y, n.y), channel(c.z, t.z, b.z, n.z));
+        return C3RPoint(channel(c.x, t.x, b.x, n.x), channel(c.y, t.y, b.y, n.y),
+                        channel(c.z, t.z, b.z, n.z));
     };
     if (count == 0)
         rgb = segment(colours.Main(), colours.Secondary(), 0.0f, 1.0f, 0.5f, nullptr, nullptr);
@@ -370,8 +378,8 @@ SRGBA CQKGradient::PointAt(float position, long reversed, CCurrentColours& colou
             if (hasAfter)
                 after = colours.Resolve(cp[p + 2]);
             rgb = segment(colours.Resolve(cp[p]), colours.Resolve(cp[p + 1]), cp[p].m_rPosition,
-                          cp[p + 1].m_rPosition, cp[p + 1].m_rMidpoint, hasBefore ? &before : nullptr,
-                          hasAfter ? &after : nullptr);
+                          cp[p + 1].m_rPosition, cp[p + 1].m_rMidpoint,
+                          hasBefore ? &before : nullptr, hasAfter ? &after : nullptr);
         }
     }
     return SRGBA{Unit(rgb.x), Unit(rgb.y), Unit(rgb.z), alpha};
@@ -379,7 +387,8 @@ SRGBA CQKGradient::PointAt(float position, long reversed, CCurrentColours& colou
 
 long CQKGradient::RenderProxy(CImNav& target, long reversed, long horizontal, long keepAlpha) const
 {
-    if (!target.IsLocked() || !target.GetPixels() || (target.m_pImage && target.m_pImage->IsCompressed()))
+    if (!target.IsLocked() || !target.GetPixels() ||
+        (target.m_pImage && target.m_pImage->IsCompressed()))
         return 8;
     const int32_t n = horizontal ? target.m_nWidth : target.m_nHeight;
     if (n <= 0)
@@ -399,7 +408,8 @@ long CQKGradient::RenderProxy(CImNav& target, long reversed, long horizontal, lo
         // A strip of one pixel shows the start.
         const float x = n > 1 ? float(i) / float(n - 1) : 0.0f;
         const SRGBA c = PointAt(x, reversed, colours);
-        table[size_t(i)] = CPixel(Byte(c.m_rAlpha), Byte(c.m_rRed), Byte(c.m_rGreen), Byte(c.m_rBlue));
+        table[size_t(i)] =
+            CPixel(Byte(c.m_rAlpha), Byte(c.m_rRed), Byte(c.m_rGreen), Byte(c.m_rBlue));
     }
     // Each table colour over each of the checkerboard's two squares, blended
     // once: every pixel is one of the two.

@@ -15,7 +15,8 @@ long CQK3UIManager::GetGradientFromDiskFile(gCCmdTarget* target, long singlePick
     if (!locations)
         return 6;
     gCFRef chosen;
-    const long asked = locations->GetFileReferenceForID(CQK3FileLocationManager::kGradients, 1, &chosen, gCString(), 0);
+    const long asked = locations->GetFileReferenceForID(CQK3FileLocationManager::kGradients, 1,
+                                                        &chosen, gCString(), 0);
     if (asked == filecommands::kCancelled)
         return 0;
     if (asked)
@@ -27,11 +28,13 @@ long CQK3UIManager::GetGradientFromDiskFile(gCCmdTarget* target, long singlePick
     if (gCString::CompareStringsNoCase(suffix, own) != 0)
     {
         CQK4PSGradientImportSetup setup(&chosen, singlePick);
-        (void)ShowPanel(kPSGradientImportPanel, static_cast<int64_t>(reinterpret_cast<intptr_t>(&setup)), target, 0, 0,
+        (void)ShowPanel(kPSGradientImportPanel,
+                        static_cast<int64_t>(reinterpret_cast<intptr_t>(&setup)), target, 0, 0,
                         nullptr); // a pane that cannot show is told to the painter
         return 0;
     }
     if (CGradientManagerFace::m_pfnDeliverGradientFile)
-        (void)CGradientManagerFace::m_pfnDeliverGradientFile(chosen, target, this); // failures are told, not answered
+        (void)CGradientManagerFace::m_pfnDeliverGradientFile(
+            chosen, target, this); // failures are told, not answered
     return 0;
 }

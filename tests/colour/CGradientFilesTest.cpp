@@ -44,7 +44,8 @@ Bytes ColourPoint(uint32_t source, float r, float g, float b, float position, fl
 }
 Bytes AlphaPoint(float opacity, float position, float midpoint)
 {
-    return Record(0xFF0043C2, Real(opacity)) + Record(0xFF0043C3, Real(position)) + Record(0xFF0043C4, Real(midpoint));
+    return Record(0xFF0043C2, Real(opacity)) + Record(0xFF0043C3, Real(position)) +
+           Record(0xFF0043C4, Real(midpoint));
 }
 Bytes Point(float position)
 {
@@ -71,7 +72,8 @@ std::vector<std::pair<int32_t, Bytes>> Items(const Bytes& file)
         int64_t size = 0;
         std::memcpy(&number, &file[at], 4);
         std::memcpy(&size, &file[at + 4], 8);
-        items.emplace_back(number, Bytes(file.begin() + long(at) + 12, file.begin() + long(at) + 12 + size));
+        items.emplace_back(
+            number, Bytes(file.begin() + long(at) + 12, file.begin() + long(at) + 12 + size));
         at += 12 + size_t(size);
     }
     return items;
@@ -216,15 +218,34 @@ TEST_F(CGradientFilesTest, BlocksReadWhatTheyCanAndSayWhatTheyCouldNot)
         std::vector<float> positions;
     } const cases[] = {
         {"three declared, two present", kColours3 + Point(0.1f) + Point(0.2f), 17, {0.1f, 0.2f}},
-        {"a fourth beyond three", kColours3 + Point(0.1f) + Point(0.2f) + Point(0.3f) + Point(0.4f), 0,
+        {"a fourth beyond three",
+         kColours3 + Point(0.1f) + Point(0.2f) + Point(0.3f) + Point(0.4f),
+         0,
          {0.1f, 0.2f, 0.3f}},
-        {"a point before its count", Point(0.9f) + Record(0xFF0043A0, U32(1)) + Point(0.3f), 0, {0.3f}},
-        {"a count after an accepted point", Record(0xFF0043A0, U32(1)) + Point(0.3f) + kColours3, 0, {0.3f}},
-        {"unknown records", unknown + Record(0xFF0043A0, U32(1)) + unknown + Point(0.6f) + unknown, 0, {0.6f}},
-        {"a negative size ends the block", Record(0xFF0043A0, U32(1)) + Point(0.6f) + negative + Point(0.7f), 17,
+        {"a point before its count",
+         Point(0.9f) + Record(0xFF0043A0, U32(1)) + Point(0.3f),
+         0,
+         {0.3f}},
+        {"a count after an accepted point",
+         Record(0xFF0043A0, U32(1)) + Point(0.3f) + kColours3,
+         0,
+         {0.3f}},
+        {"unknown records",
+         unknown + Record(0xFF0043A0, U32(1)) + unknown + Point(0.6f) + unknown,
+         0,
          {0.6f}},
-        {"a size past the block ends it", Record(0xFF0043A0, U32(1)) + Point(0.6f) + huge, 17, {0.6f}},
-        {"a record header cut short", Record(0xFF0043A0, U32(1)) + Point(0.6f) + Bytes(5, 0), 17, {0.6f}},
+        {"a negative size ends the block",
+         Record(0xFF0043A0, U32(1)) + Point(0.6f) + negative + Point(0.7f),
+         17,
+         {0.6f}},
+        {"a size past the block ends it",
+         Record(0xFF0043A0, U32(1)) + Point(0.6f) + huge,
+         17,
+         {0.6f}},
+        {"a record header cut short",
+         Record(0xFF0043A0, U32(1)) + Point(0.6f) + Bytes(5, 0),
+         17,
+         {0.6f}},
         {"out-of-range values held", clamped, 0, {0.0f, 0.5f, 1.0f}},
     };
     for (const auto& c : cases)
@@ -281,10 +302,11 @@ TEST_F(CGradientFilesTest, FilesAreRecognisedByTheirHeaderAndRefusedWithoutIt)
         long isFile;
     } const cases[] = {
         {"our file", header + version + block, 0, true, 1},
-        {"header in other case with blanks", Item(100, Text(" \tpigmora GRADIENT file ", true)) + version + block, 0,
-         true, 1},
+        {"header in other case with blanks",
+         Item(100, Text(" \tpigmora GRADIENT file ", true)) + version + block, 0, true, 1},
         {"other items first", other + header + other + version + block, 0, true, 1},
-        {"another header", Item(100, Text("Pigmora Swatches", false)) + version + block, 6, false, 0},
+        {"another header", Item(100, Text("Pigmora Swatches", false)) + version + block, 6, false,
+         0},
         {"the block before the header", version + block + header, 6, false, 1},
         {"another version", header + Item(101, U32(2)) + block, 6, false, 1},
         {"no block", header + version, 0, false, 1},
@@ -318,7 +340,8 @@ namespace gradienttest
 // gradient, with a preview of the preview's size.
 TEST_F(CGradientFilesTest, TheShippedGradientsAreGradientFilesWithPreviews)
 {
-    const std::filesystem::path folder = std::filesystem::path(PIGMORA_BUILT_RESOURCES) / "Gradients";
+    const std::filesystem::path folder =
+        std::filesystem::path(PIGMORA_BUILT_RESOURCES) / "Gradients";
     int files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
     {

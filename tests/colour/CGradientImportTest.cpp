@@ -183,10 +183,10 @@ TEST_F(CGradientTest, EditorFilesKeepToTheirLimits)
         {"more than 32000 gradients", countOver, 0},
         {"another top-level key", Head5() + Key("GrdX") + Four("VlLs"), 17},
         {"a top-level key of another type", Head5() + Key("GrdL") + Four("Objc"), 17},
-        {"objects nested without end", Head5() + Key("GrdL") + Four("VlLs") + Bytes{0, 0, 0, 1} + Four("Objc") +
-                                           Bytes(4, 0) + Key("Grdn") + Bytes{0, 0, 0, 1} + Key("Grad") +
-                                           Four("Objc") + Bytes(4, 0) + Key("Grdn") + Bytes{0, 0, 0, 1} +
-                                           Key("Unkn") + deep,
+        {"objects nested without end",
+         Head5() + Key("GrdL") + Four("VlLs") + Bytes{0, 0, 0, 1} + Four("Objc") + Bytes(4, 0) +
+             Key("Grdn") + Bytes{0, 0, 0, 1} + Key("Grad") + Four("Objc") + Bytes(4, 0) +
+             Key("Grdn") + Bytes{0, 0, 0, 1} + Key("Unkn") + deep,
          17},
     };
     for (const auto& c : cases)

@@ -113,7 +113,10 @@ TEST_F(CGradientManagerTest, ABadEntryEndsTheListWith17)
         {"an entry of size 0", U32(2) + ash + Record(0xFF004382, {}), 17, {"Ash", ""}},
         {"an entry above 10000 bytes", U32(2) + ash + big, 17, {"Ash", ""}},
         {"a negative entry size", U32(3) + ash + backwards + ash, 17, {"Ash", "", ""}},
-        {"another tag", U32(2) + ash + Record(0xFF004383, Block(Named(u"Elm", 0.5f))), 17, {"Ash", ""}},
+        {"another tag",
+         U32(2) + ash + Record(0xFF004383, Block(Named(u"Elm", 0.5f))),
+         17,
+         {"Ash", ""}},
         {"fewer entries than counted", U32(2) + ash, 17, {"Ash", ""}},
         {"a count no record holds", U32(100000) + ash, 17, {"Keep"}},
         {"a count above the limit", U32(100001) + ash, 17, {"Keep"}},
@@ -177,7 +180,8 @@ TEST_F(CGradientManagerTest, TheQuitRecordsReadBackAtTheNextStart)
         }
         ASSERT_EQ(quitting.CurrentGradient().Copy(Named(u"Dusk", 0.3f)), 0);
         gCMemFile preferences;
-        ASSERT_EQ(quitting.ProcessData(msgWritePersistentData, this, At(static_cast<gCStream*>(&preferences)), 1),
+        ASSERT_EQ(quitting.ProcessData(msgWritePersistentData, this,
+                                       At(static_cast<gCStream*>(&preferences)), 1),
                   0);
 
         CGradientManager starting;
@@ -199,10 +203,12 @@ TEST_F(CGradientManagerTest, TheQuitRecordsReadBackAtTheNextStart)
             }
             ASSERT_EQ(preferences.SetFilePos(next), 0);
         }
-        const std::vector<uint32_t> expected =
-            withList ? std::vector<uint32_t>{0xFF004380u, 0xFF004383u} : std::vector<uint32_t>{0xFF004383u};
+        const std::vector<uint32_t> expected = withList
+                                                   ? std::vector<uint32_t>{0xFF004380u, 0xFF004383u}
+                                                   : std::vector<uint32_t>{0xFF004383u};
         EXPECT_EQ(tags, expected);
-        const std::vector<std::string> names = withList ? std::vector<std::string>{"Ash"} : std::vector<std::string>{};
+        const std::vector<std::string> names =
+            withList ? std::vector<std::string>{"Ash"} : std::vector<std::string>{};
         EXPECT_EQ(Names(starting.GlobalGradients()), names);
         EXPECT_EQ(std::string(starting.CurrentGradient().m_csName.Ascii()), "Dusk");
         EXPECT_EQ(starting.CurrentGradient().m_rSmoothness, 0.75f);
@@ -255,9 +261,12 @@ class CGradientImportTest : public CGradientManagerTest
 protected:
     CGradientImportTest()
     {
-        for (uint32_t id : {CGradientManager::kImportFailedText, CGradientManager::kOwnFileFailedText})
-            EXPECT_EQ(m_Strings.AddEntry(id, id == CGradientManager::kImportFailedText ? gCString(u"editor file")
-                                                                                       : gCString(u"own file"),
+        for (uint32_t id :
+             {CGradientManager::kImportFailedText, CGradientManager::kOwnFileFailedText})
+            EXPECT_EQ(m_Strings.AddEntry(id,
+                                         id == CGradientManager::kImportFailedText
+                                             ? gCString(u"editor file")
+                                             : gCString(u"own file"),
                                          gCString()),
                       0);
         m_App.SetStringTable(&m_Strings);
@@ -290,7 +299,8 @@ TEST_F(CGradientImportTest, ImportedGradientsJoinTheGlobalListOrTheCallersList)
     SetGlobal({Named(u"Mine", 0.5f)});
     gCFRef v5 = Data("editor-v5.grd");
     EXPECT_EQ(m_Manager.ImportGradient(&v5, nullptr), 0);
-    EXPECT_EQ(Names(m_Manager.GlobalGradients()), (std::vector<std::string>{"Mine", "Custom", "After"}));
+    EXPECT_EQ(Names(m_Manager.GlobalGradients()),
+              (std::vector<std::string>{"Mine", "Custom", "After"}));
     EXPECT_EQ(std::string(m_Manager.CurrentGradient().m_csName.Ascii()), "Custom");
     EXPECT_EQ(m_Fake.RequestsOf(msgGradientChanged).size(), 1u);
 
@@ -343,7 +353,8 @@ public:
     {
         if (tag == CGradientManager::kListTag)
             return m_Manager.LoadGradients(stream, size, 0);
-        return tag == CGradientManager::kCurrentTag ? m_Manager.LoadCurrentGradient(stream, size) : 0;
+        return tag == CGradientManager::kCurrentTag ? m_Manager.LoadCurrentGradient(stream, size)
+                                                    : 0;
     }
     CGradientManager m_Manager;
 };
@@ -364,25 +375,33 @@ TEST(CGradientPaintingTest, APaintingsGradientRecordsReachTheManager)
                        Record(0xFF004382, Block(Named(u"Birch", 0.2f)));
     gCMemFile stream;
     Fill(stream, list + Bytes(5, 1));
-    EXPECT_EQ(CQK3ProjectIO::ParseBlock(stream, 0xFF004380u, list.size(), &project, nullptr, progress), 0);
-    EXPECT_EQ(Names(backbone.m_Manager.LocalGradients()), (std::vector<std::string>{"Ash", "Birch"}));
+    EXPECT_EQ(
+        CQK3ProjectIO::ParseBlock(stream, 0xFF004380u, list.size(), &project, nullptr, progress),
+        0);
+    EXPECT_EQ(Names(backbone.m_Manager.LocalGradients()),
+              (std::vector<std::string>{"Ash", "Birch"}));
     EXPECT_EQ(backbone.m_Manager.GlobalGradients().GetSize(), 0);
 
     const Bytes current = Block(Named(u"Dusk", 0.3f));
     Fill(stream, current);
-    EXPECT_EQ(CQK3ProjectIO::ParseBlock(stream, 0xFF004383u, current.size(), &project, nullptr, progress), 0);
+    EXPECT_EQ(
+        CQK3ProjectIO::ParseBlock(stream, 0xFF004383u, current.size(), &project, nullptr, progress),
+        0);
     EXPECT_EQ(std::string(backbone.m_Manager.CurrentGradient().m_csName.Ascii()), "Dusk");
     const auto told = backbone.RequestsOf(msgGradientChanged);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].m_nValue, At(&backbone.m_Manager.CurrentGradient()));
 
-    const Bytes damaged = U32(3) + Record(0xFF004382, Block(Named(u"Elm", 0.1f))) + Record(0xFF004382, {});
+    const Bytes damaged =
+        U32(3) + Record(0xFF004382, Block(Named(u"Elm", 0.1f))) + Record(0xFF004382, {});
     Fill(stream, damaged);
-    EXPECT_EQ(CQK3ProjectIO::ParseBlock(stream, 0xFF004380u, damaged.size(), &project, nullptr, progress), 0);
-    EXPECT_EQ(Names(backbone.m_Manager.LocalGradients()), (std::vector<std::string>{"Elm", "", ""}));
+    EXPECT_EQ(
+        CQK3ProjectIO::ParseBlock(stream, 0xFF004380u, damaged.size(), &project, nullptr, progress),
+        0);
+    EXPECT_EQ(Names(backbone.m_Manager.LocalGradients()),
+              (std::vector<std::string>{"Elm", "", ""}));
 }
 } // namespace gradienttest
-
 
 namespace gradienttest
 {
@@ -403,7 +422,8 @@ TEST_F(CGradientCollectionTest, InitialiseListsTheShippedGradients)
     CGradientManager manager;
     ASSERT_EQ(manager.Initialise(), 0);
     ASSERT_NE(manager.Collection(), nullptr);
-    CQK3ResourceCategory* essentials = manager.Collection()->CategoryByName(CTempFolder::Text("Essentials"));
+    CQK3ResourceCategory* essentials =
+        manager.Collection()->CategoryByName(CTempFolder::Text("Essentials"));
     ASSERT_NE(essentials, nullptr);
     EXPECT_EQ(essentials->ObjectCount(), 6);
     m_App.SetStringTable(&m_Strings);

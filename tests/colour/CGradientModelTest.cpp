@@ -81,7 +81,8 @@ TEST_F(CGradientTest, OneColourPointIsThatColourEverywhereAndFollowsItsSource)
 
 TEST_F(CGradientTest, PositionsAreHeldReversedMirrorsAndTheEndValuesHoldBeyondTheEndPoints)
 {
-    const CQKGradient g = Make({{0.2f, 0, 0, 0}, {0.8f, 1, 1, 1}}, {{0.3f, 0.25f}, {0.6f, 0.75f}}, 0.5f);
+    const CQKGradient g =
+        Make({{0.2f, 0, 0, 0}, {0.8f, 1, 1, 1}}, {{0.3f, 0.25f}, {0.6f, 0.75f}}, 0.5f);
     ExpectRGBA(g.PointAt(-3.0f, 0), 0, 0, 0, 0.25f, "below 0");
     ExpectRGBA(g.PointAt(0.1f, 0), 0, 0, 0, 0.25f, "before the first");
     ExpectRGBA(g.PointAt(0.9f, 0), 1, 1, 1, 0.75f, "after the last");
@@ -97,7 +98,8 @@ TEST_F(CGradientTest, PositionsAreHeldReversedMirrorsAndTheEndValuesHoldBeyondTh
 
 TEST_F(CGradientTest, TwoPointsAtOnePositionMakeAHardEdge)
 {
-    const CQKGradient g = Make({{0.0f, 0, 0, 0}, {0.5f, 0.2f, 0.2f, 0.2f}, {0.5f, 0.9f, 0.9f, 0.9f}, {1.0f, 1, 1, 1}});
+    const CQKGradient g = Make(
+        {{0.0f, 0, 0, 0}, {0.5f, 0.2f, 0.2f, 0.2f}, {0.5f, 0.9f, 0.9f, 0.9f}, {1.0f, 1, 1, 1}});
     EXPECT_NEAR(g.PointAt(0.4999f, 0).m_rRed, 0.2f, 1e-3f);
     ExpectRGBA(g.PointAt(0.5f, 0), 0.9f, 0.9f, 0.9f, 1, "at the edge");
     EXPECT_GT(g.PointAt(0.5001f, 0).m_rRed, 0.9f - 1e-3f);
@@ -111,7 +113,7 @@ TEST_F(CGradientTest, WithoutSmoothnessASegmentIsTwoStraightPiecesMeetingAtTheMi
     struct
     {
         float x, bent, straight;
-    } const cases[] = {{0.0f, 0.0f, 0.0f},    {0.125f, 0.25f, 0.125f}, {0.25f, 0.5f, 0.25f},
+    } const cases[] = {{0.0f, 0.0f, 0.0f},      {0.125f, 0.25f, 0.125f},    {0.25f, 0.5f, 0.25f},
                        {0.625f, 0.75f, 0.625f}, {0.75f, 0.8333333f, 0.75f}, {1.0f, 1.0f, 1.0f}};
     for (const auto& c : cases)
     {
@@ -139,7 +141,8 @@ TEST_F(CGradientTest, PointsAndMidpointsHoldTheirValuesForAnySmoothness)
                 continue;
             const float d = cp[i - 1].m_rPosition, m = cp[i].m_rPosition;
             const SRGBA mid = g.PointAt(d + cp[i].m_rMidpoint * (m - d), 0);
-            EXPECT_NEAR(mid.m_rGreen, (cp[i - 1].m_Colour.y + cp[i].m_Colour.y) / 2, 1e-3f) << trial << " mid " << i;
+            EXPECT_NEAR(mid.m_rGreen, (cp[i - 1].m_Colour.y + cp[i].m_Colour.y) / 2, 1e-3f)
+                << trial << " mid " << i;
         }
         const auto& ap = g.m_aAlphaPoints;
         for (long i = 0; i < ap.GetSize(); ++i)
@@ -170,12 +173,14 @@ TEST_F(CGradientTest, TheOddCornersGiveTheContinuousValue)
 
 TEST_F(CGradientTest, IdsNumberThePointsAndUnknownIdsChangeNothing)
 {
-    CQKGradient g = Make({{0.1f, 0, 0, 0}, {0.5f, 1, 0, 0}, {0.9f, 0, 1, 0}}, {{0.2f, 1.0f}, {0.7f, 0.5f}});
+    CQKGradient g =
+        Make({{0.1f, 0, 0, 0}, {0.5f, 1, 0, 0}, {0.9f, 0, 1, 0}}, {{0.2f, 1.0f}, {0.7f, 0.5f}});
     g.SetUniqueIDs();
     EXPECT_EQ(CGradientManager::m_nUniqueIDSeed, 5u);
     EXPECT_EQ(g.ColourPointIndexWithID(2), 2);
     EXPECT_EQ(g.AlphaPointIndexWithID(4), 1);
-    EXPECT_EQ(g.PointWithID(3), static_cast<CGradientManager::CQKGradientPointBase*>(g.AlphaPointWithID(3)));
+    EXPECT_EQ(g.PointWithID(3),
+              static_cast<CGradientManager::CQKGradientPointBase*>(g.AlphaPointWithID(3)));
     EXPECT_EQ(g.PointWithID(9), nullptr);
 
     const CQKGradient before = g;

@@ -81,8 +81,8 @@ struct SAlphaStop
     float m_rMidpoint = 0.5f;
 };
 
-inline CQKGradient Make(std::initializer_list<SColourStop> colours, std::initializer_list<SAlphaStop> alphas = {},
-                        float smoothness = 1.0f)
+inline CQKGradient Make(std::initializer_list<SColourStop> colours,
+                        std::initializer_list<SAlphaStop> alphas = {}, float smoothness = 1.0f)
 {
     CQKGradient gradient;
     gradient.m_rSmoothness = smoothness;

@@ -19,21 +19,28 @@ protected:
         CFileCommandTest::SetUp();
         m_App.Add(CQK3UIManager::kGradientSuffixText, ".gradient");
         s_aDelivered.clear();
-        CGradientManagerFace::m_pfnDeliverGradientFile = [](gCFRef& file, gCCmdTarget* target, gCCmdTarget* sender) {
+        CGradientManagerFace::m_pfnDeliverGradientFile =
+            [](gCFRef& file, gCCmdTarget* target, gCCmdTarget* sender)
+        {
             s_aDelivered.push_back({Utf8(file.FileReference()), target, sender});
             return 0L;
         };
-        CQK3UIManagerFace::RegisterPanelMaker(int32_t(CQK3UIManager::kPSGradientImportPanel), [] {
-            CFakePane::s_nNextID = int32_t(CQK3UIManager::kPSGradientImportPanel);
-            auto* pane = new CFakePane;
-            // The pane takes what it needs while it is shown.
-            pane->m_fnOnShow = [](CFakePane& shown) {
-                const auto* setup =
-                    reinterpret_cast<const CQK4PSGradientImportSetup*>(intptr_t(shown.m_aShows.back().second));
-                s_aImports.push_back({Utf8(setup->m_frFile.FileReference()), setup->m_nSinglePick, shown.m_pTarget});
-            };
-            return static_cast<CQK3PaneFace*>(pane);
-        });
+        CQK3UIManagerFace::RegisterPanelMaker(
+            int32_t(CQK3UIManager::kPSGradientImportPanel),
+            []
+            {
+                CFakePane::s_nNextID = int32_t(CQK3UIManager::kPSGradientImportPanel);
+                auto* pane = new CFakePane;
+                // The pane takes what it needs while it is shown.
+                pane->m_fnOnShow = [](CFakePane& shown)
+                {
+                    const auto* setup = reinterpret_cast<const CQK4PSGradientImportSetup*>(
+                        intptr_t(shown.m_aShows.back().second));
+                    s_aImports.push_back({Utf8(setup->m_frFile.FileReference()),
+                                          setup->m_nSinglePick, shown.m_pTarget});
+                };
+                return static_cast<CQK3PaneFace*>(pane);
+            });
         s_aImports.clear();
     }
     void TearDown() override

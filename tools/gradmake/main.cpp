@@ -51,7 +51,8 @@ bool Fail(const std::string& where, const std::string& what)
     return false;
 }
 
-bool ReadLine(const std::string& line, CGradientManager::CQKGradient& gradient, const std::string& where)
+bool ReadLine(const std::string& line, CGradientManager::CQKGradient& gradient,
+              const std::string& where)
 {
     std::istringstream in(line);
     std::vector<std::string> words;
