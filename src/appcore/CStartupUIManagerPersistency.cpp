@@ -467,6 +467,10 @@ long CStartupUIManager::WritePersistency(gCFRef& file, long full)
         // answering for its own: one that fails costs only its records (the
         // old ones are carried over), never the others'.
         (void)Broadcast(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
+        // The backbone's gradient manager keeps preferences too, and is no
+        // interface object.
+        if (CGradientManagerFace* gradients = Backbone() ? Backbone()->GradientManager() : nullptr)
+            (void)gradients->ProcessData(msgWritePersistentData, this, AsValue(static_cast<gCStream*>(&records)), 1);
         if (records.FastForward())
             return 24;
     }
@@ -729,6 +733,10 @@ bool CStartupUIManager::ApplyBackboneRecord(uint32_t tag, gCStream& in, int64_t 
         break;
     case kGradientListRecord:
     case kCurrentGradientRecord:
+        if (CGradientManagerFace* gradients = Backbone() ? Backbone()->GradientManager() : nullptr)
+            (void)(tag == kGradientListRecord ? gradients->LoadGradients(in, size, 1)
+                                              : gradients->LoadCurrentGradient(in, size)); // keeps what it read
+        break;
     case kCurrentTextureRecord:
         // INCOMPLETE: the gradient and texture fill managers read these once
         // they can load from a stream.

@@ -138,6 +138,16 @@ void CVTLBackbone::ShowError(long code, const gCString& text)
         (void)CAppBase::m_pApp->ShowErrorMessage(code, text); // the message is the report
 }
 
+long CVTLBackbone::LoadGradientRecord(uint32_t tag, gCStream& stream, int64_t size)
+{
+    constexpr uint32_t kListRecord = 0xFF004380u, kCurrentRecord = 0xFF004383u;
+    if (!m_mgrGradient)
+        return 0;
+    if (tag == kListRecord)
+        return m_mgrGradient->LoadGradients(stream, size, 0);
+    return tag == kCurrentRecord ? m_mgrGradient->LoadCurrentGradient(stream, size) : 0;
+}
+
 long CVTLBackbone::InitBackbone()
 {
     // Their results are not needed to go on.

@@ -232,6 +232,8 @@ public:
     CXFormOverlayManagerFace* XFormOverlayManager() override { return m_mgrXForm.get(); }
     CPaintSymmetryManagerFace* SymmetryManager() override { return m_mgrSymmetry.get(); }
     CScriptManagerFace* ScriptManager() override { return m_mgrScript.get(); }
+    CGradientManagerFace* GradientManager() const { return m_mgrGradient.get(); }
+    [[nodiscard]] long LoadGradientRecord(uint32_t tag, gCStream& stream, int64_t size) override;
     CToolBaseFace* CurrentTool() override;
     // INCOMPLETE: the transform overlay keeps no widget yet.
     CWidget* CanvasOverlayWidget() override { return nullptr; }

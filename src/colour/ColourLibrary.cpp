@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "CGradientManager.h"
 #include "CQK3ColourPod.h"
 #include "CQK3PodColourPicker.h"
 #include "CQK3PodManager.h"
 #include "CQK3SwatchManager.h"
 #include "CQK3UIManagerFace.h"
+#include "CVTLBackbone.h"
 
 namespace
 {
@@ -22,6 +24,8 @@ long MakeSwatchManager(CQK3UIManagerFace& ui)
 
 void RegisterColourLibrary()
 {
+    CVTLBackbone::m_sMakers.m_pfnGradientManager = []() -> CGradientManagerFace* { return new CGradientManager; };
+    CGradientManagerFace::m_pfnDeliverGradientFile = &CGradientManager::DeliverGradientFile;
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kSwatches, &MakeSwatchManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3PodColourPicker::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3PodColourPicker; });

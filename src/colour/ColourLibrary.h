@@ -1,7 +1,7 @@
 #pragma once
 
-// What the colour library makes for the interface: the pod colour picker
-// (its panel in the pane factory) and the colour pod (its maker with the
-// pod manager). The program's main calls it once, before the application
-// starts.
+// What the colour library makes: the pod colour picker (its panel in the
+// pane factory), the colour pod (its maker with the pod manager), the
+// swatch manager and the backbone's gradient manager. The program's main
+// calls it once, before the application starts.
 void RegisterColourLibrary();

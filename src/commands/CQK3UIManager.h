@@ -391,6 +391,15 @@ public:
     // 0, the modified query's or the load's failure (a cancelled load is
     // 0), or the state save's failure, which keeps the script from playing.
     [[nodiscard]] virtual long LoadScript(const gCFRef* file, long force, long start);
+    // Lets the painter choose a gradient file for the target: one of ours
+    // (its suffix is text kGradientSuffixText, in any case) is read and its
+    // gradient handed over at once; any other goes to the image-editor
+    // gradient import pane (kPSGradientImportPanel), which hands over the
+    // ones picked. A cancelled dialog is 0 and says nothing; else 0 or the
+    // dialog's failure.
+    long GetGradientFromDiskFile(gCCmdTarget* target, long singlePick);
+    static constexpr uint32_t kGradientSuffixText = 150154;
+    static constexpr long kPSGradientImportPanel = 151000;
     // A binary command event the script player does not play itself: a
     // tier-3 command by its name (case ignored) gets the event's bytes; any
     // other name plays nothing. The command's result, else 0.

@@ -111,6 +111,9 @@ public:
     // The fill texture became the current one: its name and its image as
     // PNG. 0 or the write's failure.
     [[nodiscard]] virtual long ScriptFillTexture(const CTextureFillManager::CTexture&) { return 0; }
+    // The gradient became the current one: its gradient block, from the
+    // stream's start. 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptGradient(gCStream&) { return 0; }
     // A highlight over the canvas view (document position and radius, its
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;

@@ -10,6 +10,7 @@ class CScriptManagerFace;
 class CToolBaseFace;
 class CUndoRecorder;
 class CWidget;
+class gCStream;
 class CXFormOverlayManagerFace;
 
 // The backbone module as the document, its history and the canvas call it:
@@ -56,6 +57,11 @@ public:
     // A new tool of the type, set up as the store's are but not stored: the
     // caller owns it. Null for a type no tool is made for.
     virtual CToolBaseFace* MakeTool(long) { return nullptr; }
+
+    // A painting's gradient record (its list of gradients, or its current
+    // gradient), `size` bytes at the stream's position, for the gradient
+    // manager. The manager's result; 0 without one.
+    [[nodiscard]] virtual long LoadGradientRecord(uint32_t /*tag*/, gCStream&, int64_t /*size*/) { return 0; }
 
     // The registered backbone module when it is one; null otherwise.
     static CVTLBackboneFace* Current();

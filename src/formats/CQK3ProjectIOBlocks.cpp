@@ -565,10 +565,25 @@ long CQK3ProjectIO::ParseBlock(gCStream& stream, uint32_t tag, uint64_t length, 
         return 0;
     case tagSwatches:
         return ReadSwatches(stream, length);
+    case tagGradients:
+        // A damaged list costs the painting its gradients, never the
+        // painting; the list keeps what was read.
+        if (backbone)
+            (void)backbone->LoadGradientRecord(tag, stream, int64_t(length));
+        return 0;
+    case tagCurrentGradient:
+        if (backbone)
+        {
+            (void)backbone->LoadGradientRecord(tag, stream, int64_t(length)); // keeps what it read
+            void* current = nullptr;
+            (void)GetBackboneDataStatic(msgCurrentGradient, nullptr, At(&current)); // unanswered: null
+            (void)SetBackboneDataStatic(msgGradientChanged, nullptr, int64_t(reinterpret_cast<intptr_t>(current)));
+        }
+        return 0;
     default:
         // View blocks and the recording marker are read by nobody; the
-        // sticker pool, gradients, fill textures and the toolbox
-        // wait for their owners; unknown tags are someone else's.
+        // sticker pool, fill textures and the toolbox wait for their
+        // owners; unknown tags are someone else's.
         return 0;
     }
 }

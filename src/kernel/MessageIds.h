@@ -584,6 +584,17 @@ inline constexpr uint32_t msgFillTextureChanged = 0xFF00117D;
 // Backbone data, value the address of a variable holding a fill texture
 // pointer; get (flag 0) receives the current one, set takes the variable's.
 inline constexpr uint32_t msgFillTexture = 0xFF00117E;
+// Backbone data, data the gradient manager, value the address of its
+// current gradient: the current gradient changed.
+inline constexpr uint32_t msgGradientChanged = 0xFF00117A;
+// Backbone data, value the address of a variable holding a gradient
+// pointer; get (flag 0) receives the current one (lent), set copies the
+// variable's.
+inline constexpr uint32_t msgCurrentGradient = 0xFF00117B;
+// To a gradient requester (flag 1), data the interface, value the address
+// of an array of gradient pointers lent for the call: the gradients of a
+// chosen file.
+inline constexpr uint32_t msgGradientsChosen = 0xFF00117C;
 
 // The layer clipboard. To the interface: nothing to copy or nothing to
 // paste. To the backbone: value the layer index, the clear-layer command.

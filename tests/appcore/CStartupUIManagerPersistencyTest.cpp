@@ -10,6 +10,7 @@
 #include "BackboneTestSupport.h"
 #include "CBackdrop.h"
 #include "CDialogService.h"
+#include "CGradientManagerFace.h"
 #include "CHeadlessDialogService.h"
 #include "CQK3PersistencyManager.h"
 #include "CScopedService.h"
@@ -504,5 +505,69 @@ TEST_F(CStartupUIManagerPersistencyTest, AStylusFileHoldsTheStylusRecordAndReads
     ASSERT_EQ(m_pBackbone->m_aStylusStates.size(), 1u);
     EXPECT_EQ(m_pBackbone->m_aStylusStates[0]->m_nStylusID, 91u);
     EXPECT_TRUE(m_Alerts.Shown().empty());
+}
+} // namespace uistatetest
+
+namespace uistatetest
+{
+namespace
+{
+// A gradient manager that keeps what it is handed.
+class CRecordingGradients : public CGradientManagerFace
+{
+public:
+    long LoadGradients(gCStream& stream, int64_t size, long global) override
+    {
+        m_aCalls.push_back("list " + std::to_string(global) + " " + Payload(stream, size));
+        return 0;
+    }
+    long LoadCurrentGradient(gCStream& stream, int64_t size) override
+    {
+        m_aCalls.push_back("current " + Payload(stream, size));
+        return 0;
+    }
+    // At quit: a current-gradient record of its own.
+    long ProcessData(uint32_t id, const void*, int64_t value, long) override
+    {
+        if (id != msgWritePersistentData)
+            return 0;
+        ++m_nWrites;
+        static const char saved[] = {'s', 'a', 'v', 'e', 'd'};
+        return gCPersistencyUtils::WritePersistencyBlock(reinterpret_cast<gCStream*>(intptr_t(value)),
+                                                         int32_t(0xFF004383), saved, 5);
+    }
+    static inline int m_nWrites = 0;
+    static std::string Payload(gCStream& stream, int64_t size)
+    {
+        std::string bytes(size_t(size), '\0');
+        return size > 0 && stream.ReadBlock(bytes.data(), size) == 0 ? bytes : std::string();
+    }
+    static inline std::vector<std::string> m_aCalls;
+};
+} // namespace
+
+// The preferences' gradient list goes to the global list, and the current
+// gradient to the current one; what the manager writes at quit is read at
+// the next start.
+TEST_F(CStartupUIManagerPersistencyTest, TheGradientRecordsGoToTheGradientManager)
+{
+    CVTLBackbone::m_sMakers.m_pfnGradientManager = []() -> CGradientManagerFace* { return new CRecordingGradients; };
+    Fresh();
+    CRecordingGradients::m_aCalls.clear();
+    ASSERT_EQ(ReadState(CRecords()
+                            .Record(0xFF004380, RecordBytes{'l', 'i', 's', 't'})
+                            .Int(0xFF003F85, 4)
+                            .Record(0xFF004383, RecordBytes{'n', 'o', 'w'})
+                            .bytes),
+              0);
+    EXPECT_EQ(CRecordingGradients::m_aCalls, (std::vector<std::string>{"list 1 list", "current now"}));
+
+    // What it writes at quit comes back at the next start.
+    CRecordingGradients::m_nWrites = 0;
+    ASSERT_EQ(m_pUI->WritePreferences(), 0);
+    EXPECT_EQ(CRecordingGradients::m_nWrites, 1);
+    CRecordingGradients::m_aCalls.clear();
+    Fresh();
+    EXPECT_EQ(CRecordingGradients::m_aCalls, (std::vector<std::string>{"current saved"}));
 }
 } // namespace uistatetest

@@ -30,6 +30,16 @@ public:
         return m_nResult;
     }
     std::vector<std::u16string> m_aFillTextures;
+    // Keeps the block of every gradient it is asked to record.
+    long ScriptGradient(gCStream& block) override
+    {
+        std::vector<unsigned char> bytes(size_t(block.Length() > 0 ? block.Length() : 0));
+        if (!bytes.empty() && block.ReadBlock(bytes.data(), int64_t(bytes.size())) != 0)
+            bytes.clear();
+        m_aGradientBlocks.push_back(bytes);
+        return m_nResult;
+    }
+    std::vector<std::vector<unsigned char>> m_aGradientBlocks;
     long ScriptCanvasXForm() override
     {
         ++m_nViewsRecorded;
