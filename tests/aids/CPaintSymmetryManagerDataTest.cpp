@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "CTempFolder.h"
+#include "CVTLUndoManager.h"
 #include "SymmetryTestSupport.h"
+#include "gCFolderRef.h"
 
 namespace
 {
@@ -225,4 +228,60 @@ TEST_F(CSymmetryTest, ReplayedLinesTakeDefaultsAndBounds)
             EXPECT_EQ(ui.m_aCommands.back().m_nValue, 0) << "the puck is hidden";
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+namespace
+{
+// The symmetry tests with the real undo log, its scratch files in a folder
+// of the test's own.
+class CSymmetryUndoTest : public CSymmetryTest
+{
+protected:
+    CSymmetryUndoTest()
+    {
+        gCFolderRef folder;
+        EXPECT_EQ(folder.SetReference(CTempFolder::Text(m_Folder.Native("scratch"))), 0);
+        backbone.m_ScratchDirectory = folder;
+        CVTLUndoManager::m_fUseTemp = false;
+        EXPECT_EQ(m_Undo.Initialise(kWidth, kHeight, &canvas), 0);
+        backbone.m_pUndo = &m_Undo;
+    }
+    ~CSymmetryUndoTest() override
+    {
+        backbone.m_pUndo = &undo;
+        CVTLUndoManager::m_fUseTemp = m_fSavedUseTemp;
+    }
+
+    CTempFolder m_Folder;
+    bool m_fSavedUseTemp = CVTLUndoManager::m_fUseTemp;
+    CVTLUndoManager m_Undo;
+};
+} // namespace
+
+TEST_F(CSymmetryUndoTest, UndoAndRedoWalkTheSettingsBackAndForth)
+{
+    Set(Manager::kMsgSegments, int32_t(6));
+    Set(Manager::kMsgActive, int32_t(1));
+    Set(Manager::kMsgCentre, gCRPoint(0.25f, 0.5f));
+    ASSERT_EQ(manager.CopyCount(), 5);
+
+    ASSERT_EQ(m_Undo.DoUndoRedo(1), 0);
+    EXPECT_EQ(manager.SymmetryCentre().x, 0.5f);
+    EXPECT_EQ(manager.UseSymmetry(), 1);
+    ASSERT_EQ(m_Undo.DoUndoRedo(1), 0);
+    EXPECT_EQ(manager.UseSymmetry(), 0);
+    EXPECT_EQ(manager.CopyCount(), 0);
+    ASSERT_EQ(m_Undo.DoUndoRedo(1), 0);
+    EXPECT_EQ(manager.SegmentCount(), 4);
+
+    ASSERT_EQ(m_Undo.DoUndoRedo(0), 0);
+    EXPECT_EQ(manager.SegmentCount(), 6);
+    ASSERT_EQ(m_Undo.DoUndoRedo(0), 0);
+    EXPECT_EQ(manager.UseSymmetry(), 1);
+    EXPECT_EQ(manager.CopyCount(), 5);
+    ASSERT_EQ(m_Undo.DoUndoRedo(0), 0);
+    EXPECT_EQ(manager.SymmetryCentre().x, 0.25f);
 }

@@ -5,6 +5,9 @@
 
 #include "CLayer.h"
 #include "CPaintCellNav.h"
+#include "CTempFolder.h"
+#include "CVTLUndoManager.h"
+#include "gCFolderRef.h"
 #include "SelectionTestSupport.h"
 
 namespace
@@ -404,4 +407,49 @@ TEST_F(CSelectionTest, MovingPastTheEdgeLosesWhatLeaves)
             EXPECT_EQ(moved[size_t(y * 8 + x)], uint16_t((x == 5 ? 0x0000 : 0xFF00) | (x + 8 * y)))
                 << x << ", " << y;
     EXPECT_EQ(utils.SelectionExtents(&canvas), gCRect(5, 0, 6, 4));
+}
+
+// ---------------------------------------------------------------------------
+// With the real undo log
+
+TEST_F(CSelectionTest, AChangeIsOneStepOfTheHistory)
+{
+    CTempFolder folder;
+    gCFolderRef scratch;
+    ASSERT_EQ(scratch.SetReference(CTempFolder::Text(folder.Native("scratch"))), 0);
+    backbone.m_ScratchDirectory = scratch;
+    const bool savedUseTemp = CVTLUndoManager::m_fUseTemp;
+    CVTLUndoManager::m_fUseTemp = false;
+    {
+        Painting(64, 48, 37, 21);
+        CVTLUndoManager log;
+        ASSERT_EQ(log.Initialise(37, 21, &canvas), 0);
+        backbone.m_pUndo = &log;
+        std::vector<uint16_t> mask(37 * 21);
+        for (size_t i = 0; i < mask.size(); ++i)
+            mask[i] = uint16_t((i * 7919) & 0xFFFF);
+        SetMask(mask);
+        canvas.SetHasSelectionMask(1);
+
+        ASSERT_EQ(utils.InvertSelection(&canvas), 0);
+        std::vector<uint16_t> inverted = mask;
+        for (uint16_t& v : inverted)
+            v ^= 0xFF00;
+        ASSERT_EQ(Mask(), inverted);
+        ASSERT_EQ(log.DoUndoRedo(1), 0);
+        EXPECT_EQ(Mask(), mask);
+        EXPECT_EQ(canvas.HasSelectionMask(), 1);
+        ASSERT_EQ(log.DoUndoRedo(0), 0);
+        EXPECT_EQ(Mask(), inverted);
+        // Three nudges in a row are undone in one step.
+        ASSERT_EQ(utils.SelectAll(&canvas, nullptr), 0);
+        const std::vector<uint16_t> all = Mask();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(CSelectionUtils::PanSelection(&canvas, m_pBackdrop, gCRPoint(0, 1), 1, 0), 0);
+        ASSERT_NE(Mask(), all);
+        ASSERT_EQ(log.DoUndoRedo(1), 0);
+        EXPECT_EQ(Mask(), all);
+        backbone.m_pUndo = &undo;
+    }
+    CVTLUndoManager::m_fUseTemp = savedUseTemp;
 }
