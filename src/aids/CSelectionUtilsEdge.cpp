@@ -64,39 +64,53 @@ long CSelectionUtils::BuildEdgeMap(CCanvasFace* face, CVTLBackdropFace* backdrop
 
     // First pass: a bit for every window pixel at least half selected.
     int32_t left = bw, top = bh, right = -1, bottom = -1;
+    const auto note = [&](int32_t x, int32_t y, uint16_t m, uint32_t* out)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = y;
+        if (m < 0x8000)
+            out[x >> 5] |= 1u << (x & 31);
+    };
+    const bool upright = walk.m_nRightY == 0 && walk.m_nDownX == 0 && walk.m_nRightX > 0;
     int64_t rowX = walk.m_nStartX, rowY = walk.m_nStartY;
     for (int32_t y = 0; y < bh; ++y, rowX += walk.m_nDownX, rowY += walk.m_nDownY)
     {
         auto* out = reinterpret_cast<uint32_t*>(bitNav.Row(y));
+        std::fill(out, out + words, 0u);
+        if (upright)
+        {
+            // An unturned view: one document row, and the columns that map
+            // into the document found once.
+            if (rowY < 0 || (rowY >> 16) >= h)
+                continue;
+            const uint16_t* source = maskNav.Row(int32_t(rowY >> 16));
+            const int64_t step = walk.m_nRightX;
+            const int64_t first = rowX >= 0 ? 0 : (-rowX + step - 1) / step;
+            const int64_t limit = (int64_t(w) << 16) - rowX;
+            const int64_t last = limit <= 0 ? 0 : (limit + step - 1) / step;
+            int64_t fx = rowX + first * step;
+            for (int64_t x = first; x < std::min<int64_t>(last, bw); ++x, fx += step)
+            {
+                const uint16_t m = source[fx >> 16];
+                if (m < 0xFF00)
+                    note(int32_t(x), y, m, out);
+            }
+            continue;
+        }
         int64_t fx = rowX, fy = rowY;
-        uint32_t word = 0;
         for (int32_t x = 0; x < bw; ++x, fx += walk.m_nRightX, fy += walk.m_nRightY)
         {
-            if (fx >= 0 && fy >= 0)
-            {
-                const int64_t dx = fx >> 16, dy = fy >> 16;
-                if (dx < w && dy < h)
-                {
-                    const uint16_t m = maskNav.Row(int32_t(dy))[dx];
-                    if (m < 0xFF00)
-                    {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                        top = std::min(top, y);
-                        bottom = y;
-                        if (m < 0x8000)
-                            word |= 1u << (x & 31);
-                    }
-                }
-            }
-            if ((x & 31) == 31)
-            {
-                out[x >> 5] = word;
-                word = 0;
-            }
+            if (fx < 0 || fy < 0)
+                continue;
+            const int64_t dx = fx >> 16, dy = fy >> 16;
+            if (dx >= w || dy >= h)
+                continue;
+            const uint16_t m = maskNav.Row(int32_t(dy))[dx];
+            if (m < 0xFF00)
+                note(x, y, m, out);
         }
-        if (bw & 31)
-            out[bw >> 5] = word;
     }
     (void)maskNav.Unlock();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "CLayer.h"
@@ -114,8 +115,11 @@ struct SReference
     gCRect box;
 };
 
+// Where window pixel (x, y) lies in the document; false outside it.
+using MapFn = std::function<bool(int32_t x, int32_t y, int32_t& dx, int32_t& dy)>;
+
 SReference ReferenceOutline(const std::vector<uint16_t>& mask, int32_t w, int32_t h, int32_t bw, int32_t bh,
-                            int32_t left, int32_t top, int32_t scale)
+                            const MapFn& map)
 {
     SReference out;
     std::vector<uint8_t> first(size_t(bw) * size_t(bh), 0);
@@ -123,10 +127,8 @@ SReference ReferenceOutline(const std::vector<uint16_t>& mask, int32_t w, int32_
     for (int32_t y = 0; y < bh; ++y)
         for (int32_t x = 0; x < bw; ++x)
         {
-            if (x < left || y < top)
-                continue;
-            const int32_t dx = (x - left) / scale, dy = (y - top) / scale;
-            if (dx >= w || dy >= h)
+            int32_t dx = 0, dy = 0;
+            if (!map(x, y, dx, dy) || dx >= w || dy >= h)
                 continue;
             const uint16_t m = mask[size_t(dy) * size_t(w) + size_t(dx)];
             if (m >= 0xFF00)
@@ -162,17 +164,43 @@ SReference ReferenceOutline(const std::vector<uint16_t>& mask, int32_t w, int32_
 
 TEST_F(CSelectionTest, TheOutlineMatchesAPlainErosionOnRandomMasks)
 {
+    // Unturned views map by plain division; a turned view is walked pixel
+    // by pixel in 16.16 steps, which must come out as the same steps
+    // multiplied out.
     struct SCase
     {
         int32_t left, top, scale;
-    } cases[] = {{7, 5, 1}, {-13, 3, 1}, {33, -9, 1}, {5, 6, 2}};
+        float turns;
+    } cases[] = {{7, 5, 1, 0.0f}, {-13, 3, 1, 0.0f}, {33, -9, 1, 0.0f}, {5, 6, 2, 0.0f}, {10, 10, 1, 0.1f},
+                 {10, 10, 1, 0.5f}};
     const int32_t bw = 101, bh = 70, w = 80, h = 50;
     std::mt19937 random(95);
     for (const SCase& c : cases)
     {
         Painting(bw, bh, w, h);
         canvas.m_rScale = float(c.scale);
+        canvas.m_rRotation = c.turns;
         canvas.m_rcView = gCRect(c.left, c.top, c.left + w * c.scale, c.top + h * c.scale);
+        const CSelectionUtils::SWalk walk = CSelectionUtils::ViewWalk(canvas);
+        if (c.turns == 0.0f)
+        {
+            EXPECT_EQ(walk.m_nRightY, 0);
+            EXPECT_EQ(walk.m_nDownX, 0);
+        }
+        const MapFn map = [&](int32_t x, int32_t y, int32_t& dx, int32_t& dy)
+        {
+            if (c.turns == 0.0f)
+            {
+                dx = (x - c.left) / c.scale;
+                dy = (y - c.top) / c.scale;
+                return x >= c.left && y >= c.top;
+            }
+            const int64_t fx = walk.m_nStartX + x * walk.m_nRightX + y * walk.m_nDownX;
+            const int64_t fy = walk.m_nStartY + x * walk.m_nRightY + y * walk.m_nDownY;
+            dx = int32_t(fx >> 16);
+            dy = int32_t(fy >> 16);
+            return fx >= 0 && fy >= 0;
+        };
         for (int trial = 0; trial < 3; ++trial)
         {
             // Ragged blobs of selected, partly selected and unselected cells.
@@ -190,7 +218,7 @@ TEST_F(CSelectionTest, TheOutlineMatchesAPlainErosionOnRandomMasks)
             }
             SetMask(mask);
             ASSERT_EQ(CSelectionUtils::BuildEdgeMap(&canvas, m_pBackdrop), 0);
-            const SReference expected = ReferenceOutline(mask, w, h, bw, bh, c.left, c.top, c.scale);
+            const SReference expected = ReferenceOutline(mask, w, h, bw, bh, map);
             EXPECT_EQ(m_pBackdrop->m_rcSelection, expected.box) << "view at " << c.left << ", " << c.top;
             long wrong = 0;
             for (int32_t y = 0; y < bh; ++y)
