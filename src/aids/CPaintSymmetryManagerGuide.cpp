@@ -14,6 +14,10 @@
 namespace
 {
 constexpr float kRayLength = 100000.0f;
+// A plain widget with a zero threshold is transparent to the pointer; any
+// other takes every press and the rollover over its whole area.
+constexpr uint32_t kHostPassesClicks = 0;
+constexpr uint32_t kHostTakesClicks = 1;
 constexpr float kTickHalf = 31.0f;
 constexpr double kTwoPiWrap = 6.2831854820251465;
 
@@ -29,6 +33,32 @@ gCRPoint Along(const gCRPoint& c, float alpha, float length)
 {
     return gCRPoint(c.x + length * std::sin(alpha), c.y + length * std::cos(alpha));
 }
+
+// The host as the line code invalidates it: a plain container passes its
+// own invalidations to its children alone, while the guide is drawn by the
+// host itself, so the areas go straight to its parent.
+class CHostArea : public CWidgetFace
+{
+public:
+    explicit CHostArea(CWidget* host) : m_pHost(host) {}
+    int32_t Width() override { return m_pHost->Width(); }
+    int32_t Height() override { return m_pHost->Height(); }
+    long InvalidateArea(const gCRect& rect, long redraw) override
+    {
+        CWidget* parent = m_pHost->Parent();
+        if (!parent)
+            return 0;
+        gCRect area = rect.Intersection(gCRect(0, 0, m_pHost->Width(), m_pHost->Height()));
+        m_pHost->LocalToParent(area);
+        if (area.IsEmpty())
+            return redraw ? m_pHost->PassRedraw() : 0;
+        return parent->PassInvalidatedAreaToParent(area, redraw);
+    }
+    long PassRedraw() override { return m_pHost->PassRedraw(); }
+
+private:
+    CWidget* m_pHost;
+};
 
 long GuideRound(float v)
 {
@@ -46,7 +76,7 @@ void CPaintSymmetryManager::SetHost(CWidget* host)
     m_pHost = host;
     if (!host)
         return;
-    (void)host->SetOpaqueThreshold(256);
+    (void)host->SetOpaqueThreshold(kHostPassesClicks);
     (void)host->SetRenderProc(&CPaintSymmetryManager::RenderProc, this);
     (void)host->SetButtonDownL(&CPaintSymmetryManager::ButtonDownLProc, this);
 }
@@ -107,13 +137,14 @@ void CPaintSymmetryManager::InvalidateOrRender(const gCRect* rect, CImage* image
         gCRPoint notice = centre;
         (void)SetUIData(kMsgGuideMoved, this, int64_t(intptr_t(&notice))); // a notice to the puck
     }
+    CHostArea area(m_pHost);
     for (size_t i = 0; i < angles.size(); ++i)
     {
         const bool tick = i >= rays;
         const gCRPoint from = tick ? Along(centre, angles[i], -kTickHalf) : centre;
         const gCRPoint to = Along(centre, angles[i], tick ? kTickHalf : kRayLength);
         if (invalidateOnly)
-            CLine::InvalidateLine(from, to, 3.0f, m_pHost, 0);
+            CLine::InvalidateLine(from, to, 3.0f, &area, 0);
         else
             RenderLine(from, to, *rect, image);
     }
@@ -285,12 +316,12 @@ void CPaintSymmetryManager::ApplyEditable(long editable)
     if (!m_pHost)
         return;
     if (editable)
-        (void)m_pHost->SetOpaqueThreshold(0);
+        (void)m_pHost->SetOpaqueThreshold(kHostTakesClicks);
     else
     {
         if (CBackdrop* backdrop = m_pHost->Backdrop())
             (void)backdrop->SetFocus(0);
-        (void)m_pHost->SetOpaqueThreshold(256);
+        (void)m_pHost->SetOpaqueThreshold(kHostPassesClicks);
     }
 }
 

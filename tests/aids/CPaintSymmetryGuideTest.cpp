@@ -139,9 +139,12 @@ TEST_F(CGuideTest, TheCentreAndTheAxesAreHitWithinTheirMargins)
     canvas.m_pStrokeTool = nullptr;
     manager.SetEditable(0);
     EXPECT_EQ(manager.CursorID(), 0);
-    EXPECT_EQ(m_pHost->OpaqueThreshold(), 256u);
+    // The host lets presses through to the canvas unless the guide can be
+    // dragged.
+    gCPoint probe(10, 10);
+    EXPECT_EQ(m_pHost->OpaquePixel(probe), 0);
     manager.SetEditable(1);
-    EXPECT_EQ(m_pHost->OpaqueThreshold(), 0u);
+    EXPECT_EQ(m_pHost->OpaquePixel(probe), 1);
 }
 
 TEST_F(CGuideTest, AClickWithoutMovingRecordsNothing)
