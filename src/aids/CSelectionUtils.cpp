@@ -120,6 +120,10 @@ long CSelectionUtils::Rewrite(CCanvas* canvas, long kind, CLayerBase* layer)
     }
     (void)nav.Unlock();
     canvas->SetHasSelectionMask(selected ? 1 : 0);
+    // A view change hides the outline while no selection is there; a new
+    // selection shows it again.
+    if (CVTLBackdropFace* backdrop = canvas->Backdrop())
+        backdrop->m_fSelectionShown = 1;
     const long rebuilt = BuildEdgeMap(canvas, canvas->Backdrop());
     const long closed = canvas->EndProtect();
     return rebuilt ? rebuilt : closed;

@@ -98,6 +98,8 @@ long CSelectionUtils::PanSelection(CCanvasFace* face, CVTLBackdropFace* backdrop
     }
     (void)nav.Unlock();
     canvas->SetHasSelectionMask(selected ? 1 : 0);
+    if (backdrop)
+        backdrop->m_fSelectionShown = 1;
     m_ptPanSelection = gCPoint();
     if (canvas->m_pCanvasWidget)
         (void)canvas->m_pCanvasWidget->InvalidateClient(0);

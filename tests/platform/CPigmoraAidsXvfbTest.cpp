@@ -45,6 +45,23 @@ QRect ChangedIn(const QImage& before, const QImage& after, const QRect& area)
     return changed;
 }
 
+// The box of the pixels of the start colour (198, 255, 0) as the paper's
+// light shows it, within the area; the brush's outline and the guide are
+// greys and lie outside it.
+QRect PaintIn(const QImage& shot, const QRect& area)
+{
+    using picturechecks::Channel;
+    QRect box;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), shot.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), shot.width() - 1); ++x)
+        {
+            const QRgb c = shot.pixel(x, y);
+            if (Channel(c, 16) > 150 && Channel(c, 16) < 245 && Channel(c, 8) > 200 && Channel(c, 0) < 100)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
 // A stroke from one point to another in steps, the window shown with it.
 QImage Drag(CPigmoraSession& session, xcb_window_t window, QPoint from, QPoint to, int steps = 12)
 {
@@ -58,6 +75,37 @@ QImage Drag(CPigmoraSession& session, xcb_window_t window, QPoint from, QPoint t
     EXPECT_TRUE(session.Run("xdotool mouseup 1"));
     EXPECT_TRUE(session.Run("xdotool mousemove 1430 890"));
     return session.Settled(window, [&](const QImage& now) { return now != before; });
+}
+
+// The pixels that changed within the area, and how many of them lie off the
+// cross of the column and the row (each 2 pixels either side).
+struct SChanges
+{
+    long count = 0;
+    long offCross = 0;
+};
+SChanges ChangesAbout(const QImage& before, const QImage& after, const QRect& area, int column, int row)
+{
+    SChanges out;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
+            if (Differs(before.pixel(x, y), after.pixel(x, y)))
+            {
+                ++out.count;
+                out.offCross += std::abs(x - column) > 2 && std::abs(y - row) > 2;
+            }
+    return out;
+}
+
+// Whether the column shows the guide's dashes: most of its pixels within
+// the rows differ from the picture without the guide.
+bool DashedColumn(const QImage& without, const QImage& with, int column, int top, int bottom)
+{
+    long dashed = 0;
+    for (int y = top; y < bottom; ++y)
+        dashed += Differs(without.pixel(column, y), with.pixel(column, y)) ||
+                  Differs(without.pixel(column - 1, y), with.pixel(column - 1, y));
+    return dashed > (bottom - top) * 7 / 10;
 }
 
 // Runs the item of a submenu of the bar's menu: the bar's item, then the
@@ -78,13 +126,8 @@ xcb_window_t StartBlank(CPigmoraSession& session)
     if (!session.Start({}))
         return XCB_WINDOW_NONE;
     const xcb_window_t window = session.FindWindow("Untitled");
-    if (window == XCB_WINDOW_NONE)
+    if (window == XCB_WINDOW_NONE || !CaughtUp(session, window))
         return XCB_WINDOW_NONE;
-    if (!CaughtUp(session, window))
-    {
-        session.Capture(window).save("/tmp/aids-start.png");
-        return XCB_WINDOW_NONE;
-    }
     (void)session.Run("xdotool mousemove 1430 890");
     return window;
 }
@@ -92,20 +135,89 @@ xcb_window_t StartBlank(CPigmoraSession& session)
 
 using namespace aidsxvfb;
 
-TEST(Pigmora, SymmetryFromTheCanvasMenuPaintsTheStrokesMirrorsAndShowsItsGuide)
+TEST(Pigmora, SymmetryFromTheCanvasMenuPaintsTheStrokesMirrorsAndItsGuideMovesItsAxis)
+{
+    CPigmoraSession session;
+    const xcb_window_t window = StartBlank(session);
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    const std::string id = std::to_string(window);
+    const QImage blank = session.Settled(window);
+
+    // On from the menu: the dashed axes of the four-fold mirror cross at the
+    // painting's middle, and nothing else changes.
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Symmetry"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QRect middle(200, 100, 896, 400);
+    const QImage guide = session.Settled(
+        window, [&](const QImage& now) { return ChangesAbout(blank, now, middle, kMiddleX, kMiddleY).count > 400; });
+    const std::vector<uint32_t> commands = session.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), kToggleSymmetry), commands.end());
+    const SChanges shown = ChangesAbout(blank, guide, middle, kMiddleX, kMiddleY);
+    EXPECT_GT(shown.count, 400);
+    EXPECT_EQ(shown.offCross, 0);
+    EXPECT_TRUE(DashedColumn(blank, guide, kMiddleX, 100, 300));
+
+    // A stroke in the top left quarter: its mirror images about the column
+    // and the row.
+    const QImage painted = Drag(session, window, QPoint(350, 220), QPoint(480, 280));
+    const QRect topLeft = PaintIn(painted, QRect(150, 100, kMiddleX - 150, kMiddleY - 100));
+    const QRect topRight = PaintIn(painted, QRect(kMiddleX, 100, 450, kMiddleY - 100));
+    const QRect bottomLeft = PaintIn(painted, QRect(150, kMiddleY, kMiddleX - 150, 260));
+    ASSERT_FALSE(topLeft.isEmpty()) << "the stroke left no paint";
+    ASSERT_FALSE(topRight.isEmpty()) << "no mirror image right of the axis";
+    ASSERT_FALSE(bottomLeft.isEmpty()) << "no mirror image below the axis";
+    EXPECT_NEAR(topRight.left(), 2 * kMiddleX - 1 - topLeft.right(), 3);
+    EXPECT_NEAR(topRight.right(), 2 * kMiddleX - 1 - topLeft.left(), 3);
+    EXPECT_NEAR(topRight.top(), topLeft.top(), 3);
+    EXPECT_NEAR(bottomLeft.top(), 2 * kMiddleY - 1 - topLeft.bottom(), 3);
+    EXPECT_NEAR(bottomLeft.left(), topLeft.left(), 3);
+
+    // The axes made draggable, the centre dragged 50 pixels right: the
+    // column of dashes moves with it, and undo brings it back.
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Drag Axes"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage draggable = session.Settled(window);
+    const QImage moved = Drag(session, window, QPoint(kMiddleX, kMiddleY), QPoint(kMiddleX + 50, kMiddleY), 10);
+    EXPECT_TRUE(DashedColumn(painted, moved, kMiddleX + 50, 100, 300)) << "the axis follows the centre";
+    EXPECT_FALSE(DashedColumn(blank, moved, kMiddleX, 100, 300)) << "the old axis is gone";
+    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    const QImage undone = session.Settled(window, [&](const QImage& now) { return now != moved; });
+    EXPECT_TRUE(DashedColumn(blank, undone, kMiddleX, 100, 300)) << "undo puts the centre back";
+    EXPECT_EQ(ChangesAbout(draggable, undone, middle, kMiddleX, kMiddleY).count, 0);
+}
+
+TEST(Pigmora, AnInvertedSelectAllShowsItsAntsAndKeepsPaintOffUntilDeselected)
 {
     CPigmoraSession session;
     const xcb_window_t window = StartBlank(session);
     ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
     const QImage blank = session.Settled(window);
 
-    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Symmetry"));
-    const QImage guide = session.Settled(window, [&](const QImage& now) { return now != blank; });
-    blank.save("/tmp/aids-blank.png");
-    guide.save("/tmp/aids-guide.png");
-    const std::vector<uint32_t> commands = session.Commands();
-    EXPECT_NE(std::find(commands.begin(), commands.end(), kToggleSymmetry), commands.end());
+    // Everything selected: the ants run round the painting's visible edge.
+    ASSERT_TRUE(session.ClickBarItem(window, "Edit") && session.ClickMenuItem("Select All"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QRect inside(200, 100, 896, 400);
+    const QImage all = session.Settled(window, [&](const QImage& now)
+                                       { return now != blank && ChangedIn(blank, now, inside).isEmpty(); });
+    const QRect ants = ChangedIn(blank, all, QRect(0, 60, 1296, 400));
+    ASSERT_FALSE(ants.isEmpty()) << "no ants";
+    EXPECT_LE(ants.left(), 9);
+    EXPECT_GE(ants.right(), 1286);
+    EXPECT_EQ(ChangedIn(blank, all, inside), QRect()) << "the inside shows no ants";
 
-    const QImage painted = Drag(session, window, QPoint(300, 200), QPoint(450, 270));
-    painted.save("/tmp/aids-painted.png");
+    // Inverted, nothing is selected: a stroke leaves no paint.
+    ASSERT_TRUE(session.ClickBarItem(window, "Edit") && session.ClickMenuItem("Invert Selection"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage none = session.Settled(window);
+    const QRect strokeArea(300, 200, 400, 200);
+    (void)Drag(session, window, QPoint(350, 250), QPoint(600, 330));
+    const QImage after = session.Settled(window);
+    EXPECT_EQ(ChangedIn(none, after, strokeArea), QRect()) << "paint went where nothing is selected";
+
+    // Deselected, the stroke paints.
+    ASSERT_TRUE(session.ClickBarItem(window, "Edit") && session.ClickMenuItem("Deselect All"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage free = session.Settled(window);
+    const QImage painted = Drag(session, window, QPoint(350, 250), QPoint(600, 330));
+    EXPECT_FALSE(ChangedIn(free, painted, strokeArea).isEmpty()) << "the stroke paints again";
 }
