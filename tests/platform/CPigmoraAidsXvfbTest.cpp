@@ -70,9 +70,12 @@ QImage Drag(CPigmoraSession& session, xcb_window_t window, QPoint from, QPoint t
     for (int step = 1; step <= steps; ++step)
     {
         const QPoint p = from + (to - from) * step / steps;
-        EXPECT_TRUE(session.Run("xdotool " + session.MoveTo(window, p.x(), p.y()) + " sleep 0.01"));
+        EXPECT_TRUE(session.Run("xdotool " + session.MoveTo(window, p.x(), p.y()) + " sleep 0.03"));
     }
-    EXPECT_TRUE(session.Run("xdotool mouseup 1"));
+    // The stroke itself takes live samples no closer than a few
+    // milliseconds apart, its copies every one: a pause before the release
+    // lets the stroke reach its end as its copies do.
+    EXPECT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
     EXPECT_TRUE(session.Run("xdotool mousemove 1430 890"));
     return session.Settled(window, [&](const QImage& now) { return now != before; });
 }
@@ -148,8 +151,13 @@ TEST(Pigmora, SymmetryFromTheCanvasMenuPaintsTheStrokesMirrorsAndItsGuideMovesIt
     ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Symmetry"));
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QRect middle(200, 100, 896, 400);
-    const QImage guide = session.Settled(
-        window, [&](const QImage& now) { return ChangesAbout(blank, now, middle, kMiddleX, kMiddleY).count > 400; });
+    // The menu and the pointer's outline go in their own time.
+    const QImage guide = session.Settled(window,
+                                         [&](const QImage& now)
+                                         {
+                                             const SChanges c = ChangesAbout(blank, now, middle, kMiddleX, kMiddleY);
+                                             return c.count > 400 && c.offCross == 0;
+                                         });
     const std::vector<uint32_t> commands = session.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), kToggleSymmetry), commands.end());
     const SChanges shown = ChangesAbout(blank, guide, middle, kMiddleX, kMiddleY);
