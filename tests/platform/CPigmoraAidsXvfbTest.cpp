@@ -1,22 +1,34 @@
 // The painting aids of the real program, driven as a person drives them:
 // symmetry switched on from the Canvas menu paints a stroke's mirror images
-// and shows its guide; the guide's centre dragged moves the mirror and undo
-// puts it back; a selection keeps the paint inside it and shows its ants.
+// and shows its guide; the guide's centre dragged moves the mirror, undo
+// puts it back, and a saved painting brings it back on reopening; a
+// selection keeps the paint inside it and shows its ants.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
 #include <QRect>
 
+#include "CImageCodecService.h"
+#include "CLayer.h"
+#include "CPaintCellNav.h"
+#include "CPaintingWorld.h"
+#include "CQK3ProjectIO.h"
+#include "CQtImageCodecService.h"
+#include "CScopedService.h"
 #include "PictureChecks.h"
 #include "PigmoraSession.h"
 #include "QtTestSupport.h"
+#include "gCFTypeList.h"
 
 // Whether the program has caught up with the pointer after its start.
 bool CaughtUp(CPigmoraSession& session, xcb_window_t window);
@@ -123,12 +135,38 @@ bool RunSubmenuItem(CPigmoraSession& session, xcb_window_t window, const std::st
     return session.ClickMenuItem(item);
 }
 
-// The program started on a blank painting, the pointer off it.
-xcb_window_t StartBlank(CPigmoraSession& session)
+// Writes a white painting of the window's size, as the program writes one.
+void WritePainting(const std::filesystem::path& file, const char16_t* name)
 {
-    if (!session.Start({}))
+    int argc = 1;
+    QApplication application(argc, g_argv);
+    CQtImageCodecService codecs;
+    CScopedService<CImageCodecService> installCodecs(&codecs);
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    CPaintingDoubles painting;
+    ASSERT_EQ(painting.MakeDocument(1280, 810), 0);
+    auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
+    ASSERT_NE(layer, nullptr);
+    CPaintCell white;
+    white.m_pxColour = CPixel(0xFFFFFFFFu);
+    white.m_nHeight = 200;
+    const gCRect all(0, 0, 1280, 810);
+    CPaintCellNav(&layer->PaintCellMap(), &all).Fill(white);
+    CProjectInfo request;
+    request.m_csName = gCString(name);
+    request.m_frFile = gCFRef(gCString(file.c_str()));
+    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
+    gCFTypeList::ClearOSImageTypeList();
+}
+
+// The program started on a blank painting (or the files), the pointer off
+// it; the window titled so.
+xcb_window_t StartBlank(CPigmoraSession& session, const std::vector<std::string>& files = {},
+                        const std::string& title = "Untitled", bool keepHome = false)
+{
+    if (!session.Start(files, keepHome))
         return XCB_WINDOW_NONE;
-    const xcb_window_t window = session.FindWindow("Untitled");
+    const xcb_window_t window = session.FindWindow(title);
     if (window == XCB_WINDOW_NONE || !CaughtUp(session, window))
         return XCB_WINDOW_NONE;
     (void)session.Run("xdotool mousemove 1430 890");
@@ -228,4 +266,46 @@ TEST(Pigmora, AnInvertedSelectAllShowsItsAntsAndKeepsPaintOffUntilDeselected)
     const QImage free = session.Settled(window);
     const QImage painted = Drag(session, window, QPoint(350, 250), QPoint(600, 330));
     EXPECT_FALSE(ChangedIn(free, painted, strokeArea).isEmpty()) << "the stroke paints again";
+}
+
+TEST(Pigmora, SymmetrySavedWithThePaintingComesBackOnWithItsCentre)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-aids-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::unique_ptr<void, std::function<void(void*)>> removal(reinterpret_cast<void*>(1), [&](void*)
+                                                              { std::filesystem::remove_all(folder); });
+    const std::filesystem::path file = folder / "Mandala.ptg";
+    ASSERT_NO_FATAL_FAILURE(WritePainting(file, u"Mandala"));
+    const auto written = std::filesystem::last_write_time(file);
+
+    CPigmoraSession session;
+    xcb_window_t window = StartBlank(session, {file.string()}, "Mandala");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    const QImage blank = session.Settled(window);
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Symmetry"));
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Drag Axes"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    (void)session.Settled(window);
+    const QImage moved = Drag(session, window, QPoint(kMiddleX, kMiddleY), QPoint(kMiddleX + 50, kMiddleY), 10);
+    ASSERT_TRUE(DashedColumn(blank, moved, kMiddleX + 50, 100, 300));
+    // The axes fixed again, and a stroke, so that the painting has
+    // something to save.
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Drag Axes"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    (void)session.Settled(window);
+    const QImage stroked = Drag(session, window, QPoint(300, 200), QPoint(400, 250));
+    ASSERT_FALSE(ChangedIn(moved, stroked, QRect(250, 150, 200, 150)).isEmpty()) << "the stroke paints";
+    ASSERT_TRUE(session.ClickBarItem(window, "File") && session.ClickMenuItem("Save"));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::last_write_time(file) != written; }))
+        << "the painting was not saved";
+    ASSERT_EQ(session.Close(window), 0);
+
+    window = StartBlank(session, {file.string()}, "Mandala", true);
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "the saved painting did not open again";
+    const QImage reopened = session.Settled(
+        window, [&](const QImage& now) { return DashedColumn(blank, now, kMiddleX + 50, 100, 300); });
+    EXPECT_TRUE(DashedColumn(blank, reopened, kMiddleX + 50, 100, 300)) << "symmetry on about the same centre";
+    EXPECT_FALSE(DashedColumn(blank, reopened, kMiddleX, 100, 300));
+    EXPECT_EQ(session.Close(window), 0);
 }
