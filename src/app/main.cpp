@@ -1,3 +1,4 @@
+#include "AidsLibrary.h"
 #include "AppPanesLibrary.h"
 #include "CBackdrop.h"
 #include "CQtStartup.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     RegisterCollectionsLibrary();
     RegisterCommandsLibrary();
     RegisterColourLibrary();
+    RegisterAidsLibrary();
     RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
     int result = 0;

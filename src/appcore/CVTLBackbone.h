@@ -103,9 +103,10 @@ public:
     // The objects the backbone makes, each by a procedure of this table, so
     // that the libraries still to come (and tests) put their own in. A
     // procedure that is null, or answers null, makes none.
-    // INCOMPLETE: the renderer, the transform overlay, the symmetry manager
-    // and the script manager are not built yet, so nothing makes them; the
-    // other managers are their faces with neutral answers.
+    // INCOMPLETE: the renderer, the transform overlay and the script
+    // manager are not built yet, so nothing makes them; the other managers
+    // are their faces with neutral answers. The painting aids make the
+    // symmetry manager.
     struct SMakers
     {
         CCanvas* (*m_pfnCanvas)();

@@ -1,6 +1,7 @@
 // Tier 1's canvas commands: the view's zoom, resets and lighting, canvas
-// presets and their categories, the flips held by a key, and the colour
-// behind the painting.
+// presets and their categories, the flips held by a key, the colour behind
+// the painting, and painting symmetry's switches.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -29,6 +30,17 @@ constexpr uint32_t kAddCanvasPreset = 0xB2DFA097;
 constexpr uint32_t kCanvasTemporaryHFlip = 0xB2DFA098;
 constexpr uint32_t kCanvasTemporaryVFlip = 0xB2DFA099;
 constexpr uint32_t kSetBackgroundColour = 0xB2DFA09A;
+constexpr uint32_t kToggleSymmetry = 0xB2DFA14E;
+constexpr uint32_t kSymmetryRotate = 0xB2DFA150;
+constexpr uint32_t kAddSymmetryAxis = 0xB2DFA154;
+constexpr uint32_t kRemoveSymmetryAxis = 0xB2DFA155;
+constexpr uint32_t kToggleSymmetryUI = 0xB2DFA156;
+constexpr uint32_t kSetSymmetryState = 0xB2DFA1BD;
+constexpr uint32_t kSetSymmetryAxisDrag = 0xB2DFA1C3;
+// The symmetry kinds the menu chooses between, and the most axes it adds.
+constexpr int32_t kSymmetryKindRotate = 3;
+constexpr int32_t kSymmetryKindMirror = 4;
+constexpr int32_t kMostSymmetryAxes = 12;
 
 // The colour behind the painting when no current colour is answered.
 constexpr uint32_t kDefaultBackground = 0xFF535353;
@@ -77,6 +89,33 @@ long ResetPosition(CQK3UIManager& ui, int64_t, gCCmdTarget*)
     if (!code)
         ui.Script(kCanvasResetPosition);
     return code;
+}
+
+template <uint32_t Command, int32_t Kind> long SetSymmetryKind(CQK3UIManager& ui, int64_t, gCCmdTarget*)
+{
+    int32_t kind = Kind;
+    (void)ui.SetBackboneData(msgSymmetryKind, &ui, AddressOf(&kind)); // no symmetry: nothing changes
+    ui.Script(Command);
+    return 0;
+}
+
+// One axis more or fewer: a mirror's axes come in pairs, and at least two
+// stay.
+template <uint32_t Command, bool Add> long ChangeSymmetryAxes(CQK3UIManager& ui, int64_t, gCCmdTarget*)
+{
+    int32_t n = 0, kind = 0;
+    (void)ui.GetBackboneData(msgSymmetrySegments, &ui, AddressOf(&n)); // no symmetry: 0, left alone
+    (void)ui.GetBackboneData(msgSymmetryKind, &ui, AddressOf(&kind));
+    int32_t changed = n;
+    if (kind == kSymmetryKindRotate)
+        changed = Add ? n + 1 : (n >= 3 ? n - 1 : n);
+    else if (kind == kSymmetryKindMirror)
+        changed = Add ? n + 2 : (n >= 3 ? std::max(n - 2, 2) : n);
+    changed = std::min(changed, kMostSymmetryAxes);
+    if (changed != n)
+        (void)ui.SetBackboneData(msgSymmetrySegments, &ui, AddressOf(&changed));
+    ui.Script(Command);
+    return 0;
 }
 
 long SetBackgroundColour(CQK3UIManager& ui, int64_t, gCCmdTarget*)
@@ -161,6 +200,30 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
              return 0L;
          }},
         {kSetBackgroundColour, &SetBackgroundColour},
+        {kToggleSymmetry, [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         { return ui.ExecuteTier2Command(kSetSymmetryState, 0, &ui); }},
+        {cidSymmetryMirror, &SetSymmetryKind<cidSymmetryMirror, kSymmetryKindMirror>},
+        {kSymmetryRotate, &SetSymmetryKind<kSymmetryRotate, kSymmetryKindRotate>},
+        {kAddSymmetryAxis, &ChangeSymmetryAxes<kAddSymmetryAxis, true>},
+        {kRemoveSymmetryAxis, &ChangeSymmetryAxes<kRemoveSymmetryAxis, false>},
+        {kToggleSymmetryUI,
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         {
+             int32_t shown = 0;
+             (void)ui.GetBackboneData(msgSymmetryPuckShown, &ui, AddressOf(&shown)); // none: hidden
+             int32_t toggled = shown ? 0 : 1;
+             return ui.SetBackboneData(msgSymmetryPuckShown, &ui, AddressOf(&toggled));
+         }},
+        {cidAllowAxisDrag,
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
+         {
+             int32_t editable = 0;
+             (void)ui.GetBackboneData(msgSymmetryAxisDrag, &ui, AddressOf(&editable)); // none: fixed
+             int32_t toggled = editable ? 0 : 1;
+             (void)ui.ExecuteTier2Command(kSetSymmetryAxisDrag, AddressOf(&toggled), &ui); // its failure is its own
+             ui.Script(cidAllowAxisDrag);
+             return 0L;
+         }},
     };
     return {kRows, std::size(kRows)};
 }

@@ -9,6 +9,7 @@ class CTabletPoint;
 class CToolBaseFace;
 class CWidget;
 class gCStream;
+class gCString;
 
 // The symmetry manager as the document's history, the canvas and the tools
 // call it: its settings are kept before a change and given back on undo, its
@@ -59,8 +60,9 @@ public:
     [[nodiscard]] virtual long ToolUp(CToolBaseFace* tool, CCanvasFace* canvas, CLayerNavs* navs,
                                       CTabletPoint& point) = 0;
     [[nodiscard]] virtual long MouseMove(CCanvasFace* canvas, CTabletPoint& point) = 0;
-    // Rebuilds the copies from the current tool, or from the eraser (1).
-    virtual void SetToolArray(long fromEraser) = 0;
+    // Rebuilds the copies from the current tool, or from the eraser (1):
+    // 0, or why no copies paint (callers need not look).
+    virtual long SetToolArray(long fromEraser) = 0;
     // Turns symmetry on or off; with it on the copies take the tool's
     // settings again.
     virtual void SetUseSymmetry(long use, long redraw) = 0;
@@ -68,4 +70,11 @@ public:
     virtual void StylusFingerWheelChanged(float) {}
     // The widget the guide is drawn on; null detaches it.
     virtual void SetHost(CWidget*) {}
+    // The cursor over the guide's host at the pointer: 35 over the centre,
+    // 40 over an axis, 0 elsewhere or while the guide cannot be dragged.
+    virtual long CursorID() const { return 0; }
+    // Records the settings as a script line while a script records, and
+    // applies such a line on playback: 0 or a failure.
+    virtual long ScriptSymmetryChange() { return 0; }
+    virtual long ProcessScriptSymmetryChange(const gCString&) { return 0; }
 };

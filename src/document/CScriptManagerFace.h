@@ -132,6 +132,22 @@ public:
     [[nodiscard]] virtual long ScriptContinueBinary(const gCString&) { return 0; }
     [[nodiscard]] virtual long ScriptEndBinary(const gCString&) { return 0; }
 
+    // --- Command lines ---
+    // The start of a command line as the recorder writes it (its time
+    // stamp and the like); the fields follow, each after a TAB.
+    virtual gCString CommandPreamble() { return gCString(); }
+    // Records a finished command line: 0 or the write's failure.
+    [[nodiscard]] virtual long RecordCommandEvent(const gCString&) { return 0; }
+    // The readers of the value that follows a key in a replayed line: the
+    // text given starts just after the key; the value is its first word
+    // after any blanks, or a whole parenthesised expression. 0, or 6 when
+    // the text holds no value of that kind (the value is then unchanged).
+    // A flag is YES or NO (any case) or a whole number; a point is "(x, y)".
+    [[nodiscard]] virtual long ExtractInt(const gCString& text, long& value);
+    [[nodiscard]] virtual long ExtractFlag(const gCString& text, long& value);
+    [[nodiscard]] virtual long ExtractReal(const gCString& text, float& value);
+    [[nodiscard]] virtual long ExtractPoint(const gCString& text, gCRPoint& value);
+
     // --- Files and playback the interface asks for ---
     // Whether the file holds a script this manager can load: non-zero when
     // it does. A manager that loads none answers 0.

@@ -58,6 +58,12 @@ public:
     // change is made with (given back to the paper when the record is
     // replayed).
     [[nodiscard]] virtual long ProtectColouredPaperChange(const CColouredPaperInfo* paper, long value) = 0;
+    // Records the symmetry settings about to change; a recorder that keeps
+    // no history records nothing.
+    [[nodiscard]] virtual long ProtectSymmetryChange() { return 0; }
+    // The type of the most recent record (the one an undo would replay), -1
+    // when there is none; a selection move joins a keyboard move's record.
+    virtual long LastRecordType() const { return -1; }
 
     // --- Layer and document events ---
     // Each records, before the layer code changes the stack, what undo needs

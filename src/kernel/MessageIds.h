@@ -874,6 +874,9 @@ inline constexpr uint32_t msgSymmetryAxisDrag = 0xFF00116B;
 // Set, value the address of a gCRPoint: the symmetry's centre as fractions
 // (0 to 1) of the painting's width and height.
 inline constexpr uint32_t msgSymmetryCentre = 0xFF00116A;
+// Set and get, value the address of an int32_t: whether the symmetry's puck
+// shows while symmetry is on.
+inline constexpr uint32_t msgSymmetryPuckShown = 0xFF00116C;
 // To the interface, value a note box's id: the script's note box of that id
 // closes.
 inline constexpr uint32_t msgDismissNoteBox = 0xFF001164;

@@ -173,7 +173,8 @@ public:
                                                    const CStickerInstance* instance) override;
     // The backbone's symmetry settings before a change; nothing without a
     // symmetry manager.
-    [[nodiscard]] long ProtectSymmetryChange();
+    [[nodiscard]] long ProtectSymmetryChange() override;
+    long LastRecordType() const override { return m_nLastRecordType; }
     // The paper goes whole into a side file of its own, listed for
     // ResetManager; the record holds the value and the side file's path,
     // or the value alone when the side file could not be written.

@@ -110,7 +110,11 @@ public:
         ++m_nHovers;
         return 0;
     }
-    void SetToolArray(long fromEraser) override { m_aToolArrays.push_back(fromEraser); }
+    long SetToolArray(long fromEraser) override
+    {
+        m_aToolArrays.push_back(fromEraser);
+        return 0;
+    }
     void SetUseSymmetry(long use, long) override { m_aUseSymmetry.push_back(use); }
 
     int m_nDowns = 0;

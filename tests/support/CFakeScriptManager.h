@@ -346,6 +346,36 @@ public:
     gCString ProgramVersionText() const override { return gCString(m_sProgramVersion.c_str()); }
     gCString FormatVersionText() const override { return gCString(m_sFormatVersion.c_str()); }
 
+    // Command lines: each starts with kPreamble and is kept; the readers
+    // read as the face does, the one named in m_sFailReader answering
+    // m_nReaderError instead.
+    static constexpr const char16_t* kPreamble = u"Time: 12";
+    gCString CommandPreamble() override { return gCString(kPreamble); }
+    long RecordCommandEvent(const gCString& line) override
+    {
+        m_aCommandLines.emplace_back(line.c_str());
+        return m_nResult;
+    }
+    long ExtractInt(const gCString& text, long& value) override
+    {
+        return m_sFailReader == "Int" ? m_nReaderError : CScriptManagerFace::ExtractInt(text, value);
+    }
+    long ExtractFlag(const gCString& text, long& value) override
+    {
+        return m_sFailReader == "Flag" ? m_nReaderError : CScriptManagerFace::ExtractFlag(text, value);
+    }
+    long ExtractReal(const gCString& text, float& value) override
+    {
+        return m_sFailReader == "Real" ? m_nReaderError : CScriptManagerFace::ExtractReal(text, value);
+    }
+    long ExtractPoint(const gCString& text, gCRPoint& value) override
+    {
+        return m_sFailReader == "Point" ? m_nReaderError : CScriptManagerFace::ExtractPoint(text, value);
+    }
+    std::vector<std::u16string> m_aCommandLines;
+    std::string m_sFailReader;
+    long m_nReaderError = 6;
+
     long m_nState = kIdle;
     long m_nResult = 0;
     int m_nViewsRecorded = 0;

@@ -25,7 +25,15 @@ public:
         bool operator==(const CRecord&) const = default;
     };
 
-    void StartProtect(long type, long value, long) override { (void)Note("StartProtect", type, value); }
+    void StartProtect(long type, long value, long) override
+    {
+        if (Note("StartProtect", type, value) == 0)
+            m_nLastRecordType = type;
+    }
+    long ProtectSymmetryChange() override { return Note("ProtectSymmetryChange", 0, 0); }
+    // The type of the last record started.
+    long LastRecordType() const override { return m_nLastRecordType; }
+    long m_nLastRecordType = -1;
     long ProtectArea(const gCRect& rect, CLayerNavs* navs) override
     {
         const long r = Note("ProtectArea", 0, 0);

@@ -1,0 +1,311 @@
+// The painting aids of the real program, driven as a person drives them:
+// symmetry switched on from the Canvas menu paints a stroke's mirror images
+// and shows its guide; the guide's centre dragged moves the mirror, undo
+// puts it back, and a saved painting brings it back on reopening; a
+// selection keeps the paint inside it and shows its ants.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QRect>
+
+#include "CImageCodecService.h"
+#include "CLayer.h"
+#include "CPaintCellNav.h"
+#include "CPaintingWorld.h"
+#include "CQK3ProjectIO.h"
+#include "CQtImageCodecService.h"
+#include "CScopedService.h"
+#include "PictureChecks.h"
+#include "PigmoraSession.h"
+#include "QtTestSupport.h"
+#include "gCFTypeList.h"
+
+// Whether the program has caught up with the pointer after its start.
+bool CaughtUp(CPigmoraSession& session, xcb_window_t window);
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace aidsxvfb
+{
+constexpr uint32_t kToggleSymmetry = 0xB2DFA14E;
+// The painting's middle in the window's content: the centre of symmetry.
+constexpr int kMiddleX = 648;
+constexpr int kMiddleY = 405;
+
+bool Differs(QRgb a, QRgb b)
+{
+    return picturechecks::Difference(a, b) > 6;
+}
+
+// The changed pixels within the area.
+QRect ChangedIn(const QImage& before, const QImage& after, const QRect& area)
+{
+    QRect changed;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
+            if (Differs(before.pixel(x, y), after.pixel(x, y)))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+// The box of the pixels of the start colour (198, 255, 0) as the paper's
+// light shows it, within the area; the brush's outline and the guide are
+// greys and lie outside it.
+QRect PaintIn(const QImage& shot, const QRect& area)
+{
+    using picturechecks::Channel;
+    QRect box;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), shot.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), shot.width() - 1); ++x)
+        {
+            const QRgb c = shot.pixel(x, y);
+            if (Channel(c, 16) > 150 && Channel(c, 16) < 245 && Channel(c, 8) > 200 && Channel(c, 0) < 100)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// A stroke from one point to another in steps, the window shown with it.
+QImage Drag(CPigmoraSession& session, xcb_window_t window, QPoint from, QPoint to, int steps = 12)
+{
+    const QImage before = session.Settled(window);
+    EXPECT_TRUE(session.Run("xdotool " + session.MoveTo(window, from.x(), from.y()) + " mousedown 1"));
+    for (int step = 1; step <= steps; ++step)
+    {
+        const QPoint p = from + (to - from) * step / steps;
+        EXPECT_TRUE(session.Run("xdotool " + session.MoveTo(window, p.x(), p.y()) + " sleep 0.03"));
+    }
+    // The stroke itself takes live samples no closer than a few
+    // milliseconds apart, its copies every one: a pause before the release
+    // lets the stroke reach its end as its copies do.
+    EXPECT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    EXPECT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    return session.Settled(window, [&](const QImage& now) { return now != before; });
+}
+
+// The pixels that changed within the area, and how many of them lie off the
+// cross of the column and the row (each 2 pixels either side).
+struct SChanges
+{
+    long count = 0;
+    long offCross = 0;
+};
+SChanges ChangesAbout(const QImage& before, const QImage& after, const QRect& area, int column, int row)
+{
+    SChanges out;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
+            if (Differs(before.pixel(x, y), after.pixel(x, y)))
+            {
+                ++out.count;
+                out.offCross += std::abs(x - column) > 2 && std::abs(y - row) > 2;
+            }
+    return out;
+}
+
+// Whether the column shows the guide's dashes: most of its pixels within
+// the rows differ from the picture without the guide.
+bool DashedColumn(const QImage& without, const QImage& with, int column, int top, int bottom)
+{
+    long dashed = 0;
+    for (int y = top; y < bottom; ++y)
+        dashed += Differs(without.pixel(column, y), with.pixel(column, y)) ||
+                  Differs(without.pixel(column - 1, y), with.pixel(column - 1, y));
+    return dashed > (bottom - top) * 7 / 10;
+}
+
+// Runs the item of a submenu of the bar's menu: the bar's item, then the
+// submenu's title, then, once the submenu shows, its item.
+bool RunSubmenuItem(CPigmoraSession& session, xcb_window_t window, const std::string& bar,
+                    const std::string& submenu, const std::string& item)
+{
+    if (!session.ClickBarItem(window, bar) || !session.ClickMenuItem(submenu))
+        return false;
+    if (!WaitUntil([&] { return session.OpenMenus().size() >= 2; }))
+        return false;
+    return session.ClickMenuItem(item);
+}
+
+// Writes a white painting of the window's size, as the program writes one.
+void WritePainting(const std::filesystem::path& file, const char16_t* name)
+{
+    int argc = 1;
+    QApplication application(argc, g_argv);
+    CQtImageCodecService codecs;
+    CScopedService<CImageCodecService> installCodecs(&codecs);
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    CPaintingDoubles painting;
+    ASSERT_EQ(painting.MakeDocument(1280, 810), 0);
+    auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
+    ASSERT_NE(layer, nullptr);
+    CPaintCell white;
+    white.m_pxColour = CPixel(0xFFFFFFFFu);
+    white.m_nHeight = 200;
+    const gCRect all(0, 0, 1280, 810);
+    CPaintCellNav(&layer->PaintCellMap(), &all).Fill(white);
+    CProjectInfo request;
+    request.m_csName = gCString(name);
+    request.m_frFile = gCFRef(gCString(file.c_str()));
+    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
+    gCFTypeList::ClearOSImageTypeList();
+}
+
+// The program started on a blank painting (or the files), the pointer off
+// it; the window titled so.
+xcb_window_t StartBlank(CPigmoraSession& session, const std::vector<std::string>& files = {},
+                        const std::string& title = "Untitled", bool keepHome = false)
+{
+    if (!session.Start(files, keepHome))
+        return XCB_WINDOW_NONE;
+    const xcb_window_t window = session.FindWindow(title);
+    if (window == XCB_WINDOW_NONE || !CaughtUp(session, window))
+        return XCB_WINDOW_NONE;
+    (void)session.Run("xdotool mousemove 1430 890");
+    return window;
+}
+} // namespace aidsxvfb
+
+using namespace aidsxvfb;
+
+TEST(Pigmora, SymmetryFromTheCanvasMenuPaintsTheStrokesMirrorsAndItsGuideMovesItsAxis)
+{
+    CPigmoraSession session;
+    const xcb_window_t window = StartBlank(session);
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    const std::string id = std::to_string(window);
+    const QImage blank = session.Settled(window);
+
+    // On from the menu: the dashed axes of the four-fold mirror cross at the
+    // painting's middle, and nothing else changes.
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Symmetry"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QRect middle(200, 100, 896, 400);
+    // The menu and the pointer's outline go in their own time.
+    const QImage guide = session.Settled(window,
+                                         [&](const QImage& now)
+                                         {
+                                             const SChanges c = ChangesAbout(blank, now, middle, kMiddleX, kMiddleY);
+                                             return c.count > 400 && c.offCross == 0;
+                                         });
+    const std::vector<uint32_t> commands = session.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), kToggleSymmetry), commands.end());
+    const SChanges shown = ChangesAbout(blank, guide, middle, kMiddleX, kMiddleY);
+    EXPECT_GT(shown.count, 400);
+    EXPECT_EQ(shown.offCross, 0);
+    EXPECT_TRUE(DashedColumn(blank, guide, kMiddleX, 100, 300));
+
+    // A stroke in the top left quarter: its mirror images about the column
+    // and the row.
+    const QImage painted = Drag(session, window, QPoint(350, 220), QPoint(480, 280));
+    const QRect topLeft = PaintIn(painted, QRect(150, 100, kMiddleX - 150, kMiddleY - 100));
+    const QRect topRight = PaintIn(painted, QRect(kMiddleX, 100, 450, kMiddleY - 100));
+    const QRect bottomLeft = PaintIn(painted, QRect(150, kMiddleY, kMiddleX - 150, 260));
+    ASSERT_FALSE(topLeft.isEmpty()) << "the stroke left no paint";
+    ASSERT_FALSE(topRight.isEmpty()) << "no mirror image right of the axis";
+    ASSERT_FALSE(bottomLeft.isEmpty()) << "no mirror image below the axis";
+    EXPECT_NEAR(topRight.left(), 2 * kMiddleX - 1 - topLeft.right(), 3);
+    EXPECT_NEAR(topRight.right(), 2 * kMiddleX - 1 - topLeft.left(), 3);
+    EXPECT_NEAR(topRight.top(), topLeft.top(), 3);
+    EXPECT_NEAR(bottomLeft.top(), 2 * kMiddleY - 1 - topLeft.bottom(), 3);
+    EXPECT_NEAR(bottomLeft.left(), topLeft.left(), 3);
+
+    // The axes made draggable, the centre dragged 50 pixels right: the
+    // column of dashes moves with it, and undo brings it back.
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Drag Axes"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage draggable = session.Settled(window);
+    const QImage moved = Drag(session, window, QPoint(kMiddleX, kMiddleY), QPoint(kMiddleX + 50, kMiddleY), 10);
+    EXPECT_TRUE(DashedColumn(painted, moved, kMiddleX + 50, 100, 300)) << "the axis follows the centre";
+    EXPECT_FALSE(DashedColumn(blank, moved, kMiddleX, 100, 300)) << "the old axis is gone";
+    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    const QImage undone = session.Settled(window, [&](const QImage& now) { return now != moved; });
+    EXPECT_TRUE(DashedColumn(blank, undone, kMiddleX, 100, 300)) << "undo puts the centre back";
+    EXPECT_EQ(ChangesAbout(draggable, undone, middle, kMiddleX, kMiddleY).count, 0);
+}
+
+TEST(Pigmora, AnInvertedSelectAllShowsItsAntsAndKeepsPaintOffUntilDeselected)
+{
+    CPigmoraSession session;
+    const xcb_window_t window = StartBlank(session);
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    const QImage blank = session.Settled(window);
+
+    // Everything selected: the ants run round the painting's visible edge.
+    ASSERT_TRUE(session.ClickBarItem(window, "Edit") && session.ClickMenuItem("Select All"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QRect inside(200, 100, 896, 400);
+    const QImage all = session.Settled(window, [&](const QImage& now)
+                                       { return now != blank && ChangedIn(blank, now, inside).isEmpty(); });
+    const QRect ants = ChangedIn(blank, all, QRect(0, 60, 1296, 400));
+    ASSERT_FALSE(ants.isEmpty()) << "no ants";
+    EXPECT_LE(ants.left(), 9);
+    EXPECT_GE(ants.right(), 1286);
+    EXPECT_EQ(ChangedIn(blank, all, inside), QRect()) << "the inside shows no ants";
+
+    // Inverted, nothing is selected: a stroke leaves no paint.
+    ASSERT_TRUE(session.ClickBarItem(window, "Edit") && session.ClickMenuItem("Invert Selection"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage none = session.Settled(window);
+    const QRect strokeArea(300, 200, 400, 200);
+    (void)Drag(session, window, QPoint(350, 250), QPoint(600, 330));
+    const QImage after = session.Settled(window);
+    EXPECT_EQ(ChangedIn(none, after, strokeArea), QRect()) << "paint went where nothing is selected";
+
+    // Deselected, the stroke paints.
+    ASSERT_TRUE(session.ClickBarItem(window, "Edit") && session.ClickMenuItem("Deselect All"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage free = session.Settled(window);
+    const QImage painted = Drag(session, window, QPoint(350, 250), QPoint(600, 330));
+    EXPECT_FALSE(ChangedIn(free, painted, strokeArea).isEmpty()) << "the stroke paints again";
+}
+
+TEST(Pigmora, SymmetrySavedWithThePaintingComesBackOnWithItsCentre)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-aids-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::unique_ptr<void, std::function<void(void*)>> removal(reinterpret_cast<void*>(1), [&](void*)
+                                                              { std::filesystem::remove_all(folder); });
+    const std::filesystem::path file = folder / "Mandala.ptg";
+    ASSERT_NO_FATAL_FAILURE(WritePainting(file, u"Mandala"));
+    const auto written = std::filesystem::last_write_time(file);
+
+    CPigmoraSession session;
+    xcb_window_t window = StartBlank(session, {file.string()}, "Mandala");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    const QImage blank = session.Settled(window);
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Symmetry"));
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Drag Axes"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    (void)session.Settled(window);
+    const QImage moved = Drag(session, window, QPoint(kMiddleX, kMiddleY), QPoint(kMiddleX + 50, kMiddleY), 10);
+    ASSERT_TRUE(DashedColumn(blank, moved, kMiddleX + 50, 100, 300));
+    // The axes fixed again, and a stroke, so that the painting has
+    // something to save.
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Drag Axes"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    (void)session.Settled(window);
+    const QImage stroked = Drag(session, window, QPoint(300, 200), QPoint(400, 250));
+    ASSERT_FALSE(ChangedIn(moved, stroked, QRect(250, 150, 200, 150)).isEmpty()) << "the stroke paints";
+    ASSERT_TRUE(session.ClickBarItem(window, "File") && session.ClickMenuItem("Save"));
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::last_write_time(file) != written; }))
+        << "the painting was not saved";
+    ASSERT_EQ(session.Close(window), 0);
+
+    window = StartBlank(session, {file.string()}, "Mandala", true);
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "the saved painting did not open again";
+    const QImage reopened = session.Settled(
+        window, [&](const QImage& now) { return DashedColumn(blank, now, kMiddleX + 50, 100, 300); });
+    EXPECT_TRUE(DashedColumn(blank, reopened, kMiddleX + 50, 100, 300)) << "symmetry on about the same centre";
+    EXPECT_FALSE(DashedColumn(blank, reopened, kMiddleX, 100, 300));
+    EXPECT_EQ(session.Close(window), 0);
+}
