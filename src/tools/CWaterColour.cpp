@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "CAppBase.h"
 #include "CCanvas.h"
@@ -14,6 +15,7 @@
 #include "CPaintCellTileNav.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "CThreadWait.h"
 #include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "MessageIds.h"
@@ -284,49 +286,73 @@ long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& r
 
 namespace
 {
-// Records handed out one at a time to the threads that run them.
-struct SClaim
+// Two steps of records handed out one at a time, the second step's taken
+// only after the first step's: a thread that takes a record of the second
+// step waits until every record of the first is done (all are taken by
+// then, so each is running or over), and runs it only when none of them
+// failed.
+struct STwoSteps
 {
-    void (*m_pEntry)(void*);
-    char* m_pFirst;
-    size_t m_nStride;
+    CWaterColour::SBlobThreadData* m_pRecords;
+    long m_nFirst;
     long m_nCount;
+    void (*m_pFirstEntry)(void*);
+    void (*m_pSecondEntry)(void*);
     std::atomic<long> m_nNext{0};
+    std::atomic<long> m_nFirstDone{0};
 };
 
-void ClaimThreadEntry(void* data)
+void TwoStepsThreadEntry(void* data)
 {
-    auto* claim = static_cast<SClaim*>(data);
-    for (long k = claim->m_nNext.fetch_add(1, std::memory_order_relaxed); k < claim->m_nCount;
-         k = claim->m_nNext.fetch_add(1, std::memory_order_relaxed))
-        claim->m_pEntry(claim->m_pFirst + size_t(k) * claim->m_nStride);
-}
-
-// The records run by this thread and as many workers as there are other
-// processors, each taking the next record left until none is: no thread
-// waits while records remain, and one that starts late finds the work done.
-// Each record writes only its own part, so who runs it changes nothing.
-template <class T> void RunClaimed(CThreadGroup& group, void (*entry)(void*), T* records, long count)
-{
-    SClaim claim{entry, reinterpret_cast<char*>(records), sizeof(T), count};
-    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
-    const long helpers = std::min(count, processors) - 1;
-    for (long k = 0; k < helpers; ++k)
-        if (group.RunThread(ClaimThreadEntry, &claim))
-            break; // no job: the records left run here
-    ClaimThreadEntry(&claim);
-    group.WaitForThreads();
+    auto* steps = static_cast<STwoSteps*>(data);
+    bool ready = false, failed = false;
+    for (long k = steps->m_nNext.fetch_add(1, std::memory_order_relaxed); k < steps->m_nCount;
+         k = steps->m_nNext.fetch_add(1, std::memory_order_relaxed))
+    {
+        if (k < steps->m_nFirst)
+        {
+            steps->m_pFirstEntry(&steps->m_pRecords[k]);
+            steps->m_nFirstDone.fetch_add(1, std::memory_order_release);
+            continue;
+        }
+        if (!ready)
+        {
+            // The wait is for records already running, a band's time at
+            // most.
+            for (int round = 0; steps->m_nFirstDone.load(std::memory_order_acquire) < steps->m_nFirst; ++round)
+                if (!CThreadWait::Spin(std::min(round, 1 << 20)))
+                    std::this_thread::yield();
+            for (long i = 0; i < steps->m_nFirst; ++i)
+                failed = failed || steps->m_pRecords[i].m_nResult != 0;
+            ready = true;
+        }
+        if (!failed)
+            steps->m_pSecondEntry(&steps->m_pRecords[k]);
+    }
 }
 } // namespace
 
-long CWaterColour::RunBlobBands(void (*entry)(void*), long count)
+long CWaterColour::RunBlobBands(long first, long count)
 {
     SBlobThreadData* jobs = m_aBlobThreadData.GetData();
     {
+        // This thread and as many workers as there are other processors,
+        // one hand-over for both steps: no thread waits while records
+        // remain but at the step between, and one that starts late finds
+        // the work done. Each record writes only its own part, so who runs
+        // it changes nothing.
+        STwoSteps steps{jobs, first, count, SampleBlobThreadEntry, BlobThreadEntry};
         CThreadGroup group(CThreadPool::GetApplicationPool());
-        RunClaimed(group, entry, jobs, count);
+        const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+        const long helpers = std::min(std::max(first, count - first), processors) - 1;
+        for (long k = 0; k < helpers; ++k)
+            if (group.RunThread(TwoStepsThreadEntry, &steps))
+                break; // no job: the records left run here
+        TwoStepsThreadEntry(&steps);
+        group.WaitForThreads();
     }
-    // A band that failed is reported, the first in row order.
+    // A band that failed is reported, the first in row order: the
+    // sampling's before the laying's, which then never ran.
     for (long k = 0; k < count; ++k)
         if (jobs[k].m_nResult)
             return jobs[k].m_nResult;
@@ -349,26 +375,24 @@ long CWaterColour::SampleAndLay(CLayerNavs* navs, const SBlob& b, const gCRect& 
     const int32_t parts = int32_t(2 * bands);
     const int32_t wellPer = std::max<int32_t>(1, (b.D + parts - 1) / parts);
     const int32_t per = int32_t(CWorkSplit::RowsPerJob(h, 3 * bands, 8));
-    const long most = std::max<long>((b.D + wellPer - 1) / wellPer, (h + per - 1) / per);
+    const long most = (m_fDryPaint ? 0 : (b.D + wellPer - 1) / wellPer) + (h + per - 1) / per;
     if (m_aBlobThreadData.GetSize() < most)
         if (long r = m_aBlobThreadData.SetSize(most, -1))
             return r;
     SBlobThreadData* jobs = m_aBlobThreadData.GetData();
+    long count = 0;
     if (!m_fDryPaint)
     {
         // Bands of well rows: no two bands take up paint into one well
         // cell, so the well is the same for any band count.
-        long count = 0;
         for (int32_t first = b.blobFirst; first < b.blobFirst + b.D; first += wellPer, ++count)
             jobs[count] =
                 SBlobThreadData{this, navs, rect, b.px, first, std::min(wellPer, b.blobFirst + b.D - first), 0};
-        if (long r = RunBlobBands(SampleBlobThreadEntry, count))
-            return r;
     }
-    long count = 0;
+    const long sampling = count;
     for (int32_t first = 0; first < h; first += per, ++count)
         jobs[count] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, h - first), 0};
-    return RunBlobBands(BlobThreadEntry, count);
+    return RunBlobBands(sampling, count);
 }
 
 long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
@@ -393,6 +417,7 @@ long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
         const long bands = CWorkSplit::Jobs(rows, int64_t(rows) * (rect.right - rect.left));
         if (long r = PrepareMaps(navs, b, rect, bands))
             return r;
+        m_Columns.Set(b, rect);
         if (long r = SampleAndLay(navs, b, rect, bands))
             return r;
     }

@@ -190,9 +190,38 @@ private:
     // blob laid.
     [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
-    // The first `count` blob bands run on the workers and this thread,
-    // taken in turn, and joined.
-    [[nodiscard]] long RunBlobBands(void (*entry)(void*), long count);
+    // The blob bands m_aBlobThreadData[0 .. first) (sampling) and then
+    // [first .. count) (laying), run on the workers and this thread in one
+    // hand-over: each band is taken in turn, and the laying bands start
+    // once every sampling band is done (none of them when one failed). The
+    // first failure in that order.
+    [[nodiscard]] long RunBlobBands(long first, long count);
+
+    // The map and well positions of the segment rectangle's columns, the
+    // same for every row: worked out once a segment, before the bands,
+    // which only read them.
+    struct SColumns
+    {
+        int32_t m_nLeft = 0, m_nRight = 0, m_nCentre = 0, m_nU = 0, m_nD = 0;
+        std::vector<float> m_arPos;
+        // The position's 16.16 rounding.
+        std::vector<int32_t> m_anFixed;
+        // The position truncated: the column read at full scale.
+        std::vector<int32_t> m_anWhole;
+        // The position rounded into the blob square: the well column that
+        // takes up paint.
+        std::vector<int32_t> m_anWell;
+        void Set(const SBlob& b, const gCRect& rect);
+        bool Fits(const SBlob& b, const gCRect& rect) const
+        {
+            return m_nLeft == rect.left && m_nRight == rect.right && m_nCentre == b.rX && m_nU == b.u && m_nD == b.D &&
+                   !m_arPos.empty();
+        }
+    };
+    // m_Columns when it was set for this blob and rectangle, else `spare`
+    // set for them.
+    const SColumns& ColumnsFor(const SBlob& b, const gCRect& rect, SColumns& spare) const;
+    SColumns m_Columns;
 
     SBlob m_Blob;
 };
