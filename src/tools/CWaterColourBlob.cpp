@@ -636,6 +636,7 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     const bool fullScale = b.D == b.u;
     // The well column of each canvas column.
     const std::vector<int32_t>& wellColumns = columns.m_anWell;
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2();
     // Kept apart from the cells written below.
     const float X = b.X, r2 = b.r * b.r;
     const int32_t left = rect.left;
@@ -685,14 +686,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             {
                 const int32_t n = std::min(64, runEnd - base);
                 const CPaintCell* const run = first + (base - from);
-                uint64_t takers = 0;
-                for (int32_t k = 0; k < n; ++k)
-                {
-                    uint64_t bits;
-                    std::memcpy(&bits, static_cast<const void*>(run + k), sizeof bits);
-                    // The alpha, and the wet flag of the shine.
-                    takers |= uint64_t((bits & 0xFF000000u) != 0 && (bits >> 48 & 1u) != 0) << k;
-                }
+                uint64_t takers =
+                    vector ? WaterColourRim::WetPaintAvx2(run, n) : WaterColourRim::WetPaintPortable(run, n);
                 for (; takers; takers &= takers - 1)
                 {
                     const int32_t x = base + __builtin_ctzll(takers);

@@ -480,6 +480,36 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
     return i;
 }
 
+uint64_t WetPaintPortable(const CPaintCell* cells, int32_t count)
+{
+    uint64_t takers = 0;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, static_cast<const void*>(cells + k), sizeof bits);
+        // The alpha, and the wet flag of the shine.
+        takers |= uint64_t((bits & 0xFF000000u) != 0 && (bits >> 48 & 1u) != 0) << k;
+    }
+    return takers;
+}
+
+[[gnu::target("avx2")]] uint64_t WetPaintAvx2(const CPaintCell* cells, int32_t count)
+{
+    const __m256i alpha = _mm256_set1_epi64x(0xFF000000), wet = _mm256_set1_epi64x(int64_t(1) << 48);
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t takers = 0;
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
+        // A lane is left where either part is 0.
+        const __m256i left = _mm256_or_si256(_mm256_cmpeq_epi64(_mm256_and_si256(v, alpha), zero),
+                                             _mm256_cmpeq_epi64(_mm256_and_si256(v, wet), zero));
+        takers |= uint64_t(~uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(left))) & 0xFu) << k;
+    }
+    return k < count ? takers | WetPaintPortable(cells + k, count - k) << k : takers;
+}
+
 bool HaveAvx2()
 {
     static const bool have = []

@@ -107,6 +107,12 @@ int32_t MapStrengthsAvx2(const SMapLines& lines, int32_t width, uint32_t fy, con
 uint32_t MostAvx2(const uint16_t* values, int32_t count);
 void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most);
 
+// The cells among the first `count` (at most 64) that hold paint and are
+// wet (an alpha above 0 and the shine's wet flag), a bit for each from the
+// first's up; four cells at a time where the processor has AVX2.
+uint64_t WetPaintPortable(const CPaintCell* cells, int32_t count);
+uint64_t WetPaintAvx2(const CPaintCell* cells, int32_t count);
+
 // The vector form is used where the processor has it unless a test clears
 // this to run the portable form.
 inline bool m_fVectorRows = true;

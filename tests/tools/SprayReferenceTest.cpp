@@ -238,6 +238,35 @@ TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
     }
 }
 
+// The cells that take up paint into the well, picked out of a run at once,
+// against each cell's own alpha and wetness: random runs of every length up
+// to 64 (tails of one to three past the fours), cells often differing only
+// in the alpha or the wet flag, and the run starting anywhere in a cell row.
+TEST(CSprayMaths, TheWetPaintedCellsOfARunAreThoseWithAlphaAndWet)
+{
+    std::mt19937 random(17);
+    std::vector<CPaintCell> cells(80);
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        for (CPaintCell& cell : cells)
+        {
+            cell.m_pxColour = CPixel(random() % 3 == 0 ? random() & 0xFFFFFFu : random());
+            cell.m_nHeight = uint16_t(random());
+            cell.m_nShine = uint8_t(random());
+            cell.m_nMetal = uint8_t(random());
+        }
+        const int32_t count = int32_t(random() % 65), offset = int32_t(random() % 16);
+        uint64_t expected = 0;
+        for (int32_t k = 0; k < count; ++k)
+            expected |= uint64_t(cells[size_t(offset + k)].m_pxColour.A() != 0 && cells[size_t(offset + k)].IsWet()) << k;
+        ASSERT_EQ(WaterColourRim::WetPaintPortable(&cells[size_t(offset)], count), expected) << trial;
+        if (WaterColourRim::HaveAvx2())
+        {
+            ASSERT_EQ(WaterColourRim::WetPaintAvx2(&cells[size_t(offset)], count), expected) << trial;
+        }
+    }
+}
+
 // The threshold that stands for a root's comparison: reached at it, not
 // one step below, for radii of every size the tools use and their ends.
 TEST(CSprayMaths, LeastSquareReachingIsTheFirstSquareWhoseRootReaches)
