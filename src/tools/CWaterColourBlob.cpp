@@ -305,6 +305,7 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
     const int32_t n = well.m_nWidth;
     if (n < 3 || n > kImageSide || well.m_nHeight != n)
         return 0;
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2();
     uint64_t colours[3][kImageSide];
     uint32_t metals[3][kImageSide];
     uint64_t spread[kImageSide];
@@ -315,7 +316,11 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
         {
             // Row y + 1 blurred along, from the well as it was.
             const CPaintCell* row = well.Row(y + 1);
-            int32_t x = 0;
+            uint64_t* c = colours[(y + 1) % 3];
+            uint32_t* m = metals[(y + 1) % 3];
+            int32_t x = 0, along = 1;
+            if (vector)
+                WaterColourRim::WellAlongAvx2(row, n, spread, metal, c, m, x, along);
 #if defined(__SSE2__)
             // Two cells a time: the colour is the low half of each cell's
             // word, the metallicity its top byte.
@@ -335,11 +340,9 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
                 spread[x] = Spread(row[x].m_pxColour.Value());
                 metal[x] = row[x].m_nMetal;
             }
-            uint64_t* c = colours[(y + 1) % 3];
-            uint32_t* m = metals[(y + 1) % 3];
             c[0] = EndColour(spread[0], spread[1]);
             m[0] = (metal[0] + metal[1]) >> 1;
-            x = 1;
+            x = along;
 #if defined(__SSE2__)
             for (; x + 4 <= n - 1; x += 4)
             {
@@ -383,7 +386,7 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
         {
             const uint64_t *above = colours[(y - 1) % 3], *below = colours[(y + 1) % 3];
             const uint32_t *aboveMetal = metals[(y - 1) % 3], *belowMetal = metals[(y + 1) % 3];
-            int32_t x = 0;
+            int32_t x = vector ? WaterColourRim::WellDownAvx2(row, n, above, self, below, aboveMetal, selfMetal, belowMetal) : 0;
 #if defined(__SSE2__)
             // Four cells a time, each written whole: the packed colour, the
             // height kept, the shine cleared, the metallicity on top.
