@@ -270,6 +270,8 @@ void CWaterColour::SegmentThreadEntry(void* data)
     auto* work = static_cast<SSegmentWork*>(data);
     CWaterColour* tool = work->m_pTool;
     tool->RunSegmentTasks(*work);
+    if (std::this_thread::get_id() == work->m_Owner)
+        return;
     // The map takes this thread's wait for a spin's time or longer: past
     // the spin it sleeps, and leaves the processor to others.
     CThreadWait::CAfterWork wait;
@@ -366,6 +368,7 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     const bool first = MakePaperBands(navs, b, rect, bands);
     SSegmentWork work;
     work.m_pTool = this;
+    work.m_Owner = std::this_thread::get_id();
     work.m_fBlur = !m_fDryPaint;
     work.m_nTasks = (work.m_fBlur ? 2 : 1) + long(m_aPaperBands.size());
     work.m_nSample = sampling;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "CImage16.h"
@@ -199,6 +200,10 @@ private:
     struct SSegmentWork
     {
         CWaterColour* m_pTool = nullptr;
+        // The thread that hands the segment over: a job run at once on it
+        // (no pool, or a stroke laid from a worker) takes only tasks, as it
+        // must not wait for what that thread does after it.
+        std::thread::id m_Owner;
         // The tasks before the blob: the well's blur when m_fBlur, the
         // protection, then the paper bands.
         bool m_fBlur = false;

@@ -4,10 +4,13 @@
 // for bit, as the copies on one thread.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "CThreadGroup.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
 #include "HeadToolMaths.h"
@@ -564,4 +567,46 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWork
     navs.m_nPaperDepth = 0;
     navs.m_pLayer->SetLayerPreserveTransparency(0);
 }
+// A segment split over the workers hands its work to them and waits for
+// the map; where the pool runs the jobs at once on the caller instead (no
+// pool, or a stroke laid from a worker) it must neither wait for itself nor
+// lay anything else than on the pool.
+TEST_F(CSprayReferenceTest, TheWatercolourSplitRunsWithoutAPoolAndFromAWorker)
+{
+    navs.m_nPaperDepth = 512;
+    auto run = [&](const char* where)
+    {
+        CThreadSettings settings(1, 4);
+        Clear();
+        Underpaint(map, 7, kWidth, kHeight);
+        CWaterColour water;
+        water.InitializeTool();
+        water.SetToolSize(0.9f);
+        water.m_segStart.m_nPaperMax = -1;
+        Between(water, Point(150, 100), Point(150, 100));
+        water.LoadToolHead();
+        std::vector<int32_t> segments;
+        std::function<void()> stroke = [&] { segments = RandomStroke(water, 99, 6); };
+        if (std::string(where) == "pool")
+            stroke();
+        else if (std::string(where) == "no pool")
+        {
+            CThreadPool::SetApplicationPool(nullptr);
+            stroke();
+            CThreadPool::SetApplicationPool(&pool);
+        }
+        else
+        {
+            CThreadGroup group(&pool);
+            EXPECT_EQ(group.RunThread([](void* data) { (*static_cast<std::function<void()>*>(data))(); }, &stroke), 0);
+            group.WaitForThreads();
+        }
+        return Snapshot(segments);
+    };
+    const SResult expected = run("pool");
+    for (const char* where : {"no pool", "a worker"})
+        EXPECT_TRUE(run(where) == expected) << where;
+    navs.m_nPaperDepth = 0;
+}
 } // namespace
+
