@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "CAppBase.h"
 #include "CCanvas.h"
@@ -14,6 +15,7 @@
 #include "CPaintCellTileNav.h"
 #include "CThreadGroup.h"
 #include "CThreadPool.h"
+#include "CThreadWait.h"
 #include "CWorkSplit.h"
 #include "HeadToolMaths.h"
 #include "MessageIds.h"
@@ -178,46 +180,23 @@ void CWaterColour::BlobThreadEntry(void* data)
         job->m_pTool->DiffuseBlob(job->m_pNavs, job->m_pTool->m_Blob, job->m_rcSegment, job->m_nFirstRow, job->m_nRows);
 }
 
-void CWaterColour::PaperBandThreadEntry(void* data)
-{
-    auto* tool = static_cast<CWaterColour*>(data);
-    const long count = long(tool->m_aPaperBands.size());
-    for (long k = tool->m_nNextPaperBand.fetch_add(1, std::memory_order_relaxed); k < count;
-         k = tool->m_nNextPaperBand.fetch_add(1, std::memory_order_relaxed))
-    {
-        const SPaperBand& band = tool->m_aPaperBands[size_t(k)];
-        (void)tool->CalcPaperExtents(band.m_pNavs, band.m_rcArea, band.m_rSize, band.m_nFirst, band.m_nRows,
-                                     1); // always 0
-    }
-}
-
-bool CWaterColour::StartPaperExtents(CThreadGroup& group, CLayerNavs* navs, const SBlob& blob, const gCRect& rect,
-                                     long bands)
+bool CWaterColour::MakePaperBands(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands)
 {
     const bool first = m_segStart.m_nPaperMax == -1;
     m_segStart.m_nPaperMin = m_segEnd.m_nPaperMin;
     m_segStart.m_nPaperMax = m_segEnd.m_nPaperMax;
     m_segEnd.m_nPaperMin = 999999999;
     m_segEnd.m_nPaperMax = 0;
+    m_aPaperBands.clear();
     if (!navs || navs->m_nPaperDepth == 0 || !navs->m_pPaper)
         return first;
     // Each row gathers its extremes from nothing and the bands join theirs
     // under the tool mutex, so any split of the rows gives the same
-    // extents. The last band runs here.
+    // extents.
     const int32_t h = rect.bottom - rect.top;
     const int32_t per = bands < 2 ? h : int32_t(CWorkSplit::RowsPerJob(h, bands, 8));
-    m_aPaperBands.clear();
     for (int32_t row = 0; row < h; row += per)
         m_aPaperBands.push_back(SPaperBand{this, navs, rect, blob.px, row, std::min(per, h - row)});
-    // The other jobs of the group are few and short: the bands go to as
-    // many workers as there are other processors, taken in turn, and this
-    // thread joins in.
-    m_nNextPaperBand.store(0, std::memory_order_relaxed);
-    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
-    const long helpers = std::min(long(m_aPaperBands.size()), processors) - 1;
-    for (long k = 0; k < helpers; ++k)
-        if (group.RunThread(PaperBandThreadEntry, this))
-            break; // no job: the bands left run in the caller's share
     return first;
 }
 
@@ -238,31 +217,17 @@ void CWaterColour::WellBlurThreadEntry(void* data)
     tool->m_nWellBlurResult = tool->BlurPaintWell(tool->m_Blob);
 }
 
-long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
+long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
 {
-    const bool wet = !m_fDryPaint;
-    const bool split = bands >= 2;
-    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    // One hand-over: the well's blur (rows, then columns: a few thousand
-    // cells, one job), the protection of the rectangle (from a worker
-    // through the undo manager's locked form) and the paper extents run on
-    // workers while this thread builds and normalises the map, then joins
-    // the paper extents. None reads what another writes, and all are
-    // joined before the layer changes.
     m_nWellBlurResult = 0;
-    m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
-    long r = 0;
-    CThreadGroup group(CThreadPool::GetApplicationPool());
-    if (wet && (!split || group.RunThread(WellBlurThreadEntry, this)))
+    if (!m_fDryPaint)
         WellBlurThreadEntry(this);
-    if (!split)
-    {
-        if (CCanvas* canvas = StrokeCanvas())
-            m_ProtectData.m_nResult = canvas->ProtectArea(navs, rect);
-    }
-    else if (group.RunThread(ProtectCanvasThreadEntry, &m_ProtectData))
-        ProtectCanvasThreadEntry(&m_ProtectData);
-    const bool first = StartPaperExtents(group, navs, b, rect, bands);
+    long protect = 0;
+    if (CCanvas* canvas = StrokeCanvas())
+        protect = canvas->ProtectArea(navs, rect);
+    const bool first = MakePaperBands(navs, b, rect, 1);
+    long r = 0;
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
     {
         CImNav16 diffuse(&m_imDiffuseMap, &square);
         if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
@@ -272,103 +237,186 @@ long CWaterColour::PrepareMaps(CLayerNavs* navs, const SBlob& b, const gCRect& r
     }
     if (!r && !m_fFlatWash)
         NormalizeDiffuseMap(b);
-    PaperBandThreadEntry(this);
-    group.WaitForThreads();
+    for (const SPaperBand& band : m_aPaperBands)
+        (void)CalcPaperExtents(band.m_pNavs, band.m_rcArea, band.m_rSize, band.m_nFirst, band.m_nRows, 1); // always 0
     FinishPaperExtents(first);
     if (m_nWellBlurResult)
         return m_nWellBlurResult;
     if (r)
         return r;
-    return m_ProtectData.m_nResult;
+    if (protect)
+        return protect;
+    m_Columns.Set(b, rect);
+    if (!m_fDryPaint)
+        if (long failed = SampleBlob(navs, b, rect, b.blobFirst, b.D))
+            return failed;
+    return DiffuseBlob(navs, b, rect, 0, rect.bottom - rect.top);
 }
 
 namespace
 {
-// Records handed out one at a time to the threads that run them.
-struct SClaim
+// The wait for work already running on other threads, a band's time at
+// most: spun, then yielded.
+template <class Done> void WaitUntil(Done done)
 {
-    void (*m_pEntry)(void*);
-    char* m_pFirst;
-    size_t m_nStride;
-    long m_nCount;
-    std::atomic<long> m_nNext{0};
-};
-
-void ClaimThreadEntry(void* data)
-{
-    auto* claim = static_cast<SClaim*>(data);
-    for (long k = claim->m_nNext.fetch_add(1, std::memory_order_relaxed); k < claim->m_nCount;
-         k = claim->m_nNext.fetch_add(1, std::memory_order_relaxed))
-        claim->m_pEntry(claim->m_pFirst + size_t(k) * claim->m_nStride);
-}
-
-// The records run by this thread and as many workers as there are other
-// processors, each taking the next record left until none is: no thread
-// waits while records remain, and one that starts late finds the work done.
-// Each record writes only its own part, so who runs it changes nothing.
-template <class T> void RunClaimed(CThreadGroup& group, void (*entry)(void*), T* records, long count)
-{
-    SClaim claim{entry, reinterpret_cast<char*>(records), sizeof(T), count};
-    const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
-    const long helpers = std::min(count, processors) - 1;
-    for (long k = 0; k < helpers; ++k)
-        if (group.RunThread(ClaimThreadEntry, &claim))
-            break; // no job: the records left run here
-    ClaimThreadEntry(&claim);
-    group.WaitForThreads();
+    for (int round = 0; !done(); ++round)
+        if (!CThreadWait::Spin(std::min(round, 1 << 20)))
+            std::this_thread::yield();
 }
 } // namespace
 
-long CWaterColour::RunBlobBands(void (*entry)(void*), long count)
+void CWaterColour::SegmentThreadEntry(void* data)
 {
-    SBlobThreadData* jobs = m_aBlobThreadData.GetData();
-    {
-        CThreadGroup group(CThreadPool::GetApplicationPool());
-        RunClaimed(group, entry, jobs, count);
-    }
-    // A band that failed is reported, the first in row order.
-    for (long k = 0; k < count; ++k)
-        if (jobs[k].m_nResult)
-            return jobs[k].m_nResult;
-    return 0;
+    auto* work = static_cast<SSegmentWork*>(data);
+    CWaterColour* tool = work->m_pTool;
+    tool->RunSegmentTasks(*work);
+    if (std::this_thread::get_id() == work->m_Owner)
+        return;
+    // The map takes this thread's wait for a spin's time or longer: past
+    // the spin it sleeps, and leaves the processor to others.
+    CThreadWait::CAfterWork wait;
+    while (work->m_nGo.load(std::memory_order_acquire) == 0)
+        if (!wait.Spin())
+            CThreadWait::Sleep(work->m_nGo, 0);
+    if (work->m_nGo.load(std::memory_order_relaxed) == 1)
+        tool->RunBlobRecords(*work);
 }
 
-long CWaterColour::SampleAndLay(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
+void CWaterColour::RunSegmentTasks(SSegmentWork& work)
+{
+    for (long k = work.m_nNextTask.fetch_add(1, std::memory_order_relaxed); k < work.m_nTasks;
+         k = work.m_nNextTask.fetch_add(1, std::memory_order_relaxed))
+    {
+        long task = k;
+        if (work.m_fBlur && task-- == 0)
+            WellBlurThreadEntry(this);
+        else if (task-- == 0)
+            ProtectCanvasThreadEntry(&m_ProtectData); // from any thread: the locked form
+        else
+        {
+            const SPaperBand& band = m_aPaperBands[size_t(task)];
+            (void)CalcPaperExtents(band.m_pNavs, band.m_rcArea, band.m_rSize, band.m_nFirst, band.m_nRows,
+                                   1); // always 0
+        }
+        work.m_nTasksDone.fetch_add(1, std::memory_order_release);
+    }
+}
+
+void CWaterColour::RunBlobRecords(SSegmentWork& work)
+{
+    SBlobThreadData* records = m_aBlobThreadData.GetData();
+    bool ready = false, failed = false;
+    for (long k = work.m_nNext.fetch_add(1, std::memory_order_relaxed); k < work.m_nCount;
+         k = work.m_nNext.fetch_add(1, std::memory_order_relaxed))
+    {
+        if (k < work.m_nSample)
+        {
+            SampleBlobThreadEntry(&records[k]);
+            work.m_nSampleDone.fetch_add(1, std::memory_order_release);
+            continue;
+        }
+        if (!ready)
+        {
+            WaitUntil([&work] { return work.m_nSampleDone.load(std::memory_order_acquire) >= work.m_nSample; });
+            for (long i = 0; i < work.m_nSample; ++i)
+                failed = failed || records[i].m_nResult != 0;
+            ready = true;
+        }
+        if (!failed)
+            BlobThreadEntry(&records[k]);
+    }
+}
+
+long CWaterColour::MakeBlobBands(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands, long& sampling,
+                                 long& count)
 {
     const int32_t h = rect.bottom - rect.top;
-    if (bands < 2)
-    {
-        if (!m_fDryPaint)
-            if (long r = SampleBlob(navs, b, rect, b.blobFirst, b.D))
-                return r;
-        return DiffuseBlob(navs, b, rect, 0, h);
-    }
     // The bands are taken in turn, so more bands than threads cost only a
     // claim each and let the threads end together although the disc's
     // middle rows hold more cells than its ends.
     const int32_t parts = int32_t(2 * bands);
     const int32_t wellPer = std::max<int32_t>(1, (b.D + parts - 1) / parts);
     const int32_t per = int32_t(CWorkSplit::RowsPerJob(h, 3 * bands, 8));
-    const long most = std::max<long>((b.D + wellPer - 1) / wellPer, (h + per - 1) / per);
+    const long most = (m_fDryPaint ? 0 : (b.D + wellPer - 1) / wellPer) + (h + per - 1) / per;
     if (m_aBlobThreadData.GetSize() < most)
         if (long r = m_aBlobThreadData.SetSize(most, -1))
             return r;
     SBlobThreadData* jobs = m_aBlobThreadData.GetData();
+    count = 0;
     if (!m_fDryPaint)
     {
         // Bands of well rows: no two bands take up paint into one well
         // cell, so the well is the same for any band count.
-        long count = 0;
         for (int32_t first = b.blobFirst; first < b.blobFirst + b.D; first += wellPer, ++count)
             jobs[count] =
                 SBlobThreadData{this, navs, rect, b.px, first, std::min(wellPer, b.blobFirst + b.D - first), 0};
-        if (long r = RunBlobBands(SampleBlobThreadEntry, count))
-            return r;
     }
-    long count = 0;
+    sampling = count;
     for (int32_t first = 0; first < h; first += per, ++count)
         jobs[count] = SBlobThreadData{this, navs, rect, b.px, first, std::min(per, h - first), 0};
-    return RunBlobBands(BlobThreadEntry, count);
+    return 0;
+}
+
+long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& rect, long bands)
+{
+    long sampling = 0, count = 0;
+    if (long r = MakeBlobBands(navs, b, rect, bands, sampling, count))
+        return r;
+    m_Columns.Set(b, rect);
+    m_nWellBlurResult = 0;
+    m_ProtectData = SCanvasProtectThreadData{this, navs, rect, 0};
+    const bool first = MakePaperBands(navs, b, rect, bands);
+    SSegmentWork work;
+    work.m_pTool = this;
+    work.m_Owner = std::this_thread::get_id();
+    work.m_fBlur = !m_fDryPaint;
+    work.m_nTasks = (work.m_fBlur ? 2 : 1) + long(m_aPaperBands.size());
+    work.m_nSample = sampling;
+    work.m_nCount = count;
+    long r = 0;
+    {
+        // The workers take the tasks before the blob while this thread
+        // builds and normalises the map; none of them reads what another
+        // writes. The blob starts once all are done, before the layer
+        // changes, and this thread has settled the paper extents.
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        const long processors = std::max(1L, CAppBase::m_nProcessorCount.load(std::memory_order_relaxed));
+        const long helpers = std::min(std::max({work.m_nTasks, sampling, count - sampling}), processors) - 1;
+        for (long k = 0; k < helpers; ++k)
+            if (group.RunThread(SegmentThreadEntry, &work))
+                break; // no job: what is left runs here
+        const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+        {
+            CImNav16 diffuse(&m_imDiffuseMap, &square);
+            if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
+                r = 5;
+            else if (!m_fFlatWash)
+                BuildDiffuseMap(navs, b, rect, diffuse);
+        }
+        if (!r && !m_fFlatWash)
+            NormalizeDiffuseMap(b);
+        RunSegmentTasks(work);
+        WaitUntil([&work] { return work.m_nTasksDone.load(std::memory_order_acquire) >= work.m_nTasks; });
+        FinishPaperExtents(first);
+        if (m_nWellBlurResult)
+            r = m_nWellBlurResult;
+        else if (!r)
+            r = m_ProtectData.m_nResult;
+        work.m_nGo.store(r ? 2 : 1, std::memory_order_release);
+        CThreadWait::Wake(work.m_nGo, int(std::max(1L, helpers)));
+        if (!r)
+            RunBlobRecords(work);
+        group.WaitForThreads();
+    }
+    if (r)
+        return r;
+    // A band that failed is reported, the first in row order: the
+    // sampling's before the laying's, which then never ran.
+    const SBlobThreadData* jobs = m_aBlobThreadData.GetData();
+    for (long k = 0; k < count; ++k)
+        if (jobs[k].m_nResult)
+            return jobs[k].m_nResult;
+    return 0;
 }
 
 long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
@@ -391,9 +439,7 @@ long CWaterColour::StrokeMain(CLayerNavs* navs, gCRect& area)
         area = rect;
         const long rows = rect.bottom - rect.top;
         const long bands = CWorkSplit::Jobs(rows, int64_t(rows) * (rect.right - rect.left));
-        if (long r = PrepareMaps(navs, b, rect, bands))
-            return r;
-        if (long r = SampleAndLay(navs, b, rect, bands))
+        if (long r = bands >= 2 ? SplitSegment(navs, b, rect, bands) : PaintSegment(navs, b, rect))
             return r;
     }
     m_rStrokeLength += Distance(m_ptLastDrawn, m_ptDrawn);

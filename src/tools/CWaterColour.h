@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "CImage16.h"
@@ -9,7 +10,6 @@
 
 class CImNav16;
 class CPaintCellNav;
-class CThreadGroup;
 
 // The watercolour. It lays translucent, wet paint that gathers at the edge
 // of each dab, seeps into wet paint already on the layer, picks up the wet
@@ -27,7 +27,9 @@ class CThreadGroup;
 // on workers while the interface thread builds the map, and it joins the
 // paper extents; the sampling into the well runs in bands of well rows (no
 // two bands touch one well cell) and the laying in bands of canvas rows,
-// each joined before the next step.
+// each step finished before the next starts. The workers are handed the
+// whole segment at once and wait between its steps, so a segment costs one
+// hand-over.
 class CWaterColour : public CToolBase
 {
 public:
@@ -164,11 +166,12 @@ private:
     long m_nWellBlurResult = 0;
     static void SampleBlobThreadEntry(void* data);
     static void BlobThreadEntry(void* data);
-    // The gathering of the paper extents over the rectangle: the end
-    // record's extents emptied and gathered in bands of rows taken in turn
-    // by workers started on the group; the caller then takes its share with
-    // PaperBandThreadEntry(this). True when the start record had none yet.
-    // Once the group is joined, FinishPaperExtents settles both records.
+    // The gathering of the paper extents over the rectangle: MakePaperBands
+    // empties the end record's extents and makes the bands of rows ready in
+    // m_aPaperBands (true when the start record had none yet); the bands
+    // are gathered, each from nothing, joined under the tool mutex, so any
+    // split of the rows gives the same extents; once all are done,
+    // FinishPaperExtents settles both records.
     struct SPaperBand
     {
         CWaterColour* m_pTool;
@@ -177,22 +180,83 @@ private:
         float m_rSize;
         int32_t m_nFirst, m_nRows;
     };
-    bool StartPaperExtents(CThreadGroup& group, CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
+    bool MakePaperBands(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
     void FinishPaperExtents(bool first);
-    // Bands of m_aPaperBands taken in turn until none is left; `data` is
-    // the tool.
-    static void PaperBandThreadEntry(void* data);
     std::vector<SPaperBand> m_aPaperBands;
-    std::atomic<long> m_nNextPaperBand{0};
-    // The steps of a segment, each 0 or the first failure: the well
-    // blurred, the rectangle protected and the paper extents gathered while
-    // the map is built and normalised; then the paint taken up, and the
-    // blob laid.
-    [[nodiscard]] long PrepareMaps(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
-    [[nodiscard]] long SampleAndLay(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
-    // The first `count` blob bands run on the workers and this thread,
-    // taken in turn, and joined.
-    [[nodiscard]] long RunBlobBands(void (*entry)(void*), long count);
+    // A segment on this thread alone, 0 or the first failure: the well
+    // blurred, the rectangle protected, the map built and normalised and
+    // the paper extents gathered; then the paint taken up, and the blob
+    // laid.
+    [[nodiscard]] long PaintSegment(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
+    // The same split over the workers in one hand-over: the well's blur,
+    // the protection and the paper bands taken in turn by the workers and
+    // this thread, which builds the map first; once all are done and this
+    // thread has settled the paper extents, the sampling bands (of well
+    // rows: no two take up paint into one well cell), and once all of
+    // those are done the laying bands (of canvas rows), each taken in
+    // turn; none when a step before failed. Each band writes only its own
+    // part, so who runs it changes nothing.
+    [[nodiscard]] long SplitSegment(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands);
+    struct SSegmentWork
+    {
+        CWaterColour* m_pTool = nullptr;
+        // The thread that hands the segment over: a job run at once on it
+        // (no pool, or a stroke laid from a worker) takes only tasks, as it
+        // must not wait for what that thread does after it.
+        std::thread::id m_Owner;
+        // The tasks before the blob: the well's blur when m_fBlur, the
+        // protection, then the paper bands.
+        bool m_fBlur = false;
+        long m_nTasks = 0;
+        std::atomic<long> m_nNextTask{0};
+        std::atomic<long> m_nTasksDone{0};
+        // 0 while the maps are built, then 1 to go on to the blob or 2 to
+        // stop.
+        std::atomic<uint32_t> m_nGo{0};
+        // The blob bands: m_aBlobThreadData[0 .. m_nSample) sample, the
+        // rest up to m_nCount lay.
+        long m_nSample = 0;
+        long m_nCount = 0;
+        std::atomic<long> m_nNext{0};
+        std::atomic<long> m_nSampleDone{0};
+    };
+    static void SegmentThreadEntry(void* data);
+    // The tasks before the blob taken in turn until none is left.
+    void RunSegmentTasks(SSegmentWork& work);
+    // The blob bands taken in turn until none is left: a laying band only
+    // once every sampling band is done (all are taken by then, so each is
+    // running or over), and none when one of them failed.
+    void RunBlobRecords(SSegmentWork& work);
+    // The blob records for `bands`: the sampling's count in `sampling`,
+    // all in `count`; 0 or the failure to make room.
+    [[nodiscard]] long MakeBlobBands(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, long bands,
+                                     long& sampling, long& count);
+
+    // The map and well positions of the segment rectangle's columns, the
+    // same for every row: worked out once a segment, before the bands,
+    // which only read them.
+    struct SColumns
+    {
+        int32_t m_nLeft = 0, m_nRight = 0, m_nCentre = 0, m_nU = 0, m_nD = 0;
+        std::vector<float> m_arPos;
+        // The position's 16.16 rounding.
+        std::vector<int32_t> m_anFixed;
+        // The position truncated: the column read at full scale.
+        std::vector<int32_t> m_anWhole;
+        // The position rounded into the blob square: the well column that
+        // takes up paint.
+        std::vector<int32_t> m_anWell;
+        void Set(const SBlob& b, const gCRect& rect);
+        bool Fits(const SBlob& b, const gCRect& rect) const
+        {
+            return m_nLeft == rect.left && m_nRight == rect.right && m_nCentre == b.rX && m_nU == b.u && m_nD == b.D &&
+                   !m_arPos.empty();
+        }
+    };
+    // m_Columns when it was set for this blob and rectangle, else `spare`
+    // set for them.
+    const SColumns& ColumnsFor(const SBlob& b, const gCRect& rect, SColumns& spare) const;
+    SColumns m_Columns;
 
     SBlob m_Blob;
 };

@@ -201,27 +201,6 @@ private:
     const CPaintCell* m_pBottom = nullptr;
 };
 
-// The map and well positions of the rectangle's columns, the same for
-// every row: the real position and its 16.16 rounding.
-struct SColumns
-{
-    std::vector<float> m_arPos;
-    std::vector<int32_t> m_anFixed;
-    // The position truncated: the column read at full scale.
-    std::vector<int32_t> m_anWhole;
-    SColumns(const CWaterColour::SBlob& b, const gCRect& rect)
-        : m_arPos(size_t(std::max(0, rect.right - rect.left))), m_anFixed(m_arPos.size()), m_anWhole(m_arPos.size())
-    {
-        for (int32_t x = rect.left; x < rect.right; ++x)
-        {
-            const float mx = b.MapPos(x - b.rX);
-            m_arPos[size_t(x - rect.left)] = mx;
-            m_anFixed[size_t(x - rect.left)] = int32_t(Nint(65536.0f * mx));
-            m_anWhole[size_t(x - rect.left)] = int32_t(mx);
-        }
-    }
-};
-
 // The four bytes of a colour spread into the 16-bit fields of a word, so
 // that one addition works on every channel: no sum here passes 1022.
 uint64_t Spread(uint32_t v)
@@ -276,6 +255,37 @@ inline __m128i InnerMetals(const uint32_t* before, const uint32_t* self, const u
 #endif
 } // namespace
 
+void CWaterColour::SColumns::Set(const SBlob& b, const gCRect& rect)
+{
+    m_nLeft = rect.left;
+    m_nRight = rect.right;
+    m_nCentre = b.rX;
+    m_nU = b.u;
+    m_nD = b.D;
+    const size_t n = size_t(std::max(0, rect.right - rect.left));
+    m_arPos.resize(n);
+    m_anFixed.resize(n);
+    m_anWhole.resize(n);
+    m_anWell.resize(n);
+    for (int32_t x = rect.left; x < rect.right; ++x)
+    {
+        const float mx = b.MapPos(x - b.rX);
+        const size_t i = size_t(x - rect.left);
+        m_arPos[i] = mx;
+        m_anFixed[i] = int32_t(Nint(65536.0f * mx));
+        m_anWhole[i] = int32_t(mx);
+        m_anWell[i] = std::clamp<int32_t>(int32_t(Nint(mx)), b.blobFirst, b.blobFirst + b.D - 1);
+    }
+}
+
+const CWaterColour::SColumns& CWaterColour::ColumnsFor(const SBlob& b, const gCRect& rect, SColumns& spare) const
+{
+    if (m_Columns.Fits(b, rect))
+        return m_Columns;
+    spare.Set(b, rect);
+    return spare;
+}
+
 // Every cell of a line is blurred from the old values of its neighbours,
 // rows first, then columns: inside a line [1, 2, 1] / 4 (colours rounded
 // to nearest, the metallicity down along rows and to nearest down
@@ -295,6 +305,7 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
     const int32_t n = well.m_nWidth;
     if (n < 3 || n > kImageSide || well.m_nHeight != n)
         return 0;
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2();
     uint64_t colours[3][kImageSide];
     uint32_t metals[3][kImageSide];
     uint64_t spread[kImageSide];
@@ -305,7 +316,11 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
         {
             // Row y + 1 blurred along, from the well as it was.
             const CPaintCell* row = well.Row(y + 1);
-            int32_t x = 0;
+            uint64_t* c = colours[(y + 1) % 3];
+            uint32_t* m = metals[(y + 1) % 3];
+            int32_t x = 0, along = 1;
+            if (vector)
+                WaterColourRim::WellAlongAvx2(row, n, spread, metal, c, m, x, along);
 #if defined(__SSE2__)
             // Two cells a time: the colour is the low half of each cell's
             // word, the metallicity its top byte.
@@ -325,11 +340,9 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
                 spread[x] = Spread(row[x].m_pxColour.Value());
                 metal[x] = row[x].m_nMetal;
             }
-            uint64_t* c = colours[(y + 1) % 3];
-            uint32_t* m = metals[(y + 1) % 3];
             c[0] = EndColour(spread[0], spread[1]);
             m[0] = (metal[0] + metal[1]) >> 1;
-            x = 1;
+            x = along;
 #if defined(__SSE2__)
             for (; x + 4 <= n - 1; x += 4)
             {
@@ -373,7 +386,7 @@ long CWaterColour::BlurPaintWell(const SBlob& b)
         {
             const uint64_t *above = colours[(y - 1) % 3], *below = colours[(y + 1) % 3];
             const uint32_t *aboveMetal = metals[(y - 1) % 3], *belowMetal = metals[(y + 1) % 3];
-            int32_t x = 0;
+            int32_t x = vector ? WaterColourRim::WellDownAvx2(row, n, above, self, below, aboveMetal, selfMetal, belowMetal) : 0;
 #if defined(__SSE2__)
             // Four cells a time, each written whole: the packed colour, the
             // height kept, the shine cleared, the metallicity on top.
@@ -621,12 +634,12 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
     target.SetAlpha(255);
     const int32_t metal = int32_t(Nint(255.0f * CurrentMetallicity()));
     const int32_t last = square.bottom - 1;
-    const SColumns columns(b, rect);
+    SColumns spare;
+    const SColumns& columns = ColumnsFor(b, rect, spare);
     const bool fullScale = b.D == b.u;
     // The well column of each canvas column.
-    std::vector<int32_t> wellColumns(columns.m_arPos.size());
-    for (size_t i = 0; i < wellColumns.size(); ++i)
-        wellColumns[i] = std::clamp<int32_t>(int32_t(Nint(columns.m_arPos[i])), square.left, square.right - 1);
+    const std::vector<int32_t>& wellColumns = columns.m_anWell;
+    const bool vector = WaterColourRim::m_fVectorRows && WaterColourRim::HaveAvx2();
     // Kept apart from the cells written below.
     const float X = b.X, r2 = b.r * b.r;
     const int32_t left = rect.left;
@@ -676,14 +689,8 @@ long CWaterColour::SampleBlob(CLayerNavs* navs, const SBlob& b, const gCRect& re
             {
                 const int32_t n = std::min(64, runEnd - base);
                 const CPaintCell* const run = first + (base - from);
-                uint64_t takers = 0;
-                for (int32_t k = 0; k < n; ++k)
-                {
-                    uint64_t bits;
-                    std::memcpy(&bits, static_cast<const void*>(run + k), sizeof bits);
-                    // The alpha, and the wet flag of the shine.
-                    takers |= uint64_t((bits & 0xFF000000u) != 0 && (bits >> 48 & 1u) != 0) << k;
-                }
+                uint64_t takers =
+                    vector ? WaterColourRim::WetPaintAvx2(run, n) : WaterColourRim::WetPaintPortable(run, n);
                 for (; takers; takers &= takers - 1)
                 {
                     const int32_t x = base + __builtin_ctzll(takers);
@@ -807,7 +814,8 @@ long CWaterColour::DiffuseBlob(CLayerNavs* navs, const SBlob& b, const gCRect& r
     const bool preserve = !m_fDryPaint && navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency();
     CLayerManager* manager = m_pCanvas ? m_pCanvas->LayerManager() : nullptr;
     const CPixel paper = manager ? manager->m_pxPaperColour : CPixel(0xFFFFFFFFu);
-    const SColumns columns(b, rect);
+    SColumns spare;
+    const SColumns& columns = ColumnsFor(b, rect, spare);
     const bool fullScale = b.D == b.u;
     const bool masked = writer.Masked();
     const bool rough = paperMax != paperMin;

@@ -480,6 +480,128 @@ void SMapLines::Load(const uint16_t* top, const uint16_t* bottom, int32_t width)
     return i;
 }
 
+uint64_t WetPaintPortable(const CPaintCell* cells, int32_t count)
+{
+    uint64_t takers = 0;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, static_cast<const void*>(cells + k), sizeof bits);
+        // The alpha, and the wet flag of the shine.
+        takers |= uint64_t((bits & 0xFF000000u) != 0 && (bits >> 48 & 1u) != 0) << k;
+    }
+    return takers;
+}
+
+[[gnu::target("avx2")]] uint64_t WetPaintAvx2(const CPaintCell* cells, int32_t count)
+{
+    const __m256i alpha = _mm256_set1_epi64x(0xFF000000), wet = _mm256_set1_epi64x(int64_t(1) << 48);
+    const __m256i zero = _mm256_setzero_si256();
+    uint64_t takers = 0;
+    int32_t k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + k));
+        // A lane is left where either part is 0.
+        const __m256i left = _mm256_or_si256(_mm256_cmpeq_epi64(_mm256_and_si256(v, alpha), zero),
+                                             _mm256_cmpeq_epi64(_mm256_and_si256(v, wet), zero));
+        takers |= uint64_t(~uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(left))) & 0xFu) << k;
+    }
+    return k < count ? takers | WetPaintPortable(cells + k, count - k) << k : takers;
+}
+
+namespace
+{
+// Four cells' colours spread and their metallicities (the colour is the
+// low half of each cell's word, the metallicity its top byte), kept for
+// the row's ends.
+PIGMORA_AVX2 void WellLoad(const CPaintCell* row, int32_t x, uint64_t* spread, uint32_t* metal, __m256i& colours,
+                           __m128i& metals)
+{
+    const __m256i cells = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+    const __m256i low = _mm256_and_si256(cells, _mm256_set1_epi64x(0x00FF00FF));
+    const __m256i high = _mm256_slli_epi64(_mm256_and_si256(cells, _mm256_set1_epi64x(0xFF00FF00)), 24);
+    colours = _mm256_or_si256(low, high);
+    metals = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_srli_epi64(cells, 56), _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(spread + x), colours);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(metal + x), metals);
+}
+
+// [1, 2, 1] / 4 of four spread colours, rounded to nearest.
+PIGMORA_AVX2 __m256i InnerColours4(const uint64_t* above, const uint64_t* self, const uint64_t* below)
+{
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(self));
+    const __m256i sum = _mm256_add_epi64(
+        _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(above)), _mm256_add_epi64(s, s)),
+        _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below)), _mm256_set1_epi64x(0x0002000200020002)));
+    return _mm256_and_si256(_mm256_srli_epi64(sum, 2), _mm256_set1_epi64x(0x00FF00FF00FF00FF));
+}
+
+// (before + 2 self + after + round) >> 2 of four metallicities.
+PIGMORA_AVX2 __m128i InnerMetals4(const uint32_t* before, const uint32_t* self, const uint32_t* after, int32_t round)
+{
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(self));
+    const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(before)), _mm_add_epi32(s, s)),
+                                      _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(after)), _mm_set1_epi32(round)));
+    return _mm_srli_epi32(sum, 2);
+}
+} // namespace
+
+[[gnu::target("avx2")]] void WellAlongAvx2(const CPaintCell* row, int32_t n, uint64_t* spread, uint32_t* metal,
+                                           uint64_t* c, uint32_t* m, int32_t& spreadEnd, int32_t& alongEnd)
+{
+    spreadEnd = 0;
+    alongEnd = 1;
+    if (n < 8)
+        return;
+    __m256i a, b;
+    __m128i am, bm;
+    WellLoad(row, 0, spread, metal, a, am);
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 4)
+    {
+        WellLoad(row, x + 4, spread, metal, b, bm);
+        // Cells x + 1 .. x + 4 from x .. x + 5, the neighbours shifted in
+        // from the two runs of four rather than read back.
+        const __m256i after = _mm256_permute2x128_si256(a, b, 0x21);
+        const __m256i self = _mm256_alignr_epi8(after, a, 8);
+        const __m256i sum = _mm256_add_epi64(_mm256_add_epi64(a, _mm256_add_epi64(self, self)),
+                                             _mm256_add_epi64(after, _mm256_set1_epi64x(0x0002000200020002)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(c + x + 1),
+                            _mm256_and_si256(_mm256_srli_epi64(sum, 2), _mm256_set1_epi64x(0x00FF00FF00FF00FF)));
+        const __m128i selfMetal = _mm_alignr_epi8(bm, am, 4), afterMetal = _mm_alignr_epi8(bm, am, 8);
+        const __m128i metalSum = _mm_add_epi32(_mm_add_epi32(am, _mm_add_epi32(selfMetal, selfMetal)),
+                                               _mm_add_epi32(afterMetal, _mm_set1_epi32(1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m + x + 1), _mm_srli_epi32(metalSum, 2));
+        a = b;
+        am = bm;
+    }
+    spreadEnd = x + 4;
+    alongEnd = x + 1;
+}
+
+[[gnu::target("avx2")]] int32_t WellDownAvx2(CPaintCell* row, int32_t n, const uint64_t* above, const uint64_t* self,
+                                             const uint64_t* below, const uint32_t* aboveMetal,
+                                             const uint32_t* selfMetal, const uint32_t* belowMetal)
+{
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4)
+    {
+        // Each cell written whole: the packed colour, the height kept, the
+        // shine cleared, the metallicity on top.
+        const __m256i colour = InnerColours4(above + x, self + x, below + x);
+        const __m256i packed = _mm256_or_si256(_mm256_and_si256(colour, _mm256_set1_epi64x(0x00FF00FF)),
+                                               _mm256_and_si256(_mm256_srli_epi64(colour, 24), _mm256_set1_epi64x(0xFF00FF00)));
+        auto* at = reinterpret_cast<__m256i*>(row + x);
+        const __m256i height = _mm256_and_si256(_mm256_loadu_si256(at), _mm256_set1_epi64x(0x0000FFFF00000000));
+        const __m256i metals =
+            _mm256_cvtepu32_epi64(InnerMetals4(aboveMetal + x, selfMetal + x, belowMetal + x, 2));
+        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_or_si256(packed, height), _mm256_slli_epi64(metals, 56)));
+    }
+    return x;
+}
+
 bool HaveAvx2()
 {
     static const bool have = []

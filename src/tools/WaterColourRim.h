@@ -107,6 +107,28 @@ int32_t MapStrengthsAvx2(const SMapLines& lines, int32_t width, uint32_t fy, con
 uint32_t MostAvx2(const uint16_t* values, int32_t count);
 void ScaleAvx2(uint16_t* values, int32_t count, uint32_t most);
 
+// The cells among the first `count` (at most 64) that hold paint and are
+// wet (an alpha above 0 and the shine's wet flag), a bit for each from the
+// first's up; four cells at a time where the processor has AVX2.
+uint64_t WetPaintPortable(const CPaintCell* cells, int32_t count);
+uint64_t WetPaintAvx2(const CPaintCell* cells, int32_t count);
+
+// The well's softening four cells at a time where the processor has
+// AVX2, each giving the bits of the two-cell form it stands for, and each
+// telling the first cell it left to the caller. Along a row: the cells'
+// colours spread into 16-bit fields and their metallicities (cells from 0),
+// then the row's inner cells blurred along, [1, 2, 1] / 4 (colours rounded
+// to nearest, metallicities down), into c and m (cells from 1 below
+// n - 1). Down: the row's cells written from the blurred rows above, at
+// and below it (colours and metallicities rounded to nearest), each cell's
+// height kept, its shine cleared.
+// Both along steps go together in registers: `spread` is the first cell
+// not spread, `along` the first not blurred.
+void WellAlongAvx2(const CPaintCell* row, int32_t n, uint64_t* spread, uint32_t* metal, uint64_t* c, uint32_t* m,
+                   int32_t& spreadEnd, int32_t& alongEnd);
+int32_t WellDownAvx2(CPaintCell* row, int32_t n, const uint64_t* above, const uint64_t* self, const uint64_t* below,
+                     const uint32_t* aboveMetal, const uint32_t* selfMetal, const uint32_t* belowMetal);
+
 // The vector form is used where the processor has it unless a test clears
 // this to run the portable form.
 inline bool m_fVectorRows = true;

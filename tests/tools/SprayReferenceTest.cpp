@@ -4,10 +4,13 @@
 // for bit, as the copies on one thread.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "CThreadGroup.h"
 #include "CThreadPool.h"
 #include "CThreadSettings.h"
 #include "HeadToolMaths.h"
@@ -235,6 +238,35 @@ TEST(CSprayMaths, TheMapIsScaledToItsLargestAsByDivision)
         values[random() % uint32_t(count)] = uint16_t(50000 + random() % 15536);
         ASSERT_EQ(WaterColourRim::MostAvx2(values.data(), count), *std::max_element(values.begin(), values.end()))
             << count;
+    }
+}
+
+// The cells that take up paint into the well, picked out of a run at once,
+// against each cell's own alpha and wetness: random runs of every length up
+// to 64 (tails of one to three past the fours), cells often differing only
+// in the alpha or the wet flag, and the run starting anywhere in a cell row.
+TEST(CSprayMaths, TheWetPaintedCellsOfARunAreThoseWithAlphaAndWet)
+{
+    std::mt19937 random(17);
+    std::vector<CPaintCell> cells(80);
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        for (CPaintCell& cell : cells)
+        {
+            cell.m_pxColour = CPixel(random() % 3 == 0 ? random() & 0xFFFFFFu : random());
+            cell.m_nHeight = uint16_t(random());
+            cell.m_nShine = uint8_t(random());
+            cell.m_nMetal = uint8_t(random());
+        }
+        const int32_t count = int32_t(random() % 65), offset = int32_t(random() % 16);
+        uint64_t expected = 0;
+        for (int32_t k = 0; k < count; ++k)
+            expected |= uint64_t(cells[size_t(offset + k)].m_pxColour.A() != 0 && cells[size_t(offset + k)].IsWet()) << k;
+        ASSERT_EQ(WaterColourRim::WetPaintPortable(&cells[size_t(offset)], count), expected) << trial;
+        if (WaterColourRim::HaveAvx2())
+        {
+            ASSERT_EQ(WaterColourRim::WetPaintAvx2(&cells[size_t(offset)], count), expected) << trial;
+        }
     }
 }
 
@@ -535,4 +567,46 @@ TEST_F(CSprayReferenceTest, TheWatercolourLaysWhatItsFormerLoopsLaidForEveryWork
     navs.m_nPaperDepth = 0;
     navs.m_pLayer->SetLayerPreserveTransparency(0);
 }
+// A segment split over the workers hands its work to them and waits for
+// the map; where the pool runs the jobs at once on the caller instead (no
+// pool, or a stroke laid from a worker) it must neither wait for itself nor
+// lay anything else than on the pool.
+TEST_F(CSprayReferenceTest, TheWatercolourSplitRunsWithoutAPoolAndFromAWorker)
+{
+    navs.m_nPaperDepth = 512;
+    auto run = [&](const char* where)
+    {
+        CThreadSettings settings(1, 4);
+        Clear();
+        Underpaint(map, 7, kWidth, kHeight);
+        CWaterColour water;
+        water.InitializeTool();
+        water.SetToolSize(0.9f);
+        water.m_segStart.m_nPaperMax = -1;
+        Between(water, Point(150, 100), Point(150, 100));
+        water.LoadToolHead();
+        std::vector<int32_t> segments;
+        std::function<void()> stroke = [&] { segments = RandomStroke(water, 99, 6); };
+        if (std::string(where) == "pool")
+            stroke();
+        else if (std::string(where) == "no pool")
+        {
+            CThreadPool::SetApplicationPool(nullptr);
+            stroke();
+            CThreadPool::SetApplicationPool(&pool);
+        }
+        else
+        {
+            CThreadGroup group(&pool);
+            EXPECT_EQ(group.RunThread([](void* data) { (*static_cast<std::function<void()>*>(data))(); }, &stroke), 0);
+            group.WaitForThreads();
+        }
+        return Snapshot(segments);
+    };
+    const SResult expected = run("pool");
+    for (const char* where : {"no pool", "a worker"})
+        EXPECT_TRUE(run(where) == expected) << where;
+    navs.m_nPaperDepth = 0;
+}
 } // namespace
+
