@@ -68,6 +68,11 @@ void CGradientManager::Reset()
     m_pLists->m_aGlobal.RemoveAll();
 }
 
+long CGradientManager::RescanGradientFiles()
+{
+    return m_pCollection ? m_pCollection->RescanCollection() : 0;
+}
+
 long CGradientManager::Initialise()
 {
     m_pCollection.reset(new CQK3ResourceCollection);

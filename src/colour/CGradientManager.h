@@ -238,10 +238,7 @@ public:
     [[nodiscard]] long LoadCurrentGradient(gCStream& stream, int64_t size) override;
     // The gradient files' collection reads its folders again; nothing while
     // it is not set up. 0.
-    long RescanGradientFiles() override
-    {
-        return m_pCollection ? m_pCollection->RescanCollection() : 0;
-    }
+    long RescanGradientFiles() override;
     [[nodiscard]] long SetLocalGradient(const gCArray<CQKGradient>& gradients, long append);
     [[nodiscard]] long SetGlobalGradient(const gCArray<CQKGradient>& gradients, long append);
     // Reads an image editor's gradient file (asking for one when null) into

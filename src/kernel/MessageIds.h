@@ -942,7 +942,3 @@ inline constexpr uint32_t msgShadowEdited = 0xFF00114D;
 // opener named as its data.
 inline constexpr uint32_t msgColourPicked = 0xFF00114F;
 inline constexpr uint32_t msgColourPickedForSender = 0xFF00110F;
-// The current gradient changed; and the current gradient (value the address
-// of the gradient record; get fills it, set copies it in).
-inline constexpr uint32_t msgGradientChanged = 0xFF00117A;
-inline constexpr uint32_t msgCurrentGradient = 0xFF00117B;
