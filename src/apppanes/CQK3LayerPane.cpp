@@ -155,6 +155,10 @@ long CQK3LayerPane::SetupContents(int64_t)
     if (!m_pContent || !m_pViewport)
         return 22;
     (void)m_pContent->SetButtonDownR(&ScrollPaneRClick, this);
+    // The rows' control holders fade their controls in under the pointer
+    // from their heartbeats, which reach a widget only through ancestors
+    // that take heartbeats themselves.
+    (void)m_pContent->EnableEvent(CWidget::kEventHeartbeat, 1);
 
     if (CWidget* bar = root->FindByID(kScrollBarID))
     {
