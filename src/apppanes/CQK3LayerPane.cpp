@@ -228,8 +228,10 @@ long CQK3LayerPane::GetDefaultPositionForPane(CWidget::CPositioner* positioner, 
 {
     if (!positioner)
         return 0;
+    // Measured in the painting's window, which the placing keeps it in: on
+    // the screen it could stand beyond a window smaller than the screen.
     if (screen)
-        *screen = CXFormWidget::ERelativeScreen(0);
+        *screen = CXFormWidget::eMainWindowRoot;
     positioner->m_rX = 92.0f;
     positioner->m_fXFromRight = 1;
     positioner->m_rY = float((m_pXForm ? m_pXForm->Height() : 0) / 2);
