@@ -185,7 +185,27 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
     EXPECT_GT(Changed(full, faint, stroked), 300) << "the stroke changed with the opacity";
     EXPECT_LT(Changed(blank, faint, stroked, 60), Changed(blank, full, stroked, 60)) << "and is nearer the paper";
 
-    // The pane comes back at the next start where it was.
+    // The grip at the pane's foot makes it taller, by an odd number of
+    // pixels: its centre then lies between two.
+    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
+    const QPoint grip = pane.place.topLeft() + QPoint(pane.place.width() / 2, pane.place.height() - 9);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x()) + " " + std::to_string(grip.y()) +
+                            " mousedown 1"));
+    for (int dy = 5; dy <= 45; dy += 5)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x()) + " " +
+                                std::to_string(grip.y() + dy - (dy == 45 ? 4 : 0)) + " sleep 0.02"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    const int before = pane.place.height();
+    (void)WaitUntil(
+        [&]
+        {
+            pane.place = Geometry(session.Connection(), pane.window);
+            return pane.place.height() != before;
+        },
+        5000, 100);
+    EXPECT_EQ(pane.place.height(), before + 41) << "the grip made the pane taller";
+
+    // The pane comes back at the next start exactly where it was.
     ASSERT_EQ(session.Terminate(SIGTERM), 0) << "an orderly end";
     ASSERT_TRUE(session.Start({}, true));
     const xcb_window_t again = session.FindWindow("Untitled");
