@@ -136,10 +136,10 @@ bool CVTLBackbone::HandleDocumentRequest(uint32_t id, const void* data, int64_t 
             if (flag)
             {
                 (void)Own(msgDocumentModified, 0);
-                m_piProject.m_rDPI = HeldResolution(*p);
+                m_piProject.m_rResolution = HeldResolution(*p);
             }
             else
-                *p = m_piProject.m_rDPI;
+                *p = m_piProject.m_rResolution;
         }
         break;
     case msgUnits:
@@ -194,15 +194,15 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
         m_pRenderer->m_fLightingEnabled = 1;
     record->m_nWidth = std::min(record->m_nWidth, kMaximumSide);
     record->m_nHeight = std::min(record->m_nHeight, kMaximumSide);
-    record->m_rDPI = HeldResolution(record->m_rDPI);
+    record->m_rResolution = HeldResolution(record->m_rResolution);
     m_piProject.m_nWidth = record->m_nWidth;
     m_piProject.m_nHeight = record->m_nHeight;
     m_piProject.m_csName = record->m_csName;
-    m_piProject.m_frFile = record->m_frFile;
-    if (record->m_rDPI != m_piProject.m_rDPI)
+    m_piProject.m_refFile = record->m_refFile;
+    if (record->m_rResolution != m_piProject.m_rResolution)
     {
-        (void)Own(msgResolution, AsValue(&record->m_rDPI)); // stores it
-        m_piProject.m_rDPI = record->m_rDPI;
+        (void)Own(msgResolution, AsValue(&record->m_rResolution)); // stores it
+        m_piProject.m_rResolution = record->m_rResolution;
     }
     if (record->m_nUnits != m_piProject.m_nUnits)
     {
@@ -312,7 +312,7 @@ long CVTLBackbone::PrintRequest(const void* data, int64_t value, long flag)
     }
     (void)progress.Advance(1);
     if (m_mgrPrint)
-        m_mgrPrint->m_rResolution = HeldResolution(m_piProject.m_rDPI, kHighestPrintResolution);
+        m_mgrPrint->m_rResolution = HeldResolution(m_piProject.m_rResolution, kHighestPrintResolution);
     {
         CSystemDialog dialog;
         if (long r = m_mgrPrint ? m_mgrPrint->Print(m_piProject.m_csName, composite, 1) : Missing())
@@ -370,7 +370,7 @@ long CVTLBackbone::ChangeGeometry(uint32_t id, SDocResize* record, long clockwis
         m_piProject.m_nWidth = record->m_nWidth;
         m_piProject.m_nHeight = record->m_nHeight;
         record->m_rDPI = HeldResolution(record->m_rDPI);
-        if (record->m_rDPI != m_piProject.m_rDPI)
+        if (record->m_rDPI != m_piProject.m_rResolution)
             (void)Own(msgResolution, AsValue(&record->m_rDPI)); // stores it
         if (record->m_nUnits != m_piProject.m_nUnits)
             (void)Own(msgUnits, AsValue(&record->m_nUnits)); // stores it

@@ -133,13 +133,13 @@ TEST_F(CBackboneTest, EveryLimitOfTheRequestsIsHeld)
                           SSize{640, 480, 150.0f, 640, 480, 150.0f}})
     {
         CProjectInfo record(c.width, c.height, nullptr);
-        record.m_rDPI = c.dpi;
+        record.m_rResolution = c.dpi;
         ASSERT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 0);
         EXPECT_EQ(record.m_nWidth, c.storedWidth);
         EXPECT_EQ(record.m_nHeight, c.storedHeight);
-        EXPECT_EQ(record.m_rDPI, c.storedDPI);
+        EXPECT_EQ(record.m_rResolution, c.storedDPI);
         EXPECT_EQ(backbone->m_piProject.m_nWidth, c.storedWidth);
-        EXPECT_EQ(backbone->m_piProject.m_rDPI, c.storedDPI);
+        EXPECT_EQ(backbone->m_piProject.m_rResolution, c.storedDPI);
     }
 }
 
