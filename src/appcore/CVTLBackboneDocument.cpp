@@ -27,6 +27,7 @@ constexpr float kHighestResolution = 6000.0f;
 constexpr float kHighestPrintResolution = 3000.0f;
 // The text shown when a resize or a quarter turn fails.
 constexpr uint32_t kGeometryErrorID = 0xB2D05EFAu;
+constexpr uint32_t kNoSizeErrorID = 0xB2D060BCu;
 
 float HeldResolution(float dpi, float highest = kHighestResolution)
 {
@@ -190,6 +191,13 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
 {
     if (!record)
         return Relay(msgCreateProject, data, value, flag);
+    // A side of nothing would make a painting of no cells: refused before
+    // anything of the open painting changes.
+    if (record->m_nWidth < 1 || record->m_nHeight < 1)
+    {
+        ShowError(6, AppString(kNoSizeErrorID));
+        return 6;
+    }
     if (m_pRenderer)
         m_pRenderer->m_fLightingEnabled = 1;
     record->m_nWidth = std::min(record->m_nWidth, kMaximumSide);
