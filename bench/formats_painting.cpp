@@ -118,7 +118,7 @@ void SavePainting(benchmark::State& state)
     const std::string path = TempPath("bench-painting-");
     CProjectInfo request;
     request.m_csName = gCString(u"Bench");
-    request.m_frFile = gCFRef(gCString(path.c_str()));
+    request.m_refFile = gCFRef(gCString(path.c_str()));
     for (auto _ : state)
         if (CQK3ProjectIO::SaveProject(&request) != 0)
             state.SkipWithError("the save failed");
@@ -131,7 +131,7 @@ void OpenPainting(benchmark::State& state)
     const std::string path = TempPath("bench-painting-");
     CProjectInfo request;
     request.m_csName = gCString(u"Bench");
-    request.m_frFile = gCFRef(gCString(path.c_str()));
+    request.m_refFile = gCFRef(gCString(path.c_str()));
     if (!painting.m_fMade || (FileBytes(path) == 0 && CQK3ProjectIO::SaveProject(&request) != 0))
     {
         state.SkipWithError("no painting to open");

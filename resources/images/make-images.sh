@@ -367,6 +367,11 @@ pod_icon pod-icon-references.png \
 pod_icon pod-icon-presets.png \
   -draw 'rectangle 5,2 16,11' -draw 'path "M 3,5 L 3,14 L 13,14"' \
   -draw 'path "M 1,8 L 1,17 L 10,17"'
+# The layers pod: three sheets stacked in slant, the top one filled.
+pod_icon pod-icon-layers.png \
+  -draw 'path "M 9,11 L 16,13.5 L 9,16 L 2,13.5 Z"' \
+  -draw 'path "M 9,7 L 16,9.5 L 9,12 L 2,9.5 Z"' \
+  -fill white -draw 'path "M 9,2 L 16,4.5 L 9,7 L 2,4.5 Z"'
 # The tab strips' skins (images 150811 for the tab in front and 150812 for
 # the tabs behind), cut in three across with the middle tiled: a tab with
 # rounded upper corners, pale and rimmed in front, greyer behind.

@@ -580,9 +580,9 @@ long CStartupUIManager::HandleDroppedFiles(gCArray<gCFRef*>* files)
     if (files->GetSize() == 1 && (*files)[0] && IsPainting(*(*files)[0]) && (*files)[0]->Exists())
     {
         CProjectInfo painting;
-        painting.m_frFile = *(*files)[0];
+        painting.m_refFile = *(*files)[0];
         // The painting goes by its file's name.
-        painting.m_csName = painting.m_frFile.FileName();
+        painting.m_csName = painting.m_refFile.FileName();
         // A painting that does not open leaves the one shown; the backbone
         // reports why.
         (void)SetBackboneData(msgOpenProject, this, int64_t(reinterpret_cast<intptr_t>(&painting)));

@@ -181,7 +181,7 @@ long CVTLApp::WriteRestartPainting()
     const gCString final = folder.Reference() + gCString(kRestartFileName);
     const gCString work = folder.Reference() + gCString(kRestartWorkName);
     CProjectInfo project;
-    project.m_frFile = gCFRef(work);
+    project.m_refFile = gCFRef(work);
     project.m_csName = gCString(kRestartFileName);
     long r = SetBackboneData(msgSaveProject, this, AsValue(&project));
     std::error_code error;

@@ -108,7 +108,7 @@ CVTLBackbone::CVTLBackbone()
     m_piProject.m_nWidth = 800;
     m_piProject.m_nHeight = 600;
     m_piProject.m_csName = u"%%%";
-    m_piProject.m_rDPI = 72.0f;
+    m_piProject.m_rResolution = 72.0f;
     m_sColourState.m_colMain.SetPixel(CPixel(kStartColour));
     CToolBase::CreateGaussLut();
     if (m_mgrTransfer)

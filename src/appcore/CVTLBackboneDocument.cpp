@@ -27,6 +27,7 @@ constexpr float kHighestResolution = 6000.0f;
 constexpr float kHighestPrintResolution = 3000.0f;
 // The text shown when a resize or a quarter turn fails.
 constexpr uint32_t kGeometryErrorID = 0xB2D05EFAu;
+constexpr uint32_t kNoSizeErrorID = 0xB2D060BCu;
 
 float HeldResolution(float dpi, float highest = kHighestResolution)
 {
@@ -136,10 +137,10 @@ bool CVTLBackbone::HandleDocumentRequest(uint32_t id, const void* data, int64_t 
             if (flag)
             {
                 (void)Own(msgDocumentModified, 0);
-                m_piProject.m_rDPI = HeldResolution(*p);
+                m_piProject.m_rResolution = HeldResolution(*p);
             }
             else
-                *p = m_piProject.m_rDPI;
+                *p = m_piProject.m_rResolution;
         }
         break;
     case msgUnits:
@@ -190,19 +191,26 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
 {
     if (!record)
         return Relay(msgCreateProject, data, value, flag);
+    // A side of nothing would make a painting of no cells: refused before
+    // anything of the open painting changes.
+    if (record->m_nWidth < 1 || record->m_nHeight < 1)
+    {
+        ShowError(6, AppString(kNoSizeErrorID));
+        return 6;
+    }
     if (m_pRenderer)
         m_pRenderer->m_fLightingEnabled = 1;
     record->m_nWidth = std::min(record->m_nWidth, kMaximumSide);
     record->m_nHeight = std::min(record->m_nHeight, kMaximumSide);
-    record->m_rDPI = HeldResolution(record->m_rDPI);
+    record->m_rResolution = HeldResolution(record->m_rResolution);
     m_piProject.m_nWidth = record->m_nWidth;
     m_piProject.m_nHeight = record->m_nHeight;
     m_piProject.m_csName = record->m_csName;
-    m_piProject.m_frFile = record->m_frFile;
-    if (record->m_rDPI != m_piProject.m_rDPI)
+    m_piProject.m_refFile = record->m_refFile;
+    if (record->m_rResolution != m_piProject.m_rResolution)
     {
-        (void)Own(msgResolution, AsValue(&record->m_rDPI)); // stores it
-        m_piProject.m_rDPI = record->m_rDPI;
+        (void)Own(msgResolution, AsValue(&record->m_rResolution)); // stores it
+        m_piProject.m_rResolution = record->m_rResolution;
     }
     if (record->m_nUnits != m_piProject.m_nUnits)
     {
@@ -312,7 +320,7 @@ long CVTLBackbone::PrintRequest(const void* data, int64_t value, long flag)
     }
     (void)progress.Advance(1);
     if (m_mgrPrint)
-        m_mgrPrint->m_rResolution = HeldResolution(m_piProject.m_rDPI, kHighestPrintResolution);
+        m_mgrPrint->m_rResolution = HeldResolution(m_piProject.m_rResolution, kHighestPrintResolution);
     {
         CSystemDialog dialog;
         if (long r = m_mgrPrint ? m_mgrPrint->Print(m_piProject.m_csName, composite, 1) : Missing())
@@ -370,7 +378,7 @@ long CVTLBackbone::ChangeGeometry(uint32_t id, SDocResize* record, long clockwis
         m_piProject.m_nWidth = record->m_nWidth;
         m_piProject.m_nHeight = record->m_nHeight;
         record->m_rDPI = HeldResolution(record->m_rDPI);
-        if (record->m_rDPI != m_piProject.m_rDPI)
+        if (record->m_rDPI != m_piProject.m_rResolution)
             (void)Own(msgResolution, AsValue(&record->m_rDPI)); // stores it
         if (record->m_nUnits != m_piProject.m_nUnits)
             (void)Own(msgUnits, AsValue(&record->m_nUnits)); // stores it

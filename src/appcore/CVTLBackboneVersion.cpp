@@ -93,7 +93,7 @@ long CVTLBackbone::ProcessQKRestart(long reopen)
     CProjectInfo project;
     project.m_nWidth = 800;
     project.m_nHeight = 600;
-    project.m_frFile = restart;
+    project.m_refFile = restart;
     project.m_csName = Field(kRecoveredNameID, 0);
     CHideCursor hidden;
     long result = 0;
@@ -103,7 +103,7 @@ long CVTLBackbone::ProcessQKRestart(long reopen)
     {
         // The recovered painting must be saved under a name of the user's
         // choosing.
-        m_piProject.m_frFile = gCFRef();
+        m_piProject.m_refFile = gCFRef();
         (void)Own(msgDocumentModified, 0); // always 0
     }
     gCFRef old(folder + gCString(kOldRestartName));

@@ -155,6 +155,10 @@ long CQK3LayerPane::SetupContents(int64_t)
     if (!m_pContent || !m_pViewport)
         return 22;
     (void)m_pContent->SetButtonDownR(&ScrollPaneRClick, this);
+    // The rows' control holders fade their controls in under the pointer
+    // from their heartbeats, which reach a widget only through ancestors
+    // that take heartbeats themselves.
+    (void)m_pContent->EnableEvent(CWidget::kEventHeartbeat, 1);
 
     if (CWidget* bar = root->FindByID(kScrollBarID))
     {
@@ -224,8 +228,10 @@ long CQK3LayerPane::GetDefaultPositionForPane(CWidget::CPositioner* positioner, 
 {
     if (!positioner)
         return 0;
+    // Measured in the painting's window, which the placing keeps it in: on
+    // the screen it could stand beyond a window smaller than the screen.
     if (screen)
-        *screen = CXFormWidget::ERelativeScreen(0);
+        *screen = CXFormWidget::eMainWindowRoot;
     positioner->m_rX = 92.0f;
     positioner->m_fXFromRight = 1;
     positioner->m_rY = float((m_pXForm ? m_pXForm->Height() : 0) / 2);

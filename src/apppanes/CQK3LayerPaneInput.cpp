@@ -414,8 +414,11 @@ long CQK3LayerPane::HandleLocalPopupSelection(long menu, long item)
             return 2;
         case kItemGroupDuplicate:
         {
+            // Every index below the group, the one right below it too: an
+            // empty group's end marker lies there, and without it the copy
+            // would land inside the group.
             long end = -1;
-            for (long i = 0; i + 1 < g; ++i)
+            for (long i = 0; i < g; ++i)
             {
                 CLayerGroupProperties properties;
                 if (const long r = FetchProperties(i, properties))
@@ -447,8 +450,10 @@ long CQK3LayerPane::HandleLocalPopupSelection(long menu, long item)
         {
             long active = 0;
             (void)Get(msgSetActiveLayer, At(&active));
+            // The stack takes the new index by address, as it gives it.
+            long wanted = g;
             if (active != g)
-                (void)Set(msgSetActiveLayer, data->m_nValue);
+                (void)Set(msgSetActiveLayer, At(&wanted));
             CQK3UIManagerFace* ui = UIManager();
             int32_t tool = 0;
             (void)Get(msgCurrentToolType, At(&tool));

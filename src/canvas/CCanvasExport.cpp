@@ -304,7 +304,7 @@ long CCanvas::CompositeForExport(gCFile& file, long fileType)
         (void)GetBackboneData(msgGetProjectInfo, this, CanvasSupport::AsValue(&project)); // none: 72 dpi
     gCImageIO::CParamsForWriteImage params;
     params.m_nQuality = CWidget::R((backbone ? backbone->ExportQuality() : 0.85f) * 100.0f);
-    const long dpi = CWidget::R(project ? project->m_rDPI : 72.0f);
+    const long dpi = CWidget::R(project ? project->m_rResolution : 72.0f);
     params.m_nHorizontalResolution = dpi;
     params.m_nVerticalResolution = dpi;
     if (!m_pComposite)

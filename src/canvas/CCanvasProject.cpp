@@ -155,9 +155,9 @@ long CCanvas::CreateProject(CProjectInfo* project)
 long CCanvas::SettleTracingImage(CProjectInfo& project)
 {
     m_TracingManager.m_nFitMode = CTracingManager::kDefaultFitMode;
-    if (project.m_csTracingPath.IsEmpty())
+    if (project.m_csTracingFile.IsEmpty())
         return SetBackboneData(msgClearTracingImage, this, 0);
-    gCFRef ref(project.m_csTracingPath);
+    gCFRef ref(project.m_csTracingFile);
     if (!gCFileIO::Verify(ref))
         return 0;
     gCFile file;
@@ -165,7 +165,7 @@ long CCanvas::SettleTracingImage(CProjectInfo& project)
     {
         // A tracing image that is there but cannot be read is forgotten;
         // the painting starts without it.
-        project.m_csTracingPath = gCString();
+        project.m_csTracingFile = gCString();
         return 0;
     }
     if (long r = SetBackboneData(msgLoadTracingImage, this, CanvasSupport::AsValue(&file)))

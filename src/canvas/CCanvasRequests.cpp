@@ -250,7 +250,7 @@ long CCanvas::CropToSelectionRequest(bool& done)
     SDocResize resize;
     resize.m_nWidth = extents.Width();
     resize.m_nHeight = extents.Height();
-    resize.m_rDPI = project->m_rDPI;
+    resize.m_rDPI = project->m_rResolution;
     resize.m_nUnits = project->m_nUnits;
     resize.m_fStretch = 0;
     resize.m_ptOffset = gCPoint(-extents.left, -extents.top);

@@ -231,13 +231,13 @@ long CQK3UIManager::HandlePointInput(CQK4PointInputFace* pane, gCPoint& point)
     // painting's stay.
     float dpi = pane->DPI();
     if (dpi <= 0.0f)
-        dpi = painting->m_rDPI;
+        dpi = painting->m_rResolution;
     int32_t units = int32_t(pane->SizeUnits());
     if (units < 0)
         units = painting->m_nUnits;
     if (point.x == painting->m_nWidth && point.y == painting->m_nHeight)
     {
-        if (dpi != painting->m_rDPI)
+        if (dpi != painting->m_rResolution)
             (void)SetBackboneData(msgResolution, this, AsValue(&dpi)); // the backbone reports its own
         if (units != painting->m_nUnits)
             (void)SetBackboneData(msgUnits, this, AsValue(&units));

@@ -168,9 +168,9 @@ long CQK3UIManager::DoLoadFile(const gCFRef* file, long force)
 long CQK3UIManager::OpenPainting(const gCFRef& file)
 {
     CProjectInfo painting;
-    painting.m_frFile = file;
+    painting.m_refFile = file;
     // The painting goes by its file's name.
-    painting.m_csName = painting.m_frFile.FileName();
+    painting.m_csName = painting.m_refFile.FileName();
     long r = 0;
     {
         CHideCursor hide;
@@ -229,10 +229,10 @@ long CQK3UIManager::DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew, 
     CProjectInfo record;
     if (file)
     {
-        record.m_frFile = *file;
-        record.m_csName = record.m_frFile.FileName();
+        record.m_refFile = *file;
+        record.m_csName = record.m_refFile.FileName();
     }
-    else if (!saveAs && !project->m_frFile.Volume().IsEmpty())
+    else if (!saveAs && !project->m_refFile.Volume().IsEmpty())
     {
         // The painting already has its file: saved again only when it
         // changed.
@@ -243,9 +243,9 @@ long CQK3UIManager::DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew, 
         }
         // A painting file of the old suffix is written under the painting
         // type from now on.
-        if (gCString::CompareStringsNoCase(project->m_frFile.Suffix(), ApplicationText(kOldPaintingSuffixText)) == 0)
-            (void)SetPaintingType(project->m_frFile); // the old name still saves
-        record.m_frFile = project->m_frFile;
+        if (gCString::CompareStringsNoCase(project->m_refFile.Suffix(), ApplicationText(kOldPaintingSuffixText)) == 0)
+            (void)SetPaintingType(project->m_refFile); // the old name still saves
+        record.m_refFile = project->m_refFile;
         record.m_csName = project->m_csName;
     }
     else
@@ -269,7 +269,7 @@ long CQK3UIManager::DoSaveFile(long saveAs, const gCFRef* file, long onlyIfNew, 
             ReportText(r, kFileNotChosenText);
             return 0;
         }
-        record.m_frFile = chosen;
+        record.m_refFile = chosen;
         record.m_csName = chosen.FileName();
     }
 
@@ -329,7 +329,7 @@ long CQK3UIManager::DoFileImport(CImage& image, const gCString& name, float dpi,
     CProjectInfo project(width, height, nullptr);
     project.m_csName = name;
     project.m_csSecondName = gCString();
-    project.m_rDPI = dpi;
+    project.m_rResolution = dpi;
 
     CCanvasInfo canvas;
     const CQK3CanvasPresetManagerFace* presets = CanvasPresetManager();

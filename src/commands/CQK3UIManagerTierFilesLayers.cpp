@@ -176,7 +176,7 @@ long CQK3UIManager::DoLayerExport(long layer, const gCFRef* file, long channels)
     const gCString format = types.GetTrimmedName(writeType);
     gCImageIO::CParamsForWriteImage params;
     params.m_nQuality = 85;
-    params.m_nHorizontalResolution = std::lround(project->m_rDPI);
+    params.m_nHorizontalResolution = std::lround(project->m_rResolution);
     params.m_nVerticalResolution = params.m_nHorizontalResolution;
 
     // A format without alpha gets the colours alone, opaque.

@@ -111,7 +111,7 @@ void RebuildGroups(CCanvasFace* canvas)
 void ForgetFile(CProjectInfo* project)
 {
     if (project)
-        project->m_frFile.Invalidate();
+        project->m_refFile.Invalidate();
 }
 } // namespace
 
@@ -137,7 +137,7 @@ long CQK3ProjectIO::ImportV1Project(CProjectInfo* request)
     m_fLayerDataLoaded = 0;
     m_fDocumentMade = 0;
     gCFile file;
-    gCFRef ref = request->m_frFile;
+    gCFRef ref = request->m_refFile;
     if (long r = gCFileIO::InitLoadFile(file, ref, nullptr, 1))
         return r;
     gCString path = ref.FileReference();
@@ -195,7 +195,7 @@ long CQK3ProjectIO::ImportV1Project(CProjectInfo* request)
     // A first-generation file becomes the painting's file only once it is
     // read whole; an imported PSD has none.
     if (project && !psd)
-        project->m_frFile = ref;
+        project->m_refFile = ref;
     return shown;
 }
 
@@ -210,7 +210,7 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
     m_fLayerDataLoaded = 0;
     m_fDocumentMade = 0;
     gCFile file;
-    gCFRef ref = request->m_frFile;
+    gCFRef ref = request->m_refFile;
     if (long r = gCFileIO::InitLoadFile(file, ref, nullptr, 1))
         return r;
     CProjectInfo* project = CurrentProject();
@@ -232,7 +232,7 @@ long CQK3ProjectIO::LoadProject(CProjectInfo* request)
         return loaded;
     }
     // Only a complete load makes the painting the file's.
-    project->m_frFile = ref;
+    project->m_refFile = ref;
     gCString path = ref.FileReference();
     (void)SetBackboneDataStatic(msgFitView, nullptr, 0);                // notices: nothing to answer
     (void)SetBackboneDataStatic(msgColourChanged, nullptr, 0);

@@ -58,7 +58,7 @@ class CProjectRollback
 {
 public:
     explicit CProjectRollback(CProjectInfo& project)
-        : m_Project(project), m_csName(project.m_csName), m_frFile(project.m_frFile)
+        : m_Project(project), m_csName(project.m_csName), m_frFile(project.m_refFile)
     {
     }
     ~CProjectRollback()
@@ -66,7 +66,7 @@ public:
         if (m_fKeep)
             return;
         m_Project.m_csName = m_csName;
-        m_Project.m_frFile = m_frFile;
+        m_Project.m_refFile = m_frFile;
     }
     CProjectRollback(const CProjectRollback&) = delete;
     CProjectRollback& operator=(const CProjectRollback&) = delete;
@@ -127,7 +127,7 @@ long CQK3ProjectIO::SaveProject(CProjectInfo* request)
     if (!project)
         return 6;
     gCFile file;
-    gCFRef ref = request->m_frFile;
+    gCFRef ref = request->m_refFile;
     if (long r = gCFileIO::InitSaveFile(file, ref, nullptr, 2))
         return r == 2 ? kSaveCancelled : r;
     if (ref.FenwixWriteType() == kPsdWriteType)
@@ -145,7 +145,7 @@ long CQK3ProjectIO::SaveProject(CProjectInfo* request)
 
     CProjectRollback rollback(*project);
     project->m_csName = request->m_csName.IsEmpty() ? gCString(u"Untitled") : request->m_csName;
-    project->m_frFile = ref;
+    project->m_refFile = ref;
     if (long r = WritePainting(file, *canvas, *project, *backbone))
     {
         (void)file.Discard(); // the old file stays as it was
@@ -194,7 +194,7 @@ long CQK3ProjectIO::GenerationalAdvance(CProjectInfo* project, uint32_t n)
 {
     if (!project || n == 0)
         return 0;
-    gCFRef file = project->m_frFile;
+    gCFRef file = project->m_refFile;
     if (!gCFileIO::Verify(file))
         return 0;
     const long count = long(std::min<uint32_t>(n, kMaxGenerations));
@@ -216,7 +216,7 @@ long CQK3ProjectIO::GenerationalGetAvailableCount(CProjectInfo* project)
     if (!project)
         return 6;
     project->m_nGenerationCount = 0;
-    const gCFRef& file = project->m_frFile;
+    const gCFRef& file = project->m_refFile;
     gCFRef base = NamedLike(file, GenerationBase(file.FileName()));
     for (long k = 1; k <= kMaxGenerations; ++k)
     {

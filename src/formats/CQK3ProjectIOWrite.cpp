@@ -214,7 +214,7 @@ long CWriter::Pictures()
     CImage* composite = m_Canvas.CompositeImage();
     if (!composite || !composite->HasPixels())
         return 0;
-    const long dpi = std::lround(m_Project.m_rDPI);
+    const long dpi = std::lround(m_Project.m_rResolution);
     const int32_t width = composite->GetWidth(), height = composite->GetHeight();
     const float t = std::max(1.0f, std::max(float(width) / kThumbnailSide, float(height) / kThumbnailSide));
     // The pictures are a courtesy to previews: whatever fails here leaves
@@ -298,7 +298,7 @@ long CWriter::ViewAndPaper()
                 return r;
     if (!Selected(CQK3ProjectIO::kSelectResolution))
         return 0;
-    float resolution = m_Project.m_rDPI;
+    float resolution = m_Project.m_rResolution;
     int32_t units = m_Project.m_nUnits;
     (void)ToBackbone(msgResolution, nullptr, At(&resolution), 0); // unanswered: the project's
     (void)ToBackbone(msgUnits, nullptr, At(&units), 0);           // unanswered: the project's

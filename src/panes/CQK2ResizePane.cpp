@@ -540,7 +540,7 @@ long CQK2ResizePane::DoPostHideOperations(int64_t value)
     if (!FillResize(resize, painting->m_nWidth, painting->m_nHeight))
     {
         const float* resolution = measure->CurrentResolution();
-        if (resolution && *resolution != painting->m_rDPI)
+        if (resolution && *resolution != painting->m_rResolution)
             (void)SetBackboneData(msgResolution, this, resizepane::At(resolution)); // the backbone reports its own
         const int32_t* units = measure->CurrentUnits();
         if (units && *units != painting->m_nUnits)

@@ -426,6 +426,9 @@ long CQK3ControlPane::HandlePaneResizeDrag()
         (void)ContentsResized();
         (void)SetExpandedSize(m_pRoot->Width(), height + fixed, 0);
         (void)m_pRoot->PassRedraw();
+        // Kept at every step: a program ended while the button is still
+        // down comes back at the height it showed.
+        (void)UpdatePanelStateData();
     }
     if (backdrop && CBackdrop::TopModal() == grip)
         (void)backdrop->EndModal();

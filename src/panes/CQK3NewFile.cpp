@@ -476,9 +476,9 @@ long CQK3NewFile::MakeNewPainting()
     CProjectInfo project(measure->CurrentWidth(), measure->CurrentHeight(), &canvas);
     project.m_csName = newfile::AppString(kNewPaintingName);
     // Only a file the open dialog gave ever becomes the tracing image.
-    project.m_csTracingPath = m_pTracingFile ? m_pTracingFile->FileReference() : gCString();
+    project.m_csTracingFile = m_pTracingFile ? m_pTracingFile->FileReference() : gCString();
     if (const float* resolution = measure->CurrentResolution())
-        project.m_rDPI = *resolution;
+        project.m_rResolution = *resolution;
     if (const int32_t* units = measure->CurrentUnits())
         project.m_nUnits = *units;
 

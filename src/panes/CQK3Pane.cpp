@@ -538,9 +538,12 @@ long CQK3Pane::UpdatePanelStateData()
     const gCRPoint origin = m_pXForm->Origin();
     if (m_pPaletteWindow)
     {
+        // The window's corner is the box's: its kept centre brings the
+        // window back to the same pixel at the next start.
         const gCPoint at = m_pPaletteWindow->Position();
-        state->m_nXPosition = int32_t(at.x + Round(origin.x));
-        state->m_nYPosition = int32_t(at.y + Round(origin.y));
+        const gCPoint kept = m_pXForm->KeptCentre();
+        state->m_nXPosition = int32_t(at.x + kept.x);
+        state->m_nYPosition = int32_t(at.y + kept.y);
         state->m_fInMainWindow = 0;
     }
     else if (!m_pDockOwner)

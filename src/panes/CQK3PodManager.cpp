@@ -45,7 +45,7 @@ constexpr SPodRow kPods[] = {
     {CQK3PodManager::kColourPod, 4, 0, CQK3PodManager::kColourPickerPanel},
     {CQK3PodManager::kRefsPod, 4, 109054, 124200},
     {CQK3PodManager::kTracePod, 4, 0, CQK3PodManager::kTracingPanel},
-    {CQK3PodManager::kLayersPod, 4, 0, 113001},
+    {CQK3PodManager::kLayersPod, 4, 109055, 113001},
     {0, 4, 0, -1},
     {CQK3PodManager::kGlassPod, 4, 0, -1},
     {CQK3PodManager::kSwatchesPod, 4, 109053, 119001},

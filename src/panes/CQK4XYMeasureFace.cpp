@@ -31,7 +31,7 @@ void CQK4XYMeasureFace::TakePainting(CQK4XYMeasureSetup& setup, const CProjectIn
 {
     setup.m_nWidth = painting.m_nWidth;
     setup.m_nHeight = painting.m_nHeight;
-    setup.m_rResolution = painting.m_rDPI;
+    setup.m_rResolution = painting.m_rResolution;
     if (painting.m_nUnits != 0)
         setup.m_nUnits = painting.m_nUnits;
 }

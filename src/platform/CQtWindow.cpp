@@ -461,7 +461,18 @@ long CQtWindow::ShowWindow(long show)
             m_pController->activateWindow();
     }
     else
+    {
+        // A window hidden while it has the focus leaves the application
+        // with none where no window manager hands it on: the application
+        // counts as gone to the background and its palettes hide, so that
+        // the next click meant for a pane falls on the painting. The
+        // painting's window takes the focus before this one goes.
+        auto* main = dynamic_cast<CQtWindow*>(CWindowBase::AppWindow());
+        if (main && main != this && main->m_pController && main->m_pController->isVisible() &&
+            m_pController->isActiveWindow())
+            main->m_pController->activateWindow();
         m_pController->hide();
+    }
     return 0;
 }
 

@@ -290,6 +290,23 @@ long CXFormWidget::FitBox(bool windowMode, const gCRPoint& centre, gCRPoint* cor
     return 0;
 }
 
+gCPoint CXFormWidget::KeptCentre() const
+{
+    // FitBox puts the box's top-left one pixel before the centre less the
+    // half extent, cut: a centre one pixel past the half extent, rounded
+    // up, cuts back to the same pixel.
+    const gCRect& c = m_Container.m_rcClient;
+    const float hx = float(c.Width() + 2) / 2.0f, hy = float(c.Height() + 2) / 2.0f;
+    const float a = m_rRotation * kTurn;
+    const float s = std::sin(a), co = std::cos(a);
+    const gCRPoint half[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+    gCRPoint corners[4];
+    for (int k = 0; k < 4; ++k)
+        corners[k] = Rot(s, co, gCRPoint(m_rScale * half[k].x, m_rScale * half[k].y));
+    const gCRRect b = xform::BoxOf(corners);
+    return gCPoint(int32_t(std::ceil(-b.left)) + 1, int32_t(std::ceil(-b.top)) + 1);
+}
+
 long CXFormWidget::RebuildContents(long redraw)
 {
     CWindowBase* window = ManagedWindow();

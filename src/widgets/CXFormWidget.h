@@ -193,6 +193,11 @@ public:
     float Rotation() const { return m_rRotation; }
     float Scale() const { return m_rScale; }
     const gCRPoint& Origin() const { return m_ptOrigin; }
+    // The whole-pixel centre, from the box's top-left corner, that puts the
+    // box back exactly where it is when given as a centre again: the
+    // origin rounded either way can land the box a pixel off, since the
+    // box's edges are cut toward zero from a centre half a pixel off.
+    gCPoint KeptCentre() const;
     const gCRPoint& PinOffset() const { return m_ptPinOffset; }
     const CRegion& InvalidContainerRegion() const { return m_rgnInvalid; }
     const CGaussianPyramid& Pyramid() const { return m_Pyramid; }

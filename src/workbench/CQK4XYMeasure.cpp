@@ -435,7 +435,7 @@ long CQK4XYMeasure::LocalSetup(int64_t creator)
     {
         CProjectInfo* painting = nullptr;
         (void)GetBackboneData(msgGetProjectInfo, this, At(&painting));
-        m_rDPI = painting ? painting->m_rDPI : 72.0f;
+        m_rDPI = painting ? painting->m_rResolution : 72.0f;
     }
     if (m_Setup.m_nUnits != -1)
         m_nUnits = m_Setup.m_nUnits;

@@ -32,7 +32,7 @@ public:
         if (id == msgSaveProject)
         {
             const auto* project = reinterpret_cast<const CProjectInfo*>(value);
-            g_sSavedInto = project->m_frFile.Reference().Ascii();
+            g_sSavedInto = project->m_refFile.Reference().Ascii();
             std::ofstream(g_sSavedInto) << (g_nSaveResult ? "cut" : "painting");
             return g_nSaveResult;
         }

@@ -133,13 +133,13 @@ TEST_F(CBackboneTest, EveryLimitOfTheRequestsIsHeld)
                           SSize{640, 480, 150.0f, 640, 480, 150.0f}})
     {
         CProjectInfo record(c.width, c.height, nullptr);
-        record.m_rDPI = c.dpi;
+        record.m_rResolution = c.dpi;
         ASSERT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 0);
         EXPECT_EQ(record.m_nWidth, c.storedWidth);
         EXPECT_EQ(record.m_nHeight, c.storedHeight);
-        EXPECT_EQ(record.m_rDPI, c.storedDPI);
+        EXPECT_EQ(record.m_rResolution, c.storedDPI);
         EXPECT_EQ(backbone->m_piProject.m_nWidth, c.storedWidth);
-        EXPECT_EQ(backbone->m_piProject.m_rDPI, c.storedDPI);
+        EXPECT_EQ(backbone->m_piProject.m_rResolution, c.storedDPI);
     }
 }
 
@@ -339,6 +339,26 @@ TEST_F(CBackboneTest, AResizeToASideOfNothingIsRefusedAndReported)
         EXPECT_EQ(backbone->m_piProject.m_nHeight, 600);
         EXPECT_EQ(m_UI.CountOf(msgCreateProject), 0);
         EXPECT_EQ(m_UI.CountOf(msgDocumentGeometryChanged), 0);
+    }
+}
+
+TEST_F(CBackboneTest, ANewPaintingWithASideOfNothingIsRefusedAndTheOpenOneKept)
+{
+    auto backbone = Started();
+    AddString(0xB2D060BC, u"A painting needs a width and a height of at least one pixel.");
+    backbone->m_piProject.m_csName = gCString(u"Harbour");
+    for (const auto& [width, height] : {std::pair{0, 300}, std::pair{400, -2}, std::pair{-1, 0}})
+    {
+        m_App.m_aErrors.clear();
+        m_UI.m_aRequests.clear();
+        CProjectInfo record(width, height, gCString(u"Empty"), gCString(), nullptr);
+        EXPECT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 6);
+        ASSERT_EQ(m_App.m_aErrors.size(), 1u);
+        EXPECT_EQ(m_App.m_aErrors[0].second, "A painting needs a width and a height of at least one pixel.");
+        EXPECT_EQ(backbone->m_piProject.m_nWidth, 800);
+        EXPECT_EQ(backbone->m_piProject.m_nHeight, 600);
+        EXPECT_TRUE(backbone->m_piProject.m_csName == gCString(u"Harbour"));
+        EXPECT_EQ(m_UI.CountOf(msgCreateProject), 0);
     }
 }
 

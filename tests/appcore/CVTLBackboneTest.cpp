@@ -12,7 +12,7 @@ TEST_F(CBackboneTest, ConstructionKeepsTheStartValues)
     EXPECT_EQ(backbone->m_sColourState.m_rMetallic, 0.0f);
     EXPECT_EQ(backbone->m_piProject.m_nWidth, 800);
     EXPECT_EQ(backbone->m_piProject.m_nHeight, 600);
-    EXPECT_EQ(backbone->m_piProject.m_rDPI, 72.0f);
+    EXPECT_EQ(backbone->m_piProject.m_rResolution, 72.0f);
     EXPECT_EQ(backbone->m_nRecentFileLimit, 5);
     EXPECT_EQ(backbone->m_rLastFingerWheel, -1000.0f);
     EXPECT_EQ(backbone->m_fPerStylusSettings, 1);

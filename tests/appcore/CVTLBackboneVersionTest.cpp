@@ -82,12 +82,12 @@ TEST_F(CRestartTest, AnsweringNoMarksThePaintingModifiedAndMovesTheFileAside)
     int32_t exists = 0;
     ASSERT_EQ(backbone->ProcessData(msgRestartPaintingExists, nullptr, Addr(&exists), 0), 0);
     EXPECT_EQ(exists, 1);
-    backbone->m_piProject.m_frFile = gCFRef(gCString(u"/somewhere/else.ptg"));
+    backbone->m_piProject.m_refFile = gCFRef(gCString(u"/somewhere/else.ptg"));
     backbone->m_piProject.m_fModified = 0;
 
     ASSERT_EQ(backbone->ProcessData(msgRecoverRestartPainting, nullptr, 0, 1), 0);
     EXPECT_EQ(backbone->m_piProject.m_fModified, 1);
-    EXPECT_TRUE(backbone->m_piProject.m_frFile.Reference().IsEmpty());
+    EXPECT_TRUE(backbone->m_piProject.m_refFile.Reference().IsEmpty());
     EXPECT_FALSE(fs::exists(File("QKRestart.ptg")));
     EXPECT_EQ(Read("QKRestart_Old.ptg"), "new");
     ASSERT_EQ(backbone->ProcessData(msgRestartPaintingExists, nullptr, Addr(&exists), 0), 0);
@@ -102,7 +102,7 @@ TEST_F(CRestartTest, AnsweringYesOpensTheRestartPainting)
     static gCString s_name;
     CVTLBackbone::m_sProjectFiles.m_pfnImportV1Project = [](CProjectInfo* info)
     {
-        s_opened = info->m_frFile.Reference().Ascii();
+        s_opened = info->m_refFile.Reference().Ascii();
         s_name = info->m_csName;
         return 0L;
     };

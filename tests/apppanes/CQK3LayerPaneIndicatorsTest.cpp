@@ -194,6 +194,34 @@ TEST_F(LayerIndicatorsTest, PinnedControlsStayOpaqueThroughTheHoverFade)
     EXPECT_EQ(opacity->Opacity(), 255u);
 }
 
+// The fade runs from the heartbeat the pane's window passes down its
+// widgets: it has to reach the holders of rows put into the list.
+TEST_F(LayerIndicatorsTest, TheWindowsHeartbeatFadesARowsControlsInUnderThePointer)
+{
+    Build(800, 600, {P, P});
+    CQK3LayerPane* pane = Open();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(pane->Root(), nullptr);
+    CWidget* row = pane->GetBaseWidgetForLayerIndex(1);
+    CWidget* controls = Holder(row, CQK3LayerPane::kControlHolderID);
+    CWidget* eye = Holder(row, CQK3LayerPane::kVisibilityHolderID);
+    CWidget* other = Holder(pane->GetBaseWidgetForLayerIndex(0), CQK3LayerPane::kVisibilityHolderID);
+    ASSERT_TRUE(controls && eye && other);
+    ASSERT_EQ(eye->Opacity(), 0u);
+
+    gCPoint inside(controls->ClientRect().left + 2, controls->ClientRect().top + 2);
+    controls->Parent()->LocalToDesktop(inside);
+    app.m_ptCursor = inside;
+    for (int k = 0; k < 4; ++k)
+    {
+        ASSERT_EQ(pane->Root()->PassHeartbeat(), 0);
+        Advance(100);
+    }
+    ASSERT_EQ(pane->Root()->PassHeartbeat(), 0);
+    EXPECT_EQ(eye->Opacity(), 255u) << "the row under the pointer shows its controls";
+    EXPECT_EQ(other->Opacity(), 0u) << "the other row keeps them hidden";
+}
+
 TEST_F(LayerIndicatorsTest, ALockMessageLeavesTheKindIconOfTextAndStickerLayers)
 {
     Build(800, 600, {P, T, S});

@@ -2,6 +2,7 @@
 
 #include "CBackdrop.h"
 #include "CQK3MenuInfo.h"
+#include "CQK3UIManager.h"
 #include "CTextList.h"
 #include "LayerPaneTestSupport.h"
 
@@ -248,6 +249,117 @@ TEST_F(LayerInputTest, ARightPressOnAThumbnailLetGoElsewhereShowsNoMenu)
     EXPECT_EQ(CQK3LayerPane::ThumbRClick(pane, thumb, handled, at), 0);
     EXPECT_TRUE(menus.m_aPopups.empty());
     EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+}
+
+TEST_F(LayerInputTest, ARightClickOnAThumbnailShowsTheLayerMenuForItsLayer)
+{
+    Build(800, 600, {P, P});
+    CQK3LayerPane* pane = Open();
+    ASSERT_NE(pane, nullptr);
+    CWidget* thumb = pane->GetBaseWidgetForLayerIndex(0)->FindByID(CQK3LayerPane::kThumbnailID);
+    ASSERT_NE(thumb, nullptr);
+    auto* backdrop = dynamic_cast<CBackdrop*>(thumb->Backdrop());
+    ASSERT_NE(backdrop, nullptr);
+    // The button is up again over the thumbnail.
+    gCPoint over(thumb->ClientRect().left + 4, thumb->ClientRect().top + 4);
+    thumb->Parent()->LocalToDesktop(over);
+    app.m_ptCursor = over;
+    (void)backdrop->SetWidgetRolloverEnabled(1);
+    ASSERT_EQ(backdrop->PassRolloverTest(), 0);
+    ASSERT_EQ(backdrop->WidgetRollover(), thumb);
+    app.m_fRButtonDown = 0;
+    CWidget* handled = nullptr;
+    gCPoint at(5, 5);
+    EXPECT_EQ(CQK3LayerPane::ThumbRClick(pane, thumb, handled, at), 0);
+    EXPECT_EQ(handled, thumb);
+    ASSERT_EQ(menus.m_aPopups.size(), 1u);
+    const CQK3MenuInfo& info = menus.m_aPopups[0].m_Info;
+    EXPECT_EQ(info.m_nTextListID, CQK3LayerPane::kLayerMenuID);
+    ASSERT_EQ(info.m_aCustomData.size(), 1u);
+    EXPECT_EQ(info.m_aCustomData[0].m_nKey, CQK3LayerPane::kLayerMenuKey);
+    EXPECT_EQ(info.m_aCustomData[0].m_nValue, 0) << "the menu is for the thumbnail's layer, not the active one";
+    EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+}
+
+TEST_F(LayerInputTest, EditTextMakesTheTextLayerActiveAndStartsEditingWithTheTextTool)
+{
+    Build(800, 600, {P, T});
+    CQK3LayerPane* pane = Open();
+    ASSERT_NE(pane, nullptr);
+    struct SCase
+    {
+        long m_nActive;
+        long m_nActiveSets;
+    };
+    for (const SCase& c : {SCase{0, 1}, SCase{1, 0}})
+    {
+        SCOPED_TRACE(c.m_nActive);
+        long active = c.m_nActive;
+        ASSERT_EQ(m_pLayers->ProcessData(msgSetActiveLayer, nullptr, At(&active), 1), 0);
+        CQK3MenuInfo shown;
+        shown.m_aCustomData.push_back({CQK3LayerPane::kLayerMenuKey, 1});
+        ASSERT_EQ(menus.DoPopupMenu(&shown, pane), 0);
+        backbone.m_aRequests.clear();
+        EXPECT_EQ(pane->HandleLocalPopupSelection(CQK3LayerPane::kTextMenuID, long(CQK3LayerPane::kItemEditText)), 2);
+        long now = -1;
+        ASSERT_EQ(m_pLayers->ProcessData(msgSetActiveLayer, nullptr, At(&now), 0), 0);
+        EXPECT_EQ(now, 1);
+        const auto sets = [&](uint32_t id)
+        {
+            std::vector<int64_t> values;
+            for (const auto& r : backbone.RequestsOf(id))
+                if (r.m_nFlag)
+                    values.push_back(r.m_nValue);
+            return values;
+        };
+        EXPECT_EQ(long(sets(msgSetActiveLayer).size()), c.m_nActiveSets);
+        EXPECT_EQ(sets(msgSelectTool),
+                  (std::vector<int64_t>{CQK3UIManager::GetToolIDFromToolCommand(CQK3LayerPane::kCmdTextTool)}));
+        EXPECT_EQ(sets(msgTextLayerEditing).size(), 1u);
+    }
+}
+
+// The copy of a group goes above it: the destination is past the group's
+// whole span, end marker and header included, also for an empty group
+// whose end marker lies right below its header.
+TEST_F(LayerInputTest, DuplicatingAGroupPutsTheCopyAboveItsWholeSpan)
+{
+    struct SCase
+    {
+        std::vector<long> m_aStack;
+        long m_nGroup;
+        int32_t m_nDestination;
+    };
+    const SCase cases[] = {
+        {{P, M, P, H}, 3, 6},
+        {{M, P, P, H, P}, 3, 7},
+        {{P, M, H}, 2, 4},
+        {{M, H, P}, 1, 3},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_nGroup);
+        Reset();
+        Build(800, 600, c.m_aStack);
+        CQK3LayerPane* pane = Open();
+        ASSERT_NE(pane, nullptr);
+        std::vector<std::pair<int32_t, int64_t>> sent;
+        toolUI.m_fnOnCommand = [&](const CFakeUIManager::CCommand& command)
+        {
+            const auto* record = reinterpret_cast<const SLayerProp*>(intptr_t(command.m_nValue));
+            if (command.m_nId == long(CQK3LayerPane::kCmdDuplicateLayerWithLayerOp) && record)
+                sent.push_back({record->m_nLayer, record->m_nValue});
+        };
+        CQK3MenuInfo shown;
+        shown.m_aCustomData.push_back({CQK3LayerPane::kLayerMenuKey, c.m_nGroup});
+        ASSERT_EQ(menus.DoPopupMenu(&shown, pane), 0);
+        EXPECT_EQ(pane->HandleLocalPopupSelection(CQK3LayerPane::kGroupMenuID,
+                                                  long(CQK3LayerPane::kItemGroupDuplicate)), 2);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].first, c.m_nGroup);
+        EXPECT_EQ(sent[0].second, c.m_nDestination);
+        toolUI.m_fnOnCommand = nullptr;
+    }
 }
 
 TEST_F(LayerInputTest, TheOneStickerMenuIsOnlyForALayerOfOneSticker)

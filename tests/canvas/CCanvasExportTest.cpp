@@ -411,7 +411,7 @@ protected:
         EXPECT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
         Project(16, 8);
         backbone.m_pProjectInfo = &project;
-        project.m_rDPI = 299.6f;
+        project.m_rResolution = 299.6f;
     }
     ~CCompositeExportTest() override { gCFTypeList::ClearOSImageTypeList(); }
 

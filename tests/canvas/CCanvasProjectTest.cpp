@@ -120,7 +120,7 @@ TEST_F(CCanvasTracingTest, AReadableTracingImageIsLoadedAndShown)
 {
     std::ofstream(folder.Native("trace.png")) << "bytes";
     CProjectInfo project(20, 20, nullptr);
-    project.m_csTracingPath = folder.Path("trace.png");
+    project.m_csTracingFile = folder.Path("trace.png");
     ASSERT_EQ(Create(project), 0);
     ASSERT_EQ(backbone.CountOf(msgLoadTracingImage), 1);
     const auto shown = backbone.RequestsOf(msgTracingVisibility);
@@ -138,15 +138,15 @@ TEST_F(CCanvasTracingTest, ATracingPathThatIsThereButWillNotOpenIsForgotten)
 {
     // A folder exists but does not open as a file.
     CProjectInfo project(20, 20, nullptr);
-    project.m_csTracingPath = CTempFolder::Text(folder.Root());
+    project.m_csTracingFile = CTempFolder::Text(folder.Root());
     ASSERT_EQ(Create(project), 0);
-    EXPECT_TRUE(project.m_csTracingPath.IsEmpty());
+    EXPECT_TRUE(project.m_csTracingFile.IsEmpty());
     EXPECT_EQ(backbone.CountOf(msgLoadTracingImage), 0);
     EXPECT_EQ(backbone.CountOf(msgClearTracingImage), 0);
     // A path to nothing is kept, and nothing is loaded or cleared.
-    project.m_csTracingPath = folder.Path("missing.png");
+    project.m_csTracingFile = folder.Path("missing.png");
     ASSERT_EQ(Create(project), 0);
-    EXPECT_FALSE(project.m_csTracingPath.IsEmpty());
+    EXPECT_FALSE(project.m_csTracingFile.IsEmpty());
     EXPECT_EQ(backbone.CountOf(msgLoadTracingImage), 0);
     EXPECT_EQ(backbone.CountOf(msgClearTracingImage), 0);
 }

@@ -214,7 +214,7 @@ TEST_F(CCanvasRequestsTest, CroppingToASelectionLessThanFivePixelsAcrossDoesNoth
 {
     CFakeSelectionUtils utils;
     CProjectInfo project(200, 100, nullptr);
-    project.m_rDPI = 300.0f;
+    project.m_rResolution = 300.0f;
     project.m_nUnits = 2;
     backbone.m_pProjectInfo = &project;
     for (gCRect extents : {gCRect(10, 10, 14, 50), gCRect(10, 10, 60, 14), gCRect(-1, -1, -1, -1)})
@@ -238,7 +238,7 @@ TEST_F(CCanvasRequestsTest, TheCropRequestAsksForTheSelectionsExtentsAtTheProjec
     CFakeSelectionUtils utils;
     utils.m_rcExtents = gCRect(10, 20, 15, 45);
     CProjectInfo project(200, 100, nullptr);
-    project.m_rDPI = 300.0f;
+    project.m_rResolution = 300.0f;
     project.m_nUnits = 2;
     backbone.m_pProjectInfo = &project;
     // A backbone that reads the record as it is handed over.

@@ -210,7 +210,7 @@ protected:
         m_Backbone.m_pForward = &m_Painting;
         m_Painting.m_Painting.m_nWidth = 800;
         m_Painting.m_Painting.m_nHeight = 600;
-        m_Painting.m_Painting.m_rDPI = 150.0f;
+        m_Painting.m_Painting.m_rResolution = 150.0f;
         m_Painting.m_Painting.m_nUnits = 1;
         CQK3UIManagerFace::RegisterPanelMaker(124800, &MakePane<124800>);
         CQK3UIManagerFace::RegisterPanelMaker(1000, &MakePane<1000>);

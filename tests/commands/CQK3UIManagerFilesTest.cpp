@@ -18,8 +18,8 @@ protected:
     // A painting saved in the file, changed or not.
     void PaintingIn(const std::string& path, int32_t modified)
     {
-        m_Painting.m_Project.m_frFile = Ref(path);
-        m_Painting.m_Project.m_csName = m_Painting.m_Project.m_frFile.FileName();
+        m_Painting.m_Project.m_refFile = Ref(path);
+        m_Painting.m_Project.m_csName = m_Painting.m_Project.m_refFile.FileName();
         m_Painting.m_Project.m_fModified = modified;
     }
     // Drops the files as the drop manager hands them on.
@@ -65,7 +65,7 @@ TEST_F(CFilesTest, APaintingOfTheOldSuffixIsRetypedThenSaved)
     EXPECT_TRUE(saved);
     EXPECT_TRUE(m_Dialogs.Shown().empty());
     EXPECT_EQ(m_Painting.m_aSaved, std::vector<std::string>{m_Temp.Native("first.ptg")});
-    EXPECT_EQ(Utf8(m_Painting.m_Project.m_frFile.FileReference()), m_Temp.Native("first.ptg"));
+    EXPECT_EQ(Utf8(m_Painting.m_Project.m_refFile.FileReference()), m_Temp.Native("first.ptg"));
 }
 
 TEST_F(CFilesTest, SaveTellsWhetherThePaintingWasSavedAndShowsOnlyRealFailures)
@@ -87,7 +87,8 @@ TEST_F(CFilesTest, SaveTellsWhetherThePaintingWasSavedAndShowsOnlyRealFailures)
     for (const auto& c : cases)
     {
         Forget();
-        m_Painting.m_Project = CProjectInfo();
+        m_Painting.m_Project.m_refFile = gCFRef();
+        m_Painting.m_Project.m_csName = gCString(u"%%%");
         m_Painting.m_Project.m_fModified = 1;
         m_Painting.m_aSaved.clear();
         m_Painting.m_nSaveAnswer = c.answer;

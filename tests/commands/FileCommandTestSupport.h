@@ -93,18 +93,18 @@ public:
             m_Project.m_fModified = 1;
             return 0;
         case msgOpenProject:
-            m_aOpened.push_back(Utf8(At<CProjectInfo>(value)->m_frFile.FileReference()));
+            m_aOpened.push_back(Utf8(At<CProjectInfo>(value)->m_refFile.FileReference()));
             if (!m_nOpenAnswer)
             {
-                m_Project.m_frFile = At<CProjectInfo>(value)->m_frFile;
+                m_Project.m_refFile = At<CProjectInfo>(value)->m_refFile;
                 m_Project.m_fModified = 0;
             }
             return m_nOpenAnswer;
         case msgSaveProject:
-            m_aSaved.push_back(Utf8(At<CProjectInfo>(value)->m_frFile.FileReference()));
+            m_aSaved.push_back(Utf8(At<CProjectInfo>(value)->m_refFile.FileReference()));
             if (m_nSaveAnswer == 0 || m_nSaveAnswer == 2)
             {
-                m_Project.m_frFile = At<CProjectInfo>(value)->m_frFile;
+                m_Project.m_refFile = At<CProjectInfo>(value)->m_refFile;
                 m_Project.m_fModified = 0;
             }
             return m_nSaveAnswer;

@@ -100,7 +100,7 @@ public:
         {
             const auto* painting = static_cast<const CProjectInfo*>(at);
             m_aOpened.push_back(
-                {Utf8(painting->m_frFile.FileReference()), Utf8(painting->m_csName)});
+                {Utf8(painting->m_refFile.FileReference()), Utf8(painting->m_csName)});
         }
         else if (!flag && at)
             Answer(id, at);

@@ -73,7 +73,7 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         m_Request.m_csName = gCString(u"Opened");
-        m_Request.m_frFile = gCFRef(gCString(path.c_str()));
+        m_Request.m_refFile = gCFRef(gCString(path.c_str()));
         const long r = CQK3ProjectIO::ImportV1Project(&m_Request);
         std::remove(path.c_str());
         return r;
@@ -274,21 +274,21 @@ TEST_F(PaintingReader, TheOldTracingScaleIsMappedOntoTodays)
 TEST_F(PaintingReader, AFailedOpenNeverLeavesTheOldFileNameOnANewPainting)
 {
     const gCFRef before(gCString(u"/paintings/old.ptg"));
-    m_World.m_Project.m_frFile = before;
+    m_World.m_Project.m_refFile = before;
     // A file that cannot be opened says so.
-    m_Request.m_frFile = gCFRef(gCString((TestFolder() + "/missing.ptg").c_str()));
+    m_Request.m_refFile = gCFRef(gCString((TestFolder() + "/missing.ptg").c_str()));
     EXPECT_EQ(CQK3ProjectIO::ImportV1Project(&m_Request), 14);
     // Refused before anything was replaced: the painting keeps its file.
     EXPECT_EQ(Open(CAssembled("Other").Get(), "other.ptg"), 17);
-    EXPECT_TRUE(m_World.m_Project.m_frFile == before);
+    EXPECT_TRUE(m_World.m_Project.m_refFile == before);
     // A refused document block: the open fails.
     EXPECT_EQ(Open(CAssembled().Block(P::tagDocument, DocumentBody(20, 50)).Get(), "small.ptg"), 17);
-    EXPECT_TRUE(m_World.m_Project.m_frFile == before);
+    EXPECT_TRUE(m_World.m_Project.m_refFile == before);
     // A layer block that fails once the document is replaced: reported, and
     // the half-read painting names no file.
     const auto broken = Document().Block(P::tagPaintLayer, CBytes().Le32(0xFF003087).Le64(4).Le32(0).Get()).Get();
     EXPECT_EQ(Open(broken, "broken.ptg"), 16);
-    EXPECT_FALSE(m_World.m_Project.m_frFile.IsValid());
+    EXPECT_FALSE(m_World.m_Project.m_refFile.IsValid());
     EXPECT_EQ(m_World.m_Backbone.CountOf(msgAddRecentFile), 0);
 }
 } // namespace

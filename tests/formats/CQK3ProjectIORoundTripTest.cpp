@@ -161,16 +161,16 @@ TEST_F(PaintingRoundTrip, ThroughAFile)
     std::remove(path.c_str());
     CProjectInfo request;
     request.m_csName = gCString(u"Trip");
-    request.m_frFile = gCFRef(gCString(path.c_str()));
+    request.m_refFile = gCFRef(gCString(path.c_str()));
     ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
     EXPECT_TRUE(m_pA->m_Project.m_csName == gCString(u"Trip"));
-    EXPECT_TRUE(m_pA->m_Project.m_frFile == request.m_frFile);
+    EXPECT_TRUE(m_pA->m_Project.m_refFile == request.m_refFile);
 
     CPaintingWorld b;
     ASSERT_EQ(CQK3ProjectIO::ImportV1Project(&request), 0);
     ExpectSame(b);
     EXPECT_TRUE(b.m_Project.m_csName == gCString(u"Trip"));
-    EXPECT_TRUE(b.m_Project.m_frFile == request.m_frFile);
+    EXPECT_TRUE(b.m_Project.m_refFile == request.m_refFile);
     EXPECT_EQ(b.m_Script.m_nPrepared, 1);
     EXPECT_EQ(b.m_Script.m_nApplied, 1);
     std::remove(path.c_str());

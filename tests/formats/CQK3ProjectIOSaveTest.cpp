@@ -75,7 +75,7 @@ protected:
         m_sPath = TestFolder() + "/save-" + std::to_string(getpid()) + ".ptg";
         std::remove(m_sPath.c_str());
         m_Request.m_csName = gCString(u"Saved");
-        m_Request.m_frFile = gCFRef(gCString(m_sPath.c_str()));
+        m_Request.m_refFile = gCFRef(gCString(m_sPath.c_str()));
     }
     void TearDown() override { std::remove(m_sPath.c_str()); }
 
@@ -84,7 +84,7 @@ protected:
     {
         CPaintingWorld world;
         CProjectInfo request;
-        request.m_frFile = gCFRef(gCString(path.c_str()));
+        request.m_refFile = gCFRef(gCString(path.c_str()));
         const long r = CQK3ProjectIO::ImportV1Project(&request);
         return r == 0 && world.m_Project.m_nWidth > 0;
     }
@@ -106,12 +106,12 @@ TEST_F(PaintingSave, AnEmptyNameSavesAsUntitled)
 TEST_F(PaintingSave, ACancelledDialogIsACancelAndChangesNothing)
 {
     m_World.m_Project.m_csName = gCString(u"Before");
-    m_World.m_Project.m_frFile = gCFRef(gCString(u"/paintings/before.ptg"));
+    m_World.m_Project.m_refFile = gCFRef(gCString(u"/paintings/before.ptg"));
     CProjectInfo request;
     request.m_csName = gCString(u"After");
     EXPECT_EQ(CQK3ProjectIO::SaveProject(&request), P::kSaveCancelled);
     EXPECT_TRUE(m_World.m_Project.m_csName == gCString(u"Before"));
-    EXPECT_TRUE(m_World.m_Project.m_frFile == gCFRef(gCString(u"/paintings/before.ptg")));
+    EXPECT_TRUE(m_World.m_Project.m_refFile == gCFRef(gCString(u"/paintings/before.ptg")));
 }
 
 TEST_F(PaintingSave, PsdGoesToTheRegisteredExporterAndLeavesTheProjectAlone)
@@ -120,7 +120,7 @@ TEST_F(PaintingSave, PsdGoesToTheRegisteredExporterAndLeavesTheProjectAlone)
     std::remove(psd.c_str());
     CProjectInfo request;
     request.m_csName = gCString(u"Layered");
-    request.m_frFile = gCFRef(gCString(psd.c_str()));
+    request.m_refFile = gCFRef(gCString(psd.c_str()));
     EXPECT_EQ(CQK3ProjectIO::SaveProject(&request), 10);
     EXPECT_FALSE(Exists(psd));
     P::m_pfnPsdExporter = [](gCStream& stream, CCanvasFace&, CProjectInfo&) -> long {
@@ -130,7 +130,7 @@ TEST_F(PaintingSave, PsdGoesToTheRegisteredExporterAndLeavesTheProjectAlone)
     P::m_pfnPsdExporter = nullptr;
     EXPECT_EQ(Read(psd), std::string("8BPS"));
     EXPECT_TRUE(m_World.m_Project.m_csName == gCString(u"%%%"));
-    EXPECT_FALSE(m_World.m_Project.m_frFile.IsValid());
+    EXPECT_FALSE(m_World.m_Project.m_refFile.IsValid());
     std::remove(psd.c_str());
 }
 
@@ -177,7 +177,7 @@ TEST_F(PaintingSave, AProcessKilledWhileSavingLeavesThePreviousFile)
             PaintNoise(k ? world.AddLayer(CLayerBase::kLayerPaint) : world.m_Layers.Layer(0), uint32_t(k));
         CProjectInfo request;
         request.m_csName = gCString(u"Large");
-        request.m_frFile = gCFRef(gCString(m_sPath.c_str()));
+        request.m_refFile = gCFRef(gCString(m_sPath.c_str()));
         for (;;)
             (void)CQK3ProjectIO::SaveProject(&request);
     }
@@ -211,11 +211,11 @@ protected:
             std::remove(Generation(c).c_str());
     }
     std::string Generation(char letter) const { return m_sBase + "_Gen" + letter + ".ptg"; }
-    CProjectInfo Project(const std::string& path) const
+    // The record of a painting in the file at the path; records are never
+    // copied whole.
+    static void Aim(CProjectInfo& project, const std::string& path)
     {
-        CProjectInfo project;
-        project.m_frFile = gCFRef(gCString(path.c_str()));
-        return project;
+        project.m_refFile = gCFRef(gCString(path.c_str()));
     }
 
     std::string m_sBase;
@@ -227,7 +227,8 @@ TEST_F(PaintingGenerations, AdvancingShiftsEveryGenerationAndDropsTheOldest)
     Write(Generation('A'), "a");
     Write(Generation('B'), "b");
     Write(Generation('C'), "c");
-    CProjectInfo project = Project(m_sBase + ".ptg");
+    CProjectInfo project;
+    Aim(project, m_sBase + ".ptg");
     EXPECT_EQ(CQK3ProjectIO::GenerationalAdvance(&project, 3), 0);
     EXPECT_FALSE(Exists(m_sBase + ".ptg"));
     EXPECT_EQ(Read(Generation('A')), "now");
@@ -254,7 +255,8 @@ TEST_F(PaintingGenerations, CountingFromAGenerationCountsItsBasesUnbrokenRun)
     Write(Generation('D'), "d");
     for (const std::string& path : {m_sBase + ".ptg", Generation('B'), m_sBase + "_gena.ptg"})
     {
-        CProjectInfo project = Project(path);
+        CProjectInfo project;
+        Aim(project, path);
         project.m_nUnits = 3;
         EXPECT_EQ(CQK3ProjectIO::GenerationalGetAvailableCount(&project), 0);
         EXPECT_EQ(project.m_nGenerationCount, 2) << path;

@@ -33,7 +33,8 @@ protected:
     void SetUp() override
     {
         m_sPath = TestFolder() + "/first-" + std::to_string(getpid()) + ".ptg";
-        m_World.m_Project.m_nWidth = 0;
+        // No document yet, as the import leaves it before the blocks.
+        m_World.m_Project.m_nWidth = m_World.m_Project.m_nHeight = 0;
     }
     void TearDown() override { std::remove(m_sPath.c_str()); }
 
@@ -45,7 +46,7 @@ protected:
         std::fclose(f);
         CProjectInfo request;
         request.m_csName = gCString(u"Old");
-        request.m_frFile = gCFRef(gCString(m_sPath.c_str()));
+        request.m_refFile = gCFRef(gCString(m_sPath.c_str()));
         return CQK3ProjectIO::ImportV1Project(&request);
     }
 
@@ -169,7 +170,7 @@ TEST_F(FirstGeneration, APictureOnePixelShortFailsAndEndsTheImport)
     EXPECT_EQ(Open(painting), 17);
     EXPECT_EQ(m_World.m_Backbone.m_pxColour.Value(), 0xFF000000u);
     // The painting was replaced part way: it names no file.
-    EXPECT_FALSE(m_World.m_Project.m_frFile.IsValid());
+    EXPECT_FALSE(m_World.m_Project.m_refFile.IsValid());
     // Read whole, the file becomes the painting's.
     const auto whole = CAssembled(" Pigmora ")
                            .Block(P::tagDocument, DocumentBody(64, 64))
@@ -177,7 +178,7 @@ TEST_F(FirstGeneration, APictureOnePixelShortFailsAndEndsTheImport)
     CPaintingWorld world;
     EXPECT_EQ(Open(whole), 0);
     EXPECT_EQ(world.m_Backbone.m_pxColour.Value(), 0xFF112233u);
-    EXPECT_TRUE(world.m_Project.m_frFile == gCFRef(gCString(m_sPath.c_str())));
+    EXPECT_TRUE(world.m_Project.m_refFile == gCFRef(gCString(m_sPath.c_str())));
     EXPECT_TRUE(world.m_Project.m_csName == gCString(u"Old"));
 }
 } // namespace

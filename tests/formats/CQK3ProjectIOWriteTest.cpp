@@ -144,7 +144,7 @@ TEST_F(PaintingWriter, ARecordedScriptFollowsTheCompositeAndEndsTheFile)
     const std::string path = TestFolder() + "/recorded.ptg";
     CProjectInfo request;
     request.m_csName = gCString(u"Recorded");
-    request.m_frFile = gCFRef(gCString(path.c_str()));
+    request.m_refFile = gCFRef(gCString(path.c_str()));
     ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
     gCMemFile file;
     {

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         SWorld world;
         CProjectInfo request;
-        request.m_frFile = gCFRef(gCString(path.c_str()));
+        request.m_refFile = gCFRef(gCString(path.c_str()));
         (void)CQK3ProjectIO::ImportV1Project(&request); // refusals are fine
     }
     return 0;

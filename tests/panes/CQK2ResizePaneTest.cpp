@@ -152,7 +152,7 @@ TEST_F(CQK2ResizePaneTest, WithoutAMeasureMakerOrAPaintingThePaneIsNotMade)
 
 TEST_F(CQK2ResizePaneTest, TheMeasureStartsFromThePaintingAndTakesTheFocus)
 {
-    painting.m_Painting.m_rDPI = 150.0f;
+    painting.m_Painting.m_rResolution = 150.0f;
     painting.m_Painting.m_nUnits = 2;
     CQK2ResizePane* pane = Shown();
     ASSERT_NE(pane, nullptr);

@@ -48,9 +48,20 @@ constexpr uint32_t kTracingColour = 0xFF2050C0u;
 class CPaintingBackbone : public CFakeBackbone
 {
 public:
+    // The fields of a request the checks read: a record is never copied
+    // whole.
+    struct SProject
+    {
+        int32_t m_nWidth;
+        int32_t m_nHeight;
+        float m_rResolution;
+        int32_t m_nUnits;
+        gCString m_csName;
+        gCString m_csTracingFile;
+    };
     struct SMade
     {
-        CProjectInfo m_Project;
+        SProject m_Project;
         CCanvasInfo m_Canvas;
         CColouredPaperInfo m_Paper;
         bool m_fPaperAttached = false;
@@ -92,7 +103,8 @@ public:
         case msgCreateProject:
             if (auto* project = static_cast<CProjectInfo*>(at); project && flag)
             {
-                SMade made{*project,
+                SMade made{{project->m_nWidth, project->m_nHeight, project->m_rResolution, project->m_nUnits,
+                            project->m_csName, project->m_csTracingFile},
                            project->m_pCanvasInfo ? *project->m_pCanvasInfo : CCanvasInfo(),
                            {},
                            false};
@@ -220,7 +232,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(CBuiltPaneFixture::SetUp());
         toolUI.SetPanelAnimation(0);
         CQK4XYMeasureFace::RegisterMaker([]() -> CQK4XYMeasureFace* { return new CTestMeasure; });
-        painting.m_Painting.m_rDPI = 150.0f;
+        painting.m_Painting.m_rResolution = 150.0f;
         painting.m_Painting.m_nUnits = 2;
         painting.m_Canvas.m_pxPaperColour = CPixel(0xFF112233u);
         painting.m_Canvas.m_rPaperTextureScale = 0.7f;
@@ -546,15 +558,15 @@ TEST_F(CQK3NewFileTest, ClosingMakesThePaintingOrPutsTheModifiedFlagBack)
             continue;
         }
         EXPECT_EQ(painting.m_nModified, 0) << c.how;
-        const CProjectInfo& made = painting.m_aMade[0].m_Project;
+        const CPaintingBackbone::SProject& made = painting.m_aMade[0].m_Project;
         EXPECT_EQ(made.m_nWidth, 1024);
         EXPECT_EQ(made.m_nHeight, 768);
-        EXPECT_EQ(made.m_rDPI, 300.0f);
+        EXPECT_EQ(made.m_rResolution, 300.0f);
         EXPECT_EQ(made.m_nUnits, 1);
         EXPECT_EQ(made.m_csName, gCString(u"Untitled"));
         // The tracing image's path is the file the dialog gave, and only
         // that.
-        EXPECT_EQ(made.m_csTracingPath, c.tracing ? gCString(kTracing.c_str()) : gCString())
+        EXPECT_EQ(made.m_csTracingFile, c.tracing ? gCString(kTracing.c_str()) : gCString())
             << c.how;
         EXPECT_TRUE(painting.m_aMade[0].m_fPaperAttached);
         EXPECT_EQ(painting.m_aMade[0].m_Paper.m_rOpacity, 0.75f);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "CProjectInfo.h"
+#include "CQK3LayerPodFace.h"
 #include "CQK3PanelState.h"
 #include "CQK3PodHideData.h"
 #include "PodTestSupport.h"
@@ -374,5 +376,57 @@ TEST_F(CPodManagerTest, APodThatGoesDuringADragLeavesTheDragLists)
     delete extra;
     EXPECT_EQ(m_pPods->m_aDragHiddenPods.GetSize(), 0);
     EXPECT_EQ(m_pPods->UnhideDragHiddenPods(), 0);
+}
+} // namespace
+
+namespace
+{
+// A layers pod that only counts what it is asked to do.
+class CCountingLayerPod : public CQK3LayerPodFace
+{
+public:
+    long CreateThumbnailWidget(const CProjectInfo* painting) override
+    {
+        s_aPaintings.push_back(painting);
+        return 0;
+    }
+    long UpdateLayerImage(long layer, long) override
+    {
+        s_aLayers.push_back(layer);
+        return 0;
+    }
+    static inline std::vector<const CProjectInfo*> s_aPaintings;
+    static inline std::vector<long> s_aLayers;
+};
+
+class CPodManagerWithLayerPod : public CPodFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CPodFixture::SetUp());
+        CCountingLayerPod::s_aPaintings.clear();
+        CCountingLayerPod::s_aLayers.clear();
+        CQK3PodManager::RegisterPodMaker(CQK3PodManager::kLayersPod, []() -> CQK3Pod* { return new CCountingLayerPod; });
+    }
+    void TearDown() override
+    {
+        CQK3PodManager::ForgetPodMakers();
+        CPodFixture::TearDown();
+    }
+};
+
+TEST_F(CPodManagerWithLayerPod, OnlyAChangedLayerStructureOrANewPaintingRefreshesTheLayersPod)
+{
+    ASSERT_EQ(SetUpPods(), 0);
+    for (int64_t value : {0, 2, -1})
+        ASSERT_EQ(m_pPods->ProcessData(msgCanvasRefresh, nullptr, value, 1), 0);
+    EXPECT_TRUE(CCountingLayerPod::s_aLayers.empty()) << "a plain re-render leaves the pod alone";
+    ASSERT_EQ(m_pPods->ProcessData(msgCanvasRefresh, nullptr, 1, 1), 0);
+    EXPECT_EQ(CCountingLayerPod::s_aLayers, (std::vector<long>{-1}));
+
+    CProjectInfo painting(400, 300, nullptr);
+    ASSERT_EQ(m_pPods->ProcessData(msgCreateProject, nullptr, int64_t(intptr_t(&painting)), 1), 0);
+    EXPECT_EQ(CCountingLayerPod::s_aPaintings, (std::vector<const CProjectInfo*>{&painting}));
 }
 } // namespace

@@ -182,7 +182,7 @@ void WriteBlockPainting(const std::filesystem::path& file, const char16_t* name,
     CPaintCellNav(&layer->PaintCellMap(), &middle).Fill(blue);
     CProjectInfo request;
     request.m_csName = gCString(name);
-    request.m_frFile = gCFRef(gCString(file.c_str()));
+    request.m_refFile = gCFRef(gCString(file.c_str()));
     ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
     gCFTypeList::ClearOSImageTypeList();
 }

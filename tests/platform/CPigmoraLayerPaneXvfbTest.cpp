@@ -1,14 +1,14 @@
 // The real program's layer pane, driven as a painter drives it: opened from
-// the Window menu, a new layer added from the button under the list,
-// painted on, hidden and shown again from its eye, the change taken back
-// with Ctrl+Z, its opacity dragged down, and the pane back where it was at
-// the next start.
+// the Window menu inside the painting's window, a new layer added from the
+// button under the list, painted on, hidden and shown again from its eye, a
+// hiding taken back with Ctrl+Z and the eye still working after it, its
+// opacity dragged down, and the pane back exactly where it was at the next
+// start.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -114,6 +114,8 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
     ASSERT_TRUE(session.ClickMenuItem("Layers"));
     SPane pane = FindPane(session, window);
     ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the layer pane shows in a window of its own";
+    const QRect painting = Geometry(session.Connection(), window);
+    EXPECT_TRUE(painting.contains(pane.place)) << "the pane first opens wholly inside the painting's window";
     const QImage one = PaneShot(session, pane);
     ASSERT_FALSE(one.isNull());
     EXPECT_GT(picturechecks::Tinted(one, RowArea(0)), 500) << "the one layer's row is highlighted";
@@ -147,13 +149,27 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
     const QImage shown = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) > 500; });
     EXPECT_GT(Changed(blank, shown, stroked), 500) << "shown again";
 
-    // Ctrl+Z takes the last visibility change back.
+    // Hidden and shown again is no change to take back; a hiding is. Ctrl+Z
+    // shows the layer again, and the eye goes on hiding and showing it.
+    const auto eye = [&](bool shownAfter, const char* what)
+    {
+        ASSERT_TRUE(Click(session, pane, kFirstRow + kEye));
+        ASSERT_TRUE(Rest(session, window, 300));
+        const QImage shot = session.Settled(
+            window, [&](const QImage& s) { return (Changed(blank, s, stroked) > 500) == shownAfter; });
+        if (shownAfter)
+            EXPECT_GT(Changed(blank, shot, stroked), 500) << what;
+        else
+            EXPECT_LT(Changed(blank, shot, stroked), 50) << what;
+    };
+    ASSERT_NO_FATAL_FAILURE(eye(false, "hidden again"));
     ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
-    const QImage undone = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) < 50; });
-    EXPECT_LT(Changed(blank, undone, stroked), 50) << "undo hides the layer again";
-    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+shift+z"));
-    const QImage full = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) > 500; });
-    ASSERT_GT(Changed(blank, full, stroked), 500) << "redo shows it";
+    const QImage undone = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) > 500; });
+    EXPECT_GT(Changed(blank, undone, stroked), 500) << "undo takes the hiding back";
+    ASSERT_NO_FATAL_FAILURE(eye(false, "the eye hides the layer after the undo"));
+    ASSERT_NO_FATAL_FAILURE(eye(true, "and shows it"));
+    const QImage full = session.Settled(window);
+    ASSERT_GT(Changed(blank, full, stroked), 500);
 
     // Dragging the opacity control down makes the stroke fainter.
     (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
@@ -169,17 +185,34 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
     EXPECT_GT(Changed(full, faint, stroked), 300) << "the stroke changed with the opacity";
     EXPECT_LT(Changed(blank, faint, stroked, 60), Changed(blank, full, stroked, 60)) << "and is nearer the paper";
 
-    // The pane comes back at the next start where it was.
+    // The grip at the pane's foot makes it taller, by an odd number of
+    // pixels: its centre then lies between two.
+    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
+    const QPoint grip = pane.place.topLeft() + QPoint(pane.place.width() / 2, pane.place.height() - 9);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x()) + " " + std::to_string(grip.y()) +
+                            " mousedown 1"));
+    for (int dy = 5; dy <= 45; dy += 5)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x()) + " " +
+                                std::to_string(grip.y() + dy - (dy == 45 ? 4 : 0)) + " sleep 0.02"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    const int before = pane.place.height();
+    (void)WaitUntil(
+        [&]
+        {
+            pane.place = Geometry(session.Connection(), pane.window);
+            return pane.place.height() != before;
+        },
+        5000, 100);
+    EXPECT_EQ(pane.place.height(), before + 41) << "the grip made the pane taller";
+
+    // The pane comes back at the next start exactly where it was.
     ASSERT_EQ(session.Terminate(SIGTERM), 0) << "an orderly end";
     ASSERT_TRUE(session.Start({}, true));
     const xcb_window_t again = session.FindWindow("Untitled");
     ASSERT_NE(again, XCB_WINDOW_NONE);
     const SPane back = FindPane(session, again);
     ASSERT_NE(back.window, XCB_WINDOW_NONE) << "the pane shows again at the start";
-    // Within a pixel: the place is kept in the pane's own scaled frame.
-    EXPECT_LE(std::abs(back.place.x() - pane.place.x()), 1);
-    EXPECT_LE(std::abs(back.place.y() - pane.place.y()), 1);
-    EXPECT_EQ(back.place.size(), pane.place.size());
+    EXPECT_EQ(back.place, pane.place);
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 } // namespace layerpanexvfb

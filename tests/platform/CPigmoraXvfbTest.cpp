@@ -274,7 +274,7 @@ TEST(Pigmora, APaintingNamedAtTheStartShowsWithItsNameInTheTitle)
         CPaintCellNav(&layer->PaintCellMap(), &middle).Fill(blue);
         CProjectInfo request;
         request.m_csName = gCString(u"Harbour");
-        request.m_frFile = gCFRef(gCString(file.c_str()));
+        request.m_refFile = gCFRef(gCString(file.c_str()));
         ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
         gCFTypeList::ClearOSImageTypeList();
     }
@@ -1077,7 +1077,7 @@ void SaveNoisyPainting(const std::filesystem::path& file, const char16_t* name, 
     }
     CProjectInfo request;
     request.m_csName = gCString(name);
-    request.m_frFile = gCFRef(gCString(file.c_str()));
+    request.m_refFile = gCFRef(gCString(file.c_str()));
     ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
     gCFTypeList::ClearOSImageTypeList();
 }
