@@ -154,7 +154,7 @@ void WritePainting(const std::filesystem::path& file, const char16_t* name)
     CPaintCellNav(&layer->PaintCellMap(), &all).Fill(white);
     CProjectInfo request;
     request.m_csName = gCString(name);
-    request.m_frFile = gCFRef(gCString(file.c_str()));
+    request.m_refFile = gCFRef(gCString(file.c_str()));
     ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
     gCFTypeList::ClearOSImageTypeList();
 }
