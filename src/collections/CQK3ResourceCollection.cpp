@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "CQK3FileLocationManager.h"
 #include "CollectionPaths.h"
 #include "gCFRef.h"
 #include "gCFileIO.h"
@@ -58,6 +59,22 @@ long CQK3ResourceCollection::RescanAll()
             collection->m_pOwner)
             (void)collection->RescanCollection();
     return 0;
+}
+
+std::unique_ptr<CQK3ResourceCollection> CQK3ResourceCollection::MakeForFileKind(long fileKind, gCCmdTarget* owner,
+                                                                                ValidityProc valid,
+                                                                                long persistencyID, long& result)
+{
+    gCFolderRef shipped;
+    if ((result = CQK3FileLocationManager::GetAppFolderForID(fileKind, &shipped, 1)))
+        return nullptr;
+    gCFolderRef user;
+    (void)CQK3FileLocationManager::GetUserFolderForID(fileKind, &user, 1);
+    auto collection = std::make_unique<CQK3ResourceCollection>();
+    (void)collection->SetValidityProc(valid);
+    if ((result = collection->SetupCollection(0, owner, &shipped, &user, 0, persistencyID)))
+        return nullptr;
+    return collection;
 }
 
 long CQK3ResourceCollection::SetupCollection(long id, gCCmdTarget* owner, const gCFolderRef* appFolder,

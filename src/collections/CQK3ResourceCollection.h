@@ -73,6 +73,13 @@ public:
     // scan is tried again on the next lookup. 0.
     long UpdateCategoryLists();
     long RescanCollection() { return UpdateCategoryLists(); }
+    // A collection of the file kind's shipped and user folders (a missing
+    // user folder leaves the collection working on the shipped one), with
+    // the validity test, set up for the owner without scanning yet. Null
+    // with the code in `result` when the shipped folder or the set-up fails.
+    static std::unique_ptr<CQK3ResourceCollection> MakeForFileKind(long fileKind, gCCmdTarget* owner,
+                                                                   ValidityProc valid, long persistencyID,
+                                                                   long& result);
     // Rescans every collection that is set up (after files were installed
     // behind their backs). 0.
     static long RescanAll();

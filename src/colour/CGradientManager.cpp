@@ -75,25 +75,11 @@ long CGradientManager::RescanGradientFiles()
 
 long CGradientManager::Initialise()
 {
-    m_pCollection.reset(new CQK3ResourceCollection);
+    long r = 0;
+    m_pCollection = CQK3ResourceCollection::MakeForFileKind(kFileKind, this, &CGradientManager::IsObjectValid,
+                                                            kCollectionPersistencyID, r);
     if (!m_pCollection)
-        return 24;
-    gCFolderRef shipped;
-    if (long r = CQK3FileLocationManager::GetAppFolderForID(kFileKind, &shipped, 1))
-    {
-        m_pCollection.reset();
         return r;
-    }
-    gCFolderRef user;
-    (void)CQK3FileLocationManager::GetUserFolderForID(kFileKind, &user,
-                                                      1); // a collection without one still works
-    (void)m_pCollection->SetValidityProc(&CGradientManager::IsObjectValid);
-    if (long r =
-            m_pCollection->SetupCollection(0, this, &shipped, &user, 0, kCollectionPersistencyID))
-    {
-        m_pCollection.reset();
-        return r;
-    }
     return 0;
 }
 

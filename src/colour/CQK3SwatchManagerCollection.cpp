@@ -27,23 +27,11 @@ using swatches::TableText;
 
 long CQK3SwatchManager::SetupManager()
 {
-    m_pCollection.reset(new CQK3ResourceCollection);
+    long r = 0;
+    m_pCollection = CQK3ResourceCollection::MakeForFileKind(kFileKind, this, &CQK3SwatchManager::IsObjectValid,
+                                                            kCollectionPersistencyID, r);
     if (!m_pCollection)
-        return 24;
-    gCFolderRef shipped;
-    if (long r = CQK3FileLocationManager::GetAppFolderForID(kFileKind, &shipped, 1))
-    {
-        m_pCollection.reset();
         return r;
-    }
-    gCFolderRef user;
-    (void)CQK3FileLocationManager::GetUserFolderForID(kFileKind, &user, 1);
-    (void)m_pCollection->SetValidityProc(&CQK3SwatchManager::IsObjectValid);
-    if (long r = m_pCollection->SetupCollection(0, this, &shipped, &user, 0, kCollectionPersistencyID))
-    {
-        m_pCollection.reset();
-        return r;
-    }
     (void)ReadPersistedGlobalSwatches();
     return 0;
 }

@@ -226,17 +226,7 @@ long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
     if (CCanvas* canvas = StrokeCanvas())
         protect = canvas->ProtectArea(navs, rect);
     const bool first = MakePaperBands(navs, b, rect, 1);
-    long r = 0;
-    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-    {
-        CImNav16 diffuse(&m_imDiffuseMap, &square);
-        if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
-            r = 5;
-        else if (!m_fFlatWash)
-            BuildDiffuseMap(navs, b, rect, diffuse);
-    }
-    if (!r && !m_fFlatWash)
-        NormalizeDiffuseMap(b);
+    const long r = MakeDiffuseMap(navs, b, rect);
     for (const SPaperBand& band : m_aPaperBands)
         (void)CalcPaperExtents(band.m_pNavs, band.m_rcArea, band.m_rSize, band.m_nFirst, band.m_nRows, 1); // always 0
     FinishPaperExtents(first);
@@ -251,6 +241,21 @@ long CWaterColour::PaintSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
         if (long failed = SampleBlob(navs, b, rect, b.blobFirst, b.D))
             return failed;
     return DiffuseBlob(navs, b, rect, 0, rect.bottom - rect.top);
+}
+
+long CWaterColour::MakeDiffuseMap(CLayerNavs* navs, const SBlob& b, const gCRect& rect)
+{
+    const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
+    {
+        CImNav16 diffuse(&m_imDiffuseMap, &square);
+        if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
+            return 5;
+        if (!m_fFlatWash)
+            BuildDiffuseMap(navs, b, rect, diffuse);
+    }
+    if (!m_fFlatWash)
+        NormalizeDiffuseMap(b);
+    return 0;
 }
 
 namespace
@@ -385,16 +390,7 @@ long CWaterColour::SplitSegment(CLayerNavs* navs, const SBlob& b, const gCRect& 
         for (long k = 0; k < helpers; ++k)
             if (group.RunThread(SegmentThreadEntry, &work))
                 break; // no job: what is left runs here
-        const gCRect square(b.mapFirst, b.mapFirst, b.mapFirst + b.mapSide, b.mapFirst + b.mapSide);
-        {
-            CImNav16 diffuse(&m_imDiffuseMap, &square);
-            if (!diffuse.IsLocked() || diffuse.m_nWidth != b.mapSide || diffuse.m_nHeight != b.mapSide)
-                r = 5;
-            else if (!m_fFlatWash)
-                BuildDiffuseMap(navs, b, rect, diffuse);
-        }
-        if (!r && !m_fFlatWash)
-            NormalizeDiffuseMap(b);
+        r = MakeDiffuseMap(navs, b, rect);
         RunSegmentTasks(work);
         WaitUntil([&work] { return work.m_nTasksDone.load(std::memory_order_acquire) >= work.m_nTasks; });
         FinishPaperExtents(first);

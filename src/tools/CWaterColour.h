@@ -122,6 +122,9 @@ public:
     // core, growth through wet paint, blur. The normalisation is apart.
     void BuildDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, CImNav16& map);
     void NormalizeDiffuseMap(const SBlob& blob);
+    // The segment's diffusion map built and normalised (left empty for a
+    // flat wash): 0, or 5 when its image cannot be had at the blob's size.
+    long MakeDiffuseMap(CLayerNavs* navs, const SBlob& blob, const gCRect& rect);
     // Wet paint under the blob taken up into the well, for the canvas rows
     // whose well rows are firstWellRow .. + wellRows.
     [[nodiscard]] long SampleBlob(CLayerNavs* navs, const SBlob& blob, const gCRect& rect, int32_t firstWellRow,
