@@ -408,6 +408,11 @@ bool CQK3Pane::ResizeRoot(long width, long height)
         return false;
     (void)m_pRoot->SetSize(width, height, 0);
     (void)m_pXForm->ResizeContainer(width, height, 0);
+    // A shown pane's kept place is its centre, which moves with its size:
+    // kept now, a pane rebuilt taller or shorter comes back at the next
+    // start where it stands, not where its old centre was.
+    if (m_pXForm->Visible())
+        (void)UpdatePanelStateData();
     return true;
 }
 

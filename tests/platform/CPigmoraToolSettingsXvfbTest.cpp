@@ -158,10 +158,10 @@ TEST(Pigmora, TheToolSettingsPaneChangesTheNextStrokeAndFollowsTheToolInHand)
     const SPane back = FindPane(session, again, 200);
     ASSERT_NE(back.window, XCB_WINDOW_NONE) << "the pane shows again at the start";
     EXPECT_EQ(back.place.height(), place.height()) << "with the pencil's settings";
+    // Where it stood after the rebuild, not where the oil brush's taller
+    // pane had its centre.
     EXPECT_LE(std::abs(back.place.x() - place.x()), 1);
-    // The height is not compared: a pane first shown where the pointer was
-    // is drawn within the screen by the server but remembered where it was
-    // asked to go.
+    EXPECT_LE(std::abs(back.place.y() - place.y()), 1);
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 } // namespace toolsettingsxvfb
