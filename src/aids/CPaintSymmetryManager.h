@@ -157,14 +157,14 @@ public:
 
     // --- The guide (CPaintSymmetryManagerGuide.cpp) ---
     void SetHost(CWidget* host) override;
-    CWidget* Host() const { return m_pHost; }
+    CWidget* Host() const override { return m_pHost; }
     static long RenderProc(void* context, CWidget* widget, const gCRect& rect, CImage* image, uint32_t flags);
     void InvalidateArea() override { InvalidateArea(1); }
     void InvalidateArea(long redraw);
     void InvalidateOrRender(const gCRect* rect, CImage* image, long invalidateOnly);
     void RenderLine(const gCRPoint& start, const gCRPoint& end, const gCRect& rect, CImage* image) const;
     // The pointer's hit on the guide: kCursorCentre, kCursorRay or 0.
-    long CursorID() const;
+    long CursorID() const override;
     long CursorIDAt(const gCPoint& hostPoint) const;
     long ButtonDownLMouseGestureProc(const gCPoint& point, CWidget::EGestureState state);
     static long ButtonDownLMouseGestureProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point,

@@ -70,6 +70,7 @@ public:
     virtual void StylusFingerWheelChanged(float) {}
     // The widget the guide is drawn on; null detaches it.
     virtual void SetHost(CWidget*) {}
+    virtual CWidget* Host() const { return nullptr; }
     // The cursor over the guide's host at the pointer: 35 over the centre,
     // 40 over an axis, 0 elsewhere or while the guide cannot be dragged.
     virtual long CursorID() const { return 0; }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "CPaintSymmetryManagerFace.h"
+#include "CVTLBackboneFace.h"
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
@@ -15,12 +17,14 @@
 #include "CImage.h"
 #include "CImageBase.h"
 #include "CImageDecoder.h"
+#include "CPaintSymmetryManagerFace.h"
 #include "CMemBlock.h"
 #include "CQK3PersistencyManager.h"
 #include "CStartupUIManager.h"
 #include "CTabletServices.h"
 #include "CToolBase.h"
 #include "CVTLApp.h"
+#include "CVTLBackboneFace.h"
 #include "CWindowBase.h"
 #include "MessageIds.h"
 #include "gCFile.h"
@@ -343,6 +347,19 @@ void CQK2CursorManager::AnswerCursorQuery(CWidget* widget, int32_t* slot)
     if (!slot)
         return;
     CWidget* canvasWidget = m_pCanvas ? m_pCanvas->m_pCanvasWidget : nullptr;
+    // The symmetry guide's host lies over the canvas: over the guide's
+    // centre or an axis it shows the guide's cursor, elsewhere the canvas's.
+    CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+    if (CPaintSymmetryManagerFace* symmetry = backbone ? backbone->SymmetryManager() : nullptr;
+        symmetry && widget && widget == symmetry->Host())
+    {
+        if (const long guide = symmetry->CursorID())
+        {
+            *slot = int32_t(guide);
+            return;
+        }
+        widget = canvasWidget;
+    }
     // Another object's widget: only one that asked to be the canvas is ours.
     if (!canvasWidget || widget != canvasWidget)
     {

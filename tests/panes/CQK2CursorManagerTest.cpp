@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include "CExecutableRootsService.h"
+#include "CFakeBackbone.h"
+#include "CFakePaintSymmetryManager.h"
 #include "CRootsService.h"
 #include "CStartupUIManager.h"
 #include "CTempFolder.h"
@@ -82,6 +84,33 @@ TEST_F(CCursorChoiceTest, OnlyTheCanvasOrAWidgetThatAsksForItIsAnswered)
     EXPECT_EQ(Ask(parent, CQK2CursorManager::kTreatAsCanvas), 34) << "treated as the canvas";
     manager->AttachToCanvas(nullptr);
     EXPECT_EQ(Ask(widget), -1) << "no canvas, no answer";
+}
+
+TEST_F(CCursorChoiceTest, OverTheSymmetryGuidesHostTheGuideOrElseTheCanvasChooses)
+{
+    CFakePaintSymmetryManager symmetry;
+    CFakeBackbone fake;
+    fake.m_pSymmetry = &symmetry;
+    CScopedBackboneModule installed(&fake);
+    manager->m_nCursorStyle = 0;
+    symmetry.SetHost(parent);
+    const struct
+    {
+        const char* what;
+        long guide;
+        int32_t expected;
+    } cases[] = {
+        {"over the guide's centre", 35, 35},
+        {"over an axis", 40, 40},
+        {"elsewhere the canvas's cursor", 0, 34},
+    };
+    for (const auto& c : cases)
+    {
+        symmetry.m_nCursorID = c.guide;
+        EXPECT_EQ(Ask(parent), c.expected) << c.what;
+    }
+    symmetry.SetHost(nullptr);
+    EXPECT_EQ(Ask(parent), -1) << "a widget that is no host keeps what its owner wrote";
 }
 
 TEST_F(CCursorChoiceTest, AForeignModalWidgetTurnsTheOutlineIntoThePreciseCursor)

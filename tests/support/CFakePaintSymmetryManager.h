@@ -116,6 +116,9 @@ public:
         return 0;
     }
     void SetUseSymmetry(long use, long) override { m_aUseSymmetry.push_back(use); }
+    void SetHost(CWidget* host) override { m_pHost = host; }
+    CWidget* Host() const override { return m_pHost; }
+    long CursorID() const override { return m_nCursorID; }
 
     int m_nDowns = 0;
     int m_nMoves = 0;
@@ -137,6 +140,9 @@ public:
     long m_nLastItemsOnly = -1;
     // The centre is kept as given; the record flag of its last change.
     gCRPoint m_ptCentre{0.5f, 0.5f};
+    // The guide's host, and the cursor it asks for at the pointer.
+    CWidget* m_pHost = nullptr;
+    long m_nCursorID = 0;
     long m_nCentreRecorded = -1;
     int m_nCentreChanges = 0;
 
