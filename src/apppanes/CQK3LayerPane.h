@@ -29,7 +29,8 @@ struct CLayerGroupProperties;
 //
 // The files: CQK3LayerPane.cpp set-up, messages, showing and colours;
 // CQK3LayerPaneRows.cpp building, placing and scrolling the rows;
-// CQK3LayerPaneIndicators.cpp what a row shows.
+// CQK3LayerPaneIndicators.cpp what a row shows; CQK3LayerPaneInput.cpp
+// presses, clicks and menus; CQK3LayerPaneDrag.cpp moving rows by dragging.
 //
 // Interface thread only.
 class CQK3LayerPane : public CQK3ControlPane
