@@ -351,4 +351,51 @@ TEST_F(LayerDragTest, HoldingARowBelowTheListScrollsItToItsEndAndNoFurther)
     // Dropped at the bottom of the list.
     EXPECT_EQ(m_aMoves, (std::vector<SMove>{{7, 0, 0}}));
 }
+TEST_F(LayerDragTest, ADragThatARebuildOrTheClosingInterruptsLetsGoOfEverything)
+{
+    Build(800, 600, {P, P, P});
+    CQK3LayerPane* pane = OpenTall();
+    ASSERT_NE(pane, nullptr);
+    CWidget* row = Row(pane, 1);
+    int beats = 0;
+    // The stack changes and announces a rebuild while the row is held: the
+    // row stays until the drop, which moves nothing, and the list is then
+    // built again.
+    app.m_fnBeat = [&]
+    {
+        if (++beats != 3)
+            return;
+        Name(1, u"Renamed");
+        EXPECT_EQ(pane->ProcessData(msgLayersRasterised, nullptr, 0, 1), 0);
+        EXPECT_EQ(Row(pane, 1), row);
+    };
+    RecordMoves();
+    EXPECT_EQ(DragThumb(pane, 1, 6, Lower(pane, 1)), 0);
+    app.m_fnBeat = nullptr;
+    EXPECT_GE(beats, 3);
+    EXPECT_TRUE(m_aMoves.empty());
+    EXPECT_EQ(pane->m_fRebuildPending, 0);
+    EXPECT_EQ(Height(Row(pane, 1)), 94) << "rebuilt with the name once the drag ended";
+    EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+
+    // The pane closed in the middle of a drag: no move, no modal state left.
+    beats = 0;
+    app.m_fnBeat = [&]
+    {
+        if (++beats == 3)
+            m_aOwned.clear();
+    };
+    CWidget* thumb = Thumb(pane, 0);
+    ASSERT_NE(thumb, nullptr);
+    Script(pane, thumb, 6, Upper(pane, 2));
+    app.m_aScript.push_back(app.m_aScript.back());
+    CWidget* handled = nullptr;
+    gCPoint press(5, int32_t(thumb->Height() / 2));
+    EXPECT_EQ(CQK3LayerPane::ThumbClick(pane, thumb, handled, press), 0);
+    app.m_fnBeat = nullptr;
+    EXPECT_EQ(beats, 3);
+    EXPECT_TRUE(m_aMoves.empty());
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+}
 } // namespace
