@@ -2,6 +2,7 @@
 
 #include "CBackdrop.h"
 #include "CLayerDragScrollPace.h"
+#include "CMaskWidget.h"
 #include "LayerPaneTestSupport.h"
 
 // Moving layers and groups by dragging their rows: where a drop lands, the
@@ -397,5 +398,44 @@ TEST_F(LayerDragTest, ADragThatARebuildOrTheClosingInterruptsLetsGoOfEverything)
     EXPECT_TRUE(m_aMoves.empty());
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+}
+TEST_F(LayerDragTest, TheArrowMarksTheDropPlaceAndHidesWithinTheExcludedSpan)
+{
+    Build(800, 600, {P, P, P, P, P});
+    CQK3LayerPane* pane = OpenTall();
+    ASSERT_NE(pane, nullptr);
+    std::unique_ptr<CWidget> arrow(CMaskWidget::CreateFromRes(CQK3LayerPane::kDropArrowID, nullptr, nullptr));
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_GT(arrow->Height(), 0);
+    auto image = std::make_unique<CWidget>();
+    ASSERT_EQ(image->SetSize(80, 60, 0), 0);
+    const long half = arrow->Height() / 2;
+    struct SCase
+    {
+        const char* m_pWhat;
+        long m_nImageTop;  // in the viewport
+        gCPoint m_ptRange; // {high, low}
+        long m_nDrop;
+        long m_nArrowTop;
+        long m_fShown;
+    };
+    const long top3 = Row(pane, 3)->ClientRect().top, bottom1 = Row(pane, 1)->ClientRect().bottom;
+    const SCase cases[] = {
+        {"held above the list's top", -10, gCPoint(), 5, -half, 1},
+        {"middle on the upper half of layer 3", Upper(pane, 3) - 30, gCPoint(), 4, top3 - half, 1},
+        {"middle on the lower half of layer 1", Lower(pane, 1) - 30, gCPoint(), 1, bottom1 - half, 1},
+        {"within the excluded span", Lower(pane, 1) - 30, gCPoint(3, 1), 1, bottom1 - half, 0},
+        {"just above the excluded span", Upper(pane, 3) - 30, gCPoint(3, 1), 4, top3 - half, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pWhat);
+        ASSERT_EQ(image->SetYPos(c.m_nImageTop, 0), 0);
+        const gCRect& rect = image->ClientRect();
+        EXPECT_EQ(pane->GetDropIndex((rect.top + rect.bottom) / 2, image.get(), nullptr), c.m_nDrop);
+        EXPECT_EQ(pane->PositionIndicatorArrow(arrow.get(), image.get(), pane->m_pContent, 0, c.m_ptRange), 0);
+        EXPECT_EQ(long(arrow->ClientRect().top), c.m_nArrowTop);
+        EXPECT_EQ(arrow->Visible(), c.m_fShown);
+    }
 }
 } // namespace
