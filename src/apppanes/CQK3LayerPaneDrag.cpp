@@ -52,7 +52,10 @@ long MiddleOf(const CWidget* widget)
 class CDragHold
 {
 public:
-    CDragHold(CBackdrop* backdrop, int32_t& depth) : m_pBackdrop(backdrop), m_nDepth(depth) { ++m_nDepth; }
+    CDragHold(CBackdrop* backdrop, int32_t& depth) : m_pBackdrop(backdrop), m_nDepth(depth)
+    {
+        ++m_nDepth;
+    }
     ~CDragHold()
     {
         if (m_fGone)
@@ -103,8 +106,8 @@ long CQK3LayerPane::GetDropIndex(long y, CWidget* image, CWidget** hit)
     return 0;
 }
 
-long CQK3LayerPane::PositionIndicatorArrow(CWidget* arrow, CWidget* image, CWidget* content, long redraw,
-                                           gCPoint range)
+long CQK3LayerPane::PositionIndicatorArrow(CWidget* arrow, CWidget* image, CWidget* content,
+                                           long redraw, gCPoint range)
 {
     long count = 0;
     if (const long r = Get(msgLayerCount, At(&count)))
@@ -125,7 +128,8 @@ long CQK3LayerPane::PositionIndicatorArrow(CWidget* arrow, CWidget* image, CWidg
                 (void)arrow->InvalidateTotal(1);
             return 0;
         }
-        y = drop == long(hit->GetUserData(kDataIndex)) ? hit->ClientRect().bottom : hit->ClientRect().top;
+        y = drop == long(hit->GetUserData(kDataIndex)) ? hit->ClientRect().bottom
+                                                       : hit->ClientRect().top;
     }
     y -= arrow->Height() / 2;
     if (arrow->ClientRect().top != y)
@@ -187,14 +191,15 @@ bool CQK3LayerPane::AutoScroll(CWidget* image, CWidget* arrow, long pressY, bool
     return true;
 }
 
-CQK3LayerPane::EDragEnd CQK3LayerPane::RunDrag(CWidget* held, CWidget* pressed, long pressY, bool group,
-                                               gCPoint range, long& drop)
+CQK3LayerPane::EDragEnd CQK3LayerPane::RunDrag(CWidget* held, CWidget* pressed, long pressY,
+                                               bool group, gCPoint range, long& drop)
 {
     drop = 0;
     CAppBase* app = CAppBase::m_pApp;
     CBackdrop* backdrop = held ? held->Backdrop() : nullptr;
     long count = 0;
-    if (!app || !backdrop || !m_pViewport || !m_pContent || !pressed || Get(msgLayerCount, At(&count)))
+    if (!app || !backdrop || !m_pViewport || !m_pContent || !pressed ||
+        Get(msgLayerCount, At(&count)))
         return kDragRefused;
     if (CBackdrop::TopModal() == held || backdrop->DoModal(held))
         return kDragRefused;
@@ -391,7 +396,8 @@ long CQK3LayerPane::GroupClick(CQK2Control* control)
         return 0;
     const long pressY = PointerY(app, header);
     long drop = 0;
-    const EDragEnd ended = RunDrag(header, header, pressY, true, gCPoint(int32_t(group), int32_t(end)), drop);
+    const EDragEnd ended =
+        RunDrag(header, header, pressY, true, gCPoint(int32_t(group), int32_t(end)), drop);
     if (ended == kDragGone)
         return 2;
     if (ended != kDragDropped)

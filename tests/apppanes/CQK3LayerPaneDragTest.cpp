@@ -3,6 +3,7 @@
 #include "CBackdrop.h"
 #include "CLayerDragScrollPace.h"
 #include "CMaskWidget.h"
+#include "CTxWidget.h"
 #include "LayerPaneTestSupport.h"
 
 // Moving layers and groups by dragging their rows: where a drop lands, the
@@ -37,7 +38,10 @@ protected:
         }
         return pane;
     }
-    CWidget* Row(CQK3LayerPane* pane, long index) { return pane->GetBaseWidgetForLayerIndex(index); }
+    CWidget* Row(CQK3LayerPane* pane, long index)
+    {
+        return pane->GetBaseWidgetForLayerIndex(index);
+    }
     CWidget* Thumb(CQK3LayerPane* pane, long index)
     {
         CWidget* row = Row(pane, index);
@@ -85,7 +89,10 @@ protected:
     }
     // The content heights of a row's upper and lower halves.
     long Upper(CQK3LayerPane* pane, long index) { return Row(pane, index)->ClientRect().top + 2; }
-    long Lower(CQK3LayerPane* pane, long index) { return Row(pane, index)->ClientRect().bottom - 2; }
+    long Lower(CQK3LayerPane* pane, long index)
+    {
+        return Row(pane, index)->ClientRect().bottom - 2;
+    }
     // The move records sent, as {source, second field, destination}.
     struct SMove
     {
@@ -192,7 +199,8 @@ TEST_F(LayerDragTest, ADraggedLayerIsMovedToWhereItsMiddleIsLetGo)
             // not a click.
             EXPECT_TRUE(Selected().empty());
             EXPECT_EQ(Thumb(pane, c.m_nSource)->Visible(), 1);
-            EXPECT_EQ(Row(pane, c.m_nSource)->FindByID(CQK3LayerPane::kControlHolderID)->Opacity(), 255u);
+            EXPECT_EQ(Row(pane, c.m_nSource)->FindByID(CQK3LayerPane::kControlHolderID)->Opacity(),
+                      255u);
         }
         else
             EXPECT_EQ(Selected(), std::vector<long>{long(c.m_aMoves[0].m_nDestination)});
@@ -270,6 +278,7 @@ TEST_F(LayerDragTest, AGroupMovesWithItsWholeSpan)
 {
     // Group 5 holds layers 3 and 4 above its end marker 2.
     Build(800, 600, {P, P, M, P, P, H, P, P, P});
+    Name(5, u"Trees");
     CQK3LayerPane* pane = OpenTall();
     ASSERT_NE(pane, nullptr);
     struct SCase
@@ -293,6 +302,22 @@ TEST_F(LayerDragTest, AGroupMovesWithItsWholeSpan)
         EXPECT_EQ(CBackdrop::TopModal(), nullptr);
         EXPECT_EQ(pane->m_pViewport->ChildCount(), 1);
     }
+    // While it is dragged, the group's picture with its name follows the
+    // pointer in the viewport, and the header stays in its place.
+    std::vector<std::u16string> names;
+    app.m_fnBeat = [&]
+    {
+        for (long i = 0; i < pane->m_pViewport->ChildCount(); ++i)
+            if (auto* text = dynamic_cast<CTxWidget*>(
+                    pane->m_pViewport->Child(i)->FindByID(CQK3LayerPane::kGroupNameID)))
+                names.push_back(text->String().c_str());
+        EXPECT_EQ(Row(pane, 5)->Visible(), 1);
+    };
+    RecordMoves();
+    EXPECT_EQ(DragGroup(pane, 5, 8, Lower(pane, 0)), 2);
+    app.m_fnBeat = nullptr;
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), u"Trees");
     // A press that moves four pixels stays a click: the group opens or
     // closes.
     RecordMoves();
@@ -347,7 +372,8 @@ TEST_F(LayerDragTest, HoldingARowBelowTheListScrollsItToItsEndAndNoFurther)
         if (tops[i] != tops[i - 1])
             steps.push_back(tops[i - 1] - tops[i]);
     ASSERT_GE(steps.size(), 6u);
-    EXPECT_EQ(std::vector<long>(steps.begin(), steps.begin() + 5), (std::vector<long>{4, 4, 4, 4, 6}));
+    EXPECT_EQ(std::vector<long>(steps.begin(), steps.begin() + 5),
+              (std::vector<long>{4, 4, 4, 4, 6}));
     EXPECT_EQ(tops.back(), viewport - pane->m_pContent->Height());
     // Dropped at the bottom of the list.
     EXPECT_EQ(m_aMoves, (std::vector<SMove>{{7, 0, 0}}));
@@ -404,7 +430,8 @@ TEST_F(LayerDragTest, TheArrowMarksTheDropPlaceAndHidesWithinTheExcludedSpan)
     Build(800, 600, {P, P, P, P, P});
     CQK3LayerPane* pane = OpenTall();
     ASSERT_NE(pane, nullptr);
-    std::unique_ptr<CWidget> arrow(CMaskWidget::CreateFromRes(CQK3LayerPane::kDropArrowID, nullptr, nullptr));
+    std::unique_ptr<CWidget> arrow(
+        CMaskWidget::CreateFromRes(CQK3LayerPane::kDropArrowID, nullptr, nullptr));
     ASSERT_NE(arrow, nullptr);
     ASSERT_GT(arrow->Height(), 0);
     auto image = std::make_unique<CWidget>();
@@ -423,7 +450,8 @@ TEST_F(LayerDragTest, TheArrowMarksTheDropPlaceAndHidesWithinTheExcludedSpan)
     const SCase cases[] = {
         {"held above the list's top", -10, gCPoint(), 5, -half, 1},
         {"middle on the upper half of layer 3", Upper(pane, 3) - 30, gCPoint(), 4, top3 - half, 1},
-        {"middle on the lower half of layer 1", Lower(pane, 1) - 30, gCPoint(), 1, bottom1 - half, 1},
+        {"middle on the lower half of layer 1", Lower(pane, 1) - 30, gCPoint(), 1, bottom1 - half,
+         1},
         {"within the excluded span", Lower(pane, 1) - 30, gCPoint(3, 1), 1, bottom1 - half, 0},
         {"just above the excluded span", Upper(pane, 3) - 30, gCPoint(3, 1), 4, top3 - half, 1},
     };
@@ -432,8 +460,11 @@ TEST_F(LayerDragTest, TheArrowMarksTheDropPlaceAndHidesWithinTheExcludedSpan)
         SCOPED_TRACE(c.m_pWhat);
         ASSERT_EQ(image->SetYPos(c.m_nImageTop, 0), 0);
         const gCRect& rect = image->ClientRect();
-        EXPECT_EQ(pane->GetDropIndex((rect.top + rect.bottom) / 2, image.get(), nullptr), c.m_nDrop);
-        EXPECT_EQ(pane->PositionIndicatorArrow(arrow.get(), image.get(), pane->m_pContent, 0, c.m_ptRange), 0);
+        EXPECT_EQ(pane->GetDropIndex((rect.top + rect.bottom) / 2, image.get(), nullptr),
+                  c.m_nDrop);
+        EXPECT_EQ(pane->PositionIndicatorArrow(arrow.get(), image.get(), pane->m_pContent, 0,
+                                               c.m_ptRange),
+                  0);
         EXPECT_EQ(long(arrow->ClientRect().top), c.m_nArrowTop);
         EXPECT_EQ(arrow->Visible(), c.m_fShown);
     }
