@@ -533,3 +533,14 @@ convert -size 12x12 xc:none -fill '#303030' -draw 'polygon 1,3 11,3 6,10' \
 convert -size 24x24 xc:none -fill '#f4f4f4' -stroke '#a0a0a0' \
   -draw 'roundrectangle 1,1 22,22 5,5' \
   -strip -define png:exclude-chunks=date,time PNG32:preset-frame.png
+# The arrow marking where a dragged layer row would land (113007): a
+# pointer at the left and a line across the row's width, 200 x 11, drawn
+# white as a mask the widget tints.
+convert -size 200x11 xc:black -fill white \
+  -draw 'polygon 0,0 9,5 0,10' -draw 'rectangle 8,4 199,6' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:layer-drop-arrow.png
+# What a dragged group shows beside its name (113087): a folder, 20 x 16.
+convert -size 20x16 xc:none -fill '#d8b04a' -stroke '#7a5a14' -strokewidth 1 \
+  -draw 'polygon 1,3 7,3 9,5 18,5 18,14 1,14' \
+  -strip -define png:exclude-chunks=date,time PNG32:group-drag.png

@@ -29,7 +29,8 @@ struct CLayerGroupProperties;
 //
 // The files: CQK3LayerPane.cpp set-up, messages, showing and colours;
 // CQK3LayerPaneRows.cpp building, placing and scrolling the rows;
-// CQK3LayerPaneIndicators.cpp what a row shows.
+// CQK3LayerPaneIndicators.cpp what a row shows; CQK3LayerPaneInput.cpp
+// presses, clicks and menus; CQK3LayerPaneDrag.cpp moving rows by dragging.
 //
 // Interface thread only.
 class CQK3LayerPane : public CQK3ControlPane
@@ -219,13 +220,34 @@ public:
     // Right button down on a thumbnail: the layer menu once the button
     // comes up over it.
     static long ThumbRClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
-    // A press on a group header; the header stays where it is.
-    long GroupClick(CQK2Control* control);
     // The vertical drag on a row's opacity control: 2 when it moved the
     // opacity or was refused, 0 when it is to become a click.
     long OpacityDrag(CQK2Control* control);
     // The group menu for the group: 2 when shown, else 0.
     long ShowGroupMenu(long group);
+
+    // --- Moving layers by dragging (CQK3LayerPaneDrag.cpp) ---
+    // The arrow marking where a dragged row would land, and the picture a
+    // dragged group shows (with the group's name in kGroupNameID).
+    static constexpr int32_t kDropArrowID = 113007;
+    static constexpr int32_t kGroupDragImageID = 113087;
+    // Left press on a thumbnail: a drag moves the layer, else the release
+    // selects it. Always 0; the thumbnail takes the press.
+    static long ThumbClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);
+    // A press on a group header: 2 after a drag (the click is then not
+    // delivered), 0 when it is to become a click.
+    long GroupClick(CQK2Control* control);
+    // The stack index a row held at y (content coordinates) would be put
+    // at, 0 to the layer count; with a drag image, its place in the
+    // viewport decides past either end. The row hit, when asked for.
+    long GetDropIndex(long y, CWidget* image, CWidget** hit);
+    // Puts the arrow at the drop place of the image's middle; the arrow
+    // hides while the drop index lies within range {high, low}.
+    long PositionIndicatorArrow(CWidget* arrow, CWidget* image, CWidget* content, long redraw, gCPoint range);
+    // The layer's final index when taken from source and put at drop.
+    static long MoveDestination(long source, long drop) { return source < drop ? drop - 1 : drop; }
+    // The millisecond clock the auto-scroll paces itself by.
+    static inline uint64_t (*m_pfnClock)() = nullptr;
 
     // --- What a row shows (CQK3LayerPaneIndicators.cpp) ---
     // Without a row: every layer row for index -1, else the row of the
@@ -267,6 +289,23 @@ public:
     int32_t m_fRebuildPending = 0;
 
 protected:
+    // How a drag loop ended.
+    enum EDragEnd
+    {
+        kDragRefused,  // nothing was started: no drag, and no click
+        kDragNone,     // let go before the threshold: a click
+        kDragDropped,  // let go after a drag; the drop index is given
+        kDragGone,     // the pane went meanwhile: touch nothing
+    };
+    // The nested loop shared by both drags, from the press to the release.
+    // Makes and moves the image (the thumbnail's copy, or the group
+    // picture), the arrow and the auto-scroll, and removes them again.
+    EDragEnd RunDrag(CWidget* held, CWidget* pressed, long pressY, bool group, gCPoint range, long& drop);
+    // Scrolls while the image is held past the viewport's edge.
+    bool AutoScroll(CWidget* image, CWidget* arrow, long pressY, bool up, bool group);
+    // The index of the group's end marker in end, -1 when none; a
+    // properties fetch's error.
+    long GroupEndOf(long group, long& end);
     static int64_t At(const void* record) { return int64_t(reinterpret_cast<intptr_t>(record)); }
     // The backbone's answer to a get or set of a layer request.
     static long Get(uint32_t id, int64_t value);

@@ -85,13 +85,6 @@ long CQK3LayerPane::HandleLocalButtonDown(CQK2Control* control, int64_t)
     return 0;
 }
 
-long CQK3LayerPane::GroupClick(CQK2Control*)
-{
-    // Moving a group in the stack is not offered: the press stays a click,
-    // which opens or closes the group.
-    return 0;
-}
-
 long CQK3LayerPane::OpacityDrag(CQK2Control* control)
 {
     CWidget* widget = control->Root();

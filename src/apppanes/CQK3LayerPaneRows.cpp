@@ -243,6 +243,7 @@ long CQK3LayerPane::SetupPaintLayerEntry(const CLayerGroupProperties* properties
         (void)thumb->SetSize(m_nThumbWidth, m_nThumbHeight, 0);
         (void)thumb->SetYPos(thumbY, 0);
         (void)thumb->SetUserData(kDataIndex, uint32_t(index));
+        (void)thumb->SetButtonDownL(&ThumbClick, this);
         (void)thumb->SetButtonDownR(&ThumbRClick, this);
         CPreviewUpdate update;
         update.m_pImWidget = thumb;

@@ -159,7 +159,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // layer row's twelve pictures and three lists, the row and its thirteen
     // widgets (29); the group row's two arrows and their list, the row and
     // its three widgets, the end row and its bar (9); the menus of a group,
-    // a text layer and two of a sticker layer (4). The layers pod's icon (1).
+    // a text layer and two of a sticker layer (4); what a drag shows: the
+    // drop arrow and the group's drag image with their pictures, and the
+    // image's folder (5). The layers pod's icon (1).
     // The tool settings pane: the header's frame picture, the contents, the
     // header with its icon and name, and the notice (6); the tools' push
     // button, sticker sheet list, gradient preview and pattern picker with
@@ -167,7 +169,7 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // preview, swatch and four sliders (8).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
-                                               + 1 + 6 + 6 + 8);
+                                               + 5 + 1 + 6 + 6 + 8);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -3,13 +3,15 @@
 // button under the list, painted on, hidden and shown again from its eye, a
 // hiding taken back with Ctrl+Z and the eye still working after it, its
 // opacity dragged down, and the pane back exactly where it was at the next
-// start.
+// start; and a layer dragged above another, taken back with Ctrl+Z.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <csignal>
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include <QImage>
@@ -213,6 +215,114 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
     const SPane back = FindPane(session, again);
     ASSERT_NE(back.window, XCB_WINDOW_NONE) << "the pane shows again at the start";
     EXPECT_EQ(back.place, pane.place);
+    EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+// The paint at a canvas point: the middle colour of the 5 x 5 pixels around
+// it, channel by channel.
+QRgb PaintAt(const QImage& shot, QPoint at)
+{
+    std::vector<int> r, g, b;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+        {
+            const QRgb c = shot.pixel(at + QPoint(dx, dy));
+            r.push_back(picturechecks::Channel(c, 16));
+            g.push_back(picturechecks::Channel(c, 8));
+            b.push_back(picturechecks::Channel(c, 0));
+        }
+    const auto middle = [](std::vector<int>& v)
+    {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return qRgb(middle(r), middle(g), middle(b));
+}
+
+TEST(Pigmora, DraggingALayerRowAboveAnotherPutsItsPaintOnTopAndUndoPutsItBack)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage blank = session.Settled(window);
+    const QRect stroked(100, 140, 300, 200);
+
+    // A stroke in the start colour on the painting's one layer.
+    ASSERT_TRUE(Stroke(session, window, 130, 210));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage light = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) > 500; });
+    ASSERT_GT(Changed(blank, light, stroked), 500) << "the first stroke painted";
+
+    // A dark colour from the corner picker, for the second layer's stroke.
+    const QPoint origin = pickersession::PickerOrigin(session.Size(window));
+    std::vector<QPoint> ring;
+    for (int k = 0; k <= 12; ++k)
+        ring.push_back(pickersession::Quarter(origin, 150, 0.3 - 0.25 * k / 12));
+    ASSERT_TRUE(pickersession::Drag(session, window, ring));
+
+    ASSERT_TRUE(session.ClickBarItem(window, "Window"));
+    ASSERT_TRUE(session.ClickMenuItem("Layers"));
+    SPane pane = FindPane(session, window);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE);
+    const QImage one = PaneShot(session, pane);
+    ASSERT_TRUE(Click(session, pane, QPoint(26, pane.place.height() - kContents.y() - 30)));
+    const QImage two = PaneShot(session, pane, [&](const QImage& shot) { return Changed(one, shot, RowArea(1)) > 500; });
+    ASSERT_GT(Changed(one, two, RowArea(1)), 500) << "a second row";
+
+    // The new layer's stroke runs straight down across the first.
+    const QPoint crossing(250, 242);
+    std::vector<QPoint> down;
+    for (int y = 150; y <= 330; y += 12)
+        down.push_back(QPoint(250, y));
+    ASSERT_TRUE(pickersession::Drag(session, window, down));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage crossed = session.Settled(
+        window, [&](const QImage& shot) { return picturechecks::Difference(PaintAt(shot, crossing), PaintAt(light, crossing)) > 60; });
+    const QRgb top = PaintAt(crossed, crossing), under = PaintAt(light, crossing);
+    ASSERT_GT(picturechecks::Difference(top, under), 60)
+        << "the second stroke covers the first: " << picturechecks::Hex(top) << " over " << picturechecks::Hex(under);
+    const QImage rowsBefore = PaneShot(session, pane);
+    const QRect thumbTop = kThumbnail.translated(RowArea(0).topLeft());
+    const QRect thumbLow = kThumbnail.translated(RowArea(1).topLeft());
+
+    // The lower row's thumbnail dragged above the upper row: pressed,
+    // moved up in steps and let go over the upper half of the top row.
+    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
+    const QPoint from = At(pane, thumbLow.center());
+    const QPoint to = At(pane, QPoint(thumbTop.center().x(), RowArea(0).top() + 12));
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(from.x()) + " " + std::to_string(from.y()) +
+                            " mousedown 1"));
+    for (int k = 1; k <= 12; ++k)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(from.x()) + " " +
+                                std::to_string(from.y() + (to.y() - from.y()) * k / 12) + " sleep 0.02"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage moved = session.Settled(
+        window, [&](const QImage& shot) { return picturechecks::Difference(PaintAt(shot, crossing), under) < 40; });
+    EXPECT_LT(picturechecks::Difference(PaintAt(moved, crossing), under), 40)
+        << "the first stroke is now on top: " << picturechecks::Hex(PaintAt(moved, crossing));
+    const QImage rowsAfter = PaneShot(session, pane, [&](const QImage& shot) { return Changed(rowsBefore, shot, thumbTop) > 20; });
+    // The dark stroke's thumbnail went from the top row to the lower one.
+    const auto dark = [](const QImage& shot, const QRect& area)
+    {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += qGray(shot.pixel(x, y)) < 90;
+        return n;
+    };
+    EXPECT_GT(dark(rowsBefore, thumbTop), 10);
+    EXPECT_EQ(dark(rowsBefore, thumbLow), 0);
+    EXPECT_EQ(dark(rowsAfter, thumbTop), 0) << "the rows swapped";
+    EXPECT_GT(dark(rowsAfter, thumbLow), 10) << "the rows swapped";
+
+    // Ctrl+Z puts the order back.
+    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+    const QImage undone = session.Settled(
+        window, [&](const QImage& shot) { return picturechecks::Difference(PaintAt(shot, crossing), top) < 40; });
+    EXPECT_LT(picturechecks::Difference(PaintAt(undone, crossing), top), 40)
+        << "the second stroke is on top again: " << picturechecks::Hex(PaintAt(undone, crossing));
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 } // namespace layerpanexvfb
