@@ -198,11 +198,13 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
                                 std::to_string(grip.y() + dy - (dy == 45 ? 4 : 0)) + " sleep 0.02"));
     ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
     const int before = pane.place.height();
+    // The pane grows step by step as it takes the moves: the last step is
+    // the one to wait for.
     (void)WaitUntil(
         [&]
         {
             pane.place = Geometry(session.Connection(), pane.window);
-            return pane.place.height() != before;
+            return pane.place.height() == before + 41;
         },
         5000, 100);
     EXPECT_EQ(pane.place.height(), before + 41) << "the grip made the pane taller";
