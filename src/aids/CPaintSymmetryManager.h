@@ -16,7 +16,7 @@ class CCanvas;
 class CImage;
 class CLayerNavs;
 class CToolBase;
-class gCRect;
+struct gCRect;
 
 // Painting symmetry: while it is on, every stroke the canvas or a script
 // paints is painted again by copies of the current tool at mirrored or
@@ -152,8 +152,8 @@ public:
     // --- Scripts ---
     // Writes the settings as a line while a script records: 0 or the
     // write's failure.
-    long ScriptSymmetryChange();
-    long ProcessScriptSymmetryChange(const gCString& line);
+    long ScriptSymmetryChange() override;
+    long ProcessScriptSymmetryChange(const gCString& line) override;
 
     // --- The guide (CPaintSymmetryManagerGuide.cpp) ---
     void SetHost(CWidget* host) override;

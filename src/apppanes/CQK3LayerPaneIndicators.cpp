@@ -97,7 +97,7 @@ void CQK3LayerPane::Pin(CWidget* holder, long pinned)
 
 long CQK3LayerPane::UpdateLayerVisibilityIcon(long index, long redraw, CWidget* row)
 {
-    auto show = [this](CWidget* layerRow) -> bool
+    auto show = [](CWidget* layerRow) -> bool
     {
         float value = 0;
         if (!layerRow->GetUserObject(kObjVisibility) ||

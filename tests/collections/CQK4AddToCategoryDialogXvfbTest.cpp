@@ -153,11 +153,6 @@ protected:
         widget->LocalToDesktop(p);
         return At(p);
     }
-    bool Keys(CQK3Pane* pane, const std::string& script)
-    {
-        const auto id = pane->PaletteWindow()->m_pController->windowHandle()->winId();
-        return Xdotool("windowfocus --sync " + std::to_string(id) + " sleep 0.2 " + script);
-    }
 
     gCStringTable strings;
     CQtPopupMenuManager menus;

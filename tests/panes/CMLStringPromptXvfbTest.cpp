@@ -38,14 +38,6 @@ protected:
             m_pApp->SetStringTable(nullptr);
         CPaneXvfbFixture::TearDown();
     }
-    // Keys to the prompt's window; "type" takes every word after it as
-    // text, so it comes last, its text quoted: unquoted words are typed
-    // without the spaces between them.
-    bool Keys(CMLStringPrompt* prompt, const std::string& script)
-    {
-        const auto id = prompt->PaletteWindow()->m_pController->windowHandle()->winId();
-        return Xdotool("windowfocus --sync " + std::to_string(id) + " sleep 0.2 " + script);
-    }
 
     gCStringTable strings;
     CAsker asker;

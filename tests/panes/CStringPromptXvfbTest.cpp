@@ -90,13 +90,6 @@ protected:
         }
         return prompt;
     }
-    // Keys to the prompt's window.
-    bool Keys(CStringPrompt* prompt, const std::string& script)
-    {
-        const auto id = prompt->PaletteWindow()->m_pController->windowHandle()->winId();
-        // Last: "type" takes every word after it as text.
-        return Xdotool("windowfocus --sync " + std::to_string(id) + " sleep 0.2 " + script);
-    }
     static gCPoint OnScreen(CWidget* widget, gCPoint local)
     {
         widget->LocalToDesktop(local);

@@ -264,6 +264,21 @@ protected:
         CXdotool run(arguments);
         return Eventually([&] { return run.Done(); }) && run.Result() == 0;
     }
+    // Keys to the pane's window, after giving it the focus. While another
+    // window hides, a crowded server can refuse the focus for a moment;
+    // xdotool then ends at the refusal, before the keys, so another try
+    // sends them once.
+    static bool Keys(CQK3Pane* pane, const std::string& script)
+    {
+        const auto id = pane->PaletteWindow()->m_pController->windowHandle()->winId();
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            if (Xdotool("windowfocus --sync " + std::to_string(id) + " sleep 0.2 " + script))
+                return true;
+            (void)Xdotool("sleep 0.3"); // the application is served meanwhile
+        }
+        return false;
+    }
     // A press: the keys held, the button pressed at `from`, the pointer
     // taken through the points, the button and keys let go. The pane's
     // press loop runs on this thread meanwhile.
