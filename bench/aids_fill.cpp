@@ -104,7 +104,8 @@ void FloodFill(benchmark::State& state, bool maze)
         if (tool.FillSpans(start, &navs, map) != 0)
             state.SkipWithError("the fill failed");
     }
-    state.counters["ns_per_cell"] = benchmark::Counter(double(kSide) * double(kSide) * 1.0e-9,
+    // Seconds per cell, which the report shows in nanoseconds.
+    state.counters["per_cell"] = benchmark::Counter(double(kSide) * double(kSide),
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }

@@ -61,8 +61,9 @@ inline bool PartlyCovered(uint16_t v)
     return open >= 255 && open <= 65024;
 }
 
-// The fill amount of source cells against the seed. Large areas repeat one
-// colour, so the last answer is kept.
+// The fill amount of source cells against the seed. Areas repeat a colour
+// and their edges a second one (a maze's paper and its walls), so the last
+// two answers are kept.
 class CAmounts
 {
 public:
@@ -71,22 +72,27 @@ public:
     }
     uint32_t operator()(uint32_t colour)
     {
-        if (!m_fPrimed || colour != m_nLastColour)
-        {
-            m_fPrimed = true;
-            m_nLastColour = colour;
-            m_nLastAmount = CFillTool::GenFillAlpha(m_pxSeed, CPixel(colour), m_rTolerance, m_fSoft);
-        }
-        return m_nLastAmount;
+        for (SEntry& e : m_aKept)
+            if (e.m_fValid && e.m_nColour == colour)
+                return e.m_nAmount;
+        SEntry& e = m_aKept[m_nNext];
+        m_nNext ^= 1;
+        e = {CFillTool::GenFillAlpha(m_pxSeed, CPixel(colour), m_rTolerance, m_fSoft), colour, true};
+        return e.m_nAmount;
     }
 
 private:
+    struct SEntry
+    {
+        uint32_t m_nAmount = 0;
+        uint32_t m_nColour = 0;
+        bool m_fValid = false;
+    };
     CPixel m_pxSeed;
     float m_rTolerance;
     long m_fSoft;
-    uint32_t m_nLastColour = 0;
-    uint32_t m_nLastAmount = 0;
-    bool m_fPrimed = false;
+    SEntry m_aKept[2];
+    int m_nNext = 0;
 };
 
 int64_t RoundHalfAway(double v)
@@ -151,31 +157,33 @@ long CFillTool::FillSpans(const gCPoint& clicked, CLayerNavs* navs, CPaintCellMa
     CAmounts amounts(m_pxSeed, m_rTolerance, m_fSoftEdge);
     gCProgress progress(100, gCString(), 0);
 
-    const auto colourAt = [&](int32_t x, int32_t y) -> uint32_t
+    // One tile row's cells and transit values at a time: the loops below
+    // step through a tile by pointer and look up the next tile only where
+    // they cross into it.
+    struct SChunk
     {
-        const CPaintCell* row = colours.TileRowCells(x, y);
-        return row ? row[x & kTileMask].m_pxColour.Value() : 0;
+        const CPaintCell* cells;
+        uint16_t* transit;
     };
-    const auto transitAt = [&](int32_t x, int32_t y) -> uint16_t
+    const auto chunk = [&](int32_t x, int32_t y) -> SChunk
+    { return {colours.TileRowCells(x, y), transit.TileRowTransit(x, y, false)}; };
+    // The amount cell x of the chunk takes: 0 where it already has a
+    // transit value, is closed or takes none.
+    const auto amountAt = [&](const SChunk& c, const uint16_t* maskRow, int32_t x) -> uint32_t
     {
-        const uint16_t* row = transit.TileRowTransit(x, y, false);
-        return row ? row[x & kTileMask] : 0;
-    };
-    // Writes the amount; false when no transit tile can be made.
-    const auto write = [&](int32_t x, int32_t y, uint32_t amount) -> bool
-    {
-        uint16_t* row = transit.TileRowTransit(x, y, true);
-        if (!row)
-            return false;
-        row[x & kTileMask] = uint16_t(amount);
-        return true;
-    };
-    // The amount a cell takes in the walk: 0 for a closed cell.
-    const auto open = [&](const uint16_t* maskRow, int32_t x, int32_t y) -> uint32_t
-    {
-        if (maskRow && Closed(maskRow[x]))
+        const int32_t i = x & kTileMask;
+        if ((c.transit && c.transit[i] != 0) || (maskRow && Closed(maskRow[x])))
             return 0;
-        return amounts(colourAt(x, y));
+        return amounts(c.cells ? c.cells[i].m_pxColour.Value() : 0u);
+    };
+    // Writes the amount into the chunk's transit, made when it has none;
+    // false when it cannot be made.
+    const auto write = [&](SChunk& c, int32_t x, int32_t y, uint32_t amount) -> bool
+    {
+        if (!c.transit && !(c.transit = transit.TileRowTransit(x, y, true)))
+            return false;
+        c.transit[x & kTileMask] = uint16_t(amount);
+        return true;
     };
 
     std::vector<gCPoint>& seeds = m_aSeeds;
@@ -189,30 +197,36 @@ long CFillTool::FillSpans(const gCPoint& clicked, CLayerNavs* navs, CPaintCellMa
         const gCPoint seed = seeds.back();
         seeds.pop_back();
         const int32_t y = seed.y;
+        SChunk c = chunk(seed.x, y);
         // A seed that a later span reached first has nothing left to give.
-        if (transitAt(seed.x, y) != 0)
+        if (c.transit && c.transit[seed.x & kTileMask] != 0)
             continue;
         const uint16_t* maskRow = mask ? mask->Row(y) : nullptr;
-        if (!write(seed.x, y, amounts(colourAt(seed.x, y))))
+        if (!write(c, seed.x, y, amounts(c.cells ? c.cells[seed.x & kTileMask].m_pxColour.Value() : 0u)))
             return 5;
         int32_t left = seed.x, right = seed.x;
-        for (int32_t x = seed.x - 1; x >= 0 && transitAt(x, y) == 0; --x)
+        for (SChunk at = c; left > 0;)
         {
-            const uint32_t a = open(maskRow, x, y);
+            if ((left & kTileMask) == 0)
+                at = chunk(left - 1, y);
+            const uint32_t a = amountAt(at, maskRow, left - 1);
             if (a == 0)
                 break;
-            if (!write(x, y, a))
+            if (!write(at, left - 1, y, a))
                 return 5;
-            left = x;
+            --left;
         }
-        for (int32_t x = seed.x + 1; x < width && transitAt(x, y) == 0; ++x)
+        // The left walk may have moved the cursors off the seed's tile.
+        for (SChunk at = chunk(seed.x, y); right + 1 < width;)
         {
-            const uint32_t a = open(maskRow, x, y);
+            if (((right + 1) & kTileMask) == 0)
+                at = chunk(right + 1, y);
+            const uint32_t a = amountAt(at, maskRow, right + 1);
             if (a == 0)
                 break;
-            if (!write(x, y, a))
+            if (!write(at, right + 1, y, a))
                 return 5;
-            right = x;
+            ++right;
         }
         // Tiles under partly masked cells keep the paint as it was, so that
         // the merge blends the fill by the mask.
@@ -228,9 +242,12 @@ long CFillTool::FillSpans(const gCPoint& clicked, CLayerNavs* navs, CPaintCellMa
                 continue;
             const uint16_t* nextMask = mask ? mask->Row(ny) : nullptr;
             bool inRun = false;
+            SChunk at = chunk(left, ny);
             for (int32_t x = left; x <= right; ++x)
             {
-                if (transitAt(x, ny) != 0 || open(nextMask, x, ny) == 0)
+                if ((x & kTileMask) == 0 && x != left)
+                    at = chunk(x, ny);
+                if (amountAt(at, nextMask, x) == 0)
                 {
                     inRun = false;
                     continue;

@@ -5,6 +5,7 @@
 #include "CFillTool.h"
 #include "CQK3FileLocationManager.h"
 #include "CQK3MenuManagerFace.h"
+#include "CQK3PaneFace.h"
 #include "CQK3UIManagerFace.h"
 #include "CStartupUIManager.h"
 #include "CTextureFillManager.h"
@@ -38,6 +39,21 @@ gCString TableText(uint32_t id)
         if (const gCStringTable* table = CAppBase::m_pApp->GetStringTable())
             return table->GetString(id, 0);
     return gCString();
+}
+
+// The canvas picker's choice travels under the number of the sample
+// collection pane's: only that pane's answer carries a file.
+bool FromCollectionPane(const void* sender)
+{
+    constexpr int32_t kCollectionPanel = 151350;
+    CQK3UIManagerFace* ui = UI();
+    if (!sender || !ui)
+        return false;
+    for (long i = 0; i < ui->PanelCount(); ++i)
+        if (const CQK3PaneFace* pane = ui->GetPanelFromArray(i); pane && pane->PanelID() == kCollectionPanel)
+            if (sender == static_cast<const void*>(pane) || sender == dynamic_cast<const void*>(pane))
+                return true;
+    return false;
 }
 
 long Report(long code, uint32_t text)
@@ -91,7 +107,7 @@ long CFillTool::ProcessLocalData(uint32_t id, const void* data, int64_t value, l
             return 0;
         }
     }
-    if (id == msgCollectionFileChosen && value)
+    if (id == msgCollectionFileChosen && value && FromCollectionPane(data))
         return TakeTextureFile(*reinterpret_cast<gCFRef*>(static_cast<intptr_t>(value)));
     return CToolBase::ProcessLocalData(id, data, value, flag);
 }
