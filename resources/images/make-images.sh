@@ -31,6 +31,32 @@ convert -size 16x16 xc:none -fill '#c0c0c8' -draw 'circle 7,8 7,4' -draw 'circle
 convert -size 16x16 xc:none -fill '#c0c0c8' -draw 'rectangle 1,1 6,6' -draw 'circle 12,4 12,1' \
   -draw 'circle 4,12 4,9' -draw 'circle 11,12 11,9' -draw 'circle 13,11 13,9' \
   -strip -define png:exclude-chunks=date,time PNG32:flake-mixed.png
+# The fill tool's three fill types (images 150102 to 150104, listed by
+# 150101): a bucket's flood, a band from dark to light and a woven texture,
+# 16 x 16.
+convert -size 16x16 xc:none -fill '#4a78c8' -draw 'rectangle 2,8 13,13' \
+  -fill '#7ea4e8' -draw 'circle 8,6 8,3' \
+  -strip -define png:exclude-chunks=date,time PNG32:fill-flood.png
+convert -size 12x16 gradient:'#303038'-'#e8e8f0' -rotate 90 -bordercolor none -border 0x2 \
+  -strip -define png:exclude-chunks=date,time PNG32:fill-gradient.png
+convert -size 16x16 xc:none -fill '#a08050' -draw 'rectangle 2,2 13,13' \
+  -fill '#d8b888' -draw 'rectangle 2,2 7,7' -draw 'rectangle 8,8 13,13' \
+  -strip -define png:exclude-chunks=date,time PNG32:fill-texture.png
+# The gradient fill's five shapes (images 150112 to 150116, listed by
+# 150111): straight, round, a cone's sweep, a reflected band and a diamond,
+# dark at the start point and light at the end, 16 x 16.
+convert -size 16x16 gradient:'#303038'-'#e8e8f0' -rotate 270 \
+  -strip -define png:exclude-chunks=date,time PNG32:shape-linear.png
+convert -size 16x16 radial-gradient:'#303038'-'#e8e8f0' \
+  -strip -define png:exclude-chunks=date,time PNG32:shape-radial.png
+convert -size 16x16 xc:'#e8e8f0' -fill '#9090a0' -draw 'polygon 8,8 16,0 16,16' \
+  -fill '#303038' -draw 'polygon 8,8 16,8 16,16' \
+  -strip -define png:exclude-chunks=date,time PNG32:shape-angle.png
+convert -size 16x8 gradient:'#e8e8f0'-'#303038' \( +clone -flip \) -append \
+  -strip -define png:exclude-chunks=date,time PNG32:shape-reflected.png
+convert -size 16x16 xc:'#e8e8f0' -fill '#9090a0' -draw 'polygon 8,2 14,8 8,14 2,8' \
+  -fill '#303038' -draw 'polygon 8,5 11,8 8,11 5,8' \
+  -strip -define png:exclude-chunks=date,time PNG32:shape-diamond.png
 # The main window's resize grip: three light diagonal strokes in the bottom
 # right corner, 16 x 16.
 convert -size 16x16 xc:none -stroke '#c8c8c8' -strokewidth 1 \

@@ -1,5 +1,6 @@
 #include "AidsLibrary.h"
 
+#include "CFillTool.h"
 #include "CPaintSymmetryManager.h"
 #include "CSelectionUtils.h"
 #include "CVTLBackbone.h"
@@ -10,4 +11,5 @@ void RegisterAidsLibrary()
     { return new CPaintSymmetryManager; };
     static CSelectionUtils utilities;
     CSelectionUtilsFace::m_pInstalled = &utilities;
+    CVTLBackbone::RegisterTool(CToolBase::kFillTool, [] { return static_cast<CToolBase*>(new CFillTool); });
 }

@@ -548,6 +548,9 @@ public:
     static inline thread_local int32_t m_nPutCellY = 0;
 
 protected:
+    // The current drawn position becomes the point; the step and the stroke
+    // length follow. A tool that lays its stroke itself moves on with it.
+    void AdvanceDrawnPosition(const gCRPoint& position);
     // The tool is the primary one, or the only one painting: it tells the
     // interface and the backbone what changed.
     bool SpeaksForCopies() const { return m_nMultiToolCount < 2 || m_nCopyIndex == 0; }
@@ -643,9 +646,6 @@ private:
     // A body piece ending in the edge through the point, united into area.
     [[nodiscard]] long RenderPiece(CLayerNavs* navs, const gCRPoint& point, const gCRPoint& normal, float h,
                                    gCRect& area);
-    // The current drawn position becomes the point; the step and the stroke
-    // length follow.
-    void AdvanceDrawnPosition(const gCRPoint& position);
     // The paper extents of the segment about to render: 0, or a job's error.
     [[nodiscard]] long PaperExtents(CLayerNavs* navs, float h);
     // The rows the quadrilateral covers, within the map's height.
