@@ -1,8 +1,12 @@
 #include "AidsLibrary.h"
 
+#include "CMoveTool.h"
 #include "CPaintSymmetryManager.h"
+#include "CRotateTool.h"
+#include "CSampleTool.h"
 #include "CSelectionUtils.h"
 #include "CVTLBackbone.h"
+#include "CZoomTool.h"
 
 void RegisterAidsLibrary()
 {
@@ -10,4 +14,8 @@ void RegisterAidsLibrary()
     { return new CPaintSymmetryManager; };
     static CSelectionUtils utilities;
     CSelectionUtilsFace::m_pInstalled = &utilities;
+    CVTLBackbone::RegisterTool(CToolBase::kColourSampler, [] { return static_cast<CToolBase*>(new CSampleTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kMoveTool, [] { return static_cast<CToolBase*>(new CMoveTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kRotateTool, [] { return static_cast<CToolBase*>(new CRotateTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kZoomTool, [] { return static_cast<CToolBase*>(new CZoomTool); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the painting aids library makes for the program: the backbone's
-// symmetry manager and the selection utilities the canvas and the undo of
-// a selection change call. The program's main calls it once, before the
+// symmetry manager, the selection utilities the canvas and the undo of a
+// selection change call, and the sampler, move, rotate and zoom tools. The program's main calls it once, before the
 // application starts.
 void RegisterAidsLibrary();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "CFakeSampleTool.h"
 #include "CFakeSelectionUtils.h"
 #include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
@@ -592,10 +593,9 @@ TEST_F(CanvasInputTest, TakingTheColourOfATransparentPixelChangesNothing)
     ASSERT_EQ(lit.SetupRenderer(), 0);
     ASSERT_EQ(lit.AttachEnvironment(nullptr, 0), 0);
     backbone.m_pRenderer = &lit;
-    CFakeTool sampler;
-    sampler.m_nType = 4909;
-    sampler.m_aProperties[3000000068u] = 1.0f;
-    sampler.m_aProperties[3000000069u] = 0.0f;
+    CFakeSampleTool sampler;
+    sampler.m_fCurrentLayer = 1;
+    sampler.m_fLit = 0;
     backbone.m_aTools = {&tool, &sampler};
     backbone.StoreSetting(msgSetCurrentColour, std::array<float, 3>{});
     backbone.StoreSetting(msgSetCurrentMetallicity, 0.0f);
