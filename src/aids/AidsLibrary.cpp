@@ -1,9 +1,13 @@
 #include "AidsLibrary.h"
 
 #include "CFillTool.h"
+#include "CMoveTool.h"
 #include "CPaintSymmetryManager.h"
+#include "CRotateTool.h"
+#include "CSampleTool.h"
 #include "CSelectionUtils.h"
 #include "CVTLBackbone.h"
+#include "CZoomTool.h"
 
 void RegisterAidsLibrary()
 {
@@ -12,4 +16,8 @@ void RegisterAidsLibrary()
     static CSelectionUtils utilities;
     CSelectionUtilsFace::m_pInstalled = &utilities;
     CVTLBackbone::RegisterTool(CToolBase::kFillTool, [] { return static_cast<CToolBase*>(new CFillTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kColourSampler, [] { return static_cast<CToolBase*>(new CSampleTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kMoveTool, [] { return static_cast<CToolBase*>(new CMoveTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kRotateTool, [] { return static_cast<CToolBase*>(new CRotateTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kZoomTool, [] { return static_cast<CToolBase*>(new CZoomTool); });
 }

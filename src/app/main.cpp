@@ -6,6 +6,7 @@
 #include "CollectionsLibrary.h"
 #include "ColourLibrary.h"
 #include "CommandsLibrary.h"
+#include "GuidesLibrary.h"
 #include "PanesLibrary.h"
 #include "WorkbenchLibrary.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     RegisterCommandsLibrary();
     RegisterColourLibrary();
     RegisterAidsLibrary();
+    RegisterGuidesLibrary();
     RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
     int result = 0;

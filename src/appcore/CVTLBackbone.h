@@ -103,10 +103,10 @@ public:
     // The objects the backbone makes, each by a procedure of this table, so
     // that the libraries still to come (and tests) put their own in. A
     // procedure that is null, or answers null, makes none.
-    // INCOMPLETE: the renderer, the transform overlay and the script
-    // manager are not built yet, so nothing makes them; the other managers
-    // are their faces with neutral answers. The painting aids make the
-    // symmetry manager.
+    // INCOMPLETE: the script manager is not built yet, so nothing makes
+    // it; the managers without a maker of their own are their faces with
+    // neutral answers. The painting aids make the symmetry manager, the
+    // canvas guides the transform overlay.
     struct SMakers
     {
         CCanvas* (*m_pfnCanvas)();
@@ -236,8 +236,8 @@ public:
     CGradientManagerFace* GradientManager() const { return m_mgrGradient.get(); }
     [[nodiscard]] long LoadGradientRecord(uint32_t tag, gCStream& stream, int64_t size) override;
     CToolBaseFace* CurrentTool() override;
-    // INCOMPLETE: the transform overlay keeps no widget yet.
-    CWidget* CanvasOverlayWidget() override { return nullptr; }
+    // The transform overlay's host, which covers the canvas view.
+    CWidget* CanvasOverlayWidget() override { return m_mgrXForm ? m_mgrXForm->Host() : nullptr; }
     CPixel CurrentColour() override { return m_sColourState.m_colMain.Pixel(); }
     void SetCurrentColour(CPixel colour) override { m_sColourState.m_colMain.SetPixel(colour); }
     float CurrentMetallicity() override { return m_sColourState.m_rMetallic; }

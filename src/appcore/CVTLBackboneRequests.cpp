@@ -9,6 +9,7 @@
 #include "CStickerManagerFace.h"
 #include "CTabletServices.h"
 #include "CTextureFillManagerFace.h"
+#include "CTransToolBaseFace.h"
 #include "CVTLBackbone.h"
 #include "CVTLPrintManagerFace.h"
 #include "MessageIds.h"
@@ -179,11 +180,14 @@ bool CVTLBackbone::HandleToolRequest(uint32_t id, const void* data, int64_t valu
         break;
     }
     case msgMoveToolMode:
-        // INCOMPLETE: the move tool's transform mode comes with the move
-        // tool itself; with one in the store the request is only relayed.
-        if (!m_aTools.FindByType(kMoveTool))
+    {
+        auto* move = dynamic_cast<CTransToolBaseFace*>(m_aTools.FindByType(kMoveTool));
+        if (!move)
             return result = 6, true;
-        break;
+        if (auto* p = Payload<int32_t>(value))
+            flag ? move->SetTransformMode(*p) : void(*p = int32_t(move->TransformMode()));
+        return result = 0, true;
+    }
     default:
         return false;
     }

@@ -29,7 +29,7 @@ constexpr uint32_t kF4 = uint32_t(-245), kF11 = uint32_t(-238), kF12 = uint32_t(
 constexpr uint32_t kF13 = uint32_t(-236), kF14 = uint32_t(-235), kF15 = uint32_t(-234), kF16 = uint32_t(-233);
 constexpr uint32_t kF17 = uint32_t(-232), kF18 = uint32_t(-231), kF19 = uint32_t(-230), kF20 = uint32_t(-229);
 // Messages the transform overlay answers.
-constexpr uint32_t kOverlayMessages[] = {0xFF00105B, msgTransformOverlayVisible, 0xFF001137};
+constexpr uint32_t kOverlayMessages[] = {0xFF00105B, msgTransformOverlayVisible, msgTransformOverlayShown};
 // The refusal reasons with their icon and text indexes.
 struct SReason
 {

@@ -301,6 +301,12 @@ private:
     // after the press. 0 or the failing step's code.
     [[nodiscard]] long BeginDynamicStroke(CToolBaseFace* tool, CLayer& layer, CLayerNavs* navs, long undoType,
                                           bool& started);
+    // The event-driven sampler's press: on the painting it takes the colour
+    // there and returns true, and each move until the release takes the
+    // colour under the pointer again.
+    bool BeginDynamicSample(CToolBaseFace* sampler);
+    // The colour under the pointer now.
+    void TakeColourAtPointer();
     long Refuse(uint32_t notice);
     [[nodiscard]] long FixLayerType(CToolBaseFace& tool, bool stickersOnly, CLayerBase*& layer);
     gCRPoint WidgetToDocument(const gCPoint& point) const;

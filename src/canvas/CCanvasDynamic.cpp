@@ -112,10 +112,11 @@ long CCanvas::MoveDynamic(CWidget*, CWidget*&, gCPoint&)
         script->SetInputSample(sample, CTabletPoint::m_fInverted, CScriptManagerFace::kInputDrag, 0);
         return script->ReturnFromInput(1);
     }
-    // INCOMPLETE: the sampler's own loop is still to come; its moves take
-    // no colour yet.
     if (m_pStrokeTool && m_pStrokeTool->Type() == CanvasTools::kColourSampler)
+    {
+        TakeColourAtPointer();
         return 0;
+    }
     auto* layer = dynamic_cast<CLayer*>(m_pStrokeLayer);
     if (!m_fInStroke || !m_pStrokeTool || !layer)
         return 0;
@@ -168,7 +169,33 @@ long CCanvas::ReleaseLeftDynamic(CWidget* widget, CWidget*& capture, gCPoint&)
         m_pStrokeLayer = nullptr;
         m_fAcceptRightButton = 1;
     }
+    else if (m_pStrokeTool && m_pStrokeTool->Type() == CanvasTools::kColourSampler)
+    {
+        m_pStrokeTool = nullptr;
+        m_fAcceptRightButton = 1;
+    }
     if (CTabletServices* tablet = Tablet())
         tablet->FlushQueue();
     return r;
+}
+
+bool CCanvas::BeginDynamicSample(CToolBaseFace* sampler)
+{
+    const gCPoint window = WindowPointer();
+    gCRPoint at(float(window.x), float(window.y));
+    Translate(at);
+    if (!(at.x >= 0.0f && at.y >= 0.0f && at.x < float(m_nWidth - 1) && at.y < float(m_nHeight - 1)))
+        return false;
+    MakeModal(m_pCanvasWidget);
+    m_pStrokeTool = sampler;
+    TakeColourAtPointer();
+    return true;
+}
+
+void CCanvas::TakeColourAtPointer()
+{
+    const gCPoint window = WindowPointer();
+    gCRPoint document(float(window.x), float(window.y));
+    Translate(document);
+    TakeColourAt(window, document);
 }

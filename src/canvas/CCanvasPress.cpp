@@ -166,7 +166,11 @@ long CCanvas::Press(CWidget* widget, CWidget*& capture, gCPoint& point, bool dyn
     switch (type)
     {
     case kColourSampler:
-        return HandleCanvasSampleLoop();
+        if (!dynamic)
+            return HandleCanvasSampleLoop();
+        if (BeginDynamicSample(tool))
+            scope.Keep();
+        return 0;
     case kMoveTool:
     case kRotateTool:
     case kZoomTool:

@@ -9,6 +9,7 @@
 #include "CPaintCell.h"
 #include "CQK3Renderer.h"
 #include "CQK3UIManagerFace.h"
+#include "CSampleToolFace.h"
 #include "CToolBaseFace.h"
 #include "CVTLBackboneFace.h"
 #include "CanvasSupport.h"
@@ -33,10 +34,10 @@ void SamplerSettings(long& activeLayerOnly, long& lit)
     if (!backbone)
         return;
     for (long i = 0; i < backbone->ToolStoreCount(); ++i)
-        if (CToolBaseFace* tool = backbone->ToolStoreAt(i); tool && tool->Type() == CanvasTools::kColourSampler)
+        if (auto* sampler = dynamic_cast<CSampleToolFace*>(backbone->ToolStoreAt(i)))
         {
-            activeLayerOnly = tool->GetToolProperty(CanvasTools::kSettingSampleActiveLayer) != 0.0f;
-            lit = tool->GetToolProperty(CanvasTools::kSettingSampleLit) != 0.0f;
+            activeLayerOnly = sampler->SamplesCurrentLayer() ? 1 : 0;
+            lit = sampler->SamplesLit() ? 1 : 0;
             return;
         }
 }

@@ -68,7 +68,7 @@ public:
     // otherwise and after a refusal.
     [[nodiscard]] long HitTransformObject(const gCRPoint& point) override;
     // The overlay's change callback (context: the layer).
-    static long XFormCallbackProc(void* context, long index, CXFormOverlayManagerFace::CXFormParams& params,
+    static long XFormCallbackProc(void* context, int64_t index, CXFormOverlayManagerFace::CXFormParams& params,
                                   long event);
 
     // --- What the canvas calls ---

@@ -356,7 +356,7 @@ long CTextLayer::SetXFormOverlay(long)
     const gCPoint size = EditorSize();
     CXFormOverlayManagerFace::CXFormParams p;
     p.m_nFlags = 0x87;
-    p.m_rrRect =
+    p.m_rcBounds =
         gCRRect(-float(size.x) / 2, -float(size.y) / 2, float(size.x) / 2, float(size.y) / 2);
     p.m_rScaleX = p.m_rScaleY = 1.0f;
     p.m_rRotation = -m_Editor.m_rTextRotation;
@@ -382,7 +382,7 @@ long CTextLayer::HitTransformObject(const gCRPoint& point)
     return 2;
 }
 
-long CTextLayer::XFormCallbackProc(void* context, long, CXFormOverlayManagerFace::CXFormParams& params, long k)
+long CTextLayer::XFormCallbackProc(void* context, int64_t, CXFormOverlayManagerFace::CXFormParams& params, long k)
 {
     CXFormOverlayManagerFace::CXFormParams* e = &params;
     // One attachment at a time, whichever text layer it is.

@@ -12,6 +12,16 @@
 class CDynamicTransformInfo
 {
 public:
+    // What the move tool offers for the objects the transform overlay
+    // changes: scale and rotate, or the free corners laid bilinearly or in
+    // perspective.
+    enum ETransformMode : int32_t
+    {
+        kScaleRotate = 0,
+        kBilinear = 1,
+        kPerspective = 2,
+    };
+
     // In turns: 1.0 is a full turn.
     float m_rRotation = 0.0f;
     float m_rScaleX = 1.0f;

@@ -159,7 +159,7 @@ public:
     // The overlay's callback: draws the layer live where the record puts it
     // and, once per attachment, hands the transform on to be applied (Enter,
     // or a detach without Enter or cancel) or discarded (cancel).
-    static long XFormCallbackProc(void* context, long index, CXFormOverlayManagerFace::CXFormParams& params,
+    static long XFormCallbackProc(void* context, int64_t index, CXFormOverlayManagerFace::CXFormParams& params,
                                   long code);
     // Resamples the cells through the transform into a map of that size,
     // within the canvas's selection unless ignoreSelection; refused under

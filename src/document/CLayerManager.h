@@ -337,7 +337,7 @@ public:
     // The overlay's callback for groups and the document: keeps the
     // renderer's live transform equal to the record and, once per
     // attachment, hands it on to be applied or discarded.
-    static long XFormCallbackProc(void* context, long index, CXFormOverlayManagerFace::CXFormParams& params,
+    static long XFormCallbackProc(void* context, int64_t index, CXFormOverlayManagerFace::CXFormParams& params,
                                   long code);
     // The move tool's hit at a document point: the active layer, or with
     // pick the topmost shown, unlocked layer painted there (made active).

@@ -122,7 +122,7 @@ long CLayerManager::SetXFormOverlay(long index)
 
     CXFormOverlayManagerFace::CXFormParams params;
     params.m_nFlags = index == -1 ? 0xAFu : 0x2Fu;
-    params.m_rrRect = gCRRect(float(bounds.left), float(bounds.top), float(bounds.right), float(bounds.bottom));
+    params.m_rcBounds = gCRRect(float(bounds.left), float(bounds.top), float(bounds.right), float(bounds.bottom));
     if (renderer)
     {
         CDynamicTransformInfo live;
@@ -137,7 +137,7 @@ long CLayerManager::SetXFormOverlay(long index)
     return 0;
 }
 
-long CLayerManager::XFormCallbackProc(void* context, long index, CXFormOverlayManagerFace::CXFormParams& params,
+long CLayerManager::XFormCallbackProc(void* context, int64_t index, CXFormOverlayManagerFace::CXFormParams& params,
                                       long code)
 {
     auto* manager = static_cast<CLayerManager*>(context);
@@ -181,8 +181,8 @@ long CLayerManager::XFormCallbackProc(void* context, long index, CXFormOverlayMa
             state.m_ptCorrectedOffset = params.m_ptOffset;
             // The renderer turns about the document's centre; this offset
             // makes the turn and the scale happen about the rectangle's.
-            const float dx = float(canvas->DocumentWidth()) * 0.5f - (params.m_rrRect.left + params.m_rrRect.right) * 0.5f;
-            const float dy = float(canvas->DocumentHeight()) * 0.5f - (params.m_rrRect.top + params.m_rrRect.bottom) * 0.5f;
+            const float dx = float(canvas->DocumentWidth()) * 0.5f - (params.m_rcBounds.left + params.m_rcBounds.right) * 0.5f;
+            const float dy = float(canvas->DocumentHeight()) * 0.5f - (params.m_rcBounds.top + params.m_rcBounds.bottom) * 0.5f;
             const float a = params.m_rRotation * kTwoPi;
             const float sx = params.m_rScaleX, sy = params.m_rScaleY;
             float u = -dx * std::cos(-a) - -dy * std::sin(-a) + dx - (1.0f - sx) * dx;

@@ -57,7 +57,7 @@ bool PreviewChanged(const CXFormOverlayManagerFace::CXFormParams& params, const 
         return !(params.m_ptOffset == correctedOffset) || params.m_rRotation != -live.m_rRotation ||
                params.m_rScaleX != live.m_rScaleX || params.m_rScaleY != live.m_rScaleY;
     for (int i = 0; i < 4; ++i)
-        if (!(params.m_aCorners[i] == live.m_aCorners[i]))
+        if (!(params.m_aptCorners[i] == live.m_aCorners[i]))
             return true;
     return false;
 }
@@ -66,8 +66,8 @@ bool PreviewChanged(const CXFormOverlayManagerFace::CXFormParams& params, const 
 // makes the turn and the scale happen about the painted rectangle's centre.
 gCRPoint CentredOffset(const CXFormOverlayManagerFace::CXFormParams& params, double cw, double ch)
 {
-    const double rx = (double(params.m_rrRect.left) + params.m_rrRect.right) * 0.5;
-    const double ry = (double(params.m_rrRect.top) + params.m_rrRect.bottom) * 0.5;
+    const double rx = (double(params.m_rcBounds.left) + params.m_rcBounds.right) * 0.5;
+    const double ry = (double(params.m_rcBounds.top) + params.m_rcBounds.bottom) * 0.5;
     const double dx = cw * 0.5 - rx, dy = ch * 0.5 - ry;
     const double a = double(params.m_rRotation) * kTwoPi;
     const double sx = params.m_rScaleX, sy = params.m_rScaleY;
@@ -154,7 +154,7 @@ long CLayer::SetXFormOverlay()
 
     CXFormOverlayManagerFace::CXFormParams params;
     params.m_nFlags = 0x27u | (mode ? 0x40u : 0x08u);
-    params.m_rrRect = rect;
+    params.m_rcBounds = rect;
     if (renderer)
     {
         CDynamicTransformInfo live;
@@ -169,7 +169,7 @@ long CLayer::SetXFormOverlay()
     return overlay->AttachToObject(params, &CLayer::XFormCallbackProc, this, index);
 }
 
-long CLayer::XFormCallbackProc(void* context, long index, CXFormOverlayManagerFace::CXFormParams& params, long code)
+long CLayer::XFormCallbackProc(void* context, int64_t index, CXFormOverlayManagerFace::CXFormParams& params, long code)
 {
     auto* layer = static_cast<CLayer*>(context);
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
@@ -220,8 +220,8 @@ long CLayer::XFormCallbackProc(void* context, long index, CXFormOverlayManagerFa
             live.m_fMirrorH = params.m_fFlipH;
             live.m_fMirrorV = params.m_fFlipV;
             for (int i = 0; i < 4; ++i)
-                live.m_aCorners[i] = params.m_aCorners[i];
-            live.m_rcSource = params.m_rrRect;
+                live.m_aCorners[i] = params.m_aptCorners[i];
+            live.m_rcSource = params.m_rcBounds;
             live.m_nMode = mode;
             renderer->SetDynamicTransform(live);
             if (long r = canvas->GetDynamicTiles(region, index, renderer))

@@ -16,33 +16,50 @@ class CXFormOverlayManagerFace
 public:
     // What the overlay shows and edits: the object's rectangle and the
     // transform the user has made of it so far.
+    // All in canvas pixels. Flags: 0x01 move, 0x02 rotate, 0x04 scale,
+    // 0x08 edge handles, 0x20 flips, 0x40 free corners (the frame is
+    // m_aptCorners), 0x80 no free-corner alternative.
     struct CXFormParams
     {
-        uint32_t m_nFlags = 0;
-        gCRRect m_rrRect;
-        int32_t m_nWord1 = 0;
-        int32_t m_nWord2 = 0;
+        enum : uint32_t
+        {
+            kMove = 0x01,
+            kRotate = 0x02,
+            kScale = 0x04,
+            kEdgeHandles = 0x08,
+            kFlip = 0x20,
+            kFreeCorners = 0x40,
+            kNoFreeCorners = 0x80,
+        };
+        uint32_t m_nFlags = kMove | kRotate | kScale;
+        // The untransformed rectangle; its centre is the centre of scaling
+        // and turning of the frame.
+        gCRRect m_rcBounds;
+        // The pivot lies at the centre + m_ptPin + m_ptOffset.
+        gCRPoint m_ptPin;
         float m_rScaleX = 1.0f;
         float m_rScaleY = 1.0f;
         // In turns.
         float m_rRotation = 0.0f;
         gCRPoint m_ptOffset;
-        gCRPoint m_aCorners[4];
+        // Top-left, top-right, bottom-right, bottom-left.
+        gCRPoint m_aptCorners[4];
         int32_t m_fFlipH = 0;
         int32_t m_fFlipV = 0;
     };
-    // The change callback: (context, object index, record, code). Codes: 0
-    // attached, 1 detached, 2 and 4 start and end of a drag, 3 parameters
-    // changed, 6 and 7 settings or visibility changed, 8 and 9 Tab, 10
-    // cancel (the record holds the starting parameters again), 11 apply.
-    using XFormCallback = long (*)(void* context, long index, CXFormParams& params, long code);
+    // The change callback: (object, the cookie it attached with, record,
+    // code). Codes: 0 attached, 1 detached, 2 and 4 start and end of a drag,
+    // 3 parameters changed, 6 the move tool's transform mode changed, 7
+    // visibility changed, 8 and 9 Tab and Shift-Tab, 10 revert (to the
+    // record given), 11 apply. The answer is not looked at.
+    using XFormCallback = long (*)(void* object, int64_t cookie, CXFormParams& params, long code);
 
     virtual ~CXFormOverlayManagerFace() = default;
 
     // Shows the overlay over the record's rectangle, attached to the
     // object; the callback is told with code 0 first. 0 or an error.
-    virtual long AttachToObject(const CXFormParams& params, XFormCallback callback, void* context,
-                                long index) = 0;
+    virtual long AttachToObject(CXFormParams& params, XFormCallback callback, void* object,
+                                int64_t cookie) = 0;
 
     // The object the overlay is attached to; null when it is attached to
     // none.
@@ -68,6 +85,8 @@ public:
     // to an object, the keys. The key handler's non-zero answer is an
     // error; a widget in `handled` afterwards means the key was taken.
     virtual void SetHost(CWidget*) {}
+    // The widget it draws on; null before the backdrop gives it one.
+    virtual CWidget* Host() const { return nullptr; }
     virtual void SetImages(CImage*, CImage*, CImage*) {}
     virtual long ProcessData(uint32_t, const void*, int64_t, long) { return 0; }
     virtual long KeyProc(CWidget*&, uint32_t) { return 0; }

@@ -259,6 +259,10 @@ public:
     // Asks the user whether to stop the script being recorded before the
     // named action, which a recording cannot hold. 0.
     virtual long PromptForRecordCancellation(const gCString&) { return 0; }
+    // The workbench's popup pane goes before another pane shows, and before
+    // the transform overlay's frame; an interface without a workbench has
+    // none.
+    virtual void HideWorkbenchPopup() {}
 
 private:
     static std::map<uint32_t, CommandHandler>& CommandHandlers();
@@ -282,9 +286,6 @@ protected:
     void AddOpenPanel(CQK3PaneFace* pane) { m_aPanes.push_back(pane); }
     // Told before each delivery of a broadcast; tests record the order.
     virtual void WillDeliver(gCCmdTarget*, uint32_t) {}
-    // The workbench's popup pane goes before another pane shows; an
-    // interface without a workbench has none.
-    virtual void HideWorkbenchPopup() {}
 
     long m_nTooltipDelay = 500;
     long m_fPanelAnimation = 1;

@@ -942,3 +942,15 @@ inline constexpr uint32_t msgShadowEdited = 0xFF00114D;
 // opener named as its data.
 inline constexpr uint32_t msgColourPicked = 0xFF00114F;
 inline constexpr uint32_t msgColourPickedForSender = 0xFF00110F;
+
+// --- The move tool and the transform overlay ---
+// Set, value the new mode: the move tool's transform mode changed; the
+// overlay hands it to its object (code 6).
+inline constexpr uint32_t msgMoveToolModeChanged = 0xFF001188;
+// Set, value 1 or 0: the move tool offers its transform-mode choice, or
+// hides it while the overlay's object has no free corners.
+inline constexpr uint32_t msgMoveToolModeChoice = 0xFF00113E;
+// Get, value the address of an int32_t: 1 while the overlay's frame shows.
+inline constexpr uint32_t msgTransformOverlayShown = 0xFF001137;
+// To the interface, data the overlay: an object was attached to it.
+inline constexpr uint32_t msgXFormObjectAttached = 0xFF00113B;

@@ -396,7 +396,14 @@ TEST_F(CBackboneTest, ToolRequestsReachTheCurrentTool)
     EXPECT_EQ(current, backbone->m_pCurrentTool);
     ASSERT_EQ(backbone->ProcessData(msgForgetTool, nullptr, 0, 1), 0);
     EXPECT_EQ(backbone->m_pCurrentTool, nullptr);
-    // Without a move tool the move tool's mode is refused.
+    // The move tool's mode is set and read on the move tool, whichever tool
+    // is current; without a move tool it is refused.
+    int32_t mode = 2;
+    ASSERT_EQ(backbone->ProcessData(msgMoveToolMode, nullptr, Addr(&mode), 1), 0);
+    EXPECT_EQ(dynamic_cast<CTransToolBaseFace*>(backbone->GetTool(4910, 0))->TransformMode(), 2);
+    mode = -1;
+    ASSERT_EQ(backbone->ProcessData(msgMoveToolMode, nullptr, Addr(&mode), 0), 0);
+    EXPECT_EQ(mode, 2);
     backbone->m_aTools.RemoveAt(8, 1);
     delete backbone->GetTool(4910, 0);
     EXPECT_EQ(backbone->ProcessData(msgMoveToolMode, nullptr, Addr(&flag), 1), 6);

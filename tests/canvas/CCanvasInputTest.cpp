@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "CFakeSampleTool.h"
 #include "CFakeSelectionUtils.h"
 #include "CFakeStickerLayer.h"
 #include "CFakeTextLayer.h"
@@ -592,10 +593,9 @@ TEST_F(CanvasInputTest, TakingTheColourOfATransparentPixelChangesNothing)
     ASSERT_EQ(lit.SetupRenderer(), 0);
     ASSERT_EQ(lit.AttachEnvironment(nullptr, 0), 0);
     backbone.m_pRenderer = &lit;
-    CFakeTool sampler;
-    sampler.m_nType = 4909;
-    sampler.m_aProperties[3000000068u] = 1.0f;
-    sampler.m_aProperties[3000000069u] = 0.0f;
+    CFakeSampleTool sampler;
+    sampler.m_fCurrentLayer = 1;
+    sampler.m_fLit = 0;
     backbone.m_aTools = {&tool, &sampler};
     backbone.StoreSetting(msgSetCurrentColour, std::array<float, 3>{});
     backbone.StoreSetting(msgSetCurrentMetallicity, 0.0f);
@@ -625,6 +625,57 @@ TEST_F(CanvasInputTest, TakingTheColourOfATransparentPixelChangesNothing)
     EXPECT_FLOAT_EQ(rgb[2], 0x99 / 255.0f);
     ASSERT_EQ(backbone.CountOf(msgSetCurrentMetallicity), 1);
     EXPECT_FLOAT_EQ(backbone.Setting<float>(msgSetCurrentMetallicity), 51 / 255.0f);
+}
+
+// Driven by events, the sampler takes the colour under the pointer at the
+// press and at every move until the release, and paints nothing.
+TEST_F(CanvasInputTest, TheEventDrivenSamplerTakesColourUntilTheRelease)
+{
+    CQK3Renderer lit;
+    ASSERT_EQ(lit.SetupRenderer(), 0);
+    ASSERT_EQ(lit.AttachEnvironment(nullptr, 0), 0);
+    backbone.m_pRenderer = &lit;
+    CFakeSampleTool sampler;
+    sampler.m_fCurrentLayer = 1;
+    sampler.m_fLit = 0;
+    backbone.m_aTools = {&tool, &sampler};
+    canvas.m_pCurrentTool = &sampler;
+    backbone.StoreSetting(msgSetCurrentColour, std::array<float, 3>{});
+    auto* layer = dynamic_cast<CLayer*>(canvas.m_LayerManager.ActiveLayer());
+    ASSERT_NE(layer, nullptr);
+    CPaintCell paint;
+    paint.m_pxColour = CPixel(0xFF336699u);
+    {
+        CPaintCellNav nav(&layer->PaintCellMap(), nullptr);
+        nav.SetRandomCell(40, 30, &paint);
+    }
+    gCPoint origin(0, 0);
+    m_pBackdrop->DesktopToLocal(origin);
+    const auto pointAt = [&](int32_t x, int32_t y) { app.m_ptCursor = gCPoint(x - origin.x, y - origin.y); };
+
+    CWidget* capture = nullptr;
+    gCPoint point(10, 20);
+    pointAt(10, 20); // a transparent cell: nothing to take
+    app.Touch(Stylus::Sample(10, 20));
+    EXPECT_EQ(CCanvas::CanvasLDownDynamic(&canvas, m_pArea, capture, point), 0);
+    EXPECT_EQ(canvas.m_pStrokeTool, &sampler);
+    EXPECT_EQ(CBackdrop::TopModal(), m_pArea);
+    EXPECT_EQ(backbone.CountOf(msgSetCurrentColour), 0);
+    pointAt(40, 30);
+    EXPECT_EQ(CCanvas::CanvasMouseMoveDynamic(&canvas, m_pArea, capture, point), 0);
+    ASSERT_EQ(backbone.CountOf(msgSetCurrentColour), 1);
+    const auto rgb = backbone.Setting<std::array<float, 3>>(msgSetCurrentColour);
+    EXPECT_FLOAT_EQ(rgb[2], 0x99 / 255.0f);
+    app.m_fLButtonDown = 0;
+    EXPECT_EQ(CCanvas::CanvasLUpDynamic(&canvas, m_pArea, capture, point), 0);
+    EXPECT_EQ(canvas.m_pStrokeTool, nullptr);
+    EXPECT_EQ(canvas.m_fAcceptRightButton, 1);
+    EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+    // After the release a move takes nothing.
+    EXPECT_EQ(CCanvas::CanvasMouseMoveDynamic(&canvas, m_pArea, capture, point), 0);
+    EXPECT_EQ(backbone.CountOf(msgSetCurrentColour), 1);
+    EXPECT_TRUE(tool.m_aCalls.empty());
+    EXPECT_TRUE(undo.m_aRecords.empty());
 }
 
 TEST_F(CanvasInputTest, RequestsPressAtTheStylusAndHoverAtThePointer)

@@ -102,7 +102,8 @@ protected:
         m_Owners.m_fEditing = state == EState::kText ? 1 : 0;
         if (state == EState::kOverlay)
         {
-            ASSERT_EQ(m_Backbone.m_XFormOverlay.AttachToObject({}, nullptr, &m_Canvas, 0), 0);
+            CXFormOverlayManagerFace::CXFormParams params;
+            ASSERT_EQ(m_Backbone.m_XFormOverlay.AttachToObject(params, nullptr, &m_Canvas, 0), 0);
         }
         if (state == EState::kSelecting || state == EState::kNoSelection)
             m_Owners.m_nTool = 4922;

@@ -113,14 +113,14 @@ TEST_F(LayerManagerXFormTest, AGroupAttachesOverItsMembersPaintedBounds)
     Paint(At(0), 60, 60); // outside the group
     ASSERT_EQ(m_Manager.SetXFormOverlay(4), 0);
     ASSERT_EQ(Attached(), &m_Manager);
-    EXPECT_EQ(m_Backbone.m_XFormOverlay.m_Params.m_rrRect, gCRRect(10.0f, 5.0f, 31.0f, 13.0f));
+    EXPECT_EQ(m_Backbone.m_XFormOverlay.m_Params.m_rcBounds, gCRRect(10.0f, 5.0f, 31.0f, 13.0f));
     EXPECT_EQ(m_Backbone.m_XFormOverlay.m_Params.m_nFlags, 0x2Fu);
     EXPECT_EQ(m_Backbone.m_XFormOverlay.m_nIndex, 4);
 
     // The whole document takes every layer.
     m_Backbone.m_XFormOverlay = CFakeXFormOverlayManager();
     ASSERT_EQ(m_Manager.SetXFormOverlay(-1), 0);
-    EXPECT_EQ(m_Backbone.m_XFormOverlay.m_Params.m_rrRect, gCRRect(10.0f, 5.0f, 61.0f, 61.0f));
+    EXPECT_EQ(m_Backbone.m_XFormOverlay.m_Params.m_rcBounds, gCRRect(10.0f, 5.0f, 61.0f, 61.0f));
     EXPECT_EQ(m_Backbone.m_XFormOverlay.m_Params.m_nFlags, 0xAFu);
 }
 

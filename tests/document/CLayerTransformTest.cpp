@@ -142,7 +142,7 @@ TEST_F(LayerTransformTest, TheOverlayRectangleIsCutToTheCanvasAndCentredOnThePai
         ASSERT_EQ(m_Backbone.m_XFormOverlay.m_pAttached, &layer);
         const CParams& params = m_Backbone.m_XFormOverlay.m_Params;
         // 280 cut by 40 on each side, then moved by (200 - 300) / 2.
-        EXPECT_EQ(params.m_rrRect, gCRRect(0.0f, 20.0f, 200.0f, 41.0f));
+        EXPECT_EQ(params.m_rcBounds, gCRRect(0.0f, 20.0f, 200.0f, 41.0f));
         EXPECT_EQ(params.m_nFlags, mode ? 0x67u : 0x2Fu);
         EXPECT_EQ(params.m_rScaleX, 1.0f);
         EXPECT_EQ(params.m_rRotation, 0.0f);
@@ -186,7 +186,7 @@ TEST_F(LayerTransformTest, ASelectionLimitsTheOverlayExceptWhileANewLayerIsPlace
         m_Backbone.m_XFormOverlay = CFakeXFormOverlayManager();
         ASSERT_EQ(layer.SetXFormOverlay(), 0);
         ASSERT_EQ(m_Backbone.m_XFormOverlay.m_pAttached, &layer);
-        EXPECT_EQ(m_Backbone.m_XFormOverlay.m_Params.m_rrRect, c.rect);
+        EXPECT_EQ(m_Backbone.m_XFormOverlay.m_Params.m_rcBounds, c.rect);
     }
     m_Canvas.m_fHasSelectionMask = 0;
     m_Canvas.m_pSelectionMask = nullptr;
@@ -374,7 +374,7 @@ TEST_F(LayerTransformTest, EnterInCornerModeOnATextLayerAsksInsteadOfApplying)
     ASSERT_EQ(layer.SetXFormOverlay(), 0);
     layer.SetLayerType(CLayerBase::kLayerText);
     CFakeXFormOverlayManager& overlay = m_Backbone.m_XFormOverlay;
-    overlay.m_Params.m_aCorners[2] = gCRPoint(80.0f, 60.0f);
+    overlay.m_Params.m_aptCorners[2] = gCRPoint(80.0f, 60.0f);
     EXPECT_EQ(overlay.Play(11), 0);
     overlay.DetachFrom(&layer, 0);
     EXPECT_EQ(m_UI.CountOf(msgAskRasterise), 1);

@@ -2,16 +2,22 @@
 #include <utility>
 
 #include "CTestTool.h"
+#include "CTransToolBaseFace.h"
 #include "CVTLBackbone.h"
 
 // The move, rotate and zoom tools as far as the backbone sees them: they
-// paint nothing and their size limits are both 1.
-class CTestTransformTool : public CTestTool
+// paint nothing, their size limits are both 1, and they keep every
+// transform mode they are given.
+class CTestTransformTool : public CTestTool, public CTransToolBaseFace
 {
 public:
     using CTestTool::CTestTool;
     float SizeLowLimit() override { return 1.0f; }
     float SizeHighLimit() override { return 1.0f; }
+    long TransformMode() const override { return m_nMode; }
+    void SetTransformMode(long mode) override { m_nMode = mode; }
+
+    long m_nMode = 0;
 };
 
 // Test tools registered with the backbone's tool factory for every type,

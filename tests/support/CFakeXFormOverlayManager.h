@@ -22,9 +22,9 @@ public:
         long m_nB;
     };
 
-    long AttachToObject(const CXFormParams& params, XFormCallback callback, void* context, long index) override
+    long AttachToObject(CXFormParams& params, XFormCallback callback, void* context, int64_t index) override
     {
-        m_aCalls.push_back({"AttachToObject", context, index, 0});
+        m_aCalls.push_back({"AttachToObject", context, long(index), 0});
         m_Params = params;
         m_pfnCallback = callback;
         m_pAttached = context;
@@ -92,7 +92,7 @@ public:
     long m_nKeyAnswer = 0;
     CXFormParams m_Params;
     XFormCallback m_pfnCallback = nullptr;
-    long m_nIndex = -1;
+    int64_t m_nIndex = -1;
     long m_fVisible = 1;
     std::vector<CCall> m_aCalls;
 };

@@ -1,0 +1,3 @@
+#include "CMoveTool.h"
+
+CMoveTool::~CMoveTool() = default;

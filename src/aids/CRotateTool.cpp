@@ -1,0 +1,3 @@
+#include "CRotateTool.h"
+
+CRotateTool::~CRotateTool() = default;

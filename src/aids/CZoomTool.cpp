@@ -1,0 +1,3 @@
+#include "CZoomTool.h"
+
+CZoomTool::~CZoomTool() = default;
