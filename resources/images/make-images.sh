@@ -570,3 +570,11 @@ convert -size 200x11 xc:black -fill white \
 convert -size 20x16 xc:none -fill '#d8b04a' -stroke '#7a5a14' -strokewidth 1 \
   -draw 'polygon 1,3 7,3 9,5 18,5 18,14 1,14' \
   -strip -define png:exclude-chunks=date,time PNG32:group-drag.png
+# What one layer drag in sixteen uncovers where the dragged thumbnail was
+# (113110): a smiling dab of yellow paint with a wet highlight, 80 x 60.
+convert -size 80x60 xc:none \
+  -fill '#f2c230' -stroke '#b08410' -strokewidth 1 -draw 'circle 40,30 40,9' \
+  -stroke none -fill '#fbe68c' -draw 'circle 33,22 33,18' \
+  -fill '#5a3c08' -draw 'circle 33,28 33,26' -draw 'circle 47,28 47,26' \
+  -fill none -stroke '#5a3c08' -strokewidth 2 -draw 'arc 30,26 50,42 20,160' \
+  -strip -define png:exclude-chunks=date,time PNG32:layer-row-surprise.png

@@ -207,6 +207,10 @@ long CVTLBackbone::NewProject(CProjectInfo* record, const void* data, int64_t va
     m_piProject.m_nHeight = record->m_nHeight;
     m_piProject.m_csName = record->m_csName;
     m_piProject.m_refFile = record->m_refFile;
+    // The canvas settings are the caller's, as a rule on its stack: the
+    // document keeps its own copy of them, and the live record never points
+    // at them.
+    m_piProject.m_pCanvasInfo = nullptr;
     if (record->m_rResolution != m_piProject.m_rResolution)
     {
         (void)Own(msgResolution, AsValue(&record->m_rResolution)); // stores it

@@ -6,6 +6,7 @@
 #include "CAppBase.h"
 #include "CCoWidget.h"
 #include "CColourSpace.h"
+#include "CLayerThumbnailBox.h"
 #include "CLayerGroupProperties.h"
 #include "CProjectInfo.h"
 #include "CQK2Button.h"
@@ -59,12 +60,10 @@ long CQK3LayerPane::RowHeight() const
 
 void CQK3LayerPane::TakeThumbnailSize(long width, long height)
 {
-    const gCRect fitted =
-        gCRect::FitInside(gCRect(0, 0, int32_t(width), int32_t(height)), gCRect(0, 0, kThumbBoxWidth, kThumbBoxHeight));
-    long size[2] = {fitted.Width(), fitted.Height()};
-    (void)Set(msgLayerThumbnailSize, At(size));
-    m_nThumbWidth = int32_t(size[0]);
-    m_nThumbHeight = int32_t(size[1]);
+    gCPoint fitted;
+    (void)CLayerThumbnailBox::SetLayerThumbnailSize(width, height, fitted); // the rows take the size anyway
+    m_nThumbWidth = fitted.x;
+    m_nThumbHeight = fitted.y;
 }
 
 // --- Colours ---

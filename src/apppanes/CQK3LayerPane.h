@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "CLayerThumbnailBox.h"
 #include "CPixel.h"
 #include "CQK3ControlPane.h"
 #include "gCArray.h"
@@ -158,8 +159,8 @@ public:
     static constexpr uint32_t kDataIndex = 2;
 
     // The thumbnail box and the row heights.
-    static constexpr long kThumbBoxWidth = 95;
-    static constexpr long kThumbBoxHeight = 60;
+    static constexpr long kThumbBoxWidth = CLayerThumbnailBox::kLayerWidth;
+    static constexpr long kThumbBoxHeight = CLayerThumbnailBox::kLayerHeight;
     static constexpr long kRowMargin = 20;
     static constexpr long kMinRowHeight = 66;
     static constexpr long kNameHeight = 14;
@@ -231,6 +232,8 @@ public:
     // dragged group shows (with the group's name in kGroupNameID).
     static constexpr int32_t kDropArrowID = 113007;
     static constexpr int32_t kGroupDragImageID = 113087;
+    // Under a layer row's thumbnail, hidden until a drag uncovers it.
+    static constexpr int32_t kSurpriseID = 113110;
     // Left press on a thumbnail: a drag moves the layer, else the release
     // selects it. Always 0; the thumbnail takes the press.
     static long ThumbClick(void* pane, CWidget* widget, CWidget*& handled, gCPoint& point);

@@ -17,6 +17,7 @@
 #include "CQK2Button.h"
 #include "CQK3LayerPane.h"
 #include "CQK3ScrollBar.h"
+#include "CRandom.h"
 #include "CRedrawHold.h"
 #include "CStretcher.h"
 #include "CTimer.h"
@@ -206,6 +207,9 @@ CQK3LayerPane::EDragEnd CQK3LayerPane::RunDrag(CWidget* held, CWidget* pressed, 
     CDragHold hold(backdrop, m_nDragDepth);
     const CLifeToken::CCheck live = LiveCheck();
     long last = PointerY(app, m_pViewport);
+    CRandom random;
+    if (!group)
+        random.Randomize();
     std::unique_ptr<CWidget> image;
     CWidget* arrow = nullptr;
     CWidget* shownImage = nullptr;
@@ -276,6 +280,10 @@ CQK3LayerPane::EDragEnd CQK3LayerPane::RunDrag(CWidget* held, CWidget* pressed, 
             {
                 if (CWidget* controls = pressed->Parent()->FindByID(kControlHolderID))
                     (void)controls->SetOpacity(0, 1);
+                // One drag in sixteen finds something in the gap; it stays
+                // until the row is built again.
+                if (CWidget* surprise = pressed->Parent()->FindByID(kSurpriseID))
+                    (void)surprise->SetVisibility((random.Next() & 15) == 10 ? 1 : 0, 0);
                 (void)pressed->SetVisibility(0, 1);
             }
             if (arrow)

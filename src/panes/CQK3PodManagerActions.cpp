@@ -327,7 +327,9 @@ long CQK3PodManager::HandlePanelStateChange(CQK3Pane* pane, long hidden, long re
     (void)pod->Root()->SetVisibility(hidden ? 1 : 0, 0);
     (void)pod->VisibilityChanging(hidden ? 0 : 1);
     (void)PositionPods(GetEdgeForPod(pod));
-    (void)pod->Root()->InvalidateTotal(1);
+    // The pods of the edge moved up or down to take or leave its room: the
+    // places they left must be drawn again too.
+    (void)(m_pPodContainer ? m_pPodContainer : pod->Root())->InvalidateTotal(1);
     return 0;
 }
 

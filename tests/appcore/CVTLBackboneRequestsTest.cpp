@@ -1,4 +1,5 @@
 #include "BackbonePayload.h"
+#include "CCanvasInfo.h"
 #include "BackboneTestSupport.h"
 #include "CTabletServices.h"
 #include "MessageIds.h"
@@ -141,6 +142,76 @@ TEST_F(CBackboneTest, EveryLimitOfTheRequestsIsHeld)
         EXPECT_EQ(backbone->m_piProject.m_nWidth, c.storedWidth);
         EXPECT_EQ(backbone->m_piProject.m_rResolution, c.storedDPI);
     }
+}
+
+TEST_F(CBackboneTest, ResolutionAndUnitChangesMarkThePaintingModified)
+{
+    auto backbone = Started();
+    struct SCase
+    {
+        uint32_t id;
+        float dpi;
+        int32_t unit;
+        float storedDPI;
+        int32_t storedUnit;
+    };
+    for (const SCase c : {SCase{msgResolution, 5.0f, 0, 10.0f, 0}, SCase{msgResolution, 6001.0f, 0, 6000.0f, 0},
+                          SCase{msgUnits, 0.0f, 2, 6000.0f, 2}, SCase{msgUnits, 0.0f, 3, 6000.0f, 3}})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.id << std::dec << " " << c.dpi << " " << c.unit);
+        backbone->m_piProject.m_fModified = 0;
+        float dpi = c.dpi;
+        int32_t unit = c.unit;
+        const int64_t value = c.id == msgResolution ? Addr(&dpi) : Addr(&unit);
+        ASSERT_EQ(backbone->ProcessData(c.id, nullptr, value, 1), 0);
+        EXPECT_EQ(backbone->m_piProject.m_rResolution, c.storedDPI);
+        EXPECT_EQ(backbone->m_piProject.m_nUnits, c.storedUnit);
+        int32_t modified = -1;
+        ASSERT_EQ(backbone->ProcessData(msgModified, nullptr, Addr(&modified), 0), 0);
+        EXPECT_EQ(modified, 1);
+        // A get changes nothing.
+        backbone->m_piProject.m_fModified = 0;
+        ASSERT_EQ(backbone->ProcessData(c.id, nullptr, value, 0), 0);
+        EXPECT_EQ(backbone->m_piProject.m_fModified, 0);
+    }
+    // The flag set and cleared by hand, and set by the painting-changed
+    // message.
+    for (int32_t flag : {1, 0})
+    {
+        int32_t set = flag;
+        ASSERT_EQ(backbone->ProcessData(msgModified, nullptr, Addr(&set), 1), 0);
+        EXPECT_EQ(backbone->m_piProject.m_fModified, flag);
+    }
+    ASSERT_EQ(backbone->ProcessData(msgDocumentModified, nullptr, 0, 1), 0);
+    EXPECT_EQ(backbone->m_piProject.m_fModified, 1);
+}
+
+TEST_F(CBackboneTest, ANewPaintingTakesTheRecordsValuesButNotItsBorrowedCanvasInfo)
+{
+    auto backbone = Started();
+    backbone->m_piProject.m_fModified = 1;
+    {
+        // The caller's canvas settings and record live on its stack only.
+        CCanvasInfo canvas;
+        canvas.m_csPresetName = gCString(u"Rough");
+        CProjectInfo record(640, 480, gCString(u"Harbour"), gCString(), &canvas);
+        record.m_refFile = gCFRef(gCString(u"/paintings/harbour.ptg"));
+        record.m_rResolution = 150.0f;
+        record.m_nUnits = 1;
+        ASSERT_EQ(backbone->ProcessData(msgCreateProject, nullptr, Addr(&record), 1), 0);
+        EXPECT_EQ(record.m_pCanvasInfo, &canvas) << "the caller's record is the caller's";
+        EXPECT_EQ(std::get<0>(g_stages.m_aLast["canvas"]), msgCreateProject);
+        EXPECT_EQ(std::get<1>(g_stages.m_aLast["canvas"]), Addr(&record)) << "the canvas is handed the record";
+    }
+    const CProjectInfo& live = backbone->m_piProject;
+    EXPECT_EQ(live.m_pCanvasInfo, nullptr);
+    EXPECT_EQ(live.m_nWidth, 640);
+    EXPECT_EQ(live.m_nHeight, 480);
+    EXPECT_TRUE(live.m_csName == gCString(u"Harbour"));
+    EXPECT_TRUE(live.m_refFile.FileReference() == gCString(u"/paintings/harbour.ptg"));
+    EXPECT_EQ(live.m_rResolution, 150.0f);
+    EXPECT_EQ(live.m_nUnits, 1);
+    EXPECT_EQ(live.m_fModified, 0) << "a new painting has no changes, though its resolution and unit changed";
 }
 
 TEST_F(CBackboneTest, UndoDoesNothingDuringAStrokeOrAViewDrag)

@@ -86,6 +86,9 @@ TEST_F(CCanvasTest, UnitsConvertAtTheResolution)
     } toPixels[] = {
         {7.4f, 300, 0, 7}, {1.0f, 300, 1, 300}, {2.5f, 300, 2, 30}, {2.54f, 100, 3, 100}, {1.0f, 300, 4, 0},
         {-2.5f, 1, 0, -3},
+        // 2 inches, 50.8 mm and 5.08 cm at 150 dpi are 300 pixels; halves go
+        // away from zero.
+        {2.0f, 150, 1, 300}, {50.8f, 150, 2, 300}, {5.08f, 150, 3, 300}, {0.5f, 3, 1, 2}, {-0.5f, 3, 1, -2},
     };
     for (const auto& c : toPixels)
         EXPECT_EQ(CCanvas::GetPixelsFromOtherUnit(c.value, c.resolution, c.unit), c.pixels) << c.unit;
@@ -97,7 +100,7 @@ TEST_F(CCanvasTest, UnitsConvertAtTheResolution)
         float value;
     } fromPixels[] = {
         {5, 300, 0, 5.0f}, {300, 300, 1, 1.0f}, {300, 300, 2, 25.4f}, {300, 300, 3, 2.54f}, {300, 300, -1, 0.0f},
-        {300, 0, 1, 0.0f},
+        {300, 0, 1, 0.0f}, {300, 150, 1, 2.0f}, {300, 150, 2, 50.8f}, {300, 150, 3, 5.08f},
     };
     for (const auto& c : fromPixels)
         EXPECT_FLOAT_EQ(CCanvas::GetUnitValueFromPixels(c.pixels, c.resolution, c.unit), c.value) << c.unit;

@@ -3,7 +3,9 @@
 // button under the list, painted on, hidden and shown again from its eye, a
 // hiding taken back with Ctrl+Z and the eye still working after it, its
 // opacity dragged down, and the pane back exactly where it was at the next
-// start; and a layer dragged above another, taken back with Ctrl+Z.
+// start; a layer dragged above another, taken back with Ctrl+Z; the layers
+// pod standing in for the closed pane; and the low rows of a wide painting
+// named at the start.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -14,12 +16,23 @@
 #include <vector>
 #include <string>
 
+#include <QApplication>
 #include <QImage>
 #include <QRect>
 
+#include <filesystem>
+
+#include "CImageCodecService.h"
+#include "CLayer.h"
+#include "CPaintCellNav.h"
+#include "CPaintingWorld.h"
+#include "CQK3ProjectIO.h"
+#include "CQtImageCodecService.h"
+#include "CScopedService.h"
 #include "PictureChecks.h"
 #include "PickerSession.h"
 #include "PigmoraSession.h"
+#include "gCFTypeList.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace layerpanexvfb
@@ -325,6 +338,163 @@ TEST(Pigmora, DraggingALayerRowAboveAnotherPutsItsPaintOnTopAndUndoPutsItBack)
         window, [&](const QImage& shot) { return picturechecks::Difference(PaintAt(shot, crossing), top) < 40; });
     EXPECT_LT(picturechecks::Difference(PaintAt(undone, crossing), top), 40)
         << "the second stroke is on top again: " << picturechecks::Hex(PaintAt(undone, crossing));
+    EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+
+// The smallest rectangle holding every pixel of the area that shows the
+// paint now and did not before; empty when none does.
+QRect PaintBox(const QImage& before, const QImage& after, const QRect& area, QRgb paint)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (picturechecks::Difference(after.pixel(x, y), paint) < 50 &&
+                picturechecks::Difference(before.pixel(x, y), after.pixel(x, y)) > 40)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A zig-zag drag from side to side down the band, dense enough to cover it.
+std::vector<QPoint> Patch(int left, int right, int top, int bottom)
+{
+    std::vector<QPoint> path;
+    for (int y = top, k = 0; y <= bottom; y += 8, ++k)
+        path.push_back(QPoint(k % 2 ? right : left, y));
+    return path;
+}
+
+TEST(Pigmora, TheLayersPodShowsTheActiveLayerWhileThePaneIsClosedAndBringsItBack)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage blank = session.Settled(window);
+    const QSize size = session.Size(window);
+    // The pods stand at the window's right edge; the paint stays well
+    // left of them.
+    const QRect edge(size.width() - 170, 0, 170, size.height());
+    ASSERT_GT(edge.left(), 500);
+
+    // A broad band of paint across the top of the painting, so that it
+    // shows in a thumbnail a few dozen pixels wide.
+    const QRect upper(100, 110, 420, 160);
+    ASSERT_TRUE(pickersession::Drag(session, window, Patch(130, 480, 130, 250)));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage painted = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, upper) > 5000; });
+    ASSERT_GT(Changed(blank, painted, upper), 5000) << "the drag painted";
+    const QRgb paint = PaintAt(painted, QPoint(300, 190));
+    // The pane is closed from the start: its pod shows the paint in its
+    // thumbnail, no larger than 44 x 28.
+    const QImage podPainted = session.Settled(
+        window, [&](const QImage& shot) { return !PaintBox(blank, shot, edge, paint).isEmpty(); });
+    const QRect thumb = PaintBox(blank, podPainted, edge, paint);
+    ASSERT_FALSE(thumb.isEmpty()) << "the pod's thumbnail shows the paint " << picturechecks::Hex(paint);
+    EXPECT_LE(thumb.width(), 44);
+    EXPECT_LE(thumb.height(), 28);
+
+    // Window > Layers opens the pane and the pod goes; a second band is
+    // painted lower down; Window > Layers puts the pane away, and the pod
+    // shows again with the layer as it is now, both bands.
+    ASSERT_TRUE(session.ClickBarItem(window, "Window"));
+    ASSERT_TRUE(session.ClickMenuItem("Layers"));
+    const SPane pane = FindPane(session, window);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE);
+    // Where the pane's window does not lie over it, the pod's place shows
+    // the paper again.
+    const QRect onScreen = thumb.translated(Geometry(session.Connection(), window).topLeft() +
+                                            session.Content(window).topLeft());
+    if (!pane.place.intersects(onScreen))
+    {
+        const QImage open = session.Settled(
+            window, [&](const QImage& shot) { return PaintBox(blank, shot, thumb, paint).isEmpty(); });
+        EXPECT_TRUE(PaintBox(blank, open, thumb, paint).isEmpty()) << "the pod went with the pane open";
+    }
+    ASSERT_TRUE(pickersession::Drag(session, window, Patch(130, 480, 300, 400)));
+    ASSERT_TRUE(Rest(session, window, 300));
+    ASSERT_TRUE(session.ClickBarItem(window, "Window"));
+    ASSERT_TRUE(session.ClickMenuItem("Layers"));
+    EXPECT_TRUE(WaitUntil([&] { return ShownWindows(session.Connection()).count(pane.window) == 0; },
+                          kXvfbPatienceMs, 50))
+        << "the pane went";
+    // The pods may be laid out anew as the pane goes: the pod is wherever
+    // its paint is.
+    const auto both = [&](const QImage& shot)
+    {
+        const QRect now = PaintBox(blank, shot, edge, paint);
+        return now.height() > thumb.height() + 2 && now.height() <= 28 && now.width() <= 44;
+    };
+    const QImage closed = session.Settled(window, both);
+    EXPECT_TRUE(both(closed)) << "the pod shows both bands: " << PaintBox(blank, closed, edge, paint).height()
+                              << " pixels of paint high, the first band " << thumb.height();
+
+    // A click on the pod brings the pane back.
+    const QPoint pod = PaintBox(blank, closed, edge, paint).center();
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, pod.x(), pod.y()) + " click 1"));
+    const SPane back = FindPane(session, window);
+    EXPECT_NE(back.window, XCB_WINDOW_NONE) << "the click on the pod opened the pane";
+    EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+
+// A painting of one white paint layer, width x height, written by the
+// program's own saver under the name.
+void SaveWhitePainting(const std::filesystem::path& file, const char16_t* name, int32_t width, int32_t height)
+{
+    int argc = 1;
+    QApplication application(argc, g_argv);
+    CQtImageCodecService codecs;
+    CScopedService<CImageCodecService> installCodecs(&codecs);
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    CPaintingDoubles painting;
+    ASSERT_EQ(painting.MakeDocument(width, height), 0);
+    auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
+    ASSERT_NE(layer, nullptr);
+    {
+        CPaintCell white;
+        white.m_pxColour = CPixel(0xFFFFFFFFu);
+        const gCRect all(0, 0, width, height);
+        CPaintCellNav(&layer->PaintCellMap(), &all).Fill(white);
+    }
+    CProjectInfo request;
+    request.m_csName = gCString(name);
+    request.m_refFile = gCFRef(gCString(file.c_str()));
+    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
+    gCFTypeList::ClearOSImageTypeList();
+}
+
+TEST(Pigmora, AWidePaintingNamedAtTheStartTitlesTheWindowAndGetsLowLayerRows)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pigmora-wide-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::unique_ptr<void, std::function<void(void*)>> cleanup(reinterpret_cast<void*>(1), [&](void*)
+                                                              { std::filesystem::remove_all(folder); });
+    const std::filesystem::path file = folder / "Strand.ptg";
+    ASSERT_NO_FATAL_FAILURE(SaveWhitePainting(file, u"Strand", 4000, 100));
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({file.string()})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Strand");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "no window titled by the painting's name";
+
+    ASSERT_TRUE(session.ClickBarItem(window, "Window"));
+    ASSERT_TRUE(session.ClickMenuItem("Layers"));
+    const SPane pane = FindPane(session, window);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE);
+    // The one row is highlighted: its height is the run of tinted pixels
+    // down the row beside its thumbnail, where no control stands.
+    const int x = kContents.x() + kFirstRow.x() + 100;
+    const auto rowHeight = [&](const QImage& shot)
+    {
+        int run = 0;
+        for (int y = kContents.y(); y < shot.height(); ++y)
+            run += picturechecks::Tinted(shot, QRect(x, y, 1, 1));
+        return run;
+    };
+    const QImage shot = PaneShot(session, pane, [&](const QImage& now) { return rowHeight(now) > 0; });
+    // The row's rim, a pixel at its top and bottom, may take no tint.
+    EXPECT_GE(rowHeight(shot), 64) << "a 95 x 2 thumbnail gets the lowest row";
+    EXPECT_LE(rowHeight(shot), 66) << "a 95 x 2 thumbnail gets the lowest row";
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 } // namespace layerpanexvfb
