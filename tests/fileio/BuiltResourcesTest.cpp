@@ -169,10 +169,11 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // preview, swatch and four sliders (8).
     // The fill tool's fill types and gradient shapes, each a list of names,
     // a list of pictures and the pictures (12); the move tool's transform
-    // modes likewise (5).
+    // modes likewise (5). The layers pod's thumbnail and label holder, and
+    // the layer row's hidden picture with its widget (4).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
-                                               + 5 + 1 + 6 + 6 + 8 + 12 + 5);
+                                               + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -178,12 +178,13 @@ bool Differs(QRgb a, QRgb b)
     return picturechecks::Difference(a, b) > 6;
 }
 
-QRect ChangedArea(const QImage& before, const QImage& after)
+// The pixels that changed, but for those inside `ignored`.
+QRect ChangedArea(const QImage& before, const QImage& after, const QRect& ignored = QRect())
 {
     QRect area;
     for (int y = 0; y < before.height() && y < after.height(); ++y)
         for (int x = 0; x < before.width() && x < after.width(); ++x)
-            if (Differs(before.pixel(x, y), after.pixel(x, y)))
+            if (!ignored.contains(x, y) && Differs(before.pixel(x, y), after.pixel(x, y)))
                 area |= QRect(x, y, 1, 1);
     return area;
 }
@@ -219,7 +220,11 @@ TEST(Pigmora, ADragPaintsTheStartColourAlongItsPathAndUndoGivesTheBlankPaintingB
         ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 300 + 15 * step, 300 + 5 * step)));
     ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
-    const QRect changed = ChangedArea(before, after);
+    // The layers pod at the right edge shows the layer it stands for, so
+    // the stroke shows there too, in small.
+    const QRect layersPod(1156, 634, 130, 40);
+    EXPECT_FALSE(ChangedArea(before, after).intersected(layersPod).isEmpty()) << "the layers pod missed the stroke";
+    const QRect changed = ChangedArea(before, after, layersPod);
     ASSERT_FALSE(changed.isEmpty()) << "the drag left no paint";
     // Paint along the path and nowhere else: within the brush's reach of it.
     EXPECT_TRUE(QRect(QPoint(300 - 40, 300 - 40), QPoint(600 + 40, 400 + 40)).contains(changed))
