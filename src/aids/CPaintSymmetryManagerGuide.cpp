@@ -4,6 +4,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
+#include "CHostDrawnArea.h"
 #include "CLine.h"
 #include "CPaintSymmetryManager.h"
 #include "CQK3UIManagerFace.h"
@@ -33,32 +34,6 @@ gCRPoint Along(const gCRPoint& c, float alpha, float length)
 {
     return gCRPoint(c.x + length * std::sin(alpha), c.y + length * std::cos(alpha));
 }
-
-// The host as the line code invalidates it: a plain container passes its
-// own invalidations to its children alone, while the guide is drawn by the
-// host itself, so the areas go straight to its parent.
-class CHostArea : public CWidgetFace
-{
-public:
-    explicit CHostArea(CWidget* host) : m_pHost(host) {}
-    int32_t Width() override { return m_pHost->Width(); }
-    int32_t Height() override { return m_pHost->Height(); }
-    long InvalidateArea(const gCRect& rect, long redraw) override
-    {
-        CWidget* parent = m_pHost->Parent();
-        if (!parent)
-            return 0;
-        gCRect area = rect.Intersection(gCRect(0, 0, m_pHost->Width(), m_pHost->Height()));
-        m_pHost->LocalToParent(area);
-        if (area.IsEmpty())
-            return redraw ? m_pHost->PassRedraw() : 0;
-        return parent->PassInvalidatedAreaToParent(area, redraw);
-    }
-    long PassRedraw() override { return m_pHost->PassRedraw(); }
-
-private:
-    CWidget* m_pHost;
-};
 
 long GuideRound(float v)
 {
@@ -137,7 +112,7 @@ void CPaintSymmetryManager::InvalidateOrRender(const gCRect* rect, CImage* image
         gCRPoint notice = centre;
         (void)SetUIData(kMsgGuideMoved, this, int64_t(intptr_t(&notice))); // a notice to the puck
     }
-    CHostArea area(m_pHost);
+    CHostDrawnArea area(m_pHost);
     for (size_t i = 0; i < angles.size(); ++i)
     {
         const bool tick = i >= rays;

@@ -9,6 +9,7 @@
 #include "CBackdrop.h"
 #include "CCanvas.h"
 #include "CColourSpace.h"
+#include "CHostDrawnArea.h"
 #include "CImage.h"
 #include "CLine.h"
 #include "CQK3UIManagerFace.h"
@@ -57,32 +58,6 @@ template <class T> T* Address(int64_t value)
 {
     return reinterpret_cast<T*>(static_cast<intptr_t>(value));
 }
-
-// The host as the line code invalidates it: a plain container passes its
-// own invalidations to its children alone, while the frame is drawn by the
-// host itself, so the areas go straight to its parent.
-class CHostArea : public CWidgetFace
-{
-public:
-    explicit CHostArea(CWidget* host) : m_pHost(host) {}
-    int32_t Width() override { return m_pHost->Width(); }
-    int32_t Height() override { return m_pHost->Height(); }
-    long InvalidateArea(const gCRect& rect, long redraw) override
-    {
-        CWidget* parent = m_pHost->Parent();
-        if (!parent)
-            return 0;
-        gCRect area = rect.Intersection(gCRect(0, 0, m_pHost->Width(), m_pHost->Height()));
-        m_pHost->LocalToParent(area);
-        if (area.IsEmpty())
-            return redraw ? m_pHost->PassRedraw() : 0;
-        return parent->PassInvalidatedAreaToParent(area, redraw);
-    }
-    long PassRedraw() override { return m_pHost->PassRedraw(); }
-
-private:
-    CWidget* m_pHost;
-};
 
 // The area a handle image covers when drawn turned by `turns` about a
 // point, with a pixel to spare on each side.
@@ -453,7 +428,7 @@ void CXFormOverlayManager::InvalidateFrame(const gCRPoint frame[4]) const
 {
     if (!m_pHost)
         return;
-    CHostArea area(m_pHost);
+    CHostDrawnArea area(m_pHost);
     for (int i = 0; i < 4; ++i)
         CLine::InvalidateLine(frame[i], frame[(i + 1) % 4], kEdgeWidth, &area, 0);
     const float b = m_xpCurrent.m_rRotation + ViewRotation();

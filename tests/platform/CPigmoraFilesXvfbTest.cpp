@@ -30,6 +30,7 @@
 #include "CScopedService.h"
 #include "PictureChecks.h"
 #include "PigmoraSession.h"
+#include "SavedPainting.h"
 #include "QtTestSupport.h"
 #include "XdndSource.h"
 #include "gCFTypeList.h"
@@ -163,28 +164,18 @@ bool IsPaintingFile(const std::filesystem::path& file)
 void WriteBlockPainting(const std::filesystem::path& file, const char16_t* name, QSize size = {400, 300},
                         QRect block = {150, 100, 100, 100})
 {
-    int argc = 1;
-    QApplication application(argc, g_argv);
-    CQtImageCodecService codecs;
-    CScopedService<CImageCodecService> installCodecs(&codecs);
-    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
-    CPaintingDoubles painting;
-    ASSERT_EQ(painting.MakeDocument(size.width(), size.height()), 0);
-    auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
-    ASSERT_NE(layer, nullptr);
-    CPaintCell white, blue;
-    white.m_pxColour = CPixel(0xFFFFFFFFu);
-    blue.m_pxColour = CPixel(0xFF1030C0u);
-    white.m_nHeight = blue.m_nHeight = 200;
-    const gCRect all(0, 0, size.width(), size.height()),
-        middle(block.left(), block.top(), block.right() + 1, block.bottom() + 1);
-    CPaintCellNav(&layer->PaintCellMap(), &all).Fill(white);
-    CPaintCellNav(&layer->PaintCellMap(), &middle).Fill(blue);
-    CProjectInfo request;
-    request.m_csName = gCString(name);
-    request.m_refFile = gCFRef(gCString(file.c_str()));
-    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
-    gCFTypeList::ClearOSImageTypeList();
+    SaveOneLayerPainting(file, name, size.width(), size.height(),
+                         [&](CLayer& layer)
+                         {
+                             CPaintCell white, blue;
+                             white.m_pxColour = CPixel(0xFFFFFFFFu);
+                             blue.m_pxColour = CPixel(0xFF1030C0u);
+                             white.m_nHeight = blue.m_nHeight = 200;
+                             const gCRect all(0, 0, size.width(), size.height()),
+                                 middle(block.left(), block.top(), block.right() + 1, block.bottom() + 1);
+                             CPaintCellNav(&layer.PaintCellMap(), &all).Fill(white);
+                             CPaintCellNav(&layer.PaintCellMap(), &middle).Fill(blue);
+                         });
 }
 
 // Bluish pixels of the picture, the colour picker's corner (whose hue ring

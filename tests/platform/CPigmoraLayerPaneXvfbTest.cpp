@@ -32,6 +32,7 @@
 #include "PictureChecks.h"
 #include "PickerSession.h"
 #include "PigmoraSession.h"
+#include "SavedPainting.h"
 #include "gCFTypeList.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
@@ -441,26 +442,14 @@ TEST(Pigmora, TheLayersPodShowsTheActiveLayerWhileThePaneIsClosedAndBringsItBack
 // program's own saver under the name.
 void SaveWhitePainting(const std::filesystem::path& file, const char16_t* name, int32_t width, int32_t height)
 {
-    int argc = 1;
-    QApplication application(argc, g_argv);
-    CQtImageCodecService codecs;
-    CScopedService<CImageCodecService> installCodecs(&codecs);
-    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
-    CPaintingDoubles painting;
-    ASSERT_EQ(painting.MakeDocument(width, height), 0);
-    auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
-    ASSERT_NE(layer, nullptr);
-    {
-        CPaintCell white;
-        white.m_pxColour = CPixel(0xFFFFFFFFu);
-        const gCRect all(0, 0, width, height);
-        CPaintCellNav(&layer->PaintCellMap(), &all).Fill(white);
-    }
-    CProjectInfo request;
-    request.m_csName = gCString(name);
-    request.m_refFile = gCFRef(gCString(file.c_str()));
-    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
-    gCFTypeList::ClearOSImageTypeList();
+    SaveOneLayerPainting(file, name, width, height,
+                         [&](CLayer& layer)
+                         {
+                             CPaintCell white;
+                             white.m_pxColour = CPixel(0xFFFFFFFFu);
+                             const gCRect all(0, 0, width, height);
+                             CPaintCellNav(&layer.PaintCellMap(), &all).Fill(white);
+                         });
 }
 
 TEST(Pigmora, AWidePaintingNamedAtTheStartTitlesTheWindowAndGetsLowLayerRows)

@@ -34,6 +34,7 @@
 #include "CScopedService.h"
 #include "PictureChecks.h"
 #include "PigmoraSession.h"
+#include "SavedPainting.h"
 #include "QtTestSupport.h"
 #include "XCursorProbe.h"
 #include "gCFTypeList.h"
@@ -1053,38 +1054,26 @@ namespace
 // looks like the progress bar's tint.
 void SaveNoisyPainting(const std::filesystem::path& file, const char16_t* name, int32_t width, int32_t height)
 {
-    int argc = 1;
-    QApplication application(argc, g_argv);
-    CQtImageCodecService codecs;
-    CScopedService<CImageCodecService> installCodecs(&codecs);
-    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
-    CPaintingDoubles painting;
-    ASSERT_EQ(painting.MakeDocument(width, height), 0);
-    auto* layer = dynamic_cast<CLayer*>(painting.m_Layers.Layer(painting.m_Layers.m_aLayers.GetSize() - 1));
-    ASSERT_NE(layer, nullptr);
-    {
-        const gCRect all(0, 0, width, height);
-        // Let go before the saver spills the layer's tiles.
-        CPaintCellNav nav(&layer->PaintCellMap(), &all);
-        uint32_t seed = 0x9E3779B9u;
-        for (int32_t y = 0; y < height; ++y)
-        {
-            nav.StartAt(0, y);
-            for (int32_t x = 0; x < width; ++x)
-            {
-                seed = seed * 1664525u + 1013904223u;
-                CPaintCell* cell = nav.GetNext(0);
-                ASSERT_NE(cell, nullptr);
-                cell->m_pxColour = CPixel(0xFF000000u | ((seed >> 24) * 0x010101u));
-                cell->m_nHeight = uint16_t(seed & 0x3FF);
-            }
-        }
-    }
-    CProjectInfo request;
-    request.m_csName = gCString(name);
-    request.m_refFile = gCFRef(gCString(file.c_str()));
-    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
-    gCFTypeList::ClearOSImageTypeList();
+    SaveOneLayerPainting(file, name, width, height,
+                         [&](CLayer& layer)
+                         {
+                             const gCRect all(0, 0, width, height);
+                             // Let go before the saver spills the layer's tiles.
+                             CPaintCellNav nav(&layer.PaintCellMap(), &all);
+                             uint32_t seed = 0x9E3779B9u;
+                             for (int32_t y = 0; y < height; ++y)
+                             {
+                                 nav.StartAt(0, y);
+                                 for (int32_t x = 0; x < width; ++x)
+                                 {
+                                     seed = seed * 1664525u + 1013904223u;
+                                     CPaintCell* cell = nav.GetNext(0);
+                                     ASSERT_NE(cell, nullptr);
+                                     cell->m_pxColour = CPixel(0xFF000000u | ((seed >> 24) * 0x010101u));
+                                     cell->m_nHeight = uint16_t(seed & 0x3FF);
+                                 }
+                             }
+                         });
 }
 
 // The lit part of the progress bar across the screen's area: the longest
