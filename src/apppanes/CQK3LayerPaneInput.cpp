@@ -452,7 +452,7 @@ long CQK3LayerPane::HandleLocalPopupSelection(long menu, long item)
             (void)Get(msgCurrentToolType, At(&tool));
             if (ui && ui->GetToolCommandFromToolID(tool) != long(kCmdTextTool))
                 (void)Set(msgSelectTool, CQK3UIManager::GetToolIDFromToolCommand(kCmdTextTool));
-            int32_t editing = 1;
+            long editing = 1; // the stack reads a long
             (void)Set(msgTextLayerEditing, At(&editing));
         }
         else if (choice == kItemTextRasterise)

@@ -43,9 +43,11 @@ CWidget::~CWidget()
         if (index >= 0)
             (void)m_pParent->TakeOutAt(index, 0, false);
     }
+    // The objects first: a control kept here can hold handlers on a child
+    // (its root), which it takes back as it goes.
+    DestroyUserObjects();
     DestroyChildren();
     DestroyEffects();
-    DestroyUserObjects();
 }
 
 // ---------------------------------------------------------------------------

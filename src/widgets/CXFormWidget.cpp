@@ -35,7 +35,9 @@ CXFormWidget::CXFormWidget()
 CXFormWidget::~CXFormWidget()
 {
     // The children may still ask their way up through the owner while they
-    // go, so they go while it is whole.
+    // go, so they go while it is whole; the objects kept here before them,
+    // as a control among them can hold handlers on a child.
+    (void)DestroyUserObjects();
     (void)m_Container.DestroyChildren();
     m_Container.m_pOwner = nullptr;
 }

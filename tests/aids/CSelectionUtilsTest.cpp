@@ -226,6 +226,8 @@ TEST_F(CSelectionTest, TheOutlineMatchesAPlainErosionOnRandomMasks)
                     wrong += Bit(x, y) != (expected.bits[size_t(y) * size_t(bw) + size_t(x)] != 0);
             EXPECT_EQ(wrong, 0) << "view at " << c.left << ", " << c.top << ", trial " << trial;
         }
+        // The next case's window brings its own canvas area.
+        canvas.m_pCanvasWidget = nullptr;
         delete m_pWindow;
         m_pWindow = nullptr;
     }

@@ -8,6 +8,7 @@
 #include "CBackdrop.h"
 #include "CResourcePool.h"
 #include "CWidget.h"
+#include "CXFormWidget.h"
 #include "WidgetTestSupport.h"
 
 namespace
@@ -361,6 +362,32 @@ TEST(CWidgetTree, AUserObjectOfAPoolIsLeftToThePool)
     }
     // Still the pool's: it deletes it once, at its end.
     EXPECT_EQ(pool.GetSize(), 1);
+}
+
+// An object kept by a widget whose going reaches a child of that widget,
+// as a control takes its handlers back from its root: it finds the child
+// still there, whether the holder is a plain widget or turns its contents.
+TEST(CWidgetTree, TheObjectsAWidgetKeepsGoBeforeItsChildren)
+{
+    struct CChildWatcher : public gCResourceObject
+    {
+        CChildWatcher(const bool* childGone, bool* sawChild) : m_pChildGone(childGone), m_pSawChild(sawChild) {}
+        ~CChildWatcher() override { *m_pSawChild = !*m_pChildGone; }
+        const bool* m_pChildGone;
+        bool* m_pSawChild;
+    };
+    const std::function<CWidget*()> holders[] = {[] { return new CWidget; }, [] { return new CXFormWidget; }};
+    for (size_t k = 0; k < std::size(holders); ++k)
+    {
+        SCOPED_TRACE(k);
+        bool childGone = false, sawChild = false;
+        CWidget* holder = holders[k]();
+        ASSERT_EQ(holder->AddChild(new CNamedWidget(u"root", 0, &childGone), 0), 0);
+        ASSERT_EQ(holder->SetUserObject(0, new CChildWatcher(&childGone, &sawChild)), 1);
+        delete holder;
+        EXPECT_TRUE(sawChild);
+        EXPECT_TRUE(childGone);
+    }
 }
 
 TEST(CWidgetTree, FocusRunsFromTheBackdropDownTheChosenBranch)
