@@ -72,9 +72,9 @@ convert -size 22x26 xc:black -fill white -draw 'polygon 3.5,9 18.5,9 17.2,22.8 4
   -define png:color-type=0 PNG:glass-water.png
 # The navigator's background (128001): a light panel with rounded corners,
 # 160 x 182, a little darker toward the bottom, with a thin grey rim.
-convert -size 160x182 xc:none \( -size 160x182 gradient:'#f2f2f4'-'#d8d8dc' \) \
+convert -size 160x182 gradient:'#f2f2f4'-'#d8d8dc' \
   \( -size 160x182 xc:black -fill white -draw 'roundrectangle 0,0 159,181 10,10' \) \
-  -compose CopyOpacity -composite -fill none -stroke '#9a9aa2' -strokewidth 1 \
+  -alpha off -compose CopyOpacity -composite -compose Over -fill none -stroke '#9a9aa2' -strokewidth 1 \
   -draw 'roundrectangle 0.5,0.5 159.5,181.5 10,10' \
   -strip -define png:exclude-chunks=date,time PNG32:navigator-back.png
 # The quarter-turn buttons (128050 to 128053), 20 x 20: a small dial whose
