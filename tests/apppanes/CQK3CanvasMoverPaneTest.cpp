@@ -10,6 +10,7 @@
 #include "CFakeBackbone.h"
 #include "CFakeCanvas.h"
 #include "CFakeScriptManager.h"
+#include "CImNav.h"
 #include "CImWidget.h"
 #include "CQK2Control.h"
 #include "CQK3CanvasMoverPane.h"
@@ -454,5 +455,44 @@ TEST_F(MoverPaneTest, PromptAnswersSetNumbersAndRefuseText)
         const bool number = c.sets || c.asker == CQK3CanvasMoverPane::kTurn90ID;
         EXPECT_EQ(CQK3CanvasMoverPane::NumberOnly(nullptr, text, message, question), number ? 1 : 0);
     }
+}
+} // namespace moverpanetest
+
+namespace moverpanetest
+{
+// The dial lights up in the accent's tick colour at once while its ring is
+// dragged, and goes back to the idle colour over a quarter of a second.
+TEST_F(MoverPaneTest, DialHighlightsWhileItsRingIsDraggedAndFadesAfter)
+{
+    CImWidget* dial = pane->m_pDial;
+    ASSERT_NE(dial, nullptr);
+    ASSERT_NE(dial->Image(), nullptr);
+    auto count = [&](CPixel colour)
+    {
+        CImNav nav(dial->Image());
+        long n = 0;
+        for (int32_t y = 0; y < nav.m_nHeight; ++y)
+            for (int32_t x = 0; x < nav.m_nWidth; ++x)
+                n += nav.Row(y)[x].A() && nav.Row(y)[x].Colour() == colour.Colour();
+        return n;
+    };
+    const CPixel lit = CQK3CanvasMoverPane::TickColour(pane->m_pxAccent);
+    EXPECT_EQ(dial->GetUserData(0), 0u);
+    ASSERT_EQ(backdrop->DoSoftModal(dial), 0);
+    EXPECT_EQ(CQK3CanvasMoverPane::RingHeartbeatProc(pane, dial), 0);
+    EXPECT_EQ(dial->GetUserData(0), 255u);
+    EXPECT_GT(count(lit), 1000) << "the ring in the accent's tick colour";
+
+    ASSERT_EQ(backdrop->EndModal(), 0);
+    EXPECT_EQ(CQK3CanvasMoverPane::RingHeartbeatProc(pane, dial), 0);
+    Advance(100);
+    EXPECT_EQ(CQK3CanvasMoverPane::RingHeartbeatProc(pane, dial), 0);
+    const uint32_t midway = dial->GetUserData(0);
+    EXPECT_GT(midway, 0u);
+    EXPECT_LT(midway, 255u) << "on its way down";
+    Advance(300);
+    EXPECT_EQ(CQK3CanvasMoverPane::RingHeartbeatProc(pane, dial), 0);
+    EXPECT_EQ(dial->GetUserData(0), 0u);
+    EXPECT_GT(count(CPixel(CQK3CanvasMoverPane::kIdleColour)), 1000) << "the ring idle again";
 }
 } // namespace moverpanetest
