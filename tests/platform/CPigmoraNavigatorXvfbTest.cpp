@@ -2,8 +2,8 @@
 // drives them: the navigator opened from the Window menu, its 90 degree
 // button turning a horizontal stroke upright, 200 typed into its zoom prompt
 // doubling the painting, and the navigator back where it was left at the
-// next start; the tool pod showing the oil brush and, after the pencil's
-// key, the pencil.
+// next start; the tool pod showing the oil brush, its percentage following
+// a size drag and, after the pencil's key, the pencil.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -235,6 +235,23 @@ TEST(Pigmora, TheNavigatorTurnsAndZoomsTheViewAndKeepsItsPlace)
     const QRect doubled = Paint(paper, zoomed, wider & QRect(QPoint(0, 0), zoomed.size()));
     EXPECT_NEAR(double(doubled.height()) / double(upright.height()), 2.0, 0.3)
         << upright.height() << " then " << doubled.height();
+
+    // The tool pod dragged to the right makes the brush larger: the size it
+    // shows beside the picture (its picture at 4, 3 in the pod, the size's
+    // holder at 88, 10) changes with it.
+    const QPoint podOrigin = *pod - QPoint(4, 3);
+    const QRect sizeText(podOrigin + QPoint(88, 10), QSize(38, 16));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage sized = session.Settled(window);
+    const QPoint press = podOrigin + QPoint(60, 17);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, press.x(), press.y()) + " mousedown 1"));
+    for (int dx = 20; dx <= 200; dx += 20)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, press.x() + dx, press.y()) + " sleep 0.02"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    ASSERT_TRUE(Rest(session, window, 300));
+    const QImage resized = session.Settled(
+        window, [&](const QImage& shot) { return picturechecks::Changed(sized, shot, sizeText) > 10; });
+    EXPECT_GT(picturechecks::Changed(sized, resized, sizeText), 10) << "the pod's percentage follows the size";
 
     // The pencil's key: the tool pod shows the pencil.
     ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " p"));
