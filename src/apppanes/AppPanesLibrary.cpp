@@ -1,9 +1,13 @@
 #include "AppPanesLibrary.h"
 
+#include "CQK3CanvasMoverPane.h"
+#include "CQK3GlassPod.h"
 #include "CQK3LayerPane.h"
 #include "CQK3LayerPod.h"
 #include "CQK3PodManager.h"
+#include "CQK3PresetsPod.h"
 #include "CQK3ShadowEditPane.h"
+#include "CQK3ToolPod.h"
 #include "CQK3ToolSettingsPane.h"
 #include "CQK3UIManagerFace.h"
 
@@ -15,5 +19,10 @@ void RegisterAppPanesLibrary()
                                           []() -> CQK3PaneFace* { return new CQK3ToolSettingsPane; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3ShadowEditPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3ShadowEditPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3CanvasMoverPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3CanvasMoverPane; });
+    CQK3PodManager::RegisterPodMaker(CQK3ToolPod::kPodID, []() -> CQK3Pod* { return new CQK3ToolPod; });
+    CQK3PodManager::RegisterPodMaker(CQK3GlassPod::kPodID, []() -> CQK3Pod* { return new CQK3GlassPod; });
+    CQK3PodManager::RegisterPodMaker(CQK3PresetsPod::kPodID, []() -> CQK3Pod* { return new CQK3PresetsPod; });
     CQK3PodManager::RegisterPodMaker(CQK3LayerPod::kPodID, []() -> CQK3Pod* { return new CQK3LayerPod; });
 }

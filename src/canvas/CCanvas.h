@@ -363,6 +363,7 @@ public:
     // sample's other members are untouched.
     void Translate(gCRPoint& point) const override;
     gCRect CanvasWidgetRect() const override;
+    CWidget* CanvasWidget() const override { return m_pCanvasWidget; }
     void UnTranslate(gCRPoint& point) const;
     void Translate(CTabletPoint& point) const;
     void UnTranslate(CTabletPoint& point) const;
@@ -373,7 +374,7 @@ public:
     [[nodiscard]] long SetScale(float scale, long redraw);
     [[nodiscard]] long SetRotation(float turns, long redraw);
     // Keeps the turned painting reaching at least the middle of the window.
-    void ConstrainCanvasToBackdrop(long redraw);
+    void ConstrainCanvasToBackdrop(long redraw) override;
     // Moves the view's top-left corner, its size kept, unconstrained.
     void SetVirtualCanvasPos(long x, long y, long redraw);
     // One zoom step in (non-zero) or out, through the backbone: 0 or the

@@ -24,6 +24,8 @@ constexpr uint32_t kCanvasResetScale = 0xB2DFA090;
 constexpr uint32_t kCanvasResetRotation = 0xB2DFA091;
 constexpr uint32_t kCanvasResetPosition = 0xB2DFA092;
 constexpr uint32_t kCanvasResetAll = 0xB2DFA093;
+constexpr uint32_t kShowCanvasMover = 0xB2DFA0BB;
+constexpr long kCanvasMoverPanel = 128000;
 constexpr uint32_t kAddCanvasPresetCategory = 0xB2DFA095;
 constexpr uint32_t kAddPaperGrainCategory = 0xB2DFA096;
 constexpr uint32_t kAddCanvasPreset = 0xB2DFA097;
@@ -171,6 +173,14 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
              return 0L;
          }},
         {kCanvasResetPosition, &ResetPosition},
+        {kShowCanvasMover,
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+         {
+             // A panel that cannot be made or shown is told to the user by
+             // ShowPanel; the command has done its part.
+             (void)ui.ShowPanel(kCanvasMoverPanel, 0, target, 1, 1, nullptr);
+             return 0L;
+         }},
         {kCanvasResetAll, &SendAndRecord<kCanvasResetAll, msgFitView, EAbout::kManager>},
         {cidCanvasToggleLighting,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget*)

@@ -13,6 +13,7 @@ class CPaintCellMap;
 class CQK3RendererFace;
 class CRegion;
 class CVTLBackdropFace;
+class CWidget;
 class gCFile;
 struct gCPoint;
 struct gCRect;
@@ -112,6 +113,10 @@ public:
     // The canvas widget's rectangle in the window's coordinates; empty
     // before the view is set up.
     virtual gCRect CanvasWidgetRect() const { return gCRect(); }
+    // The canvas area widget itself; null before the view is set up.
+    virtual CWidget* CanvasWidget() const { return nullptr; }
+    // Keeps the turned painting reaching at least the middle of the window.
+    virtual void ConstrainCanvasToBackdrop(long) {}
     // Maps a window point to the document in place, undoing the view's
     // offset, turn, zoom and mirroring.
     virtual void Translate(gCRPoint&) const {}

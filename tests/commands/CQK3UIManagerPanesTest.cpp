@@ -203,3 +203,19 @@ TEST_F(CFactoryTest, ShowingAPanePutsTheWorkbenchPopupAwayFirst)
     EXPECT_EQ(popup.m_aHides.size(), 2u);
     states.m_pWorkbenchPopup = nullptr;
 }
+
+TEST_F(CFactoryTest, ShowCanvasMoverTogglesTheNavigator)
+{
+    constexpr long kNavigator = 128000;
+    CQK3UIManagerFace::RegisterPanelMaker(int32_t(kNavigator), [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
+    CFakePane* pane = Make(kNavigator);
+    ASSERT_NE(pane, nullptr);
+    pane->m_fVisible = 0;
+    EXPECT_EQ(m_UI.CQK3UIManager::ExecuteTier1Command(0xB2DFA0BB, nullptr), 0);
+    EXPECT_EQ(pane->m_fVisible, 1);
+    EXPECT_EQ(pane->m_aShows.size(), 1u);
+    EXPECT_EQ(m_UI.CQK3UIManager::ExecuteTier1Command(0xB2DFA0BB, nullptr), 0);
+    EXPECT_EQ(pane->m_fVisible, 0) << "a second time puts it away";
+    EXPECT_EQ(pane->m_aHides.size(), 1u);
+    EXPECT_TRUE(Shown().empty());
+}

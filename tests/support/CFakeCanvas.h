@@ -221,6 +221,11 @@ public:
         return rect.IsEmpty() ? 0 : region.AddRect(rect);
     }
     float ViewScale() const override { return m_rViewScale; }
+    // The widget the test gives; every constraint to the window is counted.
+    CWidget* CanvasWidget() const override { return m_pCanvasWidget; }
+    void ConstrainCanvasToBackdrop(long) override { ++m_nConstrained; }
+    CWidget* m_pCanvasWidget = nullptr;
+    long m_nConstrained = 0;
     // The widget's rectangle is the test's; window points map to the
     // document by subtracting m_ptWidgetOrigin.
     gCRect CanvasWidgetRect() const override { return m_rcWidget; }

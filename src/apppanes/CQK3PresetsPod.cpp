@@ -1,0 +1,3 @@
+#include "CQK3PresetsPod.h"
+
+CQK3PresetsPod::~CQK3PresetsPod() = default;
