@@ -2,14 +2,10 @@
 
 #include "CCoWidget.h"
 #include "MessageIds.h"
+#include "PaneLookups.h"
 
 namespace glasspod
 {
-int64_t At(const void* p)
-{
-    return int64_t(reinterpret_cast<intptr_t>(p));
-}
-
 // c + floor((p - c + 1) × step / 256) for one channel, on signed integers:
 // a channel never borrows from or carries into its neighbours.
 uint32_t Channel(uint32_t c, uint32_t p, int32_t step)
@@ -39,7 +35,7 @@ long CQK3GlassPod::UpdateTint(CPixel colour, long redraw, long takeAsIs)
     if (!m_pTint)
         return 0;
     if (colour.A() == 0)
-        (void)GetBackboneData(msgMainColourPixel, this, glasspod::At(&colour));
+        (void)GetBackboneData(msgMainColourPixel, this, panelookup::At(&colour));
     CPixel tint = takeAsIs ? colour : StepToward(m_pTint->GetClientColour(), colour);
     tint.SetAlpha(255);
     (void)m_pTint->SetClientColour(tint, redraw);

@@ -5,21 +5,14 @@
 #include "CPreviewUpdate.h"
 #include "CProjectInfo.h"
 #include "MessageIds.h"
-
-namespace
-{
-int64_t At(const void* record)
-{
-    return int64_t(reinterpret_cast<intptr_t>(record));
-}
-} // namespace
+#include "PaneLookups.h"
 
 long CQK3LayerPod::LocalPodSetup(int64_t)
 {
     // A widget of another kind holds no picture: the pod then shows none.
     m_pThumbnail = m_pRoot ? dynamic_cast<CImWidget*>(m_pRoot->FindByID(uint32_t(kThumbnailID))) : nullptr;
     CProjectInfo* painting = nullptr;
-    if (!GetBackboneData(msgGetProjectInfo, this, At(&painting)) && painting)
+    if (!GetBackboneData(msgGetProjectInfo, this, panelookup::At(&painting)) && painting)
         (void)CreateThumbnailWidget(painting); // a refused size leaves the pod as its resource drew it
     return 0;
 }
@@ -34,7 +27,7 @@ long CQK3LayerPod::CreateThumbnailWidget(const CProjectInfo* painting)
     if (!painting)
     {
         CProjectInfo* open = nullptr;
-        if (GetBackboneData(msgGetProjectInfo, this, At(&open)) || !open)
+        if (GetBackboneData(msgGetProjectInfo, this, panelookup::At(&open)) || !open)
             return 0;
         painting = open;
     }
@@ -66,12 +59,12 @@ long CQK3LayerPod::UpdateLayerImage(long, long redraw)
     changed.m_nLayerIndex = -1;
     // A failed drawing keeps its record of the change for the next request,
     // which a whole copy now would drop.
-    if (SetBackboneData(msgLayerPreview, this, At(&changed)))
+    if (SetBackboneData(msgLayerPreview, this, panelookup::At(&changed)))
         return m_pThumbnail->AlphaChanged(redraw);
     CPreviewUpdate whole;
     whole.m_pImWidget = m_pThumbnail;
     whole.m_nLayerIndex = -1;
     whole.m_fWholeThumbnail = 1;
-    (void)SetBackboneData(msgLayerPreview, this, At(&whole)); // as above
+    (void)SetBackboneData(msgLayerPreview, this, panelookup::At(&whole)); // as above
     return m_pThumbnail->AlphaChanged(redraw);
 }

@@ -12,15 +12,11 @@
 #include "CStretcher.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
+#include "PaneLookups.h"
 #include "gCMaths.h"
 
 namespace toolpod
 {
-int64_t At(const void* p)
-{
-    return int64_t(reinterpret_cast<intptr_t>(p));
-}
-
 // The picture of each tool command from the first on; 0 where the command
 // has none (turning and scaling the view keep the picture of the tool
 // before them). The pastel and the chalk share one.
@@ -85,7 +81,7 @@ long CQK3ToolPod::UpdateToolImage(long toolCommand, long redraw)
     if (!picture)
         return 0;
     int32_t hasSize = 1;
-    (void)GetBackboneData(msgToolHasSize, this, toolpod::At(&hasSize));
+    (void)GetBackboneData(msgToolHasSize, this, panelookup::At(&hasSize));
     if (m_pSizeText && m_pSizeText->Parent())
         (void)m_pSizeText->Parent()->SetVisibility(hasSize ? 1 : 0, 0);
     if (hasSize)
@@ -94,7 +90,7 @@ long CQK3ToolPod::UpdateToolImage(long toolCommand, long redraw)
     if (toolCommand == -1)
     {
         int32_t type = -1;
-        (void)GetBackboneData(msgCurrentToolType, this, toolpod::At(&type));
+        (void)GetBackboneData(msgCurrentToolType, this, panelookup::At(&type));
         CQK3UIManagerFace* ui = UIManager();
         toolCommand = ui ? ui->GetToolCommandFromToolID(type) : -1;
     }
@@ -133,7 +129,7 @@ long CQK3ToolPod::UpdateToolSize(float size, long redraw)
     if (!m_pRoot || !m_pRoot->Visible())
         redraw = 0;
     if (size == -1.0f)
-        if (long r = GetBackboneData(msgToolSize, this, toolpod::At(&size)))
+        if (long r = GetBackboneData(msgToolSize, this, panelookup::At(&size)))
             return r;
     (void)m_pSizeText->SetText(SizeText(size), 1, redraw);
     return 0;
