@@ -159,11 +159,14 @@ protected:
         return m_aList;
     }
     static int64_t Address(gCArray<gCFRef*>& list) { return int64_t(reinterpret_cast<intptr_t>(&list)); }
-    // The name of the file each command was given, in order.
+    // The name of the file each command was given, in order; a new
+    // painting is given the file's reference instead, which is not read.
     void RecordFiles()
     {
         ui.m_fnOnCommand = [this](const CFakeUIManager::CCommand& command)
         {
+            if (command.m_nId == 0xB2DFA1CC)
+                return;
             const auto* file = reinterpret_cast<const gCFile*>(intptr_t(command.m_nValue));
             m_aGiven.push_back(file ? file->GetFileName() : gCString(u"(none)"));
         };
