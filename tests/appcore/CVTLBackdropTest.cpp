@@ -69,6 +69,27 @@ TEST_F(CVTLBackdropTest, SetUpHandsOutTheHostsFillsTheWindowWithTheCanvasAreaAnd
     EXPECT_EQ(m_pBackdrop->m_awgNoRepeatPress.GetSize(), 3);
 }
 
+// The transform frame and the symmetry guide are drawn anywhere on the view:
+// a host smaller than the canvas area clips them (a host of no size never
+// draws at all), however the window is sized.
+TEST_F(CVTLBackdropTest, TheOverlayAndSymmetryHostsCoverTheWholeCanvasAreaAtEverySize)
+{
+    SetUpInterface(640, 480);
+    for (const gCPoint size : {gCPoint(640, 480), gCPoint(1296, 810), gCPoint(300, 900)})
+    {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        ASSERT_EQ(m_pBackdrop->SetSize(size.x, size.y, 0), 0);
+        for (uint32_t id : {CVTLBackdrop::kOverlayHostID, CVTLBackdrop::kSymmetryHostID})
+        {
+            SCOPED_TRACE(id);
+            CWidget* host = m_pBackdrop->FindByID(id);
+            ASSERT_NE(host, nullptr);
+            EXPECT_EQ(host->ClientRect(), gCRect(0, 0, size.x, size.y));
+            EXPECT_NE(host->Visible(), 0);
+        }
+    }
+}
+
 TEST_F(CVTLBackdropTest, AMissingRequiredChildEndsTheSetUpWith22BeforeTheLaterSteps)
 {
     for (uint32_t id : {CVTLBackdrop::kInterfaceRootID, CVTLBackdrop::kOverlayHostID, CVTLBackdrop::kSymmetryHostID})
