@@ -162,6 +162,9 @@ TEST_F(CVTLBackdropInputTest, TheNoticeShowsOneReasonUntilItHasFadedAndUnknownMe
         EXPECT_EQ(Notice()->Opacity(), 255u);
         EXPECT_EQ(IconIndex(), c.icon);
         EXPECT_EQ(TextIndex(), c.text);
+        // The reason shows, not an empty box.
+        EXPECT_TRUE(Notice()->FindByID(CVTLBackdrop::kNoticeIconID)->Visible());
+        EXPECT_TRUE(Notice()->FindByID(CVTLBackdrop::kNoticeTextID)->Visible());
         EXPECT_EQ(m_pBackdrop->Child(0), Notice());
         // A second reason while it shows changes nothing.
         const SCase& other = c.message == 0xFF0010CD ? cases[0] : cases[5];
