@@ -46,14 +46,8 @@ gCString TableText(uint32_t id)
 bool FromCollectionPane(const void* sender)
 {
     constexpr int32_t kCollectionPanel = 151350;
-    CQK3UIManagerFace* ui = UI();
-    if (!sender || !ui)
-        return false;
-    for (long i = 0; i < ui->PanelCount(); ++i)
-        if (const CQK3PaneFace* pane = ui->GetPanelFromArray(i); pane && pane->PanelID() == kCollectionPanel)
-            if (sender == static_cast<const void*>(pane) || sender == dynamic_cast<const void*>(pane))
-                return true;
-    return false;
+    const CQK3UIManagerFace* ui = UI();
+    return ui && ui->IsOpenPaneOf(sender, kCollectionPanel);
 }
 
 long Report(long code, uint32_t text)

@@ -36,27 +36,6 @@ float Reduced(float angle)
     return t < kTwoPi ? t : 0.0f;
 }
 
-// The name of the labels' face: the font resource's, loaded into the pool
-// on first use; the interface's own face where the resource file has none,
-// so that the labels never go without text.
-gCString LabelFontName(int32_t fontID)
-{
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return gCString(kBaseFont);
-    auto pooled = [&]
-    { return dynamic_cast<gCFont*>(app->FindResourceByID(eResourcePoolFonts, uint32_t(fontID))); };
-    gCFont* font = pooled();
-    if (!font && app->GetResourceFile())
-    {
-        const gCResourceIndex* index = app->GetResourceIndex();
-        const bool listed = !index || index->GetEntryCount() == 0 || index->GetLocation(fontID) != -1;
-        if (listed && gCFont::LoadFromRes(fontID, nullptr, nullptr) == 0)
-            font = pooled();
-    }
-    return font && !font->GetName().IsEmpty() ? font->GetName() : gCString(kBaseFont);
-}
-
 // A tick from distance `from` to distance `to` at the angle of the sine and
 // cosine. CLine counts pixel column c as spanning c to c + 1, so centres
 // move by a half.
@@ -211,7 +190,7 @@ long CQK3CanvasMoverPane::BuildAngleTextBitmaps()
     for (auto& label : m_apLabels)
         label.reset();
     CTextRenderer renderer;
-    renderer.m_csFontName = moverdial::LabelFontName(kLabelFont);
+    renderer.m_csFontName = gCFont::ResourceFaceName(kLabelFont, moverdial::kBaseFont);
     renderer.m_rPointHeight = kLabelPoints;
     static constexpr const char16_t* kTexts[kLabelCount] = {u"0", u"270", u"180", u"90"};
     for (int k = 0; k < kLabelCount; ++k)

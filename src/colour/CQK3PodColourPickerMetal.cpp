@@ -61,31 +61,6 @@ template <class T> int64_t At(T* object)
     return int64_t(reinterpret_cast<intptr_t>(object));
 }
 
-// The face of the slider's label: the name of its font resource. Until that
-// resource is loaded (or when the resource file has none) the interface's
-// own face serves, and where that is missing too the font pool substitutes
-// a system face: the label never goes without text. An index that knows no
-// such resource is taken at its word, so a missing font costs no scan of the
-// resource file on every repaint.
-gCString LabelFontName(int32_t fontID)
-{
-    CAppBase* app = CAppBase::m_pApp;
-    if (!app)
-        return gCString(kBaseFont);
-    auto pooled = [&]
-    { return dynamic_cast<gCFont*>(app->FindResourceByID(eResourcePoolFonts, uint32_t(fontID))); };
-    gCFont* font = pooled();
-    if (!font && app->GetResourceFile())
-    {
-        const gCResourceIndex* index = app->GetResourceIndex();
-        const bool listed =
-            !index || index->GetEntryCount() == 0 || index->GetLocation(fontID) != -1;
-        if (listed && gCFont::LoadFromRes(fontID, nullptr, nullptr) == 0)
-            font = pooled();
-    }
-    return font && !font->GetName().IsEmpty() ? font->GetName() : gCString(kBaseFont);
-}
-
 // The text's width and its line height rounded, both 0 when the face cannot
 // be had.
 void Measure(CTextRenderer& renderer, const gCString& text, long& width, long& lineHeight)
@@ -173,7 +148,7 @@ long CQK3PodColourPicker::DrawMetalLabel(const gCString& text)
     if (!picture)
         return 5;
     CTextRenderer renderer;
-    renderer.m_csFontName = podmetal::LabelFontName(kLabelFont);
+    renderer.m_csFontName = gCFont::ResourceFaceName(kLabelFont, podmetal::kBaseFont);
     renderer.m_rPointHeight = kLabelPoints;
     long width = 0, height = 0;
     podmetal::Measure(renderer, text, width, height);

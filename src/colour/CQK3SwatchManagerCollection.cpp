@@ -70,14 +70,8 @@ void CQK3SwatchManager::OnCategoryFileChosen(const void* data, int64_t value)
 
 bool CQK3SwatchManager::IsCollectionPane(const void* sender) const
 {
-    CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
-    if (!sender || !ui)
-        return false;
-    for (long i = 0; i < ui->PanelCount(); ++i)
-        if (const CQK3PaneFace* pane = ui->GetPanelFromArray(i); pane && pane->PanelID() == kCollectionPanel)
-            if (sender == static_cast<const void*>(pane) || sender == dynamic_cast<const void*>(pane))
-                return true;
-    return false;
+    const CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
+    return ui && ui->IsOpenPaneOf(sender, kCollectionPanel);
 }
 
 long CQK3SwatchManager::GetFromCollectionForCommand(long command, gCFRef* file)

@@ -247,6 +247,17 @@ CQK3PaneFace* CQK3UIManagerFace::GetPanelFromArray(long index) const
     return index >= 0 && size_t(index) < m_aPanes.size() ? m_aPanes[size_t(index)] : nullptr;
 }
 
+bool CQK3UIManagerFace::IsOpenPaneOf(const void* sender, int32_t panelID) const
+{
+    if (!sender)
+        return false;
+    for (CQK3PaneFace* pane : m_aPanes)
+        if (pane && pane->PanelID() == panelID &&
+            (sender == static_cast<const void*>(pane) || sender == dynamic_cast<const void*>(pane)))
+            return true;
+    return false;
+}
+
 long CQK3UIManagerFace::RemovePanel(CQK3PaneFace* pane)
 {
     if (!pane)

@@ -194,6 +194,9 @@ public:
     // The open panes, in the order they were made.
     long PanelCount() const { return long(m_aPanes.size()); }
     CQK3PaneFace* GetPanelFromArray(long index) const;
+    // Whether the sender of a message is an open pane of that panel, by its
+    // address as a pane or as the object it was made as.
+    bool IsOpenPaneOf(const void* sender, int32_t panelID) const;
     // Takes the pane off the open list and deletes it at the next idle step,
     // never inside the pane's own handler: 0; 6 for none. From now on it
     // is nobody's target (msgTargetGone goes round with it).

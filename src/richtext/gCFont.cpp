@@ -7,6 +7,7 @@
 #include "CFontService.h"
 #include "gCErrors.h"
 #include "gCFile.h"
+#include "gCResourceIndex.h"
 
 namespace
 {
@@ -278,4 +279,21 @@ long gCFont::GetCustomKerning(long first, long second, long& value) const
         return 1;
     value = long((int64_t(m_aKerning[at]->m_nValue) + 32) & ~int64_t(63));
     return 0;
+}
+
+gCString gCFont::ResourceFaceName(int32_t fontID, const char16_t* fallback)
+{
+    CAppBase* app = CAppBase::m_pApp;
+    if (!app)
+        return gCString(fallback);
+    auto pooled = [&] { return dynamic_cast<gCFont*>(app->FindResourceByID(eResourcePoolFonts, uint32_t(fontID))); };
+    gCFont* font = pooled();
+    if (!font && app->GetResourceFile())
+    {
+        const gCResourceIndex* index = app->GetResourceIndex();
+        const bool listed = !index || index->GetEntryCount() == 0 || index->GetLocation(fontID) != -1;
+        if (listed && LoadFromRes(fontID, nullptr, nullptr) == 0)
+            font = pooled();
+    }
+    return font && !font->GetName().IsEmpty() ? font->GetName() : gCString(fallback);
 }

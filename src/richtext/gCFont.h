@@ -68,6 +68,12 @@ public:
     // failure leaves nothing in the pool.
     [[nodiscard]] static long LoadFromRes(const gCString& name, gCFile* file, gCResourceIndex* index);
     [[nodiscard]] static long LoadFromRes(int32_t id, gCFile* file, gCResourceIndex* index);
+    // The face named by the application's font resource, loaded into the
+    // pool on first use; `fallback` where there is no application, no such
+    // resource or no name, so that a label never goes without text. An
+    // index that knows no such resource is taken at its word, so a missing
+    // font costs no scan of the resource file on every repaint.
+    static gCString ResourceFaceName(int32_t fontID, const char16_t* fallback);
 
     // Resets the font, finds the resource (null file, or the application's
     // resource file: that file with its index while the index holds

@@ -101,8 +101,14 @@ TEST(Pigmora, CtrlZUndoesAStrokeCtrlShiftZRedoesItAndALetterPicksItsTool)
 
     // W is the watercolour's key: the picker lights it.
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " w"));
-    const QImage picked = session.Settled(window, [&](const QImage& shot)
-                                          { return Tinted(shot, kWatercolourButton) > 50; });
+    // The oil brush's light goes out a moment after the watercolour's comes
+    // on, where the machine is busy.
+    const QImage picked = session.Settled(window,
+                                          [&](const QImage& shot)
+                                          {
+                                              return Tinted(shot, kWatercolourButton) > 50 &&
+                                                     Tinted(shot, kOilButton) < 20;
+                                          });
     EXPECT_GT(Tinted(picked, kWatercolourButton), 50) << "the watercolour button is lit";
     EXPECT_LT(Tinted(picked, kOilButton), 20) << "and the oil brush no longer";
     EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
