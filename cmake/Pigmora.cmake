@@ -49,7 +49,9 @@ function(pigmora_tests name)
     PIGMORA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     PIGMORA_TEST_HOME="${CMAKE_BINARY_DIR}/test-home/${name}")
   pigmora_cpu_logged(${target})
-  if(ARG_WHOLE_PROGRAM)
+  if(PIGMORA_TEST_SHARDS GREATER 0)
+    pigmora_test_shards(${target} "${ARG_WHOLE_PROGRAM}")
+  elseif(ARG_WHOLE_PROGRAM)
     # The tests that start the whole program beside an X server of their
     # own keep the program's render workers, the server and the test busy
     # at once; counted as three, CTest runs fewer beside them, and their
@@ -68,4 +70,31 @@ function(pigmora_tests name)
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endif()
+endfunction()
+
+# A test process costs a tenth of a second before its first test, several
+# times that under the sanitizers: thousands of them were most of what CI
+# spent running tests. Sharded, each program runs as a few processes that
+# share its tests out between them (GoogleTest's own sharding), and CTest
+# still runs the shards side by side. The tests that start the whole
+# program stay one process each: they cost seconds apiece, and each keeps
+# three processors busy.
+function(pigmora_test_shards target whole_program)
+  set(filter "*")
+  if(whole_program)
+    set(filter "-${whole_program}")
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      TEST_FILTER "${whole_program}"
+      PROPERTIES PROCESSORS 3)
+  endif()
+  math(EXPR last "${PIGMORA_TEST_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(name "${target}:${index}/${PIGMORA_TEST_SHARDS}")
+    add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${PIGMORA_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

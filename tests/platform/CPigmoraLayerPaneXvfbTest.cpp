@@ -420,18 +420,20 @@ TEST(Pigmora, TheLayersPodShowsTheActiveLayerWhileThePaneIsClosedAndBringsItBack
                           kXvfbPatienceMs, 50))
         << "the pane went";
     // The pods may be laid out anew as the pane goes: the pod is wherever
-    // its paint is.
+    // its paint is, near where it was. The colour picker's ring below shows
+    // the same colour, and a pod that moves off it uncovers more of it.
+    const QRect near = QRect(edge.left(), thumb.top() - 60, edge.width(), thumb.height() + 120) & edge;
     const auto both = [&](const QImage& shot)
     {
-        const QRect now = PaintBox(blank, shot, edge, paint);
+        const QRect now = PaintBox(blank, shot, near, paint);
         return now.height() > thumb.height() + 2 && now.height() <= 28 && now.width() <= 44;
     };
     const QImage closed = session.Settled(window, both);
-    EXPECT_TRUE(both(closed)) << "the pod shows both bands: " << PaintBox(blank, closed, edge, paint).height()
+    EXPECT_TRUE(both(closed)) << "the pod shows both bands: " << PaintBox(blank, closed, near, paint).height()
                               << " pixels of paint high, the first band " << thumb.height();
 
     // A click on the pod brings the pane back.
-    const QPoint pod = PaintBox(blank, closed, edge, paint).center();
+    const QPoint pod = PaintBox(blank, closed, near, paint).center();
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, pod.x(), pod.y()) + " click 1"));
     const SPane back = FindPane(session, window);
     EXPECT_NE(back.window, XCB_WINDOW_NONE) << "the click on the pod opened the pane";

@@ -349,6 +349,10 @@ int RunChild(const std::string& set, const std::string& settings, std::string& o
         dup2(fds[1], 2);
         setenv(kSetVariable, set.c_str(), 1);
         setenv("FONTCONFIG_FILE", settings.c_str(), 1);
+        // The child runs every case of the set, whichever share of this
+        // program's tests its parent was given.
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
         execl("/proc/self/exe", "test_platform", "--gtest_filter=CFontSetChild.*",
               static_cast<char*>(nullptr));
         _exit(127);

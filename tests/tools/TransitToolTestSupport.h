@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CInkPen.h"
 #include "StrokeTestSupport.h"
 
 // The stroke fixture for the tools that lay a stroke cell by cell
@@ -11,6 +12,10 @@
 class CTransitToolTest : public CStrokeTest
 {
 protected:
+    // The ink pens share the last finger-wheel value they applied; each test
+    // starts from the program's own start value, whatever ran before it.
+    CTransitToolTest() { CInkPen::rOldFingerWheelVal = 1.0f; }
+
     static CToolBase::CStrokePoint Point(float x, float y, float pressure = 1.0f, float altitude = 1.0f,
                                          float direction = 0.0f)
     {

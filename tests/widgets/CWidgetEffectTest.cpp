@@ -61,6 +61,8 @@ protected:
     }
     void TearDown() override
     {
+        // Effects made by later tests of this program must not inherit a failure.
+        CPayloadEffect::s_nNextChangeResult = 0;
         CWidgetEffectConstructor::Unregister(kTag);
         CWidgetResFixture::TearDown();
     }
