@@ -295,14 +295,18 @@ cursor_png cursor-rotate-large.png 25 -draw 'arc 3,3 21,21 200,520' -draw 'polyl
 # with a handle; the hot spot is the lens's centre.
 cursor_png cursor-zoom.png 17 -draw 'circle 6,6 6,1' -draw 'line 10,10 15,15' -draw 'line 4,6 8,6'
 cursor_png cursor-zoom-large.png 25 -draw 'circle 9,9 9,2' -draw 'line 14,14 23,23' -draw 'line 6,9 12,9'
-# The plain arrow (30, hot spot 1,1), the drag hand's closed fist (31,
-# centre), the not-allowed sign (32, centre), the eyedropper (33, tip at
-# the bottom left) and the small dot (39, centre), each 17 x 17.
-cursor_png cursor-arrow.png 17 -draw 'polygon 1,1 1,13 4,10 7,15 9,14 6,9 11,9'
-cursor_png cursor-fist.png 17 -draw 'roundrectangle 3,5 13,13 3,3' -draw 'line 6,5 6,8' \
-  -draw 'line 9,5 9,8'
-cursor_png cursor-forbidden.png 17 -draw 'circle 8,8 8,2' -draw 'line 4,12 12,4'
-cursor_png cursor-dropper.png 17 -draw 'line 1,15 10,6' -draw 'roundrectangle 9,2 14,7 2,2'
+# The transform frame's resize arrows, 17 x 17 with the hot spot at the
+# centre: up and down (30), across (31), the falling diagonal of the
+# top-left and bottom-right corners (32) and the rising one of the other
+# two (33). The small dot (39, centre), 17 x 17.
+cursor_png cursor-resize-vertical.png 17 -draw 'line 8,1 8,15' \
+  -draw 'polyline 5,4 8,1 11,4' -draw 'polyline 5,12 8,15 11,12'
+cursor_png cursor-resize-horizontal.png 17 -draw 'line 1,8 15,8' \
+  -draw 'polyline 4,5 1,8 4,11' -draw 'polyline 12,5 15,8 12,11'
+cursor_png cursor-resize-falling.png 17 -draw 'line 3,3 13,13' \
+  -draw 'polyline 3,7 3,3 7,3' -draw 'polyline 9,13 13,13 13,9'
+cursor_png cursor-resize-rising.png 17 -draw 'line 13,3 3,13' \
+  -draw 'polyline 9,3 13,3 13,7' -draw 'polyline 3,9 3,13 7,13'
 cursor_png cursor-dot.png 17 -draw 'circle 8,8 8,6'
 # The tool cursors (125010 to 125028), 24 x 24: a small ring round the hot
 # spot at 3,3, where the tool touches the paper, and the tool drawn beside

@@ -1,11 +1,13 @@
-// The transform overlay's attachment, messages and frame. The pointer, key,
-// wheel, gesture and menu handling of the frame come with its interaction
-// (SetHost installs them beside the drawing and the heartbeat).
+// The transform overlay's attachment, messages and frame. What the pointer,
+// the keys, the wheel, the trackpad and the menu do to the frame lies in
+// CXFormOverlayManagerHit.cpp, CXFormOverlayManagerDrag.cpp and
+// CXFormOverlayManagerMenu.cpp; SetHost installs their procedures.
 #include "CXFormOverlayManager.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCanvas.h"
 #include "CColourSpace.h"
@@ -114,9 +116,12 @@ void CXFormOverlayManager::SetHost(CWidget* host)
         return;
     (void)host->SetOpaqueThreshold(kHostPassesClicks);
     (void)host->SetRenderProc(&CXFormOverlayManager::RenderProc, this);
+    (void)host->SetKeyDown(&CXFormOverlayManager::HostKeyProc, this);
+    (void)host->SetButtonDownR(&CXFormOverlayManager::ButtonDownRProc, this);
+    (void)host->SetButtonDownL(&CXFormOverlayManager::ButtonDownLProc, this);
+    (void)host->SetMouseWheel(&CXFormOverlayManager::MouseWheelProc, this);
     (void)host->SetHeartbeat(&CXFormOverlayManager::HeartbeatProc, this);
-    // The key, button, wheel and gesture procedures of the frame's
-    // interaction are installed here beside these when they come.
+    (void)host->SetGesture(&CXFormOverlayManager::GestureProc, this);
 }
 
 void CXFormOverlayManager::SetImages(CImage* corner, CImage* edge, CImage* pivot)
@@ -191,8 +196,8 @@ long CXFormOverlayManager::AttachToObject(CXFormParams& params, XFormCallback ca
     m_fDimmed = false;
     (void)SetUIData(msgXFormObjectAttached, this, 0); // a notice
     InvalidateCurrentOverlayPosition(1);
-    // A press that is still held becomes a drag of the object once the
-    // frame's interaction is there.
+    // A press that is still held (the click that chose the object) drags it.
+    DragAfterAttachment();
     return 0;
 }
 
@@ -353,6 +358,18 @@ long CXFormOverlayManager::ProcessData(uint32_t id, const void* data, int64_t va
         if (!flag && value)
             *Address<int32_t>(value) = Shown() ? 1 : 0;
         return 0;
+    case msgCursorIDQuery:
+        // Only for its own host: a pane over the canvas keeps its cursor.
+        if (value && Live() && data == m_pHost)
+            if (CAppBase* app = CAppBase::m_pApp)
+            {
+                gCPoint at = app->CursorLoc();
+                m_pHost->DesktopToLocal(at);
+                *Address<int32_t>(value) = GetCursorValue(at);
+            }
+        return 0;
+    case msgPopupMenuChoice:
+        return HandlePopupSelection(uint32_t(reinterpret_cast<uintptr_t>(data)), uint32_t(value));
     case msgXFormWholePixelMoves:
         if (value)
         {

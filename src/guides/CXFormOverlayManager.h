@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CCanvasHighlightOverlayManager.h"
 #include "CPixel.h"
@@ -10,6 +11,7 @@
 #include "gCRPoint.h"
 
 class CCanvas;
+class CGestureData;
 class CImage;
 
 // The one move, turn and scale frame of the program. An object (a layer, a
@@ -75,9 +77,85 @@ public:
     // frame redrawn where it was and where it is now.
     void UpdateHostWithChangedParams(void* unused, long redraw);
 
-    // The host's procedures, each with the overlay as context.
+    // The host's procedures, each with the overlay as context. A procedure
+    // that takes its event puts the host into `handled`.
     static long RenderProc(void* context, CWidget* widget, const gCRect& rect, CImage* image, uint32_t opacity);
     static long HeartbeatProc(void* context, CWidget* widget);
+    // A press of the left button: the press, a move step for every pointer
+    // position while the button stays down, the release
+    // (CXFormOverlayManagerDrag.cpp).
+    static long ButtonDownLProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point);
+    // One step of that drag: eGestureBegin the press, eGestureChange a move,
+    // eGestureEnd the release. The point is local to the host.
+    static long ButtonDownLMouseGestureProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point,
+                                            CWidget::EGestureState state);
+    // Trackpad magnify, rotate and pan (the data's x and y are the
+    // translation in view pixels).
+    static long GestureProc(void* context, CWidget* widget, CWidget*& handled, const gCPoint& point,
+                            const CGestureData& data, CWidget::EGestureState state);
+    static long MouseWheelProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point, gCPoint delta);
+    // The right button: outside the frame it lets go of the object,
+    // on it opens the frame's menu (CXFormOverlayManagerMenu.cpp).
+    static long ButtonDownRProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point);
+    static long HostKeyProc(void* context, CWidget* widget, CWidget*& handled, uint32_t key);
+    // The keys while the frame shows: Return, Tab, Escape, the flips and
+    // the arrows (CXFormOverlayManagerKeys.cpp). A key taken puts the host
+    // into `handled`; any other passes on.
+    long KeyProc(CWidget*& handled, uint32_t key) override;
+    // A choice of the frame's menu (menu kFrameMenu): 2 when taken.
+    long HandlePopupSelection(uint32_t menu, uint32_t item);
+
+    // The part of the frame under a point of the host (CXFormOverlayManagerHit.cpp).
+    enum EHitComponent : long
+    {
+        kHitNothing = -1,
+        kHitTopLeft = 0,
+        kHitTop = 1,
+        kHitTopRight = 2,
+        kHitRight = 3,
+        kHitBottomRight = 4,
+        kHitBottom = 5,
+        kHitBottomLeft = 6,
+        kHitLeft = 7,
+        kHitInside = 9,
+        kHitRotate = 10,
+    };
+    // The cursors of the cursor manager's table the frame asks for.
+    static constexpr int32_t kCursorResizeVertical = 30;
+    static constexpr int32_t kCursorResizeHorizontal = 31;
+    static constexpr int32_t kCursorResizeFalling = 32;
+    static constexpr int32_t kCursorResizeRising = 33;
+    static constexpr int32_t kCursorMove = 35;
+    static constexpr int32_t kCursorRotate = 40;
+    static constexpr int32_t kCursorOutside = 41;
+    // How far around the frame, in view pixels, a press turns it.
+    static constexpr float kRotateBand = 24.0f;
+    // The scales a drag or a gesture may give, and the wheel's limits.
+    static constexpr float kScaleMin = 0.02f;
+    static constexpr float kScaleMax = 50.0f;
+    static constexpr float kWheelScaleMin = 0.01f;
+
+    // The frame's menu and its items.
+    static constexpr int32_t kFrameMenu = 121002;
+    static constexpr uint32_t kItemApply = 0xB2D0601Bu;
+    static constexpr uint32_t kItemRevert = 0xB2D0601Cu;
+    static constexpr uint32_t kItemFlipH = 0xB2D0601Du;
+    static constexpr uint32_t kItemFlipV = 0xB2D0601Eu;
+    static constexpr uint32_t kItemResetAll = 0xB2D0601Fu;
+    static constexpr uint32_t kItemResetPosition = 0xB2D06020u;
+    static constexpr uint32_t kItemResetScale = 0xB2D06021u;
+    static constexpr uint32_t kItemResetRotation = 0xB2D06022u;
+    static constexpr uint32_t kItemSeparator = 0xB2D05E19u;
+
+    // The part under a point local to the host; kHitNothing while the
+    // frame is hidden or nothing is attached.
+    long GetHitComponent(const gCPoint& point) const;
+    // The cursor for a point local to the host; 0 while nothing shows.
+    int32_t GetCursorValue(const gCPoint& point) const;
+    // The items of the frame's menu as it would open now: the ids in order
+    // (separators as kItemSeparator), and those shown ticked and greyed.
+    void FrameMenuItems(std::vector<uint32_t>& items, std::vector<uint32_t>& ticked,
+                        std::vector<uint32_t>& disabled) const;
 
     // The frame colour for an interface style colour: the same hue and
     // saturation at lightness 0.8, or grey 0xCCCCCC for a colour without
@@ -99,6 +177,54 @@ public:
     int32_t WholePixel() const { return m_fWholePixel; }
 
 private:
+    // The one drag of the frame: there is one overlay.
+    struct SDrag
+    {
+        long m_nHitComponent = kHitNothing;
+        CXFormParams m_sStartParam;
+        // Canvas pixels: the press, the pivot, and the pin plus offset at
+        // the press.
+        gCRPoint m_ptStartPoint;
+        gCPoint m_ptOld;
+        gCRPoint m_ptPin;
+        gCRPoint m_ptPinRel;
+        float m_rOrigMouseToPinAngle = 0.0f;
+        float m_rOrigPinMouseLength = 0.0f;
+        // Whether the press pushed the host on the modal stack.
+        bool m_fModal = false;
+    };
+    struct SGesture
+    {
+        CXFormParams m_sStartParam;
+        gCRPoint m_ptPinRel;
+        gCRPoint m_ptPreviousOffset;
+    };
+    static SDrag m_sDrag;
+    static SGesture m_sGesture;
+
+    bool Live() const { return Shown() && m_pCanvas && m_pHost; }
+    // A point local to the host in view and in canvas pixels.
+    gCRPoint ViewPoint(const gCPoint& local) const;
+    gCRPoint CanvasPoint(const gCPoint& local) const;
+    long DragStep(CWidget*& handled, const gCPoint& point, CWidget::EGestureState state);
+    long PressStep(CWidget*& handled, const gCPoint& point);
+    void MoveStep(const gCPoint& point);
+    void MoveFreeCorners(const gCRPoint& d, const gCRPoint& p, bool shift);
+    void MoveNormal(const gCRPoint& d, const gCRPoint& p, bool shift);
+    // The drag that goes on from a press that attached the object.
+    void DragAfterAttachment();
+    long Gesture(CWidget*& handled, const CGestureData& data, CWidget::EGestureState state);
+    long Wheel(CWidget*& handled, const gCPoint& point, gCPoint delta);
+    long RightButton(CWidget*& handled, const gCPoint& point);
+    // A click outside the frame that the move tool should see: it picks
+    // another layer, or the object was no layer it could pick again.
+    bool OutsideClickPasses(const void* detached) const;
+    // The record turned by `turns` about the pin plus offset at the start.
+    void TurnAbout(const CXFormParams& start, const gCRPoint& pinRel, float turns);
+    // Back to the start record: the object told (code 10), then let go.
+    void Revert();
+    // The current record moved by a step (offset and free corners).
+    void MoveBy(const gCRPoint& by);
     // Every edge and handle of a frame in view pixels on the host.
     void InvalidateFrame(const gCRPoint frame[4]) const;
     void Redraw() const;

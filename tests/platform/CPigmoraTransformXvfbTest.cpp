@@ -2,11 +2,9 @@
 // "Transform Layer" from the Layer menu puts the frame round the painted
 // part of the layer; choosing another tool from the Tools menu applies the
 // transform and takes the frame away; Ctrl+Z afterwards goes on through the
-// history as before.
-//
-// The frame cannot be dragged yet, so the transform applied is the one the
-// frame starts with: the painting must come out of it untouched, and leave
-// the history as it was.
+// history as before. A drag of the frame's corner scales the layer about
+// its middle; Escape puts it back, and the apply item of the frame's
+// right-button menu keeps the scaled layer.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -92,6 +90,46 @@ bool Ran(const CPigmoraSession& session, uint32_t command)
             return std::find(commands.begin(), commands.end(), command) != commands.end();
         });
 }
+
+// A drag of the pointer between the points with the left button, in steps,
+// and the pointer at rest afterwards.
+void Drag(CPigmoraSession& session, xcb_window_t window, QPoint from, QPoint to)
+{
+    EXPECT_TRUE(session.Run("xdotool " + session.MoveTo(window, from.x(), from.y()) + " mousedown 1"));
+    for (int step = 1; step <= 12; ++step)
+    {
+        const QPoint p = from + (to - from) * step / 12;
+        EXPECT_TRUE(session.Run("xdotool " + session.MoveTo(window, p.x(), p.y()) + " sleep 0.03"));
+    }
+    EXPECT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    EXPECT_TRUE(CaughtUp(session, window)) << "the program did not catch up with the release";
+    EXPECT_TRUE(session.Run(kRest));
+}
+
+// "Transform Layer" from the Layer menu: the frame once it shows round the
+// paint (empty when none shows).
+QRect Frame(CPigmoraSession& session, xcb_window_t window, const QImage& painted, const QRect& paint)
+{
+    EXPECT_TRUE(session.ClickBarItem(window, "Layer") && session.ClickMenuItem("Transform Layer"));
+    EXPECT_TRUE(session.Run(kRest));
+    const QImage framed = session.Settled(
+        window, [&](const QImage& now) { return !ChangedWithin(painted, now, kWatched).isEmpty(); });
+    return FrameLines(painted, framed, kWatched, std::min(paint.width(), paint.height()) / 3);
+}
+
+// The frame's bottom-right corner dragged away from its middle to half as
+// far again: the picture once the frame has grown.
+QImage ScaleByDrag(CPigmoraSession& session, xcb_window_t window, const QImage& painted, const QRect& frame)
+{
+    const QPoint corner = frame.bottomRight(), middle = frame.center();
+    Drag(session, window, corner, middle + (corner - middle) * 3 / 2);
+    return session.Settled(window,
+                           [&](const QImage& now)
+                           {
+                               const QRect grown = FrameLines(painted, now, kWatched, frame.height() / 2);
+                               return grown.width() > frame.width() * 5 / 4;
+                           });
+}
 } // namespace transformxvfb
 
 TEST(Pigmora, TransformLayerFramesThePaintAnotherToolAppliesItAndUndoGoesOnThroughTheHistory)
@@ -152,4 +190,58 @@ TEST(Pigmora, TransformLayerFramesThePaintAnotherToolAppliesItAndUndoGoesOnThrou
     const QImage bare = session.Settled(
         window, [&](const QImage& now) { return tx::ChangedWithin(blank, now, tx::kWatched).isEmpty(); });
     EXPECT_TRUE(tx::ChangedWithin(blank, bare, tx::kWatched).isEmpty()) << "a second undo left paint";
+}
+
+TEST(Pigmora, ACornerDragScalesTheLayerEscapePutsItBackAndTheMenusApplyKeepsIt)
+{
+    namespace tx = transformxvfb;
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({}));
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    ASSERT_TRUE(CaughtUp(session, window));
+    ASSERT_TRUE(session.Run(tx::kRest));
+    const std::string id = std::to_string(window);
+
+    const QImage blank = session.Settled(window);
+    const QImage painted = tx::Stroke(session, window, {440, 260}, {560, 360});
+    const QRect paint = tx::ChangedWithin(blank, painted, tx::kWatched);
+    ASSERT_FALSE(paint.isEmpty()) << "the stroke left no paint";
+
+    // The drag grows the frame; Escape takes it away with the layer as it
+    // was.
+    QRect frame = tx::Frame(session, window, painted, paint);
+    ASSERT_FALSE(frame.isEmpty()) << "no frame showed";
+    const QImage scaled = tx::ScaleByDrag(session, window, painted, frame);
+    const QRect grown = tx::FrameLines(painted, scaled, tx::kWatched, frame.height() / 2);
+    ASSERT_GT(grown.width(), frame.width() * 5 / 4) << "the corner drag did not scale the frame";
+    ASSERT_TRUE(session.Run("xdotool key --window " + id + " Escape"));
+    const QImage reverted = session.Settled(
+        window, [&](const QImage& now) { return tx::ChangedWithin(painted, now, tx::kWatched).isEmpty(); });
+    EXPECT_TRUE(tx::ChangedWithin(painted, reverted, tx::kWatched).isEmpty()) << "Escape left the layer changed";
+
+    // Again, and the right-button menu's apply item keeps the layer half as
+    // large again about its middle.
+    frame = tx::Frame(session, window, painted, paint);
+    ASSERT_FALSE(frame.isEmpty()) << "no frame showed the second time";
+    (void)tx::ScaleByDrag(session, window, painted, frame);
+    const QPoint inside = paint.center();
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, inside.x(), inside.y()) + " click 3"));
+    ASSERT_TRUE(session.ClickMenuItem("Apply Transform")) << "the frame's menu did not offer its apply item";
+    ASSERT_TRUE(session.Run(tx::kRest));
+    const auto applied = [&](const QImage& now) {
+        const QRect bounds = tx::ChangedWithin(blank, now, tx::kWatched);
+        // No frame round it any more: the stroke runs down to the right, so
+        // the top-right corner of what changed is bare, where the frame
+        // would have its handle.
+        return bounds.width() > paint.width() * 5 / 4 &&
+               picturechecks::Changed(blank, now, QRect(bounds.right() - 12, bounds.top(), 12, 12)) == 0;
+    };
+    const QImage kept = session.Settled(window, applied);
+    ASSERT_TRUE(applied(kept)) << "the frame stayed, or the layer did not keep its scale";
+    const QRect bounds = tx::ChangedWithin(blank, kept, tx::kWatched);
+    EXPECT_NEAR(double(bounds.width()) / paint.width(), 1.5, 0.15);
+    EXPECT_NEAR(double(bounds.height()) / paint.height(), 1.5, 0.15);
+    EXPECT_NEAR(bounds.center().x(), paint.center().x(), 8);
+    EXPECT_NEAR(bounds.center().y(), paint.center().y(), 8);
 }
