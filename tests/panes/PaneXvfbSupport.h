@@ -5,6 +5,7 @@
 // of its own while this thread serves the application, as a person drives
 // them.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
@@ -265,18 +266,20 @@ protected:
         return Eventually([&] { return run.Done(); }) && run.Result() == 0;
     }
     // Keys to the pane's window, after giving it the focus. While another
-    // window hides, a crowded server can refuse the focus for a moment;
-    // xdotool then ends at the refusal, before the keys, so another try
-    // sends them once.
+    // window hides, a crowded server can refuse the focus for a while;
+    // xdotool then ends at the refusal, before the keys, so it tries again,
+    // for as long as any other wait of these checks, and sends them once.
     static bool Keys(CQK3Pane* pane, const std::string& script)
     {
         const auto id = pane->PaletteWindow()->m_pController->windowHandle()->winId();
-        for (int attempt = 0; attempt < 5; ++attempt)
+        QElapsedTimer waited;
+        waited.start();
+        do
         {
             if (Xdotool("windowfocus --sync " + std::to_string(id) + " sleep 0.2 " + script))
                 return true;
             (void)Xdotool("sleep 0.3"); // the application is served meanwhile
-        }
+        } while (waited.elapsed() < kXvfbPatienceMs);
         return false;
     }
     // A press: the keys held, the button pressed at `from`, the pointer
