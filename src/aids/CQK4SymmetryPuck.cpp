@@ -217,8 +217,10 @@ long CQK4SymmetryPuck::UpdatePuckPosition(long redraw, const gCRPoint* centre, c
         (void)GetBackboneData(msgUnTranslatePoint, this, puckpane::At(&at));
     }
     (void)m_pXForm->InvalidateTotal(0);
+    // On whole pixels: a middle between two pixels would never be found
+    // where the guide says, and every notice would place the puck anew.
     CWidget::CPositioner place;
-    place.m_rX = at.x;
-    place.m_rY = at.y;
+    place.m_rX = float(AidsMaths::RoundHalfAway(double(at.x)));
+    place.m_rY = float(AidsMaths::RoundHalfAway(double(at.y)));
     return m_pXForm->SetRelativePosition(place, CXFormWidget::eMainWindowRoot, redraw);
 }

@@ -318,15 +318,18 @@ TEST_F(SymmetryPuckTest, AMoveDragCarriesTheCentreWithThePuckAndShiftKeepsItToOn
 
 TEST_F(SymmetryPuckTest, ACtrlDragTurnsTheAxesAboutThePuckAndBackToItsStartKeepsTheRotation)
 {
-    // Round the puck's middle at 40 pixels, from its right (offsets from
-    // the press): a quarter of the way round turns the axes a quarter.
+    // Pressed 10 pixels right of the puck's middle, out to 40 pixels and
+    // round the middle from its right (offsets from the press): a quarter
+    // of the way round turns the axes a quarter.
     const auto round = [](double fromTurn, double toTurn, int steps)
     {
         std::vector<gCPoint> path;
+        for (int r = 11; r <= 40; ++r)
+            path.push_back(gCPoint(r - 10, 0));
         for (int k = 1; k <= steps; ++k)
         {
             const double t = 6.283185307179586 * (fromTurn + (toTurn - fromTurn) * k / steps);
-            path.push_back(gCPoint(int32_t(std::lround(40.0 * std::cos(t))) - 40,
+            path.push_back(gCPoint(int32_t(std::lround(40.0 * std::cos(t))) - 10,
                                    int32_t(std::lround(40.0 * std::sin(t)))));
         }
         return path;
@@ -347,11 +350,15 @@ TEST_F(SymmetryPuckTest, ACtrlDragTurnsTheAxesAboutThePuckAndBackToItsStartKeeps
         std::set<uint32_t> keys{CAppBase::kKeyCommand};
         if (row.shift)
             keys.insert(CAppBase::kKeyShift);
-        Press(round(0.0, row.turn, 64), keys, gCPoint(40, 0));
+        std::vector<gCPoint> path = round(0.0, row.turn, 64);
+        if (std::fabs(row.turn) == 1.0)
+            for (int r = 39; r >= 10; --r)
+                path.push_back(gCPoint(r - 10, 0));
+        Press(path, keys, gCPoint(10, 0));
         app.m_fnBeat = nullptr;
         if (std::fabs(row.turn) == 1.0)
         {
-            EXPECT_EQ(manager.Rotation(), 0.1f) << "exactly where it was";
+            EXPECT_EQ(manager.Rotation(), 0.1f) << "back at the press, exactly where it was";
             EXPECT_GT(furthest, 0.2f) << "it turned on the way";
         }
         else
