@@ -309,6 +309,11 @@ TEST(Pigmora, ThePuckSitsOnTheSymmetryCentreHidesAndShowsFromTheMenuAndAnAltDrag
         window, [&](const QImage& now) { return PuckShown(blank, now) && RaysAt(blank, now, 150.0) == 4; });
     ASSERT_TRUE(PuckShown(blank, on)) << "no puck on the centre";
     EXPECT_EQ(RaysAt(blank, on, 150.0), 4);
+    // The face is round: the corners of its square show the painting.
+    for (const QPoint corner : {QPoint(-21, -21), QPoint(20, -21), QPoint(-21, 20), QPoint(20, 20)})
+        EXPECT_FALSE(Differs(blank.pixel(kMiddleX + corner.x(), kMiddleY + corner.y()),
+                             on.pixel(kMiddleX + corner.x(), kMiddleY + corner.y())))
+            << corner.x() << ", " << corner.y();
 
     // "Show Symmetry Guide" puts the puck away, the axes staying, and
     // brings it back.
