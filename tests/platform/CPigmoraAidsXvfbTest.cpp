@@ -319,14 +319,17 @@ TEST(Pigmora, ThePuckSitsOnTheSymmetryCentreHidesAndShowsFromTheMenuAndAnAltDrag
     // brings it back.
     ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Show Symmetry Guide"));
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
-    const QImage hidden = session.Settled(window, [&](const QImage& now) { return !PuckShown(blank, now); });
+    // The menus close in their own time, over the axes.
+    const QImage hidden = session.Settled(
+        window, [&](const QImage& now) { return !PuckShown(blank, now) && RaysAt(blank, now, 150.0) == 4; });
     EXPECT_FALSE(PuckShown(blank, hidden)) << "the puck stayed";
     EXPECT_EQ(RaysAt(blank, hidden, 150.0), 4) << "the axes went with it";
     const std::vector<uint32_t> commands = session.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), kToggleSymmetryUI), commands.end());
     ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Show Symmetry Guide"));
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
-    const QImage back = session.Settled(window, [&](const QImage& now) { return PuckShown(blank, now); });
+    const QImage back = session.Settled(
+        window, [&](const QImage& now) { return PuckShown(blank, now) && RaysAt(blank, now, 150.0) == 4; });
     ASSERT_TRUE(PuckShown(blank, back)) << "the puck did not come back";
 
     // Alt held, the puck dragged 30 pixels right a few pixels at a time:
