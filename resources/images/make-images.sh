@@ -57,6 +57,30 @@ convert -size 16x8 gradient:'#e8e8f0'-'#303038' \( +clone -flip \) -append \
 convert -size 16x16 xc:'#e8e8f0' -fill '#9090a0' -draw 'polygon 8,2 14,8 8,14 2,8' \
   -fill '#303038' -draw 'polygon 8,5 11,8 8,11 5,8' \
   -strip -define png:exclude-chunks=date,time PNG32:shape-diamond.png
+# The symmetry puck's face (image 151251): a light round puck, lit from
+# above, with a grey rim and a soft shadow below it, 44 x 44.
+convert -size 44x44 xc:none \
+  -fill 'rgba(0,0,0,0.55)' -draw 'circle 22.5,23.5 22.5,5' -blur 0x2 \
+  \( -size 44x44 gradient:'#fbfbfc'-'#c2c2ca' \
+     \( -size 44x44 xc:black -fill white -draw 'circle 21.5,21.5 21.5,3.5' \) \
+     -alpha off -compose CopyOpacity -composite \) \
+  -compose Over -composite \
+  -fill none -stroke '#868690' -strokewidth 1 -draw 'circle 21.5,21.5 21.5,3.5' \
+  -strip -define png:exclude-chunks=date,time PNG32:symmetry-puck.png
+# The puck's kind icons (list 151255), 8-bit masks of 30 x 30 (white is
+# drawn): a turning arrow for "Rotate", and two halves facing each other
+# across a dashed axis for the mirror kinds.
+convert -size 30x30 xc:black -fill none -stroke white -strokewidth 2.4 \
+  -draw 'arc 6,6 24,24 0,262' -stroke none -fill white \
+  -draw 'polygon 21.5,6 14,1 14,11' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:symmetry-rotate.png
+convert -size 30x30 xc:black -fill white \
+  -draw 'polygon 12.5,7 12.5,23 4,23' -draw 'polygon 17.5,7 17.5,23 26,23' \
+  -draw 'rectangle 14.5,3 15.5,6' -draw 'rectangle 14.5,10 15.5,13' \
+  -draw 'rectangle 14.5,17 15.5,20' -draw 'rectangle 14.5,24 15.5,27' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:symmetry-mirror.png
 # The main window's resize grip: three light diagonal strokes in the bottom
 # right corner, 16 x 16.
 convert -size 16x16 xc:none -stroke '#c8c8c8' -strokewidth 1 \

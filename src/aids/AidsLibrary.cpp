@@ -3,6 +3,8 @@
 #include "CFillTool.h"
 #include "CMoveTool.h"
 #include "CPaintSymmetryManager.h"
+#include "CQK3UIManagerFace.h"
+#include "CQK4SymmetryPuck.h"
 #include "CRotateTool.h"
 #include "CSampleTool.h"
 #include "CSelectionUtils.h"
@@ -20,4 +22,7 @@ void RegisterAidsLibrary()
     CVTLBackbone::RegisterTool(CToolBase::kMoveTool, [] { return static_cast<CToolBase*>(new CMoveTool); });
     CVTLBackbone::RegisterTool(CToolBase::kRotateTool, [] { return static_cast<CToolBase*>(new CRotateTool); });
     CVTLBackbone::RegisterTool(CToolBase::kZoomTool, [] { return static_cast<CToolBase*>(new CZoomTool); });
+    // The UI manager shows the puck when the symmetry manager asks for it.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4SymmetryPuck::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4SymmetryPuck; });
 }

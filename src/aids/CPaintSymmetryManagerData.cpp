@@ -113,6 +113,7 @@ long CPaintSymmetryManager::LoadData(gCStream& stream, int64_t length)
     if (m_fActive)
     {
         (void)SetToolArray(0); // without copies the stroke alone paints
+        ApplyEditable(m_fEditable);
         InvalidateArea(0);
         if (m_fPuckShown)
             (void)RunPuckCommand(int64_t(intptr_t(&m_fPuckShown))); // the puck is a convenience
@@ -173,7 +174,10 @@ long CPaintSymmetryManager::ParseLoadBlock(gCStream& stream, uint32_t tag, int64
     case kEditableTag:
         if (long r = readInt(v))
             return r;
-        SetEditable(v ? 1 : 0);
+        // Applied to the host once the block is read, and only with
+        // symmetry on: a host that took clicks with symmetry off would
+        // stand between the pointer and the canvas.
+        m_fEditable = v ? 1 : 0;
         return 0;
     case kPuckTag:
         if (long r = readInt(v))

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "CFakeScriptManager.h"
 #include "CPaintSymmetryManager.h"
 #include "gCMaths.h"
+#include "gCMemFile.h"
 #include "SelectionTestSupport.h"
 
 namespace
@@ -157,6 +159,25 @@ TEST_F(CGuideTest, AClickWithoutMovingRecordsNothing)
     EXPECT_TRUE(script.m_aCommandLines.empty());
     EXPECT_EQ(manager.Opacity(), 0.5f);
     EXPECT_EQ(manager.SymmetryCentre().x, 0.5f);
+}
+
+TEST_F(CGuideTest, SettingsReadBackKeepTheAxesAsDraggableAsTheySay)
+{
+    // As undo and a painting give settings back: the block read over the
+    // settings in place.
+    for (const auto& [active, editable, takes] : {std::tuple{1, 1, true}, {1, 0, false}, {0, 1, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "active " << active << ", editable " << editable);
+        On(Manager::kMirrorH, 2, editable);
+        manager.SetUseSymmetry(active, 0);
+        gCMemFile block;
+        ASSERT_EQ(manager.SaveData(block, 1), 0);
+        const int64_t length = block.Length();
+        ASSERT_EQ(block.SetFilePos(0), 0);
+        ASSERT_EQ(manager.LoadData(block, length), 0);
+        EXPECT_EQ(manager.Editable(), editable);
+        EXPECT_EQ(m_pHost->OpaqueThreshold() != 0, takes);
+    }
 }
 
 TEST_F(CGuideTest, DraggingTheCentreMovesItOnceForUndo)

@@ -1,13 +1,15 @@
 // The painting aids of the real program, driven as a person drives them:
 // symmetry switched on from the Canvas menu paints a stroke's mirror images
-// and shows its guide; the guide's centre dragged moves the mirror, undo
-// puts it back, and a saved painting brings it back on reopening; a
-// selection keeps the paint inside it and shows its ants.
+// and shows its guide and puck; the guide's centre dragged moves the
+// mirror, undo puts it back, and a saved painting brings it back on
+// reopening; the puck hides and shows from the menu and an Alt-drag on it
+// adds axes; a selection keeps the paint inside it and shows its ants.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <filesystem>
@@ -37,6 +39,7 @@ bool CaughtUp(CPigmoraSession& session, xcb_window_t window);
 namespace aidsxvfb
 {
 constexpr uint32_t kToggleSymmetry = 0xB2DFA14E;
+constexpr uint32_t kToggleSymmetryUI = 0xB2DFA156;
 // The painting's middle in the window's content: the centre of symmetry.
 constexpr int kMiddleX = 648;
 constexpr int kMiddleY = 405;
@@ -104,17 +107,54 @@ struct SChanges
 // nothing, so it is tried again, up to three times.
 QImage DragCentre(CPigmoraSession& session, xcb_window_t window, const QImage& without);
 
-SChanges ChangesAbout(const QImage& before, const QImage& after, const QRect& area, int column, int row)
+SChanges ChangesAbout(const QImage& before, const QImage& after, const QRect& area, int column, int row,
+                      const QRect& leftOut = QRect())
 {
     SChanges out;
     for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
         for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
-            if (Differs(before.pixel(x, y), after.pixel(x, y)))
+            if (!leftOut.contains(x, y) && Differs(before.pixel(x, y), after.pixel(x, y)))
             {
                 ++out.count;
                 out.offCross += std::abs(x - column) > 2 && std::abs(y - row) > 2;
             }
     return out;
+}
+
+// Where the puck sits while symmetry is on: on the centre, its face 44
+// pixels across with its shadow around it.
+const QRect kPuckBox(kMiddleX - 26, kMiddleY - 26, 52, 52);
+
+// Whether the puck shows: its face changes most of the box round the
+// centre away from the axes' cross.
+bool PuckShown(const QImage& without, const QImage& with)
+{
+    const QRect face(kMiddleX - 18, kMiddleY - 18, 36, 36);
+    const SChanges c = ChangesAbout(without, with, face, kMiddleX, kMiddleY);
+    return c.offCross > 300;
+}
+
+// The guide's rays that cross a circle of the radius round the centre,
+// where they differ from the picture without them: runs of changed
+// points round the circle (a dash and its gap differ both, in the guide's
+// two colours).
+int RaysAt(const QImage& without, const QImage& with, double radius)
+{
+    constexpr int kSamples = 1440;
+    std::vector<bool> hit(kSamples);
+    for (int k = 0; k < kSamples; ++k)
+    {
+        const double t = 6.283185307179586 * k / kSamples;
+        const int x = kMiddleX + int(std::lround(radius * std::cos(t)));
+        const int y = kMiddleY + int(std::lround(radius * std::sin(t)));
+        for (int dy = -1; dy <= 1 && !hit[size_t(k)]; ++dy)
+            for (int dx = -1; dx <= 1 && !hit[size_t(k)]; ++dx)
+                hit[size_t(k)] = Differs(without.pixel(x + dx, y + dy), with.pixel(x + dx, y + dy));
+    }
+    int runs = 0;
+    for (int k = 0; k < kSamples; ++k)
+        runs += hit[size_t(k)] && !hit[size_t((k + kSamples - 1) % kSamples)];
+    return runs;
 }
 
 // Whether the column shows the guide's dashes: most of its pixels within
@@ -206,7 +246,7 @@ TEST(Pigmora, SymmetryFromTheCanvasMenuPaintsTheStrokesMirrorsAndItsGuideMovesIt
     const QImage blank = session.Settled(window);
 
     // On from the menu: the dashed axes of the four-fold mirror cross at the
-    // painting's middle, and nothing else changes.
+    // painting's middle, the puck sits on it, and nothing else changes.
     ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Symmetry"));
     ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
     const QRect middle(200, 100, 896, 400);
@@ -214,14 +254,16 @@ TEST(Pigmora, SymmetryFromTheCanvasMenuPaintsTheStrokesMirrorsAndItsGuideMovesIt
     const QImage guide = session.Settled(window,
                                          [&](const QImage& now)
                                          {
-                                             const SChanges c = ChangesAbout(blank, now, middle, kMiddleX, kMiddleY);
-                                             return c.count > 400 && c.offCross == 0;
+                                             const SChanges c =
+                                                 ChangesAbout(blank, now, middle, kMiddleX, kMiddleY, kPuckBox);
+                                             return c.count > 400 && c.offCross == 0 && PuckShown(blank, now);
                                          });
     const std::vector<uint32_t> commands = session.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), kToggleSymmetry), commands.end());
-    const SChanges shown = ChangesAbout(blank, guide, middle, kMiddleX, kMiddleY);
+    const SChanges shown = ChangesAbout(blank, guide, middle, kMiddleX, kMiddleY, kPuckBox);
     EXPECT_GT(shown.count, 400);
     EXPECT_EQ(shown.offCross, 0);
+    EXPECT_TRUE(PuckShown(blank, guide));
     EXPECT_TRUE(DashedColumn(blank, guide, kMiddleX, 100, 300));
 
     // A stroke in the top left quarter: its mirror images about the column
@@ -251,6 +293,55 @@ TEST(Pigmora, SymmetryFromTheCanvasMenuPaintsTheStrokesMirrorsAndItsGuideMovesIt
     const QImage undone = session.Settled(window, [&](const QImage& now) { return now != moved; });
     EXPECT_TRUE(DashedColumn(blank, undone, kMiddleX, 100, 300)) << "undo puts the centre back";
     EXPECT_FALSE(DashedColumn(draggable, undone, kMiddleX + 50, 100, 300)) << "the moved axis is gone";
+}
+
+TEST(Pigmora, ThePuckSitsOnTheSymmetryCentreHidesAndShowsFromTheMenuAndAnAltDragOnItAddsAxes)
+{
+    CPigmoraSession session;
+    const xcb_window_t window = StartBlank(session);
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    const QImage blank = session.Settled(window);
+
+    // On: the four rays of the mirror and the puck on their crossing.
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Symmetry"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage on = session.Settled(
+        window, [&](const QImage& now) { return PuckShown(blank, now) && RaysAt(blank, now, 150.0) == 4; });
+    ASSERT_TRUE(PuckShown(blank, on)) << "no puck on the centre";
+    EXPECT_EQ(RaysAt(blank, on, 150.0), 4);
+    // The face is round: the corners of its square show the painting.
+    for (const QPoint corner : {QPoint(-21, -21), QPoint(20, -21), QPoint(-21, 20), QPoint(20, 20)})
+        EXPECT_FALSE(Differs(blank.pixel(kMiddleX + corner.x(), kMiddleY + corner.y()),
+                             on.pixel(kMiddleX + corner.x(), kMiddleY + corner.y())))
+            << corner.x() << ", " << corner.y();
+
+    // "Show Symmetry Guide" puts the puck away, the axes staying, and
+    // brings it back.
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Show Symmetry Guide"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    // The menus close in their own time, over the axes.
+    const QImage hidden = session.Settled(
+        window, [&](const QImage& now) { return !PuckShown(blank, now) && RaysAt(blank, now, 150.0) == 4; });
+    EXPECT_FALSE(PuckShown(blank, hidden)) << "the puck stayed";
+    EXPECT_EQ(RaysAt(blank, hidden, 150.0), 4) << "the axes went with it";
+    const std::vector<uint32_t> commands = session.Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), kToggleSymmetryUI), commands.end());
+    ASSERT_TRUE(RunSubmenuItem(session, window, "Canvas", "Symmetry", "Show Symmetry Guide"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage back = session.Settled(
+        window, [&](const QImage& now) { return PuckShown(blank, now) && RaysAt(blank, now, 150.0) == 4; });
+    ASSERT_TRUE(PuckShown(blank, back)) << "the puck did not come back";
+
+    // Alt held, the puck dragged 30 pixels right a few pixels at a time:
+    // each 11 pixels add a pair of axes to the mirror, and the puck stays.
+    std::string drag = "xdotool " + session.MoveTo(window, kMiddleX, kMiddleY) + " keydown alt mousedown 1";
+    for (int x = 3; x <= 30; x += 3)
+        drag += " sleep 0.04 " + session.MoveTo(window, kMiddleX + x, kMiddleY);
+    drag += " sleep 0.1 mouseup 1 keyup alt mousemove 1430 890";
+    ASSERT_TRUE(session.Run(drag));
+    const QImage more = session.Settled(window, [&](const QImage& now) { return RaysAt(blank, now, 150.0) > 4; });
+    EXPECT_GE(RaysAt(blank, more, 150.0), 6) << "the drag added no axes";
+    EXPECT_TRUE(PuckShown(blank, more)) << "the puck left the centre";
 }
 
 TEST(Pigmora, AnInvertedSelectAllShowsItsAntsAndKeepsPaintOffUntilDeselected)
