@@ -155,8 +155,8 @@ bool ShapeTargetReady(const CImNav16& target)
 }
 
 // --- The magic wand's reading of cells ---
-// A cursor over a whole map that looks a tile up only where the reading
-// crosses into another one.
+// A cursor over a whole map that keeps the tile it read last, so that a
+// walk along a row looks a tile up only where it crosses into another one.
 class CWandCells : public CPaintCellNav
 {
 public:
@@ -165,21 +165,35 @@ public:
     // The colour of cell (x, y); 0 where the map has no tile or no cell.
     uint32_t Colour(int32_t x, int32_t y)
     {
-        if (x >= m_nW || y >= m_nH)
-            return 0;
-        MoveTo(x, y);
-        if (!m_pTileCells)
-            HoldTile(PeekTile(m_nTileIndex));
-        return m_pTileCells ? m_pTileCells[m_nRowOffset + (x & 127)].m_pxColour.Value() : 0u;
+        if ((x >> CPaintCellMap::kTileShift) != m_nTileX || (y >> CPaintCellMap::kTileShift) != m_nTileY)
+            Take(x, y);
+        return m_pCells ? m_pCells[(y & 127) * 128 + (x & 127)].m_pxColour.Value() : 0u;
     }
 
 private:
+    void Take(int32_t x, int32_t y)
+    {
+        m_nTileX = x >> CPaintCellMap::kTileShift;
+        m_nTileY = y >> CPaintCellMap::kTileShift;
+        m_pCells = nullptr;
+        if (x >= m_nW || y >= m_nH)
+            return;
+        MoveTo(x, y);
+        if (!m_pTileCells)
+            HoldTile(PeekTile(m_nTileIndex));
+        m_pCells = m_pTileCells;
+    }
+
     int32_t m_nW;
     int32_t m_nH;
+    int32_t m_nTileX = -1;
+    int32_t m_nTileY = -1;
+    const CPaintCell* m_pCells = nullptr;
 };
 
-// The wand's match of a cell colour against the seed. Areas repeat a colour
-// and their edges a second one, so the last two answers are kept.
+// The wand's match of a cell colour against the seed, kept per colour in a
+// small table: a painting's area repeats a handful of colours, and the
+// match takes a square root.
 class CWandMatch
 {
 public:
@@ -188,16 +202,14 @@ public:
     }
     uint32_t operator()(uint32_t colour)
     {
-        for (SEntry& e : m_aKept)
-            if (e.m_fValid && e.m_nColour == colour)
-                return e.m_nAmount;
-        SEntry& e = m_aKept[m_nNext];
-        m_nNext ^= 1;
-        e = {CFillTool::GenFillAlpha(m_pxSeed, CPixel(colour), m_rTolerance, m_fSoft), colour, true};
+        SEntry& e = m_aKept[(colour * 0x9E3779B1u) >> (32 - kKeptBits)];
+        if (!e.m_fValid || e.m_nColour != colour)
+            e = {CFillTool::GenFillAlpha(m_pxSeed, CPixel(colour), m_rTolerance, m_fSoft), colour, true};
         return e.m_nAmount;
     }
 
 private:
+    static constexpr int kKeptBits = 8;
     struct SEntry
     {
         uint32_t m_nAmount = 0;
@@ -207,8 +219,7 @@ private:
     CPixel m_pxSeed;
     float m_rTolerance;
     long m_fSoft;
-    SEntry m_aKept[2];
-    int m_nNext = 0;
+    SEntry m_aKept[1 << kKeptBits];
 };
 } // namespace
 
@@ -480,8 +491,12 @@ long CSelectionTool::PolyChunk(const gCArray<gCRPoint>& points, CImNav16& target
     // spans and steps of 16 for the whole pixels between them.
     CMemBlockT<float> crossings;
     CMemBlockT<int32_t> counts;
-    if ((n > 0 && !crossings.Resize(static_cast<unsigned long>(kSubLines) * static_cast<unsigned long>(n), 0)) ||
-        !counts.Resize(2 * (static_cast<unsigned long>(w) + 1), 0))
+    // The edges that reach the row being scanned: only they can cross its
+    // sub-lines.
+    CMemBlockT<int32_t> near;
+    if ((n > 0 && (!crossings.Resize(static_cast<unsigned long>(kSubLines) * static_cast<unsigned long>(n), 0) ||
+                   !near.Resize(static_cast<unsigned long>(n), 0))) ||
+        !counts.Resize(2 * (static_cast<unsigned long>(w) + 1), 1))
         return 5;
     int32_t* part = counts.m_pData;
     int32_t* steps = counts.m_pData + w + 1;
@@ -498,14 +513,22 @@ long CSelectionTool::PolyChunk(const gCArray<gCRPoint>& points, CImNav16& target
     CShapeWriter out(*this, target, intoTemporary, true);
     for (int32_t y = firstRow; y < endRow; ++y)
     {
-        std::fill(counts.m_pData, counts.m_pData + counts.m_nCount, 0);
+        const float top = float(y), bottom = float(y) + float(kSubLines - 1) / float(kSubLines);
+        long edges = 0;
+        for (long i = 0; i + 1 < n; ++i)
+        {
+            const float lo = std::min(p[i].y, p[i + 1].y), hi = std::max(p[i].y, p[i + 1].y);
+            if (hi >= top && lo <= bottom)
+                near.m_pData[edges++] = int32_t(i);
+        }
         for (int32_t k = 0; k < kSubLines; ++k)
         {
             const float ys = float(y) + float(k) / float(kSubLines);
             float* c = crossings.m_pData + ptrdiff_t(k) * n;
             long m = 0;
-            for (long i = 0; i + 1 < n; ++i)
+            for (long e = 0; e < edges; ++e)
             {
+                const long i = near.m_pData[e];
                 const float x = YIntersection(p[i], p[i + 1], ys);
                 if (x == kShapeNoCrossing)
                     continue;
@@ -555,6 +578,8 @@ long CSelectionTool::PolyChunk(const gCArray<gCRPoint>& points, CImNav16& target
         {
             whole += steps[x];
             const uint32_t count = uint32_t(whole + part[x]);
+            steps[x] = 0;
+            part[x] = 0;
             // count / 256 of full coverage, rounded half up.
             out.Put(x, (count * kFullCoverage + 128) >> 8);
         }
