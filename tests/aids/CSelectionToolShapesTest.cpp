@@ -43,9 +43,8 @@ gCArray<gCRPoint> Outline(const std::vector<gCRPoint>& points)
     return out;
 }
 
-// A closed star of 11 rays about (30, 45), no vertex on a sixteenth of a
-// row, so that the plain half-open crossing rule below counts exactly as
-// the tool's vertex rule does.
+// A closed star of 11 rays about (30, 45), its vertices between the
+// sub-lines.
 std::vector<gCRPoint> Star()
 {
     std::vector<gCRPoint> out;
@@ -59,8 +58,17 @@ std::vector<gCRPoint> Star()
     return out;
 }
 
+// A closed diamond whose four vertices lie on sub-lines: two where the
+// outline turns back, two where it passes through.
+std::vector<gCRPoint> Diamond()
+{
+    return {{10, 40}, {30, 10}, {50, 40}, {30, 70}, {10, 40}};
+}
+
 // The coverage of a pixel straight from its definition: of its 16 × 16
 // samples, those with an odd count of edge crossings at or left of them.
+// The half-open rule here counts a vertex on a sample's line as the tool's
+// vertex rule does as long as no edge runs along the line.
 uint16_t ReferenceCoverage(const std::vector<gCRPoint>& p, int32_t x, int32_t y)
 {
     uint32_t count = 0;
@@ -317,31 +325,31 @@ TEST_F(CSelectionShapesTest, SquarePolygonCoversItsColumnsFromTheLeftEdgeUpToThe
         int32_t x, y;
         uint16_t coverage;
     } cases[] = {{10, 12, 65535}, {19, 12, 65535}, {20, 12, 0}, {9, 12, 0}, {15, 10, 65535}, {15, 9, 0},
-                 {15, 19, 65535},
+                 {15, 19, 65535}, {25, 10, 0}, {5, 10, 0},
                  // Only the bottom edge's own sub-line of row 20 lies inside.
                  {15, 20, 4096}, {15, 21, 0}};
     for (const SCase& c : cases)
         EXPECT_EQ(Temp(c.x, c.y), c.coverage) << c.x << ", " << c.y;
 }
 
-// The star's coverage is that of its definition, and the same bytes for
-// one worker, two and eight.
+// The coverage of a star and a diamond is that of its definition, and the
+// same bytes for one worker, two and eight.
 TEST_F(CSelectionShapesTest, PolygonCoverageMatchesTheSampleDefinitionOnEveryWorkerCount)
 {
     Document(64, 90);
-    const std::vector<gCRPoint> star = Star();
-    for (const gCRPoint& p : star)
-        ASSERT_NE(p.y * 16.0f, std::floor(p.y * 16.0f)) << "a vertex on a sub-line";
-    std::vector<uint16_t> reference;
-    for (int32_t y = 0; y < 90; ++y)
-        for (int32_t x = 0; x < 64; ++x)
-            reference.push_back(ReferenceCoverage(star, x, y));
-    for (const long workers : {1L, 2L, 8L})
+    for (const std::vector<gCRPoint>& outline : {Star(), Diamond()})
     {
-        CPoolForTest pool(workers);
-        CImNav16(temp.get()).Fill(0);
-        EXPECT_EQ(Polygon(star, 1), 1) << workers;
-        EXPECT_EQ(TempValues(), reference) << workers << " workers";
+        std::vector<uint16_t> reference;
+        for (int32_t y = 0; y < 90; ++y)
+            for (int32_t x = 0; x < 64; ++x)
+                reference.push_back(ReferenceCoverage(outline, x, y));
+        for (const long workers : {1L, 2L, 8L})
+        {
+            CPoolForTest pool(workers);
+            CImNav16(temp.get()).Fill(0);
+            EXPECT_EQ(Polygon(outline, 1), 1) << workers;
+            EXPECT_EQ(TempValues(), reference) << workers << " workers, " << outline.size() << " points";
+        }
     }
 }
 
