@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "CTextureFillManager.h"
+#include "gCArray.h"
 #include "gCRPoint.h"
 #include "gCPoint.h"
 #include "gCString.h"
@@ -118,6 +119,18 @@ public:
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;
     [[nodiscard]] virtual long ScriptDismissHighlight() = 0;
+
+    // --- Selections ---
+    // A selection shape combined in the mode (0 replace .. 4 intersect):
+    // a quad by its four corners (screen top left, top right, bottom left,
+    // bottom right in document coordinates), an ellipse by its centre, long
+    // and short radii and angle (radians), a closed polygon by its points,
+    // the magic wand by its seed. Called only while recording. 0 or the
+    // write's failure.
+    [[nodiscard]] virtual long ScriptSelectionRectangle(const gCRPoint*, long) { return 0; }
+    [[nodiscard]] virtual long ScriptSelectionEllipse(const gCRPoint&, float, float, float, long) { return 0; }
+    [[nodiscard]] virtual long ScriptSelectionPolygon(const gCArray<gCRPoint>&, long) { return 0; }
+    [[nodiscard]] virtual long ScriptSelectionWand(const gCRPoint&, long) { return 0; }
 
     // --- Commands the interface runs ---
     // One command event: the command's name alone, or with the name of its

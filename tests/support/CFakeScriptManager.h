@@ -275,6 +275,42 @@ public:
         return m_nResult;
     }
 
+    // The selection shapes recorded, in order: the kind ("Rectangle",
+    // "Ellipse", "Polygon", "Wand"), the points (corners, centre, polygon
+    // points or seed), the radii and angle of an ellipse, and the mode;
+    // each answers m_nResult.
+    struct SSelectionShape
+    {
+        std::string m_sKind;
+        std::vector<gCRPoint> m_aPoints;
+        std::vector<float> m_aValues;
+        long m_nMode = 0;
+    };
+    std::vector<SSelectionShape> m_aSelectionShapes;
+    long ScriptSelectionRectangle(const gCRPoint* corners, long mode) override
+    {
+        m_aSelectionShapes.push_back({"Rectangle", {corners[0], corners[1], corners[2], corners[3]}, {}, mode});
+        return m_nResult;
+    }
+    long ScriptSelectionEllipse(const gCRPoint& centre, float a, float b, float angle, long mode) override
+    {
+        m_aSelectionShapes.push_back({"Ellipse", {centre}, {a, b, angle}, mode});
+        return m_nResult;
+    }
+    long ScriptSelectionPolygon(const gCArray<gCRPoint>& points, long mode) override
+    {
+        SSelectionShape shape{"Polygon", {}, {}, mode};
+        for (long i = 0; i < points.GetSize(); ++i)
+            shape.m_aPoints.push_back(points[i]);
+        m_aSelectionShapes.push_back(shape);
+        return m_nResult;
+    }
+    long ScriptSelectionWand(const gCRPoint& seed, long mode) override
+    {
+        m_aSelectionShapes.push_back({"Wand", {seed}, {}, mode});
+        return m_nResult;
+    }
+
     // Files named with m_sScriptSuffix hold scripts. Layer imports and
     // exports are kept as "import <layer> <name> <first byte>" and "export
     // <layer> <path> <channels>".
