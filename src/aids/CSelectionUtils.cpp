@@ -8,6 +8,7 @@
 #include "CLayer.h"
 #include "CPaintCellNav.h"
 #include "CSelectionToolFace.h"
+#include "CToolBaseFace.h"
 #include "CVTLBackboneFace.h"
 #include "CVTLBackdrop.h"
 #include "MessageIds.h"
