@@ -118,6 +118,9 @@ public:
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;
     [[nodiscard]] virtual long ScriptDismissHighlight() = 0;
+    // The selection was moved by an offset in view pixels: 0 or the write's
+    // failure.
+    [[nodiscard]] virtual long ScriptSelectionPan(const gCRPoint&) { return 0; }
 
     // --- Commands the interface runs ---
     // One command event: the command's name alone, or with the name of its
