@@ -579,7 +579,7 @@ convert -size 80x60 xc:none \
   -fill none -stroke '#5a3c08' -strokewidth 2 -draw 'arc 30,26 50,42 20,160' \
   -strip -define png:exclude-chunks=date,time PNG32:layer-row-surprise.png
 # The selection tool's six kinds (images 105006 to 105011, listed by 105005):
-# a rectangle, an ellipse, a polygon, a freehand loop, a magic wand and a
+# a rectangle, an ellipse, a polygon, a lasso's loop, a magic wand and a
 # round brush, 16 x 16.
 convert -size 16x16 xc:none -fill none -stroke '#404048' -draw 'rectangle 2,3 13,12' \
   -strip -define png:exclude-chunks=date,time PNG32:select-rectangle.png
@@ -587,8 +587,8 @@ convert -size 16x16 xc:none -fill none -stroke '#404048' -draw 'ellipse 8,8 6,5 
   -strip -define png:exclude-chunks=date,time PNG32:select-ellipse.png
 convert -size 16x16 xc:none -fill none -stroke '#404048' -draw 'polygon 2,12 5,2 13,5 11,13' \
   -strip -define png:exclude-chunks=date,time PNG32:select-polygon.png
-convert -size 16x16 xc:none -fill none -stroke '#404048' -draw 'bezier 3,10 2,2 12,1 13,7' \
-  -draw 'bezier 13,7 14,14 6,15 3,10' \
+convert -size 16x16 xc:none -fill none -stroke '#404048' \
+  -draw 'ellipse 8,6 6,4 0,360' -draw "path 'M 5,9 Q 3,12 6,14'" \
   -strip -define png:exclude-chunks=date,time PNG32:select-freehand.png
 convert -size 16x16 xc:none -stroke '#404048' -strokewidth 2 -draw 'line 3,13 10,6' \
   -stroke none -fill '#e0b030' -draw 'polygon 12,1 13,4 16,4 13,6 14,9 12,7 9,9 10,6 8,4 11,4' \
@@ -611,6 +611,6 @@ convert -size 16x16 xc:none -fill '#4a78c8' -draw 'rectangle 1,1 9,9' \
 convert -size 16x16 xc:none -fill '#4a78c8' -draw 'rectangle 1,1 9,9' -draw 'rectangle 6,6 14,14' \
   -fill '#f0f0f8' -draw 'rectangle 6,6 9,9' \
   -strip -define png:exclude-chunks=date,time PNG32:mode-difference.png
-convert -size 16x16 xc:none -fill none -stroke '#a0a0a8' -draw 'rectangle 1,1 9,9' -draw 'rectangle 6,6 14,14' \
-  -stroke none -fill '#4a78c8' -draw 'rectangle 6,6 9,9' \
+convert -size 16x16 xc:none -fill none -stroke '#a0a0a8' -draw 'rectangle 1,1 10,10' -draw 'rectangle 5,5 14,14' \
+  -stroke none -fill '#4a78c8' -draw 'rectangle 5,5 10,10' \
   -strip -define png:exclude-chunks=date,time PNG32:mode-intersect.png

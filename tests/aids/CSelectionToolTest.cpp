@@ -653,3 +653,49 @@ TEST_F(SelectionBrushTest, EraserStrokeSubtractsAndTheModeReturns)
     EXPECT_EQ(MaskAt(100, 100) >> 8, 255);
     EXPECT_EQ(MaskAt(100, 150) >> 8, 0);
 }
+
+TEST_F(SelectionToolTest, TheBrushTintShowsTheStrokeInProgressAsItWillBeCommitted)
+{
+    SelectSquare(10, 10, 20, 20);
+    ASSERT_EQ(CSelectionUtils::BuildEdgeMap(&canvas, m_pBackdrop), 0);
+    tool.m_nSelectionKind = CSelectionTool::kBrush;
+    CPaintCellMap* map = canvas.ActiveLayerCells();
+    ASSERT_NE(map, nullptr);
+    {
+        // A stroke in progress across (10, 15) .. (39, 15).
+        CPaintCellNav cells(map, nullptr);
+        for (int32_t x = 10; x < 40; ++x)
+        {
+            cells.StartTransitAt(x, 15);
+            uint16_t* t = cells.GetNextTransit(0);
+            ASSERT_NE(t, nullptr);
+            *t = 65535;
+        }
+    }
+    const uint32_t paper = 0xFF808080u;
+    const auto tinted = [&](long mode, int32_t x, int32_t y)
+    {
+        tool.m_nAdditionMode = int32_t(mode);
+        CImage image;
+        EXPECT_EQ(image.Create(100, 60), 0);
+        CImNav(&image).Fill(CPixel(paper));
+        EXPECT_EQ(utils.RenderMarquee(&canvas, m_pBackdrop, gCRect(0, 0, 100, 60), &image), 0);
+        return CImNav(&image).Row(y + kTop)[x + kLeft].Value() != paper;
+    };
+    const struct
+    {
+        long mode;
+        int32_t x, y;
+        bool tint;
+    } cases[] = {
+        // The stroke over the selected square and over unselected area.
+        {CSelectionTool::kAdd, 15, 15, true},     {CSelectionTool::kAdd, 30, 15, true},
+        {CSelectionTool::kSubtract, 15, 15, false}, {CSelectionTool::kSubtract, 30, 15, false},
+        {CSelectionTool::kReplace, 15, 15, true}, {CSelectionTool::kIntersect, 15, 15, false},
+        // Away from the stroke the selection shows as it is.
+        {CSelectionTool::kSubtract, 15, 12, false}, {CSelectionTool::kSubtract, 30, 20, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tinted(c.mode, c.x, c.y), c.tint) << "mode " << c.mode << " at (" << c.x << ", " << c.y << ")";
+    map->ZeroTransit();
+}

@@ -25,15 +25,15 @@ bool CaughtUp(CPigmoraSession& session, xcb_window_t window);
 // Named, so that its helpers never meet another test file's in a unity build.
 namespace selectionxvfb
 {
-constexpr uint32_t kSelectionToolCommand = 0xB2DFA082;
-constexpr uint32_t kOilBrushCommand = 0xB2DFA06E;
-const std::string kRest = "xdotool mousemove 1430 890";
+constexpr uint32_t kSelSelectionToolCommand = 0xB2DFA082;
+constexpr uint32_t kSelOilBrushCommand = 0xB2DFA06E;
+const std::string kSelRest = "xdotool mousemove 1430 890";
 // The rectangle's corners in the window's content, and the row where its
 // left edge is looked for.
-constexpr int kLeft = 400, kTop = 240, kRight = 620, kBottom = 440;
-constexpr int kEdgeRow = 280;
+constexpr int kSelLeft = 400, kSelTop = 240, kSelRight = 620, kSelBottom = 440;
+constexpr int kSelEdgeRow = 280;
 
-bool Differs(QRgb a, QRgb b)
+bool SelDiffers(QRgb a, QRgb b)
 {
     return picturechecks::Difference(a, b) > 20;
 }
@@ -41,45 +41,45 @@ bool Differs(QRgb a, QRgb b)
 // The first column near the rectangle's left edge, on the edge row, that
 // shows something the empty painting did not: the ants' left edge; -1 when
 // none does.
-int LeftEdge(const QImage& blank, const QImage& now)
+int SelLeftEdge(const QImage& blank, const QImage& now)
 {
     if (now.isNull() || now.size() != blank.size())
         return -1;
-    for (int x = kLeft - 30; x <= kLeft + 30; ++x)
-        if (Differs(blank.pixel(x, kEdgeRow), now.pixel(x, kEdgeRow)))
+    for (int x = kSelLeft - 30; x <= kSelLeft + 30; ++x)
+        if (SelDiffers(blank.pixel(x, kSelEdgeRow), now.pixel(x, kSelEdgeRow)))
             return x;
     return -1;
 }
 
-long ChangedCount(const QImage& before, const QImage& after, const QRect& area)
+long SelChangedCount(const QImage& before, const QImage& after, const QRect& area)
 {
     long n = 0;
     for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
         for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
-            n += Differs(before.pixel(x, y), after.pixel(x, y));
+            n += SelDiffers(before.pixel(x, y), after.pixel(x, y));
     return n;
 }
 
 // The ants march, so the window never settles while they show: the edge is
 // waited for instead. -1 when the wanted edge never comes.
-int WaitForEdge(CPigmoraSession& session, xcb_window_t window, const QImage& blank,
+int SelWaitForEdge(CPigmoraSession& session, xcb_window_t window, const QImage& blank,
                 const std::function<bool(int)>& wanted)
 {
     int edge = -1;
     const bool came = WaitUntil(
         [&]
         {
-            edge = LeftEdge(blank, session.Capture(window));
+            edge = SelLeftEdge(blank, session.Capture(window));
             return wanted(edge);
         },
         kXvfbPatienceMs, 100);
     return came ? edge : -1;
 }
 
-bool ChooseTool(CPigmoraSession& session, xcb_window_t window, const std::string& item, uint32_t command)
+bool SelChooseTool(CPigmoraSession& session, xcb_window_t window, const std::string& item, uint32_t command)
 {
     const size_t before = session.Commands().size();
-    if (!session.ClickBarItem(window, "Tools") || !session.ClickMenuItem(item) || !session.Run(kRest))
+    if (!session.ClickBarItem(window, "Tools") || !session.ClickMenuItem(item) || !session.Run(kSelRest))
         return false;
     return WaitUntil(
         [&]
@@ -100,34 +100,34 @@ TEST(Pigmora, TheSelectionToolSelectsMovesByKeysCancelsWithEscapeAndKeepsPaintIn
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
     ASSERT_TRUE(CaughtUp(session, window));
-    ASSERT_TRUE(session.Run(kRest));
+    ASSERT_TRUE(session.Run(kSelRest));
     const std::string id = std::to_string(window);
 
-    ASSERT_TRUE(ChooseTool(session, window, "Selection", kSelectionToolCommand))
+    ASSERT_TRUE(SelChooseTool(session, window, "Selection", kSelSelectionToolCommand))
         << "the selection tool's command did not run";
     const QImage blank = session.Settled(window);
-    ASSERT_EQ(LeftEdge(blank, blank), -1);
+    ASSERT_EQ(SelLeftEdge(blank, blank), -1);
 
     // The rectangle, dragged in steps.
-    std::string drag = "xdotool " + session.MoveTo(window, kLeft, kTop) + " mousedown 1";
+    std::string drag = "xdotool " + session.MoveTo(window, kSelLeft, kSelTop) + " mousedown 1";
     for (int step = 1; step <= 8; ++step)
         drag += " sleep 0.03 " +
-                session.MoveTo(window, kLeft + (kRight - kLeft) * step / 8, kTop + (kBottom - kTop) * step / 8);
+                session.MoveTo(window, kSelLeft + (kSelRight - kSelLeft) * step / 8, kSelTop + (kSelBottom - kSelTop) * step / 8);
     ASSERT_TRUE(session.Run(drag + " sleep 0.1 mouseup 1"));
-    ASSERT_TRUE(session.Run(kRest));
-    const int edge = WaitForEdge(session, window, blank, [](int e) { return e >= 0; });
-    ASSERT_GE(edge, kLeft - 3) << "no ants along the rectangle's left edge";
-    ASSERT_LE(edge, kLeft + 3);
+    ASSERT_TRUE(session.Run(kSelRest));
+    const int edge = SelWaitForEdge(session, window, blank, [](int e) { return e >= 0; });
+    ASSERT_GE(edge, kSelLeft - 3) << "no ants along the rectangle's left edge";
+    ASSERT_LE(edge, kSelLeft + 3);
 
     // A pixel right, taken back, then ten.
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " Right"));
-    EXPECT_EQ(WaitForEdge(session, window, blank, [&](int e) { return e == edge + 1; }), edge + 1)
+    EXPECT_EQ(SelWaitForEdge(session, window, blank, [&](int e) { return e == edge + 1; }), edge + 1)
         << "the arrow moves the ants a pixel";
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
-    EXPECT_EQ(WaitForEdge(session, window, blank, [&](int e) { return e == edge; }), edge)
+    EXPECT_EQ(SelWaitForEdge(session, window, blank, [&](int e) { return e == edge; }), edge)
         << "undo takes the move back";
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " shift+Right"));
-    EXPECT_EQ(WaitForEdge(session, window, blank, [&](int e) { return e == edge + 10; }), edge + 10)
+    EXPECT_EQ(SelWaitForEdge(session, window, blank, [&](int e) { return e == edge + 10; }), edge + 10)
         << "Shift and the arrow move the ants ten pixels";
 
     // Escape while a new rectangle is being dragged outside the selection.
@@ -135,33 +135,33 @@ TEST(Pigmora, TheSelectionToolSelectsMovesByKeysCancelsWithEscapeAndKeepsPaintIn
                             session.MoveTo(window, 200, 160) + " sleep 0.05 " + session.MoveTo(window, 260, 200) +
                             " sleep 0.1 keydown Escape sleep 0.3 " + session.MoveTo(window, 280, 220) +
                             " sleep 0.2 mouseup 1 sleep 0.05 keyup Escape"));
-    ASSERT_TRUE(session.Run(kRest));
-    EXPECT_EQ(WaitForEdge(session, window, blank, [&](int e) { return e == edge + 10; }), edge + 10)
+    ASSERT_TRUE(session.Run(kSelRest));
+    EXPECT_EQ(SelWaitForEdge(session, window, blank, [&](int e) { return e == edge + 10; }), edge + 10)
         << "Escape leaves the selection where it was";
 
     // A brush stroke across the selection.
-    ASSERT_TRUE(ChooseTool(session, window, "Oil Brush", kOilBrushCommand));
+    ASSERT_TRUE(SelChooseTool(session, window, "Oil Brush", kSelOilBrushCommand));
     const QImage before = session.Capture(window);
-    constexpr int kRow = 360;
-    std::string stroke = "xdotool " + session.MoveTo(window, kLeft - 150, kRow) + " mousedown 1";
+    constexpr int kSelRow = 360;
+    std::string stroke = "xdotool " + session.MoveTo(window, kSelLeft - 150, kSelRow) + " mousedown 1";
     for (int step = 1; step <= 16; ++step)
-        stroke += " sleep 0.03 " + session.MoveTo(window, kLeft - 150 + (kRight - kLeft + 300) * step / 16, kRow);
+        stroke += " sleep 0.03 " + session.MoveTo(window, kSelLeft - 150 + (kSelRight - kSelLeft + 300) * step / 16, kSelRow);
     ASSERT_TRUE(session.Run(stroke + " sleep 0.1 mouseup 1"));
-    ASSERT_TRUE(session.Run(kRest));
-    const QRect inside(kLeft + 30, kRow - 10, kRight - kLeft - 60, 20);
-    const QRect leftOut(kLeft - 140, kRow - 40, 120, 80);
-    const QRect rightOut(kRight + 30, kRow - 40, 110, 80);
+    ASSERT_TRUE(session.Run(kSelRest));
+    const QRect inside(kSelLeft + 30, kSelRow - 10, kSelRight - kSelLeft - 60, 20);
+    const QRect leftOut(kSelLeft - 140, kSelRow - 40, 120, 80);
+    const QRect rightOut(kSelRight + 30, kSelRow - 40, 110, 80);
     QImage painted;
     ASSERT_TRUE(WaitUntil(
         [&]
         {
             painted = session.Capture(window);
-            return ChangedCount(before, painted, inside) > long(inside.width()) * inside.height() * 9 / 10;
+            return SelChangedCount(before, painted, inside) > long(inside.width()) * inside.height() * 9 / 10;
         },
         kXvfbPatienceMs, 100))
         << "the stroke paints inside the selection";
     // Paint that strayed would have landed by the time the stroke shows.
     const QImage& now = painted;
-    EXPECT_EQ(ChangedCount(before, now, leftOut), 0) << "no paint left of the selection";
-    EXPECT_EQ(ChangedCount(before, now, rightOut), 0) << "no paint right of the selection";
+    EXPECT_EQ(SelChangedCount(before, now, leftOut), 0) << "no paint left of the selection";
+    EXPECT_EQ(SelChangedCount(before, now, rightOut), 0) << "no paint right of the selection";
 }
