@@ -61,7 +61,7 @@ long SelChangedCount(const QImage& before, const QImage& after, const QRect& are
 }
 
 // The ants march, so the window never settles while they show: the edge is
-// waited for instead. -1 when the wanted edge never comes.
+// waited for instead. The last edge seen when the wanted one never comes.
 int SelWaitForEdge(CPigmoraSession& session, xcb_window_t window, const QImage& blank,
                 const std::function<bool(int)>& wanted)
 {
@@ -73,7 +73,25 @@ int SelWaitForEdge(CPigmoraSession& session, xcb_window_t window, const QImage& 
             return wanted(edge);
         },
         kXvfbPatienceMs, 100);
-    return came ? edge : -1;
+    (void)came;
+    return edge;
+}
+
+// The edge once the drag's own outline has gone: the same column in five
+// captures in a row.
+int SelSteadyEdge(CPigmoraSession& session, xcb_window_t window, const QImage& blank)
+{
+    int edge = -1, same = 0;
+    (void)WaitUntil(
+        [&]
+        {
+            const int now = SelLeftEdge(blank, session.Capture(window));
+            same = now >= 0 && now == edge ? same + 1 : 0;
+            edge = now;
+            return same >= 4;
+        },
+        kXvfbPatienceMs, 100);
+    return edge;
 }
 
 bool SelChooseTool(CPigmoraSession& session, xcb_window_t window, const std::string& item, uint32_t command)
@@ -115,7 +133,7 @@ TEST(Pigmora, TheSelectionToolSelectsMovesByKeysCancelsWithEscapeAndKeepsPaintIn
                 session.MoveTo(window, kSelLeft + (kSelRight - kSelLeft) * step / 8, kSelTop + (kSelBottom - kSelTop) * step / 8);
     ASSERT_TRUE(session.Run(drag + " sleep 0.1 mouseup 1"));
     ASSERT_TRUE(session.Run(kSelRest));
-    const int edge = SelWaitForEdge(session, window, blank, [](int e) { return e >= 0; });
+    const int edge = SelSteadyEdge(session, window, blank);
     ASSERT_GE(edge, kSelLeft - 3) << "no ants along the rectangle's left edge";
     ASSERT_LE(edge, kSelLeft + 3);
 
@@ -150,7 +168,8 @@ TEST(Pigmora, TheSelectionToolSelectsMovesByKeysCancelsWithEscapeAndKeepsPaintIn
     ASSERT_TRUE(session.Run(kSelRest));
     const QRect inside(kSelLeft + 30, kSelRow - 10, kSelRight - kSelLeft - 60, 20);
     const QRect leftOut(kSelLeft - 140, kSelRow - 40, 120, 80);
-    const QRect rightOut(kSelRight + 30, kSelRow - 40, 110, 80);
+    // The brush's outline may still show where the stroke ended, beyond.
+    const QRect rightOut(kSelRight + 30, kSelRow - 40, 80, 80);
     QImage painted;
     ASSERT_TRUE(WaitUntil(
         [&]
