@@ -606,3 +606,39 @@ convert -size 80x60 xc:none \
   -fill '#5a3c08' -draw 'circle 33,28 33,26' -draw 'circle 47,28 47,26' \
   -fill none -stroke '#5a3c08' -strokewidth 2 -draw 'arc 30,26 50,42 20,160' \
   -strip -define png:exclude-chunks=date,time PNG32:layer-row-surprise.png
+# The selection tool's six kinds (images 105006 to 105011, listed by 105005):
+# a rectangle, an ellipse, a polygon, a lasso's loop, a magic wand and a
+# round brush, 16 x 16.
+convert -size 16x16 xc:none -fill none -stroke '#404048' -draw 'rectangle 2,3 13,12' \
+  -strip -define png:exclude-chunks=date,time PNG32:select-rectangle.png
+convert -size 16x16 xc:none -fill none -stroke '#404048' -draw 'ellipse 8,8 6,5 0,360' \
+  -strip -define png:exclude-chunks=date,time PNG32:select-ellipse.png
+convert -size 16x16 xc:none -fill none -stroke '#404048' -draw 'polygon 2,12 5,2 13,5 11,13' \
+  -strip -define png:exclude-chunks=date,time PNG32:select-polygon.png
+convert -size 16x16 xc:none -fill none -stroke '#404048' \
+  -draw 'ellipse 8,6 6,4 0,360' -draw "path 'M 5,9 Q 3,12 6,14'" \
+  -strip -define png:exclude-chunks=date,time PNG32:select-freehand.png
+convert -size 16x16 xc:none -stroke '#404048' -strokewidth 2 -draw 'line 3,13 10,6' \
+  -stroke none -fill '#e0b030' -draw 'polygon 12,1 13,4 16,4 13,6 14,9 12,7 9,9 10,6 8,4 11,4' \
+  -strip -define png:exclude-chunks=date,time PNG32:select-wand.png
+convert -size 16x16 xc:none -fill '#c04040' -draw 'circle 8,8 8,3' \
+  -fill '#e89090' -draw 'circle 7,7 7,5' \
+  -strip -define png:exclude-chunks=date,time PNG32:select-brush.png
+# The selection tool's five addition modes (images 105017 to 105021, listed
+# by 105016): the new shape alone, added to the old, taken from it, the
+# difference of the two and their overlap, 16 x 16; the old square on the
+# left, the new on the right.
+convert -size 16x16 xc:none -fill none -stroke '#a0a0a8' -draw 'rectangle 1,1 9,9' \
+  -fill '#4a78c8' -stroke '#404048' -draw 'rectangle 6,6 14,14' \
+  -strip -define png:exclude-chunks=date,time PNG32:mode-replace.png
+convert -size 16x16 xc:none -fill '#4a78c8' -draw 'rectangle 1,1 9,9' -draw 'rectangle 6,6 14,14' \
+  -strip -define png:exclude-chunks=date,time PNG32:mode-add.png
+convert -size 16x16 xc:none -fill '#4a78c8' -draw 'rectangle 1,1 9,9' \
+  -fill '#f0f0f8' -draw 'rectangle 6,6 9,9' -fill none -stroke '#404048' -draw 'rectangle 6,6 14,14' \
+  -strip -define png:exclude-chunks=date,time PNG32:mode-subtract.png
+convert -size 16x16 xc:none -fill '#4a78c8' -draw 'rectangle 1,1 9,9' -draw 'rectangle 6,6 14,14' \
+  -fill '#f0f0f8' -draw 'rectangle 6,6 9,9' \
+  -strip -define png:exclude-chunks=date,time PNG32:mode-difference.png
+convert -size 16x16 xc:none -fill none -stroke '#a0a0a8' -draw 'rectangle 1,1 10,10' -draw 'rectangle 5,5 14,14' \
+  -stroke none -fill '#4a78c8' -draw 'rectangle 5,5 10,10' \
+  -strip -define png:exclude-chunks=date,time PNG32:mode-intersect.png

@@ -7,6 +7,7 @@
 #include "CQK4SymmetryPuck.h"
 #include "CRotateTool.h"
 #include "CSampleTool.h"
+#include "CSelectionTool.h"
 #include "CSelectionUtils.h"
 #include "CVTLBackbone.h"
 #include "CZoomTool.h"
@@ -18,6 +19,7 @@ void RegisterAidsLibrary()
     static CSelectionUtils utilities;
     CSelectionUtilsFace::m_pInstalled = &utilities;
     CVTLBackbone::RegisterTool(CToolBase::kFillTool, [] { return static_cast<CToolBase*>(new CFillTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kSelectionTool, [] { return static_cast<CToolBase*>(new CSelectionTool); });
     CVTLBackbone::RegisterTool(CToolBase::kColourSampler, [] { return static_cast<CToolBase*>(new CSampleTool); });
     CVTLBackbone::RegisterTool(CToolBase::kMoveTool, [] { return static_cast<CToolBase*>(new CMoveTool); });
     CVTLBackbone::RegisterTool(CToolBase::kRotateTool, [] { return static_cast<CToolBase*>(new CRotateTool); });

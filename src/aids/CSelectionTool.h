@@ -3,25 +3,46 @@
 #include <cstdint>
 
 #include "CPixel.h"
+#include "CSelectionToolFace.h"
+#include "CTimer.h"
 #include "CToolBase.h"
 #include "gCArray.h"
 #include "gCPoint.h"
 #include "gCRPoint.h"
 
+class CCanvas;
+class CImage16;
 class CImNav16;
 class CPaintCellMap;
+class CVTLBackdropFace;
 
-// The selection tool (type 4922): rectangles, ellipses, polygons, freehand
-// outlines and the magic wand combined into the canvas's selection mask by
-// an addition mode, and a brush that paints the selection.
+// The selection tool. It makes selections in the high byte of the canvas's
+// mask in six kinds: the rectangle, ellipse, polygon, freehand and magic
+// wand are gestures the tool runs in its own loop from the canvas's press
+// (CSelectionToolDrag.cpp); each gives a coverage shape that is combined
+// with the selection there in one of five addition modes, feathered when
+// asked (CSelectionToolApply.cpp). The brush kind paints the selection with
+// the stroke engine: its dabs go into the stroke's transit values and the
+// stroke is combined with the mask only when it ends (CSelectionToolBrush.cpp).
+// The tool also moves the selection (a drag inside it, the arrow keys) and
+// replays and records the selection lines of scripts.
 //
-// This header holds the settings the shapes read and the shapes themselves;
-// the gestures, properties and brush come with the rest of the tool.
-class CSelectionTool : public CToolBase
+// Threads: interface thread, but for the brush dabs, which the engine may
+// run on a worker like any tool's segments; they write only transit tiles.
+class CSelectionTool : public CToolBase, public CSelectionToolFace
 {
 public:
-    // The addition modes: how a new amount a combines with an old amount b.
-    enum : long
+    // --- Kinds and addition modes ---
+    enum : int32_t
+    {
+        kRectangle = 0,
+        kEllipse = 1,
+        kPolygon = 2,
+        kFreehand = 3,
+        kMagicWand = 4,
+        kBrush = 5,
+    };
+    enum : int32_t
     {
         kReplace = 0,
         kAdd = 1,
@@ -29,24 +50,101 @@ public:
         kDifference = 3,
         kIntersect = 4,
     };
+    static constexpr long kKindCount = 6;
+    static constexpr long kModeCount = 5;
+
+    // --- Setting ids ---
+    static constexpr uint32_t kSettingKind = 3000000107u;
+    static constexpr uint32_t kSettingMode = 3000000108u;
+    static constexpr uint32_t kSettingFeather = 3000000109u;
+    static constexpr uint32_t kSettingTolerance = 3000000087u;
+    static constexpr uint32_t kSettingSoftEdge = 3000000088u;
+    static constexpr uint32_t kSettingCurrentLayerOnly = 3000000068u;
+    static constexpr uint32_t kSettingHardness = 3000000111u;
+    static constexpr uint32_t kSettingFlowRegulationOff = 3000000059u;
+    static constexpr uint32_t kSettingDeselect = 3000000110u;
+    static constexpr uint32_t kSettingInvert = 3000000638u;
+
+    // --- Resources ---
+    static constexpr int32_t kKindTexts = 105000;
+    static constexpr int32_t kKindImages = 105005;
+    static constexpr int32_t kModeTexts = 105015;
+    static constexpr int32_t kModeImages = 105016;
+
+    // The command a plain click runs.
+    static constexpr long kDeselectAllCommand = 0xB2DFA118;
+    // The undo record of a selection change.
+    static constexpr long kUndoSelection = 25;
+    // Pointer travel, in view pixels, that makes a press a drag, closes a
+    // polygon on its first point or makes a second click a double click; and
+    // the double click's time.
+    static constexpr float kDragPixels = 4.0f;
+    static constexpr float kClickPixels = 3.0f;
+    static constexpr uint32_t kDoubleClickMs = 500;
+    // A feather at or below this blurs nothing.
+    static constexpr float kFeatherThreshold = 0.01f;
+    static constexpr float kFeatherRadius = 100.0f;
+    // The brush's dab diameter at size 0 and at size 1.
+    static constexpr float kBrushLowLimit = 2.5f;
+    static constexpr float kBrushHighLimit = 75.0f;
 
     CSelectionTool();
     ~CSelectionTool() override;
 
+    // The new amount a combined with the old amount b (both 0 .. 255) by the
+    // mode; 0 for a mode outside 0 .. 4.
+    static long ApplyAdditionMode(long mode, long a, long b);
+    // The same by the addition mode in force now.
+    long ApplyAdditionMode(long a, long b) const { return ApplyAdditionMode(m_nAdditionMode, a, b); }
+    // What a committed brush stroke of amount q makes of the old high byte h
+    // in the mode (the brush's intersect grows the unselected part).
+    static long BrushCombine(long mode, long q, long h);
+
     // --- The tool base's operations ---
+    void ResetTool() override;
+    void SetupInputEffects() override;
+    void CalcInputEffectsBeforeStrokeSegment() override;
+    float ToolPixelSize(const CTabletPoint& point) override;
+    void LoadToolHead() override {}
+    long ProcessLocalData(uint32_t id, const void* data, int64_t value, long flag) override;
+    [[nodiscard]] long SaveLocalToolData(gCStream& stream) override;
+    [[nodiscard]] long LoadLocalToolData(gCStream& stream, long length) override;
     void SetupDerivedTool() override {}
-    float SizeLowLimit() override { return 2.5f; }
-    float SizeHighLimit() override { return 75.0f; }
+    float SizeLowLimit() override { return kBrushLowLimit; }
+    float SizeHighLimit() override { return kBrushHighLimit; }
     float ToolAdvance(float pixelSize) override { return pixelSize / 16.0f + 1.0f; }
-    // The tool never writes paint.
+    long ContinuousFlow() const override { return 1; }
+    long ContinuousFlowRegulation() const override { return m_fRegulateFlow; }
+    [[nodiscard]] long StrokeStart(CLayerNavs* navs, gCRect& area) override;
+    [[nodiscard]] long StrokeMain(CLayerNavs* navs, gCRect& area) override;
+    [[nodiscard]] long StrokeEnd(CLayerNavs* navs, gCRect& area) override;
     [[nodiscard]] long PutToSurface(CPaintCell&, long, const gCRPoint&, float, uint32_t) override { return 0; }
+    [[nodiscard]] long GetPropertyList(gCArray<CToolProperty*>* list) override;
+    [[nodiscard]] long SetToolProperty(uint32_t settingID, float value) override;
+    float GetToolProperty(uint32_t settingID) override;
 
-    // A new amount a combined with an old amount b (both 0 .. 255) in the
-    // mode in force; integer quotients rounded down; 0 for a mode that is
-    // none of the five.
-    long ApplyAdditionMode(long a, long b) const;
+    // --- The canvas's face ---
+    long SelectionMode() const override { return m_nSelectionKind; }
+    long CombineMode() const override { return m_nAdditionMode; }
+    void SetCombineMode(long mode) override { m_nAdditionMode = int32_t(mode); }
+    // The gesture of kinds 0 to 4 from the press to the release: 0, a code
+    // of SetSelection, or 6 without a canvas.
+    [[nodiscard]] long HandleCanvasDragLoop(CCanvas& canvas) override;
+    // The polygon's rubber band on moves without a button: 2 when it drew.
+    [[nodiscard]] long HandleCanvasMoveLoop(CCanvas& canvas) override;
 
-    // ====================================================================
+    // --- Applying shapes ---
+    // The current kind with two view points, the first the top left (the
+    // polygon and freehand take their points from the cursor manager's
+    // line): 0, or 5 when the mask or the temporary image cannot be had.
+    [[nodiscard]] long SetSelection(const gCRPoint& first, const gCRPoint& second);
+    // The script entries (document coordinates, the given mode): 0, 5, or 6
+    // without a canvas.
+    [[nodiscard]] long ScriptDoSelectionRectangle(gCRPoint* corners, long mode);
+    [[nodiscard]] long ScriptDoSelectionEllipse(const gCRPoint& centre, float a, float b, float angle, long mode);
+    [[nodiscard]] long ScriptDoSelectionPolygon(gCArray<gCRPoint>& points, long mode);
+    [[nodiscard]] long ScriptDoSelectionWand(const gCRPoint& seed, long mode);
+
     // --- Shapes and the magic wand (CSelectionToolShapes.cpp) ---
     // Each gives every pixel of the target a coverage, 0 (outside) to 65535
     // (inside), anti-aliased at its edges. Into a temporary image the
@@ -110,16 +208,71 @@ public:
 
     // The polygon's job records, grown to the number of jobs.
     gCArray<SThreadData> m_aThreadData;
-    // ====================================================================
 
-    // --- Settings the shapes read ---
-    // The mode in force: the tool's, or the one a gesture's keys chose.
-    long m_nAdditionMode = kReplace;
-    // The magic wand's colour tolerance (0 .. 1), graded edge and whether
-    // it looks at the active layer alone.
+    // Subtract mode for the life of one brush stroke (the stylus's eraser
+    // end, a replayed inverted stroke); the symmetry copies follow.
+    class CTmpErase
+    {
+    public:
+        explicit CTmpErase(CSelectionTool* tool);
+        ~CTmpErase();
+        CTmpErase(const CTmpErase&) = delete;
+        CTmpErase& operator=(const CTmpErase&) = delete;
+
+    private:
+        CSelectionTool* m_pTool;
+        int32_t m_nSavedMode;
+    };
+
+    // --- Fields, in their order ---
+    int32_t m_nSelectionKind = kRectangle;
+    int32_t m_nAdditionMode = kReplace;
+    float m_rFeather = 0.0f;
     float m_rTolerance = 0.1f;
     int32_t m_fSoftEdge = 1;
     int32_t m_fCurrentLayerOnly = 0;
-    // The colour under the magic wand's seed.
+    int32_t m_fRegulateFlow = 0;
+    float m_rHardness = 0.5f;
+    float m_rHardnessNow = 0.5f;
+    float m_rPixelSize = 0.0f;
+    // The view position and time of the last plain click of a polygon.
+    gCRPoint m_ptLastClick;
+    CTimer m_timLastClick;
     CPixel m_pxWandSeed;
+
+protected:
+    // The zeroed temporary image of the mask's size: 0, or 5 when it gets
+    // no pixels.
+    [[nodiscard]] virtual long MakeTemporaryImage(CImage16& image, int32_t width, int32_t height);
+
+private:
+    // The shape kinds SetSelection and the script entries apply.
+    struct SShape;
+    // The shape into the canvas's mask: the temporary image and feathering,
+    // the undo record, the effective mode and the edge map.
+    [[nodiscard]] long ApplyShape(CCanvas& canvas, const SShape& shape, long mode);
+    // The temporary image's coverage combined into the mask: 1 when some
+    // pixel ended not fully selected.
+    long CombineTemporary(CCanvas& canvas, CImNav16& temporary, CImNav16& mask);
+    // The script entries' canvas, asked of the backbone.
+    CCanvas* ScriptCanvas();
+    // The polygon or freehand outline of the cursor manager's line, in
+    // document coordinates, repeated points dropped.
+    void LineProxyOutline(CCanvas& canvas, gCArray<gCRPoint>& points) const;
+    // The polygon or freehand in progress is dropped: 1 when there was one.
+    long DropLineInProgress();
+    // The brush kind's arrow keys: the weight by the vertical offset, the
+    // size by the horizontal one.
+    void NudgeBrushSettings(const gCRPoint& offset);
+    // The selection moved by a view offset and the move recorded.
+    long PanAndRecord(CCanvas& canvas, const gCRPoint& offset, long keyboard);
+    // The brush's one dab at the current point.
+    [[nodiscard]] long Dab(CLayerNavs* navs);
+    // The brush stroke's transit committed to the mask.
+    [[nodiscard]] long CommitStroke(CLayerNavs* navs);
+    // The canvas of the stroke, when it is the document's canvas.
+    bool OnPreviewCanvas() const;
+
+    // The mode of the gesture in progress (the tool's mode again after it).
+    int32_t m_nSavedMode = kReplace;
 };

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "AidsMaths.h"
 #include "CCanvas.h"
@@ -7,7 +8,12 @@
 #include "CImNav16.h"
 #include "CImage.h"
 #include "CImage16.h"
+#include "CLayer.h"
+#include "CPaintCellMap.h"
+#include "CPaintCellNav.h"
+#include "CSelectionTool.h"
 #include "CSelectionUtils.h"
+#include "CVTLBackboneFace.h"
 #include "CVTLBackdrop.h"
 #include "MessageIds.h"
 
@@ -104,6 +110,16 @@ long CSelectionUtils::RenderMarquee(CCanvasFace* face, CVTLBackdropFace* backdro
             return 5;
         const SWalk walk = ViewWalk(*canvas);
         const uint32_t t = uint32_t(Rounded(m_rOverlayOpacity * 256.0f));
+        // A stroke in progress shows as it will be committed.
+        CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
+        const auto* tool = dynamic_cast<const CSelectionTool*>(backbone ? backbone->CurrentTool() : nullptr);
+        auto* layer = dynamic_cast<CLayer*>(canvas->m_LayerManager.ActiveLayer());
+        CPaintCellMap* map = layer && layer->LayerType() == CLayerBase::kLayerPaint ? &layer->PaintCellMap() : nullptr;
+        std::unique_ptr<CPaintCellNav> transit;
+        if (tool && map && map->m_fTransitUsed)
+            transit = std::make_unique<CPaintCellNav>(map, nullptr);
+        const int64_t opacity = transit ? Rounded(map->m_rTransitOpacity * 256.0f) : 0;
+        const int32_t tw = map ? int32_t(map->Width()) : 0, th = map ? int32_t(map->Height()) : 0;
         const int32_t w = maskNav.m_nWidth, h = maskNav.m_nHeight;
         for (int32_t y = 0; y < nav.m_nHeight; ++y)
         {
@@ -114,7 +130,15 @@ long CSelectionUtils::RenderMarquee(CCanvasFace* face, CVTLBackdropFace* backdro
             {
                 if (fx < 0 || fy < 0 || (fx >> 16) >= w || (fy >> 16) >= h)
                     continue;
-                const uint32_t high = maskNav.Row(int32_t(fy >> 16))[fx >> 16] >> 8;
+                uint32_t high = maskNav.Row(int32_t(fy >> 16))[fx >> 16] >> 8;
+                if (transit && (fx >> 16) < tw && (fy >> 16) < th)
+                {
+                    const int64_t q =
+                        (int64_t(transit->GetRandomTransitValue(int32_t(fx >> 16), int32_t(fy >> 16))) * opacity) >> 16;
+                    if (q > 0)
+                        high = uint32_t(std::clamp<long>(
+                            CSelectionTool::BrushCombine(tool->m_nAdditionMode, long(q), long(high)), 0, 255));
+                }
                 const uint32_t weight = (high * t) >> 8;
                 if (weight >= 1)
                     out[x].Blend255(weight, m_pxOverlayColour);

@@ -45,6 +45,8 @@ public:
     // one of them moved; an index outside the chain is ignored.
     virtual void AddLineProxyPoint(const gCRPoint& point, long redraw) = 0;
     virtual void ChangeLineProxyPoint(long index, const gCRPoint& point, long redraw) = 0;
+    // The chain's point at the index; (0, 0) outside it.
+    virtual gCRPoint LineProxyPoint(long index) const = 0;
     // The ellipse preview inscribed in the rectangle two view points span,
     // shown or moved, and taken away.
     virtual void RenderCircleProxy(const gCRPoint& first, const gCRPoint& second, long redraw) = 0;

@@ -119,6 +119,9 @@ public:
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;
     [[nodiscard]] virtual long ScriptDismissHighlight() = 0;
+    // The selection was moved by an offset in view pixels: 0 or the write's
+    // failure.
+    [[nodiscard]] virtual long ScriptSelectionPan(const gCRPoint&) { return 0; }
 
     // --- Selections ---
     // A selection shape combined in the mode (0 replace .. 4 intersect):

@@ -134,6 +134,10 @@ public:
     void RenderLineProxy(const gCRPoint& end, long redraw) override;
     void RemoveLineProxy(long redraw) override;
     long LineProxyPointCount() const override { return m_aProxyPoints.GetSize(); }
+    gCRPoint LineProxyPoint(long index) const override
+    {
+        return index >= 0 && index < m_aProxyPoints.GetSize() ? m_aProxyPoints[index] : gCRPoint();
+    }
     void RenderCircleProxy(const gCRPoint& first, const gCRPoint& second, long redraw) override;
     void RemoveCircleProxy(const gCRPoint& first, const gCRPoint& second, long redraw) override;
 

@@ -54,6 +54,10 @@ public:
         ++m_nLineProxyPoints;
     }
     void ChangeLineProxyPoint(long, const gCRPoint&, long) override {}
+    gCRPoint LineProxyPoint(long index) const override
+    {
+        return index >= 0 && size_t(index) < m_aLineProxy.size() ? m_aLineProxy[size_t(index)] : gCRPoint();
+    }
     void RenderCircleProxy(const gCRPoint&, const gCRPoint&, long) override {}
     void RemoveCircleProxy(const gCRPoint&, const gCRPoint&, long) override {}
     void DoCustomCursor() override {}

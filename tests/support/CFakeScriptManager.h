@@ -40,6 +40,13 @@ public:
         return m_nResult;
     }
     std::vector<std::vector<unsigned char>> m_aGradientBlocks;
+    // Keeps every selection move it is asked to record.
+    long ScriptSelectionPan(const gCRPoint& offset) override
+    {
+        m_aSelectionPans.push_back(offset);
+        return m_nResult;
+    }
+    std::vector<gCRPoint> m_aSelectionPans;
     long ScriptCanvasXForm() override
     {
         ++m_nViewsRecorded;
