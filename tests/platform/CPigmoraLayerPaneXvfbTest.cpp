@@ -385,7 +385,8 @@ TEST(Pigmora, TheLayersPodShowsTheActiveLayerWhileThePaneIsClosedAndBringsItBack
     ASSERT_TRUE(Rest(session, window, 300));
     const QImage painted = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, upper) > 5000; });
     ASSERT_GT(Changed(blank, painted, upper), 5000) << "the drag painted";
-    const QRgb paint = PaintAt(painted, QPoint(300, 190));
+    // Well inside the band: its lower edge lies wherever the drag ended.
+    const QRgb paint = PaintAt(painted, QPoint(300, 150));
     // The pane is closed from the start: its pod shows the paint in its
     // thumbnail, no larger than 44 x 28.
     const QImage podPainted = session.Settled(
@@ -420,9 +421,10 @@ TEST(Pigmora, TheLayersPodShowsTheActiveLayerWhileThePaneIsClosedAndBringsItBack
                           kXvfbPatienceMs, 50))
         << "the pane went";
     // The pods may be laid out anew as the pane goes: the pod is wherever
-    // its paint is, near where it was. The colour picker's ring below shows
-    // the same colour, and a pod that moves off it uncovers more of it.
-    const QRect near = QRect(edge.left(), thumb.top() - 60, edge.width(), thumb.height() + 120) & edge;
+    // its paint is, in the thumbnail's columns (the pods keep to the edge)
+    // near the rows where it was. The colour picker's ring below shows the
+    // same colour, and a pod that moves off it uncovers more of it.
+    const QRect near = QRect(thumb.left() - 8, thumb.top() - 60, thumb.width() + 16, thumb.height() + 120) & edge;
     const auto both = [&](const QImage& shot)
     {
         const QRect now = PaintBox(blank, shot, near, paint);
