@@ -318,7 +318,6 @@ TEST(Pigmora, DraggingALayerRowAboveAnotherPutsItsPaintOnTopAndUndoPutsItBack)
         window, [&](const QImage& shot) { return picturechecks::Difference(PaintAt(shot, crossing), under) < 40; });
     EXPECT_LT(picturechecks::Difference(PaintAt(moved, crossing), under), 40)
         << "the first stroke is now on top: " << picturechecks::Hex(PaintAt(moved, crossing));
-    const QImage rowsAfter = PaneShot(session, pane, [&](const QImage& shot) { return Changed(rowsBefore, shot, thumbTop) > 20; });
     // The dark stroke's thumbnail went from the top row to the lower one.
     const auto dark = [](const QImage& shot, const QRect& area)
     {
@@ -328,6 +327,10 @@ TEST(Pigmora, DraggingALayerRowAboveAnotherPutsItsPaintOnTopAndUndoPutsItBack)
                 n += qGray(shot.pixel(x, y)) < 90;
         return n;
     };
+    // Waits for the swap itself: a loaded server may first show the pane
+    // redrawn in part, which differs from before as much as the swap does.
+    const QImage rowsAfter = PaneShot(session, pane, [&](const QImage& shot)
+                                      { return dark(shot, thumbTop) == 0 && dark(shot, thumbLow) > 10; });
     EXPECT_GT(dark(rowsBefore, thumbTop), 10);
     EXPECT_EQ(dark(rowsBefore, thumbLow), 0);
     EXPECT_EQ(dark(rowsAfter, thumbTop), 0) << "the rows swapped";
