@@ -7,6 +7,7 @@
 #include "CPixel.h"
 #include "CProjectInfo.h"
 #include "CQK3MenuInfo.h"
+#include "CQK3MenuManagerFace.h"
 #include "CQK3PanelStateManager.h"
 #include "CQK3PodManager.h"
 #include "CQK3SwatchManagerFace.h"
@@ -18,7 +19,6 @@
 #include "CommandIds.h"
 #include "MessageIds.h"
 #include "gCPoint.h"
-#include "gCRPoint.h"
 
 using namespace tiercommands;
 

@@ -16,7 +16,7 @@
 #include "CQK3SwatchManagerFace.h"
 #include "CQK4PointInputSetup.h"
 #include "CQK4XYMeasureSetup.h"
-#include "CToolBase.h"
+#include "CTestTool.h"
 #include "CommandIds.h"
 #include "MenuTestSupport.h"
 #include "TierCommandTestSupport.h"
@@ -346,9 +346,13 @@ TEST_F(CPanelsTest, TheLoadingCommandsLetTheUserChooseAFile)
             ASSERT_EQ(m_UI.m_aRoutines.size(), 1u);
             EXPECT_EQ(m_UI.m_aRoutines[0].m_sName, row.routine);
             if (row.kind < 0)
+            {
                 EXPECT_EQ(m_UI.m_aRoutines[0].m_pArgument, nullptr) << "no stream: the user chooses";
+            }
             else
+            {
                 EXPECT_EQ(m_UI.m_aStencilKinds, std::vector<int32_t>{row.kind});
+            }
         }
 }
 
@@ -356,8 +360,12 @@ TEST_F(CPanelsTest, TheSwatchCommandsReachTheSwatchManager)
 {
     // Without a manager nothing happens.
     for (uint32_t command = 0xB2DFA0CF; command <= 0xB2DFA0F1; ++command)
+    {
         if (command != 0xB2DFA0D9 && command != 0xB2DFA0DF)
+        {
             EXPECT_EQ(Tier1(command, &m_Asker), 0) << std::hex << command;
+        }
+    }
     EXPECT_TRUE(m_Interface.m_aRequests.empty());
 
     CSwatchCalls& swatches = InstallSwatches();
@@ -544,7 +552,8 @@ TEST_F(CPanelsTest, TheResizePanelAsksForTheSizeOfThePaintingWithThisCommandAsTh
         ASSERT_EQ(m_UI.m_aTier2.size(), 1u);
         EXPECT_EQ(m_UI.m_aTier2[0].m_nID, CPanelsUI::kShowPointInput);
         EXPECT_EQ(m_UI.m_aTier2[0].m_pTarget, &m_UI);
-        EXPECT_EQ(m_UI.m_sPointTitle, "Show PaintingResize Panel");
+        // Titled with the command's localised name.
+        EXPECT_EQ(m_UI.m_sPointTitle, Utf8(m_UI.GetLocalisedStringForCommandID(long(0xB2DFA0A5))));
         EXPECT_EQ(m_UI.m_Measure.m_nWidth, 1200);
         EXPECT_EQ(m_UI.m_Measure.m_nHeight, 900);
         EXPECT_EQ(m_UI.m_Measure.m_rResolution, 150.0f);
@@ -562,8 +571,8 @@ TEST_F(CPanelsTest, ANewPresetIsOfferedOnlyForAToolThatMakesThem)
     CQK3UIManagerFace::RegisterPanelMaker(128200, [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
     EXPECT_EQ(Tier1(0xB2DFA10B, &m_Asker), 0);
     EXPECT_EQ(m_UI.PanelCount(), 0) << "no tool";
-    CToolBase tool;
-    m_Backbone.StoreSetting(msgCurrentTool, &tool);
+    CTestTool tool;
+    m_Backbone.StoreSetting(msgCurrentTool, static_cast<CToolBase*>(&tool));
     tool.m_fCanCreatePresets = 0;
     EXPECT_EQ(Tier1(0xB2DFA10B, &m_Asker), 0);
     EXPECT_EQ(m_UI.PanelCount(), 0);
