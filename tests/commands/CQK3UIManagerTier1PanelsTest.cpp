@@ -5,10 +5,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "CFakePane.h"
 #include "CFrisketConstructionInfo.h"
 #include "CHeadlessMenuService.h"
+#include "CNativePath.h"
+#include "CTextList.h"
 #include "CMenuService.h"
 #include "CProjectInfo.h"
 #include "CQK3MenuInfo.h"
@@ -20,6 +23,8 @@
 #include "CommandIds.h"
 #include "MenuTestSupport.h"
 #include "TierCommandTestSupport.h"
+#include "gCFile.h"
+#include "gCResourceIndex.h"
 
 using namespace tiertest;
 
@@ -608,4 +613,49 @@ TEST_F(CPanelsTest, TheNewsAndTheHeadingsDoNothing)
         EXPECT_TRUE(m_Interface.m_aRequests.empty());
         EXPECT_EQ(m_UI.PanelCount(), 0);
     }
+}
+
+TEST(Tier1PanelMenusTest, TheShippedMenusOfferWhatWorksAndLeaveOutWhatDoesNot)
+{
+    const std::string path = std::string(PIGMORA_BUILT_RESOURCES) + "/Menus.grf";
+    gCString text;
+    ASSERT_TRUE(CNativePath::ToString(path.data(), path.size(), text));
+    gCFRef ref(text);
+    gCFile file;
+    ASSERT_EQ(file.Open(&ref, 1), 0);
+    gCResourceIndex index;
+    ASSERT_EQ(index.SetupIndex(&file), 0);
+    const auto items = [&](int32_t menu)
+    {
+        std::set<uint32_t> ids;
+        CTextList* list = CTextList::CreateSharedFromRes(menu, &file, &index, nullptr);
+        EXPECT_NE(list, nullptr) << menu;
+        for (long e = 0; list && e < list->GetCount(); ++e)
+            ids.insert(uint32_t(list->ID(e)));
+        return ids;
+    };
+    constexpr int32_t kWindow = 100003, kColour = 100009, kTracing = 100008, kSwatchPod = 100022;
+    // The news and the swatches without names do nothing; the panes of the
+    // swatches, tracing, presets, references, stickers, stencils, canvas
+    // controls and custom pickers are not made yet.
+    const uint32_t absent[] = {0xB2DFA0C1, 0xB2DFA0DA, 0xB2DFA0B0, 0xB2DFA0B1, 0xB2DFA0B3,
+                               0xB2DFA0B4, 0xB2DFA0B5, 0xB2DFA0B6, 0xB2DFA0AC, 0xB2DFA0AD};
+    for (const int32_t menu : {kWindow, kColour, kTracing, kSwatchPod})
+    {
+        const std::set<uint32_t> offered = items(menu);
+        for (const uint32_t item : absent)
+            EXPECT_EQ(offered.count(item), 0u) << menu << " " << std::hex << item;
+    }
+    const struct
+    {
+        int32_t menu;
+        uint32_t item;
+    } present[] = {
+        {kWindow, 0xB2DFA0BE}, {kWindow, 0xB2DFA0BF}, {kWindow, 0xB2DFA0AF}, {kWindow, 0xB2DFA0A4},
+        {kColour, 0xB2DFA0C3}, {kColour, 0xB2DFA0C6}, {kColour, 0xB2DFA0C9}, {kColour, 0xB2DFA0D0},
+        {kColour, 0xB2DFA0D1}, {kColour, 0xB2DFA0D3}, {kColour, 0xB2DFA0D5}, {kColour, 0xB2DFA0D8},
+        {kColour, 0xB2DFA0D9},
+    };
+    for (const auto& row : present)
+        EXPECT_EQ(items(row.menu).count(row.item), 1u) << row.menu << " " << std::hex << row.item;
 }
