@@ -395,8 +395,8 @@ TEST_F(CPanelsTest, TheSwatchCommandsReachTheSwatchManager)
         {0xB2DFA0E1, 0, 1, "SaveSwatchesToCollection 1"},
         {0xB2DFA0D7, 0, 0, "RemoveSwatch 0 0 1"},
         {0xB2DFA0D8, 0, 0, "RemoveSwatch 0 1 1"},
-        {0xB2DFA0DB, 0, 0, "GetFromCollectionForCommand 3000475867 none"},
-        {0xB2DFA0DE, 0, 0, "GetFromCollectionForCommand 3000475870 none"},
+        {0xB2DFA0DB, 0, 0, "GetFromCollectionForCommand 3001000155 none"},
+        {0xB2DFA0DE, 0, 0, "GetFromCollectionForCommand 3001000158 none"},
         // The sorts by the component each names: 3 is green, 4 blue.
         {0xB2DFA0E3, 0, 0, "SortBy 1 1 0 1"},
         {0xB2DFA0E4, 0, 0, "SortBy 2 1 0 1"},
@@ -466,6 +466,8 @@ TEST_F(CPanelsTest, TheCurrentColourBecomesAnUnnamedSwatchWhoseIdTheAskerHears)
 
 TEST_F(CPanelsTest, ShowingSwatchesWithNamesTwiceReturnsToTheFirstMode)
 {
+    // The interface's messages reach the manager, as in the program.
+    m_Interface.m_pForward = &m_UI;
     m_UI.m_fRunTier2 = true;
     ASSERT_EQ(m_UI.SwatchDisplayMode(), 0);
     EXPECT_EQ(Tier1(0xB2DFA0D9, &m_Asker), 0);
@@ -478,6 +480,7 @@ TEST_F(CPanelsTest, ShowingSwatchesWithNamesTwiceReturnsToTheFirstMode)
     EXPECT_EQ(Tier1(0xB2DFA0DA, &m_Asker), 0);
     EXPECT_EQ(m_UI.SwatchDisplayMode(), 0);
     EXPECT_EQ(m_UI.m_aTier2.size(), 2u);
+    m_Interface.m_pForward = nullptr;
 }
 
 TEST_F(CPanelsTest, TheTracingRequestsGoToTheBackboneAndAreRecorded)
@@ -615,7 +618,7 @@ TEST_F(CPanelsTest, TheNewsAndTheHeadingsDoNothing)
     }
 }
 
-TEST(Tier1PanelMenusTest, TheShippedMenusOfferWhatWorksAndLeaveOutWhatDoesNot)
+TEST_F(CPanelsTest, TheShippedMenusOfferWhatWorksAndLeaveOutWhatDoesNot)
 {
     const std::string path = std::string(PIGMORA_BUILT_RESOURCES) + "/Menus.grf";
     gCString text;
