@@ -106,7 +106,7 @@ public:
     // --- Swatch files and streams ---
     // Reads a swatch file (asking for one when null) into set 0 or 1,
     // replacing the set or adding to it. Failures are told to the user; 0.
-    long LoadSwatches(long set, gCFRef* file, long replace);
+    long LoadSwatches(long set, gCFRef* file, long replace) override;
     // Checks the header, then reads the block that follows: into the
     // caller's array (swatches of the given set, nothing told), or into set
     // 0 or 1 (6 for another). A replacement takes effect only when the
@@ -119,7 +119,7 @@ public:
     // Writes set 0 or 1 to a swatch file (asking for one when null): the
     // stream writer's code, or 0 when nothing was written; failures are
     // told to the user. The file is replaced only once complete.
-    long SaveSwatches(long set, gCFRef* file);
+    long SaveSwatches(long set, gCFRef* file) override;
     // 6 for a null stream, 24 without a header text; else the block's code.
     [[nodiscard]] long SaveSwatchesToStream(long set, gCStream* stream, gCArray<CQK3SwatchInfo*>* array);
     // 6 for a null stream or another set; nothing and 0 for no swatches.
@@ -136,8 +136,8 @@ public:
     long SwatchCount(long set) const override;
 
     // --- The collection ---
-    long SaveSwatchesToCollection(long set);
-    long GetFromCollectionForCommand(long command, gCFRef* file);
+    long SaveSwatchesToCollection(long set) override;
+    long GetFromCollectionForCommand(long command, gCFRef* file) override;
     // 24 without a collection or such a category; else 0.
     long AddSwatchFile(long categoryUID);
     CQK3ResourceCollection* Collection() const { return m_pCollection.get(); }
@@ -145,7 +145,7 @@ public:
 
     // --- Sorting ---
     // 5 when a parameter list cannot grow; else 0.
-    [[nodiscard]] long SortBy(long key, long ascending, long set, long notify);
+    [[nodiscard]] long SortBy(long key, long ascending, long set, long notify) override;
     long Sort(long set, long notify);
     [[nodiscard]] long AddSortParam(const CSwatchSortParam& parameter, long set);
     long ClearSortParams(long set);

@@ -632,6 +632,7 @@ private:
     static STierTable Tier1ToolCommands();
     static STierTable Tier1CanvasCommands();
     static STierTable Tier1EditCommands();
+    static STierTable Tier1PanelCommands();
     // The handler of a tier-1 or tier-2 id; null when it has none.
     static TierHandler Tier1Handler(uint32_t id);
     static TierHandler Tier2Handler(uint32_t id);

@@ -174,11 +174,12 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1CanvasCommands()
          }},
         {kCanvasResetPosition, &ResetPosition},
         {kShowCanvasMover,
-         [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
+         [](CQK3UIManager& ui, int64_t, gCCmdTarget*)
          {
              // A panel that cannot be made or shown is told to the user by
-             // ShowPanel; the command has done its part.
-             (void)ui.ShowPanel(kCanvasMoverPanel, 0, target, 1, 1, nullptr);
+             // ShowPanel; the command has done its part. The mover reports
+             // to the interface, whoever asked for it.
+             (void)ui.ShowPanel(kCanvasMoverPanel, 0, nullptr, 1, 1, nullptr);
              return 0L;
          }},
         {kCanvasResetAll, &SendAndRecord<kCanvasResetAll, msgFitView, EAbout::kManager>},

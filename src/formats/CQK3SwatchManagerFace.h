@@ -7,6 +7,7 @@
 #include "gCString.h"
 
 class CQK3SwatchInfo;
+class gCFRef;
 class gCStream;
 
 // The swatch manager as the painting-file reader and the command system call
@@ -32,6 +33,19 @@ public:
     // Reads one swatch block's payload from the stream's position into the
     // caller's array, or without one into set 0 or 1. 0 or a code.
     [[nodiscard]] virtual long LoadSwatchBlock(long set, gCStream* stream, gCArray<CQK3SwatchInfo*>* array) = 0;
+    // Reads a swatch file (the user chooses one when null) into set 0 or
+    // 1, replacing the set or adding to it; failures are told to the user.
+    virtual long LoadSwatches(long set, gCFRef* file, long replace) = 0;
+    // Writes set 0 or 1 to a swatch file (the user chooses one when null).
+    virtual long SaveSwatches(long set, gCFRef* file) = 0;
+    // Offers set 0 or 1 to the collection of swatch files.
+    virtual long SaveSwatchesToCollection(long set) = 0;
+    // Lets the user choose a swatch file of the collection for the command
+    // (import or add, global or local) when no file is given.
+    virtual long GetFromCollectionForCommand(long command, gCFRef* file) = 0;
+    // Sorts set 0 or 1 by the key (1 name, 2 red, 3 green, 4 blue, 5 hue,
+    // 6 lightness, 7 saturation); the same key again reverses the order.
+    [[nodiscard]] virtual long SortBy(long key, long ascending, long set, long notify) = 0;
 
     // The interface's swatch manager; null when there is none.
     static CQK3SwatchManagerFace* Current()

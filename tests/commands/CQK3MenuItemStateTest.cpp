@@ -33,6 +33,11 @@ public:
     long AddSwatch(long, CPixel, const gCString&, long, int32_t*) override { return 0; }
     long RemoveSwatch(long, long, long) override { return 0; }
     long LoadSwatchBlock(long, gCStream*, gCArray<CQK3SwatchInfo*>*) override { return 0; }
+    long LoadSwatches(long, gCFRef*, long) override { return 0; }
+    long SaveSwatches(long, gCFRef*) override { return 0; }
+    long SaveSwatchesToCollection(long) override { return 0; }
+    long GetFromCollectionForCommand(long, gCFRef*) override { return 0; }
+    long SortBy(long, long, long, long) override { return 0; }
     long m_nGlobal = 0, m_nLocal = 0;
 };
 

@@ -40,7 +40,7 @@ TEST_F(CCommandTest, ACommandALibraryRegisteredRunsWithItsValueAndAnswers)
 {
     static int64_t s_nValue = 0;
     static gCCmdTarget* s_pTarget = nullptr;
-    CQK3UIManagerFace::RegisterCommandHandler(0xB2DFA0A7, // About
+    CQK3UIManagerFace::RegisterCommandHandler(0xB2DFA0C1, // the news, which tier 1 leaves alone
                                               [](CQK3UIManagerFace&, int64_t value, gCCmdTarget* target, long)
                                               {
                                                   s_nValue = value;
@@ -50,13 +50,13 @@ TEST_F(CCommandTest, ACommandALibraryRegisteredRunsWithItsValueAndAnswers)
     gCCmdTarget asker;
     // The caller reads the answer: a prompt that did not come is not waited
     // for.
-    EXPECT_EQ(m_UI.ExecuteCommand(0xB2DFA0A7, int64_t(0x7FEDCBA987654321), &asker, 1), 17);
+    EXPECT_EQ(m_UI.ExecuteCommand(0xB2DFA0C1, int64_t(0x7FEDCBA987654321), &asker, 1), 17);
     EXPECT_EQ(s_nValue, int64_t(0x7FEDCBA987654321));
     EXPECT_EQ(s_pTarget, &asker);
     EXPECT_TRUE(m_UI.m_aCalls.empty());
     CQK3UIManagerFace::ForgetMakers();
     // Without the handler the command goes to its tier.
-    EXPECT_EQ(m_UI.ExecuteCommand(0xB2DFA0A7, 0, nullptr, 1), 0);
+    EXPECT_EQ(m_UI.ExecuteCommand(0xB2DFA0C1, 0, nullptr, 1), 0);
     EXPECT_EQ(m_UI.m_aCalls.size(), 1u);
 }
 

@@ -383,6 +383,11 @@ TEST_F(CTierTest, APaintingSwatchIsAddedAndItsPaneToldTheNewId)
         }
         long RemoveSwatch(long, long, long) override { return 0; }
         long LoadSwatchBlock(long, gCStream*, gCArray<CQK3SwatchInfo*>*) override { return 0; }
+        long LoadSwatches(long, gCFRef*, long) override { return 0; }
+        long SaveSwatches(long, gCFRef*) override { return 0; }
+        long SaveSwatchesToCollection(long) override { return 0; }
+        long GetFromCollectionForCommand(long, gCFRef*) override { return 0; }
+        long SortBy(long, long, long, long) override { return 0; }
         long m_nLocal = -1;
         uint32_t m_nColour = 0;
         std::string m_sName;
