@@ -421,3 +421,28 @@ long CQK3UIManager::InstallPackageFile(const gCFRef*)
 {
     return 0;
 }
+
+long CQK3UIManager::DoPSBrushImport()
+{
+    return 0;
+}
+
+long CQK3UIManager::ShowHelp()
+{
+    return 0;
+}
+
+long CQK3UIManager::ShowSupport()
+{
+    return 0;
+}
+
+long CQK3UIManager::ShowForums()
+{
+    return 0;
+}
+
+long CQK3UIManager::ShowMemberArea()
+{
+    return 0;
+}
