@@ -70,7 +70,7 @@ bool Recording()
     return script && script->State() == CScriptManagerFace::kRecording;
 }
 
-CScriptManagerFace* Script()
+CScriptManagerFace* ScriptManagerNow()
 {
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
     return backbone ? backbone->ScriptManager() : nullptr;
@@ -135,7 +135,7 @@ long CQK3UIManager::LoadTracingImage(gCStream* stream)
         if (long r = SetBackboneData(msgTracingVisibility, this, 1))
             return r;
         if (Recording())
-            return Script()->ScriptLoadTracingImage(*stream);
+            return ScriptManagerNow()->ScriptLoadTracingImage(*stream);
         return 0;
     }
     gCFRef chosen;
@@ -198,7 +198,7 @@ long CQK3UIManager::LoadStencil(CFrisketConstructionInfo* construction)
     else if (construction->WantsPlacementRequest())
         (void)SetBackboneData(msgProtectStencilLoaded, this, AddressOf(widget)); // the stencil stays
     if (Recording())
-        (void)Script()->ScriptFrisketAdded(widget, construction->m_pStream); // the stencil stays
+        (void)ScriptManagerNow()->ScriptFrisketAdded(widget, construction->m_pStream); // the stencil stays
     return 0;
 }
 
@@ -215,7 +215,7 @@ long CQK3UIManager::CreateRuler(CFrisketConstructionInfo* construction)
     if (construction)
         construction->m_pWidget = widget;
     if (Recording())
-        (void)Script()->ScriptFrisketAdded(widget, nullptr); // the ruler stays
+        (void)ScriptManagerNow()->ScriptFrisketAdded(widget, nullptr); // the ruler stays
     return 0;
 }
 
@@ -264,7 +264,7 @@ long CQK3UIManager::InstallPackageFile(const gCFRef* given)
             return 0;
         }
     }
-    if (gCFileIO::Verify(chosen))
+    if (!gCFileIO::Verify(chosen))
     {
         ReportText(17, kNotChosenOrOpenedText);
         return 0;
@@ -298,15 +298,19 @@ long CQK3UIManager::ShowHelp()
     gCFolderRef language;
     if (app)
         found = app->GetCurrentPigmoraLanguageFolder(&language);
-    if (found || language.GetFileRef(name, candidate) || gCFileIO::Verify(candidate))
+    if (found || language.GetFileRef(name, candidate) || !gCFileIO::Verify(candidate))
     {
         gCString relative = ApplicationText(kResourceFolderText);
         relative += u':';
         relative += name;
         gCFRelative shipped(relative, 0);
-        if (gCFileIO::Verify(shipped))
+        if (!gCFileIO::Verify(shipped))
         {
-            gCString message = shipped.FileReference();
+            // The full path, though nothing stands there.
+            gCString message = shipped.Path();
+            if (message.IsEmpty() || message[message.GetLength() - 1] != u'/')
+                message += u'/';
+            message += shipped.FullName();
             message += u"\n\n";
             message += ApplicationText(kHelpNotOpenedText);
             if (CAppBase::m_pApp)
