@@ -63,6 +63,21 @@ bool IsBrushFile(gCFile& file)
     return version == 1 || version == 2 || version == 6 || version == 7 || version == 10;
 }
 
+// An image whose header declares more than the readers decode is refused
+// before anything is allocated for it; one that declares no size ahead is
+// left to its reader's own limits.
+bool TooLarge(gCStream& stream)
+{
+    int32_t width = 0, height = 0;
+    return gCImageIO::GetImageSize(stream, width, height) == 0 && !gCImageIO::WithinSizeLimit(width, height);
+}
+
+// An image the loaders take: one the readers know, of a size they decode.
+bool LoadableImage(gCStream& stream)
+{
+    return gCImageIO::IsImage(stream) && !TooLarge(stream);
+}
+
 bool Recording()
 {
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
@@ -128,6 +143,11 @@ long CQK3UIManager::LoadTracingImage(gCStream* stream)
 {
     if (stream)
     {
+        if (TooLarge(*stream))
+        {
+            ReportText(24, kNotAnImageText);
+            return 0;
+        }
         gCProgress progress(100, gCString(), 0);
         if (long r = SetBackboneData(msgLoadTracingImage, this, AddressOf(stream)))
             return r;
@@ -142,7 +162,7 @@ long CQK3UIManager::LoadTracingImage(gCStream* stream)
     gCFile file;
     if (OpenChosenFile(CQK3FileLocationManager::kTracingImages, chosen, file))
         return 0;
-    if (!gCImageIO::IsImage(file))
+    if (!LoadableImage(file))
     {
         ReportText(24, kNotAnImageText);
         return 0;
@@ -169,7 +189,7 @@ long CQK3UIManager::LoadStencil(CFrisketConstructionInfo* construction)
         gCFile file;
         if (OpenChosenFile(CQK3FileLocationManager::kStencils, chosen, file))
             return 0;
-        if (!gCImageIO::IsImage(file))
+        if (!LoadableImage(file))
         {
             ReportText(24, kNotAnImageText);
             return 0;
@@ -182,6 +202,11 @@ long CQK3UIManager::LoadStencil(CFrisketConstructionInfo* construction)
     CQK3FrisketManagerFace* stencils = FrisketManager();
     if (!stencils)
         return 6;
+    if (TooLarge(*construction->m_pStream))
+    {
+        ReportText(24, kNotAnImageText);
+        return 0;
+    }
     auto* image = new CImage8;
     if (long r = gCImageIO::ReadImage(*construction->m_pStream, image))
     {

@@ -3,6 +3,7 @@
 // pages, with headless dialogs, codecs and launcher.
 #include "FileCommandTestSupport.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "CFakeFrisketWidget.h"
@@ -208,6 +209,64 @@ TEST_F(CLoadingTest, AStencilAskedToStayUnplacedSendsNoPlacementRequest)
         ASSERT_EQ(in.Close(), 0);
     }
     EXPECT_EQ(m_UI.LoadStencil(nullptr), 6);
+}
+
+// A tracing image or stencil whose header declares more than the readers
+// decode is refused with 24 before anything is decoded or handed on, in
+// either stage; one at the limit still loads.
+TEST_F(CLoadingTest, ATracingImageOrStencilOverTheSizeLimitIsRefusedBeforeDecoding)
+{
+    AddLoadingTexts(m_App);
+    const std::string image = Write("huge.png", "\x89PNG fake");
+    gCFRef ref = Ref(image);
+    const std::string refused = "create an object";
+    const struct
+    {
+        int32_t width, height;
+        bool loads;
+    } sizes[] = {{32768, 1, false}, {1, 32768, false}, {16385, 16384, false}, {32767, 8192, true}, {2, 1, true}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        m_Codecs.SetDeclaredSize(size.width, size.height);
+
+        // Chosen: the stream command runs only for a size the readers take.
+        for (const bool tracing : {true, false})
+        {
+            Forget();
+            m_UI.m_aCommands.clear();
+            m_Dialogs.QueueFiles({CTempFolder::Text(image)});
+            CFrisketConstructionInfo record;
+            EXPECT_EQ(tracing ? m_UI.LoadTracingImage(nullptr) : m_UI.LoadStencil(&record), 0);
+            EXPECT_EQ(m_UI.m_aCommands.size(), size.loads ? 1u : 0u) << tracing;
+            EXPECT_EQ(m_Backbone.CountOf(msgTracingScale), tracing && size.loads ? 1 : 0);
+            if (!size.loads)
+            {
+                ExpectOneMessageWith("not an image", tracing ? "tracing" : "stencil");
+                ExpectOneMessageWith(refused, tracing ? "tracing" : "stencil");
+            }
+            else
+                EXPECT_TRUE(Shown().empty());
+        }
+
+        // Streamed (a replayed script, the stream command): nothing reaches
+        // the tracing manager or the stencils.
+        Forget();
+        const size_t made = m_pStencils->m_aMade.size();
+        gCFile in;
+        ASSERT_EQ(in.Open(&ref, 1), 0);
+        EXPECT_EQ(m_UI.LoadTracingImage(&in), 0);
+        EXPECT_EQ(m_Backbone.CountOf(msgLoadTracingImage), size.loads ? 1 : 0);
+        ASSERT_EQ(in.Close(), 0);
+        ASSERT_EQ(in.Open(&ref, 1), 0);
+        CFrisketConstructionInfo record;
+        record.m_pStream = &in;
+        EXPECT_EQ(m_UI.LoadStencil(&record), 0);
+        EXPECT_EQ(m_pStencils->m_aMade.size() - made, size.loads ? 1u : 0u);
+        EXPECT_EQ(record.m_pWidget != nullptr, size.loads);
+        EXPECT_EQ(Shown().size(), size.loads ? 0u : 2u);
+        ASSERT_EQ(in.Close(), 0);
+    }
 }
 
 TEST_F(CLoadingTest, ARulerWithoutARecordSitsAtMinusOneAndARecordReceivesItsRuler)
