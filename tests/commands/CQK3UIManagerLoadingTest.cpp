@@ -415,6 +415,61 @@ TEST_F(CLoadingTest, ABrushImportShowsItsPaneOnlyForABrushFile)
     EXPECT_EQ(PanelsShown()[0].first, 128800);
 }
 
+// The panes copy the chosen file into a folder of their own under its name:
+// a reference whose name would not stay inside that folder ("..", ".", a
+// folder's empty name) shows no pane and is told, while the same bytes under
+// a plain name show both panes. A name never holds a NUL: the path texts
+// drop it, and a URL with an escaped one makes no reference.
+TEST_F(CLoadingTest, ANameThatWouldLeaveTheTargetFolderShowsNoPane)
+{
+    AddLoadingTexts(m_App);
+    // A package here is told by its bytes 2 to 4.
+    CQK3UIManager::m_pfnIsPackageFile = [](gCFile& file)
+    {
+        char head[5] = {};
+        return file.ReadBlock(head, 5) == 0 && std::string(head + 2, 3) == "PKG";
+    };
+    CQK3UIManagerFace::RegisterPanelMaker(129000,
+                                          []
+                                          {
+                                              CFakePane::s_nNextID = 129000;
+                                              return static_cast<CQK3PaneFace*>(new CFakePane);
+                                          });
+    CQK3UIManagerFace::RegisterPanelMaker(128800,
+                                          []
+                                          {
+                                              CFakePane::s_nNextID = 128800;
+                                              return static_cast<CQK3PaneFace*>(new CFakePane);
+                                          });
+    // One file that is both: a brush file's version, then a package's mark.
+    const std::string both = Write("both", std::string("\0\x06PKG brushes and package", 25));
+    ASSERT_TRUE(std::filesystem::create_directories(m_Temp.Native("inner")));
+
+    // The file itself, under its own name, gets both panes.
+    const gCFRef plain = Ref(both);
+    EXPECT_EQ(m_UI.InstallPackageItself(&plain), 0);
+    m_Dialogs.QueueFiles({CTempFolder::Text(both)});
+    EXPECT_EQ(m_UI.DoPSBrushImport(), 0);
+    ASSERT_EQ(PanelsShown().size(), 2u);
+    EXPECT_TRUE(Shown().empty());
+
+    for (const char* path : {"inner/..", "inner/.", "inner/", "inner/../inner/.."})
+    {
+        SCOPED_TRACE(path);
+        Forget();
+        const size_t before = PanelsShown().size();
+        const gCFRef given(CTempFolder::Text(m_Temp.Native(path)));
+        EXPECT_EQ(m_UI.InstallPackageItself(&given), 0);
+        m_Dialogs.QueueFiles({CTempFolder::Text(m_Temp.Native(path))});
+        EXPECT_EQ(m_UI.DoPSBrushImport(), 0);
+        EXPECT_EQ(PanelsShown().size(), before);
+        EXPECT_EQ(Shown().size(), 2u);
+    }
+
+    gCFRef escaped;
+    EXPECT_NE(escaped.SetReferenceFromURL(CTempFolder::Text("file://" + both + "%00..")), 0);
+}
+
 TEST_F(CLoadingTest, ACancelledDialogIsSilentForEveryLoader)
 {
     const struct
