@@ -5,7 +5,10 @@
 #include "gCRPoint.h"
 
 class CCanvas;
+class CFrisketWidgetFace;
+class CImage8;
 class CTabletPoint;
+class gCString;
 
 // The stencil manager as the canvas's stroke input calls it: while a
 // stencil's or ruler's guide lies in the view, stroke samples are moved onto
@@ -30,6 +33,15 @@ public:
     virtual long SetAllStencilVisibilityStates(long, long) { return 0; }
     // The stencil collection reads its folders again. 0.
     virtual long RescanStencils() { return 0; }
+    // Makes a stencil (kind 0), ruler (1) or guide (2) of the type at the
+    // position, from the mask image (none for a ruler or guide), which the
+    // manager owns once a stencil is made. The stencil made, or null (the
+    // image is then still the caller's).
+    virtual CFrisketWidgetFace* CreateFrisket(CImage8* /*image*/, long /*type*/, long /*mode*/, int32_t /*x*/,
+                                              int32_t /*y*/, const gCString& /*name*/)
+    {
+        return nullptr;
+    }
 
     // The key the UI manager adopts it under (manager slot kStencils).
     static constexpr uint32_t kManagerKey = 0x73746E63; // 'stnc'

@@ -22,10 +22,12 @@ class CQK3CustomPickerManagerFace;
 class CQK3PresetManagerFace;
 class CQK4PatternManagerFace;
 class CQK3FloatingStickerSheetFace;
+class CFrisketConstructionInfo;
 class CQK3SpotlightAnnotationEditorFace;
 class CQK3SharingManagerFace;
 class CQK4WorkbenchFace;
 class gCFRef;
+class gCFile;
 class gCStream;
 class CQK3SwatchManagerFace;
 class CImage;
@@ -578,26 +580,38 @@ public:
 protected:
     // --- The resource routines the commands call ---
     // Each answers 0 or a code, which the commands hand on.
-    // Reads a custom colour picker from the stream.
-    // INCOMPLETE: comes with the resource-loading commands; nothing is read yet.
+    // The pod's picker reads a custom colour picker from the stream; without
+    // one the user chooses an image for it.
     [[nodiscard]] virtual long LoadCustomColourPicker(gCStream* stream);
-    // Reads a tracing image from the stream.
-    // INCOMPLETE: comes with the resource-loading commands; nothing is read yet.
+    // Reads a tracing image from the stream and shows it; without one the
+    // user chooses an image, which starts at half scale and no offset.
     [[nodiscard]] virtual long LoadTracingImage(gCStream* stream);
-    // Makes a stencil from its construction record.
-    // INCOMPLETE: comes with the resource-loading commands; nothing is made yet.
-    [[nodiscard]] virtual long LoadStencil(const void* construction);
-    // Makes a ruler from its construction record (null: the standard one).
-    // INCOMPLETE: comes with the resource-loading commands; nothing is made yet.
-    [[nodiscard]] virtual long CreateRuler(const void* construction);
-    // Installs the resource package of the file.
-    // INCOMPLETE: packages are not installed; nothing is done.
+    // Makes a stencil from its construction record's mask image; a record
+    // without a stream lets the user choose the image. 6 without a record.
+    [[nodiscard]] virtual long LoadStencil(CFrisketConstructionInfo* construction);
+    // Makes a ruler where the record says (null: at -1, -1) and hands it
+    // back in the record. 6 without a stencil manager.
+    [[nodiscard]] virtual long CreateRuler(CFrisketConstructionInfo* construction);
+    // Shows the package installer with the file (null: the one the user
+    // chooses) once it is found to be a resource package.
     [[nodiscard]] virtual long InstallPackageFile(const gCFRef* file);
+    // Lets the user choose a brush file and shows the brush import pane
+    // with it.
+    [[nodiscard]] virtual long DoPSBrushImport();
+    // Open the help file, or the support, forum or member web page, with
+    // the system's launcher; a failure is told to the user. 0.
+    [[nodiscard]] virtual long ShowHelp();
+    [[nodiscard]] virtual long ShowSupport();
+    [[nodiscard]] virtual long ShowForums();
+    [[nodiscard]] virtual long ShowMemberArea();
 
     // Shows a command's failing result as the text it stands for.
     virtual void ReportCommandResult(long result);
     // Tells the user the application's text with the code.
     static void ReportText(long code, uint32_t text);
+    // Lets the user choose a file of the kind and opens it to read. 0 with
+    // the file open; 2 when cancelled or when the failure was told.
+    long OpenChosenFile(long kind, gCFRef& chosen, gCFile& file);
 
 private:
     // Opens, for this manager, the adjustment dialog that the message

@@ -1,5 +1,6 @@
 // Tier 3: the commands that read what they load from a stream, or from the
 // file or construction record their caller holds.
+#include "CFrisketConstructionInfo.h"
 #include "CQK3CanvasPresetManagerFace.h"
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerTierSupport.h"
@@ -39,7 +40,7 @@ long CQK3UIManager::ExecuteTier3Command(uint32_t id, int64_t value, gCCmdTarget*
     // These two take a construction record and a file, whatever their
     // names say.
     case kLoadStencilFromStream:
-        return LoadStencil(At<const void>(value));
+        return LoadStencil(At<CFrisketConstructionInfo>(value));
     case cidLayerImportFromStream:
         return DoLayerImport(At<gCStream>(value));
     case kFileImportFromStream:

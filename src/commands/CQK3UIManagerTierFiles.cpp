@@ -394,30 +394,3 @@ long CQK3UIManager::DoFileExport()
     }
     return SetBackboneData(msgExportImage, this, AddressOf(&chosen));
 }
-
-// --- The resource routines, filled in with the resource-loading commands ---
-
-long CQK3UIManager::LoadCustomColourPicker(gCStream*)
-{
-    return 0;
-}
-
-long CQK3UIManager::LoadTracingImage(gCStream*)
-{
-    return 0;
-}
-
-long CQK3UIManager::LoadStencil(const void*)
-{
-    return 0;
-}
-
-long CQK3UIManager::CreateRuler(const void*)
-{
-    return 0;
-}
-
-long CQK3UIManager::InstallPackageFile(const gCFRef*)
-{
-    return 0;
-}

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CBackdrop.h"
+#include "CFrisketConstructionInfo.h"
 #include "CQK2CursorManagerFace.h"
 #include "CQK3FrisketManagerFace.h"
 #include "CQK3Pane.h"
@@ -299,7 +300,7 @@ CQK3UIManager::STierTable CQK3UIManager::StateCommands()
          {
              // No record makes the standard ruler. A failure is told to the
              // user where it happens.
-             (void)ui.CreateRuler(At<const void>(value));
+             (void)ui.CreateRuler(At<CFrisketConstructionInfo>(value));
              return 0L;
          }},
         {cidStyleSetInterfaceTint,

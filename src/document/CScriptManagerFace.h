@@ -12,6 +12,7 @@ class CDynamicTransformInfo;
 class CTabletPoint;
 class gCFRef;
 class CToolBaseFace;
+class CFrisketWidgetFace;
 class gCStream;
 struct CStrokeHeaderInfo;
 
@@ -115,6 +116,10 @@ public:
     // The gradient became the current one: its gradient block, from the
     // stream's start. 0 or the write's failure.
     [[nodiscard]] virtual long ScriptGradient(gCStream&) { return 0; }
+    // A tracing image loaded from the stream, and a stencil or ruler made
+    // (the widget, possibly null; the stream its image came from, or none).
+    [[nodiscard]] virtual long ScriptLoadTracingImage(gCStream&) { return 0; }
+    [[nodiscard]] virtual long ScriptFrisketAdded(CFrisketWidgetFace*, gCStream*) { return 0; }
     // A highlight over the canvas view (document position and radius, its
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;

@@ -18,6 +18,9 @@ namespace
 // What a format is recognised by lies in its first bytes; a file stream
 // hands over no more than this for the platform to look at.
 constexpr uint64_t kSignatureBytes = 65536;
+// Enough of a file for any header before its size: metadata and colour
+// profiles come first in some formats.
+constexpr uint64_t kHeaderBytes = uint64_t(16) << 20;
 
 long RoundHalfAway(double v)
 {
@@ -159,6 +162,32 @@ int32_t gCImageIO::GetImageType(gCStream& stream)
     if (mime.IsEmpty() || gCFTypeList::GetImageReadListByMimeType(mime, type) != 0)
         return 0;
     return type.m_nID;
+}
+
+long gCImageIO::GetImageSize(gCStream& stream, int32_t& width, int32_t& height)
+{
+    const int64_t at = stream.GetFilePos();
+    long result = 16;
+    if (gCPsdIO::TypeOf(stream))
+    {
+        gCPsdIO::SHeader header;
+        result = gCPsdIO::ReadHeader(stream, header);
+        if (result == 0)
+        {
+            width = header.nWidth;
+            height = header.nHeight;
+        }
+    }
+    else if (!gCQKPtgIO::TypeOf(stream))
+    {
+        SBytes bytes;
+        if (BytesFrom(stream, bytes, kHeaderBytes) == 0 && bytes.nSize > 0 &&
+            CImageCodecService::Current()->DeclaredSize(bytes.pData, bytes.nSize, &width, &height))
+            result = 0;
+    }
+    // Put back for the caller, whatever the reads did.
+    (void)stream.SetFilePos(at);
+    return result;
 }
 
 long gCImageIO::ReadImage(gCStream& stream, CImageBase* image, CParamsForReadImage* params)

@@ -60,6 +60,23 @@ public:
     static int32_t GetImageType(gCStream& stream);
     static bool IsImage(gCStream& stream) { return GetImageType(stream) != 0; }
 
+    // The largest picture the readers decode: the largest painting's sides,
+    // below 32768 so that a side in 16.16 fixed point fits 32 bits, and one
+    // layer's worth of pixels (1 GB at 32 bits).
+    static constexpr int32_t kMaxSide = 32767;
+    static constexpr int64_t kMaxPixels = int64_t(1) << 28;
+    static bool WithinSizeLimit(int32_t width, int32_t height)
+    {
+        return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+               int64_t(width) * int64_t(height) <= kMaxPixels;
+    }
+    // The size the picture at the stream's position declares in its header,
+    // before anything is decoded; the position stays. 0; 16 when it
+    // declares none that can be told ahead (a painting file, whose pictures
+    // are decoded on their own, or a format whose size only decoding finds);
+    // a PSD header's refusal (17 for a side over its readers' 30000).
+    [[nodiscard]] static long GetImageSize(gCStream& stream, int32_t& width, int32_t& height);
+
     // --- Reading ---
 
     // Decodes the picture at the stream's position into the image, which

@@ -95,6 +95,31 @@ gCString CHeadlessImageCodecService::MimeTypeOf(const void* data, uint64_t size)
     return data && size ? m_csRecognised : gCString();
 }
 
+bool CHeadlessImageCodecService::DeclaredSize(const void* data, uint64_t size, int32_t* width, int32_t* height)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!data || !size || !width || !height)
+        return false;
+    if (m_nDeclaredWidth > 0 && m_nDeclaredHeight > 0)
+    {
+        *width = m_nDeclaredWidth;
+        *height = m_nDeclaredHeight;
+        return true;
+    }
+    if (!m_fHasPicture)
+        return false;
+    *width = m_nWidth;
+    *height = m_nHeight;
+    return true;
+}
+
+void CHeadlessImageCodecService::SetDeclaredSize(int32_t width, int32_t height)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_nDeclaredWidth = width;
+    m_nDeclaredHeight = height;
+}
+
 void CHeadlessImageCodecService::SetRecognisedMimeType(const gCString& mime)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -38,6 +38,9 @@ public:
     std::vector<SImageType> ReadableTypes() override;
     std::vector<SImageType> WritableTypes() override;
     gCString MimeTypeOf(const void* data, uint64_t size) override;
+    // For any bytes but none: the size set by SetDeclaredSize, else the
+    // scripted picture's; none without either.
+    bool DeclaredSize(const void* data, uint64_t size, int32_t* width, int32_t* height) override;
 
     // The picture every decoding gives: 32-bit straight colours, row by row.
     // 8-bit targets get the grey (blue + green + red) / 3, 16-bit ones that
@@ -49,6 +52,9 @@ public:
     // What MimeTypeOf answers for any bytes but none; empty: nothing is
     // recognised.
     void SetRecognisedMimeType(const gCString& mime);
+    // What a header declares, whatever picture decoding gives; 0, 0: the
+    // picture's own size again.
+    void SetDeclaredSize(int32_t width, int32_t height);
 
     std::vector<SDraw> Draws() const;
     std::vector<SEncode> Encodes() const;
@@ -67,4 +73,6 @@ private:
     std::vector<SImageType> m_aReadable;
     std::vector<SImageType> m_aWritable;
     gCString m_csRecognised;
+    int32_t m_nDeclaredWidth = 0;
+    int32_t m_nDeclaredHeight = 0;
 };

@@ -27,6 +27,11 @@ gCString CImageCodecService::MimeTypeOf(const void*, uint64_t)
     return gCString();
 }
 
+bool CImageCodecService::DeclaredSize(const void*, uint64_t, int32_t*, int32_t*)
+{
+    return false;
+}
+
 CImageCodecService* CImageCodecService::Current()
 {
     return g_Slot.Current();

@@ -103,6 +103,12 @@ public:
     // not recognise formats recognises none.
     virtual gCString MimeTypeOf(const void* data, uint64_t size);
 
+    // The size of the picture the bytes hold as its header declares it,
+    // before anything is decoded or allocated; false when the bytes declare
+    // none the service can tell ahead. The bytes may be only the start of a
+    // file. A service that does not read headers tells none.
+    virtual bool DeclaredSize(const void* data, uint64_t size, int32_t* width, int32_t* height);
+
     static CImageCodecService* Current();
     // Answers the service that was installed before.
     static CImageCodecService* Install(CImageCodecService* service);

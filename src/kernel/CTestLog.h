@@ -15,6 +15,9 @@
 //                                in screen pixels, enabled and ticked 0 or 1
 //                                as validation left them
 //   menuclosed <id>              the menu closed
+//   launch <url>                 what the launcher was asked to open
+//                                (encoded; a file as a file: URL), which
+//                                it then does not open
 // Any thread.
 class CTestLog
 {

@@ -1,5 +1,6 @@
 #include "CQtImageCodecService.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -324,6 +325,53 @@ std::vector<CImageCodecService::SImageType> CQtImageCodecService::ReadableTypes(
 std::vector<CImageCodecService::SImageType> CQtImageCodecService::WritableTypes()
 {
     return Describe(QImageWriter::supportedMimeTypes());
+}
+
+bool CQtImageCodecService::DeclaredSize(const void* data, uint64_t size, int32_t* width, int32_t* height)
+{
+    if (!data || size == 0 || size > uint64_t(INT32_MAX) || !width || !height)
+        return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    uint64_t w = 0, h = 0;
+    static constexpr unsigned char kMngSignature[8] = {0x8A, 'M', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= sizeof(kMngSignature) && std::memcmp(bytes, kMngSignature, sizeof(kMngSignature)) == 0)
+    {
+        if (size < 24 || std::memcmp(bytes + 12, "MHDR", 4) != 0)
+            return false;
+        w = BigEndian32(bytes + 16);
+        h = BigEndian32(bytes + 20);
+    }
+    else
+    {
+        QByteArray held = QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
+        QBuffer buffer(&held);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return false;
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        static constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (size >= sizeof(kPngSignature) && std::memcmp(bytes, kPngSignature, sizeof(kPngSignature)) == 0)
+        {
+            reader.setFormat(QByteArrayLiteral("png"));
+            reader.setAutoDetectImageFormat(false);
+        }
+        const QSize frame = reader.size();
+        if (frame.isValid())
+        {
+            w = uint64_t(frame.width());
+            h = uint64_t(frame.height());
+        }
+        if (const QSize screen = GifScreenSize(bytes, size); screen.isValid())
+        {
+            w = std::max(w, uint64_t(screen.width()));
+            h = std::max(h, uint64_t(screen.height()));
+        }
+    }
+    if (w == 0 || h == 0)
+        return false;
+    *width = int32_t(std::min<uint64_t>(w, INT32_MAX));
+    *height = int32_t(std::min<uint64_t>(h, INT32_MAX));
+    return true;
 }
 
 gCString CQtImageCodecService::MimeTypeOf(const void* data, uint64_t size)

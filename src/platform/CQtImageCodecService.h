@@ -36,4 +36,8 @@ public:
     std::vector<SImageType> WritableTypes() override;
     // The format Qt's readers detect from the bytes' signature.
     gCString MimeTypeOf(const void* data, uint64_t size) override;
+    // The size Qt's reader finds in the header, the frame an MNG header
+    // declares, and for GIF the larger of its logical screen and first
+    // frame (the decoder allocates both); sides over 2^31 - 1 tell as that.
+    bool DeclaredSize(const void* data, uint64_t size, int32_t* width, int32_t* height) override;
 };

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QUrl>
 
-#include "gCString.h"
 #include "CQtTextSupport.h"
+#include "CTestLog.h"
+#include "gCString.h"
 
 using QtText::ToQString;
 
@@ -16,6 +17,13 @@ long CQtLauncherService::Open(const QUrl& url)
         return 9;
     if (m_Opener)
         return m_Opener(url) ? 0 : 9;
+    // A check of the running program reads what would have opened; no
+    // browser starts on its display.
+    if (CTestLog::IsOn())
+    {
+        CTestLog::Line(("launch " + url.toString(QUrl::FullyEncoded)).toUtf8().constData());
+        return 0;
+    }
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return 9;
     return QDesktopServices::openUrl(url) ? 0 : 9;

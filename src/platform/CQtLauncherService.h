@@ -7,7 +7,8 @@ class QUrl;
 
 // The desktop's launcher (QDesktopServices): a URL goes to the handler of
 // its scheme, a path to the handler of the file's type or the file browser.
-// Without a Qt GUI application nothing is opened and the answer is 9.
+// Without a Qt GUI application nothing is opened and the answer is 9. While
+// the test log is on (CTestLog) the request is logged instead of opened.
 class CQtLauncherService : public CLauncherService
 {
 public:

@@ -57,6 +57,17 @@ public:
         m_aPackages.push_back(file ? Utf8(file->FileReference()) : "none");
         return 0;
     }
+    // The manager's own package installation and resource loaders.
+    long InstallPackageItself(const gCFRef* file) { return CQK3UIManager::InstallPackageFile(file); }
+    using CQK3UIManager::CreateRuler;
+    using CQK3UIManager::DoPSBrushImport;
+    using CQK3UIManager::LoadCustomColourPicker;
+    using CQK3UIManager::LoadStencil;
+    using CQK3UIManager::LoadTracingImage;
+    using CQK3UIManager::ShowForums;
+    using CQK3UIManager::ShowHelp;
+    using CQK3UIManager::ShowMemberArea;
+    using CQK3UIManager::ShowSupport;
     long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override
     {
         m_aCommands.push_back(uint32_t(id));

@@ -53,11 +53,11 @@ public:
         return Note("LoadCustomColourPicker", stream, 0);
     }
     long LoadTracingImage(gCStream* stream) override { return Note("LoadTracingImage", stream, 0); }
-    long LoadStencil(const void* construction) override
+    long LoadStencil(CFrisketConstructionInfo* construction) override
     {
         return Note("LoadStencil", construction, 0);
     }
-    long CreateRuler(const void* construction) override
+    long CreateRuler(CFrisketConstructionInfo* construction) override
     {
         return Note("CreateRuler", construction, 0);
     }

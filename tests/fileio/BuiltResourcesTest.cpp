@@ -267,4 +267,47 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
         EXPECT_EQ(ReadPayload(app.m_File), ReadFileBytes(kSources + "/images/flake-" + pictures[k] + ".png"));
     }
 }
+// The help command looks for the file its name text gives under the resource
+// folder its system text names: that file ships, as the manual source, and
+// the texts the loading commands show or open are all there.
+TEST_F(BuiltResourcesTest, TheHelpManualShipsWhereItsTextsPlaceIt)
+{
+    gCStringTable system;
+    ASSERT_EQ(system.AppendFromRes(gCString(u"Resources:Languages:ImmutableStrings.gsf"), 0), 0);
+    ASSERT_EQ(system.AppendFromRes(gCString(u"Resources:system.gsf"), 1), 0);
+    gCStringTable english;
+    ASSERT_EQ(english.AppendFromRes(gCString(u"Resources:Languages:EN:Pigmora.gsf"), 0), 0);
+    const std::u16string missing = Units(english.GetString(1u, 0));
+
+    const std::u16string folder = Units(system.GetString(230u, 0));
+    const std::u16string name = Units(english.GetString(0xB2D05E02u, 0));
+    ASSERT_FALSE(folder.empty());
+    ASSERT_FALSE(name.empty());
+    ASSERT_NE(name, missing);
+    gCFRelative manual(gCString((folder + u":" + name).c_str()), 0);
+    ASSERT_TRUE(gCFileIO::Verify(manual));
+    gCFile file;
+    ASSERT_EQ(file.Open(&manual, 1), 0);
+    Bytes shipped(size_t(file.GetFileLength()));
+    ASSERT_EQ(file.ReadBlock(shipped.data(), int64_t(shipped.size())), 0);
+    EXPECT_EQ(shipped, ReadFileBytes(kSources + "/help/EN/index.html"));
+    const std::string text(shipped.begin(), shipped.end());
+    EXPECT_NE(text.find("<title>Pigmora Help</title>"), std::string::npos);
+
+    // What the loaders report, the help and page failures, and the prompts'
+    // titles: each a line of its own.
+    for (uint32_t id : {0xB2D05EEEu, 0xB2D05EF0u, 0xB2D05EF1u, 0xB2D05EF2u, 0xB2D05F08u, 0xB2D05F09u, 0xB2D05F0Au,
+                        0xB2D0608Cu, 0xB2D0608Du, 0xB2D0608Eu})
+    {
+        const std::u16string found = Units(english.GetString(id, 0));
+        EXPECT_FALSE(found.empty()) << std::hex << id;
+        EXPECT_NE(found, missing) << std::hex << id;
+        EXPECT_EQ(Units(english.GetString(id, 1)), missing) << std::hex << id << ": one field";
+    }
+    // The pages are web addresses the launcher can hand on.
+    for (const std::u16string& page :
+         {Units(system.GetString(0xB2D05E04u, 0)), Units(english.GetString(0xB2D05E06u, 0)),
+          Units(english.GetString(0xB2D05E07u, 0))})
+        EXPECT_EQ(page.rfind(u"https://", 0), 0u) << std::string(page.begin(), page.end());
+}
 } // namespace

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,63 @@ TEST_F(ImageIOHeadless, TypesAreRecognisedWhereTheImageStarts)
     Fill(file, psd);
     ASSERT_EQ(file.SetFilePos(int64_t(psd.size())), 0);
     EXPECT_EQ(gCImageIO::GetImageType(file), 0);
+}
+
+// What a picture's header declares, told before decoding so that a caller
+// can refuse a size the readers will not take; the position stays.
+TEST_F(ImageIOHeadless, TheDeclaredSizeIsToldBeforeDecoding)
+{
+    CImage image(3, 2);
+    const std::vector<uint8_t> psd = PsdOf(image);
+    std::vector<uint8_t> widePsd = psd;
+    // The header's width, big-endian at 18: 40000.
+    widePsd[18] = 0;
+    widePsd[19] = 0;
+    widePsd[20] = 0x9C;
+    widePsd[21] = 0x40;
+    const std::vector<uint8_t> painting =
+        CBytes().Text("Solvane Design Project file. \r\nPigmora 2\r\n").Le32(0x00030000).Get();
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t declaredWidth, declaredHeight; // what the platform's header tells
+        long result;
+        int32_t width, height;
+    } cases[] = {
+        {"PSD", psd, 7, 7, 0, 3, 2},
+        {"PSD wider than its readers take", widePsd, 7, 7, 17, 0, 0},
+        {"painting", painting, 7, 7, 16, 0, 0},
+        {"platform header", {1, 2, 3}, 40000, 9, 0, 40000, 9},
+        {"platform, no size told", {1, 2, 3}, 0, 0, 16, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Codecs.SetDeclaredSize(c.declaredWidth, c.declaredHeight);
+        gCMemFile file;
+        Fill(file, CBytes().Text("prefix").Append(c.bytes).Get());
+        ASSERT_EQ(file.SetFilePos(6), 0);
+        int32_t width = 0, height = 0;
+        EXPECT_EQ(gCImageIO::GetImageSize(file, width, height), c.result);
+        EXPECT_EQ(file.GetFilePos(), 6);
+        if (c.result == 0)
+        {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.height);
+        }
+    }
+
+    // The limit: sides to 32767, 2^28 pixels.
+    const struct
+    {
+        int32_t width, height;
+        bool within;
+    } limits[] = {{1, 1, true},          {32767, 8192, true},  {16384, 16384, true}, {32768, 1, false},
+                  {1, 32768, false},     {16385, 16384, false}, {0, 5, false},       {5, -1, false},
+                  {INT32_MAX, 1, false}};
+    for (const auto& l : limits)
+        EXPECT_EQ(gCImageIO::WithinSizeLimit(l.width, l.height), l.within) << l.width << " x " << l.height;
 }
 
 TEST_F(ImageIOHeadless, SixteenBitImagesTravelAsGreyInTheHighByte)

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -180,6 +181,52 @@ TEST(CQtImageCodecService, HostileHeadersAreRefusedBeforeDecoding)
         EXPECT_LT(seconds, 1.0);
         EXPECT_EQ(target.m_nPrepared, 0);
     }
+}
+
+// The size a header declares is told before anything is decoded, however
+// large, so that a caller can refuse it; bytes that declare none tell none.
+TEST(CQtImageCodecService, TheDeclaredSizeIsToldFromTheHeaderAlone)
+{
+    CQtImageCodecService codecs;
+    struct SCase
+    {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        bool told;
+        int32_t width, height;
+    };
+    const std::vector<SCase> cases = {
+        // The pixels' data is not looked at, only that it starts.
+        {"PNG side over 32767",
+         CChunkWriter(kPng).Chunk("IHDR", CChunkWriter::Ihdr(40000, 3)).Chunk("IDAT", {0x78, 0x9C}).m_aBytes, true,
+         40000, 3},
+        {"PNG of 20000 x 20000",
+         CChunkWriter(kPng).Chunk("IHDR", CChunkWriter::Ihdr(20000, 20000)).Chunk("IDAT", {0x78, 0x9C}).m_aBytes,
+         true, 20000, 20000},
+        {"MNG frame", CChunkWriter(kMng).Chunk("MHDR", CChunkWriter::Be({70000, 5, 1, 0, 0, 0, 1})).m_aBytes, true,
+         70000, 5},
+        {"MNG side past 2^31", CChunkWriter(kMng).Chunk("MHDR", CChunkWriter::Be({0x90000000u, 5, 1, 0, 0, 0, 1})).m_aBytes,
+         true, INT32_MAX, 5},
+        {"GIF screen larger than its frame",
+         {'G', 'I', 'F', '8', '9', 'a', 0x39, 0x39, 0x02, 0x00, 0, 0, 0, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2,
+          0x44, 0x01, 0, 0x3B},
+         true, 14649, 2},
+        {"MNG without its header", CChunkWriter(kMng).Chunk("TERM", {0}).m_aBytes, false, 0, 0},
+        {"words", {'n', 'o', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, false, 0, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        int32_t width = -1, height = -1;
+        EXPECT_EQ(codecs.DeclaredSize(c.bytes.data(), c.bytes.size(), &width, &height), c.told);
+        if (c.told)
+        {
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.height);
+        }
+    }
+    int32_t width = 0, height = 0;
+    EXPECT_FALSE(codecs.DeclaredSize(nullptr, 4, &width, &height));
 }
 
 TEST(CQtImageCodecService, PicturesWithTextAndPrivateChunksStillDecode)
