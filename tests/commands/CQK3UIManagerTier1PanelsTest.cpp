@@ -57,9 +57,9 @@ public:
         m_aTier2.push_back(call);
         return m_fRunTier2 ? CTierUI::ExecuteTier2Command(id, value, target) : m_nTier2Answer;
     }
-    long LoadStencil(const void* construction) override
+    long LoadStencil(CFrisketConstructionInfo* construction) override
     {
-        m_aStencilKinds.push_back(static_cast<const CFrisketConstructionInfo*>(construction)->m_nKind);
+        m_aStencilKinds.push_back(construction->m_nKind);
         return CTierUI::LoadStencil(construction);
     }
 
