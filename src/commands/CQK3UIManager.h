@@ -593,6 +593,15 @@ protected:
     // Installs the resource package of the file.
     // INCOMPLETE: packages are not installed; nothing is done.
     [[nodiscard]] virtual long InstallPackageFile(const gCFRef* file);
+    // Lets the user choose a brush file and shows the brush import pane
+    // with it.
+    [[nodiscard]] virtual long DoPSBrushImport();
+    // Open the help file, or the support, forum or member web page, with
+    // the system's launcher; a failure is told to the user. 0.
+    [[nodiscard]] virtual long ShowHelp();
+    [[nodiscard]] virtual long ShowSupport();
+    [[nodiscard]] virtual long ShowForums();
+    [[nodiscard]] virtual long ShowMemberArea();
 
     // Shows a command's failing result as the text it stands for.
     virtual void ReportCommandResult(long result);
@@ -632,6 +641,7 @@ private:
     static STierTable Tier1ToolCommands();
     static STierTable Tier1CanvasCommands();
     static STierTable Tier1EditCommands();
+    static STierTable Tier1GeneralCommands();
     // The handler of a tier-1 or tier-2 id; null when it has none.
     static TierHandler Tier1Handler(uint32_t id);
     static TierHandler Tier2Handler(uint32_t id);
