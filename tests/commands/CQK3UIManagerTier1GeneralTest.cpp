@@ -2,7 +2,9 @@
 // the backbone or to the interface, what it records and answers; the
 // symmetry's axis steps and prompts, the last filter again, the window's
 // hiding, the quit, and the content folders the file browser is given.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -400,8 +402,12 @@ TEST_F(CContentFolderTest, OnlyFoldersOfOursReachTheFileBrowser)
 TEST_F(CContentFolderTest, WithoutAnApplicationDataFolderShiftAnswers24AndOpensNothing)
 {
     m_App.m_fShiftDown = 1;
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("HOME");
+    // A plain file where the data folders live: the application's own
+    // folder can be neither found nor made (the home folder itself is
+    // always found, from the password database when not in the variables).
+    const std::string blocked = m_Temp.Native("env/blocked");
+    { std::ofstream(blocked) << "not a folder"; }
+    setenv("XDG_DATA_HOME", blocked.c_str(), 1);
     EXPECT_EQ(m_UI.ExecuteTier1Command(0xB2DFA12A, nullptr), 24);
     EXPECT_TRUE(m_Launcher.Opened().empty());
 }
@@ -412,23 +418,40 @@ TEST_F(CContentFolderTest, TheManageCommandsBrowseTheirKindsFolders)
     {
         uint32_t command;
         long kind;
+        uint32_t text;    // the kind's folder name: field 1 under the resources,
+        const char* name; // field 0 for the scripts under the product folder
     } const rows[] = {
-        {0xB2DFA12B, CQK3FileLocationManager::kCanvasPresets}, {0xB2DFA12C, CQK3FileLocationManager::kPaperGrains},
-        {0xB2DFA12D, CQK3FileLocationManager::kCustomPickers}, {0xB2DFA12E, CQK3FileLocationManager::kStencils},
-        {0xB2DFA12F, CQK3FileLocationManager::kStickerSheets}, {0xB2DFA131, CQK3FileLocationManager::kSizePresets},
-        {0xB2DFA132, CQK3FileLocationManager::kFilterPlugins}, {0xB2DFA133, CQK3FileLocationManager::kPatterns},
-        {0xB2DFA134, CQK3FileLocationManager::kGradients},     {0xB2DFA135, CQK3FileLocationManager::kSwatches},
-        {0xB2DFA14C, CQK3FileLocationManager::kScripts},
+        {0xB2DFA12B, CQK3FileLocationManager::kCanvasPresets, 221, "-|Canvas Presets"},
+        {0xB2DFA12C, CQK3FileLocationManager::kPaperGrains, 223, "-|Paper"},
+        {0xB2DFA12D, CQK3FileLocationManager::kCustomPickers, 220, "-|Pickers"},
+        {0xB2DFA12E, CQK3FileLocationManager::kStencils, 231, "-|Stencils"},
+        {0xB2DFA12F, CQK3FileLocationManager::kStickerSheets, 233, "-|Stickers"},
+        {0xB2DFA131, CQK3FileLocationManager::kSizePresets, 226, "-|Sizes"},
+        {0xB2DFA132, CQK3FileLocationManager::kFilterPlugins, 286, "-|Filters"},
+        {0xB2DFA133, CQK3FileLocationManager::kPatterns, 150165, "-|Patterns"},
+        {0xB2DFA134, CQK3FileLocationManager::kGradients, 150156, "-|Gradients"},
+        {0xB2DFA135, CQK3FileLocationManager::kSwatches, 227, "-|Samples"},
+        {0xB2DFA14C, CQK3FileLocationManager::kScripts, 293, "Scripts"},
     };
+    for (const SRow& row : rows)
+        m_App.Add(row.text, row.name);
+    std::vector<std::string> seen;
     for (const SRow& row : rows)
     {
         SCOPED_TRACE(testing::Message() << std::hex << row.command);
         gCFolderRef expected;
-        if (CQK3FileLocationManager::GetUserFolderForID(row.kind, &expected, 1))
-            continue; // a kind the test's texts give no folder is told, as the manager tells it
+        ASSERT_EQ(CQK3FileLocationManager::GetUserFolderForID(row.kind, &expected, 1), 0);
+        std::string path = fs::path(Utf8(expected.Reference())).lexically_normal().string();
+        if (path.size() > 1 && path.back() == '/')
+            path.pop_back(); // folder references end in a separator, the browser's paths not
+        const std::string name = row.name;
+        EXPECT_EQ(fs::path(path).filename().string(), name.substr(name.find('|') + 1));
         m_Launcher.Clear();
         EXPECT_EQ(m_UI.ExecuteTier1Command(row.command, nullptr), 0);
-        EXPECT_EQ(Opened(), std::vector<std::string>{
-                                fs::path(Utf8(expected.Reference())).lexically_normal().string()});
+        EXPECT_EQ(Opened(), std::vector<std::string>{path});
+        EXPECT_TRUE(Shown().empty());
+        seen.push_back(path);
     }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "each kind its own folder";
 }
