@@ -173,6 +173,11 @@ long CStartupUIManager::EndToolTip(long, long redraw)
     return 0;
 }
 
+void CStartupUIManager::DeleteToolTip()
+{
+    m_pToolTip.reset();
+}
+
 long CStartupUIManager::Setup()
 {
     // The store first: whatever is made after it reads its record from it.

@@ -56,6 +56,8 @@ public:
     long EndToolTip(long, long redraw) override;
     // The tip, null before the first one showed.
     CQK3PaneFace* ToolTip() const { return m_pToolTip.get(); }
+    // The tip goes; the next one is made again.
+    void DeleteToolTip();
     CWidget* ControlRoot() override;
     // The reference panels' and the stencils' managers, as their libraries'
     // makers adopted them; null while none did.

@@ -647,6 +647,7 @@ private:
     static STierTable Tier1CanvasCommands();
     static STierTable Tier1EditCommands();
     static STierTable Tier1PanelCommands();
+    static STierTable Tier1GeneralCommands();
     // The handler of a tier-1 or tier-2 id; null when it has none.
     static TierHandler Tier1Handler(uint32_t id);
     static TierHandler Tier2Handler(uint32_t id);

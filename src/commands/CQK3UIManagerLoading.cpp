@@ -50,7 +50,6 @@ constexpr uint32_t kHelpFileNameText = 0xB2D05E02;
 constexpr uint32_t kSupportPageText = 0xB2D05E04;
 constexpr uint32_t kMemberPageText = 0xB2D05E06;
 constexpr uint32_t kForumPageText = 0xB2D05E07;
-constexpr uint32_t kResourceFolderText = 230;
 
 // A brush file of the image editor: a big-endian 16-bit version first, one
 // of those its files are known to carry.

@@ -12,7 +12,7 @@ CQK3UIManager::TierHandler CQK3UIManager::Tier1Handler(uint32_t id)
         std::unordered_map<uint32_t, TierHandler> all;
         for (const STierTable& table :
              {Tier1FileCommands(), Tier1LayerCommands(), Tier1ToolCommands(), Tier1CanvasCommands(),
-              Tier1EditCommands(), Tier1PanelCommands()})
+              Tier1EditCommands(), Tier1PanelCommands(), Tier1GeneralCommands()})
             for (size_t k = 0; k < table.m_nCount; ++k)
                 all.emplace(table.m_pRows[k].m_nID, table.m_pRows[k].m_pfnRun);
         return all;

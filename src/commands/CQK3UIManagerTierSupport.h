@@ -50,6 +50,10 @@ inline long CurrentLayer(gCCmdTarget& asker)
     return layer;
 }
 
+// The text naming the resources folder: the help's sub-folder beside the
+// program and the sub-folder of the application's data folder.
+inline constexpr uint32_t kResourceFolderText = 230;
+
 // The application's text of the id.
 inline gCString ApplicationText(uint32_t id)
 {

@@ -16,6 +16,14 @@ public:
     // is there already stays as it is. A toolbox without a board pins
     // nothing. 0 or a code.
     virtual long PinSwatchToBoard(long, long) { return 0; }
+    // What the toolbox commands ask: keep the toolbox in a file the user
+    // chooses, read one back, empty it (asking first with 1), and keep a
+    // copy of the tracing image. 0 or a code; a toolbox without these does
+    // nothing.
+    virtual long SaveToolbox() { return 0; }
+    virtual long LoadToolbox() { return 0; }
+    virtual long ClearToolbox(long) { return 0; }
+    virtual long AddTracingImage() { return 0; }
 
     static constexpr uint32_t kManagerKey = 0x74626F78; // 'tbox'
 };

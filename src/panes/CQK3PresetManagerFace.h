@@ -30,6 +30,10 @@ public:
     virtual long ForgetSelectedPreset(long) { return 0; }
     // The tool command's preset collection reads its folders again. 0.
     virtual long RescanToolPresets(long) { return 0; }
+    // Shows the user's own preset folder in the file browser. 0.
+    virtual long ShowUserPresetsFolder() { return 0; }
+    // Keeps a copy of the chosen preset in the toolbox. 0 or a code.
+    virtual long AddPresetToToolbox() { return 0; }
 
     static constexpr uint32_t kManagerKey = 0x70727374; // 'prst'
 };

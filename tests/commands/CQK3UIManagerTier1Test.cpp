@@ -629,7 +629,7 @@ TEST_F(CTier1Test, LoadingAReferenceImageLetsTheManagerAskForThePicture)
 TEST_F(CTier1Test, TheCategoryCommandsAskForANameWithTheCommandAsThePurpose)
 {
     CQK3UIManagerFace::RegisterPanelMaker(101000, &MakePromptPane);
-    for (const uint32_t command : {0xB2DFA095u, 0xB2DFA096u})
+    for (const uint32_t command : {0xB2DFA095u, 0xB2DFA096u, 0xB2DFA161u, 0xB2DFA163u})
     {
         SCOPED_TRACE(testing::Message() << std::hex << command);
         ForgetAll();

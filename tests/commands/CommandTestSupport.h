@@ -72,6 +72,9 @@ public:
         EXPECT_EQ(m_StringTable.AddEntry(id, Text(text), gCString()), 0);
     }
     void Remove(uint32_t id) { EXPECT_EQ(m_StringTable.RemoveEntry(id), 0); }
+    // The Shift key as the test holds it.
+    long IsShiftKeyDown() const override { return m_fShiftDown; }
+    long m_fShiftDown = 0;
 };
 
 // The tiers answer the result the test gives for an id (0 otherwise) and

@@ -258,4 +258,37 @@ TEST(Pigmora, TheCanvasSizeTypedInItsPaneResizesThePaintingAndTheUnitChosenComes
     ASSERT_TRUE(PressUntilPaneGoes(session, window, pane, "Escape")) << "Escape closed the pane";
     EXPECT_EQ(session.Close(window), 0);
 }
+TEST(Pigmora, QuittingFromTheFileMenuOrByCtrlQWithAStrokeAsksFirstAndCancelKeepsTheWindowOpen)
+{
+    constexpr uint32_t kCloseApplication = 0xB2DFA111;
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    Stroke(session, window);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 5, 700)));
+    std::filesystem::remove(session.PreferencesFile());
+
+    // File ▸ Quit: the save prompt; Escape answers cancel.
+    ASSERT_TRUE(session.ClickBarItem(window, "File"));
+    ASSERT_TRUE(session.ClickMenuItem("Quit Pigmora"));
+    ASSERT_TRUE(session.AnswerSavePrompt(window, "Escape")) << "the save prompt asked";
+    EXPECT_EQ(Count(session.Commands(), kCloseApplication), 1) << "the menu ran the quit once";
+    xcb_connection_t* c = session.Connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    EXPECT_EQ(FindWindow(c, root, "Untitled", true), window) << "the painting is still open";
+    EXPECT_FALSE(std::filesystem::exists(session.PreferencesFile())) << "nothing of the end happened";
+
+    // Still running and answering: Ctrl+Q asks in the same way; don't save
+    // ends it without writing the painting.
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + std::to_string(window) + " key ctrl+q"));
+    ASSERT_TRUE(WaitUntil([&] { return Count(session.Commands(), kCloseApplication) == 2; }))
+        << "Ctrl+Q ran the quit";
+    ASSERT_TRUE(session.AnswerSavePrompt(window, "n")) << "Ctrl+Q asked too";
+    EXPECT_EQ(session.WaitForEnd(), 0);
+    EXPECT_EQ(Count(session.Commands(), kCloseApplication), 2);
+    EXPECT_TRUE(std::filesystem::exists(session.PreferencesFile()));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(session.Home()))
+        EXPECT_NE(entry.path().extension(), ".ptg") << entry.path();
+}
 } // namespace menusxvfb

@@ -293,6 +293,12 @@ public:
     bool AnswerClose(xcb_window_t window, const char* key)
     {
         SendCloseRequest(m_Connection.get(), window);
+        return AnswerSavePrompt(window, key);
+    }
+    // The save prompt something else brought up over the window (a menu's
+    // quit, a key) answered with the key, as AnswerClose answers it.
+    bool AnswerSavePrompt(xcb_window_t window, const char* key)
+    {
         constexpr int kTallerThanAStrip = 120;
         constexpr int kNarrowerThanTheSplash = 440;
         const auto prompt = [&]
