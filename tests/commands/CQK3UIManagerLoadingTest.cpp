@@ -4,7 +4,9 @@
 #include "FileCommandTestSupport.h"
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "CFakeFrisketWidget.h"
 #include "CFrisketConstructionInfo.h"
@@ -97,6 +99,23 @@ void AddLoadingTexts(CCommandApp& app)
     app.Add(0xB2D05F09, "support not opened");
     app.Add(0xB2D05F0A, "page not opened");
 }
+// A loader run from its menu command, named for the failure messages.
+struct SLoader
+{
+    const char* what;
+    long (*run)(CFilesUI&);
+};
+// The loaders that take an image the user chooses.
+const SLoader kImageLoaders[] = {
+    {"picker", [](CFilesUI& ui) { return ui.LoadCustomColourPicker(nullptr); }},
+    {"tracing", [](CFilesUI& ui) { return ui.LoadTracingImage(nullptr); }},
+    {"stencil",
+     [](CFilesUI& ui)
+     {
+         CFrisketConstructionInfo record;
+         return ui.LoadStencil(&record);
+     }},
+};
 } // namespace
 
 TEST_F(CLoadingTest, ANonImageForAPickerTracingOrStencilIsRefusedAndNothingLoads)
@@ -104,21 +123,7 @@ TEST_F(CLoadingTest, ANonImageForAPickerTracingOrStencilIsRefusedAndNothingLoads
     AddLoadingTexts(m_App);
     const std::string text = Write("notes.txt", "plain words, no picture");
     m_Codecs.SetRecognisedMimeType(u"");
-    const struct
-    {
-        const char* what;
-        long (*run)(CFilesUI&);
-    } cases[] = {
-        {"picker", [](CFilesUI& ui) { return ui.LoadCustomColourPicker(nullptr); }},
-        {"tracing", [](CFilesUI& ui) { return ui.LoadTracingImage(nullptr); }},
-        {"stencil",
-         [](CFilesUI& ui)
-         {
-             CFrisketConstructionInfo record;
-             return ui.LoadStencil(&record);
-         }},
-    };
-    for (const auto& c : cases)
+    for (const SLoader& c : kImageLoaders)
     {
         Forget();
         m_UI.m_aCommands.clear();
@@ -472,23 +477,10 @@ TEST_F(CLoadingTest, ANameThatWouldLeaveTheTargetFolderShowsNoPane)
 
 TEST_F(CLoadingTest, ACancelledDialogIsSilentForEveryLoader)
 {
-    const struct
-    {
-        const char* what;
-        long (*run)(CFilesUI&);
-    } cases[] = {
-        {"picker", [](CFilesUI& ui) { return ui.LoadCustomColourPicker(nullptr); }},
-        {"tracing", [](CFilesUI& ui) { return ui.LoadTracingImage(nullptr); }},
-        {"stencil",
-         [](CFilesUI& ui)
-         {
-             CFrisketConstructionInfo record;
-             return ui.LoadStencil(&record);
-         }},
-        {"brushes", [](CFilesUI& ui) { return ui.DoPSBrushImport(); }},
-        {"package", [](CFilesUI& ui) { return ui.InstallPackageItself(nullptr); }},
-    };
-    for (const auto& c : cases)
+    std::vector<SLoader> cases(std::begin(kImageLoaders), std::end(kImageLoaders));
+    cases.push_back({"brushes", [](CFilesUI& ui) { return ui.DoPSBrushImport(); }});
+    cases.push_back({"package", [](CFilesUI& ui) { return ui.InstallPackageItself(nullptr); }});
+    for (const SLoader& c : cases)
     {
         Forget();
         m_UI.m_aCommands.clear();

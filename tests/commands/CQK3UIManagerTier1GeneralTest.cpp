@@ -71,14 +71,6 @@ protected:
         m_General.m_aRoutines.clear();
         m_General.m_aTier2.clear();
     }
-    std::vector<CFakeBackbone::CRequest> Sets() const
-    {
-        std::vector<CFakeBackbone::CRequest> sets;
-        for (const CFakeBackbone::CRequest& r : BackboneSent())
-            if (r.m_nFlag)
-                sets.push_back(r);
-        return sets;
-    }
 
     CGeneralUI m_General;
     gCCmdTarget m_Asker;

@@ -151,15 +151,6 @@ protected:
         m_UI1.m_aRoutines.clear();
         m_UI1.m_aTier2.clear();
     }
-    // The sets the backbone was sent, without the transform's end.
-    std::vector<CFakeBackbone::CRequest> Sets() const
-    {
-        std::vector<CFakeBackbone::CRequest> sets;
-        for (const CFakeBackbone::CRequest& r : BackboneSent())
-            if (r.m_nFlag)
-                sets.push_back(r);
-        return sets;
-    }
 
     CTier1Stack m_Stack1;
     CTier1UI m_UI1;

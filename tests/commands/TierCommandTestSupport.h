@@ -249,6 +249,15 @@ protected:
                 sent.push_back(r);
         return sent;
     }
+    // The sets among them.
+    std::vector<CFakeBackbone::CRequest> Sets() const
+    {
+        std::vector<CFakeBackbone::CRequest> sets;
+        for (const CFakeBackbone::CRequest& r : BackboneSent())
+            if (r.m_nFlag)
+                sets.push_back(r);
+        return sets;
+    }
     // The recorded commands as "name paramType text".
     std::vector<std::string> Recorded() const
     {
