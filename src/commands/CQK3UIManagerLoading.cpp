@@ -1,6 +1,6 @@
 // The commands that bring outside files in: a custom colour picker, the
 // tracing image, stencils and rulers, brush files and resource packages;
-// and the help file and web pages handed to the system's launcher. The
+// and the manual's pages handed to the system's launcher. The
 // loaders that take a file first let the user choose and check it, then run
 // their stream command, which calls them again with the open file.
 #include "CFrisketConstructionInfo.h"
@@ -90,10 +90,42 @@ CScriptManagerFace* ScriptManagerNow()
     return backbone ? backbone->ScriptManager() : nullptr;
 }
 
-// Opens the page the text names, or shows the failure with its text.
-long OpenPage(uint32_t address, uint32_t failure)
+// Opens the manual's page the text names: the chosen language's own copy
+// first, else the one shipped under the resource folder. A page in neither
+// place is shown with the full path tried last, so it can be put back; one
+// the launcher refuses, with the failure's text.
+long OpenManualPage(uint32_t nameText, uint32_t failure)
 {
-    if (long r = gCFileIO::URLExecute(ApplicationText(address)))
+    const gCString name = ApplicationText(nameText);
+    gCFRef candidate;
+    long found = 24;
+    auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
+    gCFolderRef language;
+    if (app)
+        found = app->GetCurrentPigmoraLanguageFolder(&language);
+    if (!found && !language.GetFileRef(name, candidate) && gCFileIO::Verify(candidate))
+    {
+        if (long r = gCFileIO::OSExecute(candidate, gCString()))
+            ShowText(r, failure);
+        return 0;
+    }
+    gCString relative = ApplicationText(kResourceFolderText);
+    relative += u':';
+    relative += name;
+    gCFRelative shipped(relative, 0);
+    if (!gCFileIO::Verify(shipped))
+    {
+        gCString message = shipped.Path();
+        if (message.IsEmpty() || message[message.GetLength() - 1] != u'/')
+            message += u'/';
+        message += shipped.FullName();
+        message += u"\n\n";
+        message += ApplicationText(failure);
+        if (CAppBase::m_pApp)
+            (void)CAppBase::m_pApp->ShowErrorMessage(found ? found : 22, message);
+        return 0;
+    }
+    if (long r = gCFileIO::OSExecute(shipped, gCString()))
         ShowText(r, failure);
     return 0;
 }
@@ -315,52 +347,20 @@ long CQK3UIManager::InstallPackageFile(const gCFRef* given)
 
 long CQK3UIManager::ShowHelp()
 {
-    const gCString name = ApplicationText(kHelpFileNameText);
-    gCFRef candidate;
-    long found = 24;
-    auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);
-    gCFolderRef language;
-    if (app)
-        found = app->GetCurrentPigmoraLanguageFolder(&language);
-    if (found || language.GetFileRef(name, candidate) || !gCFileIO::Verify(candidate))
-    {
-        gCString relative = ApplicationText(kResourceFolderText);
-        relative += u':';
-        relative += name;
-        gCFRelative shipped(relative, 0);
-        if (!gCFileIO::Verify(shipped))
-        {
-            // The full path, though nothing stands there.
-            gCString message = shipped.Path();
-            if (message.IsEmpty() || message[message.GetLength() - 1] != u'/')
-                message += u'/';
-            message += shipped.FullName();
-            message += u"\n\n";
-            message += ApplicationText(kHelpNotOpenedText);
-            if (CAppBase::m_pApp)
-                (void)CAppBase::m_pApp->ShowErrorMessage(found ? found : 22, message);
-            return 0;
-        }
-        if (long r = gCFileIO::OSExecute(shipped, gCString()))
-            ShowText(r, kHelpNotOpenedText);
-        return 0;
-    }
-    if (long r = gCFileIO::OSExecute(candidate, gCString()))
-        ShowText(r, kHelpNotOpenedText);
-    return 0;
+    return OpenManualPage(kHelpFileNameText, kHelpNotOpenedText);
 }
 
 long CQK3UIManager::ShowSupport()
 {
-    return OpenPage(kSupportPageText, kSupportNotOpenedText);
+    return OpenManualPage(kSupportPageText, kSupportNotOpenedText);
 }
 
 long CQK3UIManager::ShowForums()
 {
-    return OpenPage(kForumPageText, kPageNotOpenedText);
+    return OpenManualPage(kForumPageText, kPageNotOpenedText);
 }
 
 long CQK3UIManager::ShowMemberArea()
 {
-    return OpenPage(kMemberPageText, kPageNotOpenedText);
+    return OpenManualPage(kMemberPageText, kPageNotOpenedText);
 }

@@ -1,6 +1,7 @@
 // Tier 1's panel, colour, swatch, tracing, stencil, sticker and preset
 // commands: the panes they show or put away, the pods they toggle, the
 // swatch manager's work and the tier-2 commands they hand a value to.
+#include <cmath>
 #include <cstdint>
 
 #include "CFrisketConstructionInfo.h"
@@ -19,6 +20,7 @@
 #include "CommandIds.h"
 #include "MessageIds.h"
 #include "gCPoint.h"
+#include "gCRPoint.h"
 
 using namespace tiercommands;
 
@@ -50,6 +52,9 @@ constexpr uint32_t kResetPanelRotation = 0xB2DFA0BD;
 constexpr uint32_t kToggleToolPicker = 0xB2DFA0BE;
 constexpr uint32_t kToggleColourPicker = 0xB2DFA0BF;
 constexpr uint32_t kToggleMenuBar = 0xB2DFA0C0;
+// Symmetry's point input.
+constexpr uint32_t kSetSymmetryCentre = 0xB2DFA153;
+constexpr int32_t kSymmetryCentreTitle = int32_t(0xB2D0608E);
 
 constexpr long kResizePanel = 102000;
 constexpr long kAboutPanel = 127500;
@@ -206,28 +211,60 @@ long ToggleSwitch(CQK3UIManager& ui, int64_t, gCCmdTarget* target)
     return ui.ExecuteTier2Command(Command, AddressOf(&toggled), ToUI ? &ui : target);
 }
 
-long ShowPaintingResize(CQK3UIManager& ui, int64_t, gCCmdTarget*)
+// The point input over the painting, its answer coming back to `purpose`:
+// the painting's resolution, and its units unless they are pixels (the
+// measure's own default). Shows nothing without a painting.
+template <typename Fill>
+long AskPointInPainting(CQK3UIManager& ui, CQK4PointInputSetup& setup, uint32_t purpose, Fill fill)
 {
-    CQK4PointInputSetup setup(-1, gCPoint(-1, -1));
     CQK4XYMeasureSetup* measure = setup.m_pMeasureSetup;
     if (!measure)
         return 0;
     CProjectInfo* painting = nullptr;
-    (void)ui.GetBackboneData(msgGetProjectInfo, &ui, AddressOf(&painting)); // none: nothing to resize
+    (void)ui.GetBackboneData(msgGetProjectInfo, &ui, AddressOf(&painting)); // none: nothing to ask about
     if (!painting)
         return 0;
-    setup.m_csTitle = ui.GetLocalisedStringForCommandID(long(kShowPaintingResize));
-    measure->m_nWidth = painting->m_nWidth;
-    measure->m_nHeight = painting->m_nHeight;
     measure->m_rResolution = painting->m_rResolution;
     if (painting->m_nUnits != 0)
         measure->m_nUnits = painting->m_nUnits;
-    measure->m_fResolutionEditable = 1;
-    // The answer comes back to this command.
-    if (setup.m_aCustomData.Add(CQK4PointInputCustomData(int32_t(cidPurposeKey), int64_t(kShowPaintingResize))))
+    fill(*measure, *painting);
+    if (setup.m_aCustomData.Add(CQK4PointInputCustomData(int32_t(cidPurposeKey), int64_t(purpose))))
         return 0; // no room for the purpose: no pane whose answer goes nowhere
     (void)ui.ExecuteCommand(long(kShowPointInput), AddressOf(&setup), &ui, 1);
     return 0;
+}
+
+long ShowPaintingResize(CQK3UIManager& ui, int64_t, gCCmdTarget*)
+{
+    CQK4PointInputSetup setup(-1, gCPoint(-1, -1));
+    setup.m_csTitle = ui.GetLocalisedStringForCommandID(long(kShowPaintingResize));
+    return AskPointInPainting(ui, setup, kShowPaintingResize,
+                              [](CQK4XYMeasureSetup& measure, const CProjectInfo& painting)
+                              {
+                                  measure.m_nWidth = painting.m_nWidth;
+                                  measure.m_nHeight = painting.m_nHeight;
+                                  measure.m_fResolutionEditable = 1;
+                              });
+}
+
+// The symmetry centre in pixels of the painting, between its corners.
+long AskSymmetryCentre(CQK3UIManager& ui, int64_t, gCCmdTarget*)
+{
+    gCRPoint centre;
+    if (ui.GetBackboneData(msgSymmetryCentre, &ui, AddressOf(&centre)))
+        return 0; // no symmetry to centre
+    CQK4PointInputSetup setup(kSymmetryCentreTitle, gCPoint(-1, -1));
+    return AskPointInPainting(ui, setup, kSetSymmetryCentre,
+                              [&centre](CQK4XYMeasureSetup& measure, const CProjectInfo& painting)
+                              {
+                                  measure.m_nWidth = int32_t(std::lround(double(painting.m_nWidth) * centre.x));
+                                  measure.m_nHeight = int32_t(std::lround(double(painting.m_nHeight) * centre.y));
+                                  measure.m_nMaxWidth = painting.m_nWidth;
+                                  measure.m_nMaxHeight = painting.m_nHeight;
+                                  measure.m_nMinWidth = 0;
+                                  measure.m_nMinHeight = 0;
+                                  measure.m_fResolutionEditable = 0;
+                              });
 }
 
 long ToggleClearCanvas(CQK3UIManager& ui, int64_t, gCCmdTarget*)
@@ -353,6 +390,7 @@ CQK3UIManager::STierTable CQK3UIManager::Tier1PanelCommands()
              return pods ? pods->ToggleGlobalPanelRetract() : 0L;
          }},
         {kShowPaintingResize, &ShowPaintingResize},
+        {kSetSymmetryCentre, &AskSymmetryCentre},
         {kShowCropExpand,
          [](CQK3UIManager& ui, int64_t, gCCmdTarget* target)
          {

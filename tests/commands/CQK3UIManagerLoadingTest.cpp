@@ -1,18 +1,22 @@
 // The commands that load outside files (custom pickers, tracing images,
-// stencils, rulers, brush files, packages) and open the help file and web
-// pages, with headless dialogs, codecs and launcher.
+// stencils, rulers, brush files, packages) and open the manual's pages, with
+// headless dialogs, codecs and launcher.
 #include "FileCommandTestSupport.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <vector>
 
+#include "CExecutableRootsService.h"
 #include "CFakeFrisketWidget.h"
 #include "CFrisketConstructionInfo.h"
 #include "CHeadlessLauncherService.h"
 #include "CLauncherService.h"
 #include "CQK3FrisketManagerFace.h"
+#include "CRootsService.h"
+#include "CScopedService.h"
 #include "CScriptManagerFace.h"
 #include "gCFile.h"
 #include "gCRPoint.h"
@@ -298,49 +302,54 @@ TEST_F(CLoadingTest, ARulerWithoutARecordSitsAtMinusOneAndARecordReceivesItsRule
     EXPECT_EQ(m_UI.CreateRuler(nullptr), 6);
 }
 
-TEST_F(CLoadingTest, AHelpFileMissingInBothPlacesNamesThePathTriedLast)
+// The help file and the support, forum and member pages are the manual's,
+// shipped under the resource folder: each goes to the launcher as a file;
+// one missing is shown with the path tried last, one refused with its text.
+TEST_F(CLoadingTest, TheManualsPagesGoToTheLauncherAndAMissingOneNamesThePathTried)
 {
     AddLoadingTexts(m_App);
-    m_App.Add(0xB2D05E02, "Help:EN:no-such-manual.html");
     m_App.Add(230, "Resources");
-    EXPECT_EQ(m_UI.ShowHelp(), 0);
-    ExpectOneMessageWith("Resources/Help/EN/no-such-manual.html\n\nhelp not opened", "help");
-    EXPECT_TRUE(m_Launcher.Opened().empty());
-}
-
-TEST_F(CLoadingTest, TheWebPagesGoToTheLauncherAndARefusalIsShown)
-{
-    AddLoadingTexts(m_App);
-    m_App.Add(0xB2D05E04, "https://pigmora.example/support/");
-    m_App.Add(0xB2D05E07, "https://pigmora.example/forums/");
-    m_App.Add(0xB2D05E06, "https://pigmora.example/members/");
+    const std::string root = m_Temp.Native("install") + "/";
+    CExecutableRootsService roots;
+    roots.SetApplicationRoot(CTempFolder::Text(root));
+    roots.SetSupportRoot(CTempFolder::Text(root));
+    CScopedService<CRootsService> installed(&roots);
     const struct
     {
         const char* what;
         long (*run)(CFilesUI&);
-        const char* address;
+        uint32_t nameText;
         const char* failure;
     } cases[] = {
-        {"support", [](CFilesUI& ui) { return ui.ShowSupport(); }, "https://pigmora.example/support/",
-         "support not opened"},
-        {"forums", [](CFilesUI& ui) { return ui.ShowForums(); }, "https://pigmora.example/forums/",
-         "page not opened"},
-        {"members", [](CFilesUI& ui) { return ui.ShowMemberArea(); }, "https://pigmora.example/members/",
-         "page not opened"},
+        {"help", [](CFilesUI& ui) { return ui.ShowHelp(); }, 0xB2D05E02, "help not opened"},
+        {"support", [](CFilesUI& ui) { return ui.ShowSupport(); }, 0xB2D05E04, "support not opened"},
+        {"forums", [](CFilesUI& ui) { return ui.ShowForums(); }, 0xB2D05E07, "page not opened"},
+        {"members", [](CFilesUI& ui) { return ui.ShowMemberArea(); }, 0xB2D05E06, "page not opened"},
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.what);
+        const std::string page = std::string("Help/EN/") + c.what + ".html";
+        m_App.Add(c.nameText, (std::string("Help:EN:") + c.what + ".html").c_str());
+        const std::string path = root + "Resources/" + page;
         Forget();
         m_Launcher.Clear();
         m_Launcher.SetAnswer(0);
-        EXPECT_EQ(c.run(m_UI), 0) << c.what;
-        ASSERT_EQ(m_Launcher.Opened().size(), 1u) << c.what;
-        EXPECT_EQ(m_Launcher.Opened()[0].eKind, CHeadlessLauncherService::kURL);
-        EXPECT_EQ(Utf8(m_Launcher.Opened()[0].csTarget), c.address) << c.what;
-        EXPECT_TRUE(Shown().empty()) << c.what;
+        EXPECT_EQ(c.run(m_UI), 0);
+        ExpectOneMessageWith(path + "\n\n" + c.failure, c.what);
+        EXPECT_TRUE(m_Launcher.Opened().empty());
+
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path) << "<html></html>";
+        Forget();
+        EXPECT_EQ(c.run(m_UI), 0);
+        ASSERT_EQ(m_Launcher.Opened().size(), 1u);
+        EXPECT_EQ(m_Launcher.Opened()[0].eKind, CHeadlessLauncherService::kPath);
+        EXPECT_EQ(Utf8(m_Launcher.Opened()[0].csTarget), path);
+        EXPECT_TRUE(Shown().empty());
 
         m_Launcher.SetAnswer(9);
-        EXPECT_EQ(c.run(m_UI), 0) << c.what;
+        EXPECT_EQ(c.run(m_UI), 0);
         ExpectOneMessageWith(c.failure, c.what);
     }
 }

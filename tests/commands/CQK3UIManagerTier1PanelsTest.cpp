@@ -70,6 +70,7 @@ public:
     long m_nTier2Answer = 0;
     // What the point input was given, while it was alive.
     std::string m_sPointTitle;
+    int32_t m_nPointTitleID = -1;
     CQK4XYMeasureSetup m_Measure;
     std::vector<std::pair<int32_t, int64_t>> m_aPointCustom;
 
@@ -86,6 +87,7 @@ private:
     {
         ASSERT_NE(setup, nullptr);
         m_sPointTitle = Utf8(setup->m_csTitle);
+        m_nPointTitleID = setup->m_nTitleID;
         ASSERT_NE(setup->m_pMeasureSetup, nullptr);
         m_Measure = *setup->m_pMeasureSetup;
         for (long k = 0; k < setup->m_aCustomData.GetSize(); ++k)
@@ -570,6 +572,43 @@ TEST_F(CPanelsTest, TheResizePanelAsksForTheSizeOfThePaintingWithThisCommandAsTh
         EXPECT_EQ(m_UI.m_aPointCustom, (std::vector<std::pair<int32_t, int64_t>>{
                                            {int32_t(cidPurposeKey), int64_t(0xB2DFA0A5)}}));
     }
+    m_Backbone.m_pProjectInfo = nullptr;
+}
+
+// The centre is asked for in pixels (rounded half away from zero) within
+// the painting, at its resolution but not to change it.
+TEST_F(CPanelsTest, TheSymmetryCentreIsAskedForInPixelsOfThePaintingBetweenItsCorners)
+{
+    CProjectInfo painting;
+    painting.m_nWidth = 1001;
+    painting.m_nHeight = 900;
+    painting.m_rResolution = 72.0f;
+    painting.m_nUnits = 3;
+    m_Backbone.StoreSetting(msgSymmetryCentre, gCRPoint(0.5f, 0.25f));
+    EXPECT_EQ(Tier1(0xB2DFA153, &m_Asker), 0);
+    EXPECT_TRUE(m_UI.m_aTier2.empty()) << "no painting: nothing to centre in";
+
+    m_Backbone.m_pProjectInfo = &painting;
+    EXPECT_EQ(Tier1(0xB2DFA153, &m_Asker), 0);
+    ASSERT_EQ(m_UI.m_aTier2.size(), 1u);
+    EXPECT_EQ(m_UI.m_aTier2[0].m_nID, CPanelsUI::kShowPointInput);
+    EXPECT_EQ(m_UI.m_aTier2[0].m_pTarget, &m_UI);
+    EXPECT_EQ(m_UI.m_nPointTitleID, int32_t(0xB2D0608E));
+    const CQK4XYMeasureSetup& m = m_UI.m_Measure;
+    EXPECT_EQ(std::vector<int32_t>({m.m_nWidth, m.m_nHeight, m.m_nMaxWidth, m.m_nMaxHeight, m.m_nMinWidth,
+                                    m.m_nMinHeight}),
+              std::vector<int32_t>({501, 225, 1001, 900, 0, 0}));
+    EXPECT_EQ(m.m_rResolution, 72.0f);
+    EXPECT_EQ(m.m_nUnits, 3);
+    EXPECT_EQ(m.m_fResolutionEditable, 0);
+    EXPECT_EQ(m_UI.m_aPointCustom,
+              (std::vector<std::pair<int32_t, int64_t>>{{int32_t(cidPurposeKey), int64_t(0xB2DFA153)}}));
+
+    // A centre that cannot be read asks nothing.
+    m_UI.m_aTier2.clear();
+    m_Backbone.m_aAnswers[msgSymmetryCentre] = 6;
+    EXPECT_EQ(Tier1(0xB2DFA153, &m_Asker), 0);
+    EXPECT_TRUE(m_UI.m_aTier2.empty());
     m_Backbone.m_pProjectInfo = nullptr;
 }
 

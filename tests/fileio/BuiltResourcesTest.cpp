@@ -304,10 +304,25 @@ TEST_F(BuiltResourcesTest, TheHelpManualShipsWhereItsTextsPlaceIt)
         EXPECT_NE(found, missing) << std::hex << id;
         EXPECT_EQ(Units(english.GetString(id, 1)), missing) << std::hex << id << ": one field";
     }
-    // The pages are web addresses the launcher can hand on.
-    for (const std::u16string& page :
-         {Units(system.GetString(0xB2D05E04u, 0)), Units(english.GetString(0xB2D05E06u, 0)),
-          Units(english.GetString(0xB2D05E07u, 0))})
-        EXPECT_EQ(page.rfind(u"https://", 0), 0u) << std::string(page.begin(), page.end());
+    // The support, forum and member pages are the manual's own, shipped
+    // beside it.
+    const struct
+    {
+        std::u16string m_Name;
+        const char* m_pSource;
+    } pages[] = {{Units(system.GetString(0xB2D05E04u, 0)), "support.html"},
+                 {Units(english.GetString(0xB2D05E07u, 0)), "forums.html"},
+                 {Units(english.GetString(0xB2D05E06u, 0)), "members.html"}};
+    for (const auto& page : pages)
+    {
+        SCOPED_TRACE(page.m_pSource);
+        gCFRelative shipped(gCString((folder + u":" + page.m_Name).c_str()), 0);
+        ASSERT_TRUE(gCFileIO::Verify(shipped));
+        gCFile opened;
+        ASSERT_EQ(opened.Open(&shipped, 1), 0);
+        Bytes bytes(size_t(opened.GetFileLength()));
+        ASSERT_EQ(opened.ReadBlock(bytes.data(), int64_t(bytes.size())), 0);
+        EXPECT_EQ(bytes, ReadFileBytes(kSources + "/help/EN/" + page.m_pSource));
+    }
 }
 } // namespace
