@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+class gCString;
+
 // The toolbox as the command system calls it: the workbench library makes
 // it and adopts it under kManagerKey.
 class CQK4ToolboxFace
@@ -16,6 +18,13 @@ public:
     // is there already stays as it is. A toolbox without a board pins
     // nothing. 0 or a code.
     virtual long PinSwatchToBoard(long, long) { return 0; }
+    // Whether the swatch of the unique id is on the board (1 or 0), and
+    // taking it off. 0 or a code.
+    virtual long IsSwatchOnBoard(long) const { return 0; }
+    virtual long UnpinSwatchFromBoard(long) { return 0; }
+    // Keeps a custom colour picker, named by its category folder's name and
+    // its file's name. 0, or 24 when the toolbox refuses it.
+    virtual long AddCustomPicker(const gCString&, const gCString&) { return 0; }
     // What the toolbox commands ask: keep the toolbox in a file the user
     // chooses, read one back, empty it (asking first with 1), and keep a
     // copy of the tracing image. 0 or a code; a toolbox without these does
