@@ -151,6 +151,19 @@ void BumpRunAll(uint32_t* heights, const CPaintCell* cells, int32_t n, uint32_t 
     BumpRun<kBump>(heights, cells, 0, n, o);
 }
 
+// Which vector form a bump procedure takes. Told by specialisation rather
+// than by comparing the procedures' addresses, which not every compiler
+// folds to a constant (gcc with the sanitizers does not).
+enum class EBumpVector
+{
+    kReplace,
+    kMax,
+    kAdd
+};
+template <long (*kBump)(long, long, long)> inline constexpr EBumpVector kBumpVector = EBumpVector::kReplace;
+template <> inline constexpr EBumpVector kBumpVector<&CLayerBlend::BumpBlendMax> = EBumpVector::kMax;
+template <> inline constexpr EBumpVector kBumpVector<&CLayerBlend::BumpBlendAdd> = EBumpVector::kAdd;
+
 // BumpRun's steps for eight cells (heights and cells from index 0) with
 // AVX2. The replace mode's steps fit 32 bits while the heights below stay
 // under 2^24 (a layer's contribution always does); eight cells with a higher
@@ -163,9 +176,9 @@ PIGMORA_RUNS_AVX2 void Bump8(__m256i colour, __m256i second, __m256i weight, uin
     const __m256i layer = _mm256_mullo_epi32(_mm256_and_si256(second, _mm256_set1_epi32(0xFFFF)), wh);
     const __m256i below = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights));
     __m256i result;
-    if constexpr (kBump == &CLayerBlend::BumpBlendMax)
+    if constexpr (kBumpVector<kBump> == EBumpVector::kMax)
         result = _mm256_max_epu32(below, layer);
-    else if constexpr (kBump == &CLayerBlend::BumpBlendAdd)
+    else if constexpr (kBumpVector<kBump> == EBumpVector::kAdd)
         result = _mm256_add_epi32(below, layer);
     else
     {
