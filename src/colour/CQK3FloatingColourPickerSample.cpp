@@ -64,7 +64,9 @@ long CQK3FloatingColourPicker::DoSampleLoop()
         while (app->LButtonStillDown())
         {
             (void)app->AppHeartbeat();
-            if (!live())
+            // A command run meanwhile may have closed the pane or thrown its
+            // widgets away: nothing of them is touched again.
+            if (!live() || m_pXForm != modal)
                 return 0;
             floatingpicker::SystemCursorOnly(*app);
             if (app->IsKeyDown(kEscapeKey))

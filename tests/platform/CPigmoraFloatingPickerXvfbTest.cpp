@@ -113,16 +113,19 @@ TEST(Pigmora, ALongPressOnTheColourPodOpensTheFloatingPickerWhoseRingChoosesTheP
         }))
         << "the ring's top at " << top.x() << "," << top.y() << " shows " << Hex(seen);
 
-    // Still pressed, the pointer moves onto the ring where it is green, and
-    // lets go there.
+    // Still pressed, the pointer goes round the outside of the picker (the
+    // diamond would pick lightness and saturation on the way) onto the
+    // ring where it is green, and lets go there.
+    const QPoint root = place.topLeft() + QPoint(margin, margin);
     const QPoint green = centre + RingOffset(1.0 / 3.0);
-    for (int step = 1; step <= 8; ++step)
-    {
-        const QPoint at = place.topLeft() + (QPoint(margin, margin) + QPoint(112, 234)) +
-                          (green - place.topLeft() - QPoint(margin, margin) - QPoint(112, 234)) * step / 8;
-        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
-                                " sleep 0.03"));
-    }
+    const QPoint path[] = {root + QPoint(112, 234), root + QPoint(255, 240), root + QPoint(255, 130), green};
+    for (size_t leg = 1; leg < std::size(path); ++leg)
+        for (int step = 1; step <= 4; ++step)
+        {
+            const QPoint at = path[leg - 1] + (path[leg] - path[leg - 1]) * step / 4;
+            ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(at.x()) + " " +
+                                    std::to_string(at.y()) + " sleep 0.03"));
+        }
     ASSERT_TRUE(session.Run("xdotool sleep 0.2 mouseup 1"));
     EXPECT_TRUE(WaitFor([&] { return !ShownWindows(session.Connection()).count(picker); }))
         << "the release puts the picker away";
