@@ -23,8 +23,12 @@ struct SScene : benchpane::SBuiltPaneScene
         if (!m_fReady)
             return;
         pane = std::make_unique<CQK3FloatingColourPicker>();
-        if (pane->SetupRoot(&ui, parent, 0) || !pane->HueRing() || !pane->Diamond())
+        if (pane->SetupRoot(&ui, parent, 0) || !pane->HueRing() || !pane->Diamond() ||
+            !pane->Root())
             return;
+        // Up, as while the button is held (showing it would run the pick).
+        (void)pane->Root()->SetVisibility(1, 0);
+        (void)backdrop->RedrawNoShow();
         // Points of the ring midway across its band, round its four fifths.
         for (int k = 0; k < 97; ++k)
         {
@@ -61,8 +65,9 @@ void RingStep(benchmark::State& state, bool drawn)
             benchmark::DoNotOptimize(scene.backdrop->RedrawNoShow());
     }
     // The share of the 2 ms a step may take (1 is all of it).
-    state.counters["budget_share"] = benchmark::Counter(double(state.iterations()) * 0.002,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["budget_share"] =
+        benchmark::Counter(double(state.iterations()) * 0.002,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(RingStep, painted, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RingStep, composited, true)->Unit(benchmark::kMicrosecond);

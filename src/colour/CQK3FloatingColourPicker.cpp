@@ -140,8 +140,9 @@ void CQK3FloatingColourPicker::DressRing()
     CImage* image = m_pHueRing->Image();
     if (!image || !image->HasPixels() || m_pHueRing->DecompressImage())
         return;
-    (void)CDiamondPicker::AddGloss(m_pHueRing, image,
-                                   gCRPoint(0.0f, -floatingpicker::kGlossRows / float(image->GetHeight())), 2);
+    (void)CDiamondPicker::AddGloss(
+        m_pHueRing, image, gCRPoint(0.0f, -floatingpicker::kGlossRows / float(image->GetHeight())),
+        2);
     {
         CImNav nav(image);
         if (!nav.GetPixels())
@@ -154,9 +155,10 @@ void CQK3FloatingColourPicker::DressRing()
                 if (!row[j].A())
                     continue;
                 float red, green, blue;
-                CColourSpace::HLStoRGB(RingHue(j - kRingCentre, i - kRingCentre), 0.5f, 1.0f, red, green, blue);
-                row[j] = CPixel(row[j].A(), floatingpicker::Channel(red), floatingpicker::Channel(green),
-                                floatingpicker::Channel(blue));
+                CColourSpace::HLStoRGB(RingHue(j - kRingCentre, i - kRingCentre), 0.5f, 1.0f, red,
+                                       green, blue);
+                row[j] = CPixel(row[j].A(), floatingpicker::Channel(red),
+                                floatingpicker::Channel(green), floatingpicker::Channel(blue));
             }
         }
     }
@@ -172,8 +174,8 @@ long CQK3FloatingColourPicker::MakeCircleIndicator()
         return 0;
     long r = 0;
     std::unique_ptr<CImWidget> dot =
-        diamondpicker::Sized<CImWidget>(floatingpicker::kDotSize, floatingpicker::kDotSize, m_pRoot->Width() / 2,
-                                        m_pRoot->Height() / 2, r);
+        diamondpicker::Sized<CImWidget>(floatingpicker::kDotSize, floatingpicker::kDotSize,
+                                        m_pRoot->Width() / 2, m_pRoot->Height() / 2, r);
     if (!dot)
         return 5;
     (void)dot->SetVisibility(1, 0);
@@ -193,8 +195,8 @@ long CQK3FloatingColourPicker::MakeTriangle()
     if (m_pTriangle)
         return 0;
     long r = 0;
-    std::unique_ptr<CImWidget> pointer =
-        diamondpicker::Sized<CImWidget>(floatingpicker::kPointerWidth, floatingpicker::kPointerHeight, 0, 0, r);
+    std::unique_ptr<CImWidget> pointer = diamondpicker::Sized<CImWidget>(
+        floatingpicker::kPointerWidth, floatingpicker::kPointerHeight, 0, 0, r);
     if (!pointer)
         return 5;
     (void)pointer->SetVisibility(1, 0);
@@ -213,9 +215,11 @@ long CQK3FloatingColourPicker::MakeTriangle()
     if (holder->AddChild(pointer.get(), 0))
         return 5;
     (void)pointer.release();
-    if (holder->SetContainerSize(floatingpicker::kPointerWidth, floatingpicker::kPointerHeight, 0) ||
+    if (holder->SetContainerSize(floatingpicker::kPointerWidth, floatingpicker::kPointerHeight,
+                                 0) ||
         holder->SetScale(1.0f, 0, 0, 0) ||
-        holder->SetOrigin(gCRPoint(float(m_pRoot->Width()) / 2.0f, float(m_pRoot->Height()) / 2.0f), 1, 0))
+        holder->SetOrigin(gCRPoint(float(m_pRoot->Width()) / 2.0f, float(m_pRoot->Height()) / 2.0f),
+                          1, 0))
         return 5;
     diamondpicker::AddWash(holder.get(), 77, 0);
     if (m_pRoot->AddChild(holder.get(), 0))

@@ -106,10 +106,12 @@ void CQK3FloatingColourPicker::SamplePoint(gCPoint desktop)
     const gCPoint onDiamond = floatingpicker::In(m_pDiamond, desktop);
     if (floatingpicker::Within(m_pHueRing, onRing) && m_pHueRing->OpaquePixel(onRing))
     {
-        c.SetHLS(RingHue(onRing.x - kRingCentre, onRing.y - kRingCentre), c.m_rLightness, c.m_rSaturation);
+        c.SetHLS(RingHue(onRing.x - kRingCentre, onRing.y - kRingCentre), c.m_rLightness,
+                 c.m_rSaturation);
         (void)RenderDiamondColourPicker(1);
     }
-    else if (floatingpicker::Within(m_pStartSwatch, onStart) && m_pStartSwatch->OpaquePixel(onStart))
+    else if (floatingpicker::Within(m_pStartSwatch, onStart) &&
+             m_pStartSwatch->OpaquePixel(onStart))
     {
         c = m_colStart;
         (void)RenderDiamondColourPicker(0);
@@ -119,8 +121,8 @@ void CQK3FloatingColourPicker::SamplePoint(gCPoint desktop)
         if (!floatingpicker::Within(m_pDiamond, onDiamond))
             return;
         const double dy = onDiamond.y - (m_pDiamond->Height() - 1) / 2.0;
-        const diamondpicker::SDiamondPick pick =
-            diamondpicker::PickDiamond(onDiamond.x - (m_pDiamond->Width() - 1) / 2.0, dy, HalfDiagonal());
+        const diamondpicker::SDiamondPick pick = diamondpicker::PickDiamond(
+            onDiamond.x - (m_pDiamond->Width() - 1) / 2.0, dy, HalfDiagonal());
         // Just beyond an edge still picks from the edge; farther out the
         // colour stays.
         if (pick.Outside() && std::fabs(dy) - pick.m_rHalfHeight >= kEdgeReach)
@@ -156,7 +158,8 @@ long CQK3FloatingColourPicker::PositionIndicators(long redraw)
                                      m_colCurrent.m_rLightness, m_colCurrent.m_rSaturation);
         const gCRect& at = m_pDiamond->ClientRect();
         (void)m_pCircleIndicator->SetPosition(dot.m_nX + at.left - m_pCircleIndicator->Width() / 2,
-                                              dot.m_nY + at.top - m_pCircleIndicator->Height() / 2, 0);
+                                              dot.m_nY + at.top - m_pCircleIndicator->Height() / 2,
+                                              0);
     }
     if (m_pHueRing && m_pTriangle)
     {
@@ -165,9 +168,10 @@ long CQK3FloatingColourPicker::PositionIndicators(long redraw)
         const double a = double(m_colCurrent.m_rHue) * 0.8 + 0.1;
         const double angle = 2.0 * std::numbers::pi * a;
         (void)m_pTriangle->SetRotation(float(1.5 - a), 0, 0, 0);
-        (void)m_pTriangle->SetOrigin(gCRPoint(float(std::sin(angle) * kPointerRadius + kPointerCentre),
-                                              float(std::cos(angle) * kPointerRadius + kPointerCentre)),
-                                     1, 0);
+        (void)m_pTriangle->SetOrigin(
+            gCRPoint(float(std::sin(angle) * kPointerRadius + kPointerCentre),
+                     float(std::cos(angle) * kPointerRadius + kPointerCentre)),
+            1, 0);
     }
     if (redraw && m_pRoot)
         (void)m_pRoot->PassRedraw();

@@ -72,7 +72,8 @@ void PaintDiamond(CImNav& nav, float hue, double d)
             CPixel& p = nav.Row(i)[j];
             if (!p.A())
                 continue;
-            const double q = g < kFlat ? (i < cy ? -1.0 : 1.0) : std::clamp((i - cy) / g, -1.0, 1.0);
+            const double q =
+                g < kFlat ? (i < cy ? -1.0 : 1.0) : std::clamp((i - cy) / g, -1.0, 1.0);
             p.SetHLS(hue, lightness, float(1.0 - (q / 2.0 + 0.5)));
         }
     }
@@ -81,6 +82,7 @@ void PaintDiamond(CImNav& nav, float hue, double d)
 SDotCentre DotCentre(double w, double h, double d, float lightness, float saturation)
 {
     const double c = (double(lightness) - 0.5) * 2.0 * d;
-    return {Round((w - 1.0) / 2.0 + c), Round((h - 1.0) / 2.0 + (d - std::fabs(c)) * (1.0 - 2.0 * double(saturation)))};
+    return {Round((w - 1.0) / 2.0 + c),
+            Round((h - 1.0) / 2.0 + (d - std::fabs(c)) * (1.0 - 2.0 * double(saturation)))};
 }
 } // namespace diamondpicker

@@ -33,7 +33,8 @@ std::unique_ptr<TWidget> Sized(long width, long height, long left, long top, lon
         result = 5;
         return nullptr;
     }
-    if ((result = widget->SetSize(width, height, 0)) || (result = widget->SetPosition(left, top, 0)))
+    if ((result = widget->SetSize(width, height, 0)) ||
+        (result = widget->SetPosition(left, top, 0)))
         return nullptr;
     return widget;
 }

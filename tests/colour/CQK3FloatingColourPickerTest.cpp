@@ -28,7 +28,8 @@ public:
     {
         if (id == msgFloatingColourChosen && value)
         {
-            m_aColours.push_back(*reinterpret_cast<const CColourHi::CColourPoint*>(intptr_t(value)));
+            m_aColours.push_back(
+                *reinterpret_cast<const CColourHi::CColourPoint*>(intptr_t(value)));
             m_aData.push_back(data);
         }
         return 0;
@@ -153,16 +154,19 @@ TEST_F(CQK3FloatingColourPickerTest, ItOpensWithTheStartSwatchUnderThePointerInA
         EXPECT_EQ(seen, gCPoint(15, 15)) << "the swatch's centre";
         auto* swatch = dynamic_cast<CCoWidget*>(Find(Picker::kStartSwatchID));
         ASSERT_NE(swatch, nullptr);
-        EXPECT_EQ(swatch->GetClientColour().Value() | 0xFF000000u, start.Pixel().Value() | 0xFF000000u);
+        EXPECT_EQ(swatch->GetClientColour().Value() | 0xFF000000u,
+                  start.Pixel().Value() | 0xFF000000u);
     }
 }
 
-TEST_F(CQK3FloatingColourPickerTest, BackOnTheStartSwatchTheStartColourIsReportedWhateverWasPickedBefore)
+TEST_F(CQK3FloatingColourPickerTest,
+       BackOnTheStartSwatchTheStartColourIsReportedWhateverWasPickedBefore)
 {
     ASSERT_NE(Pane(), nullptr);
     const CColourHi::CColourPoint start = HLS(0.6f, 0.3f, 0.8f);
     std::vector<CColourHi::CColourPoint> seen;
-    ASSERT_EQ(Pick(start, {OnRing(0.5), OnDiamond(120, 84), {Picker::kStartSwatchID, gCPoint(4, 25)}},
+    ASSERT_EQ(Pick(start,
+                   {OnRing(0.5), OnDiamond(120, 84), {Picker::kStartSwatchID, gCPoint(4, 25)}},
                    [&](int) { seen.push_back(Pane()->CurrentColour()); }),
               0);
     ASSERT_EQ(seen.size(), 5u);
@@ -175,21 +179,23 @@ TEST_F(CQK3FloatingColourPickerTest, BackOnTheStartSwatchTheStartColourIsReporte
     EXPECT_EQ(fresh->GetClientColour().Value(), start.Pixel().Value() | 0xFF000000u);
 }
 
-TEST_F(CQK3FloatingColourPickerTest, TheRingsHueRunsOverFourFifthsOfTheTurnAndTheGapWrapsNearZeroOrOne)
+TEST_F(CQK3FloatingColourPickerTest,
+       TheRingsHueRunsOverFourFifthsOfTheTurnAndTheGapWrapsNearZeroOrOne)
 {
     struct SRow
     {
         double turn; // from straight down, 0.25 to the right
         float hue;
     } const rows[] = {
-        {0.15, 0.0625f},   {0.25, 0.1875f},   {0.5, 0.5f},    {0.75, 0.8125f},
-        {0.85, 0.9375f},   // towards the ring's ends
+        {0.15, 0.0625f},   {0.25, 0.1875f},   {0.5, 0.5f},
+        {0.75, 0.8125f},   {0.85, 0.9375f},                  // towards the ring's ends
         {0.095, 0.99375f}, {0.905, 0.00625f}, {0.0, 0.875f}, // in the gap
     };
     for (const SRow& row : rows)
     {
         const double a = row.turn * 2.0 * std::numbers::pi;
-        EXPECT_NEAR(Picker::RingHue(100.0 * std::sin(a), 100.0 * std::cos(a)), row.hue, 1e-5f) << row.turn;
+        EXPECT_NEAR(Picker::RingHue(100.0 * std::sin(a), 100.0 * std::cos(a)), row.hue, 1e-5f)
+            << row.turn;
     }
     // Picked on the ring, the hue comes with the lightness and saturation
     // it had.
@@ -207,12 +213,14 @@ TEST_F(CQK3FloatingColourPickerTest, TheRingsHueRunsOverFourFifthsOfTheTurnAndTh
     }
 }
 
-TEST_F(CQK3FloatingColourPickerTest, TheDiamondPicksLightnessAcrossAndSaturationDownAndJustBeyondItsEdges)
+TEST_F(CQK3FloatingColourPickerTest,
+       TheDiamondPicksLightnessAcrossAndSaturationDownAndJustBeyondItsEdges)
 {
     // A point above the upper left edge takes the lightness of its
     // perpendicular foot on the edge (the line x + y = -kHalf about the
     // centre).
-    const auto foot = [](double dx, double dy) { return float(0.5 + (dx - (dx + dy + kHalf) / 2.0) / (2.0 * kHalf)); };
+    const auto foot = [](double dx, double dy)
+    { return float(0.5 + (dx - (dx + dy + kHalf) / 2.0) / (2.0 * kHalf)); };
     struct SRow
     {
         const char* name;
@@ -245,7 +253,8 @@ TEST_F(CQK3FloatingColourPickerTest, TheDiamondPicksLightnessAcrossAndSaturation
     }
 }
 
-TEST_F(CQK3FloatingColourPickerTest, ShiftHoldsTheColourWhileThePointerMovesAndItsReleasePicksAtOnce)
+TEST_F(CQK3FloatingColourPickerTest,
+       ShiftHoldsTheColourWhileThePointerMovesAndItsReleasePicksAtOnce)
 {
     ASSERT_NE(Pane(), nullptr);
     const CColourHi::CColourPoint start = HLS(0.6f, 0.5f, 1.0f);
@@ -308,7 +317,8 @@ TEST_F(CQK3FloatingColourPickerTest, EscapeOrALostGrabEndsThePickWhileThePointer
     }
 }
 
-TEST_F(CQK3FloatingColourPickerTest, WithoutAStartColourNothingOpensAndWithoutAReceiverTheUIManagerIsTold)
+TEST_F(CQK3FloatingColourPickerTest,
+       WithoutAStartColourNothingOpensAndWithoutAReceiverTheUIManagerIsTold)
 {
     ASSERT_NE(Pane(), nullptr);
     app.m_fLButtonDown = 1;

@@ -17,8 +17,8 @@
 #include <QImage>
 #include <QRect>
 
-#include "PictureChecks.h"
 #include "PickerSession.h"
+#include "PictureChecks.h"
 #include "PigmoraSession.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
@@ -42,7 +42,8 @@ constexpr QRgb kStartColour = qRgb(0xC6, 0xFF, 0x00);
 QPoint RingOffset(double hue)
 {
     const double a = (hue * 0.8 + 0.1) * 2.0 * std::numbers::pi;
-    return {int(std::lround(kRingMiddle * std::sin(a))), int(std::lround(kRingMiddle * std::cos(a)))};
+    return {int(std::lround(kRingMiddle * std::sin(a))),
+            int(std::lround(kRingMiddle * std::cos(a)))};
 }
 
 // Waits for a check to hold, asking again every 50 ms for up to 20 s.
@@ -68,12 +69,15 @@ TEST(Pigmora, ALongPressOnTheColourPodOpensTheFloatingPickerWhoseRingChoosesTheP
 
     // The corner picker, open at the first start, is put away by its
     // handle, and the colour pod shows the start colour.
-    const QImage open = session.Settled(window, [&](const QImage& shot) { return ArcShowsTheHueRing(shot, origin); });
+    const QImage open = session.Settled(window, [&](const QImage& shot)
+                                        { return ArcShowsTheHueRing(shot, origin); });
     ASSERT_TRUE(ArcShowsTheHueRing(open, origin));
     const QPoint handle = Quarter(origin, 280, 0.5);
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, handle.x(), handle.y()) + " click 1"));
+    ASSERT_TRUE(
+        session.Run("xdotool " + session.MoveTo(window, handle.x(), handle.y()) + " click 1"));
     ASSERT_TRUE(Rest(session, window, 700));
-    const QImage closed = session.Settled(window, [&](const QImage& shot) { return !ArcShowsTheHueRing(shot, origin); });
+    const QImage closed = session.Settled(window, [&](const QImage& shot)
+                                          { return !ArcShowsTheHueRing(shot, origin); });
     QRect pod;
     const QRect corner(closed.width() - 300, closed.height() - 120, 300, 120);
     for (int y = corner.top(); y <= corner.bottom(); ++y)
@@ -86,23 +90,27 @@ TEST(Pigmora, ALongPressOnTheColourPodOpensTheFloatingPickerWhoseRingChoosesTheP
     // Held past the long press, the pod opens the picker in a window of its
     // own, its start swatch under the pointer.
     const std::set<xcb_window_t> before = ShownWindows(session.Connection());
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, press.x(), press.y()) + " mousedown 1"));
+    ASSERT_TRUE(
+        session.Run("xdotool " + session.MoveTo(window, press.x(), press.y()) + " mousedown 1"));
     xcb_window_t picker = XCB_WINDOW_NONE;
     ASSERT_TRUE(WaitFor(
         [&]
         {
             for (const xcb_window_t shown : ShownWindows(session.Connection()))
-                if (!before.count(shown) && Geometry(session.Connection(), shown).width() >= kPickerSide)
+                if (!before.count(shown) &&
+                    Geometry(session.Connection(), shown).width() >= kPickerSide)
                     picker = shown;
             return picker != XCB_WINDOW_NONE;
         }))
         << "the floating picker's window shows";
     const QRect place = Geometry(session.Connection(), picker);
     const int margin = (place.width() - kPickerSide) / 2;
-    const QPoint centre = place.topLeft() + QPoint(margin, margin) + QPoint(int(kRingCentre), int(kRingCentre));
+    const QPoint centre =
+        place.topLeft() + QPoint(margin, margin) + QPoint(int(kRingCentre), int(kRingCentre));
     // The ring shows its hues once the window has faded in: cyan at the
     // top.
-    const QPoint top = QPoint(margin, margin) + QPoint(int(kRingCentre), int(kRingCentre)) + RingOffset(0.5);
+    const QPoint top =
+        QPoint(margin, margin) + QPoint(int(kRingCentre), int(kRingCentre)) + RingOffset(0.5);
     QRgb seen = 0;
     EXPECT_TRUE(WaitFor(
         [&]
@@ -118,7 +126,8 @@ TEST(Pigmora, ALongPressOnTheColourPodOpensTheFloatingPickerWhoseRingChoosesTheP
     // ring where it is green, and lets go there.
     const QPoint root = place.topLeft() + QPoint(margin, margin);
     const QPoint green = centre + RingOffset(1.0 / 3.0);
-    const QPoint path[] = {root + QPoint(112, 234), root + QPoint(255, 240), root + QPoint(255, 130), green};
+    const QPoint path[] = {root + QPoint(112, 234), root + QPoint(255, 240),
+                           root + QPoint(255, 130), green};
     for (size_t leg = 1; leg < std::size(path); ++leg)
         for (int step = 1; step <= 4; ++step)
         {
@@ -133,9 +142,11 @@ TEST(Pigmora, ALongPressOnTheColourPodOpensTheFloatingPickerWhoseRingChoosesTheP
 
     // The pod shows the picked hue at the start colour's lightness and
     // saturation: pure green.
-    const QImage picked = session.Settled(
-        window, [&](const QImage& shot) { return Difference(shot.pixel(press), qRgb(0, 255, 0)) <= 12; });
-    EXPECT_LE(Difference(picked.pixel(press), qRgb(0, 255, 0)), 12) << "the pod shows " << Hex(picked.pixel(press));
+    const QImage picked =
+        session.Settled(window, [&](const QImage& shot)
+                        { return Difference(shot.pixel(press), qRgb(0, 255, 0)) <= 12; });
+    EXPECT_LE(Difference(picked.pixel(press), qRgb(0, 255, 0)), 12)
+        << "the pod shows " << Hex(picked.pixel(press));
     const std::vector<uint32_t> commands = session.Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), 0xB2DFA1A4u), commands.end())
         << "the pod ran the floating colour command";
