@@ -13,11 +13,9 @@
 #include "CMaskWidget.h"
 #include "CTxWidget.h"
 #include "CWidget.h"
-#include "CWidgetEffectCutout.h"
-#include "CWidgetEffectGradient.h"
-#include "CWidgetEffectShadow.h"
 #include "CXFormWidget.h"
 #include "DiamondPickerMaths.h"
+#include "DiamondPickerParts.h"
 
 namespace diamondpicker
 {
@@ -27,86 +25,8 @@ constexpr uint32_t kRootEvents = CWidget::kEventMouseMove | CWidget::kEventButto
                                  CWidget::kEventButtonM | CWidget::kEventButtonR |
                                  CWidget::kEventMouseWheel;
 constexpr CPixel kDiscColour = CPixel(0xFFD7D7D7u);
-constexpr CPixel kDiamondGrey = CPixel(0xFF808080u);
-constexpr CPixel kTriangleGrey = CPixel(0xFF989898u);
 // Where a press is taken: the shapes' half-covered edge does not count.
 constexpr uint32_t kOpaqueThreshold = 128;
-
-// The over-effects the disc and the ring share: a soft inner cutout and a
-// faint light-to-dark wash.
-void AddCutout(CWidget* widget, float radius, gCPoint offset, long index)
-{
-    auto cutout = std::make_unique<CWidgetEffectCutout>();
-    (void)cutout->SetRadius(radius, 0);
-    (void)cutout->ShadowOffset(offset, 0);
-    (void)cutout->SetOpacity(120, 0);
-    if (widget->AddEffectO(cutout.get(), index, 0) == 0)
-        (void)cutout.release();
-}
-
-void AddWash(CWidget* widget, long opacity, long index)
-{
-    auto wash = std::make_unique<CWidgetEffectGradient>();
-    wash->Gradient().SetColourAtIndex(0, CPixel(0xFFFFFFFFu));
-    wash->Gradient().SetColourAtIndex(1, CPixel(0xFF000000u));
-    (void)wash->SetOpacity(opacity, 0);
-    if (widget->AddEffectO(wash.get(), index, 0) == 0)
-        (void)wash.release()->GradientChanged(0);
-}
-
-void AddShadow(CWidget* widget, long opacity)
-{
-    auto shadow = std::make_unique<CWidgetEffectShadow>();
-    (void)shadow->SetRadius(1.0f, 0);
-    (void)shadow->ShadowOffset(gCPoint(1, 1), 0);
-    (void)shadow->SetOpacity(opacity, 0);
-    if (widget->AddEffectU(shadow.get(), 0, 0) == 0)
-        (void)shadow.release();
-}
-
-// A widget made, sized and placed in its parent's coordinates; null when it
-// cannot be (the failure in `result`).
-template <class TWidget>
-std::unique_ptr<TWidget> Sized(long width, long height, long left, long top, long& result)
-{
-    std::unique_ptr<TWidget> widget(new TWidget);
-    if (!widget)
-    {
-        result = 5;
-        return nullptr;
-    }
-    if ((result = widget->SetSize(width, height, 0)) ||
-        (result = widget->SetPosition(left, top, 0)))
-        return nullptr;
-    return widget;
-}
-
-// The grey triangle pointer, full width at the top and a point at the
-// bottom, its top cut by a circle of radius r centred r + 1 rows down.
-long PaintTriangle(CImage* image, float r)
-{
-    CImNav nav(image);
-    if (!nav.GetPixels())
-        return 5;
-    const double w = nav.m_nWidth, h = nav.m_nHeight;
-    const double cx = (w - 1.0) / 2.0, cy = double(r) + 1.0;
-    for (int32_t i = 0; i < nav.m_nHeight; ++i)
-    {
-        CPixel* row = nav.Row(i);
-        // The half-width at the row's middle: the sides meet at the bottom.
-        const double half = w / 2.0 * (1.0 - (i + 0.5) / h);
-        for (int32_t j = 0; j < nav.m_nWidth; ++j)
-        {
-            const double side = std::clamp(half - std::fabs(j + 0.5 - w / 2.0) + 0.5, 0.0, 1.0);
-            const double d = std::hypot(j - cx, i - cy);
-            const double top = std::clamp(double(r) + 1.0 - d, 0.0, 1.0);
-            CPixel p = kTriangleGrey;
-            p.SetAlpha(Byte(255.0 * side * top));
-            row[j] = p;
-        }
-    }
-    return 0;
-}
 } // namespace diamondpicker
 
 long CDiamondPicker::Setup(CWidget* parent, const gCRect& rect, gCCmdTarget* target)
@@ -252,25 +172,8 @@ long CDiamondPicker::MakeDiamond(const gCRect& rect)
             return 5;
         // The shape for the rectangle's size; the colours follow with the
         // first colour the owner shows.
-        const double d =
-            std::min(rect.Width(), rect.Height()) * double(m_rDiamondRatio) / 2.0 - 2.0;
-        const double k = d / std::sqrt(2.0);
-        const double cx = (nav.m_nWidth - 1) / 2.0, cy = (nav.m_nHeight - 1) / 2.0;
-        for (int32_t i = 0; i < nav.m_nHeight; ++i)
-        {
-            CPixel* row = nav.Row(i);
-            for (int32_t j = 0; j < nav.m_nWidth; ++j)
-            {
-                const double s = (std::fabs(j - cx) + std::fabs(i - cy)) / std::sqrt(2.0);
-                CPixel p = diamondpicker::kDiamondGrey;
-                if (s > k + 1.0)
-                    p = CPixel(0);
-                else if (s >= k)
-                    p.SetAlpha(
-                        diamondpicker::Byte(255.0 - double(diamondpicker::Round(255.0 * (s - k)))));
-                row[j] = p;
-            }
-        }
+        diamondpicker::CutDiamond(
+            nav, std::min(rect.Width(), rect.Height()) * double(m_rDiamondRatio) / 2.0 - 2.0);
     }
     (void)diamond->SetVisibility(1, 0);
     (void)diamond->AlphaChanged(0);

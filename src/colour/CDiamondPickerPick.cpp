@@ -48,24 +48,9 @@ bool CDiamondPicker::PickOnDiamond(gCPoint point, float& lightness, float& satur
         return false;
     const double dx = double(point.x) - (m_pDiamond->ClientRect().Width() - 1) / 2.0;
     const double u = double(point.y) - (m_pDiamond->ClientRect().Height() - 1) / 2.0;
-    const double t = std::clamp(dx / d, -1.0, 1.0);
-    const double g = (1.0 - std::fabs(t)) * d;
-    // At the left and right corners there is no height left: the point
-    // counts as above or below.
-    const double q = g < diamondpicker::kFlat ? (u < 0.0 ? -1.0 : 1.0) : u / g;
-    saturation = q <= -1.0 ? 1.0f : float(1.0 - (std::min(q, 1.0) / 2.0 + 0.5));
-    lightness = float(t / 2.0 + 0.5);
-    if (std::fabs(q) >= 1.0)
-    {
-        // Above or below the diamond the lightness is that of the nearest
-        // point on the edge the point faces.
-        const double c = dx <= 0.0 ? -d : d;
-        const double e = u <= 0.0 ? -d : d;
-        double f = std::clamp(((u - e) * -e + dx * c) / (c * c + e * e), 0.0, 1.0);
-        if (c <= 0.0)
-            f = -f;
-        lightness = float(f / 2.0 + 0.5);
-    }
+    const diamondpicker::SDiamondPick pick = diamondpicker::PickDiamond(dx, u, d);
+    lightness = pick.m_rLightness;
+    saturation = pick.m_rSaturation;
     return true;
 }
 

@@ -97,26 +97,7 @@ long CDiamondPicker::RenderDiamondColourPicker(float hue, long redraw)
         if (m_fAutoTrace)
             diamondpicker::GreyOut(nav);
         else
-        {
-            const double d = HalfDiagonal();
-            const double cx = (nav.m_nWidth - 1) / 2.0, cy = (nav.m_nHeight - 1) / 2.0;
-            for (int32_t j = 0; j < nav.m_nWidth; ++j)
-            {
-                // One column has one lightness and one half-height.
-                const double t = d > 0.0 ? std::clamp((j - cx) / d, -1.0, 1.0) : 0.0;
-                const float lightness = float(t / 2.0 + 0.5);
-                const double g = (1.0 - std::fabs(t)) * d;
-                for (int32_t i = 0; i < nav.m_nHeight; ++i)
-                {
-                    CPixel& p = nav.Row(i)[j];
-                    if (!p.A())
-                        continue;
-                    const double q = g < diamondpicker::kFlat ? (i < cy ? -1.0 : 1.0)
-                                                              : std::clamp((i - cy) / g, -1.0, 1.0);
-                    p.SetHLS(hue, lightness, float(1.0 - (q / 2.0 + 0.5)));
-                }
-            }
-        }
+            diamondpicker::PaintDiamond(nav, hue, HalfDiagonal());
     }
     return m_pDiamond->InvalidateClient(redraw);
 }
@@ -128,14 +109,11 @@ long CDiamondPicker::PositionIndicators(float hue, float lightness, float satura
     const double d = HalfDiagonal();
     if (m_pDiamond && m_pCircleIndicator)
     {
-        const double c = (double(lightness) - 0.5) * 2.0 * d;
-        const double w = m_pDiamond->Width(), h = m_pDiamond->Height();
-        const long x = diamondpicker::Round((w - 1.0) / 2.0 + c);
-        const long y = diamondpicker::Round((h - 1.0) / 2.0 +
-                                            (d - std::fabs(c)) * (1.0 - 2.0 * double(saturation)));
+        const diamondpicker::SDotCentre dot = diamondpicker::DotCentre(
+            m_pDiamond->Width(), m_pDiamond->Height(), d, lightness, saturation);
         const gCRect& at = m_pDiamond->ClientRect();
-        (void)m_pCircleIndicator->SetPosition(x + at.left - m_pCircleIndicator->Width() / 2,
-                                              y + at.top - m_pCircleIndicator->Height() / 2, 0);
+        (void)m_pCircleIndicator->SetPosition(dot.m_nX + at.left - m_pCircleIndicator->Width() / 2,
+                                              dot.m_nY + at.top - m_pCircleIndicator->Height() / 2, 0);
     }
     if (m_pTriangle)
     {

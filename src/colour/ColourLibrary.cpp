@@ -4,6 +4,7 @@
 
 #include "CGradientManager.h"
 #include "CQK3ColourPod.h"
+#include "CQK3FloatingColourPicker.h"
 #include "CQK3PodColourPicker.h"
 #include "CQK3PodManager.h"
 #include "CQK3SwatchManager.h"
@@ -29,5 +30,7 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kSwatches, &MakeSwatchManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3PodColourPicker::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3PodColourPicker; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3FloatingColourPicker::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3FloatingColourPicker; });
     CQK3PodManager::RegisterPodMaker(CQK3ColourPod::kPodID, []() -> CQK3Pod* { return new CQK3ColourPod; });
 }

@@ -1,7 +1,12 @@
 #pragma once
-// What the diamond picker's building, painting and picking share.
+// What the diamond pickers share: the arithmetic of the lightness and
+// saturation diamond (its shape, its colours, what a point on it picks and
+// where its dot goes), for the pod's diamond picker and the floating picker
+// under the pointer alike.
 #include <algorithm>
 #include <cstdint>
+
+class CImNav;
 
 namespace diamondpicker
 {
@@ -22,4 +27,35 @@ inline uint8_t Byte(double v)
 {
     return uint8_t(std::clamp<long>(Round(v), 0, 255));
 }
+
+// What a point picks on a diamond of half-diagonal d, from its offset
+// (dx, dy) from the diamond's centre pixel.
+struct SDiamondPick
+{
+    double m_rHalfHeight = 0.0; // the diamond's half-height in the point's column
+    double m_rRow = 0.0;        // dy in half-heights: -1 the top edge, +1 the bottom
+    float m_rLightness = 0.0f;  // above or below the diamond: of the nearest edge point
+    float m_rSaturation = 0.0f;
+    // Whether the point lies above or below the diamond (or on its edge).
+    bool Outside() const { return m_rRow <= -1.0 || m_rRow >= 1.0; }
+};
+SDiamondPick PickDiamond(double dx, double dy, double d);
+
+// Writes the diamond's grey shape for half-diagonal d, centred in the
+// picture: opaque inside, a one-unit anti-aliased edge, transparent
+// outside.
+void CutDiamond(CImNav& nav, double d);
+// Colours every pixel with some alpha for the hue: lightness across,
+// saturation down (the pure hue at the top, grey at the bottom), alpha
+// kept.
+void PaintDiamond(CImNav& nav, float hue, double d);
+
+// The centre of the dot that marks lightness and saturation on a diamond
+// picture w by h of half-diagonal d, in the picture's pixels.
+struct SDotCentre
+{
+    long m_nX = 0;
+    long m_nY = 0;
+};
+SDotCentre DotCentre(double w, double h, double d, float lightness, float saturation);
 } // namespace diamondpicker

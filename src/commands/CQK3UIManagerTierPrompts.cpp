@@ -46,6 +46,15 @@ long ShowAddToCategory(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
         return 24;
     return ShowPane<150900, EShow::kValue>(ui, value, target);
 }
+
+// The floating picker starts from the colour it is given: without one it
+// has nothing to start from, and none opens.
+long ShowFloatingColour(CQK3UIManager& ui, int64_t value, gCCmdTarget* target)
+{
+    if (!At<const void>(value))
+        return kRefused;
+    return ShowPane<122200, EShow::kValue>(ui, value, target);
+}
 } // namespace
 
 CQK3UIManager::STierTable CQK3UIManager::PromptAndPanelCommands()
@@ -63,7 +72,7 @@ CQK3UIManager::STierTable CQK3UIManager::PromptAndPanelCommands()
         {0xB2DFA19D, &ShowPane<150250, kValue>},      // "CID_ShowGradientEditor"
         {0xB2DFA19E, &ShowPane<150800, kValue>},      // "CID_ShowPointInput"
         {0xB2DFA19F, &ShowAddToCategory},             // "CID_ShowAddItemToCategory"
-        {0xB2DFA1A4, &ShowPane<122200, kValue>},      // "CID_TriggerFloatingColour"
+        {0xB2DFA1A4, &ShowFloatingColour},            // "CID_TriggerFloatingColour"
         {0xB2DFA1A5, &ShowPane<104000, kInBackdrop>}, // "esCID_CreateCustomPickerForCategory"
         {0xB2DFA1B5, &ShowPane<128300, kInBackdrop>}, // "CID_GetCustomPresetIcon"
         {0xB2DFA1B6, &ShowPane<128600, kValue>},      // "CID_CreateStickerSheetForGroup"

@@ -161,7 +161,7 @@ constexpr SCommand kCommands[] = {
     {0xB2DFA199, EValue::kAddress}, {0xB2DFA19A, EValue::kAny},     {0xB2DFA19B, EValue::kAny},
     {0xB2DFA19C, EValue::kIndex},   {0xB2DFA19D, EValue::kAny},     {0xB2DFA19E, EValue::kAny},
     {0xB2DFA19F, EValue::kAny},     {0xB2DFA1A0, EValue::kIndex},   {0xB2DFA1A1, EValue::kAny},
-    {0xB2DFA1A2, EValue::kAny},     {0xB2DFA1A3, EValue::kAddress}, {0xB2DFA1A4, EValue::kAny},
+    {0xB2DFA1A2, EValue::kAny},     {0xB2DFA1A3, EValue::kAddress}, {0xB2DFA1A4, EValue::kAddress},
     {0xB2DFA1A5, EValue::kAny},     {0xB2DFA1A6, EValue::kAddress}, {0xB2DFA1A7, EValue::kAddress},
     {0xB2DFA1A8, EValue::kAddress}, {0xB2DFA1A9, EValue::kIndex},   {0xB2DFA1AA, EValue::kAddress},
     {0xB2DFA1AB, EValue::kAddress}, {0xB2DFA1AC, EValue::kAny},     {0xB2DFA1AD, EValue::kAny},
