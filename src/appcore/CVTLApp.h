@@ -220,6 +220,9 @@ public:
     // place of the application's. A text that is not an http: or https:
     // address leaves its entry as loaded. 0.
     long SetupOEMRequirements();
+    // Whether the text is an http: or https: address: the only kind of text
+    // a provider's link may be, and the kind that is opened as a web page.
+    static bool IsWebAddress(const gCString& text);
     // The whole entry (empty subset) or every occurrence of the subset in
     // it becomes the replacement; nothing when the entry or the
     // replacement is missing. 0.

@@ -4,11 +4,9 @@
 
 #include <memory>
 
-namespace
-{
 // The provider's texts are opened as links: only a web address may take an
 // entry's place, never a file, a program or another scheme.
-bool IsWebAddress(const gCString& text)
+bool CVTLApp::IsWebAddress(const gCString& text)
 {
     gCString lower = text;
     lower.ToLower();
@@ -20,7 +18,6 @@ bool IsWebAddress(const gCString& text)
     }
     return false;
 }
-} // namespace
 
 long CVTLApp::SetupOEMRequirements()
 {

@@ -93,10 +93,17 @@ CScriptManagerFace* ScriptManagerNow()
 // Opens the manual's page the text names: the chosen language's own copy
 // first, else the one shipped under the resource folder. A page in neither
 // place is shown with the full path tried last, so it can be put back; one
-// the launcher refuses, with the failure's text.
+// the launcher refuses, with the failure's text. A provider's web address in
+// the text's place is opened as it is.
 long OpenManualPage(uint32_t nameText, uint32_t failure)
 {
     const gCString name = ApplicationText(nameText);
+    if (CVTLApp::IsWebAddress(name))
+    {
+        if (long r = gCFileIO::URLExecute(name))
+            ShowText(r, failure);
+        return 0;
+    }
     gCFRef candidate;
     long found = 24;
     auto* app = dynamic_cast<CVTLApp*>(CAppBase::m_pApp);

@@ -330,7 +330,7 @@ constexpr uint32_t kWebLink = 0xB2D05E03, kSupport = 0xB2D05E04, kDownload = 0xB
 TEST_F(CVTLAppTest, TheProvidersWebAddressesReplaceTheLinksAndNothingElseDoes)
 {
     const fs::path languages = m_Root / "Resources/Languages";
-    const std::string shipped[] = {"https://pigmora.example/", "https://pigmora.example/support/",
+    const std::string shipped[] = {"https://pigmora.example/", "Help:EN:support.html",
                                    "https://pigmora.example/download/"};
     {
         SCOPED_TRACE("no provider file");

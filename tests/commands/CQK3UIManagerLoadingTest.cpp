@@ -304,7 +304,8 @@ TEST_F(CLoadingTest, ARulerWithoutARecordSitsAtMinusOneAndARecordReceivesItsRule
 
 // The help file and the support, forum and member pages are the manual's,
 // shipped under the resource folder: each goes to the launcher as a file;
-// one missing is shown with the path tried last, one refused with its text.
+// one missing is shown with the path tried last, one refused with its text;
+// a web address a provider put in a text's place is opened as an address.
 TEST_F(CLoadingTest, TheManualsPagesGoToTheLauncherAndAMissingOneNamesThePathTried)
 {
     AddLoadingTexts(m_App);
@@ -351,6 +352,17 @@ TEST_F(CLoadingTest, TheManualsPagesGoToTheLauncherAndAMissingOneNamesThePathTri
         m_Launcher.SetAnswer(9);
         EXPECT_EQ(c.run(m_UI), 0);
         ExpectOneMessageWith(c.failure, c.what);
+
+        // A provider's web address in the text's place goes as it is.
+        m_App.Add(c.nameText, "https://seller.example/pigmora");
+        Forget();
+        m_Launcher.Clear();
+        m_Launcher.SetAnswer(0);
+        EXPECT_EQ(c.run(m_UI), 0);
+        ASSERT_EQ(m_Launcher.Opened().size(), 1u);
+        EXPECT_EQ(m_Launcher.Opened()[0].eKind, CHeadlessLauncherService::kURL);
+        EXPECT_EQ(Utf8(m_Launcher.Opened()[0].csTarget), "https://seller.example/pigmora");
+        EXPECT_TRUE(Shown().empty());
     }
 }
 
