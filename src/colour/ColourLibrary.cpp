@@ -7,6 +7,7 @@
 #include "CQK3PodColourPicker.h"
 #include "CQK3PodManager.h"
 #include "CQK3SwatchManager.h"
+#include "CQK3SwatchPane.h"
 #include "CQK3UIManagerFace.h"
 #include "CVTLBackbone.h"
 
@@ -29,5 +30,6 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kSwatches, &MakeSwatchManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3PodColourPicker::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3PodColourPicker; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3SwatchPane::kPanelID, []() -> CQK3PaneFace* { return new CQK3SwatchPane; });
     CQK3PodManager::RegisterPodMaker(CQK3ColourPod::kPodID, []() -> CQK3Pod* { return new CQK3ColourPod; });
 }

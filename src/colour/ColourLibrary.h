@@ -1,7 +1,7 @@
 #pragma once
 
-// What the colour library makes: the pod colour picker (its panel in the
-// pane factory), the colour pod (its maker with the pod manager), the
-// swatch manager and the backbone's gradient manager. The program's main
-// calls it once, before the application starts.
+// What the colour library makes: the pod colour picker and the swatch pane
+// (their panels in the pane factory), the colour pod (its maker with the
+// pod manager), the swatch manager and the backbone's gradient manager.
+// The program's main calls it once, before the application starts.
 void RegisterColourLibrary();
