@@ -194,8 +194,8 @@ long CQK3SwatchPane::ContentsResized()
 
 long CQK3SwatchPane::UpdateLocalPanelStyle(CPixel colour)
 {
-    for (long k = 0; k < m_aControls.GetSize(); ++k)
-        (void)m_aControls[k]->UpdateCustomColourItems(colour, 0);
+    // The controls of the list were restyled by the frame; the scroll bar
+    // is not among them.
     if (m_pScrollBar)
         (void)m_pScrollBar->UpdateCustomColourItems(colour, 0);
     return 0;
@@ -220,6 +220,15 @@ long CQK3SwatchPane::PrepareForShow(long, long, int64_t)
 {
     FreeDetached();
     (void)SetupSwatches(2, 0);
+    return 0;
+}
+
+long CQK3SwatchPane::PrepareForHide(long, long, int64_t)
+{
+    // A hidden editor would keep the keys and the menus: a pane put away
+    // while a name is typed keeps the name, as a press elsewhere does.
+    if (m_fEditOpen)
+        (void)HideNameEdit(1, 0);
     return 0;
 }
 

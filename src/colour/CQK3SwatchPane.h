@@ -121,6 +121,7 @@ public:
     long GetDefaultPositionForPane(CWidget::CPositioner* positioner,
                                    CXFormWidget::ERelativeScreen* relative) override;
     long PrepareForShow(long, long, int64_t) override;
+    long PrepareForHide(long, long, int64_t) override;
     long PrepareForClearCanvasEnd() override;
     long SetupContents(int64_t creator) override;
     long ProcessContentData(uint32_t id, const void* data, int64_t value, long flag) override;
@@ -160,6 +161,9 @@ public:
     // --- Renaming in place (CQK3SwatchPaneEdit.cpp) ---
     // 22 without a name editor; else 0.
     long ShowEditForSwatch(long uid, long redraw);
+    // Lays the open editor over its swatch's row again (after a scroll),
+    // leaving what is typed.
+    void PlaceNameEdit();
     // The swatch manager's refusal (6: the swatch went meanwhile), 22
     // without a name editor; else 0.
     long HideNameEdit(long commit, long redraw);

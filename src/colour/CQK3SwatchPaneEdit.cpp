@@ -1,6 +1,7 @@
 // The swatch pane's renaming in place: the name editor laid over a row,
 // soft-modal while it is open, and what a typed name is kept as.
 #include "CBackdrop.h"
+#include "CPaletteWindow.h"
 #include "CQK3MenuManagerFace.h"
 #include "CQK3SwatchInfo.h"
 #include "CQK3SwatchPane.h"
@@ -78,24 +79,24 @@ long CQK3SwatchPane::ShowEditForSwatch(long uid, long redraw)
     if (redraw)
         (void)EnsureSwatchVisible(uid, control, 0);
 
-    // Over the row, in the middle of its height.
-    const long top =
-        OffsetIn(row, field->Parent()).y + (long(row->Height()) - long(field->Height())) / 2;
-    (void)field->SetYPos(top, 0);
+    (void)field->SetUserData(kDataUID, uint32_t(int32_t(uid)));
+    PlaceNameEdit();
     (void)field->SetVisibility(1, 0);
     (void)field->SetMeHighestPriority(0);
 
     const gCString name = swatch->m_csName == u"%%" ? TableText(kUnnamedText) : swatch->m_csName;
     (void)editor->SetText(swatchpaneedit::Clipped(name, kMaxNameLength), 1, 0);
-    (void)editor->SelectText(0);
-    if (redraw)
-        Redraw();
     (void)editor->SetFocus(1);
     (void)editor->SelectText(0);
 
     if (!m_fEditOpen)
     {
         m_fEditOpen = true;
+        // The keys go to the window that has the focus: a pane in a window
+        // of its own takes it, or the painting's window would run the
+        // typed letters as shortcuts.
+        if (CPaletteWindow* window = PaletteWindow())
+            (void)window->ShowWindow(1);
         if (CBackdrop* backdrop = editor->Backdrop(); backdrop && CBackdrop::TopModal() != editor)
             (void)backdrop->DoSoftModal(editor);
         if (CBackdrop* main = MainBackdrop())
@@ -103,10 +104,21 @@ long CQK3SwatchPane::ShowEditForSwatch(long uid, long redraw)
         if (CQK3MenuManagerFace* menus = MenuManager())
             (void)menus->DisableAllMenus();
     }
-    (void)field->SetUserData(kDataUID, uint32_t(int32_t(uid)));
     if (redraw)
         Redraw();
     return 0;
+}
+
+void CQK3SwatchPane::PlaceNameEdit()
+{
+    CWidget* field = m_pNameEdit ? m_pNameEdit->Root() : nullptr;
+    CQK2Control* control = field ? WidgetForSwatchByUID(EditedSwatch()) : nullptr;
+    CWidget* row = control ? control->Root() : nullptr;
+    if (!row || !field->Parent())
+        return;
+    // Over the row, in the middle of its height.
+    const long top = OffsetIn(row, field->Parent()).y + (long(row->Height()) - long(field->Height())) / 2;
+    (void)field->SetYPos(top, 0);
 }
 
 long CQK3SwatchPane::HideNameEdit(long commit, long redraw)

@@ -423,7 +423,7 @@ long CQK3SwatchPane::EnsureSwatchVisible(long uid, CQK2Control* control, long re
     else if (bottom > view)
         (void)m_pListContent->MoveRelative(0, view - bottom, 0);
     if (m_fEditOpen)
-        (void)ShowEditForSwatch(EditedSwatch(), 0);
+        PlaceNameEdit();
     if (m_pScrollBar)
         (void)m_pScrollBar->SetGripPos(0);
     if (redraw)

@@ -405,7 +405,8 @@ TEST_F(CQK3SwatchPaneTest, ThePlusWidgetAddsAndStaysInView)
 
 // The right-click menus: global or painting, rename greyed without names,
 // the pin ticked exactly while the swatch is on the board; their items
-// delete, copy without naming, and pin or unpin.
+// delete, copy without naming (a Ctrl-click copy is named), and pin or
+// unpin.
 TEST_F(CQK3SwatchPaneTest, TheSwatchMenusOfferAndDo)
 {
     const int32_t global = Add(0, 0xFF112233u, "Slate");
@@ -440,6 +441,13 @@ TEST_F(CQK3SwatchPaneTest, TheSwatchMenusOfferAndDo)
     Choose(P::kGlobalMenuID, P::kItemCopyToLocal);
     EXPECT_EQ(m_pSwatches->SwatchCount(1), 2);
     EXPECT_FALSE(Pane().NameEditOpen());
+    // Copied by Ctrl-click, it is.
+    app.m_aKeysDown = {CAppBase::kKeyCommand};
+    Click(Control(global));
+    app.m_aKeysDown.clear();
+    EXPECT_EQ(m_pSwatches->SwatchCount(1), 3);
+    EXPECT_TRUE(Pane().NameEditOpen());
+    Key(27);
     // Another pane's menu is not the swatch pane's to answer.
     Choose(100039, P::kItemDelete);
     EXPECT_NE(m_pSwatches->SwatchByUID(global), nullptr);
@@ -548,7 +556,7 @@ TEST_F(CQK3SwatchPaneTest, RenamingASwatchThatWentEndsQuietly)
 }
 
 // Without names the rename does nothing; a new swatch is named only when
-// the one who added it asked.
+// the one who added it asked; hiding the pane ends an edit.
 TEST_F(CQK3SwatchPaneTest, TheEditorOpensOnlyWhereNamesShow)
 {
     const int32_t uid = Add(0, 0xFF204060u, "Old");
@@ -562,6 +570,15 @@ TEST_F(CQK3SwatchPaneTest, TheEditorOpensOnlyWhereNamesShow)
     EXPECT_TRUE(Pane().NameEditOpen());
     Key(27);
     EXPECT_EQ(NameOf(uid), "Old");
+    // Put away while a name is typed, the pane keeps the name and lets the
+    // keys and the menus go.
+    ASSERT_EQ(Pane().ShowEditForSwatch(uid, 1), 0);
+    Type("Ash");
+    EXPECT_EQ(Pane().Hide(0, 1, 0), 0);
+    EXPECT_FALSE(Pane().NameEditOpen());
+    EXPECT_NE(CBackdrop::TopModal(), Editor());
+    EXPECT_EQ(menus.m_nEnabled, menus.m_nDisabled);
+    EXPECT_EQ(NameOf(uid), "Ash");
 }
 
 // --- Blocks ---
