@@ -8,6 +8,7 @@
 #include "CQK3PodColourPicker.h"
 #include "CQK3PodManager.h"
 #include "CQK3SwatchManager.h"
+#include "CQK3SwatchPane.h"
 #include "CQK3UIManagerFace.h"
 #include "CVTLBackbone.h"
 
@@ -32,5 +33,6 @@ void RegisterColourLibrary()
                                           []() -> CQK3PaneFace* { return new CQK3PodColourPicker; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3FloatingColourPicker::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3FloatingColourPicker; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3SwatchPane::kPanelID, []() -> CQK3PaneFace* { return new CQK3SwatchPane; });
     CQK3PodManager::RegisterPodMaker(CQK3ColourPod::kPodID, []() -> CQK3Pod* { return new CQK3ColourPod; });
 }

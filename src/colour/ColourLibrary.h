@@ -1,8 +1,8 @@
 #pragma once
 
-// What the colour library makes: the pod colour picker and the floating
-// picker under the pointer (their panels in the pane factory), the colour
-// pod (its maker with the pod manager), the swatch manager and the
-// backbone's gradient manager. The program's main calls it once, before
+// What the colour library makes: the pod colour picker, the floating picker
+// under the pointer and the swatch pane (their panels in the pane factory),
+// the colour pod (its maker with the pod manager), the swatch manager and
+// the backbone's gradient manager. The program's main calls it once, before
 // the application starts.
 void RegisterColourLibrary();

@@ -248,10 +248,7 @@ void CBackdrop::ForgetWidget(CWidget* widget)
 long CBackdrop::ModalWidgetUp() const
 {
     CWidget* top = TopModal();
-    if (!top)
-        return 0;
-    const CWidget* root = top;
-    while (root->Parent())
-        root = root->Parent();
-    return root == this ? 1 : 0;
+    // A pane's widget lies in a transform widget's container, where the walk
+    // up its parents ends: Backdrop() knows the way on from there.
+    return top && top->Backdrop() == this ? 1 : 0;
 }

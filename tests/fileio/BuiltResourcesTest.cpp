@@ -180,9 +180,15 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // pictures and the pictures (15).
     // The floating colour picker's four pictures, its root and four widgets
     // (9).
+    // The swatch pane: its contents with the frame, list container and
+    // content, scroll bar, two buttons and name field (8); a block with its
+    // header, indicator and its list of pictures, title and content (6); a
+    // swatch with its chip, name and divider, and the plus sign with its
+    // picture (6).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
-                                               + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15 + 9);
+                                               + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15 + 9 + 8
+                                               + 6 + 6);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -5,6 +5,7 @@
 #include "BackdropTestSupport.h"
 #include "CImage8.h"
 #include "CImNav8.h"
+#include "CXFormWidget.h"
 #include "FailingMemory.h"
 
 namespace
@@ -212,5 +213,16 @@ TEST_F(CBackdropRedraw, AModalWidgetHoldsBackTheShortcutsOfItsOwnWindowOnly)
     EXPECT_EQ(other.ModalWidgetUp(), 0);
     (void)backdrop->EndModal();
     EXPECT_EQ(backdrop->ModalWidgetUp(), 0);
+
+    // A pane's field lies inside a transform widget's container: it holds
+    // back its own window's shortcuts all the same.
+    auto* pane = new CXFormWidget;
+    ASSERT_EQ(other.AddChild(pane, 0), 0);
+    auto* paneField = new CPaintWidget(0xFF000000, {0, 0, 5, 5});
+    ASSERT_EQ(pane->AddChild(paneField, 0), 0);
+    ASSERT_EQ(other.DoSoftModal(paneField), 0);
+    EXPECT_EQ(other.ModalWidgetUp(), 1);
+    EXPECT_EQ(backdrop->ModalWidgetUp(), 0);
+    (void)other.EndModal();
 }
 } // namespace
