@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CGradientManager.h"
+#include "CQK2CustomColour.h"
 #include "CQK3ColourPod.h"
 #include "CQK3PodColourPicker.h"
 #include "CQK3PodManager.h"
@@ -29,5 +30,7 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kSwatches, &MakeSwatchManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3PodColourPicker::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3PodColourPicker; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK2CustomColour::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK2CustomColour; });
     CQK3PodManager::RegisterPodMaker(CQK3ColourPod::kPodID, []() -> CQK3Pod* { return new CQK3ColourPod; });
 }
