@@ -5,6 +5,8 @@
 #include "CGradientManager.h"
 #include "CQK2CustomColour.h"
 #include "CQK3ColourPod.h"
+#include "CQK3CustomPickerManager.h"
+#include "CQK3CustomPickerPane.h"
 #include "CQK3PodColourPicker.h"
 #include "CQK3PodManager.h"
 #include "CQK3SwatchManager.h"
@@ -21,6 +23,15 @@ long MakeSwatchManager(CQK3UIManagerFace& ui)
     ui.AdoptManager(CQK3SwatchManagerFace::kManagerKey, std::move(manager));
     return 0;
 }
+
+long MakeCustomPickerManager(CQK3UIManagerFace& ui)
+{
+    auto manager = std::make_unique<CQK3CustomPickerManager>();
+    if (long r = manager->SetupManager())
+        return r;
+    ui.AdoptManager(CQK3CustomPickerManagerFace::kManagerKey, std::move(manager));
+    return 0;
+}
 } // namespace
 
 void RegisterColourLibrary()
@@ -28,6 +39,9 @@ void RegisterColourLibrary()
     CVTLBackbone::m_sMakers.m_pfnGradientManager = []() -> CGradientManagerFace* { return new CGradientManager; };
     CGradientManagerFace::m_pfnDeliverGradientFile = &CGradientManager::DeliverGradientFile;
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kSwatches, &MakeSwatchManager);
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kCustomPickers, &MakeCustomPickerManager);
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3CustomPickerPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3CustomPickerPane; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3PodColourPicker::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3PodColourPicker; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK2CustomColour::kPanelID,

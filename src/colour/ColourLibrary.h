@@ -1,7 +1,8 @@
 #pragma once
 
-// What the colour library makes: the pod colour picker (its panel in the
-// pane factory), the colour pod (its maker with the pod manager), the
-// swatch manager and the backbone's gradient manager. The program's main
-// calls it once, before the application starts.
+// What the colour library makes: the pod colour picker and the custom
+// picker pane (their panels in the pane factory), the colour pod (its maker
+// with the pod manager), the swatch and custom picker managers and the
+// backbone's gradient manager. The program's main calls it once, before the
+// application starts.
 void RegisterColourLibrary();
