@@ -136,14 +136,16 @@ long CQK2CustomColour::PrepareForShow(long, long, int64_t data)
     // The captured middle lies in the middle of the window.
     CWidget* parent = m_pXForm ? m_pXForm->Parent() : nullptr;
     CBackdrop* backdrop = parent ? parent->Backdrop() : nullptr;
-    if (backdrop)
+    if (backdrop && m_pRoot)
     {
         gCRect client(0, 0, backdrop->Width(), backdrop->Height());
         parent->BackdropToLocal(client);
-        const long width = m_pXForm->ClientRect().Width(), height = m_pXForm->ClientRect().Height();
+        // The pane as it shows: its root at the panel scale.
+        const float scale = m_pXForm->Scale();
+        const long width = long(float(m_pRoot->Width()) * scale), height = long(float(m_pRoot->Height()) * scale);
         const long x = (client.left + client.right) / 2 - (width - (kMarginLeft + kMarginRight)) / 2 - kMarginLeft;
         const long y = (client.top + client.bottom) / 2 - (height - (kMarginTop + kMarginBottom)) / 2 - kMarginTop;
-        // The transform's origin is the box's centre.
+        // The transform's origin is where the root's centre goes.
         (void)m_pXForm->SetOrigin(gCRPoint(float(x) + float(width) / 2.0f, float(y) + float(height) / 2.0f), 1, 0);
     }
 

@@ -27,7 +27,8 @@
 #include "gCFolderRef.h"
 #include "gCImageIO.h"
 
-namespace
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace customcolourtest
 {
 namespace fs = std::filesystem;
 using Pane = CQK2CustomColour;
@@ -112,12 +113,14 @@ protected:
     // the window.
     void PlaceFrame(long x, long y)
     {
-        CXFormWidget* xform = m_pPane->Root();
-        const gCRect& box = xform->ClientRect();
-        ASSERT_EQ(xform->SetOrigin(gCRPoint(float(x) + float(box.Width()) / 2.0f,
-                                            float(y) + float(box.Height()) / 2.0f),
-                                   1, 0),
+        CWidget* root = m_pPane->m_pRoot;
+        ASSERT_EQ(m_pPane->Root()->SetOrigin(gCRPoint(float(x) + float(root->Width()) / 2.0f,
+                                                      float(y) + float(root->Height()) / 2.0f),
+                                             1, 0),
                   0);
+        gCRect box(0, 0, root->Width(), root->Height());
+        root->LocalToBackdrop(box);
+        ASSERT_EQ(box, gCRect(x, y, x + 286, y + 252));
     }
 
     CQK2Control* Button(long id) const { return CQK2Control::FindInList(m_pPane->m_aControls, id); }
@@ -183,7 +186,9 @@ TEST_F(CCustomColourTest, ShownItCentresTheCapturedMiddleAndShowsItAlone)
 {
     ShowFrame();
     // 286 x 252 in 1000 x 700: x = 500 − 256 / 2 − 14, y = 350 − 192 / 2 − 44.
-    EXPECT_EQ(m_pPane->Root()->ClientRect(), gCRect(358, 210, 644, 462));
+    gCRect root(0, 0, 286, 252);
+    m_pPane->m_pRoot->LocalToBackdrop(root);
+    EXPECT_EQ(root, gCRect(358, 210, 644, 462));
     gCRect area;
     ASSERT_TRUE(m_pPane->CaptureArea(area));
     EXPECT_EQ(area, gCRect(372, 254, 628, 446));
@@ -380,4 +385,4 @@ TEST_F(CCustomColourTest, APickerOfTheNameIsReplacedWholeAndAFailedWriteIsTold)
     EXPECT_EQ(m_aActivated.size(), 1u);
     EXPECT_EQ(SoloModes(), std::vector<long>({1, 0, 1, 0}));
 }
-} // namespace
+} // namespace customcolourtest
