@@ -62,12 +62,35 @@ std::vector<QPoint> MainAreaPoints(QPoint origin)
     return points;
 }
 
-// The largest difference of the area's points from the colour.
-int FarthestFrom(const QImage& shot, const std::vector<QPoint>& points, QRgb colour)
+// The least and greatest value of each channel (red, green, blue) of a
+// picture's pixels.
+struct SRange
+{
+    int low[3] = {255, 255, 255};
+    int high[3] = {0, 0, 0};
+    void Take(QRgb c)
+    {
+        const int v[3] = {qRed(c), qGreen(c), qBlue(c)};
+        for (int k = 0; k < 3; ++k)
+            low[k] = std::min(low[k], v[k]), high[k] = std::max(high[k], v[k]);
+    }
+    // How far the colour lies outside the range, in its farthest channel.
+    int Outside(QRgb c) const
+    {
+        const int v[3] = {qRed(c), qGreen(c), qBlue(c)};
+        int most = 0;
+        for (int k = 0; k < 3; ++k)
+            most = std::max({most, low[k] - v[k], v[k] - high[k]});
+        return most;
+    }
+};
+
+// How far the farthest of the points lies outside the range.
+int FarthestOutside(const QImage& shot, const std::vector<QPoint>& points, const SRange& range)
 {
     int farthest = 0;
     for (const QPoint& p : points)
-        farthest = std::max(farthest, Difference(shot.pixel(p), colour));
+        farthest = std::max(farthest, range.Outside(shot.pixel(p)));
     return farthest;
 }
 
@@ -94,12 +117,15 @@ TEST(Pigmora, ACapturedPartOfTheWindowBecomesACustomPickerInTheChosenCategory)
     const QPoint origin = PickerOrigin(session.Size(window));
     const QImage blank = session.Settled(window, [&](const QImage& shot) { return ArcShowsTheHueRing(shot, origin); });
     ASSERT_TRUE(ArcShowsTheHueRing(blank, origin));
-    // What the frame will see: the empty painting, one colour; the picker's
-    // main area shows anything but that.
+    // What the frame will see: the empty painting, paper and its grain;
+    // the picker's main area shows colours far from those.
     const QRect middle = FrameMiddle(blank.size());
-    const QRgb paper = blank.pixel(middle.center());
-    EXPECT_LE(Difference(blank.pixel(middle.topLeft()), paper), 4) << "the frame's middle lies on the painting";
-    EXPECT_GT(FarthestFrom(blank, MainAreaPoints(origin), paper), 40);
+    SRange paper;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            paper.Take(blank.pixel(x, y));
+    ASSERT_LT(paper.high[0] - paper.low[0], 80) << "the frame's middle lies on the painting";
+    EXPECT_GT(FarthestOutside(blank, MainAreaPoints(origin), paper), 30);
     const std::set<fs::path> before = PicturesIn(session.m_Home);
 
     ASSERT_TRUE(session.ClickBarItem(window, "Colour"));
@@ -125,8 +151,8 @@ TEST(Pigmora, ACapturedPartOfTheWindowBecomesACustomPickerInTheChosenCategory)
     ASSERT_TRUE(WaitUntil([&] { return TallestPaneWindow(session.Connection(), 100, 440, window) != dialog; }))
         << "the dialog closes with the name it proposed";
 
-    // The picture is in the category's folder, the size of the frame's
-    // middle, and all of it the painting's colour.
+    // The picture is in the category's folder: the window's picture
+    // inside the frame's middle, without the frame or the panels.
     std::set<fs::path> added;
     ASSERT_TRUE(WaitUntil(
         [&]
@@ -143,27 +169,31 @@ TEST(Pigmora, ACapturedPartOfTheWindowBecomesACustomPickerInTheChosenCategory)
     EXPECT_EQ(picture.extension(), ".png");
     QImage written;
     ASSERT_TRUE(WaitUntil([&] { return written.load(QString::fromStdString(picture.string())); }));
-    EXPECT_EQ(written.size(), QSize(256, 192));
+    ASSERT_EQ(written.size(), middle.size());
     int farthest = 0;
-    for (int y = 0; y < written.height(); y += 7)
-        for (int x = 0; x < written.width(); x += 7)
-            farthest = std::max(farthest, Difference(written.pixel(x, y), paper));
-    EXPECT_LE(farthest, 4) << "the frame and the panels are not in the picture";
+    for (int y = 0; y < written.height(); ++y)
+        for (int x = 0; x < written.width(); ++x)
+            farthest = std::max(farthest, Difference(written.pixel(x, y), blank.pixel(middle.topLeft() + QPoint(x, y))));
+    EXPECT_LE(farthest, 2) << "the picture is the painting under the frame";
 
-    // The panels are back and the corner picker's main area is the picture.
+    // The panels are back and the corner picker's main area is the picture,
+    // stretched into its shape: paper and grain, none of the colours it
+    // showed.
     const QImage after = session.Settled(window, [&](const QImage& shot)
-                                         { return !FrameShows(shot) && FarthestFrom(shot, MainAreaPoints(origin), paper) <= 6; });
+                                         { return !FrameShows(shot) && FarthestOutside(shot, MainAreaPoints(origin), paper) <= 3; });
     EXPECT_FALSE(FrameShows(after));
-    EXPECT_LE(FarthestFrom(after, MainAreaPoints(origin), paper), 6)
+    EXPECT_LE(FarthestOutside(after, MainAreaPoints(origin), paper), 3)
         << "the main area shows " << Hex(after.pixel(Quarter(origin, 150, 0.5)));
-    // A click on it picks the painting's colour into the sample.
+    // A click on it picks that colour into the sample.
     const QPoint sample = Quarter(origin, 8, 0.5);
-    ASSERT_GT(Difference(after.pixel(sample), paper), 20);
     const QPoint pick = Quarter(origin, 150, 0.5);
+    const QRgb there = after.pixel(pick);
+    ASSERT_GT(Difference(after.pixel(sample), there), 20);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, pick.x(), pick.y()) + " click 1"));
     ASSERT_TRUE(Rest(session, window, 700));
-    const QImage picked = session.Settled(window, [&](const QImage& shot) { return Difference(shot.pixel(sample), paper) <= 4; });
-    EXPECT_LE(Difference(picked.pixel(sample), paper), 4) << "the sample shows " << Hex(picked.pixel(sample));
-    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
+    const QImage picked = session.Settled(window, [&](const QImage& shot) { return Difference(shot.pixel(sample), there) <= 3; });
+    EXPECT_LE(Difference(picked.pixel(sample), there), 3)
+        << "the sample shows " << Hex(picked.pixel(sample)) << ", the area " << Hex(there);
+    EXPECT_EQ(session.Close(window), 0);
 }
 } // namespace capturexvfb
