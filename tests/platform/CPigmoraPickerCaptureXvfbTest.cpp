@@ -29,13 +29,15 @@ using picturechecks::Difference;
 using picturechecks::Hex;
 using namespace pickersession;
 
-// The user's folder of custom pickers in a session's home, and the category
-// the test makes in it.
+// The user's folder of custom pickers in a session's home, the category
+// the test chooses and one listed before it, which the dialog would
+// otherwise propose.
 fs::path PickerFolder(const fs::path& home)
 {
     return home / "Documents" / "Pigmora" / "Resources" / "Colour Pickers";
 }
 const std::string kCategory = "Captures";
+const std::string kOtherCategory = "Another";
 
 // The frame, 286 x 252 with a clear middle 256 x 192 inset 14 on the left
 // and 44 at the top, stands with that middle centred on the content; its
@@ -108,7 +110,12 @@ std::set<fs::path> PicturesIn(const fs::path& folder)
 TEST(Pigmora, ACapturedPartOfTheWindowBecomesACustomPickerInTheChosenCategory)
 {
     CPigmoraSession session;
-    ASSERT_TRUE(session.Start({}, false, [](const fs::path& home) { fs::create_directories(PickerFolder(home) / kCategory); }))
+    ASSERT_TRUE(session.Start({}, false,
+                              [](const fs::path& home)
+                              {
+                                  fs::create_directories(PickerFolder(home) / kCategory);
+                                  fs::create_directories(PickerFolder(home) / kOtherCategory);
+                              }))
         << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
