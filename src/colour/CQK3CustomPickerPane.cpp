@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "CCoWidget.h"
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CQK2Button.h"
@@ -183,9 +184,21 @@ void CQK3CustomPickerPane::FitLabel(CTxWidget* label, long room)
 
 CWidget* CQK3CustomPickerPane::GetWidgetForObject(long, long index, CWidget* parent)
 {
-    std::unique_ptr<CWidget> tile(CWidget::CreateFromRes(kTileID, nullptr, nullptr));
+    // A colour widget: the tile's ground. It takes its size in the parent.
+    CWidget* tile = CCoWidget::CreateFromRes(kTileID, nullptr, nullptr);
     if (!tile)
         return nullptr;
+    if (parent && parent->AddChild(tile, 0))
+    {
+        delete tile;
+        return nullptr;
+    }
+    const auto discard = [&]() -> CWidget*
+    {
+        if (!parent || parent->RemoveChild(tile, 0))
+            delete tile;
+        return nullptr;
+    };
     gCFRef* file = PageObject(index);
     CImage picture;
     if (file)
@@ -196,7 +209,7 @@ CWidget* CQK3CustomPickerPane::GetWidgetForObject(long, long index, CWidget* par
         // A picture that is there but unreadable gets no tile; a missing
         // one an inactive tile, whose click has the collection scanned.
         if (file->Exists() && gCImageIO::ReadImage(*file, picture))
-            return nullptr;
+            return discard();
     }
     if (!picture.HasPixels())
         (void)tile->SetActive(0);
@@ -206,12 +219,12 @@ CWidget* CQK3CustomPickerPane::GetWidgetForObject(long, long index, CWidget* par
                                         tile->Width(), tile->Height());
         auto fitted = std::make_unique<CImage>(int32_t(place.m_nWidth), int32_t(place.m_nHeight));
         if (!fitted->HasPixels() || CStretcher::StretchBlit(fitted.get(), &picture, 1))
-            return nullptr;
+            return discard();
         (void)preview->SetSize(place.m_nWidth, place.m_nHeight, 0);
         (void)preview->SetXPos(place.m_nX, 0);
         (void)preview->SetYPos(place.m_nY, 0);
         if (preview->SetImage(fitted.get(), 0, 0))
-            return nullptr;
+            return discard();
         (void)fitted.release(); // the preview's now
         (void)preview->SetVisibility(1, 0);
     }
@@ -220,9 +233,7 @@ CWidget* CQK3CustomPickerPane::GetWidgetForObject(long, long index, CWidget* par
         (void)label->SetText(file ? file->FileName() : gCString(), 1, 0);
         FitLabel(label, long(tile->Width()) - 6);
     }
-    if (parent && parent->AddChild(tile.get(), 0))
-        return nullptr;
-    return tile.release();
+    return tile;
 }
 
 // --- Presses and menus ---

@@ -1,6 +1,8 @@
 // The resources the build puts beside the executable, opened the way the
 // application opens them: the string tables under the application root and
 // the resource file through its index.
+#include <algorithm>
+
 #include "CTextList.h"
 #include "ResourceTestSupport.h"
 #include "SystemStrings.h"
@@ -178,11 +180,15 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // face, its two kind icons and their list, its root and its button (6).
     // The selection tool's kinds and modes, each a list of names, a list of
     // pictures and the pictures (15).
+    // The custom picker pane's contents, page area, page scroll bar and
+    // three buttons; its tile with the preview, the label's line, the label
+    // and the marker (11).
     // The custom picker capture frame's picture, its root and its two
     // buttons (4).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
                                                + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15
+                                               + 11
                                                + 4);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
@@ -326,6 +332,64 @@ TEST_F(BuiltResourcesTest, TheHelpManualShipsWhereItsTextsPlaceIt)
         Bytes bytes(size_t(opened.GetFileLength()));
         ASSERT_EQ(opened.ReadBlock(bytes.data(), int64_t(bytes.size())), 0);
         EXPECT_EQ(bytes, ReadFileBytes(kSources + "/help/EN/" + page.m_pSource));
+    }
+}
+
+// The custom colour pickers the application ships: a category folder under
+// the pickers' shipped folder (field 0 of text 220), each picture a PNG
+// whose chunks are whole, with a 256 x 256 header and data.
+TEST_F(BuiltResourcesTest, TheShippedColourPickersArePictures)
+{
+    gCStringTable system;
+    ASSERT_EQ(system.AppendFromRes(gCString(u"Resources:system.gsf"), 1), 0);
+    const std::u16string folder = Units(system.GetString(220u, 0));
+    ASSERT_EQ(folder, u"Resources:Colour Pickers");
+    const auto crc = [](const uint8_t* data, size_t length)
+    {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t k = 0; k < length; ++k)
+        {
+            c ^= data[k];
+            for (int bit = 0; bit < 8; ++bit)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    const auto big = [](const uint8_t* at) { return uint32_t(at[0]) << 24 | at[1] << 16 | at[2] << 8 | at[3]; };
+    for (const char16_t* name : {u"Spectrum.png", u"Skin Tones.png", u"Earth Pigments.png"})
+    {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)));
+        gCFRelative picture(gCString((folder + u":Essentials:" + name).c_str()), 0);
+        ASSERT_TRUE(gCFileIO::Verify(picture));
+        gCFile file;
+        ASSERT_EQ(file.Open(&picture, 1), 0);
+        Bytes bytes(size_t(file.GetFileLength()));
+        ASSERT_EQ(file.ReadBlock(bytes.data(), int64_t(bytes.size())), 0);
+        const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        ASSERT_GT(bytes.size(), signature.size());
+        ASSERT_TRUE(std::equal(signature.begin(), signature.end(), bytes.begin()));
+        std::vector<std::string> kinds;
+        size_t at = signature.size();
+        while (at + 12 <= bytes.size())
+        {
+            const uint32_t length = big(&bytes[at]);
+            ASSERT_LE(size_t(length), bytes.size() - at - 12);
+            const std::string kind(bytes.begin() + long(at) + 4, bytes.begin() + long(at) + 8);
+            EXPECT_EQ(crc(&bytes[at + 4], length + 4), big(&bytes[at + 8 + length])) << kind;
+            if (kind == "IHDR")
+            {
+                ASSERT_EQ(length, 13u);
+                EXPECT_EQ(big(&bytes[at + 8]), 256u);
+                EXPECT_EQ(big(&bytes[at + 12]), 256u);
+            }
+            kinds.push_back(kind);
+            at += 12 + length;
+        }
+        EXPECT_EQ(at, bytes.size());
+        ASSERT_GE(kinds.size(), 3u);
+        EXPECT_EQ(kinds.front(), "IHDR");
+        EXPECT_EQ(kinds.back(), "IEND");
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), "IDAT"), kinds.end());
     }
 }
 } // namespace

@@ -622,7 +622,7 @@ TEST_F(CQK3NewFileTest, APaintingThatCannotBeMadeKeepsTheCurrentOneAndThePanesSt
         }
         ASSERT_EQ(app.m_aErrors.size(), 1u) << c.name;
         EXPECT_EQ(app.m_aErrors[0], c.error) << c.name;
-        EXPECT_EQ(app.m_aErrorTexts[0], gCString(u"The painting could not be created.")) << c.name;
+        EXPECT_EQ(app.m_aErrorTexts[0], m_Strings.GetString(CQK3NewFile::kNewPaintingFailedText, 0)) << c.name;
         EXPECT_EQ(toolUI.CountOf(msgNewDocumentPending), c.requests) << c.name;
         // The painting on the canvas stays, still marked as changed.
         EXPECT_EQ(painting.m_Painting.m_nWidth, 800) << c.name;
