@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CGradientManager.h"
+#include "CQK2CustomColour.h"
 #include "CQK3ColourPod.h"
 #include "CQK3CustomPickerManager.h"
 #include "CQK3CustomPickerPane.h"
@@ -48,5 +49,7 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterPanelMaker(CQK3FloatingColourPicker::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3FloatingColourPicker; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3SwatchPane::kPanelID, []() -> CQK3PaneFace* { return new CQK3SwatchPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK2CustomColour::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK2CustomColour; });
     CQK3PodManager::RegisterPodMaker(CQK3ColourPod::kPodID, []() -> CQK3Pod* { return new CQK3ColourPod; });
 }

@@ -190,10 +190,12 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // The custom picker pane's contents, page area, page scroll bar and
     // three buttons; its tile with the preview, the label's line, the label
     // and the marker (11).
+    // The custom picker capture frame's picture, its root and its two
+    // buttons (4).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
                                                + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15 + 9 + 8
-                                               + 6 + 6 + 11);
+                                               + 6 + 6 + 11 + 4);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Writes the custom picker capture frame (image 104001), 286 x 252.
+
+A viewfinder: a dark frame with rounded outer corners, a band 44 pixels
+deep along the top for the frame's buttons, 14 pixels on the left and 16 on
+the right and at the foot, around a clear middle of 256 x 192 that shows
+what will be captured. A light line just outside the middle marks its edge,
+and short corner marks sit on the frame beside each corner of the middle.
+The frame is fully opaque, so that it takes presses, and the middle fully
+transparent, so that presses pass through it. Run by hand when the picture
+should change (the build only reads the PNG); the same bytes every time."""
+import struct
+import zlib
+
+WIDTH, HEIGHT = 286, 252
+LEFT, TOP, RIGHT, BOTTOM = 14, 44, 16, 16
+RADIUS = 9
+BODY = (0x2C, 0x2C, 0x34)
+BAND = (0x38, 0x38, 0x42)
+EDGE = (0xD8, 0xD8, 0xE0)
+MARK = (0xF0, 0xC0, 0x40)
+MARK_LENGTH = 12
+
+
+def write_png(name, width, height, rows):
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = b"".join(b"\x00" + row for row in rows)
+    png = (b"\x89PNG\r\n\x1a\n" +
+           chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    with open(name, "wb") as f:
+        f.write(png)
+
+
+def corner_coverage(x, y):
+    """1 inside the rounded outline, fading over one pixel at the corners."""
+    cx = RADIUS if x < RADIUS else WIDTH - 1 - RADIUS if x > WIDTH - 1 - RADIUS else x
+    cy = RADIUS if y < RADIUS else HEIGHT - 1 - RADIUS if y > HEIGHT - 1 - RADIUS else y
+    d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+    return max(0.0, min(1.0, RADIUS + 0.5 - d))
+
+
+def pixel(x, y):
+    inner_l, inner_t = LEFT, TOP
+    inner_r, inner_b = WIDTH - RIGHT, HEIGHT - BOTTOM
+    if inner_l <= x < inner_r and inner_t <= y < inner_b:
+        return (0, 0, 0, 0)
+    coverage = corner_coverage(x, y)
+    if coverage <= 0.0:
+        return (0, 0, 0, 0)
+    colour = BAND if y < TOP - 2 else BODY
+    # The line around the middle.
+    if inner_l - 1 <= x <= inner_r and inner_t - 1 <= y <= inner_b:
+        colour = EDGE
+    # The corner marks, two pixels out from the line.
+    for mx, my, sx, sy in ((inner_l - 4, inner_t - 4, 1, 1), (inner_r + 3, inner_t - 4, -1, 1),
+                           (inner_l - 4, inner_b + 3, 1, -1), (inner_r + 3, inner_b + 3, -1, -1)):
+        along_x = 0 <= (x - mx) * sx < MARK_LENGTH and my - 1 <= y <= my + 1
+        along_y = 0 <= (y - my) * sy < MARK_LENGTH and mx - 1 <= x <= mx + 1
+        if along_x or along_y:
+            colour = MARK
+    return colour + (int(round(255 * coverage)),)
+
+
+def main():
+    rows = []
+    for y in range(HEIGHT):
+        row = bytearray()
+        for x in range(WIDTH):
+            row.extend(pixel(x, y))
+        rows.append(bytes(row))
+    write_png("capture-frame.png", WIDTH, HEIGHT, rows)
+
+
+if __name__ == "__main__":
+    import os
+    os.chdir(os.path.dirname(os.path.abspath(__file__)))
+    main()
