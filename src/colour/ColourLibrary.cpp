@@ -4,8 +4,10 @@
 
 #include "CGradientManager.h"
 #include "CQK3ColourPod.h"
+#include "CQK3FloatingPreciseColourPane.h"
 #include "CQK3PodColourPicker.h"
 #include "CQK3PodManager.h"
+#include "CQK3PreciseColourPane.h"
 #include "CQK3SwatchManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CVTLBackbone.h"
@@ -29,5 +31,9 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kSwatches, &MakeSwatchManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3PodColourPicker::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3PodColourPicker; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PreciseColourPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PreciseColourPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3FloatingPreciseColourPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3FloatingPreciseColourPane; });
     CQK3PodManager::RegisterPodMaker(CQK3ColourPod::kPodID, []() -> CQK3Pod* { return new CQK3ColourPod; });
 }
