@@ -526,6 +526,14 @@ uint32_t CAppQt::GetScreenPixelAtPoint(long x, long y)
         if (shown.A() != 0)
             return 0xFF000000u | shown.Colour();
     }
+    else if (controller && controller->Window())
+    {
+        // A window whose backdrop keeps no picture: what its view draws.
+        const QImage drawn = controller->grab(QRect(controller->mapFromGlobal(where), QSize(1, 1))).toImage();
+        const QColor colour = drawn.isNull() ? QColor(0, 0, 0, 0) : drawn.pixelColor(0, 0);
+        if (colour.alpha() != 0)
+            return 0xFF000000u | uint32_t(colour.red()) << 16 | uint32_t(colour.green()) << 8 | uint32_t(colour.blue());
+    }
     return CAppBase::GetScreenPixelAtPoint(x, y);
 }
 
