@@ -178,7 +178,12 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // face, its two kind icons and their list, its root and its button (6).
     // The selection tool's kinds and modes, each a list of names, a list of
     // pictures and the pictures (15).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
+    // The precise colour panes: the picker frame, the cross-hair and the bar
+    // marker (3); the modal pane's contents with its shade, picker, cross-hair,
+    // bar, marker, two swatches, type button and six sliders (15); the
+    // floating pane's contents, slider group, trace notice with its text,
+    // button and label, and the metal slider (7).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 25 + 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
                                                + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");

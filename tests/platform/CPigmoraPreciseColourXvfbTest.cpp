@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -64,11 +65,17 @@ QPoint Track(const QRect& pane, int row, double at)
                                      12 + 30 * row + kTrackMiddle);
 }
 
-// A press on the pane's window at the point, moves to the end, a release.
+// A press on the pane's window at the point, moves to the end, a release;
+// the points in the window's pixels, the moves on the screen's (they may
+// leave the window on any side).
 bool DragIn(const CPigmoraSession& session, xcb_window_t pane, QPoint from, QPoint to)
 {
+    const QPoint corner = Geometry(session.Connection(), pane).topLeft();
     const auto at = [&](QPoint p)
-    { return "mousemove --window " + std::to_string(pane) + " " + std::to_string(p.x()) + " " + std::to_string(p.y()); };
+    {
+        const QPoint screen = corner + p;
+        return "mousemove " + std::to_string(std::max(screen.x(), 0)) + " " + std::to_string(std::max(screen.y(), 0));
+    };
     if (!session.Run("xdotool " + at(from) + " mousedown 1"))
         return false;
     for (int step = 1; step <= 8; ++step)
