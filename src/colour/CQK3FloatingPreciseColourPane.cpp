@@ -174,6 +174,9 @@ long CQK3FloatingPreciseColourPane::HandleDerivedSliderChange(long id, float val
 
 long CQK3FloatingPreciseColourPane::ProcessContentData(uint32_t id, const void* data, int64_t value, long flag)
 {
+    // Without contents (the program's end) there is nothing to follow.
+    if (!m_pContents)
+        return CQK3PreciseColourPane::ProcessContentData(id, data, value, flag);
     switch (id)
     {
     case msgCloneSourceChanged:

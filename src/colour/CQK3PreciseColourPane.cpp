@@ -190,6 +190,15 @@ long CQK3PreciseColourPane::SetupContents(int64_t)
     return 0;
 }
 
+void CQK3PreciseColourPane::ForgetContents()
+{
+    CQK2Control::DeleteAllIn(m_aControls);
+    m_pColourSwatch = nullptr;
+    m_pMainPicker = m_pVertPicker = nullptr;
+    m_pContents = nullptr;
+    m_fDiamondMade = false;
+}
+
 // --- Showing and hiding ---
 
 long CQK3PreciseColourPane::PrepareForShow(long, long, int64_t value)
@@ -329,6 +338,11 @@ long CQK3PreciseColourPane::ProcessContentData(uint32_t id, const void* data, in
 {
     switch (id)
     {
+    case msgDeleteAllPanels:
+        // The contents go at the program's end, and with them every widget
+        // the pane and its controls point at: nothing may reach them after.
+        ForgetContents();
+        return 0; // the control pane lets go of them
     case msgControlValueChanged:
     {
         const auto* control = static_cast<const CQK2Control*>(data);

@@ -131,6 +131,9 @@ protected:
     void TypeValues(float& x, float& y, float& bar) const;
     // The frame picture rebuilt at the picker's size. 0 or the failure.
     static long BuildFrame(CImWidget* picker, CImage* frame);
+    // The controls go and the widgets are forgotten, the contents being
+    // deleted.
+    void ForgetContents();
     // Shows the pickers (or the diamond) for the type.
     void ShowPickersForType();
     // The six colour sliders and the ones after them, linked into a ring in

@@ -215,4 +215,27 @@ TEST_F(FloatingPreciseColourPaneTest, TheMetalSliderFollowsOtherPanesAndSetsTheM
     EXPECT_EQ(pane->ProcessData(msgSetCurrentMetallicity, &other, At(&asked), 0), 0);
     EXPECT_FLOAT_EQ(SliderValue(pane, Pane::kMetalSliderID), 0.3f);
 }
+TEST_F(FloatingPreciseColourPaneTest, AfterItsContentsWentAtTheEndItFollowsNothing)
+{
+    colours.m_fAutoTrace = 1;
+    colours.m_pTracing = &m_Tracing;
+    Pane* pane = Open();
+    EXPECT_EQ(pane->Hide(0, 0, 0), 0);
+    // The program's end takes every pane's contents; the hidden pane still
+    // hears what the backbone announces meanwhile.
+    EXPECT_EQ(pane->ProcessData(msgDeleteAllPanels, nullptr, 0, 1), 0);
+    EXPECT_EQ(pane->Contents(), nullptr);
+    EXPECT_EQ(pane->ControlCount(), 0);
+    CColourHi state;
+    state.m_colMain = HLS(0.1f, 0.2f, 0.3f);
+    gCCmdTarget other;
+    float metal = 0.5f;
+    int32_t on = 1;
+    EXPECT_EQ(pane->ProcessData(msgColourChanged, &other, At(&state), 1), 0);
+    EXPECT_EQ(pane->ProcessData(msgSetCurrentMetallicity, &other, At(&metal), 1), 0);
+    EXPECT_EQ(pane->ProcessData(msgTracingAutoTrace, &other, At(&on), 1), 0);
+    EXPECT_EQ(pane->ProcessData(msgCloneSourceChanged, nullptr, 0, 1), 0);
+    EXPECT_EQ(pane->ProcessData(CDiamondPicker::kPickToTarget, nullptr, At(&state.m_colMain), 1), 0);
+    EXPECT_EQ(pane->SetPickerType(3), 6) << "no picker left to paint";
+}
 } // namespace floatingprecisetest

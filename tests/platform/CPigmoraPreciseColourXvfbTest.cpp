@@ -1,8 +1,10 @@
-// The real program's floating precise colour pane, driven as a painter
-// drives it: the Colour menu opens it in a window of its own, its sliders
-// dragged to their ends make the paint red (the next stroke and the colour
-// pod's sample show it), its menu of picker types chooses another type, and
-// the next start brings the pane back where it was left, in that type.
+// The real program's precise colour panes, driven as a painter drives them:
+// the Colour menu opens the floating pane in a window of its own, its
+// sliders dragged to their ends make the paint red (the next stroke and the
+// colour pod's sample show it), its menu of picker types chooses another
+// type, and the next start brings the pane back where it was left, in that
+// type. The modal pane, opened by a key the painter gave it, takes the
+// colour of the painting under a press held outside it.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include <QImage>
@@ -178,5 +181,95 @@ TEST(Pigmora, TheFloatingPreciseColourPaneMakesThePaintRedAndComesBackWhereItWas
         << ", " << Geometry(session.Connection(), again).y();
     EXPECT_TRUE(WaitUntil([&] { return ShowsTheRGBType(PanePicture(session, again)); })) << "in the RGB type";
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+
+// The painter's own shortcuts: Ctrl+Shift+K opens the precise colour pane
+// for the current colour. The file is the program's form: UTF-16, CRLF.
+void GiveThePaneAKey(const std::filesystem::path& home)
+{
+    const std::filesystem::path folder = home / "data" / "Pigmora";
+    std::filesystem::create_directories(folder);
+    const std::string line = "CID_ShowPreciseColourPickerForItem:\tKey: K, Ctrl: Yes, Shift: Yes, Alt: No, \r\n";
+    std::ofstream out(folder / "currentshortcuts.sck", std::ios::binary);
+    for (const char c : line)
+        out.put(c).put('\0');
+}
+
+// The point of the stroke whose neighbours differ least from it, so that
+// a pixel either way reads nearly the same.
+QPoint EvenPaint(const QImage& blank, const QImage& painted, const QRect& area)
+{
+    QPoint best(-1, -1);
+    int least = 1 << 30;
+    for (int y = area.top() + 1; y < area.bottom(); ++y)
+        for (int x = area.left() + 1; x < area.right(); ++x)
+        {
+            const QRgb c = painted.pixel(x, y);
+            if (Difference(c, blank.pixel(x, y)) < 80)
+                continue;
+            int most = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    most = std::max(most, Difference(painted.pixel(x + dx, y + dy), c));
+            if (most < least)
+                least = most, best = QPoint(x, y);
+        }
+    return best;
+}
+
+TEST(Pigmora, APressHeldOutsideTheModalPrecisePaneSamplesThePaintingUnderIt)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({}, false, &GiveThePaneAKey)) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(Rest(session, window, 700));
+    const QPoint origin = PickerOrigin(session.Size(window));
+    const QImage blank = session.Settled(window, [&](const QImage& shot) { return ArcShowsTheHueRing(shot, origin); });
+
+    // A stroke in the start colour, then the paint made red in the floating
+    // pane, which goes again.
+    const QRect area(100, 180, 300, 110);
+    ASSERT_TRUE(Stroke(session, window, 130, 210));
+    ASSERT_TRUE(Rest(session, window, 700));
+    const QImage painted =
+        session.Settled(window, [&](const QImage& shot) { return PaintOf(blank, shot, area).pixels > 500; });
+    const QPoint spot = EvenPaint(blank, painted, area);
+    ASSERT_NE(spot, QPoint(-1, -1)) << "the stroke has an even patch";
+    const QRgb stroke = painted.pixel(spot);
+    ASSERT_TRUE(session.ClickBarItem(window, "Colour") && session.ClickMenuItem("Precise Colour Picker"));
+    const xcb_window_t floating = PaneWindow(session, window);
+    ASSERT_NE(floating, XCB_WINDOW_NONE);
+    const QRect floatingPlace = Geometry(session.Connection(), floating);
+    const int strip = floatingPlace.height() - kContentsHeight;
+    ASSERT_TRUE(DragIn(session, floating, Track(floatingPlace, 3, 0.5), Track(floatingPlace, 3, 0.5) + QPoint(300, 0)));
+    ASSERT_TRUE(DragIn(session, floating, Track(floatingPlace, 4, 0.5), Track(floatingPlace, 4, 0.5) - QPoint(300, 0)));
+    ASSERT_TRUE(DragIn(session, floating, Track(floatingPlace, 5, 0.5), Track(floatingPlace, 5, 0.5) - QPoint(300, 0)));
+    ASSERT_TRUE(session.ClickBarItem(window, "Colour") && session.ClickMenuItem("Precise Colour Picker"));
+    ASSERT_TRUE(WaitUntil([&] { return !ShownWindows(session.Connection()).count(floating); })) << "the pane went";
+
+    // The key opens the modal pane at the pointer, away from the stroke,
+    // its swatch showing the red paint.
+    const QSize size = session.Size(window);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, size.width() - 420, size.height() / 2) +
+                            " key ctrl+shift+k"));
+    const xcb_window_t pane = PaneWindow(session, window);
+    ASSERT_NE(pane, XCB_WINDOW_NONE) << "the key opens the pane";
+    const QRect place = Geometry(session.Connection(), pane);
+    const QPoint swatch((place.width() - kContentsWidth) / 2 + 12 + 39, strip + 184 + 13);
+    const auto swatchShows = [&](QRgb colour)
+    { return WaitUntil([&] { return Difference(PanePicture(session, pane).pixel(swatch), colour) <= 4; }); };
+    EXPECT_TRUE(swatchShows(qRgb(255, 0, 0))) << "the swatch shows " << Hex(PanePicture(session, pane).pixel(swatch));
+
+    // A press held on the stroke takes its colour; the release ends it.
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, spot.x() - 1, spot.y()) + " mousedown 1 sleep 0.1 " +
+                            session.MoveTo(window, spot.x(), spot.y())));
+    EXPECT_TRUE(swatchShows(stroke)) << "the stroke is " << Hex(stroke) << ", the swatch "
+                                     << Hex(PanePicture(session, pane).pixel(swatch));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    // Escape cancels: the pane goes and the paint stays red.
+    ASSERT_TRUE(session.Run("xdotool key Escape"));
+    EXPECT_TRUE(WaitUntil([&] { return !ShownWindows(session.Connection()).count(pane); })) << "Escape closes the pane";
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0) << "the stroke is not kept, and the program ends";
 }
 } // namespace precisecolourxvfb
