@@ -186,6 +186,8 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
     {
         if (itemID == kToggleSwatchPanel)
             return PaneShows(m_pUI, kSwatchPanel);
+        if (const SItemPanel* row = Find(kPaneItems, itemID))
+            return PaneShows(m_pUI, row->m_nPanel);
         if (itemID >= kFirstPickerCommand && itemID <= kLastPickerCommand)
         {
             // The precise panes' type is the UI manager's own, kept with the

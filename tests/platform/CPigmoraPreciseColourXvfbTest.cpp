@@ -245,7 +245,11 @@ TEST(Pigmora, APressHeldOutsideTheModalPrecisePaneSamplesThePaintingUnderIt)
     ASSERT_TRUE(DragIn(session, floating, Track(floatingPlace, 3, 0.5), Track(floatingPlace, 3, 0.5) + QPoint(300, 0)));
     ASSERT_TRUE(DragIn(session, floating, Track(floatingPlace, 4, 0.5), Track(floatingPlace, 4, 0.5) - QPoint(300, 0)));
     ASSERT_TRUE(DragIn(session, floating, Track(floatingPlace, 5, 0.5), Track(floatingPlace, 5, 0.5) - QPoint(300, 0)));
-    ASSERT_TRUE(session.ClickBarItem(window, "Colour") && session.ClickMenuItem("Precise Colour Picker"));
+    ASSERT_TRUE(session.ClickBarItem(window, "Colour"));
+    const auto item = session.OpenMenuItem("Precise Colour Picker");
+    ASSERT_TRUE(item.has_value());
+    EXPECT_TRUE(item->ticked) << "the menu ticks the pane that shows";
+    ASSERT_TRUE(session.ClickMenuItem("Precise Colour Picker"));
     ASSERT_TRUE(WaitUntil([&] { return !ShownWindows(session.Connection()).count(floating); })) << "the pane went";
 
     // The key opens the modal pane at the pointer, away from the stroke,
