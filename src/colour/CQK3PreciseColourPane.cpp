@@ -62,12 +62,9 @@ CQK3PreciseColourPane::CQK3PreciseColourPane()
     m_nPickerType = 2;
 }
 
-CQK3PreciseColourPane::~CQK3PreciseColourPane()
-{
-    // The diamond picker's widgets belong to the contents, which go with
-    // the control pane after it.
-    m_fDiamondMade = false;
-}
+// The diamond picker's widgets belong to the contents, which go with the
+// control pane after it.
+CQK3PreciseColourPane::~CQK3PreciseColourPane() = default;
 
 // --- Set-up ---
 
