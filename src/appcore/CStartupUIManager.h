@@ -224,6 +224,12 @@ public:
     // The precise colour pane's picker mode (0 to 6).
     long PrecisePickerMode() const { return m_nPrecisePickerMode; }
     void SetPrecisePickerMode(long mode) { m_nPrecisePickerMode = mode >= 0 && mode <= 6 ? mode : 2; }
+    long PrecisePickerStyle() const override { return m_nPrecisePickerMode; }
+    void SetPrecisePickerStyle(long style) override
+    {
+        if (style >= 0 && style <= 6)
+            m_nPrecisePickerMode = style;
+    }
     // The two interface options, kept for the panes that offer them.
     long InterfaceOptionA() const { return m_fOptionA; }
     long InterfaceOptionB() const { return m_fOptionB; }

@@ -8,8 +8,10 @@
 #include "CQK3CustomPickerManager.h"
 #include "CQK3CustomPickerPane.h"
 #include "CQK3FloatingColourPicker.h"
+#include "CQK3FloatingPreciseColourPane.h"
 #include "CQK3PodColourPicker.h"
 #include "CQK3PodManager.h"
+#include "CQK3PreciseColourPane.h"
 #include "CQK3SwatchManager.h"
 #include "CQK3SwatchPane.h"
 #include "CQK3UIManagerFace.h"
@@ -51,5 +53,9 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterPanelMaker(CQK3SwatchPane::kPanelID, []() -> CQK3PaneFace* { return new CQK3SwatchPane; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK2CustomColour::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK2CustomColour; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3PreciseColourPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3PreciseColourPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3FloatingPreciseColourPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3FloatingPreciseColourPane; });
     CQK3PodManager::RegisterPodMaker(CQK3ColourPod::kPodID, []() -> CQK3Pod* { return new CQK3ColourPod; });
 }

@@ -21,7 +21,6 @@ constexpr uint32_t kSymmetryUIShown = 0xFF00116C;
 // The pickers' styles as the preferences keep them (a value outside 0..6
 // reads as 2).
 constexpr uint32_t kColourPodPickerRecord = 0xFF003F85;
-constexpr uint32_t kPrecisePickerRecord = 0xFF003F92;
 constexpr long kDefaultPickerStyle = 2;
 
 struct SItemRequest
@@ -187,10 +186,17 @@ long CQK3MenuManager::IsItemTicked(long menuID, uint32_t itemID)
     {
         if (itemID == kToggleSwatchPanel)
             return PaneShows(m_pUI, kSwatchPanel);
+        if (const SItemPanel* row = Find(kPaneItems, itemID))
+            return PaneShows(m_pUI, row->m_nPanel);
         if (itemID >= kFirstPickerCommand && itemID <= kLastPickerCommand)
         {
-            const uint32_t record = menuID == kPreciseColourMenu ? kPrecisePickerRecord : kColourPodPickerRecord;
-            long style = m_pUI ? m_pUI->PersistedLong(record, kDefaultPickerStyle, nullptr) : kDefaultPickerStyle;
+            // The precise panes' type is the UI manager's own, kept with the
+            // interface state, not in the settings store.
+            long style = kDefaultPickerStyle;
+            if (m_pUI)
+                style = menuID == kPreciseColourMenu
+                            ? m_pUI->PrecisePickerStyle()
+                            : m_pUI->PersistedLong(kColourPodPickerRecord, kDefaultPickerStyle, nullptr);
             if (style < 0 || style > 6)
                 style = kDefaultPickerStyle;
             return CQK3UIManager::GetColourPickerForCommand(itemID) == style;

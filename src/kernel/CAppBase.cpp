@@ -1,5 +1,7 @@
 #include "CAppBase.h"
 
+#include "CScreenService.h"
+
 #include <cstdio>
 #include <mutex>
 #include <new>
@@ -7,6 +9,7 @@
 #include "CBackdropFace.h"
 #include "CPasteboard.h"
 #include "CRootsService.h"
+#include "CScreenService.h"
 #include "CTCPAppSocketFace.h"
 #include "CTabletServices.h"
 #include "CThreadPool.h"
@@ -266,6 +269,18 @@ long CAppBase::RunThread(void (*procedure)(void*, void*), void* first, void* arg
         return 5;
     m_pThreadPool->Run(job, argument, 1);
     return 0;
+}
+
+uint32_t CAppBase::GetScreenPixelAtPoint(long x, long y)
+{
+    CScreenService* screens = CScreenService::Current();
+    const gCPoint where{int32_t(x), int32_t(y)};
+    if (x != long(where.x) || y != long(where.y) || !screens->OnScreen(where))
+        return 0;
+    uint32_t pixel = 0;
+    if (!screens->DesktopPixel(where, pixel) || pixel < 0x1000000u)
+        return 0;
+    return pixel;
 }
 
 uint32_t CAppBase::GetScreenPixelAtMouse()

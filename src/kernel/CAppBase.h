@@ -167,10 +167,11 @@ public:
     // The mouse in desktop coordinates, and moving it there (0).
     virtual gCPoint CursorLoc() const { return gCPoint(); }
     virtual long SetCursorLoc(gCPoint) { return 0; }
-    // The colour an own window shows at a desktop point, 0xFF000000 | red <<
-    // 16 | green << 8 | blue; 0 over no window of the application or for a
-    // pixel with alpha 0.
-    virtual uint32_t GetScreenPixelAtPoint(long, long) { return 0; }
+    // The colour shown at a desktop point, 0xFF000000 | red << 16 | green <<
+    // 8 | blue: what an own window shows there, else what the screen service
+    // can read of the desktop. 0 for a point on no screen (nothing is read
+    // there), for a pixel nobody lets us read, and for one with alpha 0.
+    virtual uint32_t GetScreenPixelAtPoint(long x, long y);
     uint32_t GetScreenPixelAtMouse();
     // The tablet's real-time stylus service has no counterpart on this
     // platform: there is nothing to flush and its button is never down.

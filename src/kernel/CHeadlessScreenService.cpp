@@ -6,3 +6,13 @@ gCRect CHeadlessScreenService::WindowScreen(CWindowBase* window)
         return it->second;
     return m_aScreens.empty() ? gCRect() : m_aScreens.front();
 }
+
+bool CHeadlessScreenService::DesktopPixel(gCPoint point, uint32_t& pixel)
+{
+    ++m_nPixelReads;
+    const auto it = m_Pixels.find({point.x, point.y});
+    if (it == m_Pixels.end())
+        return false;
+    pixel = it->second;
+    return true;
+}

@@ -162,6 +162,11 @@ public:
     // last chose it; 2 (lightness, saturation, hue) for an interface that
     // keeps none.
     virtual long PodPickerStyle() const { return 2; }
+    // The precise colour panes' picker type (0 to 6), the one last chosen in
+    // any of them; 2 for an interface that keeps none. A type outside 0 to
+    // 6 is not kept.
+    virtual long PrecisePickerStyle() const { return 2; }
+    virtual void SetPrecisePickerStyle(long) {}
     // Panels animate as they show and hide (the user's preference).
     virtual long PanelAnimation() const { return m_fPanelAnimation; }
     void SetPanelAnimation(long on) { m_fPanelAnimation = on ? 1 : 0; }

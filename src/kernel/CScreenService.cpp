@@ -10,6 +10,14 @@ constinit CServiceSlot<CScreenService, CHeadlessScreenService> g_Slot;
 
 CScreenService::~CScreenService() = default;
 
+bool CScreenService::OnScreen(gCPoint point)
+{
+    for (const gCRect& screen : Screens())
+        if (point.x >= screen.left && point.x < screen.right && point.y >= screen.top && point.y < screen.bottom)
+            return true;
+    return false;
+}
+
 CScreenService* CScreenService::Current()
 {
     return g_Slot.Current();

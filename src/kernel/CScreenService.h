@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
+#include "gCPoint.h"
 #include "gCRect.h"
 
 class CWindowBase;
@@ -22,6 +24,12 @@ public:
     virtual gCRect WindowScreen(CWindowBase* window) = 0;
     // The system's alert sound.
     virtual void Beep() = 0;
+    // The colour the desktop shows at a point, 0xFF000000 | red << 16 |
+    // green << 8 | blue, into `pixel`: false where the platform lets nothing
+    // read the screen (a pixel is then not known, never black).
+    virtual bool DesktopPixel(gCPoint point, uint32_t& pixel) = 0;
+    // Whether the point lies on one of the screens.
+    bool OnScreen(gCPoint point);
 
     static CScreenService* Current();
     // Answers the service that was installed before.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CAppWindow.h"
+#include "CBackdrop.h"
 #include "CBackdropFace.h"
 #include "CImage.h"
 #include "CPasteboard.h"
@@ -21,6 +22,7 @@
 #include "CQtEventQueue.h"
 #include "CQtPointerTracker.h"
 #include "CQtWindowController.h"
+#include "CScreenService.h"
 #include "CShortcutManagerBase.h"
 #include "CTextRenderer.h"
 #include "gCErrors.h"
@@ -507,18 +509,32 @@ uint32_t CAppQt::GetScreenPixelAtPoint(long x, long y)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return 0;
-    const QPoint where{int(x), int(y)};
+    const gCPoint at{int32_t(x), int32_t(y)};
+    if (x != long(at.x) || y != long(at.y) || !CScreenService::Current()->OnScreen(at))
+        return 0;
+    // Our own windows answer from the picture they composited: exact, and
+    // readable on every platform.
+    const QPoint where{at.x, at.y};
     auto* controller = dynamic_cast<CQtWindowController*>(QApplication::topLevelAt(where));
-    if (!controller || !controller->Window())
-        return 0;
-    const QPoint local = controller->mapFromGlobal(where);
-    const QImage shown = controller->grab(QRect(local, QSize(1, 1))).toImage();
-    if (shown.isNull())
-        return 0;
-    const QColor colour = shown.pixelColor(0, 0);
-    if (colour.alpha() == 0)
-        return 0;
-    return 0xFF000000u | uint32_t(colour.red()) << 16 | uint32_t(colour.green()) << 8 | uint32_t(colour.blue());
+    CBackdrop* backdrop =
+        controller && controller->Window() ? dynamic_cast<CBackdrop*>(controller->Window()->GetBackdrop()) : nullptr;
+    if (backdrop)
+    {
+        gCPoint origin;
+        backdrop->LocalToDesktop(origin);
+        const CPixel shown = backdrop->GetColourAtPoint(gCPoint(at.x - origin.x, at.y - origin.y));
+        if (shown.A() != 0)
+            return 0xFF000000u | shown.Colour();
+    }
+    else if (controller && controller->Window())
+    {
+        // A window whose backdrop keeps no picture: what its view draws.
+        const QImage drawn = controller->grab(QRect(controller->mapFromGlobal(where), QSize(1, 1))).toImage();
+        const QColor colour = drawn.isNull() ? QColor(0, 0, 0, 0) : drawn.pixelColor(0, 0);
+        if (colour.alpha() != 0)
+            return 0xFF000000u | uint32_t(colour.red()) << 16 | uint32_t(colour.green()) << 8 | uint32_t(colour.blue());
+    }
+    return CAppBase::GetScreenPixelAtPoint(x, y);
 }
 
 long CAppQt::IsFrontProcess()

@@ -30,8 +30,9 @@ template <class T> int64_t At(T* object)
 class CColourBackbone : public gCCmdTarget
 {
 public:
-    long ProcessData(uint32_t id, const void*, int64_t value, long flag) override
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
     {
+        m_pSender = data;
         void* at = reinterpret_cast<void*>(intptr_t(value));
         if (!at)
             return 0;
@@ -51,7 +52,10 @@ public:
             if (!flag)
                 *static_cast<CColourHi::CColourPoint*>(at) = main;
             else
+            {
                 main = *static_cast<const CColourHi::CColourPoint*>(at);
+                m_aMainSets.push_back(main);
+            }
             return flag ? Announce() : 0;
         case msgSetCurrentColour:
         {
@@ -94,7 +98,7 @@ public:
             }
             m_State.m_rMetallic = *metal > 0.0f ? std::min(*metal, 1.0f) : 0.0f;
             m_aMetallic.push_back(m_State.m_rMetallic);
-            return gCCmdTarget::SetUIDataStatic(msgSetCurrentMetallicity, this,
+            return gCCmdTarget::SetUIDataStatic(msgSetCurrentMetallicity, AnnouncedSender(),
                                                 At(&m_State.m_rMetallic));
         }
         case msgTracingAutoTrace:
@@ -121,12 +125,19 @@ public:
     CColourHi m_State;
     int32_t m_fAutoTrace = 0;
     CImage* m_pTracing = nullptr; // not owned
+    // Set: a change is announced with its sender as data, as the program's
+    // backbone does; else with the backbone itself.
+    bool m_fPassSender = false;
+    // Every main colour set through msgCurrentColour, in order.
+    std::vector<CColourHi::CColourPoint> m_aMainSets;
     long m_nStateSets = 0;
     long m_nRGBSets = 0;
     std::vector<float> m_aMetallic;
 
 private:
-    long Announce() { return gCCmdTarget::SetUIDataStatic(msgColourChanged, this, At(&m_State)); }
+    const void* AnnouncedSender() const { return m_fPassSender && m_pSender ? m_pSender : this; }
+    long Announce() { return gCCmdTarget::SetUIDataStatic(msgColourChanged, AnnouncedSender(), At(&m_State)); }
+    const void* m_pSender = nullptr;
 };
 
 // A picture of the size whose pixels are opaque black where their distance

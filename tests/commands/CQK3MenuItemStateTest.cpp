@@ -329,6 +329,12 @@ TEST_F(CMenuItemStateTest, TicksFollowTheInterfacesManagers)
     EXPECT_EQ(m_Manager.IsItemTicked(100009, 0xB2DFA0C5), 1);
     EXPECT_EQ(m_Manager.IsItemTicked(100031, 0xB2DFA0C5), 1);
     EXPECT_EQ(m_Manager.IsItemTicked(100009, 0xB2DFA0C3), 0);
+    // The precise panes' menu ticks the type the UI manager keeps for them,
+    // apart from the pod picker's style.
+    m_UI.SetPrecisePickerStyle(4);
+    EXPECT_EQ(m_Manager.IsItemTicked(100031, 0xB2DFA0C7), 1);
+    EXPECT_EQ(m_Manager.IsItemTicked(100031, 0xB2DFA0C5), 0);
+    EXPECT_EQ(m_Manager.IsItemTicked(100009, 0xB2DFA0C5), 1);
     m_UI.AdoptManager(CQK3PanelStateManager::kManagerKey, nullptr);
     m_UI.AdoptManager(CQK2CursorManager::kManagerKey, nullptr);
     m_App.m_pUIManager = nullptr;

@@ -697,7 +697,7 @@ TEST_F(CPanelsTest, TheShippedMenusOfferWhatWorksAndLeaveOutWhatDoesNot)
         {kWindow, 0xB2DFA0B0}, {kWindow, 0xB2DFA0AD},
         {kColour, 0xB2DFA0C3}, {kColour, 0xB2DFA0C6}, {kColour, 0xB2DFA0C9}, {kColour, 0xB2DFA0D0},
         {kColour, 0xB2DFA0D1}, {kColour, 0xB2DFA0D3}, {kColour, 0xB2DFA0D5}, {kColour, 0xB2DFA0D8},
-        {kColour, 0xB2DFA0D9},
+        {kColour, 0xB2DFA0D9}, {kColour, 0xB2DFA0B9},
     };
     for (const auto& row : present)
         EXPECT_EQ(items(row.menu).count(row.item), 1u) << row.menu << " " << std::hex << row.item;

@@ -192,7 +192,12 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // and the marker (11).
     // The custom picker capture frame's picture, its root and its two
     // buttons (4).
-    ASSERT_EQ(app.m_Index.GetEntryCount(), 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
+    // The precise colour panes: the picker frame, the cross-hair and the bar
+    // marker (3); the modal pane's contents with its shade, picker, cross-hair,
+    // bar, marker, two swatches, type button and six sliders (15); the
+    // floating pane's contents, slider group, trace notice with its text,
+    // button and label, and the metal slider (7).
+    ASSERT_EQ(app.m_Index.GetEntryCount(), 25 + 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
                                                + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15 + 9 + 8
                                                + 6 + 6 + 11 + 4);

@@ -9,8 +9,10 @@
 
 #include "AppDouble.h"
 #include "CExecutableRootsService.h"
+#include "CHeadlessScreenService.h"
 #include "CPlatformAudioManager.h"
 #include "CScopedService.h"
+#include "CScreenService.h"
 #include "CTabletServices.h"
 #include "CThreadPool.h"
 #include "WindowDouble.h"
@@ -247,6 +249,43 @@ TEST(CAppBase, TheBaseOperationsAnswerWhatNothingOfThePlatformGives)
     EXPECT_EQ(app.IsAppClosing(), 0);
     app.DoSystemQuit();
     EXPECT_EQ(app.IsAppClosing(), 1);
+}
+
+// A screen pixel comes from the screen service, and only for a point on a
+// screen: a point beside every screen is not even asked for. A pixel the
+// platform cannot read, or a transparent one, is no colour.
+TEST(CAppBase, ScreenPixelsAreReadOnlyOnTheScreens)
+{
+    CHeadlessScreenService screens;
+    CScopedService<CScreenService> install(&screens);
+    screens.m_aScreens = {gCRect(0, 0, 100, 80), gCRect(100, 0, 200, 50)};
+    screens.m_Pixels = {{{10, 10}, 0xFF123456u}, {{150, 40}, 0xFFABCDEFu}, {{20, 20}, 0x00FFFFFFu},
+                        {{150, 60}, 0xFF00FF00u}, {{-1, 10}, 0xFFFF0000u}};
+    CAppDouble app;
+    const struct
+    {
+        long x, y;
+        uint32_t pixel;
+        long reads;
+    } cases[] = {
+        {10, 10, 0xFF123456u, 1},   {150, 40, 0xFFABCDEFu, 1}, // on either screen
+        {20, 20, 0u, 1},                                        // transparent
+        {30, 30, 0u, 1},                                        // nothing the platform lets us read
+        {150, 60, 0u, 0},           {-1, 10, 0u, 0},           // beside the screens: not read
+        {100, 80, 0u, 0},           {long(1) << 33, 10, 0u, 0}, // the far edges, a point beyond 32 bits
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        screens.m_nPixelReads = 0;
+        EXPECT_EQ(app.GetScreenPixelAtPoint(c.x, c.y), c.pixel);
+        EXPECT_EQ(screens.m_nPixelReads, c.reads);
+    }
+    // Without screens nothing is read at all.
+    screens.m_aScreens.clear();
+    screens.m_nPixelReads = 0;
+    EXPECT_EQ(app.GetScreenPixelAtPoint(10, 10), 0u);
+    EXPECT_EQ(screens.m_nPixelReads, 0);
 }
 
 TEST(DoAssert, GivesALengthPrefixedTextOfTheFileAndLine)

@@ -546,13 +546,22 @@ TEST(CAppQt, TheLanguageIsTheFirstPreferredOnesLanguageAndScript)
 TEST(CAppQt, TheScreenPixelIsWhatTheApplicationsWindowShows)
 {
     QApplication application(g_argc, g_argv);
+    CQtScreenService screens;
+    CScopedService<CScreenService> installScreens(&screens);
     CStartApp app;
     auto* window = static_cast<CAppWindow*>(app.NewWindow());
     ASSERT_EQ(window->MakeWindow(0, gCRPoint(100, 80), gCRPoint(200, 150), gCString(), 0), 1);
     window->ShowWindow(1);
     const gCRect client = window->ClientArea();
     EXPECT_EQ(app.GetScreenPixelAtPoint(client.left + 10, client.top + 10), 0xFFFFFFFFu) << "its background";
-    EXPECT_EQ(app.GetScreenPixelAtPoint(5, 5), 0u) << "over no window of ours";
+    EXPECT_EQ(app.GetScreenPixelAtPoint(5, 5), 0u) << "over no window of ours, where offscreen reads nothing";
+    uint32_t pixel = 0x12345678u;
+    EXPECT_FALSE(screens.DesktopPixel(gCPoint(5, 5), pixel)) << "no desktop to read offscreen";
+    EXPECT_EQ(pixel, 0x12345678u);
+    // A point beside every screen is never read.
+    const std::vector<gCRect> all = screens.Screens();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(app.GetScreenPixelAtPoint(all.front().left - 5, client.top + 10), 0u);
     app.DoSystemQuit();
 }
 } // namespace

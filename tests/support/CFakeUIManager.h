@@ -116,6 +116,14 @@ public:
     long MeasurementUnit() override { return m_nMeasurementUnit; }
     void SetMeasurementUnit(long unit) override { m_nMeasurementUnit = unit; }
     long m_nMeasurementUnit = 0;
+    // The precise panes' picker type, kept as the real manager keeps it.
+    long PrecisePickerStyle() const override { return m_nPrecisePickerStyle; }
+    void SetPrecisePickerStyle(long style) override
+    {
+        if (style >= 0 && style <= 6)
+            m_nPrecisePickerStyle = style;
+    }
+    long m_nPrecisePickerStyle = 2;
     CQK2CursorManagerFace* CursorManager() override { return m_pCursorManager; }
     long ExecuteCommand(long id, int64_t value, gCCmdTarget* target, long flag) override
     {
