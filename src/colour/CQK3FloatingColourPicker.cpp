@@ -106,29 +106,8 @@ long CQK3FloatingColourPicker::LocalSetup(int64_t)
 
 long CQK3FloatingColourPicker::CopyPanelPicture()
 {
-    CImage* panel = CImage::CreateSharedFromRes(kPanelImage, nullptr, nullptr);
-    if (!panel || !panel->HasPixels())
-        return 22;
-    CImage* picture = m_pPlatter->Image();
-    if (!picture)
-    {
-        (void)m_pPlatter->SizeChanged();
-        picture = m_pPlatter->Image();
-    }
-    if (!picture)
-        return 5;
-    if (long r = m_pPlatter->DecompressImage())
+    if (long r = diamondpicker::CopyPictureInto(m_pPlatter, kPanelImage))
         return r;
-    {
-        CImNav to(picture);
-        CImNav from(panel);
-        if (!to.IsLocked() || !from.IsLocked())
-            return 5;
-        const int32_t w = std::min(picture->GetWidth(), panel->GetWidth());
-        const int32_t h = std::min(picture->GetHeight(), panel->GetHeight());
-        for (int32_t y = 0; y < h; ++y)
-            std::copy_n(from.Row(y), w, to.Row(y));
-    }
     (void)m_pPlatter->SetOpaqueThreshold(floatingpicker::kPlatterThreshold);
     (void)m_pPlatter->CompressImage();
     (void)m_pPlatter->AlphaChanged(0);

@@ -1,16 +1,14 @@
 #include "CQK3PodColourPicker.h"
 
-#include <algorithm>
-
 #include "CAppBase.h"
 #include "CCoWidget.h"
 #include "CDiamondPicker.h"
-#include "CImNav.h"
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CQK2Button.h"
 #include "CQK3PodManager.h"
 #include "CQK3UIManagerFace.h"
+#include "DiamondPickerParts.h"
 #include "MessageIds.h"
 #include "PaneLookups.h"
 #include "PodPaneSupport.h"
@@ -131,29 +129,8 @@ long CQK3PodColourPicker::CopyBackground(int32_t imageID)
 {
     if (!m_pPlatter)
         return 0;
-    CImage* background = CImage::CreateSharedFromRes(imageID, nullptr, nullptr);
-    if (!background || !background->HasPixels())
-        return 22;
-    CImage* picture = m_pPlatter->Image();
-    if (!picture)
-    {
-        (void)m_pPlatter->SizeChanged();
-        picture = m_pPlatter->Image();
-    }
-    if (!picture)
-        return 5;
-    if (long r = m_pPlatter->DecompressImage())
+    if (long r = diamondpicker::CopyPictureInto(m_pPlatter, imageID))
         return r;
-    {
-        CImNav to(picture);
-        CImNav from(background);
-        if (!to.IsLocked() || !from.IsLocked())
-            return 5;
-        const int32_t w = std::min(picture->GetWidth(), background->GetWidth());
-        const int32_t h = std::min(picture->GetHeight(), background->GetHeight());
-        for (int32_t y = 0; y < h; ++y)
-            std::copy_n(from.Row(y), w, to.Row(y));
-    }
     (void)m_pPlatter->CompressImage(); // a picture that does not shrink stays plain
     (void)m_pPlatter->AlphaChanged(0);
     return m_pXForm ? m_pXForm->DoPostConstruction(0) : 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "CImNav.h"
+#include "CImWidget.h"
 #include "CImage.h"
 #include "CWidget.h"
 #include "CWidgetEffectCutout.h"
@@ -67,6 +68,31 @@ long PaintTriangle(CImage* image, float r)
             row[j] = p;
         }
     }
+    return 0;
+}
+long CopyPictureInto(CImWidget* platter, int32_t imageID)
+{
+    CImage* source = CImage::CreateSharedFromRes(imageID, nullptr, nullptr);
+    if (!source || !source->HasPixels())
+        return 22;
+    CImage* picture = platter->Image();
+    if (!picture)
+    {
+        (void)platter->SizeChanged();
+        picture = platter->Image();
+    }
+    if (!picture)
+        return 5;
+    if (long r = platter->DecompressImage())
+        return r;
+    CImNav to(picture);
+    CImNav from(source);
+    if (!to.IsLocked() || !from.IsLocked())
+        return 5;
+    const int32_t w = std::min(picture->GetWidth(), source->GetWidth());
+    const int32_t h = std::min(picture->GetHeight(), source->GetHeight());
+    for (int32_t y = 0; y < h; ++y)
+        std::copy_n(from.Row(y), w, to.Row(y));
     return 0;
 }
 } // namespace diamondpicker

@@ -1,11 +1,13 @@
 #pragma once
 // The widget dressing both diamond pickers use: the ring's soft cutout and
-// light-to-dark wash, the drop shadow, and the grey triangle pointer that
-// marks the hue on the ring.
+// light-to-dark wash, the drop shadow, the grey triangle pointer that marks
+// the hue on the ring, and the platter's picture from its resource.
+#include <cstdint>
 #include <memory>
 
 #include "gCPoint.h"
 
+class CImWidget;
 class CImage;
 class CWidget;
 
@@ -21,6 +23,12 @@ void AddShadow(CWidget* widget, long opacity);
 // bottom, its top cut by a circle of radius r centred r + 1 rows down. 0,
 // 5 for a picture without pixels.
 long PaintTriangle(CImage* image, float r);
+
+// The picture resource `imageID` copied into the platter's own picture from
+// its top left corner, as much as both hold; the platter is left
+// decompressed for the caller to finish. 0, 22 without the resource, 5
+// without a picture to copy into.
+long CopyPictureInto(CImWidget* platter, int32_t imageID);
 
 // A widget made, sized and placed in its parent's coordinates; null when it
 // cannot be (the failure in `result`).

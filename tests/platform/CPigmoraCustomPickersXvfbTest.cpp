@@ -34,27 +34,6 @@ const QPoint kContents(0, 24);
 const QPoint kEssentialsTab(50, 30 + 26 + 13);
 const QRect kSpectrumTile(122, 91, 90, 70);
 
-struct SPane
-{
-    xcb_window_t window = XCB_WINDOW_NONE;
-    QRect place;
-};
-
-SPane FindPane(CPigmoraSession& session, xcb_window_t main)
-{
-    SPane pane;
-    (void)WaitUntil(
-        [&]
-        {
-            pane.window = TallestPaneWindow(session.Connection(), 200, 600, main);
-            return pane.window != XCB_WINDOW_NONE;
-        },
-        kXvfbPatienceMs, 100);
-    if (pane.window != XCB_WINDOW_NONE)
-        pane.place = Geometry(session.Connection(), pane.window);
-    return pane;
-}
-
 // A click on the pane, brought over the painting first (no window manager
 // raises it).
 bool Click(CPigmoraSession& session, const SPane& pane, QPoint contents)

@@ -54,28 +54,6 @@ const QPoint kEye(106 + 10, 8 + 10);
 const QPoint kOpacity(154 + 10, 8 + 10);
 const QRect kThumbnail(8, 10, 80, 60);
 
-struct SPane
-{
-    xcb_window_t window = XCB_WINDOW_NONE;
-    QRect place;
-};
-
-// The layer pane's window: the tallest pane window beside the painting's.
-SPane FindPane(CPigmoraSession& session, xcb_window_t main)
-{
-    SPane pane;
-    (void)WaitUntil(
-        [&]
-        {
-            pane.window = TallestPaneWindow(session.Connection(), 200, 600, main);
-            return pane.window != XCB_WINDOW_NONE;
-        },
-        kXvfbPatienceMs, 100);
-    if (pane.window != XCB_WINDOW_NONE)
-        pane.place = Geometry(session.Connection(), pane.window);
-    return pane;
-}
-
 // A point of the pane's contents, on the screen.
 QPoint At(const SPane& pane, QPoint contents)
 {

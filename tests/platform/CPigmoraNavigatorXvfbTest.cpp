@@ -74,28 +74,6 @@ QRect Paint(const QImage&, const QImage& shot, const QRect& area)
     return box;
 }
 
-struct SPane
-{
-    xcb_window_t window = XCB_WINDOW_NONE;
-    QRect place;
-};
-
-// The navigator's window: the tallest pane window beside the painting's.
-SPane FindNavigator(CPigmoraSession& session, xcb_window_t main)
-{
-    SPane pane;
-    (void)WaitUntil(
-        [&]
-        {
-            pane.window = TallestPaneWindow(session.Connection(), 150, 400, main);
-            return pane.window != XCB_WINDOW_NONE;
-        },
-        kXvfbPatienceMs, 100);
-    if (pane.window != XCB_WINDOW_NONE)
-        pane.place = Geometry(session.Connection(), pane.window);
-    return pane;
-}
-
 // The pane's picture once it stops changing and shows the picture asked
 // for; where that picture lies in it.
 std::optional<QPoint> FindInPane(CPigmoraSession& session, const SPane& pane, const QImage& picture)
@@ -165,7 +143,7 @@ TEST(Pigmora, TheNavigatorTurnsAndZoomsTheViewAndKeepsItsPlace)
     // Window > Canvas Mover opens the navigator.
     ASSERT_TRUE(session.ClickBarItem(window, "Window"));
     ASSERT_TRUE(session.ClickMenuItem("Canvas Mover"));
-    SPane pane = FindNavigator(session, window);
+    SPane pane = FindPane(session, window, 150, 400);
     ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the navigator shows in a window of its own";
 
     // Held beside its dial, the navigator moves away from the painting's
@@ -267,7 +245,7 @@ TEST(Pigmora, TheNavigatorTurnsAndZoomsTheViewAndKeepsItsPlace)
     ASSERT_TRUE(session.Start({}, true));
     const xcb_window_t again = session.FindWindow("Untitled");
     ASSERT_NE(again, XCB_WINDOW_NONE);
-    const SPane back = FindNavigator(session, again);
+    const SPane back = FindPane(session, again, 150, 400);
     ASSERT_NE(back.window, XCB_WINDOW_NONE) << "the navigator shows again at the start";
     EXPECT_LE(std::abs(back.place.x() - pane.place.x()), 1);
     EXPECT_LE(std::abs(back.place.y() - pane.place.y()), 1);

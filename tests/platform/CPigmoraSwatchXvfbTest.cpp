@@ -43,27 +43,6 @@ constexpr int kNameX = 31;
 constexpr QRgb kViridian = 0xFF00A86B;
 constexpr QRgb kPlusGrey = 0xFFBBBBBB;
 
-struct SPane
-{
-    xcb_window_t window = XCB_WINDOW_NONE;
-    QRect place;
-};
-
-SPane FindPane(CPigmoraSession& session, xcb_window_t main, int patience = kXvfbPatienceMs)
-{
-    SPane pane;
-    (void)WaitUntil(
-        [&]
-        {
-            pane.window = TallestPaneWindow(session.Connection(), 200, 600, main);
-            return pane.window != XCB_WINDOW_NONE;
-        },
-        patience, 100);
-    if (pane.window != XCB_WINDOW_NONE)
-        pane.place = Geometry(session.Connection(), pane.window);
-    return pane;
-}
-
 QPoint OnScreen(const SPane& pane, QPoint inPane)
 {
     return pane.place.topLeft() + inPane;
@@ -217,7 +196,7 @@ TEST(Pigmora, TheSwatchPaneAddsNamesAndPicksSwatchesThatTheNextStartKeeps)
     window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     ASSERT_TRUE(Rest(session, window, 700));
-    pane = FindPane(session, window, 3000);
+    pane = FindPane(session, window, 200, 600, 3000);
     if (pane.window == XCB_WINDOW_NONE)
     {
         ASSERT_TRUE(Choose(session, window, "Window", "Swatches"));

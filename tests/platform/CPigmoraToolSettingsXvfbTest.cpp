@@ -37,29 +37,6 @@ const QPoint kContents(0, 24);
 constexpr int kHeadAspectTop = 41 + 3 * 50 + 2 * 34;
 const QPoint kHeadAspectTrack(1 + 7 + 84, kHeadAspectTop + 10 + 15);
 
-struct SPane
-{
-    xcb_window_t window = XCB_WINDOW_NONE;
-    QRect place;
-};
-
-// The pane's window: the tallest pane window beside the painting's, taller
-// than `least`.
-SPane FindPane(CPigmoraSession& session, xcb_window_t main, int least)
-{
-    SPane pane;
-    (void)WaitUntil(
-        [&]
-        {
-            pane.window = TallestPaneWindow(session.Connection(), least, 600, main);
-            return pane.window != XCB_WINDOW_NONE;
-        },
-        kXvfbPatienceMs, 100);
-    if (pane.window != XCB_WINDOW_NONE)
-        pane.place = Geometry(session.Connection(), pane.window);
-    return pane;
-}
-
 QPoint At(const SPane& pane, QPoint contents)
 {
     return pane.place.topLeft() + kContents + contents;

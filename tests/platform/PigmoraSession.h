@@ -624,3 +624,29 @@ private:
     XcbConnection m_Connection{nullptr, xcb_disconnect};
     pid_t m_nProgram = -1;
 };
+
+// A pane's window and where it lies on the screen.
+struct SPane
+{
+    xcb_window_t window = XCB_WINDOW_NONE;
+    QRect place;
+};
+
+// The pane's window beside the painting's: the tallest shown one taller than
+// `least` and narrower than `widest` (see TallestPaneWindow), waited for up
+// to `patience` milliseconds. None when none shows.
+inline SPane FindPane(CPigmoraSession& session, xcb_window_t main, int least = 200, int widest = 600,
+                      int patience = kXvfbPatienceMs)
+{
+    SPane pane;
+    (void)WaitUntil(
+        [&]
+        {
+            pane.window = TallestPaneWindow(session.Connection(), least, widest, main);
+            return pane.window != XCB_WINDOW_NONE;
+        },
+        patience, 100);
+    if (pane.window != XCB_WINDOW_NONE)
+        pane.place = Geometry(session.Connection(), pane.window);
+    return pane;
+}
