@@ -34,34 +34,6 @@ const QPoint kContents(0, 24);
 const QPoint kEssentialsTab(50, 30 + 26 + 13);
 const QRect kSpectrumTile(122, 91, 90, 70);
 
-// A click on the pane, brought over the painting first (no window manager
-// raises it).
-bool Click(CPigmoraSession& session, const SPane& pane, QPoint contents)
-{
-    const QPoint screen = pane.place.topLeft() + kContents + contents;
-    return session.Run("xdotool windowraise " + std::to_string(pane.window)) &&
-           session.Run("xdotool mousemove " + std::to_string(screen.x()) + " " + std::to_string(screen.y()) +
-                       " click 1");
-}
-
-// The pane's picture once it stops changing and passes the check.
-QImage PaneShot(CPigmoraSession& session, const SPane& pane, const std::function<bool(const QImage&)>& check = {})
-{
-    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
-    const QRect whole(QPoint(0, 0), pane.place.size());
-    QImage last = session.CaptureArea(pane.window, whole), now;
-    (void)WaitUntil(
-        [&]
-        {
-            now = session.CaptureArea(pane.window, whole);
-            const bool settled = !now.isNull() && now == last && (!check || check(now));
-            last = now;
-            return settled;
-        },
-        10000, 100);
-    return last;
-}
-
 // Strongly coloured pixels of the area: the pictures' tiles hold them, the
 // empty page and the pane's greys do not.
 int Vivid(const QImage& shot, const QRect& area)
@@ -99,12 +71,12 @@ TEST(Pigmora, TheCustomPickerPaneShowsTheShippedPicturesAndATileBecomesThePicker
     // The shipped category's tab: its pictures' tiles.
     const QRect spectrum = kSpectrumTile.translated(kContents);
     EXPECT_LT(Vivid(opened, spectrum), 100) << "no tile there before";
-    ASSERT_TRUE(Click(session, pane, kEssentialsTab));
+    ASSERT_TRUE(ClickInPane(session, pane, kContents + kEssentialsTab));
     const QImage listed = PaneShot(session, pane, [&](const QImage& shot) { return Vivid(shot, spectrum) > 1000; });
     EXPECT_GT(Vivid(listed, spectrum), 1000) << "the spectrum's tile shows its picture";
 
     // The spectrum's tile: the corner picker shows it.
-    ASSERT_TRUE(Click(session, pane, kSpectrumTile.center()));
+    ASSERT_TRUE(ClickInPane(session, pane, kContents + kSpectrumTile.center()));
     ASSERT_TRUE(Rest(session, window, 300));
     const QImage after = session.Settled(window, [&](const QImage& shot) { return Changed(before, shot, picker) > 5000; });
     EXPECT_GT(Changed(before, after, picker), 5000) << "the picker shows the picture";

@@ -60,35 +60,6 @@ QPoint At(const SPane& pane, QPoint contents)
     return pane.place.topLeft() + kContents + contents;
 }
 
-// A click on the pane, brought over the painting first (no window manager
-// raises it).
-bool Click(CPigmoraSession& session, const SPane& pane, QPoint contents)
-{
-    const QPoint screen = At(pane, contents);
-    return session.Run("xdotool windowraise " + std::to_string(pane.window)) &&
-           session.Run("xdotool mousemove " + std::to_string(screen.x()) + " " + std::to_string(screen.y()) +
-                       " click 1");
-}
-
-// The pane's picture once it stops changing (and passes the check), the
-// pane brought over the painting first (no window manager raises it).
-QImage PaneShot(CPigmoraSession& session, const SPane& pane, const std::function<bool(const QImage&)>& check = {})
-{
-    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
-    const QRect whole(QPoint(0, 0), pane.place.size());
-    QImage last = session.CaptureArea(pane.window, whole), now;
-    (void)WaitUntil(
-        [&]
-        {
-            now = session.CaptureArea(pane.window, whole);
-            const bool settled = !now.isNull() && now == last && (!check || check(now));
-            last = now;
-            return settled;
-        },
-        10000, 100);
-    return last;
-}
-
 QRect RowArea(int row)
 {
     return QRect(kContents + kFirstRow + QPoint(0, row * (kRowHeight + 1)), QSize(200, kRowHeight));
@@ -116,7 +87,7 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
 
     // The add button under the list: a second row, highlighted, the first
     // plain again.
-    ASSERT_TRUE(Click(session, pane, QPoint(26, pane.place.height() - kContents.y() - 30)));
+    ASSERT_TRUE(ClickInPane(session, pane, QPoint(26, pane.place.height() - 30)));
     const QImage two = PaneShot(session, pane, [&](const QImage& shot) { return Changed(one, shot, RowArea(1)) > 500; });
     EXPECT_GT(Changed(one, two, RowArea(1)), 500) << "a second row";
     EXPECT_GT(picturechecks::Tinted(two, RowArea(0)), 500) << "the new layer, on top, is highlighted";
@@ -134,11 +105,11 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
 
     // The eye hides the layer: the paper again where the stroke was; a
     // second click shows it.
-    ASSERT_TRUE(Click(session, pane, kFirstRow + kEye));
+    ASSERT_TRUE(ClickInPane(session, pane, kContents + kFirstRow + kEye));
     ASSERT_TRUE(Rest(session, window, 300));
     const QImage hidden = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) < 50; });
     EXPECT_LT(Changed(blank, hidden, stroked), 50) << "the hidden layer's stroke is gone from the canvas";
-    ASSERT_TRUE(Click(session, pane, kFirstRow + kEye));
+    ASSERT_TRUE(ClickInPane(session, pane, kContents + kFirstRow + kEye));
     ASSERT_TRUE(Rest(session, window, 300));
     const QImage shown = session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, stroked) > 500; });
     EXPECT_GT(Changed(blank, shown, stroked), 500) << "shown again";
@@ -147,7 +118,7 @@ TEST(Pigmora, TheLayerPaneAddsHidesAndFadesALayerAndComesBackWhereItWas)
     // shows the layer again, and the eye goes on hiding and showing it.
     const auto eye = [&](bool shownAfter, const char* what)
     {
-        ASSERT_TRUE(Click(session, pane, kFirstRow + kEye));
+        ASSERT_TRUE(ClickInPane(session, pane, kContents + kFirstRow + kEye));
         ASSERT_TRUE(Rest(session, window, 300));
         const QImage shot = session.Settled(
             window, [&](const QImage& s) { return (Changed(blank, s, stroked) > 500) == shownAfter; });
@@ -260,7 +231,7 @@ TEST(Pigmora, DraggingALayerRowAboveAnotherPutsItsPaintOnTopAndUndoPutsItBack)
     SPane pane = FindPane(session, window);
     ASSERT_NE(pane.window, XCB_WINDOW_NONE);
     const QImage one = PaneShot(session, pane);
-    ASSERT_TRUE(Click(session, pane, QPoint(26, pane.place.height() - kContents.y() - 30)));
+    ASSERT_TRUE(ClickInPane(session, pane, QPoint(26, pane.place.height() - 30)));
     const QImage two = PaneShot(session, pane, [&](const QImage& shot) { return Changed(one, shot, RowArea(1)) > 500; });
     ASSERT_GT(Changed(one, two, RowArea(1)), 500) << "a second row";
 

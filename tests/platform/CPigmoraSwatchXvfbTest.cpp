@@ -48,33 +48,6 @@ QPoint OnScreen(const SPane& pane, QPoint inPane)
     return pane.place.topLeft() + inPane;
 }
 
-bool Click(CPigmoraSession& session, const SPane& pane, QPoint inPane)
-{
-    const QPoint at = OnScreen(pane, inPane);
-    return session.Run("xdotool windowraise " + std::to_string(pane.window)) &&
-           session.Run("xdotool mousemove " + std::to_string(at.x()) + " " +
-                       std::to_string(at.y()) + " click 1");
-}
-
-// The pane's picture once it stops changing and passes the check.
-QImage PaneShot(CPigmoraSession& session, const SPane& pane,
-                const std::function<bool(const QImage&)>& check = {})
-{
-    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
-    const QRect whole(QPoint(0, 0), pane.place.size());
-    QImage last = session.CaptureArea(pane.window, whole), now;
-    (void)WaitUntil(
-        [&]
-        {
-            now = session.CaptureArea(pane.window, whole);
-            const bool settled = !now.isNull() && now == last && (!check || check(now));
-            last = now;
-            return settled;
-        },
-        10000, 100);
-    return last;
-}
-
 // The row whose chip shows the colour: its top in the pane's picture,
 // found down the chips' column (a run of 12 pixels of the colour).
 std::optional<int> RowOf(const QImage& shot, QRgb colour)
@@ -159,7 +132,7 @@ TEST(Pigmora, TheSwatchPaneAddsNamesAndPicksSwatchesThatTheNextStartKeeps)
     QImage listed;
     const std::optional<int> plus = ScrollToPlus(session, pane, listed);
     ASSERT_TRUE(plus.has_value()) << "the plus widget shows once the list is scrolled down";
-    ASSERT_TRUE(Click(session, pane, InRow(*plus, kChipX + 9)));
+    ASSERT_TRUE(ClickInPane(session, pane, InRow(*plus, kChipX + 9)));
 
     // The new swatch takes the plus widget's row, the plus widget the next
     // one; the editor lies over the new swatch's name.
@@ -182,7 +155,7 @@ TEST(Pigmora, TheSwatchPaneAddsNamesAndPicksSwatchesThatTheNextStartKeeps)
     // A click on another swatch gives the pod its colour.
     const std::optional<int> viridian = RowOf(named, kViridian);
     ASSERT_TRUE(viridian.has_value()) << "the shipped Viridian swatch is in view";
-    ASSERT_TRUE(Click(session, pane, InRow(*viridian, kChipX + 9)));
+    ASSERT_TRUE(ClickInPane(session, pane, InRow(*viridian, kChipX + 9)));
     ASSERT_TRUE(Rest(session, window, 700));
     const QImage picked =
         session.Settled(window, [&](const QImage& shot)

@@ -42,25 +42,6 @@ QPoint At(const SPane& pane, QPoint contents)
     return pane.place.topLeft() + kContents + contents;
 }
 
-// The pane's picture once it stops changing (and passes the check), the
-// pane brought over the painting first (no window manager raises it).
-QImage PaneShot(CPigmoraSession& session, const SPane& pane, const std::function<bool(const QImage&)>& check = {})
-{
-    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
-    const QRect whole(QPoint(0, 0), pane.place.size());
-    QImage last = session.CaptureArea(pane.window, whole), now;
-    (void)WaitUntil(
-        [&]
-        {
-            now = session.CaptureArea(pane.window, whole);
-            const bool settled = !now.isNull() && now == last && (!check || check(now));
-            last = now;
-            return settled;
-        },
-        10000, 100);
-    return last;
-}
-
 // The pixels a stroke from (x, y) changed in its area.
 int StrokeCover(CPigmoraSession& session, xcb_window_t window, int x, int y)
 {

@@ -650,3 +650,32 @@ inline SPane FindPane(CPigmoraSession& session, xcb_window_t main, int least = 2
         pane.place = Geometry(session.Connection(), pane.window);
     return pane;
 }
+
+// A click at a point of the pane's window, the pane brought over the
+// painting first (no window manager raises it).
+inline bool ClickInPane(CPigmoraSession& session, const SPane& pane, QPoint inPane)
+{
+    const QPoint at = pane.place.topLeft() + inPane;
+    return session.Run("xdotool windowraise " + std::to_string(pane.window)) &&
+           session.Run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
+}
+
+// The pane's picture once it stops changing (and passes the check), the
+// pane brought over the painting first.
+inline QImage PaneShot(CPigmoraSession& session, const SPane& pane,
+                       const std::function<bool(const QImage&)>& check = {})
+{
+    (void)session.Run("xdotool windowraise " + std::to_string(pane.window));
+    const QRect whole(QPoint(0, 0), pane.place.size());
+    QImage last = session.CaptureArea(pane.window, whole), now;
+    (void)WaitUntil(
+        [&]
+        {
+            now = session.CaptureArea(pane.window, whole);
+            const bool settled = !now.isNull() && now == last && (!check || check(now));
+            last = now;
+            return settled;
+        },
+        10000, 100);
+    return last;
+}
