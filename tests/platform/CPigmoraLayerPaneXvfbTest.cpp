@@ -273,7 +273,7 @@ TEST(Pigmora, DraggingALayerRowAboveAnotherPutsItsPaintOnTopAndUndoPutsItBack)
         int n = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
-                n += qGray(shot.pixel(x, y)) < 90;
+                n += shot.valid(x, y) && qGray(shot.pixel(x, y)) < 90;
         return n;
     };
     // Waits for the swap itself: a loaded server may first show the pane

@@ -660,8 +660,9 @@ inline bool ClickInPane(CPigmoraSession& session, const SPane& pane, QPoint inPa
            session.Run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1");
 }
 
-// The pane's picture once it stops changing (and passes the check), the
-// pane brought over the painting first.
+// The pane's whole picture once it stops changing (and passes the check),
+// the pane brought over the painting first. A capture smaller than the pane
+// (caught while its window changes) is never taken.
 inline QImage PaneShot(CPigmoraSession& session, const SPane& pane,
                        const std::function<bool(const QImage&)>& check = {})
 {
@@ -672,7 +673,7 @@ inline QImage PaneShot(CPigmoraSession& session, const SPane& pane,
         [&]
         {
             now = session.CaptureArea(pane.window, whole);
-            const bool settled = !now.isNull() && now == last && (!check || check(now));
+            const bool settled = now.size() == whole.size() && now == last && (!check || check(now));
             last = now;
             return settled;
         },
