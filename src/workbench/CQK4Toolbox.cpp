@@ -1,6 +1,7 @@
 #include "CQK4Toolbox.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "CLayerBase.h"
@@ -95,7 +96,10 @@ long CQK4Toolbox::AddUserObject(CQK4ToolboxObject* object, long, long quiet)
         return r;
     }
     if (quiet)
-        return AnnounceObject(msgToolboxObjectAdded, object), 0;
+    {
+        (void)AnnounceObject(msgToolboxObjectAdded, object);
+        return 0;
+    }
     // The object may be gone when the prompt returns (a cancel that
     // answers at once): only its id is trusted afterwards.
     const uint32_t uid = object->m_nUID;
@@ -172,6 +176,8 @@ long CQK4Toolbox::AddLayer(long index)
     (void)GetBackboneData(msgLayerByUID, this, toolbox::At(&ask));
     const CLayerBase* layer = ask.PointerValue<CLayerBase>();
     std::unique_ptr<CQK4ToolboxLayer> object;
+    // The request carries a 32-bit index: a larger one would name another
+    // layer.
     if (layer && index >= 0 && index <= INT32_MAX)
         object.reset(dynamic_cast<CQK4ToolboxLayer*>(CreateObject(CQK4ToolboxObject::kLayer, nullptr)));
     if (!object)
@@ -223,6 +229,7 @@ bool CQK4Toolbox::DropAt(long index)
         RenumberPinboard();
     }
     m_aUserObjects.RemoveAt(index, 1);
+    object->m_nPinboardSlot = -1;
     if (object->ManagedByToolbox())
         delete object;
     return slot >= 0;
@@ -251,6 +258,8 @@ void CQK4Toolbox::RemoveGuides(int32_t kind, uint32_t uid)
 {
     for (long k = m_aUserObjects.GetSize() - 1; k >= 0; --k)
     {
+        // A removal takes every object of the id, so the list may have
+        // shrunk below k.
         if (k >= m_aUserObjects.GetSize())
             continue;
         CQK4ToolboxObject* object = m_aUserObjects[k];
@@ -288,8 +297,12 @@ long CQK4Toolbox::ClearUserObjects(long notify)
 {
     m_aPinboard.RemoveAll();
     for (long k = 0; k < m_aUserObjects.GetSize(); ++k)
-        if (m_aUserObjects[k]->ManagedByToolbox())
-            delete m_aUserObjects[k];
+    {
+        CQK4ToolboxObject* object = m_aUserObjects[k];
+        object->m_nPinboardSlot = -1;
+        if (object->ManagedByToolbox())
+            delete object;
+    }
     m_aUserObjects.RemoveAll();
     if (notify)
         (void)Announce(msgToolboxCleared, 0);
@@ -353,6 +366,7 @@ long CQK4Toolbox::UpdateAllLayerObjects()
 {
     for (long k = m_aPinboard.GetSize() - 1; k >= 0; --k)
     {
+        // A removal takes every object of the id off the board.
         if (k >= m_aPinboard.GetSize())
             continue;
         auto* layer = dynamic_cast<CQK4ToolboxLayer*>(m_aPinboard[k]);
