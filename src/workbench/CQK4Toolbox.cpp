@@ -16,10 +16,15 @@
 #include "ToolboxSupport.h"
 
 
-CQK4Toolbox::CQK4Toolbox() = default;
+CQK4Toolbox::CQK4Toolbox()
+{
+    m_pInstalled = this;
+}
 
 CQK4Toolbox::~CQK4Toolbox()
 {
+    if (m_pInstalled == this)
+        m_pInstalled = nullptr;
     // The pinboard only points into the list: empty it first, so that
     // nothing can reach an object being deleted through it.
     m_aPinboard.RemoveAll();

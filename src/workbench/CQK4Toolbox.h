@@ -40,8 +40,9 @@ public:
     // address of a gCString).
     static constexpr uint32_t kTracingDefinition = 0xFF000033;
 
+    // The new toolbox is the installed one.
     CQK4Toolbox();
-    // Deletes the objects it manages.
+    // Deletes the objects it manages, and is no longer installed.
     ~CQK4Toolbox() override;
 
     long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
@@ -61,8 +62,8 @@ public:
     [[nodiscard]] long AddLayer(long index) override;
     // The reference panel or stencil of the unique id: 24 (reported) while
     // those objects cannot be made.
-    long AddReference(uint32_t referenceUID, long ignored);
-    long AddStencil(uint32_t stencilUID, long ignored);
+    long AddReference(uint32_t referenceUID, long ignored) override;
+    long AddStencil(uint32_t stencilUID, long ignored) override;
     // Every object of the id goes (off the pinboard, deleted when
     // managed); with notify msgToolboxObjectRemoved follows, found or not.
     long RemoveUserObject(uint32_t uid, long notify);
@@ -115,8 +116,8 @@ public:
     // --- The toolbox file and the painting's block ---
     // INCOMPLETE: written and read once the toolbox file is built; until
     // then nothing is written or read.
-    long WritePersistencyData(gCStream*, long) { return 0; }
-    long ParsePersistencyData(gCStream*) { return 0; }
+    long WritePersistencyData(gCStream*, long) override { return 0; }
+    long ParsePersistencyData(gCStream*) override { return 0; }
     long ParsePersistedObject(gCStream*) { return 0; }
     long ParsePersistedSwatches(gCStream*, long*, gCArray<long>*) { return 0; }
     long LoadToolbox() override { return 0; }

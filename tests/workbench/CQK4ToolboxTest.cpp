@@ -713,9 +713,15 @@ TEST(ToolboxRegistration, TheLibraryInstallsTheToolboxMaker)
     RegisterWorkbenchLibrary();
     const CQK3UIManagerFace::ManagerMaker maker = CQK3UIManagerFace::ToolboxMaker();
     ASSERT_NE(maker, nullptr);
-    CFakeUIManager ui;
-    ASSERT_EQ(maker(ui), 0);
-    EXPECT_NE(dynamic_cast<CQK4Toolbox*>(ui.Manager(CQK4ToolboxFace::kManagerKey)), nullptr);
+    {
+        CFakeUIManager ui;
+        ASSERT_EQ(maker(ui), 0);
+        auto* made = dynamic_cast<CQK4Toolbox*>(ui.Manager(CQK4ToolboxFace::kManagerKey));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(CQK4ToolboxFace::Installed(), made);
+    }
+    // Gone with the UI manager, and installed no longer.
+    EXPECT_EQ(CQK4ToolboxFace::Installed(), nullptr);
     CQK3UIManagerFace::ForgetMakers();
     CQK4XYMeasureFace::RegisterMaker(nullptr);
 }
