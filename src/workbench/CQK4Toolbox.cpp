@@ -337,7 +337,7 @@ CQK4ToolboxPreset* CQK4Toolbox::GetPresetObject(long toolCommandID, const gCStri
 {
     for (long k = 0; k < m_aUserObjects.GetSize(); ++k)
         if (auto* preset = dynamic_cast<CQK4ToolboxPreset*>(m_aUserObjects[k]))
-            if (preset->m_nType == CQK4ToolboxObject::kPreset && preset->m_nToolCommandID == toolCommandID &&
+            if (preset->m_nType == CQK4ToolboxObject::kPreset && uint32_t(preset->m_nToolCommandID) == uint32_t(toolCommandID) &&
                 preset->m_csCollection == category && preset->m_csItem == name)
                 return preset;
     return nullptr;

@@ -55,10 +55,13 @@ long CQK4ToolboxPreset::ActivateUserObject()
     if (!ui || !ui->PresetManager())
         return 0;
     // The preset belongs to its tool: that tool is taken up first.
+    // Command ids lie above 2^31: they compare and travel as the unsigned
+    // 32-bit values they are, never sign-extended.
+    const auto tool = long(uint32_t(m_nToolCommandID));
     int32_t toolType = -1;
     (void)GetBackboneData(msgCurrentToolType, this, toolbox::At(&toolType));
-    if (ui->GetToolCommandFromToolID(toolType) != m_nToolCommandID)
-        (void)ui->ExecuteCommand(m_nToolCommandID, 0, nullptr, 0);
+    if (uint32_t(ui->GetToolCommandFromToolID(toolType)) != uint32_t(tool))
+        (void)ui->ExecuteCommand(tool, 0, nullptr, 0);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "CFakeUIManager.h"
 #include "CHeadlessAlertService.h"
 #include "CLayerBase.h"
+#include "CQK3PresetManagerFace.h"
 #include "CQK3PromptPane.h"
 #include "CQK3PushButton.h"
 #include "CQK4CreatePresetData.h"
@@ -676,6 +677,36 @@ TEST_F(CToolboxTest, ACustomPickerIsKeptByCategoryAndName)
     EXPECT_EQ(box->PinnedCount(), 0);
     ASSERT_EQ(picker->PinToPinboard(), 0);
     EXPECT_EQ(box->PinnedCount(), 1);
+}
+
+class CPresetManagerDouble : public CQK3PresetManagerFace
+{
+public:
+    long DoPresetPopupMenu() override { return 0; }
+};
+
+// A preset of another tool takes that tool up first, by its command id as
+// the command table has it; without a preset manager nothing happens. The
+// preset is found by its exact names and tool.
+TEST_F(CToolboxTest, ActivatingAPresetSelectsItsToolFirst)
+{
+    int deaths = 0;
+    const long tool = 0xB2DFA0A0;
+    ASSERT_EQ(box->AddUserObject(Preset(&deaths, tool, u"Oils", u"Thick"), 0, 1), 0);
+    CQK4ToolboxObject* preset = box->GetPresetObject(tool, gCString(u"Oils"), gCString(u"Thick"));
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(box->GetPresetObject(tool, gCString(u"oils"), gCString(u"Thick")), nullptr);
+    EXPECT_EQ(box->GetPresetObject(tool + 1, gCString(u"Oils"), gCString(u"Thick")), nullptr);
+
+    EXPECT_EQ(preset->ActivateUserObject(), 0);
+    EXPECT_TRUE(ui.m_aCommands.empty());
+    CPresetManagerDouble presets;
+    ui.m_pPresetManager = &presets;
+    EXPECT_EQ(preset->ActivateUserObject(), 0);
+    ui.m_pPresetManager = nullptr;
+    ASSERT_EQ(ui.m_aCommands.size(), 1u);
+    EXPECT_EQ(ui.m_aCommands[0].m_nId, tool);
+    EXPECT_EQ(backbone.CountOf(msgCurrentToolType), 1);
 }
 
 // Clearing (a new painting) deletes every object, pinned or not, keeps no
