@@ -68,5 +68,6 @@ long CQK4ToolboxPicker::ActivateUserObject()
     gCFile stream;
     if (const long r = stream.Open(file, 1))
         return r;
-    return ui->ExecuteCommand(kLoadPickerFromStream, toolbox::At(&stream), nullptr, 0);
+    // The command reads the value as a stream's address.
+    return ui->ExecuteCommand(kLoadPickerFromStream, toolbox::At(static_cast<gCStream*>(&stream)), nullptr, 0);
 }
