@@ -231,6 +231,9 @@ protected:
         return shown;
     }
 
+    // Counts the watched objects' deaths; outlives the toolbox, which
+    // deletes what it still holds at the end.
+    int deaths = 0;
     CAppDouble m_App;
     gCStringTable m_Strings;
     CHeadlessAlertService alerts;
@@ -291,7 +294,7 @@ TEST_F(CToolboxTest, AnObjectMatchingOneHeldIsDeletedAndNotAnnounced)
     {
         SCOPED_TRACE(c.what);
         (void)box->ClearUserObjects(0);
-        int deaths = 0;
+        deaths = 0;
         ASSERT_EQ(box->AddUserObject(c.first(&deaths), 0, 0), 0);
         Forget();
         CQK4ToolboxObject* second = c.second(&deaths);
@@ -690,7 +693,6 @@ public:
 // preset is found by its exact names and tool.
 TEST_F(CToolboxTest, ActivatingAPresetSelectsItsToolFirst)
 {
-    int deaths = 0;
     const long tool = 0xB2DFA0A0;
     ASSERT_EQ(box->AddUserObject(Preset(&deaths, tool, u"Oils", u"Thick"), 0, 1), 0);
     CQK4ToolboxObject* preset = box->GetPresetObject(tool, gCString(u"Oils"), gCString(u"Thick"));
@@ -714,7 +716,6 @@ TEST_F(CToolboxTest, ActivatingAPresetSelectsItsToolFirst)
 // what it still holds.
 TEST_F(CToolboxTest, ClearingAndTheEndDeleteEveryObject)
 {
-    int deaths = 0;
     ASSERT_EQ(box->AddUserObject(Preset(&deaths, 1, u"A", u"a"), 0, 0), 0);
     ASSERT_EQ(box->AddUserObject(Preset(&deaths, 1, u"A", u"b"), 0, 1), 0);
     Forget();
