@@ -954,3 +954,38 @@ inline constexpr uint32_t msgMoveToolModeChoice = 0xFF00113E;
 inline constexpr uint32_t msgTransformOverlayShown = 0xFF001137;
 // To the interface, data the overlay: an object was attached to it.
 inline constexpr uint32_t msgXFormObjectAttached = 0xFF00113B;
+
+// --- The toolbox's announcements (data the toolbox unless said) ---
+// An object is ready to be shown; value the object.
+inline constexpr uint32_t msgToolboxObjectAdded = 0xFF001196;
+// Objects of the unique id in value were removed.
+inline constexpr uint32_t msgToolboxObjectRemoved = 0xFF001197;
+// An object's name changed; value its unique id.
+inline constexpr uint32_t msgToolboxObjectRenamed = 0xFF001198;
+// No data: the whole content changed, the list is built again.
+inline constexpr uint32_t msgToolboxContentChanged = 0xFF001199;
+// Every object was deleted.
+inline constexpr uint32_t msgToolboxCleared = 0xFF00119A;
+// An object was pinned (value the object); value 0: the whole pinboard was
+// built again.
+inline constexpr uint32_t msgToolboxObjectPinned = 0xFF00119B;
+// An object was unpinned; value the object.
+inline constexpr uint32_t msgToolboxObjectUnpinned = 0xFF00119C;
+// A pinned object moved; value its new slot.
+inline constexpr uint32_t msgToolboxPinMoved = 0xFF00119D;
+// A swatch was pinned to, or unpinned from, the swatch tray; value its id.
+inline constexpr uint32_t msgToolboxSwatchPinned = 0xFF00119E;
+inline constexpr uint32_t msgToolboxSwatchUnpinned = 0xFF00119F;
+// A pinned layer object's layer is still there: its picture is drawn
+// again; value the object.
+inline constexpr uint32_t msgToolboxLayerRedraw = 0xFF0011A0;
+// Around loading a toolbox: value 0 before the first change, 1 after the
+// last.
+inline constexpr uint32_t msgToolboxLoading = 0xFF0011A1;
+// Get, value the address of an SLayerProp: its value receives the index of
+// the layer of the record's unique id (-1 when none), respectively its
+// unique id receives that of the layer at the record's index (0 when none).
+inline constexpr uint32_t msgLayerIndexByUID = 0xFF001036;
+inline constexpr uint32_t msgLayerUIDAtIndex = 0xFF001037;
+// A stencil was removed; value its unique id (0 every stencil).
+inline constexpr uint32_t msgStencilRemoved = 0xFF00109E;

@@ -1,7 +1,10 @@
 #include "WorkbenchLibrary.h"
 
+#include <memory>
+
 #include "CQK3UIManagerFace.h"
 #include "CQK4PointInputPane.h"
+#include "CQK4Toolbox.h"
 #include "CQK4XYMeasure.h"
 
 namespace
@@ -14,6 +17,17 @@ long ShowPointInput(CQK3UIManagerFace& ui, int64_t value, gCCmdTarget* target, l
 {
     return ui.ShowPanel(CQK4PointInputPane::kPanelID, value, target ? target : &ui, 0, 1, nullptr);
 }
+
+// The one toolbox, made at the UI manager's set-up, before the interface
+// state is read.
+long MakeToolbox(CQK3UIManagerFace& ui)
+{
+    auto box = std::make_unique<CQK4Toolbox>();
+    if (const long r = box->SetupToolbox())
+        return r;
+    ui.AdoptManager(CQK4ToolboxFace::kManagerKey, std::move(box));
+    return 0;
+}
 } // namespace
 
 void RegisterWorkbenchLibrary()
@@ -22,4 +36,5 @@ void RegisterWorkbenchLibrary()
     CQK3UIManagerFace::RegisterPanelMaker(CQK4PointInputPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4PointInputPane; });
     CQK3UIManagerFace::RegisterCommandHandler(kShowPointInput, &ShowPointInput);
+    CQK3UIManagerFace::RegisterToolboxMaker(&MakeToolbox);
 }

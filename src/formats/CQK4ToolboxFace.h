@@ -1,14 +1,21 @@
 #pragma once
 #include <cstdint>
 
+class gCStream;
 class gCString;
 
-// The toolbox as the command system calls it: the workbench library makes
-// it and adopts it under kManagerKey.
+// The toolbox as the libraries below the workbench call it: the painting
+// file's writer and reader (its block), the colour panes, the command
+// system and the guides. The workbench library makes the one toolbox, which
+// the UI manager adopts under kManagerKey; while it lives it is also the
+// installed one, for callers without a UI manager at hand.
 class CQK4ToolboxFace
 {
 public:
     virtual ~CQK4ToolboxFace() = default;
+
+    // The toolbox while it exists; null before and after.
+    static CQK4ToolboxFace* Installed() { return m_pInstalled; }
 
     // Whether anything is kept in it.
     virtual long HasContent() const = 0;
@@ -33,6 +40,18 @@ public:
     virtual long LoadToolbox() { return 0; }
     virtual long ClearToolbox(long) { return 0; }
     virtual long AddTracingImage() { return 0; }
+    // Keeps the reference panel, respectively the stencil, of the unique
+    // id. 0 or a code.
+    virtual long AddReference(uint32_t, long) { return 0; }
+    virtual long AddStencil(uint32_t, long) { return 0; }
+    // The toolbox's block of a painting file, or the whole toolbox file
+    // (toolboxFile non-zero), written at the stream's position; and read
+    // back, replacing the content. 0 or a code.
+    virtual long WritePersistencyData(gCStream*, long) { return 0; }
+    virtual long ParsePersistencyData(gCStream*) { return 0; }
 
     static constexpr uint32_t kManagerKey = 0x74626F78; // 'tbox'
+
+protected:
+    static inline CQK4ToolboxFace* m_pInstalled = nullptr;
 };

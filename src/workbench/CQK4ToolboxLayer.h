@@ -1,0 +1,30 @@
+#pragma once
+#include "CQK4ToolboxObject.h"
+
+// A layer of the painting kept in the toolbox, by the layer's unique id:
+// named by the layer until the user names it, drawn as the layer's
+// thumbnail, and activating it makes the layer the active one. A layer that
+// is gone leaves the object nameless (the default text) and inert.
+class CQK4ToolboxLayer : public CQK4ToolboxObject
+{
+public:
+    // The name of a layer object whose layer has none.
+    static constexpr uint32_t kDefaultNameText = 0xB2D06012;
+    // The layer menu entries its right-click menu appends.
+    static constexpr uint32_t kLayerMenuList = 100030;
+
+    CQK4ToolboxLayer() { m_nType = kLayer; }
+
+    long SetupPreviewWidget(CImWidget* preview, gCRect* bounds) override;
+    long RenderUserObject(CImWidget* preview, long redraw) override;
+    long ActivateUserObject() override;
+    gCString LocalObjectName() override;
+    long LocalMatches(CQK4ToolboxObject* other) override;
+    long ManagedByToolbox() override { return 1; }
+
+    // The index of the layer in the stack; -1 when it is gone.
+    long LayerIndex() const;
+
+    // The layer's own unique id; 0 until set.
+    uint32_t m_nLayerUID = 0;
+};

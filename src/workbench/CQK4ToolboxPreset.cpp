@@ -1,0 +1,73 @@
+#include "CQK4ToolboxPreset.h"
+
+
+#include "CImWidget.h"
+#include "CImage.h"
+#include "CQK3PresetManagerFace.h"
+#include "CQK4CreatePresetData.h"
+#include "CStretcher.h"
+#include "MessageIds.h"
+#include "ToolboxSupport.h"
+
+CQK4ToolboxPreset::CQK4ToolboxPreset()
+{
+    m_nType = kPreset;
+}
+
+CQK4ToolboxPreset::~CQK4ToolboxPreset() = default;
+
+long CQK4ToolboxPreset::SetCreationData(const CQK4CreatePresetData* data, long toolCommandID)
+{
+    if (!data)
+        return 6;
+    m_nToolCommandID = int32_t(toolCommandID);
+    m_csCollection = data->m_csCategory;
+    m_csItem = data->m_csName;
+    m_imThumbnail.reset();
+    if (CImage* icon = data->m_pIcon)
+    {
+        std::unique_ptr<CImage> copy(new CImage(icon->GetWidth(), icon->GetHeight()));
+        if (!copy || copy->GetWidth() != icon->GetWidth() || copy->GetHeight() != icon->GetHeight())
+            return 5;
+        if (const long r = CStretcher::Blit(copy.get(), icon))
+            return r;
+        m_imThumbnail = std::move(copy);
+    }
+    return 0;
+}
+
+long CQK4ToolboxPreset::RenderUserObject(CImWidget* preview, long redraw)
+{
+    if (!preview)
+        return 0;
+    // INCOMPLETE: without a thumbnail the tool command's own picture is
+    // drawn once the command table hands out its image ids.
+    CImage* target = preview->Image();
+    if (!m_imThumbnail || !target)
+        return 0;
+    (void)CStretcher::StretchBlit(target, m_imThumbnail.get(), 0);
+    return preview->AlphaChanged(redraw);
+}
+
+long CQK4ToolboxPreset::ActivateUserObject()
+{
+    CQK3UIManagerFace* ui = toolbox::UI();
+    if (!ui || !ui->PresetManager())
+        return 0;
+    // The preset belongs to its tool: that tool is taken up first.
+    // Command ids lie above 2^31: they compare and travel as the unsigned
+    // 32-bit values they are, never sign-extended.
+    const auto tool = long(uint32_t(m_nToolCommandID));
+    int32_t toolType = -1;
+    (void)GetBackboneData(msgCurrentToolType, this, toolbox::At(&toolType));
+    if (uint32_t(ui->GetToolCommandFromToolID(toolType)) != uint32_t(tool))
+        (void)ui->ExecuteCommand(tool, 0, nullptr, 0);
+    return 0;
+}
+
+long CQK4ToolboxPreset::LocalMatches(CQK4ToolboxObject* other)
+{
+    auto* preset = dynamic_cast<CQK4ToolboxPreset*>(other);
+    return preset && preset->m_nToolCommandID == m_nToolCommandID ? CQK4ToolboxCollectionObject::LocalMatches(other)
+                                                                  : 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+
+#include "CQK4ToolboxCollectionObject.h"
+
+class CImage;
+class CQK4CreatePresetData;
+
+// A tool preset kept in the toolbox, by the tool's select command and the
+// preset's category and name in that tool's preset collection, with a copy
+// of its thumbnail.
+class CQK4ToolboxPreset : public CQK4ToolboxCollectionObject
+{
+public:
+    CQK4ToolboxPreset();
+    ~CQK4ToolboxPreset() override;
+
+    // Takes the tool command, the category and name and a copy of the icon:
+    // 6 without data, 5 when the copy cannot be made.
+    long SetCreationData(const CQK4CreatePresetData* data, long toolCommandID);
+
+    long RenderUserObject(CImWidget* preview, long redraw) override;
+    // Selects the preset's tool first when another is in hand.
+    // INCOMPLETE: the preset itself is applied once the preset manager
+    // offers its collections and presets to activate.
+    long ActivateUserObject() override;
+    long LocalMatches(CQK4ToolboxObject* other) override;
+    long CanOverrideName() override { return 0; }
+    long ManagedByToolbox() override { return 1; }
+
+    CImage* Thumbnail() const { return m_imThumbnail.get(); }
+
+    // The tool-select command of the preset's tool; -1 until set.
+    int32_t m_nToolCommandID = -1;
+
+private:
+    std::unique_ptr<CImage> m_imThumbnail;
+};
