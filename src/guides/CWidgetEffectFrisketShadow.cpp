@@ -106,8 +106,10 @@ long CWidgetEffectFrisketShadow::WidgetChanged(CImage* image)
 long CWidgetEffectFrisketShadow::BuildA(CImNav& picture)
 {
     const int32_t e = m_nBuiltReach;
-    CImage work(m_nBuiltW + 2 * e, m_nBuiltH + 2 * e);
-    if (!work.HasPixels())
+    // Made afresh for every rebuild, megabytes of pixels would be mapped and
+    // faulted in each time a stencil comes to rest; one per thread is kept.
+    thread_local CImage work;
+    if (work.SetSize(m_nBuiltW + 2 * e, m_nBuiltH + 2 * e) || !work.HasPixels())
         return 5;
     if (picture.IsLocked() && picture.m_nWidth > 0 && picture.m_nHeight > 0)
     {

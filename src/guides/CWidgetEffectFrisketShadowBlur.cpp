@@ -77,7 +77,10 @@ void Line(uint8_t* p, uint32_t step, uint32_t fraction, uint32_t length, size_t 
     };
 
     const uint32_t self = 65536 - fraction / 2, side = fraction / 4;
-    pass(n, [self, side](uint32_t before, uint32_t v, uint32_t after) { return (v * self + side * (before + after)) >> 16; });
+    // A fraction of 0 or 1 gives each value back as it was.
+    if (side != 0 || self != 65536)
+        pass(n, [self, side](uint32_t before, uint32_t v, uint32_t after)
+             { return (v * self + side * (before + after)) >> 16; });
     for (uint64_t d = n >> 1; d >= 1; d >>= 1)
         pass(d, [](uint32_t before, uint32_t v, uint32_t after) { return (before + 2 * v + after + R) >> 2; });
 }

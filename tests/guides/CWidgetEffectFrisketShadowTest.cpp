@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "CBlur.h"
 #include "CImNav.h"
 #include "CImNav8.h"
 #include "CImWidget.h"
@@ -657,4 +658,59 @@ TEST(CWidgetEffectFrisketShadow, OnlyPictureWidgetsAreShadowedAndTheirDrawingCom
     CShadowCanvas after(20, 20, 10, 0xFFFFFFFFu);
     ASSERT_EQ(s.owner.DoRenderArea(gCRect(0, 0, 20, 20), after.Image(), 255), 0);
     EXPECT_EQ(after.At(5, 5), 0xFF000000u);
+}
+
+TEST(CWidgetEffectFrisketShadow, TheQuarterMasksFarEdgeIsContinuedNotWrapped)
+{
+    // A clear 40 × 40 widget in B without blur (e = 0, offset (3, 3)) over
+    // a mask 8 cells wide put in place by hand: column 7 holds 200, column
+    // 0 holds 50. At x = 37, x4 = 30 lies in cell 7 halfway to a cell 8
+    // that does not exist; the edge value stands for it, where reading on
+    // would take the next row's 50.
+    auto* effect = new CShadowWithMask;
+    CShadowed s(SolidPicture(40, 40, 0x00FFFFFFu), true, 0.0f, gCPoint(3, 3), effect);
+    auto mask = std::make_unique<CRLE8>();
+    ASSERT_EQ(mask->CreateUncompressedBlank(8, 10), 0);
+    for (int32_t y = 0; y < 10; ++y)
+    {
+        mask->m_pData[y * 8] = 50;
+        mask->m_pData[y * 8 + 7] = 200;
+    }
+    effect->Put(std::move(mask), 1);
+    CShadowCanvas canvas(40, 40, 10, 0xFFFFFFFFu);
+    ASSERT_EQ(effect->RenderEffect(canvas.Whole(), canvas.Image(), 255), 0);
+    const CPixel clear(0x00FFFFFFu);
+    EXPECT_EQ(canvas.At(37, 20), Expected(0xFFFFFFFFu, 200, &clear, 180, 255));
+    EXPECT_EQ(canvas.At(38, 38), Expected(0xFFFFFFFFu, 200, &clear, 180, 255)) << "further down, between two rows";
+    EXPECT_EQ(canvas.At(39, 20), 0xFFFFFFFFu) << "beyond the mask, no shadow";
+}
+
+TEST(CWidgetEffectFrisketShadow, TheFullShadowIsTheBlurredAlphaOfAWorkingImage)
+{
+    // Setting A's mask, made the way its definition reads: the alpha as
+    // a × 257 in the low half of a (w + 2e)² image of 32-bit pixels, the
+    // framework's blur of that half, the high byte of it run-length coded.
+    const float radii[] = {0.0f, 1.5f, 3.3f, 7.0f};
+    for (float radius : radii)
+    {
+        SCOPED_TRACE(radius);
+        CShadowed s(RandomPicture(53, 31, 9), false, radius, gCPoint(1, 1));
+        const int32_t e = Shadow::Reach(radius);
+        CImage work(53 + 2 * e, 31 + 2 * e);
+        {
+            std::unique_ptr<CImage> picture(RandomPicture(53, 31, 9));
+            CImNav from(picture.get());
+            CImNav to(&work);
+            for (int32_t y = 0; y < 31; ++y)
+                for (int32_t x = 0; x < 53; ++x)
+                    to.Row(y + e)[x + e] = CPixel(from.Row(y)[x].A() * 257u);
+        }
+        ASSERT_EQ(CBlur::GaussianBlur(&work, radius, 0), 1);
+        CRLE8 want;
+        ASSERT_EQ(want.CreateFromImage16(&work, 0), 0);
+        const CRLE8& got = *s.shadow->Mask();
+        EXPECT_EQ(got.m_fCompressed, want.m_fCompressed);
+        EXPECT_EQ(got.m_nCount, want.m_nCount);
+        EXPECT_EQ(Bytes(got), Bytes(want));
+    }
 }
