@@ -22,7 +22,7 @@ namespace
 // 65536 − F / 2 (both truncated); the later ones are the binomial (1 2 1)
 // / 4, rounded by adding R first.
 template <int G, uint32_t R>
-void Line(uint8_t* p, uint32_t step, uint32_t fraction, uint32_t length, size_t stride)
+void ShadowPassSet(uint8_t* p, uint32_t step, uint32_t fraction, uint32_t length, size_t stride)
 {
     if (length == 0)
         return;
@@ -107,19 +107,19 @@ void CWidgetEffectFrisketShadow::PassWidth(float radius, uint32_t& step, uint32_
 
 void CWidgetEffectFrisketShadow::BlurH(uint8_t* row, uint32_t step, uint32_t fraction, uint32_t length)
 {
-    Line<1, 2>(row, step, fraction, length, 1);
+    ShadowPassSet<1, 2>(row, step, fraction, length, 1);
 }
 
 void CWidgetEffectFrisketShadow::BlurV4(uint8_t* top, uint32_t step, uint32_t fraction, uint32_t length,
                                         uint32_t stride)
 {
-    Line<4, 0>(top, step, fraction, length, stride);
+    ShadowPassSet<4, 0>(top, step, fraction, length, stride);
 }
 
 void CWidgetEffectFrisketShadow::BlurV1(uint8_t* top, uint32_t step, uint32_t fraction, uint32_t length,
                                         uint32_t stride)
 {
-    Line<1, 0>(top, step, fraction, length, stride);
+    ShadowPassSet<1, 0>(top, step, fraction, length, stride);
 }
 
 long CWidgetEffectFrisketShadow::GaussianBlur(CRLE8* mask, float radius)
@@ -151,9 +151,9 @@ namespace
 {
 // The blocks of a box average: how many across and down lie wholly inside
 // the pixels (corners at 2, 6, 10 …) and inside the mask from `first` on.
-struct SBlocks
+struct SShadowBlocks
 {
-    SBlocks(const CImNav& picture, const CRLE8& mask, int32_t first)
+    SShadowBlocks(const CImNav& picture, const CRLE8& mask, int32_t first)
     {
         auto count = [first](int32_t pixels, int32_t room)
         {
@@ -173,7 +173,7 @@ struct SBlocks
 
 void CWidgetEffectFrisketShadow::BoxAveragePlain(const CImNav& picture, CRLE8& mask, int32_t first)
 {
-    const SBlocks blocks(picture, mask, first);
+    const SShadowBlocks blocks(picture, mask, first);
     for (int32_t j = 0; j < blocks.down; ++j)
     {
         uint8_t* out = mask.m_pData + size_t(first + j) * size_t(mask.m_nWidth) + size_t(first);
@@ -193,7 +193,7 @@ void CWidgetEffectFrisketShadow::BoxAveragePlain(const CImNav& picture, CRLE8& m
 void CWidgetEffectFrisketShadow::BoxAverage(const CImNav& picture, CRLE8& mask, int32_t first)
 {
 #if defined(__SSE2__)
-    const SBlocks blocks(picture, mask, first);
+    const SShadowBlocks blocks(picture, mask, first);
     for (int32_t j = 0; j < blocks.down; ++j)
     {
         uint8_t* out = mask.m_pData + size_t(first + j) * size_t(mask.m_nWidth) + size_t(first);

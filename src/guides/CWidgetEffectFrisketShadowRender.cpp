@@ -14,7 +14,7 @@
 namespace
 {
 // One row of shadow values, reused by every draw of the thread.
-std::vector<uint8_t>& RowScratch(int32_t width)
+std::vector<uint8_t>& ShadowRowScratch(int32_t width)
 {
     thread_local std::vector<uint8_t> row;
     if (row.size() < size_t(width))
@@ -25,30 +25,30 @@ std::vector<uint8_t>& RowScratch(int32_t width)
 // The procedure CPixel::m_pBlendProc as a policy: the two installed by
 // default and for transparent windows compiled into the loop, any other
 // called as it is.
-struct SOverDefault
+struct SShadowOverDefault
 {
     static void Blend(CPixel* p, CPixel src) { p->Blend(src); }
 };
-struct SOverAlpha
+struct SShadowOverAlpha
 {
     static void Blend(CPixel* p, CPixel src) { p->AlphaBlend255(src.A(), src); }
 };
-struct SOverInstalled
+struct SShadowOverInstalled
 {
     static void Blend(CPixel* p, CPixel src) { CPixel::m_pBlendProc(p, src); }
 };
-template <class TDraw> void WithOver(TDraw&& draw)
+template <class TDraw> void WithShadowOver(TDraw&& draw)
 {
     if (CPixel::m_pBlendProc == &CPixel::BlendProc)
-        draw(SOverDefault());
+        draw(SShadowOverDefault());
     else if (CPixel::m_pBlendProc == &CPixel::AlphaBlendProc)
-        draw(SOverAlpha());
+        draw(SShadowOverAlpha());
     else
-        draw(SOverInstalled());
+        draw(SShadowOverInstalled());
 }
 
 // One bilinear step of the quarter-size mask: from p toward q by f / 256.
-inline int32_t Lerp(int32_t p, int32_t q, int32_t f)
+inline int32_t QuarterLerp(int32_t p, int32_t q, int32_t f)
 {
     return p + ((q - p) * f + 127) / 256;
 }
@@ -100,9 +100,9 @@ void CWidgetEffectFrisketShadow::ShadowRowB(int32_t y, int32_t left, int32_t cou
         if (mx >= mw)
             break;
         const int32_t mx1 = std::min(mx + 1, mw - 1);
-        const int32_t upper = Lerp(top[mx], top[mx1], fx);
-        const int32_t lower = Lerp(bottom[mx], bottom[mx1], fx);
-        out[i] = uint8_t(Lerp(upper, lower, fy));
+        const int32_t upper = QuarterLerp(top[mx], top[mx1], fx);
+        const int32_t lower = QuarterLerp(bottom[mx], bottom[mx1], fx);
+        out[i] = uint8_t(QuarterLerp(upper, lower, fy));
     }
 }
 
@@ -140,10 +140,10 @@ long CWidgetEffectFrisketShadow::RenderEffect(const gCRect& rect, CImage* image,
     const gCRect& part = rows.Area();
 
     const int32_t w = drawn.Width();
-    std::vector<uint8_t>& shadow = RowScratch(w);
+    std::vector<uint8_t>& shadow = ShadowRowScratch(w);
     uint8_t* s = shadow.data();
     const CPixel black(0xFF000000u);
-    WithOver(
+    WithShadowOver(
         [&](auto policy)
         {
             using TOver = decltype(policy);

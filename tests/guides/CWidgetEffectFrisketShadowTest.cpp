@@ -89,7 +89,7 @@ struct CShadowed
 };
 
 // The raw bytes of a mask, row after row.
-std::vector<uint8_t> Bytes(const CRLE8& mask)
+std::vector<uint8_t> MaskBytes(const CRLE8& mask)
 {
     std::vector<uint8_t> out(size_t(mask.m_nWidth) * size_t(mask.m_nHeight));
     for (int32_t y = 0; y < mask.m_nHeight; ++y)
@@ -99,7 +99,7 @@ std::vector<uint8_t> Bytes(const CRLE8& mask)
 
 // The pass set along a line, written straight from its definition: every
 // pass computed into a fresh copy from the values before it.
-std::vector<uint32_t> Cascade(std::vector<uint32_t> v, uint32_t step, uint32_t fraction, uint32_t round)
+std::vector<uint32_t> CascadeReference(std::vector<uint32_t> v, uint32_t step, uint32_t fraction, uint32_t round)
 {
     const size_t n = v.size();
     if (n == 0)
@@ -131,7 +131,7 @@ std::vector<uint32_t> Cascade(std::vector<uint32_t> v, uint32_t step, uint32_t f
 }
 
 // A raw w × h mask of random bytes.
-std::unique_ptr<CRLE8> RandomMask(int32_t w, int32_t h, uint32_t seed)
+std::unique_ptr<CRLE8> RandomRawMask(int32_t w, int32_t h, uint32_t seed)
 {
     auto mask = std::make_unique<CRLE8>();
     EXPECT_EQ(mask->CreateUncompressedBlank(w, h), 0);
@@ -142,7 +142,7 @@ std::unique_ptr<CRLE8> RandomMask(int32_t w, int32_t h, uint32_t seed)
 }
 
 // Black over `under` by an amount, as the shadow around a widget lands.
-uint32_t Darkened(uint32_t under, uint32_t amount)
+uint32_t DarkenedPixel(uint32_t under, uint32_t amount)
 {
     CPixel p(under);
     if (amount)
@@ -153,10 +153,10 @@ uint32_t Darkened(uint32_t under, uint32_t amount)
 // What one canvas pixel becomes, worked from the definition: shadow value
 // s, the widget pixel when there is one, effect opacity `effect` and the
 // opacity handed in.
-uint32_t Expected(uint32_t under, uint32_t s, const CPixel* widget, uint32_t effect, uint32_t opacity)
+uint32_t ExpectedPixel(uint32_t under, uint32_t s, const CPixel* widget, uint32_t effect, uint32_t opacity)
 {
     if (!widget)
-        return Darkened(under, (s * (opacity + 1)) / 256);
+        return DarkenedPixel(under, (s * (opacity + 1)) / 256);
     CPixel c = *widget;
     if (c.A() != 255)
     {
@@ -245,9 +245,9 @@ TEST(CWidgetEffectFrisketShadow, SwitchingSettingsRebuildsOnlyOnAChange)
     EXPECT_EQ(s.shadow->Area(), gCRect(-7, -7, 113, 113));
     EXPECT_EQ(s.shadow->Mask()->m_nWidth, 30);
     const CRLE8* b = s.shadow->Mask();
-    const std::vector<uint8_t> before = Bytes(*b);
+    const std::vector<uint8_t> before = MaskBytes(*b);
     EXPECT_EQ(s.shadow->SetDoB(5, 0), 0) << "any non-zero flag is B";
-    EXPECT_EQ(Bytes(*s.shadow->Mask()), before);
+    EXPECT_EQ(MaskBytes(*s.shadow->Mask()), before);
 
     (void)s.shadow->SetShadowRadiusB(0.0f, 0);
     EXPECT_EQ(s.shadow->Area(), gCRect(0, 0, 103, 103)) << "a radius in force rebuilds at once";
@@ -279,7 +279,7 @@ TEST(CWidgetEffectFrisketShadow, BoxAverageTakesWholeBlocksFromTheSecondPixelOn)
     CImage* picture = SolidPicture(14, 10, 0xA0FFFFFFu);
     CImNav(picture).Row(6)[2] = CPixel(0xFF000000u);
     CShadowed s(picture, true, 0.0f, gCPoint(0, 0));
-    const std::vector<uint8_t> m = Bytes(*s.shadow->Mask());
+    const std::vector<uint8_t> m = MaskBytes(*s.shadow->Mask());
     ASSERT_EQ(s.shadow->Mask()->m_nWidth, 3);
     ASSERT_EQ(s.shadow->Mask()->m_nHeight, 2);
     const std::vector<uint8_t> want = {160, 160, 160, uint8_t((15 * 160 + 255) / 16), 160, 160};
@@ -300,7 +300,7 @@ TEST(CWidgetEffectFrisketShadow, APictureUnderThreePixelsHasAnEmptyBShadow)
         SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
         CShadowed s(SolidPicture(size.x, size.y, 0xFF000000u), true, 4.0f, gCPoint(3, 3));
         ASSERT_NE(s.shadow->Mask(), nullptr);
-        const std::vector<uint8_t> m = Bytes(*s.shadow->Mask());
+        const std::vector<uint8_t> m = MaskBytes(*s.shadow->Mask());
         EXPECT_EQ(m, std::vector<uint8_t>(m.size(), 0));
         // The widget itself is still drawn.
         CShadowCanvas canvas(size.x, size.y, 20, 0xFFFFFFFFu);
@@ -322,14 +322,14 @@ TEST(CWidgetEffectFrisketShadow, ARadiusBelowTheLeastLeavesBUnblurred)
         CRLE8 plain;
         ASSERT_EQ(plain.CreateUncompressedBlank(61 / 4, 47 / 4), 0);
         Shadow::BoxAveragePlain(nav, plain, 0);
-        EXPECT_EQ(Bytes(*s.shadow->Mask()), Bytes(plain));
+        EXPECT_EQ(MaskBytes(*s.shadow->Mask()), MaskBytes(plain));
         nav.Unlock();
         delete picture;
 
-        auto mask = RandomMask(9, 5, 3);
-        const std::vector<uint8_t> before = Bytes(*mask);
+        auto mask = RandomRawMask(9, 5, 3);
+        const std::vector<uint8_t> before = MaskBytes(*mask);
         EXPECT_EQ(Shadow::GaussianBlur(mask.get(), radius), 1);
-        EXPECT_EQ(Bytes(*mask), before);
+        EXPECT_EQ(MaskBytes(*mask), before);
     }
 }
 
@@ -351,7 +351,7 @@ TEST(CWidgetEffectFrisketShadow, VectorBoxAverageGivesThePlainBytes)
                 ASSERT_EQ(fast.CreateUncompressedBlank(room, size.y / 4 + 2), 0);
                 Shadow::BoxAveragePlain(nav, plain, first);
                 Shadow::BoxAverage(nav, fast, first);
-                EXPECT_EQ(Bytes(fast), Bytes(plain)) << first << " " << room;
+                EXPECT_EQ(MaskBytes(fast), MaskBytes(plain)) << first << " " << room;
             }
         }
     }
@@ -379,7 +379,7 @@ TEST(CWidgetEffectFrisketShadow, PassesMatchADirectCascadeOfTheirDefinition)
                 std::vector<uint8_t> row(grid.begin(), grid.begin() + std::min<size_t>(grid.size(), n));
                 std::vector<uint32_t> line(row.begin(), row.end());
                 Shadow::BlurH(row.data(), step, fraction, n);
-                const std::vector<uint32_t> wantRow = Cascade(line, step, fraction, 2);
+                const std::vector<uint32_t> wantRow = CascadeReference(line, step, fraction, 2);
                 EXPECT_EQ(std::vector<uint32_t>(row.begin(), row.end()), wantRow) << "row";
 
                 std::vector<std::vector<uint32_t>> wantColumns;
@@ -388,7 +388,7 @@ TEST(CWidgetEffectFrisketShadow, PassesMatchADirectCascadeOfTheirDefinition)
                     std::vector<uint32_t> column;
                     for (uint32_t i = 0; i < n; ++i)
                         column.push_back(grid[size_t(i) * stride + c + 1]);
-                    wantColumns.push_back(Cascade(column, step, fraction, 0));
+                    wantColumns.push_back(CascadeReference(column, step, fraction, 0));
                 }
                 Shadow::BlurV4(grid.data() + 1, step, fraction, n, stride);
                 Shadow::BlurV1(grid.data() + 5, step, fraction, n, stride);
@@ -416,12 +416,12 @@ TEST(CWidgetEffectFrisketShadow, MaskBlurIsRowsThenColumnsAtTheRadiusWidth)
         EXPECT_EQ(step, c.step);
         EXPECT_NEAR(double(fraction), double(c.fraction), 1.0);
 
-        auto mask = RandomMask(23, 17, uint32_t(c.radius * 10));
-        std::vector<uint8_t> bytes = Bytes(*mask);
+        auto mask = RandomRawMask(23, 17, uint32_t(c.radius * 10));
+        std::vector<uint8_t> bytes = MaskBytes(*mask);
         for (int32_t y = 0; y < 17; ++y)
         {
             std::vector<uint32_t> line(bytes.begin() + y * 23, bytes.begin() + y * 23 + 23);
-            line = Cascade(line, step, fraction, 2);
+            line = CascadeReference(line, step, fraction, 2);
             std::copy(line.begin(), line.end(), bytes.begin() + y * 23);
         }
         for (int32_t x = 0; x < 23; ++x)
@@ -429,12 +429,12 @@ TEST(CWidgetEffectFrisketShadow, MaskBlurIsRowsThenColumnsAtTheRadiusWidth)
             std::vector<uint32_t> line;
             for (int32_t y = 0; y < 17; ++y)
                 line.push_back(bytes[size_t(y * 23 + x)]);
-            line = Cascade(line, step, fraction, 0);
+            line = CascadeReference(line, step, fraction, 0);
             for (int32_t y = 0; y < 17; ++y)
                 bytes[size_t(y * 23 + x)] = uint8_t(line[size_t(y)]);
         }
         ASSERT_EQ(Shadow::GaussianBlur(mask.get(), c.radius), 1);
-        EXPECT_EQ(Bytes(*mask), bytes);
+        EXPECT_EQ(MaskBytes(*mask), bytes);
     }
     uint32_t step = 0, fraction = 0;
     Shadow::PassWidth(std::numeric_limits<float>::infinity(), step, fraction);
@@ -482,7 +482,7 @@ TEST(CWidgetEffectFrisketShadow, DrawsWidgetAndShadowAsDefined)
         ASSERT_EQ(s.shadow->RenderEffect(canvas.Whole(), canvas.Image(), opacity), 0);
 
         const CRLE8& mask = *s.shadow->Mask();
-        const std::vector<uint8_t> m = Bytes(mask);
+        const std::vector<uint8_t> m = MaskBytes(mask);
         const int32_t e = Shadow::Reach(c.radius);
         auto value = [&](int32_t x, int32_t y) -> uint32_t
         {
@@ -515,7 +515,7 @@ TEST(CWidgetEffectFrisketShadow, DrawsWidgetAndShadowAsDefined)
             {
                 const bool inside = x >= 0 && y >= 0 && x < 37 && y < 29;
                 const bool drawn = area.Contains(gCPoint(x, y));
-                const uint32_t want = drawn ? Expected(0xFF808080u, value(x, y), inside ? &nav.Row(y)[x] : nullptr, 148, opacity)
+                const uint32_t want = drawn ? ExpectedPixel(0xFF808080u, value(x, y), inside ? &nav.Row(y)[x] : nullptr, 148, opacity)
                                             : 0xFF808080u;
                 ASSERT_EQ(canvas.At(x, y), want) << x << ", " << y;
                 shaded += !inside && want != 0xFF808080u;
@@ -534,7 +534,7 @@ TEST(CWidgetEffectFrisketShadow, ShadowAroundAndUnderAClearPixelPinnedByHand)
     CShadowed s(SolidPicture(40, 40, 0xFFFF0000u), true, 0.0f, gCPoint(3, 3));
     CShadowCanvas canvas(40, 40, 10, 0xFFFFFFFFu);
     ASSERT_EQ(s.shadow->RenderEffect(canvas.Whole(), canvas.Image(), 255), 0);
-    EXPECT_EQ(canvas.At(41, 20), Darkened(0xFFFFFFFFu, 128));
+    EXPECT_EQ(canvas.At(41, 20), DarkenedPixel(0xFFFFFFFFu, 128));
     EXPECT_EQ(canvas.At(41, 20), 0xFF7F7F7Fu);
     EXPECT_EQ(canvas.At(20, 41), 0xFF7F7F7Fu);
     for (int32_t y = 0; y < 40; ++y)
@@ -680,8 +680,8 @@ TEST(CWidgetEffectFrisketShadow, TheQuarterMasksFarEdgeIsContinuedNotWrapped)
     CShadowCanvas canvas(40, 40, 10, 0xFFFFFFFFu);
     ASSERT_EQ(effect->RenderEffect(canvas.Whole(), canvas.Image(), 255), 0);
     const CPixel clear(0x00FFFFFFu);
-    EXPECT_EQ(canvas.At(37, 20), Expected(0xFFFFFFFFu, 200, &clear, 180, 255));
-    EXPECT_EQ(canvas.At(38, 38), Expected(0xFFFFFFFFu, 200, &clear, 180, 255)) << "further down, between two rows";
+    EXPECT_EQ(canvas.At(37, 20), ExpectedPixel(0xFFFFFFFFu, 200, &clear, 180, 255));
+    EXPECT_EQ(canvas.At(38, 38), ExpectedPixel(0xFFFFFFFFu, 200, &clear, 180, 255)) << "further down, between two rows";
     EXPECT_EQ(canvas.At(39, 20), 0xFFFFFFFFu) << "beyond the mask, no shadow";
 }
 
@@ -711,6 +711,6 @@ TEST(CWidgetEffectFrisketShadow, TheFullShadowIsTheBlurredAlphaOfAWorkingImage)
         const CRLE8& got = *s.shadow->Mask();
         EXPECT_EQ(got.m_fCompressed, want.m_fCompressed);
         EXPECT_EQ(got.m_nCount, want.m_nCount);
-        EXPECT_EQ(Bytes(got), Bytes(want));
+        EXPECT_EQ(MaskBytes(got), MaskBytes(want));
     }
 }
