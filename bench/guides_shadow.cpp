@@ -167,7 +167,8 @@ static void BM_ShadowBlurVips(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        VipsImage* in = vips_image_new_from_memory(pixels.data(), pixels.size(), side, side, 1, VIPS_FORMAT_UCHAR);
+        VipsImage* in = vips_image_new_from_memory(pixels.data(), pixels.size(), side, side, 1,
+                                                   VIPS_FORMAT_UCHAR);
         VipsImage* out = nullptr;
         const bool ok = in && vips_gaussblur(in, &out, 1.5, nullptr) == 0;
         size_t bytes = 0;

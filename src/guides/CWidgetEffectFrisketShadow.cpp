@@ -61,8 +61,8 @@ void CWidgetEffectFrisketShadow::PlaceArea(const gCPoint& offset)
     const int32_t e = m_nBuiltReach;
     gCRect shadow(-e, -e, m_nBuiltW + e, m_nBuiltH + e);
     shadow.Offset(offset.x, offset.y);
-    m_rcArea = gCRect(std::min(shadow.left, 0), std::min(shadow.top, 0), std::max(shadow.right, m_nBuiltW),
-                      std::max(shadow.bottom, m_nBuiltH));
+    m_rcArea = gCRect(std::min(shadow.left, 0), std::min(shadow.top, 0),
+                      std::max(shadow.right, m_nBuiltW), std::max(shadow.bottom, m_nBuiltH));
 }
 
 long CWidgetEffectFrisketShadow::WidgetChanged()
@@ -177,7 +177,8 @@ long CWidgetEffectFrisketShadow::SetShadowRadiusB(float radius, long redraw)
     return SetRadius(m_rRadiusB, m_fUseB != 0, radius, redraw);
 }
 
-long CWidgetEffectFrisketShadow::SetOffset(gCPoint& offset, bool inForce, const gCPoint& value, long redraw)
+long CWidgetEffectFrisketShadow::SetOffset(gCPoint& offset, bool inForce, const gCPoint& value,
+                                           long redraw)
 {
     if (!inForce || !m_pWidget)
     {

@@ -90,8 +90,10 @@ public:
     // column. Strides in bytes. Rows round their later passes, columns
     // truncate.
     static void BlurH(uint8_t* row, uint32_t step, uint32_t fraction, uint32_t length);
-    static void BlurV4(uint8_t* top, uint32_t step, uint32_t fraction, uint32_t length, uint32_t stride);
-    static void BlurV1(uint8_t* top, uint32_t step, uint32_t fraction, uint32_t length, uint32_t stride);
+    static void BlurV4(uint8_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                       uint32_t stride);
+    static void BlurV1(uint8_t* top, uint32_t step, uint32_t fraction, uint32_t length,
+                       uint32_t stride);
 
     // Setting B's box average into a raw mask: the mean alpha (the sum
     // shifted right by 4) of each 4 × 4 block of the picture's pixels whose

@@ -82,7 +82,8 @@ void ShadowPassSet(uint8_t* p, uint32_t step, uint32_t fraction, uint32_t length
         pass(n, [self, side](uint32_t before, uint32_t v, uint32_t after)
              { return (v * self + side * (before + after)) >> 16; });
     for (uint64_t d = n >> 1; d >= 1; d >>= 1)
-        pass(d, [](uint32_t before, uint32_t v, uint32_t after) { return (before + 2 * v + after + R) >> 2; });
+        pass(d, [](uint32_t before, uint32_t v, uint32_t after)
+             { return (before + 2 * v + after + R) >> 2; });
 }
 } // namespace
 
@@ -105,19 +106,20 @@ void CWidgetEffectFrisketShadow::PassWidth(float radius, uint32_t& step, uint32_
     fraction = uint32_t((d - float(whole)) * 65536.0f);
 }
 
-void CWidgetEffectFrisketShadow::BlurH(uint8_t* row, uint32_t step, uint32_t fraction, uint32_t length)
+void CWidgetEffectFrisketShadow::BlurH(uint8_t* row, uint32_t step, uint32_t fraction,
+                                       uint32_t length)
 {
     ShadowPassSet<1, 2>(row, step, fraction, length, 1);
 }
 
-void CWidgetEffectFrisketShadow::BlurV4(uint8_t* top, uint32_t step, uint32_t fraction, uint32_t length,
-                                        uint32_t stride)
+void CWidgetEffectFrisketShadow::BlurV4(uint8_t* top, uint32_t step, uint32_t fraction,
+                                        uint32_t length, uint32_t stride)
 {
     ShadowPassSet<4, 0>(top, step, fraction, length, stride);
 }
 
-void CWidgetEffectFrisketShadow::BlurV1(uint8_t* top, uint32_t step, uint32_t fraction, uint32_t length,
-                                        uint32_t stride)
+void CWidgetEffectFrisketShadow::BlurV1(uint8_t* top, uint32_t step, uint32_t fraction,
+                                        uint32_t length, uint32_t stride)
 {
     ShadowPassSet<1, 0>(top, step, fraction, length, stride);
 }
@@ -160,8 +162,8 @@ struct SShadowBlocks
             const int32_t inside = pixels >= 6 ? (pixels - 2) / 4 : 0;
             return std::max(0, std::min(inside, room - first));
         };
-        ok = picture.IsLocked() && first >= 0 && mask.m_pData && !mask.m_fCompressed && mask.IsSound() &&
-             mask.m_nCount >= uint64_t(mask.m_nWidth) * uint64_t(mask.m_nHeight);
+        ok = picture.IsLocked() && first >= 0 && mask.m_pData && !mask.m_fCompressed &&
+             mask.IsSound() && mask.m_nCount >= uint64_t(mask.m_nWidth) * uint64_t(mask.m_nHeight);
         across = ok ? count(picture.m_nWidth, mask.m_nWidth) : 0;
         down = ok ? count(picture.m_nHeight, mask.m_nHeight) : 0;
     }
@@ -208,18 +210,25 @@ void CWidgetEffectFrisketShadow::BoxAverage(const CImNav& picture, CRLE8& mask, 
             __m128i sum = _mm_setzero_si128();
             for (int32_t r = 0; r < 4; ++r)
                 sum = _mm_add_epi32(
-                    sum, _mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + 4 * i)), 24));
+                    sum,
+                    _mm_srli_epi32(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + 4 * i)), 24));
             return sum;
         };
         int32_t i = 0;
         for (; i + 4 <= blocks.across; i += 4)
         {
-            const __m128i c0 = columns(i), c1 = columns(i + 1), c2 = columns(i + 2), c3 = columns(i + 3);
-            const __m128i s01 = _mm_add_epi32(_mm_unpacklo_epi32(c0, c1), _mm_unpackhi_epi32(c0, c1));
-            const __m128i s23 = _mm_add_epi32(_mm_unpacklo_epi32(c2, c3), _mm_unpackhi_epi32(c2, c3));
-            const __m128i sums = _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
+            const __m128i c0 = columns(i), c1 = columns(i + 1), c2 = columns(i + 2),
+                          c3 = columns(i + 3);
+            const __m128i s01 =
+                _mm_add_epi32(_mm_unpacklo_epi32(c0, c1), _mm_unpackhi_epi32(c0, c1));
+            const __m128i s23 =
+                _mm_add_epi32(_mm_unpacklo_epi32(c2, c3), _mm_unpackhi_epi32(c2, c3));
+            const __m128i sums =
+                _mm_add_epi32(_mm_unpacklo_epi64(s01, s23), _mm_unpackhi_epi64(s01, s23));
             const __m128i means = _mm_srli_epi32(sums, 4);
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(means, means), _mm_setzero_si128());
+            const __m128i bytes =
+                _mm_packus_epi16(_mm_packs_epi32(means, means), _mm_setzero_si128());
             const uint32_t four = uint32_t(_mm_cvtsi128_si32(bytes));
             std::memcpy(out + i, &four, 4);
         }

@@ -73,12 +73,14 @@ void CWidgetEffectFrisketShadow::ShadowRowA(int32_t y, int32_t left, int32_t cou
     mask.ReadPixels(out + (from - mx), to - from);
 }
 
-void CWidgetEffectFrisketShadow::ShadowRowB(int32_t y, int32_t left, int32_t count, uint8_t* out) const
+void CWidgetEffectFrisketShadow::ShadowRowB(int32_t y, int32_t left, int32_t count,
+                                            uint8_t* out) const
 {
     std::memset(out, 0, size_t(count));
     const CRLE8& mask = *m_pMask;
     const int32_t mw = mask.m_nWidth, mh = mask.m_nHeight;
-    if (mw <= 0 || mh <= 0 || !mask.m_pData || !mask.IsSound() || mask.m_nCount < uint64_t(mw) * uint64_t(mh))
+    if (mw <= 0 || mh <= 0 || !mask.m_pData || !mask.IsSound() ||
+        mask.m_nCount < uint64_t(mw) * uint64_t(mh))
         return;
     const int32_t e = m_nBuiltReach;
     // Quarter steps: the mask position's whole part and a fraction of 0,

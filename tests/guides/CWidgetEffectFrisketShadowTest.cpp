@@ -62,7 +62,8 @@ public:
     }
     gCRect Whole() const
     {
-        return gCRect(-m_nMargin, -m_nMargin, m_Image.GetWidth() - m_nMargin, m_Image.GetHeight() - m_nMargin);
+        return gCRect(-m_nMargin, -m_nMargin, m_Image.GetWidth() - m_nMargin,
+                      m_Image.GetHeight() - m_nMargin);
     }
     CImage* Image() { return &m_Image; }
 
@@ -99,7 +100,8 @@ std::vector<uint8_t> MaskBytes(const CRLE8& mask)
 
 // The pass set along a line, written straight from its definition: every
 // pass computed into a fresh copy from the values before it.
-std::vector<uint32_t> CascadeReference(std::vector<uint32_t> v, uint32_t step, uint32_t fraction, uint32_t round)
+std::vector<uint32_t> CascadeReference(std::vector<uint32_t> v, uint32_t step, uint32_t fraction,
+                                       uint32_t round)
 {
     const size_t n = v.size();
     if (n == 0)
@@ -112,20 +114,24 @@ std::vector<uint32_t> CascadeReference(std::vector<uint32_t> v, uint32_t step, u
             spacing /= 2;
     }
     const uint32_t first = v.front(), last = v.back();
-    auto at = [&](const std::vector<uint32_t>& old, int64_t i)
-    { return i < 0 ? first : i >= int64_t(n) ? last : old[size_t(i)]; };
+    auto at = [&](const std::vector<uint32_t>& old, int64_t i) {
+        return i < 0 ? first : i >= int64_t(n) ? last : old[size_t(i)];
+    };
     std::vector<uint32_t> old = v;
     for (size_t i = 0; i < n; ++i)
     {
         const int64_t d = int64_t(spacing);
-        v[i] = (old[i] * (65536 - fraction / 2) + fraction / 4 * (at(old, int64_t(i) - d) + at(old, int64_t(i) + d))) /
+        v[i] = (old[i] * (65536 - fraction / 2) +
+                fraction / 4 * (at(old, int64_t(i) - d) + at(old, int64_t(i) + d))) /
                65536;
     }
     for (uint64_t d = spacing / 2; d >= 1; d /= 2)
     {
         old = v;
         for (size_t i = 0; i < n; ++i)
-            v[i] = (at(old, int64_t(i) - int64_t(d)) + 2 * old[i] + at(old, int64_t(i) + int64_t(d)) + round) / 4;
+            v[i] = (at(old, int64_t(i) - int64_t(d)) + 2 * old[i] +
+                    at(old, int64_t(i) + int64_t(d)) + round) /
+                   4;
     }
     return v;
 }
@@ -153,7 +159,8 @@ uint32_t DarkenedPixel(uint32_t under, uint32_t amount)
 // What one canvas pixel becomes, worked from the definition: shadow value
 // s, the widget pixel when there is one, effect opacity `effect` and the
 // opacity handed in.
-uint32_t ExpectedPixel(uint32_t under, uint32_t s, const CPixel* widget, uint32_t effect, uint32_t opacity)
+uint32_t ExpectedPixel(uint32_t under, uint32_t s, const CPixel* widget, uint32_t effect,
+                       uint32_t opacity)
 {
     if (!widget)
         return DarkenedPixel(under, (s * (opacity + 1)) / 256);
@@ -203,14 +210,18 @@ TEST(CWidgetEffectFrisketShadow, AreaAndMaskFollowTheSettingInForce)
         int32_t maskW, maskH;
     };
     const SCase cases[] = {
-        {"B as a stencil is dragged", true, 4.0f, gCPoint(3, 3), 100, 100, 10, gCRect(-7, -7, 113, 113), 30, 30},
-        {"A as a stencil rests", false, 1.5f, gCPoint(1, 1), 100, 60, 4, gCRect(-3, -3, 105, 65), 108, 68},
-        {"A at the defaults", false, 7.0f, gCPoint(8, 8), 20, 20, 18, gCRect(-10, -10, 46, 46), 56, 56},
+        {"B as a stencil is dragged", true, 4.0f, gCPoint(3, 3), 100, 100, 10,
+         gCRect(-7, -7, 113, 113), 30, 30},
+        {"A as a stencil rests", false, 1.5f, gCPoint(1, 1), 100, 60, 4, gCRect(-3, -3, 105, 65),
+         108, 68},
+        {"A at the defaults", false, 7.0f, gCPoint(8, 8), 20, 20, 18, gCRect(-10, -10, 46, 46), 56,
+         56},
         {"B without blur: the widget stays inside the area", true, 0.0f, gCPoint(5, -2), 40, 40, 0,
          gCRect(0, -2, 45, 40), 10, 10},
-        {"a negative radius reaches nowhere", false, -3.0f, gCPoint(0, 0), 30, 10, 0, gCRect(0, 0, 30, 10), 30,
-         10},
-        {"neither does one that is not a number", true, nan, gCPoint(0, 0), 30, 10, 0, gCRect(0, 0, 30, 10), 7, 2},
+        {"a negative radius reaches nowhere", false, -3.0f, gCPoint(0, 0), 30, 10, 0,
+         gCRect(0, 0, 30, 10), 30, 10},
+        {"neither does one that is not a number", true, nan, gCPoint(0, 0), 30, 10, 0,
+         gCRect(0, 0, 30, 10), 7, 2},
         {"a vast radius stops at the largest", false, 1e30f, gCPoint(0, 0), 8, 8, 691,
          gCRect(-691, -691, 699, 699), 1390, 1390},
     };
@@ -237,9 +248,11 @@ TEST(CWidgetEffectFrisketShadow, SwitchingSettingsRebuildsOnlyOnAChange)
     CShadowed s(SolidPicture(100, 100, 0xFF000000u), false, 1.5f, gCPoint(1, 1));
     (void)s.shadow->SetShadowRadiusB(4.0f, 0);
     (void)s.shadow->SetShadowOffsetB(gCPoint(3, 3), 0);
-    EXPECT_EQ(s.shadow->Area(), gCRect(-3, -3, 105, 105)) << "B's settings wait while A is in force";
+    EXPECT_EQ(s.shadow->Area(), gCRect(-3, -3, 105, 105))
+        << "B's settings wait while A is in force";
     EXPECT_EQ(s.shadow->Mask()->m_nWidth, 108);
-    EXPECT_NE(s.shadow->Mask()->m_fCompressed, 0) << "a mostly flat shadow is kept run-length coded";
+    EXPECT_NE(s.shadow->Mask()->m_fCompressed, 0)
+        << "a mostly flat shadow is kept run-length coded";
 
     EXPECT_EQ(s.shadow->SetDoB(1, 0), 0);
     EXPECT_EQ(s.shadow->Area(), gCRect(-7, -7, 113, 113));
@@ -262,7 +275,8 @@ TEST(CWidgetEffectFrisketShadow, AnOffsetInForceMovesTheAreaAndTheWidgetsTotal)
     const gCRect client = s.owner.ClientRect();
     ASSERT_EQ(s.shadow->SetShadowOffsetA(gCPoint(20, 30), 0), 0);
     EXPECT_EQ(s.shadow->Area(), gCRect(0, 0, 74, 84));
-    EXPECT_EQ(s.owner.TotalRect(), gCRect(client.left, client.top, client.left + 74, client.top + 84))
+    EXPECT_EQ(s.owner.TotalRect(),
+              gCRect(client.left, client.top, client.left + 74, client.top + 84))
         << "the widget's total rectangle holds the moved shadow";
     EXPECT_EQ(s.shadow->ShadowOffsetA(), gCPoint(20, 30));
     ASSERT_EQ(s.shadow->SetShadowOffsetB(gCPoint(-9, -9), 0), 0);
@@ -335,11 +349,13 @@ TEST(CWidgetEffectFrisketShadow, ARadiusBelowTheLeastLeavesBUnblurred)
 
 TEST(CWidgetEffectFrisketShadow, VectorBoxAverageGivesThePlainBytes)
 {
-    const gCPoint sizes[] = {gCPoint(100, 100), gCPoint(37, 23), gCPoint(6, 6), gCPoint(130, 9), gCPoint(71, 70)};
+    const gCPoint sizes[] = {gCPoint(100, 100), gCPoint(37, 23), gCPoint(6, 6), gCPoint(130, 9),
+                             gCPoint(71, 70)};
     for (const gCPoint& size : sizes)
     {
         SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
-        std::unique_ptr<CImage> picture(RandomPicture(size.x, size.y, uint32_t(size.x * 131 + size.y)));
+        std::unique_ptr<CImage> picture(
+            RandomPicture(size.x, size.y, uint32_t(size.x * 131 + size.y)));
         CImNav nav(picture.get());
         for (int32_t first : {0, 2})
         {
@@ -369,14 +385,16 @@ TEST(CWidgetEffectFrisketShadow, PassesMatchADirectCascadeOfTheirDefinition)
         for (uint32_t step : steps)
             for (uint32_t fraction : fractions)
             {
-                SCOPED_TRACE(testing::Message() << "n " << n << " step " << step << " fraction " << fraction);
+                SCOPED_TRACE(testing::Message()
+                             << "n " << n << " step " << step << " fraction " << fraction);
                 // Four columns side by side in rows of 6 bytes, with a row
                 // copy to filter along.
                 const uint32_t stride = 6;
                 std::vector<uint8_t> grid(size_t(n) * stride);
                 for (uint8_t& b : grid)
                     b = uint8_t(random());
-                std::vector<uint8_t> row(grid.begin(), grid.begin() + std::min<size_t>(grid.size(), n));
+                std::vector<uint8_t> row(grid.begin(),
+                                         grid.begin() + std::min<size_t>(grid.size(), n));
                 std::vector<uint32_t> line(row.begin(), row.end());
                 Shadow::BlurH(row.data(), step, fraction, n);
                 const std::vector<uint32_t> wantRow = CascadeReference(line, step, fraction, 2);
@@ -394,7 +412,8 @@ TEST(CWidgetEffectFrisketShadow, PassesMatchADirectCascadeOfTheirDefinition)
                 Shadow::BlurV1(grid.data() + 5, step, fraction, n, stride);
                 for (uint32_t c = 0; c < 5; ++c)
                     for (uint32_t i = 0; i < n; ++i)
-                        EXPECT_EQ(grid[size_t(i) * stride + c + 1], wantColumns[c][i]) << "column " << c << " at " << i;
+                        EXPECT_EQ(grid[size_t(i) * stride + c + 1], wantColumns[c][i])
+                            << "column " << c << " at " << i;
             }
 }
 
@@ -407,7 +426,8 @@ TEST(CWidgetEffectFrisketShadow, MaskBlurIsRowsThenColumnsAtTheRadiusWidth)
         uint32_t fraction; // within one of the 16.16 truncation
     };
     // d = log2(r) + 1, or log2(r/2 + 1/2) + 1 below 1.
-    const SCase cases[] = {{0.5f, 1, 38336}, {1.0f, 2, 0}, {1.7f, 2, 50171}, {4.0f, 8, 0}, {40.0f, 64, 21098}};
+    const SCase cases[] = {
+        {0.5f, 1, 38336}, {1.0f, 2, 0}, {1.7f, 2, 50171}, {4.0f, 8, 0}, {40.0f, 64, 21098}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.radius);
@@ -500,11 +520,13 @@ TEST(CWidgetEffectFrisketShadow, DrawsWidgetAndShadowAsDefined)
             const int32_t fx = (x4 - 4 * mx) * 64, fy = (y4 - 4 * my) * 64;
             auto cell = [&](int32_t i, int32_t j)
             {
-                return int32_t(
-                    m[size_t(std::min(j, mask.m_nHeight - 1) * mask.m_nWidth + std::min(i, mask.m_nWidth - 1))]);
+                return int32_t(m[size_t(std::min(j, mask.m_nHeight - 1) * mask.m_nWidth +
+                                        std::min(i, mask.m_nWidth - 1))]);
             };
-            auto lerp = [](int32_t p, int32_t q, int32_t f) { return p + ((q - p) * f + 127) / 256; };
-            return uint32_t(lerp(lerp(cell(mx, my), cell(mx + 1, my), fx), lerp(cell(mx, my + 1), cell(mx + 1, my + 1), fx), fy));
+            auto lerp = [](int32_t p, int32_t q, int32_t f)
+            { return p + ((q - p) * f + 127) / 256; };
+            return uint32_t(lerp(lerp(cell(mx, my), cell(mx + 1, my), fx),
+                                 lerp(cell(mx, my + 1), cell(mx + 1, my + 1), fx), fy));
         };
         std::unique_ptr<CImage> picture(RandomPicture(37, 29, 5));
         CImNav nav(picture.get());
@@ -515,8 +537,10 @@ TEST(CWidgetEffectFrisketShadow, DrawsWidgetAndShadowAsDefined)
             {
                 const bool inside = x >= 0 && y >= 0 && x < 37 && y < 29;
                 const bool drawn = area.Contains(gCPoint(x, y));
-                const uint32_t want = drawn ? ExpectedPixel(0xFF808080u, value(x, y), inside ? &nav.Row(y)[x] : nullptr, 148, opacity)
-                                            : 0xFF808080u;
+                const uint32_t want =
+                    drawn ? ExpectedPixel(0xFF808080u, value(x, y),
+                                          inside ? &nav.Row(y)[x] : nullptr, 148, opacity)
+                          : 0xFF808080u;
                 ASSERT_EQ(canvas.At(x, y), want) << x << ", " << y;
                 shaded += !inside && want != 0xFF808080u;
             }
@@ -539,7 +563,8 @@ TEST(CWidgetEffectFrisketShadow, ShadowAroundAndUnderAClearPixelPinnedByHand)
     EXPECT_EQ(canvas.At(20, 41), 0xFF7F7F7Fu);
     for (int32_t y = 0; y < 40; ++y)
         for (int32_t x = 0; x < 40; ++x)
-            ASSERT_EQ(canvas.At(x, y), 0xFFFF0000u) << "the whole widget is drawn, its left and top edges too: " << x << ", " << y;
+            ASSERT_EQ(canvas.At(x, y), 0xFFFF0000u)
+                << "the whole widget is drawn, its left and top edges too: " << x << ", " << y;
 }
 
 TEST(CWidgetEffectFrisketShadow, OpacityZeroDrawsNothing)
@@ -681,7 +706,8 @@ TEST(CWidgetEffectFrisketShadow, TheQuarterMasksFarEdgeIsContinuedNotWrapped)
     ASSERT_EQ(effect->RenderEffect(canvas.Whole(), canvas.Image(), 255), 0);
     const CPixel clear(0x00FFFFFFu);
     EXPECT_EQ(canvas.At(37, 20), ExpectedPixel(0xFFFFFFFFu, 200, &clear, 180, 255));
-    EXPECT_EQ(canvas.At(38, 38), ExpectedPixel(0xFFFFFFFFu, 200, &clear, 180, 255)) << "further down, between two rows";
+    EXPECT_EQ(canvas.At(38, 38), ExpectedPixel(0xFFFFFFFFu, 200, &clear, 180, 255))
+        << "further down, between two rows";
     EXPECT_EQ(canvas.At(39, 20), 0xFFFFFFFFu) << "beyond the mask, no shadow";
 }
 
