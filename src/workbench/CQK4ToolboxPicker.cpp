@@ -39,11 +39,12 @@ long CQK4ToolboxPicker::RenderUserObject(CImWidget* preview, long redraw)
 {
     long code = 0;
     gCFRef* file = preview ? FindFile(PickerCollection(), code) : nullptr;
-    CImage* target = file ? toolbox::OwnPicture(preview) : nullptr;
-    if (!target)
-        return 0;
     CImage picture;
-    if (gCImageIO::ReadImage(*file, picture))
+    if (!file || gCImageIO::ReadImage(*file, picture))
+        return 0;
+    // Only a picture that decoded replaces what the preview shows.
+    CImage* target = toolbox::OwnPicture(preview);
+    if (!target)
         return 0;
     (void)CStretcher::StretchBlit(target, &picture, 1);
     return preview->AlphaChanged(redraw);

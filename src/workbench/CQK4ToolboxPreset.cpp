@@ -47,9 +47,10 @@ CImage* CQK4ToolboxPreset::ToolPicture() const
 
 long CQK4ToolboxPreset::RenderUserObject(CImWidget* preview, long redraw)
 {
-    CImage* target = toolbox::OwnPicture(preview);
-    CImage* source = !target ? nullptr : m_imThumbnail ? m_imThumbnail.get() : ToolPicture();
-    if (!source)
+    // The picture is found first: without one the preview keeps its own.
+    CImage* source = !preview ? nullptr : m_imThumbnail ? m_imThumbnail.get() : ToolPicture();
+    CImage* target = source ? toolbox::OwnPicture(preview) : nullptr;
+    if (!target)
         return 0;
     (void)CStretcher::StretchBlit(target, source, 0);
     return preview->AlphaChanged(redraw);

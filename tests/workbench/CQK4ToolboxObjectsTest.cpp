@@ -242,8 +242,8 @@ TEST_F(CToolboxObjectsTest, APickerWithoutItsPictureDrawsNothing)
 }
 
 // A picker draws into a picture of the preview's own: a pooled picture
-// other widgets show stays as it was, and a preview without a picture gets
-// one of its size.
+// other widgets show stays as it was (and stays shown while there is
+// nothing to draw), and a preview without a picture gets one of its size.
 TEST_F(CToolboxObjectsTest, APickerNeverDrawsIntoASharedPicture)
 {
     CQK4ToolboxPicker picker;
@@ -255,6 +255,11 @@ TEST_F(CToolboxObjectsTest, APickerNeverDrawsIntoASharedPicture)
 
     CImWidget sharing;
     ASSERT_EQ(sharing.SetImage(shared, 1, 0), 0);
+    // A picker without its picture leaves the shared one shown.
+    CQK4ToolboxPicker unknown;
+    (void)unknown.SetSourceData(gCString(u"Mine"), gCString(u"Dawn"));
+    EXPECT_EQ(unknown.RenderUserObject(&sharing, 0), 0);
+    EXPECT_EQ(sharing.Image(), shared);
     CImWidget bare;
     ASSERT_EQ(bare.SetSize(6, 2, 0), 0);
     for (CImWidget* preview : {&sharing, &bare})
