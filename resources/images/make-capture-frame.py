@@ -9,8 +9,8 @@ and short corner marks sit on the frame beside each corner of the middle.
 The frame is fully opaque, so that it takes presses, and the middle fully
 transparent, so that presses pass through it. Run by hand when the picture
 should change (the build only reads the PNG); the same bytes every time."""
-import struct
-import zlib
+
+from pngwrite import write_png
 
 WIDTH, HEIGHT = 286, 252
 LEFT, TOP, RIGHT, BOTTOM = 14, 44, 16, 16
@@ -20,18 +20,6 @@ BAND = (0x38, 0x38, 0x42)
 EDGE = (0xD8, 0xD8, 0xE0)
 MARK = (0xF0, 0xC0, 0x40)
 MARK_LENGTH = 12
-
-
-def write_png(name, width, height, rows):
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    raw = b"".join(b"\x00" + row for row in rows)
-    png = (b"\x89PNG\r\n\x1a\n" +
-           chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    with open(name, "wb") as f:
-        f.write(png)
 
 
 def corner_coverage(x, y):

@@ -13,22 +13,15 @@ Resources/Colour Pickers/Essentials):
 Only the standard library; the same bytes every time."""
 import colorsys
 import os
-import struct
 import sys
-import zlib
+
+from pngwrite import png_bytes
 
 SIDE = 256
 
 
 def png(rows):
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    raw = b"".join(b"\x00" + bytes(v for pixel in row for v in pixel) for row in rows)
-    return (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    return png_bytes(SIDE, SIDE, [bytes(v for pixel in row for v in pixel) for row in rows], 2)
 
 
 def byte(v):

@@ -4,8 +4,8 @@ image that tiles seamlessly (every sum wraps around the edges). Fine fibres
 over a softer tooth: two octaves of wrapped value noise, smoothed and
 stretched to the full range. A fixed seed, so the same bytes every time."""
 import random
-import struct
-import zlib
+
+from pngwrite import write_png
 
 SIDE = 256
 
@@ -33,18 +33,8 @@ def main():
     grain = [[0.65 * fine[y][x] + 0.35 * coarse[y][x] for x in range(SIDE)] for y in range(SIDE)]
     lo = min(min(r) for r in grain)
     hi = max(max(r) for r in grain)
-    rows = b"".join(
-        b"\x00" + bytes(int(round(255 * (v - lo) / (hi - lo))) for v in row) for row in grain)
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    png = (b"\x89PNG\r\n\x1a\n" +
-           chunk(b"IHDR", struct.pack(">IIBBBBB", SIDE, SIDE, 8, 0, 0, 0, 0)) +
-           chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
-    with open("paper-grain.png", "wb") as f:
-        f.write(png)
+    rows = [bytes(int(round(255 * (v - lo) / (hi - lo))) for v in row) for row in grain]
+    write_png("paper-grain.png", SIDE, SIDE, rows, 0)
 
 
 if __name__ == "__main__":

@@ -5,21 +5,8 @@ to each picker's size (only its alpha counts: the panes paint the colour),
 the picker's cross-hair and the bar's marker. Run by hand when a picture
 should change (the build only reads the PNGs); the same bytes every time."""
 import math
-import struct
-import zlib
 
-
-def write_png(name, width, height, rows):
-    """rows: one bytes object a row, 4 bytes (RGBA) a pixel."""
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-    raw = b"".join(b"\x00" + row for row in rows)
-    png = (b"\x89PNG\r\n\x1a\n" +
-           chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
-           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    with open(name, "wb") as f:
-        f.write(png)
+from pngwrite import write_png
 
 
 def clamp01(v):

@@ -133,6 +133,9 @@ public:
     // loaded is reported by ConstructMenu, a menu that cannot be built with
     // 0xB2D05EE4 and 6; these answer 0.
     long DoPopupMenu(CQK3MenuInfo* info, gCCmdTarget* target) override;
+    // ConstructMenu's list, without ticked or disabled ids; null on its
+    // failure.
+    CTextList* MenuList(long menuID) override;
     // Runs a chosen item: offered first to the popup's handler (a non-zero
     // answer ends it there), then a tier-1 command by its id, else by menu:
     // a language, a recent file (every entry the list gives out), a blend

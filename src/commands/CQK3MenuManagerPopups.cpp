@@ -70,6 +70,12 @@ long CQK3MenuManager::RuleLayer()
 
 // --- Popups ---
 
+CTextList* CQK3MenuManager::MenuList(long menuID)
+{
+    CTextList* list = nullptr;
+    return ConstructMenu(menuID, &list, nullptr, nullptr, gCString()) ? nullptr : list;
+}
+
 long CQK3MenuManager::DoPopupMenu(CQK3MenuInfo* info, gCCmdTarget* target)
 {
     // A second popup from inside the first one's choice would be built over

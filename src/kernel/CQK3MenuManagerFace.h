@@ -3,6 +3,7 @@
 
 #include "gCCmdTarget.h"
 
+class CTextList;
 struct CQK3MenuCustomData;
 struct CQK3MenuInfo;
 
@@ -31,6 +32,10 @@ public:
     // The first custom record of the popup shown last with the key; null
     // when none.
     virtual CQK3MenuCustomData* GetCustomData(uint32_t) { return nullptr; }
+    // The shared list of a menu of the menu resources, loaded as a popup's
+    // (a list that cannot be loaded is reported there); null then. Owners
+    // of a menu extend it with their own entries.
+    virtual CTextList* MenuList(long) { return nullptr; }
     // Disable, or enable again, every item of the application's menu bar
     // (while a modal pane is up). 0.
     virtual long DisableAllMenus() { return 0; }

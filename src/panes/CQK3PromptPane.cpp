@@ -25,15 +25,28 @@ void CQK3PromptPane::MakeButtons()
     }
 }
 
-gCString CQK3PromptPane::TitleFor(const CQK3StringPromptSetup& setup)
+// Named, so that its helpers never meet another file's in a unity build.
+namespace promptpane
 {
-    if (!setup.m_sTitle.IsEmpty())
-        return setup.m_sTitle;
-    if (setup.m_nID == -1)
+// The string's text, none for -1 or a text beginning "%".
+gCString ShownString(int32_t id)
+{
+    if (id == -1)
         return gCString();
     gCStringTable* table = CAppBase::m_pApp ? CAppBase::m_pApp->GetStringTable() : nullptr;
-    const gCString text = table ? table->GetString(uint32_t(setup.m_nID), 0) : gCString(u"%%");
+    const gCString text = table ? table->GetString(uint32_t(id), 0) : gCString(u"%%");
     return text.GetLeft(1) == gCString(u"%") ? gCString() : text;
+}
+} // namespace promptpane
+
+gCString CQK3PromptPane::TitleFor(const CQK3StringPromptSetup& setup)
+{
+    return setup.m_sTitle.IsEmpty() ? promptpane::ShownString(setup.m_nID) : setup.m_sTitle;
+}
+
+gCString CQK3PromptPane::CaptionFor(const CQK3StringPromptSetup& setup)
+{
+    return promptpane::ShownString(setup.m_nCaptionID);
 }
 
 const CQK3StringPromptCustomData* CQK3PromptPane::GetCustomData(long key) const

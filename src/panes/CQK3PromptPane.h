@@ -39,6 +39,8 @@ protected:
     void MakeButtons();
     // The record's title, else the text of its string id; none for "%…".
     static gCString TitleFor(const CQK3StringPromptSetup& setup);
+    // The text of the record's caption id; none for -1 or "%…".
+    static gCString CaptionFor(const CQK3StringPromptSetup& setup);
 
     std::vector<std::unique_ptr<CQK3PushButton>> m_aControls;
 };

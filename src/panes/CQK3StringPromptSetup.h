@@ -68,6 +68,9 @@ public:
     int32_t m_nMaximumLength = 0;
     // The asker hears of a prompt closed without OK.
     int32_t m_fReportCancel = 0;
+    // Set by the asker after construction: the string id of a line of help
+    // shown under the title; -1 (or a text beginning "%") shows none.
+    int32_t m_nCaptionID = -1;
     gCArray<CQK3StringPromptCustomData> m_aCustomData;
     // Set by the asker after construction; null accepts every text.
     StringPromptValidator m_pValidate = nullptr;

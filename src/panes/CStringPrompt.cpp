@@ -55,6 +55,11 @@ CTxWidget* CStringPrompt::Title() const
     return m_pRoot ? dynamic_cast<CTxWidget*>(m_pRoot->FindByID(uint32_t(kTitleID))) : nullptr;
 }
 
+CTxWidget* CStringPrompt::Caption() const
+{
+    return m_pRoot ? dynamic_cast<CTxWidget*>(m_pRoot->FindByID(uint32_t(kCaptionID))) : nullptr;
+}
+
 // --- Set-up ---
 
 long CStringPrompt::LocalSetup(int64_t)
@@ -106,6 +111,7 @@ long CStringPrompt::PrepareForShow(long, long, int64_t value)
     const gCString text = TitleFor(*setup);
     (void)title->SetText(text, 1, 0);
     FitToTitle(title, text);
+    FitCaption(title, CaptionFor(*setup));
     ApplyEntryRules(*setup);
 
     CTxEdWidget* editor = m_pTextField ? m_pTextField->TextEdit() : nullptr;
@@ -143,6 +149,27 @@ void CStringPrompt::FitToTitle(CTxWidget* title, const gCString& text)
     const long h = std::max<long>(renderer->CalcTextHeight(text, limit - kTitleMargin), 0);
     (void)SetSize(limit, h + title->ClientRect().top + kBelowTitle, 0);
     (void)title->SetSize(limit - kTitleMargin, h, 0);
+}
+
+void CStringPrompt::FitCaption(const CTxWidget* title, const gCString& text)
+{
+    // The prompt is reused: the last asker's caption must not stay.
+    CTxWidget* caption = Caption();
+    if (!caption)
+        return;
+    (void)caption->SetText(text, 0, 0);
+    if (text.IsEmpty())
+    {
+        (void)caption->SetVisibility(0, 0);
+        return;
+    }
+    // It wraps at the title's width and pushes the field and buttons down.
+    const long width = m_pRoot->Width() - kTitleMargin;
+    const long h = std::max<long>(caption->TextRenderer()->CalcTextHeight(text, width), 0);
+    (void)caption->SetSize(width, h, 0);
+    (void)caption->SetYPos(title->ClientRect().bottom + kCaptionGap, 0);
+    (void)caption->SetVisibility(1, 0);
+    (void)SetSize(m_pRoot->Width(), m_pRoot->Height() + kCaptionGap + h, 0);
 }
 
 void CStringPrompt::ApplyEntryRules(const CQK3StringPromptSetup& setup)

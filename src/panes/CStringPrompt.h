@@ -32,6 +32,8 @@ public:
     // The widgets of the root.
     static constexpr int32_t kTitleID = 101005;
     static constexpr int32_t kFieldID = 101006;
+    // The record's caption, under the title; hidden while there is none.
+    static constexpr int32_t kCaptionID = 101007;
     // The text that explains a refusal that names none.
     static constexpr uint32_t kRefusedText = 0xB2D05EF9;
     // The commands that show this prompt and the yes/no dialog, and the
@@ -47,6 +49,9 @@ public:
     // much room inside the application window.
     static constexpr long kTitleMargin = 20;
     static constexpr long kWindowMargin = 20;
+    // Room between the title and a caption; the pane grows by it and the
+    // caption's height.
+    static constexpr long kCaptionGap = 4;
 
     CStringPrompt();
     // The controls go before the widgets they are bound to.
@@ -89,9 +94,11 @@ public:
 
 private:
     CTxWidget* Title() const;
-    // Steps of PrepareForShow: the size from the title, and the field's
-    // entry rules and width.
+    CTxWidget* Caption() const;
+    // Steps of PrepareForShow: the size from the title, then the caption
+    // under it, and the field's entry rules and width.
     void FitToTitle(CTxWidget* title, const gCString& text);
+    void FitCaption(const CTxWidget* title, const gCString& text);
     void ApplyEntryRules(const CQK3StringPromptSetup& setup);
     // Whether the dialog of the last refusal is still to come or up.
     bool RefusalStillUp() const;

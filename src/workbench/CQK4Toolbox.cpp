@@ -124,6 +124,7 @@ long CQK4Toolbox::GetNameForUserObject(CQK4ToolboxObject* object)
     CQK3StringPromptSetup setup(int32_t(kNamePromptText), gCPoint(-1, -1), object->ObjectName(), -1, gCString(), -1,
                                 0);
     setup.m_fReportCancel = 1;
+    setup.m_nCaptionID = kNamePromptCaption;
     if (setup.m_aCustomData.Add(CQK3StringPromptCustomData(kPromptPurposeKey, int64_t(kNamePromptText))) ||
         setup.m_aCustomData.Add(CQK3StringPromptCustomData(kPromptObjectKey, int64_t(object->m_nUID))))
         return 5;

@@ -32,6 +32,8 @@ public:
     static constexpr int32_t kPromptPurposeKey = int32_t(0xB2DFA1DA);
     static constexpr int32_t kPromptObjectKey = int32_t(0xB2DFA206);
     static constexpr long kShowStringPrompt = 0xB2DFA190;
+    // The line under the prompt's title: an empty name keeps the object's.
+    static constexpr int32_t kNamePromptCaption = int32_t(0xB2D0617A);
     // The failures' texts: an object that cannot be made, and the tracing
     // image that cannot be found (field 0 the start, field 1 "none").
     static constexpr uint32_t kObjectFailedText = 0xB2D05EF7;

@@ -4,6 +4,8 @@
 #include "CLayerBase.h"
 #include "CPreviewUpdate.h"
 #include "CProjectInfo.h"
+#include "CQK3MenuManagerFace.h"
+#include "CTextList.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
 #include "ToolboxSupport.h"
@@ -58,6 +60,21 @@ long CQK4ToolboxLayer::ActivateUserObject()
     if (active >= 0 && index >= 0 && index != active)
         (void)SetBackboneData(msgSetActiveLayer, this, toolbox::At(&index));
     return 0;
+}
+
+long CQK4ToolboxLayer::AppendRightClickItems(CTextList* menu, gCArray<long>*, gCArray<long>*)
+{
+    CQK3UIManagerFace* ui = toolbox::UI();
+    CQK3MenuManagerFace* menus = menu && ui ? ui->m_pMenuManager : nullptr;
+    CTextList* entries = menus ? menus->MenuList(kLayerMenuList) : nullptr;
+    // The layer menu itself as the menu would only grow by its own copy.
+    if (!entries || entries == menu)
+        return 2;
+    const long count = entries->GetCount();
+    for (long k = 0; k < count; ++k)
+        if (const long r = menu->Add(entries->GetTextByIndex(k), entries->ID(k)))
+            return r;
+    return 2;
 }
 
 gCString CQK4ToolboxLayer::LocalObjectName()

@@ -18,6 +18,11 @@ public:
     long SetupPreviewWidget(CImWidget* preview, gCRect* bounds) override;
     long RenderUserObject(CImWidget* preview, long redraw) override;
     long ActivateUserObject() override;
+    // Appends the layer menu's entries (text and id) to the menu; they are
+    // commands the menu manager runs, so nothing is ticked or greyed here
+    // and the object has no choice of its own to handle. 2, or the code of
+    // an entry that cannot be added.
+    long AppendRightClickItems(CTextList* menu, gCArray<long>* checked, gCArray<long>* disabled) override;
     gCString LocalObjectName() override;
     long LocalMatches(CQK4ToolboxObject* other) override;
     long ManagedByToolbox() override { return 1; }

@@ -27,8 +27,9 @@ gCFRef* CQK4ToolboxPicker::FindFile(CQK3ResourceCollection* collection, long& co
     gCFRef* file = category ? category->ObjectFileByName(m_csItem) : nullptr;
     if (!file)
         return nullptr;
+    // Listed, but gone from the disk since.
     code = 16;
-    if (gCFileIO::Verify(*file))
+    if (!gCFileIO::Verify(*file))
         return nullptr;
     code = 0;
     return file;
@@ -38,11 +39,12 @@ long CQK4ToolboxPicker::RenderUserObject(CImWidget* preview, long redraw)
 {
     long code = 0;
     gCFRef* file = preview ? FindFile(PickerCollection(), code) : nullptr;
-    CImage* target = file ? preview->Image() : nullptr;
-    if (!target)
-        return 0;
     CImage picture;
-    if (gCImageIO::ReadImage(*file, picture))
+    if (!file || gCImageIO::ReadImage(*file, picture))
+        return 0;
+    // Only a picture that decoded replaces what the preview shows.
+    CImage* target = toolbox::OwnPicture(preview);
+    if (!target)
         return 0;
     (void)CStretcher::StretchBlit(target, &picture, 1);
     return preview->AlphaChanged(redraw);

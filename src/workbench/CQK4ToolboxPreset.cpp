@@ -4,6 +4,7 @@
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CQK3PresetManagerFace.h"
+#include "CQK3ToolPod.h"
 #include "CQK4CreatePresetData.h"
 #include "CStretcher.h"
 #include "MessageIds.h"
@@ -36,16 +37,22 @@ long CQK4ToolboxPreset::SetCreationData(const CQK4CreatePresetData* data, long t
     return 0;
 }
 
+CImage* CQK4ToolboxPreset::ToolPicture() const
+{
+    // Command ids lie above 2^31: the unsigned value, never sign-extended.
+    const int32_t id = CQK3ToolPod::ImageForCommand(long(uint32_t(m_nToolCommandID)));
+    CAppBase* app = CAppBase::m_pApp;
+    return id && app ? CImage::CreateSharedFromRes(id, app->GetResourceFile(), app->GetResourceIndex()) : nullptr;
+}
+
 long CQK4ToolboxPreset::RenderUserObject(CImWidget* preview, long redraw)
 {
-    if (!preview)
+    // The picture is found first: without one the preview keeps its own.
+    CImage* source = !preview ? nullptr : m_imThumbnail ? m_imThumbnail.get() : ToolPicture();
+    CImage* target = source ? toolbox::OwnPicture(preview) : nullptr;
+    if (!target)
         return 0;
-    // INCOMPLETE: without a thumbnail the tool command's own picture is
-    // drawn once the command table hands out its image ids.
-    CImage* target = preview->Image();
-    if (!m_imThumbnail || !target)
-        return 0;
-    (void)CStretcher::StretchBlit(target, m_imThumbnail.get(), 0);
+    (void)CStretcher::StretchBlit(target, source, 0);
     return preview->AlphaChanged(redraw);
 }
 

@@ -19,6 +19,8 @@ public:
     // 6 without data, 5 when the copy cannot be made.
     long SetCreationData(const CQK4CreatePresetData* data, long toolCommandID);
 
+    // Draws the thumbnail, else the tool's picture, into the preview;
+    // nothing without either.
     long RenderUserObject(CImWidget* preview, long redraw) override;
     // Selects the preset's tool first when another is in hand.
     // INCOMPLETE: the preset itself is applied once the preset manager
@@ -29,6 +31,9 @@ public:
     long ManagedByToolbox() override { return 1; }
 
     CImage* Thumbnail() const { return m_imThumbnail.get(); }
+    // The shared picture of the preset's tool, as the tool pod shows it;
+    // null for a command without one or when it cannot be loaded.
+    CImage* ToolPicture() const;
 
     // The tool-select command of the preset's tool; -1 until set.
     int32_t m_nToolCommandID = -1;

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "CAppBase.h"
+#include "CImWidget.h"
+#include "CImage.h"
 #include "CQK3UIManagerFace.h"
 #include "gCErrors.h"
 #include "gCString.h"
@@ -33,6 +36,24 @@ inline gCString TableText(uint32_t id, long field = 0)
 inline void Report(long code, uint32_t text)
 {
     ReportError(code, TableText(text));
+}
+
+// The preview's own picture to draw an object's picture into. A pooled
+// picture is shared with every widget that shows it, so the preview is given
+// a picture of its own of its size first, as it is when it has none; null
+// when that cannot be made.
+inline CImage* OwnPicture(CImWidget* preview)
+{
+    CImage* picture = preview ? preview->Image() : nullptr;
+    if (!preview || (picture && !picture->IsPoolOwned()))
+        return picture;
+    std::unique_ptr<CImage> own(new CImage(int32_t(preview->Width()), int32_t(preview->Height())));
+    if (!own || !own->HasPixels() || preview->SetImage(own.get(), 0, 0))
+        return nullptr;
+    // The widget owns it now (a widget that stretches what it is given
+    // keeps a copy and has deleted it).
+    (void)own.release();
+    return preview->Image();
 }
 
 inline CQK3UIManagerFace* UI()

@@ -286,6 +286,22 @@ TEST_F(CMenuManagerTest, ALayerPopupAnswersForItsOwnLayer)
     EXPECT_EQ(m_Manager.IsItemDisabled(100030, cidMergeLayerDown), 0);
 }
 
+// A menu's list is handed out as the popup would use it, the shared one;
+// a list that cannot be loaded is reported and answers null.
+TEST_F(CMenuManagerTest, AMenuListIsTheSharedOneOrNullAndReported)
+{
+    CTextList* added =
+        AddList(100030, "Layers Popup", {{"Visible", cidToggleLayerVisibility}, {"Merge Down", cidMergeLayerDown}});
+    CTextList* list = m_Manager.MenuList(100030);
+    EXPECT_EQ(list, added);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_TRUE(m_Alerts.Shown().empty());
+
+    EXPECT_EQ(m_Manager.MenuList(987654), nullptr);
+    EXPECT_EQ(m_Alerts.Shown().size(), 1u);
+}
+
 TEST_F(CMenuManagerTest, ABlendPopupIsFilledOnceAndTicksTheModeEachTime)
 {
     constexpr uint32_t kPassThrough = CQK3MenuManager::kFirstBlendItem + 27;

@@ -212,6 +212,63 @@ TEST_F(CStringPromptTest, AShortTitleKeepsTheSmallSizeAndALongOneWrapsAndGrowsOn
     Key(27);
 }
 
+// A caption shows under the title and makes the prompt taller by its height
+// and the gap, the field and buttons staying below it; without one (or with
+// a text beginning "%") the caption is hidden and the prompt keeps the size
+// it had before captions existed, also right after a show that had one.
+TEST_F(CStringPromptTest, ACaptionShowsUnderTheTitleAndNoneLeavesThePromptAsItWas)
+{
+    const struct
+    {
+        const char* what;
+        int32_t caption;
+        const char16_t* shown;
+    } cases[] = {
+        {"a caption", int32_t(kCaptionText), u"Leave it empty to keep the old one."},
+        {"none", -1, u""},
+        {"a caption again", int32_t(kCaptionText), u"Leave it empty to keep the old one."},
+        {"a text beginning %", int32_t(kNoTitleText), u""},
+        {"none again", -1, u""},
+    };
+    long firstFromBottom = -1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CQK3StringPromptSetup setup(int32_t(kTitleText), gCPoint(), gCString(), -1, gCString(), 0, 0);
+        setup.m_nCaptionID = c.caption;
+        ASSERT_EQ(Ask(setup, &asker), 0);
+        auto* caption = dynamic_cast<CTxWidget*>(prompt->ControlRoot()->FindByID(CStringPrompt::kCaptionID));
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(Title()->String(), gCString(u"Name the brush"));
+        EXPECT_EQ(prompt->ControlRoot()->Width(), 240);
+        const gCString shown(c.shown);
+        if (shown.IsEmpty())
+        {
+            EXPECT_EQ(caption->Visible(), 0);
+            EXPECT_EQ(prompt->ControlRoot()->Height(), 114);
+        }
+        else
+        {
+            EXPECT_EQ(caption->Visible(), 1);
+            EXPECT_EQ(caption->String(), shown);
+            const long h = caption->TextRenderer()->CalcTextHeight(shown, 220);
+            ASSERT_GT(h, 0);
+            EXPECT_EQ(caption->Height(), h);
+            EXPECT_EQ(caption->Width(), 220);
+            EXPECT_EQ(prompt->ControlRoot()->Height(), 114 + CStringPrompt::kCaptionGap + h);
+            EXPECT_EQ(caption->ClientRect().top, Title()->ClientRect().bottom + CStringPrompt::kCaptionGap);
+            EXPECT_GE(prompt->TextField()->Root()->ClientRect().top, caption->ClientRect().bottom);
+        }
+        // Only the title and caption moved: the field keeps its place from
+        // the bottom edge.
+        const long fromBottom = prompt->ControlRoot()->Height() - prompt->TextField()->Root()->ClientRect().top;
+        if (firstFromBottom < 0)
+            firstFromBottom = fromBottom;
+        EXPECT_EQ(fromBottom, firstFromBottom);
+        Key(27);
+    }
+}
+
 TEST_F(CStringPromptTest, ALetterTypedWithoutTheFocusReplacesTheText)
 {
     CQK3StringPromptSetup setup(-1, gCPoint(), gCString(u"Old name"), -1, gCString(), 0, 0);

@@ -48,10 +48,12 @@ inline std::string ShippedResources()
     return out;
 }
 
-// The texts the prompt shows, and a title and a refusal of the test's own.
+// The texts the prompt shows, and a title, a refusal and a caption of the
+// test's own.
 constexpr uint32_t kTitleText = 7700;
 constexpr uint32_t kNoTitleText = 7701;
 constexpr uint32_t kTwoLineMessage = 7702;
+constexpr uint32_t kCaptionText = 7703;
 
 inline void FillStrings(gCStringTable& table)
 {
@@ -61,6 +63,7 @@ inline void FillStrings(gCStringTable& table)
     (void)table.AddEntry(kTitleText, gCString(u"Name the brush"), gCString());
     (void)table.AddEntry(kNoTitleText, gCString(u"%%"), gCString());
     (void)table.AddEntry(kTwoLineMessage, gCString(u"Too long.@Try a shorter one."), gCString());
+    (void)table.AddEntry(kCaptionText, gCString(u"Leave it empty to keep the old one."), gCString());
 }
 
 // An asker: each answer's id, prompt and a copy of its text (which lives

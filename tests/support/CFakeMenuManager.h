@@ -1,8 +1,10 @@
 #pragma once
+#include <map>
 #include <vector>
 
 #include "CQK3MenuInfo.h"
 #include "CQK3MenuManagerFace.h"
+#include "CTextList.h"
 
 // A menu manager that shows nothing and keeps every popup it was asked to
 // show, with its target.
@@ -52,4 +54,13 @@ public:
     }
     int m_nDisabled = 0;
     int m_nEnabled = 0;
+
+    // The menu lists the test gives, by id (the test keeps them); null for
+    // any other id.
+    CTextList* MenuList(long menuID) override
+    {
+        const auto found = m_aLists.find(menuID);
+        return found == m_aLists.end() ? nullptr : found->second;
+    }
+    std::map<long, CTextList*> m_aLists;
 };

@@ -24,6 +24,7 @@
 #include "CScopedService.h"
 #include "MessageIds.h"
 #include "SLayerProp.h"
+#include "ToolboxTestSupport.h"
 #include "WorkbenchLibrary.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
@@ -40,63 +41,6 @@ std::string Utf8(const gCString& text)
 {
     return std::string(text.Ascii());
 }
-
-// The painting's layers as the toolbox asks after them: by index, by unique
-// id, and which is active.
-class CLayerBackbone : public CRecordingModule
-{
-public:
-    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
-    {
-        m_aRequests.push_back({id, data, value, flag});
-        auto* prop = reinterpret_cast<SLayerProp*>(value);
-        switch (id)
-        {
-        case msgLayerByUID:
-            if (prop)
-            {
-                CLayerBase* found = nullptr;
-                for (size_t k = 0; k < m_aLayers.size(); ++k)
-                    if (prop->m_nUID ? uint32_t(m_aLayers[k]->m_nLayerUID) == prop->m_nUID
-                                     : long(k) == prop->m_nLayer)
-                        found = m_aLayers[k].get();
-                prop->SetPointerValue(found);
-            }
-            return 0;
-        case msgLayerIndexByUID:
-            if (prop)
-            {
-                prop->m_nValue = -1;
-                for (size_t k = 0; k < m_aLayers.size(); ++k)
-                    if (uint32_t(m_aLayers[k]->m_nLayerUID) == prop->m_nUID)
-                        prop->m_nValue = int64_t(k);
-            }
-            return 0;
-        case msgSetActiveLayer:
-            if (auto* index = reinterpret_cast<long*>(value))
-            {
-                if (flag)
-                    m_aActivated.push_back(*index);
-                else
-                    *index = m_nActive;
-            }
-            return 0;
-        default:
-            return 0;
-        }
-    }
-
-    CLayerBase& AddLayer(const char16_t* name)
-    {
-        m_aLayers.push_back(std::make_unique<CLayerBase>());
-        m_aLayers.back()->SetLayerName(gCString(name));
-        return *m_aLayers.back();
-    }
-
-    std::vector<std::unique_ptr<CLayerBase>> m_aLayers;
-    long m_nActive = 0;
-    std::vector<long> m_aActivated;
-};
 
 // The naming prompt's answer as the prompt sends it: its custom data.
 class CAnswer : public CQK3PromptPane
@@ -173,6 +117,7 @@ protected:
             m_aPromptTitles.push_back(setup->m_nID);
             m_aPromptTexts.push_back(Utf8(setup->m_sText));
             m_aPromptReportsCancel.push_back(setup->m_fReportCancel);
+            m_aPromptCaptions.push_back(setup->m_nCaptionID);
             m_Prompt.m_aCustomData.RemoveAll();
             for (long k = 0; k < setup->m_aCustomData.GetSize(); ++k)
                 (void)m_Prompt.m_aCustomData.Add(setup->m_aCustomData[k]);
@@ -248,6 +193,7 @@ protected:
     std::vector<int32_t> m_aPromptTitles;
     std::vector<std::string> m_aPromptTexts;
     std::vector<int32_t> m_aPromptReportsCancel;
+    std::vector<int32_t> m_aPromptCaptions;
 };
 
 CQK4ToolboxPreset* Preset(int* deaths, long tool, const char16_t* category, const char16_t* name)
@@ -319,6 +265,7 @@ TEST_F(CToolboxTest, TheNamePromptNamesKeepsOrDropsANewLayerObject)
     ASSERT_EQ(m_aPromptTitles, std::vector<int32_t>{int32_t(0xB2D060B2)});
     EXPECT_EQ(m_aPromptTexts, std::vector<std::string>{"Sky"});
     EXPECT_EQ(m_aPromptReportsCancel, std::vector<int32_t>{1});
+    EXPECT_EQ(m_aPromptCaptions, std::vector<int32_t>{int32_t(0xB2D0617A)});
     ASSERT_EQ(box->UserObjectCount(), 1);
     CQK4ToolboxObject* object = box->GetUserObjectByIndex(0);
     EXPECT_EQ(Sent(msgToolboxObjectAdded), 0); // shown once named

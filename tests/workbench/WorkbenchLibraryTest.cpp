@@ -1,8 +1,12 @@
 // What the workbench library registers: the real size control for the size
-// panes, and the point input pane with the command that opens it.
+// panes, and the point input pane with the command that opens it; and the
+// toolbox's texts the shipped string table holds.
 #include "WorkbenchLibrary.h"
 #include "CQK4PointInputPane.h"
 #include "CQK4PointInputSetup.h"
+#include "CQK4Toolbox.h"
+#include "CQK4ToolboxLayer.h"
+#include "CQK4ToolboxPicker.h"
 #include "CQK4XYMeasure.h"
 #include "PodPaneTestSupport.h"
 
@@ -66,5 +70,24 @@ TEST_F(CWorkbenchLibraryTest, TheCommandShowsThePointInputAndOKAnswersTheAsker)
     ASSERT_NE(pane->GetCustomData(int32_t(0xB2DFA1DA)), nullptr);
     EXPECT_EQ(pane->GetCustomData(int32_t(0xB2DFA1DA))->m_nValue, int64_t(0xB2DFA153));
     (void)toolUI.RemovePanel(pane);
+}
+
+// Every text the toolbox shows is shipped: the naming prompt's title and
+// the line under it, a layer's default name and the failures' texts.
+TEST_F(CWorkbenchLibraryTest, TheToolboxTextsAreShipped)
+{
+    const gCString none = m_Strings.GetString(0xB2D0FFF1, 0);
+    for (const uint32_t id :
+         {uint32_t(CQK4Toolbox::kNamePromptText), uint32_t(CQK4Toolbox::kNamePromptCaption),
+          CQK4ToolboxLayer::kDefaultNameText, CQK4ToolboxPicker::kNotFoundText, CQK4Toolbox::kObjectFailedText,
+          CQK4Toolbox::kTracingMissingText})
+    {
+        SCOPED_TRACE(id);
+        const gCString text = m_Strings.GetString(id, 0);
+        EXPECT_FALSE(text.IsEmpty());
+        EXPECT_NE(text, none);
+    }
+    EXPECT_EQ(m_Strings.GetString(uint32_t(CQK4Toolbox::kNamePromptCaption), 0),
+              gCString(u"Leave the name empty to keep the item's own name."));
 }
 } // namespace
