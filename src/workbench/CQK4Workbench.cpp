@@ -103,12 +103,49 @@ constexpr SButtonTip kButtonTips[] = {
     {150432, 0xB2DFA0B5, true}, {150433, 0xB2DFA0B6, true},  {150434, 128040, false},
     {150435, 0xB2DFA0BB, true},
 };
+
+// Kept by the root: tells the bar when the root is deleted with its window.
+class CRootWatch : public gCResourceObject
+{
+public:
+    explicit CRootWatch(CQK4Workbench* bar) : m_pBar(bar) {}
+    ~CRootWatch() override
+    {
+        if (m_pBar)
+            m_pBar->ForgetRoot();
+    }
+    CQK4Workbench* m_pBar;
+};
+
+constexpr uint32_t kWatchSlot = 0;
 } // namespace
 
 CQK4Workbench::CQK4Workbench() = default;
 
 CQK4Workbench::~CQK4Workbench()
 {
+    if (m_pRoot)
+        if (auto* watch = dynamic_cast<CRootWatch*>(m_pRoot->GetUserObject(kWatchSlot)))
+            watch->m_pBar = nullptr;
+    DeleteControls();
+    delete m_pBarMenu;
+    delete m_pEntryMenu;
+    delete m_pRoot; // takes itself out of its parent
+}
+
+void CQK4Workbench::ForgetRoot()
+{
+    // The root's children still stand: the controls take their handlers
+    // back from them.
+    DeleteControls();
+    m_pRoot = m_pTray = nullptr;
+    for (CWidgetEffectTexture*& texture : m_apTextures)
+        texture = nullptr;
+}
+
+void CQK4Workbench::DeleteControls()
+{
+    m_pActiveLayerEntry = m_pLayerThumbButton = nullptr;
     CQK2Control::DeleteAllIn(m_aFixedControls);
     CQK2Control::DeleteAllIn(m_aToolTray);
     CQK2Control::DeleteAllIn(m_aSwatchTray);
@@ -119,11 +156,10 @@ CQK4Workbench::~CQK4Workbench()
     delete m_pPageForward;
     delete m_pSwatchBack;
     delete m_pSwatchForward;
+    m_pRetractButton = m_pExtendButton = m_pPageBack = m_pPageForward = m_pSwatchBack = m_pSwatchForward = nullptr;
     for (long k = 0; k < m_aParkedWidgets.GetSize(); ++k)
         delete m_aParkedWidgets[k];
-    delete m_pBarMenu;
-    delete m_pEntryMenu;
-    delete m_pRoot; // takes itself out of its parent
+    m_aParkedWidgets.RemoveAll();
 }
 
 CWidget* CQK4Workbench::Find(int32_t id) const
@@ -158,13 +194,15 @@ long CQK4Workbench::SetupRoot(CWidget* parent)
     }
     m_pRoot = root;
     (void)root->SetUserData(0, 0);
+    auto watch = std::make_unique<CRootWatch>(this);
+    if (root->SetUserObject(kWatchSlot, watch.get()))
+        (void)watch.release();
     // What was made so far goes with the root on a failure, so that the UI
     // manager, which does not keep a bar that failed, leaves nothing behind.
     auto fail = [this](long code) {
-        CQK2Control::DeleteAllIn(m_aFixedControls);
-        delete m_pRetractButton;
-        delete m_pExtendButton;
-        m_pRetractButton = m_pExtendButton = m_pLayerThumbButton = nullptr;
+        if (auto* held = dynamic_cast<CRootWatch*>(m_pRoot->GetUserObject(kWatchSlot)))
+            held->m_pBar = nullptr;
+        DeleteControls();
         delete m_pRoot;
         m_pRoot = m_pTray = nullptr;
         for (CWidgetEffectTexture*& texture : m_apTextures)

@@ -210,6 +210,11 @@ public:
     long DoSizeDrag(CQK2Control* control);
     long DoZoomDrag(CQK2Control* control);
 
+    // The root went with the window it stood in (the window may close
+    // before the UI manager lets the bar go): the controls go with it, and
+    // the bar is as before set-up.
+    void ForgetRoot();
+
     // The bar menu's list once it has been filled (owned), or null.
     CTextList* BarMenu() const { return m_pBarMenu; }
 
@@ -235,6 +240,7 @@ private:
     // --- Trays ---
     CQK4Toolbox* Toolbox() const;
     void DeleteEntry(CQK2Control* entry);
+    void DeleteControls();
     void ReapParked();
     void AddKindMark(CWidget* widget, CQK4ToolboxObject* object);
     void RenderPreview(CQK2Control* entry, CQK4ToolboxObject* object);

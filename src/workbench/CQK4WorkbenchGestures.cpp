@@ -196,6 +196,8 @@ long CQK4Workbench::ShowBarMenu(CQK2Control* control)
         (void)list->Add(gCString(u"-"), int32_t(kMenuSeparator));
         for (uint32_t item : {kDockLeft, kDockRight, kDockTop, kDockBottom})
             (void)list->Add(toolbox::TableText(item), int32_t(item));
+        // The chosen item comes back under the list's id.
+        list->SetResourceID(kBarMenu);
         m_pBarMenu = list.release();
     }
     CQK3MenuInfo info;
@@ -602,6 +604,7 @@ long CQK4Workbench::ShowEntryMenu(CQK2Control* control)
         for (long k = 0; k < disabled.GetSize(); ++k)
             info.m_aDisabled.push_back(uint32_t(disabled[k]));
         info.m_aDisabled.push_back(0xB2DFA15F); // "Add Layer to Toolbox": it is there
+        list->SetResourceID(int32_t(kLayerMenu));
         delete m_pEntryMenu;
         m_pEntryMenu = list.release();
         info.m_pTextList = m_pEntryMenu;

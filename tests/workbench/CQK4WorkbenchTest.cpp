@@ -412,6 +412,54 @@ TEST_F(CWorkbenchTest, ShowAndHideBeforeSetUpAnswerSixAndAFailedBuildLeavesNothi
     EXPECT_EQ(backdrop->ChildCount(), children);
 }
 
+TEST_F(CWorkbenchTest, TheRootGoingWithItsWindowFirstLeavesTheBarSafeToDelete)
+{
+    ASSERT_EQ(bench->Show(1, 0), 0);
+    (void)Pin(3);
+    delete bench->ControlRoot();
+    EXPECT_EQ(bench->ControlRoot(), nullptr);
+    EXPECT_EQ(bench->ToolTrayCount(), 0);
+    EXPECT_EQ(bench->Show(1, 0), 6);
+    EXPECT_EQ(bench->ProcessData(msgToolboxContentChanged, nullptr, 0, 1), 0);
+    bench.reset();
+}
+
+// A bar resource without its groups, and none at all.
+class CBrokenBarTest : public panetest::CPaneFixture
+{
+protected:
+    std::string Resources() const override
+    {
+        return panetest::Description() + (m_fWithRoot ? "widget wdgt 150350 \"Workbench\"\nint vsbl 0\n" : "");
+    }
+    bool m_fWithRoot = true;
+};
+
+TEST_F(CBrokenBarTest, AMissingGroupAnswersTwentyTwoAndNoHalfBuiltBarStays)
+{
+    const long children = backdrop->ChildCount();
+    CQK4Workbench bench;
+    EXPECT_EQ(bench.SetupRoot(backdrop), 22);
+    EXPECT_EQ(bench.ControlRoot(), nullptr);
+    EXPECT_EQ(backdrop->ChildCount(), children);
+    EXPECT_EQ(bench.Show(1, 0), 6);
+}
+
+class CNoBarTest : public CBrokenBarTest
+{
+protected:
+    CNoBarTest() { m_fWithRoot = false; }
+};
+
+TEST_F(CNoBarTest, AMissingResourceAnswersTwentyFour)
+{
+    const long children = backdrop->ChildCount();
+    CQK4Workbench bench;
+    EXPECT_EQ(bench.SetupRoot(backdrop), 24);
+    EXPECT_EQ(bench.ControlRoot(), nullptr);
+    EXPECT_EQ(backdrop->ChildCount(), children);
+}
+
 // --- The tool tray ---
 
 TEST_F(CWorkbenchTest, EntriesFillPageZeroThenLaterPagesKeepRoomForThePageButtons)
