@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
+#include "CQK4Workbench.h"
 #include "CQK4PointInputPane.h"
 #include "CQK4Toolbox.h"
 #include "CQK4XYMeasure.h"
@@ -37,4 +39,5 @@ void RegisterWorkbenchLibrary()
                                           []() -> CQK3PaneFace* { return new CQK4PointInputPane; });
     CQK3UIManagerFace::RegisterCommandHandler(kShowPointInput, &ShowPointInput);
     CQK3UIManagerFace::RegisterToolboxMaker(&MakeToolbox);
+    CQK3UIManager::m_pfnWorkbenchMaker = []() -> CQK4WorkbenchFace* { return new CQK4Workbench; };
 }
