@@ -691,8 +691,8 @@ long CQK4CanvasControls::TakeGrainFile(const gCFRef& file)
         std::unique_ptr<CImage8> grain;
         if (CQK4PaperImages::ReadGrain(file, grain))
             return 16;
-        m_pLocalGrain = std::move(grain);
-        m_pLocalPreset->CanvasInfo().m_imPaperTexture = m_pLocalGrain.get();
+        m_pLocalPreset->CanvasInfo().m_imPaperTexture = grain.get();
+        m_aLocalGrains.push_back(std::move(grain));
         return 0;
     }
     if (CQK3CanvasPresetManagerFace* presets = Presets())
@@ -729,8 +729,8 @@ long CQK4CanvasControls::TakePatternFile(const gCFRef& file)
         std::unique_ptr<CImage> pattern;
         if (CQK4PaperImages::ReadPattern(file, pattern))
             return 16;
-        m_pLocalPattern = std::move(pattern);
-        m_pLocalPreset->ColouredPaperInfo().m_imImage = m_pLocalPattern.get();
+        m_pLocalPreset->ColouredPaperInfo().m_imImage = pattern.get();
+        m_aLocalPatterns.push_back(std::move(pattern));
         return 0;
     }
     if (CQK3CanvasPresetManagerFace* presets = Presets())

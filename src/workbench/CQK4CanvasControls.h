@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CQK4CanvasControlsFace.h"
 
@@ -189,9 +190,10 @@ protected:
     std::unique_ptr<CImage> m_pPatternSample;
     std::unique_ptr<CProxyCanvas> m_pProxyCanvas;
     std::unique_ptr<CQK3CanvasPreset> m_pLocalPreset;
-    // A grain or pattern the local preset took from a file: the preset
-    // shares them, the pane keeps them.
-    std::unique_ptr<CImage8> m_pLocalGrain;
-    std::unique_ptr<CImage> m_pLocalPattern;
+    // The grains and patterns the local preset took from files: presets
+    // share them, so every one stays until the pane goes (the new-painting
+    // pane may hold a confirmed copy that names an earlier one).
+    std::vector<std::unique_ptr<CImage8>> m_aLocalGrains;
+    std::vector<std::unique_ptr<CImage>> m_aLocalPatterns;
     CQK3Pane* m_pCanvasPicker = nullptr;
 };

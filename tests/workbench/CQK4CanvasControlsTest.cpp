@@ -453,6 +453,65 @@ TEST_F(CanvasControlsTest, CancellingTheLocalCopySendsNothing)
     EXPECT_EQ(pane->Visible(), 0);
 }
 
+TEST_F(CanvasControlsTest, FilesGoIntoTheLocalCopyAndEveryGrainGivenOutStays)
+{
+    CQK3CanvasPreset preset;
+    CQK4CanvasControls* pane = OpenLocal(preset);
+    ASSERT_NE(pane, nullptr);
+    const gCFRef first = GreyPngFile("local-first.png", 4, 4, 0x30);
+    const gCFRef pattern = FileWith("local-pattern.png", std::string());
+    {
+        std::unique_ptr<CImage8> colour = Grain(3, 3, 0x60);
+        gCFRef ref(pattern);
+        ASSERT_EQ(gCImageIO::WriteImage(ref, *colour, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams), 0);
+    }
+    EXPECT_EQ(pane->LoadCanvasGrain(&first, 0), 0);
+    EXPECT_EQ(pane->LoadCanvasPattern(&pattern, 0), 0);
+    EXPECT_TRUE(app.m_aErrors.empty());
+    ASSERT_NE(pane->LocalPreset()->CanvasInfo().m_imPaperTexture, nullptr);
+    ASSERT_NE(pane->LocalPreset()->ColouredPaperInfo().m_imImage, nullptr);
+    EXPECT_EQ(PixelAt(pane->GrainSample(), 5, 5), 0xFF303030u);
+    EXPECT_EQ(PixelAt(pane->PatternSample(), 5, 5), 0xFF606060u);
+    // With the coloured paper there, its sliders show its numbers.
+    EXPECT_FLOAT_EQ(SliderValue(pane, CQK4CanvasControls::kPatternOpacityID), 1.0f);
+    EXPECT_TRUE(paper.m_aSets.empty());
+    EXPECT_EQ(paper.m_nPatternsTaken, 0) << "the open painting is not touched";
+
+    // The new painting's copy names the first grain; the picker opened
+    // again on that copy and given another grain keeps the first alive.
+    ASSERT_EQ(pane->CloseModalPane(CQK3ControlPane::kOKID), 0);
+    const auto answers = target.RequestsOf(msgCanvasPickerChoice);
+    ASSERT_EQ(answers.size(), 1u);
+    CQK3CanvasPreset confirmed;
+    ASSERT_EQ(confirmed.InitialiseFromPreset(reinterpret_cast<const CQK3CanvasPreset*>(intptr_t(answers[0].m_nValue))),
+              0);
+    CImage8* kept = confirmed.CanvasInfo().m_imPaperTexture;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(pane->SetLocalCanvasInfo(&confirmed), 0);
+    const gCFRef second = GreyPngFile("local-second.png", 4, 4, 0x50);
+    EXPECT_EQ(pane->LoadCanvasGrain(&second, 0), 0);
+    EXPECT_EQ(PixelAt(pane->GrainSample(), 5, 5), 0xFF505050u);
+    ASSERT_EQ(pane->CloseModalPane(CQK3ControlPane::kCancelID), 0);
+    void* pixels = nullptr;
+    ASSERT_EQ(kept->Lock(pixels), 0);
+    EXPECT_EQ(*static_cast<uint8_t*>(pixels), 0x30) << "the grain the new painting holds is still there";
+    (void)kept->Unlock();
+}
+
+TEST_F(CanvasControlsTest, APatternFileBecomesThePaintingsColouredPaper)
+{
+    CQK4CanvasControls* pane = OpenDocument();
+    ASSERT_NE(pane, nullptr);
+    const gCFRef good = GreyPngFile("pattern.png", 5, 5, 0x70);
+    EXPECT_EQ(pane->LoadCanvasPattern(&good, 0), 0);
+    EXPECT_EQ(paper.m_nPatternsTaken, 1);
+    const gCFRef huge = FileWith("pattern-huge.png", PngHeader(60000, 60000));
+    EXPECT_EQ(pane->LoadCanvasPattern(&huge, 0), 0);
+    EXPECT_EQ(paper.m_nPatternsTaken, 1);
+    ASSERT_EQ(app.m_aErrors.size(), 1u);
+    EXPECT_EQ(app.m_aErrors[0], 16);
+}
+
 TEST_F(CanvasControlsTest, TheLocalCopyNeedsAPreset)
 {
     CQK3CanvasPreset preset;
