@@ -2,7 +2,9 @@
 // the Window menu, its grain depth slider dragged to the deep end (the
 // preview follows the drag while the painting waits for the release), the
 // same pastel stroke laid before (and undone) and after showing the deeper
-// grain, and the panel back where it was at the next start.
+// grain, and the panel back where it was at the next start; and the panel
+// the new painting's pane opens for its paper, whose confirmed change reaches
+// the new painting's preview and never the open painting.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -38,6 +40,9 @@ const QPoint kDepthTrack(10 + 92, 354 + 15);
 // Where the strokes go, in the content, and the area they may cover.
 const QPoint kStroke(40, 180);
 const QRect kStrokeArea(20, 160, 16 * 15 + 40, 16 * 4 + 40);
+// The middle of the new painting's paper preview in its pane's window (the
+// pane lays its measure out above the paper row).
+const QPoint kNewPaintingPreview(105, 343);
 
 // A pastel stroke from (x, y) and what its paint looks like.
 SPaint PastelStroke(CPigmoraSession& session, xcb_window_t window, int x, int y)
@@ -126,6 +131,57 @@ TEST(Pigmora, ThePaperPanelPreviewsADragAndTheReleaseChangesTheNextStroke)
     ASSERT_NE(back.window, XCB_WINDOW_NONE) << "the panel shows again at the start";
     EXPECT_LE(std::abs(back.place.x() - pane.place.x()), 1);
     EXPECT_LE(std::abs(back.place.y() - pane.place.y()), 1);
+    EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+TEST(Pigmora, TheNewPaintingsPaperOpensThePaperPanelWithAConfirmBar)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(Rest(session, window, 300));
+
+    // File > New Painting…, then a click on its paper's preview.
+    ASSERT_TRUE(session.ClickBarItem(window, "File"));
+    ASSERT_TRUE(session.ClickMenuItem("New Painting…"));
+    const SPane newPainting = FindPane(session, window, 300, 600);
+    ASSERT_NE(newPainting.window, XCB_WINDOW_NONE) << "the new painting's pane shows";
+    ASSERT_TRUE(ClickInPane(session, newPainting, kNewPaintingPreview));
+
+    // The paper panel for the new painting: narrower than the new painting's
+    // pane, and taller than the painting's own by its confirm bar.
+    const SPane paper = FindPane(session, window, 400, 300);
+    ASSERT_NE(paper.window, XCB_WINDOW_NONE) << "the paper panel shows over the new painting's pane";
+    EXPECT_GT(paper.place.height(), kContents.y() + 386 + 30) << "with the confirm bar under its contents";
+
+    // The depth dragged to the deep end and confirmed: the new painting's
+    // preview takes the deeper grain, the open painting keeps its paper.
+    const QRect newPreview(kNewPaintingPreview - QPoint(90, 45), QSize(180, 90));
+    const QImage previewBefore = PaneShot(session, newPainting);
+    const QImage paintingBefore = session.Settled(window);
+    (void)session.Run("xdotool windowraise " + std::to_string(paper.window));
+    const QPoint press = paper.place.topLeft() + kContents + kDepthTrack;
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(press.x()) + " " + std::to_string(press.y()) +
+                            " mousedown 1"));
+    for (int dx = 20; dx <= 240; dx += 20)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(press.x() + dx) + " " +
+                                std::to_string(press.y()) + " sleep 0.02"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    // Its confirm button, at the bar's right end, closes it; the new
+    // painting's pane stays.
+    ASSERT_TRUE(ClickInPane(session, paper, QPoint(paper.place.width() - 30, paper.place.height() - 18)));
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            const auto shown = ShownWindows(session.Connection());
+            return !shown.count(paper.window);
+        }))
+        << "confirm closed the paper panel";
+    EXPECT_TRUE(ShownWindows(session.Connection()).count(newPainting.window)) << "the new painting's pane stays";
+    const QImage previewAfter = PaneShot(
+        session, newPainting, [&](const QImage& shot) { return Changed(previewBefore, shot, newPreview) > 20; });
+    EXPECT_GT(Changed(previewBefore, previewAfter, newPreview), 20) << "the new painting's preview follows";
+    EXPECT_EQ(Changed(paintingBefore, session.Settled(window), kStrokeArea), 0) << "the open painting is untouched";
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 } // namespace paperxvfb
