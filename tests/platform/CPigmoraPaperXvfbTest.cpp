@@ -4,7 +4,8 @@
 // same pastel stroke laid before (and undone) and after showing the deeper
 // grain, and the panel back where it was at the next start; and the panel
 // the new painting's pane opens for its paper, whose confirmed change reaches
-// the new painting's preview and never the open painting.
+// the new painting's preview and never the open painting; and a layer's
+// paper panel giving the layer a grain of its own on confirm alone.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -40,6 +41,11 @@ const QPoint kDepthTrack(10 + 92, 354 + 15);
 // Where the strokes go, in the content, and the area they may cover.
 const QPoint kStroke(40, 180);
 const QRect kStrokeArea(20, 160, 16 * 15 + 40, 16 * 4 + 40);
+// The layer paper panel's toggle, preview and grain depth slider's track in
+// its contents.
+const QPoint kLayerToggle(100, 25);
+const QRect kLayerPreview(10, 48, 250, 70);
+const QPoint kLayerDepthTrack(10 + 92, 228 + 15);
 // The middle of the new painting's paper preview in its pane's window (the
 // pane lays its measure out above the paper row).
 const QPoint kNewPaintingPreview(105, 343);
@@ -182,6 +188,58 @@ TEST(Pigmora, TheNewPaintingsPaperOpensThePaperPanelWithAConfirmBar)
         session, newPainting, [&](const QImage& shot) { return Changed(previewBefore, shot, newPreview) > 20; });
     EXPECT_GT(Changed(previewBefore, previewAfter, newPreview), 20) << "the new painting's preview follows";
     EXPECT_EQ(Changed(paintingBefore, session.Settled(window), kStrokeArea), 0) << "the open painting is untouched";
+    EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+TEST(Pigmora, ALayersOwnGrainConfirmedInItsPaperPanelChangesItsNextStroke)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(Rest(session, window, 300));
+
+    // The pastel's stroke on the painting's paper, taken back again.
+    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " l"));
+    (void)Rest(session, window, 300);
+    const QImage blank = session.Settled(window);
+    const SPaint first = PastelStroke(session, window, kStroke.x(), kStroke.y());
+    ASSERT_GT(first.pixels, 200) << "the pastel paints";
+    ASSERT_TRUE(session.Run("xdotool key --window " + std::to_string(window) + " ctrl+z"));
+    (void)session.Settled(window, [&](const QImage& shot) { return Changed(blank, shot, kStrokeArea) < 20; });
+
+    // Layer > Paper Settings…: the layer uses the painting's paper; the
+    // toggle gives it a grain of its own, dragged to the deep end, and the
+    // confirm button writes it.
+    ASSERT_TRUE(session.ClickBarItem(window, "Layer"));
+    ASSERT_TRUE(session.ClickMenuItem("Paper Settings…"));
+    const SPane pane = FindPane(session, window, 250, 300);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the layer's paper panel shows";
+    const QImage opened = PaneShot(session, pane);
+    ASSERT_TRUE(ClickInPane(session, pane, kContents + kLayerToggle));
+    const QRect preview(kContents + kLayerPreview.topLeft(), kLayerPreview.size());
+    const QImage overridden =
+        PaneShot(session, pane, [&](const QImage& shot) { return Changed(opened, shot, preview) > 20; });
+    EXPECT_GT(Changed(opened, overridden, preview), 20) << "the preview shows the layer's own grain";
+    const QImage still = session.Settled(window);
+    const QPoint press = pane.place.topLeft() + kContents + kLayerDepthTrack;
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(press.x()) + " " + std::to_string(press.y()) +
+                            " mousedown 1"));
+    for (int dx = 20; dx <= 240; dx += 20)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(press.x() + dx) + " " +
+                                std::to_string(press.y()) + " sleep 0.02"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup 1"));
+    (void)PaneShot(session, pane);
+    EXPECT_EQ(Changed(still, session.Capture(window), kStrokeArea), 0) << "nothing is written before confirm";
+    ASSERT_TRUE(ClickInPane(session, pane, QPoint(pane.place.width() - 30, pane.place.height() - 18)));
+    EXPECT_TRUE(WaitUntil([&] { return !ShownWindows(session.Connection()).count(pane.window); }))
+        << "confirm closed the panel";
+
+    // The same stroke on the layer now lies on the layer's own grain, laid
+    // as the layer keeps it rather than as the painting's paper is.
+    const SPaint own = PastelStroke(session, window, kStroke.x(), kStroke.y());
+    ASSERT_GT(own.pixels, 200);
+    EXPECT_GT(std::abs(own.pixels - first.pixels), first.pixels / 20)
+        << "before " << first.pixels << " pixels, after " << own.pixels;
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 } // namespace paperxvfb
