@@ -33,6 +33,20 @@ public:
     // The preset is left as it was on failure.
     [[nodiscard]] virtual long ReadPresetFile(const gCFRef* file, CQK3CanvasPreset* preset) = 0;
 
+    // Reads a coloured-paper pattern from the stream and gives it to the
+    // painting. 0 or a code; the painting's paper stays on failure.
+    [[nodiscard]] virtual long LoadCanvasPattern(gCStream*) { return 6; }
+    // The painting loses its coloured paper. 0 or a code.
+    virtual long ClearCanvasPattern() { return 0; }
+    // The preset new paintings start from, or null for the built-in paper.
+    virtual const CQK3CanvasPreset* DefaultPreset() const { return nullptr; }
+    // A copy of the preset becomes the default; null goes back to the
+    // built-in paper. 0 or a code.
+    virtual long SetDefaultCanvas(const CQK3CanvasPreset*) { return 6; }
+    // The preset file's paper goes to the painting (layer -1) or to one
+    // layer. 0 or a code.
+    virtual long ActivatePreset(const gCFRef*, long) { return 6; }
+
     // The paper grain and the canvas preset collections read their folders
     // again. 0.
     virtual long RescanGrains() { return 0; }

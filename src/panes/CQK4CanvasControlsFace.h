@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CQK3Pane.h"
+#include "CQK3ControlPane.h"
 
 class CQK3CanvasPreset;
 
@@ -12,7 +12,8 @@ class CQK3CanvasPreset;
 // msgCanvasPickerChoice, with the picker as data and the preset's address
 // as the value. The workbench's picker derives from it and registers its
 // local-mode maker; while none is registered nothing can open a picker.
-class CQK4CanvasControlsFace : public CQK3Pane
+// A control pane, so that its confirm bar and controls are the frame's.
+class CQK4CanvasControlsFace : public CQK3ControlPane
 {
 public:
     using Maker = CQK4CanvasControlsFace* (*)();

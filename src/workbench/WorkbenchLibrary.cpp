@@ -5,6 +5,8 @@
 #include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4Workbench.h"
+#include "CQK4CanvasControls.h"
+#include "CQK4LayerCanvasControls.h"
 #include "CQK4PointInputPane.h"
 #include "CQK4Toolbox.h"
 #include "CQK4XYMeasure.h"
@@ -40,4 +42,11 @@ void RegisterWorkbenchLibrary()
     CQK3UIManagerFace::RegisterCommandHandler(kShowPointInput, &ShowPointInput);
     CQK3UIManagerFace::RegisterToolboxMaker(&MakeToolbox);
     CQK3UIManager::m_pfnWorkbenchMaker = []() -> CQK4WorkbenchFace* { return new CQK4Workbench; };
+    // The paper panel for the painting, the one the new-painting pane opens
+    // for the painting it will make, and a layer's paper.
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4CanvasControls::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4CanvasControls; });
+    CQK4CanvasControlsFace::RegisterLocalMaker([]() -> CQK4CanvasControlsFace* { return new CQK4CanvasControls; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4LayerCanvasControls::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4LayerCanvasControls; });
 }

@@ -5,6 +5,7 @@
 #include "CQK3PresetManagerFace.h"
 #include "CQK3ShadowEditSetup.h"
 #include "CQK4GradientControlFace.h"
+#include "CFakePatternPicker.h"
 #include "CQK4PatternPickerFace.h"
 #include "CQK3ToolPresetFace.h"
 #include "CQK4Slider.h"
@@ -469,23 +470,6 @@ public:
         return 0;
     }
     static inline std::vector<long> s_aRendered;
-};
-
-class CFakePatternPicker : public CQK4PatternPickerFace
-{
-public:
-    long SetTitle(const gCString& title, long) override
-    {
-        s_csTitle = title;
-        return 0;
-    }
-    long SetImage(CImage* image, long) override
-    {
-        s_pImage = image;
-        return 0;
-    }
-    static inline gCString s_csTitle;
-    static inline CImage* s_pImage = nullptr;
 };
 
 TEST_F(ToolSettingsMessagesTest, TheFillToolsPreviewsFollowItsTextureAndItsGradientInGradientMode)

@@ -197,10 +197,16 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // bar, marker, two swatches, type button and six sliders (15); the
     // floating pane's contents, slider group, trace notice with its text,
     // button and label, and the metal slider (7).
+    // The paper panes: the tab captions and four menus (5); the paper
+    // panel's contents, preset picker with its preview and title, the
+    // pickers' sample, the toggle, the colour button with its label and
+    // swatch, the tabs, the two pages, the two other pickers and the six
+    // sliders (20); the layer paper's contents, shade, toggle, preview,
+    // picker, two sliders and cover (8).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 25 + 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
                                                + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15 + 9 + 8
-                                               + 6 + 6 + 11 + 4);
+                                               + 6 + 6 + 11 + 4 + 5 + 20 + 8);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

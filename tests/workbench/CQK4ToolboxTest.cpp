@@ -148,10 +148,10 @@ protected:
     }
     std::vector<int32_t> Slots(const std::vector<CQK4ToolboxObject*>& objects) const
     {
-        std::vector<int32_t> slots;
+        std::vector<int32_t> pinSlots;
         for (CQK4ToolboxObject* object : objects)
-            slots.push_back(object->m_nPinboardSlot);
-        return slots;
+            pinSlots.push_back(object->m_nPinboardSlot);
+        return pinSlots;
     }
     // Three pickers added by the user, pinned in order.
     std::vector<CQK4ToolboxObject*> ThreePinned()
@@ -439,10 +439,10 @@ TEST_F(CToolboxTest, ThePinboardIsRebuiltFromStoredSlots)
         for (int index : c.order)
             expected.push_back(objects[size_t(index)]);
         EXPECT_EQ(Pinboard(), expected);
-        std::vector<int32_t> slots;
+        std::vector<int32_t> pinSlots;
         for (size_t k = 0; k < expected.size(); ++k)
-            slots.push_back(int32_t(k));
-        EXPECT_EQ(Slots(expected), slots);
+            pinSlots.push_back(int32_t(k));
+        EXPECT_EQ(Slots(expected), pinSlots);
         const auto rebuilt = ui.RequestsOf(msgToolboxObjectPinned);
         ASSERT_EQ(rebuilt.size(), 1u);
         EXPECT_EQ(rebuilt[0].m_nValue, 0);
