@@ -34,14 +34,14 @@ public:
     virtual long RememberedVisibility() const = 0;
     virtual void SetRememberedVisibility(long remembered) = 0;
     // Draws its contents again from its source and placement.
-    virtual void RebuildContents(long flag) = 0;
+    virtual long RebuildContents(long flag) = 0;
     // Its pin widget comes to the front, or is hidden.
     virtual void BoostPin() = 0;
     virtual void HidePin() = 0;
     // Gives the stencil an id (a stencil made again takes the id it had).
     virtual void SetUniqueID(uint32_t id) = 0;
     // The stencil goes: its manager drops and deletes it.
-    virtual void DeleteMe(long flag) = 0;
+    virtual long DeleteMe(long flag) = 0;
 };
 
 // The request of msgFrisketById: the id in, the stencil out (null when no
