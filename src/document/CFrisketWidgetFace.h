@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gCRPoint.h"
+
 class gCStream;
 
 // A stencil as the document's history calls it. The canvas guides'
@@ -42,6 +44,26 @@ public:
     virtual void SetUniqueID(uint32_t id) = 0;
     // The stencil goes: its manager drops and deletes it.
     virtual long DeleteMe(long flag) = 0;
+};
+
+// A stencil's mode and whole placement, as a script records it: origin
+// (centre minus the document's centre) and pin offset in document units,
+// rotation in turns, ruler length in document units, the ruler's two units.
+struct SFrisketPlacement
+{
+    uint32_t m_nUniqueID = 0;
+    int32_t m_nMode = 0;
+    gCRPoint m_ptOrigin;
+    float m_rScale = 1.0f;
+    float m_rRotation = 0.0f;
+    float m_rAspect = 1.0f;
+    int32_t m_fFlipX = 0;
+    int32_t m_fFlipY = 0;
+    int32_t m_fInvert = 0;
+    float m_rRulerLength = 350.0f;
+    int32_t m_nUnit01 = 0;
+    int32_t m_nUnit23 = 1;
+    gCRPoint m_ptPin;
 };
 
 // The request of msgFrisketById: the id in, the stencil out (null when no

@@ -235,6 +235,8 @@ public:
     // --- Scripts ---
     // Records the placement while a script is recorded.
     long ScriptXForm();
+    // The mode and placement as a script records them.
+    SFrisketPlacement Placement() const;
     // Replays a recorded placement, held as the setters hold it; values
     // that are not finite refuse the whole placement with 6.
     long UpdateFromScript(long mode, const gCRPoint& origin, float scale, float rotation, float aspect, long flipX,
@@ -275,6 +277,18 @@ public:
     long ChooseLevel(float scaleX, float scaleY) const;
 
 protected:
+    // Colour and opacity of the mode (none for an unknown mode).
+    void ApplyModeLook();
+    // The stencil's corners in the view, and the same enlarged by the
+    // shadow's margins.
+    void Quads(gCRPoint* quad, gCRPoint* shadowQuad) const;
+    // A whole-number item of a block into its field.
+    void StoreLoadedInt(uint32_t tag, int32_t value);
+    // The image item (`size` bytes at the stream's position) as the source.
+    [[nodiscard]] long LoadImageItem(gCStream& stream, int64_t size);
+    // The two kinds of mask.
+    long CreateImageMask(CImage16* mask, const gCRect& area);
+    long CreateRulerMask(CImage16* mask, const gCRect& area);
     // The canvas of the manager, or null.
     CCanvas* Canvas() const;
     // The view scale and turn (1 and 0 without a canvas).

@@ -1,0 +1,588 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "CBlur.h"
+#include "CFrisketWidget.h"
+#include "CImNav.h"
+#include "CImNav16.h"
+#include "CImNav8.h"
+#include "CImage.h"
+#include "CImage16.h"
+#include "CImage8.h"
+#include "gCMaths.h"
+
+namespace frisketimages
+{
+int32_t RoundAway(float v)
+{
+    return int32_t(std::lround(v));
+}
+
+int32_t Fixed(double v)
+{
+    return int32_t(std::lround(v * 65536.0));
+}
+
+// The next level: each pixel the sum of its 2 × 2 block over 4, a block's
+// missing pixels (past an odd edge) counting 0.
+void HalveInto(CImage8& from, CImage8& to)
+{
+    CImNav8 src(&from);
+    CImNav8 dst(&to);
+    if (!src.IsLocked() || !dst.IsLocked())
+        return;
+    const int32_t w = src.m_nWidth, h = src.m_nHeight;
+    for (int32_t y = 0; y < dst.m_nHeight; ++y)
+    {
+        const unsigned char* a = src.Row(2 * y);
+        const unsigned char* b = 2 * y + 1 < h ? src.Row(2 * y + 1) : nullptr;
+        unsigned char* out = dst.Row(y);
+        for (int32_t x = 0; x < dst.m_nWidth; ++x)
+        {
+            const int32_t x0 = 2 * x, x1 = 2 * x + 1;
+            uint32_t sum = a[x0] + (x1 < w ? a[x1] : 0);
+            if (b)
+                sum += b[x0] + (x1 < w ? b[x1] : 0);
+            out[x] = (unsigned char)(sum >> 2);
+        }
+    }
+}
+
+// The reading of one level along a stencil's inverse mapping: bilinear
+// samples, inverted or not, averaged over several source pixels along one
+// axis where the stencil shrinks its source by two or more.
+struct SSampler
+{
+    const CImNav8* m_pNav = nullptr;
+    bool m_fInvert = false;
+    int32_t m_nCount = 1;    // samples averaged
+    int32_t m_nStepX = 0;    // 16.16 between them
+    int32_t m_nStepY = 0;
+    int32_t m_nBackX = 0;    // from the position to the first sample
+    int32_t m_nBackY = 0;
+
+    uint32_t One(int32_t x, int32_t y) const
+    {
+        return m_fInvert ? uint32_t(CFrisketWidget::InverseSubSample(const_cast<CImNav8&>(*m_pNav), x, y))
+                         : m_pNav->SubSample(x, y);
+    }
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        if (m_nCount <= 1)
+            return One(x, y);
+        x -= m_nBackX;
+        y -= m_nBackY;
+        uint32_t sum = 0;
+        for (int32_t k = 0; k < m_nCount; ++k, x += m_nStepX, y += m_nStepY)
+            sum += One(x, y);
+        return sum / uint32_t(m_nCount);
+    }
+};
+
+// Where a stencil's level lies on a target grid: the position of the
+// target's pixel centre (x, y) in the level, 16.16, and its steps.
+struct SMapping
+{
+    double m_rCos = 1.0, m_rSin = 0.0;
+    double m_rIX = 1.0, m_rIY = 1.0;
+    double m_rCX = 0.0, m_rCY = 0.0;
+    double m_rHalfW = 0.0, m_rHalfH = 0.0;
+
+    void Start(int32_t x, int32_t y, int32_t& sx, int32_t& sy) const
+    {
+        const double dx = double(x) + 0.5 - m_rCX, dy = double(y) + 0.5 - m_rCY;
+        const double u = dx * m_rCos - dy * m_rSin;
+        const double v = dx * m_rSin + dy * m_rCos;
+        sx = Fixed(m_rHalfW + u * m_rIX);
+        sy = Fixed(m_rHalfH + v * m_rIY);
+    }
+    int32_t StepX() const { return Fixed(m_rCos * m_rIX); }
+    int32_t StepY() const { return Fixed(m_rSin * m_rIY); }
+};
+
+// Everything both renderers need to read the source at scales s1 × s2
+// (target pixels per source pixel), the stencil turned by `turns` about the
+// target point (cx, cy).
+struct SSetup
+{
+    SMapping m_Map;
+    SSampler m_Sampler;
+    std::unique_ptr<CImNav8> m_pNav;
+    float m_rHalfW = 0.0f; // half extents of the turned box on the target
+    float m_rHalfH = 0.0f;
+};
+
+bool Prepare(const CFrisketWidget& stencil, float s1, float s2, float turns, float cx, float cy, bool reduce,
+             SSetup& setup)
+{
+    const long level = stencil.ChooseLevel(s1, s2);
+    CImage8* image = stencil.Level(level);
+    const int32_t w0 = stencil.SourceRect().Width(), h0 = stencil.SourceRect().Height();
+    if (!image || w0 <= 0 || h0 <= 0 || s1 <= 0.0f || s2 <= 0.0f)
+        return false;
+    setup.m_pNav = std::make_unique<CImNav8>(image);
+    if (!setup.m_pNav->IsLocked())
+        return false;
+    const double lw = image->GetWidth(), lh = image->GetHeight();
+    const double a = -double(turns) * double(CFrisketWidget::kTurn);
+    SMapping& m = setup.m_Map;
+    m.m_rCos = std::cos(a);
+    m.m_rSin = std::sin(a);
+    m.m_rIX = (1.0 / s1) * (lw / w0) * (stencil.FlipX() ? -1.0 : 1.0);
+    m.m_rIY = (1.0 / s2) * (lh / h0) * (stencil.FlipY() ? -1.0 : 1.0);
+    m.m_rCX = cx;
+    m.m_rCY = cy;
+    m.m_rHalfW = lw * 0.5 - 0.5;
+    m.m_rHalfH = lh * 0.5 - 0.5;
+
+    SSampler& s = setup.m_Sampler;
+    s.m_pNav = setup.m_pNav.get();
+    s.m_fInvert = stencil.Invert() != 0;
+    const int32_t tx = int32_t(m.m_rIX), ty = int32_t(m.m_rIY);
+    if (reduce && std::min(s1, s2) <= 0.5f && (tx > 1 || ty >= 2))
+    {
+        // One axis only: the one the source shrinks along.
+        s.m_nCount = ty < 2 ? tx : ty;
+        if (ty < 2)
+            s.m_nStepX = 65536;
+        else
+            s.m_nStepY = 65536;
+        s.m_nBackX = Fixed((s.m_nCount - 1) * 0.5) * (s.m_nStepX ? 1 : 0);
+        s.m_nBackY = Fixed((s.m_nCount - 1) * 0.5) * (s.m_nStepY ? 1 : 0);
+    }
+
+    const float hw = s1 * float(w0) * 0.5f, hh = s2 * float(h0) * 0.5f;
+    const float c = float(m.m_rCos), sn = float(m.m_rSin);
+    setup.m_rHalfH = std::max(std::fabs(c * hh + sn * hw), std::fabs(c * hh - sn * hw));
+    setup.m_rHalfW = std::max(std::fabs(-sn * hh + c * hw), std::fabs(-sn * hh - c * hw));
+    return true;
+}
+
+void RaiseLowByte(uint16_t& pixel, uint32_t value)
+{
+    if (value > (pixel & 0xFFu))
+        pixel = uint16_t((pixel & 0xFF00u) | value);
+}
+} // namespace frisketimages
+using namespace frisketimages;
+
+// ---------------------------------------------------------------------------
+// The source
+
+long CFrisketWidget::SetImage(CImage8* image)
+{
+    if (!image || !image->HasPixels())
+        return 6;
+    for (long i = 0; i < m_aSource.GetSize(); ++i)
+        delete m_aSource[i];
+    m_aSource.RemoveAll();
+    CImage8* level0 = image;
+    if (image->IsPoolOwned())
+    {
+        // The pool keeps its image; the stencil keeps a copy.
+        auto copy = std::make_unique<CImage8>(image->GetWidth(), image->GetHeight());
+        if (!copy->HasPixels())
+            return 5;
+        CImNav8 from(image);
+        CImNav8 to(copy.get());
+        if (!from.IsLocked() || !to.IsLocked())
+            return 5;
+        for (int32_t y = 0; y < from.m_nHeight; ++y)
+            std::memcpy(to.Row(y), from.Row(y), size_t(from.m_nWidth));
+        level0 = copy.release();
+    }
+    if (m_aSource.Add(level0))
+    {
+        if (level0 != image)
+            delete level0;
+        return 5;
+    }
+    m_rcSource = gCRect(0, 0, level0->GetWidth(), level0->GetHeight());
+    m_nType = kTypeImage;
+    m_fRebuild = 1;
+    for (CImage8* last = level0; last->GetWidth() >= 8 && last->GetHeight() >= 8;)
+    {
+        auto next = std::make_unique<CImage8>((last->GetWidth() + 1) / 2, (last->GetHeight() + 1) / 2);
+        if (!next->HasPixels())
+            return 5;
+        HalveInto(*last, *next);
+        if (m_aSource.Add(next.get()))
+            return 5;
+        last = next.release();
+    }
+    return 0;
+}
+
+long CFrisketWidget::ChooseLevel(float scaleX, float scaleY) const
+{
+    if (std::min(scaleX, scaleY) > 0.5f || scaleX <= 0.0f || scaleY <= 0.0f)
+        return 0;
+    const double n = std::log(std::min(1.0 / scaleX, 1.0 / scaleY)) / 0.6931471805599453;
+    const long last = std::max(0L, m_aSource.GetSize() - 1);
+    return std::clamp(long(n), 0L, last);
+}
+
+long CFrisketWidget::InverseSubSample(CImNav8& nav, int32_t x, int32_t y)
+{
+    const int32_t w = nav.m_nWidth, h = nav.m_nHeight;
+    if (x < 0 || y < 0 || (x >> 16) >= w - 1 || (y >> 16) >= h - 1)
+        return 0;
+    const int32_t ix = x >> 16, iy = y >> 16;
+    // Inverted, with the outermost pixels free: the stencil fades out at the
+    // edge of its image.
+    auto at = [&](int32_t cx, int32_t cy) -> uint32_t
+    {
+        if (cx == 0 || cy == 0 || cx == w - 1 || cy == h - 1)
+            return 0;
+        return 255u - nav.Row(cy)[cx];
+    };
+    const uint32_t fx = uint32_t(x >> 8) & 255, fy = uint32_t(y >> 8) & 255;
+    const uint32_t top = CPixel::Step(at(ix, iy), at(ix + 1, iy), fx);
+    const uint32_t bottom = CPixel::Step(at(ix, iy + 1), at(ix + 1, iy + 1), fx);
+    return long(CPixel::Step(top, bottom, fy));
+}
+
+// ---------------------------------------------------------------------------
+// The mask
+
+long CFrisketWidget::CreateMask(CImage16* mask, gCRect area)
+{
+    if (!mask || !mask->HasPixels())
+        return 0;
+    if (m_nType == kTypeImage)
+        return CreateImageMask(mask, area);
+    if (m_nType == kTypeRuler)
+        return CreateRulerMask(mask, area);
+    return 0;
+}
+
+long CFrisketWidget::CreateImageMask(CImage16* mask, const gCRect& area)
+{
+    if (m_aSource.GetSize() < 2)
+        return 0;
+    const float root = std::sqrt(m_rAspect);
+    const float sx = m_rScale * root, sy = m_rScale / root;
+    const float cx = float(mask->GetWidth()) * 0.5f + m_ptOrigin.x;
+    const float cy = float(mask->GetHeight()) * 0.5f + m_ptOrigin.y;
+    SSetup setup;
+    if (!Prepare(*this, sx, sy, m_rRotation, cx, cy, true, setup))
+        return setup.m_pNav ? 5 : 0;
+    const gCRect box(RoundAway(cx - setup.m_rHalfW - 2.0f), RoundAway(cy - setup.m_rHalfH - 2.0f),
+                     RoundAway(cx + setup.m_rHalfW + 2.0f), RoundAway(cy + setup.m_rHalfH + 2.0f));
+    const gCRect part =
+        area.Intersection(box).Intersection(gCRect(0, 0, mask->GetWidth(), mask->GetHeight()));
+    if (part.IsEmpty())
+        return 0;
+    CImNav16 out(mask);
+    if (!out.IsLocked())
+        return 5;
+    const int32_t stepXX = setup.m_Map.StepX(), stepXY = setup.m_Map.StepY();
+    for (int32_t y = part.top; y < part.bottom; ++y)
+    {
+        int32_t px = 0, py = 0;
+        setup.m_Map.Start(part.left, y, px, py);
+        uint16_t* row = out.Row(y);
+        for (int32_t x = part.left; x < part.right; ++x, px += stepXX, py += stepXY)
+            RaiseLowByte(row[x], setup.m_Sampler.At(px, py));
+    }
+    return 0;
+}
+
+long CFrisketWidget::CreateRulerMask(CImage16* mask, const gCRect& area)
+{
+    const float z = ViewScale();
+    const float length = std::max(10.0f, m_rRulerLength * m_rScale * z) / z;
+    const float width = std::max(2.0f, 65.0f * m_rScale * z) / z;
+    // A ruler looks the same after half a turn.
+    float t = std::fmod(m_rRotation, 0.5f);
+    if (t < 0.0f)
+        t += 0.5f;
+    if (t < 1e-5f || t >= 0.49999f)
+        t = 0.0f;
+    const float cx = float(mask->GetWidth()) * 0.5f + m_ptOrigin.x;
+    const float cy = float(mask->GetHeight()) * 0.5f + m_ptOrigin.y;
+    const float a = t * kTurn, c = std::cos(a), s = std::sin(a);
+    const float hl = length * 0.5f, hb = width * 0.5f;
+    // Corners in order round the ruler: edges 0-1 and 2-3 are the long ones.
+    gCRPoint corner[4];
+    const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (int k = 0; k < 4; ++k)
+    {
+        const float px = signs[k][0] * hl, py = signs[k][1] * hb;
+        corner[k] = gCRPoint(cx + px * c - py * s, cy + px * s + py * c);
+        minX = std::min(minX, corner[k].x);
+        maxX = std::max(maxX, corner[k].x);
+        minY = std::min(minY, corner[k].y);
+        maxY = std::max(maxY, corner[k].y);
+    }
+    const gCRect box(RoundAway(minX - 2.0f), RoundAway(minY - 2.0f), RoundAway(maxX + 2.0f), RoundAway(maxY + 2.0f));
+    const gCRect part =
+        area.Intersection(box).Intersection(gCRect(0, 0, mask->GetWidth(), mask->GetHeight()));
+    if (part.IsEmpty())
+        return 0;
+    CImNav16 out(mask);
+    if (!out.IsLocked())
+        return 5;
+    const bool axis = t == 0.0f || t == 0.25f;
+    const int32_t firstRow = std::max(part.top, int32_t(minY));
+    const int32_t lastRow = std::min(part.bottom - 1, int32_t(maxY));
+    for (int32_t y = firstRow; y <= lastRow; ++y)
+    {
+        float left = minX, right = maxX, leftSlope = 0.0f, rightSlope = 0.0f;
+        if (!axis)
+        {
+            float xs[4], slopes[4];
+            int n = 0;
+            for (int e = 0; e < 4; ++e)
+            {
+                const gCRPoint& p = corner[e];
+                const gCRPoint& q = corner[(e + 1) % 4];
+                const float x = YIntersection(p, q, float(y));
+                if (x == -1e7f || n == 4)
+                    continue;
+                xs[n] = x;
+                slopes[n] = q.y != p.y ? std::fabs((q.x - p.x) / (q.y - p.y)) : 0.0f;
+                ++n;
+            }
+            if (n < 2)
+                continue;
+            int lo = 0, hi = 0;
+            for (int k = 1; k < n; ++k)
+            {
+                if (xs[k] < xs[lo])
+                    lo = k;
+                if (xs[k] > xs[hi])
+                    hi = k;
+            }
+            left = xs[lo];
+            right = xs[hi];
+            leftSlope = slopes[lo];
+            rightSlope = slopes[hi];
+        }
+        const int32_t x0 = std::max(part.left, int32_t(left));
+        const int32_t x1 = std::min(part.right - 1, int32_t(right) + 1);
+        uint16_t* row = out.Row(y);
+        const bool edgeRow = float(y) < minY + 2.0f || float(y) > maxY - 2.0f;
+        uint32_t rowFactor = 255;
+        if (y == int32_t(minY))
+            rowFactor = uint32_t(std::clamp(255 - RoundAway((minY - float(y)) * 255.0f), 0, 255));
+        else if (y == int32_t(maxY))
+            rowFactor = uint32_t(std::clamp(RoundAway((maxY - float(y)) * 255.0f), 0, 255));
+        const float full = edgeRow ? 256.0f : 255.0f;
+        const float leftRate = full / (1.0f + leftSlope), rightRate = full / (1.0f + rightSlope);
+        for (int32_t x = x0; x <= x1; ++x)
+        {
+            const uint32_t lc = uint32_t(std::clamp(RoundAway(leftRate * (float(x) - left)), 0, 255));
+            const uint32_t rc = uint32_t(std::clamp(RoundAway(rightRate * (right - float(x))), 0, 255));
+            const uint32_t value = edgeRow ? (lc * rowFactor * rc) / 65536u : std::min(lc, rc);
+            RaiseLowByte(row[x], value);
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The picture
+
+long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area)
+{
+    // The block averages (green) soften a little, then every covered pixel
+    // takes the relief of its lower-right against its upper-left
+    // neighbour, read from the half-size averages between their blocks.
+    if (half.m_nWidth <= 0 || half.m_nHeight <= 0)
+        return 0;
+    if (long r = CBlur::GaussianBlurRGBA(half, 0.5f))
+        return r;
+    const int32_t hw = half.m_nWidth, hh = half.m_nHeight;
+    const int32_t w = area.m_nWidth, h = area.m_nHeight;
+    auto avg = [&](int32_t k, int32_t i) -> uint32_t
+    {
+        k = ((k % hw) + hw) % hw;
+        i = ((i % hh) + hh) % hh;
+        return half.Row(i)[k].G();
+    };
+    // The half-size average interpolated to pixel (x, y), positions beyond
+    // the area wrapping to its other side.
+    auto at = [&](int32_t x, int32_t y) -> uint32_t
+    {
+        x = ((x % w) + w) % w;
+        y = ((y % h) + h) % h;
+        const int32_t k = x >> 1, i = y >> 1;
+        const bool oddX = x & 1, oddY = y & 1;
+        if (!oddX && !oddY)
+            return avg(k, i);
+        if (oddX && !oddY)
+            return (avg(k, i) + avg(k + 1, i)) / 2;
+        if (!oddX && oddY)
+            return (avg(k, i) + avg(k, i + 1)) / 2;
+        return (avg(k, i) + avg(k + 1, i) + avg(k, i + 1) + avg(k + 1, i + 1)) / 4;
+    };
+    for (int32_t y = 0; y < h; ++y)
+    {
+        CPixel* row = area.Row(y);
+        for (int32_t x = 0; x < w; ++x)
+        {
+            CPixel& p = row[x];
+            if (p.A() == 0)
+                continue;
+            const uint32_t red = (128u + at(x + 1, y + 1) / 2 - at(x - 1, y - 1) / 2) & 0xFFu;
+            p = CPixel(p.A(), red, p.G(), p.B());
+        }
+    }
+    return 0;
+}
+
+long CFrisketWidget::MakeSourceImage(CImage* image)
+{
+    if (m_aSource.GetSize() < 2 || !image || !image->HasPixels())
+        return 0;
+    const float z = ViewScale();
+    const float root = std::sqrt(m_rAspect);
+    const float sx = m_rScale * root * z, sy = m_rScale / root * z;
+    gCRPoint centre = ToView(Centre());
+    gCPoint corner(0, 0);
+    LocalToBackdrop(corner);
+    centre.x -= float(corner.x);
+    centre.y -= float(corner.y);
+    SSetup setup;
+    if (!Prepare(*this, sx, sy, m_rRotation + ViewRotation(), centre.x, centre.y, !m_fDoFast, setup))
+        return setup.m_pNav ? 5 : 0;
+    const int32_t w = image->GetWidth(), h = image->GetHeight();
+    const gCRect part(std::max(0, RoundAway(centre.x - setup.m_rHalfW - 2.0f)),
+                      std::max(0, RoundAway(centre.y - setup.m_rHalfH - 2.0f)),
+                      std::min(w, RoundAway(centre.x + setup.m_rHalfW + 2.0f)),
+                      std::min(h, RoundAway(centre.y + setup.m_rHalfH + 2.0f)));
+    if (part.IsEmpty())
+        return 0;
+    CImNav whole(image);
+    if (!whole.IsLocked())
+        return 5;
+    for (int32_t y = 0; y < h; ++y)
+    {
+        CPixel* row = whole.Row(y);
+        if (y < part.top || y >= part.bottom)
+            std::fill(row, row + w, CPixel(0));
+        else
+        {
+            std::fill(row, row + part.left, CPixel(0));
+            std::fill(row + part.right, row + w, CPixel(0));
+        }
+    }
+    const int32_t stepXX = setup.m_Map.StepX(), stepXY = setup.m_Map.StepY();
+    for (int32_t y = part.top; y < part.bottom; ++y)
+    {
+        int32_t px = 0, py = 0;
+        setup.m_Map.Start(part.left, y, px, py);
+        CPixel* row = whole.Row(y);
+        for (int32_t x = part.left; x < part.right; ++x, px += stepXX, py += stepXY)
+        {
+            const uint32_t s = setup.m_Sampler.At(px, py);
+            row[x] = CPixel(s * 0x01000101u);
+        }
+    }
+    whole.Unlock();
+
+    CImNav nav(image, &part);
+    if (!nav.IsLocked())
+        return 5;
+    const int32_t aw = nav.m_nWidth, ah = nav.m_nHeight;
+    if (!m_fDoFast)
+    {
+        if (long r = CBlur::GaussianBlurRGBA(nav, 1.0f))
+            return r;
+        // Relief from the blurred coverage: lit where it rises toward the
+        // lower right, shaded where it falls.
+        std::vector<uint8_t> green(size_t(aw) * size_t(ah));
+        for (int32_t y = 0; y < ah; ++y)
+        {
+            const CPixel* row = nav.Row(y);
+            for (int32_t x = 0; x < aw; ++x)
+                green[size_t(y) * size_t(aw) + size_t(x)] = uint8_t(row[x].G());
+        }
+        auto g = [&](int32_t x, int32_t y) -> int32_t
+        {
+            x = std::clamp(x, 0, aw - 1);
+            y = std::clamp(y, 0, ah - 1);
+            return green[size_t(y) * size_t(aw) + size_t(x)];
+        };
+        for (int32_t y = 0; y < ah; ++y)
+        {
+            CPixel* row = nav.Row(y);
+            for (int32_t x = 0; x < aw; ++x)
+                if (row[x].A() != 0)
+                {
+                    const int32_t red = 128 + g(x + 1, y + 1) / 2 - g(x - 1, y - 1) / 2;
+                    row[x] = CPixel(row[x].A(), uint32_t(red) & 0xFFu, row[x].G(), row[x].B());
+                }
+        }
+    }
+    else
+    {
+        // Averages of 2 × 2 blocks at half size.
+        const int32_t hw = (aw + 1) / 2, hh = (ah + 1) / 2;
+        CImage blocks(hw, hh);
+        if (!blocks.HasPixels())
+            return 5;
+        {
+            CImNav half(&blocks);
+            if (!half.IsLocked())
+                return 5;
+            for (int32_t i = 0; i < hh; ++i)
+            {
+                CPixel* out = half.Row(i);
+                for (int32_t k = 0; k < hw; ++k)
+                {
+                    uint32_t sum = 0;
+                    for (int32_t dy = 0; dy < 2; ++dy)
+                        for (int32_t dx = 0; dx < 2; ++dx)
+                        {
+                            const int32_t x = 2 * k + dx, y = 2 * i + dy;
+                            if (x < aw && y < ah)
+                                sum += nav.Row(y)[x].A();
+                        }
+                    const uint32_t avg = (sum * 64u) >> 8;
+                    out[k] = CPixel(255, 0, avg, 0);
+                }
+            }
+            if (long r = FastPassTwo(half, nav))
+                return r;
+        }
+    }
+
+    // Colour: lighter at the top, the relief moving each pixel toward black
+    // or toward white (toward grey for a white stencil).
+    const CPixel colour = GetClientColour();
+    const bool white = colour.R() + colour.G() + colour.B() >= 663;
+    const CPixel lightTarget = white ? CPixel(0xFF808080u) : CPixel(0xFFFFFFFFu);
+    CPixel shades[256];
+    for (int32_t y = 0; y < ah; ++y)
+    {
+        const uint32_t grey = 255u - uint32_t(y) * 255u / uint32_t(ah);
+        CPixel rowColour = colour;
+        rowColour.Blend255(0x30, CPixel(255, grey, grey, grey));
+        for (uint32_t r = 0; r < 256; ++r)
+        {
+            CPixel c = rowColour;
+            if (r < 129)
+                c.Blend255(128 - r, CPixel(0xFF000000u));
+            else
+                c.Blend255(r - 128, lightTarget);
+            shades[r] = c;
+        }
+        CPixel* row = nav.Row(y);
+        for (int32_t x = 0; x < aw; ++x)
+        {
+            const uint32_t a = row[x].A();
+            if (a == 0)
+                continue;
+            CPixel c = shades[row[x].R()];
+            c.SetAlpha(a);
+            row[x] = c;
+        }
+    }
+    return 0;
+}
