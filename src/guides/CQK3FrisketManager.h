@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "CFrisketWidgetFace.h"
 #include "CQK3FrisketManagerFace.h"
 #include "CQK3UIBaseObject.h"
 #include "CRandom.h"
@@ -123,26 +124,11 @@ public:
         CFrisketWidget* m_pStencil = nullptr;
         float m_rValue = 0.0f;
     };
-    // An index (or unique id) in, the stencil out.
-    struct SIndexRequest
-    {
-        int32_t m_nIndex = 0;
-        CFrisketWidget* m_pStencil = nullptr;
-    };
     // A new stencil's place in the list, told to the backbone.
     struct SAnnouncement
     {
         int32_t m_nIndex = 0;
-        CFrisketWidget* m_pStencil = nullptr;
-    };
-    // A stencil from a layer: the layer in, its alpha map (kept) and the
-    // stencil out.
-    struct CFrisketCreateFromLayer
-    {
-        int32_t m_nLayer = 0;
-        CImage8* m_pAlphaMap = nullptr;
-        CFrisketWidget* m_pStencil = nullptr;
-        int32_t m_fRecordUndo = 0;
+        CFrisketWidgetFace* m_pStencil = nullptr;
     };
 
     CQK3FrisketManager();
@@ -178,7 +164,9 @@ public:
     // Puts a constructed stencil on the canvas: 0 or a code (the caller then
     // deletes it).
     long AddFrisketToUI(CFrisketWidget* stencil, float scale, float rotation, const gCRPoint& origin);
-    long CreateFrisketFromLayer(CFrisketCreateFromLayer& record);
+    // A stencil covering what the layer leaves unpainted; the record's
+    // widget receives it. 0 or a code.
+    long CreateFrisketFromLayer(SFrisketFromLayer& record);
     long LoadFrisketFromProjectFile(gCStream* stream, int64_t size);
     long ProcessScriptLoadedFrisket(uint32_t uniqueID, long type, long mode, const gCRPoint& origin, float scale,
                                     float rotation, const gCRPoint& pin, gCStream* stream);
@@ -271,7 +259,13 @@ private:
     long ViewChange(int64_t value);
     long WindowResized();
     void Protect(CFrisketWidget* stencil);
-    long Refresh(CFrisketWidget* stencil, const gCRect& oldArea, const gCRect& oldRect);
+    long Refresh(CFrisketWidget* stencil, const gCRect& oldArea, const gCRect& oldRect, long mode);
+    // The listed stencil a message's value names, as the widget or as its
+    // face; null for any other value.
+    CFrisketWidget* Listed(const void* address) const;
+    void RedrawCanvasWidget();
+    // Deletes a stencil that could not be put on the canvas.
+    static void Discard(CFrisketWidget* stencil);
     long ChangeReal(uint32_t id, CFrisketWidget* stencil, float value);
     // The placement a ruler takes from the view.
     float ViewShare() const;
