@@ -62,6 +62,22 @@ constexpr int64_t kItemHead = 12;
         field = v;
     return 0;
 }
+// The name item's bytes alone: a name without its end mark stops at the
+// item's end, not in the items after it.
+[[nodiscard]] long ReadName(gCStream& stream, int64_t size, gCString& name)
+{
+    name = gCString();
+    if (size == 0)
+        return 0;
+    gCMemFile bytes;
+    if (long r = bytes.WriteStream(&stream, uint64_t(stream.GetFilePos()), uint64_t(size)))
+        return r;
+    if (long r = bytes.WriteUint16(0))
+        return r;
+    if (long r = bytes.Rewind())
+        return r;
+    return bytes.ReadString(name);
+}
 } // namespace frisketblock
 using namespace frisketblock;
 
@@ -144,7 +160,10 @@ long CFrisketWidget::LoadData(gCStream& stream, int64_t length)
             // An item reaches no further than its block: a damaged size must
             // not read, or allocate for, the bytes of whatever follows.
             const int64_t inBlock = length - consumed - kItemHead;
-            if (size <= 0 || size > inStream || (tag != kBlockTag && size > inBlock))
+            // An empty name is written as no bytes at all: the one item that
+            // may be empty.
+            const bool empty = size == 0 && tag == kTagName;
+            if ((size <= 0 && !empty) || size > inStream || (tag != kBlockTag && size > inBlock))
                 return 17;
             switch (tag)
             {
@@ -197,7 +216,7 @@ long CFrisketWidget::LoadData(gCStream& stream, int64_t length)
                 m_rAspect = std::clamp(m_rAspect, kMinAspect, kMaxAspect);
                 break;
             case kTagName:
-                if (long r = stream.ReadString(m_strName))
+                if (long r = ReadName(stream, size, m_strName))
                     return r;
                 break;
             case kTagUniqueID:

@@ -395,8 +395,7 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area)
     // neighbour, read from the half-size averages between their blocks.
     if (half.m_nWidth <= 0 || half.m_nHeight <= 0)
         return 0;
-    if (long r = CBlur::GaussianBlurRGBA(half, 0.5f))
-        return r;
+    (void)CBlur::GaussianBlurRGBA(half, 0.5f); // 1 when blurred, 0 when too small to need it
     const int32_t hw = half.m_nWidth, hh = half.m_nHeight;
     const int32_t w = area.m_nWidth, h = area.m_nHeight;
     auto avg = [&](int32_t k, int32_t i) -> uint32_t
@@ -492,8 +491,7 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     const int32_t aw = nav.m_nWidth, ah = nav.m_nHeight;
     if (!m_fDoFast)
     {
-        if (long r = CBlur::GaussianBlurRGBA(nav, 1.0f))
-            return r;
+        (void)CBlur::GaussianBlurRGBA(nav, 1.0f); // as in FastPassTwo
         // Relief from the blurred coverage: lit where it rises toward the
         // lower right, shaded where it falls.
         std::vector<uint8_t> green(size_t(aw) * size_t(ah));
