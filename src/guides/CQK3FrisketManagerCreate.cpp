@@ -242,8 +242,10 @@ long CQK3FrisketManager::CreateFrisketFromLayer(SFrisketFromLayer& record)
             delete stencil;
             return r;
         }
-        const gCRPoint origin(float(corner.x) - float(m_pCanvas->m_nWidth - width) * 0.5f - 0.5f,
-                              float(corner.y) - float(m_pCanvas->m_nHeight - height) * 0.5f - 0.5f);
+        // Stencils sample their source at pixel centres: the map's pixels
+        // land exactly on the layer's when its centre is the map's.
+        const gCRPoint origin(float(corner.x) - float(m_pCanvas->m_nWidth - width) * 0.5f,
+                              float(corner.y) - float(m_pCanvas->m_nHeight - height) * 0.5f);
         if (long r = AddFrisketToUI(stencil, 1.0f, 0.0f, origin))
         {
             Discard(stencil);
