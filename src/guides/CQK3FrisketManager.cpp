@@ -14,6 +14,7 @@
 #include "CQK3MenuManagerFace.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
+#include "CQK3UIManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CStartupUIManager.h"
 #include "CTextList.h"
@@ -215,7 +216,13 @@ long CQK3FrisketManager::RescanStencils()
 long CQK3FrisketManager::DoFrisketPopupMenu()
 {
     m_pPopupList.reset();
-    std::unique_ptr<CTextList> list(CTextList::CreateFromRes(kPopupListID, nullptr, nullptr, nullptr));
+    // The menu's own items live with the other menus; the collection's
+    // categories are added to a list of our own.
+    auto* commands = dynamic_cast<CQK3UIManager*>(CQK3UIManagerFace::Current());
+    std::unique_ptr<CTextList> list(
+        commands ? CTextList::CreateFromRes(kPopupListID, &commands->MenuResourceFile(),
+                                            commands->MenuResourceIndex(), commands->CommandStrings())
+                 : CTextList::CreateFromRes(kPopupListID, nullptr, nullptr, nullptr));
     if (!list)
         return 24;
     if (m_pCollection && m_pCollection->GenerateCollectionMenu(list.get()) != 0)
