@@ -12,6 +12,9 @@
 #include "CImage.h"
 #include "CImage16.h"
 #include "CImage8.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
+#include "CWorkSplit.h"
 #include "gCMaths.h"
 
 namespace frisketimages
@@ -66,8 +69,21 @@ struct SSampler
 
     uint32_t One(int32_t x, int32_t y) const
     {
-        return m_fInvert ? uint32_t(CFrisketWidget::InverseSubSample(const_cast<CImNav8&>(*m_pNav), x, y))
-                         : m_pNav->SubSample(x, y);
+        if (m_fInvert)
+            return uint32_t(CFrisketWidget::InverseSubSample(const_cast<CImNav8&>(*m_pNav), x, y));
+        const int32_t ix = x >> 16, iy = y >> 16;
+        // Away from the level's edges the four pixels are read directly; at
+        // and beyond them the navigator's own sample counts the outside 0.
+        if (uint32_t(ix) < uint32_t(m_pNav->m_nWidth - 1) && uint32_t(iy) < uint32_t(m_pNav->m_nHeight - 1))
+        {
+            const unsigned char* a = m_pNav->Row(iy) + ix;
+            const unsigned char* b = a + m_pNav->m_nRowBytes;
+            const uint32_t fx = uint32_t(x >> 8) & 255, fy = uint32_t(y >> 8) & 255;
+            const uint32_t top = CPixel::Step(a[0], a[1], fx);
+            const uint32_t bottom = CPixel::Step(b[0], b[1], fx);
+            return CPixel::Step(top, bottom, fy);
+        }
+        return m_pNav->SubSample(x, y);
     }
     uint32_t At(int32_t x, int32_t y) const
     {
@@ -159,6 +175,40 @@ bool Prepare(const CFrisketWidget& stencil, float s1, float s2, float turns, flo
     setup.m_rHalfH = std::max(std::fabs(c * hh + sn * hw), std::fabs(c * hh - sn * hw));
     setup.m_rHalfW = std::max(std::fabs(-sn * hh + c * hw), std::fabs(-sn * hh - c * hw));
     return true;
+}
+
+// Runs rows(first, end) over bands of the rows on the application's
+// workers, when the work is large enough to pay for them.
+template <class F> void EachBand(int32_t first, int32_t end, int32_t width, F& rows)
+{
+    const int32_t h = end - first;
+    CThreadPool* pool = CThreadPool::GetApplicationPool();
+    const long jobs = pool && h > 0 ? CWorkSplit::Jobs(h, int64_t(h) * width) : 1;
+    if (jobs < 2)
+    {
+        if (h > 0)
+            rows(first, end);
+        return;
+    }
+    struct SBand
+    {
+        F* m_pRows;
+        int32_t m_nFirst, m_nEnd;
+    };
+    const int32_t step = int32_t(CWorkSplit::RowsPerJob(h, jobs));
+    std::vector<SBand> bands;
+    for (int32_t y = first; y < end; y += step)
+        bands.push_back({&rows, y, std::min(end, y + step)});
+    auto run = [](void* data)
+    {
+        auto* band = static_cast<SBand*>(data);
+        (*band->m_pRows)(band->m_nFirst, band->m_nEnd);
+    };
+    CThreadGroup group(pool);
+    for (SBand& band : bands)
+        if (group.RunThread(run, &band) != 0)
+            run(&band);
+    group.WaitForThreads();
 }
 
 void RaiseLowByte(uint16_t& pixel, uint32_t value)
@@ -280,14 +330,18 @@ long CFrisketWidget::CreateImageMask(CImage16* mask, const gCRect& area)
     if (!out.IsLocked())
         return 5;
     const int32_t stepXX = setup.m_Map.StepX(), stepXY = setup.m_Map.StepY();
-    for (int32_t y = part.top; y < part.bottom; ++y)
+    auto rows = [&](int32_t first, int32_t end)
     {
-        int32_t px = 0, py = 0;
-        setup.m_Map.Start(part.left, y, px, py);
-        uint16_t* row = out.Row(y);
-        for (int32_t x = part.left; x < part.right; ++x, px += stepXX, py += stepXY)
-            RaiseLowByte(row[x], setup.m_Sampler.At(px, py));
-    }
+        for (int32_t y = first; y < end; ++y)
+        {
+            int32_t px = 0, py = 0;
+            setup.m_Map.Start(part.left, y, px, py);
+            uint16_t* row = out.Row(y);
+            for (int32_t x = part.left; x < part.right; ++x, px += stepXX, py += stepXY)
+                RaiseLowByte(row[x], setup.m_Sampler.At(px, py));
+        }
+    };
+    EachBand(part.top, part.bottom, part.Width(), rows);
     return 0;
 }
 
@@ -392,46 +446,64 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area)
 {
     // The block averages (green) soften a little, then every covered pixel
     // takes the relief of its lower-right against its upper-left
-    // neighbour, read from the half-size averages between their blocks.
-    if (half.m_nWidth <= 0 || half.m_nHeight <= 0)
-        return 0;
-    (void)CBlur::GaussianBlurRGBA(half, 0.5f); // 1 when blurred, 0 when too small to need it
+    // neighbour, read from the half-size averages between their blocks:
+    // red = 128 + Ã(x + 1, y + 1) / 2 − Ã(x − 1, y − 1) / 2, positions
+    // beyond the area wrapping to its other side.
     const int32_t hw = half.m_nWidth, hh = half.m_nHeight;
     const int32_t w = area.m_nWidth, h = area.m_nHeight;
-    auto avg = [&](int32_t k, int32_t i) -> uint32_t
+    if (hw <= 0 || hh <= 0 || w <= 0 || h <= 0)
+        return 0;
+    (void)CBlur::GaussianBlurRGBA(half, 0.5f); // 1 when blurred, 0 when too small to need it
+    // The half-size average interpolated to row y: between two block rows
+    // on odd rows, and between two blocks on odd columns.
+    auto interpolatedRow = [&](int32_t y, int32_t* out)
     {
-        k = ((k % hw) + hw) % hw;
-        i = ((i % hh) + hh) % hh;
-        return half.Row(i)[k].G();
-    };
-    // The half-size average interpolated to pixel (x, y), positions beyond
-    // the area wrapping to its other side.
-    auto at = [&](int32_t x, int32_t y) -> uint32_t
-    {
-        x = ((x % w) + w) % w;
         y = ((y % h) + h) % h;
-        const int32_t k = x >> 1, i = y >> 1;
-        const bool oddX = x & 1, oddY = y & 1;
-        if (!oddX && !oddY)
-            return avg(k, i);
-        if (oddX && !oddY)
-            return (avg(k, i) + avg(k + 1, i)) / 2;
-        if (!oddX && oddY)
-            return (avg(k, i) + avg(k, i + 1)) / 2;
-        return (avg(k, i) + avg(k + 1, i) + avg(k, i + 1) + avg(k + 1, i + 1)) / 4;
-    };
-    for (int32_t y = 0; y < h; ++y)
-    {
-        CPixel* row = area.Row(y);
+        const int32_t i = y >> 1;
+        const CPixel* a = half.Row(i);
+        const CPixel* b = (y & 1) ? half.Row(i + 1 < hh ? i + 1 : 0) : a;
         for (int32_t x = 0; x < w; ++x)
         {
-            CPixel& p = row[x];
-            if (p.A() == 0)
-                continue;
-            const uint32_t red = (128u + at(x + 1, y + 1) / 2 - at(x - 1, y - 1) / 2) & 0xFFu;
-            p = CPixel(p.A(), red, p.G(), p.B());
+            const int32_t k = x >> 1;
+            if (x & 1)
+            {
+                const int32_t k1 = k + 1 < hw ? k + 1 : 0;
+                out[x] = int32_t(a[k].G() + a[k1].G() + b[k].G() + b[k1].G()) / 4;
+            }
+            else
+                out[x] = int32_t(a[k].G() + b[k].G()) / 2;
         }
-    }
+        // On even rows b is a: the means above then take one block row.
+    };
+    auto rows = [&](int32_t first, int32_t end)
+    {
+        // Each interpolated row serves as the row below one pixel row and
+        // the row above another: three are kept in turn.
+        std::vector<int32_t> store(size_t(w) * 3);
+        int32_t* ring[3] = {store.data(), store.data() + w, store.data() + 2 * w};
+        interpolatedRow(first - 1, ring[0]);
+        interpolatedRow(first, ring[1]);
+        for (int32_t y = first; y < end; ++y)
+        {
+            interpolatedRow(y + 1, ring[2]);
+            const int32_t* above = ring[0];
+            const int32_t* below = ring[2];
+            CPixel* row = area.Row(y);
+            for (int32_t x = 0; x < w; ++x)
+            {
+                const uint32_t v = row[x].Value();
+                if (!(v >> 24))
+                    continue;
+                const int32_t lit = below[x + 1 < w ? x + 1 : 0];
+                const int32_t shade = above[x > 0 ? x - 1 : w - 1];
+                const uint32_t red = uint32_t(128 + lit / 2 - shade / 2) & 0xFFu;
+                row[x] = CPixel((v & 0xFF00FFFFu) | red << 16);
+            }
+            std::swap(ring[0], ring[1]);
+            std::swap(ring[1], ring[2]);
+        }
+    };
+    EachBand(0, h, w, rows);
     return 0;
 }
 
@@ -460,29 +532,28 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     CImNav whole(image);
     if (!whole.IsLocked())
         return 5;
-    for (int32_t y = 0; y < h; ++y)
+    // Outside the drawing area nothing shows; inside, each pixel takes its
+    // coverage as alpha (and, for the relief, green).
+    const int32_t stepXX = setup.m_Map.StepX(), stepXY = setup.m_Map.StepY();
+    auto sample = [&](int32_t first, int32_t end)
     {
-        CPixel* row = whole.Row(y);
-        if (y < part.top || y >= part.bottom)
-            std::fill(row, row + w, CPixel(0));
-        else
+        for (int32_t y = first; y < end; ++y)
         {
+            CPixel* row = whole.Row(y);
+            if (y < part.top || y >= part.bottom)
+            {
+                std::fill(row, row + w, CPixel(0));
+                continue;
+            }
             std::fill(row, row + part.left, CPixel(0));
             std::fill(row + part.right, row + w, CPixel(0));
+            int32_t px = 0, py = 0;
+            setup.m_Map.Start(part.left, y, px, py);
+            for (int32_t x = part.left; x < part.right; ++x, px += stepXX, py += stepXY)
+                row[x] = CPixel(setup.m_Sampler.At(px, py) * 0x01000101u);
         }
-    }
-    const int32_t stepXX = setup.m_Map.StepX(), stepXY = setup.m_Map.StepY();
-    for (int32_t y = part.top; y < part.bottom; ++y)
-    {
-        int32_t px = 0, py = 0;
-        setup.m_Map.Start(part.left, y, px, py);
-        CPixel* row = whole.Row(y);
-        for (int32_t x = part.left; x < part.right; ++x, px += stepXX, py += stepXY)
-        {
-            const uint32_t s = setup.m_Sampler.At(px, py);
-            row[x] = CPixel(s * 0x01000101u);
-        }
-    }
+    };
+    EachBand(0, h, w, sample);
     whole.Unlock();
 
     CImNav nav(image, &part);
@@ -493,62 +564,68 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     {
         (void)CBlur::GaussianBlurRGBA(nav, 1.0f); // as in FastPassTwo
         // Relief from the blurred coverage: lit where it rises toward the
-        // lower right, shaded where it falls.
-        std::vector<uint8_t> green(size_t(aw) * size_t(ah));
-        for (int32_t y = 0; y < ah; ++y)
+        // lower right, shaded where it falls. Green stays as the blur left
+        // it, so the rows read their neighbours' green in place.
+        auto relief = [&](int32_t first, int32_t end)
         {
-            const CPixel* row = nav.Row(y);
-            for (int32_t x = 0; x < aw; ++x)
-                green[size_t(y) * size_t(aw) + size_t(x)] = uint8_t(row[x].G());
-        }
-        auto g = [&](int32_t x, int32_t y) -> int32_t
-        {
-            x = std::clamp(x, 0, aw - 1);
-            y = std::clamp(y, 0, ah - 1);
-            return green[size_t(y) * size_t(aw) + size_t(x)];
-        };
-        for (int32_t y = 0; y < ah; ++y)
-        {
-            CPixel* row = nav.Row(y);
-            for (int32_t x = 0; x < aw; ++x)
-                if (row[x].A() != 0)
+            for (int32_t y = first; y < end; ++y)
+            {
+                const CPixel* below = nav.Row(std::min(y + 1, ah - 1));
+                const CPixel* above = nav.Row(std::max(y - 1, 0));
+                CPixel* row = nav.Row(y);
+                for (int32_t x = 0; x < aw; ++x)
                 {
-                    const int32_t red = 128 + g(x + 1, y + 1) / 2 - g(x - 1, y - 1) / 2;
-                    row[x] = CPixel(row[x].A(), uint32_t(red) & 0xFFu, row[x].G(), row[x].B());
+                    if (row[x].A() == 0)
+                        continue;
+                    const int32_t lit = int32_t(below[std::min(x + 1, aw - 1)].G());
+                    const int32_t shade = int32_t(above[std::max(x - 1, 0)].G());
+                    const uint32_t red = uint32_t(128 + lit / 2 - shade / 2) & 0xFFu;
+                    row[x] = CPixel((row[x].Value() & 0xFF00FFFFu) | red << 16);
                 }
-        }
+            }
+        };
+        // Red is written where green is read: rows run one after another.
+        relief(0, ah);
     }
     else
     {
         // Averages of 2 × 2 blocks at half size.
         const int32_t hw = (aw + 1) / 2, hh = (ah + 1) / 2;
-        CImage blocks(hw, hh);
-        if (!blocks.HasPixels())
-            return 5;
+        // Kept from one drag step to the next: a fresh image each step
+        // costs more in page faults than the pass itself.
+        thread_local std::unique_ptr<CImage> blocks;
+        if (!blocks || blocks->GetWidth() != hw || blocks->GetHeight() != hh || !blocks->HasPixels())
         {
-            CImNav half(&blocks);
-            if (!half.IsLocked())
+            blocks = std::make_unique<CImage>(hw, hh);
+            if (!blocks->HasPixels())
+            {
+                blocks.reset();
                 return 5;
-            for (int32_t i = 0; i < hh; ++i)
+            }
+        }
+        CImNav half(blocks.get());
+        if (!half.IsLocked())
+            return 5;
+        auto average = [&](int32_t first, int32_t end)
+        {
+            for (int32_t i = first; i < end; ++i)
             {
                 CPixel* out = half.Row(i);
+                const CPixel* a = nav.Row(2 * i);
+                const CPixel* b = 2 * i + 1 < ah ? nav.Row(2 * i + 1) : nullptr;
                 for (int32_t k = 0; k < hw; ++k)
                 {
-                    uint32_t sum = 0;
-                    for (int32_t dy = 0; dy < 2; ++dy)
-                        for (int32_t dx = 0; dx < 2; ++dx)
-                        {
-                            const int32_t x = 2 * k + dx, y = 2 * i + dy;
-                            if (x < aw && y < ah)
-                                sum += nav.Row(y)[x].A();
-                        }
-                    const uint32_t avg = (sum * 64u) >> 8;
-                    out[k] = CPixel(255, 0, avg, 0);
+                    const int32_t x = 2 * k;
+                    uint32_t sum = a[x].A() + (x + 1 < aw ? a[x + 1].A() : 0);
+                    if (b)
+                        sum += b[x].A() + (x + 1 < aw ? b[x + 1].A() : 0);
+                    out[k] = CPixel(255, 0, sum >> 2, 0);
                 }
             }
-            if (long r = FastPassTwo(half, nav))
-                return r;
-        }
+        };
+        EachBand(0, hh, hw, average);
+        if (long r = FastPassTwo(half, nav))
+            return r;
     }
 
     // Colour: lighter at the top, the relief moving each pixel toward black
@@ -556,31 +633,39 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     const CPixel colour = GetClientColour();
     const bool white = colour.R() + colour.G() + colour.B() >= 663;
     const CPixel lightTarget = white ? CPixel(0xFF808080u) : CPixel(0xFFFFFFFFu);
-    CPixel shades[256];
-    for (int32_t y = 0; y < ah; ++y)
+    auto paint = [&](int32_t first, int32_t end)
     {
-        const uint32_t grey = 255u - uint32_t(y) * 255u / uint32_t(ah);
-        CPixel rowColour = colour;
-        rowColour.Blend255(0x30, CPixel(255, grey, grey, grey));
-        for (uint32_t r = 0; r < 256; ++r)
+        // The row colour changes every few rows: its shades are made again
+        // only when it does.
+        CPixel shades[256];
+        uint32_t madeFor = 256;
+        for (int32_t y = first; y < end; ++y)
         {
-            CPixel c = rowColour;
-            if (r < 129)
-                c.Blend255(128 - r, CPixel(0xFF000000u));
-            else
-                c.Blend255(r - 128, lightTarget);
-            shades[r] = c;
+            const uint32_t grey = 255u - uint32_t(y) * 255u / uint32_t(ah);
+            if (grey != madeFor)
+            {
+                madeFor = grey;
+                CPixel rowColour = colour;
+                rowColour.Blend255(0x30, CPixel(255, grey, grey, grey));
+                for (uint32_t r = 0; r < 256; ++r)
+                {
+                    CPixel c = rowColour;
+                    if (r < 129)
+                        c.Blend255(128 - r, CPixel(0xFF000000u));
+                    else
+                        c.Blend255(r - 128, lightTarget);
+                    shades[r] = CPixel(c.Value() & 0x00FFFFFFu);
+                }
+            }
+            CPixel* row = nav.Row(y);
+            for (int32_t x = 0; x < aw; ++x)
+            {
+                const uint32_t v = row[x].Value();
+                if (v >> 24)
+                    row[x] = CPixel(shades[(v >> 16) & 0xFF].Value() | (v & 0xFF000000u));
+            }
         }
-        CPixel* row = nav.Row(y);
-        for (int32_t x = 0; x < aw; ++x)
-        {
-            const uint32_t a = row[x].A();
-            if (a == 0)
-                continue;
-            CPixel c = shades[row[x].R()];
-            c.SetAlpha(a);
-            row[x] = c;
-        }
-    }
+    };
+    EachBand(0, ah, aw, paint);
     return 0;
 }
