@@ -5,7 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include "CClockService.h"
 #include "CFakeScriptManager.h"
+#include "CHeadlessClockService.h"
 #include "CFrisketWidget.h"
 #include "CImNav.h"
 #include "CImNav16.h"
@@ -392,6 +394,56 @@ TEST_F(CFrisketWidgetTest, HidingAndShowingSendsTheNoticeAndSettlesTheOpacity)
     // The stencil comes to the top of its siblings, its pin above it.
     EXPECT_EQ(m_pHost->GetChildIndex(pin), 0);
     EXPECT_EQ(m_pHost->GetChildIndex(s), 1);
+}
+
+TEST_F(CFrisketWidgetTest, AFlashShowsTheStencilFullyThenSettlesWhileThePinFadesOut)
+{
+    CHeadlessClockService clock(5000000);
+    CClockService* previous = CClockService::Install(&clock);
+    CFrisketWidget* s = Stencil(Mask(64, 64, 255));
+    auto* pin = new CPinWidget;
+    ASSERT_EQ(m_pHost->AddChild(pin, 0), 0);
+    ASSERT_EQ(s->AttachPin(pin), 0);
+    ASSERT_EQ(s->MakeActive(1), 0);
+    ASSERT_EQ(s->Heartbeat(), 0);
+    EXPECT_EQ(s->Opacity(), 255u);
+    EXPECT_EQ(pin->Opacity(), 255u);
+    clock.AdvanceMilliSeconds(1000);
+    ASSERT_EQ(s->Heartbeat(), 0);
+    EXPECT_EQ(s->Opacity(), 180u);
+    EXPECT_EQ(pin->Opacity(), 255u);
+    EXPECT_EQ(pin->Visible(), 1);
+    // The pin has gone by 3.5 s; the stencil rests at its mode's opacity.
+    clock.AdvanceMilliSeconds(2600);
+    ASSERT_EQ(s->Heartbeat(), 0);
+    EXPECT_EQ(pin->Visible(), 0);
+    EXPECT_EQ(s->Opacity(), 180u);
+    EXPECT_EQ(s->Visible(), 1);
+    // Boosted again, it shows again at the next heartbeat.
+    s->BoostPin();
+    ASSERT_EQ(s->Heartbeat(), 0);
+    EXPECT_EQ(pin->Visible(), 1);
+    EXPECT_EQ(pin->Opacity(), 255u);
+    CClockService::Install(previous);
+}
+
+TEST_F(CFrisketWidgetTest, ATurnedStencilInvalidatesSlicesNotItsWholeBox)
+{
+    CFrisketWidget* s = Stencil(Mask(240, 16, 255));
+    ASSERT_EQ(s->SetRotation(0.125f, 0, 1), 0);
+    m_pBackdrop->ResetInvalidationRegion();
+    ASSERT_EQ(s->SetRotation(0.126f, 0, 1), 0);
+    const gCRect box = ViewRect(s);
+    const long covered = CoveredPixels(Invalid(), box);
+    // A thin bar on the diagonal: the ten slices cover well under half its
+    // box, but all of the bar.
+    EXPECT_LT(covered, long(box.Width()) * box.Height() / 2);
+    const gCRPoint centre = manager.TranslateCanvasToFrisket(s->Centre());
+    for (const float t : {-110.0f, -50.0f, 0.0f, 50.0f, 110.0f})
+    {
+        const float a = 0.126f * CFrisketWidget::kTurn;
+        EXPECT_TRUE(Covers(Invalid(), centre.x + t * std::cos(a), centre.y + t * std::sin(a))) << t;
+    }
 }
 
 // ---------------------------------------------------------------------------
