@@ -160,8 +160,9 @@ void BM_MaskArea(benchmark::State& state)
     constexpr int32_t side = 4096;
     SStencilScene scene(side, side, 0.25f);
     const gCRPoint places[] = {{-600.0f, -400.0f}, {300.0f, 0.0f}, {-100.0f, 700.0f}};
-    for (const gCRPoint& origin : places)
+    for (long k = 0; k < state.range(1); ++k)
     {
+        const gCRPoint& origin = places[k];
         auto* stencil = new CFrisketWidget;
         stencil->SetManager(&scene.m_Manager);
         if (stencil->SetImage(Disc(1600)) != 0 ||
@@ -172,10 +173,12 @@ void BM_MaskArea(benchmark::State& state)
         }
     }
     const gCRect whole(0, 0, side, side);
+    CPool pool(long(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(scene.m_Manager.MaskArea(whole, whole));
 }
-BENCHMARK(BM_MaskArea)->Unit(benchmark::kMillisecond);
+// Arguments: processors, stencils (none: the clearing alone).
+BENCHMARK(BM_MaskArea)->Args({1, 0})->Args({1, 3})->Args({2, 3})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FirstUnmaskedPoint(benchmark::State& state)
 {
