@@ -376,6 +376,43 @@ TEST_F(CFrisketWidgetTest, ThePinPointSitsOnThePinOfTheStencil)
     EXPECT_EQ(m_pHost->ChildCount(), before - 2);
 }
 
+TEST_F(CFrisketWidgetTest, DraggingThePinMovesThePivotAndKeepsTheStencilFirst)
+{
+    const struct
+    {
+        bool shift;
+        gCPoint to;
+        gCRPoint offset;
+    } cases[] = {{false, gCPoint(320, 310), gCRPoint(20.0f, 10.0f)}, {true, gCPoint(320, 308), gCRPoint(20.0f, 0.0f)}};
+    for (const auto& c : cases)
+    {
+        CFrisketWidget* s = Stencil(Mask(100, 50, 255));
+        auto* pin = new CPinWidget;
+        ASSERT_EQ(m_pHost->AddChild(pin, 0), 0);
+        ASSERT_EQ(s->AttachPin(pin), 0);
+        ASSERT_EQ(s->RebuildContents(0), 0);
+        backbone.m_aRequests.clear();
+        if (c.shift)
+            app.m_aKeysDown.insert(CAppBase::kKeyShift);
+        app.m_ptCursor = gCPoint(300, 300);
+        app.m_fLButtonDown = 1;
+        app.m_aPointerScript = {{gCPoint(300, 300)}, {gCPoint(310, 305)}, {c.to}, {c.to, 0}};
+        CWidget* target = nullptr;
+        gCPoint at(4, 44);
+        ASSERT_EQ(CFrisketWidget::PinMoveProc(s, pin, target, at), 0);
+        EXPECT_EQ(target, pin);
+        EXPECT_NEAR(s->PinOffset().x, c.offset.x, 1e-3f) << c.shift;
+        EXPECT_NEAR(s->PinOffset().y, c.offset.y, 1e-3f) << c.shift;
+        // The history kept the stencil once, before it changed.
+        EXPECT_EQ(backbone.CountOf(CFrisketWidget::kMsgProtectTransform), 1) << c.shift;
+        // The pin is shown fully again after the drag.
+        ASSERT_EQ(s->Heartbeat(), 0);
+        EXPECT_EQ(pin->Opacity(), 255u);
+        app.m_aKeysDown.clear();
+        ASSERT_EQ(s->DeleteMe(0), 0);
+    }
+}
+
 TEST_F(CFrisketWidgetTest, HidingAndShowingSendsTheNoticeAndSettlesTheOpacity)
 {
     CFrisketWidget* s = Stencil(Mask(64, 64, 255));
