@@ -115,6 +115,14 @@ struct SMapping
         sx = Fixed(m_rHalfW + u * m_rIX);
         sy = Fixed(m_rHalfH + v * m_rIY);
     }
+    // The same unrounded, in 16.16 units: far from the stencil it may not
+    // fit 32 bits.
+    void StartReal(int32_t x, int32_t y, double& sx, double& sy) const
+    {
+        const double dx = double(x) + 0.5 - m_rCX, dy = double(y) + 0.5 - m_rCY;
+        sx = (m_rHalfW + (dx * m_rCos - dy * m_rSin) * m_rIX) * 65536.0;
+        sy = (m_rHalfH + (dx * m_rSin + dy * m_rCos) * m_rIY) * 65536.0;
+    }
     int32_t StepX() const { return Fixed(m_rCos * m_rIX); }
     int32_t StepY() const { return Fixed(m_rSin * m_rIY); }
 };
@@ -130,6 +138,42 @@ struct SSetup
     float m_rHalfW = 0.0f; // half extents of the turned box on the target
     float m_rHalfH = 0.0f;
 };
+
+// Of the pixels [left, right) of row y, those [first, end) whose samples may read the level: every
+// sample outside them is 0. Turned stencils so skip the corners of their
+// bounding box.
+void Span(const SSetup& setup, int32_t left, int32_t right, int32_t y, int32_t& first, int32_t& end)
+{
+    double sx = 0.0, sy = 0.0;
+    setup.m_Map.StartReal(left, y, sx, sy);
+    const double margin = 65536.0 * (2 + setup.m_Sampler.m_nCount);
+    double lo = 0.0, hi = double(right - left);
+    auto clip = [&](double f0, double k, double limit)
+    {
+        const double fl = -margin, fh = limit + margin;
+        if (k == 0.0)
+        {
+            if (f0 < fl || f0 > fh)
+                hi = -1.0;
+            return;
+        }
+        double t1 = (fl - f0) / k, t2 = (fh - f0) / k;
+        if (t1 > t2)
+            std::swap(t1, t2);
+        lo = std::max(lo, t1);
+        hi = std::min(hi, t2);
+    };
+    clip(sx, setup.m_Map.StepX(), 65536.0 * setup.m_pNav->m_nWidth);
+    clip(sy, setup.m_Map.StepY(), 65536.0 * setup.m_pNav->m_nHeight);
+    if (lo > hi)
+    {
+        first = end = left;
+        return;
+    }
+    first = left + std::max(0, int32_t(std::floor(lo)) - 1);
+    end = left + std::min(right - left, int32_t(std::ceil(hi)) + 2);
+    first = std::min(first, end);
+}
 
 bool Prepare(const CFrisketWidget& stencil, float s1, float s2, float turns, float cx, float cy, bool reduce,
              SSetup& setup)
@@ -334,10 +378,11 @@ long CFrisketWidget::CreateImageMask(CImage16* mask, const gCRect& area)
     {
         for (int32_t y = first; y < end; ++y)
         {
-            int32_t px = 0, py = 0;
-            setup.m_Map.Start(part.left, y, px, py);
+            int32_t px = 0, py = 0, first = 0, end = 0;
+            Span(setup, part.left, part.right, y, first, end);
+            setup.m_Map.Start(first, y, px, py);
             uint16_t* row = out.Row(y);
-            for (int32_t x = part.left; x < part.right; ++x, px += stepXX, py += stepXY)
+            for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
                 RaiseLowByte(row[x], setup.m_Sampler.At(px, py));
         }
     };
@@ -545,11 +590,12 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
                 std::fill(row, row + w, CPixel(0));
                 continue;
             }
-            std::fill(row, row + part.left, CPixel(0));
-            std::fill(row + part.right, row + w, CPixel(0));
-            int32_t px = 0, py = 0;
-            setup.m_Map.Start(part.left, y, px, py);
-            for (int32_t x = part.left; x < part.right; ++x, px += stepXX, py += stepXY)
+            int32_t px = 0, py = 0, first = 0, end = 0;
+            Span(setup, part.left, part.right, y, first, end);
+            setup.m_Map.Start(first, y, px, py);
+            std::fill(row, row + first, CPixel(0));
+            std::fill(row + end, row + w, CPixel(0));
+            for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
                 row[x] = CPixel(setup.m_Sampler.At(px, py) * 0x01000101u);
         }
     };
