@@ -471,6 +471,14 @@ long CFrisketWidget::RebuildContents(long redraw)
             m_fVisible = visible;
             return r;
         }
+        // A fresh picture holds the plain widget's colour: nothing of the
+        // stencil shows until it is drawn.
+        if (m_imImage && m_imImage->HasPixels())
+        {
+            CImNav nav(m_imImage);
+            if (nav.IsLocked())
+                nav.Fill(CPixel(0));
+        }
     }
     if (place.left != before.left || place.top != before.top)
     {

@@ -352,6 +352,12 @@ TEST_F(CFrisketWidgetTest, AStencilFarOutsideTheViewBecomesATinyWidgetAndKeepsIt
     ASSERT_EQ(s->SetOrigin(gCRPoint(5000.0f, 0.0f), 1), 0);
     const gCRect place = ViewRect(s);
     EXPECT_EQ(place, gCRect(20 - 200, 10 - 200, 20 - 198, 10 - 198));
+    {
+        // Nothing of it shows there.
+        CImNav nav(s->Image());
+        EXPECT_EQ(nav.Row(0)[0].Value(), 0u);
+        EXPECT_EQ(nav.Row(1)[1].Value(), 0u);
+    }
     EXPECT_FLOAT_EQ(s->Origin().x, 5000.0f);
     EXPECT_EQ(s->ClientAreaInCanvas().left, 5148);
     // Back in view it takes its size again.
