@@ -98,33 +98,39 @@ struct SSampler
     }
 };
 
-// Where a stencil's level lies on a target grid: the position of the
-// target's pixel centre (x, y) in the level, 16.16, and its steps.
+// Where a stencil's level lies on a target grid: the position in the level
+// (16.16) of the target's pixel centre (x + 0.5, y + 0.5), an affine map,
+// and its steps along a row.
 struct SMapping
 {
-    double m_rCos = 1.0, m_rSin = 0.0;
-    double m_rIX = 1.0, m_rIY = 1.0;
-    double m_rCX = 0.0, m_rCY = 0.0;
-    double m_rHalfW = 0.0, m_rHalfH = 0.0;
+    double m_a[2][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}};
 
-    void Start(int32_t x, int32_t y, int32_t& sx, int32_t& sy) const
-    {
-        const double dx = double(x) + 0.5 - m_rCX, dy = double(y) + 0.5 - m_rCY;
-        const double u = dx * m_rCos - dy * m_rSin;
-        const double v = dx * m_rSin + dy * m_rCos;
-        sx = Fixed(m_rHalfW + u * m_rIX);
-        sy = Fixed(m_rHalfH + v * m_rIY);
-    }
-    // The same unrounded, in 16.16 units: far from the stencil it may not
-    // fit 32 bits.
+    // Unrounded, in 16.16 units: far from the stencil it may not fit 32
+    // bits.
     void StartReal(int32_t x, int32_t y, double& sx, double& sy) const
     {
-        const double dx = double(x) + 0.5 - m_rCX, dy = double(y) + 0.5 - m_rCY;
-        sx = (m_rHalfW + (dx * m_rCos - dy * m_rSin) * m_rIX) * 65536.0;
-        sy = (m_rHalfH + (dx * m_rSin + dy * m_rCos) * m_rIY) * 65536.0;
+        const double X = double(x) + 0.5, Y = double(y) + 0.5;
+        sx = (m_a[0][0] * X + m_a[0][1] * Y + m_a[0][2]) * 65536.0;
+        sy = (m_a[1][0] * X + m_a[1][1] * Y + m_a[1][2]) * 65536.0;
     }
-    int32_t StepX() const { return Fixed(m_rCos * m_rIX); }
-    int32_t StepY() const { return Fixed(m_rSin * m_rIY); }
+    void Start(int32_t x, int32_t y, int32_t& sx, int32_t& sy) const
+    {
+        double rx = 0.0, ry = 0.0;
+        StartReal(x, y, rx, ry);
+        sx = int32_t(std::llround(rx));
+        sy = int32_t(std::llround(ry));
+    }
+    int32_t StepX() const { return Fixed(m_a[0][0]); }
+    int32_t StepY() const { return Fixed(m_a[1][0]); }
+};
+
+// How a target grid lies on the document: target point (X, Y) is document
+// point m_ptOrigin + X · m_ptAcross + Y · m_ptDown.
+struct SGrid
+{
+    gCRPoint m_ptOrigin{0.0f, 0.0f};
+    gCRPoint m_ptAcross{1.0f, 0.0f};
+    gCRPoint m_ptDown{0.0f, 1.0f};
 };
 
 // Everything both renderers need to read the source at scales s1 × s2
@@ -175,33 +181,51 @@ void Span(const SSetup& setup, int32_t left, int32_t right, int32_t y, int32_t& 
     first = std::min(first, end);
 }
 
-bool Prepare(const CFrisketWidget& stencil, float s1, float s2, float turns, float cx, float cy, bool reduce,
-             SSetup& setup)
+// s1 × s2 are the target pixels per source pixel (they choose the level and
+// the reduction), the grid places the target on the document, about the
+// stencil's centre there.
+bool Prepare(const CFrisketWidget& stencil, float s1, float s2, const SGrid& grid, const gCRPoint& centre,
+             bool reduce, SSetup& setup)
 {
     const long level = stencil.ChooseLevel(s1, s2);
     CImage8* image = stencil.Level(level);
     const int32_t w0 = stencil.SourceRect().Width(), h0 = stencil.SourceRect().Height();
-    if (!image || w0 <= 0 || h0 <= 0 || s1 <= 0.0f || s2 <= 0.0f)
+    if (!image || w0 <= 0 || h0 <= 0 || s1 <= 0.0f || s2 <= 0.0f || stencil.Scale() <= 0.0f)
         return false;
     setup.m_pNav = std::make_unique<CImNav8>(image);
     if (!setup.m_pNav->IsLocked())
         return false;
     const double lw = image->GetWidth(), lh = image->GetHeight();
-    const double a = -double(turns) * double(CFrisketWidget::kTurn);
+    const double a = -double(stencil.Rotation()) * double(CFrisketWidget::kTurn);
+    const double ca = std::cos(a), sa = std::sin(a);
+    const double root = std::sqrt(double(stencil.Aspect()));
+    // Source pixels per document unit along the stencil's own axes.
+    const double kx = (lw / w0) / (double(stencil.Scale()) * root) * (stencil.FlipX() ? -1.0 : 1.0);
+    const double ky = (lh / h0) / (double(stencil.Scale()) / root) * (stencil.FlipY() ? -1.0 : 1.0);
+    // Document → the stencil's unturned frame → the level.
+    auto local = [&](double dx, double dy, double& u, double& v)
+    {
+        u = dx * ca - dy * sa;
+        v = dx * sa + dy * ca;
+    };
     SMapping& m = setup.m_Map;
-    m.m_rCos = std::cos(a);
-    m.m_rSin = std::sin(a);
-    m.m_rIX = (1.0 / s1) * (lw / w0) * (stencil.FlipX() ? -1.0 : 1.0);
-    m.m_rIY = (1.0 / s2) * (lh / h0) * (stencil.FlipY() ? -1.0 : 1.0);
-    m.m_rCX = cx;
-    m.m_rCY = cy;
-    m.m_rHalfW = lw * 0.5 - 0.5;
-    m.m_rHalfH = lh * 0.5 - 0.5;
+    double u = 0.0, v = 0.0;
+    local(grid.m_ptAcross.x, grid.m_ptAcross.y, u, v);
+    m.m_a[0][0] = u * kx;
+    m.m_a[1][0] = v * ky;
+    local(grid.m_ptDown.x, grid.m_ptDown.y, u, v);
+    m.m_a[0][1] = u * kx;
+    m.m_a[1][1] = v * ky;
+    local(double(grid.m_ptOrigin.x) - centre.x, double(grid.m_ptOrigin.y) - centre.y, u, v);
+    m.m_a[0][2] = lw * 0.5 - 0.5 + u * kx;
+    m.m_a[1][2] = lh * 0.5 - 0.5 + v * ky;
+    const double ix = (1.0 / s1) * (lw / w0) * (stencil.FlipX() ? -1.0 : 1.0);
+    const double iy = (1.0 / s2) * (lh / h0) * (stencil.FlipY() ? -1.0 : 1.0);
 
     SSampler& s = setup.m_Sampler;
     s.m_pNav = setup.m_pNav.get();
     s.m_fInvert = stencil.Invert() != 0;
-    const int32_t tx = int32_t(m.m_rIX), ty = int32_t(m.m_rIY);
+    const int32_t tx = int32_t(ix), ty = int32_t(iy);
     if (reduce && std::min(s1, s2) <= 0.5f && (tx > 1 || ty >= 2))
     {
         // One axis only: the one the source shrinks along.
@@ -215,7 +239,7 @@ bool Prepare(const CFrisketWidget& stencil, float s1, float s2, float turns, flo
     }
 
     const float hw = s1 * float(w0) * 0.5f, hh = s2 * float(h0) * 0.5f;
-    const float c = float(m.m_rCos), sn = float(m.m_rSin);
+    const float c = float(ca), sn = float(sa);
     setup.m_rHalfH = std::max(std::fabs(c * hh + sn * hw), std::fabs(c * hh - sn * hw));
     setup.m_rHalfW = std::max(std::fabs(-sn * hh + c * hw), std::fabs(-sn * hh - c * hw));
     return true;
@@ -362,7 +386,7 @@ long CFrisketWidget::CreateImageMask(CImage16* mask, const gCRect& area)
     const float cx = float(mask->GetWidth()) * 0.5f + m_ptOrigin.x;
     const float cy = float(mask->GetHeight()) * 0.5f + m_ptOrigin.y;
     SSetup setup;
-    if (!Prepare(*this, sx, sy, m_rRotation, cx, cy, true, setup))
+    if (!Prepare(*this, sx, sy, SGrid(), gCRPoint(cx, cy), true, setup))
         return setup.m_pNav ? 5 : 0;
     const gCRect box(RoundAway(cx - setup.m_rHalfW - 2.0f), RoundAway(cy - setup.m_rHalfH - 2.0f),
                      RoundAway(cx + setup.m_rHalfW + 2.0f), RoundAway(cy + setup.m_rHalfH + 2.0f));
@@ -559,19 +583,41 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     const float z = ViewScale();
     const float root = std::sqrt(m_rAspect);
     const float sx = m_rScale * root * z, sy = m_rScale / root * z;
-    gCRPoint centre = ToView(Centre());
-    gCPoint corner(0, 0);
-    LocalToBackdrop(corner);
-    centre.x -= float(corner.x);
-    centre.y -= float(corner.y);
+    // The widget's pixels on the document, through the view's own mapping:
+    // turned, zoomed and mirrored as the canvas shows the painting.
+    // (Placed before it has a parent, the widget's rectangle is already in
+    // view coordinates.)
+    gCRect place = ClientRect();
+    if (const CWidget* parent = Parent())
+        parent->LocalToBackdrop(place);
+    const gCRPoint at(float(place.left), float(place.top));
+    SGrid grid;
+    grid.m_ptOrigin = ToDocument(at);
+    const gCRPoint across = ToDocument(gCRPoint(at.x + 1.0f, at.y));
+    const gCRPoint down = ToDocument(gCRPoint(at.x, at.y + 1.0f));
+    grid.m_ptAcross = gCRPoint(across.x - grid.m_ptOrigin.x, across.y - grid.m_ptOrigin.y);
+    grid.m_ptDown = gCRPoint(down.x - grid.m_ptOrigin.x, down.y - grid.m_ptOrigin.y);
+    const gCRPoint centre = Centre();
     SSetup setup;
-    if (!Prepare(*this, sx, sy, m_rRotation + ViewRotation(), centre.x, centre.y, !m_fDoFast, setup))
+    if (!Prepare(*this, sx, sy, grid, centre, !m_fDoFast, setup))
         return setup.m_pNav ? 5 : 0;
+    // The drawing area: the stencil's corners in the widget, 2 pixels more.
+    const gCRPoint extent = Extent();
+    const float angle = m_rRotation * kTurn, ca = std::cos(angle), sa = std::sin(angle);
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (const float fx : {-0.5f, 0.5f})
+        for (const float fy : {-0.5f, 0.5f})
+        {
+            const float px = fx * extent.x, py = fy * extent.y;
+            const gCRPoint p = ToView(gCRPoint(centre.x + px * ca - py * sa, centre.y + px * sa + py * ca));
+            minX = std::min(minX, p.x - at.x);
+            maxX = std::max(maxX, p.x - at.x);
+            minY = std::min(minY, p.y - at.y);
+            maxY = std::max(maxY, p.y - at.y);
+        }
     const int32_t w = image->GetWidth(), h = image->GetHeight();
-    const gCRect part(std::max(0, RoundAway(centre.x - setup.m_rHalfW - 2.0f)),
-                      std::max(0, RoundAway(centre.y - setup.m_rHalfH - 2.0f)),
-                      std::min(w, RoundAway(centre.x + setup.m_rHalfW + 2.0f)),
-                      std::min(h, RoundAway(centre.y + setup.m_rHalfH + 2.0f)));
+    const gCRect part(std::max(0, RoundAway(minX - 2.0f)), std::max(0, RoundAway(minY - 2.0f)),
+                      std::min(w, RoundAway(maxX + 2.0f)), std::min(h, RoundAway(maxY + 2.0f)));
     if (part.IsEmpty())
         return 0;
     CImNav whole(image);

@@ -716,6 +716,57 @@ TEST_F(CFrisketWidgetTest, ThePictureIsTheCoverageInTheModesColourShadedByItsRel
         }
 }
 
+TEST_F(CFrisketWidgetTest, ThePictureLiesWhereTheViewShowsTheDocument)
+{
+    // Covered on its left half only, so that a mirror shows.
+    CImage8* image = Mask(40, 20, 0);
+    {
+        CImNav8 nav(image);
+        for (int32_t y = 0; y < 20; ++y)
+            std::memset(nav.Row(y), 255, 20);
+    }
+    const struct
+    {
+        float zoom, turns;
+        int32_t flipH, flipV;
+    } views[] = {{1.0f, 0.0f, 0, 0}, {2.0f, 0.1f, 0, 0}, {1.0f, 0.0f, 1, 0}, {1.5f, 0.3f, 1, 1}};
+    CFrisketWidget* s = Stencil(image);
+    for (const auto& v : views)
+    {
+        Zoom(v.zoom, v.turns);
+        canvas.m_fFlipHorizontal = v.flipH;
+        canvas.m_fFlipVertical = v.flipV;
+        ASSERT_EQ(s->SetInvert(1, 0), 0); // forces a new picture
+        ASSERT_EQ(s->SetInvert(0, 1), 0);
+        const gCRect place = ViewRect(s);
+        CImNav nav(s->Image());
+        auto alphaAt = [&](float x, float y)
+        {
+            const gCRPoint p = manager.TranslateCanvasToFrisket(gCRPoint(x, y));
+            return nav.Row(int32_t(p.y) - place.top)[int32_t(p.x) - place.left].A();
+        };
+        // The document spans 180..220 × 140..160: covered left of 200.
+        EXPECT_EQ(alphaAt(190.0f, 150.0f), 255u) << v.zoom << " " << v.turns << " " << v.flipH;
+        EXPECT_EQ(alphaAt(210.0f, 150.0f), 0u) << v.zoom << " " << v.turns << " " << v.flipH;
+    }
+}
+
+TEST_F(CFrisketWidgetTest, APictureDrawnBeforeTheStencilIsPlacedStillCoversIt)
+{
+    // The manager sets the mode (which draws) before it hangs the stencil
+    // under the host.
+    auto* s = new CFrisketWidget;
+    s->SetManager(&manager);
+    ASSERT_EQ(s->SetImage(Mask(40, 40, 255)), 0);
+    ASSERT_EQ(s->SetMode(CFrisketWidget::kModeGuide, 0), 0);
+    ASSERT_EQ(m_pHost->AddChild(s, 0), 0);
+    ASSERT_EQ(s->RebuildContents(0), 0);
+    const gCRect place = ViewRect(s);
+    const gCRPoint middle = manager.TranslateCanvasToFrisket(gCRPoint(200.0f, 150.0f));
+    CImNav nav(s->Image());
+    EXPECT_EQ(nav.Row(int32_t(middle.y) - place.top)[int32_t(middle.x) - place.left].A(), 255u);
+}
+
 TEST_F(CFrisketWidgetTest, ClearingTheFastFlagDrawsOnceAtFullQuality)
 {
     CFrisketWidget* s = Stencil(Mask(64, 64, 255));
