@@ -525,36 +525,34 @@ long CFrisketWidget::FastPassTwo(CImNav& half, CImNav& area)
     (void)CBlur::GaussianBlurRGBA(half, 0.5f); // 1 when blurred, 0 when too small to need it
     // The half-size average interpolated to row y: between two block rows
     // on odd rows, and between two blocks on odd columns.
-    auto interpolatedRow = [&](int32_t y, int32_t* out)
+    auto interpolatedRow = [&](int32_t y, int32_t* out, int32_t* sums)
     {
         y = ((y % h) + h) % h;
         const int32_t i = y >> 1;
         const CPixel* a = half.Row(i);
         const CPixel* b = (y & 1) ? half.Row(i + 1 < hh ? i + 1 : 0) : a;
+        // Column sums of the one or two block rows, then the means: even
+        // columns take their block, odd ones the block and the next.
+        for (int32_t k = 0; k < hw; ++k)
+            sums[k] = int32_t(a[k].G() + b[k].G());
+        sums[hw] = sums[0];
         for (int32_t x = 0; x < w; ++x)
         {
             const int32_t k = x >> 1;
-            if (x & 1)
-            {
-                const int32_t k1 = k + 1 < hw ? k + 1 : 0;
-                out[x] = int32_t(a[k].G() + a[k1].G() + b[k].G() + b[k1].G()) / 4;
-            }
-            else
-                out[x] = int32_t(a[k].G() + b[k].G()) / 2;
+            out[x] = (x & 1) ? (sums[k] + sums[k + 1]) / 4 : sums[k] / 2;
         }
-        // On even rows b is a: the means above then take one block row.
     };
     auto rows = [&](int32_t first, int32_t end)
     {
         // Each interpolated row serves as the row below one pixel row and
         // the row above another: three are kept in turn.
-        std::vector<int32_t> store(size_t(w) * 3);
+        std::vector<int32_t> store(size_t(w) * 3), sums(size_t(hw) + 1);
         int32_t* ring[3] = {store.data(), store.data() + w, store.data() + 2 * w};
-        interpolatedRow(first - 1, ring[0]);
-        interpolatedRow(first, ring[1]);
+        interpolatedRow(first - 1, ring[0], sums.data());
+        interpolatedRow(first, ring[1], sums.data());
         for (int32_t y = first; y < end; ++y)
         {
-            interpolatedRow(y + 1, ring[2]);
+            interpolatedRow(y + 1, ring[2], sums.data());
             const int32_t* above = ring[0];
             const int32_t* below = ring[2];
             CPixel* row = area.Row(y);
@@ -626,6 +624,7 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     // Outside the drawing area nothing shows; inside, each pixel takes its
     // coverage as alpha (and, for the relief, green).
     const int32_t stepXX = setup.m_Map.StepX(), stepXY = setup.m_Map.StepY();
+    const bool plain = setup.m_Sampler.m_nCount <= 1;
     auto sample = [&](int32_t first, int32_t end)
     {
         for (int32_t y = first; y < end; ++y)
@@ -641,8 +640,12 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
             setup.m_Map.Start(first, y, px, py);
             std::fill(row, row + first, CPixel(0));
             std::fill(row + end, row + w, CPixel(0));
-            for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
-                row[x] = CPixel(setup.m_Sampler.At(px, py) * 0x01000101u);
+            if (plain)
+                for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
+                    row[x] = CPixel(setup.m_Sampler.One(px, py) * 0x01000101u);
+            else
+                for (int32_t x = first; x < end; ++x, px += stepXX, py += stepXY)
+                    row[x] = CPixel(setup.m_Sampler.At(px, py) * 0x01000101u);
         }
     };
     EachBand(0, h, w, sample);
