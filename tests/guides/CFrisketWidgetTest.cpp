@@ -630,7 +630,42 @@ TEST_F(CFrisketWidgetTest, ARulerMasksTheSameAfterHalfATurn)
     EXPECT_EQ(straight[150 * 400 + 145] & 0xFF, 255);
     EXPECT_EQ(straight[150 * 400 + 138] & 0xFF, 0);
     EXPECT_EQ(straight[100 * 400 + 200] & 0xFF, 0);
-    EXPECT_NE(masks(0.1f), straight);
+    // Turned, it covers its own axis and nothing beyond its ends.
+    const std::vector<uint16_t> turned = masks(0.1f);
+    EXPECT_NE(turned, straight);
+    const float a = 0.1f * CFrisketWidget::kTurn;
+    for (const auto& [along, covered] : {std::pair{0.0f, 255}, {40.0f, 255}, {-40.0f, 255}, {66.0f, 0}, {-66.0f, 0}})
+    {
+        const int32_t x = int32_t(std::lround(200.0f + along * std::cos(a)));
+        const int32_t y = int32_t(std::lround(150.0f + along * std::sin(a)));
+        EXPECT_EQ(turned[size_t(y) * 400 + size_t(x)] & 0xFF, covered) << along;
+    }
+}
+
+TEST_F(CFrisketWidgetTest, AStronglyShrunkStencilAveragesItsSourceInsteadOfSkippingIt)
+{
+    // Stripes two rows high, squeezed 30 times down: each mask pixel covers
+    // many stripes and takes their mean, never a single stripe.
+    CImage8* image = Mask(400, 400, 0);
+    {
+        CImNav8 nav(image);
+        for (int32_t y = 0; y < 400; ++y)
+            if ((y / 2) % 2 == 0)
+                std::memset(nav.Row(y), 255, 400);
+    }
+    CFrisketWidget* s = Stencil(image);
+    ASSERT_EQ(s->SetScale(0.1f, 0, 0), 0);
+    ASSERT_EQ(s->SetAspect(10.0f, 0), 0);
+    auto mask = CanvasMask(400, 300);
+    ASSERT_EQ(s->CreateMask(mask.get(), gCRect(0, 0, 400, 300)), 0);
+    // About 126 × 13 about (200, 150).
+    for (int32_t y = 146; y <= 154; ++y)
+        for (int32_t x = 150; x <= 250; x += 10)
+        {
+            const int v = At(mask.get(), x, y) & 0xFF;
+            ASSERT_GE(v, 100) << x << ", " << y;
+            ASSERT_LE(v, 160) << x << ", " << y;
+        }
 }
 
 TEST_F(CFrisketWidgetTest, ARulerAtAQuarterTurnSpansWholeRowsWithSoftEnds)
