@@ -659,28 +659,27 @@ long CFrisketWidget::MakeSourceImage(CImage* image)
     {
         (void)CBlur::GaussianBlurRGBA(nav, 1.0f); // as in FastPassTwo
         // Relief from the blurred coverage: lit where it rises toward the
-        // lower right, shaded where it falls. Green stays as the blur left
-        // it, so the rows read their neighbours' green in place.
+        // lower right, shaded where it falls. Only red is written and only
+        // green and alpha are read, byte by byte (blue, green, red, alpha in
+        // memory), so bands of rows may run side by side.
         auto relief = [&](int32_t first, int32_t end)
         {
             for (int32_t y = first; y < end; ++y)
             {
-                const CPixel* below = nav.Row(std::min(y + 1, ah - 1));
-                const CPixel* above = nav.Row(std::max(y - 1, 0));
-                CPixel* row = nav.Row(y);
+                const auto* below = reinterpret_cast<const uint8_t*>(nav.Row(std::min(y + 1, ah - 1)));
+                const auto* above = reinterpret_cast<const uint8_t*>(nav.Row(std::max(y - 1, 0)));
+                auto* row = reinterpret_cast<uint8_t*>(nav.Row(y));
                 for (int32_t x = 0; x < aw; ++x)
                 {
-                    if (row[x].A() == 0)
+                    if (row[4 * x + 3] == 0)
                         continue;
-                    const int32_t lit = int32_t(below[std::min(x + 1, aw - 1)].G());
-                    const int32_t shade = int32_t(above[std::max(x - 1, 0)].G());
-                    const uint32_t red = uint32_t(128 + lit / 2 - shade / 2) & 0xFFu;
-                    row[x] = CPixel((row[x].Value() & 0xFF00FFFFu) | red << 16);
+                    const int32_t lit = below[4 * std::min(x + 1, aw - 1) + 1];
+                    const int32_t shade = above[4 * std::max(x - 1, 0) + 1];
+                    row[4 * x + 2] = uint8_t(uint32_t(128 + lit / 2 - shade / 2) & 0xFFu);
                 }
             }
         };
-        // Red is written where green is read: rows run one after another.
-        relief(0, ah);
+        EachBand(0, ah, aw, relief);
     }
     else
     {
