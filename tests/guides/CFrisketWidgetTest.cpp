@@ -419,6 +419,36 @@ TEST_F(CFrisketWidgetTest, DraggingThePinMovesThePivotAndKeepsTheStencilFirst)
     }
 }
 
+TEST_F(CFrisketWidgetTest, ARulersGripsLieAtItsEndsAcrossItsMiddle)
+{
+    CFrisketWidget* r = Ruler(200.0f);
+    ASSERT_EQ(r->SetRotation(0.25f, 0, 1), 0);
+    // Its bar is drawn elsewhere: here the whole picture is made opaque.
+    {
+        CImNav nav(r->Image());
+        nav.Fill(CPixel(0xFF808080u));
+    }
+    const gCRect place = ViewRect(r);
+    const gCRPoint centre = manager.TranslateCanvasToFrisket(r->Centre());
+    // Turned a quarter, the ruler runs down the view: "along" is +y.
+    const struct
+    {
+        float along, across;
+        long grip;
+    } cases[] = {{95.0f, 0.0f, 1}, {-95.0f, 5.0f, 0}, {89.0f, -18.0f, 1}, {80.0f, 0.0f, -1},
+                 {0.0f, 0.0f, -1},  {95.0f, 25.0f, -1}};
+    for (const auto& c : cases)
+    {
+        const gCPoint local(int32_t(std::lround(centre.x - c.across)) - place.left,
+                            int32_t(std::lround(centre.y + c.along)) - place.top);
+        EXPECT_EQ(r->PointInGrip(local), c.grip) << c.along << ", " << c.across;
+    }
+    // An image stencil has no grips.
+    CFrisketWidget* s = Stencil(Mask(64, 64, 255));
+    ASSERT_EQ(s->RebuildContents(0), 0);
+    EXPECT_EQ(s->PointInGrip(gCPoint(2, 34)), -1);
+}
+
 TEST_F(CFrisketWidgetTest, HidingAndShowingSendsTheNoticeAndSettlesTheOpacity)
 {
     CFrisketWidget* s = Stencil(Mask(64, 64, 255));
