@@ -285,4 +285,7 @@ private:
     std::unique_ptr<CQK3ResourceCollection> m_pCollection;
     std::unique_ptr<CTextList> m_pPopupList;
     CVTLBackdrop* m_pEdgeBackdrop = nullptr;
+    // Set while the stencils are hidden for a change of the view: a second
+    // start of a change must not take the hidden state for the painter's.
+    int32_t m_fHiddenForView = 0;
 };

@@ -411,7 +411,8 @@ long CQK3FrisketManager::ViewChange(int64_t value)
         const gCRect oldRect = WidgetRectInView(stencil);
         if (value != 1)
         {
-            stencil->SetVisibleOnLoad(stencil->Visible());
+            if (!m_fHiddenForView)
+                stencil->SetVisibleOnLoad(stencil->Visible());
             (void)stencil->CWidget::SetVisibility(0, 0);
             if (CWidget* pin = stencil->PinWidget())
                 (void)pin->SetVisibility(0, 0);
@@ -430,6 +431,7 @@ long CQK3FrisketManager::ViewChange(int64_t value)
         if (Guides(stencil->Mode()))
             (void)OutlineArea(WidgetRectInView(stencil), oldRect); // the edge map follows the next change
     }
+    m_fHiddenForView = value != 1 ? 1 : 0;
     if (value == 1)
         (void)SetUIData(kMsgViewChangeNotice, this, 1);
     RedrawCanvasWidget();

@@ -5,6 +5,7 @@
 #include "CLayer.h"
 #include "CPaintCell.h"
 #include "CPaintCellNav.h"
+#include "CFakeUIManager.h"
 #include "FrisketManagerFixture.h"
 #include "SDocResize.h"
 #include "gCMemFile.h"
@@ -283,6 +284,9 @@ TEST_F(CFrisketManagerTest, TheViewChangeHidesStencilsAndShowsAgainOnlyThoseThat
     CFrisketWidget* hidden = AsStencil(manager->CreateFrisket(nullptr, 1, 1, 300, 200, gCString()));
     ASSERT_TRUE(shown && hidden);
     ASSERT_EQ(hidden->SetShow(0, 0, 0), 0);
+    // Two starts of a change before its end (a resize inside a turn) do not
+    // lose what was shown.
+    ASSERT_EQ(manager->ProcessData(msgViewChange, nullptr, 0, 1), 0);
     ASSERT_EQ(manager->ProcessData(msgViewChange, nullptr, 0, 1), 0);
     EXPECT_FALSE(shown->Visible());
     EXPECT_FALSE(hidden->Visible());
@@ -290,9 +294,9 @@ TEST_F(CFrisketManagerTest, TheViewChangeHidesStencilsAndShowsAgainOnlyThoseThat
     EXPECT_TRUE(shown->Visible());
     EXPECT_FALSE(hidden->Visible());
     const auto notices = ui.RequestsOf(CQK3FrisketManager::kMsgViewChangeNotice);
-    ASSERT_EQ(notices.size(), 2u);
+    ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[0].m_nValue, 0);
-    EXPECT_EQ(notices[1].m_nValue, 1);
+    EXPECT_EQ(notices[2].m_nValue, 1);
 }
 
 TEST_F(CFrisketManagerTest, HidingAllStencilsIsOneUndoRecordAndLetsPaintThrough)
@@ -415,4 +419,18 @@ TEST_F(CFrisketManagerTest, ANewDocumentStartsTheStencilIdsAgain)
     CFrisketWidget* ruler = AsStencil(manager->CreateFrisket(nullptr, 1, 1, 10, 10, gCString()));
     ASSERT_TRUE(ruler);
     EXPECT_EQ(ruler->UniqueID(), 0u);
+}
+
+TEST_F(CFrisketManagerTest, AChoiceOfTheStencilMenuRunsItsCommandAndOtherMenusAreLeftAlone)
+{
+    CFakeUIManager commands;
+    CScopedUIModule scoped(&commands);
+    constexpr long kCreateRuler = long(0xB2DFA105);
+    const auto list = [](long id) { return reinterpret_cast<const void*>(static_cast<intptr_t>(id)); };
+    EXPECT_EQ(manager->ProcessData(msgPopupMenuChoice, list(CQK3FrisketManager::kPopupListID), kCreateRuler, 1), 2);
+    ASSERT_EQ(commands.m_aCommands.size(), 1u);
+    EXPECT_EQ(commands.m_aCommands[0].m_nId, kCreateRuler);
+    // Another menu's choice goes on to its own target.
+    EXPECT_EQ(manager->ProcessData(msgPopupMenuChoice, list(100024), kCreateRuler, 1), 0);
+    EXPECT_EQ(commands.m_aCommands.size(), 1u);
 }
