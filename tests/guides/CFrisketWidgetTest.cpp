@@ -35,13 +35,19 @@ public:
     uint32_t TypeID() const override { return 0x686F7374; } // 'host'
 };
 
-class CPinWidget : public CWidget
+// A pin as the resource makes it: a picture, hit where it is opaque.
+class CPinWidget : public CImWidget
 {
 public:
     CPinWidget()
     {
+        auto* picture = new CImage(12, 48);
+        {
+            CImNav nav(picture);
+            nav.Fill(CPixel(0xFFD8382Cu));
+        }
+        (void)SetImage(picture, 1, 0);
         (void)SetVisibility(1, 0);
-        (void)SetSize(12, 48, 0);
     }
     uint32_t TypeID() const override { return 0x70696E20; } // 'pin '
 };
@@ -497,6 +503,21 @@ TEST_F(CFrisketWidgetTest, AFlashShowsTheStencilFullyThenSettlesWhileThePinFades
     ASSERT_EQ(s->Heartbeat(), 0);
     EXPECT_EQ(pin->Visible(), 1);
     EXPECT_EQ(pin->Opacity(), 255u);
+    // While the pointer rests on the pin, the pin stays.
+    ASSERT_EQ(m_pBackdrop->SetWidgetRolloverEnabled(1), 0);
+    gCPoint over(2, 2);
+    pin->LocalToDesktop(over);
+    app.m_ptCursor = over;
+    ASSERT_EQ(m_pBackdrop->PassRolloverTest(), 0);
+    if (m_pBackdrop->WidgetRollover() == pin)
+    {
+        clock.AdvanceMilliSeconds(5000);
+        ASSERT_EQ(s->Heartbeat(), 0);
+        EXPECT_EQ(pin->Visible(), 1);
+        EXPECT_EQ(pin->Opacity(), 255u);
+    }
+    else
+        ADD_FAILURE() << "the pointer is not over the pin";
     CClockService::Install(previous);
 }
 
