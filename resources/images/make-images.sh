@@ -92,6 +92,12 @@ convert -size 11x11 xc:none -fill white -stroke '#202020' -draw 'rectangle 1,1 9
   -strip -define png:exclude-chunks=date,time PNG32:overlay-handle.png
 convert -size 11x11 xc:none -fill white -stroke '#202020' -draw 'circle 5,5 5,1' \
   -strip -define png:exclude-chunks=date,time PNG32:overlay-turn.png
+# A stencil's pin, which marks the point it scales and turns about: a
+# needle whose tip is pixel (4, 44) under a round red head, 16 x 48.
+convert -size 16x48 xc:none -stroke '#303030' -strokewidth 2 -draw 'line 4,44 9,13' \
+  -strokewidth 1 -fill '#d8382c' -draw 'circle 10,8 10,2' \
+  -stroke none -fill '#f4a098' -draw 'circle 8,6 8,4' \
+  -strip -define png:exclude-chunks=date,time PNG32:stencil-pin.png
 # The refusal notice's icons, 32 x 32, white on transparent: a closed eye (the
 # layer is hidden), a dashed empty frame (nothing selected), an empty layer
 # sheet with a cross (nothing there, or the tool cannot paint on text), a play

@@ -7,23 +7,15 @@ Fixed seeds, so the same bytes every time."""
 import math
 import os
 import random
-import struct
 import sys
-import zlib
+
+from pngwrite import png_bytes
 
 SIDE = 128
 
 
 def png(path, width, height, colour, rows):
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data +
-                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    kind = 2 if colour else 0
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-    data = (b"\x89PNG\r\n\x1a\n" +
-            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, kind, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    data = png_bytes(width, height, [bytes(row) for row in rows], 2 if colour else 0)
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(data)

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gCRPoint.h"
+
 class gCStream;
 
 // A stencil as the document's history calls it. The canvas guides'
@@ -34,14 +36,34 @@ public:
     virtual long RememberedVisibility() const = 0;
     virtual void SetRememberedVisibility(long remembered) = 0;
     // Draws its contents again from its source and placement.
-    virtual void RebuildContents(long flag) = 0;
+    virtual long RebuildContents(long flag) = 0;
     // Its pin widget comes to the front, or is hidden.
     virtual void BoostPin() = 0;
     virtual void HidePin() = 0;
     // Gives the stencil an id (a stencil made again takes the id it had).
     virtual void SetUniqueID(uint32_t id) = 0;
     // The stencil goes: its manager drops and deletes it.
-    virtual void DeleteMe(long flag) = 0;
+    virtual long DeleteMe(long flag) = 0;
+};
+
+// A stencil's mode and whole placement, as a script records it: origin
+// (centre minus the document's centre) and pin offset in document units,
+// rotation in turns, ruler length in document units, the ruler's two units.
+struct SFrisketPlacement
+{
+    uint32_t m_nUniqueID = 0;
+    int32_t m_nMode = 0;
+    gCRPoint m_ptOrigin;
+    float m_rScale = 1.0f;
+    float m_rRotation = 0.0f;
+    float m_rAspect = 1.0f;
+    int32_t m_fFlipX = 0;
+    int32_t m_fFlipY = 0;
+    int32_t m_fInvert = 0;
+    float m_rRulerLength = 350.0f;
+    int32_t m_nUnit01 = 0;
+    int32_t m_nUnit23 = 1;
+    gCRPoint m_ptPin;
 };
 
 // The request of msgFrisketById: the id in, the stencil out (null when no

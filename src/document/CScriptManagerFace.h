@@ -13,6 +13,7 @@ class CTabletPoint;
 class gCFRef;
 class CToolBaseFace;
 class CFrisketWidgetFace;
+struct SFrisketPlacement;
 class gCStream;
 struct CStrokeHeaderInfo;
 
@@ -120,6 +121,11 @@ public:
     // (the widget, possibly null; the stream its image came from, or none).
     [[nodiscard]] virtual long ScriptLoadTracingImage(gCStream&) { return 0; }
     [[nodiscard]] virtual long ScriptFrisketAdded(CFrisketWidgetFace*, gCStream*) { return 0; }
+    // A stencil's placement changed (the stencil and its placement), and a
+    // stencil was shown or hidden (its unique id, the new visibility). 0 or
+    // the write's failure.
+    [[nodiscard]] virtual long ScriptFrisketXForm(CFrisketWidgetFace*, const SFrisketPlacement&) { return 0; }
+    [[nodiscard]] virtual long ScriptShowFrisket(uint32_t, long) { return 0; }
     // A highlight over the canvas view (document position and radius, its
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;

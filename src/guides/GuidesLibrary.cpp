@@ -1,10 +1,29 @@
 #include "GuidesLibrary.h"
 
+#include <memory>
+
+#include "CQK3FrisketManager.h"
+#include "CQK3UIManagerFace.h"
 #include "CVTLBackbone.h"
 #include "CXFormOverlayManager.h"
 
+namespace
+{
+// The one stencil manager, made with the interface's managers: it finds its
+// host under the interface's root and sets up the stencil collection.
+long MakeFrisketManager(CQK3UIManagerFace& ui)
+{
+    auto manager = std::make_unique<CQK3FrisketManager>();
+    if (long r = manager->SetupRoot(ui.ControlRoot()))
+        return r;
+    ui.AdoptManager(CQK3FrisketManagerFace::kManagerKey, std::move(manager));
+    return 0;
+}
+} // namespace
+
 void RegisterGuidesLibrary()
 {
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kStencils, &MakeFrisketManager);
     CVTLBackbone::m_sMakers.m_pfnXFormOverlayManager = []() -> CXFormOverlayManagerFace*
     { return new CXFormOverlayManager; };
 }

@@ -89,12 +89,20 @@ public:
     void SetVisibility(long visible) override { m_fVisible = visible; }
     long RememberedVisibility() const override { return m_fRemembered; }
     void SetRememberedVisibility(long remembered) override { m_fRemembered = remembered; }
-    void RebuildContents(long) override { ++m_nRebuilt; }
+    long RebuildContents(long) override
+    {
+        ++m_nRebuilt;
+        return 0;
+    }
     void BoostPin() override { ++m_nPinBoosts; }
     void HidePin() override { ++m_nPinHides; }
     void SetUniqueID(uint32_t id) override { m_nID = id; }
     // Counted; the test's manager keeps the widget.
-    void DeleteMe(long) override { ++m_nDeleted; }
+    long DeleteMe(long) override
+    {
+        ++m_nDeleted;
+        return 0;
+    }
     int m_nDeleted = 0;
     long m_fVisible = 1;
     long m_fRemembered = 0;
