@@ -211,7 +211,9 @@ long CQK2Reference::ColourPick(CWidget* pressed)
         return 5;
     const CLifeToken::CCheck live = LiveCheck();
     gCPoint previous(INT32_MIN, INT32_MIN);
-    while (app->LButtonStillDown())
+    // At least once: a quick click, released before the first look at the
+    // button, still picks the colour under it.
+    do
     {
         (void)app->AppHeartbeat();
         if (!live())
@@ -238,7 +240,7 @@ long CQK2Reference::ColourPick(CWidget* pressed)
             continue;
         float rgb[3] = {float(pixel.R()) / 255.0f, float(pixel.G()) / 255.0f, float(pixel.B()) / 255.0f};
         (void)SetBackboneData(msgSetCurrentColour, this, refinput::At(rgb)); // a refused colour is no failure of the pick
-    }
+    } while (app->LButtonStillDown());
     if (ToolType() == kCloneTool && app->IsAltKeyDown())
     {
         CToolBase* tool = nullptr;

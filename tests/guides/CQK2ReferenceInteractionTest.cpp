@@ -179,6 +179,12 @@ TEST_F(ReferenceInteractionTest, AltWithThePencilSendsAColourAtEachOpaqueStep)
     EXPECT_FLOAT_EQ(answers.m_aColours[0][1], 30.0f / 255.0f);
     EXPECT_FLOAT_EQ(answers.m_aColours[0][2], 77.0f / 255.0f);
     EXPECT_FLOAT_EQ(answers.m_aColours[4][0], 80.0f / 255.0f);
+    // A click that lets go before the pointer moves picks the colour under
+    // it all the same.
+    answers.m_aColours.clear();
+    Press(*panel, Desktop(*panel, gCPoint(60, 20)), {}, {CAppBase::kKeyOption});
+    ASSERT_EQ(answers.m_aColours.size(), 1u);
+    EXPECT_FLOAT_EQ(answers.m_aColours[0][0], 50.0f / 255.0f);
     // The sampler picks without Alt.
     answers.m_aColours.clear();
     answers.m_nTool = Ref::kSamplerTool;
