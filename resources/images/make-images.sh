@@ -648,3 +648,18 @@ convert -size 16x16 xc:none -fill '#4a78c8' -draw 'rectangle 1,1 9,9' -draw 'rec
 convert -size 16x16 xc:none -fill none -stroke '#a0a0a8' -draw 'rectangle 1,1 10,10' -draw 'rectangle 5,5 14,14' \
   -stroke none -fill '#4a78c8' -draw 'rectangle 5,5 10,10' \
   -strip -define png:exclude-chunks=date,time PNG32:mode-intersect.png
+# The reference panel's pin (a red drawing pin seen from above, 12 x 12) and
+# its tray's buttons (20 x 20, dark grey on a transparent ground): pan, a
+# cross of four arrows; zoom, a magnifying glass; the menu, three lines.
+convert -size 12x12 xc:none -fill '#8a1f1a' -draw 'circle 6,6 6,1' \
+  -fill '#d8463c' -draw 'circle 6,6 6,2' -fill '#f4a09a' -draw 'circle 5,5 5,4' \
+  -strip -define png:exclude-chunks=date,time PNG32:ref-pin.png
+convert -size 20x20 xc:none -stroke '#404048' -strokewidth 2 -draw 'line 10,3 10,17' -draw 'line 3,10 17,10' \
+  -stroke none -fill '#404048' -draw 'polygon 10,1 6,5 14,5' -draw 'polygon 10,19 6,15 14,15' \
+  -draw 'polygon 1,10 5,6 5,14' -draw 'polygon 19,10 15,6 15,14' \
+  -strip -define png:exclude-chunks=date,time PNG32:ref-pan.png
+convert -size 20x20 xc:none -fill none -stroke '#404048' -strokewidth 2 -draw 'circle 8,8 8,3' \
+  -strokewidth 3 -draw 'line 12,12 18,18' \
+  -strip -define png:exclude-chunks=date,time PNG32:ref-zoom.png
+convert -size 20x20 xc:none -fill '#404048' -draw 'rectangle 3,4 16,6' -draw 'rectangle 3,9 16,11' \
+  -draw 'rectangle 3,14 16,16' -strip -define png:exclude-chunks=date,time PNG32:ref-menu.png

@@ -126,6 +126,19 @@ public:
     // the write's failure.
     [[nodiscard]] virtual long ScriptFrisketXForm(CFrisketWidgetFace*, const SFrisketPlacement&) { return 0; }
     [[nodiscard]] virtual long ScriptShowFrisket(uint32_t, long) { return 0; }
+    // The reference panels: a panel's place (fractions of the main
+    // backdrop), its picture area's size, zoom, rotation (radians) and
+    // content offset after a change; a panel read from the stream at the
+    // position; the panel at the position removed, or shown or hidden (-1
+    // for every panel). 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptChangeRefImage(long, const gCRPoint&, const gCRPoint&, float, float,
+                                                    const gCRPoint&)
+    {
+        return 0;
+    }
+    [[nodiscard]] virtual long ScriptLoadRefImage(long, gCStream*) { return 0; }
+    [[nodiscard]] virtual long ScriptRemoveRefImage(long) { return 0; }
+    [[nodiscard]] virtual long ScriptShowRefImage(long, long) { return 0; }
     // A highlight over the canvas view (document position and radius, its
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;

@@ -87,8 +87,8 @@ public:
 
     // One turn in radians, as the stencil's angles use it.
     static constexpr float kTurn = 6.2831855f;
-    // The pin picture (resource 100901) points at this pixel of itself.
-    static constexpr int32_t kPinResID = 100901;
+    // The pin picture (resource 100914) points at this pixel of itself.
+    static constexpr int32_t kPinResID = 100914;
     static constexpr int32_t kPinPointX = 4;
     static constexpr int32_t kPinPointY = 44;
     // Colours and resting opacities of the modes.

@@ -48,9 +48,8 @@ struct SDocResize;
 class CQK3FrisketManager : public CQK3UIBaseObject, public CQK3FrisketManagerFace
 {
 public:
-    // The stencil host under the main backdrop, the pin picture, the menu.
+    // The stencil host under the main backdrop, the menu.
     static constexpr uint32_t kHostID = 7;
-    static constexpr int32_t kPinResID = 100901;
     static constexpr int32_t kPopupListID = 100025;
     // The collection's persistence id; the files are of kind 0xFF004108.
     static constexpr int32_t kCollectionPersistencyID = int32_t(0xFF003701u);

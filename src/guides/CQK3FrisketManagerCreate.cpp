@@ -181,7 +181,7 @@ long CQK3FrisketManager::AddFrisketToUI(CFrisketWidget* stencil, float scale, fl
         m_aFriskets.RemoveAt(GetIndexForFrisket(stencil), 1);
         return r;
     }
-    if (CWidget* pin = CWidget::CreateFromRes(kPinResID, nullptr, nullptr))
+    if (CWidget* pin = CWidget::CreateFromRes(CFrisketWidget::kPinResID, nullptr, nullptr))
     {
         pin->SetResourceID(0);
         (void)pin->SetVisibility(stencil->Visible(), 0);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CQK3FrisketManager.h"
+#include "CQK3ReferenceManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CVTLBackbone.h"
 #include "CXFormOverlayManager.h"
@@ -19,6 +20,12 @@ long MakeFrisketManager(CQK3UIManagerFace& ui)
     ui.AdoptManager(CQK3FrisketManagerFace::kManagerKey, std::move(manager));
     return 0;
 }
+
+long MakeReferenceManager(CQK3UIManagerFace& ui)
+{
+    ui.AdoptManager(CQK3ReferenceManagerFace::kManagerKey, std::make_unique<CQK3ReferenceManager>());
+    return 0;
+}
 } // namespace
 
 void RegisterGuidesLibrary()
@@ -26,4 +33,5 @@ void RegisterGuidesLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kStencils, &MakeFrisketManager);
     CVTLBackbone::m_sMakers.m_pfnXFormOverlayManager = []() -> CXFormOverlayManagerFace*
     { return new CXFormOverlayManager; };
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kReferences, &MakeReferenceManager);
 }

@@ -295,6 +295,58 @@ template <EHiQ Mode> bool BoxRows(CImNav* dst, CImNav* src, const SAxis& ax, con
     return true;
 }
 
+// StretchR's boxes by rows: each destination column and row sums the source
+// span the span procedures give (the same spans the box-by-box loop takes).
+// False, with nothing written, when a span is empty, a box too large for
+// the quotients in floats, or the memory cannot be had.
+template <class TColumn, class TRow>
+bool BoxRowsSpans(CImNav* dst, CImNav* src, TColumn column, TRow row)
+{
+    thread_local SBoxScratch s;
+    const int32_t dw = dst->m_nWidth, dh = dst->m_nHeight;
+    int32_t tallest = 0, widest = 0;
+    for (int32_t y = 0; y < dh; ++y)
+    {
+        int32_t lo, hi;
+        row(y, lo, hi);
+        if (hi <= lo)
+            return false;
+        tallest = hi - lo > tallest ? hi - lo : tallest;
+    }
+    try
+    {
+        s.lo.resize(size_t(dw));
+        s.hi.resize(size_t(dw));
+        for (int32_t x = 0; x < dw; ++x)
+        {
+            column(x, s.lo[size_t(x)], s.hi[size_t(x)]);
+            if (s.hi[size_t(x)] <= s.lo[size_t(x)])
+                return false;
+            widest = s.hi[size_t(x)] - s.lo[size_t(x)] > widest ? s.hi[size_t(x)] - s.lo[size_t(x)] : widest;
+        }
+        if (int64_t(tallest) * widest > kFloatBoxArea)
+            return false;
+        s.width.resize(size_t(dw));
+        for (size_t i = 0; i < size_t(dw); ++i)
+            s.width[i] = float(s.hi[i] - s.lo[i]);
+        s.column.resize(4 * size_t(src->m_nWidth));
+        s.alpha.resize(size_t(dw));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    const int32_t c0 = s.lo[0], c1 = s.hi[size_t(dw) - 1];
+    for (int32_t y = 0; y < dh; ++y)
+    {
+        int32_t y0, y1;
+        row(y, y0, y1);
+        SumDown(s, src, y0, y1, c0, c1);
+        SumAcross(s, PixelRow(dst, y), dw, uint32_t(y1 - y0), false);
+    }
+    return true;
+}
+
 template <EHiQ Mode> long HiQ(CImNav* dst, CImNav* src)
 {
     const long check = CheckStretch(dst, src);
@@ -532,6 +584,14 @@ long CStretcher::StretchR(CImNav* dst, CImage* src, const gCRRect& rect)
             lo = int32_t(a < side ? a : side);
             hi = int32_t(b);
         };
+        // Summed by rows where the boxes allow: each source row is then read
+        // once, not once for every box it lies under.
+        if (!SharePixels(dst, &sn) &&
+            BoxRowsSpans(
+                dst, &sn,
+                [&](int32_t x, int32_t& lo, int32_t& hi) { box(double(x) * sx + double(rect.left), sx, sw, lo, hi); },
+                [&](int32_t y, int32_t& lo, int32_t& hi) { box(double(y) * sy + double(rect.top), sy, sh, lo, hi); }))
+            return 0;
         for (int32_t y = 0; y < dst->m_nHeight; ++y)
         {
             int32_t y0, y1;

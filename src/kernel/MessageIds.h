@@ -504,6 +504,13 @@ inline constexpr uint32_t msgLoadReference = 0xFF0010B7;
 inline constexpr uint32_t msgLoadScrapReference = 0xFF0010BD;
 inline constexpr uint32_t msgLoadSubCanvasReference = 0xFF0010BE;
 inline constexpr uint32_t msgLoadFrisket = 0xFF0010AA;
+// Set, data the reference panel (a CQK3ReferencePanelFace): it moved, grew,
+// turned or its picture moved inside it (thumbnails follow).
+inline constexpr uint32_t msgReferenceChanged = 0xFF0010B8;
+// UI data, data the reference panel, value 1 shown or 0 hidden.
+inline constexpr uint32_t msgReferenceVisibility = 0xFF0010BB;
+// Set, value a CImage: a reference panel made around that picture.
+inline constexpr uint32_t msgCreateReferenceFromImage = 0xFF0010BC;
 // From the symmetry manager to the tools, flag non-zero when set: symmetry
 // was switched on or off, its kind changed, its segment count changed.
 inline constexpr uint32_t msgSymmetryUse = 0xFF001166;
@@ -827,7 +834,8 @@ inline constexpr uint32_t msgRedrawLayerThumb = 0xFF001062;
 inline constexpr uint32_t msgConvertLayerToPaint = msgLayersRasterised;
 // Set, value a stencil's index (0 every stencil): the stencil goes.
 inline constexpr uint32_t msgRemoveFrisket = 0xFF00109C;
-// Set, value the address of a stream: a reference image read from it.
+// Set, value the address of a CRefImageInfo: a reference panel read from
+// the description's stream.
 inline constexpr uint32_t msgCreateReferenceFromStream = 0xFF0010B9;
 // Set, value the address of an int32_t: whether the pen's ink services
 // are used.

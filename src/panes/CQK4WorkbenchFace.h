@@ -29,4 +29,9 @@ public:
     virtual long SetupWorkbench(CWidget*) { return 0; }
     // Puts the bar away. 0.
     virtual long Hide(long) { return 0; }
+    // Whether the bar shows (1 or 0), and the window edge it is docked to
+    // (1 top, 3 left; others leave the panes' margins as they are). A
+    // new reference panel keeps clear of it.
+    virtual long BarVisible() const { return 0; }
+    virtual long DockedEdge() const { return 0; }
 };

@@ -989,6 +989,64 @@ TEST(CStretcher, StretchRFromARealRectangle)
     }
 }
 
+// The shrinking real stretch against the boxes worked out pixel by pixel:
+// each destination pixel averages, weighted by alpha, the source pixels
+// from its rounded start to its rounded end, whatever order the stretch
+// sums them in; boxes too large for its row sums take the other road to
+// the same pixels.
+TEST(CStretcher, StretchRShrinkingAveragesTheBoxUnderEachPixel)
+{
+    CImage src(211, 157);
+    Noise(src, 77, 0x30000000);
+    const struct
+    {
+        int32_t w, h;
+        gCRRect rect;
+    } cases[] = {{40, 30, gCRRect(0, 0, 211, 157)},       {17, 13, gCRRect(3.25f, 1.5f, 200.75f, 150.0f)},
+                 {9, 7, gCRRect(0, 0, 211, 157)},          {60, 20, gCRRect(10.5f, 0, 150.5f, 157)},
+                 {50, 40, gCRRect(-20.0f, -10.0f, 180.0f, 140.0f)}};
+    for (const auto& c : cases)
+    {
+        CImage out(c.w, c.h);
+        {
+            CImNav n(&out);
+            ASSERT_EQ(CStretcher::StretchR(&n, &src, c.rect), 0);
+        }
+        const double sx = (double(c.rect.right) - c.rect.left) / c.w, sy = (double(c.rect.bottom) - c.rect.top) / c.h;
+        const auto span = [](double v, double scale, int32_t side, int32_t& lo, int32_t& hi)
+        {
+            int64_t a = std::llround(v);
+            a = a < 0 ? 0 : a;
+            int64_t b = std::llround(v + scale);
+            b = b < a + 1 ? a + 1 : b > side ? side : b;
+            lo = int32_t(a < side ? a : side);
+            hi = int32_t(b);
+        };
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x)
+            {
+                int32_t x0, x1, y0, y1;
+                span(x * sx + c.rect.left, sx, 211, x0, x1);
+                span(y * sy + c.rect.top, sy, 157, y0, y1);
+                uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+                for (int32_t r = y0; r < y1; ++r)
+                    for (int32_t q = x0; q < x1; ++q)
+                    {
+                        const uint32_t v = At(src, q, r), a = v >> 24;
+                        sa += a;
+                        sr += ((v >> 16) & 0xFF) * a;
+                        sg += ((v >> 8) & 0xFF) * a;
+                        sb += (v & 0xFF) * a;
+                    }
+                const uint64_t area = uint64_t(x1 - x0) * uint64_t(y1 - y0);
+                const uint32_t want = sa == 0 || area == 0 ? 0
+                                                           : uint32_t(sa / area) << 24 | uint32_t(sr / sa) << 16 |
+                                                                 uint32_t(sg / sa) << 8 | uint32_t(sb / sa);
+                ASSERT_EQ(At(out, x, y), want) << c.w << "x" << c.h << " at " << x << ", " << y;
+            }
+    }
+}
+
 // --- Pan ---
 
 TEST(CStretcher, PanMovesPixelsWithWrapAround)

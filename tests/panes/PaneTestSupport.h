@@ -120,6 +120,9 @@ public:
     }
     // The texts panes look up, the test's own (not owned).
     void SetStringTable(gCStringTable* table) { m_pStringTable = table; }
+    // The tablet services a test gives the application (not owned; null:
+    // none).
+    void SetTabletServices(CTabletServices* tablet) { m_pTabletServices = tablet; }
     // How many targets application messages are offered to.
     long MessageTargetCount() const { return m_Hub.GetCount(); }
     void ShowSystemCursor() override

@@ -47,6 +47,40 @@ public:
         return m_nResult;
     }
     std::vector<gCRPoint> m_aSelectionPans;
+    // Keeps every reference line it is asked to write, as text: the
+    // command's name, the position and what follows.
+    long ScriptChangeRefImage(long index, const gCRPoint&, const gCRPoint& size, float zoom, float rotation,
+                              const gCRPoint& offset) override
+    {
+        m_aRefLines.push_back("ReferenceImageXForm " + std::to_string(index) + " " + std::to_string(long(size.x)) +
+                              "x" + std::to_string(long(size.y)));
+        m_aRefStates.push_back({size, zoom, rotation, offset});
+        return m_nResult;
+    }
+    long ScriptLoadRefImage(long index, gCStream*) override
+    {
+        m_aRefLines.push_back("LoadReferenceImage " + std::to_string(index));
+        return m_nResult;
+    }
+    long ScriptRemoveRefImage(long index) override
+    {
+        m_aRefLines.push_back("DeleteReferenceImage " + std::to_string(index));
+        return m_nResult;
+    }
+    long ScriptShowRefImage(long index, long visible) override
+    {
+        m_aRefLines.push_back("ShowReferenceImage " + std::to_string(index) + " " + std::to_string(visible));
+        return m_nResult;
+    }
+    struct CRefState
+    {
+        gCRPoint m_ptSize;
+        float m_rZoom;
+        float m_rRotation;
+        gCRPoint m_ptOffset;
+    };
+    std::vector<std::string> m_aRefLines;
+    std::vector<CRefState> m_aRefStates;
     long ScriptCanvasXForm() override
     {
         ++m_nViewsRecorded;
