@@ -142,7 +142,8 @@ public:
     // group; the half-built root is deleted then.
     long SetupRoot(CWidget* parent);
     long Visible() const;
-    long DockedEdge() const;
+    long BarVisible() const override { return Visible(); }
+    long DockedEdge() const override;
     CQK2Control* GetFixedControl(long id) const;
 
     // --- Refreshing (CQK4WorkbenchRefresh.cpp): -1 or null fetches the
