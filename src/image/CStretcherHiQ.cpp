@@ -235,71 +235,11 @@ void SumAcross(SBoxScratch& s, uint32_t* out, int32_t width, uint32_t height, bo
     }
 }
 
-// False, with nothing written, when a box is too large for the quotients in
-// floats or the memory cannot be had; the caller then sums box by box.
-template <EHiQ Mode> bool BoxRows(CImNav* dst, CImNav* src, const SAxis& ax, const SAxis& ay)
-{
-    thread_local SBoxScratch s;
-    const int32_t dw = dst->m_nWidth, dh = dst->m_nHeight;
-    const auto span = [](int32_t step, int32_t i, int32_t& lo, int32_t& hi)
-    {
-        Box(step, i, lo, hi);
-        if (Mode == eHiQReplace && hi < lo + 1)
-            hi = lo + 1;
-    };
-    int32_t lo, hi, tallest = 0, widest = 0;
-    for (int32_t y = 0; y < dh; ++y)
-    {
-        span(ay.step, y, lo, hi);
-        tallest = hi - lo > tallest ? hi - lo : tallest;
-    }
-    try
-    {
-        s.lo.resize(size_t(dw));
-        s.hi.resize(size_t(dw));
-        for (int32_t x = 0; x < dw; ++x)
-        {
-            span(ax.step, x, s.lo[size_t(x)], s.hi[size_t(x)]);
-            widest = s.hi[size_t(x)] - s.lo[size_t(x)] > widest ? s.hi[size_t(x)] - s.lo[size_t(x)] : widest;
-        }
-        if (int64_t(tallest) * widest > kFloatBoxArea)
-            return false;
-        s.width.resize(size_t(dw));
-        for (size_t i = 0; i < size_t(dw); ++i)
-            s.width[i] = float(s.hi[i] - s.lo[i]);
-        s.column.resize(4 * size_t(src->m_nWidth));
-        s.alpha.resize(size_t(dw));
-        s.samples.resize(size_t(dw));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    const int32_t c0 = s.lo[0], c1 = s.hi[size_t(dw) - 1];
-    for (int32_t y = 0; y < dh; ++y)
-    {
-        int32_t y0, y1;
-        span(ay.step, y, y0, y1);
-        SumDown(s, src, y0, y1, c0, c1);
-        uint32_t* o = PixelRow(dst, y);
-        if constexpr (Mode == eHiQReplace)
-            SumAcross(s, o, dw, uint32_t(y1 - y0), false);
-        else
-        {
-            SumAcross(s, s.samples.data(), dw, uint32_t(y1 - y0), true);
-            for (int32_t x = 0; x < dw; ++x)
-                if (s.alpha[size_t(x)] != 0)
-                    Put<Mode>(o[x], s.samples[size_t(x)]);
-        }
-    }
-    return true;
-}
-
-// StretchR's boxes by rows: each destination column and row sums the source
-// span the span procedures give (the same spans the box-by-box loop takes).
-// False, with nothing written, when a span is empty, a box too large for
-// the quotients in floats, or the memory cannot be had.
-template <class TColumn, class TRow>
+// Box averages by rows: each destination column and row sums the source
+// span the span procedures give. False, with nothing written, when a span is
+// empty, a box too large for the quotients in floats, or the memory cannot
+// be had; the caller then sums box by box.
+template <EHiQ Mode, class TColumn, class TRow>
 bool BoxRowsSpans(CImNav* dst, CImNav* src, TColumn column, TRow row)
 {
     thread_local SBoxScratch s;
@@ -331,6 +271,8 @@ bool BoxRowsSpans(CImNav* dst, CImNav* src, TColumn column, TRow row)
             s.width[i] = float(s.hi[i] - s.lo[i]);
         s.column.resize(4 * size_t(src->m_nWidth));
         s.alpha.resize(size_t(dw));
+        if constexpr (Mode != eHiQReplace)
+            s.samples.resize(size_t(dw));
     }
     catch (const std::bad_alloc&)
     {
@@ -342,9 +284,32 @@ bool BoxRowsSpans(CImNav* dst, CImNav* src, TColumn column, TRow row)
         int32_t y0, y1;
         row(y, y0, y1);
         SumDown(s, src, y0, y1, c0, c1);
-        SumAcross(s, PixelRow(dst, y), dw, uint32_t(y1 - y0), false);
+        uint32_t* o = PixelRow(dst, y);
+        if constexpr (Mode == eHiQReplace)
+            SumAcross(s, o, dw, uint32_t(y1 - y0), false);
+        else
+        {
+            SumAcross(s, s.samples.data(), dw, uint32_t(y1 - y0), true);
+            for (int32_t x = 0; x < dw; ++x)
+                if (s.alpha[size_t(x)] != 0)
+                    Put<Mode>(o[x], s.samples[size_t(x)]);
+        }
     }
     return true;
+}
+
+// The grid's boxes; a replacing stretch widens an empty box to one pixel.
+template <EHiQ Mode> bool BoxRows(CImNav* dst, CImNav* src, const SAxis& ax, const SAxis& ay)
+{
+    const auto span = [](int32_t step, int32_t i, int32_t& lo, int32_t& hi)
+    {
+        Box(step, i, lo, hi);
+        if (Mode == eHiQReplace && hi < lo + 1)
+            hi = lo + 1;
+    };
+    return BoxRowsSpans<Mode>(
+        dst, src, [&](int32_t x, int32_t& lo, int32_t& hi) { span(ax.step, x, lo, hi); },
+        [&](int32_t y, int32_t& lo, int32_t& hi) { span(ay.step, y, lo, hi); });
 }
 
 template <EHiQ Mode> long HiQ(CImNav* dst, CImNav* src)
@@ -587,7 +552,7 @@ long CStretcher::StretchR(CImNav* dst, CImage* src, const gCRRect& rect)
         // Summed by rows where the boxes allow: each source row is then read
         // once, not once for every box it lies under.
         if (!SharePixels(dst, &sn) &&
-            BoxRowsSpans(
+            BoxRowsSpans<eHiQReplace>(
                 dst, &sn,
                 [&](int32_t x, int32_t& lo, int32_t& hi) { box(double(x) * sx + double(rect.left), sx, sw, lo, hi); },
                 [&](int32_t y, int32_t& lo, int32_t& hi) { box(double(y) * sy + double(rect.top), sy, sh, lo, hi); }))

@@ -110,6 +110,19 @@ std::unique_ptr<CImage> PictureFor(CWidget* area)
     (void)CQK4PaperImages::FillWhite(picture.get());
     return picture;
 }
+// The preset manager decodes a chosen file itself; its size is looked at
+// first so that a huge or empty picture is refused before decoding.
+template <typename Load>
+long LoadCheckedImage(const gCFRef& file, Load load)
+{
+    gCFRef ref(file);
+    gCFile stream;
+    if (stream.Open(&ref, 1))
+        return 16;
+    const long r = CQK4PaperImages::IsReadableImage(stream) ? load(&stream) : 16;
+    (void)stream.Close();
+    return r ? 16 : 0;
+}
 } // namespace
 
 CQK4CanvasControls::CQK4CanvasControls()
@@ -696,17 +709,7 @@ long CQK4CanvasControls::TakeGrainFile(const gCFRef& file)
         return 0;
     }
     if (CQK3CanvasPresetManagerFace* presets = Presets())
-    {
-        gCFRef ref(file);
-        gCFile stream;
-        if (stream.Open(&ref, 1))
-            return 16;
-        // The size is looked at before the manager decodes anything.
-        const bool readable = CQK4PaperImages::IsReadableImage(stream);
-        const long r = readable ? presets->LoadCanvasGrain(&stream) : 16;
-        (void)stream.Close();
-        return r ? 16 : 0;
-    }
+        return LoadCheckedImage(file, [presets](gCStream* stream) { return presets->LoadCanvasGrain(stream); });
     // Without the preset manager the painting takes the grain directly: it
     // keeps a copy of its own.
     std::unique_ptr<CImage8> grain;
@@ -734,16 +737,7 @@ long CQK4CanvasControls::TakePatternFile(const gCFRef& file)
         return 0;
     }
     if (CQK3CanvasPresetManagerFace* presets = Presets())
-    {
-        gCFRef ref(file);
-        gCFile stream;
-        if (stream.Open(&ref, 1))
-            return 16;
-        const bool readable = CQK4PaperImages::IsReadableImage(stream);
-        const long r = readable ? presets->LoadCanvasPattern(&stream) : 16;
-        (void)stream.Close();
-        return r ? 16 : 0;
-    }
+        return LoadCheckedImage(file, [presets](gCStream* stream) { return presets->LoadCanvasPattern(stream); });
     std::unique_ptr<CImage> pattern;
     if (CQK4PaperImages::ReadPattern(file, pattern))
         return 16;
