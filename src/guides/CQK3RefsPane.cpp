@@ -43,6 +43,7 @@ CQK3RefsPane::~CQK3RefsPane()
     m_aThumbButtons.RemoveAll();
     delete m_pScrollBar;
     m_pScrollBar = nullptr;
+    DropRemovedRows();
 }
 
 // --- Helpers ---

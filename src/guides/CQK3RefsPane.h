@@ -150,8 +150,14 @@ public:
     CWidget* m_pListContent = nullptr;
     CWidget* m_pListHolder = nullptr;
     CQK3ScrollBar* m_pScrollBar = nullptr;
+    // Rows taken out of the list but not yet deleted: a row may go while
+    // its own button's press is still being handled (its kind button's
+    // menu removes its panel), so it is deleted at the list's next change.
+    gCArray<CWidget*> m_aRemovedRows;
 
 private:
+    // Deletes the rows taken out before.
+    void DropRemovedRows();
     // The UI manager's reference manager, null without one.
     CQK3ReferenceManager* Manager() const;
     // The panel a message names (data, or the value for a removal).

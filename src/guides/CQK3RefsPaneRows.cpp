@@ -121,6 +121,7 @@ long CQK3RefsPane::AddReferenceThumbnail(CQK2Reference* panel, long redraw)
 {
     if (!m_pListContent || !panel || ReferenceThumb(panel))
         return 0;
+    DropRemovedRows();
     CCoWidget* row = CCoWidget::CreateFromRes(kRowID, nullptr, nullptr);
     if (!row)
         return 24;
@@ -223,8 +224,16 @@ long CQK3RefsPane::UpdateRefVisibilityIcon(CQK2Reference* panel, CQK2Control* bu
 
 // --- Removing and placing ---
 
+void CQK3RefsPane::DropRemovedRows()
+{
+    for (long k = 0; k < m_aRemovedRows.GetSize(); ++k)
+        delete m_aRemovedRows[k];
+    m_aRemovedRows.RemoveAll();
+}
+
 long CQK3RefsPane::RemoveReferenceThumbnail(CQK2Reference* panel, long redraw)
 {
+    DropRemovedRows();
     for (long k = m_aItemButtons.GetSize() - 1; k >= 0; --k)
     {
         CQK2Control* button = m_aItemButtons[k];
@@ -241,16 +250,15 @@ long CQK3RefsPane::RemoveReferenceThumbnail(CQK2Reference* panel, long redraw)
             continue;
         m_aThumbButtons.RemoveAt(k, 1);
         delete thumb;
-        if (row)
-        {
-            // Its visibility button went with the item buttons above.
-            (void)row->SetUserObject(kObjVisibility, nullptr);
-            // Taking it out of the list deletes it.
-            if (CWidget* parent = row->Parent())
-                (void)parent->RemoveChild(row, 0);
-            else
-                delete row;
-        }
+        if (!row)
+            continue;
+        // Its visibility button went with the item buttons above.
+        (void)row->SetUserObject(kObjVisibility, nullptr);
+        (void)row->SetVisibility(0, 0);
+        if (CWidget* parent = row->Parent())
+            (void)parent->RemoveChildNoDelete(row, 0);
+        if (m_aRemovedRows.Add(row))
+            delete row; // nowhere to keep it: a press on it cannot be under way then
     }
     return PositionThumbnails(nullptr, redraw);
 }

@@ -171,6 +171,10 @@ TEST_F(RefsPaneTest, RemovingTheMiddleOfThreeMovesTheThirdUpAndRemovingAllEmptie
     EXPECT_EQ(pane->ListContent()->Height(), 239);
     EXPECT_EQ(pane->m_aItemButtons.GetSize(), 4);
     EXPECT_EQ(pane->ListContent()->ChildCount(), 2);
+    // The row may have been pressed (its kind button's menu removes its
+    // panel): it lives, out of sight, until the list next changes.
+    ASSERT_EQ(pane->m_aRemovedRows.GetSize(), 1);
+    EXPECT_FALSE(pane->m_aRemovedRows[0]->Visible());
 
     // Every panel at once: one message empties the list.
     Remove(nullptr);
@@ -178,6 +182,7 @@ TEST_F(RefsPaneTest, RemovingTheMiddleOfThreeMovesTheThirdUpAndRemovingAllEmptie
     EXPECT_EQ(pane->m_aItemButtons.GetSize(), 0);
     EXPECT_EQ(pane->ListContent()->ChildCount(), 0);
     EXPECT_EQ(pane->ListContent()->Height(), 0);
+    EXPECT_EQ(pane->m_aRemovedRows.GetSize(), 2) << "the earlier row went, these two wait";
 }
 
 TEST_F(RefsPaneTest, AHiddenPaneIgnoresChangesAndListsThemWhenItShowsAgain)
