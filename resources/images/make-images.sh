@@ -663,3 +663,28 @@ convert -size 20x20 xc:none -fill none -stroke '#404048' -strokewidth 2 -draw 'c
   -strip -define png:exclude-chunks=date,time PNG32:ref-zoom.png
 convert -size 20x20 xc:none -fill '#404048' -draw 'rectangle 3,4 16,6' -draw 'rectangle 3,9 16,11' \
   -draw 'rectangle 3,14 16,16' -strip -define png:exclude-chunks=date,time PNG32:ref-menu.png
+# The references pane's masks, 16 x 16: the kinds of reference panel
+# (124230 a picture: a framed landscape; 124231 a scrap: a sheet with a
+# brush stroke; 124232 a view: a frame around a smaller canvas), and the
+# visibility button's shown and hidden eye (124238, 124239; list 130053).
+convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1.5 -draw 'rectangle 1.5,2.5 14.5,13.5' \
+  -stroke none -fill white -draw 'polygon 3,12 7,6 10,10 11,8 13,12' -draw 'circle 11,5 11,4' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:ref-kind-picture.png
+convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1.5 -draw 'polygon 2.5,1.5 10.5,1.5 13.5,4.5 13.5,14.5 2.5,14.5' \
+  -strokewidth 2 -draw 'bezier 4,11 6,6 9,12 11,6' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:ref-kind-scrap.png
+convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1 -draw 'rectangle 1.5,1.5 14.5,14.5' \
+  -strokewidth 1.5 -draw 'rectangle 5,5 11,11' -draw 'line 1.5,1.5 5,5' -draw 'line 14.5,1.5 11,5' \
+  -draw 'line 1.5,14.5 5,11' -draw 'line 14.5,14.5 11,11' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:ref-kind-view.png
+convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1.5 -draw 'ellipse 8,8 7,4.5 0,360' \
+  -stroke none -fill white -draw 'circle 8,8 8,5.5' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:ref-shown.png
+convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1.5 -draw 'ellipse 8,8 7,4.5 0,360' \
+  -draw 'line 2,14 14,2' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:ref-hidden.png

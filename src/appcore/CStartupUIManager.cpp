@@ -65,6 +65,11 @@ void CStartupUIManager::ReleasePanes()
     m_pBusy.reset();
     m_pProgress.reset();
     DeleteAllPanels();
+    // The reference panels are panes the reference manager owns, each in a
+    // window of its own: left to the manager's end, they would reach into
+    // windows the application has destroyed by then.
+    if (CQK3ReferenceManagerFace* references = ReferenceManager())
+        (void)references->DeletePanels();
 }
 
 long CStartupUIManager::DeletePanels()

@@ -33,8 +33,8 @@ public:
     CStartupUIManager();
     ~CStartupUIManager() override;
     // At the end of the program, before its windows are destroyed: every
-    // pane goes now (the tip, the long-operation panes, the open panels),
-    // each closing its own window, so that none is left holding a window
+    // pane goes now (the tip, the long-operation panes, the open panels and
+    // the reference panels), each closing its own window, so that none is left holding a window
     // the application has already destroyed.
     void ReleasePanes();
     // The quit's closing of the interface, once (a second call does

@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "CQK3FrisketManager.h"
+#include "CQK3PodManager.h"
 #include "CQK3ReferenceManager.h"
+#include "CQK3RefsPane.h"
+#include "CQK3RefsPod.h"
 #include "CQK3UIManagerFace.h"
 #include "CVTLBackbone.h"
 #include "CXFormOverlayManager.h"
@@ -34,4 +37,6 @@ void RegisterGuidesLibrary()
     CVTLBackbone::m_sMakers.m_pfnXFormOverlayManager = []() -> CXFormOverlayManagerFace*
     { return new CXFormOverlayManager; };
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kReferences, &MakeReferenceManager);
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3RefsPane::kPanelID, []() -> CQK3PaneFace* { return new CQK3RefsPane; });
+    CQK3PodManager::RegisterPodMaker(CQK3RefsPod::kPodID, []() -> CQK3Pod* { return new CQK3RefsPod; });
 }

@@ -16,7 +16,15 @@ CQK3UIManagerFace::~CQK3UIManagerFace()
     DeleteAllPanels();
     // Nobody is told of the managers going: the listeners may be going too.
     m_Targets.Clear();
-    m_aManagers.clear();
+    // The last made goes first, each off the list before it goes: a manager
+    // may still own panes (the reference panels), and a pane going looks up
+    // the managers made before it, never one half destroyed.
+    while (!m_aManagers.empty())
+    {
+        std::unique_ptr<gCCmdTarget> going = std::move(m_aManagers.back().second);
+        m_aManagers.pop_back();
+        going.reset();
+    }
     if (CAppBase::m_pApp && CAppBase::m_pApp->m_pUIManager == this)
         CAppBase::m_pApp->m_pUIManager = nullptr;
 }
