@@ -9,6 +9,7 @@
 #include "CSampleTool.h"
 #include "CSelectionTool.h"
 #include "CSelectionUtils.h"
+#include "CTextTool.h"
 #include "CVTLBackbone.h"
 #include "CZoomTool.h"
 
@@ -24,6 +25,7 @@ void RegisterAidsLibrary()
     CVTLBackbone::RegisterTool(CToolBase::kMoveTool, [] { return static_cast<CToolBase*>(new CMoveTool); });
     CVTLBackbone::RegisterTool(CToolBase::kRotateTool, [] { return static_cast<CToolBase*>(new CRotateTool); });
     CVTLBackbone::RegisterTool(CToolBase::kZoomTool, [] { return static_cast<CToolBase*>(new CZoomTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kTextTool, [] { return static_cast<CToolBase*>(new CTextTool); });
     // The UI manager shows the puck when the symmetry manager asks for it.
     CQK3UIManagerFace::RegisterPanelMaker(CQK4SymmetryPuck::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4SymmetryPuck; });
