@@ -10,11 +10,13 @@
 #include "CSelectionTool.h"
 #include "CSelectionUtils.h"
 #include "CTextTool.h"
+#include "CVurerUruda2000.h"
 #include "CVTLBackbone.h"
 #include "CZoomTool.h"
 
 void RegisterAidsLibrary()
 {
+    CVTLBackbone::m_sMakers.m_pfnAutoPainter = []() -> CVurerUruda2000Face* { return new CVurerUruda2000; };
     CVTLBackbone::m_sMakers.m_pfnSymmetryManager = []() -> CPaintSymmetryManagerFace*
     { return new CPaintSymmetryManager; };
     static CSelectionUtils utilities;
