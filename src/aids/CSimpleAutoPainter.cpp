@@ -258,12 +258,12 @@ long CSimpleAutoPainter::Attempt(CImNav& reference)
     m_pxSampled = GetReferenceColourAtPoint(reference, gCRPoint(point.m_rX, point.m_rY));
     if (m_pxSampled.A() != 0)
     {
-        CPixel strokeColour = m_pxSampled;
+        CPixel lastOpaque = m_pxSampled;
         ToHLS(m_pxSampled, m_rStrokeHue, m_rStrokeLight, m_rStrokeSat);
         m_rCurHue = m_rStrokeHue, m_rCurLight = m_rStrokeLight, m_rCurSat = m_rStrokeSat;
         m_ptStrokeStart = gCRPoint(point.m_rX, point.m_rY);
         SShape shape = NewShape();
-        if (long r = ended(PrepareForStroke(brush, ToView(point), strokeColour, 0.0f)))
+        if (long r = ended(PrepareForStroke(brush, ToView(point), lastOpaque, 0.0f)))
             return r;
         long n = RoundedLong(shape.length * 0.5f);
         for (long i = 0; i <= n; ++i)
@@ -282,16 +282,19 @@ long CSimpleAutoPainter::Attempt(CImNav& reference)
             point.m_rY += float(std::cos(double(a)));
             m_pxSampled = GetReferenceColourAtPoint(reference, gCRPoint(point.m_rX, point.m_rY));
             if (m_pxSampled.A() != 0)
+            {
                 ToHLS(m_pxSampled, m_rCurHue, m_rCurLight, m_rCurSat);
+                lastOpaque = m_pxSampled;
+            }
             if (!broke)
                 continue;
             m_rStrokeHue = m_rCurHue, m_rStrokeLight = m_rCurLight, m_rStrokeSat = m_rCurSat;
             m_ptStrokeStart = gCRPoint(point.m_rX, point.m_rY);
             shape = NewShape();
-            // A break on a transparent sample goes on in the stroke's colour.
-            if (m_pxSampled.A() != 0)
-                strokeColour = m_pxSampled;
-            if (long r = ended(PrepareForStroke(brush, ToView(point), strokeColour, 0.0f)))
+            // A break on a transparent sample goes on in the colour the new
+            // stroke's hue, lightness and saturation come from: the last
+            // opaque one.
+            if (long r = ended(PrepareForStroke(brush, ToView(point), lastOpaque, 0.0f)))
                 return r;
             n = RoundedLong(shape.length * 0.5f);
         }

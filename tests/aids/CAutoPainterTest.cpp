@@ -313,3 +313,39 @@ TEST_F(CAutoPainterTest, LoadDataChecksLengthsAgainstTheStream)
     EXPECT_EQ(overrun.GetFilePos(), 16);
 }
 } // namespace autopainttest
+
+namespace autopainttest
+{
+TEST_F(CAutoPainterTest, ABreakOnATransparentSampleGoesOnInTheLastOpaqueColour)
+{
+    // Long strokes to the left out of the coloured half into the
+    // transparent one, breaking wherever the lightness moves at all.
+    std::memset(painter.m_rVariationWeight, 0, sizeof painter.m_rVariationWeight);
+    painter.m_rBaseLength = 0.4f;
+    painter.m_rBaseDirection = 1.5f;
+    painter.m_rLightTolerance = 0.001f;
+    painter.m_rHueTolerance = painter.m_rSatTolerance = 1.0f;
+    // Columns about a canvas pixel wide, alternately light and dark, so that
+    // the lightness moves at every step up to the transparent half.
+    CImage fine(256, 16);
+    CImNav fineNav(&fine);
+    for (int32_t y = 0; y < fine.GetHeight(); ++y)
+        for (int32_t x = 0; x < fine.GetWidth(); ++x)
+            fineNav.Row(y)[x] = x < 128 ? CPixel(0u) : CPixel(x % 2 ? 0xFF3060C0u : 0xFF90B0E0u);
+    long r = painter.AutoPaint(&canvas, &fine);
+    for (int beat = 0; !r && painter.m_fPainting && beat < 1000; ++beat)
+        r = painter.BaseHeartbeat();
+    ASSERT_EQ(r, 0);
+    long onTransparent = 0;
+    for (const CPlanEvent& e : plan->m_aPlan)
+        if (e.kind == 'D')
+        {
+            // The transparent half ends at x = 150.
+            onTransparent += e.x < 149.5f;
+            // The source holds no black: a stroke in a transparent pixel's
+            // channels would be.
+            EXPECT_NE(e.colour, 0xFF000000u) << e.x << "," << e.y;
+        }
+    EXPECT_GT(onTransparent, 0) << "no stroke broke on a transparent sample";
+}
+} // namespace autopainttest
