@@ -12,6 +12,10 @@
 #include "CRandom.h"
 #include "CRoRectWidget.h"
 #include "CShinyWidget.h"
+#include "CStartupUIManager.h"
+#include "CQK3FileLocationManager.h"
+#include "gCFile.h"
+#include "gCImageIO.h"
 #include "CSimpleAutoPainter.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
@@ -452,6 +456,40 @@ long CVurerUruda2000::ShinyButtonDown(void* context, CWidget* widget, CWidget*& 
     const uint32_t id = uint32_t(widget->GetResourceID());
     if (id == kCancelID && self->m_pPainter)
         return self->m_pPainter->CancelPainting();
+    if (id == kStartID)
+        return self->PickSourceAndPaint();
+    return 0;
+}
+
+long CVurerUruda2000::PickSourceAndPaint()
+{
+    // The kept image stays until a new run has taken over from the one
+    // painting from it.
+    auto* ui = dynamic_cast<CStartupUIManager*>(CAppBase::m_pApp ? CAppBase::m_pApp->m_pUIManager : nullptr);
+    CQK3FileLocationManager* locations = ui ? ui->FileLocationManager() : nullptr;
+    if (!locations)
+        return 24;
+    constexpr long kCancelled = 2;
+    const long picked =
+        locations->GetFileReferenceForID(CQK3FileLocationManager::kImages, 1, &m_frSource, gCString(), 0);
+    if (picked == kCancelled)
+        return 0;
+    if (picked)
+        return picked;
+    gCFile file;
+    if (long r = file.Open(&m_frSource, 1))
+        return r;
+    if (!gCImageIO::IsImage(file))
+        return 17;
+    if (long r = file.SetFilePos(0))
+        return r;
+    auto image = std::make_unique<CImage>();
+    if (long r = gCImageIO::ReadImage(file, *image))
+        return r;
+    if (long r = PaintImage(image.get()))
+        return r;
+    // The new run has cancelled the old one: its source can go.
+    m_pSourceImage = std::move(image);
     return 0;
 }
 

@@ -90,6 +90,9 @@ public:
 
 private:
     [[nodiscard]] long MakePainter();
+    // The start button: a source image picked in the open dialog of the
+    // image files, then the run. 0 when the user cancels.
+    [[nodiscard]] long PickSourceAndPaint();
     CWidget* Find(uint32_t id) const;
     // Shows a switch's halves for the value without storing it.
     long ShowSwitch(CWidget* group, long value);
