@@ -285,7 +285,7 @@ void CTextTool::TakeOverStyle(const STextLayerSettings& reported)
             }
     }
     CPixel current(0u);
-    (void)GetBackboneData(msgCurrentColour + 4, this, int64_t(reinterpret_cast<intptr_t>(&current)));
+    (void)GetBackboneData(msgMainColourPixel, this, int64_t(reinterpret_cast<intptr_t>(&current)));
     if (reported.m_pxColour.Value() != current.Value())
     {
         float rgb[3] = {float(reported.m_pxColour.R()) / 255.0f, float(reported.m_pxColour.G()) / 255.0f,
@@ -307,7 +307,7 @@ void CTextTool::TakeOverStyle(const STextLayerSettings& reported)
 void CTextTool::FillStyle(STextLayerSettings& record)
 {
     CPixel colour = m_Style.m_pxColour;
-    (void)GetBackboneData(msgCurrentColour + 4, this, int64_t(reinterpret_cast<intptr_t>(&colour)));
+    (void)GetBackboneData(msgMainColourPixel, this, int64_t(reinterpret_cast<intptr_t>(&colour)));
     float metallic = float(m_Style.m_nMetallic) / 255.0f;
     Ask(msgSetCurrentMetallicity, metallic);
     m_Style.m_pxColour = colour;

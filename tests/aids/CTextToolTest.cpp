@@ -70,7 +70,7 @@ public:
             sent.text.assign(s->m_csFontName.c_str());
             break;
         }
-        case msgCurrentColour + 4:
+        case msgMainColourPixel:
             if (!flag)
                 *static_cast<CPixel*>(p) = currentColour;
             break;
