@@ -18,6 +18,7 @@
 #include "gCImageIO.h"
 #include "CSimpleAutoPainter.h"
 #include "CTxWidget.h"
+#include "CWidgetEffectShadow.h"
 #include "MessageIds.h"
 
 namespace
@@ -71,6 +72,35 @@ template <class TStep> bool WhileHeld(TStep step)
         step();
     }
     return true;
+}
+
+// The shiny widget's drop shadow, in its under list.
+CWidgetEffectShadow* ShadowOf(CWidget* widget)
+{
+    for (long k = 0; k < 4; ++k)
+        if (auto* shadow = dynamic_cast<CWidgetEffectShadow*>(widget->EffectUnder(k)))
+            return shadow;
+    return nullptr;
+}
+
+// A pressed shiny surface sits lower: its shadow half as soft and half as
+// far, its bevel narrower.
+void ShowPressed(CWidget* widget, bool pressed, float shadowSize, float bevel)
+{
+    auto* shiny = dynamic_cast<CShinyWidget*>(widget);
+    if (!shiny)
+        return;
+    const float scale = pressed ? 0.5f : 1.0f;
+    if (CWidgetEffectShadow* shadow = ShadowOf(shiny))
+    {
+        (void)shadow->SetRadius(shadowSize * scale, 0);
+        const int32_t offset = CWidget::R(shadowSize * scale);
+        (void)shadow->ShadowOffset(gCPoint(offset, offset), 0);
+    }
+    shiny->m_rBlurRadius = pressed ? bevel * 0.8f : bevel;
+    shiny->m_fBlurMapStale = 1;
+    shiny->m_fContentsStale = 1;
+    (void)shiny->InvalidateClient(1);
 }
 
 CTxWidget* MakeText(CWidget* parent, uint32_t id, const gCString& text)
@@ -252,6 +282,11 @@ long CVurerUruda2000::SliderProc(void* context, CWidget* widget, CWidget*& handl
     if (!self || !group || !knob)
         return 0;
     const uint32_t id = uint32_t(group->GetResourceID());
+    auto* shinyKnob = dynamic_cast<CShinyWidget*>(knob);
+    const float bevel = shinyKnob ? shinyKnob->m_rBlurRadius : 0.0f;
+    const CWidgetEffectShadow* shadow = ShadowOf(knob);
+    const float shadowSize = shadow ? shadow->Radius() : 0.0f;
+    ShowPressed(knob, true, shadowSize, bevel);
     const float knobWidth = float(Width(knob));
     const float room = float(Width(widget)) - knobWidth;
     (void)WhileHeld(
@@ -264,6 +299,9 @@ long CVurerUruda2000::SliderProc(void* context, CWidget* widget, CWidget*& handl
                 f = f * 2.0f - 1.0f;
             (void)self->SetSliderVal(id, f);
         });
+    // The application may have gone with the widgets.
+    if (CAppBase::m_pApp)
+        ShowPressed(knob, false, shadowSize, bevel);
     return 0;
 }
 
@@ -415,11 +453,22 @@ long CVurerUruda2000::MakeShineImage(CImage& image, float radius, CPixel colour,
     return 0;
 }
 
-long CVurerUruda2000::SetupShiny(CShinyWidget* shiny, const gCRect& rect, float radius, float, uint32_t id,
-                                 const gCString& label, long labelHeight, CPixel colour)
+long CVurerUruda2000::SetupShiny(CShinyWidget* shiny, const gCRect& rect, float radius, float shadowSize,
+                                 uint32_t id, const gCString& label, long labelHeight, CPixel colour)
 {
     if (!shiny)
         return 6;
+    shiny->m_rBlurRadius = shadowSize;
+    if (shadowSize > 0.0f && !ShadowOf(shiny))
+    {
+        auto shadow = std::make_unique<CWidgetEffectShadow>();
+        (void)shadow->SetRadius(shadowSize, 0);
+        const int32_t offset = CWidget::R(shadowSize);
+        (void)shadow->ShadowOffset(gCPoint(offset, offset), 0);
+        (void)shadow->SetOpacity(180, 0);
+        if (shiny->AddEffectU(shadow.get(), 0, 0) == 0)
+            shadow.release();
+    }
     const int32_t w = rect.right - rect.left + 2;
     const int32_t h = rect.bottom - rect.top + 2;
     (void)shiny->SetPosition(rect.left - 1, rect.top - 1, 0);
@@ -450,8 +499,23 @@ long CVurerUruda2000::ShinyButtonDown(void* context, CWidget* widget, CWidget*& 
     auto* self = static_cast<CVurerUruda2000*>(context);
     if (!self || !widget || widget->TypeID() != kShinyTypeID)
         return 0;
+    auto* shiny = static_cast<CShinyWidget*>(widget);
+    const float bevel = shiny->m_rBlurRadius;
+    const CWidgetEffectShadow* shadow = ShadowOf(shiny);
+    const float shadowSize = shadow ? shadow->Radius() : 0.0f;
     bool over = true;
-    if (!WhileHeld([&] { over = Over(widget); }) || !over)
+    const bool held = WhileHeld(
+        [&]
+        {
+            const bool now = Over(widget);
+            if (now != over || now)
+                ShowPressed(widget, now, shadowSize, bevel);
+            over = now;
+        });
+    if (!held)
+        return 0;
+    ShowPressed(widget, false, shadowSize, bevel);
+    if (!over)
         return 0;
     const uint32_t id = uint32_t(widget->GetResourceID());
     if (id == kCancelID && self->m_pPainter)

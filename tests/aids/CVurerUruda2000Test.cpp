@@ -19,6 +19,7 @@
 #include "CSimpleAutoPainter.h"
 #include "CTxWidget.h"
 #include "CVurerUruda2000.h"
+#include "CWidgetEffectShadow.h"
 #include "CWindowDouble.h"
 
 // Named, so that its helpers never meet another test file's in a unity build.
@@ -172,6 +173,13 @@ TEST_F(CVurerTest, ASwitchOrAShinyButtonActsOnlyWhenReleasedOverIt)
     EXPECT_EQ(controller.m_pPainter->m_fPainting, 1);
     Press(cancel, CVurerUruda2000::ShinyButtonDown, At(cancel, 10, 10), {At(cancel, 12, 12)});
     EXPECT_EQ(controller.m_pPainter->m_fPainting, 0);
+    // The pressed look is gone after the release: shadow and bevel as set up.
+    auto* shadow = dynamic_cast<CWidgetEffectShadow*>(cancel->EffectUnder(0));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->Radius(), 2.0f);
+    EXPECT_EQ(shadow->Offset(), gCPoint(2, 2));
+    EXPECT_EQ(shadow->Opacity(), 180);
+    EXPECT_EQ(cancel->m_rBlurRadius, 2.0f);
 }
 
 TEST_F(CVurerTest, SelectTabShowsItsPageAndFillsTheVariationSliders)
