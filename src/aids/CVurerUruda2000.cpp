@@ -18,6 +18,7 @@
 #include "gCImageIO.h"
 #include "CSimpleAutoPainter.h"
 #include "CTxWidget.h"
+#include "CWidgetEffectGlow.h"
 #include "CWidgetEffectShadow.h"
 #include "MessageIds.h"
 
@@ -74,13 +75,19 @@ template <class TStep> bool WhileHeld(TStep step)
     return true;
 }
 
-// The shiny widget's drop shadow, in its under list.
-CWidgetEffectShadow* ShadowOf(CWidget* widget)
+// The shiny widget's drop shadow and glow, in its under list (a glow is a
+// kind of shadow: the type tells them apart).
+template <class TEffect> TEffect* EffectOf(CWidget* widget)
 {
     for (long k = 0; k < 4; ++k)
-        if (auto* shadow = dynamic_cast<CWidgetEffectShadow*>(widget->EffectUnder(k)))
-            return shadow;
+        if (auto* effect = dynamic_cast<TEffect*>(widget->EffectUnder(k)); effect && effect->TypeID() == TEffect::kTypeID)
+            return effect;
     return nullptr;
+}
+
+CWidgetEffectShadow* ShadowOf(CWidget* widget)
+{
+    return EffectOf<CWidgetEffectShadow>(widget);
 }
 
 // A pressed shiny surface sits lower: its shadow half as soft and half as
@@ -344,6 +351,13 @@ long CVurerUruda2000::SetupCheckbox(CWidget* parent, const gCRect& rect, const g
             return e;
         }
         (void)shiny->SetButtonDownL(nullptr, nullptr);
+        auto glow = std::make_unique<CWidgetEffectGlow>();
+        (void)glow->SetColour(CPixel(halves[k].id == kYesID ? 0xFF10D010u : 0xFFD01010u), 0);
+        (void)glow->SetRadius(4.0f, 0);
+        (void)glow->ShadowOffset(gCPoint(0, 0), 0);
+        (void)glow->SetOpacity(0, 0);
+        if (shiny->AddEffectU(glow.get(), 1, 0) == 0)
+            glow.release();
         if (group->AddChild(shiny, 0))
         {
             delete shiny;
@@ -372,6 +386,11 @@ long CVurerUruda2000::ShowSwitch(CWidget* group, long value)
         // The widget owns its source from here on.
         return half->SetSourceImage(image.release(), 1);
     };
+    // The half that is on glows.
+    if (auto* glow = EffectOf<CWidgetEffectGlow>(yes))
+        (void)glow->SetOpacity(value ? 220 : 0, 0);
+    if (auto* glow = EffectOf<CWidgetEffectGlow>(no))
+        (void)glow->SetOpacity(value ? 0 : 220, 0);
     if (long r = paint(yes, CPixel(value ? 0xFF109010u : 0x80006000u)))
         return r;
     return paint(no, CPixel(value ? 0x80A00000u : 0xFFD01010u));
@@ -622,6 +641,16 @@ long CVurerUruda2000::DragProc(void* context, CWidget* widget, CWidget*& handled
     if (!dialog || !parent || !app)
         return 0;
     (void)dialog->SetMeHighestPriority(1);
+    // Lifted while it moves, then set down.
+    auto lift = [dialog](float blur, int32_t offset)
+    {
+        if (CWidgetEffectShadow* shadow = ShadowOf(dialog))
+        {
+            (void)shadow->SetRadius(blur, 0);
+            (void)shadow->ShadowOffset(gCPoint(offset, offset), 1);
+        }
+    };
+    lift(8.0f, 5);
     app->HideSystemCursor();
     gCPoint grip = PointerIn(dialog);
     (void)WhileHeld(
@@ -634,6 +663,9 @@ long CVurerUruda2000::DragProc(void* context, CWidget* widget, CWidget*& handled
             const int32_t y = std::clamp(at.y - grip.y, 0, std::max(0, room.bottom - room.top - (r.bottom - r.top)));
             (void)dialog->SetPosition(x, y, 1);
         });
+    if (app != CAppBase::m_pApp)
+        return 0;
+    lift(5.0f, 3);
     app->ShowSystemCursor();
     return 0;
 }

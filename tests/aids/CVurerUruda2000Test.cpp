@@ -19,6 +19,7 @@
 #include "CSimpleAutoPainter.h"
 #include "CTxWidget.h"
 #include "CVurerUruda2000.h"
+#include "CWidgetEffectGlow.h"
 #include "CWidgetEffectShadow.h"
 #include "CWindowDouble.h"
 
@@ -161,6 +162,17 @@ TEST_F(CVurerTest, ASwitchOrAShinyButtonActsOnlyWhenReleasedOverIt)
     EXPECT_EQ(controller.GetCheckboxVal(id), 0);
     Press(group, CVurerUruda2000::CheckboxButtonDown, At(group, 20, 10), {At(group, 400, 10), At(group, 30, 12)});
     EXPECT_EQ(controller.GetCheckboxVal(id), 1);
+    // The half that is on glows, the other does not.
+    auto glowOf = [&](uint32_t half)
+    {
+        CWidget* w = group->FindByID(half);
+        for (long k = 0; k < 4; ++k)
+            if (auto* glow = dynamic_cast<CWidgetEffectGlow*>(w->EffectUnder(k)))
+                return glow->Opacity();
+        return -1;
+    };
+    EXPECT_EQ(glowOf(CVurerUruda2000::kYesID), 220);
+    EXPECT_EQ(glowOf(CVurerUruda2000::kNoID), 0);
 
     auto* cancel = new CShinyWidget;
     ASSERT_EQ(controller.SetupShiny(cancel, gCRect(300, 200, 380, 230), 8.0f, 2.0f, CVurerUruda2000::kCancelID,
@@ -238,5 +250,25 @@ TEST_F(CVurerTest, SelectTabShowsItsPageAndFillsTheVariationSliders)
     EXPECT_EQ(painter->m_rVariationWeight[2][2], -0.5f);
     EXPECT_EQ(controller.SelectTab(2), 0);
     EXPECT_NEAR(controller.GetSliderVal(CVurerUruda2000::kFirstVariationID + 7), 0.02f, 1e-6);
+}
+} // namespace vurertest
+
+namespace vurertest
+{
+TEST_F(CVurerTest, TheDialogFollowsADragInsideItsParentAndIsSetDownAfter)
+{
+    auto* shadow = new CWidgetEffectShadow;
+    ASSERT_EQ(dialog->AddEffectU(shadow, 0, 0), 0);
+    const gCPoint grip = At(dialog, 10, 10);
+    Press(dialog, CVurerUruda2000::DragProc, grip, {gCPoint(grip.x + 50, grip.y + 30), gCPoint(grip.x + 60, grip.y + 40)});
+    EXPECT_EQ(dialog->ClientRect().left, 60);
+    EXPECT_EQ(dialog->ClientRect().top, 40);
+    // The backdrop is 600 × 400 and the dialog 500 × 300.
+    Press(dialog, CVurerUruda2000::DragProc, At(dialog, 10, 10), {gCPoint(5000, 5000), gCPoint(-5000, 5000)});
+    EXPECT_EQ(dialog->ClientRect().left, 0);
+    EXPECT_EQ(dialog->ClientRect().top, 100);
+    EXPECT_EQ(shadow->Radius(), 5.0f);
+    EXPECT_EQ(shadow->Offset(), gCPoint(3, 3));
+    EXPECT_EQ(app.IsSystemCursorVisible(), 1);
 }
 } // namespace vurertest
