@@ -11,6 +11,7 @@
 #include "CImNav.h"
 #include "CImage.h"
 #include "CSimpleAutoPainter.h"
+#include "CVurerUruda2000.h"
 #include "MessageIds.h"
 #include "StrokeTestSupport.h"
 #include "gCMemFile.h"
@@ -347,5 +348,72 @@ TEST_F(CAutoPainterTest, ABreakOnATransparentSampleGoesOnInTheLastOpaqueColour)
             EXPECT_NE(e.colour, 0xFF000000u) << e.x << "," << e.y;
         }
     EXPECT_GT(onTransparent, 0) << "no stroke broke on a transparent sample";
+}
+} // namespace autopainttest
+
+namespace autopainttest
+{
+// The backbone as the dialog's start asks it for the canvas; everything
+// else goes on to the fixture's backbone.
+class CCanvasAnswer : public gCCmdTarget
+{
+public:
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override
+    {
+        if (id == msgGetCanvas && !flag && value)
+        {
+            *reinterpret_cast<CCanvas**>(intptr_t(value)) = m_pCanvas;
+            return 0;
+        }
+        return m_pNext->ProcessData(id, data, value, flag);
+    }
+    CCanvas* m_pCanvas = nullptr;
+    gCCmdTarget* m_pNext = nullptr;
+};
+
+TEST_F(CAutoPainterTest, TheDialogsStartCopiesItsControlsIntoThePainterAndRuns)
+{
+    CVurerUruda2000 controller;
+    CWidget dialog;
+    controller.m_pDialog = &dialog;
+    ASSERT_EQ(controller.PaintImage(nullptr), 5);
+    CCanvasAnswer answer;
+    answer.m_pNext = &backbone;
+    CScopedBackboneModule install(&answer);
+    ASSERT_EQ(controller.PaintImage(&source), 5); // no canvas yet
+    answer.m_pCanvas = &canvas;
+
+    const struct
+    {
+        const char* id;
+        float value;
+    } sliders[] = {{"skxs", 0.3f}, {"skys", 0.4f}, {"skln", 0.05f}, {"skth", 0.2f}, {"clhu", 0.75f}};
+    int32_t row = 0;
+    for (const auto& s : sliders)
+    {
+        char id[5] = {s.id[0], s.id[1], s.id[2], s.id[3], 0};
+        ASSERT_EQ(controller.SetupSlider(&dialog, gCRect(10, 30 + 40 * row, 110, 42 + 40 * row), gCString(),
+                                         WidgetTag(id), s.value, 0),
+                  0);
+        ++row;
+    }
+    ASSERT_EQ(controller.SetupCheckbox(&dialog, gCRect(200, 30, 260, 50), gCString(), WidgetTag("skrn"), 1), 0);
+    ASSERT_EQ(controller.PaintImage(&source), 0);
+    auto* painter = dynamic_cast<CSimpleAutoPainter*>(controller.m_pPainter.get());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_NEAR(painter->m_rSpacingX, 0.3f, 1e-6);
+    EXPECT_NEAR(painter->m_rSpacingY, 0.4f, 1e-6);
+    EXPECT_NEAR(painter->m_rBaseLength, 0.05f, 1e-6);
+    EXPECT_NEAR(painter->m_rHueTolerance, 0.2f, 1e-6);
+    EXPECT_NEAR(painter->m_rColourHue, 0.75f, 1e-6);
+    EXPECT_EQ(painter->m_fRandomPlacement, 1);
+    // Controls the dialog lacks read 0.
+    EXPECT_EQ(painter->m_rBaseSize, 0.0f);
+    EXPECT_EQ(painter->m_rLightTolerance, 0.0f);
+    // The run started and paints at the heartbeat.
+    EXPECT_GT(painter->m_nStrokeCount, 0);
+    EXPECT_EQ(controller.Heartbeat(), 0);
+    (void)painter->CancelPainting();
+    controller.m_pDialog = nullptr;
 }
 } // namespace autopainttest
