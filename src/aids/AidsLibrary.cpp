@@ -9,11 +9,14 @@
 #include "CSampleTool.h"
 #include "CSelectionTool.h"
 #include "CSelectionUtils.h"
+#include "CTextTool.h"
+#include "CVurerUruda2000.h"
 #include "CVTLBackbone.h"
 #include "CZoomTool.h"
 
 void RegisterAidsLibrary()
 {
+    CVTLBackbone::m_sMakers.m_pfnAutoPainter = []() -> CVurerUruda2000Face* { return new CVurerUruda2000; };
     CVTLBackbone::m_sMakers.m_pfnSymmetryManager = []() -> CPaintSymmetryManagerFace*
     { return new CPaintSymmetryManager; };
     static CSelectionUtils utilities;
@@ -24,6 +27,7 @@ void RegisterAidsLibrary()
     CVTLBackbone::RegisterTool(CToolBase::kMoveTool, [] { return static_cast<CToolBase*>(new CMoveTool); });
     CVTLBackbone::RegisterTool(CToolBase::kRotateTool, [] { return static_cast<CToolBase*>(new CRotateTool); });
     CVTLBackbone::RegisterTool(CToolBase::kZoomTool, [] { return static_cast<CToolBase*>(new CZoomTool); });
+    CVTLBackbone::RegisterTool(CToolBase::kTextTool, [] { return static_cast<CToolBase*>(new CTextTool); });
     // The UI manager shows the puck when the symmetry manager asks for it.
     CQK3UIManagerFace::RegisterPanelMaker(CQK4SymmetryPuck::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4SymmetryPuck; });

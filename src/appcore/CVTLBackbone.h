@@ -105,8 +105,8 @@ public:
     // procedure that is null, or answers null, makes none.
     // INCOMPLETE: the script manager is not built yet, so nothing makes
     // it; the managers without a maker of their own are their faces with
-    // neutral answers. The painting aids make the symmetry manager, the
-    // canvas guides the transform overlay.
+    // neutral answers. The painting aids make the symmetry manager and the
+    // auto-painter, the canvas guides the transform overlay.
     struct SMakers
     {
         CCanvas* (*m_pfnCanvas)();

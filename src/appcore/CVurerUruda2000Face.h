@@ -2,9 +2,9 @@
 #include "gCBaseObject.h"
 
 // The auto-painter as the backbone calls it: made by InitBackbone and given
-// the heartbeat.
-// INCOMPLETE: no auto-painting runs yet, so the heartbeat answers 0. The
-// painting aids' CVurerUruda2000 derives from it.
+// the heartbeat. This neutral form, which the backbone makes when no maker
+// is installed, answers 0; the painting aids' CVurerUruda2000 derives from
+// it and paints a block of a run at each beat.
 class CVurerUruda2000Face : public gCBaseObject
 {
 public:

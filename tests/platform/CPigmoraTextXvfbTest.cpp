@@ -1,0 +1,84 @@
+// The text tool of the real program, driven as a person drives it: the tool
+// chosen from the Tools menu, a click on the painting and a typed word make
+// a text layer that shows the word; undo takes it back. The checks count
+// changed pixels, never glyph shapes, so any installed font will do.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+
+#include "PictureChecks.h"
+#include "PigmoraSession.h"
+#include "QtTestSupport.h"
+
+// Whether the program has caught up with the pointer after its start.
+bool CaughtUp(CPigmoraSession& session, xcb_window_t window);
+
+// Named, so that its helpers never meet another test file's in a unity build.
+namespace textxvfb
+{
+constexpr uint32_t kTextToolCommand = 0xB2DFA079;
+const std::string kRest = "xdotool mousemove 1430 890";
+// Where the text starts, in the window's content.
+constexpr int kClickX = 420;
+constexpr int kClickY = 300;
+// Where a word of seven letters at the default size may lie around its
+// origin, whatever the font.
+const QRect kTextArea(kClickX - 200, kClickY - 80, 560, 160);
+
+long ChangedCount(const QImage& before, const QImage& after, const QRect& area)
+{
+    long n = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(area.bottom(), before.height() - 1); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(area.right(), before.width() - 1); ++x)
+            n += picturechecks::Difference(before.pixel(x, y), after.pixel(x, y)) > 6;
+    return n;
+}
+} // namespace textxvfb
+
+using namespace textxvfb;
+
+TEST(Pigmora, TheTextToolMakesATextLayerOfTheTypedWordAndUndoTakesItBack)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({}));
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "Xvfb and xdotool are part of the machine's packages";
+    ASSERT_TRUE(CaughtUp(session, window));
+    ASSERT_TRUE(session.Run(kRest));
+    const std::string id = std::to_string(window);
+
+    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Text"));
+    ASSERT_TRUE(session.Run(kRest));
+    ASSERT_TRUE(WaitUntil(
+        [&]
+        {
+            const std::vector<uint32_t> commands = session.Commands();
+            return std::find(commands.begin(), commands.end(), kTextToolCommand) != commands.end();
+        }))
+        << "the text tool's command did not run";
+    const QImage chosen = session.Settled(window);
+
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, kClickX, kClickY) +
+                            " mousedown 1 sleep 0.05 mouseup 1"));
+    (void)session.Settled(window);
+    ASSERT_TRUE(session.Run("xdotool type --window " + id + " --delay 60 Pigmora"));
+    const QImage typed = session.Settled(
+        window, [&](const QImage& now) { return ChangedCount(chosen, now, kTextArea) > 300; });
+    // Seven letters at 24 points cover some hundreds of pixels in any font.
+    EXPECT_GT(ChangedCount(chosen, typed, kTextArea), 300) << "the word shows";
+    // Nothing is drawn far from the click.
+    const QRect far(kClickX + 600, kClickY - 250, 150, 120);
+    EXPECT_EQ(ChangedCount(chosen, typed, far), 0);
+
+    ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
+    const QImage undone =
+        session.Settled(window, [&](const QImage& now) { return ChangedCount(chosen, now, kTextArea) == 0; });
+    EXPECT_EQ(ChangedCount(chosen, undone, kTextArea), 0) << "undo takes the word back";
+}
