@@ -18,14 +18,18 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "CCanvas.h"
 #include "CClockService.h"
+#include "AppDouble.h"
 #include "CAppBase.h"
 #include "CFrisketWidget.h"
 #include "CHeadlessClockService.h"
+#include "CHeadlessFontService.h"
+#include "CScopedService.h"
 #include "CImage16.h"
 #include "CQK3FrisketManager.h"
 #include "CVTLBackdrop.h"
@@ -208,13 +212,22 @@ BENCHMARK(BM_FirstUnmaskedPoint)->Unit(benchmark::kMillisecond);
 
 void BM_MakeSourceRuler(benchmark::State& state)
 {
-    // Without a manager the view is the document: the picture's pixels.
+    // Without a manager the view is the document: the picture's pixels. The
+    // labels come from the headless fonts: their drawing is made once and
+    // is not what is measured.
+    CAppDouble app;
+    CHeadlessFontService fonts;
+    CScopedService<CFontService> installFonts{&fonts};
     const float turns = state.range(0) ? 0.03f : 0.0f;
     CFrisketWidget ruler;
-    if (ruler.SetType(CFrisketWidget::kTypeRuler) != 0 || ruler.SetRulerLength(1500.0f, 0) != 0 ||
-        CFrisketWidget::CreateCharImageArray() != 0)
+    if (ruler.SetType(CFrisketWidget::kTypeRuler) != 0 || ruler.SetRulerLength(1500.0f, 0) != 0)
     {
         state.SkipWithError("no ruler");
+        return;
+    }
+    if (long r = CFrisketWidget::CreateCharImageArray())
+    {
+        state.SkipWithError(("no labels: " + std::to_string(r)).c_str());
         return;
     }
     (void)ruler.SetRotation(turns, 0, 0);

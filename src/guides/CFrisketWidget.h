@@ -42,9 +42,6 @@ class gCStream;
 class CFrisketWidget : public CImWidget, public CFrisketWidgetFace
 {
 public:
-    // 'frsk'.
-    static constexpr uint32_t kTypeID = 0x6672736B;
-
     // Types.
     enum : long
     {
@@ -118,7 +115,9 @@ public:
     // Deletes the source levels and tells the manager.
     ~CFrisketWidget() override;
 
-    uint32_t TypeID() const override { return kTypeID; }
+    // The stencil is an image widget to the toolkit (its TypeID is the image
+    // widget's): effects made for image widgets, its shadow among them,
+    // take it as one.
 
     // --- The manager ---
     CQK3FrisketManager* Manager() const { return m_pManager; }
