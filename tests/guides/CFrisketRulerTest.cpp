@@ -234,6 +234,39 @@ TEST_F(CFrisketRulerTest, AnUnturnedBarsEdgesAreItsCoverageWithTheRimHalfAPixelI
     EXPECT_NE(rim.Colour(), body(16).Colour());
 }
 
+TEST_F(CFrisketRulerTest, ATurnedBarCoversByTheDistanceAcrossItsTurnedEdge)
+{
+    // An eighth of a turn: the long edge runs diagonally; near the middle of
+    // it the other edges are far away.
+    CFrisketWidget* ruler = MakeRuler(1.0f, 200.0f, gCRPoint(0, 0), 0.125f);
+    ASSERT_TRUE(ruler);
+    gCRPoint corner[4];
+    ruler->RulerCorners(corner);
+    const float nx = corner[3].x - corner[0].x, ny = corner[3].y - corner[0].y;
+    const float n = std::sqrt(nx * nx + ny * ny);
+    // Halfway between two ticks (every 10 pixels from 20 in): 5 pixels past
+    // the middle one.
+    const float ax = corner[1].x - corner[0].x, ay = corner[1].y - corner[0].y;
+    const float a = std::sqrt(ax * ax + ay * ay);
+    const gCRPoint mid((corner[0].x + corner[1].x) * 0.5f + ax / a * 5.0f,
+                       (corner[0].y + corner[1].y) * 0.5f + ay / a * 5.0f);
+    CImNav nav(ruler->Image());
+    int partial = 0;
+    for (int y = int(mid.y) - 2; y <= int(mid.y) + 2; ++y)
+        for (int x = int(mid.x) - 2; x <= int(mid.x) + 2; ++x)
+        {
+            const float d = ((float(x) + 0.5f - corner[0].x) * nx + (float(y) + 0.5f - corner[0].y) * ny) / n;
+            const int expected = int(std::lround(std::clamp(d + 0.5f, 0.0f, 1.0f) * 255.0f));
+            EXPECT_NEAR(int(nav.Row(y)[x].A()), expected, 1) << x << ", " << y << ": " << d;
+            if (expected > 0 && expected < 255)
+                ++partial;
+        }
+    EXPECT_GT(partial, 3) << "the edge falls across pixels";
+    // Deep inside, the bar is opaque and without rim.
+    const gCRPoint centre((corner[0].x + corner[2].x) * 0.5f, (corner[0].y + corner[2].y) * 0.5f);
+    EXPECT_EQ(nav.Row(int(centre.y) + 5)[int(centre.x)].A(), 255u);
+}
+
 TEST_F(CFrisketRulerTest, TicksAreDrawnDarkIntoTheBar)
 {
     CFrisketWidget* ruler = MakeRuler(1.0f, 350.0f);
