@@ -9,6 +9,7 @@
 
 #include "CNativePath.h"
 #include "CQK3ShortcutHandler.h"
+#include "CQK4ToolboxFace.h"
 #include "CQK3ShortcutManager.h"
 #include "CShortcutManagerBase.h"
 #include "CTempFolder.h"
@@ -485,6 +486,28 @@ TEST_F(CRecentFilesTest, AnEmptyListGreysItsClearItem)
     ASSERT_EQ(m_Manager.ConstructMenu(CQK3MenuManager::kRecentFilesList, &list, nullptr, &disabled, gCString()), 0);
     EXPECT_EQ(disabled, std::vector<uint32_t>{0xB2DFA04A});
     EXPECT_EQ(m_Manager.IsItemDisabled(CQK3MenuManager::kRecentFilesList, 0xB2DFA04A), 1);
+}
+
+TEST_F(CMenuManagerTest, AStencilsAddToToolboxIsGreyedWhileNoToolboxTakesIt)
+{
+    constexpr uint32_t kAddToToolbox = 3000000691u, kRemoveStencil = 3000000348u;
+    for (long menu : {51200L, 51201L})
+    {
+        EXPECT_EQ(m_Manager.IsItemDisabled(menu, kAddToToolbox), 1) << menu;
+        EXPECT_EQ(m_Manager.IsItemDisabled(menu, kRemoveStencil), 0) << menu;
+    }
+    // Another menu's item of that id is not the stencil's.
+    EXPECT_EQ(m_Manager.IsItemDisabled(100905, kAddToToolbox), 0);
+
+    class CTakingToolbox : public gCCmdTarget, public CQK4ToolboxFace
+    {
+    public:
+        long HasContent() const override { return 0; }
+        long AddLayer(long) override { return 0; }
+    };
+    m_UI.AdoptManager(CQK4ToolboxFace::kManagerKey, std::make_unique<CTakingToolbox>());
+    for (long menu : {51200L, 51201L})
+        EXPECT_EQ(m_Manager.IsItemDisabled(menu, kAddToToolbox), 0) << menu;
 }
 
 // --- Among the interface's managers ---
