@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes ruler-grip.png, the grip drawn at each end of a ruler (resource
-124032): a raised pad 36 wide and 20 high, its x axis across the bar, with
-three grooves along it that say it can be taken hold of. RGBA, anti-aliased
+124032): a raised pad 36 wide and 12 high, its x axis across the bar, with
+three grooves along it that say it can be taken hold of. It fills the 12
+pixels at the ruler's end where a press takes the end, and leaves the unit
+name 14 pixels in clear. RGBA, anti-aliased
 by 4 x 4 samples per pixel; only the standard library, the same bytes every
 time."""
 import os
@@ -9,7 +11,7 @@ import sys
 
 from pngwrite import png_bytes
 
-W, H, R, S = 36, 20, 5.0, 4
+W, H, R, S = 36, 12, 3.0, 4
 
 
 def inside(x, y):
@@ -26,8 +28,8 @@ def shade(y):
 
 
 def groove(y):
-    # Three dark lines across the pad at rows 6, 10 and 14.
-    return any(abs(y - g) < 0.75 for g in (6.5, 10.5, 14.5))
+    # Three dark lines across the pad at rows 3.5, 6 and 8.5.
+    return any(abs(y - g) < 0.6 for g in (3.5, 6.0, 8.5))
 
 
 rows = []

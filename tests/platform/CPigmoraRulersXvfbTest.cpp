@@ -58,16 +58,36 @@ std::vector<int> Runs(const std::vector<int>& columns)
     return starts;
 }
 
-// The row crossing the most tick marks, and their starts.
+// How many of the gaps between the runs are the usual one (the median, at
+// least 8 pixels: ticks stand 10 apart) to within a pixel. Digits give
+// runs too, but not at one spacing.
+int RegularGaps(const std::vector<int>& starts)
+{
+    std::vector<int> gaps;
+    for (size_t k = 1; k < starts.size(); ++k)
+        gaps.push_back(starts[k] - starts[k - 1]);
+    if (gaps.empty())
+        return 0;
+    std::vector<int> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    const int usual = sorted[sorted.size() / 2];
+    if (usual < 8)
+        return 0;
+    return int(std::count_if(gaps.begin(), gaps.end(), [usual](int gap) { return std::abs(gap - usual) <= 1; }));
+}
+
+// The row crossing the most evenly spaced marks, and their starts.
 std::vector<int> TickRow(const SDarkMarks& marks, int& row)
 {
     std::vector<int> best;
+    int most = 0;
     row = -1;
     for (size_t y = 0; y < marks.rows.size(); ++y)
     {
         std::vector<int> runs = Runs(marks.rows[y]);
-        if (runs.size() > best.size())
+        if (const int regular = RegularGaps(runs); regular > most)
         {
+            most = regular;
             best = runs;
             row = int(y);
         }
@@ -91,7 +111,7 @@ TEST(Pigmora, CreateRulerShowsARulerWithTicksAndNumbers)
     SDarkMarks marks;
     std::vector<int> starts;
     int row = -1;
-    for (int attempt = 0; attempt < 4 && starts.size() < 16; ++attempt)
+    for (int attempt = 0; attempt < 4 && RegularGaps(starts) < 15; ++attempt)
     {
         ASSERT_TRUE(session.ClickBarItem(window, "Canvas") && session.ClickMenuItem("Stencils") &&
                     session.ClickMenuItem("Create Ruler"))
@@ -102,21 +122,17 @@ TEST(Pigmora, CreateRulerShowsARulerWithTicksAndNumbers)
         marks = NewDark(shot, before); // the newest ruler alone
         starts = TickRow(marks, row);
     }
-    ASSERT_GE(starts.size(), 16u) << "a row of tick marks shows";
+    ASSERT_GE(RegularGaps(starts), 15) << "a row of evenly spaced tick marks shows";
 
-    // The marks stand at one spacing, every 10 pixels at the zoom a new
-    // painting shows (a step of 20 pixels and its halves).
+    // At the zoom a new painting shows: every 10 pixels on the pixel scale
+    // (steps of 20 and their halves), every 18.75 on the inch scale (half
+    // inches at 75 pixels an inch and their halves).
     std::vector<int> gaps;
     for (size_t k = 1; k < starts.size(); ++k)
         gaps.push_back(starts[k] - starts[k - 1]);
     std::sort(gaps.begin(), gaps.end());
     const int usual = gaps[gaps.size() / 2];
-    EXPECT_GE(usual, 8);
-    int even = 0;
-    for (int gap : gaps)
-        if (std::abs(gap - usual) <= 1)
-            ++even;
-    EXPECT_GE(even * 10, int(gaps.size()) * 8) << "the marks are evenly spaced";
+    EXPECT_TRUE(std::abs(usual - 10) <= 1 || std::abs(usual - 19) <= 1) << usual;
 
     // Numbers lie beyond the marks, inside the bar: dark rows further in
     // than the longest mark (7 pixels) reaches from the edge.
