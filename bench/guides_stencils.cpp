@@ -11,17 +11,25 @@
 // - BM_FirstUnmaskedPoint: a stroke started deep inside a stencil that
 //   covers nearly the whole 1920 × 1080 window, moved to the nearest free
 //   pixel beyond its edge (budget 5 ms).
+// - BM_MakeSourceRuler: a ruler 1500 view pixels long drawn whole, bar,
+//   two scales with their numbers and unit names, as every rebuild of a
+//   ruler draws it (budget 3 ms); argument 0 unturned, 1 turned a little
+//   (its picture is then five times the size).
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "CCanvas.h"
 #include "CClockService.h"
+#include "AppDouble.h"
 #include "CAppBase.h"
 #include "CFrisketWidget.h"
 #include "CHeadlessClockService.h"
+#include "CHeadlessFontService.h"
+#include "CScopedService.h"
 #include "CImage16.h"
 #include "CQK3FrisketManager.h"
 #include "CVTLBackdrop.h"
@@ -201,4 +209,36 @@ void BM_FirstUnmaskedPoint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstUnmaskedPoint)->Unit(benchmark::kMillisecond);
+
+void BM_MakeSourceRuler(benchmark::State& state)
+{
+    // Without a manager the view is the document: the picture's pixels. The
+    // labels come from the headless fonts: their drawing is made once and
+    // is not what is measured.
+    CAppDouble app;
+    CHeadlessFontService fonts;
+    CScopedService<CFontService> installFonts{&fonts};
+    const float turns = state.range(0) ? 0.03f : 0.0f;
+    CFrisketWidget ruler;
+    if (ruler.SetType(CFrisketWidget::kTypeRuler) != 0 || ruler.SetRulerLength(1500.0f, 0) != 0)
+    {
+        state.SkipWithError("no ruler");
+        return;
+    }
+    if (long r = CFrisketWidget::CreateCharImageArray())
+    {
+        state.SkipWithError(("no labels: " + std::to_string(r)).c_str());
+        return;
+    }
+    (void)ruler.SetRotation(turns, 0, 0);
+    const float angle = turns * CFrisketWidget::kTurn;
+    const int32_t width = int32_t(std::ceil(1500.0f * std::fabs(std::cos(angle)) + 65.0f * std::fabs(std::sin(angle)))) + 4;
+    const int32_t height = int32_t(std::ceil(1500.0f * std::fabs(std::sin(angle)) + 65.0f * std::fabs(std::cos(angle)))) + 4;
+    (void)ruler.SetOrigin(gCRPoint(float(width) * 0.5f, float(height) * 0.5f), 0);
+    CImage picture(width, height);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ruler.MakeSourceRuler(&picture));
+    (void)CFrisketWidget::DestroyCharImageArray();
+}
+BENCHMARK(BM_MakeSourceRuler)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

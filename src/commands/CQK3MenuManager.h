@@ -201,6 +201,8 @@ private:
     long RecentFilesGreyed(uint32_t item);
     long FiltersGreyed(uint32_t item);
     long PackagesGreyed(uint32_t item);
+    // A stencil's "Add to Toolbox" while no toolbox can take it.
+    long StencilItemGreyed(uint32_t item);
     // A recent-file item chosen.
     long OpenRecentFile(long itemID);
     long RunBlendItem(long menuID, long itemID);

@@ -51,6 +51,10 @@ constexpr uint32_t kRecordScript = 0xB2DFA149, kLoadScript = 0xB2DFA14A;
 constexpr uint32_t kFirstSymmetryItem = cidSymmetryMirror, kLastSymmetryItem = cidAllowAxisDrag;
 constexpr uint32_t kRemoveSymmetryAxis = 0xB2DFA155;
 constexpr uint32_t kSaveToolbox = 0xB2DFA15A, kClearToolbox = 0xB2DFA15C;
+// A stencil's and a ruler's menu, and their item that keeps the stencil in
+// the toolbox.
+constexpr long kStencilItemMenu = 51200, kRulerItemMenu = 51201;
+constexpr uint32_t kStencilToToolbox = 3000000691u;
 
 bool In(uint32_t item, std::initializer_list<uint32_t> items)
 {
@@ -264,6 +268,14 @@ long CQK3MenuManager::ToolboxGreyed(uint32_t item)
     return toolbox && !toolbox->HasContent();
 }
 
+long CQK3MenuManager::StencilItemGreyed(uint32_t item)
+{
+    if (item != kStencilToToolbox)
+        return 0;
+    const CQK4ToolboxFace* toolbox = m_pUI ? m_pUI->Toolbox() : nullptr;
+    return !toolbox && !CQK4ToolboxFace::Installed();
+}
+
 long CQK3MenuManager::RecentFilesGreyed(uint32_t)
 {
     return BackboneValue(msgRecentFileCount) < 1;
@@ -310,6 +322,7 @@ long CQK3MenuManager::IsItemDisabled(long menuID, uint32_t itemID)
         {{100051, 150557}, {150557}, false, &CQK3MenuManager::ToolboxGreyed},
         {{100011}, {}, true, &CQK3MenuManager::RecentFilesGreyed},
         {{100012}, {}, true, &CQK3MenuManager::FiltersGreyed},
+        {{kStencilItemMenu, kRulerItemMenu}, {}, true, &CQK3MenuManager::StencilItemGreyed},
     };
     for (const SRule& rule : kRules)
     {

@@ -494,10 +494,11 @@ long CFrisketWidget::RebuildContents(long redraw)
         {
             if (m_nType == kTypeImage)
                 result = MakeSourceImage(m_imImage);
+            else if (m_nType == kTypeRuler)
+                result = MakeSourceRuler(m_imImage);
             else
             {
-                // Rulers draw their bar elsewhere; until then they show
-                // nothing, and shapes never draw.
+                // Shapes never draw.
                 CImNav nav(m_imImage);
                 if (nav.IsLocked())
                     nav.Fill(CPixel(0));

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CFrisketWidgetFace.h"
 #include "CImWidget.h"
@@ -15,6 +16,8 @@ class CImage8;
 class CImage16;
 class CImNav;
 class CImNav8;
+class CImageBase;
+class gCFRef;
 class CQK3FrisketManager;
 class gCStream;
 
@@ -39,9 +42,6 @@ class gCStream;
 class CFrisketWidget : public CImWidget, public CFrisketWidgetFace
 {
 public:
-    // 'frsk'.
-    static constexpr uint32_t kTypeID = 0x6672736B;
-
     // Types.
     enum : long
     {
@@ -115,7 +115,9 @@ public:
     // Deletes the source levels and tells the manager.
     ~CFrisketWidget() override;
 
-    uint32_t TypeID() const override { return kTypeID; }
+    // The stencil is an image widget to the toolkit (its TypeID is the image
+    // widget's): effects made for image widgets, its shadow among them,
+    // take it as one.
 
     // --- The manager ---
     CQK3FrisketManager* Manager() const { return m_pManager; }
@@ -232,6 +234,98 @@ public:
     // them); 0 without a parent.
     long DeleteMe(long redraw) override;
 
+    // --- Rulers (CFrisketWidgetRuler.cpp) ---
+    static constexpr int32_t kGripResID = 124032;
+    // The font resource the ruler labels are drawn in.
+    static constexpr int32_t kLabelFontID = 100200;
+    static constexpr uint32_t kTickColour = 0xFF202020u;
+    static constexpr uint32_t kRimColour = 0xFF969696u;
+    // Pixels per inch when the document does not say.
+    static constexpr float kDefaultResolution = 75.0f;
+    // Label images: the digits at 0..9, "." at 10, the unit names from 11
+    // on in the order pixels, inches, millimetres, centimetres.
+    static constexpr long kLabelCount = 15;
+    static constexpr long kLabelPoint = 10;
+    static constexpr long kLabelUnitNames = 11;
+    // The unit names in the string table.
+    static constexpr uint32_t kUnitNameTexts[4] = {3000000271u, 3000000268u, 3000000270u, 3000000269u};
+
+    // One scale of a ruler as it is drawn, in the widget's pixels: where it
+    // starts, the unit vectors along it and into the bar, its step in the
+    // unit and every tick and number.
+    struct SRulerTick
+    {
+        gCRPoint m_ptEdge;
+        gCRPoint m_ptInner;
+    };
+    struct SRulerNumber
+    {
+        gCString m_csText;
+        gCRPoint m_ptCentre;
+    };
+    struct SRulerScale
+    {
+        long m_nUnit = 0;
+        float m_rStep = 0.0f;
+        float m_rCount = 0.0f;
+        float m_rHalfStep = 0.0f;
+        gCRPoint m_ptStart;
+        gCRPoint m_ptAlong;
+        gCRPoint m_ptInward;
+        std::vector<SRulerTick> m_aTicks;
+        std::vector<SRulerNumber> m_aNumbers;
+        bool m_fUnitName = false;
+        gCRPoint m_ptUnitCentre;
+    };
+    // The smallest step of the table at least `least` long (1000 beyond it).
+    static float RulerStep(float least);
+    // Long numbers are never drawn side by side.
+    static bool IsLongRulerNumber(const gCString& text);
+    // The document's pixels per inch, 75 when the backbone does not answer.
+    float RulerResolution() const;
+    // The ruler's corners in the widget's pixels, in order round it: 0-1 is
+    // the long edge on top when the ruler is not turned.
+    void RulerCorners(gCRPoint* corners) const;
+    // Pass 0 plans the first unit's scale, pass 1 the second's: false when
+    // the pass draws nothing (the second on a bar under 50 pixels).
+    bool PlanRulerScale(long pass, float resolution, SRulerScale& plan) const;
+    // Draws the ruler into the image: 0 without image or pixels, the label
+    // images' failure, 5 when a navigator cannot be made.
+    long MakeSourceRuler(CImage* image);
+    // The label images every ruler shares: 0, 5 or the text renderer's
+    // failure (making stops there).
+    static long CreateCharImageArray();
+    static long DestroyCharImageArray();
+    static const gCArray<CImage8*>& CharImages() { return m_aCharMap; }
+    // A number drawn from the label images, centred on the point and
+    // running along the unit direction: 0, or 6 without the images.
+    static long RenderText(const gCString& text, const gCRPoint& centre, const gCRPoint& direction, CImNav& nav);
+    // An 8-bit image darkens toward black, a 32-bit one is laid over by its
+    // alpha; its x axis along the direction. 0, 5 without pixels.
+    static long RenderImage(CImNav& nav, CImageBase* image, const gCRPoint& centre, const gCRPoint& direction);
+
+    // --- Menus, messages and pictures (CFrisketWidgetMenus.cpp) ---
+    static constexpr long kStencilMenu = 0xC800;
+    static constexpr long kRulerMenu = 0xC801;
+    static constexpr long kFirstUnitMenu = 0xC802;
+    static constexpr long kSecondUnitMenu = 0xC803;
+    // The cursor answer that leaves the pointer to whatever lies below.
+    static constexpr int32_t kNoCursor = 0x6E6F7065;
+    static constexpr uint32_t kRotationPromptID = 3000000363u;
+    static constexpr uint32_t kSaveMaskSetupID = 3000000355u;
+    long MenuID() const { return m_nType == kTypeRuler ? kRulerMenu : kStencilMenu; }
+    // 0, or the failure of what the choice ran.
+    long HandlePopupSelection(long menu, long item);
+    long ProcessData(uint32_t id, const void* data, int64_t value, long flag) override;
+    // The stencil as it shows, fitted into the image.
+    long GetThumbnail(CImage* image);
+    // Level 0 as an 8-bit PNG; the old file is replaced only by a complete
+    // one. 0; 2 without a file or a source; else the failure.
+    long SaveFrisketMaskToFile(gCFRef* file);
+    // The prompt's text as a whole number of degrees; false for anything
+    // else.
+    static bool ParseWholeDegrees(const gCString& text, long& degrees);
+
     // --- Scripts ---
     // Records the placement while a script is recorded.
     long ScriptXForm();
@@ -326,4 +420,8 @@ protected:
     gCRPoint m_aLastQuad[4];
     int32_t m_fVisibleOnLoad = 1;
     gCString m_strName;
+
+    static gCArray<CImage8*> m_aCharMap;
+    // The cursor query's answer for the pointer over this stencil.
+    int32_t CursorFor();
 };

@@ -114,9 +114,8 @@ long CQK3FrisketManager::SetupRoot(CWidget* root)
 
 long CQK3FrisketManager::Shutdown()
 {
-    // The ruler labels every stencil shares are drawn by the rulers
-    // themselves; nothing is shared yet.
-    return 0;
+    // The ruler labels are shared by every ruler and outlive them all.
+    return CFrisketWidget::DestroyCharImageArray();
 }
 
 // ---------------------------------------------------------------------------

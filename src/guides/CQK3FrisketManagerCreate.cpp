@@ -12,6 +12,7 @@
 #include "CImage8.h"
 #include "CImNav8.h"
 #include "CQK3FrisketManager.h"
+#include "CWidgetEffectFrisketShadow.h"
 #include "FrisketManagerSupport.h"
 #include "SDocResize.h"
 #include "gCImageIO.h"
@@ -169,7 +170,16 @@ long CQK3FrisketManager::AddFrisketToUI(CFrisketWidget* stencil, float scale, fl
     (void)stencil->SetOpaqueThreshold(10);
     (void)stencil->CWidget::SetVisibility(stencil->VisibleOnLoad() ? 1 : 0, 0);
     stencil->SetVisibleOnLoad(1);
-    // The shadow and the pointer handlers come with the stencils' pointer
+    // A light shadow at rest, a wider and farther one while it is dragged.
+    auto* shadow = new CWidgetEffectFrisketShadow;
+    (void)shadow->SetShadowRadiusA(1.5f, 0);
+    (void)shadow->SetShadowOffsetA(gCPoint(1, 1), 0);
+    (void)shadow->SetShadowRadiusB(4.0f, 0);
+    (void)shadow->SetShadowOffsetB(gCPoint(3, 3), 0);
+    (void)shadow->SetOpacity(148, 0);
+    if (stencil->AddEffectU(shadow, 0, 0) != 0)
+        return 24; // the stencil keeps the effect and deletes it with itself
+    // The pointer handlers come with the stencils' pointer
     // handling; until then presses pass through to the canvas.
     (void)stencil->SetCanGetFocus(0);
     (void)stencil->DisableEvent(0x204);

@@ -9,6 +9,7 @@
 
 #include "CNativePath.h"
 #include "CQK3ShortcutHandler.h"
+#include "CQK4ToolboxFace.h"
 #include "CQK3ShortcutManager.h"
 #include "CShortcutManagerBase.h"
 #include "CTempFolder.h"
@@ -487,6 +488,28 @@ TEST_F(CRecentFilesTest, AnEmptyListGreysItsClearItem)
     EXPECT_EQ(m_Manager.IsItemDisabled(CQK3MenuManager::kRecentFilesList, 0xB2DFA04A), 1);
 }
 
+TEST_F(CMenuManagerTest, AStencilsAddToToolboxIsGreyedWhileNoToolboxTakesIt)
+{
+    constexpr uint32_t kAddToToolbox = 3000000691u, kRemoveStencil = 3000000348u;
+    for (long menu : {51200L, 51201L})
+    {
+        EXPECT_EQ(m_Manager.IsItemDisabled(menu, kAddToToolbox), 1) << menu;
+        EXPECT_EQ(m_Manager.IsItemDisabled(menu, kRemoveStencil), 0) << menu;
+    }
+    // Another menu's item of that id is not the stencil's.
+    EXPECT_EQ(m_Manager.IsItemDisabled(100905, kAddToToolbox), 0);
+
+    class CTakingToolbox : public gCCmdTarget, public CQK4ToolboxFace
+    {
+    public:
+        long HasContent() const override { return 0; }
+        long AddLayer(long) override { return 0; }
+    };
+    m_UI.AdoptManager(CQK4ToolboxFace::kManagerKey, std::make_unique<CTakingToolbox>());
+    for (long menu : {51200L, 51201L})
+        EXPECT_EQ(m_Manager.IsItemDisabled(menu, kAddToToolbox), 0) << menu;
+}
+
 // --- Among the interface's managers ---
 
 namespace
@@ -563,7 +586,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
     ASSERT_EQ(index.SetupIndex(&m_UI.MenuResourceFile()), 0);
     const std::set<int32_t> ownLists = {100014, 100015, 100016, 100017, 100018, 200015, 200016, 102055, 51500, 2017,
                                         123101, 123102, 150210, 119050, 119051, 150476, 150480,
-                                        100905};
+                                        100905,
+                                        51200, 51201, 51202, 51203};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {

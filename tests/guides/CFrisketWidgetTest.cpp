@@ -429,7 +429,7 @@ TEST_F(CFrisketWidgetTest, ARulersGripsLieAtItsEndsAcrossItsMiddle)
 {
     CFrisketWidget* r = Ruler(200.0f);
     ASSERT_EQ(r->SetRotation(0.25f, 0, 1), 0);
-    // Its bar is drawn elsewhere: here the whole picture is made opaque.
+    // The whole picture made opaque: only the grips' geometry decides.
     {
         CImNav nav(r->Image());
         nav.Fill(CPixel(0xFF808080u));
