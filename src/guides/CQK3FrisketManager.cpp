@@ -94,7 +94,12 @@ long CQK3FrisketManager::SetupRoot(CWidget* root)
         return 0;
     m_pHost = root->FindByID(kHostID);
     if (m_pHost)
+    {
         (void)m_pHost->DisableEvent(0x200);
+        // The host takes no press itself, but passes them to its stencils
+        // and their pins.
+        (void)m_pHost->EnableEvent(CWidget::kEventButtonL | CWidget::kEventButtonR, 0);
+    }
 
     auto collection = std::make_unique<CQK3ResourceCollection>();
     gCFolderRef shipped;

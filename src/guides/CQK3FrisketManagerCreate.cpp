@@ -169,8 +169,7 @@ long CQK3FrisketManager::AddFrisketToUI(CFrisketWidget* stencil, float scale, fl
     (void)stencil->SetOpaqueThreshold(10);
     (void)stencil->CWidget::SetVisibility(stencil->VisibleOnLoad() ? 1 : 0, 0);
     stencil->SetVisibleOnLoad(1);
-    // The shadow and the pointer handlers come with the stencils' pointer
-    // handling; until then presses pass through to the canvas.
+    InstallPointerHandlers(stencil);
     (void)stencil->SetCanGetFocus(0);
     (void)stencil->DisableEvent(0x204);
 
