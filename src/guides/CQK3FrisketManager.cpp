@@ -167,6 +167,7 @@ void CQK3FrisketManager::FrisketDeleted(CFrisketWidget* stencil)
     (void)stencil->CWidget::SetVisibility(0, 0);
     (void)RemaskFrisket(stencil); // the stencil leaves the list whatever the refresh says
     m_aFriskets.RemoveAt(GetIndexForFrisket(stencil), 1);
+    LogStencils();
 }
 
 // ---------------------------------------------------------------------------

@@ -286,6 +286,9 @@ public:
     static constexpr int32_t kRulerMenuID = 51201;
     static constexpr int32_t kFirstUnitMenuID = 51202;
     static constexpr int32_t kSecondUnitMenuID = 51203;
+    // For the tests of the running program: the stencils' ends in the view
+    // (the ends of a ruler's bar), after every change by hand.
+    void LogStencils() const;
 
 private:
     // One drag of a stencil by the pointer (defined with the handlers).

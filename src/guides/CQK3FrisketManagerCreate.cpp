@@ -204,6 +204,7 @@ long CQK3FrisketManager::AddFrisketToUI(CFrisketWidget* stencil, float scale, fl
         if (long r = MaskArea(area, area))
             return r;
     }
+    LogStencils();
     return stencil->MakeActive(0);
 }
 

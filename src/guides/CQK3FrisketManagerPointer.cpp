@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <iterator>
+#include <string>
 
 #include "CAppBase.h"
 #include "CBackdrop.h"
@@ -22,6 +24,7 @@
 #include "CQK3MenuManagerFace.h"
 #include "CQK3UIManagerFace.h"
 #include "CShowSystemCursor.h"
+#include "CTestLog.h"
 #include "CVTLBackboneFace.h"
 #include "CWidgetEffectFrisketShadow.h"
 #include "FrisketManagerSupport.h"
@@ -146,6 +149,28 @@ struct CQK3FrisketManager::SPointerDrag
     bool m_fPlacing = false;
 };
 
+void CQK3FrisketManager::LogStencils() const
+{
+    if (!CTestLog::IsOn())
+        return;
+    // One write, so that a reader never sees half a list.
+    std::string text = "stencils " + std::to_string(m_aFriskets.GetSize());
+    for (long i = 0; i < m_aFriskets.GetSize(); ++i)
+    {
+        const CFrisketWidget* stencil = m_aFriskets[i];
+        const float half = stencil->Extent().x * 0.5f;
+        const float theta = stencil->Rotation() * kTurn;
+        const gCRPoint c = stencil->Centre();
+        const gCRPoint first = TranslateCanvasToFrisket(gCRPoint(c.x - half * std::cos(theta), c.y - half * std::sin(theta)));
+        const gCRPoint second = TranslateCanvasToFrisket(gCRPoint(c.x + half * std::cos(theta), c.y + half * std::sin(theta)));
+        char line[160];
+        std::snprintf(line, sizeof line, "\nstencil %u %ld %.1f %.1f %.1f %.1f", stencil->UniqueID(), stencil->Type(),
+                      double(first.x), double(first.y), double(second.x), double(second.y));
+        text += line;
+    }
+    CTestLog::Line(text.c_str());
+}
+
 long CQK3FrisketManager::CurrentToolType()
 {
     int32_t tool = 0;
@@ -238,6 +263,7 @@ long CQK3FrisketManager::EndDrag(SPointerDrag& drag)
         (void)drag.m_pBackdrop->EndModal();
     drag.m_fModal = false;
     (void)stencil->ScriptXForm(); // the script tells its own failures
+    LogStencils();
     return result;
 }
 
@@ -577,6 +603,7 @@ long CQK3FrisketManager::GestureProc(void* context, CWidget* widget, CWidget*& h
         if (long r = self->OutlineArea(WidgetRectInView(stencil), crOutlineAreaInBackdrop); r && !result)
             result = r;
     (void)stencil->ScriptXForm(); // the script tells its own failures
+    self->LogStencils();
     return result;
 }
 
@@ -619,6 +646,8 @@ long CQK3FrisketManager::SetXFormOverlay(long index)
     xp.m_ptOffset = stencil->Origin();
     xp.m_fFlipH = int32_t(stencil->FlipX());
     xp.m_fFlipV = int32_t(stencil->FlipY());
+    if (CTestLog::IsOn())
+        CTestLog::Line(("overlay " + std::to_string(stencil->UniqueID())).c_str());
     return overlay->AttachToObject(xp, &CQK3FrisketManager::XFormCallbackProc, this, index);
 }
 
@@ -700,7 +729,10 @@ long CQK3FrisketManager::XFormCallbackProc(void* object, int64_t cookie, CXFormP
     if (stencil->SetFlipFlags(params.m_fFlipH, params.m_fFlipV))
         changed = true;
     if (changed)
+    {
         (void)stencil->RebuildContents(1); // a failed notice leaves the picture drawn
+        self->LogStencils();
+    }
 
     long result = 0;
     if (code == 1)
