@@ -47,7 +47,8 @@ public:
         if (!m_fTurn)
             return gCPoint(960 + 3 * m_nBeat, 540);
         const double a = 0.05 * m_nBeat;
-        return gCPoint(960 + int32_t(std::lround(200.0 * std::cos(a))), 540 + int32_t(std::lround(200.0 * std::sin(a))));
+        return gCPoint(960 + int32_t(std::lround(200.0 * std::cos(a))),
+                       540 + int32_t(std::lround(200.0 * std::sin(a))));
     }
     long LButtonStillDown() const override { return m_nBeat < kSteps ? 1 : 0; }
     long IsKeyDown(uint32_t key) const override { return key == (m_fTurn ? 131u : 143u) ? 1 : 0; }
@@ -110,7 +111,8 @@ void BM_HandDrag(benchmark::State& state)
         manager.SetHost(&host);
         auto* stencil = new CFrisketWidget;
         stencil->SetManager(&manager);
-        if (stencil->SetImage(Disc(1000)) != 0 || manager.AddFrisketToUI(stencil, 0.8f, 0.05f, gCRPoint()) != 0)
+        if (stencil->SetImage(Disc(1000)) != 0 ||
+            manager.AddFrisketToUI(stencil, 0.8f, 0.05f, gCRPoint()) != 0)
             state.SkipWithError("no stencil");
         else
             for (auto _ : state)
@@ -121,7 +123,8 @@ void BM_HandDrag(benchmark::State& state)
                 (void)stencil->SetRotation(0.05f, 0, 0);
                 CWidget* handled = nullptr;
                 gCPoint at = app.CursorLoc();
-                benchmark::DoNotOptimize(CQK3FrisketManager::FriskMoveProc(&manager, stencil, handled, at));
+                benchmark::DoNotOptimize(
+                    CQK3FrisketManager::FriskMoveProc(&manager, stencil, handled, at));
             }
         state.SetItemsProcessed(int64_t(state.iterations()) * kSteps);
         manager.SetCanvas(nullptr);
@@ -132,5 +135,10 @@ void BM_HandDrag(benchmark::State& state)
     CAppBase::m_nProcessorCount = savedProcessors;
     CAppBase::m_fMultiThreadEnabled = savedEnabled;
 }
-BENCHMARK(BM_HandDrag)->Args({0, 1})->Args({1, 1})->Args({1, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HandDrag)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace

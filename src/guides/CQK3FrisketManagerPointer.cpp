@@ -8,8 +8,8 @@
 // the mask and the edge map over the old and the new area when it ends.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -111,9 +111,10 @@ float Snapped(float rotation)
 
 bool SamePlacement(const SFrisketPlacement& a, const SFrisketPlacement& b)
 {
-    return a.m_ptOrigin.x == b.m_ptOrigin.x && a.m_ptOrigin.y == b.m_ptOrigin.y && a.m_ptPin.x == b.m_ptPin.x &&
-           a.m_ptPin.y == b.m_ptPin.y && a.m_rScale == b.m_rScale && a.m_rRotation == b.m_rRotation &&
-           a.m_rAspect == b.m_rAspect && a.m_rRulerLength == b.m_rRulerLength;
+    return a.m_ptOrigin.x == b.m_ptOrigin.x && a.m_ptOrigin.y == b.m_ptOrigin.y &&
+           a.m_ptPin.x == b.m_ptPin.x && a.m_ptPin.y == b.m_ptPin.y && a.m_rScale == b.m_rScale &&
+           a.m_rRotation == b.m_rRotation && a.m_rAspect == b.m_rAspect &&
+           a.m_rRulerLength == b.m_rRulerLength;
 }
 
 // Puts a placement the stencil had back as it was: every value came from
@@ -161,11 +162,14 @@ void CQK3FrisketManager::LogStencils() const
         const float half = stencil->Extent().x * 0.5f;
         const float theta = stencil->Rotation() * kTurn;
         const gCRPoint c = stencil->Centre();
-        const gCRPoint first = TranslateCanvasToFrisket(gCRPoint(c.x - half * std::cos(theta), c.y - half * std::sin(theta)));
-        const gCRPoint second = TranslateCanvasToFrisket(gCRPoint(c.x + half * std::cos(theta), c.y + half * std::sin(theta)));
+        const gCRPoint first = TranslateCanvasToFrisket(
+            gCRPoint(c.x - half * std::cos(theta), c.y - half * std::sin(theta)));
+        const gCRPoint second = TranslateCanvasToFrisket(
+            gCRPoint(c.x + half * std::cos(theta), c.y + half * std::sin(theta)));
         char line[160];
-        std::snprintf(line, sizeof line, "\nstencil %u %ld %.1f %.1f %.1f %.1f", stencil->UniqueID(), stencil->Type(),
-                      double(first.x), double(first.y), double(second.x), double(second.y));
+        std::snprintf(line, sizeof line, "\nstencil %u %ld %.1f %.1f %.1f %.1f",
+                      stencil->UniqueID(), stencil->Type(), double(first.x), double(first.y),
+                      double(second.x), double(second.y));
         text += line;
     }
     CTestLog::Line(text.c_str());
@@ -212,9 +216,11 @@ void CQK3FrisketManager::BeginDrag(SPointerDrag& drag) const
     Lift(stencil, 1);
     const float w = m_pCanvas ? float(m_pCanvas->m_nWidth) : 0.0f;
     const float h = m_pCanvas ? float(m_pCanvas->m_nHeight) : 0.0f;
-    drag.m_ptPin = TranslateCanvasToFrisket(gCRPoint(w * 0.5f + stencil->PinOffset().x + stencil->Origin().x,
-                                                     h * 0.5f + stencil->PinOffset().y + stencil->Origin().y));
-    drag.m_rA0 = std::atan2(drag.m_ptPin.y - float(drag.m_ptStart.y), drag.m_ptPin.x - float(drag.m_ptStart.x));
+    drag.m_ptPin =
+        TranslateCanvasToFrisket(gCRPoint(w * 0.5f + stencil->PinOffset().x + stencil->Origin().x,
+                                          h * 0.5f + stencil->PinOffset().y + stencil->Origin().y));
+    drag.m_rA0 = std::atan2(drag.m_ptPin.y - float(drag.m_ptStart.y),
+                            drag.m_ptPin.x - float(drag.m_ptStart.x));
 }
 
 gCPoint CQK3FrisketManager::DragPass(SPointerDrag& drag) const
@@ -226,7 +232,8 @@ gCPoint CQK3FrisketManager::DragPass(SPointerDrag& drag) const
     return at;
 }
 
-void CQK3FrisketManager::CommitPass(SPointerDrag& drag, const SFrisketPlacement& before, long rebuild)
+void CQK3FrisketManager::CommitPass(SPointerDrag& drag, const SFrisketPlacement& before,
+                                    long rebuild)
 {
     CFrisketWidget* stencil = drag.m_pStencil;
     const SFrisketPlacement after = stencil->Placement();
@@ -248,7 +255,8 @@ long CQK3FrisketManager::EndDrag(SPointerDrag& drag)
 {
     CFrisketWidget* stencil = drag.m_pStencil;
     if (drag.m_fSaved)
-        (void)MergeCurrentAndTempLayer(); // without memory the paint stays pending, as before the drag
+        (void)MergeCurrentAndTempLayer(); // without memory the paint stays pending, as before the
+                                          // drag
     Lift(stencil, 0);
     if (drag.m_fPlacing)
         (void)SetBackboneData(kMsgProtectLoaded, this,
@@ -289,8 +297,8 @@ SView ViewOf(const CCanvas* canvas)
     return v;
 }
 
-void MoveOp(CFrisketWidget* stencil, const SFrisketPlacement& start, const gCPoint& d, const SView& view,
-            bool shift)
+void MoveOp(CFrisketWidget* stencil, const SFrisketPlacement& start, const gCPoint& d,
+            const SView& view, bool shift)
 {
     const float phi = -kTurn * view.r;
     const float c = std::cos(phi), s = std::sin(phi);
@@ -306,10 +314,11 @@ void MoveOp(CFrisketWidget* stencil, const SFrisketPlacement& start, const gCPoi
     (void)stencil->SetOrigin(gCRPoint(start.m_ptOrigin.x + u, start.m_ptOrigin.y + v), 0);
 }
 
-void RotateOp(CFrisketWidget* stencil, const SFrisketPlacement& start, const gCRPoint& pin, float a0,
-              const gCPoint& at, bool shift)
+void RotateOp(CFrisketWidget* stencil, const SFrisketPlacement& start, const gCRPoint& pin,
+              float a0, const gCPoint& at, bool shift)
 {
-    float rotation = start.m_rRotation + Turns(std::atan2(pin.y - float(at.y), pin.x - float(at.x)) - a0);
+    float rotation =
+        start.m_rRotation + Turns(std::atan2(pin.y - float(at.y), pin.x - float(at.x)) - a0);
     if (shift)
         rotation = Snapped(rotation);
     (void)stencil->SetRotation(rotation, 1, 0);
@@ -329,7 +338,8 @@ void StretchOp(CFrisketWidget* stencil, const SFrisketPlacement& start, const gC
 // ---------------------------------------------------------------------------
 // The handlers
 
-long CQK3FrisketManager::FriskClickProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point)
+long CQK3FrisketManager::FriskClickProc(void* context, CWidget* widget, CWidget*& handled,
+                                        gCPoint& point)
 {
     auto* self = static_cast<CQK3FrisketManager*>(context);
     auto* stencil = dynamic_cast<CFrisketWidget*>(widget);
@@ -351,17 +361,21 @@ long CQK3FrisketManager::FriskClickProc(void* context, CWidget* widget, CWidget*
     return FriskMoveProc(context, widget, handled, point);
 }
 
-long CQK3FrisketManager::FriskMoveProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point)
+long CQK3FrisketManager::FriskMoveProc(void* context, CWidget* widget, CWidget*& handled,
+                                       gCPoint& point)
 {
     auto* self = static_cast<CQK3FrisketManager*>(context);
     auto* stencil = dynamic_cast<CFrisketWidget*>(widget);
     if (!self || !stencil || self->GetIndexForFrisket(stencil) < 0)
         return 0;
     const long tool = self->CurrentToolType();
-    const long grip = stencil->Type() == CFrisketWidget::kTypeRuler ? stencil->PointInGrip(point) : -1;
+    const long grip =
+        stencil->Type() == CFrisketWidget::kTypeRuler ? stencil->PointInGrip(point) : -1;
     const bool placing = self->m_fPlacing != 0;
-    const bool forced = tool == kMoveTool || tool == kRotateTool || tool == kZoomTool || placing || grip >= 0;
-    if (!forced && !KeyHeld(&CAppBase::IsAltKeyDown) && !KeyHeld(&CAppBase::IsCtrlKeyDown) && !SpaceHeld())
+    const bool forced =
+        tool == kMoveTool || tool == kRotateTool || tool == kZoomTool || placing || grip >= 0;
+    if (!forced && !KeyHeld(&CAppBase::IsAltKeyDown) && !KeyHeld(&CAppBase::IsCtrlKeyDown) &&
+        !SpaceHeld())
         return 0;
     handled = stencil;
     if (placing)
@@ -414,8 +428,8 @@ long CQK3FrisketManager::FriskMoveProc(void* context, CWidget* widget, CWidget*&
             const gCRPoint fixedEnd(centre.x + k * length * dir.x, centre.y + k * length * dir.y);
             if (!endTaken)
             {
-                const gCRPoint grabbed =
-                    self->TranslateCanvasToFrisket(gCRPoint(centre.x - k * length * dir.x, centre.y - k * length * dir.y));
+                const gCRPoint grabbed = self->TranslateCanvasToFrisket(
+                    gCRPoint(centre.x - k * length * dir.x, centre.y - k * length * dir.y));
                 endOffset = gCRPoint(grabbed.x - float(at.x), grabbed.y - float(at.y));
                 endTaken = true;
             }
@@ -425,15 +439,18 @@ long CQK3FrisketManager::FriskMoveProc(void* context, CWidget* widget, CWidget*&
             const float newLength = std::sqrt(dx * dx + dy * dy) / view.z;
             (void)stencil->SetRulerLength(newLength / scale, 0);
             const gCRPoint s(k * (length - newLength) * dir.x, k * (length - newLength) * dir.y);
-            (void)stencil->SetPin(gCRPoint(stencil->PinOffset().x - s.x, stencil->PinOffset().y - s.y), 0);
-            (void)stencil->SetOrigin(gCRPoint(stencil->Origin().x + s.x, stencil->Origin().y + s.y), 0);
+            (void)stencil->SetPin(
+                gCRPoint(stencil->PinOffset().x - s.x, stencil->PinOffset().y - s.y), 0);
+            (void)stencil->SetOrigin(gCRPoint(stencil->Origin().x + s.x, stencil->Origin().y + s.y),
+                                     0);
         }
         self->CommitPass(drag, before, 1);
     }
     return self->EndDrag(drag);
 }
 
-long CQK3FrisketManager::FriskRButtonProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point)
+long CQK3FrisketManager::FriskRButtonProc(void* context, CWidget* widget, CWidget*& handled,
+                                          gCPoint& point)
 {
     (void)point;
     auto* self = static_cast<CQK3FrisketManager*>(context);
@@ -458,7 +475,8 @@ long CQK3FrisketManager::FriskRButtonProc(void* context, CWidget* widget, CWidge
         const gCPoint at = self->DragPass(drag);
         if (!dragging)
         {
-            if (std::abs(at.x - drag.m_ptStart.x) <= kDeadZone && std::abs(at.y - drag.m_ptStart.y) <= kDeadZone)
+            if (std::abs(at.x - drag.m_ptStart.x) <= kDeadZone &&
+                std::abs(at.y - drag.m_ptStart.y) <= kDeadZone)
                 continue;
             dragging = true;
             // The drag counts from here, so the stencil does not jump by
@@ -470,7 +488,8 @@ long CQK3FrisketManager::FriskRButtonProc(void* context, CWidget* widget, CWidge
             continue;
         }
         const gCPoint d(at.x - drag.m_ptStart.x, at.y - drag.m_ptStart.y);
-        const bool ctrl = KeyHeld(&CAppBase::IsCtrlKeyDown), shift = KeyHeld(&CAppBase::IsShiftKeyDown);
+        const bool ctrl = KeyHeld(&CAppBase::IsCtrlKeyDown),
+                   shift = KeyHeld(&CAppBase::IsShiftKeyDown);
         const SFrisketPlacement before = stencil->Placement();
         if (KeyHeld(&CAppBase::IsAltKeyDown))
             RotateOp(stencil, drag.m_Start, drag.m_ptPin, drag.m_rA0, at, shift);
@@ -508,7 +527,8 @@ long CQK3FrisketManager::PopupStencilMenu(CFrisketWidget* stencil)
     CQK3UIManagerFace* ui = CQK3UIManagerFace::Current();
     CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
     const bool ruler = stencil->Type() == CFrisketWidget::kTypeRuler;
-    if (ruler && (!menus || !menus->MenuList(kFirstUnitMenuID) || !menus->MenuList(kSecondUnitMenuID)))
+    if (ruler &&
+        (!menus || !menus->MenuList(kFirstUnitMenuID) || !menus->MenuList(kSecondUnitMenuID)))
         return 24;
     if (!menus)
         return 0;
@@ -531,8 +551,9 @@ long CQK3FrisketManager::PopupStencilMenu(CFrisketWidget* stencil)
     return menus->DoPopupMenu(&info, stencil);
 }
 
-long CQK3FrisketManager::GestureProc(void* context, CWidget* widget, CWidget*& handled, const gCPoint&,
-                                     const CGestureData& data, CWidget::EGestureState state)
+long CQK3FrisketManager::GestureProc(void* context, CWidget* widget, CWidget*& handled,
+                                     const gCPoint&, const CGestureData& data,
+                                     CWidget::EGestureState state)
 {
     // One gesture runs at a time.
     static bool fStateSaved = false;
@@ -566,7 +587,8 @@ long CQK3FrisketManager::GestureProc(void* context, CWidget* widget, CWidget*& h
         rotation += 1.0f;
     const float b = -kTurn * view.r;
     const gCRPoint origin(ptOrigin.x + (data.m_rX * std::cos(b) - data.m_rY * std::sin(b)) / view.z,
-                          ptOrigin.y + (data.m_rX * std::sin(b) + data.m_rY * std::cos(b)) / view.z);
+                          ptOrigin.y +
+                              (data.m_rX * std::sin(b) + data.m_rY * std::cos(b)) / view.z);
     const auto protectOnce = [&]
     {
         if (!fStateSaved)
@@ -600,7 +622,8 @@ long CQK3FrisketManager::GestureProc(void* context, CWidget* widget, CWidget*& h
     if (MasksPaint(stencil->Mode()))
         result = self->MaskArea(stencil->ClientAreaInCanvas(), crMaskAreaInCanvas);
     if (GuidesStrokes(stencil->Mode()))
-        if (long r = self->OutlineArea(WidgetRectInView(stencil), crOutlineAreaInBackdrop); r && !result)
+        if (long r = self->OutlineArea(WidgetRectInView(stencil), crOutlineAreaInBackdrop);
+            r && !result)
             result = r;
     (void)stencil->ScriptXForm(); // the script tells its own failures
     self->LogStencils();
@@ -651,7 +674,8 @@ long CQK3FrisketManager::SetXFormOverlay(long index)
     return overlay->AttachToObject(xp, &CQK3FrisketManager::XFormCallbackProc, this, index);
 }
 
-long CQK3FrisketManager::XFormCallbackProc(void* object, int64_t cookie, CXFormParams& params, long code)
+long CQK3FrisketManager::XFormCallbackProc(void* object, int64_t cookie, CXFormParams& params,
+                                           long code)
 {
     // One attachment at a time.
     static bool fStateSaved = false;
@@ -660,7 +684,8 @@ long CQK3FrisketManager::XFormCallbackProc(void* object, int64_t cookie, CXFormP
 
     auto* self = static_cast<CQK3FrisketManager*>(object);
     const long count = self ? self->FrisketCount() : 0;
-    CFrisketWidget* stencil = self && cookie >= 0 && cookie < count ? self->FrisketAt(long(cookie)) : nullptr;
+    CFrisketWidget* stencil =
+        self && cookie >= 0 && cookie < count ? self->FrisketAt(long(cookie)) : nullptr;
     if (!stencil)
         return 6;
     const long index = long(cookie);
@@ -742,7 +767,8 @@ long CQK3FrisketManager::XFormCallbackProc(void* object, int64_t cookie, CXFormP
         if (MasksPaint(stencil->Mode()))
             result = self->MaskArea(stencil->ClientAreaInCanvas(), crMaskAreaInCanvas);
         if (GuidesStrokes(stencil->Mode()))
-            if (long r = self->OutlineArea(WidgetRectInView(stencil), crOutlineAreaInBackdrop); r && !result)
+            if (long r = self->OutlineArea(WidgetRectInView(stencil), crOutlineAreaInBackdrop);
+                r && !result)
                 result = r;
     }
     if (code == 11)

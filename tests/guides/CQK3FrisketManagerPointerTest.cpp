@@ -27,7 +27,6 @@ constexpr int32_t kBrushTool = 4901;
 
 using CXFormParams = CXFormOverlayManagerFace::CXFormParams;
 
-
 class CFrisketPointerTest : public CFrisketManagerTest
 {
 protected:
@@ -44,7 +43,10 @@ protected:
     void Tool(int32_t type) { backbone.StoreSetting(msgCurrentToolType, type); }
 
     // A 40 × 40 stencil covering fully, its centre on the view's (200, 150).
-    CFrisketWidget* Square() { return Stencil(frisket_test::Filled(40, 40, 255), 0, gCRPoint(0, 0)); }
+    CFrisketWidget* Square()
+    {
+        return Stencil(frisket_test::Filled(40, 40, 255), 0, gCRPoint(0, 0));
+    }
 
     // The ruler's picture made opaque, as its drawing makes its bar: its
     // grips take presses.
@@ -57,7 +59,8 @@ protected:
 
     // A left press at the view point, the pointer then visiting the points
     // with the button held, released at the last.
-    CWidget* Press(const gCPoint& at, std::initializer_list<gCPoint> path, long* result = nullptr, bool right = false)
+    CWidget* Press(const gCPoint& at, std::initializer_list<gCPoint> path, long* result = nullptr,
+                   bool right = false)
     {
         app.m_ptCursor = at;
         (right ? app.m_fRButtonDown : app.m_fLButtonDown) = 1;
@@ -69,14 +72,16 @@ protected:
         }
         CWidget* handled = nullptr;
         gCPoint point = at;
-        const long r = right ? backdrop->PassButtonDownR(handled, point) : backdrop->PassButtonDownL(handled, point);
+        const long r = right ? backdrop->PassButtonDownR(handled, point)
+                             : backdrop->PassButtonDownL(handled, point);
         if (result)
             *result = r;
         app.m_fLButtonDown = app.m_fRButtonDown = 0;
         app.m_aPointerScript.clear();
         return handled;
     }
-    CWidget* RightPress(const gCPoint& at, std::initializer_list<gCPoint> path, long* result = nullptr)
+    CWidget* RightPress(const gCPoint& at, std::initializer_list<gCPoint> path,
+                        long* result = nullptr)
     {
         return Press(at, path, result, true);
     }
@@ -126,10 +131,24 @@ TEST_F(CFrisketPointerTest, ModifierDragsMoveTurnScaleAndStretch)
     };
     const SCase cases[] = {
         {"space moves", {kSpace}, {190, 162}, {220, 152}, {30, -10}, 0.0f, 1.0f, 1.0f},
-        {"shift keeps the longer axis", {kSpace, kShift}, {190, 162}, {220, 152}, {30, 0}, 0.0f, 1.0f, 1.0f},
+        {"shift keeps the longer axis",
+         {kSpace, kShift},
+         {190, 162},
+         {220, 152},
+         {30, 0},
+         0.0f,
+         1.0f,
+         1.0f},
         {"alt turns about the pin", {kAlt}, {185, 150}, {200, 165}, {0, 0}, 0.75f, 1.0f, 1.0f},
         {"ctrl scales 0.001 per pixel", {kCtrl}, {190, 162}, {290, 182}, {0, 0}, 0.0f, 1.1f, 1.0f},
-        {"ctrl shift stretches 0.005 per pixel", {kCtrl, kShift}, {190, 162}, {290, 142}, {0, 0}, 0.0f, 1.0f, 1.5f},
+        {"ctrl shift stretches 0.005 per pixel",
+         {kCtrl, kShift},
+         {190, 162},
+         {290, 142},
+         {0, 0},
+         0.0f,
+         1.0f,
+         1.5f},
     };
     for (const SCase& c : cases)
     {
@@ -242,11 +261,13 @@ TEST_F(CFrisketPointerTest, ControlShiftRightDragRemovesTheStencilAndTouchesItNo
     fakeUI.m_fnOnCommand = [&](const CFakeUIManager::CCommand& command)
     {
         if (uint32_t(command.m_nId) == 0xB2DFA1ACu)
-            (void)manager->ProcessData(CQK3FrisketManager::kMsgRemove, nullptr, command.m_nValue, 1);
+            (void)manager->ProcessData(CQK3FrisketManager::kMsgRemove, nullptr, command.m_nValue,
+                                       1);
     };
     Hold({kCtrl, kShift});
     long result = -1;
-    (void)RightPress(gCPoint(190, 162), {gCPoint(200, 162), gCPoint(210, 162), gCPoint(220, 162)}, &result);
+    (void)RightPress(gCPoint(190, 162), {gCPoint(200, 162), gCPoint(210, 162), gCPoint(220, 162)},
+                     &result);
     EXPECT_EQ(result, 0);
     ASSERT_EQ(fakeUI.m_aCommands.size(), 1u);
     EXPECT_EQ(manager->FrisketCount(), 0);
@@ -270,7 +291,12 @@ TEST_F(CFrisketPointerTest, DraggingARulersEndKeepsTheOtherEnd)
     const float off = std::atan2(20.0f, 190.0f) / 6.2831855f;
     const SCase cases[] = {
         {"along the ruler", {}, {390, 150}, 0.0f, 360.0f, true},
-        {"alt: only the length", {kAlt}, {390, 170}, 0.0f, std::sqrt(360.0f * 360.0f + 400.0f), true},
+        {"alt: only the length",
+         {kAlt},
+         {390, 170},
+         0.0f,
+         std::sqrt(360.0f * 360.0f + 400.0f),
+         true},
         {"ctrl: only the angle", {kCtrl}, {390, 170}, off, 350.0f, false},
         {"both", {}, {390, 170}, off, 0.0f, false},
     };
@@ -368,14 +394,20 @@ TEST_F(CFrisketPointerTest, AGestureScalesTurnsAndMovesWithOneUndoRecord)
     CGestureData data;
     data.m_rMagnification = 1.0f;
     const gCPoint at(20, 20);
-    EXPECT_EQ(CQK3FrisketManager::GestureProc(manager.get(), stencil, handled, at, data, CWidget::eGestureBegin), 0);
+    EXPECT_EQ(CQK3FrisketManager::GestureProc(manager.get(), stencil, handled, at, data,
+                                              CWidget::eGestureBegin),
+              0);
     EXPECT_EQ(handled, stencil);
     EXPECT_EQ(stencil->DoFast(), 1);
     data.m_rMagnification = 2.0f;
     data.m_rRotation = 0.25f;
     data.m_rX = 10.0f;
-    EXPECT_EQ(CQK3FrisketManager::GestureProc(manager.get(), stencil, handled, at, data, CWidget::eGestureChange), 0);
-    EXPECT_EQ(CQK3FrisketManager::GestureProc(manager.get(), stencil, handled, at, data, CWidget::eGestureEnd), 0);
+    EXPECT_EQ(CQK3FrisketManager::GestureProc(manager.get(), stencil, handled, at, data,
+                                              CWidget::eGestureChange),
+              0);
+    EXPECT_EQ(CQK3FrisketManager::GestureProc(manager.get(), stencil, handled, at, data,
+                                              CWidget::eGestureEnd),
+              0);
     EXPECT_FLOAT_EQ(stencil->Scale(), 2.0f);
     EXPECT_FLOAT_EQ(stencil->Rotation(), 0.75f);
     EXPECT_FLOAT_EQ(stencil->Origin().x, 10.0f);

@@ -105,8 +105,8 @@ std::string Told(const std::vector<SStencil>& stencils)
 {
     std::ostringstream text;
     for (const SStencil& s : stencils)
-        text << "\n stencil " << s.id << " (" << s.a.x() << ", " << s.a.y() << ") (" << s.b.x() << ", " << s.b.y()
-             << ")";
+        text << "\n stencil " << s.id << " (" << s.a.x() << ", " << s.a.y() << ") (" << s.b.x()
+             << ", " << s.b.y() << ")";
     return text.str();
 }
 
@@ -136,10 +136,11 @@ void Drag(CPigmoraSession& session, xcb_window_t window, QPointF from, QPointF t
           const std::string& before = "", const std::string& after = "")
 {
     const std::string b = std::to_string(button);
-    ASSERT_TRUE(session.Run("xdotool " + At(session, window, from) + " sleep 0.1 " + before + " sleep 0.1 mousedown " +
-                            b + " sleep 0.1"));
+    ASSERT_TRUE(session.Run("xdotool " + At(session, window, from) + " sleep 0.1 " + before +
+                            " sleep 0.1 mousedown " + b + " sleep 0.1"));
     for (int step = 1; step <= 12; ++step)
-        ASSERT_TRUE(session.Run("xdotool " + At(session, window, from + (to - from) * step / 12.0) + " sleep 0.03"));
+        ASSERT_TRUE(session.Run("xdotool " + At(session, window, from + (to - from) * step / 12.0) +
+                                " sleep 0.03"));
     ASSERT_TRUE(session.Run("xdotool sleep 0.1 mouseup " + b + " " + after));
 }
 
@@ -176,17 +177,21 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     const QPointF grip = first.Along(6.0);
     const QPointF outward = first.Along(-54.0);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, grip, outward, 1));
-    now = Stencils(session, 1, [&](const std::vector<SStencil>& s) { return s[0].Length() > first.Length() + 30; });
+    now = Stencils(session, 1,
+                   [&](const std::vector<SStencil>& s)
+                   { return s[0].Length() > first.Length() + 30; });
     ASSERT_EQ(now.size(), 1u);
-    EXPECT_NEAR(now[0].Length(), first.Length() + 60.0, 4.0) << "the ruler is longer" << Told({first}) << Told(now);
+    EXPECT_NEAR(now[0].Length(), first.Length() + 60.0, 4.0)
+        << "the ruler is longer" << Told({first}) << Told(now);
     EXPECT_TRUE(Near(now[0].b, first.b, 1.5)) << "the other end stays" << Told(now);
     const SStencil longer = now[0];
 
     // Space held, the body dragged by (30, 40): both ends move by it.
     const QPointF body = longer.Along(longer.Length() * 0.25);
-    ASSERT_NO_FATAL_FAILURE(
-        Drag(session, window, body, body + QPointF(30, 40), 1, "keydown space", "sleep 0.1 keyup space"));
-    now = Stencils(session, 1, [&](const std::vector<SStencil>& s) { return !Near(s[0].a, longer.a, 10); });
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, body, body + QPointF(30, 40), 1, "keydown space",
+                                 "sleep 0.1 keyup space"));
+    now = Stencils(session, 1,
+                   [&](const std::vector<SStencil>& s) { return !Near(s[0].a, longer.a, 10); });
     ASSERT_EQ(now.size(), 1u);
     EXPECT_TRUE(Near(now[0].a, longer.a + QPointF(30, 40), 2.0)) << "moved with the space bar";
     EXPECT_TRUE(Near(now[0].b, longer.b + QPointF(30, 40), 2.0));
@@ -204,21 +209,23 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Move"));
     const QPointF click = moved.Along(moved.Length() * 0.25);
     ASSERT_TRUE(session.Run("xdotool " + At(session, window, click) + " sleep 0.1 click 1"));
-    ASSERT_TRUE(WaitUntil([&] { return OverlayStencil(session) == moved.id; })) << "the frame goes round the ruler";
+    ASSERT_TRUE(WaitUntil([&] { return OverlayStencil(session) == moved.id; }))
+        << "the frame goes round the ruler";
     Rest(session, window);
     const QImage framed = session.Settled(window);
     EXPECT_GT(picturechecks::Changed(unframed, framed, QRect(QPoint(0, 0), framed.size())), 200)
         << "the frame shows";
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " Tab"));
-    EXPECT_TRUE(WaitUntil([&] { return OverlayStencil(session) == second.id; })) << "Tab takes it to the other" << LogTail(session);
+    EXPECT_TRUE(WaitUntil([&] { return OverlayStencil(session) == second.id; }))
+        << "Tab takes it to the other" << LogTail(session);
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " Return"));
 
     // Ctrl+Shift and a right-drag remove the first ruler; Ctrl+Z brings it
     // back where it was.
     ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Pencil"));
     const QPointF press = moved.Along(moved.Length() * 0.25);
-    ASSERT_NO_FATAL_FAILURE(Drag(session, window, press, press + QPointF(25, 0), 3, "keydown ctrl+shift",
-                                 "sleep 0.1 keyup ctrl+shift"));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, press, press + QPointF(25, 0), 3,
+                                 "keydown ctrl+shift", "sleep 0.1 keyup ctrl+shift"));
     now = Stencils(session, 1);
     ASSERT_EQ(now.size(), 1u) << "the ruler is removed";
     EXPECT_EQ(now[0].id, second.id);
