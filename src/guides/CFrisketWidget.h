@@ -370,6 +370,21 @@ public:
     // pixel across and down).
     long ChooseLevel(float scaleX, float scaleY) const;
 
+    // --- What the transform overlay hands back ---
+    // The mirror flags stored as they come: the overlay has placed the
+    // mirrored stencil itself, so nothing moves; the picture is drawn again
+    // at the next rebuild. True when either changed.
+    bool SetFlipFlags(long flipX, long flipY)
+    {
+        const int32_t x = flipX ? 1 : 0, y = flipY ? 1 : 0;
+        if (x == m_fFlipX && y == m_fFlipY)
+            return false;
+        m_fFlipX = x;
+        m_fFlipY = y;
+        m_fRebuild = 1;
+        return true;
+    }
+
 protected:
     // Colour and opacity of the mode (none for an unknown mode).
     void ApplyModeLook();

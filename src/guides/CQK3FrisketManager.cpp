@@ -94,7 +94,12 @@ long CQK3FrisketManager::SetupRoot(CWidget* root)
         return 0;
     m_pHost = root->FindByID(kHostID);
     if (m_pHost)
+    {
         (void)m_pHost->DisableEvent(0x200);
+        // The host takes no press itself, but passes them to its stencils
+        // and their pins.
+        (void)m_pHost->EnableEvent(CWidget::kEventButtonL | CWidget::kEventButtonR, 0);
+    }
 
     auto collection = std::make_unique<CQK3ResourceCollection>();
     gCFolderRef shipped;
@@ -161,6 +166,7 @@ void CQK3FrisketManager::FrisketDeleted(CFrisketWidget* stencil)
     (void)stencil->CWidget::SetVisibility(0, 0);
     (void)RemaskFrisket(stencil); // the stencil leaves the list whatever the refresh says
     m_aFriskets.RemoveAt(GetIndexForFrisket(stencil), 1);
+    LogStencils();
 }
 
 // ---------------------------------------------------------------------------

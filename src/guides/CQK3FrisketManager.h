@@ -13,6 +13,9 @@
 #include "gCRect.h"
 #include "gCString.h"
 
+#include "CWidget.h"
+#include "CXFormOverlayManagerFace.h"
+
 class CCanvas;
 class CFrisketWidget;
 class CImage8;
@@ -249,7 +252,59 @@ public:
     CVTLBackdrop* EdgeMapBackdrop() const;
     void SetEdgeMapBackdrop(CVTLBackdrop* backdrop) { m_pEdgeBackdrop = backdrop; }
 
+    // --- Pointer handling (CQK3FrisketManagerPointer.cpp) ---
+    // Installed on every stencil with the manager as context. Each makes
+    // the stencil the widget that took the press, except a plain click
+    // that no tool takes. The drags run a modal loop until the button is
+    // released; the mask and the edge map are refreshed once, at the end.
+    // A left press: with the move tool the transform overlay attaches;
+    // with the space bar, Alt or Ctrl held, or on a ruler's end, a drag.
+    static long FriskClickProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point);
+    // A left drag (the stencil pane calls it too): moves, turns, scales or
+    // stretches the stencil, or moves a ruler's end. 0, or the failure of
+    // the final refresh.
+    static long FriskMoveProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point);
+    // A right press: a drag once the pointer leaves the dead zone, else
+    // the stencil's menu (24 when a ruler's unit menus cannot be had).
+    // Ctrl+Shift during the drag removes the stencil.
+    static long FriskRButtonProc(void* context, CWidget* widget, CWidget*& handled, gCPoint& point);
+    static long GestureProc(void* context, CWidget* widget, CWidget*& handled, const gCPoint& point,
+                            const CGestureData& data, CWidget::EGestureState state);
+    // The transform overlay on the stencil at that index: 0, 6 for an index
+    // outside the list.
+    long SetXFormOverlay(long index);
+    // The overlay's change callback; the object is the manager, the cookie
+    // the stencil's index. 6 for an index outside the list.
+    static long XFormCallbackProc(void* object, int64_t cookie, CXFormOverlayManagerFace::CXFormParams& params,
+                                  long code);
+    // Right-drag dead zone, on each axis, in view pixels.
+    static constexpr int32_t kDeadZone = 4;
+    static constexpr uint32_t kOverlayFlags = 175;
+    // The stencils' menus: a stencil's, a ruler's, and the ruler's two unit
+    // submenus.
+    static constexpr int32_t kStencilMenuID = 51200;
+    static constexpr int32_t kRulerMenuID = 51201;
+    static constexpr int32_t kFirstUnitMenuID = 51202;
+    static constexpr int32_t kSecondUnitMenuID = 51203;
+    // For the tests of the running program: the stencils' ends in the view
+    // (the ends of a ruler's bar), after every change by hand.
+    void LogStencils() const;
+
 private:
+    // One drag of a stencil by the pointer (defined with the handlers).
+    struct SPointerDrag;
+    void InstallPointerHandlers(CFrisketWidget* stencil);
+    void BeginDrag(SPointerDrag& drag) const;
+    // The pointer in view coordinates; the pass's heartbeat first.
+    gCPoint DragPass(SPointerDrag& drag) const;
+    // The changes of one pass, made final: the first change is protected
+    // for the undo log (the stencil put back for that moment) and the
+    // stencil rebuilt when anything changed.
+    void CommitPass(SPointerDrag& drag, const SFrisketPlacement& before, long rebuild);
+    long EndDrag(SPointerDrag& drag);
+    long PopupStencilMenu(CFrisketWidget* stencil);
+    long CurrentToolType();
+
     // The steps of ProcessData.
     long SetRequest(uint32_t id, const void* data, int64_t value);
     long GetRequest(uint32_t id, int64_t value);

@@ -179,8 +179,7 @@ long CQK3FrisketManager::AddFrisketToUI(CFrisketWidget* stencil, float scale, fl
     (void)shadow->SetOpacity(148, 0);
     if (stencil->AddEffectU(shadow, 0, 0) != 0)
         return 24; // the stencil keeps the effect and deletes it with itself
-    // The pointer handlers come with the stencils' pointer
-    // handling; until then presses pass through to the canvas.
+    InstallPointerHandlers(stencil);
     (void)stencil->SetCanGetFocus(0);
     (void)stencil->DisableEvent(0x204);
 
@@ -215,6 +214,7 @@ long CQK3FrisketManager::AddFrisketToUI(CFrisketWidget* stencil, float scale, fl
         if (long r = MaskArea(area, area))
             return r;
     }
+    LogStencils();
     return stencil->MakeActive(0);
 }
 

@@ -15,6 +15,10 @@
 //                                in screen pixels, enabled and ticked 0 or 1
 //                                as validation left them
 //   menuclosed <id>              the menu closed
+//   stencils <n>                 the stencils on the canvas, n lines of
+//   stencil <id> <type> <x0> <y0> <x1> <y1>   each with its two ends (a
+//                                ruler's bar's) in the content's pixels
+//   overlay <id>                 the transform overlay went to that stencil
 //   launch <url>                 what the launcher was asked to open
 //                                (encoded; a file as a file: URL), which
 //                                it then does not open
