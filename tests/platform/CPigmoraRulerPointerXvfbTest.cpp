@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -40,6 +41,28 @@ struct SStencil
         return a + d * (fromA / length);
     }
     double Length() const { return std::hypot(b.x() - a.x(), b.y() - a.y()); }
+    double DistanceTo(const QPointF& p) const
+    {
+        const QPointF d = b - a;
+        const double squared = d.x() * d.x() + d.y() * d.y();
+        const double t = squared > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / squared, 0.0, 1.0) : 0.0;
+        const QPointF nearest = a + d * t;
+        return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+    }
+    // The point of the bar, away from its grips, farthest from another
+    // ruler: new rulers land at random and may lie across this one.
+    QPointF ClearOf(const SStencil& other) const
+    {
+        QPointF best = Along(Length() * 0.25);
+        double farthest = -1;
+        for (double f = 0.15; f <= 0.85; f += 0.05)
+            if (const QPointF p = Along(Length() * f); other.DistanceTo(p) > farthest)
+            {
+                farthest = other.DistanceTo(p);
+                best = p;
+            }
+        return best;
+    }
 };
 
 // The stencils as the program last listed them; none before its first list.
@@ -125,6 +148,24 @@ bool Near(QPointF p, QPointF q, double within)
     return std::hypot(p.x() - q.x(), p.y() - q.y()) <= within;
 }
 
+// How much bluer than red the picture is in a small square about a point of
+// a ruler's bar (its ticks and numbers are dark and count for neither).
+long BlueOverRed(const QImage& shot, QPointF p)
+{
+    long sum = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+        {
+            const QPoint q(int(std::lround(p.x())) + dx, int(std::lround(p.y())) + dy);
+            if (shot.rect().contains(q))
+            {
+                const QRgb c = shot.pixel(q);
+                sum += long(qBlue(c)) - long(qRed(c));
+            }
+        }
+    return sum;
+}
+
 std::string At(CPigmoraSession& session, xcb_window_t window, QPointF p)
 {
     return session.MoveTo(window, int(std::lround(p.x())), int(std::lround(p.y())));
@@ -207,7 +248,7 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     Rest(session, window);
     const QImage unframed = session.Settled(window);
     ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Move"));
-    const QPointF click = moved.Along(moved.Length() * 0.25);
+    const QPointF click = moved.ClearOf(second);
     ASSERT_TRUE(session.Run("xdotool " + At(session, window, click) + " sleep 0.1 click 1"));
     ASSERT_TRUE(WaitUntil([&] { return OverlayStencil(session) == moved.id; }))
         << "the frame goes round the ruler";
@@ -215,6 +256,8 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     const QImage framed = session.Settled(window);
     EXPECT_GT(picturechecks::Changed(unframed, framed, QRect(QPoint(0, 0), framed.size())), 200)
         << "the frame shows";
+    // The keys go to the frame while the pointer is over the painting.
+    ASSERT_TRUE(session.Run("xdotool " + At(session, window, click)));
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " Tab"));
     EXPECT_TRUE(WaitUntil([&] { return OverlayStencil(session) == second.id; }))
         << "Tab takes it to the other" << LogTail(session);
@@ -223,7 +266,7 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     // Ctrl+Shift and a right-drag remove the first ruler; Ctrl+Z brings it
     // back where it was.
     ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Pencil"));
-    const QPointF press = moved.Along(moved.Length() * 0.25);
+    const QPointF press = moved.ClearOf(second);
     ASSERT_NO_FATAL_FAILURE(Drag(session, window, press, press + QPointF(25, 0), 3,
                                  "keydown ctrl+shift", "sleep 0.1 keyup ctrl+shift"));
     now = Stencils(session, 1);
@@ -238,6 +281,19 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     for (const SStencil& s : now)
         back = back || (Near(s.a, moved.a, 2.0) && Near(s.b, moved.b, 2.0));
     EXPECT_TRUE(back) << "where it was" << Told({moved}) << Told(now);
+
+    // A right click on the other ruler opens its menu; "Guide only" turns it
+    // from red to blue.
+    const auto other = std::find_if(now.begin(), now.end(), [&](const SStencil& s) { return s.id == second.id; });
+    ASSERT_NE(other, now.end());
+    const auto rest = std::find_if(now.begin(), now.end(), [&](const SStencil& s) { return s.id != second.id; });
+    const QPointF spot = rest != now.end() ? other->ClearOf(*rest) : other->Along(other->Length() * 0.5);
+    Rest(session, window);
+    EXPECT_LT(BlueOverRed(session.Settled(window), spot), 0) << "a new ruler is red";
+    ASSERT_TRUE(session.Run("xdotool " + At(session, window, spot) + " sleep 0.1 click 3"));
+    ASSERT_TRUE(session.ClickMenuItem("Guide only"));
+    const QImage guide = session.Settled(window, [&](const QImage& shot) { return BlueOverRed(shot, spot) > 0; });
+    EXPECT_GT(BlueOverRed(guide, spot), 0) << "a guide-only ruler is blue";
     EXPECT_TRUE(session.AnswerClose(window, "n"));
 }
 } // namespace rulerpointerxvfb
