@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "CQK3FrisketManager.h"
+#include "CQK3PodManager.h"
 #include "CQK3ReferenceManager.h"
+#include "CQK3TracePod.h"
+#include "CQK3TracingPane.h"
 #include "CQK3UIManagerFace.h"
 #include "CVTLBackbone.h"
 #include "CXFormOverlayManager.h"
@@ -34,4 +37,7 @@ void RegisterGuidesLibrary()
     CVTLBackbone::m_sMakers.m_pfnXFormOverlayManager = []() -> CXFormOverlayManagerFace*
     { return new CXFormOverlayManager; };
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kReferences, &MakeReferenceManager);
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3TracingPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3TracingPane; });
+    CQK3PodManager::RegisterPodMaker(CQK3TracePod::kPodID, []() -> CQK3Pod* { return new CQK3TracePod; });
 }
