@@ -123,12 +123,7 @@ CTracingManager::SMapping CTracingManager::Mapping(const CTracingImageDef& def, 
 
 CPixel CTracingManager::SheetOver(CPixel painting, CPixel sample, uint32_t weight)
 {
-    // The picture never shows more than 120 of 255 on the sheet.
-    const uint32_t a = (sample.A() * 121) >> 8;
-    CPixel sheet(0xFFFFFFFFu);
-    sheet.Blend255(a, sample);
-    painting.Blend255(weight, sheet);
-    return painting;
+    return SheetOverWeighted(painting, sample, CPixel::Weight(weight));
 }
 
 // ---------------------------------------------------------------------------

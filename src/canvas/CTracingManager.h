@@ -77,6 +77,18 @@ public:
     // One sheet pixel laid over a painting pixel: opaque white with the
     // picture's sample laid on at most 120/255 strong, then weighed in.
     static CPixel SheetOver(CPixel painting, CPixel sample, uint32_t weight);
+    // The same with the weight already in 256ths (CPixel::Weight): the
+    // sample laid on white as CPixel::Blend255 lays it, then the sheet on
+    // the painting the same way, the painting's alpha kept.
+    [[gnu::always_inline]] static inline CPixel SheetOverWeighted(CPixel painting, CPixel sample, uint32_t weight256)
+    {
+        // The picture never shows more than 120 of 255 on the sheet.
+        const uint32_t a = CPixel::Weight((sample.A() * 121) >> 8);
+        const uint32_t r = CPixel::Step(255, sample.R(), a), g = CPixel::Step(255, sample.G(), a),
+                       b = CPixel::Step(255, sample.B(), a);
+        return CPixel((painting.Value() & 0xFF000000u) | CPixel::Step(painting.R(), r, weight256) << 16 |
+                      CPixel::Step(painting.G(), g, weight256) << 8 | CPixel::Step(painting.B(), b, weight256));
+    }
 
     // The picture's colour under a window point; transparent without a
     // picture, with auto trace off, outside the picture or on its last row

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "CCanvas.h"
 #include "CImNav.h"
@@ -119,14 +120,47 @@ long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
     const int64_t firstColumn = flipX ? vw - 1 - (painted.left - view.left) : painted.left - view.left;
     const int64_t xStart = m.m_nOriginX + firstColumn * stepX;
     const int64_t xStep = flipX ? -stepX : stepX;
+    const uint32_t weight256 = CPixel::Weight(weight);
+    const int32_t w = picture.m_nWidth, h = picture.m_nHeight;
+    // Every row steps through the same picture columns: those whose blend
+    // lies wholly inside the picture are found once, with their fraction.
+    const int32_t count = painted.Width();
+    std::vector<int32_t> columns(size_t(count) * 2);
+    {
+        int64_t px = xStart;
+        for (int32_t k = 0; k < count; ++k, px += xStep)
+        {
+            const int64_t ix = px >> 16;
+            columns[size_t(k) * 2] = !m.m_fWrap && ix >= 0 && ix + 1 < w ? int32_t(ix) : -1;
+            columns[size_t(k) * 2 + 1] = int32_t((px >> 8) & 255);
+        }
+    }
     for (int32_t y = painted.top; y < painted.bottom; ++y)
     {
         const int64_t j = flipY ? vh - 1 - (y - view.top) : y - view.top;
         const int64_t py = m.m_nOriginY + j * stepY;
-        CPixel* row = target.Row(y - area.top) - area.left;
+        CPixel* row = target.Row(y - area.top) + (painted.left - area.left);
+        const int64_t iy = py >> 16;
+        if (m.m_fWrap || iy < 0 || iy + 1 >= h)
+        {
+            int64_t px = xStart;
+            for (int32_t k = 0; k < count; ++k, px += xStep)
+                row[k] = SheetOverWeighted(row[k], sampler.At(px, py), weight256);
+            continue;
+        }
+        const CPixel* top = picture.Row(int32_t(iy));
+        const CPixel* bottom = picture.Row(int32_t(iy + 1));
+        const auto fy = uint32_t(py >> 8) & 255u;
         int64_t px = xStart;
-        for (int32_t x = painted.left; x < painted.right; ++x, px += xStep)
-            row[x] = SheetOver(row[x], sampler.At(px, py), weight);
+        for (int32_t k = 0; k < count; ++k, px += xStep)
+        {
+            const int32_t ix = columns[size_t(k) * 2];
+            const CPixel sample =
+                ix >= 0 ? CPixel(SafeBlerpInline(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1],
+                                                 uint32_t(columns[size_t(k) * 2 + 1]), fy))
+                        : sampler.At(px, py);
+            row[k] = SheetOverWeighted(row[k], sample, weight256);
+        }
     }
     return 0;
 }
@@ -154,6 +188,7 @@ long CTracingManager::RenderWithRotation(const gCRect&, CImNav& target)
     const gCPoint half = CanvasSupport::HalfSize(canvas.m_rcView);
     const double hx = half.x, hy = half.y;
     const double signX = canvas.m_fFlipHorizontal ? -1.0 : 1.0, signY = canvas.m_fFlipVertical ? -1.0 : 1.0;
+    const uint32_t weight256 = CPixel::Weight(weight);
     // One pixel to the right moves the canvas position by (c, s).
     const double stepX = signX * c, stepY = signY * s;
     const CSheetSampler sampler(picture, m.m_fWrap);
@@ -173,7 +208,7 @@ long CTracingManager::RenderWithRotation(const gCRect&, CImNav& target)
                 continue;
             const int64_t px = m.m_nOriginX + int64_t(double(m.m_nStepX) * cx);
             const int64_t py = m.m_nOriginY + int64_t(double(m.m_nStepY) * cy);
-            row[x] = SheetOver(row[x], sampler.At(px, py), weight);
+            row[x] = SheetOverWeighted(row[x], sampler.At(px, py), weight256);
         }
     }
     return 0;
