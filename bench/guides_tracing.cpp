@@ -3,10 +3,15 @@
 // unturned and turned by a tenth of a turn. The sheet is drawn on top of
 // every screen update of the canvas while it shows, so its time adds to each
 // frame: "frames" is its share of one 60 Hz frame (16.7 ms). The budget is
-// 8 ms unturned and 12 ms turned.
+// 8 ms unturned and 12 ms turned. "Banded" draws it as the canvas draws the
+// window: in horizontal bands, one per hardware thread, each on its own
+// thread (std::thread here, the application's pool there).
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +81,34 @@ void BM_TracingSheet(benchmark::State& state)
                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(turned ? "turned" : "unturned");
 }
+void BM_TracingSheetBanded(benchmark::State& state)
+{
+    SScene& scene = Scene();
+    const bool turned = state.range(0) != 0;
+    scene.canvas.m_rRotation = turned ? 0.1f : 0.0f;
+    const int32_t bands = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    for (auto _ : state)
+    {
+        std::vector<std::thread> threads;
+        for (int32_t k = 0; k < bands; ++k)
+            threads.emplace_back(
+                [&, k]
+                {
+                    const gCRect band(0, kHeight * k / bands, kWidth, kHeight * (k + 1) / bands);
+                    CImNav target(&scene.window, &band);
+                    const long r = turned ? scene.canvas.m_TracingManager.RenderWithRotation(band, target)
+                                          : scene.canvas.m_TracingManager.RenderNoRotation(band, target);
+                    benchmark::DoNotOptimize(r);
+                });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    state.counters["frames"] = benchmark::Counter(double(state.iterations()) * kFrameNs / 1e9,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bands"] = double(bands);
+    state.SetLabel(turned ? "turned" : "unturned");
+}
 } // namespace
 
+BENCHMARK(BM_TracingSheetBanded)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TracingSheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

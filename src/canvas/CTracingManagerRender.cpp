@@ -8,6 +8,7 @@
 #include "CTracingManager.h"
 #include "CWidget.h"
 #include "CanvasSupport.h"
+#include "TracingSheet.h"
 #include "gCMaths.h"
 #include "gCRect.h"
 
@@ -145,7 +146,7 @@ long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
         {
             int64_t px = xStart;
             for (int32_t k = 0; k < count; ++k, px += xStep)
-                row[k] = SheetOverWeighted(row[k], sampler.At(px, py), weight256);
+                row[k] = tracingsheet::SheetOver(row[k], sampler.At(px, py), weight256);
             continue;
         }
         const CPixel* top = picture.Row(int32_t(iy));
@@ -159,7 +160,7 @@ long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
                 ix >= 0 ? CPixel(SafeBlerpInline(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1],
                                                  uint32_t(columns[size_t(k) * 2 + 1]), fy))
                         : sampler.At(px, py);
-            row[k] = SheetOverWeighted(row[k], sample, weight256);
+            row[k] = tracingsheet::SheetOver(row[k], sample, weight256);
         }
     }
     return 0;
@@ -208,7 +209,7 @@ long CTracingManager::RenderWithRotation(const gCRect&, CImNav& target)
                 continue;
             const int64_t px = m.m_nOriginX + int64_t(double(m.m_nStepX) * cx);
             const int64_t py = m.m_nOriginY + int64_t(double(m.m_nStepY) * cy);
-            row[x] = SheetOverWeighted(row[x], sampler.At(px, py), weight256);
+            row[x] = tracingsheet::SheetOver(row[x], sampler.At(px, py), weight256);
         }
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "CTempFolder.h"
 #include "CTracingManager.h"
 #include "CanvasTestSupport.h"
+#include "TracingSheet.h"
 #include "gCFRef.h"
 #include "gCMemFile.h"
 
@@ -301,6 +302,25 @@ TEST_F(CTracingSheetTest, TheTurnedSheetMatchesTheUnturnedOneAtNoTurn)
     const CPixel turned = At(180, 90);
     EXPECT_NEAR(int(flat.R()), int(turned.R()), 2);
     EXPECT_NEAR(int(flat.G()), int(turned.G()), 2);
+}
+
+TEST(CTracingSheetPixel, TheDrawingLoopsBlendAsThePixelBlendsDo)
+{
+    // The loops' branch-free blend against CPixel::Blend255's, over paintings
+    // and samples of every strength.
+    for (uint32_t weight : {0u, 88u, 220u})
+        for (uint32_t alpha = 0; alpha <= 255; alpha += 51)
+            for (uint32_t c = 0; c <= 255; c += 17)
+            {
+                const CPixel sample(alpha, c, 255 - c, c / 2);
+                const CPixel painting(255, 255 - c, c / 3, c);
+                CPixel sheet(0xFFFFFFFFu);
+                sheet.Blend255((alpha * 121) >> 8, sample);
+                CPixel expected = painting;
+                expected.Blend255(weight, sheet);
+                EXPECT_EQ(tracingsheet::SheetOver(painting, sample, CPixel::Weight(weight)).Value(), expected.Value())
+                    << weight << " " << alpha << " " << c;
+            }
 }
 
 // --- Requests ---

@@ -27,7 +27,8 @@ using picturechecks::Channel;
 constexpr QRgb kMagenta = 0xFFD02CA0;
 const QSize kFileDialog(441, 200);
 
-// Pixels of the area in the picture's hue, as strong as `least` above green.
+// Pixels of the area in the picture's hue, red at least `least` above green
+// (the default sheet at 0.4 lifts it by about 28 over white paper).
 int Pinkish(const QImage& shot, const QRect& area, int least)
 {
     int count = 0;
@@ -108,22 +109,22 @@ TEST(Pigmora, ATracingImageLaysAFadedSheetThatHidesShowsAndGivesStrokesItsColour
     const QSize size = session.Size(window);
     // The middle of the view, where the painting lies under the picture.
     const QRect middle(size.width() / 2 - 100, size.height() / 2 - 60, 200, 120);
-    EXPECT_EQ(Pinkish(session.Settled(window), middle, 30), 0);
+    EXPECT_EQ(Pinkish(session.Settled(window), middle, 12), 0);
 
     ASSERT_TRUE(LoadTracing(session, window, picture.string()));
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
-    const QImage sheet = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 30) > 20000; });
-    EXPECT_GT(Pinkish(sheet, middle, 30), 20000) << "the sheet shows the picture";
+    const QImage sheet = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 12) > 20000; });
+    EXPECT_GT(Pinkish(sheet, middle, 12), 20000) << "the sheet shows the picture";
     EXPECT_EQ(Magenta(sheet, middle), 0) << "faded, never at its own strength";
 
     ASSERT_TRUE(ToggleSheet(session, window));
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
-    const QImage hidden = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 30) == 0; });
-    EXPECT_EQ(Pinkish(hidden, middle, 30), 0) << "hidden";
+    const QImage hidden = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 12) == 0; });
+    EXPECT_EQ(Pinkish(hidden, middle, 12), 0) << "hidden";
     ASSERT_TRUE(ToggleSheet(session, window));
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
-    const QImage again = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 30) > 20000; });
-    EXPECT_GT(Pinkish(again, middle, 30), 20000) << "shown again";
+    const QImage again = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 12) > 20000; });
+    EXPECT_GT(Pinkish(again, middle, 12), 20000) << "shown again";
 
     // With the sheet hidden a stroke shows in its own colour: the picture's.
     ASSERT_TRUE(ToggleSheet(session, window));
@@ -146,8 +147,8 @@ TEST(Pigmora, ATracingImageLaysAFadedSheetThatHidesShowsAndGivesStrokesItsColour
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
     ASSERT_TRUE(LoadTracing(session, window, "Magenta.png"));
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
-    const QImage reloaded = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 30) > 20000; });
-    EXPECT_GT(Pinkish(reloaded, middle, 30), 20000) << "loaded from the folder last used";
+    const QImage reloaded = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 12) > 20000; });
+    EXPECT_GT(Pinkish(reloaded, middle, 12), 20000) << "loaded from the folder last used";
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 } // namespace tracingxvfb
