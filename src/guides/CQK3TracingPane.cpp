@@ -124,9 +124,9 @@ long CQK3TracingPane::SetupContents(int64_t)
     {
         CQK4SliderCreator creator(-1, 1, 1, 0.0f, 1.0f, 1);
         creator.m_csTitle = Text(kOpacityText);
-        auto slider = std::make_unique<CQK4Slider>();
-        if (slider->SetupRoot(widget, this, At(&creator), kOpacitySliderID) == 0)
-            m_pSlider = std::move(slider);
+        // Listed with the controls, so that it goes while its widgets are
+        // still there to let go of; a slider that cannot be set up is gone.
+        m_pSlider = static_cast<CQK4Slider*>(AddControl(new CQK4Slider, widget, At(&creator), kOpacitySliderID));
     }
     return 0;
 }
@@ -178,7 +178,7 @@ long CQK3TracingPane::ProcessContentData(uint32_t id, const void* data, int64_t 
     case msgControlValueChanged:
     {
         const auto* control = static_cast<const CQK2Control*>(data);
-        if (!m_pSlider || control != m_pSlider.get() || !value)
+        if (!m_pSlider || control != m_pSlider || !value)
             return 0;
         float opacity = *reinterpret_cast<const float*>(intptr_t(value));
         if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
@@ -223,11 +223,10 @@ long CQK3TracingPane::HandleLocalButtonClick(CQK2Control* control, int64_t)
 long CQK3TracingPane::UpdateLocalPanelStyle(CPixel colour)
 {
     const int64_t value = At(&colour);
+    // The slider is one of the controls.
     for (long k = 0; k < ControlCount(); ++k)
         if (CQK2Control* control = ControlAt(k))
             (void)control->ProcessData(msgPanelColour, this, value, 1);
-    if (m_pSlider)
-        (void)m_pSlider->ProcessData(msgPanelColour, this, value, 1);
     return 0;
 }
 

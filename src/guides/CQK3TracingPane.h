@@ -63,9 +63,10 @@ public:
     // only (-1: the backbone's placement).
     long UpdateTransformButton(long mode, long redraw);
 
-    CQK4Slider* OpacitySlider() const { return m_pSlider.get(); }
+    CQK4Slider* OpacitySlider() const { return m_pSlider; }
 
 private:
     CImage* BackboneImage();
-    std::unique_ptr<CQK4Slider> m_pSlider;
+    // One of the controls; null when it could not be set up.
+    CQK4Slider* m_pSlider = nullptr;
 };

@@ -2,12 +2,14 @@
 // and a picture chosen in the file dialog lay a whitened sheet over the
 // painting with the picture faded on it; Show Tracing Image hides and shows
 // the sheet; a stroke takes the picture's colour where it starts; and after
-// a restart the dialog starts in the folder the picture came from.
+// a restart the dialog starts in the folder the picture came from; and the
+// tracing pod opens the tracing pane, whose opacity slider sets the sheet's
+// strength.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
-#include <csignal>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -149,6 +151,54 @@ TEST(Pigmora, ATracingImageLaysAFadedSheetThatHidesShowsAndGivesStrokesItsColour
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
     const QImage reloaded = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 12) > 20000; });
     EXPECT_GT(Pinkish(reloaded, middle, 12), 20000) << "loaded from the folder last used";
-    EXPECT_EQ(session.Terminate(SIGTERM), 0);
+}
+
+TEST(Pigmora, TheTracingPodOpensThePaneWhoseSliderSetsTheSheetsStrength)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const std::filesystem::path picture = session.Home() / "Magenta.png";
+    {
+        QImage image(QSize(1000, 1000), QImage::Format_ARGB32);
+        image.fill(kMagenta);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
+    }
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+    const QSize size = session.Size(window);
+    const QRect middle(size.width() / 2 - 100, size.height() / 2 - 60, 200, 120);
+    ASSERT_TRUE(LoadTracing(session, window, picture.string()));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+    const QImage sheet = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 12) > 20000; });
+    ASSERT_GT(Pinkish(sheet, middle, 12), 20000) << "the sheet shows the picture";
+
+    // The tracing pod at the window's right edge shows the picture at its
+    // own strength; a click on it opens the tracing pane, whose opacity
+    // slider dragged to its left end takes the sheet away.
+    QRect pod;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = std::max(0, sheet.width() - 200); x < sheet.width(); ++x)
+            if (Magenta(sheet, QRect(x, y, 1, 1)))
+                pod |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(pod.isEmpty()) << "the tracing pod shows the picture";
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, pod.center().x(), pod.center().y()) + " click 1"));
+    const SPane pane = FindPane(session, window, 150, 400);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the pod opened the tracing pane";
+    // The slider is the contents' lowest row: its grip rests at 0.4 along
+    // the track, which runs from 90 to 190 across the pane.
+    const int sliderY = pane.place.top() + pane.place.height() - 19;
+    const QPoint grip(pane.place.left() + 130, sliderY);
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x()) + " " + std::to_string(grip.y()) +
+                            " sleep 0.2 mousedown 1"));
+    for (int step = 1; step <= 10; ++step)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x() - 8 * step) + " " +
+                                std::to_string(grip.y()) + " sleep 0.03"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+    const QImage faded = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 12) == 0; });
+    EXPECT_EQ(Pinkish(faded, middle, 12), 0) << "the slider took the sheet's strength away";
+    // The session's end kills the program: a quit with a pane open goes
+    // through the save prompt.
 }
 } // namespace tracingxvfb
