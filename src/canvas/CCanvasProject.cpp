@@ -154,7 +154,7 @@ long CCanvas::CreateProject(CProjectInfo* project)
 
 long CCanvas::SettleTracingImage(CProjectInfo& project)
 {
-    m_TracingManager.m_nFitMode = CTracingManager::kDefaultFitMode;
+    m_TracingManager.m_TracingDef.m_nFitMode = CTracingManager::kDefaultFitMode;
     if (project.m_csTracingFile.IsEmpty())
         return SetBackboneData(msgClearTracingImage, this, 0);
     gCFRef ref(project.m_csTracingFile);

@@ -121,6 +121,9 @@ public:
     // (the widget, possibly null; the stream its image came from, or none).
     [[nodiscard]] virtual long ScriptLoadTracingImage(gCStream&) { return 0; }
     [[nodiscard]] virtual long ScriptFrisketAdded(CFrisketWidgetFace*, gCStream*) { return 0; }
+    // The tracing image was placed with the transform overlay: its offset
+    // from the canvas centre and its scale. 0 or the write's failure.
+    [[nodiscard]] virtual long ScriptTracingXForm(const gCPoint&, float) { return 0; }
     // A stencil's placement changed (the stencil and its placement), and a
     // stencil was shown or hidden (its unique id, the new visibility). 0 or
     // the write's failure.

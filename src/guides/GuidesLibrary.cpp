@@ -7,6 +7,8 @@
 #include "CQK3ReferenceManager.h"
 #include "CQK3RefsPane.h"
 #include "CQK3RefsPod.h"
+#include "CQK3TracePod.h"
+#include "CQK3TracingPane.h"
 #include "CQK3UIManagerFace.h"
 #include "CVTLBackbone.h"
 #include "CXFormOverlayManager.h"
@@ -38,5 +40,8 @@ void RegisterGuidesLibrary()
     { return new CXFormOverlayManager; };
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kReferences, &MakeReferenceManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3RefsPane::kPanelID, []() -> CQK3PaneFace* { return new CQK3RefsPane; });
-    CQK3PodManager::RegisterPodMaker(CQK3RefsPod::kPodID, []() -> CQK3Pod* { return new CQK3RefsPod; });
+    CQK3PodManager::RegisterPodMaker(CQK3RefsPod::kPodID, []() -> CQK3Pod* { return new CQK3RefsPod; }
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3TracingPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3TracingPane; });
+    CQK3PodManager::RegisterPodMaker(CQK3TracePod::kPodID, []() -> CQK3Pod* { return new CQK3TracePod; });
 }

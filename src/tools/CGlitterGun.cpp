@@ -397,7 +397,7 @@ CPixel CGlitterGun::FlakeColour(const SFlake& f)
 {
     CPixel colour = CurrentColour();
     CCanvas* canvas = StrokeCanvas();
-    if (canvas && canvas->m_TracingManager.HasImage() && canvas->m_TracingManager.m_fCloneColour)
+    if (canvas && canvas->m_TracingManager.HasImage() && canvas->m_TracingManager.m_TracingDef.m_fAutoTrace)
     {
         gCRPoint centre(float((f.box.left + f.box.right) / 2), float((f.box.top + f.box.bottom) / 2));
         canvas->UnTranslate(centre);

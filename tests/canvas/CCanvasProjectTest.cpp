@@ -106,12 +106,12 @@ protected:
 
 TEST_F(CCanvasTracingTest, AProjectWithoutATracingImageClearsTheOldOne)
 {
-    canvas.m_TracingManager.m_nFitMode = 4;
+    canvas.m_TracingManager.m_TracingDef.m_nFitMode = 4;
     CProjectInfo project(20, 20, nullptr);
     ASSERT_EQ(Create(project), 0);
     EXPECT_EQ(backbone.CountOf(msgClearTracingImage), 1);
     EXPECT_EQ(backbone.CountOf(msgLoadTracingImage), 0);
-    EXPECT_EQ(canvas.m_TracingManager.m_nFitMode, CTracingManager::kDefaultFitMode);
+    EXPECT_EQ(canvas.m_TracingManager.m_TracingDef.m_nFitMode, CTracingManager::kDefaultFitMode);
     backbone.m_aAnswers[msgClearTracingImage] = 17;
     EXPECT_EQ(Create(project), 17);
 }
@@ -121,6 +121,9 @@ TEST_F(CCanvasTracingTest, AReadableTracingImageIsLoadedAndShown)
     std::ofstream(folder.Native("trace.png")) << "bytes";
     CProjectInfo project(20, 20, nullptr);
     project.m_csTracingFile = folder.Path("trace.png");
+    // The backbone takes the picture: what the tracing manager makes of
+    // these bytes is its own tests' matter.
+    backbone.m_aAnswers[msgLoadTracingImage] = 0;
     ASSERT_EQ(Create(project), 0);
     ASSERT_EQ(backbone.CountOf(msgLoadTracingImage), 1);
     const auto shown = backbone.RequestsOf(msgTracingVisibility);

@@ -1,0 +1,216 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "CCanvas.h"
+#include "CImNav.h"
+#include "CImage.h"
+#include "CTracingManager.h"
+#include "CWidget.h"
+#include "CanvasSupport.h"
+#include "TracingSheet.h"
+#include "gCMaths.h"
+#include "gCRect.h"
+
+namespace
+{
+// The picture sampled bilinearly at 16.16 positions. Away from the tiled
+// placement, the picture's first and last rows and columns fade out over
+// one pixel, so that its edge is soft; beyond that there is nothing.
+class CSheetSampler
+{
+public:
+    CSheetSampler(const CImNav& picture, bool wrap)
+        : m_Picture(picture), m_nWidth(picture.m_nWidth), m_nHeight(picture.m_nHeight), m_fWrap(wrap)
+    {
+    }
+
+    [[gnu::always_inline]] inline CPixel At(int64_t px, int64_t py) const
+    {
+        int64_t ix = px >> 16, iy = py >> 16;
+        const auto fx = uint32_t(px >> 8) & 255u, fy = uint32_t(py >> 8) & 255u;
+        if (m_fWrap)
+        {
+            ix %= m_nWidth;
+            iy %= m_nHeight;
+            if (ix < 0)
+                ix += m_nWidth;
+            if (iy < 0)
+                iy += m_nHeight;
+            const int64_t ix1 = ix + 1 == m_nWidth ? 0 : ix + 1, iy1 = iy + 1 == m_nHeight ? 0 : iy + 1;
+            const CPixel* top = m_Picture.Row(int32_t(iy));
+            const CPixel* bottom = m_Picture.Row(int32_t(iy1));
+            return CPixel(SafeBlerpInline(top[ix], top[ix1], bottom[ix], bottom[ix1], fx, fy));
+        }
+        if (ix < -1 || iy < -1 || ix >= m_nWidth || iy >= m_nHeight)
+            return CPixel(0);
+        if (ix >= 0 && iy >= 0 && ix + 1 < m_nWidth && iy + 1 < m_nHeight)
+        {
+            const CPixel* top = m_Picture.Row(int32_t(iy)) + ix;
+            const CPixel* bottom = m_Picture.Row(int32_t(iy + 1)) + ix;
+            return CPixel(SafeBlerpInline(top[0], top[1], bottom[0], bottom[1], fx, fy));
+        }
+        return Edge(ix, iy, fx, fy);
+    }
+
+private:
+    CPixel Edge(int64_t ix, int64_t iy, uint32_t fx, uint32_t fy) const
+    {
+        const auto x0 = int32_t(std::clamp<int64_t>(ix, 0, m_nWidth - 1)),
+                   x1 = int32_t(std::clamp<int64_t>(ix + 1, 0, m_nWidth - 1)),
+                   y0 = int32_t(std::clamp<int64_t>(iy, 0, m_nHeight - 1)),
+                   y1 = int32_t(std::clamp<int64_t>(iy + 1, 0, m_nHeight - 1));
+        CPixel p(SafeBlerpInline(m_Picture.Row(y0)[x0], m_Picture.Row(y0)[x1], m_Picture.Row(y1)[x0],
+                                 m_Picture.Row(y1)[x1], fx, fy));
+        // How far the position reaches into the picture, in 256ths.
+        uint32_t cover = 256;
+        if (ix < 0)
+            cover = (cover * fx) >> 8;
+        if (ix + 1 >= m_nWidth)
+            cover = (cover * (256 - fx)) >> 8;
+        if (iy < 0)
+            cover = (cover * fy) >> 8;
+        if (iy + 1 >= m_nHeight)
+            cover = (cover * (256 - fy)) >> 8;
+        p.SetAlpha((p.A() * cover) >> 8);
+        return p;
+    }
+
+    const CImNav& m_Picture;
+    const int64_t m_nWidth, m_nHeight;
+    const bool m_fWrap;
+};
+
+gCPoint SheetWidgetOrigin(const CWidget* widget)
+{
+    gCPoint origin(0, 0);
+    widget->LocalToBackdrop(origin);
+    return origin;
+}
+} // namespace
+
+long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
+{
+    if (!m_pCanvas || !m_pCanvas->CanvasWidget() || !m_pImage || !m_TracingDef.m_fVisible)
+        return 0;
+    const uint32_t weight = SheetWeight(m_TracingDef.m_rOpacity);
+    if (weight == 0)
+        return 0;
+    CImNav picture(m_pImage.get());
+    if (!picture.IsLocked())
+        return 5;
+    if (picture.m_nWidth <= 0 || picture.m_nHeight <= 0 || !target.IsLocked())
+        return 0;
+    const CCanvas& canvas = *m_pCanvas;
+    const gCPoint origin = SheetWidgetOrigin(canvas.CanvasWidget());
+    gCRect view = canvas.m_rcView;
+    view.Offset(origin.x, origin.y);
+    const gCRect area = target.m_rcRect;
+    const gCRect painted = area.Intersection(view);
+    if (painted.IsEmpty())
+        return 0;
+    const SMapping m = Mapping(m_TracingDef, canvas.m_nWidth, canvas.m_nHeight, picture.m_nWidth,
+                               picture.m_nHeight);
+    const double zoom = double(canvas.m_rScale);
+    // Picture steps per view pixel; a mirrored axis runs them backwards
+    // from the opposite edge.
+    const int64_t stepX = std::llround(double(m.m_nStepX) / zoom), stepY = std::llround(double(m.m_nStepY) / zoom);
+    const int32_t vw = view.Width(), vh = view.Height();
+    const bool flipX = canvas.m_fFlipHorizontal != 0, flipY = canvas.m_fFlipVertical != 0;
+    const CSheetSampler sampler(picture, m.m_fWrap);
+    const int64_t firstColumn = flipX ? vw - 1 - (painted.left - view.left) : painted.left - view.left;
+    const int64_t xStart = m.m_nOriginX + firstColumn * stepX;
+    const int64_t xStep = flipX ? -stepX : stepX;
+    const uint32_t weight256 = CPixel::Weight(weight);
+    const int32_t w = picture.m_nWidth, h = picture.m_nHeight;
+    // Every row steps through the same picture columns: those whose blend
+    // lies wholly inside the picture are found once, with their fraction.
+    const int32_t count = painted.Width();
+    std::vector<int32_t> columns(size_t(count) * 2);
+    {
+        int64_t px = xStart;
+        for (int32_t k = 0; k < count; ++k, px += xStep)
+        {
+            const int64_t ix = px >> 16;
+            columns[size_t(k) * 2] = !m.m_fWrap && ix >= 0 && ix + 1 < w ? int32_t(ix) : -1;
+            columns[size_t(k) * 2 + 1] = int32_t((px >> 8) & 255);
+        }
+    }
+    for (int32_t y = painted.top; y < painted.bottom; ++y)
+    {
+        const int64_t j = flipY ? vh - 1 - (y - view.top) : y - view.top;
+        const int64_t py = m.m_nOriginY + j * stepY;
+        CPixel* row = target.Row(y - area.top) + (painted.left - area.left);
+        const int64_t iy = py >> 16;
+        if (m.m_fWrap || iy < 0 || iy + 1 >= h)
+        {
+            int64_t px = xStart;
+            for (int32_t k = 0; k < count; ++k, px += xStep)
+                row[k] = tracingsheet::SheetOver(row[k], sampler.At(px, py), weight256);
+            continue;
+        }
+        const CPixel* top = picture.Row(int32_t(iy));
+        const CPixel* bottom = picture.Row(int32_t(iy + 1));
+        const auto fy = uint32_t(py >> 8) & 255u;
+        int64_t px = xStart;
+        for (int32_t k = 0; k < count; ++k, px += xStep)
+        {
+            const int32_t ix = columns[size_t(k) * 2];
+            const CPixel sample =
+                ix >= 0 ? CPixel(SafeBlerpInline(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1],
+                                                 uint32_t(columns[size_t(k) * 2 + 1]), fy))
+                        : sampler.At(px, py);
+            row[k] = tracingsheet::SheetOver(row[k], sample, weight256);
+        }
+    }
+    return 0;
+}
+
+long CTracingManager::RenderWithRotation(const gCRect&, CImNav& target)
+{
+    if (!m_pCanvas || !m_pCanvas->CanvasWidget() || !m_pImage || !m_TracingDef.m_fVisible)
+        return 0;
+    const uint32_t weight = SheetWeight(m_TracingDef.m_rOpacity);
+    if (weight == 0)
+        return 0;
+    CImNav picture(m_pImage.get());
+    if (!picture.IsLocked())
+        return 5;
+    if (picture.m_nWidth <= 0 || picture.m_nHeight <= 0 || !target.IsLocked())
+        return 0;
+    const CCanvas& canvas = *m_pCanvas;
+    const gCPoint origin = SheetWidgetOrigin(canvas.CanvasWidget());
+    const gCRect area = target.m_rcRect;
+    const int32_t W = canvas.m_nWidth, H = canvas.m_nHeight;
+    const SMapping m = Mapping(m_TracingDef, W, H, picture.m_nWidth, picture.m_nHeight);
+    const double zoom = double(canvas.m_rScale);
+    const double angle = -double(CanvasSupport::kTurn) * double(canvas.m_rRotation);
+    const double c = std::cos(angle) / zoom, s = std::sin(angle) / zoom;
+    const gCPoint half = CanvasSupport::HalfSize(canvas.m_rcView);
+    const double hx = half.x, hy = half.y;
+    const double signX = canvas.m_fFlipHorizontal ? -1.0 : 1.0, signY = canvas.m_fFlipVertical ? -1.0 : 1.0;
+    const uint32_t weight256 = CPixel::Weight(weight);
+    // One pixel to the right moves the canvas position by (c, s).
+    const double stepX = signX * c, stepY = signY * s;
+    const CSheetSampler sampler(picture, m.m_fWrap);
+    for (int32_t y = area.top; y < area.bottom; ++y)
+    {
+        CPixel* row = target.Row(y - area.top) - area.left;
+        const double dx = double(area.left - origin.x - canvas.m_rcView.left) + 0.5 - hx;
+        const double dy = double(y - origin.y - canvas.m_rcView.top) + 0.5 - hy;
+        double cx = c * dx - s * dy + hx / zoom, cy = s * dx + c * dy + hy / zoom;
+        if (canvas.m_fFlipHorizontal)
+            cx = double(W) - cx;
+        if (canvas.m_fFlipVertical)
+            cy = double(H) - cy;
+        for (int32_t x = area.left; x < area.right; ++x, cx += stepX, cy += stepY)
+        {
+            if (cx < 0.0 || cy < 0.0 || cx >= double(W) || cy >= double(H))
+                continue;
+            const int64_t px = m.m_nOriginX + int64_t(double(m.m_nStepX) * cx);
+            const int64_t py = m.m_nOriginY + int64_t(double(m.m_nStepY) * cy);
+            row[x] = tracingsheet::SheetOver(row[x], sampler.At(px, py), weight256);
+        }
+    }
+    return 0;
+}
