@@ -40,7 +40,7 @@ void RegisterGuidesLibrary()
     { return new CXFormOverlayManager; };
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kReferences, &MakeReferenceManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK3RefsPane::kPanelID, []() -> CQK3PaneFace* { return new CQK3RefsPane; });
-    CQK3PodManager::RegisterPodMaker(CQK3RefsPod::kPodID, []() -> CQK3Pod* { return new CQK3RefsPod; }
+    CQK3PodManager::RegisterPodMaker(CQK3RefsPod::kPodID, []() -> CQK3Pod* { return new CQK3RefsPod; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK3TracingPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3TracingPane; });
     CQK3PodManager::RegisterPodMaker(CQK3TracePod::kPodID, []() -> CQK3Pod* { return new CQK3TracePod; });
