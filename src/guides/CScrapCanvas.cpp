@@ -116,11 +116,18 @@ long CScrapCanvas::CanUndo() const
 bool CScrapCanvas::ReadAt(const gCRPoint& point, float mousePressure, CTabletPoint& sample) const
 {
     bool mouse = false;
-    if (!ReadSample(sample, mousePressure, mouse))
-        return false;
+    const bool read = ReadSample(sample, mousePressure, mouse);
+    if (!read)
+    {
+        // Without tablet services the mouse's pressure stands.
+        sample = CTabletPoint();
+        sample.m_rPressure = mousePressure;
+        sample.m_rTiltAltitude = 1.0f;
+        sample.m_rWheel = 1.0f;
+    }
     sample.m_rX = point.x;
     sample.m_rY = point.y;
-    return true;
+    return read;
 }
 
 long CScrapCanvas::CallTool(int step, CLayerNavs* navs, CTabletPoint& sample)
@@ -276,7 +283,8 @@ long CScrapCanvas::LButtonUp(const gCRPoint& point)
     {
         CTabletPoint sample;
         bool mouse = false;
-        (void)ReadSample(sample, m_rLastPressure, mouse);
+        if (!ReadSample(sample, m_rLastPressure, mouse))
+            mouse = !ReadAt(point, m_rLastPressure, sample);
         if (mouse || m_pStrokeTool->Type() == kPencil)
             sample.m_rPressure = m_rLastPressure;
         sample.m_rX = point.x;
@@ -289,7 +297,10 @@ long CScrapCanvas::LButtonUp(const gCRPoint& point)
     const long closed = EndProtect();
     (void)SetBackboneData(msgLayerChanged, this, -1); // a notice
     if (m_pScrapReference)
+    {
+        m_pScrapReference->UpdateUndoRedoButton(1);
         (void)SetBackboneData(msgReferenceChanged, static_cast<CQK3ReferencePanelFace*>(m_pScrapReference), 0);
+    }
     m_pStrokeTool = nullptr;
     m_pStrokeLayer = nullptr;
     m_fAcceptRightButton = 1;
@@ -302,7 +313,10 @@ long CScrapCanvas::DoUndoRedo(long undo, long redraw)
     if (redraw && m_pScrapReference && m_pScrapReference->m_pImageWidget)
         m_pScrapReference->m_pImageWidget->PassRedraw();
     if (m_pScrapReference)
+    {
+        m_pScrapReference->UpdateUndoRedoButton(1);
         (void)SetBackboneData(msgReferenceChanged, static_cast<CQK3ReferencePanelFace*>(m_pScrapReference), 0);
+    }
     return r;
 }
 
