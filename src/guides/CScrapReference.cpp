@@ -463,12 +463,12 @@ long CScrapReference::PersistReferenceSource(gCStream& stream)
 
 long CScrapReference::ParseBlock(gCStream& stream, uint32_t tag, int64_t& size)
 {
+    m_fRestored = true;
     switch (tag)
     {
     case kTagScrapPainting:
         return LoadCanvas(stream, uint64_t(size));
     case kScrapBlockID:
-        m_fRestored = true;
         size = 0;
         return 0;
     default:

@@ -313,10 +313,10 @@ long CSubCanvasReference::HandleLocalPopupSelection(long menu, long item)
 
 long CSubCanvasReference::ParseBlock(gCStream& stream, uint32_t tag, int64_t& size)
 {
+    m_fRestored = true;
     switch (tag)
     {
     case kViewBlockID:
-        m_fRestored = true;
         size = 0;
         return 0;
     case kTagViewSkipped:

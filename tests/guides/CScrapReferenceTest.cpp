@@ -484,3 +484,144 @@ TEST_F(ViewReferenceTest, ANewViewFitsTheDocumentInto320Tilted)
     EXPECT_FLOAT_EQ(view->m_rZoom, 1.0f);
 }
 } // namespace reftest
+
+namespace reftest
+{
+TEST_F(ViewReferenceTest, CanvasRendersReachTheViewAtOnceOrWhenTheUndoFlushesThem)
+{
+    CSubCanvasReference* view = NewView(400, 300);
+    ASSERT_NE(view, nullptr);
+    CImage* displayed = view->m_pImageWidget->Image();
+    auto* layer = dynamic_cast<CLayer*>(document.m_LayerManager.ActiveLayer());
+    ASSERT_NE(layer, nullptr);
+    struct SRow
+    {
+        int32_t x;
+        long redraw;
+    };
+    const SRow rows[] = {{100, 1}, {250, 0}};
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.x);
+        const auto before = Copy(displayed);
+        {
+            CPaintCellNav cells(&layer->PaintCellMap(), nullptr);
+            CPaintCell ink;
+            ink.m_pxColour = kInk;
+            for (int32_t y = 100; y < 140; ++y)
+                for (int32_t x = row.x; x < row.x + 40; ++x)
+                    cells.SetRandomCell(x, y, &ink);
+        }
+        const gCRect area(row.x, 100, row.x + 40, 140);
+        document.AddDirtyRect(area);
+        gCRect rendered = area;
+        ASSERT_EQ(document.Render(rendered, row.redraw), 0);
+        EXPECT_EQ(Differences(displayed, *before) > 0, row.redraw != 0);
+        if (!row.redraw)
+        {
+            // A restored area waits for the undo's notice.
+            EXPECT_EQ(view->ProcessData(msgUndoAreaRestored, &document, 0, 1), 0);
+            EXPECT_GT(Differences(displayed, *before), 0);
+        }
+    }
+}
+
+TEST_F(ViewReferenceTest, APanelStrokeLandsOnTheDocumentInOneDocumentRecordThroughTheSymmetry)
+{
+    CSubCanvasReference* view = NewView(400, 300);
+    ASSERT_NE(view, nullptr);
+    CImage* composite = document.CompositeImage();
+    const auto before = Copy(composite);
+    ASSERT_EQ(view->LButtonDown(gCRPoint(60, 60)), 0);
+    EXPECT_EQ(document.m_fInStroke, 1);
+    EXPECT_EQ(CBackdrop::TopModal(), view->m_pFrame) << "the panel holds the input";
+    ASSERT_EQ(view->MouseMove(gCRPoint(80, 60)), 0);
+    ASSERT_EQ(view->LButtonUp(gCRPoint(80, 60)), 0);
+    EXPECT_EQ(document.m_fInStroke, 0);
+    EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+    EXPECT_NE(PixelAt(composite, 70, 60), PixelAt(before.get(), 70, 60));
+    // One record of the document's log, the dabs' areas inside it.
+    const auto& records = documentUndo.m_aRecords;
+    ASSERT_GE(records.size(), 3u) << documentUndo.Describe();
+    EXPECT_EQ(records.front().m_sName, "StartProtect");
+    EXPECT_EQ(records.back().m_sName, "EndProtect");
+    for (size_t k = 1; k + 1 < records.size(); ++k)
+        EXPECT_EQ(records[k].m_sName, "ProtectArea");
+    EXPECT_EQ(symmetry.m_nDowns, 1);
+    EXPECT_EQ(symmetry.m_nUps, 1);
+    EXPECT_GE(spine.CountOf(msgLayerChanged), 1);
+}
+
+TEST_F(ViewReferenceTest, APanelPressThatTheStrokeNoticeRefusesPaintsNothing)
+{
+    CSubCanvasReference* view = NewView(400, 300);
+    ASSERT_NE(view, nullptr);
+    toolUI.m_aAnswers[msgStrokeStarting] = 9;
+    EXPECT_EQ(view->LButtonDown(gCRPoint(60, 60)), 9);
+    EXPECT_EQ(document.m_fInStroke, 0);
+    EXPECT_TRUE(documentUndo.m_aRecords.empty()) << documentUndo.Describe();
+    EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+}
+
+TEST_F(ViewReferenceTest, ANewDocumentOrAResizeShowsTheWholeNewPictureAtZoomOne)
+{
+    CSubCanvasReference* view = NewView(1600, 1200);
+    ASSERT_NE(view, nullptr);
+    view->m_rZoom = 3.0f;
+    view->m_ptContentOffset = gCRPoint(40.0f, 30.0f);
+    // A new project frees the old composite; the view follows the new one.
+    CProjectInfo project(600, 900, nullptr);
+    ASSERT_EQ(document.CreateProject(&project), 0);
+    EXPECT_EQ(view->Image(), document.CompositeImage());
+    EXPECT_EQ(view->m_pSourceImage, document.CompositeImage());
+    EXPECT_FLOAT_EQ(view->m_rZoom, 1.0f);
+    EXPECT_FLOAT_EQ(view->m_ptContentOffset.x, 0.0f);
+    EXPECT_EQ(view->m_pImageWidget->Width(), 213);
+    EXPECT_EQ(view->m_pImageWidget->Height(), 320);
+    EXPECT_FLOAT_EQ(view->m_rRotation, 0.0f) << "the default rotation";
+}
+
+TEST_F(ViewReferenceTest, AStoredViewCarriesNoPictureAndComesBackWithItsPlacement)
+{
+    CSubCanvasReference* view = NewView(400, 300);
+    ASSERT_NE(view, nullptr);
+    view->m_rZoom = 2.0f;
+    gCMemFile file;
+    ASSERT_EQ(view->SaveData(file), 0);
+    ASSERT_EQ(file.Rewind(), 0);
+    uint32_t tag = 0;
+    uint64_t size = 0;
+    ASSERT_EQ(file.ReadUint32(tag), 0);
+    ASSERT_EQ(file.ReadUint64(size), 0);
+    EXPECT_EQ(tag, CSubCanvasReference::kViewBlockID);
+    EXPECT_LT(size, 200u) << "no picture inside";
+    const int64_t length = file.Length() - 12;
+    ASSERT_EQ(manager.ProcessData(msgLoadSubCanvasReference, &file, length, 1), 0);
+    auto* back = dynamic_cast<CSubCanvasReference*>(manager.ReferenceByIndex(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_pSourceImage, document.CompositeImage());
+    EXPECT_FLOAT_EQ(back->m_rRotation, view->m_rRotation);
+    EXPECT_FLOAT_EQ(back->m_rZoom, 2.0f);
+    EXPECT_EQ(back->m_pImageWidget->Width(), view->m_pImageWidget->Width());
+}
+
+TEST_F(ViewReferenceTest, TheCloneBrushReleasedWithAltTakesTheViewAsItsSource)
+{
+    CSubCanvasReference* view = NewView(400, 300);
+    ASSERT_NE(view, nullptr);
+    CCloneBrush clone;
+    forward.m_pTool = &clone;
+    forward.m_nTool = 4923;
+    app.m_aKeysDown = {CAppBase::kKeyOption};
+    ASSERT_EQ(view->LButtonDown(gCRPoint(30, 40)), 0);
+    ASSERT_EQ(document.m_fInStroke, 1);
+    EXPECT_EQ(view->LButtonUp(gCRPoint(30.4f, 39.6f)), 0);
+    app.m_aKeysDown.clear();
+    EXPECT_EQ(document.m_fInStroke, 0);
+    EXPECT_EQ(clone.m_pSourceReference, static_cast<CQK3ReferencePanelFace*>(view));
+    EXPECT_EQ(clone.m_ptSource, gCPoint(30, 40));
+    const std::vector<CRecordingUndoRecorder::CRecord> expected = {{"StartProtect", 0, 0}, {"EndProtect", 0, 0}};
+    EXPECT_EQ(documentUndo.m_aRecords, expected) << "the record closed: " << documentUndo.Describe();
+    Use(&pencil);
+}
+} // namespace reftest
