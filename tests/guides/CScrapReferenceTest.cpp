@@ -625,3 +625,4 @@ TEST_F(ViewReferenceTest, TheCloneBrushReleasedWithAltTakesTheViewAsItsSource)
     Use(&pencil);
 }
 } // namespace reftest
+

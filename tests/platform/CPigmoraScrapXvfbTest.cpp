@@ -188,4 +188,75 @@ TEST(Pigmora, AScrapPanelPaintsItsOwnPaintingUndoesItAndKeepsItInThePaintingFile
     EXPECT_GT(Dark(reopened, band) - Dark(fresh, band), paint / 2) << "with its painting";
     EXPECT_EQ(session.Close(window), 0);
 }
+// The document beside the panel: pixels (every second one) outside the
+// panel's place that differ between the two pictures.
+int ChangedBeside(const QImage& a, const QImage& b, const QRect& panelInWindow)
+{
+    int count = 0;
+    for (int y = 30; y < a.height() && y < b.height(); y += 2)
+        for (int x = 0; x < a.width() && x < b.width(); x += 2)
+            if (!panelInWindow.contains(x, y) && Changed(a, b, QRect(x, y, 1, 1)))
+                ++count;
+    return count;
+}
+
+TEST(Pigmora, AViewPanelShowsCanvasStrokesPaintsOnTheCanvasAndUndoesWithIt)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    xcb_connection_t* c = session.Connection();
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+
+    const std::set<xcb_window_t> before = ShownWindows(c);
+    ASSERT_TRUE(session.ClickBarItem(window, "File"));
+    ASSERT_TRUE(session.ClickMenuItem("Add View of the Painting"));
+    const xcb_window_t panel = NewWindow(c, before, QSize(200, 150));
+    ASSERT_NE(panel, XCB_WINDOW_NONE) << "the view panel shows";
+    const QImage fresh = Steady(session, panel, [](const QImage&) { return true; });
+    const QRect place = Geometry(c, panel);
+    const QRect panelInWindow = place.translated(-Geometry(c, window).topLeft()).adjusted(-30, -30, 30, 60);
+    const QImage blank = session.Settled(window);
+
+    // A stroke on the canvas, beside the panel: the view shows it.
+    const int y = 420;
+    const int x0 = std::max(panelInWindow.right() + 40, 600);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x0, y) + " mousedown 1"));
+    for (int step = 1; step <= 12; ++step)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, x0 + 20 * step, y) + " sleep 0.02"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+    const QImage canvasStroke = session.Settled(window, [&](const QImage& shot) { return ChangedBeside(blank, shot, panelInWindow) > 40; });
+    ASSERT_GT(ChangedBeside(blank, canvasStroke, panelInWindow), 40) << "the canvas shows its stroke";
+    const QRect all(QPoint(), fresh.size());
+    const QImage viewed = Steady(session, panel, [&](const QImage& shot) { return Changed(fresh, shot, all) > 10; });
+    EXPECT_GT(Changed(fresh, viewed, all), 10) << "the view shows the canvas's stroke";
+
+    // A stroke in the panel: the canvas shows it beside the panel.
+    const QPoint middle = place.topLeft() + QPoint(place.width() / 2, place.height() / 2 - 20);
+    ASSERT_NO_FATAL_FAILURE(Stroke(session, middle - QPoint(60, 0), middle + QPoint(60, 0)));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+    const QImage panelPainted = Steady(session, panel, [&](const QImage& shot) { return Changed(viewed, shot, all) > 100; });
+    EXPECT_GT(Changed(viewed, panelPainted, all), 100) << "the panel shows its stroke";
+    const int canvasBefore = ChangedBeside(blank, canvasStroke, panelInWindow);
+    const QImage both = session.Settled(window, [&](const QImage& shot) { return ChangedBeside(blank, shot, panelInWindow) > canvasBefore + 40; });
+    EXPECT_GT(ChangedBeside(blank, both, panelInWindow), canvasBefore + 40) << "the panel's stroke is on the canvas";
+
+    // Ctrl+Z in the main window takes the panel's stroke back from both.
+    const std::string id = std::to_string(window);
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key ctrl+z"));
+
+    const QImage undone = session.Settled(window, [&](const QImage& shot) { return ChangedBeside(canvasStroke, shot, panelInWindow) < 20; });
+    EXPECT_LT(ChangedBeside(canvasStroke, undone, panelInWindow), 20) << "gone from the canvas";
+    const QImage viewUndone = Steady(session, panel, [&](const QImage& shot) { return Changed(viewed, shot, all) < 30; });
+    EXPECT_LT(Changed(viewed, viewUndone, all), 30) << "gone from the view";
+    // The view closed with the other references, the painting closed
+    // without saving.
+    ASSERT_TRUE(session.ClickBarItem(window, "File"));
+    ASSERT_TRUE(session.ClickMenuItem("Close All References"));
+    EXPECT_TRUE(WaitUntil([&] { return !ShownWindows(c).count(panel); })) << "the view went";
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
+
+}
 } // namespace scrapxvfb
