@@ -11,7 +11,9 @@
 
 #include "CImNav.h"
 #include "CImage.h"
+#include "CImWidget.h"
 #include "CQK2Reference.h"
+#include "CSubCanvasReference.h"
 
 namespace
 {
@@ -97,4 +99,36 @@ void BM_RebuildRefVips(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildRefVips)->Unit(benchmark::kMillisecond);
 #endif
+
+// A view of a 1600 x 1200 document brought up to date for one 50-pixel dab
+// of a stroke: the part of its 320 x 240 picture under the dab rebuilt and
+// invalidated, as after every rendered segment.
+void BM_ViewRefreshForADab(benchmark::State& state)
+{
+    static CImage* document = []
+    {
+        auto* made = new CImage(1600, 1200);
+        CImNav nav(made);
+        for (int32_t y = 0; y < nav.m_nHeight; ++y)
+            for (int32_t x = 0; x < nav.m_nWidth; ++x)
+                nav.Row(y)[x] = CPixel(0xFF000000u | uint32_t(x * 2654435761u >> 8));
+        return made;
+    }();
+    CSubCanvasReference view;
+    view.m_pSourceImage = document;
+    auto* widget = new CImWidget;
+    (void)widget->SetImage(new CImage(kShownW, kShownH), 1, 0);
+    (void)widget->SetSize(kShownW, kShownH, 0);
+    view.m_pImageWidget = widget;
+    int32_t x = 0;
+    for (auto _ : state)
+    {
+        x = (x + 37) % 1500;
+        benchmark::DoNotOptimize(view.InvalidateArea(gCRect(x, 600, x + 50, 650), 0));
+    }
+    view.m_pImageWidget = nullptr;
+    delete widget;
+    view.m_pSourceImage = nullptr; // the document's
+}
+BENCHMARK(BM_ViewRefreshForADab)->Unit(benchmark::kMicrosecond);
 } // namespace

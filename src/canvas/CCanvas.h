@@ -30,6 +30,7 @@ class CTabletPoint;
 class CToolBaseFace;
 class CUndoRecorder;
 class CVTLBackboneFace;
+class CQK3ReferencePanelFace;
 class gCFile;
 struct CProjectInfo;
 struct SLayerExport;
@@ -244,6 +245,18 @@ public:
     static long CanvasLDownDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
     static long CanvasMouseMoveDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
     static long CanvasLUpDynamic(void* context, CWidget* widget, CWidget*& capture, gCPoint& point);
+    // The same event-driven stroke run from a reference panel that shows
+    // this canvas (CCanvasPanelStroke.cpp): the points are document points
+    // and `modal` (the panel's widget) takes the input between the events.
+    // The press makes the document press's layer decisions and starts the
+    // stroke: 0 also when it ends quietly. A release with `finish` 0 closes
+    // the stroke's record without the tool's end (the clone brush taking
+    // the panel as its source).
+    [[nodiscard]] long PanelPress(CToolBaseFace* tool, const gCRPoint& point, CWidget* modal);
+    [[nodiscard]] long PanelMove(const gCRPoint& point);
+    [[nodiscard]] long PanelRelease(const gCRPoint& point, long finish);
+    // The reference panel this canvas belongs to; the document has none.
+    virtual CQK3ReferencePanelFace* ReferencePanel() { return nullptr; }
     // Readies the active layer for the tool at a press: 2 when the press has
     // nothing more to do, another non-zero code for a failure, 0 to go on.
     [[nodiscard]] long EnsureLayerSafeForTool(CToolBaseFace* tool, CWidget*& capture, gCPoint& point);
@@ -301,6 +314,11 @@ private:
     // after the press. 0 or the failing step's code.
     [[nodiscard]] long BeginDynamicStroke(CToolBaseFace* tool, CLayer& layer, CLayerNavs* navs, long undoType,
                                           bool& started);
+    // The sample's place: the panel's document point while a panel drives
+    // the stroke, else the sample translated from the window.
+    void PlaceSample(CTabletPoint& sample) const;
+    // The widget that is modal during an event-driven stroke.
+    CWidget* StrokeWidget() const { return m_pPanelWidget ? m_pPanelWidget : m_pCanvasWidget; }
     // The event-driven sampler's press: on the painting it takes the colour
     // there and returns true, and each move until the release takes the
     // colour under the pointer again.
@@ -468,6 +486,10 @@ public:
     CLayerBase* m_pStrokeLayer = nullptr;
     CToolBaseFace* m_pStrokeTool = nullptr;
     int32_t m_fInStroke = 0;
+    // While a panel drives the stroke: the document point of the current
+    // event, and the panel's widget that is modal in place of the canvas's.
+    const gCRPoint* m_pPanelPoint = nullptr;
+    CWidget* m_pPanelWidget = nullptr;
     // Per document row, the smallest and largest dirty column; 0x7FFFFFFF
     // and -1 when the row is clean.
     CMemBlockT<int32_t> m_aRowMinX;

@@ -65,13 +65,13 @@ long CCanvas::BeginDynamicStroke(CToolBaseFace* tool, CLayer& layer, CLayerNavs*
     CTabletPoint sample;
     bool mouse = false;
     (void)ReadSample(sample, MousePressureFor(tool, 1), mouse); // the tablet is there
-    Translate(sample);
+    PlaceSample(sample);
     if (tool->Type() == CanvasTools::kPencil)
         tool->SetReversed(0);
     if (long r = SetUIData(msgStrokeStarting, this, 0))
         return r;
 
-    MakeModal(m_pCanvasWidget);
+    MakeModal(StrokeWidget());
     // The heartbeat would paint between events; only a tool that flows on
     // its own, unpaced, keeps it.
     const bool stopped = !tool->ContinuousFlow() || tool->ContinuousFlowRegulation();
@@ -89,7 +89,7 @@ long CCanvas::BeginDynamicStroke(CToolBaseFace* tool, CLayer& layer, CLayerNavs*
         m_fInStroke = 0;
         if (stopped)
             app->StartHeartbeat();
-        EndModal(m_pCanvasWidget);
+        EndModal(StrokeWidget());
         return r;
     }
     m_pStrokeTool = tool;
@@ -127,7 +127,7 @@ long CCanvas::MoveDynamic(CWidget*, CWidget*&, gCPoint&)
     bool mouse = false;
     (void)ReadSample(sample, MousePressureFor(m_pStrokeTool, 0), mouse);
     (void)SetUIData(msgStrokePoint, this, CanvasSupport::AsValue(&sample)); // a notice
-    Translate(sample);
+    PlaceSample(sample);
     m_rLastPressure = sample.m_rPressure;
     if (CPaintSymmetryManagerFace* symmetry = SymmetryManager())
         (void)symmetry->ToolMove(this, cursors.Navs(), sample);
@@ -139,7 +139,7 @@ long CCanvas::ReleaseLeftDynamic(CWidget* widget, CWidget*& capture, gCPoint&)
     CAppBase* app = CAppBase::m_pApp;
     if (app)
         app->StartHeartbeat();
-    EndModal(m_pCanvasWidget);
+    EndModal(StrokeWidget());
     capture = widget;
     long r = 0;
     CScriptManagerFace* script = ScriptManager();

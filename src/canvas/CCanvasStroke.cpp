@@ -109,7 +109,7 @@ long CCanvas::FinishStroke(CToolBaseFace* tool, CLayerNavs* navs)
     // the pencil even with a tablet, keep the last moved sample's.
     if (mouse || tool->Type() == CanvasTools::kPencil)
         sample.m_rPressure = m_rLastPressure;
-    Translate(sample);
+    PlaceSample(sample);
     m_rLastPressure = sample.m_rPressure;
     CPaintSymmetryManagerFace* symmetry = SymmetryManager();
     const long r = symmetry ? symmetry->ToolUp(tool, this, navs, sample) : tool->ToolUp(this, navs, sample);

@@ -116,8 +116,10 @@ long CQK2Reference::UseAsTracingImage()
     long r = 0;
     if (!m_pSourceImage || !m_pSourceImage->HasPixels())
         r = 5;
-    else if (m_nKind == 1)
+    else if (m_nKind != 0)
     {
+        // A scrap's or a view's picture is its canvas's own image: the
+        // tracing image gets a copy, never a second owner.
         image = new CImage(static_cast<CImageBase*>(m_pSourceImage));
         if (!image->HasPixels())
         {

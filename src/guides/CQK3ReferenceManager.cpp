@@ -4,12 +4,15 @@
 
 #include "CAppBase.h"
 #include "CImage.h"
+#include "CCanvas.h"
 #include "CQK2Reference.h"
 #include "CQK3FileLocationManager.h"
 #include "CQK3ReferencePanelFace.h"
 #include "CQK3UIManagerFace.h"
 #include "CRefImageInfo.h"
+#include "CScrapReference.h"
 #include "CScriptManagerFace.h"
+#include "CSubCanvasReference.h"
 #include "CStartupUIManager.h"
 #include "CVTLApp.h"
 #include "CVTLBackboneFace.h"
@@ -182,32 +185,59 @@ long CQK3ReferenceManager::CreateScrapReference(CRefImageInfo*, long)
 {
     if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
         ui->HideWorkbenchPopup();
-    // INCOMPLETE: scraps are made once their panel class exists.
-    return kNotMadeText;
+    auto panel = std::make_unique<CScrapReference>();
+    if (panel->SetupRoot(nullptr, nullptr, 0))
+        return kNotMadeText;
+    if (panel->Show(1, 1, 0, nullptr))
+        return kNotMadeText;
+    Adopt(panel.release());
+    (void)SetBackboneData(msgDocumentModified, this, 1);
+    return 0;
 }
 
 long CQK3ReferenceManager::CreateSubCanvasReference(CRefImageInfo*, long)
 {
     if (CQK3UIManagerFace* ui = CQK3UIManagerFace::Current())
         ui->HideWorkbenchPopup();
-    // INCOMPLETE: views are made once their panel class exists.
-    return kNotMadeText;
+    CCanvas* document = nullptr;
+    (void)GetBackboneData(msgGetCanvas, this, int64_t(intptr_t(&document))); // none: answered below
+    if (!document)
+        return 6;
+    auto panel = std::make_unique<CSubCanvasReference>();
+    if (panel->SetupRoot(nullptr, nullptr, 0))
+        return kNotMadeText;
+    if (panel->Show(1, 1, int64_t(intptr_t(document)), nullptr))
+        return kNotMadeText;
+    Adopt(panel.release());
+    (void)SetBackboneData(msgDocumentModified, this, 1);
+    return 0;
 }
 
 long CQK3ReferenceManager::LoadReferenceImageFromProjectFile(gCStream* stream, int64_t length, long kind)
 {
     if (!stream)
         return 6;
-    // INCOMPLETE: scrap and view blocks are read once their panel classes
-    // exist; until then the reader steps over them.
-    if (kind != 0)
-        return kNotMadeText;
-    auto panel = std::make_unique<CQK2Reference>(gCString());
+    std::unique_ptr<CQK2Reference> panel;
+    int64_t shownWith = 0;
+    if (kind == 1)
+        panel = std::make_unique<CScrapReference>();
+    else if (kind == 2)
+    {
+        // The view shows the document the file is being read into.
+        CCanvas* document = nullptr;
+        (void)GetBackboneData(msgGetCanvas, this, int64_t(intptr_t(&document))); // none: answered below
+        if (!document)
+            return 6;
+        shownWith = int64_t(intptr_t(document));
+        panel = std::make_unique<CSubCanvasReference>();
+    }
+    else
+        panel = std::make_unique<CQK2Reference>(gCString());
     if (long r = panel->SetupRoot(nullptr, nullptr, 0))
         return r;
     if (long r = panel->LoadData(*stream, length))
         return r;
-    if (long r = panel->Show(0, 0, 0, nullptr))
+    if (long r = panel->Show(0, 0, shownWith, nullptr))
         return r;
     Adopt(panel.release());
     return 0;

@@ -283,8 +283,14 @@ long CCloneBrush::StrokeEnd(CLayerNavs* navs, gCRect& area)
         m_pSourceReference = nullptr;
         m_fSourceIsReference = 0;
     }
-    // INCOMPLETE: on a scrap canvas the source becomes its reference panel,
-    // which comes with the scrap panel.
+    else if (auto* canvas = dynamic_cast<CCanvas*>(m_pCanvas))
+    {
+        // A scrap painting is reached through its panel, which the
+        // deletion of panels is told about.
+        m_pSourceReference = canvas->ReferencePanel();
+        m_pSourceCanvas = nullptr;
+        m_fSourceIsReference = m_pSourceReference ? 1 : 0;
+    }
     return 0;
 }
 

@@ -587,7 +587,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
     const std::set<int32_t> ownLists = {100014, 100015, 100016, 100017, 100018, 200015, 200016, 102055, 51500, 2017,
                                         123101, 123102, 150210, 119050, 119051, 150476, 150480,
                                         100905,
-                                        51200, 51201, 51202, 51203};
+                                        51200, 51201, 51202, 51203,
+                                        100914, 100915};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {

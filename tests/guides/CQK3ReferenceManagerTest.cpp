@@ -122,9 +122,9 @@ TEST_F(ReferenceManagerTest, ATextFileIsNoPictureAndMakesNoPanel)
     info.m_pStream = &text;
     EXPECT_EQ(manager.ProcessData(msgCreateReferenceFromStream, nullptr, At(&info), 1), Manager::kNotMadeText);
     EXPECT_EQ(manager.ReferenceCount(), 0);
-    // Scraps and views wait for their panels.
-    EXPECT_EQ(manager.CreateScrapReference(&info), Manager::kNotMadeText);
-    EXPECT_EQ(manager.CreateSubCanvasReference(&info), Manager::kNotMadeText);
+    // Without a document there is nothing for a view to show.
+    EXPECT_EQ(manager.CreateSubCanvasReference(&info), 6);
+    EXPECT_EQ(manager.ReferenceCount(), 0);
 }
 
 TEST_F(ReferenceManagerTest, RecordingWritesOneLinePerActionAndOneForRemovingAll)
