@@ -322,8 +322,11 @@ void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, c
                 continue;
 
             const uint32_t cellAlpha = cell->m_pxColour.A();
-            const uint32_t h = (uint32_t(cell->m_nHeight) * (256 - A)) >> 8;
-            cell->m_nHeight = uint16_t(std::min(h, h * cellAlpha / A));
+            if (cell->m_nHeight != 0)
+            {
+                const uint32_t h = (uint32_t(cell->m_nHeight) * (256 - A)) >> 8;
+                cell->m_nHeight = uint16_t(std::min(h, h * cellAlpha / A));
+            }
             CLayerBlend::m_nRndSeed = uint32_t(y) * uint32_t(map->Width()) + uint32_t(x);
             const CPixel blended = blend.Blend(cell->m_pxColour, colour, m_gtGammaTable);
             cell->m_pxColour = preserve ? CPixel(cellAlpha, blended.R(), blended.G(), blended.B()) : blended;
