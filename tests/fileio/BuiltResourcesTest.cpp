@@ -208,10 +208,13 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // size prompt (84). The stencils' host, the stencil pin and its
     // picture (3). The reference panel with its pin, tray, tray contents,
     // name, three buttons and the pictures of the pin and buttons (12).
+    // The pattern pane's contents, page area, page scroll bar and two
+    // buttons (5).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 25 + 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
                                                + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15 + 9 + 8
-                                               + 6 + 6 + 11 + 4 + 5 + 20 + 8 + 1 + 84 + 3 + 12);
+                                               + 6 + 6 + 11 + 4 + 5 + 20 + 8 + 1 + 84 + 3 + 12
+                                               + 5);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
