@@ -146,8 +146,12 @@ long CQK4PatternPicker::DoPickerMenu()
         Tell(msgPatternPickerFirst);
         return 0;
     }
-    CQK3UIManagerFace* ui = UIManager();
-    CQK3MenuManagerFace* menus = ui ? ui->m_pMenuManager : nullptr;
+    // The interface module holds the menus; the application's interface
+    // object may be another.
+    CQK3MenuManagerFace* menus = nullptr;
+    for (CQK3UIManagerFace* ui : {CQK3UIManagerFace::Current(), UIManager()})
+        if (ui && ui->m_pMenuManager && !menus)
+            menus = ui->m_pMenuManager;
     if (!menus)
         return 0;
     CQK3MenuInfo info;

@@ -563,7 +563,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
     ASSERT_EQ(index.SetupIndex(&m_UI.MenuResourceFile()), 0);
     const std::set<int32_t> ownLists = {100014, 100015, 100016, 100017, 100018, 200015, 200016, 102055, 51500, 2017,
                                         123101, 123102, 150210, 119050, 119051, 150476, 150480,
-                                        100905};
+                                        100905,
+                                        150825, 150826};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {
