@@ -278,3 +278,16 @@ TEST_F(CPatternTest, AMissingFileMakesAnInactiveTileAndTheFavouritesTakeNoAdditi
     EXPECT_EQ(m_Dialogs.Shown().size(), 1u);
 }
 } // namespace patterntest
+
+namespace patterntest
+{
+TEST_F(CPatternTest, ACategoryShownIsKeptAsTheOneToOpenOn)
+{
+    CClosingPane* pane = MakePatternPane();
+    ASSERT_EQ(pane->SelectGroup(Weaves(), 0), 0);
+    EXPECT_EQ(Utf8(m_pManager->Collection()->LastCategory()), "Weaves");
+    // The favourites are no category: the last one stays.
+    ASSERT_EQ(pane->SelectGroup(CQK3ResourcePane::kFavouritesGroup, 0), 0);
+    EXPECT_EQ(Utf8(m_pManager->Collection()->LastCategory()), "Weaves");
+}
+} // namespace patterntest
