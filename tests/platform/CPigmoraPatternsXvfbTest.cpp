@@ -93,10 +93,12 @@ const QSize kFileDialog(441, 200);
 
 // The paper panel, its coloured paper page, the pattern picker's menu and
 // "Show Patterns…": the pattern pane's new window.
-xcb_window_t OpenPatternPane(CPigmoraSession& session, xcb_window_t window)
+// The paper panel may be open already (the panes open at an end open again
+// at the next start): Window > Paper would close it.
+xcb_window_t OpenPatternPane(CPigmoraSession& session, xcb_window_t window, bool paperOpen = false)
 {
     xcb_connection_t* c = session.Connection();
-    if (!session.ClickBarItem(window, "Window") || !session.ClickMenuItem("Paper"))
+    if (!paperOpen && (!session.ClickBarItem(window, "Window") || !session.ClickMenuItem("Paper")))
         return XCB_WINDOW_NONE;
     const SPane paper = FindPane(session, window, 350);
     if (paper.window == XCB_WINDOW_NONE || PaneShot(session, paper).isNull())
@@ -149,12 +151,22 @@ TEST(Pigmora, APatternAddedInThePatternPaneShowsAndStaysWithItsCategory)
     EXPECT_GT(MagentaPixels(added), 1500) << "the new pattern's tile shows its picture";
 
     // The pattern is the user's, in the category's folder of the user's
-    // patterns, and the end writes the preferences with the category
-    // chosen last.
+    // patterns, and the end writes the preferences.
     const std::filesystem::path copied = FindFile(session.Home(), "Magenta.png", pictures);
-    EXPECT_EQ(copied.parent_path().filename(), "Essentials")
-        << "the picture was copied into the user's patterns";
+    EXPECT_EQ(copied.parent_path().filename(), "Essentials") << "the picture was copied into the user's patterns";
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
-    EXPECT_TRUE(std::filesystem::exists(session.PreferencesFile())) << "the end wrote the preferences";
+    ASSERT_TRUE(std::filesystem::exists(session.PreferencesFile())) << "the end wrote the preferences";
+
+    // The next run's pattern manager reads the preferences: its pane opens
+    // on the category shown last, the new tile in it, without a tab click.
+    ASSERT_TRUE(session.Start({}, true));
+    window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    pane.window = OpenPatternPane(session, window, FindPane(session, window, 350).window != XCB_WINDOW_NONE);
+    ASSERT_NE(pane.window, XCB_WINDOW_NONE) << "the pattern pane shows again";
+    pane.place = Geometry(c, pane.window);
+    const QImage again = PaneShot(session, pane, [](const QImage& shot) { return MagentaPixels(shot) > 1500; });
+    EXPECT_GT(MagentaPixels(again), 1500) << "the pane opens on the category with the new pattern";
+    EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 } // namespace patternsxvfb
