@@ -123,14 +123,21 @@ void CFillTool::ResetTool()
 long CFillTool::ToolDown(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point)
 {
     if (m_nCopyIndex == 0)
+    {
         m_tpStart = point;
+        m_fReleased = 0;
+        m_fGradientFilled = 0;
+    }
     return CToolBase::ToolDown(canvas, navs, point);
 }
 
 long CFillTool::ToolUpCompleteStroke(CCanvas* canvas, CLayerNavs* navs, CTabletPoint& point)
 {
     if (m_nCopyIndex == 0)
+    {
         m_tpEnd = point;
+        m_fReleased = 1;
+    }
     return CToolBase::ToolUpCompleteStroke(canvas, navs, point);
 }
 

@@ -3,12 +3,17 @@
 #include <vector>
 
 #include "CFillToolFace.h"
+#include "CGradientManager.h"
 #include "CPixel.h"
 #include "CTabletPoint.h"
 #include "CToolBase.h"
+#include "gCArray.h"
 #include "gCPoint.h"
+#include "gCRect.h"
 
+class CImage;
 class CPaintCellMap;
+class CTextureFillManager;
 class gCFRef;
 
 // The fill tool. A click floods the connected area of similar colour around
@@ -16,15 +21,17 @@ class gCFRef;
 // gradient (type 1) or a texture (type 2) between the press and the release.
 // The flood fill writes fill amounts into the stroke's transit values, which
 // the stroke engine merges with the tool's blend mode and opacity like any
-// other stroke. The gradient and texture types are offered, kept and stored
-// with the settings, but paint nothing yet.
+// other stroke. The gradient and texture fills write colours straight into
+// the active layer's cells over the selection's bounding box (or the whole
+// canvas), in bands on the thread pool when the area is tall enough.
 //
 // The engine never places a segment for it (its advance is 1e20): the fill
 // runs once, from StrokeEnd, when the stroke completes. Only the tool itself
 // fills; its symmetry copies never do.
 //
-// Threads: interface thread. The tool mutex guards the copying of tiles into
-// the masking layer.
+// Threads: interface thread; the bands of a gradient or texture fill run on
+// pool workers meanwhile. The tool mutex guards the copying of tiles into
+// the masking layer and the canvas's dirty area.
 class CFillTool : public CToolBase, public CFillToolFace
 {
 public:
@@ -119,6 +126,35 @@ public:
     // 5 when a transit tile cannot be made.
     [[nodiscard]] long FillSpans(const gCPoint& cell, CLayerNavs* navs, CPaintCellMap& source);
 
+    // --- The gradient and texture fills ---
+    // One band's job.
+    struct SThreadData
+    {
+        CLayerNavs* m_pNavs = nullptr;
+        float m_rStartX = 0.0f, m_rStartY = 0.0f;
+        float m_rEndX = 0.0f, m_rEndY = 0.0f;
+        gCRect m_rcBand;
+        CFillTool* m_pTool = nullptr;
+    };
+    // The most jobs a fill is split into, and the fewest rows each gets.
+    static constexpr long kMaxFillJobs = 8;
+    static constexpr int32_t kLeastBandRows = 16;
+    // Areas up to this many rows are painted on the calling thread.
+    static constexpr int32_t kInlineRows = 31;
+
+    // Prepares and runs a gradient or texture fill from the press to the
+    // release: 0 for the flood fill or a texture fill without a texture;
+    // the job array's failure; else 2, with the area painted in `area`.
+    [[nodiscard]] long GradientTextureFillCanvas(CLayerNavs* navs, const CTabletPoint& start,
+                                                 const CTabletPoint& end, gCRect& area);
+    // Paints one band of the prepared fill from S to E.
+    void GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, const gCRPoint& S, const gCRPoint& E);
+    static void ChunkThreadEntry(void* data);
+
+    // The texture manager a fill takes its texture from; null: the
+    // application's.
+    CTextureFillManager* m_pTextureFill = nullptr;
+
     // --- The texture menu ---
     // The pattern picker's popup event: the texture menu, for the tool
     // itself and the picker's first event only.
@@ -147,8 +183,26 @@ public:
     CTabletPoint m_tpEnd;
     // The walk's stack of seeds, kept between fills.
     std::vector<gCPoint> m_aSeeds;
+    // Whether the stroke was released, and whether its gradient or texture
+    // fill ran.
+    int32_t m_fReleased = 0;
+    int32_t m_fGradientFilled = 0;
+    // The jobs of the last gradient or texture fill.
+    gCArray<SThreadData> m_aThreadData;
 
 private:
+    // What the bands of one gradient or texture fill share, read-only while
+    // they run.
+    struct SFillState
+    {
+        const CGradientManager::CQKGradient* m_pGradient = nullptr;
+        // Fetched on the calling thread: the bands never ask the backbone.
+        CGradientManager::CCurrentColours m_Colours;
+        const CTextureFillManager* m_pTextures = nullptr;
+        float m_rMetallic = 0.0f;
+        int32_t m_fPreserve = 0;
+    };
+    SFillState m_Fill;
     // The flood fill of StrokeMain, for the tool itself.
     [[nodiscard]] long FloodFill(CLayerNavs* navs, gCRect& area);
     // A texture image file made the fill texture: 0, or the error shown.

@@ -280,9 +280,15 @@ long CFillTool::StrokeMain(CLayerNavs* navs, gCRect& area)
 {
     if (m_nCopyIndex != 0)
         return 0;
-    // The gradient and texture fills paint nothing yet.
     if (m_nFillType != kFillFlood)
-        return 0;
+    {
+        // A gradient or texture lies between the press and the release, and
+        // paints once: the engine may call for several segments.
+        if (!m_fReleased || m_fGradientFilled)
+            return 0;
+        m_fGradientFilled = 1;
+        return GradientTextureFillCanvas(navs, m_tpStart, m_tpEnd, area);
+    }
     return FloodFill(navs, area);
 }
 

@@ -10,6 +10,7 @@
 #include "CQK3ToolPod.h"
 #include "CQK3ToolSettingsPane.h"
 #include "CQK3UIManagerFace.h"
+#include "CQK4PatternPicker.h"
 
 void RegisterAppPanesLibrary()
 {
@@ -25,4 +26,5 @@ void RegisterAppPanesLibrary()
     CQK3PodManager::RegisterPodMaker(CQK3GlassPod::kPodID, []() -> CQK3Pod* { return new CQK3GlassPod; });
     CQK3PodManager::RegisterPodMaker(CQK3PresetsPod::kPodID, []() -> CQK3Pod* { return new CQK3PresetsPod; });
     CQK3PodManager::RegisterPodMaker(CQK3LayerPod::kPodID, []() -> CQK3Pod* { return new CQK3LayerPod; });
+    CQK4PatternPickerFace::RegisterMaker([]() -> CQK4PatternPickerFace* { return new CQK4PatternPicker; });
 }

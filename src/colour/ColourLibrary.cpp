@@ -15,6 +15,8 @@
 #include "CQK3SwatchManager.h"
 #include "CQK3SwatchPane.h"
 #include "CQK3UIManagerFace.h"
+#include "CQK4PatternManager.h"
+#include "CQK4PatternPane.h"
 #include "CVTLBackbone.h"
 
 namespace
@@ -25,6 +27,15 @@ long MakeSwatchManager(CQK3UIManagerFace& ui)
     if (long r = manager->SetupManager())
         return r;
     ui.AdoptManager(CQK3SwatchManagerFace::kManagerKey, std::move(manager));
+    return 0;
+}
+
+long MakePatternManager(CQK3UIManagerFace& ui)
+{
+    auto manager = std::make_unique<CQK4PatternManager>();
+    if (long r = manager->SetupManager())
+        return r;
+    ui.AdoptManager(CQK4PatternManagerFace::kManagerKey, std::move(manager));
     return 0;
 }
 
@@ -58,4 +69,7 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterPanelMaker(CQK3FloatingPreciseColourPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3FloatingPreciseColourPane; });
     CQK3PodManager::RegisterPodMaker(CQK3ColourPod::kPodID, []() -> CQK3Pod* { return new CQK3ColourPod; });
+    CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kPatterns, &MakePatternManager);
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4PatternPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4PatternPane; });
 }

@@ -26,6 +26,7 @@
 #include "CQK3UIManagerFace.h"
 #include "CQK4PaperImages.h"
 #include "CQK4PaperScale.h"
+#include "CQK4PatternPickerData.h"
 #include "CQK4PatternPickerFace.h"
 #include "CQK4Slider.h"
 #include "CQK4SliderCreator.h"
@@ -183,11 +184,14 @@ long CQK4CanvasControls::SetupContents(int64_t)
     if (!contents)
         return 24;
 
-    // A picker without a menu of its own asks this pane for one.
+    // The preset picker has no menu of its own and asks this pane for one;
+    // the grain and pattern pickers open theirs.
     auto addPicker = [&](int32_t id, CWidget* widget)
     {
+        CQK4PatternPickerData data(id == kPresetPickerID ? 0 : 1, 0);
+        data.m_fAlternateMenu = id == kPatternPickerID ? 1 : 0;
         if (CQK4PatternPickerFace* picker = CQK4PatternPickerFace::Make())
-            (void)AddControl(picker, widget, 0, id);
+            (void)AddControl(picker, widget, int64_t(reinterpret_cast<intptr_t>(&data)), id);
     };
     auto addSlider = [&](int32_t id, CQK4SliderCreator& creator, uint32_t title)
     {

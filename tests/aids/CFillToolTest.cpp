@@ -332,7 +332,7 @@ TEST_F(FillToolTest, TheFillTypeChoosesTheSettingsAndTellsThePane)
     }
     EXPECT_EQ(fill.m_fGradientUsed, 1);
     EXPECT_EQ(fill.m_fTextureUsed, 1);
-    // The gradient and texture fills paint nothing yet.
+    // Outside a released stroke the gradient and texture fills paint nothing.
     EXPECT_EQ(FillAt(20, 20), 0);
     EXPECT_EQ(Covered(Transit()), 0);
 }

@@ -588,7 +588,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         123101, 123102, 150210, 119050, 119051, 150476, 150480,
                                         100905,
                                         51200, 51201, 51202, 51203,
-                                        100914, 100915};
+                                        100914, 100915,
+                                        150825, 150826};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {

@@ -1,0 +1,342 @@
+// The gradient and texture fills: the area and the points of a fill, the
+// bands it is split into, and the painting of one band straight into the
+// active layer's cells.
+#include <algorithm>
+#include <cmath>
+
+#include "CAppBase.h"
+#include "CCanvas.h"
+#include "CFillTool.h"
+#include "CGaussianPyramid.h"
+#include "CImNav.h"
+#include "CImage.h"
+#include "CLayerBase.h"
+#include "CLayerBlend.h"
+#include "CLayerNavs.h"
+#include "CPaintCellMap.h"
+#include "CPaintCellNav.h"
+#include "CSelectionUtils.h"
+#include "CTextureFillManager.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
+#include "CTransitWriter.h"
+#include "CVTLBackbone.h"
+#include "MessageIds.h"
+
+namespace
+{
+namespace GradientFill
+{
+using CQKGradient = CGradientManager::CQKGradient;
+
+int64_t Nearest(double v)
+{
+    return int64_t(v < 0.0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
+float Nearest(float v)
+{
+    return float(Nearest(double(v)));
+}
+
+CTextureFillManager* ApplicationTextures()
+{
+    auto* backbone = dynamic_cast<CVTLBackbone*>(CVTLBackboneFace::Current());
+    return backbone ? dynamic_cast<CTextureFillManager*>(backbone->m_mgrTextureFill.get()) : nullptr;
+}
+
+// The steps along a texture are counted between its first and last rows; a
+// texture one row high still takes a step of one.
+int32_t TextureSpan(const CImage& texture)
+{
+    return std::max<int32_t>(1, texture.GetHeight() - 1);
+}
+
+// The size factor the texture-scale setting gives.
+float ScaleFactor(float scale)
+{
+    return 3.8f * scale + 0.2f;
+}
+
+// The position along the gradient of a cell u from the start, for a drag d
+// of squared length m and length len.
+double GradientPosition(long shape, double ux, double uy, double dx, double dy, double m, double len)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    switch (shape)
+    {
+    case 0:
+        return (ux * dx + uy * dy) / m;
+    case 1:
+        return std::sqrt(ux * ux + uy * uy) / len;
+    case 2:
+    {
+        const double a0 = std::atan2(dx, dy) / kTwoPi + 1.25;
+        return std::fmod(std::atan2(-uy, -ux) / kTwoPi + a0, 1.0);
+    }
+    case 3:
+        return std::fabs((ux * dx + uy * dy) / m);
+    case 4:
+        return std::fabs((ux * dx + uy * dy) / m) + std::fabs((ux * dy - uy * dx) / m);
+    default:
+        return 0.0;
+    }
+}
+
+// A texture coordinate in 16.16 fixed point. Wrapped sampling repeats with
+// the image, so the coordinate is first brought within one repeat of zero:
+// large drags at small scales would otherwise overflow the 32 bits.
+int32_t Fixed(double v, int32_t period)
+{
+    if (period > 0)
+        v = std::fmod(v, double(period));
+    return int32_t(Nearest(v * 65536.0));
+}
+
+// Moves v toward target by the fraction a / 256, rounded.
+inline uint32_t Toward(uint32_t v, uint32_t target, uint32_t a)
+{
+    return v > target ? v - (((v - target) * a + 127) >> 8) : v + (((target - v) * a + 127) >> 8);
+}
+} // namespace GradientFill
+} // namespace
+
+using namespace GradientFill;
+
+long CFillTool::GradientTextureFillCanvas(CLayerNavs* navs, const CTabletPoint& start, const CTabletPoint& end,
+                                          gCRect& area)
+{
+    if (m_nFillType != kFillGradient && m_nFillType != kFillTexture)
+        return 0;
+    CPaintCellMap* layer = navs && navs->m_pLayerCells ? navs->m_pLayerCells->m_pMap : nullptr;
+    if (!layer)
+        return 0;
+    SFillState state;
+    const CImage* texture = nullptr;
+    if (m_nFillType == kFillTexture)
+    {
+        state.m_pTextures = m_pTextureFill ? m_pTextureFill : ApplicationTextures();
+        texture = state.m_pTextures ? state.m_pTextures->CurrentTexture().m_pImage : nullptr;
+        if (!texture || texture->GetWidth() <= 0 || texture->GetHeight() <= 0)
+            return 0;
+    }
+    else
+    {
+        CQKGradient* gradient = nullptr;
+        (void)GetBackboneData(msgCurrentGradient, this,
+                              int64_t(reinterpret_cast<intptr_t>(&gradient))); // unanswered: no gradient
+        if (!gradient)
+            return 0;
+        state.m_pGradient = gradient;
+        (void)state.m_Colours.Main();
+        (void)state.m_Colours.Secondary();
+    }
+
+    CCanvas* canvas = StrokeCanvas();
+    const int32_t width = layer->Width(), height = layer->Height();
+    gCRect box(0, 0, width, height);
+    if (canvas)
+    {
+        CSelectionUtils selection;
+        const gCRect extents = selection.SelectionExtents(canvas);
+        if (extents.right - extents.left > 0 && extents.bottom - extents.top > 0)
+            box = extents;
+    }
+
+    gCRPoint S(Nearest(start.m_rX), Nearest(start.m_rY));
+    gCRPoint E(Nearest(end.m_rX), Nearest(end.m_rY));
+    const float dx = E.x - S.x, dy = E.y - S.y;
+    if (dx * dx + dy * dy < 4.0f)
+    {
+        // A click stands for a drag of a natural length.
+        if (m_nFillType == kFillTexture)
+        {
+            const float f = m_fUseTextureScale ? ScaleFactor(m_rTextureScale) : 1.0f;
+            E = gCRPoint(S.x, S.y + float(TextureSpan(*texture)) * f);
+        }
+        else if (m_nGradientShape == 0 || m_nGradientShape == 3)
+        {
+            const float cx = float(box.left) + float(box.right - box.left) * 0.5f;
+            S = gCRPoint(cx, float(box.top));
+            E = gCRPoint(cx, float(box.bottom));
+        }
+        else
+        {
+            E = gCRPoint(S.x, S.y + float((box.right - box.left) + (box.bottom - box.top)) * 0.5f);
+        }
+    }
+
+    box.left = std::max(box.left, 0);
+    box.top = std::max(box.top, 0);
+    box.right = std::min(box.right, width);
+    box.bottom = std::min(box.bottom, height);
+    area = gCRect();
+    if (box.right > box.left && box.bottom > box.top)
+    {
+        if (canvas)
+            if (long r = canvas->ProtectArea(navs, box))
+                return r;
+        if (CVTLBackboneFace* backbone = CVTLBackboneFace::Current())
+            state.m_rMetallic = backbone->CurrentMetallicity();
+        state.m_fPreserve = navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency() ? 1 : 0;
+        m_Fill = state;
+
+        const int32_t rows = box.bottom - box.top;
+        const long processors = CAppBase::m_nProcessorCount;
+        if (CAppBase::m_fMultiThreadEnabled && processors > 1 && rows > kInlineRows)
+        {
+            const long jobs = std::min<long>(2 * processors + 1, kMaxFillJobs);
+            const int32_t band = std::max<int32_t>(rows / int32_t(jobs - 1) + 1, kLeastBandRows);
+            if (long r = m_aThreadData.SetSize(jobs, -1))
+                return r;
+            CThreadGroup group(CThreadPool::GetApplicationPool());
+            long started = 0;
+            for (int32_t top = box.top; top < box.bottom && started < jobs; top += band, ++started)
+            {
+                SThreadData& job = m_aThreadData.GetData()[started];
+                job.m_pNavs = navs;
+                job.m_rStartX = S.x;
+                job.m_rStartY = S.y;
+                job.m_rEndX = E.x;
+                job.m_rEndY = E.y;
+                job.m_rcBand = gCRect(box.left, top, box.right, std::min(top + band, box.bottom));
+                job.m_pTool = this;
+                if (group.RunThread(ChunkThreadEntry, &job))
+                    ChunkThreadEntry(&job); // no job could be made: the band runs here
+            }
+            group.WaitForThreads();
+        }
+        else
+        {
+            GradientTextureFillChunk(navs, box, S, E);
+        }
+        m_Fill = SFillState();
+        area = box;
+    }
+    const CStrokePoint& point = m_segEnd.m_Point;
+    AdvanceDrawnPosition(gCRPoint(point.m_rX, point.m_rY));
+    return 2;
+}
+
+void CFillTool::ChunkThreadEntry(void* data)
+{
+    const auto* job = static_cast<const SThreadData*>(data);
+    job->m_pTool->GradientTextureFillChunk(job->m_pNavs, job->m_rcBand, gCRPoint(job->m_rStartX, job->m_rStartY),
+                                           gCRPoint(job->m_rEndX, job->m_rEndY));
+}
+
+void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, const gCRPoint& S, const gCRPoint& E)
+{
+    const double dx = double(E.x) - double(S.x), dy = double(E.y) - double(S.y);
+    const double m = dx * dx + dy * dy;
+    if (m == 0.0 || !navs || !navs->m_pLayerCells || !navs->m_pLayerCells->m_pMap)
+        return;
+    const double len = std::sqrt(m);
+    const bool textured = m_nFillType == kFillTexture;
+    const float opacity = m_arMergeParams[0];
+
+    // The texture, or the pyramid level that suits its scale.
+    const CImage* full = textured && m_Fill.m_pTextures ? m_Fill.m_pTextures->CurrentTexture().m_pImage : nullptr;
+    if (textured && !full)
+        return;
+    const CImage* sampled = full;
+    double sc = 0.0;
+    if (textured)
+    {
+        const double span = double(TextureSpan(*full));
+        const double v = m_fUseTextureScale ? double(ScaleFactor(m_rTextureScale)) : len / span;
+        if (v < 0.5)
+            sampled = dynamic_cast<const CImage*>(m_Fill.m_pTextures->Pyramid().ChooseLevelImage(float(v)));
+        if (!sampled || v <= 0.0)
+            return;
+        // A level's rows stand for the full image's; the full image's own
+        // rows need no conversion (which would be 0/0 for one row).
+        const double rows = sampled == full ? 1.0 : double(sampled->GetHeight() - 1) / span;
+        sc = (1.0 / v) * rows;
+    }
+    CImNav texture(const_cast<CImage*>(sampled));
+    const int32_t wL = sampled ? sampled->GetWidth() : 0, hL = sampled ? sampled->GetHeight() : 0;
+    if (textured && !texture.IsLocked())
+        return;
+
+    CGradientManager::CCurrentColours colours = m_Fill.m_Colours;
+    const CQKGradient* gradient = m_Fill.m_pGradient;
+    if (!textured && !gradient)
+        return;
+
+    CPaintCellMap* map = navs->m_pLayerCells->m_pMap;
+    CPaintCellNav cells(map, &band);
+    CTransitWriter writer(*this, navs);
+    CLayerBlend blend;
+    blend.SetBlendProc(m_nBlendMode, CLayerBlend::kFinalGammaAlphaBlend);
+    const bool preserve = m_Fill.m_fPreserve != 0;
+    const uint32_t m8 = uint32_t(Nearest(double(m_Fill.m_rMetallic) * 254.0));
+    const uint32_t wetTarget = ((m8 * 105) >> 8) + 150;
+    const long shape = m_nGradientShape;
+    const long reverse = m_fReverseGradient;
+
+    // Neighbouring cells often sit at one position (every cell of a row of
+    // a vertical linear drag): the last colour is kept.
+    double lastE = std::nan("");
+    CPixel lastColour(0u);
+
+    for (int32_t y = band.top; y < band.bottom; ++y)
+    {
+        cells.StartAt(0, y - band.top);
+        int32_t first = INT32_MAX, last = -1;
+        const double uy = double(y) - double(S.y);
+        for (int32_t x = band.left; x < band.right; ++x)
+        {
+            CPaintCell* cell = cells.GetNext(preserve ? 1 : 0);
+            if (!cell || (preserve && cell->m_pxColour.A() == 0))
+                continue;
+            const double ux = double(x) - double(S.x);
+            CPixel colour;
+            if (textured)
+            {
+                const double along = sc * (ux * dx + uy * dy) / len;
+                const double across = sc * (ux * dy - uy * dx) / len;
+                const double column = m_fFlipHorizontal ? double(wL - 1) - across : across;
+                const double row = m_fFlipVertical ? double(hL - 1) - along : along;
+                colour = texture.SubSampleWrap(Fixed(column, wL), Fixed(row, hL));
+                if (opacity < 1.0f)
+                    colour = CPixel(uint32_t(Nearest(double(colour.A()) * double(opacity))), colour.R(),
+                                    colour.G(), colour.B());
+            }
+            else
+            {
+                const double e = GradientPosition(shape, ux, uy, dx, dy, m, len);
+                if (e != lastE)
+                {
+                    const CGradientManager::SRGBA c = gradient->PointAt(float(e), reverse, colours);
+                    lastColour = CPixel(uint32_t(Nearest(double(c.m_rAlpha) * 255.0 * double(opacity))),
+                                        uint32_t(Nearest(double(c.m_rRed) * 255.0)),
+                                        uint32_t(Nearest(double(c.m_rGreen) * 255.0)),
+                                        uint32_t(Nearest(double(c.m_rBlue) * 255.0)));
+                    lastE = e;
+                }
+                colour = lastColour;
+            }
+            const uint32_t A = colour.A();
+            if (A == 0 || !writer.MayWrite(x, y))
+                continue;
+
+            const uint32_t cellAlpha = cell->m_pxColour.A();
+            if (cell->m_nHeight != 0)
+            {
+                const uint32_t h = (uint32_t(cell->m_nHeight) * (256 - A)) >> 8;
+                cell->m_nHeight = uint16_t(std::min(h, h * cellAlpha / A));
+            }
+            CLayerBlend::m_nRndSeed = uint32_t(y) * uint32_t(map->Width()) + uint32_t(x);
+            const CPixel blended = blend.Blend(cell->m_pxColour, colour, m_gtGammaTable);
+            cell->m_pxColour = preserve ? CPixel(cellAlpha, blended.R(), blended.G(), blended.B()) : blended;
+            cell->m_nMetal = uint8_t(Toward(cell->m_nMetal, m8, A));
+            const uint32_t wet = Toward(cell->m_nShine & 0xFEu, wetTarget, A) & 0xFEu;
+            cell->m_nShine = uint8_t(wet | (A <= 128 ? (cell->m_nShine & 1u) : 0u));
+            first = std::min(first, x);
+            last = x;
+        }
+        writer.RowChanged(y, first, last);
+    }
+    writer.Finish();
+}
