@@ -11,6 +11,7 @@
 #include "CPaintSymmetryManagerFace.h"
 #include "CQK2CursorManagerFace.h"
 #include "CQK3UIManagerFace.h"
+#include "CScriptManagerFace.h"
 #include "CSelectionUtils.h"
 #include "CToolProperty.h"
 #include "CVTLBackboneFace.h"

@@ -153,13 +153,19 @@ TEST_F(CPatternTest, AddingAPatternCopiesOnlyNewPicturesIntoTheUsersFolder)
         ASSERT_EQ(m_Dialogs.Shown().size(), 1u);
         m_Dialogs.Clear();
         if (c.text)
+        {
             EXPECT_EQ(Alerts(), std::vector<std::string>{Report(16, c.text)});
+        }
         else
+        {
             EXPECT_TRUE(Alerts().empty());
+        }
         EXPECT_EQ(AddedNotices(Weaves()), c.copied ? 1 : 0);
         EXPECT_EQ(m_pManager->Collection()->CategoryByUID(Weaves())->ObjectCount(), before + (c.copied ? 1 : 0));
         if (c.chosen && c.text != Manager::kAddExistsText)
+        {
             EXPECT_EQ(fs::exists(UserWeaves(c.chosen)), c.copied);
+        }
     }
     EXPECT_EQ(m_pManager->AddPattern(5), 24);
     EXPECT_TRUE(m_Dialogs.Shown().empty());
