@@ -298,6 +298,9 @@ long CQK3ControlPane::ProcessLocalData(uint32_t code, const void* data, int64_t 
         return r == 2 ? 0 : r;
     }
     case msgDeleteAllPanels:
+        // The controls reach into the widgets they were built on: they go
+        // first, not later with the pane, when those widgets are gone.
+        CQK2Control::DeleteAllIn(m_aControls);
         DeleteContents();
         return 0;
     case msgControlPressed:

@@ -242,4 +242,16 @@ TEST(Pigmora, ALayersOwnGrainConfirmedInItsPaperPanelChangesItsNextStroke)
         << "before " << first.pixels << " pixels, after " << own.pixels;
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
+TEST(Pigmora, ClosingTheWindowWithThePaperPanelOpenEndsTheProgramCleanly)
+{
+    CPigmoraSession session;
+    ASSERT_TRUE(session.Start({})) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.ClickBarItem(window, "Window"));
+    ASSERT_TRUE(session.ClickMenuItem("Paper"));
+    ASSERT_NE(FindPane(session, window, 350).window, XCB_WINDOW_NONE);
+    // An untouched painting: closing the window quits without a prompt.
+    EXPECT_EQ(session.Close(window), 0);
+}
 } // namespace paperxvfb
