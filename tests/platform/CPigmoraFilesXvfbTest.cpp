@@ -84,30 +84,6 @@ void Rest(CPigmoraSession& session, xcb_window_t window)
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
 }
 
-bool Shown(xcb_connection_t* c, xcb_window_t window)
-{
-    return ShownWindows(c).count(window) != 0;
-}
-
-// A window at least that large that shows and was not shown before; none
-// when none comes in time.
-xcb_window_t NewWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
-{
-    xcb_window_t found = XCB_WINDOW_NONE;
-    (void)WaitUntil(
-        [&]
-        {
-            for (xcb_window_t window : ShownWindows(c))
-            {
-                const QRect place = Geometry(c, window);
-                if (!before.count(window) && place.width() >= least.width() && place.height() >= least.height())
-                    found = window;
-            }
-            return found != XCB_WINDOW_NONE;
-        });
-    return found;
-}
-
 // Runs the File menu's item and waits for the window it brings up, given
 // the keyboard as a window manager gives a new dialog; none when it does
 // not show.

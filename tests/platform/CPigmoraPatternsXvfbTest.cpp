@@ -53,30 +53,6 @@ std::filesystem::path FindFile(const std::filesystem::path& folder, const std::s
     return {};
 }
 
-bool Shown(xcb_connection_t* c, xcb_window_t window)
-{
-    return ShownWindows(c).count(window) != 0;
-}
-
-// A window at least that large that shows and was not shown before; none
-// when none comes in time.
-xcb_window_t NewWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
-{
-    xcb_window_t found = XCB_WINDOW_NONE;
-    (void)WaitUntil(
-        [&]
-        {
-            for (xcb_window_t window : ShownWindows(c))
-            {
-                const QRect place = Geometry(c, window);
-                if (!before.count(window) && place.width() >= least.width() && place.height() >= least.height())
-                    found = window;
-            }
-            return found != XCB_WINDOW_NONE;
-        });
-    return found;
-}
-
 // Where things lie in a pane's window: the contents under the frame strip;
 // the paper panel's "Coloured Paper" tab and the pattern picker on its
 // page; the pattern pane's "Essentials" tab (the favourites', then the

@@ -67,30 +67,6 @@ int Magentaish(const QImage& shot, const QRect& area)
     return count;
 }
 
-bool Shown(xcb_connection_t* c, xcb_window_t window)
-{
-    return ShownWindows(c).count(window) != 0;
-}
-
-// A window at least that large that shows and was not shown before; none
-// when none comes in time.
-xcb_window_t NewWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
-{
-    xcb_window_t found = XCB_WINDOW_NONE;
-    (void)WaitUntil(
-        [&]
-        {
-            for (xcb_window_t window : ShownWindows(c))
-            {
-                const QRect place = Geometry(c, window);
-                if (!before.count(window) && place.width() >= least.width() && place.height() >= least.height())
-                    found = window;
-            }
-            return found != XCB_WINDOW_NONE;
-        });
-    return found;
-}
-
 // The whole window's picture once the check passes (the last one when it
 // does not in time).
 QImage Shot(CPigmoraSession& session, xcb_window_t window, const std::function<bool(const QImage&)>& check)

@@ -57,30 +57,6 @@ QRect Bounds(const QImage& shot, QRgb colour, int* count = nullptr)
     return bounds;
 }
 
-bool Shown(xcb_connection_t* c, xcb_window_t window)
-{
-    return ShownWindows(c).count(window) != 0;
-}
-
-// A window at least that large that shows and was not shown before; none
-// when none comes in time.
-xcb_window_t NewWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
-{
-    xcb_window_t found = XCB_WINDOW_NONE;
-    (void)WaitUntil(
-        [&]
-        {
-            for (xcb_window_t window : ShownWindows(c))
-            {
-                const QRect place = Geometry(c, window);
-                if (!before.count(window) && place.width() >= least.width() && place.height() >= least.height())
-                    found = window;
-            }
-            return found != XCB_WINDOW_NONE;
-        });
-    return found;
-}
-
 // File > Load Reference Image… with the path typed into the dialog: the
 // new panel's window, none when it does not show.
 xcb_window_t LoadReference(CPigmoraSession& session, xcb_window_t window, const std::filesystem::path& picture)

@@ -52,8 +52,9 @@ int Dark(const QImage& shot, const QRect& area)
     return count;
 }
 
-// A window at least that large that shows and was not shown before.
-xcb_window_t NewWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
+// A window at least that large, narrower than the main window, that shows
+// and was not shown before.
+xcb_window_t NewNarrowWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
 {
     xcb_window_t found = XCB_WINDOW_NONE;
     (void)WaitUntil(
@@ -130,7 +131,7 @@ TEST(Pigmora, AScrapPanelPaintsItsOwnPaintingUndoesItAndKeepsItInThePaintingFile
     std::set<xcb_window_t> before = ShownWindows(c);
     ASSERT_TRUE(session.ClickBarItem(window, "File"));
     ASSERT_TRUE(session.ClickMenuItem("Add Scrap"));
-    const xcb_window_t panel = NewWindow(c, before, kScrapPanel);
+    const xcb_window_t panel = NewNarrowWindow(c, before, kScrapPanel);
     ASSERT_NE(panel, XCB_WINDOW_NONE) << "the scrap panel shows";
     const QImage fresh = Steady(session, panel, [](const QImage&) { return true; });
     const QRect place = Geometry(c, panel);
@@ -172,7 +173,7 @@ TEST(Pigmora, AScrapPanelPaintsItsOwnPaintingUndoesItAndKeepsItInThePaintingFile
     before = ShownWindows(c);
     ASSERT_TRUE(session.ClickBarItem(window, "File"));
     ASSERT_TRUE(session.ClickMenuItem("Save As…"));
-    const xcb_window_t saveDialog = NewWindow(c, before, kFileDialog);
+    const xcb_window_t saveDialog = NewNarrowWindow(c, before, kFileDialog);
     ASSERT_NE(saveDialog, XCB_WINDOW_NONE);
     ASSERT_TRUE(AnswerFileDialog(session, saveDialog, painting.string()));
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(painting); })) << "the painting is written";
@@ -182,7 +183,7 @@ TEST(Pigmora, AScrapPanelPaintsItsOwnPaintingUndoesItAndKeepsItInThePaintingFile
     ASSERT_TRUE(session.Start({painting.string()}, true));
     window = session.FindWindow("Scrapped");
     ASSERT_NE(window, XCB_WINDOW_NONE);
-    const xcb_window_t back = NewWindow(session.Connection(), {window}, kScrapPanel);
+    const xcb_window_t back = NewNarrowWindow(session.Connection(), {window}, kScrapPanel);
     ASSERT_NE(back, XCB_WINDOW_NONE) << "the scrap panel is back";
     const QImage reopened = Steady(session, back, [&](const QImage& shot) { return Dark(shot, band) - Dark(fresh, band) > paint / 2; });
     EXPECT_GT(Dark(reopened, band) - Dark(fresh, band), paint / 2) << "with its painting";
@@ -212,7 +213,7 @@ TEST(Pigmora, AViewPanelShowsCanvasStrokesPaintsOnTheCanvasAndUndoesWithIt)
     const std::set<xcb_window_t> before = ShownWindows(c);
     ASSERT_TRUE(session.ClickBarItem(window, "File"));
     ASSERT_TRUE(session.ClickMenuItem("Add View of the Painting"));
-    const xcb_window_t panel = NewWindow(c, before, QSize(200, 150));
+    const xcb_window_t panel = NewNarrowWindow(c, before, QSize(200, 150));
     ASSERT_NE(panel, XCB_WINDOW_NONE) << "the view panel shows";
     const QImage fresh = Steady(session, panel, [](const QImage&) { return true; });
     const QRect place = Geometry(c, panel);

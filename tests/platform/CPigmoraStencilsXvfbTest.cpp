@@ -31,30 +31,6 @@ using picturechecks::Difference;
 // Qt's file dialog is wider than any pane.
 const QSize kFileDialog(441, 200);
 
-bool Shown(xcb_connection_t* c, xcb_window_t window)
-{
-    return ShownWindows(c).count(window) != 0;
-}
-
-// A window at least that large that shows and was not shown before; none
-// when none comes in time.
-xcb_window_t NewWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
-{
-    xcb_window_t found = XCB_WINDOW_NONE;
-    (void)WaitUntil(
-        [&]
-        {
-            for (xcb_window_t window : ShownWindows(c))
-            {
-                const QRect place = Geometry(c, window);
-                if (!before.count(window) && place.width() >= least.width() && place.height() >= least.height())
-                    found = window;
-            }
-            return found != XCB_WINDOW_NONE;
-        });
-    return found;
-}
-
 // The Canvas menu's Stencils submenu, and its item titled so clicked: true
 // when that was done.
 bool StencilMenu(CPigmoraSession& session, xcb_window_t window, const std::string& item)

@@ -157,6 +157,30 @@ inline std::set<xcb_window_t> ShownWindows(xcb_connection_t* c)
     return std::set<xcb_window_t>(shown.begin(), shown.end());
 }
 
+inline bool Shown(xcb_connection_t* c, xcb_window_t window)
+{
+    return ShownWindows(c).count(window) != 0;
+}
+
+// A window at least that large that shows and was not shown before; none
+// when none comes in time.
+inline xcb_window_t NewWindow(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize least)
+{
+    xcb_window_t found = XCB_WINDOW_NONE;
+    (void)WaitUntil(
+        [&]
+        {
+            for (xcb_window_t window : ShownWindows(c))
+            {
+                const QRect place = Geometry(c, window);
+                if (!before.count(window) && place.width() >= least.width() && place.height() >= least.height())
+                    found = window;
+            }
+            return found != XCB_WINDOW_NONE;
+        });
+    return found;
+}
+
 // Whether a window that bypasses a window manager (a menu) is on screen
 // over the point.
 inline bool MenuShowsAt(xcb_connection_t* c, QPoint point)
