@@ -9,26 +9,6 @@
 #include "MessageIds.h"
 #include "gCRect.h"
 
-namespace
-{
-// Makes sure the widget holds a picture of its own size to draw into.
-CImage* PodThumbnailPicture(CImWidget& widget)
-{
-    CImage* image = widget.Image();
-    if (image && image->GetWidth() == widget.Width() && image->GetHeight() == widget.Height())
-        return image;
-    if (widget.Width() <= 0 || widget.Height() <= 0)
-        return nullptr;
-    auto* fresh = new CImage(widget.Width(), widget.Height());
-    if (!fresh->HasPixels() || widget.SetImage(fresh, 0, 0))
-    {
-        delete fresh;
-        return nullptr;
-    }
-    return widget.Image();
-}
-} // namespace
-
 long CQK3TracePod::LocalPodSetup(int64_t)
 {
     m_pThumbnail = m_pRoot ? dynamic_cast<CImWidget*>(m_pRoot->FindByID(uint32_t(kThumbnailID))) : nullptr;
@@ -45,7 +25,7 @@ long CQK3TracePod::UpdateTraceImage(const CImage* image, long redraw)
     if (image && image->GetWidth() > 0 && image->GetHeight() > 0)
     {
         (void)widget.SetYPos(kThumbnailTop, 0);
-        CImage* picture = PodThumbnailPicture(widget);
+        CImage* picture = ThumbnailPicture(widget);
         if (!picture)
             return 0;
         const gCRect fitted = gCRect::FitInside(gCRect(0, 0, image->GetWidth(), image->GetHeight()),
@@ -57,7 +37,7 @@ long CQK3TracePod::UpdateTraceImage(const CImage* image, long redraw)
     if (CImage* placeholder = CImage::CreateSharedFromRes(kPlaceholderID, nullptr, nullptr))
     {
         (void)widget.SetSize(placeholder->GetWidth(), placeholder->GetHeight(), 0);
-        if (CImage* picture = PodThumbnailPicture(widget))
+        if (CImage* picture = ThumbnailPicture(widget))
         {
             CImNav target(picture);
             CImNav source(placeholder);
@@ -68,7 +48,7 @@ long CQK3TracePod::UpdateTraceImage(const CImage* image, long redraw)
         (void)widget.SetYPos(kThumbnailTop, 0);
         return widget.AlphaChanged(redraw);
     }
-    if (CImage* picture = PodThumbnailPicture(widget))
+    if (CImage* picture = ThumbnailPicture(widget))
         CImNav(picture).Fill(CPixel(kEmptyColour));
     (void)widget.AlphaChanged(redraw);
     (void)widget.SetYPos(kThumbnailTop, 0);

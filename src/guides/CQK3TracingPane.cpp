@@ -43,9 +43,9 @@ long NotMade()
         (void)CAppBase::m_pApp->ShowErrorMessage(22, Text(CQK3TracingPane::kNotMadeText));
     return 22;
 }
+} // namespace
 
-// Makes sure the widget holds a picture of its own size to draw into.
-CImage* PaneThumbnailPicture(CImWidget& widget)
+CImage* ThumbnailPicture(CImWidget& widget)
 {
     CImage* image = widget.Image();
     if (image && image->GetWidth() == widget.Width() && image->GetHeight() == widget.Height())
@@ -60,7 +60,6 @@ CImage* PaneThumbnailPicture(CImWidget& widget)
     }
     return widget.Image();
 }
-} // namespace
 
 long StretchInto(CImage& target, const gCRect& part, const CImage& picture)
 {
@@ -247,7 +246,7 @@ long CQK3TracingPane::UpdateTraceThumbnail(const CImage* image, long redraw)
         return 0;
     if (!image)
         image = BackboneImage();
-    CImage* picture = PaneThumbnailPicture(*widget);
+    CImage* picture = ThumbnailPicture(*widget);
     if (!picture)
         return 0;
     CImNav(picture).Fill(CPixel(kEmptyThumbnail));

@@ -5,6 +5,7 @@
 #include "CPixel.h"
 #include "CQK3ControlPane.h"
 
+class CImWidget;
 class CImage;
 class CQK4Slider;
 struct gCRect;
@@ -12,6 +13,9 @@ struct gCRect;
 // The picture stretched with smoothing into a part of the target image: 0,
 // or 5 when either cannot be read or written. The tracing pod shares it.
 long StretchInto(CImage& target, const gCRect& part, const CImage& picture);
+// The widget's own picture, made at its size when it has none or one of
+// another size: null when the widget has no size or no memory is left.
+CImage* ThumbnailPicture(CImWidget& widget);
 
 // The tracing panel: a thumbnail of the tracing image (a click loads
 // another), a menu button, a visibility button, a transform button and an
