@@ -6,6 +6,7 @@
 #include "CQK3ResourceCollection.h"
 #include "CQK3UIManagerFace.h"
 #include "MessageIds.h"
+#include "PictureCategorySupport.h"
 #include "SwatchManagerSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -66,55 +67,8 @@ long CQK3CustomPickerManager::ActivatePicker(gCFRef* file)
 long CQK3CustomPickerManager::AddCustomPicker(long categoryUID)
 {
     CQK3ResourceCategory* category = m_pCollection ? m_pCollection->CategoryByUID(categoryUID) : nullptr;
-    if (!category)
-        return 24;
-    // Every failure below is told with 16, whatever its own code was.
-    CQK3FileLocationManager* locations = m_pLocations ? m_pLocations : swatches::FileLocations();
-    gCFRef chosen;
-    const long asked = locations ? locations->GetFileReferenceForID(kFileKind, 1, &chosen, gCString(), 0) : 24;
-    if (asked == 2)
-        return 0;
-    if (asked)
-    {
-        swatches::Report(16, kAddFailedText);
-        return 0;
-    }
-    {
-        gCFile file;
-        if (file.Open(&chosen, 1) != 0)
-        {
-            swatches::Report(16, kAddFailedText);
-            return 0;
-        }
-        const long valid = IsObjectValid(&file, category);
-        (void)file.Close();
-        if (!valid)
-        {
-            swatches::Report(16, kNotAnImageText);
-            return 0;
-        }
-    }
-    gCFolderRef* folder = category->CategorySynonym(1);
-    if (!folder || !gCFileIO::Verify(*folder))
-    {
-        swatches::Report(16, kAddFailedText);
-        return 0;
-    }
-    // The copy never replaces a picture: one of that name is told as such.
-    gCFRef existing;
-    if (folder->GetFileRef(chosen.FullName(), existing) == 0 && existing.Exists())
-    {
-        swatches::Report(16, kAddExistsText);
-        return 0;
-    }
-    if (gCFileIO::FileCopy(chosen, *folder, 1) != 0)
-    {
-        swatches::Report(16, kAddFailedText);
-        return 0;
-    }
-    (void)category->InitialiseCategoryContents(0);
-    (void)SetUIData(kPicturesAdded, this, category->UID());
-    return 0;
+    return picturecategory::AddChosenFile(category, m_pLocations ? m_pLocations : swatches::FileLocations(), kFileKind,
+                                          &IsObjectValid, this, kPicturesAdded);
 }
 
 long CQK3CustomPickerManager::ProcessData(uint32_t id, const void*, int64_t value, long)
