@@ -4,13 +4,17 @@
 // the move tool that puts the transform frame round it and Tab that takes
 // the frame to the other ruler, and a right-drag with Ctrl and Shift that
 // removes it, which Ctrl+Z undoes. The drags are xdotool's; where the rulers
-// lie is read from what the program tells its test log.
+// lie is read from what the program tells its test log. New rulers land at
+// random, some of them partly under the panes the program draws over the
+// painting, where a press is the pane's: every press goes to a point of a
+// bar that shows, clear of the other ruler.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -45,25 +49,47 @@ struct SStencil
     {
         const QPointF d = b - a;
         const double squared = d.x() * d.x() + d.y() * d.y();
-        const double t = squared > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / squared, 0.0, 1.0) : 0.0;
+        const double t =
+            squared > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / squared, 0.0, 1.0) : 0.0;
         const QPointF nearest = a + d * t;
         return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
     }
-    // The point of the bar, away from its grips, farthest from another
-    // ruler: new rulers land at random and may lie across this one.
-    QPointF ClearOf(const SStencil& other) const
-    {
-        QPointF best = Along(Length() * 0.25);
-        double farthest = -1;
-        for (double f = 0.15; f <= 0.85; f += 0.05)
-            if (const QPointF p = Along(Length() * f); other.DistanceTo(p) > farthest)
-            {
-                farthest = other.DistanceTo(p);
-                best = p;
-            }
-        return best;
-    }
 };
+
+// Whether a ruler that came between the two pictures shows about the
+// point: most pixels of a small square round it changed. A pane of the
+// program over the point (the panes are drawn over the painting, and a
+// press there is theirs) hides the ruler, and nothing changes there.
+bool Shows(const QImage& without, const QImage& with, QPointF p)
+{
+    constexpr int kHalf = 6;
+    const QRect square(QPoint(int(std::lround(p.x())) - kHalf, int(std::lround(p.y())) - kHalf),
+                       QSize(2 * kHalf + 1, 2 * kHalf + 1));
+    return without.size() == with.size() && with.rect().adjusted(2, 2, -2, -2).contains(square) &&
+           picturechecks::Changed(without, with, square, 2) >= square.width() * square.height() / 2;
+}
+
+// A point of the bar's middle line a press reaches: away from the grips at
+// its ends and the pin at its centre, showing in the picture `with` the
+// ruler that `without` lacks, and farther from every other ruler's line
+// than a bar is wide. None when the bar has none.
+std::optional<QPointF> Reachable(const SStencil& stencil, const QImage& without, const QImage& with,
+                                 const std::vector<SStencil>& others = {})
+{
+    constexpr double kApart = 45; // half a bar's width of 65, and some
+    for (int k = 6; k <= 34; ++k)
+    {
+        const double f = k / 40.0;
+        if (f > 0.4 && f < 0.6)
+            continue;
+        const QPointF p = stencil.Along(stencil.Length() * f);
+        if (Shows(without, with, p) &&
+            std::all_of(others.begin(), others.end(),
+                        [&](const SStencil& other) { return other.DistanceTo(p) > kApart; }))
+            return p;
+    }
+    return std::nullopt;
+}
 
 // The stencils as the program last listed them; none before its first list.
 std::optional<std::vector<SStencil>> LastStencils(const CPigmoraSession& session)
@@ -109,10 +135,10 @@ std::vector<SStencil> Stencils(const CPigmoraSession& session, size_t count,
     return found;
 }
 
-// The stencil the transform overlay went to last; 0 before any.
-unsigned OverlayStencil(const CPigmoraSession& session)
+// The stencil the transform overlay went to last; none before any.
+std::optional<unsigned> OverlayStencil(const CPigmoraSession& session)
 {
-    unsigned id = 0;
+    std::optional<unsigned> id;
     for (const std::string& line : TestLogLines(session.Log()))
     {
         std::istringstream words(line);
@@ -166,6 +192,11 @@ long BlueOverRed(const QImage& shot, QPointF p)
     return sum;
 }
 
+// What BlueOverRed gives at most where a ruler is white, and how much more
+// it gives where the ruler is blue (about 4600 for the 49 pixels).
+constexpr long kBlue = 49 * 20;
+constexpr long kBluer = 49 * 40;
+
 std::string At(CPigmoraSession& session, xcb_window_t window, QPointF p)
 {
     return session.MoveTo(window, int(std::lround(p.x())), int(std::lround(p.y())));
@@ -190,10 +221,30 @@ void Rest(CPigmoraSession& session, xcb_window_t window)
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
 }
 
+// Clicks the item of the menu bar (none: a menu is open already), then the
+// items of the menus it opens in turn, and waits until the menus have closed
+// and, for the bar's, the program has run the command: a press before that
+// may go to a menu, which still holds the pointer. (A stencil's menu runs no
+// command of the bar's.)
+bool Choose(CPigmoraSession& session, xcb_window_t window, const std::string& bar,
+            const std::vector<std::string>& items)
+{
+    const size_t before = session.Commands().size();
+    if (!bar.empty() && !session.ClickBarItem(window, bar))
+        return false;
+    for (const std::string& item : items)
+        if (!session.ClickMenuItem(item))
+            return false;
+    return WaitUntil(
+        [&] {
+            return session.OpenMenus().empty() &&
+                   (bar.empty() || session.Commands().size() > before);
+        });
+}
+
 bool CreateRuler(CPigmoraSession& session, xcb_window_t window)
 {
-    return session.ClickBarItem(window, "Canvas") && session.ClickMenuItem("Stencils") &&
-           session.ClickMenuItem("Create Ruler");
+    return Choose(session, window, "Canvas", {"Stencils", "Create Ruler"});
 }
 
 TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
@@ -204,6 +255,8 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     ASSERT_NE(window, XCB_WINDOW_NONE);
     const std::string id = std::to_string(window);
     Rest(session, window);
+    // The painting without rulers, to tell where each shows.
+    const QImage bare = session.Settled(window);
 
     ASSERT_TRUE(CreateRuler(session, window));
     std::vector<SStencil> now = Stencils(session, 1);
@@ -211,6 +264,9 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     const SStencil first = now[0];
     EXPECT_EQ(first.type, 1);
     ASSERT_GT(first.Length(), 90.0);
+    Rest(session, window);
+    ASSERT_TRUE(Shows(bare, session.Settled(window), first.Along(12.0)))
+        << "no pane hides the grip" << Told({first});
 
     // The end grip at a (new rulers lie right of the middle, a nearer it),
     // pressed 6 pixels in from the end, dragged 60 pixels outward along the
@@ -227,37 +283,50 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     EXPECT_TRUE(Near(now[0].b, first.b, 1.5)) << "the other end stays" << Told(now);
     const SStencil longer = now[0];
 
-    // Space held, the body dragged by (30, 40): both ends move by it.
-    const QPointF body = longer.Along(longer.Length() * 0.25);
-    ASSERT_NO_FATAL_FAILURE(Drag(session, window, body, body + QPointF(30, 40), 1, "keydown space",
-                                 "sleep 0.1 keyup space"));
+    // Space held, the body dragged up and to the left: both ends move by
+    // the drag. The ruler goes where no pane lies and no new ruler lands
+    // (they keep to the lower right), so that every later press finds it.
+    Rest(session, window);
+    const std::optional<QPointF> body = Reachable(longer, bare, session.Settled(window));
+    ASSERT_TRUE(body) << "no pane hides the whole ruler" << Told({longer});
+    const QSize size = session.Size(window);
+    const QPointF middle = (longer.a + longer.b) / 2;
+    const QPointF by(std::round(size.width() * 0.45 - middle.x()),
+                     std::round(size.height() * 0.3 - middle.y()));
+    ASSERT_NO_FATAL_FAILURE(
+        Drag(session, window, *body, *body + by, 1, "keydown space", "sleep 0.1 keyup space"));
     now = Stencils(session, 1,
                    [&](const std::vector<SStencil>& s) { return !Near(s[0].a, longer.a, 10); });
     ASSERT_EQ(now.size(), 1u);
-    EXPECT_TRUE(Near(now[0].a, longer.a + QPointF(30, 40), 2.0)) << "moved with the space bar";
-    EXPECT_TRUE(Near(now[0].b, longer.b + QPointF(30, 40), 2.0));
+    EXPECT_TRUE(Near(now[0].a, longer.a + by, 2.0))
+        << "moved with the space bar" << Told({longer}) << Told(now);
+    EXPECT_TRUE(Near(now[0].b, longer.b + by, 2.0));
     const SStencil moved = now[0];
 
     // A second ruler; with the move tool a click frames the first, and Tab
     // takes the frame to the second.
     Rest(session, window);
+    const QImage one = session.Settled(window);
     ASSERT_TRUE(CreateRuler(session, window));
     now = Stencils(session, 2);
     ASSERT_EQ(now.size(), 2u) << "the second ruler is made";
     const SStencil second = now[1];
     Rest(session, window);
+    const QImage two = session.Settled(window);
+    const std::optional<QPointF> click = Reachable(moved, bare, one, {second});
+    ASSERT_TRUE(click) << "the ruler shows clear of the other" << Told(now);
+    ASSERT_TRUE(Choose(session, window, "Tools", {"Move"}));
+    Rest(session, window);
     const QImage unframed = session.Settled(window);
-    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Move"));
-    const QPointF click = moved.ClearOf(second);
-    ASSERT_TRUE(session.Run("xdotool " + At(session, window, click) + " sleep 0.1 click 1"));
+    ASSERT_TRUE(session.Run("xdotool " + At(session, window, *click) + " sleep 0.1 click 1"));
     ASSERT_TRUE(WaitUntil([&] { return OverlayStencil(session) == moved.id; }))
-        << "the frame goes round the ruler";
+        << "the frame goes round the ruler" << LogTail(session);
     Rest(session, window);
     const QImage framed = session.Settled(window);
     EXPECT_GT(picturechecks::Changed(unframed, framed, QRect(QPoint(0, 0), framed.size())), 200)
         << "the frame shows";
     // The keys go to the frame while the pointer is over the painting.
-    ASSERT_TRUE(session.Run("xdotool " + At(session, window, click)));
+    ASSERT_TRUE(session.Run("xdotool " + At(session, window, *click)));
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " Tab"));
     EXPECT_TRUE(WaitUntil([&] { return OverlayStencil(session) == second.id; }))
         << "Tab takes it to the other" << LogTail(session);
@@ -265,9 +334,8 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
 
     // Ctrl+Shift and a right-drag remove the first ruler; Ctrl+Z brings it
     // back where it was.
-    ASSERT_TRUE(session.ClickBarItem(window, "Tools") && session.ClickMenuItem("Pencil"));
-    const QPointF press = moved.ClearOf(second);
-    ASSERT_NO_FATAL_FAILURE(Drag(session, window, press, press + QPointF(25, 0), 3,
+    ASSERT_TRUE(Choose(session, window, "Tools", {"Pencil"}));
+    ASSERT_NO_FATAL_FAILURE(Drag(session, window, *click, *click + QPointF(25, 0), 3,
                                  "keydown ctrl+shift", "sleep 0.1 keyup ctrl+shift"));
     now = Stencils(session, 1);
     ASSERT_EQ(now.size(), 1u) << "the ruler is removed";
@@ -283,17 +351,24 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     EXPECT_TRUE(back) << "where it was" << Told({moved}) << Told(now);
 
     // A right click on the other ruler opens its menu; "Guide only" turns it
-    // from red to blue.
-    const auto other = std::find_if(now.begin(), now.end(), [&](const SStencil& s) { return s.id == second.id; });
+    // blue (a new ruler masks and guides, and is white).
+    const auto other =
+        std::find_if(now.begin(), now.end(), [&](const SStencil& s) { return s.id == second.id; });
     ASSERT_NE(other, now.end());
-    const auto rest = std::find_if(now.begin(), now.end(), [&](const SStencil& s) { return s.id != second.id; });
-    const QPointF spot = rest != now.end() ? other->ClearOf(*rest) : other->Along(other->Length() * 0.5);
+    std::vector<SStencil> rest;
+    std::copy_if(now.begin(), now.end(), std::back_inserter(rest),
+                 [&](const SStencil& s) { return s.id != second.id; });
+    const std::optional<QPointF> spot = Reachable(*other, one, two, rest);
+    ASSERT_TRUE(spot) << "no pane hides the whole ruler" << Told(now);
     Rest(session, window);
-    EXPECT_LT(BlueOverRed(session.Settled(window), spot), 0) << "a new ruler is red";
-    ASSERT_TRUE(session.Run("xdotool " + At(session, window, spot) + " sleep 0.1 click 3"));
-    ASSERT_TRUE(session.ClickMenuItem("Guide only"));
-    const QImage guide = session.Settled(window, [&](const QImage& shot) { return BlueOverRed(shot, spot) > 0; });
-    EXPECT_GT(BlueOverRed(guide, spot), 0) << "a guide-only ruler is blue";
+    const long white = BlueOverRed(session.Settled(window), *spot);
+    EXPECT_LT(white, kBlue) << "a new ruler is not blue";
+    ASSERT_TRUE(session.Run("xdotool " + At(session, window, *spot) + " sleep 0.1 click 3"));
+    ASSERT_TRUE(Choose(session, window, "", {"Guide only"}));
+    const QImage guide = session.Settled(window, [&](const QImage& shot)
+                                         { return BlueOverRed(shot, *spot) > white + kBluer; });
+    EXPECT_GT(BlueOverRed(guide, *spot), white + kBluer)
+        << "a guide-only ruler is blue" << Told({*other});
     EXPECT_TRUE(session.AnswerClose(window, "n"));
 }
 } // namespace rulerpointerxvfb
