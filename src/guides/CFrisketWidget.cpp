@@ -868,3 +868,10 @@ long CFrisketWidget::UpdateFromScript(long mode, const gCRPoint& origin, float s
     }
     return result;
 }
+
+void CFrisketWidget::SetUniqueID(uint32_t id)
+{
+    m_nUniqueID = id;
+    if (m_pManager && m_pManager->GetIndexForFrisket(this) >= 0)
+        m_pManager->LogStencils();
+}

@@ -344,7 +344,9 @@ public:
 
     // --- What the history sees ---
     uint32_t UniqueID() const override { return m_nUniqueID; }
-    void SetUniqueID(uint32_t id) override { m_nUniqueID = id; }
+    // A stencil the history brings back takes its old id after it shows:
+    // the tests' list of stencils is told again.
+    void SetUniqueID(uint32_t id) override;
     using CImWidget::SetVisibility;
     long IsVisible() const override { return Visible(); }
     void SetVisibility(long visible) override;

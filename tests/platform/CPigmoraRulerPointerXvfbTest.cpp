@@ -342,12 +342,14 @@ TEST(Pigmora, RulersAreLengthenedMovedFramedRemovedAndBroughtBackByHand)
     EXPECT_EQ(now[0].id, second.id);
     Rest(session, window);
     ASSERT_TRUE(session.Run("xdotool key --window " + id + " ctrl+z"));
-    now = Stencils(session, 2);
-    ASSERT_EQ(now.size(), 2u) << "Ctrl+Z brings it back";
-    // (The history brings it back under an id of its own.)
+    // The history brings it back under its own id.
+    now = Stencils(session, 2,
+                   [&](const std::vector<SStencil>& s)
+                   { return std::any_of(s.begin(), s.end(), [&](const SStencil& e) { return e.id == moved.id; }); });
+    ASSERT_EQ(now.size(), 2u) << "Ctrl+Z brings it back" << Told(now);
     bool back = false;
     for (const SStencil& s : now)
-        back = back || (Near(s.a, moved.a, 2.0) && Near(s.b, moved.b, 2.0));
+        back = back || (s.id == moved.id && Near(s.a, moved.a, 2.0) && Near(s.b, moved.b, 2.0));
     EXPECT_TRUE(back) << "where it was" << Told({moved}) << Told(now);
 
     // A right click on the other ruler opens its menu; "Guide only" turns it
