@@ -182,7 +182,8 @@ void CQK3CustomPickerPane::FitLabel(CTxWidget* label, long room)
         (void)label->SetXPos((long(holder->Width()) - long(label->Width())) / 2, 0);
 }
 
-CWidget* CQK3CustomPickerPane::GetWidgetForObject(long, long index, CWidget* parent)
+CWidget* CQK3CustomPickerPane::MakePictureTile(gCFRef* file, CQK3ResourceCollection* collection, CWidget* parent,
+                                               void (*fitLabel)(CTxWidget*, long))
 {
     // A colour widget: the tile's ground. It takes its size in the parent.
     CWidget* tile = CCoWidget::CreateFromRes(kTileID, nullptr, nullptr);
@@ -199,15 +200,13 @@ CWidget* CQK3CustomPickerPane::GetWidgetForObject(long, long index, CWidget* par
             delete tile;
         return nullptr;
     };
-    gCFRef* file = PageObject(index);
     CImage picture;
     if (file)
     {
-        CQK3ResourceCollection* collection = Collection();
         if (CWidget* marker = tile->FindByID(uint32_t(kTileMarkerID)))
             (void)marker->SetVisibility(collection && collection->IsInstalledItem(file) ? 1 : 0, 0);
         // A picture that is there but unreadable gets no tile; a missing
-        // one an inactive tile, whose click has the collection scanned.
+        // one an inactive tile.
         if (file->Exists() && gCImageIO::ReadImage(*file, picture))
             return discard();
     }
@@ -231,9 +230,15 @@ CWidget* CQK3CustomPickerPane::GetWidgetForObject(long, long index, CWidget* par
     if (auto* label = dynamic_cast<CTxWidget*>(tile->FindByID(uint32_t(kTileLabelID))))
     {
         (void)label->SetText(file ? file->FileName() : gCString(), 1, 0);
-        FitLabel(label, long(tile->Width()) - 6);
+        fitLabel(label, long(tile->Width()) - 6);
     }
     return tile;
+}
+
+CWidget* CQK3CustomPickerPane::GetWidgetForObject(long, long index, CWidget* parent)
+{
+    // A missing picture's inactive tile has the collection scanned when clicked.
+    return MakePictureTile(PageObject(index), Collection(), parent, &FitLabel);
 }
 
 // --- Presses and menus ---

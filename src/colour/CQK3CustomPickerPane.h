@@ -70,6 +70,12 @@ public:
     // Shrinks a label wider than the room a pixel height at a time, at most
     // six times and not below 9, then sets its height within its holder.
     static void FitLabel(CTxWidget* label, long room);
+    // A tile of the pane's kind for a picture file (the pattern pane's
+    // tiles are the same): its preview fitted, its name fitted by
+    // `fitLabel`, the installed marker; an inactive tile for a missing file,
+    // none for an unreadable one. Added to the parent when one is given.
+    static CWidget* MakePictureTile(gCFRef* file, CQK3ResourceCollection* collection, CWidget* parent,
+                                    void (*fitLabel)(CTxWidget*, long));
 
     CQK3CustomPickerManager* Manager() const;
 

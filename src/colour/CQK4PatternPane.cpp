@@ -1,11 +1,7 @@
 #include "CQK4PatternPane.h"
 
-#include <memory>
-
 #include "CColourSpace.h"
 #include "CCoWidget.h"
-#include "CImWidget.h"
-#include "CImage.h"
 #include "CQK2Button.h"
 #include "CQK3CustomPickerPane.h"
 #include "CQK3MenuInfo.h"
@@ -15,11 +11,9 @@
 #include "CQK3ResourceCollection.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4PatternManager.h"
-#include "CStretcher.h"
 #include "CTimer.h"
 #include "CTxWidget.h"
 #include "gCFRef.h"
-#include "gCImageIO.h"
 
 CQK4PatternPane::CQK4PatternPane()
 {
@@ -149,55 +143,7 @@ CPixel CQK4PatternPane::ChosenTint(CPixel colour)
 
 CWidget* CQK4PatternPane::GetWidgetForObject(long, long index, CWidget* parent)
 {
-    CWidget* tile = CCoWidget::CreateFromRes(kTileID, nullptr, nullptr);
-    if (!tile)
-        return nullptr;
-    if (parent && parent->AddChild(tile, 0))
-    {
-        delete tile;
-        return nullptr;
-    }
-    const auto discard = [&]() -> CWidget*
-    {
-        if (!parent || parent->RemoveChild(tile, 0))
-            delete tile;
-        return nullptr;
-    };
-    gCFRef* file = PageObject(index);
-    CImage picture;
-    if (file)
-    {
-        CQK3ResourceCollection* collection = Collection();
-        if (CWidget* marker = tile->FindByID(uint32_t(kTileMarkerID)))
-            (void)marker->SetVisibility(collection && collection->IsInstalledItem(file) ? 1 : 0, 0);
-        // A pattern that is there but unreadable gets no tile; a missing
-        // one an inactive tile.
-        if (file->Exists() && gCImageIO::ReadImage(*file, picture))
-            return discard();
-    }
-    if (!picture.HasPixels())
-        (void)tile->SetActive(0);
-    else if (auto* preview = dynamic_cast<CImWidget*>(tile->FindByID(uint32_t(kTilePreviewID))))
-    {
-        const CQK3CustomPickerPane::SPlace place = CQK3CustomPickerPane::FitPreview(
-            picture.GetWidth(), picture.GetHeight(), preview->Width(), preview->Height(), tile->Width(), tile->Height());
-        auto fitted = std::make_unique<CImage>(int32_t(place.m_nWidth), int32_t(place.m_nHeight));
-        if (!fitted->HasPixels() || CStretcher::StretchBlit(fitted.get(), &picture, 1))
-            return discard();
-        (void)preview->SetSize(place.m_nWidth, place.m_nHeight, 0);
-        (void)preview->SetXPos(place.m_nX, 0);
-        (void)preview->SetYPos(place.m_nY, 0);
-        if (preview->SetImage(fitted.get(), 0, 0))
-            return discard();
-        (void)fitted.release(); // the preview's now
-        (void)preview->SetVisibility(1, 0);
-    }
-    if (auto* label = dynamic_cast<CTxWidget*>(tile->FindByID(uint32_t(kTileLabelID))))
-    {
-        (void)label->SetText(file ? file->FileName() : gCString(), 1, 0);
-        FitLabel(label, long(tile->Width()) - 6);
-    }
-    return tile;
+    return CQK3CustomPickerPane::MakePictureTile(PageObject(index), Collection(), parent, &FitLabel);
 }
 
 // --- Presses ---
