@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CQK4PatternPicker.h"
 #include "CQK4Slider.h"
 #include "CQK4SliderCreator.h"
 #include "CVTLBackbone.h"
@@ -27,6 +28,8 @@ protected:
         AddList(kShortList, 3);
         AddList(kSixList, 6);
         AddList(kSevenList, 7);
+        // The program's pattern picker, whatever an earlier test left.
+        CQK4PatternPickerFace::RegisterMaker([]() -> CQK4PatternPickerFace* { return new CQK4PatternPicker; });
     }
 };
 
@@ -69,10 +72,10 @@ TEST_F(ToolSettingsPaneTest, EachKindGetsItsControlInAStripOfItsOwn)
         {{kA, CToolProperty::kPopup, kShortList}, CQK2Control::kKindPopupList, 7, false},
         {{kA, CToolProperty::kFontSize}, CQK2Control::kKindFontSize, 8, false},
         {{kA, CToolProperty::kTabs, kShortList}, CQK2Control::kKindTab, 12, false},
+        {{kA, CToolProperty::kPattern}, CQK2Control::kKindPatternPicker, 11, true},
         // Controls later subsystems bring show as plain rows until then.
         {{kA, CToolProperty::kStickerSheets}, 0, 9, true},
         {{kA, CToolProperty::kGradient}, 0, 10, false},
-        {{kA, CToolProperty::kPattern}, 0, 11, true},
         {{kA, 1}, -1, 0, false},
         {{kA, 13}, -1, 0, false},
         {{kA, -3}, -1, 0, false},
