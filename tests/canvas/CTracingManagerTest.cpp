@@ -216,7 +216,8 @@ protected:
     // the same size, stretched, so that view pixels meet picture pixels.
     void Sheet(CImage* picture)
     {
-        PaintingInWindow();
+        if (!m_pWindow) // a second sheet in one test keeps the window
+            PaintingInWindow();
         ASSERT_EQ(Tracing().CloneSourceChanged(picture), 0);
         Def().m_nFitMode = 0;
         Def().m_fVisible = 1;
@@ -279,10 +280,8 @@ TEST_F(CTracingSheetTest, AMirroredOrHalfTurnedViewShowsThePictureTheOtherWayRou
     for (int turned = 0; turned < 2; ++turned)
     {
         Sheet(Solid(red, blue));
-        if (turned)
-            canvas.m_rRotation = 0.5f;
-        else
-            canvas.m_fFlipHorizontal = 1;
+        canvas.m_rRotation = turned ? 0.5f : 0.0f;
+        canvas.m_fFlipHorizontal = turned ? 0 : 1;
         ASSERT_EQ(Render(turned != 0), 0);
         // The view's left part shows the picture's right half: blue.
         EXPECT_GT(At(120, 100).B(), At(120, 100).R()) << turned;
