@@ -150,10 +150,15 @@ CQK3CustomPickerPane::SPlace CQK3CustomPickerPane::FitPreview(long pictureWidth,
 
 void CQK3CustomPickerPane::FitLabel(CTxWidget* label, long room)
 {
+    FitLabelDownTo(label, room, 9);
+}
+
+void CQK3CustomPickerPane::FitLabelDownTo(CTxWidget* label, long room, long least)
+{
     if (!label)
         return;
     long height = label->FontPixelHeight();
-    for (int k = 0; k < 6 && long(label->Width()) > room && height >= 10; ++k)
+    for (int k = 0; k < 6 && long(label->Width()) > room && height > least; ++k)
         (void)label->SetFontPixelHeight(--height, 1, 0);
     // A smaller text sits lower in the label's line.
     long y = -1;

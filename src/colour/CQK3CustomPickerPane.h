@@ -70,6 +70,8 @@ public:
     // Shrinks a label wider than the room a pixel height at a time, at most
     // six times and not below 9, then sets its height within its holder.
     static void FitLabel(CTxWidget* label, long room);
+    // The same, shrinking the text no smaller than `least` pixels.
+    static void FitLabelDownTo(CTxWidget* label, long room, long least);
     // A tile of the pane's kind for a picture file (the pattern pane's
     // tiles are the same): its preview fitted, its name fitted by
     // `fitLabel`, the installed marker; an inactive tile for a missing file,

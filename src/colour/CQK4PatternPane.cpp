@@ -101,36 +101,7 @@ long CQK4PatternPane::ProcessResourcePaneData(uint32_t id, const void*, int64_t 
 
 void CQK4PatternPane::FitLabel(CTxWidget* label, long room)
 {
-    if (!label)
-        return;
-    long height = label->FontPixelHeight();
-    for (int k = 0; k < 6 && long(label->Width()) > room && height > 10; ++k)
-        (void)label->SetFontPixelHeight(--height, 1, 0);
-    // A smaller text sits lower in the label's line.
-    long y = -1;
-    switch (height)
-    {
-    case 9:
-        y = 3;
-        break;
-    case 10:
-    case 11:
-        y = 2;
-        break;
-    case 12:
-        y = 1;
-        break;
-    case 13:
-        y = 0;
-        break;
-    default:
-        break;
-    }
-    if (y >= 0)
-        (void)label->SetYPos(y, 0);
-    // Centred again at its new width.
-    if (CWidget* holder = label->Parent())
-        (void)label->SetXPos((long(holder->Width()) - long(label->Width())) / 2, 0);
+    CQK3CustomPickerPane::FitLabelDownTo(label, room, 10);
 }
 
 CPixel CQK4PatternPane::ChosenTint(CPixel colour)
