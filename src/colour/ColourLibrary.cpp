@@ -16,6 +16,8 @@
 #include "CQK3SwatchPane.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4PatternManager.h"
+#include "CQK4GradientCollectionPane.h"
+#include "CQK4PSGradientImportPane.h"
 #include "CQK4PatternPane.h"
 #include "CVTLBackbone.h"
 
@@ -72,4 +74,8 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kPatterns, &MakePatternManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK4PatternPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4PatternPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4PSGradientImportPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4PSGradientImportPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4GradientCollectionPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4GradientCollectionPane; });
 }
