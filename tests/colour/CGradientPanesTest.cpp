@@ -320,6 +320,32 @@ TEST_F(CGradientPaneTest, AGradientWithoutANameShowsNoNameOnARowOfItsStripAndTwe
     EXPECT_EQ(long(pane->Contents()->FindByID(ImportPane::kContentID)->Height()), y - 1);
 }
 
+TEST_F(CGradientPaneTest, RowsTakeThePanelColourUnlessItIsTooDark)
+{
+    const struct
+    {
+        uint32_t colour, tint;
+    } cases[] = {
+        {0xFFD3FF4Cu, 0xFFD3FF4Cu}, // the default green
+        {0xFFFFFFFFu, 0xFFFFFFFFu}, // white stays
+        {0xFF343434u, 0xFF343434u}, // lightness 0.2
+        {0xFF303030u, 0xFFD0D0D0u}, // darker
+        {0xFF000000u, 0xFFD0D0D0u}, // black
+    };
+    ImportPane* pane = MakeImportPane({"a", "b"}, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.colour);
+        EXPECT_EQ(pane->UpdatePanelStyle(CPixel(c.colour), 0), 0);
+        for (long k = 0; k < pane->RowCount(); ++k)
+        {
+            auto* row = dynamic_cast<CCoWidget*>(pane->Row(k)->Root()->Parent());
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->GetClientColour().Value(), c.tint);
+        }
+    }
+}
+
 TEST_F(CGradientPaneTest, ClosingHandsTheChosenGradientsInListOrderOnlyOnAccept)
 {
     const struct
