@@ -598,4 +598,26 @@ TEST_F(CGradientPaneTest, TheFavouritesTakeNoImports)
     ASSERT_EQ(menus.m_aPopups.size(), 1u);
     EXPECT_EQ(menus.m_aPopups[0].m_Info.m_nTextListID, CollectionPane::kMenuID);
 }
+TEST_F(CGradientPaneTest, GradientsChosenFromAnImageEditorsFileAreWrittenIntoTheCategory)
+{
+    CClosingCollectionPane* collection = MakeCollectionPane();
+    ASSERT_EQ(collection->SelectGroup(Warm(), 0), 0);
+    ImportPane* pane = MakeImportPane({}, 0);
+    pane->m_pTarget = collection;
+    gCFRef file = File(PIGMORA_TEST_DATA "/colour/editor-v3.grd");
+    CQK4PSGradientImportSetup setup(&file, 0);
+    ASSERT_EQ(pane->PrepareForShow(0, 0, int64_t(reinterpret_cast<intptr_t>(&setup))), 0);
+    ASSERT_EQ(pane->RowCount(), 2);
+    app.m_aKeysDown = {CAppBase::kKeyCommand};
+    CWidget* handled = nullptr;
+    EXPECT_EQ(pane->HandleLocalKey(pane, nullptr, handled, 'a'), 2);
+    app.m_aKeysDown.clear();
+    EXPECT_EQ(pane->CloseModalPane(ImportPane::kOKID), 0);
+
+    // Each under its name in the file, the accented one too.
+    EXPECT_EQ(FilesIn(UserWarm()), (std::set<std::string>{"Sol\u00e9.gradient", "Models.gradient"}));
+    EXPECT_EQ(ReadName(UserWarm() + "/Models.gradient"), "Models");
+    EXPECT_TRUE(Alerts().empty());
+}
+
 } // namespace gradientpanestest
