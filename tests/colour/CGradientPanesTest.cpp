@@ -30,7 +30,7 @@ using CollectionPane = CQK4GradientCollectionPane;
 
 CQKGradient Named(const std::string& name, float red = 1.0f)
 {
-    CQKGradient g = gradienttest::Make({{0.0f, red, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}});
+    CQKGradient g = gradienttest::Make({{0.0f, red, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 1.0f}}, {{0.0f, 1.0f}, {1.0f, 1.0f}});
     g.m_csName = CTempFolder::Text(name);
     return g;
 }
@@ -516,6 +516,8 @@ TEST_F(CGradientPaneTest, TilesShowTheStripAndMarkTheInstalledFiles)
         EXPECT_GT(left.R(), 200);
         EXPECT_LT(left.B(), 50);
         EXPECT_GT(right.B(), 200);
+        EXPECT_LT(right.R(), 50);
+        EXPECT_EQ(left.A(), 255);
     }
     // A file gone since the listing gives no tile.
     fs::remove(UserWarm() + "/Mine.gradient");
