@@ -160,6 +160,10 @@ TEST_F(CQK3DialControlTest, SetupBuildsTheGaugeAndFitsTheRootAroundIt)
     EXPECT_EQ(dial->SignButton(), nullptr);
     EXPECT_EQ(dial->Root()->FindByID(uint32_t(DC::kSignButtonID))->Visible(), 0);
     EXPECT_EQ(Shown(dial), "30%");
+    // A new title keeps the root to the gauge's width.
+    (void)dial->Root()->SetWidth(300, 0);
+    EXPECT_EQ(dial->SetTitle(gCString(u"Flow"), 0), 0);
+    EXPECT_EQ(dial->Root()->Width(), 110);
 
     // Without its title widget the dial cannot be made; without a gauge
     // the value request is refused.
