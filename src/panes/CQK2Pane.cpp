@@ -392,7 +392,11 @@ long CQK2Pane::Show(long animate, long redraw, int64_t value, gCCmdTarget* targe
     if (m_fModal)
         CountModal(true);
     if (long r = PrepareForShow(0, redraw, value))
+    {
+        // Not shown after all: a count kept would leave the menus disabled.
+        CountModal(false);
         return r == 2 ? 0 : r;
+    }
     (void)m_pRoot->SetMeHighestPriority(0);
     CBackdrop* backdrop = MainBackdrop();
     auto showNow = [&]

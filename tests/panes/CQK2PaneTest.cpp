@@ -50,6 +50,7 @@ public:
         ++m_nFinished;
         return 0;
     }
+    long PrepareForShow(long, long, int64_t) override { return m_nPrepareShowAnswer; }
     long DoPostShowOperations() override
     {
         ++m_nPostShow;
@@ -75,6 +76,7 @@ public:
     int m_nPostShow = 0;
     int m_nHideComplete = 0;
     long m_nHideCompleteAnswer = 0;
+    long m_nPrepareShowAnswer = 0;
     gCPoint m_ptNewSize;
 };
 
@@ -272,6 +274,22 @@ TEST_F(CQK2PaneTest, AModalPaneDeletedWhileShownGivesTheMenusBack)
     EXPECT_EQ(CQK2Pane::ModalPaneCount(), 0);
     EXPECT_EQ(menus.m_nEnabled, 1);
     EXPECT_EQ(CBackdrop::TopModal(), nullptr);
+}
+
+TEST_F(CQK2PaneTest, AModalPaneThatRefusesToShowGivesTheMenusBack)
+{
+    ui.SetPanelAnimation(0);
+    CSlidingPane* pane = MakeSliding(gCRPoint(0.0f, 100.0f), 1);
+    ASSERT_NE(pane, nullptr);
+    for (long answer : {2L, 7L})
+    {
+        SCOPED_TRACE(answer);
+        pane->m_nPrepareShowAnswer = answer;
+        EXPECT_EQ(pane->Show(0, 0, 0, nullptr), answer == 2 ? 0 : answer);
+        EXPECT_EQ(pane->Visible(), 0);
+        EXPECT_EQ(CQK2Pane::ModalPaneCount(), 0);
+    }
+    EXPECT_EQ(menus.m_nEnabled, menus.m_nDisabled);
 }
 
 TEST_F(CQK2PaneTest, ANewWindowSizeReachesTheHook)
