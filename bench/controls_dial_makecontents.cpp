@@ -2,7 +2,8 @@
 // arc tangent and exponential in the band), the ink mixed onto a base layer
 // and a top layer mixed over it. A turn of the dial repaints it once per
 // 10 ms tick of the press loop at most, so it must leave most of that tick
-// to the rest of the interface.
+// to the rest of the interface. Layers of flat colour, as the shipped ones
+// are, and textured layers whose every pixel differs (the worst case).
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -13,13 +14,13 @@
 
 namespace
 {
-CImage* Layer(uint32_t colour)
+CImage* Layer(uint32_t colour, bool textured)
 {
     auto* image = new CImage(200, 200);
     CImNav nav(image);
     for (int32_t y = 0; y < nav.m_nHeight; ++y)
         for (int32_t x = 0; x < nav.m_nWidth; ++x)
-            nav.Row(y)[x] = CPixel(colour ^ uint32_t((x * 7 + y * 13) & 0x3F));
+            nav.Row(y)[x] = CPixel(textured ? colour ^ uint32_t((x * 7 + y * 13) & 0x3F) : colour);
     return image;
 }
 
@@ -31,8 +32,9 @@ void DialMakeContents(benchmark::State& state)
         state.SkipWithError("no picture");
         return;
     }
-    (void)dial.SetBaseLayerImage(Layer(0xFFB0B0B0u), 0);
-    (void)dial.SetTopLayerImage(Layer(0xFFF0E0D0u), 0);
+    const bool textured = state.range(0) != 0;
+    (void)dial.SetBaseLayerImage(Layer(0xFFB0B0B0u, textured), 0);
+    (void)dial.SetTopLayerImage(Layer(0xFFF0E0D0u, textured), 0);
     // The default arc, the upper half round the bottom middle, three
     // quarters inked.
     (void)dial.SetValue(0.75f, 0);
@@ -48,5 +50,5 @@ void DialMakeContents(benchmark::State& state)
     state.counters["pixels"] = benchmark::Counter(double(state.iterations()) * 200.0 * 200.0,
                                                   benchmark::Counter::kIsRate);
 }
-BENCHMARK(DialMakeContents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DialMakeContents)->ArgName("textured")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -67,10 +67,32 @@ struct SArc
     }
 };
 
+// The last mix asked for and its answer. A base is mostly a few flat
+// colours under one ink, and the colour-preserving modes go through a
+// perceptual colour space per pixel: repeats are answered from here.
+struct SMixMemo
+{
+    CLayerMix::MixFunction mix;
+    CPixel top{0}, bottom{0}, result{0};
+    bool held = false;
+
+    CPixel operator()(CPixel t, CPixel b)
+    {
+        if (!held || t != top || b != bottom)
+        {
+            top = t;
+            bottom = b;
+            result = mix ? mix(t, b) : b;
+            held = true;
+        }
+        return result;
+    }
+};
+
 // The ink put onto a base pixel: the base, made opaque, is first raised
 // towards its lighter copy by the ink's coverage and then mixed with the
 // ink; the base keeps its alpha.
-inline CPixel OntoBase(CPixel b, CPixel p, CLayerMix::MixFunction mix)
+inline CPixel OntoBase(CPixel b, CPixel p, SMixMemo& mix)
 {
     if (b.A() == 0 || p.A() == 0)
         return b;
@@ -78,8 +100,7 @@ inline CPixel OntoBase(CPixel b, CPixel p, CLayerMix::MixFunction mix)
     const CPixel lighter(255, std::min(under.R() + kLighten, 255u), std::min(under.G() + kLighten, 255u),
                          std::min(under.B() + kLighten, 255u));
     under.Blend255((p.A() * kLightenOpacity) / 256, lighter);
-    const CPixel mixed = mix ? mix(p, under) : under;
-    return CPixel(mixed.Colour() | (b.Value() & 0xFF000000u));
+    return CPixel(mix(p, under).Colour() | (b.Value() & 0xFF000000u));
 }
 } // namespace dial
 
@@ -281,7 +302,7 @@ long CQK3DialWidget::MakeContents()
     const dial::SArc arc{z0, o1, (m_rValue - m_rMinimum) / (m_rMaximum - m_rMinimum) * (o1 - z0) + z0, z0 == o1};
     const float nearest = (rIn - 1.0f) * (rIn - 1.0f);
     const float farthest = (rOut + 1.0f) * (rOut + 1.0f);
-    const CLayerMix::MixFunction mix = CLayerMix::GetMixFunction(m_nInkMode);
+    dial::SMixMemo mix{CLayerMix::GetMixFunction(m_nInkMode)};
 
     for (int32_t i = 0; i < h; ++i)
     {
@@ -313,8 +334,8 @@ long CQK3DialWidget::MakeContents()
     if (m_pTop && m_pTop->GetWidth() == W && m_pTop->GetHeight() == H)
     {
         CImNav top(m_pTop);
-        const CLayerMix::MixFunction topMix = CLayerMix::GetMixFunction(m_nTopMode);
-        if (top.IsLocked() && topMix)
+        dial::SMixMemo topMix{CLayerMix::GetMixFunction(m_nTopMode)};
+        if (top.IsLocked() && topMix.mix)
             for (int32_t i = 0; i < h; ++i)
             {
                 CPixel* row = nav.Row(i);
