@@ -688,3 +688,24 @@ convert -size 16x16 xc:black -fill none -stroke white -strokewidth 1.5 -draw 'el
   -draw 'line 2,14 14,2' \
   -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
   -define png:color-type=0 PNG:ref-hidden.png
+# The dial's base layer (image 130120): the upper half of a light grey ring
+# round the middle of its bottom edge, from 20 to 48 pixels out, its track a
+# shade darker between the radii the dial inks, and a clear hollow that shows
+# the value beneath and lets presses through to it, 100 x 56.
+convert -size 100x56 xc:none -fill none \
+  -stroke '#d4d4d4' -strokewidth 28 -draw 'circle 49.5,55 49.5,21' \
+  -stroke '#a8a8a8' -strokewidth 20 -draw 'circle 49.5,55 49.5,21' \
+  -strip -define png:exclude-chunks=date,time PNG32:dial-base.png
+# The dial's sign button (images 130127 and 130128, listed by 130122): a
+# small grey disc with a plus, and with a minus, 14 x 14.
+convert -size 14x14 xc:none -fill '#707070' -draw 'circle 6.5,6.5 6.5,0.5' \
+  -fill '#ffffff' -draw 'rectangle 3,6 10,7' -draw 'rectangle 6,3 7,10' \
+  -strip -define png:exclude-chunks=date,time PNG32:dial-sign-plus.png
+convert -size 14x14 xc:none -fill '#707070' -draw 'circle 6.5,6.5 6.5,0.5' \
+  -fill '#ffffff' -draw 'rectangle 3,6 10,7' \
+  -strip -define png:exclude-chunks=date,time PNG32:dial-sign-minus.png
+# The block slider's skin (image 130554), cut in three across: a light
+# rounded block with a thin darker rim, 30 x 24.
+convert -size 30x24 xc:none -fill '#e4e4e4' -stroke '#9a9a9a' \
+  -draw 'roundrectangle 0,0 29,23 5,5' \
+  -strip -define png:exclude-chunks=date,time PNG32:block-slider-skin.png

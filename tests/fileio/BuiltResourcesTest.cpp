@@ -225,6 +225,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // and row with its button, mark, strip and name; the gradient
     // collection pane's contents, page area, page scroll bar, two buttons,
     // and tile with its strip, name and marker (19).
+    // The dial's base, sign pictures and their list, root and four widgets;
+    // the block slider's skin, root and four widgets (15).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 25 + 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
                                                + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15 + 9 + 8
@@ -235,7 +237,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 10
                                                + 7
                                                + 5
-                                               + 19);
+                                               + 19
+                                               + 15);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
