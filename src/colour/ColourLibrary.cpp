@@ -17,6 +17,7 @@
 #include "CQK3UIManagerFace.h"
 #include "CQK4PatternManager.h"
 #include "CQK4PatternPane.h"
+#include "CQK4SampleCollectionPane.h"
 #include "CVTLBackbone.h"
 
 namespace
@@ -72,4 +73,6 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kPatterns, &MakePatternManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK4PatternPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4PatternPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4SampleCollectionPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4SampleCollectionPane; });
 }

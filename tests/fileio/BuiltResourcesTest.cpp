@@ -230,7 +230,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 1
                                                + 10
                                                + 7
-                                               + 5);
+                                               + 5
+                                               // The swatch-file pane's eight widgets and its tile's four (12).
+                                               + 12);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
