@@ -136,6 +136,10 @@ long CQK4SampleCollectionPane::LocalGroupSelected(long group)
     // Files are added to a category, never to the favourites.
     if (CQK2Control* button = GetControl(kAddButtonID))
         (void)button->SetActive(group == kFavouritesGroup ? 0 : 1, 1, 1);
+    // The pane opens on the category shown last, in this run and the next.
+    if (CQK3ResourceCollection* collection = Collection(); collection && group >= kFirstCategoryGroup)
+        if (CQK3ResourceCategory* category = collection->CategoryByUID(group))
+            (void)collection->SetLastCategoryByName(category->CategoryName());
     return 0;
 }
 
