@@ -208,6 +208,31 @@ TEST_F(CSampleCollectionTest, TheTilesShowTheFilesNamesShrunkToTenAtTheLeast)
     }
     // One tile to a row.
     EXPECT_EQ(pane->TileButton(0)->Root()->ClientRect().left, pane->TileButton(1)->Root()->ClientRect().left);
+    // The pane opens on the category shown last.
+    EXPECT_EQ(Utf8(m_pManager->Collection()->LastCategory()), "Palettes");
+}
+
+TEST_F(CSampleCollectionTest, AFileAddedToTheShownCategoryRebuildsItsPage)
+{
+    const struct
+    {
+        const char* name;
+        int64_t category; // 0: the shown one
+        long tiles;
+    } cases[] = {
+        {"the shown category", 0, 5},
+        {"any category", -1, 6},
+        {"another category", 99999, 6},
+    };
+    CClosingPane* pane = MakeSwatchPane();
+    ASSERT_EQ(pane->TileCount(), 4);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Write(Shipped(std::string("Added ") + c.name + ".swatches"), SwatchFile({0xFF00FF00u}));
+        (void)pane->ProcessContentData(msgSwatchFileAdded, m_pManager, c.category ? c.category : Palettes(), 1);
+        EXPECT_EQ(pane->TileCount(), c.tiles);
+    }
 }
 
 TEST_F(CSampleCollectionTest, ATileWhoseFileIsGoneIsInactive)
