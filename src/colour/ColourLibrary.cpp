@@ -19,6 +19,7 @@
 #include "CQK4GradientCollectionPane.h"
 #include "CQK4PSGradientImportPane.h"
 #include "CQK4PatternPane.h"
+#include "CQK4SampleCollectionPane.h"
 #include "CVTLBackbone.h"
 
 namespace
@@ -78,4 +79,6 @@ void RegisterColourLibrary()
                                           []() -> CQK3PaneFace* { return new CQK4PSGradientImportPane; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK4GradientCollectionPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4GradientCollectionPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4SampleCollectionPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4SampleCollectionPane; });
 }

@@ -238,7 +238,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 7
                                                + 5
                                                + 19
-                                               + 15);
+                                               + 15
+                                               // The swatch-file pane's eight widgets and its tile's four (12).
+                                               + 12);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
