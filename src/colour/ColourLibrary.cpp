@@ -15,6 +15,8 @@
 #include "CQK3SwatchManager.h"
 #include "CQK3SwatchPane.h"
 #include "CQK3UIManagerFace.h"
+#include "CQK4GradientControl.h"
+#include "CQK4GradientPane.h"
 #include "CQK4PatternManager.h"
 #include "CQK4PatternPane.h"
 #include "CVTLBackbone.h"
@@ -72,4 +74,7 @@ void RegisterColourLibrary()
     CQK3UIManagerFace::RegisterManagerMaker(CQK3UIManagerFace::ManagerSlot::kPatterns, &MakePatternManager);
     CQK3UIManagerFace::RegisterPanelMaker(CQK4PatternPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4PatternPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4GradientPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4GradientPane; });
+    CQK4GradientControlFace::RegisterMaker([]() -> CQK4GradientControlFace* { return new CQK4GradientControl; });
 }
