@@ -316,9 +316,12 @@ long CQK4GradientPane::ProcessContentData(uint32_t id, const void* data, int64_t
         return 0;
     }
     case msgColourPicked:
-        return TakePickedColour(at);
+        (void)TakePickedColour(at);
+        return 0;
     case msgColourPickedForSender:
-        return data == static_cast<const void*>(this) ? TakePickedColour(at) : 0;
+        if (data == static_cast<const void*>(this))
+            (void)TakePickedColour(at);
+        return 0;
     case msgCollectionFileChosen:
     {
         const CQK3UIManagerFace* ui = UIManager();
@@ -327,7 +330,8 @@ long CQK4GradientPane::ProcessContentData(uint32_t id, const void* data, int64_t
         return 0;
     }
     case msgColourChanged:
-        return TakeInterfaceColours(at);
+        (void)TakeInterfaceColours(at);
+        return 0;
     case msgGradientsChosen:
     {
         const auto* chosen = static_cast<const gCArray<CQKGradient*>*>(at);

@@ -5,7 +5,12 @@
 #include <fstream>
 
 #include "CImWidget.h"
+#include "CExecutableRootsService.h"
 #include "CFakePane.h"
+#include "CQK3ResourceCategory.h"
+#include "CQK3ResourceCollection.h"
+#include "CRootsService.h"
+#include "gCFolderRef.h"
 #include "CImage.h"
 #include "CQK4AddToCategoryDialog.h"
 #include "GradientEditorTestSupport.h"
@@ -367,5 +372,45 @@ TEST_F(GradientControlTest, APreviewOfAnotherHeightIsRefusedAndKeepsItsPicture)
         const bool kept = nav.Row(0)[0].Value() == 0x11223344u && nav.Row(int32_t(c.m_nHeight) / 2)[60].Value() == 0x11223344u;
         EXPECT_EQ(kept, c.m_nAnswer != 0);
     }
+}
+} // namespace gradienteditortest
+
+namespace gradienteditortest
+{
+// The collection the gradient manager makes over the shipped gradients and a
+// user folder of the test's own.
+class GradientCollectionEditorTest : public CGradientEditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CGradientEditorFixture::SetUp());
+        m_Roots.SetApplicationRoot(
+            CTempFolder::Text(std::filesystem::path(PIGMORA_BUILT_RESOURCES).parent_path().string() + "/"));
+        m_Roots.SetSupportRoot(CTempFolder::Text(m_Dir.string() + "/"));
+    }
+    CExecutableRootsService m_Roots;
+    CScopedService<CRootsService> m_InstallRoots{&m_Roots};
+};
+
+TEST_F(GradientCollectionEditorTest, AGradientSavedIntoACategoryIsListedThere)
+{
+    ASSERT_EQ(editor.m_Manager.Initialise(), 0);
+    CQK3ResourceCollection* collection = editor.m_Manager.Collection();
+    ASSERT_NE(collection, nullptr);
+    CQK3ResourceCategory* essentials = collection->CategoryByName(CTempFolder::Text("Essentials"));
+    ASSERT_NE(essentials, nullptr);
+    const long shipped = essentials->ObjectCount();
+    gCFolderRef* own = essentials->CategorySynonym(1);
+    ASSERT_NE(own, nullptr);
+
+    const CQKGradient gradient = gradienttest::Make({{0.0f, 0, 1, 0}, {1.0f, 1, 0, 1}});
+    CTestGradientPane* pane = Open(&gradient);
+    CQK4AddToCategoryDialog dialog;
+    dialog.m_Setup.m_nRequestID = int32_t(CQK4GradientPane::kItemSave);
+    gCFRef file(CTempFolder::Text(Narrow(own->Reference()) + "/Meadow.gradient"));
+    EXPECT_EQ(pane->ProcessData(msgCategoryFileChosen, &dialog, At(&file), 1), 0);
+    EXPECT_TRUE(m_Alerts.Shown().empty());
+    EXPECT_EQ(essentials->ObjectCount(), shipped + 1);
 }
 } // namespace gradienteditortest
