@@ -14,6 +14,7 @@
 #include "CImage.h"
 #include "CQK4AddToCategoryDialog.h"
 #include "GradientEditorTestSupport.h"
+#include "QtTestSupport.h"
 #include "gCErrors.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -388,7 +389,15 @@ protected:
         m_Roots.SetApplicationRoot(
             CTempFolder::Text(std::filesystem::path(PIGMORA_BUILT_RESOURCES).parent_path().string() + "/"));
         m_Roots.SetSupportRoot(CTempFolder::Text(m_Dir.string() + "/"));
+        // The user's own gradient folders live under the home.
+        m_pHome = std::make_unique<CEnv>("HOME", m_Dir.string());
     }
+    void TearDown() override
+    {
+        m_pHome.reset();
+        CGradientEditorFixture::TearDown();
+    }
+    std::unique_ptr<CEnv> m_pHome;
     CExecutableRootsService m_Roots;
     CScopedService<CRootsService> m_InstallRoots{&m_Roots};
 };
@@ -403,6 +412,7 @@ TEST_F(GradientCollectionEditorTest, AGradientSavedIntoACategoryIsListedThere)
     const long shipped = essentials->ObjectCount();
     gCFolderRef* own = essentials->CategorySynonym(1);
     ASSERT_NE(own, nullptr);
+    ASSERT_EQ(Narrow(own->Reference()).rfind(m_Dir.string(), 0), 0u) << "a folder of the test's own";
 
     const CQKGradient gradient = gradienttest::Make({{0.0f, 0, 1, 0}, {1.0f, 1, 0, 1}});
     CTestGradientPane* pane = Open(&gradient);
