@@ -7,6 +7,7 @@
 #include "CMaskWidget.h"
 #include "CQK2Button.h"
 #include "CQK3PushButton.h"
+#include "CQK3UIManagerFace.h"
 #include "CQK4GradientPane.h"
 #include "CQK4GradientPoint.h"
 #include "CQK4Slider.h"
@@ -334,28 +335,35 @@ CWidget* CQK4GradientPane::GetControlsForPointType(long kind)
     if (kind == CQK4GradientPoint::kColourPoint)
         if (auto* second = dynamic_cast<CTxWidget*>(group->FindByID(kColourSecondLabelID)))
             (void)second->SetText(swatches::TableText(kColourSecondText), 1, 0);
+    // Made after the pane took its panel colour: the new controls take it
+    // now.
+    CQK3UIManagerFace* ui = UIManager();
+    const CPixel panel(ui ? ui->PanelColour() : 0xFFD3FF4Cu);
     for (const SControl& c : made.m_aControls)
     {
         CWidget* widget = group->FindByID(uint32_t(c.m_nID));
+        CQK2Control* control = nullptr;
         switch (c.m_eKind)
         {
         case SControl::kDelete:
-            (void)AddControl(new CQK3PushButton, widget, kDeletePicture, c.m_nID);
+            control = AddControl(new CQK3PushButton, widget, kDeletePicture, c.m_nID);
             break;
         case SControl::kMenu:
-            (void)AddControl(new CQK3PushButton, widget, kMenuArrow, c.m_nID);
+            control = AddControl(new CQK3PushButton, widget, kMenuArrow, c.m_nID);
             break;
         case SControl::kSample:
-            (void)AddControl(new CQK2Button, widget, 0, c.m_nID);
+            control = AddControl(new CQK2Button, widget, 0, c.m_nID);
             break;
         case SControl::kSlider:
         {
             CQK4SliderCreator creator;
             creator.m_csTitle = swatches::TableText(c.m_nTitle);
-            (void)AddControl(new CQK4Slider, widget, gpts::At(&creator), c.m_nID);
+            control = AddControl(new CQK4Slider, widget, gpts::At(&creator), c.m_nID);
             break;
         }
         }
+        if (control)
+            (void)control->UpdateCustomColourItems(panel, 0);
     }
     m_aGroups.push_back(group);
     return group;

@@ -345,6 +345,71 @@ TEST_F(GradientControlTest, ChosenGradientsBecomeCurrentUnlessTheFirstIsNone)
     EXPECT_EQ(Positions(editor.m_Manager.CurrentGradient()), (std::vector<float>{0.0f, 0.5f, 1.0f}));
 }
 
+TEST_F(GradientControlTest, TheCurrentGradientIsSavedUnderTheFilesNameOnlyOnceWrittenAndAFileOfAnotherKindIsAFailure)
+{
+    editor.m_Manager.CurrentGradient() = gradienttest::Make({{0.0f, 1, 0, 0}, {0.4f, 0, 1, 0}, {1.0f, 0, 0, 1}});
+    editor.m_Manager.CurrentGradient().m_csName = gCString(u"Before");
+    CQK4AddToCategoryDialog dialog;
+    dialog.m_Setup.m_nRequestID = int32_t(CQK4GradientControl::kItemSave);
+    struct SCase
+    {
+        std::filesystem::path m_File;
+        const char* m_pName; // the current gradient's afterwards
+        bool m_fWritten;
+    };
+    const SCase cases[] = {
+        {m_Dir / "missing" / "Dusk.gradient", "Before", false},
+        {m_Dir / "Noon.gradient", "Noon", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_File.string());
+        m_Alerts.Clear();
+        gCFRef file(CTempFolder::Text(c.m_File.string()));
+        EXPECT_EQ(m_pControl->ProcessData(msgCategoryFileChosen, &dialog, At(&file), 1), 0);
+        EXPECT_EQ(Narrow(editor.m_Manager.CurrentGradient().m_csName), c.m_pName);
+        EXPECT_EQ(std::filesystem::exists(c.m_File), c.m_fWritten);
+        EXPECT_EQ(m_Alerts.Shown().empty(), c.m_fWritten);
+    }
+    CQKGradient read;
+    {
+        gCFRef file(CTempFolder::Text((m_Dir / "Noon.gradient").string()));
+        gCFile stream;
+        ASSERT_EQ(stream.Open(&file, 1), 0);
+        ASSERT_EQ(read.InitialiseFromQKGrad(&stream), 0);
+        (void)stream.Close();
+    }
+    EXPECT_EQ(Narrow(read.m_csName), "Noon");
+    EXPECT_EQ(Positions(read), (std::vector<float>{0.0f, 0.4f, 1.0f}));
+
+    // The collection's choice of a file of another kind is reported as a
+    // failure and changes nothing.
+    {
+        std::ofstream junk(m_Dir / "notes.gradient", std::ios::binary);
+        junk << "not a gradient\n";
+    }
+    CFakePane::s_nNextID = CQK4GradientControl::kCollectionPanel;
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4GradientControl::kCollectionPanel,
+                                          [] { return static_cast<CQK3PaneFace*>(new CFakePane); });
+    CQK3PaneFace* collection = toolUI.GetPanel(CQK4GradientControl::kCollectionPanel, &toolUI, 1, nullptr);
+    CFakePane::s_nNextID = 0;
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4GradientControl::kCollectionPanel, nullptr);
+    ASSERT_NE(collection, nullptr);
+    m_Alerts.Clear();
+    const long sets = editor.m_nGradientSets;
+    gCFRef junk(CTempFolder::Text((m_Dir / "notes.gradient").string()));
+    EXPECT_EQ(m_pControl->ProcessData(msgCollectionFileChosen, collection, At(&junk), 1), 0);
+    ASSERT_EQ(m_Alerts.Shown().size(), 1u);
+    gCString words;
+    GetErrorString(CQK4GradientControl::kNotAGradientFile, &words);
+    EXPECT_EQ(Narrow(m_Alerts.Shown()[0].message).rfind(Narrow(words), 0), 0u);
+    EXPECT_EQ(editor.m_nGradientSets, sets);
+    gCFRef noon(CTempFolder::Text((m_Dir / "Noon.gradient").string()));
+    EXPECT_EQ(m_pControl->ProcessData(msgCollectionFileChosen, collection, At(&noon), 1), 0);
+    EXPECT_EQ(editor.m_nGradientSets, sets + 1);
+    (void)toolUI.RemovePanel(collection);
+}
+
 TEST_F(GradientControlTest, APreviewOfAnotherHeightIsRefusedAndKeepsItsPicture)
 {
     struct SCase
