@@ -709,3 +709,27 @@ convert -size 14x14 xc:none -fill '#707070' -draw 'circle 6.5,6.5 6.5,0.5' \
 convert -size 30x24 xc:none -fill '#e4e4e4' -stroke '#9a9a9a' \
   -draw 'roundrectangle 0,0 29,23 5,5' \
   -strip -define png:exclude-chunks=date,time PNG32:block-slider-skin.png
+# The gradient editor's handles, white shapes on black as 8-bit masks that
+# the widgets draw in their own colour. A point (images 150265 to 150267,
+# listed by 150264's list 150268), 11 x 20: chosen, a box with arrow heads
+# at both ends; a colour point, a box under an arrow pointing up at the
+# preview; an alpha point, a box over an arrow pointing down at it. A
+# midpoint handle (150291 and 150292, listed by 150293), 9 x 16: a filled
+# diamond when chosen, an outline otherwise.
+convert -size 11x20 xc:black -fill white -draw 'polygon 5,0 10,5 10,14 5,19 0,14 0,5' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:gradient-point-chosen.png
+convert -size 11x20 xc:black -fill white -draw 'polygon 5,0 10,5 10,19 0,19 0,5' \
+  -fill black -draw 'rectangle 1,7 9,17' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:gradient-point-colour.png
+convert -size 11x20 xc:black -fill white -draw 'polygon 0,0 10,0 10,14 5,19 0,14' \
+  -fill black -draw 'rectangle 1,2 9,12' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:gradient-point-alpha.png
+convert -size 9x16 xc:black -fill white -draw 'polygon 4,3 8,7 4,11 0,7' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:gradient-handle-chosen.png
+convert -size 9x16 xc:black -fill none -stroke white -strokewidth 1 -draw 'polygon 4,3 8,7 4,11 0,7' \
+  -colorspace Gray -depth 8 -strip -define png:exclude-chunks=date,time \
+  -define png:color-type=0 PNG:gradient-handle.png

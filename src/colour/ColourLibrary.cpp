@@ -15,6 +15,8 @@
 #include "CQK3SwatchManager.h"
 #include "CQK3SwatchPane.h"
 #include "CQK3UIManagerFace.h"
+#include "CQK4GradientControl.h"
+#include "CQK4GradientPane.h"
 #include "CQK4PatternManager.h"
 #include "CQK4GradientCollectionPane.h"
 #include "CQK4PSGradientImportPane.h"
@@ -81,4 +83,7 @@ void RegisterColourLibrary()
                                           []() -> CQK3PaneFace* { return new CQK4GradientCollectionPane; });
     CQK3UIManagerFace::RegisterPanelMaker(CQK4SampleCollectionPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK4SampleCollectionPane; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK4GradientPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK4GradientPane; });
+    CQK4GradientControlFace::RegisterMaker([]() -> CQK4GradientControlFace* { return new CQK4GradientControl; });
 }

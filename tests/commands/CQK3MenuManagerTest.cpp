@@ -589,7 +589,8 @@ TEST_F(CMenuManagerTest, TheShippedMenuBarOpensEveryMenuItsRulesExpect)
                                         100905,
                                         51200, 51201, 51202, 51203,
                                         100914, 100915,
-                                        150825, 150826};
+                                        150825, 150826,
+                                        150254, 150285, 150243};
     long lists = 0;
     for (long k = 0; k < index.GetEntryCount(); ++k)
     {

@@ -227,6 +227,7 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
     // and tile with its strip, name and marker (19).
     // The dial's base, sign pictures and their list, root and four widgets;
     // the block slider's skin, root and four widgets (15).
+    // The gradient editor's five masks, two lists and 29 widgets; the gradient control's strip and menu button (38).
     ASSERT_EQ(app.m_Index.GetEntryCount(), 25 + 19 + 30 + 2 + 4 + 7 + 7 + 17 + 10 + 13 + 17 + 3 + 8 + 11 + 70 + 28
                                                + 32 + 19 + 10 + 94 + 11 + 45 + 14 + 4 + 23 + 15 + 12 + 29 + 9 + 4
                                                + 5 + 1 + 6 + 6 + 8 + 12 + 5 + 4 + 8 + 20 + 21 + 1 + 6 + 15 + 9 + 8
@@ -240,7 +241,8 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 19
                                                + 15
                                                // The swatch-file pane's eight widgets and its tile's four (12).
-                                               + 12);
+                                               + 12
+                                               + 38);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

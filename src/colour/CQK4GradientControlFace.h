@@ -1,13 +1,12 @@
 #pragma once
 
-#include "CQK2Control.h"
-
+#include "CQK3Control.h"
 
 // The gradient preview of the fill tool's settings, as the tool settings
-// pane sees it. The colour resources' gradient control derives from it and
-// registers its maker; until then the pane shows the setting as a plain,
-// inactive row.
-class CQK4GradientControlFace : public CQK2Control
+// pane sees it. The colour library's gradient control derives from it and
+// registers its maker; without one the pane shows the setting as a plain,
+// inactive row. It lives with the control, below the pane that makes it.
+class CQK4GradientControlFace : public CQK3Control
 {
 public:
     using Maker = CQK4GradientControlFace* (*)();
