@@ -1,0 +1,358 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CColourHi.h"
+#include "CMemBlock.h"
+#include "CScriptManagerFace.h"
+#include "CTimer.h"
+#include "gCArray.h"
+#include "gCCmdTarget.h"
+#include "gCDictionary.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCFolderRef.h"
+#include "gCRPoint.h"
+#include "gCStack.h"
+#include "gCString.h"
+
+class CCanvasFace;
+
+// The one script manager: a member of the backbone that records scripts,
+// runs their language and plays them back. This class holds the state every
+// side shares, the playback states with their announcement, the line
+// reader of script files and the stepping that the backbone's heartbeat
+// paces. Lifecycle and states in CScriptManager.cpp, the reader in
+// CScriptManagerRead.cpp, stepping in CScriptManagerStep.cpp.
+//
+// Every change of the state is announced to the interface (SetUIData
+// kMsgScriptState, this manager, the new state); 9 is announced, never
+// stored, when a script has ended. Interface thread only.
+class CScriptManager : public gCCmdTarget, public CScriptManagerFace
+{
+public:
+    enum EScriptState : int32_t
+    {
+        kStateIdle = 0,
+        kStateRecording = 1,
+        kStateRecordingPaused = 2,
+        kStatePlaying = 3,
+        kStatePlaybackPaused = 4,
+        kStateLoaded = 5,
+        kStateWaitingOnBox = 6,
+        kStateWaitingForClick = 7,
+        kStateWaitingForSample = 8,
+        // Announced alone when a script has ended; never stored.
+        kStateEnded = 9,
+    };
+
+    // To the interface, data this manager: the state changed, value the new
+    // state (9: a script has ended); and a recorded delay long enough to
+    // offer skipping lies ahead, value the address of a float of seconds.
+    static constexpr uint32_t kMsgScriptState = 0xFF001162u;
+    static constexpr uint32_t kMsgScriptLongWait = 0xFF001165u;
+
+    // The ids of the block table, m_aScriptBlockID.
+    enum : int32_t
+    {
+        kBlockNeutral = 0,
+        kBlockHeader = 1,
+        kBlockVersion = 2,
+        kBlockStartupFeatures = 3,
+        kBlockEvents = 4,
+        kBlockBinaryData = 5,
+        kBlockFunction = 6,
+        kBlockPointsArray = 7,
+        kBlockStrokeEvent = 8,
+    };
+
+    // One row of the block table: the tag's name, its id and the block it
+    // is written in.
+    struct SScriptBlockID
+    {
+        const char16_t* m_pszName;
+        int32_t m_nID;
+        int32_t m_nParentID;
+    };
+    // 18 blocks and the closing row with an empty name.
+    static const SScriptBlockID m_aScriptBlockID[19];
+
+    // The mapping of a recorded canvas point into the painting it plays on,
+    // with the colour and metallic value a script paints with.
+    class CTransformState
+    {
+    public:
+        // The point, in place: scaled about the origin, turned by the angle,
+        // moved by the offset, then scaled by the global scales. Every scale
+        // is held to 0.01 .. 100 first.
+        void Transform(gCRPoint& point) const;
+
+        float m_rOriginX = 0.0f;
+        float m_rOriginY = 0.0f;
+        float m_rScaleX = 1.0f;
+        float m_rScaleY = 1.0f;
+        float m_rOffsetX = 0.0f;
+        float m_rOffsetY = 0.0f;
+        // Radians.
+        float m_rAngle = 0.0f;
+        CColourHi::CColourPoint m_cpColour;
+        // 0 .. 1.
+        float m_rMetal = 0.0f;
+
+        // The scale a script plays at as a whole (a recorded painting size
+        // mapped onto the current painting's); 1 at the start of every run.
+        static inline float rGlobalScaleX = 1.0f;
+        static inline float rGlobalScaleY = 1.0f;
+    };
+
+    // One open block of a script: its id from the block table (-1 for one
+    // whose lines are skipped), its name, the line it opened on, and where
+    // reading goes on when a call made from it returns.
+    struct CBlockState
+    {
+        int32_t m_nBlockID = kBlockNeutral;
+        gCString m_csName;
+        int32_t m_nOpenLine = 0;
+        int64_t m_nResumePos = 0;
+        int32_t m_nResumeLine = 0;
+    };
+
+    // One level of script function calls: the current line's number, the
+    // blocks opened at this level, the variable that takes the function's
+    // value, the function's name and the innermost block.
+    struct CCallState
+    {
+        int32_t m_nLineNumber = 0;
+        std::vector<CBlockState> m_aBlocks;
+        gCString m_csReturnVariable;
+        gCString m_csFunctionName;
+        CBlockState m_CurrentBlock;
+    };
+
+    // The state of one script file being read: its calls, where its events
+    // begin, the file itself.
+    class CFileState
+    {
+    public:
+        // Saved call states beyond this are refused as a stack overflow.
+        static constexpr size_t kMaxSavedCalls = 201;
+        // Consecutive blank lines beyond this stop reading as a bad file.
+        static constexpr uint32_t kMaxBlankLines = 65;
+
+        // Saves the current call state before a script function runs: 0; 6
+        // after showing "Stack overflow" when kMaxSavedCalls are saved
+        // (nothing changes then). The current level keeps its line, name and
+        // innermost block and starts with no blocks of its own.
+        [[nodiscard]] long PushCallState();
+        // Back to the last saved call state; nothing when none is saved.
+        void PopCallState();
+        // Closes and forgets the file and its reference, then Rewind.
+        void Reset();
+        // Forgets the calls and where the events begin, and rewinds an open
+        // file: 0 or the file's code.
+        long Rewind();
+
+        std::vector<CCallState> m_aCallStack;
+        CCallState m_CallState;
+        // Where the events begin after the startup snapshot; 0 until then.
+        int64_t m_nEventsStartPos = 0;
+        std::unique_ptr<gCFile> m_pScriptFile;
+        std::unique_ptr<gCFRef> m_pScriptFileRef;
+        // Blank lines read one after another.
+        uint32_t m_nBlankLines = 0;
+    };
+
+    // Something a replayed stroke holds until it ends (an erase guard, the
+    // symmetry tool copies, a canvas link): its destructor gives back what
+    // it holds.
+    class CStrokeTemporary
+    {
+    public:
+        virtual ~CStrokeTemporary() = default;
+    };
+
+    CScriptManager();
+    ~CScriptManager() override;
+    CScriptManager(const CScriptManager&) = delete;
+    CScriptManager& operator=(const CScriptManager&) = delete;
+
+    // --- Lifecycle and states (CScriptManager.cpp) ---
+    // Makes the temporary folder (the application's private one): 0, or 5
+    // when none can be had (the manager then works without one).
+    [[nodiscard]] long Initialise() override;
+    // Forgets everything recorded or loaded: the record file (closed, then
+    // its file deleted), the script file, the header, the playback helpers;
+    // state 0. Always 0.
+    long Reset();
+    // Releases what a replayed stroke holds and tells the backbone that the
+    // stroke's canvas has finished (not while the application closes).
+    void ResetStrokeTempVariables();
+    void SetScriptState(EScriptState state);
+    void SetScriptState(long state) override { SetScriptState(EScriptState(state)); }
+    long State() const override { return m_nScriptState; }
+    gCRPoint PlaybackScale() const override
+    {
+        return gCRPoint(CTransformState::rGlobalScaleX, CTransformState::rGlobalScaleY);
+    }
+    // The order of m_aRecordedToolIDs: 1 when a is the smaller id, -1 when
+    // the larger, 0 when equal (unsigned 32-bit).
+    static long ProcToolIDCompare(const uint32_t& a, const uint32_t& b, void* userData);
+    // A wait for input ends: with proceed set the state before the wait
+    // comes back; without, playback stops and 9 is announced.
+    long ReturnFromInput(long proceed) override;
+
+    // --- Reading script files (CScriptManagerRead.cpp) ---
+    // The next line of the current script file into the working line: 0
+    // (the line may be empty), 4 at the end of the script, 16 after too
+    // many blank lines in a row, or the file's code.
+    [[nodiscard]] long ReadLine();
+    // Discards a block comment whose "/*" has been taken off the working
+    // line: 0 with the text after "*/" as the working line, or the
+    // reader's code (4 when the file ends first).
+    [[nodiscard]] long SkipCommentBlock();
+    // "<Name>" with opening set, "</Name>" without.
+    static gCString BlockName(long blockID, long opening);
+    // The error box for the current line: the file, the line's number and
+    // text, then the message on its own line when there is one.
+    void ReportScriptError(const gCString& message);
+    // The box for a block still open at the end of a file.
+    void ReportUnclosedBlock();
+    // Reads a nested script file from here on: the current file is kept and
+    // reading returns to the line after the current one at its end. 0, or
+    // the code of opening the file.
+    [[nodiscard]] long PushFile(const gCFRef& file);
+
+    // --- Playback (CScriptManagerStep.cpp) ---
+    // Starts the loaded script from its beginning, in real time when set:
+    // 0, or the code of opening its file.
+    [[nodiscard]] long Play(long realTime) override;
+    // Pauses (non-zero) or resumes a recording or playback. Always 0.
+    long Pause(long pause);
+    // Ends playback (state 5) or a recording (saved first when a save is
+    // pending): 0, or the save's code with the recording kept paused.
+    long Stop() override;
+    // Back to the start of the script, paused; only while playing or
+    // paused. Always 0.
+    long Rewind();
+    void ResetPlaybackHelpers();
+    // One playback step: reads and interprets lines until an event or a
+    // delay has been played. 0; 4 after a script error or at the end; the
+    // code of the file or the reader.
+    [[nodiscard]] long AdvanceStep();
+    // Plays the next step once its delay has passed: 0, or a code that
+    // ends this tick of the application's heartbeat.
+    [[nodiscard]] long Heartbeat() override;
+    // The part of the events read, 0 .. 1.
+    float PlaybackPosition() const;
+    // Seconds until the next event is due in real-time playback; 0 when
+    // none is pending.
+    float SecondsToNextEvent() const;
+
+    // The id of the innermost block of the current file.
+    int32_t CurrentBlockID() const { return m_FileState.m_CallState.m_CurrentBlock.m_nBlockID; }
+    void SetCurrentBlockID(int32_t id) { m_FileState.m_CallState.m_CurrentBlock.m_nBlockID = id; }
+
+    // --- What the canvas, the tools and the painting file call ---
+    // INCOMPLETE: the recorder's writers and the painting file's recording
+    // block come with the recorder; until then nothing is recorded and a
+    // painting carries no recording.
+    [[nodiscard]] long ScriptCanvasXForm() override { return 0; }
+    [[nodiscard]] long ScriptToolSettingEffect(long, long, uint32_t, float) override { return 0; }
+    [[nodiscard]] long RecordStrokeEventStart(const CStrokeHeaderInfo&, CToolBaseFace*) override { return 0; }
+    [[nodiscard]] long RecordStrokeEventMove(const CTabletPoint&, int32_t, CToolBaseFace*) override { return 0; }
+    [[nodiscard]] long RecordStrokeEventEnd(const CTabletPoint&, int32_t, CToolBaseFace*) override { return 0; }
+    [[nodiscard]] long ScriptTextLayerAutoAdd(long) override { return 0; }
+    [[nodiscard]] long ScriptCanvasHighlight(const gCRPoint&, float, uint32_t) override { return 0; }
+    [[nodiscard]] long ScriptDismissHighlight() override { return 0; }
+    [[nodiscard]] long PersistScriptFile(gCStream&) override { return 0; }
+    [[nodiscard]] long RestoreScriptFile(gCStream&, int64_t) override { return 0; }
+    [[nodiscard]] long PrepareForUnpersistency() override { return 0; }
+    [[nodiscard]] long ApplyUnpersistency() override { return 0; }
+    // INCOMPLETE: the samples a waiting script asks for come with the
+    // interpreter's waits.
+    void SetInputSample(const CTabletPoint&, long, long, long) override {}
+
+    // --- Members, in their order ---
+    EScriptState m_nScriptState = kStateIdle;
+    // A recording has to be saved when it stops.
+    int32_t m_fSavePending = 0;
+    uint32_t m_nTempNameSeed = 0;
+    std::unique_ptr<gCFile> m_pRecordFile;
+    std::unique_ptr<gCFRef> m_pRecordFileRef;
+    std::unique_ptr<gCFolderRef> m_pTempFolder;
+    // Recording time gathered before pauses.
+    uint64_t m_nRecordedTime = 0;
+    CTimer m_timRecord;
+    int32_t m_fRecordTimerRunning = 0;
+    // Where the author block goes into the record file when it is saved.
+    int64_t m_nAuthorBlockPos = 0;
+    int32_t m_aLayerImportState[4] = {0, 0, 0, 0};
+    int32_t m_fStrokeBlockOpen = 1;
+    int32_t m_nRestoreState = 0;
+    // The tools whose settings a recording already holds.
+    gCDictionary<uint32_t> m_aRecordedToolIDs;
+    int32_t m_fRecorderStarted = 0;
+    // Playback waits out the recorded delays.
+    int32_t m_fRealTime = 0;
+    int32_t m_fScaleToPainting = 0;
+    // Marked at every playback step.
+    CTimer m_timStep;
+    // The recorded delay before the current event, in milliseconds.
+    uint32_t m_nPendingWait = 0;
+    // A recorded delay longer than this is announced as one to skip.
+    float m_rLongWaitSeconds = 4.0f;
+    // The working line, consumed from the front while it is interpreted.
+    gCString m_csLine;
+    CMemBlock m_mbBinaryData;
+    gCString m_csBinaryCommand;
+    gCArray<gCRPoint> m_aPointsArray;
+    // Where the click that ends a click wait was; -1e20 for none yet.
+    gCRPoint m_rptClickPos = gCRPoint(0.0f, 0.0f);
+    int32_t m_fClickWait = 0;
+    int32_t m_nPaperLayer = 0;
+    int32_t m_fToolNoticePending = 0;
+    // Where the current line began in its file.
+    int64_t m_nLineStartPos = 0;
+    // The current line as read, for error reports.
+    gCString m_csRawLine;
+    // The files that called a nested script file, the last the innermost.
+    std::vector<CFileState> m_aFileStack;
+    CFileState m_FileState;
+    CTransformState m_Transform;
+    gCStack<CTransformState> m_aTransformStack;
+    // The canvas a replayed stroke paints on, and what it holds meanwhile.
+    CCanvasFace* m_pStrokeCanvas = nullptr;
+    std::unique_ptr<CStrokeTemporary> m_pTmpErase;
+    std::unique_ptr<CStrokeTemporary> m_pSymmetryTools;
+    std::unique_ptr<CStrokeTemporary> m_pCanvasLink;
+    int32_t m_nSkipDepth = 0;
+    // The state to go back to after an input or click wait.
+    EScriptState m_nSavedState = kStateIdle;
+
+protected:
+    // Interprets the working line: 0 a step is complete, 2 or 4 the line
+    // was handled and reading goes on, another code an error.
+    [[nodiscard]] virtual long ProcessLine();
+    // Turns the finished recording into a script file at the target, or
+    // one the user chooses: 0 or a code, the recording kept pending.
+    [[nodiscard]] virtual long SaveScript(gCFRef* target);
+
+private:
+    // Makes the current script file's object and opens it for reading when
+    // it is not open: 0, 24 when there is no reference, or the opening's
+    // code.
+    [[nodiscard]] long OpenScriptFile();
+    // Closes the current script file, if open.
+    void CloseScriptFile();
+    // What Stop releases of a playback: the file closed, the block and
+    // delay cleared, the helpers reset.
+    void ReleasePlayback();
+    // The end of the current file reached while reading.
+    [[nodiscard]] long EndOfFile();
+    // Milliseconds since the last step, modulo 2^32.
+    uint32_t SinceStep() const;
+    // Set when the current step's failure has been shown.
+    bool m_fStepErrorShown = false;
+    bool m_fHeartbeatLogged = false;
+};
