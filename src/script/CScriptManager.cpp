@@ -68,7 +68,8 @@ long CScriptManager::Reset()
     m_aRecordedToolIDs.RemoveAll();
     m_fRecorderStarted = 0;
     m_FileState.Reset();
-    m_fStrokeBlockOpen = 1;
+    m_fStrokeBlockClosed = 1;
+    m_nWriteError = 0;
     SetScriptState(kStateIdle);
     m_fSavePending = 0;
     m_nRecordedTime = 0;

@@ -12,6 +12,7 @@
 #include "gCDictionary.h"
 #include "gCFRef.h"
 #include "gCFile.h"
+#include "gCMemFile.h"
 #include "gCFolderRef.h"
 #include "gCRPoint.h"
 #include "gCStack.h"
@@ -253,6 +254,41 @@ public:
     int32_t CurrentBlockID() const { return m_FileState.m_CallState.m_CurrentBlock.m_nBlockID; }
     void SetCurrentBlockID(int32_t id) { m_FileState.m_CallState.m_CurrentBlock.m_nBlockID = id; }
 
+    // --- Writing the record file (CScriptManagerWrite.cpp) ---
+    // Every writer writes whole lines, UTF-16 with CR LF. After the first
+    // write that fails nothing more is written, and every writer answers
+    // that code (m_nWriteError) until the recording is reset.
+    // A delay as the events give it: "[minutes:]seconds.mmms".
+    static gCString FormatTime(uint64_t milliseconds);
+    // Backslash, quotation mark, tab, LF, CR and percent sign escaped with
+    // a backslash, for texts written between quotation marks.
+    static void RemoveEscapes(gCString& text);
+    // "Wait: " and the time since the previous event; the event clock
+    // restarts.
+    gCString TimePreamble();
+    // The time preamble, a tab, "EvType: Command".
+    gCString CommandPreamble() override;
+    // A command line: its name alone, or with its value's type and text.
+    [[nodiscard]] long Script(const gCString& name) override;
+    [[nodiscard]] long Script(const gCString& name, const gCString& type, const gCString& value) override;
+    // A line its caller composed.
+    [[nodiscard]] long RecordCommandEvent(const gCString& line) override;
+    // Closes a stroke block that is still open.
+    [[nodiscard]] long EnsureStrokeBlockClosed();
+    // A binary command: its opening line, lines of two tabs and a text
+    // (an empty text writes none), the closing line after the last text.
+    [[nodiscard]] long ScriptStartBinary(const gCString& name) override;
+    [[nodiscard]] long ScriptContinueBinary(const gCString& text) override;
+    [[nodiscard]] long ScriptEndBinary(const gCString& text) override;
+    // Binary-data lines: four tabs and one unit U+2500 + byte per byte,
+    // 200 bytes a line. The whole memory file or block; the whole stream
+    // from its start, left at its position (a read's code when it fails).
+    [[nodiscard]] long ScriptAddBinaryData(const gCMemFile& data);
+    [[nodiscard]] long ScriptAddBinaryData(const CMemBlock& data);
+    [[nodiscard]] long ScriptAddBinaryData(gCStream& data);
+    // A whole binary command; its block is closed whatever happened.
+    [[nodiscard]] long ScriptBinaryCommand(const gCString& name, const CMemBlock& data);
+
     // --- What the canvas, the tools and the painting file call ---
     // INCOMPLETE: the recorder's writers and the painting file's recording
     // block come with the recorder; until then nothing is recorded and a
@@ -288,7 +324,8 @@ public:
     // Where the author block goes into the record file when it is saved.
     int64_t m_nAuthorBlockPos = 0;
     int32_t m_aLayerImportState[4] = {0, 0, 0, 0};
-    int32_t m_fStrokeBlockOpen = 1;
+    // No stroke block waits for its closing tag.
+    int32_t m_fStrokeBlockClosed = 1;
     int32_t m_nRestoreState = 0;
     // The tools whose settings a recording already holds.
     gCDictionary<uint32_t> m_aRecordedToolIDs;
@@ -355,4 +392,16 @@ private:
     // Set when the current step's failure has been shown.
     bool m_fStepErrorShown = false;
     bool m_fHeartbeatLogged = false;
+
+    // One line and its line end: 0, or the sticky write error.
+    [[nodiscard]] long WriteLine(const gCString& line);
+    // The binary-data lines of the bytes.
+    [[nodiscard]] long WriteBinaryLines(const unsigned char* bytes, uint64_t count);
+    // Writes and empties the line buffer.
+    [[nodiscard]] long FlushLines();
+    std::vector<char16_t> m_aLineBuffer;
+
+public:
+    // The first write to the record file that failed (0: none).
+    long m_nWriteError = 0;
 };
