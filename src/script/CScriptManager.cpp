@@ -80,7 +80,8 @@ long CScriptManager::Reset()
     m_nAuthorBlockPos = 0;
     std::fill(std::begin(m_aLayerImportState), std::end(m_aLayerImportState), 0);
     m_FileState.Reset();
-    // INCOMPLETE: the header record comes with script loading.
+    m_Header.Reset();
+    m_fFillTextureRecorded = 0;
     ResetPlaybackHelpers();
     return 0;
 }
@@ -133,11 +134,14 @@ long CScriptManager::ReturnFromInput(long proceed)
 
 long CScriptManager::SaveScript(gCFRef*)
 {
-    // INCOMPLETE: writing the recording into a script file comes with the
-    // recorder; until then there is never a record file to save.
     if (!m_pRecordFile || !m_pRecordFileRef)
+    {
         m_fSavePending = 0;
-    return 0;
+        return 0;
+    }
+    // INCOMPLETE: the script file is not written yet; the recording stays
+    // pending in its temporary file rather than be lost to a false success.
+    return 24;
 }
 
 void CScriptManager::CTransformState::Transform(gCRPoint& point) const

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CColourHi.h"
+#include "CImage.h"
 #include "CMemBlock.h"
 #include "CScriptManagerFace.h"
 #include "CTimer.h"
@@ -105,6 +106,31 @@ public:
         // mapped onto the current painting's); 1 at the start of every run.
         static inline float rGlobalScaleX = 1.0f;
         static inline float rGlobalScaleY = 1.0f;
+    };
+
+    // A script's header: what its Version and Header blocks say, and the
+    // author block written when a recording is saved.
+    struct CScriptHeaderInfo
+    {
+        // Every field back to its default; the preview image goes.
+        void Reset() { *this = CScriptHeaderInfo(); }
+
+        std::unique_ptr<CImage> m_imPreview;
+        gCString m_csScriptName;
+        gCString m_csAuthorName;
+        gCString m_csComment;
+        gCString m_csScriptType;
+        gCString m_csPaintingName;
+        int32_t m_nPaintingWidth = 1024;
+        int32_t m_nPaintingHeight = 768;
+        int32_t m_nMaskEdgeMapWidth = 1024;
+        int32_t m_nMaskEdgeMapHeight = 768;
+        float m_rPaintingDPI = 72.0f;
+        // While recording: the startup-feature flags it was started with.
+        uint32_t m_nFeatureFlags = 0;
+        gCString m_csAppVersion;
+        gCString m_csAppBuild;
+        gCString m_csScriptVersion;
     };
 
     // One open block of a script: its id from the block table (-1 for one
@@ -254,6 +280,26 @@ public:
     int32_t CurrentBlockID() const { return m_FileState.m_CallState.m_CurrentBlock.m_nBlockID; }
     void SetCurrentBlockID(int32_t id) { m_FileState.m_CallState.m_CurrentBlock.m_nBlockID = id; }
 
+    // --- The recording (CScriptManagerRecord.cpp) ---
+    // Startup-feature bits the recorder reads itself: no tool is described
+    // at its first use; the fill texture is in the snapshot already.
+    static constexpr uint32_t kNoToolDescriptions = 0x1;
+    static constexpr uint32_t kFillTextureRecorded = 0x800;
+    // Starts a new recording (its file, its header and, with flags, the
+    // painting's snapshot written with those flags), or resumes a paused
+    // one: 0 or the first failure's code, the state then unchanged.
+    [[nodiscard]] long StartRecording(uint32_t flags);
+    // Ends a recording, saved first when asked: 0, or the save's code with
+    // the recording kept, paused.
+    [[nodiscard]] long StopRecording(long save);
+    // Makes the record file under a fresh name in the temporary folder: 0,
+    // or a code (14 when no free name is found).
+    [[nodiscard]] long InitTempRecordFile();
+    // The record file's name for the counter: "QKmx_" and six letters.
+    static gCString TempRecordName(uint32_t counter);
+    // Names tried before InitTempRecordFile gives up.
+    static constexpr int kTempNameAttempts = 100;
+
     // --- Writing the record file (CScriptManagerWrite.cpp) ---
     // Every writer writes whole lines, UTF-16 with CR LF. After the first
     // write that fails nothing more is written, and every writer answers
@@ -363,6 +409,8 @@ public:
     std::unique_ptr<CStrokeTemporary> m_pTmpErase;
     std::unique_ptr<CStrokeTemporary> m_pSymmetryTools;
     std::unique_ptr<CStrokeTemporary> m_pCanvasLink;
+    CScriptHeaderInfo m_Header;
+    int32_t m_fFillTextureRecorded = 0;
     int32_t m_nSkipDepth = 0;
     // The state to go back to after an input or click wait.
     EScriptState m_nSavedState = kStateIdle;
@@ -376,6 +424,8 @@ protected:
     [[nodiscard]] virtual long SaveScript(gCFRef* target);
 
 private:
+    // An address as a request's value.
+    static int64_t AsValue(const void* address) { return int64_t(reinterpret_cast<intptr_t>(address)); }
     // Makes the current script file's object and opens it for reading when
     // it is not open: 0, 24 when there is no reference, or the opening's
     // code.
@@ -397,6 +447,10 @@ private:
     [[nodiscard]] long WriteLine(const gCString& line);
     // The binary-data lines of the bytes.
     [[nodiscard]] long WriteBinaryLines(const unsigned char* bytes, uint64_t count);
+    // The banner, Version and Header blocks of a new record file.
+    [[nodiscard]] long WriteHeaderLines();
+    // The startup snapshot of the painting, written with the flags.
+    [[nodiscard]] long WriteStartupFeatures(uint32_t flags);
     // Writes and empties the line buffer.
     [[nodiscard]] long FlushLines();
     std::vector<char16_t> m_aLineBuffer;

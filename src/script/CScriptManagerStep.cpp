@@ -16,10 +16,6 @@ uint32_t RoundedMilliseconds(float seconds)
     return uint32_t(std::lround(double(seconds) * 1000.0));
 }
 
-int64_t AsValue(const void* address)
-{
-    return int64_t(reinterpret_cast<intptr_t>(address));
-}
 } // namespace
 
 long CScriptManager::OpenScriptFile()
