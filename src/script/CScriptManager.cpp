@@ -132,18 +132,6 @@ long CScriptManager::ReturnFromInput(long proceed)
     return r;
 }
 
-long CScriptManager::SaveScript(gCFRef*)
-{
-    if (!m_pRecordFile || !m_pRecordFileRef)
-    {
-        m_fSavePending = 0;
-        return 0;
-    }
-    // INCOMPLETE: the script file is not written yet; the recording stays
-    // pending in its temporary file rather than be lost to a false success.
-    return 24;
-}
-
 void CScriptManager::CTransformState::Transform(gCRPoint& point) const
 {
     const float dx = point.x - m_rOriginX, dy = point.y - m_rOriginY;

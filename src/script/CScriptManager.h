@@ -420,8 +420,13 @@ protected:
     // was handled and reading goes on, another code an error.
     [[nodiscard]] virtual long ProcessLine();
     // Turns the finished recording into a script file at the target, or
-    // one the user chooses: 0 or a code, the recording kept pending.
+    // one the user chooses: 0 or a code, the recording kept pending. The
+    // script is written beside the target and put in its place only when
+    // whole, so an old file there survives any failure.
     [[nodiscard]] virtual long SaveScript(gCFRef* target);
+    // The save dialog of the script file kind, proposing the name: 0 with
+    // the target set, 2 when cancelled, or a code.
+    [[nodiscard]] virtual long ChooseScriptFile(gCFRef& target, const gCString& name);
 
 private:
     // An address as a request's value.
@@ -451,6 +456,11 @@ private:
     [[nodiscard]] long WriteHeaderLines();
     // The startup snapshot of the painting, written with the flags.
     [[nodiscard]] long WriteStartupFeatures(uint32_t flags);
+    // The author block of the header into the file being saved.
+    [[nodiscard]] long WriteAuthorBlock(gCFile& file);
+    // The script of the record file, the author block inserted, written to
+    // the target in place of what was there: 0 or a code.
+    [[nodiscard]] long WriteScriptFile(gCFRef& target);
     // Writes and empties the line buffer.
     [[nodiscard]] long FlushLines();
     std::vector<char16_t> m_aLineBuffer;
