@@ -300,6 +300,33 @@ public:
     // Names tried before InitTempRecordFile gives up.
     static constexpr int kTempNameAttempts = 100;
 
+    // --- A recording inside a painting file (CScriptManagerPersist.cpp) ---
+    // The record and its inner records.
+    static constexpr uint32_t kTagRecording = 0xFF004280u;
+    static constexpr uint32_t kTagRecordBytes = 0xFF004281u;
+    static constexpr uint32_t kTagPaused = 0xFF004282u;
+    static constexpr uint32_t kTagAuthorBlockPos = 0xFF004283u;
+    static constexpr uint32_t kTagFeatureFlags = 0xFF004284u;
+    static constexpr uint32_t kTagDescribedTools = 0xFF004286u;
+    static constexpr uint32_t kTagFillTexture = 0xFF004287u;
+    // While recording: the recording so far as a record of the painting
+    // file. 0, or the first failing write's code.
+    [[nodiscard]] long PersistScriptFile(gCStream& stream) override;
+    // The recording record whose payload of `length` bytes the stream
+    // stands at: the record file rebuilt from it. 0, or 16 for a record
+    // that does not fit; a damaged inner record only leaves its part out.
+    [[nodiscard]] long RestoreScriptFile(gCStream& stream, int64_t length) override;
+    // One inner record of the payload, the stream at its payload: 0 or a
+    // code (16 for a record its size cannot hold).
+    [[nodiscard]] long ParseLoadBlock(gCStream& stream, uint32_t tag, int64_t size);
+    // Before a painting is opened: a recording is offered for saving, then
+    // everything is forgotten. The save's code (2 when cancelled) keeps the
+    // recording, paused, and the painting unopened.
+    [[nodiscard]] long PrepareForUnpersistency() override;
+    // After a painting was opened: a recording it brought resumes, running
+    // or paused as it was. 0.
+    [[nodiscard]] long ApplyUnpersistency() override;
+
     // --- Writing the record file (CScriptManagerWrite.cpp) ---
     // Every writer writes whole lines, UTF-16 with CR LF. After the first
     // write that fails nothing more is written, and every writer answers
@@ -347,10 +374,6 @@ public:
     [[nodiscard]] long ScriptTextLayerAutoAdd(long) override { return 0; }
     [[nodiscard]] long ScriptCanvasHighlight(const gCRPoint&, float, uint32_t) override { return 0; }
     [[nodiscard]] long ScriptDismissHighlight() override { return 0; }
-    [[nodiscard]] long PersistScriptFile(gCStream&) override { return 0; }
-    [[nodiscard]] long RestoreScriptFile(gCStream&, int64_t) override { return 0; }
-    [[nodiscard]] long PrepareForUnpersistency() override { return 0; }
-    [[nodiscard]] long ApplyUnpersistency() override { return 0; }
     // INCOMPLETE: the samples a waiting script asks for come with the
     // interpreter's waits.
     void SetInputSample(const CTabletPoint&, long, long, long) override {}
