@@ -6,6 +6,7 @@
 #include "CColourHi.h"
 #include "CImage.h"
 #include "CMemBlock.h"
+#include "CScriptAnnotationManager.h"
 #include "CScriptManagerFace.h"
 #include "CTimer.h"
 #include "gCArray.h"
@@ -434,6 +435,7 @@ public:
     std::unique_ptr<CStrokeTemporary> m_pCanvasLink;
     CScriptHeaderInfo m_Header;
     int32_t m_fFillTextureRecorded = 0;
+    CScriptAnnotationManager m_AnnotationManager;
     int32_t m_nSkipDepth = 0;
     // The state to go back to after an input or click wait.
     EScriptState m_nSavedState = kStateIdle;
@@ -479,8 +481,6 @@ private:
     [[nodiscard]] long WriteHeaderLines();
     // The startup snapshot of the painting, written with the flags.
     [[nodiscard]] long WriteStartupFeatures(uint32_t flags);
-    // The author block of the header into the file being saved.
-    [[nodiscard]] long WriteAuthorBlock(gCFile& file);
     // The script of the record file, the author block inserted, written to
     // the target in place of what was there: 0 or a code.
     [[nodiscard]] long WriteScriptFile(gCFRef& target);

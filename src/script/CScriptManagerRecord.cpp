@@ -7,6 +7,7 @@
 #include "CQK3ProjectIO.h"
 #include "CWindowBase.h"
 #include "MessageIds.h"
+#include "gCErrors.h"
 #include "gCFileIO.h"
 #include "gCStringTable.h"
 
@@ -231,6 +232,10 @@ long CScriptManager::StopRecording(long save)
         if (m_nScriptState == kStateIdle)
             return 0;
     }
+    // Lines lost to a failed write are told before the recording is left
+    // behind (its file stays until the next recording).
+    if (m_nWriteError && !save && m_pRecordFileRef)
+        ReportError(m_nWriteError, m_pRecordFileRef->FileReference());
     SetScriptState(kStateIdle);
     return 0;
 }

@@ -176,6 +176,12 @@ TEST_F(ScriptWriteTest, AFailedWriteStopsTheRecordingAndIsAnsweredByEveryWriter)
     EXPECT_EQ(manager.Script(gCString(u"Undo")), 16);
     EXPECT_EQ(manager.RecordCommandEvent(gCString(u"line")), 16);
     EXPECT_EQ(manager.ScriptAddBinaryData(block), 16);
+    // A recording left unsaved tells of the lines it lost.
+    manager.m_pRecordFileRef = std::make_unique<gCFRef>(Ref(m_Folder / "record.tmp"));
+    manager.SetScriptState(CScriptManager::kStateRecording);
+    EXPECT_TRUE(m_Alerts.Shown().empty());
+    EXPECT_EQ(manager.StopRecording(0), 0);
+    EXPECT_EQ(m_Alerts.Shown().size(), 1u);
     EXPECT_EQ(manager.Reset(), 0);
     EXPECT_EQ(manager.m_nWriteError, 0);
 }
