@@ -106,6 +106,10 @@ void CScriptManager::SetScriptState(EScriptState state)
 {
     if (state == m_nScriptState)
         return;
+    // A wait for the user goes back to what it interrupted.
+    const auto waiting = [](EScriptState s) { return s >= kStateWaitingOnBox && s <= kStateWaitingForSample; };
+    if (waiting(state) && !waiting(m_nScriptState))
+        m_nSavedState = m_nScriptState;
     m_nScriptState = state;
     LogState("state", state);
     (void)SetUIData(kMsgScriptState, static_cast<gCCmdTarget*>(this), state); // an announcement

@@ -86,9 +86,12 @@ TEST_F(ScriptStateTest, EveryTransitionAnnouncesEachChangeOnce)
         {
             // A wait entered from playback, its file open.
             ASSERT_EQ(manager.Play(1), 0);
-            manager.m_nSavedState = S::kStatePlaying;
         }
         manager.SetScriptState(row.m_nFrom);
+        if (row.m_nFrom >= S::kStateWaitingOnBox)
+        {
+            EXPECT_EQ(manager.m_nSavedState, S::kStatePlaying) << "the wait keeps what it interrupted";
+        }
         m_UI.m_aRequests.clear();
         m_Backbone.m_aRequests.clear();
 
