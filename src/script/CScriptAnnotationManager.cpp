@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "CScriptManager.h"
+#include "gCImageIO.h"
+#include "gCMemFile.h"
 
 namespace
 {
@@ -44,9 +46,20 @@ long CScriptAnnotationManager::WriteAuthorBlock(const CScriptManager& manager, g
     for (const gCString& line : lines)
         if (long r = out.WriteString(line, 1))
             return r;
-    // INCOMPLETE: the preview image's lines come with the dialog that
-    // chooses one; until then a recording has none.
-    return 0;
+    if (!header.m_imPreview)
+        return 0;
+    gCMemFile png;
+    if (long r = gCImageIO::WriteImage(png, *header.m_imPreview, gCString(u"PNG"), gCImageIO::m_sDefaultSaveParams))
+        return r;
+    if (long r = out.WriteString(gCString(u"    Preview Image: {"), 1))
+        return r;
+    std::vector<char16_t> data;
+    if (const CMemBlock* block = png.GetBlock(); block && block->m_pData)
+        CScriptManager::AppendBinaryLines(data, block->m_pData, png.GetSize());
+    if (!data.empty())
+        if (long r = out.WriteBlock(data.data(), int64_t(data.size() * 2)))
+            return r;
+    return out.WriteString(gCString(u"    }    // End of preview image binary data."), 1);
 }
 
 long CScriptAnnotationManager::InsertScriptAuthorDetails(CScriptManager& manager, int64_t position, gCFile& record,

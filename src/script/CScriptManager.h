@@ -360,6 +360,9 @@ public:
     [[nodiscard]] long ScriptAddBinaryData(const gCMemFile& data);
     [[nodiscard]] long ScriptAddBinaryData(const CMemBlock& data);
     [[nodiscard]] long ScriptAddBinaryData(gCStream& data);
+    // Binary-data lines of the bytes appended to the units, line ends
+    // included.
+    static void AppendBinaryLines(std::vector<char16_t>& lines, const unsigned char* bytes, uint64_t count);
     // A whole binary command; its block is closed whatever happened.
     [[nodiscard]] long ScriptBinaryCommand(const gCString& name, const CMemBlock& data);
 

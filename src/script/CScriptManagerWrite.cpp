@@ -161,23 +161,32 @@ long CScriptManager::FlushLines()
     return m_nWriteError;
 }
 
+void CScriptManager::AppendBinaryLines(std::vector<char16_t>& lines, const unsigned char* bytes, uint64_t count)
+{
+    for (uint64_t done = 0; done < count; done += kBytesPerLine)
+    {
+        const uint64_t n = count - done < kBytesPerLine ? count - done : kBytesPerLine;
+        lines.insert(lines.end(), {u'\t', u'\t', u'\t', u'\t'});
+        for (uint64_t k = 0; k < n; ++k)
+            lines.push_back(char16_t(0x2500 + bytes[done + k]));
+        lines.insert(lines.end(), {u'\r', u'\n'});
+    }
+}
+
 long CScriptManager::WriteBinaryLines(const unsigned char* bytes, uint64_t count)
 {
     if (m_nWriteError)
         return m_nWriteError;
-    m_aLineBuffer.reserve(kFlushUnits + kBytesPerLine + 8);
-    for (uint64_t done = 0; done < count; done += kBytesPerLine)
+    // Whole lines a batch, each batch one write.
+    constexpr uint64_t kBatch = kBytesPerLine * (kFlushUnits / (kBytesPerLine + 6));
+    m_aLineBuffer.reserve(kFlushUnits);
+    for (uint64_t done = 0; done < count; done += kBatch)
     {
-        const uint64_t n = count - done < kBytesPerLine ? count - done : kBytesPerLine;
-        m_aLineBuffer.insert(m_aLineBuffer.end(), {u'\t', u'\t', u'\t', u'\t'});
-        for (uint64_t k = 0; k < n; ++k)
-            m_aLineBuffer.push_back(char16_t(0x2500 + bytes[done + k]));
-        m_aLineBuffer.insert(m_aLineBuffer.end(), {u'\r', u'\n'});
-        if (m_aLineBuffer.size() >= kFlushUnits)
-            if (long r = FlushLines())
-                return r;
+        AppendBinaryLines(m_aLineBuffer, bytes + done, count - done < kBatch ? count - done : kBatch);
+        if (long r = FlushLines())
+            return r;
     }
-    return FlushLines();
+    return m_nWriteError;
 }
 
 long CScriptManager::ScriptAddBinaryData(const gCMemFile& data)

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "CHeadlessImageCodecService.h"
+#include "CImage.h"
 #include "ScriptTestSupport.h"
+#include "gCFTypeList.h"
 
 namespace
 {
@@ -90,6 +93,48 @@ TEST_F(ScriptSaveTest, TheScriptLandsAtTheChosenPathWithTheAuthorBlock)
     ASSERT_NE(manager.m_FileState.m_pScriptFileRef, nullptr);
     EXPECT_EQ(Text(manager.m_FileState.m_pScriptFileRef->FileReference()), manager.m_Chosen.string());
     EXPECT_TRUE(m_Alerts.Shown().empty());
+}
+
+// The preview image goes into the author block as its PNG's bytes, 200 a
+// line.
+TEST_F(ScriptSaveTest, APreviewImageIsWrittenAsItsPngBytes)
+{
+    CHeadlessImageCodecService codecs;
+    CScopedService<CImageCodecService> scoped(&codecs);
+    const std::vector<CImageCodecService::SImageType> types = {
+        {gCString(u"PNG image"), gCString(u"image/png"), gCString(u"png"), {}, 0}};
+    codecs.SetImageTypes(types, types);
+    std::vector<uint8_t> png(401);
+    for (size_t k = 0; k < png.size(); ++k)
+        png[k] = uint8_t(k * 13);
+    codecs.SetEncodedBytes(png);
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+
+    CSavingManager manager;
+    Record(manager);
+    manager.m_Header.m_imPreview = std::make_unique<CImage>(8, 6);
+    manager.m_Chosen = m_Folder / "Preview.txt";
+    const long saved = manager.StopRecording(1);
+    gCFTypeList::ClearOSImageTypeList();
+    ASSERT_EQ(saved, 0);
+
+    std::u16string text;
+    const std::string bytes = Bytes(manager.m_Chosen);
+    for (size_t k = 2; k + 1 < bytes.size(); k += 2)
+        text += char16_t(uint8_t(bytes[k]) | uint8_t(bytes[k + 1]) << 8);
+    std::u16string lines;
+    for (size_t k = 0; k < png.size(); k += 200)
+    {
+        lines += u"\t\t\t\t";
+        for (size_t b = k; b < std::min(png.size(), k + 200); ++b)
+            lines += char16_t(0x2500 + png[b]);
+        lines += u"\r\n";
+    }
+    const std::u16string block = u"    Script Feature Flags: 0x000000000\r\n    Preview Image: {\r\n" + lines +
+                                 u"    }    // End of preview image binary data.\r\n</Header>\r\n";
+    EXPECT_NE(text.find(block), std::u16string::npos);
+    ASSERT_EQ(codecs.Encodes().size(), 1u);
+    EXPECT_EQ(codecs.Encodes()[0].sMimeType, "image/png");
 }
 
 // A save that does not happen keeps the recording, paused and pending, and
