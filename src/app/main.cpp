@@ -8,6 +8,7 @@
 #include "CommandsLibrary.h"
 #include "GuidesLibrary.h"
 #include "PanesLibrary.h"
+#include "ScriptLibrary.h"
 #include "WorkbenchLibrary.h"
 
 int main(int argc, char** argv)
@@ -16,7 +17,8 @@ int main(int argc, char** argv)
     CQtStartup startup(argc, argv);
     // Windows made without a root of their own get one without widgets.
     CBackdropFace::m_pDefaultMaker = [] { return static_cast<CBackdropFace*>(new CBackdrop); };
-    // What each interface library makes, in library order.
+    // What each library makes, in library order.
+    RegisterScriptLibrary();
     RegisterPanesLibrary();
     RegisterCollectionsLibrary();
     RegisterCommandsLibrary();

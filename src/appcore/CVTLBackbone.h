@@ -103,9 +103,9 @@ public:
     // The objects the backbone makes, each by a procedure of this table, so
     // that the libraries still to come (and tests) put their own in. A
     // procedure that is null, or answers null, makes none.
-    // INCOMPLETE: the script manager is not built yet, so nothing makes
-    // it; the managers without a maker of their own are their faces with
-    // neutral answers. The painting aids make the symmetry manager and the
+    // The managers without a maker of their own are their faces with
+    // neutral answers (none for the script manager, which the script
+    // library makes). The painting aids make the symmetry manager and the
     // auto-painter, the canvas guides the transform overlay.
     struct SMakers
     {

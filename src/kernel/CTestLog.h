@@ -22,6 +22,9 @@
 //   launch <url>                 what the launcher was asked to open
 //                                (encoded; a file as a file: URL), which
 //                                it then does not open
+//   script <event> <state>       the script manager: start (its temporary
+//                                folder made), heartbeat (the first it
+//                                took), state (a change), end (destroyed)
 // Any thread.
 class CTestLog
 {

@@ -1176,3 +1176,47 @@ TEST(Pigmora, APaintingThatTakesAWhileToOpenShowsItsProgressBarGrowingAndThenGoe
         << "the painting does not show";
     EXPECT_EQ(session.Close(window), 0);
 }
+
+// The backbone's heartbeat drives the program's own script manager: the
+// manager the program made tells the log it started and took a heartbeat,
+// stays idle while a stroke is painted, shows no alert, and ends idle.
+TEST(Pigmora, TheScriptManagerTakesTheHeartbeatIdleWhileAStrokeIsPaintedAndEndsIdle)
+{
+    CPigmoraSession session;
+    const auto closed = [](const std::filesystem::path& home) { WritePreferences(home, CornerPanelsClosed()); };
+    ASSERT_TRUE(session.Start({}, false, closed)) << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("Untitled");
+    ASSERT_NE(window, XCB_WINDOW_NONE) << "no window titled by the first painting's name";
+    const auto logged = [&](const std::string& text)
+    {
+        const std::vector<std::string> lines = TestLogLines(session.Log());
+        return std::count(lines.begin(), lines.end(), text);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return logged("script heartbeat 0") == 1; })) << "the heartbeat reached no script manager";
+    EXPECT_EQ(logged("script start 0"), 1) << "the manager made no temporary folder";
+
+    ASSERT_TRUE(CaughtUp(session, window)) << "no outline came round the pointer and went when it left";
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage before = session.Settled(window);
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 300, 300) + " mousedown 1"));
+    for (int step = 1; step <= 20; ++step)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 300 + 15 * step, 300 + 5 * step)));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    ASSERT_TRUE(session.Run("xdotool mousemove 1430 890"));
+    const QImage after = session.Settled(window, [&](const QImage& shot) { return shot != before; });
+    EXPECT_FALSE(ChangedArea(before, after).isEmpty()) << "the drag left no paint";
+
+    // No script alert came up over the painting.
+    xcb_connection_t* c = session.Connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (const char* title : {"ScriptError", "Script Error", "Message"})
+        EXPECT_EQ(::FindWindow(c, root, title), xcb_window_t(XCB_WINDOW_NONE)) << title;
+
+    EXPECT_EQ(session.CloseAnswering(window, "n"), 0);
+    const std::vector<std::string> lines = TestLogLines(session.Log());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line)
+                            { return line.rfind("script state", 0) == 0; }),
+              0)
+        << "the state changed";
+    EXPECT_EQ(logged("script end 0"), 1) << "the manager did not end with the program";
+}

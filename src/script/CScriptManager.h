@@ -1,0 +1,497 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CColourHi.h"
+#include "CImage.h"
+#include "CMemBlock.h"
+#include "CScriptAnnotationManager.h"
+#include "CScriptManagerFace.h"
+#include "CTimer.h"
+#include "gCArray.h"
+#include "gCCmdTarget.h"
+#include "gCDictionary.h"
+#include "gCFRef.h"
+#include "gCFile.h"
+#include "gCMemFile.h"
+#include "gCFolderRef.h"
+#include "gCRPoint.h"
+#include "gCStack.h"
+#include "gCString.h"
+
+class CCanvasFace;
+
+// The one script manager: a member of the backbone that records scripts,
+// runs their language and plays them back. This class holds the state every
+// side shares, the playback states with their announcement, the line
+// reader of script files and the stepping that the backbone's heartbeat
+// paces. Lifecycle and states in CScriptManager.cpp, the reader in
+// CScriptManagerRead.cpp, stepping in CScriptManagerStep.cpp.
+//
+// Every change of the state is announced to the interface (SetUIData
+// kMsgScriptState, this manager, the new state); 9 is announced, never
+// stored, when a script has ended. Interface thread only.
+class CScriptManager : public gCCmdTarget, public CScriptManagerFace
+{
+public:
+    enum EScriptState : int32_t
+    {
+        kStateIdle = 0,
+        kStateRecording = 1,
+        kStateRecordingPaused = 2,
+        kStatePlaying = 3,
+        kStatePlaybackPaused = 4,
+        kStateLoaded = 5,
+        kStateWaitingOnBox = 6,
+        kStateWaitingForClick = 7,
+        kStateWaitingForSample = 8,
+        // Announced alone when a script has ended; never stored.
+        kStateEnded = 9,
+    };
+
+    // To the interface, data this manager: the state changed, value the new
+    // state (9: a script has ended); and a recorded delay long enough to
+    // offer skipping lies ahead, value the address of a float of seconds.
+    static constexpr uint32_t kMsgScriptState = 0xFF001162u;
+    static constexpr uint32_t kMsgScriptLongWait = 0xFF001165u;
+
+    // The ids of the block table, m_aScriptBlockID.
+    enum : int32_t
+    {
+        kBlockNeutral = 0,
+        kBlockHeader = 1,
+        kBlockVersion = 2,
+        kBlockStartupFeatures = 3,
+        kBlockEvents = 4,
+        kBlockBinaryData = 5,
+        kBlockFunction = 6,
+        kBlockPointsArray = 7,
+        kBlockStrokeEvent = 8,
+    };
+
+    // One row of the block table: the tag's name, its id and the block it
+    // is written in.
+    struct SScriptBlockID
+    {
+        const char16_t* m_pszName;
+        int32_t m_nID;
+        int32_t m_nParentID;
+    };
+    // 18 blocks and the closing row with an empty name.
+    static const SScriptBlockID m_aScriptBlockID[19];
+
+    // The mapping of a recorded canvas point into the painting it plays on,
+    // with the colour and metallic value a script paints with.
+    class CTransformState
+    {
+    public:
+        // The point, in place: scaled about the origin, turned by the angle,
+        // moved by the offset, then scaled by the global scales. Every scale
+        // is held to 0.01 .. 100 first.
+        void Transform(gCRPoint& point) const;
+
+        float m_rOriginX = 0.0f;
+        float m_rOriginY = 0.0f;
+        float m_rScaleX = 1.0f;
+        float m_rScaleY = 1.0f;
+        float m_rOffsetX = 0.0f;
+        float m_rOffsetY = 0.0f;
+        // Radians.
+        float m_rAngle = 0.0f;
+        CColourHi::CColourPoint m_cpColour;
+        // 0 .. 1.
+        float m_rMetal = 0.0f;
+
+        // The scale a script plays at as a whole (a recorded painting size
+        // mapped onto the current painting's); 1 at the start of every run.
+        static inline float rGlobalScaleX = 1.0f;
+        static inline float rGlobalScaleY = 1.0f;
+    };
+
+    // A script's header: what its Version and Header blocks say, and the
+    // author block written when a recording is saved.
+    struct CScriptHeaderInfo
+    {
+        // Every field back to its default; the preview image goes.
+        void Reset() { *this = CScriptHeaderInfo(); }
+
+        std::unique_ptr<CImage> m_imPreview;
+        gCString m_csScriptName;
+        gCString m_csAuthorName;
+        gCString m_csComment;
+        gCString m_csScriptType;
+        gCString m_csPaintingName;
+        int32_t m_nPaintingWidth = 1024;
+        int32_t m_nPaintingHeight = 768;
+        int32_t m_nMaskEdgeMapWidth = 1024;
+        int32_t m_nMaskEdgeMapHeight = 768;
+        float m_rPaintingDPI = 72.0f;
+        // While recording: the startup-feature flags it was started with.
+        uint32_t m_nFeatureFlags = 0;
+        gCString m_csAppVersion;
+        gCString m_csAppBuild;
+        gCString m_csScriptVersion;
+    };
+
+    // One open block of a script: its id from the block table (-1 for one
+    // whose lines are skipped), its name, the line it opened on, and where
+    // reading goes on when a call made from it returns.
+    struct CBlockState
+    {
+        int32_t m_nBlockID = kBlockNeutral;
+        gCString m_csName;
+        int32_t m_nOpenLine = 0;
+        int64_t m_nResumePos = 0;
+        int32_t m_nResumeLine = 0;
+    };
+
+    // One level of script function calls: the current line's number, the
+    // blocks opened at this level, the variable that takes the function's
+    // value, the function's name and the innermost block.
+    struct CCallState
+    {
+        int32_t m_nLineNumber = 0;
+        std::vector<CBlockState> m_aBlocks;
+        gCString m_csReturnVariable;
+        gCString m_csFunctionName;
+        CBlockState m_CurrentBlock;
+    };
+
+    // The state of one script file being read: its calls, where its events
+    // begin, the file itself.
+    class CFileState
+    {
+    public:
+        // Saved call states beyond this are refused as a stack overflow.
+        static constexpr size_t kMaxSavedCalls = 201;
+        // Consecutive blank lines beyond this stop reading as a bad file.
+        static constexpr uint32_t kMaxBlankLines = 65;
+
+        // Saves the current call state before a script function runs: 0; 6
+        // after showing "Stack overflow" when kMaxSavedCalls are saved
+        // (nothing changes then). The current level keeps its line, name and
+        // innermost block and starts with no blocks of its own.
+        [[nodiscard]] long PushCallState();
+        // Back to the last saved call state; nothing when none is saved.
+        void PopCallState();
+        // Closes and forgets the file and its reference, then Rewind.
+        void Reset();
+        // Forgets the calls and where the events begin, and rewinds an open
+        // file: 0 or the file's code.
+        long Rewind();
+
+        std::vector<CCallState> m_aCallStack;
+        CCallState m_CallState;
+        // Where the events begin after the startup snapshot; 0 until then.
+        int64_t m_nEventsStartPos = 0;
+        std::unique_ptr<gCFile> m_pScriptFile;
+        std::unique_ptr<gCFRef> m_pScriptFileRef;
+        // Blank lines read one after another.
+        uint32_t m_nBlankLines = 0;
+    };
+
+    // Something a replayed stroke holds until it ends (an erase guard, the
+    // symmetry tool copies, a canvas link): its destructor gives back what
+    // it holds.
+    class CStrokeTemporary
+    {
+    public:
+        virtual ~CStrokeTemporary() = default;
+    };
+
+    CScriptManager();
+    ~CScriptManager() override;
+    CScriptManager(const CScriptManager&) = delete;
+    CScriptManager& operator=(const CScriptManager&) = delete;
+
+    // --- Lifecycle and states (CScriptManager.cpp) ---
+    // Makes the temporary folder (the application's private one): 0, or 5
+    // when none can be had (the manager then works without one).
+    [[nodiscard]] long Initialise() override;
+    // Forgets everything recorded or loaded: the record file (closed, then
+    // its file deleted), the script file, the header, the playback helpers;
+    // state 0. Always 0.
+    long Reset();
+    // Releases what a replayed stroke holds and tells the backbone that the
+    // stroke's canvas has finished (not while the application closes).
+    void ResetStrokeTempVariables();
+    void SetScriptState(EScriptState state);
+    void SetScriptState(long state) override { SetScriptState(EScriptState(state)); }
+    long State() const override { return m_nScriptState; }
+    gCRPoint PlaybackScale() const override
+    {
+        return gCRPoint(CTransformState::rGlobalScaleX, CTransformState::rGlobalScaleY);
+    }
+    // The order of m_aRecordedToolIDs: 1 when a is the smaller id, -1 when
+    // the larger, 0 when equal (unsigned 32-bit).
+    static long ProcToolIDCompare(const uint32_t& a, const uint32_t& b, void* userData);
+    // A wait for input ends: with proceed set the state before the wait
+    // comes back; without, playback stops and 9 is announced.
+    long ReturnFromInput(long proceed) override;
+
+    // --- Reading script files (CScriptManagerRead.cpp) ---
+    // The next line of the current script file into the working line: 0
+    // (the line may be empty), 4 at the end of the script, 16 after too
+    // many blank lines in a row, or the file's code.
+    [[nodiscard]] long ReadLine();
+    // Discards a block comment whose "/*" has been taken off the working
+    // line: 0 with the text after "*/" as the working line, or the
+    // reader's code (4 when the file ends first).
+    [[nodiscard]] long SkipCommentBlock();
+    // "<Name>" with opening set, "</Name>" without.
+    static gCString BlockName(long blockID, long opening);
+    // The error box for the current line: the file, the line's number and
+    // text, then the message on its own line when there is one.
+    void ReportScriptError(const gCString& message);
+    // The box for a block still open at the end of a file.
+    void ReportUnclosedBlock();
+    // Reads a nested script file from here on: the current file is kept and
+    // reading returns to the line after the current one at its end. 0, or
+    // the code of opening the file.
+    [[nodiscard]] long PushFile(const gCFRef& file);
+
+    // --- Playback (CScriptManagerStep.cpp) ---
+    // Starts the loaded script from its beginning, in real time when set:
+    // 0, or the code of opening its file.
+    [[nodiscard]] long Play(long realTime) override;
+    // Pauses (non-zero) or resumes a recording or playback. Always 0.
+    long Pause(long pause);
+    // Ends playback (state 5) or a recording (saved first when a save is
+    // pending): 0, or the save's code with the recording kept paused.
+    long Stop() override;
+    // Back to the start of the script, paused; only while playing or
+    // paused. Always 0.
+    long Rewind();
+    void ResetPlaybackHelpers();
+    // One playback step: reads and interprets lines until an event or a
+    // delay has been played. 0; 4 after a script error or at the end; the
+    // code of the file or the reader.
+    [[nodiscard]] long AdvanceStep();
+    // Plays the next step once its delay has passed: 0, or a code that
+    // ends this tick of the application's heartbeat.
+    [[nodiscard]] long Heartbeat() override;
+    // The part of the events read, 0 .. 1.
+    float PlaybackPosition() const;
+    // Seconds until the next event is due in real-time playback; 0 when
+    // none is pending.
+    float SecondsToNextEvent() const;
+
+    // The id of the innermost block of the current file.
+    int32_t CurrentBlockID() const { return m_FileState.m_CallState.m_CurrentBlock.m_nBlockID; }
+    void SetCurrentBlockID(int32_t id) { m_FileState.m_CallState.m_CurrentBlock.m_nBlockID = id; }
+
+    // --- The recording (CScriptManagerRecord.cpp) ---
+    // Startup-feature bits the recorder reads itself: no tool is described
+    // at its first use; the fill texture is in the snapshot already.
+    static constexpr uint32_t kNoToolDescriptions = 0x1;
+    static constexpr uint32_t kFillTextureRecorded = 0x800;
+    // Starts a new recording (its file, its header and, with flags, the
+    // painting's snapshot written with those flags), or resumes a paused
+    // one: 0 or the first failure's code, the state then unchanged.
+    [[nodiscard]] long StartRecording(uint32_t flags);
+    // Ends a recording, saved first when asked: 0, or the save's code with
+    // the recording kept, paused.
+    [[nodiscard]] long StopRecording(long save);
+    // Makes the record file under a fresh name in the temporary folder: 0,
+    // or a code (14 when no free name is found).
+    [[nodiscard]] long InitTempRecordFile();
+    // The record file's name for the counter: "QKmx_" and six letters.
+    static gCString TempRecordName(uint32_t counter);
+    // Names tried before InitTempRecordFile gives up.
+    static constexpr int kTempNameAttempts = 100;
+
+    // --- A recording inside a painting file (CScriptManagerPersist.cpp) ---
+    // The record and its inner records.
+    static constexpr uint32_t kTagRecording = 0xFF004280u;
+    static constexpr uint32_t kTagRecordBytes = 0xFF004281u;
+    static constexpr uint32_t kTagPaused = 0xFF004282u;
+    static constexpr uint32_t kTagAuthorBlockPos = 0xFF004283u;
+    static constexpr uint32_t kTagFeatureFlags = 0xFF004284u;
+    static constexpr uint32_t kTagDescribedTools = 0xFF004286u;
+    static constexpr uint32_t kTagFillTexture = 0xFF004287u;
+    // While recording: the recording so far as a record of the painting
+    // file. 0, or the first failing write's code.
+    [[nodiscard]] long PersistScriptFile(gCStream& stream) override;
+    // The recording record whose payload of `length` bytes the stream
+    // stands at: the record file rebuilt from it. 0, or 16 for a record
+    // that does not fit; a damaged inner record only leaves its part out.
+    [[nodiscard]] long RestoreScriptFile(gCStream& stream, int64_t length) override;
+    // One inner record of the payload, the stream at its payload: 0 or a
+    // code (16 for a record its size cannot hold).
+    [[nodiscard]] long ParseLoadBlock(gCStream& stream, uint32_t tag, int64_t size);
+    // Before a painting is opened: a recording is offered for saving, then
+    // everything is forgotten. The save's code (2 when cancelled) keeps the
+    // recording, paused, and the painting unopened.
+    [[nodiscard]] long PrepareForUnpersistency() override;
+    // After a painting was opened: a recording it brought resumes, running
+    // or paused as it was. 0.
+    [[nodiscard]] long ApplyUnpersistency() override;
+
+    // --- Writing the record file (CScriptManagerWrite.cpp) ---
+    // Every writer writes whole lines, UTF-16 with CR LF. After the first
+    // write that fails nothing more is written, and every writer answers
+    // that code (m_nWriteError) until the recording is reset.
+    // A delay as the events give it: "[minutes:]seconds.mmms".
+    static gCString FormatTime(uint64_t milliseconds);
+    // Backslash, quotation mark, tab, LF, CR and percent sign escaped with
+    // a backslash, for texts written between quotation marks.
+    static void RemoveEscapes(gCString& text);
+    // "Wait: " and the time since the previous event; the event clock
+    // restarts.
+    gCString TimePreamble();
+    // The time preamble, a tab, "EvType: Command".
+    gCString CommandPreamble() override;
+    // A command line: its name alone, or with its value's type and text.
+    [[nodiscard]] long Script(const gCString& name) override;
+    [[nodiscard]] long Script(const gCString& name, const gCString& type, const gCString& value) override;
+    // A line its caller composed.
+    [[nodiscard]] long RecordCommandEvent(const gCString& line) override;
+    // Closes a stroke block that is still open.
+    [[nodiscard]] long EnsureStrokeBlockClosed();
+    // A binary command: its opening line, lines of two tabs and a text
+    // (an empty text writes none), the closing line after the last text.
+    [[nodiscard]] long ScriptStartBinary(const gCString& name) override;
+    [[nodiscard]] long ScriptContinueBinary(const gCString& text) override;
+    [[nodiscard]] long ScriptEndBinary(const gCString& text) override;
+    // Binary-data lines: four tabs and one unit U+2500 + byte per byte,
+    // 200 bytes a line. The whole memory file or block; the whole stream
+    // from its start, left at its position (a read's code when it fails).
+    [[nodiscard]] long ScriptAddBinaryData(const gCMemFile& data);
+    [[nodiscard]] long ScriptAddBinaryData(const CMemBlock& data);
+    [[nodiscard]] long ScriptAddBinaryData(gCStream& data);
+    // Binary-data lines of the bytes appended to the units, line ends
+    // included.
+    static void AppendBinaryLines(std::vector<char16_t>& lines, const unsigned char* bytes, uint64_t count);
+    // A whole binary command; its block is closed whatever happened.
+    [[nodiscard]] long ScriptBinaryCommand(const gCString& name, const CMemBlock& data);
+
+    // --- What the canvas, the tools and the painting file call ---
+    // INCOMPLETE: the recorder's writers and the painting file's recording
+    // block come with the recorder; until then nothing is recorded and a
+    // painting carries no recording.
+    [[nodiscard]] long ScriptCanvasXForm() override { return 0; }
+    [[nodiscard]] long ScriptToolSettingEffect(long, long, uint32_t, float) override { return 0; }
+    [[nodiscard]] long RecordStrokeEventStart(const CStrokeHeaderInfo&, CToolBaseFace*) override { return 0; }
+    [[nodiscard]] long RecordStrokeEventMove(const CTabletPoint&, int32_t, CToolBaseFace*) override { return 0; }
+    [[nodiscard]] long RecordStrokeEventEnd(const CTabletPoint&, int32_t, CToolBaseFace*) override { return 0; }
+    [[nodiscard]] long ScriptTextLayerAutoAdd(long) override { return 0; }
+    [[nodiscard]] long ScriptCanvasHighlight(const gCRPoint&, float, uint32_t) override { return 0; }
+    [[nodiscard]] long ScriptDismissHighlight() override { return 0; }
+    // INCOMPLETE: the samples a waiting script asks for come with the
+    // interpreter's waits.
+    void SetInputSample(const CTabletPoint&, long, long, long) override {}
+
+    // --- Members, in their order ---
+    EScriptState m_nScriptState = kStateIdle;
+    // A recording has to be saved when it stops.
+    int32_t m_fSavePending = 0;
+    uint32_t m_nTempNameSeed = 0;
+    std::unique_ptr<gCFile> m_pRecordFile;
+    std::unique_ptr<gCFRef> m_pRecordFileRef;
+    std::unique_ptr<gCFolderRef> m_pTempFolder;
+    // Recording time gathered before pauses.
+    uint64_t m_nRecordedTime = 0;
+    CTimer m_timRecord;
+    int32_t m_fRecordTimerRunning = 0;
+    // Where the author block goes into the record file when it is saved.
+    int64_t m_nAuthorBlockPos = 0;
+    int32_t m_aLayerImportState[4] = {0, 0, 0, 0};
+    // No stroke block waits for its closing tag.
+    int32_t m_fStrokeBlockClosed = 1;
+    int32_t m_nRestoreState = 0;
+    // The tools whose settings a recording already holds.
+    gCDictionary<uint32_t> m_aRecordedToolIDs;
+    int32_t m_fRecorderStarted = 0;
+    // Playback waits out the recorded delays.
+    int32_t m_fRealTime = 0;
+    int32_t m_fScaleToPainting = 0;
+    // Marked at every playback step.
+    CTimer m_timStep;
+    // The recorded delay before the current event, in milliseconds.
+    uint32_t m_nPendingWait = 0;
+    // A recorded delay longer than this is announced as one to skip.
+    float m_rLongWaitSeconds = 4.0f;
+    // The working line, consumed from the front while it is interpreted.
+    gCString m_csLine;
+    CMemBlock m_mbBinaryData;
+    gCString m_csBinaryCommand;
+    gCArray<gCRPoint> m_aPointsArray;
+    // Where the click that ends a click wait was; -1e20 for none yet.
+    gCRPoint m_rptClickPos = gCRPoint(0.0f, 0.0f);
+    int32_t m_fClickWait = 0;
+    int32_t m_nPaperLayer = 0;
+    int32_t m_fToolNoticePending = 0;
+    // Where the current line began in its file.
+    int64_t m_nLineStartPos = 0;
+    // The current line as read, for error reports.
+    gCString m_csRawLine;
+    // The files that called a nested script file, the last the innermost.
+    std::vector<CFileState> m_aFileStack;
+    CFileState m_FileState;
+    CTransformState m_Transform;
+    gCStack<CTransformState> m_aTransformStack;
+    // The canvas a replayed stroke paints on, and what it holds meanwhile.
+    CCanvasFace* m_pStrokeCanvas = nullptr;
+    std::unique_ptr<CStrokeTemporary> m_pTmpErase;
+    std::unique_ptr<CStrokeTemporary> m_pSymmetryTools;
+    std::unique_ptr<CStrokeTemporary> m_pCanvasLink;
+    CScriptHeaderInfo m_Header;
+    int32_t m_fFillTextureRecorded = 0;
+    CScriptAnnotationManager m_AnnotationManager;
+    int32_t m_nSkipDepth = 0;
+    // The state to go back to after an input or click wait.
+    EScriptState m_nSavedState = kStateIdle;
+
+protected:
+    // Interprets the working line: 0 a step is complete, 2 or 4 the line
+    // was handled and reading goes on, another code an error.
+    [[nodiscard]] virtual long ProcessLine();
+    // Turns the finished recording into a script file at the target, or
+    // one the user chooses: 0 or a code, the recording kept pending. The
+    // script is written beside the target and put in its place only when
+    // whole, so an old file there survives any failure.
+    [[nodiscard]] virtual long SaveScript(gCFRef* target);
+    // The save dialog of the script file kind, proposing the name: 0 with
+    // the target set, 2 when cancelled, or a code.
+    [[nodiscard]] virtual long ChooseScriptFile(gCFRef& target, const gCString& name);
+
+private:
+    // An address as a request's value.
+    static int64_t AsValue(const void* address) { return int64_t(reinterpret_cast<intptr_t>(address)); }
+    // Makes the current script file's object and opens it for reading when
+    // it is not open: 0, 24 when there is no reference, or the opening's
+    // code.
+    [[nodiscard]] long OpenScriptFile();
+    // Closes the current script file, if open.
+    void CloseScriptFile();
+    // What Stop releases of a playback: the file closed, the block and
+    // delay cleared, the helpers reset.
+    void ReleasePlayback();
+    // The end of the current file reached while reading.
+    [[nodiscard]] long EndOfFile();
+    // Milliseconds since the last step, modulo 2^32.
+    uint32_t SinceStep() const;
+    // Set when the current step's failure has been shown.
+    bool m_fStepErrorShown = false;
+    bool m_fHeartbeatLogged = false;
+
+    // One line and its line end: 0, or the sticky write error.
+    [[nodiscard]] long WriteLine(const gCString& line);
+    // The binary-data lines of the bytes.
+    [[nodiscard]] long WriteBinaryLines(const unsigned char* bytes, uint64_t count);
+    // The banner, Version and Header blocks of a new record file.
+    [[nodiscard]] long WriteHeaderLines();
+    // The startup snapshot of the painting, written with the flags.
+    [[nodiscard]] long WriteStartupFeatures(uint32_t flags);
+    // The script of the record file, the author block inserted, written to
+    // the target in place of what was there: 0 or a code.
+    [[nodiscard]] long WriteScriptFile(gCFRef& target);
+    // Writes and empties the line buffer.
+    [[nodiscard]] long FlushLines();
+    std::vector<char16_t> m_aLineBuffer;
+
+public:
+    // The first write to the record file that failed (0: none).
+    long m_nWriteError = 0;
+};

@@ -1,0 +1,185 @@
+#include "CScriptManager.h"
+
+#include "gCAppUtils.h"
+
+namespace
+{
+const gCString& Whitespace()
+{
+    static const gCString set(u"\t \n\r");
+    return set;
+}
+
+// The path of the file, as error boxes name it.
+gCString PathOf(const std::unique_ptr<gCFRef>& ref)
+{
+    return ref ? ref->FileReference() : gCString();
+}
+} // namespace
+
+const CScriptManager::SScriptBlockID CScriptManager::m_aScriptBlockID[19] = {
+    {u"Neutral", 0, 0},      {u"Header", 1, 0},    {u"Version", 2, 0},    {u"StartupFeatures", 3, 0},
+    {u"Events", 4, 0},       {u"BinaryData", 5, 4}, {u"Function", 6, 0},   {u"PointsArray", 7, 4},
+    {u"StrokeEvent", 8, 4},  {u"StrokeHeader", 9, 8}, {u"Smooth", 10, 9}, {u"PrevA", 11, 9},
+    {u"PrevB", 12, 9},       {u"OldHd", 13, 9},    {u"NewHd", 14, 9},     {u"EventPt", 15, 9},
+    {u"Recorded", 16, 9},    {u"RandSeed", 17, 9}, {u"", 18, 0},
+};
+
+long CScriptManager::ReadLine()
+{
+    gCFile* file = m_FileState.m_pScriptFile.get();
+    if (!file || !file->IsOpen())
+        return 17;
+    const int64_t start = file->GetFilePos();
+    m_nLineStartPos = start;
+    if (start == 0)
+        m_FileState.m_nBlankLines = 0;
+    // The true end of the file: a last line without a line end is a line
+    // like any other, however short.
+    const int64_t length = file->GetFileLength();
+    if (start >= length)
+        return EndOfFile();
+    gCString line;
+    if (long r = file->ReadString2(line))
+    {
+        // Only a byte order mark or the LF of a last CR LF was left.
+        if (r == 16 && file->GetFilePos() >= length && file->GetFilePos() > start)
+            return EndOfFile();
+        return r;
+    }
+    m_csLine = line;
+    ++m_FileState.m_CallState.m_nLineNumber;
+    m_csRawLine = line;
+    if (!line.IsEmpty())
+    {
+        m_FileState.m_nBlankLines = 0;
+        return 0;
+    }
+    // A long run of blank lines is a file that is not a script (text of
+    // another encoding reads as blank lines); blank lines spread over a long
+    // script are not.
+    if (++m_FileState.m_nBlankLines >= CFileState::kMaxBlankLines)
+    {
+        ReportScriptError(gCString(u"Too many blank lines. Probably a bad script file."));
+        return 16;
+    }
+    return 0;
+}
+
+long CScriptManager::EndOfFile()
+{
+    if (m_nScriptState != kStatePlaying)
+        return 4;
+    const int32_t block = CurrentBlockID();
+    if (block == kBlockNeutral || block == kBlockEvents)
+    {
+        if (!m_aFileStack.empty())
+        {
+            // Back in the calling file, on the line after the call.
+            CloseScriptFile();
+            m_FileState = std::move(m_aFileStack.back());
+            m_aFileStack.pop_back();
+            const CBlockState& resume = m_FileState.m_CallState.m_CurrentBlock;
+            if (!m_FileState.m_pScriptFile)
+                return 17;
+            if (long r = m_FileState.m_pScriptFile->SetFilePos(resume.m_nResumePos))
+                return r;
+            m_FileState.m_CallState.m_nLineNumber = resume.m_nResumeLine - 1;
+            return ReadLine();
+        }
+        (void)Stop(); // playback's stop answers 0
+        (void)SetUIData(kMsgScriptState, static_cast<gCCmdTarget*>(this), kStateEnded); // an announcement
+        return 4;
+    }
+    ReportUnclosedBlock();
+    while (!m_aFileStack.empty())
+    {
+        CloseScriptFile();
+        m_FileState = std::move(m_aFileStack.back());
+        m_aFileStack.pop_back();
+    }
+    (void)Stop(); // playback's stop answers 0
+    return 4;
+}
+
+long CScriptManager::PushFile(const gCFRef& file)
+{
+    CFileState nested;
+    nested.m_pScriptFileRef = std::make_unique<gCFRef>(file);
+    nested.m_pScriptFile = std::make_unique<gCFile>();
+    if (long r = nested.m_pScriptFile->Open(nested.m_pScriptFileRef.get(), 1))
+        return r;
+    CBlockState& resume = m_FileState.m_CallState.m_CurrentBlock;
+    resume.m_nResumePos = m_FileState.m_pScriptFile ? m_FileState.m_pScriptFile->GetFilePos() : 0;
+    resume.m_nResumeLine = m_FileState.m_CallState.m_nLineNumber + 1;
+    // The nested file starts in its own Neutral block.
+    m_aFileStack.push_back(std::move(m_FileState));
+    m_FileState = std::move(nested);
+    return 0;
+}
+
+long CScriptManager::SkipCommentBlock()
+{
+    for (;;)
+    {
+        // The next text that is not blank, past "//" lines.
+        m_csLine.TrimLeft(Whitespace());
+        while (m_csLine.IsEmpty() || (m_csLine[0] == u'/' && m_csLine[1] == u'/'))
+        {
+            if (long r = ReadLine())
+                return r;
+            m_csLine.TrimLeft(Whitespace());
+            if (m_csLine[0] == u'/' && m_csLine[1] == u'/')
+                m_csLine = gCString();
+        }
+        const long end = m_csLine.Find(gCString(u"*/"));
+        if (end < 0)
+        {
+            m_csLine = gCString();
+            continue;
+        }
+        m_csLine = m_csLine.GetClipLeft(end + 2);
+        m_csLine.TrimLeft(Whitespace());
+        return 0;
+    }
+}
+
+gCString CScriptManager::BlockName(long blockID, long opening)
+{
+    const long row = blockID < 0 ? 0 : blockID > 18 ? 18 : blockID;
+    gCString name(opening ? u"<" : u"</");
+    name += m_aScriptBlockID[row].m_pszName;
+    name += u">";
+    return name;
+}
+
+void CScriptManager::ReportScriptError(const gCString& message)
+{
+    gCString text = PathOf(m_FileState.m_pScriptFileRef);
+    text += u"\n\rLine: ";
+    text += long(m_FileState.m_CallState.m_nLineNumber);
+    text += u"  String: ";
+    text += m_csRawLine;
+    if (!message.IsEmpty())
+    {
+        text += u"\n\r";
+        text += message;
+    }
+    m_fStepErrorShown = true;
+    (void)gMessageBox(text, gCString(u"ScriptError")); // one button, no answer
+    ResetStrokeTempVariables();
+}
+
+void CScriptManager::ReportUnclosedBlock()
+{
+    const CBlockState& block = m_FileState.m_CallState.m_CurrentBlock;
+    gCString text = PathOf(m_FileState.m_pScriptFileRef);
+    text += u"\n\rat file end:  <";
+    text += block.m_nBlockID >= 0 && block.m_nBlockID < 18 ? gCString(m_aScriptBlockID[block.m_nBlockID].m_pszName)
+                                                            : block.m_csName;
+    text += u"> block not closed.  Was opened on line: ";
+    text += long(block.m_nOpenLine);
+    m_fStepErrorShown = true;
+    (void)gMessageBox(text, gCString(u"Script Error")); // one button, no answer
+    ResetStrokeTempVariables();
+}
