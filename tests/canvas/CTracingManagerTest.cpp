@@ -303,6 +303,81 @@ TEST_F(CTracingSheetTest, TheTurnedSheetMatchesTheUnturnedOneAtNoTurn)
     EXPECT_NEAR(int(flat.G()), int(turned.G()), 2);
 }
 
+// The bytes the sheet drew in a spread of scenes when its loops were plain
+// per-pixel code: the faster loops must draw exactly these. The picture
+// mixes opaque cells, cells whose alphas differ pixel by pixel, even
+// translucency and transparency with colour left in it, at an odd size.
+TEST_F(CTracingSheetTest, EveryPlacementAndViewDrawsTheBytesItAlwaysDrew)
+{
+    auto mixed = []
+    {
+        auto* image = new CImage(157, 93);
+        CImNav nav(image);
+        uint32_t seed = 12345;
+        for (int32_t y = 0; y < 93; ++y)
+            for (int32_t x = 0; x < 157; ++x)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const uint32_t colour = seed >> 8;
+                const uint32_t cell = uint32_t(x / 8 + y / 8) % 4;
+                const uint32_t alpha = cell == 0 ? 255u : cell == 1 ? (seed >> 24) : cell == 2 ? 90u : 0u;
+                nav.Row(y)[x] = CPixel(alpha << 24 | (colour & 0xFFFFFFu));
+            }
+        return image;
+    };
+    const struct
+    {
+        int32_t mode;
+        float scale;
+        gCPoint offset;
+        float zoom, turn;
+        bool flipX, flipY, turned;
+        int32_t bandTop, bandBottom; // the window's rows drawn
+        uint64_t bytes;             // FNV-1a of the window's pixels
+    } cases[] = {
+        {0, 0.5f, {0, 0}, 1.0f, 0.0f, false, false, false, 0, 480, 0xeba1f08788d0a876ull},
+        {1, 0.5f, {0, 0}, 1.0f, 0.0f, false, false, false, 0, 480, 0x4fdb1530ecc07bd8ull},
+        {2, 0.5f, {0, 0}, 1.7f, 0.0f, false, false, false, 0, 480, 0x6bc2feace1bbb03bull},
+        {3, 0.8f, {7, -3}, 0.63f, 0.0f, true, false, false, 0, 480, 0xebff78ca22519878ull},
+        {3, 1.9f, {-40, 11}, 2.2f, 0.0f, false, true, false, 61, 133, 0xe2a211841c106451ull},
+        {4, 0.7f, {-13, 29}, 1.0f, 0.0f, true, true, false, 0, 480, 0x414c124f243ac6adull},
+        {4, 1.3f, {5, 5}, 0.9f, 0.1f, false, false, true, 0, 480, 0xbcecee8bddaf1022ull},
+        {0, 0.5f, {0, 0}, 1.0f, 0.5f, true, false, true, 0, 480, 0x33db92d1a634ef72ull},
+        {3, 0.6f, {9, 17}, 1.45f, 0.37f, false, true, true, 0, 480, 0x08d5a093a0e5bae6ull},
+        {2, 0.5f, {0, 0}, 0.8f, -0.2f, true, true, true, 97, 300, 0x816c6fa18218fd11ull},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " zoom " << c.zoom << " turn " << c.turn);
+        Sheet(mixed());
+        Def().m_nFitMode = c.mode;
+        Def().m_rScale = c.scale;
+        Def().m_ptOffset = c.offset;
+        Def().m_rOpacity = 0.7f;
+        canvas.m_rScale = c.zoom;
+        canvas.m_rRotation = c.turn;
+        canvas.m_fFlipHorizontal = c.flipX ? 1 : 0;
+        canvas.m_fFlipVertical = c.flipY ? 1 : 0;
+        PlaceView(100, 50);
+        // A painting of every grey and opacity under the sheet.
+        CImNav nav(&window);
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                nav.Row(y)[x] = CPixel(uint32_t(x * 7 + y) & 255u, uint32_t(x) & 255u, uint32_t(y) & 255u,
+                                       uint32_t(x + y) & 255u);
+        const gCRect band(0, c.bandTop, 640, c.bandBottom);
+        CImNav target(&window, &band);
+        ASSERT_EQ(c.turned ? Tracing().RenderWithRotation(band, target) : Tracing().RenderNoRotation(band, target),
+                  0);
+        uint64_t hash = 14695981039346656037ull;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                for (int shift = 0; shift < 32; shift += 8)
+                    hash = (hash ^ ((nav.Row(y)[x].Value() >> shift) & 255u)) * 1099511628211ull;
+        EXPECT_EQ(hash, c.bytes) << std::hex << "0x" << hash;
+    }
+}
+
 TEST(CTracingSheetPixel, TheDrawingLoopsBlendAsThePixelBlendsDo)
 {
     // The loops' branch-free blend against CPixel::Blend255's, over paintings
