@@ -153,7 +153,39 @@ long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
         const CPixel* bottom = picture.Row(int32_t(iy + 1));
         const auto fy = uint32_t(py >> 8) & 255u;
         int64_t px = xStart;
-        for (int32_t k = 0; k < count; ++k, px += xStep)
+        int32_t k = 0;
+#if defined(__SSE2__)
+        // Two at a time where both blends lie inside the picture and each
+        // blends pixels of one alpha: the rest as below.
+        const __m128i fyPair = _mm_set1_epi16(int16_t(fy));
+        const __m128i weightPair = _mm_set1_epi16(int16_t(weight256));
+        for (; k + 1 < count; k += 2, px += 2 * xStep)
+        {
+            const int32_t ix0 = columns[size_t(k) * 2], ix1 = columns[size_t(k) * 2 + 2];
+            if ((ix0 | ix1) >= 0)
+            {
+                const __m128i q0 = tracingsheet::pair::Quad(top + ix0, bottom + ix0);
+                const __m128i q1 = tracingsheet::pair::Quad(top + ix1, bottom + ix1);
+                if (tracingsheet::pair::OneAlpha(q0) && tracingsheet::pair::OneAlpha(q1))
+                {
+                    const __m128i h0 = tracingsheet::pair::Across(q0, uint32_t(columns[size_t(k) * 2 + 1]));
+                    const __m128i h1 = tracingsheet::pair::Across(q1, uint32_t(columns[size_t(k) * 2 + 3]));
+                    tracingsheet::pair::SheetOver(row + k, tracingsheet::pair::Down(h0, h1, fyPair), weightPair);
+                    continue;
+                }
+            }
+            for (int32_t e = 0; e < 2; ++e)
+            {
+                const int32_t ix = columns[size_t(k + e) * 2];
+                const CPixel sample =
+                    ix >= 0 ? CPixel(SafeBlerpInline(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1],
+                                                     uint32_t(columns[size_t(k + e) * 2 + 1]), fy))
+                            : sampler.At(px + e * xStep, py);
+                row[k + e] = tracingsheet::SheetOver(row[k + e], sample, weight256);
+            }
+        }
+#endif
+        for (; k < count; ++k, px += xStep)
         {
             const int32_t ix = columns[size_t(k) * 2];
             const CPixel sample =
