@@ -26,7 +26,8 @@ namespace tracingsheet
     // The picture never shows more than 120 of 255 on the sheet; white
     // toward the sample only ever steps down.
     const uint32_t a = CPixel::Weight((sample.A() * 121) >> 8);
-    const uint32_t r = 255 - (((255 - sample.R()) * a + 127) >> 8), g = 255 - (((255 - sample.G()) * a + 127) >> 8),
+    const uint32_t r = 255 - (((255 - sample.R()) * a + 127) >> 8),
+                   g = 255 - (((255 - sample.G()) * a + 127) >> 8),
                    b = 255 - (((255 - sample.B()) * a + 127) >> 8);
     return CPixel((painting.Value() & 0xFF000000u) | StepTo(painting.R(), r, weight256) << 16 |
                   StepTo(painting.G(), g, weight256) << 8 | StepTo(painting.B(), b, weight256));
@@ -38,14 +39,20 @@ namespace tracingsheet
 // so the bytes are the same; every product stays below 65536.
 namespace pair
 {
-// StepTo in every lane: from toward to by w (0 to 256).
+// StepTo in every lane: from toward to by w (0 to 256), given also as
+// 256 - w. Rounding half away from `from`, as StepTo does, is
+// (from × (256 - w) + to × w + 127, plus one when to < from) / 256, whose
+// every term is below 65536.
+[[gnu::always_inline]] inline __m128i StepTo(__m128i from, __m128i to, __m128i w, __m128i rest)
+{
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(from, rest), _mm_mullo_epi16(to, w));
+    const __m128i half = _mm_sub_epi16(_mm_set1_epi16(127), _mm_cmpgt_epi16(from, to));
+    return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+}
+
 [[gnu::always_inline]] inline __m128i StepTo(__m128i from, __m128i to, __m128i w)
 {
-    const __m128i d = _mm_sub_epi16(to, from);
-    const __m128i sign = _mm_srai_epi16(d, 15);
-    const __m128i size = _mm_sub_epi16(_mm_xor_si128(d, sign), sign);
-    const __m128i t = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(size, w), _mm_set1_epi16(127)), 8);
-    return _mm_add_epi16(from, _mm_sub_epi16(_mm_xor_si128(t, sign), sign));
+    return StepTo(from, to, w, _mm_sub_epi16(_mm_set1_epi16(256), w));
 }
 
 // The four pixels a sample blends, as [top left, bottom left, top right,
@@ -56,13 +63,15 @@ namespace pair
                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom)));
 }
 
-// Whether the quad's four alphas are one: the bilinear blend is then plain
-// per channel (SafeBlerp's first road; all transparent gives a sample of no
-// alpha, which the sheet treats alike whatever its colour).
-[[gnu::always_inline]] inline bool OneAlpha(__m128i quad)
+// Whether each of the two quads has one alpha: the bilinear blend is then
+// plain per channel (SafeBlerp's first road; all transparent gives a sample
+// of no alpha, which the sheet treats alike whatever its colour).
+[[gnu::always_inline]] inline bool OneAlphaEach(__m128i first, __m128i second)
 {
-    const __m128i alpha = _mm_and_si128(quad, _mm_set1_epi32(int32_t(0xFF000000u)));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_shuffle_epi32(alpha, 0))) == 0xFFFF;
+    const __m128i mask = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i a = _mm_and_si128(first, mask), b = _mm_and_si128(second, mask);
+    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi32(a, _mm_shuffle_epi32(a, 0)),
+                                           _mm_cmpeq_epi32(b, _mm_shuffle_epi32(b, 0)))) == 0xFFFF;
 }
 
 // The quad's left pixels toward its right ones by fx (0 to 255): the
@@ -70,7 +79,8 @@ namespace pair
 [[gnu::always_inline]] inline __m128i Across(__m128i quad, uint32_t fx)
 {
     const __m128i zero = _mm_setzero_si128();
-    return StepTo(_mm_unpacklo_epi8(quad, zero), _mm_unpackhi_epi8(quad, zero), _mm_set1_epi16(int16_t(fx)));
+    return StepTo(_mm_unpacklo_epi8(quad, zero), _mm_unpackhi_epi8(quad, zero),
+                  _mm_set1_epi16(int16_t(fx)));
 }
 
 // Two samples' [top, bottom] down by their fy (lanes 0-3 the first's, 4-7
@@ -80,20 +90,25 @@ namespace pair
     return StepTo(_mm_unpacklo_epi64(first, second), _mm_unpackhi_epi64(first, second), fy);
 }
 
-// SheetOver of two samples onto the two painting pixels at `row`.
-[[gnu::always_inline]] inline void SheetOver(CPixel* row, __m128i samples, __m128i weight256)
+// SheetOver of two samples onto the two painting pixels at `row`, the
+// sheet's weight given also as 256 - weight.
+[[gnu::always_inline]] inline void SheetOver(CPixel* row, __m128i samples, __m128i weight256,
+                                             __m128i rest256)
 {
     const __m128i k255 = _mm_set1_epi16(255);
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(samples, 0xFF), 0xFF);
     // CPixel::Weight is the identity below 128.
     const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(alpha, _mm_set1_epi16(121)), 8);
     const __m128i toward = _mm_sub_epi16(
-        k255, _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(k255, samples), a), _mm_set1_epi16(127)), 8));
+        k255, _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(k255, samples), a),
+                                           _mm_set1_epi16(127)),
+                             8));
     const __m128i painting = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
-    const __m128i mixed = StepTo(_mm_unpacklo_epi8(painting, _mm_setzero_si128()), toward, weight256);
+    const __m128i mixed =
+        StepTo(_mm_unpacklo_epi8(painting, _mm_setzero_si128()), toward, weight256, rest256);
     const __m128i keep = _mm_set1_epi32(int32_t(0xFF000000u));
-    const __m128i result =
-        _mm_or_si128(_mm_andnot_si128(keep, _mm_packus_epi16(mixed, mixed)), _mm_and_si128(keep, painting));
+    const __m128i result = _mm_or_si128(_mm_andnot_si128(keep, _mm_packus_epi16(mixed, mixed)),
+                                        _mm_and_si128(keep, painting));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row), result);
 }
 } // namespace pair
