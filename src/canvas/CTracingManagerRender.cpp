@@ -21,8 +21,7 @@ class CSheetSampler
 {
 public:
     CSheetSampler(const CImNav& picture, bool wrap)
-        : m_Picture(picture), m_nWidth(picture.m_nWidth), m_nHeight(picture.m_nHeight),
-          m_fWrap(wrap)
+        : m_Picture(picture), m_nWidth(picture.m_nWidth), m_nHeight(picture.m_nHeight), m_fWrap(wrap)
     {
     }
 
@@ -38,8 +37,7 @@ public:
                 ix += m_nWidth;
             if (iy < 0)
                 iy += m_nHeight;
-            const int64_t ix1 = ix + 1 == m_nWidth ? 0 : ix + 1,
-                          iy1 = iy + 1 == m_nHeight ? 0 : iy + 1;
+            const int64_t ix1 = ix + 1 == m_nWidth ? 0 : ix + 1, iy1 = iy + 1 == m_nHeight ? 0 : iy + 1;
             const CPixel* top = m_Picture.Row(int32_t(iy));
             const CPixel* bottom = m_Picture.Row(int32_t(iy1));
             return CPixel(SafeBlerpInline(top[ix], top[ix1], bottom[ix], bottom[ix1], fx, fy));
@@ -62,8 +60,8 @@ private:
                    x1 = int32_t(std::clamp<int64_t>(ix + 1, 0, m_nWidth - 1)),
                    y0 = int32_t(std::clamp<int64_t>(iy, 0, m_nHeight - 1)),
                    y1 = int32_t(std::clamp<int64_t>(iy + 1, 0, m_nHeight - 1));
-        CPixel p(SafeBlerpInline(m_Picture.Row(y0)[x0], m_Picture.Row(y0)[x1],
-                                 m_Picture.Row(y1)[x0], m_Picture.Row(y1)[x1], fx, fy));
+        CPixel p(SafeBlerpInline(m_Picture.Row(y0)[x0], m_Picture.Row(y0)[x1], m_Picture.Row(y1)[x0],
+                                 m_Picture.Row(y1)[x1], fx, fy));
         // How far the position reaches into the picture, in 256ths.
         uint32_t cover = 256;
         if (ix < 0)
@@ -87,13 +85,11 @@ private:
 // The four pixels the untiled sample at (px, py) blends, or a quad of
 // nothing where it lies wholly beside the picture; false where its blend
 // straddles the picture's edge.
-[[gnu::always_inline]] inline bool QuadAt(const CImNav& picture, int64_t px, int64_t py,
-                                          __m128i& quad)
+[[gnu::always_inline]] inline bool QuadAt(const CImNav& picture, int64_t px, int64_t py, __m128i& quad)
 {
     const int64_t ix = px >> 16, iy = py >> 16;
     // Unsigned: a negative index is far beyond the last.
-    if (uint64_t(ix) < uint64_t(picture.m_nWidth - 1) &&
-        uint64_t(iy) < uint64_t(picture.m_nHeight - 1))
+    if (uint64_t(ix) < uint64_t(picture.m_nWidth - 1) && uint64_t(iy) < uint64_t(picture.m_nHeight - 1))
     {
         const CPixel* top = picture.Row(int32_t(iy)) + ix;
         quad = tracingsheet::pair::Quad(top, picture.Row(int32_t(iy + 1)) + ix);
@@ -132,18 +128,15 @@ long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
     const gCRect painted = area.Intersection(view);
     if (painted.IsEmpty())
         return 0;
-    const SMapping m = Mapping(m_TracingDef, canvas.m_nWidth, canvas.m_nHeight, picture.m_nWidth,
-                               picture.m_nHeight);
+    const SMapping m = Mapping(m_TracingDef, canvas.m_nWidth, canvas.m_nHeight, picture.m_nWidth, picture.m_nHeight);
     const double zoom = double(canvas.m_rScale);
     // Picture steps per view pixel; a mirrored axis runs them backwards
     // from the opposite edge.
-    const int64_t stepX = std::llround(double(m.m_nStepX) / zoom),
-                  stepY = std::llround(double(m.m_nStepY) / zoom);
+    const int64_t stepX = std::llround(double(m.m_nStepX) / zoom), stepY = std::llround(double(m.m_nStepY) / zoom);
     const int32_t vw = view.Width(), vh = view.Height();
     const bool flipX = canvas.m_fFlipHorizontal != 0, flipY = canvas.m_fFlipVertical != 0;
     const CSheetSampler sampler(picture, m.m_fWrap);
-    const int64_t firstColumn =
-        flipX ? vw - 1 - (painted.left - view.left) : painted.left - view.left;
+    const int64_t firstColumn = flipX ? vw - 1 - (painted.left - view.left) : painted.left - view.left;
     const int64_t xStart = m.m_nOriginX + firstColumn * stepX;
     const int64_t xStep = flipX ? -stepX : stepX;
     const uint32_t weight256 = CPixel::Weight(weight);
@@ -210,29 +203,23 @@ long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
             const int32_t ix0 = columns[size_t(k) * 2], ix1 = columns[size_t(k) * 2 + 2];
             if (ix0 != kEdge && ix1 != kEdge)
             {
-                const __m128i q0 = ix0 >= 0 ? tracingsheet::pair::Quad(top + ix0, bottom + ix0)
-                                            : _mm_setzero_si128();
-                const __m128i q1 = ix1 >= 0 ? tracingsheet::pair::Quad(top + ix1, bottom + ix1)
-                                            : _mm_setzero_si128();
+                const __m128i q0 = ix0 >= 0 ? tracingsheet::pair::Quad(top + ix0, bottom + ix0) : _mm_setzero_si128();
+                const __m128i q1 = ix1 >= 0 ? tracingsheet::pair::Quad(top + ix1, bottom + ix1) : _mm_setzero_si128();
                 if (tracingsheet::pair::OneAlphaEach(q0, q1))
                 {
-                    const __m128i h0 =
-                        tracingsheet::pair::Across(q0, uint32_t(columns[size_t(k) * 2 + 1]));
-                    const __m128i h1 =
-                        tracingsheet::pair::Across(q1, uint32_t(columns[size_t(k) * 2 + 3]));
-                    tracingsheet::pair::SheetOver(row + k, tracingsheet::pair::Down(h0, h1, fyPair),
-                                                  weightPair, restPair);
+                    const __m128i h0 = tracingsheet::pair::Across(q0, uint32_t(columns[size_t(k) * 2 + 1]));
+                    const __m128i h1 = tracingsheet::pair::Across(q1, uint32_t(columns[size_t(k) * 2 + 3]));
+                    tracingsheet::pair::SheetOver(row + k, tracingsheet::pair::Down(h0, h1, fyPair), weightPair,
+                                                  restPair);
                     continue;
                 }
             }
             for (int32_t e = 0; e < 2; ++e)
             {
                 const int32_t ix = columns[size_t(k + e) * 2];
-                const CPixel sample =
-                    ix >= 0
-                        ? CPixel(SafeBlerpInline(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1],
-                                                 uint32_t(columns[size_t(k + e) * 2 + 1]), fy))
-                        : sampler.At(px + e * xStep, py);
+                const CPixel sample = ix >= 0 ? CPixel(SafeBlerpInline(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1],
+                                                                       uint32_t(columns[size_t(k + e) * 2 + 1]), fy))
+                                              : sampler.At(px + e * xStep, py);
                 row[k + e] = tracingsheet::SheetOver(row[k + e], sample, weight256);
             }
         }
@@ -240,10 +227,9 @@ long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
         for (; k < count; ++k, px += xStep)
         {
             const int32_t ix = columns[size_t(k) * 2];
-            const CPixel sample =
-                ix >= 0 ? CPixel(SafeBlerpInline(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1],
-                                                 uint32_t(columns[size_t(k) * 2 + 1]), fy))
-                        : sampler.At(px, py);
+            const CPixel sample = ix >= 0 ? CPixel(SafeBlerpInline(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1],
+                                                                   uint32_t(columns[size_t(k) * 2 + 1]), fy))
+                                          : sampler.At(px, py);
             row[k] = tracingsheet::SheetOver(row[k], sample, weight256);
         }
     }
@@ -272,112 +258,81 @@ long CTracingManager::RenderWithRotation(const gCRect&, CImNav& target)
     const double c = std::cos(angle) / zoom, s = std::sin(angle) / zoom;
     const gCPoint half = CanvasSupport::HalfSize(canvas.m_rcView);
     const double hx = half.x, hy = half.y;
-    const double signX = canvas.m_fFlipHorizontal ? -1.0 : 1.0,
-                 signY = canvas.m_fFlipVertical ? -1.0 : 1.0;
+    const double signX = canvas.m_fFlipHorizontal ? -1.0 : 1.0, signY = canvas.m_fFlipVertical ? -1.0 : 1.0;
     const uint32_t weight256 = CPixel::Weight(weight);
     // One pixel to the right moves the canvas position by (c, s).
     const double stepX = signX * c, stepY = signY * s;
     const CSheetSampler sampler(picture, m.m_fWrap);
-    // The window is walked in blocks a few rows high, so that the picture
-    // pixels a turned view reads stay in the cache from one row to the
-    // next. Each row keeps its own position, stepped pixel by pixel just
-    // as if the row were walked whole.
-    constexpr int32_t kRows = 16, kColumns = 128;
-    double rowX[kRows], rowY[kRows];
 #if defined(__SSE2__)
     const __m128i weightPair = _mm_set1_epi16(int16_t(weight256));
     const __m128i restPair = _mm_set1_epi16(int16_t(256 - weight256));
 #endif
-    for (int32_t first = area.top; first < area.bottom; first += kRows)
+    for (int32_t y = area.top; y < area.bottom; ++y)
     {
-        const int32_t rows = std::min(kRows, area.bottom - first);
-        for (int32_t r = 0; r < rows; ++r)
-        {
-            const int32_t y = first + r;
-            const double dx = double(area.left - origin.x - canvas.m_rcView.left) + 0.5 - hx;
-            const double dy = double(y - origin.y - canvas.m_rcView.top) + 0.5 - hy;
-            double cx = c * dx - s * dy + hx / zoom, cy = s * dx + c * dy + hy / zoom;
-            if (canvas.m_fFlipHorizontal)
-                cx = double(W) - cx;
-            if (canvas.m_fFlipVertical)
-                cy = double(H) - cy;
-            rowX[r] = cx;
-            rowY[r] = cy;
-        }
-        for (int32_t left = area.left; left < area.right; left += kColumns)
-        {
-            const int32_t right = std::min(left + kColumns, area.right);
-            for (int32_t r = 0; r < rows; ++r)
-            {
-                CPixel* row = target.Row(first + r - area.top) - area.left;
-                double cx = rowX[r], cy = rowY[r];
-                int32_t x = left;
+        CPixel* row = target.Row(y - area.top) - area.left;
+        const double dx = double(area.left - origin.x - canvas.m_rcView.left) + 0.5 - hx;
+        const double dy = double(y - origin.y - canvas.m_rcView.top) + 0.5 - hy;
+        double cx = c * dx - s * dy + hx / zoom, cy = s * dx + c * dy + hy / zoom;
+        if (canvas.m_fFlipHorizontal)
+            cx = double(W) - cx;
+        if (canvas.m_fFlipVertical)
+            cy = double(H) - cy;
+        int32_t x = area.left;
 #if defined(__SSE2__)
-                // Two at a time where both fall on the canvas, blend inside the
-                // picture and blend pixels of one alpha; the positions step exactly
-                // as below, one pixel after the other.
-                for (; !m.m_fWrap && x + 1 < right; x += 2)
-                {
-                    const double cx0 = cx, cy0 = cy;
-                    cx += stepX;
-                    cy += stepY;
-                    const double cx1 = cx, cy1 = cy;
-                    cx += stepX;
-                    cy += stepY;
-                    const bool on0 =
-                        !(cx0 < 0.0 || cy0 < 0.0 || cx0 >= double(W) || cy0 >= double(H));
-                    const bool on1 =
-                        !(cx1 < 0.0 || cy1 < 0.0 || cx1 >= double(W) || cy1 >= double(H));
-                    int64_t px0 = 0, py0 = 0, px1 = 0, py1 = 0;
-                    if (on0)
-                    {
-                        px0 = m.m_nOriginX + int64_t(double(m.m_nStepX) * cx0);
-                        py0 = m.m_nOriginY + int64_t(double(m.m_nStepY) * cy0);
-                    }
-                    if (on1)
-                    {
-                        px1 = m.m_nOriginX + int64_t(double(m.m_nStepX) * cx1);
-                        py1 = m.m_nOriginY + int64_t(double(m.m_nStepY) * cy1);
-                    }
-                    if (on0 && on1)
-                    {
-                        __m128i q0, q1;
-                        if (QuadAt(picture, px0, py0, q0) && QuadAt(picture, px1, py1, q1))
-                        {
-                            if (tracingsheet::pair::OneAlphaEach(q0, q1))
-                            {
-                                const __m128i h0 =
-                                    tracingsheet::pair::Across(q0, uint32_t(px0 >> 8) & 255u);
-                                const __m128i h1 =
-                                    tracingsheet::pair::Across(q1, uint32_t(px1 >> 8) & 255u);
-                                const __m128i fy = _mm_unpacklo_epi64(
-                                    _mm_set1_epi16(int16_t(uint32_t(py0 >> 8) & 255u)),
-                                    _mm_set1_epi16(int16_t(uint32_t(py1 >> 8) & 255u)));
-                                tracingsheet::pair::SheetOver(row + x,
-                                                              tracingsheet::pair::Down(h0, h1, fy),
-                                                              weightPair, restPair);
-                                continue;
-                            }
-                        }
-                    }
-                    if (on0)
-                        row[x] = tracingsheet::SheetOver(row[x], sampler.At(px0, py0), weight256);
-                    if (on1)
-                        row[x + 1] =
-                            tracingsheet::SheetOver(row[x + 1], sampler.At(px1, py1), weight256);
-                }
-#endif
-                for (; x < right; ++x, cx += stepX, cy += stepY)
-                {
-                    if (cx < 0.0 || cy < 0.0 || cx >= double(W) || cy >= double(H))
-                        continue;
-                    const int64_t px = m.m_nOriginX + int64_t(double(m.m_nStepX) * cx);
-                    const int64_t py = m.m_nOriginY + int64_t(double(m.m_nStepY) * cy);
-                    row[x] = tracingsheet::SheetOver(row[x], sampler.At(px, py), weight256);
-                }
-                rowX[r] = cx;
-                rowY[r] = cy;
+        // Two at a time where both fall on the canvas, blend inside the
+        // picture and blend pixels of one alpha; the positions step exactly
+        // as below, one pixel after the other.
+        for (; !m.m_fWrap && x + 1 < area.right; x += 2)
+        {
+            const double cx0 = cx, cy0 = cy;
+            cx += stepX;
+            cy += stepY;
+            const double cx1 = cx, cy1 = cy;
+            cx += stepX;
+            cy += stepY;
+            const bool on0 = !(cx0 < 0.0 || cy0 < 0.0 || cx0 >= double(W) || cy0 >= double(H));
+            const bool on1 = !(cx1 < 0.0 || cy1 < 0.0 || cx1 >= double(W) || cy1 >= double(H));
+            int64_t px0 = 0, py0 = 0, px1 = 0, py1 = 0;
+            if (on0)
+            {
+                px0 = m.m_nOriginX + int64_t(double(m.m_nStepX) * cx0);
+                py0 = m.m_nOriginY + int64_t(double(m.m_nStepY) * cy0);
             }
+            if (on1)
+            {
+                px1 = m.m_nOriginX + int64_t(double(m.m_nStepX) * cx1);
+                py1 = m.m_nOriginY + int64_t(double(m.m_nStepY) * cy1);
+            }
+            if (on0 && on1)
+            {
+                __m128i q0, q1;
+                if (QuadAt(picture, px0, py0, q0) && QuadAt(picture, px1, py1, q1))
+                {
+                    if (tracingsheet::pair::OneAlphaEach(q0, q1))
+                    {
+                        const __m128i h0 = tracingsheet::pair::Across(q0, uint32_t(px0 >> 8) & 255u);
+                        const __m128i h1 = tracingsheet::pair::Across(q1, uint32_t(px1 >> 8) & 255u);
+                        const __m128i fy = _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(uint32_t(py0 >> 8) & 255u)),
+                                                              _mm_set1_epi16(int16_t(uint32_t(py1 >> 8) & 255u)));
+                        tracingsheet::pair::SheetOver(row + x, tracingsheet::pair::Down(h0, h1, fy), weightPair,
+                                                      restPair);
+                        continue;
+                    }
+                }
+            }
+            if (on0)
+                row[x] = tracingsheet::SheetOver(row[x], sampler.At(px0, py0), weight256);
+            if (on1)
+                row[x + 1] = tracingsheet::SheetOver(row[x + 1], sampler.At(px1, py1), weight256);
+        }
+#endif
+        for (; x < area.right; ++x, cx += stepX, cy += stepY)
+        {
+            if (cx < 0.0 || cy < 0.0 || cx >= double(W) || cy >= double(H))
+                continue;
+            const int64_t px = m.m_nOriginX + int64_t(double(m.m_nStepX) * cx);
+            const int64_t py = m.m_nOriginY + int64_t(double(m.m_nStepY) * cy);
+            row[x] = tracingsheet::SheetOver(row[x], sampler.At(px, py), weight256);
         }
     }
     return 0;

@@ -26,8 +26,7 @@ namespace tracingsheet
     // The picture never shows more than 120 of 255 on the sheet; white
     // toward the sample only ever steps down.
     const uint32_t a = CPixel::Weight((sample.A() * 121) >> 8);
-    const uint32_t r = 255 - (((255 - sample.R()) * a + 127) >> 8),
-                   g = 255 - (((255 - sample.G()) * a + 127) >> 8),
+    const uint32_t r = 255 - (((255 - sample.R()) * a + 127) >> 8), g = 255 - (((255 - sample.G()) * a + 127) >> 8),
                    b = 255 - (((255 - sample.B()) * a + 127) >> 8);
     return CPixel((painting.Value() & 0xFF000000u) | StepTo(painting.R(), r, weight256) << 16 |
                   StepTo(painting.G(), g, weight256) << 8 | StepTo(painting.B(), b, weight256));
@@ -79,8 +78,7 @@ namespace pair
 [[gnu::always_inline]] inline __m128i Across(__m128i quad, uint32_t fx)
 {
     const __m128i zero = _mm_setzero_si128();
-    return StepTo(_mm_unpacklo_epi8(quad, zero), _mm_unpackhi_epi8(quad, zero),
-                  _mm_set1_epi16(int16_t(fx)));
+    return StepTo(_mm_unpacklo_epi8(quad, zero), _mm_unpackhi_epi8(quad, zero), _mm_set1_epi16(int16_t(fx)));
 }
 
 // Two samples' [top, bottom] down by their fy (lanes 0-3 the first's, 4-7
@@ -92,23 +90,19 @@ namespace pair
 
 // SheetOver of two samples onto the two painting pixels at `row`, the
 // sheet's weight given also as 256 - weight.
-[[gnu::always_inline]] inline void SheetOver(CPixel* row, __m128i samples, __m128i weight256,
-                                             __m128i rest256)
+[[gnu::always_inline]] inline void SheetOver(CPixel* row, __m128i samples, __m128i weight256, __m128i rest256)
 {
     const __m128i k255 = _mm_set1_epi16(255);
     const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(samples, 0xFF), 0xFF);
     // CPixel::Weight is the identity below 128.
     const __m128i a = _mm_srli_epi16(_mm_mullo_epi16(alpha, _mm_set1_epi16(121)), 8);
     const __m128i toward = _mm_sub_epi16(
-        k255, _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(k255, samples), a),
-                                           _mm_set1_epi16(127)),
-                             8));
+        k255, _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(k255, samples), a), _mm_set1_epi16(127)), 8));
     const __m128i painting = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
-    const __m128i mixed =
-        StepTo(_mm_unpacklo_epi8(painting, _mm_setzero_si128()), toward, weight256, rest256);
+    const __m128i mixed = StepTo(_mm_unpacklo_epi8(painting, _mm_setzero_si128()), toward, weight256, rest256);
     const __m128i keep = _mm_set1_epi32(int32_t(0xFF000000u));
-    const __m128i result = _mm_or_si128(_mm_andnot_si128(keep, _mm_packus_epi16(mixed, mixed)),
-                                        _mm_and_si128(keep, painting));
+    const __m128i result =
+        _mm_or_si128(_mm_andnot_si128(keep, _mm_packus_epi16(mixed, mixed)), _mm_and_si128(keep, painting));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row), result);
 }
 } // namespace pair

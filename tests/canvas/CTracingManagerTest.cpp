@@ -90,8 +90,7 @@ TEST(CTracingMapping, EachPlacementMapsTheCanvasOntoThePicture)
         // Half size centred: picture 0 at canvas 150 across and 175 down.
         {3, 0.5f, {0, 0}, 131072, 131072, -19660800, -22937600, false},
         {3, 20.0f, {0, 0}, 6554, 6554, (13107200 - 400 * 6554) / 2, (6553600 - 400 * 6554) / 2, false},
-        {3, 0.05f, {0, 0}, 655360, 655360, (13107200 - 400 * 655360LL) / 2, (6553600 - 400 * 655360LL) / 2,
-         false},
+        {3, 0.05f, {0, 0}, 655360, 655360, (13107200 - 400 * 655360LL) / 2, (6553600 - 400 * 655360LL) / 2, false},
         {4, 1.0f, {10, -5}, 65536, 65536, -6553600 - 655360, -9830400 + 327680, true},
     };
     for (const Case& c : cases)
@@ -333,7 +332,7 @@ TEST_F(CTracingSheetTest, EveryPlacementAndViewDrawsTheBytesItAlwaysDrew)
         float zoom, turn;
         bool flipX, flipY, turned;
         int32_t bandTop, bandBottom; // the window's rows drawn
-        uint64_t bytes;             // FNV-1a of the window's pixels
+        uint64_t bytes;              // FNV-1a of the window's pixels
     } cases[] = {
         {0, 0.5f, {0, 0}, 1.0f, 0.0f, false, false, false, 0, 480, 0xeba1f08788d0a876ull},
         {1, 0.5f, {0, 0}, 1.0f, 0.0f, false, false, false, 0, 480, 0x4fdb1530ecc07bd8ull},
@@ -363,12 +362,11 @@ TEST_F(CTracingSheetTest, EveryPlacementAndViewDrawsTheBytesItAlwaysDrew)
         CImNav nav(&window);
         for (int32_t y = 0; y < 480; ++y)
             for (int32_t x = 0; x < 640; ++x)
-                nav.Row(y)[x] = CPixel(uint32_t(x * 7 + y) & 255u, uint32_t(x) & 255u, uint32_t(y) & 255u,
-                                       uint32_t(x + y) & 255u);
+                nav.Row(y)[x] =
+                    CPixel(uint32_t(x * 7 + y) & 255u, uint32_t(x) & 255u, uint32_t(y) & 255u, uint32_t(x + y) & 255u);
         const gCRect band(0, c.bandTop, 640, c.bandBottom);
         CImNav target(&window, &band);
-        ASSERT_EQ(c.turned ? Tracing().RenderWithRotation(band, target) : Tracing().RenderNoRotation(band, target),
-                  0);
+        ASSERT_EQ(c.turned ? Tracing().RenderWithRotation(band, target) : Tracing().RenderNoRotation(band, target), 0);
         uint64_t hash = 14695981039346656037ull;
         for (int32_t y = 0; y < 480; ++y)
             for (int32_t x = 0; x < 640; ++x)
@@ -396,6 +394,29 @@ TEST(CTracingSheetPixel, TheDrawingLoopsBlendAsThePixelBlendsDo)
                     << weight << " " << alpha << " " << c;
             }
 }
+
+#if defined(__SSE2__)
+TEST(CTracingSheetPixel, PairedStepsRoundAsSingleStepsDoForEveryValueAndWeight)
+{
+    // Every from, to and weight, eight lanes at a time.
+    long wrong = 0;
+    for (uint32_t w = 0; w <= 256; ++w)
+        for (uint32_t from = 0; from < 256; ++from)
+            for (uint32_t to = 0; to < 256; to += 8)
+            {
+                alignas(16) int16_t lanes[8];
+                const __m128i toward =
+                    _mm_setr_epi16(int16_t(to), int16_t(to + 1), int16_t(to + 2), int16_t(to + 3), int16_t(to + 4),
+                                   int16_t(to + 5), int16_t(to + 6), int16_t(to + 7));
+                _mm_store_si128(
+                    reinterpret_cast<__m128i*>(lanes),
+                    tracingsheet::pair::StepTo(_mm_set1_epi16(int16_t(from)), toward, _mm_set1_epi16(int16_t(w))));
+                for (uint32_t k = 0; k < 8; ++k)
+                    wrong += uint32_t(lanes[k]) != tracingsheet::StepTo(from, to + k, w) ? 1 : 0;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+#endif
 
 // --- Requests ---
 
@@ -581,8 +602,8 @@ TEST(CTracingImageDefTest, ACutOrOverlongRecordIsRefusedWith2)
     struct Case
     {
         const char* what;
-        int64_t keep;    // bytes kept of the record
-        int64_t size;    // a size written over the first record's, or 0
+        int64_t keep; // bytes kept of the record
+        int64_t size; // a size written over the first record's, or 0
     };
     const Case cases[] = {
         {"cut in a header", 6, 0},
