@@ -160,7 +160,7 @@ TEST_F(ReferenceManagerTest, WhatThePictureDialogAnswersDecidesThePanelAndTheFai
         toolUI.m_aCommands.clear();
         m_nCreated = -1;
         if (c.chosen)
-            dialogs.QueueFiles({Text(temp.Native(c.chosen))});
+            dialogs.QueueFiles({temp.Path(c.chosen)});
         else
             dialogs.QueueCancel();
         EXPECT_EQ(manager.LoadReferenceImage(nullptr, 0), c.answer);
