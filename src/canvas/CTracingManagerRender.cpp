@@ -100,6 +100,114 @@ private:
 }
 #endif
 
+#if defined(__x86_64__)
+// The turned view's walk over the canvas and the picture's placement.
+struct STurnedWalk
+{
+    double stepX, stepY;  // canvas positions per window pixel
+    double width, height; // the canvas
+    double pictureStepX, pictureStepY;
+    int64_t originX, originY;
+};
+
+// The turned sheet four pixels at a time from x towards end where all four
+// fall on the canvas and blend inside the picture or wholly beside it, each
+// from pixels of one alpha; the others one by one. The position steps one
+// pixel after the other exactly as the loops after it step it. Returns
+// where it stopped: fewer than four pixels before end.
+[[gnu::target("avx2")]] int32_t TurnedFours(CPixel* row, int32_t x, int32_t end, double& cx, double& cy,
+                                            const STurnedWalk& walk, const CImNav& picture,
+                                            const CSheetSampler& sampler, uint32_t weight256)
+{
+    const __m256i weight = _mm256_set1_epi16(int16_t(weight256));
+    const __m256i rest = _mm256_set1_epi16(int16_t(256 - weight256));
+    for (; x + 3 < end; x += 4)
+    {
+        int64_t px[4] = {}, py[4] = {};
+        bool on[4];
+        bool all = true;
+        for (int e = 0; e < 4; ++e)
+        {
+            const double ex = cx, ey = cy;
+            cx += walk.stepX;
+            cy += walk.stepY;
+            on[e] = !(ex < 0.0 || ey < 0.0 || ex >= walk.width || ey >= walk.height);
+            if (on[e])
+            {
+                px[e] = walk.originX + int64_t(walk.pictureStepX * ex);
+                py[e] = walk.originY + int64_t(walk.pictureStepY * ey);
+            }
+            all = all && on[e];
+        }
+        if (all)
+        {
+            __m128i q0, q1, q2, q3;
+            if (QuadAt(picture, px[0], py[0], q0) && QuadAt(picture, px[1], py[1], q1) &&
+                QuadAt(picture, px[2], py[2], q2) && QuadAt(picture, px[3], py[3], q3) &&
+                tracingsheet::pair::OneAlphaEach(q0, q1) && tracingsheet::pair::OneAlphaEach(q2, q3))
+            {
+                const uint32_t fx[4] = {uint32_t(px[0] >> 8) & 255u, uint32_t(px[1] >> 8) & 255u,
+                                        uint32_t(px[2] >> 8) & 255u, uint32_t(px[3] >> 8) & 255u};
+                const uint32_t fy[4] = {uint32_t(py[0] >> 8) & 255u, uint32_t(py[1] >> 8) & 255u,
+                                        uint32_t(py[2] >> 8) & 255u, uint32_t(py[3] >> 8) & 255u};
+                tracingsheet::four::SheetOver(row + x, q0, q1, q2, q3, fx, fy, weight, rest);
+                continue;
+            }
+        }
+        for (int e = 0; e < 4; ++e)
+            if (on[e])
+                row[x + e] = tracingsheet::SheetOver(row[x + e], sampler.At(px[e], py[e]), weight256);
+    }
+    return x;
+}
+#endif
+
+// The unturned sheet's columns: the picture column a blend starts at, or
+// one of these.
+constexpr int32_t kEdgeColumn = -1, kBesideColumn = -2;
+
+#if defined(__x86_64__)
+// The unturned sheet along a row four pixels at a time from k towards
+// count, where each blend lies inside the picture's rows top and bottom or
+// wholly beside them and blends pixels of one alpha; the others one by one.
+// px steps with k. Returns where it stopped: fewer than four before count.
+[[gnu::target("avx2")]] int32_t UnturnedFours(CPixel* row, int32_t k, int32_t count, const int32_t* columns,
+                                              const CPixel* top, const CPixel* bottom, uint32_t fy, int64_t& px,
+                                              int64_t xStep, int64_t py, const CSheetSampler& sampler,
+                                              uint32_t weight256)
+{
+    const __m256i weight = _mm256_set1_epi16(int16_t(weight256));
+    const __m256i rest = _mm256_set1_epi16(int16_t(256 - weight256));
+    const uint32_t fys[4] = {fy, fy, fy, fy};
+    for (; k + 3 < count; k += 4, px += 4 * xStep)
+    {
+        const int32_t* c = columns + size_t(k) * 2;
+        if (c[0] != kEdgeColumn && c[2] != kEdgeColumn && c[4] != kEdgeColumn && c[6] != kEdgeColumn)
+        {
+            const __m128i q0 = c[0] >= 0 ? tracingsheet::pair::Quad(top + c[0], bottom + c[0]) : _mm_setzero_si128();
+            const __m128i q1 = c[2] >= 0 ? tracingsheet::pair::Quad(top + c[2], bottom + c[2]) : _mm_setzero_si128();
+            const __m128i q2 = c[4] >= 0 ? tracingsheet::pair::Quad(top + c[4], bottom + c[4]) : _mm_setzero_si128();
+            const __m128i q3 = c[6] >= 0 ? tracingsheet::pair::Quad(top + c[6], bottom + c[6]) : _mm_setzero_si128();
+            if (tracingsheet::pair::OneAlphaEach(q0, q1) && tracingsheet::pair::OneAlphaEach(q2, q3))
+            {
+                const uint32_t fx[4] = {uint32_t(c[1]), uint32_t(c[3]), uint32_t(c[5]), uint32_t(c[7])};
+                tracingsheet::four::SheetOver(row + k, q0, q1, q2, q3, fx, fys, weight, rest);
+                continue;
+            }
+        }
+        for (int32_t e = 0; e < 4; ++e)
+        {
+            const int32_t ix = c[2 * e];
+            const CPixel sample = ix >= 0 ? CPixel(SafeBlerpInline(top[ix], top[ix + 1], bottom[ix], bottom[ix + 1],
+                                                                   uint32_t(c[2 * e + 1]), fy))
+                                          : sampler.At(px + e * xStep, py);
+            row[k + e] = tracingsheet::SheetOver(row[k + e], sample, weight256);
+        }
+    }
+    return k;
+}
+#endif
+
 gCPoint SheetWidgetOrigin(const CWidget* widget)
 {
     gCPoint origin(0, 0);
@@ -145,7 +253,7 @@ long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
     // lies wholly inside the picture are found once, with their fraction;
     // kBeside marks those wholly beside it, which show nothing.
     const int32_t count = painted.Width();
-    constexpr int32_t kEdge = -1, kBeside = -2;
+    constexpr int32_t kEdge = kEdgeColumn, kBeside = kBesideColumn;
     std::vector<int32_t> columns(size_t(count) * 2);
     {
         int64_t px = xStart;
@@ -193,6 +301,10 @@ long CTracingManager::RenderNoRotation(const gCRect&, CImNav& target)
         const auto fy = uint32_t(py >> 8) & 255u;
         int64_t px = xStart;
         int32_t k = 0;
+#if defined(__x86_64__)
+        if (tracingsheet::g_fFourAtATime)
+            k = UnturnedFours(row, k, count, columns.data(), top, bottom, fy, px, xStep, py, sampler, weight256);
+#endif
 #if defined(__SSE2__)
         // Two at a time where each blend lies inside the picture or wholly
         // beside it (a quad of nothing) and blends pixels of one alpha: the
@@ -263,6 +375,10 @@ long CTracingManager::RenderWithRotation(const gCRect&, CImNav& target)
     // One pixel to the right moves the canvas position by (c, s).
     const double stepX = signX * c, stepY = signY * s;
     const CSheetSampler sampler(picture, m.m_fWrap);
+#if defined(__x86_64__)
+    const STurnedWalk walk{stepX,        stepY,       double(W), double(H), double(m.m_nStepX), double(m.m_nStepY),
+                           m.m_nOriginX, m.m_nOriginY};
+#endif
 #if defined(__SSE2__)
     const __m128i weightPair = _mm_set1_epi16(int16_t(weight256));
     const __m128i restPair = _mm_set1_epi16(int16_t(256 - weight256));
@@ -278,6 +394,10 @@ long CTracingManager::RenderWithRotation(const gCRect&, CImNav& target)
         if (canvas.m_fFlipVertical)
             cy = double(H) - cy;
         int32_t x = area.left;
+#if defined(__x86_64__)
+        if (!m.m_fWrap && tracingsheet::g_fFourAtATime)
+            x = TurnedFours(row, x, area.right, cx, cy, walk, picture, sampler, weight256);
+#endif
 #if defined(__SSE2__)
         // Two at a time where both fall on the canvas, blend inside the
         // picture and blend pixels of one alpha; the positions step exactly

@@ -4,6 +4,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "CPixel.h"
 
@@ -106,5 +109,72 @@ namespace pair
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row), result);
 }
 } // namespace pair
+#endif
+
+#if defined(__x86_64__)
+// Four sheet pixels at a time where the processor has AVX2: the pair steps
+// above, two pairs side by side in the two halves of a register. Whether
+// they run is decided once; tests turn them off to check the pairs.
+inline bool g_fFourAtATime = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+namespace four
+{
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i StepTo(__m256i from, __m256i to, __m256i w, __m256i rest)
+{
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(from, rest), _mm256_mullo_epi16(to, w));
+    const __m256i half = _mm256_sub_epi16(_mm256_set1_epi16(127), _mm256_cmpgt_epi16(from, to));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i StepTo(__m256i from, __m256i to, __m256i w)
+{
+    return StepTo(from, to, w, _mm256_sub_epi16(_mm256_set1_epi16(256), w));
+}
+
+// A weight in each 16-bit lane of a quarter (64 bits) of a register.
+[[gnu::always_inline]] inline int64_t Lanes(uint32_t w)
+{
+    return int64_t(uint64_t(w) * 0x0001000100010001ull);
+}
+
+// The sheet over the four painting pixels at `row` from the four quads
+// (pair::Quad) and their fractions across (fx) and down (fy).
+[[gnu::target("avx2"), gnu::always_inline]] inline void SheetOver(CPixel* row, __m128i q0, __m128i q1, __m128i q2,
+                                                                  __m128i q3, const uint32_t fx[4],
+                                                                  const uint32_t fy[4], __m256i weight256,
+                                                                  __m256i rest256)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    // Across: each half of a register one sample's [top, bottom].
+    const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(q0), q1, 1);
+    const __m256i q23 = _mm256_inserti128_si256(_mm256_castsi128_si256(q2), q3, 1);
+    const __m256i h01 = StepTo(_mm256_unpacklo_epi8(q01, zero), _mm256_unpackhi_epi8(q01, zero),
+                               _mm256_setr_epi64x(Lanes(fx[0]), Lanes(fx[0]), Lanes(fx[1]), Lanes(fx[1])));
+    const __m256i h23 = StepTo(_mm256_unpacklo_epi8(q23, zero), _mm256_unpackhi_epi8(q23, zero),
+                               _mm256_setr_epi64x(Lanes(fx[2]), Lanes(fx[2]), Lanes(fx[3]), Lanes(fx[3])));
+    // Down: the samples in the order 0, 2, 1, 3, put back in order.
+    const __m256i mixed = StepTo(_mm256_unpacklo_epi64(h01, h23), _mm256_unpackhi_epi64(h01, h23),
+                                 _mm256_setr_epi64x(Lanes(fy[0]), Lanes(fy[2]), Lanes(fy[1]), Lanes(fy[3])));
+    const __m256i samples = _mm256_permute4x64_epi64(mixed, _MM_SHUFFLE(3, 1, 2, 0));
+    // The sheet, as pair::SheetOver.
+    const __m256i k255 = _mm256_set1_epi16(255);
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(samples, 0xFF), 0xFF);
+    const __m256i a = _mm256_srli_epi16(_mm256_mullo_epi16(alpha, _mm256_set1_epi16(121)), 8);
+    const __m256i toward = _mm256_sub_epi16(
+        k255, _mm256_srli_epi16(
+                  _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(k255, samples), a), _mm256_set1_epi16(127)), 8));
+    const __m128i painting = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m256i result = StepTo(_mm256_cvtepu8_epi16(painting), toward, weight256, rest256);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(result, result), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i keep = _mm_set1_epi32(int32_t(0xFF000000u));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(row),
+        _mm_or_si128(_mm_andnot_si128(keep, _mm256_castsi256_si128(packed)), _mm_and_si128(keep, painting)));
+}
+} // namespace four
 #endif
 } // namespace tracingsheet

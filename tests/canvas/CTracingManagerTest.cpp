@@ -345,34 +345,52 @@ TEST_F(CTracingSheetTest, EveryPlacementAndViewDrawsTheBytesItAlwaysDrew)
         {3, 0.6f, {9, 17}, 1.45f, 0.37f, false, true, true, 0, 480, 0x08d5a093a0e5bae6ull},
         {2, 0.5f, {0, 0}, 0.8f, -0.2f, true, true, true, 97, 300, 0x816c6fa18218fd11ull},
     };
-    for (const auto& c : cases)
+    for (const bool four : {false, true})
     {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " zoom " << c.zoom << " turn " << c.turn);
-        Sheet(mixed());
-        Def().m_nFitMode = c.mode;
-        Def().m_rScale = c.scale;
-        Def().m_ptOffset = c.offset;
-        Def().m_rOpacity = 0.7f;
-        canvas.m_rScale = c.zoom;
-        canvas.m_rRotation = c.turn;
-        canvas.m_fFlipHorizontal = c.flipX ? 1 : 0;
-        canvas.m_fFlipVertical = c.flipY ? 1 : 0;
-        PlaceView(100, 50);
-        // A painting of every grey and opacity under the sheet.
-        CImNav nav(&window);
-        for (int32_t y = 0; y < 480; ++y)
-            for (int32_t x = 0; x < 640; ++x)
-                nav.Row(y)[x] =
-                    CPixel(uint32_t(x * 7 + y) & 255u, uint32_t(x) & 255u, uint32_t(y) & 255u, uint32_t(x + y) & 255u);
-        const gCRect band(0, c.bandTop, 640, c.bandBottom);
-        CImNav target(&window, &band);
-        ASSERT_EQ(c.turned ? Tracing().RenderWithRotation(band, target) : Tracing().RenderNoRotation(band, target), 0);
-        uint64_t hash = 14695981039346656037ull;
-        for (int32_t y = 0; y < 480; ++y)
-            for (int32_t x = 0; x < 640; ++x)
-                for (int shift = 0; shift < 32; shift += 8)
-                    hash = (hash ^ ((nav.Row(y)[x].Value() >> shift) & 255u)) * 1099511628211ull;
-        EXPECT_EQ(hash, c.bytes) << std::hex << "0x" << hash;
+#if defined(__x86_64__)
+        // Both roads where the processor has the four-at-a-time one.
+        const bool had = tracingsheet::g_fFourAtATime;
+        if (four && !had)
+            continue;
+        tracingsheet::g_fFourAtATime = four;
+#else
+        if (four)
+            continue;
+#endif
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (four ? "four " : "") << "mode " << c.mode << " zoom " << c.zoom << " turn " << c.turn);
+            Sheet(mixed());
+            Def().m_nFitMode = c.mode;
+            Def().m_rScale = c.scale;
+            Def().m_ptOffset = c.offset;
+            Def().m_rOpacity = 0.7f;
+            canvas.m_rScale = c.zoom;
+            canvas.m_rRotation = c.turn;
+            canvas.m_fFlipHorizontal = c.flipX ? 1 : 0;
+            canvas.m_fFlipVertical = c.flipY ? 1 : 0;
+            PlaceView(100, 50);
+            // A painting of every grey and opacity under the sheet.
+            CImNav nav(&window);
+            for (int32_t y = 0; y < 480; ++y)
+                for (int32_t x = 0; x < 640; ++x)
+                    nav.Row(y)[x] = CPixel(uint32_t(x * 7 + y) & 255u, uint32_t(x) & 255u, uint32_t(y) & 255u,
+                                           uint32_t(x + y) & 255u);
+            const gCRect band(0, c.bandTop, 640, c.bandBottom);
+            CImNav target(&window, &band);
+            ASSERT_EQ(c.turned ? Tracing().RenderWithRotation(band, target) : Tracing().RenderNoRotation(band, target),
+                      0);
+            uint64_t hash = 14695981039346656037ull;
+            for (int32_t y = 0; y < 480; ++y)
+                for (int32_t x = 0; x < 640; ++x)
+                    for (int shift = 0; shift < 32; shift += 8)
+                        hash = (hash ^ ((nav.Row(y)[x].Value() >> shift) & 255u)) * 1099511628211ull;
+            EXPECT_EQ(hash, c.bytes) << std::hex << "0x" << hash;
+        }
+#if defined(__x86_64__)
+        tracingsheet::g_fFourAtATime = had;
+#endif
     }
 }
 
