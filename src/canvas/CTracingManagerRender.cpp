@@ -108,6 +108,9 @@ struct STurnedWalk
     double width, height; // the canvas
     double pictureStepX, pictureStepY;
     int64_t originX, originY;
+    // Whether every picture position on the canvas, and its product before
+    // the origin is added, fits 32 bits: four are then found side by side.
+    bool narrow;
 };
 
 // The turned sheet four pixels at a time from x towards end where all four
@@ -121,6 +124,79 @@ struct STurnedWalk
 {
     const __m256i weight = _mm256_set1_epi16(int16_t(weight256));
     const __m256i rest = _mm256_set1_epi16(int16_t(256 - weight256));
+    const __m256d canvasW = _mm256_set1_pd(walk.width), canvasH = _mm256_set1_pd(walk.height);
+    const __m256d stepsX = _mm256_set1_pd(walk.pictureStepX), stepsY = _mm256_set1_pd(walk.pictureStepY);
+    const __m128i originX = _mm_set1_epi32(int32_t(walk.originX)), originY = _mm_set1_epi32(int32_t(walk.originY));
+    const __m128i lastX = _mm_set1_epi32(picture.m_nWidth - 1), lastY = _mm_set1_epi32(picture.m_nHeight - 1);
+    const __m128i below = _mm_set1_epi32(-1), k255 = _mm_set1_epi32(255);
+    for (; walk.narrow && x + 3 < end; x += 4)
+    {
+        // The positions as the pixel-by-pixel walk finds them.
+        const double x0 = cx, x1 = x0 + walk.stepX, x2 = x1 + walk.stepX, x3 = x2 + walk.stepX;
+        const double y0 = cy, y1 = y0 + walk.stepY, y2 = y1 + walk.stepY, y3 = y2 + walk.stepY;
+        cx = x3 + walk.stepX;
+        cy = y3 + walk.stepY;
+        const __m256d xs = _mm256_setr_pd(x0, x1, x2, x3), ys = _mm256_setr_pd(y0, y1, y2, y3);
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d on =
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(xs, zero, _CMP_GE_OQ), _mm256_cmp_pd(xs, canvasW, _CMP_LT_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(ys, zero, _CMP_GE_OQ), _mm256_cmp_pd(ys, canvasH, _CMP_LT_OQ)));
+        const int onMask = _mm256_movemask_pd(on);
+        if (onMask == 0)
+            continue;
+        // Truncated as the single walk truncates, in 32 bits where all fit.
+        const __m128i px = _mm_add_epi32(originX, _mm256_cvttpd_epi32(_mm256_mul_pd(stepsX, xs)));
+        const __m128i py = _mm_add_epi32(originY, _mm256_cvttpd_epi32(_mm256_mul_pd(stepsY, ys)));
+        const __m128i ix = _mm_srai_epi32(px, 16), iy = _mm_srai_epi32(py, 16);
+        const __m128i inside = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, below), _mm_cmplt_epi32(ix, lastX)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(iy, below), _mm_cmplt_epi32(iy, lastY)));
+        alignas(16) int32_t pxs[4], pys[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(pxs), px);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pys), py);
+        if (onMask == 15 && _mm_movemask_epi8(inside) == 0xFFFF)
+        {
+            alignas(16) int32_t cols[4], rows[4];
+            alignas(16) uint32_t fx[4], fy[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(cols), ix);
+            _mm_store_si128(reinterpret_cast<__m128i*>(rows), iy);
+            _mm_store_si128(reinterpret_cast<__m128i*>(fx), _mm_and_si128(_mm_srli_epi32(px, 8), k255));
+            _mm_store_si128(reinterpret_cast<__m128i*>(fy), _mm_and_si128(_mm_srli_epi32(py, 8), k255));
+            const __m128i q0 =
+                tracingsheet::pair::Quad(picture.Row(rows[0]) + cols[0], picture.Row(rows[0] + 1) + cols[0]);
+            const __m128i q1 =
+                tracingsheet::pair::Quad(picture.Row(rows[1]) + cols[1], picture.Row(rows[1] + 1) + cols[1]);
+            const __m128i q2 =
+                tracingsheet::pair::Quad(picture.Row(rows[2]) + cols[2], picture.Row(rows[2] + 1) + cols[2]);
+            const __m128i q3 =
+                tracingsheet::pair::Quad(picture.Row(rows[3]) + cols[3], picture.Row(rows[3] + 1) + cols[3]);
+            if (tracingsheet::pair::OneAlphaEach(q0, q1) && tracingsheet::pair::OneAlphaEach(q2, q3))
+            {
+                tracingsheet::four::SheetOver(row + x, q0, q1, q2, q3, fx, fy, weight, rest);
+                continue;
+            }
+        }
+        else if (onMask == 15)
+        {
+            // Wholly or partly beside the picture: a quad of nothing each
+            // where wholly beside.
+            __m128i q[4];
+            bool plain = true;
+            for (int e = 0; e < 4 && plain; ++e)
+                plain = QuadAt(picture, pxs[e], pys[e], q[e]);
+            if (plain && tracingsheet::pair::OneAlphaEach(q[0], q[1]) && tracingsheet::pair::OneAlphaEach(q[2], q[3]))
+            {
+                const uint32_t fx[4] = {uint32_t(pxs[0] >> 8) & 255u, uint32_t(pxs[1] >> 8) & 255u,
+                                        uint32_t(pxs[2] >> 8) & 255u, uint32_t(pxs[3] >> 8) & 255u};
+                const uint32_t fy[4] = {uint32_t(pys[0] >> 8) & 255u, uint32_t(pys[1] >> 8) & 255u,
+                                        uint32_t(pys[2] >> 8) & 255u, uint32_t(pys[3] >> 8) & 255u};
+                tracingsheet::four::SheetOver(row + x, q[0], q[1], q[2], q[3], fx, fy, weight, rest);
+                continue;
+            }
+        }
+        for (int e = 0; e < 4; ++e)
+            if (onMask & (1 << e))
+                row[x + e] = tracingsheet::SheetOver(row[x + e], sampler.At(pxs[e], pys[e]), weight256);
+    }
     for (; x + 3 < end; x += 4)
     {
         int64_t px[4] = {}, py[4] = {};
@@ -376,8 +452,15 @@ long CTracingManager::RenderWithRotation(const gCRect&, CImNav& target)
     const double stepX = signX * c, stepY = signY * s;
     const CSheetSampler sampler(picture, m.m_fWrap);
 #if defined(__x86_64__)
-    const STurnedWalk walk{stepX,        stepY,       double(W), double(H), double(m.m_nStepX), double(m.m_nStepY),
-                           m.m_nOriginX, m.m_nOriginY};
+    STurnedWalk walk{stepX,        stepY,        double(W), double(H), double(m.m_nStepX), double(m.m_nStepY),
+                     m.m_nOriginX, m.m_nOriginY, false};
+    {
+        // The products reach at most the step times the canvas's side.
+        constexpr double kRoom = 2147483647.0 - 65536.0;
+        const double reachX = std::fabs(walk.pictureStepX) * walk.width + std::fabs(double(walk.originX));
+        const double reachY = std::fabs(walk.pictureStepY) * walk.height + std::fabs(double(walk.originY));
+        walk.narrow = reachX < kRoom && reachY < kRoom;
+    }
 #endif
 #if defined(__SSE2__)
     const __m128i weightPair = _mm_set1_epi16(int16_t(weight256));

@@ -344,6 +344,8 @@ TEST_F(CTracingSheetTest, EveryPlacementAndViewDrawsTheBytesItAlwaysDrew)
         {0, 0.5f, {0, 0}, 1.0f, 0.5f, true, false, true, 0, 480, 0x33db92d1a634ef72ull},
         {3, 0.6f, {9, 17}, 1.45f, 0.37f, false, true, true, 0, 480, 0x08d5a093a0e5bae6ull},
         {2, 0.5f, {0, 0}, 0.8f, -0.2f, true, true, true, 97, 300, 0x816c6fa18218fd11ull},
+        // Placed so far off that its positions pass 32 bits.
+        {3, 0.8f, {70000, -70000}, 1.1f, 0.23f, false, false, true, 0, 480, 0x6d3e2b2f75ee9838ull},
     };
     for (const bool four : {false, true})
     {
