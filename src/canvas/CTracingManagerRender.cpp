@@ -129,6 +129,12 @@ struct STurnedWalk
     const __m128i originX = _mm_set1_epi32(int32_t(walk.originX)), originY = _mm_set1_epi32(int32_t(walk.originY));
     const __m128i lastX = _mm_set1_epi32(picture.m_nWidth - 1), lastY = _mm_set1_epi32(picture.m_nHeight - 1);
     const __m128i below = _mm_set1_epi32(-1), k255 = _mm_set1_epi32(255);
+    const __m128i rowBytes = _mm_set1_epi32(picture.m_nRowBytes);
+    const unsigned char* const first = reinterpret_cast<const unsigned char*>(picture.Row(0));
+    const ptrdiff_t rowPixels = picture.m_nRowBytes / ptrdiff_t(sizeof(CPixel));
+    // Sixteen window pixels on, in picture bytes.
+    const auto ahead = int64_t(16.0 * (walk.pictureStepY * walk.stepY / 65536.0 * picture.m_nRowBytes +
+                                       walk.pictureStepX * walk.stepX / 65536.0 * 4.0));
     for (; walk.narrow && x + 3 < end; x += 4)
     {
         // The positions as the pixel-by-pixel walk finds them.
@@ -155,23 +161,26 @@ struct STurnedWalk
         _mm_store_si128(reinterpret_cast<__m128i*>(pys), py);
         if (onMask == 15 && _mm_movemask_epi8(inside) == 0xFFFF)
         {
-            alignas(16) int32_t cols[4], rows[4];
-            alignas(16) uint32_t fx[4], fy[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(cols), ix);
-            _mm_store_si128(reinterpret_cast<__m128i*>(rows), iy);
-            _mm_store_si128(reinterpret_cast<__m128i*>(fx), _mm_and_si128(_mm_srli_epi32(px, 8), k255));
-            _mm_store_si128(reinterpret_cast<__m128i*>(fy), _mm_and_si128(_mm_srli_epi32(py, 8), k255));
-            const __m128i q0 =
-                tracingsheet::pair::Quad(picture.Row(rows[0]) + cols[0], picture.Row(rows[0] + 1) + cols[0]);
-            const __m128i q1 =
-                tracingsheet::pair::Quad(picture.Row(rows[1]) + cols[1], picture.Row(rows[1] + 1) + cols[1]);
-            const __m128i q2 =
-                tracingsheet::pair::Quad(picture.Row(rows[2]) + cols[2], picture.Row(rows[2] + 1) + cols[2]);
-            const __m128i q3 =
-                tracingsheet::pair::Quad(picture.Row(rows[3]) + cols[3], picture.Row(rows[3] + 1) + cols[3]);
+            // Each blend's top left pixel, as a byte offset into the picture.
+            const __m128i at = _mm_add_epi32(_mm_mullo_epi32(iy, rowBytes), _mm_slli_epi32(ix, 2));
+            // The picture pixels a few groups on, fetched while these blend
+            // (a fetch of a place beyond the picture does no harm).
+            const int32_t here = _mm_cvtsi128_si32(at);
+            const uintptr_t soon = uintptr_t(first) + uintptr_t(int64_t(here) + ahead);
+            _mm_prefetch(reinterpret_cast<const char*>(soon), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(soon + uintptr_t(picture.m_nRowBytes)), _MM_HINT_T0);
+            const auto* p0 = reinterpret_cast<const CPixel*>(first + here);
+            const auto* p1 = reinterpret_cast<const CPixel*>(first + _mm_extract_epi32(at, 1));
+            const auto* p2 = reinterpret_cast<const CPixel*>(first + _mm_extract_epi32(at, 2));
+            const auto* p3 = reinterpret_cast<const CPixel*>(first + _mm_extract_epi32(at, 3));
+            const __m128i q0 = tracingsheet::pair::Quad(p0, p0 + rowPixels);
+            const __m128i q1 = tracingsheet::pair::Quad(p1, p1 + rowPixels);
+            const __m128i q2 = tracingsheet::pair::Quad(p2, p2 + rowPixels);
+            const __m128i q3 = tracingsheet::pair::Quad(p3, p3 + rowPixels);
             if (tracingsheet::pair::OneAlphaEach(q0, q1) && tracingsheet::pair::OneAlphaEach(q2, q3))
             {
-                tracingsheet::four::SheetOver(row + x, q0, q1, q2, q3, fx, fy, weight, rest);
+                tracingsheet::four::SheetOver(row + x, q0, q1, q2, q3, _mm_and_si128(_mm_srli_epi32(px, 8), k255),
+                                              _mm_and_si128(_mm_srli_epi32(py, 8), k255), weight, rest);
                 continue;
             }
         }
@@ -459,7 +468,10 @@ long CTracingManager::RenderWithRotation(const gCRect&, CImNav& target)
         constexpr double kRoom = 2147483647.0 - 65536.0;
         const double reachX = std::fabs(walk.pictureStepX) * walk.width + std::fabs(double(walk.originX));
         const double reachY = std::fabs(walk.pictureStepY) * walk.height + std::fabs(double(walk.originY));
-        walk.narrow = reachX < kRoom && reachY < kRoom;
+        // The picture's bytes are reached by 32-bit offsets too.
+        walk.narrow = reachX < kRoom && reachY < kRoom && picture.m_nRowBytes > 0 &&
+                      double(picture.m_nRowBytes) * double(picture.m_nHeight) < kRoom &&
+                      picture.m_nRowBytes % int32_t(sizeof(CPixel)) == 0;
     }
 #endif
 #if defined(__SSE2__)

@@ -142,23 +142,21 @@ namespace four
 }
 
 // The sheet over the four painting pixels at `row` from the four quads
-// (pair::Quad) and their fractions across (fx) and down (fy).
-[[gnu::target("avx2"), gnu::always_inline]] inline void SheetOver(CPixel* row, __m128i q0, __m128i q1, __m128i q2,
-                                                                  __m128i q3, const uint32_t fx[4],
-                                                                  const uint32_t fy[4], __m256i weight256,
-                                                                  __m256i rest256)
+// (pair::Quad), with the fractions across as [fx0 x 8 | fx1 x 8] and
+// [fx2 x 8 | fx3 x 8] and down as [fy0, fy2 | fy1, fy3], each four lanes.
+[[gnu::target("avx2"), gnu::always_inline]] inline void SheetOverWeighted(CPixel* row, __m128i q0, __m128i q1,
+                                                                          __m128i q2, __m128i q3, __m256i across01,
+                                                                          __m256i across23, __m256i down,
+                                                                          __m256i weight256, __m256i rest256)
 {
     const __m256i zero = _mm256_setzero_si256();
     // Across: each half of a register one sample's [top, bottom].
     const __m256i q01 = _mm256_inserti128_si256(_mm256_castsi128_si256(q0), q1, 1);
     const __m256i q23 = _mm256_inserti128_si256(_mm256_castsi128_si256(q2), q3, 1);
-    const __m256i h01 = StepTo(_mm256_unpacklo_epi8(q01, zero), _mm256_unpackhi_epi8(q01, zero),
-                               _mm256_setr_epi64x(Lanes(fx[0]), Lanes(fx[0]), Lanes(fx[1]), Lanes(fx[1])));
-    const __m256i h23 = StepTo(_mm256_unpacklo_epi8(q23, zero), _mm256_unpackhi_epi8(q23, zero),
-                               _mm256_setr_epi64x(Lanes(fx[2]), Lanes(fx[2]), Lanes(fx[3]), Lanes(fx[3])));
+    const __m256i h01 = StepTo(_mm256_unpacklo_epi8(q01, zero), _mm256_unpackhi_epi8(q01, zero), across01);
+    const __m256i h23 = StepTo(_mm256_unpacklo_epi8(q23, zero), _mm256_unpackhi_epi8(q23, zero), across23);
     // Down: the samples in the order 0, 2, 1, 3, put back in order.
-    const __m256i mixed = StepTo(_mm256_unpacklo_epi64(h01, h23), _mm256_unpackhi_epi64(h01, h23),
-                                 _mm256_setr_epi64x(Lanes(fy[0]), Lanes(fy[2]), Lanes(fy[1]), Lanes(fy[3])));
+    const __m256i mixed = StepTo(_mm256_unpacklo_epi64(h01, h23), _mm256_unpackhi_epi64(h01, h23), down);
     const __m256i samples = _mm256_permute4x64_epi64(mixed, _MM_SHUFFLE(3, 1, 2, 0));
     // The sheet, as pair::SheetOver.
     const __m256i k255 = _mm256_set1_epi16(255);
@@ -174,6 +172,34 @@ namespace four
     _mm_storeu_si128(
         reinterpret_cast<__m128i*>(row),
         _mm_or_si128(_mm_andnot_si128(keep, _mm256_castsi256_si128(packed)), _mm_and_si128(keep, painting)));
+}
+
+// The same with the fractions given one by one.
+[[gnu::target("avx2"), gnu::always_inline]] inline void SheetOver(CPixel* row, __m128i q0, __m128i q1, __m128i q2,
+                                                                  __m128i q3, const uint32_t fx[4],
+                                                                  const uint32_t fy[4], __m256i weight256,
+                                                                  __m256i rest256)
+{
+    SheetOverWeighted(row, q0, q1, q2, q3, _mm256_setr_epi64x(Lanes(fx[0]), Lanes(fx[0]), Lanes(fx[1]), Lanes(fx[1])),
+                      _mm256_setr_epi64x(Lanes(fx[2]), Lanes(fx[2]), Lanes(fx[3]), Lanes(fx[3])),
+                      _mm256_setr_epi64x(Lanes(fy[0]), Lanes(fy[2]), Lanes(fy[1]), Lanes(fy[3])), weight256, rest256);
+}
+
+// The same with the fractions in the 32-bit lanes of two registers.
+[[gnu::target("avx2"), gnu::always_inline]] inline void SheetOver(CPixel* row, __m128i q0, __m128i q1, __m128i q2,
+                                                                  __m128i q3, __m128i fx, __m128i fy, __m256i weight256,
+                                                                  __m256i rest256)
+{
+    // [f0 x 4, f1 x 4] and [f2 x 4, f3 x 4] of each.
+    const __m128i x16 = _mm_packs_epi32(fx, fx), y16 = _mm_packs_epi32(fy, fy);
+    const __m128i xPairs = _mm_unpacklo_epi16(x16, x16), yPairs = _mm_unpacklo_epi16(y16, y16);
+    const __m128i x01 = _mm_unpacklo_epi32(xPairs, xPairs), x23 = _mm_unpackhi_epi32(xPairs, xPairs);
+    const __m128i y01 = _mm_unpacklo_epi32(yPairs, yPairs), y23 = _mm_unpackhi_epi32(yPairs, yPairs);
+    const __m256i across01 = _mm256_permute4x64_epi64(_mm256_castsi128_si256(x01), _MM_SHUFFLE(1, 1, 0, 0));
+    const __m256i across23 = _mm256_permute4x64_epi64(_mm256_castsi128_si256(x23), _MM_SHUFFLE(1, 1, 0, 0));
+    const __m256i down =
+        _mm256_permute4x64_epi64(_mm256_inserti128_si256(_mm256_castsi128_si256(y01), y23, 1), _MM_SHUFFLE(3, 1, 2, 0));
+    SheetOverWeighted(row, q0, q1, q2, q3, across01, across23, down, weight256, rest256);
 }
 } // namespace four
 #endif
