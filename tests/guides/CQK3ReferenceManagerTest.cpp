@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "CAlertService.h"
 #include "CDialogService.h"
@@ -115,11 +116,23 @@ TEST_F(ReferenceManagerTest, WhatThePictureDialogAnswersDecidesThePanelAndTheFai
     // The interface's own manager, with its file kinds, its preferences in
     // a folder of the test's.
     CTempFolder temp;
-    std::vector<std::pair<const char*, std::string>> homes;
+    // Puts back what the test changed, however it ends.
+    struct SPutBack
+    {
+        ~SPutBack()
+        {
+            for (const auto& [name, value] : homes)
+                if (value)
+                    setenv(name, value->c_str(), 1);
+                else
+                    unsetenv(name);
+        }
+        std::vector<std::pair<const char*, std::optional<std::string>>> homes;
+    } putBack;
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR"})
     {
         const char* value = std::getenv(name);
-        homes.emplace_back(name, value ? value : "\x01");
+        putBack.homes.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
         const std::string folder = temp.Native(name);
         std::filesystem::create_directories(folder);
         setenv(name, folder.c_str(), 1);
@@ -131,7 +144,13 @@ TEST_F(ReferenceManagerTest, WhatThePictureDialogAnswersDecidesThePanelAndTheFai
     CStartupUIManager startup;
     ASSERT_EQ(startup.Setup(), 0);
     ASSERT_NE(startup.FileLocationManager(), nullptr);
-    CQK3UIManagerFace* const before = app.m_pUIManager;
+    // The fixture's interface again before this one goes.
+    struct SUIBack
+    {
+        ~SUIBack() { slot = was; }
+        CQK3UIManagerFace*& slot;
+        CQK3UIManagerFace* was;
+    } uiBack{app.m_pUIManager, app.m_pUIManager};
     app.m_pUIManager = &startup;
 
     {
@@ -172,12 +191,6 @@ TEST_F(ReferenceManagerTest, WhatThePictureDialogAnswersDecidesThePanelAndTheFai
         (void)manager.DeletePanels();
     }
 
-    app.m_pUIManager = before;
-    for (const auto& [name, value] : homes)
-        if (value == "\x01")
-            unsetenv(name);
-        else
-            setenv(name, value.c_str(), 1);
 }
 
 TEST_F(ReferenceManagerTest, ALoadedPanelIsFoundByItsSavedIDAndByItsNewOne)
