@@ -1,6 +1,9 @@
 // A reference panel's displayed picture rebuilt from a photograph: what the
-// painter waits for at every step of a resize, a zoom or a pan.
+// painter waits for at every step of a resize, a zoom or a pan; a view
+// panel kept up with a stroke on the document; and a stroke on a scrap
+// panel's own painting beside the same stroke on a document canvas.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #if defined(PIGMORA_HAVE_VIPS)
@@ -9,11 +12,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include "AppDouble.h"
+#include "CFakeBackbone.h"
 #include "CImNav.h"
-#include "CImage.h"
 #include "CImWidget.h"
+#include "CImage.h"
+#include "CLayer.h"
 #include "CQK2Reference.h"
+#include "CQK3Renderer.h"
+#include "CScrapCanvas.h"
+#include "CScrapReference.h"
+#include "CStrokeCursors.h"
 #include "CSubCanvasReference.h"
+#include "CTestTool.h"
+#include "CVTLUndoManager.h"
+#include "StrokeBenchScene.h"
 
 namespace
 {
@@ -131,4 +144,155 @@ void BM_ViewRefreshForADab(benchmark::State& state)
     view.m_pSourceImage = nullptr; // the document's
 }
 BENCHMARK(BM_ViewRefreshForADab)->Unit(benchmark::kMicrosecond);
+
+// One stroke of 200 dabs of a 20 px head, one dab a move, across a
+// 400 x 400 painting: on a scrap panel's own painting (its own undo log,
+// its composite rendered and the panel's picture rebuilt under each
+// segment) and on a document canvas of the same size (the document's undo
+// log, its composite rendered and its window area invalidated). The screen
+// redraw that follows is neither's. The scrap should paint at the
+// document's rate, within a tenth.
+constexpr int32_t kScrapSide = 400;
+constexpr int32_t kDabs = 200;
+
+struct SStrokeWorld
+{
+    SStrokeWorld()
+    {
+        CClockService::Install(&clock);
+        CThreadPool::SetApplicationPool(&pool);
+        CToolBase::CreateGaussLut();
+        backbone.m_pRenderer = &renderer;
+        backbone.m_pUndo = &documentUndo;
+        backbone.SetCurrentColour(CPixel(0xFF204080u));
+        (void)renderer.SetupRenderer(); // a failure shows as no picture
+        CAppBase::m_fMultiThreadEnabled = 1;
+        CAppBase::m_nProcessorCount = 1;
+        tool.InitializeTool();
+        SizeForHeadWidth(tool, 20.0f);
+        tool.m_rSpacing = 0.5f; // a dab every 10 px
+        tool.m_fCountCells = false;
+    }
+    CAppDouble app;
+    CHeadlessClockService clock{1000000000};
+    CThreadPool pool{20};
+    CFakeBackbone backbone;
+    CScopedBackboneModule scopedBackbone{&backbone};
+    CQK3Renderer renderer;
+    CVTLUndoManager documentUndo;
+    CTestTool tool;
+};
+
+SStrokeWorld& StrokeWorld()
+{
+    static SStrokeWorld world;
+    return world;
+}
+
+CTabletPoint Firm(float x, float y)
+{
+    CTabletPoint p;
+    p.m_rX = x;
+    p.m_rY = y;
+    p.m_rPressure = 1.0f;
+    return p;
+}
+
+// The stroke's places: rows 40 px apart, back and forth, 10 px a move.
+gCRPoint StrokePlace(int32_t k)
+{
+    constexpr int32_t kPerRow = 32;
+    const int32_t row = k / kPerRow, along = k % kPerRow;
+    const float x = row % 2 ? 360.0f - 10.0f * float(along) : 40.0f + 10.0f * float(along);
+    return gCRPoint(x, 40.0f + 40.0f * float(row));
+}
+
+// The stroke as the canvases' press, moves and release drive the tool: 0,
+// or the first failure.
+long PaintStroke(CCanvas& canvas, SStrokeWorld& world)
+{
+    auto* layer = dynamic_cast<CLayer*>(canvas.m_LayerManager.ActiveLayer());
+    if (!layer)
+        return 5;
+    CStrokeCursors cursors;
+    if (long r = cursors.Build(canvas, *layer))
+        return r;
+    canvas.StartProtect(0);
+    gCRPoint at = StrokePlace(0);
+    CTabletPoint press = Firm(at.x, at.y);
+    long r = world.tool.ToolDown(&canvas, cursors.Navs(), press);
+    for (int32_t k = 1; !r && k < kDabs; ++k)
+    {
+        world.clock.AdvanceMilliSeconds(8);
+        at = StrokePlace(k);
+        CTabletPoint move = Firm(at.x, at.y);
+        r = world.tool.ToolMove(&canvas, cursors.Navs(), move, 1);
+    }
+    CTabletPoint release = Firm(at.x, at.y);
+    const long up = world.tool.ToolUp(&canvas, cursors.Navs(), release);
+    const long closed = canvas.EndProtect();
+    return r ? r : up ? up : closed;
+}
+
+void BM_ScrapStroke(benchmark::State& state)
+{
+    SStrokeWorld& world = StrokeWorld();
+    auto* scrap = new CScrapCanvas;
+    CScrapReference panel;
+    scrap->m_pScrapReference = &panel;
+    CProjectInfo project(kScrapSide, kScrapSide, nullptr);
+    if (scrap->Initialise() || scrap->CreateProject(&project) || !scrap->CompositeImage())
+    {
+        state.SkipWithError("the scrap painting was not made");
+        delete scrap;
+        return;
+    }
+    panel.m_pScrapCanvas = scrap;
+    panel.m_pSourceImage = scrap->CompositeImage();
+    auto* widget = new CImWidget;
+    (void)widget->SetImage(new CImage(kScrapSide, kScrapSide), 1, 0);
+    (void)widget->SetSize(kScrapSide, kScrapSide, 0);
+    panel.m_pImageWidget = widget;
+    for (auto _ : state)
+        if (PaintStroke(*scrap, world))
+        {
+            state.SkipWithError("the stroke failed");
+            break;
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kDabs);
+    panel.m_pImageWidget = nullptr;
+    delete widget;
+    panel.m_pSourceImage = nullptr;
+    panel.m_pScrapCanvas = nullptr;
+    delete scrap;
+}
+BENCHMARK(BM_ScrapStroke)->Unit(benchmark::kMillisecond);
+
+void BM_DocumentStroke(benchmark::State& state)
+{
+    SStrokeWorld& world = StrokeWorld();
+    CCanvas canvas;
+    CProjectInfo project(kScrapSide, kScrapSide, nullptr);
+    CWidget area;
+    (void)area.SetSize(kScrapSide, kScrapSide, 0);
+    if (canvas.Initialise() || canvas.CreateProject(&project) ||
+        world.documentUndo.Initialise(kScrapSide, kScrapSide, &canvas))
+    {
+        state.SkipWithError("the document was not made");
+        return;
+    }
+    canvas.m_pCanvasWidget = &area;
+    canvas.m_rcView = gCRect(0, 0, kScrapSide, kScrapSide);
+    world.backbone.m_pCanvas = &canvas;
+    for (auto _ : state)
+        if (PaintStroke(canvas, world))
+        {
+            state.SkipWithError("the stroke failed");
+            break;
+        }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kDabs);
+    world.backbone.m_pCanvas = nullptr;
+    canvas.m_pCanvasWidget = nullptr;
+}
+BENCHMARK(BM_DocumentStroke)->Unit(benchmark::kMillisecond);
 } // namespace

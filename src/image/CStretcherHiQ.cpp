@@ -1,5 +1,6 @@
 #include "CStretcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -568,6 +569,30 @@ long CStretcher::StretchR(CImNav* dst, CImage* src, const gCRRect& rect)
                 box(double(x) * sx + double(rect.left), sx, sw, x0, x1);
                 bool empty = true;
                 o[x] = y0 < y1 && x0 < x1 ? AlphaBox(&sn, x0, x1, y0, y1, empty) : 0;
+            }
+        }
+        return 0;
+    }
+    // One source pixel to each destination pixel on whole positions (a
+    // reference panel at zoom 1 repainted under a stroke): the bilinear
+    // sample below has no fraction there, so each is its own pixel, cleared
+    // where transparent as the blend clears it, while the clamped columns
+    // beside the source and its last are copied as the edge rule copies them.
+    if (sx == 1.0 && sy == 1.0 && rect.left == std::floor(rect.left) && rect.top == std::floor(rect.top) &&
+        std::fabs(rect.left) < 1e9f && std::fabs(rect.top) < 1e9f && !SharePixels(dst, &sn))
+    {
+        const auto left = int64_t(rect.left), top = int64_t(rect.top);
+        for (int32_t y = 0; y < dst->m_nHeight; ++y)
+        {
+            const uint32_t* a = PixelRow(&sn, int32_t(std::clamp<int64_t>(top + y, 0, sh - 1)));
+            uint32_t* o = PixelRow(dst, y);
+            for (int32_t x = 0; x < dst->m_nWidth; ++x)
+            {
+                const int64_t k = left + x;
+                if (k >= 0 && k < int64_t(sw) - 1)
+                    o[x] = a[k] >> 24 ? a[k] : 0;
+                else
+                    o[x] = a[k < 0 ? 0 : sw - 1];
             }
         }
         return 0;

@@ -90,8 +90,7 @@ TEST(CTracingMapping, EachPlacementMapsTheCanvasOntoThePicture)
         // Half size centred: picture 0 at canvas 150 across and 175 down.
         {3, 0.5f, {0, 0}, 131072, 131072, -19660800, -22937600, false},
         {3, 20.0f, {0, 0}, 6554, 6554, (13107200 - 400 * 6554) / 2, (6553600 - 400 * 6554) / 2, false},
-        {3, 0.05f, {0, 0}, 655360, 655360, (13107200 - 400 * 655360LL) / 2, (6553600 - 400 * 655360LL) / 2,
-         false},
+        {3, 0.05f, {0, 0}, 655360, 655360, (13107200 - 400 * 655360LL) / 2, (6553600 - 400 * 655360LL) / 2, false},
         {4, 1.0f, {10, -5}, 65536, 65536, -6553600 - 655360, -9830400 + 327680, true},
     };
     for (const Case& c : cases)
@@ -303,6 +302,100 @@ TEST_F(CTracingSheetTest, TheTurnedSheetMatchesTheUnturnedOneAtNoTurn)
     EXPECT_NEAR(int(flat.G()), int(turned.G()), 2);
 }
 
+// The bytes the sheet drew in a spread of scenes when its loops were plain
+// per-pixel code: the faster loops must draw exactly these. The picture
+// mixes opaque cells, cells whose alphas differ pixel by pixel, even
+// translucency and transparency with colour left in it, at an odd size.
+TEST_F(CTracingSheetTest, EveryPlacementAndViewDrawsTheBytesItAlwaysDrew)
+{
+    auto mixed = []
+    {
+        auto* image = new CImage(157, 93);
+        CImNav nav(image);
+        uint32_t seed = 12345;
+        for (int32_t y = 0; y < 93; ++y)
+            for (int32_t x = 0; x < 157; ++x)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const uint32_t colour = seed >> 8;
+                const uint32_t cell = uint32_t(x / 8 + y / 8) % 4;
+                const uint32_t alpha = cell == 0 ? 255u : cell == 1 ? (seed >> 24) : cell == 2 ? 90u : 0u;
+                nav.Row(y)[x] = CPixel(alpha << 24 | (colour & 0xFFFFFFu));
+            }
+        return image;
+    };
+    const struct
+    {
+        int32_t mode;
+        float scale;
+        gCPoint offset;
+        float zoom, turn;
+        bool flipX, flipY, turned;
+        int32_t bandTop, bandBottom; // the window's rows drawn
+        uint64_t bytes;              // FNV-1a of the window's pixels
+    } cases[] = {
+        {0, 0.5f, {0, 0}, 1.0f, 0.0f, false, false, false, 0, 480, 0xeba1f08788d0a876ull},
+        {1, 0.5f, {0, 0}, 1.0f, 0.0f, false, false, false, 0, 480, 0x4fdb1530ecc07bd8ull},
+        {2, 0.5f, {0, 0}, 1.7f, 0.0f, false, false, false, 0, 480, 0x6bc2feace1bbb03bull},
+        {3, 0.8f, {7, -3}, 0.63f, 0.0f, true, false, false, 0, 480, 0xebff78ca22519878ull},
+        {3, 1.9f, {-40, 11}, 2.2f, 0.0f, false, true, false, 61, 133, 0xe2a211841c106451ull},
+        {4, 0.7f, {-13, 29}, 1.0f, 0.0f, true, true, false, 0, 480, 0x414c124f243ac6adull},
+        {4, 1.3f, {5, 5}, 0.9f, 0.1f, false, false, true, 0, 480, 0xbcecee8bddaf1022ull},
+        {0, 0.5f, {0, 0}, 1.0f, 0.5f, true, false, true, 0, 480, 0x33db92d1a634ef72ull},
+        {3, 0.6f, {9, 17}, 1.45f, 0.37f, false, true, true, 0, 480, 0x08d5a093a0e5bae6ull},
+        {2, 0.5f, {0, 0}, 0.8f, -0.2f, true, true, true, 97, 300, 0x816c6fa18218fd11ull},
+        // Placed so far off that its positions pass 32 bits.
+        {3, 0.8f, {70000, -70000}, 1.1f, 0.23f, false, false, true, 0, 480, 0x6d3e2b2f75ee9838ull},
+    };
+    for (const bool four : {false, true})
+    {
+#if defined(__x86_64__)
+        // Both roads where the processor has the four-at-a-time one.
+        const bool had = tracingsheet::g_fFourAtATime;
+        if (four && !had)
+            continue;
+        tracingsheet::g_fFourAtATime = four;
+#else
+        if (four)
+            continue;
+#endif
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << (four ? "four " : "") << "mode " << c.mode << " zoom " << c.zoom << " turn " << c.turn);
+            Sheet(mixed());
+            Def().m_nFitMode = c.mode;
+            Def().m_rScale = c.scale;
+            Def().m_ptOffset = c.offset;
+            Def().m_rOpacity = 0.7f;
+            canvas.m_rScale = c.zoom;
+            canvas.m_rRotation = c.turn;
+            canvas.m_fFlipHorizontal = c.flipX ? 1 : 0;
+            canvas.m_fFlipVertical = c.flipY ? 1 : 0;
+            PlaceView(100, 50);
+            // A painting of every grey and opacity under the sheet.
+            CImNav nav(&window);
+            for (int32_t y = 0; y < 480; ++y)
+                for (int32_t x = 0; x < 640; ++x)
+                    nav.Row(y)[x] = CPixel(uint32_t(x * 7 + y) & 255u, uint32_t(x) & 255u, uint32_t(y) & 255u,
+                                           uint32_t(x + y) & 255u);
+            const gCRect band(0, c.bandTop, 640, c.bandBottom);
+            CImNav target(&window, &band);
+            ASSERT_EQ(c.turned ? Tracing().RenderWithRotation(band, target) : Tracing().RenderNoRotation(band, target),
+                      0);
+            uint64_t hash = 14695981039346656037ull;
+            for (int32_t y = 0; y < 480; ++y)
+                for (int32_t x = 0; x < 640; ++x)
+                    for (int shift = 0; shift < 32; shift += 8)
+                        hash = (hash ^ ((nav.Row(y)[x].Value() >> shift) & 255u)) * 1099511628211ull;
+            EXPECT_EQ(hash, c.bytes) << std::hex << "0x" << hash;
+        }
+#if defined(__x86_64__)
+        tracingsheet::g_fFourAtATime = had;
+#endif
+    }
+}
+
 TEST(CTracingSheetPixel, TheDrawingLoopsBlendAsThePixelBlendsDo)
 {
     // The loops' branch-free blend against CPixel::Blend255's, over paintings
@@ -321,6 +414,29 @@ TEST(CTracingSheetPixel, TheDrawingLoopsBlendAsThePixelBlendsDo)
                     << weight << " " << alpha << " " << c;
             }
 }
+
+#if defined(__SSE2__)
+TEST(CTracingSheetPixel, PairedStepsRoundAsSingleStepsDoForEveryValueAndWeight)
+{
+    // Every from, to and weight, eight lanes at a time.
+    long wrong = 0;
+    for (uint32_t w = 0; w <= 256; ++w)
+        for (uint32_t from = 0; from < 256; ++from)
+            for (uint32_t to = 0; to < 256; to += 8)
+            {
+                alignas(16) int16_t lanes[8];
+                const __m128i toward =
+                    _mm_setr_epi16(int16_t(to), int16_t(to + 1), int16_t(to + 2), int16_t(to + 3), int16_t(to + 4),
+                                   int16_t(to + 5), int16_t(to + 6), int16_t(to + 7));
+                _mm_store_si128(
+                    reinterpret_cast<__m128i*>(lanes),
+                    tracingsheet::pair::StepTo(_mm_set1_epi16(int16_t(from)), toward, _mm_set1_epi16(int16_t(w))));
+                for (uint32_t k = 0; k < 8; ++k)
+                    wrong += uint32_t(lanes[k]) != tracingsheet::StepTo(from, to + k, w) ? 1 : 0;
+            }
+    EXPECT_EQ(wrong, 0);
+}
+#endif
 
 // --- Requests ---
 
@@ -506,8 +622,8 @@ TEST(CTracingImageDefTest, ACutOrOverlongRecordIsRefusedWith2)
     struct Case
     {
         const char* what;
-        int64_t keep;    // bytes kept of the record
-        int64_t size;    // a size written over the first record's, or 0
+        int64_t keep; // bytes kept of the record
+        int64_t size; // a size written over the first record's, or 0
     };
     const Case cases[] = {
         {"cut in a header", 6, 0},

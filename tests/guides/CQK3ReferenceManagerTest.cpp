@@ -1,6 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "CAlertService.h"
+#include "CDialogService.h"
+#include "CHeadlessAlertService.h"
+#include "CHeadlessDialogService.h"
 #include "CRefImageInfo.h"
+#include "CStartupUIManager.h"
+#include "CTempFolder.h"
 #include "ReferenceTestSupport.h"
 
 // The reference manager over real panels: made from streams and from the
@@ -95,6 +106,91 @@ TEST_F(ReferenceManagerTest, BlocksArePlacedInOrderAndARemovalShiftsTheRest)
         EXPECT_EQ(manager.ProcessData(msgReferenceAtIndex, nullptr, At(&ask), 0), 0);
         EXPECT_EQ(ask.m_pPanel, k == 0 || k == 2 ? manager.ReferenceByIndex(k) : nullptr) << k;
     }
+}
+
+// The picture the user picks in the file dialog: a cancelled dialog is no
+// failure and tells nothing, a file that is no picture tells so, and a
+// picture becomes a panel.
+TEST_F(ReferenceManagerTest, WhatThePictureDialogAnswersDecidesThePanelAndTheFailureTold)
+{
+    // The interface's own manager, with its file kinds, its preferences in
+    // a folder of the test's.
+    CTempFolder temp;
+    // Puts back what the test changed, however it ends.
+    struct SPutBack
+    {
+        ~SPutBack()
+        {
+            for (const auto& [name, value] : homes)
+                if (value)
+                    setenv(name, value->c_str(), 1);
+                else
+                    unsetenv(name);
+        }
+        std::vector<std::pair<const char*, std::optional<std::string>>> homes;
+    } putBack;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_PICTURES_DIR"})
+    {
+        const char* value = std::getenv(name);
+        putBack.homes.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        const std::string folder = temp.Native(name);
+        std::filesystem::create_directories(folder);
+        setenv(name, folder.c_str(), 1);
+    }
+    CHeadlessDialogService dialogs;
+    CScopedService<CDialogService> installDialogs(&dialogs);
+    CHeadlessAlertService alerts;
+    CScopedService<CAlertService> installAlerts(&alerts);
+    CStartupUIManager startup;
+    ASSERT_EQ(startup.Setup(), 0);
+    ASSERT_NE(startup.FileLocationManager(), nullptr);
+    // The fixture's interface again before this one goes.
+    struct SUIBack
+    {
+        ~SUIBack() { slot = was; }
+        CQK3UIManagerFace*& slot;
+        CQK3UIManagerFace* was;
+    } uiBack{app.m_pUIManager, app.m_pUIManager};
+    app.m_pUIManager = &startup;
+
+    {
+        std::ofstream(temp.Native("notes.png")) << "not a picture at all";
+        auto png = Png(70, 30);
+        std::vector<unsigned char> bytes(size_t(png->Length()));
+        ASSERT_EQ(png->ReadBlock(bytes.data(), int64_t(bytes.size())), 0);
+        std::ofstream(temp.Native("picture.png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const struct
+    {
+        const char* name;
+        const char* chosen; // null: the dialog is cancelled
+        long answer;        // the text the command tells, 0 for none
+        int32_t panels;
+    } cases[] = {
+        {"cancelled", nullptr, 0, 0},
+        {"no picture", "notes.png", Manager::kNotAnImageText, 0},
+        {"a picture", "picture.png", 0, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        dialogs.Clear();
+        toolUI.m_aCommands.clear();
+        m_nCreated = -1;
+        if (c.chosen)
+            dialogs.QueueFiles({temp.Path(c.chosen)});
+        else
+            dialogs.QueueCancel();
+        EXPECT_EQ(manager.LoadReferenceImage(nullptr, 0), c.answer);
+        EXPECT_EQ(dialogs.Shown().size(), 1u) << "the user was asked";
+        EXPECT_TRUE(alerts.Shown().empty()) << "the manager itself tells nothing";
+        EXPECT_EQ(toolUI.m_aCommands.size(), size_t(c.panels)) << "the panel is made through the command system";
+        EXPECT_EQ(m_nCreated, c.panels ? 0 : -1);
+        EXPECT_EQ(manager.ReferenceCount(), c.panels);
+        (void)manager.DeletePanels();
+    }
+
 }
 
 TEST_F(ReferenceManagerTest, ALoadedPanelIsFoundByItsSavedIDAndByItsNewOne)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -986,6 +987,48 @@ TEST(CStretcher, StretchRFromARealRectangle)
         EXPECT_EQ(CStretcher::StretchR(&n, &src, gCRRect(-30, -30, -28, -28)), 0);
         EXPECT_EQ(n.Row(0)[0].Value(), At(src, 0, 0));
         EXPECT_EQ(CStretcher::StretchR(&n, nullptr, gCRRect(0, 0, 1, 1)), 6);
+    }
+}
+
+// A real rectangle of the destination's own size on whole positions: each
+// pixel is its source pixel, a transparent one cleared as the blend clears
+// it, except that the clamped columns beside the source (and the last) are
+// copied as the edge rule copies them; rows beside it repeat the nearest.
+TEST(CStretcher, StretchRAtOneToOneOnWholePositionsTakesEachPixel)
+{
+    CImage src(23, 17);
+    Noise(src, 5, 0);
+    {
+        // Transparent pixels that keep a colour, beside opaque ones.
+        CImNav nav(&src);
+        for (int32_t y = 0; y < 17; y += 3)
+            for (int32_t x = y % 2; x < 23; x += 4)
+                nav.Row(y)[x] = CPixel(nav.Row(y)[x].Value() & 0x00FFFFFFu);
+    }
+    const struct
+    {
+        int32_t left, top, w, h;
+    } cases[] = {{0, 0, 23, 17}, {3, 2, 12, 9}, {-2, -1, 10, 6}, {18, 13, 9, 7}, {-4, -3, 31, 22}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.top);
+        CImage out(c.w, c.h);
+        {
+            CImNav n(&out);
+            ASSERT_EQ(CStretcher::StretchR(&n, &src, gCRRect(float(c.left), float(c.top), float(c.left + c.w),
+                                                             float(c.top + c.h))),
+                      0);
+        }
+        long wrong = 0;
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x)
+            {
+                const int32_t sx = c.left + x, sy = std::clamp(c.top + y, 0, 16);
+                const uint32_t p = At(src, std::clamp(sx, 0, 22), sy);
+                const uint32_t expected = sx >= 0 && sx < 22 && (p >> 24) == 0 ? 0 : p;
+                wrong += At(out, x, y) != expected ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

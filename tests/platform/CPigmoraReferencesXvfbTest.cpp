@@ -1,8 +1,10 @@
 // The real program's reference images: File > Load Reference Image… and a
 // picture chosen in the file dialog bring up a panel of its own showing the
 // picture; its corner drag grows it keeping the picture's aspect; Alt and a
-// click on the picture make its colour the colour a stroke paints in; and
-// the panel's menu removes it.
+// click on the picture make its colour the colour a stroke paints in; the
+// panel's menu removes it; and a panel zoomed in on its picture comes back
+// at its place, size and zoom when the painting is saved and reopened, with
+// the dialog starting in the folder of the last picture.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -85,6 +87,57 @@ QImage Shot(CPigmoraSession& session, xcb_window_t window, const std::function<b
 // Qt's file dialog is wider than any pane the File menu brings up.
 const QSize kFileDialog(441, 200);
 
+// The second picture: magenta with a green block in its middle, whose
+// share of the panel tells the zoom.
+constexpr QRgb kGreen = 0xFF20B040;
+
+int GreenPixels(const QImage& shot)
+{
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+        {
+            const QRgb p = shot.pixel(x, y);
+            count += std::abs(Channel(p, 16) - 0x20) < 12 && std::abs(Channel(p, 8) - 0xB0) < 12 &&
+                             std::abs(Channel(p, 0) - 0x40) < 12
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+// File > Load Reference Image…, the path typed into the program's dialog.
+bool LoadReference(CPigmoraSession& session, xcb_window_t window, const std::string& path)
+{
+    xcb_connection_t* c = session.Connection();
+    const std::set<xcb_window_t> before = ShownWindows(c);
+    if (!session.ClickBarItem(window, "File") || !session.ClickMenuItem("Load Reference Image…"))
+        return false;
+    const xcb_window_t dialog = NewWindow(c, before, kFileDialog);
+    if (dialog == XCB_WINDOW_NONE)
+        return false;
+    const std::string id = std::to_string(dialog);
+    return session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3 key ctrl+a") &&
+           session.Run("xdotool type --delay 15 '" + path + "'") && session.Run("xdotool key Return") &&
+           WaitUntil([&] { return !Shown(c, dialog); });
+}
+
+// A window of the size that was not shown before; none in time.
+xcb_window_t NewWindowOfSize(xcb_connection_t* c, const std::set<xcb_window_t>& before, QSize size)
+{
+    xcb_window_t found = XCB_WINDOW_NONE;
+    (void)WaitUntil(
+        [&]
+        {
+            for (xcb_window_t window : ShownWindows(c))
+                if (!before.count(window) && std::abs(Geometry(c, window).width() - size.width()) <= 2 &&
+                    std::abs(Geometry(c, window).height() - size.height()) <= 2)
+                    found = window;
+            return found != XCB_WINDOW_NONE;
+        });
+    return found;
+}
+
 TEST(Pigmora, AReferenceImageShowsInAPanelThatGrowsGivesItsColourAndGoes)
 {
     CPigmoraSession session;
@@ -98,7 +151,7 @@ TEST(Pigmora, AReferenceImageShowsInAPanelThatGrowsGivesItsColourAndGoes)
         image.fill(kMagenta);
         ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "PNG"));
     }
-    const xcb_window_t window = session.FindWindow("Untitled");
+    xcb_window_t window = session.FindWindow("Untitled");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
 
@@ -183,6 +236,76 @@ TEST(Pigmora, AReferenceImageShowsInAPanelThatGrowsGivesItsColourAndGoes)
                             " sleep 0.2 click 3"));
     ASSERT_TRUE(session.ClickMenuItem("Remove Reference"));
     EXPECT_TRUE(WaitUntil([&] { return !Shown(c, panel); })) << "the panel went";
+
+    // A picture from another folder, its panel zoomed in by a Ctrl drag to
+    // the right over the picture.
+    const std::filesystem::path others = session.Home() / "others";
+    std::filesystem::create_directories(others);
+    {
+        QImage image(kPicture, QImage::Format_ARGB32);
+        image.fill(kMagenta);
+        for (int y = 112; y < 188; ++y)
+            for (int x = 150; x < 250; ++x)
+                image.setPixel(x, y, kGreen);
+        ASSERT_TRUE(image.save(QString::fromStdString((others / "Target.png").string()), "PNG"));
+    }
+    before = ShownWindows(c);
+    ASSERT_TRUE(LoadReference(session, window, (others / "Target.png").string()));
+    const xcb_window_t target = NewWindow(c, before, QSize(320, 240));
+    ASSERT_NE(target, XCB_WINDOW_NONE) << "the second panel shows";
+    const QImage unzoomed = Shot(session, target, [](const QImage& shot) { return GreenPixels(shot) > 3000; });
+    const int fitted = GreenPixels(unzoomed);
+    ASSERT_GT(fitted, 3000) << "the green block shows at the fitted size";
+    const QRect targetPlace = Geometry(c, target);
+    const QPoint grip = targetPlace.topLeft() + MagentaBounds(unzoomed).center();
+    ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x()) + " " + std::to_string(grip.y()) +
+                            " sleep 0.2 keydown ctrl sleep 0.1 mousedown 1"));
+    for (int step = 1; step <= 10; ++step)
+        ASSERT_TRUE(session.Run("xdotool mousemove " + std::to_string(grip.x() + 8 * step) + " " +
+                                std::to_string(grip.y()) + " sleep 0.03"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1 sleep 0.1 keyup ctrl"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+    const QImage zoomed =
+        Shot(session, target, [&](const QImage& shot) { return GreenPixels(shot) > fitted * 3 / 2; });
+    const int inZoom = GreenPixels(zoomed);
+    ASSERT_GT(inZoom, fitted * 3 / 2) << "the Ctrl drag zoomed in";
+    const QRect zoomedPlace = Geometry(c, target);
+
+    // Saved, quit and reopened.
+    const std::filesystem::path painting = session.Home() / "Referenced.ptg";
+    before = ShownWindows(c);
+    ASSERT_TRUE(session.ClickBarItem(window, "File"));
+    ASSERT_TRUE(session.ClickMenuItem("Save As…"));
+    const xcb_window_t saveDialog = NewWindow(c, before, kFileDialog);
+    ASSERT_NE(saveDialog, XCB_WINDOW_NONE);
+    {
+        const std::string id = std::to_string(saveDialog);
+        ASSERT_TRUE(session.Run("xdotool windowraise " + id + " windowfocus --sync " + id + " sleep 0.3 key ctrl+a"));
+        ASSERT_TRUE(session.Run("xdotool type --delay 15 '" + painting.string() + "'"));
+        ASSERT_TRUE(session.Run("xdotool key Return"));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(painting); })) << "the painting is written";
+    ASSERT_TRUE(WaitUntil([&] { return WindowName(c, window).find("Referenced") != std::string::npos; }));
+    ASSERT_EQ(session.Close(window), 0);
+
+    ASSERT_TRUE(session.Start({painting.string()}, true));
+    c = session.Connection();
+    window = session.FindWindow("Referenced");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    const xcb_window_t back = NewWindowOfSize(c, {window}, zoomedPlace.size());
+    ASSERT_NE(back, XCB_WINDOW_NONE) << "the panel returns at its size";
+    const QRect backPlace = Geometry(c, back);
+    EXPECT_LE((backPlace.topLeft() - zoomedPlace.topLeft()).manhattanLength(), 4) << "at its place";
+    const QImage reopened = Shot(session, back, [&](const QImage& shot)
+                                 { return std::abs(GreenPixels(shot) - inZoom) < inZoom / 10; });
+    EXPECT_NEAR(GreenPixels(reopened), inZoom, inZoom / 10) << "at its zoom";
+
+    // The dialog starts in the folder of the last picture: its bare name
+    // is enough.
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+    before = ShownWindows(c);
+    ASSERT_TRUE(LoadReference(session, window, "Target.png"));
+    EXPECT_NE(NewWindow(c, before, QSize(320, 240)), XCB_WINDOW_NONE) << "loaded from the folder last used";
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
 }
 } // namespace referencesxvfb
