@@ -8,6 +8,7 @@
 #include "CommandsLibrary.h"
 #include "GuidesLibrary.h"
 #include "PanesLibrary.h"
+#include "StickersLibrary.h"
 #include "WorkbenchLibrary.h"
 
 int main(int argc, char** argv)
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     RegisterColourLibrary();
     RegisterAidsLibrary();
     RegisterGuidesLibrary();
+    RegisterStickersLibrary();
     RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
     int result = 0;
