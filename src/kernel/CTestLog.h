@@ -22,6 +22,8 @@
 //   launch <url>                 what the launcher was asked to open
 //                                (encoded; a file as a file: URL), which
 //                                it then does not open
+//   splash <id>                  the splash screen's status shows string
+//                                id (-1: cleared), logged while it is open
 // Any thread.
 class CTestLog
 {
