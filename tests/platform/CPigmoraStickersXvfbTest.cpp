@@ -124,6 +124,11 @@ TEST(Pigmora, StickerSheetsRegisterUnderTheSplashAndAPaintingKeepsItsPoolBlock)
     ASSERT_NE(scanning, splash.end()) << "the splash showed the scanning text";
     EXPECT_NE(std::find(scanning, splash.end(), -1L), splash.end()) << "and was cleared after it";
 
+    // A stroke, so that the painting has something to save.
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 120, 200) + " mousedown 1"));
+    for (int step = 1; step <= 12; ++step)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 120 + 10 * step, 200 + 3 * step) + " sleep 0.01"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
     const std::string id = std::to_string(window);
     ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.3 key --window " + id + " ctrl+s"));
     ASSERT_TRUE(WaitUntil([&] { return FileBytes(painting) != before && !FileBytes(painting).empty(); }))

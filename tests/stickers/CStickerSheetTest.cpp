@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CSticker.h"
+#include "CStickerManager.h"
 #include "CStickerSheet.h"
 #include "ImageMagick.h"
 #include "StickerTestSupport.h"
@@ -348,4 +349,46 @@ TEST_F(StickerSheetTest, MapsMadeByImageMagickLoadWithoutColourConversion)
         ASSERT_EQ(sticker.LoadData(file, int64_t(record.size())), 0);
         EXPECT_EQ(Pixels(sticker.Map(c.map)), c.expect);
     }
+}
+
+TEST_F(StickerSheetTest, TheShippedSheetsHoldEightLitStickersUnderTheirFixedIds)
+{
+    // The built header text is the program's, not the test's.
+    gCStringTable built;
+    {
+        gCFRef ref(CTempFolder::Text(std::string(PIGMORA_BUILT_RESOURCES) + "/system.gsf"));
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, 1), 0);
+        ASSERT_EQ(built.GetFromRes(&file), 0);
+    }
+    m_App.SetStringTable(&built);
+    for (const char* name : {"Nature/Leaves.stk", "Shapes/Stars.stk"})
+    {
+        SCOPED_TRACE(name);
+        CStickerSheet sheet;
+        sheet.m_File = gCFRef(CTempFolder::Text(std::string(PIGMORA_BUILT_RESOURCES) + "/Stickers/" + name));
+        gCFile file;
+        ASSERT_EQ(file.Open(&sheet.m_File, 1), 0);
+        CStickerSheet::CFileHeaderInfo info;
+        ASSERT_EQ(CStickerSheet::ReadDiskFileHeaderInfo(file, info), 0);
+        delete info.m_pThumbnail;
+        ASSERT_EQ(sheet.LoadSheet(), 0);
+        EXPECT_EQ(std::memcmp(info.m_aID, sheet.m_aID, 16), 0);
+        EXPECT_EQ(CStickerManager::ValidStickerID(sheet.m_aID), 1);
+        EXPECT_EQ(std::pair(sheet.m_ptGrid.x, sheet.m_ptGrid.y), std::pair(4, 2));
+        ASSERT_EQ(sheet.StickerCount(), 8);
+        for (long i = 0; i < 8; ++i)
+        {
+            const CSticker* sticker = sheet.Sticker(i);
+            ASSERT_NE(sticker, nullptr);
+            EXPECT_EQ(sticker->HasColourMap(), 1);
+            EXPECT_NE(sticker->Map(1), nullptr) << "relief";
+            EXPECT_NE(sticker->Map(2), nullptr) << "gloss";
+            // Each sticker is hit at its own centre on the sheet.
+            const gCRPoint centre(sticker->SheetPosition().x * float(sheet.m_ptSize.x),
+                                  sticker->SheetPosition().y * float(sheet.m_ptSize.y));
+            EXPECT_EQ(sheet.StickerAtPoint(centre, 1), i);
+        }
+    }
+    m_App.SetStringTable(&m_Strings);
 }

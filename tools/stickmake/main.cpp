@@ -148,13 +148,12 @@ int main(int argc, char** argv)
     const char* kinds[] = {"colour", "relief", "gloss"};
     for (long index = 0;; ++index)
     {
-        char prefix[8];
-        std::snprintf(prefix, sizeof prefix, "%02ld-", index);
-        if (!fs::exists(folder / (std::string(prefix) + "colour.png")))
+        const std::string prefix = (index < 10 ? "0" : "") + std::to_string(index) + "-";
+        if (!fs::exists(folder / (prefix + "colour.png")))
             break;
         for (long map = 0; map < 3; ++map)
         {
-            const fs::path file = folder / (std::string(prefix) + kinds[map] + ".png");
+            const fs::path file = folder / (prefix + kinds[map] + ".png");
             if (AddMap(sheet, index, map, file))
                 return Fail(file.string(), "cannot be read as a map");
         }
