@@ -2,7 +2,8 @@
 // collection at start-up (each file's header read, nothing of its
 // stickers), 500 sheet files in five categories, within a budget of 50 ms;
 // and the reduced copies of a 1024 x 1024 sticker's eight maps, built before
-// its first placement, within 40 ms.
+// its first placement, within 40 ms, the maps shared over the application's
+// worker pool.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "CSticker.h"
 #include "CStickerManager.h"
 #include "CStickerSheet.h"
+#include "CThreadPool.h"
 #include "gCMemFile.h"
 #include "gCStringTable.h"
 
@@ -136,6 +138,9 @@ BENCHMARK(BM_ScanSheetRegistry)->Arg(500)->Unit(benchmark::kMillisecond);
 void BM_PrepareHelperMaps(benchmark::State& state)
 {
     const int32_t side = int32_t(state.range(0));
+    // As in the program: the maps' pyramids go to the application's pool.
+    CThreadPool pool{20};
+    CThreadPool::SetApplicationPool(&pool);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -155,6 +160,7 @@ void BM_PrepareHelperMaps(benchmark::State& state)
         (void)sticker.Reset();
         state.ResumeTiming();
     }
+    CThreadPool::SetApplicationPool(nullptr);
     state.counters["budget_ms"] = 40;
 }
 BENCHMARK(BM_PrepareHelperMaps)->Arg(1024)->Unit(benchmark::kMillisecond);

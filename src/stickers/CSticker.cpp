@@ -9,6 +9,8 @@
 #include "CImage.h"
 #include "CImage8.h"
 #include "CStretcher.h"
+#include "CThreadGroup.h"
+#include "CThreadPool.h"
 #include "StickerRecords.h"
 #include "gCImageIO.h"
 #include "gCMemFile.h"
@@ -88,13 +90,41 @@ long CSticker::SetImage(long index, CImageBase* image)
     return 0;
 }
 
+namespace
+{
+struct SPyramidJob
+{
+    CGaussianPyramid* pyramid;
+    CImageBase* map;
+};
+
+void BuildOnePyramid(void* data)
+{
+    auto* job = static_cast<SPyramidJob*>(data);
+    (void)job->pyramid->BuildPyramid(job->map); // a map without reduced copies is drawn from itself
+}
+} // namespace
+
 long CSticker::PrepareHelperMaps()
 {
     if (m_fHelperMapsBuilt)
         return 0;
+    // The maps' pyramids share nothing, so each is one job: the result is
+    // the same on any number of workers.
+    SPyramidJob jobs[kMapCount];
+    long count = 0;
     for (long i = 0; i < kMapCount; ++i)
         if (m_apMaps[i])
-            (void)m_aPyramids[i].BuildPyramid(m_apMaps[i]); // a map without reduced copies is drawn from itself
+            jobs[count++] = {&m_aPyramids[i], m_apMaps[i]};
+    {
+        CThreadGroup group(CThreadPool::GetApplicationPool());
+        for (long k = 1; k < count; ++k)
+            if (group.RunThread(BuildOnePyramid, &jobs[k]))
+                BuildOnePyramid(&jobs[k]); // no worker for it: built here
+        if (count > 0)
+            BuildOnePyramid(&jobs[0]);
+        group.WaitForThreads();
+    }
     m_fHelperMapsBuilt = 1;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "CPoolForTest.h"
 #include "CSticker.h"
 #include "StickerTestSupport.h"
 #include "gCImageIO.h"
@@ -212,4 +213,34 @@ TEST_F(StickerTest, HelperMapsAreBuiltOnceForThePresentMaps)
     (void)sticker.Reset();
     EXPECT_EQ(sticker.HelperMap(0).GetLevelCount(), 0);
     EXPECT_EQ(sticker.HelperMapsBuilt(), 0);
+}
+
+TEST_F(StickerTest, HelperMapsAreTheSameOnAnyNumberOfWorkers)
+{
+    const auto build = [](CSticker& sticker)
+    {
+        for (long m = 0; m < CSticker::kMapCount; ++m)
+        {
+            CImageBase* map = m == 0 || m == 4 ? static_cast<CImageBase*>(Colour(37, 23, 0x80402010u))
+                                               : static_cast<CImageBase*>(Grey(37, 23, uint8_t(m * 20)));
+            for (int32_t k = 0; k < 23; ++k)
+                SetPixel(map, (k * 7) % 37, k, 0xFFFFFFFFu - uint32_t(k * m));
+            ASSERT_EQ(sticker.SetImage(m, map), 0);
+        }
+        EXPECT_EQ(sticker.PrepareHelperMaps(), 0);
+    };
+    CSticker alone, shared;
+    build(alone);
+    {
+        CPoolForTest pool(8);
+        build(shared);
+    }
+    for (long m = 0; m < CSticker::kMapCount; ++m)
+    {
+        SCOPED_TRACE(m);
+        ASSERT_GT(alone.HelperMap(m).GetLevelCount(), 0);
+        ASSERT_EQ(shared.HelperMap(m).GetLevelCount(), alone.HelperMap(m).GetLevelCount());
+        for (long level = 0; level < alone.HelperMap(m).GetLevelCount(); ++level)
+            EXPECT_EQ(Pixels(shared.HelperMap(m).GetLevelImage(level)), Pixels(alone.HelperMap(m).GetLevelImage(level)));
+    }
 }
