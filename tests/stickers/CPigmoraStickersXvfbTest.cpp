@@ -19,9 +19,9 @@
 #include "CQtImageCodecService.h"
 #include "CScopedService.h"
 #include "CStickerSheet.h"
-#include "PigmoraSession.h"
+#include "../platform/PigmoraSession.h"
 #include "QtTestSupport.h"
-#include "SavedPainting.h"
+#include "../platform/SavedPainting.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 
