@@ -1,6 +1,7 @@
 // Sticker sheet files and the painting's pool of sheets: the input as a
 // sheet file (header and record, or a bare record), as its quick header
 // read, and as the payload of a pool block.
+#include "CImageBase.h"
 #include "CStickerSheet.h"
 #include "CStickerSheetLists.h"
 #include "FuzzSupport.h"
