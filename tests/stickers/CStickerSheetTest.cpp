@@ -392,3 +392,59 @@ TEST_F(StickerSheetTest, TheShippedSheetsHoldEightLitStickersUnderTheirFixedIds)
     }
     m_App.SetStringTable(&m_Strings);
 }
+
+TEST_F(StickerSheetTest, ASheetMadeFromAnImageCopiesWholeAndIsKnownByItsFile)
+{
+    CStickerSheet sheet;
+    ASSERT_EQ(sheet.CreateSheetFromImage(Colour(30, 20, 0xFF204060u)), 0);
+    EXPECT_TRUE(sheet.HasID());
+    EXPECT_EQ(std::pair(sheet.m_ptGrid.x, sheet.m_ptGrid.y), std::pair(1, 1));
+    EXPECT_EQ(std::pair(sheet.m_ptSize.x, sheet.m_ptSize.y), std::pair(30, 20));
+    ASSERT_NE(sheet.Sticker(0), nullptr);
+    EXPECT_NE(sheet.Sticker(0)->Map(4), nullptr);
+    EXPECT_EQ(sheet.Sticker(0)->SheetPosition().x, 0.5f);
+    sheet.m_csName = gCString(u"Made");
+    sheet.m_fSheetFlag = 0;
+    sheet.m_csCategoryName = gCString(u"Mine");
+    sheet.m_csFileName = gCString(u"made");
+    std::unique_ptr<CStickerSheet> copy(sheet.DuplicateSheet());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::memcmp(copy->m_aID, sheet.m_aID, 16), 0);
+    EXPECT_EQ(copy->m_csName, gCString(u"Made"));
+    EXPECT_EQ(copy->m_fSheetFlag, 0);
+    EXPECT_EQ(copy->m_fLoaded, 1);
+    EXPECT_TRUE(copy->m_csCategoryName.IsEmpty());
+    EXPECT_TRUE(copy->m_csFileName.IsEmpty());
+    EXPECT_EQ(Pixels(copy->Sticker(0)->Map(4)), Pixels(sheet.Sticker(0)->Map(4)));
+    CStickerSheet failed;
+    CImage empty;
+    EXPECT_EQ(failed.CreateSheetFromImage(&empty), 6);
+
+    // Files: with the header, a bare record, and something else.
+    struct Case
+    {
+        const char* what;
+        long header;
+        bool foreign;
+        long expect;
+    } cases[] = {{"sheet file", 1, false, 1}, {"bare record", 0, false, 1}, {"foreign", 0, true, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_Temp.Native(std::string(c.what) + ".stk");
+        gCFRef ref(CTempFolder::Text(path));
+        {
+            gCFile file;
+            ASSERT_EQ(file.Open(&ref, 2), 0);
+            if (c.foreign)
+                ASSERT_EQ(file.WriteBlock("GIF89a and more bytes than the header text holds", 48), 0);
+            else
+                ASSERT_EQ(sheet.SaveData(file, c.header), 0);
+            ASSERT_EQ(file.Close(), 0);
+        }
+        gCFile file;
+        ASSERT_EQ(file.Open(&ref, 1), 0);
+        EXPECT_EQ(CStickerSheet::IsStickerSheet(&file), c.expect);
+    }
+    EXPECT_EQ(CStickerSheet::IsStickerSheet(nullptr), 0);
+}
