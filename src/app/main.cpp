@@ -9,6 +9,7 @@
 #include "GuidesLibrary.h"
 #include "PanesLibrary.h"
 #include "ScriptLibrary.h"
+#include "StickersLibrary.h"
 #include "WorkbenchLibrary.h"
 
 int main(int argc, char** argv)
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     RegisterColourLibrary();
     RegisterAidsLibrary();
     RegisterGuidesLibrary();
+    RegisterStickersLibrary();
     RegisterAppPanesLibrary();
     RegisterWorkbenchLibrary();
     int result = 0;

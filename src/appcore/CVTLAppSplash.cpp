@@ -1,7 +1,10 @@
 // The splash window shown while the application starts.
+#include <string>
+
 #include "CBackdrop.h"
 #include "CImWidget.h"
 #include "CPaletteWindow.h"
+#include "CTestLog.h"
 #include "CTxWidget.h"
 #include "CVTLApp.h"
 #include "gCFRelative.h"
@@ -139,7 +142,11 @@ long CVTLApp::SetSplashString(long id)
             text = gCString();
     }
     if (SplashAlive() && m_pSplashStatus)
+    {
         (void)m_pSplashStatus->SetText(text, 1, 1);
+        if (CTestLog::IsOn())
+            CTestLog::Line(("splash " + std::to_string(id)).c_str());
+    }
     (void)PumpMessage();
     return 0;
 }

@@ -236,6 +236,7 @@ public:
     CGradientManagerFace* GradientManager() const { return m_mgrGradient.get(); }
     [[nodiscard]] long LoadGradientRecord(uint32_t tag, gCStream& stream, int64_t size) override;
     CToolBaseFace* CurrentTool() override;
+    CStickerManagerFace* StickerManager() override { return m_pStickerManager.get(); }
     // The transform overlay's host, which covers the canvas view.
     CWidget* CanvasOverlayWidget() override { return m_mgrXForm ? m_mgrXForm->Host() : nullptr; }
     CPixel CurrentColour() override { return m_sColourState.m_colMain.Pixel(); }

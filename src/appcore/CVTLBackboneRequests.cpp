@@ -43,6 +43,12 @@ const gCString& Blanks()
 long CVTLBackbone::ProcessData(uint32_t id, const void* data, int64_t value, long flag)
 {
     long result = 0;
+    if (id == msgStickerManager && !flag)
+    {
+        if (auto* p = Payload<CStickerManagerFace*>(value))
+            *p = m_pStickerManager.get();
+        return 0;
+    }
     if (HandleDocumentRequest(id, data, value, flag, result) ||
         HandleToolRequest(id, data, value, flag, result) ||
         HandleColourRequest(id, data, value, flag, result) ||

@@ -7,6 +7,7 @@ class CCanvasFace;
 class CPaintSymmetryManagerFace;
 class CQK3RendererFace;
 class CScriptManagerFace;
+class CStickerManagerFace;
 class CToolBaseFace;
 class CUndoRecorder;
 class CWidget;
@@ -62,6 +63,9 @@ public:
     // gradient), `size` bytes at the stream's position, for the gradient
     // manager. The manager's result; 0 without one.
     [[nodiscard]] virtual long LoadGradientRecord(uint32_t /*tag*/, gCStream&, int64_t /*size*/) { return 0; }
+    // The sticker manager, which keeps the sheets a painting carries; null
+    // when the backbone has none.
+    virtual CStickerManagerFace* StickerManager() { return nullptr; }
 
     // The registered backbone module when it is one; null otherwise.
     static CVTLBackboneFace* Current();

@@ -5,6 +5,7 @@
 // read instead of reading the next block.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "C3RPoint.h"
 #include "CCanvasFace.h"
@@ -16,6 +17,7 @@
 #include "CPaintSymmetryManagerFace.h"
 #include "CProjectInfo.h"
 #include "CQK3ProjectIO.h"
+#include "CStickerManagerFace.h"
 #include "CQK3RendererFace.h"
 #include "CQK3SwatchManagerFace.h"
 #include "CScriptManagerFace.h"
@@ -580,10 +582,16 @@ long CQK3ProjectIO::ParseBlock(gCStream& stream, uint32_t tag, uint64_t length, 
             (void)SetBackboneDataStatic(msgGradientChanged, nullptr, int64_t(reinterpret_cast<intptr_t>(current)));
         }
         return 0;
+    case tagStickerPool:
+        // A damaged pool costs the painting its stored sheets, never the
+        // painting; the pool keeps what was read.
+        if (CStickerManagerFace* stickers = backbone ? backbone->StickerManager() : nullptr)
+            (void)stickers->LoadData(stream, length > uint64_t(std::numeric_limits<int64_t>::max()) ? -1 : int64_t(length));
+        return 0;
     default:
-        // View blocks and the recording marker are read by nobody; the
-        // sticker pool, fill textures and the toolbox wait for their
-        // owners; unknown tags are someone else's.
+        // View blocks and the recording marker are read by nobody; fill
+        // textures and the toolbox wait for their owners; unknown tags are
+        // someone else's.
         return 0;
     }
 }

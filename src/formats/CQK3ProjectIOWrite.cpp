@@ -20,6 +20,7 @@
 #include "CQK3ReferencePanelFace.h"
 #include "CQK3RendererFace.h"
 #include "CScriptManagerFace.h"
+#include "CStickerManagerFace.h"
 #include "CStretcher.h"
 #include "CToolBaseFace.h"
 #include "CVTLBackboneFace.h"
@@ -166,10 +167,13 @@ long CWriter::Run()
             return r;
     if (long r = Tools())
         return r;
-    // The sticker pool's owner comes with the stickers; until then there is
-    // no sheet to store.
     if (Selected(CQK3ProjectIO::kSelectStickers))
+    {
+        if (CStickerManagerFace* stickers = m_pBackbone ? m_pBackbone->StickerManager() : nullptr)
+            if (long r = stickers->SaveData(m_Stream))
+                return r;
         Advance(1);
+    }
     if (long r = Colours())
         return r;
     if (Selected(CQK3ProjectIO::kSelectTools) && m_pBackbone && m_pBackbone->CurrentTool())

@@ -25,6 +25,8 @@
 //   script <event> <state>       the script manager: start (its temporary
 //                                folder made), heartbeat (the first it
 //                                took), state (a change), end (destroyed)
+//   splash <id>                  the splash screen's status shows string
+//                                id (-1: cleared), logged while it is open
 // Any thread.
 class CTestLog
 {

@@ -997,3 +997,22 @@ inline constexpr uint32_t msgLayerIndexByUID = 0xFF001036;
 inline constexpr uint32_t msgLayerUIDAtIndex = 0xFF001037;
 // A stencil was removed; value its unique id (0 every stencil).
 inline constexpr uint32_t msgStencilRemoved = 0xFF00109E;
+
+// --- The sticker manager's requests and notices ---
+// Backbone gets (value the address of the answer): the number of registered
+// sheets (int32), a sheet's names (CStickerSheetNameInfo), a thumbnail
+// (CStickerSheetThumbInfo), a sheet by index or id (CStickerSheetRefInfo).
+inline constexpr uint32_t msgStickerSheetCount = 0xFF0010EC;
+inline constexpr uint32_t msgStickerSheetName = 0xFF0010ED;
+inline constexpr uint32_t msgStickerSheetThumbnail = 0xFF0010EF;
+inline constexpr uint32_t msgStickerSheetRef = 0xFF0010F0;
+// Backbone set, value a CStickerSheet pointer: the sheet joins the pool of
+// the painting.
+inline constexpr uint32_t msgStickerSheetToPool = 0xFF0010F1;
+// UI set, data the manager: a sheet file repeats an id already registered.
+inline constexpr uint32_t msgStickerSheetIDRepeated = 0xFF0010CA;
+// Backbone set after a rescan found sheets in the pool.
+inline constexpr uint32_t msgStickerPoolRescanned = 0xFF0010FB;
+// Backbone set, data the old sheet, value the new one: every user of the
+// old sheet switches to the new.
+inline constexpr uint32_t msgStickerSheetReplaced = 0xFF0010FC;

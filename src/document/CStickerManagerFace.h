@@ -4,11 +4,13 @@
 #include "gCCmdTarget.h"
 
 class CStickerSheet;
+class gCStream;
 
-// The sticker manager as the backbone calls it: made by InitBackbone and
-// offered every request of the relay.
-// INCOMPLETE: there are no sticker sheets yet; the manager answers every
-// request with 0. The stickers library's CStickerManager derives from it.
+// The sticker manager as the libraries below it call it: the backbone makes
+// it at start-up and relays requests to it, and the painting file hands it
+// the document pool block. The stickers library's CStickerManager derives
+// from it; without that library every request is answered with 0 and no
+// pool is written.
 class CStickerManagerFace : public gCCmdTarget
 {
 public:
@@ -29,4 +31,12 @@ public:
     // The sheet collection reads what it kept at the last quit (the sheet
     // chosen last, the favourites). 0 or a code.
     virtual long ReadSheetCollectionState() { return 0; }
+
+    // The document pool block of the painting being written, at the
+    // stream's position; nothing at all while the pool is empty. 0 or the
+    // first failing write's code.
+    [[nodiscard]] virtual long SaveData(gCStream&) { return 0; }
+    // The payload of a pool block, `length` bytes at the stream's position;
+    // the stream is left at its end. 0 or a code (16 for damaged records).
+    [[nodiscard]] virtual long LoadData(gCStream&, int64_t /*length*/) { return 0; }
 };

@@ -1,0 +1,9 @@
+#include "StickersLibrary.h"
+
+#include "CStickerManager.h"
+#include "CVTLBackbone.h"
+
+void RegisterStickersLibrary()
+{
+    CVTLBackbone::m_sMakers.m_pfnStickerManager = []() -> CStickerManagerFace* { return new CStickerManager; };
+}
