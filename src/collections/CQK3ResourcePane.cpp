@@ -378,3 +378,29 @@ long CQK3ResourcePane::UpdateLocalPanelStyle(CPixel colour)
         (void)m_pPageScrollBar->UpdateCustomColourItems(colour, 0);
     return UpdateDerivedResourcePanelStyle(colour);
 }
+
+CWidget* CQK3ResourcePane::SetupPaneButtons(std::initializer_list<SPaneButton> buttons)
+{
+    CWidget* root = m_pContents ? m_pContents : m_pRoot;
+    if (!root)
+        return nullptr;
+    for (const SPaneButton& b : buttons)
+    {
+        CWidget* widget = root->FindByID(uint32_t(b.m_nID));
+        if (!widget)
+            continue;
+        auto* button = new CQK3PushButton;
+        if (button->SetupRoot(widget, this, b.m_nCreator, b.m_nID) || m_aControls.Add(button))
+        {
+            delete button;
+            (void)widget->SetVisibility(0, 0);
+        }
+    }
+    return root;
+}
+
+long CQK3ResourcePane::RunAddCategoryCommand(uint32_t command)
+{
+    CQK3UIManagerFace* ui = UIManager();
+    return ui ? ui->ExecuteCommand(command, 0, this, 1) : 0;
+}

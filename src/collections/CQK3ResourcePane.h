@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "CPixel.h"
 #include "CQK3ControlPane.h"
@@ -152,6 +153,19 @@ public:
 
     // A fixed tab at the bottom of the fixed list. 0, or 24.
     long AddFixedGroup(long groupID, uint32_t titleID);
+    // Push buttons of the derived pane on the contents' widgets of these ids,
+    // each made with its creator value. A button whose widget is missing or
+    // will not set up is left out and its widget hidden: the pane works
+    // without it. The widget they were looked for in, or nullptr.
+    struct SPaneButton
+    {
+        int32_t m_nID;
+        int64_t m_nCreator;
+    };
+    CWidget* SetupPaneButtons(std::initializer_list<SPaneButton> buttons);
+    // Runs the command that asks the painter for a new category, with this
+    // pane as the asker. Its result, or 0 without a UI manager.
+    long RunAddCategoryCommand(uint32_t command);
     // The category tabs, made again from the collection. 0.
     long UpdateGroupList();
     // Shows a group (ids as above). 0.

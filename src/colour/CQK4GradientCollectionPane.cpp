@@ -46,27 +46,7 @@ long CQK4GradientCollectionPane::SetupFixedGroups()
 
 long CQK4GradientCollectionPane::SetupCustomControls()
 {
-    CWidget* root = m_pContents ? m_pContents : m_pRoot;
-    if (!root)
-        return 0;
-    const struct
-    {
-        int32_t id;
-        int64_t creator;
-    } buttons[] = {{kImportButtonID, 0}, {kMenuButtonID, kMenuButtonText}};
-    for (const auto& b : buttons)
-    {
-        CWidget* widget = root->FindByID(uint32_t(b.id));
-        if (!widget)
-            continue;
-        auto* button = new CQK3PushButton;
-        if (button->SetupRoot(widget, this, b.creator, b.id) || m_aControls.Add(button))
-        {
-            // The pane works without it.
-            delete button;
-            (void)widget->SetVisibility(0, 0);
-        }
-    }
+    (void)SetupPaneButtons({{kImportButtonID, 0}, {kMenuButtonID, kMenuButtonText}});
     return 0;
 }
 
@@ -74,8 +54,7 @@ long CQK4GradientCollectionPane::SetupCustomControls()
 
 long CQK4GradientCollectionPane::TriggerGroupAdd()
 {
-    CQK3UIManagerFace* ui = UIManager();
-    return ui ? ui->ExecuteCommand(kAddCategoryCommand, 0, this, 1) : 0;
+    return RunAddCategoryCommand(kAddCategoryCommand);
 }
 
 long CQK4GradientCollectionPane::LocalGroupSelected(long group)

@@ -43,27 +43,7 @@ long CQK4PatternPane::SetupFixedGroups()
 
 long CQK4PatternPane::SetupCustomControls()
 {
-    CWidget* root = m_pContents ? m_pContents : m_pRoot;
-    if (!root)
-        return 0;
-    const struct
-    {
-        int32_t id;
-        int64_t creator;
-    } buttons[] = {{kAddButtonID, 0}, {kMenuButtonID, kMenuButtonText}};
-    for (const auto& b : buttons)
-    {
-        CWidget* widget = root->FindByID(uint32_t(b.id));
-        if (!widget)
-            continue;
-        auto* button = new CQK3PushButton;
-        if (button->SetupRoot(widget, this, b.creator, b.id) || m_aControls.Add(button))
-        {
-            // The pane works without it.
-            delete button;
-            (void)widget->SetVisibility(0, 0);
-        }
-    }
+    (void)SetupPaneButtons({{kAddButtonID, 0}, {kMenuButtonID, kMenuButtonText}});
     return 0;
 }
 
@@ -71,8 +51,7 @@ long CQK4PatternPane::SetupCustomControls()
 
 long CQK4PatternPane::TriggerGroupAdd()
 {
-    CQK3UIManagerFace* ui = UIManager();
-    return ui ? ui->ExecuteCommand(kAddCategoryCommand, 0, this, 1) : 0;
+    return RunAddCategoryCommand(kAddCategoryCommand);
 }
 
 long CQK4PatternPane::LocalGroupSelected(long group)

@@ -56,27 +56,9 @@ long CQK4SampleCollectionPane::SetupFixedGroups()
 
 long CQK4SampleCollectionPane::SetupCustomControls()
 {
-    CWidget* root = m_pContents ? m_pContents : m_pRoot;
+    CWidget* root = SetupPaneButtons({{kAddButtonID, 0}, {kMenuButtonID, kMenuButtonText}});
     if (!root)
         return 22;
-    const struct
-    {
-        int32_t id;
-        int64_t creator;
-    } buttons[] = {{kAddButtonID, 0}, {kMenuButtonID, kMenuButtonText}};
-    for (const auto& b : buttons)
-    {
-        CWidget* widget = root->FindByID(uint32_t(b.id));
-        if (!widget)
-            continue;
-        auto* button = new CQK3PushButton;
-        if (button->SetupRoot(widget, this, b.creator, b.id) || m_aControls.Add(button))
-        {
-            // The pane works without it.
-            delete button;
-            (void)widget->SetVisibility(0, 0);
-        }
-    }
 
     // The page's scroll bar stands right against the page, leaving the
     // rest of the width to the preview.
@@ -127,8 +109,7 @@ long CQK4SampleCollectionPane::UpdateDerivedResourcePanelStyle(CPixel colour)
 
 long CQK4SampleCollectionPane::TriggerGroupAdd()
 {
-    CQK3UIManagerFace* ui = UIManager();
-    return ui ? ui->ExecuteCommand(kAddCategoryCommand, 0, this, 1) : 0;
+    return RunAddCategoryCommand(kAddCategoryCommand);
 }
 
 long CQK4SampleCollectionPane::LocalGroupSelected(long group)
