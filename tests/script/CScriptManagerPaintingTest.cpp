@@ -15,6 +15,13 @@
 
 namespace
 {
+// A manager whose save dialog is cancelled.
+class CSaveCancellingManager : public CScriptManager
+{
+public:
+    long ChooseScriptFile(gCFRef&, const gCString&) override { return 2; }
+};
+
 std::vector<uint8_t> FileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -218,5 +225,30 @@ TEST_F(ScriptPaintingTest, AToolCountBeyondItsRecordIsRefusedAndThePaintingStill
     EXPECT_EQ(reopened.m_aRecordedToolIDs.GetSize(), 0);
     EXPECT_EQ(Recorded(reopened), std::string("\xFF\xFE", 2));
     (void)reopened.Reset();
+}
+
+// Opening a painting while recording offers the recording for saving; a
+// cancelled save keeps the recording, paused, and the painting on screen is
+// not replaced.
+TEST_F(ScriptPaintingTest, ACancelledSaveOfTheRecordingKeepsThePaintingOnScreen)
+{
+    {
+        CPaintingWorld world;
+        Paint(world);
+        ASSERT_EQ(CQK3ProjectIO::SaveProject(&m_Request), 0);
+    }
+    CPaintingWorld world;
+    ASSERT_EQ(world.MakeDocument(120, 70), 0);
+    CSaveCancellingManager recording;
+    world.m_Backbone.m_pScript = &recording;
+    ASSERT_EQ(recording.StartRecording(0), 0);
+    ASSERT_EQ(recording.Script(gCString(u"Undo")), 0);
+    const std::string before = Recorded(recording);
+    EXPECT_EQ(CQK3ProjectIO::LoadProject(&m_Request), 2);
+    EXPECT_EQ(world.m_Project.m_nWidth, 120);
+    EXPECT_EQ(world.m_Layers.m_aLayers.GetSize(), 1);
+    EXPECT_EQ(recording.State(), CScriptManager::kStateRecordingPaused);
+    EXPECT_EQ(Recorded(recording), before);
+    (void)recording.Reset();
 }
 } // namespace
