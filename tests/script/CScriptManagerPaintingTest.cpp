@@ -148,7 +148,8 @@ TEST_F(ScriptPaintingTest, ARecordingSavedWithThePaintingResumesWhenThePaintingO
         EXPECT_EQ(tools, expected);
         EXPECT_EQ(reopened.m_fFillTextureRecorded, saved.m_fFillTexture);
 
-        // Later events follow the restored bytes.
+        // Later events follow the restored bytes, the first with a delay of
+        // its own however long the painting stayed open before it.
         Tick(90000);
         if (saved.m_nState == CScriptManager::kStateRecordingPaused)
         {
@@ -160,7 +161,7 @@ TEST_F(ScriptPaintingTest, ARecordingSavedWithThePaintingResumesWhenThePaintingO
         ASSERT_GT(after.size(), before.size());
         EXPECT_EQ(after.substr(0, before.size()), before);
         std::string redo;
-        for (char c : std::string("CommandID: Redo\r\n"))
+        for (char c : std::string("Wait: 0.000s\tEvType: Command\tCommandID: Redo\r\n"))
             redo += std::string{c, '\0'};
         EXPECT_EQ(after.substr(after.size() - redo.size()), redo);
         (void)reopened.Reset(); // the reopened recording's file goes
