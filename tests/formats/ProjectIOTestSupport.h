@@ -71,7 +71,9 @@ public:
         return c;
     }
 
-    // The painting written into a memory file with the selection.
+    // The painting written into a memory file with the selection. Reading
+    // takes a painting of 50 to 32000 pixels a side, as the program makes
+    // them: a smaller world saves, but its reading answers 17.
     long Save(gCMemFile& file, uint32_t selection = CQK3ProjectIO::kFullSave)
     {
         return CQK3ProjectIO::SaveProject(&m_Canvas, &m_Project, 0, file, selection);
