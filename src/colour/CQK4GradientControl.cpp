@@ -18,6 +18,7 @@
 #include "CQK4AddToCategorySetup.h"
 #include "CStretcher.h"
 #include "CVTLBackbone.h"
+#include "GradientFiles.h"
 #include "MessageIds.h"
 #include "SwatchManagerSupport.h"
 #include "gCFRef.h"
@@ -31,14 +32,6 @@ int64_t At(const void* p)
     return int64_t(reinterpret_cast<intptr_t>(p));
 }
 
-gCString BareName(const gCFRef& file)
-{
-    const gCString name = file.FileName();
-    for (long k = name.GetLength() - 1; k > 0; --k)
-        if (name[k] == u'.')
-            return name.GetLeft(k);
-    return name;
-}
 } // namespace gradientcontrol
 
 namespace gctl = gradientcontrol;
@@ -249,63 +242,21 @@ long CQK4GradientControl::SaveCurrent(const gCFRef* chosen)
     CGradientManager* manager = GradientManager();
     if (!manager || !chosen)
         return 0;
-    gCFRef file(*chosen);
-    CQK3ResourceCategory* category = nullptr;
-    gCFolderRef folder;
-    if (CQK3ResourceCollection* collection = manager->Collection(); collection && file.GetParentDirectory(folder) == 0)
-        category = collection->CategoryByUID(collection->CategoryUIDByName(folder.Name()));
     CQKGradient* current = nullptr;
     (void)GetBackboneDataStatic(msgCurrentGradient, this, gctl::At(&current));
     if (!current)
         return 0;
     // The name is the file's only once the file is there, and the old file
     // stays until the new one is complete.
-    CQKGradient named;
-    long r = named.Copy(*current) == 0 ? 0 : 24;
-    named.m_csName = gctl::BareName(file);
-    gCFile stream;
-    if (r == 0)
-        r = stream.OpenToReplace(&file, 2);
-    if (r == 0 && !stream.IsOpen())
-        r = 16;
-    if (r == 0)
-        r = named.ExportToQKGrad(&stream);
-    if (r)
-        (void)stream.Discard();
-    else
-        r = stream.Close();
-    if (r)
-    {
-        swatches::Report(r, kSaveFailedText);
-        return r;
-    }
-    current->m_csName = named.m_csName;
-    if (category)
-        (void)category->InitialiseCategoryContents(0);
-    return 0;
+    return gradientfiles::SaveNamed(*manager, *chosen, *current, kSaveFailedText);
 }
 
 long CQK4GradientControl::LoadFile(const gCFRef* chosen)
 {
     if (!chosen)
         return 0;
-    gCFRef file(*chosen);
-    gCFile stream;
-    long r = stream.Open(&file, 1);
-    if (r == 0 && !stream.IsOpen())
-        r = 16;
-    if (r)
-    {
-        swatches::Report(r, kReadFailedText);
-        return r;
-    }
     CQKGradient read;
-    r = CQKGradient::IsQKGrad(&stream) ? read.InitialiseFromQKGrad(&stream) : kNotAGradientFile;
-    (void)stream.Close(); // read only
-    if (r)
-    {
-        swatches::Report(r, kReadFailedText);
+    if (const long r = gradientfiles::Read(*chosen, read, kNotAGradientFile, kReadFailedText))
         return r;
-    }
     return MakeCurrent(&read);
 }

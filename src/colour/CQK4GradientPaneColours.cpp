@@ -21,6 +21,7 @@
 #include "CTimer.h"
 #include "GradientSupport.h"
 #include "MessageIds.h"
+#include "GradientFiles.h"
 #include "SwatchManagerSupport.h"
 #include "gCFRef.h"
 #include "gCFile.h"
@@ -46,15 +47,6 @@ CPixel PixelOf(const C3RPoint& c)
     return Opaque(point.Pixel());
 }
 
-// The file's name without its extension.
-gCString BareName(const gCFRef& file)
-{
-    const gCString name = file.FileName();
-    for (long k = name.GetLength() - 1; k > 0; --k)
-        if (name[k] == u'.')
-            return name.GetLeft(k);
-    return name;
-}
 } // namespace gradientpanecolours
 
 namespace gcols = gradientpanecolours;
@@ -412,67 +404,23 @@ long CQK4GradientPane::SaveToFile(const gCFRef* chosen)
     CGradientManager* manager = GradientManager();
     if (!manager || !chosen || !m_pGradient)
         return 0;
-    gCFRef file(*chosen);
-    CQK3ResourceCategory* category = nullptr;
-    gCFolderRef folder;
-    if (CQK3ResourceCollection* collection = manager->Collection(); collection && file.GetParentDirectory(folder) == 0)
-        category = collection->CategoryByUID(collection->CategoryUIDByName(folder.Name()));
     // Written under its new name into a file aside, which takes the old
     // file's place only when complete; the working gradient takes the name
     // once the file is there, so a failure leaves both as they were.
-    CQKGradient named;
-    long r = named.Copy(*m_pGradient) == 0 ? 0 : 24;
-    named.m_csName = gcols::BareName(file);
-    gCFile stream;
-    if (r == 0)
-        r = stream.OpenToReplace(&file, 2);
-    if (r == 0 && !stream.IsOpen())
-        r = 16;
-    if (r == 0)
-        r = named.ExportToQKGrad(&stream);
-    if (r)
-        (void)stream.Discard();
-    else
-        r = stream.Close();
-    if (r)
-    {
-        swatches::Report(r, kSaveFailedText);
-        return r;
-    }
-    m_pGradient->m_csName = named.m_csName;
-    if (category)
-        (void)category->InitialiseCategoryContents(0);
-    return 0;
+    return gradientfiles::SaveNamed(*manager, *chosen, *m_pGradient, kSaveFailedText);
 }
 
 long CQK4GradientPane::LoadFile(const gCFRef* chosen)
 {
     if (!chosen)
         return 0;
-    gCFRef file(*chosen);
-    gCFile stream;
-    long r = stream.Open(&file, 1);
-    if (r == 0 && !stream.IsOpen())
-        r = 16;
-    if (r)
-    {
-        swatches::Report(r, kReadFailedText);
-        return r;
-    }
     std::unique_ptr<CQKGradient> read(new (std::nothrow) CQKGradient);
-    // Another kind of file is a failure with a code of its own: reported
-    // as 0 it would read as success.
-    if (!CQKGradient::IsQKGrad(&stream))
-        r = kNotAGradientFile;
-    else if (!read)
-        r = 24;
-    else
-        r = read->InitialiseFromQKGrad(&stream);
-    (void)stream.Close(); // read only
-    if (r)
+    if (!read)
     {
-        swatches::Report(r, kReadFailedText);
-        return r;
+        swatches::Report(24, kReadFailedText);
+        return 24;
     }
+    if (const long r = gradientfiles::Read(*chosen, *read, kNotAGradientFile, kReadFailedText))
+        return r;
     return SetGradientFromCurrent(read.get(), 1);
 }
