@@ -230,7 +230,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 1
                                                + 10
                                                + 7
-                                               + 5);
+                                               + 5
+                                               // The stencil pane's buttons, ruler picture, file and stencil tiles (11).
+                                               + 11);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image
