@@ -49,6 +49,9 @@ public:
     // the releases come here (the window system holds the pointer for us)
     // until the window goes.
     bool m_fHoldsPress = false;
+    // The press came over from a window that went while it was held: this
+    // view holds the pointer until all buttons are up.
+    bool m_fGrabbedPress = false;
 
     // The framework's modifier bits (CAppQt::kMod...) of Qt's modifiers.
     static uint32_t ModifiersOf(Qt::KeyboardModifiers modifiers);

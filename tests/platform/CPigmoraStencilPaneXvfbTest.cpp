@@ -28,10 +28,10 @@ namespace stencilpanexvfb
 // Where the pane's contents lie in its window (under the frame strip), and
 // the places of the layout we author, in the contents: the fixed tabs (the
 // stencils on the canvas, the favourites) and then the categories' tabs, 26
-// pixels apart from y 4, the guides first; the tiles, 90 pixels square, from
-// x 122 on, the ruler entry first.
+// pixels apart from y 4 (the stencil folder itself, then the guides); the
+// tiles, 90 pixels square, from x 122 on, the ruler entry first.
 const QPoint kContents(0, 24);
-const QPoint kGuidesTab(50, 4 + 2 * 26 + 13);
+const QPoint kGuidesTab(50, 4 + 3 * 26 + 13);
 const QPoint kRulerEntry(122 + 45, 45);
 
 // A stencil as the log tells it: its type and the two ends of its bar, in
@@ -69,6 +69,16 @@ std::vector<SStencil> LastStencils(const CPigmoraSession& session)
         }
     }
     return last;
+}
+
+// The end of the program's test log, to tell what it did last.
+std::string LogTail(const CPigmoraSession& session)
+{
+    const std::vector<std::string> lines = TestLogLines(session.Log());
+    std::string tail;
+    for (size_t k = lines.size() > 25 ? lines.size() - 25 : 0; k < lines.size(); ++k)
+        tail += "\n" + lines[k];
+    return tail;
 }
 
 // A pane's window that showed after the Window menu's item was clicked,
@@ -166,7 +176,7 @@ TEST(Pigmora, TheStencilPaneOpensOnItsCommandAndItsRulerEntryDraggedOutPlacesARu
                                                       stencils[0].Centre().y() - drop.y()) < 40;
         },
         kXvfbPatienceMs, 100);
-    ASSERT_EQ(stencils.size(), 1u) << "one stencil made";
+    ASSERT_EQ(stencils.size(), 1u) << "one stencil made" << LogTail(session);
     EXPECT_EQ(stencils[0].type, 1) << "a ruler";
     EXPECT_LT(std::hypot(stencils[0].Centre().x() - drop.x(), stencils[0].Centre().y() - drop.y()), 40)
         << "it followed the pointer to (" << drop.x() << ", " << drop.y() << "), lies at (" << stencils[0].Centre().x()
