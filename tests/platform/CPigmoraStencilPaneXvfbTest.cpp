@@ -106,14 +106,19 @@ QRect MovePane(CPigmoraSession& session, xcb_window_t pane, QPoint by)
         (void)session.Run("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " sleep 0.02");
     }
     (void)session.Run("xdotool sleep 0.1 mouseup 1");
-    QRect place = opened;
+    // Settled: the same place three looks running, the release taken.
+    QRect place = opened, last;
+    int same = 0;
     (void)WaitUntil(
         [&]
         {
             place = Geometry(session.Connection(), pane);
-            return (place.topLeft() - opened.topLeft()).manhattanLength() > by.manhattanLength() / 2;
+            same = place == last ? same + 1 : 0;
+            last = place;
+            return same >= 3 && (place.topLeft() - opened.topLeft()).manhattanLength() > by.manhattanLength() / 2;
         },
         kXvfbPatienceMs, 100);
+    (void)session.Run("xdotool sleep 0.5");
     return place;
 }
 
