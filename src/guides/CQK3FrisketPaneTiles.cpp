@@ -9,6 +9,7 @@
 #include "CAppBase.h"
 #include "CBackdrop.h"
 #include "CCoWidget.h"
+#include "CCursorService.h"
 #include "CFrisketConstructionInfo.h"
 #include "CFrisketWidget.h"
 #include "CImWidget.h"
@@ -263,6 +264,10 @@ public:
         m_fActive = true;
         if (m_Pane.Visible())
         {
+            // The press goes on over the painting once the pane's window
+            // has gone.
+            CCursorService::Current()->SetPressOutlivesWindow(true);
+            m_fOutlives = true;
             // Temporarily: the page and its tiles stay as they are.
             (void)m_Pane.TemporaryHide(0, 1, 1);
             m_fHidden = true;
@@ -279,6 +284,9 @@ public:
         if (m_pUI)
             (void)m_pUI->ExecuteCommand(CQK3FrisketPane::kSetPanelSoloMode, 0, &m_Pane, 1);
         m_Manager.SetPlacingFlag(0);
+        if (m_fOutlives)
+            CCursorService::Current()->SetPressOutlivesWindow(false);
+        m_fOutlives = false;
         if (m_fHidden && !m_Pane.Visible())
             (void)m_Pane.TemporaryShow(0, 1, 1, nullptr);
         m_fHidden = false;
@@ -291,6 +299,7 @@ private:
     CQK3UIManagerFace* m_pUI = nullptr;
     bool m_fActive = false;
     bool m_fHidden = false;
+    bool m_fOutlives = false;
 };
 
 // Ends the tile's modal loop when the tile still holds it.

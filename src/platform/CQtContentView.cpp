@@ -466,16 +466,16 @@ void CQtContentView::hideEvent(QHideEvent* event)
 {
     // The window system ends its hold on the pointer with the window: the
     // release of the held button goes to whatever lies beneath and never
-    // comes here. The main window takes the pointer over, so that a drag
-    // that began in a pane stepping aside goes on over the painting and its
-    // release is seen; without it a press loop would wait for ever, and the
-    // button counts as released.
+    // comes here, and a press loop would wait for it for ever, so the
+    // button counts as released. A drag that carries something out of a
+    // pane stepping aside asks for the press to outlive the window: the
+    // main window then takes the pointer over, and the release comes there.
     if (m_fHoldsPress)
     {
         m_fHoldsPress = false;
         auto* main = dynamic_cast<CQtWindow*>(CAppBase::m_pMainWnd);
         CQtContentView* heir = main && main->m_pController ? main->m_pController->View() : nullptr;
-        if (heir && heir != this && heir->isVisible())
+        if (m_fPressOutlivesWindow && heir && heir != this && heir->isVisible())
         {
             // The press happened, for that window, where the pane was.
             heir->m_fMouseIsDown = true;
