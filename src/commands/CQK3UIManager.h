@@ -614,6 +614,17 @@ protected:
     long OpenChosenFile(long kind, gCFRef& chosen, gCFile& file);
 
 private:
+    // What a tracing image the user chose starts with: half scale, no
+    // offset, and its file as the tracing path. Set while the chooser's
+    // stream command runs, applied only once the picture has loaded, so
+    // that a failed load keeps the old picture's path and placement.
+    struct STracingStart
+    {
+        float m_rScale = 0.5f;
+        gCPoint m_ptOffset;
+        gCString m_csPath;
+    };
+    STracingStart* m_pTracingStart = nullptr;
     // Opens, for this manager, the adjustment dialog that the message
     // (set with data and a non-zero value) is for; none for other messages.
     void OpenAdjustmentDialog(uint32_t id, const void* data, int64_t value, long flag);

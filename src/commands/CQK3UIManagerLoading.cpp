@@ -3,6 +3,8 @@
 // and the manual's pages handed to the system's launcher. The
 // loaders that take a file first let the user choose and check it, then run
 // their stream command, which calls them again with the open file.
+#include <utility>
+
 #include "CFrisketConstructionInfo.h"
 #include "CImage8.h"
 #include "CQK3FileLocationManager.h"
@@ -190,6 +192,14 @@ long CQK3UIManager::LoadTracingImage(gCStream* stream)
         if (long r = SetBackboneData(msgLoadTracingImage, this, AddressOf(stream)))
             return r;
         (void)progress.SetPos(0.5f); // the load goes on whatever the bar says
+        if (STracingStart* start = std::exchange(m_pTracingStart, nullptr))
+        {
+            // The settings are the tracing manager's: one it does not take
+            // leaves the picture shown.
+            (void)SetBackboneData(msgTracingScale, this, AddressOf(&start->m_rScale));
+            (void)SetBackboneData(msgTracingOffset, this, AddressOf(&start->m_ptOffset));
+            (void)SetBackboneData(msgTracingPath, this, AddressOf(&start->m_csPath));
+        }
         if (long r = SetBackboneData(msgTracingVisibility, this, 1))
             return r;
         if (Recording())
@@ -205,15 +215,13 @@ long CQK3UIManager::LoadTracingImage(gCStream* stream)
         ReportText(24, kNotAnImageText);
         return 0;
     }
-    // A new tracing image starts at half scale, unmoved. The settings are
-    // the tracing manager's: one it does not take leaves the load to go on.
-    float scale = 0.5f;
-    gCPoint offset(0, 0);
-    gCString path = chosen.FileReference();
-    (void)SetBackboneData(msgTracingScale, this, AddressOf(&scale));
-    (void)SetBackboneData(msgTracingOffset, this, AddressOf(&offset));
-    (void)SetBackboneData(msgTracingPath, this, AddressOf(&path));
+    // A new tracing image starts at half scale, unmoved, and names its file
+    // as the tracing path: all three once it has loaded.
+    STracingStart start;
+    start.m_csPath = chosen.FileReference();
+    m_pTracingStart = &start;
     (void)ExecuteCommand(kLoadTraceImageFromStream, AddressOf(&file), this, 1); // shown there
+    m_pTracingStart = nullptr;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CQK3FrisketManager.h"
+#include "CQK3FrisketPane.h"
 #include "CQK3PodManager.h"
 #include "CQK3ReferenceManager.h"
 #include "CQK3RefsPane.h"
@@ -44,4 +45,6 @@ void RegisterGuidesLibrary()
     CQK3UIManagerFace::RegisterPanelMaker(CQK3TracingPane::kPanelID,
                                           []() -> CQK3PaneFace* { return new CQK3TracingPane; });
     CQK3PodManager::RegisterPodMaker(CQK3TracePod::kPodID, []() -> CQK3Pod* { return new CQK3TracePod; });
+    CQK3UIManagerFace::RegisterPanelMaker(CQK3FrisketPane::kPanelID,
+                                          []() -> CQK3PaneFace* { return new CQK3FrisketPane; });
 }

@@ -20,6 +20,10 @@ public:
                                               int32_t hotX, int32_t hotY) = 0;
     // The plain arrow.
     virtual void SetArrowCursor() = 0;
+    // While set, a press held in a window that hides goes on over the main
+    // window, which takes the pointer over (a drag that carries something
+    // out of a pane stepping aside); otherwise it ends with the window.
+    virtual void SetPressOutlivesWindow(bool) {}
 
     static CCursorService* Current();
     // Answers the service that was installed before.

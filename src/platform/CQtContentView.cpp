@@ -261,6 +261,11 @@ void CQtContentView::TakeModifiers(Qt::KeyboardModifiers modifiers)
 void CQtContentView::PostMouse(QMouseEvent* qtEvent, int kind)
 {
     m_fHoldsPress = qtEvent->buttons() != Qt::NoButton;
+    if (m_fGrabbedPress && !m_fHoldsPress)
+    {
+        m_fGrabbedPress = false;
+        releaseMouse();
+    }
     TakeModifiers(qtEvent->modifiers());
     SQtInputEvent event;
     event.kind = SQtInputEvent::EKind(kind);
@@ -461,11 +466,24 @@ void CQtContentView::hideEvent(QHideEvent* event)
 {
     // The window system ends its hold on the pointer with the window: the
     // release of the held button goes to whatever lies beneath and never
-    // comes here, and a press loop would wait for it for ever.
+    // comes here, and a press loop would wait for it for ever, so the
+    // button counts as released. A drag that carries something out of a
+    // pane stepping aside asks for the press to outlive the window: the
+    // main window then takes the pointer over, and the release comes there.
     if (m_fHoldsPress)
     {
         m_fHoldsPress = false;
-        if (CAppQt* app = App())
+        auto* main = dynamic_cast<CQtWindow*>(CAppBase::m_pMainWnd);
+        CQtContentView* heir = main && main->m_pController ? main->m_pController->View() : nullptr;
+        if (m_fPressOutlivesWindow && heir && heir != this && heir->isVisible())
+        {
+            // The press happened, for that window, where the pane was.
+            heir->m_fMouseIsDown = true;
+            heir->m_fHoldsPress = true;
+            heir->m_fGrabbedPress = true;
+            heir->grabMouse();
+        }
+        else if (CAppQt* app = App())
             app->ReleaseAllButtons();
     }
     QWidget::hideEvent(event);

@@ -49,6 +49,12 @@ public:
     // the releases come here (the window system holds the pointer for us)
     // until the window goes.
     bool m_fHoldsPress = false;
+    // The press came over from a window that went while it was held: this
+    // view holds the pointer until all buttons are up.
+    bool m_fGrabbedPress = false;
+    // Set through the cursor service: a press held in a view that hides
+    // passes to the main window's view instead of ending.
+    static inline bool m_fPressOutlivesWindow = false;
 
     // The framework's modifier bits (CAppQt::kMod...) of Qt's modifiers.
     static uint32_t ModifiersOf(Qt::KeyboardModifiers modifiers);

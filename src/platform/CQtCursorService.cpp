@@ -1,5 +1,7 @@
 #include "CQtCursorService.h"
 
+#include "CQtContentView.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -34,4 +36,9 @@ void CQtCursorService::SetArrowCursor()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         SetOnEveryWindow(QCursor(Qt::ArrowCursor));
+}
+
+void CQtCursorService::SetPressOutlivesWindow(bool outlives)
+{
+    CQtContentView::m_fPressOutlivesWindow = outlives;
 }

@@ -11,4 +11,5 @@ public:
     long SetImageCursor(const uint32_t* pixels, int32_t width, int32_t height, int32_t hotX,
                         int32_t hotY) override;
     void SetArrowCursor() override;
+    void SetPressOutlivesWindow(bool outlives) override;
 };

@@ -401,7 +401,12 @@ CPixel CGlitterGun::FlakeColour(const SFlake& f)
     {
         gCRPoint centre(float((f.box.left + f.box.right) / 2), float((f.box.top + f.box.bottom) / 2));
         canvas->UnTranslate(centre);
-        centre = gCRPoint(float(Nint(centre.x)), float(Nint(centre.y)));
+        // UnTranslate answers in the canvas widget; the picture is asked
+        // at a window point, which lies the widget's place further on.
+        gCPoint origin(0, 0);
+        if (CWidget* widget = canvas->CanvasWidget())
+            widget->LocalToBackdrop(origin);
+        centre = gCRPoint(float(Nint(centre.x) + origin.x), float(Nint(centre.y) + origin.y));
         const CPixel traced = canvas->m_TracingManager.GetCloneColourAtPoint(centre);
         if (traced.A() != 0)
             colour = traced;

@@ -194,6 +194,41 @@ TEST_F(CLoadingTest, AStreamedTracingImageLoadsShowsAndIsRecordedWhileRecording)
     EXPECT_EQ(m_Backbone.CountOf(msgTracingVisibility), 0);
 }
 
+TEST_F(CLoadingTest, AChosenTracingImageTakesItsPathAndPlacementOnlyOnceItHasLoaded)
+{
+    const std::string image = Write("sketch.png", "\x89PNG fake");
+    const struct
+    {
+        const char* name;
+        long answer; // the tracing manager's to the load
+        bool taken;
+    } cases[] = {{"loaded", 0, true}, {"refused by the tracing manager", 16, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Forget();
+        m_Backbone.StoreSetting(msgTracingScale, 1.0f);
+        m_Backbone.StoreSetting(msgTracingOffset, gCPoint(7, 9));
+        m_Backbone.m_csTracingPath = CTempFolder::Text("/old/trace.png");
+        m_Backbone.m_aAnswers[msgLoadTracingImage] = c.answer;
+        m_Dialogs.QueueFiles({CTempFolder::Text(image)});
+        EXPECT_EQ(m_UI.LoadTracingImage(nullptr), 0);
+        ASSERT_EQ(m_Backbone.CountOf(msgLoadTracingImage), 1);
+        EXPECT_EQ(m_Backbone.m_csTracingPath, CTempFolder::Text(c.taken ? image : std::string("/old/trace.png")));
+        EXPECT_EQ(m_Backbone.Setting<float>(msgTracingScale), c.taken ? 0.5f : 1.0f);
+        EXPECT_EQ(m_Backbone.Setting<gCPoint>(msgTracingOffset), c.taken ? gCPoint(0, 0) : gCPoint(7, 9));
+        // Taken after the picture, never before it.
+        bool loaded = false;
+        for (const auto& request : m_Backbone.m_aRequests)
+        {
+            loaded = loaded || request.m_nId == msgLoadTracingImage;
+            if (request.m_nId == msgTracingPath && request.m_nFlag)
+                EXPECT_TRUE(loaded);
+        }
+        m_Backbone.m_aAnswers.erase(msgLoadTracingImage);
+    }
+}
+
 TEST_F(CLoadingTest, AStencilAskedToStayUnplacedSendsNoPlacementRequest)
 {
     gCFile in;

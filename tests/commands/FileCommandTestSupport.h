@@ -74,7 +74,8 @@ public:
         if (uint32_t(id) == kShowDropDialog)
             for (long k = 0; k < At<gCArray<gCFRef*>>(value)->GetSize(); ++k)
                 m_aDropDialog.push_back(fs::path(Utf8((*At<gCArray<gCFRef*>>(value))[k]->FileReference())).filename());
-        if (uint32_t(id) == 0xB2DFA18E)
+        // The tracing image's stream command runs, so that what follows the load is seen.
+        if (uint32_t(id) == 0xB2DFA18E || uint32_t(id) == 0xB2DFA1C9)
             return CQK3UIManager::ExecuteCommand(id, value, target, flag);
         return 0;
     }

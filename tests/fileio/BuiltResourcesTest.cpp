@@ -242,7 +242,9 @@ TEST_F(BuiltResourcesTest, TheResourceFileIndexesAndHandsOutItsImageAndSound)
                                                + 15
                                                // The swatch-file pane's eight widgets and its tile's four (12).
                                                + 12
-                                               + 38);
+                                               + 38
+                                               // The stencil pane's buttons, ruler picture, file and stencil tiles (11).
+                                               + 11);
     EXPECT_EQ(Units(app.m_Index.GetEntry(0)->m_csName), u"Environment");
 
     struct Image

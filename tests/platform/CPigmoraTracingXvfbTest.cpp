@@ -4,13 +4,15 @@
 // the sheet; a stroke takes the picture's colour where it starts; and after
 // a restart the dialog starts in the folder the picture came from; and the
 // tracing pod opens the tracing pane, whose opacity slider sets the sheet's
-// strength.
+// strength. With the sheet showing, a stroke that starts on one colour of
+// the picture keeps it over another.
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -39,6 +41,22 @@ int Pinkish(const QImage& shot, const QRect& area, int least)
         {
             const QRgb p = shot.pixel(x, y);
             count += Channel(p, 16) - Channel(p, 8) > least && Channel(p, 0) - Channel(p, 8) > least / 2 ? 1 : 0;
+        }
+    return count;
+}
+
+// A green that nothing else on the screen shows.
+constexpr QRgb kGreen = 0xFF20C040;
+
+// Pixels of the area in the green's hue, green at least `least` above red.
+int Greenish(const QImage& shot, const QRect& area, int least)
+{
+    int count = 0;
+    for (int y = std::max(0, area.top()); y <= area.bottom() && y < shot.height(); ++y)
+        for (int x = std::max(0, area.left()); x <= area.right() && x < shot.width(); ++x)
+        {
+            const QRgb p = shot.pixel(x, y);
+            count += Channel(p, 8) - Channel(p, 16) > least && Channel(p, 8) - Channel(p, 0) > least / 2 ? 1 : 0;
         }
     return count;
 }
@@ -151,6 +169,45 @@ TEST(Pigmora, ATracingImageLaysAFadedSheetThatHidesShowsAndGivesStrokesItsColour
     ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
     const QImage reloaded = session.Settled(window, [&](const QImage& shot) { return Pinkish(shot, middle, 12) > 20000; });
     EXPECT_GT(Pinkish(reloaded, middle, 12), 20000) << "loaded from the folder last used";
+
+    // A picture magenta on the left and green on the right, over which the
+    // sheet shows: a stroke from the magenta into the green keeps the
+    // colour it started on all the way.
+    {
+        QImage image(QSize(1000, 1000), QImage::Format_ARGB32);
+        image.fill(kGreen);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x)
+                image.setPixel(x, y, kMagenta);
+        ASSERT_TRUE(image.save(QString::fromStdString((pictures / "Halves.png").string()), "PNG"));
+    }
+    ASSERT_TRUE(LoadTracing(session, window, "Halves.png"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+    const int row = middle.center().y();
+    std::optional<int> border;
+    const QImage halves = session.Settled(
+        window,
+        [&](const QImage& shot)
+        {
+            border.reset();
+            for (int x = middle.left() - 200; x < middle.right() + 200; ++x)
+                if (Pinkish(shot, QRect(x - 8, row, 8, 1), 12) == 8 && Greenish(shot, QRect(x + 1, row, 8, 1), 12) == 8)
+                    border = x;
+            return border.has_value();
+        });
+    ASSERT_TRUE(border.has_value()) << "the sheet shows both halves side by side";
+    const int startX = *border - 80, endX = *border + 100;
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, startX, row) + " mousedown 1"));
+    for (int step = 1; step <= 12; ++step)
+        ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, startX + (endX - startX) * step / 12, row) +
+                                " sleep 0.01"));
+    ASSERT_TRUE(session.Run("xdotool mouseup 1"));
+    // Seen without the sheet, which fades what lies under it.
+    ASSERT_TRUE(ToggleSheet(session, window));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, 3, 700)));
+    const QRect overGreen(*border + 30, row - 20, 50, 40);
+    const QImage across = session.Settled(window, [&](const QImage& shot) { return Magenta(shot, overGreen) > 150; });
+    EXPECT_GT(Magenta(across, overGreen), 150) << "the stroke kept its starting colour over the green";
 }
 
 TEST(Pigmora, TheTracingPodOpensThePaneWhoseSliderSetsTheSheetsStrength)

@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "CGlitterGun.h"
+#include "CImNav.h"
 #include "CImNav16.h"
+#include "CImage.h"
+#include "CWidget.h"
 #include "CLayerManager.h"
 #include "CPaintCell.h"
 #include "StrokeTestSupport.h"
@@ -236,6 +239,45 @@ TEST_F(GlitterTest, EveryChangedCellWasProtectedForUndo)
     const SChangedCells cells = ChangedCells(before, Cells(), isProtected);
     EXPECT_GT(cells.changed, 300);
     EXPECT_EQ(cells.uncovered, 0);
+}
+
+// With auto trace a flake takes the tracing picture's colour under it, the
+// same wherever the canvas widget lies in the window.
+TEST_F(GlitterTest, AutoTracedFlakesTakeThePicturesColourWhereverTheCanvasWidgetLies)
+{
+    glitter.SetToolSize(0.6f);
+    glitter.SetToolWeight(1.0f);
+    const std::vector<uint64_t> plain = Spray(1.0f, 0.0f, 0.97f, 0.1f);
+
+    auto* picture = new CImage(kWidth, kHeight);
+    ASSERT_TRUE(picture->HasPixels());
+    {
+        CImNav nav(picture);
+        for (int32_t y = 0; y < kHeight; ++y)
+            std::fill_n(nav.Row(y), kWidth, CPixel(0xFFD02010u));
+    }
+    ASSERT_EQ(canvas.m_TracingManager.CloneSourceChanged(picture), 0);
+    canvas.m_TracingManager.m_TracingDef.m_nFitMode = 0;
+    canvas.m_TracingManager.m_TracingDef.m_fAutoTrace = 1;
+    canvas.m_rScale = 1.0f;
+    canvas.m_rcView = gCRect(0, 0, kWidth, kHeight);
+    CWidget window;
+    (void)window.SetSize(1000, 800, 0);
+    auto* area = new CWidget;
+    (void)area->SetSize(kWidth, kHeight, 0);
+    ASSERT_EQ(window.AddChild(area, 0), 0);
+    canvas.m_pCanvasWidget = area;
+
+    std::vector<std::vector<uint64_t>> traced;
+    for (const gCPoint at : {gCPoint(0, 0), gCPoint(400, 300)})
+    {
+        (void)area->SetPosition(at.x, at.y, 0);
+        map->Zero();
+        traced.push_back(Spray(1.0f, 0.0f, 0.97f, 0.1f));
+    }
+    canvas.m_pCanvasWidget = nullptr;
+    EXPECT_NE(traced[0], plain);
+    EXPECT_EQ(traced[1], traced[0]);
 }
 
 TEST_F(GlitterTest, SettingsAndLocalData)
