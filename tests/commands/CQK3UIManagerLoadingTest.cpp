@@ -223,7 +223,9 @@ TEST_F(CLoadingTest, AChosenTracingImageTakesItsPathAndPlacementOnlyOnceItHasLoa
         {
             loaded = loaded || request.m_nId == msgLoadTracingImage;
             if (request.m_nId == msgTracingPath && request.m_nFlag)
+            {
                 EXPECT_TRUE(loaded);
+            }
         }
         m_Backbone.m_aAnswers.erase(msgLoadTracingImage);
     }
