@@ -219,6 +219,21 @@ long CFillTool::GradientTextureFillCanvas(CLayerNavs* navs, const CTabletPoint& 
         state.m_fPreserve = navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency() ? 1 : 0;
         m_Fill = state;
 
+        // Every cell of the area is walked with creation asked for, so every
+        // tile it touches would be made by the bands anyway. They are made
+        // here first: the bands' threads then neither queue in the kernel
+        // for fresh pages at once nor take their memory from heaps of their
+        // own that the thread freeing the layer's tiles later never reuses.
+        if (!m_Fill.m_fPreserve)
+        {
+            const int32_t perRow = layer->TilesPerRow();
+            for (int32_t ty = box.top >> CPaintCellMap::kTileShift; ty <= (box.bottom - 1) >> CPaintCellMap::kTileShift;
+                 ++ty)
+                for (int32_t tx = box.left >> CPaintCellMap::kTileShift;
+                     tx <= (box.right - 1) >> CPaintCellMap::kTileShift; ++tx)
+                    (void)layer->GetTile(long(ty) * perRow + tx, 0); // a tile not made here is asked for again
+        }
+
         const int32_t rows = box.bottom - box.top;
         const long processors = CAppBase::m_nProcessorCount;
         if (CAppBase::m_fMultiThreadEnabled && processors > 1 && rows > kInlineRows)
