@@ -98,7 +98,7 @@ double GradientPosition(long shape, double ux, double uy, double dx, double dy, 
 // large drags at small scales would otherwise overflow the 32 bits.
 int32_t Fixed(double v, int32_t period)
 {
-    if (period > 0)
+    if (period > 0 && std::fabs(v) >= double(period)) // within one repeat it is its own remainder
         v = std::fmod(v, double(period));
     return int32_t(Nearest(v * 65536.0));
 }
