@@ -3,6 +3,8 @@
 // active layer's cells.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "CAppBase.h"
 #include "CCanvas.h"
@@ -29,8 +31,16 @@ namespace GradientFill
 {
 using CQKGradient = CGradientManager::CQKGradient;
 
+// Halves round away from zero. Within the range of the integer, truncating
+// the half-added magnitude is that floor, without the library call that
+// would otherwise run several times a cell.
 int64_t Nearest(double v)
 {
+    constexpr double kExact = 4.0e18;
+    if (v >= 0.0 && v < kExact)
+        return int64_t(v + 0.5);
+    if (v < 0.0 && v > -kExact)
+        return -int64_t(-v + 0.5);
     return int64_t(v < 0.0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
 }
 
@@ -88,10 +98,38 @@ double GradientPosition(long shape, double ux, double uy, double dx, double dy, 
 // large drags at small scales would otherwise overflow the 32 bits.
 int32_t Fixed(double v, int32_t period)
 {
-    if (period > 0)
+    if (period > 0 && std::fabs(v) >= double(period)) // within one repeat it is its own remainder
         v = std::fmod(v, double(period));
     return int32_t(Nearest(v * 65536.0));
 }
+
+// The fill colours of the positions a band met last, by the position's bits.
+class GradientColourCache
+{
+public:
+    template <class Make> CPixel Find(float e, Make make)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &e, sizeof bits);
+        SEntry& at = m_aEntries[(bits ^ (bits >> 13)) & (kEntries - 1)];
+        if (at.m_fUsed && at.m_nBits == bits)
+            return at.m_Colour;
+        at.m_Colour = make();
+        at.m_nBits = bits;
+        at.m_fUsed = true;
+        return at.m_Colour;
+    }
+
+private:
+    static constexpr uint32_t kEntries = 4096;
+    struct SEntry
+    {
+        uint32_t m_nBits = 0;
+        bool m_fUsed = false;
+        CPixel m_Colour{0u};
+    };
+    std::vector<SEntry> m_aEntries = std::vector<SEntry>(kEntries);
+};
 
 // Moves v toward target by the fraction a / 256, rounded.
 inline uint32_t Toward(uint32_t v, uint32_t target, uint32_t a)
@@ -181,6 +219,21 @@ long CFillTool::GradientTextureFillCanvas(CLayerNavs* navs, const CTabletPoint& 
         state.m_fPreserve = navs->m_pLayer && navs->m_pLayer->LayerPreserveTransparency() ? 1 : 0;
         m_Fill = state;
 
+        // Every cell of the area is walked with creation asked for, so every
+        // tile it touches would be made by the bands anyway. They are made
+        // here first: the bands' threads then neither queue in the kernel
+        // for fresh pages at once nor take their memory from heaps of their
+        // own that the thread freeing the layer's tiles later never reuses.
+        if (!m_Fill.m_fPreserve)
+        {
+            const int32_t perRow = layer->TilesPerRow();
+            for (int32_t ty = box.top >> CPaintCellMap::kTileShift; ty <= (box.bottom - 1) >> CPaintCellMap::kTileShift;
+                 ++ty)
+                for (int32_t tx = box.left >> CPaintCellMap::kTileShift;
+                     tx <= (box.right - 1) >> CPaintCellMap::kTileShift; ++tx)
+                    (void)layer->GetTile(long(ty) * perRow + tx, 0); // a tile not made here is asked for again
+        }
+
         const int32_t rows = box.bottom - box.top;
         const long processors = CAppBase::m_nProcessorCount;
         if (CAppBase::m_fMultiThreadEnabled && processors > 1 && rows > kInlineRows)
@@ -269,25 +322,41 @@ void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, c
     CTransitWriter writer(*this, navs);
     CLayerBlend blend;
     blend.SetBlendProc(m_nBlendMode, CLayerBlend::kFinalGammaAlphaBlend);
+    const CLayerBlend::RowBlendProc blendRow = CLayerBlend::RowProc(m_nBlendMode, CLayerBlend::kFinalGammaAlphaBlend);
     const bool preserve = m_Fill.m_fPreserve != 0;
     const uint32_t m8 = uint32_t(Nearest(double(m_Fill.m_rMetallic) * 254.0));
     const uint32_t wetTarget = ((m8 * 105) >> 8) + 150;
     const long shape = m_nGradientShape;
     const long reverse = m_fReverseGradient;
 
-    // Neighbouring cells often sit at one position (every cell of a row of
-    // a vertical linear drag): the last colour is kept.
-    double lastE = std::nan("");
-    CPixel lastColour(0u);
+    // The gradient is asked once per distinct position: the colour depends
+    // on nothing but the position as a float, and neighbouring cells (a row
+    // of a vertical drag, the mirrored halves of a row about a radial or
+    // mirrored start) often share one.
+    GradientColourCache memo;
+
+    // A row is worked in three passes: the cells and the paint meant for
+    // them, the blend of the whole row at once, and the cells' other
+    // channels. Cells that take nothing carry a fill alpha of 0, which the
+    // row blend leaves alone.
+    const int32_t n = band.right - band.left;
+    if (n <= 0)
+        return;
+    std::vector<CPaintCell*> row(static_cast<size_t>(n), nullptr);
+    std::vector<CPixel> below(static_cast<size_t>(n)), paint(static_cast<size_t>(n));
+    const uint32_t mapWidth = uint32_t(map->Width());
 
     for (int32_t y = band.top; y < band.bottom; ++y)
     {
         cells.StartAt(0, y - band.top);
-        int32_t first = INT32_MAX, last = -1;
         const double uy = double(y) - double(S.y);
-        for (int32_t x = band.left; x < band.right; ++x)
+        bool any = false;
+        for (int32_t i = 0; i < n; ++i)
         {
+            const int32_t x = band.left + i;
             CPaintCell* cell = cells.GetNext(preserve ? 1 : 0);
+            row[size_t(i)] = cell;
+            paint[size_t(i)] = CPixel(0u);
             if (!cell || (preserve && cell->m_pxColour.A() == 0))
                 continue;
             const double ux = double(x) - double(S.x);
@@ -297,44 +366,72 @@ void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, c
                 const double along = sc * (ux * dx + uy * dy) / len;
                 const double across = sc * (ux * dy - uy * dx) / len;
                 const double column = m_fFlipHorizontal ? double(wL - 1) - across : across;
-                const double row = m_fFlipVertical ? double(hL - 1) - along : along;
-                colour = texture.SubSampleWrap(Fixed(column, wL), Fixed(row, hL));
+                const double v = m_fFlipVertical ? double(hL - 1) - along : along;
+                colour = texture.SubSampleWrap(Fixed(column, wL), Fixed(v, hL));
                 if (opacity < 1.0f)
                     colour = CPixel(uint32_t(Nearest(double(colour.A()) * double(opacity))), colour.R(),
                                     colour.G(), colour.B());
             }
             else
             {
-                const double e = GradientPosition(shape, ux, uy, dx, dy, m, len);
-                if (e != lastE)
+                const float e = float(GradientPosition(shape, ux, uy, dx, dy, m, len));
+                colour = memo.Find(e, [&]
                 {
-                    const CGradientManager::SRGBA c = gradient->PointAt(float(e), reverse, colours);
-                    lastColour = CPixel(uint32_t(Nearest(double(c.m_rAlpha) * 255.0 * double(opacity))),
-                                        uint32_t(Nearest(double(c.m_rRed) * 255.0)),
-                                        uint32_t(Nearest(double(c.m_rGreen) * 255.0)),
-                                        uint32_t(Nearest(double(c.m_rBlue) * 255.0)));
-                    lastE = e;
-                }
-                colour = lastColour;
+                    const CGradientManager::SRGBA c = gradient->PointAt(e, reverse, colours);
+                    return CPixel(uint32_t(Nearest(double(c.m_rAlpha) * 255.0 * double(opacity))),
+                                  uint32_t(Nearest(double(c.m_rRed) * 255.0)),
+                                  uint32_t(Nearest(double(c.m_rGreen) * 255.0)),
+                                  uint32_t(Nearest(double(c.m_rBlue) * 255.0)));
+                });
             }
             const uint32_t A = colour.A();
-            if (A == 0 || !writer.MayWrite(x, y))
+            if (A == 0 || (writer.Masked() && !writer.MayWrite(x, y)))
                 continue;
 
-            const uint32_t cellAlpha = cell->m_pxColour.A();
             if (cell->m_nHeight != 0)
             {
                 const uint32_t h = (uint32_t(cell->m_nHeight) * (256 - A)) >> 8;
-                cell->m_nHeight = uint16_t(std::min(h, h * cellAlpha / A));
+                cell->m_nHeight = uint16_t(std::min(h, h * cell->m_pxColour.A() / A));
             }
-            CLayerBlend::m_nRndSeed = uint32_t(y) * uint32_t(map->Width()) + uint32_t(x);
-            const CPixel blended = blend.Blend(cell->m_pxColour, colour, m_gtGammaTable);
-            cell->m_pxColour = preserve ? CPixel(cellAlpha, blended.R(), blended.G(), blended.B()) : blended;
+            paint[size_t(i)] = colour;
+            any = true;
+        }
+        if (!any)
+            continue;
+
+        for (int32_t i = 0; i < n; ++i)
+            below[size_t(i)] = row[size_t(i)] ? row[size_t(i)]->m_pxColour : CPixel(0u);
+        const uint32_t seed = uint32_t(y) * mapWidth + uint32_t(band.left);
+        if (blendRow)
+        {
+            CLayerBlend::m_nRndSeed = seed;
+            blendRow(below.data(), paint.data(), n, m_gtGammaTable, seed);
+        }
+        else
+        {
+            for (int32_t i = 0; i < n; ++i)
+                if (paint[size_t(i)].A() != 0)
+                {
+                    CLayerBlend::m_nRndSeed = seed + uint32_t(i);
+                    below[size_t(i)] = blend.Blend(below[size_t(i)], paint[size_t(i)], m_gtGammaTable);
+                }
+        }
+
+        int32_t first = INT32_MAX, last = -1;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const uint32_t A = paint[size_t(i)].A();
+            if (A == 0)
+                continue;
+            CPaintCell* cell = row[size_t(i)];
+            const CPixel blended = below[size_t(i)];
+            cell->m_pxColour =
+                preserve ? CPixel(cell->m_pxColour.A(), blended.R(), blended.G(), blended.B()) : blended;
             cell->m_nMetal = uint8_t(Toward(cell->m_nMetal, m8, A));
             const uint32_t wet = Toward(cell->m_nShine & 0xFEu, wetTarget, A) & 0xFEu;
             cell->m_nShine = uint8_t(wet | (A <= 128 ? (cell->m_nShine & 1u) : 0u));
-            first = std::min(first, x);
-            last = x;
+            first = std::min(first, band.left + i);
+            last = band.left + i;
         }
         writer.RowChanged(y, first, last);
     }

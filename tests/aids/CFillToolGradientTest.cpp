@@ -402,3 +402,92 @@ TEST_F(GradientFillTest, AStrokeFillsOnceBetweenItsPressAndRelease)
     EXPECT_NE(CellAt(0, 0).m_pxColour.Value(), 0u);
 }
 } // namespace
+
+// The cells a range of fills leave, pinned as hashes: every shape, reverse,
+// a smooth gradient with soft alpha, the fill alpha at 0, 128 and 255, a
+// transparency-locked layer and textures at their size, scaled, flipped and
+// from a pyramid level, over paint of every alpha and over missing tiles, on
+// one worker and on eight. The faster forms of the fill must keep them.
+TEST_F(GradientFillTest, FillsLeaveTheCellsTheyAlwaysHave)
+{
+    ASSERT_EQ(gradient.m_aColourPoints.SetSize(0, -1), 0);
+    ASSERT_EQ(gradient.m_aAlphaPoints.SetSize(0, -1), 0);
+    ASSERT_EQ(gradient.AddColourPoint(ColourPoint(0.0f, 0.9f, 0.2f, 0.1f)), 0);
+    ASSERT_EQ(gradient.AddColourPoint(ColourPoint(0.35f, 0.1f, 0.7f, 0.3f)), 0);
+    ASSERT_EQ(gradient.AddColourPoint(ColourPoint(1.0f, 0.4f, 0.1f, 0.95f)), 0);
+    ASSERT_EQ(gradient.AddAlphaPoint(AlphaPoint(0.0f, 1.0f)), 0);
+    ASSERT_EQ(gradient.AddAlphaPoint(AlphaPoint(0.6f, 0.3f)), 0);
+    ASSERT_EQ(gradient.AddAlphaPoint(AlphaPoint(1.0f, 0.85f)), 0);
+    gradient.m_rSmoothness = 0.6f;
+    const auto paint = [&]
+    {
+        map->Zero();
+        CPaintCellNav nav(map, nullptr);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < 250; ++x)
+            {
+                CPaintCell c;
+                const uint32_t a = (x * 3 + y * 5) % 7 == 0 ? 0u : uint32_t((x + y) * 37) & 255u;
+                c.m_pxColour = CPixel(a, uint32_t(x) & 255u, uint32_t(y * 3) & 255u, uint32_t(x ^ y) & 255u);
+                c.m_nHeight = uint16_t(x * y);
+                c.m_nShine = uint8_t(x * 5 + y);
+                c.m_nMetal = uint8_t(y * 7);
+                nav.SetRandomCell(x, y, &c);
+            }
+    };
+    const auto hash = [&]
+    {
+        uint64_t h = 1469598103934665603ull;
+        for (const uint64_t v : Cells())
+            h = (h ^ v) * 1099511628211ull;
+        return h;
+    };
+    enum EKind { kGradient, kTexture, kScaled };
+    const struct
+    {
+        EKind kind;
+        int32_t shape, reverse, preserve, flip;
+        float opacity, x0, y0, x1, y1;
+        uint64_t expected;
+    } cases[] = {
+        {kGradient, 0, 0, 0, 0, 1.0f, 20, 30, 270, 170, 0x1c10d83f793cfd57ull},
+        {kGradient, 0, 1, 0, 0, 1.0f, 250, 10, 40, 190, 0x80d3ea624e5f106bull},
+        {kGradient, 0, 0, 0, 0, 1.0f, 5, 5, 5, 5, 0xfd654673d268a49dull},
+        {kGradient, 1, 0, 0, 0, 1.0f, 150, 100, 200, 160, 0xd00768c1ea83ff7cull},
+        {kGradient, 1, 1, 1, 0, 1.0f, 150, 100, 150, 100, 0x9ca8bc8fc90b9ca5ull},
+        {kGradient, 2, 0, 0, 0, 1.0f, 120, 90, 210, 40, 0xc362a90ab91c5a20ull},
+        {kGradient, 3, 1, 0, 0, 1.0f, 100, 100, 160, 130, 0xe1f0799e5cb28865ull},
+        {kGradient, 4, 0, 0, 0, 1.0f, 140, 80, 180, 150, 0xdf10ae82c031b1adull},
+        {kGradient, 2, 1, 1, 0, 128.0f / 255.0f, 60, 60, 90, 20, 0xe6b1f2f9a7024f4full},
+        {kGradient, 0, 0, 0, 0, 0.0f, 0, 0, 300, 200, 0x9d9daa687d800bc3ull},
+        {kTexture, 0, 0, 0, 0, 1.0f, 30, 20, 200, 150, 0xa9e15ca62275ef52ull},
+        {kTexture, 0, 0, 1, 1, 128.0f / 255.0f, 12, 7, 14, 9, 0x53129cc64fa8ec17ull},
+        {kScaled, 0, 0, 0, 1, 1.0f, 100, 100, 100, 100, 0x16e7d7a62275ef52ull},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(i);
+        for (const long workers : {1, 8})
+        {
+            CThreadSettings keep(1, workers);
+            paint();
+            fill.m_nFillType = CFillTool::kFillGradient;
+            if (c.kind != kGradient)
+            {
+                Texture(37, 23);
+                fill.m_fUseTextureScale = c.kind == kScaled ? 1 : 0;
+                fill.m_rTextureScale = 0.4f;
+            }
+            fill.m_nGradientShape = c.shape;
+            fill.m_fReverseGradient = c.reverse;
+            fill.m_fFlipHorizontal = c.flip;
+            fill.m_fFlipVertical = c.flip;
+            fill.m_arMergeParams[0] = c.opacity;
+            navs.m_pLayer->SetLayerPreserveTransparency(c.preserve);
+            ASSERT_EQ(Fill(c.x0, c.y0, c.x1, c.y1), 2);
+            navs.m_pLayer->SetLayerPreserveTransparency(0);
+            EXPECT_EQ(hash(), c.expected);
+        }
+    }
+}
