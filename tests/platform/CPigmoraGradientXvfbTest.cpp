@@ -159,6 +159,7 @@ TEST(Pigmora, TheFillToolsGradientPreviewOpensTheEditorWhoseEditBecomesTheCurren
             changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
     EXPECT_GT(changed, 500) << "the preview shows the edited gradient";
 }
+
 TEST(Pigmora, AGradientSavedFromTheEditorIsListedByTheCollectionPaneAfterARestart)
 {
     CPigmoraSession session;
