@@ -4,6 +4,10 @@
 #include "CQK3ResourceCollection.h"
 #include "CQK3ResourcePane.h"
 #include "CQK3ScrollBar.h"
+#include "CTestLog.h"
+#include "gCFRef.h"
+
+#include <string>
 
 long CQK3ResourcePane::UpdatePageContents(long groupID, long redraw)
 {
@@ -20,6 +24,8 @@ long CQK3ResourcePane::UpdatePageContents(long groupID, long redraw)
         count = m_aPageObjects.GetSize();
     long x = 0, y = 0;
     CWidget* last = nullptr;
+    std::string logged;
+    long tiles = 0;
     for (long k = 0; k < count; ++k)
     {
         CWidget* tile = GetWidgetForObject(groupID, k, m_pPageList);
@@ -29,6 +35,13 @@ long CQK3ResourcePane::UpdatePageContents(long groupID, long redraw)
         {
             delete tile;
             continue;
+        }
+        ++tiles;
+        if (CTestLog::IsOn())
+        {
+            const gCFRef* file = PageObject(k);
+            logged += "\ntile ";
+            logged += file ? file->FileName().Ascii().c_str() : "";
         }
         (void)tile->SetUserData(0, uint32_t(k));
         CQK2Button* button = MakePlainButton(tile);
@@ -50,6 +63,8 @@ long CQK3ResourcePane::UpdatePageContents(long groupID, long redraw)
     }
     if (last)
         (void)m_pPageList->SetHeight(last->ClientRect().bottom + 1, 0);
+    if (CTestLog::IsOn())
+        CTestLog::Line(("page " + std::to_string(groupID) + " " + std::to_string(tiles) + logged).c_str());
 
     if (count > 0 && m_nTilesPerRow > 0 && count % m_nTilesPerRow != 0)
     {

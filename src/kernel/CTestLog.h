@@ -25,6 +25,9 @@
 //   script <event> <state>       the script manager: start (its temporary
 //                                folder made), heartbeat (the first it
 //                                took), state (a change), end (destroyed)
+//   page <group> <n>             a resource pane filled its page; its tiles
+//   tile <file name>             follow, n lines, each its file's name
+//                                (in the 8-bit text of gCString::Ascii)
 //   splash <id>                  the splash screen's status shows string
 //                                id (-1: cleared), logged while it is open
 // Any thread.
