@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QThread>
 
 #include "PictureChecks.h"
 #include "PigmoraSession.h"
@@ -25,6 +26,27 @@ using picturechecks::Channel;
 
 // The picture: a flat magenta that nothing else on the screen shows.
 constexpr QRgb kMagenta = 0xFFD02CA0;
+
+bool IsMagenta(QRgb c)
+{
+    return std::abs(Channel(c, 16) - 0xD0) < 12 && std::abs(Channel(c, 8) - 0x2C) < 12 &&
+           std::abs(Channel(c, 0) - 0xA0) < 12;
+}
+
+// The middle of the magenta pixels of a shot, or (-1, -1) without any.
+QPoint MagentaCentre(const QImage& shot)
+{
+    long long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (IsMagenta(shot.pixel(x, y)))
+            {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    return n ? QPoint(int(sx / n), int(sy / n)) : QPoint(-1, -1);
+}
 
 int MagentaPixels(const QImage& shot)
 {
@@ -76,9 +98,21 @@ xcb_window_t OpenPatternPane(CPigmoraSession& session, xcb_window_t window, bool
     xcb_connection_t* c = session.Connection();
     if (!paperOpen && (!session.ClickBarItem(window, "Window") || !session.ClickMenuItem("Paper")))
         return XCB_WINDOW_NONE;
-    const SPane paper = FindPane(session, window, 350);
+    SPane paper = FindPane(session, window, 350);
     if (paper.window == XCB_WINDOW_NONE || PaneShot(session, paper).isNull())
         return XCB_WINDOW_NONE;
+    // A panel brought back at the start can still be moving to its saved
+    // place: the clicks go where it stands once it has stopped.
+    QRect place;
+    (void)WaitUntil(
+        [&]
+        {
+            place = paper.place;
+            QThread::msleep(300);
+            paper.place = Geometry(c, paper.window);
+            return place == paper.place;
+        },
+        5000, 0);
     if (!ClickInPane(session, paper, kContents + kColouredPaperTab))
         return XCB_WINDOW_NONE;
     (void)PaneShot(session, paper);
@@ -130,6 +164,15 @@ TEST(Pigmora, APatternAddedInThePatternPaneShowsAndStaysWithItsCategory)
     // patterns, and the end writes the preferences.
     const std::filesystem::path copied = FindFile(session.Home(), "Magenta.png", pictures);
     EXPECT_EQ(copied.parent_path().filename(), "Essentials") << "the picture was copied into the user's patterns";
+    // A double click on the new tile chooses it and closes the pane, as a
+    // painter ends the choice: a pane left open can come back at the next
+    // start while the check opens it again.
+    const QPoint tile = MagentaCentre(added);
+    ASSERT_GE(tile.x(), 0);
+    const QPoint at = pane.place.topLeft() + tile;
+    ASSERT_TRUE(session.Run("xdotool windowraise " + std::to_string(pane.window) + " mousemove " +
+                            std::to_string(at.x()) + " " + std::to_string(at.y()) + " click --repeat 2 --delay 120 1"));
+    ASSERT_TRUE(WaitUntil([&] { return !Shown(c, pane.window); })) << "the double click closed the pane";
     EXPECT_EQ(session.Terminate(SIGTERM), 0);
     ASSERT_TRUE(std::filesystem::exists(session.PreferencesFile())) << "the end wrote the preferences";
 
