@@ -8,6 +8,8 @@
 #include "CCoWidget.h"
 #include "CColourSpace.h"
 #include "CQK2Button.h"
+#include "CQK3MenuInfo.h"
+#include "CQK3MenuManagerFace.h"
 #include "CQK3PushButton.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
@@ -69,6 +71,52 @@ CPixel CQK3ResourcePane::InterfaceColour() const
 {
     CQK3UIManagerFace* ui = UIManager();
     return CPixel(ui ? ui->PanelColour() : 0xFFD3FF4Cu);
+}
+
+CPixel CQK3ResourcePane::ChosenTint(CPixel colour)
+{
+    float hue = 0, lightness = 0, saturation = 0;
+    CColourSpace::RGBtoHLS(float(colour.R()) / 255.0f, float(colour.G()) / 255.0f, float(colour.B()) / 255.0f, hue,
+                           lightness, saturation);
+    return lightness < 0.5f || lightness > 0.95f ? CPixel(kDullTint) : colour;
+}
+
+long CQK3ResourcePane::ChooseTile(CQK2Control* control)
+{
+    gCFRef* shown = control && control->Root() ? PageObject(long(control->Root()->GetUserData(0))) : nullptr;
+    CQK3ResourceCollection* collection = Collection();
+    if (!shown || !collection)
+        return 0;
+    gCFRef file(*shown);
+    SetModalObjectRef(file.Reference());
+    (void)collection->AddFavourite(&file, 1);
+    if (!m_pClickTimer)
+        m_pClickTimer = new CTimer;
+    if (control == m_pLastClickedControl && m_pClickTimer->ElapsedMilliSeconds() < kDoubleClickMs)
+    {
+        m_pLastClickedControl = nullptr;
+        return CloseModalPane(kAcceptValue);
+    }
+    const CPixel chosen = ChosenTint(InterfaceColour());
+    for (long k = 0; k < TileCount(); ++k)
+        if (auto* tile = dynamic_cast<CCoWidget*>(TileButton(k)->Root()))
+            (void)tile->SetClientColour(TileButton(k) == control ? chosen : CPixel(0xFFFFFFFFu), 0);
+    if (m_pRoot)
+        (void)m_pRoot->InvalidateTotal(1);
+    m_pClickTimer->StartTimer();
+    m_pLastClickedControl = control;
+    return 0;
+}
+
+long CQK3ResourcePane::ShowPaneMenu(int32_t menuID)
+{
+    CQK3MenuManagerFace* menus = MenuManager();
+    if (!menus)
+        return 0;
+    CQK3MenuInfo info;
+    info.m_nTextListID = menuID;
+    info.m_nMenuID = menuID;
+    return menus->DoPopupMenu(&info, this);
 }
 
 CPixel CQK3ResourcePane::TabTint(CPixel colour, bool fixed)

@@ -234,6 +234,13 @@ public:
     CTimer* m_pClickTimer = nullptr;
     CQK2Control* m_pLastClickedControl = nullptr;
 
+    // Two clicks on one tile within this time accept the modal pane.
+    static constexpr uint32_t kDoubleClickMs = 500;
+    static constexpr uint32_t kDullTint = 0xFFD0D0D0u;
+    // The tint of the chosen tile: the interface colour, or light grey where
+    // that colour is too dark or too pale to tell the tile from the others.
+    static CPixel ChosenTint(CPixel interfaceColour);
+
 protected:
     // The tint of a tab: the colour, or light grey for a dull one (the
     // fixed tabs' test when `fixed`, else the category tabs').
@@ -259,4 +266,9 @@ protected:
     // the name: its index, or -1.
     long FavouriteIndexByName(const gCString& name);
     CPixel InterfaceColour() const;
+    // A click on a tile chooses its file, makes it a favourite and tints its
+    // tile; a second click on the same tile soon after accepts the pane.
+    long ChooseTile(CQK2Control* tile);
+    // The pane's own popup menu, listed by the text list of the same id.
+    long ShowPaneMenu(int32_t menuID);
 };

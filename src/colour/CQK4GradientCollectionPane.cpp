@@ -5,13 +5,10 @@
 #include "CImWidget.h"
 #include "CImage.h"
 #include "CQK2Button.h"
-#include "CQK3MenuInfo.h"
-#include "CQK3MenuManagerFace.h"
 #include "CQK3PushButton.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
 #include "CQK3UIManager.h"
-#include "CTimer.h"
 #include "CTxWidget.h"
 #include "GradientPaneSupport.h"
 #include "MessageIds.h"
@@ -66,12 +63,6 @@ long CQK4GradientCollectionPane::LocalGroupSelected(long group)
 }
 
 // --- The tiles ---
-
-CPixel CQK4GradientCollectionPane::ChosenTint(CPixel colour)
-{
-    const float lightness = gradientpanes::Lightness(colour);
-    return lightness < 0.5f || lightness > 0.95f ? CPixel(gradientpanes::kDullTint) : colour;
-}
 
 CWidget* CQK4GradientCollectionPane::GetWidgetForObject(long, long index, CWidget* parent)
 {
@@ -148,45 +139,14 @@ long CQK4GradientCollectionPane::HandleLocalButton(CQK2Control* control)
     switch (control->ID())
     {
     case kTileID:
-    {
-        gCFRef* shown = control->Root() ? PageObject(long(control->Root()->GetUserData(0))) : nullptr;
-        CQK3ResourceCollection* collection = Collection();
-        if (!shown || !collection)
-            return 0;
-        gCFRef file(*shown);
-        SetModalObjectRef(file.Reference());
-        (void)collection->AddFavourite(&file, 1);
-        if (!m_pClickTimer)
-            m_pClickTimer = new CTimer;
-        if (control == m_pLastClickedControl && m_pClickTimer->ElapsedMilliSeconds() < kDoubleClickMs)
-        {
-            m_pLastClickedControl = nullptr;
-            return CloseModalPane(kAcceptValue);
-        }
-        const CPixel chosen = ChosenTint(InterfaceColour());
-        for (long k = 0; k < TileCount(); ++k)
-            if (auto* tile = dynamic_cast<CCoWidget*>(TileButton(k)->Root()))
-                (void)tile->SetClientColour(TileButton(k) == control ? chosen : CPixel(0xFFFFFFFFu), 0);
-        if (m_pRoot)
-            (void)m_pRoot->InvalidateTotal(1);
-        m_pClickTimer->StartTimer();
-        m_pLastClickedControl = control;
-        return 0;
-    }
+        return ChooseTile(control);
     case kImportButtonID:
         // Several gradients may come back, as msgGradientsChosen.
         if (auto* ui = dynamic_cast<CQK3UIManager*>(UIManager()))
             (void)ui->GetGradientFromDiskFile(this, 0); // failures are told to the painter
         return 0;
     case kMenuButtonID:
-        if (CQK3MenuManagerFace* menus = MenuManager())
-        {
-            CQK3MenuInfo info;
-            info.m_nTextListID = kMenuID;
-            info.m_nMenuID = kMenuID;
-            (void)menus->DoPopupMenu(&info, this);
-        }
-        return 0;
+        return ShowPaneMenu(kMenuID);
     default:
         return 0;
     }

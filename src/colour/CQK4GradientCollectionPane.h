@@ -35,8 +35,6 @@ public:
     static constexpr int32_t kMenuID = 100055;
     // The command that adds a gradient category.
     static constexpr long kAddCategoryCommand = long(0xB2DFA163);
-    // Two clicks on one tile closer than this accept it.
-    static constexpr uint32_t kDoubleClickMs = 500;
     // The name of a gradient without a usable one, and the start of the
     // report of gradients that could not be written.
     static constexpr uint32_t kUntitledText = 0xB2D06090;
@@ -71,8 +69,6 @@ public:
     // The file name a gradient's name gives: no folder separators or NULs,
     // and never hidden or a folder's own name; an empty one is untitled.
     static gCString SafeFileName(const gCString& name);
-    // The chosen tile's colour for an interface colour.
-    static CPixel ChosenTint(CPixel interfaceColour);
 
 private:
     // The gradient written to a temporary file in the folder and put in

@@ -1,17 +1,13 @@
 #include "CQK4PatternPane.h"
 
-#include "CColourSpace.h"
 #include "CCoWidget.h"
 #include "CQK2Button.h"
 #include "CQK3CustomPickerPane.h"
-#include "CQK3MenuInfo.h"
-#include "CQK3MenuManagerFace.h"
 #include "CQK3PushButton.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4PatternManager.h"
-#include "CTimer.h"
 #include "CTxWidget.h"
 #include "gCFRef.h"
 
@@ -83,14 +79,6 @@ void CQK4PatternPane::FitLabel(CTxWidget* label, long room)
     CQK3CustomPickerPane::FitLabelDownTo(label, room, 10);
 }
 
-CPixel CQK4PatternPane::ChosenTint(CPixel colour)
-{
-    float hue = 0, lightness = 0, saturation = 0;
-    CColourSpace::RGBtoHLS(float(colour.R()) / 255.0f, float(colour.G()) / 255.0f, float(colour.B()) / 255.0f, hue,
-                           lightness, saturation);
-    return lightness < 0.5f || lightness > 0.95f ? CPixel(kDullTint) : colour;
-}
-
 CWidget* CQK4PatternPane::GetWidgetForObject(long, long index, CWidget* parent)
 {
     return CQK3CustomPickerPane::MakePictureTile(PageObject(index), Collection(), parent, &FitLabel);
@@ -106,44 +94,12 @@ long CQK4PatternPane::HandleLocalButton(CQK2Control* control)
     switch (control->ID())
     {
     case kTileID:
-    {
-        gCFRef* shown = control->Root() ? PageObject(long(control->Root()->GetUserData(0))) : nullptr;
-        CQK3ResourceCollection* collection = manager->Collection();
-        if (!shown || !collection)
-            return 0;
-        gCFRef file(*shown);
-        SetModalObjectRef(file.Reference());
-        (void)collection->AddFavourite(&file, 1);
-        if (!m_pClickTimer)
-            m_pClickTimer = new CTimer;
-        if (control == m_pLastClickedControl && m_pClickTimer->ElapsedMilliSeconds() < kDoubleClickMs)
-        {
-            m_pLastClickedControl = nullptr;
-            (void)CloseModalPane(kAcceptValue);
-            return 0;
-        }
-        const CPixel chosen = ChosenTint(InterfaceColour());
-        for (long k = 0; k < TileCount(); ++k)
-            if (auto* tile = dynamic_cast<CCoWidget*>(TileButton(k)->Root()))
-                (void)tile->SetClientColour(TileButton(k) == control ? chosen : CPixel(0xFFFFFFFFu), 0);
-        if (m_pRoot)
-            (void)m_pRoot->InvalidateTotal(1);
-        m_pClickTimer->StartTimer();
-        m_pLastClickedControl = control;
-        return 0;
-    }
+        return ChooseTile(control);
     case kAddButtonID:
         (void)manager->AddPattern(m_nSelectedGroup);
         return 0;
     case kMenuButtonID:
-        if (CQK3MenuManagerFace* menus = MenuManager())
-        {
-            CQK3MenuInfo info;
-            info.m_nTextListID = kMenuID;
-            info.m_nMenuID = kMenuID;
-            (void)menus->DoPopupMenu(&info, this);
-        }
-        return 0;
+        return ShowPaneMenu(kMenuID);
     default:
         return 0;
     }

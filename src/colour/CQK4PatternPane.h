@@ -31,10 +31,6 @@ public:
     static constexpr int32_t kMenuID = 100054;
     // The command that adds a pattern category.
     static constexpr long kAddCategoryCommand = long(0xB2DFA161);
-    // Two clicks on one tile closer than this accept it.
-    static constexpr uint32_t kDoubleClickMs = 500;
-    // The chosen tile's tint when the interface colour is too dark or pale.
-    static constexpr uint32_t kDullTint = 0xFFD0D0D0u;
 
     CQK4PatternPane();
     ~CQK4PatternPane() override;
@@ -57,8 +53,6 @@ public:
     // Shrinks a name wider than the room a pixel height at a time, at most
     // six times and not below 10, then sets its height within its line.
     static void FitLabel(CTxWidget* label, long room);
-    // The chosen tile's colour for an interface colour.
-    static CPixel ChosenTint(CPixel interfaceColour);
 
     CQK4PatternManager* Manager() const;
 };

@@ -5,8 +5,6 @@
 #include "CCoWidget.h"
 #include "CQK2Button.h"
 #include "CQK3CustomPickerPane.h"
-#include "CQK3MenuInfo.h"
-#include "CQK3MenuManagerFace.h"
 #include "CQK3PushButton.h"
 #include "CQK3ResourceCategory.h"
 #include "CQK3ResourceCollection.h"
@@ -15,7 +13,6 @@
 #include "CQK3SwatchManager.h"
 #include "CQK3UIManagerFace.h"
 #include "CQK4PatternPane.h"
-#include "CTimer.h"
 #include "CTxWidget.h"
 #include "MessageIds.h"
 #include "gCFRef.h"
@@ -182,44 +179,12 @@ long CQK4SampleCollectionPane::HandleLocalButton(CQK2Control* control)
     switch (control->ID())
     {
     case kTileID:
-    {
-        gCFRef* shown = control->Root() ? PageObject(long(control->Root()->GetUserData(0))) : nullptr;
-        CQK3ResourceCollection* collection = manager->Collection();
-        if (!shown || !collection)
-            return 0;
-        gCFRef file(*shown);
-        SetModalObjectRef(file.Reference());
-        (void)collection->AddFavourite(&file, 1);
-        if (!m_pClickTimer)
-            m_pClickTimer = new CTimer;
-        if (control == m_pLastClickedControl && m_pClickTimer->ElapsedMilliSeconds() < kDoubleClickMs)
-        {
-            m_pLastClickedControl = nullptr;
-            (void)CloseModalPane(kAcceptValue);
-            return 0;
-        }
-        const CPixel chosen = CQK4PatternPane::ChosenTint(InterfaceColour());
-        for (long k = 0; k < TileCount(); ++k)
-            if (auto* tile = dynamic_cast<CCoWidget*>(TileButton(k)->Root()))
-                (void)tile->SetClientColour(TileButton(k) == control ? chosen : CPixel(0xFFFFFFFFu), 0);
-        if (m_pRoot)
-            (void)m_pRoot->InvalidateTotal(1);
-        m_pClickTimer->StartTimer();
-        m_pLastClickedControl = control;
-        return 0;
-    }
+        return ChooseTile(control);
     case kAddButtonID:
         (void)manager->AddSwatchFile(m_nSelectedGroup);
         return 0;
     case kMenuButtonID:
-        if (CQK3MenuManagerFace* menus = MenuManager())
-        {
-            CQK3MenuInfo info;
-            info.m_nTextListID = kMenuID;
-            info.m_nMenuID = kMenuID;
-            (void)menus->DoPopupMenu(&info, this);
-        }
-        return 0;
+        return ShowPaneMenu(kMenuID);
     default:
         return 0;
     }

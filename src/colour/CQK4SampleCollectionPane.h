@@ -48,8 +48,6 @@ public:
     // opened, and when it cannot be read.
     static constexpr uint32_t kNotOpenedText = 0xB2D05EF0;
     static constexpr uint32_t kNotReadText = 0xB2D05EF1;
-    // Two clicks on one tile closer than this accept it.
-    static constexpr uint32_t kDoubleClickMs = 500;
 
     // The chips' places, row by row: each chip goes where the last left
     // off, and a row ends before a chip would reach the content's right
