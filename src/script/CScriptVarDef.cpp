@@ -19,7 +19,7 @@ namespace
 {
 constexpr char16_t kNumberEnd[] = u" \t\n\r()[]+=-*/<>,;";
 
-bool IsIn(char16_t unit, const char16_t* set)
+bool IsInUnits(char16_t unit, const char16_t* set)
 {
     for (; *set; ++set)
         if (*set == unit)
@@ -27,14 +27,14 @@ bool IsIn(char16_t unit, const char16_t* set)
     return false;
 }
 
-bool IsDigit(char16_t unit)
+bool IsDecimalUnit(char16_t unit)
 {
     return unit >= u'0' && unit <= u'9';
 }
 
-long HexDigit(char16_t unit)
+long HexUnitValue(char16_t unit)
 {
-    if (IsDigit(unit))
+    if (IsDecimalUnit(unit))
         return unit - u'0';
     if (unit >= u'a' && unit <= u'f')
         return unit - u'a' + 10;
@@ -43,7 +43,7 @@ long HexDigit(char16_t unit)
     return -1;
 }
 
-bool IsHexText(const gCString& text)
+bool IsHexLiteral(const gCString& text)
 {
     return text.GetLength() >= 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
 }
@@ -53,12 +53,12 @@ bool IsHexText(const gCString& text)
 // every form "%g" writes ("1e-05", "1.23457e+06") reads back whole.
 long NumberLength(const gCString& text)
 {
-    const bool hex = IsHexText(text);
+    const bool hex = IsHexLiteral(text);
     long k = 0;
     for (; k < text.GetLength(); ++k)
     {
         const char16_t unit = text[k];
-        if (!IsIn(unit, kNumberEnd))
+        if (!IsInUnits(unit, kNumberEnd))
             continue;
         const bool exponentSign = !hex && (unit == u'-' || unit == u'+') && k > 0 &&
                                   (text[k - 1] == u'e' || text[k - 1] == u'E');
@@ -81,24 +81,24 @@ enum ENumberKind
 ENumberKind ClassifyNumber(const gCString& text)
 {
     const long n = text.GetLength();
-    if (IsHexText(text))
+    if (IsHexLiteral(text))
     {
         if (n == 2)
             return kNotNumber;
         for (long k = 2; k < n; ++k)
-            if (HexDigit(text[k]) < 0)
+            if (HexUnitValue(text[k]) < 0)
                 return kNotNumber;
         return kIntegerNumber;
     }
     long k = 0, digits = 0;
-    while (k < n && IsDigit(text[k]))
+    while (k < n && IsDecimalUnit(text[k]))
         ++k, ++digits;
     if (k == n && digits > 0)
         return kIntegerNumber;
     if (k < n && text[k] == u'.')
     {
         ++k;
-        while (k < n && IsDigit(text[k]))
+        while (k < n && IsDecimalUnit(text[k]))
             ++k, ++digits;
     }
     if (digits == 0)
@@ -109,7 +109,7 @@ ENumberKind ClassifyNumber(const gCString& text)
         if (k < n && (text[k] == u'-' || text[k] == u'+'))
             ++k;
         long exponentDigits = 0;
-        while (k < n && IsDigit(text[k]))
+        while (k < n && IsDecimalUnit(text[k]))
             ++k, ++exponentDigits;
         if (exponentDigits == 0)
             return kNotNumber;
@@ -121,9 +121,9 @@ ENumberKind ClassifyNumber(const gCString& text)
 int32_t IntegerValue(const gCString& text)
 {
     uint32_t value = 0;
-    if (IsHexText(text))
+    if (IsHexLiteral(text))
         for (long k = 2; k < text.GetLength(); ++k)
-            value = value * 16u + uint32_t(HexDigit(text[k]));
+            value = value * 16u + uint32_t(HexUnitValue(text[k]));
     else
         for (long k = 0; k < text.GetLength(); ++k)
             value = value * 10u + uint32_t(text[k] - u'0');
@@ -142,7 +142,7 @@ struct SPrefixMarks
     }
 };
 
-void RemoveFront(gCString& text, long n)
+void ConsumeFront(gCString& text, long n)
 {
     text = text.GetClipLeft(n);
     TrimBlanks(text);
@@ -169,7 +169,7 @@ long ReadStringLiteral(std::unique_ptr<CVariable>& value, gCString& text, CConte
     if (close < 0)
         return 6;
     gCString literal = text.GetLeft(close);
-    RemoveFront(text, close + 1);
+    ConsumeFront(text, close + 1);
     if (const long error = MassageString(literal, context))
         return error;
     value = std::make_unique<CStringVariable>(literal);
@@ -180,7 +180,7 @@ long ReadNumber(std::unique_ptr<CVariable>& value, gCString& text, const SPrefix
 {
     const long length = NumberLength(text);
     const gCString number = text.GetLeft(length);
-    RemoveFront(text, length);
+    ConsumeFront(text, length);
     switch (ClassifyNumber(number))
     {
     case kIntegerNumber:
@@ -266,13 +266,13 @@ long ReadVariable(std::unique_ptr<CVariable>& token, CVariable& variable, gCStri
     std::unique_ptr<CVariable> element;
     if (!text.IsEmpty() && text[0] == u'[')
     {
-        RemoveFront(text, 1);
+        ConsumeFront(text, 1);
         uint32_t index = 0;
         if (const long error = CVariable::ExtractInt(index, text, context))
             return error;
         if (text.IsEmpty() || text[0] != u']')
             return 6;
-        RemoveFront(text, 1);
+        ConsumeFront(text, 1);
         if (const long error = variable.MemberAccess(element, long(index)))
             return error;
         if (!element)
@@ -281,7 +281,7 @@ long ReadVariable(std::unique_ptr<CVariable>& token, CVariable& variable, gCStri
     std::unique_ptr<CVariable> member;
     if (!text.IsEmpty() && text[0] == u'.')
     {
-        RemoveFront(text, 1);
+        ConsumeFront(text, 1);
         CVariable& target = element ? *element : variable;
         if (const long error = target.EvaluateVarMember(member, text, context))
             return error;
@@ -296,7 +296,7 @@ long ReadName(std::unique_ptr<CVariable>& token, gCString& text, CContext& conte
 {
     const long end = FindReserved(text);
     const gCString name = end < 0 ? text : text.GetLeft(end);
-    RemoveFront(text, end < 0 ? text.GetLength() : end);
+    ConsumeFront(text, end < 0 ? text.GetLength() : end);
     static const char16_t* const kFlagWords[] = {u"true", u"yes", u"false", u"no"};
     for (int k = 0; k < 4; ++k)
         if (gCString::CompareStringsNoCase(name, gCString(kFlagWords[k])) == 0)
@@ -338,7 +338,7 @@ long ReadName(std::unique_ptr<CVariable>& token, gCString& text, CContext& conte
 void TrimBlanks(gCString& text)
 {
     long k = 0;
-    while (k < text.GetLength() && IsIn(text[k], csBlanks))
+    while (k < text.GetLength() && IsInUnits(text[k], csBlanks))
         ++k;
     if (k > 0)
         text = text.GetClipLeft(k);
@@ -347,7 +347,7 @@ void TrimBlanks(gCString& text)
 long FindReserved(const gCString& text, long from)
 {
     for (long k = from < 0 ? 0 : from; k < text.GetLength(); ++k)
-        if (IsIn(text[k], csReservedChar))
+        if (IsInUnits(text[k], csReservedChar))
             return k;
     return -1;
 }
@@ -363,19 +363,19 @@ long GetToken_ThenTrim(std::unique_ptr<CVariable>& value, gCString& text, CConte
         if (!text.IsEmpty() && text[0] == u'-')
         {
             marks.nNegate ^= 1;
-            RemoveFront(text, 1);
+            ConsumeFront(text, 1);
         }
         if (!text.IsEmpty() && text[0] == u'!')
         {
             marks.nNot ^= 1;
             marks.fNotSeen = 1;
-            RemoveFront(text, 1);
+            ConsumeFront(text, 1);
         }
         if (!text.IsEmpty() && text[0] == u'~')
         {
             marks.nComplement ^= 1;
             marks.fComplementSeen = 1;
-            RemoveFront(text, 1);
+            ConsumeFront(text, 1);
         }
     }
     std::unique_ptr<CVariable> inner;
@@ -392,7 +392,7 @@ long GetToken_ThenTrim(std::unique_ptr<CVariable>& value, gCString& text, CConte
     // A string literal takes no prefix.
     if (text[0] == u'"')
         return 6;
-    if (IsIn(text[0], u".0123456789"))
+    if (IsInUnits(text[0], u".0123456789"))
         return ReadNumber(value, text, marks);
     return ReadName(value, text, context, marks);
 }

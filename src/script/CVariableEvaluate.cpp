@@ -31,7 +31,7 @@ constexpr SOperatorText kOperatorTexts[] = {
     {u"|", 1, CVariable::kOpOr},         {u"^", 1, CVariable::kOpXor},
     {u"=", 1, CVariable::kOpAssign}};
 
-bool StartsWith(const gCString& text, const char16_t* front, long n)
+bool OperatorTextStarts(const gCString& text, const char16_t* front, long n)
 {
     if (text.GetLength() < n)
         return false;
@@ -50,7 +50,7 @@ bool IsExpressionEnd(char16_t unit)
 }
 
 // The first operand, or any later one.
-long ReadOperand(std::unique_ptr<CVariable>& value, gCString& text, CContext& context)
+long ReadExpressionOperand(std::unique_ptr<CVariable>& value, gCString& text, CContext& context)
 {
     const long subscript = CVariable::ExtractSubscript(value, text, context);
     if (subscript == 2)
@@ -64,7 +64,7 @@ long ReadOperand(std::unique_ptr<CVariable>& value, gCString& text, CContext& co
 long CVariable::GetOperator_ThenTrim(gCString& text)
 {
     for (const SOperatorText& op : kOperatorTexts)
-        if (StartsWith(text, op.pText, op.nLength))
+        if (OperatorTextStarts(text, op.pText, op.nLength))
         {
             text = text.GetClipLeft(op.nLength);
             TrimBlanks(text);
@@ -78,7 +78,7 @@ long CVariable::Evaluate(std::unique_ptr<CVariable>& value, gCString& text, CCon
     value.reset();
     std::vector<std::unique_ptr<CVariable>> operands(1);
     std::vector<long> operators;
-    if (const long error = ReadOperand(operands[0], text, context))
+    if (const long error = ReadExpressionOperand(operands[0], text, context))
         return error;
     if (!operands[0] || operands[0]->m_nType == eVarNone)
         return 6;
@@ -86,7 +86,7 @@ long CVariable::Evaluate(std::unique_ptr<CVariable>& value, gCString& text, CCon
     {
         if (IsExpressionEnd(text[0]))
             break;
-        if (StartsWith(text, u"//", 2))
+        if (OperatorTextStarts(text, u"//", 2))
         {
             text = gCString();
             break;
@@ -96,7 +96,7 @@ long CVariable::Evaluate(std::unique_ptr<CVariable>& value, gCString& text, CCon
             break;
         operators.push_back(code);
         operands.emplace_back();
-        if (const long error = ReadOperand(operands.back(), text, context))
+        if (const long error = ReadExpressionOperand(operands.back(), text, context))
             return error;
         if (!operands.back())
             return 6;
