@@ -63,4 +63,4 @@ void BM_ScriptStringLiteral(benchmark::State& state)
     Evaluate(state, u"\"Layer\\t%%count\\\\done \\\"ok\\\"\" + scale");
 }
 BENCHMARK(BM_ScriptStringLiteral);
-}
+} // namespace

@@ -42,10 +42,12 @@ enum EFileMember : long
 }
 
 const char16_t* const CFileVariable::m_csFileFuncNames[kFileFuncCount] = {
-    u"Open",       u"Close",       u"LoadDialog",     u"SaveDialog",      u"Name",          u"FullPath",
-    u"Length",     u"SetLength",   u"Pos",            u"SetPos",          u"ReadUint8",     u"ReadInt8",
-    u"ReadUint16", u"ReadInt16",   u"ReadUint32",     u"ReadInt32",       u"ReadString",    u"ReadAsciiString",
-    u"WriteUint8", u"WriteInt8",   u"WriteUint16",    u"WriteInt16",      u"WriteUint32",   u"WriteInt32",
+    u"Open",        u"Close",           u"LoadDialog",  u"SaveDialog",
+    u"Name",        u"FullPath",        u"Length",      u"SetLength",
+    u"Pos",         u"SetPos",          u"ReadUint8",   u"ReadInt8",
+    u"ReadUint16",  u"ReadInt16",       u"ReadUint32",  u"ReadInt32",
+    u"ReadString",  u"ReadAsciiString", u"WriteUint8",  u"WriteInt8",
+    u"WriteUint16", u"WriteInt16",      u"WriteUint32", u"WriteInt32",
     u"WriteString", u"WriteAsciiString"};
 
 long CFileVariable::Init()
@@ -148,11 +150,13 @@ void CFileVariable::ReadValue(long member, std::unique_ptr<CVariable>& result)
     case kFileReadAsciiString:
     {
         gCString line;
-        if (file.IsOpen() && (member == kFileReadString ? file.ReadString(line) : file.ReadAsciiString(line)) != 0)
+        if (file.IsOpen() &&
+            (member == kFileReadString ? file.ReadString(line) : file.ReadAsciiString(line)) != 0)
             line = gCString();
         // The stream's line readers keep one unit of the line end; the
         // script gets back exactly the text that was written.
-        while (!line.IsEmpty() && (line[line.GetLength() - 1] == u'\r' || line[line.GetLength() - 1] == u'\n'))
+        while (!line.IsEmpty() &&
+               (line[line.GetLength() - 1] == u'\r' || line[line.GetLength() - 1] == u'\n'))
             line = line.GetLeft(line.GetLength() - 1);
         result = std::make_unique<CStringVariable>(line);
         return;
@@ -163,7 +167,8 @@ void CFileVariable::ReadValue(long member, std::unique_ptr<CVariable>& result)
     result = NewInt(value);
 }
 
-long CFileVariable::WriteValue(long member, uint32_t number, const gCString& line, CContext& context)
+long CFileVariable::WriteValue(long member, uint32_t number, const gCString& line,
+                               CContext& context)
 {
     gCFile& file = m_pFile->m_File;
     if (!file.IsOpen() || MayChange(context, m_pFile->m_Ref.FileReference()) != 0)
@@ -193,7 +198,8 @@ long CFileVariable::WriteValue(long member, uint32_t number, const gCString& lin
     return error == 0;
 }
 
-long CFileVariable::ReadArguments(long member, SArguments& arguments, gCString& text, CContext& context)
+long CFileVariable::ReadArguments(long member, SArguments& arguments, gCString& text,
+                                  CContext& context)
 {
     switch (member)
     {
@@ -227,7 +233,8 @@ long CFileVariable::ReadArguments(long member, SArguments& arguments, gCString& 
     return 0;
 }
 
-long CFileVariable::EvaluateVarMember(std::unique_ptr<CVariable>& result, gCString& text, CContext& context)
+long CFileVariable::EvaluateVarMember(std::unique_ptr<CVariable>& result, gCString& text,
+                                      CContext& context)
 {
     result.reset();
     if (!m_pFile)
@@ -289,19 +296,22 @@ long CFileVariable::EvaluateVarMember(std::unique_ptr<CVariable>& result, gCStri
             gCString(long(shared.m_File.IsOpen() ? int32_t(shared.m_File.GetFilePos()) : -1)));
         break;
     case kFileSetLength:
-        result = NewFlag(shared.m_File.IsOpen() && MayChange(context, shared.m_Ref.FileReference()) == 0 &&
+        result = NewFlag(shared.m_File.IsOpen() &&
+                         MayChange(context, shared.m_Ref.FileReference()) == 0 &&
                          shared.m_File.SetLength(arguments.m_nNumber) == 0);
         break;
     case kFileSetPos:
-        result = NewFlag(shared.m_File.IsOpen() && shared.m_File.SetFilePos(int64_t(arguments.m_nNumber)) == 0);
+        result = NewFlag(shared.m_File.IsOpen() &&
+                         shared.m_File.SetFilePos(int64_t(arguments.m_nNumber)) == 0);
         break;
     default:
         if (member <= kFileReadAsciiString)
             ReadValue(member, result);
         else
-            result = NewFlag(WriteValue(member, arguments.m_nNumber, arguments.m_csText, context) != 0);
+            result =
+                NewFlag(WriteValue(member, arguments.m_nNumber, arguments.m_csText, context) != 0);
         break;
     }
     return 0;
 }
-}
+} // namespace CScriptVarDef

@@ -57,4 +57,4 @@ private:
     // 1 when the write went through.
     long WriteValue(long member, uint32_t number, const gCString& line, CContext& context);
 };
-}
+} // namespace CScriptVarDef

@@ -27,8 +27,9 @@ CVariable::COperateResult CFlagVariable::Operate(long code, const CVariable* ope
     case eVarReal:
         // "=" truncates a real first (0.5 gives false); "&&" and "||" test
         // the real itself.
-        b = code == kOpAssign ? TruncToInt32(static_cast<const CRealVariable*>(operand)->m_rValue) != 0
-                              : static_cast<const CRealVariable*>(operand)->m_rValue != 0.0f;
+        b = code == kOpAssign
+                ? TruncToInt32(static_cast<const CRealVariable*>(operand)->m_rValue) != 0
+                : static_cast<const CRealVariable*>(operand)->m_rValue != 0.0f;
         break;
     default:
         return result;
@@ -52,7 +53,9 @@ CVariable::COperateResult CFlagVariable::Operate(long code, const CVariable* ope
         result.m_pValue = NewFlag(a != 0 || b);
         break;
     case kOpAssign:
-        m_fValue = operand->m_nType == eVarFlag ? static_cast<const CFlagVariable*>(operand)->m_fValue : int32_t(b);
+        m_fValue = operand->m_nType == eVarFlag
+                       ? static_cast<const CFlagVariable*>(operand)->m_fValue
+                       : int32_t(b);
         result.m_fSelf = true;
         break;
     default:
@@ -86,7 +89,8 @@ long CFlagVariable::Set(gCString& text, CContext& context)
     }
 }
 
-long CFlagVariable::ApplyInverts(long, long complementSeen, long negate, long logicalNot, long complement)
+long CFlagVariable::ApplyInverts(long, long complementSeen, long negate, long logicalNot,
+                                 long complement)
 {
     if (complementSeen || negate || complement)
         return 6;
@@ -94,4 +98,4 @@ long CFlagVariable::ApplyInverts(long, long complementSeen, long negate, long lo
         m_fValue = m_fValue == 0;
     return 0;
 }
-}
+} // namespace CScriptVarDef

@@ -7,7 +7,10 @@ namespace CScriptVarDef
 class CFlagVariable : public CVariable
 {
 public:
-    explicit CFlagVariable(const gCString& name, int32_t value = 0) : CVariable(name, eVarFlag), m_fValue(value) {}
+    explicit CFlagVariable(const gCString& name, int32_t value = 0)
+        : CVariable(name, eVarFlag), m_fValue(value)
+    {
+    }
 
     std::unique_ptr<CVariable> Clone() const override;
     COperateResult Operate(long code, const CVariable* operand) override;
@@ -17,4 +20,4 @@ public:
 
     int32_t m_fValue;
 };
-}
+} // namespace CScriptVarDef

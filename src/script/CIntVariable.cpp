@@ -61,7 +61,7 @@ bool IntCompare(long code, int32_t a, int32_t b)
         return a <= b;
     }
 }
-}
+} // namespace
 
 bool CVariable::RealCompare(long code, float a, float b)
 {
@@ -142,7 +142,8 @@ CVariable::COperateResult CIntVariable::Operate(long code, const CVariable* oper
         case kOpMod:
             if (IsZeroDivisor(*operand))
                 return result;
-            result.m_pValue = NewReal(code == kOpDiv ? ra / b : float(std::fmod(double(a), double(b))));
+            result.m_pValue =
+                NewReal(code == kOpDiv ? ra / b : float(std::fmod(double(a), double(b))));
             break;
         case kOpEq:
         case kOpNe:
@@ -179,7 +180,8 @@ CVariable::COperateResult CIntVariable::Operate(long code, const CVariable* oper
         case kOpModAssign:
             if (IsZeroDivisor(*operand))
                 return result;
-            m_nValue = TruncToInt32(code == kOpDivAssign ? ra / b : float(std::fmod(double(a), double(b))));
+            m_nValue = TruncToInt32(code == kOpDivAssign ? ra / b
+                                                         : float(std::fmod(double(a), double(b))));
             result.m_fSelf = true;
             break;
         default:
@@ -251,4 +253,4 @@ long CIntVariable::ApplyInverts(long notSeen, long, long negate, long logicalNot
         m_nValue = (m_nValue != 0) ^ (logicalNot != 0);
     return 0;
 }
-}
+} // namespace CScriptVarDef

@@ -7,7 +7,10 @@ namespace CScriptVarDef
 class CIntVariable : public CVariable
 {
 public:
-    explicit CIntVariable(const gCString& name, int32_t value = 0) : CVariable(name, eVarInt), m_nValue(value) {}
+    explicit CIntVariable(const gCString& name, int32_t value = 0)
+        : CVariable(name, eVarInt), m_nValue(value)
+    {
+    }
 
     std::unique_ptr<CVariable> Clone() const override;
     COperateResult Operate(long code, const CVariable* operand) override;
@@ -19,4 +22,4 @@ public:
 
     int32_t m_nValue;
 };
-}
+} // namespace CScriptVarDef

@@ -111,7 +111,8 @@ long CRealVariable::Decrement()
     return 0;
 }
 
-long CRealVariable::ApplyInverts(long notSeen, long complementSeen, long negate, long logicalNot, long complement)
+long CRealVariable::ApplyInverts(long notSeen, long complementSeen, long negate, long logicalNot,
+                                 long complement)
 {
     if (notSeen || complementSeen || logicalNot || complement)
         return 6;
@@ -119,4 +120,4 @@ long CRealVariable::ApplyInverts(long notSeen, long complementSeen, long negate,
         m_rValue = -m_rValue;
     return 0;
 }
-}
+} // namespace CScriptVarDef

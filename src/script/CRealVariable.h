@@ -7,7 +7,10 @@ namespace CScriptVarDef
 class CRealVariable : public CVariable
 {
 public:
-    explicit CRealVariable(const gCString& name, float value = 0) : CVariable(name, eVarReal), m_rValue(value) {}
+    explicit CRealVariable(const gCString& name, float value = 0)
+        : CVariable(name, eVarReal), m_rValue(value)
+    {
+    }
 
     std::unique_ptr<CVariable> Clone() const override;
     COperateResult Operate(long code, const CVariable* operand) override;
@@ -19,4 +22,4 @@ public:
 
     float m_rValue;
 };
-}
+} // namespace CScriptVarDef

@@ -8,7 +8,10 @@
 class CScriptFileConsent
 {
 public:
-    explicit CScriptFileConsent(const gCString& scriptName = gCString()) : m_csScriptName(scriptName) {}
+    explicit CScriptFileConsent(const gCString& scriptName = gCString())
+        : m_csScriptName(scriptName)
+    {
+    }
 
     // 0 when the change may go ahead; 4 when the person said no (now or
     // earlier in the run).

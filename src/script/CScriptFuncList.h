@@ -14,9 +14,10 @@ public:
 
     // 0 when the name is no system value function (nothing consumed); 2 and
     // a new value; or an error code.
-    [[nodiscard]] virtual long EvaluateSystemValueFunction(std::unique_ptr<CScriptVarDef::CVariable>& value,
-                                                           const gCString& name, gCString& text,
-                                                           CScriptVarDef::CContext& context);
+    [[nodiscard]] virtual long
+    EvaluateSystemValueFunction(std::unique_ptr<CScriptVarDef::CVariable>& value,
+                                const gCString& name, gCString& text,
+                                CScriptVarDef::CContext& context);
     // Whether a function of this name can be called.
     virtual bool HasFunction(const gCString& name) const;
     // Calls the function with the arguments at the front of the text: 0 and

@@ -11,4 +11,4 @@ public:
 
     gCString m_csName;
 };
-}
+} // namespace CScriptVarDef

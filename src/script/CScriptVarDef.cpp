@@ -211,7 +211,8 @@ long ReadNumber(std::unique_ptr<CVariable>& value, gCString& text, const SPrefix
 }
 
 // The token made from a variable, an element copy or a member result.
-long CopyToken(std::unique_ptr<CVariable>& token, const CVariable& source, const SPrefixMarks& marks)
+long CopyToken(std::unique_ptr<CVariable>& token, const CVariable& source,
+               const SPrefixMarks& marks)
 {
     switch (source.m_nType)
     {
@@ -239,7 +240,8 @@ long CopyToken(std::unique_ptr<CVariable>& token, const CVariable& source, const
     case eVarString:
         if (marks.nNegate || marks.fNotSeen || marks.fComplementSeen)
             return 6;
-        token = std::make_unique<CStringVariable>(static_cast<const CStringVariable&>(source).m_csValue);
+        token = std::make_unique<CStringVariable>(
+            static_cast<const CStringVariable&>(source).m_csValue);
         return 0;
     case eVarFlag:
     {
@@ -260,8 +262,8 @@ long CopyToken(std::unique_ptr<CVariable>& token, const CVariable& source, const
     }
 }
 
-long ReadVariable(std::unique_ptr<CVariable>& token, CVariable& variable, gCString& text, CContext& context,
-                  const SPrefixMarks& marks)
+long ReadVariable(std::unique_ptr<CVariable>& token, CVariable& variable, gCString& text,
+                  CContext& context, const SPrefixMarks& marks)
 {
     std::unique_ptr<CVariable> element;
     if (!text.IsEmpty() && text[0] == u'[')
@@ -292,7 +294,8 @@ long ReadVariable(std::unique_ptr<CVariable>& token, CVariable& variable, gCStri
     return CopyToken(token, source, marks);
 }
 
-long ReadName(std::unique_ptr<CVariable>& token, gCString& text, CContext& context, const SPrefixMarks& marks)
+long ReadName(std::unique_ptr<CVariable>& token, gCString& text, CContext& context,
+              const SPrefixMarks& marks)
 {
     const long end = FindReserved(text);
     const gCString name = end < 0 ? text : text.GetLeft(end);
@@ -333,7 +336,7 @@ long ReadName(std::unique_ptr<CVariable>& token, gCString& text, CContext& conte
     token = std::move(value);
     return 0;
 }
-}
+} // namespace
 
 void TrimBlanks(gCString& text)
 {
@@ -410,4 +413,4 @@ CVariable* LocateVariable(const gCString& name, CContext& context)
                     return variable;
     return nullptr;
 }
-}
+} // namespace CScriptVarDef

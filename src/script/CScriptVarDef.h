@@ -62,7 +62,8 @@ long FindReserved(const gCString& text, long from = 0);
 // literal, a number, a flag literal, a parenthesised expression, or a
 // variable or function with its prefixes, subscript and member. 0 and a new
 // value, or a result code (6 bad text, 24 no value made, 5 no copy made).
-[[nodiscard]] long GetToken_ThenTrim(std::unique_ptr<CVariable>& value, gCString& text, CContext& context);
+[[nodiscard]] long GetToken_ThenTrim(std::unique_ptr<CVariable>& value, gCString& text,
+                                     CContext& context);
 
 // Turns the text between a string literal's quotes into its value: escapes
 // decoded in one pass from the left, then "%%name" replaced by the value of
@@ -73,4 +74,4 @@ long FindReserved(const gCString& text, long from = 0);
 // block, then in the blocks of the call level from the bottom up. Null when
 // absent. The variable stays in its list.
 CVariable* LocateVariable(const gCString& name, CContext& context);
-}
+} // namespace CScriptVarDef

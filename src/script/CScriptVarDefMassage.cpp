@@ -62,18 +62,20 @@ void DecodeEscapes(gCString& text, std::vector<bool>& literalPercent)
 long FindMarker(const gCString& text, const std::vector<bool>& literalPercent, long from)
 {
     for (long k = from; k + 1 < text.GetLength(); ++k)
-        if (text[k] == u'%' && text[k + 1] == u'%' && !literalPercent[size_t(k)] && !literalPercent[size_t(k + 1)])
+        if (text[k] == u'%' && text[k + 1] == u'%' && !literalPercent[size_t(k)] &&
+            !literalPercent[size_t(k + 1)])
             return k;
     return -1;
 }
 
-void ReplaceRange(gCString& text, std::vector<bool>& literalPercent, long at, long count, const gCString& with)
+void ReplaceRange(gCString& text, std::vector<bool>& literalPercent, long at, long count,
+                  const gCString& with)
 {
     text = text.GetLeft(at) + with + text.GetClipLeft(at + count);
     literalPercent.erase(literalPercent.begin() + at, literalPercent.begin() + at + count);
     literalPercent.insert(literalPercent.begin() + at, size_t(with.GetLength()), false);
 }
-}
+} // namespace
 
 long MassageString(gCString& text, CContext& context)
 {
@@ -136,4 +138,4 @@ long MassageString(gCString& text, CContext& context)
     }
     return 0;
 }
-}
+} // namespace CScriptVarDef

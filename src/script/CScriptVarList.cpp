@@ -6,16 +6,17 @@ namespace
 {
 bool VarNameBefore(const gCString& a, const gCString& b)
 {
-    return std::lexicographical_compare(a.c_str(), a.c_str() + a.GetLength(), b.c_str(), b.c_str() + b.GetLength());
+    return std::lexicographical_compare(a.c_str(), a.c_str() + a.GetLength(), b.c_str(),
+                                        b.c_str() + b.GetLength());
 }
-}
+} // namespace
 
 std::vector<std::unique_ptr<CScriptVarDef::CVariable>>::const_iterator
 CScriptVarList::LowerBound(const gCString& name) const
 {
     return std::lower_bound(m_aVariables.begin(), m_aVariables.end(), name,
-                            [](const std::unique_ptr<CScriptVarDef::CVariable>& v, const gCString& key)
-                            { return VarNameBefore(v->m_csName, key); });
+                            [](const std::unique_ptr<CScriptVarDef::CVariable>& v,
+                               const gCString& key) { return VarNameBefore(v->m_csName, key); });
 }
 
 long CScriptVarList::Add(std::unique_ptr<CScriptVarDef::CVariable> variable)

@@ -9,7 +9,10 @@
 class CScriptVarList
 {
 public:
-    explicit CScriptVarList(bool allowRedeclaration = false) : m_fAllowRedeclaration(allowRedeclaration) {}
+    explicit CScriptVarList(bool allowRedeclaration = false)
+        : m_fAllowRedeclaration(allowRedeclaration)
+    {
+    }
 
     // 0; 5 when a variable of that name is held and re-declaration is not
     // allowed (the variable is then dropped). With re-declaration the new
@@ -20,7 +23,8 @@ public:
     long GetCount() const { return long(m_aVariables.size()); }
 
 private:
-    std::vector<std::unique_ptr<CScriptVarDef::CVariable>>::const_iterator LowerBound(const gCString& name) const;
+    std::vector<std::unique_ptr<CScriptVarDef::CVariable>>::const_iterator
+    LowerBound(const gCString& name) const;
 
     std::vector<std::unique_ptr<CScriptVarDef::CVariable>> m_aVariables;
     bool m_fAllowRedeclaration;

@@ -7,8 +7,8 @@
 namespace CScriptVarDef
 {
 const char16_t* const CStringVariable::m_csStringFuncNames[kStringFuncCount] = {
-    u"Left", u"Right", u"Mid", u"ToUpper", u"ToLower", u"Trim", u"ClipLeft", u"ClipRight", u"Find", u"Length",
-    u"SetHex"};
+    u"Left",     u"Right",     u"Mid",  u"ToUpper", u"ToLower", u"Trim",
+    u"ClipLeft", u"ClipRight", u"Find", u"Length",  u"SetHex"};
 
 long ReadMemberName(gCString& name, gCString& text)
 {
@@ -88,7 +88,8 @@ gCString CStringVariable::HexText(int32_t value)
     return gCString::GetHex(bits);
 }
 
-long CStringVariable::EvaluateVarMember(std::unique_ptr<CVariable>& result, gCString& text, CContext& context)
+long CStringVariable::EvaluateVarMember(std::unique_ptr<CVariable>& result, gCString& text,
+                                        CContext& context)
 {
     result.reset();
     gCString name;
@@ -107,10 +108,10 @@ long CStringVariable::EvaluateVarMember(std::unique_ptr<CVariable>& result, gCSt
     gCString needle;
     switch (member)
     {
-    case 0: // Left
-    case 1: // Right
-    case 6: // ClipLeft
-    case 7: // ClipRight
+    case 0:  // Left
+    case 1:  // Right
+    case 6:  // ClipLeft
+    case 7:  // ClipRight
     case 10: // SetHex
         if (const long error = CVariable::ExtractInt(n, text, context))
             return error;
@@ -145,7 +146,8 @@ long CStringVariable::EvaluateVarMember(std::unique_ptr<CVariable>& result, gCSt
         result = std::make_unique<CStringVariable>(m_csValue.GetLeft(count(n)));
         break;
     case 1:
-        result = std::make_unique<CStringVariable>(count(n) == 0 ? gCString() : m_csValue.GetRight(count(n)));
+        result = std::make_unique<CStringVariable>(count(n) == 0 ? gCString()
+                                                                 : m_csValue.GetRight(count(n)));
         break;
     case 2:
         result = std::make_unique<CStringVariable>((start < 0 || n <= 0 || start >= length)
@@ -184,4 +186,4 @@ long CStringVariable::EvaluateVarMember(std::unique_ptr<CVariable>& result, gCSt
     }
     return 0;
 }
-}
+} // namespace CScriptVarDef

@@ -12,8 +12,14 @@ public:
     static const char16_t* const m_csStringFuncNames[];
     static constexpr long kStringFuncCount = 11;
 
-    explicit CStringVariable(const gCString& text) : CVariable(gCString(), eVarString), m_csValue(text) {}
-    CStringVariable(const gCString& name, const gCString& text) : CVariable(name, eVarString), m_csValue(text) {}
+    explicit CStringVariable(const gCString& text)
+        : CVariable(gCString(), eVarString), m_csValue(text)
+    {
+    }
+    CStringVariable(const gCString& name, const gCString& text)
+        : CVariable(name, eVarString), m_csValue(text)
+    {
+    }
 
     std::unique_ptr<CVariable> Clone() const override;
     COperateResult Operate(long code, const CVariable* operand) override;
@@ -34,4 +40,4 @@ public:
 [[nodiscard]] long ReadMemberName(gCString& name, gCString& text);
 // The "," between two member arguments, or the ")" that closes the call.
 [[nodiscard]] long ReadMemberMark(gCString& text, char16_t mark);
-}
+} // namespace CScriptVarDef

@@ -29,7 +29,7 @@ float StylusCombine(long op, float a, float b)
         return a / b;
     }
 }
-}
+} // namespace
 
 CStylusPointVariable::CStylusPointVariable(const gCString& name) : CVariable(name, eVarStylusPoint)
 {
@@ -68,16 +68,18 @@ CVariable::COperateResult CStylusPointVariable::Operate(long code, const CVariab
             auto point = std::make_unique<CStylusPointVariable>(gCString());
             point->m_ptValue = m_ptValue;
             for (int i = 0; i < 5; ++i)
-                *StylusNumber(point->m_ptValue.m_Point, i) = StylusCombine(code, *StylusNumber(p, i), *StylusNumber(qp, i));
-            point->m_ptValue.m_Point.m_nReserved = (p.m_nReserved != 0 || qp.m_nReserved != 0) ? 1 : 0;
+                *StylusNumber(point->m_ptValue.m_Point, i) =
+                    StylusCombine(code, *StylusNumber(p, i), *StylusNumber(qp, i));
+            point->m_ptValue.m_Point.m_nReserved =
+                (p.m_nReserved != 0 || qp.m_nReserved != 0) ? 1 : 0;
             result.m_pValue = std::move(point);
             break;
         }
         case kOpEq:
         case kOpNe:
         {
-            const bool equal = p.m_rX == qp.m_rX && p.m_rY == qp.m_rY && p.m_rPressure == qp.m_rPressure &&
-                               p.m_rWheel == qp.m_rWheel;
+            const bool equal = p.m_rX == qp.m_rX && p.m_rY == qp.m_rY &&
+                               p.m_rPressure == qp.m_rPressure && p.m_rWheel == qp.m_rWheel;
             result.m_pValue = NewFlag(equal == (code == kOpEq));
             break;
         }
@@ -122,7 +124,8 @@ CVariable::COperateResult CStylusPointVariable::Operate(long code, const CVariab
         auto point = std::make_unique<CStylusPointVariable>(gCString());
         point->m_ptValue = m_ptValue;
         for (int i = 0; i < 5; ++i)
-            *StylusNumber(point->m_ptValue.m_Point, i) = StylusCombine(code, *StylusNumber(p, i), s);
+            *StylusNumber(point->m_ptValue.m_Point, i) =
+                StylusCombine(code, *StylusNumber(p, i), s);
         result.m_pValue = std::move(point);
         break;
     }
@@ -156,8 +159,8 @@ long CStylusPointVariable::Set(gCString& text, CContext& context)
     return 0;
 }
 
-long CStylusPointVariable::ApplyInverts(long notSeen, long complementSeen, long negate, long logicalNot,
-                                        long complement)
+long CStylusPointVariable::ApplyInverts(long notSeen, long complementSeen, long negate,
+                                        long logicalNot, long complement)
 {
     if (notSeen || complementSeen || logicalNot || complement)
         return 6;
@@ -166,4 +169,4 @@ long CStylusPointVariable::ApplyInverts(long notSeen, long complementSeen, long 
             *StylusNumber(m_ptValue.m_Point, i) = -*StylusNumber(m_ptValue.m_Point, i);
     return 0;
 }
-}
+} // namespace CScriptVarDef

@@ -26,4 +26,4 @@ public:
 
     SPoint m_ptValue;
 };
-}
+} // namespace CScriptVarDef

@@ -13,7 +13,8 @@
 namespace CScriptVarDef
 {
 const int32_t CVariable::m_aOperatorPriority[kOperatorCount] = {
-    6, 6, 5, 5, 5, 10, 12, 11, 7, 7, 9, 9, 8, 8, 8, 8, 13, 14, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 2, 2};
+    6,  6,  5,  5,  5,  10, 12, 11, 7,  7,  9,  9,  8,  8, 8, 8,
+    13, 14, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 2, 2};
 
 std::unique_ptr<CVariable> CVariable::Clone() const
 {
@@ -107,7 +108,8 @@ bool CVariable::ValueText(const CVariable& value, gCString& text)
         text = static_cast<const CStringVariable&>(value).m_csValue;
         return true;
     case eVarFlag:
-        text = static_cast<const CFlagVariable&>(value).m_fValue ? gCString(u"true") : gCString(u"false");
+        text = static_cast<const CFlagVariable&>(value).m_fValue ? gCString(u"true")
+                                                                 : gCString(u"false");
         return true;
     default:
         text = gCString();
@@ -141,4 +143,4 @@ std::unique_ptr<CVariable> NewFlag(bool value)
 {
     return std::make_unique<CFlagVariable>(gCString(), value ? 1 : 0);
 }
-}
+} // namespace CScriptVarDef

@@ -17,11 +17,37 @@ public:
     enum EOperator : long
     {
         kOpNone = -1,
-        kOpAdd = 0, kOpSub, kOpMul, kOpDiv, kOpMod, kOpAnd, kOpOr, kOpXor, kOpShl, kOpShr,
-        kOpEq, kOpNe, kOpGt, kOpLt, kOpGe, kOpLe, kOpLogAnd, kOpLogOr,
-        kOpAssign, kOpAddAssign, kOpSubAssign, kOpMulAssign, kOpDivAssign, kOpModAssign,
-        kOpAndAssign, kOpOrAssign, kOpXorAssign, kOpShlAssign, kOpShrAssign,
-        kOpIncrement, kOpDecrement,
+        kOpAdd = 0,
+        kOpSub,
+        kOpMul,
+        kOpDiv,
+        kOpMod,
+        kOpAnd,
+        kOpOr,
+        kOpXor,
+        kOpShl,
+        kOpShr,
+        kOpEq,
+        kOpNe,
+        kOpGt,
+        kOpLt,
+        kOpGe,
+        kOpLe,
+        kOpLogAnd,
+        kOpLogOr,
+        kOpAssign,
+        kOpAddAssign,
+        kOpSubAssign,
+        kOpMulAssign,
+        kOpDivAssign,
+        kOpModAssign,
+        kOpAndAssign,
+        kOpOrAssign,
+        kOpXorAssign,
+        kOpShlAssign,
+        kOpShrAssign,
+        kOpIncrement,
+        kOpDecrement,
         kOperatorCount
     };
     // Smaller binds tighter.
@@ -37,7 +63,10 @@ public:
         bool Failed() const { return !m_pValue && !m_fSelf; }
     };
 
-    explicit CVariable(const gCString& name, int32_t type = eVarNone) : CScriptNamedThing(name), m_nType(type) {}
+    explicit CVariable(const gCString& name, int32_t type = eVarNone)
+        : CScriptNamedThing(name), m_nType(type)
+    {
+    }
     virtual ~CVariable() = default;
 
     virtual std::unique_ptr<CVariable> Clone() const;
@@ -48,11 +77,12 @@ public:
     [[nodiscard]] virtual long Decrement();
     // The '-', '!' and '~' written before a parenthesised operand or a
     // function call: whether '!' and '~' were seen, then the parities.
-    [[nodiscard]] virtual long ApplyInverts(long notSeen, long complementSeen, long negate, long logicalNot,
-                                            long complement);
+    [[nodiscard]] virtual long ApplyInverts(long notSeen, long complementSeen, long negate,
+                                            long logicalNot, long complement);
     [[nodiscard]] virtual long EvaluateVarMember(std::unique_ptr<CVariable>& result, gCString& text,
                                                  CContext& context);
-    [[nodiscard]] virtual long EvaluateArrayMember(unsigned long index, gCString& text, CContext& context);
+    [[nodiscard]] virtual long EvaluateArrayMember(unsigned long index, gCString& text,
+                                                   CContext& context);
     [[nodiscard]] virtual long MemberAccess(std::unique_ptr<CVariable>& element, long index) const;
 
     // --- Reading expressions (CVariableEvaluate.cpp) ---
@@ -61,7 +91,8 @@ public:
     static long GetOperator_ThenTrim(gCString& text);
     // An expression up to the expression end set, a comment or text that is
     // no operator: 0 and a new value, or a result code.
-    [[nodiscard]] static long Evaluate(std::unique_ptr<CVariable>& value, gCString& text, CContext& context);
+    [[nodiscard]] static long Evaluate(std::unique_ptr<CVariable>& value, gCString& text,
+                                       CContext& context);
     // A statement on this variable: an assignment, "++" or "--". 0 when it
     // changed; 6 for anything that is no statement.
     [[nodiscard]] long Evaluate(gCString& text, CContext& context);
@@ -79,7 +110,8 @@ public:
     [[nodiscard]] static long ExtractFlag(long& value, gCString& text, CContext& context);
     [[nodiscard]] static long ExtractString(gCString& value, gCString& text, CContext& context);
     [[nodiscard]] static long GetNumber_ThenTrim(float& value, gCString& text, CContext& context);
-    [[nodiscard]] static long GetString_ThenTrim(gCString& value, gCString& text, CContext& context);
+    [[nodiscard]] static long GetString_ThenTrim(gCString& value, gCString& text,
+                                                 CContext& context);
 
     // --- Shared by the kinds ---
     // Toward zero; beyond the 32-bit range the nearest end, NaN 0.
@@ -108,4 +140,4 @@ protected:
 std::unique_ptr<CVariable> NewInt(int32_t value);
 std::unique_ptr<CVariable> NewReal(float value);
 std::unique_ptr<CVariable> NewFlag(bool value);
-}
+} // namespace CScriptVarDef

@@ -14,21 +14,21 @@ struct SOperatorText
     long nCode;
 };
 constexpr SOperatorText kOperatorTexts[] = {
-    {u"+=", 2, CVariable::kOpAddAssign}, {u"-=", 2, CVariable::kOpSubAssign},
-    {u"*=", 2, CVariable::kOpMulAssign}, {u"/=", 2, CVariable::kOpDivAssign},
-    {u"%=", 2, CVariable::kOpModAssign}, {u"&=", 2, CVariable::kOpAndAssign},
-    {u"|=", 2, CVariable::kOpOrAssign},  {u"^=", 2, CVariable::kOpXorAssign},
+    {u"+=", 2, CVariable::kOpAddAssign},  {u"-=", 2, CVariable::kOpSubAssign},
+    {u"*=", 2, CVariable::kOpMulAssign},  {u"/=", 2, CVariable::kOpDivAssign},
+    {u"%=", 2, CVariable::kOpModAssign},  {u"&=", 2, CVariable::kOpAndAssign},
+    {u"|=", 2, CVariable::kOpOrAssign},   {u"^=", 2, CVariable::kOpXorAssign},
     {u"<<=", 3, CVariable::kOpShlAssign}, {u">>=", 3, CVariable::kOpShrAssign},
-    {u"++", 2, CVariable::kOpIncrement}, {u"--", 2, CVariable::kOpDecrement},
-    {u"+", 1, CVariable::kOpAdd},        {u"-", 1, CVariable::kOpSub},
-    {u"*", 1, CVariable::kOpMul},        {u"/", 1, CVariable::kOpDiv},
-    {u"%", 1, CVariable::kOpMod},        {u"<<", 2, CVariable::kOpShl},
-    {u">>", 2, CVariable::kOpShr},       {u"==", 2, CVariable::kOpEq},
-    {u"!=", 2, CVariable::kOpNe},        {u">=", 2, CVariable::kOpGe},
-    {u"<=", 2, CVariable::kOpLe},        {u"&&", 2, CVariable::kOpLogAnd},
-    {u"||", 2, CVariable::kOpLogOr},     {u">", 1, CVariable::kOpGt},
-    {u"<", 1, CVariable::kOpLt},         {u"&", 1, CVariable::kOpAnd},
-    {u"|", 1, CVariable::kOpOr},         {u"^", 1, CVariable::kOpXor},
+    {u"++", 2, CVariable::kOpIncrement},  {u"--", 2, CVariable::kOpDecrement},
+    {u"+", 1, CVariable::kOpAdd},         {u"-", 1, CVariable::kOpSub},
+    {u"*", 1, CVariable::kOpMul},         {u"/", 1, CVariable::kOpDiv},
+    {u"%", 1, CVariable::kOpMod},         {u"<<", 2, CVariable::kOpShl},
+    {u">>", 2, CVariable::kOpShr},        {u"==", 2, CVariable::kOpEq},
+    {u"!=", 2, CVariable::kOpNe},         {u">=", 2, CVariable::kOpGe},
+    {u"<=", 2, CVariable::kOpLe},         {u"&&", 2, CVariable::kOpLogAnd},
+    {u"||", 2, CVariable::kOpLogOr},      {u">", 1, CVariable::kOpGt},
+    {u"<", 1, CVariable::kOpLt},          {u"&", 1, CVariable::kOpAnd},
+    {u"|", 1, CVariable::kOpOr},          {u"^", 1, CVariable::kOpXor},
     {u"=", 1, CVariable::kOpAssign}};
 
 bool OperatorTextStarts(const gCString& text, const char16_t* front, long n)
@@ -59,7 +59,7 @@ long ReadExpressionOperand(std::unique_ptr<CVariable>& value, gCString& text, CC
         return subscript;
     return GetToken_ThenTrim(value, text, context);
 }
-}
+} // namespace
 
 long CVariable::GetOperator_ThenTrim(gCString& text)
 {
@@ -145,7 +145,8 @@ long CVariable::Evaluate(gCString& text, CContext& context)
     return result.m_fSelf ? 0 : 6;
 }
 
-long CVariable::ExtractSubscript(std::unique_ptr<CVariable>& value, gCString& text, CContext& context)
+long CVariable::ExtractSubscript(std::unique_ptr<CVariable>& value, gCString& text,
+                                 CContext& context)
 {
     value.reset();
     TrimBlanks(text);
@@ -211,4 +212,4 @@ long CVariable::CleanSetVal(gCString& text)
     }
     return 0;
 }
-}
+} // namespace CScriptVarDef

@@ -20,7 +20,7 @@ long ReadConvertedValue(std::unique_ptr<CVariable>& value, gCString& text, CCont
         return error;
     return value ? 0 : 6;
 }
-}
+} // namespace
 
 long CVariable::ExtractInt(uint32_t& out, gCString& text, CContext& context)
 {
@@ -118,4 +118,4 @@ long CVariable::GetString_ThenTrim(gCString& out, gCString& text, CContext& cont
     out = static_cast<CStringVariable&>(*value).m_csValue;
     return 0;
 }
-}
+} // namespace CScriptVarDef

@@ -71,12 +71,14 @@ TEST_F(CFileVariableTest, NumbersAreWrittenLittleEndianAndReadBackSignedOrNot)
     m_Alerts.QueueAnswer(1);
     EXPECT_EQ(Call("Open(\"" + PathOf("n.bin") + "\")"), "flag 1");
     const std::pair<const char*, const char*> steps[] = {
-        {"WriteInt16(-1)", "flag 1"},  {"WriteUint8(0x1FF)", "flag 1"}, {"WriteInt32(-2)", "flag 1"},
-        {"Length()", "int 7"},         {"Pos()", "string 7"},           {"SetPos(0)", "flag 1"},
-        {"ReadInt16()", "int -1"},     {"SetPos(0)", "flag 1"},         {"ReadUint16()", "int 65535"},
-        {"ReadInt8()", "int -1"},      {"ReadUint32()", "int -2"},      {"ReadUint8()", "int 0"},
-        {"SetLength(2)", "flag 1"},    {"Length()", "int 2"},           {"Close()", "flag 1"},
-        {"Name()", "string n"},
+        {"WriteInt16(-1)", "flag 1"},  {"WriteUint8(0x1FF)", "flag 1"},
+        {"WriteInt32(-2)", "flag 1"},  {"Length()", "int 7"},
+        {"Pos()", "string 7"},         {"SetPos(0)", "flag 1"},
+        {"ReadInt16()", "int -1"},     {"SetPos(0)", "flag 1"},
+        {"ReadUint16()", "int 65535"}, {"ReadInt8()", "int -1"},
+        {"ReadUint32()", "int -2"},    {"ReadUint8()", "int 0"},
+        {"SetLength(2)", "flag 1"},    {"Length()", "int 2"},
+        {"Close()", "flag 1"},         {"Name()", "string n"},
     };
     for (const auto& [call, expected] : steps)
         EXPECT_EQ(Call(call), expected) << call;
@@ -103,9 +105,9 @@ TEST_F(CFileVariableTest, LinesRoundTripInBothWidths)
 TEST_F(CFileVariableTest, AFileThatIsNotOpenAnswersWithoutPretending)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Length()", "int -1"}, {"Pos()", "string -1"},   {"ReadUint8()", "int 0"},
+        {"Length()", "int -1"},      {"Pos()", "string -1"},      {"ReadUint8()", "int 0"},
         {"ReadString()", "string "}, {"WriteUint8(1)", "flag 0"}, {"SetPos(0)", "flag 0"},
-        {"Close()", "flag 1"},  {"Nothing()", "error 6"}, {"Length(", "error 6"},
+        {"Close()", "flag 1"},       {"Nothing()", "error 6"},    {"Length(", "error 6"},
     };
     for (const auto& [call, expected] : cases)
         EXPECT_EQ(Call(call), expected) << call;
@@ -201,4 +203,4 @@ TEST_F(CFileVariableTest, ACopyKeepsTheSharedFileAlive)
     ASSERT_EQ(copy->EvaluateVarMember(result, read, m_Context), 0);
     EXPECT_EQ(Describe(result.get()), "int 90");
 }
-}
+} // namespace

@@ -14,7 +14,8 @@ protected:
         gCString script = Wide(call);
         std::unique_ptr<CVariable> result;
         const long error = s.EvaluateVarMember(result, script, m_Context);
-        return (error ? "error " + std::to_string(error) : Describe(result.get())) + " | " + Narrow(s.m_csValue);
+        return (error ? "error " + std::to_string(error) : Describe(result.get())) + " | " +
+               Narrow(s.m_csValue);
     }
 };
 
@@ -114,9 +115,20 @@ TEST_F(CStringVariableTest, LiteralsDecodeEscapesAndSubstituteVariables)
 TEST_F(CStringVariableTest, WrittenTextsReadBackUnchanged)
 {
     Declare<CIntVariable>(m_Locals, "n", 5);
-    const char* const texts[] = {
-        "plain", "", "ends in a backslash\\", "C:\\temp", "tab\there", "lines\r\nand\n", "quote \" inside",
-        "\\\"", "100%", "%%n", "%\\%n", "\\%%n\\", "\\\\\\", "a\\tb"};
+    const char* const texts[] = {"plain",
+                                 "",
+                                 "ends in a backslash\\",
+                                 "C:\\temp",
+                                 "tab\there",
+                                 "lines\r\nand\n",
+                                 "quote \" inside",
+                                 "\\\"",
+                                 "100%",
+                                 "%%n",
+                                 "%\\%n",
+                                 "\\%%n\\",
+                                 "\\\\\\",
+                                 "a\\tb"};
     for (const char* original : texts)
     {
         gCString escaped = Wide(original);
@@ -154,4 +166,4 @@ TEST_F(CStringVariableTest, AnInitialValueBecomesText)
     gCString empty = Wide("=");
     EXPECT_EQ(s.Set(empty, m_Context), 6);
 }
-}
+} // namespace

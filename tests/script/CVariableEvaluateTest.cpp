@@ -1,7 +1,7 @@
 #include <clocale>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "ScriptValueTestSupport.h"
@@ -10,7 +10,8 @@ namespace
 {
 bool EndsWith(const std::string& text, const std::string& end)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 class CVariableEvaluateTest : public ScriptValueTest
@@ -171,7 +172,8 @@ TEST_F(CVariableEvaluateTest, ConversionsTakeAParenthesisedPartOrAWholeExpressio
     EXPECT_EQ(CVariable::ExtractString(s, text, m_Context), 0);
     EXPECT_EQ(Narrow(s), "lit");
     EXPECT_EQ(Narrow(text), "+ x");
-    const std::pair<const char*, const char*> strings[] = {{"1.5", "1.5"}, {"yes", "true"}, {"7 * 6", "42"}};
+    const std::pair<const char*, const char*> strings[] = {
+        {"1.5", "1.5"}, {"yes", "true"}, {"7 * 6", "42"}};
     for (const auto& [script, expected] : strings)
     {
         text = Wide(script);
@@ -199,18 +201,12 @@ TEST_F(CVariableEvaluateTest, ConversionsTakeAParenthesisedPartOrAWholeExpressio
 TEST_F(CVariableEvaluateTest, ExponentFormsReadBackWhole)
 {
     const SEvalCase cases[] = {
-        {"1e-05", "real 1e-05"},
-        {"1.23457e+06", "real 1.23457e+06"},
-        {"1e+08", "real 1e+08"},
-        {"12.5e-3", "real 0.0125"},
-        {"2E+2", "real 200"},
-        {"1e-05 + 1", "real 1.00001"},
-        {"1e", "error 6"},
-        {"1e+", "error 6"},
-        {"0x1e-3", "int 27"},
-        {".5", "real 0.5"},
-        {".", "error 6"},
-        {"1.2.3", "error 6"},
+        {"1e-05", "real 1e-05"}, {"1.23457e+06", "real 1.23457e+06"},
+        {"1e+08", "real 1e+08"}, {"12.5e-3", "real 0.0125"},
+        {"2E+2", "real 200"},    {"1e-05 + 1", "real 1.00001"},
+        {"1e", "error 6"},       {"1e+", "error 6"},
+        {"0x1e-3", "int 27"},    {".5", "real 0.5"},
+        {".", "error 6"},        {"1.2.3", "error 6"},
     };
     for (const SEvalCase& c : cases)
         EXPECT_EQ(Eval(c.pText), c.pExpected) << c.pText;
@@ -245,8 +241,9 @@ void CheckNumbersRoundTrip(ScriptValueTest& test, CContext& context)
         const std::string written = Narrow(text);
         ASSERT_EQ(CVariable::Evaluate(read, text, context), 0) << written;
         ASSERT_TRUE(read->m_nType == eVarInt || read->m_nType == eVarReal) << written;
-        const float got = read->m_nType == eVarInt ? float(static_cast<CIntVariable&>(*read).m_nValue)
-                                                   : static_cast<CRealVariable&>(*read).m_rValue;
+        const float got = read->m_nType == eVarInt
+                              ? float(static_cast<CIntVariable&>(*read).m_nValue)
+                              : static_cast<CRealVariable&>(*read).m_rValue;
         ASSERT_EQ(got, expected) << written;
     }
     (void)test;
@@ -266,4 +263,4 @@ TEST_F(CVariableEvaluateTest, WrittenRealsReadBackUnderACommaLocale)
     CheckNumbersRoundTrip(*this, m_Context);
     std::setlocale(LC_ALL, saved.c_str());
 }
-}
+} // namespace

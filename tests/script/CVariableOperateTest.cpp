@@ -74,9 +74,18 @@ TEST_F(CVariableOperateTest, AnIntTakesRealsByItsOwnRules)
         int32_t nExpected;
     };
     const SAssignCase cases[] = {
-        {1, "+= 0.7", 1},      {-1, "+= 0.5", -1},   {1, "-= 0.5", 0},          {1, "= 2.9", 2},
-        {1, "= -2.9", -2},     {1, "= true", 1},     {5, "*= 0.5", 2},          {7, "/= 2.0", 3},
-        {7, "%= 2.5", 2},      {1, "<<= 33", 2},     {-8, ">>= 1", -4},         {1, "= 1e20", 2147483647},
+        {1, "+= 0.7", 1},
+        {-1, "+= 0.5", -1},
+        {1, "-= 0.5", 0},
+        {1, "= 2.9", 2},
+        {1, "= -2.9", -2},
+        {1, "= true", 1},
+        {5, "*= 0.5", 2},
+        {7, "/= 2.0", 3},
+        {7, "%= 2.5", 2},
+        {1, "<<= 33", 2},
+        {-8, ">>= 1", -4},
+        {1, "= 1e20", 2147483647},
         {1, "= -1e20", -2147483647 - 1},
     };
     for (const SAssignCase& c : cases)
@@ -126,8 +135,11 @@ TEST_F(CVariableOperateTest, DivisionByZeroIsReportedAndOverflowDoesNotTrap)
 TEST_F(CVariableOperateTest, RealsBeyondTheIntRangeSaturateAndNaNIsZero)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::pair<float, int32_t> cases[] = {
-        {3e9f, 2147483647}, {-3e9f, -2147483647 - 1}, {nan, 0}, {-2.9f, -2}, {2147483520.0f, 2147483520}};
+    const std::pair<float, int32_t> cases[] = {{3e9f, 2147483647},
+                                               {-3e9f, -2147483647 - 1},
+                                               {nan, 0},
+                                               {-2.9f, -2},
+                                               {2147483520.0f, 2147483520}};
     for (const auto& [real, expected] : cases)
     {
         EXPECT_EQ(CVariable::TruncToInt32(real), expected) << real;
@@ -165,12 +177,12 @@ TEST_F(CVariableOperateTest, PrefixesReachEachKindByItsRules)
     };
     // Marks: '!' seen, '~' seen, '-' parity, '!' parity, '~' parity.
     const SInvertCase cases[] = {
-        {eVarInt, {0, 0, 1, 0, 0}, "0 int -5"},   {eVarInt, {0, 1, 0, 0, 1}, "0 int -6"},
-        {eVarInt, {1, 0, 0, 1, 0}, "0 int 0"},    {eVarInt, {1, 0, 0, 0, 0}, "0 int 1"},
-        {eVarInt, {0, 1, 1, 0, 1}, "0 int 4"},    {eVarReal, {0, 0, 1, 0, 0}, "0 real -5"},
-        {eVarReal, {1, 0, 0, 0, 0}, "6 real 5"},  {eVarReal, {0, 1, 0, 0, 0}, "6 real 5"},
-        {eVarFlag, {1, 0, 0, 1, 0}, "0 flag 0"},  {eVarFlag, {1, 0, 0, 0, 0}, "0 flag 1"},
-        {eVarFlag, {0, 0, 1, 0, 0}, "6 flag 1"},  {eVarFlag, {0, 1, 0, 0, 0}, "6 flag 1"},
+        {eVarInt, {0, 0, 1, 0, 0}, "0 int -5"},      {eVarInt, {0, 1, 0, 0, 1}, "0 int -6"},
+        {eVarInt, {1, 0, 0, 1, 0}, "0 int 0"},       {eVarInt, {1, 0, 0, 0, 0}, "0 int 1"},
+        {eVarInt, {0, 1, 1, 0, 1}, "0 int 4"},       {eVarReal, {0, 0, 1, 0, 0}, "0 real -5"},
+        {eVarReal, {1, 0, 0, 0, 0}, "6 real 5"},     {eVarReal, {0, 1, 0, 0, 0}, "6 real 5"},
+        {eVarFlag, {1, 0, 0, 1, 0}, "0 flag 0"},     {eVarFlag, {1, 0, 0, 0, 0}, "0 flag 1"},
+        {eVarFlag, {0, 0, 1, 0, 0}, "6 flag 1"},     {eVarFlag, {0, 1, 0, 0, 0}, "6 flag 1"},
         {eVarString, {1, 0, 0, 0, 0}, "0 string 5"}, {eVarString, {0, 0, 1, 0, 0}, "6 string 5"},
         {eVarString, {1, 0, 0, 1, 0}, "6 string 5"},
     };
@@ -185,9 +197,11 @@ TEST_F(CVariableOperateTest, PrefixesReachEachKindByItsRules)
             value = NewFlag(true);
         else
             value = std::make_unique<CStringVariable>(Wide("5"));
-        const long result = value->ApplyInverts(c.aMarks[0], c.aMarks[1], c.aMarks[2], c.aMarks[3], c.aMarks[4]);
+        const long result =
+            value->ApplyInverts(c.aMarks[0], c.aMarks[1], c.aMarks[2], c.aMarks[3], c.aMarks[4]);
         EXPECT_EQ(std::to_string(result) + " " + Describe(value.get()), c.pExpected)
-            << c.nType << ": " << c.aMarks[0] << c.aMarks[1] << c.aMarks[2] << c.aMarks[3] << c.aMarks[4];
+            << c.nType << ": " << c.aMarks[0] << c.aMarks[1] << c.aMarks[2] << c.aMarks[3]
+            << c.aMarks[4];
     }
 }
 
@@ -232,4 +246,4 @@ TEST_F(CVariableOperateTest, StylusPointsCombineTheirFiveNumbers)
     EXPECT_EQ(p.m_ptValue.m_Point.m_rX, -6.0f);
     EXPECT_EQ(p.ApplyInverts(1, 0, 0, 1, 0), 6);
 }
-}
+} // namespace

@@ -44,7 +44,8 @@ inline std::string Describe(const CVariable* value)
     case eVarInt:
         return "int " + std::to_string(static_cast<const CIntVariable*>(value)->m_nValue);
     case eVarReal:
-        return "real " + Narrow(CVariable::RealText(static_cast<const CRealVariable*>(value)->m_rValue));
+        return "real " +
+               Narrow(CVariable::RealText(static_cast<const CRealVariable*>(value)->m_rValue));
     case eVarFlag:
         return "flag " + std::to_string(static_cast<const CFlagVariable*>(value)->m_fValue);
     case eVarString:
