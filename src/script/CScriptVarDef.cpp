@@ -307,6 +307,10 @@ long ReadName(std::unique_ptr<CVariable>& token, gCString& text, CContext& conte
             token = NewFlag((k < 2) != (marks.nNot != 0));
             return 0;
         }
+    // Text that starts with a character no name can hold names nothing:
+    // it is bad text, not an unknown name to report.
+    if (name.IsEmpty())
+        return 6;
     std::unique_ptr<CVariable> value;
     const long system = context.m_Functions.EvaluateSystemValueFunction(value, name, text, context);
     if (system == 2)

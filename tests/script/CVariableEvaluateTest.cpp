@@ -108,6 +108,9 @@ TEST_F(CVariableEvaluateTest, AnUnknownNameIsReportedOnce)
     const std::vector<std::string> texts = AlertTexts();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(EndsWith(texts[0], "nothing : No such variable or function name.")) << texts[0];
+    // Text that holds no name at all is bad text, not an unknown name.
+    EXPECT_EQ(Eval("{1, 2}"), "error 6");
+    EXPECT_EQ(AlertTexts().size(), 1u);
 }
 
 TEST_F(CVariableEvaluateTest, NamesAreFoundInnermostFirstAndGlobalsOnlyByPrefix)
