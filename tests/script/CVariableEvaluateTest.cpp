@@ -79,6 +79,31 @@ TEST_F(CVariableEvaluateTest, ExpressionsReadAsTheirValues)
         EXPECT_EQ(Eval(c.pText), c.pExpected) << c.pText;
 }
 
+// Every operator text reads as its code, the longest text winning, with
+// the blanks after it; "!" and "~" alone are no operators.
+TEST_F(CVariableEvaluateTest, OperatorsReadAsTheirCodes)
+{
+    const char* const texts[] = {"+",  "-",  "*",  "/",  "%",  "&",   "|",   "^",  "<<", ">>", "==",
+                                 "!=", ">",  "<",  ">=", "<=", "&&",  "||",  "=",  "+=", "-=", "*=",
+                                 "/=", "%=", "&=", "|=", "^=", "<<=", ">>=", "++", "--"};
+    for (long code = 0; code < CVariable::kOperatorCount; ++code)
+    {
+        gCString text = Wide(std::string(texts[code]) + " \t x");
+        EXPECT_EQ(CVariable::GetOperator_ThenTrim(text), code) << texts[code];
+        EXPECT_EQ(Narrow(text), "x") << texts[code];
+    }
+    for (const char* none : {"!x", "~x", "x", ""})
+    {
+        gCString text = Wide(none);
+        EXPECT_EQ(CVariable::GetOperator_ThenTrim(text), -1) << none;
+        EXPECT_EQ(Narrow(text), none);
+    }
+    const int32_t priorities[] = {6,  6,  5,  5,  5,  10, 12, 11, 7,  7,  9,  9,  8,  8, 8, 8,
+                                  13, 14, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 2, 2};
+    for (long code = 0; code < CVariable::kOperatorCount; ++code)
+        EXPECT_EQ(CVariable::m_aOperatorPriority[code], priorities[code]) << texts[code];
+}
+
 TEST_F(CVariableEvaluateTest, ExpressionsStopWhereTheirTextEnds)
 {
     Declare<CIntVariable>(m_Locals, "a", 4);
