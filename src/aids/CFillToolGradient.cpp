@@ -199,7 +199,7 @@ public:
     }
 
 private:
-    static constexpr int64_t kMostEntries = int64_t(1) << 22; // 16 MB
+    static constexpr int64_t kMostEntries = int64_t(1) << 21; // 8 MB
     int64_t m_nA = 0, m_nB = 0, m_nLowest = 0, m_nColumns = 0;
     std::vector<uint32_t> m_aEntries;
 };
