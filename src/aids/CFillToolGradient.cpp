@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CFillTool.h"
 #include "CGaussianPyramid.h"
+#include "CGradientEvaluator.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CLayerBase.h"
@@ -408,10 +410,13 @@ void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, c
     // mirrored start) often share one.
     GradientColourCache memo;
     StraightColourTable straight;
+    std::optional<CGradientEvaluator> evaluator;
+    if (!textured)
+        evaluator.emplace(*gradient, colours);
     const bool byNumerator = !textured && (shape == 0 || shape == 3) && straight.Prepare(band, S, E);
     const auto fillColour = [&](float e)
     {
-        const CGradientManager::SRGBA c = gradient->PointAt(e, reverse, colours);
+        const CGradientManager::SRGBA c = evaluator->PointAt(e, reverse);
         return CPixel(uint32_t(Nearest(double(c.m_rAlpha) * 255.0 * double(opacity))),
                       uint32_t(Nearest(double(c.m_rRed) * 255.0)), uint32_t(Nearest(double(c.m_rGreen) * 255.0)),
                       uint32_t(Nearest(double(c.m_rBlue) * 255.0)));

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "CGradientEvaluator.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "GradientTestSupport.h"
@@ -174,9 +175,10 @@ TEST_F(CGradientTest, TheOddCornersGiveTheContinuousValue)
 }
 
 // The exact values a range of gradients give, pinned as hashes of their
-// bits: the fill paints them cell by cell, so a faster evaluation must give
-// every one of them unchanged. The positions run densely over 0..1 and
-// beyond it, onto and either side of every point, and NaN, both ways round.
+// bits, and the same bits from the gradient prepared for many evaluations:
+// the fill paints them cell by cell, so a faster evaluation must give every
+// one of them unchanged. The positions run densely over 0..1 and beyond it,
+// onto and either side of every point, and NaN, both ways round.
 TEST_F(CGradientTest, EvaluationKeepsItsExactValues)
 {
     m_Backbone.SetMain(0.8f, 0.3f, 0.05f);
@@ -227,11 +229,16 @@ TEST_F(CGradientTest, EvaluationKeepsItsExactValues)
             around(c.gradient.m_aColourPoints[i].m_rPosition);
         for (long i = 0; i < c.gradient.m_aAlphaPoints.GetSize(); ++i)
             around(c.gradient.m_aAlphaPoints[i].m_rPosition);
+        CGradientManager::CCurrentColours colours;
+        const CGradientEvaluator prepared(c.gradient, colours);
         uint64_t h = 1469598103934665603ull;
+        int differing = 0;
         for (const long reversed : {0L, 1L})
             for (const float x : positions)
             {
-                const SRGBA v = c.gradient.PointAt(x, reversed);
+                const SRGBA v = c.gradient.PointAt(x, reversed), w = prepared.PointAt(x, reversed);
+                if (std::memcmp(&v, &w, sizeof v) != 0 && ++differing <= 3)
+                    ADD_FAILURE() << c.what << ": the prepared gradient differs at " << x << " reversed " << reversed;
                 for (const float f : {v.m_rRed, v.m_rGreen, v.m_rBlue, v.m_rAlpha})
                 {
                     uint32_t bits;
@@ -240,6 +247,7 @@ TEST_F(CGradientTest, EvaluationKeepsItsExactValues)
                 }
             }
         EXPECT_EQ(h, c.expected) << c.what << std::hex << " 0x" << h;
+        EXPECT_EQ(differing, 0) << c.what;
     }
 }
 
