@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 #include "CAppBase.h"
 #include "CCanvas.h"
 #include "CFillTool.h"
 #include "CGaussianPyramid.h"
+#include "CGradientEvaluator.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "CLayerBase.h"
@@ -129,6 +132,78 @@ private:
         CPixel m_Colour{0u};
     };
     std::vector<SEntry> m_aEntries = std::vector<SEntry>(kEntries);
+};
+
+// The fill colours of a band for a straight drag (the linear and the
+// mirrored shapes), kept by the position's numerator u . d. When the drag's
+// ends lie on the half-cell grid, every term of the numerator is a
+// multiple of a quarter far inside a double's mantissa, so it is computed
+// exactly; from the band's first cell it moves by (g / 2) (i a + j b) at
+// column i and row j, g being the common divisor of the doubled drag and
+// (a, b) the doubled drag over g. The position, and so the colour, is then
+// a function of the integer k = i a + j b alone: the band asks the gradient
+// once per value of k rather than once per cell (on a diagonal drag a value
+// recurs only every few dozen rows, too far apart for the position cache).
+// A drag off the grid, or one whose values outnumber the band's cells,
+// keeps to the position cache.
+class StraightColourTable
+{
+public:
+    bool Prepare(const gCRect& band, const gCRPoint& S, const gCRPoint& E)
+    {
+        constexpr double kBound = 4194304.0; // 2^22: the products stay below 2^46
+        const auto onGrid = [](double v) { return std::fabs(v) < 2.0 * kBound && v == std::floor(v); };
+        const double twiceDx = 2.0 * (double(E.x) - double(S.x)), twiceDy = 2.0 * (double(E.y) - double(S.y));
+        if (!onGrid(2.0 * double(S.x)) || !onGrid(2.0 * double(S.y)) || !onGrid(twiceDx) || !onGrid(twiceDy))
+            return false;
+        for (const int32_t edge : {band.left, band.top, band.right, band.bottom})
+            if (std::abs(double(edge)) >= kBound)
+                return false;
+        int64_t a = int64_t(twiceDx), b = int64_t(twiceDy);
+        const int64_t g = std::gcd(a, b);
+        const int64_t w = band.right - band.left, h = band.bottom - band.top;
+        if (g == 0 || w <= 0 || h <= 0)
+            return false;
+        a /= g;
+        b /= g;
+        const int64_t values = std::abs(a) * (w - 1) + std::abs(b) * (h - 1) + 1;
+        if (values > std::min<int64_t>(w * h, kMostEntries))
+            return false;
+        // k stepping by a along a row is laid out as rows of k mod |a|, so
+        // that a row of cells reads consecutive entries.
+        m_nA = a;
+        m_nB = b;
+        m_nLowest = std::min<int64_t>(0, a * (w - 1)) + std::min<int64_t>(0, b * (h - 1));
+        m_nColumns = a == 0 ? values : (values + std::abs(a) - 1) / std::abs(a);
+        m_aEntries.assign(size_t(a == 0 ? values : std::abs(a) * m_nColumns), 0u);
+        return true;
+    }
+
+    // The entry of the band's row j at its first column, and the step to
+    // the next column.
+    int64_t RowStart(int32_t j) const
+    {
+        const int64_t k = int64_t(j) * m_nB - m_nLowest;
+        return m_nA == 0 ? k : (k % std::abs(m_nA)) * m_nColumns + k / std::abs(m_nA);
+    }
+    int64_t Step() const { return m_nA > 0 ? 1 : m_nA < 0 ? -1 : 0; }
+
+    template <class Make> CPixel Find(int64_t entry, Make make)
+    {
+        uint32_t& at = m_aEntries[size_t(entry)];
+        if (at != 0)
+            return CPixel(at);
+        const CPixel colour = make();
+        // A colour without alpha paints nothing, whatever its channels, so
+        // it is kept as 1: 0 is an entry not yet asked.
+        at = colour.A() == 0 ? 1u : colour.Value();
+        return colour;
+    }
+
+private:
+    static constexpr int64_t kMostEntries = int64_t(1) << 21; // 8 MB
+    int64_t m_nA = 0, m_nB = 0, m_nLowest = 0, m_nColumns = 0;
+    std::vector<uint32_t> m_aEntries;
 };
 
 // Moves v toward target by the fraction a / 256, rounded.
@@ -334,6 +409,18 @@ void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, c
     // of a vertical drag, the mirrored halves of a row about a radial or
     // mirrored start) often share one.
     GradientColourCache memo;
+    StraightColourTable straight;
+    std::optional<CGradientEvaluator> evaluator;
+    if (!textured)
+        evaluator.emplace(*gradient, colours);
+    const bool byNumerator = !textured && (shape == 0 || shape == 3) && straight.Prepare(band, S, E);
+    const auto fillColour = [&](float e)
+    {
+        const CGradientManager::SRGBA c = evaluator->PointAt(e, reverse);
+        return CPixel(uint32_t(Nearest(double(c.m_rAlpha) * 255.0 * double(opacity))),
+                      uint32_t(Nearest(double(c.m_rRed) * 255.0)), uint32_t(Nearest(double(c.m_rGreen) * 255.0)),
+                      uint32_t(Nearest(double(c.m_rBlue) * 255.0)));
+    };
 
     // A row is worked in three passes: the cells and the paint meant for
     // them, the blend of the whole row at once, and the cells' other
@@ -350,6 +437,7 @@ void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, c
     {
         cells.StartAt(0, y - band.top);
         const double uy = double(y) - double(S.y);
+        const int64_t rowEntry = byNumerator ? straight.RowStart(y - band.top) : 0, step = straight.Step();
         bool any = false;
         for (int32_t i = 0; i < n; ++i)
         {
@@ -372,17 +460,15 @@ void CFillTool::GradientTextureFillChunk(CLayerNavs* navs, const gCRect& band, c
                     colour = CPixel(uint32_t(Nearest(double(colour.A()) * double(opacity))), colour.R(),
                                     colour.G(), colour.B());
             }
+            else if (byNumerator)
+            {
+                colour = straight.Find(rowEntry + int64_t(i) * step, [&]
+                { return fillColour(float(GradientPosition(shape, ux, uy, dx, dy, m, len))); });
+            }
             else
             {
                 const float e = float(GradientPosition(shape, ux, uy, dx, dy, m, len));
-                colour = memo.Find(e, [&]
-                {
-                    const CGradientManager::SRGBA c = gradient->PointAt(e, reverse, colours);
-                    return CPixel(uint32_t(Nearest(double(c.m_rAlpha) * 255.0 * double(opacity))),
-                                  uint32_t(Nearest(double(c.m_rRed) * 255.0)),
-                                  uint32_t(Nearest(double(c.m_rGreen) * 255.0)),
-                                  uint32_t(Nearest(double(c.m_rBlue) * 255.0)));
-                });
+                colour = memo.Find(e, [&] { return fillColour(e); });
             }
             const uint32_t A = colour.A();
             if (A == 0 || (writer.Masked() && !writer.MayWrite(x, y)))

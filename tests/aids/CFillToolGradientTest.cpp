@@ -204,6 +204,47 @@ TEST_F(GradientFillTest, ShapeThreeMirrorsAboutTheStart)
     EXPECT_NE(CellAt(0, 100).m_pxColour.Value(), CellAt(0, 130).m_pxColour.Value());
 }
 
+// Every cell of a straight fill holds the gradient's colour at that cell's
+// own position, whichever way the drag runs, on one worker or eight, for
+// drags whose positions repeat along the rows and for a steep one whose
+// positions outnumber the cells.
+TEST_F(GradientFillTest, StraightFillsGiveEachCellTheColourAtItsOwnPosition)
+{
+    ASSERT_EQ(gradient.AddColourPoint(ColourPoint(0.45f, 0.9f, 0.6f, 0.0f)), 0);
+    gradient.m_rSmoothness = 0.8f;
+    const struct
+    {
+        int32_t shape;
+        float x0, y0, x1, y1;
+    } cases[] = {
+        {0, 20, 30, 270, 170}, {0, 280, 190, 10, 5},   {0, 250, 10, 40, 190}, {0, 30, 180, 290, 20},
+        {0, 0, 100, 300, 100}, {0, 150, 199, 150, 0},  {3, 150, 100, 170, 60}, {3, 10, 10, 299, 37},
+        {0, 0, 0, 1, 997},     {3, 100, 0, 99, 1500},
+    };
+    for (const auto& c : cases)
+        for (const long workers : {1, 8})
+        {
+            SCOPED_TRACE(testing::Message() << "shape " << c.shape << " from " << c.x0 << ", " << c.y0 << " to "
+                                            << c.x1 << ", " << c.y1 << " on " << workers);
+            CThreadSettings keep(1, workers);
+            map->Zero();
+            fill.m_nGradientShape = c.shape;
+            ASSERT_EQ(Fill(c.x0, c.y0, c.x1, c.y1), 2);
+            const double dx = double(c.x1) - double(c.x0), dy = double(c.y1) - double(c.y0);
+            const double m = dx * dx + dy * dy;
+            int wrong = 0;
+            for (int32_t y = 0; y < kHeight; ++y)
+                for (int32_t x = 0; x < kWidth; ++x)
+                {
+                    const double along = ((x - double(c.x0)) * dx + (y - double(c.y0)) * dy) / m;
+                    const float e = float(c.shape == 3 ? std::fabs(along) : along);
+                    if (CellAt(x, y).m_pxColour.Value() != GradientColour(e) && ++wrong <= 3)
+                        ADD_FAILURE() << "at " << x << ", " << y;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
 TEST_F(GradientFillTest, ATextureLiesUprightAtItsSizeFromTheStart)
 {
     // A click at the default scale, a drag of the texture's height less one

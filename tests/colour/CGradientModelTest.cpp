@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
+#include "CGradientEvaluator.h"
 #include "CImNav.h"
 #include "CImage.h"
 #include "GradientTestSupport.h"
@@ -169,6 +172,83 @@ TEST_F(CGradientTest, TheOddCornersGiveTheContinuousValue)
     // Fully transparent is no colour at all.
     const CQKGradient clear = Make({{0.0f, 1, 1, 1}}, {{0.0f, 0.0f}, {1.0f, 1.0f}});
     ExpectRGBA(clear.PointAt(0.0f, 0), 0, 0, 0, 0, "transparent");
+}
+
+// The exact values a range of gradients give, pinned as hashes of their
+// bits, and the same bits from the gradient prepared for many evaluations:
+// the fill paints them cell by cell, so a faster evaluation must give every
+// one of them unchanged. The positions run densely over 0..1 and beyond it,
+// onto and either side of every point, and NaN, both ways round.
+TEST_F(CGradientTest, EvaluationKeepsItsExactValues)
+{
+    m_Backbone.SetMain(0.8f, 0.3f, 0.05f);
+    m_Backbone.SetSecondary(0.1f, 0.6f, 0.9f);
+    const struct
+    {
+        const char* what;
+        CQKGradient gradient;
+        uint64_t expected;
+    } cases[] = {
+        {"no points", Make({}, {}, 1.0f), 0xd3954f4d8506117bull},
+        {"three colours, soft alpha",
+         Make({{0.0f, 0.9f, 0.2f, 0.1f}, {0.4f, 0.2f, 0.7f, 0.3f}, {1.0f, 0.1f, 0.3f, 0.9f}},
+              {{0.0f, 1.0f}, {1.0f, 0.4f}}, 1.0f),
+         0xb82eafd4a127b17dull},
+        {"hard edges, odd midpoints, current colours",
+         Make({{0.1f, 0.0f, 1.0f, 0.5f, 0.5f, 0},
+               {0.3f, 0.0f, 0.0f, 0.0f, 0.0f, 1},
+               {0.3f, 1.0f, 1.0f, 1.0f, 0.5f, 0},
+               {0.55f, 0.2f, 0.9f, 0.4f, 1.0f, 2},
+               {0.9f, 0.7f, 0.1f, 0.6f, 0.2f, 0}},
+              {{0.0f, 0.0f}, {0.25f, 1.0f, 0.0f}, {0.5f, 0.2f, 1.0f}, {0.5f, 0.9f}, {0.8f, 0.6f, 0.3f}},
+              0.6f),
+         0x9337b0a6d6b5ff28ull},
+        {"without smoothness",
+         Make({{0.0f, 0.3f, 0.6f, 0.9f}, {0.2f, 1.0f, 0.0f, 0.5f, 0.8f}, {0.7f, 0.0f, 1.0f, 0.2f, 0.1f},
+               {1.0f, 0.5f, 0.5f, 0.0f, 0.6f}},
+              {{0.3f, 0.7f}, {0.6f, 0.1f, 0.7f}}, 0.0f),
+         0xfcdee492a242e3aaull},
+        {"overshooting curves held to 0..1",
+         Make({{0.0f, 0.0f, 1.0f, 0.0f}, {0.15f, 1.0f, 0.0f, 1.0f}, {0.3f, 0.0f, 1.0f, 0.0f, 0.9f},
+               {0.45f, 1.0f, 0.0f, 1.0f, 0.1f}, {0.6f, 0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 1.0f}},
+              {{0.0f, 1.0f}, {0.1f, 0.0f}, {0.2f, 1.0f}, {0.9f, 0.05f}}, 1.0f),
+         0x1afffc5756370e37ull},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<float> positions{std::nanf(""), -1.0f, 2.0f};
+        for (int k = -64; k <= 8192 + 64; ++k)
+            positions.push_back(float(k) / 8192.0f);
+        const auto around = [&](float p)
+        {
+            positions.push_back(p);
+            positions.push_back(std::nextafter(p, -1.0f));
+            positions.push_back(std::nextafter(p, 2.0f));
+        };
+        for (long i = 0; i < c.gradient.m_aColourPoints.GetSize(); ++i)
+            around(c.gradient.m_aColourPoints[i].m_rPosition);
+        for (long i = 0; i < c.gradient.m_aAlphaPoints.GetSize(); ++i)
+            around(c.gradient.m_aAlphaPoints[i].m_rPosition);
+        CGradientManager::CCurrentColours colours;
+        const CGradientEvaluator prepared(c.gradient, colours);
+        uint64_t h = 1469598103934665603ull;
+        int differing = 0;
+        for (const long reversed : {0L, 1L})
+            for (const float x : positions)
+            {
+                const SRGBA v = c.gradient.PointAt(x, reversed), w = prepared.PointAt(x, reversed);
+                if (std::memcmp(&v, &w, sizeof v) != 0 && ++differing <= 3)
+                    ADD_FAILURE() << c.what << ": the prepared gradient differs at " << x << " reversed " << reversed;
+                for (const float f : {v.m_rRed, v.m_rGreen, v.m_rBlue, v.m_rAlpha})
+                {
+                    uint32_t bits;
+                    std::memcpy(&bits, &f, sizeof bits);
+                    h = (h ^ bits) * 1099511628211ull;
+                }
+            }
+        EXPECT_EQ(h, c.expected) << c.what << std::hex << " 0x" << h;
+        EXPECT_EQ(differing, 0) << c.what;
+    }
 }
 
 TEST_F(CGradientTest, IdsNumberThePointsAndUnknownIdsChangeNothing)
