@@ -305,3 +305,26 @@ TEST_F(StickerBuildTest, AnAbsurdScaleIsClippedToWhereTheStickerCanBeSeen)
     EXPECT_LE(int64_t(unlimited.m_imBuilt->GetWidth()), 2 * int64_t(CStickerInstance::kMaxReach) + 64);
 }
 } // namespace
+
+namespace
+{
+TEST_F(StickerBuildTest, ASheetThumbnailDrawsEveryStickerAtItsPlace)
+{
+    auto sheet = std::make_unique<CStickerSheet>();
+    ASSERT_EQ(sheet->SetImage(0, 0, Colour(40, 40, 0xFFC02020u)), 0);
+    ASSERT_EQ(sheet->SetImage(1, 0, Colour(40, 40, 0xFF2020C0u)), 0);
+    sheet->Sticker(0)->SetSheetPosition(gCRPoint(0.25f, 0.5f));
+    sheet->Sticker(1)->SetSheetPosition(gCRPoint(0.75f, 0.5f));
+    sheet->m_ptSize = gCPoint(800, 400);
+    sheet->m_fLoaded = 1;
+    ASSERT_EQ(sheet->GenerateThumbnail(), 0);
+    ASSERT_NE(sheet->m_pThumbnail, nullptr);
+    ASSERT_EQ(sheet->m_pThumbnail->GetWidth(), 400);
+    ASSERT_EQ(sheet->m_pThumbnail->GetHeight(), 200);
+    const std::vector<uint32_t> pixels = Pixels(sheet->m_pThumbnail.get());
+    EXPECT_EQ(pixels[100 * 400 + 100], 0xFFC02020u);
+    EXPECT_EQ(pixels[100 * 400 + 300], 0xFF2020C0u);
+    EXPECT_EQ(pixels[100 * 400 + 200], 0u);
+    EXPECT_EQ(pixels[10 * 400 + 100], 0u);
+}
+} // namespace
