@@ -41,7 +41,8 @@ std::unique_ptr<CStickerSheet> LitSheet(int32_t side, long stickers)
             CImNavBase nav(image, nullptr);
             for (int32_t y = 0; y < side; ++y)
             {
-                auto* row = static_cast<unsigned char*>(nav.m_pPixels) + ptrdiff_t(y) * nav.m_nRowBytes;
+                auto* row =
+                    static_cast<unsigned char*>(nav.m_pPixels) + ptrdiff_t(y) * nav.m_nRowBytes;
                 for (int32_t x = 0; x < side; ++x)
                 {
                     const int32_t dx = x - side / 2, dy = y - side / 2;
@@ -85,7 +86,8 @@ struct SWorkers
     long m_nSavedProcessors = 1;
 };
 
-CStickerInstanceVariationParam Values(CStickerSheet* sheet, long sticker, float x, float y, float size)
+CStickerInstanceVariationParam Values(CStickerSheet* sheet, long sticker, float x, float y,
+                                      float size)
 {
     CStickerInstanceVariationParam v;
     v.m_pSheet = sheet;
@@ -113,7 +115,8 @@ void BM_BuildLitStickerWithShadow(benchmark::State& state)
             state.SkipWithError("the build failed");
         benchmark::DoNotOptimize(instance.m_imBuilt.get());
     }
-    state.counters["pixels"] = double(instance.m_imBuilt->GetWidth()) * instance.m_imBuilt->GetHeight();
+    state.counters["pixels"] =
+        double(instance.m_imBuilt->GetWidth()) * instance.m_imBuilt->GetHeight();
 }
 BENCHMARK(BM_BuildLitStickerWithShadow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -133,8 +136,8 @@ void BM_RebuildLayerOf200(benchmark::State& state)
     for (long k = 0; k < 200; ++k)
     {
         gCRect bounds;
-        if (layer.AddStickerInstance(Values(sheet.get(), k % 8, float(random() % 2048), float(random() % 2048),
-                                            float(60 + random() % 120)),
+        if (layer.AddStickerInstance(Values(sheet.get(), k % 8, float(random() % 2048),
+                                            float(random() % 2048), float(60 + random() % 120)),
                                      bounds, 0))
         {
             state.SkipWithError("an instance failed");

@@ -58,9 +58,10 @@ CStickerInstance::~CStickerInstance() = default;
 // The work arrays hold pointers into the build that made them and are
 // refilled by the next; a moved instance starts them afresh.
 CStickerInstance::CStickerInstance(CStickerInstance&& other) noexcept
-    : m_imBuilt(std::move(other.m_imBuilt)), m_rcBounds(other.m_rcBounds), m_Variation(other.m_Variation),
-      m_nOldRow(other.m_nOldRow), m_nOldColumn(other.m_nOldColumn), m_rcLimit(other.m_rcLimit),
-      m_aUnresolvedItems(std::move(other.m_aUnresolvedItems)), m_fSheetIDRead(other.m_fSheetIDRead)
+    : m_imBuilt(std::move(other.m_imBuilt)), m_rcBounds(other.m_rcBounds),
+      m_Variation(other.m_Variation), m_nOldRow(other.m_nOldRow), m_nOldColumn(other.m_nOldColumn),
+      m_rcLimit(other.m_rcLimit), m_aUnresolvedItems(std::move(other.m_aUnresolvedItems)),
+      m_fSheetIDRead(other.m_fSheetIDRead)
 {
     other.m_rcBounds = gCRect();
 }
@@ -116,8 +117,8 @@ long CStickerInstance::SetMirrorVert(long mirror, long build)
     return build ? BuildSticker(1) : 0;
 }
 
-long CStickerInstance::SetInstanceVariation(const CStickerInstanceVariationParam& variation, long build,
-                                            long compress)
+long CStickerInstance::SetInstanceVariation(const CStickerInstanceVariationParam& variation,
+                                            long build, long compress)
 {
     m_Variation = variation;
     // Opacity multiplies alpha; a stored -1 would turn it into garbage.
@@ -157,9 +158,9 @@ long CStickerInstance::SaveData(gCStream& stream) const
 {
     const CStickerInstanceVariationParam& v = m_Variation;
     if (!v.m_pSheet)
-        return m_aUnresolvedItems.empty()
-                   ? 0
-                   : stream.WriteBlock(m_aUnresolvedItems.data(), int64_t(m_aUnresolvedItems.size()));
+        return m_aUnresolvedItems.empty() ? 0
+                                          : stream.WriteBlock(m_aUnresolvedItems.data(),
+                                                              int64_t(m_aUnresolvedItems.size()));
     long r = WriteHead(stream, kTagSheetID, sizeof(v.m_pSheet->m_aID));
     if (!r)
         r = stream.WriteBlock(v.m_pSheet->m_aID, sizeof(v.m_pSheet->m_aID));
@@ -221,12 +222,14 @@ long CStickerInstance::LoadData(gCStream& stream, int64_t length)
             r = stream.ReadInt64(size);
         // A head cut short by the block's end counts as an item running past
         // it.
-        if (r || size < 0 || size > total - (start + consumed + 12) || consumed + 12 + size > length)
+        if (r || size < 0 || size > total - (start + consumed + 12) ||
+            consumed + 12 + size > length)
         {
             const long seek = stream.SetFilePos(start + length);
             return seek ? seek : 16;
         }
-        (void)ParseLoadBlock(stream, long(tag), size); // a bad item leaves its field; the rest still count
+        (void)ParseLoadBlock(stream, long(tag),
+                             size); // a bad item leaves its field; the rest still count
         consumed += 12 + size;
         if (long s = stream.SetFilePos(start + consumed))
             return s;
@@ -234,8 +237,8 @@ long CStickerInstance::LoadData(gCStream& stream, int64_t length)
     if (long s = stream.SetFilePos(start + length))
         return s;
     CStickerSheet* sheet = m_Variation.m_pSheet;
-    if (m_nOldRow != -1 && m_nOldColumn != -1 && m_Variation.m_nSticker == -1 && sheet && sheet->m_ptGrid.x > 0 &&
-        sheet->m_ptGrid.y > 0)
+    if (m_nOldRow != -1 && m_nOldColumn != -1 && m_Variation.m_nSticker == -1 && sheet &&
+        sheet->m_ptGrid.x > 0 && sheet->m_ptGrid.y > 0)
         m_Variation.m_nSticker = m_nOldRow * sheet->m_ptGrid.x + m_nOldColumn;
     if (m_Variation.m_nSticker == -1)
         m_Variation.m_nSticker = 0;
@@ -264,7 +267,8 @@ long CStickerInstance::ParseLoadBlock(gCStream& stream, long tag, int64_t length
     case kTagSheetID:
     {
         CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
-        auto* manager = backbone ? dynamic_cast<CStickerManager*>(backbone->StickerManager()) : nullptr;
+        auto* manager =
+            backbone ? dynamic_cast<CStickerManager*>(backbone->StickerManager()) : nullptr;
         if (!manager)
             return 8;
         m_fSheetIDRead = 1;
@@ -319,7 +323,7 @@ long CStickerInstance::ParseLoadBlock(gCStream& stream, long tag, int64_t length
     case kTagOpacity:
     {
         float* field = uint32_t(tag) == kTagHueShift          ? &v.m_rHueShift
-                       : uint32_t(tag) == kTagLightnessShift ? &v.m_rLightnessShift
+                       : uint32_t(tag) == kTagLightnessShift  ? &v.m_rLightnessShift
                        : uint32_t(tag) == kTagSaturationShift ? &v.m_rSaturationShift
                                                               : &v.m_rOpacity;
         if ((r = stream.ReadReal(*field)))
@@ -330,7 +334,8 @@ long CStickerInstance::ParseLoadBlock(gCStream& stream, long tag, int64_t length
     }
     case kTagSize:
         if (!(r = stream.ReadReal(v.m_rSize)))
-            v.m_rSize = ClampFloat(v.m_rSize, 0.1f, 2000.0f) * CQK3ProjectIOFace::m_rScriptLoadScale;
+            v.m_rSize =
+                ClampFloat(v.m_rSize, 0.1f, 2000.0f) * CQK3ProjectIOFace::m_rScriptLoadScale;
         return r;
     case kTagMirrorHoriz:
     case kTagMirrorVert:
@@ -346,8 +351,9 @@ long CStickerInstance::ParseLoadBlock(gCStream& stream, long tag, int64_t length
         int32_t index = 0;
         if ((r = stream.ReadInt32(index)))
             return r;
-        v.m_nSticker = v.m_pSheet ? ClampInt(index, 0, int32_t(std::max(0L, v.m_pSheet->StickerCount() - 1)))
-                                  : ClampInt(index, 0, CStickerSheet::kMaxIndex);
+        v.m_nSticker =
+            v.m_pSheet ? ClampInt(index, 0, int32_t(std::max(0L, v.m_pSheet->StickerCount() - 1)))
+                       : ClampInt(index, 0, CStickerSheet::kMaxIndex);
         return 0;
     }
     case kTagShadowColour:

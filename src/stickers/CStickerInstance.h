@@ -123,7 +123,8 @@ public:
     long SetMirrorVert(long mirror, long build);
     // Takes all the record's values; with `build` builds (compressed with
     // `compress`) and answers that result, else 0.
-    long SetInstanceVariation(const CStickerInstanceVariationParam& variation, long build, long compress);
+    long SetInstanceVariation(const CStickerInstanceVariationParam& variation, long build,
+                              long compress);
 
     // Renders m_imBuilt and sets m_rcBounds from the values. 0, also when
     // there is nothing to draw (no sheet, sticker or colour map, scale 0,
@@ -149,16 +150,16 @@ public:
     [[nodiscard]] long ParseLoadBlock(gCStream& stream, long tag, int64_t length);
 
     // The steps of a build, each over the rows or the map it is given.
-    [[nodiscard]] long BlitToWorking(CImageBase* target, CSticker* sticker, long map, gCRPoint centre, float angle,
-                                     gCRPoint size);
+    [[nodiscard]] long BlitToWorking(CImageBase* target, CSticker* sticker, long map,
+                                     gCRPoint centre, float angle, gCRPoint size);
     [[nodiscard]] long RenderLayer(CSticker* sticker, CImNav& target, CImageBase** working,
-                                   const CStickerInstanceVariationParam& variation, float reliefFactor,
-                                   CImNav* sparkle);
+                                   const CStickerInstanceVariationParam& variation,
+                                   float reliefFactor, CImNav* sparkle);
     long RenderFlatLayer(CImNav& target, CImNav& colour, long firstRow, long endRow,
                          const CStickerInstanceVariationParam& variation);
     long RenderNonFlatLayer(CSticker* sticker, CImNav& target, CImageBase** working,
-                            const CStickerInstanceVariationParam& variation, float reliefFactor, CImNav* sparkle,
-                            long firstRow, long endRow);
+                            const CStickerInstanceVariationParam& variation, float reliefFactor,
+                            CImNav* sparkle, long firstRow, long endRow);
     long CompositeShadow(CImNav& built, CImNav16& shadow, long firstRow, long endRow);
     [[nodiscard]] long RenderSparkle(CImage* source, CImage* result);
     long SparkleChunk(CImNav& sparkle, long firstRow, long endRow);
@@ -195,7 +196,7 @@ public:
 private:
     // The image (and its rectangle) of the rows and values of this build.
     [[nodiscard]] long RunFlatOrLit(CSticker* sticker, CImNav& target, CImageBase** working,
-                                    const CStickerInstanceVariationParam& variation, float reliefFactor,
-                                    CImNav* sparkle);
+                                    const CStickerInstanceVariationParam& variation,
+                                    float reliefFactor, CImNav* sparkle);
     int32_t m_fSheetIDRead = 0;
 };

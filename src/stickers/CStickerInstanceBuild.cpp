@@ -89,8 +89,8 @@ bool HasShift(const CStickerInstanceVariationParam& v)
 void ShiftColour(CPixel& c, const CStickerInstanceVariationParam& v)
 {
     float hue = 0.0f, lightness = 0.0f, saturation = 0.0f;
-    CColourSpace::RGBtoHLS(float(c.R()) / 255.0f, float(c.G()) / 255.0f, float(c.B()) / 255.0f, hue, lightness,
-                           saturation);
+    CColourSpace::RGBtoHLS(float(c.R()) / 255.0f, float(c.G()) / 255.0f, float(c.B()) / 255.0f, hue,
+                           lightness, saturation);
     hue += v.m_rHueShift;
     if (hue < 0.0f)
         hue += 1.0f;
@@ -144,36 +144,37 @@ CQK3RendererFace* CStickerInstance::Renderer()
 void CStickerInstance::BlitToWorkingThreadEntry(void* data)
 {
     auto* job = static_cast<SBlitToWorkingThreadData*>(data);
-    job->m_nResult = job->m_pInstance->BlitToWorking(job->m_pTarget, job->m_pSticker, job->m_nMap, job->m_ptCentre,
-                                                     job->m_rAngle, job->m_ptSize);
+    job->m_nResult = job->m_pInstance->BlitToWorking(job->m_pTarget, job->m_pSticker, job->m_nMap,
+                                                     job->m_ptCentre, job->m_rAngle, job->m_ptSize);
 }
 
 void CStickerInstance::RenderFlatLayerThreadEntry(void* data)
 {
     auto* job = static_cast<SRenderFlatLayerThreadData*>(data);
-    job->m_nResult = job->m_pInstance->RenderFlatLayer(*job->m_pTarget, *job->m_pColour, job->m_nFirstRow,
-                                                       job->m_nEndRow, *job->m_pVariation);
+    job->m_nResult = job->m_pInstance->RenderFlatLayer(
+        *job->m_pTarget, *job->m_pColour, job->m_nFirstRow, job->m_nEndRow, *job->m_pVariation);
 }
 
 void CStickerInstance::RenderNonFlatLayerThreadEntry(void* data)
 {
     auto* job = static_cast<SRenderNonFlatLayerThreadData*>(data);
-    job->m_nResult = job->m_pInstance->RenderNonFlatLayer(job->m_pSticker, *job->m_pTarget, job->m_pWorking,
-                                                          *job->m_pVariation, job->m_rReliefFactor, job->m_pSparkle,
-                                                          job->m_nFirstRow, job->m_nEndRow);
+    job->m_nResult = job->m_pInstance->RenderNonFlatLayer(
+        job->m_pSticker, *job->m_pTarget, job->m_pWorking, *job->m_pVariation, job->m_rReliefFactor,
+        job->m_pSparkle, job->m_nFirstRow, job->m_nEndRow);
 }
 
 void CStickerInstance::ShadowChunkThreadEntry(void* data)
 {
     auto* job = static_cast<SShadowThreadData*>(data);
-    job->m_nResult = job->m_pInstance->CompositeShadow(*job->m_pBuilt, *job->m_pShadow, job->m_nFirstRow,
-                                                       job->m_nEndRow);
+    job->m_nResult = job->m_pInstance->CompositeShadow(*job->m_pBuilt, *job->m_pShadow,
+                                                       job->m_nFirstRow, job->m_nEndRow);
 }
 
 void CStickerInstance::SparkleChunkThreadEntry(void* data)
 {
     auto* job = static_cast<SSparkleThreadData*>(data);
-    job->m_nResult = job->m_pInstance->SparkleChunk(*job->m_pSparkle, job->m_nFirstRow, job->m_nEndRow);
+    job->m_nResult =
+        job->m_pInstance->SparkleChunk(*job->m_pSparkle, job->m_nFirstRow, job->m_nEndRow);
 }
 
 // --- The build ---
@@ -207,8 +208,10 @@ long CStickerInstance::BuildSticker(long compress)
     const long margin = RoundFloatToLong(v.m_rShadowBlur * 2.5f);
     const bool shadow = v.m_pxShadowColour.A() != 0;
     const int64_t reach = margin + 20 + 1;
-    int64_t limitL = int64_t(std::floor(ox)) - kMaxReach, limitT = int64_t(std::floor(oy)) - kMaxReach;
-    int64_t limitR = int64_t(std::floor(ox)) + kMaxReach, limitB = int64_t(std::floor(oy)) + kMaxReach;
+    int64_t limitL = int64_t(std::floor(ox)) - kMaxReach,
+            limitT = int64_t(std::floor(oy)) - kMaxReach;
+    int64_t limitR = int64_t(std::floor(ox)) + kMaxReach,
+            limitB = int64_t(std::floor(oy)) + kMaxReach;
     if (!m_rcLimit.IsEmpty())
     {
         limitL = std::max(limitL, int64_t(m_rcLimit.left) - reach);
@@ -216,7 +219,8 @@ long CStickerInstance::BuildSticker(long compress)
         limitR = std::min(limitR, int64_t(m_rcLimit.right) + reach);
         limitB = std::min(limitB, int64_t(m_rcLimit.bottom) + reach);
     }
-    const auto bound = [](double value, int64_t low, int64_t high) {
+    const auto bound = [](double value, int64_t low, int64_t high)
+    {
         const double clamped = std::clamp(value, double(low), double(high));
         return int64_t(clamped);
     };
@@ -232,7 +236,8 @@ long CStickerInstance::BuildSticker(long compress)
     const gCRPoint size(w, h);
 
     // The maps of one layer into their working images.
-    const auto blitLayer = [&](long first, SWorking& working) -> long {
+    const auto blitLayer = [&](long first, SWorking& working) -> long
+    {
         long present = 0;
         for (long k = 0; k < 4; ++k)
         {
@@ -244,19 +249,23 @@ long CStickerInstance::BuildSticker(long compress)
                 return 5;
             ++present;
         }
-        if (height >= 40 && present >= 2 && CAppBase::m_fMultiThreadEnabled && CAppBase::m_nProcessorCount >= 2)
+        if (height >= 40 && present >= 2 && CAppBase::m_fMultiThreadEnabled &&
+            CAppBase::m_nProcessorCount >= 2)
         {
             m_aBlitJobs.resize(4);
             long count = 0;
             for (long k = 0; k < 4; ++k)
                 if (working.m_apImages[k])
-                    m_aBlitJobs[size_t(count++)] = {this, working.m_apImages[k], sticker, int32_t(first + k), centre,
-                                                    angle, size, 0};
+                    m_aBlitJobs[size_t(count++)] = {this,    working.m_apImages[k],
+                                                    sticker, int32_t(first + k),
+                                                    centre,  angle,
+                                                    size,    0};
             return RunJobs(m_aBlitJobs, count, BlitToWorkingThreadEntry);
         }
         for (long k = 0; k < 4; ++k)
             if (working.m_apImages[k])
-                if (long r = BlitToWorking(working.m_apImages[k], sticker, first + k, centre, angle, size))
+                if (long r = BlitToWorking(working.m_apImages[k], sticker, first + k, centre, angle,
+                                           size))
                     return r;
         return 0;
     };
@@ -273,7 +282,8 @@ long CStickerInstance::BuildSticker(long compress)
                             pixel.top - int32_t(margin) + v.m_ptShadowOffset.y,
                             pixel.right + int32_t(margin) + v.m_ptShadowOffset.x,
                             pixel.bottom + int32_t(margin) + v.m_ptShadowOffset.y);
-        mask = std::make_unique<CImage16>(shadowRect.right - shadowRect.left, shadowRect.bottom - shadowRect.top);
+        mask = std::make_unique<CImage16>(shadowRect.right - shadowRect.left,
+                                          shadowRect.bottom - shadowRect.top);
         if (!mask->HasPixels())
             return 5;
         if (lower.m_apImages[0])
@@ -291,16 +301,18 @@ long CStickerInstance::BuildSticker(long compress)
         }
     }
 
-    const gCRect builtRect = shadow ? gCRect(std::min(pixel.left, shadowRect.left), std::min(pixel.top, shadowRect.top),
-                                             std::max(pixel.right, shadowRect.right),
-                                             std::max(pixel.bottom, shadowRect.bottom))
-                                    : pixel;
+    const gCRect builtRect =
+        shadow ? gCRect(std::min(pixel.left, shadowRect.left), std::min(pixel.top, shadowRect.top),
+                        std::max(pixel.right, shadowRect.right),
+                        std::max(pixel.bottom, shadowRect.bottom))
+               : pixel;
     m_imBuilt.reset();
-    m_imBuilt = std::make_unique<CImage>(builtRect.right - builtRect.left, builtRect.bottom - builtRect.top);
+    m_imBuilt = std::make_unique<CImage>(builtRect.right - builtRect.left,
+                                         builtRect.bottom - builtRect.top);
     if (!m_imBuilt->HasPixels())
         return 5;
-    const gCRect inBuilt(pixel.left - builtRect.left, pixel.top - builtRect.top, pixel.right - builtRect.left,
-                         pixel.bottom - builtRect.top);
+    const gCRect inBuilt(pixel.left - builtRect.left, pixel.top - builtRect.top,
+                         pixel.right - builtRect.left, pixel.bottom - builtRect.top);
     auto target = std::make_unique<CImNav>(m_imBuilt.get(), &inBuilt);
     if (target->m_nWidth != width || target->m_nHeight != height)
         return 6;
@@ -323,7 +335,8 @@ long CStickerInstance::BuildSticker(long compress)
         }
     }
 
-    if (long r = RenderLayer(sticker, *target, lower.m_apImages, v, relief, lowerComplete ? sparkle.get() : nullptr))
+    if (long r = RenderLayer(sticker, *target, lower.m_apImages, v, relief,
+                             lowerComplete ? sparkle.get() : nullptr))
         return r;
     lower.Free();
 
@@ -352,7 +365,8 @@ long CStickerInstance::BuildSticker(long compress)
         if (CBlur::GaussianBlur(mask.get(), v.m_rShadowBlur) == 0)
             return 5;
     }
-    if (long r = RenderLayer(sticker, *target, upper.m_apImages, v, relief, upperComplete ? sparkle.get() : nullptr))
+    if (long r = RenderLayer(sticker, *target, upper.m_apImages, v, relief,
+                             upperComplete ? sparkle.get() : nullptr))
         return r;
     if (sparkle)
     {
@@ -366,7 +380,8 @@ long CStickerInstance::BuildSticker(long compress)
     if (shadow)
     {
         const gCRect shadowInBuilt(shadowRect.left - builtRect.left, shadowRect.top - builtRect.top,
-                                   shadowRect.right - builtRect.left, shadowRect.bottom - builtRect.top);
+                                   shadowRect.right - builtRect.left,
+                                   shadowRect.bottom - builtRect.top);
         CImNav built(m_imBuilt.get(), &shadowInBuilt);
         CImNav16 shadowNav(mask.get());
         if (!built.m_pPixels || !shadowNav.m_pPixels)
@@ -376,8 +391,13 @@ long CStickerInstance::BuildSticker(long compress)
         {
             m_aShadowJobs.resize(size_t(split.m_nCount));
             for (long k = 0; k < split.m_nCount; ++k)
-                m_aShadowJobs[size_t(k)] = {this, &built, &shadowNav, int32_t(k * split.m_nStep),
-                                            int32_t(std::min<long>((k + 1) * split.m_nStep, built.m_nHeight)), 0};
+                m_aShadowJobs[size_t(k)] = {
+                    this,
+                    &built,
+                    &shadowNav,
+                    int32_t(k * split.m_nStep),
+                    int32_t(std::min<long>((k + 1) * split.m_nStep, built.m_nHeight)),
+                    0};
             if (long r = RunJobs(m_aShadowJobs, split.m_nCount, ShadowChunkThreadEntry))
                 return r;
         }
@@ -390,13 +410,14 @@ long CStickerInstance::BuildSticker(long compress)
     return 0;
 }
 
-long CStickerInstance::BlitToWorking(CImageBase* target, CSticker* sticker, long map, gCRPoint centre, float angle,
-                                     gCRPoint size)
+long CStickerInstance::BlitToWorking(CImageBase* target, CSticker* sticker, long map,
+                                     gCRPoint centre, float angle, gCRPoint size)
 {
     if (uint32_t(map) > 7 || !target || !sticker || !sticker->Map(map))
         return 0;
     CImageBase* source = sticker->Map(map);
-    const float ratio = std::max(size.x / float(source->GetWidth()), size.y / float(source->GetHeight()));
+    const float ratio =
+        std::max(size.x / float(source->GetWidth()), size.y / float(source->GetHeight()));
     if (ratio <= 0.5f)
     {
         source = sticker->HelperMap(map).ChooseLevelImage(ratio);
@@ -410,7 +431,8 @@ long CStickerInstance::BlitToWorking(CImageBase* target, CSticker* sticker, long
     const int32_t i = int32_t(p);
     const float frac = p - float(i);
     const float sine = g_SinCosLut[i].rSin + (g_SinCosLut[i + 1].rSin - g_SinCosLut[i].rSin) * frac;
-    const float cosine = g_SinCosLut[i].rCos + (g_SinCosLut[i + 1].rCos - g_SinCosLut[i].rCos) * frac;
+    const float cosine =
+        g_SinCosLut[i].rCos + (g_SinCosLut[i + 1].rCos - g_SinCosLut[i].rCos) * frac;
     double sx = W / double(size.x), sy = H / double(size.y);
     if (m_Variation.m_fMirrorHoriz)
         sx = -sx;
@@ -422,7 +444,8 @@ long CStickerInstance::BlitToWorking(CImageBase* target, CSticker* sticker, long
     const int64_t v0 = FixedStep(H / 2.0 + sy * (-double(sine) * cx - double(cosine) * cy));
     const int64_t duX = FixedStep(sx * cosine), dvX = FixedStep(sy * sine);
     const int64_t duY = FixedStep(-sx * sine), dvY = FixedStep(sy * cosine);
-    const auto fixed = [](int64_t value) { return int32_t(std::clamp<int64_t>(value, -(1LL << 30), 1LL << 30)); };
+    const auto fixed = [](int64_t value)
+    { return int32_t(std::clamp<int64_t>(value, -(1LL << 30), 1LL << 30)); };
 
     const bool deep = target->GetBitsPerPixel() == 32;
     if (deep)
@@ -455,8 +478,8 @@ long CStickerInstance::BlitToWorking(CImageBase* target, CSticker* sticker, long
 }
 
 long CStickerInstance::RenderLayer(CSticker* sticker, CImNav& target, CImageBase** working,
-                                   const CStickerInstanceVariationParam& variation, float reliefFactor,
-                                   CImNav* sparkle)
+                                   const CStickerInstanceVariationParam& variation,
+                                   float reliefFactor, CImNav* sparkle)
 {
     const bool lit = working[1] || working[2] || working[3];
     if (!lit && !working[0])
@@ -469,9 +492,17 @@ long CStickerInstance::RenderLayer(CSticker* sticker, CImNav& target, CImageBase
                                       target.m_nHeight);
         m_aNonFlatJobs.resize(size_t(split.m_nCount));
         for (long k = 0; k < split.m_nCount; ++k)
-            m_aNonFlatJobs[size_t(k)] = {this, sticker, &target, working, &variation, reliefFactor, sparkle,
-                                         int32_t(k * split.m_nStep),
-                                         int32_t(std::min<long>((k + 1) * split.m_nStep, target.m_nHeight)), 0};
+            m_aNonFlatJobs[size_t(k)] = {
+                this,
+                sticker,
+                &target,
+                working,
+                &variation,
+                reliefFactor,
+                sparkle,
+                int32_t(k * split.m_nStep),
+                int32_t(std::min<long>((k + 1) * split.m_nStep, target.m_nHeight)),
+                0};
         return RunJobs(m_aNonFlatJobs, split.m_nCount, RenderNonFlatLayerThreadEntry);
     }
     CImNav colour(static_cast<CImage*>(working[0]));
@@ -481,8 +512,14 @@ long CStickerInstance::RenderLayer(CSticker* sticker, CImNav& target, CImageBase
         return RenderFlatLayer(target, colour, 0, target.m_nHeight, variation);
     m_aFlatJobs.resize(size_t(split.m_nCount));
     for (long k = 0; k < split.m_nCount; ++k)
-        m_aFlatJobs[size_t(k)] = {this, &target, &colour, int32_t(k * split.m_nStep),
-                                  int32_t(std::min<long>((k + 1) * split.m_nStep, target.m_nHeight)), &variation, 0};
+        m_aFlatJobs[size_t(k)] = {
+            this,
+            &target,
+            &colour,
+            int32_t(k * split.m_nStep),
+            int32_t(std::min<long>((k + 1) * split.m_nStep, target.m_nHeight)),
+            &variation,
+            0};
     return RunJobs(m_aFlatJobs, split.m_nCount, RenderFlatLayerThreadEntry);
 }
 
@@ -510,9 +547,11 @@ long CStickerInstance::RenderFlatLayer(CImNav& target, CImNav& colour, long firs
     return 0;
 }
 
-long CStickerInstance::RenderNonFlatLayer(CSticker* /*sticker*/, CImNav& target, CImageBase** working,
-                                          const CStickerInstanceVariationParam& variation, float reliefFactor,
-                                          CImNav* sparkle, long firstRow, long endRow)
+long CStickerInstance::RenderNonFlatLayer(CSticker* /*sticker*/, CImNav& target,
+                                          CImageBase** working,
+                                          const CStickerInstanceVariationParam& variation,
+                                          float reliefFactor, CImNav* sparkle, long firstRow,
+                                          long endRow)
 {
     const CQK3RendererFace* renderer = Renderer();
     CImage8* environmentImage = renderer ? renderer->EnvironmentImage() : nullptr;
@@ -541,9 +580,8 @@ long CStickerInstance::RenderNonFlatLayer(CSticker* /*sticker*/, CImNav& target,
     const bool shift = HasShift(variation);
     const int32_t offX = target.m_rcRect.left, offY = target.m_rcRect.top;
     const int32_t lastX = target.m_nWidth - 1, lastY = target.m_nHeight - 1;
-    const auto height = [&](int32_t col, int32_t row) {
-        return float(reliefNav->Row(std::clamp(row, 0, lastY))[std::clamp(col, 0, lastX)]);
-    };
+    const auto height = [&](int32_t col, int32_t row)
+    { return float(reliefNav->Row(std::clamp(row, 0, lastY))[std::clamp(col, 0, lastX)]); };
 
     for (long yy = firstRow; yy < endRow; ++yy)
     {
@@ -560,12 +598,17 @@ long CStickerInstance::RenderNonFlatLayer(CSticker* /*sticker*/, CImNav& target,
             if (shift)
                 ShiftColour(c, variation);
             const long metal = metalNav ? metalNav->Row(y)[x] : 0;
-            const long gloss = glossNav ? glossNav->Row(y)[x] : metalNav ? metal : reliefNav ? long(a) : 0;
+            const long gloss = glossNav    ? glossNav->Row(y)[x]
+                               : metalNav  ? metal
+                               : reliefNav ? long(a)
+                                           : 0;
             C3RPoint normal(0.0f, 0.0f, -1.0f);
             if (reliefNav)
             {
-                const float gy = (height(x, y - 1) - height(x, y + 1)) * gain - float(y - halfH) * ky;
-                const float gx = (height(x - 1, y) - height(x + 1, y)) * gain - float(x - halfW) * kx;
+                const float gy =
+                    (height(x, y - 1) - height(x, y + 1)) * gain - float(y - halfH) * ky;
+                const float gx =
+                    (height(x - 1, y) - height(x + 1, y)) * gain - float(x - halfW) * kx;
                 if (gx != 0.0f || gy != 0.0f)
                 {
                     const float length = std::sqrt(gx * gx + gy * gy + 112680.0f * 112680.0f);
@@ -573,7 +616,9 @@ long CStickerInstance::RenderNonFlatLayer(CSticker* /*sticker*/, CImNav& target,
                 }
             }
             CPixel* glint = sparkle ? &sparkle->Row((offY + y) / 2)[(offX + x) / 2] : nullptr;
-            CPixel lit = renderer ? renderer->RenderTransparentPixel(normal, c, env, gloss, metal + 1, glint) : c;
+            CPixel lit =
+                renderer ? renderer->RenderTransparentPixel(normal, c, env, gloss, metal + 1, glint)
+                         : c;
             // The lit colour keeps the paint's alpha, so its opacity is a.
             lit.SetAlpha(a);
             dst[x].AlphaBlend255(a, lit);
@@ -635,7 +680,8 @@ long CStickerInstance::SparkleChunk(CImNav& sparkle, long firstRow, long endRow)
     CImNav built(m_imBuilt.get());
     if (!built.m_pPixels)
         return 5;
-    const auto boost = [](uint32_t s) -> uint32_t {
+    const auto boost = [](uint32_t s) -> uint32_t
+    {
         const uint32_t scaled = s * 2200u;
         const long b = (scaled > 69119u ? 270L : long(scaled >> 8)) - 15L;
         return uint32_t(std::clamp(b, 0L, 255L));
@@ -651,7 +697,8 @@ long CStickerInstance::SparkleChunk(CImNav& sparkle, long firstRow, long endRow)
             const CPixel p = row[x];
             if (p.R() == 255 && p.G() == 255 && p.B() == 255)
                 continue;
-            const int32_t sx = std::min(x / 2, lastX), sx2 = std::min(sx + ((x & 1) ? 1 : 0), lastX);
+            const int32_t sx = std::min(x / 2, lastX),
+                          sx2 = std::min(sx + ((x & 1) ? 1 : 0), lastX);
             const CPixel a = sparkle.Row(sy)[sx], b = sparkle.Row(sy)[sx2];
             const CPixel c = sparkle.Row(sy2)[sx], d = sparkle.Row(sy2)[sx2];
             uint32_t s[3];

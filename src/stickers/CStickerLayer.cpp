@@ -26,7 +26,8 @@
 class CStickerLayer::CCellsLoaded
 {
 public:
-    explicit CCellsLoaded(CStickerLayer& layer) : m_Layer(layer), m_fWasLoaded(layer.IsLoaded() != 0)
+    explicit CCellsLoaded(CStickerLayer& layer)
+        : m_Layer(layer), m_fWasLoaded(layer.IsLoaded() != 0)
     {
         if (!m_fWasLoaded)
             (void)m_Layer.Load(); // a map that stays out is walked as empty: nothing is lost
@@ -88,10 +89,12 @@ CStickerInstance* CStickerLayer::Instance(long index)
 
 const CStickerInstanceVariationParam* CStickerLayer::StickerVariation(long index) const
 {
-    return index < 0 || index >= StickerInstanceCount() ? nullptr : &m_aInstances[size_t(index)].m_Variation;
+    return index < 0 || index >= StickerInstanceCount() ? nullptr
+                                                        : &m_aInstances[size_t(index)].m_Variation;
 }
 
-long CStickerLayer::BuildInstance(CStickerInstance& instance, const CStickerInstanceVariationParam& param)
+long CStickerLayer::BuildInstance(CStickerInstance& instance,
+                                  const CStickerInstanceVariationParam& param)
 {
     instance.m_rcLimit = gCRect(0, 0, int32_t(Width()), int32_t(Height()));
     return instance.SetInstanceVariation(param, 1, 1);
@@ -99,15 +102,16 @@ long CStickerLayer::BuildInstance(CStickerInstance& instance, const CStickerInst
 
 // --- Adding, removing and changing instances ---
 
-long CStickerLayer::AddStickerInstance(const CStickerInstanceVariationParam& param, gCRect& bounds, long recordUndo)
+long CStickerLayer::AddStickerInstance(const CStickerInstanceVariationParam& param, gCRect& bounds,
+                                       long recordUndo)
 {
     if (LayerLockAll() || PreservePixels())
         return Refuse();
     return InsertStickerInstance(param, StickerInstanceCount(), bounds, recordUndo);
 }
 
-long CStickerLayer::InsertStickerInstance(const CStickerInstanceVariationParam& param, long index, gCRect& bounds,
-                                          long recordUndo)
+long CStickerLayer::InsertStickerInstance(const CStickerInstanceVariationParam& param, long index,
+                                          gCRect& bounds, long recordUndo)
 {
     if (LayerLockAll() || PreservePixels())
         return Refuse();
@@ -135,7 +139,8 @@ long CStickerLayer::InsertStickerInstance(const CStickerInstanceVariationParam& 
     }
     if (recordUndo)
         if (CUndoRecorder* undo = Undo())
-            (void)undo->ProtectStickerAdded(IndexInCanvas(), index, &m_aInstances[size_t(index)].m_Variation);
+            (void)undo->ProtectStickerAdded(IndexInCanvas(), index,
+                                            &m_aInstances[size_t(index)].m_Variation);
     return 0;
 }
 
@@ -150,7 +155,8 @@ long CStickerLayer::DeleteStickerInstance(long index, gCRect& bounds, long recor
     // list can always be removed.
     if (recordUndo)
         if (CUndoRecorder* undo = Undo())
-            if (long r = undo->ProtectStickerDeleted(IndexInCanvas(), index, &instance->m_Variation))
+            if (long r =
+                    undo->ProtectStickerDeleted(IndexInCanvas(), index, &instance->m_Variation))
                 return r;
     bounds = instance->m_rcBounds;
     CVTLBackboneFace* backbone = CVTLBackboneFace::Current();
@@ -159,8 +165,8 @@ long CStickerLayer::DeleteStickerInstance(long index, gCRect& bounds, long recor
     return RemoveStickerInstance(index, 1);
 }
 
-long CStickerLayer::UpdateStickerInstance(const CStickerInstanceVariationParam& param, long index, CRegion& region,
-                                          long recordUndo)
+long CStickerLayer::UpdateStickerInstance(const CStickerInstanceVariationParam& param, long index,
+                                          CRegion& region, long recordUndo)
 {
     if (LayerLockAll() || PreservePixels())
         return Refuse();
@@ -169,12 +175,13 @@ long CStickerLayer::UpdateStickerInstance(const CStickerInstanceVariationParam& 
         return 0;
     if (recordUndo)
         if (CUndoRecorder* undo = Undo())
-            if (long r = undo->ProtectStickerChanged(IndexInCanvas(), index, &instance->m_Variation))
+            if (long r =
+                    undo->ProtectStickerChanged(IndexInCanvas(), index, &instance->m_Variation))
                 return r;
     const CStickerInstanceVariationParam before = instance->m_Variation;
     if (!instance->m_rcBounds.IsEmpty())
         (void)region.AddRect(instance->m_rcBounds); // a region short of memory redraws less
-    (void)RemoveStickerInstance(index, 0);           // an instance never built has no cells to clear
+    (void)RemoveStickerInstance(index, 0);          // an instance never built has no cells to clear
     long r = BuildInstance(*instance, param);
     if (r)
         (void)BuildInstance(*instance, before); // back to what it was; the failure is the answer
@@ -191,9 +198,11 @@ void CStickerLayer::MoveStickerInstance(long from, long to)
     from = std::clamp(from, 0L, last);
     to = std::clamp(to, 0L, last);
     if (from < to)
-        std::rotate(m_aInstances.begin() + from, m_aInstances.begin() + from + 1, m_aInstances.begin() + to + 1);
+        std::rotate(m_aInstances.begin() + from, m_aInstances.begin() + from + 1,
+                    m_aInstances.begin() + to + 1);
     else if (to < from)
-        std::rotate(m_aInstances.begin() + to, m_aInstances.begin() + from, m_aInstances.begin() + from + 1);
+        std::rotate(m_aInstances.begin() + to, m_aInstances.begin() + from,
+                    m_aInstances.begin() + from + 1);
 }
 
 long CStickerLayer::RemoveStickerInstance(long index, long remove)
@@ -210,7 +219,8 @@ long CStickerLayer::RemoveStickerInstance(long index, long remove)
         return 0;
     }
     CCellsLoaded loaded(*this);
-    const gCRect rect = instance->m_rcBounds.Intersection(gCRect(0, 0, int32_t(Width()), int32_t(Height())));
+    const gCRect rect =
+        instance->m_rcBounds.Intersection(gCRect(0, 0, int32_t(Width()), int32_t(Height())));
     if (!rect.IsEmpty())
         ClearCells(rect);
     if (remove)
@@ -265,8 +275,10 @@ long CStickerLayer::AddStickerIntoLayer(long index, const gCRect& clip, gCRect& 
         m_aAddJobs.resize(size_t(n));
         long count = 0;
         for (long k = 0; k < n && k * step < rows; ++k, ++count)
-            m_aAddJobs[size_t(k)] = {this, instance, rect, &written, int32_t(k * step),
-                                     int32_t(std::min((k + 1) * step, rows)), 0};
+            m_aAddJobs[size_t(k)] = {
+                this,     instance,          rect,
+                &written, int32_t(k * step), int32_t(std::min((k + 1) * step, rows)),
+                0};
         {
             CThreadGroup group(CThreadPool::GetApplicationPool());
             for (long k = 0; k < count; ++k)
@@ -287,18 +299,19 @@ long CStickerLayer::AddStickerIntoLayer(long index, const gCRect& clip, gCRect& 
 void CStickerLayer::AddStickerIntoLayerThreadEntry(void* data)
 {
     auto* job = static_cast<SAddStickerThreadData*>(data);
-    job->m_nResult = job->m_pLayer->ChunkAddStickerIntoLayer(*job->m_pInstance, job->m_rcRect, *job->m_pChanged,
-                                                             job->m_nFirstRow, job->m_nEndRow);
+    job->m_nResult = job->m_pLayer->ChunkAddStickerIntoLayer(
+        *job->m_pInstance, job->m_rcRect, *job->m_pChanged, job->m_nFirstRow, job->m_nEndRow);
 }
 
-long CStickerLayer::ChunkAddStickerIntoLayer(CStickerInstance& instance, const gCRect& rect, gCRect& changed,
-                                             long firstRow, long endRow)
+long CStickerLayer::ChunkAddStickerIntoLayer(CStickerInstance& instance, const gCRect& rect,
+                                             gCRect& changed, long firstRow, long endRow)
 {
     CImage* built = instance.m_imBuilt.get();
     if (!built)
         return 0;
     const int32_t width = rect.Width();
-    const int32_t dx = rect.left - instance.m_rcBounds.left, dy = rect.top - instance.m_rcBounds.top;
+    const int32_t dx = rect.left - instance.m_rcBounds.left,
+                  dy = rect.top - instance.m_rcBounds.top;
     // Rows of the built image come whole from its run-length form, into a
     // row of this chunk's own: chunks share no reading state.
     std::vector<CPixel> row(size_t(built->GetWidth()));
@@ -404,7 +417,8 @@ long CStickerLayer::RenderChangedStickerRegion(const CRegion& region, gCProgress
 {
     if (long r = Recomposite(region, progress))
         return r;
-    const gCRect bounds = region.GetBounds().Intersection(gCRect(0, 0, int32_t(Width()), int32_t(Height())));
+    const gCRect bounds =
+        region.GetBounds().Intersection(gCRect(0, 0, int32_t(Width()), int32_t(Height())));
     CCanvasFace* canvas = Canvas();
     if (!bounds.IsEmpty())
     {
@@ -414,7 +428,8 @@ long CStickerLayer::RenderChangedStickerRegion(const CRegion& region, gCProgress
         AccrueThumbnailChange(bounds);
     }
     if (canvas)
-        (void)SetBackboneData(msgLayerChanged, canvas, IndexInCanvas()); // a notice; nobody need answer
+        (void)SetBackboneData(msgLayerChanged, canvas,
+                              IndexInCanvas()); // a notice; nobody need answer
     return 0;
 }
 
@@ -443,8 +458,8 @@ long CStickerLayer::StickerAtPoint(const gCRPoint& point)
     return -1;
 }
 
-long CStickerLayer::DoEraserDab(const gCRPoint& centre, float radius, float /*softness*/, float pressure,
-                                gCRect& changed)
+long CStickerLayer::DoEraserDab(const gCRPoint& centre, float radius, float /*softness*/,
+                                float pressure, gCRect& changed)
 {
     changed = gCRect();
     if (LayerLockAll() || PreservePixels())
@@ -455,7 +470,8 @@ long CStickerLayer::DoEraserDab(const gCRPoint& centre, float radius, float /*so
     const long index = IndexInCanvas();
     if (index < 0 || canvas->ActiveLayerIndex() != index)
         return 6;
-    const gCRect box(int32_t(RoundFloatToLong(centre.x - radius)) - 1, int32_t(RoundFloatToLong(centre.y - radius)) - 1,
+    const gCRect box(int32_t(RoundFloatToLong(centre.x - radius)) - 1,
+                     int32_t(RoundFloatToLong(centre.y - radius)) - 1,
                      int32_t(RoundFloatToLong(centre.x + radius)) + 1,
                      int32_t(RoundFloatToLong(centre.y + radius)) + 1);
     const gCPoint at(int32_t(RoundFloatToLong(centre.x)), int32_t(RoundFloatToLong(centre.y)));
@@ -480,7 +496,8 @@ long CStickerLayer::DoEraserDab(const gCRPoint& centre, float radius, float /*so
         first = false;
         (void)region.AddRect(b);
         if (undo)
-            if (long r = undo->ProtectStickerDeleted(index, i, &m_aInstances[size_t(i)].m_Variation))
+            if (long r =
+                    undo->ProtectStickerDeleted(index, i, &m_aInstances[size_t(i)].m_Variation))
                 return r;
         (void)RemoveStickerInstance(i, 1); // an instance in the list always goes
     }
@@ -490,10 +507,13 @@ long CStickerLayer::DoEraserDab(const gCRPoint& centre, float radius, float /*so
     for (long i = 0; i < StickerInstanceCount(); ++i)
         for (long k = 0; k < region.GetCount(); ++k)
         {
-            const gCRect clip = region.Rects()[k].Intersection(m_aInstances[size_t(i)].m_rcBounds).Intersection(layer);
+            const gCRect clip = region.Rects()[k]
+                                    .Intersection(m_aInstances[size_t(i)].m_rcBounds)
+                                    .Intersection(layer);
             gCRect done;
             if (!clip.IsEmpty())
-                (void)AddStickerIntoLayer(i, clip, done); // a chunk short of memory draws less, nothing is lost
+                (void)AddStickerIntoLayer(
+                    i, clip, done); // a chunk short of memory draws less, nothing is lost
         }
     changed = region.GetBounds();
     return 0;

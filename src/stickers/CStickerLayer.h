@@ -50,24 +50,25 @@ public:
     using CStickerLayerFace::SetXFormOverlay;
     long StickerInstanceCount() const override { return long(m_aInstances.size()); }
     const CStickerInstanceVariationParam* StickerVariation(long index) const override;
-    [[nodiscard]] long InsertStickerInstance(const CStickerInstanceVariationParam& param, long index, gCRect& bounds,
-                                             long recordUndo) override;
+    [[nodiscard]] long InsertStickerInstance(const CStickerInstanceVariationParam& param,
+                                             long index, gCRect& bounds, long recordUndo) override;
     [[nodiscard]] long DeleteStickerInstance(long index, gCRect& bounds, long recordUndo) override;
-    [[nodiscard]] long UpdateStickerInstance(const CStickerInstanceVariationParam& param, long index, CRegion& region,
-                                             long recordUndo) override;
+    [[nodiscard]] long UpdateStickerInstance(const CStickerInstanceVariationParam& param,
+                                             long index, CRegion& region, long recordUndo) override;
     void MoveStickerInstance(long from, long to) override;
-    [[nodiscard]] long RenderChangedStickerRegion(const CRegion& region, gCProgress* progress) override;
+    [[nodiscard]] long RenderChangedStickerRegion(const CRegion& region,
+                                                  gCProgress* progress) override;
     [[nodiscard]] long RebuildLayer(gCProgress* progress) override;
-    [[nodiscard]] long DoEraserDab(const gCRPoint& centre, float radius, float softness, float pressure,
-                                   gCRect& changed) override;
+    [[nodiscard]] long DoEraserDab(const gCRPoint& centre, float radius, float softness,
+                                   float pressure, gCRect& changed) override;
     [[nodiscard]] long Translation(long toolType) override;
     long StickerAtPoint(const gCRPoint& point) override;
     [[nodiscard]] long StickerProperties(CStickerInstanceProp& prop, long apply) override;
 
     // --- Its own ---
     // InsertStickerInstance at the end of the list.
-    [[nodiscard]] long AddStickerInstance(const CStickerInstanceVariationParam& param, gCRect& bounds,
-                                          long recordUndo);
+    [[nodiscard]] long AddStickerInstance(const CStickerInstanceVariationParam& param,
+                                          gCRect& bounds, long recordUndo);
     // Clears the cells under the instance and, with `remove`, takes it out
     // of the list. 6 outside the list; 5 for an instance never built.
     [[nodiscard]] long RemoveStickerInstance(long index, long remove);
@@ -75,8 +76,8 @@ public:
     // gets the cells written. 6 outside the list.
     [[nodiscard]] long AddStickerIntoLayer(long index, const gCRect& clip, gCRect& changed);
     // One chunk of rows [first, end) of the rectangle.
-    long ChunkAddStickerIntoLayer(CStickerInstance& instance, const gCRect& rect, gCRect& changed, long firstRow,
-                                  long endRow);
+    long ChunkAddStickerIntoLayer(CStickerInstance& instance, const gCRect& rect, gCRect& changed,
+                                  long firstRow, long endRow);
     static void AddStickerIntoLayerThreadEntry(void* data);
 
     CStickerInstance* Instance(long index);
@@ -87,9 +88,10 @@ public:
     [[nodiscard]] long SaveExtraLayerData(gCStream* stream, CImNav16* mask) override;
     [[nodiscard]] long ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length,
                                                gCProgress* progress) override;
-    [[nodiscard]] long LoadLayerData(gCStream* stream, int64_t length, gCProgress* progress) override;
-    [[nodiscard]] long UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize, CImage16* mask,
-                                            CLayer* maskLayer) override;
+    [[nodiscard]] long LoadLayerData(gCStream* stream, int64_t length,
+                                     gCProgress* progress) override;
+    [[nodiscard]] long UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize,
+                                            CImage16* mask, CLayer* maskLayer) override;
 
     std::vector<CStickerInstance> m_aInstances;
     std::vector<SAddStickerThreadData> m_aAddJobs;
@@ -105,7 +107,8 @@ private:
     long Refuse();
     // Sets the instance's limit to the layer, its values, and builds it
     // compressed.
-    [[nodiscard]] long BuildInstance(CStickerInstance& instance, const CStickerInstanceVariationParam& param);
+    [[nodiscard]] long BuildInstance(CStickerInstance& instance,
+                                     const CStickerInstanceVariationParam& param);
     // Clears the cells of the rectangles, then composites every instance
     // within them; the dirty tables learn of it.
     [[nodiscard]] long Recomposite(const CRegion& region, gCProgress* progress);

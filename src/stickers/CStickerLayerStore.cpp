@@ -60,14 +60,16 @@ long CStickerLayer::ProcessData(uint32_t id, const void* data, int64_t value, lo
             m_aInstances.erase(m_aInstances.begin() + i);
         }
         if (!region.IsEmpty())
-            (void)RenderChangedStickerRegion(region, nullptr); // the list is right; a redraw short of memory shows less
+            (void)RenderChangedStickerRegion(
+                region, nullptr); // the list is right; a redraw short of memory shows less
         return CLayer::ProcessData(id, data, value, flag);
     }
     if (id == msgDeleteSticker && value && flag)
     {
         if (LayerLockAll() || PreservePixels())
             return Refuse();
-        const auto* prop = reinterpret_cast<const CStickerInstanceProp*>(static_cast<intptr_t>(value));
+        const auto* prop =
+            reinterpret_cast<const CStickerInstanceProp*>(static_cast<intptr_t>(value));
         CCanvasFace* canvas = Canvas();
         if (!canvas)
             return 0;
@@ -79,7 +81,8 @@ long CStickerLayer::ProcessData(uint32_t id, const void* data, int64_t value, lo
             if (undo)
             {
                 undo->StartProtect(kUndoStickersDeleted, prop->m_nLayerIndex, 0);
-                if (long r = undo->ProtectStickerDeleted(prop->m_nLayerIndex, index, &Instance(index)->m_Variation))
+                if (long r = undo->ProtectStickerDeleted(prop->m_nLayerIndex, index,
+                                                         &Instance(index)->m_Variation))
                 {
                     (void)undo->EndProtect();
                     undo->RollBackUndo();
@@ -160,7 +163,8 @@ long CStickerLayer::StickerProperties(CStickerInstanceProp& prop, long apply)
     if (to != from)
     {
         if (undo)
-            if (long r = undo->ProtectStickerZOrderChanged(prop.m_nLayerIndex, from, to, &instance->m_Variation))
+            if (long r = undo->ProtectStickerZOrderChanged(prop.m_nLayerIndex, from, to,
+                                                           &instance->m_Variation))
                 return r;
         MoveStickerInstance(from, to);
         prop.m_nInstanceIndex = int32_t(to);
@@ -226,7 +230,8 @@ long CStickerLayer::SaveExtraLayerData(gCStream* stream, CImNav16* mask)
     {
         if (mask)
         {
-            const long x = RoundFloatToLong(instance.m_Variation.m_ptOrigin.x) - mask->m_rcRect.left;
+            const long x =
+                RoundFloatToLong(instance.m_Variation.m_ptOrigin.x) - mask->m_rcRect.left;
             const long y = RoundFloatToLong(instance.m_Variation.m_ptOrigin.y) - mask->m_rcRect.top;
             if (x < 0 || y < 0 || x >= mask->m_nWidth || y >= mask->m_nHeight || !mask->m_pPixels ||
                 mask->Row(int32_t(y))[x] >= 0x8000)
@@ -266,7 +271,8 @@ long CStickerLayer::SaveExtraLayerData(gCStream* stream, CImNav16* mask)
     return stream->WriteStream(&items, 0, uint64_t(bytes));
 }
 
-long CStickerLayer::ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length, gCProgress* progress)
+long CStickerLayer::ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int64_t& length,
+                                            gCProgress* progress)
 {
     if (tag != kTagInstances)
         return CLayer::ParseLoadLayerDataBlock(stream, tag, length, progress);
@@ -313,7 +319,9 @@ long CStickerLayer::ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int6
         CStickerInstance instance;
         if (long r = instance.LoadData(items, size))
             failure = r;
-        else if (long b = instance.m_Variation.m_pSheet ? BuildInstance(instance, instance.m_Variation) : 0)
+        else if (long b = instance.m_Variation.m_pSheet
+                              ? BuildInstance(instance, instance.m_Variation)
+                              : 0)
             failure = b;
         else
             m_aInstances.push_back(std::move(instance));
@@ -327,7 +335,8 @@ long CStickerLayer::ParseLoadLayerDataBlock(gCStream* stream, uint32_t tag, int6
     for (long i = 0; i < StickerInstanceCount(); ++i)
     {
         gCRect changed;
-        (void)AddStickerIntoLayer(i, layer, changed); // an instance that cannot draw stays in the list
+        (void)AddStickerIntoLayer(i, layer,
+                                  changed); // an instance that cannot draw stays in the list
     }
     return failure;
 }
@@ -337,20 +346,22 @@ long CStickerLayer::LoadLayerData(gCStream* stream, int64_t length, gCProgress* 
     if (long r = CLayer::LoadLayerData(stream, length, progress))
         return r;
     if (StickerInstanceCount() == 1)
-        (void)RebuildThumbnail(gCRPoint(float(Width()), float(Height()))); // a thumbnail is a view of the cells
+        (void)RebuildThumbnail(
+            gCRPoint(float(Width()), float(Height()))); // a thumbnail is a view of the cells
     const gCRect change = m_rcThumbnailChange;
     if (!change.IsEmpty())
-        (void)UpdateThumbnailImage(change, gCRPoint(float(change.Width()), float(change.Height())), nullptr,
-                                   nullptr);
+        (void)UpdateThumbnailImage(change, gCRPoint(float(change.Width()), float(change.Height())),
+                                   nullptr, nullptr);
     return 0;
 }
 
-long CStickerLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize, CImage16* mask,
-                                         CLayer* maskLayer)
+long CStickerLayer::UpdateThumbnailImage(const gCRect& area, const gCRPoint& layerSize,
+                                         CImage16* mask, CLayer* maskLayer)
 {
     CImage& thumbnail = m_imThumbnail;
     if (StickerInstanceCount() != 1 || !m_aInstances[0].m_imBuilt || !thumbnail.HasPixels() ||
-        thumbnail.GetWidth() < 2 || thumbnail.GetHeight() < 2 || layerSize.x < 2.0f || layerSize.y < 2.0f)
+        thumbnail.GetWidth() < 2 || thumbnail.GetHeight() < 2 || layerSize.x < 2.0f ||
+        layerSize.y < 2.0f)
         return CLayer::UpdateThumbnailImage(area, layerSize, mask, maskLayer);
     CImage* built = m_aInstances[0].m_imBuilt.get();
     const bool wasCompressed = built->IsCompressed() != 0;

@@ -24,10 +24,10 @@ long CStickerSheet::GenerateThumbnail()
         }
     if (!any || m_ptSize.x <= 0 || m_ptSize.y <= 0)
         return 0;
-    const gCRect fitted =
-        m_ptSize.x <= kThumbnailSide && m_ptSize.y <= kThumbnailSide
-            ? gCRect(0, 0, m_ptSize.x, m_ptSize.y)
-            : gCRect::FitInside(gCRect(0, 0, m_ptSize.x, m_ptSize.y), gCRect(0, 0, kThumbnailSide, kThumbnailSide));
+    const gCRect fitted = m_ptSize.x <= kThumbnailSide && m_ptSize.y <= kThumbnailSide
+                              ? gCRect(0, 0, m_ptSize.x, m_ptSize.y)
+                              : gCRect::FitInside(gCRect(0, 0, m_ptSize.x, m_ptSize.y),
+                                                  gCRect(0, 0, kThumbnailSide, kThumbnailSide));
     const int32_t tw = std::max(1, fitted.Width()), th = std::max(1, fitted.Height());
     auto thumbnail = std::make_unique<CImage>(tw, th);
     if (!thumbnail->HasPixels())
@@ -45,7 +45,8 @@ long CStickerSheet::GenerateThumbnail()
         v.m_nSticker = int32_t(index);
         v.m_rSize = size;
         v.m_pxShadowColour = 0u;
-        if (instance.SetInstanceVariation(v, 1, 0) || !instance.m_imBuilt || !instance.m_imBuilt->HasPixels())
+        if (instance.SetInstanceVariation(v, 1, 0) || !instance.m_imBuilt ||
+            !instance.m_imBuilt->HasPixels())
             continue; // a sticker that cannot be drawn leaves its place clear
         const int32_t w = int32_t(RoundFloatToLong(float(sticker->Width()) * scale));
         const int32_t h = int32_t(RoundFloatToLong(float(sticker->Height()) * scale));
@@ -59,7 +60,8 @@ long CStickerSheet::GenerateThumbnail()
         CImNav dst(thumbnail.get(), &target);
         CImNav src(instance.m_imBuilt.get());
         if (dst.m_pPixels && src.m_pPixels && dst.m_nWidth > 0 && dst.m_nHeight > 0)
-            (void)CStretcher::StretchHiQ(&dst, &src); // a sticker that cannot be drawn leaves its place clear
+            (void)CStretcher::StretchHiQ(
+                &dst, &src); // a sticker that cannot be drawn leaves its place clear
     }
     m_pThumbnail = std::move(thumbnail);
     return 0;

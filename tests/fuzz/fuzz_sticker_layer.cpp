@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (layer.SetSize(64, 64) != 0)
         return 0;
     int64_t length = int64_t(size);
-    (void)layer.ParseLoadLayerDataBlock(&file, CStickerLayer::kTagInstances, length, nullptr); // refusals are fine
+    (void)layer.ParseLoadLayerDataBlock(&file, CStickerLayer::kTagInstances, length,
+                                        nullptr); // refusals are fine
     gCMemFile out;
     (void)layer.SaveExtraLayerData(&out, nullptr); // only crashes matter here
     return 0;

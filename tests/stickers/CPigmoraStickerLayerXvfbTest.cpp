@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include "../platform/PigmoraSession.h"
 #include "CImNavBase.h"
 #include "CImage.h"
 #include "CImageCodecService.h"
@@ -22,7 +23,6 @@
 #include "CStickerLayer.h"
 #include "CStickerManager.h"
 #include "CStickerSheet.h"
-#include "../platform/PigmoraSession.h"
 #include "PictureChecks.h"
 #include "QtTestSupport.h"
 #include "gCFTypeList.h"
@@ -58,7 +58,8 @@ void SaveStickerPainting(const fs::path& file)
         CImNavBase nav(colour, nullptr);
         for (int32_t y = 0; y < 60; ++y)
             for (int32_t x = 0; x < 60; ++x)
-                std::memcpy(static_cast<unsigned char*>(nav.m_pPixels) + ptrdiff_t(y) * nav.m_nRowBytes + x * 4,
+                std::memcpy(static_cast<unsigned char*>(nav.m_pPixels) +
+                                ptrdiff_t(y) * nav.m_nRowBytes + x * 4,
                             &kColours[k], 4);
         ASSERT_EQ(sheet->SetImage(k, 0, colour), 0);
         sheet->Sticker(k)->SetSheetPosition(gCRPoint(0.2f + 0.3f * float(k), 0.5f));
@@ -115,13 +116,15 @@ QRect Where(const QImage& shot, int channel)
 TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
 {
     CPigmoraSession session;
-    const fs::path folder = fs::temp_directory_path() / ("pigmora-stickers-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("pigmora-stickers-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const fs::path painting = folder / "stickers.ptg";
     SaveStickerPainting(painting);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
-    ASSERT_TRUE(session.Start({painting.string()})) << "Xvfb and xdotool are part of the machine's packages";
+    ASSERT_TRUE(session.Start({painting.string()}))
+        << "Xvfb and xdotool are part of the machine's packages";
     const xcb_window_t window = session.FindWindow("stickers");
     ASSERT_NE(window, XCB_WINDOW_NONE);
     ASSERT_TRUE(session.WaitForMenuBar(window));
@@ -129,7 +132,8 @@ TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
     // The pointer well away from the canvas, so no brush outline shows.
     ASSERT_TRUE(session.Run("xdotool " + std::string("mousemove 5000 5000")));
     const QImage first =
-        session.Settled(window, [&](const QImage& shot) { return !Where(shot, 2).isEmpty() && !Where(shot, 0).isEmpty(); });
+        session.Settled(window, [&](const QImage& shot)
+                        { return !Where(shot, 2).isEmpty() && !Where(shot, 0).isEmpty(); });
     const QRect red = Where(first, 0), green = Where(first, 1), blue = Where(first, 2);
     ASSERT_FALSE(red.isEmpty()) << "the red sticker shows";
     ASSERT_FALSE(green.isEmpty()) << "the green sticker shows";
@@ -143,29 +147,35 @@ TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
     EXPECT_GT(shades.size(), 20u) << "the sticker is lit, not pasted flat";
 
     // The eraser (E) clicked on the blue sticker.
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id + " e"));
+    ASSERT_TRUE(
+        session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id + " e"));
     const QPoint at = Canvas(first).topLeft() + QPoint(int(kCentres[2][0]), int(kCentres[2][1]));
     EXPECT_TRUE(blue.contains(at));
-    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, at.x(), at.y()) + " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1"));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, at.x(), at.y()) +
+                            " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1"));
     ASSERT_TRUE(session.Run("xdotool sleep 0.2 " + std::string("mousemove 5000 5000")));
-    const QImage erased = session.Settled(window, [&](const QImage& shot) { return Where(shot, 2).isEmpty(); });
+    const QImage erased =
+        session.Settled(window, [&](const QImage& shot) { return Where(shot, 2).isEmpty(); });
     EXPECT_TRUE(Where(erased, 2).isEmpty()) << "the blue sticker went";
     // Everything left of the blue sticker's shadow stayed as it was.
-    const QRect others(Canvas(first).left(), Canvas(first).top(), blue.left() - 10 - Canvas(first).left(),
-                       Canvas(first).height());
-    EXPECT_EQ(picturechecks::Changed(first, erased, others, 0), 0) << "the red and green ones stayed as they were";
+    const QRect others(Canvas(first).left(), Canvas(first).top(),
+                       blue.left() - 10 - Canvas(first).left(), Canvas(first).height());
+    EXPECT_EQ(picturechecks::Changed(first, erased, others, 0), 0)
+        << "the red and green ones stayed as they were";
     EXPECT_EQ(Where(erased, 0), red);
     EXPECT_EQ(Where(erased, 1), green);
 
     // Ctrl+Z: the first picture, exactly.
-    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id + " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id +
+                            " ctrl+z"));
     ASSERT_TRUE(session.Run("xdotool sleep 0.2 " + std::string("mousemove 5000 5000")));
     // The canvas as it was, to the pixel (the toolbox now shows the eraser).
     const QRect canvas = Canvas(first);
-    const QImage undone = session.Settled(
-        window, [&](const QImage& shot) { return picturechecks::Changed(first, shot, canvas, 0) == 0; });
-    EXPECT_EQ(picturechecks::Changed(first, undone, canvas, 0), 0) << "Ctrl+Z gave the first picture back";
-
+    const QImage undone =
+        session.Settled(window, [&](const QImage& shot)
+                        { return picturechecks::Changed(first, shot, canvas, 0) == 0; });
+    EXPECT_EQ(picturechecks::Changed(first, undone, canvas, 0), 0)
+        << "Ctrl+Z gave the first picture back";
 
     (void)session.Terminate(SIGTERM);
     std::error_code ignored;

@@ -21,8 +21,8 @@ using namespace stickertest;
 namespace
 {
 // A sheet of one sticker; its largest side is the sticker's.
-std::unique_ptr<CStickerSheet> OneSticker(const std::vector<std::pair<long, CImageBase*>>& maps, int32_t w,
-                                          int32_t h)
+std::unique_ptr<CStickerSheet> OneSticker(const std::vector<std::pair<long, CImageBase*>>& maps,
+                                          int32_t w, int32_t h)
 {
     auto sheet = std::make_unique<CStickerSheet>();
     for (const auto& [index, image] : maps)
@@ -52,8 +52,10 @@ CImageBase* Ramp(int32_t w, int32_t h, uint32_t seed, bool colour)
         for (int32_t x = 0; x < w; ++x)
         {
             const uint32_t v = (uint32_t(x * 37 + y * 11) * seed) & 0xFF;
-            const uint32_t alpha = (x > 2 && y > 2 && x < w - 3 && y < h - 3) ? 255 : (x * 40 + y * 20) & 0xFF;
-            SetPixel(image, x, y, colour ? (alpha << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5A)) : v);
+            const uint32_t alpha =
+                (x > 2 && y > 2 && x < w - 3 && y < h - 3) ? 255 : (x * 40 + y * 20) & 0xFF;
+            SetPixel(image, x, y,
+                     colour ? (alpha << 24 | v << 16 | (255 - v) << 8 | (v ^ 0x5A)) : v);
         }
     return image;
 }
@@ -76,11 +78,15 @@ protected:
         m_Backbone.m_pRenderer = &m_Renderer;
         // Light that depends on every input, so a wrong normal, gloss or
         // metal shows in the bytes.
-        m_Renderer.m_fnLight = [](const C3RPoint& n, CPixel c, long gloss, long metal, CPixel* glint) {
-            const auto lift = [](uint32_t v, long d) { return uint32_t(std::clamp<long>(long(v) + d, 0, 255)); };
+        m_Renderer.m_fnLight =
+            [](const C3RPoint& n, CPixel c, long gloss, long metal, CPixel* glint)
+        {
+            const auto lift = [](uint32_t v, long d)
+            { return uint32_t(std::clamp<long>(long(v) + d, 0, 255)); };
             if (glint)
                 *glint = CPixel(255, uint32_t(gloss), uint32_t(metal - 1), uint32_t(gloss));
-            return CPixel(c.A(), lift(c.R(), RoundFloatToLong(n.x * 90.0f)), lift(c.G(), RoundFloatToLong(n.y * 90.0f)),
+            return CPixel(c.A(), lift(c.R(), RoundFloatToLong(n.x * 90.0f)),
+                          lift(c.G(), RoundFloatToLong(n.y * 90.0f)),
                           lift(c.B(), gloss / 4 - metal / 8));
         };
     }
@@ -109,7 +115,9 @@ TEST_F(StickerBuildTest, AColourOnlyStickerIsDrawnFlatWithItsBoundsFromTheRotate
 {
     auto sheet = OneSticker({{0, Colour(100, 50, 0xFF204060u)}}, 100, 50);
     CStickerInstance instance;
-    ASSERT_EQ(instance.SetInstanceVariation(Values(sheet.get(), 100.0f, gCRPoint(200.5f, 100.5f)), 1, 0), 0);
+    ASSERT_EQ(
+        instance.SetInstanceVariation(Values(sheet.get(), 100.0f, gCRPoint(200.5f, 100.5f)), 1, 0),
+        0);
     EXPECT_EQ(instance.m_rcBounds, gCRect(149, 74, 252, 127));
     ASSERT_NE(instance.m_imBuilt, nullptr);
     EXPECT_EQ(instance.m_imBuilt->GetWidth(), 103);
@@ -143,7 +151,8 @@ TEST_F(StickerBuildTest, OpacityAndShadowDecideWhatIsDrawn)
     // dark beside the sticker.
     const long margin = RoundFloatToLong(3.0f * 2.5f);
     const int32_t grown = int32_t(margin) - 5;
-    EXPECT_EQ(shadowed.m_rcBounds, gCRect(29 - grown, 29 - grown, 71 + 5 + int32_t(margin), 71 + 5 + int32_t(margin)));
+    EXPECT_EQ(shadowed.m_rcBounds,
+              gCRect(29 - grown, 29 - grown, 71 + 5 + int32_t(margin), 71 + 5 + int32_t(margin)));
     const std::vector<uint32_t> pixels = Built(shadowed);
     const int32_t w = shadowed.m_imBuilt->GetWidth();
     EXPECT_EQ(pixels[size_t((20 + grown) * w + 20 + grown)], 0xFF808080u);
@@ -156,7 +165,8 @@ TEST_F(StickerBuildTest, AQuarterTurnStandsTheStickerUpAndBothMirrorsMakeAHalfTu
 {
     const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu;
     auto sheet = OneSticker({{0, Halves(60, 30, red, blue)}}, 60, 30);
-    const auto build = [&](float angle, int32_t mirrorH, int32_t mirrorV) {
+    const auto build = [&](float angle, int32_t mirrorH, int32_t mirrorV)
+    {
         auto instance = std::make_unique<CStickerInstance>();
         CStickerInstanceVariationParam v = Values(sheet.get(), 60.0f, gCRPoint(100.0f, 100.0f));
         v.m_rAngle = angle;
@@ -165,8 +175,10 @@ TEST_F(StickerBuildTest, AQuarterTurnStandsTheStickerUpAndBothMirrorsMakeAHalfTu
         EXPECT_EQ(instance->SetInstanceVariation(v, 1, 0), 0);
         return instance;
     };
-    const auto at = [](const CStickerInstance& i, int32_t x, int32_t y) {
-        return Built(i)[size_t((y - i.m_rcBounds.top) * i.m_imBuilt->GetWidth() + (x - i.m_rcBounds.left))];
+    const auto at = [](const CStickerInstance& i, int32_t x, int32_t y)
+    {
+        return Built(
+            i)[size_t((y - i.m_rcBounds.top) * i.m_imBuilt->GetWidth() + (x - i.m_rcBounds.left))];
     };
     const auto upright = build(0.0f, 0, 0);
     EXPECT_EQ(at(*upright, 80, 100), red);
@@ -174,7 +186,8 @@ TEST_F(StickerBuildTest, AQuarterTurnStandsTheStickerUpAndBothMirrorsMakeAHalfTu
     const auto quarter = build(0.25f, 0, 0);
     EXPECT_GT(quarter->m_rcBounds.Height(), quarter->m_rcBounds.Width());
     const uint32_t top = at(*quarter, 100, 80), bottom = at(*quarter, 100, 120);
-    EXPECT_TRUE((top == red && bottom == blue) || (top == blue && bottom == red)) << std::hex << top << " " << bottom;
+    EXPECT_TRUE((top == red && bottom == blue) || (top == blue && bottom == red))
+        << std::hex << top << " " << bottom;
     const auto half = build(0.5f, 0, 0);
     const auto mirrored = build(0.0f, 1, 1);
     EXPECT_EQ(at(*half, 80, 100), blue);
@@ -187,14 +200,16 @@ TEST_F(StickerBuildTest, ASmallDrawingReadsAReducedMapAndFailsWithoutOne)
 {
     auto sheet = OneSticker({{0, Colour(64, 64, 0xFF10A010u)}}, 64, 64);
     CStickerInstance reduced;
-    ASSERT_EQ(reduced.SetInstanceVariation(Values(sheet.get(), 16.0f, gCRPoint(30.0f, 30.0f)), 1, 0), 0);
+    ASSERT_EQ(
+        reduced.SetInstanceVariation(Values(sheet.get(), 16.0f, gCRPoint(30.0f, 30.0f)), 1, 0), 0);
     EXPECT_EQ(Built(reduced)[size_t(9 * reduced.m_imBuilt->GetWidth() + 9)], 0xFF10A010u);
 
     // A relief map that came after the reduced copies were made has none.
     ASSERT_EQ(sheet->Sticker(0)->PrepareHelperMaps(), 0);
     ASSERT_EQ(sheet->SetImage(0, 1, Grey(64, 64, 9)), 0);
     CStickerInstance missing;
-    EXPECT_EQ(missing.SetInstanceVariation(Values(sheet.get(), 16.0f, gCRPoint(30.0f, 30.0f)), 1, 0), 25);
+    EXPECT_EQ(
+        missing.SetInstanceVariation(Values(sheet.get(), 16.0f, gCRPoint(30.0f, 30.0f)), 1, 0), 25);
 }
 
 TEST_F(StickerBuildTest, ShiftsMoveHueAroundTheCircleAndLightnessToWhite)
@@ -271,14 +286,16 @@ TEST_F(StickerBuildTest, ALitStickerWithShadowBuildsTheSameBytesOnAnyNumberOfWor
             continue;
         }
         EXPECT_EQ(instance.m_rcBounds, bounds);
-        EXPECT_TRUE(Built(instance) == first) << s.processors << " processors, switch " << s.enabled;
+        EXPECT_TRUE(Built(instance) == first)
+            << s.processors << " processors, switch " << s.enabled;
     }
     // Compressed, the same picture (clear pixels keep no colour).
     CStickerInstance compressed;
     ASSERT_EQ(compressed.SetInstanceVariation(v, 1, 1), 0);
     EXPECT_TRUE(compressed.m_imBuilt->IsCompressed());
     ASSERT_EQ(compressed.m_imBuilt->Decompress(), 0);
-    const auto visible = [](std::vector<uint32_t> pixels) {
+    const auto visible = [](std::vector<uint32_t> pixels)
+    {
         for (uint32_t& p : pixels)
             p = p >> 24 ? p : 0;
         return pixels;
@@ -302,7 +319,8 @@ TEST_F(StickerBuildTest, AnAbsurdScaleIsClippedToWhereTheStickerCanBeSeen)
     CStickerInstance unlimited;
     v.m_rScale = 1000.0f;
     ASSERT_EQ(unlimited.SetInstanceVariation(v, 1, 1), 0);
-    EXPECT_LE(int64_t(unlimited.m_imBuilt->GetWidth()), 2 * int64_t(CStickerInstance::kMaxReach) + 64);
+    EXPECT_LE(int64_t(unlimited.m_imBuilt->GetWidth()),
+              2 * int64_t(CStickerInstance::kMaxReach) + 64);
 }
 } // namespace
 

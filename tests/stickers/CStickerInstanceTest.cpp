@@ -21,7 +21,8 @@ using namespace stickertest;
 namespace
 {
 // A sheet of `count` one-colour stickers of w x h, the largest side w.
-std::unique_ptr<CStickerSheet> FlatSheet(long count, int32_t w, int32_t h, uint32_t colour, uint8_t idByte)
+std::unique_ptr<CStickerSheet> FlatSheet(long count, int32_t w, int32_t h, uint32_t colour,
+                                         uint8_t idByte)
 {
     auto sheet = std::make_unique<CStickerSheet>();
     std::memset(sheet->m_aID, 0x33, 16);
@@ -73,7 +74,8 @@ protected:
     std::vector<uint8_t> IdItem(const CStickerSheet& sheet)
     {
         std::vector<uint8_t> out;
-        Item(out, CStickerInstance::kTagSheetID, std::vector<uint8_t>(sheet.m_aID, sheet.m_aID + 16));
+        Item(out, CStickerInstance::kTagSheetID,
+             std::vector<uint8_t>(sheet.m_aID, sheet.m_aID + 16));
         return out;
     }
 
@@ -147,7 +149,8 @@ TEST_F(StickerInstanceTest, AHitNeedsAnAlphaAbove16InsideTheBoundsPlainOrCompres
         } cases[] = {{{105, 55}, 0}, {{125, 55}, 1}, {{139, 61}, 1}, {{140, 55}, 0},
                      {{125, 62}, 0}, {{99, 55}, 0},  {{125, 49}, 0}};
         for (const auto& c : cases)
-            EXPECT_EQ(instance.Hit(c.at), c.hit) << c.at.x << "," << c.at.y << " compressed " << compress;
+            EXPECT_EQ(instance.Hit(c.at), c.hit)
+                << c.at.x << "," << c.at.y << " compressed " << compress;
     }
 }
 
@@ -165,13 +168,15 @@ TEST_F(StickerInstanceTest, StoredValuesAreClampedAndOldGridPlacesFindTheirStick
     made->m_ptGrid = gCPoint(5, 2);
     CStickerSheet* sheet = Pooled(std::move(made));
     const auto id = IdItem(*sheet);
-    const auto with = [&](std::vector<std::vector<uint8_t>> items) {
+    const auto with = [&](std::vector<std::vector<uint8_t>> items)
+    {
         std::vector<uint8_t> out = id;
         for (const auto& i : items)
             out.insert(out.end(), i.begin(), i.end());
         return out;
     };
-    const auto item = [](uint32_t tag, std::vector<uint8_t> payload) {
+    const auto item = [](uint32_t tag, std::vector<uint8_t> payload)
+    {
         std::vector<uint8_t> out;
         Item(out, tag, payload);
         return out;
@@ -185,7 +190,8 @@ TEST_F(StickerInstanceTest, StoredValuesAreClampedAndOldGridPlacesFindTheirStick
         int32_t sticker;
     } cases[] = {
         {"old row and column", with({row, column}), 13},
-        {"an index item wins", with({row, column, item(CStickerInstance::kTagSticker, Int32s({4}))}), 4},
+        {"an index item wins",
+         with({row, column, item(CStickerInstance::kTagSticker, Int32s({4}))}), 4},
         {"index past the sheet", with({item(CStickerInstance::kTagSticker, Int32s({80}))}), 9},
         {"negative index", with({item(CStickerInstance::kTagSticker, Int32s({-5}))}), 0},
         {"no index at all", with({}), 0},
@@ -244,7 +250,9 @@ TEST_F(StickerInstanceTest, AnInstanceSavedAndReadBackIsTheSame)
     const std::vector<uint8_t> bytes = Bytes(file);
     CStickerInstance second;
     ASSERT_EQ(Load(second, bytes), 0);
-    EXPECT_EQ(std::memcmp(&first.m_Variation, &second.m_Variation, sizeof(CStickerInstanceVariationParam)), 0);
+    EXPECT_EQ(std::memcmp(&first.m_Variation, &second.m_Variation,
+                          sizeof(CStickerInstanceVariationParam)),
+              0);
     // The fifteen items, the sheet id first.
     EXPECT_EQ(bytes.size(), size_t(15 * 12 + 16 + 12 * 4 + 2 * 8));
 }

@@ -44,7 +44,8 @@ std::unique_ptr<CStickerSheet> Sheet(long count, uint8_t idByte)
     for (long k = 0; k < count; ++k)
     {
         const int32_t w = 12 + int32_t(k) * 5, h = 20 - int32_t(k) * 2;
-        const uint32_t colour = ((0x90u + uint32_t(k) * 0x18u) << 24) | ((uint32_t(k) * 0x3C1F77u + 0x204080u) & 0xFFFFFFu);
+        const uint32_t colour = ((0x90u + uint32_t(k) * 0x18u) << 24) |
+                                ((uint32_t(k) * 0x3C1F77u + 0x204080u) & 0xFFFFFFu);
         EXPECT_EQ(sheet->SetImage(k, 0, Colour(w, h, colour)), 0);
         sheet->m_nLargestWidth = std::max(sheet->m_nLargestWidth, w);
         sheet->m_nLargestHeight = std::max(sheet->m_nLargestHeight, h);
@@ -62,7 +63,8 @@ std::vector<uint64_t> Cells(CPaintCellMap& map)
         for (int32_t x = 0; x < map.Width(); ++x)
         {
             const CPaintCell* cell = nav.GetRandomCell(x, y);
-            out.push_back(cell ? uint64_t(cell->m_pxColour.Value()) | uint64_t(cell->SecondWord()) << 32 : 0);
+            out.push_back(
+                cell ? uint64_t(cell->m_pxColour.Value()) | uint64_t(cell->SecondWord()) << 32 : 0);
         }
     return out;
 }
@@ -178,6 +180,23 @@ TEST_F(StickerLayerTest, ALockedLayerRefusesEveryEditAndChangesNothing)
     }
 }
 
+TEST_F(StickerLayerTest, AnInstanceThatCannotBeBuiltNeverJoinsTheList)
+{
+    Add(*m_pLayer, Values(0, 40, 40));
+    const std::vector<uint64_t> before = Cells(m_pLayer->PaintCellMap());
+    // A relief map that came after the reduced copies were made: drawn
+    // small, it has no reduced copy to read.
+    ASSERT_EQ(m_pSheet->Sticker(1)->PrepareHelperMaps(), 0);
+    ASSERT_EQ(m_pSheet->SetImage(1, 1, Grey(17, 18, 40)), 0);
+    CStickerInstanceVariationParam v = Values(1, 60, 60);
+    v.m_rSize = 4.0f;
+    gCRect bounds;
+    EXPECT_EQ(m_pLayer->AddStickerInstance(v, bounds, 1), 25);
+    EXPECT_EQ(Stickers(*m_pLayer), std::vector<int32_t>{0});
+    EXPECT_TRUE(Cells(m_pLayer->PaintCellMap()) == before);
+    EXPECT_EQ(m_pUndo->CanUndo(), 0);
+}
+
 TEST_F(StickerLayerTest, CellsAlwaysEqualAFreshCompositeOfTheInstances)
 {
     std::mt19937 random(20261215);
@@ -190,10 +209,11 @@ TEST_F(StickerLayerTest, CellsAlwaysEqualAFreshCompositeOfTheInstances)
         if (op == 0)
         {
             gCRect bounds;
-            ASSERT_EQ(m_pLayer->InsertStickerInstance(Values(pick(4), float(pick(kSide)), float(pick(kSide)),
-                                                             float(pick(8)) / 8.0f),
-                                                      pick(count + 1), bounds, 0),
-                      0);
+            ASSERT_EQ(
+                m_pLayer->InsertStickerInstance(
+                    Values(pick(4), float(pick(kSide)), float(pick(kSide)), float(pick(8)) / 8.0f),
+                    pick(count + 1), bounds, 0),
+                0);
         }
         else if (op == 1)
         {
@@ -202,8 +222,9 @@ TEST_F(StickerLayerTest, CellsAlwaysEqualAFreshCompositeOfTheInstances)
             ASSERT_EQ(region.AddRect(bounds), 0);
         }
         else if (op == 2)
-            ASSERT_EQ(m_pLayer->UpdateStickerInstance(Values(pick(4), float(pick(kSide)), float(pick(kSide))),
-                                                      pick(count), region, 0),
+            ASSERT_EQ(m_pLayer->UpdateStickerInstance(
+                          Values(pick(4), float(pick(kSide)), float(pick(kSide))), pick(count),
+                          region, 0),
                       0);
         else
         {
@@ -215,7 +236,8 @@ TEST_F(StickerLayerTest, CellsAlwaysEqualAFreshCompositeOfTheInstances)
         {
             ASSERT_EQ(m_pLayer->RenderChangedStickerRegion(region, nullptr), 0);
         }
-        ASSERT_TRUE(Cells(m_pLayer->PaintCellMap()) == Fresh(*m_pLayer)) << "step " << step << " op " << op;
+        ASSERT_TRUE(Cells(m_pLayer->PaintCellMap()) == Fresh(*m_pLayer))
+            << "step " << step << " op " << op;
     }
 }
 
@@ -240,7 +262,8 @@ TEST_F(StickerLayerTest, TheEraserTakesTheTopStickerAndMoreWithPressureOnTheActi
         long active;
         long result;
         std::vector<int32_t> left;
-    } cases[] = {{0.0f, 0, 0, {0, 1}}, {0.02f, 0, 0, {0}}, {1.0f, 0, 0, {}}, {1.0f, 1, 6, {0, 1, 2}}};
+    } cases[] = {
+        {0.0f, 0, 0, {0, 1}}, {0.02f, 0, 0, {0}}, {1.0f, 0, 0, {}}, {1.0f, 1, 6, {0, 1, 2}}};
     for (const auto& c : cases)
     {
         m_pLayer->m_aInstances.clear();
@@ -267,7 +290,9 @@ TEST_F(StickerLayerTest, PropertiesReadAndApplyWithTheNewPositionClamped)
     EXPECT_EQ(prop.m_pSheet, m_pSheet.get());
     prop.m_nNewPosition = 99;
     prop.m_rOpacity = 0.5f;
-    ASSERT_EQ(m_pLayer->ProcessData(0xFF0010F5, nullptr, int64_t(reinterpret_cast<intptr_t>(&prop)), 1), 0);
+    ASSERT_EQ(
+        m_pLayer->ProcessData(0xFF0010F5, nullptr, int64_t(reinterpret_cast<intptr_t>(&prop)), 1),
+        0);
     EXPECT_EQ(prop.m_nNewPosition, 2);
     EXPECT_EQ(prop.m_nInstanceIndex, 2);
     EXPECT_EQ(Stickers(*m_pLayer), (std::vector<int32_t>{1, 2, 0}));
@@ -283,7 +308,8 @@ TEST_F(StickerLayerTest, AReplacementSheetKeepsTheStickersItHasAndRedrawsTheirPl
     // The replacement's stickers look different: the old pixels must go.
     smaller->Sticker(0)->Reset();
     ASSERT_EQ(smaller->SetImage(0, 0, Colour(8, 8, 0xFF00FF00u)), 0);
-    ASSERT_EQ(m_pLayer->ProcessData(0xFF0010FC, m_pSheet.get(), int64_t(reinterpret_cast<intptr_t>(smaller.get())), 1),
+    ASSERT_EQ(m_pLayer->ProcessData(0xFF0010FC, m_pSheet.get(),
+                                    int64_t(reinterpret_cast<intptr_t>(smaller.get())), 1),
               0);
     EXPECT_EQ(Stickers(*m_pLayer), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(m_pLayer->StickerVariation(0)->m_pSheet, smaller.get());
@@ -302,20 +328,25 @@ TEST_F(StickerLayerTest, UndoAndRedoOfEveryEditRestoreTheCellsBitForBit)
     const SStep steps[] = {
         {"add", [&] { Add(*m_pLayer, Values(2, 48, 40), 1); }},
         {"delete",
-         [&] {
+         [&]
+         {
              CStickerInstanceProp prop;
              prop.m_nLayerIndex = 0;
              prop.m_nInstanceIndex = 0;
-             ASSERT_EQ(m_pLayer->ProcessData(0xFF0010F6, nullptr, int64_t(reinterpret_cast<intptr_t>(&prop)), 1), 0);
+             ASSERT_EQ(m_pLayer->ProcessData(0xFF0010F6, nullptr,
+                                             int64_t(reinterpret_cast<intptr_t>(&prop)), 1),
+                       0);
          }},
         {"change",
-         [&] {
+         [&]
+         {
              CRegion region;
              ASSERT_EQ(m_pLayer->UpdateStickerInstance(Values(3, 30, 50, 0.25f), 0, region, 1), 0);
              ASSERT_EQ(m_pLayer->RenderChangedStickerRegion(region, nullptr), 0);
          }},
         {"restack",
-         [&] {
+         [&]
+         {
              CStickerInstanceProp prop;
              prop.m_nLayerIndex = 0;
              prop.m_nInstanceIndex = 0;
@@ -359,7 +390,8 @@ TEST_F(StickerLayerTest, LayersAreSavedAndReadBackWithTheirInstancesCellsAndShee
     }
     for (long k = 0; k < 5; ++k)
     {
-        CStickerInstanceVariationParam v = Values(k % 4, 15 + 15 * float(k), 30 + 5 * float(k), 0.1f * float(k));
+        CStickerInstanceVariationParam v =
+            Values(k % 4, 15 + 15 * float(k), 30 + 5 * float(k), 0.1f * float(k));
         v.m_pSheet = pooled;
         Add(*m_pLayer, v);
     }
@@ -425,7 +457,8 @@ TEST_F(StickerLayerTest, BadInstanceItemsAreRefusedAndKeepWhatWasRead)
     gCMemFile goodFile;
     ASSERT_EQ(good.SaveData(goodFile), 0);
     const std::vector<uint8_t> goodItems = Bytes(goodFile);
-    const auto block = [&](uint32_t secondTag, int64_t secondLength) {
+    const auto block = [&](uint32_t secondTag, int64_t secondLength)
+    {
         std::vector<uint8_t> payload;
         Item(payload, CStickerLayer::kTagInstance, goodItems);
         Item(payload, secondTag, goodItems, secondLength);
@@ -440,7 +473,8 @@ TEST_F(StickerLayerTest, BadInstanceItemsAreRefusedAndKeepWhatWasRead)
     } cases[] = {
         {"two good ones", block(CStickerLayer::kTagInstance, int64_t(goodItems.size())), 0, 2},
         {"a foreign item", block(0xFF003C99u, int64_t(goodItems.size())), 16, 1},
-        {"an item too long", block(CStickerLayer::kTagInstance, int64_t(goodItems.size()) + 1), 16, 1},
+        {"an item too long", block(CStickerLayer::kTagInstance, int64_t(goodItems.size()) + 1), 16,
+         1},
         {"a negative item", block(CStickerLayer::kTagInstance, -4), 16, 1},
     };
     for (const auto& c : cases)
@@ -450,7 +484,9 @@ TEST_F(StickerLayerTest, BadInstanceItemsAreRefusedAndKeepWhatWasRead)
         gCMemFile file;
         Fill(file, c.payload);
         int64_t length = int64_t(c.payload.size());
-        EXPECT_EQ(layer.ParseLoadLayerDataBlock(&file, CStickerLayer::kTagInstances, length, nullptr), c.result)
+        EXPECT_EQ(
+            layer.ParseLoadLayerDataBlock(&file, CStickerLayer::kTagInstances, length, nullptr),
+            c.result)
             << c.what;
         EXPECT_EQ(layer.StickerInstanceCount(), c.kept) << c.what;
         EXPECT_TRUE(Cells(layer.PaintCellMap()) == Fresh(layer)) << c.what;
@@ -463,13 +499,17 @@ TEST_F(StickerLayerTest, AOneStickerLayerShowsThatStickerFittedAsItsThumbnail)
     CStickerInstanceVariationParam v = Values(3, 50, 50);
     v.m_pxShadowColour = 0;
     Add(*m_pLayer, v);
-    ASSERT_EQ(m_pLayer->UpdateThumbnailImage(gCRect(0, 0, 40, 40), gCRPoint(kSide, kSide), nullptr, nullptr), 0);
+    ASSERT_EQ(m_pLayer->UpdateThumbnailImage(gCRect(0, 0, 40, 40), gCRPoint(kSide, kSide), nullptr,
+                                             nullptr),
+              0);
     const CStickerInstance& only = m_pLayer->m_aInstances[0];
-    const gCRect fitted =
-        gCRect::FitInside(gCRect(0, 0, only.m_rcBounds.Width(), only.m_rcBounds.Height()), gCRect(0, 0, 40, 40));
+    const gCRect fitted = gCRect::FitInside(
+        gCRect(0, 0, only.m_rcBounds.Width(), only.m_rcBounds.Height()), gCRect(0, 0, 40, 40));
     const std::vector<uint32_t> pixels = Pixels(&m_pLayer->Thumbnail());
     // The sticker fills the fitted part; outside it the thumbnail is clear.
-    EXPECT_EQ(pixels[size_t((fitted.top + fitted.Height() / 2) * 40 + fitted.left + fitted.Width() / 2)] >> 24,
+    EXPECT_EQ(pixels[size_t((fitted.top + fitted.Height() / 2) * 40 + fitted.left +
+                            fitted.Width() / 2)] >>
+                  24,
               (0x90u + 3 * 0x18u));
     if (fitted.top > 0)
     {
