@@ -25,7 +25,7 @@ class CLayerNavs;
 class CPaintCell;
 class CQK3RendererFace;
 class CRegion;
-class CStickerInstance;
+struct CStickerInstanceVariationParam;
 class CTabletPoint;
 class CToolBaseFace;
 class CUndoRecorder;
@@ -154,11 +154,11 @@ public:
     virtual void StartProtect(long type);
     [[nodiscard]] virtual long EndProtect();
     [[nodiscard]] virtual long ProtectLayerParamData(long index);
-    [[nodiscard]] virtual long ProtectStickerAdded(CLayerBase* layer, long index, CStickerInstance* instance);
-    [[nodiscard]] virtual long ProtectStickerDeleted(CLayerBase* layer, long index, CStickerInstance* instance);
-    [[nodiscard]] virtual long ProtectStickerChanged(CLayerBase* layer, long index, CStickerInstance* instance);
+    [[nodiscard]] virtual long ProtectStickerAdded(CLayerBase* layer, long index, const CStickerInstanceVariationParam* param);
+    [[nodiscard]] virtual long ProtectStickerDeleted(CLayerBase* layer, long index, const CStickerInstanceVariationParam* param);
+    [[nodiscard]] virtual long ProtectStickerChanged(CLayerBase* layer, long index, const CStickerInstanceVariationParam* param);
     [[nodiscard]] virtual long ProtectStickerZOrderChanged(CLayerBase* layer, long oldIndex, long newIndex,
-                                                           CStickerInstance* instance);
+                                                           const CStickerInstanceVariationParam* param);
     long Type() const override { return m_nType; }
     virtual void SetType(long type) { m_nType = type; }
     // A new or opened painting (CCanvasProject.cpp).

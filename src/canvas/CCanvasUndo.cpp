@@ -43,29 +43,29 @@ long CCanvas::ProtectLayerParamData(long index)
     return m_LayerManager.ProtectLayerParamData(index);
 }
 
-long CCanvas::ProtectStickerAdded(CLayerBase* layer, long index, CStickerInstance* instance)
+long CCanvas::ProtectStickerAdded(CLayerBase* layer, long index, const CStickerInstanceVariationParam* param)
 {
     CUndoRecorder* undo = UndoManager();
-    return undo ? undo->ProtectStickerAdded(m_LayerManager.LayerIndex(layer), index, instance) : 0;
+    return undo ? undo->ProtectStickerAdded(m_LayerManager.LayerIndex(layer), index, param) : 0;
 }
 
-long CCanvas::ProtectStickerDeleted(CLayerBase* layer, long index, CStickerInstance* instance)
+long CCanvas::ProtectStickerDeleted(CLayerBase* layer, long index, const CStickerInstanceVariationParam* param)
 {
     CUndoRecorder* undo = UndoManager();
-    return undo ? undo->ProtectStickerDeleted(m_LayerManager.LayerIndex(layer), index, instance) : 0;
+    return undo ? undo->ProtectStickerDeleted(m_LayerManager.LayerIndex(layer), index, param) : 0;
 }
 
-long CCanvas::ProtectStickerChanged(CLayerBase* layer, long index, CStickerInstance* instance)
+long CCanvas::ProtectStickerChanged(CLayerBase* layer, long index, const CStickerInstanceVariationParam* param)
 {
     CUndoRecorder* undo = UndoManager();
-    return undo ? undo->ProtectStickerChanged(m_LayerManager.LayerIndex(layer), index, instance) : 0;
+    return undo ? undo->ProtectStickerChanged(m_LayerManager.LayerIndex(layer), index, param) : 0;
 }
 
 long CCanvas::ProtectStickerZOrderChanged(CLayerBase* layer, long oldIndex, long newIndex,
-                                          CStickerInstance* instance)
+                                          const CStickerInstanceVariationParam* param)
 {
     CUndoRecorder* undo = UndoManager();
     return undo ? undo->ProtectStickerZOrderChanged(m_LayerManager.LayerIndex(layer), oldIndex, newIndex,
-                                                    instance)
+                                                    param)
                 : 0;
 }

@@ -54,15 +54,15 @@ public:
     [[nodiscard]] long HandleCanvasInfoRequest(CCanvasInfo* info, long set) override;
     // A preview is never recorded for undo.
     [[nodiscard]] long ProtectArea(CLayerNavs*, const gCRect&) override { return 0; }
-    [[nodiscard]] long ProtectStickerAdded(CLayerBase*, long, CStickerInstance*) override
+    [[nodiscard]] long ProtectStickerAdded(CLayerBase*, long, const CStickerInstanceVariationParam*) override
     {
         return 0;
     }
-    [[nodiscard]] long ProtectStickerDeleted(CLayerBase*, long, CStickerInstance*) override
+    [[nodiscard]] long ProtectStickerDeleted(CLayerBase*, long, const CStickerInstanceVariationParam*) override
     {
         return 0;
     }
-    [[nodiscard]] long ProtectStickerChanged(CLayerBase*, long, CStickerInstance*) override
+    [[nodiscard]] long ProtectStickerChanged(CLayerBase*, long, const CStickerInstanceVariationParam*) override
     {
         return 0;
     }

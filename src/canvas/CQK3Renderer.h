@@ -148,6 +148,7 @@ public:
     // environment.
     [[nodiscard]] long AttachEnvironment(CImage8* image, long owned);
     CImage8* Environment() const { return m_imEnvironment; }
+    CImage8* EnvironmentImage() const override { return m_imEnvironment; }
     const gCArray<CQK2Light>& Lights() const { return m_aLights; }
 
     // --- Shading of single pixels (any thread, concurrently) ---
@@ -159,7 +160,7 @@ public:
     // The lit colour of a partly transparent overlay pixel (sticker paint).
     CPixel RenderTransparentPixel(const C3RPoint& normal, const CPixel& colour,
                                   CImNav8* environment, long gloss, long metal,
-                                  CPixel* glint) const;
+                                  CPixel* glint) const override;
     // A [1 2 1] / 4 filter of red, green and blue, rows then columns, from
     // the source into the destination (which may be the source); every
     // output is opaque. With a threshold only pixels beside a bright one

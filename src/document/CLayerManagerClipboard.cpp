@@ -23,7 +23,7 @@
 #include "CPasteboard.h"
 #include "CQK3RendererFace.h"
 #include "CQK3UIManagerFace.h"
-#include "CStickerInstance.h"
+#include "CStickerInstanceVariationParam.h"
 #include "CStickerLayerFace.h"
 #include "CTextLayerFace.h"
 #include "CRegion.h"
@@ -226,11 +226,11 @@ long CutStickers(CStickerLayerFace& stickers, long index, CImage16& mask, const 
     bool any = false;
     for (long i = stickers.StickerInstanceCount() - 1; i >= 0; --i)
     {
-        const CStickerInstance* instance = stickers.StickerInstance(i);
-        if (!instance)
+        const CStickerInstanceVariationParam* param = stickers.StickerVariation(i);
+        if (!param)
             continue;
-        const int32_t x = RoundHalfAway(instance->m_ptPosition.x);
-        const int32_t y = RoundHalfAway(instance->m_ptPosition.y);
+        const int32_t x = RoundHalfAway(param->m_ptOrigin.x);
+        const int32_t y = RoundHalfAway(param->m_ptOrigin.y);
         if (x < 0 || y < 0 || x >= mask.GetWidth() || y >= mask.GetHeight())
             continue;
         const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(maskPixels) +

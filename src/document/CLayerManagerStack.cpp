@@ -491,7 +491,7 @@ long CLayerManager::ClearLayer(long index)
                 // Every instance at index 0: undo restores them in reverse
                 // and so rebuilds the earlier order.
                 for (long i = 0; i < stickers->StickerInstanceCount() && !saved; ++i)
-                    saved = undo->ProtectStickerDeleted(index, 0, stickers->StickerInstance(i));
+                    saved = undo->ProtectStickerDeleted(index, 0, stickers->StickerVariation(i));
                 const long closed = undo->EndProtect();
                 if (saved)
                     return saved;

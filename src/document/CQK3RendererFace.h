@@ -1,9 +1,14 @@
 #pragma once
 #include <cstdint>
 
+#include "C3RPoint.h"
+#include "CPixel.h"
+
 class CCanvasFace;
 class CDynamicTransformInfo;
 class CImage;
+class CImage8;
+class CImNav8;
 class CPaintCell;
 struct gCRect;
 
@@ -37,6 +42,19 @@ public:
     // Prepares the renderer for the backbone's canvas: 0 or a result code.
     // The backbone drops a renderer whose set-up fails.
     [[nodiscard]] virtual long SetupRenderer() { return 0; }
+
+    // --- Lighting single pixels (any thread, concurrently) ---
+    // The lit colour of a partly transparent overlay pixel (sticker paint)
+    // with that unit normal, gloss 0 to 255 and metal 1 to 256; `glint`,
+    // when given, is the sparkle pixel to brighten. A renderer without
+    // lights gives the colour back.
+    virtual CPixel RenderTransparentPixel(const C3RPoint& /*normal*/, const CPixel& colour, CImNav8* /*environment*/,
+                                          long /*gloss*/, long /*metal*/, CPixel* /*glint*/) const
+    {
+        return colour;
+    }
+    // The 8-bit environment the lighting reflects; null when there is none.
+    virtual CImage8* EnvironmentImage() const { return nullptr; }
 
     // --- The live transform ---
     // The transform the renderer draws live layers with, read and replaced

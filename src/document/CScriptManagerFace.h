@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include "CStickerDropInfo.h"
 #include "CTextureFillManager.h"
+#include "CXFormOverlayManagerFace.h"
 #include "gCArray.h"
 #include "gCRPoint.h"
 #include "gCPoint.h"
@@ -146,6 +148,17 @@ public:
     // colour), and its dismissal: 0 or the write's failure.
     [[nodiscard]] virtual long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) = 0;
     [[nodiscard]] virtual long ScriptDismissHighlight() = 0;
+    // A sticker placed (what was dropped, and its sheet's 16-byte id), one
+    // deleted from a sticker layer, one transformed through the overlay
+    // (the overlay's record): 0 or the write's failure. A manager that
+    // writes no sticker lines has nothing to fail.
+    [[nodiscard]] virtual long ScriptAddSticker(const CStickerDropInfo&, const uint8_t* /*sheetID*/) { return 0; }
+    [[nodiscard]] virtual long ScriptDeleteSticker(long /*layer*/, long /*instance*/) { return 0; }
+    [[nodiscard]] virtual long ScriptTransformSticker(long /*layer*/, long /*instance*/,
+                                                      const CXFormOverlayManagerFace::CXFormParams&)
+    {
+        return 0;
+    }
     // The selection was moved by an offset in view pixels: 0 or the write's
     // failure.
     [[nodiscard]] virtual long ScriptSelectionPan(const gCRPoint&) { return 0; }

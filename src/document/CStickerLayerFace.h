@@ -2,8 +2,8 @@
 #include <cstdint>
 
 #include "CLayer.h"
-#include "CStickerInstance.h"
 #include "CStickerInstanceProp.h"
+#include "CStickerInstanceVariationParam.h"
 
 class CRegion;
 class gCProgress;
@@ -32,17 +32,18 @@ public:
     using CLayer::SetXFormOverlay;
 
     virtual long StickerInstanceCount() const = 0;
-    // Null for a negative index or one not below the count.
-    virtual CStickerInstance* StickerInstance(long index) = 0;
+    // The values of the instance at the index; null for a negative index or
+    // one not below the count.
+    virtual const CStickerInstanceVariationParam* StickerVariation(long index) const = 0;
     // Places a new instance at the index; `bounds` receives its rectangle.
-    [[nodiscard]] virtual long InsertStickerInstance(const CStickerInstance::CStickerInstanceVariationParam& param,
+    [[nodiscard]] virtual long InsertStickerInstance(const CStickerInstanceVariationParam& param,
                                                      long index, gCRect& bounds, long flag) = 0;
     // Removes the instance, recording undo when asked; refused with the
     // locked-layer notice on a locked layer. `bounds` receives its
     // rectangle.
     [[nodiscard]] virtual long DeleteStickerInstance(long index, gCRect& bounds, long recordUndo) = 0;
     // Gives the instance new parameters; `region` receives what changed.
-    [[nodiscard]] virtual long UpdateStickerInstance(const CStickerInstance::CStickerInstanceVariationParam& param,
+    [[nodiscard]] virtual long UpdateStickerInstance(const CStickerInstanceVariationParam& param,
                                                      long index, CRegion& region, long flag) = 0;
     // Moves the instance at `from` to `to` in the stacking order, both
     // clamped to the instances; nothing without instances.

@@ -6,7 +6,7 @@ class CColouredPaperInfo;
 class CDynamicTransformInfo;
 class CLayerBase;
 class CLayerNavs;
-class CStickerInstance;
+struct CStickerInstanceVariationParam;
 class gCProgress;
 struct SDocResize;
 struct SLayerProp;
@@ -41,19 +41,22 @@ public:
     // error, in which case nothing was recorded and undo of the stroke is
     // lost.
     [[nodiscard]] virtual long EndProtect() = 0;
+    // Forgets the most recent record, for an operation that recorded itself
+    // and then failed. A recorder that keeps no log has nothing to forget.
+    virtual void RollBackUndo() {}
 
     // --- Sticker and coloured-paper records ---
     // Records an instance of the sticker layer at `layer` about to be
     // deleted (its index and variation): into the sticker record that is
     // open, or into a record of its own. 0 also when there is no undo.
-    [[nodiscard]] virtual long ProtectStickerDeleted(long layer, long index, const CStickerInstance* instance) = 0;
+    [[nodiscard]] virtual long ProtectStickerDeleted(long layer, long index, const CStickerInstanceVariationParam* param) = 0;
     // The same for an instance just added, or about to change; and for an
     // instance moving from oldIndex to newIndex in the stacking order, in a
     // record of its own.
-    [[nodiscard]] virtual long ProtectStickerAdded(long layer, long index, const CStickerInstance* instance) = 0;
-    [[nodiscard]] virtual long ProtectStickerChanged(long layer, long index, const CStickerInstance* instance) = 0;
+    [[nodiscard]] virtual long ProtectStickerAdded(long layer, long index, const CStickerInstanceVariationParam* param) = 0;
+    [[nodiscard]] virtual long ProtectStickerChanged(long layer, long index, const CStickerInstanceVariationParam* param) = 0;
     [[nodiscard]] virtual long ProtectStickerZOrderChanged(long layer, long oldIndex, long newIndex,
-                                                           const CStickerInstance* instance) = 0;
+                                                           const CStickerInstanceVariationParam* param) = 0;
     // Records the coloured paper about to be replaced, with the value the
     // change is made with (given back to the paper when the record is
     // replayed).

@@ -105,6 +105,11 @@ public:
     // image's size, a new id. The thumbnail waits for the instance
     // renderer. 0 or SetImage's code (the image then stays the caller's).
     [[nodiscard]] long CreateSheetFromImage(CImage* image);
+    // The sheet's thumbnail drawn anew from its stickers, each built as an
+    // instance without shadow at its sheet position, the sheet fitted inside
+    // kThumbnailSide. 0 (no thumbnail for a sheet without stickers); 5 out
+    // of memory; LoadSheet's code.
+    [[nodiscard]] long GenerateThumbnail();
     // A deep copy through the sheet record (not its file or names of the
     // collection); null when writing or reading fails.
     CStickerSheet* DuplicateSheet();

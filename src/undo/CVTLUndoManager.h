@@ -20,7 +20,7 @@ class CImage8;
 class CLayerManager;
 class CPaintCellNav;
 class CRegion;
-class CStickerInstance;
+struct CStickerInstanceVariationParam;
 class gCStream;
 struct SDocResize;
 
@@ -97,7 +97,7 @@ public:
     long CanRedo() const;
     // Forgets the most recent record, for an operation that recorded itself
     // and was then cancelled.
-    void RollBackUndo();
+    void RollBackUndo() override;
 
     // The unit of a record type's count: the payload is count × unit bytes.
     static int64_t CountUnit(int32_t type);
@@ -164,13 +164,13 @@ public:
     // Sticker instances added, deleted or changed: each call adds one item
     // to the sticker record that is open, or writes a record of its own.
     // 6 for a null instance or while a record of another kind is open.
-    [[nodiscard]] long ProtectStickerAdded(long layer, long index, const CStickerInstance* instance) override;
-    [[nodiscard]] long ProtectStickerDeleted(long layer, long index, const CStickerInstance* instance) override;
-    [[nodiscard]] long ProtectStickerChanged(long layer, long index, const CStickerInstance* instance) override;
+    [[nodiscard]] long ProtectStickerAdded(long layer, long index, const CStickerInstanceVariationParam* param) override;
+    [[nodiscard]] long ProtectStickerDeleted(long layer, long index, const CStickerInstanceVariationParam* param) override;
+    [[nodiscard]] long ProtectStickerChanged(long layer, long index, const CStickerInstanceVariationParam* param) override;
     // An instance moving from oldIndex to newIndex in the stacking order:
     // always a record of its own.
     [[nodiscard]] long ProtectStickerZOrderChanged(long layer, long oldIndex, long newIndex,
-                                                   const CStickerInstance* instance) override;
+                                                   const CStickerInstanceVariationParam* param) override;
     // The backbone's symmetry settings before a change; nothing without a
     // symmetry manager.
     [[nodiscard]] long ProtectSymmetryChange() override;
@@ -410,8 +410,8 @@ private:
     [[nodiscard]] static long WriteFrisketState(gCStream& stream, CFrisketWidgetFace& widget, long withImage);
     // The stencil payload: the count, the id (-1 for all), then the states.
     [[nodiscard]] static long WriteFrisketStates(gCStream& stream, CFrisketWidgetFace* widget, long withImage);
-    [[nodiscard]] long AddStickerItem(long index, const CStickerInstance& instance, const long* newIndex);
-    [[nodiscard]] long ProtectStickerEvent(long type, long layer, long index, const CStickerInstance* instance);
+    [[nodiscard]] long AddStickerItem(long index, const CStickerInstanceVariationParam& param, const long* newIndex);
+    [[nodiscard]] long ProtectStickerEvent(long type, long layer, long index, const CStickerInstanceVariationParam* param);
 
     // --- Layer and document event records ---
     // The document's layer manager through the canvas; null without one.

@@ -3,10 +3,10 @@
 #include "CColouredPaperInfo.h"
 #include "CFrisketWidgetFace.h"
 #include "CPaintSymmetryManagerFace.h"
-#include "CStickerInstance.h"
 #include "CVTLBackboneFace.h"
 #include "CVTLUndoManager.h"
 #include "MessageIds.h"
+#include "StickerParamIO.h"
 #include "gCFRef.h"
 #include "gCFile.h"
 #include "gCFileIO.h"
@@ -14,10 +14,7 @@
 
 // The sticker items are written field by field, so their unit is the sum of
 // the fields, whatever the record's layout in memory.
-static_assert(CVTLUndoManager::kStickerItemBytes ==
-                  int64_t(sizeof(int32_t) +
-                          sizeof(CStickerInstance::CStickerInstanceVariationParam::m_nStickerSheet) +
-                          sizeof(CStickerInstance::CStickerInstanceVariationParam::m_aVariation)),
+static_assert(CVTLUndoManager::kStickerItemBytes == int64_t(sizeof(int32_t)) + kStickerParamBytes,
               "a sticker item is its index and the variation's fields");
 static_assert(CVTLUndoManager::kStickerZOrderItemBytes == CVTLUndoManager::kStickerItemBytes + 4,
               "a stacking item adds the new index");
@@ -36,15 +33,12 @@ constexpr int32_t kTypeSymmetry = 32;
 constexpr int32_t kTypeColouredPaper = 34;
 constexpr uint32_t kAllFriskets = 0xFFFFFFFFu;
 
-[[nodiscard]] long WriteStickerItem(gCStream& stream, long index, const CStickerInstance& instance,
+[[nodiscard]] long WriteStickerItem(gCStream& stream, long index, const CStickerInstanceVariationParam& param,
                                     const long* newIndex)
 {
-    const CStickerInstance::CStickerInstanceVariationParam& param = instance.m_Variation;
     if (long r = stream.WriteInt32(int32_t(index)))
         return r;
-    if (long r = stream.WriteUint64(param.m_nStickerSheet))
-        return r;
-    if (long r = stream.WriteBlock(param.m_aVariation, int64_t(sizeof(param.m_aVariation))))
+    if (long r = WriteStickerParam(stream, param))
         return r;
     return newIndex ? stream.WriteInt32(int32_t(*newIndex)) : 0;
 }
@@ -162,25 +156,25 @@ long CVTLUndoManager::ProtectFrisketCreatedFromLayer(CFrisketWidgetFace* widget,
     return r ? r : closed;
 }
 
-long CVTLUndoManager::AddStickerItem(long index, const CStickerInstance& instance, const long* newIndex)
+long CVTLUndoManager::AddStickerItem(long index, const CStickerInstanceVariationParam& param, const long* newIndex)
 {
     const int64_t unit = newIndex ? kStickerZOrderItemBytes : kStickerItemBytes;
     // Each item goes right after the last one counted, so a write that
     // failed part way is overwritten rather than shifting later items.
     if (long r = m_pStrokeFile->SetFilePos(m_nStrokeBytes))
         return r;
-    if (long r = WriteStickerItem(*m_pStrokeFile, index, instance, newIndex))
+    if (long r = WriteStickerItem(*m_pStrokeFile, index, param, newIndex))
         return r;
     m_Header.m_nCount += 1;
     m_nStrokeBytes += unit;
     return 0;
 }
 
-long CVTLUndoManager::ProtectStickerEvent(long type, long layer, long index, const CStickerInstance* instance)
+long CVTLUndoManager::ProtectStickerEvent(long type, long layer, long index, const CStickerInstanceVariationParam* param)
 {
     if (!m_pStrokeFile || !m_pStrokeFile->IsOpen())
         return 0;
-    if (!instance)
+    if (!param)
         return 6;
     if (m_fRecordOpen)
     {
@@ -188,44 +182,44 @@ long CVTLUndoManager::ProtectStickerEvent(long type, long layer, long index, con
         // would make the open record unreadable as a whole.
         if (!IsStickerItemType(m_Header.m_nType))
             return 6;
-        return AddStickerItem(index, *instance, nullptr);
+        return AddStickerItem(index, *param, nullptr);
     }
     // Whether a record opened is read from m_fRecordOpen: without a stroke
     // file none does, and the event goes unrecorded as a stroke would.
     (void)StartProtect(type, layer, 0);
     if (!m_fRecordOpen)
         return 0;
-    const long added = AddStickerItem(index, *instance, nullptr);
+    const long added = AddStickerItem(index, *param, nullptr);
     const long closed = EndProtect();
     return added ? added : closed;
 }
 
-long CVTLUndoManager::ProtectStickerAdded(long layer, long index, const CStickerInstance* instance)
+long CVTLUndoManager::ProtectStickerAdded(long layer, long index, const CStickerInstanceVariationParam* param)
 {
-    return ProtectStickerEvent(kTypeStickerAdded, layer, index, instance);
+    return ProtectStickerEvent(kTypeStickerAdded, layer, index, param);
 }
 
-long CVTLUndoManager::ProtectStickerDeleted(long layer, long index, const CStickerInstance* instance)
+long CVTLUndoManager::ProtectStickerDeleted(long layer, long index, const CStickerInstanceVariationParam* param)
 {
-    return ProtectStickerEvent(kTypeStickerDeleted, layer, index, instance);
+    return ProtectStickerEvent(kTypeStickerDeleted, layer, index, param);
 }
 
-long CVTLUndoManager::ProtectStickerChanged(long layer, long index, const CStickerInstance* instance)
+long CVTLUndoManager::ProtectStickerChanged(long layer, long index, const CStickerInstanceVariationParam* param)
 {
-    return ProtectStickerEvent(kTypeStickerChanged, layer, index, instance);
+    return ProtectStickerEvent(kTypeStickerChanged, layer, index, param);
 }
 
 long CVTLUndoManager::ProtectStickerZOrderChanged(long layer, long oldIndex, long newIndex,
-                                                  const CStickerInstance* instance)
+                                                  const CStickerInstanceVariationParam* param)
 {
     if (!m_pStrokeFile || !m_pStrokeFile->IsOpen())
         return 0;
-    if (!instance)
+    if (!param)
         return 6;
     (void)StartProtect(kTypeStickerZOrder, layer, 0); // as above
     if (!m_fRecordOpen)
         return 0;
-    const long added = AddStickerItem(oldIndex, *instance, &newIndex);
+    const long added = AddStickerItem(oldIndex, *param, &newIndex);
     const long closed = EndProtect();
     return added ? added : closed;
 }

@@ -15,7 +15,7 @@
 #include "CPaintCellNav.h"
 #include "CRegion.h"
 #include "CSelectionUtilsFace.h"
-#include "CStickerInstance.h"
+#include "StickerParamIO.h"
 #include "CStickerLayerFace.h"
 #include "CTextLayerFace.h"
 #include "CVTLBackdropFace.h"
@@ -40,7 +40,6 @@ using UndoFile::kItemHeadBytes;
 using UndoFile::ReadHeader;
 constexpr int64_t kPaintCellBytes = CVTLUndoManager::kBlockItemBytes - kItemHeadBytes;
 constexpr int64_t kMaskBytes = CVTLUndoManager::kMaskItemBytes - kItemHeadBytes;
-constexpr int64_t kStickerParamBytes = 8 + 64;
 // The title of the sticker replay's progress in the application's strings.
 constexpr uint32_t esProgressRestoringStickers = 0xB2D05ECA;
 
@@ -81,7 +80,7 @@ gCString StringOf(uint32_t id)
 struct SStickerItem
 {
     int32_t m_nIndex = 0;
-    CStickerInstance::CStickerInstanceVariationParam m_Param;
+    CStickerInstanceVariationParam m_Param;
     int32_t m_nNewIndex = 0;
 };
 
@@ -89,22 +88,18 @@ struct SStickerItem
 {
     if (long r = stream.ReadInt32(item.m_nIndex))
         return r;
-    if (long r = stream.ReadUint64(item.m_Param.m_nStickerSheet))
-        return r;
-    if (long r = stream.ReadBlock(item.m_Param.m_aVariation, int64_t(sizeof(item.m_Param.m_aVariation))))
+    if (long r = ReadStickerParam(stream, item.m_Param))
         return r;
     return zOrder ? stream.ReadInt32(item.m_nNewIndex) : 0;
 }
 
 // The parameters of an item, written over the ones it held.
 [[nodiscard]] long RewriteStickerParam(gCStream& stream, int64_t itemPos,
-                                       const CStickerInstance::CStickerInstanceVariationParam& param)
+                                       const CStickerInstanceVariationParam& param)
 {
     if (long r = stream.SetFilePos(itemPos + 4))
         return r;
-    if (long r = stream.WriteUint64(param.m_nStickerSheet))
-        return r;
-    return stream.WriteBlock(param.m_aVariation, int64_t(sizeof(param.m_aVariation)));
+    return WriteStickerParam(stream, param);
 }
 static_assert(kStickerParamBytes + 4 == CVTLUndoManager::kStickerItemBytes, "an item is its index and parameters");
 
@@ -513,15 +508,15 @@ long CVTLUndoManager::ProcessStickerInstanceBuffer(long undo)
         {
             if (insert)
                 done = stickers->InsertStickerInstance(item.m_Param, item.m_nIndex, bounds, 0);
-            else if (stickers->StickerInstance(item.m_nIndex))
+            else if (stickers->StickerVariation(item.m_nIndex))
                 done = stickers->DeleteStickerInstance(item.m_nIndex, bounds, 0);
         }
         else
         {
             const long from = zOrder && undo ? item.m_nNewIndex : item.m_nIndex;
-            if (CStickerInstance* instance = stickers->StickerInstance(from))
+            if (const CStickerInstanceVariationParam* current = stickers->StickerVariation(from))
             {
-                const CStickerInstance::CStickerInstanceVariationParam previous = instance->m_Variation;
+                const CStickerInstanceVariationParam previous = *current;
                 done = stickers->UpdateStickerInstance(item.m_Param, from, region, 0);
                 if (done == 0 && zOrder)
                     stickers->MoveStickerInstance(from, undo ? item.m_nIndex : item.m_nNewIndex);

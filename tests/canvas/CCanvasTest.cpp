@@ -1,6 +1,6 @@
 #include "CanvasTestSupport.h"
 #include "CImage8.h"
-#include "CStickerInstance.h"
+#include "CStickerInstanceVariationParam.h"
 
 namespace
 {
@@ -136,7 +136,7 @@ TEST_F(CCanvasTest, UndoProtectionReachesTheBackbonesUndoManagerWithLayersByInde
     Project(16, 16);
     ASSERT_EQ(canvas.m_LayerManager.AddLayerNoUndo(1, CLayerBase::kLayerPaint), 0);
     CLayerBase* upper = canvas.m_LayerManager.Layer(1);
-    CStickerInstance sticker;
+    CStickerInstanceVariationParam sticker;
     EXPECT_EQ(canvas.ProtectArea(nullptr, gCRect(0, 0, 4, 4)), 0);
     EXPECT_EQ(canvas.ProtectAreaSafe(nullptr, gCRect(0, 0, 4, 4)), 0);
     EXPECT_EQ(canvas.ProtectStickerAdded(upper, 7, &sticker), 0);

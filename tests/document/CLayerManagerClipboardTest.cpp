@@ -382,7 +382,7 @@ TEST_F(LayerClipboardTest, CuttingStickersDeletesExactlyThoseOnCellsSelectedOver
     const float xs[] = {1.0f, 4.5f, 7.0f, 10.0f};
     stickers->m_aInstances.resize(4);
     for (size_t i = 0; i < 4; ++i)
-        stickers->m_aInstances[i].m_ptPosition = gCRPoint(xs[i], 2.0f);
+        stickers->m_aInstances[i].m_ptOrigin = gCRPoint(xs[i], 2.0f);
     Select(gCRect(0, 0, 16, 16), 0xFFFF);
     void* base = nullptr;
     ASSERT_EQ(m_Mask.Lock(base), 0);
@@ -395,8 +395,8 @@ TEST_F(LayerClipboardTest, CuttingStickersDeletesExactlyThoseOnCellsSelectedOver
 
     ASSERT_EQ(m_Manager.CutLayer(1), 0);
     ASSERT_EQ(stickers->m_aInstances.size(), 2u);
-    EXPECT_EQ(stickers->m_aInstances[0].m_ptPosition.x, 7.0f);
-    EXPECT_EQ(stickers->m_aInstances[1].m_ptPosition.x, 10.0f);
+    EXPECT_EQ(stickers->m_aInstances[0].m_ptOrigin.x, 7.0f);
+    EXPECT_EQ(stickers->m_aInstances[1].m_ptOrigin.x, 10.0f);
     EXPECT_EQ(stickers->m_nRendered, 1);
 }
 } // namespace

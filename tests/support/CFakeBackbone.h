@@ -17,6 +17,7 @@
 class CPaintSymmetryManagerFace;
 struct CProjectInfo;
 class CScriptManagerFace;
+class CStickerManagerFace;
 class CToolBaseFace;
 class CUndoRecorder;
 class CWidget;
@@ -48,6 +49,7 @@ public:
     CPaintSymmetryManagerFace* SymmetryManager() override { return m_pSymmetry; }
     CScriptManagerFace* ScriptManager() override { return m_pScript; }
     CToolBaseFace* CurrentTool() override { return m_pTool; }
+    CStickerManagerFace* StickerManager() override { return m_pStickerManager; }
     CWidget* CanvasOverlayWidget() override { return m_pOverlayWidget; }
     CPixel CurrentColour() override { return m_pxColour; }
     void SetCurrentColour(CPixel colour) override { m_pxColour = colour; }
@@ -130,6 +132,7 @@ public:
     CPaintSymmetryManagerFace* m_pSymmetry = nullptr;
     CScriptManagerFace* m_pScript = nullptr;
     CToolBaseFace* m_pTool = nullptr;
+    CStickerManagerFace* m_pStickerManager = nullptr;
     CWidget* m_pOverlayWidget = nullptr;
     CPixel m_pxColour{0xFF000000u};
     float m_rMetallicity = 0.0f;

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,6 +26,19 @@ public:
         long m_nSelector;
         long m_nThrough;
     };
+
+    // Lighting of single pixels (any thread): counted; m_fnLight, when set,
+    // gives the lit colour, else the colour comes back.
+    CPixel RenderTransparentPixel(const C3RPoint& normal, const CPixel& colour, CImNav8*, long gloss, long metal,
+                                  CPixel* glint) const override
+    {
+        m_nLitPixels.fetch_add(1, std::memory_order_relaxed);
+        return m_fnLight ? m_fnLight(normal, colour, gloss, metal, glint) : colour;
+    }
+    CImage8* EnvironmentImage() const override { return m_pEnvironment; }
+    std::function<CPixel(const C3RPoint&, CPixel, long, long, CPixel*)> m_fnLight;
+    mutable std::atomic<long> m_nLitPixels{0};
+    CImage8* m_pEnvironment = nullptr;
 
     long Render(CImage* image, CCanvasFace* canvas, long whole, long opaquePaper, long selector, CPaintCell*,
                 long through) override

@@ -168,6 +168,21 @@ public:
     };
     std::vector<SHighlight> m_aHighlights;
     int m_nHighlightDismissals = 0;
+    // Sticker lines: counted, answered neutrally.
+    long ScriptAddSticker(const CStickerDropInfo&, const uint8_t*) override { return ++m_nStickerAdds, 0; }
+    long ScriptDeleteSticker(long layer, long instance) override
+    {
+        m_aStickerDeletes.push_back({layer, instance});
+        return 0;
+    }
+    long ScriptTransformSticker(long, long, const CXFormOverlayManagerFace::CXFormParams&) override
+    {
+        return ++m_nStickerTransforms, 0;
+    }
+    int m_nStickerAdds = 0;
+    int m_nStickerTransforms = 0;
+    std::vector<std::pair<long, long>> m_aStickerDeletes;
+
     long ScriptCanvasHighlight(const gCRPoint& position, float radius, uint32_t colour) override
     {
         m_aHighlights.push_back({position, radius, colour});

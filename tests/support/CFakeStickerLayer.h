@@ -33,18 +33,16 @@ public:
         return 0;
     }
     long StickerInstanceCount() const override { return long(m_aInstances.size()); }
-    CStickerInstance* StickerInstance(long index) override
+    const CStickerInstanceVariationParam* StickerVariation(long index) const override
     {
         return index < 0 || index >= StickerInstanceCount() ? nullptr : &m_aInstances[size_t(index)];
     }
-    long InsertStickerInstance(const CStickerInstance::CStickerInstanceVariationParam& param, long index,
+    long InsertStickerInstance(const CStickerInstanceVariationParam& param, long index,
                                gCRect& bounds, long) override
     {
         if (index < 0 || index > StickerInstanceCount())
             return 6;
-        CStickerInstance instance;
-        instance.m_Variation = param;
-        m_aInstances.insert(m_aInstances.begin() + index, instance);
+        m_aInstances.insert(m_aInstances.begin() + index, param);
         bounds = gCRect(0, 0, 1, 1);
         return 0;
     }
@@ -52,19 +50,18 @@ public:
     {
         if (LayerLockAny())
             return SetUIData(0xFF0010CD, nullptr, 0);
-        if (!StickerInstance(index))
+        if (!StickerVariation(index))
             return 6;
         m_aInstances.erase(m_aInstances.begin() + index);
         bounds = gCRect(0, 0, 1, 1);
         return 0;
     }
-    long UpdateStickerInstance(const CStickerInstance::CStickerInstanceVariationParam& param, long index,
+    long UpdateStickerInstance(const CStickerInstanceVariationParam& param, long index,
                                CRegion&, long) override
     {
-        CStickerInstance* instance = StickerInstance(index);
-        if (!instance)
+        if (!StickerVariation(index))
             return 6;
-        instance->m_Variation = param;
+        m_aInstances[size_t(index)] = param;
         return 0;
     }
     void MoveStickerInstance(long from, long to) override
@@ -74,7 +71,7 @@ public:
         const long last = StickerInstanceCount() - 1;
         from = std::clamp(from, 0L, last);
         to = std::clamp(to, 0L, last);
-        const CStickerInstance moved = m_aInstances[size_t(from)];
+        const CStickerInstanceVariationParam moved = m_aInstances[size_t(from)];
         m_aInstances.erase(m_aInstances.begin() + from);
         m_aInstances.insert(m_aInstances.begin() + to, moved);
     }
@@ -109,13 +106,13 @@ public:
     long StickerAtPoint(const gCRPoint&) override { return m_nStickerAtPoint; }
     long StickerProperties(CStickerInstanceProp& prop, long apply) override
     {
-        CStickerInstance* instance = StickerInstance(prop.m_nInstanceIndex);
+        const CStickerInstanceVariationParam* instance = StickerVariation(prop.m_nInstanceIndex);
         if (!instance)
             return 6;
         if (!apply)
         {
             prop.m_nNewPosition = prop.m_nInstanceIndex;
-            prop.m_ptOrigin = instance->m_ptPosition;
+            prop.m_ptOrigin = instance->m_ptOrigin;
         }
         return 0;
     }
@@ -140,7 +137,7 @@ public:
 
     static CLayerBase* Make() { return new CFakeStickerLayer(); }
 
-    std::vector<CStickerInstance> m_aInstances;
+    std::vector<CStickerInstanceVariationParam> m_aInstances;
     struct SEraserDab
     {
         gCRPoint m_ptCentre;

@@ -45,19 +45,19 @@ public:
         return r;
     }
     long EndProtect() override { return Note("EndProtect", 0, 0); }
-    long ProtectStickerDeleted(long layer, long index, const CStickerInstance*) override
+    long ProtectStickerDeleted(long layer, long index, const CStickerInstanceVariationParam*) override
     {
         return Note("ProtectStickerDeleted", layer, index);
     }
-    long ProtectStickerAdded(long layer, long index, const CStickerInstance*) override
+    long ProtectStickerAdded(long layer, long index, const CStickerInstanceVariationParam*) override
     {
         return Note("ProtectStickerAdded", layer, index);
     }
-    long ProtectStickerChanged(long layer, long index, const CStickerInstance*) override
+    long ProtectStickerChanged(long layer, long index, const CStickerInstanceVariationParam*) override
     {
         return Note("ProtectStickerChanged", layer, index);
     }
-    long ProtectStickerZOrderChanged(long layer, long, long newIndex, const CStickerInstance*) override
+    long ProtectStickerZOrderChanged(long layer, long, long newIndex, const CStickerInstanceVariationParam*) override
     {
         return Note("ProtectStickerZOrderChanged", layer, newIndex);
     }

@@ -51,14 +51,14 @@ public:
     long EndProtect() override { return ++m_nProtectCalls, 0; }
 
     // --- Sticker and coloured-paper records: counted, nothing written ---
-    long ProtectStickerDeleted(long, long, const CStickerInstance*) override
+    long ProtectStickerDeleted(long, long, const CStickerInstanceVariationParam*) override
     {
         ++m_nStickerDeleted;
         return 0;
     }
-    long ProtectStickerAdded(long, long, const CStickerInstance*) override { return 0; }
-    long ProtectStickerChanged(long, long, const CStickerInstance*) override { return 0; }
-    long ProtectStickerZOrderChanged(long, long, long, const CStickerInstance*) override { return 0; }
+    long ProtectStickerAdded(long, long, const CStickerInstanceVariationParam*) override { return 0; }
+    long ProtectStickerChanged(long, long, const CStickerInstanceVariationParam*) override { return 0; }
+    long ProtectStickerZOrderChanged(long, long, long, const CStickerInstanceVariationParam*) override { return 0; }
     long ProtectColouredPaperChange(const CColouredPaperInfo*, long) override
     {
         ++m_nColouredPaperChanges;

@@ -15,7 +15,7 @@
 #include "CNativePath.h"
 #include "CRawImageCodec.h"
 #include "CRecordingModule.h"
-#include "CStickerInstance.h"
+#include "CStickerInstanceVariationParam.h"
 #include "CTempFolder.h"
 #include "CVTLUndoManager.h"
 #include "MessageIds.h"
@@ -57,11 +57,13 @@ public:
             Put(uint16_t(text[k]), 2);
         return Put(uint16_t(13), 2).Put(uint16_t(10), 2);
     }
-    // A sticker item: the instance index and the variation, field by field.
-    CBytes& Sticker(int32_t index, const CStickerInstance& instance)
+    // A sticker item: the instance index and the variation, field by field,
+    // which on this little-endian machine are the record's bytes as they lie
+    // in memory.
+    CBytes& Sticker(int32_t index, const CStickerInstanceVariationParam& param)
     {
-        I32(index).U64(instance.m_Variation.m_nStickerSheet);
-        return Raw(instance.m_Variation.m_aVariation, sizeof(instance.m_Variation.m_aVariation));
+        I32(index).U64(uint64_t(reinterpret_cast<uintptr_t>(param.m_pSheet)));
+        return Raw(reinterpret_cast<const uint8_t*>(&param) + 8, sizeof(param) - 8);
     }
     std::vector<uint8_t> Take() const { return m_aBytes; }
 
@@ -76,14 +78,25 @@ private:
 };
 
 // A sheet reference beyond 32 bits, so that a truncated one shows.
-CStickerInstance MakeInstance(int seed)
+CStickerInstanceVariationParam MakeInstance(int seed)
 {
-    CStickerInstance instance;
-    instance.m_ptPosition = gCRPoint(float(seed), float(-seed));
-    instance.m_Variation.m_nStickerSheet = 0x1122334455667700ull + uint64_t(seed);
-    for (size_t k = 0; k < sizeof(instance.m_Variation.m_aVariation); ++k)
-        instance.m_Variation.m_aVariation[k] = uint8_t(seed * 37 + k * 3);
-    return instance;
+    CStickerInstanceVariationParam param;
+    param.m_pSheet = reinterpret_cast<CStickerSheet*>(uintptr_t(0x1122334455667700ull + uint64_t(seed)));
+    param.m_ptOrigin = gCRPoint(float(seed), float(-seed));
+    param.m_nSticker = seed * 37;
+    param.m_rScale = 1.5f + float(seed);
+    param.m_rAngle = 0.125f * float(seed);
+    param.m_rHueShift = -0.25f;
+    param.m_rLightnessShift = 0.5f;
+    param.m_rSaturationShift = 0.75f / float(seed + 1);
+    param.m_rOpacity = 0.5f;
+    param.m_rSize = 100.0f + float(seed);
+    param.m_fMirrorVert = seed & 1;
+    param.m_fMirrorHoriz = 1 - (seed & 1);
+    param.m_pxShadowColour = 0x80112233u + uint32_t(seed);
+    param.m_rShadowBlur = 2.5f;
+    param.m_ptShadowOffset = gCPoint(-seed, seed * 3);
+    return param;
 }
 
 std::string Native(const gCString& text)
@@ -172,7 +185,7 @@ protected:
 
 TEST_F(EventRecordsTest, EachRecordTypeWritesItsHeaderAndPayload)
 {
-    const CStickerInstance sticker = MakeInstance(3);
+    const CStickerInstanceVariationParam sticker = MakeInstance(3);
     CColouredPaperInfo paper;
     paper.m_rScale = 0.75f;
     const std::vector<uint8_t> symmetryItems = CBytes()
@@ -288,7 +301,7 @@ TEST(EventRecords, StickerItemUnitsFollowTheirFields)
 
 TEST_F(EventRecordsTest, CallsThatHaveNothingToRecordWriteNothing)
 {
-    const CStickerInstance sticker = MakeInstance(4);
+    const CStickerInstanceVariationParam sticker = MakeInstance(4);
     const struct
     {
         const char* name;
@@ -342,10 +355,10 @@ TEST_F(EventRecordsTest, CallsThatHaveNothingToRecordWriteNothing)
 // that undo, restoring in reverse, rebuilds the order.
 TEST_F(EventRecordsTest, StickerItemsJoinTheOpenStickerRecord)
 {
-    const CStickerInstance instances[] = {MakeInstance(1), MakeInstance(2), MakeInstance(3)};
+    const CStickerInstanceVariationParam instances[] = {MakeInstance(1), MakeInstance(2), MakeInstance(3)};
     (void)m_pUndo->StartProtect(28, 2, 0); // m_fRecordOpen tells
     ASSERT_EQ(m_pUndo->m_fRecordOpen, 1);
-    for (const CStickerInstance& each : instances)
+    for (const CStickerInstanceVariationParam& each : instances)
         ASSERT_EQ(m_pUndo->ProtectStickerDeleted(2, 0, &each), 0);
     // Nothing closed a record of its own meanwhile.
     EXPECT_EQ(m_UI.CountOf(msgUndoStateChanged), 0);
@@ -358,7 +371,7 @@ TEST_F(EventRecordsTest, StickerItemsJoinTheOpenStickerRecord)
     EXPECT_EQ(record.m_Header.m_nValue, 2);
     EXPECT_EQ(record.m_Header.m_nCount, 3);
     CBytes want;
-    for (const CStickerInstance& each : instances)
+    for (const CStickerInstanceVariationParam& each : instances)
         want.Sticker(0, each);
     EXPECT_EQ(record.m_aPayload, want.Take());
     EXPECT_EQ(m_pUndo->CanUndo(), 0);

@@ -301,27 +301,27 @@ TEST_F(ReplayTest, StackingRecordMovesTheInstanceBackAndForthWithItsParameters)
     ASSERT_EQ(m_pUndo->Initialise(32, 32, &m_Canvas), 0);
     for (uint8_t k = 0; k < 3; ++k)
     {
-        CStickerInstance instance;
-        instance.m_Variation.m_nStickerSheet = 0x1111000000000000ull + k;
-        instance.m_Variation.m_aVariation[0] = uint8_t(10 + k);
+        CStickerInstanceVariationParam instance;
+        instance.m_pSheet = reinterpret_cast<CStickerSheet*>(uintptr_t(0x1111000000000000ull + k));
+        instance.m_nSticker = 10 + k;
         stickers->m_aInstances.push_back(instance);
     }
     // Instance 0 goes to the top and changes on the way.
     ASSERT_EQ(m_pUndo->ProtectStickerZOrderChanged(0, 0, 2, &stickers->m_aInstances[0]), 0);
-    CStickerInstance moved = stickers->m_aInstances[0];
-    moved.m_Variation.m_aVariation[0] = 99;
+    CStickerInstanceVariationParam moved = stickers->m_aInstances[0];
+    moved.m_nSticker = 99;
     stickers->m_aInstances.erase(stickers->m_aInstances.begin());
     stickers->m_aInstances.push_back(moved);
 
     const auto order = [&] {
         std::vector<int> marks;
-        for (const CStickerInstance& i : stickers->m_aInstances)
-            marks.push_back(i.m_Variation.m_aVariation[0]);
+        for (const CStickerInstanceVariationParam& i : stickers->m_aInstances)
+            marks.push_back(i.m_nSticker);
         return marks;
     };
     EXPECT_EQ(m_pUndo->DoUndoRedo(1), 0);
     EXPECT_EQ(order(), (std::vector<int>{10, 11, 12}));
-    EXPECT_EQ(stickers->m_aInstances[0].m_Variation.m_nStickerSheet, 0x1111000000000000ull);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(stickers->m_aInstances[0].m_pSheet), uintptr_t(0x1111000000000000ull));
     EXPECT_EQ(m_pUndo->DoUndoRedo(0), 0);
     EXPECT_EQ(order(), (std::vector<int>{11, 12, 99}));
     EXPECT_EQ(m_pUndo->DoUndoRedo(1), 0);
@@ -347,8 +347,8 @@ std::vector<CLayerBase*> StickerRecordOnStack(CLayerManager& manager, CFakeCanva
     undo.StartProtect(28, index, 0);
     for (uint8_t k = 0; k < 3; ++k)
     {
-        CStickerInstance instance;
-        instance.m_Variation.m_aVariation[0] = uint8_t(10 + k);
+        CStickerInstanceVariationParam instance;
+        instance.m_nSticker = 10 + k;
         EXPECT_EQ(undo.ProtectStickerDeleted(index, 0, &instance), 0);
     }
     EXPECT_EQ(undo.EndProtect(), 0);
@@ -403,8 +403,8 @@ TEST_F(ReplayTest, AStickerRecordWhoseLayerChangedReplaysIntoANewStickerLayerInI
         EXPECT_EQ(stickers->LayerType(), CLayerBase::kLayerSticker);
         EXPECT_EQ(stickers->Width(), 32);
         std::vector<int> marks;
-        for (const CStickerInstance& i : stickers->m_aInstances)
-            marks.push_back(i.m_Variation.m_aVariation[0]);
+        for (const CStickerInstanceVariationParam& i : stickers->m_aInstances)
+            marks.push_back(i.m_nSticker);
         EXPECT_EQ(marks, (std::vector<int>{10, 11, 12}));
         EXPECT_EQ(m_Manager.m_nActiveLayer, c.active);
         // The replacement is part of the replay, not a step of its own.

@@ -1,0 +1,68 @@
+#include <algorithm>
+
+#include "CImNav.h"
+#include "CImage.h"
+#include "CSticker.h"
+#include "CStickerInstance.h"
+#include "CStickerSheet.h"
+#include "CStretcher.h"
+#include "gCMaths.h"
+
+long CStickerSheet::GenerateThumbnail()
+{
+    m_pThumbnail.reset();
+    if (m_aStickers.empty())
+        if (long r = LoadSheet())
+            return r;
+    bool any = false;
+    for (const auto& sticker : m_aStickers)
+        if (sticker)
+        {
+            any = true;
+            m_nLargestWidth = std::max(m_nLargestWidth, sticker->Width());
+            m_nLargestHeight = std::max(m_nLargestHeight, sticker->Height());
+        }
+    if (!any || m_ptSize.x <= 0 || m_ptSize.y <= 0)
+        return 0;
+    const gCRect fitted = m_ptSize.x <= kThumbnailSide && m_ptSize.y <= kThumbnailSide
+                              ? gCRect(0, 0, m_ptSize.x, m_ptSize.y)
+                              : gCRect::FitInside(gCRect(0, 0, m_ptSize.x, m_ptSize.y),
+                                                  gCRect(0, 0, kThumbnailSide, kThumbnailSide));
+    const int32_t tw = std::max(1, fitted.Width()), th = std::max(1, fitted.Height());
+    auto thumbnail = std::make_unique<CImage>(tw, th);
+    if (!thumbnail->HasPixels())
+        return 5;
+    const float scale = std::min(float(tw) / float(m_ptSize.x), float(th) / float(m_ptSize.y));
+    const float size = float(std::max(m_nLargestWidth, m_nLargestHeight)) * scale;
+    for (long index = 0; index < StickerCount(); ++index)
+    {
+        CSticker* sticker = Sticker(index);
+        if (!sticker)
+            continue;
+        CStickerInstance instance;
+        CStickerInstanceVariationParam v;
+        v.m_pSheet = this;
+        v.m_nSticker = int32_t(index);
+        v.m_rSize = size;
+        v.m_pxShadowColour = 0u;
+        if (instance.SetInstanceVariation(v, 1, 0) || !instance.m_imBuilt ||
+            !instance.m_imBuilt->HasPixels())
+            continue; // a sticker that cannot be drawn leaves its place clear
+        const int32_t w = int32_t(RoundFloatToLong(float(sticker->Width()) * scale));
+        const int32_t h = int32_t(RoundFloatToLong(float(sticker->Height()) * scale));
+        const gCRPoint at = sticker->SheetPosition();
+        const int32_t cx = int32_t(RoundFloatToLong(float(tw) * at.x));
+        const int32_t cy = int32_t(RoundFloatToLong(float(th) * at.y));
+        const gCRect target(cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h);
+        if (target.IsEmpty())
+            continue;
+        (void)instance.m_imBuilt->Decompress(); // built plain: nothing to do
+        CImNav dst(thumbnail.get(), &target);
+        CImNav src(instance.m_imBuilt.get());
+        if (dst.m_pPixels && src.m_pPixels && dst.m_nWidth > 0 && dst.m_nHeight > 0)
+            (void)CStretcher::StretchHiQ(
+                &dst, &src); // a sticker that cannot be drawn leaves its place clear
+    }
+    m_pThumbnail = std::move(thumbnail);
+    return 0;
+}

@@ -1,0 +1,184 @@
+// The real program on a painting with a sticker layer: the stickers show on
+// the canvas, the eraser clicked on the top sticker takes that one alone,
+// and Ctrl+Z brings the first picture back exactly.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <QApplication>
+#include <QImage>
+
+#include "../platform/PigmoraSession.h"
+#include "CImNavBase.h"
+#include "CImage.h"
+#include "CImageCodecService.h"
+#include "CPaintingWorld.h"
+#include "CQK3ProjectIO.h"
+#include "CQtImageCodecService.h"
+#include "CScopedService.h"
+#include "CStickerLayer.h"
+#include "CStickerManager.h"
+#include "CStickerSheet.h"
+#include "PictureChecks.h"
+#include "QtTestSupport.h"
+#include "gCFTypeList.h"
+#include "gCMaths.h"
+
+namespace stickerlayerxvfb
+{
+namespace fs = std::filesystem;
+
+// Red and green overlapping on the left, blue alone on the right and on
+// top of the stack.
+constexpr uint32_t kColours[3] = {0xFFE02020u, 0xFF20C020u, 0xFF2020E0u};
+constexpr float kCentres[3][2] = {{90, 120}, {130, 130}, {300, 120}};
+
+void SaveStickerPainting(const fs::path& file)
+{
+    int argc = 1;
+    QApplication application(argc, g_argv);
+    CQtImageCodecService codecs;
+    CScopedService<CImageCodecService> installCodecs(&codecs);
+    ASSERT_EQ(gCFTypeList::InitOSImageTypeList(), 0);
+    InitSinCosLut();
+    CPaintingDoubles painting;
+    ASSERT_EQ(painting.MakeDocument(400, 240), 0);
+    CStickerManager manager;
+    painting.m_Backbone.m_pStickerManager = &manager;
+    auto* sheet = new CStickerSheet;
+    std::memset(sheet->m_aID, 0x5A, 16);
+    sheet->m_csName = gCString(u"Blocks");
+    for (long k = 0; k < 3; ++k)
+    {
+        auto* colour = new CImage(60, 60);
+        CImNavBase nav(colour, nullptr);
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 60; ++x)
+                std::memcpy(static_cast<unsigned char*>(nav.m_pPixels) +
+                                ptrdiff_t(y) * nav.m_nRowBytes + x * 4,
+                            &kColours[k], 4);
+        ASSERT_EQ(sheet->SetImage(k, 0, colour), 0);
+        sheet->Sticker(k)->SetSheetPosition(gCRPoint(0.2f + 0.3f * float(k), 0.5f));
+    }
+    sheet->m_nLargestWidth = sheet->m_nLargestHeight = 60;
+    sheet->m_ptSize = gCPoint(180, 60);
+    sheet->m_ptGrid = gCPoint(3, 1);
+    sheet->m_fLoaded = 1;
+    ASSERT_EQ(manager.AddStickerSheetToDocumentPool(sheet), 0);
+    auto* layer = new CStickerLayer;
+    ASSERT_EQ(layer->SetSize(400, 240), 0);
+    ASSERT_EQ(painting.m_Layers.m_aLayers.Add(layer), 0);
+    painting.m_Layers.m_nActiveLayer = painting.m_Layers.m_aLayers.GetSize() - 1;
+    for (long k = 0; k < 3; ++k)
+    {
+        CStickerInstanceVariationParam v;
+        v.m_pSheet = sheet;
+        v.m_nSticker = int32_t(k);
+        v.m_ptOrigin = gCRPoint(kCentres[k][0], kCentres[k][1]);
+        v.m_rSize = 80.0f;
+        gCRect bounds;
+        ASSERT_EQ(layer->AddStickerInstance(v, bounds, 0), 0);
+    }
+    CProjectInfo request;
+    request.m_csName = gCString(u"stickers");
+    request.m_refFile = gCFRef(gCString(file.c_str()));
+    ASSERT_EQ(CQK3ProjectIO::SaveProject(&request), 0);
+    painting.m_Backbone.m_pStickerManager = nullptr;
+    gCFTypeList::ClearOSImageTypeList();
+}
+
+// The canvas, centred in the window at 100 %.
+QRect Canvas(const QImage& shot)
+{
+    return QRect((shot.width() - 400) / 2, (shot.height() - 240) / 2, 400, 240);
+}
+
+// Pixels of the canvas where one channel stands well above the other two.
+QRect Where(const QImage& shot, int channel)
+{
+    QRect box;
+    const QRect canvas = Canvas(shot);
+    for (int y = canvas.top(); y <= canvas.bottom(); ++y)
+        for (int x = canvas.left(); x <= canvas.right(); ++x)
+        {
+            const QRgb p = shot.pixel(x, y);
+            const int c[3] = {qRed(p), qGreen(p), qBlue(p)};
+            if (c[channel] > c[(channel + 1) % 3] + 80 && c[channel] > c[(channel + 2) % 3] + 80)
+                box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
+}
+
+TEST(Pigmora, TheEraserTakesTheTopStickerOfAStickerLayerAndUndoBringsItBack)
+{
+    CPigmoraSession session;
+    const fs::path folder =
+        fs::temp_directory_path() / ("pigmora-stickers-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path painting = folder / "stickers.ptg";
+    SaveStickerPainting(painting);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    ASSERT_TRUE(session.Start({painting.string()}))
+        << "Xvfb and xdotool are part of the machine's packages";
+    const xcb_window_t window = session.FindWindow("stickers");
+    ASSERT_NE(window, XCB_WINDOW_NONE);
+    ASSERT_TRUE(session.WaitForMenuBar(window));
+    const std::string id = std::to_string(window);
+    // The pointer well away from the canvas, so no brush outline shows.
+    ASSERT_TRUE(session.Run("xdotool " + std::string("mousemove 5000 5000")));
+    const QImage first =
+        session.Settled(window, [&](const QImage& shot)
+                        { return !Where(shot, 2).isEmpty() && !Where(shot, 0).isEmpty(); });
+    const QRect red = Where(first, 0), green = Where(first, 1), blue = Where(first, 2);
+    ASSERT_FALSE(red.isEmpty()) << "the red sticker shows";
+    ASSERT_FALSE(green.isEmpty()) << "the green sticker shows";
+    ASSERT_FALSE(blue.isEmpty()) << "the blue sticker shows";
+    EXPECT_GT(blue.left(), green.right()) << "the blue one stands alone on the right";
+    // Lit like paint: the paper's relief shades the flat blue.
+    std::set<QRgb> shades;
+    for (int y = blue.top() + 5; y < blue.bottom() - 5; ++y)
+        for (int x = blue.left() + 5; x < blue.right() - 5; ++x)
+            shades.insert(first.pixel(x, y));
+    EXPECT_GT(shades.size(), 20u) << "the sticker is lit, not pasted flat";
+
+    // The eraser (E) clicked on the blue sticker.
+    ASSERT_TRUE(
+        session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id + " e"));
+    const QPoint at = Canvas(first).topLeft() + QPoint(int(kCentres[2][0]), int(kCentres[2][1]));
+    EXPECT_TRUE(blue.contains(at));
+    ASSERT_TRUE(session.Run("xdotool " + session.MoveTo(window, at.x(), at.y()) +
+                            " sleep 0.2 mousedown 1 sleep 0.1 mouseup 1"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.2 " + std::string("mousemove 5000 5000")));
+    const QImage erased =
+        session.Settled(window, [&](const QImage& shot) { return Where(shot, 2).isEmpty(); });
+    EXPECT_TRUE(Where(erased, 2).isEmpty()) << "the blue sticker went";
+    // Everything left of the blue sticker's shadow stayed as it was.
+    const QRect others(Canvas(first).left(), Canvas(first).top(),
+                       blue.left() - 10 - Canvas(first).left(), Canvas(first).height());
+    EXPECT_EQ(picturechecks::Changed(first, erased, others, 0), 0)
+        << "the red and green ones stayed as they were";
+    EXPECT_EQ(Where(erased, 0), red);
+    EXPECT_EQ(Where(erased, 1), green);
+
+    // Ctrl+Z: the first picture, exactly.
+    ASSERT_TRUE(session.Run("xdotool windowfocus --sync " + id + " sleep 0.2 key --window " + id +
+                            " ctrl+z"));
+    ASSERT_TRUE(session.Run("xdotool sleep 0.2 " + std::string("mousemove 5000 5000")));
+    // The canvas as it was, to the pixel (the toolbox now shows the eraser).
+    const QRect canvas = Canvas(first);
+    const QImage undone =
+        session.Settled(window, [&](const QImage& shot)
+                        { return picturechecks::Changed(first, shot, canvas, 0) == 0; });
+    EXPECT_EQ(picturechecks::Changed(first, undone, canvas, 0), 0)
+        << "Ctrl+Z gave the first picture back";
+
+    (void)session.Terminate(SIGTERM);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+} // namespace stickerlayerxvfb
