@@ -69,6 +69,10 @@ public:
     // The indicator's heartbeat: its opacity follows the ping-pong track.
     static long PauseHeart(void* pane, CWidget* widget);
 
+    // The status line: 14 points at y 7; a text wider than the pane less 8
+    // shrinks a point at a time (at most 6 times, not below 9 points) and
+    // moves down to keep its middle.
+    void SetStatus(const gCString& text);
     // The status line's font size and y position as last set.
     float StatusPointSize() const;
     float StatusY() const;
@@ -80,6 +84,5 @@ private:
     // A note or highlight editor: the recording pauses while it is open,
     // and resumes when the editor could not be shown.
     long RunEditor(long command, int64_t value, long state);
-    void SetStatus(const gCString& text);
     std::unique_ptr<CTimeTrack> m_pPauseTrack;
 };
