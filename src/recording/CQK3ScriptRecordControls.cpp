@@ -66,7 +66,7 @@ long CQK3ScriptRecordControls::SetupContents(int64_t)
         if (CWidget* widget = m_pContents->FindByID(uint32_t(b.m_nID)))
             (void)AddControl(new CQK3PushButton, widget, b.m_nText, b.m_nID);
     if (CWidget* record = m_pContents->FindByID(uint32_t(kRecordID)))
-        if (auto* icon = dynamic_cast<CMaskWidget*>(record->FindByID(uint32_t(CQK3PushButton::kIconID))))
+        if (auto* icon = dynamic_cast<CMaskWidget*>(record->FindByID(uint32_t(kRecordMarkID))))
             if (gCImageList8* list = gCImageList8::CreateSharedFromRes(kIconList, nullptr, nullptr))
             {
                 (void)icon->SetImageList(list);
@@ -208,7 +208,7 @@ long CQK3ScriptRecordControls::UpdateRecordStateIndicators(long state, long redr
         break;
     }
     if (CWidget* record = m_pContents->FindByID(uint32_t(kRecordID)))
-        if (auto* mark = dynamic_cast<CMaskWidget*>(record->FindByID(uint32_t(CQK3PushButton::kIconID))))
+        if (auto* mark = dynamic_cast<CMaskWidget*>(record->FindByID(uint32_t(kRecordMarkID))))
         {
             const long index = icon == kPauseIcon ? 1 : icon == kResumeIcon ? 2 : 0;
             if (mark->ImageList() && index < mark->ImageList()->GetCount())

@@ -28,6 +28,8 @@ public:
     static constexpr int32_t kRemoveHighlightID = 129715;
     static constexpr int32_t kIndicatorID = 129720;
     static constexpr int32_t kStatusID = 129721;
+    // The record button's mark, at its left beside the label.
+    static constexpr int32_t kRecordMarkID = 129716;
     // The record button's icons: its list and the images in it.
     static constexpr int32_t kIconList = 120099;
     static constexpr int32_t kRecordIcon = 120093;

@@ -137,7 +137,7 @@ long CQK3ScriptSaver::SetName(const gCString& text, long store, long animate)
                       kNameID);
     m_csName = text;
     if (auto* name = dynamic_cast<CTxWidget*>(m_pContents->FindByID(uint32_t(kNameID))))
-        (void)name->SetText(text.IsEmpty() ? recording::Text(kNamePlaceholder) : text, 0, 1);
+        (void)name->SetText(text.IsEmpty() ? recording::Text(kNamePlaceholder) : text, 1, 1);
     return SetContentBlockSizes(animate);
 }
 
@@ -150,7 +150,7 @@ long CQK3ScriptSaver::SetAuthor(const gCString& text, long store, long animate)
     if (auto* author = dynamic_cast<CTxWidget*>(m_pContents->FindByID(uint32_t(kAuthorID))))
         (void)author->SetText(text.IsEmpty() ? recording::Text(kAuthorPlaceholder)
                                              : recording::Text(kAuthorPrefix, 0) + text,
-                              0, 1);
+                              1, 1);
     return SetContentBlockSizes(animate);
 }
 
