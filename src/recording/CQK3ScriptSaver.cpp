@@ -330,8 +330,9 @@ long CQK3ScriptSaver::ProcessContentData(uint32_t id, const void* data, int64_t 
         if (!m_fAsking || !question || uint32_t(question->m_nQuestionID) != kDiscardQuestion)
             return 0;
         m_fAsking = false;
-        // The second answer discards; the first (the default) keeps it.
-        if (value == 2)
+        // The second button (answer 0) discards; the first (1, the default)
+        // keeps it.
+        if (value == 0)
             Discard();
         return 2;
     }

@@ -34,6 +34,12 @@ namespace fs = std::filesystem;
 const QPoint kContents(0, 24);
 const QPoint kStopButton(134 + 58, 34 + 12);
 const QPoint kSaverName(60, 170 + 8 + 10);
+// The question's second button (discard), 10 pixels right of the first
+// (110 wide, 10 in), 10 above the bottom.
+QPoint kDiscardButton(const SPane& question)
+{
+    return QPoint(10 + 110 + 10 + 55, question.place.height() - 10 - 12);
+}
 // Qt's file dialog is wider than any of the program's panes.
 const QSize kFileDialog(441, 200);
 
@@ -103,7 +109,7 @@ bool OpenScriptingMenu(CPigmoraSession& session, xcb_window_t window)
 
 // File > Record Script and OK in its dialog: the record control pane, or
 // none.
-SPane StartRecording(CPigmoraSession& session, xcb_window_t window)
+SPane StartRecording(CPigmoraSession& session, xcb_window_t window, const SPane& shown = SPane())
 {
     const xcb_window_t dialog = Brings(session, QSize(300, 80), [&]
                                        { return OpenScriptingMenu(session, window) &&
@@ -123,6 +129,9 @@ SPane StartRecording(CPigmoraSession& session, xcb_window_t window)
         ADD_FAILURE() << "Return is the dialog's OK";
         return SPane();
     }
+    // A record control pane still up from the recording before serves on.
+    if (shown.window != XCB_WINDOW_NONE && Shown(session.Connection(), shown.window))
+        return shown;
     const xcb_window_t pane = NewWindow(session.Connection(), before, QSize(200, 100));
     return SPane{pane, pane == XCB_WINDOW_NONE ? QRect() : Geometry(session.Connection(), pane)};
 }
@@ -137,8 +146,6 @@ TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst
 
     const SPane controls = StartRecording(session, window);
     ASSERT_NE(controls.window, XCB_WINDOW_NONE) << "OK shows the record control pane";
-    session.Settled(window).save("/tmp/screc-main.png");
-    PaneShot(session, controls).save("/tmp/screc-controls.png");
 
     // No second recording while one runs.
     ASSERT_TRUE(OpenScriptingMenu(session, window));
@@ -155,7 +162,7 @@ TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst
                                       { return ClickInPane(session, controls, kContents + kStopButton); });
     ASSERT_NE(saver, XCB_WINDOW_NONE) << "Stop shows the saver";
     const SPane saverPane{saver, Geometry(session.Connection(), saver)};
-    PaneShot(session, saverPane).save("/tmp/screc-saver.png");
+    (void)PaneShot(session, saverPane); // clicked once it stands still
     const xcb_window_t prompt =
         Brings(session, QSize(100, 40), [&] { return ClickInPane(session, saverPane, kContents + kSaverName); });
     ASSERT_NE(prompt, XCB_WINDOW_NONE) << "a click on the name asks for it";
@@ -189,11 +196,10 @@ TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst
     EXPECT_EQ(Occurrences(text, u"<StrokeEvent>"), 2);
     EXPECT_EQ(Occurrences(text, u"</StrokeEvent>"), 2);
     EXPECT_GE(Occurrences(text, u"Harbour Study"), 1);
-    EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), controls.window) ||
-                                       !Shown(session.Connection(), saver); }));
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), saver); })) << "the saver goes";
 
     // A second recording, cancelled: the question keeps it by default.
-    const SPane again = StartRecording(session, window);
+    const SPane again = StartRecording(session, window, controls);
     ASSERT_NE(again.window, XCB_WINDOW_NONE);
     Stroke(session, window, 500, 300);
     const xcb_window_t saver2 =
@@ -204,6 +210,19 @@ TEST(Pigmora, ARecordedScriptHoldsTheToolTheStrokesAndTheNameAndACancelAsksFirst
     ASSERT_TRUE(Key(session, question, "Return"));
     ASSERT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), question); }));
     EXPECT_TRUE(Shown(session.Connection(), saver2)) << "kept: the saver stays";
+    // Cancel again, and this time the second answer: the recording goes.
+    const xcb_window_t question2 = Brings(session, QSize(150, 60), [&] { return Key(session, saver2, "Escape"); });
+    ASSERT_NE(question2, XCB_WINDOW_NONE);
+    const SPane asked{question2, Geometry(session.Connection(), question2)};
+    (void)PaneShot(session, asked); // clicked once it stands still
+    ASSERT_TRUE(ClickInPane(session, asked, kDiscardButton(asked)));
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(session.Connection(), saver2); })) << "discarded: the saver goes";
+    ASSERT_TRUE(OpenScriptingMenu(session, window));
+    const std::optional<CPigmoraSession::SMenuItem> recordAgain = session.OpenMenuItem("Record Script");
+    ASSERT_TRUE(recordAgain);
+    EXPECT_TRUE(recordAgain->enabled) << "no recording runs any more";
+    ASSERT_TRUE(session.Run("xdotool key Escape sleep 0.2 key Escape"));
+
     long scripts = 0;
     for (const auto& entry : fs::recursive_directory_iterator(session.Home()))
         scripts += entry.path().extension() == ".pigscript" ? 1 : 0;

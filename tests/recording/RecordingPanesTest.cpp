@@ -258,7 +258,7 @@ TEST_F(RecordingPanesTest, CancelAsksBeforeTheRecordingIsThrownAway)
     EXPECT_TRUE(script.m_pRecordFile);
 
     EXPECT_EQ(saver->CloseModalPane(0), 0) << "Escape asks too";
-    (void)saver->ProcessData(msgYesNoAnswer, &answer, 2, 0);
+    (void)saver->ProcessData(msgYesNoAnswer, &answer, 0, 0); // the second button
     EXPECT_EQ(script.State(), CScriptManager::kStateIdle);
     EXPECT_FALSE(script.m_pRecordFile) << "discarded";
     toolUI.m_fnOnCommand = nullptr;
